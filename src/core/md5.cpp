@@ -13,9 +13,23 @@ std::string TMD5::AsGUID() {
   return '{' + digits + '}';
 }
 
-// Each order's password digest is one of these, made without a context of the general digests.
-std::string GetMD5Text(std::string_view text) { return LowerCase(GetMD5TextUpper(text)); }
+namespace {
 
-std::string GetMD5TextUpper(std::string_view text) { return BytesToHex(Md5(AsBytes(Utf8ToAnsi(text)))); }
+std::string DigestText(std::string_view text, std::string_view digits) {
+  const TMd5Digest digest = Md5(AsBytes(Utf8ToAnsi(text)));
+  std::string hex(2 * digest.size(), '0');
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    hex[2 * i] = digits[digest[i] >> 4];
+    hex[2 * i + 1] = digits[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+}  // namespace
+
+// Each order's password digest is one of these, made without a context of the general digests.
+std::string GetMD5Text(std::string_view text) { return DigestText(text, "0123456789abcdef"); }
+
+std::string GetMD5TextUpper(std::string_view text) { return DigestText(text, "0123456789ABCDEF"); }
 
 }  // namespace velmar

@@ -64,7 +64,11 @@ TConnectionMode ReadServiceConnMode(BrivantoServiceType service) {
   const auto name = ConnModeValueName(service);
   auto mode = TConnectionMode::cmDefault;
   Guarded(
-      [&] { mode = static_cast<TConnectionMode>(TRegIniFile(RegistryKeys().strMainForm).ReadInteger("", name, 0)); },
+      [&] {
+        // The value is anyone's to edit: one that names no mode is the default, not a mode of its own.
+        const auto stored = TRegIniFile(RegistryKeys().strMainForm).ReadInteger("", name, 0);
+        if (stored > 0 && stored <= Ord(TConnectionMode::cmForceStaging)) mode = static_cast<TConnectionMode>(stored);
+      },
       [&](const std::string&) {
         AppendLogError(
             "TCustomClient.ReadServiceConnMode Failed to read from Registry. Setting to default strService={}", name);

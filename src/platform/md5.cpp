@@ -32,41 +32,38 @@ std::uint32_t LittleEndianWord(const std::uint8_t* bytes) {
   return std::endian::native == std::endian::little ? word : __builtin_bswap32(word);
 }
 
-void CompressBlock(std::array<std::uint32_t, 4>& state, const std::uint8_t* block) {
-  std::array<std::uint32_t, 16> words;
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = LittleEndianWord(block + 4 * i);
-  auto [a, b, c, d] = state;
-  for (std::size_t i = 0; i < 64; ++i) {
-    std::uint32_t mixed;
-    std::size_t word;
-    switch (i / 16) {
-      case 0:
-        mixed = (b & c) | (~b & d);
-        word = i;
-        break;
-      case 1:
-        mixed = (d & b) | (~d & c);
-        word = (5 * i + 1) % 16;
-        break;
-      case 2:
-        mixed = b ^ c ^ d;
-        word = (3 * i + 5) % 16;
-        break;
-      default:
-        mixed = c ^ (b | ~d);
-        word = 7 * i % 16;
-        break;
-    }
-    mixed += a + c_arStepConstants[i] + words[word];
+// Sixteen steps of one group: `mix` is the group's function of b, c and d, `wordOf` the message word of step i.
+template <std::size_t Group, class Mix, class WordOf>
+[[gnu::always_inline]] inline void Steps(std::array<std::uint32_t, 4>& working,
+                                         const std::array<std::uint32_t, 16>& words, const Mix& mix,
+                                         const WordOf& wordOf) {
+  auto& [a, b, c, d] = working;
+#pragma GCC unroll 16
+  for (std::size_t i = Group * 16; i < Group * 16 + 16; ++i) {
+    const std::uint32_t mixed = mix(b, c, d) + a + c_arStepConstants[i] + words[wordOf(i)];
     a = d;
     d = c;
     c = b;
-    b += std::rotl(mixed, c_arRotations[i / 16][i % 4]);
+    b += std::rotl(mixed, c_arRotations[Group][i % 4]);
   }
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
+}
+
+void CompressBlock(std::array<std::uint32_t, 4>& state, const std::uint8_t* block) {
+  std::array<std::uint32_t, 16> words;
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = LittleEndianWord(block + 4 * i);
+  std::array<std::uint32_t, 4> working = state;
+  using TWord = std::uint32_t;
+  Steps<0>(
+      working, words, [](TWord b, TWord c, TWord d) { return (b & c) | (~b & d); }, [](std::size_t i) { return i; });
+  Steps<1>(
+      working, words, [](TWord b, TWord c, TWord d) { return (d & b) | (~d & c); },
+      [](std::size_t i) { return (5 * i + 1) % 16; });
+  Steps<2>(
+      working, words, [](TWord b, TWord c, TWord d) { return b ^ c ^ d; },
+      [](std::size_t i) { return (3 * i + 5) % 16; });
+  Steps<3>(
+      working, words, [](TWord b, TWord c, TWord d) { return c ^ (b | ~d); }, [](std::size_t i) { return 7 * i % 16; });
+  for (std::size_t i = 0; i < state.size(); ++i) state[i] += working[i];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -147,11 +148,15 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
                    _mm_shuffle_epi32(_mm_blend_epi16(feba, dchg, 0x0F), 0x4E));
 }
 
-// Asked once: a processor does not change its instructions while the library runs.
+// Asked once: a processor does not change its instructions while the library runs. From the processor itself, as
+// the compilers' own test of features does not know these in every compiler the library builds with.
 bool HasShaInstructions() {
   static const bool s_bHas = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    constexpr unsigned c_nSse41Bit = 1U << 19;  // leaf 1, ecx
+    constexpr unsigned c_nShaBit = 1U << 29;    // leaf 7, sub-leaf 0, ebx
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & c_nSse41Bit)) return false;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & c_nShaBit) != 0;
   }();
   return s_bHas;
 }

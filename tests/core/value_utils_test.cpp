@@ -12,6 +12,7 @@
 #include "core/translator.h"
 #include "platform/files.h"
 #include "platform/number_text.h"
+#include "platform/text.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 
@@ -168,6 +169,8 @@ TEST(Md5, TextForms) {
   md5.Update("abc");
   EXPECT_EQ(md5.AsGUID(), "{90015098-3CD2-4FB0-D696-3F7D28E17F72}");
   EXPECT_EQ(GetMD5Text("€"), HexDigest(THashAlgorithm::haMD5, "\x80"));
+  EXPECT_EQ(GetMD5Text("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(GetMD5TextUpper("€"), BytesToHex(Digest(THashAlgorithm::haMD5, "\x80")));
 }
 
 TEST(InvertedFile, RoundTripAndFailures) {

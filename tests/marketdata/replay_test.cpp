@@ -85,6 +85,23 @@ TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
   EXPECT_EQ(quotes[0].DataSerieID, TDataSerieIdentifier::CreateTradeSerie(c_Asked));
 }
 
+// Only the live service keeps checksums; both tell the data side that they are gone.
+TEST_F(ZephelReplay, AReplayConnectionClearsNoChecksumsAndReportsItsEnd) {
+  LogIn();
+  EXPECT_THAT(m_Recorder.Take<TChecksumsCleared>(), IsEmpty());
+  m_Recorder.Take<ConnectionStateRec>();
+  DropConnection();
+  // The connection layer reports its loss of the connection too, with the server's address.
+  auto states = m_Recorder.Take<ConnectionStateRec>();
+  std::erase_if(states, [](const auto& state) {
+    return !state.strServer.empty() || state.csState != TConnectionState::csDisconnected;
+  });
+  ASSERT_EQ(states.size(), 1U);
+  EXPECT_EQ(std::tie(states[0].csState, states[0].nstClient),
+            std::tuple(TConnectionState::csDisconnected, BrivantoServiceType::nstZephelReplay));
+  EXPECT_EQ(m_Recorder.TakeOne<TPendingQuotesCleared>().nstService, BrivantoServiceType::nstZephelReplay);
+}
+
 // The register of a replayed asset is kept under the server's name, while its requests take the library's.
 TEST_F(ZephelReplay, AReplayedAssetsSubscriptionsAreRenewedAsTheyWereMade) {
   LogInWithExchange();

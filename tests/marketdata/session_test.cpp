@@ -144,6 +144,30 @@ TEST_F(ZephelSession, OnlyThePrimaryClientSetsTheLibrarysClock) {
   EXPECT_THAT(clock.TakeIDs(), ElementsAre(WM_TIMEZONE_SERVER, WM_CLOCK, WM_CLOCK));
 }
 
+// A new connection starts the checksums of its exchanges over; a lost one tells the data side which service it was.
+TEST_F(ZephelSession, TheDataSideHearsOfEachConnectionAndOfItsEnd) {
+  // The connection layer reports its states too, and its loss of the connection with the server's address.
+  const auto losses = [&] {
+    auto states = m_Recorder.Take<ConnectionStateRec>();
+    std::erase_if(states, [](const auto& state) {
+      return !state.strServer.empty() || state.csState != TConnectionState::csDisconnected;
+    });
+    return states;
+  };
+  LogIn();
+  EXPECT_THAT(m_Recorder.TakeOne<TChecksumsCleared>().Exchanges, ElementsAre(TServerExchangeRec{'B', 1}));
+  EXPECT_THAT(losses(), IsEmpty());
+  DropConnection();
+  const auto lost = losses();
+  ASSERT_EQ(lost.size(), 1U);
+  EXPECT_EQ(std::tie(lost[0].csState, lost[0].nstClient, lost[0].nClientIndex),
+            std::tuple(TConnectionState::csDisconnected, BrivantoServiceType::nstZephel, 0));
+  EXPECT_THAT(lost[0].arExchanges, ElementsAre(TServerExchangeRec{'B', 1}));
+  EXPECT_EQ(m_Recorder.TakeOne<TPendingQuotesCleared>().nstService, BrivantoServiceType::nstZephel);
+  LogInAgain();
+  EXPECT_EQ(m_Recorder.Take<TChecksumsCleared>().size(), 1U);
+}
+
 // Five minutes after each connection, what it subscribed since is reported once.
 TEST_F(ZephelSession, TheSubscriptionsOfAConnectionAreCountedOnceFiveMinutesAfterIt) {
   const auto counts = [&] { return m_Statistics.Of(TVelmarStatisticType::stZephelSubscriber); };

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "model/market/zephel_manager.h"
 #include "zephel_fixture.h"
 
@@ -122,6 +124,57 @@ TEST_F(ZephelSubscriptions, BooksGoOutInBatchesOfThirtyNewestFirst) {
   EXPECT_TRUE(m_Log.Contains("TZephelClient.HandleSubscribePriceBook Count=15"));
   Pass(100ms);
   EXPECT_EQ(Sent().size(), 15U);
+}
+
+// Whole rankings cost the server little, so only the assets count towards the thirty of a wake-up.
+TEST_F(ZephelSubscriptions, OnlyTheAssetsOfAgentRankingsCountTowardsABatch) {
+  LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    for (int i = 1; i <= 35; ++i) m_Client->SubscribeTrevaneRanking(Stock(i));
+    for (int i = 0; i < 20; ++i) m_Client->SubscribeTrevaneRanking();
+  });
+  constexpr int wholeRanking = 64;
+  constexpr int assetRanking = 97;
+  const auto first = IdsOf(Sent());
+  EXPECT_EQ(std::ranges::count(first, assetRanking), 30);
+  EXPECT_GT(std::ranges::count(first, wholeRanking), 0);
+  EXPECT_TRUE(m_Log.Contains("TZephelClient.HandleSubscribeTrevaneRanking Count=5"));
+  Pass(100ms);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(assetRanking, assetRanking, assetRanking, assetRanking, assetRanking));
+}
+
+// Requests that wait together for the client thread: a series asked for twice goes once, with the last frequency;
+// one taken back and asked for again is subscribed with the others first, since subscriptions travel apart.
+TEST_F(ZephelSubscriptions, SeriesRequestsThatWaitTogetherAreHandedOnInTheirOwnOrder) {
+  LogIn();
+  RunOn(m_Client->ThreadID(), [&] {
+    m_Client->SubscribeDataSerie(Trades(PETR4), fsuDelay100);
+    m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
+    m_Client->UnSubscribeDataSerie(Trades(VALE3));
+    m_Client->SubscribeDataSerie(Trades(VALE3), fsuRealTime);
+  });
+  const auto sent = Sent();
+  EXPECT_THAT(Describe(sent), ElementsAre("77 PETR4", "77 VALE3", "77 VALE3"));
+  ASSERT_EQ(sent.size(), 3U);
+  EXPECT_EQ(sent[2][4], 0) << "an unsubscription last";
+  EXPECT_FALSE(m_Log.Contains("Got Unsupported Frequency"));
+}
+
+// A request for no asset, or one made after the thread was asked to end, is not handed over.
+TEST_F(ZephelSubscriptions, RequestsForNoAssetOrAfterTheEndAreNotHandedOver) {
+  const TAssetIdentifier none{"", 'B'};
+  LogIn();
+  m_Client->SubscribeTinyBook(none);
+  m_Client->SubscribePriceBook(none);
+  m_Client->SubscribeOfferBook(none);
+  m_Client->SubscribeTunnel(none);
+  m_Client->SubscribeIVRank({none, true, TIVRankSubscribeType::stTicker});
+  m_Client->RequestNewInfoTickerDynamic(none);
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  m_Client->Release();
+  m_Client->RequestDataSerieChecksumFix(Trades(PETR4), c_dtNow - 1, c_dtNow, 7);
+  EXPECT_TRUE(m_Log.Contains("TZephelClient.RequestDataSerieChecksumFix: ERRO=Terminated :[PETR4_B_0][1, 1 Trade"));
 }
 
 TEST_F(ZephelSubscriptions, ASeriesIsAskedForOnceAndAlwaysInRealTime) {

@@ -58,6 +58,14 @@ struct TBuiltLocally {
 struct TOutdated {
   TDataSerieIdentifier DataSerieID;
 };
+// The data manager was told to forget the checksums of these exchanges.
+struct TChecksumsCleared {
+  TServerExchanges Exchanges;
+};
+// The calculation thread was told to drop the quotes that it holds for this service.
+struct TPendingQuotesCleared {
+  BrivantoServiceType nstService;
+};
 // An offer-book change that went to the data manager, as it does while the host's queue does not exist.
 struct TBookToDataManager {
   BookOfferUpdateSignal Book;
@@ -117,6 +125,11 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   void AddNewTheoreticalPriceSafe(TheoreticalPrice price) override { Keep(price); }
   void AddQuoteCancelSafe(const TDataSerieIdentifier&, TQuoteIdentifier id) override { Keep(id); }
   void AddExchangeInfo(ExchangeInfoRec info) override { Keep(info); }
+  void AddConnectionStateSafe(const ConnectionStateRec& state) override { Keep(state); }
+  void ClearCalcPendingQuotes(const TExchangeManager&, BrivantoServiceType service) override {
+    Keep(TPendingQuotesCleared{service});
+  }
+  void ClearChecksum(TServerExchanges exchanges) override { Keep(TChecksumsCleared{std::move(exchanges)}); }
   void DoOutdatedChecksum(const TDataSerieIdentifier& serie) override { Keep(TOutdated{serie}); }
   void AddTickerInfoListSafe(std::vector<TInfoHistoryItem> list) override { Keep(list.at(0)); }
   void AddQuoteSignalSafe(const TDataSerieIdentifier& serie, TByteSpan item, TDataSerieDataType,

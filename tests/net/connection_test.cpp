@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "support/loopback_server.h"
 #include "support/recording_hub.h"
+#include "support/statistic_capture.h"
 
 namespace velmar::test {
 namespace {
@@ -406,6 +407,17 @@ TEST_F(Connection, WithoutAnyServerTheClientKeepsTrying) {
   Settle(m_Client->ThreadID());
   m_Clock.Advance(800ms);
   AcceptLogin(m_Server);
+}
+
+TEST_F(Connection, ALoadBalancerGivenByNameIsLookedUpBeforeTheConnect) {
+  const TStatisticCapture statistics;
+  StoreServers(nstZephelReplay, {fmt::format("0:localhost:localhost:{}", m_Server.Port())});
+  StartClient().Login(LoginOf("ana@x.com"));
+  AcceptLogin(m_Server);
+
+  const auto sent = statistics.Of(TVelmarStatisticType::stLoadBalancerResolution);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_THAT(sent[0], testing::StartsWith("localhost|127.0.0.1|"));
 }
 
 TEST_F(Connection, AnUnresolvedAddressIsNotTakenForThisMachine) {

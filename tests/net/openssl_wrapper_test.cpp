@@ -67,6 +67,23 @@ TEST(OpenSslWrapper, AesTakesAnyLengthAndNoticesTampering) {
   EXPECT_THAT([&] { Ssl::AesEncrypt(plain, TBytes(8), iv, 16); }, Fails("EVP_EncryptInit_ex (key/IV) failed"));
 }
 
+TEST(OpenSslWrapper, AesRefusesAnIVKeyOrTagThatGcmCannotTake) {
+  const TBytes key(16);
+  const TBytes iv(12);
+  const TBytes cipher = Ssl::AesEncrypt(TBytes(4), key, iv, 16);
+  EXPECT_THAT([&] { Ssl::AesEncrypt(TBytes(4), key, {}, 16); }, Fails("EVP_CIPHER_CTX_ctrl for IV length failed"));
+  EXPECT_THAT([&] { Ssl::AesDecrypt(cipher, key, {}, 16); }, Fails("Setting IV length failed"));
+  EXPECT_THAT([&] { Ssl::AesDecrypt(cipher, TBytes(8), iv, 16); }, Fails("Setting key/IV failed"));
+  for (const std::size_t tagLength : {0, 17}) {
+    EXPECT_THAT([&] { Ssl::AesEncrypt(TBytes(4), key, iv, tagLength); }, Fails("Failed to retrieve AES-GCM tag"));
+    EXPECT_THAT([&] { Ssl::AesDecrypt(TBytes(20), key, iv, tagLength); }, Fails("Setting GCM tag failed"));
+  }
+  // A shorter tag is a tag all the same, and only it is checked.
+  const TBytes shortTagged = Ssl::AesEncrypt(TBytes(4), key, iv, 12);
+  EXPECT_EQ(shortTagged.size(), 16u);
+  EXPECT_EQ(Ssl::AesDecrypt(shortTagged, key, iv, 12), TBytes(4));
+}
+
 TEST(OpenSslWrapper, RsaUsesOaepAndPkcs1Keys) {
   const TRSAKeyPair pair = Ssl::GenerateRSAKeyPair(1024).value();
   EXPECT_TRUE(AsChars(pair.PublicKey).starts_with("-----BEGIN RSA PUBLIC KEY-----\n"));

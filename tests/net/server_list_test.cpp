@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 
 #include "core/globals.h"
+#include "core/registry_config.h"
+#include "core/registry_keys.h"
 #include "net/connection_options.h"
 #include "net/connection_rules.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -192,6 +195,28 @@ TEST(ServerOptions, EachClientHearsOnlyItsOwnKey) {
   EXPECT_FALSE(ParseServerOptions(text, nstZephel, 2).IsManual());
   EXPECT_FALSE(ParseServerOptions(text, nstZephelReplay, 0).IsManual());
   EXPECT_FALSE(ParseServerOptions(text, nstInfo, 0).IsManual());
+}
+
+TEST(ServerOptions, AStoredModeIsReadOnlyWhenItNamesOne) {
+  const TTempDataFolder folder;
+  const std::vector<std::pair<std::int32_t, TConnectionMode>> stored = {
+      {0, cmDefault}, {1, cmForceProduction}, {2, cmForceStaging}, {3, cmDefault}, {-1, cmDefault}, {257, cmDefault}};
+  for (const auto& [value, mode] : stored) {
+    WriteRegInteger(RegistryKeys().strMainForm, "ConnModeKrovan", value);
+    EXPECT_EQ(ReadServiceConnMode(nstKrovan), mode) << value;
+  }
+  const TLogCapture log;
+  TRegistryKey(RegistryKeys().strMainForm).WriteBinary("ConnModeKrovan", TBytes{2});
+  EXPECT_EQ(ReadServiceConnMode(nstKrovan), cmDefault);
+  EXPECT_TRUE(
+      log.Contains("TCustomClient.ReadServiceConnMode Failed to read from Registry. Setting to default "
+                   "strService=ConnModeKrovan"))
+      << log.Text();
+
+  WriteServiceConnMode(nstInfo, cmForceStaging);
+  EXPECT_EQ(ReadRegInteger(RegistryKeys().strMainForm, "ConnModeInfo", 0), 2);
+  EXPECT_EQ(ReadServiceConnMode(nstInfo), cmForceStaging);
+  EXPECT_EQ(ReadServiceConnMode(nstZephel), cmDefault);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // over or posts. Its one window serves all three managers; use it on the thread that made it.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -218,7 +219,9 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
     Keep(TOperation::WalletManagerSafeAddRealTimeData, std::move(record));
   }
   void WalletDisconnect() override {}
-  void Disconnect() override {}
+  void Disconnect() override { ++m_nDisconnects; }
+  // How often the manager was told to disconnect.
+  int Disconnects() const { return m_nDisconnects; }
 
  private:
   void Keep(TOperation operation, auto record) {
@@ -238,6 +241,7 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   }
 
   std::mutex m_Lock;
+  std::atomic<int> m_nDisconnects = 0;
   std::vector<TMessage> m_lstRecords;
   TRecordingWindow m_Window;
 };

@@ -253,7 +253,8 @@ void TRoteamentoAccount::CleanEmptyRegistryOnce() {
   GuardedSilent(this, "TRoteamentoAccount.CleanEmptyRegistryOnce: Exception=", [this] {
     const TRegistryKey root = BrokerageRoot();
     const TRegIniFile settings(root.Path());
-    const bool force = g_RotConfigManager && g_RotConfigManager->ForceBrokerageClean();
+    const TRotConfigManager* config = Settings();
+    const bool force = config && config->ForceBrokerageClean();
     if (!settings.ReadBool("", "NeedClean", true) && !force) return;
     for (const std::string& brokerName : root.SubKeyNames()) {
       const TRegistryKey broker = root.SubKey(brokerName);

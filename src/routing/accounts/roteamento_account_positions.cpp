@@ -301,7 +301,7 @@ void TRoteamentoAccount::FillBackOfficeWallet(const TRoteamentoAccountAsset& Ass
 // Brokerage.
 
 void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
-  if (TRotConfigManager* settings = g_RotConfigManager) {
+  if (TRotConfigManager* settings = Settings()) {
     if (settings->ForceBrokerageClean()) {
       CleanEmptyRegistryOnce();
       settings->SetForceBrokerageClean(false);

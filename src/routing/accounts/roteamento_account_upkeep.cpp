@@ -149,7 +149,7 @@ void TRoteamentoAccount::DateChanged() {
   m_bFullUpdatedPosition = false;
   if (m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     RequestOrderHistory(false);
-    if (const TRotConfigManager* config = g_RotConfigManager; config && config->GraphicTrades()) RequestTradeHistory();
+    if (const TRotConfigManager* config = Settings(); config && config->GraphicTrades()) RequestTradeHistory();
   }
   TRoteamentoBasicAccount::DateChanged();
 }
@@ -346,7 +346,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
         History.nBrokerID, History.strAccountID, History.strSubAccountID, History.nMessageID);
     return;
   }
-  const TRotConfigManager* settings = g_RotConfigManager;
+  const TRotConfigManager* settings = Settings();
   const bool bGraphicTrades = settings && settings->GraphicTrades();
   for (OperationPerformance& operation : History.lstOperation) {
     const TDateTime dtCloseVis = operation.dtCloseVis;

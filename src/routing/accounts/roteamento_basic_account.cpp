@@ -45,6 +45,11 @@ std::int64_t ReadNumericAccountID(std::string_view accountID) {
 
 }  // namespace
 
+TRotConfigManager* TRoteamentoBasicAccount::Settings() const {
+  if (m_Corretora) return m_Corretora->Settings();
+  return m_Roteamento ? m_Roteamento->Settings() : nullptr;
+}
+
 TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora,
                                                  const std::string& strAccountID, const std::string& strTitular,
                                                  TUserType UserType, std::uint8_t Currency,

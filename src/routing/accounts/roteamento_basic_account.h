@@ -34,6 +34,7 @@ namespace velmar {
 class TCorretora;
 class TRoteamentoAccountPosition;
 class TRoteamentoManager;
+class TRotConfigManager;
 class TRoteamentoOrder;
 class IRequestSender;
 struct TKrovanExposureUpdate;
@@ -96,6 +97,8 @@ class TRoteamentoBasicAccount {
   bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
   TCorretora* Corretora() const { return m_Corretora; }
   TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  // The routing settings of the broker, or of the manager for an account without a broker; may be null.
+  TRotConfigManager* Settings() const;
   const std::string& AccountID() const { return m_strAccountID; }
   std::int64_t NumericAccountID() const { return m_numAccountID; }
   const std::string& NomeTitular() const { return m_strTitular; }

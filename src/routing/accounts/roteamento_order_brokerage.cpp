@@ -50,7 +50,8 @@ Currency TRoteamentoOrder::Brokerage() const {
   if (!exchanges || !exchanges->IsCripto(m_AssetID.nBolsa) || !g_CurrencyConverter) return m_curBrokerage;
   const TAsset* asset = FindAsset(m_AssetID);
   if (!asset || !asset->IsCripto()) return m_curBrokerage;
-  const double rate = ConversionRate(asset->CurrencyAsset(), GetCurrencyViewText(), asset->Bolsa());
+  const double rate = ConversionRate(asset->CurrencyAsset(),
+                                     GetCurrencyViewText(m_Account ? m_Account->Settings() : nullptr), asset->Bolsa());
   return {Round(static_cast<Extended>(m_curBrokerage.nUnits) * rate)};
 }
 
@@ -113,7 +114,8 @@ Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) co
   Extended fee = rule->curOrder.ToExtended();
   Extended value = m_dTotalTradedValue;
   if (g_CurrencyConverter && Asset) {
-    const Extended rate = ConversionRate(m_Account->AccCurrencyStr(), GetCurrencyViewText(), Asset->Bolsa());
+    const Extended rate = ConversionRate(
+        m_Account->AccCurrencyStr(), GetCurrencyViewText(m_Account ? m_Account->Settings() : nullptr), Asset->Bolsa());
     fee *= rate;
     value *= rate;
   }

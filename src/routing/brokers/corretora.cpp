@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora_texts.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -46,8 +47,11 @@ std::int64_t FirstVelmarID(std::int64_t nCreatedBefore, TDateTime dtServer) {
 
 }  // namespace
 
-TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID)
+TRotConfigManager* TCorretora::Settings() const { return m_Roteamento ? m_Roteamento->Settings() : m_SettingsAlone; }
+
+TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID, TRotConfigManager* Settings)
     : m_Roteamento(Roteamento),
+      m_SettingsAlone(Settings),
       m_nCorretoraID(nCorretoraID),
       m_mtMarginAllowed(IsPositionModeBolsa(GetBolsaByBrokerID(nCorretoraID, false)) ? TMarginType::mtCross
                                                                                      : TMarginType::mtIsolated) {

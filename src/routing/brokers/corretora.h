@@ -39,6 +39,7 @@ class TRoteamentoBasicAccount;
 class TSectionedBinaryReader;
 class TVelmarFileHelper;
 class TRoteamentoManager;
+class TRotConfigManager;
 class TRoteamentoOrder;
 struct CancelOrderRec;
 struct CancelOrdersRec;
@@ -70,11 +71,14 @@ class TCorretora {
   // The broker id of the local mocked broker.
   static constexpr std::int32_t c_nMockedBrokerID = 9999;
 
-  TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID);
+  // A broker without a manager reads the Settings given, if any.
+  TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID, TRotConfigManager* Settings = nullptr);
   ~TCorretora();
   TCorretora(const TCorretora&) = delete;
   TCorretora& operator=(const TCorretora&) = delete;
   void AfterCreate();
+  // The routing settings of the manager, or those a broker alone was given; may be null.
+  TRotConfigManager* Settings() const;
 
   // Process-wide: brokers created so far, and brokers with the risk thermometer on.
   static std::int64_t CreatedCount();
@@ -465,7 +469,8 @@ class TCorretora {
   void CopyAccountsFileToErrorFolder() const;
 
   // Identity.
-  TRoteamentoManager* m_Roteamento = nullptr;  // the owner
+  TRoteamentoManager* m_Roteamento = nullptr;    // the owner
+  TRotConfigManager* m_SettingsAlone = nullptr;  // not owned; read only without a manager
   std::int32_t m_nCorretoraID = 0;
   std::uint8_t m_ftFeedID = 0;
   std::uint8_t m_nProtocolVersion = 0;

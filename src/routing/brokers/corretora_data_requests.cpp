@@ -40,7 +40,8 @@ bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearRe
   Account.RequestOrderHistory(false);
   Account.RequestPendingExtrato();
   if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay()) Account.RequestReplayHistory();
-  if (g_RotConfigManager && g_RotConfigManager->GraphicTrades()) Account.RequestTradeHistory();
+  if (const TRotConfigManager* settings = Settings(); settings && settings->GraphicTrades())
+    Account.RequestTradeHistory();
   Account.RequestSubAccounts();
   if (m_batAccessType == TBrokerAccessType::batChallenge || Account.GetIsChallenge()) {
     if (TRoteamentoManager* manager = m_Roteamento)

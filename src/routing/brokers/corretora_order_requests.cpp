@@ -201,7 +201,8 @@ void TCorretora::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& ord
   }
   StrategyDefinitionRec definition = *request.ClientDefinition;
   definition.nStrategyID = -1;
-  definition.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+  const TRotConfigManager* settings = Settings();
+  definition.bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
   CheckDateTimeStrategyError(definition);
   order.SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
@@ -333,7 +334,8 @@ bool TCorretora::AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string&
   StrategyDefinitionRec& strategy = OCOPosition.Strategy;
   CheckDateTimeStrategyError(strategy);
   strategy.nStrategyID = -1;
-  strategy.bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+  const TRotConfigManager* settings = Settings();
+  strategy.bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
   // Missing stop templates would become the library's last routing error, which it does not keep.
   if (const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
     std::string missingStops;

@@ -50,9 +50,8 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
   return exchanges && exchanges->IsReplay(AssetID);
 }
 
-TPositionType ResolvedPositionType(TPositionType ptPositionType) {
+TPositionType ResolvedPositionType(const TRotConfigManager* settings, TPositionType ptPositionType) {
   if (ptPositionType != TPositionType::ptUndefined) return ptPositionType;
-  const TRotConfigManager* settings = g_RotConfigManager;
   return settings ? settings->PositionType() : TPositionType::ptUndefined;
 }
 
@@ -323,7 +322,7 @@ bool TCorretora::ZeroPositionByAction(const TAccountDescription& AccDesc, const 
                                       TBrokerStrategyType Strategy, TOrderValidity, std::int64_t nParcQtd, double,
                                       TDateTime, TPositionType ptPositionType, const std::string&) {
   if (!PositionActionAccount(AccDesc, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(ptPositionType);
+  const TPositionType type = ResolvedPositionType(Settings(), ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artZeroPosition);
   action.AccDesc.nHedge = nHedgeID;
@@ -340,7 +339,7 @@ bool TCorretora::ReversePositionByAction(const TAccountDescription& AccDesc, con
                                          TPositionType ptPositionType, const std::string&) {
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account || RefusesLegs(ClientDefinition, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(ptPositionType);
+  const TPositionType type = ResolvedPositionType(Settings(), ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artInvertPosition);
   action.octClosingType = ReverseClosingType(type);
@@ -362,7 +361,7 @@ bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDe
                                                 const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
                                                 TPositionType ptPositionType) {
   if (!PositionActionAccount(AccDesc, strMessage) || RefusesLegs(ClientDefinition, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(ptPositionType);
+  const TPositionType type = ResolvedPositionType(Settings(), ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artCancelThenZero);
   action.AccDesc.nHedge = nHedgeID;
@@ -406,7 +405,7 @@ TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& Acc
                                       ostOrderSource, Strategy, strMessage, nHedgeID, ids);
   if (!order) return nullptr;
 
-  TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(ptPositionType));
+  TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(Settings(), ptPositionType));
   order->SetClosing(closing);
   KrovanNewOrderRec record = PositionOrderRecord(*order, m_nCorretoraID, IsTest(), AccDesc, strPassword, AssetID,
                                                  ostOrderSource, nHedgeID, strRoute);
@@ -451,8 +450,9 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
                                                                ostOrderSource, strMessage, ids);
   if (!order) return nullptr;
 
-  const TOrderClosingType closing =
-      m_Roteamento && order->WalletID() != 0 ? octNotClosing : ReverseClosingType(ResolvedPositionType(ptPositionType));
+  const TOrderClosingType closing = m_Roteamento && order->WalletID() != 0
+                                        ? octNotClosing
+                                        : ReverseClosingType(ResolvedPositionType(Settings(), ptPositionType));
   KrovanNewOrderRec record =
       PositionOrderRecord(*order, m_nCorretoraID, IsTest(), AccDesc, strPassword, AssetID, ostOrderSource, 0, strRoute);
   record.octZero = closing;
@@ -469,7 +469,8 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
   IRoutingFeed* feed = g_RoutingFeed;
   if (definition && bWantsOCO && GetAssetHasOCOSupport(AssetID)) {
     definition->nStrategyID = -1;
-    definition->bIntraday = g_RotConfigManager && g_RotConfigManager->PositionType() == TPositionType::ptIntraday;
+    const TRotConfigManager* settings = Settings();
+    definition->bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
     order->SetOCOStrategy(&*definition);
     CheckDateTimeStrategyError(*definition);
     StrategyDefinitionRec copy = *definition;

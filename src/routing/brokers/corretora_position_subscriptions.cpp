@@ -36,12 +36,13 @@ void TCorretora::SubscribePositions() {
     for (const auto& id : m_dctAccounts.Keys()) m_dctWaitingPosition->insert(id);
     m_nWaitingPositionStart = GetNanoTickCount();
   }
-  const bool bAveragePrice = g_RotConfigManager && g_RotConfigManager->UpdateAvgPositionPrice();
+  const TRotConfigManager* settings = Settings();
+  const bool bAveragePrice = settings && settings->UpdateAvgPositionPrice();
   // A subscription for the whole broker: no account remembers its message id.
   feed->RoteamentoRequestPositions(m_nCorretoraID, bAveragePrice, GetNextUniqueID());
   const bool bCurrency = IsCriptoBroker(m_nCorretoraID);
   if (bCurrency)
-    feed->RoteamentoCurrencyPosition(m_nCorretoraID, TRotConfigManager::CurrencyViewString2(g_RotConfigManager),
+    feed->RoteamentoCurrencyPosition(m_nCorretoraID, TRotConfigManager::CurrencyViewString2(settings),
                                      GetNextUniqueID());
   AppendLogRoteamento(
       "TCorretora.SubscribePositions : CorretoraID={} | AvgPositionPrice={} | Requested Currency Position={}",

@@ -51,6 +51,7 @@ class TRoteamentoAlarm;
 class TRoteamentoBasicAccount;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
+class TRotConfigManager;
 struct TApiAcountInfo;
 
 class TOrderBasketManager;
@@ -71,13 +72,16 @@ struct TConfirmOptions {
 
 class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
-  TRoteamentoManager();
+  // Settings: the user's routing settings, which outlive the manager; null when the start-up could not make them.
+  explicit TRoteamentoManager(TRotConfigManager* Settings);
   ~TRoteamentoManager();
   TRoteamentoManager(const TRoteamentoManager&) = delete;
   TRoteamentoManager& operator=(const TRoteamentoManager&) = delete;
   // Loads the brokers file and starts what the constructor leaves stopped.
   void AfterCreate();
   bool HasDoneAfterCreate() const { return m_bHasDoneAfterCreate; }
+  // The routing settings that the manager's brokers, accounts and positions read; may be null.
+  TRotConfigManager* Settings() const { return m_Settings; }
 
   // Brokers. A broker lives from its registration until the manager goes or the server's list drops it.
   // The registered broker, or null.
@@ -256,7 +260,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // The open quantity of the asset on that side in the described account's orders; 0 without the account.
   double GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
                              std::uint8_t Side) const;
-  static bool IsAddOCOWithoutConfirmation();
+  bool IsAddOCOWithoutConfirmation() const;
   // A request went out for the sender; nothing here waits to hear of it.
   void OrderSentToSender(const IRequestSender* Sender, const std::string& strClOrdID, std::int64_t nVelmarID) const;
   TPauseType PauseCtrl() const { return m_ptPauseCtrl; }
@@ -425,6 +429,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void Disconnect() override;
 
  private:
+  TRotConfigManager* const m_Settings;  // not owned
+
   // The window procedure of the hidden window: every message is timed, and one that no handler knows is ignored.
   using TMessageHandler = void (TRoteamentoManager::*)(TMessage& Message);
   void ProcessMessage(TMessage& Message);

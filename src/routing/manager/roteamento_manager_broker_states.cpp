@@ -329,7 +329,7 @@ void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged,
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
   if (Corretora) RequeuePendingByBroker(Corretora->CorretoraID());
-  if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
+  if (m_Settings) m_Settings->RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
 }
@@ -406,7 +406,7 @@ void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) 
                 });
   RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
-  if (g_RotConfigManager) g_RotConfigManager->RefreshTickerConfig();
+  if (m_Settings) m_Settings->RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;
   m_Subscribers.NotifyAccountChange(account ? broker : nullptr, account);
 }

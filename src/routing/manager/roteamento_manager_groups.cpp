@@ -33,7 +33,7 @@ std::string GroupText(const TRoteamentoGroupAccount& Group) {
 
 void TRoteamentoManager::LoadGroupAccounts() {
   m_dctGroups.Clear();
-  if (const TRotConfigManager* settings = g_RotConfigManager) {
+  if (const TRotConfigManager* settings = m_Settings) {
     for (const auto& loaded : settings->LoadGroupList()) {
       AddOrUpdateGroup(loaded->GroupName(), loaded->Accounts(), false, false, {});
       AppendLogRoteamento("TRoteamentoManager.LoadGroupAccounts : GroupName :{} nQtdAccount ={}", loaded->GroupName(),
@@ -105,8 +105,7 @@ bool TRoteamentoManager::RenameGroupAccount(const std::string& strGroupID, const
   TRoteamentoGroupAccount* group = taken->get();
   group->SetGroupName(strNewName);
   m_dctGroups.Add(strNewName, std::move(*taken));
-  if (TRotConfigManager* settings = g_RotConfigManager;
-      settings && settings->AccountDesc().strAccountID == strGroupID) {
+  if (TRotConfigManager* settings = m_Settings; settings && settings->AccountDesc().strAccountID == strGroupID) {
     settings->SetAccountDesc(TAccountDescription(c_nGroupBrokerID, strNewName));
   }
   m_Subscribers.NotifyGroupRenamed(group, strGroupID);

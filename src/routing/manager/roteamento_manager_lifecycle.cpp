@@ -50,7 +50,7 @@ void CreateRotConfigManager() {
 void CreateRoutingManager() {
   Guarded(
       [] {
-        auto manager = std::make_unique<TRoteamentoManager>();
+        auto manager = std::make_unique<TRoteamentoManager>(g_RotConfigManager);
         manager->AfterCreate();
         g_Roteamento = manager.release();
         if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(g_Roteamento);
@@ -95,8 +95,9 @@ void DestroyRotConfigManager() {
   const std::unique_ptr<TRotConfigManager> manager(std::exchange(g_RotConfigManager, nullptr));
 }
 
-TRoteamentoManager::TRoteamentoManager()
-    : m_Window(g_RoutingManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
+TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings)
+    : m_Settings(Settings),
+      m_Window(g_RoutingManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
       m_HandOver(m_Window.Handle()),
       m_ServerClock(TServerTimeMarker::FromOffset(GetDeltaTimeWithServer())),
       m_tmrProgressRefresh(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrProgressRefresh", 300,
@@ -314,7 +315,7 @@ bool TRoteamentoManager::IsAssetNotExpired(const TAssetIdentifier& AssetID) cons
 
 bool TRoteamentoManager::UpdateHasOfficeOrManagerAccount() {
   const bool bHas = TRoteamentoBasicAccount::OfficeOrManagerCount() > 0;
-  if (g_RotConfigManager) g_RotConfigManager->SetHasOfficeOrManagerAccount(bHas);
+  if (m_Settings) m_Settings->SetHasOfficeOrManagerAccount(bHas);
   return bHas;
 }
 

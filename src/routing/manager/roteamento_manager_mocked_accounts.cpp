@@ -196,7 +196,7 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
     if (TCurrencyConverter* converter = g_CurrencyConverter; bSave && reference && converter) {
       const TConversionRate rate =
           converter->GetConversionRate({.strSource = asset->CurrencyAsset(),
-                                        .strDest = TRotConfigManager::CurrencyViewString2(g_RotConfigManager),
+                                        .strDest = TRotConfigManager::CurrencyViewString2(m_Settings),
                                         .nExchange = asset->Bolsa()});
       daily.dConsolBuyAvgPrice = rate.dRate * reference->Quote().GetClose();
     }

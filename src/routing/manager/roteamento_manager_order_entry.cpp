@@ -48,12 +48,11 @@ bool IsFollowerOrder(const TRoteamentoOrder* order, TWalletType& type) {
   return order && IsFollowerWalletOrder(order->AccDesc(), type);
 }
 
-void SetShowLoginMessage() {
-  if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(true);
+void SetShowLoginMessage(TRotConfigManager* settings) {
+  if (settings) settings->SetShowLoginMessage(true);
 }
 
-bool RotSetting(bool (TRotConfigManager::*getter)() const) {
-  const TRotConfigManager* settings = g_RotConfigManager;
+bool RotSetting(const TRotConfigManager* settings, bool (TRotConfigManager::*getter)() const) {
   return settings && (settings->*getter)();
 }
 
@@ -116,10 +115,10 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
     const bool totalAccepted = AcceptsCriptoMarketValue(request, error);
     if (passwordState == c_nPasswordReady && totalAccepted) {
       order = broker->SendOrder(request, error, Options.pPriceInfo);
-      if (order) SetShowLoginMessage();
+      if (order) SetShowLoginMessage(m_Settings);
     }
     if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
-    if (TRotConfigManager* settings = g_RotConfigManager) {
+    if (TRotConfigManager* settings = m_Settings) {
       settings->UpdateOperationSummary(request.AssetID, request.bifValidade, request.AccDesc, request.nQtd);
     }
   }
@@ -189,7 +188,7 @@ bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
   }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   if (AppendLogRoteamento.Enabled()) {
-    const TRotConfigManager* settings = g_RotConfigManager;
+    const TRotConfigManager* settings = m_Settings;
     AppendLogRoteamento(
         "TRoteamentoManager.ConfirmSendOrderWitParam : Origem={} Janela= ConfirmForm=False Confirmed={} "
         "UseGraphicAutoStop={} GraphicAutoStopByBook={} GraphicAutoStopLevels={}",
@@ -210,11 +209,11 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, co
   // Only the copy service cancels a follower wallet's order: it counts as confirmed and never reaches the broker.
   TWalletType walletType{};
   const bool bFollower = IsFollowerOrder(order, walletType);
-  SetShowLoginMessage();
+  SetShowLoginMessage(m_Settings);
 
   // An order that is not known here goes to the broker as it is: only the server can refuse it.
   const std::int64_t start = GetNanoTickCount();
-  const bool needed = !Options.bIgnoreConfirmation && RotSetting(&TRotConfigManager::ConfirmCancel);
+  const bool needed = !Options.bIgnoreConfirmation && RotSetting(m_Settings, &TRotConfigManager::ConfirmCancel);
   const bool confirmed = !needed || !order || bFollower;
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento("TRoteamentoManager.SendCancel : Origem={} Janela= ConfirmForm=False Confirmed={}",
@@ -254,7 +253,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
   TWalletType walletType{};
   const bool bFollower = IsFollowerOrder(order, walletType);
-  SetShowLoginMessage();
+  SetShowLoginMessage(m_Settings);
 
   // A stop whose price the broker cannot edit, and a follower wallet's order, which only the copy service changes,
   // are refused here: the order counts as missing from now on.
@@ -264,7 +263,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   bool confirmed = false;
   if (order) {
     const std::int64_t start = GetNanoTickCount();
-    confirmed = Options.bIgnoreConfirmation || !RotSetting(&TRotConfigManager::ConfirmChange);
+    confirmed = Options.bIgnoreConfirmation || !RotSetting(m_Settings, &TRotConfigManager::ConfirmChange);
     m_nTimeInConfirmOrder += GetNanoTickCount() - start;
     AppendLogRoteamento("TRoteamentoManager.SendOrderChange : Origem={} Janela= ConfirmForm=False Confirmed={}",
                         OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));

@@ -16,8 +16,8 @@
 namespace velmar {
 namespace {
 
-void SetShowLoginMessage(bool Value) {
-  if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(Value);
+void SetShowLoginMessage(TRotConfigManager* settings, bool Value) {
+  if (settings) settings->SetShowLoginMessage(Value);
 }
 
 // A refused password, as the host's routing-result callback hears of it. Blocked and expired passwords would get a
@@ -89,7 +89,7 @@ std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword
       m_PasswordState.SetSavePassword(bSavePassword);
       m_PasswordState.SetPendingValidatePassword(true);
       m_PasswordState.StartValidationTimer();
-      SetShowLoginMessage(true);
+      SetShowLoginMessage(m_Settings, true);
       return nMessageID;
     }
   }
@@ -105,8 +105,8 @@ void TRoteamentoManager::AuthPassword(TCorretora& Corretora, TAuthResult Result)
   m_PasswordState.StopValidationTimer();
   if (Result != TAuthResult::arSuccess) {
     SetPassword({});
-    if (g_RotConfigManager && g_RotConfigManager->ShowLoginMessage()) {
-      g_RotConfigManager->SetShowLoginMessage(false);
+    if (m_Settings && m_Settings->ShowLoginMessage()) {
+      m_Settings->SetShowLoginMessage(false);
       ReportRefusedPassword(Result);
     }
     Corretora.ClearZeroOrders(true);

@@ -41,12 +41,11 @@ constexpr auto c_ostAdjustedOCO = TOrderOrigin{28};
 
 const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
 
-void SetShowLoginMessage() {
-  if (g_RotConfigManager) g_RotConfigManager->SetShowLoginMessage(true);
+void SetShowLoginMessage(TRotConfigManager* settings) {
+  if (settings) settings->SetShowLoginMessage(true);
 }
 
-bool RotSetting(bool (TRotConfigManager::*getter)() const) {
-  const TRotConfigManager* settings = g_RotConfigManager;
+bool RotSetting(const TRotConfigManager* settings, bool (TRotConfigManager::*getter)() const) {
   return settings && (settings->*getter)();
 }
 
@@ -143,7 +142,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
   Order = nullptr;
   const bool bFollower = IsFollowerWalletOrder(request.AccDesc);
   request.AssetID = PositionAssetID(request.AssetID);
-  SetShowLoginMessage();
+  SetShowLoginMessage(m_Settings);
 
   TRoteamentoBasicAsset* position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
   TAsset* asset = LoadedAsset(request.AssetID);
@@ -261,7 +260,7 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
   std::string error;
   const TAssetIdentifier assetID = PositionAssetID(AssetID);
   const bool bFollower = IsFollowerWalletOrder(AccDesc);
-  SetShowLoginMessage();
+  SetShowLoginMessage(m_Settings);
   const bool confirmed = ConfirmeReverse(Origin);
   TCorretora* broker = FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
@@ -302,7 +301,7 @@ bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
   bool result = false;
   std::string error;
   const bool bFollower = IsFollowerWalletOrder(corParam.AccDesc);
-  SetShowLoginMessage();
+  SetShowLoginMessage(m_Settings);
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelOrders : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(corParam.ostOrderSource), BoolToLogText(confirmed));
@@ -326,7 +325,7 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
   bool result = false;
   std::string error;
   const bool bFollower = IsFollowerWalletOrder(AccDesc);
-  SetShowLoginMessage();
+  SetShowLoginMessage(m_Settings);
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Origem={} ConfirmForm=False Confirmed={}",
                       OrderOriginToString(Origin), BoolToLogText(confirmed));
@@ -347,7 +346,7 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
 
 bool TRoteamentoManager::CancelThenZeroPosition(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
                                                 bool bSkipConfirm) {
-  SetShowLoginMessage();
+  SetShowLoginMessage(m_Settings);
   return CancelThenZeroPositionByOrder(zoZero, a_Order, bSkipConfirm);
 }
 
@@ -563,13 +562,13 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
     auction = AuctionWarn(Request.AssetID, true);
     wallet = bSkipConfirm || BuildZeroConfirmText(Request);
     const TRoteamentoBasicAsset* position = DescribedPosition(*this, Request.AccDesc, Request.AssetID, 0);
-    const TRotConfigManager* settings = g_RotConfigManager;
+    const TRotConfigManager* settings = m_Settings;
     swing =
         position && settings && settings->PositionType() == TPositionType::ptConsolidated && position->ClosingSwing();
     const bool stop = PrepareCopyStrategiesStop();
     confirmed = auction && wallet && stop;
     if (confirmed) {
-      const bool plain = !swing && !RotSetting(&TRotConfigManager::ConfirmCancelThenZero);
+      const bool plain = !swing && !RotSetting(m_Settings, &TRotConfigManager::ConfirmCancelThenZero);
       const TAsset* asset = LoadedAsset(Request.AssetID);
       TCorretora* broker = FindBroker(Request.AccDesc.nCorretoraID);
       TRoteamentoAccount* account = broker ? broker->GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
@@ -577,7 +576,7 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
       if (asset && asset->IsCriptoSpot() &&
           HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders, Request.AccDesc.strSubAccountID,
                               static_cast<std::uint8_t>(Side), Request.bOCOOnly, true)) {
-        confirmed = !(RotSetting(&TRotConfigManager::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
+        confirmed = !(RotSetting(m_Settings, &TRotConfigManager::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
       } else {
         confirmed = plain;
       }

@@ -134,7 +134,7 @@ std::string TRoteamentoManager::GetRoteamentoPath() { return ProgramRegistryKey(
 
 // Brokers of the day-trade agents mark the default; the asked broker, met before any of them, keeps 0.
 std::int32_t TRoteamentoManager::GetDefaultStrategyType(std::int32_t nBrokerID) const {
-  if (!g_RotConfigManager) return 0;
+  if (!m_Settings) return 0;
   bool bDayTradeBroker = false;
   for (const auto& broker : m_dctCorretora.Values()) {
     if (TArrayUtils::Contains(broker->AgentID(), c_arDayTradeAgents) ||
@@ -158,8 +158,8 @@ double TRoteamentoManager::GetAssetOrderNumber(const TAssetIdentifier& AssetID, 
   return static_cast<double>((*account)->GetQtdOpensOrders(AssetID, Side, AccDesc.nWalletID));
 }
 
-bool TRoteamentoManager::IsAddOCOWithoutConfirmation() {
-  return g_RotConfigManager && !g_RotConfigManager->ConfirmAddOCOPosition();
+bool TRoteamentoManager::IsAddOCOWithoutConfirmation() const {
+  return m_Settings && !m_Settings->ConfirmAddOCOPosition();
 }
 
 void TRoteamentoManager::OrderSentToSender(const IRequestSender* /*Sender*/, const std::string& /*strClOrdID*/,

@@ -411,10 +411,11 @@ double GetContractOrderValue(const TCustomAsset& Asset, double dQtd, double dPri
   return IsPipsResultAsset(&Asset) ? M * dQtd * dPrice : dQtd * dPrice;
 }
 
-std::string GetCurrencyViewText() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return settings ? TRotConfigManager::CurrencyViewString2(settings) : std::string();
+std::string GetCurrencyViewText(const TRotConfigManager* Settings) {
+  return Settings ? TRotConfigManager::CurrencyViewString2(Settings) : std::string();
 }
+
+std::string GetCurrencyViewText() { return GetCurrencyViewText(g_RotConfigManager); }
 
 SubAccountAsset NewSubAccountAsset() {
   SubAccountAsset asset;

@@ -21,6 +21,7 @@ class TAsset;
 class TCustomAsset;
 class TRoteamentoBasicAccount;
 class TRoteamentoOrder;
+class TRotConfigManager;
 
 // The market prices of an asset when an order request is made, passed with the request to the broker.
 struct TPriceInfo {
@@ -126,7 +127,9 @@ double GetContractOrderValue(const TCustomAsset& Asset, double dQtd, double dPri
 
 // Accounts.
 
-// The currency code of the routing settings' view; empty without routing settings.
+// The currency code of the routing settings' view; empty without routing settings. Without an argument, those of the
+// process, for the callers that no owner gives them yet.
+std::string GetCurrencyViewText(const TRotConfigManager* Settings);
 std::string GetCurrencyViewText();
 // A stored description made current: the all-accounts entries, or the live account or sub-account that it names;
 // the empty description when there is none.

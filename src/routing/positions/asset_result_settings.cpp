@@ -5,8 +5,7 @@
 
 namespace velmar {
 
-TResultSettings ResultSettings() {
-  const TRotConfigManager* settings = g_RotConfigManager;
+TResultSettings ResultSettings(const TRotConfigManager* settings) {
   if (!settings) return {};
   return {settings->UseOppositeValues(), settings->UseBrokerageValues(), settings->UseResultPtsAvg(),
           settings->DailyResultType()};

@@ -6,6 +6,8 @@
 
 namespace velmar {
 
+class TRotConfigManager;
+
 struct TResultSettings {
   bool bUseOpposite = false;   // value at the opposite side of the book instead of the close
   bool bUseBrokerage = false;  // take the brokerage off the results
@@ -13,8 +15,8 @@ struct TResultSettings {
   TDailyResultType DailyType = TDailyResultType::drIntraDaily;
 };
 
-// The defaults without routing settings.
-TResultSettings ResultSettings();
+// Those of the routing settings given; the defaults without them.
+TResultSettings ResultSettings(const TRotConfigManager* Settings);
 
 // x / y, or 0 when y is 0: a flat position or a missing multiplier gives no result rather than an infinite one.
 inline double Ratio(double x, double y) { return y == 0 ? 0 : x / y; }

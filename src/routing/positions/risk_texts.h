@@ -8,6 +8,8 @@
 
 namespace velmar {
 
+class TRotConfigManager;
+
 // A translated text of the risk rules.
 const std::string& RiskText(std::string_view key);
 // Money and counts as refusal texts show them: the user's number format with 2 or 0 decimals.
@@ -21,7 +23,7 @@ TDateTime RiskServerClock();
 TDateTime EndOfServerDay(TDateTime clock);
 
 // The code and the symbol of the currency that results are shown in.
-std::string ViewCurrencyCode();
-std::string ViewCurrencySymbol();
+std::string ViewCurrencyCode(const TRotConfigManager* Settings);
+std::string ViewCurrencySymbol(const TRotConfigManager* Settings);
 
 }  // namespace velmar

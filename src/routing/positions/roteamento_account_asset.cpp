@@ -49,7 +49,7 @@ TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager* Roteamento,
                                                  TRoteamentoBasicAccount* Account, TRoteamentoBasicPosition* Position,
                                                  const std::string& strAccount, const std::string& strSubAccount,
                                                  const TAssetIdentifier& AssetID, std::int32_t nHedgeID)
-    : TRoteamentoBasicAsset(Position, AssetID, nHedgeID),
+    : TRoteamentoBasicAsset(Position, AssetID, nHedgeID, Corretora ? Corretora->Settings() : nullptr),
       m_Roteamento(Roteamento),
       m_Corretora(Corretora),
       m_Account(AccountOf(Account)),
@@ -73,7 +73,7 @@ void TRoteamentoAccountAsset::AfterCreate() {
   m_dLastOpenResult = 0;
   m_dLastDailyResult = 0;
   m_bChangedPositionQtdOpen = false;
-  if (TRotConfigManager* settings = g_RotConfigManager; settings && m_bHasDayTrade) {
+  if (TRotConfigManager* settings = Settings(); settings && m_bHasDayTrade) {
     m_bstPendingStrategy = settings->GetStrategyType(m_nCorretoraID, m_strAccount, "TRoteamentoAccountAsset.Create", 0,
                                                      GetAccountDesc().nAgentID);
   }
@@ -125,7 +125,7 @@ bool TRoteamentoAccountAsset::IsContractBased() const {
 }
 
 std::string TRoteamentoAccountAsset::GetCurrencyCode() {
-  if (const TRotConfigManager* settings = g_RotConfigManager) {
+  if (const TRotConfigManager* settings = Settings()) {
     return GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
                          : TRotConfigManager::CurrencyViewString(settings, false);
   }

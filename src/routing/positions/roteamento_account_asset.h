@@ -176,7 +176,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
               TCurrencyConvertResult* ccrRes = nullptr);
   // The code of the routing preferences' currency view.
-  static std::string ViewCurrencyCode();
+  std::string ViewCurrencyCode() const;
   // The reference's float digits, at least 2.
   int PriceDigits(const TAsset* Reference) const;
   bool IsExpiredOption(const TAsset* Reference) const;

@@ -111,7 +111,7 @@ void TRoteamentoAccountAsset::RecalcOpenBrokerage() {
   ClearOpenOperations();
   if (!m_bComputeBrokerage) return UpdateServerBrokerage();
   std::int64_t custody = 0;
-  const TRotConfigManager* settings = g_RotConfigManager;
+  const TRotConfigManager* settings = Settings();
   if (settings && settings->PositionType() == TPositionType::ptConsolidated) {
     const std::int64_t bought = m_nBuyQtdTotal - m_nBuyQtdIntraday;
     const std::int64_t sold = m_nSellQtdTotal - m_nSellQtdIntraday;

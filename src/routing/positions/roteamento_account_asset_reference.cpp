@@ -158,7 +158,7 @@ bool TRoteamentoAccountAsset::HasAnyPosition() const {
 
 void TRoteamentoAccountAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   TRoteamentoBasicAsset::OnAssetTinyBookChange(Sender);
-  const TRotConfigManager* settings = g_RotConfigManager;
+  const TRotConfigManager* settings = Settings();
   if (!(settings && settings->UseOppositeValues())) {
     if (!IsDecimalPriceExchange(m_AssetID.nBolsa) || IsAssetInSession(m_AssetID) || !m_Corretora) return;
   }
@@ -183,7 +183,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
           reference->Quote().LastClose();
     }
   }
-  const TRotConfigManager* settings = g_RotConfigManager;
+  const TRotConfigManager* settings = Settings();
   const bool bOpposite = settings && settings->UseOppositeValues();
   if ((m_Roteamento && m_Roteamento->HeavyLoading()) || !m_Corretora || (bOpposite && m_bRefreshedWithTiny)) return;
   const bool bOnlyPositions = settings && settings->ShowOnlyPositonAsset();

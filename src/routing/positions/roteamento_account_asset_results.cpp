@@ -97,8 +97,8 @@ TDayPrices DayPrices(const TAsset* Reference, bool bDI1, double dClose,
 
 }  // namespace
 
-std::string TRoteamentoAccountAsset::ViewCurrencyCode() {
-  return CurrencyToStr(TRotConfigManager::GetCurrencyView(g_RotConfigManager));
+std::string TRoteamentoAccountAsset::ViewCurrencyCode() const {
+  return CurrencyToStr(TRotConfigManager::GetCurrencyView(Settings()));
 }
 
 int TRoteamentoAccountAsset::PriceDigits(const TAsset* Reference) const {
@@ -225,8 +225,8 @@ double TRoteamentoAccountAsset::AdjustValueCurrency(double dValue) {
 }
 
 double TRoteamentoAccountAsset::GetConsolidatedBuyPrice() {
-  double price =
-      ResultSettings().DailyType == TDailyResultType::drIntraDaily ? m_dBuyAvgPriceTotal : m_dAvgBuyPriceTotalVosk;
+  double price = ResultSettings(Settings()).DailyType == TDailyResultType::drIntraDaily ? m_dBuyAvgPriceTotal
+                                                                                        : m_dAvgBuyPriceTotalVosk;
   if (GetIsCollateral() && !GetIsFutureCollateral()) {
     if (TAsset* reference = GetAssetRef(nullptr, ptUndefined)) {
       price = Rate(reference->CurrencyAsset(), ViewCurrencyCode(), AdjustDateToExchange(m_AssetID, GetAvgDate()),
@@ -279,7 +279,7 @@ bool TRoteamentoAccountAsset::CalculateOpenResult(TPositionResult& Result, TPosi
 bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Reference, TPositionType ptPositionType,
                                          const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close,
                                          double& avg) {
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   const bool convert = MustConvertResult(pAssetIDRef);
   const bool contract = Reference.IsContractBased();
   // The server's open brokerage when it gave one, else the one computed here.
@@ -354,7 +354,7 @@ void TRoteamentoAccountAsset::ScaleByLeverage(TPositionResult& Result, double dL
 
 TRoteamentoAccountAsset::TDayFigures TRoteamentoAccountAsset::DayFigures(TPositionType ptPositionType,
                                                                          bool bPlainConsolidated) {
-  const bool bIntraDaily = ResultSettings().DailyType == TDailyResultType::drIntraDaily;
+  const bool bIntraDaily = ResultSettings(Settings()).DailyType == TDailyResultType::drIntraDaily;
   switch (ResolvePositionType(ptPositionType)) {
     case ptIntraday: return {m_nBuyQtdIntraday, m_nSellQtdIntraday, m_dBuyAvgPriceIntraday, m_dSellAvgPriceIntraday};
     case ptConsolidated: {
@@ -403,7 +403,7 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
   double leverage = 0;
   TAsset* reference = nullptr;
   if (m_Asset) {
-    const TResultSettings settings = ResultSettings();
+    const TResultSettings settings = ResultSettings(Settings());
     const std::string coin = NormalizeConversionCoin(strConversionCoin);
     figures = DayFigures(ptPositionType, false);
     const bool convert = MustConvertResult(pAssetIDRef);
@@ -458,7 +458,7 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
 void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
                                           const TDayFigures& figures, double close, double brokerage, double leverage,
                                           bool convert, const std::string& coin, TDayValues& values) {
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   const bool contract = Reference.IsContractBased();
   const double closeRate = close;
   const TDayPrices prices = DayPrices(&Reference, m_bIsDI1, close, figures);
@@ -491,7 +491,7 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
   }
 
   const double q = static_cast<double>(std::max(figures.nBought, figures.nSold));
-  Result.dResultPt = GetDailyPtsResult(m_bIsDI1 ? rateResult : Result.dResult, q, &Reference);
+  Result.dResultPt = GetDailyPtsResult(Settings(), m_bIsDI1 ? rateResult : Result.dResult, q, &Reference);
   Result.dResultPip = GetDailyPipsResult(Result.dResult, q * Reference.QtdRotIncrement(), m_Asset->PipValue());
   Result.dResultTick = GetTickResultDaily(
       Result.dResult, q, m_Asset->MinPriceIncrement() * Reference.ContractMultiplier() * Reference.QtdRotIncrement());
@@ -565,7 +565,7 @@ bool TRoteamentoAccountAsset::CalcOpenPercentResult(double& dResult, TPositionTy
   if (!m_Asset) return false;
   TAsset* reference = GetAssetRef(nullptr, ptPositionType);
   if (!reference || !HasOpenPosition(ptPositionType) || !CanCalculateResult()) return false;
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   const std::string coin = NormalizeConversionCoin(strConversionCoin);
   const bool convert = MustConvertResult(nullptr);
   // The server's figure is left out here.
@@ -602,7 +602,7 @@ bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionT
                                                      const std::string& strConversionCoin) {
   dResult = 0;
   if (!m_Asset) return false;
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   const std::string coin = NormalizeConversionCoin(strConversionCoin);
   const TDayFigures figures = DayFigures(ptPositionType, false);
   const bool convert = MustConvertResult(nullptr);
@@ -650,8 +650,9 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
   const bool convert = MustConvertResult(nullptr);
   double close = dCustomClose;
   if (close == c_dNoPrice) {
-    close = ResultSettings().bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, true, std::string())
-                                          : GetClose(reference, convert, std::string());
+    close = ResultSettings(Settings()).bUseOpposite
+                ? GetOppositePrice(nullptr, false, ptPositionType, true, std::string())
+                : GetClose(reference, convert, std::string());
   }
   if (close == 0) return false;
   if (IsExpiredOption(reference)) close = 0;
@@ -692,7 +693,7 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
                                                          double dCustomSellPrice) {
   Result = {};
   if (!m_Asset) return false;
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   TDayFigures figures{nCustomQtdBuyToday, nCustomQtdSellToday, dCustomBuyPrice, dCustomSellPrice};
   if (nCustomQtdBuyToday == 0 && nCustomQtdSellToday == 0 && dCustomBuyPrice == 0 && dCustomSellPrice == 0)
     figures = DayFigures(ptPositionType, true);
@@ -807,7 +808,7 @@ bool TRoteamentoAccountAsset::GetActualValuePositionCustom(double& dResult, doub
   ptPositionType = ResolvePositionType(ptPositionType);
   if (!m_AssetReference) return false;
   double price = 0;
-  if (bAllowOpposite && ResultSettings().bUseOpposite) {
+  if (bAllowOpposite && ResultSettings(Settings()).bUseOpposite) {
     price = GetOppositePrice(nullptr, false, ptPositionType, true, std::string());
   } else {
     price = m_AssetReference->Quote().GetClose() != 0 ? TRoteamentoBasicAsset::GetClose() : GetLastClose();

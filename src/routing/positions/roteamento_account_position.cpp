@@ -45,7 +45,7 @@ TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager* Rotea
                                                        const std::string& strSubAccount, const std::string& strName,
                                                        const std::string& strSubName, std::int32_t nCorretora,
                                                        TFeedType ftFeed)
-    : TRoteamentoBasicPosition(Roteamento),
+    : TRoteamentoBasicPosition(Roteamento, Corretora ? Corretora->Settings() : nullptr),
       m_Corretora(Corretora),
       m_BasicAccount(Account),
       m_strAccount(strAccount),
@@ -163,7 +163,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
   if (result && holds(*result)) return result;
 
   TAssetIdentifier pairID = mapped;
-  pairID.strTicker = descriptor->BaseAsset() + "/" + ViewCurrencyCode();
+  pairID.strTicker = descriptor->BaseAsset() + "/" + ViewCurrencyCode(Settings());
   TRoteamentoAccountAsset* pair = FindAsset(pairID, 0);
   if (!pair || !(holds(*pair) || pair->GetBorrowQtd() != 0)) return result;
 

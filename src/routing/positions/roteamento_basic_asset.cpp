@@ -52,8 +52,9 @@ std::string RecordIdentity(const void* record) { return IntToHex(reinterpret_cas
 }  // namespace
 
 TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID,
-                                             std::int32_t nHedgeID)
+                                             std::int32_t nHedgeID, TRotConfigManager* Settings)
     : m_Position(Position),
+      m_SettingsAlone(Settings),
       m_AssetID(AssetID),
       m_bIsDI1(IsRateQuotedAssetID(AssetID)),
       m_nHedgeID(nHedgeID),
@@ -61,6 +62,10 @@ TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position,
 
 TRoteamentoManager* TRoteamentoBasicAsset::Roteamento() const {
   return m_Position ? m_Position->Roteamento() : nullptr;
+}
+
+TRotConfigManager* TRoteamentoBasicAsset::Settings() const {
+  return m_Position ? m_Position->Settings() : m_SettingsAlone;
 }
 
 void TRoteamentoBasicAsset::Initialize() {
@@ -102,9 +107,10 @@ std::string TRoteamentoBasicAsset::ToString() const {
                      desc.nWalletID, m_AssetID.ToString());
 }
 
-TPositionType TRoteamentoBasicAsset::ResolvePositionType(TPositionType ptPositionType) {
-  if (ptPositionType != TPositionType::ptUndefined || !g_RotConfigManager) return ptPositionType;
-  return g_RotConfigManager->PositionType();
+TPositionType TRoteamentoBasicAsset::ResolvePositionType(TPositionType ptPositionType) const {
+  const TRotConfigManager* settings = Settings();
+  if (ptPositionType != TPositionType::ptUndefined || !settings) return ptPositionType;
+  return settings->PositionType();
 }
 
 // Listeners.

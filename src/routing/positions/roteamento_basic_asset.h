@@ -30,6 +30,7 @@ class TAssetQuote;
 class TCustomAsset;
 class TRoteamentoBasicPosition;
 class TRoteamentoManager;
+class TRotConfigManager;
 class TRoteamentoOrder;
 
 // The seven figures of a result. Every result operation zeroes them first.
@@ -223,7 +224,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
                                   double dCostPerUnit);
   static double GetTickResult(TOrderSide Side, double dClose, double dAvg, double dMinIncrement, double dCostPerUnit);
   static double GetOpenPercResult(TOrderSide Side, double dAvg, double dResult, double dNotional);
-  static double GetDailyPtsResult(double dResult, double nQtd, const TAsset* AssetRef);
+  static double GetDailyPtsResult(const TRotConfigManager* Settings, double dResult, double nQtd,
+                                  const TAsset* AssetRef);
   static double GetDailyPipsResult(double dResult, double nQtd, double dAssetPipDef);
   static double GetDailyPercResult(double dResult, double dOpRes);
   static double GetTickResultDaily(double dResult, double dQtd, double dInc);
@@ -270,6 +272,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TRoteamentoBasicPosition* ParentPosition() const { return m_Position; }
   // The routing manager of the position; null for a position alone.
   TRoteamentoManager* Roteamento() const;
+  // The routing settings of the position, or those an asset alone was given; may be null.
+  TRotConfigManager* Settings() const;
   const TAssetIdentifier& AssetID() const { return m_AssetID; }
   TAsset* Asset() const { return m_Asset; }
   TAsset* AssetReference() const { return m_AssetReference; }
@@ -325,14 +329,16 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
 
  protected:
   // Steps that call no slot. The descendant's factory runs Initialize once its own fields are set.
-  TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
+  TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                        TRotConfigManager* Settings = nullptr);
   // Logs the creation, resolves the key and the assets through the slots, and clears the pending request.
   void Initialize();
   // The configured default for ptUndefined.
-  static TPositionType ResolvePositionType(TPositionType ptPositionType);
+  TPositionType ResolvePositionType(TPositionType ptPositionType) const;
 
   // Identity and assets.
   TRoteamentoBasicPosition* m_Position = nullptr;  // not owned
+  TRotConfigManager* m_SettingsAlone = nullptr;    // not owned; read only without a position
   TAssetIdentifier m_AssetID;
   TAsset* m_Asset = nullptr;                      // not owned
   TAsset* m_AssetReference = nullptr;             // not owned; its quotes price the position

@@ -34,12 +34,16 @@ bool IsReplayExchange(std::uint8_t nBolsa) {
 }
 
 // The routing settings' view currency, as the code that conversions take; currency 1 without routing settings.
-std::string ViewCurrencyCode() { return CurrencyToStr(TRotConfigManager::GetCurrencyView(g_RotConfigManager)); }
+std::string ViewCurrencyCode(const TRotConfigManager* settings) {
+  return CurrencyToStr(TRotConfigManager::GetCurrencyView(settings));
+}
 
-bool IsCurrencyViewCripto() { return TRotConfigManager::IsCurrencyViewCripto(g_RotConfigManager); }
+bool IsCurrencyViewCripto(const TRotConfigManager* settings) {
+  return TRotConfigManager::IsCurrencyViewCripto(settings);
+}
 
-TDailyResultType DailyResultType() {
-  return g_RotConfigManager ? g_RotConfigManager->DailyResultType() : TDailyResultType::drIntraDaily;
+TDailyResultType DailyResultType(const TRotConfigManager* settings) {
+  return settings ? settings->DailyResultType() : TDailyResultType::drIntraDaily;
 }
 
 TConversionRate Rate(const std::string& strSource, const std::string& strDest, std::uint8_t nExchange, TDateTime dtDate,
@@ -142,7 +146,7 @@ bool TRoteamentoBasicAsset::GetDailyResult(TPositionResult& Result, const TAsset
     }
     // A quote that still shows an earlier session has no daily result yet.
     if (m_AssetReference && (m_AssetReference->Bolsa() == 'B' || m_AssetReference->Bolsa() == 'F') &&
-        DailyResultType() == TDailyResultType::drIntraDaily &&
+        DailyResultType(Settings()) == TDailyResultType::drIntraDaily &&
         DateOf(m_AssetReference->Quote().Date()) < DateOf(GetServerDateTime())) {
       return false;
     }
@@ -223,10 +227,11 @@ double TRoteamentoBasicAsset::GetOpenPercResult(TOrderSide Side, double dAvg, do
   return Side == TOrderSide::bosSell ? -dPerc : dPerc;
 }
 
-double TRoteamentoBasicAsset::GetDailyPtsResult(double dResult, double nQtd, const TAsset* AssetRef) {
+double TRoteamentoBasicAsset::GetDailyPtsResult(const TRotConfigManager* Settings, double dResult, double nQtd,
+                                                const TAsset* AssetRef) {
   if (!AssetRef || AssetRef->ContractMultiplier() == 0 || AssetRef->QtdRotIncrement() == 0 || nQtd == 0) return 0;
   double dPoints = dResult;
-  if (g_RotConfigManager && g_RotConfigManager->UseResultPtsAvg()) dPoints /= nQtd * AssetRef->QtdRotIncrement();
+  if (Settings && Settings->UseResultPtsAvg()) dPoints /= nQtd * AssetRef->QtdRotIncrement();
   return dPoints / AssetRef->ContractMultiplier();
 }
 
@@ -289,14 +294,15 @@ double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiab
 }
 
 double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(const std::string& strDest, TPositionType ptPositionType) {
-  const std::string dest = GetBrokerIsVirtual() ? ViewCurrencyCode() : strDest;
+  const std::string dest = GetBrokerIsVirtual() ? ViewCurrencyCode(Settings()) : strDest;
   double dPrice = GetAvgPriceOpenPosition(nullptr, dest, ptPositionType);
   if (GetIsFutureCollateral()) {
     if (g_CurrencyConverter) dPrice = g_CurrencyConverter->GetClose(m_AssetID, c_nAnySide, GetAvgDate()).dPrice;
   } else if (GetIsCollateral() && m_AssetReference) {
     const TDateTime dtDate = AdjustDateToExchange(m_AssetReference->AssetID(), GetAvgDate());
     dPrice =
-        Rate(m_AssetReference->BaseAsset(), GetCurrencyViewText(), m_AssetReference->Bolsa(), dtDate, nullptr).dRate;
+        Rate(m_AssetReference->BaseAsset(), GetCurrencyViewText(Settings()), m_AssetReference->Bolsa(), dtDate, nullptr)
+            .dRate;
   }
   return dPrice;
 }
@@ -341,7 +347,7 @@ double TRoteamentoBasicAsset::DailyAvgPrice(bool bBuy, const std::string& strDes
     }
     case TPositionType::ptIntraday: dPrice = bBuy ? m_dBuyAvgPriceIntraday : m_dSellAvgPriceIntraday; break;
     case TPositionType::ptConsolidated:
-      if (DailyResultType() == TDailyResultType::drIntraDaily) {
+      if (DailyResultType(Settings()) == TDailyResultType::drIntraDaily) {
         dPrice = bBuy ? m_dBuyAvgPriceTotal : m_dSellAvgPriceTotal;
       } else {
         dPrice = bBuy ? m_dAvgBuyPriceTotalVosk : m_dAvgSellPriceTotalVosk;
@@ -440,7 +446,7 @@ double TRoteamentoBasicAsset::GetRateOriginToDest(const std::string& strCurrency
 
 std::string TRoteamentoBasicAsset::NormalizeConversionCoin(const std::string& strConversionCoin) const {
   std::string coin = m_AssetID.IsInternational() ? strConversionCoin : std::string();
-  if (coin.empty()) coin = g_RotConfigManager ? GetCurrencyViewText() : CurrencyToStr(1);
+  if (coin.empty()) coin = Settings() ? GetCurrencyViewText(Settings()) : CurrencyToStr(1);
   return coin;
 }
 
@@ -450,7 +456,7 @@ double TRoteamentoBasicAsset::GetConversionRate(TCurrencyConvertResult& ccrRes, 
   if (!AssetRef) return 1;
   const std::uint8_t bolsa = AssetAux ? AssetAux->Bolsa() : AssetRef->Bolsa();
   if (AssetRef->IsCriptoFuture()) {
-    const int digits = IsCurrencyViewCripto() && coin != "USDT" ? 6 : 4;
+    const int digits = IsCurrencyViewCripto(Settings()) && coin != "USDT" ? 6 : 4;
     const bool bInverse = AssetRef->IsInverseContract();
     const double dAmount = bInverse ? dValue : RoundTo(dValue, -digits);
     const TConversionRate rate =
@@ -482,7 +488,7 @@ bool TRoteamentoBasicAsset::GetIsVisible() const {
   try {
     const bool bPair = m_AssetID.IsCripto() && m_AssetID.strTicker.find('/', 1) != std::string::npos;
     if (!GetIsCriptoSpot() || !bPair || IsReplayExchange(m_AssetID.nBolsa)) return true;
-    return m_Asset->CurrencyAsset() == GetCurrencyViewText();
+    return m_Asset->CurrencyAsset() == GetCurrencyViewText(Settings());
   } catch (const std::exception& error) {
     ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetIsVisible AssetID={} Exception={}",
                                         m_AssetID.ToString(), error.what()));

@@ -4,12 +4,14 @@
 
 #include "logging/log.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
 
-TRoteamentoBasicPosition::TRoteamentoBasicPosition(TRoteamentoManager* Roteamento) : m_Roteamento(Roteamento) {}
+TRoteamentoBasicPosition::TRoteamentoBasicPosition(TRoteamentoManager* Roteamento, TRotConfigManager* Settings)
+    : m_Roteamento(Roteamento), m_Settings(Roteamento ? Roteamento->Settings() : Settings) {}
 
 TRoteamentoBasicPosition::~TRoteamentoBasicPosition() { ClearData(); }
 

@@ -26,6 +26,7 @@ class TAsset;
 class TRegistryKey;
 class TRoteamentoBasicAsset;
 class TRoteamentoManager;
+class TRotConfigManager;
 class TRoteamentoOrder;
 enum class TResultKind : std::uint8_t;
 
@@ -54,8 +55,9 @@ class TRoteamentoBasicPosition {
  public:
   using TAssetMap = TListMap<TAssetHedgeIdentifier, std::unique_ptr<TRoteamentoBasicAsset>>;
 
-  // The routing manager is that of the account or wallet manager that owns the position; null for a position alone.
-  explicit TRoteamentoBasicPosition(TRoteamentoManager* Roteamento);
+  // The routing manager is that of the account or wallet manager that owns the position, and its settings are those
+  // the position reads; a position alone has no manager and reads the Settings given, if any.
+  explicit TRoteamentoBasicPosition(TRoteamentoManager* Roteamento, TRotConfigManager* Settings = nullptr);
   virtual ~TRoteamentoBasicPosition();
   TRoteamentoBasicPosition(const TRoteamentoBasicPosition&) = delete;
   TRoteamentoBasicPosition& operator=(const TRoteamentoBasicPosition&) = delete;
@@ -64,6 +66,8 @@ class TRoteamentoBasicPosition {
   // conversion, dResultRSGross in money before brokerage; the extra result of an asset goes to exactly one of
   // dResultPt, dResultPip and dResultPerc by the kind of asset.
   TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  // The routing settings; may be null.
+  TRotConfigManager* Settings() const { return m_Settings; }
   virtual bool GetBrokerIsTest() const;
   virtual TAccountDescription GetAccDesc() const;
   virtual bool HasDayTrade(std::uint8_t a_Exchange) const;
@@ -210,6 +214,7 @@ class TRoteamentoBasicPosition {
   bool SumCustodyValues(double& dResult, double& dResultRS) const;
 
   TRoteamentoManager* const m_Roteamento;  // not owned; null for a position alone
+  TRotConfigManager* const m_Settings;     // not owned
 
   // Assets.
   TAssetMap m_dctAssets;

@@ -68,8 +68,7 @@ double RiskRate(const TAsset& Asset, const std::string& strRiskCurrency) {
       .dRate;
 }
 
-bool UseRiskLocalValidation() {
-  const TRotConfigManager* settings = g_RotConfigManager;
+bool UseRiskLocalValidation(const TRotConfigManager* settings) {
   return !settings || settings->UseRiskLocalValidation();
 }
 
@@ -175,7 +174,7 @@ struct TRoteamentoBasicPosition::TOrderMeasure {
 };
 
 bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
-  if (!UseRiskLocalValidation()) return true;
+  if (!UseRiskLocalValidation(Settings())) return true;
   const TControlRisk& r = a.Rules;
   if (!r.bBlockMarketBelow && !r.bEnableBatchQty && !r.bEnableBatchPos) return true;
 
@@ -183,7 +182,7 @@ bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
   TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
   const double lastPrice = asset ? asset->Quote().GetClose() : 0;
   const std::string riskCurrency = GetRiskCurrencyViewString(r.strRiskCurrency);
-  const std::string viewCurrency = ViewCurrencySymbol();
+  const std::string viewCurrency = ViewCurrencySymbol(Settings());
 
   if (r.bBlockMarketBelow && asset && positionAsset &&
       !CheckAveragePriceBlock(a, *asset, *positionAsset, lastPrice, viewCurrency)) {

@@ -320,12 +320,13 @@ void TRoteamentoBasicPosition::UpdateControlRisk() {
 
   // Counts need no conversion; money is shown in the view currency and kept in the risk currency.
   TCurrencyConverter* converter = g_CurrencyConverter;
-  const std::string view = ViewCurrencySymbol();
+  const std::string view = ViewCurrencySymbol(Settings());
   if (converter && reason != risk_reason::ConsecutiveLosses && reason != risk_reason::OperationLimit &&
       !r.strRiskCurrency.empty() && r.strRiskCurrency != view) {
-    value *=
-        converter->GetConversionRate({.strSource = ViewCurrencyCode(), .strDest = r.strRiskCurrency, .nExchange = 79})
-            .dRate;
+    value *= converter
+                 ->GetConversionRate(
+                     {.strSource = ViewCurrencyCode(Settings()), .strDest = r.strRiskCurrency, .nExchange = 79})
+                 .dRate;
   }
 
   GuardedLog("TRoteamentoBasicPosition.UpdateControlRisk : Error=", [&] {

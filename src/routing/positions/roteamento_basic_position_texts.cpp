@@ -58,10 +58,9 @@ TDateTime RiskServerClock() { return GetServerDateTime(); }
 
 TDateTime EndOfServerDay(TDateTime clock) { return DateOf(clock) + EncodeTime(23, 59, 59, 999); }
 
-std::string ViewCurrencyCode() { return GetCurrencyViewText(); }
+std::string ViewCurrencyCode(const TRotConfigManager* Settings) { return GetCurrencyViewText(Settings); }
 
-std::string ViewCurrencySymbol() {
-  const TRotConfigManager* settings = g_RotConfigManager;
+std::string ViewCurrencySymbol(const TRotConfigManager* settings) {
   return CurrencySymbol(settings ? settings->Currency() : 1);
 }
 
@@ -86,7 +85,7 @@ std::string TRoteamentoBasicPosition::GetFormattedStringBlockedBy(std::int32_t n
   const TControlRisk& r = m_crLocalRiskCfg;
   std::string text;
   GetStringBlockedBy(nBlockedBy, text);
-  const std::string currency = r.strRiskCurrency.empty() ? ViewCurrencySymbol() : r.strRiskCurrency;
+  const std::string currency = r.strRiskCurrency.empty() ? ViewCurrencySymbol(Settings()) : r.strRiskCurrency;
   const double blocked = std::fabs(dBlockedValue);
   const auto money = [&](double limit) {
     // A language without the text gives the default one, which takes no arguments.

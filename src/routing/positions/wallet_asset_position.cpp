@@ -199,7 +199,7 @@ void TRoteamentoWalletAsset::OnAssetInfoChange(TCustomAsset* Sender) {
 
 void TRoteamentoWalletAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   TRoteamentoBasicAsset::OnAssetTinyBookChange(Sender);
-  const TRotConfigManager* settings = g_RotConfigManager;
+  const TRotConfigManager* settings = Settings();
   if (!(settings && settings->UseOppositeValues())) return;
   QuoteChanged(Sender);
 }
@@ -207,7 +207,7 @@ void TRoteamentoWalletAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
 void TRoteamentoWalletAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bForce) {
   TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
   const TRoteamentoManager* manager = Roteamento();
-  const TRotConfigManager* settings = g_RotConfigManager;
+  const TRotConfigManager* settings = Settings();
   if ((manager && manager->HeavyLoading()) || (settings && settings->UseOppositeValues())) return;
   QuoteChanged(Sender);
 }

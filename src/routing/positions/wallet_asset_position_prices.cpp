@@ -29,7 +29,9 @@ using enum TPositionType;
 // The client order id of the operation that stands for what earlier days left open.
 constexpr const char* c_strCustodyOperation = "Custody";
 
-std::string DisplayCurrency() { return TRotConfigManager::CurrencyViewString2(g_RotConfigManager); }
+std::string DisplayCurrency(const TRotConfigManager* settings) {
+  return TRotConfigManager::CurrencyViewString2(settings);
+}
 
 bool IsReplayExchange(std::uint8_t nBolsa) {
   const TExchangeManager* exchanges = g_ExchangeManager;
@@ -58,7 +60,7 @@ TAsset* TRoteamentoWalletAsset::ValuationAsset(const TAssetIdentifier* pAssetIDR
 }
 
 std::string TRoteamentoWalletAsset::GetCurrencyCode() {
-  if (const TRotConfigManager* settings = g_RotConfigManager) {
+  if (const TRotConfigManager* settings = Settings()) {
     return GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
                          : TRotConfigManager::CurrencyViewString(settings, false);
   }
@@ -83,21 +85,22 @@ double TRoteamentoWalletAsset::GetClose(TAsset* AssetAux, bool bConvert, const s
   const bool bInverse = AssetAux->IsCriptoSpot() && AssetAux->BaseAsset() != AssetAux->CurrencyAsset() && m_Asset &&
                         AssetAux->CurrencyAsset() == m_Asset->BaseAsset();
   const std::string origin = bInverse ? AssetAux->BaseAsset() : AssetAux->CurrencyAsset();
-  if (AssetAux->IsCriptoSpot() || GetIsCollateral()) dPrice *= Rate(origin, DisplayCurrency(), AssetAux->Bolsa(), 0);
+  if (AssetAux->IsCriptoSpot() || GetIsCollateral())
+    dPrice *= Rate(origin, DisplayCurrency(Settings()), AssetAux->Bolsa(), 0);
   return dPrice;
 }
 
 double TRoteamentoWalletAsset::BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
   double dPrice = TRoteamentoBasicAsset::BuyOfferPrice(Asset, bConvert, strConversionCoin);
   if (Asset && (Asset->IsCriptoSpot() || GetIsCollateral()))
-    dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(), Asset->Bolsa(), 0);
+    dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(Settings()), Asset->Bolsa(), 0);
   return dPrice;
 }
 
 double TRoteamentoWalletAsset::SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
   double dPrice = TRoteamentoBasicAsset::SellOfferPrice(Asset, bConvert, strConversionCoin);
   if (Asset && (Asset->IsCriptoSpot() || GetIsCollateral()))
-    dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(), Asset->Bolsa(), 0);
+    dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(Settings()), Asset->Bolsa(), 0);
   return dPrice;
 }
 
@@ -115,7 +118,7 @@ double TRoteamentoWalletAsset::GetOppositePrice(const TAssetIdentifier* pAssetID
 double TRoteamentoWalletAsset::GetLastClose() {
   if (!m_AssetReference) return 0;
   if (GetIsCollateral())
-    return Rate(m_AssetReference->CurrencyAsset(), DisplayCurrency(), m_AssetReference->Bolsa(), 0);
+    return Rate(m_AssetReference->CurrencyAsset(), DisplayCurrency(Settings()), m_AssetReference->Bolsa(), 0);
   return m_AssetReference->Quote().LastClose();
 }
 
@@ -141,7 +144,7 @@ bool TRoteamentoWalletAsset::GetActualValuePosition(double& dResult, double& dRe
   double dValue = scale->ContractMultiplier() * static_cast<double>(nQtd) * scale->QtdRotIncrement();
   if (!bCoin) dValue *= dPrice;
   dResult = dValue;
-  dResultRS = GetRateToVisual(this, DisplayCurrency(), dValue, 0);
+  dResultRS = GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
   return true;
 }
 
@@ -151,7 +154,7 @@ bool TRoteamentoWalletAsset::StartValue(double& dResult, double& dResultRS, std:
       m_AssetReference->ContractMultiplier() * static_cast<double>(nQtd) * m_AssetReference->QtdRotIncrement();
   if (!IsAccountCurrencyCoin()) dValue *= dPrice;
   dResult = dValue;
-  dResultRS = GetRateToVisual(this, DisplayCurrency(), dValue, 0);
+  dResultRS = GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
   return true;
 }
 
@@ -287,7 +290,7 @@ void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
 
 void TRoteamentoWalletAsset::RefreshCurrencyView() {
   InvalidatePosition();
-  const TRotConfigManager* settings = g_RotConfigManager;
+  const TRotConfigManager* settings = Settings();
   if (settings && settings->UseBrokerageValues()) RecalcOpenBrokerage();
   NotifyWalletFinancialResult(Wallet(), this, TFinancialResultChangeType::frcBoth);
 }

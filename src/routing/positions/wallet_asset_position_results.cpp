@@ -39,7 +39,9 @@ namespace {
 
 using enum TPositionType;
 
-std::string DisplayCurrency() { return TRotConfigManager::CurrencyViewString2(g_RotConfigManager); }
+std::string DisplayCurrency(const TRotConfigManager* settings) {
+  return TRotConfigManager::CurrencyViewString2(settings);
+}
 
 // Rates become unit prices on the valuation asset's exchange and maturity, as of today.
 double UnitPrice(const TAsset& Reference, double dRate) {
@@ -104,7 +106,7 @@ TRoteamentoWalletAsset::TDayFigures TRoteamentoWalletAsset::DayFigures(TPosition
 
 double TRoteamentoWalletAsset::DisplayConversion(TCurrencyConvertResult& ccrRes, TAsset* Reference,
                                                  const std::string& strDest, double dValue) {
-  if (GetIsCripto()) return GetConversionRate(ccrRes, Reference, DisplayCurrency(), nullptr, dValue);
+  if (GetIsCripto()) return GetConversionRate(ccrRes, Reference, DisplayCurrency(Settings()), nullptr, dValue);
   return GetRateToVisual(this, ccrRes, strDest, dValue, 0);
 }
 
@@ -116,7 +118,7 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
   Result = {};
   TAsset* reference = ValuationAsset(pAssetIDRef);
   if (!reference || !HasOpenPosition(ptPositionType)) return false;
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   double brokerage = m_curOpenBrokerage;
   double close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, false, ptPositionType, true, strConversionCoin)
                                        : GetClose(reference, true, strConversionCoin);
@@ -176,7 +178,7 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
   }
   Result.dResult = RoundTo(Result.dResult, -std::max(2, reference->FloatDigits()));
   TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
-  const std::string dest = DisplayCurrency();
+  const std::string dest = DisplayCurrency(Settings());
   Result.dResultRS = DisplayConversion(ccrRes, reference, dest, Result.dResult);
   Result.dResultRSGross = DisplayConversion(ccrRes, reference, dest, gross);
   return true;
@@ -197,7 +199,7 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
   const std::int64_t B = figures.nBought;
   const std::int64_t S = figures.nSold;
   TAsset* reference = ValuationAsset(pAssetIDRef);
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   bool bHas = false;
   if (reference && (B > 0 || S > 0)) {
     TMarketSession session;
@@ -273,7 +275,8 @@ void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConve
     Result.dResult += m_bIsDI1 ? converted : -converted;
   }
   const auto N = static_cast<double>(std::max(B, S));
-  Result.dResultPt = GetDailyPtsResult(m_bIsDI1 ? unconverted.dSell - unconverted.dBuy : Result.dResult, N, &Reference);
+  Result.dResultPt =
+      GetDailyPtsResult(Settings(), m_bIsDI1 ? unconverted.dSell - unconverted.dBuy : Result.dResult, N, &Reference);
   Result.dResultPip = m_Asset ? Ratio(Ratio(Result.dResult, RI * N), m_Asset->PipValue()) : 0;
   Result.dResultPerc = DayPercent(Result.dResult, B, S, values);
   const double total = static_cast<double>(B + S);
@@ -285,7 +288,7 @@ void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConve
     Result.dResult = -Result.dResult;
     gross = -gross;
   }
-  const std::string dest = GetIsCripto() ? DisplayCurrency() : coin;
+  const std::string dest = GetIsCripto() ? DisplayCurrency(Settings()) : coin;
   Result.dResultRS = DisplayConversion(ccrRes, &Reference, dest, Result.dResult);
   TCurrencyConvertResult grossRes = TCurrencyConvertResult::ccrOK;
   Result.dResultRSGross = DisplayConversion(grossRes, &Reference, dest, gross);
@@ -318,7 +321,7 @@ bool TRoteamentoWalletAsset::CalculateCustomOpenResult(TPositionResult& Result, 
   Result = {};
   TAsset* reference = GetAssetRef();
   if (!reference || !HasOpenPosition(ptPositionType)) return false;
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   double close = dCustomClose;
   if (close == c_dNoPrice) {
     close = settings.bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, true, {})
@@ -351,7 +354,7 @@ bool TRoteamentoWalletAsset::CalculateCustomOpenResult(TPositionResult& Result, 
   Result.dResultPt = amount;
   Result.dResult = RoundTo(Result.dResult, -std::max(2, reference->FloatDigits()));
   TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
-  const std::string dest = DisplayCurrency();
+  const std::string dest = DisplayCurrency(Settings());
   Result.dResultRS = DisplayConversion(ccrRes, reference, dest, Result.dResult);
   Result.dResultRSGross = DisplayConversion(ccrRes, reference, dest, gross);
   return true;
@@ -367,7 +370,7 @@ bool TRoteamentoWalletAsset::CalculateCustomDailyResult(TPositionResult& Result,
   const std::int64_t S = figures.nSold;
   TAsset* reference = GetAssetRef();
   if (!reference || (B <= 0 && S <= 0)) return false;
-  const TResultSettings settings = ResultSettings();
+  const TResultSettings settings = ResultSettings(Settings());
   double close =
       settings.bUseOpposite ? GetOppositePrice(nullptr, S < B, ptUndefined, true, {}) : GetClose(reference, true, {});
   if (close == 0) return false;
@@ -408,7 +411,7 @@ bool TRoteamentoWalletAsset::CalculateCustomDailyResult(TPositionResult& Result,
   }
   Result.dResultPt = amount;
   TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
-  const std::string dest = DisplayCurrency();
+  const std::string dest = DisplayCurrency(Settings());
   Result.dResultRS = DisplayConversion(ccrRes, reference, dest, Result.dResult);
   Result.dResultRSGross = DisplayConversion(ccrRes, reference, dest, gross);
   return true;

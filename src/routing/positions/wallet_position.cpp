@@ -38,8 +38,11 @@ bool IsSignalSourceWalletType(TWalletType Type) { return c_setSignalSource.Conta
 bool IsCopyWalletType(TWalletType Type) { return c_setCopy.Contains(Type); }
 bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
 
-TWalletPosition::TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWallet, bool bFromServer)
-    : TRoteamentoBasicPosition(Roteamento), m_nReceivedMsgID(PWallet.nMessageID), m_bFirstAfterCreate(!bFromServer) {
+TWalletPosition::TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWallet, bool bFromServer,
+                                 TRotConfigManager* Settings)
+    : TRoteamentoBasicPosition(Roteamento, Settings),
+      m_nReceivedMsgID(PWallet.nMessageID),
+      m_bFirstAfterCreate(!bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
   m_AssetID = PWallet.AssetID;

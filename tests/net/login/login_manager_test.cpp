@@ -10,6 +10,7 @@
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/recording_hub.h"
+#include "support/recording_routing_manager.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar::test {
@@ -123,10 +124,39 @@ TEST_F(LoginManager, OnlyMarketDataComingUpAsksForAnUpdateCheck) {
   EXPECT_EQ(m_lstThreadMessages[0].ID(), WM_VERIFY_UPDATE);
 }
 
+// The routing manager is told once of a routing connection that went down, and again only after it was logged in.
+TEST_F(LoginManager, TheRoutingManagerHearsOfARoutingConnectionThatWentDownOnceUntilItIsLoggedInAgain) {
+  TRecordingRoutingManager routing;
+  const struct {
+    TConnectionState csState;
+    BrivantoServiceType nstService;
+    int nDisconnects;
+  } steps[] = {
+      {csDisconnected, nstKrovan, 0},     // nothing went down
+      {csConnecting, nstKrovan, 0},       //
+      {csDisconnected, nstKrovan, 1},     // never logged in since start-up: still told
+      {csConnecting, nstKrovan, 1},       //
+      {csDisconnected, nstKrovan, 1},     // not again without a login in between
+      {csConnectedLogged, nstInfo, 1},    // another service's login counts for nothing
+      {csConnecting, nstKrovan, 1},       //
+      {csDisconnected, nstKrovan, 1},     //
+      {csConnectedLogged, nstKrovan, 1},  //
+      {csDisconnected, nstKrovan, 2},     //
+      {csDisconnected, nstInfo, 2},       //
+  };
+  for (const auto& step : steps) {
+    Report(step.csState, step.nstService);
+    EXPECT_EQ(routing.Disconnects(), step.nDisconnects) << EnumName(step.csState) << " " << Ord(step.nstService);
+  }
+}
+
 TEST_F(LoginManager, CountsRefusedCredentialsUntilASuccess) {
-  for (const auto result : {actWrongPass, act2FA, actExpiredToken, actWrongPass}) {
+  for (const auto result : {actWrongPass, act2FA, actExpiredToken}) {
     Deliver(WM_LOGIN_FAIL, TLoginResultState{.actResult = result});
   }
+  // A login that waits for its second factor has not succeeded yet.
+  Deliver(WM_LOGIN_RESULT, LoginInfoType{.LoginResult = act2FA}, Ana());
+  Deliver(WM_LOGIN_FAIL, TLoginResultState{.actResult = actWrongPass});
   Deliver(WM_LOGIN_RESULT, LoginInfoType{}, Ana());
   Deliver(WM_LOGIN_FAIL, TLoginResultState{.actResult = actError});
   for (const char* line : {"Result=WrongPass LoginFailCount=0", "Result=ExpiredToken LoginFailCount=1",

@@ -5,12 +5,16 @@
 #include "core/mailboxes.h"
 #include "core/messages.h"
 #include "core/registry_keys.h"
+#include "core/safe_post.h"
 #include "info/shop_services_data_types.h"
+#include "model/session/login_rec.h"
+#include "periphery/files/files_thread.h"
 #include "periphery/linking/account_manager.h"
 #include "periphery/linking/api_auth_manager.h"
 #include "periphery/linking/api_routing_krovan_client.h"
 #include "platform/registry.h"
 #include "platform/thread.h"
+#include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
@@ -197,7 +201,9 @@ class AccountManager : public testing::Test, public IApiRoteamentoNotifiable {
  protected:
   AccountManager() { m_Accounts.Subscribers().Add(this); }
 
-  void OnAccountList(const std::vector<TApiAcountInfo>*, int, const std::string&) override {}
+  void OnAccountList(const std::vector<TApiAcountInfo>* list, int code, const std::string& error) override {
+    m_lstCalls.push_back(fmt::format("accounts {} {} {}", list ? list->size() : 0, code, error));
+  }
   void OnBrokerList(const std::vector<TApiBrokerInfo>* list, int code, const std::string& error) override {
     m_lstCalls.push_back(fmt::format("brokers {} {} {}", list ? list->size() : 0, code, error));
   }
@@ -207,7 +213,7 @@ class AccountManager : public testing::Test, public IApiRoteamentoNotifiable {
   void OnAuthResult(TApiAuthResult result, const std::string&) override {
     m_lstCalls.push_back("auth " + ApiAuthResultToString(result));
   }
-  void OnRSAKeyReturn(const TApiKeyRSAResult&) override {}
+  void OnRSAKeyReturn(const TApiKeyRSAResult& result) override { m_lstCalls.push_back("rsa " + result.strPublicKey); }
 
   std::vector<std::string> Calls() {
     PumpMessages();
@@ -215,6 +221,7 @@ class AccountManager : public testing::Test, public IApiRoteamentoNotifiable {
   }
 
   TTempDataFolder m_Folder;
+  TLogCapture m_Log;
   TAccountManager m_Accounts;
   std::vector<std::string> m_lstCalls;
 };
@@ -252,6 +259,74 @@ TEST_F(AccountManager, KeepsTheLatestBrokerListAndAnErrorLeavesNone) {
   TAccountManager::ApiAuthResult(TApiAuthResult::aarAuthError, {});
   Calls();
   EXPECT_FALSE(m_Accounts.IsLoginSet());
+}
+
+TEST_F(AccountManager, KeepsTheLatestPendingAccountsAndCryptoStatusAndPassesOnRSAKeys) {
+  TAccountManager::ApiRoutingPendingAccountListReturn(std::vector<TApiAcountInfo>(3), {});
+  EXPECT_THAT(Calls(), ElementsAre("accounts 3 0 "));
+  EXPECT_EQ(m_Accounts.PendingAccountsList()->size(), 3U);
+  TAccountManager::ApiRoutingPendingAccountListReturn(std::nullopt, "down");
+  EXPECT_THAT(Calls(), ElementsAre("accounts 0 2 down"));
+  EXPECT_FALSE(m_Accounts.PendingAccountsList().has_value());
+
+  // The full account list and a link request's status are for a front end that this library lacks.
+  TAccountManager::ApiRoutingAccountListReturn(std::vector<TApiAcountInfo>(1), {});
+  TAccountManager::NotifyAccountStatus(TApiAccountRequest{});
+  EXPECT_TRUE(Calls().empty());
+
+  TAccountManager::StatusPemryCriptoAccount({.strAccountID = "C1"});
+  TAccountManager::StatusPemryCriptoAccount({.strAccountID = "C2"});
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(m_Accounts.PemryCriptoStatus()->strAccountID, "C2");
+
+  TAccountManager::ApiRoutingGenerateRSAKeyReturn({.bStatus = true, .strPublicKey = "key"});
+  EXPECT_THAT(Calls(), ElementsAre("rsa key"));
+}
+
+// A routing account that has shown a renamed account posts the bare code.
+TEST_F(AccountManager, ARenameOutcomeWithoutAnErrorTextIsASuccess) {
+  SafePostMessage(g_AccountManagerHandle, WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN, std::int32_t{200});
+  EXPECT_THAT(Calls(), ElementsAre("request 0 "));
+}
+
+// One that throws is dropped and reported; the one after it still hears, then and later.
+TEST_F(AccountManager, ASubscriberThatThrowsIsDroppedAndTheNextStillHears) {
+  struct TFaulty final : IApiRoteamentoNotifiable {
+    void OnAccountList(const std::vector<TApiAcountInfo>*, int, const std::string&) override { throw Exception("a"); }
+    void OnBrokerList(const std::vector<TApiBrokerInfo>*, int, const std::string&) override { throw Exception("b"); }
+    void OnAccountRequest(int, const std::string&) override { throw Exception("r"); }
+    void OnAuthResult(TApiAuthResult, const std::string&) override { throw Exception("u"); }
+    void OnRSAKeyReturn(const TApiKeyRSAResult&) override { throw Exception("k"); }
+  };
+  const struct {
+    std::function<void()> Return;
+    const char* pszReport;
+    const char* pszHeard;
+  } cases[] = {
+      {[] { TAccountManager::ApiRoutingPendingAccountListReturn(std::nullopt, "x"); },
+       "TAccountManager.NotifyAccountList nIndex=0 Class=", "accounts 0 2 x"},
+      {[] { TAccountManager::ApiRoutingBrokerListReturn(std::nullopt, "x"); },
+       "TAccountManager.NotifyBrokerList: nIndex=0 Class=", "brokers 0 2 x"},
+      {[] { TAccountManager::ApiRoutingAccountAddReturn(500, "x"); },
+       "TAccountManager.NotifyAccountRequest: nIndex=0 Class=", "request 2 x"},
+      {[] { TAccountManager::ApiAuthResult(TApiAuthResult::aarAuthOK, {}); },
+       "TAccountManager.NotifyAuthResult: nIndex=0 Class=", "auth AuthOK"},
+      {[] { TAccountManager::ApiRoutingGenerateRSAKeyReturn({.strPublicKey = "k"}); },
+       "TAccountManager.NotifyRSAKeyReturn: nIndex=0 Class=", "rsa k"},
+  };
+  for (const auto& c : cases) {
+    TFaulty faulty;
+    m_Accounts.Subscribers().Remove(this);
+    m_Accounts.Subscribers().Add(&faulty);
+    m_Accounts.Subscribers().Add(this);
+    c.Return();
+    EXPECT_THAT(Calls(), ElementsAre(c.pszHeard)) << c.pszReport;
+    EXPECT_THAT(m_Log.Text(), testing::ContainsRegex(std::string(c.pszReport) + ".* Exception=\".\"")) << c.pszReport;
+    EXPECT_FALSE(m_Accounts.Subscribers().Contains(&faulty));
+    c.Return();
+    EXPECT_THAT(Calls(), ElementsAre(c.pszHeard)) << c.pszReport;
+    m_Log.Take();
+  }
 }
 
 // The pending accounts that the linking service announces reach the routing manager as accounts of their broker.
@@ -320,6 +395,40 @@ TEST_F(ApiAuth, WithoutCredentialsNothingIsAskedFor) {
   EXPECT_EQ(header, "");
   EXPECT_TRUE(Posted().empty());
   EXPECT_TRUE(m_Log.Contains("TApiAuthManager.GetNewToken Failed: User or Password are empty"));
+}
+
+// A new token goes to the gateway that `FromDev` names, once a question, with the files thread's user and password.
+TEST_F(ApiAuth, WithCredentialsEachQuestionAsksTheChosenGatewayForANewToken) {
+  m_Folder.WriteConfig(
+      "settings.json",
+      R"({"api_gateway": {"auth_url": "https://gw/auth/", "staging_auth_url": "https://stage/auth/"}})");
+  TFilesThread files;
+  SafePostThreadMessage(
+      files.ThreadID(), WM_API_SET_LOGIN_INFO,
+      TLoginRec{.strLogin = TEncryptedString("ana@x.com"), .PlainTextPassword = TEncryptedString("pw")});
+  files.Release();
+  files.WaitFor();
+  struct TInstalled {
+    explicit TInstalled(TFilesThread& thread) {
+      g_FilesThread = &thread;
+      g_FilesThreadID = GetCurrentThreadID();
+    }
+    ~TInstalled() { g_FilesThread = nullptr; }
+  } installed{files};
+
+  for (const bool bFromDev : {false, true}) {
+    m_Auth.SetFromDev(bFromDev);
+    std::string header = "old";
+    EXPECT_EQ(m_Auth.GetToken(header), TApiAuthResult::aarNeedToken);
+    EXPECT_EQ(header, "");
+    EXPECT_FALSE(m_Auth.Requesting());
+    auto posted = Posted();
+    ASSERT_EQ(posted.size(), 1U);
+    EXPECT_EQ(posted[0].ID(), WM_REQUEST_API_AUTH_TOKEN_REQUEST);
+    const auto& request = posted[0].Get<TApiTokenRequest>();
+    EXPECT_EQ(request.strUrl, bFromDev ? "https://stage/auth/" : "https://gw/auth/");
+    EXPECT_EQ(request.strPrevToken, "");
+  }
 }
 
 // A gateway's answer of 200 carrying a token of an hour: refreshed after half an hour, new after the hour.

@@ -99,7 +99,7 @@ class BrokerStatesTest : public testing::Test {
   TTempDataFolder m_Folder;
   test::TTestClock m_Clock;
   TLogCapture m_Log;
-  TRoteamentoManager m_Manager;
+  TRoteamentoManager m_Manager{nullptr};
   TListRecorder m_Listener{m_Log};
 };
 

@@ -1,6 +1,8 @@
 // The routing manager's smaller notices and the questions that other parts ask of it, on the test's thread.
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "model/ports/connector_callbacks.h"
@@ -46,20 +48,20 @@ class ManagerNotices : public testing::Test {
   ManagerNotices() {
     PumpMessages();
     g_ConnectorCallbacks = &m_Host;
-    m_Manager.Subscribers().AddRoteamentoSubscriber(&m_Deletions);
+    m_Manager->Subscribers().AddRoteamentoSubscriber(&m_Deletions);
   }
   ~ManagerNotices() override {
-    m_Manager.Subscribers().RemoveRoteamentoSubscriber(&m_Deletions);
+    m_Manager->Subscribers().RemoveRoteamentoSubscriber(&m_Deletions);
     g_ConnectorCallbacks = nullptr;
   }
 
   void Post(TMessage message) {
-    SafePost(m_Manager.GetHandle(), std::move(message));
+    SafePost(m_Manager->GetHandle(), std::move(message));
     PumpMessages();
   }
 
   TCorretora& Broker(std::int32_t id, std::int32_t agent = 0) {
-    TCorretora& broker = *m_Manager.FindOrCreateBroker(id);
+    TCorretora& broker = *m_Manager->FindOrCreateBroker(id);
     broker.UpdateBrokerDefinition(BrokerDesc{.strNome = "B" + std::to_string(id), .nAgenteID = agent});
     return broker;
   }
@@ -87,13 +89,13 @@ class ManagerNotices : public testing::Test {
   TLogCapture m_Log;
   THostTexts m_Host;
   TDeletions m_Deletions;
-  TRoteamentoManager m_Manager;
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, nullptr};
 };
 
 TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
   TCorretora& gone = Broker(7);
   TRoteamentoAccount& account = Account(gone, "A");
-  m_Manager.StampToRecalc(&account);
+  m_Manager->StampToRecalc(&account);
   Broker(8);
   Broker(TCorretora::c_nMockedBrokerID);
   Broker(9).SetIsPending(true);
@@ -103,10 +105,10 @@ TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
   Post(TMessage(WM_LOGIN_BROKER_LIST, std::vector<std::int32_t>{8, 5}));
 
   EXPECT_THAT(m_Deletions.lstDeleted, ElementsAre(7));
-  EXPECT_EQ(m_Manager.FindBroker(7), nullptr);
-  EXPECT_FALSE(m_Manager.IsWaitingToRecalc(&account)) << "an account leaves the set before it is freed";
+  EXPECT_EQ(m_Manager->FindBroker(7), nullptr);
+  EXPECT_FALSE(m_Manager->IsWaitingToRecalc(&account)) << "an account leaves the set before it is freed";
   for (const std::int32_t kept : {8, 9, TCorretora::c_nMockedBrokerID})
-    EXPECT_NE(m_Manager.FindBroker(kept), nullptr) << kept;
+    EXPECT_NE(m_Manager->FindBroker(kept), nullptr) << kept;
   EXPECT_FALSE(FileExists(brokerFile));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.UpdateBrokersList :  BrokerID=8 BrokerID=5 ,  IsTest=False"))
       << m_Log.Text();
@@ -163,11 +165,11 @@ TEST_F(ManagerNotices, OperatorListsGoToTheirBroker) {
 }
 
 TEST_F(ManagerNotices, TheOutsideBackOfficesWalletsReplaceTheLastList) {
-  EXPECT_EQ(m_Manager.EnabledWallets(), nullptr);
+  EXPECT_EQ(m_Manager->EnabledWallets(), nullptr);
   Post(TMessage(WM_KROVAN_SINACOR_WALLET_LST_RESULT, std::vector<std::int32_t>{1, 2}));
   Post(TMessage(WM_KROVAN_SINACOR_WALLET_LST_RESULT, std::vector<std::int32_t>{3}));
-  ASSERT_NE(m_Manager.EnabledWallets(), nullptr);
-  EXPECT_THAT(*m_Manager.EnabledWallets(), ElementsAre(3));
+  ASSERT_NE(m_Manager->EnabledWallets(), nullptr);
+  EXPECT_THAT(*m_Manager->EnabledWallets(), ElementsAre(3));
 }
 
 TEST_F(ManagerNotices, TheOpenQuantityOfAnAccountIsThatOfTheDescribedBroker) {
@@ -175,35 +177,39 @@ TEST_F(ManagerNotices, TheOpenQuantityOfAnAccountIsThatOfTheDescribedBroker) {
   OpenOrder(Account(Broker(8), "A"), TOrderSide::bosBuy, 500);
   const TAssetIdentifier petr{"PETR4", 'B'};
   const std::uint8_t buy = Ord(TOrderSide::bosBuy);
-  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(8, "A"), buy), 500);
-  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(7, "A"), buy), 300);
-  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(9, "A"), buy), 0);
-  EXPECT_EQ(m_Manager.GetAssetOrderNumber(petr, TAccountDescription(7, "A"), Ord(TOrderSide::bosSell)), 0);
+  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(8, "A"), buy), 500);
+  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(7, "A"), buy), 300);
+  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(9, "A"), buy), 0);
+  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(7, "A"), Ord(TOrderSide::bosSell)), 0);
 }
 
 TEST_F(ManagerNotices, TheDefaultStrategyIsDayTradeWhenADayTradeBrokerComesFirst) {
   TRotConfigManager config;
-  g_RotConfigManager = &config;
+  m_Manager.emplace(&config);
   Broker(5);
-  EXPECT_EQ(m_Manager.GetDefaultStrategyType(77), 0);
+  EXPECT_EQ(m_Manager->GetDefaultStrategyType(77), 0);
   Broker(6, 4090);
-  EXPECT_EQ(m_Manager.GetDefaultStrategyType(77), 1002) << "no broker 77";
-  EXPECT_EQ(m_Manager.GetDefaultStrategyType(5), 0) << "met before the day-trade broker";
+  EXPECT_EQ(m_Manager->GetDefaultStrategyType(77), 1002) << "no broker 77";
+  EXPECT_EQ(m_Manager->GetDefaultStrategyType(5), 0) << "met before the day-trade broker";
   Broker(117);
-  EXPECT_EQ(m_Manager.GetDefaultStrategyType(6), 1002);
-  g_RotConfigManager = nullptr;
-  EXPECT_EQ(m_Manager.GetDefaultStrategyType(77), 0);
+  EXPECT_EQ(m_Manager->GetDefaultStrategyType(6), 1002);
+  // The same brokers under a manager without routing settings.
+  m_Manager.emplace(nullptr);
+  Broker(5);
+  Broker(6, 4090);
+  Broker(117);
+  EXPECT_EQ(m_Manager->GetDefaultStrategyType(77), 0);
 }
 
 TEST_F(ManagerNotices, AccountQuestionsLookAtEveryBroker) {
-  EXPECT_FALSE(m_Manager.SingleAccount());
+  EXPECT_FALSE(m_Manager->SingleAccount());
   TRoteamentoAccount& first = Account(Broker(7), "A");
-  EXPECT_TRUE(m_Manager.SingleAccount());
-  EXPECT_EQ(m_Manager.TryGetAccDescByAccountID("A").nCorretoraID, 7);
-  EXPECT_TRUE(m_Manager.TryGetAccDescByAccountID("B").IsEmpty());
-  EXPECT_TRUE(m_Manager.TryGetAccDescBySubAccountID("A", "S").IsEmpty());
+  EXPECT_TRUE(m_Manager->SingleAccount());
+  EXPECT_EQ(m_Manager->TryGetAccDescByAccountID("A").nCorretoraID, 7);
+  EXPECT_TRUE(m_Manager->TryGetAccDescByAccountID("B").IsEmpty());
+  EXPECT_TRUE(m_Manager->TryGetAccDescBySubAccountID("A", "S").IsEmpty());
   Account(Broker(8), "A");
-  EXPECT_FALSE(m_Manager.SingleAccount());
+  EXPECT_FALSE(m_Manager->SingleAccount());
   EXPECT_EQ(first.GetCorretoraID(), 7);
 }
 
@@ -214,12 +220,12 @@ TEST_F(ManagerNotices, TheKindsOfOrderResultHaveTheirNames) {
 }
 
 TEST_F(ManagerNotices, ThePauseOfOrderEntryEndsWithItsTimer) {
-  m_Manager.SetPauseCtrl(TPauseType::ptPause);
-  m_Manager.PauseTimer().SetEnabled(true);
+  m_Manager->SetPauseCtrl(TPauseType::ptPause);
+  m_Manager->PauseTimer().SetEnabled(true);
   m_Clock.Advance(std::chrono::milliseconds(1'000));
   PumpMessages();
-  EXPECT_EQ(m_Manager.PauseCtrl(), TPauseType::ptNone1);
-  EXPECT_FALSE(m_Manager.PauseTimer().Enabled());
+  EXPECT_EQ(m_Manager->PauseCtrl(), TPauseType::ptNone1);
+  EXPECT_FALSE(m_Manager->PauseTimer().Enabled());
 }
 
 }  // namespace

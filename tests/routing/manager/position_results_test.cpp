@@ -93,7 +93,7 @@ class PositionResults : public testing::Test {
   TTestLoader m_Market;
   TRotConfigManager m_Settings;
   TPositionListener m_Listener;
-  std::optional<TRoteamentoManager> m_Manager{std::in_place};
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, &m_Settings};
   TCorretora* m_Broker = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/registry_keys.h"
 #include "core/safe_post.h"
+#include "model/routing/algo_requests.h"
 #include "model/routing/copy_strategy_records.h"
 #include "model/routing/simulator_records.h"
 #include "platform/files.h"
@@ -57,7 +58,7 @@ class RoteamentoManager : public testing::Test {
   TTempDataFolder m_Data;
   TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
   TLogCapture m_Log;
-  std::optional<TRoteamentoManager> m_Manager{std::in_place};
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, nullptr};
 };
 
 TEST_F(RoteamentoManager, ReportsOfOneOrderCollapseWithOneWakeUp) {
@@ -132,6 +133,19 @@ TEST_F(RoteamentoManager, HandedOverHistoriesAndStrategiesNameTheirKindOfAnswer)
       << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddActiveStrategies : BrokerID=88 Conta=A Result=Final "))
       << m_Log.Text();
+  PumpMessages();
+}
+
+// Until the algorithm manager exists its handle is none and the task and care results meant for it are dropped.
+TEST_F(RoteamentoManager, TaskResultsBeforeTheAlgorithmManagerAreDropped) {
+  EXPECT_EQ(m_Manager->GetAlgoritmosHandle(), NoWindow);
+  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({});
+  m_Manager->AlgoritmosManagerSafeAddDumbarCareReturn({});
+  EXPECT_EQ(Waiting(), 0u);
+  m_Manager->GetAlgoritmosManager();
+  EXPECT_NE(m_Manager->GetAlgoritmosHandle(), NoWindow);
+  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({});
+  EXPECT_EQ(Waiting(), 1u);
   PumpMessages();
 }
 
@@ -242,7 +256,7 @@ TEST_F(RoteamentoManager, DeltaWithTheServerIsReadFromTheOldPlaceAndWrittenToThe
   m_Manager.reset();
   TRegistryKey(RegistryKeys().strMainForm).DeleteValue("DELTA_TIME_WITH_SERVER_KROVAN");
   TRegistryKey(RegistryKeys().strRoteamento).WriteDouble("DELTA_TIME_WITH_SERVER_KROVAN", 0.25);
-  m_Manager.emplace();
+  m_Manager.emplace(nullptr);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.GetDeltaTimeWithServer: Result=0.25")) << m_Log.Text();
   // The estimate of the server's clock starts six hours behind UTC.
   EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc() - 0.25, OneSecond);

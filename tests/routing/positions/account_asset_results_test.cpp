@@ -76,7 +76,7 @@ class AccountAssetResults : public PricedStockFixture {
     return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.get(), &report));
   }
 
-  TCorretora m_Broker{nullptr, c_nBrokerID};
+  TCorretora m_Broker{nullptr, c_nBrokerID, &m_Settings};
   std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
       nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
       TUserType::utOwner, "Maria", "4321", &m_Broker);

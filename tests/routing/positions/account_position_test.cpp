@@ -67,7 +67,7 @@ class AccountPosition : public RiskFixture {
   }
 
   TTestLoader m_Market;
-  TCorretora m_Broker{nullptr, 12};
+  TCorretora m_Broker{nullptr, 12, &m_Settings};
 };
 
 TEST_F(AccountPosition, EveryAccountOfOurBrokerHasAPosition) {

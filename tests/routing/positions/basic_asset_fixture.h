@@ -27,9 +27,10 @@ namespace velmar::test {
 
 class TTestAsset final : public TRoteamentoBasicAsset {
  public:
-  static std::unique_ptr<TTestAsset> Create(const TAssetIdentifier& AssetID, std::int32_t nHedgeID = 0,
-                                            TRoteamentoBasicPosition* Position = nullptr) {
-    std::unique_ptr<TTestAsset> asset(new TTestAsset(AssetID, nHedgeID, Position));
+  // Without a position the asset reads the Settings given.
+  static std::unique_ptr<TTestAsset> Create(TRotConfigManager* Settings, const TAssetIdentifier& AssetID,
+                                            std::int32_t nHedgeID = 0, TRoteamentoBasicPosition* Position = nullptr) {
+    std::unique_ptr<TTestAsset> asset(new TTestAsset(AssetID, nHedgeID, Position, Settings));
     asset->Initialize();
     return asset;
   }
@@ -97,14 +98,15 @@ class TTestAsset final : public TRoteamentoBasicAsset {
   const TWaitingPositionEvent& Waiting() const { return m_WaitingPosition; }
 
  private:
-  TTestAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoBasicPosition* Position)
-      : TRoteamentoBasicAsset(Position, AssetID, nHedgeID) {}
+  TTestAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoBasicPosition* Position,
+             TRotConfigManager* Settings)
+      : TRoteamentoBasicAsset(Position, AssetID, nHedgeID, Settings) {}
 };
 
 // The position of a wallet: it names its broker, account and wallet, and holds no assets of its own.
 class TTestPosition final : public TRoteamentoBasicPosition {
  public:
-  TTestPosition() : TRoteamentoBasicPosition(nullptr) {}
+  explicit TTestPosition(TRotConfigManager* Settings) : TRoteamentoBasicPosition(nullptr, Settings) {}
   TAccountDescription GetAccDesc() const override {
     TAccountDescription desc(12, "4321");
     desc.nWalletID = 9;

@@ -28,7 +28,7 @@ class RiskAdmission : public RiskFixture {
   }
 
   TTestLoader m_Market;
-  TRiskPosition m_Position;
+  TRiskPosition m_Position{&m_Settings};
 };
 
 // The account rules.

@@ -70,7 +70,7 @@ class TRiskAsset final : public TRoteamentoBasicAsset {
 
 class TRiskPosition final : public TRoteamentoBasicPosition {
  public:
-  TRiskPosition() : TRoteamentoBasicPosition(nullptr) {}
+  explicit TRiskPosition(TRotConfigManager* Settings) : TRoteamentoBasicPosition(nullptr, Settings) {}
   // The day's result in the risk currency; none while it is not available.
   std::optional<double> Total = 0.0;
   int nDailyRiskAsks = 0;

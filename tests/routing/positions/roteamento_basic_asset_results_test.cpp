@@ -45,17 +45,17 @@ TEST_F(AssetResults, DailyPointsArePerUnitOnlyWhenTheSettingSaysSo) {
   const TAsset& winz = m_Market.AddFuture("WINZ26", 5, 0.2);
   ASSERT_EQ(winz.QtdRotIncrement(), 1);
   m_Settings.SetUseResultPtsAvg(false);
-  EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(300, 2, &winz), 1500);
+  EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 1500);
   m_Settings.SetUseResultPtsAvg(true);
-  EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(300, 2, &winz), 750);
-  EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(300, 0, &winz), 0);
-  EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(300, 2, nullptr), 0);
+  EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 750);
+  EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 0, &winz), 0);
+  EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, nullptr), 0);
 }
 
 TEST_F(AssetResults, TheOpenResultIsComputedOncePerPositionTypeAndClose) {
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
   TTestLoader::SetPrice(petr4, 10.50);
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->Calculated = {.dResult = 50, .dResultPt = 0.5, .dResultPerc = 5};
   TPositionResult result;
   EXPECT_TRUE(asset->GetOpenResult(result, nullptr, ptConsolidated, TResultMode::rmPt));
@@ -91,7 +91,7 @@ TEST_F(AssetResults, NoDailyResultWhileTheQuoteStillShowsAnEarlierSession) {
   yesterday.bQuoteToday = false;
   petr4.Quote().AddQuote(yesterday);
   ASSERT_LT(DateOf(petr4.Quote().Date()), DateOf(c_dtNow));
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->Calculated = {.dResult = 14};
   TPositionResult result;
   EXPECT_FALSE(asset->GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto));
@@ -119,7 +119,7 @@ TEST_F(AssetResults, TheAutomaticFigureGoesWhereTheAssetsKindShowsIt) {
       {{"WINZ26", 'F'}, 0.5, 0, 0},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(entry.AssetID);
+    const auto asset = TTestAsset::Create(&m_Settings, entry.AssetID);
     asset->Calculated = {.dResult = 50, .dResultPt = 0.5, .dResultPerc = 5, .dResultPip = 5000};
     TPositionResult result;
     asset->GetOpenResult(result, nullptr, ptConsolidated);
@@ -138,17 +138,17 @@ TEST_F(AssetResults, CustodyIsValuedAtThePreviousSession) {
   settled.curAjusteAnterior = 119'500;
   winz.Quote().AddQuote(settled);
 
-  const auto stock = TTestAsset::Create({"PETR4", 'B'});
+  const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   stock->AddPosition({.nQtd = 300});
   EXPECT_DOUBLE_EQ(stock->GetAvgPriceOpenPosition(std::string(), ptCustody), 9.80);
   EXPECT_DOUBLE_EQ(stock->GetBuyAvgPriceDaily(std::string(), ptCustody), 9.80);
   EXPECT_EQ(stock->GetSellAvgPriceDaily(std::string(), ptCustody), 0);
-  const auto future = TTestAsset::Create({"WINZ26", 'F'});
+  const auto future = TTestAsset::Create(&m_Settings, {"WINZ26", 'F'});
   future->AddPosition({.nQtd = -2});
   EXPECT_DOUBLE_EQ(future->GetAvgPriceOpenPosition(std::string(), ptCustody), 119'500);
 
   m_Market.AddStock("VALE3");
-  const auto unpriced = TTestAsset::Create({"VALE3", 'B'});
+  const auto unpriced = TTestAsset::Create(&m_Settings, {"VALE3", 'B'});
   unpriced->AddPosition({.nQtd = 100});
   EXPECT_EQ(unpriced->GetAvgPriceOpenPosition(std::string(), ptCustody), 0);
   // The server's record gives the other types.
@@ -160,11 +160,11 @@ TEST_F(AssetResults, TheCloseOfAnInvertedPairIsItsInverse) {
   m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q'));
   TAsset& inverted = m_Market.Add(TTestLoader::PairInfo("USDT/BTC", 'Q'));
   TTestLoader::SetPrice(inverted, 0.00002);
-  const auto asset = TTestAsset::Create({"BTC/USDT", 'Q'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'});
   EXPECT_DOUBLE_EQ(asset->GetClose(&inverted, true, {}), 50'000);
 
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
-  const auto stock = TTestAsset::Create({"PETR4", 'B'});
+  const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   EXPECT_EQ(stock->GetClose(), 0);
   TTestLoader::SetLastClose(petr4, 9.80);
   EXPECT_DOUBLE_EQ(stock->GetClose(), 9.80);
@@ -174,8 +174,8 @@ TEST_F(AssetResults, TheCloseOfAnInvertedPairIsItsInverse) {
 
 TEST_F(AssetResults, AConversionCoinCountsOnlyForAnInternationalAsset) {
   m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q'));
-  const auto stock = TTestAsset::Create({"PETR4", 'B'});
-  const auto coin = TTestAsset::Create({"BTC/USDT", 'Q'});
+  const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto coin = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'});
   EXPECT_EQ(stock->NormalizeConversionCoin("BTC"), "BRL");
   EXPECT_EQ(stock->NormalizeConversionCoin(""), "BRL");
   EXPECT_EQ(coin->NormalizeConversionCoin("BTC"), "BTC");
@@ -198,7 +198,7 @@ TEST_F(AssetResults, StatisticsFollowThePositionThatTheTradesBuild) {
       {Trade(bosBuy, 10, 110), 0, 0, 0, 20, bosBuy, 105},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     asset->AddToStatistics(Trade(bosBuy, 10, 100), false);
     asset->AddToStatistics(entry.second, false);
     EXPECT_EQ(asset->TotalNumberTrades(), entry.nTrades) << entry.second.nQtd;
@@ -214,7 +214,7 @@ TEST_F(AssetResults, StatisticsFollowThePositionThatTheTradesBuild) {
 }
 
 TEST_F(AssetResults, ConsecutiveLossesCountUntilAGain) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   for (double price : {90.0, 80.0}) {
     asset->AddToStatistics(Trade(bosBuy, 10, 100), false);
     asset->AddToStatistics(Trade(bosSell, 10, price), false);
@@ -228,7 +228,7 @@ TEST_F(AssetResults, ConsecutiveLossesCountUntilAGain) {
 }
 
 TEST_F(AssetResults, TheCarriedPositionEntersTheStatisticsFirst) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   // 300 bought in all at 10, 100 of them today at 12: 200 were carried at (3000 - 1200) / 200 = 9.
   asset->SetDay(100, 12, 300, 10);
   asset->RecalcStatistics();
@@ -243,7 +243,7 @@ TEST_F(AssetResults, TheCarriedPositionEntersTheStatisticsFirst) {
 TEST_F(AssetResults, TheHighestDailyResultOfTheDayIsKept) {
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
   TTestLoader::SetPrice(petr4, 10);
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   for (double value : {30.0, 80.0, 50.0}) {
     asset->Calculated.dResultRS = value;
     asset->DailyPositionChanged();
@@ -261,7 +261,7 @@ TEST_F(AssetResults, AReferenceWhoseCloseCannotBeReadIsDroppedAndStopsTellingThe
   TTestLoader::SetPrice(petr4, 10);
   const std::int32_t nListeners = petr4.Quote().CotationSubscriberCount();
   {
-    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     ASSERT_EQ(petr4.Quote().CotationSubscriberCount(), nListeners + 1);
     asset->bCloseFails = true;
     TPositionResult result;

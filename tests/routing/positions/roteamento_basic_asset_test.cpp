@@ -29,7 +29,7 @@ class BasicAsset : public BasicAssetFixture {
 };
 
 TEST_F(BasicAsset, QuantitiesAndSidesByPositionType) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->AddPosition({.nQtd = -200, .nQtdDisp = -200});
   asset->AddPosition({.nQtd = -100, .nQtdDisp = -50, .nCodCarteira = 7});
   EXPECT_EQ(asset->GetQtdOpenPosition(ptCustody), -300);
@@ -67,7 +67,7 @@ TEST_F(BasicAsset, WhatMayStillBeClosedLeavesOutTheOpenOrdersOfTheOtherSide) {
   };
   const TCase cases[] = {{100, 0, 30, 70}, {-100, 30, 0, -70}, {100, 30, 0, 100}, {0, 10, 10, 0}};
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     asset->SetOpenRecord(OpenRecord(entry.nQtd, 10, entry.nBuyOpen, entry.nSellOpen));
     EXPECT_EQ(asset->GetQtdAvailablePosition(ptUndefined), entry.nAvailable) << entry.nQtd;
     EXPECT_EQ(asset->GetQtdOpenOrders(TOrderSide::bosUnknown), entry.nBuyOpen + entry.nSellOpen);
@@ -78,13 +78,13 @@ TEST_F(BasicAsset, ACriptoFutureMayCloseItsWholeOpenQuantity) {
   TNewTickerInfo info = TTestLoader::PairInfo("BTCUSDT", '3');
   info.ctCryptoType = TCryptoType::ctFutures;
   m_Market.Add(info);
-  const auto asset = TTestAsset::Create({"BTCUSDT", '3'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"BTCUSDT", '3'});
   asset->SetOpenRecord(OpenRecord(5, 40'000, 0, 3));
   EXPECT_EQ(asset->GetQtdAvailablePosition(ptUndefined), 5);
 }
 
 TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAddsNone) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   const auto order = OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10.0, At(1)}, {100, 10.5, At(2)}});
   asset->UpdateOrderTrades(*order);
   ASSERT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
@@ -100,7 +100,7 @@ TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAdds
 }
 
 TEST_F(BasicAsset, TradesOfSeveralOrdersStayInTimeOrder) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   const auto first = OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
   const auto second = OrderWith("C2", TOrderSide::bosBuy, 200, {{100, 11, At(3)}});
   asset->UpdateOrderTrades(*first);
@@ -118,7 +118,7 @@ TEST_F(BasicAsset, TradesOfSeveralOrdersStayInTimeOrder) {
 }
 
 TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
   asset->UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(4)}}));
   EXPECT_EQ(asset->TotalNumberTrades(), 1);
@@ -134,7 +134,7 @@ TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics)
 }
 
 TEST_F(BasicAsset, ATradeOfALaterDayMovesTheTradingDateOn) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
   asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, c_dtNow + 1}}));
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow) + 1);
@@ -152,7 +152,7 @@ TEST_F(BasicAsset, AnOrderOnTheOtherSideClosesTheOldestOperationsFirst) {
       {250, {50}, TOrderSide::bosSell},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     const auto first = OrderWith("B1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
     const auto second = OrderWith("B2", TOrderSide::bosBuy, 100, {{100, 11, At(2)}});
     asset->UpdateOrderBrokerage(*first, 100, 0);
@@ -169,7 +169,7 @@ TEST_F(BasicAsset, AnOrderOnTheOtherSideClosesTheOldestOperationsFirst) {
 }
 
 TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   KrovanOrderRec report = Report("B1", TOrderSide::bosBuy, 300, {{100, 10, At(1)}}, {"PETR4", 'B'}, 1);
   report.dPrice = 10.2;  // a buy limit above what it paid
   report.curBrokerage = {5'0000};
@@ -187,7 +187,7 @@ TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
 
 TEST_F(BasicAsset, APositionBelowTheLotIsPricedByTheFractionalMarket) {
   m_Market.AddStock("PETR4F");
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   TAsset* fractional = FindAsset({"PETR4F", 'B'});
   ASSERT_NE(fractional, nullptr);
   const std::int32_t before = fractional->Quote().CotationSubscriberCount();
@@ -215,7 +215,7 @@ TEST_F(BasicAsset, AZeroOrderThatMayStillExecuteBlocksAnotherZeroRequest) {
       {TOrderStatus::bstFilled, "ErrorZeroSent", false},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     asset->SetOpenRecord(OpenRecord(100, 10));
     KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
     report.Status = entry.Status;
@@ -236,7 +236,7 @@ TEST_F(BasicAsset, AZeroOrderThatMayStillExecuteBlocksAnotherZeroRequest) {
 }
 
 TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->SetOpenRecord(OpenRecord(100, 10));
   asset->AddToPendingCancelResponse("C1");
   asset->AddToPendingCancelResponse("C1");
@@ -263,7 +263,7 @@ TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
 }
 
 TEST_F(BasicAsset, AFlatPositionCannotBeZeroed) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   std::string message;
   EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
   EXPECT_EQ(message, "There is no position for this asset");
@@ -273,7 +273,7 @@ TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
   TNewTickerInfo info = TTestLoader::PairInfo("BTC/USDT", 'Q');
   info.nMinOrderQtd = 10;
   m_Market.Add(info);
-  const auto asset = TTestAsset::Create({"BTC/USDT", 'Q'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'});
   asset->SetOpenRecord(OpenRecord(5, 40'000));
   std::string message;
   EXPECT_FALSE(asset->CanZeroPosition(message, {"BTC/USDT", 'Q'}, ptUndefined));
@@ -281,7 +281,7 @@ TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
 }
 
 TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
   report.Status = TOrderStatus::bstNew;
   TRoteamentoOrder order(nullptr, &report);
@@ -297,7 +297,7 @@ TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
 }
 
 TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->SetPendingRequest(TOrderOrigin::ostCustomBoletaRotForm, 100, 0, "digest", TBrokerStrategyType::stDayTrade,
                            {"PETR4", 'B'}, 9, ptIntraday);
   asset->SetPendingType(TPendingOrderType::potReversePosition);
@@ -321,7 +321,7 @@ TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
 }
 
 TEST_F(BasicAsset, TheWaitingCallbackIsTakenFiveTimesAWindow) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   int nCalled = 0;
   for (int i = 1; i <= 6; ++i) {
     asset->SetWaitingPosition([&nCalled, i](TRoteamentoBasicAsset*) { nCalled = i; });
@@ -338,7 +338,7 @@ TEST_F(BasicAsset, TheWaitingCallbackIsTakenFiveTimesAWindow) {
 }
 
 TEST_F(BasicAsset, ANewDayClearsTheDay) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->AddPosition({.nQtd = 100});
   asset->SetOpenRecord(OpenRecord(100, 10));
   asset->SetDay(100, 10, 300, 10);
@@ -355,7 +355,7 @@ TEST_F(BasicAsset, ANewDayClearsTheDay) {
 
 TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->SetOpenRecord(OpenRecord(100, 10));
   TPositionResult result;
   asset->GetOpenResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
@@ -369,7 +369,7 @@ TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
 }
 
 TEST_F(BasicAsset, TheHighestOrderEventOfTheDayIsKept) {
-  const auto asset = TTestAsset::Create({"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   KrovanOrderRec report = Report("C1", TOrderSide::bosBuy, 100, {}, {"PETR4", 'B'}, 7);
   TRoteamentoOrder open(nullptr, &report);
   asset->UpdateOrder(open, {}, false);
@@ -397,7 +397,7 @@ TEST_F(BasicAsset, TodaysTradesOnTheOtherSideCloseTheCarriedCustody) {
       {100, 0, 60, true}, {100, 0, 100, true}, {100, 0, 150, false}, {-100, 80, 0, true}, {0, 0, 60, false},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create({"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     asset->AddPosition({.nQtd = entry.nCustody});
     asset->SetDay(entry.nBought, 10, entry.nBought, 10, entry.nSold, 10, entry.nSold, 10);
     EXPECT_EQ(asset->ClosingSwing(), entry.bClosing) << entry.nCustody << " " << entry.nSold;
@@ -414,9 +414,9 @@ TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
   future.ctCryptoType = TCryptoType::ctFutures;
   m_Market.Add(future);
 
-  EXPECT_FALSE(TTestAsset::Create({"PETR4", 'B'})->GetIsCollateral());
-  EXPECT_TRUE(TTestAsset::Create({"USD", 'Q'})->GetIsCollateral());
-  const auto contract = TTestAsset::Create({"BTCUSDT", '3'});
+  EXPECT_FALSE(TTestAsset::Create(&m_Settings, {"PETR4", 'B'})->GetIsCollateral());
+  EXPECT_TRUE(TTestAsset::Create(&m_Settings, {"USD", 'Q'})->GetIsCollateral());
+  const auto contract = TTestAsset::Create(&m_Settings, {"BTCUSDT", '3'});
   EXPECT_FALSE(contract->GetIsCollateral());
   AccOpenPositionRec record = OpenRecord(2, 40'000);
   record.bIsCollateral = true;
@@ -426,11 +426,11 @@ TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
 }
 
 TEST_F(BasicAsset, ItsTextNamesThePositionsBrokerAccountAndWallet) {
-  TTestPosition position;
-  const auto asset = TTestAsset::Create({"PETR4", 'B'}, 0, &position);
+  TTestPosition position(&m_Settings);
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'}, 0, &position);
   const TAssetIdentifier petr4{"PETR4", 'B'};
   EXPECT_EQ(asset->ToString(), " BrokerID=12 Conta=4321 WalletID=9 Ticker=" + petr4.ToString());
-  EXPECT_EQ(TTestAsset::Create({"PETR4", 'B'})->ToString(), "nil");
+  EXPECT_EQ(TTestAsset::Create(&m_Settings, {"PETR4", 'B'})->ToString(), "nil");
 }
 
 }  // namespace

@@ -227,6 +227,12 @@ TEST_F(KrovanClient, ReportsTheHistogramsOfItsDecodersEveryTwoMinutesAtMost) {
   EXPECT_EQ(m_Log.Count(" HasHistogram"), 1);
   Pass(peer, 10s);
   EXPECT_EQ(m_Log.Count(" HasHistogram"), 2);
+  // Each alive also gives the routing manager the server's clock.
+  std::size_t nClocks = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    nClocks += m_Manager.TakePosted<TServerTimeMarker>(WM_KROVAN_ALIVE).size();
+    return nClocks == 14;
+  }));
 }
 
 // The close reason carries the time of the last acknowledgement and a blank before its text, cut to fit its frame.
@@ -249,6 +255,35 @@ TEST_F(KrovanClient, CutsTheTextOfACloseReasonToItsFrame) {
     }
     Restart(peer);
   }
+}
+
+// Before the login nothing goes out: the requests that the logs account for say so there, and a queued trade history
+// goes as soon as the login is accepted.
+TEST_F(KrovanClient, SaysWhatItCouldNotSendBeforeTheLoginAndSendsTheQueuedHistoryAfterIt) {
+  auto peer = Connect();
+  peer.SkipTo(Code(TToServer::Login));
+  RoteamentoRequestPositions(c_nBroker, true, 7);
+  RoteamentoRequestPairPosition(c_nBroker, "A", "", "T", 'F', true, 7);
+  RoteamentoBackOfficeSubscribePosition(c_nBroker, 7, "A");
+  RoteamentoSubscribeReport(c_nBroker, "A", "S", 5, 7);
+  RequestKrovanScreenerSearch({});
+  RoteamentoTradeHistory(c_nBroker, "1", 100, 1, 7);
+  Settle(m_Client->ThreadID());
+  for (const std::string_view line :
+       {"TKrovanClientProcessor.SubscribePosition: subscribe de posição descartado, socket não apto a enviar | "
+        "BrokerID=12 CanSendMessage=False",
+        "TKrovanClientProcessor.SubscribePairPosition: Error | Connected=True | Logged=False",
+        "TKrovanClientProcessor.KrovanNewSubscribePosition: subscribe de backoffice descartado, socket não apto a "
+        "enviar | BrokerID=12 CanSendMessage=False",
+        "TKrovanClientProcessor.KrovanSubscribeTodayOperations : Request failed  SocketConnected=True m_bLogged=False",
+        "TKrovanClientProcessor.KrovanScreenerSearch : Message=We are not logged on the server.",
+        "TKrovanClientProcessor.RequestNextTradeHistory : Message=We are not logged on the server."}) {
+    EXPECT_EQ(m_Log.Count(line), 1) << line;
+  }
+
+  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+  peer.Expect(BrokerRequest(TRequest::TradeHistory, 1, TFields().Text8("1").Double(100).Zeros(8).I32(7)));
+  ExpectSilence(peer);
 }
 
 TEST_F(KrovanClient, WritesThePriceAsTheBrokersProtocolWantsIt) {
@@ -573,6 +608,26 @@ TEST_F(KrovanClientHistoryDrop, ADownloadOfAnotherBrokerAfterOneWentHasItsWholeT
         return peer;
       },
       c_nBroker + 1);
+}
+
+// An account's queued download can be moved to the front or taken back; taking back one in flight frees its place.
+TEST_F(KrovanClient, MovesAndTakesBackQueuedOrderHistories) {
+  auto peer = LogIn();
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
+  for (int n = 1; n <= 14; ++n) AskHistory(n);
+  for (int n = 1; n <= 10; ++n) peer.Expect(HistoryFrame(n));
+  ExpectSilence(peer);
+
+  RoteamentoIncreaseHistoryPriority(c_nBroker, "13");
+  Settle(m_Client->ThreadID());
+  RoteamentoRemoveHistoryRequest(c_nBroker, "12");
+  RoteamentoRemoveHistoryRequest(c_nBroker, "2");
+  peer.Expect(HistoryFrame(13));
+  Receive(SeriesEnd("1", TSeries::Orders, 1));
+  peer.Expect(HistoryFrame(11));
+  Receive(SeriesEnd("3", TSeries::Orders, 3));
+  peer.Expect(HistoryFrame(14));
+  ExpectSilence(peer);
 }
 
 // Another period of an account waits for the download in flight; the same period again is dropped.

@@ -123,7 +123,7 @@ class WalletManagerTest : public testing::Test {
   TTempDataFolder m_Folder;
   test::TTestClock m_Clock;
   TLogCapture m_Log;
-  TRoteamentoManager m_Manager;
+  TRoteamentoManager m_Manager{nullptr};
   TWalletJournal m_Journal;
 };
 
@@ -462,7 +462,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   test::TTestClock clock;
   test::TTestLoader market;
   market.AddStock("PETR4");
-  TRoteamentoManager routing;
+  TRoteamentoManager routing(nullptr);
   SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
                                          std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
   PumpMessages();
@@ -512,7 +512,7 @@ TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
   test::TTestLoader market;
   for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
   {
-    TRoteamentoManager routing;
+    TRoteamentoManager routing(&settings);
     TWalletManager& wallets = *routing.GetWalletManager();
     TWalletJournal journal;
     wallets.AddWalletSubscriber(&journal);
@@ -555,7 +555,7 @@ TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
   market.Add(test::OneLotStockInfo("PETR4"));
   test::TRecordingRoutingFeed feed;
   {
-    TRoteamentoManager routing;
+    TRoteamentoManager routing(&settings);
     g_Roteamento = &routing;
     SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
                                            std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
@@ -656,7 +656,7 @@ TEST_F(WalletManagerTest, ACutFileGivesTheWalletsBeforeTheCut) {
   bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
   ReplaceFile(m_Folder.Path("roteamento/Wallets/Position.dat"), bytes);
 
-  TRoteamentoManager fresh;
+  TRoteamentoManager fresh(nullptr);
   TWalletManager& loaded = *fresh.GetWalletManager();
   m_Log.Take();
   loaded.LoadFromFile();
