@@ -54,6 +54,7 @@ enum class TBrokerMessage : std::uint8_t {
   Executions = 5,
   OrderChecksum = 6,
   BrokerInfo = 7,
+  TradeChecksum = 14,
   SeriesEnd = 10,
   RiskAccount = 15,
   RiskPrefixes = 16,

@@ -563,5 +563,40 @@ TEST_F(KrovanDecoder, TheEquitiesAnswersGoNowhereWithoutTheirWindow) {
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
+TEST_F(KrovanDecoder, CollectsTheTradesOfAnAccountUntilTheLastPacket) {
+  const auto trade = [](std::string_view clOrdID, std::int64_t nQtd) {
+    return TFields().Text8(clOrdID).Text8("PETR4").U8('B').U8(1).Double(45'000.5).I64(nQtd).Double(30.5).I64(4);
+  };
+  Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(trade("C1", 100), 1)).U8(0));
+  EXPECT_TRUE(m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN).empty());
+  Receive(TBrokerMessage::TradeHistory,
+          TFields().Text8("A").Append(Block(trade("C2", 200).Append(trade("C3", 300)), 2)).U8(1));
+  const auto lists = m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN);
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_EQ(std::tuple(lists[0].nBrokerID, lists[0].strAccount), std::tuple(c_nBroker, "A"));
+  ASSERT_EQ(lists[0].lstTrades.size(), 3U);
+  const PositionTradeRec& last = lists[0].lstTrades[2];
+  EXPECT_EQ(std::tuple(last.strClOrdID, last.strAccID, last.AssetID.strTicker, last.nQtd, last.dPrice, last.nWalletID,
+                       last.dtDate, last.bIsTransfer),
+            std::tuple("C3", "A", "PETR4", 300, 30.5, 4, 45'000.5, false));
+  EXPECT_EQ(lists[0].lstTrades[0].strClOrdID, "C1");
+
+  // The reserved bytes after the account do not reach the checksum.
+  Receive(TBrokerMessage::TradeChecksum, TFields().Text8("A").U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).I32(3).I32(0x1234));
+  const auto checksums = m_Manager.TakePosted<KrovanTradeHistoryChecksumRec>(WM_KROVAN_TRADE_CHECKSUM_RETURN);
+  ASSERT_EQ(checksums.size(), 1U);
+  EXPECT_EQ(std::tuple(checksums[0].nBrokerID, checksums[0].strAccount, checksums[0].nCount, checksums[0].nChecksum),
+            std::tuple(c_nBroker, "A", 3U, 0x1234U));
+}
+
+TEST_F(KrovanDecoder, APermissionWithoutADescriptionStartsOneOfPermissionsOnly) {
+  Receive(TBrokerMessage::BrokerPermission, BrokerPermission{}.Body());
+  Receive(SeriesEnd("", TSeries::BrokerDescription, 1));
+  const auto broker = Posted<BrokerDesc>(WM_KROVAN_BROKER_DESC);
+  EXPECT_EQ(std::tuple(broker.bOnlyPermiss, broker.nAgenteID, broker.strNome, broker.bAuthenticatePasswd,
+                       broker.lstPermission.size()),
+            std::tuple(true, -1, "", false, 1U));
+}
+
 }  // namespace
 }  // namespace velmar::test
