@@ -73,6 +73,10 @@ enum class TBrokerMessage : std::uint8_t {
   RealTimeMargin = 65,
   TradeHistory = 68,
   AccountList = 69,
+  Quote = 70,
+  EasyToBorrow = 71,
+  Routes = 75,
+  SinacorWallets = 76,
 };
 
 // The inner types of the requests to a broker.
@@ -156,6 +160,7 @@ enum class TSeries : std::uint8_t {
   SubAccountPrefixes = 10,
   BrokerDescription = 11,
   SubAccountAssetRisks = 13,
+  OrdersOfAllAccounts = 15,
 };
 
 // The state of a broker's routing service.
