@@ -297,8 +297,12 @@ class TEngine {
     }
   }
 
-  // A stock on both sides, with its calculation data.
+  // A stock on both sides, with its calculation data. Once each: new calculation data would free the series that the
+  // views of the old still hold.
   void AddStock(const TAssetIdentifier& AssetID) {
+    if (std::ranges::find(m_lstAssets, AssetID) != m_lstAssets.end()) {
+      throw std::runtime_error(AssetID.ToString() + " added twice");
+    }
     m_Main.AddStock(AssetID.strTicker);
     DataManager()->AddAsset(AssetID, TFrequencySerieUpdate::fsuRealTime, false, false);
     Flush();
@@ -642,10 +646,11 @@ TFlowFigures MeasureFlow(TEngine& engine, const TAssetIdentifier& AssetID, std::
       dFullNs += dNs;
       figures.dLongestSliceMs = std::max(figures.dLongestSliceMs, dNs / 1e6);
     };
+    // The agent table walks the series that it is given as trades; the others find the asset's trades themselves.
+    const TSerieLevel level = type == IndicatorType::itAgentAsset ? TSerieLevel::lvTrade : TSerieLevel::lvMinute;
     TEngine::OnCalc([&] {
       slice([&] {
-        calculator = TEngine::Manager(AssetID).RequestIndicatorDataSerie(++nMainID, TSerieLevel::lvMinute, 1, 1, type,
-                                                                         {}, nullptr);
+        calculator = TEngine::Manager(AssetID).RequestIndicatorDataSerie(++nMainID, level, 1, 1, type, {}, nullptr);
       });
     });
     if (!calculator) throw std::runtime_error("no calculator of type " + IndicatorTypeToStr(type));
@@ -683,8 +688,8 @@ TFlowFigures MeasureFlow(TEngine& engine, const TAssetIdentifier& AssetID, std::
   return figures;
 }
 
-// A volume profile, a candle aggressor and an agent table together; then the Zorvik window alone, whose output is
-// what it counts of the asset's trades, so that a trade is its tick.
+// A volume profile, a candle aggressor and an agent table together; then the Zorvik window alone on assets of its own,
+// whose output is what it counts of the asset's trades, so that a trade is its tick.
 void MeasureFlowFamily(TEngine& engine, bool bBrief, std::map<std::string, double>& figures) {
   const int nAppends = bBrief ? 15 : 200;
   static constexpr auto flow = {IndicatorType::itVolumeProfile, IndicatorType::itCandleAgressor,
@@ -704,8 +709,8 @@ void MeasureFlowFamily(TEngine& engine, bool bBrief, std::map<std::string, doubl
   figures["flow_full_2m_vs_20k"] = large.dFullNsPerTrade / small.dFullNsPerTrade;
   figures["flow_longest_slice_ms"] = std::max(small.dLongestSliceMs, large.dLongestSliceMs);
 
-  const TFlowFigures window = MeasureFlow(engine, {"BBAS3", 'B'}, 20'000, nAppends, {IndicatorType::itZorvik});
-  const TFlowFigures longer = MeasureFlow(engine, {"ITUB4", 'B'}, 2'000'000, nAppends, {IndicatorType::itZorvik});
+  const TFlowFigures window = MeasureFlow(engine, {"WEGE3", 'B'}, 20'000, nAppends, {IndicatorType::itZorvik});
+  const TFlowFigures longer = MeasureFlow(engine, {"RENT3", 'B'}, 2'000'000, nAppends, {IndicatorType::itZorvik});
   if (!bBrief) {
     fmt::print("{:<26} trade {:>8.2f} / {:>8.2f} us   full {:>7.1f} / {:>7.1f} ns a trade\n",
                "Zorvik (20,000 / 2,000,000)", window.dTradeUs, longer.dTradeUs, window.dFullNsPerTrade,

@@ -394,6 +394,9 @@ TEST_F(MessageQueue, AMissingReceiverOrNumberIsReportedAndTheItemKept) {
   TMessageQueueHandler<int> nameless(window.Handle(), 0);
   nowhere.Send(1);
   nameless.Send(2);
+  // A receiver that was never found still gets its wake-ups asked for, and the posting layer reports them.
+  EXPECT_TRUE(nowhere.Resend(0));
+  EXPECT_EQ(log.Count("[EmptyHandle] | Message=WM_CLOCK"), 2) << log.Text();
   EXPECT_EQ(log.Count("TMessageQueueHandler<T>.Create Failed : WM_CLOCK"), 1);
   EXPECT_EQ(log.Count("AddMessageToQueue Failed : WM_NULL"), 1);
   EXPECT_EQ(WakeUps(), 0u);

@@ -75,8 +75,9 @@ TEST_F(Timer, AnEventOfFiftyMillisecondsIsLogged) {
 
 TEST_F(Timer, TimersThatTakeOverFivePercentOfAThreadAreReported) {
   static std::string statistic;
+  statistic.clear();
   SetGlobalProvider([](int type, const std::string& name, const std::string& mean, const std::string& share) {
-    statistic = fmt::format("{} {} {} {}", type, name, mean, share);
+    if (statistic.empty()) statistic = fmt::format("{} {} {} {}", type, name, mean, share);
   });
   // On a new thread, whose first period starts now.
   TLoopThread().Run([&] {
@@ -85,8 +86,12 @@ TEST_F(Timer, TimersThatTakeOverFivePercentOfAThreadAreReported) {
     heavy.Restart();
     light.Restart();
     clock.RunFor(9300ms, 100ms);
+    // The next period starts at the report: the heavy timer's two or three calls are above 5 % of it again.
+    clock.RunFor(10s, 100ms);
   });
   SetGlobalProvider(nullptr);
+  EXPECT_EQ(log.Count("TVelmarTimerCenter.LogAggregatePerfStatistics: TreadId="), 2) << log.Text();
+  EXPECT_EQ(log.Count(" Elapsed=10,"), 2) << log.Text();
   EXPECT_TRUE(
       log.Contains(" Elapsed=10,000,000 Total=700,000 (3) Frac=7.00%\r\nHeavy: Total=600,000 (2) Avg=300,000 "
                    "Frac=6.00%"))

@@ -54,6 +54,7 @@ enum class TBrokerMessage : std::uint8_t {
   Executions = 5,
   OrderChecksum = 6,
   BrokerInfo = 7,
+  TradeChecksum = 14,
   SeriesEnd = 10,
   RiskAccount = 15,
   RiskPrefixes = 16,
@@ -73,6 +74,10 @@ enum class TBrokerMessage : std::uint8_t {
   RealTimeMargin = 65,
   TradeHistory = 68,
   AccountList = 69,
+  Quote = 70,
+  EasyToBorrow = 71,
+  Routes = 75,
+  SinacorWallets = 76,
 };
 
 // The inner types of the requests to a broker.
@@ -156,6 +161,7 @@ enum class TSeries : std::uint8_t {
   SubAccountPrefixes = 10,
   BrokerDescription = 11,
   SubAccountAssetRisks = 13,
+  OrdersOfAllAccounts = 15,
 };
 
 // The state of a broker's routing service.

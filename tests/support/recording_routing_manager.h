@@ -49,6 +49,7 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
     SafeAddFullOrder,
     SafeAddOrderHistory,
     SafeAddOrderChecksum,
+    SafeAddWalletDefinition,
     SafeAddActiveStrategies,
     SafeAddFullStrategy,
     SafeAddStrategyOrder,
@@ -148,6 +149,9 @@ class TRecordingRoutingManager final : public IRoteamentoManager {
   }
   void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& record) override {
     Keep(TOperation::SafeAddOrderChecksum, std::move(record));
+  }
+  void SafeAddWalletDefinition(TNewWallet&& record) override {
+    Keep(TOperation::SafeAddWalletDefinition, std::move(record));
   }
   void SafeAddActiveStrategies(ActiveStrategiesRec&& record, TKrovanResultType) override {
     Keep(TOperation::SafeAddActiveStrategies, std::move(record));

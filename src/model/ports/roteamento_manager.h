@@ -37,6 +37,7 @@ struct TKrovanExposureUpdate;
 struct TKrovanSimAssetGroupsResponse;
 struct TKrovanSimAssetRuleResponse;
 struct TKrovanSimRiskUpdateRec;
+struct TNewWallet;
 struct TPositionAccoutConfig;
 struct TPositionModeRequest;
 struct TesouroAccountListRec;
@@ -70,12 +71,15 @@ class IRoteamentoManager {
   virtual void SafeAddRealTimeMargin(TKrovanExposureUpdate&& update) = 0;
   virtual void SafeAddRealTimeBalance(TKrovanExposureUpdate&& update) = 0;
 
-  // Orders. These four share one list, so they are handled in the order of arrival. A result replaces the list's last
-  // entry when that answers the same request, and a report may replace a waiting report of the same order.
+  // Orders. These five share one list, so they are handled in the order of arrival. A result replaces the list's last
+  // entry when that answers the same request, and a report may replace a waiting report of the same order. A single
+  // wallet's definition takes that list too, for the wallet manager: an order of a wallet that the server defined just
+  // before it must not be met before its wallet.
   virtual void SafeAddOrderResult(KrovanMessageResultRec&& result) = 0;
   virtual void SafeAddFullOrder(KrovanOrderRec&& order) = 0;
   virtual void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) = 0;
   virtual void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) = 0;
+  virtual void SafeAddWalletDefinition(TNewWallet&& wallet) = 0;
 
   // OCO strategies.
   virtual void SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) = 0;

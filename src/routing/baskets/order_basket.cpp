@@ -70,7 +70,8 @@ struct TReferenceValues {
 };
 
 // The first check that fails names the message; empty when all pass.
-std::string OrderLevelFault(const BasketOrdersRec& order, const TReferenceValues& reference) {
+std::string OrderLevelFault(const TRotConfigManager* settings, const BasketOrdersRec& order,
+                            const TReferenceValues& reference) {
   std::string message;
   // Even a price that is not used goes on the wire.
   if (!AreSendablePrices({order.Price, order.dStopPrice})) return BasketText("InvalidPrice");
@@ -80,7 +81,8 @@ std::string OrderLevelFault(const BasketOrdersRec& order, const TReferenceValues
                                          {.bIsStop = order.TipoOrdem == 3})) {
     return BasketText("InvalidPrice");
   }
-  if (!ValidateOrderQtd(message, order.AssetID, false, order.Qtd, order.MaxFloor, reference.nLote, reference.nMinQtd)) {
+  if (!ValidateOrderQtd(settings, message, order.AssetID, false, order.Qtd, order.MaxFloor, reference.nLote,
+                        reference.nMinQtd)) {
     return BasketText("InvalidQty");
   }
   if (order.dtValidityDate != 0 && (order.Validade != 6 || DateOf(order.dtValidityDate) < Today())) {
@@ -118,7 +120,7 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
       reference = {asset->GetAssetQuote() ? asset->GetAssetQuote()->Close() : 0, asset->RotLote(),
                    asset->MinRotOrderQtd(), asset->FloatDigits(), asset->MinOrderIncrement()};
     }
-    message = OrderLevelFault(order, reference);
+    message = OrderLevelFault(Routing() ? Routing()->Settings() : nullptr, order, reference);
     bValid = message.empty();
   }
   const bool bChanged = order.bValidOrder != bValid || order.strValidateMsg != message;

@@ -12,11 +12,8 @@
 namespace velmar {
 namespace {
 
-const TRotConfigManager* Settings() { return g_RotConfigManager; }
-
-TCorretora* KnownBroker(std::int32_t nCorretoraID) {
-  TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->FindBroker(nCorretoraID) : nullptr;
+TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
+  return Routing ? Routing->FindBroker(nCorretoraID) : nullptr;
 }
 
 bool IsBalanceText(const std::string& text) {
@@ -27,29 +24,30 @@ bool IsBalanceText(const std::string& text) {
 
 }  // namespace
 
-void GetAccountHolderText(const TAccountDescription& Description, std::string& Text) {
+void GetAccountHolderText(const TRotConfigManager* Settings, const TAccountDescription& Description,
+                          std::string& Text) {
   Text = Description.strTitular;
   if (!Description.strSubTitular.empty()) Text += " | " + Description.strSubTitular;
-  const TRotConfigManager* settings = Settings();
-  if (settings && settings->HideAccountTitular()) Text.assign(Utf16Length(Text), '*');
+  if (Settings && Settings->HideAccountTitular()) Text.assign(Utf16Length(Text), '*');
 }
 
-void GetAccountNumberText(const TAccountDescription& Description, std::string& Text) {
+void GetAccountNumberText(const TRotConfigManager* Settings, const TAccountDescription& Description,
+                          std::string& Text) {
   Text = Description.strAccountID;
   if (!Description.strSubTitular.empty()) Text += " | " + Description.strSubAccountID;
-  const TRotConfigManager* settings = Settings();
-  if (settings && settings->HideAccountNumber()) Text = "**" + Utf16Substr(Text, 2);
+  if (Settings && Settings->HideAccountNumber()) Text = "**" + Utf16Substr(Text, 2);
 }
 
-void GetAccountDescriptionText(const TAccountDescription& Description, bool bShort, std::string& Text) {
-  if (const TCorretora* broker = KnownBroker(Description.nCorretoraID)) {
+void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccountDescription& Description, bool bShort,
+                               std::string& Text) {
+  if (const TCorretora* broker = KnownBroker(Routing, Description.nCorretoraID)) {
+    const TRotConfigManager* settings = Routing->Settings();
     std::string name;
-    GetAccountNumberText(Description, name);
-    const TRotConfigManager* settings = Settings();
+    GetAccountNumberText(settings, Description, name);
     const bool bHideBroker = settings && settings->HideBroker() && !Description.bCorretoraIsTest;
     const std::string kind = bHideBroker ? std::string("*******") : broker->Nome();
     std::string holder;
-    GetAccountHolderText(Description, holder);
+    GetAccountHolderText(settings, Description, holder);
     Text = bShort && Description.bIsCripto ? kind + ";" + holder : kind + ";" + name + ";" + holder;
     return;
   }
@@ -57,27 +55,27 @@ void GetAccountDescriptionText(const TAccountDescription& Description, bool bSho
   Text = IsInvisibleAccountsText(id) || IsAllAccountsText(id) || IsAllAccountsConsolidatedText(id) ? id : "";
 }
 
-void GetAccountDisplayName(const TAccountDescription& Description, std::string& Name) {
-  TCorretora* broker = KnownBroker(Description.nCorretoraID);
+void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDescription& Description,
+                           std::string& Name) {
+  TCorretora* broker = KnownBroker(Routing, Description.nCorretoraID);
   if (broker && broker->GetAccountByID(Description.strAccountID, false, "")) {
     Name = Description.strSubTitular.empty() ? Description.strTitular
                                              : Description.strTitular + " | " + Description.strSubTitular;
-    const TRoteamentoManager* manager = g_Roteamento;
-    if (!manager->SingleBroker()) Name += " (" + broker->Nome() + ")";
+    if (!Routing->SingleBroker()) Name += " (" + broker->Nome() + ")";
     Name = Trim(Name);
     return;
   }
   std::string text;
-  GetAccountDescriptionText(Description, false, text);
+  GetAccountDescriptionText(Routing, Description, false, text);
   const std::vector<std::string> parts = Split(text, ';');
   if (ContainsStr(text, "(")) {
     Name = parts.size() > 1 ? parts[1] : std::string();
   } else if (ContainsStr(text, ";")) {
-    GetAccountHolderText(Description, Name);
+    GetAccountHolderText(Routing ? Routing->Settings() : nullptr, Description, Name);
     Name += " (" + parts[0] + ")";
   } else {
     std::string number;
-    GetAccountNumberText(Description, number);
+    GetAccountNumberText(Routing ? Routing->Settings() : nullptr, Description, number);
     Name = RotText("AccountID") + " " + number;
   }
 }

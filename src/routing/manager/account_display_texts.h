@@ -8,16 +8,21 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
 class TRoteamentoOrder;
+class TRotConfigManager;
 
 // The holder, and the sub-account's holder after " | "; masked when the settings hide holders.
-void GetAccountHolderText(const TAccountDescription& Description, std::string& Text);
+void GetAccountHolderText(const TRotConfigManager* Settings, const TAccountDescription& Description, std::string& Text);
 // The account id, and the sub-account id after " | "; its first two characters masked when the settings hide
 // account numbers.
-void GetAccountNumberText(const TAccountDescription& Description, std::string& Text);
-// Kind, name and holder joined by ";", as lists and stored settings use it.
-void GetAccountDescriptionText(const TAccountDescription& Description, bool bShort, std::string& Text);
-void GetAccountDisplayName(const TAccountDescription& Description, std::string& Name);
+void GetAccountNumberText(const TRotConfigManager* Settings, const TAccountDescription& Description, std::string& Text);
+// Kind, name and holder joined by ";", as lists and stored settings use it; the broker and the settings are those of
+// the routing manager given, and without one only the all-accounts entries have a text.
+void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccountDescription& Description, bool bShort,
+                               std::string& Text);
+void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDescription& Description,
+                           std::string& Name);
 
 // Sets the order's custom text and title when its broker text speaks of balance, margin or a read-only key, and
 // clears them otherwise.

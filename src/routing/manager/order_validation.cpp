@@ -161,9 +161,10 @@ bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, 
 }
 
 // The configured maximum of an order, in routing units; -1 for no limit.
-std::int64_t ChooseMaxQtd(const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd) {
+std::int64_t ChooseMaxQtd(const TRotConfigManager* Settings, const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd,
+                          std::int64_t nQtd) {
   if (bIgnoreMaxQtd) return nQtd;
-  const TOrderQtdLimits limits = GetOrderQtdLimits(AssetID);
+  const TOrderQtdLimits limits = GetOrderQtdLimits(Settings, AssetID);
   if (limits.bTickerUseMaxQtd || !limits.bMaxDefaultQtdEnabled) return limits.nTickerMaxQtd;
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsInternational(AssetID.nBolsa)) {
@@ -210,10 +211,12 @@ std::string MinQtdRefusal(const TAsset& asset, std::int64_t nMinQtd) {
   return RotText("MinQtyMustBe") + " (" + FixedText(V, digits) + ")";
 }
 
-std::string MaxQtdRefusal(const TAsset& asset, const TAssetIdentifier& AssetID, std::int64_t nMaxQtd) {
+std::string MaxQtdRefusal(const TRotConfigManager* Settings, const TAsset& asset, const TAssetIdentifier& AssetID,
+                          std::int64_t nMaxQtd) {
   const int digits = asset.Bolsa() == '$' ? asset.QtdDigits() : asset.RealQtdDigits();
   const std::string T = FixedText(static_cast<double>(nMaxQtd) * asset.QtdRotIncrement(), digits);
-  if (GetOrderQtdLimits(AssetID).bTickerUseMaxQtd) return Format(RotText("QtyExceedsMaxQty"), T, AssetID.strTicker);
+  if (GetOrderQtdLimits(Settings, AssetID).bTickerUseMaxQtd)
+    return Format(RotText("QtyExceedsMaxQty"), T, AssetID.strTicker);
   return Format(RotText("QtyExceedsMaxDefaultQty"), T);
 }
 
@@ -333,9 +336,10 @@ bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatD
   return true;
 }
 
-bool ValidateOrderQtd(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd,
-                      std::int64_t nMaxFloor, std::int64_t nLote, std::int64_t nMinQtd) {
-  const std::int64_t nMaxQtd = ChooseMaxQtd(AssetID, bIgnoreMaxQtd, nQtd);
+bool ValidateOrderQtd(const TRotConfigManager* Settings, std::string& Message, const TAssetIdentifier& AssetID,
+                      bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor, std::int64_t nLote,
+                      std::int64_t nMinQtd) {
+  const std::int64_t nMaxQtd = ChooseMaxQtd(Settings, AssetID, bIgnoreMaxQtd, nQtd);
   Message.clear();
   if (IsTestTicker(AssetID)) return true;
   // -1 is no limit, as for the maximum of the last step; only 0 and other negative values block.
@@ -362,7 +366,7 @@ bool ValidateOrderQtd(std::string& Message, const TAssetIdentifier& AssetID, boo
     return false;
   }
   if (asset && nMaxQtd != -1 && nQtd > nMaxQtd) {
-    Message = MaxQtdRefusal(*asset, AssetID, nMaxQtd);
+    Message = MaxQtdRefusal(Settings, *asset, AssetID, nMaxQtd);
     return false;
   }
   Message.clear();
@@ -392,9 +396,9 @@ bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID
   return false;
 }
 
-TOrderQtdLimits GetOrderQtdLimits(const TAssetIdentifier& AssetID) {
+TOrderQtdLimits GetOrderQtdLimits(const TRotConfigManager* settings, const TAssetIdentifier& AssetID) {
   TOrderQtdLimits limits;
-  if (const TRotConfigManager* settings = g_RotConfigManager) {
+  if (settings) {
     limits.bMaxDefaultQtdEnabled = settings->MaxDefaultQtdEnabled();
     limits.dMaxQtd = settings->MaxQtd();
     const RotAssetConfigType* ticker = settings->GetRotConfig(AssetID);

@@ -16,6 +16,7 @@
 namespace velmar {
 
 class TCustomAsset;
+class TRotConfigManager;
 struct SendOrderRec;
 struct StrategyDefinitionRec;
 
@@ -64,11 +65,12 @@ struct TOrderQtdLimits {
   bool bMaxDefaultQtdEnabled = false;
   double dMaxQtd = 0;  // the default maximum, in shown units
 };
-TOrderQtdLimits GetOrderQtdLimits(const TAssetIdentifier& AssetID);
+TOrderQtdLimits GetOrderQtdLimits(const TRotConfigManager* Settings, const TAssetIdentifier& AssetID);
 
-// Quantities are in routing units. A maximum of -1 in the settings means no limit.
-bool ValidateOrderQtd(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd,
-                      std::int64_t nMaxFloor, std::int64_t nLote, std::int64_t nMinQtd);
+// Quantities are in routing units. A maximum of -1 in the settings means no limit; without settings there is none.
+bool ValidateOrderQtd(const TRotConfigManager* Settings, std::string& Message, const TAssetIdentifier& AssetID,
+                      bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor, std::int64_t nLote,
+                      std::int64_t nMinQtd);
 // The apparent quantity of an iceberg order; 0 shows the whole quantity.
 bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID, std::int64_t nLote,
                            std::int64_t nMaxFloor, std::int64_t nQtd);

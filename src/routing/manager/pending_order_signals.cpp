@@ -189,6 +189,11 @@ bool TPendingOrderSignalList::AddOrderChecksum(KrovanOrderHistoryChecksumRec&& c
   return Append({TPendingOrderSignalType::OrderHistoryChecksum, std::move(checksum)});
 }
 
+bool TPendingOrderSignalList::AddWalletDefinition(TNewWallet&& wallet) {
+  const std::lock_guard lock(m_csPendingOrderSignal);
+  return Append({TPendingOrderSignalType::WalletDefinitionType, std::move(wallet)});
+}
+
 std::optional<PendingOrderSignalRec> TPendingOrderSignalList::Take() {
   const std::lock_guard lock(m_csPendingOrderSignal);
   if (m_lstPendingOrderSignal.empty()) return std::nullopt;

@@ -1,5 +1,6 @@
-// The one ordered list through which message results, order reports, order histories and history checksums cross
-// from the Krovan client thread to the routing manager, so that they are handled in the order of arrival. A newer
+// The one ordered list through which message results, order reports, order histories, history checksums and the
+// definitions of single wallets cross from the Krovan client thread to the routing manager, so that they are handled in
+// the order of arrival: a wallet that the server defines before an order of it is known when that order is. A newer
 // record of a request or an order takes the place of the one that waits, so a consumer that falls behind handles fewer,
 // newer records. Any thread adds; the connector thread takes from the front. The routing manager owns it, and its lock
 // also guards the two stores of requests that wait for their first report.
@@ -20,16 +21,19 @@
 #include "model/routing/history_records.h"
 #include "model/routing/order_records.h"
 #include "model/routing/strategy_records.h"
+#include "model/routing/wallet_records.h"
 
 namespace velmar {
 
 // The names are those of the log lines. OrderOCOType has no producer in this library.
 VELMAR_ENUM(TPendingOrderSignalType, std::uint8_t, MessageResultType, OrderFullType, OrderOCOType, OrderHistoryType,
-            OrderHistoryChecksum);
+            OrderHistoryChecksum, WalletDefinitionType);
 
 struct PendingOrderSignalRec {
   TPendingOrderSignalType SignalType{};
-  std::variant<KrovanMessageResultRec, KrovanOrderRec, KrovanOrderHistoryListRec, KrovanOrderHistoryChecksumRec> pData;
+  std::variant<KrovanMessageResultRec, KrovanOrderRec, KrovanOrderHistoryListRec, KrovanOrderHistoryChecksumRec,
+               TNewWallet>
+      pData;
 };
 
 // Requests between their first message result and their first report. Only under the list's lock.
@@ -57,6 +61,7 @@ class TPendingOrderSignalList {
   // Always appended. Return whether the list was empty.
   bool AddOrderHistory(KrovanOrderHistoryListRec&& history);
   bool AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum);
+  bool AddWalletDefinition(TNewWallet&& wallet);
 
   // The oldest item.
   std::optional<PendingOrderSignalRec> Take();

@@ -402,6 +402,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void SafeAddFullOrder(KrovanOrderRec&& order) override;
   void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) override;
   void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) override;
+  void SafeAddWalletDefinition(TNewWallet&& wallet) override;
   void SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) override;
   void SafeAddFullStrategy(StrategyResultRec&& result) override;
   void SafeAddStrategyOrder(StrategyOrderRec&& order) override;

@@ -207,6 +207,12 @@ void TRoteamentoManager::SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& ch
   }
 }
 
+void TRoteamentoManager::SafeAddWalletDefinition(TNewWallet&& wallet) {
+  if (m_PendingOrderSignals.AddWalletDefinition(std::move(wallet))) {
+    WakeForOrderSignals(GetHandle(), WM_KROVAN_ORDER_RETURN);
+  }
+}
+
 // OCO strategies.
 
 void TRoteamentoManager::SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) {

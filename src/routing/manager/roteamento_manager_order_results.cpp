@@ -21,6 +21,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
 #include "routing/protocol/krovan_processor.h"
 
 namespace velmar {
@@ -89,6 +90,8 @@ void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, 
                 ProcessOrderFullSignal(record, strStatusText);
               } else if constexpr (std::is_same_v<TRecord, KrovanOrderHistoryListRec>) {
                 ProcessOrderHistorySignal(record);
+              } else if constexpr (std::is_same_v<TRecord, TNewWallet>) {
+                if (m_WalletManager) m_WalletManager->ProcessWalletHistoryUpdate(std::move(record));
               } else {
                 ProcessOrderChecksumSignal(record);
               }
@@ -241,6 +244,9 @@ void TRoteamentoManager::ReportFailedSignal(const Record& record, const std::str
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} WalletID={} Type={}",
         record.nBrokerID, record.strAccountID, record.nWalletID, Ord(record.ResultType));
+  } else if constexpr (std::is_same_v<Record, TNewWallet>) {
+    AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull : WalletDefinitionType : BrokerID={} Conta={} WalletID={}",
+                        record.nBrokerID, record.strAccountID, record.nWalletID);
   } else {
     AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull : OrderHistoryChecksum : BrokerID={} Conta={} Checksum={}",
                         record.nBrokerID, record.strAccount, record.nChecksum);

@@ -344,7 +344,7 @@ void TRoteamentoBasicPosition::UpdateControlRisk() {
     m_HasWarnRisk = true;
   } else {
     std::string account;
-    GetAccountDisplayName(desc, account);
+    GetAccountDisplayName(Roteamento(), desc, account);
     SendStatistic(TVelmarStatisticType::stRiskTimerBlock, FormatDateTime("hh:nn:ss", lockEnd), ToString(r.TypeEdit),
                   account + " " + message);
   }

@@ -296,6 +296,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void UnsubscribeAllSubscribedPositionResume();
   void OnDestroyBroker(std::int32_t nBrokerID);
   void RemoveWalletsByAccount(const std::string& a_strAccountID, std::int32_t a_nBrokerID);
+  // A single wallet's definition from the server, created, updated or removed. The routing manager hands it over in
+  // its turn among the order reports, so that the orders that follow it find their wallet.
+  void ProcessWalletHistoryUpdate(TNewWallet&& Record);
 
  private:
   // Window procedure.
@@ -330,7 +333,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // Wallet list reconciliation.
   void ProcessWalletHistoryFull();
   void ProcessWalletStrategyHistoryFull();
-  void ProcessWalletHistoryUpdate(TNewWallet&& Record);
   void ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record);
   void ProcessWalletResult(WalletResultRec& Record);
   void ProcessPlayOnFollow(TPlayOnFollowRec& Record);

@@ -280,7 +280,7 @@ void TWalletManager::AfterZeroWalletPosition(const TAccountDescription& AccDesc,
   const std::string strFormat =
       Text(strNames.find(',') != std::string::npos ? "AfterZeroWalletPlural" : "AfterZeroWallet");
   std::string strAccount;
-  GetAccountDisplayName(AccDesc, strAccount);
+  GetAccountDisplayName(&m_Manager, AccDesc, strAccount);
   SafePostMessage(MainWindowHandle, WM_NEW_POPUP,
                   GenericPopUp{{},
                                Text("TitleAfterZeroWallet"),

@@ -94,7 +94,8 @@ void TWalletProtocolDecoder::ProcessWalletList(BrokerDecodingRec& rec, TKrovanRe
       wallet.strWalletName, ToString(wallet.wtWallet), ToString(wallet.wsStatus), BoolToLogText(wallet.bDelete),
       BoolToLogText(bFull));
   if (bFull) return rec.lstWallets.push_back(std::move(wallet));
-  SafePostMessage(WalletManagerHandle(), WM_WALLET_HISTORY_UPDATE, std::move(wallet));
+  // In the routing manager's list with the order reports, which a post to the wallet manager could be overtaken by.
+  HandOver(&IRoteamentoManager::SafeAddWalletDefinition, std::move(wallet));
 }
 
 void TWalletProtocolDecoder::ProcessWalletOpenPosition(BrokerDecodingRec& rec, TKrovanReader& in) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "model/session/login_types.h"
 #include "model/session/server_version.h"
 #include "platform/exceptions.h"
@@ -62,6 +64,13 @@ TEST(ServerExchanges, TheFirstEntryOfAnExchangeDecides) {
   EXPECT_EQ(FindServerExchange(list, 'M'), (TServerExchangeRec{'M', 1, 0}));
   EXPECT_EQ(ServerExchangesToString(list), "B,3,0;B,2,0;F,2,7");
   EXPECT_EQ(ServerExchangeNamesToString(list), "B, B, F");
+}
+
+TEST(ServerExchanges, AllThreeBytesMakeTheKey) {
+  const std::hash<TServerExchangeRec> hash;
+  EXPECT_EQ(hash({3, 1, 2}), 196866u);
+  const std::unordered_set<TServerExchangeRec> keys = {{3, 1, 2}, {3, 1, 0}, {3, 2, 2}, {4, 1, 2}, {3, 1, 2}};
+  EXPECT_EQ(keys.size(), 4u);
 }
 
 TEST(ServerExchanges, ParsesAsManyPartsAsGiven) {

@@ -297,7 +297,8 @@ TEST_F(AccountOrders, AnOrderMovedIntoASortedListStandsWhereTheWalkPutsIt) {
     }
     auto place = static_cast<std::ptrdiff_t>(expected.size()) - 1;
     while (place >= 0 && !TOrderList::MayStandAfter(*moved, *expected[place])) --place;
-    expected.insert(expected.begin() + place + 1, moved);
+    // The sum first: begin() - 1 is no iterator, and on an empty vector no pointer either.
+    expected.insert(expected.begin() + (place + 1), moved);
     list.Reposition(at);
     std::vector<const TRoteamentoOrder*> got;
     for (const auto& order : list) got.push_back(order.get());

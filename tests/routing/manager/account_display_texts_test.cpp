@@ -16,11 +16,7 @@ namespace {
 
 class AccountDisplayTextsTest : public testing::Test {
  protected:
-  AccountDisplayTextsTest() {
-    UseLanguage(TVelmarLanguage::EN_US);
-    g_RotConfigManager = &m_Settings;
-  }
-  ~AccountDisplayTextsTest() override { g_RotConfigManager = nullptr; }
+  AccountDisplayTextsTest() { UseLanguage(TVelmarLanguage::EN_US); }
 
   TTempDataFolder m_Folder;
   TRotConfigManager m_Settings;
@@ -31,34 +27,34 @@ TEST_F(AccountDisplayTextsTest, HoldersAndNumbersMayBeHidden) {
   description.strTitular = "Ana";
   description.strSubTitular = "Bia";
   std::string text;
-  GetAccountHolderText(description, text);
+  GetAccountHolderText(&m_Settings, description, text);
   EXPECT_EQ(text, "Ana | Bia");
-  GetAccountNumberText(description, text);
+  GetAccountNumberText(&m_Settings, description, text);
   EXPECT_EQ(text, "123456 | 77");
 
   m_Settings.SetHideAccountTitular(true);
   m_Settings.SetHideAccountNumber(true);
-  GetAccountHolderText(description, text);
+  GetAccountHolderText(&m_Settings, description, text);
   EXPECT_EQ(text, "*********");
   description.strSubTitular.clear();
-  GetAccountNumberText(description, text);
+  GetAccountNumberText(&m_Settings, description, text);
   EXPECT_EQ(text, "**3456");
   description.strTitular = "José";  // one character, two bytes
-  GetAccountHolderText(description, text);
+  GetAccountHolderText(&m_Settings, description, text);
   EXPECT_EQ(text, "****");
 }
 
 TEST_F(AccountDisplayTextsTest, WithoutABrokerOnlyTheAllAccountsEntriesHaveAText) {
   std::string text = "stale";
-  GetAccountDescriptionText(TAccountDescription(5, "123456"), false, text);
+  GetAccountDescriptionText(nullptr, TAccountDescription(5, "123456"), false, text);
   EXPECT_EQ(text, "");
-  GetAccountDescriptionText(TAccountDescription(5, "All Accounts"), false, text);
+  GetAccountDescriptionText(nullptr, TAccountDescription(5, "All Accounts"), false, text);
   EXPECT_EQ(text, "All Accounts");
-  GetAccountDescriptionText(TAccountDescription(5, "All Accounts (Consolidated)"), false, text);
+  GetAccountDescriptionText(nullptr, TAccountDescription(5, "All Accounts (Consolidated)"), false, text);
   EXPECT_EQ(text, "All Accounts (Consolidated)");
 
   std::string name;
-  GetAccountDisplayName(TAccountDescription(5, "123456"), name);
+  GetAccountDisplayName(nullptr, TAccountDescription(5, "123456"), name);
   EXPECT_EQ(name, "Account ID: 123456");
 }
 

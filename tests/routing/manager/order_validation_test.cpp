@@ -250,7 +250,7 @@ TEST_F(OrderValidationTest, TestTickersPassEveryCheck) {
   EXPECT_TRUE(ValidateOrderPrice(message, 1, 2, -5, -1, 0, 0.01, test, {}));
   EXPECT_EQ(message, "");
   EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 2, -5, 10, 0.01, test, false));
-  EXPECT_TRUE(ValidateOrderQtd(message, test, true, 0, -3, 0, 0));
+  EXPECT_TRUE(ValidateOrderQtd(nullptr, message, test, true, 0, -3, 0, 0));
   EXPECT_TRUE(ValidateOrderMaxFloor(message, test, 100, -3, 0));
 }
 
@@ -278,7 +278,7 @@ TEST_F(OrderValidationTest, QuantityRefusalsInTheirOrder) {
   };
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(message, entry.AssetID, true, entry.nQtd, 0, entry.nLote, entry.nMinQtd),
+    EXPECT_EQ(ValidateOrderQtd(nullptr, message, entry.AssetID, true, entry.nQtd, 0, entry.nLote, entry.nMinQtd),
               entry.bExpected)
         << entry.nQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.nQtd;
@@ -312,7 +312,7 @@ TEST_F(OrderValidationTest, ApparentQuantity) {
     EXPECT_EQ(message, entry.strMessage) << entry.nMaxFloor;
   }
   std::string message;
-  EXPECT_FALSE(ValidateOrderQtd(message, id, true, 200, 200, 100, 100));
+  EXPECT_FALSE(ValidateOrderQtd(nullptr, message, id, true, 200, 200, 100, 100));
   EXPECT_EQ(message, "Apparent Quantity must be at least 1000 when apparent quantity is defined");
 }
 
@@ -393,7 +393,6 @@ TEST_F(OrderValidationTest, QuantityFromAValueOfCryptoAssetsAndContracts) {
 // The configured maximum; -1 means no limit also as the default maximum.
 TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
   TRotConfigManager settings;
-  g_RotConfigManager = &settings;
   const TAssetIdentifier& id = m_Stock.AssetID();
   struct TCase {
     bool bEnabled;
@@ -418,17 +417,16 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
     settings.SetMaxDefaultQtdEnabled(entry.bEnabled);
     settings.SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected) << entry.dMaxQtd;
+    EXPECT_EQ(ValidateOrderQtd(&settings, message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected)
+        << entry.dMaxQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
   }
-  g_RotConfigManager = nullptr;
 }
 
 // An international asset's default maximum counts whole quantity units in routing steps, and is no limit it can carry
 // when that product does not fit.
 TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
   TRotConfigManager settings;
-  g_RotConfigManager = &settings;
   TNewTickerInfo info = test::TTestLoader::PairInfo("BTC/USD", 'Q');
   info.nQtdDigits = 1;
   info.dQtdIncrement = 0.01;
@@ -456,13 +454,12 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
   for (const TCase& entry : cases) {
     settings.SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(message, id, false, entry.nQtd, 0, 1, 1), entry.bExpected) << entry.dMaxQtd;
+    EXPECT_EQ(ValidateOrderQtd(&settings, message, id, false, entry.nQtd, 0, 1, 1), entry.bExpected) << entry.dMaxQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
   }
   std::string message;
-  EXPECT_FALSE(ValidateOrderQtd(message, {"NOSUCH/USD", 'Q'}, false, 100, 0, 1, 1));
+  EXPECT_FALSE(ValidateOrderQtd(&settings, message, {"NOSUCH/USD", 'Q'}, false, 100, 0, 1, 1));
   EXPECT_EQ(message, RotText("SymbolBlocked"));
-  g_RotConfigManager = nullptr;
 }
 
 TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {

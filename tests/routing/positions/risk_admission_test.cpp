@@ -382,6 +382,14 @@ TEST_F(RiskAdmission, ABuyIsMeasuredByThePositionThatItMakes) {
   EXPECT_EQ(m_nReason, 9);
 }
 
+TEST_F(RiskAdmission, ABuyThatOnlyCoversAShortPassesThePositionLimit) {
+  OpenPetr4UnderPositionLimit(TOrderSide::bosSell, 100);
+  // Short 100 at 10: a buy of 50 leaves a short of 50 and one of 100 nothing; neither adds to what is held.
+  for (const std::int64_t qtd : {50, 100}) {
+    EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, qtd, 10)) << qtd << ": " << m_strMessage;
+  }
+}
+
 TEST_F(RiskAdmission, TheAveragePriceBlockStopsAddingToALosingLong) {
   TAsset& petr4 = m_Market.AddStock("PETR4");
   TTestLoader::SetPrice(petr4, 18);

@@ -3,6 +3,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/live_counts.h"
 #include "platform/compression.h"
+#include "platform/format_settings.h"
 
 namespace velmar::test {
 namespace {
@@ -481,6 +482,120 @@ TEST_F(KrovanDecoder, JoinsTheChunksOfTheLimitTerms) {
   EXPECT_THAT(
       m_Manager.TakePosted<TKrovanAccountExchangeLimitTermsResultRec>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN),
       ElementsAre(Field(&TKrovanAccountExchangeLimitTermsResultRec::nFileSize, 150)));
+}
+
+// An end of orders or positions without an account, and an end of all accounts' orders that no download awaits.
+TEST_F(KrovanDecoder, AnEndThatNothingAwaitsHandsNothingOn) {
+  Receive(SeriesEnd("", TSeries::Orders, 1));
+  Receive(SeriesEnd("", TSeries::Positions, 2));
+  Receive(SeriesEnd("", TSeries::OrdersOfAllAccounts, 3));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TEST_F(KrovanDecoder, AnAccountOutsideAListGoesToTheManagerAtOnceAndAListWaitsForItsLast) {
+  const auto account = [](std::string_view id, bool bList, bool bLast) {
+    return TFields().Text8(id).Text8("Ana").U8(1).U8(bList).U8(bLast);
+  };
+  Receive(TBrokerMessage::AccountInfo, account("7", false, false));
+  const auto single = m_Manager.Take<AccountDesc>(TRecordingRoutingManager::TOperation::SafeAddAccountDesc);
+  ASSERT_EQ(single.size(), 1U);
+  EXPECT_EQ(std::tuple(single[0].strContaID, single[0].utUserType, single[0].pcCurrency, Ord(single[0].atAccType),
+                       Ord(single[0].aotAccountOperationType), single[0].lstAllowExchange.size()),
+            std::tuple("7", TUserType{}, 1, 255, 255, 0U));
+
+  Receive(TBrokerMessage::AccountInfo, account("1", true, false));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(TBrokerMessage::AccountInfo, account("2", true, true).U8(2).U8(3).U8(1).U8('B').U8(1).U8(2));
+  const auto list = Posted<std::vector<AccountDesc>>(WM_KROVAN_ACCOUNT_LIST);
+  ASSERT_EQ(list.size(), 2U);
+  EXPECT_EQ(list[0].strContaID, "1");
+  EXPECT_EQ(std::tuple(list[1].strContaID, Ord(list[1].utUserType), list[1].pcCurrency, Ord(list[1].atAccType),
+                       Ord(list[1].aotAccountOperationType)),
+            std::tuple("2", 2, 3, 1, 2));
+  EXPECT_THAT(list[1].lstAllowExchange, ElementsAre('B'));
+}
+
+TEST_F(KrovanDecoder, JoinsAnOperatorWhoseLoginDiffersOnlyInTheCaseOfItsLetters) {
+  const auto operators = [](std::string_view login, std::string_view account, bool bLast) {
+    return TFields().Text8(login).I32(1).Text8(account).U8(1).U8(bLast);
+  };
+  Receive(TBrokerMessage::OperatorInfo, operators("Op\xE9", "1", false));
+  Receive(TBrokerMessage::OperatorInfo, operators("oP\xC9", "2", false));
+  Receive(TBrokerMessage::OperatorInfo, operators("OP\xE9", "3", true));
+  const auto list = Posted<std::vector<OperatorRec>>(WM_KROVAN_GHP_LIST);
+  ASSERT_EQ(list.size(), 2U);
+  EXPECT_THAT(list[0].lstAccounts, ElementsAre("1", "3"));
+  EXPECT_THAT(list[1].lstAccounts, ElementsAre("2"));
+  EXPECT_TRUE((m_Manager.TakePosted<std::int32_t, std::vector<OperatorRec>>(WM_KROVAN_GHP_UPDATE).empty()));
+}
+
+TEST_F(KrovanDecoder, ReadsTheBackOfficeWalletsBetweenCommas) {
+  TFormatSettings settings = FormatSettings();
+  settings.ThousandSeparator = '.';
+  SetFormatSettings(settings);
+  const struct {
+    std::string_view text;
+    std::vector<std::int32_t> wallets;
+  } cases[] = {{"1.234,5, 7 ", {1234, 5, 7}}, {"x,2,y", {-1, 2, 0}}, {"3,", {3}}};
+  for (const auto& entry : cases) {
+    Receive(TBrokerMessage::SinacorWallets, TFields().I64(9).Text16(entry.text));
+    const auto posted = m_Manager.TakePosted<std::vector<std::int32_t>>(WM_KROVAN_SINACOR_WALLET_LST_RESULT);
+    ASSERT_EQ(posted.size(), 1U) << entry.text;
+    EXPECT_EQ(posted[0], entry.wallets) << entry.text;
+  }
+  SetFormatSettings(InvariantFormatSettings());
+  Receive(TBrokerMessage::SinacorWallets, TFields().I64(9).Text16(""));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+// Nothing in the library names the equities window, so its answers go nowhere.
+TEST_F(KrovanDecoder, TheEquitiesAnswersGoNowhereWithoutTheirWindow) {
+  Receive(TBrokerMessage::Quote,
+          TFields().Text8("A").Text8("R").Text8("Q").Text8("PETR4").Double(10).I64(100).U8(1).U8(2).I64(7));
+  Receive(TBrokerMessage::EasyToBorrow, TFields().I32(1).Text8("PETR4").U8(1));
+  Receive(TBrokerMessage::Routes, TFields().I32(2).I32(1).Text8("R1").U8(1).U8(0));
+  EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.ProcessRoutes : g_EquitiesManagerHandle = 0"), 0);
+  Receive(TBrokerMessage::Routes, TFields().I32(1).I32(1).Text8("R1").U8(1).U8(0));
+  EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.ProcessRoutes : g_EquitiesManagerHandle = 0"), 1);
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  // A quote cut short is reported and goes on.
+  Receive(TBrokerMessage::Quote, TFields().Text8("A"));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TEST_F(KrovanDecoder, CollectsTheTradesOfAnAccountUntilTheLastPacket) {
+  const auto trade = [](std::string_view clOrdID, std::int64_t nQtd) {
+    return TFields().Text8(clOrdID).Text8("PETR4").U8('B').U8(1).Double(45'000.5).I64(nQtd).Double(30.5).I64(4);
+  };
+  Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(trade("C1", 100), 1)).U8(0));
+  EXPECT_TRUE(m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN).empty());
+  Receive(TBrokerMessage::TradeHistory,
+          TFields().Text8("A").Append(Block(trade("C2", 200).Append(trade("C3", 300)), 2)).U8(1));
+  const auto lists = m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN);
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_EQ(std::tuple(lists[0].nBrokerID, lists[0].strAccount), std::tuple(c_nBroker, "A"));
+  ASSERT_EQ(lists[0].lstTrades.size(), 3U);
+  const PositionTradeRec& last = lists[0].lstTrades[2];
+  EXPECT_EQ(std::tuple(last.strClOrdID, last.strAccID, last.AssetID.strTicker, last.nQtd, last.dPrice, last.nWalletID,
+                       last.dtDate, last.bIsTransfer),
+            std::tuple("C3", "A", "PETR4", 300, 30.5, 4, 45'000.5, false));
+  EXPECT_EQ(lists[0].lstTrades[0].strClOrdID, "C1");
+
+  // The reserved bytes after the account do not reach the checksum.
+  Receive(TBrokerMessage::TradeChecksum, TFields().Text8("A").U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).I32(3).I32(0x1234));
+  const auto checksums = m_Manager.TakePosted<KrovanTradeHistoryChecksumRec>(WM_KROVAN_TRADE_CHECKSUM_RETURN);
+  ASSERT_EQ(checksums.size(), 1U);
+  EXPECT_EQ(std::tuple(checksums[0].nBrokerID, checksums[0].strAccount, checksums[0].nCount, checksums[0].nChecksum),
+            std::tuple(c_nBroker, "A", 3U, 0x1234U));
+}
+
+TEST_F(KrovanDecoder, APermissionWithoutADescriptionStartsOneOfPermissionsOnly) {
+  Receive(TBrokerMessage::BrokerPermission, BrokerPermission{}.Body());
+  Receive(SeriesEnd("", TSeries::BrokerDescription, 1));
+  const auto broker = Posted<BrokerDesc>(WM_KROVAN_BROKER_DESC);
+  EXPECT_EQ(std::tuple(broker.bOnlyPermiss, broker.nAgenteID, broker.strNome, broker.bAuthenticatePasswd,
+                       broker.lstPermission.size()),
+            std::tuple(true, -1, "", false, 1U));
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(WalletReplies, OnlyWalletsWithAStrategyReadTheirStrategyBlock) {
                    .I32(static_cast<std::int32_t>(block.Size()))
                    .Append(block));
   }
-  const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_HISTORY_UPDATE);
+  const auto wallets = m_Manager.Take<TNewWallet>(TRecordingRoutingManager::TOperation::SafeAddWalletDefinition);
   ASSERT_EQ(wallets.size(), 2U);
   EXPECT_EQ(std::tuple(wallets[0].AssetID.strTicker, wallets[0].strStrategyName, wallets[0].nMessageID),
             std::tuple("", "", -1));

@@ -1,10 +1,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/globals.h"
 #include "core/registry_keys.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/position_records.h"
+#include "platform/message_loop.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -46,7 +49,8 @@ class WalletOrderEntry : public OrderEntryFixture {
     TTestLoader::SetPrice(*m_Stock, 10);
   }
 
-  TWalletPosition* AddWallet(std::int64_t nWalletID, TWalletType Type, std::int64_t nInstanceID = -1) {
+  // The server's definition of a wallet of account A1.
+  static TNewWallet WalletRecord(std::int64_t nWalletID, TWalletType Type, std::int64_t nInstanceID = -1) {
     TNewWallet record;
     record.nWalletID = nWalletID;
     record.strWalletName = "W" + std::to_string(nWalletID);
@@ -56,6 +60,10 @@ class WalletOrderEntry : public OrderEntryFixture {
     record.strAccountID = "A1";
     record.nInstanceID = nInstanceID;
     record.dctAssets = TAssetClassLists{{TAssetClassType::actSpot, {{'B', "VALE3", TAssetClassType::actSpot}}}};
+    return record;
+  }
+  TWalletPosition* AddWallet(std::int64_t nWalletID, TWalletType Type, std::int64_t nInstanceID = -1) {
+    TNewWallet record = WalletRecord(nWalletID, Type, nInstanceID);
     return m_Manager->GetWalletManager()->CreateNewWallet(record, true);
   }
 
@@ -162,6 +170,31 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
     EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << m_Log.Text();
     EXPECT_TRUE(m_Feed.Take().empty()) << clOrdID;
   }
+}
+
+// The server defines a follower wallet and then reports an order of it while the routing manager has not yet taken
+// the reports before them: by the time that order is known, so is its wallet, and the host's cancel of it is refused.
+TEST_F(WalletOrderEntry, AWalletDefinedBeforeAnOrderOfItIsKnownWithThatOrder) {
+  PumpMessages();
+  m_Manager->SafeAddFullOrder(NewBuyReport(0, "OWN"));
+  m_Manager->SafeAddWalletDefinition(WalletRecord(7, TWalletType::wtSignalFollower));
+  m_Manager->SafeAddFullOrder(NewBuyReport(7, "F7"));
+  // One message at a time, up to the one after which the order is known.
+  while (!m_Manager->GetOrder("F7", -1)) {
+    std::optional<TMessage> message = TMessageLoop::Current().TryGet();
+    ASSERT_TRUE(message.has_value());
+    TMessageLoop::Dispatch(*message);
+  }
+  m_Feed.Take();
+  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(12, "A1"),
+                                   .strClOrdID = "F7",
+                                   .strPassword = "digest",
+                                   .ostOrderSource = TOrderOrigin{99}},
+                                  {.bIgnoreConfirmation = true}),
+            -1);
+  EXPECT_TRUE(m_Log.Contains("ClOrdID=F7 TaskID=-1 Origem=DLL ERROR=This wallet doesnt allow you to send orders."))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
 }
 
 // A bracket on a wallet's position: a follower wallet's is refused with the follower rule's text, and another wallet's
