@@ -293,11 +293,14 @@ TEST_F(ZephelRealTime, TradesOfAnAssetReachTheHostOnlyWhileItIsFollowed) {
 
   m_Client->UnSubscribeDataSerie(trades);
   m_Client->UnsubscribeOfferBook(PETR4);
+  // The requests reach the client thread by its own queue, the trades by the socket: each is handled before the next.
+  Sent();
   Push({FullTrade(3027)});
   EXPECT_THAT(Trades(), IsEmpty());
   EXPECT_EQ(m_Log.Count("ProcessTradeSignal: Dispose(a_pTrade) PETR4_B_0"), 1);
 
   m_Client->SubscribeDataSerie(trades, TFrequencySerieUpdate::fsuRealTime);
+  Sent();
   Push({FullTrade(3028)});
   const auto again = Trades();
   ASSERT_EQ(again.size(), 1U);
