@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/process_wide.h"
 #include "logging/log_sink.h"
 #include "logging/silent_error.h"
 #include "logging/sink_slot.h"
@@ -104,6 +105,18 @@ std::string ConnectionText(int connection) {
 
 bool HasServerTag(BrivantoServiceType kind) { return ServerTypeToPerfLogType(kind) != pltUnknown; }
 
+// The name of every area, by its number. Process-wide, so never destroyed: a host may end the process while the log
+// writer still writes.
+struct TAreaNames {
+  TAreaNames() {
+    for (int number = 0; number <= std::numeric_limits<std::uint8_t>::max(); ++number) {
+      const auto each = static_cast<PerformanceLogType>(number);
+      lstNames.push_back(IsKnownEnum(each) ? PerformanceLogTypeToStr(each) : "Unmapped");
+    }
+  }
+  std::vector<std::string> lstNames;
+};
+
 std::string CategoryOf(PerformanceLogType area, int connection) {
   switch (area) {
     case pltZephel: return "Zephel" + ConnectionText(connection);
@@ -113,15 +126,7 @@ std::string CategoryOf(PerformanceLogType area, int connection) {
     case pltCount: return "Unmapped";
     default: {
       // Named once: most lines of the log are timing and connection lines.
-      static const std::vector<std::string> s_lstNames = [] {
-        std::vector<std::string> names;
-        for (int number = 0; number <= std::numeric_limits<std::uint8_t>::max(); ++number) {
-          const auto each = static_cast<PerformanceLogType>(number);
-          names.push_back(IsKnownEnum(each) ? PerformanceLogTypeToStr(each) : "Unmapped");
-        }
-        return names;
-      }();
-      return s_lstNames[Ord(area)];
+      return ProcessWide<TAreaNames>().lstNames[Ord(area)];
     }
   }
 }
