@@ -3,11 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/digest_blocks.h"
+
 namespace velmar {
 namespace {
-
-constexpr std::size_t c_nBlockSize = 64;
-constexpr std::size_t c_nLengthSize = 8;
 
 constexpr std::array<std::uint32_t, 4> c_arInitialState = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
@@ -70,19 +69,7 @@ void CompressBlock(std::array<std::uint32_t, 4>& state, const std::uint8_t* bloc
 
 TMd5Digest Md5(TByteSpan bytes) {
   std::array<std::uint32_t, 4> state = c_arInitialState;
-  const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
-  for (std::size_t offset = 0; offset < whole; offset += c_nBlockSize) CompressBlock(state, bytes.data() + offset);
-
-  // The rest, the bit 1, zeros and the length in bits, lowest byte first: one block, or two when it no longer fits.
-  std::array<std::uint8_t, 2 * c_nBlockSize> tail{};
-  const std::size_t rest = bytes.size() - whole;
-  if (rest > 0) std::memcpy(tail.data(), bytes.data() + whole, rest);
-  tail[rest] = 0x80;
-  const std::size_t tailSize = rest + 1 + c_nLengthSize <= c_nBlockSize ? c_nBlockSize : 2 * c_nBlockSize;
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  for (std::size_t i = 0; i < c_nLengthSize; ++i)
-    tail[tailSize - c_nLengthSize + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) CompressBlock(state, tail.data() + offset);
+  ForEachPaddedBlock<std::endian::little>(bytes, [&](const std::uint8_t* block) { CompressBlock(state, block); });
 
   TMd5Digest digest;
   for (std::size_t i = 0; i < state.size(); ++i) {

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/digest_blocks.h"
+
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -10,9 +12,6 @@
 
 namespace velmar {
 namespace {
-
-constexpr std::size_t c_nBlockSize = 64;
-constexpr std::size_t c_nLengthSize = 8;
 
 constexpr std::array<std::uint32_t, 64> c_arRoundConstants = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -173,16 +172,7 @@ TSha256Digest DigestWithInstructions(TByteSpan bytes) {
     CompressWithInstructions(state, w.data());
     return DigestOf(state);
   }
-  const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
-  for (std::size_t offset = 0; offset < whole; offset += c_nBlockSize) compress(bytes.data() + offset);
-  std::array<std::uint8_t, 2 * c_nBlockSize> tail{};
-  const std::size_t rest = bytes.size() - whole;
-  if (rest > 0) std::memcpy(tail.data(), bytes.data() + whole, rest);
-  tail[rest] = 0x80;
-  const std::size_t tailSize = rest + 1 + c_nLengthSize <= c_nBlockSize ? c_nBlockSize : 2 * c_nBlockSize;
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  for (std::size_t i = 0; i < c_nLengthSize; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) compress(tail.data() + offset);
+  ForEachPaddedBlock<std::endian::big>(bytes, compress);
   return DigestOf(state);
 }
 #endif
@@ -208,18 +198,7 @@ TSha256Digest DigestWithInstructions(TByteSpan bytes) {
 VELMAR_SHA256_CLONES TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes) {
   if (bytes.size() == 8) return DigestOfEight(bytes.data());
   std::array<std::uint32_t, 8> state = c_arInitialState;
-  const std::size_t whole = bytes.size() / c_nBlockSize * c_nBlockSize;
-  for (std::size_t offset = 0; offset < whole; offset += c_nBlockSize) CompressBlock(state, bytes.data() + offset);
-
-  // The rest, the bit 1, zeros and the length in bits: one block, or two when the length no longer fits.
-  std::array<std::uint8_t, 2 * c_nBlockSize> tail{};
-  const std::size_t rest = bytes.size() - whole;
-  if (rest > 0) std::memcpy(tail.data(), bytes.data() + whole, rest);
-  tail[rest] = 0x80;
-  const std::size_t tailSize = rest + 1 + c_nLengthSize <= c_nBlockSize ? c_nBlockSize : 2 * c_nBlockSize;
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  for (std::size_t i = 0; i < c_nLengthSize; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  for (std::size_t offset = 0; offset < tailSize; offset += c_nBlockSize) CompressBlock(state, tail.data() + offset);
+  ForEachPaddedBlock<std::endian::big>(bytes, [&](const std::uint8_t* block) { CompressBlock(state, block); });
 
   return DigestOf(state);
 }
