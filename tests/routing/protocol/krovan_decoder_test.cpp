@@ -41,13 +41,15 @@ TFields AccountList(std::string_view id, bool bLast, int count = 1) {
       .U8(bLast);
 }
 
-TFields Operation(bool bLastPart, int tradeID) {
+// A record of operation 8 on WIN, opened at 44,000, with one trade.
+TFields Operation(bool bLastPart, int tradeID, std::uint8_t nExchange = 'F', std::int64_t nOperationID = 8,
+                  double dtOpen = 44'000) {
   return TFields()
       .U8(bLastPart)
       .Text8("WIN")
-      .U8('F')
-      .I64(8)
-      .Double(44'000)
+      .U8(nExchange)
+      .I64(nOperationID)
+      .Double(dtOpen)
       .Double(44'001)
       .U8(1)
       .I64(2)
@@ -68,9 +70,14 @@ TFields Operation(bool bLastPart, int tradeID) {
       .Double(0);
 }
 
-TFields OperationHistory(const TFields& operation) {
-  const TBytes packed = Deflate(operation.Bytes());
-  return TFields().I64(7).Text8("A").Text8("").I32(1).U8(0).I32(packed.size()).Raw(packed);
+TFields OperationHistory(const TFields& records, int count = 1, std::int64_t nMessageID = 7) {
+  const TBytes packed = Deflate(records.Bytes());
+  return TFields().I64(nMessageID).Text8("A").Text8("").I32(count).U8(0).I32(packed.size()).Raw(packed);
+}
+
+// A change of today's operations of account A: the reserved byte, the full flag and one record.
+TFields OperationUpdate(bool bFull, const TFields& record) {
+  return TFields().Text8("A").Text8("").U8(0xEE).U8(bFull).Append(record);
 }
 
 // With a gain rule of 35 bytes and a loss rule of 78, which has a stop rule.
@@ -374,6 +381,137 @@ TEST_F(KrovanDecoder, JoinsAnOperationFromItsParts) {
           .lstOperation,
       ElementsAre(Field(&OperationPerformance::lstTrades, testing::SizeIs(2))));
   EXPECT_EQ(m_Manager.TakePosted<KrovanReportPerformanceProgress>(WM_PERFORMANCE_HISTORY_PROGRESS).size(), 1U);
+}
+
+TEST_F(KrovanDecoder, ABlockJoinsThePartsOfAnOperationAndDropsOneWithoutAnExchange) {
+  Receive(
+      TBrokerMessage::OperationHistory,
+      OperationHistory(
+          TFields().Append(Operation(false, -2)).Append(Operation(true, 3)).Append(Operation(true, 4, 0, 9, 44'002)),
+          3));
+  Receive(SeriesEnd("A", TSeries::HistoryReport, 7));
+  const auto reports =
+      m_Manager.Take<KrovanReportPerformance>(TRecordingRoutingManager::TOperation::SafeAddPerformanceHistoryResult);
+  ASSERT_EQ(reports.size(), 1U);
+  ASSERT_EQ(reports[0].lstOperation.size(), 1U);
+  const OperationPerformance& operation = reports[0].lstOperation[0];
+  EXPECT_EQ(std::tuple(operation.nOperationID, operation.bFull, operation.dtCloseVis, operation.nHedgeID),
+            std::tuple(8U, true, 44'001.0, 0));
+  EXPECT_THAT(operation.lstTrades,
+              ElementsAre(Field(&TradesOperation::nTradeID, -2), Field(&TradesOperation::nTradeID, 3)));
+  // The operation without an exchange, opened later, moved nothing.
+  const auto progress = m_Manager.TakePosted<KrovanReportPerformanceProgress>(WM_PERFORMANCE_HISTORY_PROGRESS);
+  ASSERT_EQ(progress.size(), 1U);
+  EXPECT_EQ(std::tuple(progress[0].nMessageID, progress[0].nBrokerID, progress[0].strAccountID, progress[0].dtFirstDate,
+                       progress[0].dtLastDateRcvd),
+            std::tuple(7, c_nBroker, "A", 44'000.0, 44'000.0));
+}
+
+TEST_F(KrovanDecoder, AHistoryTellsItsProgressOnlyForALaterOperationOfAKnownRequest) {
+  const auto progress = [&] {
+    std::vector<std::pair<TDateTime, TDateTime>> dates;
+    for (const auto& entry : m_Manager.TakePosted<KrovanReportPerformanceProgress>(WM_PERFORMANCE_HISTORY_PROGRESS))
+      dates.emplace_back(entry.dtFirstDate, entry.dtLastDateRcvd);
+    return dates;
+  };
+  Receive(TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 1, 'F', 8, 44'000)));
+  EXPECT_THAT(progress(), ElementsAre(std::pair(44'000.0, 44'000.0)));
+  Receive(TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 2, 'F', 9, 45'000), 1, -1));
+  EXPECT_THAT(progress(), testing::IsEmpty());
+  Receive(TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 3, 'F', 10, 43'000)));
+  EXPECT_THAT(progress(), testing::IsEmpty());
+  Receive(TBrokerMessage::OperationHistory, OperationHistory(Operation(true, 4, 'F', 11, 46'000)));
+  EXPECT_THAT(progress(), ElementsAre(std::pair(44'000.0, 46'000.0)));
+}
+
+TEST_F(KrovanDecoder, TheFirstOperationsExchangeChoosesTheReplayReport) {
+  m_Client->Protocol().ExchangeManager().AddExchangeInfo(
+      {.strName = "R", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  Receive(TBrokerMessage::OperationHistory,
+          OperationHistory(TFields().Append(Operation(true, 1, 'r', 8)).Append(Operation(true, 2, 'F', 9)), 2));
+  // No record: nothing is read of the block, and the history report is chosen.
+  Receive(TBrokerMessage::OperationHistory, OperationHistory(TFields(), 0));
+  const auto operations = [&](TSeries series) {
+    Receive(SeriesEnd("A", series, 7));
+    std::vector<std::uint64_t> ids;
+    for (const auto& report :
+         m_Manager.Take<KrovanReportPerformance>(TRecordingRoutingManager::TOperation::SafeAddPerformanceHistoryResult))
+      for (const auto& operation : report.lstOperation) ids.push_back(operation.nOperationID);
+    return ids;
+  };
+  EXPECT_THAT(operations(TSeries::ReplayReport), ElementsAre(8U, 9U));
+  EXPECT_THAT(operations(TSeries::HistoryReport), testing::IsEmpty());
+}
+
+TEST_F(KrovanDecoder, ABlockThatDoesNotInflateWithinItsBufferIsDropped) {
+  const auto history = [](const TBytes& block) {
+    return TFields().I64(7).Text8("A").Text8("").I32(1).U8(0).I32(block.size()).Raw(block);
+  };
+  const TBytes notZlib{'n', 'o', 't'};
+  for (const TBytes& block : {notZlib, Deflate(Operation(true, 1).Append(TFields().Zeros(4096)).Bytes())}) {
+    EXPECT_NO_THROW(Receive(TBrokerMessage::OperationHistory, history(block)));
+  }
+  Receive(SeriesEnd("A", TSeries::HistoryReport, 7));
+  const auto reports =
+      m_Manager.Take<KrovanReportPerformance>(TRecordingRoutingManager::TOperation::SafeAddPerformanceHistoryResult);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_THAT(reports[0].lstOperation, testing::IsEmpty());
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TEST_F(KrovanDecoder, AnUpdateGoesOnOnceItsOperationIsWholeAndOnlyWithAnExchange) {
+  const auto updates = [&] {
+    std::vector<std::tuple<std::uint64_t, bool, std::vector<std::int64_t>>> taken;
+    for (auto& report : m_Manager.Take<KrovanReportPerformance>(
+             TRecordingRoutingManager::TOperation::SafeAddPerformanceUpdateResult)) {
+      EXPECT_EQ(std::tuple(report.nBrokerID, report.strAccountID, report.nInstanceID), std::tuple(c_nBroker, "A", -1));
+      std::vector<std::int64_t> trades;
+      for (const auto& trade : report.FullOperation.value().lstTrades) trades.push_back(trade.nTradeID);
+      taken.emplace_back(report.FullOperation->nOperationID, report.FullOperation->bFull, trades);
+    }
+    return taken;
+  };
+  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(false, Operation(false, 1)));
+  EXPECT_THAT(updates(), testing::IsEmpty());
+  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(true, Operation(true, 2)));
+  EXPECT_THAT(updates(), ElementsAre(std::tuple(8U, true, std::vector<std::int64_t>{1, 2})));
+  // Without an exchange the operation is dropped, and the next one starts afresh.
+  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(true, Operation(true, 3, 0, 9)));
+  EXPECT_THAT(updates(), testing::IsEmpty());
+  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(false, Operation(true, 4, 'F', 9)));
+  EXPECT_THAT(updates(), ElementsAre(std::tuple(9U, false, std::vector<std::int64_t>{4})));
+}
+
+TEST_F(KrovanDecoder, PassesOnTheAnswersAboutAnAccountsOperationsAndAssets) {
+  Receive(TBrokerMessage::OperationsInvalidated, TFields().Text8("A").Text8("S"));
+  const auto cleared = m_Manager.TakePosted<TAccountDescription>(WM_PERFORMANCE_HISTORY_CLEAR);
+  ASSERT_EQ(cleared.size(), 1U);
+  EXPECT_EQ(std::tuple(cleared[0].nCorretoraID, cleared[0].strAccountID, cleared[0].strSubAccountID),
+            std::tuple(c_nBroker, "A", "S"));
+
+  const TFields head = TFields().I32(99).Text8("A").I64(5).U8(24).Text8("n\xE3o").U8('F').Text8("WDO");
+  Receive(TBrokerMessage::PositionModeResult, TFields().Append(head).U8(1));
+  const auto modes = m_Manager.Take<TPositionModeRequest>(TRecordingRoutingManager::TOperation::SafeAddPositionMode);
+  ASSERT_EQ(modes.size(), 1U);
+  const TPositionModeRequest& mode = modes[0];
+  EXPECT_EQ(std::tuple(mode.nBrokerID, mode.strAccountID, mode.nMessageID, mode.ResultCode, mode.strMessage,
+                       mode.nBolsa, mode.strTicker, mode.pmPositionMode),
+            std::tuple(c_nBroker, "A", 5, TMessageResultCode::mrcBlockedByRisk, "n\xC3\xA3o", 'F', "WDO",
+                       TPositionMode::pmHedge));
+
+  Receive(TBrokerMessage::AccountConfigResult, TFields().Append(head).U8(2).U8(1).U8(2).U8(0).Double(2.5).Double(3.5));
+  const auto configs =
+      m_Manager.Take<TPositionAccoutConfig>(TRecordingRoutingManager::TOperation::SafeAddAccountConfig);
+  ASSERT_EQ(configs.size(), 1U);
+  const TPositionAccoutConfig& config = configs[0];
+  EXPECT_EQ(std::tuple(config.nBrokerID, config.strAccountID, config.nRequestID, config.ResultCode, config.strMessage,
+                       config.nBolsa, config.strTicker),
+            std::tuple(c_nBroker, "A", 5, TMessageResultCode::mrcBlockedByRisk, "n\xC3\xA3o", 'F', "WDO"));
+  EXPECT_EQ(std::tuple(config.mtMarginAllowed, config.pmPositionAllowed, config.pmPositionMode, config.mtMargin,
+                       config.dLeverBuy, config.dLeverSell),
+            std::tuple(TMarginType::mtBoth, TPositionMode::pmHedge, TPositionMode::pmBoth, TMarginType::mtIsolated, 2.5,
+                       3.5));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
 TEST_F(KrovanDecoder, ReadsAStrategyOnAPosition) {
