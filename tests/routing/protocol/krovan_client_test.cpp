@@ -950,6 +950,127 @@ TEST_F(KrovanClient, SendsTheHistoryChecksumAndPasswordRequestsFieldByField) {
   EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.BuildPasswordChangePacket Request password change negociação"), 1);
 }
 
+TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByField) {
+  constexpr std::int32_t B = c_nBroker;
+  // A record that holds its broker in 64 bits sends the low 16 of them.
+  constexpr std::int64_t nWideBroker = 0x1'0000'0000LL + B;
+  auto peer = LogIn();
+  const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
+  RoteamentoRequestAccountList(B, 2.5, 7);
+  expect(TRequest::AccountList, TFields().U8(0).Double(2.5));
+  RoteamentoCurrencyPosition(B, "USD", 7);
+  expect(TRequest::ClientCurrency, TFields().Text8("USD"));
+  RoteamentoRequestAccountConfig(B, "A", true, 7, "T", 'F');
+  expect(TRequest::AccountConfig, TFields().I32(0).Text8("A").Text8("T").U8('F'));
+  RoteamentoReportSetTradePrice({.nBrokerID = nWideBroker,
+                                 .nMessageID = 7,
+                                 .strAccount = "A",
+                                 .strSubAccount = "S",
+                                 .AssetID = {"PETR4", 0},
+                                 .bHistory = true,
+                                 .nTradeID = -3,
+                                 .nOperationID = 0x8000'0000'0000'0002ULL,
+                                 .dPrice = 10.5,
+                                 .nHedgeID = 4});
+  expect(TRequest::SetTradePrice, TFields()
+                                      .Text8("A")
+                                      .Text8("S")
+                                      .Text8("PETR4")
+                                      .U8(' ')
+                                      .U8(1)
+                                      .I64(std::numeric_limits<std::int64_t>::min() + 2)
+                                      .I32(-3)
+                                      .Double(10.5)
+                                      .I32(4));
+  RoteamentoSubAccountCloseSimulated({.nBrokerID = nWideBroker,
+                                      .nMessageID = 7,
+                                      .strAccount = "A",
+                                      .strSubAccount = "S",
+                                      .AssetID = {"WDOF27", 'F'},
+                                      .dPrice = 5.25,
+                                      .nQtd = 3,
+                                      .nHedgeID = 2});
+  expect(TRequest::CloseSimulated, TFields().Text8("A").Text8("S").Text8("WDOF27").U8('F').Double(5.25).I64(3).I32(2));
+  SimBalanceVariation({.nBrokerID = nWideBroker,
+                       .nMessageID = 7,
+                       .strAccount = "A",
+                       .strSubAccount = "S",
+                       .nBolsa = 0,
+                       .strTicker = "BTC",
+                       .bvOpType = TBVOperationType::otWithdrawal,
+                       .nQtd = 9});
+  expect(TRequest::SimBalanceVariation, TFields().Text8("A").Text8("S").U8(' ').Text8("BTC").U8(1).I64(9));
+  SimResetAccount({.nBrokerID = nWideBroker, .nMessageID = 7, .strAccount = "A", .strSubAccount = "S"});
+  expect(TRequest::SimResetAccount, TFields().Text8("A").Text8("S"));
+  RoteamentoVelmarRiskInnerCreate({.nBrokerID = B,
+                                   .nMessageID = 7,
+                                   .strAccount = "A",
+                                   .strSubAccount = "S",
+                                   .nWalletID = 6,
+                                   .pcCurrency = 2,
+                                   .bMarketPriceBaseline = true,
+                                   .bEnableMaxLoss = true,
+                                   .dMaxLoss = 100,
+                                   .dMaxGain = 200,
+                                   .bEnableMaxDrawDown = true,
+                                   .dMaxDrawDown = 50,
+                                   .bEnableMaxConsecutiveLosses = true,
+                                   .nMaxConsecutiveLosses = 3,
+                                   .nMaxClosedOperations = 10,
+                                   .bEnableRejectOrders = true,
+                                   .dtRejectOrders = 0.75,
+                                   .dtRejectChanges = 0.8,
+                                   .bBlockDay = true,
+                                   .bNotifyNear = true,
+                                   .bEnableBatchQty = true,
+                                   .dBatchQty = 5,
+                                   .dBatchPos = 8,
+                                   .RiskType = TRiskProfileType::prtSwing});
+  expect(TRequest::RiskRulesCreate, TFields()
+                                        .U8(0)
+                                        .Text16("A")
+                                        .Text16("S")
+                                        .I64(6)
+                                        .U8(1)
+                                        .U8(1)
+                                        .Double(100)
+                                        .U8(0)
+                                        .Double(200)
+                                        .U8(1)
+                                        .Double(50)
+                                        .U8(1)
+                                        .I32(3)
+                                        .U8(0)
+                                        .I32(10)
+                                        .U8(1)
+                                        .Double(0.75)
+                                        .U8(0)
+                                        .Double(0.8)
+                                        .U8(1)
+                                        .U8(0)
+                                        .U8(2)
+                                        .U8(1)
+                                        .Double(5)
+                                        .U8(0)
+                                        .Double(8)
+                                        .U8(2)
+                                        .U8(1));
+  RoteamentoVelmarRiskInnerAction({.nBrokerID = B,
+                                   .nMessageID = 7,
+                                   .strAccount = "A",
+                                   .strSubAccount = "S",
+                                   .nWalletID = 6,
+                                   .Action = TRiskActionKind::praDelete});
+  expect(TRequest::RiskRulesAction, TFields().U8(0).Text16("A").Text16("S").I64(6).U8(1));
+  RoteamentoQuoteRequest(
+      {.nBrokerID = B, .nMessageID = 7, .nRequestID = 8, .strAccountID = "A", .strSymbol = "BTCUSD", .nOrderQty = 2});
+  expect(TRequest::Quote, TFields().I64(8).Text8("A").Text8("BTCUSD").I64(2));
+  RoteamentoRequestSinacorWalletLst(B, 7);
+  expect(TRequest::SinacorWallets, TFields());
+  ExpectSilence(peer);
+  EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.BuildRequestSinacorWalletList : BrokerID=12 MessageID=7"), 1);
+}
+
 // The payload of a request is checked only when it arrives, so every kind makes the trip once.
 TEST_F(KrovanClient, EveryRequestFindsItsEncoder) {
   auto peer = LogIn();
