@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "core/file_utils.h"
 #include "core/globals.h"
@@ -71,17 +72,19 @@ class TLogCollector {
   TLogCollector(std::vector<std::string>& files, std::string source, std::string temp, TDateTime dtTo, TDateTime dtFrom)
       : m_Files(files), m_strSource(std::move(source)), m_strTemp(std::move(temp)), m_dtTo(dtTo), m_dtFrom(dtFrom) {}
 
+  // The next dated file is logged as the first one. The structured logs follow the text logs without their own.
+  void StartFirstFile() { m_bFirstFile = true; }
+
   void AddMatching(std::string_view mask, TNaming naming, const std::function<bool(const std::string&)>& wanted = {}) {
-    bool firstFile = true;
     for (const TFileInfo& file : ListFiles(m_strSource, mask)) {
-      if (!wanted || wanted(file.strName)) AddFileIfNeeded(naming, firstFile, file.strName);
+      if (!wanted || wanted(file.strName)) AddFileIfNeeded(naming, file.strName);
     }
   }
 
   const std::string& ErrorText() const { return m_strError; }
 
  private:
-  void AddFileIfNeeded(TNaming naming, bool& firstFile, const std::string& name) {
+  void AddFileIfNeeded(TNaming naming, const std::string& name) {
     const std::string source = JoinPath(m_strSource, name);
     TNameDate parts;
     try {
@@ -94,7 +97,7 @@ class TLogCollector {
       return Skip("ImportExportUtilities.AddFileIfNeeded :", source,
                   fmt::format("{}-{}-{} is not a date", parts.nYear, parts.nMonth, parts.nDay));
     }
-    if (std::exchange(firstFile, false)) {
+    if (std::exchange(m_bFirstFile, false)) {
       AppendLogDLL("ImportExportUtilities.AddFileIfNeeded : FirstFile={} Date={}/{}/{}", name, parts.nDay, parts.nMonth,
                    parts.nYear);
     }
@@ -121,12 +124,17 @@ class TLogCollector {
   const TDateTime m_dtTo;
   const TDateTime m_dtFrom;
   std::string m_strError;
+  bool m_bFirstFile = false;
 };
 
 void DeleteFileLogs(const std::string& path) {
-  GuardedLog("ImportExportUtilities.DeleteFileLogs : [RemoveFile] | Error=\"", [&] {
-    if (!path.empty() && FileExists(path)) DeleteFileOrThrow(path);
-  });
+  Guarded(
+      [&] {
+        if (!path.empty() && FileExists(path)) DeleteFileOrThrow(path);
+      },
+      [](const std::string& error) {
+        AppendLogError("ImportExportUtilities.DeleteFileLogs : [RemoveFile] | Error=\"{}\"", error);
+      });
 }
 
 // Each file goes under its own name; one that cannot be added is left out.
@@ -179,11 +187,14 @@ bool ZipPlatformLogs(std::vector<std::string> files, const std::string& archive,
         if (const std::string diag = UserFolder("Logs/dx/dxdiag.txt"); FileExists(diag)) files.push_back(diag);
 
         TLogCollector collector(files, source, temp, dtTo, dtFrom);
+        collector.StartFirstFile();
         collector.AddMatching("*.log", TNaming::Own);
         for (const std::string_view mask : {"*.ent", "*.fmt", "*.blb"}) collector.AddMatching(mask, TNaming::Own);
         for (const std::string_view mask : {"*.zip", "*.profrun", "*.gdib"}) {
+          collector.StartFirstFile();
           collector.AddMatching(mask, TNaming::Own, IsPlainZip);
         }
+        collector.StartFirstFile();
         collector.AddMatching("*.stdmp", TNaming::Own);
         ZipProfileHistory(temp);
 
@@ -200,8 +211,10 @@ void ZipBookmapLogs(const std::string& archive, const std::string& source, TDate
         const std::string temp = CreateCleanDir();
         std::vector<std::string> files;
         TLogCollector collector(files, source, temp, dtTo, dtFrom);
-        collector.AddMatching("*.txt.gz", TNaming::Plugin);
-        collector.AddMatching("*.txt", TNaming::Plugin);
+        for (const std::string_view mask : {"*.txt.gz", "*.txt"}) {
+          collector.StartFirstFile();
+          collector.AddMatching(mask, TNaming::Plugin);
+        }
         WriteArchive(archive, files, "ZipBookmapLogs");
         DeleteTempCopies(temp);
         LogArchiveSize("ZipBookmapLogs", archive);
@@ -260,6 +273,17 @@ std::string GenerateDumpsFile(const std::string& prefix, TDateTime dtTo, TDateTi
   return CheckDumpsSize(archive);
 }
 
+namespace {
+
+// A request for days without files is still answered: with an archive that holds nothing, which the zip library does
+// not write by itself.
+void WriteEmptyArchiveIfMissing(const std::string& archive) {
+  constexpr std::string_view c_EndOfCentralDirectory{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
+  if (!FileExists(archive)) ReplaceFile(archive, c_EndOfCentralDirectory);
+}
+
+}  // namespace
+
 bool ZipLogs(std::vector<std::string> files, const std::string& archive, TDateTime dtTo, TDateTime dtFrom) {
   const std::string day = FormatDateTime("yyyy_mm_dd", GetServerDateTime());
   const std::string temp = DatabaseTempFolder();
@@ -287,6 +311,7 @@ bool GenerateLogsFile(TLogRequest& request) {
         std::vector<std::string> files;
         if (!request.strExtraFiles.empty() && FileExists(request.strExtraFiles)) files.push_back(request.strExtraFiles);
         bZipped = ZipLogs(std::move(files), request.strFilePath, request.dtTo, request.dtFrom);
+        if (bZipped) WriteEmptyArchiveIfMissing(request.strFilePath);
       },
       [](const std::string& error) { LogInfoConnection("ImportExportUtilities.GenerateLogsFile : " + error); });
   return bZipped;
