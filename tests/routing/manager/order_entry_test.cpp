@@ -973,6 +973,111 @@ TEST_F(OrderEntryTest, AnAccountTradesOnlyOnTheExchangesThatItIsAllowed) {
   EXPECT_TRUE(ValidateAtivo(message, pair, false, {}, false, 255)) << message;
 }
 
+// A change of the order with this client order id that keeps its price and quantity.
+ChangeOrderRec KeepingChange(const std::string& strClOrdID, const std::string& strPassword) {
+  return {.AccDesc = TAccountDescription(10, "A1"),
+          .strPassword = strPassword,
+          .strClOrdID = strClOrdID,
+          .dNewPrice = -1,
+          .dNewStopPrice = -1,
+          .nNewQtd = -1,
+          .nNewMaxFloor = -1,
+          .dtNewDate = -1,
+          .ostOrderSource = TOrderOrigin{99}};
+}
+
+// A broker that asks for the routing password gets no cancel or change without one.
+TEST_F(OrderEntryTest, ACancelOrChangeWithoutThePasswordSendsNothing) {
+  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  ASSERT_NE(order, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  PumpMessages();
+  m_Feed.Take();
+  m_Log.Take();
+  EXPECT_EQ(m_Manager->SendCancel(
+                {.AccDesc = TAccountDescription(10, "A1"), .strClOrdID = "C1", .ostOrderSource = TOrderOrigin{99}},
+                {.bIgnoreConfirmation = true}),
+            -1);
+  EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Password must not be empty")) << m_Log.Text();
+  EXPECT_EQ(m_Manager->SendOrderChange(KeepingChange("C1", ""), {.bIgnoreConfirmation = true}), -1);
+  EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Password must not be empty Order nil=False"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
+}
+
+// A change waits for the user only when the settings ask for it and the caller does not lift it; with no form to
+// show, waiting means refused.
+TEST_F(OrderEntryTest, AChangeIsRefusedOnlyWhenTheSettingsAskForAConfirmationThatTheCallerDoesNotLift) {
+  struct TCase {
+    bool bConfirmChange;
+    bool bIgnoreConfirmation;
+    bool bSent;
+  };
+  const TCase cases[] = {{false, false, true}, {true, false, false}, {true, true, true}, {false, true, true}};
+  int n = 0;
+  for (const TCase& entry : cases) {
+    const std::string clOrdID = "C" + std::to_string(++n);
+    TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+    ASSERT_NE(order, nullptr);
+    m_Manager->SafeAddFullOrder(Report(*order, clOrdID, TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+    PumpMessages();
+    m_Feed.Take();
+    m_Log.Take();
+    m_Settings.SetConfirmChange(entry.bConfirmChange);
+    const std::int64_t nChange = m_Manager->SendOrderChange(KeepingChange(clOrdID, m_strDigest),
+                                                            {.bIgnoreConfirmation = entry.bIgnoreConfirmation});
+    const std::string label = fmt::format("setting {} ignore {}", entry.bConfirmChange, entry.bIgnoreConfirmation);
+    EXPECT_EQ(nChange != -1, entry.bSent) << label << m_Log.Text();
+    EXPECT_EQ(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE).size(), entry.bSent ? 1u : 0u) << label;
+    EXPECT_EQ(m_Log.Contains(fmt::format("ClOrdID={} TaskID=-1 Origem=DLL ERROR=Trade canceled by user", clOrdID)),
+              !entry.bSent)
+        << label << m_Log.Text();
+  }
+}
+
+// A sent order lets the next refusal of the password be reported to the host; a refused one does not. A cancel or a
+// change does so whether it goes or not.
+TEST_F(OrderEntryTest, ASentOrderCancelOrChangeLetsTheNextPasswordRefusalBeReported) {
+  m_Settings.SetShowLoginMessage(false);
+  SendOrderRec refused = Limit(10.00);
+  refused.nQtd = 0;
+  EXPECT_EQ(m_Manager->SendOrder(refused), nullptr);
+  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00, 100, 99)), nullptr);
+  EXPECT_FALSE(m_Settings.ShowLoginMessage());
+  ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr);
+  EXPECT_TRUE(m_Settings.ShowLoginMessage());
+
+  m_Settings.SetShowLoginMessage(false);
+  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(99, "A1"),
+                                   .strClOrdID = "C1",
+                                   .strPassword = m_strDigest,
+                                   .ostOrderSource = TOrderOrigin{99}},
+                                  {.bIgnoreConfirmation = true}),
+            -1);
+  EXPECT_TRUE(m_Settings.ShowLoginMessage());
+  m_Settings.SetShowLoginMessage(false);
+  ChangeOrderRec change = KeepingChange("C1", m_strDigest);
+  change.AccDesc.nCorretoraID = 99;
+  EXPECT_EQ(m_Manager->SendOrderChange(change, {.bIgnoreConfirmation = true}), -1);
+  EXPECT_TRUE(m_Settings.ShowLoginMessage());
+}
+
+// Every new order, sent or refused, stamps the time of the last send.
+TEST_F(OrderEntryTest, EveryNewOrderStampsTheTimeOfTheLastSend) {
+  using namespace std::chrono_literals;
+  EXPECT_EQ(m_Manager->LastSend(), 0);
+  m_Clock.Advance(1min);
+  const TDateTime refusedAt = Now();
+  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00, 100, 99)), nullptr);
+  EXPECT_EQ(m_Manager->LastSend(), refusedAt);
+  m_Clock.Advance(1min);
+  const TDateTime sentAt = Now();
+  ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr);
+  EXPECT_EQ(m_Manager->LastSend(), sentAt);
+  EXPECT_GT(sentAt, refusedAt);
+}
+
 // A coin in whole units of one, at a close of 250 and best offers of 240 and 250.
 class CriptoOrderEntryTest : public OrderEntryTest {
  protected:
