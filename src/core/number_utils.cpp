@@ -42,11 +42,11 @@ std::optional<TMaxMinInRange> FindMaxMinInRange(TByteSpan records, std::size_t s
   };
   TMaxMinInRange result{field(0, min_offset), field(0, max_offset)};
   for (std::int64_t i = 1; i < count; ++i) {
-    if (const double low = field(i, min_offset); !(low >= result.dMin)) {
+    if (const double low = field(i, min_offset); low < result.dMin || std::isnan(low)) {
       result.dMin = low;
       result.nMinIndex = i;
     }
-    if (const double high = field(i, max_offset); !(high <= result.dMax)) {
+    if (const double high = field(i, max_offset); high > result.dMax || std::isnan(high)) {
       result.dMax = high;
       result.nMaxIndex = i;
     }

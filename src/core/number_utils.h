@@ -76,7 +76,7 @@ struct TMaxMinInRange {
 };
 
 // The extremes of two double fields over records of `stride` bytes, each with the first record that holds it; none
-// without records. A NaN takes the place of the extreme so far.
+// without records. A NaN takes the place of the extreme so far, and only a later NaN takes its place.
 std::optional<TMaxMinInRange> FindMaxMinInRange(TByteSpan records, std::size_t stride, std::size_t min_offset,
                                                 std::size_t max_offset);
 

@@ -153,6 +153,12 @@ TEST(NumberUtils, ExtremesNameTheFirstRecordThatHoldsThem) {
   const auto found = FindMaxMinInRange(RecordBytes(bars), 16, 8, 0).value();
   EXPECT_EQ(std::tuple(found.dMax, found.nMaxIndex, found.dMin, found.nMinIndex), std::tuple(9, 1, 1, 2));
   EXPECT_FALSE(FindMaxMinInRange({}, 16, 8, 0));
+
+  // A NaN is an extreme of its own, which no later number replaces.
+  const double gap[][2] = {{5, 3}, {NaN, NaN}, {9, 1}, {2, 0}};
+  const auto withGap = FindMaxMinInRange(RecordBytes(gap), 16, 8, 0).value();
+  EXPECT_TRUE(std::isnan(withGap.dMax) && std::isnan(withGap.dMin));
+  EXPECT_EQ(std::tuple(withGap.nMaxIndex, withGap.nMinIndex), std::tuple(1, 1));
 }
 
 TEST(CoinColors, TheEarliestListedSymbolWins) {

@@ -5,15 +5,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Ping : public TClientFixture {
+class PingWatch : public TClientFixture {
  protected:
-  Ping() : m_Other(m_Parent.Handle(), m_Ping, BrivantoServiceType::nstKrovan) {
+  explicit PingWatch(bool started) : m_Other(m_Parent.Handle(), m_Ping, BrivantoServiceType::nstKrovan) {
     StartClient();
     m_Other.Start();
     for (const auto* client : {m_Client.get(), m_Client.get(), &m_Other}) m_Ping.AddClient(*client);
     m_Ping.Start();
     m_Ping.UpdateLastRecvMsg();
-    m_Ping.PingStart();
+    if (started) m_Ping.PingStart();
     // In hard logout a client starts no connection in answer, so that only the ping manager's timer runs.
     m_Client->Disconnect();
     m_Other.Disconnect();
@@ -32,6 +32,27 @@ class Ping : public TClientFixture {
 
   TTestClient m_Other;
 };
+
+class Ping : public PingWatch {
+ protected:
+  Ping() : PingWatch(true) {}
+};
+
+class PingBeforeStart : public PingWatch {
+ protected:
+  PingBeforeStart() : PingWatch(false) {}
+};
+
+TEST_F(PingBeforeStart, NothingIsDisconnectedUntilTheWatchStarts) {
+  AskForAck();
+  Pass(4200ms);
+  EXPECT_EQ(Disconnects(), 0);
+
+  m_Ping.PingStart();
+  AskForAck();
+  Pass(4200ms);
+  EXPECT_EQ(Disconnects(), 2);
+}
 
 TEST_F(Ping, AnUnansweredRequestDisconnectsEveryClientOnce) {
   AskForAck();
