@@ -49,9 +49,11 @@ void TRoteamentoManager::PutUnderControl(TCorretora& Corretora, const std::strin
 void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
   const auto result = Message.Take<StrategyResultRec>();
   TCorretora* broker = FindBroker(result.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(result.strAccountID, false, {}) : nullptr;
-  if (!account) return;
+  if (!broker) return;
+  TRoteamentoAccount* account = broker->GetAccountByID(result.strAccountID, false, {});
+  // The answer ends the broker's record of the request also when its account is gone.
   const std::int32_t nWalletID = broker->GetWalletByMessageID(result);
+  if (!account) return;
   std::string text;
   if (TRoteamentoOrder* order = account->GetOrder(result.strClOrdID, -1, -1)) {
     text = order->ToString();

@@ -4,8 +4,10 @@
 
 #include "core/md5.h"
 #include "core/messages.h"
+#include "core/safe_post.h"
 #include "loaders/asset.h"
 #include "routing/accounts/roteamento_order.h"
+#include "support/statistic_capture.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -13,6 +15,13 @@ namespace velmar::test {
 namespace {
 
 constexpr std::int64_t c_nStrategyID = 55;
+
+// The strategy results that the OCO listeners hear, by client order id.
+class TStrategyListener final : public IRoteamentoStrategyNotibiable {
+ public:
+  void OnOCOStrategyResult(const StrategyResultRec& Result) override { lstHeard.push_back(Result.strClOrdID); }
+  std::vector<std::string> lstHeard;
+};
 
 class OCOStrategiesTest : public OrderEntryFixture {
  protected:
@@ -46,34 +55,78 @@ class OCOStrategiesTest : public OrderEntryFixture {
     request.nCallID = -1;
     TRoteamentoOrder* order = m_Manager->SendOrder(request);
     EXPECT_NE(order, nullptr);
+    Report(*order, clOrdID, TOrderStatus::bstNew);
+    order->SetOCOStrategy(&m_Definition);
+    m_Feed.Take();
+    return *order;
+  }
+
+  // The server's report of the order under that client order id and status.
+  void Report(const TRoteamentoOrder& order, const std::string& clOrdID, TOrderStatus status) {
     KrovanOrderRec report;
     report.nBrokerID = 10;
     report.strAccountID = "A1";
-    report.AssetID = order->AssetID();
+    report.AssetID = order.AssetID();
     report.strClOrdID = clOrdID;
-    report.nMessageID = order->MessageID();
-    report.nVelmarID = order->VelmarID();
-    report.Side = order->Side();
-    report.TipoOrdem = order->TipoOrdem();
-    report.Status = TOrderStatus::bstNew;
-    report.nQtd = order->Qtd();
-    report.nLeavesQtd = order->Qtd();
-    report.dPrice = order->Price();
+    report.nMessageID = order.MessageID();
+    report.nVelmarID = order.VelmarID();
+    report.Side = order.Side();
+    report.TipoOrdem = order.TipoOrdem();
+    report.Status = status;
+    report.nQtd = order.Qtd();
+    report.nLeavesQtd = order.Qtd();
+    report.dPrice = order.Price();
     report.dtCreationDate = Now();
     report.dtLastUpdate = Now();
     report.nTaskID = -1;
     TOrderUpdateType type{};
     bool changed = false;
     Account().NewOrderFull(report, type, changed);
-    order->SetOCOStrategy(&m_Definition);
-    m_Feed.Take();
-    return *order;
   }
 
   ActiveStrategiesRec ActiveList(std::vector<ActiveStrategyRec> items = {}) const {
     return {.nBrokerID = 10, .strAccountID = "A1", .nMessageID = 900, .lstActiveStrategies = std::move(items)};
   }
 
+  // A report of an order that the account did not send from here, as a day's order list brings it.
+  KrovanOrderRec ServerOrder(const std::string& clOrdID, std::int64_t nVelmarID) const {
+    KrovanOrderRec report;
+    report.nBrokerID = 10;
+    report.strAccountID = "A1";
+    report.AssetID = m_Stock.AssetID();
+    report.strClOrdID = clOrdID;
+    report.nVelmarID = nVelmarID;
+    report.Side = TOrderSide::bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Status = TOrderStatus::bstNew;
+    report.nQtd = 100;
+    report.nLeavesQtd = 100;
+    report.dPrice = 9.50;
+    report.dtCreationDate = Now();
+    report.dtLastUpdate = Now();
+    report.nTaskID = -1;
+    return report;
+  }
+
+  // The server's list of the day's orders of the account.
+  void DayOrders(std::vector<KrovanOrderRec> today) {
+    KrovanOrderHistoryListRec history;
+    history.nBrokerID = 10;
+    history.strAccountID = "A1";
+    history.ResultType = TKrovanResultType::hrtFinal;
+    history.lstOrderToday = std::move(today);
+    Account().OrderHistory(history, 0);
+  }
+
+  // The account's strategy under control with that id, or null.
+  const OrderStrategyRecord* Controlled(std::int64_t nStrategyID) {
+    for (const OrderStrategyRecord& strategy : Account().OCOStrategies()) {
+      if (strategy.nStrategyID == nStrategyID) return &strategy;
+    }
+    return nullptr;
+  }
+
+  TStatisticCapture m_Statistics;
   TTestLoader m_Market;
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TCorretora& m_Broker = Broker(10);
@@ -134,6 +187,272 @@ TEST_F(OCOStrategiesTest, ALegOutsideTheRulesIsRefusedWithTheLengths) {
   EXPECT_TRUE(m_Broker.UpdateStrategy(strategy, leg, "G1"));
   EXPECT_EQ(strategy->arProfitOrders[1][0].strClOrdID, "G1");
   EXPECT_EQ(strategy->arProfitOrders[1][0].nVelmarID, 3);
+}
+
+// A result that names no order of the account is about a strategy on a position: the listeners hear of it, and its
+// status decides what becomes of the strategy under control.
+TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFate) {
+  struct TCase {
+    StrategyRequestStatus Status;
+    bool bControlled;      // still under control afterwards
+    bool bRemembered;      // its id is kept as removed
+    std::string strStart;  // the client order id of its start
+    bool bEnableHour;
+  };
+  const TCase cases[] = {
+      {StrategyRequestStatus::srExecuted, true, false, "P1", true},
+      {StrategyRequestStatus::srRejected, false, true, "", false},
+      {StrategyRequestStatus::srWarning, true, false, "C1", false},
+      {StrategyRequestStatus::srUnknown, true, false, "C1", true},
+  };
+  m_Definition.bEnableHour = true;
+  m_Definition.dtHourClose = Now() + 0.25;
+  TStrategyListener listener;
+  m_Manager->AddOCOStrategyNotifiable(&listener);
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(ToString(test.Status));
+    m_Manager->SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
+    PumpMessages();
+    const TRoteamentoOrder& order = BracketedOrder("C1");
+    const std::int64_t nStrategyID = 60 + static_cast<std::int64_t>(test.Status);
+    m_Broker.AddStrategy("A1", "", "C1", nStrategyID, order);
+    ASSERT_NE(Controlled(nStrategyID), nullptr);
+    ASSERT_TRUE(Controlled(nStrategyID)->bEnableHour);
+    listener.lstHeard.clear();
+
+    m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
+                                    .strAccountID = "A1",
+                                    .strClOrdID = "P1",
+                                    .nStrategyID = nStrategyID,
+                                    .nMessageID = 902,
+                                    .srStatus = test.Status});
+    PumpMessages();
+    EXPECT_EQ(listener.lstHeard, std::vector<std::string>{"P1"});
+    EXPECT_EQ(m_Manager->RemovedOCOs().contains(nStrategyID), test.bRemembered);
+    const OrderStrategyRecord* strategy = Controlled(nStrategyID);
+    ASSERT_EQ(strategy != nullptr, test.bControlled);
+    if (!strategy) continue;
+    EXPECT_EQ(strategy->StartOrder.strClOrdID, test.strStart);
+    EXPECT_EQ(strategy->bEnableHour, test.bEnableHour);
+  }
+  m_Manager->RemoveOCOStrategyNotifiable(&listener);
+  PumpMessages();
+}
+
+// The answer ends the broker's record of its request, also when the account it names does not exist (yet).
+TEST_F(OCOStrategiesTest, AResultForAnAccountNotFoundStillEndsTheRecordOfItsRequest) {
+  const std::int64_t nMessageID = m_Broker.GetNewMessageID("A9", 3);
+  m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
+                                  .strAccountID = "A9",
+                                  .strClOrdID = "P1",
+                                  .nStrategyID = 70,
+                                  .nMessageID = nMessageID,
+                                  .srStatus = StrategyRequestStatus::srExecuted});
+  PumpMessages();
+  std::string message;
+  AccountDesc later;
+  later.strContaID = "A9";
+  later.bValid = true;
+  m_Broker.UpdateAccountList({later}, message);
+  ASSERT_NE(m_Broker.GetAccountByID("A9", false, {}), nullptr);
+  EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode::mrcSentToKrovanProxy, nMessageID), nullptr);
+  EXPECT_FALSE(m_Log.Contains("ProcessOCOStrategyResult :  BrokerID=10 Conta=A9"));
+}
+
+// A result or a changed strategy for an order that ended takes the strategy out of control instead of adding it.
+TEST_F(OCOStrategiesTest, AResultOrAChangeForAFinalOrderRemovesItsStrategy) {
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  Report(order, "C1", TOrderStatus::bstCanceled);
+  ASSERT_EQ(order.Status(), TOrderStatus::bstCanceled);
+  m_Manager->SafeAddOCOStrategyModification({.nBrokerID = 10,
+                                             .strAccountID = "A1",
+                                             .nVelmarID = order.VelmarID(),
+                                             .strClOrdID = "C1",
+                                             .Strategy = m_Definition});
+  PumpMessages();
+  EXPECT_EQ(Controlled(c_nStrategyID), nullptr);
+  EXPECT_EQ(Controlled(0), nullptr);
+  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(0));
+
+  TRoteamentoOrder& second = BracketedOrder("C2");
+  m_Broker.AddStrategy("A1", "", "C2", 71, second);
+  Report(second, "C2", TOrderStatus::bstRejected);
+  m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
+                                  .strAccountID = "A1",
+                                  .strClOrdID = "C2",
+                                  .nStrategyID = 71,
+                                  .nMessageID = 903,
+                                  .srStatus = StrategyRequestStatus::srExecuted});
+  PumpMessages();
+  EXPECT_EQ(Controlled(71), nullptr);
+  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(71));
+}
+
+// A changed strategy of a live order replaces the order's copy and is put under control, unless its id was removed.
+TEST_F(OCOStrategiesTest, AChangedStrategyOfALiveOrderIsTakenUnderControlOnceAndNeverAfterItsRemoval) {
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  StrategyDefinitionRec changed = m_Definition;
+  changed.nStrategyID = 72;
+  changed.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.5}, StrategyOrderRule{.dQtdRatio = 0.5}};
+  m_Manager->SafeAddOCOStrategyModification(
+      {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = order.VelmarID(), .strClOrdID = "C1", .Strategy = changed});
+  PumpMessages();
+  ASSERT_NE(order.OCOStrategy(), nullptr);
+  EXPECT_EQ(order.OCOStrategy()->lstLossRules.size(), 2U);
+  ASSERT_NE(Controlled(72), nullptr);
+  EXPECT_EQ(Controlled(72)->arLossOrders.size(), 2U);
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessOCOStrategyModification : BrokerID=10 Conta=A1 SubConta= ClOrdID=C1 VelmarID=" +
+      std::to_string(order.VelmarID()) + " AccountFound=True"));
+
+  m_Manager->SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
+  PumpMessages();
+  ASSERT_EQ(Controlled(72), nullptr);
+  m_Manager->SafeAddOCOStrategyModification(
+      {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = order.VelmarID(), .strClOrdID = "C1", .Strategy = changed});
+  PumpMessages();
+  EXPECT_EQ(Controlled(72), nullptr);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyModification : ERRO=Attempt to add removed OCO to control"));
+}
+
+// What names an account or broker that does not exist changes nothing, and each handler reports it its own way.
+TEST_F(OCOStrategiesTest, ResultsForAnAccountOrBrokerNotFoundAreReported) {
+  m_Manager->SafeAddActiveStrategies(
+      {.nBrokerID = 10, .strAccountID = "ZZ", .nMessageID = 904, .lstActiveStrategies = {}}, TKrovanResultType{1});
+  m_Manager->SafeAddActiveStrategies(
+      {.nBrokerID = 77, .strAccountID = "A1", .nMessageID = 905, .lstActiveStrategies = {}}, TKrovanResultType{1});
+  PumpMessages();
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessOCOStrategyActive : AccountNotFound : BrokerID=10 Conta=ZZ MessageID=904"));
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessOCOStrategyActive: Error= Missing= AccountID=ZZ BrokerID=77 AccountID=A1"));
+
+  m_Manager->SafeAddOCOStrategyModification({.nBrokerID = 10, .strAccountID = "ZZ", .strClOrdID = "C1"});
+  PumpMessages();
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessOCOStrategyModification : BrokerID=10 Conta=ZZ SubConta= ClOrdID=C1 VelmarID=0 "
+      "AccountFound=False"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyModification: Error= Missing= AccountID=ZZ"));
+
+  SafePostMessage(m_Manager->GetHandle(), WM_OCO_STRATEGY_POSITION_RETURN,
+                  StrategyPositionRec{.nBrokerID = 10, .strAccountID = "ZZ"});
+  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10, .strAccountID = "ZZ", .nStrategyID = 73, .strClOrdID = "C1"});
+  m_Manager->SafeAddStrategyOrder({.nBrokerID = 77,
+                                   .strAccountID = "A1",
+                                   .nStrategyID = 74,
+                                   .strClOrdID = "C1",
+                                   .ooType = TOCOOrderType::ooLoss,
+                                   .oetExecType = TOrderExecType::oetClosedStrategy});
+  PumpMessages();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyPosition : Error : AccountNotFound BrokerID=10 Conta=ZZ"));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyUpdate : Error : AccountNotFound BrokerID=10 Conta=ZZ"));
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessOCOStrategyUpdate : Error - Broker not found :  BrokerID=77 Conta=A1 nStrategyID=74 "
+      "ClOrdID=C1 nVelmarID=0 ooType=ooLoss oetExecType=oetClosedStrategy"));
+  EXPECT_FALSE(m_Manager->RemovedOCOs().contains(74));
+  EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stRotAccountNotFound),
+            (std::vector<std::string>{"ProcessOCOStrategyActive|0|0", "ProcessOCOStrategyActive|0|0",
+                                      "ProcessOCOStrategyPosition|0|0", "ProcessOCOStrategyUpdate|0|0"}));
+}
+
+// A leg of a strategy takes its order into the strategy; a closed strategy leaves the order and the control, even
+// when the account is not found.
+TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrderAndTheControl) {
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  TRoteamentoOrder& leg = BracketedOrder("G1");
+  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10,
+                                   .strAccountID = "A1",
+                                   .nStrategyID = c_nStrategyID,
+                                   .strClOrdID = "G1",
+                                   .nVelmarID = leg.VelmarID(),
+                                   .ooType = TOCOOrderType::ooGain,
+                                   .oetExecType = TOrderExecType::oetNewOrder,
+                                   .nRuleIndex = 1});
+  PumpMessages();
+  EXPECT_EQ(leg.OCOType(), TOCOType::ocoExit);
+  EXPECT_EQ(leg.StrategyID(), c_nStrategyID);
+  ASSERT_NE(Controlled(c_nStrategyID), nullptr);
+  ASSERT_EQ(Controlled(c_nStrategyID)->arProfitOrders.size(), 2U);
+  ASSERT_EQ(Controlled(c_nStrategyID)->arProfitOrders[1].size(), 1U);
+  EXPECT_EQ(Controlled(c_nStrategyID)->arProfitOrders[1][0].strClOrdID, "G1");
+
+  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10,
+                                   .strAccountID = "A1",
+                                   .nStrategyID = c_nStrategyID,
+                                   .strClOrdID = "C1",
+                                   .nVelmarID = order.VelmarID(),
+                                   .ooType = TOCOOrderType::ooStart,
+                                   .oetExecType = TOrderExecType::oetClosedStrategy});
+  PumpMessages();
+  // A start without its strategy is no OCO order any more.
+  EXPECT_EQ(order.OCOType(), TOCOType::ocoNone);
+  EXPECT_EQ(order.StrategyID(), c_nStrategyID);
+  EXPECT_EQ(order.OCOStrategy(), nullptr);
+  EXPECT_EQ(Controlled(c_nStrategyID), nullptr);
+  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(c_nStrategyID));
+
+  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10,
+                                   .strAccountID = "ZZ",
+                                   .nStrategyID = 75,
+                                   .strClOrdID = "C9",
+                                   .oetExecType = TOrderExecType::oetClosedStrategy});
+  PumpMessages();
+  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(75));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.RemoveStrategy : Error - Account not found : Conta=ZZ SubConta= StrategyID=75"));
+}
+
+// An active strategy whose order is not there yet waits for it; a later list replaces what waits, and an id removed
+// meanwhile is not put under control when the order comes.
+TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsItsOrderWhenItComes) {
+  StrategyDefinitionRec second = m_Definition;
+  second.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.25}, StrategyOrderRule{.dQtdRatio = 0.25},
+                         StrategyOrderRule{.dQtdRatio = 0.5}};
+  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition}}),
+                                     TKrovanResultType{4});
+  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C9", .nStrategyID = 9, .StrategyRec = second}}),
+                                     TKrovanResultType{4});
+  // Another kind of answer is not a list of the account's strategies.
+  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C8", .nStrategyID = 10, .StrategyRec = second}}),
+                                     TKrovanResultType{2});
+  PumpMessages();
+  ASSERT_EQ(m_Manager->PendingStrategies().size(), 1U);
+  EXPECT_EQ(m_Manager->PendingStrategies().at("C9").nStrategyID, 9);
+
+  DayOrders({ServerOrder("C9", 5'001)});
+  const TRoteamentoOrder* order = Account().GetOrder("C9", -1, -1);
+  ASSERT_NE(order, nullptr);
+  ASSERT_NE(order->OCOStrategy(), nullptr);
+  EXPECT_EQ(order->OCOStrategy()->lstLossRules.size(), 3U);
+  ASSERT_NE(Controlled(9), nullptr);
+  EXPECT_EQ(Controlled(9)->StartOrder.strClOrdID, "C9");
+  EXPECT_TRUE(m_Manager->PendingStrategies().empty());
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.AddPendingStrategies: Corretora=Broker10 Conta=A1 ClOrdID=C9 StrategyID=9"));
+
+  // Strategy 11 ends before its order comes.
+  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C9", .nStrategyID = 9, .StrategyRec = second},
+                                                 {.strClOrdID = "C7", .nStrategyID = 11, .StrategyRec = m_Definition}}),
+                                     TKrovanResultType{1});
+  PumpMessages();
+  m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
+                                  .strAccountID = "A1",
+                                  .strClOrdID = "P7",
+                                  .nStrategyID = 11,
+                                  .nMessageID = 906,
+                                  .srStatus = StrategyRequestStatus::srRejected});
+  PumpMessages();
+  ASSERT_TRUE(m_Manager->RemovedOCOs().contains(11));
+  DayOrders({ServerOrder("C7", 5'002)});
+  EXPECT_EQ(Controlled(11), nullptr);
+  EXPECT_NE(Controlled(9), nullptr);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddPendingStrategies : ERRO=Attempt to add removed OCO to control"));
+  EXPECT_TRUE(m_Manager->PendingStrategies().empty());
 }
 
 }  // namespace
