@@ -54,6 +54,7 @@ TEST(TextUtils, Validators) {
 TEST(TextUtils, MaskingAndShortening) {
   EXPECT_EQ(MaskText("ç"), "ç");
   EXPECT_EQ(MaskText("ação"), "a***o");
+  EXPECT_EQ(MaskText("12345"), "12***45");
   EXPECT_EQ(MaskText("12345678"), "12***78");
   EXPECT_EQ(MaskText("123456789"), "123***789");
   EXPECT_EQ(RemoveAccents("AÇÃO ñ é"), "ACAO ñ e");
@@ -114,6 +115,8 @@ TEST(NumberUtils, Texts) {
   EXPECT_EQ(FormatAbbreviatedNumber(0, 999), "999");
   EXPECT_EQ(FormatAbbreviatedNumber(0, -2'900), "-2k");
   EXPECT_EQ(FormatAbbreviatedNumber(0, 5e15), "5,000T");
+  EXPECT_EQ(FormatAbbreviatedNumber(0, 1'000), "1k");
+  EXPECT_EQ(FormatAbbreviatedNumber(2, 2.5e9), "2.50B");
   EXPECT_EQ(CountDecimalDigits(0.125), 3);
   EXPECT_EQ(CountDecimalDigits(100), 0);
 }
@@ -134,13 +137,26 @@ TEST(NumberUtils, Arithmetic) {
   EXPECT_EQ(CompareValueAbsolute(1, NaN, 0), 0);
   EXPECT_FALSE(SameValueDigits(-2, 1, 1.02));
   EXPECT_EQ(PercentChange(0, -5), -100);
+  EXPECT_EQ(PercentChange(0, 0), 0);
+  EXPECT_EQ(PercentChange(0, 3), 100);
+  EXPECT_EQ(std::tuple(CompareValueAbsolute(2, 1, 0.5), CompareValueAbsolute(1, 2, 0.5)), std::tuple(1, -1));
+  EXPECT_EQ(CompareValueAbsolute(1.5, 1, 0.5), 0);
+  EXPECT_TRUE(SameValueDigits(-2, 1, 1.005));
+  EXPECT_EQ(std::tuple(CompareValueRelative(2, 1), CompareValueRelative(1, 2)), std::tuple(1, -1));
+  EXPECT_NEAR(NormalCDF(1.96), 0.9750021, 2e-7);
+  EXPECT_EQ(NormalCDF(0), 0.5);
   EXPECT_EQ(PercentChange(-10, -5), 50);
   EXPECT_EQ(FloorToMultiple(-0.75, 0.5), -1);
   EXPECT_EQ(RoundToMultiple(1.25, 0.5), 1);
   EXPECT_NEAR(NormalCDF(-1.96), 0.0249979, 2e-7);
 
-  const std::tuple<double, std::int64_t, int> saturated[] = {
-      {2.5, 2, 0}, {0x1p63, INT64_MAX, 1}, {NaN, INT64_MAX, 1}, {-0x1p63, INT64_MIN, -1}};
+  const std::tuple<double, std::int64_t, int> saturated[] = {{2.5, 2, 0},
+                                                             {-3.5, -4, 0},
+                                                             {0x1.fffffffffffffp62, 0x7FFFFFFFFFFFFC00, 0},
+                                                             {0x1p63, INT64_MAX, 1},
+                                                             {NaN, INT64_MAX, 1},
+                                                             {-0x1p63, INT64_MIN, -1},
+                                                             {-Infinity, INT64_MIN, -1}};
   for (const auto& [value, result, direction] : saturated) {
     int overflow = 9;
     EXPECT_EQ(DoubleToInt64Saturated(overflow, value), result);
