@@ -6,6 +6,7 @@
 
 #include "logging/exception_capture.h"
 #include "platform/text.h"
+#include "support/loops.h"
 
 namespace velmar {
 namespace {
@@ -103,7 +104,7 @@ int TLogCapture::Count(std::string_view part) const {
 
 bool TLogCapture::WaitFor(std::string_view part, int count) const {
   std::unique_lock lock(m_csLines);
-  return m_Logged.wait_for(lock, std::chrono::seconds(30), [&] { return CountLocked(part) >= count; });
+  return m_Logged.wait_for(lock, test::WaitLimit, [&] { return CountLocked(part) >= count; });
 }
 
 }  // namespace velmar

@@ -34,7 +34,7 @@ class TLogCapture : private ILogSink, private IStructuredLogSink {
   // The number of lines that hold `part`.
   int Count(std::string_view part) const;
   bool Contains(std::string_view part) const { return Count(part) > 0; }
-  // Waits for another thread to log `part`; false after 30 seconds.
+  // Waits for another thread to log `part`; false after the tests' wait limit (`test::WaitLimit`).
   bool WaitFor(std::string_view part, int count = 1) const;
 
  private:

@@ -152,26 +152,33 @@ TEST_F(Tokens, ANormalAndASocialLoginAskOnTheirPathsWithTheirBodies) {
   EXPECT_FALSE(m_Log.Contains("pw\"")) << "no password in the log";
 }
 
+// A token manager in place for one test. The thread's services subscribe to the manager as the thread starts, so the
+// thread starts again once the manager is in place, and stops before the manager goes, whatever the test's outcome.
+class TInstalledAuthManager {
+ public:
+  TInstalledAuthManager(TApiAuthManager& manager, std::optional<TFilesThread>& thread) : m_Thread(thread) {
+    m_Thread.reset();
+    g_ApiAuthManager = &manager;
+    m_Thread.emplace();
+  }
+  ~TInstalledAuthManager() {
+    m_Thread.reset();
+    g_ApiAuthManager = nullptr;
+  }
+  TInstalledAuthManager(const TInstalledAuthManager&) = delete;
+  TInstalledAuthManager& operator=(const TInstalledAuthManager&) = delete;
+
+ private:
+  std::optional<TFilesThread>& m_Thread;
+};
+
 // The thread hands the gateway's answer to the token manager, which keeps the token that it carries.
 TEST_F(FilesThread, TheGatewaysTokenReachesTheTokenManager) {
   THttpsServer gateway{m_Authority.Issue(), [](const TSeenHttpRequest&) {
                          return THttpAnswer{200, R"({"access_token":"abc","token_type":"bearer","expires_in":3600})"};
                        }};
   TApiAuthManager manager;
-  // The thread stops before the manager goes, whatever the test's outcome.
-  struct TInstalled {
-    // The thread reads the manager as it starts, so it starts again after the manager is in place.
-    TInstalled(TApiAuthManager& manager, std::optional<TFilesThread>& thread) : m_Thread(thread) {
-      m_Thread.reset();
-      g_ApiAuthManager = &manager;
-      m_Thread.emplace();
-    }
-    ~TInstalled() {
-      m_Thread.reset();
-      g_ApiAuthManager = nullptr;
-    }
-    std::optional<TFilesThread>& m_Thread;
-  } installed{manager, m_Thread};
+  const TInstalledAuthManager installed{manager, m_Thread};
   SetLogin(TLoginType::nltEmail, "ana@x.com", "pw");
   Post(WM_REQUEST_API_AUTH_TOKEN_REQUEST, TApiTokenRequest{.strUrl = gateway.Url("/auth/")});
   ASSERT_TRUE(m_Log.WaitFor("TApiAuthManager.TakeTokenResponse Status=200 Result=AuthOK")) << m_Log.Text();
@@ -185,17 +192,7 @@ TEST_F(FilesThread, TheGatewaysTokenReachesTheTokenManager) {
 // token, login or password.
 TEST_F(FilesThread, AnotherUsersLoginClearsTheGatewaysTokenAndTheSameKeepsIt) {
   TApiAuthManager manager;
-  // The thread stops before the manager goes, whatever the test's outcome.
-  struct TInstalled {
-    explicit TInstalled(TApiAuthManager& manager, std::optional<TFilesThread>& thread) : m_Thread(thread) {
-      g_ApiAuthManager = &manager;
-    }
-    ~TInstalled() {
-      m_Thread.reset();
-      g_ApiAuthManager = nullptr;
-    }
-    std::optional<TFilesThread>& m_Thread;
-  } installed{manager, m_Thread};
+  const TInstalledAuthManager installed{manager, m_Thread};
   const auto setLogin = [&](TLoginType type, std::string_view login, std::string_view hashed, int nth) {
     Post(WM_API_SET_LOGIN_INFO,
          TLoginRec{.LoginType = type, .strLogin = TEncryptedString(login), .HashedPassword = TEncryptedString(hashed)});
