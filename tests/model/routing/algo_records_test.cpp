@@ -92,6 +92,13 @@ TEST_F(AlgoRecords, TheVocabulariesAreTranslatedInFull) {
   EXPECT_EQ(hints.Text("AccountHint"), "#Account##Account in which the strategy will be executed.");
   EXPECT_EQ(constants.Text("AcountNotSelected"), "Account not selected");
   EXPECT_EQ(constants.Text("tr_None"), "<None>");
+  EXPECT_EQ(hints.Text("TwapHint"), "#TWAP##Execution strategy with symmetric qtys throughout the day");
+  EXPECT_EQ(hints.Text("SniperHint"), "#Sniper##Strategy that buys assets at a specified price");
+  EXPECT_FALSE(hints.Text("tr_AggrPercentHint").empty());
+  EXPECT_EQ(constants.Text("tr_CashCarry"), "Cash&&Carry");
+  EXPECT_EQ(constants.Text("Target"), "Target");
+  // The first key of the last of the nine tables.
+  EXPECT_FALSE(constants.Text("tr_WarningPriceWould").empty());
 
   constants.Clear();
   EXPECT_EQ(constants.Text("tr_None"), "");

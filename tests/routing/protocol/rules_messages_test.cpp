@@ -1,0 +1,816 @@
+// The broker's messages about sub-accounts, risk rules, simulator accounts and OCO strategies, from frames written
+// out by hand.
+#include "krovan_fixture.h"
+#include "model/routing/challenge_records.h"
+
+namespace velmar::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+
+// The inner types that the shared frame vocabulary leaves unnamed.
+constexpr TBrokerMessage c_SubAccount{11}, c_Plan{12}, c_Brokerage{19}, c_BrokeragePrefix{20}, c_SubAccountProp{22},
+    c_MarginState{32}, c_OldActiveStrategies{37}, c_StrategyResult{29}, c_StrategyOrder{38}, c_StrategyChange{39},
+    c_Losses{45}, c_RiskLimits{50}, c_AssetClass{51}, c_PnlBlock{52}, c_SimReset{54}, c_CriptoBrokerage{55},
+    c_RiskSummary{61}, c_RiskRules{62}, c_ActiveStrategies{64}, c_SimRisk{72}, c_SimAssetRules{73}, c_AssetGroups{74},
+    c_ZeroingMonitor{84};
+
+class RulesMessages : public TKrovanFixture {
+ protected:
+  RulesMessages() {
+    Receive(BrokerState(TServiceState::BrokerConnected, 3));
+    m_Manager.Discard();
+  }
+
+  using TKrovanFixture::Receive;
+  void Receive(TBrokerMessage type, const TFields& body) { Receive(BrokerMessage(type, body)); }
+
+  // The one payload that was posted after the broker id.
+  template <class Payload>
+  Payload Posted(TMessageID id) {
+    const auto posts = m_Manager.TakePosted<std::int32_t, Payload>(id);
+    EXPECT_EQ(posts.size(), 1U);
+    if (posts.empty()) return {};
+    EXPECT_EQ(std::get<0>(posts[0]), c_nBroker);
+    return std::get<1>(posts[0]);
+  }
+
+  // The one payload that was posted alone.
+  template <class Payload>
+  Payload PostedAlone(TMessageID id) {
+    auto posts = m_Manager.TakePosted<Payload>(id);
+    EXPECT_EQ(posts.size(), 1U);
+    return posts.empty() ? Payload{} : std::move(posts[0]);
+  }
+
+  template <class Record>
+  std::vector<Record> Handed(TRecordingRoutingManager::TOperation operation) {
+    return m_Manager.Take<Record>(operation);
+  }
+
+  // Every cut of the message short of its mandatory end raises and hands nothing on.
+  void ExpectEveryCutRefused(TBrokerMessage type, const TFields& body, std::size_t nMandatory) {
+    for (std::size_t size = 0; size < nMandatory; ++size) {
+      EXPECT_THROW(Receive(type, TFields().Raw(TByteSpan(body.Bytes()).first(size))), Exception)
+          << int{Code(type)} << " cut to " << size;
+    }
+    EXPECT_EQ(m_Manager.Discard(), 0U) << int{Code(type)};
+  }
+};
+
+// Holder and texts marked "w" are Latin-1: "Jo\xE3o" is "João".
+TFields SubAccount(std::string_view id, bool bList, bool bLast) {
+  return TFields().Text8("A").Text8(id).U16BigEndian(4).Raw("Jo\xE3o").U8(1).U8(0).I32(0x0102'0304).U8(bList).U8(bLast);
+}
+
+TEST_F(RulesMessages, ASubAccountListWaitsForItsLastAndASingleSubAccountGoesAtOnce) {
+  Receive(c_SubAccount, SubAccount("S1", true, false));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_SubAccount, SubAccount("S2", true, true));
+  const auto list = Posted<KrovanSubAccountReturn>(WM_KROVAN_SUBACCOUNT_LIST_RETURN);
+  EXPECT_EQ(list.strAccountID, "A");
+  ASSERT_EQ(list.lstSubAccounts.size(), 2U);
+  const SubAccountDesc& first = list.lstSubAccounts[0];
+  EXPECT_EQ(std::tuple(first.strSubAccountID, first.strNomeTitular, first.bValid, first.bHabilitado,
+                       first.nSubAccountPlanoID, Ord(first.ResetType)),
+            std::tuple("S1", "Jo\u00E3o", true, false, 0x0102'0304, 0));
+  EXPECT_EQ(list.lstSubAccounts[1].strSubAccountID, "S2");
+
+  Receive(c_SubAccount, SubAccount("S3", false, false));
+  EXPECT_THAT(Posted<KrovanSubAccountReturn>(WM_KROVAN_SUBACCOUNT_LIST_RETURN).lstSubAccounts,
+              ElementsAre(Field(&SubAccountDesc::strSubAccountID, "S3")));
+
+  Receive(c_SubAccount, TFields().Text8("").Text8("S4").U16BigEndian(0).Zeros(6).U8(0).U8(0));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  ExpectEveryCutRefused(c_SubAccount, SubAccount("S5", false, false), SubAccount("S5", false, false).Size());
+}
+
+// A plan up to its largest interest-rate position, the part that every server sends.
+TFields PlanHead(bool bList, bool bLast) {
+  return TFields()
+      .Text8("A")
+      .U16BigEndian(1)
+      .Raw("P")
+      .I32(7)       // profile
+      .I32(8)       // mini contracts
+      .I64(10'000)  // daily loss
+      .I64(20'000)  // monthly loss
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)  // markets
+      .I32(1)
+      .I32(2)
+      .I32(3)
+      .I32(4)       // capital positions
+      .I64(30'000)  // daily drawdown
+      .I64(40'000)  // monthly drawdown
+      .U8(1)        // valid
+      .U8(bList)
+      .U8(bLast)
+      .I32(9);  // interest-rate contracts
+}
+
+TEST_F(RulesMessages, APlanTakesItsTrailingGroupsOnlyWhenTheyAreWhole) {
+  Receive(c_Plan, PlanHead(false, false));
+  auto plans = Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN).lstSubAccountPlans;
+  ASSERT_EQ(plans.size(), 1U);
+  const SubAccountPlanDesc& bare = plans[0];
+  EXPECT_EQ(std::tuple(bare.strNome, bare.nProfileID, bare.nPosicaoMaximaMiniBMF, bare.curLimitePerdaDiaria.nUnits,
+                       bare.curLimitePerdaMes.nUnits, bare.bHabilitadoBovespa, bare.bHabilitadoBMF,
+                       bare.bVendaDescoberto, bare.bHabilitadoOpcoes),
+            std::tuple("P", 7, 8, 10'000, 20'000, true, false, true, true));
+  EXPECT_EQ(std::tuple(bare.nLongCapitalPosition, bare.nShortCapitalPosition, bare.nLongCapitalPositionOpcoes,
+                       bare.nShortCapitalPositionOpcoes, bare.curLimiteDrawdownDiario.nUnits,
+                       bare.curLimiteDrawdownMensal.nUnits, bare.bValid, bare.nPosicaoMaximaDIBMF),
+            std::tuple(1, 2, 3, 4, 30'000, 40'000, true, 9));
+  EXPECT_EQ(std::tuple(bare.bZeragemEnabled, bare.bZeragemBMF, bare.bZeragemBovespa, bare.nZeragemMinutos,
+                       bare.bBloqueiaPrecoMedio, bare.curLimitePerdaTotal.nUnits, bare.curLimiteGanhoTotal.nUnits,
+                       bare.nLimiteNumeroOperacoes, bare.dOperationalLimit, bare.bAllowedAllAssets),
+            std::tuple(false, false, false, 15, false, 0, 0, 0, 0.0, false));
+
+  // Six of the seven bytes of the zeroing group are no group.
+  Receive(c_Plan, PlanHead(false, false).U8(1).U8(1).U8(1).U8(20).Zeros(2));
+  EXPECT_EQ(Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN)
+                .lstSubAccountPlans.at(0)
+                .nZeragemMinutos,
+            15);
+
+  Receive(c_Plan, PlanHead(false, false)
+                      .U8(1)
+                      .U8(0)
+                      .U8(1)
+                      .I32(20)  // zeroing
+                      .U8(1)
+                      .I64(50'000)
+                      .I64(60'000)  // blocks: average price, total loss and gain
+                      .I32(5)
+                      .I32(6)
+                      .Double(0.5)
+                      .U8(2)  // consecutive losses, operations, time, currency
+                      .I64(1'234'500)
+                      .U8(1));
+  plans = Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN).lstSubAccountPlans;
+  ASSERT_EQ(plans.size(), 1U);
+  const SubAccountPlanDesc& full = plans[0];
+  EXPECT_EQ(std::tuple(full.bZeragemEnabled, full.bZeragemBMF, full.bZeragemBovespa, full.nZeragemMinutos),
+            std::tuple(true, false, true, 20));
+  EXPECT_EQ(std::tuple(full.bBloqueiaPrecoMedio, full.curLimitePerdaTotal.nUnits, full.curLimiteGanhoTotal.nUnits,
+                       full.nLimitePerdasConsecutivas, full.nLimiteNumeroOperacoes, full.dtHorarioBloqueio,
+                       Ord(full.RiskCurrency)),
+            std::tuple(true, 50'000, 60'000, 5, 6, 0.5, 2));
+  EXPECT_EQ(std::tuple(full.dOperationalLimit, full.bAllowedAllAssets), std::tuple(123.45, true));
+
+  ExpectEveryCutRefused(c_Plan, PlanHead(false, false), PlanHead(false, false).Size());
+}
+
+TFields AssetClass(std::string_view name, bool bList, bool bLast) {
+  return TFields()
+      .Text8("A")
+      .U16BigEndian(static_cast<std::uint16_t>(name.size()))
+      .Raw(name)
+      .I32(3)
+      .I64(15'000)
+      .I64(25'000)
+      .U8(0)  // delete
+      .U8(2)  // futures
+      .U8(3)  // USDT
+      .U8(1)  // allowed
+      .U8(0)  // no short selling
+      .U8(3)  // futures only perpetual
+      .U8(bList)
+      .U8(bLast);
+}
+
+TFields PnlBlock(std::string_view name, bool bList, bool bLast) {
+  return TFields()
+      .Text8("A")
+      .U16BigEndian(static_cast<std::uint16_t>(name.size()))
+      .Raw(name)
+      .U8(2)  // USD
+      .I32(3)
+      .I32(4)
+      .I32(5)
+      .I64(1)
+      .I64(2)
+      .I64(3)
+      .I64(4)
+      .I64(5)
+      .I64(6)
+      .U8(1)
+      .U8(bList)
+      .U8(bLast);
+}
+
+TEST_F(RulesMessages, AssetClassesAndResultLimitsOfAPlanComeInListsOfTheirOwn) {
+  Receive(c_AssetClass, AssetClass("Futuros", true, false));
+  Receive(c_PnlBlock, PnlBlock("Plano", true, false));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_AssetClass, AssetClass("Opcoes", true, true));
+  const auto classes = Posted<KrovanSubAccountAssetClassReturn>(WM_KROVAN_SUBACCOUNT_ASSETCLASS);
+  ASSERT_EQ(classes.lstAssetClass.size(), 2U);
+  const SubAccountAsset& futures = classes.lstAssetClass[0];
+  EXPECT_EQ(std::tuple(futures.strAccountID, futures.strNome, futures.nProfileID, futures.curMarginBuy.nUnits,
+                       futures.curMarginSell.nUnits, futures.bDelete, futures.acAssetClass, futures.rcRiskCurrency,
+                       futures.bAllow, futures.bAllowShortSelling, futures.rpPermission),
+            std::tuple("A", "Futuros", 3, 15'000, 25'000, false, TAssetClass::acFutures, TPropRiskCurrency::prcUSDT,
+                       true, false, TAssetClassPermissions::acpFutOnlyPerp));
+
+  Receive(c_PnlBlock, PnlBlock("Plano 2", false, false));
+  const auto blocks = Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PNLBLOCK).lstSubAccountPlans;
+  ASSERT_EQ(blocks.size(), 2U);
+  const SubAccountPlanDesc& block = blocks[0];
+  EXPECT_EQ(std::tuple(block.strNome, block.RiskCurrency, block.nProfileID, block.nLimiteNumeroOperacoes,
+                       block.nLimitePerdasConsecutivas),
+            std::tuple("Plano", TPropRiskCurrency::prcUSD, 3, 4, 5));
+  EXPECT_EQ(std::tuple(block.curLimitePerdaDiaria.nUnits, block.curLimiteDrawdownDiario.nUnits,
+                       block.curLimitePerdaMes.nUnits, block.curLimiteDrawdownMensal.nUnits,
+                       block.curLimitePerdaTotal.nUnits, block.curLimiteGanhoTotal.nUnits, block.bBloqueiaPrecoMedio),
+            std::tuple(1, 2, 3, 4, 5, 6, true));
+  EXPECT_EQ(blocks[1].strNome, "Plano 2");
+
+  ExpectEveryCutRefused(c_AssetClass, AssetClass("F", false, false), AssetClass("F", false, false).Size());
+  ExpectEveryCutRefused(c_PnlBlock, PnlBlock("P", false, false), PnlBlock("P", false, false).Size());
+}
+
+TFields Brokerage(double dtStart) { return TFields().I64(12'345).Double(0.05).Double(0.0025).Double(dtStart); }
+
+TEST_F(RulesMessages, TheLastPrefixBrokerageHandsOverThePlainRulesWithIt) {
+  Receive(c_Brokerage, TFields().Text8("A").Append(Brokerage(45'000)));
+  Receive(c_Brokerage, TFields().Text8("A").Append(Brokerage(45'001)));
+  const TFields prefix = TFields().U8('F').Text8("WIN").U8(1).U8(1).Append(Brokerage(45'002));
+  Receive(c_BrokeragePrefix, TFields().Text8("A").U8(0).Append(prefix));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  // Fewer than 35 bytes after the last entry are no entry.
+  Receive(c_BrokeragePrefix, TFields().Text8("A").U8(1).Append(prefix).Append(prefix).Zeros(34));
+  const auto rules = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
+  EXPECT_EQ(rules.strAccountID, "A");
+  ASSERT_EQ(rules.lstBrokerages.size(), 2U);
+  EXPECT_EQ(std::tuple(rules.lstBrokerages[1].strAccountID, rules.lstBrokerages[1].curBrokerage.nUnits,
+                       rules.lstBrokerages[1].sISSTax, rules.lstBrokerages[1].sEmoluments,
+                       rules.lstBrokerages[1].dtStart, rules.lstBrokerages[1].nMessageID),
+            std::tuple("A", 12'345, 0.05, 0.0025, 45'001.0, 0));
+  ASSERT_EQ(rules.lstBrokeragesPrefix.size(), 3U);
+  const KrovanSubAccountBrokeragePrefixRec& entry = rules.lstBrokeragesPrefix[2];
+  EXPECT_EQ(std::tuple(entry.strAccountID, entry.nBolsa, entry.strPrefix, entry.bValid, entry.bPerOrder,
+                       entry.curBrokerage.nUnits, entry.dtStart),
+            std::tuple("A", 'F', "WIN", true, true, 12'345, 45'002.0));
+  EXPECT_TRUE(rules.lstCriptoBrokerages.empty());
+
+  // The next list starts empty.
+  Receive(c_BrokeragePrefix, TFields().Text8("A").U8(1));
+  const auto empty = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
+  EXPECT_TRUE(empty.lstBrokerages.empty() && empty.lstBrokeragesPrefix.empty());
+
+  const TFields cripto = TFields().Text8("C").U8(1).U8(6).Append(Brokerage(45'003));
+  Receive(c_CriptoBrokerage, TFields().Append(cripto).U8(0));
+  Receive(c_Brokerage, TFields().Text8("C").Append(Brokerage(45'000)));
+  Receive(c_CriptoBrokerage, TFields().Append(cripto).U8(1));
+  const auto crypto = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
+  EXPECT_TRUE(crypto.lstBrokerages.empty());
+  ASSERT_EQ(crypto.lstCriptoBrokerages.size(), 2U);
+  EXPECT_EQ(std::tuple(crypto.lstCriptoBrokerages[0].nAssetClass, crypto.lstCriptoBrokerages[0].CostCurrency,
+                       crypto.lstCriptoBrokerages[0].dtStart),
+            std::tuple(TAssetClass::acSpot, TPropRiskCurrency::prcBTC, 45'003.0));
+  ExpectEveryCutRefused(c_CriptoBrokerage, TFields().Append(cripto).U8(1), cripto.Size() + 1);
+}
+
+TEST_F(RulesMessages, LossLimitsWaitForTheLastAndABlockGoesAtOnce) {
+  Receive(c_Losses, TFields().Text8("A").Text8("S1").I64(10).I64(20).U8(9).U8(0).Double(45'000.5));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_Losses, TFields().Text8("A").Text8("S2").I64(30).I64(40).U8(9).U8(1));
+  const auto losses = Posted<std::vector<KrovanSubAccountLosses>>(WM_KROVAN_SUBACCOUNT_LOSSES);
+  ASSERT_EQ(losses.size(), 2U);
+  EXPECT_EQ(std::tuple(losses[0].strSubAccountID, losses[0].curMaxMonthlyLoss.nUnits, losses[0].curMaxTotalLoss.nUnits,
+                       losses[0].dtLastUpdate),
+            std::tuple("S1", 10, 20, 45'000.5));
+  EXPECT_EQ(std::tuple(losses[1].strSubAccountID, losses[1].dtLastUpdate), std::tuple("S2", 0.0));
+
+  Receive(c_SubAccountProp, TFields().Text8("A").U8(1));
+  const auto props = m_Manager.TakePosted<SubAccountPropDesc, std::int32_t>(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN);
+  ASSERT_EQ(props.size(), 1U);
+  EXPECT_EQ(std::tuple(std::get<0>(props[0]).strAccountID, std::get<0>(props[0]).bBlocked, std::get<1>(props[0])),
+            std::tuple("A", true, c_nBroker));
+}
+
+TEST_F(RulesMessages, PlanAssetsOfOneAccountAndProfileJoinUntilTheLast) {
+  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(1).Text8("X").U8('B').U8(0));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(TBrokerMessage::PlanAssetList,
+          TFields().I32(0).Text8("A").I32(3).I32(2).Text8("Y").U8('F').Text8("Z").U8('B').U8(1));
+  const auto plan = Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
+  EXPECT_EQ(std::tuple(plan.nBrokerID, plan.nMessageID, plan.strAccountID, plan.nProfileID),
+            std::tuple(c_nBroker, -1, "A", 3));
+  EXPECT_THAT(plan.lstAssetsAllowed,
+              ElementsAre(Field(&AssetAllowedRequest::strTicker, "X"), Field(&AssetAllowedRequest::strTicker, "Y"),
+                          Field(&AssetAllowedRequest::strTicker, "Z")));
+  EXPECT_EQ(std::tuple(plan.lstAssetsAllowed[1].nBolsa, plan.lstAssetsAllowed[1].bEnabled), std::tuple('F', true));
+
+  // A count that the message cannot hold is refused before anything is sized by it.
+  EXPECT_THROW(Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(3).Text8("X").U8('B')),
+               Exception);
+  EXPECT_THROW(Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(-1).U8(1)), Exception);
+  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(0).U8(1));
+  EXPECT_THAT(Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST).lstAssetsAllowed, testing::IsEmpty());
+}
+
+// A risk account up to its prefixes flag.
+TFields RiskAccount(std::string_view account, bool bPrefixesFollow) {
+  return TFields()
+      .Text8(account)
+      .I32(2)  // group
+      .U8(1)
+      .U8(0)
+      .I64(1)
+      .I64(2)
+      .I64(3)
+      .I64(4)
+      .I64(5)
+      .I64(6)
+      .I32(7)  // balance ratio
+      .I32(8)  // position ratio
+      .I64(9)  // futures margin
+      .U8(bPrefixesFollow);
+}
+
+TEST_F(RulesMessages, TheMarginStateOfARiskAccountIsTakenOnlyAsAWhole) {
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false));
+  KrovanRiskAccountRec risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
+  EXPECT_EQ(std::tuple(risk.nGroupID, risk.bEnabled, risk.bHabilitadoOperarNegativo, risk.curBovCapitalPerOrder.nUnits,
+                       risk.curBovOptionsShortCapitalMargin.nUnits, risk.nBalanceLimitRatio, risk.nPositionLimitRatio,
+                       risk.curMarginBMF.nUnits, risk.nMessageID),
+            std::tuple(2, true, false, 1, 6, 7, 8, 9, 0));
+  EXPECT_EQ(std::tuple(Ord(risk.tmUpdate), risk.dtLastUpdate, risk.dThreshold, risk.dtLastUpdateThreshold,
+                       risk.nBondsRatio, risk.bRendaFixa),
+            std::tuple(0, 0.0, 0.0, 0.0, 0, false));
+
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false).U8(3).Double(1).Double(5).Double(6).I32(4).U8(1));
+  risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
+  EXPECT_EQ(std::tuple(risk.tmUpdate, risk.dtLastUpdate, risk.dThreshold, risk.dtLastUpdateThreshold, risk.nBondsRatio,
+                       risk.bRendaFixa),
+            std::tuple(TTypeMargem::tmThreshold, 1.0, 5.0, 6.0, 4, true));
+
+  // 24 of the 25 bytes.
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false).U8(3).Double(1).Double(5).Zeros(7));
+  risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
+  EXPECT_EQ(std::tuple(Ord(risk.tmUpdate), risk.dtLastUpdate, risk.dThreshold), std::tuple(0, 0.0, 0.0));
+
+  ExpectEveryCutRefused(TBrokerMessage::RiskAccount, RiskAccount("A", false), RiskAccount("A", false).Size());
+}
+
+TFields RiskPrefix(std::string_view prefix) {
+  return TFields().Text8(prefix).U8('F').U8(1).I64(10).I64(20).I64(30).I64(40);
+}
+
+TEST_F(RulesMessages, ARiskAccountWhosePrefixesFollowWaitsForTheirLast) {
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", true));
+  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(0).Append(RiskPrefix("WIN")).Append(RiskPrefix("WDO")));
+  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("B").U8(1).Append(RiskPrefix("IND")));  // no such account
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Append(RiskPrefix("DOL")));
+  const auto accounts = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN);
+  ASSERT_EQ(accounts.size(), 1U);
+  const auto& prefixes = accounts.at("A").lstPrefixRisk;
+  ASSERT_EQ(prefixes.size(), 3U);
+  EXPECT_EQ(std::tuple(prefixes[0].strAccount, prefixes[0].strPrefix, prefixes[0].nBolsa, prefixes[0].bEnabled,
+                       prefixes[0].nQtdPerOrder, prefixes[0].nQtdLongLimit, prefixes[0].nQtdShortLimit,
+                       prefixes[0].curMargin.nUnits, prefixes[0].bValid, prefixes[0].nMessageID),
+            std::tuple("A", "WIN", 'F', true, 10, 20, 30, 40, true, 0));
+  EXPECT_EQ(prefixes[2].strPrefix, "DOL");
+
+  // A prefix message without its account's rules is passed over, and a part of an entry is an overrun.
+  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Append(RiskPrefix("WIN")));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", true));
+  EXPECT_THROW(Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Text8("WIN").U8('F')), Exception);
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TFields RiskGroup(std::int32_t nGroupID) {
+  return TFields()
+      .I32(nGroupID)
+      .Text16("Grupo \xC9")
+      .U8(1)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(1);
+}
+
+TEST_F(RulesMessages, ARiskGroupOutsideAHistoryGoesAtOnceWithItsOptionalParts) {
+  Receive(TBrokerMessage::RiskGroup, RiskGroup(4));
+  auto groups = Posted<std::vector<KrovanRiskGroupRec>>(WM_KROVAN_RISK_GROUP_RETURN);
+  ASSERT_EQ(groups.size(), 1U);
+  const KrovanRiskGroupRec& bare = groups[0];
+  EXPECT_EQ(
+      std::tuple(bare.nGroupID, bare.strName, bare.bValid, bare.bEnabled, bare.bHabilitadoBov, bare.bHabilitadoBMF,
+                 bare.bVendaDescoberto, bare.bHabilitadoOpc, bare.bHabilitadoFrac, bare.bHabilitadoTermo,
+                 bare.bHabilitadoIndices, bare.bVendaDescobertoOpc, bare.bHabilitadoETF, bare.bHabilitadoOpcBMF),
+      std::tuple(4, "Grupo \u00C9", true, true, false, true, false, true, false, true, false, true, false, true));
+  EXPECT_EQ(std::tuple(bare.nZeragemMinutos, bare.bRendaFixa, bare.bHabilitadoTesouro, bare.nMessageID),
+            std::tuple(-1, false, false, 0));
+
+  Receive(TBrokerMessage::RiskGroup, RiskGroup(5).U8(1).U8(0).U8(1).I32(30).U8(1));
+  groups = Posted<std::vector<KrovanRiskGroupRec>>(WM_KROVAN_RISK_GROUP_RETURN);
+  ASSERT_EQ(groups.size(), 1U);
+  EXPECT_EQ(std::tuple(groups[0].bZeragemEnabled, groups[0].bZeragemBMF, groups[0].bZeragemBovespa,
+                       groups[0].nZeragemMinutos, groups[0].bRendaFixa),
+            std::tuple(true, false, true, 30, true));
+  ExpectEveryCutRefused(TBrokerMessage::RiskGroup, RiskGroup(4), RiskGroup(4).Size());
+}
+
+TEST_F(RulesMessages, DuringARiskHistoryAccountsPrefixesAndGroupsWaitForItsEnd) {
+  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(0));
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false));
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("B", true));
+  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("B").U8(1).Append(RiskPrefix("WIN")));
+  Receive(TBrokerMessage::RiskGroup, RiskGroup(1));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(1));
+  EXPECT_THAT(m_Manager.TakePostedIDs(), ElementsAre(WM_KROVAN_RISK_ACCOUNT_RETURN, WM_KROVAN_RISK_GROUP_RETURN));
+  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(0));
+  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(1));
+  const auto accounts = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN);
+  EXPECT_TRUE(accounts.empty());
+}
+
+TEST_F(RulesMessages, MarginStatesLimitsAndZeroingWatchesGoOneByOne) {
+  Receive(c_MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2));
+  KrovanRiskMargemRec margin = PostedAlone<KrovanRiskMargemRec>(WM_KROVAN_RISK_INFO_MARGEM);
+  EXPECT_EQ(std::tuple(margin.nBrokerID, margin.strAccountID, margin.strSubAccountID, margin.tmUpdate,
+                       margin.dtLastUpdate, margin.dThreshold, margin.dAllocThreshold, Ord(margin.zltLevel)),
+            std::tuple(c_nBroker, "A", "S", TTypeMargem::tmThreshold, 1.0, 2.0, 0.0, 0));
+  Receive(c_MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2).Double(3).U8(2));
+  margin = PostedAlone<KrovanRiskMargemRec>(WM_KROVAN_RISK_INFO_MARGEM);
+  EXPECT_EQ(std::tuple(margin.dAllocThreshold, Ord(margin.zltLevel)), std::tuple(3.0, 2));
+
+  TFields limits = TFields().I64(-9).Text8("A");
+  for (int value = 1; value <= 11; ++value) limits.Double(value);
+  Receive(c_RiskLimits, limits);
+  const auto update = PostedAlone<KrovanRiskLimitsUpdateRec>(WM_KROVAN_RISK_LIMITS_RESULT);
+  EXPECT_EQ(std::tuple(update.nMessageID, update.strAccountID, update.dTotalGuarantee, update.dFinancialBalance,
+                       update.dAssetWallet, update.dOperationalLimit, update.dPercentualCustody),
+            std::tuple(-9, "A", 1.0, 2.0, 3.0, 4.0, 5.0));
+  EXPECT_EQ(std::tuple(update.dLossLimitToZero, update.dPercentualToZero, update.dBruteResult, update.dUpdatedBalance,
+                       update.dLossLimit, update.dtUpdatedDate),
+            std::tuple(6.0, 7.0, 8.0, 9.0, 10.0, 11.0));
+
+  const TFields monitor = TFields().U8('F').Text8("WIN").Double(45'000.75).Text8("A").Text8("S").U8(1);
+  Receive(c_ZeroingMonitor, monitor);
+  const auto watch = PostedAlone<KrovanRiskZeroingMonitorRec>(WM_KROVAN_RISK_ZEROING_MONITOR);
+  EXPECT_EQ(std::tuple(watch.nBrokerID, watch.nBolsa, watch.strTicker, watch.dtCloseTime, watch.strAccount,
+                       watch.strSubAccount, Ord(watch.OrderCloseMonitoring)),
+            std::tuple(c_nBroker, 'F', "WIN", 45'000.75, "A", "S", 1));
+  // A bad zeroing watch is dropped without giving up the connection.
+  for (std::size_t size = 0; size < monitor.Size(); ++size) {
+    EXPECT_NO_THROW(Receive(c_ZeroingMonitor, TFields().Raw(TByteSpan(monitor.Bytes()).first(size))));
+  }
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TFields RiskRules() {
+  return TFields()
+      .I64(5)
+      .U8(0xEE)  // not used
+      .Text16("A")
+      .Text16("S")
+      .I64(0x1'0000'0002)
+      .U8(1)
+      .U8(1)
+      .Double(100)
+      .U8(0)
+      .Double(200)
+      .U8(1)
+      .Double(300)
+      .U8(1)
+      .I32(4)
+      .U8(0)
+      .I32(6)
+      .U8(1)
+      .Double(0.5)
+      .U8(0)
+      .Double(0.75)
+      .U8(1)
+      .U8(0)
+      .U8(2)
+      .U8(1)
+      .Double(10)
+      .U8(0)
+      .Double(20)
+      .U8(1)
+      .U8(1);
+}
+
+TEST_F(RulesMessages, TheUsersOwnRiskRulesAndTheirSummary) {
+  Receive(c_RiskRules, RiskRules());
+  const auto rules = Posted<TVelmarRiskInner>(WM_KROVAN_RISK_INFO);
+  EXPECT_EQ(std::tuple(rules.nBrokerID, rules.nMessageID, rules.strAccount, rules.strSubAccount, rules.nWalletID,
+                       rules.bMarketPriceBaseline),
+            std::tuple(c_nBroker, 5, "A", "S", 0x1'0000'0002, true));
+  EXPECT_EQ(std::tuple(rules.bEnableMaxLoss, rules.dMaxLoss, rules.bEnableMaxGain, rules.dMaxGain,
+                       rules.bEnableMaxDrawDown, rules.dMaxDrawDown, rules.bEnableMaxConsecutiveLosses,
+                       rules.nMaxConsecutiveLosses, rules.bEnableMaxClosedOperations, rules.nMaxClosedOperations),
+            std::tuple(true, 100.0, false, 200.0, true, 300.0, true, 4, false, 6));
+  EXPECT_EQ(std::tuple(rules.bEnableRejectOrders, rules.dtRejectOrders, rules.bEnableRejectChanges,
+                       rules.dtRejectChanges, rules.bNotifyNear, rules.bPlotRisk, static_cast<int>(rules.pcCurrency)),
+            std::tuple(true, 0.5, false, 0.75, true, false, 2));
+  EXPECT_EQ(std::tuple(rules.bEnableBatchQty, rules.dBatchQty, rules.bEnableBatchPos, rules.dBatchPos,
+                       Ord(rules.RiskType), rules.bBlockDay),
+            std::tuple(true, 10.0, false, 20.0, 1, true));
+  ExpectEveryCutRefused(c_RiskRules, RiskRules(), RiskRules().Size());
+
+  // Each item states its length, itself included; the next one starts that many bytes on.
+  const TFields item = TFields().Text16("A").Text16("").I64(3).U8(1).Double(0.5).Text16("m").U8(2);
+  const auto sized = [&](std::size_t nExtra) {
+    return TFields().U16(static_cast<std::uint16_t>(2 + item.Size() + nExtra)).Append(item).Zeros(nExtra);
+  };
+  Receive(c_RiskSummary, TFields().I64(7).U8(0).I32(2).U8(0).Append(sized(3)).Append(sized(0)));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_RiskSummary, TFields().I64(8).U8(0).I32(0).U8(1));
+  const auto summaries = Posted<std::vector<TVelmarRiskInnerSummary>>(WM_KROVAN_RISK_SUMMARY);
+  ASSERT_EQ(summaries.size(), 2U);
+  EXPECT_EQ(std::tuple(summaries[0].nMessageID, summaries[0].lstItems.size(), summaries[1].nMessageID),
+            std::tuple(7, 2U, 8));
+  const TVelmarRiskInnerSummaryItem& second = summaries[0].lstItems.at(1);
+  EXPECT_EQ(std::tuple(second.strAccount, second.nWalletID, Ord(second.State), second.dtUntil, second.strMessage,
+                       Ord(second.BlockReason)),
+            std::tuple("A", 3, 1, 0.5, "m", 2));
+  EXPECT_THROW(Receive(c_RiskSummary, TFields().I64(7).U8(0).I32(1).U8(1).U16(1).Append(item)), Exception);
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TFields SimRisk(std::int32_t nVersion) {
+  return TFields()
+      .I32(nVersion)
+      .Text8("A")
+      .Double(1)
+      .Double(2)
+      .Double(3)
+      .Double(4)
+      .Double(5)
+      .I32(6)
+      .I32(7)
+      .Double(8)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(1)
+      .U8(0)
+      .U8(3)
+      .U8(1);
+}
+
+TFields AssetRule(std::uint8_t nGroupID, std::initializer_list<double> multipliers) {
+  TFields rule = TFields().U8(1).I64(50).Double(1.5).Double(2.5).Double(3.5).U8(nGroupID).U8(1).U8(2);
+  rule.U8(static_cast<std::uint8_t>(multipliers.size()));
+  for (const double multiplier : multipliers) rule.Double(multiplier);
+  return rule;
+}
+
+TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
+  using enum TRecordingRoutingManager::TOperation;
+  Receive(c_SimRisk, SimRisk(3));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_SimRisk, SimRisk(2));
+  const auto risk = Handed<TKrovanSimRiskUpdateRec>(SafeAddSimRiskUpdateResponse).at(0);
+  EXPECT_EQ(std::tuple(risk.nBrokerID, risk.strAccountID, risk.dMaxGainRule, risk.dLossDrawDown, risk.nLeverage,
+                       risk.nProfileID, risk.dMaxFinancialExposure),
+            std::tuple(c_nBroker, "A", 1.0, 5.0, 6, 7, 8.0));
+  EXPECT_EQ(std::tuple(risk.bCheckGain, risk.bCheckLoss, risk.bCheckQtyExposure, risk.bTrailing, risk.bIsBlocked,
+                       risk.bChargeSwap, risk.pcTradedCurrency, risk.bRiskEnabled),
+            std::tuple(true, false, true, true, false, false, 3, true));
+  // A bad one is dropped and the connection stays.
+  for (std::size_t size = 0; size < SimRisk(2).Size(); ++size) {
+    EXPECT_NO_THROW(Receive(c_SimRisk, TFields().Raw(TByteSpan(SimRisk(2).Bytes()).first(size))));
+  }
+
+  Receive(c_SimAssetRules, TFields().I32(1).Text8("A").I32(1).Append(AssetRule(1, {})).U8(1).U8(1));
+  Receive(c_SimAssetRules, TFields().I32(0).Text8("A").I32(1).Append(AssetRule(1, {0.5, 0.25})).U8(0).U8(0));
+  Receive(c_SimAssetRules, TFields().I32(0).Text8("B").I32(1).Append(AssetRule(9, {})).U8(0).U8(0));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_SimAssetRules, TFields().I32(0).Text8("A").I32(1).Append(AssetRule(2, {})).U8(1).U8(1));
+  const auto rules = Handed<TKrovanSimAssetRuleResponse>(SafeAddSimAssetRuleResponse);
+  ASSERT_EQ(rules.size(), 1U);
+  EXPECT_EQ(std::tuple(rules[0].nBrokerId, rules[0].strAccountID, rules[0].bFull, rules[0].lstRulesConfig.size()),
+            std::tuple(c_nBroker, "A", true, 2U));
+  const TKrovanSimAssetRuleConfig& first = rules[0].lstRulesConfig[0];
+  EXPECT_EQ(std::tuple(first.bActive, first.nExposureQty, first.dBaseCommission, first.dBuySwap, first.dSellSwap,
+                       first.nGroupID, Ord(first.ctCommissionType), Ord(first.stSwapType)),
+            std::tuple(true, 50, 1.5, 2.5, 3.5, 1, 1, 2));
+  EXPECT_THAT(first.lstMultipliers, ElementsAre(0.5, 0.25));
+  // Account A's list was handed over and starts again.
+  Receive(c_SimAssetRules, TFields().I32(0).Text8("A").I32(0).U8(0).U8(1));
+  EXPECT_THAT(Handed<TKrovanSimAssetRuleResponse>(SafeAddSimAssetRuleResponse).at(0).lstRulesConfig,
+              testing::IsEmpty());
+  // Three multipliers announced and one sent.
+  Receive(c_SimAssetRules, TFields()
+                               .I32(0)
+                               .Text8("A")
+                               .I32(1)
+                               .U8(1)
+                               .I64(50)
+                               .Double(1.5)
+                               .Double(2.5)
+                               .Double(3.5)
+                               .U8(1)
+                               .U8(1)
+                               .U8(2)
+                               .U8(3)
+                               .Double(0.5)
+                               .U8(1)
+                               .U8(1));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TEST_F(RulesMessages, AssetGroupsJoinUntilTheLastAndADuplicateLeavesThemAsTheyWere) {
+  using enum TRecordingRoutingManager::TOperation;
+  const auto groups = [](std::int32_t nVersion, std::vector<std::pair<std::uint8_t, std::string>> entries, bool bLast) {
+    TFields message = TFields().I32(nVersion).I32(static_cast<std::int32_t>(entries.size()));
+    for (const auto& [nID, name] : entries) message.U8(nID).Text16(name);
+    return message.U8(1).U8(bLast);
+  };
+  Receive(c_AssetGroups, groups(0,
+                                {{1,
+                                  "A\xE7\xF5"
+                                  "es"}},
+                                false));
+  Receive(c_AssetGroups, groups(1, {{2, "New"}}, true));
+  Receive(c_AssetGroups, groups(0, {{3, "Fx"}, {1, "Again"}}, true));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_AssetGroups, groups(0, {{2, "Futuros"}}, true));
+  const auto response = Handed<TKrovanSimAssetGroupsResponse>(SafeAddSimAssetGroupsResponse).at(0);
+  EXPECT_EQ(std::tuple(response.nBrokerId, response.bFull), std::tuple(c_nBroker, true));
+  EXPECT_THAT(response.dctAssetGroups, ElementsAre(std::pair<const std::uint8_t, std::string>(1, "A\u00E7\u00F5es"),
+                                                   std::pair<const std::uint8_t, std::string>(2, "Futuros")));
+  Receive(c_AssetGroups, groups(0, {{1, "Outra"}}, true));
+  EXPECT_EQ(Handed<TKrovanSimAssetGroupsResponse>(SafeAddSimAssetGroupsResponse).at(0).dctAssetGroups.size(), 1U);
+
+  Receive(c_SimReset, TFields().Text8("A").Text8("S"));
+  const auto reset = PostedAlone<TSimResetAccount>(WM_SIMRESETACCOUNT_RESULT);
+  EXPECT_EQ(std::tuple(reset.nBrokerID, reset.nMessageID, reset.strAccount, reset.strSubAccount),
+            std::tuple(std::int64_t{c_nBroker}, 0, "A", "S"));
+  EXPECT_NO_THROW(Receive(c_SimReset, TFields().Text8("A")));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+TBytes RiskAnswer(std::uint8_t nKind, std::int32_t nVersion, const TFields& body) {
+  return Frame(TFromServer::RiskService, TFields().U8(nKind).I32(nVersion).Append(body));
+}
+
+TEST_F(RulesMessages, TheRiskServicesAnswersGoEachToItsReceiver) {
+  const TFields result = TFields().I32(c_nBroker).Text16("r1").Text16("A").U8(1).Text16("ok");
+  Receive(RiskAnswer(3, 0, result));
+  const auto changed = PostedAlone<KrovanAccountExchangeLimitResultRec>(WM_KROVAN_EXCHANGE_LIMIT_RETURN);
+  EXPECT_EQ(
+      std::tuple(changed.nBrokerID, changed.strRequestID, changed.strAccount, changed.bSuccess, changed.strMessage),
+      std::tuple(c_nBroker, "r1", "A", true, "ok"));
+
+  TFields values = result;
+  for (int value = 1; value <= 7; ++value) values.Double(value);
+  Receive(RiskAnswer(5, 0, values));
+  const auto limits = PostedAlone<TKrovanAccountExchangeLimitValueResult>(WM_KROVAN_GET_EXCHANGE_LIMIT_RETURN);
+  EXPECT_EQ(std::tuple(limits.strAccount, limits.dFinancial, limits.dAvailableFinancial, limits.dBMFClosedPnl,
+                       limits.dLimitWarratiesBalance, limits.dMaxAcceptableLoss, limits.dAllocatedBMFLimit,
+                       limits.dZeroingPercentage),
+            std::tuple("A", 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0));
+
+  Receive(RiskAnswer(6, 0, TFields().I32(c_nBroker).I32(1)));
+  const auto summary = PostedAlone<TKrovanAccountExchangeLimitSummary>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_SUMMARY);
+  EXPECT_EQ(std::tuple(summary.nBrokerID, Ord(summary.MarginType)), std::tuple(c_nBroker, 1));
+
+  Receive(RiskAnswer(11, 2,
+                     TFields()
+                         .I32(c_nBroker)
+                         .Text16("A")
+                         .Text16("Risco")
+                         .Double(1000)
+                         .Double(1100)
+                         .Double(50)
+                         .Double(100)
+                         .I32(3)
+                         .U8(1)
+                         .Text16("why")));
+  const auto info = PostedAlone<KrovanAccountChallengeInfoRec>(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT);
+  EXPECT_EQ(
+      std::tuple(info.nVersion, info.nBrokerID, info.strAccount, info.strRiskName, info.dInitialBalance, info.dBalance,
+                 info.dTodayResult, info.dTotalResult, info.nProfileID, info.bIsBlocked, info.strBlockedMessage),
+      std::tuple(2, c_nBroker, "A", "Risco", 1000.0, 1100.0, 50.0, 100.0, 3, true, "why"));
+
+  Receive(RiskAnswer(
+      12, 1, TFields().I32(c_nBroker).Text16("A").I64(0x1'0000'0004).Text16("Desafio").U8(2).U8(3).I64(-6).U8(1)));
+  const auto update = PostedAlone<KrovanAccountChallengeUpdateRec>(WM_KROVAN_ACCOUNT_CHALLENGE_RESULT);
+  EXPECT_EQ(std::tuple(update.nVersion, update.strAccount, update.nChallengeID, update.strChallengeName,
+                       Ord(update.Status), update.nFase, update.nUserChallengeID, update.bActive),
+            std::tuple(1, "A", 0x1'0000'0004, "Desafio", 2, 3, -6, true));
+
+  Receive(RiskAnswer(9, 0, result));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+// The gain rule's delta in both slots, and a loss rule with a stop rule.
+TFields Definition(double dtHour, std::string_view name = "oco") {
+  return OcoDefinition{.nStrategyID = 0x1'0000'0004,
+                       .strName = std::string(name),
+                       .bGain = true,
+                       .bCloseAtHour = true,
+                       .dtHour = dtHour,
+                       .lstGain = {{.nOrderType = 2, .dFirstDelta = 3, .dSecondDelta = 4, .dStopOffset = 5}},
+                       .lstLoss = {{.nOrderType = 4,
+                                    .dFirstDelta = 6,
+                                    .dSecondDelta = 7,
+                                    .Stop = StopRule{.bBreakEven = true, .dTrailStep = 8, .nPriceAdjust = 1}}}}
+      .Fields();
+}
+
+TEST_F(RulesMessages, AStrategysResultOrderAndChangeGoToTheManager) {
+  using enum TRecordingRoutingManager::TOperation;
+  Receive(c_StrategyResult, TFields().Text8("A").Text8("S").Text8("C\xE7").I64(4).I64(9).U8(2).Text8("n\xE3o"));
+  const auto result = Handed<StrategyResultRec>(SafeAddFullStrategy).at(0);
+  EXPECT_EQ(std::tuple(result.nBrokerID, result.nVelmarID, result.strAccountID, result.strSubAccountID,
+                       result.strClOrdID, result.nStrategyID, result.nMessageID, result.srStatus, result.strMsg),
+            std::tuple(c_nBroker, -1, "A", "S", "C\u00E7", 4, 9, StrategyRequestStatus::srRejected, "n\u00E3o"));
+
+  Receive(c_StrategyOrder, TFields().Text8("A").Text8("S").Text8("C").I64(4).I64(77).U8(2).U8(3).I32(1).I32(-1));
+  const auto order = Handed<StrategyOrderRec>(SafeAddStrategyOrder).at(0);
+  EXPECT_EQ(std::tuple(order.nBrokerID, order.nMessageID, order.strClOrdID, order.nStrategyID, order.nVelmarID,
+                       order.ooType, order.oetExecType, order.nRuleIndex, order.nRuleCompIndex),
+            std::tuple(c_nBroker, -1, "C", 4, 77, TOCOOrderType::ooLoss, TOrderExecType::oetClosedStrategy, 1, -1));
+
+  Receive(c_StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(0.75)));
+  const auto change = Handed<StrategyReturnRec>(SafeAddOCOStrategyModification).at(0);
+  EXPECT_EQ(
+      std::tuple(change.strClOrdID, change.Strategy.nStrategyID, change.Strategy.strName, change.Strategy.bEnabledGain,
+                 change.Strategy.bEnabledLoss, change.Strategy.bEnableHour, change.Strategy.dtHourClose),
+      std::tuple("C", 0x1'0000'0004, "oco", true, false, true, 0.75));
+  const StrategyOrderRule& gain = change.Strategy.lstProfitRules.at(0);
+  EXPECT_EQ(std::tuple(gain.OrderType, gain.dPriceDelta, gain.dStopDelta, gain.dStopOffset, gain.bUseStopRule,
+                       gain.StopRule.dTrailFreq),
+            std::tuple(TOrderType::botLimit, 3.0, 4.0, 5.0, false, 0.0));
+  const StrategyOrderRule& loss = change.Strategy.lstLossRules.at(0);
+  EXPECT_EQ(std::tuple(loss.dPriceDelta, loss.dStopDelta, loss.bUseStopRule, loss.StopRule.bEnabledBreak,
+                       loss.StopRule.bEnabledTrail, loss.StopRule.dTrailFreq, Ord(loss.StopRule.PriceAdjust)),
+            std::tuple(6.0, 7.0, true, true, false, 8.0, 1));
+
+  // A closing time that is no date-time switches the closing hour off.
+  Receive(c_StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(1e300)));
+  const auto offHour = Handed<StrategyReturnRec>(SafeAddOCOStrategyModification).at(0);
+  EXPECT_EQ(std::tuple(offHour.Strategy.bEnableHour, offHour.Strategy.dtHourClose), std::tuple(false, 0.0));
+}
+
+// An entry of the list of all active strategies, whose stated length may announce a wallet id.
+TFields SizedEntry(std::string_view clOrdID, std::optional<std::int64_t> nWalletID) {
+  const TFields entry = TFields().Text8("S").Text8(clOrdID).Append(Definition(0));
+  TFields sized = TFields().I32(static_cast<std::int32_t>(4 + entry.Size() + (nWalletID ? 8 : 0))).Append(entry);
+  if (nWalletID) sized.I64(*nWalletID);
+  return sized;
+}
+
+TFields ActiveStrategies(std::int64_t nMessageID, const std::vector<TFields>& entries, std::uint8_t nStatus) {
+  TFields message = TFields().Text8("A").I64(nMessageID).I32(static_cast<std::int32_t>(entries.size()));
+  for (const TFields& entry : entries) message.Append(entry);
+  return message.U8(nStatus);
+}
+
+TEST_F(RulesMessages, ActiveStrategiesJoinUntilAStatusClosesTheList) {
+  using enum TRecordingRoutingManager::TOperation;
+  Receive(c_ActiveStrategies, ActiveStrategies(1, {SizedEntry("C1", std::nullopt)}, 2));
+  Receive(c_ActiveStrategies, ActiveStrategies(2, {SizedEntry("C2", 0x1'0000'0005)}, 2));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(c_ActiveStrategies, ActiveStrategies(3, {}, 1));
+  const auto active = Handed<ActiveStrategiesRec>(SafeAddActiveStrategies);
+  ASSERT_EQ(active.size(), 1U);
+  EXPECT_EQ(std::tuple(active[0].nBrokerID, active[0].strAccountID, active[0].nMessageID),
+            std::tuple(c_nBroker, "A", 3));
+  ASSERT_EQ(active[0].lstActiveStrategies.size(), 2U);
+  const ActiveStrategyRec& first = active[0].lstActiveStrategies[0];
+  EXPECT_EQ(std::tuple(first.strSubAccountID, first.strClOrdID, first.nStrategyID, first.nWalletID,
+                       first.StrategyRec.lstLossRules.size()),
+            std::tuple("S", "C1", 0x1'0000'0004, 0, 1U));
+  EXPECT_EQ(active[0].lstActiveStrategies[1].nWalletID, 0x1'0000'0005);
+
+  const TFields plain = TFields().Text8("S").Text8("C3").Append(Definition(0));
+  Receive(c_OldActiveStrategies, ActiveStrategies(4, {plain, plain}, 4));
+  const auto old = Handed<ActiveStrategiesRec>(SafeAddActiveStrategies).at(0);
+  ASSERT_EQ(old.lstActiveStrategies.size(), 2U);
+  EXPECT_EQ(std::tuple(old.lstActiveStrategies[1].strClOrdID, old.lstActiveStrategies[1].nWalletID),
+            std::tuple("C3", -1));
+
+  EXPECT_THROW(Receive(c_ActiveStrategies, ActiveStrategies(5, {TFields().I32(-1).Text8("S")}, 1)), Exception);
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+}  // namespace
+}  // namespace velmar::test
