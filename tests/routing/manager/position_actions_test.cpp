@@ -311,6 +311,21 @@ TEST_F(PositionActionsTest, CancelThenZeroCancelsEveryOpenOrderAndZeroesAfterThe
   EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
 }
 
+// The zero waits with the password that the server has just refused: it must not go out with it later.
+TEST_F(PositionActionsTest, ARefusedPasswordDropsTheZeroThatWaitsForItsCancels) {
+  HoldPosition(TOrderSide::bosBuy, 300);
+  TRoteamentoOrder& open = OpenOrder("C1");
+  TRoteamentoOrder* zero = nullptr;
+  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_EQ(SentCancels().size(), 1U);
+  ASSERT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+
+  m_Manager->AuthPassword(m_Broker, TAuthResult::arPasswordInvalid);
+  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+  Report(open, "C1", TOrderStatus::bstCanceled);
+  EXPECT_TRUE(SentOrders().empty());
+}
+
 TEST_F(PositionActionsTest, CancelThenZeroWithNothingToCancelZeroesAtOnce) {
   HoldPosition(TOrderSide::bosSell, 2);
   TRoteamentoOrder* zero = nullptr;

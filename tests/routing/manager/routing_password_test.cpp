@@ -5,6 +5,7 @@
 #include "core/safe_post.h"
 #include "model/routing/account_records.h"
 #include "model/routing/krovan_messages.h"
+#include "platform/clock.h"
 #include "routing/manager/routing_listeners.h"
 #include "support/loops.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -156,6 +157,38 @@ TEST_F(RoutingPasswordTest, AnAcceptedValidationTellsTheListenersOfTheKeptPasswo
   EXPECT_EQ(m_Listener.lstResults, (std::vector<std::string>{"0 32"}));
   EXPECT_FALSE(m_Manager->PendingValidatePassword());
   EXPECT_EQ(m_Manager->Password(), m_strDigest);
+}
+
+// An unanswered validation stops its timer after 3 s; the warnings count again only once 10 s have passed since the
+// last, and an answer starts them again.
+TEST_F(RoutingPasswordTest, AnUnansweredValidationRunsOutAfterThreeSeconds) {
+  using namespace std::chrono_literals;
+  TCorretora& broker = Broker(10);
+  TRoutingPasswordState& state = m_Manager->PasswordState();
+  const auto validateAndWait = [&] {
+    ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+    ASSERT_TRUE(state.ValidationTimerRunning());
+    m_Clock.Advance(2'900ms);
+    PumpMessages();
+    EXPECT_TRUE(state.ValidationTimerRunning());
+    m_Clock.Advance(200ms);
+    PumpMessages();
+    EXPECT_FALSE(state.ValidationTimerRunning());
+  };
+  validateAndWait();
+  const std::int64_t nFirstWarning = GetNanoTickCount();
+  EXPECT_EQ(state.LastValidationWarning(), nFirstWarning);
+  validateAndWait();
+  EXPECT_EQ(state.LastValidationWarning(), nFirstWarning);
+  m_Clock.Advance(5s);
+  validateAndWait();
+  EXPECT_EQ(state.LastValidationWarning(), GetNanoTickCount());
+
+  ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  m_Manager->AuthPassword(broker, TAuthResult::arSuccess);
+  EXPECT_FALSE(state.ValidationTimerRunning());
+  EXPECT_EQ(state.LastValidationWarning(), 0);
+  EXPECT_FALSE(m_Manager->PendingValidatePassword());
 }
 
 TEST_F(RoutingPasswordTest, AnAuthenticationResultOfThePasswordRunsThePasswordStep) {

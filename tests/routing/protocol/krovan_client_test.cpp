@@ -931,10 +931,10 @@ TEST_F(KrovanClient, SendsTheHistoryChecksumAndPasswordRequestsFieldByField) {
   const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
   RoteamentoEventHistory(B, "A", "C1", 7);
   expect(TRequest::EventHistory, TFields().Text8("A").Text8("C1"));
-  RoteamentoSendPasswordChange(B, 7, "old", "new");
-  expect(TRequest::PasswordChange, TFields().Text8("old").Text8("new"));
-  RoteamentoSendPasswordValidate(B, 7, "pw");
-  expect(TRequest::PasswordValidate, TFields().Text8("pw"));
+  RoteamentoSendPasswordChange(B, 7, "Old#pw1", "New#pw2");
+  expect(TRequest::PasswordChange, TFields().Text8("Old#pw1").Text8("New#pw2"));
+  RoteamentoSendPasswordValidate(B, 7, "Val#pw3");
+  expect(TRequest::PasswordValidate, TFields().Text8("Val#pw3"));
   RoteamentoSendResetPassword({.nBrokerID = B, .nMessageID = 7, .strCPF = "123"});
   expect(TRequest::ResetPassword, TFields().Text8("123"));
   RoteamentoRequestTradeChecksum(B, "A", 7);
@@ -948,6 +948,8 @@ TEST_F(KrovanClient, SendsTheHistoryChecksumAndPasswordRequestsFieldByField) {
   expect(TRequest::TradeHistory, TFields().Text8("A").Double(3.5).Zeros(8).I32(7));
   ExpectSilence(peer);
   EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.BuildPasswordChangePacket Request password change negociação"), 1);
+  // The passwords go to the server only.
+  for (const std::string_view password : {"Old#pw1", "New#pw2", "Val#pw3"}) EXPECT_FALSE(m_Log.Contains(password));
 }
 
 TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByField) {
