@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/log_text.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "model/routing/brokerage_notes.h"
+#include "model/routing/challenge_records.h"
 #include "model/routing/history_records.h"
 #include "model/routing/leverage_records.h"
+#include "model/routing/risk_records.h"
 #include "model/routing/treasury_records.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "support/statistic_capture.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
@@ -304,6 +309,98 @@ TEST_F(BackOfficeResults, SimulationModeNeedsATestBrokerWithAnAccount) {
   m_Manager->RefreshSimulationMode();
   EXPECT_TRUE(m_Manager->SimulationMode());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.RefreshSimulationMode: SimulationMode=True"));
+}
+
+// An order's event history reaches the routing listeners with the order when the account holds it; an account that is
+// not found is counted and named only in the optional log.
+TEST_F(BackOfficeResults, AnOrdersEventHistoryIsToldWithoutAnOrderThatTheAccountDoesNotHold) {
+  class TEventListener final : public IRoteamentoNotifiable {
+   public:
+    std::vector<std::string> lstHeard;
+    void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
+    void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+    void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
+    void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+    void OnOrderEventListChange(TCorretora*, TRoteamentoAccount* Account,
+                                const std::vector<KrovanOrderEventRec>& Events, TRoteamentoOrder* Order) override {
+      lstHeard.push_back(
+          fmt::format("{} {} {}", Account->AccountID(), Events.size(), Order ? Order->ClOrdID() : "nil"));
+    }
+    void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+    void OnGHPInfoChange(TCorretora*) override {}
+  } listener;
+  const TStatisticCapture statistics;
+  Broker(5, {"A1"});
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+  Post(TMessage(WM_KROVAN_EVENT_HISTORY_RETURN,
+                KrovanOrderEventHistoryReturnRec{.nBrokerID = 5,
+                                                 .strAccountID = "A1",
+                                                 .strClOrdID = "C404",
+                                                 .lstEvent = {{.strClOrdID = "C404"}, {.strClOrdID = "C404"}}}));
+  Post(TMessage(WM_KROVAN_EVENT_HISTORY_RETURN,
+                KrovanOrderEventHistoryReturnRec{.nBrokerID = 5, .strAccountID = "ZZ", .lstEvent = {{}}}));
+  PumpMessages();
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+  EXPECT_THAT(listener.lstHeard, ElementsAre("A1 2 nil"));
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stRotAccountNotFound), ElementsAre("ProcessEventHistoryReturn|0|0"));
+  EXPECT_TRUE(m_Log.Contains(
+      "#Log#RotOptional TRoteamentoManager.ProcessEventHistoryReturn : Error : AccountNotFound BrokerID=5 Conta=ZZ"));
+  EXPECT_FALSE(m_Log.Contains("#Log#Error       TRoteamentoManager.ProcessEventHistoryReturn"));
+}
+
+// Each handler that needs an existing account counts one that is not found under its own name and says so on the
+// error log.
+TEST_F(BackOfficeResults, AnAccountNotFoundIsCountedAndNamedByEachHandler) {
+  const TStatisticCapture statistics;
+  Broker(5, {"A1"});
+  Post(TMessage(WM_KROVAN_TRADE_CHECKSUM_RETURN,
+                KrovanTradeHistoryChecksumRec{.nBrokerID = 5, .strAccount = "ZZ", .nChecksum = 4'000'000'000U}));
+  Post(TMessage(WM_TESOURO_USERORDER_LIST, std::int32_t{5}, std::string("ZZ"), std::vector<TesouroUserOrderRec>{}));
+  Post(TMessage(WM_KROVAN_TRADE_HISTORY_RETURN,
+                KrovanTradeHistoryListRec{.nBrokerID = 5,
+                                          .strAccount = "ZZ",
+                                          .lstTrades = {{.dtDate = EncodeDateTime(2026, 12, 21, 10, 0, 0, 0)},
+                                                        {.dtDate = EncodeDateTime(2026, 12, 22, 11, 0, 0, 0)}}}));
+  // The account that exists hears its checksum.
+  Post(TMessage(WM_KROVAN_TRADE_CHECKSUM_RETURN,
+                KrovanTradeHistoryChecksumRec{.nBrokerID = 5, .strAccount = "A1", .nChecksum = 4'000'000'000U}));
+  PumpMessages();
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stRotAccountNotFound),
+              ElementsAre("ProcessTradeChecksum|0|0", "ProcessTesouroUserOrderList|0|0", "ProcessTradeHistory|0|0"));
+  for (const char* line :
+       {"#Log#Error       TRoteamentoManager.ProcessTradeChecksum : Error : AccountNotFound BrokerID=5 Conta=ZZ",
+        "#Log#Error       TRoteamentoManager.ProcessTesouroUserOrderList : Error : AccountNotFound BrokerID=5 Conta=ZZ",
+        "TRoteamentoManager.ProcessTradeChecksum : BrokerID=5 Conta=A1 Checksum=4000000000"}) {
+    EXPECT_TRUE(m_Log.Contains(line)) << line;
+  }
+  // The summary names the first and the last trade.
+  EXPECT_TRUE(m_Log.Contains(
+      "#Log#Error       TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID=5 Conta=ZZ "
+      "TotalTrades=2 FistDate=" +
+      DateTimeToLogStr(EncodeDateTime(2026, 12, 21, 10, 0, 0, 0)) +
+      " LastDate=" + DateTimeToLogStr(EncodeDateTime(2026, 12, 22, 11, 0, 0, 0))));
+}
+
+// The challenge state of an account reaches it and its back-office listeners; for an account that is not found
+// nothing is told.
+TEST_F(BackOfficeResults, ChallengeAnswersTellTheBackOfficeListenersOfTheirAccountOnly) {
+  Broker(5, {"A1"});
+  KrovanAccountChallengeUpdateRec update;
+  update.nBrokerID = 5;
+  update.strAccount = "A1";
+  KrovanAccountChallengeInfoRec info;
+  info.nBrokerID = 5;
+  info.strAccount = "A1";
+  Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, update));
+  Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, info));
+  update.strAccount = "ZZ";
+  info.nBrokerID = 6;
+  Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, update));
+  Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, info));
+  PumpMessages();
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("info A1", "info A1"));
+  TCorretora* broker = nullptr;
+  EXPECT_FALSE(m_Manager->TryGetBrokerByID(6, broker));
 }
 
 }  // namespace

@@ -198,6 +198,56 @@ TEST_F(SubAccountResults, AShortRiskListTellsOfEachChangedAccountALongOneOnceFor
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessRiskAccountList : TotalAcc=10 BrokerID=5"));
 }
 
+// What names no account that can be had changes nothing; the rest of its list still counts.
+TEST_F(SubAccountResults, AResultWithoutAnAccountChangesNothingAndTheRestOfItsListIsApplied) {
+  TRiskAccountMap definitions;
+  definitions.emplace("", RiskDefinition(""));
+  definitions.emplace("A1", RiskDefinition("A1"));
+  Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{5}, std::move(definitions));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessRiskAccountList: Account not found "));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk A1"));
+  ASSERT_NE(Account("A1")->AccountRisk(), nullptr);
+
+  m_Listener.lstHeard.clear();
+  Post(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, std::int32_t{5},
+       KrovanSubAccountGroupReturn{
+           .nBrokerID = 5,
+           .strAccountID = "",
+           .lstSubAccountGroups = {{.strName = "Mesa", .nSubAccountGroupID = 3, .bValid = true}}});
+  EXPECT_TRUE(m_Listener.lstHeard.empty());
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessSubAccountGroupList : Corretora=5 Conta= Count=1 Notify=False"));
+}
+
+// The broker's risk groups are told when they change; a sub-account's loss limits when they differ from its own.
+TEST_F(SubAccountResults, RiskGroupsAndLossLimitsAreToldOnlyWhenTheyChange) {
+  const std::vector<KrovanRiskGroupRec> groups{{.bValid = true, .nGroupID = 4, .strName = "Day"}};
+  Post(WM_KROVAN_RISK_GROUP_RETURN, std::int32_t{6}, groups);
+  // A message without its list changes nothing.
+  Post(WM_KROVAN_RISK_GROUP_RETURN, std::int32_t{6});
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("groups"));
+
+  m_Listener.lstHeard.clear();
+  Post(WM_KROVAN_SUBACCOUNT_LIST_RETURN, std::int32_t{5},
+       KrovanSubAccountReturn{.nBrokerID = 5,
+                              .strAccountID = "A1",
+                              .lstSubAccounts = {{.strAccountID = "A1", .strSubAccountID = "S1", .bValid = true}}});
+  m_Listener.lstHeard.clear();
+  const std::vector<KrovanSubAccountLosses> losses{{.nBrokerID = 5,
+                                                    .strAccountID = "A1",
+                                                    .strSubAccountID = "S1",
+                                                    .curMaxMonthlyLoss = Currency::FromFloat(100),
+                                                    .curMaxTotalLoss = Currency::FromFloat(300)}};
+  Post(WM_KROVAN_SUBACCOUNT_LOSSES, std::int32_t{5}, losses);
+  Post(WM_KROVAN_SUBACCOUNT_LOSSES, std::int32_t{5}, losses);
+  Post(WM_KROVAN_SUBACCOUNT_LOSSES, std::int32_t{77}, losses);
+  Post(WM_KROVAN_SUBACCOUNT_LOSSES, std::int32_t{5}, std::vector<KrovanSubAccountLosses>{});
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("plan A1"));
+  TCorretora* broker = nullptr;
+  EXPECT_FALSE(m_Manager->TryGetBrokerByID(77, broker));
+  EXPECT_EQ(Account("A1")->GetSubAccountByID("S1")->MaxTotalLoss(), Currency::FromFloat(300));
+}
+
 TEST_F(SubAccountResults, ANilRiskListIsOnlyLogged) {
   Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{5});
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessRiskAccountList : TotalAcc=Nil"));
@@ -297,6 +347,19 @@ TEST_F(SubAccountResults, TreasuryTitlesAndOrdersReachTheTreasuryListeners) {
   m_Manager->RequeuePendingByBroker(5);
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("titles A9"));
+}
+
+// A run takes at most 100 title lists and asks for the next while lists remain.
+TEST_F(SubAccountResults, TreasuryTitleListsAreTakenAHundredARun) {
+  const auto pumpsFor = [&](int nLists) {
+    for (int i = 0; i < nLists; ++i) {
+      m_Manager->SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A1"});
+    }
+    return PumpMessages();
+  };
+  EXPECT_EQ(pumpsFor(99), 1u);
+  EXPECT_EQ(pumpsFor(201), 3u);
+  EXPECT_EQ(m_Listener.lstHeard.size(), 300u);
 }
 
 TEST_F(SubAccountResults, ATreasuryStateChangeGoesToTheTreasuryManagerOnce) {
