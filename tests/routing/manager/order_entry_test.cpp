@@ -1006,6 +1006,32 @@ TEST_F(OrderEntryTest, ACancelOrChangeWithoutThePasswordSendsNothing) {
   EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
 }
 
+// A cancel or change that names no client order id is for no known order, not for one that the server reported with a
+// VelmarID of 0: no confirmation is asked for the cancel, which the broker alone answers, and the change goes nowhere.
+TEST_F(OrderEntryTest, ACancelOrChangeThatNamesNoOrderIsForNoKnownOrder) {
+  TRoteamentoOrder* sent = m_Manager->SendOrder(Limit(10.00));
+  ASSERT_NE(sent, nullptr);
+  m_Manager->SafeAddFullOrder(Report(*sent, "X1", TOrderStatus::bstNew, 555, 0));
+  PumpMessages();
+  const TRoteamentoOrder* reported = m_Manager->GetOrder("X1", -1);
+  ASSERT_NE(reported, nullptr);
+  ASSERT_EQ(reported->VelmarID(), 0);
+  m_Feed.Take();
+  m_Log.Take();
+  m_Settings.SetConfirmCancel(true);
+  m_Manager->SendCancel(
+      {.AccDesc = TAccountDescription(10, "A1"), .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
+      {.bIgnoreConfirmation = false});
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SendCancel : Origem=DLL Janela= ConfirmForm=False Confirmed=True"))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << m_Log.Text();
+  // A change needs its order: without one it sends nothing.
+  EXPECT_EQ(m_Manager->SendOrderChange(KeepingChange("", m_strDigest), {.bIgnoreConfirmation = true}), -1);
+  EXPECT_TRUE(m_Log.Contains("ClOrdID= TaskID=-1 Origem=DLL ERROR=Unable to send order modify Order nil=True"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE).empty());
+}
+
 // A change waits for the user only when the settings ask for it and the caller does not lift it; with no form to
 // show, waiting means refused.
 TEST_F(OrderEntryTest, AChangeIsRefusedOnlyWhenTheSettingsAskForAConfirmationThatTheCallerDoesNotLift) {

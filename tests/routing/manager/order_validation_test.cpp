@@ -41,6 +41,9 @@ TEST(PriceToSendOrderTest, CutsTowardZeroOntoTheGrid) {
       {2, 10.04, 0.05, 10.00, true},
       {1, 1234567.8, 0.1, 1234567.8, false},
       {2, 5, 0, 0, false},
+      // A quotient of one digit before its separator: 7.40000000 reads as 7.
+      {2, 0.074, 0.01, 0.07, false},
+      {2, -0.074, 0.01, -0.07, false},
   };
   for (const TCase& entry : cases) {
     const TLogCapture log;
@@ -285,6 +288,40 @@ TEST_F(OrderValidationTest, QuantityRefusalsInTheirOrder) {
   }
 }
 
+// The minimum is shown in the asset's own units: whole, with four decimals on exchange '3', else with the asset's
+// quantity digits (two at least).
+TEST_F(OrderValidationTest, TheMinimumQuantityIsShownInTheAssetsUnits) {
+  const auto pair = [this](const std::string& ticker, std::uint8_t exchange) -> const TAsset& {
+    TNewTickerInfo info = test::TTestLoader::PairInfo(ticker, exchange);
+    info.nQtdDigits = 3;
+    info.dQtdIncrement = 0.001;
+    return m_Market.Add(info);
+  };
+  const TAsset& spot = pair("BTC/USDT", 'Q');
+  const TAsset& future = pair("ETH/USDT", '3');
+  ASSERT_DOUBLE_EQ(spot.QtdRotIncrement(), 0.001);
+  ASSERT_DOUBLE_EQ(future.QtdRotIncrement(), 0.001);
+  ASSERT_TRUE(spot.HasNewInfoData());
+  ASSERT_EQ(spot.QtdDigits(), 3);
+  struct TCase {
+    const TAsset& Asset;
+    std::int64_t nMinQtd;  // in routing units of 0.001
+    std::string strShown;
+  };
+  const TCase cases[] = {
+      {spot, 5'000, "5"},
+      {spot, 1'500, "1.500"},
+      {future, 5'000, "5"},
+      {future, 1'500, "1.5000"},
+  };
+  for (const TCase& entry : cases) {
+    std::string message;
+    EXPECT_FALSE(ValidateOrderQtd(nullptr, message, entry.Asset.AssetID(), true, 1, 0, 1, entry.nMinQtd))
+        << entry.Asset.Ticker() << " " << entry.nMinQtd;
+    EXPECT_EQ(message, "Minimum order quantity must be (" + entry.strShown + ")") << entry.Asset.Ticker();
+  }
+}
+
 TEST_F(OrderValidationTest, ApparentQuantity) {
   const TAssetIdentifier& id = m_Stock.AssetID();
   struct TCase {
@@ -334,6 +371,11 @@ TEST_F(OrderValidationTest, MarketOrderByTotalBuysAtTheBestOffer) {
   request.dPrice = 990;
   EXPECT_EQ(GetMarketOrderQtd(request), 100);
 
+  // A side that is neither a buy nor a sell has no opposite offer: the quantity stays as given.
+  request.Side = TOrderSide::bosBuyMinus;
+  EXPECT_EQ(GetMarketOrderQtd(request), 1);
+
+  request.Side = TOrderSide::bosBuy;
   request.AssetID = {"NOSUCH3", 'B'};
   EXPECT_EQ(GetMarketOrderQtd(request), 1);
 }
@@ -448,8 +490,9 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
       // 5.06 / 0.1 rounds up to 51: 510 steps.
       {5.06, 510, true, ""},
       {5.06, 511, false, "The chosen quantity cannot be higher than the configured max quantity (5.1)"},
-      // 10 x 1e19 does not fit in 64 bits.
+      // 10 x 1e19 does not fit in 64 bits, nor does 10 x 2e18.
       {1e18, 100, false, RotText("SymbolBlocked")},
+      {2e17, 100, false, RotText("SymbolBlocked")},
   };
   for (const TCase& entry : cases) {
     settings.SetMaxQtd(entry.dMaxQtd);
@@ -460,6 +503,35 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
   std::string message;
   EXPECT_FALSE(ValidateOrderQtd(&settings, message, {"NOSUCH/USD", 'Q'}, false, 100, 0, 1, 1));
   EXPECT_EQ(message, RotText("SymbolBlocked"));
+}
+
+// The maximum in a refusal is shown with the asset's quantity digits on exchange '$', and with the digits that its lot
+// needs elsewhere.
+TEST_F(OrderValidationTest, TheMaximumInARefusalIsShownWithTheDigitsOfTheExchange) {
+  TRotConfigManager settings;
+  settings.SetMaxDefaultQtdEnabled(true);
+  settings.SetMaxQtd(5.04);
+  const auto pair = [this](const std::string& ticker, std::uint8_t exchange) -> const TAsset& {
+    TNewTickerInfo info = test::TTestLoader::PairInfo(ticker, exchange);
+    info.nQtdDigits = 3;
+    info.dQtdIncrement = 0.001;
+    info.nLote = 10;
+    return m_Market.Add(info);
+  };
+  const struct {
+    const TAsset& Asset;
+    std::string strShown;
+  } cases[] = {{pair("BTC/USDT", '$'), "5.040"}, {pair("ETH/USDT", 'Q'), "5.04"}};
+  for (const auto& entry : cases) {
+    ASSERT_EQ(entry.Asset.QtdDigits(), 3);
+    ASSERT_EQ(entry.Asset.RealQtdDigits(), 2) << "a lot of 0.01 needs two digits";
+    std::string message;
+    // 5.04 is 5,040 steps of 0.001.
+    EXPECT_TRUE(ValidateOrderQtd(&settings, message, entry.Asset.AssetID(), false, 5'040, 0, 1, 1)) << message;
+    EXPECT_FALSE(ValidateOrderQtd(&settings, message, entry.Asset.AssetID(), false, 5'050, 0, 1, 1));
+    EXPECT_EQ(message, "The chosen quantity cannot be higher than the configured max quantity (" + entry.strShown + ")")
+        << entry.Asset.Ticker();
+  }
 }
 
 TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
