@@ -84,6 +84,13 @@ TEST_F(RulesMessages, ASubAccountListWaitsForItsLastAndASingleSubAccountGoesAtOn
   Receive(c_SubAccount, TFields().Text8("").Text8("S4").U16BigEndian(0).Zeros(6).U8(0).U8(0));
   EXPECT_EQ(m_Manager.Discard(), 0U);
   ExpectEveryCutRefused(c_SubAccount, SubAccount("S5", false, false), SubAccount("S5", false, false).Size());
+
+  // A prefix of no account is dropped; the account's own list holds only its own.
+  Receive(TBrokerMessage::SubAccountPrefix, TFields().Text8("").I32(1).Text8("WDO").U8('F').I64(5).U8(1));
+  Receive(TBrokerMessage::SubAccountPrefix, TFields().Text8("A").I32(1).Text8("WIN").U8('F').I64(5).U8(1));
+  Receive(SeriesEnd("A", TSeries::SubAccountPrefixes, 1));
+  EXPECT_THAT(Posted<std::vector<ForexPrefixRequest>>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN),
+              ElementsAre(Field(&ForexPrefixRequest::strPrefix, "WIN")));
 }
 
 // A plan up to its largest interest-rate position, the part that every server sends.
@@ -668,6 +675,48 @@ TEST_F(RulesMessages, AssetGroupsJoinUntilTheLastAndADuplicateLeavesThemAsTheyWe
 
 TBytes RiskAnswer(std::uint8_t nKind, std::int32_t nVersion, const TFields& body) {
   return Frame(TFromServer::RiskService, TFields().U8(nKind).I32(nVersion).Append(body));
+}
+
+// A failed change of a simulator's balance is shown to the user, unless its layout is newer than we know.
+TEST_F(RulesMessages, ABalanceChangeAnswerOfANewerLayoutHasNoEffect) {
+  const auto answer = [&](std::int32_t nVersion) {
+    Receive(RiskAnswer(0, nVersion, TFields().I32(1).I32(c_nBroker).I64(3).Text16("A").U8(0).Text16("no")));
+  };
+  const auto popUps = [&] { return m_Log.Count("[EmptyHandle] | Message=WM_NEW_POPUP"); };
+  answer(1);
+  EXPECT_EQ(popUps(), 0);
+  answer(0);
+  EXPECT_EQ(popUps(), 1);
+  // A short one is dropped and the connection stays.
+  EXPECT_NO_THROW(Receive(RiskAnswer(0, 0, TFields().I32(1).I32(c_nBroker))));
+  EXPECT_EQ(popUps(), 1);
+}
+
+// The price of an order for a broker that has not yet said its protocol version goes out in ten-thousandths.
+TEST_F(RulesMessages, AnOrderForABrokerOfNoKnownVersionSendsItsPriceScaled) {
+  auto peer = LogIn();
+  constexpr std::int32_t c_nUnknownBroker = 99;
+  RoteamentoSendOrder({.nMessageID = 1,
+                       .nVelmarID = 77,
+                       .nBrokerID = c_nUnknownBroker,
+                       .strAccountID = "A",
+                       .strSubAccountID = "S",
+                       .AssetID = {"PETR4", 'B'},
+                       .dPrice = 10.03125,
+                       .nQtd = 100,
+                       .TipoOrdem = TOrderType::botLimit,
+                       .Side = TOrderSide::bosBuy,
+                       .strSenha = "pw",
+                       .TipoStop = TStopType{200},
+                       .dStopPrice = 9,
+                       .TradeStrategy = TBrokerStrategyType::stDayTrade,
+                       .ostOrigin = TOrderOrigin{99},
+                       .nWalletID = 7,
+                       .strMEMO = "\xC3\xA7\xE2\x82\xAC",
+                       .nCallID = -1});
+  TBytes expected = NewOrderRequest{.Terms = {.nScaledPrice = 100'312}}.Bytes();
+  expected[4] = c_nUnknownBroker;
+  peer.Expect(expected);
 }
 
 TEST_F(RulesMessages, TheRiskServicesAnswersGoEachToItsReceiver) {
