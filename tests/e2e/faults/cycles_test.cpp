@@ -33,6 +33,15 @@ namespace fs = std::filesystem;
 using std::chrono::steady_clock;
 using testing::IsEmpty;
 
+// How long one finalisation may take. The sanitizers slow every thread several times over, and their stages run the
+// suite side by side on a loaded machine; the bound stays below the 5 s that finalising waits for the send queue at
+// most.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds c_FinalizeLimit{4};
+#else
+constexpr std::chrono::seconds c_FinalizeLimit{2};
+#endif
+
 std::string ReadLine(const fs::path& path) {
   std::string line;
   std::getline(std::ifstream(path), line);
@@ -205,8 +214,8 @@ TEST_F(Cycles, EachStageOfLoginFinalisesQuicklyAndLeavesNothingBehind) {
       slowest = fmt::format("cycle {}, stage {}:{}", cycle, index, release.SlowLinesSinceMark(100'000));
     }
     times.push_back(took);
-    EXPECT_LT(took, std::chrono::seconds(2)) << "cycle " << cycle << ", stage " << index << ", seed " << m_nSeed
-                                             << ", steps of 100 ms or more:" << release.SlowLinesSinceMark(100'000);
+    EXPECT_LT(took, c_FinalizeLimit) << "cycle " << cycle << ", stage " << index << ", seed " << m_nSeed
+                                     << ", steps of 100 ms or more:" << release.SlowLinesSinceMark(100'000);
     EXPECT_EQ(MeasureSettled(ports, before), before) << "cycle " << cycle << ", seed " << m_nSeed;
   }
   SetSilent(TStage::slNone);
