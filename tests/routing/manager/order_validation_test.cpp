@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "assets/ticker_info_manager.h"
 #include "core/log_text.h"
 #include "core/translator.h"
 #include "model/routing/order_requests.h"
@@ -221,6 +222,18 @@ TEST_F(OrderValidationTest, NegativePricesBySubType) {
     EXPECT_EQ(GetNoPriceValue(id), entry.bAllows ? -999999 : -1) << label;
     EXPECT_EQ(IsValidOrderPrice(id, false, -20), entry.bAllows) << label;
   }
+}
+
+// An asset that has no ticker information yet is given one, which asks the server for it; until it comes, only a roll
+// between two contracts may trade below zero.
+TEST_F(OrderValidationTest, AnAssetWithoutInformationGetsItAskedForAndOnlyARollGoesBelowZero) {
+  const TAssetIdentifier roll{"WDOF25G25", 'F'};
+  const TAssetIdentifier plain{"WDOF25", 'F'};
+  ASSERT_EQ(m_Market->TickerInfoManager().GetTicker(roll), nullptr);
+  EXPECT_TRUE(AllowsNegativePrice(roll));
+  EXPECT_FALSE(AllowsNegativePrice(plain));
+  EXPECT_NE(m_Market->TickerInfoManager().GetTicker(roll), nullptr);
+  EXPECT_NE(m_Market->TickerInfoManager().GetTicker(plain), nullptr);
 }
 
 // A price goes out in ten-thousandths of an Int64: what is not finite, or does not fit, is no price for any asset.
