@@ -1032,6 +1032,64 @@ TEST_F(OrderEntryTest, ACancelOrChangeThatNamesNoOrderIsForNoKnownOrder) {
   EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE).empty());
 }
 
+// The summary of operations keeps the last quantity of each asset whose request reached its broker, whether the broker
+// sent it or not; a request refused before that leaves it as it was.
+TEST_F(OrderEntryTest, TheOperationSummaryKeepsWhatReachedTheBroker) {
+  const std::string key = m_Stock.AssetID().ToString();
+  // The summary leaves out the accounts of test brokers.
+  const auto request = [this](std::int64_t nQtd, std::int32_t nBrokerID = 10) {
+    SendOrderRec order = Limit(10.00, nQtd, nBrokerID);
+    order.AccDesc.bCorretoraIsTest = false;
+    return order;
+  };
+  ASSERT_NE(m_Manager->SendOrder(request(300)), nullptr);
+  ASSERT_EQ(m_Settings.OperationSummary().count(key), 1u);
+  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 300);
+  SendOrderRec noAccount = request(400);
+  noAccount.AccDesc.strAccountID = "B9";
+  EXPECT_EQ(m_Manager->SendOrder(noAccount), nullptr);
+  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 400);
+  EXPECT_EQ(m_Manager->SendOrder(request(500, 99)), nullptr);
+  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 400);
+  SendOrderRec noPassword = request(600);
+  noPassword.strPassword.clear();
+  EXPECT_EQ(m_Manager->SendOrder(noPassword), nullptr);
+  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 600) << "the password is asked at the broker's door";
+  EXPECT_EQ(m_Manager->SendOrder(request(0)), nullptr);
+  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 600);
+}
+
+// A definition that the request carries goes with it, whatever strategy the caller names.
+TEST_F(OrderEntryTest, TheRequestsOwnDefinitionGoesBeforeANamedOne) {
+  BrokerDesc withBrackets = Definition(10);
+  withBrackets.bHasOCOSupport = true;
+  m_Broker.UpdateBrokerDefinition(withBrackets);
+  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Manager->SpecialOrderManager()->AddDefinition("Wide", PercentBracket(0.5, 0.5), true);
+  m_Feed.Take();
+  SendOrderRec request = Limit(10.00);
+  request.ClientDefinition = PercentBracket(0.3, 0.3);
+  ASSERT_NE(m_Manager->SendOrder(request, "Wide"), nullptr) << m_Log.Text();
+  auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
+  ASSERT_EQ(bracketed.size(), 1u);
+  const auto& definition = std::get<1>(bracketed[0]);
+  ASSERT_TRUE(definition.has_value());
+  EXPECT_DOUBLE_EQ(definition->lstProfitRules.at(0).dPriceDelta, 0.3);
+}
+
+// A forced confirmation has no wallet warning to give for an account that names its wallet: the request counts as
+// confirmed and goes on to the broker, which here wants the wallet service.
+TEST_F(OrderEntryTest, AForcedConfirmationOfAWalletsAccountIsConfirmed) {
+  SendOrderRec request = Limit(10.00);
+  request.AccDesc.nWalletID = 7;
+  EXPECT_EQ(m_Manager->SendOrder(request, {.bForceShowConfirm = true}), nullptr);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ConfirmSendOrderWitParam : Origem=DLL Janela= ConfirmForm=False "
+                     "Confirmed=True"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("Route= ERROR=No server connection")) << m_Log.Text();
+}
+
 // A change waits for the user only when the settings ask for it and the caller does not lift it; with no form to
 // show, waiting means refused.
 TEST_F(OrderEntryTest, AChangeIsRefusedOnlyWhenTheSettingsAskForAConfirmationThatTheCallerDoesNotLift) {
