@@ -24,11 +24,10 @@ std::optional<std::string> FindSubKey(const TRegistryKey& key, const std::string
   for (std::string& candidate : candidates) {
     if (key.SubKey(candidate.append(suffix)).Exists()) return candidate;
   }
-  for (std::string& subKey : key.SubKeyNames()) {
-    if (!subKey.starts_with(name + '-')) continue;
-    return key.SubKey(subKey.append(suffix)).Exists() ? std::optional(subKey) : std::nullopt;
-  }
-  return std::nullopt;
+  // A broker's accounts each keep a key here, so the store finds this one without listing the others.
+  std::optional<std::string> subKey = key.FirstSubKeyNameStartingWith(name + '-');
+  if (!subKey || !key.SubKey(subKey->append(suffix)).Exists()) return std::nullopt;
+  return subKey;
 }
 
 }  // namespace

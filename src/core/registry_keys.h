@@ -39,7 +39,8 @@ const TRegistryKeys& RegistryKeys();
 inline const std::string& ProgramRegistryKey() { return RegistryKeys().strBase; }
 
 // The path of the sub-key of `key` that holds the settings of `name`, where a name may carry a "-" and a suffix: the
-// name itself, else its part before the "-", else the first sub-key "<name>-...". With none of them, the first.
+// name itself, else its part before the first "-", else the first sub-key, in the registry's order, whose name begins
+// with "<name>-" spelt as `name` is. With none of them, the first.
 std::string FindRegKeyPath(std::string_view name, std::string_view key);
 // The same with `suffix` after each candidate, but not after the name that is returned when none exists.
 std::string FindRegKeyPathWithSuffix(std::string_view name, std::string_view suffix, std::string_view key);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,8 @@ constexpr std::string_view kBinary = "binary";
 
 using TRow = std::vector<std::string>;
 
+std::atomic<std::uint64_t> g_nStoreSteps{0};
+
 class TDatabase {
  public:
   explicit TDatabase(const std::string& path) {
@@ -56,6 +59,8 @@ class TDatabase {
     std::vector<TRow> rows;
     int result = SQLITE_OK;
     while ((result = sqlite3_step(statement.get())) == SQLITE_ROW) rows.push_back(CurrentRow(statement.get()));
+    g_nStoreSteps.fetch_add(sqlite3_stmt_status(statement.get(), SQLITE_STMTSTATUS_VM_STEP, 1),
+                            std::memory_order_relaxed);
     if (result != SQLITE_DONE) Check(result);
     return rows;
   }
@@ -179,6 +184,13 @@ void AddKey(const TStore& store, std::string_view path) {
   store->Run("INSERT INTO keys VALUES (?, ?, ?)", Folded(path), Folded(parent), path.substr(separator + 1));
 }
 
+// The least text after all those that begin with `prefix`, in the store's byte order; empty when no text is.
+std::string PastPrefix(std::string prefix) {
+  while (!prefix.empty() && prefix.back() == '\xFF') prefix.pop_back();
+  if (!prefix.empty()) ++prefix.back();
+  return prefix;
+}
+
 std::vector<std::string> FirstColumn(std::vector<TRow> rows) {
   std::vector<std::string> values;
   for (TRow& row : rows) values.push_back(std::move(row.front()));
@@ -275,6 +287,23 @@ std::vector<std::string> TRegistryKey::SubKeyNames() const {
   return FirstColumn(TStore()->Run("SELECT name FROM keys WHERE parent = ? ORDER BY path", Folded(m_strPath)));
 }
 
+std::optional<std::string> TRegistryKey::FirstSubKeyNameStartingWith(std::string_view prefix) const {
+  // A path is folded as a whole, so the sub-keys whose names begin with the prefix in any case lie together in the
+  // index, and only those are read.
+  const std::string parent = Folded(m_strPath);
+  const std::string first = m_strPath.empty() ? Folded(prefix) : fmt::format("{}\\{}", parent, Folded(prefix));
+  const std::string past = PastPrefix(first);
+  const TStore store;
+  std::vector<TRow> rows =
+      past.empty() ? store->Run("SELECT name FROM keys WHERE parent = ? AND path >= ? ORDER BY path", parent, first)
+                   : store->Run("SELECT name FROM keys WHERE parent = ? AND path >= ? AND path < ? ORDER BY path",
+                                parent, first, past);
+  for (TRow& row : rows) {
+    if (row.front().starts_with(prefix)) return std::move(row.front());
+  }
+  return std::nullopt;
+}
+
 bool TRegistryKey::ValueExists(std::string_view name) const {
   return !TStore()->Run("SELECT 1 FROM entries WHERE path = ? AND id = ?", Folded(m_strPath), Folded(name)).empty();
 }
@@ -368,6 +397,8 @@ void TRegIniFile::WriteInteger(std::string_view section, std::string_view name, 
 void TRegIniFile::WriteBool(std::string_view section, std::string_view name, bool value) const {
   WriteInteger(section, name, value ? 1 : 0);
 }
+
+std::uint64_t RegistryStoreSteps() { return g_nStoreSteps.load(std::memory_order_relaxed); }
 
 void CloseRegistry() {
   const std::lock_guard lock(StoreState().Lock);

@@ -34,6 +34,8 @@ class TRegistryKey {
   void MoveTo(const TRegistryKey& target) const;
   // Sorted without regard to case.
   std::vector<std::string> SubKeyNames() const;
+  // The first of `SubKeyNames` that begins with `prefix`, minding case; the store looks at no other sub-key.
+  std::optional<std::string> FirstSubKeyNameStartingWith(std::string_view prefix) const;
 
   bool ValueExists(std::string_view name) const;
   bool DeleteValue(std::string_view name) const;
@@ -80,6 +82,10 @@ class TRegIniFile {
  private:
   TRegistryKey m_Key;
 };
+
+// The steps that the store's statements have taken in this process: a measure of its work that does not depend on the
+// machine or its load.
+std::uint64_t RegistryStoreSteps();
 
 // Lets go of the store's file. The next use opens the store of the data folder as it is then.
 void CloseRegistry();

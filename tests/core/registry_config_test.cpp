@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "core/array_utils.h"
@@ -35,6 +37,40 @@ TEST_F(RegistryConfig, FindsTheKeyOfANameWithOrWithoutItsDashPart) {
   for (const auto& [name, suffix, found] : cases) {
     EXPECT_EQ(FindRegKeyPathWithSuffix(name, suffix, "Key"), "Key\\" + found) << name << ' ' << suffix;
   }
+}
+
+// Keys are found whatever their case, but a key that only begins like the name must begin with it as spelt; of
+// several such keys the first in the registry's order, which ignores case, is the one, with the suffix or not at all;
+// only the first "-" of a name splits it.
+TEST_F(RegistryConfig, AKeyThatBeginsWithTheNameMustMatchItsCaseAndTheFirstInOrderWins) {
+  CreateRegKeys("Key", std::vector<std::string>{"F-B", "F-a", "f-0", "G-1", "h-1", "H-2", "J-1", "J-2", "J-2x", "Kx"});
+  const std::array<std::string, 3> cases[] = {{"F", "", "F-a"},       {"f", "", "f-0"}, {"g-1", "", "g-1"},
+                                              {"G-1-2", "", "G-1-2"}, {"h", "", "h-1"}, {"H", "", "H-2"},
+                                              {"J", "x", "J"},        {"j", "x", "j"},  {"k-1", "X", "kX"},
+                                              {"K", "x", "Kx"},       {"F-", "", "F-"}};
+  for (const auto& [name, suffix, found] : cases) {
+    EXPECT_EQ(FindRegKeyPathWithSuffix(name, suffix, "Key"), "Key\\" + found) << name << ' ' << suffix;
+  }
+}
+
+// Each account of a broker looks for its key among those that the accounts before it saved: the store's work for
+// the look-ups grows with the number of accounts, not with its square.
+TEST_F(RegistryConfig, TheLookUpsOfABrokersAccountsCostTheStoreInProportionToTheirNumber) {
+  const auto stepsOfLookUps = [](const std::string& broker, int accounts) {
+    std::uint64_t steps = 0;
+    for (int i = 0; i < accounts; ++i) {
+      const std::uint64_t before = RegistryStoreSteps();
+      const std::string path = FindRegKeyPath(fmt::format("{}-{}", 100000 + i, i % 10), broker);
+      steps += RegistryStoreSteps() - before;
+      TRegistryKey(path).WriteString("RiskCurrency", "BRL");
+    }
+    return steps;
+  };
+  const std::uint64_t few = stepsOfLookUps("Key\\10", 300);
+  const std::uint64_t many = stepsOfLookUps("Key\\20", 1200);
+  // Four times the accounts: four times the work, where a listing of the keys for each would take sixteen.
+  EXPECT_GT(few, 0u);
+  EXPECT_LE(many, 4 * few + 4 * few / 10);
 }
 
 TEST_F(RegistryConfig, AReadStoresItsDefaultUnlessThereIsAText) {

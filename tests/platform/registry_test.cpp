@@ -68,6 +68,34 @@ TEST_F(Registry, DeletingATreeSparesKeysThatOnlyBeginAlike) {
   EXPECT_EQ(m_Key.SubKey("a]").ReadBool("v"), true);
 }
 
+// Names sort as their upper case does, and only the key's own sub-keys count, spelt exactly as the prefix.
+TEST_F(Registry, TheFirstSubKeyOfAPrefixMindsCaseButIsFirstInTheOrderThatIgnoresIt) {
+  for (const char* path : {"F-B", "F-a", "f-0", "k-1\\K-2", "F", "F.", "F,1", "Ação-1"}) m_Key.SubKey(path).Create();
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"F-", "F-a"},        {"f-", "f-0"},           {"F-B", "F-B"}, {"F-b", std::nullopt},
+      {"K-", std::nullopt}, {"k-", "k-1"},           {"F", "F"},     {"F-C", std::nullopt},
+      {"Ação-", "Ação-1"},  {"AÇÃO-", std::nullopt}, {"", "Ação-1"}};
+  for (const auto& [prefix, first] : cases) EXPECT_EQ(m_Key.FirstSubKeyNameStartingWith(prefix), first) << prefix;
+  EXPECT_EQ(m_Key.SubKey("missing").FirstSubKeyNameStartingWith(""), std::nullopt);
+  EXPECT_EQ(TRegistryKey("").FirstSubKeyNameStartingWith("Soft"), "Software");
+}
+
+// The broker's accounts each keep a key beside the one looked for: finding it costs the store as much among a
+// thousand as among ten.
+TEST_F(Registry, TheFirstSubKeyOfAPrefixIsFoundWithoutReadingTheOthers) {
+  const auto stepsOfALookUp = [](const TRegistryKey& key, int siblings) {
+    for (int i = 0; i < siblings; ++i) key.SubKey(std::to_string(100000 + i)).Create();
+    key.SubKey("555-1").Create();
+    const std::uint64_t before = RegistryStoreSteps();
+    EXPECT_EQ(key.FirstSubKeyNameStartingWith("555-"), "555-1");
+    EXPECT_EQ(key.FirstSubKeyNameStartingWith("556-"), std::nullopt);
+    return RegistryStoreSteps() - before;
+  };
+  const std::uint64_t few = stepsOfALookUp(m_Key.SubKey("Few"), 10);
+  EXPECT_GT(few, 0u);
+  EXPECT_EQ(stepsOfALookUp(m_Key.SubKey("Many"), 1000), few);
+}
+
 TEST_F(Registry, TheIniViewStoresTextAndWritesNothingOnARead) {
   const TRegIniFile ini(m_Key.Path());
   ini.WriteBool("Section", "on", true);
