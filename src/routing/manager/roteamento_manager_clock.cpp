@@ -2,6 +2,7 @@
 // between the machine's clock and the server's, which is carried from one run to the next.
 #include <fmt/format.h>
 
+#include <cmath>
 #include <utility>
 
 #include "core/globals.h"
@@ -23,6 +24,13 @@ namespace {
 
 constexpr std::string_view c_strDeltaTimeWithServer = "DELTA_TIME_WITH_SERVER_KROVAN";
 
+// A run stores the difference of two dates; a value beyond that span, or none at all, has been damaged since, and would
+// make no estimate of the server's clock.
+bool IsDateDifference(double days) {
+  static const double span = EncodeDate(9999, 12, 31) - EncodeDate(1, 1, 1);
+  return std::isfinite(days) && std::fabs(days) <= span;
+}
+
 }  // namespace
 
 void TRoteamentoManager::ProcessAlive(TMessage& Message) {
@@ -36,6 +44,7 @@ void TRoteamentoManager::ProcessAlive(TMessage& Message) {
 void TRoteamentoManager::ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock,
                                             TDateTime LastServerClock) {
   if (g_bMarketDataOnly) return;
+  for (const auto& [id, broker] : m_dctCorretora) broker->UpdateLastConsistent();
   m_ServerClock.CheckDayChange({nTimeZoneOffset, NewServerClock, LastServerClock},
                                [this](bool bUTC) { DateChanged(bUTC, TRoutingServerClock::c_nNoCustomTimeZone); });
 }
@@ -125,8 +134,10 @@ double TRoteamentoManager::GetDeltaTimeWithServer() const {
   GuardedSilent("TRoteamentoManager.GetDeltaTimeWithServer  - Error=", [&] {
     // Older versions kept it under the routing key.
     const auto stored = TRegistryKey(RegistryKeys().strMainForm).ReadDouble(c_strDeltaTimeWithServer);
-    delta =
+    const double value =
         stored ? *stored : TRegistryKey(RegistryKeys().strRoteamento).ReadDouble(c_strDeltaTimeWithServer).value_or(0);
+    if (!IsDateDifference(value)) throw EConvertError("No difference of dates: " + FloatToStr(value));
+    delta = value;
   });
   AppendLogVelmar("TRoteamentoManager.GetDeltaTimeWithServer: Result={}", FloatToStr(delta));
   return delta;

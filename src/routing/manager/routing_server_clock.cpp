@@ -1,5 +1,7 @@
 #include "routing/manager/routing_server_clock.h"
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "logging/log.h"
 #include "model/calendar/time_zone_manager.h"
@@ -38,19 +40,27 @@ void TRoutingServerClock::CheckDayChange(const TAcceptedAlive& alive, const std:
   // Until the first alive the kept marker is the machine's UTC time less the stored delta, an estimate that is hours
   // off the server's local time on a first run: a date between it and the server's first report is no new day. The
   // process-wide clock is no better until the market-data server first reports: it is the machine's local time.
-  const bool bReported = m_stmLastServerTime.IsSynchronized();
-  m_bDateChanged = m_bDateChanged || (bReported && DateOf(lastClock) != DateOf(newClock));
-  m_bUTCDateChanged = m_bUTCDateChanged || (bReported && UTCDateOf(lastClock, zone) != UTCDateOf(newClock, zone));
+  // A clock that goes back over midnight, and on over it again, comes to days that have been started: only a date past
+  // all that the server has reported is new, and it starts only while the server shows it.
+  const TDateTime newDate = DateOf(newClock);
+  const TDateTime newUTCDate = UTCDateOf(newClock, zone);
+  if (m_stmLastServerTime.IsSynchronized()) {
+    m_dtLatestDate = std::max(m_dtLatestDate, DateOf(lastClock));
+    m_dtLatestUTCDate = std::max(m_dtLatestUTCDate, UTCDateOf(lastClock, zone));
+    m_bDateChanged = m_bDateChanged || newDate > m_dtLatestDate;
+    m_bUTCDateChanged = m_bUTCDateChanged || newUTCDate > m_dtLatestUTCDate;
+  }
+  m_dtLatestDate = std::max(m_dtLatestDate, newDate);
+  m_dtLatestUTCDate = std::max(m_dtLatestUTCDate, newUTCDate);
 
   // Both the alives and the process-wide clock have to show the new day.
   const TDateTime processClock = GetServerDateTime();
-  if (m_bDateChanged && DateOf(processClock) == DateOf(newClock)) {
+  if (m_bDateChanged && newDate == m_dtLatestDate && DateOf(processClock) == newDate) {
     dateChanged(false);
     m_bDateChanged = false;
   }
   const TDateTime processUTCDate = UTCDateOf(processClock, ProcessTimeZoneServer());
-  const TDateTime newUTCDate = UTCDateOf(newClock, zone);
-  if (m_bUTCDateChanged && processUTCDate == newUTCDate) {
+  if (m_bUTCDateChanged && newUTCDate == m_dtLatestUTCDate && processUTCDate == newUTCDate) {
     AppendLogRoteamento("TRoteamentoManager.ServerClockMessage : Entrou na condição do UTC");
     dateChanged(true);
     m_bUTCDateChanged = false;

@@ -36,6 +36,7 @@ class TRoutingServerClock {
   // Notes the dates that the alive crossed since the last one and calls `dateChanged(bUTC)` for each new day that the
   // process-wide server clock agrees with: the local day first, then the UTC day. A crossing that the process clock
   // does not show yet waits for a later alive. The first alive crosses nothing: the marker before it is an estimate.
+  // Only a date later than all that the server has reported is crossed into: a clock that goes back starts no day.
   void CheckDayChange(const TAcceptedAlive& alive, const std::function<void(bool bUTC)>& dateChanged);
 
   // The server time of the kept marker, not projected.
@@ -53,6 +54,9 @@ class TRoutingServerClock {
   std::int32_t m_nTimeZoneServer = c_nDefaultTimeZone;
   bool m_bDateChanged = false;
   bool m_bUTCDateChanged = false;
+  // The latest local and UTC dates that the server has reported.
+  TDateTime m_dtLatestDate = 0;
+  TDateTime m_dtLatestUTCDate = 0;
 };
 
 // The time-zone manager's server offset, or the default while there is none.

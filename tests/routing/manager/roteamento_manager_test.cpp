@@ -12,6 +12,7 @@
 #include "model/routing/copy_strategy_records.h"
 #include "model/routing/simulator_records.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
@@ -242,6 +243,30 @@ TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnc
   EXPECT_LT(listener.lstStarts[1].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 15, 0));
 }
 
+// While a broker is connected and has had its order history, each alive that is looked at moves its last consistent
+// time to the server's clock; an alive within ten seconds of the last one is not looked at.
+TEST_F(RoteamentoManager, AnAcceptedAliveStampsTheLastConsistentTimeOfAConnectedBroker) {
+  TCorretora* connected = m_Manager->FindOrCreateBroker(5);
+  connected->ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  connected->OrderHistoryReceived();
+  TCorretora* waiting = m_Manager->FindOrCreateBroker(6);
+  waiting->ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  SetServerTimeMarker(Alive(EncodeDateTime(2026, 12, 28, 10, 0, 0, 0)));
+  const auto alive = [&](std::chrono::seconds wait) {
+    m_Clock.Advance(wait);
+    SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_ALIVE, Alive(GetServerDateTime()));
+    PumpMessages();
+  };
+  alive(20s);
+  const TDateTime first = GetServerDateTime();
+  EXPECT_EQ(connected->LastConsistentRequestOrder(), first);
+  alive(5s);
+  EXPECT_EQ(connected->LastConsistentRequestOrder(), first);
+  alive(10s);
+  EXPECT_EQ(connected->LastConsistentRequestOrder(), GetServerDateTime());
+  EXPECT_EQ(waiting->LastConsistentRequestOrder(), 0);
+}
+
 TEST_F(RoteamentoManager, NoDayChangeWithoutRouting) {
   g_bMarketDataOnly = true;
   const TDateTime start = EncodeDateTime(2026, 12, 28, 20, 59, 50, 0);
@@ -265,6 +290,18 @@ TEST_F(RoteamentoManager, DeltaWithTheServerIsReadFromTheOldPlaceAndWrittenToThe
   const auto stored = TRegistryKey(RegistryKeys().strMainForm).ReadDouble("DELTA_TIME_WITH_SERVER_KROVAN");
   ASSERT_TRUE(stored);
   EXPECT_NEAR(*stored, 0.25, OneSecond);
+}
+
+// A stored delta that is no difference of two dates cannot have come from a run: it is reported, and the estimate of
+// the server's clock starts from the machine's UTC time.
+TEST_F(RoteamentoManager, AStoredDeltaThatIsNoDifferenceOfDatesCountsAsNone) {
+  for (const double stored : {NaN, Infinity, -1e300, 4e6}) {
+    m_Manager.reset();
+    TRegistryKey(RegistryKeys().strMainForm).WriteDouble("DELTA_TIME_WITH_SERVER_KROVAN", stored);
+    m_Manager.emplace(nullptr);
+    EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc(), OneSecond) << stored;
+  }
+  EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoManager.GetDeltaTimeWithServer  - Error="), 4) << m_Log.Text();
 }
 
 TEST_F(RoteamentoManager, DisconnectWithoutBrokersClearsAndWritesOnlyTheEnd) {

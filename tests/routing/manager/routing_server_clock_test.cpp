@@ -161,6 +161,59 @@ TEST_F(RoutingServerClock, TheFirstAliveAfterTheStartEstimateStartsNoDayAndTheNe
   }
 }
 
+// Alives of a server whose clock the process-wide clock follows, each at the server time given.
+class TFollowedAlives {
+ public:
+  explicit TFollowedAlives(TDateTime start) : m_Clock((SetProcessServerClock(start), Alive(start))) {}
+
+  void At(TDateTime serverTime) {
+    SetProcessServerClock(serverTime);
+    const TServerTimeMarker marker = Alive(serverTime);
+    const auto accepted = m_Clock.AcceptAlive(marker);
+    if (!accepted) return;
+    m_Clock.CheckDayChange(*accepted, [&](bool bUTC) { lstStarts.push_back({bUTC, serverTime}); });
+    m_Clock.KeepAlive(marker);
+  }
+  // From `from` to `to`, an alive every 15 s.
+  void Walk(TDateTime from, TDateTime to) {
+    for (int step = 0; from + step * 15 * OneSecond <= to; ++step) At(from + step * 15 * OneSecond);
+  }
+
+  TRoutingServerClock m_Clock;
+  std::vector<TDayStart> lstStarts;
+};
+
+// A server that was away over a weekend starts one day when it is back: the days between are not started one by one.
+TEST_F(RoutingServerClock, AServerBackAfterTheWeekendStartsOneDayOfEachKind) {
+  TFollowedAlives alives(EncodeDateTime(2026, 12, 25, 23, 59, 50, 0));
+  alives.At(EncodeDateTime(2026, 12, 28, 9, 0, 0, 0));
+  ASSERT_EQ(alives.lstStarts.size(), 2u);
+  EXPECT_FALSE(alives.lstStarts[0].bUTC);
+  EXPECT_TRUE(alives.lstStarts[1].bUTC);
+}
+
+// A clock that goes back over midnight, as a summer time that ends at midnight puts it, and then on over it again
+// reaches no new day: the day that it went back to ended, and the one that it comes to again has been started.
+TEST_F(RoutingServerClock, AClockThatGoesBackOverMidnightStartsNoDayAgain) {
+  TFollowedAlives alives(EncodeDateTime(2026, 12, 28, 23, 59, 0, 0));
+  alives.Walk(EncodeDateTime(2026, 12, 28, 23, 59, 15, 0), EncodeDateTime(2026, 12, 29, 0, 0, 0, 0));
+  ASSERT_EQ(alives.lstStarts.size(), 1u);
+  EXPECT_FALSE(alives.lstStarts[0].bUTC);
+  EXPECT_NEAR(alives.lstStarts[0].dtServer, EncodeDateTime(2026, 12, 29, 0, 0, 0, 0), OneSecond);
+
+  alives.Walk(EncodeDateTime(2026, 12, 28, 23, 0, 0, 0), EncodeDateTime(2026, 12, 29, 0, 1, 0, 0));
+  EXPECT_EQ(alives.lstStarts.size(), 1u);
+  EXPECT_FALSE(alives.m_Clock.DateChangePending());
+  EXPECT_FALSE(alives.m_Clock.UTCDateChangePending());
+  // The next days start as ever: the UTC day at nine, the local one at midnight.
+  alives.Walk(EncodeDateTime(2026, 12, 29, 20, 59, 0, 0), EncodeDateTime(2026, 12, 30, 0, 0, 30, 0));
+  ASSERT_EQ(alives.lstStarts.size(), 3u);
+  EXPECT_TRUE(alives.lstStarts[1].bUTC);
+  EXPECT_NEAR(alives.lstStarts[1].dtServer, EncodeDateTime(2026, 12, 29, 21, 0, 0, 0), OneSecond);
+  EXPECT_FALSE(alives.lstStarts[2].bUTC);
+  EXPECT_NEAR(alives.lstStarts[2].dtServer, EncodeDateTime(2026, 12, 30, 0, 0, 0, 0), OneSecond);
+}
+
 TEST_F(RoutingServerClock, OffsetFollowsTheDistanceToTheProcessClock) {
   const TDateTime now = EncodeDateTime(2026, 12, 28, 10, 0, 0, 0);
   SetProcessServerClock(now);
