@@ -16,12 +16,28 @@ using testing::FieldsAre;
 
 constexpr std::int64_t c_nNoPrice = std::numeric_limits<std::int64_t>::min();
 
-// For asset number 7.
-TBytes AssetMessage(TReply id, const TFields& body) { return Reply(id, TFields().VarInt(7).Append(body)); }
+// For asset number 7 unless another is given.
+TBytes AssetMessage(TReply id, const TFields& body, std::int64_t number = 7) {
+  return Reply(id, TFields().VarInt(number).Append(body));
+}
 
-TBytes FullTrade(std::int64_t price, std::int64_t date = c_nNowCode) {
+// The first trade of a subscription, which is never late.
+TBytes FullTrade(std::int64_t price, std::int64_t date = c_nNowCode, std::int64_t number = 7) {
   auto body = TFields().U32(0).U8(1).VarInt(date).VarInt(10).VarInt(price).VarInt(123456).VarInt(3);
-  return AssetMessage(TReply::SerieTrade, body.VarInt(85).VarInt(2'000'000).U8(2));
+  return AssetMessage(TReply::SerieTrade, body.VarInt(85).VarInt(2'000'000).U8(2), number);
+}
+
+// A full trade at the fixture's present, then one that differs from it only in its date.
+TBytes LaterTrade(std::int64_t date, std::int64_t number = 7) {
+  return TFields()
+      .Raw(FullTrade(3025, c_nNowCode, number))
+      .Raw(AssetMessage(TReply::SerieTrade, TFields().U32(0x80).U8(0).VarInt(date - c_nNowCode), number))
+      .Bytes();
+}
+
+// The next trade, whose number is one more.
+TBytes NextTrade(std::int64_t number = 7) {
+  return AssetMessage(TReply::SerieTrade, TFields().U32(0x40).U8(0).VarInt(1), number);
 }
 
 class ZephelRealTime : public TZephelFixture {
@@ -73,21 +89,43 @@ TEST_F(ZephelRealTime, TradesArriveExactlyHoweverTheStreamIsCut) {
 }
 
 TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReason) {
-  const std::pair<TBytes, TCloseReasonType> cases[] = {
-      {FullTrade(c_nNoPrice), crProcessNewTrade},
-      {FullTrade(3025, 1'01'2051'00'00'00'000), crProcessNewTrade},
-      {FullTrade(3025, 0), crProcessNewDailySignal},
-      {FromHex("02 6C 000B 87 00000000 00 03"), crProcessNewDailySignal},  // an update before any full trade
-      {FromHex("02 2E 08 87 01 81 81 03"), crProcessFullTinyBook},         // a difference before any full one
-      {FromHex("02 2E 09 87 01 81 FF 01 03"), crProcessFullTinyBook},      // a negative quantity
-      {AssetMessage(TReply::NewTinyBook, TFields().U8(1).VarInt(1).VarInt(INT64_MAX).U8(1)), crProcessFullTinyBook},
-      {FromHex("02 25 08 87 42 80 80 03"), crProcessBookOffer},  // day 0
-      {FromHex("02 0F 000A 87 01 01 02 80 03"), crProcessFullOfferBook},
+  const auto agentTrade = [](std::int64_t date) {
+    auto body = TFields().VarText("PETR4").U8('B').VarInt(date).VarInt(9).Double(30.5).VarInt(100);
+    return Reply(TReply::AgentTrade, body.Double(3050).VarInt(3).VarInt(8).U8(2));
   };
-  for (const auto& [frame, reason] : cases) {
+  const struct {
+    TBytes Frame;
+    TCloseReasonType Reason;
+    std::string_view Logged;
+    // Those of the books go to the connection's log and are recorded as silent exceptions.
+    int Lines = 1;
+  } cases[] = {
+      {FullTrade(c_nNoPrice), crProcessNewTrade, "ProcessTradeSignal : ERROR : CheckSignalValidity"},
+      {FullTrade(3025, 1'01'2051'00'00'00'000), crProcessNewTrade, "ProcessTradeSignal : ERROR : CheckSignalValidity"},
+      {FullTrade(3025, 0), crProcessNewDailySignal, "ProcessDataSerieTrade : ERROR : "},
+      // An update before any full trade.
+      {FromHex("02 6C 000B 87 00000000 00 03"), crProcessNewDailySignal, "ProcessDataSerieTrade : ERROR : "},
+      {agentTrade(1'01'2051'00'00'00'000), crProcessNewAgentTrade, "ProcessNewAgentTrade : ERROR : Currupted Signal"},
+      // A difference before any full one.
+      {FromHex("02 2E 08 87 01 81 81 03"), crProcessFullTinyBook, "ProcessNewTinyBook : ERROR : (TinyBook = nil)", 2},
+      {FromHex("02 2E 09 87 01 81 FF 01 03"), crProcessFullTinyBook,
+       "ProcessNewTinyBook : ERROR : AssetID=PETR4_B_0 dPrice=0.01 nQtd=-100 Side=Buy RcvdQtdBuy=1 RcvdQtdSell=0", 2},
+      {AssetMessage(TReply::NewTinyBook, TFields().U8(1).VarInt(1).VarInt(INT64_MAX).U8(1)), crProcessFullTinyBook,
+       "ProcessNewTinyBook : ERROR : Integer overflow"},
+      // Day 0.
+      {FromHex("02 25 08 87 42 80 80 03"), crProcessBookOffer, "ProcessBookAddOffer : ERROR : ", 2},
+      {FromHex("02 26 09 87 02 01 81 80 03"), crProcessBookOffer,
+       "ProcessBookEditOffer : ERROR : '0000-00-00 00:00:00.000' is not a valid date and time NoAsset=7 "
+       "Asset=PETR4_B_0",
+       2},
+      {FromHex("02 0F 000A 87 01 01 02 80 03"), crProcessFullOfferBook, "ProcessOfferBook : ERROR : ", 2},
+  };
+  for (const auto& [frame, reason, logged, lines] : cases) {
+    const auto before = m_Log.Count(logged);
     // The valid trade behind it is not trusted any more.
     m_Peer->Send(TFields().Raw(frame).Raw(FullTrade(3025)).Bytes());
     EXPECT_EQ(AwaitCloseReason(), reason) << sandbox::ToHex(frame);
+    EXPECT_EQ(m_Log.Count(logged), before + lines) << logged;
     EXPECT_THAT(Trades(), IsEmpty());
     EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), IsEmpty());
     LogInAgain();
@@ -306,6 +344,74 @@ TEST_F(ZephelRealTime, TradesOfAnAssetReachTheHostOnlyWhileItIsFollowed) {
   ASSERT_EQ(again.size(), 1U);
   EXPECT_EQ(again[0].dPrice, 30.28);
   EXPECT_EQ(m_Log.Count("Dispose(a_pTrade)"), 1);
+}
+
+// B3's trades may be 5 s from the server's clock either way, those of other exchanges a day.
+TEST_F(ZephelRealTime, ATradeIsLatePastTheLimitOfItsExchange) {
+  Announce({"BTCUSD", 'K'}, 8, 100);
+  const auto lateLines = [&](std::string_view asset) {
+    return m_Log.Count(fmt::format("TZephelClientRTProcessor.ProcessTradeSignal : {} : Delay=", asset));
+  };
+  constexpr std::int64_t sixBefore = 31'01'2024'09'59'54'000, fiveBefore = 31'01'2024'09'59'55'000,
+                         sixAfter = 31'01'2024'10'00'06'000, dayBefore = 30'01'2024'09'59'59'000;
+  const struct {
+    TBytes Frames;
+    int PetrLate, BitcoinLate;
+  } cases[] = {
+      {LaterTrade(sixBefore), 1, 0},
+      {LaterTrade(fiveBefore), 0, 0},
+      {LaterTrade(sixAfter), 1, 0},
+      {FullTrade(3025, sixBefore), 0, 0},
+      {LaterTrade(sixBefore, 8), 0, 0},
+      {LaterTrade(dayBefore, 8), 0, 1},
+      {LaterTrade(dayBefore), 1, 0},
+  };
+  for (const auto& [frames, petrLate, bitcoinLate] : cases) {
+    const auto petr = lateLines("PETR4_B_0"), bitcoin = lateLines("BTCUSD_K_0");
+    Push({frames});
+    EXPECT_EQ(lateLines("PETR4_B_0") - petr, petrLate) << sandbox::ToHex(frames);
+    EXPECT_EQ(lateLines("BTCUSD_K_0") - bitcoin, bitcoinLate) << sandbox::ToHex(frames);
+  }
+  EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessTradeSignal : PETR4_B_0 : Delay=6.00 segundos.Total "
+                             "trades=0 Close: 30.25 Date:"));
+  EXPECT_TRUE(m_Log.Contains(": Delay=86,401.00 segundos.Total trades=2 Close: 30.25 Date:"));
+  // Only the first trade more than a day late, of whichever asset.
+  const auto statistics = m_Statistics.Of(TVelmarStatisticType::stDelayTrade);
+  ASSERT_EQ(statistics.size(), 1U);
+  EXPECT_TRUE(statistics[0].starts_with("BTCUSD_K_0|")) << statistics[0];
+  EXPECT_EQ(Trades().size(), 9U) << "late trades are delivered all the same";
+}
+
+TEST_F(ZephelRealTime, TheLogOfLateTradesThinsOutAfterFiveHundred) {
+  TFields frames;
+  frames.Raw(LaterTrade(31'01'2024'09'00'00'000));
+  for (int trade = 2; trade <= 602; ++trade) frames.Raw(NextTrade());
+  m_Peer->Send(frames.Bytes());
+  Push({});
+  EXPECT_EQ(m_Log.Count("ProcessTradeSignal : PETR4_B_0 : Delay=3,600.00 segundos."), 502);
+  for (const auto& [count, logged] : {std::pair{499, true}, {500, true}, {501, false}, {599, false}, {600, true},
+                                      {601, false}}) {
+    EXPECT_EQ(m_Log.Contains(fmt::format("segundos.Total trades={} Close:", count)), logged) << count;
+  }
+  EXPECT_EQ(Trades().size(), 603U);
+}
+
+// The index future trades all day, so a late trade of it says how far behind the server is.
+TEST_F(ZephelRealTime, ALateTradeOfTheIndexFutureIsReportedOnceInTenMinutes) {
+  Announce({"WINJ24", 'F'}, 8);
+  Pass(601s);
+  Push({LaterTrade(c_nNowCode, 8), NextTrade(8)});
+  const auto statistics = m_Statistics.Of(TVelmarStatisticType::stDelayTradeRT);
+  ASSERT_EQ(statistics.size(), 1U);
+  EXPECT_THAT(statistics[0], testing::MatchesRegex("601\\|127\\.0\\.0\\.1 [0-9]+\\|WINJ24_F_0"));
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stDelayTrade), IsEmpty()) << "not a day late";
+
+  Pass(600s);
+  Push({NextTrade(8)});
+  EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stDelayTradeRT).size(), 1U);
+  Pass(1s);
+  Push({NextTrade(8)});
+  EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stDelayTradeRT).size(), 2U);
 }
 
 TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
