@@ -184,16 +184,27 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
               ElementsAre(FieldsAre(10.0, 200, 3), FieldsAre(INVALID_PRICE, 300, 2), FieldsAre(INVALID_PRICE, 300, 2)));
 }
 
-TEST_F(ZephelRealTime, BookMessagesForAnUnknownAssetNumberAreDropped) {
+TEST_F(ZephelRealTime, MessagesForAnUnknownAssetNumberAreDropped) {
+  TFields closes;
+  for (int value = 101; value <= 110; ++value) closes.VarInt(value);
   // Asset number 9 was never announced.
   Push({FromHex("02 26 09 89 08 01 82 84 03"), FromHex("02 27 08 89 00 83 01 03"),
         FromHex("02 25 0C 89 1F 83 81 81 81 81 81 03"), FromHex("02 0F 000C 89 01 00 18 6987 81 03"),
         FromHex("02 29 0B 89 01 81 6887 82 83 03"), FromHex("02 2A 09 89 00 81 85 84 03"),
-        FromHex("02 2E 0A 89 01 6887 85 01 03")});
+        FromHex("02 2E 0A 89 01 6887 85 01 03"), FullTrade(3025, c_nNowCode, 9),
+        AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9), 9),
+        AssetMessage(TReply::TickerState, TFields().U8(4).VarInt(c_nNowCode).U8(2), 9), FromHex("02 16 08 89 6887 85 03"),
+        AssetMessage(TReply::CloseMessage, closes, 9)});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
   EXPECT_THAT(m_Recorder.Take<BookPriceDepthUpdateSignal>(), IsEmpty());
   EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), IsEmpty());
+  EXPECT_THAT(Trades(), IsEmpty());
+  EXPECT_THAT(m_Recorder.Take<TradeCancel>(), IsEmpty());
+  EXPECT_THAT(m_Recorder.Take<TickState>(), IsEmpty());
+  EXPECT_THAT(m_Recorder.Take<TheoreticalPrice>(), IsEmpty());
+  EXPECT_THAT(m_Recorder.Take<AssetCloseRec>(), IsEmpty());
   EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessNewTinyBook Asset not found= 9"));
+  EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessNewAssetState: Asset is nil 9"));
   EXPECT_FALSE(m_Log.Contains(": ERROR :")) << "nothing closes the connection";
 
   Push({FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 29 0B 87 01 81 6887 82 83 03")});
@@ -414,6 +425,103 @@ TEST_F(ZephelRealTime, ALateTradeOfTheIndexFutureIsReportedOnceInTenMinutes) {
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stDelayTradeRT).size(), 2U);
 }
 
+// Trades and daily values come with their series: these older messages only show that a server still sends them.
+TEST_F(ZephelRealTime, TheOlderTradeAndDailyMessagesAreOnlyLogged) {
+  const auto fastTicker = FromHex("02 00 05 87 03"), daily = FromHex("02 01 04 03");
+  const auto fastTickers = m_Log.Count("TZephelClientRTProcessor.ProcessNewTrade: Got FastTicker | PETR4_B_0");
+  Push({fastTicker, fastTicker, daily, daily});
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTrade: Got FastTicker | PETR4_B_0"), fastTickers + 1);
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewDailySignal: Got NewDailySignal"), 1);
+
+  DropConnection();
+  LogInAgain();
+  Announce(PETR4, 7, 100);
+  Push({fastTicker, daily});
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTrade: Got FastTicker | PETR4_B_0"), fastTickers + 2);
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewDailySignal: Got NewDailySignal"), 1) << "once a client";
+
+  // Those of an unknown number: the first 999, then every hundredth.
+  TFields unknown;
+  for (int frame = 1; frame <= 1100; ++frame) unknown.Raw(FromHex("02 00 05 89 03"));
+  m_Peer->Send(unknown.Bytes());
+  Push({});
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTrade: NoAsset : 9 log="), 1001);
+  for (const auto& [count, logged] : {std::pair{999, true}, {1000, true}, {1001, false}, {1099, false}, {1100, true}}) {
+    EXPECT_EQ(m_Log.Contains(fmt::format("NoAsset : 9 log={}", count)), logged) << count;
+  }
+  EXPECT_THAT(Trades(), IsEmpty());
+}
+
+TEST_F(ZephelRealTime, AnotherDescriptorOfAKnownNumberChangesOnlyItsScales) {
+  Push({ProtocolDescriptor{.nNumber = 7, .strTicker = "VALE3", .nMultiplier = 1, .nDigits = 3}.Bytes(),
+        FullTrade(3025)});
+  const auto trades = Trades();
+  ASSERT_EQ(trades.size(), 1U);
+  EXPECT_EQ(std::tie(trades[0].dPrice, trades[0].nQtd), std::tuple(3.025, 3));
+}
+
+// The previous closes of every asset are handed on, but those of the two main indexes are not logged.
+TEST_F(ZephelRealTime, PreviousClosesAreDeliveredAndLoggedButNotThoseOfTheIndexes) {
+  Announce({"IBOV", 'B'}, 8);
+  Announce({"DJI", 'B'}, 9);
+  TFields closes;
+  for (int value = 101; value <= 110; ++value) closes.VarInt(value);
+  Push({AssetMessage(TReply::CloseMessage, closes), AssetMessage(TReply::CloseMessage, closes, 8),
+        AssetMessage(TReply::CloseMessage, closes, 9)});
+  const auto delivered = m_Recorder.Take<AssetCloseRec>();
+  ASSERT_EQ(delivered.size(), 3U);
+  EXPECT_EQ(std::tie(delivered[0].AssetID, delivered[0].dLastDayClose), std::tuple(PETR4, 1.01));
+  EXPECT_EQ(delivered[1].AssetID, (TAssetIdentifier{"IBOV", 'B'}));
+  EXPECT_EQ(delivered[2].AssetID, (TAssetIdentifier{"DJI", 'B'}));
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessCloseMessage : PETR4_B_0 [Date: "), 1);
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessCloseMessage : "), 1);
+}
+
+// The first six daily bars of an asset and its previous closes while fewer than three bars came are logged; a reset
+// lets six more bars into the log, once the six have come.
+TEST_F(ZephelRealTime, TheDailyLogOfAnAssetStartsAgainOnlyAfterItsSixBars) {
+  auto bar = TFields().I64(0).U8(2).VarInt(1).VarInt(1).U8(1).U8(1).VarInt(c_nNowCode);
+  for (int value = 1; value <= 45; ++value) bar.VarInt(value);
+  const auto daily = AssetMessage(TReply::SerieQuote, bar.U8(2).VarInt(c_nNowCode));
+  TFields fields;
+  for (int value = 101; value <= 110; ++value) fields.VarInt(value);
+  const auto closes = AssetMessage(TReply::CloseMessage, fields);
+  const auto bars = [&] { return m_Log.Count("TZephelClientRTProcessor.ProcessDataSerieQuote: [PETR4_B_0]"); };
+  const auto logged = [&] { return m_Log.Count("TZephelClientRTProcessor.ProcessCloseMessage : PETR4_B_0 ["); };
+  const auto reset = [&] {
+    m_Client->ResetAssetDailyLog(PETR4);
+    Settle(m_Client->ThreadID());
+    return m_Log.Count("TZephelClientRTProcessor.ResetAssetDailyLog: AssetID=PETR4_B_0");
+  };
+
+  Push({daily, daily, closes});
+  EXPECT_EQ(std::tuple(bars(), logged()), std::tuple(2, 1));
+  Push({daily, closes, daily, daily});
+  EXPECT_EQ(std::tuple(bars(), logged()), std::tuple(5, 1));
+  EXPECT_EQ(reset(), 0) << "five bars";
+  Push({daily, daily, daily});
+  EXPECT_EQ(bars(), 6);
+  m_Client->ResetAssetDailyLog(VALE3);
+  EXPECT_EQ(reset(), 1);
+  Push({daily, closes});
+  EXPECT_EQ(std::tuple(bars(), logged()), std::tuple(7, 2));
+  EXPECT_EQ(m_Recorder.Take<AssetCloseRec>().size(), 3U);
+}
+
+// The time from a frame's arrival to the end of its handling; a band says how slow it was.
+TEST_F(ZephelRealTime, AMessageHandledForMoreThanHalfASecondIsReported) {
+  const auto tinyBook = FromHex("02 2E 0A 87 01 6887 85 01 03");
+  for (const auto duration : {400ms, 500ms, 501ms, 4999ms, 5000ms, 9999ms, 10000ms}) {
+    m_Recorder.SetTinyBookTime(duration);
+    Push({tinyBook});
+  }
+  m_Recorder.SetTinyBookTime(0ns);
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stDelayZephel),
+              ElementsAre("MsgNewTinyBook|0.50|1sec", "MsgNewTinyBook|5.00|1sec", "MsgNewTinyBook|5.00|5sec",
+                          "MsgNewTinyBook|10.00|5sec", "MsgNewTinyBook|10.00|10sec"));
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessMessage(MsgNewTinyBook) : "), 5);
+}
+
 TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
   auto agentTrade = TFields().VarText("PETR4").U8('B').VarInt(c_nNowCode).VarInt(9).Double(30.5).VarInt(100);
   Push({AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9)),
@@ -428,6 +536,13 @@ TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
   EXPECT_THAT(m_Recorder.TakeOne<TheoreticalPrice>(), FieldsAre(PETR4, 10.0, 5));
   EXPECT_THAT(m_Recorder.TakeOne<TPlayerTrade>(), FieldsAre(PETR4, id, 30.5, 100, 3050, 3, 8, ttBuyer));
   EXPECT_THAT(m_Recorder.TakeOne<TPlayerTradeCancel>(), FieldsAre(PETR4, 3, id));
+
+  // Without the calculation thread an agent's trade is dropped, and the connection stays.
+  auto* calculation = GlobalCalcDaemon.exchange(nullptr);
+  Push({Reply(TReply::AgentTrade, agentTrade), FullTrade(3025)});
+  GlobalCalcDaemon = calculation;
+  EXPECT_THAT(m_Recorder.Take<TPlayerTrade>(), IsEmpty());
+  EXPECT_EQ(Trades().size(), 1U);
 }
 
 TEST_F(ZephelRealTime, AdjustmentsAreCollectedUntilTheLastPartAndABadOneEmptiesTheList) {

@@ -85,6 +85,26 @@ TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
   EXPECT_EQ(quotes[0].DataSerieID, TDataSerieIdentifier::CreateTradeSerie(c_Asked));
 }
 
+// A newer number for the same replayed asset takes its messages over, so the older number's are dropped.
+TEST_F(ZephelReplay, ANewerNumberOfAReplayedAssetSilencesTheOlderOne) {
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(c_Asked), TFrequencySerieUpdate::fsuRealTime);
+  Sent();
+  const auto trade = [](int number, int price) {
+    auto body = TFields().VarInt(number).U32(0).U8(1).VarInt(c_nNowCode).VarInt(10).VarInt(price).VarInt(100);
+    return Reply(TReply::SerieTrade, body.VarInt(3).VarInt(85).VarInt(2'000'000).U8(2));
+  };
+  Announce(c_Served, 7);
+  Announce(c_Served, 8);
+  Push({trade(7, 3025), trade(8, 3030)});
+  const auto quotes = m_Recorder.Take<TDataSerieQuote>();
+  ASSERT_EQ(quotes.size(), 1U);
+  EXPECT_EQ(quotes[0].pQuote.As<IntraSignal>().dPrice, 30.30);
+}
+
 // Only the live service keeps checksums; both tell the data side that they are gone.
 TEST_F(ZephelReplay, AReplayConnectionClearsNoChecksumsAndReportsItsEnd) {
   LogIn();

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <any>
+#include <atomic>
 #include <mutex>
 
 #include "core/mailboxes.h"
@@ -97,6 +98,9 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
     return found.at(0);
   }
 
+  // From now on, handing over a tiny book takes this long on the library's clock.
+  void SetTinyBookTime(std::chrono::nanoseconds duration) { m_nTinyBookNanos = duration.count(); }
+
  private:
   void Keep(std::any record) {
     const std::lock_guard lock(m_Lock);
@@ -118,7 +122,11 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   void CreateSerieLocally(const TDataSerieIdentifier& serie) override { Keep(TBuiltLocally{serie}); }
 
   void AddBookMessageSafe(BookOfferUpdateSignal book) override { Keep(TBookToDataManager{book}); }
-  void AddTinyBookMessageSafe(NewTinyBookSignal tinyBook) override { Keep(tinyBook); }
+  void AddTinyBookMessageSafe(NewTinyBookSignal tinyBook) override {
+    if (const auto nanos = m_nTinyBookNanos.load()) clock_control::Advance(std::chrono::nanoseconds(nanos));
+    Keep(tinyBook);
+  }
+  void AddAssetCloseSignalSafe(AssetCloseRec close) override { Keep(close); }
   void AddPriceBookMessageSafe(BookPriceDepthUpdateSignal book) override { Keep(book); }
   void AddTradeCancelSafe(TradeCancel cancel) override { Keep(cancel); }
   void AddNewAssetStateSafe(TickState state) override { Keep(state); }
@@ -148,6 +156,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
 
   std::mutex m_Lock;
   std::vector<std::any> m_lstRecords;
+  std::atomic<std::int64_t> m_nTinyBookNanos = 0;
 };
 
 // Publishes a window that keeps what is posted to it.

@@ -13,9 +13,12 @@ using sandbox::TFields;
 
 // The ids of what the server sends.
 enum class TReply : std::uint8_t {
+  FastTicker = 0,
+  DailySignal = 1,
   ClockSignal = 3,
   TradeCancel = 7,
   TickerState = 21,
+  TheoreticalPrice = 22,
   TickerList = 23,
   AgentsSummary = 28,
   AgentTrade = 29,
@@ -31,6 +34,7 @@ enum class TReply : std::uint8_t {
   RankingNew = 52,
   RankingUpdate = 53,
   ProcessAdjusts = 54,
+  CloseMessage = 55,
   ReplayRequestResult = 70,
   ReplayStatusResult = 72,
   SerieChecksum = 78,
