@@ -145,6 +145,7 @@ TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
   EXPECT_THAT(*book.lstBuy,
               ElementsAre(FieldsAre(0, 10.00, 200, 5, 1), FieldsAre(0, 9.99, 200, 5, 2), FieldsAre(0, 9.98, 0, 0, 0)));
   EXPECT_THAT(*book.lstSell, ElementsAre(FieldsAre(0, 10.01, 100, 0, 0)));
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessOfferBook Full PETR4_B_0 | BuyCount=3 SellCount=1"), 1);
 
   const auto difference = FromHex("02 25 0C 87 1F 83 81 81 81 81 81 03");
   auto absolute = TFields().U8(0x7F).VarInt(0).U8(0).VarInt(1010).VarInt(1).VarInt(8).VarInt(c_nNowCode).VarInt(50);
@@ -160,6 +161,21 @@ TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
   Sent();
   Push({AssetMessage(TReply::BookAddOffer, absolute)});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
+}
+
+// Of the offer messages only an addition counts, kept or not; so does every trade. The next
+// clock message logs the counts and starts them again.
+TEST_F(ZephelRealTime, BookAndTradeCountsGoToTheLogOfTheNextClockMessage) {
+  Announce({"WINJ24", 'F'}, 8);
+  Announce({"BTCUSD", 'K'}, 9);
+  const auto absolute = TFields().U8(0x7F).VarInt(0).U8(0).VarInt(1010).VarInt(1).VarInt(8).VarInt(c_nNowCode);
+  Push({AssetMessage(TReply::BookAddOffer, absolute), AssetMessage(TReply::BookAddOffer, absolute, 8),
+        FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 27 08 87 00 83 01 03"),
+        FromHex("02 0F 000C 87 01 00 18 6987 81 03"), FullTrade(3025), FullTrade(3025, c_nNowCode, 8),
+        FullTrade(3025, c_nNowCode, 9), ClockSignal(Now())});
+  EXPECT_TRUE(m_Log.Contains("BookBMF=1 BookBovespa=1 BookCripto=0 BookMarlow=0 TradesBMF=1 TradesBovespa=1 "
+                             "TradesCripto=1 TradesMarlow=0"));
+  EXPECT_EQ(m_Recorder.Take<BookOfferUpdateSignal>().size(), 4U) << "the other asset keeps no offer book";
 }
 
 TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
@@ -182,6 +198,7 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
   EXPECT_EQ(std::tie(levels[1].dPrice, levels[1].nQtd, levels[1].nCount), std::tuple(0.0, 500, 4));
   EXPECT_THAT(*levels[2].lstBuy,
               ElementsAre(FieldsAre(10.0, 200, 3), FieldsAre(INVALID_PRICE, 300, 2), FieldsAre(INVALID_PRICE, 300, 2)));
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessPriceBook Full PETR4_B_0 | BuyCount=3 SellCount=0"), 1);
 }
 
 TEST_F(ZephelRealTime, MessagesForAnUnknownAssetNumberAreDropped) {
