@@ -173,8 +173,9 @@ TEST_F(ZephelRealTime, BookAndTradeCountsGoToTheLogOfTheNextClockMessage) {
         FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 27 08 87 00 83 01 03"),
         FromHex("02 0F 000C 87 01 00 18 6987 81 03"), FullTrade(3025), FullTrade(3025, c_nNowCode, 8),
         FullTrade(3025, c_nNowCode, 9), ClockSignal(Now())});
-  EXPECT_TRUE(m_Log.Contains("BookBMF=1 BookBovespa=1 BookCripto=0 BookMarlow=0 TradesBMF=1 TradesBovespa=1 "
-                             "TradesCripto=1 TradesMarlow=0"));
+  EXPECT_TRUE(
+      m_Log.Contains("BookBMF=1 BookBovespa=1 BookCripto=0 BookMarlow=0 TradesBMF=1 TradesBovespa=1 "
+                     "TradesCripto=1 TradesMarlow=0"));
   EXPECT_EQ(m_Recorder.Take<BookOfferUpdateSignal>().size(), 4U) << "the other asset keeps no offer book";
 }
 
@@ -210,8 +211,8 @@ TEST_F(ZephelRealTime, MessagesForAnUnknownAssetNumberAreDropped) {
         FromHex("02 29 0B 89 01 81 6887 82 83 03"), FromHex("02 2A 09 89 00 81 85 84 03"),
         FromHex("02 2E 0A 89 01 6887 85 01 03"), FullTrade(3025, c_nNowCode, 9),
         AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9), 9),
-        AssetMessage(TReply::TickerState, TFields().U8(4).VarInt(c_nNowCode).U8(2), 9), FromHex("02 16 08 89 6887 85 03"),
-        AssetMessage(TReply::CloseMessage, closes, 9)});
+        AssetMessage(TReply::TickerState, TFields().U8(4).VarInt(c_nNowCode).U8(2), 9),
+        FromHex("02 16 08 89 6887 85 03"), AssetMessage(TReply::CloseMessage, closes, 9)});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
   EXPECT_THAT(m_Recorder.Take<BookPriceDepthUpdateSignal>(), IsEmpty());
   EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), IsEmpty());
@@ -386,12 +387,8 @@ TEST_F(ZephelRealTime, ATradeIsLatePastTheLimitOfItsExchange) {
     TBytes Frames;
     int PetrLate, BitcoinLate;
   } cases[] = {
-      {LaterTrade(sixBefore), 1, 0},
-      {LaterTrade(fiveBefore), 0, 0},
-      {LaterTrade(sixAfter), 1, 0},
-      {FullTrade(3025, sixBefore), 0, 0},
-      {LaterTrade(sixBefore, 8), 0, 0},
-      {LaterTrade(dayBefore, 8), 0, 1},
+      {LaterTrade(sixBefore), 1, 0},      {LaterTrade(fiveBefore), 0, 0},   {LaterTrade(sixAfter), 1, 0},
+      {FullTrade(3025, sixBefore), 0, 0}, {LaterTrade(sixBefore, 8), 0, 0}, {LaterTrade(dayBefore, 8), 0, 1},
       {LaterTrade(dayBefore), 1, 0},
   };
   for (const auto& [frames, petrLate, bitcoinLate] : cases) {
@@ -400,8 +397,9 @@ TEST_F(ZephelRealTime, ATradeIsLatePastTheLimitOfItsExchange) {
     EXPECT_EQ(lateLines("PETR4_B_0") - petr, petrLate) << sandbox::ToHex(frames);
     EXPECT_EQ(lateLines("BTCUSD_K_0") - bitcoin, bitcoinLate) << sandbox::ToHex(frames);
   }
-  EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessTradeSignal : PETR4_B_0 : Delay=6.00 segundos.Total "
-                             "trades=0 Close: 30.25 Date:"));
+  EXPECT_TRUE(
+      m_Log.Contains("TZephelClientRTProcessor.ProcessTradeSignal : PETR4_B_0 : Delay=6.00 segundos.Total "
+                     "trades=0 Close: 30.25 Date:"));
   EXPECT_TRUE(m_Log.Contains(": Delay=86,401.00 segundos.Total trades=2 Close: 30.25 Date:"));
   // Only the first trade more than a day late, of whichever asset.
   const auto statistics = m_Statistics.Of(TVelmarStatisticType::stDelayTrade);
@@ -417,8 +415,8 @@ TEST_F(ZephelRealTime, TheLogOfLateTradesThinsOutAfterFiveHundred) {
   m_Peer->Send(frames.Bytes());
   Push({});
   EXPECT_EQ(m_Log.Count("ProcessTradeSignal : PETR4_B_0 : Delay=3,600.00 segundos."), 502);
-  for (const auto& [count, logged] : {std::pair{499, true}, {500, true}, {501, false}, {599, false}, {600, true},
-                                      {601, false}}) {
+  for (const auto& [count, logged] :
+       {std::pair{499, true}, {500, true}, {501, false}, {599, false}, {600, true}, {601, false}}) {
     EXPECT_EQ(m_Log.Contains(fmt::format("segundos.Total trades={} Close:", count)), logged) << count;
   }
   EXPECT_EQ(Trades().size(), 603U);
