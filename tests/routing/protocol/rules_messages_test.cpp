@@ -320,8 +320,11 @@ TEST_F(RulesMessages, PlanAssetsOfOneAccountAndProfileJoinUntilTheLast) {
   EXPECT_THROW(Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(3).Text8("X").U8('B')),
                Exception);
   EXPECT_THROW(Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(-1).U8(1)), Exception);
-  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(0).U8(1));
-  EXPECT_THAT(Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST).lstAssetsAllowed, testing::IsEmpty());
+  // The next list of the same account and profile starts again.
+  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(1).Text8("W").U8('B').U8(1));
+  const auto next = Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
+  EXPECT_EQ(std::tuple(next.strAccountID, next.nProfileID, next.nMessageID), std::tuple("A", 3, -1));
+  EXPECT_THAT(next.lstAssetsAllowed, ElementsAre(Field(&AssetAllowedRequest::strTicker, "W")));
 }
 
 // A risk account up to its prefixes flag.
@@ -359,6 +362,13 @@ TEST_F(RulesMessages, TheMarginStateOfARiskAccountIsTakenOnlyAsAWhole) {
   EXPECT_EQ(std::tuple(risk.tmUpdate, risk.dtLastUpdate, risk.dThreshold, risk.dtLastUpdateThreshold, risk.nBondsRatio,
                        risk.bRendaFixa),
             std::tuple(TTypeMargem::tmThreshold, 1.0, 5.0, 6.0, 4, true));
+
+  // Other kinds of update leave the threshold and its time as they were, and what follows is read after them.
+  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false).U8(2).Double(1).Double(5).Double(6).I32(4).U8(1));
+  risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
+  EXPECT_EQ(std::tuple(risk.tmUpdate, risk.dtLastUpdate, risk.dThreshold, risk.dtLastUpdateThreshold, risk.nBondsRatio,
+                       risk.bRendaFixa),
+            std::tuple(TTypeMargem::tmZeroFail, 1.0, -1.0, 0.0, 4, true));
 
   // 24 of the 25 bytes.
   Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false).U8(3).Double(1).Double(5).Zeros(7));
