@@ -53,6 +53,7 @@ TEST(TextUtils, Validators) {
 
 TEST(TextUtils, MaskingAndShortening) {
   EXPECT_EQ(MaskText("ç"), "ç");
+  EXPECT_EQ(MaskText("ab"), "a***b");
   EXPECT_EQ(MaskText("ação"), "a***o");
   EXPECT_EQ(MaskText("12345"), "12***45");
   EXPECT_EQ(MaskText("12345678"), "12***78");
@@ -60,6 +61,8 @@ TEST(TextUtils, MaskingAndShortening) {
   EXPECT_EQ(RemoveAccents("AÇÃO ñ é"), "ACAO ñ e");
   EXPECT_EQ(ShortenFileName("/tmp/relatório.pdf", 10), "relató.pdf");
   EXPECT_EQ(ShortenFileName("/tmp/a.pdf", 10), "a.pdf");
+  EXPECT_EQ(ShortenFileName("/tmp/my report.pdf", 20), "my report.pdf");
+  EXPECT_EQ(ShortenFileName("/tmp/relatório.pdf", 0), "/tmp/relatório.pdf");
   EXPECT_THROW(ShortenFileName("a|b", 10), EArgumentException);
 }
 
@@ -145,6 +148,7 @@ TEST(NumberUtils, Arithmetic) {
   EXPECT_EQ(std::tuple(CompareValueRelative(2, 1), CompareValueRelative(1, 2)), std::tuple(1, -1));
   EXPECT_NEAR(NormalCDF(1.96), 0.9750021, 2e-7);
   EXPECT_EQ(NormalCDF(0), 0.5);
+  EXPECT_NEAR(NormalCDF(0.5), 0.6914625, 2e-7);
   EXPECT_EQ(PercentChange(-10, -5), 50);
   EXPECT_EQ(FloorToMultiple(-0.75, 0.5), -1);
   EXPECT_EQ(RoundToMultiple(1.25, 0.5), 1);
@@ -169,6 +173,9 @@ TEST(NumberUtils, ExtremesNameTheFirstRecordThatHoldsThem) {
   const auto found = FindMaxMinInRange(RecordBytes(bars), 16, 8, 0).value();
   EXPECT_EQ(std::tuple(found.dMax, found.nMaxIndex, found.dMin, found.nMinIndex), std::tuple(9, 1, 1, 2));
   EXPECT_FALSE(FindMaxMinInRange({}, 16, 8, 0));
+  const double falling[][2] = {{9, 1}, {5, 3}};
+  const auto first = FindMaxMinInRange(RecordBytes(falling), 16, 8, 0).value();
+  EXPECT_EQ(std::tuple(first.dMax, first.nMaxIndex, first.dMin, first.nMinIndex), std::tuple(9, 0, 1, 0));
 
   // A NaN is an extreme of its own, which no later number replaces.
   const double gap[][2] = {{5, 3}, {NaN, NaN}, {9, 1}, {2, 0}};

@@ -78,6 +78,7 @@ TEST_F(LogArchive, EachKindOfFileGoesByItsMaskAndDumpsTravelInTheirOwnArchive) {
   Write("extra.cfg");
   Write("PluginBookmap/Logs/bookmap_20240517.txt");
   Write("PluginBookmap/Logs/bookmap_20240516.txt");
+  Write("temp/left.dat");
 
   const auto entries = Answer(c_dtAsked, c_dtAsked, m_Folder.Path("extra.cfg"));
   auto names = Names(entries);
@@ -87,8 +88,14 @@ TEST_F(LogArchive, EachKindOfFileGoesByItsMaskAndDumpsTravelInTheirOwnArchive) {
   });
   ASSERT_NE(bookmap, names.end());
   EXPECT_THAT(NamesInside(entries, *bookmap), UnorderedElementsAre("bookmap_20240517.txt"));
-  std::erase_if(names, [](const std::string& name) { return name.starts_with("BrivoLibPluginBookmap_"); });
   names.erase(std::ranges::find(names, *bookmap));
+  // The plug-in's own folder is missing, but the dumps, diagnostics and profiles of the library travel there too.
+  const auto platform = std::ranges::find_if(names, [](const std::string& name) {
+    return name.starts_with("BrivoLibPluginBookmap_") && name.ends_with(".zip");
+  });
+  ASSERT_NE(platform, names.end());
+  EXPECT_THAT(NamesInside(entries, *platform), UnorderedElementsAre("Dumps.zip", "dxdiag.txt", "ProfileHistory.zip"));
+  names.erase(platform);
 
   EXPECT_THAT(names, UnorderedElementsAre("extra.cfg", "Dumps.zip", "dxdiag.txt", "LogDesktop_2024_05_17.log",
                                           "LogStructuredEnt_2024_05_17.ent", "Report_2024_05_17.zip",
@@ -96,7 +103,8 @@ TEST_F(LogArchive, EachKindOfFileGoesByItsMaskAndDumpsTravelInTheirOwnArchive) {
                                           "Strat_2024_05_17.stdmp", "ProfileHistory.zip"));
   EXPECT_THAT(NamesInside(entries, "Dumps.zip"), UnorderedElementsAre("Dump_2024_05_17_1.dmp"));
   EXPECT_THAT(NamesInside(entries, "ProfileHistory.zip"), Contains(testing::EndsWith("layout.prof")));
-  // The copies are gone again; the work folder stays.
+  // What the work folder held before is gone, and so are the copies; the folder stays.
+  EXPECT_FALSE(FileExists(m_Folder.Path("temp/left.dat")));
   EXPECT_THAT(ListFiles(m_Folder.Path("temp/"), "*.log"), IsEmpty());
   EXPECT_THAT(ListFiles(m_Folder.Path("temp/"), "*.zip"), IsEmpty());
   EXPECT_THAT(ListFiles(m_Folder.Path("database/temp/"), "Bookmap*"), IsEmpty());
@@ -107,8 +115,10 @@ TEST_F(LogArchive, TheFirstDatedFileOfEachMaskIsNamedButTheStructuredLogsFollowT
                            "Other_2024_05_15.zip"}) {
     Write(std::string("Logs/") + name);
   }
+  Write("PluginBookmap/Logs/bookmap_20240517.txt");
   Answer(c_dtAsked, c_dtAsked);
-  EXPECT_EQ(m_Log.Count("ImportExportUtilities.AddFileIfNeeded : FirstFile="), 2);
+  EXPECT_EQ(m_Log.Count("ImportExportUtilities.AddFileIfNeeded : FirstFile="), 3);
+  EXPECT_TRUE(m_Log.Contains("ImportExportUtilities.AddFileIfNeeded : FirstFile=bookmap_20240517.txt Date=17/5/2024"));
   EXPECT_TRUE(
       m_Log.Contains("ImportExportUtilities.AddFileIfNeeded : FirstFile=LogDesktop_2024_05_17.log Date=17/5/2024"));
   EXPECT_EQ(m_Log.Count("ImportExportUtilities.AddFileIfNeeded : Skipped " + m_Folder.Path("temp/")), 2);
@@ -143,6 +153,13 @@ TEST_F(LogArchive, DumpsAreLeftOutWhenTheirArchiveWouldBeTooLargeOrThereIsNoLogs
 
   Write("Logs/LogDesktop_2024_05_17.log");
   EXPECT_THAT(Names(Answer(c_dtAsked, c_dtAsked)), UnorderedElementsAre("LogDesktop_2024_05_17.log"));
+}
+
+TEST_F(LogArchive, NoArchiveIsPromisedWhereNoneCanBeMade) {
+  Write("database", "a file where the folder belongs");
+  TLogRequest request;
+  EXPECT_FALSE(GenerateLogsFile(request));
+  EXPECT_TRUE(m_Log.Contains("#Con#Info") && m_Log.Contains("ImportExportUtilities.GenerateLogsFile : "));
 }
 
 TEST_F(LogArchive, DaysWithoutFilesAreAnsweredWithAnEmptyArchive) {
