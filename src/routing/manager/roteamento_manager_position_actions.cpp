@@ -609,7 +609,8 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
       broker ? broker->GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID) : nullptr;
   std::uint8_t passwordState = c_nPasswordReady;
   if (account && !bFollower) {
-    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(this, opOCO.AccDesc, opOCO.AssetID, opOCO.nHedgeID);
+    // The asset that holds a position of any hedge id is the one kept under hedge id 0; the bracket keeps its own.
+    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(this, opOCO.AccDesc, opOCO.AssetID, 0);
     if (!position || !position->HasOpenPosition(TPositionType::ptUndefined)) {
       error = ManagerText("ErrorNoOpenPosition");
     } else if (definition && !AreSendableLegs(*definition)) {

@@ -30,10 +30,11 @@ class PositionActionsTest : public OrderEntryFixture {
 
   // The server's position of the account in the stock: intraday and consolidated alike.
   void HoldPosition(TOrderSide side, std::int64_t nQtd) { HoldPositionIn(m_Stock, side, nQtd); }
-  void HoldPositionIn(const TAsset& asset, TOrderSide side, std::int64_t nQtd) {
+  void HoldPositionIn(const TAsset& asset, TOrderSide side, std::int64_t nQtd, std::int32_t nHedgeID = 0) {
     AccountOpenPositionRec record;
     record.nBrokerID = 10;
     record.strAccountID = "A1";
+    record.nHedgeID = nHedgeID;
     record.AssetID = asset.AssetID();
     record.apIntraday = {side, nQtd, 10};
     record.apConsolidated = {side, nQtd, 10};
@@ -732,6 +733,24 @@ TEST_F(BracketOnPositionTest, ABracketGoesOutForTheOpenPositionWhileTheAssetIsIn
   EXPECT_NE(request.nMessageID, 0);
   EXPECT_TRUE(m_Log.Contains("Source=DLL Error=\"Asset out of session\"")) << m_Log.Text();
   EXPECT_TRUE(SentBrackets().empty());
+}
+
+// The server reports some positions under a hedge id other than 0, and the asset that holds them is kept under hedge
+// id 0: the bracket finds the position there and goes out under the hedge id that it was asked for.
+TEST_F(BracketOnPositionTest, ABracketGoesOutForAPositionOfAnotherHedge) {
+  OpenTheMarket();
+  const TAsset& vale = m_Market.AddStock("VALE3");
+  HoldPositionIn(vale, TOrderSide::bosBuy, 200, 7);
+  OCOToPositionRec request = Bracket();
+  request.AssetID = vale.AssetID();
+  request.nHedgeID = 7;
+  ASSERT_TRUE(m_Manager->AddOCOToPosition(request, false)) << m_Log.Text();
+  const auto sent = SentBrackets();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].AssetID, vale.AssetID());
+  EXPECT_EQ(sent[0].nHedgeID, 7);
+  EXPECT_EQ(sent[0].nCurrPos, 200);
+  EXPECT_EQ(sent[0].bosCurrPosSide, TOrderSide::bosBuy);
 }
 
 TEST_F(BracketOnPositionTest, RefusedBracketsSayWhyAndSendNothing) {

@@ -198,8 +198,13 @@ TEST_F(WalletOrderEntry, AWalletDefinedBeforeAnOrderOfItIsKnownWithThatOrder) {
 }
 
 // A bracket on a wallet's position: a follower wallet's is refused with the follower rule's text, and another wallet's
-// position is the one of the request's hedge.
-TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndLooksUnderTheRequestsHedge) {
+// goes out for the position that the wallet keeps under hedge id 0, with the hedge id of the request.
+TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndFindsThePositionWhateverTheHedge) {
+  BrokerDesc withBrackets = Definition(12);
+  withBrackets.bHasOCOSupport = true;
+  TCorretora& broker = *m_Manager->FindBroker(12);
+  broker.UpdateBrokerDefinition(withBrackets);
+  broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
   TWalletPosition* own = AddWallet(8, TWalletType::wtCreatedByUser);
   ASSERT_NE(own, nullptr);
@@ -218,11 +223,18 @@ TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndLooksU
   EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
   EXPECT_TRUE(m_Log.Contains("Error=\"This wallet doesnt allow you to send orders.")) << m_Log.Text();
 
+  EXPECT_TRUE(m_Feed.Take().empty());
+
   request.AccDesc = Buy(8).AccDesc;
   request.nHedgeID = 2;
-  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
-  EXPECT_TRUE(m_Log.Contains("Error=\"There are no open positions\"")) << m_Log.Text();
-  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_TRUE(m_Manager->AddOCOToPosition(request, false)) << m_Log.Text();
+  const auto sent = m_Feed.TakeAll<StrategyPositionRec, TOrderValidity>(WM_OCO_STRATEGY_POSITION);
+  ASSERT_EQ(sent.size(), 1U);
+  const StrategyPositionRec& record = std::get<0>(sent[0]);
+  EXPECT_EQ(record.nWalletID, 8);
+  EXPECT_EQ(record.nHedgeID, 2);
+  EXPECT_EQ(record.nCurrPos, 100);
+  EXPECT_EQ(record.bosCurrPosSide, TOrderSide::bosBuy);
 }
 
 // Cancelling the orders of an asset, and a cancel then zero, pass over a follower wallet's order of that asset.
