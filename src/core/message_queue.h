@@ -277,7 +277,7 @@ template <class T, class Queue, class Lock>
 void AddToQueue(TReceiver receiver, TMessageID id, T&& item, Queue& queue, Lock& queueLock) {
   std::unique_lock lock(queueLock);
   const bool wasEmpty = queue.empty();
-  queue.push_back(std::move(item));
+  queue.push_back(std::forward<T>(item));
   lock.unlock();
   if (wasEmpty) WakeQueueReceiver(receiver, id);
 }
