@@ -224,6 +224,7 @@ class TSafeMessageObject {
 
   // Without the lock: see TDeliveryHistory.
   TDeliveryHistory& History() { return m_History; }
+  std::uint64_t LockedPosts() const { return m_nLockedPosts.load(std::memory_order_relaxed); }
 
   void SetBlacklisted(TReceiver receiver, bool listed) {
     const std::lock_guard lock(m_DropBlacklistLock);
@@ -246,11 +247,15 @@ class TSafeMessageObject {
   bool TryFlushQueue(TThreadID thread, TSpilloverMessageQueue& spillover, TAfterUnlock& after);
   void AgeOldest(TSpilloverMessageQueue& spillover, TAfterUnlock& after);
   void OnTimerPendingDataFunc(TThreadID thread);
+  // Frees an emptied queue. Under the lock.
+  void Release(TSpilloverMap::iterator entry, TAfterUnlock& after);
 
   std::mutex m_Lock;
   TSpilloverMap m_dctPendingMsgs;
   // Its size, which TryPostAtOnce reads without the lock. Written under the lock.
   std::atomic<std::size_t> m_nSpillovers = 0;
+  // Posts that went through InnerPostMessage; only the slow path counts, so the fast one shares no counter.
+  std::atomic<std::uint64_t> m_nLockedPosts = 0;
   TDeliveryHistory m_History;
   TWindowHandle m_MainThreadHandle = NoWindow;
   TMessageID m_nMainMessageID = 0;
@@ -263,6 +268,7 @@ class TSafeMessageObject {
 };
 
 bool TSafeMessageObject::InnerPostMessage(TReceiver receiver, TMessage& message) {
+  m_nLockedPosts.fetch_add(1, std::memory_order_relaxed);
   // The messages of windows that are gone gather under thread 0, where they hold up nobody.
   const TThreadID thread = receiver.IsWindow() ? GetWindowThreadID(receiver.Window()) : receiver.ThreadID();
   const TMessageID id = message.ID();
@@ -292,11 +298,7 @@ bool TSafeMessageObject::InnerPostMessage(TReceiver receiver, TMessage& message)
     }
     if (error == TPostResult::Posted) {
       m_History.RecordFirstAttempt(receiver, id);
-      if (bHadWaiting) {
-        m_dctPendingMsgs.erase(thread);
-        m_nSpillovers.store(m_dctPendingMsgs.size(), std::memory_order_release);
-        after.Log(fmt::format("TSafeMessageObject.InnerPostMessage (ThreadID={}) : esvaziamos a lista", thread));
-      }
+      if (bHadWaiting) Release(existing, after);
       return true;
     }
     after.Do([=] { LogLostPost(receiver, id, error); });
@@ -386,7 +388,18 @@ void TSafeMessageObject::OnTimerPendingDataFunc(TThreadID thread) {
   Guarded(
       [&] { emptied = TryFlushQueue(thread, entry->second, after); },
       [&](const std::string& error) { after.Report("TSafeMessageObject.SafePostThreadMessage Exception=" + error); });
-  if (emptied) entry->second.Timer.SetEnabled(false);
+  if (!emptied) return;
+  entry->second.Timer.SetEnabled(false);
+  // A post to that thread frees its emptied queue. A thread that is gone, or the gone windows' thread 0, gets no post
+  // that could, and its queue would keep every post of the process on the locked path: it goes now.
+  if (thread == 0 || !TMessageLoop::Find(thread)) Release(entry, after);
+}
+
+void TSafeMessageObject::Release(TSpilloverMap::iterator entry, TAfterUnlock& after) {
+  const TThreadID thread = entry->first;
+  m_dctPendingMsgs.erase(entry);
+  m_nSpillovers.store(m_dctPendingMsgs.size(), std::memory_order_release);
+  after.Log(fmt::format("TSafeMessageObject.InnerPostMessage (ThreadID={}) : esvaziamos a lista", thread));
 }
 
 void TSafeMessageObject::Reset() {
@@ -441,5 +454,7 @@ void AddHandleToDropBlacklist(TWindowHandle window) { Poster().SetBlacklisted(wi
 void RemoveHandleFromDropBlacklist(TWindowHandle window) { Poster().SetBlacklisted(window, false); }
 
 void ResetSafePosting() { Poster().Reset(); }
+
+std::uint64_t LockedPostCount() { return Poster().LockedPosts(); }
 
 }  // namespace velmar

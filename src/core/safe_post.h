@@ -62,4 +62,8 @@ void RemoveHandleFromDropBlacklist(TWindowHandle window);
 // Ends a run: destroys the messages that still wait and forgets every registration.
 void ResetSafePosting();
 
+// How many posts of the process have gone the locked way: those made while a queue of refused messages stood for some
+// thread, and those that their receiver refused. The others take no lock of this layer.
+std::uint64_t LockedPostCount();
+
 }  // namespace velmar

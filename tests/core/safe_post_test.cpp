@@ -57,6 +57,41 @@ TEST_F(SafePosting, RefusedPostsArriveInCallOrderOnceThereIsRoom) {
   EXPECT_THAT(log.Take(), ElementsAre(EndsWith(") : esvaziamos a lista")));
 }
 
+// What was posted to a receiver that is gone is dropped after its ten attempts. No post to that receiver's thread can
+// free the emptied queue then, so it goes at once, and the posts of every thread take the lock-free way again.
+TEST_F(SafePosting, TheQueueOfAGoneReceiverGoesOnceEmptiedAndPostsGoOutWithoutTheLockAgain) {
+  TThreadID goneThread = 0;
+  {
+    TThread ended("Ended", [] {});
+    ended.Start();
+    ended.WaitFor();
+    goneThread = ended.ThreadID();
+  }
+  const TWindowHandle goneWindow = TRecordingWindow().Handle();
+  const struct {
+    TReceiver Gone;
+    std::string strDropped;
+    TThreadID nQueueThread;
+  } cases[] = {{goneWindow, fmt::format("Handle={} Msg=WM_CLOCK", goneWindow), 0},
+               {goneThread, fmt::format("ThreadID={} Msg=WM_CLOCK", goneThread), goneThread}};
+  for (const auto& [gone, strDropped, nQueueThread] : cases) {
+    SafePost(gone, TMessage(WM_CLOCK));
+    clock.RunFor(900ms);
+    const std::uint64_t whileWaiting = LockedPostCount();
+    SafePostMessage(window.Handle(), WM_CONNECT);
+    EXPECT_EQ(LockedPostCount(), whileWaiting + 1) << "a post while a message waits takes the lock";
+
+    clock.RunFor(100ms);
+    EXPECT_TRUE(log.Contains("#Silent#TSafeMessageObject.TryFlushQueue: Dropped message " + strDropped)) << log.Text();
+    EXPECT_TRUE(log.Contains(fmt::format("(ThreadID={}) : esvaziamos a lista", nQueueThread))) << log.Text();
+    const std::uint64_t emptied = LockedPostCount();
+    for (int i = 0; i < 3; ++i) SafePostMessage(window.Handle(), WM_CONNECT);
+    EXPECT_EQ(LockedPostCount(), emptied);
+    EXPECT_EQ(window.TakeIDs().size(), 4u);
+    log.Take();
+  }
+}
+
 TEST_F(SafePosting, PostsOfManyThreadsAtOnceAllArriveEachThreadsInItsOrder) {
   constexpr int c_nThreads = 4, c_nPosts = 500;
   std::vector<std::vector<int>> arrived(c_nThreads);
