@@ -277,6 +277,14 @@ TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
   EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(),
               ElementsAre(FieldsAre(PETR4, 10.00, 500, bsBuy, false), FieldsAre(PETR4, 10.02, 100, bsSell, false),
                           FieldsAre(PETR4, 10.01, 400, bsBuy, false)));
+  // The first two of each asset number are logged.
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTinyBook: Received AssetID=PETR4_B_0 dPrice=10 nQtd=500 "
+                        "Side=Buy RcvdQtdBuy=1 RcvdQtdSell=0"),
+            1);
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTinyBook: Received AssetID=PETR4_B_0 dPrice=10.02 nQtd=100 "
+                        "Side=Sell RcvdQtdBuy=1 RcvdQtdSell=1"),
+            1);
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTinyBook: Received "), 2);
 
   DropConnection();
   LogInAgain();
@@ -289,6 +297,7 @@ TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
   Pass(12s);
   Push({difference});
   EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stDelayTiny), ElementsAre("WINJ24_F_0|12|1"));
+  EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTinyBook: Received AssetID=WINJ24_F_0"), 2);
 }
 
 // A lag is a tiny book more than 10 s old when a trade came more than 2 s after it.
