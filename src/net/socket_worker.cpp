@@ -271,15 +271,21 @@ void TSocketThread::TWorker::OnDataReceived(TByteSpan data) {
   });
 }
 
+// The handlers that only tell catch their own failures, since the socket calls them on its way to the event that ends
+// a session, which must still come.
 void TSocketThread::TWorker::OnChangeState(TSocketState oldState, TSocketState newState) {
-  m_Log("TSocketThread.FWSocketChangeState: Old={} New={}", SocketStateToString(oldState),
-        SocketStateToString(newState));
-  EnqueueEvent({.EventType = setStateChanged, .stOldState = oldState, .stNewState = newState});
+  GuardedLog("TSocketThread.FWSocketChangeState: ERROR=", [&] {
+    m_Log("TSocketThread.FWSocketChangeState: Old={} New={}", SocketStateToString(oldState),
+          SocketStateToString(newState));
+    EnqueueEvent({.EventType = setStateChanged, .stOldState = oldState, .stNewState = newState});
+  });
 }
 
 void TSocketThread::TWorker::OnError() {
-  m_Log("TSocketThread.FWSocketError: LastError={}", m_Socket->LastError());
-  EnqueueEvent({setError, m_Socket->LastError()});
+  GuardedLog("TSocketThread.FWSocketError: ERROR=", [&] {
+    m_Log("TSocketThread.FWSocketError: LastError={}", m_Socket->LastError());
+    EnqueueEvent({setError, m_Socket->LastError()});
+  });
 }
 
 // The verdict is OpenSSL's; this only records it. A certificate that cannot even be described is refused.
@@ -326,23 +332,30 @@ void TSocketThread::TWorker::OnSslHandshakeDone(TSocketError error, const TCerti
 }
 
 void TSocketThread::TWorker::OnHttpTunnelError(std::uint16_t status, const std::string& message) {
-  m_Log("TSocketThread.FWHttpTunnelError: {} Error:{}", status, message);
-  EnqueueEvent({setHttpTunnelError, status, message});
+  GuardedLog("TSocketThread.FWHttpTunnelError: ERROR=", [&] {
+    m_Log("TSocketThread.FWHttpTunnelError: {} Error:{}", status, message);
+    EnqueueEvent({setHttpTunnelError, status, message});
+  });
 }
 
 void TSocketThread::TWorker::OnHttpTunnelConnected(TSocketError error) {
-  m_Log("TSocketThread.FWHttpTunnelConnected: ErrorCode={}", error);
-  EnqueueEvent({setHttpTunnelConnected, error});
+  GuardedLog("TSocketThread.FWHttpTunnelConnected: ERROR=", [&] {
+    m_Log("TSocketThread.FWHttpTunnelConnected: ErrorCode={}", error);
+    EnqueueEvent({setHttpTunnelConnected, error});
+  });
 }
 
 void TSocketThread::TWorker::OnDebugDisplay(const std::string& message) {
-  m_Log("TSocketThread.FWDebugDisplay: {}", message);
+  GuardedLog("TSocketThread.FWDebugDisplay: ERROR=", [&] { m_Log("TSocketThread.FWDebugDisplay: {}", message); });
 }
 
+// Any background exception ends the session.
 bool TSocketThread::TWorker::OnBgException(const std::exception& error) {
-  const auto className = ExceptionClassName(error);
-  m_Log("TSocketThread.FWSocketBgException: [{}] | ErrorMessage=\"{}\"", className, error.what());
-  EnqueueEvent({setBgException, 0, className + ": " + error.what()});
+  GuardedLog("TSocketThread.FWSocketBgException: ERROR=", [&] {
+    const auto className = ExceptionClassName(error);
+    m_Log("TSocketThread.FWSocketBgException: [{}] | ErrorMessage=\"{}\"", className, error.what());
+    EnqueueEvent({setBgException, 0, className + ": " + error.what()});
+  });
   return true;
 }
 

@@ -24,6 +24,18 @@ class SocketThread : public testing::Test {
   bool WaitUntilConnected() const {
     return WaitUntil([&] { return m_Socket.IsConnected(); });
   }
+  // The events so far, up to and including the first of this type; empty when it did not come in time.
+  std::vector<TSocketEvent> EventsUntil(TSocketEventType last) {
+    std::vector<TSocketEvent> events;
+    const bool came = WaitUntil([&] {
+      while (auto event = m_Socket.DequeueEvent()) {
+        events.push_back(std::move(*event));
+        if (events.back().EventType == last) return true;
+      }
+      return false;
+    });
+    return came ? events : std::vector<TSocketEvent>();
+  }
 
   const TLogCapture m_Log;
   sandbox::TScriptedServer m_Server;
@@ -149,9 +161,115 @@ TEST_F(SocketThread, AnEmptySendIsRefusedAndAConfigureChangesNothing) {
   m_Socket.EnqueueCommand({.CommandType = TSocketCommandType::sctConfigure});
   m_Socket.EnqueueSend(TextFrame(MsgText, "still open"));
   peer.Expect(TextFrame(MsgText, "still open"));
-  EXPECT_TRUE(m_Log.Contains("TSocketThread.EnqueueSend: Invalid data"));
+  EXPECT_EQ(m_Log.Count("TSocketThread.EnqueueSend: Invalid data pData=False Len=0"), 1);
   EXPECT_TRUE(m_Log.Contains("ProcessCommands: Command=Configure"));
   EXPECT_TRUE(m_Socket.IsConnected());
+}
+
+// A connect that the server refuses ends with a connected event that carries the error: no flag is left set, and the
+// epoch stays that of the connect, since no session began.
+TEST_F(SocketThread, ARefusedConnectReportsItsErrorAndLeavesEveryFlagDown) {
+  const int port = [] {
+    const sandbox::TScriptedServer closed;
+    return closed.Port();
+  }();
+  const auto before = m_Socket.GetEpoch();
+  m_Socket.EnqueueCommand(TSocketCommand::CreateConnect("127.0.0.1", std::to_string(port), false));
+  const auto events = EventsUntil(TSocketEventType::setConnected);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().EventType, TSocketEventType::setConnecting);
+  EXPECT_EQ(events.back().nErrorCode, c_nSocketConnectionRefused);
+  for (const TSocketEvent& event : events) EXPECT_EQ(event.nEpoch, before + 1) << Ord(event.EventType);
+  EXPECT_EQ(m_Socket.GetEpoch(), before + 1);
+  EXPECT_FALSE(m_Socket.IsConnecting());
+  EXPECT_FALSE(m_Socket.IsConnected());
+  EXPECT_EQ(m_Socket.GetSocketStateStr(), "wsClosed");
+  EXPECT_EQ(m_Log.Count(fmt::format("TSocketThread.FWSocketSessionConnected: Failed ErrorCode={} Epoch={}",
+                                    c_nSocketConnectionRefused, before + 1)),
+            1);
+}
+
+// A connect that cannot even start is reported as an error with the exception's message.
+TEST_F(SocketThread, AConnectThatCannotStartIsReportedAsAnError) {
+  m_Socket.EnqueueCommand(TSocketCommand::CreateConnect(std::string(c_strUnresolvedAddress), "443", false));
+  const auto events = EventsUntil(TSocketEventType::setError);
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events.front().EventType, TSocketEventType::setConnecting);
+  EXPECT_EQ(events.back().nErrorCode, 0);
+  EXPECT_EQ(events.back().strMessage, "The host name could not be resolved");
+  EXPECT_FALSE(m_Socket.IsConnecting());
+  EXPECT_EQ(m_Log.Count("TSocketThread.ExecuteConnect: ERROR=ESocketException : The host name could not be resolved"),
+            1);
+}
+
+TEST_F(SocketThread, AConnectedSessionIsTransportReadyOnlyOnceItsOwnerSaysSo) {
+  Connect();
+  auto peer = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  EXPECT_EQ(m_Socket.GetSocketStateStr(), "wsConnected");
+  EXPECT_FALSE(m_Socket.IsTransportReady());
+  m_Socket.SetTransportReady();
+  EXPECT_EQ(m_Socket.GetSocketStateStr(), "wsTransportReady");
+  EXPECT_EQ(m_Socket.GetAddr(), "127.0.0.1");
+  EXPECT_EQ(m_Socket.GetPort(), std::to_string(m_Server.Port()));
+
+  // An abort takes every flag down at once, and its close raises the epoch.
+  const auto session = m_Socket.GetEpoch();
+  m_Socket.EnqueueCommand(TSocketCommand::CreateAbort());
+  const auto events = EventsUntil(TSocketEventType::setDisconnected);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().nEpoch, session + 1);
+  EXPECT_FALSE(m_Socket.IsTransportReady());
+  EXPECT_EQ(m_Socket.GetSocketStateStr(), "wsClosed");
+}
+
+TEST(SocketTypes, NamesOfPhasesEventsAndCommands) {
+  using enum TClientConnectionPhase;
+  using enum TSocketEventType;
+  using enum TSocketCommandType;
+  const std::pair<TClientConnectionPhase, std::string_view> phases[] = {
+      {ccpDisconnected, "Disconnected"},
+      {ccpConnecting, "Connecting"},
+      {ccpTcpConnected, "TcpConnected"},
+      {ccpSslHandshaking, "SslHandshaking"},
+      {ccpTransportReady, "TransportReady"},
+      {ccpOpening, "Opening"},
+      {ccpReady, "Ready"},
+      {ccpDisconnecting, "Disconnecting"},
+      {static_cast<TClientConnectionPhase>(8), "Unknown"}};
+  for (const auto& [phase, name] : phases) EXPECT_EQ(ClientConnectionPhaseToString(phase), name);
+
+  const std::pair<TSocketEventType, std::string_view> events[] = {{setConnecting, "Connecting"},
+                                                                  {setConnected, "Connected"},
+                                                                  {setDisconnected, "Disconnected"},
+                                                                  {setBgException, "BgException"},
+                                                                  {setError, "Error"},
+                                                                  {setStateChanged, "StateChanged"},
+                                                                  {setSslHandshakeDone, "SslHandshakeDone"},
+                                                                  {setHttpTunnelError, "HttpTunnelError"},
+                                                                  {setHttpTunnelConnected, "HttpTunnelConnected"},
+                                                                  {static_cast<TSocketEventType>(9), "Unknown"}};
+  for (const auto& [type, name] : events) EXPECT_EQ(SocketEventTypeToString(type), name);
+
+  const std::pair<TSocketCommandType, std::string_view> commands[] = {{sctConnect, "Connect"},
+                                                                      {sctDisconnect, "Disconnect"},
+                                                                      {sctAbort, "Abort"},
+                                                                      {sctConfigure, "Configure"},
+                                                                      {static_cast<TSocketCommandType>(4), "Unknown"}};
+  for (const auto& [type, name] : commands) EXPECT_EQ(SocketCommandToString(type), name);
+}
+
+TEST(SocketTypes, AConnectCommandKeepsItsEpochAndTheCommandsThatEndASessionTakeTheCurrentOne) {
+  const auto connect = TSocketCommand::CreateConnect("host", "443", true);
+  EXPECT_EQ(connect.CommandType, TSocketCommandType::sctConnect);
+  EXPECT_EQ(connect.nEpoch, 0);
+  EXPECT_TRUE(connect.bSSLEnable);
+  EXPECT_FALSE(connect.bTcpNoDelay);
+  EXPECT_FALSE(connect.EndsSession());
+  for (const auto& command : {TSocketCommand::CreateDisconnect(), TSocketCommand::CreateAbort()}) {
+    EXPECT_EQ(command.nEpoch, -1);
+    EXPECT_TRUE(command.EndsSession());
+  }
 }
 
 }  // namespace
