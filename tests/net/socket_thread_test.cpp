@@ -223,6 +223,53 @@ TEST_F(SocketThread, AConnectedSessionIsTransportReadyOnlyOnceItsOwnerSaysSo) {
   EXPECT_EQ(m_Socket.GetSocketStateStr(), "wsClosed");
 }
 
+// An abort raises the epoch at once, so a send queued for its session before it ran is discarded, not sent.
+TEST_F(SocketThread, ASendQueuedBeforeAnAbortIsDiscardedByItsEpoch) {
+  Connect();
+  auto peer = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  const auto session = m_Socket.GetEpoch();
+  const auto farewell = TextFrame(MsgText, "too late");
+  {
+    const TThreadPause pause(m_Socket.ThreadID());
+    m_Socket.EnqueueCommand(TSocketCommand::CreateAbort());
+    m_Socket.EnqueueSend(farewell);
+  }
+  EXPECT_THAT(peer.ExpectClosed(), testing::IsEmpty());
+  EXPECT_TRUE(
+      m_Log.WaitFor(fmt::format("TSocketThread.DrainOutboundQueue: DiscardedByEpoch=1 ItemEpoch={} "
+                                "CurrentEpoch={} Len={}",
+                                session, session + 1, farewell.size())));
+}
+
+// A close asked for a session that has ended since is discarded, and the next session is not touched by it.
+TEST_F(SocketThread, ACloseForASessionThatHasEndedIsDiscarded) {
+  Connect();
+  auto first = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+  const auto ended = m_Socket.GetEpoch();
+  first.Close();
+  ASSERT_FALSE(EventsUntil(TSocketEventType::setDisconnected).empty());
+  Connect();
+  auto second = m_Server.Accept();
+  ASSERT_TRUE(WaitUntilConnected());
+
+  for (auto command : {TSocketCommand::CreateAbort(), TSocketCommand::CreateDisconnect()}) {
+    command.nEpoch = ended;
+    m_Socket.EnqueueCommand(command);
+  }
+  m_Socket.EnqueueSend(TextFrame(MsgText, "still open"));
+  second.Expect(TextFrame(MsgText, "still open"));
+  EXPECT_TRUE(m_Socket.IsConnected());
+  // Both are discarded; the first with its line.
+  EXPECT_EQ(m_Log.Count(fmt::format("TSocketThread.ProcessCommands: DiscardedByEpoch=1 Command=Abort CmdEpoch={} "
+                                    "CurrentEpoch={}",
+                                    ended, ended + 2)),
+            1);
+  EXPECT_EQ(m_Log.Count("ProcessCommands: Command=Abort"), 0);
+  EXPECT_EQ(m_Log.Count("ProcessCommands: Command=Disconnect"), 0);
+}
+
 TEST(SocketTypes, NamesOfPhasesEventsAndCommands) {
   using enum TClientConnectionPhase;
   using enum TSocketEventType;
