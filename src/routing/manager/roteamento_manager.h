@@ -182,6 +182,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Strategy ids removed from control; they never come back under control while the manager lives.
   const std::unordered_map<std::int64_t, std::string>& RemovedOCOs() const { return m_dctRemovedOCOs; }
   const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
+  // The requests that wait for the server's answer, under their own lock.
+  TPendingOrderSignalList& PendingOrderSignals() { return m_PendingOrderSignals; }
   TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
 
   // The accounts of the local broker for developers, rebuilt from the user's settings by each load. An empty id is

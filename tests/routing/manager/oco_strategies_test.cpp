@@ -455,5 +455,39 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
   EXPECT_TRUE(m_Manager->PendingStrategies().empty());
 }
 
+// A strategy change that waits for the server's answer ends with the answer: a result by its client order id, a
+// changed strategy by its client order id or its own id.
+TEST_F(OCOStrategiesTest, TheAnswerToAStrategyChangeEndsItsWait) {
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  const auto waiting = [&] {
+    return m_Manager->PendingOrderSignals().WithPendingRequests([](TPendingRequests& pending) {
+      std::vector<std::string> keys;
+      for (const auto& [key, delay] : pending.m_dctPendingOCOStrategy) keys.push_back(key);
+      return keys;
+    });
+  };
+  m_Manager->PendingOrderSignals().WithPendingRequests([&](TPendingRequests& pending) {
+    pending.m_dctPendingOCOStrategy["C1"] = {.nVelmarID = 1, .strClOrdID = "C1"};
+    pending.m_dctPendingOCOStrategy["C2"] = {.nVelmarID = order.VelmarID(), .strClOrdID = "C2"};
+    // First in the walk: it names neither id.
+    pending.m_dctPendingOCOStrategy["A3"] = {.nVelmarID = 0, .strClOrdID = ""};
+    pending.m_dctPendingOCOStrategy["C4"] = {.nVelmarID = 4, .strClOrdID = "C4"};
+  });
+  // By its own id: the change names the order only so.
+  m_Manager->SafeAddOCOStrategyModification(
+      {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = order.VelmarID(), .Strategy = m_Definition});
+  PumpMessages();
+  EXPECT_EQ(waiting(), (std::vector<std::string>{"A3", "C1", "C4"}));
+  // By its client order id; an empty id or an own id of 0 matches nothing.
+  m_Manager->SafeAddOCOStrategyModification(
+      {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = 0, .strClOrdID = "C1", .Strategy = m_Definition});
+  PumpMessages();
+  EXPECT_EQ(waiting(), (std::vector<std::string>{"A3", "C4"}));
+  m_Manager->SafeAddFullStrategy(
+      {.nBrokerID = 10, .strAccountID = "A1", .strClOrdID = "C4", .nStrategyID = 76, .nMessageID = 907});
+  PumpMessages();
+  EXPECT_EQ(waiting(), (std::vector<std::string>{"A3"}));
+}
+
 }  // namespace
 }  // namespace velmar::test
