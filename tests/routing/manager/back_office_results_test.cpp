@@ -11,6 +11,7 @@
 #include "model/routing/history_records.h"
 #include "model/routing/leverage_records.h"
 #include "model/routing/risk_records.h"
+#include "model/routing/simulator_records.h"
 #include "model/routing/treasury_records.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/positions/roteamento_account_position.h"
@@ -314,8 +315,11 @@ TEST_F(BackOfficeResults, SimulationModeNeedsATestBrokerWithAnAccount) {
 // An order's event history reaches the routing listeners with the order when the account holds it; an account that is
 // not found is counted and named only in the optional log.
 TEST_F(BackOfficeResults, AnOrdersEventHistoryIsToldWithoutAnOrderThatTheAccountDoesNotHold) {
-  class TEventListener final : public IRoteamentoNotifiable {
+  class TEventListener final : public IRoteamentoNotifiable, public IAccountManagerNotifiable {
    public:
+    void OnAccountTradeHistory(TCorretora*, TRoteamentoAccount* Account) override {
+      lstHeard.push_back("trades " + Account->AccountID());
+    }
     std::vector<std::string> lstHeard;
     void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
     void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
@@ -339,9 +343,17 @@ TEST_F(BackOfficeResults, AnOrdersEventHistoryIsToldWithoutAnOrderThatTheAccount
                                                  .lstEvent = {{.strClOrdID = "C404"}, {.strClOrdID = "C404"}}}));
   Post(TMessage(WM_KROVAN_EVENT_HISTORY_RETURN,
                 KrovanOrderEventHistoryReturnRec{.nBrokerID = 5, .strAccountID = "ZZ", .lstEvent = {{}}}));
+  // A trade history that adds a trade is told; one that adds nothing is not.
+  Post(
+      TMessage(WM_KROVAN_TRADE_HISTORY_RETURN,
+               KrovanTradeHistoryListRec{.nBrokerID = 5,
+                                         .strAccount = "A1",
+                                         .lstTrades = {{.strClOrdID = "C1", .AssetID = {"PETR4", 'B'}, .nQtd = 100}}}));
+  Post(TMessage(WM_KROVAN_TRADE_HISTORY_RETURN, KrovanTradeHistoryListRec{.nBrokerID = 5, .strAccount = "A1"}));
   PumpMessages();
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
-  EXPECT_THAT(listener.lstHeard, ElementsAre("A1 2 nil"));
+  EXPECT_THAT(listener.lstHeard, ElementsAre("A1 2 nil", "trades A1"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessTradeHistory : BrokerID=5 Conta=A1 TotalTrades=0"));
   EXPECT_THAT(statistics.Of(TVelmarStatisticType::stRotAccountNotFound), ElementsAre("ProcessEventHistoryReturn|0|0"));
   EXPECT_TRUE(m_Log.Contains(
       "#Log#RotOptional TRoteamentoManager.ProcessEventHistoryReturn : Error : AccountNotFound BrokerID=5 Conta=ZZ"));
@@ -388,9 +400,11 @@ TEST_F(BackOfficeResults, ChallengeAnswersTellTheBackOfficeListenersOfTheirAccou
   KrovanAccountChallengeUpdateRec update;
   update.nBrokerID = 5;
   update.strAccount = "A1";
+  update.nChallengeID = 12;
   KrovanAccountChallengeInfoRec info;
   info.nBrokerID = 5;
   info.strAccount = "A1";
+  info.dBalance = 900;
   Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, update));
   Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, info));
   update.strAccount = "ZZ";
@@ -399,8 +413,32 @@ TEST_F(BackOfficeResults, ChallengeAnswersTellTheBackOfficeListenersOfTheirAccou
   Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, info));
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("info A1", "info A1"));
+  EXPECT_EQ(Account(5, "A1").ChallengeData().nChallengeID, 12);
+  EXPECT_EQ(Account(5, "A1").ChallengeInfo().dBalance, 900);
   TCorretora* broker = nullptr;
   EXPECT_FALSE(m_Manager->TryGetBrokerByID(6, broker));
+}
+
+// A simulator account's reset names its broker in the low half of 64 bits, and frees the orders of that account.
+TEST_F(BackOfficeResults, ASimulatorResetFreesTheOrdersOfItsAccount) {
+  Broker(5, {"A1"});
+  KrovanOrderRec report;
+  report.nBrokerID = 5;
+  report.strAccountID = "A1";
+  report.AssetID = {"PETR4", 'B'};
+  report.strClOrdID = "C1";
+  report.nVelmarID = 9'001;
+  report.Status = TOrderStatus::bstNew;
+  report.nQtd = 100;
+  report.nTaskID = -1;
+  TOrderUpdateType type{};
+  bool changed = false;
+  Account(5, "A1").NewOrderFull(report, type, changed);
+  ASSERT_EQ(Account(5, "A1").OrdersToday().size(), 1u);
+  Post(TMessage(WM_SIMRESETACCOUNT_RESULT,
+                TSimResetAccount{.nBrokerID = (std::int64_t{1} << 32) | 5, .strAccount = "A1"}));
+  PumpMessages();
+  EXPECT_TRUE(Account(5, "A1").OrdersToday().empty());
 }
 
 }  // namespace

@@ -163,13 +163,18 @@ TEST_F(OCOStrategiesTest, AStrategyMissingFromTheActiveListIsRemovedAndALateResu
 
 TEST_F(OCOStrategiesTest, AnActiveStrategyWaitsForItsOrderAndAListedOneIsTakenUnderControl) {
   TRoteamentoOrder& order = BracketedOrder("C1");
-  ActiveStrategyRec known{.strClOrdID = "C1", .nStrategyID = 7, .StrategyRec = m_Definition};
+  // The server's definition, not the one the order was sent with, is what the order and the control keep.
+  StrategyDefinitionRec served = m_Definition;
+  served.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.5}, StrategyOrderRule{.dQtdRatio = 0.5}};
+  ActiveStrategyRec known{.strClOrdID = "C1", .nStrategyID = 7, .StrategyRec = served};
   ActiveStrategyRec later{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition};
   m_Manager->SafeAddActiveStrategies(ActiveList({known, later}), TKrovanResultType{4});
   PumpMessages();
   ASSERT_EQ(Account().OCOStrategies().size(), 1U);
   EXPECT_EQ(Account().OCOStrategies()[0].nStrategyID, 7);
-  EXPECT_NE(order.OCOStrategy(), nullptr);
+  EXPECT_EQ(Account().OCOStrategies()[0].arLossOrders.size(), 2U);
+  ASSERT_NE(order.OCOStrategy(), nullptr);
+  EXPECT_EQ(order.OCOStrategy()->lstLossRules.size(), 2U);
   ASSERT_TRUE(m_Manager->PendingStrategies().contains("C9"));
   EXPECT_EQ(m_Manager->PendingStrategies().at("C9").nStrategyID, 8);
 }

@@ -127,8 +127,13 @@ TEST_F(SubAccountResults, APositionOfAnUnknownSubAccountWaitsForTheSubAccountLis
 }
 
 TEST_F(SubAccountResults, EmptyRiskAndPrefixListsChangeNothing) {
+  // A title list parked for an account that then comes: only a try of what is parked would apply it.
+  m_Manager->SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A9"});
+  PumpMessages();
+  Broker(5, {"A1", "A9"});
   Post(WM_KROVAN_SUBACCOUNT_ASSETRISK, std::int32_t{5}, std::vector<SubAssetRisk>{});
   Post(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN, std::int32_t{5}, std::vector<ForexPrefixRequest>{});
+  Post(WM_KROVAN_SUBACCOUNT_ASSETLIST, std::int32_t{5}, SubAccountPlanListRequest{.strAccountID = "A1"});
   EXPECT_TRUE(m_Listener.lstHeard.empty());
   EXPECT_FALSE(m_Log.Contains("ProcessSubAccountAssetRisk"));
   EXPECT_FALSE(m_Log.Contains("ProcessSubAccountPlanPrefix"));
@@ -173,6 +178,13 @@ TEST_F(SubAccountResults, BrokerageOfAMissingAccountIsReportedAndBlockingTellsTh
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("brokerage A1"));
   EXPECT_EQ(Account("A1")->SubAccountBrokerage().size(), 1u);
 
+  // Crypto brokerages are logged in the form of the others.
+  Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, std::int32_t{5},
+       KrovanSubAccountBrokerageReturn{.strAccountID = "A1",
+                                       .lstBrokerages = {{.curBrokerage = Currency::FromFloat(1)}},
+                                       .lstCriptoBrokerages = {{.curBrokerage = Currency::FromFloat(7)}}});
+  EXPECT_TRUE(m_Log.Contains("ProcessSubAccountBrokerage : Brokerage=7 ISSTax=0 Emoluments=0 dtStart="));
+
   Post(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, SubAccountPropDesc{"A1", false}, std::int32_t{5});
   EXPECT_TRUE(m_Log.Contains("ProcessSubAccountPropInfoReturn : Corretora=5 Conta=A1 Blocked=False Notify=False"));
   Post(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, SubAccountPropDesc{"A1", true}, std::int32_t{5});
@@ -209,6 +221,14 @@ TEST_F(SubAccountResults, AResultWithoutAnAccountChangesNothingAndTheRestOfItsLi
   ASSERT_NE(Account("A1")->AccountRisk(), nullptr);
 
   m_Listener.lstHeard.clear();
+  Post(
+      WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, std::int32_t{5},
+      KrovanSubAccountGroupReturn{
+          .nBrokerID = 5,
+          .strAccountID = "A1",
+          .lstSubAccountGroups = {{.strAccountID = "A1", .strName = "Mesa", .nSubAccountGroupID = 3, .bValid = true}}});
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("group A1"));
+  m_Listener.lstHeard.clear();
   Post(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, std::int32_t{5},
        KrovanSubAccountGroupReturn{
            .nBrokerID = 5,
@@ -222,6 +242,8 @@ TEST_F(SubAccountResults, AResultWithoutAnAccountChangesNothingAndTheRestOfItsLi
 // The broker's risk groups are told when they change; a sub-account's loss limits when they differ from its own.
 TEST_F(SubAccountResults, RiskGroupsAndLossLimitsAreToldOnlyWhenTheyChange) {
   const std::vector<KrovanRiskGroupRec> groups{{.bValid = true, .nGroupID = 4, .strName = "Day"}};
+  // An empty list for a broker without groups changes nothing.
+  Post(WM_KROVAN_RISK_GROUP_RETURN, std::int32_t{6}, std::vector<KrovanRiskGroupRec>{});
   Post(WM_KROVAN_RISK_GROUP_RETURN, std::int32_t{6}, groups);
   // A message without its list changes nothing.
   Post(WM_KROVAN_RISK_GROUP_RETURN, std::int32_t{6});
@@ -293,6 +315,22 @@ TEST_F(SubAccountResults, ZeroingStatesWaitOnlyForTheirBrokerAndClearingAllDrops
   EXPECT_EQ(m_Manager->PendingRiskMargemCount(8, "A1"), 0u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ClearPendingRiskMargemByBroker : All"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ClearPendingRiskZeroingByBroker : All"));
+}
+
+// A zeroing state that came before its broker waits for the account's risk definition.
+TEST_F(SubAccountResults, AZeroingStateBeforeItsBrokerIsAppliedWithTheRiskDefinition) {
+  Post(WM_KROVAN_RISK_ZEROING_MONITOR,
+       KrovanRiskZeroingMonitorRec{.nBrokerID = 9, .nBolsa = 'B', .strTicker = "PETR4", .strAccount = "N1"});
+  ASSERT_EQ(m_Manager->PendingRiskZeroingCount(9, "N1"), 1u);
+  KrovanRiskAccountRec definition = RiskDefinition("N1");
+  definition.nBrokerID = 9;
+  TRiskAccountMap definitions;
+  definitions.emplace("N1", definition);
+  Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{9}, std::move(definitions));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk N1", "zeroing N1"));
+  EXPECT_EQ(m_Manager->PendingRiskZeroingCount(9, "N1"), 0u);
+  EXPECT_EQ(m_Manager->FindBroker(9)->GetAccountByID("N1", false, "")->ZeroingMonitorList().size(), 1u);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessPendingRiskZeroing : BrokerID=9 Conta=N1 Pending=1"));
 }
 
 TEST_F(SubAccountResults, ALostRoutingConnectionDropsWhatWaitedForThatBrokerOnly) {
