@@ -775,6 +775,19 @@ TEST_F(RulesMessages, TheRiskServicesAnswersGoEachToItsReceiver) {
                        Ord(update.Status), update.nFase, update.nUserChallengeID, update.bActive),
             std::tuple(1, "A", 0x1'0000'0004, "Desafio", 2, 3, -6, true));
 
+  // The document of the terms in two chunks, the second of which has the last word on the request and the text.
+  Receive(RiskAnswer(7, 0, TFields().I32(c_nBroker).Text16("r1").U8(0).Text16("").I32(3).Zeros(4).Raw("abc").U8(0)));
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(RiskAnswer(7, 0, TFields().I32(c_nBroker).Text16("r2").U8(1).Text16("ok").I32(2).Zeros(4).Raw("de").U8(1)));
+  const auto terms =
+      PostedAlone<TKrovanAccountExchangeLimitTermsResultRec>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN);
+  EXPECT_EQ(std::tuple(terms.nBrokerID, terms.strRequestID, terms.bSuccess, terms.strMessage, terms.nFileSize,
+                       std::string(terms.arFile.begin(), terms.arFile.end())),
+            std::tuple(c_nBroker, "r2", true, "ok", 5, "abcde"));
+  EXPECT_THROW(
+      Receive(RiskAnswer(7, 0, TFields().I32(c_nBroker).Text16("r").U8(1).Text16("").I32(9).Zeros(4).Raw("abc").U8(1))),
+      Exception);
+
   Receive(RiskAnswer(9, 0, result));
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
@@ -867,8 +880,34 @@ TEST_F(RulesMessages, ActiveStrategiesJoinUntilAStatusClosesTheList) {
   EXPECT_EQ(std::tuple(old.lstActiveStrategies[1].strClOrdID, old.lstActiveStrategies[1].nWalletID),
             std::tuple("C3", -1));
 
+  // A stated length of nothing announces no wallet; only a negative one is refused.
+  Receive(c_ActiveStrategies, ActiveStrategies(5, {TFields().I32(0).Text8("S").Text8("C4").Append(Definition(0))}, 1));
+  EXPECT_EQ(Handed<ActiveStrategiesRec>(SafeAddActiveStrategies).at(0).lstActiveStrategies.at(0).nWalletID, 0);
   EXPECT_THROW(Receive(c_ActiveStrategies, ActiveStrategies(5, {TFields().I32(-1).Text8("S")}, 1)), Exception);
   EXPECT_EQ(m_Manager.Discard(), 0U);
+
+  // A count of rules that the message cannot hold is refused before anything is sized by it.
+  EXPECT_THROW(
+      Receive(c_StrategyChange,
+              TFields().Text8("A").Text8("S").Text8("C").I64(4).Text8("o").Zeros(3).Double(0).U8(0).I32(0x7FFF'FFFF)),
+      Exception);
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
+// An answer with the active strategies ends its request, whatever part of the list it is: only the other request is
+// left unanswered when the minute runs out.
+TEST_F(RulesMessages, AnActiveStrategiesAnswerEndsItsRequest) {
+  auto peer = LogIn();
+  for (const std::int64_t id : {1, 2}) {
+    RoteamentoRequestActiveOCOStrategies(c_nBroker, "A", id);
+    peer.ExpectId(Code(TToServer::BrokerRequest));
+  }
+  Receive(c_ActiveStrategies, ActiveStrategies(1, {}, 2));
+  m_Manager.Discard();
+  Pass(peer, 60s);
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
 }
 
 }  // namespace
