@@ -222,11 +222,93 @@ TEST_F(ZephelLists, SyntheticAssetsCannotBeSubscribed) {
   EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [Rules Failed]"));
 }
 
+TEST_F(ZephelLists, AnAgentSummaryAskedForDuringAnOutageIsKeptOnceAndAskedForTheLastDayAfterTheLogin) {
+  DropConnection();
+  m_Client->SubscribeAgentSummary('B', 2, 4);
+  m_Client->SubscribeAgentSummary('B', 2, 4);
+  m_Client->SubscribeAgentSummary('F', 2, 4);
+  m_Client->UnsubscribeAgentSummary('F');
+  LogInAgain();
+  std::vector<TBytes> summaries;
+  std::ranges::copy_if(Sent(), std::back_inserter(summaries), [](const TBytes& frame) { return frame[1] == 26; });
+  EXPECT_THAT(summaries,
+              ElementsAre(sandbox::ZephelRequest(26, TFields().U8('B').Double(c_dtNow - 1).Double(c_dtNow))));
+}
+
+TEST_F(ZephelLists, ASecurityListAskedForAgainOrDuringAnOutageKeepsOneIdAndGoesOutAfterTheLogin) {
+  using enum TSecurityListType;
+  const auto idOf = [](const TBytes& frame) { return ReadZephelRequest(frame).I32(); };
+  m_Client->RequestSecurityList("PETR", 'B', slOptionBuy, TBrivantoType::btOption);
+  m_Client->RequestSecurityList("PETR", 'B', slOptionBuy, TBrivantoType::btOption);
+  m_Client->RequestSecurityList("PETR", 'B', slOptionSell, TBrivantoType::btOption);
+  const auto asked = Sent();
+  ASSERT_EQ(asked.size(), 3U);
+  EXPECT_EQ(idOf(asked[0]), idOf(asked[1]));
+  EXPECT_NE(idOf(asked[0]), idOf(asked[2]));
+
+  DropConnection();
+  m_Client->RequestSecurityList("VALE", 'B', slAllTickersNicename, {});
+  ASSERT_TRUE(m_Log.WaitFor("RequestSecurityList: [CanSendMenssage] | Ticker=\"VALE\" Exchange="));
+  LogInAgain();
+  std::vector<TBytes> renewed;
+  std::ranges::copy_if(Sent(), std::back_inserter(renewed), [](const TBytes& frame) { return frame[1] == 'S'; });
+  ASSERT_EQ(renewed.size(), 3U);
+  EXPECT_EQ(renewed[0], asked[0]);
+  EXPECT_EQ(renewed[1], asked[2]);
+
+  // A list of another kind than the synthetic assets leaves its assets open to subscriptions, and an answer to no
+  // pending request reaches nobody.
+  TInbox manager(g_SecurityListManagerHandle);
+  const auto list = [](std::int32_t id) {
+    return Reply(TReply::SecurityList,
+                 TFields().VarInt(id).VarInt(23).U16(1).U16(0).U8('B').VarText("VALE3").VarText("Vale").U8(1));
+  };
+  Push({list(idOf(renewed[2]) + 1000)});
+  EXPECT_THAT(manager.Messages(), IsEmpty());
+  Push({list(idOf(renewed[2]))});
+  EXPECT_THAT(*manager.Last(WM_ASSET_SECURITY_LIST).Get<TResultSecurityList>().AssetList,
+              ElementsAre(FieldsAre(VALE3, "Vale", 0, 0, 255, 'I')));
+  m_Client->SubscribeTinyBook(VALE3);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(79));
+}
+
+// Its frame is built in a buffer of 1000 bytes.
+TEST_F(ZephelLists, ASecurityListWhoseKeyDoesNotFitItsBufferIsNeitherSentNorKept) {
+  m_Client->RequestSecurityList(std::string(982, 'A'), 'B', TSecurityListType::slAllTickers, {});
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("Invalid position 1001 when length is 1000"));
+  m_Client->RequestSecurityList(std::string(981, 'A'), 'B', TSecurityListType::slAllTickers, {});
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].size(), 1000U);
+
+  DropConnection();
+  LogInAgain();
+  EXPECT_THAT(Sent(), ElementsAre(sent[0]));
+}
+
+TEST_F(ZephelLists, AnAssetIsRemovedByItsNumberOrByItsName) {
+  Announce(VALE3, 9);
+  Push({Reply(TReply::AssetRemove, TFields().VarInt(9))});
+  EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, VALE3);
+  m_Client->SubscribeTinyBook(VALE3);
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  Push({Reply(TReply::AssetRemove, TFields().VarInt(-1).U8('B').VarText("PETR4"))});
+  EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, PETR4);
+  // A number that the server never announced names no asset.
+  Push({Reply(TReply::AssetRemove, TFields().VarInt(5))});
+  EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, TAssetIdentifier{});
+}
+
 TEST_F(ZephelLists, AnExchangeDescriptionMayLackItsNewerFields) {
   Push({FromHex("02 4A 000A 49 81 52 01 42 03"), FromHex("02 4A 000E 4E 81 4E 00 00 00 01 0487 03")});
   EXPECT_THAT(m_Recorder.Take<ExchangeInfoRec>(),
               ElementsAre(ExchangeInfoRec{"R", 'I', true, 'B', true},
                           ExchangeInfoRec{"N", 'N', false, 0, true, false, true, 900}));
+  // The end byte is never read as the deferred flag.
+  Push({Reply(TReply::ExchangeInfo, TFields().U8('C').VarText("C").U8(0).U8(0).U8(1))});
+  EXPECT_THAT(m_Recorder.Take<ExchangeInfoRec>(), ElementsAre(ExchangeInfoRec{"C", 'C', false, 0, true, true}));
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ enum class TReply : std::uint8_t {
   CloseMessage = 55,
   ReplayRequestResult = 70,
   ReplayStatusResult = 72,
+  AssetRemove = 73,
+  ExchangeInfo = 74,
   SerieChecksum = 78,
   ReplayRoomResult = 79,
   SerieHistory = 81,
