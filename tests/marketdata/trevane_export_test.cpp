@@ -48,6 +48,49 @@ TEST_F(TrevaneExport, AConfigurationReplacesOnlyTheAssetsOfItsExchange) {
   EXPECT_EQ(StoredConfig(), "0\r\n" + m_strDir + "\r\nW_F_0\r\n");
 }
 
+TEST_F(TrevaneExport, AnInactiveExportWritesNothingAndKeepsItsAssets) {
+  const auto path = m_strDir + "PETR4_01_31_2024.csv";
+  TTrevaneExport exporter;
+  Configure(exporter, {"1", m_strDir, "PETR4_B_0"});
+  Configure(exporter, {"0", m_strDir, "PETR4_B_0"});
+  EXPECT_EQ(StoredConfig(), "0\r\n" + m_strDir + "\r\nPETR4_B_0\r\n");
+  exporter.AddNewCotation(PETR4, {c_dtNow, 1, 30.25, 100, 3025, 3, 8, TTradeType::ttMid});
+  m_Clock.Advance(2s);
+  exporter.AddNewTinyBook({PETR4, 30.2, 100, TBookSide::bsBuy});
+  m_Clock.Advance(2s);
+  exporter.AddNewCotation(PETR4, {c_dtNow, 1, 30.25, 100, 3025, 3, 8, TTradeType::ttMid});
+  EXPECT_EQ(ReadFileText(path), "");
+}
+
+// The assets of other exchanges stay only while the folder does.
+TEST_F(TrevaneExport, ANewFolderKeepsOnlyTheAssetsThatTheConfigurationNames) {
+  const auto folder = m_Folder.Path("other/");
+  TTrevaneExport exporter;
+  Configure(exporter, {"1", m_strDir, "W_F_0"}, 'F');
+  Configure(exporter, {"1", folder, "A_B_0", "A_B_0"});
+  EXPECT_EQ(StoredConfig(), "1\r\n" + folder + "\r\nA_B_0\r\n");
+  for (int i = 0; i < 2; ++i, m_Clock.Advance(2s)) {
+    exporter.AddNewCotation({"W", 'F'}, {c_dtNow, 1, 2, 1, 2, 3, 8, TTradeType::ttMid});
+    exporter.AddNewCotation({"A", 'B'}, {c_dtNow, 1, 2, 1, 2, 3, 8, TTradeType::ttMid});
+  }
+  EXPECT_EQ(ReadFileText(m_strDir + "W_01_31_2024.csv"), "");
+  EXPECT_EQ(ReadFileText(folder + "A_01_31_2024.csv"),
+            "10:00:00:000;Trade;2.00;1;3;8;Mid\r\n"
+            "10:00:00:000;Trade;2.00;1;3;8;Mid\r\n");
+}
+
+TEST_F(TrevaneExport, TheDateAndTimePatternsAreTheUsersLanguages) {
+  UseLanguage(TVelmarLanguage::ES_ES);
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 15, 14, 5, 9, 7));
+  TTrevaneExport exporter;
+  Configure(exporter, {"1", m_strDir, "WINJ24_F_0"}, 'F');
+  exporter.AddNewTinyBook({{"WINJ24", 'F'}, 130'000, 5, TBookSide::bsSell});
+  m_Clock.Advance(2s);
+  exporter.AddNewTinyBook({{"WINJ24", 'F'}, 129'995, 1, TBookSide::bsBuy});
+  EXPECT_EQ(ReadFileText(m_strDir + "WINJ24_15_03_2024.csv"),
+            "14: 05: 09: 007;Venta;130000.00;5\r\n14: 05: 11: 007;Compra;129995.00;1\r\n");
+}
+
 TEST_F(TrevaneExport, AMissingFolderOpensNothingAndATickerCannotLeaveTheFolder) {
   const auto config = "1\r\n" + m_strDir + "\r\nPETR4_B_0\r\n";
   ReplaceFile(m_Folder.Path("trevaneexportdata.dat"), config);
