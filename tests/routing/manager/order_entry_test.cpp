@@ -1006,6 +1006,36 @@ TEST_F(OrderEntryTest, ACancelOrChangeWithoutThePasswordSendsNothing) {
   EXPECT_EQ(order->Status(), TOrderStatus::bstNew);
 }
 
+// Only a stop or stop limit needs a stop that the broker lets it edit: a limit order of a broker that edits no stops is
+// changed all the same.
+TEST_F(OrderEntryTest, ABrokerThatEditsNoStopsStillChangesALimitOrder) {
+  TRoteamentoOrder* limit = m_Manager->SendOrder(Limit(10.00));
+  SendOrderRec stopRequest = Limit(10.50);
+  stopRequest.TipoOrdem = TOrderType::botStopLimit;
+  stopRequest.dStopPrice = 10.40;
+  TRoteamentoOrder* stop = m_Manager->SendOrder(stopRequest);
+  ASSERT_TRUE(limit && stop) << m_Log.Text();
+  m_Manager->SafeAddFullOrder(Report(*limit, "L1", TOrderStatus::bstNew, limit->GetLastMessageID(), -1));
+  m_Manager->SafeAddFullOrder(Report(*stop, "S1", TOrderStatus::bstNew, stop->GetLastMessageID(), -1));
+  PumpMessages();
+  BrokerDesc noStopEdits = Definition(10);
+  for (auto& permission : noStopEdits.lstPermission) permission.bEditStop = false;
+  m_Broker.UpdateBrokerDefinition(noStopEdits);
+  m_Feed.Take();
+  m_Log.Take();
+  ASSERT_FALSE(stop->CanEditStopPrice());
+  EXPECT_NE(m_Manager->SendOrderChange(KeepingChange("L1", m_strDigest), {.bIgnoreConfirmation = true}), -1)
+      << m_Log.Text();
+  EXPECT_EQ(m_Manager->SendOrderChange(KeepingChange("S1", m_strDigest), {.bIgnoreConfirmation = true}), -1);
+  EXPECT_TRUE(
+      m_Log.Contains("ClOrdID=S1 TaskID=-1 Origem=DLL ERROR=Changes in this order are not supported by the "
+                     "broker Order nil=True"))
+      << m_Log.Text();
+  const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].strClOrdID, "L1");
+}
+
 // A cancel or change that names no client order id is for no known order, not for one that the server reported with a
 // VelmarID of 0: no confirmation is asked for the cancel, which the broker alone answers, and the change goes nowhere.
 TEST_F(OrderEntryTest, ACancelOrChangeThatNamesNoOrderIsForNoKnownOrder) {
