@@ -115,8 +115,14 @@ void TZephelClientRTProcessor::ProcessIndexList(TByteSpan frame) {
 }
 
 void TZephelClientRTProcessor::RequestIndexComposition(const std::string& name) {
+  const auto frame = BuildIndexCompositionRequest(name);
+  // A name that its request cannot hold is refused now, or it would be asked for and refused after every login.
+  if (!frame.Fits()) {
+    SendRequest(frame);
+    return;
+  }
   m_lstListOfIndexComposition.try_emplace(name);
-  if (CanSendMessage()) SendRequest(BuildIndexCompositionRequest(name));
+  if (CanSendMessage()) SendRequest(frame);
 }
 
 void TZephelClientRTProcessor::ProcessIndexComposition(TByteSpan frame) {

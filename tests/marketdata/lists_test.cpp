@@ -172,6 +172,20 @@ TEST_F(ZephelLists, IndexesAndTheirCompositions) {
   EXPECT_THAT(members, ElementsAre(FieldsAre(PETR4, 12.5, 1), FieldsAre(VALE3, 12.5, 1)));
 }
 
+// Its request holds its length in one byte.
+TEST_F(ZephelLists, AnIndexNameTooLongForItsRequestIsNotAwaited) {
+  TInbox service(g_ExchangeIndexServiceHandle);
+  const std::string name(251, 'A');
+  m_Client->RequestIndexComposition(name);
+  EXPECT_THAT(Sent(), IsEmpty());
+  DropConnection();
+  LogInAgain();
+  EXPECT_THAT(IdsOf(Sent()), testing::Not(testing::Contains(34)));
+  Push({Reply(TReply::IndexComposition,
+              TFields().U8(1).U8('B').VarText(name).VarInt(25'000).VarText("PETR4").VarInt(125'000).VarInt(10'000))});
+  EXPECT_THAT(service.Messages(), IsEmpty());
+}
+
 TEST_F(ZephelLists, ASecurityListKeepsItsRequestIdUntilItIsWhole) {
   TInbox manager(g_SecurityListManagerHandle);
   m_Client->RequestSecurityList("PETR", 'B', TSecurityListType::slOptionBuyAndSell, TBrivantoType::btOption);
