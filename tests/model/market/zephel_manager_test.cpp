@@ -89,6 +89,19 @@ TEST_F(ZephelManager, TheNewestTranslationMapsBothWays) {
   EXPECT_FALSE(manager.HasTranslation(5));
 }
 
+TEST_F(ZephelManager, TheSameTranslationAddedAgainTakesTheNewReplayWithoutGrowing) {
+  manager.AddAssetIDTranslation(first, petr, nullptr, 1);
+  manager.AddAssetIDTranslation(first, petr, nullptr, 2);
+  EXPECT_TRUE(log.Contains("[Same] | Original=R1_I_0 Translated=PETR4_B_0 AssetTranslationCount=1"));
+  EXPECT_EQ(manager.GetReplayID(first), 2);
+  manager.RemoveAssetIDTranslation(1, nullptr);
+  EXPECT_EQ(manager.TranslateAssetID(first), petr);
+  manager.RemoveAssetIDTranslation(2, nullptr);
+  EXPECT_TRUE(log.Contains("[RemovedByID] | Original=R1_I_0 Translated=PETR4_B_0 AssetTranslationCountBefore=1"));
+  EXPECT_EQ(manager.TranslateAssetID(first), first);
+  EXPECT_EQ(manager.DeTranslateAssetID(petr), petr);
+}
+
 TEST_F(ZephelManager, OnlyAReplayAssetWithoutTranslationIsAnError) {
   CreateExchangeManager();
   g_ExchangeManager.load()->AddExchangeInfo({.nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B'});
