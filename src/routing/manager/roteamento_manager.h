@@ -300,6 +300,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // change of the same account and asset replaces a waiting one, whatever its hedge id.
   void SafeAddUpdateFinancialResult(const RotBasicAssetInfo& Info);
   void SafeAddBrokerageChanged(const RotBasicAssetInfo& Info);
+  std::size_t QueuedAssetUpdates(bool bBrokerage) const {
+    return bBrokerage ? m_mhBrokerageChanged.Count() : m_mhUpdateFinancial.Count();
+  }
   // Simulation mode: only test and simulator brokers' accounts take orders.
   void LoadFromReg();
   void SetSimulationMode(bool Value);

@@ -72,8 +72,10 @@ void TRoteamentoManager::ProcessRealTimeExposure(bool bBalance) {
           const TKrovanExposureUpdate applied = std::move(*update);
           update.reset();
           account->UpdateExposureBalance(&applied, bBalance);
-          AppendLogRoteamento("{}: Broker={} AccountId={}{}", kind.strHandler, applied.nBrokerId, applied.strAccountId,
-                              ExposureDetails(applied, bBalance));
+          // The line of a real-time balance also names its other amounts; that of a held one does not.
+          AppendLogRoteamento("{}: Broker={} AccountId={}{}{}", kind.strHandler, applied.nBrokerId,
+                              applied.strAccountId, ExposureDetails(applied, bBalance),
+                              bBalance ? " Others=" + CurrToStr(applied.curOthers) : std::string());
           (m_Subscribers.*kind.Notify)(broker, account);
         }
       },

@@ -10,6 +10,7 @@
 #include "model/routing/challenge_records.h"
 #include "model/routing/history_records.h"
 #include "model/routing/leverage_records.h"
+#include "model/routing/position_records.h"
 #include "model/routing/risk_records.h"
 #include "model/routing/simulator_records.h"
 #include "model/routing/treasury_records.h"
@@ -68,6 +69,13 @@ TKrovanExposureUpdate RealTimeBalance(std::int32_t nBrokerID, std::string accoun
 
 TKrovanExposureUpdate RealTimeMargin(std::int32_t nBrokerID, std::string account, double dMarginValue) {
   return {.nBrokerId = nBrokerID, .strAccountId = std::move(account), .dMarginValue = dMarginValue};
+}
+
+TAccountDescription Description(std::int32_t nBrokerID, std::string account) {
+  TAccountDescription description;
+  description.nCorretoraID = nBrokerID;
+  description.strAccountID = std::move(account);
+  return description;
 }
 
 KrovanBalanceReturnMsgRec BackOfficeBalance(std::int32_t nBrokerID, std::string account, double dAvailable) {
@@ -150,6 +158,43 @@ TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIs
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("balance 5 A1 200"));
 }
 
+// The lines of real-time money name every amount; a held balance's line names the balance only.
+TEST_F(BackOfficeResults, RealTimeLinesNameEveryAmountOfTheUpdate) {
+  m_Manager->FindOrCreateBroker(5);
+  PumpMessages();
+  TKrovanExposureUpdate held = RealTimeBalance(5, "A1", 10);
+  held.pcCurrency = 2;
+  held.curOthers = Currency::FromFloat(4);
+  m_Manager->SafeAddRealTimeBalance(std::move(held));
+  PumpMessages();
+  Broker(5, {"A1"});
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.DoPendingExposure : Balance Update : Broker=5 AccountID=A1 Currency=2 Balance=10"));
+  EXPECT_FALSE(m_Log.Contains("Others=4"));
+
+  TKrovanExposureUpdate balance = RealTimeBalance(5, "A1", 1500);
+  balance.pcCurrency = 3;
+  balance.curOthers = Currency::FromFloat(-25);
+  m_Manager->SafeAddRealTimeBalance(std::move(balance));
+  m_Manager->SafeAddRealTimeMargin({.nBrokerId = 5,
+                                    .strAccountId = "A1",
+                                    .dMarginValue = 1,
+                                    .dMarginLevel = 2,
+                                    .dMarginExcess = 4,
+                                    .dUsedMargin = 3,
+                                    .dBuyingPower = 5});
+  PumpMessages();
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessRealTimeBalance: Broker=5 AccountId=A1 Currency=3 Balance=1500 Others=-25"));
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessRealTimeMargin: Broker=5 AccountId=A1 MarginValue=1 MarginLevel=2 "
+                     "UsedMarging=3 MarginExcess=4 BuyingPower=5"));
+  const TAccountRealTimeExposure& money = Account(5, "A1").AccountMarginBalance();
+  EXPECT_EQ(money.curOthers, Currency::FromFloat(-25));
+  EXPECT_EQ(money.dUsedMargin, 3);
+  EXPECT_EQ(money.dMarginExcess, 4);
+}
+
 // Bursts.
 
 TEST_F(BackOfficeResults, RealTimeUpdatesAreTakenFiftyAWakeUp) {
@@ -172,17 +217,76 @@ TEST_F(BackOfficeResults, ABalanceRunTakesOneMoreThanHalfTheQueueButAtLeastFiveH
   EXPECT_EQ(m_Listener.lstHeard.back(), "balance 5 A1 2000");
 }
 
+TEST_F(BackOfficeResults, QueuedFinancialResultsAreTakenAHundredARunAndTheRestAHundredMillisecondsLater) {
+  using namespace std::chrono_literals;
+  PumpMessages();
+  for (int i = 0; i < 120; ++i) {
+    m_Manager->SafeAddUpdateFinancialResult(
+        {.AssetID = {"PETR4", 'B'}, .AccDesc = Description(5, "A1"), .nHedgeID = i});
+  }
+  // The first item waits 100 ms for the others.
+  m_Clock.RunFor(99ms);
+  PumpMessages();
+  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 120u);
+  m_Clock.RunFor(1ms);
+  PumpMessages();
+  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 20u);
+  m_Clock.RunFor(99ms);
+  PumpMessages();
+  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 20u);
+  m_Clock.RunFor(1ms);
+  PumpMessages();
+  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 0u);
+}
+
+TEST_F(BackOfficeResults, BrokerageChangesOfOneAccountAndAssetWaitAsOneWhateverTheirHedgeID) {
+  const TAccountDescription account = Description(5, "A1");
+  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WINZ26", 'F'}, .AccDesc = account, .nHedgeID = 1});
+  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WINZ26", 'F'}, .AccDesc = account, .nHedgeID = 2});
+  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WDOF27", 'F'}, .AccDesc = account, .nHedgeID = 1});
+  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WINZ26", 'F'}, .AccDesc = Description(5, "A2"), .nHedgeID = 1});
+  EXPECT_EQ(m_Manager->QueuedAssetUpdates(true), 3u);
+}
+
 // Answers of the back office.
 
+// Credit and margin exposures are kept apart; one of an unknown kind changes nothing, is still told and is named in the
+// run's report, which also names the accounts that were not found.
 TEST_F(BackOfficeResults, AnExposureOfAnUnknownKindChangesNothingButIsStillTold) {
+  const TStatisticCapture statistics;
   Broker(5, {"A1"});
-  TAccountExposure exposure{.nBrokerID = 5, .strAccountID = "A1"};
-  exposure.UtilizationType = 2;
-  m_Manager->SafeAddBackOfficeAccountExposure(5, std::move(exposure));
+  for (const auto& [account, nType, nLimit] :
+       {std::tuple("A1", 0, 100), std::tuple("A1", 1, 200), std::tuple("A1", 2, 300), std::tuple("ZZ", 0, 400)}) {
+    TAccountExposure exposure{.nBrokerID = 5, .strAccountID = account, .nLimit = nLimit};
+    exposure.UtilizationType = static_cast<std::uint8_t>(nType);
+    m_Manager->SafeAddBackOfficeAccountExposure(5, std::move(exposure));
+  }
   PumpMessages();
-  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("exposure A1"));
-  EXPECT_EQ(Account(5, "A1").AccountCredit().UtilizationType, TAccountExposure{}.UtilizationType);
-  EXPECT_EQ(Account(5, "A1").AccountMargin().UtilizationType, TAccountExposure{}.UtilizationType);
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("exposure A1", "exposure A1", "exposure A1"));
+  EXPECT_EQ(Account(5, "A1").AccountCredit().nLimit, 100);
+  EXPECT_EQ(Account(5, "A1").AccountMargin().nLimit, 200);
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stRotAccountNotFound),
+              ElementsAre("ProcessBackOfficeAccountExposure|0|0"));
+  EXPECT_EQ(m_Log.Count("#Silent#"), 1);
+  EXPECT_TRUE(m_Log.Contains(
+      "#Silent#TRoteamentoManager.ProcessBackOfficeAccountExposure : Error=Account Utilization Unknown:  BrokerID=5 "
+      "Account=A1 Missing= AccountIDZZ"));
+}
+
+// Leverages and tags of a missing account are named in their run's report, the leverages with their broker too.
+TEST_F(BackOfficeResults, QueuedAnswersForMissingAccountsAreReportedOnceARun) {
+  Broker(5, {"A1"});
+  m_Manager->SafeAddBackOfficeAccountLeverages(5, {.nBrokerID = 5, .strAccountID = "ZZ"});
+  m_Manager->SafeAddBackOfficeAccountLeverages(5, {.nBrokerID = 5, .strAccountID = "YY"});
+  m_Manager->SafeAddBackOfficeTags(5, {.nBrokerID = 5, .strAccountID = "ZZ"});
+  m_Manager->SafeAddBackOfficeTags(5, {.nBrokerID = 5, .strAccountID = "A1"});
+  PumpMessages();
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("info A1"));
+  EXPECT_TRUE(
+      m_Log.Contains("#Silent#TRoteamentoManager.ProcessBackOfficeAccountLeverages : Error= Missing= "
+                     "AccountID=ZZ BrokerID=5 AccountID=YY BrokerID=5"));
+  EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoManager.ProcessBackOfficeTags : Error= Missing= AccountIDZZ"));
+  EXPECT_EQ(m_Log.Count("#Silent#"), 2);
 }
 
 TEST_F(BackOfficeResults, AnEmptyOutsideStatementHasNoBrokerAndNoAccount) {
@@ -255,6 +359,41 @@ TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItName
   EXPECT_EQ(m_Listener.lstHeard.back(), "result 7");
 }
 
+// A request that needs the server's configuration asks for it again and stays; a result for the last transfer tells
+// the host only of a rejection; any other result reaches the listeners.
+TEST_F(BackOfficeResults, AResultThatNeedsTheServerAsksForTheConfigurationAgain) {
+  TCorretora& broker = Broker(5, {"A1"});
+  broker.AddLeverageRequest(8, {.AssetID = {"WINZ26", 'F'}, .nBrokerID = 5, .strAccountID = "A1", .dLeverBuy = 5});
+  const auto result = [](std::int64_t nMessageID, TMessageResultCode code) {
+    return TMessage(WM_KROVAN_BACKOFFICE_MESSAGE_RESULT,
+                    KrovanBackOfficeMsgResultRec{.nBrokerID = 5,
+                                                 .strAccountID = "A1",
+                                                 .ResultCode = code,
+                                                 .strMessage = "text " + std::to_string(nMessageID),
+                                                 .nMessageID = nMessageID});
+  };
+  Post(result(8, TMessageResultCode::mrcNeedUpdateFromServer));
+  PumpMessages();
+  const auto requests = m_Feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].strAccountID, "A1");
+  EXPECT_EQ(requests[0].strTicker, "WINZ26");
+  EXPECT_EQ(requests[0].nBolsa, 'F');
+  EXPECT_NE(broker.FindLeverageRequest(8), nullptr);
+  EXPECT_TRUE(Account(5, "A1").AssetLeverages().empty());
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessBackOfficeMsgResult : BrokerID=5 Conta=A1 Code=NeedUpdateFromServer MessageID=8"));
+
+  // No transfer has been asked yet, so the last transfer's id is 0.
+  ASSERT_EQ(broker.LastTransferMessage(), 0);
+  Post(result(0, TMessageResultCode::mrcAccepted));
+  Post(result(0, TMessageResultCode::mrcRejectedBroker));
+  Post(result(9, TMessageResultCode::mrcRejectedBroker));
+  PumpMessages();
+  EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("text 0"));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("result 9"));
+}
+
 // History and treasury results.
 
 TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneReplacesIt) {
@@ -310,6 +449,104 @@ TEST_F(BackOfficeResults, SimulationModeNeedsATestBrokerWithAnAccount) {
   m_Manager->RefreshSimulationMode();
   EXPECT_TRUE(m_Manager->SimulationMode());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.RefreshSimulationMode: SimulationMode=True"));
+}
+
+// What a simulator broker sends for its accounts reaches the account or the broker that exists; for one that does not,
+// nothing is created and the error line names what was missing.
+TEST_F(BackOfficeResults, SimulatorRiskSettingsReachOnlyAnAccountThatExists) {
+  Broker(5, {"A1"});
+  for (const auto& [nBroker, account] : {std::pair(5, "A1"), std::pair(5, "ZZ"), std::pair(9, "A1")}) {
+    Post(TMessage(WM_KROVAN_RISK_SIM_UPDATE_RETURN, TKrovanSimRiskUpdateRec{.nBrokerID = nBroker,
+                                                                            .strAccountID = account,
+                                                                            .dMaxLossRule = 250.5,
+                                                                            .nLeverage = 10,
+                                                                            .bCheckLoss = true,
+                                                                            .pcTradedCurrency = 2}));
+  }
+  PumpMessages();
+  const TKrovanSimRiskUpdateRec& risk = Account(5, "A1").SimRisk();
+  EXPECT_EQ(risk.dMaxLossRule, 250.5);
+  EXPECT_EQ(risk.nLeverage, 10);
+  EXPECT_TRUE(risk.bCheckLoss);
+  EXPECT_EQ(risk.pcTradedCurrency, 2);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessSimRiskUpdate: nBroker=5 strAccount=A1 dMaxGainRule=0 "
+                     "dMaxLossRule=250.5 dStopOutRule=0"));
+  EXPECT_TRUE(m_Log.Contains("nLeverage=10 nProfileID=0"));
+  EXPECT_TRUE(m_Log.Contains("bCheckGain=False bCheckLoss=True"));
+  EXPECT_TRUE(m_Log.Contains("pcTradedCurrency=2 bRiskEnabled=False"));
+  EXPECT_TRUE(m_Log.Contains(
+      "#Log#Error       TRoteamentoManager.ProcessSimRiskUpdate AccountNotFound: nBroker=5strAccount=ZZ"));
+  EXPECT_TRUE(m_Log.Contains(
+      "#Log#Error       TRoteamentoManager.ProcessSimRiskUpdate CorretoraNotFound: nBroker=9strAccount=A1"));
+  EXPECT_EQ(m_Manager->FindBroker(5)->GetAccountByID("ZZ", false, "Test"), nullptr);
+  EXPECT_EQ(m_Manager->FindBroker(9), nullptr);
+}
+
+TEST_F(BackOfficeResults, SimulatorAssetRulesUpdateOrReplaceTheAccountsTable) {
+  Broker(5, {"A1"});
+  TKrovanSimAssetRuleResponse rules{.nBrokerId = 5, .strAccountID = "A1"};
+  rules.lstRulesConfig.push_back({.bActive = true,
+                                  .nExposureQty = 20,
+                                  .dBaseCommission = 1.5,
+                                  .nGroupID = 3,
+                                  .ctCommissionType = TCommissoinType::ctVolume,
+                                  .stSwapType = TSwapType::stPoints,
+                                  .lstMultipliers = {2, 4}});
+  rules.lstRulesConfig.push_back({.nGroupID = 4});
+  Post(TMessage(WM_KROVAN_ASSET_RULE_UPDATE_RETURN, rules));
+  PumpMessages();
+  const TRoteamentoAccount& account = Account(5, "A1");
+  ASSERT_EQ(account.BrokerageMarlowV2().Count(), 2u);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.ProcessSimAssetRuleUpdate: nBroker=5 strAccountId=A1 bFull=False bActive=True "
+                     "nExposureQty=20 dBaseCommission=1.5 dBuySwap=0 dSellSwap=0 nGroupID=3 ctCommissionType=Volume "
+                     "stSwapType=Points (pts) lstMultipliers=[ 2 4] bActive=False"));
+  EXPECT_TRUE(m_Log.Contains("nGroupID=4 ctCommissionType=Volume stSwapType=Points (pts) lstMultipliers=nil"));
+
+  // A whole list without rules empties the table, and its line is the header alone.
+  Post(TMessage(WM_KROVAN_ASSET_RULE_UPDATE_RETURN,
+                TKrovanSimAssetRuleResponse{.nBrokerId = 5, .strAccountID = "A1", .bFull = true}));
+  Post(TMessage(WM_KROVAN_ASSET_RULE_UPDATE_RETURN, TKrovanSimAssetRuleResponse{.nBrokerId = 5, .strAccountID = "ZZ"}));
+  Post(TMessage(WM_KROVAN_ASSET_RULE_UPDATE_RETURN, TKrovanSimAssetRuleResponse{.nBrokerId = 9, .strAccountID = "A1"}));
+  PumpMessages();
+  EXPECT_EQ(account.BrokerageMarlowV2().Count(), 0u);
+  const std::vector<std::string> lines = m_Log.Lines();
+  EXPECT_EQ(std::ranges::count_if(lines,
+                                  [](const std::string& line) {
+                                    return line.ends_with(
+                                        "TRoteamentoManager.ProcessSimAssetRuleUpdate: nBroker=5 strAccountId=A1 "
+                                        "bFull=True");
+                                  }),
+            1);
+  EXPECT_TRUE(m_Log.Contains(
+      "#Log#Error       TRoteamentoManager.ProcessSimAssetRuleUpdate AccountNotFound: nBroker=5strAccount=ZZ"));
+  EXPECT_TRUE(m_Log.Contains(
+      "#Log#Error       TRoteamentoManager.ProcessSimAssetRuleUpdate CorretoraNotFound: nBroker=9strAccount=A1"));
+  EXPECT_EQ(m_Manager->FindBroker(9), nullptr);
+}
+
+TEST_F(BackOfficeResults, SimulatorAssetGroupsReachTheirBrokerAndAWholeListReplacesThem) {
+  TCorretora& broker = Broker(5, {"A1"});
+  Post(TMessage(WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN,
+                TKrovanSimAssetGroupsResponse{.nBrokerId = 5, .dctAssetGroups = {{1, "Index"}, {2, "FX"}}}));
+  Post(TMessage(WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN,
+                TKrovanSimAssetGroupsResponse{.nBrokerId = 5, .dctAssetGroups = {{2, "Forex"}}}));
+  PumpMessages();
+  ASSERT_NE(broker.AssetGroups(), nullptr);
+  EXPECT_EQ(*broker.AssetGroups(), (std::unordered_map<std::uint8_t, std::string>{{1, "Index"}, {2, "Forex"}}));
+  EXPECT_TRUE(m_Log.Contains(
+      "TRoteamentoManager.ProcessSimAssetGroupsUpdate: nBroker=5 bFull=False dctAssetGroups=[ Index=1 FX=2]"));
+
+  Post(TMessage(WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN,
+                TKrovanSimAssetGroupsResponse{.nBrokerId = 5, .bFull = true, .dctAssetGroups = {{7, "Crypto"}}}));
+  Post(TMessage(WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN,
+                TKrovanSimAssetGroupsResponse{.nBrokerId = 9, .dctAssetGroups = {{1, "Index"}}}));
+  PumpMessages();
+  EXPECT_EQ(*broker.AssetGroups(), (std::unordered_map<std::uint8_t, std::string>{{7, "Crypto"}}));
+  EXPECT_TRUE(
+      m_Log.Contains("#Log#Error       TRoteamentoManager.ProcessSimAssetGroupsUpdate CorretoraNotFound: nBroker=9"));
+  EXPECT_EQ(m_Manager->FindBroker(9), nullptr);
 }
 
 // An order's event history reaches the routing listeners with the order when the account holds it; an account that is
