@@ -87,6 +87,9 @@ TEST_F(SubAccount, OnACryptoExchangeACoinCountsTheOrdersOfItsPairs) {
   EXPECT_EQ(m_Sub.GetTotalOpensOrders({"BTC", 'Z'}, 200, 0), 1);
   // The buy spends the quote coin, so it counts on the selling side of USDT and not on the buying side.
   EXPECT_EQ(m_Sub.GetQtdOpensOrders({"USDT", 'Z'}, 1, 0), 0);
+  // A count never turns the side over: the buy is a buy of USDT too.
+  EXPECT_EQ(m_Sub.GetTotalOpensOrders({"USDT", 'Z'}, 1, 0), 1);
+  EXPECT_EQ(m_Sub.GetTotalOpensOrders({"USDT", 'Z'}, 2, 0), 0);
   std::int64_t total = 0, buy = 0, sell = 0;
   m_Sub.GetTotalAndQtdOpenOrders({"USDT", 'Z'}, total, buy, sell, 0);
   EXPECT_EQ(total, 1);

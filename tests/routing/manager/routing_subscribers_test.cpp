@@ -101,6 +101,21 @@ class TExposureListener final : public IRoteamentoAccountExposureNotifiable {
   int& m_nCalls;
 };
 
+// Hears the results of routing-password validations.
+class TAuthListener final : public IRotAuthNotifiable {
+ public:
+  TAuthListener(std::vector<std::string>& calls, std::string name) : m_Calls(calls), m_strName(std::move(name)) {}
+  void AuthResult(std::uint8_t Result, const std::string& Password) override {
+    m_Calls.push_back(m_strName + ": " + std::to_string(Result) + " " + Password);
+    if (bThrows) throw std::runtime_error("auth failed");
+  }
+  bool bThrows = false;
+
+ private:
+  std::vector<std::string>& m_Calls;
+  std::string m_strName;
+};
+
 class TStateCallbacks final : public IConnectorCallbacks {
  public:
   void InvokeStateCallback(TConnectorStateType type, std::int32_t value) override {
@@ -145,6 +160,24 @@ TEST_F(RoutingSubscribersTest, ABackwardWalkDropsTheFailingListenerToo) {
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.NotifyReportUpdate : nIndex=1 Class=TReportListener")) << m_Log.Text();
   m_Subscribers.NotifyReportUpdate(nullptr, false, 8);
   EXPECT_EQ(Take(), (std::vector<std::string>{"3", "1"}));
+}
+
+TEST_F(RoutingSubscribersTest, AFailingPasswordListenerIsDroppedAndTheOneAfterItIsCalledOnce) {
+  m_Subscribers.NotifyAuthResult(0, "none");
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FALSE(m_Log.Contains("#Silent#"));
+
+  TAuthListener first(m_Calls, "1"), second(m_Calls, "2"), third(m_Calls, "3");
+  second.bThrows = true;
+  for (auto* listener : {&first, &second, &third}) m_Subscribers.AddAuthSubscriber(listener);
+  m_Subscribers.NotifyAuthResult(4, "digest");
+  EXPECT_EQ(Take(), (std::vector<std::string>{"1: 4 digest", "2: 4 digest", "3: 4 digest"}));
+  EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoManager.NotifyAuthResult : nIndex=1 Class=TAuthListener ERROR=auth failed"),
+            1)
+      << m_Log.Text();
+  EXPECT_EQ(m_Subscribers.AuthSubscribers().size(), 2U);
+  m_Subscribers.NotifyAuthResult(0, "");
+  EXPECT_EQ(Take(), (std::vector<std::string>{"1: 0 ", "3: 0 "}));
 }
 
 TEST_F(RoutingSubscribersTest, ARoutingListenerHearsOfBrokersAsAccountChanges) {
