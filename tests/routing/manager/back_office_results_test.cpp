@@ -323,6 +323,29 @@ TEST_F(BackOfficeResults, APositionModeThatIsNotAcceptedTellsTheHostWhy) {
   EXPECT_TRUE(m_Listener.lstHeard.empty());
 }
 
+// Only an accepted position configuration reaches its account.
+TEST_F(BackOfficeResults, OnlyAnAcceptedPositionConfigurationIsApplied) {
+  Broker(5, {"A1"});
+  const auto config = [](std::string account, TMessageResultCode code, double dLeverBuy) {
+    TPositionAccoutConfig result{.nBrokerID = 5, .strAccountID = std::move(account), .strTicker = "WINZ26"};
+    result.nBolsa = 'F';
+    result.dLeverBuy = dLeverBuy;
+    result.ResultCode = code;
+    return result;
+  };
+  m_Manager->SafeAddAccountConfig(5, config("A1", TMessageResultCode::mrcRejectedBroker, 7));
+  m_Manager->SafeAddAccountConfig(5, config("A1", TMessageResultCode::mrcAccepted, 3));
+  m_Manager->SafeAddAccountConfig(5, config("ZZ", TMessageResultCode::mrcAccepted, 3));
+  PumpMessages();
+  const auto& leverages = Account(5, "A1").AssetLeverages();
+  ASSERT_EQ(leverages.size(), 1u);
+  EXPECT_EQ(leverages.begin()->second.dLeverage, 3);
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("position A1"));
+  EXPECT_TRUE(m_Callbacks.lstTexts.empty());
+  EXPECT_TRUE(m_Log.Contains(
+      "#Log#Error       TRoteamentoManager.ProcessAddAccountConfig : AccountNotFound : BrokerID=5 Conta=ZZ"));
+}
+
 // The result of a leverage change: accepted, it stores the leverages of the request; rejected, the request stays.
 TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItNames) {
   TCorretora& broker = Broker(5, {"A1"});
