@@ -8,6 +8,10 @@
 namespace velmar::test {
 namespace {
 
+using enum TBookSide;
+using testing::FieldsAre;
+using testing::Optional;
+
 class ProtocolAsset : public testing::Test {
  protected:
   ProtocolAsset() { m_Asset.SetScales(100, 2); }
@@ -221,6 +225,31 @@ TEST_F(ProtocolAsset, ACloseMessageMayEndAfterAnyGroup) {
 
   close = m_Asset.ProcessAssetClose(Payload(fields.Append(Numbers(121, 122))));
   EXPECT_EQ(std::tie(close.dAfterLastClose, close.dAdjustedAfterLastClose), std::tuple(1.21, .0122));
+}
+
+TEST_F(ProtocolAsset, ATinyBookDifferenceWaitsForAFullOneOfItsSideAndMayGoBelowZero) {
+  const auto tiny = [&](int side, std::int64_t price, std::int64_t lots, std::optional<int> full) {
+    auto fields = TFields().U8(side).VarInt(price).VarInt(lots);
+    if (full) fields.U8(*full);
+    return m_Asset.ProcessTinyBook(Payload(fields));
+  };
+  EXPECT_FALSE(tiny(1, 5, 2, 0));
+  EXPECT_EQ(m_Log.Count("#Silent#TZephelProtocolAsset.ProcessTinyBook : Received Tiny Diff Buy and Not Full "), 1);
+  EXPECT_TRUE(m_Log.Contains(" LastPrice=0 LastQtd=0 Price=0.05 Qtd=200"));
+  EXPECT_EQ(m_Asset.RcvdQtdBuy(), 0);
+
+  EXPECT_THAT(tiny(1, 1000, 3, 1), Optional(FieldsAre(PETR4, 10.00, 300, bsBuy, false)));
+  // Without the last byte, a difference; the full book of the other side does not count.
+  EXPECT_FALSE(tiny(0, 5, 2, std::nullopt));
+  EXPECT_EQ(m_Log.Count("Received Tiny Diff Sell and Not Full "), 1);
+  EXPECT_THAT(tiny(1, 5, -4, std::nullopt), Optional(FieldsAre(PETR4, 10.05, -100, bsBuy, false)));
+  EXPECT_EQ(m_Log.Count("TZephelProtocolAsset.ProcessTinyBook : Negative sum : Ticker=PETR4 Side=Buy Qtd=-100 "
+                        "LastQtd=300"),
+            1);
+  EXPECT_EQ(m_Asset.RcvdQtdBuy(), 2);
+  EXPECT_EQ(m_Asset.RcvdQtdSell(), 0);
+
+  EXPECT_THAT(tiny(0, -99999, 1, 1), Optional(FieldsAre(PETR4, INVALID_PRICE, 100, bsSell, false)));
 }
 
 }  // namespace
