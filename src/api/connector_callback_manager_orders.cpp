@@ -16,7 +16,7 @@
 namespace velmar {
 namespace {
 
-std::u16string DateText(TDateTime value) { return FormatConnectorDateTimeUtf16(value); }
+TConnectorDateText DateText(TDateTime value) { return ConnectorDateText(value); }
 
 // The holder of an account that the routing manager knows, else empty.
 std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {

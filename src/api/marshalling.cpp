@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <stdexcept>
 
 #include "core/globals.h"
 #include "platform/encodings.h"
@@ -43,30 +45,38 @@ Char* PutNumber(Char* end, int number, int width) {
 // The mask "dd/mm/yyyy hh:nn:ss.zzz", written backwards in place. Its "/" and ":" are the separators of the format
 // settings; a NUL separator stands for none.
 template <class Char>
-std::basic_string<Char> WriteConnectorDateTime(TDateTime value, char dateSeparator, char timeSeparator) {
-  const auto [year, month, day] = DecodeDate(value);
-  const auto [hour, minute, second, millisecond] = DecodeTime(value);
-  std::array<Char, 48> buffer;
-  Char* const end = buffer.data() + buffer.size();
-  Char* start = end;
-  const auto separate = [&](char separator) {
-    if (separator) *--start = static_cast<Char>(separator);
-  };
-  start = PutNumber(start, millisecond, 3);
-  *--start = '.';
-  start = PutNumber(start, second, 2);
-  separate(timeSeparator);
-  start = PutNumber(start, minute, 2);
-  separate(timeSeparator);
-  start = PutNumber(start, hour, 2);
-  *--start = ' ';
-  start = PutNumber(start, year, 4);
-  separate(dateSeparator);
-  start = PutNumber(start, month, 2);
-  separate(dateSeparator);
-  start = PutNumber(start, day, 2);
-  return {start, end};
-}
+class TConnectorDateTimeWriter {
+ public:
+  TConnectorDateTimeWriter(TDateTime value, char dateSeparator, char timeSeparator) {
+    const auto [year, month, day] = DecodeDate(value);
+    const auto [hour, minute, second, millisecond] = DecodeTime(value);
+    Number(millisecond, 3);
+    Put('.');
+    Number(second, 2);
+    Put(timeSeparator);
+    Number(minute, 2);
+    Put(timeSeparator);
+    Number(hour, 2);
+    Put(' ');
+    Number(year, 4);
+    Put(dateSeparator);
+    Number(month, 2);
+    Put(dateSeparator);
+    Number(day, 2);
+  }
+
+  std::basic_string_view<Char> Text() const { return {m_pStart, End()}; }
+
+ private:
+  const Char* End() const { return m_Buffer.data() + m_Buffer.size(); }
+  void Number(int number, int width) { m_pStart = PutNumber(m_pStart, number, width); }
+  void Put(char separator) {
+    if (separator) *--m_pStart = static_cast<Char>(separator);
+  }
+
+  std::array<Char, 48> m_Buffer;
+  Char* m_pStart = m_Buffer.data() + m_Buffer.size();
+};
 
 constexpr bool IsAscii(char character) { return static_cast<unsigned char>(character) < 0x80; }
 
@@ -75,7 +85,7 @@ constexpr bool IsAscii(char character) { return static_cast<unsigned char>(chara
 // Every order, offer and signal callback takes a few of these.
 std::string FormatConnectorDateTime(TDateTime value) {
   const TFormatSettings& settings = FormatSettings();
-  return WriteConnectorDateTime<char>(value, settings.DateSeparator, settings.TimeSeparator);
+  return std::string(TConnectorDateTimeWriter<char>(value, settings.DateSeparator, settings.TimeSeparator).Text());
 }
 
 std::u16string FormatConnectorDateTimeUtf16(TDateTime value) {
@@ -83,7 +93,59 @@ std::u16string FormatConnectorDateTimeUtf16(TDateTime value) {
   if (!IsAscii(settings.DateSeparator) || !IsAscii(settings.TimeSeparator)) {
     return Utf8ToUtf16(FormatConnectorDateTime(value));
   }
-  return WriteConnectorDateTime<char16_t>(value, settings.DateSeparator, settings.TimeSeparator);
+  return std::u16string(
+      TConnectorDateTimeWriter<char16_t>(value, settings.DateSeparator, settings.TimeSeparator).Text());
+}
+
+namespace {
+
+// The texts that a thread made last, and what each was made of.
+struct TCachedDateText {
+  std::uint64_t nValueBits = 0;
+  char DateSeparator = 0;
+  char TimeSeparator = 0;
+  bool bFilled = false;
+  TConnectorDateText Text;
+};
+
+struct TDateTextCache {
+  std::array<TCachedDateText, 8> Entries;
+  std::size_t nNext = 0;  // the entry that the next new text takes
+};
+
+thread_local TDateTextCache t_DateTexts;
+
+}  // namespace
+
+TConnectorDateText ConnectorDateText(TDateTime value) {
+  const TFormatSettings& settings = FormatSettings();
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (const TCachedDateText& entry : t_DateTexts.Entries) {
+    if (entry.bFilled && entry.nValueBits == bits && entry.DateSeparator == settings.DateSeparator &&
+        entry.TimeSeparator == settings.TimeSeparator)
+      return entry.Text;
+  }
+
+  TConnectorDateText text;
+  const auto keep = [&text](std::u16string_view made) {
+    // Only a year beyond the calendar's could make it longer.
+    if (made.size() >= text.m_Text.size()) throw std::length_error("A date's text is too long: " + Utf16ToUtf8(made));
+    std::copy(made.begin(), made.end(), text.m_Text.begin());
+    text.m_nLength = static_cast<std::uint8_t>(made.size());
+  };
+  if (IsAscii(settings.DateSeparator) && IsAscii(settings.TimeSeparator)) {
+    keep(TConnectorDateTimeWriter<char16_t>(value, settings.DateSeparator, settings.TimeSeparator).Text());
+  } else {
+    keep(FormatConnectorDateTimeUtf16(value));
+  }
+  TCachedDateText& entry = t_DateTexts.Entries[t_DateTexts.nNext];
+  t_DateTexts.nNext = (t_DateTexts.nNext + 1) % t_DateTexts.Entries.size();
+  entry = {.nValueBits = bits,
+           .DateSeparator = settings.DateSeparator,
+           .TimeSeparator = settings.TimeSeparator,
+           .bFilled = true,
+           .Text = text};
+  return text;
 }
 
 TSystemTime DateTimeToSystemTime(TDateTime value) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -25,6 +26,23 @@ TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& as
 std::string FormatConnectorDateTime(TDateTime value);
 // The same in UTF-16, as the callbacks take it.
 std::u16string FormatConnectorDateTimeUtf16(TDateTime value);
+
+// That text held in place, so that keeping it allocates nothing.
+class TConnectorDateText {
+ public:
+  const char16_t* c_str() const { return m_Text.data(); }
+  std::u16string_view View() const { return {m_Text.data(), m_nLength}; }
+
+ private:
+  friend TConnectorDateText ConnectorDateText(TDateTime value);
+  // The longest text, that of a year of ten digits, has 29 characters; then comes the NUL.
+  std::array<char16_t, 32> m_Text{};
+  std::uint8_t m_nLength = 0;
+};
+
+// FormatConnectorDateTimeUtf16's text. The calling thread keeps the last few that it made, by value and separators:
+// the callbacks of an order give the same dates again and again.
+TConnectorDateText ConnectorDateText(TDateTime value);
 TSystemTime DateTimeToSystemTime(TDateTime value);
 // All fields zero is the date-time 0; none when the fields name no date and time.
 std::optional<TDateTime> SystemTimeToDateTime(const TSystemTime& value);

@@ -6,6 +6,7 @@
 
 #include "api/connector_callback_manager.h"
 #include "api/host_asset.h"
+#include "api/marshalling.h"
 
 namespace velmar {
 
@@ -26,10 +27,10 @@ struct TConnectorCallbackManager::TOrderCallbackArgs {
   std::u16string Titular;
   std::u16string ClOrdID;
   std::u16string Status;
-  std::u16string Date;
-  std::u16string LastUpdate;
-  std::u16string CloseDate;
-  std::u16string ValidityDate;
+  TConnectorDateText Date;
+  TConnectorDateText LastUpdate;
+  TConnectorDateText CloseDate;
+  TConnectorDateText ValidityDate;
   std::u16string TextMessage;
 
   explicit TOrderCallbackArgs(const TRoteamentoOrder& order);

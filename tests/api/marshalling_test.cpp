@@ -67,9 +67,40 @@ TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
       {2'958'466.0, "01/01/10000 00:00:00.000"},
   };
   for (const auto& [dtValue, expected] : cases) {
+    const std::u16string wide(expected.begin(), expected.end());
     EXPECT_EQ(FormatConnectorDateTime(dtValue), expected) << expected;
-    EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), std::u16string(expected.begin(), expected.end())) << expected;
+    EXPECT_EQ(FormatConnectorDateTimeUtf16(dtValue), wide) << expected;
+    const TConnectorDateText text = ConnectorDateText(dtValue);
+    EXPECT_EQ(text.View(), wide) << expected;
+    EXPECT_EQ(std::u16string(text.c_str()), wide) << expected;
   }
+}
+
+// The texts that a thread keeps are told apart by the whole value, to the millisecond, and by the separators: ten
+// values, more than it keeps, each twice over, come out as they were made.
+TEST(Marshalling, ADateTextThatWasMadeBeforeIsTheSameText) {
+  const TDateTime first = EncodeDateTime(2024, 3, 31, 9, 5, 7, 40);
+  for (int round = 0; round < 2; ++round) {
+    for (int millisecond = 40; millisecond < 50; ++millisecond) {
+      const std::u16string expected = u"31/03/2024 09:05:07.0" + Utf8ToUtf16(std::to_string(millisecond));
+      EXPECT_EQ(ConnectorDateText(EncodeDateTime(2024, 3, 31, 9, 5, 7, millisecond)).View(), expected);
+      EXPECT_EQ(ConnectorDateText(first).View(), u"31/03/2024 09:05:07.040");
+    }
+  }
+  EXPECT_EQ(ConnectorDateText(0).View(), u"30/12/1899 00:00:00.000");
+  EXPECT_EQ(ConnectorDateText(0.5).View(), u"30/12/1899 12:00:00.000");
+
+  const TFormatSettings saved = FormatSettings();
+  TFormatSettings settings;
+  settings.DateSeparator = '-';
+  settings.TimeSeparator = '\0';
+  SetFormatSettings(settings);
+  EXPECT_EQ(ConnectorDateText(first).View(), u"31-03-2024 090507.040");
+  settings.TimeSeparator = '\xB7';
+  SetFormatSettings(settings);
+  EXPECT_EQ(ConnectorDateText(first).View(), Utf8ToUtf16(FormatConnectorDateTime(first)));
+  SetFormatSettings(saved);
+  EXPECT_EQ(ConnectorDateText(first).View(), u"31/03/2024 09:05:07.040");
 }
 
 TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
