@@ -2,6 +2,8 @@
 // orders newest first.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/globals.h"
 #include "logging/log.h"
@@ -131,7 +133,6 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   TRoteamentoOrder* order = nullptr;
   Currency oldBrokerage{};
   std::uint32_t before = 0;
-  std::string termsBefore;
   std::string_view word;
   if (index < 0) {
     order = list.emplace_back(std::make_unique<TRoteamentoOrder>(this, &KrovanOrder)).get();
@@ -142,12 +143,19 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   } else {
     order = list[index].get();
     before = order->Checksum();
-    termsBefore = order->ChecksumTerms();
+    // The thread's two texts of the terms keep their room from one report to the next. They are taken out while in
+    // use, so that a report handled within this one would make texts of its own.
+    thread_local std::string t_strTermsBefore, t_strTermsAfter;
+    std::string termsBefore = std::exchange(t_strTermsBefore, {}), termsAfter = std::exchange(t_strTermsAfter, {});
+    order->ChecksumTermsTo(termsBefore);
     oldBrokerage = order->BrokerageUnits();
     order->UpdateOrder(KrovanOrder);
     RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
-    bChanged = order->ChecksumTerms() != termsBefore;
+    order->ChecksumTermsTo(termsAfter);
+    bChanged = termsAfter != termsBefore;
+    t_strTermsBefore = std::move(termsBefore);
+    t_strTermsAfter = std::move(termsAfter);
     word = "Update";
   }
   if (AppendLogRotOptional.Enabled()) {

@@ -87,7 +87,7 @@ struct TTermBytes {
     strBytes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   void Value(std::uint32_t value) { Bytes(std::uint64_t{value}); }
-  std::string strBytes;
+  std::string& strBytes;
 };
 
 std::uint32_t OrderChecksum(const TRoteamentoOrder& order, double (*price)(double)) {
@@ -109,9 +109,15 @@ std::uint32_t TRoteamentoOrder::ChecksumFromProtocol3(const TRoteamentoOrder& or
 }
 
 std::string TRoteamentoOrder::ChecksumTerms() const {
-  TTermBytes terms;
-  ForEachTerm(*this, &AsStored, terms);
-  return std::move(terms.strBytes);
+  std::string terms;
+  ChecksumTermsTo(terms);
+  return terms;
+}
+
+void TRoteamentoOrder::ChecksumTermsTo(std::string& terms) const {
+  terms.clear();
+  TTermBytes bytes{terms};
+  ForEachTerm(*this, &AsStored, bytes);
 }
 
 void TRoteamentoOrder::RefreshChecksum() { m_nChecksum = m_CalcChecksum(*this); }
