@@ -1,7 +1,5 @@
 // Results parked until their account exists are tried again whenever a broker's accounts may have changed, and the
 // accounts that the account-linking service announces while they are being approved come and go here.
-#include <fmt/format.h>
-
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/session/account_linking.h"
@@ -61,7 +59,7 @@ void TRoteamentoManager::ReplayParkedOf(TMessageQueueHandler<std::int32_t>& Queu
       std::forward<Apply>(apply),
       [&](std::int32_t nBrokerID, const std::string& accountID, const std::string& error) {
         TExceptionObject::SilentException(
-            this, fmt::format("{}{} AccountID={} Error={}", strErrorText, nBrokerID, accountID, error));
+            this, ParkedFailureText(strErrorText, Options.bAccountFirst, nBrokerID, accountID, error));
       });
 }
 
@@ -104,7 +102,9 @@ void TRoteamentoManager::ProcessPendingTesouro(TMessage&) {
 void TRoteamentoManager::ProcessPendingPositionList(TMessage&) {
   ReplayParkedOf(m_HandOver.m_mhPendingPositionList,
                  TParkedEntries<KrovanAccountPositionReturnRec>(m_ParkedResults.m_lstPendingPositionList),
-                 {.strPerformanceText = "TRoteamentoManager.ProcessPendingPositionList : ", .bNewestOnly = true},
+                 {.strPerformanceText = "TRoteamentoManager.ProcessPendingPositionList : ",
+                  .bNewestOnly = true,
+                  .bAccountFirst = true},
                  "TRoteamentoManager.ProcessPendingPositionList : Account=",
                  [this](TCorretora& broker, TRoteamentoAccount& account, KrovanAccountPositionReturnRec&& custody) {
                    if (TRoteamentoAccountPosition* position = account.Position()) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/guarded.h"
 #include "core/list_map.h"
 #include "core/message_queue.h"
@@ -86,7 +88,17 @@ class TParkedEntries {
 struct TParkedReplayOptions {
   std::string_view strPerformanceText;
   bool bNewestOnly = false;
+  // How a failure names broker and account (see ParkedFailureText).
+  bool bAccountFirst = false;
 };
+
+// The report of an entry that failed to apply: the text, then the broker and the account, or with bAccountFirst the
+// account and then the broker, as the custody lists have always said it.
+inline std::string ParkedFailureText(std::string_view strErrorText, bool bAccountFirst, std::int32_t nBrokerID,
+                                     const std::string& accountID, const std::string& error) {
+  return bAccountFirst ? fmt::format("{}{} Corretora={} Error={}", strErrorText, accountID, nBrokerID, error)
+                       : fmt::format("{}{} AccountID={} Error={}", strErrorText, nBrokerID, accountID, error);
+}
 
 inline constexpr int c_nParkedPassEntries = 50;
 inline constexpr std::int64_t c_nParkedPassNs = 100 * NanosPerMilli;

@@ -117,6 +117,14 @@ TEST_F(ParkedReplayTest, OfTheCustodyListsOfOneAccountTheNewestWins) {
   EXPECT_EQ(m_lstParked[0].nBrokerID, 20);
 }
 
+// A failure names the broker and then the account, except for a custody list, which names the account first.
+TEST(ParkedFailureTextTest, NamesBrokerAndAccountInTheOrderOfItsKind) {
+  EXPECT_EQ(ParkedFailureText("TRoteamentoManager.ProcessPendingFinancialBalance: BrokerID=", false, 10, "A1", "boom"),
+            "TRoteamentoManager.ProcessPendingFinancialBalance: BrokerID=10 AccountID=A1 Error=boom");
+  EXPECT_EQ(ParkedFailureText("TRoteamentoManager.ProcessPendingPositionList : Account=", true, 10, "A1", "boom"),
+            "TRoteamentoManager.ProcessPendingPositionList : Account=A1 Corretora=10 Error=boom");
+}
+
 TEST(ParkedEntriesTest, AMapGivesItsEntriesInTheOrderTheyWereParked) {
   TListMap<std::uint64_t, KrovanBalanceReturnMsgRec> map;
   for (std::uint64_t key : {7u, 3u, 5u}) {
