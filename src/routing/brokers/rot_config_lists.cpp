@@ -173,13 +173,21 @@ std::optional<std::vector<TAccountDescription>> TRotConfigManager::LoadAccountEn
   return result;
 }
 
-// "C|account", "S|account|sub-account" or "W|wallet|...". Wallets name no account here.
+// "C|account", "S|account|sub-account" or "W|wallet|...".
 TAccountDescription TRotConfigManager::ParseAccountEntry(std::string_view strText) const {
   const std::vector<std::string> parts = Split(strText, '|');
   const TRoteamentoManager* manager = m_Roteamento;
   if (parts.size() < 2 || !manager) return TAccountDescription::Empty();
   if (parts[0] == "C") return manager->TryGetAccDescByAccountID(parts[1]);
-  if (parts.size() >= 3 && parts[0] == "S") return manager->TryGetAccDescBySubAccountID(parts[1], parts[2]);
+  if (parts.size() < 3) return TAccountDescription::Empty();
+  if (parts[0] == "S") return manager->TryGetAccDescBySubAccountID(parts[1], parts[2]);
+  if (parts[0] == "W") {
+    // The id was written with the user's digit grouping.
+    std::string strWalletID = parts[1];
+    if (const char separator = FormatSettings().ThousandSeparator; separator != '\0')
+      std::erase(strWalletID, separator);
+    return manager->TryGetAccDescByWalletID(TryStrToInt64(strWalletID).value_or(0));
+  }
   return TAccountDescription::Empty();
 }
 

@@ -243,10 +243,12 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // Queries and notices that other parts ask of the manager, on the connector thread.
   // An account's order books by broker group; brokers without a group count nothing.
   void UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker);
-  // The empty description when no broker has such an account or sub-account; else the first broker's.
+  // The empty description when no broker has such an account or sub-account, else the first broker's; when no wallet
+  // has the id, else that wallet's.
   TAccountDescription TryGetAccDescByAccountID(const std::string& a_AccountID) const;
   TAccountDescription TryGetAccDescBySubAccountID(const std::string& a_AccountID,
                                                   const std::string& a_SubAccountID) const;
+  TAccountDescription TryGetAccDescByWalletID(std::int64_t a_WalletID) const;
   // Swallows every failure: a setting that cannot be written is simply not kept.
   static void WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section);
   // The synthetic assets of a crypto exchange come with its security list.

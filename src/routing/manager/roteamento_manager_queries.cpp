@@ -14,6 +14,8 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -108,6 +110,15 @@ TAccountDescription TRoteamentoManager::TryGetAccDescBySubAccountID(const std::s
     if (subAccount) return subAccount->GetAccountDescription();
   }
   return TAccountDescription::Empty();
+}
+
+// Wallets are kept by their id alone: the description asked names no broker or account.
+TAccountDescription TRoteamentoManager::TryGetAccDescByWalletID(std::int64_t a_WalletID) const {
+  if (!m_WalletManager) return TAccountDescription::Empty();
+  TAccountDescription asked = TAccountDescription::Empty();
+  asked.nWalletID = a_WalletID;
+  const TWalletPosition* wallet = m_WalletManager->GetWalletByDescription(asked);
+  return wallet ? wallet->GetAccDesc() : TAccountDescription::Empty();
 }
 
 void TRoteamentoManager::WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section) {

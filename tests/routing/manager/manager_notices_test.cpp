@@ -12,9 +12,12 @@
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
@@ -68,6 +71,14 @@ class ManagerNotices : public testing::Test {
 
   static TRoteamentoAccount& Account(TCorretora& broker, const std::string& id) {
     return *broker.GetAccountByID(id, true, "test");
+  }
+
+  // As if the sub-account list had come: the account knows the sub-account from then on.
+  static void SubAccount(TRoteamentoAccount& account, const std::string& id) {
+    ReplaceFile(SubAccountFilePath(account.GetCorretoraID(), account.AccountID()),
+                WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = id}}));
+    account.LoadSubAccountsFromFile();
+    account.PopulateDictionaryWithLoadedSubAccountsFromFile();
   }
 
   // An open order of the account, as the server reported it.
@@ -211,6 +222,52 @@ TEST_F(ManagerNotices, AccountQuestionsLookAtEveryBroker) {
   Account(Broker(8), "A");
   EXPECT_FALSE(m_Manager->SingleAccount());
   EXPECT_EQ(first.GetCorretoraID(), 7);
+}
+
+TEST_F(ManagerNotices, ASubAccountIsFoundAtTheFirstBrokerThatHasIt) {
+  Account(Broker(7), "A");
+  TRoteamentoAccount& account = Account(Broker(8), "A");
+  SubAccount(account, "S");
+  const TAccountDescription found = m_Manager->TryGetAccDescBySubAccountID("A", "S");
+  EXPECT_EQ(found.nCorretoraID, 8);
+  EXPECT_EQ(found.strAccountID, "A");
+  EXPECT_EQ(found.strSubAccountID, "S");
+  EXPECT_TRUE(m_Manager->TryGetAccDescBySubAccountID("A", "T").IsEmpty());
+  EXPECT_TRUE(m_Manager->TryGetAccDescBySubAccountID("B", "S").IsEmpty());
+}
+
+TEST_F(ManagerNotices, OneAccountWithASubAccountIsNotASingleAccount) {
+  TRoteamentoAccount& account = Account(Broker(7), "A");
+  EXPECT_TRUE(m_Manager->SingleAccount());
+  SubAccount(account, "S");
+  EXPECT_FALSE(m_Manager->SingleAccount());
+}
+
+TEST_F(ManagerNotices, AWalletIsFoundByItsIdAlone) {
+  Account(Broker(12), "A1");
+  TNewWallet record;
+  record.nWalletID = 1234567;
+  record.strWalletName = "W";
+  record.wtWallet = TWalletType::wtCreatedByUser;
+  record.nUserID = 10;
+  record.nBrokerID = 12;
+  record.strAccountID = "A1";
+  ASSERT_NE(m_Manager->GetWalletManager()->CreateNewWallet(record, true), nullptr);
+  const TAccountDescription found = m_Manager->TryGetAccDescByWalletID(1234567);
+  EXPECT_EQ(found.nWalletID, 1234567);
+  EXPECT_EQ(found.nCorretoraID, 12);
+  EXPECT_EQ(found.strAccountID, "A1");
+  EXPECT_TRUE(m_Manager->TryGetAccDescByWalletID(7654321).IsEmpty());
+  EXPECT_TRUE(m_Manager->TryGetAccDescByWalletID(0).IsEmpty());
+  // A recent wallet of the settings is written with the user's digit grouping and names a third field.
+  TRotConfigManager settings;
+  settings.SetRoutingManager(&*m_Manager);
+  EXPECT_EQ(settings.ParseAccountEntry("W|1,234,567|x").nWalletID, 1234567);
+  EXPECT_EQ(settings.ParseAccountEntry("W|1234567|x").strAccountID, "A1");
+  EXPECT_TRUE(settings.ParseAccountEntry("W|1234567").IsEmpty()) << "a wallet needs its third field";
+  EXPECT_TRUE(settings.ParseAccountEntry("W|12a|x").IsEmpty());
+  EXPECT_EQ(settings.ParseAccountEntry("C|A1").strAccountID, "A1");
+  EXPECT_TRUE(settings.ParseAccountEntry("S|A1").IsEmpty());
 }
 
 TEST_F(ManagerNotices, TheKindsOfOrderResultHaveTheirNames) {
