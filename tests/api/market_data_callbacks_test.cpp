@@ -303,8 +303,9 @@ TEST_F(MarketDataCallbacks, ARefusedSubscriptionAnswersInvalidTicker) {
 // threads ask for an asset's daily series and tiny book as they load it, at moments of their own.
 class TRecordingFeed : public TIdleMarketDataFeed {
  public:
-  TRecordingFeed() : m_Previous(g_MarketDataFeed.load()) { g_MarketDataFeed = this; }
-  ~TRecordingFeed() override { g_MarketDataFeed = m_Previous; }
+  // The library's threads call the hub at moments of their own, so the library ends before the feed that stands in
+  // for its hub, and its hub is gone with it.
+  ~TRecordingFeed() override { DLLFinalize(); }
 
   std::vector<std::string> Take() { return std::exchange(m_lstCalls, {}); }
 
@@ -325,7 +326,6 @@ class TRecordingFeed : public TIdleMarketDataFeed {
     if (std::this_thread::get_id() == m_Owner) m_lstCalls.push_back(std::move(call));
   }
 
-  IMarketDataFeed* m_Previous;
   const std::thread::id m_Owner = std::this_thread::get_id();
   std::vector<std::string> m_lstCalls;
 };
