@@ -6,6 +6,7 @@
 #include "model/routing/screener_search.h"
 #include "model/routing/treasury_records.h"
 #include "model/routing/wallet_records.h"
+#include "order_records.h"
 #include "platform/process.h"
 #include "support/map_ticker_store.h"
 #include "support/statistic_capture.h"
@@ -16,26 +17,7 @@ namespace {
 using enum TMessageResultCode;
 using testing::ElementsAre;
 
-KrovanNewOrderRec Order(std::int64_t id) {
-  return {.nMessageID = id,
-          .nVelmarID = 77,
-          .nBrokerID = c_nBroker,
-          .strAccountID = "A",
-          .strSubAccountID = "S",
-          .AssetID = {"PETR4", 'B'},
-          .dPrice = 10.03125,
-          .nQtd = 100,
-          .TipoOrdem = TOrderType::botLimit,
-          .Side = TOrderSide::bosBuy,
-          .strSenha = "pw",
-          .TipoStop = TStopType::sttUnknown,
-          .dStopPrice = 9,
-          .TradeStrategy = TBrokerStrategyType::stDayTrade,
-          .ostOrigin = TOrderOrigin::ostDLL,
-          .nWalletID = 0x1'0000'0007,
-          .strMEMO = "ç€",
-          .nCallID = -1};
-}
+KrovanNewOrderRec Order(std::int64_t id) { return PetrLimitBuy(id, c_nBroker); }
 
 // The frame of Order(id), at a broker that takes its prices in ten-thousandths or as they are.
 TBytes OrderFrame(std::int64_t id, std::optional<std::int64_t> nScaledPrice) {

@@ -1,6 +1,7 @@
 // The requests to a broker, each compared with a frame written out by hand from its layout.
 #include <gmock/gmock.h>
 
+#include "order_records.h"
 #include "routing/protocol/request_encoders.h"
 #include "sandbox/wire.h"
 #include "support/krovan_frames.h"
@@ -435,27 +436,7 @@ TEST_F(RequestEncoders, TheRiskEditsAreLaidOutAsDrawn) {
   }
 }
 
-// A limit order to buy 100 PETR4 at 10.03125.
-KrovanNewOrderRec Order() {
-  return {.nMessageID = 7,
-          .nVelmarID = 77,
-          .nBrokerID = 12,
-          .strAccountID = "A",
-          .strSubAccountID = "S",
-          .AssetID = {"PETR4", 'B'},
-          .dPrice = 10.03125,
-          .nQtd = 100,
-          .TipoOrdem = TOrderType::botLimit,
-          .Side = TOrderSide::bosBuy,
-          .strSenha = "pw",
-          .TipoStop = TStopType{200},
-          .dStopPrice = 9,
-          .TradeStrategy = TBrokerStrategyType::stDayTrade,
-          .ostOrigin = TOrderOrigin{99},
-          .nWalletID = 0x1'0000'0007,
-          .strMEMO = "\xC3\xA7\xE2\x82\xAC",
-          .nCallID = -1};
-}
+KrovanNewOrderRec Order() { return PetrLimitBuy(7, 12); }
 
 TEST_F(RequestEncoders, AnOrderCarriesASubAccountOfAnyLengthAndEachTextWithinItsPrefix) {
   KrovanNewOrderRec order = Order();

@@ -2,6 +2,7 @@
 // out by hand.
 #include "krovan_fixture.h"
 #include "model/routing/challenge_records.h"
+#include "order_records.h"
 
 namespace velmar::test {
 namespace {
@@ -706,24 +707,9 @@ TEST_F(RulesMessages, ABalanceChangeAnswerOfANewerLayoutHasNoEffect) {
 TEST_F(RulesMessages, AnOrderForABrokerOfNoKnownVersionSendsItsPriceScaled) {
   auto peer = LogIn();
   constexpr std::int32_t c_nUnknownBroker = 99;
-  RoteamentoSendOrder({.nMessageID = 1,
-                       .nVelmarID = 77,
-                       .nBrokerID = c_nUnknownBroker,
-                       .strAccountID = "A",
-                       .strSubAccountID = "S",
-                       .AssetID = {"PETR4", 'B'},
-                       .dPrice = 10.03125,
-                       .nQtd = 100,
-                       .TipoOrdem = TOrderType::botLimit,
-                       .Side = TOrderSide::bosBuy,
-                       .strSenha = "pw",
-                       .TipoStop = TStopType{200},
-                       .dStopPrice = 9,
-                       .TradeStrategy = TBrokerStrategyType::stDayTrade,
-                       .ostOrigin = TOrderOrigin{99},
-                       .nWalletID = 7,
-                       .strMEMO = "\xC3\xA7\xE2\x82\xAC",
-                       .nCallID = -1});
+  KrovanNewOrderRec order = PetrLimitBuy(1, c_nUnknownBroker);
+  order.nWalletID = 7;
+  RoteamentoSendOrder(order);
   TBytes expected = NewOrderRequest{.Terms = {.nScaledPrice = 100'312}}.Bytes();
   expected[4] = c_nUnknownBroker;
   peer.Expect(expected);
