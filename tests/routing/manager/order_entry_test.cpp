@@ -69,6 +69,15 @@ class OrderEntryTest : public OrderEntryFixture {
     ReleaseManager();
   }
 
+  // The host's cancel, with the routing password, of an order of account A1 at a broker.
+  std::int64_t Cancel(std::int32_t nBroker, const std::string& strClOrdID, const TConfirmOptions& options) {
+    return m_Manager->SendCancel({.AccDesc = TAccountDescription(nBroker, "A1"),
+                                  .strClOrdID = strClOrdID,
+                                  .strPassword = m_strDigest,
+                                  .ostOrderSource = TOrderOrigin{99}},
+                                 options);
+  }
+
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
     SendOrderRec request;
     request.AccDesc = TAccountDescription(nBrokerID, "A1");
@@ -563,27 +572,14 @@ TEST_F(OrderEntryTest, ChangesAndCancelsThatCannotGoSayWhy) {
 
   // With confirmations on, a known order's cancel waits for a user that this library never asks.
   m_Settings.SetConfirmCancel(true);
-  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
-                                   .strClOrdID = "C1",
-                                   .strPassword = m_strDigest,
-                                   .ostOrderSource = TOrderOrigin{99}},
-                                  {.bIgnoreConfirmation = false}),
-            -1);
+  EXPECT_EQ(Cancel(10, "C1", {.bIgnoreConfirmation = false}), -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Trade canceled by user")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
   // An order that nobody here knows goes to the server, which alone can answer.
-  m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
-                         .strClOrdID = "ELSEWHERE",
-                         .strPassword = m_strDigest,
-                         .ostOrderSource = TOrderOrigin{99}},
-                        {.bIgnoreConfirmation = false});
+  Cancel(10, "ELSEWHERE", {.bIgnoreConfirmation = false});
   EXPECT_FALSE(m_Log.Contains("ClOrdID=ELSEWHERE TaskID=-1 Origem=DLL ERROR=Trade canceled by user"));
 
-  const std::int64_t nCancel = m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
-                                                      .strClOrdID = "C1",
-                                                      .strPassword = m_strDigest,
-                                                      .ostOrderSource = TOrderOrigin{99}},
-                                                     {.bIgnoreConfirmation = true});
+  const std::int64_t nCancel = Cancel(10, "C1", {.bIgnoreConfirmation = true});
   ASSERT_NE(nCancel, -1) << m_Log.Text();
   const auto cancels = m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL);
   ASSERT_EQ(cancels.size(), 1u);
@@ -904,12 +900,7 @@ TEST_F(OrderEntryTest, APasswordThatIsNoDigestIsReportedAndTheOrderStillGoes) {
 
 // Without a broker object a cancel and the answers to the server's questions send nothing and say so.
 TEST_F(OrderEntryTest, ACancelOrAnAnswerForABrokerThatIsNotThereSendsNothing) {
-  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(99, "A1"),
-                                   .strClOrdID = "C1",
-                                   .strPassword = m_strDigest,
-                                   .ostOrderSource = TOrderOrigin{99}},
-                                  {.bIgnoreConfirmation = true}),
-            -1);
+  EXPECT_EQ(Cancel(99, "C1", {.bIgnoreConfirmation = true}), -1);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.SendCancel : Corretora= BrokerID=99 Conta=A1 ClOrdID=C1 TaskID=-1 "
                      "Origem=DLL ERROR=Unable to send order cancel"))
@@ -1163,12 +1154,7 @@ TEST_F(OrderEntryTest, ASentOrderCancelOrChangeLetsTheNextPasswordRefusalBeRepor
   EXPECT_TRUE(m_Settings.ShowLoginMessage());
 
   m_Settings.SetShowLoginMessage(false);
-  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(99, "A1"),
-                                   .strClOrdID = "C1",
-                                   .strPassword = m_strDigest,
-                                   .ostOrderSource = TOrderOrigin{99}},
-                                  {.bIgnoreConfirmation = true}),
-            -1);
+  EXPECT_EQ(Cancel(99, "C1", {.bIgnoreConfirmation = true}), -1);
   EXPECT_TRUE(m_Settings.ShowLoginMessage());
   m_Settings.SetShowLoginMessage(false);
   ChangeOrderRec change = KeepingChange("C1", m_strDigest);
