@@ -90,25 +90,7 @@ TFields BracketOnPosition() {
       .Body();
 }
 
-class KrovanDecoder : public TKrovanFixture {
- protected:
-  KrovanDecoder() {
-    Receive(BrokerState(TServiceState::BrokerConnected, 3));
-    m_Manager.Discard();
-  }
-
-  using TKrovanFixture::Receive;
-  void Receive(TBrokerMessage type, const TFields& body) { Receive(BrokerMessage(type, body)); }
-
-  // The one payload that was posted after the broker id.
-  template <class Payload>
-  Payload Posted(TMessageID id) {
-    const auto posts = m_Manager.TakePosted<std::int32_t, Payload>(id);
-    EXPECT_EQ(posts.size(), 1U);
-    EXPECT_EQ(std::get<0>(posts.at(0)), c_nBroker);
-    return std::get<1>(posts.at(0));
-  }
-};
+using KrovanDecoder = TConnectedBrokerFixture;
 
 TEST_F(KrovanDecoder, AReportThatEndsEarlyGetsTheDefaults) {
   Receive(OrderReport{}.Bytes());

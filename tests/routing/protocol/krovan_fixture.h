@@ -107,4 +107,26 @@ class TKrovanFixture : public testing::Test, protected IRoutingFeed {
   std::unique_ptr<TKrovanClient> m_Client;
 };
 
+// A client whose broker has connected, for the tests of what the broker's messages hand on.
+class TConnectedBrokerFixture : public TKrovanFixture {
+ protected:
+  TConnectedBrokerFixture() {
+    Receive(BrokerState(TServiceState::BrokerConnected, 3));
+    m_Manager.Discard();
+  }
+
+  using TKrovanFixture::Receive;
+  void Receive(TBrokerMessage type, const TFields& body) { Receive(BrokerMessage(type, body)); }
+
+  // The one payload that was posted after the broker id.
+  template <class Payload>
+  Payload Posted(TMessageID id) {
+    const auto posts = m_Manager.TakePosted<std::int32_t, Payload>(id);
+    EXPECT_EQ(posts.size(), 1U);
+    if (posts.empty()) return {};
+    EXPECT_EQ(std::get<0>(posts[0]), c_nBroker);
+    return std::get<1>(posts[0]);
+  }
+};
+
 }  // namespace velmar::test

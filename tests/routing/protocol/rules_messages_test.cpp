@@ -17,26 +17,8 @@ constexpr TBrokerMessage c_SubAccount{11}, c_Plan{12}, c_Brokerage{19}, c_Broker
     c_RiskSummary{61}, c_RiskRules{62}, c_ActiveStrategies{64}, c_SimRisk{72}, c_SimAssetRules{73}, c_AssetGroups{74},
     c_ZeroingMonitor{84};
 
-class RulesMessages : public TKrovanFixture {
+class RulesMessages : public TConnectedBrokerFixture {
  protected:
-  RulesMessages() {
-    Receive(BrokerState(TServiceState::BrokerConnected, 3));
-    m_Manager.Discard();
-  }
-
-  using TKrovanFixture::Receive;
-  void Receive(TBrokerMessage type, const TFields& body) { Receive(BrokerMessage(type, body)); }
-
-  // The one payload that was posted after the broker id.
-  template <class Payload>
-  Payload Posted(TMessageID id) {
-    const auto posts = m_Manager.TakePosted<std::int32_t, Payload>(id);
-    EXPECT_EQ(posts.size(), 1U);
-    if (posts.empty()) return {};
-    EXPECT_EQ(std::get<0>(posts[0]), c_nBroker);
-    return std::get<1>(posts[0]);
-  }
-
   // The one payload that was posted alone.
   template <class Payload>
   Payload PostedAlone(TMessageID id) {
