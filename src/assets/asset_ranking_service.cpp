@@ -62,8 +62,13 @@ void TServicoDeConsultaDoRankingDeAtivos::WndProc(TMessage& message) {
   }
 }
 
+// An observer taken away during the walk is not called after it: with the last one the rankings go, and what the
+// call was given with them. An exception of an observer ends the walk.
 void TServicoDeConsultaDoRankingDeAtivos::ForEachObserver(auto call) {
-  for (auto* observer : std::vector(m_lstObservadoresDosRankings)) call(*observer);
+  for (auto* observer : std::vector(m_lstObservadoresDosRankings)) {
+    if (std::ranges::find(m_lstObservadoresDosRankings, observer) != m_lstObservadoresDosRankings.end())
+      call(*observer);
+  }
 }
 
 void TServicoDeConsultaDoRankingDeAtivos::AdicionarObservador(IObservadorDoRankingDeAtivos* Item) {

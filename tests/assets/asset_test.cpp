@@ -109,6 +109,37 @@ TEST_F(Asset, ShowsQuantitiesAndPricesMarketOrders) {
   EXPECT_DOUBLE_EQ(NewAsset({"DI1F30", 'F'}).GetMarketPriceIncrement(10), 0.07);
 }
 
+TEST_F(Asset, ValuesThatTheServerLeftUnsetFallBackToTheirExchangesAndPipsToTheCurrency) {
+  auto& mini = Described({"WINZ24", 'F'}, [](TNewTickerInfo& info) { info.sContractMultiplier = 0; });
+  EXPECT_DOUBLE_EQ(mini.ContractMultiplier(), 0.2);
+  EXPECT_DOUBLE_EQ(mini.PipValue(), 0.0001 * 0.2);
+
+  // The maximum leverage by exchange when the server gave none, and the server's own when it did.
+  for (const auto& [exchange, leverage] :
+       {std::pair<std::uint8_t, double>{14, 100}, {'-', 20}, {'S', 20}, {'U', 125}, {'B', 25}, {'F', 25}}) {
+    EXPECT_DOUBLE_EQ(NewAsset({"ANY", exchange}).MaxLeverage(), leverage) << int{exchange};
+  }
+  EXPECT_DOUBLE_EQ(Described({"ANY", 'U'}, [](TNewTickerInfo& info) { info.nLeverage = 50; }).MaxLeverage(), 50);
+
+  const auto inCurrency = [&](const char* pair, const char* currency) {
+    return Described({pair, 'R'},
+                     [&](TNewTickerInfo& info) {
+                       info.bFromServer = true;
+                       info.strCurrency = currency;
+                     })
+        .PipDefinition();
+  };
+  EXPECT_DOUBLE_EQ(inCurrency("USD/JPY", "JPY"), 0.01);
+  EXPECT_DOUBLE_EQ(inCurrency("EUR/USD", "USD"), 0.0001);
+  EXPECT_DOUBLE_EQ(inCurrency("USD/jpy", "jpy"), 0.0001);
+
+  const auto withDecimals = [&](std::int32_t decimals) {
+    return Described({"ANY", 'B'}, [&](TNewTickerInfo& info) { info.nTickSizeDenominator = decimals; }).DisplayFormat();
+  };
+  EXPECT_EQ(withDecimals(1), "#,##0.00");
+  EXPECT_EQ(withDecimals(4), "#,##0.0000");
+}
+
 TEST_F(Asset, ASettlementPriceThatNobodyListensToIsReleasedOnEachChange) {
   TAdjustmentData data(NewAsset());
   data.NewAdjustmentData(0, true);

@@ -48,6 +48,28 @@ class TRankingObserver final : public IObservadorDoRankingDeAtivos {
   int nChanges = 0;
 };
 
+// An observer that runs something of its own when it hears of a change.
+class TActingObserver final : public IObservadorDoRankingDeAtivos {
+ public:
+  void ListaDeRankings(std::uint8_t, const std::vector<const TRanking*>&) override { Act(); }
+  void ListaDeAtivosDeUmRanking(std::uint8_t, const std::string&, const TAssetIDList& lstAtivos) override {
+    lstAssets = lstAtivos;
+    Act();
+  }
+  void AtualizacaoDoAtivoDeUmRanking(const TTickerRanking&) override { Act(); }
+  void RecebimentoDeUmNovoAtivoDeUmRanking(const TTickerRanking&) override { Act(); }
+  void DeleteInsertDoAtivoDeUmRanking(const TTickerRanking&) override { Act(); }
+
+  void Act() {
+    ++nCalls;
+    if (OnCall) OnCall();
+  }
+
+  std::function<void()> OnCall;
+  int nCalls = 0;
+  TAssetIDList lstAssets;
+};
+
 class AssetRankingServiceTest : public testing::Test {
  protected:
   AssetRankingServiceTest() { Service().AdicionarObservador(&m_Observer); }
@@ -117,6 +139,31 @@ TEST_F(AssetRankingServiceTest, TheLastObserverUnsubscribesTheRankingsWithAssets
 
   // Without observers a list is not kept.
   Service().HandleRankingList(Rankings({"Rise"}), 'B');
+  EXPECT_EQ(Service().GetExchangeRanking('B'), nullptr);
+}
+
+// The fault that this mends: the observers were called from a copy of their list, so one taken away during a call
+// was still called, after the last one had gone with the rankings and the list of assets that it was handed.
+TEST_F(AssetRankingServiceTest, ObserversTakenAwayDuringACallAreNotCalled) {
+  TActingObserver first;
+  TActingObserver second;
+  Service().RemoverObservador(&m_Observer);
+  Service().AdicionarObservador(&first);
+  Service().AdicionarObservador(&second);
+  Service().HandleRankingList(Rankings({"Rise"}), 'B');
+  first.OnCall = [&] { Service().RemoverObservador(&second); };
+  Service().HandleRankingFull({'B', "Rise", {A, B}});
+  EXPECT_EQ(second.nCalls, 1) << "only the list of rankings";
+  EXPECT_THAT(first.lstAssets, ElementsAre(A, B));
+
+  Service().AdicionarObservador(&second);
+  first.OnCall = [&] {
+    Service().RemoverObservador(&second);
+    Service().RemoverObservador(&first);
+  };
+  Service().HandleRankingFull({'B', "Rise", {C}});
+  EXPECT_EQ(second.nCalls, 1);
+  EXPECT_THAT(m_Hub.lstUnsubscribed, ElementsAre("Rise"));
   EXPECT_EQ(Service().GetExchangeRanking('B'), nullptr);
 }
 

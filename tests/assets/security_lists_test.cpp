@@ -104,5 +104,29 @@ TEST_F(SecurityLists, AContractSearchMarksFuturesAndSortsOptions) {
   EXPECT_EQ(m_Listener.Take(), "A3B3C3");
 }
 
+TEST_F(SecurityLists, AContractSearchEndsWithTheFirstAnswerToItsKeyEvenOneWithoutAList) {
+  TContractSeriesSearchManager search;
+  TListener second;
+  search.OpenSearch({"", "KEY", TContractSeriesOperator::csoFutures, 1}, 'B', &m_Listener);
+  search.OpenSearch({"", "KEY", TContractSeriesOperator::csoFutures, 3}, 'B', &second);
+
+  const TSecurityAssetIDList entries{{{"X", 'B'}, ""}, {{"Y", 'B'}, ""}};
+  search.SecurityList(&entries, {"OTHER", 'B', c_slFuturesContracts});
+  search.SecurityList(&entries, {"KEY", 'F', c_slFuturesContracts});
+  EXPECT_EQ(m_Listener.Take() + second.Take(), "");
+  EXPECT_FALSE(m_Log.Contains("TContractSeriesSearchManager.SecurityList"));
+
+  search.SecurityList(nullptr, {"KEY", 'B', c_slFuturesContracts});
+  EXPECT_TRUE(m_Log.Contains(
+      "TContractSeriesSearchManager.SecurityList: [Result] | Prefix=\"KEY\" Exchange=B Returned=0 Subscribers=2"));
+  search.SecurityList(&entries, {"KEY", 'B', c_slFuturesContracts});
+  EXPECT_EQ(m_Listener.Take() + second.Take(), "");
+
+  search.OpenSearch({"", "KEY", TContractSeriesOperator::csoFutures, 1}, 'B', &m_Listener);
+  search.OpenSearch({"", "KEY", TContractSeriesOperator::csoFutures, 3}, 'B', &second);
+  search.SecurityList(&entries, {"KEY", 'B', c_slFuturesContracts});
+  EXPECT_EQ(m_Listener.Take() + "|" + second.Take(), "X0|X0Y1");
+}
+
 }  // namespace
 }  // namespace velmar::test
