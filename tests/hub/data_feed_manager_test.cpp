@@ -17,6 +17,7 @@
 #include "net/login/login_store.h"
 #include "net/ping_manager.h"
 #include "net/server_list.h"
+#include "platform/process.h"
 #include "sandbox/sandbox.h"
 #include "sandbox/scripted_server.h"
 #include "support/idle_market_data_feed.h"
@@ -411,6 +412,174 @@ TEST_F(Hub, TradingRoomOperationsReachTheInfoServerWithTheirFixedCodesAndANegati
   EXPECT_EQ(history.I64(), 5);
   EXPECT_EQ(history.U32(), 0xFFFFFFFFU);  // a count of 0 asks for all
   EXPECT_EQ(Info().Received(c_nTradingRoom).size(), 3U);
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// Counts the hub's orders to watch the network, and does nothing else.
+class TCountingPing final : public IPingManager {
+ public:
+  void Release() override {}
+  void WaitFor() override {}
+  void Start() override {}
+  void RefreshState() override {}
+  void UpdateLastRecvMsg() override {}
+  void UpdateLastRecvMsgAt(std::int64_t) override {}
+  void AckReply() override {}
+  void PingStart() override { ++nStarts; }
+  void PingStop() override { ++nStops; }
+  void ActivateAckTimer() override {}
+  void TestIpv6Connectivity() override {}
+  void AddClient(const TCustomClient&) override {}
+  void RemoveClient(const TCustomClient&) override {}
+
+  std::atomic<int> nStarts = 0;
+  std::atomic<int> nStops = 0;
+};
+
+class HubStates : public Hub {
+ protected:
+  TDataFeedManager& CreateCounted() {
+    auto ping = std::make_unique<TCountingPing>();
+    m_Ping = ping.get();
+    CreateDataFeeder(std::move(ping));
+    return *DataFeedManager();
+  }
+
+  static void ReportOf(BrivantoServiceType service, TConnectionState state, int index = -1) {
+    DataFeedManager()->ConnectionStateChanged({.csState = state, .nstClient = service, .nClientIndex = index});
+  }
+
+  TCountingPing* m_Ping = nullptr;
+};
+
+// The watch runs while any of the routing, Info and first market-data connections is up, and a logged one starts it.
+TEST_F(HubStates, TheNetworkIsWatchedFromTheFirstLoginUntilEveryConnectionIsDown) {
+  auto& hub = CreateCounted();
+  EXPECT_EQ(hub.GetPrimaryZephelState(), csDisconnected);
+  ReportOf(nstKrovan, csConnecting);
+  EXPECT_EQ(m_Ping->nStarts + m_Ping->nStops, 0);
+  ReportOf(nstKrovan, csConnectedLogged);
+  EXPECT_EQ(m_Ping->nStarts, 1);
+  ReportOf(nstZephel, csConnectedLogged);  // no market-data client: it changes no state, but it is a login
+  EXPECT_EQ(m_Ping->nStarts, 2);
+  ReportOf(nstKrovan, csDisconnected);
+  EXPECT_EQ(m_Ping->nStops, 1);
+  EXPECT_EQ(hub.GetKrovanState(), csDisconnected);
+
+  hub.SubscribeTinyBook(c_Petr4);
+  ASSERT_EQ(hub.GetZephelConnectionCount(), 0);  // the list is not known yet
+  SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephel);
+  ASSERT_TRUE(PumpUntil([&] { return hub.GetZephelConnectionCount() == 1; }));
+  // The Info client's own reports may have come meanwhile; from here on no message is handled.
+  const int stops = m_Ping->nStops;
+  ReportOf(nstZephel, csConnectedNotLogged, 0);
+  EXPECT_EQ(hub.GetPrimaryZephelState(), csConnectedNotLogged);
+  ReportOf(nstInfo, csDisconnected);
+  EXPECT_EQ(m_Ping->nStops, stops);
+  ReportOf(nstZephel, csDisconnected, 0);
+  EXPECT_EQ(m_Ping->nStops, stops + 1);
+}
+
+// Index -1 speaks for every market-data client, replay ones too; a state is logged only when it changes.
+TEST_F(HubStates, AReportForEveryClientReachesTheReplayClientsToo) {
+  CreateExchangeManager();
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
+  m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  auto& hub = CreateReady();
+  SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephelReplay);
+  PumpMessages();
+  hub.SubscribeTinyBook(c_Petr4);
+  hub.ReplayStatus('I', 77);
+  ASSERT_EQ(hub.GetZephelConnectionCount(), 1);
+  ASSERT_TRUE(m_Log.Contains("TZephelReplayClient   Creation Completed ClientIndex:1"));
+
+  ReportOf(nstZephel, csConnectedLogged);
+  EXPECT_TRUE(hub.IsZephelConnected('B'));
+  EXPECT_TRUE(hub.IsZephelConnected('I'));
+  EXPECT_EQ(hub.GetZephelConnectionState(), csConnectedLogged);
+  EXPECT_EQ(m_Log.Count("HandleConnectionState: StateOld=csDisconnected State=csConnectedLogged"), 2);
+
+  // The replay client's own state does not count in the live clients' one, nor does it show in the hint.
+  ReportOf(nstZephelReplay, csConnecting, 1);
+  EXPECT_FALSE(hub.IsZephelConnected('I'));
+  EXPECT_EQ(hub.GetZephelConnectionState(), csConnectedLogged);
+  // The captions of this library are empty, and the hint is trimmed.
+  EXPECT_EQ(hub.GetZephelConnectionHint("Data"), "Data 1:");
+  hub.DisconnnectZephel(-1);
+  hub.DisconnnectZephel(2);
+  DestroyDataFeeder();
+  DestroyExchangeManager();
+}
+
+// Every client that is not logged in is asked to log in again, the Info client whatever its state.
+TEST_F(HubStates, AHardLoginSparesTheLoggedClientsButNeverTheInfoClient) {
+  ListZephelServers(ZephelLine(1, "66,1,0") + "\n" + ZephelLine(2, "70,1,0"));
+  auto& hub = CreateReady();
+  hub.InitializeServices();
+  ASSERT_TRUE(hub.HasKrovanClient());
+  hub.SubscribeTinyBook(c_Petr4);
+  hub.SubscribeTinyBook(c_Winz30);
+  ASSERT_EQ(hub.GetZephelConnectionCount(), 2);
+  ReportOf(nstZephel, csConnectedLogged, 0);
+  ReportOf(nstKrovan, csConnectedLogged);
+
+  // Set here, in place of whatever the Info client has reported so far; no message is handled from here on.
+  ReportOf(nstInfo, csDisconnected);
+
+  constexpr std::string_view line = "TCustomClient.DoHardLogin: bForceReconnect=";
+  hub.DoHardLogin();
+  EXPECT_EQ(m_Log.Count(line), 2) << m_Log.Text();  // the second market-data client and the Info client
+  EXPECT_EQ(m_Log.Count("DoHardLogin: bForceReconnect=True"), 2);
+
+  // Connected but not logged: a login without a new connection.
+  ReportOf(nstKrovan, csConnectedWaiting);
+  ReportOf(nstZephel, csConnectedWaiting, 1);
+  ReportOf(nstInfo, csConnectedLogged);
+  hub.DoHardLogin();
+  EXPECT_EQ(m_Log.Count(line), 5);
+  EXPECT_EQ(m_Log.Count("DoHardLogin: bForceReconnect=False"), 3);
+}
+
+// The routing client comes and goes with the routing, and a second order of the same kind changes nothing.
+TEST_F(HubStates, TheRoutingClientIsMadeAndEndedOnlyWhenItsPresenceChanges) {
+  auto& hub = CreateReady();
+  hub.SetHasRoteamento(false);
+  EXPECT_FALSE(hub.HasKrovanClient());
+  hub.SetHasRoteamento(true);
+  hub.SetHasRoteamento(true);
+  EXPECT_TRUE(hub.HasKrovanClient());
+  EXPECT_EQ(m_Log.Count("TKrovanClient           Creation Completed"), 1);
+  EXPECT_TRUE(hub.GetThreadStatus().bKrovan);
+
+  // A thread that is none of the hub's clients makes nothing ready; this market-data client has no thread yet.
+  hub.SubscribeTinyBook(c_Petr4);
+  ASSERT_EQ(hub.GetZephelConnectionCount(), 1);
+  SafePostMessage(hub.GetHandle(), WM_SOCKET_CLIENT_READY, TThreadID{1234567});
+  PumpMessages();
+  EXPECT_FALSE(m_Log.Contains("TDataFeedManager.HandleClientReady: Zephel"));
+
+  hub.SetHasRoteamento(false);
+  hub.SetHasRoteamento(false);
+  EXPECT_FALSE(hub.HasKrovanClient());
+  EXPECT_FALSE(hub.KrovanCanSendMessage());
+  EXPECT_EQ(m_Log.Count("TKrovanClient           Creation Completed"), 1);
+}
+
+// Server parameters of the command line name the live market-data clients that exist from the start.
+TEST_F(HubStates, ACommandLineServerParameterOfLiveMarketDataMakesItsClientAtStartUp) {
+  OverrideCommandLineForTests(std::vector<std::string>{"-mr-e66", "-h-e66", "-x", "host-m-e70"});
+  auto& hub = CreateReady();
+  hub.InitializeServices();
+  OverrideCommandLineForTests(std::nullopt);
+  ASSERT_EQ(hub.GetZephelConnectionCount(), 1);
+  EXPECT_TRUE(m_Log.Contains("[Created] | Exchange=F,1,0 From=\"InitializeServices-Param\""));
+  EXPECT_EQ(hub.GetZephelReplayAddress(), "Not connected");
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include "core/messages.h"
 #include "model/ports/routing_feed.h"
+#include "model/routing/algo_requests.h"
+#include "model/routing/algo_task.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/krovan_order_requests.h"
+#include "model/routing/leverage_records.h"
+#include "model/routing/performance_records.h"
 #include "model/routing/position_records.h"
 #include "model/routing/risk_records.h"
+#include "model/routing/simulator_records.h"
 #include "support/statistic_capture.h"
 
 namespace velmar {
@@ -117,6 +122,118 @@ TEST(RoutingFeed, BuildsPositionAndRiskLimitSubscriptionsFromTheirArguments) {
   feed.RoteamentoRiskLimitsSubscribe(12, "A", 0x5'8000'0007, true);
   EXPECT_EQ(feed.Take<KrovanRiskLimitsSubscribeRec>(WM_KROVAN_RISK_LIMITS_SUBSCRIBE).nMessageID,
             static_cast<std::int32_t>(0x8000'0007U));
+}
+
+// What an algorithmic task tells the statistics: its kind and strategy, its source, whether it changes a task that
+// exists (either of its ids set), a participation's share and a spread's correction, sent with or without a client.
+TEST(RoutingFeed, AnAlgorithmicTaskCountsItsKindSourceChangeShareAndCorrection) {
+  using enum TVelmarStatisticType;
+  TStatisticCapture statistics;
+  TDroppingFeed feed(statistics);
+
+  TTaskRec spread{.ttType = TAlgoTaskType::ttSpread, .tsSource = TTaskSource::atsSpreadForm};
+  spread.NewSpread().crRoutine = TCorrectionRoutine::crNone;
+  spread.Spread->nAutomatic = -1;
+  feed.SendDumbarSpread(spread);
+  spread.nTaskID = 41;
+  spread.Spread->crRoutine = TCorrectionRoutine::crAsMarket;
+  spread.Spread->nAutomatic = 3;
+  feed.SendDumbarSpread(spread);
+  spread.nTaskID = -1;
+  spread.nVelmarID = 7;
+  spread.Spread->crRoutine = TCorrectionRoutine::crNone;
+  feed.SendDumbarSpread(spread);
+
+  const auto target = SpreadTargetToString(spread.Spread->ssStrategy);
+  EXPECT_THAT(statistics.Of(stAlgoTask),
+              ElementsAre("Spread|" + target + "|", "Spread|" + target + "|", "Spread|" + target + "|"));
+  EXPECT_THAT(statistics.Of(stAlgoSource), ElementsAre("SpreadForm||", "SpreadForm||", "SpreadForm||"));
+  EXPECT_THAT(statistics.Of(stAlgoChangeState), ElementsAre("Modify||", "Modify||"));
+  EXPECT_THAT(statistics.Of(stAlgoAutoCorrection),
+              ElementsAre("False|" + CorrectionRoutineToString(TCorrectionRoutine::crNone) + "|0",
+                          "True|" + CorrectionRoutineToString(TCorrectionRoutine::crAsMarket) + "|3",
+                          "True|" + CorrectionRoutineToString(TCorrectionRoutine::crNone) + "|3"));
+
+  TTaskRec participation{.ttType = TAlgoTaskType::ttParticipativa, .tsSource = TTaskSource::atsParticipativaForm};
+  participation.NewParticipativa().dMarketShare = 0.125;
+  feed.SendDumbarParticipativa(participation);
+  participation.Participativa->dMarketShare = 0;
+  feed.SendDumbarParticipativa(participation);
+  EXPECT_THAT(statistics.Of(stAlgoAggres), ElementsAre("12.50||"));
+  EXPECT_EQ(statistics.Of(stAlgoTask).size(), 5U);
+
+  feed.SendDumbarTaskCancel({});
+  feed.SendDumbarTaskPlayPause({});
+  feed.SendCorrectionRoutine(TFixAttachmentParams{.crRoutine = TCorrectionRoutine::crSameSide});
+  EXPECT_THAT(statistics.Of(stAlgoChangeState), ElementsAre("Modify||", "Modify||", "Cancel||", "Pause||"));
+  EXPECT_EQ(statistics.Of(stAlgoAutoCorrection).back(),
+            "False|" + CorrectionRoutineToString(TCorrectionRoutine::crSameSide) + "|");
+  EXPECT_EQ(feed.lstPosted.size(), 8U);
+}
+
+// The report requests of an account leave the wallet's fields empty, those of a wallet carry them, and a subscription
+// asks for no period. Without a routing client none of them, nor the simulator's requests, is posted.
+TEST(RoutingFeed, ReportRequestsCarryTheirAccountOrWalletAndGoOnlyToAClient) {
+  TKeepingFeed feed;
+  feed.RoteamentoRequestPerformanceReport(12, "A", "S", 45'000, 45'010, 7);
+  const auto report = feed.Take<RequestPerformance>(WM_PERFORMANCE_REQUEST);
+  EXPECT_EQ(std::tie(report.nBrokerID, report.strAccount, report.strSubAccount, report.nMessageID),
+            std::tuple(12, "A", "S", 7));
+  EXPECT_EQ(std::tie(report.dtStart, report.dtEnd), std::tuple(45'000.0, 45'010.0));
+  EXPECT_EQ(std::tie(report.nUserID, report.nWalletID, report.bSubscribe), std::tuple(0, 0, false));
+
+  feed.RoteamentoSubscribeReport(12, "A", "S", 99, 8);
+  const auto subscribe = feed.Take<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST);
+  EXPECT_EQ(std::tie(subscribe.nIDLast, subscribe.bSubscribe, subscribe.dtStart, subscribe.dtEnd),
+            std::tuple(99U, true, 0.0, 0.0));
+  feed.RoteamentoUnsubscribeReport(12, "A", "S", 9);
+  const auto unsubscribe = feed.Take<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST);
+  EXPECT_EQ(std::tie(unsubscribe.strAccount, unsubscribe.bSubscribe, unsubscribe.nMessageID),
+            std::tuple("A", false, 9));
+
+  feed.WalletRequestPerformanceReport(12, TWalletType::wtSignalAdmin, TWalletModel::wmReplay, 7, 45'000, 45'010, 500,
+                                      600);
+  const auto wallet = feed.Take<RequestPerformance>(WM_WALLET_PERFORMANCE_REQUEST);
+  EXPECT_EQ(std::tie(wallet.nWalletID, wallet.nUserID, wallet.wtWallet, wallet.wmModel, wallet.dtStart, wallet.dtEnd),
+            std::tuple(500, 600, TWalletType::wtSignalAdmin, TWalletModel::wmReplay, 45'000.0, 45'010.0));
+  EXPECT_EQ(wallet.strAccount, "");
+  feed.WalletSubscribeReport(12, TWalletType::wtRobot, TWalletModel::wmNormal, 8, 99, 500, 600);
+  const auto walletSubscribe = feed.Take<RequestPerformance>(WM_WALLET_PERFORMANCE_SUBSCRIBE);
+  EXPECT_EQ(std::tie(walletSubscribe.nIDLast, walletSubscribe.bSubscribe, walletSubscribe.wtWallet),
+            std::tuple(99U, true, TWalletType::wtRobot));
+  feed.WalletUnsubscribeReport(12, TWalletType::wtRobot, TWalletModel::wmNormal, 9, 500, 600);
+  const auto walletUnsubscribe = feed.Take<RequestPerformance>(WM_WALLET_PERFORMANCE_SUBSCRIBE);
+  EXPECT_EQ(std::tie(walletUnsubscribe.bSubscribe, walletUnsubscribe.nWalletID, walletUnsubscribe.nUserID),
+            std::tuple(false, 500, 600));
+
+  TStatisticCapture statistics;
+  TDroppingFeed none(statistics);
+  none.RoteamentoRequestPerformanceReport(12, "A", "S", 45'000, 45'010, 7);
+  none.RoteamentoSubscribeReport(12, "A", "S", 99, 8);
+  none.RoteamentoUnsubscribeReport(12, "A", "S", 9);
+  none.WalletRequestPerformanceReport(12, TWalletType::wtRobot, TWalletModel::wmNormal, 7, 0, 0, 500, 600);
+  none.WalletSubscribeReport(12, TWalletType::wtRobot, TWalletModel::wmNormal, 8, 99, 500, 600);
+  none.WalletUnsubscribeReport(12, TWalletType::wtRobot, TWalletModel::wmNormal, 9, 500, 600);
+  none.RoteamentoReportSetTradePrice({});
+  none.RoteamentoSubAccountCloseSimulated({});
+  none.SimBalanceVariation({});
+  none.SimResetAccount({});
+  EXPECT_THAT(none.lstPosted, IsEmpty());
+}
+
+// A position mode and an account's configuration ask with the same record; only the first names a mode.
+TEST(RoutingFeed, APositionModeRequestCarriesEveryArgument) {
+  TKeepingFeed feed;
+  feed.RoteamentoChangePositionMode(12, "A", true, 7, "PETR4", 'B', TPositionMode::pmBoth);
+  const auto mode = feed.Take<TPositionModeRequest>(WM_BACKOFFICE_POSITION_MODE);
+  EXPECT_EQ(std::tie(mode.nBrokerID, mode.strAccountID, mode.bSimulator, mode.nMessageID, mode.strTicker, mode.nBolsa),
+            std::tuple(12, "A", true, 7, "PETR4", 'B'));
+  EXPECT_EQ(mode.pmPositionMode, TPositionMode::pmBoth);
+  feed.RoteamentoRequestAccountConfig(13, "C", false, 8, "WINZ30", 'F');
+  const auto config = feed.Take<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
+  EXPECT_EQ(std::tie(config.nBrokerID, config.strAccountID, config.bSimulator, config.nMessageID, config.strTicker,
+                     config.nBolsa),
+            std::tuple(13, "C", false, 8, "WINZ30", 'F'));
 }
 
 }  // namespace
