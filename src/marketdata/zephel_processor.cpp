@@ -104,6 +104,8 @@ void TZephelClientProcessor::Disconnect() {
     m_ssrTinyBook.Stop();
     m_ssrDataSerie.Stop();
     m_ssrInfoTicker.Stop();
+    // Series and tiny books are submitted again after the login; ticker information only resumes.
+    m_ssrInfoTicker.RequeueTimedOut();
     SettleHistoryRequests();
     FreeHistoricLists();
   });
@@ -255,7 +257,12 @@ void TZephelClientProcessor::SendCloseReason(TCloseReasonType reason, const std:
 void TZephelClientProcessor::ProcessImAlive(TByteSpan frame) {
   const auto timeInQueue = TTimeMarker::AtMessageTime().nDelay * NanosPerMilli;
   const auto serverTime = AliveServerTime(frame);
-  m_stmLastServerTime = TServerTimeMarker::Create(TServerTime::FromDateTime(serverTime), TTimeMarker::Create());
+  const auto reported = TServerTime::FromDateTime(serverTime);
+  // A time that is no date would give every later date of this connection as 0, flagged as the server's.
+  if (reported == TServerTime()) {
+    throw Exception(fmt::format("TZephelClientProcessor.ProcessImAlive : ServerTime={} is no date", serverTime));
+  }
+  m_stmLastServerTime = TServerTimeMarker::Create(reported, TTimeMarker::Create());
 
   const auto counts = TakeMessageCounts();
   m_Log("TZephelClientProcessor.ProcessImAlive : {}.{:03} | TimeSpentInQueue={} | CanSendMessage={}{}{}",

@@ -144,6 +144,20 @@ TEST_F(ZephelSession, OnlyThePrimaryClientSetsTheLibrarysClock) {
   EXPECT_THAT(clock.TakeIDs(), ElementsAre(WM_TIMEZONE_SERVER, WM_CLOCK, WM_CLOCK));
 }
 
+// A reported time that is no date ends the connection before it can stand for the server's clock.
+TEST_F(ZephelSession, AClockSignalThatIsNoDateEndsTheConnectionAndKeepsTheLastGoodClock) {
+  const TDateTime good = EncodeDateTime(2024, 1, 31, 12, 30, 15, 250);
+  LogIn();
+  for (const double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e6}) {
+    Push({ClockSignal(good)});
+    m_Peer->Send(ClockSignal(bad));
+    EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException) << bad;
+    EXPECT_EQ(m_Client->Processor().GetServerDateTime(), good) << bad;
+    LogInAgain();
+  }
+}
+
 // A new connection starts the checksums of its exchanges over; a lost one tells the data side which service it was.
 TEST_F(ZephelSession, TheDataSideHearsOfEachConnectionAndOfItsEnd) {
   // The connection layer reports its states too, and its loss of the connection with the server's address.
