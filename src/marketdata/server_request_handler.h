@@ -131,6 +131,20 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
     LogStop(stopped.size());
   }
 
+  // After an outage no late answer can come: each timed-out request waits again with its id, unless a request for its
+  // key already waits. Only for a kind that nothing submits again after the login, since a withdrawn request is kept
+  // among the timed-out ones too.
+  void RequeueTimedOut() {
+    auto timedOut = std::exchange(m_dctTimeouted, {});
+    for (auto& [key, request] : timedOut) {
+      if (m_dctPendingJobs.contains(key)) {
+        Forget(request);
+      } else {
+        AddPending(std::move(request));
+      }
+    }
+  }
+
   // The key's job is no longer wanted. A waiting request is dropped. One that is outstanding no longer takes a place
   // and is not asked again after an outage, though its late answer is still recognised. True when that left room,
   // which Resume gives to the waiting requests once the caller's own records are as wanted.

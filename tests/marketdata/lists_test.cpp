@@ -53,6 +53,28 @@ TEST_F(ZephelLists, TickerInformationIsPutTogetherFromSeveralMessages) {
   EXPECT_TRUE(m_Log.Contains("Done: [InfoTicker] | [RequestID]"));
 }
 
+// A request whose answer is late is set aside, and then an outage takes away the answer for good.
+TEST_F(ZephelLists, TickerInformationThatTimedOutBeforeAnOutageIsAskedForAgainAfterTheLogin) {
+  constexpr int c_nTickerInfoRequest = 84;
+  m_Client->RequestNewInfoTickerDynamic(PETR4);
+  const auto id = ReadZephelRequest(Sent().at(0)).I64();
+  Pass(4s);
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  DropConnection();
+  LogInAgain();
+  const auto sent = Sent();
+  ASSERT_THAT(IdsOf(sent), testing::Contains(c_nTickerInfoRequest));
+  const auto again = *std::ranges::find(sent, c_nTickerInfoRequest, [](const TBytes& frame) { return frame[1]; });
+  EXPECT_EQ(ReadZephelRequest(again).I64(), id);
+  Push({TickerInfo(id, true, {})});
+  EXPECT_EQ(m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo.AssetID, PETR4);
+
+  // Asked for once more now, it goes out at once.
+  m_Client->RequestNewInfoTickerDynamic(PETR4);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(c_nTickerInfoRequest));
+}
+
 TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
   const auto lot = Tag(9, TFields().VarInt(100));
   Push({TickerInfo(-1, true, {Tag(1, TFields().U8(1)), lot})});
