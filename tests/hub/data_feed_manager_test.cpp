@@ -571,6 +571,48 @@ TEST_F(HubStates, TheRoutingClientIsMadeAndEndedOnlyWhenItsPresenceChanges) {
   EXPECT_EQ(m_Log.Count("TKrovanClient           Creation Completed"), 1);
 }
 
+// While only the replay list is unconfirmed, a replay request goes back to the queue at every run, 100 ms apart, and
+// the live requests of the same run go out; the replay request follows once its list is confirmed.
+TEST_F(HubStates, AReplayRequestWaitsForItsOwnListWhileTheLiveOnesGoOut) {
+  TTestClock clock;
+  CreateExchangeManager();
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
+  m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  auto& hub = Create();
+  hub.ReplayStatus('I', 77);
+  hub.SubscribeTinyBook(c_Petr4);
+  constexpr std::string_view queued = "AddPendingRequest: [ReplayStatus] | Service=ZephelReplay Exchange=I";
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count(queued), 1);
+  EXPECT_EQ(m_Log.Count("Processed=0 HasPending=True"), 1);
+
+  // A list confirmed waits for the next run, 100 ms after the last.
+  SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephel);
+  PumpMessages();
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 0);
+  clock.RunFor(100ms);
+  EXPECT_EQ(hub.GetZephelConnectionCount(), 1);
+  EXPECT_EQ(m_Log.Count(queued), 2);
+  EXPECT_EQ(m_Log.Count("Processed=2 HasPending=True"), 1);
+  clock.RunFor(99ms);
+  EXPECT_EQ(m_Log.Count(queued), 2);
+  clock.RunFor(1ms);
+  EXPECT_EQ(m_Log.Count(queued), 3);
+  EXPECT_EQ(m_Log.Count("Processed=1 HasPending=True"), 1);
+  EXPECT_FALSE(m_Log.Contains("TZephelReplayClient   Creation Completed"));
+
+  SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephelReplay);
+  clock.RunFor(100ms);
+  EXPECT_TRUE(m_Log.Contains("TZephelReplayClient   Creation Completed ClientIndex:1"));
+  EXPECT_EQ(m_Log.Count(queued), 3);
+  EXPECT_EQ(m_Log.Count("Processed=1 HasPending=False"), 1);
+  clock.RunFor(1s);
+  EXPECT_EQ(m_Log.Count("HandlePendingServerRequest: Processed="), 4);
+  DestroyDataFeeder();
+  DestroyExchangeManager();
+}
+
 // Server parameters of the command line name the live market-data clients that exist from the start.
 TEST_F(HubStates, ACommandLineServerParameterOfLiveMarketDataMakesItsClientAtStartUp) {
   OverrideCommandLineForTests(std::vector<std::string>{"-mr-e66", "-h-e66", "-x", "host-m-e70"});
