@@ -242,7 +242,11 @@ TZephelClient* TDataFeedManager::CreateZephelClient(const TServerExchangeRec& en
     return existing;
   }
 
-  client.SetPrimary(index == 0 && !client.IsReplayClient());
+  // The first live client, not the first record: a replay client that came before it would otherwise leave the
+  // library with no client that keeps its server clock.
+  client.SetPrimary(!client.IsReplayClient() && !std::ranges::any_of(m_lstZephelClient, [](const auto& other) {
+    return !other->Client->IsReplayClient();
+  }));
   client.SetLoginExchanges(m_arExchanges);
   m_lstZephelClient.push_back(std::move(connection));
   m_Ping->AddClient(client);

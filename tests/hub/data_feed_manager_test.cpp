@@ -613,6 +613,34 @@ TEST_F(HubStates, AReplayRequestWaitsForItsOwnListWhileTheLiveOnesGoOut) {
   DestroyExchangeManager();
 }
 
+// The first live market-data client keeps the library's clock, even when a replay client came before it.
+TEST_F(HubStates, TheFirstLiveClientPublishesTheServerClockAfterAReplayClient) {
+  CreateExchangeManager();
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
+  m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  auto& hub = Create();
+  SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephel);
+  SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephelReplay);
+  PumpMessages();
+  hub.ReplayStatus('I', 77);
+  ASSERT_TRUE(m_Log.Contains("TZephelReplayClient   Creation Completed ClientIndex:0"));
+
+  g_CalcDaemonThreadID = TMessageLoop::Current().ThreadID();
+  LogIn(hub);
+  hub.SubscribeTinyBook(c_Petr4);
+  ASSERT_EQ(hub.GetZephelConnectionCount(), 1);
+  bool clocked = false;
+  const bool published = PumpUntil([&] { return clocked; },
+                                   [&](TMessage& message) {
+                                     if (message.ID() == WM_CLOCK) clocked = true;
+                                   });
+  g_CalcDaemonThreadID = 0;
+  EXPECT_TRUE(published) << m_Log.Text();
+  DestroyDataFeeder();
+  DestroyExchangeManager();
+}
+
 // Server parameters of the command line name the live market-data clients that exist from the start.
 TEST_F(HubStates, ACommandLineServerParameterOfLiveMarketDataMakesItsClientAtStartUp) {
   OverrideCommandLineForTests(std::vector<std::string>{"-mr-e66", "-h-e66", "-x", "host-m-e70"});
