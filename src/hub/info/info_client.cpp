@@ -8,6 +8,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/market/qvl_records.h"
 #include "net/server_list.h"
+#include "platform/crypto.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -81,6 +82,14 @@ void TInfoClient::SendDeleteRequestAccountRequest(TDeleteRequestAccountRequest a
 
 void TInfoClient::SendAccountStatusRequest(TAccountStatusRequest a_pRequest) {
   PostToClient(WM_SHOP_SERVICES_ACCOUNT_STATUS_REQUEST, std::move(a_pRequest));
+}
+
+void TInfoClient::VoskMigrateAccount(std::int64_t a_nRequestID, std::int32_t a_nBrokerID, const std::string& a_strLogin,
+                                     const std::string& a_strPassword) {
+  PostToClient(WM_VOSK_MIGRATE_ACCOUNT, TVoskMigrateAccountDataRequest{.nRequestID = a_nRequestID,
+                                                                       .nBrokerID = a_nBrokerID,
+                                                                       .strLogin = a_strLogin,
+                                                                       .strPassword = TEncryptedString(a_strPassword)});
 }
 
 void TInfoClient::SendRequestQvlARRGData(std::string a_strTicker) {
@@ -419,6 +428,7 @@ void TInfoClient::Dispatch(TMessage& message) {
     case WM_NPS_ANSWER: return processor.SendNpsAnswer(message.Get<TNpsAnswer>());
     case WM_GET_AVAILABLE_SURVEY: return processor.SendGetAvailableSurvey(message.Get<TVelmarLanguage>());
     case WM_SUBMIT_SURVEY_RESPONSE: return processor.SendSubmitSurveyResponse(message.Get<TSurveyResponseData>());
+    case WM_VOSK_MIGRATE_ACCOUNT: return HandleVoskMigrateAccount(message.Get<TVoskMigrateAccountDataRequest>());
     default: return TCustomClient::ProcessMessage(message);
   }
 }
@@ -442,6 +452,12 @@ void TInfoClient::HandleRequestSSOToken(TSSOInfo infoSSO) {
 void TInfoClient::HandleResetSSOToken() {
   m_Log("TInfoClient.HandleResetSSOToken");
   Processor().SetLoginRec({.LoginType = TLoginType::nltSSOToken});
+}
+
+void TInfoClient::HandleVoskMigrateAccount(const TVoskMigrateAccountDataRequest& request) {
+  auto password = request.strPassword.GetText();
+  InfoProcessor().VoskMigrateAccount(request.nBrokerID, request.strLogin, password, request.nRequestID);
+  SecureWipe(password);
 }
 
 void TInfoClient::HandleBypassRetry(bool bRetry) {

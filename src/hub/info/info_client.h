@@ -61,6 +61,9 @@ class TInfoClient final : public TCustomClient {
   void SendCancelRequestAccountRequest(TCancelRequestAccountRequest a_pRequest);
   void SendDeleteRequestAccountRequest(TDeleteRequestAccountRequest a_pRequest);
   void SendAccountStatusRequest(TAccountStatusRequest a_pRequest);
+  // Moves an account that the user holds at a broker to this user; the password goes protected to the client thread.
+  void VoskMigrateAccount(std::int64_t a_nRequestID, std::int32_t a_nBrokerID, const std::string& a_strLogin,
+                          const std::string& a_strPassword);
 
   // Fundamentals of the Qvl service, through the Lirael data service.
 
@@ -217,6 +220,7 @@ class TInfoClient final : public TCustomClient {
   void HandleRequestSSOToken(TSSOInfo infoSSO);
   void HandleResetSSOToken();
   void HandleBypassRetry(bool bRetry);
+  void HandleVoskMigrateAccount(const TVoskMigrateAccountDataRequest& request);
 
   TMessageQueueHandler<TQvlATVSubscriberReq> m_mqhQvlATVSubscriber;
 };

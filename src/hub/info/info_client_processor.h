@@ -84,6 +84,9 @@ class TInfoClientProcessor final : public TCustomClientProcessor {
   // Shop services.
 
   TShopProtocolDecoder& ShopDecoder() { return m_ShopDecoder; }
+  // Without a connection that can take it the request fails at once, with result -1.
+  void VoskMigrateAccount(std::int32_t nBrokerID, const std::string& strLogin, const std::string& strPassword,
+                          std::int64_t nRequestID);
 
   // The trading room.
 

@@ -296,6 +296,16 @@ void TInfoClientProcessor::FailSSOToken(std::string_view reason, std::int32_t er
   SafePostMessage(window, WM_SSO_PROCESS_TOKEN_ERROR, errorID);
 }
 
+void TInfoClientProcessor::VoskMigrateAccount(std::int32_t nBrokerID, const std::string& strLogin,
+                                              const std::string& strPassword, std::int64_t nRequestID) {
+  if (CanSendMessage()) return m_ShopDecoder.VoskMigrateAccount(nBrokerID, strLogin, strPassword, nRequestID);
+  if (const TWindowHandle window = g_ApiResultsWindowHandle; window != NoWindow) {
+    SafePostMessage(window, WM_VOSK_MIGRATE_ACCOUNT_RETURN,
+                    TVoskMigrateAccountResult{.nRequestID = nRequestID, .nResult = -1});
+  }
+  m_Log("TInfoClientProcessor.VoskMigrateAccount: [Failed] | RequestID={}{}", nRequestID, GetStatusText());
+}
+
 void TInfoClientProcessor::ProcessLoginCountMessage(TByteReader& in) {
   in.Skip(1);
   TLoginCount count{.nLoginCount = in.Byte()};

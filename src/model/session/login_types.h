@@ -8,6 +8,7 @@
 
 #include "core/enum_names.h"
 #include "core/service_codes.h"
+#include "model/session/encrypted_string.h"
 #include "model/session/server_exchange.h"
 #include "platform/date_time.h"
 
@@ -87,6 +88,14 @@ struct TSSOInfo {
   std::string strCode;
   std::string strUrlCallback;
   std::string strCodeVerifier;
+};
+
+// A broker account to move to this user, with the credentials of the account there.
+struct TVoskMigrateAccountDataRequest {
+  std::int64_t nRequestID = 0;
+  std::int32_t nBrokerID = 0;
+  std::string strLogin;
+  TEncryptedString strPassword;
 };
 
 struct TVoskMigrateAccountResult {

@@ -130,6 +130,26 @@ TEST_F(InfoServices, ReadsSingleSignOnAnswers) {
   }
 }
 
+// The migration goes through the shop services, and only on a session that can take it.
+TEST_F(InfoServices, MigratesAnAccountOnlyOnceLoggedIn) {
+  TStandIn results(g_ApiResultsWindowHandle);
+  auto peer = Connect();
+  peer.ExpectId(13);
+  m_Client->VoskMigrateAccount(7, 12, "joe", "S3cretPw");
+  const auto failure = results.Await(WM_VOSK_MIGRATE_ACCOUNT_RETURN).Take<TVoskMigrateAccountResult>();
+  EXPECT_EQ(failure.nRequestID, 7);
+  EXPECT_EQ(failure.nResult, -1);
+  EXPECT_EQ(failure.strResult, "");
+  ExpectSilence(peer);
+
+  peer.Send(Frame(1, AcceptedLogin()));
+  peer.SkipTo(32);
+  m_Client->VoskMigrateAccount(8, 12, "joe", "S3cretPw");
+  peer.Expect(Frame(24, TFields().U8(13).U8(0).I64(8).I32(12).Text16("joe").Text16("S3cretPw")));
+  ExpectSilence(peer);
+  EXPECT_FALSE(m_Log.Contains("S3cretPw"));
+}
+
 TEST_F(InfoServices, AnswersSurveys) {
   auto peer = LogIn();
   peer.Send(Frame(30, TFields().U8(2).U8(0).Text16("s1")));
