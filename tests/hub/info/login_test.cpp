@@ -121,6 +121,118 @@ TEST_F(InfoLogin, GivesUpOnAServerThatDoesNotAnswer) {
   EXPECT_TRUE(m_Log.WaitFor("OnLoginTimeoutProc: Not Logged : Server:"));
 }
 
+TEST_F(InfoLogin, AnEmptyLoginIsNotSent) {
+  auto login = Ana();
+  login.strLogin.Clear();
+  auto peer = Connect(login);
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.SendLoginMessage: Login=\"\" | LoginType="));
+  ExpectSilence(peer);
+}
+
+// What a refusal leaves of the login that the login manager gets back, and of the automatic login.
+struct TRefusal {
+  TLoginResultCode code;
+  TLoginType expectedType;
+  std::string_view expectedLogin;
+  bool bPasswordKept;
+  bool bJWTKept;
+  bool bDoLogInKept;
+};
+
+class InfoRefusal : public TInfoFixture, public testing::WithParamInterface<TRefusal> {};
+
+TEST_P(InfoRefusal, ForgetsWhatTheServerRejected) {
+  const auto& refusal = GetParam();
+  auto login = Ana();
+  login.JWTToken.SetText("jwt");
+  login.SocialToken.SetText("social");
+  login.strTokenSSO.SetText("sso");
+  login.dtExpiration = 46'000;
+  auto peer = Connect(login);
+  peer.ExpectId(13);
+  ASSERT_TRUE(m_Client->DoInitialLogin());
+  peer.Send(Frame(1, LoginResultHead(static_cast<std::uint8_t>(refusal.code))));
+
+  EXPECT_EQ(m_LoginManager.Await(WM_LOGIN_FAIL).Get<TLoginResultState>().actResult, refusal.code);
+  const auto [info, kept] = m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>();
+  EXPECT_TRUE(info.bHardLogout);
+  EXPECT_EQ(kept.LoginType, refusal.expectedType);
+  EXPECT_EQ(kept.strLogin.GetText(), refusal.expectedLogin);
+  EXPECT_EQ(kept.HashedPassword.GetText(), refusal.bPasswordKept ? "DIGEST" : "");
+  EXPECT_EQ(kept.PlainTextPassword.GetText(), refusal.bPasswordKept ? "abc" : "");
+  EXPECT_EQ(kept.JWTToken.GetText(), refusal.bJWTKept ? "jwt" : "");
+  const bool bSingleSignOnKept = refusal.expectedType != TLoginType::nltSSOToken;
+  EXPECT_EQ(kept.SocialToken.GetText(), bSingleSignOnKept ? "social" : "");
+  EXPECT_EQ(kept.strTokenSSO.GetText(), bSingleSignOnKept ? "sso" : "");
+  EXPECT_EQ(kept.dtExpiration, bSingleSignOnKept ? 46'000 : 0);
+  EXPECT_EQ(m_Client->DoInitialLogin(), refusal.bDoLogInKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, InfoRefusal,
+    testing::Values(TRefusal{actInvalidToken, TLoginType::nltSSOToken, "", false, true, true},
+                    TRefusal{actExpiredToken, TLoginType::nltSSOToken, "", false, true, true},
+                    TRefusal{actWrongToken, TLoginType::nltEmail, "ana@x.com", true, false, true},
+                    TRefusal{actUnsafeConnection, TLoginType::nltEmail, "ana@x.com", true, true, false},
+                    TRefusal{actBlockedPass, TLoginType::nltEmail, "ana@x.com", true, true, true}));
+
+TChangePasswordRequest AnasPasswordChange() {
+  TChangePasswordRequest request;
+  request.Login.SetText("ana@x.com");
+  request.OldHashedPassword.SetText("OLD");
+  request.NewHashedPassword.SetText("NEW");
+  return request;
+}
+
+TEST_F(InfoLogin, AnExpiredPasswordLetsTheWaitingChangeGoAtOnce) {
+  auto peer = Connect();
+  peer.ExpectId(13);
+  m_Client->ChangePassword(AnasPasswordChange());
+  ExpectSilence(peer);
+  peer.Send(Frame(1, LoginResultHead(12)));
+  const auto change = peer.ExpectId(14);
+  EXPECT_NE(std::string_view(AsChars(change)).find("NEW"), std::string_view::npos);
+  EXPECT_EQ(m_LoginManager.Await(WM_LOGIN_FAIL).Get<TLoginResultState>().actResult, actExpiredPass);
+  EXPECT_TRUE(m_Client->Processor().QuasiLogged());
+}
+
+// A hard logout that blocks the login ends a waiting password change, which a later answer would otherwise send.
+class InfoHardLogout : public TInfoFixture, public testing::WithParamInterface<TLoginResultCode> {};
+
+TEST_P(InfoHardLogout, OnlyABlockedLoginDropsAWaitingPasswordChange) {
+  const auto result = GetParam();
+  auto peer = Connect();
+  peer.ExpectId(13);
+  m_Client->ChangePassword(AnasPasswordChange());
+  peer.Send(Frame(41, TFields().U8(0).U8(Ord(result)).Text16("elsewhere")));
+  EXPECT_EQ(m_LoginManager.Await(WM_HARD_LOGOUT).Get<THardLogoutRec>().actResult, result);
+  peer.Send(Frame(1, LoginResultHead(Ord(actExpiredPass))));
+  if (result != actLogoutBlocked) peer.ExpectId(14);
+  ExpectSilence(peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, InfoHardLogout, testing::Values(actRelogin, actLogoutBlocked));
+
+TEST_F(InfoLogin, ALogoutTellsHowLongAfterTheCloseReasonItCame) {
+  auto peer = LogIn();
+  peer.Send(Frame(0, TFields().Double(44'988.5)));
+  ExpectSilence(peer);  // whose acknowledgement the close reason names
+  m_Client->SendLogout(false);
+  const auto close = peer.ExpectId(2);
+  ASSERT_GT(close.size(), 7u);
+  EXPECT_EQ(close[4], Ord(TCloseReasonType::crExecute));
+  const auto text = std::string(AsChars(TByteSpan(close).subspan(7, close.size() - 8)));
+  EXPECT_EQ(close[5] + 256 * close[6], text.size());
+  EXPECT_THAT(text, testing::StartsWith("03/03/2023 12:00:00"));
+  EXPECT_THAT(text, testing::EndsWith(" "));
+
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(250ms);
+  peer.Send(Frame(2, TFields().U8(Ord(TCloseReasonType::crReconnectPing))));
+  m_LoginManager.Await(WM_LOGOUT);
+  EXPECT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ProcessLogout: CloseReason=ReconnectPing Delay=250ms"));
+}
+
 TEST(InfoLoginResult, MissingFieldsKeepTheirDefaults) {
   EXPECT_EQ(DecodeLoginResult(Frame(1)).Info.LoginResult, actNone);
   EXPECT_EQ(DecodeLoginResult(Frame(1, TFields().U8(8).U16(500).Raw("cut"))).Info.strMessage, "");
@@ -173,6 +285,51 @@ TEST_F(InfoLogin, AShortFrameOfAnyOtherKindRaises) {
   }
   EXPECT_THAT(m_LoginManager.TakeIDs(), testing::IsEmpty());
   EXPECT_EQ(m_Client->Processor().GetMessageSize(Frame(52), 52), -1);
+}
+
+TEST_F(InfoLogin, ReservedMessagesAreDroppedAndUnhandledOnesReachTheBase) {
+  auto& processor = m_Client->Processor();
+  for (const std::uint8_t id : {4, 23, 44, 14, 16, 32, 45}) processor.ProcessMessage(Frame(id), id);
+  ASSERT_TRUE(m_Log.WaitFor("ERROR: Unknown Message", 4));
+  for (const char* name :
+       {"(14)", "(MsgFromInfoRecommendationService)", "(MsgFromInfoEventsCalendarMessage)", "(45)"}) {
+    EXPECT_TRUE(
+        m_Log.Contains(std::string("TCustomClientProcessor.ProcessMessage") + name + " :  ERROR: Unknown Message"))
+        << name;
+  }
+  EXPECT_EQ(m_Log.Count("ERROR: Unknown Message"), 4);
+}
+
+TEST_F(InfoLogin, TheFundamentalsManagersHearOfTheDataServiceAndOfALostConnection) {
+  TStandIn fundamentals(g_QvlDataManagerHandle);
+  TStandIn calculation(g_CalcQvlDataManagerHandle);
+  auto peer = Connect();
+  peer.ExpectId(13);
+  peer.Send(Frame(1, AcceptedLogin()));
+  peer.SkipTo(32);
+  for (const auto state :
+       {TConnectionState::csConnecting, TConnectionState::csConnectedWaiting, TConnectionState::csConnectedLogged}) {
+    EXPECT_EQ(m_LoginManager.Await(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState, state);
+  }
+  peer.Send(Frame(17, TFields().U8(7).U8(4)));
+  for (auto* manager : {&fundamentals, &calculation}) {
+    EXPECT_EQ(manager->Await(WM_SERVICE_STATE).Get<TServiceConnectionState>(),
+              TServiceConnectionState::scsServiceConnecting);
+  }
+  peer.Close();
+  for (auto* manager : {&fundamentals, &calculation}) {
+    EXPECT_EQ(manager->Await(WM_SERVICE_STATE).Get<TServiceConnectionState>(),
+              TServiceConnectionState::scsDisconnected);
+  }
+}
+
+// Only a connected strategy store asks for its list.
+TEST_F(InfoLogin, TheStrategyStoreAsksForItsListWhenItsServiceConnects) {
+  auto peer = LogIn();
+  peer.Send(Frame(17, TFields().U8(12).U8(4)));
+  ExpectSilence(peer);
+  peer.Send(Frame(17, TFields().U8(12).U8(5)));
+  peer.ExpectId(33);
 }
 
 TEST_F(InfoLogin, PassesTheServersNoticesOn) {
