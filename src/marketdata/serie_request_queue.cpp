@@ -74,7 +74,8 @@ struct TSerieRequestQueue::TMerge {
       return Absorb(steps.strEndInside);
     }
     const bool beginsInside = touches(request.qidBegin);
-    if (beginsInside && request.qidEnd <= batched.qidOriginalEnd) return Absorb(steps.strBothInside);
+    // A request up to the latest data goes on past any end that was set.
+    if (beginsInside && EffectiveEnd(request) <= batched.qidOriginalEnd) return Absorb(steps.strBothInside);
     if (beginsInside) request.qidBegin = batched.qidOriginalEnd.Next();
     request.bWaitOthers = true;
     strStep = beginsInside ? steps.strBeginInsideEndOver : steps.strApart;

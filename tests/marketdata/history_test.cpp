@@ -78,6 +78,52 @@ TEST(SerieRequestQueue, WhatFollowsABatchedDownloadWaitsForIt) {
   EXPECT_EQ(queue.TakeNextDataSerieRequest().qidBegin, At(14).Next());
 }
 
+// Only what lies past the end that the batched download was asked for is left to ask, up to the latest data.
+TEST(SerieRequestQueue, AnOpenEndedRequestThatBeginsInsideABatchedDownloadAsksForWhatFollowsIt) {
+  for (const bool inFlight : {false, true}) {
+    auto queue = NewQueue();
+    queue.AddRequestToQueue(Batched(10, 14));
+    if (inFlight) queue.TakeNextDataSerieRequest();
+    auto openEnded = Request(c_Trades, 12, 0);
+    openEnded.qidEnd = {};
+    queue.AddRequestToQueue(openEnded);
+    const auto& waiting = queue.Waiting();
+    ASSERT_EQ(waiting.size(), inFlight ? 1U : 2U) << inFlight;
+    EXPECT_EQ(waiting.front().qidBegin, At(14).Next()) << inFlight;
+    EXPECT_TRUE(waiting.front().qidEnd.IsNull()) << inFlight;
+  }
+}
+
+// A request exactly like one that timed out without data is not asked again; another range of its series is, and
+// takes its place.
+TEST(SerieRequestQueue, ARequestLikeOneThatTimedOutIsDroppedAndAnotherRangeReplacesIt) {
+  auto queue = NewQueue();
+  queue.AddToTimeoutedList(Request(c_Minutes, 10, 12));
+  queue.AddRequestToQueue(Request(c_Minutes, 10, 12));
+  EXPECT_THAT(queue.Waiting(), IsEmpty());
+  // Another series is not held back by it.
+  queue.AddRequestToQueue(Request({VALE3, lvMinute, 1}, 10, 12));
+  EXPECT_EQ(queue.Waiting().size(), 1U);
+
+  queue.AddRequestToQueue(Request(c_Minutes, 10, 13));
+  EXPECT_EQ(queue.Waiting().size(), 2U);
+  EXPECT_FALSE(queue.ResumeTimeouted(c_Minutes));
+}
+
+// A series that is no longer wanted leaves the queue, and its back-off is forgotten with its count.
+TEST(SerieRequestQueue, ARemovedSeriesLeavesTheQueueAndStartsItsTimeOutsAgain) {
+  auto queue = NewQueue();
+  for (int timeOut = 1; timeOut <= 11; ++timeOut) queue.RetryAfterTimeout(Batched(10, 14));
+  EXPECT_EQ(queue.Waiting().size(), 10U);
+  queue.AddRequestToQueue(Request(c_Minutes, 10, 12));
+  queue.RemoveWaiting(c_Trades);
+  EXPECT_THAT(Ranges(queue), ElementsAre("10-12"));
+
+  // Parked before, it would now be ignored; its count starts again, so it is queued.
+  queue.RetryAfterTimeout(Batched(10, 14));
+  EXPECT_EQ(queue.Waiting().size(), 2U);
+}
+
 TEST(SerieRequestQueue, TradesGoLastAndLowerPrioritiesFirst) {
   auto queue = NewQueue();
   for (const auto& [level, priority] : {std::pair(lvTrade, 7), {lvMinute, 9}, {lvTrade, 3}, {lvDay, 8}, {lvTrade, 5}}) {
@@ -261,6 +307,56 @@ TEST_F(ZephelHistory, AnUnfinishedChecksumAnswerTimesOutAndLeavesNothingBehind) 
   EXPECT_EQ(result.qidLastServ, (TQuoteIdentifier{c_dtNow, 5}));
   ASSERT_EQ(result.lstChecksum.size(), 2U);
   EXPECT_THAT(result.lstChecksum[0], testing::FieldsAre(c_dtNow, TQuoteIdentifier{}, 3, -1, 450, false));
+}
+
+// Checksum requests of one series are asked for once, from the earliest start; one whose start is no date is ended
+// as if it had timed out, and the next one goes out.
+TEST_F(ZephelHistory, ChecksumRequestsOfASeriesAreAskedForOnceAndOneWithoutADateIsRefused) {
+  PumpMessages();
+  const auto daily = TDataSerieIdentifier::CreateDailySerie(PETR4);
+  const auto ask = [&](const TDataSerieIdentifier& serie, TDateTime start) {
+    m_Client->RequestDataSerieChecksum(serie, start, GetCurrentThreadID(), 0);
+    Settle(m_Client->ThreadID());
+  };
+  ask(c_Minutes, c_dtNow);
+  ask(c_Minutes, c_dtNow + 1);
+  ask(c_Trades, 200'000);
+  ask(daily, c_dtNow);
+  ask(daily, c_dtNow - 400);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+
+  Push({Checksums(c_Minutes, true, 1)});
+  EXPECT_THAT(TimedOutSeries(), ElementsAre(c_Trades));
+  const auto sent = Sent();
+  ASSERT_THAT(IdsOf(sent), ElementsAre(74));
+  auto request = ReadZephelRequest(sent[0]);
+  EXPECT_EQ(request.Skip(1).Text16(), "PETR4");
+  // A daily series is checked by whole years.
+  EXPECT_EQ(request.Double(), EncodeDate(2022, 1, 1));
+  EXPECT_EQ(request.U8(), Ord(lvDay));
+
+  // The later start of the series that was in flight asked for nothing more.
+  Push({Checksums(daily, true, 2)});
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_THAT(TimedOutSeries(), IsEmpty());
+}
+
+// A download of trades that is no longer wanted is abandoned in flight, and the next request goes out at once.
+TEST_F(ZephelHistory, ARemovedTradeSeriesLeavesTheQueueAndTheRequestInFlight) {
+  m_Client->RequestQuoteSerie(Request(c_Trades, 8, 9));
+  m_Client->RequestQuoteSerie(Request(c_Trades, 11, 12));
+  m_Client->RequestQuoteSerie(Request(c_Minutes, 8, 9));
+  EXPECT_EQ(Sent().size(), 1U);
+  m_Client->RemoveDataSerieRequest(c_Trades);
+  Settle(m_Client->ThreadID());
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1U);
+  auto request = ReadZephelRequest(sent[0]);
+  request.Skip(1).Text16();
+  EXPECT_EQ(request.U8(), Ord(lvMinute));
+  // Nothing of the trades is left to ask for once the minutes have timed out.
+  Pass(25s);
+  EXPECT_THAT(Sent(), IsEmpty());
 }
 
 TEST_F(ZephelHistory, TheDaysOfAnAnswerThatAnOutageCutShortAreDropped) {
