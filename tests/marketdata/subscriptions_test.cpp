@@ -331,6 +331,80 @@ TEST_F(ZephelSubscriptions, AnAssetThatTheServerDoesNotKnowBecomesInvalid) {
   EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [InvalidAsset] | PETR4_B_0"));
 }
 
+TEST_F(ZephelSubscriptions, ABookAskedForTwiceIsListedOnceAndRenewedOnce) {
+  LogIn();
+  m_Client->SubscribeOfferBook(PETR4);
+  m_Client->SubscribeOfferBook(PETR4);
+  EXPECT_THAT(Describe(Sent()), ElementsAre("48 PETR4"));
+  DropConnection();
+  LogInAgain();
+  EXPECT_THAT(Describe(Sent()), ElementsAre("48 PETR4"));
+}
+
+// A tiny book that is already subscribed is not asked for again, and its request does not wait for another turn.
+TEST_F(ZephelSubscriptions, ATinyBookAskedForAgainWhileSubscribedIsDropped) {
+  LogIn();
+  m_Client->SubscribeTinyBook(PETR4);
+  const auto request = Sent().at(0);
+  const auto id = sandbox::TFieldReader(TByteSpan(request).last(9)).I64();
+  Push({Reply(TReply::SubscribeResponse, TFields().U8(0).VarInt(id).U8(0).Text16(""))});
+  m_Client->SubscribeTinyBook(PETR4);
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [Failed] | PETR4_B_0"));
+  EXPECT_TRUE(m_Log.Contains("| bCancel=True |"));
+  Pass(4s);
+  EXPECT_THAT(Sent(), IsEmpty());
+}
+
+TEST_F(ZephelSubscriptions, IVRanksAreTakenBackOnlyWhereTheyWereWantedAndRenewedWhereTheyStillAre) {
+  const auto ivRank = [](const TAssetIdentifier& asset, bool bSubscribe, TDateTime maturity) {
+    return TIVRankRequest{asset, bSubscribe, TIVRankSubscribeType::stMaturity, maturity};
+  };
+  const auto flags = [](const std::vector<TBytes>& frames) {
+    std::vector<int> subscribe;
+    for (const auto& frame : frames) subscribe.push_back(frame.at(1) == 91 ? frame.at(5) : -1);
+    return subscribe;
+  };
+  LogIn();
+  m_Client->SubscribeIVRank(ivRank(PETR4, false, 3));
+  EXPECT_THAT(Sent(), IsEmpty());
+  m_Client->SubscribeIVRank(ivRank(PETR4, true, 3));
+  m_Client->SubscribeIVRank(ivRank(PETR4, true, 4));
+  m_Client->SubscribeIVRank(ivRank(PETR4, true, 4));
+  EXPECT_THAT(flags(Sent()), ElementsAre(1, 1));
+  m_Client->UnsubscribeAllIVRanks(PETR4);
+  EXPECT_THAT(flags(Sent()), ElementsAre(0, 0));
+  m_Client->UnsubscribeAllIVRanks(PETR4);
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  // Asked for while the connection is down, it is sent once the next login is through.
+  DropConnection();
+  m_Client->SubscribeIVRank(ivRank(VALE3, true, DateOf(c_dtNow)));
+  LogInAgain();
+  const auto renewed = Sent();
+  EXPECT_THAT(flags(renewed), ElementsAre(1));
+  EXPECT_EQ(ReadZephelRequest(renewed.at(0)).Skip(2).Text16(), "VALE3");
+}
+
+// Asked for no asset, an asset that the server does not know, or one subscribed already, a tunnel sends nothing.
+TEST_F(ZephelSubscriptions, ATunnelIsAskedForOnceAndOnlyForAKnownAsset) {
+  LogIn();
+  m_Client->UnsubscribeTunnel(VALE3);
+  m_Client->SubscribeTunnel(PETR4);
+  m_Client->SubscribeTunnel(PETR4);
+  EXPECT_THAT(Describe(Sent()), ElementsAre("100 PETR4"));
+  EXPECT_TRUE(m_Log.Contains("UnSubscribeTunnel: [TickerNotFound] | VALE3_B_0"));
+
+  Push({Reply(TReply::AssetRemove, TFields().VarInt(-1).U8('B').VarText("VALE3"))});
+  m_Client->SubscribeTunnel(VALE3);
+  m_Client->SubscribeIVRank({VALE3, true, TIVRankSubscribeType::stIVRank, 0});
+  EXPECT_THAT(Sent(), IsEmpty());
+  // Taken back, a tunnel keeps the asset's register, and so its validity.
+  m_Client->UnsubscribeTunnel(PETR4);
+  m_Client->UnsubscribeTunnel(PETR4);
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(100));
+}
+
 TEST_F(ZephelSubscriptions, ARequestThatDoesNotFitItsLengthFieldIsLoggedAndNotSent) {
   const TAssetIdentifier asset{std::string(256, 'A'), 'B'};
   LogIn();
@@ -364,6 +438,10 @@ TEST_F(ZephelSubscriptions, RequestsHaveTheLayoutsThatTheServerExpects) {
          c.RequestAssetStateListSubscription({{'B', 'F'}, TTickerState::tsAuctioned, true, false});
        },
        "02 6C 0C00 04 01 0200 4246 00 03"},
+      {[](auto& c) {
+         c.RequestAssetStateListSubscription({{}, TTickerState::tsAuctioned, false, true});
+       },
+       "02 6C 0A00 04 00 0000 01 03"},
       {[](auto& c) {
          c.SubscribeIVRank({lower, true, TIVRankSubscribeType::stMaturity, 2});
        },
