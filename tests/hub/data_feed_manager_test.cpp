@@ -443,6 +443,12 @@ class TCountingPing final : public IPingManager {
 
 class HubStates : public Hub {
  protected:
+  // The hub goes first, since its clients read the exchange table.
+  ~HubStates() override {
+    DestroyDataFeeder();
+    if (m_bReplayExchange) DestroyExchangeManager();
+  }
+
   TDataFeedManager& CreateCounted() {
     auto ping = std::make_unique<TCountingPing>();
     m_Ping = ping.get();
@@ -454,7 +460,17 @@ class HubStates : public Hub {
     DataFeedManager()->ConnectionStateChanged({.csState = state, .nstClient = service, .nClientIndex = index});
   }
 
+  // Exchange I replays exchange B, on a server of its own. The exchange table goes with the test.
+  void AddReplayExchange() {
+    m_bReplayExchange = true;
+    CreateExchangeManager();
+    g_ExchangeManager.load()->AddExchangeInfo(
+        {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
+    m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  }
+
   TCountingPing* m_Ping = nullptr;
+  bool m_bReplayExchange = false;
 };
 
 // The watch runs while any of the routing, Info and first market-data connections is up, and a logged one starts it.
@@ -487,10 +503,7 @@ TEST_F(HubStates, TheNetworkIsWatchedFromTheFirstLoginUntilEveryConnectionIsDown
 
 // Index -1 speaks for every market-data client, replay ones too; a state is logged only when it changes.
 TEST_F(HubStates, AReportForEveryClientReachesTheReplayClientsToo) {
-  CreateExchangeManager();
-  g_ExchangeManager.load()->AddExchangeInfo(
-      {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
-  m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  AddReplayExchange();
   auto& hub = CreateReady();
   SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephelReplay);
   PumpMessages();
@@ -513,8 +526,6 @@ TEST_F(HubStates, AReportForEveryClientReachesTheReplayClientsToo) {
   EXPECT_EQ(hub.GetZephelConnectionHint("Data"), "Data 1:");
   hub.DisconnnectZephel(-1);
   hub.DisconnnectZephel(2);
-  DestroyDataFeeder();
-  DestroyExchangeManager();
 }
 
 // Every client that is not logged in is asked to log in again, the Info client whatever its state.
@@ -575,10 +586,7 @@ TEST_F(HubStates, TheRoutingClientIsMadeAndEndedOnlyWhenItsPresenceChanges) {
 // the live requests of the same run go out; the replay request follows once its list is confirmed.
 TEST_F(HubStates, AReplayRequestWaitsForItsOwnListWhileTheLiveOnesGoOut) {
   TTestClock clock;
-  CreateExchangeManager();
-  g_ExchangeManager.load()->AddExchangeInfo(
-      {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
-  m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  AddReplayExchange();
   auto& hub = Create();
   hub.ReplayStatus('I', 77);
   hub.SubscribeTinyBook(c_Petr4);
@@ -609,16 +617,11 @@ TEST_F(HubStates, AReplayRequestWaitsForItsOwnListWhileTheLiveOnesGoOut) {
   EXPECT_EQ(m_Log.Count("Processed=1 HasPending=False"), 1);
   clock.RunFor(1s);
   EXPECT_EQ(m_Log.Count("HandlePendingServerRequest: Processed="), 4);
-  DestroyDataFeeder();
-  DestroyExchangeManager();
 }
 
 // The first live market-data client keeps the library's clock, even when a replay client came before it.
 TEST_F(HubStates, TheFirstLiveClientPublishesTheServerClockAfterAReplayClient) {
-  CreateExchangeManager();
-  g_ExchangeManager.load()->AddExchangeInfo(
-      {.strName = "R", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
-  m_Folder.WriteConfig("servers/VELMARSERVERZEPHELREPLAY.txt", ZephelLine(1, "73,1,0"));
+  AddReplayExchange();
   auto& hub = Create();
   SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephel);
   SafePostMessage(hub.GetHandle(), WM_SERVER_FILE_OK, nstZephelReplay);
@@ -637,8 +640,6 @@ TEST_F(HubStates, TheFirstLiveClientPublishesTheServerClockAfterAReplayClient) {
                                    });
   g_CalcDaemonThreadID = 0;
   EXPECT_TRUE(published) << m_Log.Text();
-  DestroyDataFeeder();
-  DestroyExchangeManager();
 }
 
 // Server parameters of the command line name the live market-data clients that exist from the start.
