@@ -26,6 +26,7 @@
 #include "info/alarm_data_types.h"
 #include "info/economic_calendar_data_types.h"
 #include "info/financials_data_types.h"
+#include "info/insider_data_types.h"
 #include "info/notification_center_data_types.h"
 #include "info/profile_data_types.h"
 #include "info/shop_services_data_types.h"
@@ -50,6 +51,7 @@ class TVelmarAISendLocalSummaryRequest;
 class TVelmarAISendLocalSessionRequest;
 class TVelmarAIHistoricOutputCallbackRequest;
 class TVelmarAIDeleteHistoricSessionRequest;
+struct TSurveyResponseData;
 
 class IPingManager;
 class TCustomClient;
@@ -116,6 +118,7 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
   void ResetTokenSSO();
   void SetBypassRetry(bool bRetry);
   void RequestNewToken(TLoginTokenType kind) override;
+  void RequestPasswordRules();
   void NewToken(std::string_view token, TLoginTokenType kind) override;
   void ChangePassword(const TChangePasswordRequest& request);
   void RecoverPassword(const TRecoverPasswordRequest& request);
@@ -167,6 +170,10 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
 
   // The request's file, which it holds open, is uploaded and then deleted.
   void SendLogFile(TLogRequest request) override;
+  // The user's satisfaction survey.
+  void SendNpsAnswer(std::int32_t nNota, std::string strFeedback);
+  void SendGetAvailableSurvey(TVelmarLanguage language);
+  void SendSubmitSurveyResponse(TSurveyResponseData response);
   void RequestShopServiceBrokerList();
   void RequestShopServiceAccountList();
   void RequestShopServiceAddAccount(TAddAccountRequest request);
@@ -206,6 +213,16 @@ class TDataFeedManager final : public IDataFeedManager, public IMarketDataFeed, 
                              TIconDimension nDimensions, TIconTheme nTheme);
   // Asks for the piece of the icon's file that begins at its nFileStart, and the pieces after it.
   void RequestServerIconFile(TServerIconFileData pLogoData);
+  // Insider trades and their alarms, of the Lirael data service.
+  void RequestInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                 TInsiderInformationDataType idtType, TDateTime dtBegin, TDateTime dtEnd);
+  void SubsUnsSubscribeInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                          TInsiderInformationDataType idtType, bool bSubscribe, bool bChangeDate);
+  void RequestInsiderRanking(std::int64_t nInsiderID, std::uint8_t nBolsa, std::uint8_t nCountryID, TDateTime dtBegin,
+                             TDateTime dtEnd);
+  void RequestInsiderScreening(TInsiderServerScreening request);
+  void SendInsiderAlarmUpdate(TInsiderServerAlarm alarm);
+  void RequestInsiderAlarmSummary(TInsiderServerSummary request);
   // The trading room (data_feed_manager_trading_room.cpp). A negative channel id asks for nothing.
   void SearchTradingRoomUser(const std::string& strKey, std::int32_t nStartPos, std::int32_t nItemCount,
                              TSearchFilterType Filter);

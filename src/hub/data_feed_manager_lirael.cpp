@@ -71,4 +71,33 @@ void TDataFeedManager::RequestServerIconFile(TServerIconFileData pLogoData) {
   m_InfoClient->RequestServerIconFile(std::move(pLogoData));
 }
 
+void TDataFeedManager::RequestInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                                 TInsiderInformationDataType idtType, TDateTime dtBegin,
+                                                 TDateTime dtEnd) {
+  m_InfoClient->RequestInsiderInformation(nInsiderID, AssetID, idtType, dtBegin, dtEnd);
+}
+
+void TDataFeedManager::SubsUnsSubscribeInsiderInformation(std::int64_t nInsiderID, const TAssetIdentifier& AssetID,
+                                                          TInsiderInformationDataType idtType, bool bSubscribe,
+                                                          bool bChangeDate) {
+  m_InfoClient->SubsUnsSubscribeInsiderInformation(nInsiderID, AssetID, idtType, bSubscribe, bChangeDate);
+}
+
+void TDataFeedManager::RequestInsiderRanking(std::int64_t nInsiderID, std::uint8_t nBolsa, std::uint8_t nCountryID,
+                                             TDateTime dtBegin, TDateTime dtEnd) {
+  m_InfoClient->RequestInsiderRanking(nInsiderID, nBolsa, nCountryID, dtBegin, dtEnd);
+}
+
+void TDataFeedManager::RequestInsiderScreening(TInsiderServerScreening request) {
+  m_InfoClient->RequestInsiderScreening(std::move(request));
+}
+
+void TDataFeedManager::SendInsiderAlarmUpdate(TInsiderServerAlarm alarm) {
+  m_InfoClient->SendInsiderAlarmUpdate(std::move(alarm));
+}
+
+void TDataFeedManager::RequestInsiderAlarmSummary(TInsiderServerSummary request) {
+  m_InfoClient->RequestInsiderAlarmSummary(std::move(request));
+}
+
 }  // namespace velmar

@@ -144,6 +144,8 @@ void TDataFeedManager::SetBypassRetry(bool bRetry) { m_InfoClient->SetBypassRetr
 
 void TDataFeedManager::RequestNewToken(TLoginTokenType kind) { m_InfoClient->RequestNewToken(kind); }
 
+void TDataFeedManager::RequestPasswordRules() { m_InfoClient->RequestPasswordRules(); }
+
 void TDataFeedManager::NewToken(std::string_view token, TLoginTokenType kind) {
   ForEachClient({nstZephel, nstZephelReplay, nstKrovan}, [&](TCustomClient& client) {
     if (TConnectionBusinessRules::SupportsToken(client.GetServiceType(), kind)) client.NewToken(token, kind);

@@ -162,6 +162,18 @@ void TDataFeedManager::ServerFileUpdate(BrivantoServiceType service, std::vector
 
 void TDataFeedManager::SendLogFile(TLogRequest request) { m_InfoClient->SendLogFile(std::move(request)); }
 
+void TDataFeedManager::SendNpsAnswer(std::int32_t nNota, std::string strFeedback) {
+  m_InfoClient->SendNpsAnswer(nNota, std::move(strFeedback));
+}
+
+void TDataFeedManager::SendGetAvailableSurvey(TVelmarLanguage language) {
+  m_InfoClient->SendGetAvailableSurvey(language);
+}
+
+void TDataFeedManager::SendSubmitSurveyResponse(TSurveyResponseData response) {
+  m_InfoClient->SendSubmitSurveyResponse(std::move(response));
+}
+
 void TDataFeedManager::RequestShopServiceBrokerList() { m_InfoClient->SendBrokerListRequest(); }
 
 void TDataFeedManager::RequestShopServiceAccountList() { m_InfoClient->SendAccountListRequest(); }

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/safe_post.h"
 #include "hub/exchange_rules.h"
+#include "hub/info/info_frames.h"
 #include "hub/ticker_info_repo.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/iv_rank.h"
@@ -351,6 +352,19 @@ TEST_F(Hub, AServerIconIsAskedForOnlyWhileTheInfoServiceIsUp) {
   ASSERT_TRUE(PumpUntil([&] { return hub.RequestServerIconInfo(icon); }));
   AwaitLine("#Log#Velmar      TInfoClient.RequestServerIconInfo: [Requested] PETR4 - Company - SVG - 32x32 - ");
   EXPECT_EQ(m_Log.Count("TInfoClient.RequestServerIconInfo: [Requested]"), 1);
+}
+
+// The requests of the password rules reach the Info server through the hub.
+TEST_F(Hub, ThePasswordRulesAreAskedOfTheInfoServer) {
+  auto& hub = Create();
+  LogIn(hub);
+  Info().WaitForLogins();
+  hub.RequestPasswordRules();
+  constexpr std::uint8_t c_nPasswordRules = 50;
+  auto rules = sandbox::ReadBody(Info().WaitForFrame(c_nPasswordRules, 1));
+  EXPECT_EQ(rules.U8(), c_nInfoProtocolVersion);
+  rules.Skip(4);
+  EXPECT_EQ(rules.U8(), 253);  // the product
 }
 
 }  // namespace
