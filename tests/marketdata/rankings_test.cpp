@@ -5,6 +5,7 @@
 #include "core/list_map.h"
 #include "model/market/iv_rank.h"
 #include "model/market/replay_records.h"
+#include "model/ports/data_loader.h"
 #include "platform/compression.h"
 #include "zephel_fixture.h"
 
@@ -259,6 +260,149 @@ TEST_F(ZephelRankings, ExchangeRankingTypesAreAskedAfterTheLoginAndKeptOncePerLa
   const auto& types = window.Last(WM_REQUEST_RANKING_EXCHANGE_TYPES_RETURN).Get<std::vector<TExchangeRankingType>>();
   ASSERT_EQ(types.size(), 1U);
   EXPECT_EQ(types[0].nRankID, 1);
+}
+
+// Keeps what the market-data client hands the data loader of the market's totals and of the assets' states.
+class TStateLoader final : public IDataLoader {
+ public:
+  TStateLoader() { g_DataLoaderDS = this; }
+  ~TStateLoader() { g_DataLoaderDS = nullptr; }
+
+  std::vector<TMarketTotals> Totals() {
+    const std::lock_guard lock(m_Lock);
+    return m_lstTotals;
+  }
+  std::vector<TAssetStateListResponse> States() {
+    const std::lock_guard lock(m_Lock);
+    return m_lstStates;
+  }
+
+ private:
+  ITickerInfoManager* GetTickerInfoManager() override { return nullptr; }
+  void AddQuoteSerieProgressSafe(const TDataSerieIdentifier&, std::int32_t) override {}
+  void AddAssetSSRInfo(const std::string&, TRegSHOAction) override {}
+  void UpdateMarketTotals(const TMarketTotals& totals) override {
+    const std::lock_guard lock(m_Lock);
+    m_lstTotals.push_back(totals);
+  }
+  void UpdateAssetStateList(TAssetStateListResponse response) override {
+    const std::lock_guard lock(m_Lock);
+    m_lstStates.push_back(std::move(response));
+  }
+  void SubscribeTinyBook(const TAssetIdentifier&) override {}
+  void RequestIVRankSubscription(const TAssetIdentifier&, bool, TIVRankSubscribeType, TDateTime) override {}
+  void UpdateInfo(TNewTickerInfo&) override {}
+  std::vector<TAssetIdentifier> GetAssetIDsOfTicker(const std::string&) override { return {}; }
+
+  std::mutex m_Lock;
+  std::vector<TMarketTotals> m_lstTotals;
+  std::vector<TAssetStateListResponse> m_lstStates;
+};
+
+// 31 January 2024, 12:30:15.250, as the server codes a date: DDMMYYYYhhmmsszzz.
+constexpr std::int64_t c_nDateCode = 31'01'2024'12'30'15'250;
+
+TEST_F(ZephelRankings, MarketTotalsComeTotalFirstAndCashLast) {
+  TStateLoader loader;
+  Push({Reply(TReply::MarketTotal, TFields()
+                                       .U8(9)
+                                       .U8('F')
+                                       .VarInt(c_nDateCode)
+                                       .VarInt(100)
+                                       .Double(1.5)
+                                       .VarInt(20)
+                                       .Double(2.5)
+                                       .VarInt(30)
+                                       .Double(3.5)
+                                       .VarInt(40)
+                                       .Double(4.5))});
+  const auto totals = loader.Totals();
+  ASSERT_EQ(totals.size(), 1U);
+  const TMarketTotals& got = totals[0];
+  EXPECT_EQ(got.nExchange, 'F');
+  EXPECT_EQ(got.dtDate, EncodeDateTime(2024, 1, 31, 12, 30, 15, 250));
+  EXPECT_EQ(std::pair(got.nTotalTrades, got.dTotalVol), std::pair(std::int64_t{100}, 1.5));
+  EXPECT_EQ(std::pair(got.nForwardTrades, got.dForwardVol), std::pair(std::int64_t{20}, 2.5));
+  EXPECT_EQ(std::pair(got.nOptionsTrades, got.dOptionsVol), std::pair(std::int64_t{30}, 3.5));
+  EXPECT_EQ(std::pair(got.nCashTrades, got.dCashVol), std::pair(std::int64_t{40}, 4.5));
+}
+
+TEST_F(ZephelRankings, AnAssetStateListGoesToTheLoaderOnceForEachExchangeItNames) {
+  TStateLoader loader;
+  const auto entry = [](std::string_view ticker, std::uint8_t exchange, bool added, std::uint8_t security) {
+    return TFields().Text16(ticker).U8(exchange).U8(added).U8(security);
+  };
+  Push({Reply(TReply::AssetStateList, TFields()
+                                          .U8(Ord(TTickerState::tsAuctioned))
+                                          .U16(3)
+                                          .Append(entry("PETR4", 'B', true, 1))
+                                          .Append(entry("WINZ24", 'F', false, 2))
+                                          .Append(entry("VALE3", 'B', false, 3)))});
+  auto states = loader.States();
+  ASSERT_EQ(states.size(), 2U);
+  std::ranges::sort(states, {}, &TAssetStateListResponse::nExchange);
+  const auto tickers = [](const TAssetStateAssetIDList& list) {
+    std::string text;
+    for (const auto& asset : list) text += fmt::format("{}/{} ", asset.AssetID.ToString(), Ord(asset.stSecurity));
+    return text;
+  };
+  EXPECT_EQ(states[0].nExchange, 'B');
+  EXPECT_EQ(states[0].State, TTickerState::tsAuctioned);
+  EXPECT_EQ(tickers(states[0].lstAdded) + "| " + tickers(states[0].lstRemoved), "PETR4_B_0/1 | VALE3_B_0/3 ");
+  EXPECT_EQ(states[1].nExchange, 'F');
+  EXPECT_EQ(tickers(states[1].lstAdded) + "| " + tickers(states[1].lstRemoved), "| WINZ24_F_0/2 ");
+}
+
+TEST_F(ZephelRankings, AnIcebergOfAKnownAssetCarriesItsNameAndEveryField) {
+  Announce(PETR4);
+  const auto iceberg = [](std::int64_t number) {
+    return Reply(TReply::IcebergInfo, TFields()
+                                          .VarInt(number)
+                                          .U8(2)
+                                          .VarInt(11)
+                                          .VarInt(12)
+                                          .VarInt(13)
+                                          .U8(4)
+                                          .VarInt(14)
+                                          .U8(1)
+                                          .Double(36.75)
+                                          .VarInt(500)
+                                          .VarInt(308)
+                                          .VarInt(c_nDateCode));
+  };
+  Push({iceberg(8), iceberg(7)});
+  const auto order = m_Recorder.TakeOne<TIcebergOrder>();
+  EXPECT_EQ(order.AssetID, PETR4);
+  EXPECT_EQ(std::tuple(order.nAssetID, order.nVersion, order.nOfferID, order.nTradeNumber, order.nFirstOrderID),
+            std::tuple(std::int64_t{7}, std::uint8_t{2}, std::int64_t{11}, std::int64_t{12}, std::int64_t{13}));
+  EXPECT_EQ(std::tuple(order.nBookOperation, order.nPreviousOrderID, order.nSide, order.dPrice, order.nQuantity),
+            std::tuple(std::uint8_t{4}, std::int64_t{14}, std::uint8_t{1}, 36.75, std::int64_t{500}));
+  EXPECT_EQ(order.nAgentID, 308);
+  EXPECT_EQ(order.dtDate, EncodeDateTime(2024, 1, 31, 12, 30, 15, 250));
+}
+
+// A new row names its exchange, a moved row does not; a change without values is not posted.
+TEST_F(ZephelRankings, ExchangeRankingChangesArePostedOnlyWithValues) {
+  TInbox window(g_ExchangeRankingHandle);
+  const auto values = TFields().U16(1).U16(3).Double(2.5);
+  Push({Reply(TReply::ExchangeRankingNew, TFields().U16(5).VarInt(1).U8('B')),
+        Reply(TReply::ExchangeRankingUpdate, TFields().U16(5).VarInt(1).VarInt(2)),
+        Reply(TReply::ExchangeRankingNew, TFields().U16(5).VarInt(4).U8('F').Append(values)),
+        Reply(TReply::ExchangeRankingUpdate, TFields().U16(6).VarInt(7).VarInt(8).Append(values).Append(values))});
+  EXPECT_EQ(std::ranges::count_if(window.Messages(),
+                                  [](const TMessage& message) {
+                                    return message.ID() == WM_EXCHANGE_RANKING_NEW ||
+                                           message.ID() == WM_EXCHANGE_RANKING_UPDATE;
+                                  }),
+            2);
+  const auto& added = window.Last(WM_EXCHANGE_RANKING_NEW).Get<TExchangeRankingChange>();
+  EXPECT_EQ(std::tuple(added.nRankID, added.nFirst, added.Entry.nExchange), std::tuple(5, 4, 'F'));
+  ASSERT_TRUE(added.Entry.lstValues);
+  EXPECT_THAT(*added.Entry.lstValues, ElementsAre(FieldsAre(3, 2.5)));
+  const auto& moved = window.Last(WM_EXCHANGE_RANKING_UPDATE).Get<TExchangeRankingChange>();
+  EXPECT_EQ(std::tuple(moved.nRankID, moved.nFirst, moved.nSecond), std::tuple(6, 7, 8));
+  ASSERT_TRUE(moved.Entry.lstValues);
+  EXPECT_EQ(moved.Entry.lstValues->size(), 2U);
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
     Keep(tinyBook);
   }
   void AddAssetCloseSignalSafe(AssetCloseRec close) override { Keep(close); }
+  void AddIcebergBookMessageSafe(TIcebergOrder order) override { Keep(order); }
+  void AddTunnelSignalSafe(TTunnelSignal tunnel) override { Keep(tunnel); }
   void AddPriceBookMessageSafe(BookPriceDepthUpdateSignal book) override { Keep(book); }
   void AddTradeCancelSafe(TradeCancel cancel) override { Keep(cancel); }
   void AddNewAssetStateSafe(TickState state) override { Keep(state); }

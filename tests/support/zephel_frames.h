@@ -53,6 +53,7 @@ enum class TReply : std::uint8_t {
   ExchangeTypeList = 102,
   ExchangeRankingFull = 103,
   ExchangeRankingNew = 104,
+  ExchangeRankingUpdate = 105,
   AssetRanking = 106,
   SubscribeResponse = 107,
   SerieTrade = 108,
@@ -60,6 +61,8 @@ enum class TReply : std::uint8_t {
   OutdatedSerie = 113,
   ExchangeCertificate = 114,
   AssetStateList = 116,
+  MarketTotal = 117,
+  IcebergInfo = 119,
 };
 
 inline TBytes Reply(TReply id, const TFields& body = {}) {
