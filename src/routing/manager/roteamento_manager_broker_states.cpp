@@ -228,6 +228,8 @@ void TRoteamentoManager::ProcessAccountList(TMessage& Message) {
     TMessage next(WM_ROT_ACCOUNT_LIST);
     ProcessAccounts(next);
   }
+  // Stored groups take in the members that now exist.
+  LoadGroupAccounts();
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessAccountList: RemainingCount={} BrokerID={}",
                                    m_nAccountListTotal, nBrokerID),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
@@ -316,7 +318,10 @@ void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged,
   if (Corretora) {
     invalid = RemoveAccountsOf(*Corretora, true);
     bChanged = bChanged || invalid > 0;
-    if (bChanged) m_Subscribers.NotifyBrokerAccountListChanged(Corretora, bChanged);
+    if (bChanged) {
+      m_Subscribers.NotifyBrokerAccountListChanged(Corretora, bChanged);
+      LoadGroupAccounts();
+    }
   }
   if (m_bHeavyLoading) {
     if (TBaseDataLoader* loader = g_DataLoader) loader->RefreshCotations();
@@ -364,6 +369,7 @@ void TRoteamentoManager::RemoveInvalidAccounts(TMessage& Message) {
   const std::size_t invalid = RemoveAccountsOf(*broker, false);
   if (invalid == 0) return;
   m_Subscribers.NotifyBrokerAccountListChanged(broker, true);
+  LoadGroupAccounts();
   AppendLogRoteamento("TRoteamentoManager.RemoveInvalidAccounts : BrokerID={} Invalid={}", nBrokerID, invalid);
 }
 

@@ -16,12 +16,13 @@ void TRoteamentoManager::Disconnect() {
     std::vector<std::int32_t> ids;
     for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
     for (const std::int32_t id : ids) DisconnectBroker(id);
-    std::vector<std::int64_t> instances;
-    for (const auto& [id, instance] : GetWalletManager()->Instances()) instances.push_back(id);
-    for (const std::int64_t id : instances) {
-      TMessage copy(WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(id), TBrokerConnectionState::hcsDisconnected);
-      ProcessBrokerCopyState(copy);
-    }
+  }
+  // A copy instance is the server's, not a broker's: it is told of the lost connection even when no broker is known.
+  std::vector<std::int64_t> instances;
+  for (const auto& [id, instance] : GetWalletManager()->Instances()) instances.push_back(id);
+  for (const std::int64_t id : instances) {
+    TMessage copy(WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(id), TBrokerConnectionState::hcsDisconnected);
+    ProcessBrokerCopyState(copy);
   }
   if (const std::size_t nHeld = m_ParkedResults.m_dctPendingFinancialBalance.Count(); nHeld > 0) {
     AppendLogRotOptional("TRoteamentoManager.DisposePendingFinancialBalance{}", nHeld);

@@ -12,6 +12,7 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/baskets/order_basket.h"
@@ -108,6 +109,9 @@ TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings)
           TVelmarTimer::Disabled("TRoteamentoManager.m_tmrReportTimeout", 5'000, [this] { OnReportTimeoutCheck(); })) {
   m_tmrReportTimeout.SetEnabled(true);
   AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
+  // No broker is registered yet, so this is false; the stored mode is read by AfterCreate.
+  m_bSimulationMode = HasSimulationMode();
+  AppendLogRoteamento("TRoteamentoManager.Create: SimulationMode={}", BoolToLogText(m_bSimulationMode));
   m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
   m_RoteamentoAlarm = std::make_unique<TRoteamentoAlarm>();
   m_WalletManager = std::make_unique<TWalletManager>(*this);
@@ -191,11 +195,13 @@ void TRoteamentoManager::LogPendingAtDestroy() const {
   const std::size_t nPositionHistory = m_ParkedResults.m_dctPendingPositionHistory.Count();
   const std::size_t nTesouro = m_ParkedResults.m_dctPendingTesouro.Count();
   const std::size_t nFinancialBalance = m_ParkedResults.m_dctPendingFinancialBalance.Count();
-  if (m_nAccountListProcessed < m_nAccountListTotal || !m_ParkedResults.IsEmpty()) {
+  const std::size_t nStrategy = m_dctPendingStrategy.size();
+  if (m_nAccountListProcessed < m_nAccountListTotal || !m_ParkedResults.IsEmpty() || nStrategy > 0) {
     AppendLogError(
         "TRoteamentoManager.Destroy : Pending : AccountsProcessed={}/{} PendingPositionList={} "
-        "PendingPositionHistory={} PendingTesouro={} PendingFinancialBalance={}",
-        m_nAccountListProcessed, m_nAccountListTotal, nPositionList, nPositionHistory, nTesouro, nFinancialBalance);
+        "PendingPositionHistory={} PendingTesouro={} PendingFinancialBalance={} PendingStrategy={}",
+        m_nAccountListProcessed, m_nAccountListTotal, nPositionList, nPositionHistory, nTesouro, nFinancialBalance,
+        nStrategy);
   } else {
     AppendLogRoteamento("TRoteamentoManager.Destroy : Processed All Items");
   }
@@ -256,10 +262,13 @@ void TRoteamentoManager::SaveCorretorasToFile() const {
 }
 
 void TRoteamentoManager::LoadCorretorasFromFile() {
-  const auto ids = ReadBrokersFile(ForceRoutingFolder());
-  if (!ids) return;
+  const std::string folder = ForceRoutingFolder();
+  if (!FileExists(JoinPath(folder, c_strBrokersFileName))) return;
   Guarded(
       [&] {
+        // A file that cannot be read ends the loading like any other failure: routing starts all the same.
+        const auto ids = ReadBrokersFile(folder);
+        if (!ids) return;
         for (const std::int32_t id : *ids) {
           if (m_dctCorretora.ContainsKey(id)) continue;
           auto broker = std::make_unique<TCorretora>(this, id);

@@ -1,6 +1,8 @@
 // Account groups: their members are loaded accounts with the holder name last seen, and they are stored by count.
 #include <gtest/gtest.h>
 
+#include "core/messages.h"
+#include "core/safe_post.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_group_account.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -85,6 +87,34 @@ TEST_F(AccountGroupsTest, ALoadRebuildsTheStoredGroupsOfLoadedAccounts) {
   EXPECT_TRUE(m_Manager->GetGroupAccountName("Empty")->Accounts().empty());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Desk nQtdAccount =2"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Empty nQtdAccount =0"));
+}
+
+// A stored group follows the broker's accounts: one that a list brings joins it, one that goes leaves it.
+TEST_F(AccountGroupsTest, StoredGroupsTakeInTheAccountsThatAListBringsAndLoseThoseThatGo) {
+  const TRegIniFile settings(ProgramRegistryKey());
+  settings.WriteInteger("Roteamento", "GroupCount", 1);
+  settings.WriteString("Roteamento", "Group_0",
+                       "Desk;" + TAccountDescription(10, "B1").ToKey() + ";" + TAccountDescription(10, "A1").ToKey());
+  m_Manager->LoadGroupAccounts();
+  const auto members = [&] {
+    std::vector<std::string> ids;
+    if (const TRoteamentoGroupAccount* desk = m_Manager->GetGroupAccountName("Desk")) {
+      for (const TAccountDescription& member : desk->Accounts()) ids.push_back(member.strAccountID);
+    }
+    return ids;
+  };
+  ASSERT_EQ(members(), (std::vector<std::string>{"A1"}));
+
+  AccountDesc b1{.strContaID = "B1", .strTitular = "Holder", .bValid = true};
+  SafePost(m_Manager->GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{10}, std::vector<AccountDesc>{b1}));
+  PumpMessages();
+  EXPECT_EQ(members(), (std::vector<std::string>{"B1", "A1"}));
+
+  m_Broker.GetAccountByID("A1", false, "")->SetIsValid(false);
+  SafePost(m_Manager->GetHandle(), TMessage(WM_ROT_REMOVE_INVALID_ACCOUNTS, std::int32_t{10}));
+  PumpMessages();
+  EXPECT_EQ(m_Broker.GetAccountByID("A1", false, ""), nullptr);
+  EXPECT_EQ(members(), (std::vector<std::string>{"B1"}));
 }
 
 TEST_F(AccountGroupsTest, SavedGroupsComeBackAtTheNextStart) {

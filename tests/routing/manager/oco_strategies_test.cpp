@@ -179,6 +179,21 @@ TEST_F(OCOStrategiesTest, AnActiveStrategyWaitsForItsOrderAndAListedOneIsTakenUn
   EXPECT_EQ(m_Manager->PendingStrategies().at("C9").nStrategyID, 8);
 }
 
+// A strategy that still waits for its order when the manager goes is named in the pending summary.
+TEST_F(OCOStrategiesTest, AStrategyStillWaitingForItsOrderAtTheEndIsCountedAsPending) {
+  ActiveStrategyRec waiting{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition};
+  m_Manager->SafeAddActiveStrategies(ActiveList({waiting}), TKrovanResultType{4});
+  PumpMessages();
+  ASSERT_EQ(m_Manager->PendingStrategies().size(), 1U);
+  ReleaseManager();
+  EXPECT_TRUE(
+      m_Log.Contains("#Log#Error       TRoteamentoManager.Destroy : Pending : AccountsProcessed=0/0 "
+                     "PendingPositionList=0 PendingPositionHistory=0 PendingTesouro=0 PendingFinancialBalance=0 "
+                     "PendingStrategy=1"))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("Processed All Items"));
+}
+
 TEST_F(OCOStrategiesTest, ALegOutsideTheRulesIsRefusedWithTheLengths) {
   TRoteamentoOrder& order = BracketedOrder("C1");
   m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);

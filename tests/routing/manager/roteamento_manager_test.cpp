@@ -16,9 +16,12 @@
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/brokers_file.h"
 #include "routing/manager/routing_listeners.h"
 #include "routing/manager/routing_texts.h"
+#include "routing/positions/copy_service.h"
+#include "routing/positions/wallet_manager.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
@@ -304,10 +307,53 @@ TEST_F(RoteamentoManager, AStoredDeltaThatIsNoDifferenceOfDatesCountsAsNone) {
   EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoManager.GetDeltaTimeWithServer  - Error="), 4) << m_Log.Text();
 }
 
-TEST_F(RoteamentoManager, DisconnectWithoutBrokersClearsAndWritesOnlyTheEnd) {
+// The routing client thread reaches the manager only through the published interface, and hands task results to the
+// algorithm manager without a lock: the interface is published once that manager exists, and later calls keep it.
+TEST(CreateRoteamento, TheManagerIsPublishedWithItsAlgorithmManagerInPlaceAndOnlyOnce) {
+  TTempDataFolder data;
+  TTestClock clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
+  TLogCapture log;
+  ASSERT_EQ(g_IRoteamento.load(), nullptr);
+  CreateRoteamento();
+  IRoteamentoManager* published = g_IRoteamento;
+  ASSERT_NE(published, nullptr);
+  ASSERT_NE(g_Roteamento, nullptr);
+  EXPECT_EQ(published, static_cast<IRoteamentoManager*>(g_Roteamento));
+  EXPECT_TRUE(g_Roteamento->HasDoneAfterCreate());
+  EXPECT_NE(g_Roteamento->AlgoritmosManager(), nullptr);
+  EXPECT_NE(published->GetAlgoritmosHandle(), NoWindow);
+  TRoteamentoManager* first = g_Roteamento;
+  CreateRoteamento();
+  EXPECT_EQ(g_Roteamento, first);
+  EXPECT_EQ(g_IRoteamento.load(), published);
+  EXPECT_EQ(log.Count("TRoteamentoManager.AfterCreate End"), 1);
+
+  DestroyRoteamento();
+  EXPECT_EQ(g_IRoteamento.load(), nullptr);
+  EXPECT_EQ(g_Roteamento, nullptr);
+  DestroyRotConfigManager();
+  DestroyNotasCorretagemDLL();
+  PumpMessages();
+}
+
+TEST_F(RoteamentoManager, ANewManagerSaysThatItIsNotSimulating) {
+  EXPECT_FALSE(m_Manager->SimulationMode());
+  EXPECT_TRUE(m_Log.Contains("#Log#Roteamento  TRoteamentoManager.Create: SimulationMode=False")) << m_Log.Text();
+}
+
+// The copy service's instances are the server's own: a lost connection ends them even when no broker is known.
+TEST_F(RoteamentoManager, DisconnectWithoutBrokersWritesOnlyTheEndAndStillEndsTheCopyInstances) {
+  SafePostMessage(m_Manager->GetHandle(), WM_COPY_CONNECTION_STATE, std::int32_t{5},
+                  TBrokerConnectionState::hcsConnected);
+  PumpMessages();
+  const TWalletInstance* instance = m_Manager->GetWalletManager()->GetInstanceInfo(5, false);
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(instance->ConnectionState(), TBrokerConnectionState::hcsConnected);
+
   m_Manager->Disconnect();
   EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.Disconnect : BEGIN"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
+  EXPECT_EQ(instance->ConnectionState(), TBrokerConnectionState::hcsDisconnected);
 }
 
 TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
@@ -323,6 +369,10 @@ TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
   EXPECT_TRUE(m_Manager->TryGetBrokerByID(5, broker));
   EXPECT_EQ(broker, created);
   EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "1");
+  created->GetAccountByID("2", true, "test");
+  EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "1");
+  created->GetAccountByID("1", true, "test");
+  EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "3");
 
   m_Manager->FindOrCreateBroker(9999);
   m_Manager.reset();
