@@ -5,6 +5,7 @@
 #include "core/safe_post.h"
 #include "model/routing/account_records.h"
 #include "model/routing/krovan_messages.h"
+#include "model/routing/position_records.h"
 #include "platform/clock.h"
 #include "routing/manager/routing_listeners.h"
 #include "support/loops.h"
@@ -198,6 +199,37 @@ TEST_F(RoutingPasswordTest, AnAuthenticationResultOfThePasswordRunsThePasswordSt
                   TAuthResult::arPasswordInvalid);
   PumpMessages();
   EXPECT_EQ(m_Manager->Password(), "");
+}
+
+// A successful routing login asks for the broker's positions and, while a validation waits, validates again; the
+// password step ends that wait. An authentication of a type that names neither runs the password step, then the login.
+TEST_F(RoutingPasswordTest, EachAuthenticationTypeRunsItsStepsAndAnUnknownOneRunsBoth) {
+  const struct {
+    TLoginKind Type;
+    bool bLoginStep;
+    bool bPasswordStep;
+  } cases[] = {
+      {TLoginKind::lkLogin, true, false},
+      {TLoginKind::lkRotPass, false, true},
+      {TLoginKind::lkCarLogin, false, true},
+      {TLoginKind::lkUnknown, true, true},
+  };
+  TCorretora& broker = Broker(10);
+  m_Manager->SetPassword(m_strDigest);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(EnumName(c.Type));
+    broker.SetPositionRequested(false);
+    ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+    m_Feed.Take();
+    SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_AUTH_RESULT, std::int32_t{10}, c.Type, TAuthResult::arSuccess);
+    PumpMessages();
+    EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), c.bLoginStep ? 1U : 0U);
+    // The login validates again only what the password step has not ended.
+    EXPECT_EQ(m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE).size(),
+              c.bLoginStep && !c.bPasswordStep ? 1U : 0U);
+    EXPECT_EQ(m_Manager->PendingValidatePassword(), !c.bPasswordStep);
+    m_Manager->AuthPassword(broker, TAuthResult::arSuccess);
+  }
 }
 
 TEST_F(RoutingPasswordTest, ALoginWhileAValidationWaitsValidatesTheKeptPasswordAgain) {
