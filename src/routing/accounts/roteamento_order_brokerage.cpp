@@ -1,4 +1,6 @@
 // An order's brokerage: the server's, or one computed from the brokerage rules of its account by the exchange.
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "assets/ticker_info_manager.h"
@@ -31,10 +33,21 @@ TAtivoType KindOfTickerInfo(const TAssetIdentifier& AssetID) {
   return info ? info->atAtivoType : TAtivoType::atUnknown;
 }
 
-// The service tax is a percent of the brokerage; both steps round half to even in ten-thousandths.
-std::int64_t WithServiceTax(Extended units, double sISSTax) {
-  const std::int64_t brokerage = Round(units);
-  return Round(static_cast<Extended>(brokerage) + static_cast<Extended>(brokerage) * sISSTax / 100);
+// Ten-thousandths rounded half to even, or none when the value is not finite or no currency amount can hold it: an
+// average price or a quantity that came out of all measure.
+std::optional<std::int64_t> RoundedUnits(Extended units) {
+  const Extended rounded = std::rint(units);
+  if (!(rounded >= -0x1p63L && rounded < 0x1p63L)) return std::nullopt;
+  return static_cast<std::int64_t>(rounded);
+}
+
+// The service tax is a percent of the brokerage; both steps round half to even in ten-thousandths. A brokerage that no
+// amount can hold is none, so that the positions that add up their orders' brokerage go on with the others.
+Currency WithServiceTax(Extended units, double sISSTax) {
+  const std::optional<std::int64_t> brokerage = RoundedUnits(units);
+  if (!brokerage) return {};
+  const auto base = static_cast<Extended>(*brokerage);
+  return {RoundedUnits(base + base * sISSTax / 100).value_or(0)};
 }
 
 double ConversionRate(const std::string& strSource, const std::string& strDest, std::uint8_t nExchange) {
@@ -79,10 +92,10 @@ Currency TRoteamentoOrder::BrokerageBovespaRule(const TListMap<TAtivoType, TBrok
   const TBrokerageDesc* rule =
       lstRules.Find(RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFracionario}));
   if (!rule) return {};
-  const Currency brokerage{
+  const Currency brokerage =
       WithServiceTax(static_cast<Extended>(m_dTotalTradedValue) * rule->sPercentage / 100 * Currency::c_Scale +
                          static_cast<Extended>(rule->curOrder.nUnits),
-                     rule->sISSTax)};
+                     rule->sISSTax);
   if (!Log) return brokerage;
   if (!bIvrandel) {
     AppendLogRoteamento(
@@ -119,7 +132,7 @@ Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) co
     fee *= rate;
     value *= rate;
   }
-  const Currency brokerage{WithServiceTax((value * rule->sPercentage / 100 + fee) * Currency::c_Scale, rule->sISSTax)};
+  const Currency brokerage = WithServiceTax((value * rule->sPercentage / 100 + fee) * Currency::c_Scale, rule->sISSTax);
   if (Log) {
     AppendLogRoteamento("TRoteamentoOrder.CalculateBrokerage : Brokerage Cripto={} {}", CurrToStr(brokerage),
                         rule->ToString());
@@ -132,9 +145,9 @@ Currency TRoteamentoOrder::BrokerageBMFRule(bool Log) const {
   Currency brokerage{};
   for (const auto& [prefix, rule] : m_Account->BrokerageBMF()) {
     if (m_AssetID.strTicker.find(prefix) == std::string::npos) continue;
-    brokerage = {WithServiceTax(static_cast<Extended>(m_nTradedQtd) * static_cast<Extended>(rule.curContract.nUnits) +
-                                    static_cast<Extended>(rule.curOrder.nUnits),
-                                rule.sISSTax)};
+    brokerage = WithServiceTax(static_cast<Extended>(m_nTradedQtd) * static_cast<Extended>(rule.curContract.nUnits) +
+                                   static_cast<Extended>(rule.curOrder.nUnits),
+                               rule.sISSTax);
     if (Log) {
       AppendLogRoteamento(
           "TRoteamentoOrder.CalculateBrokerage : Brokerage BM&F={} Asset={} {} TotalTradeValue={} "

@@ -114,5 +114,26 @@ TEST_F(OrderBrokerage, OnBMFTheLastPrefixInTheTickerGivesTheFee) {
   EXPECT_EQ(Filled(*account, {"PETR4", 'B'}, 100, 10)->CalculateBrokerage(false), Currency{});
 }
 
+// An average price beyond all measure, or one that is not a number, gives a traded value that no amount holds; the
+// brokerage is then none, and the positions that add up their orders' brokerage go on with the rest.
+TEST_F(OrderBrokerage, AValueThatNoAmountCanHoldGivesNoBrokerage) {
+  WriteKindRule("BOV", "0", "2,5", "0,03", "5");
+  WritePrefixRule("WIN", "1", "1");
+  const auto account = NewAccount();
+  for (const double price : {1e300, Infinity, NaN}) {
+    const auto stock = Filled(*account, {"PETR4", 'B'}, 100, price);
+    EXPECT_EQ(stock->CalculateBrokerage(true), Currency{}) << price;
+    EXPECT_EQ(stock->Brokerage(), Currency{}) << price;
+  }
+  // A fee per contract times more contracts than any amount holds, and the tax on an amount just within reach.
+  EXPECT_EQ(Filled(*account, {"WINZ26", 'F'}, 1'000'000'000'000'000'000, 120'000)->CalculateBrokerage(false),
+            Currency{});
+  WriteKindRule("BOV", "0", "0", "0,000001", "1000000000");
+  const auto taxed = NewAccount();
+  EXPECT_EQ(Filled(*taxed, {"PETR4", 'B'}, 100, 1e15)->CalculateBrokerage(false), Currency{});
+  // The same rules still price ordinary orders.
+  EXPECT_EQ(Filled(*account, {"WINZ26", 'F'}, 4, 120'000)->CalculateBrokerage(false), (Currency{5'0000}));
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -413,5 +413,101 @@ TEST_F(OrderStatus, StatusSidesForTheLog) {
   EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(TOrderStatus{150}), "Broker");
 }
 
+// A report whose brokerage is beyond 10 000 in either direction is garbage from a misread frame: it is reported once,
+// and the order starts with the brokerage and the hedge id at 0.
+TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZero) {
+  for (const std::int64_t units : {10'000 * Currency::c_Scale + 1, -10'000 * Currency::c_Scale - 1}) {
+    m_Log.Take();
+    KrovanOrderRec report = Report(7, c_dtFirstReport);
+    report.curBrokerage = Currency{units};
+    report.nHedgeID = 3;
+    const TRoteamentoOrder order(nullptr, &report);
+    EXPECT_EQ(order.BrokerageUnits().nUnits, 0) << units;
+    EXPECT_EQ(order.HedgeID(), 0) << units;
+    EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create Garbage HedgeID=3 "), 1) << m_Log.Text();
+  }
+  KrovanOrderRec edge = Report(7, c_dtFirstReport);
+  edge.curBrokerage = Currency{-10'000 * Currency::c_Scale};
+  edge.nHedgeID = -1;
+  const TRoteamentoOrder order(nullptr, &edge);
+  EXPECT_EQ(order.BrokerageUnits().nUnits, -10'000 * Currency::c_Scale);
+  EXPECT_EQ(order.HedgeID(), -1);
+}
+
+// An order of the counter source is tied up while it works at the broker, not once it ended or while it travels.
+TEST_F(OrderStatus, OnlyAWorkingCounterOrderIsTiedUp) {
+  const struct {
+    TDumbarSourceType source;
+    TOrderStatus status;
+    bool bTied;
+  } cases[] = {
+      {TDumbarSourceType::cstContra, bstNew, true},
+      {TDumbarSourceType::cstContra, bstPartiallyFilled, true},
+      {TDumbarSourceType::cstContra, bstFilled, false},
+      {TDumbarSourceType::cstContra, bstCanceled, false},
+      {TDumbarSourceType::cstContra, bstPendingNew, false},
+      {TDumbarSourceType::cstContra, bstPendingReplace, false},
+      {TDumbarSourceType::cstContra, bstDelayFixGateway, false},
+      {TDumbarSourceType::cstUnknown, bstNew, false},
+  };
+  for (const auto& c : cases) {
+    KrovanOrderRec report = Report(7, c_dtFirstReport, c.status);
+    report.cstDumbarSource = c.source;
+    EXPECT_EQ(FromReport(report)->IsEncilhado(), c.bTied) << ToString(c.source) << " " << ToString(c.status);
+  }
+}
+
+// Without an account the order names no broker and no feed, and carries its own holder.
+TEST_F(OrderStatus, AnOrderWithoutAnAccountDescribesItselfWithTheDefaults) {
+  KrovanOrderRec report = Report(7, c_dtFirstReport);
+  report.strTitular = "Ana";
+  report.strSubAccountID = "S1";
+  report.nWalletID = 9;
+  const auto order = FromReport(report);
+  const TAccountDescription desc = order->AccDesc();
+  EXPECT_EQ(desc.nCorretoraID, -1);
+  EXPECT_EQ(desc.strAccountID, "");
+  EXPECT_EQ(desc.strSubAccountID, "S1");
+  EXPECT_EQ(desc.nWalletID, 9);
+  EXPECT_EQ(desc.ftFeedID, TFeedType::ftUnknown);
+  EXPECT_EQ(desc.strTitular, "Ana");
+  EXPECT_EQ(desc.strSubTitular, "");
+  EXPECT_FALSE(desc.bCorretoraIsTest);
+  EXPECT_EQ(desc.utUserType, TUserType::utOwner);
+  EXPECT_EQ(static_cast<std::uint8_t>(desc.pcCurrency), 0);
+  EXPECT_EQ(order->Agent(), -1);
+  EXPECT_FALSE(order->CanEditStopPrice());
+}
+
+// The report built from an order carries what the order keeps, and none of what it does not.
+TEST_F(OrderStatus, TheReportOfAnOrderCarriesItsFieldsAndExecutionsButNoCommissionOrRoute) {
+  KrovanOrderRec report = Report(7, c_dtFirstReport, bstPartiallyFilled);
+  report.nCumQtd = 30;
+  report.nLeavesQtd = 70;
+  report.sAvgPrice = 9.9;
+  report.nTaskID = 4;
+  report.strMEMO = "memo";
+  report.lstTrade = {
+      {.dtDate = c_dtFirstReport, .dPrice = 9.9, .nQtd = 30, .TradeType = TExecutionType::extTrade, .strExecID = "E1"}};
+  const auto order = FromReport(report);
+  const std::unique_ptr<KrovanOrderRec> built = order->GetKrovanOrderRec();
+  EXPECT_EQ(built->strClOrdID, "C1");
+  EXPECT_EQ(built->nVelmarID, 77);
+  EXPECT_EQ(built->nMessageID, 10);
+  EXPECT_EQ(built->nCumQtd, 30);
+  EXPECT_EQ(built->nLeavesQtd, 70);
+  EXPECT_EQ(built->sAvgPrice, 9.9);
+  EXPECT_EQ(built->nEventID, 7);
+  EXPECT_EQ(built->nTaskID, 4);
+  EXPECT_EQ(built->strMEMO, "memo");
+  EXPECT_EQ(built->Status, bstPartiallyFilled);
+  EXPECT_EQ(built->dCommissionValue, 0);
+  EXPECT_EQ(built->strRoute, "");
+  EXPECT_EQ(built->strSenderCompID, "");
+  ASSERT_EQ(built->lstTrade.size(), 1u);
+  EXPECT_EQ(built->lstTrade[0].nQtd, 30);
+  EXPECT_EQ(built->lstTrade[0].strExecID, "E1");
+}
+
 }  // namespace
 }  // namespace velmar::test
