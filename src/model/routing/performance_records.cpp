@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <cstdint>
 
 #include "logging/log.h"
 #include "logging/structured_log.h"
@@ -53,6 +54,19 @@ std::string TradesOperationToString(const TradesOperation& trade) {
 }
 
 TAssetHedgeIdentifier OperationPerformance::AssetHedgeID() const { return {AssetID, nHedgeID}; }
+
+std::int64_t OperationMaxExposure(const OperationPerformance& operation) {
+  std::int64_t running = 0;
+  std::int64_t largest = 0;
+  for (const TradesOperation& trade : operation.lstTrades) {
+    // The size of the lowest sum has no 64-bit form either.
+    if (__builtin_add_overflow(running, trade.nQtd, &running) || running == INT64_MIN) {
+      throw ERangeError("Integer overflow ItemTrade=" + TradesOperationToString(trade));
+    }
+    largest = std::max(largest, running < 0 ? -running : running);
+  }
+  return largest;
+}
 
 TFmtBlock OperationPerformance::ToFmtBlock() const {
   return {

@@ -54,6 +54,11 @@ struct OperationPerformance {
   TFmtBlock ToFmtBlock() const;
 };
 
+// The largest quantity held along the operation's trades, whatever its side: the largest size of the running sum of
+// their signed quantities. A sum that 64 bits cannot hold is an error of the report: ERangeError, whose message ends
+// in " ItemTrade=" and the text of the trade that overflowed it.
+std::int64_t OperationMaxExposure(const OperationPerformance& operation);
+
 // Closed operations by close time, then the open ones; ties stay in order of arrival.
 using TOperationList = std::vector<OperationPerformance>;
 

@@ -41,17 +41,6 @@ bool HasActiveReplay(const TAssetIdentifier& AssetID) {
   return replays && replays->HasActiveReplay(AssetID, false);
 }
 
-// The largest quantity held along the trades, whatever its side.
-std::int64_t MaxExposure(const OperationPerformance& operation) {
-  std::int64_t running = 0;
-  std::int64_t largest = 0;
-  for (const TradesOperation& trade : operation.lstTrades) {
-    running += trade.nQtd;
-    largest = std::max(largest, running < 0 ? -running : running);
-  }
-  return largest;
-}
-
 // A partial update brings the operation's values and its new trades; a crypto trade that it already holds is updated.
 void MergePartialOperation(OperationPerformance& stored, OperationPerformance& update) {
   stored.dtOpen = update.dtOpen;
@@ -187,7 +176,7 @@ bool TRoteamentoBasicAccount::UpdateReportPerformance(OperationPerformance Perfo
   const std::size_t nReplay = m_lstOperationReplayReport.size();
   const std::size_t nToday = m_lstOperationTodayReport.size();
   const std::size_t nHistory = m_lstOperationHistoryReport.size();
-  Performance.nMaxExposure = MaxExposure(Performance);
+  Performance.nMaxExposure = OperationMaxExposure(Performance);
 
   const TFoundOperation found = FindOperationReport(*list, Performance);
   int index = found.nIndex;

@@ -30,16 +30,26 @@ void TRoteamentoManager::ProcessPerformanceHistoryResult(TMessage&) {
 }
 
 // The operation's id is read before the account takes the operation over; an update that names no broker or account
-// that exists is dropped.
+// that exists is dropped. An update that the account cannot take (one whose trades add up beyond 64 bits) is reported
+// and dropped here, so that the reports queued after it still get their turn.
 void TRoteamentoManager::ProcessPerformanceReportUpdate(KrovanReportPerformance& Report) {
-  TCorretora* broker = FindBroker(Report.nBrokerID);
-  TRoteamentoBasicAccount* account =
-      broker ? broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
-  if (!account || !Report.FullOperation) return;
-  const std::uint64_t nOperationID = Report.FullOperation->nOperationID;
-  if (account->UpdateReportPerformance(std::move(*Report.FullOperation))) {
-    m_Subscribers.NotifyReportUpdate(account, false, static_cast<std::int64_t>(nOperationID));
-  }
+  Guarded(
+      [&] {
+        TCorretora* broker = FindBroker(Report.nBrokerID);
+        TRoteamentoBasicAccount* account =
+            broker ? broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
+        if (!account || !Report.FullOperation) return;
+        const std::uint64_t nOperationID = Report.FullOperation->nOperationID;
+        if (account->UpdateReportPerformance(std::move(*Report.FullOperation))) {
+          m_Subscribers.NotifyReportUpdate(account, false, static_cast<std::int64_t>(nOperationID));
+        }
+      },
+      [&](const std::string& error) {
+        TExceptionObject::SilentException(
+            this, fmt::format("TRoteamentoManager.ProcessPerformanceReportUpdate : AccountID={} SubAccountID={} "
+                              "Error={}",
+                              Report.strAccountID, Report.strSubAccountID, error));
+      });
 }
 
 void TRoteamentoManager::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report) {

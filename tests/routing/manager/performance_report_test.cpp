@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 class TReportListener final : public IReportNotifiable {
  public:
@@ -244,6 +245,150 @@ TEST_F(PerformanceReport, TheMasterHandsSubAccountOperationsOnAndKeepsThoseOfAnU
   ASSERT_NE(m_Account.GetSubAccountByID("S2"), nullptr);
   ASSERT_EQ(m_Account.GetSubAccountByID("S2")->OperationTodayReport().size(), 1u);
   EXPECT_EQ(m_Account.GetSubAccountByID("S2")->OperationTodayReport()[0].nOperationID, 3u);
+}
+
+// Trades whose running sum no 64-bit quantity holds are an error of that update alone, which names the trade: the
+// update is reported and dropped, and the reports queued after it are still taken.
+TEST_F(PerformanceReport, AnUpdateWhoseTradesAddUpBeyondAnyQuantityIsDroppedAndTheNextOneIsStillTaken) {
+  constexpr std::int64_t c_nMax = std::numeric_limits<std::int64_t>::max();
+  Subscribed();
+  for (const std::vector<std::int64_t>& trades : {std::vector<std::int64_t>{c_nMax, 1}, {-c_nMax, -1}}) {
+    try {
+      m_Account.UpdateReportPerformance(Operation(6, c_dtToday + 0.4, 0, trades));
+      ADD_FAILURE() << trades[0];
+    } catch (const ERangeError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(" ItemTrade=\tTradeID=602\r\n"));
+    }
+  }
+  EXPECT_TRUE(m_Account.OperationTodayReport().empty());
+
+  for (OperationPerformance operation :
+       {Operation(7, c_dtToday + 0.4, 0, {c_nMax, 1}), Operation(8, c_dtToday + 0.4, 0, {100, 200})}) {
+    m_Manager->SafeAddPerformanceUpdateResult(
+        {.nBrokerID = 5, .strAccountID = "A1", .FullOperation = std::move(operation)});
+  }
+  PumpMessages();
+  ASSERT_EQ(m_Account.OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.OperationTodayReport()[0].nOperationID, 8u);
+  EXPECT_EQ(m_Account.OperationTodayReport()[0].nMaxExposure, 300);
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("update A1 false 8"));
+}
+
+// The subscription is asked once at a time, and only of a broker whose routing is up; a refused one sends nothing and
+// leaves the state as it was, and a period asked of a broker that is down waits for nothing.
+TEST_F(PerformanceReport, ASubscriptionIsRefusedWhileOneIsUnderWayOrTheBrokerIsDown) {
+  m_Account.SubscribeReport(nullptr, false);
+  ASSERT_EQ(m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST).size(), 1u);
+  const std::int64_t nWaiting = m_Account.ReportMsgWaitingResult();
+  m_Account.SubscribeReport(nullptr, false);
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_EQ(m_Account.ReportMsgWaitingResult(), nWaiting);
+  EXPECT_EQ(m_Account.ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribeRequested);
+
+  TCorretora& broker = Broker(6, {"B1"});
+  TRoteamentoAccount& down = *broker.GetAccountByID("B1", false, "Test");
+  broker.ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 3);
+  m_Feed.Take();
+  down.SubscribeReport(nullptr, false);
+  down.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 5), false);
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_EQ(down.ReportSubscribeStatus(), TOperationSubscribeStatus::ossNotSubscribed);
+  EXPECT_EQ(down.PendingRequestReport(), nullptr);
+}
+
+// A subscription unanswered for 60 s is given up at the next request: it is dropped at the server and asked again,
+// and the period asked waits for the new one.
+TEST_F(PerformanceReport, ASubscriptionStuckForAMinuteIsDroppedAndAskedAgainAtTheNextRequest) {
+  m_Account.SubscribeReport(nullptr, false);
+  const std::int64_t nFirst = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST).at(0).nMessageID;
+  m_Clock.Advance(60s);
+  m_Account.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 5), false);
+  const auto requests = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_FALSE(requests[0].bSubscribe);
+  EXPECT_TRUE(requests[1].bSubscribe);
+  EXPECT_NE(requests[1].nMessageID, nFirst);
+  EXPECT_EQ(m_Account.ReportMsgWaitingResult(), requests[1].nMessageID);
+  EXPECT_FALSE(m_Account.IsReportRequestTimedOut());
+  ASSERT_NE(m_Account.PendingRequestReport(), nullptr);
+  EXPECT_EQ(m_Account.PendingRequestReport()->dtStart, EncodeDate(2026, 12, 1));
+  EXPECT_EQ(m_Account.PendingRequestReport()->dtEnd, EndOfTheDay(EncodeDate(2026, 12, 5)));
+}
+
+// The user's retry asks again what was asked: the period sent, widened by one that waits.
+TEST_F(PerformanceReport, TheUsersRetryAsksAgainThePeriodSentAndTheOneWaiting) {
+  Subscribed();
+  m_Account.RequestReport(EncodeDate(2026, 12, 5), EncodeDate(2026, 12, 10), false);
+  ASSERT_EQ(m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST).size(), 1u);
+  m_Account.RetryStuckReport();
+  auto requests = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].dtStart, EncodeDate(2026, 12, 5));
+  EXPECT_EQ(requests[0].dtEnd, EndOfTheDay(EncodeDate(2026, 12, 10)));
+  EXPECT_TRUE(m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST).empty());
+
+  // A period that waits for that request widens it.
+  m_Account.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 12), false);
+  ASSERT_NE(m_Account.PendingRequestReport(), nullptr);
+  m_Account.RetryStuckReport();
+  requests = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].dtStart, EncodeDate(2026, 12, 1));
+  EXPECT_EQ(requests[0].dtEnd, EndOfTheDay(EncodeDate(2026, 12, 12)));
+  EXPECT_EQ(m_Account.PendingRequestReport(), nullptr);
+
+  // A stuck subscription is dropped and asked again, and the period waits for it.
+  TRoteamentoAccount& other = *Broker(6, {"B1"}).GetAccountByID("B1", false, "Test");
+  other.SubscribeReport(nullptr, false);
+  other.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 3), false);
+  m_Feed.Take();
+  other.RetryStuckReport();
+  const auto subscriptions = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_SUBSCRIBE_REQUEST);
+  ASSERT_EQ(subscriptions.size(), 2u);
+  EXPECT_FALSE(subscriptions[0].bSubscribe);
+  EXPECT_TRUE(subscriptions[1].bSubscribe);
+  EXPECT_TRUE(m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST).empty());
+  ASSERT_NE(other.PendingRequestReport(), nullptr);
+  EXPECT_EQ(other.PendingRequestReport()->dtStart, EncodeDate(2026, 12, 1));
+  EXPECT_EQ(other.PendingRequestReport()->dtEnd, EndOfTheDay(EncodeDate(2026, 12, 3)));
+}
+
+// The server's refusal forgets the period, so that asking it again sends it again.
+TEST_F(PerformanceReport, APeriodTheServerRefusedIsSentAgainWhenAskedAgain) {
+  Subscribed();
+  m_Account.RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 5), false);
+  ASSERT_EQ(m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST).size(), 1u);
+  m_Account.ServerRequestFailedReportPerformance();
+  EXPECT_EQ(m_Account.ReportMsgWaitingResult(), 0);
+  EXPECT_FALSE(m_Account.IsReportRequestTimedOut());
+  m_Account.RequestReport(EncodeDate(2026, 12, 2), EncodeDate(2026, 12, 4), false);
+  const auto requests = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].dtStart, EncodeDate(2026, 12, 2));
+  EXPECT_EQ(requests[0].dtEnd, EndOfTheDay(EncodeDate(2026, 12, 4)));
+}
+
+// An answer to no request of the account changes nothing; a full operation replaces the one stored.
+TEST_F(PerformanceReport, AnAnswerToAnotherRequestChangesNothingAndAFullOperationReplacesTheStoredOne) {
+  m_Account.SubscribeReport(nullptr, false);
+  m_Feed.Take();
+  const std::int64_t nWaiting = m_Account.ReportMsgWaitingResult();
+  KrovanReportPerformance other{.nBrokerID = 5, .strAccountID = "A1", .nMessageID = nWaiting + 1000};
+  m_Account.HistoryResultReportPerformance(other);
+  EXPECT_EQ(m_Account.ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribeRequested);
+  EXPECT_EQ(m_Account.ReportMsgWaitingResult(), nWaiting);
+
+  m_Account.UpdateReportPerformance(Operation(7, c_dtToday + 0.4, 0, {100, 50}));
+  OperationPerformance full = Operation(7, c_dtToday + 0.4, 0, {-20});
+  full.bFull = true;
+  full.dBrokerage = 1.25;
+  EXPECT_TRUE(m_Account.UpdateReportPerformance(std::move(full)));
+  ASSERT_EQ(m_Account.OperationTodayReport().size(), 1u);
+  const OperationPerformance& stored = m_Account.OperationTodayReport()[0];
+  ASSERT_EQ(stored.lstTrades.size(), 1u);
+  EXPECT_EQ(stored.lstTrades[0].nQtd, -20);
+  EXPECT_EQ(stored.nMaxExposure, 20);
+  EXPECT_EQ(stored.dBrokerage, 1.25);
 }
 
 }  // namespace
