@@ -63,6 +63,19 @@ TEST_F(InfoServices, StopsAskingForTokensAfterFiftyFailures) {
   EXPECT_TRUE(m_Log.Contains("Max fail count reached"));
 }
 
+TEST_F(InfoServices, NothingIsAskedForBeforeTheLoginOrWithoutAConnection) {
+  auto peer = Connect();
+  peer.ExpectId(13);
+  m_Client->RequestNewToken(lttJWTToken);
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.SendGenerateToken: [NotLogged] | Type="));
+  ExpectSilence(peer);
+
+  peer.Close();
+  ASSERT_TRUE(m_Log.WaitFor("TCustomClientProcessor.Disconnect"));
+  m_Client->RequestPasswordRules();
+  EXPECT_FALSE(m_LoginManager.Await(WM_PASSWORD_RULES_RESPONSE).HasPayload());
+}
+
 TEST_F(InfoServices, ChangesThePasswordWithTheHashesThatTheServerNames) {
   const auto changeFrame = [](std::string_view oldHash, std::string_view newHash, int oldType, int newType) {
     auto fields = TFields().U8(253).U8(20).U8(0).U8(0).Text16("ana@x.com").Text16(oldHash).Text16(newHash);
@@ -117,10 +130,13 @@ TEST_F(InfoServices, ReadsSingleSignOnAnswers) {
   };
   send(R"({"token":"abc"})");
   EXPECT_EQ(form.Await(WM_SSO_PROCESS_TOKEN).Get<std::string>(), "abc");
+  peer.Send(Frame(28, TFields().U16(0).Text16("not*base64")));
+  EXPECT_EQ(form.Await(WM_SSO_PROCESS_TOKEN_ERROR).Get<std::int32_t>(), -1);
 
   const std::tuple<const char*, const char*, int> failures[] = {
       {"", "NoDATA", -1},
       {"[1]", "NoJSON", -1},
+      {R"({"token":)", "NoJSON", -1},
       {"{}", "NoToken", -1},
       {R"({"error":"e","error_id":7,"error_description":"d"})", "ErrorID=7 | Error=e | ErrorDesc=d", 7}};
   for (const auto& [json, line, id] : failures) {
@@ -128,6 +144,17 @@ TEST_F(InfoServices, ReadsSingleSignOnAnswers) {
     EXPECT_EQ(form.Await(WM_SSO_PROCESS_TOKEN_ERROR).Get<std::int32_t>(), id);
     EXPECT_TRUE(m_Log.Contains(line)) << line;
   }
+  EXPECT_EQ(m_Log.Count("TInfoClientProcessor.ProcessSSOToken : NoJSON"), 3);
+}
+
+// Without a login form a token has nowhere to go, and a failure changes nothing.
+TEST_F(InfoServices, WithoutALoginFormSingleSignOnAnswersAreOnlyLogged) {
+  auto peer = LogIn();
+  peer.Send(Frame(28, TFields().U16(0).Text16(Base64Encode(AsBytes(std::string_view(R"({"token":"abc"})"))))));
+  peer.Send(Frame(28, TFields().U16(0).U16(0)));
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ProcessSSOToken : NoDATA"));
+  EXPECT_TRUE(m_Log.Contains("TInfoClientProcessor.ParseSSOToken : NoLoginForm"));
+  EXPECT_FALSE(m_Client->HardLogout());
 }
 
 // The migration goes through the shop services, and only on a session that can take it.
@@ -171,6 +198,25 @@ TEST_F(InfoServices, AnswersSurveys) {
   EXPECT_TRUE(m_Log.WaitFor("RequestID=3 ContractID=77 Success=True Message=ok"));
 }
 
+TEST_F(InfoServices, SurveyMessagesThatCannotBeReadAreOnlyLogged) {
+  auto peer = LogIn();
+  const std::pair<TFields, const char*> messages[] = {
+      {TFields().U8(9), "ProcessSurveyMessage: Unsupported version=9"},
+      {TFields().U8(2).U8(1).U16(0), "ProcessSurveyMessage: Invalid payload size=0"},
+      {TFields().U8(3).I64(5).U8(1).U8(7), "ProcessSurveyDeliveryResponse: Unknown RequestMessageID=7"},
+      {TFields().U8(3).I64(5).U8(1).U8(2).U8(2), "ProcessAvailableSurvey Invalid protocol version nProtocolVersion=2"},
+      {TFields().U8(3).I64(5).U8(1).U8(128), "ProcessSurveyMessage: ERROR="},
+  };
+  for (const auto& [fields, line] : messages) {
+    peer.Send(Frame(30, fields));
+    EXPECT_TRUE(m_Log.WaitFor(line)) << line;
+  }
+  // A toggle without a submission id leaves nothing to answer.
+  m_Client->SendNpsAnswer(9, "bom");
+  EXPECT_TRUE(m_Log.WaitFor("TInfoClientProcessor.SendNpsAnswer: Invalid submissionID ShowNPS=False"));
+  ExpectSilence(peer);
+}
+
 class InfoLogUpload : public TInfoFixture {
  protected:
   InfoLogUpload() {
@@ -201,6 +247,14 @@ class InfoLogUpload : public TInfoFixture {
 
   static TFields WithAck() { return TFields().U8(1).Double(45'000).Double(45'001).U8(1); }
 
+  // The file of a second request.
+  TLogRequest Prepared(TLogRequest request, const std::string& path) {
+    ReplaceFile(path, TByteSpan(m_Content).first(2'000));
+    request.strFilePath = path;
+    request.hFileHandle = std::make_shared<TFile>(path, TFileMode::fmOpenRead);
+    return request;
+  }
+
   TStandIn m_Manager{g_LogRequestManagerHandle};
   const std::string m_strPath = m_Folder.Path("upload.tmp");
   TBytes m_Content;
@@ -229,6 +283,74 @@ TEST_F(InfoLogUpload, GoesAtOnceWithoutAcknowledgementsAndStopsWhenTold) {
   peer.Send(Frame(29, TFields().U16(0).U8(1)));
   ExpectSilence(peer);
   EXPECT_FALSE(FileExists(m_strPath));
+}
+
+TEST_F(InfoLogUpload, ARequestReadsWhatItsLengthHolds) {
+  auto peer = LogIn();
+  const std::tuple<TFields, TDateTime, TDateTime, bool> requests[] = {
+      {TFields().U8(0), 0, 0, false},
+      {TFields().U8(1).Double(45'000).Double(45'001), 45'000, 45'001, false},
+      {WithAck(), 45'000, 45'001, true},
+  };
+  for (const auto& [fields, from, to, supportsAck] : requests) {
+    peer.Send(Frame(11, fields));
+    const auto request = m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>();
+    EXPECT_EQ(request.lrtType, TLogRequestType{fields.Bytes()[0]});
+    EXPECT_EQ(request.dtFrom, from);
+    EXPECT_EQ(request.dtTo, to);
+    EXPECT_EQ(request.bSupportsAck, supportsAck);
+  }
+}
+
+TEST_F(InfoLogUpload, AStopEndsTheUploadAndStartsTheNextOne) {
+  auto peer = LogIn();
+  Upload(peer, WithAck());
+  ReceiveRun(peer, 50, false);
+  peer.Send(Frame(11, TFields().U8(1)));
+  const std::string second = m_Folder.Path("second.tmp");
+  m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), second));
+  ExpectSilence(peer);  // the first upload waits for its acknowledgement
+
+  peer.Send(Frame(29, TFields().U16(0).U8(1)));
+  m_Received.clear();
+  ReceiveRun(peer, 2, true);
+  EXPECT_EQ(m_Received, TBytes(m_Content.begin(), m_Content.begin() + 2'000));
+  EXPECT_FALSE(FileExists(m_strPath));
+  EXPECT_FALSE(FileExists(second));
+}
+
+TEST_F(InfoLogUpload, ALostConnectionDeletesTheFilesOfTheRunningAndTheWaitingUploads) {
+  TStandIn fundamentals(g_QvlDataManagerHandle);
+  auto peer = LogIn();
+  Upload(peer, WithAck());
+  ReceiveRun(peer, 50, false);
+  peer.Send(Frame(11, TFields().U8(1)));
+  const std::string second = m_Folder.Path("second.tmp");
+  m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), second));
+  ExpectSilence(peer);
+  ASSERT_TRUE(FileExists(second));
+
+  peer.Close();
+  fundamentals.Await(WM_SERVICE_STATE);  // which the disconnection posts after it has ended the uploads
+  EXPECT_FALSE(FileExists(m_strPath));
+  EXPECT_FALSE(FileExists(second));
+}
+
+// A request whose file could not be opened ends at once, and its temporary file goes with it.
+TEST_F(InfoLogUpload, AnUploadThatFailsEndsAndTheNextOneGoes) {
+  auto peer = LogIn();
+  peer.Send(Frame(11, TFields().U8(1)));
+  auto broken = m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>();
+  ReplaceFile(m_strPath, m_Content);
+  broken.strFilePath = m_strPath;
+  m_Client->SendLogFile(std::move(broken));
+  ASSERT_TRUE(m_Log.WaitFor("SendNextLogPacketToInfoProxy: Falha no envio do pacote. E.Message: "));
+  ExpectSilence(peer);
+  EXPECT_FALSE(FileExists(m_strPath));
+
+  peer.Send(Frame(11, TFields().U8(1)));
+  m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), m_strPath));
+  ReceiveRun(peer, 2, true);
 }
 
 }  // namespace
