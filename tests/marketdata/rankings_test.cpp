@@ -276,11 +276,18 @@ class TStateLoader final : public IDataLoader {
     const std::lock_guard lock(m_Lock);
     return m_lstStates;
   }
+  std::vector<std::string> Restrictions() {
+    const std::lock_guard lock(m_Lock);
+    return m_lstSSR;
+  }
 
  private:
   ITickerInfoManager* GetTickerInfoManager() override { return nullptr; }
   void AddQuoteSerieProgressSafe(const TDataSerieIdentifier&, std::int32_t) override {}
-  void AddAssetSSRInfo(const std::string&, TRegSHOAction) override {}
+  void AddAssetSSRInfo(const std::string& asset, TRegSHOAction action) override {
+    const std::lock_guard lock(m_Lock);
+    m_lstSSR.push_back(fmt::format("{} {}", asset, Ord(action)));
+  }
   void UpdateMarketTotals(const TMarketTotals& totals) override {
     const std::lock_guard lock(m_Lock);
     m_lstTotals.push_back(totals);
@@ -297,6 +304,7 @@ class TStateLoader final : public IDataLoader {
   std::mutex m_Lock;
   std::vector<TMarketTotals> m_lstTotals;
   std::vector<TAssetStateListResponse> m_lstStates;
+  std::vector<std::string> m_lstSSR;
 };
 
 // 31 January 2024, 12:30:15.250, as the server codes a date: DDMMYYYYhhmmsszzz.
@@ -403,6 +411,51 @@ TEST_F(ZephelRankings, ExchangeRankingChangesArePostedOnlyWithValues) {
   EXPECT_EQ(std::tuple(moved.nRankID, moved.nFirst, moved.nSecond), std::tuple(6, 7, 8));
   ASSERT_TRUE(moved.Entry.lstValues);
   EXPECT_EQ(moved.Entry.lstValues->size(), 2U);
+}
+
+// An update is logged until a value other than 0 came for its type and maturity; every update is handed on, a text
+// only for an asset that the connection knows.
+TEST_F(ZephelRankings, AnIVRankUpdateIsLoggedUntilItsFirstValueAndATextNeedsAKnownAsset) {
+  using enum TIVRankSubscribeType;
+  Announce(PETR4);
+  const auto signal = [](std::uint8_t kind, TIVRankSubscribeType type, std::string_view ticker, const TFields& tail) {
+    auto body = TFields().U8(kind).U8(Ord(type)).VarText(ticker).U8('B');
+    if (type == stMaturity) body.VarInt(c_nDateCode);
+    return Reply(TReply::ImpliedVolatility, body.Append(tail));
+  };
+  const auto update = [&](TIVRankSubscribeType type, double value, std::string_view ticker = "PETR4") {
+    return signal(3, type, ticker, TFields().Double(value));
+  };
+  const auto lines = [&](std::string_view type) {
+    return m_Log.Count(fmt::format("TZephelClientRTProcessor.ProcessIVRankUpdate: PETR4_B_0 | Type={} ", type));
+  };
+  Push({update(stIVRank, 0), update(stIVRank, 0), update(stIVRank, 5.5), update(stIVRank, 6.5), update(stMaturity, 5.5),
+        update(stMaturity, 7), update(stIVRank, 8, "VALE3")});
+  EXPECT_EQ(lines("IVRank"), 3);
+  EXPECT_EQ(lines("Maturity"), 1);
+  EXPECT_FALSE(m_Log.Contains("ProcessIVRankUpdate: VALE3"));
+  const auto updates = m_Recorder.Take<TIVRankSignal>();
+  ASSERT_EQ(updates.size(), 7U);
+  EXPECT_EQ(std::tuple(updates[4].stType, updates[4].dtMaturity, updates[4].dValue),
+            std::tuple(stMaturity, EncodeDateTime(2024, 1, 31, 12, 30, 15, 250), 5.5));
+  EXPECT_EQ(updates[6].AssetID, VALE3);
+
+  Push({signal(2, stTicker, "VALE3", TFields().VarText("ignored")),
+        signal(2, stTicker, "PETR4", TFields().VarText("high"))});
+  const auto texts = m_Recorder.Take<TIVRankSignal>();
+  ASSERT_EQ(texts.size(), 1U);
+  EXPECT_EQ(std::tuple(texts[0].AssetID, texts[0].strMsg, texts[0].dValue),
+            std::tuple(PETR4, std::string("high"), 0.0));
+}
+
+TEST_F(ZephelRankings, AShortSaleRestrictionOfAKnownAssetGoesToTheLoader) {
+  TStateLoader loader;
+  Announce(PETR4);
+  Push({Reply(TReply::AssetSSRInfo, TFields().VarInt(7).U8(Ord(TRegSHOAction::rsaStart))),
+        Reply(TReply::AssetSSRInfo, TFields().VarInt(9).U8(Ord(TRegSHOAction::rsaRemain)))});
+  EXPECT_THAT(loader.Restrictions(), ElementsAre("PETR4_B_0 1"));
+  EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessAssetSSRInfo: AssetID=PETR4_B_0 SSR=rsaStart"));
+  EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessAssetSSRInfo: Asset is nil 9"));
 }
 
 }  // namespace

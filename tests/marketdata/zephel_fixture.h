@@ -128,6 +128,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   }
   void AddAssetCloseSignalSafe(AssetCloseRec close) override { Keep(close); }
   void AddIcebergBookMessageSafe(TIcebergOrder order) override { Keep(order); }
+  void AddIVRankMessageSafe(TIVRankSignal signal) override { Keep(signal); }
   void AddTunnelSignalSafe(TTunnelSignal tunnel) override { Keep(tunnel); }
   void AddPriceBookMessageSafe(BookPriceDepthUpdateSignal book) override { Keep(book); }
   void AddTradeCancelSafe(TradeCancel cancel) override { Keep(cancel); }

@@ -58,6 +58,7 @@ enum class TReply : std::uint8_t {
   SubscribeResponse = 107,
   SerieTrade = 108,
   HardLogout = 110,
+  AssetSSRInfo = 112,
   OutdatedSerie = 113,
   ExchangeCertificate = 114,
   AssetStateList = 116,
