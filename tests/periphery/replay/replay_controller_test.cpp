@@ -95,6 +95,37 @@ TEST_F(ReplayControllerTest, ASeekKeepsTheLatestDateReached) {
   EXPECT_FALSE(Controller().ClockRunning());
 }
 
+// Play runs the clock, the step actions pause it, a stop only stops the clock; a failed action and one past the
+// seek change nothing.
+TEST_F(ReplayControllerTest, EachActionThatSucceededSetsItsStatusAndTheClock) {
+  using enum TReplayAction;
+  Answer({"PETR4", 'I'}, 7, true);
+  const struct {
+    TReplayAction Action;
+    bool bResult;
+    TReplayStatus Status;
+    bool bClock;
+  } steps[] = {
+      {repPlay, true, resPlaying, true},      {repPause, true, resPaused, false},
+      {repPlay, true, resPlaying, true},      {repPause, false, resPlaying, true},
+      {repUnknown, true, resPlaying, true},   {repNextOfferSell, true, resPaused, false},
+      {repNextTrade, true, resPaused, false}, {repPlay, true, resPlaying, true},
+      {repStop, true, resPlaying, false},
+  };
+  for (const auto& [action, result, status, clock] : steps) {
+    Controller().ReplayActionResult({.nReplayID = 7, .bResult = result, .Action = action});
+    EXPECT_EQ(Controller().Status(), status) << ReplayActionToStr(action);
+    EXPECT_EQ(Controller().ClockRunning(), clock) << ReplayActionToStr(action);
+  }
+
+  // A change of speed runs the clock at the new speed; the status follows the library's replay clock, which no
+  // replay has started here.
+  Controller().ReplayActionResult({.nReplayID = 7, .bResult = true, .Action = repForward, .nSpeed = 4});
+  EXPECT_EQ(std::tuple(Controller().Speed(), Controller().GetClockInterval(), Controller().Status()),
+            std::tuple(4, 200, resPaused));
+  EXPECT_TRUE(Controller().ClockRunning());
+}
+
 TEST_F(ReplayControllerTest, ResultsOfOtherReplaysAreIgnored) {
   Answer({"PETR4", 'I'}, 7, true);
   Controller().ReplayStatusResult({.nReplayID = 9, .Status = resPlaying, .nSpeed = 3}, false);
