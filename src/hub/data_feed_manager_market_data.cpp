@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/log_text.h"
 #include "hub/data_feed_manager.h"
+#include "hub/exchange_rules.h"
 #include "marketdata/zephel_client.h"
 #include "marketdata/zephel_replay_client.h"
 #include "model/market/market_session.h"
@@ -22,7 +23,6 @@ using enum TServerRequestType;
 // Indexes, the ranking of all assets and the session times come from this exchange's server.
 constexpr std::uint8_t c_nBovespa = 'B';
 constexpr std::uint8_t c_nNoSecurityFilter = 254;
-constexpr std::size_t c_nTrevaneSettingLines = 2;
 
 // The call of a client's request, with a copy of its arguments.
 template <class... Params, class... Args>
@@ -43,8 +43,6 @@ auto DescribeSerie(const TDataSerieIdentifier& id) {
 std::string PeriodText(TDateTime start, TDateTime end) {
   return fmt::format("Start={} End={}", DateTimeToLogStr(start), DateTimeToLogStr(end));
 }
-
-std::uint8_t ExchangeOfLine(const std::string& line) { return TAssetIdentifier::FromString(line).nBolsa; }
 
 }  // namespace
 
@@ -125,20 +123,14 @@ void TDataFeedManager::SendTrevaneExport(const std::vector<std::string>& lstExpo
     });
   }
 
-  const std::vector settings(lstExport.begin(), lstExport.begin() + c_nTrevaneSettingLines);
-  std::vector assets(lstExport.begin() + c_nTrevaneSettingLines, lstExport.end());
   std::bitset<256> exporting;
-  while (!assets.empty()) {
-    const auto exchange = ExchangeOfLine(assets.front());
-    const auto belongs = [&](const std::string& line) { return ExchangeOfLine(line) == exchange; };
-    auto lines = settings;
-    std::ranges::copy_if(assets | std::views::reverse, std::back_inserter(lines), belongs);
-    std::erase_if(assets, belongs);
+  for (auto& [exchange, lines] : SplitTrevaneExport(lstExport)) {
     if (auto* client = GetZephelClient(TClientKey::Of(exchange), from, TLookup::Create)) {
       client->TrevaneExportReconfig(std::move(lines), exchange);
       exporting.set(exchange);
     }
   }
+  const std::vector settings(lstExport.begin(), lstExport.begin() + c_nTrevaneSettingLines);
   for (std::uint8_t exchange = 'A'; exchange < UINT8_MAX; ++exchange) {
     if (exporting[exchange]) continue;
     ToExistingClient(from, TClientKey::Of(exchange), Call(&TZephelClient::TrevaneExportReconfig, settings, exchange));

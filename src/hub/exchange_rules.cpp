@@ -1,7 +1,10 @@
 #include "hub/exchange_rules.h"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
 
+#include "model/market/asset_identifier.h"
 #include "platform/number_text.h"
 #include "platform/regex.h"
 
@@ -49,6 +52,22 @@ std::optional<TExchangeServerParam> ParseExchangeServerParam(std::string_view te
   if (!match.Success) return std::nullopt;
   return TExchangeServerParam{ServiceOfKey(match.Groups[1].Value),
                               static_cast<std::uint8_t>(StrToInt(match.Groups[2].Value))};
+}
+
+std::vector<TTrevaneExportList> SplitTrevaneExport(const std::vector<std::string>& lstExport) {
+  std::vector<TTrevaneExportList> lists;
+  if (lstExport.size() <= c_nTrevaneSettingLines) return lists;
+  const std::vector settings(lstExport.begin(), lstExport.begin() + c_nTrevaneSettingLines);
+  std::vector assets(lstExport.begin() + c_nTrevaneSettingLines, lstExport.end());
+  const auto exchangeOf = [](const std::string& line) { return TAssetIdentifier::FromString(line).nBolsa; };
+  while (!assets.empty()) {
+    const auto exchange = exchangeOf(assets.front());
+    const auto belongs = [&](const std::string& line) { return exchangeOf(line) == exchange; };
+    auto& lines = lists.emplace_back(exchange, settings).second;
+    std::ranges::copy_if(assets | std::views::reverse, std::back_inserter(lines), belongs);
+    std::erase_if(assets, belongs);
+  }
+  return lists;
 }
 
 }  // namespace velmar

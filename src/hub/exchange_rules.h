@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/service_codes.h"
 #include "model/session/server_exchange.h"
@@ -27,5 +30,12 @@ struct TExchangeServerParam {
   std::uint8_t nExchange = 0;
 };
 std::optional<TExchangeServerParam> ParseExchangeServerParam(std::string_view text);
+
+// The settings of the per-asset trade and book export are its first two lines; each further line names an asset. Gives
+// one list for each exchange, in the order of its first asset: the two settings lines, then the lines of its assets
+// from the last to the first.
+inline constexpr std::size_t c_nTrevaneSettingLines = 2;
+using TTrevaneExportList = std::pair<std::uint8_t, std::vector<std::string>>;
+std::vector<TTrevaneExportList> SplitTrevaneExport(const std::vector<std::string>& lstExport);
 
 }  // namespace velmar

@@ -299,6 +299,17 @@ TEST(ExchangeRules, ChooseAndCompareExchanges) {
   EXPECT_FALSE(ParseExchangeServerParam("-m-ssl"));
 }
 
+// The settings lines go first in the list of every exchange, whose assets follow from the last to the first.
+TEST(ExchangeRules, AnExportIsSplitByTheExchangesOfItsAssets) {
+  const std::vector<std::string> settings{"1;C:/export", "0;0"};
+  EXPECT_THAT(SplitTrevaneExport(settings), testing::IsEmpty());
+  auto lines = settings;
+  lines.insert(lines.end(), {"PETR4_B_0", "WINZ30_F_0", "VALE3_B_0", "WDOF31_F_0", "ITUB4_B_0"});
+  EXPECT_THAT(SplitTrevaneExport(lines),
+              ElementsAre(TTrevaneExportList{'B', {"1;C:/export", "0;0", "ITUB4_B_0", "VALE3_B_0", "PETR4_B_0"}},
+                          TTrevaneExportList{'F', {"1;C:/export", "0;0", "WDOF31_F_0", "WINZ30_F_0"}}));
+}
+
 // The market-data client posts the results of every search to the hub, which hands them to the repository.
 TEST_F(Hub, TheTickerRepositoryLearnsFromEachListAndAsksForTheNext) {
   TTestClock clock;
