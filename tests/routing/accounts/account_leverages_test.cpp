@@ -221,5 +221,54 @@ TEST_F(AccountLeverages, BackOfficeLeveragesTakeTheirMarginAndKeepTheMode) {
   EXPECT_FALSE(account->UpdateBackOfficeLeverages(&leverages));
 }
 
+// A mode that the server reports against the stored one asks the asset's configuration again, forced, for a crypto
+// future on an exchange that the account may use; an equal one asks nothing. The margin stays.
+TEST_F(AccountLeverages, AChangedPositionModeAsksACryptoFuturesConfigurationAgain) {
+  constexpr std::uint8_t c_nCriptoFutures = 'U';
+  test::TRecordingRoutingFeed feed;
+  const auto account = NewAccount(m_Broker, {c_nCriptoFutures});
+  const auto elsewhere = NewAccount(m_Broker, {'B'});
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  feed.Take();
+  for (TRoteamentoAccount* each : {account.get(), elsewhere.get()}) {
+    each->UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT",
+                                         .pmPositionMode = TPositionMode::pmOneWay,
+                                         .mtMargin = TMarginType::mtCross,
+                                         .dLeverBuy = 3,
+                                         .nBolsa = c_nCriptoFutures});
+  }
+  const TPositionModeRequest oneWay{.strTicker = "BTCUSDT", .nBolsa = c_nCriptoFutures};
+  TPositionModeRequest hedge = oneWay;
+  hedge.pmPositionMode = TPositionMode::pmHedge;
+
+  EXPECT_FALSE(account->UpdateBackOfficePositionMode(oneWay));
+  EXPECT_TRUE(feed.Take().empty());
+  EXPECT_TRUE(account->UpdateBackOfficePositionMode(hedge));
+  const auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].strTicker, "BTCUSDT");
+  const TTModeConfigInfo mode = account->GetModeTickerConfig({"BTCUSDT", c_nCriptoFutures}, 0);
+  EXPECT_EQ(mode.pmPositionMode, TPositionMode::pmHedge);
+  EXPECT_EQ(mode.mtMargin, TMarginType::mtCross);
+
+  // An account that may not use the exchange takes the mode and asks nothing.
+  EXPECT_TRUE(elsewhere->UpdateBackOfficePositionMode(hedge));
+  EXPECT_TRUE(feed.Take().empty());
+  EXPECT_EQ(elsewhere->GetModeTickerConfig({"BTCUSDT", c_nCriptoFutures}, 0).pmPositionMode, TPositionMode::pmHedge);
+}
+
+// A leverage file that cannot be written is logged and leaves the account as it was.
+TEST_F(AccountLeverages, AFileThatCannotBeWrittenIsLoggedAndStopsNothing) {
+  ReplaceFile(m_Folder.Path("roteamento/Leverages"), "not a folder");
+  {
+    const auto account = NewAccount(m_Broker);
+    ASSERT_TRUE(account->IsCripto());
+    EXPECT_TRUE(account->AddLeverage(Asset("ETHUSDT"), 20, 0));
+  }
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAccount.SaveLeveragesToFile ERROR=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" AccountID=77 CorretoraID=88")) << m_Log.Text();
+  EXPECT_EQ(NewAccount(m_Broker)->GetLeverage(Asset("ETHUSDT"), 0).dLeverage, 1.0);
+}
+
 }  // namespace
 }  // namespace velmar

@@ -114,6 +114,19 @@ TEST_F(OrderBrokerage, OnBMFTheLastPrefixInTheTickerGivesTheFee) {
   EXPECT_EQ(Filled(*account, {"PETR4", 'B'}, 100, 10)->CalculateBrokerage(false), Currency{});
 }
 
+// The Ivrandel exchange has rules of the Bovespa kind of its own, and its own line in the routing log.
+TEST_F(OrderBrokerage, IvrandelOrdersArePricedByTheirOwnRules) {
+  WriteKindRule("BOV", "2", "9", "0", "0");
+  WriteKindRule("IVRANDEL", "2", "1", "0,1", "10");
+  const auto account = NewAccount();
+  // 1000 traded: 1.00 and 1.00 are 2.00, and 10 percent on top 2.20.
+  const auto order = Filled(*account, {"XYZ11", 'c'}, 100, 10);
+  EXPECT_EQ(order->CalculateBrokerage(true), (Currency{2'2000}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoOrder.CalculateBrokerage : Brokerage IVRANDEL=2.2 Asset=XYZ11 AtivoType="))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" TotalTradeValue=1000 TradedQtd100")) << m_Log.Text();
+}
+
 // An average price beyond all measure, or one that is not a number, gives a traded value that no amount holds; the
 // brokerage is then none, and the positions that add up their orders' brokerage go on with the rest.
 TEST_F(OrderBrokerage, AValueThatNoAmountCanHoldGivesNoBrokerage) {
