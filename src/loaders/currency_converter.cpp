@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/adjustment_data.h"
 #include "core/enum_texts.h"
 #include "core/globals.h"
 #include "core/guarded.h"
 #include "core/log_text.h"
+#include "indicators/framework/asset_indicator_manager.h"
 #include "loaders/base_data_loader.h"
 #include "logging/silent_error.h"
 #include "model/market/currency.h"
@@ -91,10 +93,12 @@ std::string BridgeCurrency(const TConversionRequest& request) {
   return request.nExchange == 'Z' && avoids("BRL") ? "BRL" : "USD";
 }
 
-// 0 when the asset has no price at all.
+// 0 when the asset has no price at all. Before the day's settlement the previous one may still be announced.
 double LatestPrice(TAsset& asset) {
   TAssetQuote& quote = asset.Quote();
-  for (const double price : {quote.Close(), quote.LastClose(), quote.Ajuste(), quote.AjusteAnterior()}) {
+  const TAdjustmentData* settlement = asset.IndicatorManager().AdjustmentData();
+  for (const double price : {quote.Close(), quote.LastClose(), quote.Ajuste(),
+                             settlement ? settlement->Adjustment() : 0.0, quote.AjusteAnterior()}) {
     if (price > 0) return price;
   }
   return 0;

@@ -1,3 +1,5 @@
+#include "assets/adjustment_data.h"
+#include "indicators/framework/asset_indicator_manager.h"
 #include "main_loader_fixture.h"
 #include "model/market/currency.h"
 #include "platform/files.h"
@@ -93,6 +95,20 @@ TEST_F(CurrencyConverter, ALocalExchangeUsesTheRatesFeedOnlyWhenGranted) {
     bool HasExchange(std::uint8_t nExchange) const override { return nExchange == 'O'; }
   } feed;
   ExpectRate({"USD", "BRL", 'B'}, 5, ccrOK);
+}
+
+// A future of the currency has no close before its first trade; the settlement price that the calculation side
+// announced for it is the rate then.
+TEST_F(CurrencyConverter, WithoutARatesFeedACurrencyFutureGivesItsSettlementBeforeAnyClose) {
+  ExpectRate({"CAD", "BRL", 'B'}, 1, ccrFail);
+  TAsset* future = FindAsset({"CANFUT", 'F'});
+  ASSERT_NE(future, nullptr);
+  TAdjustmentData* settlement = future->IndicatorManager().AdjustmentData();
+  ASSERT_NE(settlement, nullptr);
+  settlement->NewAdjustmentData(3'950, true);
+  ExpectRate({"CAD", "BRL", 'B'}, 3.95, ccrOK);
+  market.SetLastClose(*future, 3'900);
+  ExpectRate({"CAD", "BRL", 'B'}, 3.9, ccrOK);
 }
 
 TEST_F(CurrencyConverter, APastPriceOfACoinFallsBackToTheOpenUnlessThatIsZero) {
