@@ -396,6 +396,29 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithoutTheirOwnFilesAreDropped) {
   }
 }
 
+// A broker saved with its name and agent comes back at the next start, once however often the file lists it.
+TEST_F(RoteamentoManager, BrokersOfTheFileWithTheirOwnFilesComeBackOnce) {
+  m_Manager->FindOrCreateBroker(88)->UpdateBrokerDefinition(BrokerDesc{.strNome = "Corretora X", .nAgenteID = 0});
+  m_Manager.reset();
+  const std::string folder = ForceRoutingFolder();
+  ASSERT_EQ(ReadFileBytes(JoinPath(folder, "Brokers.dat")), (TBytes{0x00, 0x00, 0x58}));
+  ReplaceFile(JoinPath(folder, "Brokers.dat"), TBytes{0x00, 0x00, 0x58, 0x00, 0x58, 0x07});
+  // Old broker files stay for the brokers that are known.
+  ReplaceFile(JoinPath(folder, "Broker_88.brkd"), TBytes{1});
+  ReplaceFile(JoinPath(folder, "Broker_5.brkd"), TBytes{1});
+
+  m_Manager.emplace(nullptr);
+  m_Manager->AfterCreate();
+  ASSERT_EQ(m_Manager->CorretoraItems().Count(), 1u);
+  const TCorretora* broker = m_Manager->FindBroker(88);
+  ASSERT_NE(broker, nullptr);
+  EXPECT_EQ(broker->GetNome(), "Corretora X");
+  EXPECT_EQ(broker->AgentID(), 0);
+  EXPECT_TRUE(FileExists(JoinPath(folder, "Broker_88.broker")));
+  EXPECT_TRUE(FileExists(JoinPath(folder, "Broker_88.brkd")));
+  EXPECT_FALSE(FileExists(JoinPath(folder, "Broker_5.brkd")));
+}
+
 TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDisconnected) {
   using enum TBrokerConnectionState;
   using enum TBrokerConnectionService;
