@@ -14,7 +14,7 @@ namespace {
 
 using TickerInfoStore = TAssetFixture;
 
-// A record of version 0, 1, 12 or 19 and above, laid out by hand. Runs of zeroes stand for the fields not looked at.
+// A record of version 0, 1, 8, 12 or 19 and above, laid out by hand. Runs of zeroes stand for the fields not looked at.
 TBytes Record(int version, std::string_view ticker, std::int32_t tickDigits = 2) {
   TByteWriter out;
   out.Byte(2);
@@ -35,9 +35,11 @@ TBytes Record(int version, std::string_view ticker, std::int32_t tickDigits = 2)
   out.Word(1);
   out.Text("UND", Str16);
   out.Zeros(14);
-  if (version >= 12) {
+  if (version >= 8) {
     out.Zeros(67);
     out.Word(0x0101);  // invalid, and from the server
+  }
+  if (version >= 12) {
     out.Zeros(40);
     out.Byte(1);  // daily only
   }
@@ -82,6 +84,21 @@ TEST_F(TickerInfoStore, LoadsEveryWholeRecordOfTheNewestFile) {
     EXPECT_EQ(info.nMarketQtd, version >= 19 ? 42 : 0);
   }
   EXPECT_EQ(m_Log.Count("FromStrea FloatDigits = 17 Asset: V12_B_0 Version: 12"), 1);
+}
+
+TEST_F(TickerInfoStore, ReadsNoGenerationBeforeTheThirdAndTheServersFlagOnlyBeforeVersionTwelve) {
+  WriteCache(2, {Record(0, "TWO")});
+  EXPECT_TRUE(TTickerInfoManager().CloneInfoList().empty());
+  EXPECT_TRUE(FileExists(TickerInfoFilePath(2)));
+  EXPECT_TRUE(m_Log.Contains("TTickerInfoManager.LoadFromFile: File not Found"));
+
+  WriteCache(4, {Record(8, "V8"), Record(12, "V12"), Record(0, "TWICE", 16), Record(0, "TWICE", -16)});
+  TTickerInfoManager store;
+  EXPECT_TRUE(store.GetTicker({"V8", 'B'})->bFromServer);
+  EXPECT_FALSE(store.GetTicker({"V8", 'B'})->bIsInvalid);
+  EXPECT_FALSE(store.GetTicker({"V12", 'B'})->bFromServer);
+  EXPECT_EQ(store.GetTicker({"TWICE", 'B'})->nTickSizeDenominator, -16) << "the later record of an asset";
+  EXPECT_FALSE(m_Log.Contains("FromStrea FloatDigits"));
 }
 
 TEST_F(TickerInfoStore, StopsAtARecordThatCannotBeDecoded) {
