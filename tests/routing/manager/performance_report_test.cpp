@@ -391,5 +391,18 @@ TEST_F(PerformanceReport, AnAnswerToAnotherRequestChangesNothingAndAFullOperatio
   EXPECT_EQ(stored.dBrokerage, 1.25);
 }
 
+// An operation of a replay exchange belongs to a replay that runs; without one it has no list and is not taken.
+TEST_F(PerformanceReport, AReplayOperationWithoutAReplayRunningIsNotTaken) {
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  Subscribed();
+  OperationPerformance replayed = Operation(9, c_dtToday + 0.4, 0, {100});
+  replayed.AssetID = {"PETR4", '1'};
+  EXPECT_FALSE(m_Account.UpdateReportPerformance(std::move(replayed)));
+  EXPECT_TRUE(m_Account.OperationReplayReport().empty());
+  EXPECT_TRUE(m_Account.OperationTodayReport().empty());
+  EXPECT_TRUE(m_Account.OperationHistoryReport().empty());
+}
+
 }  // namespace
 }  // namespace velmar::test
