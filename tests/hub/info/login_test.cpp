@@ -233,6 +233,25 @@ TEST_F(InfoLogin, ALogoutTellsHowLongAfterTheCloseReasonItCame) {
   EXPECT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ProcessLogout: CloseReason=ReconnectPing Delay=250ms"));
 }
 
+// A single sign-on request logs in again after a refusal; after a reset there is no login left to send.
+TEST_F(InfoLogin, SingleSignOnLogsInAgainAndAResetLeavesNothingToSend) {
+  auto peer = Connect();
+  peer.ExpectId(13);
+  peer.Send(Frame(1, LoginResultHead(Ord(actInvalidPass))));
+  EXPECT_TRUE(std::get<0>(m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>()).bHardLogout);
+
+  m_Client->RequestSSOToken({.strCode = "code", .strUrlCallback = "url", .strCodeVerifier = "verifier"});
+  peer.Expect(LoginFrame("DIGEST"));
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClient.HandleRequestSSOToken"));
+  EXPECT_FALSE(m_Client->HardLogout());
+
+  m_Client->ResetTokenSSO();
+  m_Client->RequestSSOToken({});
+  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.SendLoginMessage: Login=\"\" | LoginType="));
+  EXPECT_TRUE(m_Log.Contains("TInfoClient.HandleResetSSOToken"));
+  ExpectSilence(peer);
+}
+
 TEST(InfoLoginResult, MissingFieldsKeepTheirDefaults) {
   EXPECT_EQ(DecodeLoginResult(Frame(1)).Info.LoginResult, actNone);
   EXPECT_EQ(DecodeLoginResult(Frame(1, TFields().U8(8).U16(500).Raw("cut"))).Info.strMessage, "");
