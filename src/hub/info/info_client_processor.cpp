@@ -74,6 +74,9 @@ void TInfoClientProcessor::Connected() {
 
 void TInfoClientProcessor::Disconnect() {
   TCustomClientProcessor::Disconnect();
+  // No answer can come on a connection that is gone: left running, the time-out would report a login that is
+  // not answered and close whatever connection the client has made in the meantime.
+  m_LoginTimeout.SetEnabled(false);
   Guarded(
       [this] {
         m_lstGenerateToken.Clear();

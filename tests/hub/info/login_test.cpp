@@ -112,6 +112,25 @@ TEST_F(InfoLogin, TheRealSizeDecidesWhetherALoginFits) {
   EXPECT_EQ(out.Position(), 10'240u);
 }
 
+// Once the connection is gone no answer can come, and reconnecting is the client's own timers' business.
+TEST_F(InfoLogin, AConnectionLostBeforeTheAnswerEndsTheLoginTimeout) {
+  using enum TConnectionState;
+  auto peer = Connect();
+  peer.ExpectId(13);
+  peer.Close();
+  for (const auto state : {csConnecting, csConnectedWaiting, csDisconnected}) {
+    EXPECT_EQ(m_LoginManager.Await(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState, state);
+  }
+  Settle(m_Client->ThreadID());
+  m_Clock.Advance(15s);
+  Settle(m_Client->ThreadID());
+  for (auto& message : m_LoginManager.Messages()) {
+    if (message.ID() != WM_CONNECTION_STATE) continue;
+    EXPECT_NE(message.Get<ConnectionStateRec>().csState, csConnectedNotLogged);
+  }
+  EXPECT_FALSE(m_Log.Contains("OnLoginTimeoutProc"));
+}
+
 TEST_F(InfoLogin, GivesUpOnAServerThatDoesNotAnswer) {
   auto peer = Connect();
   peer.ExpectId(13);
