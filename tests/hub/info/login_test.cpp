@@ -370,6 +370,17 @@ TEST_F(InfoLogin, TheStrategyStoreAsksForItsListWhenItsServiceConnects) {
   peer.ExpectId(33);
 }
 
+TEST_F(InfoLogin, AConnectionThatSendsNothingForAMinuteSendsAnImAlive) {
+  auto peer = LogIn();
+  Settle(m_Client->ThreadID());
+  const int count = m_Log.Count("TInfoClientProcessor.SendImAlive : ");
+  m_Clock.Advance(59s);
+  Settle(m_Client->ThreadID());
+  EXPECT_EQ(m_Log.Count("TInfoClientProcessor.SendImAlive : "), count);
+  m_Clock.Advance(1s);
+  EXPECT_TRUE(m_Log.WaitFor("TInfoClientProcessor.SendImAlive : ", count + 1));
+}
+
 TEST_F(InfoLogin, PassesTheServersNoticesOn) {
   TStandIn fundamentals(g_QvlDataManagerHandle);
   TStandIn profiles(g_ProfileManagerHandle);
