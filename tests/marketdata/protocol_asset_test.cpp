@@ -252,5 +252,72 @@ TEST_F(ProtocolAsset, ATinyBookDifferenceWaitsForAFullOneOfItsSideAndMayGoBelowZ
   EXPECT_THAT(tiny(0, -99999, 1, 1), Optional(FieldsAre(PETR4, INVALID_PRICE, 100, bsSell, false)));
 }
 
+// What a reset forgets: both sides of the tiny book, the offer book and the processor's notes. The series keep
+// their last values (ABarAndItsUpdates).
+TEST_F(ProtocolAsset, AResetForgetsTheTinyBookTheOfferBookAndTheNotesOfTheProcessor) {
+  const auto tiny = [&](int side, std::optional<int> full) {
+    auto fields = TFields().U8(side).VarInt(1000).VarInt(3);
+    if (full) fields.U8(*full);
+    return m_Asset.ProcessTinyBook(Payload(fields));
+  };
+  const auto offer = [&] { return m_Asset.ProcessBookAddOffer(Payload(TFields().U8(0x40).VarInt(0))); };
+  ASSERT_TRUE(tiny(1, 1));
+  ASSERT_TRUE(tiny(0, 1));
+  m_Asset.Watch() = {.nDailyLog = 1, .nTinyLog = 2, .nLastTinyReceived = 3, .nLastTradeReceived = 4};
+  EXPECT_FALSE(offer());
+  m_Asset.AddOfferBook();
+  EXPECT_TRUE(offer());
+
+  m_Asset.Reset();
+  EXPECT_EQ(std::pair(m_Asset.RcvdQtdBuy(), m_Asset.RcvdQtdSell()), std::pair(0L, 0L));
+  const auto& watch = m_Asset.Watch();
+  EXPECT_EQ(std::tie(watch.nDailyLog, watch.nTinyLog, watch.nLastTinyReceived, watch.nLastTradeReceived),
+            std::tuple(0, 0, 0, 0));
+  EXPECT_FALSE(offer());
+  // A difference on either side waits for a full tiny book again.
+  EXPECT_FALSE(tiny(1, std::nullopt));
+  EXPECT_FALSE(tiny(0, std::nullopt));
+  EXPECT_THAT(tiny(0, 1), Optional(FieldsAre(PETR4, 10.00, 300, bsSell, false)));
+}
+
+TEST_F(ProtocolAsset, OnlyTheMostTradedFuturesAreWatchedForALaggingFeed) {
+  for (const auto& [ticker, watched] : {std::pair("WINJ24", true),
+                                        {"WDOF24", true},
+                                        {"DOLF24", true},
+                                        {"winj24", false},
+                                        {"PETR4", false},
+                                        {"XWIN", false}}) {
+    EXPECT_EQ(TZephelProtocolAsset({}, 1, {ticker, 'F'}, {ticker, 'F'}, {}).CheckTiny(), watched) << ticker;
+  }
+}
+
+TEST_F(ProtocolAsset, AnIVRankIsLoggedOnceUntilItIsClearedAndEachKeyOnItsOwn) {
+  const TIVRankKey maturity{TIVRankSubscribeType::stMaturity, 3};
+  const TIVRankKey rank{TIVRankSubscribeType::stIVRank, 0};
+  EXPECT_FALSE(m_Asset.GetIVRankLogged(maturity));
+  m_Asset.SetIVRankLogged(maturity, true);
+  EXPECT_TRUE(m_Asset.GetIVRankLogged(maturity));
+  EXPECT_FALSE(m_Asset.GetIVRankLogged(rank));
+  m_Asset.SetIVRankLogged(maturity, false);
+  EXPECT_FALSE(m_Asset.GetIVRankLogged(maturity));
+}
+
+// The last item of a series is kept for each kind of item, so an update of another kind finds nothing to build on.
+TEST_F(ProtocolAsset, TheLastItemOfASeriesIsKeptApartForEachKindOfItem) {
+  Quote(1, 2, c_Full, Date().Append(Numbers(1, 14)).U8(2).Append(Date()));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Quote(1, 3, 0x100, Numbers(1, 1)).Item));
+  EXPECT_TRUE(std::holds_alternative<QuoteRec>(Quote(1, 2, 0x100, Numbers(1, 1)).Item));
+}
+
+TEST(ProtocolPrices, TheWiresNoValueAndTheExchangesMarkerAreNoPrice) {
+  const TPriceScale cents(2);
+  EXPECT_EQ(cents.Price(std::numeric_limits<std::int64_t>::min()), INVALID_PRICE);
+  EXPECT_EQ(cents.Price(-99999), -999.99);
+  EXPECT_EQ(CheckedPrice(cents.Price(-99999)), INVALID_PRICE);
+  EXPECT_EQ(CheckedPrice(-999.994), INVALID_PRICE);
+  for (const double price : {-999.98, -999.996, 999.99, -99.999}) EXPECT_EQ(CheckedPrice(price), price) << price;
+  EXPECT_EQ(TPriceScale(3).Price(-99999), -99.999);
+}
+
 }  // namespace
 }  // namespace velmar::test
