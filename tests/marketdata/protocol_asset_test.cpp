@@ -76,6 +76,26 @@ TEST_F(ProtocolAsset, ABarAndItsUpdates) {
   EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, 0x10900, update).Item), expected);
 }
 
+// A date that the difference makes no date ends the message with an error; what was added before it stays.
+TEST_F(ProtocolAsset, AnUpdateThatFailsKeepsWhatItAddedBeforeTheFailure) {
+  Quote(1, 2, c_Full, Date().Append(Numbers(1, 14)).U8(2).Append(Date()));
+  EXPECT_THROW(Quote(1, 2, 0x801, Numbers(1, 1).VarInt(61'000)), EConvertError);
+  EXPECT_TRUE(
+      m_Log.Contains(fmt::format("TZephelProtocolAsset.ProcessQuote :   PrevDate={} LastDate=0 DataSerieID={} "
+                                 "DataType=Quote Full=False Found=True Error=",
+                                 c_nNowCode, TDataSerieIdentifier{PETR4, TSerieLevel::lvMinute, 1}.ToString())));
+  EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, 0, {}).Item).dClose, .06);
+}
+
+// The wire's "no value" is kept as it came, so a later difference adds to it.
+TEST_F(ProtocolAsset, AMissingPriceStaysTheBaseOfTheNextDifference) {
+  constexpr std::int64_t c_nNoValue = std::numeric_limits<std::int64_t>::min();
+  Quote(1, 2, c_Full, Date().Append(Numbers(1, 4)).VarInt(c_nNoValue).Append(Numbers(6, 14)).U8(2).Append(Date()));
+  EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, 0, {}).Item).dClose, INVALID_PRICE);
+  EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, 0x800, TFields().VarInt(100)).Item).dClose,
+            static_cast<double>(c_nNoValue + 100) / 100);
+}
+
 TEST_F(ProtocolAsset, TheDailySeriesHasTwoFieldsMoreThanOtherDailyBars) {
   const auto head = Date().Append(Numbers(1, 15)).U8(3);
   const auto tail = Numbers(16, 42).U8(2).Append(Date());
@@ -197,16 +217,60 @@ TEST_F(ProtocolAsset, PriceActionItemsTradesAndUnknownTypes) {
   EXPECT_EQ(m_Log.Count("Do not Support DataSerieType"), 1);
 }
 
+TEST_F(ProtocolAsset, ATradeUpdateAddsWhatItsFlagsNameToTheLastTrade) {
+  bool first = false;
+  const auto trade = [&](std::uint32_t flags, const TFields& fields) {
+    return m_Asset.ProcessDataSerieTrade(Payload(TFields().U32(flags).U8(0).Append(fields)), first);
+  };
+  // Agents beyond a million are no agents.
+  const auto full = TFields().U32(0).U8(1).Append(Date()).Append(Numbers(1, 4)).VarInt(2'000'000).VarInt(-1'000'001);
+  IntraSignal expected{c_dtNow, 1, .02, 400, .0003, 0, 0, TTradeType::ttBuyer};
+  EXPECT_THAT(m_Asset.ProcessDataSerieTrade(Payload(TFields(full).U8(2)), first), Optional(expected));
+  EXPECT_TRUE(first);
+  EXPECT_THAT(trade(0, {}), Optional(expected));
+  EXPECT_FALSE(first);
+
+  // Quantities already in the asset's units, and then in lots of 100.
+  expected.nQtd = 405;
+  EXPECT_THAT(trade(0x8008, TFields().VarInt(5)), Optional(expected));
+  expected.nQtd = 905;
+  EXPECT_THAT(trade(0x0008, TFields().VarInt(5)), Optional(expected));
+  expected.nBuyAgent = 7;
+  expected.nSellAgent = -3;
+  EXPECT_THAT(trade(0x06, TFields().VarInt(7).VarInt(-3)), Optional(expected));
+  // The date alone: five thousandths later.
+  expected.dtDate = EncodeDateTime(2024, 1, 31, 10, 0, 0, 5);
+  EXPECT_THAT(trade(0x80, TFields().VarInt(5)), Optional(expected));
+  // The trade type wraps at a byte: 2 + 255 is 1.
+  expected.TradeType = TTradeType{1};
+  expected.dPrice = .01;
+  EXPECT_THAT(trade(0x21, TFields().VarInt(-1).U8(255)), Optional(expected));
+}
+
 TEST_F(ProtocolAsset, ATradeDateThatLeadsNowhereDropsTheStoredTrade) {
   bool first = false;
   const auto trade = [&](const TFields& fields) { return m_Asset.ProcessDataSerieTrade(Payload(fields), first); };
-  ASSERT_TRUE(trade(TFields().U32(0).U8(1).Append(Date()).Append(Numbers(1, 6)).U8(2)));
+  const auto full = [](int firstNumber) {
+    return TFields().U32(0).U8(1).Append(Date()).Append(Numbers(firstNumber, firstNumber + 5)).U8(2);
+  };
+  ASSERT_TRUE(trade(full(1)));
   EXPECT_TRUE(trade(TFields().U32(0).U8(0)));
 
-  EXPECT_FALSE(trade(TFields().U32(0x80).U8(0).VarInt(61'000)));
+  // 61 seconds: the sum is no date, so the stored trade can no longer be built on.
+  std::optional<IntraSignal> desynchronised;
+  EXPECT_NO_THROW(desynchronised = trade(TFields().U32(0x80).U8(0).VarInt(61'000)));
+  EXPECT_FALSE(desynchronised);
   EXPECT_TRUE(m_Log.Contains("[DateDesync]") && m_Log.Contains("[FORCE REMOVING]"));
-  EXPECT_FALSE(trade(TFields().U32(0).U8(0)));
+  EXPECT_FALSE(trade(TFields().U32(0x40).U8(0).VarInt(1)));
   EXPECT_TRUE(m_Log.Contains("ProcessDataSerieTrade : Quote NOT found"));
+
+  // A full trade starts the series again, and updates build on it.
+  EXPECT_THAT(trade(full(11)), Optional(testing::Field(&IntraSignal::nTradeNumber, 11U)));
+  EXPECT_EQ(m_Log.Count("ProcessDataSerieTrade: [FirstQuoteSubscribe]"), 2);
+  const auto next = trade(TFields().U32(0xC0).U8(0).VarInt(1).VarInt(1));
+  ASSERT_TRUE(next);
+  EXPECT_EQ(std::tie(next->dtDate, next->nTradeNumber, next->dPrice),
+            std::tuple(EncodeDateTime(2024, 1, 31, 10, 0, 0, 1), 12U, .12));
 }
 
 TEST_F(ProtocolAsset, ACloseMessageMayEndAfterAnyGroup) {
