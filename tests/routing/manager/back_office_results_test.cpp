@@ -701,5 +701,29 @@ TEST_F(BackOfficeResults, ASimulatorResetFreesTheOrdersOfItsAccount) {
   EXPECT_TRUE(Account(5, "A1").OrdersToday().empty());
 }
 
+// The back office shows as soon as one broker offers one of its five services; its mere presence is not enough.
+TEST_F(BackOfficeResults, TheBackOfficeShowsWhileAnyBrokerOffersOneOfItsServices) {
+  const auto describe = [&](std::int32_t nBrokerID, BackOfficeDesc desc) {
+    Post(TMessage(WM_KROVAN_BACKOFFICE_DESC, nBrokerID, std::move(desc)));
+    PumpMessages();
+    return m_Manager->ShowBackoffice();
+  };
+  EXPECT_FALSE(describe(5, {.bHasBackOffice = true, .bTestBroker = true, .bHasRendaFixa = true}));
+  EXPECT_FALSE(describe(6, {}));
+  const std::vector<BackOfficeDesc> services = {{.bHasNotas = true},
+                                                {.bHasExtratoCC = true},
+                                                {.bHasBalance = true},
+                                                {.bHasProventos = true},
+                                                {.bHasRelCorretagem = true}};
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    EXPECT_TRUE(describe(7, services[i])) << i;
+    EXPECT_FALSE(describe(7, {})) << i;
+  }
+  EXPECT_TRUE(describe(6, {.bHasBalance = true}));
+  EXPECT_TRUE(describe(5, {.bHasNotas = true}));
+  EXPECT_TRUE(describe(6, {}));
+  EXPECT_FALSE(describe(5, {}));
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "model/ports/connector_callbacks.h"
+#include "model/routing/performance_records.h"
 #include "support/log_capture.h"
 #include "support/test_clock.h"
 
@@ -78,13 +79,25 @@ class TReportListener final : public IReportNotifiable {
     m_Calls.push_back(m_strName);
     if (bThrows) throw std::runtime_error("report failed");
   }
-  void OnWalletReportUpdate(TWalletPosition*, const KrovanReportPerformance&, std::int64_t) override {}
+  void OnWalletReportUpdate(TWalletPosition*, const KrovanReportPerformance&, std::int64_t) override {
+    m_Calls.push_back(m_strName);
+    clock_control::Advance(Delay);
+  }
   void OnReportProgressUpdate(std::int32_t, std::int64_t) override {}
   bool bThrows = false;
+  std::chrono::nanoseconds Delay{};
 
  private:
   std::vector<std::string>& m_Calls;
   std::string m_strName;
+};
+
+class TFinancialListener final : public IFinancialNotifiable {
+ public:
+  void FinancialResultChange(TCorretora*, TRoteamentoBasicAccount*, bool, bool, const TAssetIdentifier*) override {
+    clock_control::Advance(Delay);
+  }
+  std::chrono::nanoseconds Delay{};
 };
 
 class TExposureListener final : public IRoteamentoAccountExposureNotifiable {
@@ -360,6 +373,55 @@ TEST_F(RoutingSubscribersTest, SlowOrderListenersAreLogged) {
   // Account changes are not timed.
   m_Subscribers.NotifyAccountChange(nullptr, nullptr);
   EXPECT_FALSE(m_Log.Contains("NotifyAccountChange : Form=")) << m_Log.Text();
+}
+
+// A financial listener is slow only above 30 ms, unlike the order listeners; the whole walk is logged above 30 ms too,
+// with the number of listeners and of financial notifications so far.
+TEST_F(RoutingSubscribersTest, FinancialListenersAreSlowAboveThirtyMillisecondsAndSoIsTheirWalk) {
+  const test::TTestClock clock;
+  ResetFinancialResultNotifyCount();
+  TFinancialListener first, second;
+  m_Subscribers.AddFinancialSubscriber(&first);
+  m_Subscribers.AddFinancialSubscriber(&second);
+
+  first.Delay = 30ms;
+  m_Subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
+  EXPECT_FALSE(m_Log.Contains("NotifyFinancialResultChange : Form=")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("NotifyFinancialResultChange : Count=")) << m_Log.Text();
+
+  first.Delay = 30ms + 1ns;
+  m_Subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
+  EXPECT_EQ(
+      m_Log.Count("#Per#Roteamento  IRoteamentoNotifiable.NotifyFinancialResultChange : Form=TFinancialListener |"), 1)
+      << m_Log.Text();
+  EXPECT_EQ(
+      m_Log.Count("#Per#Roteamento  IRoteamentoNotifiable.NotifyFinancialResultChange : Count=2 NotifyCount=2 Total |"),
+      1)
+      << m_Log.Text();
+  EXPECT_EQ(FinancialResultNotifyCount(), 2);
+
+  // Two calls of 16 ms are not slow each, but their walk is.
+  first.Delay = second.Delay = 16ms;
+  m_Subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
+  EXPECT_EQ(m_Log.Count("NotifyFinancialResultChange : Form="), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("IRoteamentoNotifiable.NotifyFinancialResultChange : Count=2 NotifyCount=3 Total"), 1)
+      << m_Log.Text();
+}
+
+TEST_F(RoutingSubscribersTest, WalletReportListenersAreSlowOnlyAboveTwoHundredMilliseconds) {
+  const test::TTestClock clock;
+  TReportListener listener(m_Calls, "wallet");
+  TRoutingSubscribers::TList<IReportNotifiable> listeners{&listener};
+  const KrovanReportPerformance report{};
+
+  listener.Delay = 200ms;
+  TRoutingSubscribers::NotifyWalletReportUpdate(listeners, nullptr, report, 1);
+  EXPECT_FALSE(m_Log.Contains("NotifyWalletReportUpdate Class=")) << m_Log.Text();
+  listener.Delay = 200ms + 1ns;
+  TRoutingSubscribers::NotifyWalletReportUpdate(listeners, nullptr, report, 2);
+  EXPECT_EQ(m_Log.Count("#Per#Main        RoteamentoManager.NotifyWalletReportUpdate Class=TReportListener |"), 1)
+      << m_Log.Text();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"wallet", "wallet"}));
 }
 
 TEST_F(RoutingSubscribersTest, ACollectionDefersTheRemovalOfAFailingListener) {
