@@ -22,20 +22,28 @@ namespace velmar {
 namespace connection_log_detail {
 
 // What a line in the format of Format keeps of an argument until its writer builds it: texts as copies, a class with
-// a text of its own (ToString) as a copy of the class, and numbers as they are.
+// a text of its own (ToString, or Text for one made to be kept by a log line) as a copy of the class, and numbers as
+// they are.
 template <class T>
 using TKept = std::conditional_t<std::is_convertible_v<const T&, std::string_view>, std::string, T>;
+
+template <class T>
+inline constexpr bool c_bKeptText = c_bLogByValue<T>&& requires(const T& value) {
+  value.Text();
+};
 
 template <class T>
 inline constexpr bool c_bKeepable = std::is_convertible_v<const T&, std::string_view> ||
                                     (std::is_copy_constructible_v<T> && !std::is_pointer_v<T> &&
                                      (std::is_constructible_v<TFormatArg, const T&> ||
-                                      requires(const T& value) { value.ToString(); }));
+                                      requires(const T& value) { value.ToString(); } || c_bKeptText<T>));
 
 template <class T>
 decltype(auto) FormatValue(const T& value) {
   if constexpr (std::is_constructible_v<TFormatArg, const T&>) {
     return (value);
+  } else if constexpr (c_bKeptText<T>) {
+    return value.Text();
   } else {
     return value.ToString();
   }

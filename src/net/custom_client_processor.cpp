@@ -171,7 +171,7 @@ void TCustomClientProcessor::VerifyLastAliveSent() {
   m_TimerImAlive.Restart();
 }
 
-std::string TCustomClientProcessor::GetMessageStatistics() {
+TTrafficReport TCustomClientProcessor::GetMessageStatistics() {
   m_nLastAliveProcessed = GetNanoTickCount();
   return m_Received.TakeReport([this](std::uint8_t id) { return GetMessageName(id); });
 }

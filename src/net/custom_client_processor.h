@@ -139,8 +139,8 @@ class TCustomClientProcessor {
   void HandleErrorRSAExchange();
   void ClearEncryptionKeys();
   void ProcessAckReply();
-  // Call it for the server's ImAlive. Gives the traffic since the last call.
-  std::string GetMessageStatistics();
+  // Call it for the server's ImAlive. Gives the traffic since the last call, for a line of the log to keep.
+  TTrafficReport GetMessageStatistics();
   // For a protocol that keeps its heartbeat off until the connection is up.
   void StopImAliveTimer() { m_TimerImAlive.SetEnabled(false); }
 

@@ -36,16 +36,21 @@ void TReceiveStatistics::ResetTotals() { m_SinceAliveSent = m_SinceReport = {}; 
 
 TTrafficCount TReceiveStatistics::TakeSinceAliveSent() { return std::exchange(m_SinceAliveSent, {}); }
 
-std::string TReceiveStatistics::TakeReport(const std::function<std::string(std::uint8_t)>& messageName) {
-  const auto total = std::exchange(m_SinceReport, {});
-  auto text = fmt::format(" ProcessedMessages={} ProcessedBytes={}", total.nMessages, total.nBytes);
+TTrafficReport TReceiveStatistics::TakeReport(const std::function<std::string(std::uint8_t)>& messageName) {
+  std::vector<TTrafficReport::TMessageLine> lines;
   for (std::size_t id = 0; id < m_arMessageTimeHistogram.size(); ++id) {
     const auto [time, traffic] = std::exchange(m_arMessageTimeHistogram[id], {});
-    if (traffic.nMessages == 0) continue;
+    if (traffic.nMessages != 0) lines.push_back({messageName(static_cast<std::uint8_t>(id)), time, traffic});
+  }
+  return {std::exchange(m_SinceReport, {}), std::move(lines)};
+}
+
+std::string TTrafficReport::Text() const {
+  auto text = fmt::format(" ProcessedMessages={} ProcessedBytes={}", m_Total.nMessages, m_Total.nBytes);
+  for (const auto& [name, time, traffic] : m_lstLines) {
     const double microseconds = static_cast<double>(time) / NanosPerMicro;
-    text +=
-        Format("\r\n%-35s : Total=%-10.0n (%-6d) Avg=%-5.0n Bytes=%-9d ", messageName(static_cast<std::uint8_t>(id)),
-               microseconds, traffic.nMessages, microseconds / traffic.nMessages, traffic.nBytes);
+    text += Format("\r\n%-35s : Total=%-10.0n (%-6d) Avg=%-5.0n Bytes=%-9d ", name, microseconds, traffic.nMessages,
+                   microseconds / traffic.nMessages, traffic.nBytes);
   }
   return text;
 }

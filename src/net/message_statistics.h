@@ -1,10 +1,14 @@
 // The traffic counters of one connection, by message id. A processor owns them and uses them on its client thread.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "net/connection_log.h"
 #include "platform/bytes.h"
@@ -17,6 +21,28 @@ struct TTrafficCount {
   std::int64_t nBytes = 0;
 };
 
+// The figures of one report of what a connection received, by message id, held by value so that a log line can keep
+// them until its writer makes their text, which is the same as the one made at the report.
+class TTrafficReport {
+ public:
+  using TLogByValue = void;
+
+  struct TMessageLine {
+    std::string strName;
+    std::int64_t nTime = 0;  // nanoseconds spent on the messages of this id
+    TTrafficCount Traffic;
+  };
+
+  TTrafficReport(TTrafficCount total, std::vector<TMessageLine> lines) : m_Total(total), m_lstLines(std::move(lines)) {}
+
+  // " ProcessedMessages=… ProcessedBytes=…", then a line for each message id that came, in the order of the ids.
+  std::string Text() const;
+
+ private:
+  TTrafficCount m_Total;
+  std::vector<TMessageLine> m_lstLines;
+};
+
 // Counts twice over: since our last ImAlive, and since the last report, which follows the server's ImAlive.
 class TReceiveStatistics {
  public:
@@ -26,7 +52,7 @@ class TReceiveStatistics {
   void ResetTotals();
 
   TTrafficCount TakeSinceAliveSent();
-  std::string TakeReport(const std::function<std::string(std::uint8_t)>& messageName);
+  TTrafficReport TakeReport(const std::function<std::string(std::uint8_t)>& messageName);
 
  private:
   struct THistogramEntry {
@@ -65,3 +91,10 @@ class TSendStatistics {
 };
 
 }  // namespace velmar
+
+template <>
+struct fmt::formatter<velmar::TTrafficReport> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TTrafficReport& report, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(report.Text(), context);
+  }
+};

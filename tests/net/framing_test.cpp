@@ -92,10 +92,10 @@ TEST_F(Framing, OnlyACompleteProxyReplyOf200OpensTheTransport) {
 TEST_F(Framing, TheReportListsTheTrafficByMessageAndStartsOver) {
   Feed(Concat({TextFrame(MsgText, "a"), TextFrame(MsgText, "bc")}));
   m_Client->Run([&] {
-    EXPECT_EQ(m_Client->Protocol().GetMessageStatistics(),
+    EXPECT_EQ(m_Client->Protocol().GetMessageStatistics().Text(),
               " ProcessedMessages=2 ProcessedBytes=13\r\n6" + std::string(34, ' ') +
                   " : Total=6          (2     ) Avg=3     Bytes=13        ");
-    EXPECT_EQ(m_Client->Protocol().GetMessageStatistics(), " ProcessedMessages=0 ProcessedBytes=0");
+    EXPECT_EQ(m_Client->Protocol().GetMessageStatistics().Text(), " ProcessedMessages=0 ProcessedBytes=0");
   });
 }
 

@@ -101,5 +101,38 @@ TEST(SendFailures, ADroppedFrameIsCountedByItsIdAndAShortOneOnlyInTheTotal) {
   EXPECT_FALSE(log.Contains("MsgID=2:"));
 }
 
+// A report keeps its figures and names by value: the line that the log writer builds from it later (the capture builds
+// it only when it is read) has the text of the moment it was taken, in its place among the lines, though the counts
+// went on and the name that it took has changed since.
+TEST(ReceiveStatistics, AReportKeepsItsFiguresForTheLineThatTheWriterBuilds) {
+  TLogCapture capture;
+  const TConnectionLog log(BrivantoServiceType::nstKrovan, 0);
+  TReceiveStatistics received;
+  std::string name = "Nine";
+  const auto names = [&](std::uint8_t id) { return id == 9 ? name : std::to_string(id); };
+  log.Write("first");
+  received.AddBytes(40);
+  received.AddMessage(9, 30, 2'500'000);
+  received.AddMessage(9, 10, 1'500'000);
+  received.AddMessage(3, 7, 1'234'567'000);
+  log.WriteFormat("Alive%s|", received.TakeReport(names));
+  name = "changed";
+  received.AddBytes(5);
+  received.AddMessage(9, 5, 1'000);
+  log("Next{}|", received.TakeReport(names));
+  log.Write("last");
+
+  const auto lines = capture.Take();
+  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_TRUE(lines[0].ends_with("first"));
+  const std::string tag = lines[0].substr(0, lines[0].size() - 5);
+  EXPECT_EQ(lines[1], tag + "Alive ProcessedMessages=3 ProcessedBytes=40\r\n3" + std::string(34, ' ') +
+                          " : Total=1,234,567  (1     ) Avg=1,234,567 Bytes=7         \r\nNine" + std::string(31, ' ') +
+                          " : Total=4,000      (2     ) Avg=2,000 Bytes=40        |");
+  EXPECT_EQ(lines[2], tag + "Next ProcessedMessages=1 ProcessedBytes=5\r\nchanged" + std::string(28, ' ') +
+                          " : Total=1          (1     ) Avg=1     Bytes=5         |");
+  EXPECT_EQ(lines[3], tag + "last");
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -213,7 +213,7 @@ void TInfoClientProcessor::ProcessImAlive(TByteReader& in) {
     AppendLogError("TInfoClientProcessor.ProcessImAlive: Mensagem em fila por muito tempo! {}", waitMicros);
   }
   m_Log("TInfoClientProcessor.ProcessImAlive : {}.{:03} | TimeSpentInQueue={} | CanSendMessage={}{}",
-        DateTimeToLogStr(reported), serverTime.wMilliseconds, waitMicros, BoolToStr(CanSendMessage()),
+        TLogDate::Of(reported), serverTime.wMilliseconds, waitMicros, BoolToStr(CanSendMessage()),
         GetMessageStatistics());
 }
 

@@ -164,24 +164,26 @@ void TKrovanClientProcessor::ProcessImAlive(TByteSpan frame) {
         Format("TKrovanClientProcessor.ProcessImAlive: Mensagem em fila por muito tempo! %.0n", dDelayMicros));
   }
 
-  std::string report =
-      Format("TKrovanClientProcessor.ProcessImAlive : %s.%.3d | TimeSpentInQueue=%.0n | CanSendMessage=%s",
-             DateTimeToLogStr(dtServer), m_stmLastServerTime.ReportedServerTime().wMilliseconds, dDelayMicros,
-             BoolToStr(CanSendMessage()));
-  if (m_nLastAliveProcessed - m_nLastHistogramLog > c_nHistogramInterval) {
+  // The line's date, numbers and traffic are kept for the log writer, which makes its text; the decoders' histograms,
+  // every two minutes, are made here.
+  const bool bHistograms = m_nLastAliveProcessed - m_nLastHistogramLog > c_nHistogramInterval;
+  if (bHistograms) m_nLastHistogramLog = m_nLastAliveProcessed;
+  const TTrafficReport traffic = GetMessageStatistics();
+  std::string histograms;
+  if (bHistograms) {
     constexpr std::size_t c_nResults = TKrovanProtocolDecoder::c_nFirstResultSlot;
     const TMessageHistogram& histogram = m_KrovanDecoder.Histogram();
-    m_nLastHistogramLog = m_nLastAliveProcessed;
-    report += " HasHistogram" + GetMessageStatistics();
-    report += histogram.Report("ProcessBrokerMessage Histogram:", 0, c_nResults, KrovanBrokerMessageName);
-    report += histogram.Report("ProcessKrovanResultMessage Histogram:", c_nResults, TMessageHistogram::c_nSlots,
-                               ResultSubTypeName);
-    report += m_BackOfficeDecoder.Histogram().Report("ProcessBackOfficeMessage Histogram:", 0,
-                                                     TMessageHistogram::c_nSlots, BackOfficeMessageName);
-  } else {
-    report += GetMessageStatistics();
+    histograms = histogram.Report("ProcessBrokerMessage Histogram:", 0, c_nResults, KrovanBrokerMessageName);
+    histograms += histogram.Report("ProcessKrovanResultMessage Histogram:", c_nResults, TMessageHistogram::c_nSlots,
+                                   ResultSubTypeName);
+    histograms += m_BackOfficeDecoder.Histogram().Report("ProcessBackOfficeMessage Histogram:", 0,
+                                                         TMessageHistogram::c_nSlots, BackOfficeMessageName);
   }
-  m_Log.Write(report);
+  m_Log.WriteFormat(
+      "TKrovanClientProcessor.ProcessImAlive : %s.%.3d | TimeSpentInQueue=%.0n | "
+      "CanSendMessage=%s%s%s%s",
+      TLogDate::Of(dtServer), m_stmLastServerTime.ReportedServerTime().wMilliseconds, dDelayMicros,
+      BoolToStr(CanSendMessage()), bHistograms ? " HasHistogram" : "", traffic, histograms);
   if (const IRoteamentoManager* manager = g_IRoteamento)
     SafePostMessage(manager->GetHandle(), WM_KROVAN_ALIVE, m_stmLastServerTime);
 }

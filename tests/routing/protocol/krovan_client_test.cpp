@@ -202,6 +202,31 @@ TEST_F(KrovanClient, WaitsForANewTokenAfterAWrongOne) {
   }
 }
 
+// The alive line's server time, delay and traffic are kept for the log writer, which makes the text that the call
+// would have made, in the line's place: before the line of what follows it.
+TEST_F(KrovanClient, AnAliveLineShowsTheServersTimeAndTheTrafficSinceTheLastOne) {
+  const TDateTime dtServer = 25'569.75 + 250.0 / MSecsPerDay;  // 01/01/1970 18:00:00.250
+  // On the client's thread, whose messages wait no time by the clock that stands still.
+  m_Client->Start();
+  Receive(Frame(TFromServer::ImAlive, TFields().Double(dtServer)));
+  Receive(Frame(TFromServer::ImAlive, TFields().Double(dtServer)));
+  AppendLogTest("after the alives");
+  const std::vector<std::string> lines = m_Log.Take();
+  const std::string_view alive =
+      "TKrovanClientProcessor.ProcessImAlive : 01/01/1970 18:00:00.250 | TimeSpentInQueue=0 | "
+      "CanSendMessage=False";
+  std::vector<std::string> alives;
+  for (const std::string& line : lines) {
+    if (const std::size_t start = line.find(alive); start != line.npos) alives.push_back(line.substr(start));
+  }
+  ASSERT_EQ(alives.size(), 2u) << testing::PrintToString(lines);
+  // The first is the one that carries the decoders' histograms, which hold nothing yet.
+  EXPECT_EQ(alives[0], std::string(alive) + " HasHistogram ProcessedMessages=0 ProcessedBytes=0");
+  EXPECT_EQ(alives[1], std::string(alive) + " ProcessedMessages=0 ProcessedBytes=0");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().ends_with("after the alives"));
+}
+
 // The first alive report carries the decoders' histograms; the next ones only once more than 120 s have passed.
 TEST_F(KrovanClient, ReportsTheHistogramsOfItsDecodersEveryTwoMinutesAtMost) {
   auto peer = LogIn();
