@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "loaders/asset.h"
 #include "logging/log.h"
+#include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/ports/routing_feed.h"
+#include "model/routing/performance_records.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/text.h"
@@ -40,17 +44,6 @@ bool HasActiveReplay(const TAssetIdentifier& AssetID) {
 
 // An operation whose close time has no date part is still open.
 bool IsOpenOperation(const OperationPerformance& Operation) { return std::floor(Operation.dtClose) == 0; }
-
-// The largest quantity held along the trades, whatever its side.
-std::int64_t MaxExposure(const OperationPerformance& Operation) {
-  std::int64_t running = 0;
-  std::int64_t largest = 0;
-  for (const TradesOperation& trade : Operation.lstTrades) {
-    running += trade.nQtd;
-    largest = std::max(largest, std::abs(running));
-  }
-  return largest;
-}
 
 bool IsSubscribed(TOperationSubscribeStatus Status) {
   return Status == ossSubscribedPartially || Status == ossSubscribedFull;
@@ -246,7 +239,16 @@ void TWalletPosition::HistoryResultReportPerformance(KrovanReportPerformance& Hi
         "lstOperation=NIL",
         History.nBrokerID, History.strAccountID, History.strSubAccountID, History.nMessageID);
   }
-  for (OperationPerformance& operation : History.lstOperation) UpdateReportPerformance(operation, true);
+  // An operation that the wallet cannot take is reported and dropped; the others of the answer are still taken.
+  for (OperationPerformance& operation : History.lstOperation) {
+    Guarded([&] { UpdateReportPerformance(operation, true); },
+            [&](const std::string& error) {
+              TExceptionObject::SilentException(
+                  this, fmt::format("TWalletPosition.HistoryResultReportPerformance : WalletID={} OperationID={} "
+                                    "Error={}",
+                                    m_nWalletID, operation.nOperationID, error));
+            });
+  }
   History.lstOperation.clear();
 }
 
@@ -270,7 +272,8 @@ bool TWalletPosition::UpdateReportPerformance(OperationPerformance& Performance,
     AppendLogRoteamento("TWalletPosition.UpdateReportPerformance: ERROR lstOperations=NIL");
     return false;
   }
-  Performance.nMaxExposure = MaxExposure(Performance);
+  // Trades that add up beyond any quantity are an error naming the trade, before anything is stored.
+  Performance.nMaxExposure = OperationMaxExposure(Performance);
 
   const TFoundOperation found = FindOperationByID(*list, Performance.nOperationID);
   int index = found.nIndex;

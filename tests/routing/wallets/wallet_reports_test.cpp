@@ -1,15 +1,21 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/messages.h"
 #include "platform/date_time.h"
+#include "platform/exceptions.h"
 #include "support/recording_routing_feed.h"
 #include "wallet_fixture.h"
 
 namespace velmar::test {
 namespace {
+
+using testing::HasSubstr;
 
 const TDateTime c_dtToday = DateOf(c_dtTradingSession);
 
@@ -149,6 +155,32 @@ TEST_F(WalletReports, APartialUpdateAddsTradesAndKeepsTheExposureAFullOneReplace
   EXPECT_TRUE(wallet.UpdateReportPerformance(reopened, false));
   EXPECT_EQ(today[0].dtClose, c_dtTradingSession);
   EXPECT_TRUE(m_Log.Contains("Regressao descartada OperationID=1"));
+}
+
+// Trades whose running sum no 64-bit quantity holds are an error that names the trade, and the operation is not
+// stored; in a history answer the operation is reported and dropped and the others are still taken.
+TEST_F(WalletReports, AnOperationWhoseTradesAddUpBeyondAnyQuantityIsAnErrorAndAHistoryGoesOnWithoutIt) {
+  constexpr std::int64_t c_nMax = std::numeric_limits<std::int64_t>::max();
+  TWalletPosition& wallet = Wallet();
+  for (const std::vector<std::int64_t>& trades : {std::vector<std::int64_t>{c_nMax, 1}, {-c_nMax, -1}}) {
+    OperationPerformance operation = Operation(6, 0, trades);
+    operation.lstTrades.back().nTradeID = 602;
+    try {
+      wallet.UpdateReportPerformance(operation, false);
+      ADD_FAILURE() << trades[0];
+    } catch (const ERangeError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(" ItemTrade=\tTradeID=602\r\n"));
+    }
+  }
+  EXPECT_TRUE(wallet.OperationTodayReport().empty());
+
+  KrovanReportPerformance history = Answer(-1);
+  history.lstOperation = {Operation(7, 0, {c_nMax, 1}), Operation(8, 0, {100, 200})};
+  wallet.HistoryResultReportPerformance(history);
+  ASSERT_EQ(wallet.OperationTodayReport().size(), 1u);
+  EXPECT_EQ(wallet.OperationTodayReport()[0].nOperationID, 8u);
+  EXPECT_EQ(wallet.OperationTodayReport()[0].nMaxExposure, 300);
+  EXPECT_EQ(wallet.SubscribeStatus(), TOperationSubscribeStatus::ossSubscribedFull);
 }
 
 }  // namespace
