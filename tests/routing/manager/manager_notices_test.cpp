@@ -8,6 +8,7 @@
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_records.h"
+#include "model/routing/risk_rules.h"
 #include "model/routing/wallet_records.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
@@ -16,6 +17,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
@@ -44,6 +46,32 @@ class TDeletions final : public IBrokerManagerNotifiable {
   void OnBrokerAccountListChanged(TCorretora*, bool) override {}
   void OnBrokerChanged(TCorretora*) override {}
   std::vector<std::int32_t> lstDeleted;
+};
+
+// Hears the server's risk settings and summaries, and orders, as short texts.
+class TRiskAndOrders final : public IVelmarRiskInnerNotifiable,
+                             public IRoteamentoNotifiable,
+                             public IRoutingAlarmListener {
+ public:
+  void OnVelmarRiskInnerInfoChange(TCorretora* Corretora, const TVelmarRiskInner& Info) override {
+    lstHeard.push_back(fmt::format("info {} {}", Corretora->CorretoraID(), Info.strAccount));
+  }
+  void OnVelmarRiskInnerSummaryChange(TCorretora* Corretora, TRoteamentoAccount* Account) override {
+    lstHeard.push_back(fmt::format("summary {} {}", Corretora->CorretoraID(), Account ? Account->AccountID() : "nil"));
+  }
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderChange(TCorretora* Corretora, TRoteamentoAccount* Account, TOrderUpdateType Type,
+                     TRoteamentoOrder* Order) override {
+    lstHeard.push_back(fmt::format("order {} {} {} {}", Corretora ? std::to_string(Corretora->CorretoraID()) : "nil",
+                                   Account ? Account->AccountID() : "nil", EnumName(Type), Order->ClOrdID()));
+  }
+  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+  void OnGHPInfoChange(TCorretora*) override {}
+  std::vector<std::string> lstHeard;
 };
 
 class ManagerNotices : public testing::Test {
@@ -283,6 +311,87 @@ TEST_F(ManagerNotices, ThePauseOfOrderEntryEndsWithItsTimer) {
   PumpMessages();
   EXPECT_EQ(m_Manager->PauseCtrl(), TPauseType::ptNone1);
   EXPECT_FALSE(m_Manager->PauseTimer().Enabled());
+}
+
+// The server's risk settings go to the account's position with one notice each; its summaries go item by item, with
+// one notice for the whole list. A broker that is not known is not made for them.
+TEST_F(ManagerNotices, TheServersRiskReachesTheAccountsOfAKnownBrokerOnly) {
+  TRiskAndOrders listener;
+  m_Manager->Subscribers().AddVelmarRiskInner(&listener);
+  TCorretora& broker = Broker(7);
+  TRoteamentoAccount& first = Account(broker, "A");
+  TRoteamentoAccount& second = Account(broker, "B");
+  ASSERT_NE(first.Position(), nullptr);
+
+  // Rules other than the local ones wait for the user to choose between them.
+  const auto rules = [](std::int32_t nBrokerID) {
+    return TVelmarRiskInner{.nBrokerID = nBrokerID, .strAccount = "A", .bEnableMaxLoss = true};
+  };
+  Post(TMessage(WM_KROVAN_RISK_INFO, std::int32_t{7}, rules(7)));
+  Post(TMessage(WM_KROVAN_RISK_INFO, std::int32_t{6}, rules(6)));
+  EXPECT_TRUE(first.Position()->IsMerging());
+  EXPECT_FALSE(second.Position()->IsMerging());
+  EXPECT_THAT(listener.lstHeard, ElementsAre("info 7 A"));
+
+  const auto summary = [](std::int32_t nBrokerID, std::string account, TRiskState state) {
+    return TVelmarRiskInnerSummary{.nBrokerID = nBrokerID,
+                                   .lstItems = {{.strAccount = std::move(account), .State = state}}};
+  };
+  listener.lstHeard.clear();
+  Post(TMessage(WM_KROVAN_RISK_SUMMARY, std::int32_t{7},
+                std::vector<TVelmarRiskInnerSummary>{summary(7, "A", TRiskState::rsBlock),
+                                                     summary(7, "B", TRiskState::rsNearing)}));
+  Post(TMessage(WM_KROVAN_RISK_SUMMARY, std::int32_t{6},
+                std::vector<TVelmarRiskInnerSummary>{summary(6, "A", TRiskState::rsUnblock)}));
+  EXPECT_EQ(first.Position()->RiskSummary().State, TRiskState::rsBlock);
+  EXPECT_EQ(second.Position()->RiskSummary().State, TRiskState::rsNearing);
+  EXPECT_THAT(listener.lstHeard, ElementsAre("summary 7 nil"));
+  EXPECT_EQ(m_Manager->FindBroker(6), nullptr);
+  m_Manager->Subscribers().RemoveVelmarRiskInner(&listener);
+}
+
+// A refreshed order is told to every listener, order alarms too, with its broker and account when they are known.
+TEST_F(ManagerNotices, ARefreshedOrderIsToldWithItsBrokerAndAccountToAlarmsToo) {
+  TRiskAndOrders listener;
+  m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
+  TRoteamentoAccount& account = Account(Broker(7), "A");
+  OpenOrder(account, TOrderSide::bosBuy, 100);
+  Post(TMessage(WM_REFRESH_ORDER_STATUS, account.GetTodayOrders().back().get()));
+
+  // An order of no account is still told, without a broker or an account.
+  KrovanOrderRec report{.nBrokerID = 8, .strAccountID = "B", .strClOrdID = "X1", .Status = TOrderStatus::bstNew};
+  TRoteamentoOrder order(nullptr, &report);
+  Post(TMessage(WM_REFRESH_ORDER_STATUS, &order));
+  EXPECT_THAT(listener.lstHeard, ElementsAre("order 7 A outUpdate O0", "order nil nil outUpdate X1"));
+  m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
+}
+
+// A wallet's result goes on as its broker's once the wallet is found.
+TEST_F(ManagerNotices, AWalletsActionResultIsItsBrokers) {
+  Account(Broker(12), "A1");
+  TNewWallet wallet;
+  wallet.nWalletID = 55;
+  wallet.strWalletName = "W";
+  wallet.wtWallet = TWalletType::wtCreatedByUser;
+  wallet.nUserID = 10;
+  wallet.nBrokerID = 12;
+  wallet.strAccountID = "A1";
+  ASSERT_NE(m_Manager->GetWalletManager()->CreateNewWallet(wallet, true), nullptr);
+  KrovanActionRec action;
+  action.nMessageID = 41;
+  m_Manager->FindBroker(12)->AddActionMessage(action);
+
+  Post(TMessage(WM_ACTION_MESSAGE_RESULT,
+                WalletResultRec{.nMessageID = 41,
+                                .nWalletID = 55,
+                                .nBrokerID = 12,
+                                .strAccount = "A1",
+                                .ResultCode = TMessageResultCode{82},
+                                .strMessage = "Carteira"},
+                1));
+  EXPECT_THAT(m_Host.lstTexts, ElementsAre("-1/0/0/Carteira"));
+  EXPECT_EQ(m_Log.Count("TCorretora.RemoveActionMessage : nMessageID=41"), 1) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("WAlletNotFound"));
 }
 
 }  // namespace
