@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "hub/qvl_data_manager.h"
+#include "platform/exceptions.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
 
@@ -58,6 +59,43 @@ TEST_F(QvlData, APendingTickerIsAnsweredAtOnceAndAnAnswerArrivesNewestQuarterFir
   EXPECT_THAT(Deliver(WM_Qvl_ARRG_DATA_ERROR, std::string("PETR4"), TQvlErrorCode{2}), ElementsAre("PETR4 none 2"));
   EXPECT_THAT(Deliver(WM_Qvl_ATV_DATA, std::string("VALE3"), TQvlATVSubscriber{.dLongTermSignal = 4}),
               ElementsAre("atv VALE3 4 0"));
+}
+
+// Hears ARRG answers under its name; may throw, or take another subscriber off the list, when it hears one.
+struct TNamedSubscriber : IQvlSubscriber {
+  TNamedSubscriber(std::string name, std::vector<std::string>& calls) : strName(std::move(name)), lstCalls(calls) {}
+  void OnARRGData(const std::string&, const std::vector<TQvlQuarter>*, const TQuarterForecast*,
+                  TQvlErrorCode) override {
+    lstCalls.push_back(strName);
+    if (pLeaving) pManager->Unsubscribe(std::exchange(pLeaving, nullptr));
+    if (bThrows) throw Exception("broken");
+  }
+  void OnATVData(const std::string&, const TQvlATVSubscriber*, TQvlErrorCode) override {}
+  void OnATVHistoryData(const std::string&, const std::vector<TQvlATVHistory>*, TQvlErrorCode) override {}
+
+  std::string strName;
+  std::vector<std::string>& lstCalls;
+  bool bThrows = false;
+  TBaseQvlDataManager* pManager = nullptr;
+  IQvlSubscriber* pLeaving = nullptr;
+};
+
+TEST_F(QvlData, SubscribersHearTheLastFirstAndOneThatThrowsOrIsTakenOffIsNotCalledAgain) {
+  std::vector<std::string> heard;
+  TNamedSubscriber first("first", heard), second("second", heard), third("third", heard);
+  m_Manager.Unsubscribe(this);
+  m_Manager.Subscribe(&first);
+  m_Manager.Subscribe(&second);
+  m_Manager.Subscribe(&third);
+  m_Manager.Subscribe(&second);  // a second subscription of the same one is refused
+  third.bThrows = true;
+  third.pManager = &m_Manager;
+  third.pLeaving = &second;  // not yet called in this walk
+
+  Deliver(WM_Qvl_ARRG_DATA_ERROR, std::string("PETR4"), TQvlErrorCode{2});
+  EXPECT_THAT(std::exchange(heard, {}), ElementsAre("third", "first"));
+  Deliver(WM_Qvl_ARRG_DATA_ERROR, std::string("PETR4"), TQvlErrorCode{3});
+  EXPECT_THAT(heard, ElementsAre("first"));
 }
 
 TEST(QvlQuadrant, FollowsTheSignsOfDirectionAndAcceleration) {
