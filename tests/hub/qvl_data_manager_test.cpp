@@ -61,6 +61,13 @@ TEST_F(QvlData, APendingTickerIsAnsweredAtOnceAndAnAnswerArrivesNewestQuarterFir
               ElementsAre("atv VALE3 4 0"));
 }
 
+TEST_F(QvlData, AMessageItCannotReadIsReportedAndTheWindowGoesOn) {
+  EXPECT_TRUE(Deliver(WM_Qvl_ARRG_DATA, std::string("PETR4")).empty());  // the answer itself is missing
+  m_Manager.RequestARRGData("PETR4");
+  EXPECT_TRUE(m_lstCalls.empty());  // nothing was stored: this asked the hub
+  EXPECT_THAT(Deliver(WM_Qvl_ARRG_DATA_ERROR, std::string("PETR4"), TQvlErrorCode{4}), ElementsAre("PETR4 none 4"));
+}
+
 // Hears ARRG answers under its name; may throw, or take another subscriber off the list, when it hears one.
 struct TNamedSubscriber : IQvlSubscriber {
   TNamedSubscriber(std::string name, std::vector<std::string>& calls) : strName(std::move(name)), lstCalls(calls) {}

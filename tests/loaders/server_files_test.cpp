@@ -122,6 +122,33 @@ TEST_F(ServerFiles, AppliesFilesAtOnceAndHoldsThemInOrderForTheCalculationThread
   EXPECT_EQ(Forwarded(), (std::vector<TMessageID>{WM_NEW_HOLIDAY_FILE, WM_RELOAD_AFTER_FILE, WM_NEW_TIMEZONE_FILE}));
 }
 
+TEST_F(ServerFiles, AHolidayTableThatCannotBeStoredIsStillAppliedAndPassedOn) {
+  ForceDirectories(folder.Path("holidays.dat"));  // in the way of the file
+  SafePostMessage(g_FilesManagerHandle, WM_NEW_HOLIDAY_FILE, holidays);
+  EXPECT_EQ(PumpMessages(), 1U);
+  EXPECT_TRUE(log.Contains("#Silent#TFilesManager.ProcessHolidayFile: ERROR="));
+  EXPECT_TRUE(g_HolidayManager.load()->IsHoliday(Day(25), 'B'));
+
+  StartCalcThread();
+  clock.Advance(100ms);
+  std::vector<std::string> texts;
+  PumpMessages([&](TMessage& message) {
+    if (message.ID() == WM_NEW_HOLIDAY_FILE) texts.push_back(message.Take<std::string>());
+  });
+  EXPECT_EQ(texts, std::vector<std::string>{holidays});
+}
+
+TEST_F(ServerFiles, AMessageThatCannotBeReadIsReportedAndTheNextOneIsHandled) {
+  SafePostMessage(g_FilesManagerHandle, WM_NEW_HOLIDAY_FILE, 5);
+  SafePostMessage(g_FilesManagerHandle, WM_NEW_HOLIDAY_FILE, holidays);
+  EXPECT_EQ(PumpMessages(), 2U);
+  EXPECT_EQ(log.Count("#Silent#TFilesManager.ProcessMessage : Message=WM_NEW_HOLIDAY_FILE ERROR="), 1);
+  EXPECT_TRUE(g_HolidayManager.load()->IsHoliday(Day(25), 'B'));
+  StartCalcThread();
+  clock.Advance(100ms);
+  EXPECT_EQ(Forwarded(), std::vector<TMessageID>{WM_NEW_HOLIDAY_FILE});
+}
+
 TEST_F(ServerFiles, LoadsTheStoredHolidays) {
   files.LoadHolidays();
   ReplaceFile(folder.Path("holidays.dat"), "\xEF\xBB\xBF" + holidays);
