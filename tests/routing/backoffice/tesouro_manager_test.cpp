@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "routing/manager/backoffice/tesouro_manager.h"
+#include "support/log_capture.h"
 
 namespace velmar {
 namespace {
@@ -27,6 +28,7 @@ class TStateListener final : public IMarketTesouroNotifiable {
 TEST(TesouroManagerTest, ListenerThatRaisesIsRemovedAndTheOthersAreStillCalled) {
   for (const bool bLeavesFirst : {false, true}) {
     SCOPED_TRACE(bLeavesFirst);
+    TLogCapture log;
     TTesouroManager manager;
     TStateListener first(false), second(true, bLeavesFirst ? &manager : nullptr), third(false);
     manager.AddSubscriber(&first);
@@ -39,6 +41,11 @@ TEST(TesouroManagerTest, ListenerThatRaisesIsRemovedAndTheOthersAreStillCalled) 
     EXPECT_EQ(first.m_lstStates, both);
     EXPECT_EQ(second.m_lstStates.size(), 1U);
     EXPECT_EQ(third.m_lstStates, both);
+    EXPECT_EQ(log.Count("TTesouroManager.NotifyTesouroStateChange: "), 1) << log.Text();
+    EXPECT_TRUE(
+        log.Contains("#Silent#TTesouroManager.NotifyTesouroStateChange: nIndex=1 Class=TStateListener "
+                     "Exception=\"listener failed\""))
+        << log.Text();
     EXPECT_TRUE(manager.TesouroMarkets().empty());
     EXPECT_TRUE(manager.TesouroAvaiableTitles().empty());
   }
@@ -61,7 +68,13 @@ class TOrderListener final : public IOrderTesouroNotifiable {
 
 TEST(TesouroManagerTest, UserNotificationsDropTheListenerThatRaises) {
   using TNotify = void (*)(const void*, TOrderTesouroSubscribers&, TCorretora*, TRoteamentoAccount*);
-  for (const TNotify notify : {TNotify{NotifyUserTitlesChange}, TNotify{NotifyTesouroUserOrdersChange}}) {
+  const std::pair<TNotify, const char*> notifications[] = {
+      {NotifyUserTitlesChange, "#Silent#TRoteamentoManager.NotifyUserTitlesChange : ERROR=listener failed"},
+      {NotifyTesouroUserOrdersChange,
+       "#Silent#TRoteamentoManager.NotifyTesouroUserOrdersChange : ERROR=listener failed"},
+  };
+  for (const auto& [notify, report] : notifications) {
+    TLogCapture log;
     TOrderTesouroSubscribers subscribers;
     TOrderListener first(true), second(false);
     subscribers.Add(&first);
@@ -71,6 +84,7 @@ TEST(TesouroManagerTest, UserNotificationsDropTheListenerThatRaises) {
     EXPECT_EQ(first.m_nCalls, 1);
     EXPECT_EQ(second.m_nCalls, 2);
     EXPECT_EQ(subscribers.Count(), 1);
+    EXPECT_EQ(log.Count(report), 1) << log.Text();
   }
 }
 
