@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/constant_texts.h"
+#include "core/translator.h"
 #include "model/routing/back_office_balance.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/brokerage_notes.h"
 #include "routing/manager/backoffice/back_office_reports.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
+#include "support/log_capture.h"
 
 namespace velmar {
 namespace {
@@ -143,6 +147,180 @@ TEST(EquitiesNoteTest, ClosingBlockTakesTheIssCityAndEscapesRecordTexts) {
   }
 }
 
+// Each row of the financial summary: its label, amount and side, in the order of the page.
+struct TSideRow {
+  std::string_view strRow;  // the row's opening tag and label cell
+  std::string_view strAmount;
+  std::string_view strSide;
+};
+
+void ExpectSideRowsInOrder(const std::string& doc, std::initializer_list<TSideRow> rows, std::string_view layout) {
+  std::size_t at = 0;
+  for (const TSideRow& row : rows) {
+    const std::string cells = std::string(row.strRow) + "<td class=\"right\">" + std::string(row.strAmount) +
+                              "</td><td class=\"center\">" + std::string(row.strSide) + "</td></tr>";
+    const std::size_t found = doc.find(cells, at);
+    ASSERT_NE(found, std::string::npos) << layout << ": " << cells;
+    at = found + cells.size();
+  }
+}
+
+KrovanBovespaNotaRec NotaWithEveryAmount() {
+  KrovanBovespaNotaRec nota = NotaOfLines(0);
+  nota.curCBLCValorLiqOperacoes = -101;
+  nota.curCBLCTaxaLiq = 102;
+  nota.curCBLCTaxaRegistro = -103;
+  nota.curCBLCTotal = 104;
+  nota.curSOMATaxaOpcoesFuturo = 105;
+  nota.curSOMATaxaANA = -106;
+  nota.curSOMAEmolumentos = 107;
+  nota.curSOMATotal = 108;
+  nota.curCorretagem = -109;
+  nota.curISS = 110;
+  nota.curValorIRRF = 111;
+  nota.curOutras = -112;
+  nota.curTotalCorretagem = 113;
+  nota.curLiquido = -114;
+  nota.curTaxaLiquidacaoCCP = 202;
+  nota.curTotalA = 204;
+  nota.curTaxaTermoOpcoesFuturo = 205;
+  nota.curTotalB = -207;
+  nota.curSOMATaxaTransfAtivos = 208;
+  nota.curLiquidoParaData = 215;
+  nota.curValorIRRFBase = -50;
+  nota.curVendaVista = -1;
+  nota.curCompraVista = 2;
+  nota.curOpcoesCompras = 3;
+  nota.curOpcoesVendas = 4;
+  nota.curComprasFuturo = 5;
+  nota.curVendasFuturo = 6;
+  nota.curAjusteDia = 7;
+  nota.curAjustePosicao = -8;
+  nota.curAjusteDayTrade = 9;
+  nota.curValorOperacoes = 10;
+  nota.curIRRFDayTradeBase = -11;
+  nota.curIRRFDayTradeProjecao = 12;
+  return nota;
+}
+
+// The two layouts fill the same closing block from different fields; the standard one as the broker has always shown
+// it, fee rows and all.
+TEST(EquitiesNoteTest, ClosingBlockRowsTakeTheFieldsOfTheirLayout) {
+  const KrovanBovespaNotaRec nota = NotaWithEveryAmount();
+  std::string standard;
+  BuildNotaBovespa(standard, nota, Texts());
+  ExpectSideRowsInOrder(standard,
+                        {{"<tr><td>Valor líquido das operações</td>", "101.00", "D"},
+                         {"<tr><td>Taxa de liquidação/CCP</td>", "102.00", "C"},
+                         {"<tr><td>Taxa de Registro</td>", "103.00", "D"},
+                         {"<tr class=\"total\"><td>Total</td>", "104.00", "C"},
+                         {"<tr><td>Taxa de opções/futuro</td>", "105.00", "C"},
+                         {"<tr><td>Emolumentos</td>", "106.00", "D"},
+                         {"<tr class=\"total\"><td>Taxa de opções/futuro</td>", "107.00", "C"},
+                         {"<tr><td>Taxa de transferência de ativos</td>", "108.00", "C"},
+                         {"<tr><td>Corretagem</td>", "109.00", "D"},
+                         {"<tr><td>ISS (  )</td>", "110.00", "C"},
+                         {"<tr><td>Tx De Cadastro</td>", "0.00", "D"},
+                         {"<tr><td>I. R. R. F. s/ operações, base 50.00</td>", "111.00", "C"},
+                         {"<tr><td>Outras</td>", "112.00", "D"},
+                         {"<tr class=\"gray\"><td><b>Total</b></td>", "113.00", "C"}},
+                        "standard");
+  EXPECT_NE(standard.find("<th class=\"right\">114.00</th><th class=\"center\">D</th>"), std::string::npos);
+
+  KrovanBovespaNotaRec voskNota = nota;
+  voskNota.bNewVOSKVersion = true;
+  std::string vosk;
+  BuildNotaBovespaVosk(vosk, voskNota, Texts());
+  ExpectSideRowsInOrder(vosk,
+                        {{"<tr><td>Valor líquido das operações</td>", "114.00", "D"},
+                         {"<tr><td>Taxa de liquidação/CCP</td>", "202.00", "C"},
+                         {"<tr><td>Taxa de Registro</td>", "103.00", "D"},
+                         {"<tr class=\"total\"><td>Total</td>", "204.00", "C"},
+                         {"<tr><td>Taxa de opções/futuro</td>", "205.00", "C"},
+                         {"<tr><td>Emolumentos</td>", "107.00", "C"},
+                         {"<tr class=\"total\"><td>Taxa de opções/futuro</td>", "207.00", "D"},
+                         {"<tr><td>Taxa de transferência de ativos</td>", "208.00", "C"},
+                         {"<tr><td>Corretagem</td>", "109.00", "D"},
+                         {"<tr><td>ISS (  )</td>", "110.00", "C"},
+                         {"<tr><td>Tx De Cadastro</td>", "0.00", "D"},
+                         {"<tr><td>I. R. R. F. s/ operações, base 50.00</td>", "111.00", "C"},
+                         {"<tr><td>Outras</td>", "112.00", "D"},
+                         {"<tr class=\"gray\"><td><b>Total</b></td>", "113.00", "C"}},
+                        "vosk");
+  EXPECT_NE(vosk.find("<th class=\"right\">215.00</th><th class=\"center\">C</th>"), std::string::npos);
+
+  // The business summary and the day-trade projection keep their signs.
+  for (const std::string* doc : {&standard, &vosk}) {
+    std::size_t at = 0;
+    for (const std::string_view row : {"<tr><td>Vendas à Vista</td><td class=\"right\">-1.00</td></tr>",
+                                       "<tr><td>Compras à Vista</td><td class=\"right\">2.00</td></tr>",
+                                       "<tr><td>Opções - compras</td><td class=\"right\">3.00</td></tr>",
+                                       "<tr><td>Opções - vendas</td><td class=\"right\">4.00</td></tr>",
+                                       "<tr><td>Compras à futuro</td><td class=\"right\">5.00</td></tr>",
+                                       "<tr><td>Vendas à futuro</td><td class=\"right\">6.00</td></tr>",
+                                       "<tr><td>Ajuste do dia</td><td class=\"right\">7.00</td></tr>",
+                                       "<tr><td>Ajuste da posição</td><td class=\"right\">-8.00</td></tr>",
+                                       "<tr><td>Ajuste de day-trade</td><td class=\"right\">9.00</td></tr>",
+                                       "<tr><td>Valor das operações</td><td class=\"right\">10.00</td></tr>",
+                                       "IRRF Day-Trade: Base R$ -11.00 Projeção R$ 12.00"}) {
+      const std::size_t found = doc->find(row, at);
+      ASSERT_NE(found, std::string::npos) << row;
+      at = found + row.size();
+    }
+  }
+
+  // Without a base the IRRF row shows a dash.
+  KrovanBovespaNotaRec noBase = nota;
+  noBase.curValorIRRFBase = 0;
+  std::string doc;
+  BuildNotaBovespa(doc, noBase, Texts());
+  EXPECT_NE(doc.find("<td>I. R. R. F. s/ operações, base -</td>"), std::string::npos);
+}
+
+TEST(EquitiesNoteTest, PageHeaderShowsTheNoteTheClientsFlagsAndAZeroValueAsDebit) {
+  KrovanBovespaNotaRec nota = NotaOfLines(0);
+  nota.nNotaNumber = 4711;
+  nota.bContaInvestimento = true;
+  nota.bPessoaVinculada = false;
+  nota.strCodCliente = "C-1";
+  nota.strAssessor = "A-2";
+  nota.strCPF = "123";
+  std::string doc;
+  BuildNotaBovespa(doc, nota, Texts());
+  EXPECT_NE(doc.find("<td class=\"nrNota\">4711</td><td class=\"folha\">1</td>"), std::string::npos);
+  EXPECT_NE(doc.find("<h4>Valor</h4><p>0.00 | D</p>"), std::string::npos);
+  EXPECT_NE(doc.find("<h4>C.I.</h4><p>S</p>"), std::string::npos);
+  EXPECT_NE(doc.find("<h4>P. Vinc</h4><p>N</p>"), std::string::npos);
+  EXPECT_NE(doc.find("<h4>C.P.F./C.N.P.J./C.V.M./C.O.B.</h4><p>123</p>"), std::string::npos);
+  EXPECT_NE(doc.find("<h4>Código cliente</h4><p>C-1</p></div><div class=\"assessorCliente\"><h4>Assessor</h4>"
+                     "<p>A-2</p>"),
+            std::string::npos);
+}
+
+TEST(EquitiesNoteTest, VoskSubtotalsFollowTheirColumnsAndEveryRowOfALineTakesItsShade) {
+  KrovanBovespaNotaRec nota = NotaOfLines(2);
+  nota.bNewVOSKVersion = true;
+  KrovanBovespaLineDetailRec& detail = nota.lstLines[1].ldCredit.emplace();
+  detail.curSubTotalQuantitativo = 1500;
+  detail.curSubTotalOperacao = -2.5;
+  detail.curSubTotalFinanceiro = -3000.25;
+  detail.lstTransactions.push_back({.strPraca = "SP", .nQuantidade = 1500, .curPreco = -2.5, .curValor = 3750});
+  std::string doc;
+  BuildNotaBovespaVosk(doc, nota, Texts());
+  EXPECT_NE(doc.find("<tr class=\"gray\"><td class=\"Praça\">SP</td>"), std::string::npos);
+  EXPECT_NE(doc.find("<td class=\"Quantidade\">1,500</td><td class=\"PrecoLiquidacao\">2.50</td>"
+                     "<td class=\"CompraVenda\">3,750.00</td><td class=\"DC\">C</td>"),
+            std::string::npos);
+  EXPECT_NE(doc.find("<tr class=\"gray\"><td></td><td></td><td></td><td></td><td class=\"subTotal\">Subtotal :</td>"
+                     "<td></td><td class=\"subTotal SubTotalFinanceiro\">1,500</td>"
+                     "<td class=\"subTotal SubTotalQuantitativo\">-2.50</td>"
+                     "<td class=\"subTotal curSubTotalOperacao\">-3,000.25</td><td></td></tr>"
+                     "<tr class=\"gray\"><td></td>"),
+            std::string::npos);
+  // The first line has no detail and yields nothing; the 36 slots after the lines are fillers.
+  EXPECT_EQ(Count(doc, "<td class=\"praca\">&nbsp;</td>"), 36U);
+}
+
 KrovanBMFNotaRec BMFNotaOfLines(std::size_t nLines) {
   KrovanBMFNotaRec nota;
   nota.lstLines.resize(nLines);
@@ -209,6 +387,84 @@ TEST(DerivativesNoteTest, LayoutsShowTheOperationValueAndSideTheirOwnWay) {
   EXPECT_EQ(Count(vosk, "<tr><td class=\"AlignCenter CV\">"), 3U);
   EXPECT_NE(vosk.find("Valor dos negócios</h5><p class=\"campo1\">100.00</p><p class=\"campo2\">D</p>"),
             std::string::npos);
+}
+
+// The grid's cells with a side letter: the standard layout takes the letter from the value, the later one from the
+// record's sign characters, except for the IRRF and the day-trade adjustment.
+TEST(DerivativesNoteTest, GridSidesComeFromTheValueOrTheRecordsSignCharacter) {
+  KrovanBMFNotaRec nota = BMFNotaOfLines(1);
+  nota.curValorNegocios = -1;
+  nota.curIRRF = -2;
+  nota.curTaxaBMFEmol = -3;
+  nota.curAjustePosicao = -4;
+  nota.curAjusteDayTrade = -5;
+  nota.curTotalDespesas = -6;
+  nota.curTotalContaInvestimento = -7;
+  nota.curTotalContaNormal = -8;
+  nota.curTotalLiquido = -9;
+  nota.curTotalLiquidoNota = -10;
+  nota.chValorTotalNegociosSinal = u'C';
+  nota.chTaxaBMFEmolumentosSinal = u'C';
+  nota.chAjustePosicaoSinal = u'C';
+  nota.chTotalDespesasSinal = u'C';
+  nota.chTotalContaInvestimentoSinal = u'C';
+  nota.chTotalContaNormalSinal = u'C';
+  nota.chTotalLiquidoSinal = u'C';
+  nota.chTotalLiquidoNotaSinal = u'C';
+  nota.curVendaDisponivel = -11;
+  nota.curCompraDisponivel = 12;
+  nota.curVendaOpcoes = 13;
+  nota.curCompraOpcoes = 14;
+  nota.curIRRFDayTrade = -15;
+  nota.curTaxaOperacional = 16;
+  nota.curTaxaRegistroBMF = 17;
+  nota.curOutrosCustos = -18;
+  nota.curISS = 19;
+  nota.curOutros = 20;
+  nota.curIRRFCorretagem = -21;
+  struct TCell {
+    std::string_view strLabel;
+    std::string_view strAmount;
+    bool bFromRecord;  // its letter comes from the record in the later layout
+  };
+  const TCell sided[] = {{"Valor dos negócios", "1.00", true},
+                         {"IRRF", "2.00", false},
+                         {"Taxas BM&amp;F ( emol+f.gar)", "3.00", true},
+                         {"Ajuste de posição", "4.00", true},
+                         {"Ajuste day trade", "5.00", false},
+                         {"Total das despesas", "6.00", true},
+                         {"Total Conta Investimento", "7.00", true},
+                         {"Total Conta Normal", "8.00", true},
+                         {"Total líquido (#)", "9.00", true},
+                         {"Total líquido da nota", "10.00", true}};
+  const std::pair<std::string_view, std::string_view> signed_[] = {{"Venda disponível", "-11.00"},
+                                                                   {"Compra disponível", "12.00"},
+                                                                   {"Venda opções", "13.00"},
+                                                                   {"Compra opções", "14.00"},
+                                                                   {"IRRF Day Trade ( Projeção )", "-15.00"},
+                                                                   {"Taxa operacional", "16.00"},
+                                                                   {"Taxa registro BM&amp;F", "17.00"},
+                                                                   {"+ Outros Custos", "-18.00"},
+                                                                   {"I.S.S", "19.00"},
+                                                                   {"Outros", "20.00"},
+                                                                   {"IRRF Corretagem", "-21.00"}};
+  for (const bool bVosk : {false, true}) {
+    std::string doc;
+    bVosk ? BuildNotaBMFVosk(doc, nota, Texts()) : BuildNotaBMF(doc, nota, Texts());
+    for (const TCell& cell : sided) {
+      const std::string_view side = bVosk && cell.bFromRecord ? "C" : "D";
+      EXPECT_NE(doc.find(fmt::format("<h5>{}</h5><p class=\"campo1\">{}</p><p class=\"campo2\">{}</p>", cell.strLabel,
+                                     cell.strAmount, side)),
+                std::string::npos)
+          << bVosk << " " << cell.strLabel;
+    }
+    for (const auto& [label, amount] : signed_) {
+      EXPECT_NE(
+          doc.find(fmt::format("<td class=\"pequena\"><h5>{}</h5><p class=\"campo1\">{}</p></td>", label, amount)),
+          std::string::npos)
+          << bVosk << " " << label;
+    }
+  }
 }
 
 TKrovanExtratoCCReturnRec Statement(int nVersion, std::size_t nItems) {
@@ -390,6 +646,7 @@ TEST_F(ReportRendererTest, BrokerageNotesDispatchByExchange) {
   KrovanNotasReturnRec notas{.nBolsa = 'B', .nMessageID = 9};
   notas.lstBovespaNotas.resize(2);
   notas.lstBovespaNotas[1].bNewVOSKVersion = true;
+  notas.lstBovespaNotas[1].lstLines.resize(1);
   m_Renderer.NotaCorretagem(nullptr, nullptr, notas);
   KrovanNotasReturnRec bmf{.nBolsa = 'F', .nMessageID = 10};
   bmf.lstBMFNotas.resize(2);
@@ -405,6 +662,62 @@ TEST_F(ReportRendererTest, BrokerageNotesDispatchByExchange) {
   EXPECT_EQ(Count(m_Delivered[2].strHTML, "<h1>NOTA DE CORRETAGEM</h1>"), 2U);
   EXPECT_EQ(Count(m_Delivered[2].strHTML, "Preço Liquidação(R$)"), 1U);
   EXPECT_EQ(Count(m_Delivered[2].strHTML, "<!DOCTYPE"), 1U);
+}
+
+// A brokerage-note result and a statement result write their line whether or not a document was built.
+TEST_F(ReportRendererTest, BrokerageNoteAndStatementResultsAlwaysWriteTheirLine) {
+  TLogCapture log;
+  m_Renderer.NotaCorretagem(nullptr, nullptr, {.nBolsa = 'F', .dtDate = 45'000, .nMessageID = 0});
+  KrovanNotasReturnRec bmf{.nBolsa = 'F', .dtDate = 45'000, .nMessageID = 5};
+  bmf.lstBMFNotas.resize(2);
+  bmf.lstBMFNotas[0].lstLines.resize(3);
+  bmf.lstBMFNotas[1].lstLines.resize(1);
+  m_Renderer.NotaCorretagem(nullptr, nullptr, bmf);
+  KrovanNotasReturnRec bovespa{.nBolsa = 'B', .dtDate = 45'000, .nMessageID = 6};
+  bovespa.lstBovespaNotas.resize(3);
+  bovespa.lstBovespaNotas[0].lstLines.resize(2);
+  // A note of the later layout that no line reached has no line list, and no page.
+  bovespa.lstBovespaNotas[1].bNewVOSKVersion = true;
+  bovespa.lstBovespaNotas[2].bNewVOSKVersion = true;
+  bovespa.lstBovespaNotas[2].lstLines.resize(4);
+  m_Renderer.NotaCorretagem(nullptr, nullptr, bovespa);
+  m_Renderer.NotaCorretagem(nullptr, nullptr, {.nBolsa = 'X', .dtDate = 45'000, .nMessageID = 7});
+  TKrovanExtratoCCReturnRec extrato;
+  extrato.dtDateStart = 45'000;
+  extrato.nMessageID = 0;
+  m_Renderer.ExtratoCC(nullptr, nullptr, extrato);
+
+  const std::string date = FormatDateTime(GetDateFormatByLanguage(), 45'000);
+  EXPECT_EQ(date, CurrentLanguage() == TVelmarLanguage::EN_US ? "03/15/2023" : "15/03/2023");
+  for (const std::string& line :
+       {std::string("TNotasCorretagemForm.NotaCorretagem: Notas=False NotasDate= Bolsa=  CountBMF=-1 CountBov=-1 "
+                    "Lines=0 MessageID=-1"),
+        "TNotasCorretagemForm.NotaCorretagem: Notas=True NotasDate=" + date +
+            " Bolsa=F CountBMF=2 CountBov=-1 Lines=4 MessageID=5",
+        "TNotasCorretagemForm.NotaCorretagem: Notas=True NotasDate=" + date +
+            " Bolsa=B CountBMF=-1 CountBov=3 Lines=6 MessageID=6",
+        "TNotasCorretagemForm.NotaCorretagem: Notas=True NotasDate=" + date +
+            " Bolsa=X CountBMF=-1 CountBov=-1 Lines=0 MessageID=7",
+        std::string("TNotasCorretagemForm.ExtratoCC: Extrato=True NotasDate=03/2023 MesasgeID=0")}) {
+    EXPECT_EQ(log.Count(line), 1) << line << "\n" << log.Text();
+  }
+  ASSERT_EQ(m_Delivered.size(), 3U);
+  EXPECT_EQ(Count(m_Delivered[1].strHTML, "<h1>NOTA DE CORRETAGEM</h1>"), 2U);
+  EXPECT_EQ(Count(m_Delivered[1].strHTML, "Preço Liquidação(R$)"), 1U);
+
+  // With no line list among them, the head is followed at once by the end of the document.
+  KrovanNotasReturnRec none{.nBolsa = 'B', .nMessageID = 8};
+  none.lstBovespaNotas.resize(1);
+  none.lstBovespaNotas[0].bNewVOSKVersion = true;
+  m_Renderer.NotaCorretagem(nullptr, nullptr, none);
+  ASSERT_EQ(m_Delivered.size(), 4U);
+  EXPECT_TRUE(m_Delivered[3].strHTML.ends_with("</style></head><body></body></html>"));
+}
+
+TEST_F(ReportRendererTest, AccountAndPositionChangesDeliverNothing) {
+  m_Renderer.AccountInfoChange(nullptr, nullptr);
+  m_Renderer.PositionChange(nullptr, nullptr, nullptr);
+  EXPECT_TRUE(m_Delivered.empty());
 }
 
 TEST_F(ReportRendererTest, StatementAndSingleReportsAreDeliveredWithTheirIds) {

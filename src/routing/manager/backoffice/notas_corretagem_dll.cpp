@@ -48,10 +48,18 @@ struct TNotasSummary {
   std::int64_t nMessageID = -1;
 };
 
+// A note of the first layout comes with its line list, however short; one of the second layout gets its list with
+// its first line, so without lines it has none, and a note without a line list has no pages.
+template <class Nota>
+bool HasLineList(const Nota& nota) {
+  return !nota.bNewVOSKVersion || !nota.lstLines.empty();
+}
+
 template <class Nota, class Build>
 void AppendNotas(std::string& out, const std::vector<Nota>& notas, const TNotasTexts& texts, Build&& build,
                  TNotasSummary& summary) {
   for (const Nota& nota : notas) {
+    if (!HasLineList(nota)) continue;
     build(out, nota, texts);
     summary.nLines += static_cast<std::int64_t>(nota.lstLines.size());
   }
