@@ -6,7 +6,10 @@
 #include <limits>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/messages.h"
+#include "model/market/exchange_manager.h"
+#include "model/ports/replay_manager.h"
 #include "platform/date_time.h"
 #include "platform/exceptions.h"
 #include "support/recording_routing_feed.h"
@@ -181,6 +184,41 @@ TEST_F(WalletReports, AnOperationWhoseTradesAddUpBeyondAnyQuantityIsAnErrorAndAH
   EXPECT_EQ(wallet.OperationTodayReport()[0].nOperationID, 8u);
   EXPECT_EQ(wallet.OperationTodayReport()[0].nMaxExposure, 300);
   EXPECT_EQ(wallet.SubscribeStatus(), TOperationSubscribeStatus::ossSubscribedFull);
+}
+
+// Says that a replay runs for every asset while it lives.
+class TRunningReplay final : public IReplayManager {
+ public:
+  TRunningReplay() { g_ReplayManager = this; }
+  ~TRunningReplay() { g_ReplayManager = nullptr; }
+  bool HasActiveReplay() override { return true; }
+  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
+  void NewReplaySignal(TDateTime, bool) override {}
+  void UpdateCurrentClock(TDateTime) override {}
+};
+
+// An operation of a replay exchange belongs to a replay that runs: without one it has no list and stays with the
+// caller.
+TEST_F(WalletReports, AReplayOperationIsTakenOnlyWhileItsReplayRuns) {
+  g_ExchangeManager.load()->AddExchangeInfo(
+      {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  const TAssetIdentifier replayed{"PETR4", '1'};
+  TWalletPosition& wallet = Wallet();
+
+  OperationPerformance operation = Operation(9, 0, {100});
+  operation.AssetID = replayed;
+  EXPECT_FALSE(wallet.UpdateReportPerformance(operation, false));
+  EXPECT_EQ(operation.lstTrades.size(), 1u);
+  EXPECT_TRUE(wallet.OperationReplayReport().empty());
+  EXPECT_TRUE(wallet.OperationTodayReport().empty());
+  EXPECT_TRUE(wallet.OperationHistoryReport().empty());
+
+  const TRunningReplay replay;
+  EXPECT_TRUE(wallet.UpdateReportPerformance(operation, false));
+  ASSERT_EQ(wallet.OperationReplayReport().size(), 1u);
+  EXPECT_EQ(wallet.OperationReplayReport()[0].nOperationID, 9u);
+  EXPECT_TRUE(wallet.OperationTodayReport().empty());
 }
 
 }  // namespace
