@@ -17,6 +17,7 @@
 #include "net/custom_client_processor.h"
 #include "platform/clock.h"
 #include "platform/encodings.h"
+#include "platform/exceptions.h"
 #include "platform/text.h"
 
 namespace velmar {
@@ -55,6 +56,10 @@ void WriteCalendarEvents(TByteWriter& out, const TLiraelDataRequest& request) {
   out.Byte(data.nRelevance);
   out.DateTime(data.dtStart);
   out.DateTime(data.dtEnd);
+  // The count is one byte: a longer list would go out with a count that misses codes, or read as none.
+  if (data.lstCountryCodes.size() != data.nCountriesListLength) {
+    throw EWriteError(fmt::format("{} country codes do not fit a one-byte count", data.lstCountryCodes.size()));
+  }
   if (data.nCountriesListLength == 0) {
     AppendLogError(
         "TLiraelProtocolDecoder.BuildRequestCalendarEventsMsg Country list empty sending dummy : "

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t c_nATVSubscriberBatch = 40;
 constexpr std::uint32_t c_nATVSubscriberDelay = 100;
-constexpr std::size_t c_nMaxCountryCodes = 255;
 
 }  // namespace
 
@@ -29,9 +28,6 @@ void TInfoClient::RequestEventsList(std::vector<std::int32_t> lstCalendarID, TIm
   data.dtStart = dtStart;
   data.dtEnd = dtEnd;
   data.plLanguage = plLanguage;
-  // The frame counts the codes in one byte: more than it can count would leave codes that the count does not cover,
-  // and a multiple of 256 would read as no list at all.
-  if (lstCountriesCodes.size() > c_nMaxCountryCodes) lstCountriesCodes.resize(c_nMaxCountryCodes);
   data.nCountriesListLength = static_cast<std::uint8_t>(lstCountriesCodes.size());
   data.lstCountryCodes = std::move(lstCountriesCodes);
   data.lstCategories = lstCategories ? std::move(lstCategories) : std::vector<std::uint8_t>();

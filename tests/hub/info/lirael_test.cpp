@@ -147,27 +147,31 @@ TEST_F(InfoLirael, EconomicEventRequestsWithEqualFiltersShareOneFrameAndTheAnswe
   EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [EconomicCalendarEventsData]"));
 }
 
-TEST_F(InfoLirael, AnEventRequestWithMoreCountriesThanItsCountByteHoldsAsksForTheFirst255) {
+TEST_F(InfoLirael, AnEventRequestWithMoreCountriesThanItsCountByteHoldsIsNotSent) {
   auto peer = ServiceUp();
   const auto codes = [](std::size_t count) {
     std::vector<std::string> list;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
       list.push_back({static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26)});
+    }
     return list;
   };
+  for (const std::size_t count : {256U, 300U}) {
+    m_Client->RequestEventsList({7}, TImpact::tiAll, c_dtFrom + count, c_dtTo, TVelmarLanguage::PT_BR, codes(count),
+                                {});
+  }
+  ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.SendCalendarEventsRequest: TooLarge | ", 2));
+
   std::string expected;
   for (const auto& code : codes(255)) expected += code;
-  for (const std::size_t count : {256U, 300U}) {
-    m_Client->RequestEventsList({static_cast<std::int32_t>(count)}, TImpact::tiAll, c_dtFrom + count, c_dtTo,
-                                TVelmarLanguage::PT_BR, codes(count), {});
-    auto request = ExpectRequest(peer);
-    auto& in = request.fields;
-    in.Skip(2 + 1 + 16);
-    EXPECT_EQ(in.U8(), 255) << count;
-    EXPECT_EQ(in.Text(510), expected) << count;
-    EXPECT_EQ(in.U8(), 0) << count;  // no categories
-    EXPECT_TRUE(in.AtEnd()) << count;
-  }
+  m_Client->RequestEventsList({7}, TImpact::tiAll, c_dtFrom, c_dtTo, TVelmarLanguage::PT_BR, codes(255), {});
+  auto request = ExpectRequest(peer);  // the first frame to go out
+  auto& in = request.fields;
+  in.Skip(2 + 1 + 16);
+  EXPECT_EQ(in.U8(), 255);
+  EXPECT_EQ(in.Text(510), expected);
+  EXPECT_EQ(in.U8(), 0);  // no categories
+  EXPECT_TRUE(in.AtEnd());
 }
 
 TEST_F(InfoLirael, AnEventRequestWithoutCountriesAsksForTheNineDefaultsAndAnErrorEndsItWithWhatCame) {
