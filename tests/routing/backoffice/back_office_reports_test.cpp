@@ -100,8 +100,14 @@ TEST(EquitiesNoteTest, AmountsShowTheirSideAndOddLinesAreShaded) {
   nota.lstLines[0].curValorOp = -1234.5;
   nota.lstLines[1].curValorOp = 0;
   nota.lstLines[2].curValorOp = 7;
+  nota.lstLines[2].nQtd = 12'345;
+  nota.lstLines[2].curPreco = -0.5;
   std::string doc;
   BuildNotaBovespa(doc, nota, Texts());
+  // The price keeps its sign; only the operation's value goes with a side.
+  EXPECT_NE(doc.find("<td class=\"quantidade\">12,345</td><td class=\"precoAjuste\">-0.50</td>"
+                     "<td class=\"valorOperacaoAjuste\">7.00</td>"),
+            std::string::npos);
   EXPECT_NE(doc.find("<tr><td class=\"q\"></td>"), std::string::npos);
   EXPECT_NE(doc.find("<td class=\"valorOperacaoAjuste\">1,234.50</td><td class=\"dc\">D</td>"), std::string::npos);
   EXPECT_NE(doc.find("<tr class=\"gray\"><td class=\"q\"></td>"), std::string::npos);
@@ -364,22 +370,31 @@ TEST(DerivativesNoteTest, PagesHoldFortyTwoSlotsAndEveryPageEndsWithTheGrid) {
 TEST(DerivativesNoteTest, LayoutsShowTheOperationValueAndSideTheirOwnWay) {
   KrovanBMFNotaRec nota = BMFNotaOfLines(1);
   nota.lstLines[0].curValorOperacao = -8;
+  nota.lstLines[0].curTaxaOperacional = -1.5;
+  nota.lstLines[0].curPrecoAjuste = -2;
+  nota.lstLines[0].nQtd = 1'000;
   nota.curValorNegocios = 100;
   nota.chValorTotalNegociosSinal = u'D';
   std::string standard;
   BuildNotaBMF(standard, nota, Texts());
-  EXPECT_NE(standard.find("<td>8.00</td><td>D</td>"), std::string::npos);
+  // No due date gives a blank; the fee keeps its sign here.
+  EXPECT_NE(standard.find("<td>&nbsp;</td><td>1,000</td><td>-2.00</td><td></td><td>8.00</td><td>D</td><td>-1.50</td>"),
+            std::string::npos);
   EXPECT_NE(standard.find("Valor dos negócios</h5><p class=\"campo1\">100.00</p><p class=\"campo2\">C</p>"),
             std::string::npos);
 
   nota.lstLines[0].ldCredit.emplace();
   nota.lstLines[0].ldCredit->lstTransactions.resize(2);
   nota.lstLines[0].ldCredit->lstTransactions[0].curValorOperacao = -8;
+  nota.lstLines[0].ldCredit->lstTransactions[0].curTaxaOperacional = -1.5;
+  nota.lstLines[0].ldCredit->lstTransactions[0].curPrecoAjuste = -2;
   nota.lstLines[0].ldDebit.emplace();
   nota.lstLines[0].ldDebit->lstTransactions.resize(3);
   std::string vosk;
   BuildNotaBMFVosk(vosk, nota, Texts());
-  EXPECT_NE(vosk.find("<td class=\"AlignCenter ValorOperacao\">-8.00</td><td class=\"AlignCenter DC\">D</td>"),
+  EXPECT_NE(vosk.find("<td class=\"AlignCenter PrecoAjuste\">-2.00</td><td class=\"AlignCenter TipoNegocio\"></td>"
+                      "<td class=\"AlignCenter ValorOperacao\">-8.00</td><td class=\"AlignCenter DC\">D</td>"
+                      "<td class=\"AlignCenter TaxaOperacional\">1.50</td>"),
             std::string::npos);
   EXPECT_EQ(Count(vosk, "<td class=\"AlignCenter CV\">"), 5U);
   // Each detail shades by the transaction's own position: white, gray, then white, gray, white.

@@ -15,6 +15,7 @@
 #include "model/routing/simulator_records.h"
 #include "model/routing/treasury_records.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/statistic_capture.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -415,6 +416,31 @@ TEST_F(BackOfficeResults, AResultThatNeedsTheServerAsksForTheConfigurationAgain)
   PumpMessages();
   EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("text 0"));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("result 9"));
+}
+
+// The report renderer registers with the manager when it is made and leaves when it is freed.
+TEST_F(BackOfficeResults, TheReportRendererHearsTheManagersResultsUntilItIsFreed) {
+  Broker(5, {"A1"});
+  std::vector<std::int64_t> delivered;
+  SetBackOfficeReportSink([&](std::string_view, std::int64_t nMessageID) { delivered.push_back(nMessageID); });
+  const auto result = [](std::int64_t nMessageID) {
+    return TMessage(WM_KROVAN_BACKOFFICE_MESSAGE_RESULT,
+                    KrovanBackOfficeMsgResultRec{.nBrokerID = 5,
+                                                 .strAccountID = "A1",
+                                                 .ResultCode = TMessageResultCode::mrcAccepted,
+                                                 .strMessage = "ok",
+                                                 .nMessageID = nMessageID});
+  };
+  {
+    const TNotasCorretagemDLL renderer;
+    Post(result(11));
+    PumpMessages();
+  }
+  Post(result(12));
+  PumpMessages();
+  SetBackOfficeReportSink({});
+  EXPECT_THAT(delivered, ElementsAre(11));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("result 11", "result 12"));
 }
 
 // History and treasury results.
