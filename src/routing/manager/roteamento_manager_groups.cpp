@@ -99,7 +99,9 @@ bool TRoteamentoManager::AddOrUpdateGroup(const std::string& strGroupName,
   return true;
 }
 
+// A name that another group holds is refused: taking it would drop one of the two groups.
 bool TRoteamentoManager::RenameGroupAccount(const std::string& strGroupID, const std::string& strNewName) {
+  if (strNewName != strGroupID && m_dctGroups.ContainsKey(strNewName)) return false;
   std::optional<std::unique_ptr<TRoteamentoGroupAccount>> taken = m_dctGroups.RemoveStable(strGroupID);
   if (!taken) return false;
   TRoteamentoGroupAccount* group = taken->get();

@@ -10,6 +10,18 @@
 namespace velmar::test {
 namespace {
 
+// Hears what happens to the groups, as short texts.
+class TGroupListener final : public IGroupNotifiable {
+ public:
+  void OnGroupCreated(TRoteamentoGroupAccount* Group) override { lstHeard.push_back("created " + Group->GroupName()); }
+  void OnGroupChange(TRoteamentoGroupAccount* Group) override { lstHeard.push_back("change " + Group->GroupName()); }
+  void OnGroupListChanged() override { lstHeard.emplace_back("list"); }
+  void OnGroupRenamed(TRoteamentoGroupAccount* Group, const std::string& OldName) override {
+    lstHeard.push_back("renamed " + OldName + " " + Group->GroupName());
+  }
+  std::vector<std::string> lstHeard;
+};
+
 class AccountGroupsTest : public OrderEntryFixture {
  protected:
   static std::string Stored(std::string_view name) {
@@ -126,6 +138,63 @@ TEST_F(AccountGroupsTest, SavedGroupsComeBackAtTheNextStart) {
   EXPECT_EQ(group->Accounts()[0].strAccountID, "A2");
   EXPECT_EQ(group->Accounts()[1].strTitular, "Holder");
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AfterCreate LoadGroupAccounts"));
+}
+
+// A new group is not told; an edit, a rename and a load are, each once.
+TEST_F(AccountGroupsTest, ListenersHearOfEditsRenamesAndLoadsButNotOfNewGroups) {
+  TGroupListener listener;
+  m_Manager->Subscribers().AddGroupSubscriber(&listener);
+  m_Manager->AddOrUpdateGroup("G", {TAccountDescription(10, "A1")}, false, false, {});
+  EXPECT_TRUE(listener.lstHeard.empty());
+  m_Manager->AddOrUpdateGroup("H", {TAccountDescription(10, "A2")}, false, true, "G");
+  m_Manager->LoadGroupAccounts();
+  EXPECT_EQ(listener.lstHeard, (std::vector<std::string>{"renamed G H", "change H", "list"}));
+  m_Manager->Subscribers().RemoveGroupSubscriber(&listener);
+}
+
+// A rename onto the name of another group is refused, and both groups stay as they were.
+TEST_F(AccountGroupsTest, ARenameOntoAnotherGroupsNameIsRefused) {
+  m_Manager->AddOrUpdateGroup("G1", {TAccountDescription(10, "A1")}, false, false, {});
+  m_Manager->AddOrUpdateGroup("G2", {TAccountDescription(10, "A2")}, false, false, {});
+  m_Settings.SetAccountDesc(TAccountDescription(-2, "G1"));
+
+  EXPECT_FALSE(m_Manager->RenameGroupAccount("G1", "G2"));
+  ASSERT_EQ(m_Manager->Groups().Count(), 2U);
+  for (const auto& [name, account] : {std::pair{"G1", "A1"}, std::pair{"G2", "A2"}}) {
+    const TRoteamentoGroupAccount* group = m_Manager->GetGroupAccountName(name);
+    ASSERT_NE(group, nullptr) << name;
+    EXPECT_EQ(group->GroupName(), name);
+    ASSERT_EQ(group->Accounts().size(), 1U) << name;
+    EXPECT_EQ(group->Accounts()[0].strAccountID, account);
+  }
+  EXPECT_EQ(m_Settings.AccountDesc().strAccountID, "G1");
+  // The same name is no clash.
+  EXPECT_TRUE(m_Manager->RenameGroupAccount("G1", "G1"));
+  EXPECT_NE(m_Manager->GetGroupAccountName("G1"), nullptr);
+}
+
+// Three groups saved after five leave the last two values behind; a member without a holder name has no "|", and one
+// without a sub-account has an empty third field.
+TEST_F(AccountGroupsTest, AShorterSaveLeavesTheValuesBeyondItsCount) {
+  const TRoteamentoAccount* nameless = m_Broker.GetAccountByID("N1", true, "test");
+  ASSERT_NE(nameless, nullptr);
+  const std::string namelessKey = nameless->GetAccountDescription().ToKey();
+  EXPECT_EQ(namelessKey.substr(0, 7), "10_N1__");
+  m_Manager->AddOrUpdateGroup("G0", {TAccountDescription(10, "N1"), TAccountDescription(10, "A2")}, false, false, {});
+  for (const char* name : {"G1", "G2", "G3", "G4"}) {
+    m_Manager->AddOrUpdateGroup(name, {TAccountDescription(10, "A1")}, false, false, {});
+  }
+  m_Manager->SaveGroupAccounts();
+  const TRegIniFile settings(ProgramRegistryKey());
+  settings.WriteInteger("Roteamento", "GroupCount", 3);
+  m_Manager->LoadGroupAccounts();
+  ASSERT_EQ(m_Manager->Groups().Count(), 3U);
+
+  m_Manager->SaveGroupAccounts();
+  EXPECT_EQ(settings.ReadInteger("Roteamento", "GroupCount", -1), 3);
+  EXPECT_EQ(Stored("Group_0"), "G0;" + namelessKey + ";10_A2__0_0|Holder");
+  EXPECT_EQ(Stored("Group_3"), "G3;10_A1__0_0|Holder");
+  EXPECT_EQ(Stored("Group_4"), "G4;10_A1__0_0|Holder");
 }
 
 }  // namespace
