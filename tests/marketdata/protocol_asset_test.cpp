@@ -282,6 +282,8 @@ TEST_F(ProtocolAsset, ACloseMessageMayEndAfterAnyGroup) {
   close = m_Asset.ProcessAssetClose(Payload(fields.Append(Date()).Append(Numbers(111, 118))));
   EXPECT_EQ(std::tie(close.dtToday, close.dLastTriClose, close.dAdjustedLast6MonthsClose, close.dLastClose),
             std::tuple(c_dtNow, 1.11, .0118, 0.));
+  EXPECT_EQ(std::tie(close.dAdjustedLastClose, close.dtLastTrade, close.dAfterLastClose, close.dAdjustedAfterLastClose),
+            std::tuple(0., 0., INVALID_PRICE, INVALID_PRICE));
 
   close = m_Asset.ProcessAssetClose(Payload(fields.VarInt(123456).VarInt(120).Append(Date())));
   EXPECT_EQ(std::tie(close.dLastClose, close.dtLastTrade, close.dAfterLastClose),
@@ -289,6 +291,34 @@ TEST_F(ProtocolAsset, ACloseMessageMayEndAfterAnyGroup) {
 
   close = m_Asset.ProcessAssetClose(Payload(fields.Append(Numbers(121, 122))));
   EXPECT_EQ(std::tie(close.dAfterLastClose, close.dAdjustedAfterLastClose), std::tuple(1.21, .0122));
+}
+
+// A replayed asset: its records carry the name that the library asked by, except the tunnel, which keeps the server's.
+TEST_F(ProtocolAsset, SingleEventsCarryTheTranslatedAssetAndTheTunnelTheServers) {
+  const TAssetIdentifier served{"PETR4_17", 'I'};
+  TZephelProtocolAsset asset({}, 8, served, PETR4, {.bIsReplay = true});
+  asset.SetScales(100, 2);
+  const auto payload = [&](const TFields& fields) -> TProtocolFieldDecoder& { return Payload(fields); };
+
+  // Only the low 32 bits of the trade number.
+  EXPECT_THAT(asset.ProcessTradeCancel(payload(Date().VarInt(0x1'0000'0009))), FieldsAre(c_dtNow, 9U, PETR4));
+  EXPECT_THAT(asset.ProcessAssetState(payload(TFields().U8(4).Append(Date()).U8(2))),
+              FieldsAre(PETR4, TTickerState::tsAuctioned, c_dtNow, TStateChangeReason::scrT2));
+  EXPECT_EQ(asset.ProcessAssetClose(payload(Numbers(101, 110))).AssetID, PETR4);
+
+  // The auction's quantity is not in lots; its price is rounded to the asset's digits and checked for the marker.
+  for (const auto& [raw, price] : {std::pair<std::int64_t, double>(1000, 10.0),
+                                   {-99999, INVALID_PRICE},
+                                   {-99998, -999.98},
+                                   {std::numeric_limits<std::int64_t>::min(), INVALID_PRICE}}) {
+    EXPECT_THAT(asset.ProcessTheoreticalPrice(payload(TFields().VarInt(raw).VarInt(5))), FieldsAre(PETR4, price, 5))
+        << raw;
+  }
+
+  const auto tunnel = asset.ProcessTunnel(payload(TFields().Double(9.5).Double(11.5).Double(10.5)));
+  EXPECT_THAT(tunnel, FieldsAre(served, 9.5, 11.5, 10.5));
+  // After two doubles only the end byte is left: the third reads as 0, and nothing past the payload is read.
+  EXPECT_THAT(asset.ProcessTunnel(payload(TFields().Double(9.5).Double(11.5))), FieldsAre(served, 9.5, 11.5, 0.));
 }
 
 TEST_F(ProtocolAsset, ATinyBookDifferenceWaitsForAFullOneOfItsSideAndMayGoBelowZero) {
