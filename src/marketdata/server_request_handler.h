@@ -121,13 +121,7 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
   void Stop() {
     m_tmrTimeout.SetEnabled(false);
     auto stopped = std::exchange(m_dctRunningJobs, {});
-    for (auto& [key, request] : stopped) {
-      if (m_dctPendingJobs.contains(key)) {
-        Forget(request);
-      } else {
-        AddPending(std::move(request));
-      }
-    }
+    for (auto& [key, request] : stopped) WaitAgain(key, request);
     LogStop(stopped.size());
   }
 
@@ -136,13 +130,7 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
   // among the timed-out ones too.
   void RequeueTimedOut() {
     auto timedOut = std::exchange(m_dctTimeouted, {});
-    for (auto& [key, request] : timedOut) {
-      if (m_dctPendingJobs.contains(key)) {
-        Forget(request);
-      } else {
-        AddPending(std::move(request));
-      }
-    }
+    for (auto& [key, request] : timedOut) WaitAgain(key, request);
   }
 
   // The key's job is no longer wanted. A waiting request is dropped. One that is outstanding no longer takes a place
@@ -213,6 +201,15 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
   const TTicket& AddPending(TServerRequest request) {
     m_lstPending.push_back(request.Key);
     return Store(m_dctPendingJobs, std::move(request));
+  }
+
+  // A request of a key that already has one waiting gives way to it, keeping nothing of its own.
+  void WaitAgain(const K& key, TServerRequest& request) {
+    if (m_dctPendingJobs.contains(key)) {
+      Forget(request);
+    } else {
+      AddPending(std::move(request));
+    }
   }
 
   TServerRequest PopPending() {
