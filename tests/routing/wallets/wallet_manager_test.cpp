@@ -1,8 +1,11 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/byte_writer.h"
@@ -620,6 +623,87 @@ TEST_F(WalletManagerTest, ATransferIsCheckedBeforeItIsSent) {
         Wallets().SendTransferWalletAsset(c.Origin, c.Destination, c.AssetID, 100, TOrderSide::bosBuy, "", false));
     EXPECT_TRUE(m_Log.Contains(c.strError)) << m_Log.Text();
   }
+}
+
+// A wallet's transfer is checked against what that wallet holds, by its size whatever its side, and goes out at the
+// average price of its consolidated position; a wallet or an account that does not exist fails without a text.
+TEST(WalletTransfersTest, AWalletsTransferIsCheckedAgainstItsOwnPosition) {
+  test::TTestClock clock{test::c_dtTradingSession};
+  TTempDataFolder folder;
+  TLogCapture log;
+  UseLanguage(TVelmarLanguage::EN_US);
+  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  test::TTestLoader market;
+  market.Add(test::OneLotStockInfo("PETR4"));
+  market.Add(test::OneLotStockInfo("VALE3"));
+  test::TRecordingRoutingFeed feed;
+  {
+    TRoteamentoManager routing(&settings);
+    g_Roteamento = &routing;
+    SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
+                                           std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
+    SafePost(routing.GetHandle(),
+             TMessage(WM_WALLET_CONNECTION_STATE, std::int32_t{3}, TBrokerConnectionState::hcsBrokerConnected));
+    PumpMessages();
+    TWalletManager& wallets = *routing.GetWalletManager();
+    for (std::int64_t id : {1, 2, 4}) {
+      TNewWallet record = Wallet(id, 3, "A");
+      wallets.CreateNewWallet(record, true);
+    }
+    const auto hold = [&](std::int64_t nWalletID, TOrderSide Side) {
+      AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
+      position.apIntraday = position.apConsolidated = {Side, 100, 12.5};
+      wallets.SafeAddWalletOpenPosition(std::move(position));
+    };
+    hold(2, TOrderSide::bosBuy);
+    hold(4, TOrderSide::bosSell);
+    PumpMessages();
+    feed.Take();
+
+    const TAssetIdentifier petr4{"PETR4", 'B'};
+    struct TCase {
+      TAccountDescription Origin;
+      TAssetIdentifier AssetID;
+      std::int64_t nQtd;
+      const char* strError;  // nullptr when the transfer goes out
+    };
+    const std::vector<TCase> cases = {
+        {TAccountDescription(3, "A", "", 2), petr4, 101, "The wallet does not have enough position"},
+        {TAccountDescription(3, "A", "", 2), TAssetIdentifier{"VALE3", 'B'}, 1,
+         "The wallet does not have enough position"},
+        {TAccountDescription(3, "A", "", 9), petr4, 1, ""},  // no such wallet
+        {TAccountDescription(3, "Z", "", 0), petr4, 1, ""},  // no such account
+        {TAccountDescription(3, "A", "", 2), petr4, 100, nullptr},
+        {TAccountDescription(3, "A", "", 4), petr4, 100, nullptr},  // a short position, by its size
+    };
+    for (const TCase& c : cases) {
+      log.Take();
+      const bool bSent = wallets.SendTransferWalletAsset(c.Origin, TAccountDescription(3, c.Origin.strAccountID, "", 1),
+                                                         c.AssetID, c.nQtd, TOrderSide::bosBuy, "", false);
+      const auto transfers = feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+      EXPECT_EQ(bSent, c.strError == nullptr) << c.Origin.nWalletID << " " << c.nQtd;
+      if (c.strError) {
+        EXPECT_TRUE(transfers.empty());
+        // The error text ends the line: a missing wallet or account has none.
+        const std::string strLine = fmt::format("TWalletManager.SendTransferWalletAsset : WalletID={} ERROR={}",
+                                                c.Origin.nWalletID, c.strError);
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+          const std::size_t at = line.find(strLine);
+          return at != std::string::npos &&
+                 (*c.strError != 0 || line.find_first_not_of("\r\n", at + strLine.size()) == std::string::npos);
+        })) << log.Text();
+      } else {
+        ASSERT_EQ(transfers.size(), 1U) << log.Text();
+        EXPECT_EQ(std::tuple(transfers[0].nWalletSenderID, transfers[0].nQtd, transfers[0].dPrice),
+                  std::tuple(c.Origin.nWalletID, c.nQtd, 12.5));
+      }
+    }
+    g_Roteamento = nullptr;
+  }
+  g_RotConfigManager = nullptr;
 }
 
 // Files.
