@@ -224,13 +224,12 @@ void TActivityLogger::LogDueSummaries() {
 
 void TActivityLogger::LogMessageStatistics(std::int64_t elapsed) {
   TSummary sum;
-  for (TMessageID anchor = WM_IDLE; anchor <= WM_UNKNOWN; ++anchor) {
-    const TAnchor& totals = m_arAnchors[anchor];
-    if (totals.count == 0) continue;
+  m_arAnchors.ForEachReached([&](TMessageID anchor, const TAnchor& totals) {
+    if (totals.count == 0) return;
     sum.Add(anchor, totals);
     if (IsProgramMessage(anchor)) sum.strDetails += ScoreMessage(anchor, totals, elapsed);
     m_arLongTermAnchors[anchor] += totals;
-  }
+  });
   m_arAnchors.Clear();
   WriteSummary(Format("MessageActivity: Velmar=%.2f%% (%d) | System=%.2f%% (%d) | Idle=%.2f%% (%d) | Other=(%.2f%%) | "
                       "Elapsed=%.0n (%d)",
@@ -267,9 +266,9 @@ std::string TActivityLogger::ScoreMessage(TMessageID id, const TAnchor& totals, 
 
 void TActivityLogger::LogLongTermMessageStatistics(std::int64_t elapsed) {
   std::vector<TMessageID> seen;
-  for (TMessageID anchor = WM_IDLE; anchor <= WM_UNKNOWN; ++anchor) {
-    if (m_arLongTermAnchors[anchor].count != 0) seen.push_back(anchor);
-  }
+  m_arLongTermAnchors.ForEachReached([&](TMessageID anchor, const TAnchor& totals) {
+    if (totals.count != 0) seen.push_back(anchor);
+  });
   std::ranges::stable_sort(seen, std::greater(), [this](TMessageID id) { return m_arLongTermAnchors[id].exclusive; });
 
   TSummary sum;

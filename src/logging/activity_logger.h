@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -77,14 +78,34 @@ class TActivityLogger final : public IActivityLogger {
     void operator+=(const TAnchor& other);
   };
 
-  // From WM_IDLE to WM_UNKNOWN.
+  // From WM_IDLE to WM_UNKNOWN. It remembers which entries were reached since it was cleared, so that a period's walk
+  // and its clearing take those alone, and not the thousands of ids that a thread never sees.
   class TAnchors {
    public:
-    TAnchor& operator[](TMessageID anchor) { return m_Entries[anchor - WM_IDLE]; }
-    void Clear() { m_Entries.fill({}); }
+    TAnchor& operator[](TMessageID anchor) {
+      const auto index = static_cast<std::size_t>(anchor - WM_IDLE);
+      m_arReached[index / 64] |= std::uint64_t{1} << (index % 64);
+      return m_Entries[index];
+    }
+    // Calls visit(id, entry) for each entry reached since the last Clear, in the order of the ids.
+    template <class Visit>
+    void ForEachReached(const Visit& visit) {
+      for (std::size_t word = 0; word < m_arReached.size(); ++word) {
+        for (std::uint64_t bits = m_arReached[word]; bits != 0; bits &= bits - 1) {
+          const std::size_t index = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+          visit(static_cast<TMessageID>(WM_IDLE + static_cast<TMessageID>(index)), m_Entries[index]);
+        }
+      }
+    }
+    void Clear() {
+      ForEachReached([](TMessageID, TAnchor& entry) { entry = {}; });
+      m_arReached.fill(0);
+    }
 
    private:
-    std::array<TAnchor, WM_UNKNOWN - WM_IDLE + 1> m_Entries;
+    static constexpr std::size_t c_nCount = WM_UNKNOWN - WM_IDLE + 1;
+    std::array<TAnchor, c_nCount> m_Entries;
+    std::array<std::uint64_t, (c_nCount + 63) / 64> m_arReached{};
   };
 
   struct TScore {

@@ -74,6 +74,29 @@ TEST_F(ActivityLogger, TheSummarySharesOutThePeriodWithoutCountingNestedTimeTwic
                     HasSubstr("\r\nWM_UNKNOWN: Total=100,000 (1)")));
 }
 
+// A period's summary names the ids that stood out in the order of the ids, whatever the order in which they came, and
+// the next period starts from nothing: what the first had is neither counted nor named again.
+TEST_F(ActivityLogger, APeriodNamesItsIdsInTheirOrderAndTheNextStartsAfresh) {
+  for (int i = 0; i < 200; ++i) Handle(WM_BOOK_UPDATE, 1ms);
+  for (int i = 0; i < 200; ++i) Handle(WM_QUOTE_SIGNAL, 1ms);
+  Idle(10s);
+  Handle(WM_TIMER, 0ms);
+  for (int i = 0; i < 200; ++i) Handle(WM_QUOTE_SIGNAL, 1ms);
+  Idle(10s);
+  Handle(WM_TIMER, 0ms);
+
+  const std::vector<std::string> lines = m_Log.Lines();
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_THAT(lines[0], HasSubstr("% (400) | System="));
+  const std::size_t quotes = lines[0].find("\r\nWM_QUOTE_SIGNAL: Total=200,000 (200)");
+  const std::size_t books = lines[0].find("\r\nWM_BOOK_UPDATE: Total=200,000 (200)");
+  ASSERT_NE(quotes, std::string::npos) << lines[0];
+  ASSERT_NE(books, std::string::npos) << lines[0];
+  EXPECT_LT(quotes, books) << "WM_QUOTE_SIGNAL is 1129, WM_BOOK_UPDATE 1136";
+  EXPECT_THAT(lines[1], AllOf(HasSubstr("% (200) | System="), HasSubstr("\r\nWM_QUOTE_SIGNAL: Total=200,000 (200)"),
+                              Not(HasSubstr("WM_BOOK_UPDATE"))));
+}
+
 TEST_F(ActivityLogger, TheTenthOverrunSendsOneStatistic) {
   for (int period = 0; period <= 11; ++period) {
     Handle(WM_BOOK_UPDATE, 8004ms);
