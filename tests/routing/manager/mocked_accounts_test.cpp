@@ -12,6 +12,26 @@
 namespace velmar::test {
 namespace {
 
+// Hears which accounts' information changed.
+class TAccountInfoListener final : public IBackOfficeNotifiable {
+ public:
+  void BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*, const KrovanBackOfficeMsgResultRec&) override {}
+  void AccountInfoChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account) override {
+    const auto* account = dynamic_cast<TRoteamentoAccount*>(Account);
+    const bool bHolds = account && account->Position() && !account->Position()->AssetKeys().empty();
+    lstHeard.push_back(std::to_string(Corretora->CorretoraID()) + " " + Account->AccountID() +
+                       (bHolds ? " holding" : ""));
+  }
+  void PositionChange(TCorretora*, TRoteamentoBasicAccount*, const TAssetIdentifier*) override {}
+  void NotaCorretagem(TCorretora*, TRoteamentoAccount*, const KrovanNotasReturnRec&) override {}
+  void NotasList(TCorretora*, TRoteamentoAccount*, const KrovanNotasListReturnRec&) override {}
+  void ExtratoCC(TCorretora*, TRoteamentoAccount*, const TKrovanExtratoCCReturnRec&) override {}
+  void FinancialBalance(TCorretora*, TRoteamentoAccount*, const KrovanBalanceReturnRec&) override {}
+  void PrevisaoProventos(TCorretora*, TRoteamentoAccount*, const KrovanProventosReturnRec&) override {}
+  void RelatorioCorretagem(TCorretora*, const KrovanCorretagemReturnRec&) override {}
+  std::vector<std::string> lstHeard;
+};
+
 class MockedAccountsTest : public OrderEntryFixture {
  protected:
   MockedAccountsTest() {
@@ -121,6 +141,7 @@ TEST_F(MockedAccountsTest, ALoadSkipsWhatItCannotRead) {
   damaged.WriteString("Bolsa", "B");
   damaged.WriteString("Qtd", "many");
   damaged.WriteString("Price", "cheap");
+  damaged.WriteString("date", "soon");
   Add("Old", "5");
 
   m_Manager->LoadMockedAccounts();
@@ -131,10 +152,11 @@ TEST_F(MockedAccountsTest, ALoadSkipsWhatItCannotRead) {
   EXPECT_EQ(Find("7"), nullptr);
   ASSERT_NE(Find("8"), nullptr);
   EXPECT_EQ(Find("8")->ExchangeReference(), 'Q');
-  const TRoteamentoBasicAsset* damagedAsset = Held("8", "PETR4");
-  if (damagedAsset) {
-    EXPECT_EQ(damagedAsset->GetQtdOpenPosition(TPositionType::ptConsolidated), 0);
-  }
+  // An unreadable quantity and price count 0, and an unreadable date is the current time.
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoManager.AddMockedPosition : strAccountID= 8 strTicker= PETR4 nBolsa= B Qtd 0 "
+                     "dPrice= 0.00 Date= 28/12/2026 bSave= False"))
+      << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadMockedAccounts : nAccounts :3"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddMockedPosition : strAccountID :8 nTickers=2"));
 }
@@ -151,6 +173,35 @@ TEST_F(MockedAccountsTest, ADevelopersStartLoadsTheStoredAccounts) {
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->NomeTitular(), "Ana");
   EXPECT_EQ(account->ExchangeReference(), 'B');
+}
+
+// A reload first takes the hand-entered positions off every account it replaces, telling of each account, and a saved
+// position is counted with its ticker.
+TEST_F(MockedAccountsTest, AReloadClearsThePositionsOfTheAccountsItReplaces) {
+  const TStatisticCapture statistics;
+  const std::string kept = Add("Ana");
+  const std::string unsaved = [&] {
+    std::string id;
+    EXPECT_TRUE(m_Manager->AddMockedAccount("Bia", id, 'B', false));
+    return id;
+  }();
+  m_Manager->AddMockedPosition(kept, {"PETR4", 'B'}, 100, 1, 10, EncodeDateTime(2026, 12, 1, 0, 0, 0, 0), true);
+  m_Manager->AddMockedPosition(unsaved, {"PETR4", 'B'}, 200, 1, 10, EncodeDateTime(2026, 12, 1, 0, 0, 0, 0), false);
+  PumpMessages();
+  ASSERT_NE(Held(unsaved, "PETR4"), nullptr);
+  EXPECT_EQ(statistics.Named("VirtualPosition"),
+            (std::vector<std::string>{"AddMockedAccount||", "AddMockedPosition|PETR4|"}));
+
+  TAccountInfoListener listener;
+  m_Manager->Subscribers().AddBackOfficeSubscriber(&listener);
+  // The listener hears of each account while it still exists, with its positions gone.
+  m_Manager->LoadMockedAccounts();
+  m_Manager->Subscribers().RemoveBackOfficeSubscriber(&listener);
+  EXPECT_EQ(listener.lstHeard, (std::vector<std::string>{"9999 " + kept, "9999 " + unsaved}));
+  EXPECT_EQ(Find(unsaved), nullptr) << "an account that was not saved does not come back";
+  PumpMessages();
+  ASSERT_NE(Held(kept, "PETR4"), nullptr);
+  EXPECT_EQ(Held(kept, "PETR4")->GetQtdOpenPosition(TPositionType::ptConsolidated), 100);
 }
 
 }  // namespace
