@@ -295,6 +295,43 @@ TEST_F(RiskAdmission, TheAccountRulesWaitForTheServerClock) {
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy));
 }
 
+// An admitted order leaves no reason; its value is the day's result, which only the loss, gain and drawdown rules
+// read, and 0 while none of them is on.
+TEST_F(RiskAdmission, AnAdmittedOrderCarriesNoReasonAndTheResultThatWasMeasured) {
+  m_Position.Total = -120;
+  m_Position.Rules().bBlockOperationLimit = true;
+  m_Position.Rules().nOperationLimit = 5;
+  const auto admit = [&](double& value, std::int32_t& reason) {
+    std::string message = "before";
+    const TControlRisk rules = m_Position.ControlRisk();
+    return m_Position.CanSendOrderControlRisk(c_Petr4, c_nBuy, 10, 20, TPositionType::ptUndefined, value, reason, rules,
+                                              message);
+  };
+  double value = 7;
+  std::int32_t reason = 4;
+  EXPECT_TRUE(admit(value, reason));
+  EXPECT_EQ(std::pair(reason, value), std::pair(-1, 0.0));
+  EXPECT_EQ(m_Position.nDailyRiskAsks, 0);
+
+  m_Position.Rules().bBlockLossPosition = true;
+  m_Position.Rules().dLossPosition = 500;
+  value = 7;
+  reason = 4;
+  EXPECT_TRUE(admit(value, reason));
+  EXPECT_EQ(std::pair(reason, value), std::pair(-1, -120.0));
+}
+
+// A position that has no routing settings keeps its local limits on.
+TEST_F(RiskAdmission, WithoutRoutingSettingsTheLocalLimitsHold) {
+  TTestLoader::SetPrice(m_Market.AddStock("PETR4"), 20);
+  TRiskPosition position{nullptr};
+  position.Rules().bEnableBatchQty = true;
+  position.Rules().dBatchQty = 1000;
+  EXPECT_TRUE(Admits(position, c_Petr4, c_nBuy, 49, 20)) << m_strMessage;
+  EXPECT_FALSE(Admits(position, c_Petr4, c_nBuy, 50, 20));
+  EXPECT_EQ(m_nReason, 8);
+}
+
 TEST_F(RiskAdmission, AReplayAssetIsAdmittedWhateverTheRules) {
   g_ExchangeManager.load()->AddExchangeInfo(
       {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});

@@ -136,6 +136,19 @@ TEST_F(KrovanDecoder, ReadsAWholeReport) {
             std::tuple(77, 5, -1, 2, "memo", 1.5, "ana", "Ana", 11));
 }
 
+// A report that fails the plausibility test (here a hedge id past 20) is logged as corrupt and delivered as it came;
+// a sound one is not logged.
+TEST_F(KrovanDecoder, ACorruptReportIsLoggedAndDeliveredUnchanged) {
+  Receive(OrderReport{.Tail = OrderReportTail{}}.Bytes());
+  EXPECT_EQ(m_Log.Count("[SANITYCHECK]"), 0) << m_Log.Text();
+  Receive(OrderReport{.strClOrdID = "C2", .Tail = OrderReportTail{.nHedgeID = 21}}.Bytes());
+  EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.DecodeOrder [SANITYCHECK] BrokerID=12 AccountID=A "), 1)
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("ClOrdID=C2 ")) << m_Log.Text();
+  EXPECT_THAT(m_Manager.Take<KrovanOrderRec>(TRecordingRoutingManager::TOperation::SafeAddFullOrder),
+              ElementsAre(Field(&KrovanOrderRec::nHedgeID, 2), Field(&KrovanOrderRec::nHedgeID, 21)));
+}
+
 TEST_F(KrovanDecoder, AReportWaitsForItsLastExecution) {
   Receive(OrderReport{.bHasExecutions = true}.Bytes());
   Receive(Execution{.bLast = false, .strExecID = "E1"}.Bytes());
@@ -193,6 +206,19 @@ TEST_F(KrovanDecoder, TheResultOfARequestGoesToTheOrderResults) {
 
 // The state of a broker's OCO service is passed on without touching the protocol version of its routing service, by
 // which the broker's reports are still read.
+// An order checksum names its account, sub-account and checksum, and its order count when the message holds one.
+TEST_F(KrovanDecoder, AnOrderChecksumCarriesItsOrderCountWhenItHasOne) {
+  Receive(TBrokerMessage::OrderChecksum, TFields().Text8("A").I32(0x5A5A).Text8("S").I32(3));
+  Receive(TBrokerMessage::OrderChecksum, TFields().Text8("B").I32(5).Text8(""));
+  const auto checksums =
+      m_Manager.Take<KrovanOrderHistoryChecksumRec>(TRecordingRoutingManager::TOperation::SafeAddOrderChecksum);
+  ASSERT_EQ(checksums.size(), 2U);
+  EXPECT_EQ(std::tuple(checksums[0].nBrokerID, checksums[0].strAccount, checksums[0].nChecksum,
+                       checksums[0].strSubAccount, checksums[0].nOrderCount),
+            std::tuple(c_nBroker, "A", 0x5A5AU, "S", 3));
+  EXPECT_EQ(std::tuple(checksums[1].strAccount, checksums[1].nOrderCount), std::tuple("B", -1));
+}
+
 TEST_F(KrovanDecoder, TheStateOfAnOCOServiceLeavesTheBrokersProtocolVersion) {
   constexpr std::uint8_t c_nOCOService = 7;
   Receive(Frame(TFromServer::ServiceState, TFields().U8(c_nOCOService).I64(c_nBroker).U8(5).U8(1)));
@@ -525,6 +551,7 @@ TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
   EXPECT_THROW(Receive(TBrokerMessage::OperatorInfo, TFields().Text8("op").I32(-1).U8(1).U8(1)), Exception);
   Receive(TBrokerMessage::RealTimeMargin, TFields().Text8("A"));  // its decoder keeps the connection
   Receive(OrderReport{.strAccount = ""}.Bytes());
+  Receive(OrderEvents{.strAccount = ""}.Bytes());
   Receive(SeriesEnd("", TSeries::HistoryReport, 1));
   Receive(SeriesEnd("", TSeries::BrokerDescription, 1));
   EXPECT_EQ(m_Manager.Discard(), 0U);
