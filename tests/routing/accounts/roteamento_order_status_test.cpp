@@ -84,6 +84,50 @@ TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0);
 }
 
+// Only a lower event id can make a report stale: one with the order's own event id is applied whatever its time.
+TEST_F(OrderStatus, TheSameEventIDWithAnOlderTimeIsApplied) {
+  const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
+  KrovanOrderRec again = Report(7, c_dtFirstReport, bstPartiallyFilled);
+  order->UpdateOrder(again);
+  EXPECT_EQ(order->Status(), bstPartiallyFilled);
+  EXPECT_EQ(order->LastUpdate(), c_dtFirstReport);
+  EXPECT_EQ(m_Log.Count(c_sDiscarded), 0) << m_Log.Text();
+}
+
+// A replacing report names the order anew: its client order id and both order ids are the report's.
+TEST_F(OrderStatus, AReportBringsTheOrdersNewIDs) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  KrovanOrderRec replaced = Report(8, c_dtFirstReport);
+  replaced.strClOrdID = "C2";
+  replaced.strOrderID = "O2";
+  replaced.strSecondaryOrderID = "S2";
+  order->UpdateOrder(replaced);
+  EXPECT_EQ(std::tuple(order->ClOrdID(), order->OrderID(), order->SecondaryOrderID()), std::tuple("C2", "O2", "S2"));
+}
+
+// A result that is not a refusal still changes the order's message, and so its checksum.
+TEST_F(OrderStatus, AResultsTextChangesTheChecksum) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  const std::uint32_t checksum = order->Checksum();
+  order->NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
+  EXPECT_EQ(order->Message(), "on its way");
+  EXPECT_NE(order->Checksum(), checksum);
+}
+
+// A change request says so in the order's message and remembers how much was executed when it was asked.
+TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  KrovanOrderRec partial = Report(8, c_dtFirstReport, bstPartiallyFilled);
+  partial.nCumQtd = 30;
+  partial.nLeavesQtd = 70;
+  order->UpdateOrder(partial);
+  ASSERT_EQ(order->PrevTradedQtd(), 0);
+  ASSERT_TRUE(order->AddOrderChange(11, 80, 0, 9.5, 0, 0));
+  EXPECT_EQ(order->Message(), "Creation of modification");
+  EXPECT_EQ(order->PrevTradedQtd(), 30);
+  EXPECT_EQ(order->Status(), bstClientCreated);
+}
+
 // The kept copy carries neither commission, route nor trading session; an undo must not blank them.
 TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
@@ -248,6 +292,7 @@ TEST_F(OrderStatus, QueueTimeFollowsPriceAndQuantityRises) {
   const TStep steps[] = {
       {"a smaller quantity keeps the place", 10, 80, bstNew, t1, c_dtFirstReport},
       {"a new price loses it", 10.5, 80, bstNew, t1, t1},
+      {"a report that changes neither keeps it", 10.5, 80, bstNew, t2, t1},
       {"a larger quantity loses it", 10.5, 90, bstNew, t2, t2},
       {"an order that is no longer active keeps it", 11, 90, bstFilled, t3, t2},
   };
@@ -386,6 +431,18 @@ TEST_F(OrderStatus, GarbageBrokerageIsReplacedByZero) {
   order->UpdateOrder(report);
   EXPECT_EQ(order->BrokerageUnits().nUnits, 0);
   EXPECT_EQ(m_Log.Count("TRoteamentoOrder.UpdateOrder Garbage HedgeID=0 "), 1) << m_Log.Text();
+}
+
+// A brokerage of up to 10,000 either way is a real one.
+TEST_F(OrderStatus, ABrokerageAtTheLimitIsKept) {
+  const auto order = FromReport(Report(7, c_dtFirstReport));
+  for (const std::int64_t units : {10'000 * Currency::c_Scale, -10'000 * Currency::c_Scale}) {
+    KrovanOrderRec report = Report(8, c_dtFirstReport);
+    report.curBrokerage = Currency{units};
+    order->UpdateOrder(report);
+    EXPECT_EQ(order->BrokerageUnits().nUnits, units);
+  }
+  EXPECT_EQ(m_Log.Count("Garbage"), 0) << m_Log.Text();
 }
 
 TEST_F(OrderStatus, CanceledReportWithTradesIsReportedOnce) {
