@@ -455,6 +455,33 @@ TEST_F(KrovanClient, GivesUpOnceNoRequestWasSentOrAnsweredForAMinute) {
   peer.ExpectClosed();
 }
 
+// The server's word that a request is on its way keeps it waiting for its answer, and the minute starts again.
+TEST_F(KrovanClient, ARequestOnItsWayWaitsAMinuteFromTheServersWord) {
+  auto peer = LogIn();
+  RoteamentoSendOrder(Order(1'000'000));
+  peer.ExpectId(Code(TToServer::BrokerRequest));
+  Pass(peer, 50s);
+  Receive(RequestResult{.nMessageID = 1'000'000, .nCode = Ord(mrcSentToKrovan)}.Bytes());
+  Pass(peer, 50s);
+  ExpectSilence(peer);
+
+  Pass(peer, 10s);
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith("MessageIDs =  1000000(0)"));
+}
+
+// A report of the order that a request names answers that request: nothing is missing a minute later.
+TEST_F(KrovanClient, AReportOfTheRequestsOrderEndsItsWait) {
+  auto peer = LogIn();
+  Receive(BrokerState(TServiceState::BrokerConnected, 3));
+  RoteamentoSendOrder(Order(1'000'000));
+  peer.ExpectId(Code(TToServer::BrokerRequest));
+  Receive(OrderReport{.Tail = OrderReportTail{.nMessageID = 1'000'000}}.Bytes());
+  Pass(peer, 70s);
+  ExpectSilence(peer);
+}
+
 // The treasury, wallet, task and action requests that cannot go tell whoever waits for them why.
 TEST_F(KrovanClient, SaysWhyTheOtherOrderRequestsCannotGo) {
   constexpr std::string_view c_strNotLogged = "We are not logged on the server.";
