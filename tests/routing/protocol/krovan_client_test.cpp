@@ -19,6 +19,13 @@ using testing::ElementsAre;
 
 KrovanNewOrderRec Order(std::int64_t id) { return PetrLimitBuy(id, c_nBroker); }
 
+// The client closes the connection over the requests left unanswered, which its reason names last.
+void ExpectGivenUpOn(sandbox::TScriptedPeer& peer, std::string_view ids) {
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs = " + std::string(ids)));
+}
+
 // The frame of Order(id), at a broker that takes its prices in ten-thousandths or as they are.
 TBytes OrderFrame(std::int64_t id, std::optional<std::int64_t> nScaledPrice) {
   return NewOrderRequest{.nMessageID = id, .Terms = {.nScaledPrice = nScaledPrice}}.Bytes();
@@ -466,9 +473,7 @@ TEST_F(KrovanClient, ARequestOnItsWayWaitsAMinuteFromTheServersWord) {
   ExpectSilence(peer);
 
   Pass(peer, 10s);
-  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
-  EXPECT_EQ(reason.U8(), 11);
-  EXPECT_THAT(reason.Text16(), testing::EndsWith("MessageIDs =  1000000(0)"));
+  ExpectGivenUpOn(peer, " 1000000(0)");
 }
 
 // A report of the order that a request names answers that request: nothing is missing a minute later.
@@ -550,9 +555,7 @@ TEST_F(KrovanClient, GivesUpAConnectionThatLeavesAnOrderUnanswered) {
   m_Manager.Discard();
 
   Pass(peer, 10s);
-  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
-  EXPECT_EQ(reason.U8(), 11);
-  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
+  ExpectGivenUpOn(peer, " 2(0)");
   ExpectResult(mrcSentToKrovanProxy, "We are not connected to the server.", 0);
   peer.ExpectClosed();
   peer.Close();
@@ -794,9 +797,7 @@ TEST_F(KrovanClient, OnlyARejectedResultEndsARequest) {
   Receive(MessageResult{.nMessageID = 2, .nCode = 7, .strClOrdID = "C2", .strText = "no"}.Bytes());
   m_Manager.Discard();
   Pass(peer, 60s);
-  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
-  EXPECT_EQ(reason.U8(), 11);
-  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  2(0)"));
+  ExpectGivenUpOn(peer, " 2(0)");
 }
 
 // The server's own result of a request ends it, unless it only says that the request is on its way.
@@ -811,9 +812,7 @@ TEST_F(KrovanClient, TheServersResultEndsARequestUnlessItIsOnItsWay) {
   Receive(RequestResult{.nMessageID = 3, .nCode = 10}.Bytes());
   m_Manager.Discard();
   Pass(peer, 60s);
-  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
-  EXPECT_EQ(reason.U8(), 11);
-  EXPECT_THAT(reason.Text16(), testing::EndsWith(" MessageIDs =  1(0) 2(0)"));
+  ExpectGivenUpOn(peer, " 1(0) 2(0)");
 }
 
 // A success is shown once the account's last request of its kind is answered; every failure is shown.
