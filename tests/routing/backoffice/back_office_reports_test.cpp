@@ -540,6 +540,41 @@ TEST(StatementTest, VersionTwoBlanksZeroAmountsAndMarksTheFinalBalance) {
   EXPECT_NE(doc.find("Disponível: $ 0.00C"), std::string::npos);
 }
 
+TEST(StatementTest, VersionTwoClosesItsPagesInTwoWaysAndSidesItsTotals) {
+  TKrovanExtratoCCReturnRec e = Statement(2, 71);
+  for (std::size_t i = 0; i < e.lstItems.size(); ++i) e.lstItems[i].curSaldoTotal = -static_cast<double>(i + 1);
+  e.nExtratoType = TExtratoType::etLiquidacao;
+  e.curSaldoAnterior = 7;
+  e.curTotalLctoCliente = -2.5;
+  e.curRetiradasNoDia = 3;
+  const std::string doc = BuildExtratoCC(e, 0, Texts(), 45'050);
+  EXPECT_NE(doc.find("<tr><td>Tipo: Liquidação</td><td>Saldo Anterior: $ 7.00</td><td>Folha: 1</td></tr>"),
+            std::string::npos);
+  const std::size_t at2 = doc.find("<table class=\"pageExtractVosk\"><tr><td>Folha :</td><td>2</td></tr>");
+  const std::size_t at3 = doc.find("<table class=\"pageExtractVosk\"><tr><td>Folha :</td><td>3</td></tr>");
+  const std::size_t total = doc.find("<td class=\"whiteSpace\">");
+  ASSERT_NE(at2, std::string::npos);
+  ASSERT_NE(at3, std::string::npos);
+  ASSERT_NE(total, std::string::npos);
+  ASSERT_LT(at2, at3);
+  ASSERT_LT(at3, total);
+  const std::string_view view(doc);
+  // The first page ends with its table alone, a later one with its cell and row too.
+  EXPECT_TRUE(view.substr(0, at2).ends_with("</td></tr></table>"));
+  EXPECT_FALSE(view.substr(0, at2).ends_with("</td> </tr> </table>"));
+  EXPECT_TRUE(view.substr(0, at3).ends_with("</td></tr></td> </tr> </table>"));
+  EXPECT_EQ(Count(view.substr(0, at2), "<tr class=\""), 32U);
+  EXPECT_EQ(Count(view.substr(at2, at3 - at2), "<tr class=\""), 39U);
+  EXPECT_EQ(Count(view.substr(at3), "<tr class=\""), 0U);
+  // Every item is a new day: the shade alternates from gray.
+  EXPECT_EQ(Count(doc, "<tr class=\"gray\">"), 36U);
+  EXPECT_EQ(Count(doc, "<tr class=\"\">"), 35U);
+  EXPECT_TRUE(
+      view.substr(total).starts_with("<td class=\"whiteSpace\"></td><td>Disponível: -$ 71.00D</td>"
+                                     "<td>Total de Lcto. do Cliente: -$ 2.50D</td></tr></table>"));
+  EXPECT_NE(doc.find("<tr><td>Retiradas no Dia: $ 3.00</td></tr></table>"), std::string::npos);
+}
+
 TEST(StatementTest, UnknownVersionGivesTheHeadAndOnlyAgentThirtyNineGetsTheDisclaimer) {
   const std::string head = BuildExtratoCC(Statement(3, 5), 0, Texts(), 45'050);
   EXPECT_TRUE(head.ends_with("</style></head>"));
