@@ -545,6 +545,93 @@ TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
   g_RotConfigManager = nullptr;
 }
 
+// A full list clears each wallet that it names once, before the wallet's first record, whether the open or the daily
+// part names it first; a record of a wallet not held waits for it; a list for no one wallet marks none as full, and
+// each touched wallet is told once.
+TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMissingWallets) {
+  test::TTestClock clock{test::c_dtTradingSession};
+  TTempDataFolder folder;
+  TLogCapture log;
+  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+  TRotConfigManager settings;
+  g_RotConfigManager = &settings;
+  test::TTestLoader market;
+  for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
+  {
+    TRoteamentoManager routing(&settings);
+    TWalletManager& wallets = *routing.GetWalletManager();
+    TWalletJournal journal;
+    wallets.AddWalletSubscriber(&journal);
+    for (std::int64_t id : {8, 9}) {
+      TNewWallet record = Wallet(id);
+      wallets.CreateNewWallet(record, true);
+    }
+    const auto open = [](std::int64_t nWalletID, const char* ticker, std::int64_t nQtd) {
+      AccountOpenPositionRec position = OpenPosition(nWalletID, ticker);
+      position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, nQtd, 10.0};
+      return position;
+    };
+    const auto daily = [](std::int64_t nWalletID, const char* ticker) {
+      AccountTotalPositionRec position;
+      position.nBrokerID = 3;
+      position.strAccountID = "A";
+      position.nWalletID = nWalletID;
+      position.AssetID = TAssetIdentifier{ticker, 'B'};
+      position.nIntradayBuyQtd = position.nConsolBuyQtd = 5;
+      position.dIntradayBuyAvgPrice = position.dConsolBuyAvgPrice = 10.0;
+      return position;
+    };
+    // Wallet 9 holds ITUB4 from before: the list's clearing of wallet 9 removes it.
+    wallets.SafeAddWalletOpenPosition(open(9, "ITUB4", 7));
+    PumpMessages();
+    journal.lstPositions.clear();
+
+    WalletHistoryListRec list;
+    list.nBrokerID = 3;
+    list.strAccountID = "A";
+    list.ResultType = TKrovanResultType::hrtPositionEnd;
+    list.lstOpen = {open(8, "PETR4", 10), open(8, "VALE3", 20), open(9, "PETR4", 30), open(50, "PETR4", 40)};
+    list.lstDaily = {daily(8, "ITUB4"), daily(50, "VALE3")};
+    wallets.SafeAddWalletPositionFull(std::move(list));
+    PumpMessages();
+
+    const auto qtd = [&](std::int64_t nWalletID, const char* ticker) -> std::int64_t {
+      const TRoteamentoWalletAsset* asset =
+          wallets.GetPositionAsset(TAccountDescription(-1, "", "", nWalletID), TAssetIdentifier{ticker, 'B'});
+      return asset ? asset->GetQtdOpenPosition(TPositionType::ptUndefined) : 0;
+    };
+    EXPECT_EQ(qtd(8, "PETR4"), 10);  // not cleared again by wallet 8's second record
+    EXPECT_EQ(qtd(8, "VALE3"), 20);  // nor by its daily record
+    EXPECT_EQ(qtd(9, "PETR4"), 30);
+    EXPECT_EQ(qtd(9, "ITUB4"), 0);
+    ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
+    EXPECT_EQ(journal.lstPositions[0], std::pair(std::int64_t{8}, static_cast<TRoteamentoWalletAsset*>(nullptr)));
+    EXPECT_EQ(journal.lstPositions[1].first, 9);
+    // The records of wallet 50 waited for it.
+    TNewWallet later = Wallet(50);
+    wallets.CreateNewWallet(later, true);
+    wallets.ProcessPendingPosition();
+    EXPECT_EQ(qtd(50, "PETR4"), 40);
+    const TRoteamentoWalletAsset* waited =
+        wallets.GetPositionAsset(TAccountDescription(-1, "", "", 50), TAssetIdentifier{"VALE3", 'B'});
+    ASSERT_NE(waited, nullptr);
+
+    // A list of one wallet marks that wallet as full; one for no wallet marks none.
+    for (const std::int64_t nListWallet : {-1, 9}) {
+      wallets.Wallets().at(9)->SetUpdatedFullPosition(false);  // its open record above set it
+      WalletHistoryListRec dailyOnly;
+      dailyOnly.nWalletID = nListWallet;
+      dailyOnly.ResultType = TKrovanResultType::hrtPositionEnd;
+      dailyOnly.lstDaily = {daily(9, "VALE3")};
+      wallets.SafeAddWalletPositionFull(std::move(dailyOnly));
+      PumpMessages();
+      EXPECT_EQ(wallets.Wallets().at(9)->UpdatedFullPosition(), nListWallet == 9);
+    }
+    wallets.RemoveWalletSubscriber(&journal);
+  }
+  g_RotConfigManager = nullptr;
+}
+
 // A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there.
 TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
   test::TTestClock clock{test::c_dtTradingSession};
