@@ -588,16 +588,38 @@ TEST(FinancialReportsTest, BalanceProjectionsAccumulate) {
   b.curProj_D1 = -30;
   b.curProj_D2 = 0;
   b.curProj_D3 = 5;
+  b.curTotal = 1234.5;
+  b.strNomeCliente = "Ana";
+  b.strEndereco = "Rua A";
+  b.strEnderecoComp = "ap 1";
+  b.strCPF = "12345678901";
+  b.strTelefone = "5555";
+  b.strCodCliente = "77";
   const std::string doc = BuildFinancialBalance(b);
-  const std::string_view rows[] = {"Disponível", "Projeção 1 Dia", "Projeção 2 Dias", "Projeção 3 Dias"};
-  const std::string_view projections[] = {"100.00", "70.00", "70.00", "75.00"};
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const std::size_t at = doc.find(rows[i]);
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t end = doc.find("</tr>", at);
-    const std::string row = doc.substr(at, end - at);
-    EXPECT_TRUE(row.ends_with(std::string(projections[i]) + "&nbsp&nbsp&nbsp</td>")) << row;
+  struct TRow {
+    std::string_view strLabel;
+    std::string_view strValue;
+    std::string_view strProjection;
+  };
+  const TRow rows[] = {{"Disponível", "100.00", "100.00"},
+                       {"Projeção 1 Dia", "-30.00", "70.00"},
+                       {"Projeção 2 Dias", "0.00", "70.00"},
+                       {"Projeção 3 Dias", "5.00", "75.00"},
+                       {"Total", "1,234.50", "1,234.50"}};
+  std::size_t from = 0;
+  for (const TRow& row : rows) {
+    const std::size_t at =
+        doc.find(fmt::format("<td class=\"principal\">Saldo Financeiro {}</td><td class=\"secundarias right\">"
+                             "{}&nbsp&nbsp&nbsp</td><td class=\"secundarias right\">{}&nbsp&nbsp&nbsp</td></tr>",
+                             row.strLabel, row.strValue, row.strProjection),
+                 from);
+    ASSERT_NE(at, std::string::npos) << row.strLabel;
+    from = at;
   }
+  EXPECT_NE(doc.find("<td class=\"principal\">Rua A ap 1</td><td class=\"secundarias\">C.N.P.J. / C.P.F. : "
+                     "123.456.789-01</td></tr><tr><td class=\"principal\"> Telefone : 5555</td>"
+                     "<td class=\"secundarias\">Código do cliente : 77</td>"),
+            std::string::npos);
   EXPECT_TRUE(doc.ends_with("</body></html>"));
 }
 
@@ -613,15 +635,34 @@ TEST(FinancialReportsTest, ClientNumbersGetTheSeparatorsOfTheirKind) {
   for (const TCase& c : cases) EXPECT_EQ(FormatCPFCNPJ(c.strIn), c.strOut) << c.strIn;
 }
 
-TEST(FinancialReportsTest, EarningsShadeTheSecondItem) {
+TEST(FinancialReportsTest, EarningsShadeTheSecondItemAndShowTheFieldsInTheirOrder) {
   KrovanProventosReturnRec p;
   EXPECT_EQ(Count(BuildPrevisaoProventos(p), "<td>-</td>"), 7U);
   p.lstProventos.resize(2);
-  p.lstProventos[0].strTicker = "VALE3";
+  p.lstProventos[0] = {.strDescription = "Dividendo <a>",
+                       .strTicker = "VALE3",
+                       .nQtd = 1500,
+                       .curValueProv = 1234.5,
+                       .curValueIR = -0.25,
+                       .curValueLiqPrev = 1234.25};
   p.lstProventos[1].strTicker = "ITUB4";
   const std::string doc = BuildPrevisaoProventos(p);
-  EXPECT_NE(doc.find("<tr><td>VALE3</td>"), std::string::npos);
-  EXPECT_NE(doc.find("<tr class=\"gray\"><td>ITUB4</td>"), std::string::npos);
+  const std::size_t at = doc.find("<tr><td>VALE3</td><td>1,500</td><td>1,234.50</td><td>-0.25</td><td>1,234.25</td>");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(doc.find("</td><td>Dividendo &lt;a&gt;</td></tr><tr class=\"gray\"><td>ITUB4</td>", at), std::string::npos);
+  EXPECT_EQ(Count(doc, "<tr class=\"gray\">"), 1U);
+}
+
+// The title sits in the box that the style floats to the right.
+TEST(FinancialReportsTest, ListReportsFloatTheirTitleBoxRight) {
+  const std::string earnings = BuildPrevisaoProventos({});
+  const std::string volume = BuildRelatorioCorretagem({});
+  for (const auto& [doc, title] : {std::pair{earnings, "Previsão de Proventos"}, {volume, "Volume de Corretagem"}}) {
+    EXPECT_NE(doc.find("#proceeds-expected-consultation-date{float:right;}"), std::string::npos) << title;
+    EXPECT_NE(doc.find(fmt::format("<div id=\"proceeds-expected-consultation-date\"><h2>{}</h2></div>", title)),
+              std::string::npos)
+        << title;
+  }
 }
 
 TEST(FinancialReportsTest, BrokerageVolumeSumsExactlyAndAlwaysHasATotal) {
@@ -630,8 +671,12 @@ TEST(FinancialReportsTest, BrokerageVolumeSumsExactlyAndAlwaysHasATotal) {
   EXPECT_EQ(Count(empty, "<td>-</td>"), 4U);
   EXPECT_NE(empty.find("<tr class=\"lastRow\"><td colspan=\"2\">Total</td><td>0.00</td><td>0.00</td>"),
             std::string::npos);
-  c.lstCorretagem = {{.curValueOp = 0.1, .curValueBrokerage = 1}, {.curValueOp = 0.2, .curValueBrokerage = 2}};
-  EXPECT_NE(BuildRelatorioCorretagem(c).find("<td colspan=\"2\">Total</td><td>0.30</td><td>3.00</td>"),
+  c.lstCorretagem = {{.strAccount = "123", .strName = "Ana", .curValueOp = 0.1, .curValueBrokerage = 1},
+                     {.strAccount = "456", .strName = "Bia", .curValueOp = 0.2, .curValueBrokerage = -2.5}};
+  const std::string doc = BuildRelatorioCorretagem(c);
+  EXPECT_NE(doc.find("<tr><td>123</td><td>Ana</td><td>0.10</td><td>1.00</td></tr>"
+                     "<tr class=\"gray\"><td>456</td><td>Bia</td><td>0.20</td><td>-2.50</td></tr>"
+                     "<tr class=\"lastRow\"><td colspan=\"2\">Total</td><td>0.30</td><td>-1.50</td></tr>"),
             std::string::npos);
 }
 

@@ -24,7 +24,7 @@ constexpr std::string_view c_strBalanceStyle =
     "h4,h5{font-size:11px;font-weight:normal;}p{float:left;line-height:17px;}"
     ".center{text-align:center !important;}.right{text-align:right !important;}.left{text-align:left !important;}"
     ".borderRight{border-right:1px solid #000000;}.borderBottom{border-bottom:1px solid #000000;}"
-    ".borderNone{border:none;}.gray{background-color:#EBEBEB;}.paddingLeft2{margin-left:2%;}"
+    ".borderNone{border:none !important;}.gray{background-color:#EBEBEB;}.paddingLeft2{margin-left:2%;}"
     ".paddingLeft30{padding-left:30%;}"
     ".pageHeaderBalance{width:100%;}.pageLogoBalance{width:20%;}.pageLogoBalance img{width:220px;}"
     ".pageTitleBalance{width:50%;text-align:right;}.pageData{width:25%;}"
@@ -65,7 +65,7 @@ void AppendListHead(std::string& out, std::string_view extraStyle, const std::st
   fmt::format_to(std::back_inserter(out),
                  "<body><div id=\"proceeds-expected-report\" class=\"proceeds-expected-sheet\">"
                  "<div id=\"proceeds-expected-header\"><img src=\"{}\" />"
-                 "<div class=\"proceeds-expected-consultation-date\"><h2>{}</h2></div></div></div><hr>",
+                 "<div id=\"proceeds-expected-consultation-date\"><h2>{}</h2></div></div></div><hr>",
                  HtmlText(strLogo), title);
   out += "<div class=\"header\"><table><thead><tr>";
   for (const std::string_view heading : headings) fmt::format_to(std::back_inserter(out), "<th>{}</th>", heading);
