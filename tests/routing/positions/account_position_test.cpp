@@ -8,6 +8,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "support/running_replay.h"
 #include "support/statistic_capture.h"
 
 namespace velmar::test {
@@ -17,18 +18,6 @@ using testing::HasSubstr;
 
 const TAssetIdentifier c_Petr4{"PETR4", 'B'};
 const TAssetIdentifier c_Vale3{"VALE3", 'B'};
-
-// Says that a replay runs for every asset while it lives.
-class TRunningReplay final : public IReplayManager {
- public:
-  TRunningReplay() { g_ReplayManager = this; }
-  ~TRunningReplay() { g_ReplayManager = nullptr; }
-  bool HasActiveReplay() override { return true; }
-  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
-  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
-  void NewReplaySignal(TDateTime, bool) override {}
-  void UpdateCurrentClock(TDateTime) override {}
-};
 
 AccountOpenPositionRec OpenPosition(const TAssetIdentifier& AssetID, TOrderSide Side, std::int64_t nQtd,
                                     std::int32_t nHedgeID = 0) {

@@ -632,56 +632,74 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
   g_RotConfigManager = nullptr;
 }
 
-// A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there.
-TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
-  test::TTestClock clock{test::c_dtTradingSession};
-  TTempDataFolder folder;
-  TLogCapture log;
-  UseLanguage(TVelmarLanguage::EN_US);
-  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
-  TRotConfigManager settings;
-  g_RotConfigManager = &settings;
-  test::TTestLoader market;
-  market.Add(test::OneLotStockInfo("PETR4"));
-  test::TRecordingRoutingFeed feed;
-  {
-    TRoteamentoManager routing(&settings);
-    g_Roteamento = &routing;
-    SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
-                                           std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
-    SafePost(routing.GetHandle(),
+// Broker 3 with its account "A" connected, on the published routing manager, over a market of PETR4 and VALE3 traded
+// in lots of one.
+class TConnectedAccount {
+ public:
+  TConnectedAccount() {
+    UseLanguage(TVelmarLanguage::EN_US);
+    SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
+    g_RotConfigManager = &m_Settings;
+    for (const char* ticker : {"PETR4", "VALE3"}) m_Market.Add(test::OneLotStockInfo(ticker));
+    m_Routing.emplace(&m_Settings);
+    g_Roteamento = &*m_Routing;
+    SafePost(m_Routing->GetHandle(),
+             TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
+                      std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
+    SafePost(m_Routing->GetHandle(),
              TMessage(WM_WALLET_CONNECTION_STATE, std::int32_t{3}, TBrokerConnectionState::hcsBrokerConnected));
     PumpMessages();
-    TWalletManager& wallets = *routing.GetWalletManager();
-    TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
-    TNewWallet own = Wallet(2, 3, "A");
-    wallets.CreateNewWallet(general, true);
-    wallets.CreateNewWallet(own, true);
-    const auto hold = [&](std::int64_t nWalletID, TOrderSide Side) {
-      AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
-      position.apIntraday = position.apConsolidated = {Side, 100, 10.0};
-      wallets.SafeAddWalletOpenPosition(std::move(position));
-    };
-    hold(2, TOrderSide::bosBuy);
-    hold(1, TOrderSide::bosSell);
-    PumpMessages();
-    feed.Take();
-
-    ZeroOrderRec zero;
-    zero.AccDesc = TAccountDescription(3, "A", "", 2);
-    zero.AssetID = TAssetIdentifier{"PETR4", 'B'};
-    zero.nParcQtd = -1;
-    TRoteamentoOrder* order = nullptr;
-    EXPECT_FALSE(routing.ZeroPosition(zero, order));
-    EXPECT_EQ(order, nullptr);
-    const auto transfers = feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
-    ASSERT_EQ(transfers.size(), 1U) << log.Text();
-    EXPECT_EQ(
-        std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd, transfers[0].Side),
-        std::tuple(2, 1, 100, TOrderSide::bosBuy));
-    g_Roteamento = nullptr;
   }
-  g_RotConfigManager = nullptr;
+  ~TConnectedAccount() {
+    g_Roteamento = nullptr;
+    m_Routing.reset();
+    g_RotConfigManager = nullptr;
+  }
+  TRoteamentoManager& Routing() { return *m_Routing; }
+  TWalletManager& Wallets() { return *m_Routing->GetWalletManager(); }
+  // 100 PETR4 of a wallet of account "A", as the server reports it.
+  void Hold(std::int64_t nWalletID, TOrderSide Side, double dAvgPrice) {
+    AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
+    position.apIntraday = position.apConsolidated = {Side, 100, dAvgPrice};
+    Wallets().SafeAddWalletOpenPosition(std::move(position));
+  }
+
+  test::TTestClock m_Clock{test::c_dtTradingSession};
+  TTempDataFolder m_Folder;
+  TLogCapture m_Log;
+  TRotConfigManager m_Settings;
+  test::TTestLoader m_Market;
+  test::TRecordingRoutingFeed m_Feed;
+
+ private:
+  std::optional<TRoteamentoManager> m_Routing;
+};
+
+// A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there.
+TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
+  TConnectedAccount env;
+  TWalletManager& wallets = env.Wallets();
+  TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
+  TNewWallet own = Wallet(2, 3, "A");
+  wallets.CreateNewWallet(general, true);
+  wallets.CreateNewWallet(own, true);
+  env.Hold(2, TOrderSide::bosBuy, 10.0);
+  env.Hold(1, TOrderSide::bosSell, 10.0);
+  PumpMessages();
+  env.m_Feed.Take();
+
+  ZeroOrderRec zero;
+  zero.AccDesc = TAccountDescription(3, "A", "", 2);
+  zero.AssetID = TAssetIdentifier{"PETR4", 'B'};
+  zero.nParcQtd = -1;
+  TRoteamentoOrder* order = nullptr;
+  EXPECT_FALSE(env.Routing().ZeroPosition(zero, order));
+  EXPECT_EQ(order, nullptr);
+  const auto transfers = env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+  ASSERT_EQ(transfers.size(), 1U) << env.m_Log.Text();
+  EXPECT_EQ(
+      std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd, transfers[0].Side),
+      std::tuple(2, 1, 100, TOrderSide::bosBuy));
 }
 
 // Transfers.
@@ -715,82 +733,56 @@ TEST_F(WalletManagerTest, ATransferIsCheckedBeforeItIsSent) {
 // A wallet's transfer is checked against what that wallet holds, by its size whatever its side, and goes out at the
 // average price of its consolidated position; a wallet or an account that does not exist fails without a text.
 TEST(WalletTransfersTest, AWalletsTransferIsCheckedAgainstItsOwnPosition) {
-  test::TTestClock clock{test::c_dtTradingSession};
-  TTempDataFolder folder;
-  TLogCapture log;
-  UseLanguage(TVelmarLanguage::EN_US);
-  SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
-  TRotConfigManager settings;
-  g_RotConfigManager = &settings;
-  test::TTestLoader market;
-  market.Add(test::OneLotStockInfo("PETR4"));
-  market.Add(test::OneLotStockInfo("VALE3"));
-  test::TRecordingRoutingFeed feed;
-  {
-    TRoteamentoManager routing(&settings);
-    g_Roteamento = &routing;
-    SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
-                                           std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
-    SafePost(routing.GetHandle(),
-             TMessage(WM_WALLET_CONNECTION_STATE, std::int32_t{3}, TBrokerConnectionState::hcsBrokerConnected));
-    PumpMessages();
-    TWalletManager& wallets = *routing.GetWalletManager();
-    for (std::int64_t id : {1, 2, 4}) {
-      TNewWallet record = Wallet(id, 3, "A");
-      wallets.CreateNewWallet(record, true);
-    }
-    const auto hold = [&](std::int64_t nWalletID, TOrderSide Side) {
-      AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
-      position.apIntraday = position.apConsolidated = {Side, 100, 12.5};
-      wallets.SafeAddWalletOpenPosition(std::move(position));
-    };
-    hold(2, TOrderSide::bosBuy);
-    hold(4, TOrderSide::bosSell);
-    PumpMessages();
-    feed.Take();
-
-    const TAssetIdentifier petr4{"PETR4", 'B'};
-    struct TCase {
-      TAccountDescription Origin;
-      TAssetIdentifier AssetID;
-      std::int64_t nQtd;
-      const char* strError;  // nullptr when the transfer goes out
-    };
-    const std::vector<TCase> cases = {
-        {TAccountDescription(3, "A", "", 2), petr4, 101, "The wallet does not have enough position"},
-        {TAccountDescription(3, "A", "", 2), TAssetIdentifier{"VALE3", 'B'}, 1,
-         "The wallet does not have enough position"},
-        {TAccountDescription(3, "A", "", 9), petr4, 1, ""},  // no such wallet
-        {TAccountDescription(3, "Z", "", 0), petr4, 1, ""},  // no such account
-        {TAccountDescription(3, "A", "", 2), petr4, 100, nullptr},
-        {TAccountDescription(3, "A", "", 4), petr4, 100, nullptr},  // a short position, by its size
-    };
-    for (const TCase& c : cases) {
-      log.Take();
-      const bool bSent = wallets.SendTransferWalletAsset(c.Origin, TAccountDescription(3, c.Origin.strAccountID, "", 1),
-                                                         c.AssetID, c.nQtd, TOrderSide::bosBuy, "", false);
-      const auto transfers = feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
-      EXPECT_EQ(bSent, c.strError == nullptr) << c.Origin.nWalletID << " " << c.nQtd;
-      if (c.strError) {
-        EXPECT_TRUE(transfers.empty());
-        // The error text ends the line: a missing wallet or account has none.
-        const std::string strLine = fmt::format("TWalletManager.SendTransferWalletAsset : WalletID={} ERROR={}",
-                                                c.Origin.nWalletID, c.strError);
-        const std::vector<std::string> lines = log.Lines();
-        EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
-          const std::size_t at = line.find(strLine);
-          return at != std::string::npos &&
-                 (*c.strError != 0 || line.find_first_not_of("\r\n", at + strLine.size()) == std::string::npos);
-        })) << log.Text();
-      } else {
-        ASSERT_EQ(transfers.size(), 1U) << log.Text();
-        EXPECT_EQ(std::tuple(transfers[0].nWalletSenderID, transfers[0].nQtd, transfers[0].dPrice),
-                  std::tuple(c.Origin.nWalletID, c.nQtd, 12.5));
-      }
-    }
-    g_Roteamento = nullptr;
+  TConnectedAccount env;
+  TWalletManager& wallets = env.Wallets();
+  for (std::int64_t id : {1, 2, 4}) {
+    TNewWallet record = Wallet(id, 3, "A");
+    wallets.CreateNewWallet(record, true);
   }
-  g_RotConfigManager = nullptr;
+  env.Hold(2, TOrderSide::bosBuy, 12.5);
+  env.Hold(4, TOrderSide::bosSell, 12.5);
+  PumpMessages();
+  env.m_Feed.Take();
+
+  const TAssetIdentifier petr4{"PETR4", 'B'};
+  struct TCase {
+    TAccountDescription Origin;
+    TAssetIdentifier AssetID;
+    std::int64_t nQtd;
+    const char* strError;  // nullptr when the transfer goes out
+  };
+  const std::vector<TCase> cases = {
+      {TAccountDescription(3, "A", "", 2), petr4, 101, "The wallet does not have enough position"},
+      {TAccountDescription(3, "A", "", 2), TAssetIdentifier{"VALE3", 'B'}, 1,
+       "The wallet does not have enough position"},
+      {TAccountDescription(3, "A", "", 9), petr4, 1, ""},  // no such wallet
+      {TAccountDescription(3, "Z", "", 0), petr4, 1, ""},  // no such account
+      {TAccountDescription(3, "A", "", 2), petr4, 100, nullptr},
+      {TAccountDescription(3, "A", "", 4), petr4, 100, nullptr},  // a short position, by its size
+  };
+  for (const TCase& c : cases) {
+    env.m_Log.Take();
+    const bool bSent = wallets.SendTransferWalletAsset(c.Origin, TAccountDescription(3, c.Origin.strAccountID, "", 1),
+                                                       c.AssetID, c.nQtd, TOrderSide::bosBuy, "", false);
+    const auto transfers = env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+    EXPECT_EQ(bSent, c.strError == nullptr) << c.Origin.nWalletID << " " << c.nQtd;
+    if (c.strError) {
+      EXPECT_TRUE(transfers.empty());
+      // The error text ends the line: a missing wallet or account has none.
+      const std::string strLine =
+          fmt::format("TWalletManager.SendTransferWalletAsset : WalletID={} ERROR={}", c.Origin.nWalletID, c.strError);
+      const std::vector<std::string> lines = env.m_Log.Lines();
+      EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+        const std::size_t at = line.find(strLine);
+        return at != std::string::npos &&
+               (*c.strError != 0 || line.find_first_not_of("\r\n", at + strLine.size()) == std::string::npos);
+      })) << env.m_Log.Text();
+    } else {
+      ASSERT_EQ(transfers.size(), 1U) << env.m_Log.Text();
+      EXPECT_EQ(std::tuple(transfers[0].nWalletSenderID, transfers[0].nQtd, transfers[0].dPrice),
+                std::tuple(c.Origin.nWalletID, c.nQtd, 12.5));
+    }
+  }
 }
 
 // Files.

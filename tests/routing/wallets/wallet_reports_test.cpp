@@ -13,6 +13,7 @@
 #include "platform/date_time.h"
 #include "platform/exceptions.h"
 #include "support/recording_routing_feed.h"
+#include "support/running_replay.h"
 #include "wallet_fixture.h"
 
 namespace velmar::test {
@@ -185,18 +186,6 @@ TEST_F(WalletReports, AnOperationWhoseTradesAddUpBeyondAnyQuantityIsAnErrorAndAH
   EXPECT_EQ(wallet.OperationTodayReport()[0].nMaxExposure, 300);
   EXPECT_EQ(wallet.SubscribeStatus(), TOperationSubscribeStatus::ossSubscribedFull);
 }
-
-// Says that a replay runs for every asset while it lives.
-class TRunningReplay final : public IReplayManager {
- public:
-  TRunningReplay() { g_ReplayManager = this; }
-  ~TRunningReplay() { g_ReplayManager = nullptr; }
-  bool HasActiveReplay() override { return true; }
-  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
-  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
-  void NewReplaySignal(TDateTime, bool) override {}
-  void UpdateCurrentClock(TDateTime) override {}
-};
 
 // An operation of a replay exchange belongs to a replay that runs: without one it has no list and stays with the
 // caller.
