@@ -206,6 +206,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   const TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>>& Groups() const { return m_dctGroups; }
   // The user's order baskets, loaded at the first call.
   TOrderBasketManager& GetOrderBasket();
+  // Whether the order baskets were loaded; asking does not load them.
+  bool HasOrderBasket() const { return m_OrderBasketManager != nullptr; }
   // The wallet manager, made with the routing manager and freed with it; one made here on demand skips AfterCreate.
   // Never null.
   TWalletManager* GetWalletManager();

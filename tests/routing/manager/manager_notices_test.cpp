@@ -394,5 +394,13 @@ TEST_F(ManagerNotices, AWalletsActionResultIsItsBrokers) {
   EXPECT_FALSE(m_Log.Contains("WAlletNotFound"));
 }
 
+TEST_F(ManagerNotices, TheOrderBasketsAreMadeAtTheFirstAskOnly) {
+  EXPECT_FALSE(m_Manager->HasOrderBasket());
+  EXPECT_FALSE(m_Manager->HasOrderBasket());
+  TOrderBasketManager& baskets = m_Manager->GetOrderBasket();
+  EXPECT_TRUE(m_Manager->HasOrderBasket());
+  EXPECT_EQ(&m_Manager->GetOrderBasket(), &baskets);
+}
+
 }  // namespace
 }  // namespace velmar::test
