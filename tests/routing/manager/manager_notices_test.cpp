@@ -123,6 +123,19 @@ class ManagerNotices : public testing::Test {
     account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
   }
 
+  // A wallet of the user on account A1 of broker 12.
+  bool UserWallet(std::int64_t nWalletID) {
+    Account(Broker(12), "A1");
+    TNewWallet record;
+    record.nWalletID = nWalletID;
+    record.strWalletName = "W";
+    record.wtWallet = TWalletType::wtCreatedByUser;
+    record.nUserID = 10;
+    record.nBrokerID = 12;
+    record.strAccountID = "A1";
+    return m_Manager->GetWalletManager()->CreateNewWallet(record, true) != nullptr;
+  }
+
   TTempDataFolder m_Folder;
   TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
   TLogCapture m_Log;
@@ -272,15 +285,7 @@ TEST_F(ManagerNotices, OneAccountWithASubAccountIsNotASingleAccount) {
 }
 
 TEST_F(ManagerNotices, AWalletIsFoundByItsIdAlone) {
-  Account(Broker(12), "A1");
-  TNewWallet record;
-  record.nWalletID = 1234567;
-  record.strWalletName = "W";
-  record.wtWallet = TWalletType::wtCreatedByUser;
-  record.nUserID = 10;
-  record.nBrokerID = 12;
-  record.strAccountID = "A1";
-  ASSERT_NE(m_Manager->GetWalletManager()->CreateNewWallet(record, true), nullptr);
+  ASSERT_TRUE(UserWallet(1234567));
   const TAccountDescription found = m_Manager->TryGetAccDescByWalletID(1234567);
   EXPECT_EQ(found.nWalletID, 1234567);
   EXPECT_EQ(found.nCorretoraID, 12);
@@ -368,15 +373,7 @@ TEST_F(ManagerNotices, ARefreshedOrderIsToldWithItsBrokerAndAccountToAlarmsToo) 
 
 // A wallet's result goes on as its broker's once the wallet is found.
 TEST_F(ManagerNotices, AWalletsActionResultIsItsBrokers) {
-  Account(Broker(12), "A1");
-  TNewWallet wallet;
-  wallet.nWalletID = 55;
-  wallet.strWalletName = "W";
-  wallet.wtWallet = TWalletType::wtCreatedByUser;
-  wallet.nUserID = 10;
-  wallet.nBrokerID = 12;
-  wallet.strAccountID = "A1";
-  ASSERT_NE(m_Manager->GetWalletManager()->CreateNewWallet(wallet, true), nullptr);
+  ASSERT_TRUE(UserWallet(55));
   KrovanActionRec action;
   action.nMessageID = 41;
   m_Manager->FindBroker(12)->AddActionMessage(action);
