@@ -785,6 +785,43 @@ TEST(WalletTransfersTest, AWalletsTransferIsCheckedAgainstItsOwnPosition) {
   }
 }
 
+// From the account itself only what no wallet on the transfer's side holds is free: 300 less 150 and 100 leaves 50,
+// and the wallet on the other side takes nothing off.
+TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds) {
+  TConnectedAccount env;
+  TWalletManager& wallets = env.Wallets();
+  for (std::int64_t id : {2, 4, 5}) {
+    TNewWallet record = Wallet(id, 3, "A");
+    wallets.CreateNewWallet(record, true);
+  }
+  const auto position = [](std::int64_t nWalletID, TOrderSide Side, std::int64_t nQtd) {
+    AccountOpenPositionRec record = OpenPosition(nWalletID, "PETR4");
+    record.apIntraday = record.apConsolidated = {Side, nQtd, 10.0};
+    return record;
+  };
+  wallets.SafeAddWalletOpenPosition(position(2, TOrderSide::bosBuy, 150));
+  wallets.SafeAddWalletOpenPosition(position(4, TOrderSide::bosBuy, 100));
+  wallets.SafeAddWalletOpenPosition(position(5, TOrderSide::bosSell, 80));
+  PumpMessages();
+  TRoteamentoAccount* account = env.Routing().FindBroker(3)->GetAccountByID("A", false, "");
+  ASSERT_NE(account, nullptr);
+  ASSERT_EQ(account->UpdateOpenPosition(position(0, TOrderSide::bosBuy, 300)), TRotResultType::rrSucess);
+  env.m_Feed.Take();
+
+  const TAccountDescription origin(3, "A", "", 0);
+  const TAccountDescription destination(3, "A", "", 2);
+  const TAssetIdentifier petr4{"PETR4", 'B'};
+  EXPECT_FALSE(wallets.SendTransferWalletAsset(origin, destination, petr4, 51, TOrderSide::bosBuy, "", false));
+  EXPECT_TRUE(env.m_Log.Contains("TWalletManager.SendTransferWalletAsset : WalletID=0 ERROR=The wallet does not have"))
+      << env.m_Log.Text();
+  EXPECT_TRUE(env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET).empty());
+  EXPECT_TRUE(wallets.SendTransferWalletAsset(origin, destination, petr4, 50, TOrderSide::bosBuy, "", false));
+  const auto transfers = env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+  ASSERT_EQ(transfers.size(), 1U) << env.m_Log.Text();
+  EXPECT_EQ(std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd),
+            std::tuple(0, 2, 50));
+}
+
 // Files.
 
 TEST_F(WalletManagerTest, AManagerWithoutWalletsWritesFiveBytes) {
