@@ -264,10 +264,13 @@ void TZephelClientRTProcessor::SubscribeTrevaneRanking(const TAssetIdentifier& a
     m_Log("TZephelClientRTProcessor.SubscribeTrevaneRanking: [Ignored] {} | Only B3 Allowed", asset.ToFileName());
     return;
   }
+  // A ticker that its request cannot hold is refused now, or it would be refused again after every login and stop
+  // the requests that follow it.
+  const auto request = BuildTrevaneRankingAssetRequest(asset, true);
   list.insert(place, asset);
   if (!CanSendMessage()) return;
   CountSubscription(&TSubscriberCounts::nTrevaneRankAsset);
-  SendRequest(BuildTrevaneRankingAssetRequest(asset, true));
+  SendRequest(request);
   m_Log("TZephelClientRTProcessor.SubscribeTrevaneRanking: [Subscribed] {}", asset.ToFileName());
 }
 

@@ -358,7 +358,8 @@ TRequestFrame BuildTrevaneRankingRequest(bool bSubscribe) {
 
 TRequestFrame BuildTrevaneRankingAssetRequest(const TAssetIdentifier& asset, bool bSubscribe) {
   constexpr std::size_t bufferSize = 3071;
-  constexpr std::size_t fixedSize = 9;
+  // The stop has no leading zero byte.
+  const std::size_t fixedSize = bSubscribe ? 9 : 8;
   if (const auto size = fixedSize + asset.strTicker.size(); size > bufferSize) {
     throw EWriteError(fmt::format("Invalid position {} when length is {}", size, bufferSize));
   }

@@ -12,6 +12,7 @@
 namespace velmar::test {
 namespace {
 
+using testing::Contains;
 using testing::FieldsAre;
 using testing::Pair;
 using testing::UnorderedElementsAre;
@@ -28,7 +29,7 @@ class ZephelRankings : public TZephelFixture {
 
   // One agent's record after its head: 165 bytes, of which the agent and the buy volume are set.
   static TFields AgentBody(std::int32_t agent, std::int64_t buyVolume) {
-    return TFields().I32(agent).I64(0).I64(0).I64(buyVolume).Zeros(133);
+    return TFields().I32(agent).I64(0).I64(0).I64(buyVolume).Zeros(137);
   }
 
   static TBytes AgentRanking(bool isLast, const TFields& records) {
@@ -146,6 +147,82 @@ TEST_F(ZephelRankings, AStreamOfElevenBytesHoldsNoAgent) {
   Push({AgentRanking(true, TFields().Zeros(11))});
   EXPECT_THAT((window.Last(WM_TREVANE_RANKING_ASSET).Get<TAssetIdentifier, std::vector<TrevaneAgentRec>>()),
               FieldsAre(PETR4, IsEmpty()));
+}
+
+// The longest ticker that request 97 holds in its 3,071 bytes has 3,062 characters.
+TEST_F(ZephelRankings, AnAgentRankingTickerTooLongForItsRequestIsRefusedAndNotAskedAgain) {
+  const std::string ticker(3062, 'A');
+  m_Client->SubscribeTrevaneRanking(TAssetIdentifier{ticker + "A", 'B'});
+  m_Client->SubscribeTrevaneRanking(PETR4);
+  m_Client->SubscribeTrevaneRanking(TAssetIdentifier{ticker, 'B'});
+  auto sent = Sent();
+  std::ranges::sort(sent, {}, &TBytes::size);
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0], FromHex("02 61 000E 00 42 0500 5045545234 03"));
+  EXPECT_EQ(sent[1].size(), 3071U);
+  EXPECT_TRUE(m_Log.Contains("Invalid position 3072 when length is 3071"));
+
+  // Remembered, the refused ticker would stop the requests after it at every login.
+  DropConnection();
+  LogInAgain();
+  const auto again = Sent();
+  EXPECT_EQ(std::ranges::count(IdsOf(again), 97), 2);
+  EXPECT_THAT(again, Contains(FromHex("02 61 000E 00 42 0500 5045545234 03")));
+}
+
+TEST_F(ZephelRankings, EachStopGoesOutOnlyForWhatIsSubscribedAndIsNotAskedAgain) {
+  m_Client->RequestAssetRankingList('B');
+  Sent();
+  Push({RankingList(300, "Volume")});
+  m_Client->UnsubscribeAssetRanking("Volume", 'B');
+  m_Client->UnsubscribeTrevaneRanking();
+  m_Client->UnsubscribeTrevaneRanking(PETR4);
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  m_Client->SubscribeAssetRanking("Volume", 'B');
+  m_Client->SubscribeTrevaneRanking();
+  m_Client->SubscribeTrevaneRanking(PETR4);
+  EXPECT_EQ(Sent().size(), 3U);
+  m_Client->UnsubscribeAssetRanking("Volume", 'B');
+  m_Client->UnsubscribeTrevaneRanking();
+  m_Client->UnsubscribeTrevaneRanking(PETR4);
+  EXPECT_THAT(Sent(), UnorderedElementsAre(FromHex("02 26 42 01 2C 03"), FromHex("02 41 04 03"),
+                                           FromHex("02 62 000D 42 0500 5045545234 03")));
+  EXPECT_TRUE(m_Log.Contains("UnsubscribeTrevaneRanking: [Unsubscribed] PETR4_B_0"));
+
+  DropConnection();
+  LogInAgain();
+  Push({RankingList(300, "Volume")});
+  const auto ids = IdsOf(Sent());
+  for (const int request : {37, 64, 97}) EXPECT_THAT(ids, testing::Not(Contains(request))) << request;
+}
+
+TEST_F(ZephelRankings, TheAgentRankingOfAllAssetsIsPostedSortedWhenWholeAndKeepsThePartsBeforeADamagedOne) {
+  TInbox window(g_TrevaneRankingHandle);
+  const auto part = [](bool isLast, const TBytes& stream) {
+    return Reply(TReply::TrevaneRankingFull, TFields().U8(isLast).Raw(stream));
+  };
+  const auto record = [](std::string_view ticker, std::int32_t agent) {
+    return TFields().Text16(ticker).U8('B').Raw(AgentBody(agent, 10 * agent).Bytes());
+  };
+  Push({part(false, Deflate(record("VALE3", 3).Raw(record("petr3", 4).Bytes()).Bytes())),
+        part(false, FromHex("01 02 03 04")), part(true, Deflate(record("PETR4", 5).Bytes()))});
+  EXPECT_TRUE(m_Log.Contains("#Silent#TZephelClientRTProcessor.ProcessTrevaneRankingFull : BufferSize= 4 Error="));
+  EXPECT_TRUE(m_Log.Contains("ProcessTrevaneRankingFull: Count=3"));
+
+  using TEntries = std::vector<std::pair<std::string, TrevaneAgentRec>>;
+  const auto& entries = window.Last(WM_TREVANE_RANKING_FULL).Get<TEntries>();
+  ASSERT_EQ(entries.size(), 3U);
+  // Sorted as text, whatever the case.
+  EXPECT_EQ(entries[0].first, "petr3_B_0");
+  EXPECT_EQ(entries[1].first, "PETR4_B_0");
+  EXPECT_EQ(entries[2].first, "VALE3_B_0");
+  EXPECT_EQ(std::tie(entries[1].second.AssetID, entries[1].second.nAgentID, entries[1].second.nBuyVolume),
+            std::tuple(PETR4, 5, 50));
+
+  // A new list starts empty once the last was posted.
+  Push({part(true, Deflate(record("VALE3", 3).Bytes()))});
+  EXPECT_EQ(window.Last(WM_TREVANE_RANKING_FULL).Get<TEntries>().size(), 1U);
 }
 
 TEST_F(ZephelRankings, AnIVRankHistoryInThreePartsIsPostedOnce) {

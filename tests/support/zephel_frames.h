@@ -35,6 +35,7 @@ enum class TReply : std::uint8_t {
   RankingUpdate = 53,
   ProcessAdjusts = 54,
   CloseMessage = 55,
+  TrevaneRankingFull = 67,
   ReplayRequestResult = 70,
   ReplayStatusResult = 72,
   AssetRemove = 73,
