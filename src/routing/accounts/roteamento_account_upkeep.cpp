@@ -348,12 +348,23 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
   }
   const TRotConfigManager* settings = Settings();
   const bool bGraphicTrades = settings && settings->GraphicTrades();
+  // An operation that cannot be taken is reported and dropped; the others of the answer are still taken.
+  const auto take = [this](TRoteamentoBasicAccount& owner, OperationPerformance& operation) {
+    const std::uint64_t nOperationID = operation.nOperationID;
+    return Guarded([&] { owner.UpdateReportPerformance(std::move(operation)); },
+                   [&](const std::string& error) {
+                     TExceptionObject::SilentException(
+                         this, fmt::format("TRoteamentoAccount.HistoryResultReportPerformance : AccountID={} "
+                                           "OperationID={} Error={}",
+                                           AccountID(), nOperationID, error));
+                   });
+  };
   for (OperationPerformance& operation : History.lstOperation) {
     const TDateTime dtCloseVis = operation.dtCloseVis;
     if (operation.strSubAccID.empty()) {
-      UpdateReportPerformance(std::move(operation));
+      if (!take(*this, operation)) continue;
     } else if (TRoteamentoSubAccount* sub = GetSubAccountByID(operation.strSubAccID)) {
-      sub->UpdateReportPerformance(std::move(operation));
+      if (!take(*sub, operation)) continue;
     } else {
       std::vector<OperationPerformance>& waiting = m_dctSubAccOpPerformance[operation.strSubAccID];
       waiting.push_back(std::move(operation));

@@ -274,6 +274,26 @@ TEST_F(PerformanceReport, AnUpdateWhoseTradesAddUpBeyondAnyQuantityIsDroppedAndT
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("update A1 false 8"));
 }
 
+// In a history answer such an operation is reported and dropped alone: the operations after it are still taken.
+TEST_F(PerformanceReport, AHistoryAnswerDropsAnOperationWhoseTradesAddUpBeyondAnyQuantityAndTakesTheOthers) {
+  constexpr std::int64_t c_nMax = std::numeric_limits<std::int64_t>::max();
+  SubAccountDesc known{.strAccountID = "A1", .strSubAccountID = "S1", .strNomeTitular = "Trader", .bValid = true};
+  ASSERT_TRUE(m_Account.UpdateSubAccountDefinition({known}));
+  Subscribed();
+  OperationPerformance ofSub = Operation(4, c_dtToday + 0.3, 0, {c_nMax, 1});
+  ofSub.strSubAccID = "S1";
+  KrovanReportPerformance report{.nBrokerID = 5, .strAccountID = "A1", .nMessageID = -1};
+  report.lstOperation = {Operation(1, c_dtToday + 0.3, 0, {c_nMax, 1}), Operation(2, c_dtToday + 0.3, 0, {100, 200}),
+                         ofSub, Operation(3, c_dtToday + 0.3, 0, {-c_nMax, -1})};
+  m_Account.HistoryResultReportPerformance(report);
+
+  ASSERT_EQ(m_Account.OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.OperationTodayReport()[0].nOperationID, 2u);
+  EXPECT_EQ(m_Account.OperationTodayReport()[0].nMaxExposure, 300);
+  EXPECT_TRUE(m_Account.GetSubAccountByID("S1")->OperationTodayReport().empty());
+  EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoAccount.HistoryResultReportPerformance : AccountID=A1 OperationID="), 3);
+}
+
 // The subscription is asked once at a time, and only of a broker whose routing is up; a refused one sends nothing and
 // leaves the state as it was, and a period asked of a broker that is down waits for nothing.
 TEST_F(PerformanceReport, ASubscriptionIsRefusedWhileOneIsUnderWayOrTheBrokerIsDown) {
