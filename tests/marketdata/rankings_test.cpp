@@ -111,6 +111,26 @@ TEST_F(ZephelRankings, MovesWithinARankingNameItByItsLabel) {
   EXPECT_EQ(std::ranges::count(m_Rankings.TakeIDs(), WM_ASSETS_RANKING_NEW), 1);
 }
 
+TEST_F(ZephelRankings, AFullRankingInPartsIsPostedOnceWholeAndOnlyForAKnownExchangeAndNumber) {
+  m_Client->RequestAssetRankingList('B');
+  Sent();
+  const auto part = [](bool isLast, std::uint8_t exchange, std::int32_t nID, std::string_view ticker) {
+    return Reply(TReply::RankingFull, TFields().U8(isLast).U8(exchange).VarInt(nID).VarText(ticker));
+  };
+  Push({RankingList(9, "Rise"), part(false, 'B', 9, "PETR4"), part(true, 'B', 8, "NONE"), part(true, 'C', 9, "NONE"),
+        part(true, 'B', 9, "VALE3")});
+  const auto& ranking = m_Rankings.Last(WM_ASSETS_RANKING_FULL).Get<TAssetsRanking>();
+  EXPECT_EQ(ranking.nBolsa, 'B');
+  EXPECT_EQ(ranking.strRankingName, "Rise");
+  EXPECT_THAT(ranking.lstTickers, ElementsAre(PETR4, VALE3));
+  EXPECT_EQ(std::ranges::count(m_Rankings.TakeIDs(), WM_ASSETS_RANKING_FULL), 1);
+
+  // The next full ranking starts empty.
+  Push({part(true, 'B', 9, "WEGE3")});
+  EXPECT_THAT(m_Rankings.Last(WM_ASSETS_RANKING_FULL).Get<TAssetsRanking>().lstTickers,
+              ElementsAre(TAssetIdentifier{"WEGE3", 'B'}));
+}
+
 TEST_F(ZephelRankings, AgentRankingsOfOneAssetAreForB3Only) {
   m_Client->SubscribeTrevaneRanking(PETR4);
   m_Client->SubscribeTrevaneRanking(TAssetIdentifier{"AAPL", 'N'});
@@ -140,6 +160,11 @@ TEST_F(ZephelRankings, APartOfAnAgentRankingDoesNotOutliveTheConnection) {
   EXPECT_EQ(std::tie(records[1].nAgentID, records[1].nBuyVolume), std::tuple(8, 200));
   EXPECT_EQ(m_Log.Count("[FistPacket] PETR4_B_0"), 2);
   EXPECT_TRUE(m_Log.Contains("[LastPacket] PETR4_B_0 Count=2"));
+}
+
+TEST_F(ZephelRankings, ADamagedAgentRankingOfOneAssetEndsTheConnection) {
+  m_Peer->Send(Reply(TReply::AssetRanking, TFields().U8('B').Text16("PETR4").U8(1).Raw(FromHex("01 02 03 04"))));
+  EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
 }
 
 TEST_F(ZephelRankings, AStreamOfElevenBytesHoldsNoAgent) {
