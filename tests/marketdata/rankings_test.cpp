@@ -74,8 +74,11 @@ TEST_F(ZephelRankings, ARankingIsSubscribedOnceAndAgainAfterEachLogin) {
 }
 
 TEST_F(ZephelRankings, ACompleteListIsPostedAgainWithoutAskingTheServer) {
+  // Before the list of the exchange is asked for, its answer is ignored.
+  Push({RankingList(7, "Trades")});
   m_Client->RequestAssetRankingList('B');
   Sent();
+  EXPECT_THAT(m_Rankings.TakeIDs(), IsEmpty());
   Push({RankingList(7, "Trades")});
   m_Client->RequestAssetRankingList('B');
   EXPECT_THAT(Sent(), IsEmpty());
