@@ -5,6 +5,7 @@
 #include "api/connector_callback_manager.h"
 #include "api/export_support.h"
 #include "api/initialization_manager.h"
+#include "api/routing_creation.h"
 #include "core/globals.h"
 #include "core/machine_identifier.h"
 #include "core/process_formats.h"

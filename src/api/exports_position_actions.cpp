@@ -61,7 +61,8 @@ TRoteamentoOrder* ZeroOf(const TAccountDescription& AccDesc, const char16_t* pas
   request.nParcQtd = -1;
   request.bConfirmOperation = bConfirm;
   request.dPrice = dPrice;
-  request.btfValidity = static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+  request.btfValidity =
+      static_cast<TOrderValidity>(GetSupportedValidity(&routing, AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   request.dtValidityDate = 0;
   request.ptPositionType = ptPositionType;
   TRoteamentoOrder* order = nullptr;

@@ -6,6 +6,7 @@
 #include "api/clock_manager.h"
 #include "api/connector_callback_manager.h"
 #include "api/initialization_manager.h"
+#include "api/routing_creation.h"
 #include "assets/asset_ranking_service.h"
 #include "assets/contract_series_search.h"
 #include "assets/index_composition_service.h"

@@ -269,7 +269,8 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
-  const auto validity = static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+  const auto validity =
+      static_cast<TOrderValidity>(GetSupportedValidity(Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   auto order =
       std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = IDs,
                                                               .strSubAccountID = AccDesc.strSubAccountID,

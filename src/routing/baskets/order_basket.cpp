@@ -109,7 +109,8 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   if (broker != nullptr &&
       broker->GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
-    bValid = ValidateAtivo(assetMessage, order.AssetID, false, order.AccDesc, true, 255);
+    bValid = ValidateAtivo(m_BasketManager ? m_BasketManager->Roteamento() : nullptr, assetMessage, order.AssetID,
+                           false, order.AccDesc, true, 255);
     if (!bValid) message = BasketText("InvalidSymbol");
   } else {
     message = RotText("InvalidAccount");

@@ -580,8 +580,9 @@ class TCorretora {
     std::int32_t nHedgeID;
     TOrderOrigin ostOrderSource;
     bool bReplayList;
-    bool bAllOrders;      // every asset, side and hedge id
-    bool bReportRefusal;  // a refused cancel is logged
+    bool bAllOrders;                 // every asset, side and hedge id
+    bool bReportRefusal;             // a refused cancel is logged
+    TRoteamentoManager* Roteamento;  // whose wallets say which orders are followers'
     bool Matches(const TRoteamentoOrder& Order) const;
   };
   bool CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk, std::string& strMessage);

@@ -288,7 +288,7 @@ std::int64_t TCorretora::SendCancel(const std::string& strAccountID, const std::
                                     const std::string& strPassword, TOrderOrigin ostOrderSource,
                                     const std::string& strOperatorID, std::int64_t nWalletID, std::string& strMessage) {
   CancelOrderRec request;
-  MakeAccountDescription(m_nCorretoraID, strAccountID, {}, request.AccDesc);
+  MakeAccountDescription(m_Roteamento, m_nCorretoraID, strAccountID, {}, request.AccDesc);
   request.AccDesc.nWalletID = nWalletID;
   request.strClOrdID = strClOrdID;
   request.strPassword = strPassword;
@@ -347,7 +347,7 @@ bool TCorretora::AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string&
       OCOPosition.AssetID.ToString(), m_nCorretoraID, OCOPosition.strAccountID, OCOPosition.strSubAccountID,
       OCOPosition.nWalletID, TradeStrategyToString(OCOPosition.stStrategy), strategy.ToString());
   const auto validity =
-      static_cast<TOrderValidity>(GetSupportedValidity(OCOPosition.AssetID.nBolsa, m_nCorretoraID, 200));
+      static_cast<TOrderValidity>(GetSupportedValidity(m_Roteamento, OCOPosition.AssetID.nBolsa, m_nCorretoraID, 200));
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPositionStrategy(OCOPosition, validity);
   return true;
 }

@@ -258,7 +258,8 @@ bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strM
         loader ? loader->GetAsset(pAction.AssetID, {.bCreateAsset = true, .strFromClass = "TCorretora.CanSendAction"})
                : nullptr;
     TAccountDescription desc;
-    MakeAccountDescription(pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID, pAction.AccDesc.strSubAccID, desc);
+    MakeAccountDescription(m_Roteamento, pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
+                           pAction.AccDesc.strSubAccID, desc);
     desc.nWalletID = pAction.AccDesc.nWalletID;
     const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, desc, pAction.AssetID);
     const std::int64_t nQtd = position ? position->GetQtdOpenPosition(a_ptPositionType) : 0;
@@ -271,7 +272,7 @@ bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strM
       const std::int64_t nSize = std::abs(nQtd);
       std::string valueMessage;
       if (nSize < asset->MinRotOrderQtd() ||
-          !ValidateTotalValueOrder(valueMessage, pAction.AssetID, -1, asset->Quote().GetClose(), nSize)) {
+          !ValidateTotalValueOrder(m_Roteamento, valueMessage, pAction.AssetID, -1, asset->Quote().GetClose(), nSize)) {
         strMessage = BasicAssetText("ErrorEnoughPosition");
         return false;
       }
@@ -542,7 +543,7 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
   if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
   if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
   // Every cancel passes over the orders of follower wallets, which only the copy service sends and cancels.
-  if (IsFollowerWalletOrder(Order.AccDesc())) return false;
+  if (IsFollowerWalletOrder(Roteamento, Order.AccDesc())) return false;
   if (bAllOrders) return true;
   return IsSamePositionAsset(Order.AssetID(), AssetID) && (Side == TOrderSide::bosUnknown || Side == Order.Side()) &&
          Order.HedgeID() == nHedgeID;
@@ -561,7 +562,8 @@ bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::strin
                    .ostOrderSource = corParam.ostOrderSource,
                    .bReplayList = IsReplayAsset(corParam.AssetID),
                    .bAllOrders = false,
-                   .bReportRefusal = true};
+                   .bReportRefusal = true,
+                   .Roteamento = m_Roteamento};
   return CancelOrdersWalk(*account, walk, strMessage);
 }
 
@@ -579,7 +581,8 @@ bool TCorretora::CancelAllOrders(const TAccountDescription& AccDesc, const std::
                    .ostOrderSource = ostOrderSource,
                    .bReplayList = false,
                    .bAllOrders = true,
-                   .bReportRefusal = false};
+                   .bReportRefusal = false,
+                   .Roteamento = m_Roteamento};
   return CancelOrdersWalk(*account, walk, strMessage);
 }
 

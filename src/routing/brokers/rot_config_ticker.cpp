@@ -111,7 +111,8 @@ TQuantities ReadQuantitiesOrDefaults(const TRegistryKey& key, std::int32_t nVers
 }
 
 // The stored maximum quantity, default account, strategy and stop offset.
-void ReadTickerDefaults(const TRegistryKey& key, std::int64_t D, RotAssetConfigType& config) {
+void ReadTickerDefaults(const TRoteamentoManager* Routing, const TRegistryKey& key, std::int64_t D,
+                        RotAssetConfigType& config) {
   config.cqsQtdConfig = static_cast<std::uint8_t>(ReadIntegerText(key, "QtdOption", 1));
   config.bUseMaxQtd = ReadBoolText(key, "UseMaxQtd", true);
   config.nMaxQtd =
@@ -121,7 +122,7 @@ void ReadTickerDefaults(const TRegistryKey& key, std::int64_t D, RotAssetConfigT
   config.bUseDefaultAcc = ReadBoolText(key, "UseDefaultAcc", !account.empty());
   const auto brokerID = static_cast<std::int32_t>(ReadIntegerText(key, "Account_Corretora", -1));
   const std::int64_t walletID = ReadIntegerText(key, "nWalletID", 0);
-  MakeAccountDescription(brokerID, account, "", config.AccountDesc);
+  MakeAccountDescription(Routing, brokerID, account, "", config.AccountDesc);
   if (config.AccountDesc.strAccountID.empty()) {
     config.bUseDefaultAcc = false;
     config.AccountDesc = TAccountDescription::Empty();
@@ -223,7 +224,7 @@ void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
     const TQuantities quantities = ReadQuantitiesOrDefaults(key, version, D, F);
     const auto fields = QuantityFields(config);
     for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = quantities[i];
-    ReadTickerDefaults(key, D, config);
+    ReadTickerDefaults(m_Roteamento, key, D, config);
 
     const TTickerLimits limits = TickerLimits(asset);
     LimitMaxQtd(config, limits);
@@ -244,13 +245,13 @@ void TRotConfigManager::RefreshTickerConfig() {
   for (RotAssetConfigType& config : m_lstAtivosConfig) {
     if (config.AccountDesc == TAccountDescription::Empty()) continue;
     TAccountDescription current;
-    ResolveAccountDescription(config.AccountDesc, current);
+    ResolveAccountDescription(m_Roteamento, config.AccountDesc, current);
     if (!(current == TAccountDescription::Empty())) continue;
     const std::string& stored = config.AccountDesc.strAccountID;
     if (stored.empty()) continue;
     const std::string head = stored.substr(0, stored.find('-'));
     TAccountDescription rebuilt;
-    MakeAccountDescription(config.AccountDesc.nCorretoraID, head, "", rebuilt);
+    MakeAccountDescription(m_Roteamento, config.AccountDesc.nCorretoraID, head, "", rebuilt);
     config.AccountDesc = rebuilt;
   }
 }

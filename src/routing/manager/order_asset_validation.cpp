@@ -45,8 +45,9 @@ bool IsPermittedExchange(const TRoteamentoBasicAccount* account, std::uint8_t nB
 // The kinds of asset that orders may be sent for.
 bool IsTradableKind(std::uint8_t kind) { return IsOneOf(kind, 0, 1, 3, 5, 9, 10, 11, 13, 15); }
 
-bool CheckAssetKind(std::string& Message, const TAssetIdentifier& AssetID, TAsset* asset, std::uint8_t nAtivoType,
-                    bool bReplay, const TAccountDescription& AccountDescription) {
+bool CheckAssetKind(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+                    TAsset* asset, std::uint8_t nAtivoType, bool bReplay,
+                    const TAccountDescription& AccountDescription) {
   const std::string idText = AssetID.ToString();
   if (!asset) {
     Message = RotText("SymbolNonTradable");
@@ -88,7 +89,7 @@ bool CheckAssetKind(std::string& Message, const TAssetIdentifier& AssetID, TAsse
                    DateTimeToLogStr(Now()));
     return false;
   }
-  if (IsInvalidCriptoAsset(asset) && !IsSimulatorBroker(AccountDescription.nCorretoraID)) {
+  if (IsInvalidCriptoAsset(asset) && !IsSimulatorBroker(Routing, AccountDescription.nCorretoraID)) {
     Message = RotText("SymbolExpired");
     return false;
   }
@@ -99,10 +100,10 @@ bool CheckAssetKind(std::string& Message, const TAssetIdentifier& AssetID, TAsse
   return true;
 }
 
-bool CheckAsset(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreDeferred,
-                const TAccountDescription& AccountDescription, std::uint8_t nAtivoType) {
+bool CheckAsset(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+                bool bIgnoreDeferred, const TAccountDescription& AccountDescription, std::uint8_t nAtivoType) {
   TAsset* asset = FindAsset(AssetID);
-  const TRoteamentoBasicAccount* account = GetBasicAccountByDesc(g_Roteamento, AccountDescription);
+  const TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Routing, AccountDescription);
   const TExchangeManager* exchanges = g_ExchangeManager;
   const std::uint8_t nBolsa = AssetID.nBolsa;
   const bool bReplay = exchanges && exchanges->IsReplay(nBolsa);
@@ -122,16 +123,16 @@ bool CheckAsset(std::string& Message, const TAssetIdentifier& AssetID, bool bIgn
     Message = Format(RotText("SymbolMustBeValidStock"), exchanges ? exchanges->GetExchangeDisplayName(nBolsa) : "");
     return false;
   }
-  return CheckAssetKind(Message, AssetID, asset, nAtivoType, bReplay, AccountDescription);
+  return CheckAssetKind(Routing, Message, AssetID, asset, nAtivoType, bReplay, AccountDescription);
 }
 
 }  // namespace
 
-bool ValidateTotalValueOrder(std::string& Message, const TAssetIdentifier& AssetID, std::int32_t nCorretoraID,
-                             double dPrice, std::int64_t nQtd) {
+bool ValidateTotalValueOrder(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+                             std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd) {
   const TAsset* asset = FindAsset(AssetID);
   if (!asset) return true;
-  if (IsInvalidCriptoAsset(asset) && IsSimulatorBroker(nCorretoraID)) return true;
+  if (IsInvalidCriptoAsset(asset) && IsSimulatorBroker(Routing, nCorretoraID)) return true;
   const double total = asset->QtdRotIncrement() * static_cast<double>(nQtd) * dPrice * asset->ContractMultiplier();
   const double minimum = asset->MinNotional();
   bool result = minimum == 0 || minimum <= total;
@@ -152,10 +153,11 @@ bool ValidateTotalValueOrder(std::string& Message, const TAssetIdentifier& Asset
   return false;
 }
 
-bool ValidateAtivo(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreDeferred,
-                   const TAccountDescription& AccountDescription, bool bAcceptTestTickers, std::uint8_t nAtivoType) {
+bool ValidateAtivo(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+                   bool bIgnoreDeferred, const TAccountDescription& AccountDescription, bool bAcceptTestTickers,
+                   std::uint8_t nAtivoType) {
   Message.clear();
-  const bool result = CheckAsset(Message, AssetID, bIgnoreDeferred, AccountDescription, nAtivoType);
+  const bool result = CheckAsset(Routing, Message, AssetID, bIgnoreDeferred, AccountDescription, nAtivoType);
   return result || (bAcceptTestTickers && IsTestTicker(AssetID));
 }
 

@@ -16,6 +16,7 @@
 namespace velmar {
 
 class TCustomAsset;
+class TRoteamentoManager;
 class TRotConfigManager;
 struct SendOrderRec;
 struct StrategyDefinitionRec;
@@ -77,11 +78,13 @@ bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID
 
 // The total value of the order against the asset's minimum and the largest value; the caller passes an empty text,
 // which a refusal of a crypto asset fills. An unknown asset passes.
-bool ValidateTotalValueOrder(std::string& Message, const TAssetIdentifier& AssetID, std::int32_t nCorretoraID,
-                             double dPrice, std::int64_t nQtd);
-// Whether the asset may be traded from the account at all. An nAtivoType of 255 takes the kind from the asset.
-bool ValidateAtivo(std::string& Message, const TAssetIdentifier& AssetID, bool bIgnoreDeferred,
-                   const TAccountDescription& AccountDescription, bool bAcceptTestTickers, std::uint8_t nAtivoType);
+bool ValidateTotalValueOrder(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+                             std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd);
+// Whether the asset may be traded from the account of the routing manager at all. An nAtivoType of 255 takes the
+// kind from the asset.
+bool ValidateAtivo(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+                   bool bIgnoreDeferred, const TAccountDescription& AccountDescription, bool bAcceptTestTickers,
+                   std::uint8_t nAtivoType);
 
 // The order given by its total: the quantity that the best offer on the other side buys or sells for it.
 std::int64_t GetMarketOrderQtd(const SendOrderRec& Request);

@@ -555,7 +555,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool PrepareCopyStrategiesStop();
   void StopCopyStrategiesAfterZero();
   bool TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Position, const TAccountDescription& AccDesc,
-                               TOrderOrigin Origin, const TAssetIdentifier& AssetID) const;
+                               TOrderOrigin Origin, const TAssetIdentifier& AssetID);
 
   // The routing password.
   void StorePassword(const std::string& strPassword);
@@ -798,17 +798,12 @@ inline constexpr std::uint8_t c_nPasswordCancelled = 1;
 inline constexpr std::uint8_t c_nPasswordMissing = 2;
 // Whether the account's broker asks for the routing password: always without a routing manager and for the empty
 // description, never for an unknown broker.
-bool NeedsRoutingPassword(const TAccountDescription& AccDesc);
+bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc);
 
 // The name of a kind of order result, for the logs of their drain.
 std::string PendingSignalKindToString(TPendingOrderSignalType kind);
 
 // Null until it is created after the first login, unless the library runs for market data only.
 extern TRoteamentoManager* g_Roteamento;
-// Creates the manager once and starts routing; later calls only start routing again. A failure leaves none.
-void CreateRoteamento();
-// For the start-up sequencer at the end of a run.
-void DestroyRoteamento();
-void DestroyRotConfigManager();
 
 }  // namespace velmar

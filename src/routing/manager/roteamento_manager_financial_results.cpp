@@ -53,7 +53,7 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
     const std::optional<RotBasicAssetInfo> item = m_mhUpdateFinancial.Get();
     if (!item) break;
     if (item->AccDesc.nWalletID != 0) {
-      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(item->AccDesc, item->AssetID))
+      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(this, item->AccDesc, item->AssetID))
         wallet->UpdateFinancialResult();
       continue;
     }

@@ -1,12 +1,11 @@
-// How the routing manager comes into being, loads what it saved, and goes; the broker lookup; and a few questions
-// about the user's brokers.
+// How the routing manager is built, loads what it saved, and goes; the broker lookup; and a few questions about the
+// user's brokers.
 #include <fmt/format.h>
 
 #include <utility>
 
 #include "core/globals.h"
 #include "core/guarded.h"
-#include "hub/data_feed_manager.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
@@ -21,7 +20,6 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/roteamento_alarm.h"
-#include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/manager/brokers_file.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
@@ -39,62 +37,7 @@ void ReleaseMember(const TRoteamentoManager* manager, std::string_view member, R
   });
 }
 
-void CreateRotConfigManager() {
-  if (g_RotConfigManager) return;
-  Guarded([] { g_RotConfigManager = std::make_unique<TRotConfigManager>().release(); },
-          [](const std::string& error) {
-            g_RotConfigManager = nullptr;
-            TExceptionObject::SilentException(nullptr, "CreateRoteamento Failed : g_RotConfigManager | " + error);
-          });
-}
-
-void CreateRoutingManager() {
-  Guarded(
-      [] {
-        auto manager = std::make_unique<TRoteamentoManager>(g_RotConfigManager);
-        manager->AfterCreate();
-        g_Roteamento = manager.release();
-        if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(g_Roteamento);
-      },
-      [](const std::string& error) {
-        TExceptionObject::SilentException(nullptr, "CreateRoteamento Failed : g_Roteamento | " + error);
-      });
-}
-
 }  // namespace
-
-void CreateRoteamento() {
-  const TStopwatch watch;
-  GuardedLog("CreateRoteamento : Failed Error=", [] {
-    if (!g_Roteamento) {
-      CreateRotConfigManager();
-      CreateRoutingManager();
-      // The report renderer registers with the manager, so it comes last.
-      if (g_Roteamento) CreateNotasCorretagemDLL();
-    }
-    g_IRoteamento = g_Roteamento;
-    // The data loader tells the positions of the assets that it frees.
-    g_RoutingAssetRemoval = g_Roteamento;
-    TDataFeedManager* hub = DataFeedManager();
-    if (hub && g_RotConfigManager && g_Roteamento) {
-      hub->SetHasRoteamento(true);
-      g_RotConfigManager->LoadTickerConfig();
-    }
-  });
-  AppendLogPerformance("CreateRoteamento : ", PerformanceLogType::pltVelmar, watch.ElapsedNanos());
-}
-
-void DestroyRoteamento() {
-  // The client threads have stopped by now; none may reach for the manager from here on.
-  g_IRoteamento = nullptr;
-  g_RoutingAssetRemoval = nullptr;
-  if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(nullptr);
-  const std::unique_ptr<TRoteamentoManager> manager(std::exchange(g_Roteamento, nullptr));
-}
-
-void DestroyRotConfigManager() {
-  const std::unique_ptr<TRotConfigManager> manager(std::exchange(g_RotConfigManager, nullptr));
-}
 
 TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings)
     : m_Settings(Settings),

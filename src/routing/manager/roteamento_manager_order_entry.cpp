@@ -43,9 +43,9 @@ const std::string& FollowerWalletText(TWalletType type) {
 }
 
 // Whether the order, when there is one, belongs to a follower wallet, and of which type.
-bool IsFollowerOrder(const TRoteamentoOrder* order, TWalletType& type) {
+bool IsFollowerOrder(TRoteamentoManager& Routing, const TRoteamentoOrder* order, TWalletType& type) {
   type = TWalletType::wtUnknown;
-  return order && IsFollowerWalletOrder(order->AccDesc(), type);
+  return order && IsFollowerWalletOrder(&Routing, order->AccDesc(), type);
 }
 
 void SetShowLoginMessage(TRotConfigManager* settings) {
@@ -58,14 +58,14 @@ bool RotSetting(const TRotConfigManager* settings, bool (TRotConfigManager::*get
 
 // The market order of a crypto asset is valued at the close, when there is one; an order given by its value then
 // becomes the quantity that the best opposite offer gives for it.
-bool AcceptsCriptoMarketValue(SendOrderRec& request, std::string& error) {
+bool AcceptsCriptoMarketValue(const TRoteamentoManager& Routing, SendOrderRec& request, std::string& error) {
   if (request.TipoOrdem != TOrderType::botMarket || !request.AssetID.IsCripto()) return true;
   TBaseDataLoader* loader = g_DataLoader;
   TAsset* asset = loader ? loader->GetAsset(request.AssetID) : nullptr;
   if (!asset) return true;
   const double close = asset->Quote().GetClose();
   if (close == 0) return true;
-  if (!ValidateTotalValueOrder(error, request.AssetID, -1, close, request.nQtd)) return false;
+  if (!ValidateTotalValueOrder(&Routing, error, request.AssetID, -1, close, request.nQtd)) return false;
   if (request.bIsFinancial) request.nQtd = GetMarketOrderQtd(request);
   return true;
 }
@@ -104,15 +104,15 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
   TCorretora* broker = FindBroker(request.AccDesc.nCorretoraID);
   // Only the copy service sends for a follower wallet, and a wallet may restrict what it trades.
   TWalletType walletType{};
-  const bool bFollower = IsFollowerWalletOrder(request.AccDesc, walletType);
+  const bool bFollower = IsFollowerWalletOrder(this, request.AccDesc, walletType);
   std::string walletRefusal;
-  const bool bWalletAccepts = ValidateWalletAsset(request.AccDesc, request.AssetID, walletRefusal);
+  const bool bWalletAccepts = ValidateWalletAsset(this, request.AccDesc, request.AssetID, walletRefusal);
   // A price that cannot be carried is refused here, before anything rounds it or values the order by it.
   const bool bPricesSendable = AreSendablePrices({request.dPrice, request.dStopPrice});
   if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts && bPricesSendable) {
     passwordState = GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
     mark = GetNanoTickCount();
-    const bool totalAccepted = AcceptsCriptoMarketValue(request, error);
+    const bool totalAccepted = AcceptsCriptoMarketValue(*this, request, error);
     if (passwordState == c_nPasswordReady && totalAccepted) {
       order = broker->SendOrder(request, error, Options.pPriceInfo);
       if (order) SetShowLoginMessage(m_Settings);
@@ -184,7 +184,7 @@ bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
     const TAccountDescription& AccDesc = soOrderRec.AccDesc;
     const bool bWalletWarning =
         AccDesc.nWalletID != 0 || !m_WalletManager || m_WalletManager->ShowWarningWallet(AccDesc, soOrderRec.AssetID);
-    confirmed = bWalletWarning || IsFollowerWalletOrder(AccDesc);
+    confirmed = bWalletWarning || IsFollowerWalletOrder(this, AccDesc);
   }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   if (AppendLogRoteamento.Enabled()) {
@@ -208,7 +208,7 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, co
   const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
   // Only the copy service cancels a follower wallet's order: it counts as confirmed and never reaches the broker.
   TWalletType walletType{};
-  const bool bFollower = IsFollowerOrder(order, walletType);
+  const bool bFollower = IsFollowerOrder(*this, order, walletType);
   SetShowLoginMessage(m_Settings);
 
   // An order that is not known here goes to the broker as it is: only the server can refuse it.
@@ -252,7 +252,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   std::string error;
   const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
   TWalletType walletType{};
-  const bool bFollower = IsFollowerOrder(order, walletType);
+  const bool bFollower = IsFollowerOrder(*this, order, walletType);
   SetShowLoginMessage(m_Settings);
 
   // A stop whose price the broker cannot edit, and a follower wallet's order, which only the copy service changes,
@@ -279,7 +279,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
     const double dPrice =
         coOrderRec.dNewPrice == GetNoPriceValue(order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
     const bool totalAccepted =
-        ValidateTotalValueOrder(error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
+        ValidateTotalValueOrder(this, error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
     if (totalAccepted && confirmed) {
       passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, order->AccDesc(), coOrderRec.strPassword,
                                        [&] { result = broker->SendOrderChange(coOrderRec, error); });

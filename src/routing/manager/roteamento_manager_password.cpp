@@ -40,17 +40,16 @@ void ReportRefusedPassword(TAuthResult Result) {
 
 }  // namespace
 
-bool NeedsRoutingPassword(const TAccountDescription& AccDesc) {
-  TRoteamentoManager* manager = g_Roteamento;
-  if (!manager || AccDesc == TAccountDescription::Empty()) return true;
-  const TCorretora* broker = manager->FindBroker(AccDesc.nCorretoraID);
+bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
+  if (!Routing || AccDesc == TAccountDescription::Empty()) return true;
+  const TCorretora* broker = Routing->FindBroker(AccDesc.nCorretoraID);
   return broker && broker->AuthenticatePasswd();
 }
 
 std::uint8_t TRoteamentoManager::GetSenhaMD5(const IRequestSender*, const TAccountDescription& AccDesc, bool,
                                              const std::string& Password, std::uint8_t) const {
   if (!Password.empty()) return c_nPasswordReady;
-  return NeedsRoutingPassword(AccDesc) ? c_nPasswordMissing : c_nPasswordReady;
+  return NeedsRoutingPassword(this, AccDesc) ? c_nPasswordMissing : c_nPasswordReady;
 }
 
 void TRoteamentoManager::SetPassword(const std::string& strPassword) {

@@ -74,19 +74,20 @@ TRoteamentoBasicAsset* DescribedPosition(TRoteamentoManager& Routing, const TAcc
 }
 
 // Why a follower wallet sends no order of its own; empty for any other description.
-std::string FollowerWalletRefusal(const TAccountDescription& AccDesc) {
+std::string FollowerWalletRefusal(TRoteamentoManager& Routing, const TAccountDescription& AccDesc) {
   TWalletType type{};
-  if (!IsFollowerWalletOrder(AccDesc, type)) return {};
+  if (!IsFollowerWalletOrder(&Routing, AccDesc, type)) return {};
   return ManagerText(type == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
 }
 
 // The text of a refused action: the first rule that holds.
-std::string RefusalText(const TCorretora* broker, std::string_view strNoBroker, std::uint8_t passwordState,
-                        bool confirmed, const TAccountDescription& AccDesc, const std::string& brokerText) {
+std::string RefusalText(TRoteamentoManager& Routing, const TCorretora* broker, std::string_view strNoBroker,
+                        std::uint8_t passwordState, bool confirmed, const TAccountDescription& AccDesc,
+                        const std::string& brokerText) {
   if (!broker) return ManagerText(strNoBroker);
   if (passwordState == c_nPasswordMissing) return ManagerText("PasswordMustNotBeEmpty");
   if (!confirmed) return ManagerText("ErrorUserAbort");
-  if (std::string text = FollowerWalletRefusal(AccDesc); !text.empty()) return text;
+  if (std::string text = FollowerWalletRefusal(Routing, AccDesc); !text.empty()) return text;
   return brokerText;
 }
 
@@ -126,7 +127,7 @@ bool TRoteamentoManager::ZeroPosition(const TAccountDescription& AccDesc, const 
   request.dPrice = dPrice;
   request.btfValidity =
       Validity == TOrderValidity::btfUnknown
-          ? static_cast<TOrderValidity>(GetSupportedValidity(AssetID.nBolsa, AccDesc.nCorretoraID, 200))
+          ? static_cast<TOrderValidity>(GetSupportedValidity(this, AssetID.nBolsa, AccDesc.nCorretoraID, 200))
           : Validity;
   request.dtValidityDate = dtValidityDate;
   request.ptPositionType = ptPositionType;
@@ -140,7 +141,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
   bool result = false;
   std::string error;
   Order = nullptr;
-  const bool bFollower = IsFollowerWalletOrder(request.AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(this, request.AccDesc);
   request.AssetID = PositionAssetID(request.AssetID);
   SetShowLoginMessage(m_Settings);
 
@@ -179,7 +180,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
     result = Order != nullptr;
   }
   if (!result) {
-    error = RefusalText(broker, "ErrorSendZero", passwordState, confirmed, request.AccDesc, error);
+    error = RefusalText(*this, broker, "ErrorSendZero", passwordState, confirmed, request.AccDesc, error);
     AppendLogRoteamento(
         "TRoteamentoManager.ZeroPosition : Corretora={} BrokerID={} Conta={} SubConta={} WalletID={} Ativo={} "
         "Bolsa={} Origem={} Lote={} Qtd={} ERROR={}",
@@ -195,7 +196,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
 // Netting of a wallet position against the opposite one of the account's default wallet, in place of an order.
 bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Position,
                                                  const TAccountDescription& AccDesc, TOrderOrigin Origin,
-                                                 const TAssetIdentifier& AssetID) const {
+                                                 const TAssetIdentifier& AssetID) {
   if (m_bFromCancelThen || !m_WalletManager || Ord(Origin) == 28) return false;
   if (Position && Position->GetQtdOpenPosition(TPositionType::ptUndefined) != 0) return false;
   const TWalletPosition* general = m_WalletManager->GetWalletDefault(AccDesc);
@@ -216,8 +217,8 @@ bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Po
   }
   if (!IsOneOf(wallet->WalletType(), TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                TWalletType::wtSignalMAM, TWalletType::wtFollowerMAM)) {
-    return TransferBetweenWallets(AccDesc, general->GetAccDesc(), walletAsset->AssetID(), std::abs(nWalletQtd), false,
-                                  false);
+    return TransferBetweenWallets(this, AccDesc, general->GetAccDesc(), walletAsset->AssetID(), std::abs(nWalletQtd),
+                                  false, false);
   }
   TCorretora* broker = nullptr;
   std::string strError;
@@ -259,7 +260,7 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
   Order = nullptr;
   std::string error;
   const TAssetIdentifier assetID = PositionAssetID(AssetID);
-  const bool bFollower = IsFollowerWalletOrder(AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(this, AccDesc);
   SetShowLoginMessage(m_Settings);
   const bool confirmed = ConfirmeReverse(Origin);
   TCorretora* broker = FindBroker(AccDesc.nCorretoraID);
@@ -272,7 +273,7 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
     });
   }
   if (Order) return true;
-  error = RefusalText(broker, "ErrorSendReverse", passwordState, confirmed, AccDesc, error);
+  error = RefusalText(*this, broker, "ErrorSendReverse", passwordState, confirmed, AccDesc, error);
   AppendLogRoteamento(
       "TRoteamentoManager.ReversePosition : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
       NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, assetID.strTicker, BolsaToStr(assetID.nBolsa),
@@ -300,7 +301,7 @@ bool TRoteamentoManager::CancelOrders(const TAccountDescription& AccDesc, const 
 bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
   bool result = false;
   std::string error;
-  const bool bFollower = IsFollowerWalletOrder(corParam.AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(this, corParam.AccDesc);
   SetShowLoginMessage(m_Settings);
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelOrders : Origem={} Janela= ConfirmForm=False Confirmed={}",
@@ -312,7 +313,7 @@ bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
                                      [&] { result = broker->CancelOrdersByOrder(corParam, error); });
   }
   if (result) return true;
-  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, corParam.AccDesc, error);
+  error = RefusalText(*this, broker, "ErrorSendCancel", passwordState, confirmed, corParam.AccDesc, error);
   AppendLogRoteamento(
       "TRoteamentoManager.CancelOrders : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
       NameOf(broker), corParam.AccDesc.nCorretoraID, corParam.AccDesc.strAccountID, corParam.AssetID.strTicker,
@@ -324,7 +325,7 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
                                          const IRequestSender* Sender, TOrderOrigin Origin) {
   bool result = false;
   std::string error;
-  const bool bFollower = IsFollowerWalletOrder(AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(this, AccDesc);
   SetShowLoginMessage(m_Settings);
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Origem={} ConfirmForm=False Confirmed={}",
@@ -336,7 +337,7 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
                                      [&] { result = broker->CancelAllOrders(AccDesc, strPassword, Origin, error); });
   }
   if (result) return true;
-  error = RefusalText(broker, "ErrorSendCancel", passwordState, confirmed, AccDesc, error);
+  error = RefusalText(*this, broker, "ErrorSendCancel", passwordState, confirmed, AccDesc, error);
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Corretora={} BrokerID={} Conta={} Origem={} ERROR={}",
                       NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, OrderOriginToString(Origin), error);
   return false;
@@ -369,8 +370,8 @@ namespace {
 
 // Whether an open order is one that a cancel then zero of the request cancels. A follower wallet's order is the copy
 // service's to cancel.
-bool IsOrderOfTheZero(const ZeroOrderRec& request, const TRoteamentoOrder& order) {
-  return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(order.AccDesc()) &&
+bool IsOrderOfTheZero(TRoteamentoManager& Routing, const ZeroOrderRec& request, const TRoteamentoOrder& order) {
+  return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(&Routing, order.AccDesc()) &&
          (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Side()) &&
          (!request.bOCOOnly || order.IsOCO()) &&
          (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&
@@ -381,7 +382,7 @@ bool IsOrderOfTheZero(const ZeroOrderRec& request, const TRoteamentoOrder& order
 
 // The account's open orders of the request, newest first: those the server can cancel now, by client order id, and
 // the others. Closed orders stand before the open ones, so the walk ends at the first of them.
-void SelectOrdersToCancel(const ZeroOrderRec& request, TRoteamentoAccount& account,
+void SelectOrdersToCancel(TRoteamentoManager& Routing, const ZeroOrderRec& request, TRoteamentoAccount& account,
                           std::vector<std::string>& lstToCancel,
                           std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstPending) {
   const bool bReplay = IsReplayAsset(request.AssetID);
@@ -389,7 +390,7 @@ void SelectOrdersToCancel(const ZeroOrderRec& request, TRoteamentoAccount& accou
     TRoteamentoOrder* order = account.GetOrderItems(bReplay, i);
     if (!order) continue;
     if (order->CloseDate() != 0) break;
-    if (!IsOrderOfTheZero(request, *order)) continue;
+    if (!IsOrderOfTheZero(Routing, request, *order)) continue;
     if (c_CancellableStatuses.Contains(order->Status())) {
       lstToCancel.push_back(order->ClOrdID());
     } else {
@@ -437,7 +438,7 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
       action.bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed, lstConfirmedPending);
 
   bool result = false;
-  if (confirmed && !IsFollowerWalletOrder(request.AccDesc)) {
+  if (confirmed && !IsFollowerWalletOrder(this, request.AccDesc)) {
     // The confirmation's lists, when it made them, take the place of the walk through the account's orders.
     if (lstConfirmed) {
       action.lstToCancel = std::move(*lstConfirmed);
@@ -447,7 +448,7 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   } else if (action.bNetted) {
     result = true;
   } else {
-    action.error = FollowerWalletRefusal(request.AccDesc);
+    action.error = FollowerWalletRefusal(*this, request.AccDesc);
     if (action.error.empty()) action.error = ManagerText("ErrorUserAbort");
   }
   if (!result) {
@@ -476,7 +477,7 @@ bool TRoteamentoManager::CancelThenZeroConfirmed(TCancelThenZero& action, bool b
     action.error = ManagerText("PasswordMustNotBeEmpty");
   } else if (passwordState == c_nPasswordReady && action.broker) {
     if (bSelectOrders && action.account) {
-      SelectOrdersToCancel(request, *action.account, action.lstToCancel, action.lstPending);
+      SelectOrdersToCancel(*this, request, *action.account, action.lstToCancel, action.lstPending);
     }
     if (!action.lstToCancel.empty() || action.lstPending) {
       result = CancelOrdersThenZero(action);
@@ -596,7 +597,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
   bool result = false;
   std::string error;
   bool bOutOfSession = false;
-  const bool bFollower = IsFollowerWalletOrder(opOCO.AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(this, opOCO.AccDesc);
   std::optional<StrategyDefinitionRec> definition = opOCO.ClientDefinition;
   if (!definition && !opOCO.strEntyExitStrategy.empty() && m_SpecialOrderManager) {
     if (const auto* named = m_SpecialOrderManager->GetStrategyDefinition(opOCO.strEntyExitStrategy)) {
@@ -663,7 +664,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
     } else if (passwordState == c_nPasswordMissing) {
       error = ManagerText("PasswordMustNotBeEmpty");
     } else if (bFollower) {
-      error = FollowerWalletRefusal(opOCO.AccDesc);
+      error = FollowerWalletRefusal(*this, opOCO.AccDesc);
     } else if (bOutOfSession) {
       error = ManagerText("ErrorMarketSession");
     }

@@ -20,6 +20,7 @@ namespace velmar {
 class TAsset;
 class TCustomAsset;
 class TRoteamentoBasicAccount;
+class TRoteamentoManager;
 class TRoteamentoOrder;
 class TRotConfigManager;
 
@@ -50,10 +51,11 @@ std::uint8_t GetMarketKind(std::uint8_t nBolsa);
 // The exchanges whose accounts keep a position mode per asset.
 bool IsPositionModeBolsa(std::uint8_t nBolsa);
 // The routing manager knows the broker, and it is a simulator.
-bool IsSimulatorBroker(std::int32_t nCorretoraID);
+bool IsSimulatorBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID);
 // The validity that the broker accepts on the exchange for the one asked for: Day, then GoodTillCancel, then the
 // first of its list. 200 (unknown) asks for Day.
-std::uint8_t GetSupportedValidity(std::uint8_t nBolsa, std::int32_t nCorretoraID, std::uint8_t Validity);
+std::uint8_t GetSupportedValidity(const TRoteamentoManager* Routing, std::uint8_t nBolsa, std::int32_t nCorretoraID,
+                                  std::uint8_t Validity);
 bool UseCriptoRules();
 bool HasBrokerageProfileFlag();
 void GetSimulatorName(std::int32_t nCorretoraID, std::string& Name);
@@ -104,8 +106,8 @@ TDateTime AdjustDateToExchange(const TAssetIdentifier& AssetID, TDateTime dtDate
 // True unless the description names a signal or multi-account master wallet that may not trade the asset: a replay
 // asset, a fractional one, or, for a wallet run by a copy instance, one outside its allowed assets and asset groups.
 // Message is cleared first and holds the refusal.
-bool ValidateWalletAsset(const TAccountDescription& AccountDescription, const TAssetIdentifier& AssetID,
-                         std::string& Message);
+bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccountDescription,
+                         const TAssetIdentifier& AssetID, std::string& Message);
 
 // Results and values.
 
@@ -131,11 +133,12 @@ double GetContractOrderValue(const TCustomAsset& Asset, double dQtd, double dPri
 // process, for the callers that no owner gives them yet.
 std::string GetCurrencyViewText(const TRotConfigManager* Settings);
 std::string GetCurrencyViewText();
-// A stored description made current: the all-accounts entries, or the live account or sub-account that it names;
-// the empty description when there is none.
-void ResolveAccountDescription(const TAccountDescription& Source, TAccountDescription& Target);
-void MakeAccountDescription(std::int32_t nCorretoraID, const std::string& AccountID, const std::string& SubAccountID,
-                            TAccountDescription& Description);
+// A stored description made current: the all-accounts entries, or the live account or sub-account of the routing
+// manager that it names; the empty description when there is none or no manager.
+void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,
+                               TAccountDescription& Target);
+void MakeAccountDescription(const TRoteamentoManager* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
+                            const std::string& SubAccountID, TAccountDescription& Description);
 // "12_ACC_FollowerMAM": broker, account and kind of wallet, the two multi-account kinds under one name.
 std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType);
 // Account id, broker id and the broker's feed separated by #29, then " | " and Extra.
@@ -143,8 +146,9 @@ std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::st
 
 // Whether the description names a follower wallet (a signal follower, a sub-account follower or a multi-account
 // follower), whose orders only the copy service sends. nWalletType is the wallet's kind, or wtUnknown without one.
-bool IsFollowerWalletOrder(const TAccountDescription& Description, TWalletType& nWalletType);
-bool IsFollowerWalletOrder(const TAccountDescription& Description);
+bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description,
+                           TWalletType& nWalletType);
+bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description);
 
 // A new record with no broker, no ids and everything allowed; the caller owns it.
 SubAccountAsset NewSubAccountAsset();

@@ -13,22 +13,22 @@
 namespace velmar {
 namespace {
 
-TCorretora* KnownBroker(std::int32_t nCorretoraID) {
-  TRoteamentoManager* manager = g_Roteamento;
-  return manager ? manager->FindBroker(nCorretoraID) : nullptr;
+TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
+  return Routing ? Routing->FindBroker(nCorretoraID) : nullptr;
 }
 
 }  // namespace
 
-bool IsSimulatorBroker(std::int32_t nCorretoraID) {
-  const TCorretora* broker = KnownBroker(nCorretoraID);
+bool IsSimulatorBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
+  const TCorretora* broker = KnownBroker(Routing, nCorretoraID);
   return broker && broker->IsSimulator();
 }
 
-std::uint8_t GetSupportedValidity(std::uint8_t nBolsa, std::int32_t nCorretoraID, std::uint8_t Validity) {
+std::uint8_t GetSupportedValidity(const TRoteamentoManager* Routing, std::uint8_t nBolsa, std::int32_t nCorretoraID,
+                                  std::uint8_t Validity) {
   using enum TOrderValidity;
   auto V = static_cast<TOrderValidity>(Validity == Ord(btfUnknown) ? Ord(btfDay) : Validity);
-  const TCorretora* broker = KnownBroker(nCorretoraID);
+  const TCorretora* broker = KnownBroker(Routing, nCorretoraID);
   if (!broker || broker->HasValidity(nBolsa, V)) return Ord(V);
   if (broker->HasValidity(nBolsa, btfGoodTillCancel)) V = btfGoodTillCancel;
   if (!broker->HasValidity(nBolsa, V) && broker->HasValidity(nBolsa, btfDay)) V = btfDay;
@@ -37,9 +37,10 @@ std::uint8_t GetSupportedValidity(std::uint8_t nBolsa, std::int32_t nCorretoraID
   return validities.empty() ? Ord(V) : Ord(validities.front().second);
 }
 
-void ResolveAccountDescription(const TAccountDescription& Source, TAccountDescription& Target) {
+void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,
+                               TAccountDescription& Target) {
   Target = TAccountDescription::Empty();
-  if (!g_Roteamento) return;
+  if (!Routing) return;
   if (Source == TAccountDescription::Empty()) {
     Target = Source;
     return;
@@ -55,7 +56,7 @@ void ResolveAccountDescription(const TAccountDescription& Source, TAccountDescri
     Target.bCorretoraIsTest = false;
     return;
   }
-  TCorretora* broker = KnownBroker(Source.nCorretoraID);
+  TCorretora* broker = KnownBroker(Routing, Source.nCorretoraID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(Source.strAccountID, false, "") : nullptr;
   if (!account) return;
   const TRoteamentoBasicAccount* sub = Source.strSubAccountID.empty()
@@ -64,11 +65,11 @@ void ResolveAccountDescription(const TAccountDescription& Source, TAccountDescri
   Target = sub ? sub->GetAccountDescription() : account->GetAccountDescription();
 }
 
-void MakeAccountDescription(std::int32_t nCorretoraID, const std::string& AccountID, const std::string& SubAccountID,
-                            TAccountDescription& Description) {
+void MakeAccountDescription(const TRoteamentoManager* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
+                            const std::string& SubAccountID, TAccountDescription& Description) {
   TAccountDescription made(nCorretoraID, AccountID, SubAccountID);
   if (IsAllAccountsText(AccountID)) made.adType = 3;
-  ResolveAccountDescription(made, Description);
+  ResolveAccountDescription(Routing, made, Description);
 }
 
 std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType) {
@@ -85,20 +86,20 @@ std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::st
   return Trim(key);
 }
 
-bool IsFollowerWalletOrder(const TAccountDescription& Description, TWalletType& nWalletType) {
+bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description,
+                           TWalletType& nWalletType) {
   nWalletType = TWalletType::wtUnknown;
-  TRoteamentoManager* manager = g_Roteamento;
-  if (!manager || Description.nWalletID == 0) return false;
-  const TWalletPosition* wallet = manager->GetWalletManager()->GetWalletByDescription(Description);
+  if (!Routing || Description.nWalletID == 0) return false;
+  const TWalletPosition* wallet = Routing->GetWalletManager()->GetWalletByDescription(Description);
   if (!wallet) return false;
   nWalletType = wallet->WalletType();
   return IsOneOf(nWalletType, TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                  TWalletType::wtFollowerMAM);
 }
 
-bool IsFollowerWalletOrder(const TAccountDescription& Description) {
+bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description) {
   TWalletType type{};
-  return IsFollowerWalletOrder(Description, type);
+  return IsFollowerWalletOrder(Routing, Description, type);
 }
 
 }  // namespace velmar

@@ -10,10 +10,10 @@
 
 namespace velmar {
 
-bool ValidateWalletAsset(const TAccountDescription& AccountDescription, const TAssetIdentifier& AssetID,
-                         std::string& Message) {
+bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccountDescription,
+                         const TAssetIdentifier& AssetID, std::string& Message) {
   Message.clear();
-  const TWalletPosition* wallet = FindWalletByDescription(AccountDescription);
+  const TWalletPosition* wallet = FindWalletByDescription(Routing, AccountDescription);
   if (!wallet ||
       (wallet->WalletType() != TWalletType::wtSignalAdmin && wallet->WalletType() != TWalletType::wtSignalMAM))
     return true;

@@ -10,6 +10,7 @@
 #include "model/routing/copy_trade_records.h"
 #include "platform/number_text.h"
 #include "routing/positions/copy_trading_manager.h"
+#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_strategy.h"
 
 namespace velmar {
@@ -46,7 +47,7 @@ TWalletStrategy* TCopyTradingManager::AddOrUpdateStrategy(const WalletStrategyRe
     held->UpdateWalletStrategyFull(Record);
     LogStrategy(strOperation, "UPDATE", Record);
   } else {
-    held = std::make_unique<TWalletStrategy>(Record);
+    held = std::make_unique<TWalletStrategy>(&m_ParentManager.Roteamento(), Record);
     LogStrategy(strOperation, "NEW", Record);
   }
   return held.get();
@@ -158,7 +159,7 @@ void TCopyTradingManager::ProcessCopyTradingWalletDetails(TMessage& Message) {
   if (held) {
     held->UpdateWalletStrategyAdminInfo(info);
   } else {
-    held = std::make_unique<TWalletStrategy>(info);
+    held = std::make_unique<TWalletStrategy>(&m_ParentManager.Roteamento(), info);
     strKind = "CREATED";
   }
   NotifyTradeFollowChange(held.get(), info.nUserID, info.nWalletID);

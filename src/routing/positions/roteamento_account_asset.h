@@ -217,7 +217,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   double m_dLastDailyResult = 0;
   bool m_bChangedPositionQtdOpen = false;
   bool m_bHasDayTrade = false;  // the broker offers day trade on the asset's exchange
-  std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview = std::make_unique<TRoteamentoAccountOCOPreview>();
+  std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
+      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
 
   // Today's trades that a later day's order moved to the history list; the history list owns nothing.
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstMovedTrades;

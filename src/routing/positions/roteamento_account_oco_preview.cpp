@@ -7,7 +7,7 @@ namespace velmar {
 
 TRoteamentoAccountOCOPreview::~TRoteamentoAccountOCOPreview() {
   ClearPendingOCOList();
-  if (TRoteamentoManager* routing = g_Roteamento) routing->RemoveOCOStrategyNotifiable(this);
+  if (m_Routing) m_Routing->RemoveOCOStrategyNotifiable(this);
 }
 
 void TRoteamentoAccountOCOPreview::ClearPendingOCOList() { m_lstOCOPreview.reset(); }
@@ -16,7 +16,7 @@ void TRoteamentoAccountOCOPreview::OnOCOStrategyResult(const StrategyResultRec& 
   if (m_nOCOMessageID == -1 || m_nOCOMessageID != StrategyResult.nMessageID) return;
   m_nOCOMessageID = -1;
   ClearPendingOCOList();
-  if (TRoteamentoManager* routing = g_Roteamento) routing->RemoveOCOStrategyNotifiable(this);
+  if (m_Routing) m_Routing->RemoveOCOStrategyNotifiable(this);
 }
 
 }  // namespace velmar

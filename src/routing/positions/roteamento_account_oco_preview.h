@@ -11,6 +11,8 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
+
 // One previewed exit order.
 struct TOCOPreviewInfo {
   double dParentPrice = 0;  // of the order that the exit belongs to
@@ -22,7 +24,8 @@ struct TOCOPreviewInfo {
 
 class TRoteamentoAccountOCOPreview final : public IRoteamentoStrategyNotibiable {
  public:
-  TRoteamentoAccountOCOPreview() = default;
+  // Routing is the manager of the asset's position, null for a position alone.
+  explicit TRoteamentoAccountOCOPreview(TRoteamentoManager* Routing) : m_Routing(Routing) {}
   ~TRoteamentoAccountOCOPreview() override;
   TRoteamentoAccountOCOPreview(const TRoteamentoAccountOCOPreview&) = delete;
   TRoteamentoAccountOCOPreview& operator=(const TRoteamentoAccountOCOPreview&) = delete;
@@ -36,7 +39,8 @@ class TRoteamentoAccountOCOPreview final : public IRoteamentoStrategyNotibiable 
   const std::vector<TOCOPreviewInfo>* LstOCOPreview() const { return m_lstOCOPreview.get(); }
 
  private:
-  std::int64_t m_nOCOMessageID = -1;  // of the request whose answer is awaited
+  TRoteamentoManager* const m_Routing;  // not owned
+  std::int64_t m_nOCOMessageID = -1;    // of the request whose answer is awaited
   std::unique_ptr<std::vector<TOCOPreviewInfo>> m_lstOCOPreview;
 };
 

@@ -95,8 +95,8 @@ bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAsse
     const std::int64_t nSize = std::abs(nQtd);
     std::string strValueMessage;
     if (nSize < asset->MinRotOrderQtd() ||
-        !ValidateTotalValueOrder(strValueMessage, AssetID, GetAccountDesc().nCorretoraID, asset->Quote().GetClose(),
-                                 nSize)) {
+        !ValidateTotalValueOrder(Roteamento(), strValueMessage, AssetID, GetAccountDesc().nCorretoraID,
+                                 asset->Quote().GetClose(), nSize)) {
       strMessage = AssetText("ErrorEnoughPosition");
       return false;
     }

@@ -75,7 +75,7 @@ void TRoteamentoWalletAsset::GetAssetKey() {
 }
 
 bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
-  return m_Asset && m_Asset->IsCripto() && m_Asset->Ticker() == WalletAccountCurrencyText();
+  return m_Asset && m_Asset->IsCripto() && m_Asset->Ticker() == WalletAccountCurrencyText(Roteamento());
 }
 
 // Reference assets.
@@ -84,7 +84,7 @@ void TRoteamentoWalletAsset::CreateAssets() {
   m_AssetReferenceFrac = nullptr;
   m_Asset = HubAsset(m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
-    m_AssetReference = GetAssetReference(m_AssetID, WalletAccountCurrency());
+    m_AssetReference = GetAssetReference(m_AssetID, WalletAccountCurrency(Roteamento()));
     m_Asset->AddInfoSubscriber(this);
     // A common forward is priced by its first underlying.
     if (m_Asset->SecurityType() == TSecurityType::stForward &&
@@ -112,7 +112,7 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
     if (!m_AssetReference || !m_AssetReference->HasValidDataFromServer()) {
       TAsset* candidate = pAssetID && m_Asset->IsCriptoSpot()
                               ? HubAsset(*pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
-                              : GetAssetReference(m_Asset->AssetID(), WalletAccountCurrency());
+                              : GetAssetReference(m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
       if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
         if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(this);
         m_AssetReference = candidate;
@@ -254,12 +254,13 @@ void TRoteamentoWalletAsset::UpdateFinancialResult() {
   } else if (GetQtdOpenPosition(ptCustody) != 0) {
     type = TFinancialResultChangeType::frcCustody;
   }
-  NotifyWalletFinancialResult(Wallet(), this, type);
+  NotifyWalletFinancialResult(Roteamento(), Wallet(), this, type);
 }
 
-TRoteamentoWalletAsset* FindWalletAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
-  if (!g_Roteamento || AccDesc.nWalletID == 0) return nullptr;
-  return FindWalletPositionAsset(AccDesc, AssetID);
+TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+                                        const TAssetIdentifier& AssetID) {
+  if (!Routing || AccDesc.nWalletID == 0) return nullptr;
+  return FindWalletPositionAsset(Routing, AccDesc, AssetID);
 }
 
 }  // namespace velmar

@@ -166,13 +166,15 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
 
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesHistory;  // of earlier days
   bool m_bHasSendUpdate = false;  // a financial-result update is queued and not yet served
-  std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview = std::make_unique<TRoteamentoAccountOCOPreview>();
+  std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
+      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
   TDateTime m_dtQuoteDate = 0;  // of the last quote seen
   TVelmarTimer m_tmrZeroPositionWallet;
   std::int64_t m_nLastUpdatePositionTime = 0;  // nanosecond tick of the last open position applied
 };
 
 // The wallet asset of a description and asset; null without a routing manager or a wallet id.
-TRoteamentoWalletAsset* FindWalletAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID);
+TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+                                        const TAssetIdentifier& AssetID);
 
 }  // namespace velmar

@@ -64,12 +64,12 @@ std::string TRoteamentoWalletAsset::GetCurrencyCode() {
     return GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
                          : TRotConfigManager::CurrencyViewString(settings, false);
   }
-  if (GetIsCripto()) return WalletAccountCurrencyText();
+  if (GetIsCripto()) return WalletAccountCurrencyText(Roteamento());
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
 }
 
 std::string TRoteamentoWalletAsset::GetCurrencyOrigin() {
-  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(WalletAccountCurrency());
+  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(WalletAccountCurrency(Roteamento()));
   if (m_AssetReference && m_AssetReference->IsCripto() && m_AssetReference->IsCriptoFuture() &&
       m_AssetReference->IsCriptoOption()) {
     return CurrencyToStr(m_AssetReference->GetPriceCurrency());
@@ -292,7 +292,7 @@ void TRoteamentoWalletAsset::RefreshCurrencyView() {
   InvalidatePosition();
   const TRotConfigManager* settings = Settings();
   if (settings && settings->UseBrokerageValues()) RecalcOpenBrokerage();
-  NotifyWalletFinancialResult(Wallet(), this, TFinancialResultChangeType::frcBoth);
+  NotifyWalletFinancialResult(Roteamento(), Wallet(), this, TFinancialResultChangeType::frcBoth);
 }
 
 }  // namespace velmar

@@ -125,7 +125,7 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
   if (close == 0) return false;
   if (IsExpiredOption(reference)) close = 0;
   double avg = GetAvgPriceOpenPosition(nullptr, {}, ptPositionType);
-  const std::string accountCoin = WalletAccountCurrencyText();
+  const std::string accountCoin = WalletAccountCurrencyText(Roteamento());
   if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->Ticker() != accountCoin) {
     const double rate = Rate(accountCoin, reference->CurrencyAsset(), m_Asset->Bolsa(), GetAvgDate());
     avg *= rate;
@@ -247,7 +247,7 @@ void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConve
   if (IsExpiredOption(&Reference)) close = 0;
   double PB = figures.dBuyPrice;
   double PS = figures.dSellPrice;
-  const std::string accountCoin = WalletAccountCurrencyText();
+  const std::string accountCoin = WalletAccountCurrencyText(Roteamento());
   if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->Ticker() != accountCoin) {
     const double rate = Rate(accountCoin, Reference.CurrencyAsset(), m_Asset->Bolsa(), 0);
     PB *= rate;

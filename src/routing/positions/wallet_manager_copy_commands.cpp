@@ -52,7 +52,7 @@ TParamRequestPool ConfirmedCopyAction(const TAccountDescription& AccDesc, std::i
 }  // namespace
 
 bool TWalletManager::NeedsPasswordNow(const TAccountDescription& AccDesc) const {
-  return m_Manager.Password().empty() && NeedsRoutingPassword(AccDesc);
+  return m_Manager.Password().empty() && NeedsRoutingPassword(&m_Manager, AccDesc);
 }
 
 // Following.

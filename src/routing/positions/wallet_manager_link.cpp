@@ -12,68 +12,66 @@ namespace velmar {
 
 namespace {
 
-TWalletManager* Wallets() {
-  TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->GetWalletManager() : nullptr;
-}
+TWalletManager* Wallets(TRoteamentoManager* Routing) { return Routing ? Routing->GetWalletManager() : nullptr; }
 
 }  // namespace
 
-std::string WalletAccountCurrencyText() {
-  const TWalletManager* wallets = Wallets();
+std::string WalletAccountCurrencyText(TRoteamentoManager* Routing) {
+  const TWalletManager* wallets = Wallets(Routing);
   return wallets ? wallets->AccCurrencyStr() : std::string();
 }
 
-std::uint8_t WalletAccountCurrency() { return StrToCurrency(WalletAccountCurrencyText()); }
-
-void NotifyWalletFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
-                                 TFinancialResultChangeType frcType) {
-  if (TWalletManager* wallets = Wallets()) wallets->UpdateFinancialResult(Wallet, WalletAsset, frcType);
+std::uint8_t WalletAccountCurrency(TRoteamentoManager* Routing) {
+  return StrToCurrency(WalletAccountCurrencyText(Routing));
 }
 
-TWalletPosition* FindWalletByDescription(const TAccountDescription& AccDesc) {
-  const TWalletManager* wallets = Wallets();
+void NotifyWalletFinancialResult(TRoteamentoManager* Routing, TWalletPosition* Wallet,
+                                 TRoteamentoWalletAsset* WalletAsset, TFinancialResultChangeType frcType) {
+  if (TWalletManager* wallets = Wallets(Routing)) wallets->UpdateFinancialResult(Wallet, WalletAsset, frcType);
+}
+
+TWalletPosition* FindWalletByDescription(TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
+  const TWalletManager* wallets = Wallets(Routing);
   return wallets ? wallets->GetWalletByDescription(AccDesc) : nullptr;
 }
 
-TRoteamentoWalletAsset* FindWalletPositionAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
-  const TWalletManager* wallets = Wallets();
+TRoteamentoWalletAsset* FindWalletPositionAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+                                                const TAssetIdentifier& AssetID) {
+  const TWalletManager* wallets = Wallets(Routing);
   return wallets ? wallets->GetPositionAsset(AccDesc, AssetID) : nullptr;
 }
 
-TWalletGroup* FindManagerWalletGroup() {
-  const TWalletManager* wallets = Wallets();
+TWalletGroup* FindManagerWalletGroup(TRoteamentoManager* Routing) {
+  const TWalletManager* wallets = Wallets(Routing);
   return wallets ? wallets->WalletGroup() : nullptr;
 }
 
 // The copy-service instances and favourites: the wallet manager's answers.
 
-bool IsFavoriteWallet(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
-  TRoteamentoManager* routing = g_Roteamento;
-  return routing && routing->GetWalletManager()->IsFavorite(nBrokerID, nUserID, nWalletID, nInstanceID);
+bool IsFavoriteWallet(TRoteamentoManager* Routing, std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
+                      std::int64_t nInstanceID) {
+  return Routing && Routing->GetWalletManager()->IsFavorite(nBrokerID, nUserID, nWalletID, nInstanceID);
 }
 
-TBrokerConnectionState WalletInstanceConnectionState(std::int64_t nInstanceID) {
-  TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->GetWalletManager()->GetInstanceConnectionState(nInstanceID)
+TBrokerConnectionState WalletInstanceConnectionState(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
+  return Routing ? Routing->GetWalletManager()->GetInstanceConnectionState(nInstanceID)
                  : TBrokerConnectionState::hcsDisconnected;
 }
 
-bool IsValidWalletInstance(std::int64_t nInstanceID) {
-  TRoteamentoManager* routing = g_Roteamento;
-  return routing && routing->GetWalletManager()->GetIsValidInstance(nInstanceID);
+bool IsValidWalletInstance(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
+  return Routing && Routing->GetWalletManager()->GetIsValidInstance(nInstanceID);
 }
 
-std::string WalletInstanceName(std::int64_t nInstanceID) {
-  TRoteamentoManager* routing = g_Roteamento;
+std::string WalletInstanceName(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
   const TWalletInstance* instance =
-      routing ? routing->GetWalletManager()->GetInstanceInfo(nInstanceID, false) : nullptr;
+      Routing ? Routing->GetWalletManager()->GetInstanceInfo(nInstanceID, false) : nullptr;
   return instance ? instance->Name() : std::string();
 }
 
-bool SendWalletTransfer(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                        const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side, bool bUseQuotePrice) {
-  TWalletManager* wallets = Wallets();
+bool SendWalletTransfer(TRoteamentoManager* Routing, const TAccountDescription& Origin,
+                        const TAccountDescription& Destination, const TAssetIdentifier& AssetID, std::int64_t nQtd,
+                        TOrderSide Side, bool bUseQuotePrice) {
+  TWalletManager* wallets = Wallets(Routing);
   return wallets && wallets->SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, {}, bUseQuotePrice);
 }
 

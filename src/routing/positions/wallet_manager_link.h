@@ -1,5 +1,5 @@
-// The questions that a wallet, its assets and its group put to the one wallet manager of the routing manager. Each
-// answers its default while there is no wallet manager. Connector thread.
+// The questions that a wallet, its assets and its group put to the one wallet manager of the routing manager that
+// owns them. Each answers its default without a routing manager. Connector thread.
 #pragma once
 
 #include <cstdint>
@@ -13,29 +13,33 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
 class TRoteamentoWalletAsset;
 class TWalletGroup;
 class TWalletPosition;
 
 // The currency in which the crypto balances of wallets are held, as its code text and as its byte.
-std::string WalletAccountCurrencyText();
-std::uint8_t WalletAccountCurrency();
+std::string WalletAccountCurrencyText(TRoteamentoManager* Routing);
+std::uint8_t WalletAccountCurrency(TRoteamentoManager* Routing);
 // Tells the financial listeners of the wallet manager.
-void NotifyWalletFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
-                                 TFinancialResultChangeType frcType);
+void NotifyWalletFinancialResult(TRoteamentoManager* Routing, TWalletPosition* Wallet,
+                                 TRoteamentoWalletAsset* WalletAsset, TFinancialResultChangeType frcType);
 // The manager's objects, valid until their wallet goes; null when there is none.
-TWalletPosition* FindWalletByDescription(const TAccountDescription& AccDesc);
-TRoteamentoWalletAsset* FindWalletPositionAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID);
-TWalletGroup* FindManagerWalletGroup();
+TWalletPosition* FindWalletByDescription(TRoteamentoManager* Routing, const TAccountDescription& AccDesc);
+TRoteamentoWalletAsset* FindWalletPositionAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+                                                const TAssetIdentifier& AssetID);
+TWalletGroup* FindManagerWalletGroup(TRoteamentoManager* Routing);
 // The copy-service instances and favourites.
-bool IsFavoriteWallet(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
-TBrokerConnectionState WalletInstanceConnectionState(std::int64_t nInstanceID);
-bool IsValidWalletInstance(std::int64_t nInstanceID);
+bool IsFavoriteWallet(TRoteamentoManager* Routing, std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
+                      std::int64_t nInstanceID);
+TBrokerConnectionState WalletInstanceConnectionState(TRoteamentoManager* Routing, std::int64_t nInstanceID);
+bool IsValidWalletInstance(TRoteamentoManager* Routing, std::int64_t nInstanceID);
 // The manager's own instance of that id, without creating one; empty when there is none.
-std::string WalletInstanceName(std::int64_t nInstanceID);
+std::string WalletInstanceName(TRoteamentoManager* Routing, std::int64_t nInstanceID);
 // Hands a transfer between two wallets of an account to the wallet manager; false when it refused.
-bool SendWalletTransfer(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                        const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side, bool bUseQuotePrice);
+bool SendWalletTransfer(TRoteamentoManager* Routing, const TAccountDescription& Origin,
+                        const TAccountDescription& Destination, const TAssetIdentifier& AssetID, std::int64_t nQtd,
+                        TOrderSide Side, bool bUseQuotePrice);
 // Registers and unregisters the wallet group as a wallet listener.
 void AddWalletGroupListener(TWalletGroup* Group);
 

@@ -323,25 +323,25 @@ TAccountDescription TWalletPosition::GetSignalDesc() const {
 }
 
 bool TWalletPosition::GetFavorite() const {
-  return IsFavoriteWallet(m_nSignalBrokerID, m_nSignalUserID, m_nSignalWalletID, m_nInstanceID);
+  return IsFavoriteWallet(Roteamento(), m_nSignalBrokerID, m_nSignalUserID, m_nSignalWalletID, m_nInstanceID);
 }
 
 TBrokerConnectionState TWalletPosition::GetInstanceConnectionState() const {
-  return WalletInstanceConnectionState(m_nInstanceID);
+  return WalletInstanceConnectionState(Roteamento(), m_nInstanceID);
 }
 
-bool TWalletPosition::GetIsValidInstance() const { return IsValidWalletInstance(m_nInstanceID); }
+bool TWalletPosition::GetIsValidInstance() const { return IsValidWalletInstance(Roteamento(), m_nInstanceID); }
 
-std::string TWalletPosition::GetInstanceName() const { return WalletInstanceName(m_nInstanceID); }
+std::string TWalletPosition::GetInstanceName() const { return WalletInstanceName(Roteamento(), m_nInstanceID); }
 
 // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
 std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {
   return fmt::format("{}\\ControlRisk\\Wallets\\{}\\{}", RegistryKeys().strRoteamento, m_nUserID, m_nWalletID);
 }
 
-TWalletPosition* WalletOfAccountDescription(const TAccountDescription& AccDesc) {
-  if (!g_Roteamento) return nullptr;
-  return FindWalletByDescription(AccDesc);
+TWalletPosition* WalletOfAccountDescription(TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
+  if (!Routing) return nullptr;
+  return FindWalletByDescription(Routing, AccDesc);
 }
 
 }  // namespace velmar

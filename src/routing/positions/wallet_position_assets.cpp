@@ -231,7 +231,7 @@ void TWalletPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
 }
 
 void TWalletPosition::DateChanged() {
-  const TWalletGroup* group = FindManagerWalletGroup();
+  const TWalletGroup* group = FindManagerWalletGroup(Roteamento());
   const TWalletGroupPosition* groupPosition = group ? group->GetGroupPosition(GetGroupID()) : nullptr;
   WalkAssets([&](TRoteamentoWalletAsset& asset) {
     asset.DateChanged();
@@ -239,7 +239,7 @@ void TWalletPosition::DateChanged() {
     if (TWalletGroupAsset* groupAsset = groupPosition->GetGroupAsset(asset.AssetID().ToString()))
       groupAsset->DateChanged();
   });
-  NotifyWalletFinancialResult(this, nullptr, TFinancialResultChangeType::frcBoth);
+  NotifyWalletFinancialResult(Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
   RefreshBrokerage();
   ClearRequests();
 }

@@ -6,6 +6,7 @@
 
 #include "logging/log.h"
 #include "platform/number_text.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_utils.h"
@@ -16,15 +17,20 @@ std::string MakeStrategyKey(std::int64_t nUserID, std::int64_t nWalletID) {
   return fmt::format("{}_{}", nUserID, nWalletID);
 }
 
-TWalletStrategy::TWalletStrategy() = default;
+TWalletStrategy::TWalletStrategy(TRoteamentoManager* Roteamento, TRotConfigManager* Settings)
+    : m_Roteamento(Roteamento), m_SettingsAlone(Settings) {}
 
-TWalletStrategy::TWalletStrategy(const WalletStrategyRec& PWalletStrategy) : TWalletStrategy() {
+TWalletStrategy::TWalletStrategy(TRoteamentoManager* Roteamento, const WalletStrategyRec& PWalletStrategy,
+                                 TRotConfigManager* Settings)
+    : TWalletStrategy(Roteamento, Settings) {
   UpdateWalletStrategyFull(PWalletStrategy);
   m_bPlayOnFollow = false;
 }
 
 // The details carry no broker or account.
-TWalletStrategy::TWalletStrategy(const StrategyInfoResultRec& PWalletInfo) : TWalletStrategy() {
+TWalletStrategy::TWalletStrategy(TRoteamentoManager* Roteamento, const StrategyInfoResultRec& PWalletInfo,
+                                 TRotConfigManager* Settings)
+    : TWalletStrategy(Roteamento, Settings) {
   m_nUserID = PWalletInfo.nUserID;
   m_nWalletID = PWalletInfo.nWalletID;
   UpdateWalletStrategyAdminInfo(PWalletInfo);
@@ -32,6 +38,10 @@ TWalletStrategy::TWalletStrategy(const StrategyInfoResultRec& PWalletInfo) : TWa
 }
 
 TWalletStrategy::~TWalletStrategy() = default;
+
+TRotConfigManager* TWalletStrategy::Settings() const {
+  return m_Roteamento ? m_Roteamento->Settings() : m_SettingsAlone;
+}
 
 void TWalletStrategy::UpdateWalletStrategyFull(const WalletStrategyRec& PWalletStrategy) {
   const WalletStrategyRec& rec = PWalletStrategy;
@@ -220,14 +230,16 @@ TAssetIdentifier TWalletStrategy::AssetID() const {
   return id;
 }
 
-std::string TWalletStrategy::InstanceName() const { return GetWalletInstanceName(m_nInstanceID); }
+std::string TWalletStrategy::InstanceName() const { return GetWalletInstanceName(m_Roteamento, m_nInstanceID); }
 
-bool TWalletStrategy::Favorite() const { return IsFavoriteWallet(m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID); }
-
-TBrokerConnectionState TWalletStrategy::InstanceConnectionState() const {
-  return WalletInstanceConnectionState(m_nInstanceID);
+bool TWalletStrategy::Favorite() const {
+  return IsFavoriteWallet(m_Roteamento, m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID);
 }
 
-bool TWalletStrategy::IsValidInstance() const { return IsValidWalletInstance(m_nInstanceID); }
+TBrokerConnectionState TWalletStrategy::InstanceConnectionState() const {
+  return WalletInstanceConnectionState(m_Roteamento, m_nInstanceID);
+}
+
+bool TWalletStrategy::IsValidInstance() const { return IsValidWalletInstance(m_Roteamento, m_nInstanceID); }
 
 }  // namespace velmar

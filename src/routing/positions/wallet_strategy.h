@@ -29,6 +29,8 @@ namespace velmar {
 class TAsset;
 class TAssetQuote;
 class TCustomAsset;
+class TRotConfigManager;
+class TRoteamentoManager;
 class TWalletStrategyAsset;
 
 // The key under which the catalogue files a strategy, and under which the commands and queries look it up: the user
@@ -56,9 +58,12 @@ class TWalletStrategy : public TAllowedMarketsHolder {
  public:
   using TChartInfo = std::map<std::int32_t, WalletStrategyChartInfo>;  // by days of the period
 
-  // From a catalogue entry, or from the details of a strategy that the catalogue lacks.
-  explicit TWalletStrategy(const WalletStrategyRec& PWalletStrategy);
-  explicit TWalletStrategy(const StrategyInfoResultRec& PWalletInfo);
+  // From a catalogue entry, or from the details of a strategy that the catalogue lacks. Roteamento is the routing
+  // manager whose wallet manager keeps the catalogue, null for a strategy alone, which reads the settings it is given.
+  TWalletStrategy(TRoteamentoManager* Roteamento, const WalletStrategyRec& PWalletStrategy,
+                  TRotConfigManager* Settings = nullptr);
+  TWalletStrategy(TRoteamentoManager* Roteamento, const StrategyInfoResultRec& PWalletInfo,
+                  TRotConfigManager* Settings = nullptr);
   ~TWalletStrategy();
   TWalletStrategy(const TWalletStrategy&) = delete;
   TWalletStrategy& operator=(const TWalletStrategy&) = delete;
@@ -168,9 +173,14 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   bool Favorite() const;
   TBrokerConnectionState InstanceConnectionState() const;
   bool IsValidInstance() const;
+  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  TRotConfigManager* Settings() const;
 
  private:
-  TWalletStrategy();
+  TWalletStrategy(TRoteamentoManager* Roteamento, TRotConfigManager* Settings);
+
+  TRoteamentoManager* const m_Roteamento;    // not owned; null for a strategy alone
+  TRotConfigManager* const m_SettingsAlone;  // not owned; read only without a manager
 
   std::int64_t m_nInstanceID = 0;
   std::int64_t m_nUserID = 0;
@@ -287,6 +297,9 @@ class TWalletStrategyAsset final : public ICurrencyConverterNotifiable,
   void NotifyFinancialResult();
   void LeaveAsset();
   double ClosePrice(const TAsset& Asset) const;
+  // The strategy's manager and settings; null without a strategy.
+  TRoteamentoManager* Roteamento() const;
+  TRotConfigManager* Settings() const;
 
   TWalletStrategy* m_Strat = nullptr;  // the owner
   TAssetIdentifier m_AssetID = TAssetIdentifier::Clear();

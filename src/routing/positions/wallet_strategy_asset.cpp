@@ -24,15 +24,9 @@ TAsset* LoaderAsset(const TAssetIdentifier& AssetID, bool bSubscribe, std::strin
   return loader ? loader->GetAsset(AssetID, {.bCreateAsset = bSubscribe, .strFromClass = strFromClass}) : nullptr;
 }
 
-bool UseOppositeValues() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return settings && settings->UseOppositeValues();
-}
+bool UseOppositeValues(const TRotConfigManager* Settings) { return Settings && Settings->UseOppositeValues(); }
 
-bool UseResultPtsAvg() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return settings && settings->UseResultPtsAvg();
-}
+bool UseResultPtsAvg(const TRotConfigManager* Settings) { return Settings && Settings->UseResultPtsAvg(); }
 
 // The session of the server's day has begun. Crypto assets have no exemption.
 bool IsMarketOpen(TAsset& Asset) {
@@ -44,9 +38,8 @@ bool IsMarketOpen(TAsset& Asset) {
 }
 
 // The date part of the routing server's clock, or of the replay clock for a replay asset.
-TDateTime RoutingToday(const TAsset& Asset) {
-  const TRoteamentoManager* routing = g_Roteamento;
-  return DateOf(routing ? routing->ServerClock(Asset.Replay()) : GetServerDateTime(Asset.Replay()));
+TDateTime RoutingToday(const TRoteamentoManager* Routing, const TAsset& Asset) {
+  return DateOf(Routing ? Routing->ServerClock(Asset.Replay()) : GetServerDateTime(Asset.Replay()));
 }
 
 double Quotient(double dividend, double divisor) { return divisor == 0 ? 0 : dividend / divisor; }
@@ -56,6 +49,10 @@ double Quotient(double dividend, double divisor) { return divisor == 0 ? 0 : div
 TWalletStrategyAsset::TWalletStrategyAsset(TWalletStrategy* Parent, const RealTimePacket& Position) : m_Strat(Parent) {
   UpdateStrategyRealTime(Position);
 }
+
+TRoteamentoManager* TWalletStrategyAsset::Roteamento() const { return m_Strat ? m_Strat->Roteamento() : nullptr; }
+
+TRotConfigManager* TWalletStrategyAsset::Settings() const { return m_Strat ? m_Strat->Settings() : nullptr; }
 
 TWalletStrategyAsset::~TWalletStrategyAsset() {
   LeaveAsset();
@@ -105,7 +102,8 @@ std::int64_t TWalletStrategyAsset::GetQtdOpenPosition() const {
 double TWalletStrategyAsset::ClosePrice(const TAsset& Asset) const {
   TAssetQuote& quote = Asset.Quote();
   double dClose = 0;
-  if (UseOppositeValues()) dClose = m_nDailySellQtd < m_nDailyBuyQtd ? quote.BuyOfferPrice() : quote.SellOfferPrice();
+  if (UseOppositeValues(Settings()))
+    dClose = m_nDailySellQtd < m_nDailyBuyQtd ? quote.BuyOfferPrice() : quote.SellOfferPrice();
   if (dClose != 0) return dClose;
   if (const double dLast = quote.GetClose(); dLast != 0) return dLast;
   if (quote.Ajuste() > 0) return quote.Ajuste();
@@ -124,7 +122,8 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
 
   double C = ClosePrice(*asset);
   if (C == 0 && m_nDailyBuyQtd != m_nDailySellQtd) return false;
-  if (asset->TipoAtivo() == TAtivoType::atOpcao && RoutingToday(*asset) > DateOf(asset->Validity())) C = 0;
+  if (asset->TipoAtivo() == TAtivoType::atOpcao && RoutingToday(Roteamento(), *asset) > DateOf(asset->Validity()))
+    C = 0;
 
   const double CM = asset->ContractMultiplier();
   const double RI = asset->QtdRotIncrement();
@@ -143,7 +142,7 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
 
   const double dTraded = RI * std::max(B, S);
   if (IsPointsResultAssetID(m_AssetID)) {
-    dResultPt = UseResultPtsAvg() ? Quotient(Quotient(dResult, dTraded), CM) : Quotient(dResult, CM);
+    dResultPt = UseResultPtsAvg(Settings()) ? Quotient(Quotient(dResult, dTraded), CM) : Quotient(dResult, CM);
   } else if (IsPipsResultAsset(asset)) {
     dResultPt = Quotient(Quotient(dResult, asset->PipValue()), dTraded);
   } else if (S > B) {
@@ -153,7 +152,7 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
   }
 
   dResultRS = dResult;
-  const std::string strView = TRotConfigManager::CurrencyViewString2(g_RotConfigManager);
+  const std::string strView = TRotConfigManager::CurrencyViewString2(Settings());
   const std::string strAssetCurrency = CurrencyToStr(asset->GetPriceCurrency());
   if (!strView.empty() && strView != strAssetCurrency && g_CurrencyConverter) {
     dResultRS = dResult * g_CurrencyConverter
@@ -169,7 +168,7 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
 }
 
 void TWalletStrategyAsset::QuoteChange(bool bFromBook) {
-  if (GetQtdOpenPosition() != 0 && UseOppositeValues() == bFromBook) NotifyFinancialResult();
+  if (GetQtdOpenPosition() != 0 && UseOppositeValues(Settings()) == bFromBook) NotifyFinancialResult();
 }
 
 void TWalletStrategyAsset::AssetInfoChange(TCustomAsset& /*Sender*/) { QuoteChange(false); }
@@ -188,7 +187,7 @@ void TWalletStrategyAsset::AssetCurrencyConverterChange(TAsset& /*Sender*/, TDat
 void TWalletStrategyAsset::RefreshCurrencyView() { NotifyFinancialResult(); }
 
 void TWalletStrategyAsset::NotifyFinancialResult() {
-  TRoteamentoManager* routing = g_Roteamento;
+  TRoteamentoManager* routing = Roteamento();
   TWalletManager* wallets = routing ? routing->GetWalletManager() : nullptr;
   if (wallets && m_Strat) wallets->UpdateStrategyFinancialResult(m_Strat, this, TFinancialResultChangeType::frcBoth);
 }

@@ -27,19 +27,21 @@ bool IsValidMockedAccountName(std::string_view strName) {
   return std::ranges::all_of(name, IsNameChar);
 }
 
-std::string GetWalletInstanceName(std::int64_t nInstanceID) { return WalletInstanceName(nInstanceID); }
+std::string GetWalletInstanceName(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
+  return WalletInstanceName(Routing, nInstanceID);
+}
 
-bool TransferBetweenWallets(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                            const TAssetIdentifier& AssetID, std::int64_t nQtd, bool /*bConfirm*/,
-                            bool bUseQuotePrice) {
+bool TransferBetweenWallets(TRoteamentoManager* Routing, const TAccountDescription& Origin,
+                            const TAccountDescription& Destination, const TAssetIdentifier& AssetID, std::int64_t nQtd,
+                            bool /*bConfirm*/, bool bUseQuotePrice) {
   if (nQtd == 0 || Origin.nWalletID == 0 || Destination.nWalletID == 0) return false;
-  const TWalletPosition* wallet = FindWalletByDescription(Origin);
+  const TWalletPosition* wallet = FindWalletByDescription(Routing, Origin);
   const TRoteamentoWalletAsset* position = wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
   if (!position) return false;
   const TOrderSide side = position->GetSideOpenPosition(TPositionType::ptUndefined);
   if (side != TOrderSide::bosBuy && side != TOrderSide::bosSell) return false;
   // The manager logs its own refusals.
-  SendWalletTransfer(Origin, Destination, AssetID, nQtd, side, bUseQuotePrice);
+  SendWalletTransfer(Routing, Origin, Destination, AssetID, nQtd, side, bUseQuotePrice);
   return true;
 }
 

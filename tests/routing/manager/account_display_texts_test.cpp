@@ -92,11 +92,11 @@ TEST_F(AccountDisplayTextsTest, RefusedOrdersGetHintsByTheirBrokerText) {
 
 TEST(RoutingAccountUtilsTest, WithoutTheRoutingManagerNothingResolves) {
   TAccountDescription target(1, "X");
-  ResolveAccountDescription(TAccountDescription(5, "123"), target);
+  ResolveAccountDescription(nullptr, TAccountDescription(5, "123"), target);
   EXPECT_TRUE(target == TAccountDescription::Empty());
-  EXPECT_FALSE(IsSimulatorBroker(5));
-  EXPECT_EQ(GetSupportedValidity('B', 5, 200), 0);
-  EXPECT_EQ(GetSupportedValidity('B', 5, 3), 3);
+  EXPECT_FALSE(IsSimulatorBroker(nullptr, 5));
+  EXPECT_EQ(GetSupportedValidity(nullptr, 'B', 5, 200), 0);
+  EXPECT_EQ(GetSupportedValidity(nullptr, 'B', 5, 3), 3);
 }
 
 TEST(RoutingAccountUtilsTest, WalletGroupKeys) {

@@ -56,7 +56,7 @@ TEST(OrderAlarm, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
 }
 
 TEST(OCOPreview, AnIdlePreviewIgnoresEveryResult) {
-  TRoteamentoAccountOCOPreview preview;
+  TRoteamentoAccountOCOPreview preview(nullptr);
   preview.OnOCOStrategyResult({.nMessageID = -1});
   preview.OnOCOStrategyResult({.nMessageID = 12});
   EXPECT_EQ(preview.OCOMessageID(), -1);

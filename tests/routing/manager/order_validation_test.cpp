@@ -555,10 +555,10 @@ TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
   const double unit = 1 / pair.QtdRotIncrement();  // routing units of one coin
   std::string message;
   // Two coins at 2.5 is 5, the minimum itself.
-  EXPECT_TRUE(ValidateTotalValueOrder(message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(2 * unit)));
+  EXPECT_TRUE(ValidateTotalValueOrder(nullptr, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(2 * unit)));
   EXPECT_EQ(message, "");
   const TLogCapture log;
-  EXPECT_FALSE(ValidateTotalValueOrder(message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(unit)));
+  EXPECT_FALSE(ValidateTotalValueOrder(nullptr, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(unit)));
   EXPECT_EQ(message, "The exchange only allows transactions in this asset with values above 5.00 USDT");
   EXPECT_TRUE(log.Contains("TRoteamentoUtils.ValidateTotalValueOrder : AssetID=BTC/USDT_Q_0 | Message=The exchange"))
       << log.Text();
@@ -567,12 +567,12 @@ TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
   stockInfo.dMinNotional = 1000;
   const TAssetIdentifier stock = m_Market.Add(stockInfo).AssetID();
   message = "caller's";
-  EXPECT_FALSE(ValidateTotalValueOrder(message, stock, 1, 9, 100));
+  EXPECT_FALSE(ValidateTotalValueOrder(nullptr, message, stock, 1, 9, 100));
   EXPECT_EQ(message, "caller's");
   message.clear();
-  EXPECT_FALSE(ValidateTotalValueOrder(message, m_Stock.AssetID(), 1, 30'000'000, 100));
+  EXPECT_FALSE(ValidateTotalValueOrder(nullptr, message, m_Stock.AssetID(), 1, 30'000'000, 100));
   EXPECT_EQ(message, "Total order value exceeds the allowed limit.");
-  EXPECT_TRUE(ValidateTotalValueOrder(message, {"NOSUCH3", 'B'}, 1, 3e9, 100));
+  EXPECT_TRUE(ValidateTotalValueOrder(nullptr, message, {"NOSUCH3", 'B'}, 1, 3e9, 100));
 }
 
 TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
@@ -622,21 +622,22 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
   };
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(ValidateAtivo(message, entry.AssetID, false, {}, false, 255), entry.bExpected) << entry.AssetID.strTicker;
+    EXPECT_EQ(ValidateAtivo(nullptr, message, entry.AssetID, false, {}, false, 255), entry.bExpected)
+        << entry.AssetID.strTicker;
     EXPECT_EQ(message, entry.strMessage) << entry.AssetID.strTicker;
   }
   // Deferred data is no reason to refuse when the caller says so.
   std::string message;
-  EXPECT_TRUE(ValidateAtivo(message, {"AAPL", 'N'}, true, {}, false, 255)) << message;
+  EXPECT_TRUE(ValidateAtivo(nullptr, message, {"AAPL", 'N'}, true, {}, false, 255)) << message;
 }
 
 TEST_F(OrderValidationTest, TestTickersAreAcceptedWhenAskedAndKeepTheirText) {
   std::string message;
   const TLogCapture log;
-  EXPECT_FALSE(ValidateAtivo(message, {"TF473", 'B'}, false, {}, false, 255));
+  EXPECT_FALSE(ValidateAtivo(nullptr, message, {"TF473", 'B'}, false, {}, false, 255));
   EXPECT_TRUE(log.Contains("#Log#Error       RoteamentoUtilsU.ValidateAtivo Non-tradeable asset Asset = nil TF473_B_0"))
       << log.Text();
-  EXPECT_TRUE(ValidateAtivo(message, {"TF473", 'B'}, false, {}, true, 255));
+  EXPECT_TRUE(ValidateAtivo(nullptr, message, {"TF473", 'B'}, false, {}, true, 255));
   EXPECT_EQ(message, "Non-tradeable asset");
 }
 

@@ -384,12 +384,11 @@ TEST_F(WalletManagerTest, TheAllowedInstancesKeepEachIdOnce) {
 TEST_F(WalletManagerTest, ARequestWaitsForThePasswordResultOnlyWhenItsAccountCanGoWithout) {
   std::vector<bool> calls;
   auto remember = [&](TParamRequestPool&, bool bProceed) { calls.push_back(bProceed); };
-  // Without a published routing manager every account needs the password, and none is at hand.
-  Wallets().RunOrQueueRequest({}, remember);
+  // The empty description always needs the password, and none is at hand.
+  Wallets().RunOrQueueRequest({.AccDesc = TAccountDescription::Empty()}, remember);
   EXPECT_EQ(calls, (std::vector<bool>{false}));
 
   calls.clear();
-  g_Roteamento = &m_Manager;
   TParamRequestPool param;
   param.AccDesc = TAccountDescription(42, "A");  // a broker that asks for no password
   Wallets().RunOrQueueRequest(std::move(param), remember);
@@ -397,7 +396,6 @@ TEST_F(WalletManagerTest, ARequestWaitsForThePasswordResultOnlyWhenItsAccountCan
   EXPECT_TRUE(calls.empty());
   // A valid result, but the manager holds no password: both go, dropped.
   Wallets().AuthResult(0, {});
-  g_Roteamento = nullptr;
   EXPECT_EQ(calls, (std::vector<bool>{false, false}));
   Wallets().AuthResult(0, {});
   EXPECT_EQ(calls.size(), 2U);
@@ -405,7 +403,6 @@ TEST_F(WalletManagerTest, ARequestWaitsForThePasswordResultOnlyWhenItsAccountCan
 
 // A request whose procedure queues it again waits for the next result instead of running on in the same one.
 TEST_F(WalletManagerTest, ARequestQueuedAgainByItsProcedureWaitsForTheNextResult) {
-  g_Roteamento = &m_Manager;
   int nCalls = 0;
   std::function<void(TParamRequestPool&, bool)> retry = [&](TParamRequestPool& param, bool) {
     ++nCalls;
@@ -416,7 +413,6 @@ TEST_F(WalletManagerTest, ARequestQueuedAgainByItsProcedureWaitsForTheNextResult
   EXPECT_EQ(nCalls, 1);
   Wallets().AuthResult(1, {});
   EXPECT_EQ(nCalls, 2);
-  g_Roteamento = nullptr;
 }
 
 // Orders.

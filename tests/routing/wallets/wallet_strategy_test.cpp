@@ -53,15 +53,15 @@ TEST(WalletStrategyKeys, TheKeysKeepTheTwoIdsApart) {
   EXPECT_NE(MakeStrategyKey(15, 7), MakeStrategyKey(1, 57));
 
   WalletStrategyRec entry = CatalogueEntry(15, 7);
-  const TWalletStrategy free(entry);
+  const TWalletStrategy free(nullptr, entry);
   EXPECT_EQ(free.KeyCode(), "15_7");
   EXPECT_EQ(free.KeyPlan(), "P15");
 
   entry.ptPlanType = TCopyPlanType::cptSigned;
   entry.nStoreID = 900;
-  EXPECT_EQ(TWalletStrategy(entry).KeyPlan(), "900");
+  EXPECT_EQ(TWalletStrategy(nullptr, entry).KeyPlan(), "900");
   entry.ptPlanType = TCopyPlanType::cptUnknown;
-  EXPECT_EQ(TWalletStrategy(entry).KeyPlan(), "P15");
+  EXPECT_EQ(TWalletStrategy(nullptr, entry).KeyPlan(), "P15");
 }
 
 TEST(WalletStrategyKeys, OnlyAStrategyOfOneAssetNamesIt) {
@@ -70,17 +70,17 @@ TEST(WalletStrategyKeys, OnlyAStrategyOfOneAssetNamesIt) {
   TAssetIdentifier single = TAssetIdentifier::Clear();
   single.strTicker = "PETR4";
   single.nBolsa = 'B';
-  EXPECT_EQ(TWalletStrategy(entry).AssetID(), single);
+  EXPECT_EQ(TWalletStrategy(nullptr, entry).AssetID(), single);
 
   entry.dctAssets[TAssetClassType::actFutures] = {{.nBolsa = 'F', .strTicker = "WINZ26"}};
-  EXPECT_EQ(TWalletStrategy(entry).AssetID(), TAssetIdentifier::Clear());
+  EXPECT_EQ(TWalletStrategy(nullptr, entry).AssetID(), TAssetIdentifier::Clear());
   entry.dctAssets.erase(TAssetClassType::actFutures);
   entry.dctAssets[TAssetClassType::actSpot].push_back({.nBolsa = 'B', .strTicker = "VALE3"});
-  EXPECT_EQ(TWalletStrategy(entry).AssetID(), TAssetIdentifier::Clear());
+  EXPECT_EQ(TWalletStrategy(nullptr, entry).AssetID(), TAssetIdentifier::Clear());
 }
 
 TEST(WalletStrategyUpdates, DetailsKeepTheBrokerAndACatalogueSearchKeepsTheDescription) {
-  TWalletStrategy strategy(CatalogueEntry(15, 7));
+  TWalletStrategy strategy(nullptr, CatalogueEntry(15, 7));
   EXPECT_TRUE(strategy.DayTradeStrat());
   EXPECT_FALSE(strategy.PlayOnFollow());
 
@@ -112,13 +112,13 @@ TEST(WalletStrategyUpdates, DetailsKeepTheBrokerAndACatalogueSearchKeepsTheDescr
   EXPECT_EQ(strategy.StrategyDescription(), "Now with stops");
   EXPECT_TRUE(strategy.AllowedBrokers().empty());
 
-  const TWalletStrategy fromDetails(details);
+  const TWalletStrategy fromDetails(nullptr, details);
   EXPECT_EQ(fromDetails.UserID(), 15);
   EXPECT_EQ(fromDetails.BrokerID(), 0) << "details carry no broker";
 }
 
 TEST(WalletStrategyUpdates, AChartReplacesItsPeriodAndCountsTheDaysThatWereNotFlat) {
-  TWalletStrategy strategy(CatalogueEntry(15, 7));
+  TWalletStrategy strategy(nullptr, CatalogueEntry(15, 7));
   ChartInfoResultRec chart;
   chart.nDaysCount = 30;
   chart.lstDailyResults = {{.dResult = 5}, {.dResult = -2}, {.dResult = 0}, {.dResult = 1}};
@@ -147,7 +147,8 @@ class WalletStrategyPositions : public PricedStockFixture {
     return result;
   }
 
-  std::unique_ptr<TWalletStrategy> m_Strategy = std::make_unique<TWalletStrategy>(CatalogueEntry(15, 7));
+  std::unique_ptr<TWalletStrategy> m_Strategy =
+      std::make_unique<TWalletStrategy>(nullptr, CatalogueEntry(15, 7), &m_Settings);
 };
 
 TEST_F(WalletStrategyPositions, ADayThatSoldMoreValuesTheRestAtTheClose) {

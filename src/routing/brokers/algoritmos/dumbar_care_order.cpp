@@ -11,10 +11,10 @@
 
 namespace velmar {
 
-TDumbarCareOrder::TDumbarCareOrder(const TCareRec& Care) : m_Care(Care) {
+TDumbarCareOrder::TDumbarCareOrder(const TRoteamentoManager* Roteamento, const TCareRec& Care) : m_Care(Care) {
   m_Care.bHistory = false;
   m_Care.bCancel = false;
-  MakeAccountDescription(Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
+  MakeAccountDescription(Roteamento, Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
 }
 
 TCareRec TDumbarCareOrder::AsRecord() const {

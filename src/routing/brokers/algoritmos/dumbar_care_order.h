@@ -13,11 +13,13 @@
 namespace velmar {
 
 class TAsset;
+class TRoteamentoManager;
 
 class TDumbarCareOrder {
  public:
   // The order as a record describes it.
-  explicit TDumbarCareOrder(const TCareRec& Care);
+  // Roteamento resolves the sender's account; null for an order alone.
+  TDumbarCareOrder(const TRoteamentoManager* Roteamento, const TCareRec& Care);
   virtual ~TDumbarCareOrder() = default;
   TDumbarCareOrder(const TDumbarCareOrder&) = delete;
   TDumbarCareOrder& operator=(const TDumbarCareOrder&) = delete;

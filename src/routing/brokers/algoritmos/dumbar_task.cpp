@@ -68,7 +68,7 @@ void TDumbarTask::Initialize(const TTaskRec& PTask) {
 
 void TDumbarTask::UpdateTaskFull(const TTaskRec& PTask) {
   m_ttType = PTask.ttType;
-  MakeAccountDescription(PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
+  MakeAccountDescription(m_Roteamento, PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
   m_AccDesc.nWalletID = PTask.nWalletID;
   m_strName = PTask.strName;
   m_strSenderName = PTask.strSenderName;
@@ -140,7 +140,7 @@ void TDumbarTask::AddEvents(std::vector<AlgoTaskEventDesc> lstEvents) { m_lstEve
 
 // A status update only makes sure that the algorithmic-order manager is there to hear of it.
 void TDumbarTask::NotifyUpdateTaskStatus(TAlgoTaskStatus, bool) {
-  if (TRoteamentoManager* manager = g_Roteamento) manager->GetAlgoritmosManager();
+  if (m_Roteamento) m_Roteamento->GetAlgoritmosManager();
 }
 
 TTaskRec TDumbarTask::AsRecord() const {
@@ -177,7 +177,7 @@ TTaskRec TDumbarTask::AsRecord() const {
 
 std::string TDumbarTask::AsFilterableStr() const {
   std::string text;
-  if (const TCorretora* broker = GetCorretoraOfAccount(g_Roteamento, m_AccDesc)) {
+  if (const TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, m_AccDesc)) {
     text = m_AccDesc.strAccountID + " " + m_AccDesc.strTitular + " " + broker->GetNome() + " " + m_strName + " " +
            DateToStr(m_dtCreation) + " ";
     if (const std::string word = FilterWord(m_ctsStatus); !word.empty()) text += " " + word;

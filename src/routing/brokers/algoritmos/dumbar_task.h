@@ -17,16 +17,20 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
+
 class TDumbarTask {
  public:
   virtual ~TDumbarTask() = default;
   TDumbarTask(const TDumbarTask&) = delete;
   TDumbarTask& operator=(const TDumbarTask&) = delete;
 
-  // A task of a kind, built from a record. Construction asks the kind for its number of assets, so it is done here.
+  // A task of a kind, built from a record, for the accounts of a routing manager (null for a task alone).
+  // Construction asks the kind for its number of assets, so it is done here.
   template <class Kind, class... Args>
-  static std::unique_ptr<Kind> Create(const TTaskRec& PTask, Args&&... args) {
+  static std::unique_ptr<Kind> Create(TRoteamentoManager* Roteamento, const TTaskRec& PTask, Args&&... args) {
     auto task = std::make_unique<Kind>(std::forward<Args>(args)...);
+    task->m_Roteamento = Roteamento;
     task->Initialize(PTask);
     return task;
   }
@@ -86,6 +90,8 @@ class TDumbarTask {
  private:
   void Initialize(const TTaskRec& PTask);
   void NotifyUpdateTaskStatus(TAlgoTaskStatus OldStatus, bool bHistory);
+
+  TRoteamentoManager* m_Roteamento = nullptr;  // not owned
 
   TAccountDescription m_AccDesc = TAccountDescription::Empty();
   std::string m_strName;

@@ -71,19 +71,19 @@ TNotasCorretagemDLL* g_NotasDLL = nullptr;
 
 void SetBackOfficeReportSink(TBackOfficeReportSink sink) { ReportSink() = std::move(sink); }
 
-TNotasCorretagemDLL::TNotasCorretagemDLL() : m_Texts(TNotasTexts::FromTranslator()) {
-  if (TRoteamentoManager* routing = g_Roteamento) {
-    routing->Subscribers().AddBackOfficeSubscriber(this);
-    routing->Subscribers().AddBackOfficeBrokerInfoSubscriber(this);
+TNotasCorretagemDLL::TNotasCorretagemDLL(TRoteamentoManager* Routing)
+    : m_Routing(Routing), m_Texts(TNotasTexts::FromTranslator()) {
+  if (m_Routing) {
+    m_Routing->Subscribers().AddBackOfficeSubscriber(this);
+    m_Routing->Subscribers().AddBackOfficeBrokerInfoSubscriber(this);
     m_bRegistered = true;
   }
 }
 
 TNotasCorretagemDLL::~TNotasCorretagemDLL() {
-  TRoteamentoManager* routing = g_Roteamento;
-  if (!m_bRegistered || !routing) return;
-  routing->Subscribers().RemoveBackOfficeSubscriber(this);
-  routing->Subscribers().RemoveBackOfficeBrokerInfoSubscriber(this);
+  if (!m_bRegistered || !m_Routing) return;
+  m_Routing->Subscribers().RemoveBackOfficeSubscriber(this);
+  m_Routing->Subscribers().RemoveBackOfficeBrokerInfoSubscriber(this);
 }
 
 void TNotasCorretagemDLL::BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*,
@@ -167,7 +167,7 @@ void TNotasCorretagemDLL::BrokerInfo(TCorretora*, const TKrovanBrokerInfoReturnR
 void TNotasCorretagemDLL::CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& BrokerInfo, TRoteamentoAccount& Account,
                                              const TCustodyRequest& Request) {
   TCustodySettings settings;
-  if (const TRotConfigManager* config = g_RotConfigManager) {
+  if (const TRotConfigManager* config = m_Routing ? m_Routing->Settings() : nullptr) {
     settings = {.ptPosition = config->PositionType(), .bShowOnlyPositonAsset = config->ShowOnlyPositonAsset()};
   }
   const TRoteamentoAccountPosition* position = Account.Position();
@@ -182,9 +182,9 @@ void TNotasCorretagemDLL::CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& B
       Request.nExchange, Request.nMarketType, Request.nExibitionType, DateToStr(now), BrokerInfo.nMessageID);
 }
 
-void CreateNotasCorretagemDLL() {
+void CreateNotasCorretagemDLL(TRoteamentoManager& Routing) {
   if (g_NotasDLL) return;
-  Guarded([] { g_NotasDLL = std::make_unique<TNotasCorretagemDLL>().release(); },
+  Guarded([&] { g_NotasDLL = std::make_unique<TNotasCorretagemDLL>(&Routing).release(); },
           [](const std::string& error) {
             g_NotasDLL = nullptr;
             TExceptionObject::SilentException(nullptr, "CreateNotasCorretagemDLL : Create : Error=" + error);

@@ -13,6 +13,8 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
+
 // Where finished documents go. The library has no report callback of its own, so only tests set one; without it a
 // document is built and dropped.
 using TBackOfficeReportSink = std::function<void(std::string_view strHTML, std::int64_t nMessageID)>;
@@ -21,7 +23,7 @@ void SetBackOfficeReportSink(TBackOfficeReportSink sink);
 class TNotasCorretagemDLL final : public IBackOfficeBrokerInfoNotifiable {
  public:
   // Registers with the routing manager, when there is one.
-  TNotasCorretagemDLL();
+  explicit TNotasCorretagemDLL(TRoteamentoManager* Routing = nullptr);
   TNotasCorretagemDLL(const TNotasCorretagemDLL&) = delete;
   TNotasCorretagemDLL& operator=(const TNotasCorretagemDLL&) = delete;
   ~TNotasCorretagemDLL() override;
@@ -45,15 +47,19 @@ class TNotasCorretagemDLL final : public IBackOfficeBrokerInfoNotifiable {
   // Builds and delivers the custody report of a request, with the broker's identity from its answer.
   void CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& BrokerInfo, TRoteamentoAccount& Account,
                           const TCustodyRequest& Request);
+  // The manager goes before the renderer, and its lists of listeners with it.
+  void ForgetRouting() { m_Routing = nullptr; }
 
  private:
+  TRoteamentoManager* m_Routing;  // not owned
   TNotasTexts m_Texts;
   bool m_bRegistered = false;
 };
 
 // The renderer of the process, or null.
 extern TNotasCorretagemDLL* g_NotasDLL;
-void CreateNotasCorretagemDLL();
+// Registers with the routing manager, which must outlive it or be forgotten first.
+void CreateNotasCorretagemDLL(TRoteamentoManager& Routing);
 void DestroyNotasCorretagemDLL();
 
 }  // namespace velmar

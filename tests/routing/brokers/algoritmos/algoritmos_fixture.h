@@ -98,7 +98,7 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   bool Take(const TTaskRec& PTask, TDumbarTask*& a_Task, bool bStatus = false) {
     auto& task = m_dctTasks[PTask.nTaskID];
     if (!task) {
-      task = TDumbarTask::Create<TTestTask>(PTask);
+      task = TDumbarTask::Create<TTestTask>(nullptr, PTask);
     } else if (bStatus) {
       task->UpdateTaskResp(PTask);
     } else {
@@ -109,7 +109,7 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   }
   TDumbarCareOrder& Care(const TCareRec& PCare) {
     auto& care = m_dctCares[PCare.nCareID];
-    care = std::make_unique<TDumbarCareOrder>(PCare);
+    care = std::make_unique<TDumbarCareOrder>(nullptr, PCare);
     return *care;
   }
 

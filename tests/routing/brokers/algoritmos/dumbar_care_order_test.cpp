@@ -47,7 +47,7 @@ class DumbarCareOrder : public OrderEntryFixture {};
 
 TEST_F(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
   Broker(5, {"A1"});
-  const TDumbarCareOrder care(FullCare());
+  const TDumbarCareOrder care(&*m_Manager, FullCare());
   const TCareRec back = care.AsRecord();
   EXPECT_EQ(back.nBrokerID, 5);
   EXPECT_EQ(back.strSenderAccID, "A1");
@@ -68,7 +68,7 @@ TEST_F(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
 }
 
 TEST_F(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
-  const TDumbarCareOrder care(FullCare());
+  const TDumbarCareOrder care(&*m_Manager, FullCare());
   EXPECT_THAT(care.ToLog(), HasSubstr(" OperatorID=op1 OperatorNameAna SenderAccDesc="));
   EXPECT_THAT(care.ToLog(), HasSubstr(" MessageID=41 CareID=12 ExternID=X-3 "));
   EXPECT_THAT(care.ToLog(), HasSubstr(" Orders.Count=2 Tasks.Count=1 Instruction=slowly OldInstruction=faster "

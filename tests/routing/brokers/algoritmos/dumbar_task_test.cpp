@@ -34,7 +34,7 @@ class DumbarTask : public OrderEntryFixture {
 TEST_F(DumbarTask, ANewTaskHasOneFreshEntryPerAssetOfItsKind) {
   TTaskRec record = TaskRecord(5, "A1", 9);
   record.Status.reset();
-  const auto task = TDumbarTask::Create<TTestTask>(record, 3);
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record, 3);
   ASSERT_EQ(task->AssetStatus().size(), 3u);
   for (const TResponseAsset& entry : task->AssetStatus()) {
     EXPECT_EQ(entry.asStatus, TResponseAssetStatus::asUnknown);
@@ -48,6 +48,7 @@ TEST_F(DumbarTask, TheResultCountsSalesInAndPurchasesOutAtTheContractMultiplier)
   m_Market.AddStock("PETR4");
   m_Market.AddStock("VALE3");
   const auto task = TDumbarTask::Create<TTestTask>(
+      nullptr,
       Record(1, {Executed("PETR4", TOrderSide::bosSell, 100, 10.0), Executed("VALE3", TOrderSide::bosBuy, 10, 50.0)}),
       2);
   EXPECT_DOUBLE_EQ(task->ProfitLoss(), 1000.0 - 500.0);
@@ -70,7 +71,7 @@ TEST_F(DumbarTask, TheResultCountsSalesInAndPurchasesOutAtTheContractMultiplier)
 TEST_F(DumbarTask, CareIdsAccumulateOnceEach) {
   TTaskRec record = TaskRecord(5, "A1", 4);
   record.lstCareID = {5};
-  const auto task = TDumbarTask::Create<TTestTask>(record);
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record);
   record.lstCareID = {5, 6};
   task->UpdateTaskFull(record);
   record.lstCareID = {};
@@ -86,7 +87,7 @@ TEST_F(DumbarTask, TextsOfATask) {
   TTaskRec record =
       Record(77, {{.AssetID = {"WINZ26", 'F'}}, {.AssetID = {"PETR4", 'B'}}, {.AssetID = {"ABEV3", 'B'}}});
   record.nCorretoraID = 99;
-  const auto task = TDumbarTask::Create<TTestTask>(record, 3);
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record, 3);
   // The stock leads; the others follow in their order.
   EXPECT_EQ(task->GetTickersStr(false, "|", false), "PETR4|WINZ26|ABEV3");
   EXPECT_EQ(task->GetTickersStr(true, "|", false), "PETR4 WINZ26 ABEV3");
@@ -105,7 +106,7 @@ TEST_F(DumbarTask, TextsOfATask) {
 
 TEST_F(DumbarTask, AStatusUpdateMakesSureTheAlgorithmicOrderManagerExists) {
   EXPECT_EQ(m_Manager->AlgoritmosManager(), nullptr);
-  const auto task = TDumbarTask::Create<TTestTask>(TaskRecord(5, "A1", 1));
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, TaskRecord(5, "A1", 1));
   EXPECT_NE(m_Manager->AlgoritmosManager(), nullptr);
 }
 
