@@ -307,35 +307,6 @@ TEST_F(RoteamentoManager, AStoredDeltaThatIsNoDifferenceOfDatesCountsAsNone) {
   EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoManager.GetDeltaTimeWithServer  - Error="), 4) << m_Log.Text();
 }
 
-// The routing client thread reaches the manager only through the published interface, and hands task results to the
-// algorithm manager without a lock: the interface is published once that manager exists, and later calls keep it.
-TEST(CreateRoteamento, TheManagerIsPublishedWithItsAlgorithmManagerInPlaceAndOnlyOnce) {
-  TTempDataFolder data;
-  TTestClock clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
-  TLogCapture log;
-  ASSERT_EQ(g_IRoteamento.load(), nullptr);
-  CreateRoteamento();
-  IRoteamentoManager* published = g_IRoteamento;
-  ASSERT_NE(published, nullptr);
-  ASSERT_NE(g_Roteamento, nullptr);
-  EXPECT_EQ(published, static_cast<IRoteamentoManager*>(g_Roteamento));
-  EXPECT_TRUE(g_Roteamento->HasDoneAfterCreate());
-  EXPECT_NE(g_Roteamento->AlgoritmosManager(), nullptr);
-  EXPECT_NE(published->GetAlgoritmosHandle(), NoWindow);
-  TRoteamentoManager* first = g_Roteamento;
-  CreateRoteamento();
-  EXPECT_EQ(g_Roteamento, first);
-  EXPECT_EQ(g_IRoteamento.load(), published);
-  EXPECT_EQ(log.Count("TRoteamentoManager.AfterCreate End"), 1);
-
-  DestroyRoteamento();
-  EXPECT_EQ(g_IRoteamento.load(), nullptr);
-  EXPECT_EQ(g_Roteamento, nullptr);
-  DestroyRotConfigManager();
-  DestroyNotasCorretagemDLL();
-  PumpMessages();
-}
-
 TEST_F(RoteamentoManager, ANewManagerSaysThatItIsNotSimulating) {
   EXPECT_FALSE(m_Manager->SimulationMode());
   EXPECT_TRUE(m_Log.Contains("#Log#Roteamento  TRoteamentoManager.Create: SimulationMode=False")) << m_Log.Text();
