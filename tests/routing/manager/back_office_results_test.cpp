@@ -432,7 +432,7 @@ TEST_F(BackOfficeResults, TheReportRendererHearsTheManagersResultsUntilItIsFreed
                                                  .nMessageID = nMessageID});
   };
   {
-    const TNotasCorretagemDLL renderer;
+    const TNotasCorretagemDLL renderer(&*m_Manager);
     Post(result(11));
     PumpMessages();
   }
