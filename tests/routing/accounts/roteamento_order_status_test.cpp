@@ -341,6 +341,12 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
   EXPECT_EQ(order->StrategyID(), 33);
   EXPECT_EQ(order->Memo(), "");
+
+  KrovanOrderRec same = Report(10, c_dtFirstReport, bstPartiallyFilled);
+  same.nLeavesQtd = 50;
+  same.nCumQtd = 50;
+  order->UpdateOrder(same);
+  EXPECT_FALSE(order->NewTrade()) << "nothing more was executed";
 }
 
 // A report carries the order's hedge and task, its stops and gains; a hedge id above 5 is kept when the order had one.
