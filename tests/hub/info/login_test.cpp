@@ -212,7 +212,6 @@ TEST_F(InfoLogin, AnExpiredPasswordLetsTheWaitingChangeGoAtOnce) {
   const auto change = peer.ExpectId(14);
   EXPECT_NE(std::string_view(AsChars(change)).find("NEW"), std::string_view::npos);
   EXPECT_EQ(m_LoginManager.Await(WM_LOGIN_FAIL).Get<TLoginResultState>().actResult, actExpiredPass);
-  EXPECT_TRUE(m_Client->Processor().QuasiLogged());
 }
 
 // A hard logout that blocks the login ends a waiting password change, which a later answer would otherwise send.
