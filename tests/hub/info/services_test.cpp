@@ -255,6 +255,18 @@ class InfoLogUpload : public TInfoFixture {
     return request;
   }
 
+  // A first upload that waits for its acknowledgement after 50 packets, and a second request behind it, whose file
+  // is the path returned.
+  std::string UploadAndQueueASecond(sandbox::TScriptedPeer& peer) {
+    Upload(peer, WithAck());
+    ReceiveRun(peer, 50, false);
+    peer.Send(Frame(11, TFields().U8(1)));
+    std::string second = m_Folder.Path("second.tmp");
+    m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), second));
+    ExpectSilence(peer);
+    return second;
+  }
+
   TStandIn m_Manager{g_LogRequestManagerHandle};
   const std::string m_strPath = m_Folder.Path("upload.tmp");
   TBytes m_Content;
@@ -304,12 +316,7 @@ TEST_F(InfoLogUpload, ARequestReadsWhatItsLengthHolds) {
 
 TEST_F(InfoLogUpload, AStopEndsTheUploadAndStartsTheNextOne) {
   auto peer = LogIn();
-  Upload(peer, WithAck());
-  ReceiveRun(peer, 50, false);
-  peer.Send(Frame(11, TFields().U8(1)));
-  const std::string second = m_Folder.Path("second.tmp");
-  m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), second));
-  ExpectSilence(peer);  // the first upload waits for its acknowledgement
+  const std::string second = UploadAndQueueASecond(peer);
 
   peer.Send(Frame(29, TFields().U16(0).U8(1)));
   m_Received.clear();
@@ -322,12 +329,7 @@ TEST_F(InfoLogUpload, AStopEndsTheUploadAndStartsTheNextOne) {
 TEST_F(InfoLogUpload, ALostConnectionDeletesTheFilesOfTheRunningAndTheWaitingUploads) {
   TStandIn fundamentals(g_QvlDataManagerHandle);
   auto peer = LogIn();
-  Upload(peer, WithAck());
-  ReceiveRun(peer, 50, false);
-  peer.Send(Frame(11, TFields().U8(1)));
-  const std::string second = m_Folder.Path("second.tmp");
-  m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), second));
-  ExpectSilence(peer);
+  const std::string second = UploadAndQueueASecond(peer);
   ASSERT_TRUE(FileExists(second));
 
   peer.Close();

@@ -7,28 +7,21 @@
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "support/statistic_capture.h"
+#include "tests/routing/manager/idle_back_office_listener.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
 
 // Hears which accounts' information changed.
-class TAccountInfoListener final : public IBackOfficeNotifiable {
+class TAccountInfoListener final : public TIdleBackOfficeListener {
  public:
-  void BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*, const KrovanBackOfficeMsgResultRec&) override {}
   void AccountInfoChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account) override {
     const auto* account = dynamic_cast<TRoteamentoAccount*>(Account);
     const bool bHolds = account && account->Position() && !account->Position()->AssetKeys().empty();
     lstHeard.push_back(std::to_string(Corretora->CorretoraID()) + " " + Account->AccountID() +
                        (bHolds ? " holding" : ""));
   }
-  void PositionChange(TCorretora*, TRoteamentoBasicAccount*, const TAssetIdentifier*) override {}
-  void NotaCorretagem(TCorretora*, TRoteamentoAccount*, const KrovanNotasReturnRec&) override {}
-  void NotasList(TCorretora*, TRoteamentoAccount*, const KrovanNotasListReturnRec&) override {}
-  void ExtratoCC(TCorretora*, TRoteamentoAccount*, const TKrovanExtratoCCReturnRec&) override {}
-  void FinancialBalance(TCorretora*, TRoteamentoAccount*, const KrovanBalanceReturnRec&) override {}
-  void PrevisaoProventos(TCorretora*, TRoteamentoAccount*, const KrovanProventosReturnRec&) override {}
-  void RelatorioCorretagem(TCorretora*, const KrovanCorretagemReturnRec&) override {}
   std::vector<std::string> lstHeard;
 };
 

@@ -18,12 +18,13 @@
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
+#include "tests/routing/manager/idle_back_office_listener.h"
 
 namespace velmar::test {
 namespace {
 
 // Counts the position notices of each account.
-class TPositionListener final : public IBackOfficeNotifiable {
+class TPositionListener final : public TIdleBackOfficeListener {
  public:
   std::map<std::string, int> dctNotices;
   int nAssetNotices = 0;
@@ -32,14 +33,6 @@ class TPositionListener final : public IBackOfficeNotifiable {
     ++dctNotices[Account ? Account->AccountID() : std::string()];
     if (Asset) ++nAssetNotices;
   }
-  void BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*, const KrovanBackOfficeMsgResultRec&) override {}
-  void AccountInfoChange(TCorretora*, TRoteamentoBasicAccount*) override {}
-  void NotaCorretagem(TCorretora*, TRoteamentoAccount*, const KrovanNotasReturnRec&) override {}
-  void NotasList(TCorretora*, TRoteamentoAccount*, const KrovanNotasListReturnRec&) override {}
-  void ExtratoCC(TCorretora*, TRoteamentoAccount*, const TKrovanExtratoCCReturnRec&) override {}
-  void FinancialBalance(TCorretora*, TRoteamentoAccount*, const KrovanBalanceReturnRec&) override {}
-  void PrevisaoProventos(TCorretora*, TRoteamentoAccount*, const KrovanProventosReturnRec&) override {}
-  void RelatorioCorretagem(TCorretora*, const KrovanCorretagemReturnRec&) override {}
 };
 
 AccountOpenPositionRec Open(const std::string& account, const std::string& ticker, std::int64_t nQtd,

@@ -653,6 +653,13 @@ class TConnectedAccount {
   }
   TRoteamentoManager& Routing() { return *m_Routing; }
   TWalletManager& Wallets() { return *m_Routing->GetWalletManager(); }
+  // Wallets of account "A" of broker 3, with these ids.
+  void CreateWallets(std::initializer_list<std::int64_t> ids) {
+    for (const std::int64_t id : ids) {
+      TNewWallet record = Wallet(id, 3, "A");
+      Wallets().CreateNewWallet(record, true);
+    }
+  }
   // 100 PETR4 of a wallet of account "A", as the server reports it.
   void Hold(std::int64_t nWalletID, TOrderSide Side, double dAvgPrice) {
     AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
@@ -731,10 +738,7 @@ TEST_F(WalletManagerTest, ATransferIsCheckedBeforeItIsSent) {
 TEST(WalletTransfersTest, AWalletsTransferIsCheckedAgainstItsOwnPosition) {
   TConnectedAccount env;
   TWalletManager& wallets = env.Wallets();
-  for (std::int64_t id : {1, 2, 4}) {
-    TNewWallet record = Wallet(id, 3, "A");
-    wallets.CreateNewWallet(record, true);
-  }
+  env.CreateWallets({1, 2, 4});
   env.Hold(2, TOrderSide::bosBuy, 12.5);
   env.Hold(4, TOrderSide::bosSell, 12.5);
   PumpMessages();
@@ -786,10 +790,7 @@ TEST(WalletTransfersTest, AWalletsTransferIsCheckedAgainstItsOwnPosition) {
 TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds) {
   TConnectedAccount env;
   TWalletManager& wallets = env.Wallets();
-  for (std::int64_t id : {2, 4, 5}) {
-    TNewWallet record = Wallet(id, 3, "A");
-    wallets.CreateNewWallet(record, true);
-  }
+  env.CreateWallets({2, 4, 5});
   const auto position = [](std::int64_t nWalletID, TOrderSide Side, std::int64_t nQtd) {
     AccountOpenPositionRec record = OpenPosition(nWalletID, "PETR4");
     record.apIntraday = record.apConsolidated = {Side, nQtd, 10.0};
