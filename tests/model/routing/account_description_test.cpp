@@ -18,6 +18,21 @@ TEST(AccountKey, ReadsBackWithTheCurrencyAsGroup) {
   EXPECT_EQ(TAccountDescription::FromString2("12_ACC__0_1"), account);
 }
 
+TEST(AccountDescription, StartsAsAVisibleOwnersAccountAtATestBroker) {
+  TAccountDescription account(12, "ACC", "SUB", 3, "G");
+  EXPECT_EQ(account.ftFeedID, TFeedType{0});
+  EXPECT_TRUE(account.bCorretoraIsTest);
+  EXPECT_FALSE(account.bCorretoraIsNewTest);
+  EXPECT_EQ(account.utUserType, TUserType::utOwner);
+  EXPECT_EQ(account.pcCurrency, 0);
+  EXPECT_EQ(account.strCurrency, "BRL");
+  EXPECT_FALSE(account.bIsCripto);
+  EXPECT_TRUE(account.bVisible);
+  EXPECT_EQ(account.nAgentID, -1);
+  EXPECT_FALSE(account.bDayTrade);
+  EXPECT_EQ(account.nInstanceID, -1);
+}
+
 TEST(AccountKey, KeepsALargeWalletID) {
   const TAccountDescription account(12, "ACC", "SUB", 5'000'000'000);
   EXPECT_EQ(TAccountDescription::FromString2(account.ToKey()).nWalletID, 5'000'000'000);

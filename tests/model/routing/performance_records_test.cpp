@@ -41,6 +41,13 @@ TEST(OperationList, KeepsClosedOperationsByTimeAheadOfOpenOnes) {
   EXPECT_EQ(LastClosedOperationID({{.nOperationID = 1}}), 0U);
 }
 
+TEST(OperationList, AClosedOperationBehindTheOnlyOpenOneMovesAhead) {
+  TOperationList operations;
+  Append(operations, 1, 0);
+  Append(operations, 2, 45000.5);
+  EXPECT_EQ(IDsOf(operations), (TIDs{2, 1}));
+}
+
 TEST(OperationList, FindsAnOperationByIDOrByItsFacts) {
   TLogCapture log;
   TOperationList operations{{.nOperationID = 1, .nBuyQtd = 10}, {.nOperationID = 1, .nBuyQtd = 20}};

@@ -51,15 +51,35 @@ TEST(ControlRisk, ComparesTimesOfDayAndIgnoresBookkeeping) {
 }
 
 TEST(ServerRiskRules, PrintOneLineForEachRule) {
-  const std::string text =
-      TVelmarRiskInner{.strAccount = "ACC", .pcCurrency = 1, .bEnableMaxLoss = true, .dMaxLoss = 250.5}.ToString();
-  EXPECT_TRUE(
-      text.starts_with(" BrokerID=-1 MessageID=-1 AccountID=ACC SubAccountID= WalletID=-1 Currency=USD\r\n"
-                       " MarketPriceBaseline=False\r\n"
-                       " EnableMaxLoss=True MaxLoss=250.5\r\n"
-                       " EnableMaxGain=False MaxGain=-1\r\n"))
-      << text;
-  EXPECT_TRUE(text.ends_with("\r\n BlockDay=False NotifyNear=False PlotRisk=False RiskType=prtSmart")) << text;
+  const TVelmarRiskInner rules{.strAccount = "ACC",
+                               .pcCurrency = 1,
+                               .bEnableMaxLoss = true,
+                               .dMaxLoss = 250.5,
+                               .bEnableMaxDrawDown = true,
+                               .dMaxDrawDown = 80,
+                               .nMaxConsecutiveLosses = 3,
+                               .bEnableMaxClosedOperations = true,
+                               .nMaxClosedOperations = 7,
+                               .dtRejectOrders = 45000.5,
+                               .bEnableRejectChanges = true,
+                               .bPlotRisk = true,
+                               .bEnableBatchQty = true,
+                               .dBatchQty = 500,
+                               .dBatchPos = 1000,
+                               .RiskType = TRiskProfileType::prtSwing};
+  EXPECT_EQ(rules.ToString(),
+            " BrokerID=-1 MessageID=-1 AccountID=ACC SubAccountID= WalletID=-1 Currency=USD\r\n"
+            " MarketPriceBaseline=False\r\n"
+            " EnableMaxLoss=True MaxLoss=250.5\r\n"
+            " EnableMaxGain=False MaxGain=-1\r\n"
+            " EnableMaxDrawDown=True MaxDrawDown=80\r\n"
+            " EnableMaxConsecutiveLosses=False MaxConsecutiveLosses=3\r\n"
+            " EnableMaxClosedOperations=True MaxClosedOperations=7\r\n"
+            " EnableRejectOrders=False RejectOrders=03/15/2023 12:00:00\r\n"
+            " EnableBatchQty=True BatchQty=500\r\n"
+            " EnableBatchPos=False BatchPos=1000\r\n"
+            " EnableRejectChanges=True RejectChanges=12/30/1899\r\n"
+            " BlockDay=False NotifyNear=False PlotRisk=True RiskType=prtSwing");
 }
 
 TEST(ControlRisk, PrintsEverySettingBehindItsLabel) {
@@ -103,7 +123,9 @@ TEST(RiskNames, TreatUnlistedValuesEachInTheirWay) {
   EXPECT_EQ(ToString(TTypeEditRisk{3}), "");
   EXPECT_EQ(ToString(TRiskState{255}), "Unknown");
   EXPECT_EQ(ToString(TRiskState{5}), "Undefined");
+  EXPECT_EQ(RiskCurrencyToString(4), "USDT");
   EXPECT_EQ(RiskCurrencyToString(5), "Undefined");
+  EXPECT_EQ(RiskCurrencyToString(255), "Unknown");
 }
 
 TEST(RiskMargin, KeyHoldsTheWholeUpdate) {

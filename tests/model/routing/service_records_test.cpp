@@ -7,6 +7,7 @@
 #include "core/translator.h"
 #include "logging/structured_log.h"
 #include "model/routing/back_office_balance.h"
+#include "model/routing/brokerage_notes.h"
 #include "model/routing/challenge_records.h"
 #include "model/routing/host_records.h"
 #include "model/routing/simulator_records.h"
@@ -30,6 +31,28 @@ TEST(BackOfficeRecords, TheBalanceLogsItsDatesAsNumbers) {
             "CodCliente=77 Assessor=Ana LastCheck=45000.25 LastChange=0.00 MessageID=5000000000 "
             "RendaFixaTotalBruto=0.00 RendaFixaTotalLiquido=0.00 RendaFixaDiariaBruto=0.00 "
             "RendaFixaDiariaLiquido=4.00");
+}
+
+TEST(BackOfficeRecords, AnInitializedNoteHasNoNumberAndNoLines) {
+  KrovanBovespaNotaRec bovespa;
+  bovespa.nNotaNumber = 12;
+  bovespa.bListLines = true;
+  bovespa.lstLines.push_back({.chCV = u'C'});
+  bovespa.strCorretoraNome = "Broker";
+  bovespa.Initialize();
+  EXPECT_EQ(bovespa.nNotaNumber, -1);
+  EXPECT_FALSE(bovespa.bListLines);
+  EXPECT_TRUE(bovespa.lstLines.empty());
+  EXPECT_EQ(bovespa.strCorretoraNome, "");
+
+  KrovanBMFNotaRec bmf;
+  bmf.nNotaNumber = 9;
+  bmf.lstLines.emplace_back();
+  bmf.chTotalLiquidoSinal = u'D';
+  bmf.Initialize();
+  EXPECT_EQ(bmf.nNotaNumber, -1);
+  EXPECT_TRUE(bmf.lstLines.empty());
+  EXPECT_EQ(bmf.chTotalLiquidoSinal, u'\0');
 }
 
 TEST(ServiceRecords, Captions) {
