@@ -211,9 +211,14 @@ TEST_F(DataLoader, TradeHistoryStartsLaterForBusyTickers) {
   };
   EXPECT_EQ(start("WING24", 1), "2024-01-05 09");
   EXPECT_EQ(start("WDOG24", 0.1), "2024-01-12 09");
+  EXPECT_EQ(start("BTC/USDT", 0.5), "2024-01-11 09");  // 4 of 8
+  // 3 of 180 each; this side has no row of its own for "DOLPRO".
+  for (const char* ticker : {"INDG24", "DOLH24", "DOLPROH24"})
+    EXPECT_EQ(start(ticker, 0.02), "2024-01-12 09") << ticker;
   EXPECT_EQ(start("wing24", 0.5), "2023-07-17 09");
   market.AddFuture("CCMH24");
-  EXPECT_EQ(start("CCMH24", 0.02), "2024-01-08 09");  // 7 of its 360 sessions
+  EXPECT_EQ(start("CCMH24", 0.02), "2024-01-08 09");   // 7 of its 360 sessions
+  EXPECT_EQ(start("CCMH24", 0.002), "2024-01-17 09");  // none: the session's opening
 }
 
 TEST_F(DataLoader, CoalescesQuoteNoticesAndSpacesThemForALargeAccountBook) {

@@ -353,9 +353,14 @@ TEST_F(PagedSerie, ReplacingADayShiftsWhatFollows) {
   replace(400, {});
   replace(-500, KeysOf(-500, 2));
   replace(-100, KeysOf(-100, 2));
-  EXPECT_EQ(nResets, 6);
-  EXPECT_TRUE(
-      HoldsAcrossSave(*serie, KeysOf(-500, 2) + KeysOf(-100, 2) + KeysOf(2, 4000) + KeysOf(4, 5) + KeysOf(5, 300)));
+  replace(800, KeysOf(800, 1));
+  EXPECT_EQ(nResets, 7);
+  EXPECT_TRUE(HoldsAcrossSave(
+      *serie, KeysOf(-500, 2) + KeysOf(-100, 2) + KeysOf(2, 4000) + KeysOf(4, 5) + KeysOf(5, 300) + KeysOf(800, 1)));
+  // A year in a gap of the list, and one beyond its end (2025 stays, emptied); one before its start is no news.
+  EXPECT_TRUE(log.Contains("TPageDataSerie.ReplaceDay: " + Minutes.ToString() + " | pLocalFile = nil | "));
+  EXPECT_TRUE(log.Contains("#Silent#TPageDataSerie.ReplaceDay: Index (4/4) " + Minutes.ToString())) << log.Text();
+  EXPECT_FALSE(log.Contains("ReplaceDay: Index (-1")) << log.Text();
   EXPECT_FALSE(log.Contains("| Error |")) << log.Text();
 }
 
