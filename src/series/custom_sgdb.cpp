@@ -184,6 +184,7 @@ void TCustomSGDB::SetCurrentFrequency(TFrequencySerieUpdate Value) {
                   GetDataSerieID().ToString(), FrequencySerieUpdateToStr(m_fsuCurrentFrequency),
                   FrequencySerieUpdateToStr(Value));
   m_fsuCurrentFrequency = TFrequencySerieUpdate::fsuRealTime;
+  if (TBaseDataLoader* loader = g_DataLoader) loader->RefreshDataSerieFrequency(GetDataSerieID());
   NotifyFrequencyChanged();
 }
 

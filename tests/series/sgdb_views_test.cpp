@@ -3,6 +3,7 @@
 #include "series_test_support.h"
 
 #include "series/indicator_sgdb.h"
+#include "support/asset_data_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -188,6 +189,19 @@ TEST_F(TSGDBViewTest, OnlyAFrequencyOtherThanRealTimeIsLoggedAndToldEachTime) {
   EXPECT_THAT(Take(), ElementsAre("b frequency", "a frequency", "a frequency"));
   EXPECT_EQ(m_Log.Count("TCustomSGDB.RefreshFrequency: "), 2);
   EXPECT_EQ(m_View.CurrentFrequency(), TFrequencySerieUpdate::fsuRealTime);
+}
+
+// The loader recomputes what the view's series needs: here a series that no view shows, which needs none.
+class TSGDBViewOverDataTest : public TAssetDataTest {};
+
+TEST_F(TSGDBViewOverDataTest, AFrequencyChangeHasTheLoaderRefreshTheViewsSerie) {
+  TProbeView view;
+  data.Registrate(TSerieLevel::lvMinute, 5, 1, nullptr, 0);
+  const std::string refreshed = "TData.RefreshDataSerieFrequency: " + view.GetDataSerieID().ToString() + " | [Change]";
+  view.SetCurrentFrequency(TFrequencySerieUpdate::fsuRealTime);
+  EXPECT_FALSE(log.Contains(refreshed));
+  view.SetCurrentFrequency(TFrequencySerieUpdate::fsuDelay100);
+  EXPECT_EQ(log.Count(refreshed), 1) << log.Text();
 }
 
 TEST(TIndicatorSGDBTest, WithoutABaseViewItAnswersOnlyWhatNeedsNone) {
