@@ -351,6 +351,10 @@ TEST_F(PagedSerie, ReplacingADayShiftsWhatFollows) {
   replace(3, {});
   replace(4, KeysOf(4, 5));
   replace(400, {});
+  // The emptied file of 2025 stays listed: a search in it answers the last item of 2024.
+  EXPECT_FALSE(serie->Find(Key(400, 10), position));
+  EXPECT_EQ(position, 4304);
+  EXPECT_TRUE(log.Contains("TPageDataSerie.Find: Não achou frame nem arquivo " + Minutes.ToString()));
   replace(-500, KeysOf(-500, 2));
   replace(-100, KeysOf(-100, 2));
   replace(800, KeysOf(800, 1));
