@@ -212,5 +212,80 @@ TEST_F(Quote, PreviousClosesGiveVariationsAndALaterDayResetsTheQuote) {
             std::tuple(m_dtMonday + 1, 0, 0, 0));
 }
 
+struct TQuoteWatcher : IAssetLevelNotifiable, IAssetBandNotifiable, IAssetIVRankNotifiable {
+  void AssetLevelChange(TCustomAssetQuote& quote) override {
+    lstEvents.push_back(fmt::format("level {}", quote.LocalIncrement()));
+  }
+  void AssetBandChange(TCustomAssetQuote& quote, TKindBandType kind) override {
+    lstEvents.push_back(fmt::format("band {} {}/{}", Ord(kind), quote.MinBand(), quote.MaxBand()));
+  }
+  void AssetIVRankChange(TAssetQuote&, TIVRankSubscribeType type, TDateTime maturity) override {
+    lstEvents.push_back(fmt::format("iv {} {}", Ord(type), maturity));
+  }
+  TLines Take() { return std::exchange(lstEvents, {}); }
+
+  TLines lstEvents;
+};
+
+TEST_F(Quote, TellsOfBandsAndOfTheCloseCrossingOneOnlyWhenTheyChange) {
+  TAssetQuote& quote = NewAsset().Quote;
+  TQuoteWatcher watcher;
+  quote.AddLevelSubscriber(&watcher);
+  quote.AddBandSubscriber(&watcher);
+  FullQuoteAssetSignal signal{.qidLastSession = {m_dtMonday}, .curClose = 0.5, .dBandaMax = 12, .dBandaMin = 8};
+  quote.AddQuote(signal);
+  EXPECT_EQ(watcher.Take(), (TLines{"band 1 0/12", "band 0 8/12"}));
+  signal.curClose = 2;
+  quote.AddQuote(signal);
+  signal.curClose = 3;
+  quote.AddQuote(signal);
+  EXPECT_EQ(watcher.Take(), TLines{"level true"});
+  signal.dBandaMin = 7;
+  signal.curClose = 0.9;
+  quote.AddQuote(signal);
+  EXPECT_EQ(watcher.Take(), (TLines{"level false", "band 0 7/12"}));
+}
+
+TEST_F(Quote, AnImpliedVolatilityIsKeptInPercentAndAnnouncedOnlyWhenItChanges) {
+  TAssetQuote& quote = NewAsset().Quote;
+  TQuoteWatcher watcher;
+  const TDateTime maturity = m_dtMonday + 30;
+  quote.AddIVRankSubscriber(&watcher, TIVRankSubscribeType::stTicker, 0);
+  quote.AddIVRankSubscriber(&watcher, TIVRankSubscribeType::stMaturity, maturity);
+  quote.AddIVRankSubscriber(&watcher, TIVRankSubscribeType::stIVRank, 0);
+  const TIVRankSignal signals[] = {{.stType = TIVRankSubscribeType::stTicker, .dValue = 0.25},
+                                   {.stType = TIVRankSubscribeType::stTicker, .dValue = 0.25},
+                                   {.stType = TIVRankSubscribeType::stMaturity, .dtMaturity = maturity},
+                                   {.stType = TIVRankSubscribeType::stMaturity, .dtMaturity = maturity, .dValue = 0.3},
+                                   {.stType = TIVRankSubscribeType::stIVRank, .dValue = 40},
+                                   {.stType = TIVRankSubscribeType{7}, .dValue = 1}};
+  for (const auto& signal : signals) quote.AddIVRank(signal);
+  EXPECT_EQ(watcher.Take(), (TLines{"iv 0 0", fmt::format("iv 1 {}", maturity), "iv 2 0"}));
+  EXPECT_EQ(std::tuple(quote.AssetIV(), quote.TryGetMaturityIV(maturity), quote.IVRank()), std::tuple(25, 0.3, 40));
+  EXPECT_EQ(quote.AssetIVString() + " " + quote.IVRankString(), "25.00% 40.00%");
+}
+
+// A listener that leaves while it is told of a change leaves the collection empty until the next removal.
+TEST_F(Quote, ItsCloseReadWithoutListenersKeepsTheAssetSubscribedForGood) {
+  struct TLeaving : IAssetCotationNotifiable {
+    void AssetTinyBookChange(TAssetQuote&) override {}
+    void AssetCotationChange(TAssetQuote& quote) override { quote.RemoveCotationSubscriber(this); }
+    void AssetTheoreticalChange(TAssetQuote&) override {}
+  } leaving;
+  TAssetQuote& quote = NewAsset().Quote;
+  quote.AddCotationSubscriber(&leaving);
+  quote.AddQuote({.qidLastSession = {m_dtMonday}, .curClose = 10});
+  EXPECT_EQ(quote.CotationSubscriberCount(), 0);
+  EXPECT_EQ(quote.GetClose(), 10);
+  quote.AddQuote({.qidLastSession = {m_dtMonday}, .curClose = 10, .curAdjustedClose = 9.5});
+  EXPECT_EQ(quote.GetClose(), 9.5);
+  EXPECT_EQ(m_Log.Count("TAssetQuote.GetClose: Disable unsubscribe daily, quote called without subscribers"), 1);
+
+  quote.AddCotationSubscriber(&m_Listener);
+  quote.RemoveCotationSubscriber(&m_Listener);
+  EXPECT_EQ(quote.CotationSubscriberCount(), 0);
+  EXPECT_THAT(m_Requests.Take(), testing::IsEmpty()) << "no unsubscribe candidate";
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -1,9 +1,11 @@
 // Trades, books and events, from the wire to the ports.
 
+#include <map>
 #include <random>
 
 #include "model/market/invalid_price.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "zephel_fixture.h"
 
 namespace velmar::test {
@@ -530,6 +532,105 @@ TEST_F(ZephelRealTime, TheDailyLogOfAnAssetStartsAgainOnlyAfterItsSixBars) {
   Push({daily, closes});
   EXPECT_EQ(std::tuple(bars(), logged()), std::tuple(7, 2));
   EXPECT_EQ(m_Recorder.Take<AssetCloseRec>().size(), 3U);
+}
+
+// The first daily bar of a series, whose close is 0.04; it is no correction (its 18th value).
+TBytes FullDailyBar(std::int64_t number = 7, std::int64_t date = c_nNowCode) {
+  auto bar = TFields().I64(0).U8(2).VarInt(1).VarInt(1).U8(1).U8(1).VarInt(date);
+  for (int value = 1; value <= 45; ++value) value == 18 ? bar.U8(0) : bar.VarInt(value);
+  return AssetMessage(TReply::SerieQuote, bar.U8(2).VarInt(date), number);
+}
+
+// A later daily bar that moves the date of the last one by `shift` (date codes), marked as a correction or not.
+TBytes DailyBarUpdate(std::int64_t shift, std::int64_t number = 7, bool correction = false) {
+  constexpr std::uint64_t dateField = std::uint64_t{1} << 47, correctionField = std::uint64_t{1} << 29;
+  const auto mask = static_cast<std::int64_t>(correction ? dateField | correctionField : dateField);
+  auto bar = TFields().I64(mask).U8(2).VarInt(1).VarInt(1).U8(1).U8(0).VarInt(shift);
+  if (correction) bar.U8(1);
+  return AssetMessage(TReply::SerieQuote, bar, number);
+}
+
+// A daily bar that brings a new trade is late 2 s behind the server's clock on B3, a day behind elsewhere.
+TEST_F(ZephelRealTime, ADailyBarIsLatePastTheLimitOfItsExchange) {
+  const TAssetIdentifier bitcoin{"BTCUSD", 'K'};
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(bitcoin), TFrequencySerieUpdate::fsuRealTime);
+  Sent();
+  Announce(bitcoin, 8, 100);
+  const auto lateLines = [&](std::string_view asset) {
+    int lines = 0;
+    for (const auto& line : m_Log.Lines()) {
+      lines += ContainsStr(line, "TZephelClientRTProcessor.ProcessDataSerieQuote : ") && ContainsStr(line, asset) &&
+               ContainsStr(line, " : Delay=");
+    }
+    return lines;
+  };
+  std::map<std::int64_t, std::int64_t> dates{{7, c_nNowCode}, {8, c_nNowCode}};
+  const auto barAt = [&](std::int64_t number, std::int64_t date, bool correction = false) {
+    return DailyBarUpdate(date - std::exchange(dates[number], date), number, correction);
+  };
+  constexpr std::int64_t late = 31'01'2024'09'59'57'500, limit = 31'01'2024'09'59'58'000,
+                         oneDay = 30'01'2024'10'00'00'000, dayLate = 30'01'2024'09'59'59'000;
+  Push({FullDailyBar(), FullDailyBar(8)});
+  const struct {
+    std::int64_t nNumber, nDate;
+    bool bCorrection;
+    int PetrLate, BitcoinLate;
+  } cases[] = {
+      {7, late, false, 1, 0},    {7, c_nNowCode, false, 0, 0}, {7, limit, false, 0, 0},  {7, late, true, 0, 0},
+      {7, dayLate, false, 1, 0}, {8, late, false, 0, 0},       {8, oneDay, false, 0, 0}, {8, dayLate, false, 0, 1},
+  };
+  for (const auto& [number, date, correction, petrLate, bitcoinLate] : cases) {
+    const auto petr = lateLines("PETR4_B_0"), bitcoinLines = lateLines("BTCUSD_K_0");
+    Push({barAt(number, date, correction)});
+    EXPECT_EQ(lateLines("PETR4_B_0") - petr, petrLate) << number << " " << date;
+    EXPECT_EQ(lateLines("BTCUSD_K_0") - bitcoinLines, bitcoinLate) << number << " " << date;
+  }
+  EXPECT_TRUE(m_Log.Contains(" : Delay=2.50 segundos.Total Quotes=0 Close: 0.04 Date:")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" : Delay=86,401.00 segundos.Total Quotes=1 Close: 0.04 Date:")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" : Delay=86,401.00 segundos.Total Quotes=2 Close: 0.04 Date:")) << m_Log.Text();
+
+  // The first bar of a series is never late, whatever its date.
+  const auto petr = lateLines("PETR4_B_0");
+  Push({FullDailyBar(7, dayLate)});
+  EXPECT_EQ(lateLines("PETR4_B_0"), petr);
+}
+
+// The index future trades all day: a second without a daily bar of it is a pause of the feed.
+TEST_F(ZephelRealTime, APauseOfASecondInTheDailyBarsOfTheIndexFutureIsLogged) {
+  const TAssetIdentifier future{"WINJ24", 'F'};
+  m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(future), TFrequencySerieUpdate::fsuRealTime);
+  Sent();
+  Announce(future, 8);
+  const auto pauses = [&] { return m_Log.Count("TZephelClientRTProcessor.ProcessDataSerieQuote : [WINJ24_F_0]"); };
+  Push({FullDailyBar(8), DailyBarUpdate(0, 8)});
+  Pass(1s);
+  Push({FullDailyBar(8)});
+  EXPECT_EQ(pauses(), 0) << "the first bar of a series neither counts nor is counted";
+  Push({DailyBarUpdate(0, 8)});
+  EXPECT_EQ(pauses(), 1);
+  EXPECT_TRUE(m_Log.Contains("[WINJ24_F_0][1, 1 Day AF NA] : Delay Last Received=1.00 segundos.")) << m_Log.Text();
+  Pass(999ms);
+  Push({DailyBarUpdate(0, 8)});
+  EXPECT_EQ(pauses(), 1);
+  Push({FullDailyBar(), DailyBarUpdate(0)});
+  Pass(1s);
+  Push({DailyBarUpdate(0)});
+  EXPECT_EQ(m_Log.Count(" : Delay Last Received="), 1) << "only the index future";
+}
+
+// The counter is tested before it grows: the first 800 late bars are logged, then every hundredth.
+TEST_F(ZephelRealTime, TheLogOfLateDailyBarsThinsOutAfterEightHundred) {
+  TFields frames;
+  frames.Raw(FullDailyBar()).Raw(DailyBarUpdate(31'01'2024'09'00'00'000 - c_nNowCode));
+  for (int bar = 2; bar <= 1001; ++bar) frames.Raw(DailyBarUpdate(0));
+  m_Peer->Send(frames.Bytes());
+  Push({});
+  EXPECT_EQ(m_Log.Count("ProcessDataSerieQuote : "), 803) << "800, then the 801st, 901st and 1,001st";
+  for (const auto& [count, logged] :
+       {std::pair{799, true}, {800, true}, {801, false}, {899, false}, {900, true}, {901, false}, {1000, true}}) {
+    EXPECT_EQ(m_Log.Contains(fmt::format("segundos.Total Quotes={} Close:", count)), logged) << count;
+  }
+  EXPECT_EQ(m_Log.Count("Delay=3,600.00 segundos.Total Quotes="), 803);
 }
 
 // The time from a frame's arrival to the end of its handling; a band says how slow it was.

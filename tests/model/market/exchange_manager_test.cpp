@@ -137,6 +137,39 @@ TEST_F(ExchangeManager, KnowsContractSizes) {
   EXPECT_FALSE(m_Table.IsMiniContract({"WINZ24", '2'}));
 }
 
+// A replay exchange answers for the exchange that it replays, except where only the byte itself counts.
+TEST_F(ExchangeManager, ClassifiesAReplayExchangeAsTheOneThatItReplays) {
+  for (const auto& [replay, original] : {std::pair<std::uint8_t, std::uint8_t>{2, '`'}, {3, 'U'}, {4, 'l'}, {5, 'O'}}) {
+    m_Table.AddExchangeInfo({.nExchange = replay, .bReplay = true, .nReplayOriginalExchange = original});
+  }
+  using TPredicate = bool (TExchangeManager::*)(std::uint8_t) const;
+  const std::tuple<const char*, TPredicate, std::uint8_t, bool> cases[] = {
+      {"Kestova", &TExchangeManager::IsKestova, '`', true},
+      {"Kestova", &TExchangeManager::IsKestova, 2, true},
+      {"Kestova", &TExchangeManager::IsKestova, 'B', false},
+      {"CriptoFuture", &TExchangeManager::IsCriptoFuture, 3, true},
+      {"CriptoFuture", &TExchangeManager::IsCriptoFuture, 'Q', false},
+      {"CMEGroup", &TExchangeManager::IsCMEGroup, 4, true},
+      {"CMEGroup", &TExchangeManager::IsCMEGroup, 'B', false},
+      {"HasNewInfoData", &TExchangeManager::HasNewInfoData, 2, true},
+      {"HasNewInfoData", &TExchangeManager::HasNewInfoData, 5, true},
+      {"HasNewInfoData", &TExchangeManager::HasNewInfoData, 'B', false},
+      {"International", &TExchangeManager::IsInternational, 3, true},
+      {"International", &TExchangeManager::IsInternational, 'N', true},
+      {"International", &TExchangeManager::IsInternational, 'B', false},
+  };
+  for (const auto& [name, predicate, exchange, expected] : cases) {
+    EXPECT_EQ((m_Table.*predicate)(exchange), expected) << name << " " << int{exchange};
+  }
+  EXPECT_TRUE(TExchangeManager::MustNotify('O'));
+  EXPECT_TRUE(TExchangeManager::MustNotify('Q'));
+  EXPECT_FALSE(TExchangeManager::MustNotify(5)) << "a replay of 'O'";
+  EXPECT_FALSE(m_Table.IsCripto('K', true));
+  EXPECT_TRUE(m_Table.IsCripto('K', false));
+  EXPECT_EQ(TExchangeManager::GetDefaultQtdIncrement({"AAPL", 'b'}), 1e-8);
+  EXPECT_EQ(TExchangeManager::GetDefaultQtdIncrement({"PETR4", 'B'}), 1);
+}
+
 TEST_F(ExchangeManager, NamesExchangesByRuleThenRecordThenFallback) {
   UseLanguage(TVelmarLanguage::EN_US);
   m_Table.AddExchangeInfo({.strName = "Ignored", .nExchange = 'M'});
