@@ -122,6 +122,22 @@ TEST_F(TCustomCalcSGDBTest, AFanOutReachesEveryoneWhenListenersLeaveOrRaise) {
   EXPECT_TRUE(m_Log.Contains("| OBJECT=")) << testing::PrintToString(m_Log.Lines());
 }
 
+TEST_F(TCustomCalcSGDBTest, ACalculationIsLoggedAsSlowFrom100Milliseconds) {
+  TTestClock clock;
+  TCalcListener& slow = Listener("a");
+  m_Serie.AddNotifiable(&slow, 1);
+  std::chrono::milliseconds spent{0};
+  slow.OnCall = [&] { clock.Advance(spent); };
+  for (const auto ms : {99, 100}) {
+    spent = std::chrono::milliseconds(ms);
+    m_Serie.NotificaNewData(ms, 0, TDataChangeAction::caAdded, 0);
+  }
+  EXPECT_EQ(m_Log.Count("TCustomCalcSGDB.NotificaNewData: "), 1) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCustomCalcSGDB.NotificaNewData: " + m_Serie.GetDataSerieID().ToString() +
+                             " | Notifiable=TCalcListener Start=100"))
+      << m_Log.Text();
+}
+
 TEST_F(TCustomCalcSGDBTest, AListenerThatLeavesAndThenRaisesTakesNoOtherWithIt) {
   TCalcListener& first = Listener("a");
   TCalcListener& leaving = Listener("b");

@@ -175,6 +175,29 @@ TEST_F(TSGDBViewTest, TheBoundsReadZeroWithoutMaxMinButListenersGetThoseStored) 
   EXPECT_THAT(Take(), ElementsAre("a bounds 12.5 10 true", "a range 3 rcIntervalChange", "a consistent true"));
 }
 
+// New data, the most frequent event, is slow from 200 ms, every other one from 500 ms.
+TEST_F(TSGDBViewTest, AListenerIsLoggedAsSlowFromItsEventsThreshold) {
+  TTestClock clock;
+  TViewListener& a = Listener("a");
+  m_View.AddNotifiable(&a, 1);
+  std::chrono::milliseconds spent{0};
+  a.OnCall = [&] { clock.Advance(spent); };
+  for (const auto ms : {199, 200}) {
+    spent = std::chrono::milliseconds(ms);
+    m_View.NotificaNewData(-3, TDataChangeAction::caAdded);
+  }
+  for (const auto ms : {499, 500}) {
+    spent = std::chrono::milliseconds(ms);
+    m_View.NotificaPaperBefore();
+    m_View.NotificaDataConsistent();
+  }
+  const std::string serie = m_View.GetDataSerieID().ToString();
+  EXPECT_EQ(m_Log.Count("TCustomSGDB.NotificaNewData: " + serie + " | -3 | TViewListener"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TCustomSGDB.NotificaPaperBefore: " + serie + " | TViewListener"), 1);
+  EXPECT_EQ(m_Log.Count("TCustomSGDB.NotificaDataConsistent: " + serie + " | False | TViewListener"), 1);
+  EXPECT_EQ(m_Log.Count("TCustomSGDB.Notifica"), 3);
+}
+
 TEST_F(TSGDBViewTest, OnlyAFrequencyOtherThanRealTimeIsLoggedAndToldEachTime) {
   TViewListener& a = Listener("a");
   TViewListener& b = Listener("b");
