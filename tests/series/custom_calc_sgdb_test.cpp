@@ -196,6 +196,32 @@ TEST_F(TCustomCalcSGDBTest, ProgressAndConsistencyAreToldOnlyWhenTheyChange) {
   EXPECT_EQ(m_Log.Count("TCustomCalcSGDB.RefreshConsistency: Consistent=True AssetID="), 1);
 }
 
+TEST_F(TCustomCalcSGDBTest, AListenerThatRaisesOnProgressOrConsistencyIsDroppedAndTheNextStillTold) {
+  struct TCase {
+    std::function<void(TProbeCalcSGDB&)> Event;
+    std::string strLine;
+    std::string strTold;
+  };
+  const std::vector<TCase> cases{
+      {[](TProbeCalcSGDB& serie) { serie.OnNewProgress(30); }, "TCustomCalcSGDB.NotificaNewProgress: ", "progress 30"},
+      {[](TProbeCalcSGDB& serie) { serie.RefreshConsistency(true); },
+       "TCustomCalcSGDB.NotificaDataConsistent: ", "consistent true"},
+  };
+  for (const TCase& c : cases) {
+    TProbeCalcSGDB serie;
+    TCalcListener& raising = Listener("a");
+    TCalcListener& next = Listener("b");
+    serie.AddNotifiable(&raising, 1);
+    serie.AddNotifiable(&next, 1);
+    raising.bThrow = true;
+    c.Event(serie);
+    EXPECT_THAT(Take(), ElementsAre("a " + c.strTold, "b " + c.strTold));
+    EXPECT_EQ(serie.GetNotifiableCount(), 1);
+    EXPECT_TRUE(m_Log.Contains(c.strLine + serie.GetDataSerieID().ToString() + " | ERROR=listener failed"))
+        << m_Log.Text();
+  }
+}
+
 TEST_F(TCustomCalcSGDBTest, BarClosesGoToEachListenerOnceUntilTheLastLeaves) {
   TCalcListener& first = Listener("a");
   TCalcListener& raising = Listener("b");

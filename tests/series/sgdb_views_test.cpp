@@ -186,16 +186,19 @@ TEST_F(TSGDBViewTest, AListenerIsLoggedAsSlowFromItsEventsThreshold) {
     spent = std::chrono::milliseconds(ms);
     m_View.NotificaNewData(-3, TDataChangeAction::caAdded);
   }
+  m_View.AddFrequencySubscriber(&a);
   for (const auto ms : {499, 500}) {
     spent = std::chrono::milliseconds(ms);
     m_View.NotificaPaperBefore();
     m_View.NotificaDataConsistent();
+    m_View.SetCurrentFrequency(TFrequencySerieUpdate::fsuDelay100);
   }
   const std::string serie = m_View.GetDataSerieID().ToString();
   EXPECT_EQ(m_Log.Count("TCustomSGDB.NotificaNewData: " + serie + " | -3 | TViewListener"), 1) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("TCustomSGDB.NotificaPaperBefore: " + serie + " | TViewListener"), 1);
   EXPECT_EQ(m_Log.Count("TCustomSGDB.NotificaDataConsistent: " + serie + " | False | TViewListener"), 1);
-  EXPECT_EQ(m_Log.Count("TCustomSGDB.Notifica"), 3);
+  EXPECT_EQ(m_Log.Count("TCustomSGDB.NotifyFrequencyChanged: TViewListener |"), 1);
+  EXPECT_EQ(m_Log.Count("TCustomSGDB.Notif"), 4);
 }
 
 TEST_F(TSGDBViewTest, OnlyAFrequencyOtherThanRealTimeIsLoggedAndToldEachTime) {
