@@ -242,6 +242,22 @@ TEST_F(PriceView, ABarLastsUntilTheNextOneOrTheEndOfItsSession) {
   });
 }
 
+TEST_F(PriceView, ABookMapWindowHoldsTwoToFiveThousandSlots) {
+  OnCalc([&] {
+    TCustomCalcPriceSGDB map(DataOf(c_Petr), false, fsuRealTime, nullptr, 1, 4, TSerieLevel::lvBookMap);
+    std::vector<BMCotacao> slots(6'000);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      slots[i].dtDate = June(10, 10) + static_cast<double>(i) * 0.05 / 86'400;
+    TSerieFixture::Load<BMCotacao>(*map.DataSerie(), slots);
+    ASSERT_EQ(map.GetSize(), 6'000);
+    for (const auto& [asked, range] : {std::pair{10'000, 5'000}, {4'999, 4'999}, {1, 2}, {3, 3}}) {
+      map.SetRange(asked);
+      EXPECT_EQ(map.GetRange(), range) << asked;
+      EXPECT_EQ(map.GetFirstIndex(), 6'000 - range) << asked;
+    }
+  });
+}
+
 TEST_F(PriceView, HashesItsNameOnce) {
   OnCalc([&] {
     TCustomCalcPriceSGDB& view = View(Minutes(2));
