@@ -128,14 +128,19 @@ TEST_F(PriceView, ReadsItsBarAndTheKindsOfValue) {
     bars[1] = TSerieFixture::Bar(June(10, 11, 1), 10, 14, 8, 12, 600);
     bars[1].nQtd = 50;
     bars[1].nNegocios = 7;
+    bars[1].sAgrVolBuy = 200;
+    bars[1].sAgrVolSell = 150;
+    bars[1].nAgrQtdBuy = 20;
+    bars[1].nAgrQtdSell = 15;
+    bars[1].nContOpen = 33;
     TCustomCalcPriceSGDB& view = View(bars);
     view.NextAll();
     struct TCase {
       TSerieValueType nType;
       double dValue;
     };
-    const TCase cases[] = {{0, 12},        {1, 10},  {2, 14},  {3, 8},     {4, 7},   {5, 600}, {6, 50},
-                           {10, 34.0 / 3}, {11, 11}, {12, 11}, {13, 11.5}, {14, 12}, {200, 12}};
+    const TCase cases[] = {{0, 12}, {1, 10}, {2, 14},        {3, 8},   {4, 7},   {5, 600},   {6, 50},  {7, 350},
+                           {8, 35}, {9, 33}, {10, 34.0 / 3}, {11, 11}, {12, 11}, {13, 11.5}, {14, 12}, {200, 12}};
     for (const TCase& c : cases) EXPECT_DOUBLE_EQ(view.GetValueByType(c.nType), c.dValue) << int{c.nType};
     double close = 0;
     EXPECT_TRUE(view.GetValue(nullptr, close));
