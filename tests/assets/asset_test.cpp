@@ -81,6 +81,60 @@ TEST_F(Asset, RepairsUnusableInformation) {
   EXPECT_EQ(Described({"BTC/BRL", '1'}, synthetic).QtdRotIncrement(), 8.0);
 }
 
+// A crypto asset reads from its ticker what its information leaves out.
+TEST_F(Asset, ACryptoAssetTakesItsKindAndCurrencyFromItsTicker) {
+  const std::tuple<TAssetIdentifier, TCryptoType, std::string, bool> cases[] = {
+      {{"BTCUSDT-PERP", 'U'}, TCryptoType::ctFutures, "USDT", false},
+      {{"ETH/USDT", 'Q'}, TCryptoType::ctSpot, "USDT", false},
+      {{"BTC-PERPETUAL", '$'}, TCryptoType::ctFutures, "USD", false},
+      {{"BTC-28JUN24-60000-C", '$'}, TCryptoType::ctOptions, "BTC-28JUN24-60000-C", false},
+      {{"USD", 'Q'}, TCryptoType::ctSpot, "USD", true},
+      {{"USDT", 'Q'}, TCryptoType::ctSpot, "USDT", false}};
+  for (const auto& [id, type, currency, fiat] : cases) {
+    const auto& asset = NewAsset(id);
+    EXPECT_EQ(std::tuple(asset.CryptoType(), asset.CurrencyAsset(), asset.IsFiat()), std::tuple(type, currency, fiat))
+        << id.ToString();
+  }
+  const auto& deribit = NewAsset({"BTC-PERPETUAL", '$'});
+  EXPECT_TRUE(deribit.IsCriptoFuture());
+  EXPECT_EQ(deribit.MarginAsset(), deribit.BaseAsset()) << "Deribit's futures are margined in their coin";
+  EXPECT_TRUE(NewAsset({"BTC-28JUN24-60000-C", '$'}).IsOption());
+}
+
+TEST_F(Asset, ACryptoFutureWithoutAnExpiryOrExpiringInTheYear3000IsPerpetual) {
+  for (const auto& [validity, perpetual] : {std::pair{TDateTime{0}, true},
+                                            {EncodeDate(3000, 1, 1), true},
+                                            {EncodeDate(3000, 12, 31) + 0.5, true},
+                                            {EncodeDate(3001, 1, 1), false},
+                                            {EncodeDate(2025, 6, 27), false}}) {
+    const auto& future =
+        Described({"BTCUSDT-PERP", 'U'}, [&, date = validity](TNewTickerInfo& info) { info.dtValidity = date; });
+    EXPECT_EQ(future.IsCriptoPerpetualFuture(), perpetual) << validity;
+  }
+  const auto& spot = Described({"ETH/USDT", 'Q'}, [](TNewTickerInfo& info) { info.dtValidity = 0; });
+  EXPECT_FALSE(spot.IsCriptoPerpetualFuture());
+}
+
+// A local information keeps the size that the exchange gives its mini and full contracts; the server's is kept.
+TEST_F(Asset, AContractMultiplierThatContradictsTheExchangeIsLoggedAndReplacedUnlessTheServerSentIt) {
+  const auto withMultiplier = [](double multiplier, bool fromServer) {
+    return [=](TNewTickerInfo& info) {
+      info.sContractMultiplier = multiplier;
+      info.bFromServer = fromServer;
+    };
+  };
+  EXPECT_EQ(Described({"WINZ24", 'F'}, withMultiplier(1, false)).ContractMultiplier(), 0.2);
+  EXPECT_TRUE(
+      m_Log.Contains("TCustomAsset.ContractMultiplierChanged : ERROR : NewContractMultiplier=1 DefaultMultiplier=0.2 "
+                     "AssetID=WINZ24_F_0 bFromServer=False"));
+  EXPECT_EQ(Described({"WINZ24", 'F'}, withMultiplier(1, true)).ContractMultiplier(), 1);
+  EXPECT_TRUE(m_Log.Contains("AssetID=WINZ24_F_0 bFromServer=True"));
+  EXPECT_EQ(Described({"WINZ24", 'F'}, withMultiplier(0.2, true)).ContractMultiplier(), 0.2);
+  EXPECT_EQ(Described({"PETR4", 'B'}, withMultiplier(3, false)).ContractMultiplier(), 3) << "not a contract";
+  EXPECT_EQ(Described({"PETR4", 'B'}, withMultiplier(-1, false)).ContractMultiplier(), 1);
+  EXPECT_EQ(m_Log.Count("TCustomAsset.ContractMultiplierChanged"), 2) << "not for a multiplier that was not given";
+}
+
 TEST_F(Asset, TellsItsListenersOnlyOfWhatChanged) {
   auto& asset = NewAsset();
   asset.AddInfoSubscriber(&m_Listener);
