@@ -355,12 +355,14 @@ TEST_F(PagedSerie, ReplacingADayShiftsWhatFollows) {
   EXPECT_FALSE(serie->Find(Key(400, 10), position));
   EXPECT_EQ(position, 4304);
   EXPECT_TRUE(log.Contains("TPageDataSerie.Find: Não achou frame nem arquivo " + Minutes.ToString()));
+  // Past the empty file, an item of 2024 still goes to its year's file.
+  EXPECT_EQ(serie->Add(ItemFor(*serie, Key(6, 0))), 4305);
   replace(-500, KeysOf(-500, 2));
   replace(-100, KeysOf(-100, 2));
   replace(800, KeysOf(800, 1));
   EXPECT_EQ(nResets, 7);
-  EXPECT_TRUE(HoldsAcrossSave(
-      *serie, KeysOf(-500, 2) + KeysOf(-100, 2) + KeysOf(2, 4000) + KeysOf(4, 5) + KeysOf(5, 300) + KeysOf(800, 1)));
+  EXPECT_TRUE(HoldsAcrossSave(*serie, KeysOf(-500, 2) + KeysOf(-100, 2) + KeysOf(2, 4000) + KeysOf(4, 5) +
+                                          KeysOf(5, 300) + TKeys{Key(6, 0)} + KeysOf(800, 1)));
   // A year in a gap of the list, and one beyond its end (2025 stays, emptied); one before its start is no news.
   EXPECT_TRUE(log.Contains("TPageDataSerie.ReplaceDay: " + Minutes.ToString() + " | pLocalFile = nil | "));
   EXPECT_TRUE(log.Contains("#Silent#TPageDataSerie.ReplaceDay: Index (4/4) " + Minutes.ToString())) << log.Text();
