@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
+#include "support/test_clock.h"
 
 namespace velmar {
 namespace {
@@ -333,6 +334,22 @@ TEST_F(PagedSerie, TheRegistryKeepsTheEarliestFileRead) {
   serie->GetItem(1);
   Open()->GetItem(3);
   EXPECT_EQ(recorded(), ExtractFileName(FileOf(2)));
+}
+
+TEST_F(PagedSerie, TheEarliestFileReadIsStampedAtMostOnceADay) {
+  test::TTestClock clock(EncodeDateTime(2026, 6, 10, 10, 0, 0, 0));
+  const TRegistryKey key(DataSerieRegistryKey(Trades));
+  const auto stamp = [&] { return key.ReadDouble(c_strEarliestAccessedFileAccessDate).value_or(0); };
+  Stored(KeysOf(2, 2) + KeysOf(3, 2))->GetItem(1);
+  const TDateTime first = stamp();
+  EXPECT_EQ(first, Now());
+  clock.Advance(std::chrono::hours(13));  // 23:00
+  Open()->GetItem(1);
+  EXPECT_EQ(stamp(), first);
+  clock.Advance(std::chrono::hours(2));  // the next day
+  Open()->GetItem(1);
+  EXPECT_EQ(stamp(), Now());
+  EXPECT_EQ(key.ReadString(c_strEarliestAccessedFileName).value_or("none"), ExtractFileName(FileOf(2)));
 }
 
 TEST_F(PagedSerie, ReplacingADayShiftsWhatFollows) {
