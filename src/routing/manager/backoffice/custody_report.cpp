@@ -10,8 +10,12 @@
 #include "model/routing/back_office_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/manager/backoffice/back_office_reports.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -239,9 +243,25 @@ void BuildCustodiaBMF(std::string& out, const TKrovanBrokerInfoReturnRec& info, 
   out += "</div>";
 }
 
+// By wallet: the position assets of the wallets kept on this account, each row naming its wallet.
+std::vector<TCustodyRow> WalletRowsOf(TRoteamentoAccount& account, const TCustodySettings& settings) {
+  std::vector<TCustodyRow> rows;
+  TRoteamentoManager* manager = account.Roteamento();
+  if (!manager) return rows;
+  for (const auto& [nWalletID, wallet] : manager->GetWalletManager()->Wallets()) {
+    if (wallet->AssetCount() == 0 || wallet->Account() != account.AccountID()) continue;
+    for (const TAssetHedgeIdentifier& key : wallet->AssetKeys()) {
+      if (TRoteamentoWalletAsset* asset = wallet->GetPositionAsset(key.AssetID)) {
+        rows.push_back({CustodyFigures(*asset, settings.ptPosition), wallet->WalletID()});
+      }
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
-TCustodyAssetFigures CustodyFigures(TRoteamentoAccountAsset& asset, TPositionType ptPosition) {
+TCustodyAssetFigures CustodyFigures(TRoteamentoBasicAsset& asset, TPositionType ptPosition) {
   TCustodyAssetFigures figures{
       .strTicker = asset.AssetID().strTicker,
       .nBolsa = asset.AssetID().nBolsa,
@@ -314,12 +334,10 @@ std::string_view MarketFilterToStr(std::int32_t nMarketType) {
 std::vector<TCustodyRow> CustodyRowsOf(TRoteamentoAccount& account, const TCustodyRequest& request,
                                        const TCustodySettings& settings) {
   std::vector<TCustodyRow> rows;
+  if (request.nExchange == 'B' && request.nExibitionType == 0) return WalletRowsOf(account, settings);
   TRoteamentoAccountPosition* position = account.Position();
-  if (!position || (request.nExchange == 'B' && request.nExibitionType == 0)) return rows;
-  // An account position holds account assets only.
-  for (const auto& basic : position->AssetValues()) {
-    rows.push_back({CustodyFigures(static_cast<TRoteamentoAccountAsset&>(*basic), settings.ptPosition)});
-  }
+  if (!position) return rows;
+  for (const auto& basic : position->AssetValues()) rows.push_back({CustodyFigures(*basic, settings.ptPosition)});
   return rows;
 }
 

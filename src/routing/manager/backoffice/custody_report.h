@@ -13,7 +13,7 @@
 namespace velmar {
 
 class TRoteamentoAccount;
-class TRoteamentoAccountAsset;
+class TRoteamentoBasicAsset;
 struct TKrovanBrokerInfoReturnRec;
 
 // What the report reads of one position asset, for the configured position kind.
@@ -55,15 +55,15 @@ struct TCustodyRequest {
   std::int32_t nMarketType = 0;     // 0 all, 1 spot, 2 options, 3 forward
 };
 
-TCustodyAssetFigures CustodyFigures(TRoteamentoAccountAsset& asset, TPositionType ptPosition);
+TCustodyAssetFigures CustodyFigures(TRoteamentoBasicAsset& asset, TPositionType ptPosition);
 bool IsCustodyAssetVisible(const TCustodyAssetFigures& asset, const TCustodySettings& settings);
 bool AssetMatchesFilter(const TCustodyAssetFigures& asset, std::int32_t nMarketType);
 std::string_view MarketTypeOfAsset(const TCustodyAssetFigures& asset);
 std::string_view ExhibitionTypeToStr(std::int32_t nExibitionType);
 std::string_view MarketFilterToStr(std::int32_t nMarketType);
 
-// The rows of the report: the account's position assets for an account-wide request; for one by wallet, the
-// wallets' assets, of which this library keeps none.
+// The rows of the report: the account's position assets for an account-wide request; for an equities one by
+// wallet, the position assets of the account's wallets, with their wallet ids.
 std::vector<TCustodyRow> CustodyRowsOf(TRoteamentoAccount& account, const TCustodyRequest& request,
                                        const TCustodySettings& settings);
 
