@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/exceptions.h"
 #include "platform/number_text.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -21,10 +23,15 @@ std::array<std::int32_t, 4> VersionParts(std::string_view version) {
   return parts;
 }
 
-// A number may also come as a text.
+// A number may also come as a text. One that no int holds makes the file damaged, as a text that is no number does.
 int IntegerAt(const json& object, const char* key) {
   const json& value = object.at(key);
-  return value.is_string() ? StrToInt(value.get<std::string>()) : value.get<int>();
+  if (value.is_string()) return StrToInt(value.get<std::string>());
+  const auto number = value.get<double>();
+  if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())) {
+    throw EConvertError(fmt::format("'{}' is not a valid integer value", value.dump()));
+  }
+  return static_cast<int>(number);
 }
 
 TStatisticService ReadService(const json& object) {

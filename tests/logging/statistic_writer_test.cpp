@@ -1,5 +1,6 @@
 #include "logging/statistic_writer.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "core/statistics.h"
@@ -147,6 +148,15 @@ TEST_F(StatisticWriter, AConfigurationForLaterVersionsOrADamagedOneChangesNothin
   EXPECT_FALSE(ApplyRemoteStatisticConfig(config, R"({"statistics":[{"minVersion":"1.2.4","usage":{}}]})", "1.2.3.9"));
   EXPECT_ANY_THROW(
       ApplyRemoteStatisticConfig(config, R"({"statistics":[{"minVersion":"1","usage":{"server":"x"}}]})", "1.2"));
+  EXPECT_EQ(config.Usage.strUrl, "https://" + Address() + "/");
+  // A number that no interval, limit or port can hold is damage too.
+  for (const std::string_view number : {"1e30", "-3000000000", "4294967296"}) {
+    const std::string file = fmt::format(R"({{"statistics":[{{"minVersion":"1","usage":{{"server":"x","port":443,)"
+                                         R"("route":"u","sendInterval":{},"errorLimit":5,"enabled":true}}}}]}})",
+                                         number);
+    EXPECT_ANY_THROW(ApplyRemoteStatisticConfig(config, file, "1.2")) << number;
+  }
+  EXPECT_EQ(config.Usage.nSendInterval, 150);
   EXPECT_EQ(config.Usage.strUrl, "https://" + Address() + "/");
 }
 
