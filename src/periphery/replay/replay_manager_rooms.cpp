@@ -96,8 +96,9 @@ void TReplayManager::MirrorRoomAsset(std::size_t index, ReplayRoomAssetItem& ite
     if (const auto position = AssetPosition(entry)) entry.dtGoToStart = *position;
   } else if (item.nProgress == c_nPendingJump) {
     item.nProgress = c_nLoaded;
-    // Waits for the next list or replay signal when the asset has not moved on yet.
-    if (!FinishRoomJump(entry)) item.nProgress = c_nPendingJump;
+    // A jump that this client started waits for the next list or replay signal while the asset has not moved on yet;
+    // without a start of its own there is nothing to wait for.
+    if (entry.dtGoToStart != 0 && !FinishRoomJump(entry)) item.nProgress = c_nPendingJump;
   }
 }
 

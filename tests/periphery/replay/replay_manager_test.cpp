@@ -278,6 +278,36 @@ TEST_F(ReplayManagerTest, AStopTakesTheAssetOffAtOnceAndTheEntryAfterItsResult) 
   EXPECT_THAT(m_Hub.lstRemovedTranslations, ElementsAre(c_Served));
 }
 
+// An answer completes the first waiting entry of its ticker, the ticker read before its "+"; a refusal removes it.
+TEST_F(ReplayManagerTest, ARequestResultCompletesOrRemovesTheWaitingEntryOfItsTicker) {
+  Replays().Assets().emplace_back(
+      std::make_unique<ActiveReplayRec>(ActiveReplayRec{.TranslatedAssetID = {"VALE3", c_nReplay}, .nReplayID = -1}));
+  Pending(-1);
+  Post(WM_REPLAY_REQUEST_RESULT, ReplayRequestResultRec{.AssetID = c_Served, .nReplayID = 77, .bResult = true});
+  ASSERT_EQ(Replays().Assets().size(), 2U);
+  EXPECT_EQ(Replays().Assets()[0]->nReplayID, -1);
+  EXPECT_EQ(Replays().Assets()[1]->nReplayID, 77);
+  EXPECT_EQ(Replays().Assets()[1]->OriginalAssetID, c_Served);
+
+  Post(WM_REPLAY_REQUEST_RESULT,
+       ReplayRequestResultRec{.AssetID = {"VALE3+5", c_nReplay}, .nReplayID = 5, .bResult = false});
+  ASSERT_EQ(Replays().Assets().size(), 1U);
+  EXPECT_EQ(Replays().Assets()[0]->nReplayID, 77);
+}
+
+// A request that timed out with none of the controller's requests open takes every replay off the platform.
+TEST_F(ReplayManagerTest, ARequestTimeOutClearsTheReplays) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  ASSERT_NE(m_Market->GetAsset(c_Replayed), nullptr);
+  Replays().SetCrossOrderFail(true);
+  SafePostMessage(g_ReplayManagerHandle, WM_REPLAY_REQUEST_TIMER);
+  PumpMessages();
+  EXPECT_THAT(Replays().Assets(), IsEmpty());
+  EXPECT_EQ(m_Market->GetAsset(c_Replayed), nullptr);
+  EXPECT_FALSE(Replays().CrossOrderFail());
+}
+
 TEST_F(ReplayManagerTest, AReplayThatIsNotAvailableGoesAndClearsTheClock) {
   Pending();
   Status(77, resOk, c_dtStart);
@@ -476,6 +506,15 @@ TEST_F(ReplayRoomTest, AJumpWhoseEndIsNotLaterWaitsForTheNextList) {
   // The asset's quote has no time of its own, so its position is the replayed day.
   List({RoomItem("PETR4", 1, 101)});
   EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 101);
+  EXPECT_EQ(m_Calc.lstSeriesRequests.size(), 1U);
+}
+
+// Without a jump start of its own this client has nothing to load: the jump counts as done.
+TEST_F(ReplayRoomTest, AJumpThatThisClientDidNotStartIsTakenAsLoaded) {
+  List({RoomItem("PETR4", 1)});
+  ASSERT_EQ(Replays().Assets().front()->dtGoToStart, 0);
+  List({RoomItem("PETR4", 1, 101)});
+  EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 100);
   EXPECT_EQ(m_Calc.lstSeriesRequests.size(), 1U);
 }
 
