@@ -161,6 +161,18 @@ TEST_F(CalcThread, WhatArrivesBeforeTheThreadRunsIsKept) {
         [&] { EXPECT_NE(manager.CalcDaemon().AssetManager().TickerInfoManager()->GetTicker(c_Petr), nullptr); });
 }
 
+// An outdated checksum reaches the loader while the thread may still run; the line says whether it did.
+TEST_F(CalcThread, AnOutdatedChecksumSaysWhetherTheLoaderTookIt) {
+  DestroyDataManager();
+  TDataManager manager;
+  const auto serie = DailyOf("PETR4");
+  manager.DoOutdatedChecksum(serie);
+  EXPECT_TRUE(m_Log.Contains("TDataManager.DoOutdatedChecksum: " + serie.ToString() + " | HasAssetManager=True"));
+  manager.Release();
+  manager.DoOutdatedChecksum(serie);
+  EXPECT_TRUE(m_Log.Contains("TDataManager.DoOutdatedChecksum: " + serie.ToString() + " | HasAssetManager=False"));
+}
+
 // The calculation thread runs the series checker: a check goes to it, and the server's checksums reach it once the
 // series is saved.
 TEST_F(CalcThread, TheServersChecksumsReachTheCheckerAfterTheSave) {

@@ -62,5 +62,16 @@ TEST_F(AgentSummaryManagerTest, OtherMessagesAreOnlyLogged) {
   EXPECT_TRUE(m_Listener.lstExchanges.empty());
 }
 
+// A summary message that carries no summary is reported and changes nothing; the next one is stored.
+TEST_F(AgentSummaryManagerTest, AMessageWithoutItsSummaryIsReportedSilently) {
+  SafePostMessage(g_AgentSummaryManagerHandle, WM_AGENT_SUMMARY);
+  PumpMessages();
+  EXPECT_TRUE(m_Log.Contains("#Silent#TAgentSummaryManager.ProcessMessage : Message=WM_AGENT_SUMMARY ERROR="))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Listener.lstExchanges.empty());
+  Post(Summary('B', 1, {{3, 10, 1, 20, 2}}));
+  EXPECT_THAT(m_Listener.lstExchanges, ElementsAre('B'));
+}
+
 }  // namespace
 }  // namespace velmar::test
