@@ -155,16 +155,21 @@ TEST_F(Translator, SectorNamesMatchByTheLongestName) {
                {EN_US, false, "Exploração, Refino e Distribuição", "Exploration, Refining and Distribution"},
                {EN_US, false, "Eletrodomésticos", "Household Appliance"},
                {EN_US, false, "Telefonia Fixa", "Fixed Line Communications"},
+               {EN_US, false, "Financeiro", "Financial"},
+               {EN_US, false, "Financeiro e Outros", "Financial"},
+               {EN_US, false, "Telefonia móvel", "Wireless Communications"},
+               {EN_US, false, "Tecidos, Vestuário e Calçados", "Apparel, Fabric and Footwear"},
                {EN_US, false, "bancos", "bancos"},
                {EN_US, false, "", ""},
                {PT_BR, false, "Financial", "Financeiro"},
                {PT_BR, false, "Insurance Brokers", "Corretoras de Seguros"},
                {PT_BR, false, "Fixed Line Communications", "Fixed Line Communications"},
                {ES_ES, false, "Banks", "Banks"},
-               {ES_ES, true, "Banks", "Bancos"}};
+               {ES_ES, true, "Banks", "Bancos"},
+               {EN_US, true, "Banks", "Bancos"}};
   for (const auto& [language, bToPortuguese, text, expected] : cases) {
     UseLanguage(language);
-    EXPECT_EQ(TranslateSectorName(text, bToPortuguese), expected);
+    EXPECT_EQ(TranslateSectorName(text, bToPortuguese), expected) << text;
   }
 }
 

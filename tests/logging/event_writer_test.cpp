@@ -534,6 +534,73 @@ TEST_F(EventLog, TheTickFlushesAndFollowsTheDate) {
   EXPECT_THAT(Texts("Logs_2024_03_10/Day_2024_03_10.log"), ElementsAre(HasSubstr("VelmarVersion")));
 }
 
+// The tick writes the buffer once four whole seconds have passed since the last write, and not before.
+TEST_F(EventLog, TheTickWritesTheBufferFourSecondsAfterTheLastWrite) {
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  test::Settle(writer.ThreadID());
+  const auto writeBehindALongLine = [&](std::string_view text) {
+    writer.WriteMsg(std::string(31'130, 'x'));
+    writer.WriteMsg(std::string(text));
+    test::Settle(writer.ThreadID());
+  };
+  const auto onDisk = [&] { return Texts("Day_2024_03_09.log"); };
+
+  m_Clock.Advance(1s);
+  writeBehindALongLine("four seconds before the tick");
+  ASSERT_THAT(onDisk(), Not(Contains("four seconds before the tick")));
+  m_Clock.Advance(4s);
+  test::Settle(writer.ThreadID());
+  EXPECT_THAT(onDisk(), Contains("four seconds before the tick"));
+
+  m_Clock.Advance(3s);
+  writeBehindALongLine("two seconds before the tick");
+  m_Clock.Advance(2s);
+  test::Settle(writer.ThreadID());
+  EXPECT_THAT(onDisk(), Not(Contains("two seconds before the tick")));
+  m_Clock.Advance(5s);
+  test::Settle(writer.ThreadID());
+  EXPECT_THAT(onDisk(), Contains("two seconds before the tick"));
+  writer.Stop();
+}
+
+// A file that could not be opened by the machine's date has nothing to move when the server's clock arrives: what
+// waits goes to the file of the server's day, which is opened for the next line.
+TEST_F(EventLog, LinesThatWaitForAFileReachTheServersDayOnceItsClockArrives) {
+  ReplaceFile(Path("Logs_2024_03_09"), "a file where the folder should be");
+  TEventWriter writer("Day", Path(""), true);
+  writer.Start();
+  test::Settle(writer.ThreadID());
+  writer.WriteMsg("before the clock");
+  test::Settle(writer.ThreadID());
+  Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 8, 23, 0, 0, 0)));
+  test::Settle(writer.ThreadID());
+  writer.WriteMsg("after the clock");
+  writer.Stop();
+
+  EXPECT_THAT(Texts("Logs_2024_03_08/Day_2024_03_08.log"),
+              ElementsAre("********** FirstEntry **********", StartsWith("Session Uptime"),
+                          StartsWith("TEventWriter.Execute Started"), "before the clock",
+                          StartsWith("********** VelmarVersion"), "after the clock"));
+}
+
+// Only the first clock moves what was written by the machine's date; a later one that names another day starts a new
+// file, and the old day keeps its lines.
+TEST_F(EventLog, ALaterClockThatNamesAnotherDayStartsANewFile) {
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 9, 10, 0, 0, 0)));
+  writer.WriteMsg("on the ninth");
+  test::Settle(writer.ThreadID());
+  Post(writer.ThreadID(), WM_CLOCK, ServerReports(EncodeDateTime(2024, 3, 10, 0, 0, 1, 0)));
+  test::Settle(writer.ThreadID());
+  writer.WriteMsg("on the tenth");
+  writer.Stop();
+
+  EXPECT_THAT(Texts("Day_2024_03_09.log"), AllOf(Contains("on the ninth"), Not(Contains("on the tenth"))));
+  EXPECT_THAT(Texts("Day_2024_03_10.log"), ElementsAre(StartsWith("********** VelmarVersion"), "on the tenth"));
+}
+
 TEST_F(EventLog, TheServerClockReachesBothTextLogs) {
   InitializeLogs();
   SetLogServerTime(ServerReports(EncodeDate(2025, 1, 2)));

@@ -7,6 +7,7 @@
 
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
+#include "logging/structured_log_files.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -19,6 +20,7 @@ namespace velmar {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_view_literals;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -234,6 +236,33 @@ TEST(FmtBlock, AnArgumentThatIsMissingOrDoesNotFitIsDescribed) {
   EXPECT_THAT(TFmtBlock("%d %s", {"text", "next", "unused"}).ToString(),
               testing::AllOf(testing::StartsWith("<formatting error"), testing::EndsWith("> next")));
   EXPECT_EQ(TFmtBlock("100%%s *%").ToString(), "100%s *%");
+
+  const TLogEnumArg unnamed{1, [](std::int64_t) -> std::string { throw EConvertError("no name"); }};
+  EXPECT_THAT(TFmtBlock("%s", {unnamed}).ToString(),
+              testing::AllOf(testing::StartsWith("<formatting error"), HasSubstr("Error=no name>")));
+}
+
+// Worked out by hand: seven bits a byte, the lowest first, the high bit set on all bytes but the last.
+TEST(EnhancedBinaryWriter, WritesCountsSevenBitsAByte) {
+  const TTempDataFolder folder;
+  const std::pair<std::uint32_t, std::string_view> cases[] = {
+      {0, "\x00"sv},
+      {127, "\x7F"sv},
+      {128, "\x80\x01"sv},
+      {300, "\xAC\x02"sv},
+      {16'383, "\xFF\x7F"sv},
+      {16'384, "\x80\x80\x01"sv},
+      {4'294'967'295, "\xFF\xFF\xFF\xFF\x0F"sv},
+  };
+  for (const auto& [count, bytes] : cases) {
+    const std::string path = folder.Path(fmt::format("{}.bin", count));
+    {
+      TEnhancedBinaryWriter writer(path);
+      writer.Write7BitEncodedInt(count);
+      writer.Flush();
+    }
+    EXPECT_EQ(ReadFileText(path), bytes) << count;
+  }
 }
 
 }  // namespace
