@@ -151,7 +151,7 @@ class TCalcDataLoader {
   struct TIVRankSlot {
     TAssetIdentifier AssetID;
     TIVRankSubscribeType stType{};
-    TDateTime dtMaturityDay = 0;
+    std::int64_t nMaturityDay = 0;  // whole days, saturated: a maturity that is no number still equals itself
 
     bool operator==(const TIVRankSlot&) const = default;
 

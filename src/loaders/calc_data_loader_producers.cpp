@@ -7,6 +7,7 @@
 #include "calc/calc_log.h"
 #include "core/byte_reader.h"
 #include "core/guarded.h"
+#include "core/number_utils.h"
 #include "loaders/calc_data_loader.h"
 
 namespace velmar {
@@ -197,7 +198,10 @@ void TCalcDataLoader::AddTinyBookMessageSafe(const NewTinyBookSignal& TinyBook) 
 }
 
 void TCalcDataLoader::AddIVRankMessageSafe(TIVRankSignal Signal) {
-  const TIVRankSlot slot{Signal.AssetID, Signal.stType, std::trunc(Signal.dtMaturity)};
+  // The maturity comes from the wire and may be no number.
+  int overflow = 0;
+  const TIVRankSlot slot{Signal.AssetID, Signal.stType,
+                         DoubleToInt64Saturated(overflow, std::trunc(Signal.dtMaturity))};
   m_lstPendingIVRankSignal.Send(slot, std::move(Signal),
                                 [](auto& waiting, auto& newer) { waiting.dValue = newer.dValue; });
 }

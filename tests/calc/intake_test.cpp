@@ -163,6 +163,19 @@ TEST_F(Intake, WaitingItemsAreMergedGroupedOrDropped) {
   EXPECT_EQ(quote.NonAdjustedClose(), 0);
 }
 
+// The maturity comes from the wire: one that is no number still keys a place of its own.
+TEST_F(Intake, AVolatilityOfAMaturityThatIsNoNumberIsMergedAndDelivered) {
+  using enum TIVRankSubscribeType;
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  OnCalc([&] {
+    Data().AddIVRankMessageSafe({c_Petr, stIVRank, nan, 0.25});
+    Data().AddIVRankMessageSafe({c_Petr, stIVRank, nan, 0.5});
+  });
+  Flush();
+  EXPECT_EQ(quote.IVRank(), 0.5);
+}
+
 TEST_F(Intake, PriceBookUpdatesArriveInOrderAndASecondSubscriberGetsACopy) {
   const IPriceBook& book = AddStock(c_Petr).PriceBook();
   m_Feed.Take();
