@@ -41,6 +41,67 @@ TEST(SerieRequests, RequestsGoFirstThenLowPrioritiesThenTheNewest) {
   EXPECT_THAT(order, ElementsAre("+URGENT", "+NEW", "+OLD", "+LATE", "-DROPPED"));
 }
 
+TEST(SerieRequests, TheComparerOrdersByKindOfRecordPriorityParentAndKindOfRequest) {
+  using enum TRequestSerieType;
+  const auto rec = [](TRequestSerieType type, bool request, std::uint32_t priority, std::int64_t parent = 0) {
+    return RequestSerieRec{.ReqType = type, .bRequest = request, .nPriority = priority, .nParentID = parent};
+  };
+  struct TCase {
+    const char* name;
+    RequestSerieRec first, second;
+  };
+  const TCase cases[] = {
+      {"a request before a release of a lower priority", rec(rstQuote, true, 9), rec(rstQuote, false, 1)},
+      {"the lower priority first", rec(rstQuote, true, 1), rec(rstQuote, true, 9)},
+      {"priorities compared unsigned", rec(rstQuote, true, 1), rec(rstQuote, true, 0x80000000U)},
+      {"the lower parent of two indicators", rec(rstIndicator, true, 5, 3), rec(rstIndicator, true, 5, 7)},
+      {"parents compared signed", rec(rstIndicator, true, 5, -1), rec(rstIndicator, true, 5, 1)},
+      {"a quote before an indicator", rec(rstQuote, true, 5, 7), rec(rstIndicator, true, 5, 3)},
+      {"an indicator before an adjustment", rec(rstIndicator, true, 5), rec(rstAdjustment, true, 5)},
+  };
+  const PRequestSerieRecPriorityComparer less;
+  for (const TCase& c : cases) {
+    EXPECT_TRUE(less(c.first, c.second)) << c.name;
+    EXPECT_FALSE(less(c.second, c.first)) << c.name;
+  }
+  RequestSerieRec same = rec(rstQuote, true, 5, 3);
+  RequestSerieRec other = same;
+  other.nID = 99;
+  other.nParentID = 8;  // counts only between indicators
+  EXPECT_FALSE(less(same, other));
+  EXPECT_FALSE(less(other, same));
+}
+
+TEST(SerieRequests, TheTextSaysWhatIsAskedForAndOverWhichRange) {
+  using enum TRequestSerieType;
+  const TDataSerieIdentifier serie = DailyOf("PETR4");
+  const TQuoteIdentifier start{June(1), 2};
+  const TQuoteIdentifier end{June(10), 0};
+  const std::string range = "[" + start.ToString() + " - " + end.ToString() + "]";
+  EXPECT_EQ(RequestSerieRecToStr({.ReqType = rstQuote,
+                                  .bRequest = true,
+                                  .DataSerieID = serie,
+                                  .qidStart = start,
+                                  .qidEnd = end,
+                                  .fsuFrequency = fsuDelay100}),
+            "[Request] | " + serie.ToString() + range +
+                " | [Serie] | ShowAfter=False Frequency=" + FrequencySerieUpdateToStr(fsuDelay100));
+  EXPECT_EQ(RequestSerieRecToStr({.ReqType = rstAdjustment, .DataSerieID = serie}), "[Unrequest] | [Adjustment]");
+
+  RequestSerieRec indicator{.ReqType = rstIndicator,
+                            .bRequest = true,
+                            .DataSerieID = serie,
+                            .nID = 7,
+                            .itpIndicator = IndicatorType{444 + 6}};
+  EXPECT_EQ(RequestSerieRecToStr(indicator),
+            "[Request] | " + serie.ToString() + " | [Indicator] | NotFound 450 MainID=7");
+  indicator.qidEnd = end;
+  indicator.AssetIndexer = TAssetIndexer{.IndexedAsset = c_Vale};
+  EXPECT_EQ(RequestSerieRecToStr(indicator), "[Request] | " + serie.ToString() + "[" + TQuoteIdentifier{}.ToString() +
+                                                 " - " + end.ToString() + "] | [Indicator] | NotFound 450 MainID=7" +
+                                                 " | Indexer: [" + c_Vale.ToString() + "]");
+}
+
 TEST_F(CalcThread, GoesOnAfterARequestOrAnAssetThatFails) {
   OnCalc([] {
     for (const char* ticker : {"PETR4", "VALE3"}) Data().RequestDataSerie(DailyOf(ticker), {}, {}, 1, fsuRealTime);
