@@ -1,7 +1,9 @@
 // The calculation thread's requests, clocks and subscriptions, and what it keeps of ticker information.
+#include "assets/record_frames.h"
 #include "assets/ticker_info_file.h"
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
+#include "core/byte_writer.h"
 #include "core/registry_config.h"
 #include "engine.h"
 #include "loaders/calc_ticker_info_manager.h"
@@ -209,6 +211,53 @@ TEST_F(CalcThread, TickerInformationSurvivesARestartAndAFailedSave) {
   ReleaseDataManager();
   EXPECT_TRUE(m_Log.Contains("#Log#Error       TCalcTickerInfoManager.SaveToFile"));
   EXPECT_EQ(infoHistory(), June(10));
+}
+
+// Framed records of the cache file, each of ticker information in its newest version.
+TBytes InfoRecords(const std::vector<TNewTickerInfo>& infos) {
+  TByteWriter out;
+  for (const TNewTickerInfo& info : infos) WriteFramedRecord(out, [&] { EncodeTickerInfo(out, info); });
+  return TBytes(out.Written().begin(), out.Written().end());
+}
+
+TEST_F(CalcThread, TheNewestTickerInformationFileIsReadPastDamagedRecordsAndTheOlderOneDeleted) {
+  DestroyDataManager();
+  DeleteFile(TickerInfoFilePath());
+  const auto info = [](const std::string& ticker, bool call) {
+    TNewTickerInfo stored = TTestLoader::StockInfo(ticker);
+    stored.bBuyOption = call;
+    return stored;
+  };
+  TNewTickerInfo digits = info("ABEV3", false);  // a five-character ticker that ends in a digit: no option
+  digits.nTickSizeDenominator = 20;
+  TBytes unended = InfoRecords({info("ITUB4", true)});
+  unended.back() = 0x01;
+  TBytes newest = InfoRecords({info("PETRA30", false), info("PETRM30", true), digits, info("BBAS", true)});
+  const std::uint8_t tooLong[] = {0x02, 0x01, 0x18, 0x00, 0x00, 0x03};  // 6,145 bytes
+  newest.insert(newest.begin(), std::begin(tooLong), std::end(tooLong));
+  newest.insert(newest.begin() + std::size(tooLong), unended.begin(), unended.end());
+  ReplaceFile(TickerInfoFilePath(5), newest);
+  ReplaceFile(TickerInfoFilePath(4), InfoRecords({info("VALE3", true)}));
+
+  CreateDataManager();
+  Flush();
+  EXPECT_FALSE(FileExists(TickerInfoFilePath(4)));
+  EXPECT_TRUE(m_Log.Contains("TTickerInfoManager.FromStream: FloatDigits = 20 Asset: ABEV3"));
+  OnCalc([] {
+    TCalcTickerInfoManager& store = *Loader().TickerInfoManager();
+    const auto call = [&](const char* ticker) { return store.GetTicker({ticker, 'B'})->bBuyOption; };
+    EXPECT_TRUE(call("PETRA30"));
+    EXPECT_FALSE(call("PETRM30"));
+    EXPECT_FALSE(call("ABEV3"));
+    EXPECT_TRUE(call("BBAS"));
+    EXPECT_EQ(store.GetTicker({"ABEV3", 'B'})->nTickSizeDenominator, 2);
+    EXPECT_EQ(store.GetTicker({"ITUB4", 'B'}), nullptr);
+    EXPECT_EQ(store.GetTicker(c_Vale), nullptr);
+    EXPECT_EQ(store.HashTickerInfo().size(), 4U);
+  });
+  DestroyDataManager();
+  EXPECT_TRUE(FileExists(TickerInfoFilePath()));
+  CreateDataManager();
 }
 
 TEST_F(CalcThread, WhatArrivesBeforeTheThreadRunsIsKept) {
