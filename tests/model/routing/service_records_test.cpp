@@ -58,6 +58,7 @@ TEST(BackOfficeRecords, AnInitializedNoteHasNoNumberAndNoLines) {
 TEST(ServiceRecords, Captions) {
   UseLanguage(TVelmarLanguage::EN_US);
   const std::pair<std::string, std::string> cases[] = {
+      {ExtratoTypeToString(TExtratoType{0}), "Movimentação"},
       {ExtratoTypeToString(TExtratoType{1}), "Liquidação"},
       {ExtratoTypeToString(TExtratoType{7}), "Desconhecido"},
       {CommissionTypeToCaption(TCommissoinType{0}), "Volume"},
