@@ -96,16 +96,17 @@ TEST_F(EventLog, LaysOutLinesAndTheirContinuations) {
   const TLineOrigin origin{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
   TEventLogFile file;
   file.Open(Path("a.log"));
-  for (const char* text :
-       {"", "\r\n\n", "#Log#Error       a\r\n\r\nb", "#23456789012345\nc", "plain text, no tag\nd"}) {
+  for (const char* text : {"", "\r\n\n", "#Log#Error       a\r\n\r\nb", "#23456789012345\nc", "#ab\ncdefghijklmnopq",
+                           "plain text, no tag\nd"}) {
     file.Append(text, origin);
   }
   file.Flush();
 
   EXPECT_THAT(Lines("a.log")[0], testing::MatchesRegex("#1a2b #[0-9a-f]{8} 09/03 10:15:02.250 \\| 11:00:00.007 : #.*"));
   EXPECT_THAT(ReadFileText(Path("a.log")), EndsWith("d\r\n"));
+  // A tag ends at a line break within it, which would otherwise break the continuation lines.
   EXPECT_THAT(Texts("a.log"), ElementsAre("#Log#Error       a", "#Log#Error           b", "#23456789012345", "    c",
-                                          "plain text, no tag", "    d"));
+                                          "#ab", "#ab    cdefghijklmnopq", "plain text, no tag", "    d"));
 }
 
 // Lines in a row that differ in one column only, or in none: each shows its own thread and times.
@@ -437,6 +438,27 @@ TEST_F(EventLog, LinesOfAThreadThatStaysInItsMessageAreWrittenAtATick) {
   writer.Stop();
   ASSERT_GE(texts.size(), 2U);
   EXPECT_THAT(std::vector(texts.end() - 2, texts.end()), ElementsAre("first", "second"));
+}
+
+// A thread that writes many lines in one message wakes the writer as soon as 64 wait, before it comes back to its
+// loop.
+TEST_F(EventLog, SixtyFourWaitingLinesWakeTheWriterBeforeTheirMessageEnds) {
+  TEventWriter writer("Busy", Path(""));
+  writer.Start();
+  test::Settle(writer.ThreadID());
+  const test::TLoopThread sender;
+  std::promise<void> done;
+  std::shared_future<void> release = done.get_future().share();
+  ASSERT_TRUE(PostTask(sender.ThreadID(), [&writer, release] {
+    for (int line = 1; line < 64; ++line) writer.WriteMsg(fmt::format("line {}", line));
+    writer.WriteMsg(std::string(31'130, 'x'));  // written out at once, with all before it
+    release.wait();
+  }));
+  const bool bWritten = test::WaitUntil([&] { return ReadFileText(Path("Busy_2024_03_09.log")).size() > 31'130; });
+  done.set_value();
+  writer.Stop();
+  ASSERT_TRUE(bWritten);
+  EXPECT_THAT(Texts("Busy_2024_03_09.log"), AllOf(Contains("line 63"), Contains(testing::SizeIs(31'130))));
 }
 
 TEST_F(EventLog, ASecondRunAppendsANewChain) {
