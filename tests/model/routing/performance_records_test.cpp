@@ -116,5 +116,52 @@ TEST(PositionNames, TreatUnlistedValuesEachInTheirWay) {
   EXPECT_EQ(ToString(TKrovanResultType{16}), "PositionEndAll");
 }
 
+// Every listed value by number, with the name that log lines and screens give it.
+TEST(PositionNames, EveryListedValueByNumber) {
+  const auto expectNames = [](auto name, std::initializer_list<std::pair<int, const char*>> cases) {
+    for (const auto& [value, expected] : cases) EXPECT_EQ(name(value), expected) << value;
+  };
+  expectNames([](int value) { return ToString(TPositionType(value)); },
+              {{0, "Custody"}, {1, "Intraday"}, {2, "Consolidated"}, {3, "Undefined"}});
+  expectNames([](int value) { return ToString(TPriceStatus(value)); }, {{0, "Unknown"},
+                                                                        {1, "Oficial"},
+                                                                        {2, "NaoOficial"},
+                                                                        {3, "AjustadoPeloCliente"},
+                                                                        {4, "AjustadoPeloServidor"},
+                                                                        {5, "HistEndNaoOficial"},
+                                                                        {6, "SubAccNaoOficial"},
+                                                                        {7, "WaitingConvNaoOficial"},
+                                                                        {8, "ConvertedNaoOficial"},
+                                                                        {9, "ConvertedNaoOficial"}});
+  expectNames([](int value) { return ToString(TSwingQtdStatus(value)); },
+              {{0, "Unknown"}, {1, "Oficial"}, {2, "NaoOficial"}, {3, "Error"}, {4, "AjustadoPeloCliente"}});
+  expectNames([](int value) { return DailyResultTypeToString(TDailyResultType(value)); },
+              {{0, "Undefined"}, {1, "IntraDaily"}, {2, "Total"}, {3, "3"}});
+  expectNames([](int value) { return ToString(TOperationSubscribeStatus(value)); }, {{0, "ossNotSubscribed"},
+                                                                                     {1, "ossSubscribeRequested"},
+                                                                                     {2, "ossSubscribedPartially"},
+                                                                                     {3, "ossSubscribedFull"},
+                                                                                     {4, "Unknown"}});
+  expectNames([](int value) { return ToString(TPendingOrderType(value)); },
+              {{0, "ZeroPosition"}, {1, "ReversePosition"}, {2, "Unknown"}, {3, "3"}});
+  expectNames([](int value) { return ToString(TKrovanResultType(value)); }, {{0, "Final"},
+                                                                             {1, "Partial"},
+                                                                             {2, "ReplayFinal"},
+                                                                             {3, "PerfReportEnd"},
+                                                                             {4, "PositionEnd"},
+                                                                             {5, "PositionReplayEnd"},
+                                                                             {6, "HistoryReportResult"},
+                                                                             {8, "8"},
+                                                                             {9, "ReplayReportResult"},
+                                                                             {10, "SubAccountPrefixRiskEnd"},
+                                                                             {11, "BrokerPermissionEnd"},
+                                                                             {12, "WalletHistoryEnd"},
+                                                                             {13, "SubAccAssetRiskEnd"},
+                                                                             {14, "ClientRiskConfigFinal"},
+                                                                             {15, "OrderHistoryEndAll"},
+                                                                             {16, "PositionEndAll"},
+                                                                             {17, "17"}});
+}
+
 }  // namespace
 }  // namespace velmar

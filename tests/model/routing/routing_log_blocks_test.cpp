@@ -54,5 +54,116 @@ TEST(RoutingLogBlocks, ADailyPositionWithABadDateIsReportedNotThrown) {
   EXPECT_TRUE(log.Contains("#Silent#AccountTotalPositionRec.ToFmtBlock: Exception=")) << log.Text();
 }
 
+// Each value distinct, so that two swapped arguments show.
+TEST(RoutingLogBlocks, HistoryPositionAndOperationBlocksPrintEachValueBehindItsLabel) {
+  const TAssetIdentifier asset{"PETR4", 'B'};
+  const KrovanOrderHistoryRec history{.nBrokerID = 12,
+                                      .strAccountID = "ACC",
+                                      .strSubAccountID = "SUB",
+                                      .nMessageID = 7,
+                                      .dtStart = 45000.5,
+                                      .dtEnd = 45001,
+                                      .bReplay = true};
+  const KrovanAccountPositionRec custody{.AssetID = asset,
+                                         .nQtd = 1,
+                                         .nQtdDisp = 2,
+                                         .nQtdD1 = 3,
+                                         .nQtdD2 = 4,
+                                         .nQtdD3 = 5,
+                                         .nQtdBlocked = 6,
+                                         .nQtdPending = 7,
+                                         .nQtdAlloc = 8,
+                                         .nQtdProvision = 9,
+                                         .nCodCarteira = 10,
+                                         .strDescCarteira = "free"};
+  const AccountOpenPositionRec open{.nBrokerID = 12,
+                                    .strAccountID = "ACC",
+                                    .strSubAccountID = "SUB",
+                                    .AssetID = asset,
+                                    .apIntraday = {TOrderSide::bosBuy, 100, 30.5},
+                                    .apConsolidated = {TOrderSide::bosSell, 300, 29.75},
+                                    .bHasYeasterdayCons = true,
+                                    .apYeasterdayCons = {TOrderSide::bosUnknown, 0, 0},
+                                    .tpPriceStatus = TPriceStatus::psOfficial,
+                                    .sqsQtdStatus = TSwingQtdStatus::sqsUser,
+                                    .dtPositionDate = 45000,
+                                    .nSellOpenQtd = 10,
+                                    .nBuyOpenQtd = 20,
+                                    .bIsCollateral = true,
+                                    .nWalletID = -1,
+                                    .nHedgeID = 3,
+                                    .nLastEventID = 77,
+                                    .nBorrowQtd = 5};
+  const AccountTotalPositionRec daily{.nBrokerID = 12,
+                                      .strAccountID = "ACC",
+                                      .strSubAccountID = "SUB",
+                                      .AssetID = asset,
+                                      .nIntradayBuyQtd = 111,
+                                      .tpPriceStatus = TPriceStatus::psGuess,
+                                      .sqsQtdStatus = TSwingQtdStatus::sqsError,
+                                      .nConsolBuyQtd = 400,
+                                      .nConsolSellQtd = 150,
+                                      .dConsolBuyAvgPrice = 28.5,
+                                      .dConsolSellAvgPrice = 29.25,
+                                      .nWalletID = 9,
+                                      .dtLastTrade = 45000.5,
+                                      .nHedgeID = 2,
+                                      .curTodayServerBrokerage = 1.75,
+                                      .dAvgTotalBuyPrice = 27,
+                                      .dAvgTotalSellPrice = 31};
+  const OperationPerformance operation{.nOperationID = 9'000'000'000,
+                                       .AssetID = asset,
+                                       .dtOpen = 45000.5,
+                                       .dtClose = 45001,
+                                       .dtCloseVis = 45002,
+                                       .Side = TOrderSide::bosSell,
+                                       .nSellQtd = 300,
+                                       .nBuyQtd = 200,
+                                       .dSellPrice = 31.5,
+                                       .dBuyPrice = 30.25,
+                                       .dBrokerage = 4.75,
+                                       .lstTrades = {{}, {}},
+                                       .nHedgeID = 1};
+  const PositionTradeRec trade{.strClOrdID = "cl",
+                               .nBrokerId = 12,
+                               .strAccID = "ACC",
+                               .AssetID = asset,
+                               .dtDate = 45000.5,
+                               .Side = TOrderSide::bosBuy,
+                               .nQtd = 100,
+                               .dPrice = 30.5,
+                               .nPos = 2,
+                               .nWalletID = 5,
+                               .bIsTransfer = true,
+                               .dCommissionValue = 0.25};
+  const std::pair<std::string, std::string_view> cases[] = {
+      {history.ToFmtBlock().ToString(),
+       "BrokerID=12 AccountID=ACC SubAccountID=SUB MessageID=7 DateStart=2023/03/15 12:00:00.000 "
+       "DateEnd=2023/03/16 00:00:00.000 Replay=1 History=0"},
+      {custody.ToFmtBlock().ToString(),
+       "AssetID=PETR4_B_0 Qtd=1 QtdDisp=2 QtdD1=3 QtdD2=4 QtdD3=5 QtdBlocked=6 QtdPending=7 QtdAlloc=8 QtdProvision=9 "
+       "CodCarteira=10 DescCarteira=free"},
+      {open.ToFmtBlock().ToString(),
+       "BrokerID=12 AccountID=ACC SubAccountID=SUB WalletID=-1 AssetID=PETR4_B_0 PriceStatus=Oficial "
+       "Date=2023/03/15 00:00:00.000 SellOpenQtd=10 BuyOpenQtd=20 IsCollateral=1 HedgeID=3 LastEventID=77 "
+       "sqsQtdStatus=4 HasYeasterdayCons=1 apIntraday=AccPosRec=(Side=Buy Qtd=100 AvgPrice=30.50) "
+       "apConsolidated=AccPosRec=(Side=Sell Qtd=300 AvgPrice=29.75) "
+       "apYeasterdayCons=AccPosRec=(Side=Unknown Qtd=0 AvgPrice=0.00) BorrowQtd=5"},
+      {daily.ToFmtBlock().ToString(),
+       "BrokerID=12 AccountID=ACC SubAccountID=SUB WalletID=9 AssetID=PETR4_B_0 PriceStatus=NaoOficial "
+       "LastTrade=2023/03/15 12:00:00.000 SwingQtdStatus=3 ConsolidatedBuyQtd=400 ConsolidatedSellQtd=150 "
+       "ConsolidatedBuyAvgPrice=28.50 ConsolidatedSellAvgPrice=29.25 HedgeID=2 curTodayServerBrokerage=1.75 "
+       "TotalBuyAvgPrice=27.00 TotalSellAvgPrice=31.00"},
+      {operation.ToFmtBlock().ToString(),
+       "OperationID=9000000000 AssetID=PETR4_B_0 DateOpen=2023/03/15 12:00:00.000 DateClose=2023/03/16 00:00:00.000 "
+       "DateCloseVis=2023/03/17 00:00:00.000 Side=Sell SellQtd=300 BuyQtd=200 SellPrice=31.50 BuyPrice=30.25 "
+       "Brokerage=4.75 TradeCount=2 HedgeID=1"},
+      {trade.ToFmtBlock().ToString(),
+       "ClOrdID=cl AccountID=ACC WalletID=5 AssetID=PETR4_B_0 Date=2023/03/15 12:00:00.000 Side=Buy Qtd=100 "
+       "Price=30.50 Pos=2 IsTransfer=1 Comission=0.25"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
 }  // namespace
 }  // namespace velmar
