@@ -286,6 +286,7 @@ TTradeDataSerie::TDelivery TTradeDataSerie::SortDelivery(std::span<const QuoteAs
       continue;
     }
     const TQuoteIdentifier qid = SignalQuoteID(signal);
+    bool bIgnored = false;
     if (serie.Count() == 0 && !m_bFirstQuoteReceived && !IsReplay()) {
       const TDateTime clock = ServerClock();
       const TMarketSession session = m_Data.GetMarketSession(clock);
@@ -294,10 +295,12 @@ TTradeDataSerie::TDelivery TTradeDataSerie::SortDelivery(std::span<const QuoteAs
             fmt::format("TTradeDataSerie.AddQuotes: IgnoreSubscribeTrade: {} Date: {} ServerClock:{} "
                         "Session:{}",
                         ToString(), DateTimeToLogStr(qid.dtDate), DateTimeToLogStr(clock), session.ToString()));
-        continue;
+        bIgnored = true;
       }
     }
-    if (lstAppend.empty()) {
+    // A trade from before the session is not stored, but it is the subscription's answer all the same: the wait for
+    // the first trade ends with it.
+    if (!bIgnored && lstAppend.empty()) {
       if (signal.TimeStamp.bTracking) {
         if (const std::int64_t delay = GetNanoTickCount() - signal.TimeStamp.nTimeStampZephelSent;
             delay > c_nThreadDelayNs) {
@@ -310,7 +313,7 @@ TTradeDataSerie::TDelivery TTradeDataSerie::SortDelivery(std::span<const QuoteAs
       } else {
         lstEdit.push_back(&signal);
       }
-    } else {
+    } else if (!bIgnored) {
       const bool bA = !(qid > SignalQuoteID(*lstAppend.back()));
       const bool bE = serie.Count() > 0 && !(qid > lastStored());
       if (!bA && !bE && bTrade) {
@@ -422,7 +425,10 @@ void TTradeDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction act
   TPageDataSerie& serie = *m_DataSerie;
   const TStopwatch stopwatch;
   if (nIndex < 0) {
-    for (IPriceSerieView* view : std::vector(m_lstSGDB)) view->NotifyEmptyData(nIndex == -2);
+    // A view may take another off the series while it hears of this; that one is not told any more.
+    for (IPriceSerieView* view : std::vector(m_lstSGDB)) {
+      if (std::ranges::find(m_lstSGDB, view) != m_lstSGDB.end()) view->NotifyEmptyData(nIndex == -2);
+    }
     if (stopwatch.ElapsedNanos() >= c_nSlowNs) {
       LogCalcPerformance(
           fmt::format("TTradeDataSerie.NotificaNewData: {} | NotifyEmptyData | Count={}", ToString(), m_lstSGDB.size()),

@@ -145,6 +145,20 @@ TEST_F(TTradeSerieTest, ATradeBeforeTheOpenIsIgnoredFirstButKeptInReplay) {
   EXPECT_EQ(m_Trades->Count(), 1);
 }
 
+// The trade from before the open answers the subscription: the wait for the first trade is over, so a refusal of the
+// subscription that comes later is no longer taken as one, and the next early trade is kept.
+TEST_F(TTradeSerieTest, ATradeBeforeTheOpenStillEndsTheWaitForTheFirstTrade) {
+  Start({});
+  EXPECT_EQ(Deliver({Signal(TSerieFixture::Trade(InJune(10, 8), 1, 10))}), -1);
+  EXPECT_EQ(m_Trades->Count(), 0);
+  EXPECT_TRUE(m_Log.Contains("| First Trade Subscribe | Quote=")) << m_Log.Text();
+  m_Log.Take();
+  m_Trades->SubscribeFail();
+  EXPECT_FALSE(m_Log.Contains("TCustomDataSerie.SubscribeFail")) << m_Log.Text();
+  EXPECT_EQ(Deliver({Signal(TSerieFixture::Trade(InJune(10, 8, 30), 2, 10.5))}), 0);
+  EXPECT_EQ(Stored(), (Pairs{{2, 10.5}}));
+}
+
 // Shuffled, repeated and cancelled trades, then a history answer that overlaps them: one ordered series without
 // copies, with the real-time tail kept.
 TEST_F(TTradeSerieTest, RealTimeAndAnOverlappingHistoryMakeOneOrderedSeries) {
@@ -256,6 +270,32 @@ TEST_F(TTradeSerieTest, AnEmptyAnswerIsToldToTheViews) {
   m_Trades->NotificaNewData(-1, TDataChangeAction::caFull);
   EXPECT_THAT(view.Take(), ElementsAre("empty"));
   m_Trades->RemoveSGDB(&view);
+}
+
+// A view that, told of the empty answer, takes another view off the series (an export that ends with its chart):
+// the view taken off is not told any more.
+class TDetachingView : public TRecordingView {
+ public:
+  TDetachingView(TCustomDataSerie& serie, IPriceSerieView& other) : m_Serie(serie), m_Other(other) {}
+
+ private:
+  void NotifyEmptyData(bool) override { m_Serie.RemoveSGDB(&m_Other); }
+
+  TCustomDataSerie& m_Serie;
+  IPriceSerieView& m_Other;
+};
+
+TEST_F(TTradeSerieTest, AViewTakenOffDuringTheEmptyAnswerIsNotToldOfIt) {
+  Start({});
+  TRecordingView later;
+  TDetachingView first(*m_Trades, later);
+  m_Trades->AddSGDB(&later);
+  m_Trades->AddSGDB(&first);
+  later.Take();
+  m_Trades->NotificaNewData(-2, TDataChangeAction::caFull);
+  EXPECT_THAT(later.Take(), IsEmpty());
+  EXPECT_EQ(m_Trades->SGDBSubscriberCount(), 1);
+  m_Trades->RemoveSGDB(&first);
 }
 
 }  // namespace
