@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/translator.h"
+#include "logging/structured_log.h"
 #include "model/routing/account_records.h"
 #include "model/routing/broker_records.h"
 #include "platform/text.h"
@@ -144,6 +148,129 @@ TEST(AccountNames, TreatUnlistedValuesEachInTheirWay) {
   EXPECT_EQ(PasswordChangeResultToString(TPasswordChangeResult{12}), "prBlockPassword");
   EXPECT_EQ(BackOfficeTagTypeToString(TBackOfficeTagType{1}), "gttFundingRate");
   EXPECT_EQ(BackOfficeTagTypeToString(TBackOfficeTagType{0}), "");
+}
+
+TEST(AccountDescription, TheAllAccountsEntryIsCaptionedInTheUsersLanguage) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  EXPECT_EQ(AllAccountsCaption(), "All Accounts");
+}
+
+TEST(AccountNames, EveryListedValueByNumber) {
+  const auto expectNames = [](auto name, std::initializer_list<std::pair<int, const char*>> cases) {
+    for (const auto& [value, expected] : cases) EXPECT_EQ(name(value), expected) << value;
+  };
+  expectNames([](int value) { return ToString(TMarginType(value)); },
+              {{0, "mtIsolated"}, {1, "mtCross"}, {2, "mtBoth"}, {3, "Unknown"}, {255, "mtNone"}});
+  expectNames([](int value) { return ToString(TPositionMode(value)); },
+              {{0, "OneWay"}, {1, "Hedge"}, {2, "Both"}, {3, "Unknown"}});
+  expectNames([](int value) { return AccountTypeToString(TAccountType(value)); },
+              {{0, "atCFD"}, {1, "atMargin"}, {2, "atCash"}, {3, "atB3"}, {4, "Unknown"}});
+  expectNames([](int value) { return BrokerTypeToString(TBrokerType(value)); },
+              {{0, "btB3"}, {1, "btProp"}, {2, "btUS"}, {3, "btCrypto"}, {4, "btCFD"}, {5, "Unknown"}});
+  expectNames([](int value) { return AccountOperationTypeToString(TAccountOperationType(value)); },
+              {{0, "aotSimulator"}, {1, "aotFunded"}, {2, "aotDemo"}, {3, "aotChallenge"}, {4, "Unknown"}});
+  expectNames([](int value) { return PermissionGroupToString(TPermissionGroup(value)); },
+              {{0, "bpgBovespa"}, {1, "bpgBMF"}, {2, "bpgOthers"}, {3, "Unknown"}});
+  expectNames([](int value) { return PasswordChangeResultToString(TPasswordChangeResult(value)); },
+              {{0, "prSucess"},
+               {1, "prRepeatedPassword"},
+               {2, "Unknown"},
+               {10, "prInvalidLogin"},
+               {11, "prUnknownError"},
+               {12, "prBlockPassword"},
+               {13, "Unknown"}});
+  expectNames([](int value) { return ToString(TAuthResult(value)); }, {{0, "Success"},
+                                                                       {1, "LoginInvalid"},
+                                                                       {2, "PasswordInvalid"},
+                                                                       {3, "PasswordBlocked"},
+                                                                       {4, "PasswordExpired"},
+                                                                       {5, "PasswordEmpty"},
+                                                                       {200, "Unknown"},
+                                                                       {201, ""}});
+  expectNames([](int value) { return LoginKindToString(TLoginKind(value)); },
+              {{0, "Login"}, {1, "RotPass"}, {2, "CarLogin"}, {3, "WalletLogin"}, {4, ""}, {200, "Unknown"}});
+  expectNames([](int value) { return ToString(TBrokerConnectionState(value)); }, {{0, "hcsDisconnected"},
+                                                                                  {1, "hcsConnecting"},
+                                                                                  {2, "hcsConnected"},
+                                                                                  {3, "hcsBrokerDisconnected"},
+                                                                                  {4, "hcsBrokerConnecting"},
+                                                                                  {5, "hcsBrokerConnected"},
+                                                                                  {6, "hcsBrokerConnected"}});
+}
+
+// Each flag set alone, so that a flag printed behind another's label shows.
+TEST(BrokerDesc, LogsEachValueBehindItsLabel) {
+  const BrokerDesc broker{.strNome = "XP",
+                          .strNomeCompleto = "XP Investimentos",
+                          .nAgenteID = 3,
+                          .nKrovanAgentID = 300,
+                          .batAccessType = TBrokerAccessType::batSimulator,
+                          .mtMarginAllowed = TMarginType::mtCross,
+                          .pmPositionAllowed = TPositionMode::pmHedge,
+                          .btBrokerType = TBrokerType::btCrypto};
+  EXPECT_EQ(broker.ToFmtBlock().ToString(),
+            "Nome=XP NomeCompleto=XP Investimentos AgentID=3 KrovanAgentID=300 AccessType=7 HasOCOSupport=0 "
+            "AssumeControl=0 OnlyPermiss=0 HasSwing=0 ScheduleEnabled=0 RiskThermometerEnabled=0 ServerHalvard=0 "
+            "MarginAllowed=mtCross PositionAllowed=Hedge AuthenticatePassword=0 RealtimeBalance=0 RealtimeMargin=0 "
+            "HasLocate=0 HasRoutes=0 bHasActionMessage=0 bHasBuyingPower=0 BrokerType=3");
+
+  const std::pair<bool BrokerDesc::*, const char*> flags[] = {
+      {&BrokerDesc::bHasOCOSupport, " HasOCOSupport=1 "},
+      {&BrokerDesc::bAssumeControl, " AssumeControl=1 "},
+      {&BrokerDesc::bOnlyPermiss, " OnlyPermiss=1 "},
+      {&BrokerDesc::bHasSwing, " HasSwing=1 "},
+      {&BrokerDesc::bScheduleEnabled, " ScheduleEnabled=1 "},
+      {&BrokerDesc::bRiskThermometerEnabled, " RiskThermometerEnabled=1 "},
+      {&BrokerDesc::bServerHalvard, " ServerHalvard=1 "},
+      {&BrokerDesc::bAuthenticatePasswd, " AuthenticatePassword=1 "},
+      {&BrokerDesc::bRealTimeBalance, " RealtimeBalance=1 "},
+      {&BrokerDesc::bRealTimeMargin, " RealtimeMargin=1 "},
+      {&BrokerDesc::bHasLocate, " HasLocate=1 "},
+      {&BrokerDesc::bHasRoutes, " HasRoutes=1 "},
+      {&BrokerDesc::bHasActionMessage, " bHasActionMessage=1 "},
+      {&BrokerDesc::bHasBuyingPower, " bHasBuyingPower=1 "},
+  };
+  for (const auto& [flag, label] : flags) {
+    BrokerDesc flagged;
+    flagged.*flag = true;
+    const std::string text = flagged.ToFmtBlock().ToString();
+    EXPECT_TRUE(ContainsStr(text, label)) << text;
+    EXPECT_EQ(std::ranges::count(text, '1'), 1) << text;
+  }
+}
+
+TEST(BrokerPermission, LogsEachValueBehindItsLabel) {
+  const BrokerPermissionRec permission{.arStrategyType = {TBrokerStrategyType::stDayTrade},
+                                       .arValidateType = {TOrderValidity::btfGoodTillDate, TOrderValidity{201}},
+                                       .arOrderType = {TOrderType::botStopLimit},
+                                       .PermissionGroup = TPermissionGroup::bpgOthers};
+  EXPECT_EQ(permission.ToFmtBlock().ToString(),
+            "Bolsa=bpgOthers Enabled=0 EditStop=0 HasIceberg=0 HasFinancial=0 HasCrossMatch=0 StrategyType=[1002 ] "
+            "ValidateType=[6 201 ] OrderType=[4 ]");
+
+  const struct {
+    bool BrokerPermissionRec::*pFlag;
+    const char* szLogged;
+    const char* szText;
+  } flags[] = {
+      {&BrokerPermissionRec::bEnabled, " Enabled=1 ", nullptr},
+      {&BrokerPermissionRec::bEditStop, " EditStop=1 ", " EditStop=True "},
+      {&BrokerPermissionRec::bHasIceberg, " HasIceberg=1 ", " HasIceberg=True "},
+      {&BrokerPermissionRec::bHasFinancial, " HasFinancial=1 ", " HasFinancial=True "},
+      {&BrokerPermissionRec::bHasCrossMatch, " HasCrossMatch=1 ", " HasCrossMatch=True "},
+  };
+  for (const auto& flag : flags) {
+    BrokerPermissionRec flagged;
+    flagged.*flag.pFlag = true;
+    const std::string logged = flagged.ToFmtBlock().ToString();
+    EXPECT_TRUE(ContainsStr(logged, flag.szLogged)) << logged;
+    EXPECT_EQ(std::ranges::count(logged, '1'), 1) << logged;
+    const std::string text = flagged.ToString();
+    EXPECT_EQ(ContainsStr(text, "True"), flag.szText != nullptr) << text;
+    if (flag.szText) {
+      EXPECT_TRUE(ContainsStr(text, flag.szText)) << text;
+    }
+  }
 }
 
 }  // namespace
