@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logging/structured_log.h"
 #include "model/routing/exposure_records.h"
 #include "model/routing/risk_records.h"
 
@@ -135,6 +136,150 @@ TEST(RiskMargin, KeyHoldsTheWholeUpdate) {
                                    .dThreshold = 0.75,
                                    .dAllocThreshold = 2};
   EXPECT_EQ(margin.ToKey(), "ACC__4_2023/03/15 12:00:00.000_0.75_2");
+}
+
+// Every compared setting, changed alone, makes two rule sets differ; the bookkeeping fields do not.
+TEST(ControlRisk, EachSettingTheUserMakesIsCompared) {
+  const struct {
+    const char* szField;
+    void (*Change)(TControlRisk&);
+    bool bEqual;
+  } cases[] = {
+      {"block market below", [](TControlRisk& r) { r.bBlockMarketBelow = true; }, false},
+      {"block loss", [](TControlRisk& r) { r.bBlockLossPosition = true; }, false},
+      {"block gain", [](TControlRisk& r) { r.bBlockGainPosition = true; }, false},
+      {"gain", [](TControlRisk& r) { r.dGainPosition = 101; }, false},
+      {"loss", [](TControlRisk& r) { r.dLossPosition = 101; }, false},
+      {"block drawdown", [](TControlRisk& r) { r.bBlockDrawDown = true; }, false},
+      {"drawdown", [](TControlRisk& r) { r.dDrawDown = 101; }, false},
+      {"block consecutive losses", [](TControlRisk& r) { r.bBlockConsecutiveLosses = true; }, false},
+      {"consecutive losses", [](TControlRisk& r) { r.nConsecutiveLosses = 4; }, false},
+      {"block operations", [](TControlRisk& r) { r.bBlockOperationLimit = true; }, false},
+      {"operations", [](TControlRisk& r) { r.nOperationLimit = 6; }, false},
+      {"block time", [](TControlRisk& r) { r.bBlockTimeLimit = true; }, false},
+      {"time", [](TControlRisk& r) { r.dtTimeLimit = EncodeTime(16, 59, 59, 0); }, false},
+      {"edit mode", [](TControlRisk& r) { r.TypeEdit = TTypeEditRisk::terTimeLock; }, false},
+      {"edit delay", [](TControlRisk& r) { r.dtTimeDelayed = EncodeTime(0, 1, 1, 0); }, false},
+      {"notify", [](TControlRisk& r) { r.bNotifyProximity = true; }, false},
+      {"show positions", [](TControlRisk& r) { r.bShowPositions = false; }, false},
+      {"currency", [](TControlRisk& r) { r.strRiskCurrency = "USD"; }, false},
+      {"batch quantity on", [](TControlRisk& r) { r.bEnableBatchQty = true; }, false},
+      {"batch quantity", [](TControlRisk& r) { r.dBatchQty = 99'999; }, false},
+      {"batch position on", [](TControlRisk& r) { r.bEnableBatchPos = true; }, false},
+      {"batch position", [](TControlRisk& r) { r.dBatchPos = 99'999; }, false},
+      {"edit delay on another day, in its last milliseconds",
+       [](TControlRisk& r) { r.dtTimeDelayed = 45000 + EncodeTime(0, 1, 0, 999); }, true},
+      {"control time", [](TControlRisk& r) { r.dtControlTime = 45000; }, true},
+      {"last update", [](TControlRisk& r) { r.dtLastUpdate = 45000; }, true},
+      {"warnings", [](TControlRisk& r) { r.wpWarnProximity.bTimeLimit = true; }, true},
+  };
+  const TControlRisk defaults;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szField);
+    TControlRisk changed;
+    c.Change(changed);
+    EXPECT_EQ(defaults == changed, c.bEqual);
+    EXPECT_EQ(changed == defaults, c.bEqual);
+  }
+}
+
+TEST(ControlRisk, PrintsEachValueBehindItsOwnLabel) {
+  const TControlRisk risk{.bBlockMarketBelow = true,
+                          .dGainPosition = 150,
+                          .dLossPosition = 75.5,
+                          .bBlockDrawDown = true,
+                          .dDrawDown = 60,
+                          .nConsecutiveLosses = 4,
+                          .bBlockOperationLimit = true,
+                          .nOperationLimit = 9,
+                          .dtTimeLimit = EncodeTime(16, 30, 0, 0),
+                          .TypeEdit = TTypeEditRisk::terBlockUntilEndDay,
+                          .dtTimeDelayed = EncodeTime(0, 5, 0, 0),
+                          .dtControlTime = 45000.5,
+                          .bShowPositions = false,
+                          .dBatchQty = 2'000,
+                          .bEnableBatchPos = true,
+                          .dBatchPos = 3'000};
+  EXPECT_EQ(risk.ToString(),
+            " BlockMarketBelow=True BlockLossPosition=False BlockGainPosition=False GainPosition=150 LossPosition=75.5"
+            " BlockDrawDown=True DrawDown=60 BlockConsecutiveLosses=False ConsecutiveLosses=4"
+            " BlockOperationLimit=True OperationLimit=9 BlockTimeLimit=False TimeLimit=16:30:00"
+            " TypeEdit=BlockUntilEndDay TimeDelayed=00:05:00 ControlTime=03/15/2023 12:00:00 NotifyProximity=False"
+            " ShowPositions=False EnableBatchQty=False BatchQty=2000 BatchPosEnabled=True BatchPos=3000");
+  const std::pair<bool TControlRisk::*, const char*> flags[] = {
+      {&TControlRisk::bBlockLossPosition, " BlockLossPosition=True "},
+      {&TControlRisk::bBlockGainPosition, " BlockGainPosition=True "},
+      {&TControlRisk::bBlockConsecutiveLosses, " BlockConsecutiveLosses=True "},
+      {&TControlRisk::bBlockTimeLimit, " BlockTimeLimit=True "},
+      {&TControlRisk::bNotifyProximity, " NotifyProximity=True "},
+      {&TControlRisk::bEnableBatchQty, " EnableBatchQty=True "},
+  };
+  for (const auto& [flag, label] : flags) {
+    TControlRisk flagged{.bShowPositions = false};
+    flagged.*flag = true;
+    EXPECT_TRUE(flagged.ToString().find(label) != std::string::npos) << flagged.ToString();
+  }
+}
+
+TEST(RiskAccount, LogsEachValueBehindItsLabel) {
+  const KrovanRiskAccountRec account{.nBrokerID = 12,
+                                     .nMessageID = 7,
+                                     .strPassword = "not printed",
+                                     .strAccount = "ACC",
+                                     .nGroupID = 3,
+                                     .bHabilitadoOperarNegativo = true,
+                                     .curBovCapitalPerOrder = {10'000},
+                                     .curBovLongCapitalMargin = {20'000},
+                                     .curBovShortCapitalMargin = {30'000},
+                                     .curBovOptionsCapitalPerOrder = {40'000},
+                                     .curBovOptionsLongCapitalMargin = {50'000},
+                                     .curBovOptionsShortCapitalMargin = {65'000},
+                                     .nBalanceLimitRatio = 80,
+                                     .nPositionLimitRatio = 90,
+                                     .curMarginBMF = {72'500},
+                                     .tmUpdate = TTypeMargem::tmL2,
+                                     .dtLastUpdate = 45000.5,
+                                     .dThreshold = 0.25,
+                                     .dtLastUpdateThreshold = 45001,
+                                     .nBondsRatio = 40};
+  EXPECT_EQ(account.ToFmtBlock().ToString(),
+            "BrokerID=12 Conta=ACC GroupID=3 Habilitado=0 HabilitadoNeg=1 BovOrder=1.00 BovLongMargin=2.00 "
+            "BovShortMargin=3.00 BovOpOrder=4.00 BovOpLongMargin=5.00 BovOpShortMargin=6.50 BalanceRatio=80 "
+            "PositionRatio=90 BMFMargin=7.25 Update=5 LastUpdate=2023/03/15 12:00:00.000 Threshold=0.25 "
+            "UpdateThreshold=2023/03/16 00:00:00.000 BondsRatio=40");
+}
+
+TEST(RiskNames, EveryListedValueByNumber) {
+  const auto expectNames = [](auto name, std::initializer_list<std::pair<int, const char*>> cases) {
+    for (const auto& [value, expected] : cases) EXPECT_EQ(name(value), expected) << value;
+  };
+  expectNames([](int value) { return ToString(TTypeMargem(value)); },
+              {{0, "tmUnknown"}, {1, "tmZeroPass"}, {2, "tmZeroFail"}, {3, "tmThreshold"}, {4, "tmL1"}, {5, "tmL2"}});
+  expectNames([](int value) { return ToString(TZeroLevelType(value)); },
+              {{0, "zltNone"}, {1, "zltL1_50pct"}, {2, "zltL2_75pct"}, {3, "zltZeroing"}, {4, "zltZeroed"}});
+  expectNames([](int value) { return ToString(TOrderCloseMonitoringType(value)); },
+              {{0, "NotMonitored"}, {1, "Monitored"}, {2, "Zeroing"}, {3, "Zeroed"}});
+  expectNames([](int value) { return ToString(TTypeEditRisk(value)); },
+              {{0, "CanEdit"}, {1, "BlockUntilEndDay"}, {2, "TimeLock"}});
+  expectNames([](int value) { return ToString(TExchangeLimitMarginType(value)); },
+              {{0, "None"}, {1, "Global"}, {2, "STechBMF"}});
+  expectNames([](int value) { return ToString(TRiskActionKind(value)); },
+              {{0, "praInfo"}, {1, "praDelete"}, {2, "praUndefined"}, {255, "praUnknown"}});
+  expectNames([](int value) { return ToString(TRiskProfileType(value)); },
+              {{0, "prtSmart"}, {1, "prtDayTrade"}, {2, "prtSwing"}, {3, "prtUndefined"}, {255, "prtUnknown"}});
+  expectNames([](int value) { return ToString(TRiskState(value)); },
+              {{0, "Unblock"}, {1, "Nearing"}, {2, "Block"}, {3, "Missing"}, {4, "Inoperative"}, {255, "Unknown"}});
+  expectNames([](int value) { return ToString(TRiskBlockReason(value)); }, {{0, "Unblocked"},
+                                                                            {1, "MaxLoss"},
+                                                                            {2, "MaxGain"},
+                                                                            {3, "MaxDrawDown"},
+                                                                            {4, "MaxConsecutiveLosses"},
+                                                                            {5, "MaxClosedOperations"},
+                                                                            {6, "RejectOrders"},
+                                                                            {7, "Undefined"},
+                                                                            {255, "Unknown"}});
+  expectNames([](int value) { return RiskCurrencyToString(static_cast<TPriceCurrency>(value)); },
+              {{0, "BRL"}, {1, "USD"}, {2, "EUR"}, {3, "USDC"}});
 }
 
 }  // namespace
