@@ -1,5 +1,6 @@
 #include "logging/event_writer.h"
 
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -14,6 +15,7 @@
 #include "platform/crypto.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
+#include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -23,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::AllOf;
+using testing::AnyOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
@@ -161,6 +164,68 @@ TEST_F(EventLog, LinesTakenTogetherShowTheirOwnTicks) {
                                  "09/03 10:15:02.252 | 10:15:02.252 : c1"));
 }
 
+// A writer's first lines in a file: the chain's start, the uptimes in milliseconds, and its thread id in decimal and
+// in eight hexadecimal digits.
+TEST_F(EventLog, AWritersFirstLinesNameTheUptimesAndItsThread) {
+  // Past the 32-bit count's first wrap, on the same day.
+  m_Clock.Advance(std::chrono::milliseconds(0x1'0000'0000LL + 1'234));
+  m_Clock.SetLocal(EncodeDateTime(2024, 3, 9, 10, 15, 2, 250));
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  writer.Stop();
+
+  const TWindowsTick now = GetTickCount64();
+  EXPECT_THAT(Texts("Day_2024_03_09.log"),
+              ElementsAre("********** FirstEntry **********",
+                          fmt::format("Session Uptime (64-bit)={} | System Uptime (32-bit)={} | System Uptime "
+                                      "(64-bit)={}",
+                                      TicksSinceStart(now), now & 0xFFFF'FFFFU, now),
+                          fmt::format("TEventWriter.Execute Started | ThreadID={} (#{:08x})", writer.ThreadID(),
+                                      writer.ThreadID())));
+  EXPECT_GT(now, 0xFFFF'FFFFU);
+}
+
+class TBrokenText final : public TLogText {
+ public:
+  void FormatTo(fmt::memory_buffer&) const override { throw std::runtime_error("no text"); }
+};
+
+class TFailingSink final : public ILogSink {
+ public:
+  void WriteMsg(std::string) override { throw std::runtime_error("queue full"); }
+};
+
+// What fails inside a writer, or on the way to it, goes to the silent reports and never into the file; the caller
+// notices nothing and the writer goes on.
+TEST_F(EventLog, FailuresOfTheWriterAreReportedAndItGoesOn) {
+  TLogCapture log;
+  TEventWriter writer("Day", Path(""));
+  writer.Start();
+  writer.WriteText(std::make_unique<TBrokenText>());
+  writer.WriteMsg("after the broken text");
+  test::Settle(writer.ThreadID());
+  Post(writer.ThreadID(), WM_CLOCK);  // without the marker that it must carry
+  test::Settle(writer.ThreadID());
+  writer.WriteMsg("after the broken clock");
+  writer.Stop();
+
+  // The failing sink takes the activity lines, so that the reports, which are desktop lines, still reach the capture.
+  TFailingSink failing;
+  ILogSink* const previous = SetLogSink(TLogFile::lfMessages, &failing);
+  AppendLogMessages("a text");
+  AppendLogMessages("a format {}", 1);
+  const std::vector<int> list{1, 2};
+  AppendLogMessages("a format of a list, formatted at the call {}", list);
+  SetLogSink(TLogFile::lfMessages, previous);
+
+  EXPECT_EQ(log.Count("#Silent#TEventWriter.HandleEventMessage : ERROR=no text"), 1) << log.Text();
+  EXPECT_EQ(log.Count("#Silent#TEventWriter.Execute: Exception="), 1) << log.Text();
+  EXPECT_EQ(log.Count("#Silent#TEventWriter.WriteMsg : ERROR=queue full"), 3) << log.Text();
+  const std::vector<std::string> texts = Texts("Day_2024_03_09.log");
+  EXPECT_THAT(texts, testing::IsSupersetOf({"after the broken text", "after the broken clock"}));
+  EXPECT_THAT(texts, Not(Contains(AnyOf(HasSubstr("no text"), HasSubstr("Exception")))));
+}
+
 // Lines queued at one tick, before and after the server's clock arrives, show the server's time as it was then.
 TEST_F(EventLog, LinesOfOneTickFollowTheServerClockThatArrivesBetweenThem) {
   TEventWriter writer("Day", Path(""));
@@ -281,6 +346,28 @@ TEST_F(EventLog, TheBufferHoldsUpTo32768Characters) {
     EXPECT_EQ(Lines(name).size(), 32U) << character;
     file.Flush();
     EXPECT_EQ(Texts(name), std::vector<std::string>(33, text)) << character;
+  }
+}
+
+// Each line takes 54 characters besides its text. A buffer that reaches 32,768 characters with the next line goes
+// out before it; a line of 31,130 characters, 95 % of the buffer, goes out at once, and one character less waits.
+TEST_F(EventLog, TheBufferAndALongLineGoOutWhenTheyReachTheirLimits) {
+  TEventLogFile file;
+  file.Open(Path("reached.log"));
+  for (int line = 0; line < 32; ++line) file.Append(std::string(946, 'x'), {});
+  file.Append(std::string(768 - 54, 'y'), {});
+  EXPECT_EQ(Lines("reached.log").size(), 32U);
+
+  const struct {
+    std::size_t nLength;
+    std::size_t nWritten;
+  } lines[] = {{31'129, 0}, {31'130, 1}};
+  for (const auto& [length, written] : lines) {
+    const std::string name = fmt::format("{}.log", length);
+    TEventLogFile single;
+    single.Open(Path(name));
+    single.Append(std::string(length - 54, 'z'), {});
+    EXPECT_EQ(Lines(name).size(), written) << length;
   }
 }
 
