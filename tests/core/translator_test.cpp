@@ -128,20 +128,47 @@ TEST_F(TranslatorDeathTest, ALanguageOutOfRangeIsLoggedOncePerProcess) {
 }
 
 TEST_F(Translator, SharedTextsAreCompleted) {
-  m_Folder.WriteConfig("settings.json", R"({"contact": {"business_email": "sales@example.com"}})");
-  UseLanguage(ES_ES);
-  EXPECT_EQ(GetDateFormatByLanguage(), "dd/MM/yyyy");
+  m_Folder.WriteConfig("settings.json", R"({"contact": {"business_email": "sales@example.com",
+                                                          "support_email": "help@support.example.com",
+                                                          "web_address": "https://example.com"}})");
   UseLanguage(EN_US);
-  EXPECT_EQ(GetDateTimeFormatByLanguage(), "mm/dd/yyyy hh:nn");
   EXPECT_EQ(DataFormatText("DateTimeFormat2"), "mm/dd/yyyy hh:mm:ss.zzz");
   EXPECT_EQ(BoolToYesNo(true), "Yes");
-  EXPECT_EQ(GeneralText("OskinTabCopyOf"), "Copy of ");
-  EXPECT_THAT(GeneralText("MainContractNotSigned"), testing::MatchesRegex(".*Velmar Dll.*sales@example.com.*"));
-  for (const char* key : {"NewsEmptyHtmlHead", "RestartProduct", "RestartToUpdate", "NewsEmptyNewsBody2",
-                          "NewsEmptyNewsBody3", "NewsEmptyNewsBody4"}) {
-    EXPECT_THAT(GeneralText(key), testing::Not(testing::HasSubstr("%s")));
-  }
+  EXPECT_EQ(BoolToYesNo(false), "No");
+  // The product's display name, the maker's name, and the halves of the addresses around the "@" of the texts.
+  const struct {
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"NewsEmptyHtmlHead", "<html><head><title>Velmar Dll</title></head>"},
+      {"RestartProduct", "Restart Velmar Dll for the change to take effect."},
+      {"RestartToUpdate", "Restart Velmar Dll to finish the update."},
+      {"NewsEmptyNewsBody2", "For help, write to Brivanto support at help@support.example.com."},
+      {"NewsEmptyNewsBody3", "Suggestions are welcome at help@support.example.com."},
+      {"NewsEmptyNewsBody4", "Visit Brivanto at <a href=\"https://example.com\">https://example.com</a>."},
+      {"MainContractNotSigned", "The Velmar Dll contract has not been signed. Please write to sales@example.com."},
+      {"OskinTabCopyOf", "Copy of "},
+      {"Warning", "Warning"},
+  };
+  for (const auto& [key, text] : cases) EXPECT_EQ(GeneralText(key), text) << key;
   EXPECT_EQ(m_Log.Text(), "");
+}
+
+TEST_F(Translator, DateFormatsFollowTheLanguage) {
+  const struct {
+    TVelmarLanguage language;
+    const char* date;
+    const char* dayMonth;
+    const char* dateTime;
+  } cases[] = {{EN_US, "MM/dd/yyyy", "mm/dd", "mm/dd/yyyy hh:nn"},
+               {PT_BR, "dd/MM/yyyy", "dd/mm", "dd/mm/yyyy hh:nn"},
+               {ES_ES, "dd/MM/yyyy", "dd/mm", "dd/mm/yyyy hh:nn"}};
+  for (const auto& [language, date, dayMonth, dateTime] : cases) {
+    UseLanguage(language);
+    EXPECT_EQ(GetDateFormatByLanguage(), date);
+    EXPECT_EQ(GetDayMonthFormatByLanguage(), dayMonth);
+    EXPECT_EQ(GetDateTimeFormatByLanguage(), dateTime);
+  }
 }
 
 TEST_F(Translator, SectorNamesMatchByTheLongestName) {
