@@ -90,6 +90,57 @@ TEST_F(TIntakeTest, HistoryAnswersJoinWhatIsStored) {
   }
 }
 
+// A batch of the largest request size that starts after the stored items may leave a gap before it, so it takes
+// their place; one item fewer is joined after them.
+TEST_F(TIntakeTest, ABatchOfTheLargestSizeReplacesWhatIsStored) {
+  struct TCase {
+    std::int32_t nBatch;
+    std::int32_t nCount;
+    const char* strLine;
+  };
+  for (const TCase& c : {TCase{100'000, 100'000, "| Replace serie | FullHistory=False"},
+                         TCase{99'999, 100'001, "| AddBatch end | Start="}}) {
+    auto serie = Stored({0, 1});
+    m_Log.Take();
+    std::vector<QuoteRec> bars;
+    for (std::int32_t i = 0; i < c.nBatch; ++i) {
+      bars.push_back(TSerieFixture::Bar(InJune(10, 10, 5) + i * OneMinute, 10, 11, 9, 20));
+    }
+    DataSerieRequest request = RangeRequest(*serie);
+    // More than the batch: the server did not cut it at the count asked for.
+    request.nCandles = 200'000;
+    serie->AddHistory(TSerieFixture::Batch<QuoteRec>(serie->DataSerieID(), bars), request);
+    EXPECT_EQ(serie->Count(), c.nCount) << c.nBatch;
+    EXPECT_EQ(MinuteOf(serie->GetDate(0)), c.nBatch == 100'000 ? 5 : 0) << c.nBatch;
+    EXPECT_TRUE(m_Log.Contains(c.strLine)) << c.nBatch << "\n" << m_Log.Text();
+  }
+}
+
+// An answer to a request of the largest size that holds fewer items marks the series as having all there is.
+TEST_F(TIntakeTest, AnAnswerShortOfTheLargestRequestIsTheWholeHistory) {
+  struct TCase {
+    std::int32_t nCandles;
+    std::int32_t nBatch;
+    bool bMax;
+  };
+  for (const TCase& c : {TCase{100'000, 3, true}, TCase{99'999, 3, false}, TCase{100'000, 100'000, false}}) {
+    auto serie = Stored({0, 1});
+    m_Log.Take();
+    std::vector<QuoteRec> bars;
+    for (std::int32_t i = 0; i < c.nBatch; ++i) {
+      bars.push_back(TSerieFixture::Bar(InJune(10, 10, 2) + i * OneMinute, 10, 11, 9, 20));
+    }
+    DataSerieRequest request = RangeRequest(*serie);
+    request.nCandles = c.nCandles;
+    serie->AddHistory(TSerieFixture::Batch<QuoteRec>(serie->DataSerieID(), bars), request);
+    EXPECT_EQ(serie->m_bMaxCandleRequested, c.bMax) << c.nCandles << " " << c.nBatch;
+    EXPECT_EQ(m_Log.Contains("TCustomDataSerie.AddHistory: MaxCandleRequested=True nCandlesRequested=100000 "
+                             "CandlesReceived=3"),
+              c.bMax)
+        << m_Log.Text();
+  }
+}
+
 TEST_F(TIntakeTest, AnEmptyAnswerForEverythingClearsTheSeries) {
   auto serie = Stored({0, 1});
   serie->AddQuotesMainSafe("test");

@@ -251,5 +251,84 @@ TEST_F(TBaseChangesTest, EachChangeOfTheBaseRunsItsBuildingStep) {
   EXPECT_EQ(trades->SerieSubscriberCount(), 0);
 }
 
+// A history answer of a series built on trades takes the base trades after the last one that the answer covers.
+struct TCatchUpCase {
+  const char* strName;
+  TQuoteIdentifier qidLastTrade;
+  std::vector<std::string> lstSteps;
+  const char* strLine;
+  bool bFollowed;  // the series follows the trade from there (not found in the base)
+};
+
+TEST_F(TBaseChangesTest, AHistoryAnswerTakesTheBaseTradesAfterItsLast) {
+  const auto at = [](int second) { return InJune(10, 10, 0, second); };
+  const TCatchUpCase cases[] = {
+      {"in the base", {at(1), 2}, {"add 2"}, "| Rebuild from from Trade | Index=2/3", false},
+      {"between two base trades", {at(0), 5}, {"add 1", "add 2"}, "| Rebuild from from Trade | Index=1/3", true},
+      {"before every base trade",
+       {InJune(10, 9), 1},
+       {"add 0", "add 1", "add 2"},
+       "| Rebuild from from Trade | Index=0/3",
+       true},
+      {"none", {}, {}, "| Rebuild config only", false},
+  };
+  for (const TCatchUpCase& c : cases) {
+    auto trades = Probe(TSerieLevel::lvTrade);
+    TSerieFixture::Load<IntraSignal>(*trades,
+                                     std::vector{TSerieFixture::Trade(at(0), 1, 10), TSerieFixture::Trade(at(1), 2, 11),
+                                                 TSerieFixture::Trade(at(2), 3, 12)});
+    // Time-based, so that an older bar of the same session is joined in front rather than taken for the whole.
+    auto bars =
+        m_Fixture.Create<TStepProbe>(trades.get(), TSerieLevel::lvSecond, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+    bars->CreateSerieValuesLocally();
+    bars->lstSteps.clear();
+    m_Log.Take();
+    // An older bar, joined in front: the last stored bar is not the batch's.
+    const DataSerieRequest request{.DataSerieID = bars->DataSerieID(),
+                                   .qidBegin = {InJune(10, 8), 0},
+                                   .dtLastTrade = c.qidLastTrade.dtDate,
+                                   .nLastTrade = c.qidLastTrade.nQuoteNumber};
+    bars->AddHistory(
+        TSerieFixture::Batch<QuoteRec>(bars->DataSerieID(), std::vector{TSerieFixture::Bar(InJune(10, 9), 1, 1, 1, 1)}),
+        request);
+    EXPECT_EQ(bars->lstSteps, c.lstSteps) << c.strName;
+    EXPECT_TRUE(m_Log.Contains(c.strLine)) << c.strName << "\n" << m_Log.Text();
+    // Not found in the base, the last trade is kept as the point to follow from.
+    EXPECT_EQ(bars->LastTrade() == c.qidLastTrade, c.bFollowed) << c.strName;
+  }
+}
+
+// A weekly answer rebuilds its last bar from the days, which may have moved on while it was on the way.
+TEST_F(TBaseChangesTest, AWeeklyHistoryAnswerRebuildsItsLastBarFromTheDays) {
+  struct TCase {
+    int nLastWeek;  // day of June of the last weekly bar
+    std::vector<std::int32_t> lstBuiltFrom;
+    std::int32_t nCount;
+    const char* strLine;
+  };
+  const TCase cases[] = {
+      {8, {5}, 2, "| Rebuild from from Daily | Quote="},
+      // A Sunday, which the days do not hold: the bar before it is found instead.
+      {7, {}, 3, "| Rebuild from from Daily | Could not find LastDailyQuote nIndexUpdate= 4 Count=3"},
+  };
+  for (const TCase& c : cases) {
+    auto days = Probe(TSerieLevel::lvDay);
+    std::vector<DailyQuoteRec> daily;
+    for (const int day : {1, 2, 3, 4, 5, 8, 9, 10}) daily.push_back(TSerieFixture::Day(InJune(day), 10, 11, 9, 10));
+    TSerieFixture::Load<DailyQuoteRec>(*days, daily);
+    auto weeks =
+        m_Fixture.Create<TProbeSerie>(days.get(), TSerieLevel::lvWeek, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+    for (const int day : {1, c.nLastWeek}) weeks->m_DataSerie->Add(TSerieFixture::Day(InJune(day), 10, 11, 9, 10));
+    weeks->lstBuiltFrom.clear();
+    m_Log.Take();
+    weeks->AddHistory(TSerieFixture::Batch<DailyQuoteRec>(
+                          weeks->DataSerieID(), std::vector{TSerieFixture::Day(EncodeDate(2026, 5, 25), 1, 1, 1, 1)}),
+                      {.DataSerieID = weeks->DataSerieID(), .qidBegin = {EncodeDate(2026, 5, 1), 0}});
+    EXPECT_EQ(weeks->lstBuiltFrom, c.lstBuiltFrom) << c.nLastWeek;
+    EXPECT_EQ(weeks->Count(), c.nCount) << c.nLastWeek;
+    EXPECT_TRUE(m_Log.Contains(c.strLine)) << c.nLastWeek << "\n" << m_Log.Text();
+  }
+}
+
 }  // namespace
 }  // namespace velmar::test

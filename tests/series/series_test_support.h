@@ -30,6 +30,7 @@ inline TDateTime InJune(int day, int hour = 0, int minute = 0, int second = 0) {
 class TProbeSerie : public TCustomDataSerie {
  public:
   using TCustomDataSerie::AddDailyToCandle;
+  using TCustomDataSerie::m_bMaxCandleRequested;
   using TCustomDataSerie::m_DataSerie;
   using TCustomDataSerie::m_DataSerieModified;
   using TCustomDataSerie::m_DataSerieModifiedDaily;
