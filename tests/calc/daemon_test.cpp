@@ -260,6 +260,69 @@ TEST_F(CalcThread, TheNewestTickerInformationFileIsReadPastDamagedRecordsAndTheO
   CreateDataManager();
 }
 
+TEST_F(CalcThread, TheTickerInformationFileKeepsNoReplayAssetAndGoesWhenNothingIsHeld) {
+  DestroyDataManager();
+  ReplaceFile(TickerInfoFilePath(), TBytes{});
+  CreateDataManager();
+  Flush();
+  OnCalc([] {
+    TCalcTickerInfoManager& store = *Loader().TickerInfoManager();
+    ASSERT_TRUE(store.HashTickerInfo().empty());
+    store.DataHasChanged();
+    store.SaveToFile();
+    EXPECT_FALSE(FileExists(TickerInfoFilePath()));
+
+    Daemon().ExchangeManager().AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    TNewTickerInfo replayed = TTestLoader::StockInfo("PETR4");
+    replayed.AssetID.nBolsa = '1';
+    store.AddTickerInfo(replayed);
+    EXPECT_NE(store.GetTicker(replayed.AssetID), nullptr);
+    store.SaveToFile();  // a replay asset alone changes nothing that the file holds
+    EXPECT_FALSE(FileExists(TickerInfoFilePath()));
+    store.DataHasChanged();
+    store.SaveToFile();
+    ASSERT_TRUE(FileExists(TickerInfoFilePath()));
+    EXPECT_TRUE(ReadFileBytes(TickerInfoFilePath()).empty());
+  });
+}
+
+TEST_F(CalcThread, AnAssetMarkedInvalidIsHeldEvenWithoutInformationAndKeepsWhereItCameFrom) {
+  const TAssetIdentifier unknown{"XPTO3", 'B'};
+  OnCalc([&] {
+    TCalcTickerInfoManager& store = *Loader().TickerInfoManager();
+    store.SaveToFile();
+    store.SetIsInvalid(true, unknown, true);
+    const TNewTickerInfo* held = store.GetTicker(unknown);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->AssetID, unknown);
+    EXPECT_TRUE(held->bIsInvalid);
+    EXPECT_TRUE(held->bFromServer);
+    store.SetIsInvalid(false, unknown, false);
+    EXPECT_FALSE(held->bIsInvalid);
+    EXPECT_TRUE(held->bFromServer);
+  });
+  Restart();
+  OnCalc([&] { EXPECT_NE(Loader().TickerInfoManager()->GetTicker(unknown), nullptr); });
+}
+
+TEST_F(CalcThread, AHistoricTickerWithoutANiceNameIsShownByItsDescription) {
+  TNewTickerInfo historic = TTestLoader::StockInfo("PETR3");
+  historic.bHistoric = true;
+  historic.strNiceName.clear();
+  historic.strDescription = "Petrobras ON";
+  historic.bIsInvalid = historic.bImport = true;
+  Data().AddTickerInfoListSafe({{TInfoHistoryStatus::ihsUpdate, historic}});
+  Flush();
+  OnCalc([] {
+    const TNewTickerInfo* held = Loader().TickerInfoManager()->GetTicker({"PETR3", 'B'});
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->strNiceName, "Petrobras ON");
+    EXPECT_FALSE(held->bIsInvalid);
+    EXPECT_FALSE(held->bImport);
+  });
+}
+
 TEST_F(CalcThread, WhatArrivesBeforeTheThreadRunsIsKept) {
   DestroyDataManager();
   TDataManager manager;
