@@ -1,6 +1,7 @@
 // Market data on its way from a client thread, through the calculation thread, to the connector thread.
 #include "core/user_folder.h"
 #include "engine.h"
+#include "loaders/calc_ticker_info_manager.h"
 #include "loaders/loader_batches.h"
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_sender.h"
@@ -206,6 +207,129 @@ TEST_F(Intake, PriceBookUpdatesArriveInOrderAndASecondSubscriberGetsACopy) {
   Data().UnsubscribePriceBook(c_Petr);
   Flush();
   EXPECT_THAT(m_Feed.Take(), ElementsAre("-depth PETR4"));
+}
+
+// An asset without calculation data takes no bar of a series but its daily one: each waiting list is discarded
+// whole, with its length.
+TEST_F(Intake, BarsOfOneSeriesMergeByBarOrByDayAndCancelsByQuote) {
+  const auto serie = [](const char* ticker, TSerieLevel level) {
+    return TDataSerieIdentifier{{ticker, 'B'}, level, 1};
+  };
+  const auto bar = [](TDateTime date, std::uint32_t number) {
+    return TSerieItem(QuoteRec{.dtDate = date, .nQuoteNumber = number});
+  };
+  struct TCase {
+    const char* ticker;
+    TSerieLevel level;
+    std::vector<TQuoteIdentifier> quotes;
+    int waiting;
+  };
+  const std::vector<TCase> cases{
+      {"MIN1", TSerieLevel::lvMinute, {{June(10, 11), 7}, {June(10, 11), 7}}, 1},
+      {"MIN2", TSerieLevel::lvMinute, {{June(10, 11), 7}, {June(10, 11), 8}}, 2},
+      {"MIN3", TSerieLevel::lvMinute, {{June(10, 11), 7}, {June(10, 11, 1), 7}}, 2},
+      {"WEEK1", TSerieLevel::lvWeek, {{June(10, 11), 7}, {June(10, 15), 8}}, 1},
+      {"WEEK2", TSerieLevel::lvWeek, {{June(10, 11), 7}, {June(11, 11), 7}}, 2},
+      {"YEAR1", TSerieLevel::lvYear, {{June(10, 11), 7}, {June(10, 11), 9}, {June(11), 1}}, 2},
+  };
+  OnCalc([&] {
+    for (const TCase& test : cases) {
+      for (const TQuoteIdentifier& quote : test.quotes) {
+        Data().AddQuoteSignalSafe(serie(test.ticker, test.level), bar(quote.dtDate, quote.nQuoteNumber).Bytes(),
+                                  TDataSerieDataType::dstQuote, 0);
+      }
+    }
+    // A cancel takes the place of the quote that it names and of no other of that day.
+    Data().AddQuoteSignalSafe(serie("CANC1", TSerieLevel::lvMinute), bar(June(10, 11), 7).Bytes(),
+                              TDataSerieDataType::dstQuote, 0);
+    Data().AddQuoteCancelSafe(serie("CANC1", TSerieLevel::lvMinute), {June(10, 11), 7});
+    Data().AddQuoteSignalSafe(serie("CANC2", TSerieLevel::lvWeek), bar(June(10, 11), 7).Bytes(),
+                              TDataSerieDataType::dstQuote, 0);
+    Data().AddQuoteCancelSafe(serie("CANC2", TSerieLevel::lvWeek), {June(10, 12), 8});
+  });
+  Flush();
+  for (const TCase& test : cases) {
+    EXPECT_EQ(m_Log.Count(fmt::format("TCalcDataLoader.ProcessDataSerieSignal: [SignalError] | {} Discarded={}",
+                                      serie(test.ticker, test.level).ToString(), test.waiting)),
+              1)
+        << test.ticker;
+  }
+  EXPECT_TRUE(m_Log.Contains("[SignalError] | " + serie("CANC1", TSerieLevel::lvMinute).ToString() + " Discarded=1"));
+  EXPECT_TRUE(m_Log.Contains("[SignalError] | " + serie("CANC2", TSerieLevel::lvWeek).ToString() + " Discarded=2"));
+}
+
+TEST_F(Intake, ADroppedLiveConnectionKeepsTheQuotesOfReplaysAndAReplayTradeMakesNoAsset) {
+  const TAssetIdentifier replay{"PETR4", '1'};
+  const TDataSerieIdentifier live{c_Vale, TSerieLevel::lvMinute, 1};
+  const TDataSerieIdentifier replayed{replay, TSerieLevel::lvMinute, 1};
+  OnCalc([&] {
+    Daemon().ExchangeManager().AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    for (const auto& serie : {live, replayed}) {
+      Data().AddQuoteSignalSafe(serie, TSerieItem(QuoteRec{.dtDate = June(10, 11)}).Bytes(),
+                                TDataSerieDataType::dstQuote, 0);
+    }
+    Data().AddTradeSignalSafe(replay, {}, 0);
+    Data().ClearCalcPendingQuotes(Daemon().ExchangeManager(), BrivantoServiceType::nstZephel);
+  });
+  Flush();
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ClearCalcPendingQuotes : " + live.ToString()));
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ClearCalcPendingQuotes : Count=1"));
+  EXPECT_FALSE(m_Log.Contains("[SignalError] | " + live.ToString()));
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessDataSerieSignal: [AssetNotFound] | " + replayed.ToString() +
+                             " Discarded=1"));
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessTradeSignal: [AssetNotFound] | " +
+                             TDataSerieIdentifier::CreateTradeSerie(replay).ToString() + " Discarded=1"));
+  OnCalc([&] { EXPECT_EQ(Loader().GetAsset(replay), nullptr); });
+}
+
+TEST_F(Intake, OnlyTheLastChecksumOfASeriesIsTakenAndOneWithoutItsPagesIsDropped) {
+  const TDataSerieIdentifier serie = TDataSerieIdentifier::CreateTradeSerie(c_Petr);
+  const auto result = [&](std::size_t pages, std::size_t dates) {
+    return ChecksumResult{.DataSerieID = serie,
+                          .PageSeries = std::vector<std::shared_ptr<TPageDataSerie>>(pages),
+                          .lstDates = std::vector<TQuoteIdentifier>(dates)};
+  };
+  AddStock(c_Petr);
+  OnCalc([&] {
+    Loader().AddChecksumDataSerieFixSafe(result(2, 1));
+    Loader().AddChecksumDataSerieFixSafe(result(0, 3));
+    Loader().AddChecksumDataSerieFixSafe(result(1, 1));
+    Loader().AddChecksumDataSerieFixSafe(ChecksumResult{.DataSerieID = TDataSerieIdentifier::CreateTradeSerie(c_Vale)});
+  });
+  Flush();
+  EXPECT_EQ(m_Log.Count("TCalcDataLoader.ProcessChecksumSignal: "), 1);
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessChecksumSignal: " + serie.ToString() +
+                             " | Inconsistent sizes: [PageDataSerie] 1 <> 1 [ListQuoteID]"));
+}
+
+TEST_F(Intake, AnInvalidAssetIsMarkedOnBothSidesAndInTheStoreAsTheServersWord) {
+  const velmar::TAsset& main = AddStock(c_Petr);
+  Data().SetAssetInvalid(c_Petr);
+  Flush();
+  EXPECT_FALSE(main.IsValid());
+  OnCalc([] {
+    EXPECT_FALSE(Loader().GetAsset(c_Petr)->IsValid());
+    const TNewTickerInfo* held = Loader().TickerInfoManager()->GetTicker(c_Petr);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->bIsInvalid);
+    EXPECT_TRUE(held->bFromServer);
+  });
+}
+
+TEST_F(Intake, AFullBookDropsTheUpdatesThatWaitBeforeItAndASmallBookOfNoAssetIsLogged) {
+  AddStock(c_Petr);
+  OnCalc([] {
+    Data().AddBookMessageSafe({.AssetID = c_Petr, .Action = TActionType::atAdd});
+    Data().AddBookMessageSafe({.AssetID = c_Petr, .Action = TActionType::atAdd});
+    Data().AddBookMessageSafe({.AssetID = c_Vale, .Action = TActionType::atFullBook});
+    Data().AddBookMessageSafe({.AssetID = c_Petr, .Action = TActionType::atFullBook});
+    Data().AddTinyBookMessageSafe({{"XPTO3", 'B'}, 10, 100, TBookSide::bsBuy});
+  });
+  Flush();
+  EXPECT_EQ(m_Log.Count("TCalcDataLoader.AddBookMessageSafe Clear List: "), 1);
+  EXPECT_TRUE(m_Log.Contains("#Log#Error       TCalcDataLoader.AddBookMessageSafe Clear List: " + c_Petr.ToString()));
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessTinyBook: [AssetNil] | XPTO3_B_0"));
 }
 
 // Notes a "|" wherever another message ran in between.
