@@ -332,6 +332,18 @@ TEST_F(Intake, AFullBookDropsTheUpdatesThatWaitBeforeItAndASmallBookOfNoAssetIsL
   EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessTinyBook: [AssetNil] | XPTO3_B_0"));
 }
 
+// Sixty assets' trades wait: one wake-up serves fifty of them and wakes the handler again for the rest.
+TEST_F(Intake, AWakeUpServesAtMostFiftyAssetsTrades) {
+  std::atomic<int> afterFirst = -1;
+  OnCalc([&] {
+    for (int asset = 0; asset < 60; ++asset) Data().AddTradeSignalSafe({"T" + std::to_string(asset), 'B'}, {}, 0);
+    PostTask(Daemon().ThreadID(), [&] { afterFirst = m_Log.Count("[DataNotFound]"); });
+  });
+  Flush();
+  EXPECT_EQ(afterFirst, 50);
+  EXPECT_EQ(m_Log.Count("[DataNotFound]"), 60);
+}
+
 // Notes a "|" wherever another message ran in between.
 class History : public TEngineTest, private IConnectorSender {
  protected:
