@@ -6,6 +6,7 @@
 #include "model/market/page_data_serie.h"
 #include "model/ports/connector_sender.h"
 #include "platform/files.h"
+#include "support/statistic_capture.h"
 
 namespace velmar::test {
 namespace {
@@ -369,6 +370,7 @@ class History : public TEngineTest, private IConnectorSender {
   const TDataSerieIdentifier m_Serie = TDataSerieIdentifier::CreateTradeSerie(c_Petr);
   const std::string m_strFolder = GetUserDirPath() + "pages/";
   int m_nProgressRefusals = 0;  // so many progress reports throw
+  std::chrono::milliseconds m_ProgressTakes{0};
 
  private:
   void Note(const std::string& text) {
@@ -379,6 +381,7 @@ class History : public TEngineTest, private IConnectorSender {
     Note(std::to_string(quote.pQuote.As<IntraSignal>().nTradeNumber) + (quote.bIsLast ? " last" : ""));
   }
   void AddProgressSafe(const TDataSerieProgress& progress) override {
+    clock_control::Advance(m_ProgressTakes);
     if (m_nProgressRefusals > 0) {
       --m_nProgressRefusals;
       throw Exception("connector gone");
@@ -411,6 +414,32 @@ TEST_F(History, AFrameThatCannotBeLoadedEndsTheAnswer) {
   ASSERT_TRUE(DeleteFile(ListFiles(m_strFolder).at(1).strPath));
   EXPECT_EQ(Forward({trades}), "|1 2|100%");
   EXPECT_TRUE(m_Log.Contains("#Log#Error       TCalcDataLoader.HandleDataSerieHistory"));
+}
+
+// A message of a second or more is logged and counted in the statistic of its bucket.
+TEST_F(History, ASlowMessageIsReportedWithItsBucket) {
+  using namespace std::chrono_literals;
+  const struct {
+    std::chrono::milliseconds took;
+    const char* statistic;
+  } cases[] = {{999ms, nullptr},
+               {1'500ms, "WM_DATA_SERIE_HISTORY|1.50|1sec"},
+               {5'500ms, "WM_DATA_SERIE_HISTORY|5.50|5sec"},
+               {12'345ms, "WM_DATA_SERIE_HISTORY|12.35|10sec"}};
+  for (const auto& test : cases) {
+    const TStatisticCapture statistics;
+    const int before = m_Log.Count("TCalcDataLoader.ProcessMessage(WM_DATA_SERIE_HISTORY): ");
+    m_ProgressTakes = test.took;
+    Forward({Trades(0)});
+    const std::vector<std::string> sent = statistics.Of(TVelmarStatisticType::stDelayCalc);
+    if (!test.statistic) {
+      EXPECT_THAT(sent, IsEmpty());
+      EXPECT_EQ(m_Log.Count("TCalcDataLoader.ProcessMessage(WM_DATA_SERIE_HISTORY): "), before);
+      continue;
+    }
+    EXPECT_THAT(sent, ElementsAre(test.statistic));
+    EXPECT_EQ(m_Log.Count("TCalcDataLoader.ProcessMessage(WM_DATA_SERIE_HISTORY): "), before + 1);
+  }
 }
 
 }  // namespace
