@@ -202,6 +202,26 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
   EXPECT_THAT(*levels[2].lstBuy,
               ElementsAre(FieldsAre(10.0, 200, 3), FieldsAre(INVALID_PRICE, 300, 2), FieldsAre(INVALID_PRICE, 300, 2)));
   EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessPriceBook Full PETR4_B_0 | BuyCount=3 SellCount=0"), 1);
+
+  // A deletion of price levels reads like one of offers: down to the position, or that level alone.
+  Push({FromHex("02 2B 08 87 00 83 01 03"), FromHex("02 2B 08 87 01 82 00 03")});
+  const auto deletions = m_Recorder.Take<BookPriceDepthUpdateSignal>();
+  ASSERT_EQ(deletions.size(), 2U);
+  EXPECT_EQ(std::tie(deletions[0].Action, deletions[0].Side, deletions[0].nPosition),
+            std::tuple(TActionType::atDeleteFrom, bsSell, 3));
+  EXPECT_EQ(std::tie(deletions[1].Action, deletions[1].Side, deletions[1].nPosition),
+            std::tuple(TActionType::atDelete, bsBuy, 2));
+  EXPECT_EQ(deletions[1].AssetID, PETR4);
+  EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty()) << "price levels are no offers";
+
+  // A full price book in two parts goes out once, with its last part.
+  Push({AssetMessage(TReply::PriceFullBook, TFields().U8(0).U8(1).VarInt(1000).VarInt(2).VarInt(3))});
+  EXPECT_THAT(m_Recorder.Take<BookPriceDepthUpdateSignal>(), IsEmpty());
+  Push({AssetMessage(TReply::PriceFullBook, TFields().U8(1).U8(0).VarInt(1010).VarInt(1).VarInt(1))});
+  const auto book = m_Recorder.TakeOne<BookPriceDepthUpdateSignal>();
+  EXPECT_EQ(book.Action, TActionType::atFullBook);
+  EXPECT_THAT(*book.lstBuy, ElementsAre(FieldsAre(10.0, 200, 3)));
+  EXPECT_THAT(*book.lstSell, ElementsAre(FieldsAre(10.1, 100, 1)));
 }
 
 TEST_F(ZephelRealTime, MessagesForAnUnknownAssetNumberAreDropped) {
@@ -331,6 +351,20 @@ TEST_F(ZephelRealTime, ATinyBookOfNoQuantityIsDelivered) {
   Push({FromHex("02 2E 0A 87 01 6887 80 01 03")});
   EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), ElementsAre(FieldsAre(PETR4, 10.00, 0, bsBuy, false)));
   EXPECT_FALSE(m_Log.Contains(": ERROR :"));
+}
+
+TEST_F(ZephelRealTime, WithoutTheDataManagerATinyBookIsOnlyReported) {
+  const auto tiny = FromHex("02 2E 0A 87 01 6887 85 01 03");
+  Push({tiny});
+  EXPECT_EQ(m_Recorder.Take<NewTinyBookSignal>().size(), 1U);
+  EXPECT_EQ(m_Log.Count("g_DataManager = nil"), 0);
+
+  IDataManager* manager = g_DataManager;
+  g_DataManager = nullptr;
+  Push({tiny});
+  g_DataManager = manager;
+  EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), IsEmpty());
+  EXPECT_EQ(m_Log.Count("g_DataManager = nil"), 1);
 }
 
 TEST_F(ZephelRealTime, WithoutTheHostsQueueTheOfferBookGoesToTheDataManager) {

@@ -1,5 +1,6 @@
 #include "routing/manager/account_display_texts.h"
 
+#include "core/globals.h"
 #include "platform/regex.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
@@ -8,6 +9,9 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
+#include "routing/positions/wallet_group.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -20,6 +24,43 @@ bool IsBalanceText(const std::string& text) {
   return RegExMatchesPattern(text, "^Saldo.* de.* insuficiente.*$") || text == "Insufficient Balance" ||
          text == "Not enough funds to complete the action." || text == "Insufficient funds" ||
          ContainsText(text, "balance is not enough");
+}
+
+// The short text of a wallet's kind.
+std::string WalletKindText(TWalletType type) {
+  using enum TWalletType;
+  switch (type) {
+    case wtSignalAdmin: return RotText("SignalWalletShort");
+    case wtSignalFollower:
+    case wtSubAccountFollower: return RotText("FollowerWalletShort");
+    case wtAutomatedStrategies: return RotText("StrategyWalletShort");
+    case wtRobot: return RotText("RobotWalletShort");
+    case wtSignalMAM: return RotText("tr_Replicator");
+    case wtFollowerMAM: return RotText("tr_Follower");
+    default: return RotText("WalletShort");
+  }
+}
+
+// A wallet group or a wallet of the description names itself and gives its kind; false for an account.
+bool WalletKindAndName(const TRoteamentoManager& Routing, const TAccountDescription& Description, std::string& Kind,
+                       std::string& Name) {
+  const TWalletManager* wallets = Routing.FindWalletManager();
+  if (!wallets) return false;
+  if (!Description.strGroupID.empty()) {
+    const TWalletGroup* groups = wallets->WalletGroup();
+    if (const TWalletGroupPosition* group = groups ? groups->GetGroupPosition(Description.strGroupID) : nullptr) {
+      Kind = "wGroup";
+      Name = group->GroupName();
+      return true;
+    }
+  }
+  if (Description.nWalletID == 0) return false;
+  const TWalletPosition* wallet = wallets->GetWalletByDescription(Description);
+  if (!wallet) return false;
+  Name = wallet->WalletName();
+  if (IsDeveloperMode()) Name += " - " + std::to_string(wallet->WalletID());
+  Kind = WalletKindText(wallet->WalletType());
+  return true;
 }
 
 }  // namespace
@@ -42,10 +83,13 @@ void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccount
                                std::string& Text) {
   if (const TCorretora* broker = KnownBroker(Routing, Description.nCorretoraID)) {
     const TRotConfigManager* settings = Routing->Settings();
+    std::string kind;
     std::string name;
-    GetAccountNumberText(settings, Description, name);
-    const bool bHideBroker = settings && settings->HideBroker() && !Description.bCorretoraIsTest;
-    const std::string kind = bHideBroker ? std::string("*******") : broker->Nome();
+    if (!WalletKindAndName(*Routing, Description, kind, name)) {
+      GetAccountNumberText(settings, Description, name);
+      const bool bHideBroker = settings && settings->HideBroker() && !Description.bCorretoraIsTest;
+      kind = bHideBroker ? std::string("*******") : broker->Nome();
+    }
     std::string holder;
     GetAccountHolderText(settings, Description, holder);
     Text = bShort && Description.bIsCripto ? kind + ";" + holder : kind + ";" + name + ";" + holder;

@@ -211,6 +211,8 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // The wallet manager, made with the routing manager and freed with it; one made here on demand skips AfterCreate.
   // Never null.
   TWalletManager* GetWalletManager();
+  // The same without making one: null before the wallet manager is made.
+  const TWalletManager* FindWalletManager() const { return m_WalletManager.get(); }
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
   // 0 ready, 1 cancelled by the user (never here), 2 missing.

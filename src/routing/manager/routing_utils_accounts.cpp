@@ -7,6 +7,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
@@ -15,6 +16,19 @@ namespace {
 
 TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
   return Routing ? Routing->FindBroker(nCorretoraID) : nullptr;
+}
+
+// In simulation mode only the test brokers count.
+TCorretora* UsableBroker(const TRoteamentoManager& Routing, std::int32_t nCorretoraID) {
+  TCorretora* broker = Routing.FindBroker(nCorretoraID);
+  return broker && (!Routing.SimulationMode() || broker->IsTest()) ? broker : nullptr;
+}
+
+// A group of wallets that the wallet manager keeps stands for itself.
+bool IsKnownWalletGroup(const TRoteamentoManager& Routing, const std::string& strGroupID) {
+  const TWalletManager* wallets = Routing.FindWalletManager();
+  const TWalletGroup* groups = wallets ? wallets->WalletGroup() : nullptr;
+  return groups && groups->GetGroupPosition(strGroupID);
 }
 
 }  // namespace
@@ -56,7 +70,24 @@ void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccount
     Target.bCorretoraIsTest = false;
     return;
   }
-  TCorretora* broker = KnownBroker(Routing, Source.nCorretoraID);
+  if (!Source.strGroupID.empty()) {
+    if (IsKnownWalletGroup(*Routing, Source.strGroupID)) {
+      Target = Source;
+      return;
+    }
+  } else if (Source.nWalletID != 0) {
+    const TWalletManager* wallets = Routing->FindWalletManager();
+    const TWalletPosition* wallet = wallets ? wallets->GetWalletByDescription(Source) : nullptr;
+    if (wallet && Routing->SimulationMode() && !wallet->GetBrokerIsTest()) wallet = nullptr;
+    if (wallet) {
+      if ((Source.strAccountID.empty() || wallet->Account() == Source.strAccountID) &&
+          (Source.nCorretoraID == -1 || wallet->BrokerID() == Source.nCorretoraID)) {
+        Target = wallet->GetAccDesc();
+      }
+      return;
+    }
+  }
+  TCorretora* broker = UsableBroker(*Routing, Source.nCorretoraID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(Source.strAccountID, false, "") : nullptr;
   if (!account) return;
   const TRoteamentoBasicAccount* sub = Source.strSubAccountID.empty()

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "core/globals.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "model/ports/connector_callbacks.h"
@@ -16,8 +17,12 @@
 #include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/account_display_texts.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
+#include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
@@ -301,6 +306,166 @@ TEST_F(ManagerNotices, AWalletIsFoundByItsIdAlone) {
   EXPECT_TRUE(settings.ParseAccountEntry("W|12a|x").IsEmpty());
   EXPECT_EQ(settings.ParseAccountEntry("C|A1").strAccountID, "A1");
   EXPECT_TRUE(settings.ParseAccountEntry("S|A1").IsEmpty());
+}
+
+TEST_F(ManagerNotices, AStoredDescriptionResolvesToItsLiveAccountOrSubAccount) {
+  TRoteamentoAccount& account = Account(Broker(12), "A1");
+  SubAccount(account, "S");
+  TAccountDescription target;
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1"), target);
+  EXPECT_TRUE(target == account.GetAccountDescription());
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "S"), target);
+  EXPECT_EQ(target.strSubAccountID, "S");
+  EXPECT_EQ(target.strAccountID, "A1");
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "T"), target);
+  EXPECT_TRUE(target == account.GetAccountDescription()) << "an unknown sub-account gives its account";
+  for (const TAccountDescription& unknown : {TAccountDescription(12, "B"), TAccountDescription(13, "A1")}) {
+    ResolveAccountDescription(&*m_Manager, unknown, target);
+    EXPECT_TRUE(target.IsEmpty()) << unknown.ToString();
+  }
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "All Accounts"), target);
+  EXPECT_EQ(target.strAccountID, "All Accounts");
+  EXPECT_EQ(target.adType, 3);
+  EXPECT_EQ(target.nCorretoraID, -1);
+}
+
+TEST_F(ManagerNotices, AValidityThatAKnownBrokerDoesNotListBecomesTheFirstOfItsList) {
+  Broker(12);  // without permissions it lists Day, GoodTillDate, FillOrKill and GoodTillCancel, and accepts none
+  EXPECT_EQ(GetSupportedValidity(&*m_Manager, 'B', 12, Ord(TOrderValidity::btfImmediateOrCancel)),
+            Ord(TOrderValidity::btfDay));
+  EXPECT_EQ(GetSupportedValidity(&*m_Manager, 'B', 13, Ord(TOrderValidity::btfImmediateOrCancel)),
+            Ord(TOrderValidity::btfImmediateOrCancel))
+      << "an unknown broker takes what is asked";
+}
+
+TEST_F(ManagerNotices, AWalletsDescriptionResolvesToTheWalletWhenItsAccountAgrees) {
+  ASSERT_TRUE(UserWallet(77));
+  struct TCase {
+    std::int32_t nBrokerID;
+    std::string strAccountID;
+    bool bWallet;  // else empty
+  };
+  const TCase cases[] = {
+      {12, "A1", true}, {-1, "A1", true}, {12, "", true}, {-1, "", true}, {12, "A2", false}, {13, "A1", false},
+  };
+  for (const TCase& entry : cases) {
+    TAccountDescription target(5, "stale");
+    ResolveAccountDescription(&*m_Manager, TAccountDescription(entry.nBrokerID, entry.strAccountID, "", 77), target);
+    if (entry.bWallet) {
+      EXPECT_EQ(target.nWalletID, 77) << entry.nBrokerID << " " << entry.strAccountID;
+      EXPECT_EQ(target.strAccountID, "A1");
+      EXPECT_EQ(target.nCorretoraID, 12);
+    } else {
+      EXPECT_TRUE(target.IsEmpty()) << entry.nBrokerID << " " << entry.strAccountID;
+    }
+  }
+  // An unknown wallet is looked for as an account.
+  TAccountDescription target;
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 78), target);
+  EXPECT_EQ(target.strAccountID, "A1");
+  EXPECT_EQ(target.nWalletID, 0);
+}
+
+TEST_F(ManagerNotices, AKnownWalletGroupStandsForItself) {
+  TWalletManager& wallets = *m_Manager->GetWalletManager();
+  wallets.AfterCreate();  // which makes the group list
+  ASSERT_TRUE(UserWallet(77));
+  TWalletPosition* wallet = wallets.GetWalletByDescription(TAccountDescription(12, "A1", "", 77));
+  ASSERT_NE(wallet, nullptr);
+  wallets.WalletGroup()->WalletPositionChange(wallet->GetAccDesc(), wallet, nullptr);
+  const std::string groupID = wallet->GetGroupID();
+  ASSERT_NE(wallets.WalletGroup()->GetGroupPosition(groupID), nullptr);
+
+  TAccountDescription target;
+  const TAccountDescription group(12, "A1", "", 77, groupID);
+  ResolveAccountDescription(&*m_Manager, group, target);
+  EXPECT_TRUE(target == group);
+  EXPECT_EQ(target.strGroupID, groupID);
+  // An unknown group neither stands for itself nor looks at its wallet: it names the account.
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(-1, "A1", "", 77, "other"), target);
+  EXPECT_TRUE(target.IsEmpty());
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 77, "other"), target);
+  EXPECT_EQ(target.strAccountID, "A1");
+  EXPECT_EQ(target.nWalletID, 0);
+  EXPECT_TRUE(target.strGroupID.empty());
+}
+
+TEST_F(ManagerNotices, InSimulationModeOnlyTheTestBrokersAccountsAndWalletsResolve) {
+  ASSERT_TRUE(UserWallet(77));
+  TCorretora& test = *m_Manager->FindOrCreateBroker(14);
+  test.UpdateBrokerDefinition(BrokerDesc{.strNome = "T", .batAccessType = TBrokerAccessType::batTeste});
+  Account(test, "T1");
+  m_Manager->SetSimulationMode(true);
+  ASSERT_TRUE(m_Manager->SimulationMode());
+  TAccountDescription target;
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1"), target);
+  EXPECT_TRUE(target.IsEmpty());
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 77), target);
+  EXPECT_TRUE(target.IsEmpty());
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(14, "T1"), target);
+  EXPECT_EQ(target.strAccountID, "T1");
+  m_Manager->SetSimulationMode(false);
+  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 77), target);
+  EXPECT_EQ(target.nWalletID, 77);
+}
+
+TEST_F(ManagerNotices, AWalletOrGroupIsListedByItsKindAndName) {
+  TWalletManager& wallets = *m_Manager->GetWalletManager();
+  wallets.AfterCreate();  // which makes the group list
+  ASSERT_TRUE(UserWallet(77));
+  struct TCase {
+    TWalletType wtType;
+    std::string strKindKey;
+  };
+  const TCase cases[] = {
+      {TWalletType::wtCreatedByUser, "WalletShort"},
+      {TWalletType::wtSignalAdmin, "SignalWalletShort"},
+      {TWalletType::wtSignalFollower, "FollowerWalletShort"},
+      {TWalletType::wtAutomatedStrategies, "StrategyWalletShort"},
+      {TWalletType::wtGeneralWallet, "WalletShort"},
+      {TWalletType::wtRobot, "RobotWalletShort"},
+      {TWalletType::wtSubAccountFollower, "FollowerWalletShort"},
+      {TWalletType::wtSignalMAM, "tr_Replicator"},
+      {TWalletType::wtFollowerMAM, "tr_Follower"},
+  };
+  std::int64_t nWalletID = 100;
+  for (const TCase& entry : cases) {
+    TNewWallet record;
+    record.nWalletID = ++nWalletID;
+    record.strWalletName = "N" + std::to_string(nWalletID);
+    record.wtWallet = entry.wtType;
+    record.nUserID = 10;
+    record.nBrokerID = 12;
+    record.strAccountID = "A1";
+    TWalletPosition* wallet = wallets.CreateNewWallet(record, true);
+    ASSERT_NE(wallet, nullptr) << ToString(entry.wtType);
+    std::string text;
+    GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", nWalletID), false, text);
+    EXPECT_EQ(text, RotText(entry.strKindKey) + ";" + record.strWalletName + ";") << ToString(entry.wtType);
+  }
+
+  TAccountDescription description(12, "A1", "", 77);
+  description.strTitular = "Ana";
+  std::string text;
+  SetDeveloperMode(true);
+  GetAccountDescriptionText(&*m_Manager, description, false, text);
+  SetDeveloperMode(false);
+  EXPECT_EQ(text, RotText("WalletShort") + ";W - 77;Ana");
+  description.bIsCripto = true;
+  GetAccountDescriptionText(&*m_Manager, description, true, text);
+  EXPECT_EQ(text, RotText("WalletShort") + ";Ana");
+
+  // An unknown wallet is listed as its account.
+  GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", 99), false, text);
+  EXPECT_EQ(text, "B12;A1;");
+
+  TWalletPosition* wallet = wallets.GetWalletByDescription(TAccountDescription(12, "A1", "", 77));
+  wallets.WalletGroup()->WalletPositionChange(wallet->GetAccDesc(), wallet, nullptr);
+  const std::string groupID = wallet->GetGroupID();
+  GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", 77, groupID), false, text);
+  EXPECT_EQ(text, "wGroup;" + groupID + ";");
+  GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", 77, "other"), false, text);
+  EXPECT_EQ(text, RotText("WalletShort") + ";W;") << "an unknown group falls back to its wallet";
 }
 
 TEST_F(ManagerNotices, TheKindsOfOrderResultHaveTheirNames) {
