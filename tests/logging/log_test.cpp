@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "core/guarded.h"
+#include "logging/silent_error.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
 #include "support/log_capture.h"
@@ -39,6 +40,83 @@ TEST(Log, TagsTheTextAndTakesALoneArgumentLiterally) {
   AppendLog(std::string("{not a format}"));
   EXPECT_THAT(log.Lines(), ElementsAre("#Log#Error       x", "#Log#Test       x", "#Log#Roteamento  Id=7 Ticker=PETR4",
                                        "{not a format}"));
+}
+
+// Every tag is 17 characters but that of the test lines; the untagged front-ends give the text alone.
+TEST(Log, EachFrontEndPutsItsTagInFront) {
+  const std::pair<const TLogCategory*, std::string_view> cases[] = {{&AppendLogLanguage, "#Log#Language    "},
+                                                                    {&AppendLogAnalise, "#Log#Analise     "},
+                                                                    {&AppendLogProfile, "#Log#Profile     "},
+                                                                    {&AppendLogChat, "#Log#Chat        "},
+                                                                    {&AppendLogStgStore, "#Log#StgStore    "},
+                                                                    {&AppendLogNotify, "#Log#Notify      "},
+                                                                    {&AppendLogRTD, "#Log#RTD         "},
+                                                                    {&AppendLogRoteamento, "#Log#Roteamento  "},
+                                                                    {&AppendLogRotOptional, "#Log#RotOptional "},
+                                                                    {&AppendLogVelmar, "#Log#Velmar      "},
+                                                                    {&AppendLogCalc, "#Log#Calc        "},
+                                                                    {&AppendLogDLL, "#Log#DLL         "},
+                                                                    {&AppendLogUpdater, "#Log#Updater     "},
+                                                                    {&AppendLogApi, "#Log#Api         "},
+                                                                    {&AppendLogWarning, "#Log#Warning     "},
+                                                                    {&AppendLogError, "#Log#Error       "},
+                                                                    {&AppendLogAlgoritmos, "#Log#Algoritmos  "},
+                                                                    {&AppendLogActivity, "#Log#Activity    "},
+                                                                    {&AppendLogTest, "#Log#Test       "},
+                                                                    {&AppendLogComponents, "#Log#Components  "},
+                                                                    {&AppendLogCompError, "#Log#CompError   "},
+                                                                    {&AppendLog, ""},
+                                                                    {&AppendLogMessages, ""},
+                                                                    {&AppendLogComponentsMessage, ""}};
+  for (const auto& [category, tag] : cases) {
+    TLogCapture log;
+    (*category)("x");
+    (*category)("{} {}", "y", 1);
+    EXPECT_THAT(log.Lines(), ElementsAre(std::string(tag) + "x", std::string(tag) + "y 1")) << tag;
+  }
+}
+
+// The area's tag, padded to 17 characters; the market-data and replay areas carry the connection.
+TEST(Log, TimingLinesAreTaggedByTheirArea) {
+  const struct {
+    PerformanceLogType area;
+    int nConnection;
+    const char* tag;
+  } cases[] = {{pltZephel, 4, "#Per#Zephel4     "},
+               {pltZephel, c_nAllConnections, "#Per#ZephelAll   "},
+               {pltKrovan, 4, "#Per#Krovan      "},
+               {pltInfo, 4, "#Per#Info        "},
+               {pltCalc, 4, "#Per#Calc        "},
+               {pltVelmar, 4, "#Per#Main        "},
+               {pltRoteamento, 4, "#Per#Roteamento  "},
+               {pltChecksum, 4, "#Per#Checksum    "},
+               {pltFiles, 4, "#Per#Files       "},
+               {pltChat, 4, "#Per#Chat        "},
+               {pltThreads, 4, "#Per#Threads     "},
+               {pltNotify, 4, "#Per#Notify      "},
+               {pltZephelReplay, 4, "#Per#Replay4     "},
+               {pltZephelReplay, c_nAllConnections, "#Per#ReplayAll   "},
+               {pltZephelRT, 4, "#Per#Unmapped    "},
+               {pltUnknown, 4, "#Per#Unknown     "},
+               {pltCount, 4, "#Per#Unmapped    "},
+               {pltException, 4, "#Per#Exception   "},
+               {PerformanceLogType{40}, 4, "#Per#Unmapped    "}};
+  for (const auto& [area, connection, tag] : cases) {
+    TLogCapture log;
+    AppendLogPerformance("A", area, 0, {.nConnection = connection});
+    EXPECT_THAT(log.Lines(), ElementsAre(std::string(tag) + "A")) << tag;
+  }
+  EXPECT_EQ(PerformanceLogTypeToStr(pltZephelReplay), "ZephelReplay");
+  EXPECT_EQ(PerformanceLogTypeToStr(pltException), "Exception");
+  EXPECT_EQ(PerformanceLogTypeToStr(PerformanceLogType{40}), "40");
+}
+
+TEST(Log, NamesTheKindsOfReport) {
+  const std::pair<TExceptionType, const char*> cases[] = {
+      {TExceptionType::etException, "Exception"}, {TExceptionType::etCriticalException, "Critical Exception"},
+      {TExceptionType::etFeedback, "Feedback"},   {TExceptionType::etBugReport, "Bug report"},
+      {TExceptionType::etInfo, "Unknown"},        {TExceptionType{9}, "Unknown"}};
+  for (const auto& [kind, name] : cases) EXPECT_EQ(ExceptionReportKindToStr(kind), name);
 }
 
 TEST(Log, BuildsNoTextThatWillNotBeWritten) {
