@@ -5,14 +5,18 @@
 #include <cstring>
 #include <limits>
 
+#include "core/messages.h"
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
 #include "logging/structured_log_files.h"
+#include "logging/structured_log_writer.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/message_loop.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/thread.h"
+#include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 
@@ -163,6 +167,29 @@ TEST_F(StructuredLog, FilesThatAnotherWriterHoldsAreLeftAlone) {
   LogStructured("dropped");
   FinalizeLogs();
   EXPECT_EQ(held.Size(), 0);
+}
+
+// Files that cannot be opened leave a writer that takes entries and writes none, and a clock that comes meanwhile is
+// not read; a clock that fails on open files is reported and the writer goes on.
+TEST_F(StructuredLog, FailuresOfTheWriterAreReportedAndItGoesOn) {
+  TLogCapture log;
+  const std::string folder = m_Folder.Path("Logs");
+  ForceDirectories(folder);
+  {
+    const TFile held(Path("Ent"), TFileMode::fmCreate, TFileShare::fsExclusive);
+    TSemiStructuredLogWriter writer(folder);
+    Post(writer.ThreadID(), WM_CLOCK);  // without the marker that it must carry
+    writer.AppendLog("dropped", MakeLogEntry(0, {}, TLogLevel::llInfo));
+  }
+  EXPECT_EQ(log.Count("#Silent#TSemiStructuredLogWriter.Execute: File creation Exception="), 1) << log.Text();
+  EXPECT_EQ(log.Count("TSemiStructuredLogWriter.Execute: Exception="), 0) << log.Text();
+  {
+    TSemiStructuredLogWriter writer(folder);
+    Post(writer.ThreadID(), WM_CLOCK);
+    writer.AppendLog("after the broken clock", MakeLogEntry(0, {}, TLogLevel::llInfo));
+  }
+  EXPECT_EQ(log.Count("#Silent#TSemiStructuredLogWriter.Execute: Exception="), 1) << log.Text();
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "after the broken clock", c_strClosed));
 }
 
 std::string DayText(TDateTime value, const TFormatSettings& settings) {
