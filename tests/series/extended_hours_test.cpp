@@ -79,6 +79,58 @@ TEST_F(TExtendedHoursTest, HiddenModeShowsTheRegularSessionOnly) {
   EXPECT_EQ(serie->m_DataSerieModified, nullptr);
 }
 
+// A new setting that changes the series' mode is shown from the start; one that changes nothing only reports the
+// progress.
+TEST_F(TExtendedHoursTest, ANewSettingIsShownFromTheStartWhenItChangesTheMode) {
+  auto serie = Minutes(TExtendedHoursType::ehShow);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{m_Regular, m_After1});
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  serie->RefreshExtendedHours(TExtendedHoursType::ehNotShow);
+  EXPECT_THAT(view.Take(), ElementsAre("index 0 Nothing", "progress 100"));
+  EXPECT_EQ(serie->Count(), 1);
+  serie->RefreshExtendedHours(TExtendedHoursType::ehNotShow);
+  EXPECT_THAT(view.Take(), ElementsAre("progress 100"));
+  serie->RemoveSGDB(&view);
+
+  // The trade series keeps showing everything, so its mode does not change.
+  auto trades = Probe(TSerieLevel::lvTrade);
+  trades->AddSGDB(&view);
+  view.Take();
+  trades->RefreshExtendedHours(TExtendedHoursType::ehNotShow);
+  trades->RefreshElectronicHours(TElectronicHoursType::ehElectronicNotShow);
+  EXPECT_THAT(view.Take(), ElementsAre("progress 100", "progress 100"));
+  trades->RemoveSGDB(&view);
+}
+
+// On the CME group, hiding the electronic session is a change of mode; elsewhere it changes nothing.
+TEST_F(TExtendedHoursTest, HidingTheElectronicSessionChangesOnlyACmeGroupSeries) {
+  const QuoteRec electronic = Minute(20, 0, TQuoteType::qtElectronic, 10, 9, 5);
+  TSerieFixture cme({"ES", 'M'});
+  auto cmeSerie = cme.Create<TProbeSerie>(nullptr, TSerieLevel::lvMinute, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+  TSerieFixture::Load<QuoteRec>(*cmeSerie, std::vector{m_Regular, electronic});
+  TRecordingView view;
+  cmeSerie->AddSGDB(&view);
+  view.Take();
+  cmeSerie->RefreshElectronicHours(TElectronicHoursType::ehElectronicNotShow);
+  EXPECT_THAT(view.Take(), ElementsAre("index 0 Nothing", "progress 100"));
+  EXPECT_EQ(cmeSerie->Count(), 1);
+  cmeSerie->RefreshElectronicHours(TElectronicHoursType::ehElectronicShow);
+  EXPECT_THAT(view.Take(), ElementsAre("index 0 Nothing", "progress 100"));
+  EXPECT_EQ(cmeSerie->Count(), 2);
+  EXPECT_EQ(cmeSerie->m_DataSerieModified, nullptr);
+  cmeSerie->RemoveSGDB(&view);
+
+  auto other = Probe(TSerieLevel::lvMinute);
+  other->AddSGDB(&view);
+  view.Take();
+  other->RefreshElectronicHours(TElectronicHoursType::ehElectronicNotShow);
+  EXPECT_THAT(view.Take(), ElementsAre("progress 100"));
+  EXPECT_EQ(other->ElectronicHours(), TElectronicHoursType::ehElectronicShow);
+  other->RemoveSGDB(&view);
+}
+
 TEST_F(TExtendedHoursTest, TheTradeSeriesShowsEverythingWhateverTheSetting) {
   g_ExtendedHours = TExtendedHoursType::ehNotShow;
   g_ElectronicHours = TElectronicHoursType::ehElectronicNotShow;
@@ -159,6 +211,12 @@ TEST(TDailyHoursParts, PricesAndSumsFollowTheBarsType) {
   TLogCapture log;
   EXPECT_EQ(TCustomDataSerie::AccumulatePreAfterValues(TQuoteType::qtAfterMarket, 0xFFFFFFFFu, 1, 0), 0u);
   EXPECT_TRUE(log.Contains("Exception AccumulatePreAfterValues Cardinal: nRegularValue=4294967295")) << log.Text();
+  EXPECT_EQ(TCustomDataSerie::AccumulatePreAfterValues(TQuoteType::qtRegular, std::int64_t{0x7FFFFFFFFFFFFFFF}, 1, 0),
+            0);
+  EXPECT_TRUE(
+      log.Contains("Exception AccumulatePreAfterValues Int64: nRegularValue=9223372036854775807 nPreValue=1 "
+                   "nAfterValue=0 qtQuoteType="))
+      << log.Text();
 }
 
 TEST_F(TDailyHoursTest, HiddenModeDropsTodaysPreMarketAlone) {
@@ -197,6 +255,7 @@ TEST_F(TDailyHoursTest, TheSameSettingOnlyDropsTheCopy) {
   EXPECT_EQ(serie->m_DataSerieModifiedDaily, nullptr);
   serie->RefreshExtendedDailyHours(TExtendedDailyHoursType::edNotShow);
   EXPECT_THAT(view.Take(), ElementsAre("index 0 Nothing", "progress 100"));
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.RefreshExtendedDailyHours Old=2 New=0: DataSerieID=")) << m_Log.Text();
   EXPECT_EQ(serie->GetOpen(0), 10);
   serie->RemoveSGDB(&view);
 }
