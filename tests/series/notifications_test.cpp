@@ -189,6 +189,27 @@ TEST_F(TNotificationsTest, TheTimerReportsTheNextBarClosed) {
   serie->RemoveCandleCloseSGDB(&view);
 }
 
+// The replay clock stops the timer; when the replay plays, the bars that closed meanwhile are reported and the timer
+// aims at the end of the open bar.
+TEST_F(TNotificationsTest, TheReplayClockReportsTheBarsThatClosedMeanwhile) {
+  m_Clock.SetLocal(InJune(10, 10, 4, 20));
+  auto serie = Loaded(3);
+  TRecordingView view;
+  serie->AddCandleCloseSGDB(&view);
+  ASSERT_EQ(serie->m_nLastClosedIndex, 1);
+  // Two more bars, not yet reported.
+  for (const int minute : {3, 4}) serie->m_DataSerie->Add(TSerieFixture::Bar(InJune(10, 10, minute), 10, 11, 9, 10));
+  serie->OnReplaySync(InJune(10, 10, 4, 20), false, 1);
+  EXPECT_FALSE(serie->m_tmrClose.Enabled());
+  EXPECT_THAT(view.Take(), IsEmpty());
+  serie->OnReplaySync(InJune(10, 10, 4, 20), true, 1);
+  EXPECT_THAT(view.Take(), ElementsAre("closed 2", "closed 3"));
+  EXPECT_EQ(serie->m_nLastClosedIndex, 3);
+  EXPECT_TRUE(serie->m_tmrClose.Enabled());
+  EXPECT_EQ(serie->m_tmrClose.Interval(), 40'000u);
+  serie->RemoveCandleCloseSGDB(&view);
+}
+
 }  // namespace
 }  // namespace velmar::test
 
@@ -296,6 +317,58 @@ TEST_F(TBaseChangesTest, AHistoryAnswerTakesTheBaseTradesAfterItsLast) {
     // Not found in the base, the last trade is kept as the point to follow from.
     EXPECT_EQ(bars->LastTrade() == c.qidLastTrade, c.bFollowed) << c.strName;
   }
+}
+
+// A series that follows a trade the base did not hold rebuilds from it once the base has it, and is then consistent.
+TEST_F(TBaseChangesTest, TheBaseSeriesReceivedRebuildsFromTheTradeFollowed) {
+  const auto at = [](int second) { return InJune(10, 10, 0, second); };
+  auto trades = Probe(TSerieLevel::lvTrade);
+  TSerieFixture::Load<IntraSignal>(*trades,
+                                   std::vector{TSerieFixture::Trade(at(0), 1, 10), TSerieFixture::Trade(at(2), 3, 12)});
+  auto bars =
+      m_Fixture.Create<TStepProbe>(trades.get(), TSerieLevel::lvSecond, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+  bars->CreateSerieValuesLocally();
+  const TQuoteIdentifier followed{at(1), 2};
+  bars->AddHistory(
+      TSerieFixture::Batch<QuoteRec>(bars->DataSerieID(), std::vector{TSerieFixture::Bar(InJune(10, 9), 1, 1, 1, 1)}),
+      {.DataSerieID = bars->DataSerieID(),
+       .qidBegin = {InJune(10, 8), 0},
+       .dtLastTrade = followed.dtDate,
+       .nLastTrade = followed.nQuoteNumber});
+  ASSERT_EQ(bars->LastTrade(), followed);
+  TRecordingView view;
+  bars->AddSGDB(&view);
+  // Not in the base yet: only the consistency is told.
+  bars->BaseSerieReceived();
+  EXPECT_EQ(bars->LastTrade(), followed);
+  trades->AddQuote(RecordBytes(TSerieFixture::Trade(at(1), 2, 11)), true);
+  bars->lstSteps.clear();
+  view.Take();
+  m_Log.Take();
+  bars->BaseSerieReceived();
+  EXPECT_THAT(bars->lstSteps, ElementsAre("rebuild 1"));
+  EXPECT_FALSE(bars->LastTrade().IsValid());
+  EXPECT_THAT(view.Take(), ElementsAre("index 1 Full", "consistent true"));
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.BaseSerieReceived: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Base=1 / 3 Notify=1 / ")) << m_Log.Text();
+  bars->RemoveSGDB(&view);
+}
+
+// A base change that says nothing of where rebuilds a series made here from the base, whole.
+TEST_F(TBaseChangesTest, AnUnplacedChangeOfTheBaseBuildsALocalSeriesAgain) {
+  auto trades = Probe(TSerieLevel::lvTrade);
+  const auto trade = [](int second, double price) { return TSerieFixture::Trade(InJune(10, 10, 0, second), 1, price); };
+  TSerieFixture::Load<IntraSignal>(*trades, std::vector{trade(0, 10), trade(1, 11)});
+  auto bars =
+      m_Fixture.Create<TStepProbe>(trades.get(), TSerieLevel::lvAggressor, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+  bars->CreateSerieValuesLocally();
+  bars->lstSteps.clear();
+  m_Log.Take();
+  trades->NotificaNewData(1, TDataChangeAction::caNothing);
+  EXPECT_THAT(bars->lstSteps, ElementsAre("from 0"));
+  EXPECT_EQ(bars->Count(), 2);
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.OnNewData: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Full 2")) << m_Log.Text();
 }
 
 // A weekly answer rebuilds its last bar from the days, which may have moved on while it was on the way.
