@@ -183,6 +183,9 @@ TEST_F(EventLog, AWritersFirstLinesNameTheUptimesAndItsThread) {
                           fmt::format("TEventWriter.Execute Started | ThreadID={} (#{:08x})", writer.ThreadID(),
                                       writer.ThreadID())));
   EXPECT_GT(now, 0xFFFF'FFFFU);
+  // All three are the writer's own: "#" and the first four of at least four hexadecimal digits of its id.
+  const std::string column = "#" + fmt::format("{:04x}", writer.ThreadID()).substr(0, 4) + " #";
+  EXPECT_THAT(Lines("Day_2024_03_09.log"), testing::Each(StartsWith(column)));
 }
 
 class TBrokenText final : public TLogText {
