@@ -215,5 +215,122 @@ TEST_F(TCreationTest, ConsistencyPointOnlyMovesBack) {
   EXPECT_EQ(serie->GetSerieRequestBeginDate(), (TQuoteIdentifier{InJune(9, 10), 0}));
 }
 
+// What the server is asked for and whether an answer is to be expected.
+
+TEST_F(TCreationTest, AHistoryIsExpectedBeforeTheFirstItemOrForACount) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{TSerieFixture::Bar(InJune(10, 10), 1, 1, 1, 1)});
+  struct TCase {
+    TQuoteIdentifier qidBegin;
+    TQuoteIdentifier qidEnd;
+    std::int32_t nCandles;
+    bool bExpected;
+  };
+  const TCase cases[] = {
+      {{}, {}, 0, false},
+      {{}, {}, 1, true},
+      {{}, {InJune(10, 9), 0}, 0, true},
+      {{InJune(10, 9, 59), 0}, {}, 0, true},
+      {{InJune(10, 10), 0}, {}, 100, false},
+      {{InJune(10, 11), 0}, {}, 100, false},
+  };
+  for (const TCase& c : cases) {
+    const DataSerieRequest request{
+        .DataSerieID = serie->DataSerieID(), .qidBegin = c.qidBegin, .qidEnd = c.qidEnd, .nCandles = c.nCandles};
+    EXPECT_EQ(serie->IsHistoryExpected(request), c.bExpected) << DataSerieRangeToStr(request);
+  }
+  // The clock is at noon of 10 June.
+  for (const auto& [begin, bToday] : {std::pair{InJune(10), true}, std::pair{InJune(10, 23, 59), true},
+                                      std::pair{InJune(9, 23, 59), false}, std::pair{InJune(11), true}}) {
+    const DataSerieRequest request{.DataSerieID = serie->DataSerieID(), .qidBegin = {begin, 0}};
+    EXPECT_EQ(serie->IsRequestToday(request), bToday) << begin;
+  }
+  serie->IncreaseRequestPriority(7);
+  EXPECT_EQ(serie->RequestPriority(), 5u);
+  serie->IncreaseRequestPriority(2);
+  EXPECT_EQ(serie->RequestPriority(), 2u);
+}
+
+// The base class rebuilds the tail of a series built on another from the own bar before the changed base item.
+
+struct TRebuildCase {
+  const char* strName;
+  std::vector<int> lstOwnSeconds;  // of the own bars; the base has a trade at each second from 0 to 4
+  std::int32_t nBaseIndex;
+  bool bDelete;  // through the deletion of that base item
+  std::int32_t nBuiltFrom;
+  std::int32_t nOwnLeft;
+};
+
+TEST_F(TCreationTest, TheBaseRebuildsTheTailFromTheBarBeforeTheChange) {
+  const TRebuildCase cases[] = {
+      {"inside", {0, 2, 4}, 3, false, 2, 1},
+      {"at the second bar", {0, 2, 4}, 2, false, 2, 1},
+      {"before the second bar", {0, 2, 4}, 1, false, 0, 0},
+      // The bar before the changed one is not a base trade.
+      {"own bar not in the base", {0, 2, 4}, 3, false, -1, 1},
+      {"deletion of the first two", {0, 2, 4}, 1, true, 0, 0},
+      {"deletion further on", {0, 2, 4}, 4, true, 2, 1},
+  };
+  for (const TRebuildCase& c : cases) {
+    auto trades = Probe(TSerieLevel::lvTrade);
+    std::vector<IntraSignal> items;
+    for (int second = 0; second < 5; ++second) {
+      items.push_back(TSerieFixture::Trade(InJune(10, 10, 0, second), 0, 10 + second));
+    }
+    TSerieFixture::Load<IntraSignal>(*trades, items);
+    auto bars =
+        m_Fixture.Create<TProbeSerie>(trades.get(), TSerieLevel::lvRenko, 2, 1, TFrequencySerieUpdate::fsuRealTime);
+    for (const int second : c.lstOwnSeconds) {
+      // Half a second later when the bar stands for no base trade.
+      const TDateTime date = InJune(10, 10, 0, second) + (c.nBuiltFrom == -1 && second == 2 ? 0.5 / 86'400 : 0);
+      bars->m_DataSerie->Add(TSerieFixture::Bar(date, 1, 1, 1, 1));
+    }
+    bars->lstBuiltFrom.clear();
+    if (c.bDelete) {
+      bars->DeleteSerieValues(c.nBaseIndex, {});
+    } else {
+      bars->RebuildSerie(c.nBaseIndex);
+    }
+    EXPECT_THAT(bars->lstBuiltFrom, ElementsAre(c.nBuiltFrom)) << c.strName;
+    EXPECT_EQ(bars->m_DataSerie->Count(), c.nOwnLeft) << c.strName;
+  }
+}
+
+// The subscription's answers: a refusal stops the time-out, a lost connection ends the loading state, and a new one
+// starts the wait again from its first try.
+TEST_F(TCreationTest, ARefusedSubscriptionStopsTheTimeOutAndAReconnectionStartsItAgain) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  m_Clock.Advance(std::chrono::seconds(31));
+  EXPECT_FALSE(serie->SubscribeTimeout());
+  EXPECT_EQ(m_Log.Count("| Retry Subscribe"), 1) << m_Log.Text();
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  serie->SubscribeFail();
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.SubscribeFail: [PETR4")) << m_Log.Text();
+  EXPECT_THAT(view.Take(), ElementsAre("progress 100"));
+  m_Clock.Advance(std::chrono::seconds(31));
+  EXPECT_FALSE(serie->SubscribeTimeout());
+  EXPECT_EQ(m_Log.Count("First Quote Subscribe Timeout"), 1) << m_Log.Text();
+
+  ASSERT_TRUE(serie->Updating());
+  serie->Disconnect();
+  EXPECT_FALSE(serie->Updating());
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.Disconnect: [PETR4")) << m_Log.Text();
+
+  serie->Connect();
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.Connect: [PETR4")) << m_Log.Text();
+  m_Clock.Advance(std::chrono::seconds(29));
+  EXPECT_FALSE(serie->SubscribeTimeout());
+  m_Clock.Advance(std::chrono::seconds(2));
+  // A first try again: subscribed anew rather than asked for history.
+  EXPECT_FALSE(serie->SubscribeTimeout());
+  EXPECT_EQ(m_Log.Count("| Retry Subscribe"), 2) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Disconnect | First Quote Subscribe Timeout")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("| Force RequestSerieValues")) << m_Log.Text();
+  serie->RemoveSGDB(&view);
+}
+
 }  // namespace
 }  // namespace velmar::test
