@@ -368,5 +368,114 @@ TEST_F(CalcThread, AnAssetsChecksumCheckHandsItsSeriesToTheChecker) {
   OnCalc([] { Loader().RemovePaper(c_Petr); });
 }
 
+TEST_F(CalcThread, AnAssetAddedAgainWithoutItsManualSmallBookHasTheFeedSubscribeIt) {
+  OnCalc([] {
+    TCalcAsset* asset = Loader().AddNewAsset(c_Vale, {.bManualTinyBookSubs = true});
+    ASSERT_NE(asset, nullptr);
+    EXPECT_TRUE(asset->ManualTinyBookSubs());
+  });
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("+daily VALE3"));
+  OnCalc([] {
+    TCalcAsset* asset = Loader().GetAsset(c_Vale);
+    EXPECT_EQ(Loader().AddNewAsset(c_Vale, {.bManualTinyBookSubs = true}), asset);
+    EXPECT_TRUE(asset->ManualTinyBookSubs());
+  });
+  EXPECT_THAT(m_Feed.Take(), IsEmpty());
+  OnCalc([] {
+    TCalcAsset* asset = Loader().AddNewAsset(c_Vale, {});
+    EXPECT_FALSE(asset->ManualTinyBookSubs());
+    Loader().AddNewAsset(c_Vale, {});
+  });
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("+tiny VALE3"));
+  OnCalc([] { EXPECT_EQ(Loader().AddNewAsset({"", 'B'}, {}), nullptr); });
+}
+
+TEST_F(CalcThread, AConnectionTellsTheAssetsOfItsKindThatItServes) {
+  const TAssetIdentifier future{"WINZ30", 'F'};
+  const TServerExchangeRec bovespa{'B', c_nFeedRealTime};
+  const TServerExchangeRec futures{'F', c_nFeedRealTime};
+  const auto state = [&](TConnectionState csState, BrivantoServiceType service) {
+    return ConnectionStateRec{.csState = csState, .nstClient = service, .nClientIndex = 3, .arExchanges = {bovespa}};
+  };
+  OnCalc([&] {
+    Loader().GetAsset(c_Petr, {.bCreateAsset = true});
+    Loader().GetAsset(future, {.bCreateAsset = true});
+    Daemon().SetInitialized(true, bovespa);
+    Daemon().SetInitialized(true, futures);
+    Loader().UpdateConnectionStateZephel(state(TConnectionState::csConnectedLogged, BrivantoServiceType::nstZephel));
+    Loader().UpdateConnectionStateZephel(state(TConnectionState::csDisconnected, BrivantoServiceType::nstZephelReplay));
+    EXPECT_TRUE(Daemon().GetInitialized(bovespa));
+    Daemon().SetSameLicenseReLogin(true);
+    Loader().UpdateConnectionStateZephel(state(TConnectionState::csDisconnected, BrivantoServiceType::nstZephel));
+    EXPECT_FALSE(Daemon().GetInitialized(bovespa));
+    EXPECT_TRUE(Daemon().GetInitialized(futures));
+    EXPECT_FALSE(Daemon().SameLicenseReLogin());
+  });
+  const std::vector<std::string> lines = m_Log.Take();
+  const auto ending = [&](std::string_view text) {
+    return std::ranges::count_if(lines, [&](const std::string& line) { return line.ends_with(text); });
+  };
+  EXPECT_EQ(ending("TCalcDataLoader.Connected: PETR4_B_0 "), 1);
+  EXPECT_EQ(ending("TCalcDataLoader.Disconnected: "), 1);
+  EXPECT_EQ(ending("TCalcDataLoader.Disconnected: PETR4_B_0 "), 1);
+
+  m_Feed.Take();
+  // Waiting after the same login again, the connection's subscriptions are dropped, once.
+  OnCalc([&] {
+    Loader().UpdateConnectionStateZephel(state(TConnectionState::csConnectedWaiting, BrivantoServiceType::nstZephel));
+    Daemon().SetSameLicenseReLogin(true);
+    Loader().UpdateConnectionStateZephel(
+        state(TConnectionState::csConnectedWaiting, BrivantoServiceType::nstZephelReplay));
+    EXPECT_TRUE(Daemon().SameLicenseReLogin());
+    Loader().UpdateConnectionStateZephel(state(TConnectionState::csConnectedWaiting, BrivantoServiceType::nstZephel));
+    EXPECT_FALSE(Daemon().SameLicenseReLogin());
+    Loader().UpdateConnectionStateZephel(state(TConnectionState::csConnectedWaiting, BrivantoServiceType::nstZephel));
+  });
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("-all 3"));
+  EXPECT_EQ(m_Log.Count("TCalcDataLoader.ConnectedWaiting: reSubscribe marcado (mesma licença): PETR4_B_0 "), 1);
+}
+
+TEST_F(CalcThread, ARemovedPaperLeavesTheRegisterTheImportKeyAndTheImports) {
+  Data().AddTickerInfoListSafe({{TInfoHistoryStatus::ihsUpdate, TTestLoader::StockInfo("PETR4")}});
+  Flush();
+  const TRegistryKey key(RegistryKeys().strConsistency);
+  for (const std::string& name : {std::string("PETR4"), c_Petr.ToString(), std::string("VALE3")}) {
+    key.WriteString(name, "1");
+  }
+  OnCalc([] {
+    ASSERT_NE(Loader().GetAsset(c_Petr, {.bCreateAsset = true}), nullptr);
+    ASSERT_TRUE(Loader().TickerInfoManager()->GetTicker(c_Petr)->bImport);
+    Loader().RemovePaper(c_Petr);
+    EXPECT_EQ(Loader().GetAsset(c_Petr), nullptr);
+    EXPECT_FALSE(Loader().TickerInfoManager()->GetTicker(c_Petr)->bImport);
+  });
+  EXPECT_FALSE(key.ValueExists("PETR4"));
+  EXPECT_FALSE(key.ValueExists(c_Petr.ToString()));
+  EXPECT_TRUE(key.ValueExists("VALE3"));
+  EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.DeleteAsset : PETR4_B_0 Pointer:"));
+}
+
+TEST_F(CalcThread, ASubscriberAfterTheTimeOutListEmptiedIsStillAskedThirtySecondsLater) {
+  using namespace std::chrono_literals;
+  struct TWaiting : ISubscribeTimeoutNotifiable {
+    bool SubscribeTimeout() override { return ++nAsked > 0; }
+    int nAsked = 0;
+  } first, second;
+  const auto after = [&](std::chrono::seconds time) {
+    m_Clock.Advance(time);
+    Settle(Daemon().ThreadID());
+  };
+  OnCalc([&] { Loader().AddSubscribeTimeoutNotifiable(&first); });
+  after(30s);
+  ASSERT_EQ(first.nAsked, 1);
+  OnCalc([&] { Loader().AddSubscribeTimeoutNotifiable(&second); });
+  after(29s);
+  EXPECT_EQ(second.nAsked, 0);
+  after(1s);
+  EXPECT_EQ(second.nAsked, 1);
+  after(30s);
+  EXPECT_EQ(std::tuple(first.nAsked, second.nAsked), std::tuple(1, 1));
+}
+
 }  // namespace
 }  // namespace velmar::test

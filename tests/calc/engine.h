@@ -52,9 +52,12 @@ class TRecordingFeed : public TIdleMarketDataFeed {
     Note(reload ? "reload" : "events", asset);
   }
 
-  void Note(const std::string& what, TAsset asset) {
+  void UnsubscribeAllZephel(std::int32_t nClientIndex) override { Note("-all " + std::to_string(nClientIndex)); }
+
+  void Note(const std::string& what, TAsset asset) { Note(what + " " + asset.strTicker); }
+  void Note(std::string call) {
     const std::lock_guard lock(m_Lock);
-    m_lstCalls.push_back(what + " " + asset.strTicker);
+    m_lstCalls.push_back(std::move(call));
   }
 
   std::mutex m_Lock;
