@@ -56,6 +56,46 @@ TEST_F(TFilesTest, ARepairReplacesEachDayAndReportsFromTheEarliest) {
   serie->RemoveSGDB(&view);
 }
 
+// A repair of today's day puts the latest real-time item back, as the first item of a new wait that asks for no
+// further repair.
+TEST_F(TFilesTest, ARepairOfTodayPutsTheLatestRealTimeItemBack) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{Minute(InJune(10, 10)), Minute(InJune(10, 10, 1))});
+  serie->AddQuote(RecordBytes(Minute(InJune(10, 10, 2), 30)), true);
+  ASSERT_EQ(m_Log.Count("| First Quote Subscribe | Received="), 1);
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  m_Log.Take();
+  serie->AddSerieChecksum({Day(*serie, {Minute(InJune(10, 10), 20), Minute(InJune(10, 10, 1), 20)})},
+                          {{InJune(10, 10), 0}});
+  ASSERT_EQ(serie->Count(), 3);
+  EXPECT_EQ(serie->GetCloseRaw(0), 20);
+  EXPECT_EQ(serie->GetCloseRaw(2), 30);
+  EXPECT_TRUE(m_Log.Contains("| First Quote Subscribe | Received=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("FromChecksum=True")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("TCustomDataSerie.RequestCheckSum:")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Notify=0/3")) << m_Log.Text();
+  serie->RemoveSGDB(&view);
+}
+
+// A repair that leaves nothing, from an empty answer, reports from the start and sends the connector thread a new
+// full copy.
+TEST_F(TFilesTest, ARepairThatLeavesNothingReportsFromTheStart) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{Minute(InJune(9, 10)), Minute(InJune(9, 10, 1))});
+  serie->AddQuotesMainSafe("test");
+  TRecordingView view;
+  serie->AddSGDB(&view);
+  view.Take();
+  m_Log.Take();
+  serie->AddSerieChecksum({Day(*serie, {})}, {{InJune(9, 10), 0}});
+  EXPECT_EQ(serie->Count(), 0);
+  EXPECT_THAT(view.Take(), ElementsAre("index 0 Full"));
+  EXPECT_TRUE(m_Log.Contains("| AddQuoteSerieSafe2 | Length=0")) << m_Log.Text();
+  serie->RemoveSGDB(&view);
+}
+
 TEST_F(TFilesTest, RecomputingReportsFromAFixedIndexOrFromTheStart) {
   auto serie = Probe(TSerieLevel::lvMinute);
   std::vector<QuoteRec> bars;

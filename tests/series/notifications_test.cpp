@@ -272,6 +272,33 @@ TEST_F(TBaseChangesTest, EachChangeOfTheBaseRunsItsBuildingStep) {
   EXPECT_EQ(trades->SerieSubscriberCount(), 0);
 }
 
+// A re-creation builds the bars again from every base trade in order, or from the start at once, and ends the loading
+// state with a report that asks for nothing.
+TEST_F(TBaseChangesTest, ARecreationBuildsEveryBarAgain) {
+  auto trades = Probe(TSerieLevel::lvTrade);
+  const auto trade = [](int second, double price) { return TSerieFixture::Trade(InJune(10, 10, 0, second), 1, price); };
+  TSerieFixture::Load<IntraSignal>(*trades, std::vector{trade(0, 10), trade(1, 11), trade(2, 12)});
+  auto bars =
+      m_Fixture.Create<TStepProbe>(trades.get(), TSerieLevel::lvAggressor, 1, 1, TFrequencySerieUpdate::fsuRealTime);
+  bars->CreateSerieValuesLocally();
+  TRecordingView view;
+  bars->AddSGDB(&view);
+  for (const bool bUseRT : {true, false}) {
+    bars->lstSteps.clear();
+    view.Take();
+    bars->RecreateSerie(bUseRT);
+    const std::vector<std::string> expected =
+        bUseRT ? std::vector<std::string>{"add 0", "add 1", "add 2"} : std::vector<std::string>{"from 0"};
+    EXPECT_EQ(bars->lstSteps, expected) << bUseRT;
+    EXPECT_EQ(bars->Count(), 3) << bUseRT;
+    EXPECT_THAT(view.Take(), ElementsAre("index 0 Nothing")) << bUseRT;
+    EXPECT_FALSE(bars->Updating());
+    EXPECT_TRUE(bars->IsLocal());
+    EXPECT_EQ(bars->m_nLastClosedIndex, 1);
+  }
+  bars->RemoveSGDB(&view);
+}
+
 // A history answer of a series built on trades takes the base trades after the last one that the answer covers.
 struct TCatchUpCase {
   const char* strName;
