@@ -105,6 +105,8 @@ TEST(AccountDesc, KnowsItsMarketsByExchange) {
   EXPECT_TRUE(both.HasFutures() && both.HasOptions());
   EXPECT_TRUE(futures.HasFutures() && !futures.HasOptions());
   EXPECT_TRUE(!options.HasFutures() && options.HasOptions());
+  const AccountDesc neither{.lstAllowExchange = {0, 'B', 'F'}};
+  EXPECT_FALSE(neither.HasFutures() || neither.HasOptions());
 }
 
 TEST(BrokerPermission, ListsItsCodesAsNumbers) {

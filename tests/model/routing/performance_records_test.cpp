@@ -39,6 +39,7 @@ TEST(OperationList, KeepsClosedOperationsByTimeAheadOfOpenOnes) {
 
   EXPECT_THROW(RepositionPerformanceItem(operations, 6), EArgumentOutOfRangeException);
   EXPECT_EQ(LastClosedOperationID({{.nOperationID = 1}}), 0U);
+  EXPECT_EQ(LastClosedOperationID({{.nOperationID = 1, .dtClose = -1}, {.nOperationID = 2, .dtClose = 0.5}}), 2U);
 }
 
 TEST(OperationList, AClosedOperationBehindTheOnlyOpenOneMovesAhead) {
