@@ -73,6 +73,49 @@ TEST_F(TNotificationsTest, ProgressWeighsTheDownload) {
   serie->RemoveSGDB(&view);
 }
 
+// While the connector thread reads the series, its first progress and every completion are written down.
+TEST_F(TNotificationsTest, ProgressForTheConnectorThreadIsWrittenFirstAndAtTheEnd) {
+  auto serie = Probe(TSerieLevel::lvMinute);
+  serie->SetInUseByMain(true);
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.SetInUseByMain: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| InUseByMain=True")) << m_Log.Text();
+  m_Log.Take();
+  for (const std::int32_t progress : {50, 60, 100}) serie->NotificaProgress(progress);
+  EXPECT_EQ(m_Log.Count("TCustomDataSerie.NotificaProgress: [PETR4"), 2) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Progress=10")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| Progress=100")) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("| Progress=12")) << m_Log.Text();
+}
+
+// A view that raises while told of the consistency is reported and kept; the next view is still told.
+class TFailingConsistencyView : public TRecordingView {
+ public:
+  bool bThrow = false;
+
+ private:
+  void RefreshConsistency(bool) override {
+    if (bThrow) throw Exception("view failed");
+  }
+};
+
+TEST_F(TNotificationsTest, AViewThatRaisesOnConsistencyIsReportedAndKept) {
+  auto serie = Loaded(2);
+  TRecordingView last;
+  TFailingConsistencyView failing;
+  serie->AddSGDB(&last);
+  serie->AddSGDB(&failing);
+  failing.bThrow = true;
+  last.Take();
+  m_Log.Take();
+  serie->NotificaDataConsistent();
+  EXPECT_THAT(last.Take(), ElementsAre("consistent true"));
+  EXPECT_TRUE(m_Log.Contains("TCustomDataSerie.NotificaDataConsistent: [PETR4")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("| 0 Error=view failed")) << m_Log.Text();
+  EXPECT_EQ(serie->SGDBSubscriberCount(), 2);
+  serie->RemoveSGDB(&failing);
+  serie->RemoveSGDB(&last);
+}
+
 // After the first full copy, the connector thread gets only what changed.
 TEST_F(TNotificationsTest, TheConnectorThreadGetsItemsAfterOneFullCopy) {
   auto serie = Loaded(10);
