@@ -215,6 +215,42 @@ TEST_F(AssetData, AnEmptySeriesThatLostItsTrackSaysSo) {
   EXPECT_EQ(data.GetCount(reg), 0);
 }
 
+TEST_F(AssetData, WhatFindsNoSeriesOrRegistrationIsReported) {
+  const std::int32_t reg = data.Registrate(lvDay, 1, 1, nullptr, 0);
+  const TDataSerieIdentifier weekly{asset.AssetID(), lvWeek, 1};
+  const auto bars = Days(2);
+  data.AddQuoteSerie(
+      {.DataSerieID = weekly, .Serie = TSerieFixture::Batch(weekly, std::span<const DailyQuoteRec>(bars))}, false);
+  EXPECT_TRUE(log.Contains("TData.AddQuoteSerie: " + weekly.ToString() + " | Serie not found"));
+  data.AddQuoteSerie({.DataSerieID = Daily()}, false);
+  EXPECT_TRUE(log.Contains("#Silent#TData.AddQuoteSerie: " + Daily().ToString() + " | No item and serie"));
+  data.AddQuoteSerieProgress(weekly, 30);
+  EXPECT_TRUE(
+      log.Contains("TData.AddQuoteSerieProgress: Not Found: " + weekly.ToString() + " prognew=30 Count List=1"));
+  data.Reset(lvWeek, 1, nullptr, reg + 4, 1);
+  EXPECT_TRUE(log.Contains("#Silent#Unused ID Registrate first..."));
+  data.Unreg(reg + 6);
+  EXPECT_TRUE(log.Contains("TData.Unreg Asset: " + asset.AssetID().ToString() + " RegID: " + std::to_string(reg + 6) +
+                           " Length: 1"));
+  EXPECT_EQ(data.GetDataSerieID(reg), Daily());
+  EXPECT_EQ(data.GetCount(reg), 0);
+}
+
+// The time that a series took from the calculation thread is logged beyond a second, when asked.
+TEST_F(AssetData, ASeriesThatWaitedMoreThanASecondBetweenThreadsIsLogged) {
+  data.Registrate(lvDay, 1, 1, nullptr, 0);
+  const auto bars = Days(2);
+  const std::string line = "DelayBetweenThreads: Main Quote " + Daily().ToString();
+  for (const auto& [waited, logged, expected] : {std::tuple(1'500, true, 1), std::tuple(1'500, false, 1),
+                                                 std::tuple(900, true, 1), std::tuple(2'000, true, 2)}) {
+    data.AddQuoteSerie({.DataSerieID = Daily(),
+                        .Serie = TSerieFixture::Batch(Daily(), std::span<const DailyQuoteRec>(bars)),
+                        .dtDelay = GetNanoTickCount() - waited * NanosPerMilli},
+                       logged);
+    EXPECT_EQ(log.Count(line), expected) << waited;
+  }
+}
+
 TEST_F(AssetData, ProgressReachesTheViewsScaledFromTwentyToAHundred) {
   TPriceSGDB view(&data, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
   TViewEvents events(view);
