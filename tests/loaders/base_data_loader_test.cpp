@@ -93,6 +93,31 @@ TEST_F(DataLoader, RemovesAnAssetEverywhereEvenWhenRoutingFails) {
   EXPECT_FALSE(RegistryEntryExists(RegistryKeys().strConsistency, "PETR4_B_0"));
 }
 
+TEST_F(DataLoader, ANewAssetNamesWhoAskedAndOneHeldAlreadyIsOnlyRegisteredAgain) {
+  TCalcSide calc;
+  const TAssetIdentifier vale3{"VALE3", 'B'};
+  TAsset* asset = market->GetAsset(petr4, {.bCreateAsset = true, .strFromClass = "TChartWindow"});
+  ASSERT_NE(asset, nullptr);
+  ASSERT_NE(market->GetAsset(vale3, {.bCreateAsset = true}), nullptr);
+  EXPECT_EQ(market->AddNewAsset(petr4), asset);
+  EXPECT_EQ(calc.calls, (std::vector{"add PETR4"s, "add VALE3"s, "add PETR4"s}));
+  EXPECT_EQ(log.Count("TBaseDataLoader.AddNewAsset: PETR4_B_0 FromClass=TChartWindow"), 1);
+  EXPECT_EQ(log.Count("TBaseDataLoader.AddNewAsset: PETR4_B_0"), 1);
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.AddNewAsset: VALE3_B_0 FromClass=NotMapped"));
+}
+
+TEST_F(DataLoader, ARemovalIsLoggedFromStartToFinishAndForgetsBothImportMarks) {
+  TAsset& asset = market.AddStock("PETR4");
+  for (const char* name : {"PETR4", "PETR4_B_0", "VALE3"}) WriteRegBool(RegistryKeys().strConsistency, name, true);
+  market->RemoveAsset(asset.AssetID(), {"VALE3", 'B'}, false);
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.RemoveAsset: Removed=PETR4_B_0 Survivor=VALE3_B_0 FromReplay=False"));
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.DeleteAsset : PETR4_B_0 Pointer:"));
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.RemoveAsset: Finished=PETR4_B_0"));
+  EXPECT_FALSE(RegistryEntryExists(RegistryKeys().strConsistency, "PETR4"));
+  EXPECT_FALSE(RegistryEntryExists(RegistryKeys().strConsistency, "PETR4_B_0"));
+  EXPECT_TRUE(RegistryEntryExists(RegistryKeys().strConsistency, "VALE3"));
+}
+
 TEST_F(DataLoader, KeepsTheDollarAssetsThatAPTAXIndicatorReads) {
   TAsset& chart = market.AddStock("PETR4");
   for (const char* ticker : {"DOLFUT", "FRP0", "PTXUSDV", "WDOFUT"}) market.AddStock(ticker);
@@ -180,6 +205,24 @@ TEST_F(DataLoader, SyntheticAssetsSurviveARestartAndGarbage) {
   ReplaceFile(path, "\0junk"s + tooLong + record + overrun + ReplaceStr(record, "XY", "QR"));
   market.Restart();
   EXPECT_EQ(market->SyntheticAssetsList(), (std::unordered_set<TAssetIdentifier>{{"XY", 'B'}, {"QR", 'B'}}));
+}
+
+TEST_F(DataLoader, TheOldSyntheticAssetFileIsDeletedAtTheStart) {
+  ReplaceFile(folder.Path("SyntheticAssetList.dat"), "\x02old"s);
+  market.Restart();
+  EXPECT_FALSE(FileExists(folder.Path("SyntheticAssetList.dat")));
+}
+
+// A file of the second version goes to its own folder, and is read back from there.
+TEST_F(DataLoader, MarketHoursOfTheSecondVersionAreSavedInTheirFolder) {
+  market->ReloadAfterFile('F', "header", 2);
+  const std::string path = folder.Path("NewMarketHours/70.dat");
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_FALSE(FileExists(folder.Path("MarketHours2/70.dat")));
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.ReloadAfterFile: Exchange=F version=2"));
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.ReloadAfterFile: SaveFilePath=" + path));
+  market.Restart();
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.LoadMarketHours: ReadFile=" + folder.Path("NewMarketHours/")));
 }
 
 TEST_F(DataLoader, MarketHoursSurviveARestart) {
