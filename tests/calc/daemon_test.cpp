@@ -477,5 +477,62 @@ TEST_F(CalcThread, ASubscriberAfterTheTimeOutListEmptiedIsStillAskedThirtySecond
   EXPECT_EQ(std::tuple(first.nAsked, second.nAsked), std::tuple(1, 1));
 }
 
+// Each asks for so long, and is done after so many times; a negative count throws.
+struct TPolled : IAssetReleasable, ISubscribeTimeoutNotifiable {
+  TPolled(std::chrono::milliseconds a_Takes, int a_nDoneAfter) : Takes(a_Takes), nDoneAfter(a_nDoneAfter) {}
+  bool ReleaseObjects() override { return Ask(); }
+  bool SubscribeTimeout() override { return Ask(); }
+  bool Ask() {
+    clock_control::Advance(Takes);
+    if (nDoneAfter < 0) throw Exception("cannot tell");
+    return ++nAsked >= nDoneAfter;
+  }
+  std::chrono::milliseconds Takes;
+  int nDoneAfter;
+  int nAsked = 0;
+};
+
+TEST_F(CalcThread, TheReleaseWalkDropsWhatIsDoneOrThrowsAndLogsWhatIsSlow) {
+  using namespace std::chrono_literals;
+  TPolled slow(600ms, 2), broken(0ms, -1), quick(0ms, 1);
+  OnCalc([&] {
+    for (TPolled* polled : {&slow, &slow, &broken, &quick}) Loader().AddReleaseSubscriber(polled, c_Petr);
+  });
+  const auto after = [&](std::chrono::seconds time) {
+    m_Clock.Advance(time);
+    Settle(Daemon().ThreadID());
+  };
+  after(49s);
+  EXPECT_EQ(slow.nAsked, 0);
+  after(1s);
+  EXPECT_EQ(std::tuple(slow.nAsked, quick.nAsked), std::tuple(1, 1));
+  EXPECT_TRUE(m_Log.Contains("#Silent#TCalcDataLoader.OnReleaseTimer: "));
+  EXPECT_TRUE(m_Log.Contains(" [" + c_Petr.ToString() + "] | ERROR=cannot tell"));
+  EXPECT_EQ(m_Log.Count(" [" + c_Petr.ToString() + "] |"), 2) << "the slow call and the one that threw";
+  EXPECT_TRUE(m_Log.Contains("TDataLoader.OnReleaseTimer: Released 3 Continuing"));
+  after(50s);
+  EXPECT_EQ(std::tuple(slow.nAsked, quick.nAsked), std::tuple(2, 1));
+  EXPECT_TRUE(m_Log.Contains("TDataLoader.OnReleaseTimer: Released All 1"));
+  after(50s);
+  EXPECT_EQ(slow.nAsked, 2);
+}
+
+TEST_F(CalcThread, TheTimeOutWalkStopsAfterHalfASecondAndBeginsWithTheNewest) {
+  using namespace std::chrono_literals;
+  TPolled older(0ms, 1), newer(600ms, 1);
+  OnCalc([&] {
+    Loader().AddSubscribeTimeoutNotifiable(&older);
+    Loader().AddSubscribeTimeoutNotifiable(&newer);
+  });
+  m_Clock.Advance(30s);
+  Settle(Daemon().ThreadID());
+  EXPECT_EQ(std::tuple(older.nAsked, newer.nAsked), std::tuple(0, 1));
+  EXPECT_TRUE(m_Log.Contains("TDataLoader.OnSubscribeTimeoutTimer: Released Continuing"));
+  m_Clock.Advance(30s);
+  Settle(Daemon().ThreadID());
+  EXPECT_EQ(std::tuple(older.nAsked, newer.nAsked), std::tuple(1, 1));
+  EXPECT_FALSE(m_Log.Contains("TDataLoader.OnSubscribeTimeoutTimer: Released All"));
+}
+
 }  // namespace
 }  // namespace velmar::test
