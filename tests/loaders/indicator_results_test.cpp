@@ -246,6 +246,25 @@ TEST_F(IndicatorResults, AlarmsAreHandedOverTwentyAMessage) {
   EXPECT_TRUE(counter.lstStarts.empty());
 }
 
+// An alarm of the same indicator, trigger and asset takes the place of the one that waits; others wait beside it.
+TEST_F(IndicatorResults, AnAlarmThatWaitsTakesTheNewerOneOfItsTrigger) {
+  TIndicatorData& holder = Holder();
+  for (int repeat = 0; repeat < 25; ++repeat) {
+    market->AddNewAlarm({.AssetID = asset.AssetID(), .nIndicatorID = holder.ID(), .dPrice = 10.0 + repeat});
+  }
+  ASSERT_TRUE(RunOneMessage());
+  EXPECT_EQ(TMessageLoop::Current().PendingCount(), 0U) << "one alarm waited";
+
+  for (int trigger = 0; trigger < 25; ++trigger) {
+    const TAssetIdentifier other{trigger % 2 ? "VALE3" : "PETR4", 'B'};
+    market->AddNewAlarm({.AssetID = other, .nIndicatorID = holder.ID(), .dPrice = 10, .nTriggerId = trigger / 2});
+  }
+  ASSERT_TRUE(RunOneMessage());
+  EXPECT_EQ(TMessageLoop::Current().PendingCount(), 1U) << "13 triggers, told apart by their asset: 25 alarms waited";
+  ASSERT_TRUE(RunOneMessage());
+  EXPECT_EQ(TMessageLoop::Current().PendingCount(), 0U);
+}
+
 // Trade-flow results.
 
 class FlowResults : public IndicatorResults {
