@@ -333,6 +333,23 @@ TEST_F(Intake, AFullBookDropsTheUpdatesThatWaitBeforeItAndASmallBookOfNoAssetIsL
   EXPECT_TRUE(m_Log.Contains("TCalcDataLoader.ProcessTinyBook: [AssetNil] | XPTO3_B_0"));
 }
 
+TEST_F(Intake, ATheoreticalPriceMakesItsAssetAndAStateReachesOnlyOneThatExists) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  const TAssetIdentifier unknown{"XPTO3", 'B'};
+  const TAssetIdentifier stateless{"XPTO4", 'B'};
+  Data().AddNewTheoreticalPriceSafe({c_Petr, 10.4, 500});
+  Data().AddNewAssetStateSafe({.AssetID = c_Petr, .State = TTickerState::tsAuctioned});
+  Data().AddNewTheoreticalPriceSafe({unknown, 20, 100});
+  Data().AddNewAssetStateSafe({.AssetID = stateless, .State = TTickerState::tsAuctioned});
+  Flush();
+  EXPECT_EQ(std::tuple(quote.TheoreticalPrice(), quote.TheoreticalQtd()), std::tuple(10.4, 500));
+  EXPECT_EQ(quote.TickerState(), TTickerState::tsAuctioned);
+  OnCalc([&] {
+    EXPECT_NE(Loader().GetAsset(unknown), nullptr);
+    EXPECT_EQ(Loader().GetAsset(stateless), nullptr);
+  });
+}
+
 // Sixty assets' trades wait: one wake-up serves fifty of them and wakes the handler again for the rest.
 TEST_F(Intake, AWakeUpServesAtMostFiftyAssetsTrades) {
   std::atomic<int> afterFirst = -1;
