@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/idle_calc_engine.h"
+#include "support/idle_market_data_feed.h"
 
 namespace velmar::test {
 namespace {
@@ -205,6 +206,16 @@ TEST_F(DataLoader, SyntheticAssetsSurviveARestartAndGarbage) {
   ReplaceFile(path, "\0junk"s + tooLong + record + overrun + ReplaceStr(record, "XY", "QR"));
   market.Restart();
   EXPECT_EQ(market->SyntheticAssetsList(), (std::unordered_set<TAssetIdentifier>{{"XY", 'B'}, {"QR", 'B'}}));
+}
+
+TEST_F(DataLoader, TheSyntheticAssetsReadAtTheStartAreGivenToTheFeed) {
+  struct : TIdleMarketDataFeed {
+    void AddSyntheticAsset(const TAssetIdentifier& id) override { added.push_back(id); }
+    std::vector<TAssetIdentifier> added;
+  } feed;
+  market->SyntheticAssetsList().insert({"XY", 'B'});
+  market.Restart();
+  EXPECT_EQ(feed.added, (std::vector<TAssetIdentifier>{{"XY", 'B'}}));
 }
 
 TEST_F(DataLoader, TheOldSyntheticAssetFileIsDeletedAtTheStart) {
