@@ -195,5 +195,46 @@ TEST_F(ReplayListsTest, TheFiveLatestAgentsAreKeptNewestFirst) {
   EXPECT_THAT(agents, ElementsAre(6, 5, 4, 3, 2));
 }
 
+// A length of 128 bytes or more takes a second byte of seven bits; a length that runs past five bytes is damage.
+TEST_F(ReplayListsTest, LongTextsTakeSeveralLengthBytes) {
+  const std::u16string name(70, u'L');
+  std::vector<std::uint8_t> bytes{1, (140 & 0x7F) | 0x80, 140 >> 7};
+  for (const auto unit : name) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(unit), 0});
+  bytes.insert(bytes.end(), {1, 0, 0, 0});
+  AddText(bytes, u"VALE3_66_0");
+  bytes.push_back(0);
+  const auto folder = JoinPath(GetUserDirPath(), "database/multipleassetsreplay");
+  ReplaceFile(JoinPath(folder, "long.mtassreplay"), TByteSpan(bytes));
+  const std::vector<std::uint8_t> endless{1, 0x82, 0x80, 0x80, 0x80, 0x80, 0x00, 'N', 0};
+  ReplaceFile(JoinPath(folder, "endless.mtassreplay"), TByteSpan(endless));
+
+  const auto& lists = m_Replays.MultipleAssets();
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_THAT(lists.at(std::string(70, 'L')).lstList, ElementsAre(TAssetIdentifier{"VALE3", 'B'}));
+  EXPECT_TRUE(m_Log.Contains("LoadMultipleAssetsFromFile : strFileName=endless.mtassreplay ERROR="));
+  // The head was never read whole.
+  EXPECT_FALSE(m_Replays.LoadMultipleAssetsFromFile("endless.mtassreplay"));
+
+  // The folder is read once.
+  WriteList("later.mtassreplay", 1, u"Later", 1, {u"PETR4_66_0"}, false);
+  EXPECT_EQ(m_Replays.MultipleAssets().size(), 1U);
+}
+
+// The recent agents are read back from the first value on, up to the first one missing.
+TEST_F(ReplayListsTest, TheRecentAgentsAreReadUpToTheFirstGap) {
+  auto stored = TRegistryKey(ProgramRegistryKey()).SubKey("Default\\Replay\\Surveillance");
+  stored.Create();
+  stored.WriteInteger("RecentAgent_0", 4);
+  stored.WriteInteger("RecentAgent_1", 8);
+  stored.WriteInteger("RecentAgent_3", 2);
+  const TReplayManager later;
+  EXPECT_THAT(later.RecentAgents(), ElementsAre(4, 8));
+
+  m_Replays.SetSelectedAgent(-1);
+  EXPECT_EQ(m_Replays.SelectedAgent(), -1);
+  EXPECT_THAT(m_Replays.RecentAgents(), IsEmpty());
+  EXPECT_EQ(stored.ReadInteger("RecentAgent_0"), 4);
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -278,6 +278,51 @@ TEST_F(ReplayManagerTest, AStopTakesTheAssetOffAtOnceAndTheEntryAfterItsResult) 
   EXPECT_THAT(m_Hub.lstRemovedTranslations, ElementsAre(c_Served));
 }
 
+// An asset already on its way off the platform is not taken off again when its replay turns out not to be available.
+TEST_F(ReplayManagerTest, ANotAvailableStatusAfterAStopRemovesTheAssetOnlyOnce) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  std::string message;
+  ASSERT_TRUE(Replays().ReplayAction(77, repStop, 1, 0, message));
+  Status(77, resNotAvailable);
+  EXPECT_THAT(Replays().Assets(), IsEmpty());
+  EXPECT_EQ(m_Log.Count("TReplayManager.RemoveReplayFromVelmar : Removing from forms with survivor="), 1);
+  EXPECT_THAT(m_Hub.lstRemovedTranslations, ElementsAre(c_Served));
+}
+
+// A paused status that carries a time moves the replay there; a later play runs the clock on from it.
+TEST_F(ReplayManagerTest, APausedStatusWithATimeMovesTheReplayThere) {
+  auto& entry = Pending();
+  Status(77, resOk, c_dtStart);
+  const auto later = c_dtStart + OneMinute;
+  Status(77, resPaused, later);
+  EXPECT_EQ(entry.dtReplayDate, later);
+  EXPECT_EQ(Replays().ReplayClock(), later);
+  m_Clock.Advance(std::chrono::seconds(5));
+  Status(77, resPlaying, 0, 2);
+  m_Clock.Advance(std::chrono::seconds(5));
+  EXPECT_EQ(MilliSecondsBetween(Replays().ReplayClock(), later + 10 * OneSecond), 0);
+  // A pause without a time stops the clock where it stands.
+  Status(77, resPaused, 0, 2);
+  m_Clock.Advance(std::chrono::seconds(5));
+  EXPECT_EQ(MilliSecondsBetween(Replays().ReplayClock(), later + 10 * OneSecond), 0);
+}
+
+TEST_F(ReplayManagerTest, ProgressReachesTheReplaysOfItsAssetAndNullListenersAreRefused) {
+  Pending();
+  Post(WM_REPLAY_REQUEST_RESULT, ReplayRequestResultRec{.AssetID = c_Served, .nReplayID = 77, .bResult = true});
+  SafePostMessage(g_ReplayManagerHandle, WM_DOWNLOADED_INTRA_REPLAY_PROGRESS, std::int32_t{100}, c_Replayed);
+  SafePostMessage(g_ReplayManagerHandle, WM_DOWNLOADED_INTRA_REPLAY_PROGRESS, std::int32_t{40},
+                  TAssetIdentifier{"VALE3", c_nReplay});
+  PumpMessages();
+  EXPECT_EQ(Replays().Controller().Progress(), 100);
+
+  Replays().AddReplaySubscriber(nullptr);
+  Replays().RemoveReplaySubscriber(nullptr);
+  EXPECT_TRUE(m_Log.Contains("TReplayManager.AddReplaySubscriber : Tried adding nil subscriber"));
+  EXPECT_TRUE(m_Log.Contains("TReplayManager.RemoveReplaySubscriber : "));
+}
+
 // An answer completes the first waiting entry of its ticker, the ticker read before its "+"; a refusal removes it.
 TEST_F(ReplayManagerTest, ARequestResultCompletesOrRemovesTheWaitingEntryOfItsTicker) {
   Replays().Assets().emplace_back(
@@ -364,6 +409,38 @@ TEST_F(ReplayManagerTest, ASignalOfAnEarlierDayIsIgnoredEvenWhenItRollsBack) {
   Status(77, resOk, c_dtStart);
   Replays().NewReplaySignal(c_dtStart - 1, true);
   EXPECT_EQ(Replays().ReplayClock(), c_dtStart);
+}
+
+TEST_F(ReplayManagerTest, ASignalAfterTheReplaysEndIsIgnoredAndLogged) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  Replays().Controller().SetEndDate(c_dtStart + OneMinute);
+  Replays().NewReplaySignal(c_dtStart + OneMinute + OneSecond, false);
+  EXPECT_EQ(Replays().ReplayClock(), c_dtStart);
+  EXPECT_TRUE(m_Log.Contains("TReplayManager.NewReplaySignal: [Ignorado] Signal="));
+  // The end itself is no later than the end.
+  Replays().NewReplaySignal(c_dtStart + OneMinute, false);
+  EXPECT_EQ(MilliSecondsBetween(Replays().ReplayClock(), c_dtStart + OneMinute), 0);
+}
+
+// A move within the same second takes the new base without publishing it; a move of more than five seconds away from
+// anything but the start is logged as an error.
+TEST_F(ReplayManagerTest, OnlyAMoveToAnotherSecondIsPublishedAndALargeOneIsLogged) {
+  Pending();
+  Status(77, resOk, c_dtStart);
+  const auto published = m_Hub.lstClocks.size();
+  Replays().NewReplaySignal(c_dtStart + 700 * OneMillisecond, false);
+  EXPECT_EQ(MilliSecondsBetween(Replays().ReplayClock(), c_dtStart + 700 * OneMillisecond), 0);
+  EXPECT_EQ(m_Hub.lstClocks.size(), published);
+
+  Replays().NewReplaySignal(c_dtStart + 10 * OneSecond, false);
+  ASSERT_EQ(m_Hub.lstClocks.size(), published + 1);
+  EXPECT_EQ(MilliSecondsBetween(m_Hub.lstClocks.back().first, c_dtStart + 10 * OneSecond), 0);
+  EXPECT_TRUE(m_Log.Contains("TReplayManager.NewReplaySignal: DiffMilli=9300 ClockWas="));
+
+  Replays().NewReplaySignal(c_dtStart + 14 * OneSecond, false);
+  EXPECT_EQ(m_Hub.lstClocks.size(), published + 2);
+  EXPECT_FALSE(m_Log.Contains("DiffMilli=4000"));
 }
 
 TEST_F(ReplayManagerTest, BookTimesCostOneMessageAndTheLatestWins) {
@@ -460,6 +537,14 @@ class ReplayRoomTest : public ReplayManagerTest {
 
   void List(std::vector<ReplayRoomAssetItem> items) { Post(WM_REPLAY_ROOM_ASSET_LIST_RESULT, std::move(items)); }
 
+  // The replayed asset's last quote, which tells where it stands.
+  void QuoteAt(std::string_view ticker, TDateTime time) {
+    auto quote = TTestLoader::QuoteOf({std::string(ticker), c_nReplay}, 10);
+    quote.dtDate = time;
+    quote.qidLastSession = {time, 0};
+    m_Market->GetAsset({std::string(ticker), c_nReplay})->Quote().AddQuote(quote);
+  }
+
   std::vector<std::int32_t> EntryIDs() {
     std::vector<std::int32_t> ids;
     for (const auto& entry : Replays().Assets()) ids.push_back(entry->nReplayID);
@@ -504,6 +589,7 @@ TEST_F(ReplayRoomTest, AJumpWhoseEndIsNotLaterWaitsForTheNextList) {
   auto& entry = *Replays().Assets().front();
   entry.dtGoToStart = c_dtStart + OneSecond;
   // The asset's quote has no time of its own, so its position is the replayed day.
+  QuoteAt("PETR4", c_dtDay);
   List({RoomItem("PETR4", 1, 101)});
   EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 101);
   EXPECT_EQ(m_Calc.lstSeriesRequests.size(), 1U);
@@ -516,6 +602,156 @@ TEST_F(ReplayRoomTest, AJumpThatThisClientDidNotStartIsTakenAsLoaded) {
   List({RoomItem("PETR4", 1, 101)});
   EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 100);
   EXPECT_EQ(m_Calc.lstSeriesRequests.size(), 1U);
+}
+
+// A new room entry starts the replay clock at its day's session and loads the series from there; the controller
+// holds it, at speed 1, and takes the room's status, speed and progress.
+TEST_F(ReplayRoomTest, ANewRoomEntryStartsAtItsDayAndReportsTheRoomStatus) {
+  List({RoomItem("PETR4", 1, 40)});
+  // No session is known for the reference exchange, so the day starts at its date.
+  EXPECT_EQ(Replays().ReplayClock(), c_dtDay);
+  ASSERT_EQ(m_Calc.lstSeriesRequests.size(), 1U);
+  EXPECT_EQ(m_Calc.lstSeriesRequests[0], std::pair(TAssetIdentifier{"PETR4", c_nReplay}, c_dtDay));
+  EXPECT_THAT(Replays().Controller().ReplayIDs(), ElementsAre(1));
+  EXPECT_EQ(Replays().Controller().Status(), resPlaying);
+  EXPECT_EQ(Replays().Controller().Speed(), 2);
+  EXPECT_EQ(Replays().Controller().Progress(), 40);
+  const auto& entry = *Replays().Assets().front();
+  EXPECT_EQ(entry.OriginalAssetID, (TAssetIdentifier{"PETR4+1", c_nReplay}));
+  EXPECT_EQ(entry.RefAssetID, (TAssetIdentifier{"PETR4", 'B'}));
+  EXPECT_TRUE(entry.bActive);
+  EXPECT_EQ(entry.dtGoToStart, 0);
+}
+
+// A room asset that loads records where this client stood; once the asset has moved past it, the series load from
+// there and the jump is done.
+TEST_F(ReplayRoomTest, AJumpRecordsItsStartWhileLoadingAndLoadsFromItOnceTheAssetHasMovedOn) {
+  List({RoomItem("PETR4", 1)});
+  auto& entry = *Replays().Assets().front();
+  // A quote without a time of its own stands for the replayed day.
+  QuoteAt("PETR4", c_dtDay - 1);
+  List({RoomItem("PETR4", 1, 50)});
+  EXPECT_EQ(entry.dtGoToStart, c_dtDay);
+  EXPECT_EQ(Replays().Controller().Progress(), 50);
+  // A start already recorded stays.
+  QuoteAt("PETR4", c_dtStart);
+  List({RoomItem("PETR4", 1, 60)});
+  EXPECT_EQ(entry.dtGoToStart, c_dtDay);
+
+  List({RoomItem("PETR4", 1, 101)});
+  EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 100);
+  ASSERT_EQ(m_Calc.lstSeriesRequests.size(), 2U);
+  EXPECT_EQ(m_Calc.lstSeriesRequests[1], std::pair(TAssetIdentifier{"PETR4", c_nReplay}, c_dtDay));
+  EXPECT_EQ(std::tie(entry.dtGoToStart, entry.dtGoToEnd), std::tuple(0.0, 0.0));
+}
+
+// A jump still waiting is remembered by its replay id: the next list's item of that id waits too, whatever progress
+// it brings, until the asset has moved on.
+TEST_F(ReplayRoomTest, AWaitingJumpCarriesOverToTheNextListOfItsReplay) {
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2)});
+  auto& entry = *Replays().Assets().front();
+  QuoteAt("PETR4", c_dtStart);
+  entry.dtGoToStart = c_dtStart;
+  List({RoomItem("PETR4", 1, 101), RoomItem("VALE3", 2)});
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2)});
+  EXPECT_EQ((*Replays().ReplayRoomAssets())[0].nProgress, 101);
+  EXPECT_EQ((*Replays().ReplayRoomAssets())[1].nProgress, 100);
+  EXPECT_EQ(m_Calc.lstSeriesRequests.size(), 2U);
+
+  QuoteAt("PETR4", c_dtStart + OneMinute);
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2)});
+  EXPECT_EQ((*Replays().ReplayRoomAssets())[0].nProgress, 100);
+  ASSERT_EQ(m_Calc.lstSeriesRequests.size(), 3U);
+  EXPECT_EQ(m_Calc.lstSeriesRequests[2].second, c_dtStart);
+}
+
+// On a replay signal a waiting jump ends either way: it loads when the asset has moved on, else only the progress is
+// reported as done.
+TEST_F(ReplayRoomTest, AReplaySignalEndsAWaitingJump) {
+  List({RoomItem("PETR4", 1, 30)});
+  auto& entry = *Replays().Assets().front();
+  QuoteAt("PETR4", c_dtStart);
+  entry.dtGoToStart = c_dtStart;
+  List({RoomItem("PETR4", 1, 101)});
+  EXPECT_EQ(Replays().Controller().Progress(), 101);
+  Replays().NewReplaySignal(c_dtDay + OneSecond, false);
+  EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 100);
+  EXPECT_EQ(Replays().Controller().Progress(), 100);
+  EXPECT_EQ(std::tie(entry.dtGoToStart, entry.dtGoToEnd), std::tuple(0.0, 0.0));
+  EXPECT_EQ(m_Calc.lstSeriesRequests.size(), 1U);
+
+  entry.dtGoToStart = c_dtStart;
+  List({RoomItem("PETR4", 1, 101)});
+  QuoteAt("PETR4", c_dtStart + OneMinute);
+  Replays().NewReplaySignal(c_dtDay + 2 * OneSecond, false);
+  EXPECT_EQ(Replays().ReplayRoomAssets()->front().nProgress, 100);
+  ASSERT_EQ(m_Calc.lstSeriesRequests.size(), 2U);
+  EXPECT_EQ(m_Calc.lstSeriesRequests[1].second, c_dtStart);
+  EXPECT_EQ(std::tie(entry.dtGoToStart, entry.dtGoToEnd), std::tuple(0.0, 0.0));
+}
+
+// An entry whose replay id differs from the room asset at its index is the room's business no more than the room's.
+TEST_F(ReplayRoomTest, AnEntryOfAnotherReplayAtTheSameIndexIsLeftAlone) {
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2)});
+  auto item = RoomItem("ITUB4", 9);
+  item.nSpeed = 5;
+  item.Status = resPaused;
+  List({RoomItem("PETR4", 1), item});
+  EXPECT_THAT(EntryIDs(), ElementsAre(1, 2));
+  EXPECT_EQ(Replays().Assets()[1]->nSpeed, 2);
+  EXPECT_EQ(Replays().Assets()[1]->Status, resPlaying);
+  EXPECT_EQ(m_Calc.lstAdded.size(), 2U);
+}
+
+TEST_F(ReplayRoomTest, RoomResultsSetTheRoomAndTheMembership) {
+  Post(WM_REPLAY_ROOM_STATUS_RESULT, ReplayRoomStatusResultRec{"Sala", "", false});
+  ASSERT_FALSE(Replays().ReplayRoomClient());
+  Post(WM_REPLAY_ROOM_REQUEST_RESULT, ReplayRoomRequestResultRec{.strID = "R7", .bResult = true});
+  EXPECT_EQ(Replays().ReplayRoomID(), "R7");
+  EXPECT_TRUE(Replays().ReplayRoomClient());
+  EXPECT_TRUE(Replays().RoomAdded());
+
+  Post(WM_REPLAY_ROOM_REQUEST_RESULT, ReplayRoomRequestResultRec{.strID = "R8", .bResult = false});
+  EXPECT_EQ(Replays().ReplayRoomID(), "");
+  EXPECT_EQ(Replays().ReplayRoom(), "");
+
+  Post(WM_REPLAY_ROOM_STATUS_RESULT, ReplayRoomStatusResultRec{"Sala", "", false});
+  // Entering is action 1; a refused one and other actions change nothing.
+  Post(WM_REPLAY_ROOM_ACTION_RESULT,
+       ReplayRoomActionResultRec{.strRoomID = "R9", .Action = TReplayRoomAction{1}, .bResult = false});
+  Post(WM_REPLAY_ROOM_ACTION_RESULT,
+       ReplayRoomActionResultRec{.strRoomID = "R9", .Action = TReplayRoomAction{4}, .bResult = true});
+  EXPECT_EQ(Replays().ReplayRoomID(), "");
+  EXPECT_FALSE(Replays().ReplayRoomClient());
+  Post(WM_REPLAY_ROOM_ACTION_RESULT,
+       ReplayRoomActionResultRec{.strRoomID = "R9", .Action = TReplayRoomAction{1}, .bResult = true});
+  EXPECT_EQ(Replays().ReplayRoomID(), "R9");
+  EXPECT_TRUE(Replays().ReplayRoomClient());
+
+  List({RoomItem("PETR4", 1)});
+  Post(WM_REPLAY_ROOM_ACTION_RESULT,
+       ReplayRoomActionResultRec{.strRoomID = "R9", .Action = TReplayRoomAction{3}, .bResult = true});
+  EXPECT_THAT(EntryIDs(), IsEmpty());
+  EXPECT_EQ(Replays().ReplayRoomID(), "");
+}
+
+// A status without a room id takes the mirrored entries off while the user still counts as a client.
+TEST_F(ReplayRoomTest, AStatusWithoutARoomRemovesTheEntriesBeforeTheClientFlagGoes) {
+  List({RoomItem("PETR4", 1), RoomItem("VALE3", 2)});
+  Post(WM_REPLAY_ROOM_STATUS_RESULT, ReplayRoomStatusResultRec{"", "", false});
+  EXPECT_THAT(EntryIDs(), IsEmpty());
+  EXPECT_EQ(m_Hub.lstRemovedTranslations.size(), 2U);
+  EXPECT_FALSE(Replays().ReplayRoomClient());
+  ASSERT_TRUE(Replays().ReplayRoomAssets());
+  EXPECT_THAT(*Replays().ReplayRoomAssets(), IsEmpty());
+
+  Post(WM_REPLAY_ROOM_LIST_RESULT, std::vector<ReplayRoomListItem>{{"Sala", "R1"}, {"Outra", "R2"}});
+  Post(WM_REPLAY_ROOM_CLIENT_LIST_RESULT, std::vector<ReplayRoomClientItem>{{"Ana", "C1"}});
+  ASSERT_TRUE(Replays().ReplayRooms());
+  EXPECT_EQ(Replays().ReplayRooms()->size(), 2U);
+  EXPECT_EQ((*Replays().ReplayRooms())[1].strRoomID, "R2");
+  ASSERT_TRUE(Replays().ReplayRoomClients());
+  EXPECT_EQ(Replays().ReplayRoomClients()->front().strName, "Ana");
 }
 
 }  // namespace
