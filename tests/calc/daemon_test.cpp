@@ -334,6 +334,28 @@ TEST_F(CalcThread, WhatArrivesBeforeTheThreadRunsIsKept) {
         [&] { EXPECT_NE(manager.CalcDaemon().AssetManager().TickerInfoManager()->GetTicker(c_Petr), nullptr); });
 }
 
+// The port leads to the manager from its creation to its end, and its thread has ended before it goes.
+TEST_F(CalcThread, TheManagerIsReachedThroughItsPortWhileItLives) {
+  DestroyDataManager();
+  EXPECT_EQ(g_DataManager.load(), nullptr);
+  const int created = m_Log.Count("TDataManager           Creation Completed");
+  CreateDataManager();
+  ASSERT_NE(DataManager(), nullptr);
+  EXPECT_EQ(g_DataManager.load(), static_cast<IDataManager*>(DataManager()));
+  EXPECT_EQ(m_Log.Count("TDataManager           Creation Completed"), created + 1);
+  // A second creation keeps the manager there is.
+  const TDataManager* const first = DataManager();
+  CreateDataManager();
+  EXPECT_EQ(DataManager(), first);
+  EXPECT_EQ(m_Log.Count("TDataManager           Creation Completed"), created + 1);
+  ReleaseDataManager();
+  EXPECT_TRUE(DataManager()->CalcDaemon().Terminated());
+  DestroyDataManager();
+  EXPECT_EQ(g_DataManager.load(), nullptr);
+  EXPECT_EQ(DataManager(), nullptr);
+  CreateDataManager();
+}
+
 // An outdated checksum reaches the loader while the thread may still run; the line says whether it did.
 TEST_F(CalcThread, AnOutdatedChecksumSaysWhetherTheLoaderTookIt) {
   DestroyDataManager();

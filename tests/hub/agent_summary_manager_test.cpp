@@ -6,6 +6,7 @@
 #include "hub/agent_summary_manager.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/test_clock.h"
 
 namespace velmar::test {
 namespace {
@@ -71,6 +72,67 @@ TEST_F(AgentSummaryManagerTest, AMessageWithoutItsSummaryIsReportedSilently) {
   EXPECT_TRUE(m_Listener.lstExchanges.empty());
   Post(Summary('B', 1, {{3, 10, 1, 20, 2}}));
   EXPECT_THAT(m_Listener.lstExchanges, ElementsAre('B'));
+}
+
+// Hears an exchange, then takes its time.
+class TSlowListener final : public IAgentSummaryExchangeNotifiable {
+ public:
+  TSlowListener(std::vector<int>& order, TTestClock& clock, std::chrono::nanoseconds cost)
+      : m_Order(order), m_Clock(clock), m_Cost(cost) {}
+  void OnAgentSummaryExchange(std::uint8_t) override {
+    m_Order.push_back(2);
+    m_Clock.Advance(m_Cost);
+  }
+
+ private:
+  std::vector<int>& m_Order;
+  TTestClock& m_Clock;
+  std::chrono::nanoseconds m_Cost;
+};
+
+class TOrderListener final : public IAgentSummaryExchangeNotifiable {
+ public:
+  explicit TOrderListener(std::vector<int>& order) : m_Order(order) {}
+  void OnAgentSummaryExchange(std::uint8_t) override { m_Order.push_back(1); }
+
+ private:
+  std::vector<int>& m_Order;
+};
+
+// The listener added last hears first, a listener added twice hears once, and a summary whose handling takes a
+// millisecond or more is logged as slow.
+TEST_F(AgentSummaryManagerTest, ListenersHearLastAddedFirstAndSlowHandlingIsLogged) {
+  TTestClock clock;
+  std::vector<int> order;
+  TOrderListener first(order);
+  TSlowListener second(order, clock, std::chrono::nanoseconds(999'999));
+  m_Manager.RemoveNotifiable(&m_Listener);
+  m_Manager.AddNotifiable(&first);
+  m_Manager.AddNotifiable(&second);
+  m_Manager.AddNotifiable(&first);
+  Post(Summary('B', 1, {{3, 10, 1, 20, 2}}));
+  EXPECT_THAT(order, ElementsAre(2, 1));
+  EXPECT_FALSE(m_Log.Contains("TAgentSummaryManager.ProcessMessage : Message=WM_AGENT_SUMMARY"));
+  EXPECT_TRUE(m_Listener.lstExchanges.empty());
+
+  m_Manager.RemoveNotifiable(&second);
+  TSlowListener slow(order, clock, std::chrono::milliseconds(1));
+  m_Manager.AddNotifiable(&slow);
+  Post(Summary('B', 2, {{3, 10, 1, 20, 2}}));
+  EXPECT_THAT(order, ElementsAre(2, 1, 2, 1));
+  EXPECT_TRUE(m_Log.Contains("TAgentSummaryManager.ProcessMessage : Message=WM_AGENT_SUMMARY"));
+}
+
+TEST(AgentSummaryManagerLife, OnlyOneManagerIsCreated) {
+  CreateAgentSummaryManager();
+  auto* const manager = g_AgentSummaryManager;
+  ASSERT_NE(manager, nullptr);
+  CreateAgentSummaryManager();
+  EXPECT_EQ(g_AgentSummaryManager, manager);
+  EXPECT_EQ(g_AgentSummaryManagerHandle.load(), manager->Handle());
+  DestroyAgentSummaryManager();
+  EXPECT_EQ(g_AgentSummaryManager, nullptr);
+  EXPECT_EQ(g_AgentSummaryManagerHandle.load(), NoWindow);
 }
 
 }  // namespace

@@ -137,5 +137,38 @@ TEST(CustodyReportTest, DerivativesShowTheirExchangesAssetsAndDashesForAnEmptyBr
   EXPECT_NE(doc.find("<tr><td><b>-</b></td></tr>"), std::string::npos);
 }
 
+// Pages after the first hold 39 rows and close their table inside its cell.
+TEST(CustodyReportTest, LaterPagesBreakAfterThirtyNineRows) {
+  std::vector<TCustodyRow> rows(72, {Equity("PETR4", 0)});
+  const std::string doc = Bovespa(rows);
+  const std::size_t page2 = doc.find("<td>Folha 2</td>");
+  const std::size_t page3 = doc.find("<td>Folha 3</td>");
+  ASSERT_NE(page3, std::string::npos);
+  EXPECT_EQ(Count(doc.substr(page2, page3 - page2), ">VIS</td>"), 39U);
+  EXPECT_EQ(Count(doc.substr(page3), ">VIS</td>"), 1U);
+  EXPECT_EQ(Count(doc, "</td> </tr> </table>"), 1U);
+  EXPECT_NE(doc.find("<td class=\"bold14\">Custódia da Conta</td>"), std::string::npos);
+  EXPECT_EQ(doc.find("<td>Folha 4</td>"), std::string::npos);
+}
+
+// The empty row of the guarantees counts on the page of the commodities: the break falls where the 32nd row does,
+// under the title of the block that holds it.
+TEST(CustodyReportTest, TheDerivativesPageBreaksUnderTheBlockThatFillsIt) {
+  TCustodyAssetFigures future = Equity("WINFUT", 0);
+  future.nBolsa = 'F';
+  const auto report = [&](std::size_t count) {
+    return BuildCustodiaBovBmfVosk({}, "Maria", {.nExchange = 'F'}, c_Settings, true,
+                                   std::vector<TCustodyRow>(count, {future}), c_Now);
+  };
+  const std::string full = report(32);
+  EXPECT_NE(full.find("<td>Folha 2</td></tr><tr><td class=\"bold14\">Mercadorias</td>"), std::string::npos);
+  const std::string filled = report(31);
+  EXPECT_NE(filled.find("<td>Folha 2</td></tr><tr><td class=\"bold14\">Garantias Financeiras</td>"), std::string::npos);
+  EXPECT_EQ(filled.find(">Mercadorias<"), std::string::npos);
+  const std::string short_ = report(30);
+  EXPECT_NE(short_.find("<td>Folha 2</td></tr><tr><td class=\"bold14\">Resumo Financeiro</td>"), std::string::npos);
+  EXPECT_EQ(report(29).find("Folha 2"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmar
