@@ -91,6 +91,18 @@ TEST_F(ErrorReport, AnAddressInTheMessageIsNeverReadAndStaysOutOfTheStatistic) {
                                                         "Info|NIL EXCEPTION|" + std::string(255, 'x')));
 }
 
+// The statistics of a report: its kind by how it was made, whether it had stacks, and a stack through an unknown
+// function; reports from the user have no stack statistic.
+TEST_F(ErrorReport, TheStatisticsTellTheKindAndTheStacks) {
+  TextOf({.strClassName = "EReadError", .strMessage = "lost", .bSilent = true});
+  TextOf({.StackLines = {{"at Unknown function at TMethodImplementationIntercept+12"}}});
+  TextOf({.strMessage = "idea", .etType = etBugReport, .bSilent = true});
+  EXPECT_THAT(m_Statistics.Of(stException),
+              ElementsAre("Silent|EReadError|lost", StartsWith("Crash|NIL EXCEPTION|"), "Silent|NIL EXCEPTION|idea"));
+  EXPECT_THAT(m_Statistics.Of(stExceptionStack), ElementsAre("Missing||", "Missing||"));
+  EXPECT_THAT(m_Statistics.Of(stUnknownFuncException), ElementsAre("||"));
+}
+
 TEST_F(ErrorReport, OnlyLongRunsThatEndInsideTheTextCountAsAddresses) {
   for (const auto& [text, expected] : {std::pair{"at 00AB12CD in", "at  in"},
                                        {"at 00AB12C in", "at 00AB12C in"},

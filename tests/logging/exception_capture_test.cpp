@@ -167,6 +167,15 @@ TEST_F(ExceptionCapture, OverflowsAreNotedOnceInFiveMinutes) {
   EXPECT_THAT(ReadFileText(m_Folder.Path(file)),
               testing::MatchesRegex("StackOverflow [0-9.]+ 32 Bits\r\n17\r\n42\r\n#{43}\r\n"));
   EXPECT_TRUE(TRegIniFile(ProgramRegistryKey()).ReadBool("MainForm", "StackOverflow", false));
+  EXPECT_EQ(m_Log.Count("TExceptionObject.Overflow : STACKOVERFLOW "), 1);
+
+  // More than five minutes after the last one, the next is appended.
+  m_Clock.Advance(1s);
+  const std::uintptr_t later[] = {99};
+  Overflow(later);
+  EXPECT_THAT(ReadFileText(m_Folder.Path(file)),
+              testing::MatchesRegex("StackOverflow [0-9.]+ 32 Bits\r\n17\r\n42\r\n#{43}\r\n"
+                                    "StackOverflow [0-9.]+ 32 Bits\r\n99\r\n#{43}\r\n"));
 }
 
 TEST(StackTools, DescribeAddresses) {

@@ -117,6 +117,28 @@ TEST_F(StatisticWriter, AFailedBatchGoesOutAgainAndARejectedOneDoesNot) {
   EXPECT_TRUE(m_Log.WaitFor("Sent : httpOK : After 0 fails"));
 }
 
+// A 404 is logged and counted, and its batch goes out again; 501 is among the answers that drop the batch uncounted.
+TEST_F(StatisticWriter, ANotFoundBatchIsKeptAndCountedAndA501IsDropped) {
+  Start();
+  Report("first");
+  NextPost(404);
+  EXPECT_TRUE(m_Log.WaitFor("TStatisticWriter.OnStatAfterExecute : 404 : "));
+  EXPECT_TRUE(m_Log.Contains("TStatisticWriter.SendStatisticsData : Execute : OK Count=1"));
+  Report("second");
+  Report("third");
+  EXPECT_THAT(NextPost(501), AllOf(HasSubstr("first"), HasSubstr("third")));
+  EXPECT_TRUE(m_Log.WaitFor("TStatisticWriter.OnStatAfterExecute : 501 : "));
+  EXPECT_TRUE(m_Log.WaitFor("TStringList"));
+  EXPECT_TRUE(m_Log.Contains("TStatisticWriter.SendStatisticsData : Execute : OK Count=2"));
+  Report("fourth");
+  EXPECT_THAT(NextPost(200), AllOf(HasSubstr("fourth"), Not(HasSubstr("first"))));
+  // Only the 404 counted.
+  EXPECT_TRUE(m_Log.WaitFor("Sent : httpOK : After 1 fails"));
+  m_Writer.reset();
+  EXPECT_TRUE(m_Log.Contains("TStatisticWriter.Execute Terminated ThreadID="));
+  EXPECT_TRUE(m_Log.Contains("TStatisticWriter.Destroy ThreadID="));
+}
+
 TEST_F(StatisticWriter, SixFailuresInARowEndTheThread) {
   Start();
   Report("event");
