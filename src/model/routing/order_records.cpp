@@ -2,7 +2,6 @@
 
 #include "logging/structured_log.h"
 #include "model/routing/printable_names.h"
-#include "platform/exceptions.h"
 
 namespace velmar {
 namespace {
@@ -13,15 +12,10 @@ constexpr std::int32_t c_nMinHedgeID = -1;
 constexpr std::int32_t c_nMaxHedgeID = 20;
 
 // Corrupt reports are logged and kept, so a date that is no date must not make the logging throw.
-std::string ReportDateText(TDateTime value, const TFormatSettings& settings) {
-  try {
-    return RoutingLogDate(value, settings);
-  } catch (const Exception&) {
-    return FloatToStr(value, settings);
-  }
+TLogArg ReportDate(TDateTime value) {
+  return LogDate(value,
+                 [](TDateTime date, const TFormatSettings& settings) { return RoutingRecordDate(date, settings); });
 }
-
-TLogArg ReportDate(TDateTime value) { return LogDate(value, ReportDateText); }
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "core/enum_texts.h"
 #include "logging/structured_log.h"
 #include "platform/date_time.h"
+#include "platform/exceptions.h"
+#include "platform/number_text.h"
 
 namespace velmar {
 
@@ -21,6 +23,17 @@ inline std::string RoutingLogDate(TDateTime value, const TFormatSettings& settin
   return FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", value, settings);
 }
 inline std::string RoutingLogDate(TDateTime value) { return RoutingLogDate(value, FormatSettings()); }
+
+// For a date that came from outside: one that is no date is written as its number, so that logging or keying the
+// record it came in does not throw.
+inline std::string RoutingRecordDate(TDateTime value, const TFormatSettings& settings) {
+  try {
+    return RoutingLogDate(value, settings);
+  } catch (const Exception&) {
+    return FloatToStr(value, settings);
+  }
+}
+inline std::string RoutingRecordDate(TDateTime value) { return RoutingRecordDate(value, FormatSettings()); }
 
 // The same in a structured entry, written by its writer.
 inline TLogArg RoutingLogDateArg(TDateTime value) {

@@ -15,7 +15,7 @@ std::string ToString(TOrderCloseMonitoringType state) {
 }
 
 std::string KrovanRiskMargemRec::ToKey() const {
-  return fmt::format("{}_{}_{}_{}_{}_{}", strAccountID, strSubAccountID, Ord(tmUpdate), RoutingLogDate(dtLastUpdate),
+  return fmt::format("{}_{}_{}_{}_{}_{}", strAccountID, strSubAccountID, Ord(tmUpdate), RoutingRecordDate(dtLastUpdate),
                      FloatToStr(dThreshold), FloatToStr(dAllocThreshold));
 }
 

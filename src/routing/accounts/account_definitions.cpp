@@ -1,5 +1,7 @@
 #include "routing/accounts/account_definitions.h"
 
+#include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace velmar {
@@ -11,14 +13,20 @@ auto BackOfficeFields(const BackOfficeAccountDesc& desc) {
                   desc.strCodeAssessor);
 }
 
+// The account keeps 32-bit quantities; a server limit beyond them is kept as the nearest one that fits, not wrapped
+// into a small or negative limit.
+std::int32_t NarrowedQuantity(std::int64_t quantity) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(quantity, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
 RiskPrefixDesc MakePrefixRisk(const KrovanRiskPrefixRec& server) {
   return {.strPrefix = server.strPrefix,
           .nBolsa = server.nBolsa,
           .bEnabled = server.bEnabled,
-          // The account keeps 32-bit quantities.
-          .nQtdPerOrder = static_cast<std::int32_t>(server.nQtdPerOrder),
-          .nQtdLongLimit = static_cast<std::int32_t>(server.nQtdLongLimit),
-          .nQtdShortLimit = static_cast<std::int32_t>(server.nQtdShortLimit),
+          .nQtdPerOrder = NarrowedQuantity(server.nQtdPerOrder),
+          .nQtdLongLimit = NarrowedQuantity(server.nQtdLongLimit),
+          .nQtdShortLimit = NarrowedQuantity(server.nQtdShortLimit),
           .curMargin = server.curMargin};
 }
 

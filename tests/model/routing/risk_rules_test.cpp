@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "logging/structured_log.h"
 #include "model/routing/exposure_records.h"
 #include "model/routing/risk_records.h"
@@ -136,6 +138,18 @@ TEST(RiskMargin, KeyHoldsTheWholeUpdate) {
                                    .dThreshold = 0.75,
                                    .dAllocThreshold = 2};
   EXPECT_EQ(margin.ToKey(), "ACC__4_2023/03/15 12:00:00.000_0.75_2");
+}
+
+// The date comes from the server as a bare number; one that is no date still gives the record a key.
+TEST(RiskMargin, AnUpdateWhoseDateIsNoDateStillHasAKey) {
+  for (const TDateTime date : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300}) {
+    const KrovanRiskMargemRec margin{
+        .strAccountID = "ACC", .tmUpdate = TTypeMargem::tmL2, .dtLastUpdate = date, .dThreshold = 0.5};
+    std::string key;
+    ASSERT_NO_THROW(key = margin.ToKey()) << date;
+    EXPECT_TRUE(key.starts_with("ACC__5_")) << key;
+    EXPECT_TRUE(key.ends_with("_0.5_0")) << key;
+  }
 }
 
 // Every compared setting, changed alone, makes two rule sets differ; the bookkeeping fields do not.

@@ -74,15 +74,41 @@ TEST(RiskDefinition, WithoutAHeldRecordTheKeptValuesStartAtZero) {
 
 TEST(RiskDefinition, PrefixLimitsKeepTheirOrderAndNarrowTheirQuantities) {
   auto server = ServerRisk(TTypeMargem::tmUnknown);
-  server.lstPrefixRisk.push_back({.strPrefix = "WIN", .nBolsa = 'F', .bEnabled = true, .nQtdPerOrder = 5});
-  server.lstPrefixRisk.push_back({.strPrefix = "PETR", .nBolsa = 'B', .nQtdLongLimit = (1LL << 32) + 7});
+  server.lstPrefixRisk.push_back({.strPrefix = "WIN",
+                                  .nBolsa = 'F',
+                                  .bEnabled = true,
+                                  .nQtdPerOrder = 5,
+                                  .nQtdLongLimit = 2'147'483'647,
+                                  .nQtdShortLimit = -1,
+                                  .curMargin = Currency{1'500}});
+  server.lstPrefixRisk.push_back({.strPrefix = "PETR", .nBolsa = 'B'});
   const auto risk = MakeRiskDefinition(server, nullptr);
   ASSERT_EQ(risk.lstPrefixRisk.size(), 2U);
-  EXPECT_EQ(risk.lstPrefixRisk[0].strPrefix, "WIN");
-  EXPECT_EQ(risk.lstPrefixRisk[0].nQtdPerOrder, 5);
-  EXPECT_TRUE(risk.lstPrefixRisk[0].bEnabled);
+  const auto& win = risk.lstPrefixRisk[0];
+  EXPECT_EQ(win.strPrefix, "WIN");
+  EXPECT_EQ(win.nBolsa, 'F');
+  EXPECT_TRUE(win.bEnabled);
+  EXPECT_EQ(win.nQtdPerOrder, 5);
+  EXPECT_EQ(win.nQtdLongLimit, 2'147'483'647);
+  EXPECT_EQ(win.nQtdShortLimit, -1);
+  EXPECT_EQ(win.curMargin.nUnits, 1'500);
+  EXPECT_EQ(risk.lstPrefixRisk[1].strPrefix, "PETR");
   EXPECT_EQ(risk.lstPrefixRisk[1].nBolsa, 'B');
-  EXPECT_EQ(risk.lstPrefixRisk[1].nQtdLongLimit, 7);
+  EXPECT_FALSE(risk.lstPrefixRisk[1].bEnabled);
+}
+
+// A server limit beyond 32 bits keeps the account's limit as wide as it can be, never a small or negative one.
+TEST(RiskDefinition, APrefixLimitBeyondThirtyTwoBitsIsKeptAtTheNearestOneThatFits) {
+  auto server = ServerRisk(TTypeMargem::tmUnknown);
+  server.lstPrefixRisk.push_back({.strPrefix = "WDO",
+                                  .nQtdPerOrder = 2'147'483'648,
+                                  .nQtdLongLimit = 4'294'967'303,
+                                  .nQtdShortLimit = -2'147'483'649});
+  const auto risk = MakeRiskDefinition(server, nullptr);
+  ASSERT_EQ(risk.lstPrefixRisk.size(), 1U);
+  EXPECT_EQ(risk.lstPrefixRisk[0].nQtdPerOrder, 2'147'483'647);
+  EXPECT_EQ(risk.lstPrefixRisk[0].nQtdLongLimit, 2'147'483'647);
+  EXPECT_EQ(risk.lstPrefixRisk[0].nQtdShortLimit, -2'147'483'648);
 }
 
 TEST(BackOffice, TheAccountIdIsNoPartOfTheComparison) {

@@ -1,5 +1,7 @@
 // The order requests of an account and the server's answers to them: new orders, cancels and changes, message
 // results and order reports, and the questions about open orders and cancels that wait.
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -416,6 +418,25 @@ TEST_F(AccountRequests, MarginRecordsMoveTheirOwnTimeAndTheHistoryComesSorted) {
   EXPECT_EQ(history[0].tmUpdate, TTypeMargem::tmZeroPass);
   m_Account->ClearAllocationHistory();
   EXPECT_TRUE(m_Account->GetAllocationHistory().empty());
+}
+
+// A date that is no date must not cost the account the rest of the margin update.
+TEST_F(AccountRequests, AMarginRecordWhoseDateIsNoDateIsStillTaken) {
+  KrovanRiskAccountRec risk;
+  m_Account->UpdateRiskDefinition(&risk);
+  ASSERT_NE(m_Account->AccountRisk(), nullptr);
+  const KrovanRiskMargemRec margin{.strAccountID = "4321",
+                                   .tmUpdate = TTypeMargem::tmZeroFail,
+                                   .dtLastUpdate = std::numeric_limits<double>::quiet_NaN(),
+                                   .dThreshold = 3,
+                                   .dAllocThreshold = 4,
+                                   .zltLevel = TZeroLevelType::zltZeroing};
+  EXPECT_NO_THROW(m_Account->UpdateInfoMargem(margin));
+  EXPECT_EQ(m_Account->AccountRisk()->tmZeroType, TTypeMargem::tmZeroFail);
+  EXPECT_EQ(m_Account->AccountRisk()->dThreshold, 3);
+  EXPECT_EQ(m_Account->AccountRisk()->dAllocThreshold, 4);
+  EXPECT_EQ(m_Account->AccountRisk()->zltLevel, TZeroLevelType::zltZeroing);
+  EXPECT_EQ(m_Account->GetAllocationHistory().size(), 1U);
 }
 
 TEST_F(AccountRequests, AZeroingMonitorOfAnotherExchangeIsAppendedAndOfTheSameOneReplaced) {
