@@ -1,9 +1,9 @@
 // The order requests of an account and the server's answers to them: new orders, cancels and changes, message
 // results and order reports, and the questions about open orders and cancels that wait.
-#include <limits>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "core/globals.h"
 #include "core/mailboxes.h"
