@@ -348,6 +348,54 @@ TEST_F(TBarsTest, TheBarAfterTheCloseEndsWhereItsStepEndsWithoutAnAfterMarket) {
   EXPECT_EQ(next, InJune(10, 18, 0));
 }
 
+// Second bars begin at the trade 5000 bars of time before the clock, or earlier to hold the last 100,000 trades.
+TEST_F(TBarsTest, SecondBarsStartAtTheEarlierOfTheirTimeAndTheirTradeCount) {
+  // 150,000 trades a tenth of a second apart from 09:00: the last at 13:09:59.900.
+  std::vector<IntraSignal> trades;
+  for (std::uint32_t i = 0; i < 150'000; ++i) {
+    trades.push_back(TSerieFixture::Trade(IncMilliSecond(InJune(10, 9), std::int64_t{i} * 100), i + 1, 10));
+  }
+  Start(trades);
+  struct TCase {
+    TDateTime dtClock;
+    TDateTime dtFirstBar;
+    std::uint32_t nFirstBarTrades;
+  };
+  const TCase cases[] = {
+      // Ten minutes after the last trade, 5000 s back is 11:56:39.900; the last 100,000 trades begin at trade
+      // 50,000, 10:23:20.000, earlier.
+      {IncMilliSecond(InJune(10, 13, 19, 59), 900), InJune(10, 10, 23, 20), 10},
+      // 5000 s before 10:56:40.050 lies inside the second of 09:33:20, before trade 50,000.
+      {IncMilliSecond(InJune(10, 10, 56, 40), 50), InJune(10, 9, 33, 20), 0},
+  };
+  for (const TCase& c : cases) {
+    m_Clock.SetLocal(c.dtClock);
+    // Rebuilt whole: a local build takes the last 100,000 trades whatever the clock.
+    auto seconds = Build<TSecondDataSerie>(1);
+    seconds->RecreateSerie(false);
+    const std::vector<QuoteRec> bars = seconds->Bars();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.front().dtDate, c.dtFirstBar) << DateTimeToStr(c.dtClock);
+    if (c.nFirstBarTrades != 0) {
+      EXPECT_EQ(bars.front().nNegocios, c.nFirstBarTrades);
+    }
+    EXPECT_EQ(bars.back().dtDate, InJune(10, 13, 9, 59));
+  }
+}
+
+// Bars of a later day lie after a trade of today: the trade is refused and the bars stay.
+TEST_F(TBarsTest, ATradeThatBelongsBeforeTheLastBarIsRefused) {
+  Start({TSerieFixture::Trade(InJune(10, 10), 1, 10), TSerieFixture::Trade(InJune(11, 10), 2, 11)});
+  auto minutes = Build<TMinuteDataSerie>(1);
+  ASSERT_EQ(minutes->Count(), 2);
+  m_Log.Take();
+  EXPECT_EQ(minutes->CreateSerieValuesAddTrade(0, {}, TDataserieAdjustType::datNone), 1);
+  EXPECT_THAT(Ohlc(minutes->Bars()), ElementsAre(TOhlc{10, 10, 10, 10}, TOhlc{11, 11, 11, 11}));
+  EXPECT_EQ(minutes->Bars()[1].nNegocios, 1u);
+  EXPECT_TRUE(m_Log.Contains("TMinuteDataSerie.CreateSerieValuesAddTrade : Trade:")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" dtNew:")) << m_Log.Text();
+}
+
 TEST_F(TBarsTest, RebuiltBarsOpenAtTheStoredPriceAndAppendedOnesRounded) {
   Start({TSerieFixture::Trade(InJune(10, 10, 0, 10), 1, 10.004), TSerieFixture::Trade(InJune(10, 10, 0, 20), 2, 10.1)});
   auto minutes = Build<TMinuteDataSerie>(1);

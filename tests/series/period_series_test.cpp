@@ -55,6 +55,38 @@ TEST_F(TPeriodSerieTest, BarsBeginWhereTheirPeriodDoes) {
   EXPECT_EQ(weeks->Count(), 2);
 }
 
+// Weekday numbers run from Sunday 1 to Saturday 7: a week ends when the number falls or stays, or when a week or more
+// of market days lies between the day and the bar's first day. Built whole and fed day by day alike.
+TEST_F(TPeriodSerieTest, AWeekEndsOnAWeekdayThatDoesNotRiseOrEightDaysOn) {
+  struct TCase {
+    const char* strName;
+    TDateTime dtFirst, dtSecond;
+    std::int32_t nBars;
+  };
+  const TCase cases[] = {
+      {"Monday, Friday", EncodeDate(2026, 6, 8), EncodeDate(2026, 6, 12), 1},
+      {"Sunday, Saturday", EncodeDate(2026, 6, 7), EncodeDate(2026, 6, 13), 1},
+      {"Friday, Sunday", EncodeDate(2026, 6, 12), EncodeDate(2026, 6, 14), 2},
+      {"Tuesday, Wednesday of the next week", EncodeDate(2026, 6, 9), EncodeDate(2026, 6, 17), 2},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Over<TWeeklyDataSerie>({Day(c.dtFirst), Day(c.dtSecond)})->Count(), c.nBars) << c.strName;
+    auto fed = Over<TWeeklyDataSerie>({Day(c.dtFirst)});
+    m_Daily->AddQuote(RecordBytes(Day(c.dtSecond)), true);
+    EXPECT_EQ(fed->Count(), c.nBars) << c.strName << ", fed";
+  }
+}
+
+// A year spans every part of the session, so its bar carries no quote type; shorter bars take their first day's.
+TEST_F(TPeriodSerieTest, AYearlyBarCarriesNoQuoteType) {
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
+  DailyQuoteRec first = Day(EncodeDate(2026, 6, 1));
+  first.qtType = TQuoteType::qtRegular;
+  const std::vector<DailyQuoteRec> days{first, Day(EncodeDate(2026, 6, 2))};
+  EXPECT_EQ(Over<TMonthlyDataSerie>(days)->Bars<DailyQuoteRec>()[0].qtType, TQuoteType::qtRegular);
+  EXPECT_EQ(Over<TYearlyDataSerie>(days)->Bars<DailyQuoteRec>()[0].qtType, TQuoteType::qtLegacy);
+}
+
 // January of one year and January of the next are two months, however the bars are built.
 TEST_F(TPeriodSerieTest, TheSameMonthOfAnotherYearIsAnotherBar) {
   const std::vector<DailyQuoteRec> days{Day(EncodeDate(2025, 1, 10)), Day(EncodeDate(2026, 1, 12))};
