@@ -14,6 +14,7 @@ namespace velmar::test {
 template <class TSerie>
 class TOpen : public TSerie {
  public:
+  using TSerie::m_bConsistent;
   using TSerie::m_Config;
   using TSerie::m_DataSerie;
   using TSerie::TSerie;

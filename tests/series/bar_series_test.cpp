@@ -68,6 +68,94 @@ TEST_F(TBarsTest, ARenkoRebuildFromAnEditedTradeMatchesAFullBuild) {
   EXPECT_TRUE(m_Log.Contains("TRenkoDataSerie.RebuildSerie: Success | Notify=")) << m_Log.Text();
 }
 
+// A range bar rebuilt from its stored bars takes up its band from the last one.
+TEST_F(TBarsTest, ARangeRebuildFromAnEditedTradeMatchesAFullBuild) {
+  Start(Prices({10, 10.6, 9.7, 11.1, 11.8, 12.4, 11.3, 10.6, 10.9, 12.2}), c_HalfTick);
+  auto range = Build<TRangeDataSerie>(3);
+  ASSERT_GE(range->Count(), 4);
+  Feed(TSerieFixture::Trade(InJune(10, 10, 0, 6), 7, 11.9));
+  EXPECT_EQ(range->Bars(), Build<TRangeDataSerie>(3)->Bars());
+  EXPECT_TRUE(m_Log.Contains("TRenkoDataSerie.RebuildSerie: Success | Notify=")) << m_Log.Text();
+}
+
+// Bricks count within their session: the first brick of a later session is 0, whether built whole or fed.
+TEST_F(TBarsTest, ANewSessionNumbersItsBricksFromZero) {
+  const std::vector<IntraSignal> trades{
+      TSerieFixture::Trade(InJune(10, 10), 1, 10.2), TSerieFixture::Trade(InJune(10, 10, 0, 1), 2, 11.1),
+      TSerieFixture::Trade(InJune(11, 10), 3, 12.1), TSerieFixture::Trade(InJune(11, 10, 0, 1), 4, 13.2)};
+  const auto numbers = [](const std::vector<QuoteRec>& bars) {
+    std::vector<std::uint32_t> result;
+    for (const QuoteRec& bar : bars) result.push_back(bar.nQuoteNumber);
+    return result;
+  };
+  Start(trades, c_HalfTick);
+  const std::vector<QuoteRec> built = Build<TRenkoDataSerie>(3)->Bars();
+  EXPECT_THAT(numbers(built), ElementsAre(1u, 2u, 0u, 1u));
+  EXPECT_EQ(built[2].dtDate, InJune(11, 10));
+  Start({trades[0]}, c_HalfTick);
+  auto fed = Build<TRenkoDataSerie>(3);
+  for (std::size_t i = 1; i < trades.size(); ++i) Feed(trades[i]);
+  EXPECT_THAT(numbers(fed->Bars()), ElementsAre(1u, 2u, 0u, 1u));
+}
+
+// A jump of more than 5000 / Offset empty bricks (and more than 200) stops the run and leaves the series
+// inconsistent; an index draws every brick. R = 1 from the band [9, 11] up to 1800.
+TEST_F(TBarsTest, AFarJumpStopsTheBrickRunUnlessTheAssetIsAnIndex) {
+  const std::vector<IntraSignal> trades = Prices({10.2, 1800});
+  {
+    SCOPED_TRACE("built whole");
+    Start(trades, c_HalfTick);
+    auto renko = Build<TRenkoDataSerie>(3);
+    // Built again on a consistent series, which the local build leaves inconsistent in any case.
+    renko->m_bConsistent = true;
+    renko->CreateSerieValuesFrom(0);
+    // 1667 bricks close at 11 to 1677; the band is then anchored at the trade, whose brick opens at 1800.
+    ASSERT_EQ(renko->Count(), 1668);
+    EXPECT_EQ(renko->Bars()[1666].dClose, 1677);
+    EXPECT_EQ(Ohlc(renko->Bars()).back(), (TOhlc{1800, 1800, 1800, 1800}));
+    EXPECT_EQ(renko->m_Config.sLastCandlePrice, 1800);
+    EXPECT_FALSE(renko->Consistent());
+    EXPECT_TRUE(m_Log.Contains("TRenkoDataSerie.CreateSerieValuesFrom  [PETR4")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains(" EmptyCount:1667 > 1666Price:1800")) << m_Log.Text();
+  }
+  {
+    SCOPED_TRACE("fed");
+    Start({trades[0]}, c_HalfTick);
+    auto renko = Build<TRenkoDataSerie>(3);
+    renko->m_bConsistent = true;
+    Feed(trades[1]);
+    // The first new brick carries the trade's time; the 1667th empty one after it ends the run, and takes the trade.
+    ASSERT_EQ(renko->Count(), 1669);
+    EXPECT_EQ(Ohlc(renko->Bars()).back(), (TOhlc{1678, 1800, 1678, 1800}));
+    EXPECT_FALSE(renko->Consistent());
+    EXPECT_TRUE(m_Log.Contains("TRenkoDataSerie.CreateSerieValuesAddTrade:  [PETR4")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains(
+        " EmptyCount:1667 > 1666 LastPrice:10.2 LastDate:10/06/2026 10:00:00.000(1) nStart:1 Count:1669 Mult:1"))
+        << m_Log.Text();
+  }
+  {
+    SCOPED_TRACE("an index");
+    Start(trades, c_HalfTick);
+    m_Fixture->bIsIndex = true;
+    auto renko = Build<TRenkoDataSerie>(3);
+    renko->m_bConsistent = true;
+    renko->CreateSerieValuesFrom(0);
+    // Bricks close at 11 to 1799, and 1800 lies in the band of the brick that opens at 1799.
+    ASSERT_EQ(renko->Count(), 1790);
+    EXPECT_EQ(renko->Bars()[1788].dClose, 1799);
+    EXPECT_EQ(Ohlc(renko->Bars()).back(), (TOhlc{1799, 1800, 1799, 1800}));
+    EXPECT_TRUE(renko->Consistent());
+  }
+}
+
+TEST_F(TBarsTest, ANegativeTradeIndexBuildsNoBrick) {
+  Start(Prices({10.2}), c_HalfTick);
+  auto renko = Build<TRenkoDataSerie>(3);
+  EXPECT_EQ(renko->CreateSerieValuesAddTrade(-1, {}, TDataserieAdjustType::datNone), -1);
+  EXPECT_EQ(renko->Count(), 1);
+  EXPECT_TRUE(m_Log.Contains("#Silent#TRenkoDataSerie.CreateSerieValuesAddTrade -1")) << m_Log.Text();
+}
+
 TEST_F(TBarsTest, ARangeBarSpansAtMostOneStep) {
   // Tick 0.5 and Offset 3: R = 1.
   Start(Prices({10, 10.6, 9.7, 11.1}), c_HalfTick);
