@@ -151,6 +151,42 @@ TEST_F(ReplayManagerTest, TheFirstReadyStatusAddsTheAssetAndAsksTheRoutingServer
   EXPECT_EQ(date, c_dtStart);
 }
 
+// The start is set once: a second replay that becomes ready keeps it, says so, and is still added; without a test
+// broker the routing server is not asked.
+TEST_F(ReplayManagerTest, TheStartIsSetByTheFirstReadyReplayOnly) {
+  Pending(77);
+  Pending(78).TranslatedAssetID = {"VALE3", c_nReplay};
+  Status(77, resOk, c_dtStart);
+  Status(78, resOk, c_dtStart + OneMinute);
+  EXPECT_EQ(Replays().ReplayStartDate(), c_dtStart);
+  EXPECT_TRUE(
+      m_Log.Contains("TReplayManager.ConfigureReplayStartDate : a_ActiveReplay nil=False a_ReplayStatus "
+                     "nil=False m_dtReplayStart="));
+  EXPECT_EQ(m_Calc.lstAdded.size(), 2U);
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanReplayRequest>(WM_REPLAY_REQUEST).empty());
+  EXPECT_EQ(m_Log.Count("TReplayManager.SendKrovanRequestReplay: Start "), 2);
+  EXPECT_FALSE(m_Log.Contains("TReplayManager.SendKrovanRequestReplay: Sent"));
+}
+
+// A jump whose asset is not on the platform yet cannot be prepared on the calculation side; the server still gets it.
+TEST_F(ReplayManagerTest, AJumpWithoutItsAssetIsSentUnprepared) {
+  Pending();
+  std::string message;
+  ASSERT_TRUE(Replays().ReplayAction(77, repGoTo, 1, c_dtStart, message));
+  EXPECT_TRUE(m_Log.Contains("TReplayManager.ReplayAction : g_DataManager = nil or Asset = nil"));
+  EXPECT_THAT(m_Calc.lstJumps, IsEmpty());
+  ASSERT_EQ(m_Hub.lstActions.size(), 1U);
+  EXPECT_EQ(m_Hub.lstActions[0].Action, repGoTo);
+}
+
+TEST_F(ReplayManagerTest, OtherMessagesAreLoggedUpToTheLastNamedOne) {
+  SafePostMessage(g_ReplayManagerHandle, 1200);
+  SafePostMessage(g_ReplayManagerHandle, 2275);
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count("TReplayManager.ProcessMessage: MessageID="), 1);
+  EXPECT_TRUE(m_Log.Contains("TReplayManager.ProcessMessage: MessageID=1200 MessageName="));
+}
+
 TEST_F(ReplayManagerTest, ActionsAreRefusedForUnknownReplaysAndJumpsBackThatAreNotAllowed) {
   Pending();
   std::string message;
