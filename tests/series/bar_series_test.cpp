@@ -301,6 +301,62 @@ TEST_F(TBarsTest, AnInversionRebuildKeepsTheExtremeOfTheMove) {
   EXPECT_EQ(inversion->m_Config.nInvCount, 1);
 }
 
+// The after-market opens a variation bar of its own, where a move of Offset ticks closes nothing; a new session
+// closes the open bar and anchors its first bar at its first trade. Built whole and fed alike.
+TEST_F(TBarsTest, VariationBarsBreakAtTheAfterMarketAndAtANewSession) {
+  const std::vector<IntraSignal> trades{
+      TSerieFixture::Trade(InJune(10, 10), 1, 100),    TSerieFixture::Trade(InJune(10, 10, 0, 1), 2, 102),
+      TSerieFixture::Trade(InJune(10, 18, 5), 3, 101), TSerieFixture::Trade(InJune(10, 18, 6), 4, 110),
+      TSerieFixture::Trade(InJune(11, 10), 5, 120),    TSerieFixture::Trade(InJune(11, 10, 0, 1), 6, 123)};
+  const auto check = [&](const std::vector<QuoteRec>& bars) {
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0].dtDate, InJune(10, 10));
+    EXPECT_EQ(bars[1].dtDate, InJune(10, 18, 5));
+    EXPECT_EQ(bars[1].nQuoteNumber, 3u);
+    EXPECT_EQ(bars[1].nNegocios, 2u);
+    EXPECT_EQ(bars[1].dMax, 110);
+    EXPECT_EQ(bars[2].dtDate, InJune(11, 10));
+    EXPECT_EQ(Ohlc(bars)[2], (TOhlc{120, 123, 120, 123}));
+  };
+  Start(trades, c_WholeTick);
+  {
+    SCOPED_TRACE("built whole");
+    check(Build<TVariationDataSerie>(5)->Bars());
+  }
+  Start({trades[0]}, c_WholeTick);
+  auto fed = Build<TVariationDataSerie>(5);
+  for (std::size_t i = 1; i < trades.size(); ++i) Feed(trades[i]);
+  SCOPED_TRACE("fed");
+  check(fed->Bars());
+}
+
+// An after-market trade goes into an inversion bar of its own and counts no reversal; a new session clears the
+// direction, so that its first bar closes on a move of Offset ticks from its first price, either way.
+TEST_F(TBarsTest, ANewSessionClearsTheInversionDirection) {
+  const std::vector<IntraSignal> trades{
+      TSerieFixture::Trade(InJune(10, 10), 1, 100),        TSerieFixture::Trade(InJune(10, 10, 0, 1), 2, 101),
+      TSerieFixture::Trade(InJune(10, 10, 0, 2), 3, 102),  TSerieFixture::Trade(InJune(10, 10, 0, 3), 4, 103),
+      TSerieFixture::Trade(InJune(10, 10, 0, 4), 5, 104),  TSerieFixture::Trade(InJune(10, 18, 5), 6, 90),
+      TSerieFixture::Trade(InJune(10, 18, 6), 7, 120),     TSerieFixture::Trade(InJune(11, 10), 8, 110),
+      TSerieFixture::Trade(InJune(11, 10, 0, 1), 9, 111),  TSerieFixture::Trade(InJune(11, 10, 0, 2), 10, 112),
+      TSerieFixture::Trade(InJune(11, 10, 0, 3), 11, 109), TSerieFixture::Trade(InJune(11, 10, 0, 4), 12, 107),
+      TSerieFixture::Trade(InJune(11, 10, 0, 5), 13, 108)};
+  // Had the rising bar of the day before carried on, the new day's bar would be a falling one that 107 extends.
+  const std::vector<TOhlc> expected{
+      {100, 103, 100, 103}, {104, 104, 104, 104}, {90, 120, 90, 120}, {110, 112, 107, 107}, {108, 108, 108, 108}};
+  Start(trades, c_WholeTick);
+  {
+    auto built = Build<TInversionDataSerie>(3);
+    EXPECT_THAT(Ohlc(built->Bars()), testing::ElementsAreArray(expected)) << "built whole";
+    EXPECT_EQ(built->m_Config.itLastInv, TInversionType::itDown);
+  }
+  Start({trades[0]}, c_WholeTick);
+  auto fed = Build<TInversionDataSerie>(3);
+  for (std::size_t i = 1; i < trades.size(); ++i) Feed(trades[i]);
+  EXPECT_THAT(Ohlc(fed->Bars()), testing::ElementsAreArray(expected)) << "fed";
+  EXPECT_EQ(fed->m_Config.itLastInv, TInversionType::itDown);
+}
+
 // Activity bars.
 
 std::vector<IntraSignal> Quantities(std::initializer_list<std::pair<std::int64_t, TTradeType>> trades) {
