@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <unordered_set>
 
 #include "core/translator.h"
@@ -87,6 +88,78 @@ TEST(HostRecords, KeepTheirLayout) {
   EXPECT_EQ(offsetof(TAccountTradeIn, Date), 752u);
   EXPECT_EQ(offsetof(TOrderTradeIn, ExecIDLength), 242u);
   EXPECT_EQ(offsetof(TBrokerRec, AccessType) - offsetof(TBrokerRec, ConnectionState), 12u);
+}
+
+// The records that hold no pointer lie the same for every host, so each field is checked where the host reads it.
+TEST(HostRecords, RecordsWithoutPointersPutEveryFieldWhereTheHostReadsIt) {
+  const struct {
+    const char* szField;
+    std::size_t nActual;
+    std::size_t nExpected;
+  } cases[] = {
+      {"TAccountIdentifierIn.Version", offsetof(TAccountIdentifierIn, Version), 0},
+      {"TAccountIdentifierIn.BrokerID", offsetof(TAccountIdentifierIn, BrokerID), 4},
+      {"TAccountIdentifierIn.AccountID", offsetof(TAccountIdentifierIn, AccountID), 8},
+      {"TAccountIdentifierIn.AccountIDLength", offsetof(TAccountIdentifierIn, AccountIDLength), 208},
+      {"TAccountIdentifierIn.SubAccountID", offsetof(TAccountIdentifierIn, SubAccountID), 210},
+      {"TAccountIdentifierIn.SubAccountIDLength", offsetof(TAccountIdentifierIn, SubAccountIDLength), 410},
+      {"TAccountIdentifierIn.WalletID", offsetof(TAccountIdentifierIn, WalletID), 416},
+      {"TOrderIdentifierIn.ServerID", offsetof(TOrderIdentifierIn, ServerID), 0},
+      {"TOrderIdentifierIn.ServerIDLength", offsetof(TOrderIdentifierIn, ServerIDLength), 200},
+      {"TOrderIdentifierIn.PlatformID", offsetof(TOrderIdentifierIn, PlatformID), 208},
+      {"TOrderTradeIn.Version", offsetof(TOrderTradeIn, Version), 0},
+      {"TOrderTradeIn.Date", offsetof(TOrderTradeIn, Date), 2},
+      {"TOrderTradeIn.Price", offsetof(TOrderTradeIn, Price), 24},
+      {"TOrderTradeIn.Quantity", offsetof(TOrderTradeIn, Quantity), 32},
+      {"TOrderTradeIn.TradeType", offsetof(TOrderTradeIn, TradeType), 40},
+      {"TOrderTradeIn.ExecID", offsetof(TOrderTradeIn, ExecID), 42},
+      {"TOrderTradeIn.ExecIDLength", offsetof(TOrderTradeIn, ExecIDLength), 242},
+      {"TAccountTradeIn.Version", offsetof(TAccountTradeIn, Version), 0},
+      {"TAccountTradeIn.AccountID", offsetof(TAccountTradeIn, AccountID), 8},
+      {"TAccountTradeIn.OrderID", offsetof(TAccountTradeIn, OrderID), 432},
+      {"TAccountTradeIn.AssetID", offsetof(TAccountTradeIn, AssetID), 648},
+      {"TAccountTradeIn.Date", offsetof(TAccountTradeIn, Date), 752},
+      {"TAccountTradeIn.OrderSide", offsetof(TAccountTradeIn, OrderSide), 768},
+      {"TAccountTradeIn.Quantity", offsetof(TAccountTradeIn, Quantity), 776},
+      {"TAccountTradeIn.Price", offsetof(TAccountTradeIn, Price), 784},
+      {"TAccountTradeIn.OrderTradeIndex", offsetof(TAccountTradeIn, OrderTradeIndex), 792},
+      {"TAccountTradeIn.AccountTradeFlags", offsetof(TAccountTradeIn, AccountTradeFlags), 796},
+      {"TAccountOrderRequest.Version", offsetof(TAccountOrderRequest, Version), 0},
+      {"TAccountOrderRequest.ReferenceDate", offsetof(TAccountOrderRequest, ReferenceDate), 2},
+      {"TAccountOrderRequest.Status", offsetof(TAccountOrderRequest, Status), 18},
+      {"TAccountOrderRequest.OrderRequestFlags", offsetof(TAccountOrderRequest, OrderRequestFlags), 20},
+      {"TAccountBrokerageIn.Version", offsetof(TAccountBrokerageIn, Version), 0},
+      {"TAccountBrokerageIn.Exchange", offsetof(TAccountBrokerageIn, Exchange), 1},
+      {"TAccountBrokerageIn.AssetType", offsetof(TAccountBrokerageIn, AssetType), 2},
+      {"TAccountBrokerageIn.AssetPrefix", offsetof(TAccountBrokerageIn, AssetPrefix), 4},
+      {"TAccountBrokerageIn.AssetPrefixLength", offsetof(TAccountBrokerageIn, AssetPrefixLength), 104},
+      {"TAccountBrokerageIn.OrderCommission", offsetof(TAccountBrokerageIn, OrderCommission), 112},
+      {"TAccountBrokerageIn.ContractCommission", offsetof(TAccountBrokerageIn, ContractCommission), 120},
+      {"TAccountBrokerageIn.OrderPercentage", offsetof(TAccountBrokerageIn, OrderPercentage), 128},
+      {"TAccountBrokerageIn.TaxPercentage", offsetof(TAccountBrokerageIn, TaxPercentage), 136},
+      {"TAccountBrokerageIn.StartDate", offsetof(TAccountBrokerageIn, StartDate), 144},
+  };
+  for (const auto& [field, actual, expected] : cases) EXPECT_EQ(actual, expected) << field;
+  EXPECT_EQ(sizeof(TOrderTradeIn), 248u);
+  EXPECT_EQ(sizeof(TAccountTradeIn), 800u);
+  EXPECT_EQ(sizeof(TAccountOrderRequest), 24u);
+  EXPECT_EQ(sizeof(TAccountBrokerageIn), 160u);
+}
+
+TEST(HostRecords, TheBuildersPointAtTheGivenTextsAndCopyTheNumbers) {
+  const std::u16string clientOrderID = u"CL-1";
+  const auto order = MakeOrderIdentifier(clientOrderID.c_str(), 5'000'000'000);
+  EXPECT_EQ(order.ServerID, clientOrderID.c_str());
+  EXPECT_EQ(order.PlatformID, 5'000'000'000);
+
+  const std::u16string account = u"ACC";
+  const std::u16string subAccount = u"SUB";
+  const auto identifier = MakeAccountIdentifier(7, account.c_str(), subAccount.c_str(), 6'000'000'000);
+  EXPECT_EQ(identifier.Version, 0);
+  EXPECT_EQ(identifier.BrokerID, 7);
+  EXPECT_EQ(identifier.AccountID, account.c_str());
+  EXPECT_EQ(identifier.SubAccountID, subAccount.c_str());
+  EXPECT_EQ(identifier.WalletID, 6'000'000'000);
 }
 
 }  // namespace
