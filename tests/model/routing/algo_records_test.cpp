@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+
 #include "core/translator.h"
 #include "model/routing/algo_settings.h"
 #include "model/routing/algo_task.h"
@@ -56,6 +59,185 @@ TEST_F(AlgoRecords, NamesAtTheEdgesOfTheirTables) {
        "[acSendQty,acEndDate,]"},
   };
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+// Every value of each table, by its number, with the English text that the user reads.
+TEST_F(AlgoRecords, EveryValueOfEachTableByNumber) {
+  const auto names = [](auto function, std::initializer_list<std::pair<int, const char*>> expected) {
+    using E = std::remove_cvref_t<typename decltype(std::function{function})::argument_type>;
+    for (const auto& [value, text] : expected) {
+      EXPECT_EQ(function(static_cast<E>(value)), text) << EnumName(static_cast<E>(value)) << " = " << value;
+    }
+  };
+  names(ParticipativaTypeToString, {{0, "Single"},
+                                    {1, "VWAP"},
+                                    {2, "TWAP"},
+                                    {3, "POV"},
+                                    {4, "Auction"},
+                                    {5, "Sniper"},
+                                    {6, "Best Execution"},
+                                    {7, "Scale"},
+                                    {8, "TWAP Cross"},
+                                    {9, "VWAP Cross"},
+                                    {10, "POV Cross"},
+                                    {11, "Sniper Cross"},
+                                    {12, "Iceberg"},
+                                    {13, "Pegged"},
+                                    {14, "Switch"},
+                                    {15, "Unknown"},
+                                    {255, "Unknown"}});
+  names(ExecutionStyleToString, {{0, "Best offer"},
+                                 {1, "Sniper"},
+                                 {2, "Fixed price"},
+                                 {3, "Best offer/Sniper"},
+                                 {4, "Same side"},
+                                 {5, "Last price"},
+                                 {6, "Auction"},
+                                 {7, "Auction_Deprecated"},
+                                 {8, "Closing auction"},
+                                 {9, "At market"},
+                                 {10, "Pegged"},
+                                 {11, "Iceberg"},
+                                 {12, "Stop loss"},
+                                 {13, "Stop loss"}});
+  names(SpreadTargetToString, {{0, "Differential"},
+                               {1, "Proportion"},
+                               {2, "Financial"},
+                               {3, "Ratio"},
+                               {4, "Volatility"},
+                               {5, "Skew"},
+                               {6, "FRA-FRC"},
+                               {7, "FRA-DI"},
+                               {8, "Duration"},
+                               {9, "Fly-FRA"},
+                               {10, "Fly-Points"},
+                               {11, "Condor-FRA"},
+                               {12, "Condor-Points"},
+                               {13, "Inclination-FRA"},
+                               {14, "InclinationDuration"},
+                               {15, "Strike"},
+                               {16, "IVVB11"},
+                               {17, "Price Difference Cross"},
+                               {18, "Financial Difference Cross"},
+                               {19, "Cash&&Carry"},
+                               {20, "Roll Arbit."},
+                               {21, "Duration Cross"},
+                               {22, "Fly-FRA Cross"},
+                               {23, "Fly-Points Cross"},
+                               {24, "Condor-FRA Cross"},
+                               {25, "Condor-Points Cross"},
+                               {26, "FRA-FRC Cross"},
+                               {27, "FRA-DI Cross"},
+                               {28, "Financial Cross"},
+                               {29, "Inclination-FRA Cross"},
+                               {30, "Ratio Cross"},
+                               {31, "Unknown"},
+                               {255, "Unknown"}});
+  names(CorrectionRoutineToString, {{0, "At market"},
+                                    {1, "Best offer"},
+                                    {2, "Same side"},
+                                    {3, "Unknown"},
+                                    {4, "Unknown"},
+                                    {5, "Consider Margin"},
+                                    {6, "Unknown"}});
+  names(FishingRuleToString, {{0, "Hidden"},
+                              {1, "1° Price"},
+                              {2, "2° Price"},
+                              {3, "3° Price"},
+                              {4, "4° Price"},
+                              {5, "5° Price"},
+                              {6, "Freely"},
+                              {7, "Virtual"},
+                              {8, "No tout"},
+                              {9, "No tout"},
+                              {255, "No tout"}});
+  names(FishingPriorityToString, {{0, "Default"}, {1, "Less liquid asset"}, {2, "Options only"}, {3, "Unknown"}});
+  names(InterventionsModeToString, {{0, "icFixed"},
+                                    {1, "icMax"},
+                                    {2, "icTotalOverMaxQtd"},
+                                    {3, "icLivre"},
+                                    {4, "icTotalByTime"},
+                                    {5, "icHighestPossible"},
+                                    {6, "icTotalOverInterv"},
+                                    {7, "Unknown"},
+                                    {255, "icUnknown"}});
+  names(MaxOrderConfigToString,
+        {{0, "mocMin"}, {1, "mocUnknown"}, {2, "mocMinLote"}, {3, "mocPercQtd"}, {4, "mocUnknown"}});
+  names(TaskStatusToString, {{0, "Sent"},
+                             {1, "Waiting"},
+                             {2, "Executing"},
+                             {3, "Done"},
+                             {4, "Partially Done"},
+                             {5, "Inactive"},
+                             {6, "Rejected"},
+                             {7, "Canceled"},
+                             {8, "Partially canceled"},
+                             {9, "Paused"},
+                             {10, "Created"},
+                             {11, "Not Sent"},
+                             {12, "Rejecting"},
+                             {13, "Trapped"},
+                             {14, "Waiting auction"},
+                             {15, "Anti-gaming"},
+                             {16, "Replay Done"},
+                             {17, "Waiting Quit"},
+                             {18, "Waiting Quit"}});
+  names(AlgorithmKindToString, {{0, "Over the Day"},
+                                {1, "Spread"},
+                                {2, "Over the Day"},
+                                {3, "Spread"},
+                                {4, "Custom"},
+                                {5, "Direct"},
+                                {6, "Conditional"},
+                                {7, "Unknown"},
+                                {253, "Unknown"},
+                                {254, "Basket"},
+                                {255, "Unknown"}});
+  names(ResponseAssetStatusToString,
+        {{0, "asFishing"}, {1, "asFixing"}, {2, "asDone"}, {3, "asWaiting"}, {4, "asRejected"}, {5, "asUnknown"}});
+  names(CareStatusToString, {{0, "None"},
+                             {1, "Accepted"},
+                             {2, "Canceled"},
+                             {3, "Rejected"},
+                             {4, "Done"},
+                             {5, "Pending"},
+                             {6, "Pending Cancel"},
+                             {7, "Pending Change"},
+                             {8, "Executing"},
+                             {9, "Unknown"}});
+  names(ValidationStatusToString, {{0, "vsPending"}, {1, "vsValid"}, {2, "vsUnknown"}});
+  names(TaskSourceToString, {{0, "Unknown"},
+                             {1, "ParticipativaForm"},
+                             {2, "SpreadForm"},
+                             {3, "LongShortForm"},
+                             {4, "OptionsExecutionForm"},
+                             {5, "CSVImportForm"},
+                             {6, "CashCarryForm"},
+                             {7, "OportunistaForm"},
+                             {8, "BloombergIntegration"},
+                             {9, "InterceptedOrder"},
+                             {10, "ModuleParticipativaForm"},
+                             {11, "ModuleSpreadForm"},
+                             {12, "ModuleSpreadForm"}});
+  names(TaskSourceToCaption, {{0, "Unknown"},
+                              {1, "Over the Day"},
+                              {2, "Spread switch"},
+                              {3, "Pair trading"},
+                              {4, "Option strategies"},
+                              {5, "CSVImportForm"},
+                              {7, "Opportunist"},
+                              {8, "Bloomberg"},
+                              {9, "Intercepted"},
+                              {10, "Over the Day"},
+                              {11, "Spread switch"},
+                              {255, "Spread switch"}});
+  names(BasketDefaultStrategyToString, {{0, "Over the Day"},
+                                        {1, "Opportunist"},
+                                        {2, "Spread"},
+                                        {3, "DI Spread"},
+                                        {4, "Options Spread"},
+                                        {5, "LongShort"},
+                                        {6, "Unknown"}});
 }
 
 template <class E>
