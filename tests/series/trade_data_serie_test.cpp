@@ -205,6 +205,62 @@ TEST_F(TTradeSerieTest, AHistoryAnswerJoinsTheStoredTradesByWhereItLies) {
   }
 }
 
+// A partial answer replaces the stored trades from its first one on, or all of them when it begins at or before
+// the first; the series is then known complete up to its last trade.
+TEST_F(TTradeSerieTest, APartialAnswerReplacesTheStoredTradesFromItsFirstOn) {
+  struct TCase {
+    std::vector<IntraSignal> answer;
+    std::string strWay;
+    Pairs result;
+  };
+  const TCase cases[] = {
+      // The stored trade of second 2 goes although the answer lacks it.
+      {{At(1, 2, 11.5), At(3, 4, 13)}, "2", {{1, 10}, {2, 11.5}, {4, 13}}},
+      {{At(0, 1, 9.5), At(1, 2, 11)}, "Null Serie", {{1, 9.5}, {2, 11}}},
+  };
+  for (const TCase& c : cases) {
+    Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12)});
+    m_Log.Take();
+    DataSerieRequest request{.DataSerieID = m_Trades->DataSerieID(), .nCandles = 10'000, .bPartial = true};
+    m_Trades->AddHistory(TSerieFixture::Batch<IntraSignal>(m_Trades->DataSerieID(), c.answer), request);
+    EXPECT_EQ(Stored(), c.result) << c.strWay;
+    EXPECT_TRUE(m_Log.Contains("| Way=" + c.strWay + " ")) << m_Log.Text();
+    EXPECT_EQ(m_Trades->GetSerieRequestBeginDate(), c.answer.back().QuoteID()) << c.strWay;
+  }
+}
+
+// The next request begins where the stored trades are known complete, else after the last stored trade, else at the
+// day of the first real-time trade, else at the day of the current session's open.
+TEST_F(TTradeSerieTest, TheRequestBeginsWhereTheTradesAreKnownComplete) {
+  Start({});
+  EXPECT_EQ(m_Trades->GetSerieRequestBeginDate(), (TQuoteIdentifier{InJune(10), 0}));
+  m_Trades->CreateSerieValues(TQuoteIdentifier{InJune(11, 10, 30), 7});
+  EXPECT_EQ(m_Trades->GetSerieRequestBeginDate(), (TQuoteIdentifier{InJune(11), 0}));
+
+  Start({At(0, 1, 10), At(1, 2, 11), At(2, 3, 12)});
+  m_Trades->UpdateLastConsistent("test", At(1, 2, 11).QuoteID());
+  EXPECT_EQ(m_Trades->GetSerieRequestBeginDate(), At(1, 2, 11).QuoteID());
+  m_Trades->ClearLastConsistent("test");
+  EXPECT_EQ(m_Trades->GetSerieRequestBeginDate(), At(2, 3, 12).QuoteID());
+}
+
+// A trade without quantity, or the first without volume, after the first stored trade is logged as an error.
+TEST_F(TTradeSerieTest, ATradeWithoutQuantityOrVolumeIsLogged) {
+  Start({});
+  const auto logged = [&] { return m_Log.Count("TTradeDataSerie.AddTrade Serie="); };
+  m_Trades->AddTrade(TSerieFixture::Trade(InJune(10, 10), 1, 10, 0), true);
+  EXPECT_EQ(logged(), 0);
+  m_Trades->AddTrade(TSerieFixture::Trade(InJune(10, 10, 0, 1), 2, 10, 0), true);
+  EXPECT_TRUE(m_Log.Contains("TTradeDataSerie.AddTrade Serie=[PETR4_B_0][1, 1 Trade AF NA] Volume=0 Qtd=0"))
+      << m_Log.Text();
+  // Without volume only: said once only.
+  m_Trades->AddTrade(TSerieFixture::Trade(InJune(10, 10, 0, 2), 3, 0, 100), true);
+  EXPECT_EQ(logged(), 1);
+  m_Trades->AddTrade(TSerieFixture::Trade(InJune(10, 10, 0, 3), 4, 10, 0), true);
+  EXPECT_EQ(logged(), 2);
+  EXPECT_EQ(m_Trades->Count(), 4);
+}
+
 TEST_F(TTradeSerieTest, AnEmptyAnswerLeavesTheTrades) {
   Start({At(0, 1, 10)});
   DataSerieRequest request{.DataSerieID = m_Trades->DataSerieID(), .nCandles = 10'000};
