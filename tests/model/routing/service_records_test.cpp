@@ -12,6 +12,8 @@
 #include "model/routing/challenge_records.h"
 #include "model/routing/host_records.h"
 #include "model/routing/simulator_records.h"
+#include "model/routing/sub_account_records.h"
+#include "platform/number_text.h"
 
 namespace velmar {
 namespace {
@@ -72,6 +74,21 @@ TEST(ServiceRecords, Captions) {
       {BVOperationTypeToString(TBVOperationType{2}), "Unknown"},
   };
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+TEST(SubAccountRecords, LogEachValueBehindItsLabel) {
+  const KrovanSubAccountBrokerageRec brokerage{.nBrokerID = 12,
+                                               .nMessageID = 5'000'000'000,
+                                               .strAccountID = "ACC",
+                                               .curBrokerage = Currency{25'000},
+                                               .sISSTax = 0.5,
+                                               .sEmoluments = 0.25,
+                                               .dtStart = 45'000.5};
+  EXPECT_EQ(brokerage.ToFmtBlock().ToString(),
+            "BrokerID=12 AccountID=ACC MessageID=5000000000 CurrentBrokerage=" + Format("%m", 2.5) +
+                " ISSTax=0.50 Emoluments=0.25 DateStart=2023/03/15 12:00:00.000");
+  const SubAccountPlanDesc plan{.strNome = "Plano", .nProfileID = 7};
+  EXPECT_EQ(plan.ToFmtBlock().ToString(), "Nome=Plano ProfileID=7");
 }
 
 TEST(ChallengeAccountKey, IgnoresOuterBlanksButNotTheBroker) {
