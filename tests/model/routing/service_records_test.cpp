@@ -13,6 +13,7 @@
 #include "model/routing/host_records.h"
 #include "model/routing/simulator_records.h"
 #include "model/routing/sub_account_records.h"
+#include "platform/hashes.h"
 #include "platform/number_text.h"
 
 namespace velmar {
@@ -98,6 +99,13 @@ TEST(ChallengeAccountKey, IgnoresOuterBlanksButNotTheBroker) {
   EXPECT_EQ(TChallengeAccountKeyComparer::GetHashCode({5, "ACC "}),
             TChallengeAccountKeyComparer::GetHashCode({5, "ACC"}));
   EXPECT_NE((TChallengeAccountKey{5, "ACC"}), (TChallengeAccountKey{6, "ACC"}));
+}
+
+// The hash runs over the UTF-16 bytes of the trimmed account id, seeded with the broker id.
+TEST(ChallengeAccountKey, HashesTheTrimmedIdsUtf16BytesFromTheBroker) {
+  const TBytes units{'A', 0, 'C', 0, 'C', 0};
+  EXPECT_EQ(TChallengeAccountKeyComparer::GetHashCode({5, " ACC "}), Lookup3(units, 5));
+  EXPECT_EQ(TChallengeAccountKeyComparer::GetHashCode({6, "ACC"}), Lookup3(units, 6));
 }
 
 TEST(HostRecords, KeepTheirLayout) {
