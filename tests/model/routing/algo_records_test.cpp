@@ -367,5 +367,90 @@ TEST_F(AlgoRecords, SettingsKeepTheirPartsApart) {
             "AutoAccept=False\n\rChange=False\n\rShowPopUp=False\n\rSoundOn=True\n\rSound=NOTIFY.WAV");
 }
 
+// Each value distinct from its neighbours, so that a value printed behind another's label shows.
+TEST_F(AlgoRecords, SettingsPrintEachValueBehindItsLabel) {
+  TAlgoDefaultConfig config{.bUseDefaultAcc = true,
+                            .nBrokerID = 12,
+                            .strAccountID = "ACC",
+                            .ftFeed = TFeedType::ftReplay,
+                            .emMethod = 2,
+                            .bUseDefaultStrategy = false,
+                            .bCustomDate = true};
+  config.Participativa = {.psStrategy = TParticipativaStrategy{2},
+                          .aesStyle = TExecutionStyle{5},
+                          .dMarketShare = 0.25,
+                          .bFilterSuperior = true,
+                          .dSuperior = 7.5,
+                          .bFilterDirect = false,
+                          .bFilterAuction = true,
+                          .bFilterOwn = false,
+                          .bFilterInterrupted = true,
+                          .bForcePosition = false,
+                          .bFilterTermos = true,
+                          .bFilterBeyondLimit = false,
+                          .nOldVolume = 3,
+                          .nMaxSpread = 4,
+                          .nForcePosition = 5,
+                          .bRandom = true,
+                          .bKeepPosition = false,
+                          .bPartiMultiOrders = true,
+                          .lpcLimitPrice = 6,
+                          .dPercPrice = 1.5,
+                          .icInterventions = TInterventionsMode{3},
+                          .nFixedIntervention = 8,
+                          .dAggressiveness = 0.75,
+                          .dHedgeFin = 9,
+                          .bAutoRedist = true,
+                          .bIcebergB3 = true,
+                          .mptPriceType = TMidPriceType{4}};
+  config.Spread = {.ssStrategy = TSpreadStrategyType{5},
+                   .bIsDI = true,
+                   .nLotes = 2,
+                   .bAutoFix = false,
+                   .nCorrectionTimer = 3,
+                   .crRoutine = TCorrectionRoutine{2},
+                   .bChangeLote = true,
+                   .bRunEDS = true,
+                   .bRunDI = false,
+                   .bSpreadMultiOrders = true,
+                   .bTrimFat = false,
+                   .bChaseTarget = true,
+                   .mocMaxOrder = TMaxOrderConfig{2},
+                   .dMaxOrder = 12.5,
+                   .frRule = TFishingRule{3},
+                   .bAutoComplete = true,
+                   .nMargin = 4,
+                   .bBestOffer = false,
+                   .ppPescaPriority = TFishingPriority{2},
+                   .dExecProportion = 0.5};
+  const std::string common = "UseDefaultAcc=True\n\rBrokerID=12\n\rAccountID=ACC\n\rFeed=1\n\rBegin=";
+  const std::string custom = "\n\rMethod=2\n\rUseDefaultStrategy=False\n\rCustomDate=True\n\r";
+
+  const std::string participativa = config.ParticipativaToString();
+  EXPECT_TRUE(participativa.starts_with(common)) << participativa;
+  ASSERT_NE(participativa.find(custom), std::string::npos) << participativa;
+  EXPECT_EQ(participativa.substr(participativa.find(custom) + custom.size()),
+            "Strategy=TWAP\n\rExecutionStyle=Last price\n\rMarketShare=0.25\n\rFilterSuperior=True\n\rSuperior=7.5\n\r"
+            "FilterDirect=False\n\rFilterAuction=True\n\rFilterOwn=False\n\rFilterInterrupted=True\n\r"
+            "ForcePosition=False\n\rFilterTermos=True\n\rFilterBeyondLimit=False\n\rOldVolume=3\n\rMaxSpread=4\n\r"
+            "ForcePositionTime=5\n\rRandom=True\n\rKeepPosition=False\n\rPartiMultiOrders=True\n\rLimitPriceCalc=6\n\r"
+            "PercPrice=1.5\n\rInterventionsCalc=icLivre\n\rFixedIntervention=8\n\rAggressiveness=0.75\n\r"
+            "HedgeFinPerc=9\n\rIcebergB3=True");
+
+  const std::string spread = config.SpreadToString();
+  EXPECT_TRUE(spread.starts_with(common)) << spread;
+  ASSERT_NE(spread.find(custom), std::string::npos) << spread;
+  EXPECT_EQ(
+      spread.substr(spread.find(custom) + custom.size()),
+      "Strategy=Skew\n\rIsDI=True\n\rLotes=2\n\rAutoFix=False\n\rCorrectionTimer=3\n\rCorrectionRoutine=Same side\n\r"
+      "ChangeLote=True\n\rOnlyDI=False\n\rOnlyEDS=True\n\rBestOffer=False\n\rPescaPriority=Options only\n\r"
+      "ExecProportion=0.5\n\rSpreadMultiOrders=True\n\rTrimFat=False\n\rChaseTarget=True\n\r"
+      "MaxOrderCalc=mocMinLote\n\rMaxOrder=12.5\n\rFishingRule=3° Price\n\rAutoComplete=True\n\rMargin=4");
+
+  EXPECT_EQ(
+      (TInBrokerPopupConfig{.bAutoAccept = true, .bChange = false, .bShowPopUp = true, .strSound = "A.WAV"}.ToString()),
+      "AutoAccept=True\n\rChange=False\n\rShowPopUp=True\n\rSoundOn=False\n\rSound=A.WAV");
+}
+
 }  // namespace
 }  // namespace velmar
