@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <variant>
 
 #include "core/translator.h"
 #include "model/routing/algo_settings.h"
@@ -315,6 +316,50 @@ TEST_F(AlgoRecords, ClearingATaskKeepsOnlyItsNames) {
   EXPECT_EQ(task.strSenha, "");
   EXPECT_EQ(task.nTaskID, -1);
   EXPECT_FALSE(task.Spread);
+}
+
+// The numbers that mean "none" or "not set", each by its value.
+TEST_F(AlgoRecords, NewRecordsStartFromTheirDefaults) {
+  TTaskRec task{.ftFeedID = TFeedType::ftReplay, .nMessageID = 3, .nVelmarID = 4, .nTaskID = 5};
+  task.Clear();
+  EXPECT_EQ(Ord(task.ftFeedID), 0);
+  EXPECT_EQ(task.nMessageID, -1);
+  EXPECT_EQ(task.nVelmarID, -1);
+  EXPECT_EQ(task.nTaskID, -1);
+  EXPECT_EQ(Ord(task.ttType), 255);
+  EXPECT_EQ(Ord(task.vsValidStatus), 0);
+  EXPECT_FALSE(task.Status);
+
+  const TParticipativaRec& participativa = task.NewParticipativa();
+  EXPECT_EQ(Ord(participativa.bosSide), 200);
+  EXPECT_EQ(participativa.dWouldPrice, -1.0);
+  EXPECT_EQ(participativa.nForceSeconds, 1);
+  EXPECT_EQ(Ord(participativa.aesStyle), 255);
+  EXPECT_EQ(Ord(participativa.btfValidity), 0);
+  EXPECT_EQ(Ord(participativa.psStrategy), 0);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(participativa.Params));
+
+  const TSpreadRec& spread = task.NewSpread();
+  EXPECT_EQ(Ord(spread.ssStrategy), 255);
+  EXPECT_EQ(Ord(spread.crRoutine), 255);
+  EXPECT_EQ(spread.ccrTaxRate, 255);
+  EXPECT_EQ(spread.nBuyBroker, -1);
+  EXPECT_EQ(spread.nSellBroker, -1);
+  EXPECT_EQ(spread.dExecutionProportion, 1.0);
+  EXPECT_TRUE(spread.lstAssets.empty());
+
+  TResponseAsset asset{.nTotalQuantity = 9, .asStatus = TResponseAssetStatus::asDone, .bosSide = TOrderSide::bosBuy};
+  asset.Clear();
+  EXPECT_EQ(Ord(asset.asStatus), 255);
+  EXPECT_EQ(Ord(asset.bosSide), 200);
+  EXPECT_EQ(asset.nTotalQuantity, 0);
+
+  TCareRec care{.nCareID = 4, .ccsStatus = TCareStatus::ccsDone, .bosSide = TOrderSide::bosSell};
+  care.Clear();
+  EXPECT_EQ(care.nCareID, -1);
+  EXPECT_EQ(care.nMessageID, 0);
+  EXPECT_EQ(Ord(care.ccsStatus), 0);
+  EXPECT_EQ(Ord(care.bosSide), 200);
 }
 
 TEST_F(AlgoRecords, TaskTextEndsWithItsStatusAndHoldsNoPassword) {

@@ -127,6 +127,25 @@ TEST(WalletTexts, SubAccountPlans) {
   EXPECT_NE(text.find(" OpenStrategy=Market\r\n CloseStrategy=Limit\r\n OpenSpread=-1\r\n"), text.npos);
   EXPECT_EQ(std::ranges::count(text, '\n'), 29);
 
+  // A plan that was only initialised: every limit unset, copied one to one, in every market.
+  TCopySubAccountPlanDescription initialised{.ID = 5, .Multiplier = 3, .Options = false};
+  initialised.Initialize();
+  EXPECT_EQ(initialised.ToString(),
+            "\r\n InstanceID=-1\r\n MessageID=-1\r\n PlanID=-1\r\n Name=\r\n Inverted=False\r\n Deleted=False\r\n"
+            " StartOperation=00:00\r\n EndOperation=00:00\r\n OpenStrategy=Market\r\n CloseStrategy=Market\r\n"
+            " OpenSpread=-1\r\n OpenSpreadTime=-1\r\n CloseSpread=-1\r\n CloseSpreadTime=-1\r\n PriceCurrency=R$\r\n"
+            " GainLimit=-1\r\n LossLimit=-1\r\n MonthlyLossLimit=-1\r\n DailyDrawdown=-1\r\n MonthlyDrawdown=-1\r\n"
+            " OperationalLimit=-1\r\n FuturesMargin=-1\r\n SpotMargin=-1\r\n OptionsMargin=-1\r\n Multiplier=1\r\n"
+            " Spot=True\r\n Futures=True\r\n Options=True\r\n OptionsShortselling=True");
+  EXPECT_EQ(initialised.ToStringFull(), initialised.ToString());
+
+  TCopySubAccountResult result{.ResultCode = TCopyResultCode::crcSuccess, .PlanID = 3, .SignalBrokerID = 4};
+  result.Initialize();
+  EXPECT_EQ(Ord(result.ResultCode), 255);
+  EXPECT_EQ(result.PlanID, -1);
+  EXPECT_EQ(result.FollowerBrokerID, -1);
+  EXPECT_EQ(result.SignalBrokerID, -1);
+
   const TCopyPositionResumeRequest resume{1, 2, 3, 4, "ACC", "SUB", true};
   EXPECT_EQ(resume.ToString(),
             "\r\n MessageID=1\r\n InstanceID=2\r\n BrokerID=3\r\n WalletID=4\r\n Account=ACC\r\n SubAccount=SUB\r\n"
