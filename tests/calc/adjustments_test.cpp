@@ -130,5 +130,62 @@ TEST_F(Adjustments, BothSidesAdjustWhatIsBeforeAnEvent) {
   ReleaseDataManager();
 }
 
+// Amounts since the previous close fold into one factor against that close; a multiplicative event among them scales
+// the amount gathered; an event after the last loaded bar is measured against that bar, unless it is a total
+// redemption; a cumulative product below 0 becomes 1. The bars close at 20 from 1 to 5 June.
+TEST_F(Adjustments, TheMultipliersFoldTheEventsOfADayAgainstThePreviousClose) {
+  struct TCase {
+    const char* strName;
+    TEvents events;
+    TDateTime dtQuote;
+    double dAdjusted;
+  };
+  TAdjustmentRec redemption = Dividend(June(8), -2);
+  redemption.atTipo = ajtResgateTotalRV;
+  const TCase cases[] = {
+      // The split halves the amount of 1 before it meets the close: 20 x 0.5 x (0.5 / 20 + 1).
+      {"a split, then a dividend of its day", {Split(June(3), 0.5), Dividend(June(3), 1)}, June(2), 10.25},
+      {"the same day, once it has begun", {Split(June(3), 0.5), Dividend(June(3), 1)}, June(3), 20},
+      {"a dividend after the last bar", {Dividend(June(8), -2)}, June(5), 18},
+      {"a total redemption after the last bar", {redemption}, June(5), 20},
+      // The dividend's own factor, -40 / 20 + 1 = -1, gives a negative product with the split: 1 in its place.
+      {"a negative product", {Dividend(June(3), -40), Split(June(5), 0.5)}, June(1), 10},
+  };
+  TFlatBars bars;
+  for (const TCase& c : cases) {
+    Reply(c.events);
+    WithPetr([&](TCalcAdjustAsset& petr) {
+      petr.SetData(&bars);
+      EXPECT_DOUBLE_EQ(petr.AjustaPreco(true, c.dtQuote, 20), c.dAdjusted) << c.strName;
+      petr.SetData(nullptr);
+    });
+    // Whatever the next case sends replaces these events.
+    Reply({Dividend(June(9), 1)}, 1);
+    m_Feed.Take();
+  }
+  ReleaseDataManager();
+}
+
+// A full reload that follows a failed checksum logs how the local events differed from the server's, field by field
+// or by count, and sends one statistic with the last kind of difference and their number.
+TEST_F(Adjustments, AReloadTellsHowTheLocalEventsDiffered) {
+  const TStatisticCapture statistics;
+  Reply({Dividend(June(1), 1), Dividend(June(2), 1)});
+  Reply({Dividend(June(2), 3)}, 1);
+  m_Log.Take();
+  Reply({Dividend(June(1), 1), Dividend(June(4), 3)}, 1);
+  EXPECT_TRUE(m_Log.Contains("TCalcAdjustAsset.AddAdjustList WRONG VALUE PETR4_B_0 L= 1<>3 =S")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCalcAdjustAsset.AddAdjustList WRONG DATE PETR4_B_0 L= ")) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TCalcAdjustAsset.AddAdjustList WRONG "), 2);
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stChecksumAdjust), ElementsAre("PETR4_B_0|DATE|2"));
+
+  Reply({Dividend(June(5), 3)}, 1);
+  Reply({Dividend(June(1), 1), Dividend(June(4), 3), Dividend(June(5), 3)}, 1);
+  EXPECT_TRUE(m_Log.Contains("TCalcAdjustAsset.AddAdjustList WRONG COUNT PETR4_B_0 L=2<>3=S")) << m_Log.Text();
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stChecksumAdjust),
+              ElementsAre("PETR4_B_0|DATE|2", "PETR4_B_0|COUNT|1"));
+  WithPetr([](TCalcAdjustAsset& petr) { EXPECT_EQ(petr.AdjustCount(), 3U); });
+}
+
 }  // namespace
 }  // namespace velmar::test
