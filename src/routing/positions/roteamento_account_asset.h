@@ -165,6 +165,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 
   // Position intake, results and brokerage.
   static constexpr Currency c_curNoServerBrokerage{-Currency::c_Scale};  // the server gives none
+  static Currency ServerBrokerage(double dBrokerage);
   void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
   void StartOrderDay(TRoteamentoOrder& OrderObj);
   void AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage);

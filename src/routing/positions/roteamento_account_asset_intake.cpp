@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/globals.h"
 #include "core/guarded.h"
@@ -42,9 +43,17 @@ int LogPriceDigits(const TAsset* asset) {
 
 }  // namespace
 
+// The server's brokerage as money; a figure that is no amount of money counts as none given.
+Currency TRoteamentoAccountAsset::ServerBrokerage(double dBrokerage) {
+  constexpr Extended c_dUnitsLimit = 0x1p63L;
+  if (!std::isfinite(dBrokerage) || std::fabs(static_cast<Extended>(dBrokerage) * Currency::c_Scale) >= c_dUnitsLimit)
+    return c_curNoServerBrokerage;
+  return Currency::FromFloat(dBrokerage);
+}
+
 bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateOpenPosition(PPosition);
-  const Currency serverBrokerage = Currency::FromFloat(PPosition.dOpenServerBrokerage);
+  const Currency serverBrokerage = ServerBrokerage(PPosition.dOpenServerBrokerage);
   bool bChanged = false;
   if (HasContent(PPosition)) {
     const bool bSame =
@@ -122,7 +131,7 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
 
 bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
-  const Currency serverBrokerage = Currency::FromFloat(PPosition.curTodayServerBrokerage);
+  const Currency serverBrokerage = ServerBrokerage(PPosition.curTodayServerBrokerage);
   const bool bSame = SameDayTotals(PPosition) && m_curTodayServerBrokerage == serverBrokerage &&
                      m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
                      m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
@@ -215,7 +224,9 @@ void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj
       FloatToStr(m_curTodayBrokerage), FloatToStr(m_dLastOpenResult), FloatToStr(m_dLastDailyResult));
   OrderObj.CalculateBrokerage(true);
   InvalidatePosition();
-  // The routing manager hears of the change once it takes brokerage notices.
+  if (m_Roteamento) {
+    m_Roteamento->SafeAddBrokerageChanged({.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
+  }
 }
 
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {

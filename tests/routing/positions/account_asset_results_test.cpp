@@ -11,6 +11,7 @@
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
@@ -285,6 +286,41 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   const auto hedged =
       TRoteamentoAccountAsset::Create(nullptr, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 2);
   EXPECT_EQ(hedged->GridDictionaryKey(), asset->GridDictionaryKey() + "_2");
+}
+
+// A brokerage that is no amount of money counts as none given: the position it came with is still taken in.
+TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePositionIsStillTakenIn) {
+  for (const double dBrokerage : {NaN, Infinity, NegInfinity, 1e300}) {
+    SCOPED_TRACE(dBrokerage);
+    const auto asset = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
+                                                       m_Asset->AssetID(), 0);
+    ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, dBrokerage)));
+    EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 10);
+    EXPECT_EQ(asset->OpenServerBrokerage().nUnits, -10'000);
+
+    AccountTotalPositionRec day = Day(10, 20, 4, 22);
+    day.curTodayServerBrokerage = dBrokerage;
+    ASSERT_TRUE(asset->UpdateDailyPosition(day));
+    EXPECT_EQ(asset->GetBuyQtdDaily(ptIntraday), 10);
+    EXPECT_EQ(asset->TodayServerBrokerage().nUnits, -10'000);
+  }
+}
+
+// The routing manager hears of a brokerage change, once per asset until it takes the notice.
+TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManager) {
+  TRoteamentoManager manager(&m_Settings);
+  const auto asset = TRoteamentoAccountAsset::Create(&manager, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
+                                                     m_Asset->AssetID(), 0);
+  ASSERT_TRUE(asset->UpdateDailyPosition(Day(10, 20, 0, 0)));
+  TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
+  ASSERT_EQ(manager.QueuedAssetUpdates(true), 0u);
+
+  asset->UpdateOrder(order, order.Brokerage(), false);
+  EXPECT_EQ(manager.QueuedAssetUpdates(true), 0u) << "no change of brokerage, no notice";
+  asset->UpdateOrder(order, Currency{}, false);
+  EXPECT_EQ(manager.QueuedAssetUpdates(true), 1u);
+  asset->UpdateOrder(order, Currency{}, false);
+  EXPECT_EQ(manager.QueuedAssetUpdates(true), 1u);
 }
 
 TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {
