@@ -10,6 +10,7 @@
 // candle closes).
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -335,6 +336,17 @@ class TCustomDataSerie : public IAssetStateNotifiable,
   virtual TQuoteType GetQuoteType(std::int32_t nIndex);
 
  protected:
+  // Tells each view subscribed when the walk begins, newest first or oldest first. A view may take itself or another
+  // off the series while it is told: the others are still told once each, and one taken off is not told any more.
+  template <class Tell>
+  void ForEachView(Tell&& tell, bool bOldestFirst = false) {
+    std::vector<IPriceSerieView*> views = m_lstSGDB;
+    if (bOldestFirst) std::ranges::reverse(views);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      if (std::ranges::find(m_lstSGDB, views[i]) != m_lstSGDB.end()) tell(*views[i], i);
+    }
+  }
+
   // Bar building, for the bar series.
 
   // Merges a daily bar into a longer one.

@@ -103,14 +103,13 @@ void TCustomDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction ac
 
 // A view over several assets follows the item, since its own index means something else.
 void TCustomDataSerie::RefreshViews(std::int32_t c, TDataChangeAction action) {
-  for (std::size_t i = 0; i < m_lstSGDB.size(); ++i) {
-    IPriceSerieView* view = m_lstSGDB[i];
-    if (c == 0 || view->AssetID() == m_DataSerieID.AssetID) {
-      view->RefreshData(false, c, action, 0);
+  ForEachView([&](IPriceSerieView& view, std::size_t) {
+    if (c == 0 || view.AssetID() == m_DataSerieID.AssetID) {
+      view.RefreshData(false, c, action, 0);
     } else {
-      view->RefreshData(false, GetQuoteID(c), action, 0);
+      view.RefreshData(false, GetQuoteID(c), action, 0);
     }
-  }
+  });
 }
 
 // The connector thread.
@@ -340,8 +339,12 @@ void TCustomDataSerie::BaseSerieReceived() {
 
 void TCustomDataSerie::NotificaCandleClose(std::int32_t nIndexClosed) {
   if (!m_lstCloseSGDB) return;
-  for (std::size_t i = 0; m_lstCloseSGDB && i < m_lstCloseSGDB->size(); ++i) {
-    (*m_lstCloseSGDB)[i]->NotifyCandleClose(nIndexClosed);
+  // A view may stop wanting closes, or take another off, while it is told: the others are still told once each.
+  const std::vector<IPriceSerieView*> views = *m_lstCloseSGDB;
+  for (IPriceSerieView* view : views) {
+    if (m_lstCloseSGDB && std::ranges::find(*m_lstCloseSGDB, view) != m_lstCloseSGDB->end()) {
+      view->NotifyCandleClose(nIndexClosed);
+    }
   }
 }
 
@@ -482,20 +485,20 @@ void TCustomDataSerie::NotificaProgress(std::int32_t nProgress) {
       m_bFirstNotifyProgress = false;
     }
   }
-  for (std::size_t i = 0; i < m_lstSGDB.size(); ++i) m_lstSGDB[i]->OnNewProgress(p);
+  ForEachView([&](IPriceSerieView& view, std::size_t) { view.OnNewProgress(p); });
   m_nLoadingProgress = nProgress;
   if (nProgress >= 100) m_nLastClosedIndex = GetSize() - 2;
 }
 
 void TCustomDataSerie::NotificaDataConsistent() {
   if (TBaseDataLoader* loader = g_DataLoader) loader->AddQuoteSerieConsistentSafe(m_DataSerieID, true);
-  for (std::size_t i = 0; i < m_lstSGDB.size(); ++i) {
-    Guarded([&] { m_lstSGDB[i]->RefreshConsistency(true); },
+  ForEachView([&](IPriceSerieView& view, std::size_t i) {
+    Guarded([&] { view.RefreshConsistency(true); },
             [&](const std::string& error) {
               TExceptionObject::SilentException(
                   this, fmt::format("TCustomDataSerie.NotificaDataConsistent: {} | {} Error={}", ToString(), i, error));
             });
-  }
+  });
 }
 
 void TCustomDataSerie::NotifyNeedRefresh() {
@@ -505,7 +508,7 @@ void TCustomDataSerie::NotifyNeedRefresh() {
 }
 
 void TCustomDataSerie::RefreshData() {
-  for (std::size_t i = 0; i < m_lstSGDB.size(); ++i) m_lstSGDB[i]->RefreshData();
+  ForEachView([](IPriceSerieView& view, std::size_t) { view.RefreshData(); });
 }
 
 // Lists.

@@ -426,9 +426,7 @@ void TTradeDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction act
   const TStopwatch stopwatch;
   if (nIndex < 0) {
     // A view may take another off the series while it hears of this; that one is not told any more.
-    for (IPriceSerieView* view : std::vector(m_lstSGDB)) {
-      if (std::ranges::find(m_lstSGDB, view) != m_lstSGDB.end()) view->NotifyEmptyData(nIndex == -2);
-    }
+    ForEachView([&](IPriceSerieView& view, std::size_t) { view.NotifyEmptyData(nIndex == -2); });
     if (stopwatch.ElapsedNanos() >= c_nSlowNs) {
       LogCalcPerformance(
           fmt::format("TTradeDataSerie.NotificaNewData: {} | NotifyEmptyData | Count={}", ToString(), m_lstSGDB.size()),
@@ -454,13 +452,15 @@ void TTradeDataSerie::NotificaNewData(std::int32_t nIndex, TDataChangeAction act
             std::exchange(m_pNotifiedOldItem, IsOneOf(action, TDataChangeAction::caEdited, TDataChangeAction::caDeleted)
                                                   ? pOldItem
                                                   : TByteSpan{})};
-    for (auto view = m_lstSGDB.rbegin(); view != m_lstSGDB.rend(); ++view) {
-      if (c == 0 || (*view)->AssetID() == m_DataSerieID.AssetID) {
-        (*view)->RefreshData(false, c, action, 0);
-      } else {
-        (*view)->RefreshData(false, GetQuoteID(c), action, 0);
-      }
-    }
+    ForEachView(
+        [&](IPriceSerieView& view, std::size_t) {
+          if (c == 0 || view.AssetID() == m_DataSerieID.AssetID) {
+            view.RefreshData(false, c, action, 0);
+          } else {
+            view.RefreshData(false, GetQuoteID(c), action, 0);
+          }
+        },
+        true);
   }
   if (const std::int64_t elapsed = stopwatch.ElapsedNanos(); elapsed >= c_nSlowNs) {
     LogCalcPerformance(

@@ -116,6 +116,44 @@ TEST_F(TNotificationsTest, AViewThatRaisesOnConsistencyIsReportedAndKept) {
   serie->RemoveSGDB(&last);
 }
 
+// Each walk over the views, with one view that leaves while it is told (an export that ends) and one that takes
+// another view off the series: every view still subscribed is told once, and the view taken off is not told.
+TEST_F(TNotificationsTest, AViewThatLeavesDuringAWalkCostsNoOtherViewItsReport) {
+  struct TWalk {
+    const char* strName;
+    std::function<void(TProbeSerie&)> Run;
+    std::string strCall;
+  };
+  const std::vector<TWalk> walks = {
+      {"RefreshViews", [](TProbeSerie& serie) { serie.NotificaNewData(1, TDataChangeAction::caAdded); },
+       "index 1 Added"},
+      {"NotificaProgress", [](TProbeSerie& serie) { serie.NotificaProgress(100); }, "progress 100"},
+      {"NotificaDataConsistent", [](TProbeSerie& serie) { serie.NotificaDataConsistent(); }, "consistent true"},
+      {"RefreshData", [](TProbeSerie& serie) { serie.RefreshData(); }, "refresh"},
+  };
+  for (const TWalk& walk : walks) {
+    SCOPED_TRACE(walk.strName);
+    auto serie = Loaded(3);
+    // Newest first: remover, removed, leaving, last.
+    TRecordingView last;
+    TRecordingView leaving;
+    TRecordingView removed;
+    TRecordingView remover;
+    for (TRecordingView* view : {&last, &leaving, &removed, &remover}) serie->AddSGDB(view);
+    for (TRecordingView* view : {&last, &leaving, &removed, &remover}) view->Take();
+    leaving.OnCall = [&] { serie->RemoveSGDB(&leaving); };
+    remover.OnCall = [&] { serie->RemoveSGDB(&removed); };
+    walk.Run(*serie);
+    EXPECT_THAT(remover.Take(), ElementsAre(walk.strCall));
+    EXPECT_THAT(removed.Take(), IsEmpty());
+    EXPECT_THAT(leaving.Take(), ElementsAre(walk.strCall));
+    EXPECT_THAT(last.Take(), ElementsAre(walk.strCall));
+    EXPECT_EQ(serie->SGDBSubscriberCount(), 2);
+    serie->RemoveSGDB(&remover);
+    serie->RemoveSGDB(&last);
+  }
+}
+
 // After the first full copy, the connector thread gets only what changed.
 TEST_F(TNotificationsTest, TheConnectorThreadGetsItemsAfterOneFullCopy) {
   auto serie = Loaded(10);
@@ -164,6 +202,28 @@ TEST_F(TNotificationsTest, BarsCloseWhenTheNextArrives) {
               ElementsAre("progress 100", "consistent true", "index 3 Added", "closed 2", "index 4 Added", "closed 3"));
   serie->RemoveCandleCloseSGDB(&view);
   serie->RemoveSGDB(&view);
+}
+
+// A view that stops wanting closes while it hears of one costs the next view nothing; one taken off is not told.
+TEST_F(TNotificationsTest, AViewThatLeavesTheClosesCostsNoOtherViewItsClose) {
+  auto serie = Loaded(3);
+  TRecordingView leaving;
+  TRecordingView removed;
+  TRecordingView last;
+  TRecordingView remover;
+  for (TRecordingView* view : {&leaving, &last, &remover, &removed}) serie->AddCandleCloseSGDB(view);
+  leaving.OnCall = [&] { serie->RemoveCandleCloseSGDB(&leaving); };
+  remover.OnCall = [&] { serie->RemoveCandleCloseSGDB(&removed); };
+  serie->NotificaCandleClose(1);
+  EXPECT_THAT(leaving.Take(), ElementsAre("closed 1"));
+  EXPECT_THAT(last.Take(), ElementsAre("closed 1"));
+  EXPECT_THAT(remover.Take(), ElementsAre("closed 1"));
+  EXPECT_THAT(removed.Take(), IsEmpty());
+  serie->NotificaCandleClose(2);
+  EXPECT_THAT(leaving.Take(), IsEmpty());
+  EXPECT_THAT(last.Take(), ElementsAre("closed 2"));
+  serie->RemoveCandleCloseSGDB(&last);
+  serie->RemoveCandleCloseSGDB(&remover);
 }
 
 // Candle-close timers.

@@ -57,6 +57,7 @@ class TRecordingView : public IPriceSerieView {
 
   std::vector<std::string> lstCalls;
   TFrequencySerieUpdate fsuFrequency = TFrequencySerieUpdate::fsuRealTime;
+  std::function<void()> OnCall = [] {};  // runs after each call is written down
 
  private:
   const TAssetIdentifier& AssetID() const override { return m_AssetID; }
@@ -72,7 +73,10 @@ class TRecordingView : public IPriceSerieView {
   }
   void NotifyCandleClose(std::int32_t nIndexClosed) override { Note(fmt::format("closed {}", nIndexClosed)); }
   void NotifyEmptyData(bool bNotifyCSV) override { Note(bNotifyCSV ? "empty csv" : "empty"); }
-  void Note(std::string call) { lstCalls.push_back(std::move(call)); }
+  void Note(std::string call) {
+    lstCalls.push_back(std::move(call));
+    OnCall();
+  }
 
   TAssetIdentifier m_AssetID;
 };

@@ -354,5 +354,24 @@ TEST_F(TTradeSerieTest, AViewTakenOffDuringTheEmptyAnswerIsNotToldOfIt) {
   m_Trades->RemoveSGDB(&first);
 }
 
+// The views hear of new trades oldest first. The oldest takes the newest off the series while it is told: it is told
+// once, the one between is told, and the one taken off is not.
+TEST_F(TTradeSerieTest, AViewTakenOffDuringANewTradeCostsNoOtherViewItsReport) {
+  Start({At(0, 1, 10), At(1, 2, 11)});
+  TRecordingView oldest;
+  TRecordingView between;
+  TRecordingView newest;
+  for (TRecordingView* view : {&oldest, &between, &newest}) m_Trades->AddSGDB(view);
+  for (TRecordingView* view : {&oldest, &between, &newest}) view->Take();
+  oldest.OnCall = [&] { m_Trades->RemoveSGDB(&newest); };
+  m_Trades->NotificaNewData(1, TDataChangeAction::caAdded);
+  EXPECT_THAT(oldest.Take(), ElementsAre("index 1 Added"));
+  EXPECT_THAT(between.Take(), ElementsAre("index 1 Added"));
+  EXPECT_THAT(newest.Take(), IsEmpty());
+  EXPECT_EQ(m_Trades->SGDBSubscriberCount(), 2);
+  m_Trades->RemoveSGDB(&oldest);
+  m_Trades->RemoveSGDB(&between);
+}
+
 }  // namespace
 }  // namespace velmar::test
