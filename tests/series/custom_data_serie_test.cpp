@@ -70,6 +70,81 @@ TEST_F(TCreationTest, ReadsClampToTheEnds) {
   EXPECT_EQ(serie->GetTradeType(0), TTradeType::ttNone);
 }
 
+// Each getter reads its own field of the bar, and every one gives 0 while there is no bar.
+TEST_F(TCreationTest, EachGetterReadsItsOwnFieldOfTheBar) {
+  QuoteRec bar = TSerieFixture::Bar(InJune(10, 10), 10.25, 11.5, 9.75, 10.5, 2'500);
+  bar.nQuoteNumber = 3;
+  bar.nQtd = 240;
+  bar.nNegocios = 7;
+  bar.qtType = TQuoteType::qtAfterMarket;
+  bar.sAgrVolBuy = 1'500;
+  bar.sAgrVolSell = 1'000;
+  bar.nAgrQtdBuy = 140;
+  bar.nAgrQtdSell = 100;
+  bar.nAgrNegBuy = 4;
+  bar.nAgrNegSell = 3;
+  bar.sAjuste = 10.4;
+  bar.nContOpen = 9'000;
+  struct TGetter {
+    const char* strName;
+    std::function<double(TProbeSerie&)> Read;
+    double dValue;
+  };
+  const std::vector<TGetter> getters = {
+      {"GetDate", [](TProbeSerie& s) { return s.GetDate(0); }, InJune(10, 10)},
+      {"GetOpen", [](TProbeSerie& s) { return s.GetOpen(0); }, 10.25},
+      {"GetMax", [](TProbeSerie& s) { return s.GetMax(0); }, 11.5},
+      {"GetMin", [](TProbeSerie& s) { return s.GetMin(0); }, 9.75},
+      {"GetClose", [](TProbeSerie& s) { return s.GetClose(0); }, 10.5},
+      {"GetCloseRaw", [](TProbeSerie& s) { return s.GetCloseRaw(0); }, 10.5},
+      {"GetVolume", [](TProbeSerie& s) { return s.GetVolume(0); }, 2'500},
+      {"GetQuantidade", [](TProbeSerie& s) { return static_cast<double>(s.GetQuantidade(0)); }, 240},
+      {"GetQuantidadeExtended", [](TProbeSerie& s) { return static_cast<double>(s.GetQuantidadeExtended(0)); }, 240},
+      {"GetNegocios", [](TProbeSerie& s) { return s.GetNegocios(0); }, 7},
+      {"GetAjuste", [](TProbeSerie& s) { return s.GetAjuste(0); }, 10.4},
+      {"GetContratosOpen", [](TProbeSerie& s) { return static_cast<double>(s.GetContratosOpen(0)); }, 9'000},
+      {"GetBuyAgent", [](TProbeSerie& s) { return s.GetBuyAgent(0); }, 0},
+      {"GetSellAgent", [](TProbeSerie& s) { return s.GetSellAgent(0); }, 0},
+      {"GetVolBuy", [](TProbeSerie& s) { return s.GetVolBuy(0); }, 1'500},
+      {"GetVolSell", [](TProbeSerie& s) { return s.GetVolSell(0); }, 1'000},
+      {"GetQtdBuy", [](TProbeSerie& s) { return static_cast<double>(s.GetQtdBuy(0)); }, 140},
+      {"GetQtdSell", [](TProbeSerie& s) { return static_cast<double>(s.GetQtdSell(0)); }, 100},
+      {"GetNegBuy", [](TProbeSerie& s) { return static_cast<double>(s.GetNegBuy(0)); }, 4},
+      {"GetNegSell", [](TProbeSerie& s) { return static_cast<double>(s.GetNegSell(0)); }, 3},
+      {"GetQuoteType", [](TProbeSerie& s) { return Ord(s.GetQuoteType(0)); }, 3},
+  };
+  auto empty = Probe(TSerieLevel::lvMinute);
+  auto serie = Probe(TSerieLevel::lvMinute, 2);
+  TSerieFixture::Load<QuoteRec>(*serie, std::vector{bar});
+  for (const TGetter& getter : getters) {
+    EXPECT_EQ(getter.Read(*serie), getter.dValue) << getter.strName;
+    EXPECT_EQ(getter.Read(*empty), 0) << getter.strName;
+  }
+  EXPECT_EQ(serie->GetQuoteID(0), (TQuoteIdentifier{InJune(10, 10), 3}));
+  EXPECT_TRUE(empty->GetQuoteID(0).IsValid());
+  EXPECT_EQ(empty->GetQuoteID(0), (TQuoteIdentifier{0, 0}));
+  EXPECT_EQ(empty->GetBookMapCote(0), nullptr);
+}
+
+// The texts of the change kinds and of the reasons for a subscription, as the logs write them.
+TEST(TCustomDataSerieTexts, ChangeKindsAndSubscribeReasons) {
+  const std::pair<TDataChangeAction, const char*> actions[] = {
+      {TDataChangeAction::caAdded, "Added"},     {TDataChangeAction::caEdited, "Edited"},
+      {TDataChangeAction::caDeleted, "Deleted"}, {TDataChangeAction::caInserted, "Inserted"},
+      {TDataChangeAction::caFull, "Full"},       {TDataChangeAction::caNothing, "Nothing"},
+  };
+  for (const auto& [action, text] : actions) EXPECT_EQ(ChangeActionToStr(action), text);
+  EXPECT_EQ(Ord(TDataChangeAction::caFull), 4);
+  EXPECT_EQ(Ord(TDataChangeAction::caNothing), 255);
+  const std::pair<TSubscribeReason, const char*> reasons[] = {
+      {TSubscribeReason::srNone, "None"},
+      {TSubscribeReason::srCreate, "Create"},
+      {TSubscribeReason::srDisconnect, "Disconnect"},
+      {TSubscribeReason::srSwitch, "Switch"},
+  };
+  for (const auto& [reason, text] : reasons) EXPECT_EQ(SubscribeReasonToStr(reason), text);
+}
+
 TEST(TCustomDataSerieAdjustKind, FollowsLevelOffsetAndFactor) {
   const TTestClock clock{InJune(10, 12)};
   TSerieFixture fixture;
