@@ -72,6 +72,7 @@ void TBaseDataLoader::AddQuoteSignal(FullQuoteAssetSignal Quote) {
 }
 
 void TBaseDataLoader::HandleQuoteSignal() {
+  ++m_nProcessedSignal;
   const TStopwatch run;
   const std::size_t pending = m_lstPendingQuotes.Count();
   const TBatchLimits limits{
@@ -135,6 +136,7 @@ void TBaseDataLoader::TraceQuote(const QuoteTimeStampTrack& stamps) {
 }
 
 void TBaseDataLoader::AddTinyBookMessageSafe(TinyBookAggregatedData TinyBookAgg) {
+  ++m_nProcessedSignal;
   m_dctPendingTinyBook.Send(TinyBookAgg.AssetID, std::move(TinyBookAgg), MergeTinyBook);
 }
 
@@ -156,6 +158,7 @@ void TBaseDataLoader::AddBookMessage(std::vector<BookOfferUpdateSignal> lstUpdat
 }
 
 void TBaseDataLoader::HandleBookUpdateMessage() {
+  ++m_nProcessedSignal;
   bool delayLogged = false;
   const TBatchLimits limits{BatchSizeFor(m_lstPendingBookSignal.Count(), c_nMostBookBatches)};
   DrainBatch(m_lstPendingBookSignal, limits, [&](const std::vector<BookOfferUpdateSignal>& batch) {
@@ -196,6 +199,7 @@ void TBaseDataLoader::AddPriceBookMessage(std::vector<BookPriceDepthUpdateSignal
 }
 
 void TBaseDataLoader::HandlePriceBookUpdateMessage() {
+  ++m_nProcessedSignal;
   const TBatchLimits limits{BatchSizeFor(m_lstPendingPriceBookSignal.Count(), c_nMostBookBatches)};
   DrainBatch(m_lstPendingPriceBookSignal, limits, [this](const std::vector<BookPriceDepthUpdateSignal>& batch) {
     const TStopwatch watch;

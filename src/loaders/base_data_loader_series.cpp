@@ -114,6 +114,7 @@ void TBaseDataLoader::UnloadSerieQuotes(const TDataSerieIdentifier& a_DataSerieI
 }
 
 void TBaseDataLoader::ProcessQuoteSerie() {
+  ++m_nProcessedSignal;
   const TStopwatch run;
   const std::size_t pending = m_lstPendingQuoteSeries.Count();
   const TBatchLimits limits{std::min(pending, c_nMostSeries), NanosPerSecond};

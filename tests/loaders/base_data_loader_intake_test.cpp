@@ -3,6 +3,7 @@
 
 #include "assets/ticker_info_manager.h"
 #include "core/guarded.h"
+#include "core/safe_post.h"
 #include "loaders/loader_batches.h"
 #include "main_loader_fixture.h"
 #include "model/market/page_data_serie.h"
@@ -208,6 +209,59 @@ TEST_F(LoaderIntake, OfferBatchesAccumulateUntilAFullBook) {
   PumpMessages();
   EXPECT_EQ(asset.OfferBook().GetTotalBuyQtd(), 214);
   EXPECT_EQ(log.Count("AddBookMessage Clear List: PETR4_B_0"), 1);
+}
+
+// An offer-book update with a date moves the replay clock, but only for an asset of a replay exchange; each message
+// takes at most ten batches.
+TEST_F(LoaderIntake, OfferBatchesMoveTheReplayClockAndComeTenAtATime) {
+  struct TReplayClock final : IReplayManager {
+    TReplayClock() { g_ReplayManager = this; }
+    ~TReplayClock() { g_ReplayManager = nullptr; }
+    bool HasActiveReplay() override { return true; }
+    bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+    bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
+    void NewReplaySignal(TDateTime, bool) override {}
+    void UpdateCurrentClock(TDateTime dtDate) override { clocks.push_back(dtDate); }
+    std::vector<TDateTime> clocks;
+  };
+  AddReplayExchange(200, 'B');
+  TReplayClock replay;
+  TAsset* replayed = market->GetAsset({"AAAA3", 200}, {.bCreateAsset = true});
+  ASSERT_NE(replayed, nullptr);
+  const auto assets = AddStocks(25);
+  const auto dated = [](const TAssetIdentifier& id, TDateTime date, bool bHasDate) {
+    return BookOfferUpdateSignal{.AssetID = id, .dtDate = date, .bHasDate = bHasDate};
+  };
+  market->AddBookMessage({dated(replayed->AssetID(), Day(17, 10), true), dated(replayed->AssetID(), Day(17, 11), false),
+                          dated(replayed->AssetID(), Day(17, 11), true)});
+  market->AddBookMessage({dated(assets[0]->AssetID(), Day(17, 9), true)});
+  PumpMessages();
+  EXPECT_EQ(replay.clocks, (std::vector{Day(17, 10), Day(17, 11)}));
+
+  for (TAsset* asset : assets) {
+    market->AddBookMessage({{.AssetID = asset->AssetID(),
+                             .Action = TActionType::atFullBook,
+                             .lstBuy = {{{.dPrice = 9.9, .nQtd = 100}}},
+                             .lstSell = std::vector<BookOffer>{}}});
+  }
+  EXPECT_EQ(Batches(CountOf(assets, [](TAsset* a) { return a->OfferBook().GetTotalBuyQtd() > 0; })),
+            (std::vector{10, 10, 5}));
+}
+
+// The system's notices are written down; none of them stops the loader.
+TEST_F(LoaderIntake, SystemNoticesAreWrittenDown) {
+  SafePostMessage(market->Handle(), WM_SETTINGCHANGE, std::uint32_t{0x2A}, std::string("intl"));
+  SafePostMessage(market->Handle(), WM_POWERBROADCAST, std::uint32_t{0x12});
+  SafePostMessage(market->Handle(), WM_POWER, std::uint32_t{0xA});
+  SafePostMessage(market->Handle(), WM_TIMECHANGE);
+  PumpMessages();
+  EXPECT_TRUE(
+      log.Contains("TBaseDataLoader.ProcessSettingChange: WM_SETTINGCHANGE / WM_WININICHANGE | Flag: 0x002A "
+                   "Section: intl"))
+      << log.Text();
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.ProcessPowerBroadcast: WM_POWERBROADCAST | PowerEvt: 0012")) << log.Text();
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.ProcessPowerBroadcast: WM_POWER | PowerEvt: 000A")) << log.Text();
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.ProcessTimeChange: User changed Windows time")) << log.Text();
 }
 
 TEST_F(LoaderIntake, CreationRequestsWaitForTheDataManager) {
