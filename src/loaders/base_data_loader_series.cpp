@@ -165,8 +165,11 @@ void TBaseDataLoader::AddQuoteSerieProgressSafe(const TDataSerieIdentifier& a_Da
 void TBaseDataLoader::ProcessQuoteSerieProgress() {
   const TBatchLimits limits{BatchSizeFor(m_lstPendingQuoteSerieProgress.Count(), c_nMostProgress)};
   DrainBatch(m_lstPendingQuoteSerieProgress, limits, [&](const QuoteSerieProgressRec& record) {
+    const TStopwatch watch;
     if (TData* data = DataOfSerie(record.DataSerieID))
       data->AddQuoteSerieProgress(record.DataSerieID, record.nProgress);
+    LogIfSlow(watch, c_nSlowItem,
+              [&] { return "TBaseDataLoader.ProcessQuoteSerieProgress " + record.DataSerieID.ToString(); });
   });
 }
 
@@ -176,7 +179,10 @@ void TBaseDataLoader::AddQuoteSerieConsistentSafe(const TDataSerieIdentifier& a_
 
 void TBaseDataLoader::ProcessSerieConsistent() {
   DrainBatch(m_lstPendingSerieConsistent, c_FlagBatch, [&](const TDataSerieRefreshConsistent& record) {
+    const TStopwatch watch;
     if (TData* data = DataOfSerie(record.DataSerieID)) data->AddSerieConsistent(record.DataSerieID, record.Consistent);
+    LogIfSlow(watch, c_nSlowItem,
+              [&] { return "TBaseDataLoader.ProcessSerieConsistent " + record.DataSerieID.ToString(); });
   });
 }
 
@@ -186,7 +192,10 @@ void TBaseDataLoader::AddQuoteSerieMaxCandleSafe(const TDataSerieIdentifier& a_D
 
 void TBaseDataLoader::ProcessSerieMaxCandle() {
   DrainBatch(m_lstPendingSerieMaxCandle, c_FlagBatch, [&](const TDataSerieRefreshMaxCandle& record) {
+    const TStopwatch watch;
     if (TData* data = DataOfSerie(record.DataSerieID)) data->AddSerieMaxCandle(record.DataSerieID, record.MaxCandle);
+    LogIfSlow(watch, c_nSlowItem,
+              [&] { return "TBaseDataLoader.ProcessSerieMaxCandle " + record.DataSerieID.ToString(); });
   });
 }
 

@@ -359,6 +359,30 @@ TEST_F(LoaderSeries, ItemsAreFoldedIntoAWholeSerieThatWaits) {
   EXPECT_EQ(log.Count("#Silent#TBaseDataLoader.AddQuoteSerieItemSafe : Adicionando item menor no final "), 1);
 }
 
+// Cutting more than a hundred items off a waiting series is written down; a smaller cut is not.
+TEST_F(LoaderSeries, ALargeCutOfAWaitingSerieIsWrittenDown) {
+  auto serie = std::make_shared<TPageDataSerie>("", id, nullptr, TPageDataSerieOptions{.bTemporarySerie = true});
+  for (std::uint32_t number = 1; number <= 120; ++number)
+    serie->Add(TSerieItem(IntraSignal{Day(17, 10), number}).Bytes());
+  market->AddQuoteSerieSafe(id, serie);
+  market->AddQuoteSerieItemSafe(id, Trades({200}), false, 100);
+  EXPECT_EQ(log.Count(" Del:"), 0) << log.Text();
+  EXPECT_EQ(serie->Count(), 101);
+  market->AddQuoteSerieItemSafe(id, Trades({300}), false, 0);
+  EXPECT_EQ(log.Count(" Del:101"), 1) << log.Text();
+  EXPECT_EQ(TakeWaiting(), "-1: 300");
+}
+
+// One message hands over at most 200 series, and says so.
+TEST_F(LoaderSeries, AtMostTwoHundredSeriesAMessage) {
+  for (int index = 0; index < 250; ++index) {
+    const auto other = TDataSerieIdentifier::CreateTradeSerie({"STK" + std::to_string(index), 'B'});
+    market->AddQuoteSerieItemSafe(other, Trades({1}), false, 0);
+  }
+  EXPECT_EQ(Batches([&] { return log.Count("ProcessQuoteSerie: [NotFound] | Data=nil "); }), (std::vector{200, 50}));
+  EXPECT_EQ(log.Count(" Loop: 200 Pending List= 250"), 1) << log.Text();
+}
+
 TEST_F(LoaderSeries, ResultsForAnAssetWithoutDataAreDropped) {
   SendWhole({1});
   market->UnloadSerieQuotes(id);
