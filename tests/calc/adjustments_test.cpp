@@ -187,5 +187,68 @@ TEST_F(Adjustments, AReloadTellsHowTheLocalEventsDiffered) {
   WithPetr([](TCalcAdjustAsset& petr) { EXPECT_EQ(petr.AdjustCount(), 3U); });
 }
 
+// The connector thread's register: an empty ticker has no events, an asset first known under the blank exchange is
+// the same object under its own, and a removal is told even of an asset that had none.
+TEST_F(Adjustments, TheConnectorThreadsRegisterFindsAnAssetUnderItsExchange) {
+  TAdjustManager& manager = *g_AdjustManager;
+  EXPECT_EQ(manager.GetAdjustAsset(TAssetIdentifier{"", 'F'}), nullptr);
+  EXPECT_EQ(manager.FindAsset(TAssetIdentifier{"", 'F'}, false), nullptr);
+
+  TAdjustAsset* blank = manager.GetAdjustAsset(TAssetIdentifier{"WINM26", ' '});
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(manager.GetAdjustAsset(TAssetIdentifier{"WINM26", 'F'}), blank);
+  EXPECT_EQ(blank->AssetID(), (TAssetIdentifier{"WINM26", 'F'}));
+  EXPECT_EQ(manager.FindAsset(TAssetIdentifier{"WINM26", ' '}, false), nullptr);
+
+  struct TRemovals : IAdjustAssetNotifiable {
+    std::vector<std::string> lstCalls;
+    void AdjustAssetChange(const TAssetIdentifier& AssetID, bool bRemoved) override {
+      lstCalls.push_back(AssetID.strTicker + (bRemoved ? " removed" : " changed"));
+    }
+  } removals;
+  manager.AddAdjustAssetSubscriber(&removals);
+  manager.RemoveAsset(TAssetIdentifier{"VALE3", 'B'});
+  manager.RemoveAsset(TAssetIdentifier{"WINM26", 'F'});
+  EXPECT_THAT(removals.lstCalls, ElementsAre("VALE3 removed", "WINM26 removed"));
+  EXPECT_EQ(manager.FindAsset(TAssetIdentifier{"WINM26", 'F'}, false), nullptr);
+  manager.RemoveAdjustAssetSubscriber(&removals);
+}
+
+// On the connector thread, prices and candles adjust only with as many multipliers as events, and once the events
+// were asked for; a candle value near 0 becomes 0 only when the candle is adjusted. Quantities follow the split
+// setting alone.
+TEST_F(Adjustments, TheConnectorThreadAdjustsOnlyWithAMultiplierPerEvent) {
+  g_AdjustManager->SetAdjustData(true);
+  g_AdjustManager->SetAdjustDataForSplits(true);
+  TAdjustAsset& asset = *g_AdjustManager->GetAdjustAsset(TAssetIdentifier{"WINM26", 'F'});
+  const TEvents events{Split(June(3), 0.5), Split(June(4), 0.5), Split(June(5), 0.5, false)};
+  // Each the product of its own event's and the later ones'.
+  const TAdjustMultiplier multipliers[] = {
+      {.dSplitMult = 0.25, .dQtdMult = 0.5}, {.dSplitMult = 0.5, .dQtdMult = 0.5}, {.dQtdMult = 0.5}};
+  QuoteRec bar{.dtDate = June(1), .dOpen = 20, .dMax = 22, .dMin = 5e-9, .dClose = 21};
+
+  asset.AddAdjustList(events, {multipliers[0], multipliers[1]});
+  EXPECT_EQ(asset.AjustaPreco(20, June(1)), 20);  // asks for the events
+  EXPECT_TRUE(asset.Requested());
+  EXPECT_EQ(asset.AjustaPreco(20, June(1)), 20);
+  EXPECT_EQ(asset.AjustaCandle(bar).Min, 5e-9);
+  EXPECT_EQ(asset.AjustaPreco(5e-9, June(1)), 0);
+
+  asset.AddAdjustList(events, {std::begin(multipliers), std::end(multipliers)});
+  EXPECT_EQ(asset.AjustaPreco(20, June(1)), 5);
+  EXPECT_EQ(asset.AjustaPreco(20, June(3)), 10);
+  EXPECT_EQ(asset.AjustaPreco(20, June(5)), 20);
+  const TCandleInfo candle = asset.AjustaCandle(bar);
+  EXPECT_EQ(candle.Open, 5);
+  EXPECT_EQ(candle.Max, 5.5);
+  EXPECT_EQ(candle.Close, 5.25);
+  EXPECT_EQ(candle.Min, 0);
+  EXPECT_EQ(asset.DesajustaQuantidade(1'000, June(1)), 2'000);
+  g_AdjustManager->SetAdjustDataForSplits(false);
+  EXPECT_EQ(asset.DesajustaQuantidade(1'000, June(1)), 1'000);
+  EXPECT_EQ(asset.AjustaPreco(20, June(1)), 20);  // dividends only, and there are none
+  g_AdjustManager->SetAdjustData(false);
+}
+
 }  // namespace
 }  // namespace velmar::test
