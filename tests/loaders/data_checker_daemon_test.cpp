@@ -546,5 +546,116 @@ TEST_F(DataCheckerDaemon, ClearingEveryExchangeEmptiesTheQueues) {
   EXPECT_THAT(m_Feed.lstChecks, ElementsAre(c_Minutes, c_Trades));
 }
 
+// An answer for another series than the one asked ends that check: nothing is repaired or rebuilt, and the next
+// waiting series is asked for.
+TEST_F(DataCheckerDaemon, AnAnswerForAnotherSeriesEndsTheCheck) {
+  TLogCapture log;
+  Start();
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(Days(3)));
+  Check(c_Minutes);
+  Check(c_Other);
+  ASSERT_TRUE(WaitForChecks(1));
+  Answer(ServerChecksums(c_Other, Days(3)));
+  ASSERT_TRUE(WaitForChecks(2));
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_THAT(m_Feed.lstChecks, ElementsAre(c_Minutes, c_Other));
+  EXPECT_EQ(m_Checker.PendingChecksumCount(), 1u);
+  EXPECT_TRUE(log.Contains("TDataCheckerDaemon.HandleDataSerieChecksumResult: WRONG DATASERIE")) << log.Text();
+  EXPECT_TRUE(m_Feed.lstFixes.empty());
+  EXPECT_TRUE(m_Feed.lstRebuilds.empty());
+}
+
+// A check that the server never answers is dropped, counted, and the next one asked for; the series is not asked again.
+TEST_F(DataCheckerDaemon, AServerTimeOutDropsTheCheck) {
+  Start();
+  Check(c_Minutes);
+  Check(c_Other);
+  ASSERT_TRUE(WaitForChecks(1));
+  TimeOut(c_Minutes);
+  ASSERT_TRUE(WaitForChecks(2));
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_THAT(m_Feed.lstChecks, ElementsAre(c_Minutes, c_Other));
+  EXPECT_EQ(m_Checker.PendingChecksumCount(), 1u);
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stChecksumTimeout), ElementsAre(c_Minutes.ToString() + "||"));
+}
+
+// What the server's list of periods decides for a minute series whose local file holds days 0 to 4, day 3 altered.
+TEST_F(DataCheckerDaemon, TheServersPeriodsDecideBetweenPassRepairAndRebuild) {
+  enum class TOutcome { Pass, Repair, Rebuild };
+  struct TCase {
+    const char* strName;
+    int nServerDays;
+    bool bZeroChecksumOnDayThree;
+    TOutcome Outcome;
+  };
+  const TCase cases[] = {
+      {"the altered day differs", 5, false, TOutcome::Repair},
+      // The server did not sum that day: it is not repaired.
+      {"the server sent checksum 0 for it", 5, true, TOutcome::Pass},
+      // 55 periods against 5 is exactly 50 more; the server's days after the local ones are passed over.
+      {"50 server periods more", 55, true, TOutcome::Pass},
+      {"51 server periods more", 56, true, TOutcome::Rebuild},
+  };
+  TLogCapture log;
+  Start();
+  std::vector<QuoteRec> local = Days(5);
+  local[10].dClose = 99;
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.strName);
+    const std::size_t checks = m_Feed.lstChecks.size();
+    const std::size_t fixes = m_Feed.lstFixes.size();
+    const std::size_t rebuilds = m_Feed.lstRebuilds.size();
+    const std::int64_t passed = g_nDataserieChecksumOK;
+    log.Take();
+    DataSerieChecksumAssetRec answer = ServerChecksums(c_Minutes, Days(test.nServerDays));
+    if (test.bZeroChecksumOnDayThree) answer.lstChecksum[3].nChecksum = 0;
+    Check(c_Minutes);
+    ASSERT_TRUE(WaitForChecks(checks + 1));
+    Answer(std::move(answer));
+    ASSERT_TRUE(Sync(m_Checker));
+    EXPECT_EQ(m_Feed.lstFixes.size(), fixes + (test.Outcome == TOutcome::Repair ? 1 : 0));
+    EXPECT_EQ(m_Feed.lstRebuilds.size(), rebuilds + (test.Outcome == TOutcome::Rebuild ? 1 : 0));
+    EXPECT_EQ(g_nDataserieChecksumOK, passed + (test.Outcome == TOutcome::Pass ? 1 : 0));
+    if (test.bZeroChecksumOnDayThree && test.nServerDays == 5) {
+      EXPECT_TRUE(log.Contains("   Erro 3 : [Servidor não calculou checksum ou não temos itens nesse dia] : [Serv] " +
+                               DateToStr(Day(3))))
+          << log.Text();
+    }
+    if (test.Outcome == TOutcome::Rebuild) {
+      EXPECT_TRUE(log.Contains("  Rebuild : " + c_Minutes.ToString() + " | [Server] 56 <> 5 [Local]")) << log.Text();
+    }
+    if (test.Outcome == TOutcome::Repair) {
+      ASSERT_TRUE(WaitForFixes(fixes + 1));
+      EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(3));
+      AnswerFix(ServerItems(c_Minutes, Days(5), 3));
+      ASSERT_TRUE(WaitForResults(1));
+      ASSERT_TRUE(Sync(m_Checker));
+    }
+  }
+}
+
+// Over 100 items changed by repairs are reported once a period answer finds no repair waiting, and the count starts
+// again.
+TEST_F(DataCheckerDaemon, ManyChangedItemsAreReportedWhenTheRepairsAreDone) {
+  Start();
+  // The first day is not compared; the second holds 101 bars that the server lacks.
+  std::vector<QuoteRec> local = {Bar(0, 0, 10)};
+  for (int minute = 0; minute < 101; ++minute) local.push_back(Bar(1, minute, 11));
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+  Check(c_Minutes);
+  ASSERT_TRUE(WaitForChecks(1));
+  Answer({.DataSerieID = c_Minutes});
+  ASSERT_TRUE(WaitForResults(1));
+  EXPECT_EQ(m_Data.lstResults.front().nDelQuote, 101);
+  AnswerFix(CreateHistorySerie(c_Minutes, true));
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_THAT(m_Statistics.Of(TVelmarStatisticType::stChecksum), ElementsAre("0|change|101"));
+  // Reported once: the count was reset.
+  AnswerFix(CreateHistorySerie(c_Minutes, true));
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stChecksum).size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmar
