@@ -323,6 +323,62 @@ TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManage
   EXPECT_EQ(manager.QueuedAssetUpdates(true), 1u);
 }
 
+// A new day forgets the day's trades, operations, figures and brokerage; a server total of none keeps its marker.
+TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
+  for (const double dServerBrokerage : {5.0, -1.0}) {
+    SCOPED_TRACE(dServerBrokerage);
+    const auto asset = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
+                                                       m_Asset->AssetID(), 0);
+    AccountTotalPositionRec day = Day(10, 20, 0, 0);
+    day.curTodayServerBrokerage = dServerBrokerage;
+    ASSERT_TRUE(asset->UpdateDailyPosition(day));
+    ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
+    TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
+    asset->UpdateOrder(order, Currency{}, false);
+    ASSERT_EQ(asset->TodayTrades().size(), 1u);
+    ASSERT_EQ(asset->OpenOperations().size(), 1u);
+    ASSERT_DOUBLE_EQ(asset->TodayBrokerage(), 12.34);
+
+    asset->DateChanged();
+    EXPECT_TRUE(asset->TodayTrades().empty());
+    EXPECT_TRUE(asset->OpenOperations().empty());
+    EXPECT_FALSE(asset->GetValidOpenPosition());
+    EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 0);
+    EXPECT_EQ(asset->GetBuyQtdDaily(ptIntraday), 0);
+    EXPECT_EQ(asset->TodayBrokerage(), 0);
+    EXPECT_EQ(asset->TodayServerBrokerage().nUnits, dServerBrokerage < 0 ? -10'000 : 0);
+    EXPECT_EQ(asset->LastOrderEventID(), -1);
+    EXPECT_EQ(asset->TotalNumberTrades(), 0);
+    EXPECT_EQ(asset->FinancialControl(), nullptr);
+  }
+}
+
+// Clearing the orders forgets their trades, operations and brokerage and the cancel-then-zero waiting on them, and
+// leaves the server's position alone.
+TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWaitingOnThem) {
+  ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, 2.0)));
+  TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
+  Position().UpdateOrder(order, Currency{}, false);
+  Position().AddHistoryTrade(Position().TodayTrades().front().get());
+  Position().SetPendingType(TPendingOrderType::potZeroPosition);
+  Position().AddToPendingCancelResponse("C1");
+
+  Position().ClearOrders(true);
+  EXPECT_TRUE(Position().TodayTrades().empty());
+  EXPECT_TRUE(Position().HistoryTrades().empty());
+  EXPECT_TRUE(Position().OpenOperations().empty());
+  EXPECT_EQ(Position().TodayBrokerage(), 0);
+  EXPECT_EQ(Position().OpenBrokerage(), 0);
+  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 0);
+  EXPECT_EQ(Position().OpenServerBrokerage().nUnits, 0);
+  EXPECT_EQ(Position().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(Position().PendingCancelResponse(), nullptr);
+  EXPECT_EQ(Position().GetQtdOpenPosition(ptIntraday), 10);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccountAsset.ClearOrdersData Corretora=12 Account=4321 Asset=" +
+                             m_Asset->AssetID().ToString() + " bClearTrades=True ComputeBrokerage=True"))
+      << m_Log.Text();
+}
+
 TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {
   Position().SetPendingType(TPendingOrderType::potZeroPosition);
   for (int i = 0; i < 15; ++i) Position().AddToPendingCancelResponse("C" + std::to_string(i));
