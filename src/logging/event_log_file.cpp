@@ -172,6 +172,7 @@ class TLineSums {
     const unsigned char* const end = next + bytes.size();
     std::uint32_t seed = m_nSeed;
     std::uint64_t chain = m_nChain;
+    std::uint64_t bits = m_nBits;
     for (; end - next >= 8; next += 8) {
       // Unrolled: a loop of eight around two instructions spent as much again on its counting.
 #pragma GCC unroll 8
@@ -179,17 +180,22 @@ class TLineSums {
       std::uint64_t word;
       std::memcpy(&word, next, sizeof word);
       seed = seed * c_nSeedFactor8 + SeedOfEight(word);
+      bits |= word;
     }
     for (; next != end; ++next) {
       seed = seed * c_nSeedFactor + *next;
       chain = (chain ^ *next) * c_nChainPrime;
+      bits |= *next;
     }
     m_nSeed = seed;
     m_nChain = chain;
+    m_nBits = bits;
   }
 
   std::uint32_t Seed() const { return m_nSeed; }
   std::uint64_t Chain() const { return m_nChain; }
+  // No byte so far has its high bit set.
+  bool IsAscii() const { return (m_nBits & 0x8080'8080'8080'8080U) == 0; }
 
  private:
   static constexpr std::uint32_t c_nSeedFactor = 31;
@@ -211,6 +217,7 @@ class TLineSums {
 
   std::uint32_t m_nSeed = 0;
   std::uint64_t m_nChain;
+  std::uint64_t m_nBits = 0;  // the bytes so far, or-ed together
 };
 
 std::string TagOf(std::string_view text) {
@@ -253,9 +260,15 @@ template TLocalTime CalendarTimeAt(std::int64_t milliseconds);
 template TServerTime CalendarTimeAt(std::int64_t milliseconds);
 
 std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail) {
+  bool ascii = false;
+  return Advance(head, tail, ascii);
+}
+
+std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail, bool& ascii) {
   TLineSums sums(m_nPrevChecksum);
   sums.Add(head);
   sums.Add(tail);
+  ascii = sums.IsAscii();
   m_nPrevChecksum = sums.Chain() == 0 ? 1 : sums.Chain();  // 0 stands for the start
 
   const auto [high, low] = TPseudoRNG::FirstTwo(sums.Seed(), 0, UINT32_MAX);
@@ -336,10 +349,11 @@ void TEventLogFile::EndLine(std::size_t start) {
   const std::size_t size = m_strBuffer.size() - start;
   const std::string_view line = std::string_view(m_strBuffer).substr(start, size - 2);
   const std::string_view tail = line.substr(c_nThreadColumnEnd + c_nCheckColumnSize);
-  m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(0, c_nThreadColumnEnd), tail)};
+  bool ascii = false;
+  m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(0, c_nThreadColumnEnd), tail, ascii)};
 
   // The thread column is ASCII, so that only the text can hold more bytes than characters.
-  const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + Utf16Length(tail) + 2;
+  const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + (ascii ? tail.size() : Utf16Length(tail)) + 2;
   if (m_nBufferedChars + chars >= c_nBufferSize) {
     WriteOut(start);
     start = m_strBuffer.size() - size;

@@ -25,6 +25,8 @@ class TLineCheckChain {
   // Next in two steps: the chain moves over the line and gives the word whose digest makes its check value, which
   // no later line depends on, so that the digests of several lines may be made together.
   std::uint64_t Advance(std::string_view head, std::string_view tail);
+  // The same, and whether the line is ASCII, which the sums see on their way over its bytes.
+  std::uint64_t Advance(std::string_view head, std::string_view tail, bool& ascii);
   static std::uint32_t CheckOf(std::uint64_t word);
 
   void Restart() { m_nPrevChecksum = 0; }

@@ -374,6 +374,21 @@ TEST_F(EventLog, TheBufferAndALongLineGoOutWhenTheyReachTheirLimits) {
   }
 }
 
+// A character of two bytes and one unit at the start or the very end of each line's text: 32 lines of 1,023
+// characters fit, though they hold 32,768 bytes.
+TEST_F(EventLog, TheBufferCountsOneWideCharacterAnywhereInALine) {
+  const std::string texts[] = {"\xC3\xA7" + std::string(968, 'x'), std::string(968, 'x') + "\xC3\xA7"};
+  for (const std::string& text : texts) {
+    const std::string name = fmt::format("{}.log", text.front() == 'x' ? "end" : "start");
+    TEventLogFile file;
+    file.Open(Path(name));
+    for (int line = 0; line < 32; ++line) file.Append(text, {});
+    EXPECT_EQ(ReadFileText(Path(name)), "") << name;
+    file.Append(text, {});
+    EXPECT_EQ(Lines(name).size(), 32U) << name;
+  }
+}
+
 TEST_F(EventLog, ALongLineGoesOutAtOnceBehindTheBuffer) {
   TEventLogFile file;
   file.Open(Path("a.log"));
