@@ -322,18 +322,16 @@ void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   if (m_LastOrigin != origin) {
     const TLinePrefix prefix(origin);
     m_LastOrigin.reset();
-    m_strLastPrefix.assign(prefix.Head()).append(prefix.Rest());
+    m_strLastPrefix.assign(prefix.Head()).append(c_nCheckColumnSize, ' ').append(prefix.Rest());
     m_LastOrigin = origin;
   }
-  const std::string_view head = std::string_view(m_strLastPrefix).substr(0, c_nThreadColumnEnd);
-  const std::string_view rest = std::string_view(m_strLastPrefix).substr(c_nThreadColumnEnd);
   TLineSplitter pieces(text);
   std::optional<std::string> continuation;
   for (bool bFirst = true; const std::optional<std::string_view> piece = pieces.Next(); bFirst = false) {
     if (!bFirst && !continuation) continuation = TagOf(text) + "    ";
     const std::size_t start = m_strBuffer.size();
     try {
-      m_strBuffer.append(head).append(c_nCheckColumnSize, ' ').append(rest);
+      m_strBuffer += m_strLastPrefix;
       if (continuation) m_strBuffer += *continuation;
       m_strBuffer.append(*piece).append("\r\n");
     } catch (...) {

@@ -79,8 +79,8 @@ class TEventLogFile {
   // Puts in the check values that wait, all of whose digests are made together.
   void WriteChecks();
 
-  // The columns before the text of the last line, and whose they were: the lines of one message mostly share their
-  // thread and their millisecond.
+  // The columns before the text of the last line, with room for its check value, and whose they were: the lines of
+  // one message mostly share their thread and their millisecond.
   std::optional<TLineOrigin> m_LastOrigin;
   std::string m_strLastPrefix;
 
