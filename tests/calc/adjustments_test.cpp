@@ -1,5 +1,6 @@
 // Corporate events: their checksum, their file, their multipliers, and the connector thread's copy.
 #include "calc/calc_adjust_manager.h"
+#include "core/byte_writer.h"
 #include "core/user_folder.h"
 #include "engine.h"
 #include "platform/files.h"
@@ -248,6 +249,59 @@ TEST_F(Adjustments, TheConnectorThreadAdjustsOnlyWithAMultiplierPerEvent) {
   EXPECT_EQ(asset.DesajustaQuantidade(1'000, June(1)), 1'000);
   EXPECT_EQ(asset.AjustaPreco(20, June(1)), 20);  // dividends only, and there are none
   g_AdjustManager->SetAdjustData(false);
+}
+
+// A block holds whole events while each leaves a byte free for the end mark: an event of 10 text characters takes
+// 49 bytes after the 3 of the header, so it fits in 53 and not in 52. An adjusted quantity rounds half to even.
+TEST_F(Adjustments, TheStreamBlockAndTheRoundedQuantities) {
+  TAdjustmentRec event = Split(June(5), 0.5, false);
+  event.strObserv = "0123456789";
+  Reply({event});
+  TFlatBars bars;
+  WithPetr([&](TCalcAdjustAsset& petr) {
+    {
+      TByteWriter out;
+      EXPECT_EQ(petr.ToStream(out, 53, 0), 1U);
+      ASSERT_EQ(out.Position(), 52U);
+      EXPECT_EQ(out.Written()[1], 1);
+    }
+    TByteWriter out;
+    EXPECT_EQ(petr.ToStream(out, 52, 0), 0U);
+    EXPECT_EQ(ToBytes(out.Written()), (TBytes{0, 0, 0}));
+
+    petr.SetData(&bars);
+    EXPECT_EQ(petr.AjustaQuantidade(true, June(1), 7), 4);
+    EXPECT_EQ(petr.AjustaQuantidade(true, June(1), 5), 2);
+    EXPECT_EQ(petr.AddAdjustQtd(TDataserieAdjustType::datBoth, June(1), 7), 4);
+    EXPECT_EQ(petr.AddAdjustQtd(TDataserieAdjustType::datAdjust, June(1), 7), 7);
+    petr.SetData(nullptr);
+  });
+}
+
+// A subscriber that raises is logged and dropped; the next one is still told, then and later.
+TEST_F(Adjustments, ASubscriberThatRaisesIsDropped) {
+  struct TListener : IAdjustListNotifiable {
+    explicit TListener(bool raises) : bThrow(raises) {}
+    void AdjustListChange(TCustomAdjustAsset&) override {
+      ++nCalls;
+      if (bThrow) throw Exception("listener failed");
+    }
+    bool bThrow;
+    int nCalls = 0;
+  };
+  TListener failing(true);
+  TListener listening(false);
+  WithPetr([&](TCalcAdjustAsset& petr) {
+    petr.AddAdjustListSubscriber(&failing);
+    petr.AddAdjustListSubscriber(&listening);
+    petr.NotifyAdjustListChange();
+    petr.NotifyAdjustListChange();
+    petr.RemoveAdjustListSubscriber(&listening);
+  });
+  EXPECT_EQ(failing.nCalls, 1);
+  EXPECT_EQ(listening.nCalls, 2);
+  EXPECT_TRUE(m_Log.Contains("TCalcAdjustAsset.NotifyAdjustListChange: nIndex=0 Class=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("Exception=\"listener failed\"")) << m_Log.Text();
 }
 
 }  // namespace
