@@ -133,6 +133,30 @@ TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics)
   EXPECT_EQ(asset->FinancialControl(), nullptr);
 }
 
+// A corrected price is taken where the trade stands; an execution turned into a cancel takes its trade away; an order
+// whose first execution is a cancel brings no trade. Each change rebuilds the followed position.
+TEST_F(BasicAsset, ACorrectedOrCanceledExecutionRewritesOrRemovesItsTrade) {
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11, At(2)}}));
+  ASSERT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10.5);
+
+  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2)}}));
+  EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
+  EXPECT_DOUBLE_EQ(asset->TradesToday()[1]->dPrice, 11.5);
+  EXPECT_EQ(asset->TradesToday()[1]->dtDate, At(2));
+  // (100 x 10 + 100 x 11.5) / 200.
+  EXPECT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10.75);
+
+  asset->UpdateOrderTrades(
+      *OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2), TExecutionType::extCancel}}));
+  EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}}));
+  EXPECT_EQ(asset->FinancialControl()->nQtd, 100);
+  EXPECT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10);
+
+  asset->UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(3), TExecutionType::extCancel}}));
+  EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}}));
+}
+
 TEST_F(BasicAsset, ATradeOfALaterDayMovesTheTradingDateOn) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
