@@ -313,6 +313,47 @@ TEST_F(DataLoader, AsksReleaseSubscribersUntilTheyAreDoneOrThrow) {
   EXPECT_TRUE(log.Contains("[PETR4_B_0] | ERROR=broken"));
 }
 
+// One tick asks at most a hundred subscribers, the newest first; the others wait for the next tick.
+TEST_F(DataLoader, OneReleaseTickAsksAtMostAHundredSubscribers) {
+  struct TReleasable : IAssetReleasable {
+    bool ReleaseObjects() override {
+      ++nCalls;
+      return true;
+    }
+    int nCalls = 0;
+  };
+  std::vector<TReleasable> subscribers(150);
+  for (TReleasable& subscriber : subscribers) market->AddReleaseSubscriber(&subscriber, petr4);
+  const auto asked = [&] {
+    return std::ranges::count_if(subscribers, [](const TReleasable& s) { return s.nCalls > 0; });
+  };
+  clock.RunFor(10s);
+  EXPECT_EQ(asked(), 100);
+  EXPECT_EQ(subscribers.front().nCalls, 0);
+  EXPECT_EQ(subscribers.back().nCalls, 1);
+  clock.RunFor(10s);
+  EXPECT_EQ(asked(), 150);
+  clock.RunFor(10s);
+  EXPECT_EQ(std::ranges::count_if(subscribers, [](const TReleasable& s) { return s.nCalls > 1; }), 0);
+}
+
+// A subscription to volatility figures goes to the calculation side for a held asset only.
+TEST_F(DataLoader, AVolatilitySubscriptionNeedsAHeldAsset) {
+  struct TIVCalcSide : TIdleDataManager {
+    void RequestIVRankSubscription(const TAssetIdentifier& id, bool bSubscribe, TIVRankSubscribeType type,
+                                   TDateTime dtMaturity) override {
+      calls.push_back(fmt::format("{} {} {} {}", id.ToString(), bSubscribe, Ord(type), dtMaturity));
+    }
+    std::vector<std::string> calls;
+  } calc;
+  market.AddStock("PETR4");
+  market->RequestIVRankSubscription({"VALE3", 'B'}, true, TIVRankSubscribeType::stMaturity, Day(19));
+  EXPECT_TRUE(log.Contains("TBaseDataLoader.RequestIVRankSubscription: VALE3_B_0 NOT FOUND")) << log.Text();
+  EXPECT_THAT(calc.calls, testing::IsEmpty());
+  market->RequestIVRankSubscription(petr4, true, TIVRankSubscribeType::stMaturity, Day(19));
+  EXPECT_THAT(calc.calls, testing::ElementsAre(fmt::format("PETR4_B_0 true 1 {}", Day(19))));
+}
+
 TEST_F(DataLoader, PassesTotalsAndStateListsToTheirOwnListeners) {
   struct : IMarketTotalsNotifiable, IAssetStateListNotifiable {
     void UpdateMarketTotals(const TMarketTotals& totals) override { heard += std::to_string(totals.nTotalTrades); }
