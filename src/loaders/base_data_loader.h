@@ -465,6 +465,7 @@ class TBaseDataLoader final : public IDataLoader, private ITickerInfoNotifiable 
       TVelmarTimer::Disabled("TBaseDataLoader.m_tmrFPSControl", 1'000, [this] { OnTimerFPSControl(); });
   std::int64_t m_nDelayRTD = 0;
   std::atomic<std::int64_t> m_nProcessedSignal = 0;  // runs of the handlers that count, for statistics
+  std::int64_t m_nDelayedSignal = 0;                 // runs put off by the paint-rate control
 
   TQuoteTrace m_TimeStampQuote;
   TStopwatch m_SinceTraceLog;

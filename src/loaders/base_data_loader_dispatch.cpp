@@ -129,6 +129,7 @@ bool TBaseDataLoader::PassFPSControl(TMessageID id) {
 }
 
 void TBaseDataLoader::ControlTimerFPS(std::int64_t nLastRead) {
+  ++m_nDelayedSignal;
   if (m_tmrFPSControl.Enabled()) return;
   Guarded(
       [&] {
