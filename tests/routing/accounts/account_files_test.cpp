@@ -127,6 +127,58 @@ TEST_F(AccountFiles, AStoredHolderReplacesTheAccountsOwnAndAnOldSectionHasNoOrde
   EXPECT_TRUE(m_Log.Contains("LoadOrdersFromFileV2 File Without Trades : nVersion=1")) << m_Log.Text();
 }
 
+TEST_F(AccountFiles, APerAccountOrderFileOfVersionTwoIsReadInPlaceOfOneOfVersionOne) {
+  const auto saved = NewAccount();
+  AddToday(*saved, {.strClOrdID = "A",
+                    .dtLastUpdate = c_dtYesterday,
+                    .dtCloseDate = c_dtYesterday,
+                    .Status = TOrderStatus::bstFilled});
+  AddToday(*saved, {.strClOrdID = "B"});
+  const auto section = Section(*saved);
+  // The file holds the section from its version field on; the checksum behind the orders is not read.
+  const auto loaded = NewAccount();
+  const auto path = loaded->AccountFilePath("V2.accd");
+  ReplaceFile(path, TBytes(section.begin() + 4 + 4 + 2 + 4, section.end()));
+  // A version-1 file beside it would end in a short block, and so leave no orders, were it read.
+  ReplaceFile(loaded->AccountFilePath(".accd"), TBytes(100, 0));
+  loaded->LoadOrdersFromFile();
+  ASSERT_EQ(loaded->OrdersToday().size(), 1u);
+  EXPECT_EQ(loaded->OrdersToday()[0]->ClOrdID(), "B");
+  // The checksum is summed once, by the one post-load step of the file.
+  EXPECT_EQ(loaded->Checksum(), loaded->OrdersToday()[0]->Checksum());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadOrdersFromFileV2: strPath=" + path)) << m_Log.Text();
+}
+
+TEST_F(AccountFiles, AnEmptyOrDamagedOrderFileOfVersionTwoLeavesNoOrders) {
+  const auto saved = NewAccount();
+  AddToday(*saved, {.strClOrdID = "A"});
+  AddToday(*saved, {.strClOrdID = "B"});
+  const auto section = Section(*saved);
+  const TBytes whole(section.begin() + 4 + 4 + 2 + 4, section.end());
+  const struct {
+    const char* name;
+    TBytes bytes;
+    bool damaged;
+  } cases[] = {
+      {"an empty file", {}, false},  // first: the log is shared by both cases
+      {"a file cut inside its second order", TBytes(whole.begin(), whole.end() - 10), true},
+  };
+  for (const auto& test : cases) {
+    const auto loaded = NewAccount();
+    const auto path = loaded->AccountFilePath("V2.accd");
+    ReplaceFile(path, test.bytes);
+    if (test.damaged) AddToday(*loaded, {.strClOrdID = "left over"});
+    loaded->LoadOrdersFromFileV2(path);
+    EXPECT_TRUE(loaded->OrdersToday().empty()) << test.name;
+    EXPECT_EQ(loaded->Checksum(), 0u) << test.name;
+    EXPECT_EQ(m_Log.Contains("#Silent#TRoteamentoAccount.LoadOrdersFromFileV2: "), test.damaged)
+        << test.name << m_Log.Text();
+    EXPECT_EQ(m_Log.Contains("TRoteamentoAccount.LoadOrdersFromFileV2 Error : nVersion=-1 strPath=" + path),
+              test.damaged)
+        << test.name << m_Log.Text();
+  }
+}
+
 TEST_F(AccountFiles, TheTradeFileIsWrittenInVersionThreeAndReadBack) {
   const auto account = NewAccount();
   const PositionTradeRec trades[] = {Trade("X1", 5, true)};
