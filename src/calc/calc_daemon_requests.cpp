@@ -63,7 +63,18 @@ void TCalcDaemon::ServeRequest(RequestSerieRec& Rec) {
   const std::string text = RequestSerieRecToStr(Rec);
   if (Rec.bRequest) AppendLogCalc("TCalcDaemon.HandleRequestSerie: Start {}", text);
   std::string name;
-  if (TCalcIndicatorManager* indicators = asset->IndicatorManager()) name = ServeIndicatorRequest(*indicators, Rec);
+  if (Rec.ReqType == TRequestSerieType::rstQuote) {
+    if (TCalcData* data = asset->CalcData()) {
+      if (Rec.bRequest) {
+        data->RequestQuoteSerie(Rec.DataSerieID, Rec.qidStart, Rec.qidEnd, Rec.nTimeStamp, Rec.nPriority,
+                                Rec.fsuFrequency);
+      } else {
+        data->UnRequestQuoteSerie(Rec.DataSerieID, Rec.nTimeStamp);
+      }
+    }
+  } else if (TCalcIndicatorManager* indicators = asset->IndicatorManager()) {
+    name = ServeIndicatorRequest(*indicators, Rec);
+  }
   LogCalcPerformance(fmt::format("TCalcDaemon.HandleRequestSerie: {}{}{} |", Rec.bRequest ? "End   " : "", text,
                                  name.empty() ? "" : fmt::format(" | Name=\"{}\"", name)),
                      watch.ElapsedNanos());

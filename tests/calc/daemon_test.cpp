@@ -117,6 +117,27 @@ TEST_F(CalcThread, GoesOnAfterARequestOrAnAssetThatFails) {
   EXPECT_TRUE(m_Log.Contains("HandleSubscribeTinyBook: [Success] | VALE3_B_0"));
 }
 
+// A series request reaches the asset's calculation data, which makes the series; its release lets the series go.
+TEST_F(CalcThread, ASeriesRequestAndItsReleaseReachTheAssetsData) {
+  const TCalcDataRefusalLifted lifted;
+  const TDataSerieIdentifier minutes{c_Petr, TSerieLevel::lvMinute, 5};
+  Data().RequestDataSerie(minutes, {}, {}, 1, fsuRealTime);
+  Flush();
+  OnCalc([&] {
+    const TCalcAsset* asset = Loader().GetAsset(c_Petr);
+    ASSERT_NE(asset, nullptr);
+    ASSERT_NE(asset->CalcData(), nullptr);
+    EXPECT_NE(asset->CalcData()->FindDataSerie(minutes), nullptr);
+  });
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.HandleRequestSerie: Start [Request] | " + minutes.ToString()), 1) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("TCalcData.UnRequestQuoteSerie: "));
+
+  Data().UnrequestDataSerie(minutes);
+  Flush();
+  EXPECT_EQ(m_Log.Count("TCalcData.UnRequestQuoteSerie: "), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.HandleRequestSerie: [Unrequest] | " + minutes.ToString()), 1) << m_Log.Text();
+}
+
 TEST_F(CalcThread, AServerRequestWaitsForItsExchange) {
   OnCalc([] {
     EXPECT_FALSE(Daemon().RequestQuoteSerieFromServer({DailyOf("PETR4")}));
