@@ -657,5 +657,37 @@ TEST_F(DataCheckerDaemon, ManyChangedItemsAreReportedWhenTheRepairsAreDone) {
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stChecksum).size(), 1u);
 }
 
+// A day that the server lacks is asked for; dated before the series' first trade, the server has nothing for it and an
+// empty answer stands in, so that every local item of the day goes.
+TEST_F(DataCheckerDaemon, ADayThatTheServerLacksBeforeTheFirstTradeIsNotAskedFor) {
+  Start();
+  const std::vector<QuoteRec> local = Days(5);
+  std::vector<QuoteRec> server = local;
+  std::erase_if(server, [](const QuoteRec& bar) { return DateOf(bar.dtDate) == Day(3); });
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+
+  m_Checker.CheckDataSerie({.DataSerieID = c_Minutes});
+  ASSERT_TRUE(WaitForChecks(1));
+  Answer(ServerChecksums(c_Minutes, server));
+  ASSERT_TRUE(WaitForFixes(1));
+  EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(3));
+  AnswerFix(CreateHistorySerie(c_Minutes, true));
+  ASSERT_TRUE(WaitForResults(1));
+  EXPECT_EQ(m_Data.lstResults.back().nDelQuote, 3);
+
+  WriteLocalFile(c_Other, Day(0), FileBytes(local));
+  m_Checker.CheckDataSerie({.DataSerieID = c_Other, .dtFirstTrade = Day(4)});
+  ASSERT_TRUE(WaitForChecks(2));
+  Answer(ServerChecksums(c_Other, server));
+  ASSERT_TRUE(WaitForResults(2));
+  const ChecksumResult& result = m_Data.lstResults.back();
+  EXPECT_EQ(result.nDelQuote, 3);
+  EXPECT_EQ(result.nAddQuote, 0);
+  ASSERT_TRUE(result.PageSeries);
+  ASSERT_EQ(result.PageSeries->size(), 1u);
+  EXPECT_EQ(result.PageSeries->front()->Count(), 0);
+  EXPECT_EQ(m_Feed.lstFixes.size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmar
