@@ -149,10 +149,12 @@ void TRoteamentoBasicAsset::UpdateOrderTrades(const TRoteamentoOrder& OrderObj) 
   for (auto record = lstNew.rbegin(); record != lstNew.rend(); ++record) {
     std::size_t nIndex = m_lstTradesToday.size();
     while (nIndex > 0 && !IsTradeBefore(*m_lstTradesToday[nIndex - 1], **record)) --nIndex;
-    const bool bAtEnd = nIndex == m_lstTradesToday.size();
+    // A record with no earlier trade goes to the front, which rebuilds the statistics even in an empty list: the
+    // day's first trade then meets the position carried from earlier days.
+    const bool bAppended = nIndex > 0 && nIndex == m_lstTradesToday.size();
     PositionTradeRec& trade = **record;
     InsertTrade(std::move(*record), nIndex);
-    if (!bAtEnd) {
+    if (!bAppended) {
       bChanged = true;
     } else if (!bChanged) {
       AddToStatistics(trade, true);
