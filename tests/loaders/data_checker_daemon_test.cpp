@@ -613,6 +613,8 @@ TEST_F(DataCheckerDaemon, TheServersPeriodsDecideBetweenPassRepairAndRebuild) {
     Check(c_Minutes);
     ASSERT_TRUE(WaitForChecks(checks + 1));
     Answer(std::move(answer));
+    // A repair goes out from a message that the answer's handler posts to the checker itself, behind the first sync.
+    ASSERT_TRUE(Sync(m_Checker));
     ASSERT_TRUE(Sync(m_Checker));
     EXPECT_EQ(m_Feed.lstFixes.size(), fixes + (test.Outcome == TOutcome::Repair ? 1 : 0));
     EXPECT_EQ(m_Feed.lstRebuilds.size(), rebuilds + (test.Outcome == TOutcome::Rebuild ? 1 : 0));
