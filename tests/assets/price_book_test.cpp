@@ -3,6 +3,7 @@
 #include <random>
 
 #include "asset_fixture.h"
+#include "logging/allocation_tracking.h"
 #include "support/statistic_capture.h"
 
 namespace velmar::test {
@@ -82,6 +83,57 @@ TEST_F(PriceBook, AnAuctionMergesTheCrossedLevels) {
 }
 
 // Outside an auction a level without a price shows the price of the auction before.
+// The merged level loses its deepest crossed level: the levels behind it are shown one index higher at once.
+TEST_F(PriceBook, ALevelThatLeavesTheMergedLevelIsAnEditAfterTheRecount) {
+  m_Asset.SetTheoricPrice(10);  // buy 10.2 and 10.1 cross
+  m_Listener.Take();
+  std::vector<std::optional<TGroupData>> seen;
+  m_Listener.OnChange = [&] { seen.push_back(m_Book.GetBuyGroupData(1)); };
+  Apply(m_Asset, {Update(atDelete, bsBuy, 1)});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Edit Buy 1", "Add Buy 1"}));
+  const std::optional<TGroupData> behind = TGroupData{9.9, 4, 500, false};
+  EXPECT_EQ(seen, (std::vector{behind, behind}));
+  EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10, 1, 70, true}));
+}
+
+// A level at the auction's price crosses it on either side.
+TEST_F(PriceBook, ALevelAtTheTheoricPriceIsMergedIntoIt) {
+  m_Listener.Take();
+  m_Asset.SetTheoricPrice(10);
+  EXPECT_EQ(m_Book.GetSellGroupData(0), (TGroupData{10, 1, 60, true}));
+  m_Asset.SetTheoricPrice(10.2);
+  EXPECT_EQ(m_Book.GetBuyGroupData(0), (TGroupData{10.2, 1, 70, true}));
+  EXPECT_EQ(m_Book.GetBuyGroupData(1), (TGroupData{10.1, 2, 30, false}));
+  m_Asset.SetTheoricPrice(9.95);
+  EXPECT_EQ(m_Book.GetSellGroupData(0), (TGroupData{10, 1, 60, false}));
+}
+
+TEST_F(PriceBook, AnEditOfALevelThatIsNotThereChangesNothing) {
+  m_Listener.Take();
+  Apply(m_Asset, {Update(atEdit, bsBuy, 3, 0, 40, 1), Update(atEdit, bsSell, -1, 0, 40, 1)});
+  EXPECT_EQ(m_Listener.Take(), (TLines{"Prepare None -1", "Edit Buy -1", "Edit Sell -1", "Flush None -1"}));
+  EXPECT_EQ(m_Book.GetTotalBuyQtd(), 600);
+  EXPECT_EQ(m_Book.GetBuyOfferCount(), 7);
+  EXPECT_EQ(m_Book.GetTotalSellQtd(), 110);
+  EXPECT_EQ(m_Book.GetMaxQtd(), 500);
+}
+
+TEST_F(PriceBook, PricesAreRoundedToTheAssetsDecimals) {
+  Apply(m_Asset, {FullBook({{10.123, 70, 1}}, {{10.456, 60, 1}})});
+  Apply(m_Asset, {Update(atAdd, bsBuy, 1, 9.876, 5, 1)});
+  ASSERT_TRUE(m_Book.GetBuyGroupData(0) && m_Book.GetBuyGroupData(1) && m_Book.GetSellGroupData(0));
+  EXPECT_DOUBLE_EQ(m_Book.GetBuyGroupData(0)->dPrice, 10.12);
+  EXPECT_DOUBLE_EQ(m_Book.GetBuyGroupData(1)->dPrice, 9.88);
+  EXPECT_DOUBLE_EQ(m_Book.GetSellGroupData(0)->dPrice, 10.46);
+}
+
+TEST_F(PriceBook, AFreedBookIsKnownAsReleased) {
+  const IPriceBook* book = &NewAsset().PriceBook();
+  EXPECT_TRUE(AllocationTrackingCheckIsValid(book));
+  m_lstAssets.pop_back();
+  EXPECT_FALSE(AllocationTrackingCheckIsValid(book));
+}
+
 TEST_F(PriceBook, ALevelWithoutAPriceShowsTheLastTheoricPrice) {
   m_Asset.SetTheoricPrice(10);
   m_Asset.SetTheoricPrice(INVALID_PRICE);
