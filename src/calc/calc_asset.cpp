@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "calc/calc_adjustment_data.h"
 #include "calc/calc_daemon.h"
 #include "calc/calc_data.h"
 #include "core/guarded.h"
@@ -124,6 +125,8 @@ void TCalcAsset::UpdateMainFrequency(TFrequencySerieUpdate fsuFrequency) {
   AppendLogVelmar("TCalcAsset.UpdateMainFrequency: OldFrequency={} NewFrequency={}",
                   FrequencySerieUpdateToStr(Frequency()), FrequencySerieUpdateToStr(fsuFrequency));
   SetFrequency(fsuFrequency);
+  // A daily series of the asset's data asks the server itself, at the fastest of this and its views.
+  if (TCalcData* data = CalcData(); data && data->UpdateAssetFrequency(fsuFrequency)) return;
   if (IMarketDataFeed* feed = g_MarketDataFeed) feed->SubscribeDataSerie(DailySerie(), fsuFrequency);
 }
 
@@ -201,7 +204,12 @@ TCurrencyConvertResult TCalcCurrencyConverter::GetQuote(const std::string& strAs
   if (!asset) return TCurrencyConvertResult::ccrFail;
 
   TCalcAssetQuote& quote = asset->Quote();
-  for (const double price : {quote.GetClose(), quote.GetLastClose(), quote.GetAjuste(), quote.AjusteAnterior()}) {
+  // Before the server settles, today's settlement is the preview where one is kept.
+  const TCalcIndicatorManager* indicators = asset->IndicatorManager();
+  const TCalcAdjustmentData* preview = indicators ? indicators->AdjustmentData() : nullptr;
+  const double dPreview = preview ? preview->Adjustment() : 0;
+  for (const double price :
+       {quote.GetClose(), quote.GetLastClose(), quote.GetAjuste(), dPreview, quote.AjusteAnterior()}) {
     dQuote = price;
     if (price > 0) return TCurrencyConvertResult::ccrOK;
   }

@@ -573,5 +573,39 @@ TEST_F(LiftedCalcData, TradesReachTheTradeSerieAndAFrequencyTheSerieItNames) {
   OnCalc([&] { Own().Unreg(Own().TradeDataSerie(), &view); });
 }
 
+// The asset's data asks the server for its daily series; a real-time asset stays so.
+TEST_F(LiftedCalcData, ANewFrequencyOfTheAssetReachesItsDailySerie) {
+  OnCalc([] {
+    CalcAsset().SetFrequency(fsuDelay100);
+    CalcAsset().UpdateMainFrequency(fsuDelay200);
+    EXPECT_EQ(CalcAsset().Frequency(), fsuDelay200);
+    EXPECT_EQ(Own().DailyDataSerie()->CurrentFrequency(), fsuDelay200);
+  });
+  EXPECT_TRUE(m_Log.Contains("TCalcAsset.UpdateMainFrequency: OldFrequency=" + FrequencySerieUpdateToStr(fsuDelay100) +
+                             " NewFrequency=" + FrequencySerieUpdateToStr(fsuDelay200)))
+      << m_Log.Text();
+
+  m_Log.Take();
+  OnCalc([] {
+    CalcAsset().SetFrequency(fsuRealTime);
+    CalcAsset().UpdateMainFrequency(fsuDelay50);
+    EXPECT_EQ(CalcAsset().Frequency(), fsuRealTime);
+    EXPECT_EQ(Own().DailyDataSerie()->CurrentFrequency(), fsuDelay200);
+  });
+  EXPECT_FALSE(m_Log.Contains("TCalcAsset.UpdateMainFrequency")) << m_Log.Text();
+}
+
+TEST_F(LiftedCalcData, AnIdleAssetWhoseDataHoldsIntradaySeriesKeepsItsSubscriptions) {
+  TQuietView view;
+  OnCalc([&] {
+    Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false);
+    m_Feed.Take();
+    CalcAsset().UnsubscribeDailySerie();
+    EXPECT_FALSE(CalcAsset().UnsubscribedFromDaily());
+  });
+  EXPECT_THAT(m_Feed.Take(), IsEmpty());
+  OnCalc([&] { Own().Unreg(Own().FindDataSerie({c_Petr, TSerieLevel::lvMinute, 1}), &view); });
+}
+
 }  // namespace
 }  // namespace velmar::test

@@ -3,6 +3,7 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "engine.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "series/custom_data_serie.h"
 #include "support/serie_fixture.h"
 
@@ -32,6 +33,37 @@ class SettlementPreview : public TEngineTest {
     bar.sAjuste = settlement;
     Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(c_Petr), RecordBytes(bar),
                               TDataSerieDataType::dstDaily, 0);
+  }
+
+  // A future on 'F', whose contracts are worth a fifth of their price, with its calculation data.
+  void AddFuture(const TAssetIdentifier& asset) {
+    Data().AddAsset(asset, TFrequencySerieUpdate::fsuRealTime, false, false);
+    Flush();
+    OnCalc([&] {
+      TNewTickerInfo info = TTestLoader::FutureInfo(asset.strTicker, 5, 0.2);
+      Loader().GetAsset(asset)->AddDescription(info);
+      Loader().CreateData(*Loader().GetAsset(asset));
+    });
+    Flush();
+  }
+  static void SendDaily(TDateTime date, double close, double settlement, const TAssetIdentifier& asset) {
+    DailyQuoteSignalRec bar;
+    bar.dtDate = date;
+    bar.dOpen = bar.dMax = bar.dMin = bar.dClose = close;
+    bar.sAjuste = settlement;
+    Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(asset), RecordBytes(bar),
+                              TDataSerieDataType::dstDaily, 0);
+  }
+  // The rate of the pair that the asset's ticker names, as a conversion asks the calculation thread for it.
+  static TCurrencyConvertResult CurrencyQuote(const TAssetIdentifier& asset, double& value) {
+    TCalcCurrencyConverter& converter = Daemon().CurrencyConverter();
+    converter.AddConversion(asset.strTicker, asset.nBolsa, "0");
+    const std::size_t slash = asset.strTicker.find('/');
+    std::string path = "stale";
+    const TCurrencyConvertResult result = converter.GetConvertRate(
+        asset.strTicker.substr(0, slash), asset.strTicker.substr(slash + 1), asset.nBolsa, value, path, 0, 0);
+    EXPECT_EQ(path, "");
+    return result;
   }
 
   TCalcDataRefusalLifted m_Lifted;
@@ -111,6 +143,47 @@ TEST_F(SettlementPreview, AveragesFifteenMinutesForTheIndexFutures) {
   OnCalc([&] {
     EXPECT_EQ(TCalcAdjustmentData::Create(CalcAsset(win))->Interval(), 15);
     EXPECT_EQ(TCalcAdjustmentData::Create(CalcAsset(other))->Interval(), 10);
+  });
+}
+
+// A contract worth a fifth of its price: 4,000 / 30 / 0.2.
+TEST_F(SettlementPreview, DividesByTheContractMultiplier) {
+  const TAssetIdentifier future{"WDOQ26", 'F'};
+  AddFuture(future);
+  OnCalc([&] {
+    const std::unique_ptr<TCalcAdjustmentData> preview = TCalcAdjustmentData::Create(CalcAsset(future));
+    const std::vector<QuoteRec> bars{Bar(June(10, 10, 30), 1'000, 10), Bar(June(10, 10, 31), 3'000, 20)};
+    TSerieFixture::Load<QuoteRec>(MinutesOf(future), bars);
+    EXPECT_NEAR(preview->Adjustment(), 666.666'666'666, 1e-6);
+  });
+}
+
+// The price behind a currency conversion: the close, the last close, today's settlement, its preview, and only then
+// the previous settlement.
+TEST_F(SettlementPreview, ACurrencyQuoteTakesThePreviewBeforeThePreviousSettlement) {
+  const TAssetIdentifier future{"USD/BRL", 'F'};
+  AddFuture(future);
+  double value = 0;
+  OnCalc([&] { EXPECT_EQ(CurrencyQuote(future, value), TCurrencyConvertResult::ccrWait); });
+
+  SendDaily(June(10, 11), 0, 0, future);
+  Flush();
+  SendDaily(June(9, 16), 0, 5.2, future);
+  Flush();
+  OnCalc([&] { EXPECT_EQ(CurrencyQuote(future, value), TCurrencyConvertResult::ccrOK); });
+  EXPECT_EQ(value, 5.2);
+
+  OnCalc([&] {
+    TCalcIndicatorManager& indicators = *CalcAsset(future).IndicatorManager();
+    indicators.RequestAdjustmentData();
+    ASSERT_NE(indicators.AdjustmentData(), nullptr);
+    const std::vector<QuoteRec> bars{Bar(June(10, 10, 30), 1'000, 10), Bar(June(10, 10, 31), 3'000, 20)};
+    TSerieFixture::Load<QuoteRec>(MinutesOf(future), bars);
+    EXPECT_EQ(CurrencyQuote(future, value), TCurrencyConvertResult::ccrOK);
+    EXPECT_NEAR(value, 4'000.0 / 30 / 0.2, 1e-6);
+    indicators.UnRequestAdjustmentData();
+    EXPECT_EQ(CurrencyQuote(future, value), TCurrencyConvertResult::ccrOK);
+    EXPECT_EQ(value, 5.2);
   });
 }
 
