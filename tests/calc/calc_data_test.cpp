@@ -607,5 +607,62 @@ TEST_F(LiftedCalcData, AnIdleAssetWhoseDataHoldsIntradaySeriesKeepsItsSubscripti
   OnCalc([&] { Own().Unreg(Own().FindDataSerie({c_Petr, TSerieLevel::lvMinute, 1}), &view); });
 }
 
+// Trades are asked for as many sessions as hold about 64,000,000 of them, from 1 to 360, by the average of up to the
+// last 21 daily bars, taken once.
+TEST_F(CalcData, TheSessionsOfTradesFollowTheAverageOfTheLastDailyBars) {
+  TCalcDataRefusalLifted lifted;
+  struct TCase {
+    std::string strTicker;
+    std::vector<std::uint32_t> lstTrades;  // a bar a day, the last on June 10
+    std::int64_t nSessions;
+  };
+  const std::vector<TCase> cases{
+      {"AAAA3", std::vector<std::uint32_t>(5, 100'000), 360},  // 640, lowered
+      {"BBBB3", std::vector<std::uint32_t>(5, 1'000'000), 64},
+      {"CCCC3", std::vector<std::uint32_t>(3, 100'000'000), 1},                               // 0.64, raised
+      {"DDDD3", {2'000'000, 0, 2'000'000, 0, 2'000'000, 0, 2'000'000, 0, 2'000'000, 0}, 64},  // ten bars
+      {"EEEE3",
+       [] {
+         std::vector<std::uint32_t> trades(4, 1);  // older than the last 21
+         trades.resize(25, 1'000'000);
+         return trades;
+       }(),
+       64},
+  };
+  for (const TCase& test : cases) {
+    const TAssetIdentifier id{test.strTicker, 'B'};
+    AddStock(id);
+    OnCalc([&] {
+      Loader().CreateData(*Loader().GetAsset(id));
+      EXPECT_EQ(Loader().GetAsset(id)->GetDaysForTrades(), 360) << test.strTicker;  // no bars yet
+    });
+    const TDateTime first = June(10) - static_cast<double>(test.lstTrades.size() - 1);
+    for (std::size_t day = 0; day < test.lstTrades.size(); ++day) {
+      DailyQuoteSignalRec bar;
+      bar.dtDate = first + static_cast<double>(day) + 0.5;
+      bar.dOpen = bar.dMax = bar.dMin = bar.dClose = 10;
+      bar.nQtd = 1'000;
+      bar.nNegocios = test.lstTrades[day];
+      Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie(id), RecordBytes(bar),
+                                TDataSerieDataType::dstDaily, 0);
+      Flush();
+    }
+    OnCalc([&] {
+      TCalcAsset& asset = *Loader().GetAsset(id);
+      ASSERT_EQ(asset.CalcData()->GetAbsoluteDailyCount(), static_cast<std::int32_t>(test.lstTrades.size()));
+      EXPECT_EQ(asset.GetDaysForTrades(), test.nSessions) << test.strTicker;
+    });
+  }
+  // Once known, the average stays.
+  DailyQuoteSignalRec bar;
+  bar.dtDate = June(11, 11);
+  bar.dOpen = bar.dMax = bar.dMin = bar.dClose = 10;
+  bar.nNegocios = 4'000'000'000;
+  Data().AddQuoteSignalSafe(TDataSerieIdentifier::CreateDailySerie({"BBBB3", 'B'}), RecordBytes(bar),
+                            TDataSerieDataType::dstDaily, 0);
+  Flush();
+  OnCalc([] { EXPECT_EQ(Loader().GetAsset({"BBBB3", 'B'})->GetDaysForTrades(), 64); });
+}
+
 }  // namespace
 }  // namespace velmar::test
