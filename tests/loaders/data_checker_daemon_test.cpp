@@ -691,5 +691,65 @@ TEST_F(DataCheckerDaemon, ADayThatTheServerLacksBeforeTheFirstTradeIsNotAskedFor
   EXPECT_EQ(m_Feed.lstFixes.size(), 1u);
 }
 
+// A daily series is compared year by year, from its first year on: two differing years are repaired a year at a time,
+// three rebuild the series.
+TEST_F(DataCheckerDaemon, MoreThanTwoDifferingYearsRebuildADailySeries) {
+  const TDataSerieIdentifier otherDaily = TDataSerieIdentifier::CreateDailySerie({"VALE3", 'B'});
+  const auto bars = [](int nAltered) {
+    std::vector<DailyQuoteRec> items;
+    for (int year = 2018; year <= 2023; ++year) {
+      for (const int month : {1, 6}) {
+        DailyQuoteRec bar;
+        bar.dtDate = EncodeDate(year, month, 10);
+        bar.dOpen = bar.dMax = bar.dMin = bar.dClose = year - 2000 + month;
+        bar.nQtd = 100;
+        // The first years are the altered ones.
+        if (month == 6 && year < 2018 + nAltered) bar.dClose += 1;
+        items.push_back(bar);
+      }
+    }
+    return items;
+  };
+  const auto serverChecksums = [&](const TDataSerieIdentifier& serie) {
+    DataSerieChecksumAssetRec answer{.DataSerieID = serie, .qidLastServ = bars(0).back().QuoteID()};
+    for (const DailyQuoteRec& bar : bars(0)) {
+      const std::uint32_t sum = SerieItemChecksum(serie, RecordBytes(bar), false);
+      if (answer.lstChecksum.empty() || YearOf(answer.lstChecksum.back().dtDate) != YearOf(bar.dtDate)) {
+        answer.lstChecksum.push_back({.dtDate = DateOf(bar.dtDate), .nChecksum = sum, .nSize = 1});
+      } else {
+        answer.lstChecksum.back().nChecksum += sum;
+        ++answer.lstChecksum.back().nSize;
+      }
+    }
+    return answer;
+  };
+  Start();
+  for (const int altered : {2, 3}) {
+    SCOPED_TRACE(altered);
+    const TDataSerieIdentifier& serie = altered == 2 ? otherDaily : c_Daily;
+    const std::vector<DailyQuoteRec> local = bars(altered);
+    for (std::size_t n = 0; n < local.size(); n += 2) {
+      WriteLocalFile(serie, local[n].dtDate, FileBytes(std::vector(local.begin() + n, local.begin() + n + 2)));
+    }
+    const std::size_t checks = m_Feed.lstChecks.size();
+    Check(serie);
+    ASSERT_TRUE(WaitForChecks(checks + 1));
+    Answer(serverChecksums(serie));
+    if (altered == 2) {
+      ASSERT_TRUE(WaitForFixes(1));
+      EXPECT_EQ(m_Feed.lstFixes.back().DataSerieID, otherDaily);
+      EXPECT_EQ(m_Feed.lstFixes.back().dtStart, EncodeDate(2018, 1, 1));
+      EXPECT_EQ(m_Feed.lstFixes.back().dtEnd, EncodeDate(2019, 1, 1));
+      TimeOut(serie);
+      ASSERT_TRUE(Sync(m_Checker));
+      EXPECT_TRUE(m_Feed.lstRebuilds.empty());
+    } else {
+      ASSERT_TRUE(WaitForRebuilds(1));
+      EXPECT_EQ(m_Feed.lstRebuilds.back().DataSerieID, c_Daily);
+      EXPECT_EQ(m_Feed.lstFixes.size(), 1u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmar
