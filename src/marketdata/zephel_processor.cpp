@@ -22,6 +22,14 @@
 #include "platform/number_text.h"
 #include "platform/text.h"
 
+// The counts of a clock signal's line, made into their text by the log writer.
+template <>
+struct fmt::formatter<velmar::TZephelAliveCounts> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TZephelAliveCounts& counts, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(counts.Text(), context);
+  }
+};
+
 namespace velmar {
 namespace {
 
@@ -39,12 +47,23 @@ std::string_view SlownessBand(std::int64_t elapsed) {
   return elapsed >= 5 * NanosPerSecond ? "5sec" : "1sec";
 }
 
-std::string CountsText(std::string_view label, const auto& counts) {
-  return fmt::format(" {0}BMF={1} {0}Bovespa={2} {0}Cripto={3} {0}Marlow={4}", label, counts.nBMF, counts.nBovespa,
-                     counts.nCripto, counts.nMarlow);
+void AppendCounts(fmt::memory_buffer& text, std::string_view label, const TZephelMarketCounts& counts) {
+  fmt::format_to(fmt::appender(text), " {0}BMF={1} {0}Bovespa={2} {0}Cripto={3} {0}Marlow={4}", label, counts.nBMF,
+                 counts.nBovespa, counts.nCripto, counts.nMarlow);
 }
 
 }  // namespace
+
+std::string TZephelAliveCounts::Text() const {
+  fmt::memory_buffer text;
+  AppendCounts(text, "Book", Book);
+  AppendCounts(text, "Trades", Trades);
+  if (lstReplayQuotes.empty()) AppendCounts(text, "Quotes", Quotes);
+  for (const auto& [serie, count] : lstReplayQuotes) {
+    fmt::format_to(fmt::appender(text), " ReplayAsset={} (ReplayQuotes={})", serie, count);
+  }
+  return fmt::to_string(text);
+}
 
 TZephelClientProcessor::TZephelClientProcessor(TZephelClient& parent, BrivantoServiceType service)
     : TCustomClientProcessor(parent, service),
@@ -273,15 +292,13 @@ void TZephelClientProcessor::ProcessImAlive(TByteSpan frame) {
   if (m_History.ReleaseExpiredBackoffRequests()) SendRequestDataSerie();
 }
 
-std::string TZephelClientProcessor::TakeMessageCounts() {
-  auto text = CountsText("Book", m_CountBook) + CountsText("Trades", m_CountTrade);
-  if (m_dctCountQuote.empty()) text += CountsText("Quotes", m_CountQuote);
-  for (const auto& [serie, count] : m_dctCountQuote) {
-    text += fmt::format(" ReplayAsset={} (ReplayQuotes={})", serie.ToString(), count);
-  }
+TZephelAliveCounts TZephelClientProcessor::TakeMessageCounts() {
+  TZephelAliveCounts counts{m_CountBook, m_CountTrade, m_CountQuote, {}};
+  counts.lstReplayQuotes.reserve(m_dctCountQuote.size());
+  for (const auto& [serie, count] : m_dctCountQuote) counts.lstReplayQuotes.emplace_back(serie.ToString(), count);
   m_dctCountQuote.clear();
   m_CountBook = m_CountTrade = m_CountQuote = {};
-  return text;
+  return counts;
 }
 
 void TZephelClientProcessor::PublishServerClock() {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,6 +39,28 @@
 namespace velmar {
 
 class TTrevaneExport;
+
+// Messages of one kind since the last clock signal, by market, for its log line.
+struct TZephelMarketCounts {
+  std::uint32_t nBMF = 0;
+  std::uint32_t nBovespa = 0;
+  std::uint32_t nCripto = 0;
+  std::uint32_t nMarlow = 0;
+};
+
+// The counts of a clock signal's log line, held by value so that the log writer makes their text: the books and
+// trades, then the quotes, or in their place the quotes of each replay series, by its text as of the signal.
+class TZephelAliveCounts {
+ public:
+  using TLogByValue = void;
+
+  TZephelMarketCounts Book;
+  TZephelMarketCounts Trades;
+  TZephelMarketCounts Quotes;
+  std::vector<std::pair<std::string, std::uint32_t>> lstReplayQuotes;
+
+  std::string Text() const;
+};
 class TZephelClient;
 class TZephelManager;
 
@@ -113,12 +136,7 @@ class TZephelClientProcessor : public TCustomClientProcessor {
 
  protected:
   // Messages since the last clock signal, for its log line.
-  struct TMarketCounts {
-    std::uint32_t nBMF = 0;
-    std::uint32_t nBovespa = 0;
-    std::uint32_t nCripto = 0;
-    std::uint32_t nMarlow = 0;
-  };
+  using TMarketCounts = TZephelMarketCounts;
   struct TSubscriberCounts {
     std::int32_t nDataSerie = 0;
     std::int32_t nTinyBook = 0;
@@ -195,7 +213,7 @@ class TZephelClientProcessor : public TCustomClientProcessor {
   // zephel_processor.cpp
   bool DispatchSessionMessage(TByteSpan frame, std::uint8_t id);
   void ProcessImAlive(TByteSpan frame);
-  std::string TakeMessageCounts();
+  TZephelAliveCounts TakeMessageCounts();
   void PublishServerClock();
   bool PostTimeZone();
   void ProcessTimeZoneServer(TByteSpan frame);

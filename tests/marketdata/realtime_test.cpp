@@ -3,6 +3,7 @@
 #include <map>
 #include <random>
 
+#include "marketdata/zephel_processor.h"
 #include "model/market/invalid_price.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -175,10 +176,26 @@ TEST_F(ZephelRealTime, BookAndTradeCountsGoToTheLogOfTheNextClockMessage) {
         FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 27 08 87 00 83 01 03"),
         FromHex("02 0F 000C 87 01 00 18 6987 81 03"), FullTrade(3025), FullTrade(3025, c_nNowCode, 8),
         FullTrade(3025, c_nNowCode, 9), ClockSignal(Now())});
+  // The line keeps the counts of its signal, though the writer makes its text after the next trade.
+  Push({FullTrade(3025)});
   EXPECT_TRUE(
-      m_Log.Contains("BookBMF=1 BookBovespa=1 BookCripto=0 BookMarlow=0 TradesBMF=1 TradesBovespa=1 "
-                     "TradesCripto=1 TradesMarlow=0"));
+      m_Log.Contains("| CanSendMessage=True BookBMF=1 BookBovespa=1 BookCripto=0 BookMarlow=0 TradesBMF=1 "
+                     "TradesBovespa=1 TradesCripto=1 TradesMarlow=0 QuotesBMF=0 QuotesBovespa=0 QuotesCripto=0 "
+                     "QuotesMarlow=0 "))
+      << m_Log.Text();
   EXPECT_EQ(m_Recorder.Take<BookOfferUpdateSignal>().size(), 4U) << "the other asset keeps no offer book";
+}
+
+// The quotes of replay series take the place of the quotes' counts, each series by its text.
+TEST(ZephelAliveCounts, NameTheReplaySeriesInPlaceOfTheQuotes) {
+  TZephelAliveCounts counts{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {}};
+  EXPECT_EQ(counts.Text(),
+            " BookBMF=1 BookBovespa=2 BookCripto=3 BookMarlow=4 TradesBMF=5 TradesBovespa=6 TradesCripto=7 "
+            "TradesMarlow=8 QuotesBMF=9 QuotesBovespa=10 QuotesCripto=11 QuotesMarlow=12");
+  counts.lstReplayQuotes = {{"WINFUT_1_0", 3}, {"PETR4_1_0", 0}};
+  EXPECT_EQ(counts.Text(),
+            " BookBMF=1 BookBovespa=2 BookCripto=3 BookMarlow=4 TradesBMF=5 TradesBovespa=6 TradesCripto=7 "
+            "TradesMarlow=8 ReplayAsset=WINFUT_1_0 (ReplayQuotes=3) ReplayAsset=PETR4_1_0 (ReplayQuotes=0)");
 }
 
 TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
