@@ -751,5 +751,31 @@ TEST_F(DataCheckerDaemon, MoreThanTwoDifferingYearsRebuildADailySeries) {
   }
 }
 
+// A day that the local file lacks is asked for under the server's date; every server item of it is to be added, under
+// that day, since the period paired with it ends in the next day.
+TEST_F(DataCheckerDaemon, ADayThatTheLocalFileLacksIsAskedForAndAdded) {
+  Start();
+  const std::vector<QuoteRec> server = Days(5);
+  std::vector<QuoteRec> local = server;
+  std::erase_if(local, [](const QuoteRec& bar) { return DateOf(bar.dtDate) == Day(3); });
+  WriteLocalFile(c_Minutes, Day(0), FileBytes(local));
+  TLogCapture log;
+  CheckAgainst(c_Minutes, server);
+  ASSERT_TRUE(WaitForFixes(1));
+  EXPECT_EQ(m_Feed.lstFixes.back().dtStart, Day(3));
+  EXPECT_TRUE(log.Contains("   Erro 0 : [Serv]" + DateToStr(Day(3)) + " < " + DateToStr(Day(4)) +
+                           "[Local] Local file missing."))
+      << log.Text();
+  AnswerFix(ServerItems(c_Minutes, server, 3));
+  ASSERT_TRUE(WaitForResults(1));
+  const ChecksumResult& result = m_Data.lstResults.back();
+  EXPECT_EQ(result.nAddQuote, 3);
+  EXPECT_EQ(result.nDelQuote, 0);
+  EXPECT_EQ(result.nEditQuote, 0);
+  EXPECT_THAT(result.lstDates, ElementsAre(TQuoteIdentifier{Day(3), 0}));
+  ASSERT_TRUE(Sync(m_Checker));
+  EXPECT_EQ(m_Feed.lstFixes.size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmar
