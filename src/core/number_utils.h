@@ -58,6 +58,12 @@ inline std::int64_t SafeAdd(std::int64_t a, std::int64_t b) {
   return sum;
 }
 
+// The size of a signed quantity; the smallest Int64, which has no positive twin, counts as the largest.
+inline std::int64_t SafeAbs(std::int64_t a) {
+  if (a == std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::max();
+  return a < 0 ? -a : a;
+}
+
 // From a base of 0, any change is 100 % either way.
 double PercentChange(double base, double value);
 

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "core/number_utils.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
@@ -135,7 +136,7 @@ void TRoteamentoAccountAsset::RecalcOpenBrokerage() {
   }
   RecalcServerBrokerage();
   RecalcBrokerage();
-  if (m_curOpenBrokerage != 0 && custody != std::abs(m_nQtd)) {
+  if (m_curOpenBrokerage != 0 && custody != SafeAbs(m_nQtd)) {
     AppendLogRotOptional(
         "TRoteamentoAccountAsset.RecalcOpenBrokerage : AssetID={} OrdersOnOpenOperations={} OpenBrokerage={} "
         "QtdCustodia={} QtdSaldo={}",

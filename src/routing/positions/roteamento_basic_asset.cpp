@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/globals.h"
+#include "core/number_utils.h"
 #include "loaders/asset.h"
 #include "loaders/currency_converter.h"
 #include "logging/log.h"
@@ -261,15 +262,16 @@ void TRoteamentoBasicAsset::TakeDayTotals(const AccountTotalPositionRec& PPositi
 }
 
 void TRoteamentoBasicAsset::AddCustodyQuantities(const KrovanAccountPositionRec& Position) {
-  m_nQtd += Position.nQtd;
-  m_nQtdDisp += Position.nQtdDisp;
-  m_nQtdD1 += Position.nQtdD1;
-  m_nQtdD2 += Position.nQtdD2;
-  m_nQtdD3 += Position.nQtdD3;
-  m_nQtdBlocked += Position.nQtdBlocked;
-  m_nQtdPending += Position.nQtdPending;
-  m_nQtdAlloc += Position.nQtdAlloc;
-  m_nQtdProvision += Position.nQtdProvision;
+  // The server's figures are summed over its lines; one that runs past Int64 stays at its end.
+  m_nQtd = SafeAdd(m_nQtd, Position.nQtd);
+  m_nQtdDisp = SafeAdd(m_nQtdDisp, Position.nQtdDisp);
+  m_nQtdD1 = SafeAdd(m_nQtdD1, Position.nQtdD1);
+  m_nQtdD2 = SafeAdd(m_nQtdD2, Position.nQtdD2);
+  m_nQtdD3 = SafeAdd(m_nQtdD3, Position.nQtdD3);
+  m_nQtdBlocked = SafeAdd(m_nQtdBlocked, Position.nQtdBlocked);
+  m_nQtdPending = SafeAdd(m_nQtdPending, Position.nQtdPending);
+  m_nQtdAlloc = SafeAdd(m_nQtdAlloc, Position.nQtdAlloc);
+  m_nQtdProvision = SafeAdd(m_nQtdProvision, Position.nQtdProvision);
 }
 
 void TRoteamentoBasicAsset::ClearPosition() {
@@ -362,7 +364,7 @@ std::int64_t TRoteamentoBasicAsset::GetQtdOpenPosition(TPositionType ptPositionT
     } else if (m_OpenPosition && type == TPositionType::ptConsolidated) {
       nQtd = m_OpenPosition->apConsolidated.nQtd;
     }
-    nQtd = std::abs(nQtd);
+    nQtd = SafeAbs(nQtd);
     return GetSideOpenPosition(type) == TOrderSide::bosSell ? -nQtd : nQtd;
   } catch (const std::exception& error) {
     ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetQtdOpenPosition : TodayPosition={} Error={}",
@@ -460,7 +462,7 @@ bool TRoteamentoBasicAsset::ClosingSwing() const {
   const std::int64_t nCustody = GetQtdOpenPosition(TPositionType::ptCustody);
   if (nCustody == 0) return false;
   const std::int64_t nOtherSide = nCustody > 0 ? m_nSellQtdIntraday : m_nBuyQtdIntraday;
-  return std::abs(nOtherSide) <= std::abs(nCustody);
+  return SafeAbs(nOtherSide) <= SafeAbs(nCustody);
 }
 
 bool TRoteamentoBasicAsset::HasGarbagePosition(const TAsset* AssetRef) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "basic_asset_fixture.h"
 #include "model/market/currency.h"
@@ -426,6 +427,29 @@ TEST_F(BasicAsset, TodaysTradesOnTheOtherSideCloseTheCarriedCustody) {
     asset->SetDay(entry.nBought, 10, entry.nBought, 10, entry.nSold, 10, entry.nSold, 10);
     EXPECT_EQ(asset->ClosingSwing(), entry.bClosing) << entry.nCustody << " " << entry.nSold;
   }
+}
+
+// The server may send any Int64; the smallest has no size of its own and counts as the largest, keeping its side.
+TEST_F(BasicAsset, TheSmallestQuantityFromTheServerKeepsItsSide) {
+  constexpr std::int64_t nLeast = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t nMost = std::numeric_limits<std::int64_t>::max();
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  asset->AddPosition({.nQtd = nLeast});
+  EXPECT_EQ(asset->GetQtdOpenPosition(ptCustody), -nMost);
+  // Today's buys close no more than the short custody carried in.
+  asset->SetDay(80, 10, 80, 10, 0, 10, 0, 10);
+  EXPECT_TRUE(asset->ClosingSwing());
+  // Lines that sum past the end stay at it.
+  asset->AddPosition({.nQtd = -1});
+  EXPECT_EQ(asset->GetQtdOpenPosition(ptCustody), -nMost);
+
+  AccOpenPositionRec record = OpenRecord(100, 10);
+  record.apIntraday = {TOrderSide::bosBuy, nLeast, 11};
+  asset->SetOpenRecord(record);
+  EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), nMost);
+  record.apIntraday.Side = TOrderSide::bosSell;
+  asset->SetOpenRecord(record);
+  EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), -nMost);
 }
 
 TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
