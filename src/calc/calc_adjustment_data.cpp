@@ -166,6 +166,8 @@ void TCalcAdjustmentData::OnNewData(TCustomCalcSGDB&, std::int32_t a_nStart, TDa
     return;
   }
   using enum TDataChangeAction;
+  // The newest bar tells the day: the cursor still stands where the last computation left it.
+  m_pdbData->NextAll();
   if (std::floor(m_pdbData->GetDate()) != m_dtAdjustment || IsOneOf(a_atType, caDeleted, caInserted, caFull) ||
       a_nStart == 0) {
     if (CreateValue()) SendValue();

@@ -146,6 +146,37 @@ TEST_F(SettlementPreview, AveragesFifteenMinutesForTheIndexFutures) {
   });
 }
 
+TEST_F(SettlementPreview, ANewDayStartsAWindowOfItsOwn) {
+  AddAsset(c_Petr);
+  OnCalc([&] {
+    const std::unique_ptr<TCalcAdjustmentData> preview = TCalcAdjustmentData::Create(CalcAsset());
+    std::vector<QuoteRec> bars;
+    for (int minute = 20; minute <= 30; ++minute) bars.push_back(Bar(June(10, 10, minute), minute * 10.0, 1));
+    TSerieFixture::Load<QuoteRec>(MinutesOf(), bars);
+    EXPECT_NEAR(preview->Adjustment(), 250, 1e-9);
+    MinutesOf().AddQuote(RecordBytes(Bar(June(11, 10, 0), 1'400, 2)), true);
+    EXPECT_NEAR(preview->Adjustment(), 700, 1e-9);
+    EXPECT_TRUE(preview->IsPreview());
+  });
+}
+
+TEST_F(SettlementPreview, ASettlementKnownAtTheStartIsNoPreview) {
+  AddAsset(c_Petr);
+  SendSettlement(125'430);
+  Flush();
+  OnCalc([&] {
+    const std::unique_ptr<TCalcAdjustmentData> preview = TCalcAdjustmentData::Create(CalcAsset());
+    EXPECT_EQ(preview->Adjustment(), 125'430);
+    EXPECT_FALSE(preview->IsPreview());
+    const std::vector<QuoteRec> bars{Bar(June(10, 10, 30), 1'000, 10), Bar(June(10, 10, 31), 3'000, 20)};
+    TSerieFixture::Load<QuoteRec>(MinutesOf(), bars);
+    EXPECT_EQ(preview->Adjustment(), 125'430);
+    EXPECT_FALSE(preview->IsPreview());
+  });
+  // Equal to what it holds: nothing to tell.
+  EXPECT_FALSE(m_Log.Contains("#Log#AdjustBMF TCalcAdjustmentData.OnNewData")) << m_Log.Text();
+}
+
 // A contract worth a fifth of its price: 4,000 / 30 / 0.2.
 TEST_F(SettlementPreview, DividesByTheContractMultiplier) {
   const TAssetIdentifier future{"WDOQ26", 'F'};
