@@ -370,6 +370,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ZeroDailyBrokerage(std::int64_t nWalletID);
   // The wallet of the description takes its trades again from the account's.
   void RefreshWallet(const TAccountDescription& AccDesc);
+  // Every wallet of the account takes its trades again from the account's.
+  void RefreshWalletTrades();
   void LogBrokerage() const;
   void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
   void UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk);

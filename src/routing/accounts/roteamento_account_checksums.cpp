@@ -149,6 +149,8 @@ void TRoteamentoAccount::TradeChecksum(const KrovanTradeHistoryChecksumRec& Chec
   if (local == Checksum.nChecksum) {
     AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum OK - Corretora={} {}", GetCorretoraName(),
                         fields());
+    // The trades the server vouches for are the wallets' too.
+    RefreshWalletTrades();
     return;
   }
   m_bRestoreTrades = true;

@@ -346,6 +346,7 @@ bool TRoteamentoAccount::TradeHistory(KrovanTradeHistoryListRec& Trades) {
       "TRoteamentoAccount.TradeHistory : BrokerID={} Conta={} TotalCountBeforeAdd={} TotalCountAfterAdd={} "
       "Restored={}",
       m_nCorretoraID, m_strAccountID, before, m_lstTrades.size(), BoolToLogText(m_bRestoreTrades));
+  RefreshWalletTrades();
   if (!restore) {
     if (IRoutingFeed* feed = g_RoutingFeed) {
       feed->RoteamentoRequestTradeChecksum(m_nCorretoraID, m_strAccountID, NewMessageID());

@@ -409,4 +409,9 @@ void TRoteamentoAccount::RefreshWallet(const TAccountDescription& AccDesc) {
     manager->GetWalletManager()->RefreshWalletTradeList(AccDesc, m_lstTrades);
 }
 
+void TRoteamentoAccount::RefreshWalletTrades() {
+  if (TRoteamentoManager* manager = m_Roteamento)
+    manager->GetWalletManager()->RefreshWalletTradeList(GetAccountDescription(), m_lstTrades);
+}
+
 }  // namespace velmar

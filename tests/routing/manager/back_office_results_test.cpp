@@ -646,6 +646,24 @@ TEST_F(BackOfficeResults, AnOrdersEventHistoryIsToldWithoutAnOrderThatTheAccount
   EXPECT_FALSE(m_Log.Contains("#Log#Error       TRoteamentoManager.ProcessEventHistoryReturn"));
 }
 
+// The wallets of an account take their trades again from the account's after each trade answer and after each trade
+// checksum that agrees; one that disagrees waits for the trades asked again.
+TEST_F(BackOfficeResults, TheWalletsTakeTheAccountsTradesAfterATradeAnswerAndAnAgreeingChecksum) {
+  Broker(5, {"A1"});
+  TRoteamentoAccount& account = Account(5, "A1");
+  const auto refreshes = [&] { return m_Log.Count("TRoteamentoAccount.RefreshWalletTradeList : "); };
+  KrovanTradeHistoryListRec answer{
+      .nBrokerID = 5, .strAccount = "A1", .lstTrades = {{.strClOrdID = "C1", .AssetID = {"PETR4", 'B'}, .nQtd = 100}}};
+  account.TradeHistory(answer);
+  EXPECT_EQ(refreshes(), 1) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" nCount=1")) << m_Log.Text();
+  // The server vouches for more trades than the account has: both sums are 0.
+  account.TradeChecksum({.nBrokerID = 5, .strAccount = "A1", .nChecksum = 0, .nCount = 5});
+  EXPECT_EQ(refreshes(), 2) << m_Log.Text();
+  account.TradeChecksum({.nBrokerID = 5, .strAccount = "A1", .nChecksum = 1, .nCount = 5});
+  EXPECT_EQ(refreshes(), 2) << m_Log.Text();
+}
+
 // Each handler that needs an existing account counts one that is not found under its own name and says so on the
 // error log.
 TEST_F(BackOfficeResults, AnAccountNotFoundIsCountedAndNamedByEachHandler) {
