@@ -167,6 +167,30 @@ TEST_F(AccountBrokerageRegistry, ALastClosingOfAnEarlierMonthBecomesLastMonths) 
   EXPECT_EQ(routing.ReadString("dtLastClosingLastMonth"), "40000,5");
 }
 
+// Saving writes the account's last closing back, except for an account of a simulator.
+TEST_F(AccountBrokerageRegistry, SavingWritesTheLastClosingUnlessTheBrokerIsASimulator) {
+  const TRegistryKey routing(TRotConfigKeys::Current().strR);
+  TCorretora simulator{nullptr, c_nBroker + 1};
+  simulator.UpdateBrokerDefinition(BrokerDesc{.strNome = "Sim", .batAccessType = TBrokerAccessType::batSimulator});
+  const struct {
+    const char* name;
+    TCorretora* broker;
+    std::optional<std::string> written;
+  } cases[] = {
+      {"a simulator", &simulator, std::nullopt},
+      {"a broker", &m_Broker, "45000,25"},
+  };
+  for (const auto& test : cases) {
+    routing.WriteString("dtLastClosing", "45000,25");
+    const auto account = NewAccount("100", test.broker);
+    routing.DeleteValue("dtLastClosing");
+    account->SaveToReg();
+    EXPECT_EQ(routing.ReadString("dtLastClosing"), test.written) << test.name;
+    EXPECT_EQ(m_Log.Contains("TRoteamentoAccount.SaveToReg: Corretora: "), test.written.has_value())
+        << test.name << m_Log.Text();
+  }
+}
+
 // Keys left empty by earlier versions go once; rules of any market keep their account.
 TEST_F(AccountBrokerageRegistry, TheCleanUpKeepsEveryAccountThatHasRules) {
   TRegIniFile(BrokerageKey().Path()).Key().DeleteValue("NeedClean");
