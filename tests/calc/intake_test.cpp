@@ -77,6 +77,19 @@ TEST_F(Intake, AnEarlyLastCloseWaitsForTheFirstDailyRecord) {
   EXPECT_EQ(quote.LastClose(), 30);
 }
 
+// The change of the day: against the last close, or the open while there is none.
+TEST_F(Intake, TheVariationIsTakenAgainstTheLastCloseElseTheOpen) {
+  AddStock(c_Petr);
+  DailyQuoteSignalRec day = Daily(June(10, 11), 31);
+  day.dOpen = 25;
+  SendDaily(day);
+  Flush();
+  OnCalc([] { EXPECT_DOUBLE_EQ(Loader().GetAsset(c_Petr)->Quote().GetVariation(), 31.0 / 25 * 100 - 100); });
+  Data().AddAssetCloseSignalSafe({.AssetID = c_Petr, .dtToday = June(10), .dAdjustedLastDayClose = 30});
+  Flush();
+  OnCalc([] { EXPECT_DOUBLE_EQ(Loader().GetAsset(c_Petr)->Quote().GetVariation(), 31.0 / 30 * 100 - 100); });
+}
+
 TEST_F(Intake, ADayChangeKeepsTheSettlementAndACancelLowersTheTotals) {
   const TAssetQuote& quote = AddStock(c_Petr).Quote();
   OnCalc([] {
