@@ -6,6 +6,7 @@
 
 #include "core/guarded.h"
 #include "hub/data_feed_manager.h"
+#include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/ports/roteamento_manager.h"
@@ -30,7 +31,7 @@ void CreateRotConfigManager() {
 void CreateRoutingManager() {
   Guarded(
       [] {
-        auto manager = std::make_unique<TRoteamentoManager>(g_RotConfigManager);
+        auto manager = std::make_unique<TRoteamentoManager>(g_RotConfigManager, g_DataLoader);
         manager->AfterCreate();
         g_Roteamento = manager.release();
         if (g_RotConfigManager) g_RotConfigManager->SetRoutingManager(g_Roteamento);

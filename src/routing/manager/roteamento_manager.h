@@ -4,6 +4,7 @@
 // frees it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -45,6 +46,7 @@
 
 namespace velmar {
 
+class TBaseDataLoader;
 class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoAlarm;
@@ -73,7 +75,8 @@ struct TConfirmOptions {
 class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
  public:
   // Settings: the user's routing settings, which outlive the manager; null when the start-up could not make them.
-  explicit TRoteamentoManager(TRotConfigManager* Settings);
+  // DataLoader: where the start-up publishes the data loader, which comes and goes on its own; it outlives the manager.
+  TRoteamentoManager(TRotConfigManager* Settings, const std::atomic<TBaseDataLoader*>& DataLoader);
   ~TRoteamentoManager();
   TRoteamentoManager(const TRoteamentoManager&) = delete;
   TRoteamentoManager& operator=(const TRoteamentoManager&) = delete;
@@ -82,6 +85,9 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool HasDoneAfterCreate() const { return m_bHasDoneAfterCreate; }
   // The routing settings that the manager's brokers, accounts and positions read; may be null.
   TRotConfigManager* Settings() const { return m_Settings; }
+  // The data loader that the manager's brokers, accounts and positions take their assets from; null while there is
+  // none.
+  TBaseDataLoader* DataLoader() const { return m_DataLoader.load(); }
 
   // Brokers. A broker lives from its registration until the manager goes or the server's list drops it.
   // The registered broker, or null.
@@ -442,6 +448,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
 
  private:
   TRotConfigManager* const m_Settings;  // not owned
+  const std::atomic<TBaseDataLoader*>& m_DataLoader;
 
   // The window procedure of the hidden window: every message is timed, and one that no handler knows is ignored.
   using TMessageHandler = void (TRoteamentoManager::*)(TMessage& Message);

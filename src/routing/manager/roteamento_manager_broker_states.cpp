@@ -324,7 +324,7 @@ void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged,
     }
   }
   if (m_bHeavyLoading) {
-    if (TBaseDataLoader* loader = g_DataLoader) loader->RefreshCotations();
+    if (TBaseDataLoader* loader = DataLoader()) loader->RefreshCotations();
   }
   m_bHeavyLoading = false;
   UpdateHasOfficeOrManagerAccount();

@@ -39,8 +39,9 @@ void ReleaseMember(const TRoteamentoManager* manager, std::string_view member, R
 
 }  // namespace
 
-TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings)
+TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings, const std::atomic<TBaseDataLoader*>& DataLoader)
     : m_Settings(Settings),
+      m_DataLoader(DataLoader),
       m_Window(g_RoutingManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
       m_HandOver(m_Window.Handle()),
       m_ServerClock(TServerTimeMarker::FromOffset(GetDeltaTimeWithServer())),
@@ -259,7 +260,7 @@ std::string TRoteamentoManager::GetFreeAccountNumber(TCorretora& Corretora) cons
 }
 
 bool TRoteamentoManager::IsAssetNotExpired(const TAssetIdentifier& AssetID) const {
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoader();
   if (!loader) return true;
   const TAsset* asset = loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoManager.IsAssetNotExpired"});
   return !asset || !asset->IsExpired();

@@ -132,7 +132,7 @@ void TRoteamentoManager::LoadMockedPositions(const std::string& strAccountID) {
     const TRegistryKey account = MockedAccountKey(strAccountID);
     if (!account.Exists()) return;
     const std::vector<std::string> names = account.SubKeyNames();
-    TBaseDataLoader* loader = g_DataLoader;
+    TBaseDataLoader* loader = DataLoader();
     for (const std::string& name : names) {
       const TRegistryKey key = account.SubKey(name);
       const TAssetIdentifier assetID{ReadText(key, "StrTicker", ""), StrToBolsa(ReadText(key, "Bolsa", "")),
@@ -157,7 +157,7 @@ void TRoteamentoManager::LoadMockedPositions(const std::string& strAccountID) {
 void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, const TAssetIdentifier& AssetID,
                                            std::int64_t nQtd, std::uint8_t nSide, double dPrice, TDateTime dtDate,
                                            bool bSave) {
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoader();
   if (!loader) return;
   TAsset* asset =
       loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = "TRoteamentoManager.AddMockedPosition"});

@@ -60,7 +60,7 @@ bool RotSetting(const TRotConfigManager* settings, bool (TRotConfigManager::*get
 // becomes the quantity that the best opposite offer gives for it.
 bool AcceptsCriptoMarketValue(const TRoteamentoManager& Routing, SendOrderRec& request, std::string& error) {
   if (request.TipoOrdem != TOrderType::botMarket || !request.AssetID.IsCripto()) return true;
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = Routing.DataLoader();
   TAsset* asset = loader ? loader->GetAsset(request.AssetID) : nullptr;
   if (!asset) return true;
   const double close = asset->Quote().GetClose();

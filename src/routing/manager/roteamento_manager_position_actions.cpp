@@ -55,8 +55,7 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 }
 
 // The market's asset, which an action never creates: a position of the asset holds it already.
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoManager"}) : nullptr;
 }
 
@@ -146,7 +145,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
   SetShowLoginMessage(m_Settings);
 
   TRoteamentoBasicAsset* position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
-  TAsset* asset = LoadedAsset(request.AssetID);
+  TAsset* asset = LoadedAsset(DataLoader(), request.AssetID);
   const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(this, request.AccDesc, request.AssetID, 0);
   if (TryZeroByWalletTransfer(own, request.AccDesc, request.ostOrderSource, request.AssetID)) {
     m_bHasCanceledOrders = false;
@@ -416,7 +415,7 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   TCancelThenZero action{.request = zoZero};
   const ZeroOrderRec& request = action.request;
   action.broker = FindBroker(request.AccDesc.nCorretoraID);
-  const TAsset* asset = LoadedAsset(request.AssetID);
+  const TAsset* asset = LoadedAsset(DataLoader(), request.AssetID);
   action.bCriptoSpot = asset && asset->IsCriptoSpot();
   AppendLogRoteamento(
       "TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} SubConta={} "
@@ -570,7 +569,7 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
     confirmed = auction && wallet && stop;
     if (confirmed) {
       const bool plain = !swing && !RotSetting(m_Settings, &TRotConfigManager::ConfirmCancelThenZero);
-      const TAsset* asset = LoadedAsset(Request.AssetID);
+      const TAsset* asset = LoadedAsset(DataLoader(), Request.AssetID);
       TCorretora* broker = FindBroker(Request.AccDesc.nCorretoraID);
       TRoteamentoAccount* account = broker ? broker->GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
       // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
@@ -642,7 +641,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
           for (StrategyOrderRule& rule : record.Strategy.lstLossRules) rule.OrderType = TOrderType::botStopLimit;
         }
         opOCO.nMessageID = record.nMessageID;
-        if (TBaseDataLoader* loader = g_DataLoader) {
+        if (TBaseDataLoader* loader = DataLoader()) {
           const TDateTime now = ServerClock(IsReplayAsset(opOCO.AssetID));
           TMarketSession session;
           loader->AfterManager().GetSession(opOCO.AssetID.nBolsa, session, opOCO.AssetID.strTicker, now);

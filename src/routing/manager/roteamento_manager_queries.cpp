@@ -1,5 +1,6 @@
 // The small questions that other parts ask of the routing manager, and the settings and lists that it keeps for them.
 // All on the connector thread.
+#include <atomic>
 #include <algorithm>
 #include <span>
 
@@ -37,12 +38,14 @@ std::int64_t AccountsAndSubAccounts(const TCorretora& Corretora) {
   return count;
 }
 
-// The synthetic assets of a crypto exchange, as its security list names them.
+// The synthetic assets of a crypto exchange, as its security list names them, kept in the loader that the managers
+// that subscribe are given; all of them are given the same place.
 class TCriptoSecurityListener final : public ISecurityListNotifiable {
  public:
+  void UseLoader(const std::atomic<TBaseDataLoader*>& DataLoader) { m_DataLoader = &DataLoader; }
   void SecurityList(const TSecurityAssetIDList* lstAssets, const TSecurityListQuestion& Question) override {
     TExchangeManager* exchanges = g_ExchangeManager;
-    TBaseDataLoader* loader = g_DataLoader;
+    TBaseDataLoader* loader = m_DataLoader ? m_DataLoader->load() : nullptr;
     if (!exchanges || !loader || !exchanges->IsCripto(Question.nBolsa)) return;
     if (Question.slType != TSecurityListType::slslSynthetic) return;
     auto& synthetic = loader->SyntheticAssetsList();
@@ -50,6 +53,9 @@ class TCriptoSecurityListener final : public ISecurityListNotifiable {
     if (!lstAssets) return;
     for (const auto& entry : *lstAssets) synthetic.insert(entry.AssetID);
   }
+
+ private:
+  const std::atomic<TBaseDataLoader*>* m_DataLoader = nullptr;
 };
 
 TCriptoSecurityListener& CriptoSecurityListener() {
@@ -133,6 +139,7 @@ void TRoteamentoManager::SubscribeCriptoSecurityList(std::uint8_t nExchange) {
   TExchangeManager* exchanges = g_ExchangeManager;
   TSecurityListManager* lists = g_SecurityListManager;
   if (!exchanges || !lists || !exchanges->HasExchange(nExchange) || !exchanges->IsCripto(nExchange)) return;
+  CriptoSecurityListener().UseLoader(m_DataLoader);
   lists->AddNotifiable(&CriptoSecurityListener(), TSecurityListQuestion{.strTicker = {},
                                                                         .nBolsa = nExchange,
                                                                         .slType = TSecurityListType::slslSynthetic,

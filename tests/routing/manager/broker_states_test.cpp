@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
+#include "loaders/base_data_loader.h"
 #include "core/safe_post.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/krovan_messages.h"
@@ -99,7 +100,7 @@ class BrokerStatesTest : public testing::Test {
   TTempDataFolder m_Folder;
   test::TTestClock m_Clock;
   TLogCapture m_Log;
-  TRoteamentoManager m_Manager{nullptr};
+  TRoteamentoManager m_Manager{nullptr, g_DataLoader};
   TListRecorder m_Listener{m_Log};
 };
 

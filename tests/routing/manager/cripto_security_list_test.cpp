@@ -35,7 +35,7 @@ class CriptoSecurityList : public testing::Test {
   TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
   TTestLoader m_Loader;
   TSecurityListManager m_Lists;
-  TRoteamentoManager m_Manager{nullptr};
+  TRoteamentoManager m_Manager{nullptr, g_DataLoader};
 };
 
 TEST_F(CriptoSecurityList, ReplacesTheSyntheticAssetsOfItsExchangeOnly) {

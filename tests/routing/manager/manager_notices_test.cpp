@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "loaders/base_data_loader.h"
 #include "core/safe_post.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/krovan_order_requests.h"
@@ -146,7 +147,7 @@ class ManagerNotices : public testing::Test {
   TLogCapture m_Log;
   THostTexts m_Host;
   TDeletions m_Deletions;
-  std::optional<TRoteamentoManager> m_Manager{std::in_place, nullptr};
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, nullptr, g_DataLoader};
 };
 
 TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
@@ -242,7 +243,7 @@ TEST_F(ManagerNotices, TheOpenQuantityOfAnAccountIsThatOfTheDescribedBroker) {
 
 TEST_F(ManagerNotices, TheDefaultStrategyIsDayTradeWhenADayTradeBrokerComesFirst) {
   TRotConfigManager config;
-  m_Manager.emplace(&config);
+  m_Manager.emplace(&config, g_DataLoader);
   Broker(5);
   EXPECT_EQ(m_Manager->GetDefaultStrategyType(77), 0);
   Broker(6, 4090);
@@ -251,7 +252,7 @@ TEST_F(ManagerNotices, TheDefaultStrategyIsDayTradeWhenADayTradeBrokerComesFirst
   Broker(117);
   EXPECT_EQ(m_Manager->GetDefaultStrategyType(6), 1002);
   // The same brokers under a manager without routing settings.
-  m_Manager.emplace(nullptr);
+  m_Manager.emplace(nullptr, g_DataLoader);
   Broker(5);
   Broker(6, 4090);
   Broker(117);

@@ -118,7 +118,7 @@ class OrderEntryFixture : public testing::Test {
   TResultTexts m_Callbacks;
   // Before the manager, so that positions still find their assets when the manager goes.
   TTestLoader m_Market;
-  std::optional<TRoteamentoManager> m_Manager{std::in_place, &m_Settings};
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, &m_Settings, g_DataLoader};
 };
 
 }  // namespace velmar::test

@@ -86,7 +86,7 @@ class PositionResults : public testing::Test {
   TTestLoader m_Market;
   TRotConfigManager m_Settings;
   TPositionListener m_Listener;
-  std::optional<TRoteamentoManager> m_Manager{std::in_place, &m_Settings};
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, &m_Settings, g_DataLoader};
   TCorretora* m_Broker = nullptr;
 };
 

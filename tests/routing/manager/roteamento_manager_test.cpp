@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "loaders/base_data_loader.h"
 #include "core/registry_keys.h"
 #include "core/safe_post.h"
 #include "model/routing/algo_requests.h"
@@ -62,7 +63,7 @@ class RoteamentoManager : public testing::Test {
   TTempDataFolder m_Data;
   TTestClock m_Clock{EncodeDateTime(2026, 12, 28, 12, 0, 0, 0)};
   TLogCapture m_Log;
-  std::optional<TRoteamentoManager> m_Manager{std::in_place, nullptr};
+  std::optional<TRoteamentoManager> m_Manager{std::in_place, nullptr, g_DataLoader};
 };
 
 TEST_F(RoteamentoManager, ReportsOfOneOrderCollapseWithOneWakeUp) {
@@ -284,7 +285,7 @@ TEST_F(RoteamentoManager, DeltaWithTheServerIsReadFromTheOldPlaceAndWrittenToThe
   m_Manager.reset();
   TRegistryKey(RegistryKeys().strMainForm).DeleteValue("DELTA_TIME_WITH_SERVER_KROVAN");
   TRegistryKey(RegistryKeys().strRoteamento).WriteDouble("DELTA_TIME_WITH_SERVER_KROVAN", 0.25);
-  m_Manager.emplace(nullptr);
+  m_Manager.emplace(nullptr, g_DataLoader);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.GetDeltaTimeWithServer: Result=0.25")) << m_Log.Text();
   // The estimate of the server's clock starts six hours behind UTC.
   EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc() - 0.25, OneSecond);
@@ -301,7 +302,7 @@ TEST_F(RoteamentoManager, AStoredDeltaThatIsNoDifferenceOfDatesCountsAsNone) {
   for (const double stored : {NaN, Infinity, -1e300, 4e6}) {
     m_Manager.reset();
     TRegistryKey(RegistryKeys().strMainForm).WriteDouble("DELTA_TIME_WITH_SERVER_KROVAN", stored);
-    m_Manager.emplace(nullptr);
+    m_Manager.emplace(nullptr, g_DataLoader);
     EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc(), OneSecond) << stored;
   }
   EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoManager.GetDeltaTimeWithServer  - Error="), 4) << m_Log.Text();
@@ -378,7 +379,7 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithTheirOwnFilesComeBackOnce) {
   ReplaceFile(JoinPath(folder, "Broker_88.brkd"), TBytes{1});
   ReplaceFile(JoinPath(folder, "Broker_5.brkd"), TBytes{1});
 
-  m_Manager.emplace(nullptr);
+  m_Manager.emplace(nullptr, g_DataLoader);
   m_Manager->AfterCreate();
   ASSERT_EQ(m_Manager->CorretoraItems().Count(), 1u);
   const TCorretora* broker = m_Manager->FindBroker(88);

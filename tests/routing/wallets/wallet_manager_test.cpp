@@ -126,7 +126,7 @@ class WalletManagerTest : public testing::Test {
   TTempDataFolder m_Folder;
   test::TTestClock m_Clock;
   TLogCapture m_Log;
-  TRoteamentoManager m_Manager{nullptr};
+  TRoteamentoManager m_Manager{nullptr, g_DataLoader};
   TWalletJournal m_Journal;
 };
 
@@ -461,7 +461,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   test::TTestClock clock;
   test::TTestLoader market;
   market.AddStock("PETR4");
-  TRoteamentoManager routing(nullptr);
+  TRoteamentoManager routing(nullptr, g_DataLoader);
   SafePost(routing.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
                                          std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
   PumpMessages();
@@ -511,7 +511,7 @@ TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
   test::TTestLoader market;
   for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
   {
-    TRoteamentoManager routing(&settings);
+    TRoteamentoManager routing(&settings, g_DataLoader);
     TWalletManager& wallets = *routing.GetWalletManager();
     TWalletJournal journal;
     wallets.AddWalletSubscriber(&journal);
@@ -554,7 +554,7 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
   test::TTestLoader market;
   for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
   {
-    TRoteamentoManager routing(&settings);
+    TRoteamentoManager routing(&settings, g_DataLoader);
     TWalletManager& wallets = *routing.GetWalletManager();
     TWalletJournal journal;
     wallets.AddWalletSubscriber(&journal);
@@ -637,7 +637,7 @@ class TConnectedAccount {
     SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
     g_RotConfigManager = &m_Settings;
     for (const char* ticker : {"PETR4", "VALE3"}) m_Market.Add(test::OneLotStockInfo(ticker));
-    m_Routing.emplace(&m_Settings);
+    m_Routing.emplace(&m_Settings, g_DataLoader);
     g_Roteamento = &*m_Routing;
     SafePost(m_Routing->GetHandle(),
              TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
@@ -853,7 +853,7 @@ TEST_F(WalletManagerTest, ACutFileGivesTheWalletsBeforeTheCut) {
   bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
   ReplaceFile(m_Folder.Path("roteamento/Wallets/Position.dat"), bytes);
 
-  TRoteamentoManager fresh(nullptr);
+  TRoteamentoManager fresh(nullptr, g_DataLoader);
   TWalletManager& loaded = *fresh.GetWalletManager();
   m_Log.Take();
   loaded.LoadFromFile();
