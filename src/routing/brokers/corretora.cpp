@@ -49,6 +49,8 @@ std::int64_t FirstVelmarID(std::int64_t nCreatedBefore, TDateTime dtServer) {
 
 TRotConfigManager* TCorretora::Settings() const { return m_Roteamento ? m_Roteamento->Settings() : m_SettingsAlone; }
 
+TBaseDataLoader* TCorretora::DataLoader() const { return DataLoaderOf(m_Roteamento); }
+
 TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID, TRotConfigManager* Settings)
     : m_Roteamento(Roteamento),
       m_SettingsAlone(Settings),

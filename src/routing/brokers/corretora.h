@@ -33,6 +33,7 @@
 namespace velmar {
 
 class TAsset;
+class TBaseDataLoader;
 class TByteReader;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
@@ -79,6 +80,8 @@ class TCorretora {
   void AfterCreate();
   // The routing settings of the manager, or those a broker alone was given; may be null.
   TRotConfigManager* Settings() const;
+  // The data loader of the manager; null for a broker alone or while there is none.
+  TBaseDataLoader* DataLoader() const;
 
   // Process-wide: brokers created so far, and brokers with the risk thermometer on.
   static std::int64_t CreatedCount();
@@ -198,7 +201,7 @@ class TCorretora {
   // The local id of a new order, unique for the broker's life.
   std::int64_t GetNewVelmarID();
   // Puts the order's prices on the asset's tick grid.
-  static void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order);
+  void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const;
   static void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset);
 
   // Position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then zero. The

@@ -40,8 +40,7 @@ using enum TBrokerConnectionState;
 // The server takes the stop of an order from its prices.
 constexpr TStopType c_NoStopType = TStopType::sttUnknown;
 
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
@@ -119,7 +118,7 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
     strMessage = CorretoraTexts().strErrorCantFindAccount;
     return nullptr;
   }
-  const TAsset* asset = LoadedAsset(request.AssetID);
+  const TAsset* asset = LoadedAsset(DataLoader(), request.AssetID);
   const int nDigits = asset ? asset->FloatDigits() : 4;
 
   const bool bHasStrategy = request.ClientDefinition.has_value();
@@ -152,8 +151,9 @@ bool TCorretora::PassesNewOrderRules(const SendOrderRec& request, std::string& s
     }
     const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
     const bool bValid =
-        special ? special->ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice)
-                : ValidateGainLoss(request.nQtd, request.AssetID, definition, strMessage, request.dPrice);
+        special ? special->ValidateGainLoss(DataLoader(), request.nQtd, request.AssetID, definition, strMessage,
+                                            request.dPrice)
+                : ValidateGainLoss(DataLoader(), request.nQtd, request.AssetID, definition, strMessage, request.dPrice);
     if (!bValid) return false;
   }
   // A wallet's order passes the user's risk rules of that wallet.

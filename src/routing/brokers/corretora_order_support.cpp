@@ -22,8 +22,7 @@ constexpr auto c_stChangePriceOrder = TVelmarStatisticType::stWarnToDeveloper;
 constexpr std::int64_t c_nZeroOrderWaitNs = 10 * NanosPerSecond;
 constexpr std::uint8_t c_nNoOCOExchange = 99;
 
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
@@ -42,8 +41,8 @@ std::int64_t TCorretora::GetNewVelmarID() { return ++m_nLastVelmarID; }
 
 // Prices.
 
-void TCorretora::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) {
-  const TAsset* asset = LoadedAsset(Order.AssetID);
+void TCorretora::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const {
+  const TAsset* asset = LoadedAsset(DataLoader(), Order.AssetID);
   for (double* price : {&Order.dPrice, &Order.dStopPrice, &Order.dStopLossPrice, &Order.dLossPrice,
                         &Order.dStopGainPrice, &Order.dGainPrice}) {
     CheckAndChangePriceOrder(*price, asset);

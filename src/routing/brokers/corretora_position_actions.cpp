@@ -253,7 +253,7 @@ bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strM
     return false;
   };
   const auto positionTest = [&] {
-    TBaseDataLoader* loader = g_DataLoader;
+    TBaseDataLoader* loader = DataLoader();
     TAsset* asset =
         loader ? loader->GetAsset(pAction.AssetID, {.bCreateAsset = true, .strFromClass = "TCorretora.CanSendAction"})
                : nullptr;

@@ -15,9 +15,8 @@ namespace {
 constexpr std::uint8_t c_nCriptoPlanBolsa = 'U';
 
 // A perpetual future may trade under acpFutOnlyPerp. An asset unknown to the loader is judged by its name.
-bool IsPerpetualFuture(const std::string& strAssetName) {
+bool IsPerpetualFuture(TBaseDataLoader* loader, const std::string& strAssetName) {
   const TAssetIdentifier id{strAssetName, c_nCriptoPlanBolsa, TFeedType::ftDefault};
-  TBaseDataLoader* loader = g_DataLoader;
   const TAsset* asset =
       loader
           ? loader->GetAsset(id, {.bCreateAsset = true, .strFromClass = "TCorretora.ConfigureAndSendAssetClassPacote"})
@@ -27,10 +26,10 @@ bool IsPerpetualFuture(const std::string& strAssetName) {
 }
 
 // Whether a per-asset rule lifts the class's permission for its asset.
-bool AssetRiskEnabled(const SubAccountAsset& assetClass, const SubAssetRisk& risk) {
+bool AssetRiskEnabled(TBaseDataLoader* loader, const SubAccountAsset& assetClass, const SubAssetRisk& risk) {
   if (assetClass.acAssetClass == TAssetClass::acFutures &&
       assetClass.rpPermission == TAssetClassPermissions::acpFutOnlyPerp) {
-    return !IsPerpetualFuture(risk.strAssetName);
+    return !IsPerpetualFuture(loader, risk.strAssetName);
   }
   return assetClass.rpPermission == TAssetClassPermissions::acpAllowNone;
 }
@@ -73,7 +72,7 @@ bool TCorretora::ConfigureAndSendAssetClassPacote(const std::string& strAccountI
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendSubAccountAssetClass(std::move(request));
   for (SubAssetRisk risk : pAssetClass.lstAssetRisk) {
     risk.nProfileID = Plano.nProfileID;
-    risk.bEnabled = AssetRiskEnabled(pAssetClass, risk);
+    risk.bEnabled = AssetRiskEnabled(DataLoader(), pAssetClass, risk);
     SendSubAccountAssetRisk(strAccountID, risk, strMessage);
   }
   return true;

@@ -193,7 +193,7 @@ constexpr TSide c_Loss{"Loss", " 4 : ", " 5 : "};
 
 }  // namespace
 
-bool ValidateGainLoss(std::int64_t nQtd, const TAssetIdentifier& AssetID, const StrategyDefinitionRec* Definition,
+bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID, const StrategyDefinitionRec* Definition,
                       std::string& strMsg, double dPrice) {
   strMsg.clear();
   if (!Definition) {
@@ -204,8 +204,7 @@ bool ValidateGainLoss(std::int64_t nQtd, const TAssetIdentifier& AssetID, const 
   units.Take(Definition->lstProfitRules);
   units.Take(Definition->lstLossRules);
   if (!units.Any()) return true;
-  TBaseDataLoader* loader = g_DataLoader;
-  TAsset* asset = loader ? loader->GetAsset(AssetID) : nullptr;
+  TAsset* asset = Loader ? Loader->GetAsset(AssetID) : nullptr;
   if (!asset) {
     strMsg = Text("CantFindAsset");
     return false;

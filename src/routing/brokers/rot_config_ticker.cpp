@@ -18,6 +18,7 @@
 #include "platform/numbers.h"
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -92,8 +93,7 @@ std::string QuantitiesText(const TQuantities& values) {
                      values[3], values[4], values[5]);
 }
 
-TAsset* FindLoaderAsset(const TAssetIdentifier& AssetID, bool bCreate) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* FindLoaderAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, bool bCreate) {
   if (!loader) return nullptr;
   return loader->GetAsset(AssetID, {.bCreateAsset = bCreate, .strFromClass = "TRotConfigManager.LoadTickerConfig"});
 }
@@ -214,7 +214,7 @@ void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
     if (std::ranges::find(lstHandled, assetID) != lstHandled.end()) return;
     lstHandled.push_back(assetID);
 
-    const TAsset* asset = FindLoaderAsset(assetID, true);
+    const TAsset* asset = FindLoaderAsset(DataLoaderOf(m_Roteamento), assetID, true);
     const double F = asset && asset->QtdIncrement() != 0 ? asset->QtdRotIncrement() / asset->QtdIncrement() : 1;
     const std::int64_t D = asset ? asset->QtdDefault() : 1;
 
@@ -267,7 +267,7 @@ const RotAssetConfigType* TRotConfigManager::GetRotConfig(const TAssetIdentifier
 std::int64_t TRotConfigManager::GetRotConfigMaxQtd(const TAssetIdentifier& AssetID) const {
   const RotAssetConfigType* config = GetRotConfig(AssetID);
   std::int64_t R = config && config->bUseMaxQtd ? config->nMaxQtd : -1;
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
   const TAsset* asset = loader ? loader->GetAsset(AssetID) : nullptr;
   if (R == -1) {
     if (AssetID.strTicker == c_strMaxQtdTicker) {

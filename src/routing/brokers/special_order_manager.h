@@ -15,6 +15,8 @@
 
 namespace velmar {
 
+class TBaseDataLoader;
+
 // Told when a template is added or replaced. Called on the connector thread.
 class ISpecialOrderStrategyNotifiable {
  public:
@@ -34,7 +36,7 @@ class TSpecialOrderManager {
   TSpecialOrderManager& operator=(const TSpecialOrderManager&) = delete;
 
   // Whether the order's strategy keeps its legs far enough from the entry; the user's text in strMsg when not.
-  virtual bool ValidateGainLoss(std::int64_t nQtd, const TAssetIdentifier& AssetID,
+  virtual bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID,
                                 const StrategyDefinitionRec* Definition, std::string& strMsg, double dPrice) const;
 
   // The manager's own records, valid until that name is replaced or the manager goes. Names ignore case.

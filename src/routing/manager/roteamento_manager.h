@@ -815,4 +815,9 @@ std::string PendingSignalKindToString(TPendingOrderSignalType kind);
 // Null until it is created after the first login, unless the library runs for market data only.
 extern TRoteamentoManager* g_Roteamento;
 
+// The data loader of a manager; null without a manager or while there is none.
+inline TBaseDataLoader* DataLoaderOf(const TRoteamentoManager* Routing) {
+  return Routing ? Routing->DataLoader() : nullptr;
+}
+
 }  // namespace velmar

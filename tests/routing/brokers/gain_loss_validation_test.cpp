@@ -40,7 +40,7 @@ class GainLossValidationTest : public testing::Test {
   }
 
   bool Validate(std::int64_t nQtd, const TAsset& asset, const StrategyDefinitionRec* definition, double dPrice = 10) {
-    return ValidateGainLoss(nQtd, asset.AssetID(), definition, m_strMsg, dPrice);
+    return ValidateGainLoss(&*m_Market, nQtd, asset.AssetID(), definition, m_strMsg, dPrice);
   }
 
   TTempDataFolder m_Folder;
@@ -52,7 +52,7 @@ class GainLossValidationTest : public testing::Test {
 
 TEST_F(GainLossValidationTest, LegsInTicksAreNotChecked) {
   const StrategyDefinitionRec ticks = Bracket({Leg(PriceAdjustType::paTick, 0)}, {Leg(PriceAdjustType::paTick, 0)});
-  EXPECT_TRUE(ValidateGainLoss(100, TAssetIdentifier("NOTLOADED", 'B'), &ticks, m_strMsg, 10));
+  EXPECT_TRUE(ValidateGainLoss(&*m_Market, 100, TAssetIdentifier("NOTLOADED", 'B'), &ticks, m_strMsg, 10));
   EXPECT_EQ(m_strMsg, "");
 }
 
@@ -61,7 +61,7 @@ TEST_F(GainLossValidationTest, WhatCannotBeCheckedFails) {
   EXPECT_EQ(m_strMsg, "Error adding bracket. Could not find bracket.");
 
   const StrategyDefinitionRec percent = Bracket({Leg(PriceAdjustType::paPercent, 1)}, {});
-  EXPECT_FALSE(ValidateGainLoss(100, TAssetIdentifier("NOTLOADED", 'B'), &percent, m_strMsg, 10));
+  EXPECT_FALSE(ValidateGainLoss(&*m_Market, 100, TAssetIdentifier("NOTLOADED", 'B'), &percent, m_strMsg, 10));
   EXPECT_EQ(m_strMsg, "Error adding bracket. Asset could not be found.");
 }
 

@@ -5,6 +5,7 @@
 #include "loaders/asset.h"
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
@@ -26,12 +27,17 @@ void WriteInt32(const TRegistryKey& key, std::string_view name, std::int32_t val
   key.WriteBinary(name, bytes);
 }
 
+// The settings take the assets from the loader of the manager that they serve.
 class RotConfigTicker : public testing::Test {
  protected:
+  RotConfigTicker() { m_Config.SetRoutingManager(&m_Routing); }
+  ~RotConfigTicker() override { m_Config.SetRoutingManager(nullptr); }
+
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   test::TTestLoader m_Market;
   TRotConfigManager m_Config;
+  TRoteamentoManager m_Routing{&m_Config, g_DataLoader};
 };
 
 TEST_F(RotConfigTicker, Version2QuantitiesAreCountedInTheAssetsIncrement) {

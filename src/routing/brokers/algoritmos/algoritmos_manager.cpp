@@ -47,8 +47,7 @@ TResolved Resolve(const TRoteamentoManager& Routing, std::int32_t nBrokerID, con
 
 std::string BrokerName(const TCorretora* Broker) { return Broker ? Broker->GetNome() : std::string(); }
 
-TAsset* HeldAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* HeldAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
@@ -70,7 +69,7 @@ TAlgoritmosManager::TAlgoritmosManager(TRoteamentoManager& Roteamento)
 
 TAlgoritmosManager::~TAlgoritmosManager() {
   for (const auto& [id, entry] : m_dctNotificationTasks) {
-    if (TAsset* asset = HeldAsset(entry.AssetID)) asset->Quote().RemoveCotationSubscriber(this);
+    if (TAsset* asset = HeldAsset(m_Roteamento.DataLoader(), entry.AssetID)) asset->Quote().RemoveCotationSubscriber(this);
   }
 }
 
@@ -297,7 +296,7 @@ void TAlgoritmosManager::RegisterTaskNotification(const TTaskRec& PTask) {
                                                                      .Price = parameters.dPrice,
                                                                      .Status = PTask.Status->ctsStatus,
                                                                      .Side = parameters.bosSide});
-  if (TAsset* asset = HeldAsset(parameters.AssetID)) asset->Quote().AddCotationSubscriber(this);
+  if (TAsset* asset = HeldAsset(m_Roteamento.DataLoader(), parameters.AssetID)) asset->Quote().AddCotationSubscriber(this);
 }
 
 bool TAlgoritmosManager::CheckTaskPriceAlarm(const TTaskNotificationRec& Entry, bool bForce, double dLast) {

@@ -7,11 +7,13 @@
 #include "model/routing/algo_enums.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
 
-TDumbarCareOrder::TDumbarCareOrder(const TRoteamentoManager* Roteamento, const TCareRec& Care) : m_Care(Care) {
+TDumbarCareOrder::TDumbarCareOrder(const TRoteamentoManager* Roteamento, const TCareRec& Care)
+    : m_Care(Care), m_Roteamento(Roteamento) {
   m_Care.bHistory = false;
   m_Care.bCancel = false;
   MakeAccountDescription(Roteamento, Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
@@ -38,7 +40,7 @@ std::string TDumbarCareOrder::ToLog() const {
 }
 
 TAsset* TDumbarCareOrder::GetAsset() const {
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
   return loader ? loader->GetAsset(m_Care.AssetID, {.bCreateAsset = true, .strFromClass = "TDumbarCareOrder.GetAsset"})
                 : nullptr;
 }

@@ -18,7 +18,7 @@ class TRoteamentoManager;
 class TDumbarCareOrder {
  public:
   // The order as a record describes it.
-  // Roteamento resolves the sender's account; null for an order alone.
+  // Roteamento resolves the sender's account and holds the order's asset; null for an order alone.
   TDumbarCareOrder(const TRoteamentoManager* Roteamento, const TCareRec& Care);
   virtual ~TDumbarCareOrder() = default;
   TDumbarCareOrder(const TDumbarCareOrder&) = delete;
@@ -49,6 +49,7 @@ class TDumbarCareOrder {
   // The order's data as its last record gave it; the sender's broker and account are kept as a description, and the
   // record's history and cancel flags are not kept.
   TCareRec m_Care;
+  const TRoteamentoManager* const m_Roteamento;  // not owned
   TAccountDescription m_SenderAccDesc = TAccountDescription::Empty();
   TMessageResultCode m_MessageResult{};
   std::string m_strServerMessage;

@@ -29,8 +29,8 @@ constexpr std::size_t c_nOptionsPrefix = 4;  // the underlying's root, which the
 constexpr auto c_stTaskFinancial = TVelmarStatisticType::stAlgoFinancial;
 
 // A held asset as it is; a missing one is created with its data.
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* LoadedAsset(const TRoteamentoManager* Roteamento, const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento);
   if (!loader) return nullptr;
   if (TAsset* held = loader->GetAsset(AssetID)) return held;
   return loader->GetAsset(AssetID, {.bCreateAsset = true, .bCreateData = true, .strFromClass = "TDumbarTask"});
@@ -119,7 +119,7 @@ void TDumbarTask::UpdateTaskResp(const TTaskRec& PTask) {
     for (std::size_t i = 0; i < count; ++i) {
       TResponseAsset& entry = m_lstAssetStatus[i];
       entry = block.lstAssets[i];
-      const TAsset* asset = LoadedAsset(entry.AssetID);
+      const TAsset* asset = LoadedAsset(m_Roteamento, entry.AssetID);
       if (!asset) continue;
       // A sale brings money in, a purchase takes it out.
       const double value = asset->ContractMultiplier() * static_cast<double>(entry.nExecutedQtd) * entry.dAveragePrice;
@@ -207,7 +207,7 @@ std::string TDumbarTask::AsFilterableStrTickers() const {
 std::string TDumbarTask::GetTickersStr(bool bPretty, const std::string& strSymbol, bool bUseSource) const {
   std::ptrdiff_t leading = -1;
   for (std::size_t i = 0; i < m_lstAssetStatus.size() && leading < 0; ++i) {
-    const TAsset* asset = LoadedAsset(m_lstAssetStatus[i].AssetID);
+    const TAsset* asset = LoadedAsset(m_Roteamento, m_lstAssetStatus[i].AssetID);
     if (asset &&
         std::ranges::find(c_nLeadingSecurityTypes, Ord(asset->SecurityType())) != std::end(c_nLeadingSecurityTypes)) {
       leading = static_cast<std::ptrdiff_t>(i);

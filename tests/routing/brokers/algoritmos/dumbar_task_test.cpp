@@ -48,7 +48,7 @@ TEST_F(DumbarTask, TheResultCountsSalesInAndPurchasesOutAtTheContractMultiplier)
   m_Market.AddStock("PETR4");
   m_Market.AddStock("VALE3");
   const auto task = TDumbarTask::Create<TTestTask>(
-      nullptr,
+      &*m_Manager,
       Record(1, {Executed("PETR4", TOrderSide::bosSell, 100, 10.0), Executed("VALE3", TOrderSide::bosBuy, 10, 50.0)}),
       2);
   EXPECT_DOUBLE_EQ(task->ProfitLoss(), 1000.0 - 500.0);
