@@ -10,13 +10,17 @@
 #include "model/market/cripto_coins.h"
 #include "model/market/exchange_manager.h"
 #include "platform/numbers.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
 namespace {
 
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+// The asset as the loader of the order's manager holds it.
+TAsset* LoadedAsset(const TRoteamentoOrder& order, const TAssetIdentifier& AssetID) {
+  const TRoteamentoAccount* account = order.Account();
+  TBaseDataLoader* loader = DataLoaderOf(account ? account->Roteamento() : nullptr);
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
@@ -34,7 +38,7 @@ TAssetMatch MatchOpenOrderAsset(const TRoteamentoOrder& order, const TAssetIdent
   const auto& asset = order.AssetID();
   if (IsSamePositionAsset(asset, asked)) return TAssetMatch::amPosition;
   if (!IsCriptoExchange(rule.bOrderExchange ? asset.nBolsa : asked.nBolsa)) return TAssetMatch::amNone;
-  const TAsset* descriptor = rule.bSpotTickerOnly && asked.nBolsa == '4' ? LoadedAsset(asked) : nullptr;
+  const TAsset* descriptor = rule.bSpotTickerOnly && asked.nBolsa == '4' ? LoadedAsset(order, asked) : nullptr;
   const bool tickerOnly = descriptor && descriptor->IsCriptoSpot();
   if (!tickerOnly && asset.nBolsa != asked.nBolsa) return TAssetMatch::amNone;
   if (GetCriptoBaseCoin(asset) == coin) return TAssetMatch::amBaseCoin;
@@ -52,7 +56,7 @@ std::int64_t QuoteCoinQuantity(const TRoteamentoOrder& order, const TAssetIdenti
   std::int64_t quantity = 0;
   Guarded(
       [&] {
-        const TAsset* descriptor = LoadedAsset(asked);
+        const TAsset* descriptor = LoadedAsset(order, asked);
         increment =
             descriptor ? descriptor->QtdRotIncrement() : TExchangeManager::GetDefaultQtdIncrement(order.AssetID());
         if (increment == 0) throw EDivByZero("Division by zero");

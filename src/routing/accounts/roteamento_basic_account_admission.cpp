@@ -10,6 +10,7 @@
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -29,8 +30,7 @@ std::string DisplayList(const std::vector<std::pair<std::string, Item>>& items) 
   return text;
 }
 
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
@@ -92,12 +92,12 @@ bool TRoteamentoBasicAccount::CanSendMarketOrder(const TAssetIdentifier& AssetID
   if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') && !IsAssetInSession(AssetID)) {
     return false;
   }
-  const TAsset* asset = LoadedAsset(AssetID);
+  const TAsset* asset = LoadedAsset(DataLoaderOf(Roteamento()), AssetID);
   return !asset || !asset->IsAuctioned();
 }
 
 double TRoteamentoBasicAccount::GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const {
-  TAsset* asset = LoadedAsset(AssetID);
+  TAsset* asset = LoadedAsset(DataLoaderOf(Roteamento()), AssetID);
   return asset ? asset->PriceForMarketOrder(static_cast<TOrderSide>(Side)) : 0;
 }
 

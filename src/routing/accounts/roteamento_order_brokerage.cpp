@@ -13,6 +13,7 @@
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -26,8 +27,8 @@ TAtivoType RuleKind(TAtivoType kind, std::initializer_list<TAtivoType> known) {
   return TAtivoType::atUnknown;
 }
 
-TAtivoType KindOfTickerInfo(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader.load();
+TAtivoType KindOfTickerInfo(const TRoteamentoAccount* Account, const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = DataLoaderOf(Account ? Account->Roteamento() : nullptr);
   if (!loader) return TAtivoType::atUnknown;
   const TNewTickerInfo* info = loader->TickerInfoManager().GetTicker(AssetID);
   return info ? info->atAtivoType : TAtivoType::atUnknown;
@@ -88,7 +89,7 @@ Currency TRoteamentoOrder::CalculateBrokerage(bool Log) const {
 // A percent of the traded value plus a fee per order.
 Currency TRoteamentoOrder::BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules,
                                                 const TAsset* Asset, bool bIvrandel, bool Log) const {
-  const TAtivoType kind = Asset ? Asset->TipoAtivo() : KindOfTickerInfo(m_AssetID);
+  const TAtivoType kind = Asset ? Asset->TipoAtivo() : KindOfTickerInfo(m_Account, m_AssetID);
   const TBrokerageDesc* rule =
       lstRules.Find(RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFracionario}));
   if (!rule) return {};
@@ -113,7 +114,7 @@ Currency TRoteamentoOrder::BrokerageBovespaRule(const TListMap<TAtivoType, TBrok
 
 // Fee and traded value are in the account's currency, turned into the display currency when a converter exists.
 Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) const {
-  TAtivoType kind = KindOfTickerInfo(m_AssetID);
+  TAtivoType kind = KindOfTickerInfo(m_Account, m_AssetID);
   if (Asset && Asset->IsCriptoSpot()) {
     kind = TAtivoType::atAtivo;
   } else if (Asset && Asset->IsCriptoFuture()) {

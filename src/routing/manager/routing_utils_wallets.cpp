@@ -3,6 +3,7 @@
 #include "loaders/base_data_loader.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/security_types.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager_link.h"
@@ -17,7 +18,7 @@ bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription&
   if (!wallet ||
       (wallet->WalletType() != TWalletType::wtSignalAdmin && wallet->WalletType() != TWalletType::wtSignalMAM))
     return true;
-  if (TBaseDataLoader* loader = g_DataLoader) {
+  if (TBaseDataLoader* loader = DataLoaderOf(Routing)) {
     const TExchangeManager* exchanges = g_ExchangeManager;
     if (exchanges && exchanges->IsReplay(AssetID.nBolsa)) {
       Message = RotText("ErrorWalletCantSendAssetOrder");

@@ -26,8 +26,7 @@ double AddUnits(double dMoney, std::int64_t nUnits) {
                              Currency::c_Scale);
 }
 
-const TAsset* KnownAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+const TAsset* KnownAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoAccountAsset.RecalcBrokerage"}) : nullptr;
 }
 
@@ -38,7 +37,7 @@ const TAsset* KnownAsset(const TAssetIdentifier& AssetID) {
 bool TRoteamentoAccountAsset::SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const {
   TAssetIdentifier balance;
   GetAssetIDSaldo(Order.AssetID(), m_Account && m_Account->BrokerIsTest(), balance);
-  const TAsset* orderAsset = KnownAsset(balance);
+  const TAsset* orderAsset = KnownAsset(DataLoaderOf(Roteamento()), balance);
   if (orderAsset && orderAsset->IsCriptoSpot() && m_Asset && m_Asset->IsCriptoSpot()) {
     return GetCriptoBaseSymbol(orderAsset->Ticker()) == GetCriptoBaseSymbol(m_Asset->Ticker()) &&
            orderAsset->Bolsa() == m_Asset->Bolsa();

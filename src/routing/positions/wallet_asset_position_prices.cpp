@@ -55,7 +55,7 @@ double TRoteamentoWalletAsset::Rate(const std::string& strOrigin, const std::str
 
 TAsset* TRoteamentoWalletAsset::ValuationAsset(const TAssetIdentifier* pAssetIDRef) {
   if (!pAssetIDRef || !pAssetIDRef->IsCripto()) return GetAssetRef();
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   return loader ? loader->GetAsset(*pAssetIDRef, {.strFromClass = "TRoteamentoWalletAsset.ValuationAsset"}) : nullptr;
 }
 
@@ -210,7 +210,7 @@ bool TRoteamentoWalletAsset::OrderMatches(const TRoteamentoOrder& Order, TAsset*
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(orderID, broker && broker->GetIsNewTest(wallet->Account()), balanceID);
   if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
-    TBaseDataLoader* loader = g_DataLoader;
+    TBaseDataLoader* loader = DataLoaderOf(manager);
     LastBalanceAsset =
         loader ? loader->GetAsset(balanceID, {.strFromClass = "TRoteamentoWalletAsset.CalculateTodayBrokerage"})
                : nullptr;
