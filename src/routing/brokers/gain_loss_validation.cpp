@@ -193,8 +193,8 @@ constexpr TSide c_Loss{"Loss", " 4 : ", " 5 : "};
 
 }  // namespace
 
-bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID, const StrategyDefinitionRec* Definition,
-                      std::string& strMsg, double dPrice) {
+bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID,
+                      const StrategyDefinitionRec* Definition, std::string& strMsg, double dPrice) {
   strMsg.clear();
   if (!Definition) {
     strMsg = Text("CantFindStrategy");

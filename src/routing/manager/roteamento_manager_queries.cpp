@@ -1,7 +1,7 @@
 // The small questions that other parts ask of the routing manager, and the settings and lists that it keeps for them.
 // All on the connector thread.
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <span>
 
 #include "assets/security_list_manager.h"

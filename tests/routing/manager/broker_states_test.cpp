@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/messages.h"
-#include "loaders/base_data_loader.h"
 #include "core/safe_post.h"
+#include "loaders/base_data_loader.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/krovan_messages.h"
 #include "platform/message_loop.h"

@@ -5,8 +5,8 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
-#include "loaders/base_data_loader.h"
 #include "core/safe_post.h"
+#include "loaders/base_data_loader.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_records.h"

@@ -6,9 +6,9 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
-#include "loaders/base_data_loader.h"
 #include "core/registry_keys.h"
 #include "core/safe_post.h"
+#include "loaders/base_data_loader.h"
 #include "model/routing/algo_requests.h"
 #include "model/routing/copy_strategy_records.h"
 #include "model/routing/simulator_records.h"

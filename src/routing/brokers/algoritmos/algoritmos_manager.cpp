@@ -68,8 +68,9 @@ TAlgoritmosManager::TAlgoritmosManager(TRoteamentoManager& Roteamento)
 }
 
 TAlgoritmosManager::~TAlgoritmosManager() {
+  TBaseDataLoader* loader = m_Roteamento.DataLoader();
   for (const auto& [id, entry] : m_dctNotificationTasks) {
-    if (TAsset* asset = HeldAsset(m_Roteamento.DataLoader(), entry.AssetID)) asset->Quote().RemoveCotationSubscriber(this);
+    if (TAsset* asset = HeldAsset(loader, entry.AssetID)) asset->Quote().RemoveCotationSubscriber(this);
   }
 }
 
@@ -296,7 +297,8 @@ void TAlgoritmosManager::RegisterTaskNotification(const TTaskRec& PTask) {
                                                                      .Price = parameters.dPrice,
                                                                      .Status = PTask.Status->ctsStatus,
                                                                      .Side = parameters.bosSide});
-  if (TAsset* asset = HeldAsset(m_Roteamento.DataLoader(), parameters.AssetID)) asset->Quote().AddCotationSubscriber(this);
+  TAsset* asset = HeldAsset(m_Roteamento.DataLoader(), parameters.AssetID);
+  if (asset) asset->Quote().AddCotationSubscriber(this);
 }
 
 bool TAlgoritmosManager::CheckTaskPriceAlarm(const TTaskNotificationRec& Entry, bool bForce, double dLast) {
