@@ -17,10 +17,15 @@
 namespace velmar {
 namespace {
 
+// The data loader of the order's manager; null for an order without an account.
+TBaseDataLoader* LoaderOf(const TRoteamentoOrder& order) {
+  const TRoteamentoAccount* account = order.Account();
+  return DataLoaderOf(account ? account->Roteamento() : nullptr);
+}
+
 // The asset as the loader of the order's manager holds it.
 TAsset* LoadedAsset(const TRoteamentoOrder& order, const TAssetIdentifier& AssetID) {
-  const TRoteamentoAccount* account = order.Account();
-  TBaseDataLoader* loader = DataLoaderOf(account ? account->Roteamento() : nullptr);
+  TBaseDataLoader* loader = LoaderOf(order);
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
@@ -36,7 +41,7 @@ bool IsOpenOrderStatus(TOrderStatus status) { return c_OpenOrderStatuses.Contain
 TAssetMatch MatchOpenOrderAsset(const TRoteamentoOrder& order, const TAssetIdentifier& asked, std::string_view coin,
                                 TCoinMatchRule rule) {
   const auto& asset = order.AssetID();
-  if (IsSamePositionAsset(asset, asked)) return TAssetMatch::amPosition;
+  if (IsSamePositionAsset(LoaderOf(order), asset, asked)) return TAssetMatch::amPosition;
   if (!IsCriptoExchange(rule.bOrderExchange ? asset.nBolsa : asked.nBolsa)) return TAssetMatch::amNone;
   const TAsset* descriptor = rule.bSpotTickerOnly && asked.nBolsa == '4' ? LoadedAsset(order, asked) : nullptr;
   const bool tickerOnly = descriptor && descriptor->IsCriptoSpot();

@@ -61,13 +61,14 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
 
 bool TRoteamentoAccount::HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
                                         std::int64_t nWalletID) const {
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   const auto& orders = OpenOrderList(*this, AssetID);
   for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
     const TRoteamentoOrder& order = **item;
     if (nWalletID != 0 && order.WalletID() != nWalletID) continue;
     if (order.CloseDate() != 0) return false;
-    if (PassesSide(order, Side, false) && (!bOCO || order.IsOCO()) && IsSamePositionAsset(order.AssetID(), AssetID) &&
-        IsWorkingStatus(order.Status())) {
+    if (PassesSide(order, Side, false) && (!bOCO || order.IsOCO()) &&
+        IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsWorkingStatus(order.Status())) {
       return true;
     }
   }
@@ -79,11 +80,12 @@ bool TRoteamentoAccount::GetHasOpensOrders(const TAssetIdentifier& AssetID) cons
       std::ranges::find(c_arPairExchanges, AssetID.nBolsa) == std::end(c_arPairExchanges)) {
     return GetQtdOpensOrders(AssetID, 200, 0) != 0;
   }
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   bool found = false;
   const bool bWalked = Guarded(
       [&] {
         WalkOpenOrders(OpenOrderList(*this, AssetID), [&](const TRoteamentoOrder& order) {
-          if (!found && IsSamePositionAsset(order.AssetID(), AssetID) && IsOpenOrderStatus(order.Status()) &&
+          if (!found && IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsOpenOrderStatus(order.Status()) &&
               order.LeavesQtd() != 0) {
             found = true;
           }
@@ -105,8 +107,9 @@ bool TRoteamentoAccount::HasPendingCancelOrders() const {
 
 bool TRoteamentoAccount::HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const {
   if (!m_lstWaitingToCancelOrders) return false;
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   return std::ranges::any_of(*m_lstWaitingToCancelOrders, [&](const TRoteamentoOrder* order) {
-    return IsSamePositionAsset(order->AssetID(), AssetID) && (nWalletID == 0 || order->WalletID() == nWalletID);
+    return IsSamePositionAsset(loader, order->AssetID(), AssetID) && (nWalletID == 0 || order->WalletID() == nWalletID);
   });
 }
 
@@ -383,7 +386,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
 TLeverageInfo TRoteamentoAccount::GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const {
   TLeverageInfo result = TRoteamentoBasicAccount::GetLeverage(AssetID, nHedgeID);
   if (AssetID.nBolsa != '$' || !m_Position) return result;
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   const TAsset* descriptor =
       loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoAccount.GetLeverage"}) : nullptr;
   const TRoteamentoAccountAsset* position = m_Position->GetPositionAsset(AssetID, nHedgeID);

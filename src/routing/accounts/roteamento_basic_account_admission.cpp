@@ -52,7 +52,8 @@ bool TRoteamentoBasicAccount::CanSendOrder(const TAssetIdentifier& AssetID, cons
     return false;
   }
   if (!AreSendablePrices({dPrice, dStopPrice}) ||
-      (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) && !IsValidOrderPrice(AssetID, false, dPrice))) {
+      (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) &&
+       !IsValidOrderPrice(DataLoaderOf(Roteamento()), AssetID, false, dPrice))) {
     strMessage = Text("ErrorOrderPriceInvalid");
     return false;
   }
@@ -89,7 +90,8 @@ bool TRoteamentoBasicAccount::CheckOfficeSubAccount(const std::string& strSubAcc
 
 bool TRoteamentoBasicAccount::CanSendMarketOrder(const TAssetIdentifier& AssetID) const {
   if (!m_Corretora || !m_Corretora->HasMarketOrder(AssetID.nBolsa)) return false;
-  if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') && !IsAssetInSession(AssetID)) {
+  if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') &&
+      !IsAssetInSession(DataLoaderOf(Roteamento()), AssetID)) {
     return false;
   }
   const TAsset* asset = LoadedAsset(DataLoaderOf(Roteamento()), AssetID);

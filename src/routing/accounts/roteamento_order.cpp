@@ -19,6 +19,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 
 namespace velmar {
@@ -42,9 +43,14 @@ bool IsGarbageBrokerage(Currency brokerage) {
 
 TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
+// The data loader of the manager that owns the order's account; null for an order without one.
+TBaseDataLoader* LoaderOf(const TRoteamentoAccount* Account) {
+  return DataLoaderOf(Account ? Account->Roteamento() : nullptr);
+}
+
 // A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
 // order of a request does not carry itself.
-TNewOrderTerms TermsOfRequest(const SendOrderRec& Request, const TNewOrderIDs& IDs) {
+TNewOrderTerms TermsOfRequest(const TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs) {
   const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
   return {.IDs = IDs,
           .strSubAccountID = Request.AccDesc.strSubAccountID,
@@ -58,7 +64,7 @@ TNewOrderTerms TermsOfRequest(const SendOrderRec& Request, const TNewOrderIDs& I
           .dtValidityDate = Request.dtValidityDate,
           .TipoStop = bStop ? TStopType::sttStopLoss : TStopType::sttUnknown,
           .dStopPrice = Request.dStopPrice,
-          .dLossPrice = bStop ? Request.dPrice : GetNoPriceValue(Request.AssetID),
+          .dLossPrice = bStop ? Request.dPrice : GetNoPriceValue(LoaderOf(Account), Request.AssetID),
           .dStopGainPrice = -1,
           .dGainPrice = -1,
           .TradeStrategy = Request.Strategy,
@@ -128,7 +134,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
   m_dtLastUpdate = m_dtCreationDate;
   m_dtLastQueueEvent = m_dtCreationDate;
   // An order whose stop is a usable price holds its value at the stop until it triggers.
-  const bool bStopIsPrice = IsValidOrderPrice(m_AssetID, false, m_dStopPrice);
+  const bool bStopIsPrice = IsValidOrderPrice(LoaderOf(m_Account), m_AssetID, false, m_dStopPrice);
   m_dTotalLeaveValue = CalcOrderValue(bStopIsPrice ? m_dStopPrice : m_dPrice, m_nLeavesQtd);
   RefreshChecksum();
   if (IsGarbageHedgeID(m_nHedgeID)) {
@@ -143,7 +149,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
-    : TRoteamentoOrder(Account, TermsOfRequest(Request, IDs)) {}
+    : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs)) {}
 
 TRoteamentoOrder::~TRoteamentoOrder() {
   if (m_bWatchesAsset) {

@@ -70,14 +70,16 @@ struct TReferenceValues {
 };
 
 // The first check that fails names the message; empty when all pass.
-std::string OrderLevelFault(const TRotConfigManager* settings, const BasketOrdersRec& order,
+std::string OrderLevelFault(const TRoteamentoManager* routing, const BasketOrdersRec& order,
                             const TReferenceValues& reference) {
+  const TRotConfigManager* settings = routing ? routing->Settings() : nullptr;
+  TBaseDataLoader* loader = DataLoaderOf(routing);
   std::string message;
   // Even a price that is not used goes on the wire.
   if (!AreSendablePrices({order.Price, order.dStopPrice})) return BasketText("InvalidPrice");
   const bool bPriceFree = order.TipoOrdem == 1 || order.sotBestOffer == 1 || order.sotBestOffer == 2;
-  if (!bPriceFree && !ValidateOrderPrice(message, order.Side, reference.nFloatDigits, order.Price, order.dStopPrice,
-                                         reference.dLastPrice, reference.dMinIncrement, order.AssetID,
+  if (!bPriceFree && !ValidateOrderPrice(loader, message, order.Side, reference.nFloatDigits, order.Price,
+                                         order.dStopPrice, reference.dLastPrice, reference.dMinIncrement, order.AssetID,
                                          {.bIsStop = order.TipoOrdem == 3})) {
     return BasketText("InvalidPrice");
   }
@@ -89,8 +91,8 @@ std::string OrderLevelFault(const TRotConfigManager* settings, const BasketOrder
     return BasketText("InvalidDate");
   }
   if (order.TipoOrdem == 4 &&
-      !ValidateOrderStopPrice(message, order.Side, reference.nFloatDigits, order.dStopPrice, reference.dLastPrice,
-                              reference.dMinIncrement, order.AssetID, false)) {
+      !ValidateOrderStopPrice(loader, message, order.Side, reference.nFloatDigits, order.dStopPrice,
+                              reference.dLastPrice, reference.dMinIncrement, order.AssetID, false)) {
     return BasketText("InvalidStop");
   }
   return {};
@@ -121,7 +123,7 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
       reference = {asset->GetAssetQuote() ? asset->GetAssetQuote()->Close() : 0, asset->RotLote(),
                    asset->MinRotOrderQtd(), asset->FloatDigits(), asset->MinOrderIncrement()};
     }
-    message = OrderLevelFault(Routing() ? Routing()->Settings() : nullptr, order, reference);
+    message = OrderLevelFault(Routing(), order, reference);
     bValid = message.empty();
   }
   const bool bChanged = order.bValidOrder != bValid || order.strValidateMsg != message;

@@ -202,7 +202,7 @@ class TCorretora {
   std::int64_t GetNewVelmarID();
   // Puts the order's prices on the asset's tick grid.
   void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const;
-  static void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset);
+  void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const;
 
   // Position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then zero. The
   // by-order forms record ordinary orders or cancels in the account and send one request each; the by-action forms

@@ -253,17 +253,19 @@ std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::
   record.nQtd = coOrderRec.nNewQtd < 0 ? order->Qtd() : coOrderRec.nNewQtd;
   record.nMaxFloor =
       coOrderRec.nNewMaxFloor >= 0 && CanSendIceberg(AssetID.nBolsa) ? coOrderRec.nNewMaxFloor : order->MaxFloor();
-  record.dPrice = IsValidOrderPrice(AssetID, false, coOrderRec.dNewPrice) ? coOrderRec.dNewPrice : order->Price();
-  record.dStopPrice =
-      IsValidOrderPrice(AssetID, false, coOrderRec.dNewStopPrice) ? coOrderRec.dNewStopPrice : order->StopPrice();
+  record.dPrice =
+      IsValidOrderPrice(DataLoader(), AssetID, false, coOrderRec.dNewPrice) ? coOrderRec.dNewPrice : order->Price();
+  record.dStopPrice = IsValidOrderPrice(DataLoader(), AssetID, false, coOrderRec.dNewStopPrice)
+                          ? coOrderRec.dNewStopPrice
+                          : order->StopPrice();
   record.dtValidityDate = coOrderRec.dtNewDate < 0 ? order->ValidityDate() : coOrderRec.dtNewDate;
   record.dStopLossPrice = record.dStopPrice;
   // A market or limit order has no stop, whatever the change carries; its stop-loss price stays as chosen.
   if (IsOneOf(record.TipoOrdem, TOrderType::botMarket, TOrderType::botLimit) &&
-      IsValidOrderPrice(AssetID, false, record.dStopPrice)) {
+      IsValidOrderPrice(DataLoader(), AssetID, false, record.dStopPrice)) {
     AppendLogRoteamento("TCorretora.SendOrderChange : Clearing dStopPprice={} ClOrdID={}",
                         FloatToStr(record.dStopPrice), record.strClOrdID);
-    record.dStopPrice = GetNoPriceValue(AssetID);
+    record.dStopPrice = GetNoPriceValue(DataLoader(), AssetID);
     record.TipoStop = c_NoStopType;
   }
   CheckAndChangeOrderPrices(record);

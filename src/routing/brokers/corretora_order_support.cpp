@@ -49,8 +49,8 @@ void TCorretora::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const {
   }
 }
 
-void TCorretora::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) {
-  if (!Asset || !IsValidOrderPrice(Asset->AssetID(), false, dPrice)) return;
+void TCorretora::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const {
+  if (!Asset || !IsValidOrderPrice(DataLoader(), Asset->AssetID(), false, dPrice)) return;
   const double rounded = PriceToSendOrder(Asset->FloatDigits(), dPrice, Asset->MinOrderIncrement());
   if (rounded == dPrice) return;
   const std::string oldText = FloatToStr(dPrice);

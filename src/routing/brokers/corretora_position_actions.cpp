@@ -545,8 +545,8 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
   // Every cancel passes over the orders of follower wallets, which only the copy service sends and cancels.
   if (IsFollowerWalletOrder(Roteamento, Order.AccDesc())) return false;
   if (bAllOrders) return true;
-  return IsSamePositionAsset(Order.AssetID(), AssetID) && (Side == TOrderSide::bosUnknown || Side == Order.Side()) &&
-         Order.HedgeID() == nHedgeID;
+  return IsSamePositionAsset(DataLoaderOf(Roteamento), Order.AssetID(), AssetID) &&
+         (Side == TOrderSide::bosUnknown || Side == Order.Side()) && Order.HedgeID() == nHedgeID;
 }
 
 bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {

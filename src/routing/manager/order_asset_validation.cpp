@@ -26,8 +26,7 @@ namespace {
 
 bool Exceeds(double value, double limit) { return std::isnan(value) || value > limit; }
 
-const TNewTickerInfo* FindTickerInfo(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+const TNewTickerInfo* FindTickerInfo(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->TickerInfoManager().GetTicker(AssetID) : nullptr;
 }
 
@@ -56,7 +55,7 @@ bool CheckAssetKind(const TRoteamentoManager* Routing, std::string& Message, con
   }
   // The ticker information replaces this kind, and without it nothing is validated.
   std::uint8_t kind = nAtivoType == 255 ? Ord(asset->TipoAtivo()) : nAtivoType;  // NOLINT(*DeadStores)
-  const TNewTickerInfo* info = FindTickerInfo(AssetID);
+  const TNewTickerInfo* info = FindTickerInfo(DataLoaderOf(Routing), AssetID);
   if (!info) {
     Message = RotText("SymbolNonTradable");
     AppendLogError("RoteamentoUtilsU.ValidateAtivo {} Info = nil {}", Message, idText);

@@ -85,8 +85,7 @@ std::string RoundingNotice(const TGridCheck& check, double dTick, int nFloatDigi
                 NumberText(dTick, nFloatDigits), NumberText(check.dAux, nFloatDigits));
 }
 
-TNewTickerInfo* FindTickerInfo(const TAssetIdentifier& AssetID, bool bCreate) {
-  TBaseDataLoader* loader = g_DataLoader;
+TNewTickerInfo* FindTickerInfo(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, bool bCreate) {
   if (!loader) return nullptr;
   TTickerInfoManager& infos = loader->TickerInfoManager();
   return bCreate ? &infos.GetOrCreateTicker(AssetID) : infos.GetTicker(AssetID);
@@ -115,8 +114,8 @@ void LogPriceRefusal(const std::string& Message, std::uint8_t Side, int nFloatDi
       nFloatDigits, FloatToStr(dMinPriceIncrement), BoolToLogText(bIsStop));
 }
 
-bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
-                     double dTick, const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
+bool CheckOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco,
+                     double dStopPrice, double dTick, const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
   if (!AreSendablePrices({dPreco, dStopPrice})) {
     Message = InvalidPriceText();
     return false;
@@ -126,7 +125,7 @@ bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, 
     Message = RotText("ErroMaxPrice");
     return false;
   }
-  if (!IsValidOrderPrice(AssetID, false, dPreco)) {
+  if (!IsValidOrderPrice(Loader, AssetID, false, dPreco)) {
     Message = RotText("PriceMustBeGreaterZero");
     return false;
   }
@@ -136,7 +135,7 @@ bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, 
               NumberText(dTick, nFloatDigits);
     return false;
   }
-  if (options.bIsStop && IsValidOrderPrice(AssetID, false, dStopPrice)) {
+  if (options.bIsStop && IsValidOrderPrice(Loader, AssetID, false, dStopPrice)) {
     if (Exceeds(dStopPrice, c_dMaxOrderValue)) {
       Message = RotText("ErroMaxStopPrice");
       return false;
@@ -152,7 +151,7 @@ bool CheckOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, 
     return true;
   }
   if (IsSendablePrice(dStopPrice) &&
-      (AllowsNegativePrice(AssetID) || dStopPrice == c_dNoStopPrice || SignOf(dStopPrice) >= 0)) {
+      (AllowsNegativePrice(Loader, AssetID) || dStopPrice == c_dNoStopPrice || SignOf(dStopPrice) >= 0)) {
     if (!grid.bOnGrid) Message = RoundingNotice(grid, dTick, nFloatDigits);
     return true;
   }
@@ -246,8 +245,8 @@ double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncreme
   }
 }
 
-bool AllowsNegativePrice(const TAssetIdentifier& AssetID) {
-  if (const TNewTickerInfo* info = FindTickerInfo(AssetID, true)) {
+bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
+  if (const TNewTickerInfo* info = FindTickerInfo(Loader, AssetID, true)) {
     const auto subType = Ord(info->ssSecuritySubType);
     if (subType == 14 || subType == 15 || subType == 88) return true;
     if (subType != 17) return false;
@@ -255,8 +254,8 @@ bool AllowsNegativePrice(const TAssetIdentifier& AssetID) {
   return IsRollTicker(AssetID);
 }
 
-double GetNoPriceValue(const TAssetIdentifier& AssetID) {
-  return AllowsNegativePrice(AssetID) ? c_dNegativeNoPrice : -1;
+double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
+  return AllowsNegativePrice(Loader, AssetID) ? c_dNegativeNoPrice : -1;
 }
 
 bool IsSendablePrice(double dPrice) {
@@ -278,19 +277,20 @@ bool AreSendableLegs(const StrategyDefinitionRec& Definition) {
 
 const std::string& InvalidPriceText() { return RotText("InvalidPrice"); }
 
-bool IsValidOrderPrice(const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
+bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
   if (!IsSendablePrice(dPrice)) return false;
-  if (AllowsNegativePrice(AssetID)) return dPrice != c_dNegativeNoPrice;
+  if (AllowsNegativePrice(Loader, AssetID)) return dPrice != c_dNegativeNoPrice;
   return bAllowZero ? SignOf(dPrice) >= 0 : SignOf(dPrice) > 0;
 }
 
-bool ValidateOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
-                        double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
-                        TPriceCheckOptions options) {
+bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
+                        double dPreco, double dStopPrice, double dLastPrice, double dMinPriceIncrement,
+                        const TAssetIdentifier& AssetID, TPriceCheckOptions options) {
   Message.clear();
   bool result = false;
   try {
-    result = CheckOrderPrice(Message, Side, nFloatDigits, dPreco, dStopPrice, dMinPriceIncrement, AssetID, options);
+    result =
+        CheckOrderPrice(Loader, Message, Side, nFloatDigits, dPreco, dStopPrice, dMinPriceIncrement, AssetID, options);
   } catch (const std::exception&) {
     result = false;
   }
@@ -301,9 +301,9 @@ bool ValidateOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigit
   return result;
 }
 
-bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dStopPrice,
-                            double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
-                            bool bAllowRounding) {
+bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
+                            double dStopPrice, double dLastPrice, double dMinPriceIncrement,
+                            const TAssetIdentifier& AssetID, bool bAllowRounding) {
   Message.clear();
   if (!IsSendablePrice(dStopPrice)) {
     Message = InvalidPriceText();
@@ -311,7 +311,7 @@ bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatD
   }
   if (IsTestTicker(AssetID)) return true;
   const TGridCheck grid = CheckGrid(nFloatDigits, dStopPrice, dMinPriceIncrement, bAllowRounding);
-  if (!IsValidOrderPrice(AssetID, false, dStopPrice)) {
+  if (!IsValidOrderPrice(Loader, AssetID, false, dStopPrice)) {
     Message = RotText("MustBeGreaterThanZero");
     return false;
   }
@@ -320,7 +320,7 @@ bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatD
               NumberText(dMinPriceIncrement, nFloatDigits);
     return false;
   }
-  if (!IsValidOrderPrice(AssetID, true, dLastPrice)) {
+  if (!IsValidOrderPrice(Loader, AssetID, true, dLastPrice)) {
     Message = RotText("SymbolWithoutPrice");
     return false;
   }

@@ -15,6 +15,7 @@
 
 namespace velmar {
 
+class TBaseDataLoader;
 class TCustomAsset;
 class TRoteamentoManager;
 class TRotConfigManager;
@@ -31,10 +32,11 @@ inline constexpr double c_dNoStopPrice = -1;
 // failure.
 double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncrement);
 
-// Some spreads and rolls trade at negative prices; their missing price is -999999 instead of -1.
-bool AllowsNegativePrice(const TAssetIdentifier& AssetID);
-double GetNoPriceValue(const TAssetIdentifier& AssetID);
-bool IsValidOrderPrice(const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
+// Some spreads and rolls trade at negative prices; their missing price is -999999 instead of -1. Loader holds the
+// asset's ticker information; without one, only the form of a roll's ticker tells.
+bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
+double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
+bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
 // A number that can go out as a price: finite, with its ten-thousandths within an Int64, the unit in which prices are
 // rounded and carried. Anything else is refused before it is rounded or sent, whatever the kind of order.
 bool IsSendablePrice(double dPrice);
@@ -52,12 +54,12 @@ struct TPriceCheckOptions {
 };
 
 // Side is 1 for a buy and 2 for a sell. dLastPrice is only logged.
-bool ValidateOrderPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dPreco, double dStopPrice,
-                        double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
-                        TPriceCheckOptions options);
-bool ValidateOrderStopPrice(std::string& Message, std::uint8_t Side, int nFloatDigits, double dStopPrice,
-                            double dLastPrice, double dMinPriceIncrement, const TAssetIdentifier& AssetID,
-                            bool bAllowRounding);
+bool ValidateOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
+                        double dPreco, double dStopPrice, double dLastPrice, double dMinPriceIncrement,
+                        const TAssetIdentifier& AssetID, TPriceCheckOptions options);
+bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t Side, int nFloatDigits,
+                            double dStopPrice, double dLastPrice, double dMinPriceIncrement,
+                            const TAssetIdentifier& AssetID, bool bAllowRounding);
 
 // The maximum order quantity that the routing settings set, in routing units.
 struct TOrderQtdLimits {

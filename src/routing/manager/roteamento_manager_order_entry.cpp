@@ -277,7 +277,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   } else if (broker && order) {
     const std::int64_t nQtd = coOrderRec.nNewQtd == -1 ? order->Qtd() : coOrderRec.nNewQtd;
     const double dPrice =
-        coOrderRec.dNewPrice == GetNoPriceValue(order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
+        coOrderRec.dNewPrice == GetNoPriceValue(DataLoader(), order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
     const bool totalAccepted =
         ValidateTotalValueOrder(this, error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
     if (totalAccepted && confirmed) {

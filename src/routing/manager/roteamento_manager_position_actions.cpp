@@ -59,9 +59,9 @@ TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoManager"}) : nullptr;
 }
 
-TAssetIdentifier PositionAssetID(const TAssetIdentifier& AssetID) {
+TAssetIdentifier PositionAssetID(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   TAssetIdentifier result;
-  GetPositionAssetID(AssetID, result);
+  GetPositionAssetID(loader, AssetID, result);
   return result;
 }
 
@@ -141,7 +141,7 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
   std::string error;
   Order = nullptr;
   const bool bFollower = IsFollowerWalletOrder(this, request.AccDesc);
-  request.AssetID = PositionAssetID(request.AssetID);
+  request.AssetID = PositionAssetID(DataLoader(), request.AssetID);
   SetShowLoginMessage(m_Settings);
 
   TRoteamentoBasicAsset* position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
@@ -258,7 +258,7 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
                                          TPositionType ptPositionType, const std::string& strRoute) {
   Order = nullptr;
   std::string error;
-  const TAssetIdentifier assetID = PositionAssetID(AssetID);
+  const TAssetIdentifier assetID = PositionAssetID(DataLoader(), AssetID);
   const bool bFollower = IsFollowerWalletOrder(this, AccDesc);
   SetShowLoginMessage(m_Settings);
   const bool confirmed = ConfirmeReverse(Origin);
@@ -374,7 +374,7 @@ bool IsOrderOfTheZero(TRoteamentoManager& Routing, const ZeroOrderRec& request, 
          (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Side()) &&
          (!request.bOCOOnly || order.IsOCO()) &&
          (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&
-         IsSamePositionAsset(order.AssetID(), request.AssetID) &&
+         IsSamePositionAsset(Routing.DataLoader(), order.AssetID(), request.AssetID) &&
          (request.AccDesc.nWalletID == 0 || request.AccDesc.nWalletID == order.WalletID()) &&
          order.HedgeID() == request.nHedgeID;
 }

@@ -522,7 +522,7 @@ bool TRoteamentoManager::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID, TR
     if (bOnlyOCO && !order.IsOCO()) continue;
     const TAssetIdentifier& orderAsset = order.AssetID();
     const bool samePosition =
-        testBroker ? orderAsset.strTicker == AssetID.strTicker : IsSamePositionAsset(orderAsset, AssetID);
+        testBroker ? orderAsset.strTicker == AssetID.strTicker : IsSamePositionAsset(DataLoader(), orderAsset, AssetID);
     const bool future = IsCriptoFutureAssetID(orderAsset, false);
     bool counts = false;
     if (samePosition) {

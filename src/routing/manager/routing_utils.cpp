@@ -30,19 +30,19 @@ std::unordered_set<std::int32_t> g_setChallengeBrokers;
 std::mutex g_csChallengeAccounts;
 std::unique_ptr<std::unordered_set<TChallengeAccountKey, TChallengeAccountKeyComparer>> g_setChallengeAccounts;
 
-bool IsFractional(const TAssetIdentifier& AssetID, bool& bHasInfo) {
+bool IsFractional(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool& bHasInfo) {
   bHasInfo = false;
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsReplay(AssetID.nBolsa)) return false;
-  TBaseDataLoader* loader = g_DataLoader;
-  if (loader && exchanges) {
-    if (const TNewTickerInfo* info = loader->TickerInfoManager().GetTicker(AssetID)) {
+  if (!Loader) return false;
+  if (exchanges) {
+    if (const TNewTickerInfo* info = Loader->TickerInfoManager().GetTicker(AssetID)) {
       bHasInfo = true;
       return AtivoTypeFromTickerInfo(*info, *exchanges) == TAtivoType::atFracionario;
     }
   }
   if (AssetID == TAssetIdentifier::Clear()) return false;
-  const TAsset* asset = FindAsset(AssetID);
+  const TAsset* asset = Loader->GetAsset(AssetID);
   return asset && asset->TipoAtivo() == TAtivoType::atFracionario;
 }
 
@@ -248,21 +248,22 @@ void GetFracionaryAssetID(const TAssetIdentifier& AssetID, TAssetIdentifier& Fra
   }
 }
 
-void GetAccountPositionAssetID(const TAssetIdentifier& AssetID, bool& bHasInfo, TAssetIdentifier& PositionAssetID) {
-  const bool bFractional = IsFractional(AssetID, bHasInfo);
+void GetAccountPositionAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool& bHasInfo,
+                               TAssetIdentifier& PositionAssetID) {
+  const bool bFractional = IsFractional(Loader, AssetID, bHasInfo);
   PositionAssetID = AssetID;
   if (bFractional && !PositionAssetID.strTicker.empty()) PositionAssetID.strTicker.pop_back();
 }
 
-void GetPositionAssetID(const TAssetIdentifier& AssetID, TAssetIdentifier& PositionAssetID) {
+void GetPositionAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, TAssetIdentifier& PositionAssetID) {
   bool bHasInfo = false;
-  GetAccountPositionAssetID(AssetID, bHasInfo, PositionAssetID);
+  GetAccountPositionAssetID(Loader, AssetID, bHasInfo, PositionAssetID);
 }
 
-bool IsSamePositionAsset(const TAssetIdentifier& AssetID1, const TAssetIdentifier& AssetID2) {
+bool IsSamePositionAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID1, const TAssetIdentifier& AssetID2) {
   if (AssetID1 == AssetID2) return true;
   TAssetIdentifier other;
-  GetPositionAssetID(AssetID2, other);
+  GetPositionAssetID(Loader, AssetID2, other);
   if (other == AssetID1) return true;
   GetFracionaryAssetID(AssetID2, other);
   return other == AssetID1;
@@ -318,13 +319,12 @@ void GetAssetIDSaldo(const TAssetIdentifier& AssetID, bool bBalanceExchange, TAs
   GetPositionAssetIDAdjusted(balance, "", SaldoAssetID);
 }
 
-bool IsAssetInSession(const TAssetIdentifier& AssetID) {
+bool IsAssetInSession(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
   TRuvTimeZoneManager* zones = g_TimeZoneManager;
-  TBaseDataLoader* loader = g_DataLoader;
-  if (!zones || !loader) return true;
+  if (!zones || !Loader) return true;
   const TDateTime moment = zones->ServerToExchangeTime(AssetID.nBolsa, GetServerDateTime());
   TMarketSession session;
-  loader->AfterManager().GetSession(AssetID.nBolsa, session, AssetID.strTicker, moment);
+  Loader->AfterManager().GetSession(AssetID.nBolsa, session, AssetID.strTicker, moment);
   return session.IsInSession(moment);
 }
 
@@ -335,9 +335,10 @@ bool IsInvalidCriptoAsset(const TCustomAsset* Asset) {
 
 bool IsAssetInvalid(const TAsset* Asset) { return Asset && IsUnusableQuote(*Asset); }
 
-bool IsClosedAsset(const TAssetIdentifier& AssetID) {
-  if (!g_DataLoader) return false;
-  return IsAssetInvalid(FindOrCreateAsset(AssetID, "TBaseRoteamentoUtils.IsClosedAsset"));
+bool IsClosedAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
+  if (!Loader) return false;
+  return IsAssetInvalid(
+      Loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = "TBaseRoteamentoUtils.IsClosedAsset"}));
 }
 
 TDateTime AdjustDateToExchange(const TAssetIdentifier&, TDateTime dtDate) { return dtDate; }

@@ -18,6 +18,7 @@
 namespace velmar {
 
 class TAsset;
+class TBaseDataLoader;
 class TCustomAsset;
 class TRoteamentoBasicAccount;
 class TRoteamentoManager;
@@ -77,10 +78,12 @@ void ClearChallengeSets();
 bool IsCriptoFutureAssetID(const TAssetIdentifier& AssetID, bool bCheckAsset);
 // The fractional market of an asset ("PETR4F"), the asset itself when it is fractional, or the empty identifier.
 void GetFracionaryAssetID(const TAssetIdentifier& AssetID, TAssetIdentifier& FracAssetID);
-// The identifier under which a position keeps an asset: a fractional asset counts as its integral one.
-void GetPositionAssetID(const TAssetIdentifier& AssetID, TAssetIdentifier& PositionAssetID);
-void GetAccountPositionAssetID(const TAssetIdentifier& AssetID, bool& bHasInfo, TAssetIdentifier& PositionAssetID);
-bool IsSamePositionAsset(const TAssetIdentifier& AssetID1, const TAssetIdentifier& AssetID2);
+// The identifier under which a position keeps an asset: a fractional asset counts as its integral one. Loader holds
+// the asset and its ticker information; without one, every asset counts as integral.
+void GetPositionAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, TAssetIdentifier& PositionAssetID);
+void GetAccountPositionAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool& bHasInfo,
+                               TAssetIdentifier& PositionAssetID);
+bool IsSamePositionAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID1, const TAssetIdentifier& AssetID2);
 // A crypto coin as the pair that it is valued in: "BTC" becomes "BTC/" and the coin, or the currency of the view
 // when no coin is given.
 void GetPositionAssetIDAdjusted(const TAssetIdentifier& AssetID, const std::string& Coin,
@@ -96,10 +99,12 @@ TAsset* GetAssetReference(const TAssetIdentifier& AssetID, std::uint8_t nCurrenc
 void GetAssetReferenceID(const TAssetIdentifier& AssetID, std::uint8_t nCurrency, TAssetIdentifier& ReferenceID);
 TAsset* GetAssetReferenceAt(const TAssetIdentifier& AssetID, std::uint8_t nBolsa, std::uint8_t nCurrency);
 
-bool IsAssetInSession(const TAssetIdentifier& AssetID);
+// In session on its exchange now; true without time zones or a loader to tell.
+bool IsAssetInSession(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 bool IsInvalidCriptoAsset(const TCustomAsset* Asset);
 bool IsAssetInvalid(const TAsset* Asset);
-bool IsClosedAsset(const TAssetIdentifier& AssetID);
+// False without a loader.
+bool IsClosedAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 TDateTime AdjustDateToExchange(const TAssetIdentifier& AssetID, TDateTime dtDate);
 
 // Wallet rules of orders.

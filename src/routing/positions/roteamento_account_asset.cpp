@@ -118,7 +118,7 @@ TUserType TRoteamentoAccountAsset::UserType() const { return m_Account ? m_Accou
 bool TRoteamentoAccountAsset::GetBrokerIsVirtual() const { return m_Corretora && m_Corretora->IsMocked(); }
 
 bool TRoteamentoAccountAsset::IsContractBased() const {
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
   const TAsset* asset =
       loader ? loader->GetAsset(m_AssetID, {.strFromClass = "TRoteamentoAccountAsset.IsContractBased"}) : nullptr;
   return asset && asset->IsContractBased();

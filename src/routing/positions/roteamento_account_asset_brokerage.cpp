@@ -37,7 +37,7 @@ const TAsset* KnownAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetI
 bool TRoteamentoAccountAsset::SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const {
   TAssetIdentifier balance;
   GetAssetIDSaldo(Order.AssetID(), m_Account && m_Account->BrokerIsTest(), balance);
-  const TAsset* orderAsset = KnownAsset(DataLoaderOf(Roteamento()), balance);
+  const TAsset* orderAsset = KnownAsset(DataLoaderOf(m_Roteamento), balance);
   if (orderAsset && orderAsset->IsCriptoSpot() && m_Asset && m_Asset->IsCriptoSpot()) {
     return GetCriptoBaseSymbol(orderAsset->Ticker()) == GetCriptoBaseSymbol(m_Asset->Ticker()) &&
            orderAsset->Bolsa() == m_Asset->Bolsa();

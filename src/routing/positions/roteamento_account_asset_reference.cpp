@@ -23,8 +23,7 @@ namespace {
 // Subscription lines stop once so many accounts exist that they would flood the log.
 bool SubscriptionLogging() { return TRoteamentoAccount::DetailedOrderLogging(); }
 
-TAsset* HubAsset(const TAssetIdentifier& AssetID, std::string_view strFromClass) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* HubAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, std::string_view strFromClass) {
   return loader ? loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = strFromClass}) : nullptr;
 }
 
@@ -40,11 +39,12 @@ bool IsDecimalPriceExchange(std::uint8_t nBolsa) { return IsOneOf(nBolsa, 'N', '
 
 void TRoteamentoAccountAsset::CreateAssets() {
   m_AssetReferenceFrac = nullptr;
-  m_Asset = HubAsset(m_AssetID, "TRoteamentoAccountAsset.CreateAssets1");
+  m_Asset = HubAsset(DataLoaderOf(m_Roteamento), m_AssetID, "TRoteamentoAccountAsset.CreateAssets1");
   m_AssetBase = m_Asset;
   if (m_Asset && m_Asset->IsCriptoSpot()) {
-    m_AssetBase = HubAsset({m_Asset->BaseAsset(), ReplayOrigin(m_AssetID.nBolsa), m_AssetID.ftFeed},
-                           "TRoteamentoAccountAsset.CreateAssets2");
+    m_AssetBase =
+        HubAsset(DataLoaderOf(m_Roteamento), {m_Asset->BaseAsset(), ReplayOrigin(m_AssetID.nBolsa), m_AssetID.ftFeed},
+                 "TRoteamentoAccountAsset.CreateAssets2");
   }
   if (!m_Asset) {
     AppendLogError("TRoteamentoAccountAsset.CreateAssets: Invalid AssetID: {}", m_AssetID.ToString());
@@ -73,13 +73,13 @@ void TRoteamentoAccountAsset::ReferenceCommonForward() {
       m_Asset->SecuritySubType() != TSecuritySubType::ssCommonForward) {
     return;
   }
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
   ITickerInfoManager* store = loader ? loader->GetTickerInfoManager() : nullptr;
   const TNewTickerInfo* info = store ? store->GetTicker(m_AssetID) : nullptr;
   if (!info || info->arInfoUnderlying.empty()) return;
   const std::uint8_t exchange = ReplayOrigin(m_AssetID.nBolsa);
   if (exchange == ' ') return;
-  TAsset* underlying = HubAsset({info->arInfoUnderlying.front().strTicker, exchange, m_AssetID.ftFeed},
+  TAsset* underlying = HubAsset(loader, {info->arInfoUnderlying.front().strTicker, exchange, m_AssetID.ftFeed},
                                 "TRoteamentoAccountAsset.CreateAssets3");
   m_AssetReference = underlying ? underlying : m_Asset;
 }
@@ -115,7 +115,8 @@ void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const
 
 TAsset* TRoteamentoAccountAsset::GetAssetRef(const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType) {
   if (pAssetIDRef && GetIsCriptoSpot()) {
-    if (TAsset* asset = HubAsset(*pAssetIDRef, "TRoteamentoAccountAsset.GetAssetRef")) return asset;
+    if (TAsset* asset = HubAsset(DataLoaderOf(m_Roteamento), *pAssetIDRef, "TRoteamentoAccountAsset.GetAssetRef"))
+      return asset;
   }
   const bool bInvalid = m_AssetReference && IsAssetInvalid(m_AssetReference);
   if (!m_AssetReference || !m_AssetReference->HasValidDataFromServer() || bInvalid) {
@@ -160,7 +161,9 @@ void TRoteamentoAccountAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   TRoteamentoBasicAsset::OnAssetTinyBookChange(Sender);
   const TRotConfigManager* settings = Settings();
   if (!(settings && settings->UseOppositeValues())) {
-    if (!IsDecimalPriceExchange(m_AssetID.nBolsa) || IsAssetInSession(m_AssetID) || !m_Corretora) return;
+    if (!IsDecimalPriceExchange(m_AssetID.nBolsa) || IsAssetInSession(DataLoaderOf(m_Roteamento), m_AssetID) ||
+        !m_Corretora)
+      return;
   }
   if (!HasAnyPosition()) return;
   m_bRefreshedWithTiny = true;

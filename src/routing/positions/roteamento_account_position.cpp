@@ -80,7 +80,7 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
     lotID = cached->second;
   } else {
     bool hasInfo = false;
-    GetAccountPositionAssetID(AssetID, hasInfo, lotID);
+    GetAccountPositionAssetID(DataLoaderOf(Roteamento()), AssetID, hasInfo, lotID);
     if (hasInfo) m_dicDefaultAssets.emplace(AssetID, lotID);
   }
   TAssetIdentifier saldoID;
@@ -150,7 +150,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
   // The asset that holds a position of any hedge id is the one kept under hedge id 0.
   TRoteamentoAccountAsset* result = FindAsset(mapped, 0);
 
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   const TAsset* descriptor = loader ? loader->GetAsset(mapped) : nullptr;
   if (!descriptor || !descriptor->IsCriptoSpot() || descriptor->BaseAsset() == descriptor->CurrencyAsset() ||
       !m_Corretora) {
@@ -180,7 +180,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
 
 bool TRoteamentoAccountPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID, bool bMocked) {
   TAssetIdentifier mapped;
-  GetPositionAssetID(RemovedAssetID, mapped);
+  GetPositionAssetID(DataLoaderOf(Roteamento()), RemovedAssetID, mapped);
   if (!bMocked && !IsReplayExchange(mapped.nBolsa)) return false;
   std::vector<TAssetHedgeIdentifier> removed;
   for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {

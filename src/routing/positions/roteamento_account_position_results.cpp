@@ -14,6 +14,7 @@
 #include "model/ports/replay_manager.h"
 #include "platform/number_text.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
 #include "routing/positions/roteamento_account_asset.h"
@@ -147,7 +148,7 @@ TDateTime TRoteamentoAccountPosition::GetLimitMarketTime() const {
   if (m_Corretora && m_Corretora->IsTest() && replay && replay->HasActiveReplay()) {
     return now - 60 * OneSecond;
   }
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   if (!loader) return 0;
   TCustomAfterDateManager& sessions = loader->AfterManager();
   const auto startOf = [&](std::uint8_t nBolsa, std::string_view ticker) {

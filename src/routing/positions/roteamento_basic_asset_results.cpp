@@ -19,6 +19,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -387,7 +388,8 @@ double TRoteamentoBasicAsset::GetClose(TAsset* AssetAux, bool, const std::string
   double dPrice = 0;
   const std::uint8_t bolsa = m_AssetID.nBolsa;
   // Where prices vary in decimals, a closed session is valued at the best bid.
-  if ((bolsa == 'N' || bolsa == 'Y' || bolsa == 't') && !IsAssetInSession(m_AssetID)) dPrice = quote.BuyOfferPrice();
+  if ((bolsa == 'N' || bolsa == 'Y' || bolsa == 't') && !IsAssetInSession(DataLoaderOf(Roteamento()), m_AssetID))
+    dPrice = quote.BuyOfferPrice();
   if (dPrice == 0) {
     if (const double dClose = quote.GetClose(); dClose != 0) {
       dPrice = dClose;

@@ -17,9 +17,9 @@ TRoteamentoBasicPosition::~TRoteamentoBasicPosition() { ClearData(); }
 
 void TRoteamentoBasicPosition::ClearData() { m_dctAssets.Clear(); }
 
-TAssetIdentifier TRoteamentoBasicPosition::MapBasicAssetID(const TAssetIdentifier& AssetID) {
+TAssetIdentifier TRoteamentoBasicPosition::MapBasicAssetID(const TAssetIdentifier& AssetID) const {
   TAssetIdentifier positionID;
-  GetPositionAssetID(AssetID, positionID);
+  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, positionID);
   TAssetIdentifier saldoID;
   GetAssetIDSaldo(positionID, false, saldoID);
   return saldoID;

@@ -203,7 +203,7 @@ class TRoteamentoBasicPosition {
  protected:
   // The key under which the map keeps an asset: the fractional-lot market under its whole-lot ticker, a spot crypto
   // asset under its coin.
-  static TAssetIdentifier MapBasicAssetID(const TAssetIdentifier& AssetID);
+  TAssetIdentifier MapBasicAssetID(const TAssetIdentifier& AssetID) const;
 
   // The sums by which an account and a wallet answer for all their assets: each asset is asked its custody, open or
   // daily result in rmAuto, and with bVisibleOnly an asset that is not shown is passed over. False, with every output

@@ -52,8 +52,7 @@ bool ExceedsBeyondTolerance(double U, double P) { return U > P && std::fabs(P - 
 
 // An order for an asset whose market data the host never asked for finds no asset yet; its account creates the asset
 // right after the admission, so bCreate only does that a step earlier, and the order value limit is not skipped.
-TAsset* LoadedAsset(const TAssetIdentifier& AssetID, bool bCreate) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, bool bCreate) {
   if (!loader || AssetID.strTicker.empty()) return nullptr;
   return loader->GetAsset(AssetID,
                           {.bCreateAsset = bCreate, .strFromClass = "TRoteamentoBasicPosition.CheckLocalOrderLimits"});
@@ -178,7 +177,7 @@ bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
   const TControlRisk& r = a.Rules;
   if (!r.bBlockMarketBelow && !r.bEnableBatchQty && !r.bEnableBatchPos) return true;
 
-  TAsset* asset = LoadedAsset(a.AssetID, r.bEnableBatchQty);
+  TAsset* asset = LoadedAsset(DataLoaderOf(Roteamento()), a.AssetID, r.bEnableBatchQty);
   TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
   const double lastPrice = asset ? asset->Quote().GetClose() : 0;
   const std::string riskCurrency = GetRiskCurrencyViewString(r.strRiskCurrency);

@@ -24,8 +24,8 @@ namespace {
 // The cleared asset id keeps a blank exchange byte.
 constexpr std::uint8_t c_nClearedExchange = 32;
 
-TAsset* HubAsset(const TAssetIdentifier& AssetID, bool bSubscribe, std::string_view strFromClass) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* HubAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, bool bSubscribe,
+                 std::string_view strFromClass) {
   return loader ? loader->GetAsset(AssetID, {.bCreateAsset = bSubscribe, .strFromClass = strFromClass}) : nullptr;
 }
 
@@ -82,20 +82,20 @@ bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
 
 void TRoteamentoWalletAsset::CreateAssets() {
   m_AssetReferenceFrac = nullptr;
-  m_Asset = HubAsset(m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
+  m_Asset = HubAsset(DataLoaderOf(Roteamento()), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
     m_AssetReference = GetAssetReference(m_AssetID, WalletAccountCurrency(Roteamento()));
     m_Asset->AddInfoSubscriber(this);
     // A common forward is priced by its first underlying.
     if (m_Asset->SecurityType() == TSecurityType::stForward &&
         m_Asset->SecuritySubType() == TSecuritySubType::ssCommonForward) {
-      TBaseDataLoader* loader = g_DataLoader;
+      TBaseDataLoader* loader = DataLoaderOf(Roteamento());
       ITickerInfoManager* store = loader ? loader->GetTickerInfoManager() : nullptr;
       const TNewTickerInfo* info = store ? store->GetTicker(m_AssetID) : nullptr;
       if (info && !info->arInfoUnderlying.empty()) {
         const TAssetIdentifier underlying(info->arInfoUnderlying.front().strTicker, m_AssetID.nBolsa, m_AssetID.ftFeed);
         TAsset* asset =
-            HubAsset(underlying, m_AssetID.nBolsa != c_nClearedExchange, "TRoteamentoWalletAsset.CreateAssets");
+            HubAsset(loader, underlying, m_AssetID.nBolsa != c_nClearedExchange, "TRoteamentoWalletAsset.CreateAssets");
         m_AssetReference = asset ? asset : m_Asset;
       }
     }
@@ -110,9 +110,10 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
   bool bChanged = false;
   if (m_Asset && m_Asset->IsCripto()) {
     if (!m_AssetReference || !m_AssetReference->HasValidDataFromServer()) {
-      TAsset* candidate = pAssetID && m_Asset->IsCriptoSpot()
-                              ? HubAsset(*pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
-                              : GetAssetReference(m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
+      TAsset* candidate =
+          pAssetID && m_Asset->IsCriptoSpot()
+              ? HubAsset(DataLoaderOf(Roteamento()), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
+              : GetAssetReference(m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
       if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
         if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(this);
         m_AssetReference = candidate;
@@ -135,7 +136,8 @@ TAsset* TRoteamentoWalletAsset::GetAssetRef() {
   if (!m_AssetReferenceFrac) {
     TAssetIdentifier fracID;
     GetFracionaryAssetID(m_AssetID, fracID);
-    if (!(fracID == m_AssetID)) m_AssetReferenceFrac = HubAsset(fracID, false, "TRoteamentoWalletAsset.GetAssetRef");
+    if (!(fracID == m_AssetID))
+      m_AssetReferenceFrac = HubAsset(DataLoaderOf(Roteamento()), fracID, false, "TRoteamentoWalletAsset.GetAssetRef");
   }
   if (m_AssetReferenceFrac && m_AssetReferenceFrac->Quote().GetClose() != 0) return m_AssetReferenceFrac;
   return m_AssetReference;

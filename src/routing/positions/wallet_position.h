@@ -268,7 +268,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
 
  private:
   // The key under which the map keeps an asset: its whole-lot ticker, then the id that carries a crypto balance.
-  static TAssetIdentifier NormalizeAssetID(const TAssetIdentifier& AssetID);
+  TAssetIdentifier NormalizeAssetID(const TAssetIdentifier& AssetID) const;
   TRoteamentoWalletAsset* FindAsset(const TAssetIdentifier& AssetID) const;
   // By index, so that a visited asset may make the wallet add another one.
   void WalkAssets(const std::function<void(TRoteamentoWalletAsset&)>& visit) const;

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
@@ -46,8 +47,7 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
   return a.nBolsa == b.nBolsa && a.strTicker == b.strTicker && a.ftFeed == b.ftFeed;
 }
 
-TAsset* DescriptorOf(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* DescriptorOf(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID, {.strFromClass = "TWalletPosition"}) : nullptr;
 }
 
@@ -62,7 +62,9 @@ bool AdmitsFuturesRoot(const TradedAssetRec& entry, const TAsset& asset) {
 
 }  // namespace
 
-TAssetIdentifier TWalletPosition::NormalizeAssetID(const TAssetIdentifier& AssetID) { return MapBasicAssetID(AssetID); }
+TAssetIdentifier TWalletPosition::NormalizeAssetID(const TAssetIdentifier& AssetID) const {
+  return MapBasicAssetID(AssetID);
+}
 
 TRoteamentoWalletAsset* TWalletPosition::FindAsset(const TAssetIdentifier& AssetID) const {
   const auto* found = m_dctAssets.Find(TAssetHedgeIdentifier(AssetID, 0));
@@ -87,7 +89,7 @@ TRoteamentoWalletAsset* TWalletPosition::GetAsset(const TAssetIdentifier& AssetI
 
 TRoteamentoWalletAsset* TWalletPosition::GetPositionAsset(const TAssetIdentifier& AssetID) const {
   TAssetIdentifier lotID;
-  GetPositionAssetID(AssetID, lotID);
+  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(lotID, false, balanceID);
   TRoteamentoWalletAsset* balance = FindAsset(balanceID);
@@ -113,7 +115,7 @@ TAssetIdentifier TWalletPosition::GetFirstAssetID() const {
 
 bool TWalletPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   TAssetIdentifier removed;
-  GetPositionAssetID(RemovedAssetID, removed);
+  GetPositionAssetID(DataLoaderOf(Roteamento()), RemovedAssetID, removed);
   bool bRemoved = RemoveAssetFromPerformanceList(m_lstOperationReplayReport, removed);
   if (IsReplayExchange(removed.nBolsa)) {
     std::vector<TAssetHedgeIdentifier> keys;
@@ -158,7 +160,7 @@ void TWalletPosition::ClearZeroOrders(bool bPasswordError) {
 
 bool TWalletPosition::IsAllowedAsset(const TAssetIdentifier& AssetID) const {
   if (!m_dctTypeAssets || m_dctTypeAssets->empty()) return false;
-  const TAsset* asset = DescriptorOf(AssetID);
+  const TAsset* asset = DescriptorOf(DataLoaderOf(Roteamento()), AssetID);
   const bool bSingle = m_dctTypeAssets->size() == 1 && m_dctTypeAssets->begin()->second.size() == 1;
   for (const auto& [type, entries] : *m_dctTypeAssets) {
     for (const TradedAssetRec& entry : entries) {
@@ -173,7 +175,7 @@ bool TWalletPosition::IsAllowedAsset(const TAssetIdentifier& AssetID) const {
 
 bool TWalletPosition::IsAllowedAssetGroup(const TAssetIdentifier& AssetID) const {
   if (m_lstAssetGroups.empty()) return false;
-  const TAsset* asset = DescriptorOf(AssetID);
+  const TAsset* asset = DescriptorOf(DataLoaderOf(Roteamento()), AssetID);
   if (!asset) return false;
   return std::ranges::any_of(m_lstAssetGroups,
                              [&](TBrivantoType group) { return asset->BelongsToAssetGroup(group, false); });
@@ -217,7 +219,7 @@ TDateTime TWalletPosition::GetLastOrderTraded() const {
 bool TWalletPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t /*nHedgeID*/,
                                       std::string& strMessage, TPositionType ptPositionType) {
   TAssetIdentifier lotID;
-  GetPositionAssetID(AssetID, lotID);
+  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
   if (TRoteamentoWalletAsset* asset = FindAsset(NormalizeAssetID(AssetID)))
     return asset->CanZeroPosition(strMessage, lotID, ptPositionType);
   strMessage = Translate("WalletPositionU", "ErrorNoOperations");
@@ -282,7 +284,7 @@ void TWalletPosition::CalculateTickerPosition() {
 TDateTime TWalletPosition::GetLimitMarketTime() const {
   const TDateTime now = GetServerDateTime();
   if (GetReplayClock().bRunning) return now - 60 * OneSecond;
-  TBaseDataLoader* loader = g_DataLoader;
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   if (!loader) return 0;
   TCustomAfterDateManager& sessions = loader->AfterManager();
   const auto openingOf = [&](std::uint8_t nBolsa) {

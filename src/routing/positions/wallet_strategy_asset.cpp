@@ -19,8 +19,8 @@
 namespace velmar {
 namespace {
 
-TAsset* LoaderAsset(const TAssetIdentifier& AssetID, bool bSubscribe, std::string_view strFromClass) {
-  TBaseDataLoader* loader = g_DataLoader;
+TAsset* LoaderAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, bool bSubscribe,
+                    std::string_view strFromClass) {
   return loader ? loader->GetAsset(AssetID, {.bCreateAsset = bSubscribe, .strFromClass = strFromClass}) : nullptr;
 }
 
@@ -70,7 +70,8 @@ void TWalletStrategyAsset::LeaveAsset() {
 bool TWalletStrategyAsset::UpdateStrategyRealTime(const RealTimePacket& Position) {
   if (Position.AssetID != m_AssetID) {
     if (m_AssetID != TAssetIdentifier::Clear()) LeaveAsset();
-    m_Asset = LoaderAsset(Position.AssetID, true, "TWalletStrategyAsset.UpdateStrategyRealTime");
+    m_Asset =
+        LoaderAsset(DataLoaderOf(Roteamento()), Position.AssetID, true, "TWalletStrategyAsset.UpdateStrategyRealTime");
     if (m_Asset) {
       m_Asset->AddInfoSubscriber(this);
       m_Asset->Quote().AddCotationSubscriber(this, {.strName = "TWalletStrategyAsset"});
@@ -116,7 +117,7 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
   dResultPt = 0;
   const double B = static_cast<double>(m_nDailyBuyQtd);
   const double S = static_cast<double>(m_nDailySellQtd);
-  TAsset* asset = LoaderAsset(m_AssetID, false, "TWalletStrategyAsset.GetDailyResult");
+  TAsset* asset = LoaderAsset(DataLoaderOf(Roteamento()), m_AssetID, false, "TWalletStrategyAsset.GetDailyResult");
   if (!asset || (m_nDailyBuyQtd <= 0 && m_nDailySellQtd <= 0)) return false;
   if (!IsMarketOpen(*asset)) return false;
 

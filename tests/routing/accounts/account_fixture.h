@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/translator.h"
+#include "loaders/base_data_loader.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 
@@ -65,8 +67,8 @@ class AccountFixture : public testing::Test {
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321", TUserType type = TUserType::utOwner,
                                                  std::vector<std::uint8_t> exchanges = {},
                                                  const std::string& holder = "Maria Silva") {
-    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
-                                                exchanges, 1, type, holder, id, &m_Broker);
+    return std::make_unique<TRoteamentoAccount>(&m_Routing, "Test", TAccountOperationType::aotFunded,
+                                                TAccountType::atCash, exchanges, 1, type, holder, id, &m_Broker);
   }
 
   static std::unique_ptr<TRoteamentoOrder> NewOrder(TRoteamentoAccount& account, const TOrderFields& fields) {
@@ -105,7 +107,9 @@ class AccountFixture : public testing::Test {
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
-  TCorretora m_Broker{nullptr, c_nBrokerID};
+  // The broker's and the accounts' manager, through which they take the data loader that a test publishes.
+  TRoteamentoManager m_Routing{nullptr, g_DataLoader};
+  TCorretora m_Broker{&m_Routing, c_nBrokerID};
 };
 
 }  // namespace velmar::test

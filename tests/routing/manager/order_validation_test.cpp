@@ -10,6 +10,7 @@
 #include "core/translator.h"
 #include "model/routing/order_requests.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
@@ -77,6 +78,7 @@ class OrderValidationTest : public testing::Test {
 
   TTempDataFolder m_Folder;
   test::TTestLoader m_Market;
+  TBaseDataLoader* const m_Loader = &*m_Market;
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TAsset& m_Future = m_Market.AddFuture("WINZ24", 5, 0.2);
 };
@@ -85,17 +87,17 @@ TEST_F(OrderValidationTest, PriceOffTheGridPassesOrIsRoundedAsTheTickSays) {
   const TAssetIdentifier& id = m_Stock.AssetID();
   std::string message;
   // With a tick below 1 and no rounding, a whole tick is tolerated.
-  EXPECT_TRUE(ValidateOrderPrice(message, 1, 2, 10.07, -1, 10, 0.05, id, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 2, 10.07, -1, 10, 0.05, id, {}));
   EXPECT_EQ(message, "");
-  EXPECT_TRUE(ValidateOrderPrice(message, 1, 2, 10.07, -1, 10, 0.05, id, {.bAllowRounding = true}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 2, 10.07, -1, 10, 0.05, id, {.bAllowRounding = true}));
   EXPECT_EQ(message, "Price 10.07 must be a multiple of 0.05 and will be rounded to 10.05");
 
   const TAssetIdentifier& future = m_Future.AssetID();
-  EXPECT_FALSE(ValidateOrderPrice(message, 1, 0, 103, -1, 100, 5, future, {}));
+  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, 0, 103, -1, 100, 5, future, {}));
   EXPECT_EQ(message, "Price 103 must be a multiple of 5");
-  EXPECT_TRUE(ValidateOrderPrice(message, 1, 0, 103, -1, 100, 5, future, {.bAllowRounding = true}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 0, 103, -1, 100, 5, future, {.bAllowRounding = true}));
   EXPECT_EQ(message, "Price 103 must be a multiple of 5 and will be rounded to 100");
-  EXPECT_TRUE(ValidateOrderPrice(message, 1, 0, 105, -1, 100, 5, future, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 0, 105, -1, 100, 5, future, {}));
   EXPECT_EQ(message, "");
 }
 
@@ -131,7 +133,7 @@ TEST_F(OrderValidationTest, PriceRefusalsInTheirOrder) {
   };
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderPrice(message, entry.nSide, 2, entry.dPrice, entry.dStop, 10, 0.01, id,
+    EXPECT_EQ(ValidateOrderPrice(m_Loader, message, entry.nSide, 2, entry.dPrice, entry.dStop, 10, 0.01, id,
                                  {.bIsStop = entry.bIsStop}),
               entry.bExpected)
         << entry.dPrice << " / " << entry.dStop;
@@ -142,37 +144,38 @@ TEST_F(OrderValidationTest, PriceRefusalsInTheirOrder) {
 TEST_F(OrderValidationTest, PriceRefusalIsLoggedWhenAsked) {
   const TLogCapture log;
   std::string message;
-  EXPECT_FALSE(ValidateOrderPrice(message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {.bLogOnError = true}));
+  EXPECT_FALSE(
+      ValidateOrderPrice(m_Loader, message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {.bLogOnError = true}));
   EXPECT_TRUE(
       log.Contains("TRoteamentoUtils.ValidateOrderPrice : AssetID=PETR4_B_0 | Message=Price must be greater "
                    "than zero | dPreco=0 | dStopPrice=-1 | dLastPrice=10.5 | Side=1 | nFloatDigits=2 | "
                    "dMinPriceIncrement=0.01 | bIsStop=False"))
       << log.Text();
   const TLogCapture quiet;
-  EXPECT_FALSE(ValidateOrderPrice(message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {}));
+  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, 2, 0, -1, 10.5, 0.01, m_Stock.AssetID(), {}));
   EXPECT_FALSE(quiet.Contains("ValidateOrderPrice")) << quiet.Text();
 }
 
 TEST_F(OrderValidationTest, StopPriceAgainstTheLastPrice) {
   const TAssetIdentifier& id = m_Stock.AssetID();
   std::string message;
-  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, 0, 10, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 0, 10, 0.01, id, false));
   EXPECT_EQ(message, "Stop price must be greater than zero");
-  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, 11, -1, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 11, -1, 0.01, id, false));
   EXPECT_EQ(message, " without price");
-  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, 10, 10, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 10, 10, 0.01, id, false));
   EXPECT_EQ(message, RotText("StopMustBeGreaterThanLast"));
-  EXPECT_FALSE(ValidateOrderStopPrice(message, 2, 2, 10, 10, 0.01, id, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 2, 2, 10, 10, 0.01, id, false));
   EXPECT_EQ(message, RotText("StopMustBeLowerThanLast"));
-  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 2, 10.5, 10, 0.01, id, false));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 10.5, 10, 0.01, id, false));
   EXPECT_EQ(message, "");
   // A last price of 0 is a price; only a negative one is missing.
-  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 2, 10.5, 0, 0.01, id, false));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 2, 10.5, 0, 0.01, id, false));
 
   const TAssetIdentifier& future = m_Future.AssetID();
-  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 0, 103, 100, 5, future, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 0, 103, 100, 5, future, false));
   EXPECT_EQ(message, "Stop price 103 must be a multiple of 5");
-  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 0, 103, 100, 5, future, true));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 0, 103, 100, 5, future, true));
   EXPECT_EQ(message, "Price 103 must be a multiple of 5 and will be rounded to 100");
 }
 
@@ -184,19 +187,19 @@ TEST_F(OrderValidationTest, NegativePricesOfSpreadsAndRolls) {
   spread.ssSecuritySubType = static_cast<TSecuritySubType>(88);
   const TAssetIdentifier spreadID = m_Market.Add(spread).AssetID();
 
-  EXPECT_TRUE(AllowsNegativePrice(rollID));
-  EXPECT_TRUE(AllowsNegativePrice(spreadID));
-  EXPECT_FALSE(AllowsNegativePrice(m_Stock.AssetID()));
-  EXPECT_EQ(GetNoPriceValue(rollID), -999999);
-  EXPECT_EQ(GetNoPriceValue(m_Stock.AssetID()), -1);
-  EXPECT_TRUE(IsValidOrderPrice(rollID, false, -20));
-  EXPECT_FALSE(IsValidOrderPrice(rollID, false, -999999));
-  EXPECT_FALSE(IsValidOrderPrice(m_Stock.AssetID(), false, 0));
-  EXPECT_TRUE(IsValidOrderPrice(m_Stock.AssetID(), true, 0));
-  EXPECT_TRUE(IsValidOrderPrice(m_Stock.AssetID(), true, -1e-13));
+  EXPECT_TRUE(AllowsNegativePrice(m_Loader, rollID));
+  EXPECT_TRUE(AllowsNegativePrice(m_Loader, spreadID));
+  EXPECT_FALSE(AllowsNegativePrice(m_Loader, m_Stock.AssetID()));
+  EXPECT_EQ(GetNoPriceValue(m_Loader, rollID), -999999);
+  EXPECT_EQ(GetNoPriceValue(m_Loader, m_Stock.AssetID()), -1);
+  EXPECT_TRUE(IsValidOrderPrice(m_Loader, rollID, false, -20));
+  EXPECT_FALSE(IsValidOrderPrice(m_Loader, rollID, false, -999999));
+  EXPECT_FALSE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), false, 0));
+  EXPECT_TRUE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, 0));
+  EXPECT_TRUE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, -1e-13));
 
   std::string message;
-  EXPECT_TRUE(ValidateOrderPrice(message, 1, 1, -20, -5, 0, 0.5, rollID, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 1, -20, -5, 0, 0.5, rollID, {}));
 }
 
 // Spreads and roll-overs may trade below zero by their sub-type; without one (sub-type 17) only a roll between two
@@ -218,9 +221,9 @@ TEST_F(OrderValidationTest, NegativePricesBySubType) {
     info.ssSecuritySubType = static_cast<TSecuritySubType>(entry.nSubType);
     const TAssetIdentifier id = m_Market.Add(info).AssetID();
     const std::string label = entry.strTicker + " " + std::to_string(entry.nSubType);
-    EXPECT_EQ(AllowsNegativePrice(id), entry.bAllows) << label;
-    EXPECT_EQ(GetNoPriceValue(id), entry.bAllows ? -999999 : -1) << label;
-    EXPECT_EQ(IsValidOrderPrice(id, false, -20), entry.bAllows) << label;
+    EXPECT_EQ(AllowsNegativePrice(m_Loader, id), entry.bAllows) << label;
+    EXPECT_EQ(GetNoPriceValue(m_Loader, id), entry.bAllows ? -999999 : -1) << label;
+    EXPECT_EQ(IsValidOrderPrice(m_Loader, id, false, -20), entry.bAllows) << label;
   }
 }
 
@@ -230,8 +233,8 @@ TEST_F(OrderValidationTest, AnAssetWithoutInformationGetsItAskedForAndOnlyARollG
   const TAssetIdentifier roll{"WDOF25G25", 'F'};
   const TAssetIdentifier plain{"WDOF25", 'F'};
   ASSERT_EQ(m_Market->TickerInfoManager().GetTicker(roll), nullptr);
-  EXPECT_TRUE(AllowsNegativePrice(roll));
-  EXPECT_FALSE(AllowsNegativePrice(plain));
+  EXPECT_TRUE(AllowsNegativePrice(m_Loader, roll));
+  EXPECT_FALSE(AllowsNegativePrice(m_Loader, plain));
   EXPECT_NE(m_Market->TickerInfoManager().GetTicker(roll), nullptr);
   EXPECT_NE(m_Market->TickerInfoManager().GetTicker(plain), nullptr);
 }
@@ -244,28 +247,28 @@ TEST_F(OrderValidationTest, APriceThatCannotBeCarriedIsNeverValid) {
   for (const double price :
        std::initializer_list<double>{INFINITY, -INFINITY, NAN, DBL_MAX, 1e300, 9.3e18, 9.3e14, -9.3e14}) {
     EXPECT_FALSE(IsSendablePrice(price)) << price;
-    EXPECT_FALSE(IsValidOrderPrice(m_Stock.AssetID(), true, price)) << price;
-    EXPECT_FALSE(IsValidOrderPrice(rollID, false, price)) << price;
+    EXPECT_FALSE(IsValidOrderPrice(m_Loader, m_Stock.AssetID(), true, price)) << price;
+    EXPECT_FALSE(IsValidOrderPrice(m_Loader, rollID, false, price)) << price;
   }
   // 922,337,203,685,477.5807 is the last that fits.
   for (const double price : {9.2e14, -9.2e14, -1.0, 0.0}) EXPECT_TRUE(IsSendablePrice(price)) << price;
-  EXPECT_TRUE(IsValidOrderPrice(rollID, false, -9.2e14));
+  EXPECT_TRUE(IsValidOrderPrice(m_Loader, rollID, false, -9.2e14));
 
   // The tickers of tests pass every check, but not with a number that cannot be carried.
   const TAssetIdentifier test{"TF473", 'B'};
   std::string message;
-  EXPECT_FALSE(ValidateOrderPrice(message, 1, 2, INFINITY, -1, 0, 0.01, test, {}));
+  EXPECT_FALSE(ValidateOrderPrice(m_Loader, message, 1, 2, INFINITY, -1, 0, 0.01, test, {}));
   EXPECT_EQ(message, "Invalid price");
-  EXPECT_FALSE(ValidateOrderStopPrice(message, 1, 2, NAN, 10, 0.01, test, false));
+  EXPECT_FALSE(ValidateOrderStopPrice(m_Loader, message, 1, 2, NAN, 10, 0.01, test, false));
   EXPECT_EQ(message, "Invalid price");
 }
 
 TEST_F(OrderValidationTest, TestTickersPassEveryCheck) {
   const TAssetIdentifier test{"TF473", 'B'};
   std::string message = "stale";
-  EXPECT_TRUE(ValidateOrderPrice(message, 1, 2, -5, -1, 0, 0.01, test, {}));
+  EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 2, -5, -1, 0, 0.01, test, {}));
   EXPECT_EQ(message, "");
-  EXPECT_TRUE(ValidateOrderStopPrice(message, 1, 2, -5, 10, 0.01, test, false));
+  EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 2, -5, 10, 0.01, test, false));
   EXPECT_TRUE(ValidateOrderQtd(nullptr, message, test, true, 0, -3, 0, 0));
   EXPECT_TRUE(ValidateOrderMaxFloor(message, test, 100, -3, 0));
 }
@@ -620,15 +623,16 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
       {{"PETR4", 'B'}, true, ""},
       {{"WINZ24", 'F'}, true, ""},
   };
+  const TRoteamentoManager routing(nullptr, g_DataLoader);
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(ValidateAtivo(nullptr, message, entry.AssetID, false, {}, false, 255), entry.bExpected)
+    EXPECT_EQ(ValidateAtivo(&routing, message, entry.AssetID, false, {}, false, 255), entry.bExpected)
         << entry.AssetID.strTicker;
     EXPECT_EQ(message, entry.strMessage) << entry.AssetID.strTicker;
   }
   // Deferred data is no reason to refuse when the caller says so.
   std::string message;
-  EXPECT_TRUE(ValidateAtivo(nullptr, message, {"AAPL", 'N'}, true, {}, false, 255)) << message;
+  EXPECT_TRUE(ValidateAtivo(&routing, message, {"AAPL", 'N'}, true, {}, false, 255)) << message;
 }
 
 TEST_F(OrderValidationTest, TestTickersAreAcceptedWhenAskedAndKeepTheirText) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "core/globals.h"
@@ -27,6 +28,7 @@
 #include "support/loops.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
+#include "support/test_loader.h"
 
 namespace velmar::test {
 namespace {
@@ -439,6 +441,24 @@ TEST_F(RoteamentoManager, NoBrokersAtTheEndDeletesTheBrokersFile) {
   m_Manager.reset();
   EXPECT_FALSE(FileExists(path));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Destroy : Processed All Items"));
+}
+
+// The loader comes and goes on its own: the manager and its brokers read it where the start-up publishes it, each
+// time, and never the process-wide one when they were given another place.
+TEST(RoutingManagerDataLoader, IsReadWhereItIsPublishedEachTime) {
+  TTempDataFolder data;
+  TTestLoader market;
+  std::atomic<TBaseDataLoader*> published{nullptr};
+  TRoteamentoManager manager(nullptr, published);
+  TCorretora broker(&manager, 12);
+  EXPECT_EQ(manager.DataLoader(), nullptr);
+  EXPECT_EQ(broker.DataLoader(), nullptr);
+  published = &*market;
+  EXPECT_EQ(manager.DataLoader(), &*market);
+  EXPECT_EQ(broker.DataLoader(), &*market);
+  published = nullptr;
+  EXPECT_EQ(broker.DataLoader(), nullptr);
+  EXPECT_EQ(TCorretora(nullptr, 13).DataLoader(), nullptr);
 }
 
 }  // namespace

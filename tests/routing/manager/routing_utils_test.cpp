@@ -143,6 +143,7 @@ class RoutingAssetUtilsTest : public testing::Test {
 
   TTempDataFolder m_Folder;
   test::TTestLoader m_Market;
+  TBaseDataLoader* const m_Loader = &*m_Market;
 };
 
 TEST_F(RoutingAssetUtilsTest, FractionalAssetsShareTheirPosition) {
@@ -155,13 +156,16 @@ TEST_F(RoutingAssetUtilsTest, FractionalAssetsShareTheirPosition) {
   TAssetIdentifier id;
   GetFracionaryAssetID(stock.AssetID(), id);
   EXPECT_EQ(id, (TAssetIdentifier{"PETR4F", 'B'}));
-  GetPositionAssetID({"PETR4F", 'B'}, id);
+  GetPositionAssetID(m_Loader, {"PETR4F", 'B'}, id);
   EXPECT_EQ(id, stock.AssetID());
-  GetPositionAssetID(stock.AssetID(), id);
+  GetPositionAssetID(m_Loader, stock.AssetID(), id);
   EXPECT_EQ(id, stock.AssetID());
-  EXPECT_TRUE(IsSamePositionAsset(stock.AssetID(), {"PETR4F", 'B'}));
-  EXPECT_TRUE(IsSamePositionAsset({"PETR4F", 'B'}, stock.AssetID()));
-  EXPECT_FALSE(IsSamePositionAsset(stock.AssetID(), {"VALE3", 'B'}));
+  EXPECT_TRUE(IsSamePositionAsset(m_Loader, stock.AssetID(), {"PETR4F", 'B'}));
+  EXPECT_TRUE(IsSamePositionAsset(m_Loader, {"PETR4F", 'B'}, stock.AssetID()));
+  EXPECT_FALSE(IsSamePositionAsset(m_Loader, stock.AssetID(), {"VALE3", 'B'}));
+  // Without a loader nothing tells that the market is fractional.
+  GetPositionAssetID(nullptr, {"PETR4F", 'B'}, id);
+  EXPECT_EQ(id, (TAssetIdentifier{"PETR4F", 'B'}));
 }
 
 TEST_F(RoutingAssetUtilsTest, InverseContractOfExchange51) {
@@ -216,7 +220,8 @@ TEST_F(RoutingAssetUtilsTest, ClosedAndInvalidAssets) {
   EXPECT_FALSE(IsInvalidCriptoAsset(nullptr));
   stock.SetIsValid(false);
   EXPECT_TRUE(IsAssetInvalid(&stock));
-  EXPECT_TRUE(IsClosedAsset(stock.AssetID()));
+  EXPECT_TRUE(IsClosedAsset(m_Loader, stock.AssetID()));
+  EXPECT_FALSE(IsClosedAsset(nullptr, stock.AssetID()));
   EXPECT_FALSE(IsInvalidCriptoAsset(&stock));  // not a crypto asset
   TAsset& pair = m_Market.Add(test::TTestLoader::PairInfo("BTC/USDT", 'Q'));
   ASSERT_TRUE(pair.IsCripto());

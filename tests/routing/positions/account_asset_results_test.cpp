@@ -52,7 +52,7 @@ class AccountAssetResults : public PricedStockFixture {
  protected:
   TRoteamentoAccountAsset& Position() {
     if (!m_Position) {
-      m_Position = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
+      m_Position = TRoteamentoAccountAsset::Create(&m_Routing, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
                                                    m_Asset->AssetID(), 0);
     }
     return *m_Position;
@@ -77,9 +77,10 @@ class AccountAssetResults : public PricedStockFixture {
     return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.get(), &report));
   }
 
-  TCorretora m_Broker{nullptr, c_nBrokerID, &m_Settings};
+  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
+  TCorretora m_Broker{&m_Routing, c_nBrokerID};
   std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
-      nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
+      &m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
       TUserType::utOwner, "Maria", "4321", &m_Broker);
   std::unique_ptr<TRoteamentoAccountAsset> m_Position;
 };
@@ -230,8 +231,8 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
 TEST_F(AccountAssetResults, ARateQuotedFutureNegatesItsOpenResultButNotItsGrossValue) {
   TAsset& di1 = m_Loader.AddFuture("DI1F28", 0.005, 1);
   TTestLoader::SetPrice(di1, 12.50);
-  const auto asset = TRoteamentoAccountAsset::Create(nullptr, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
-                                                     di1.AssetID(), 0);
+  const auto asset = TRoteamentoAccountAsset::Create(&m_Routing, &m_Broker, m_Account.get(), nullptr, "4321", "", "",
+                                                     "", di1.AssetID(), 0);
   ASSERT_TRUE(asset->IsDI1());
   ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 12.00)));
 
@@ -269,8 +270,8 @@ TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
 
 TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingItsOwnOnce) {
   TRoteamentoSubAccount sub(nullptr, &m_Broker, m_Account.get(), "S1", "Sub", true, 0);
-  const auto asset =
-      TRoteamentoAccountAsset::Create(nullptr, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 0);
+  const auto asset = TRoteamentoAccountAsset::Create(&m_Routing, &m_Broker, &sub, nullptr, "4321", "S1", "", "",
+                                                     m_Asset->AssetID(), 0);
   EXPECT_FALSE(asset->ComputeBrokerage());
   EXPECT_EQ(asset->Account(), m_Account.get());
   EXPECT_EQ(asset->SubAccount(), &sub);
@@ -283,8 +284,8 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   EXPECT_EQ(asset->GetAccountDesc().strSubAccountID, "S1");
   const std::string key = std::string("4321") + '\x1D' + "12" + '\x1D' + "0 | S1_" + m_Asset->AssetID().ToString();
   EXPECT_EQ(asset->GridDictionaryKey(), key);
-  const auto hedged =
-      TRoteamentoAccountAsset::Create(nullptr, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 2);
+  const auto hedged = TRoteamentoAccountAsset::Create(&m_Routing, &m_Broker, &sub, nullptr, "4321", "S1", "", "",
+                                                      m_Asset->AssetID(), 2);
   EXPECT_EQ(hedged->GridDictionaryKey(), asset->GridDictionaryKey() + "_2");
 }
 
@@ -308,7 +309,7 @@ TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePosi
 
 // The routing manager hears of a brokerage change, once per asset until it takes the notice.
 TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManager) {
-  TRoteamentoManager manager(&m_Settings);
+  TRoteamentoManager manager(&m_Settings, g_DataLoader);
   const auto asset = TRoteamentoAccountAsset::Create(&manager, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "",
                                                      m_Asset->AssetID(), 0);
   ASSERT_TRUE(asset->UpdateDailyPosition(Day(10, 20, 0, 0)));

@@ -6,6 +6,7 @@
 #include "risk_position_fixture.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/running_replay.h"
@@ -49,14 +50,17 @@ class AccountPosition : public RiskFixture {
     m_Market.AddStock("VALE3");
   }
 
-  std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321") {
-    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
-                                                std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Maria Silva", id,
-                                                &m_Broker);
+  // An account of the fixture's manager, whose positions take their assets from the manager's loader, or an account
+  // alone.
+  std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321", bool bAlone = false) {
+    return std::make_unique<TRoteamentoAccount>(bAlone ? nullptr : &m_Routing, "Test", TAccountOperationType::aotFunded,
+                                                TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
+                                                TUserType::utOwner, "Maria Silva", id, &m_Broker);
   }
 
   TTestLoader m_Market;
-  TCorretora m_Broker{nullptr, 12, &m_Settings};
+  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
+  TCorretora m_Broker{&m_Routing, 12};
 };
 
 TEST_F(AccountPosition, EveryAccountOfOurBrokerHasAPosition) {
@@ -206,7 +210,8 @@ TEST_F(AccountPosition, TheSumsOfAnAccountWithoutAssetsAreZero) {
 TEST_F(AccountPosition, AnAccountRefusesWhatItsRulesRefuse) {
   AccountKey().WriteString("BlockTimeLimit", "1");
   AccountKey().WriteDouble("TimeLimitV2", EncodeTime(9, 0, 0, 0));
-  const auto account = NewAccount();
+  // Alone, so that the limit is kept in local time: a manager would move it to its estimate of the server's clock.
+  const auto account = NewAccount("4321", true);
   std::string message;
   EXPECT_FALSE(account->CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit), message,
                                      TOrderOrigin{}, 100, -1));

@@ -28,7 +28,8 @@ class RiskAdmission : public RiskFixture {
   }
 
   TTestLoader m_Market;
-  TRiskPosition m_Position{&m_Settings};
+  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
+  TRiskPosition m_Position{m_Routing};
 };
 
 // The account rules.
@@ -324,7 +325,8 @@ TEST_F(RiskAdmission, AnAdmittedOrderCarriesNoReasonAndTheResultThatWasMeasured)
 // A position that has no routing settings keeps its local limits on.
 TEST_F(RiskAdmission, WithoutRoutingSettingsTheLocalLimitsHold) {
   TTestLoader::SetPrice(m_Market.AddStock("PETR4"), 20);
-  TRiskPosition position{nullptr};
+  TRoteamentoManager bare(nullptr, g_DataLoader);
+  TRiskPosition position{bare};
   position.Rules().bEnableBatchQty = true;
   position.Rules().dBatchQty = 1000;
   EXPECT_TRUE(Admits(position, c_Petr4, c_nBuy, 49, 20)) << m_strMessage;

@@ -18,6 +18,7 @@
 #include "loaders/base_data_loader.h"
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
 #include "support/log_capture.h"
@@ -71,6 +72,8 @@ class TRiskAsset final : public TRoteamentoBasicAsset {
 class TRiskPosition final : public TRoteamentoBasicPosition {
  public:
   explicit TRiskPosition(TRotConfigManager* Settings) : TRoteamentoBasicPosition(nullptr, Settings) {}
+  // A position of the manager, which reads the manager's settings and takes the assets from its loader.
+  explicit TRiskPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(&Routing) {}
   // The day's result in the risk currency; none while it is not available.
   std::optional<double> Total = 0.0;
   int nDailyRiskAsks = 0;

@@ -14,6 +14,7 @@
 #include "loaders/asset.h"
 #include "model/routing/wallet_records.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
@@ -72,7 +73,7 @@ class WalletFixture : public testing::Test {
   }
 
   TWalletPosition& Wallet(TNewWallet record = WalletRecord(5, TWalletType::wtCreatedByUser)) {
-    m_Wallets.push_back(std::make_unique<TWalletPosition>(nullptr, record, true, &m_Settings));
+    m_Wallets.push_back(std::make_unique<TWalletPosition>(&m_Routing, record, true, &m_Settings));
     return *m_Wallets.back();
   }
 
@@ -81,6 +82,8 @@ class WalletFixture : public testing::Test {
   TLogCapture m_Log;
   TTestLoader m_Loader;
   TRotConfigManager m_Settings;
+  // The wallets' manager, through which they take the loader's assets.
+  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   TAsset* m_Stock = nullptr;
   // The wallets go before the loader whose assets they listen to.
   std::vector<std::unique_ptr<TWalletPosition>> m_Wallets;

@@ -9,6 +9,7 @@
 #include "loaders/asset.h"
 #include "model/market/currency.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/wallet_strategy.h"
 #include "support/idle_market_data_feed.h"
 #include "support/log_capture.h"
@@ -147,8 +148,10 @@ class WalletStrategyPositions : public PricedStockFixture {
     return result;
   }
 
+  // The strategy's manager, through which it takes the loader's assets.
+  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
   std::unique_ptr<TWalletStrategy> m_Strategy =
-      std::make_unique<TWalletStrategy>(nullptr, CatalogueEntry(15, 7), &m_Settings);
+      std::make_unique<TWalletStrategy>(&m_Routing, CatalogueEntry(15, 7), &m_Settings);
 };
 
 TEST_F(WalletStrategyPositions, ADayThatSoldMoreValuesTheRestAtTheClose) {
