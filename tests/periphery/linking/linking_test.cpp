@@ -332,6 +332,10 @@ TEST_F(AccountManager, ASubscriberThatThrowsIsDroppedAndTheNextStillHears) {
 // The pending accounts that the linking service announces reach the routing manager as accounts of their broker.
 class PendingAccountsReachRouting : public OrderEntryFixture {
  protected:
+  // The linking service finds the routing manager where the start-up publishes it.
+  PendingAccountsReachRouting() { g_Roteamento = &*m_Manager; }
+  ~PendingAccountsReachRouting() override { g_Roteamento = nullptr; }
+
   TAccountManager m_Accounts;
 };
 

@@ -83,8 +83,11 @@ class ReplayManagerTest : public OrderEntryFixture {
         {.strName = "R", .nExchange = c_nReplay, .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
     m_Replays.emplace();
     g_ReplayManager = &*m_Replays;
+    // The replay manager finds the routing manager where the start-up publishes it.
+    g_Roteamento = &*m_Manager;
   }
   ~ReplayManagerTest() override {
+    g_Roteamento = nullptr;
     g_ReplayManager = nullptr;
     m_Replays.reset();
     ReleaseManager();

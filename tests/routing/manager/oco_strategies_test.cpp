@@ -32,10 +32,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
     m_Definition.lstProfitRules = {StrategyOrderRule{.dQtdRatio = 0.5}, StrategyOrderRule{.dQtdRatio = 0.5}};
     m_Definition.lstLossRules = {StrategyOrderRule{.dQtdRatio = 1}};
   }
-  ~OCOStrategiesTest() override {
-    g_Roteamento = nullptr;
-    m_Manager.reset();
-  }
+  ~OCOStrategiesTest() override { m_Manager.reset(); }
 
   TRoteamentoAccount& Account() { return *m_Broker.GetAccountByID("A1", false, {}); }
 

@@ -54,7 +54,6 @@ class OrderEntryFixture : public testing::Test {
     UseLanguage(TVelmarLanguage::EN_US);
     g_RotConfigManager = &m_Settings;
     m_Settings.SetRoutingManager(&*m_Manager);
-    g_Roteamento = &*m_Manager;
     g_ConnectorCallbacks = &m_Callbacks;
   }
   ~OrderEntryFixture() override {
@@ -67,7 +66,6 @@ class OrderEntryFixture : public testing::Test {
   void ReleaseManager() {
     g_ConnectorCallbacks = nullptr;
     m_Settings.SetRoutingManager(nullptr);
-    g_Roteamento = nullptr;
     m_Manager.reset();
   }
 

@@ -21,10 +21,7 @@ class PositionActionsTest : public OrderEntryFixture {
  protected:
   PositionActionsTest() { TTestLoader::SetPrice(m_Stock, 10.00); }
   // The positions' assets belong to the market, which goes first.
-  ~PositionActionsTest() override {
-    g_Roteamento = nullptr;
-    m_Manager.reset();
-  }
+  ~PositionActionsTest() override { m_Manager.reset(); }
 
   TRoteamentoAccount& Account() { return *m_Broker.GetAccountByID("A1", false, {}); }
 

@@ -26,10 +26,7 @@ class RiskOrderEntry : public OrderEntryFixture {
     TTestLoader::SetPrice(m_Stock, 10.00);
   }
   // The positions listen to the loader's assets, so they go first.
-  ~RiskOrderEntry() override {
-    g_Roteamento = nullptr;
-    m_Manager.reset();
-  }
+  ~RiskOrderEntry() override { m_Manager.reset(); }
 
   SendOrderRec Limit(TOrderSide Side) const {
     SendOrderRec request;

@@ -466,8 +466,6 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
                                          std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
   PumpMessages();
   TWalletManager& wallets = *routing.GetWalletManager();
-  // The account reaches its wallets through the published routing manager.
-  g_Roteamento = &routing;
   TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
   TNewWallet own = Wallet(2, 3, "A");
   wallets.CreateNewWallet(general, true);
@@ -495,7 +493,6 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   ASSERT_EQ(today(1), 5.0);
   ASSERT_EQ(today(2), 3.0);
   wallets.ReprocessAccountOrders(account, 2);
-  g_Roteamento = nullptr;
   EXPECT_EQ(today(2), 3.0);
   EXPECT_EQ(today(1), 5.0);  // not 10: the general wallet's order adds nothing a second time
 }
@@ -628,7 +625,7 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
   g_RotConfigManager = nullptr;
 }
 
-// Broker 3 with its account "A" connected, on the published routing manager, over a market of PETR4 and VALE3 traded
+// Broker 3 with its account "A" connected, on a routing manager of its own, over a market of PETR4 and VALE3 traded
 // in lots of one.
 class TConnectedAccount {
  public:
@@ -638,7 +635,6 @@ class TConnectedAccount {
     g_RotConfigManager = &m_Settings;
     for (const char* ticker : {"PETR4", "VALE3"}) m_Market.Add(test::OneLotStockInfo(ticker));
     m_Routing.emplace(&m_Settings, g_DataLoader);
-    g_Roteamento = &*m_Routing;
     SafePost(m_Routing->GetHandle(),
              TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
                       std::vector<AccountDesc>{AccountDesc{.strContaID = "A", .bValid = true}}));
@@ -647,7 +643,6 @@ class TConnectedAccount {
     PumpMessages();
   }
   ~TConnectedAccount() {
-    g_Roteamento = nullptr;
     m_Routing.reset();
     g_RotConfigManager = nullptr;
   }
