@@ -124,8 +124,9 @@ void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDesc
   }
 }
 
+// The server's own text: the custom text that this sets would otherwise be tested again at the next report.
 void IsInsufficientBalanceMessage(TRoteamentoOrder& Order) {
-  const std::string text = Order.TextMessage();
+  const std::string text = Order.Message();
   if (IsBalanceText(text)) {
     Order.SetCustomTextMessage(
         RotText(Order.Side() == TOrderSide::bosBuy ? "ConversorClick" : "InsufficientBalanceTextShort"));

@@ -87,6 +87,10 @@ TEST_F(AccountDisplayTextsTest, RefusedOrdersGetHintsByTheirBrokerText) {
     EXPECT_EQ(order.CustomTextMessage(), entry.strCustomKey.empty() ? "" : RotText(entry.strCustomKey))
         << entry.strText;
     EXPECT_EQ(order.CustomErrorTitle(), entry.strTitleKey.empty() ? "" : RotText(entry.strTitleKey)) << entry.strText;
+    // A later report of the same refusal is judged by the server's text again, not by the hint set now.
+    IsInsufficientBalanceMessage(order);
+    EXPECT_EQ(order.CustomTextMessage(), entry.strCustomKey.empty() ? "" : RotText(entry.strCustomKey))
+        << "again: " << entry.strText;
   }
 }
 
