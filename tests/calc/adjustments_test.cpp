@@ -279,6 +279,142 @@ TEST_F(Adjustments, TheStreamBlockAndTheRoundedQuantities) {
 }
 
 // A subscriber that raises is logged and dropped; the next one is still told, then and later.
+TEST_F(Adjustments, TheViewDecidesTheFactorOfBarsThatSpanDays) {
+  using enum TSerieLevel;
+  struct TCase {
+    TSerieLevel level;
+    std::int32_t offset;
+    std::int32_t factor;
+    std::int32_t none, dividends, splits, both;
+  };
+  const TCase cases[] = {
+      {lvMinute, 5, 3, 1, 1, 1, 1}, {lvDay, 1, 3, 1, 1, 1, 1},         {lvDay, 2, 3, 2, 3, 4, 5},
+      {lvWeek, 1, 1, 2, 3, 4, 5},   {lvMonth, 1, 1, 2, 3, 4, 5},       {lvYear, 1, 1, 2, 3, 4, 5},
+      {lvVolume, 1, 1, 2, 3, 4, 5}, {lvPointFigure, 1, 7, 7, 7, 7, 7},
+  };
+  const auto factors = [&](std::int32_t TCase::*expected) {
+    OnCalc([&] {
+      for (const TCase& c : cases) {
+        EXPECT_EQ(Daemon().AdjustManager()->GetAdjustFactor(TDataSerieIdentifier(c_Petr, c.level, c.offset, c.factor)),
+                  c.*expected)
+            << LevelToStr(c.level) << " " << c.offset;
+      }
+    });
+  };
+  factors(&TCase::none);
+  Data().ChangeAdjustState(true, false);
+  Flush();
+  factors(&TCase::dividends);
+  Data().ChangeAdjustState(false, true);
+  Flush();
+  factors(&TCase::splits);
+  Data().ChangeAdjustState(true, true);
+  Flush();
+  factors(&TCase::both);
+  EXPECT_EQ(m_Log.Count("TCalcAdjustManager.ChangeAdjustView: Dividends=True Splits=True"), 1);
+
+  Data().ChangeAdjustState(true, true);  // the view already shown
+  Flush();
+  EXPECT_EQ(m_Log.Count("TCalcAdjustManager.ChangeAdjustView: "), 3);
+}
+
+TEST_F(Adjustments, TheFileGoesWithTheLastAssetAndKeepsNoReplayOrEmptyAsset) {
+  const std::string path = GetUserDirPath() + "NewAdjust.aju";
+  ReplaceFile(path, std::string("\xFF\x01"));
+  OnCalc([&] {
+    TCalcAdjustManager& manager = *Daemon().AdjustManager();
+    manager.SaveToFile();
+    EXPECT_FALSE(FileExists(path));
+
+    Daemon().ExchangeManager().AddExchangeInfo(
+        {.strName = "Replay", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'B'});
+    const TEvents events = {Dividend(June(1), 1)};
+    manager.FindAsset({"PETR4", 'r'}, true)->AddAdjustList(events, ListChecksum(events));
+    ASSERT_EQ(manager.FindAsset({"PETR4", 'r'}, false)->AdjustCount(), 1U);
+    manager.FindAsset(c_Vale, true);
+    manager.SaveToFile();
+    EXPECT_EQ(ReadFileText(path), "\xFF\x01");
+  });
+  EXPECT_TRUE(m_Log.Contains("TCalcAdjustManager.SaveToFile Count=0"));
+}
+
+TEST_F(Adjustments, ACryptoRecordIsReadOverAndABlankExchangeIsTakenOver) {
+  DestroyDataManager();
+  const auto record = [](std::uint8_t exchange) {
+    TByteWriter out;
+    out.Byte(2);
+    out.Int32(0);
+    out.Text("PETR4", AnsiStr16);
+    out.Text(BolsaToStr(exchange), AnsiStr16);
+    out.Byte(0);
+    out.Byte(0);
+    out.Word(1);
+    out.Byte(Ord(ajtDividendo));
+    out.Word(0);
+    out.Word(0);
+    out.Double(2);
+    out.DateTime(June(1));
+    out.Zeros(18);
+    out.Byte(3);
+    out.At(1).Int32(static_cast<std::int32_t>(out.Position()));
+    const TByteSpan bytes = out.Written();
+    return std::string(bytes.begin(), bytes.end());
+  };
+  ReplaceFile(GetUserDirPath() + "NewAdjust.aju", "\xFF\x01" + record(12) + record('B'));
+  CreateDataManager();
+  Flush();
+  m_Feed.Take();
+  EXPECT_TRUE(m_Log.Contains("TCalcAdjustManager.LoadFromFile Count=1")) << m_Log.Text();
+  WithPetr([](TCalcAdjustAsset& petr) {
+    ASSERT_EQ(petr.AdjustCount(), 1U);
+    EXPECT_EQ(petr.lstAdjusts()[0].dValue, 2);
+  });
+
+  OnCalc([] {
+    TCalcAdjustManager& manager = *Daemon().AdjustManager();
+    EXPECT_EQ(manager.FindAsset({"PETR4", 12}, true), nullptr);
+    EXPECT_EQ(manager.GetAdjustAsset({}), nullptr);
+    TCalcAdjustAsset* early = manager.FindAsset({"VALE3", ' '}, true);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(manager.FindAsset(c_Vale, false), early);
+    EXPECT_EQ(early->AssetID(), c_Vale);
+    EXPECT_EQ(manager.FindAsset({"VALE3", ' '}, false), nullptr);
+  });
+  EXPECT_THAT(m_Feed.Take(), IsEmpty());
+}
+
+TEST_F(Adjustments, TheRegisterAsksEachTimeCreatesOnlyWhereToldAndReportsARemoval) {
+  struct TListener : IAdjustAssetNotifiable {
+    explicit TListener(bool raises) : bThrow(raises) {}
+    void AdjustAssetChange(const TAssetIdentifier& AssetID, bool bRemoved) override {
+      lstCalls.push_back(AssetID.strTicker + (bRemoved ? " removed" : " changed"));
+      if (bThrow) throw Exception("listener failed");
+    }
+    bool bThrow;
+    std::vector<std::string> lstCalls;
+  };
+  TListener failing(true);
+  TListener listening(false);
+  OnCalc([&] {
+    TCalcAdjustManager& manager = *Daemon().AdjustManager();
+    manager.RequestAdjusts(c_Vale);
+    EXPECT_EQ(manager.FindAsset(c_Vale, false), nullptr);
+    ASSERT_NE(manager.GetAdjustAsset(c_Vale), nullptr);
+    manager.GetAdjustAsset(c_Vale);
+
+    manager.AddAdjustAssetSubscriber(&failing);
+    manager.AddAdjustAssetSubscriber(&listening);
+    manager.RemoveAsset(c_Vale);
+    manager.RemoveAsset(c_Petr);
+    manager.RemoveAdjustAssetSubscriber(&listening);
+    EXPECT_EQ(manager.FindAsset(c_Vale, false), nullptr);
+  });
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("events VALE3", "events VALE3"));
+  EXPECT_THAT(failing.lstCalls, ElementsAre("VALE3 removed"));
+  EXPECT_THAT(listening.lstCalls, ElementsAre("VALE3 removed", "PETR4 removed"));
+  EXPECT_TRUE(m_Log.Contains("TCalcAdjustManager.NotifyAssetListChange: nIndex=0 Class=")) << m_Log.Text();
+}
+
 TEST_F(Adjustments, ASubscriberThatRaisesIsDropped) {
   struct TListener : IAdjustListNotifiable {
     explicit TListener(bool raises) : bThrow(raises) {}
