@@ -31,12 +31,13 @@ bool TCorretora::NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, 
   return false;
 }
 
-// The two simulator requests whose results the user sees: each is shown once, at its first final answer.
+// The two simulator requests whose results the user sees: each is shown once, at its first final answer. An id of
+// -1 stands for no request, so a result without a message id never matches it.
 bool TCorretora::CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult) {
   using enum TMessageResultCode;
   if (!IsOneOf(MsgResult.ResultCode, mrcRejectedKrovan, mrcAccepted)) return false;
   for (std::int64_t* id : {&m_nLastSimBalanceVariation, &m_nLastSimResetAccount}) {
-    if (MsgResult.nMessageID == *id) {
+    if (*id != -1 && MsgResult.nMessageID == *id) {
       *id = -1;
       return true;
     }

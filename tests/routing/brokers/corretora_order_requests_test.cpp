@@ -284,6 +284,22 @@ TEST_F(CorretoraOrderRequestsTest, AResultOfAnUnknownRequestFindsNoAccount) {
   EXPECT_EQ(order, nullptr);
 }
 
+TEST_F(CorretoraOrderRequestsTest, WithoutASimulatorRequestNoResultIsShownAsItsAnswer) {
+  // No balance variation or account reset was asked for: a result without a message id is no answer to one.
+  for (const TMessageResultCode code :
+       {TMessageResultCode::mrcRejectedKrovan, TMessageResultCode::mrcAccepted, TMessageResultCode::mrcRejectedBroker}) {
+    KrovanMessageResultRec result;
+    result.nBrokerID = 10;
+    result.nMessageID = -1;
+    result.ResultCode = code;
+    EXPECT_FALSE(m_Broker.CanShowMessageResultSimulador(result)) << ToString(code);
+    result.nMessageID = 55;
+    EXPECT_FALSE(m_Broker.CanShowMessageResultSimulador(result)) << ToString(code);
+  }
+  EXPECT_EQ(m_Broker.LastSimBalanceVariation(), -1);
+  EXPECT_EQ(m_Broker.LastSimResetAccount(), -1);
+}
+
 TEST_F(CorretoraOrderRequestsTest, ConsistencyCountsTheAccountsThatAgreeWithTheServer) {
   std::int32_t consistent = -1, count = -1;
   std::string first = "untouched";
