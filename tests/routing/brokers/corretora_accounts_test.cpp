@@ -159,9 +159,9 @@ TEST_F(CorretoraAccounts, OnlyTheResultsThatEndARequestForgetItsAccount) {
   const TRoteamentoAccount* account = m_Broker.AccountItems().Find("100")->get();
   // Starting, sent on to the proxy, the server, the broker or the market, asked to update, and the codes from 200 on
   // leave the request open; every other code ends it.
-  const std::pair<int, bool> cases[] = {{0, true},   {1, false},  {2, true},   {3, false},  {4, true},
-                                        {5, false},  {6, true},   {7, false},  {8, true},   {9, false},
-                                        {10, false}, {11, false}, {12, false}, {13, true},  {14, false},
+  const std::pair<int, bool> cases[] = {{0, true},   {1, false},   {2, true},   {3, false},  {4, true},
+                                        {5, false},  {6, true},    {7, false},  {8, true},   {9, false},
+                                        {10, false}, {11, false},  {12, false}, {13, true},  {14, false},
                                         {24, false}, {199, false}, {200, true}, {201, true}, {255, true}};
   std::int64_t message = 1000;
   for (const auto& [code, keeps] : cases) {

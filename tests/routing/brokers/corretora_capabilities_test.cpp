@@ -93,12 +93,12 @@ TEST_F(CorretoraCapabilities, EveryAgentOfTheTablesHasItsOwnMarketAndStopRules) 
     bool bMarketOnB, bMarketOnF, bEditStop;
   };
   const TCase cases[] = {
-      {3, true, false, true},     {37, true, false, false},  {74, true, false, false},  {82, true, false, false},
-      {86, true, false, false},   {88, true, false, false},  {115, true, false, false}, {186, true, false, true},
-      {227, true, false, true},   {232, true, false, true},  {262, true, false, true},  {386, true, false, true},
-      {15, false, false, true},   {90, false, false, true},  {93, false, false, true},  {107, false, false, true},
-      {2, true, true, true},      {38, true, true, true},    {85, true, true, true},    {308, true, true, true},
-      {4090, true, true, true},   {0, true, true, true}};
+      {3, true, false, true},   {37, true, false, false}, {74, true, false, false},  {82, true, false, false},
+      {86, true, false, false}, {88, true, false, false}, {115, true, false, false}, {186, true, false, true},
+      {227, true, false, true}, {232, true, false, true}, {262, true, false, true},  {386, true, false, true},
+      {15, false, false, true}, {90, false, false, true}, {93, false, false, true},  {107, false, false, true},
+      {2, true, true, true},    {38, true, true, true},   {85, true, true, true},    {308, true, true, true},
+      {4090, true, true, true}, {0, true, true, true}};
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.nAgent);
     const auto agent = Broker({}, test.nAgent);

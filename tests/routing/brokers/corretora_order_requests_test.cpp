@@ -286,8 +286,8 @@ TEST_F(CorretoraOrderRequestsTest, AResultOfAnUnknownRequestFindsNoAccount) {
 
 TEST_F(CorretoraOrderRequestsTest, WithoutASimulatorRequestNoResultIsShownAsItsAnswer) {
   // No balance variation or account reset was asked for: a result without a message id is no answer to one.
-  for (const TMessageResultCode code :
-       {TMessageResultCode::mrcRejectedKrovan, TMessageResultCode::mrcAccepted, TMessageResultCode::mrcRejectedBroker}) {
+  for (const TMessageResultCode code : {TMessageResultCode::mrcRejectedKrovan, TMessageResultCode::mrcAccepted,
+                                        TMessageResultCode::mrcRejectedBroker}) {
     KrovanMessageResultRec result;
     result.nBrokerID = 10;
     result.nMessageID = -1;
@@ -311,6 +311,35 @@ TEST_F(CorretoraOrderRequestsTest, ConsistencyCountsTheAccountsThatAgreeWithTheS
   EXPECT_TRUE(m_Manager->FindOrCreateBroker(50)->IsConsistent(consistent, count, none));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(none, "untouched");
+}
+
+TEST_F(CorretoraOrderRequestsTest, TheFirstAccountThatDisagreesIsNamedAndTheOthersAreCounted) {
+  KrovanOrderHistoryChecksumRec checksum;
+  checksum.nBrokerID = 10;
+  checksum.strAccount = "A1";
+  bool notify = false, notifyRemoved = false;
+  m_Account.OrderChecksum(checksum, notify, notifyRemoved);
+  std::int32_t consistent = -1, count = -1;
+  std::string first;
+  EXPECT_FALSE(m_Broker.IsConsistent(consistent, count, first));
+  EXPECT_EQ(consistent, 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(first, "A2");
+}
+
+TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampStandsStillUnlessTheBrokerIsConnected) {
+  m_Broker.OrderHistoryReceived();
+  m_Broker.UpdateLastConsistent();
+  const TDateTime stamp = m_Broker.LastConsistentRequestOrder();
+  ASSERT_NE(stamp, 0);
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  m_Clock.Advance(std::chrono::minutes(5));
+  m_Broker.UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), stamp);
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), m_Manager->ServerClock());
+  EXPECT_GT(m_Broker.LastConsistentRequestOrder(), stamp);
 }
 
 TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampFollowsTheServerOnlyAfterAHistoryOfAllAccounts) {
