@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/guarded.h"
+#include "core/number_utils.h"
 #include "model/market/asset_identifier.h"
 #include "model/routing/order_enums.h"
 #include "platform/exceptions.h"
@@ -68,7 +69,7 @@ std::int64_t OpenOrdersQuantity(Walk&& walk, const TAssetIdentifier& asked, std:
           const bool quoteCoin = match == TAssetMatch::amQuoteCoin;
           if (!PassesSide(order, side, quoteCoin)) return;
           const auto quantity = quoteCoin ? QuoteCoinQuantity(order, asked) : order.LeavesQtd();
-          total += quantity < 0 ? -quantity : quantity;
+          total = SafeAdd(total, SafeAbs(quantity));
         });
       },
       [&](const std::string& error) { ReportOpenOrderWalkFailure(error, asked); });
@@ -106,11 +107,11 @@ void OpenOrdersTotals(Walk&& walk, const TAssetIdentifier& asked, std::string_vi
           ++nTotal;
           const auto side = order.Side();
           const bool buyOrSell = side == TOrderSide::bosBuy || side == TOrderSide::bosSell;
-          auto quantity =
-              match == TAssetMatch::amQuoteCoin && buyOrSell ? QuoteCoinQuantity(order, asked) : order.LeavesQtd();
-          if (quantity < 0) quantity = -quantity;
-          if (side == TOrderSide::bosBuy) nQtdBuy += quantity;
-          if (side == TOrderSide::bosSell) nQtdSell += quantity;
+          // The server's quantities may be any Int64: sizes and sums stay at the largest.
+          const auto quantity = SafeAbs(match == TAssetMatch::amQuoteCoin && buyOrSell ? QuoteCoinQuantity(order, asked)
+                                                                                       : order.LeavesQtd());
+          if (side == TOrderSide::bosBuy) nQtdBuy = SafeAdd(nQtdBuy, quantity);
+          if (side == TOrderSide::bosSell) nQtdSell = SafeAdd(nQtdSell, quantity);
         });
       },
       [&](const std::string& error) { ReportOpenOrderWalkFailure(error, asked); });

@@ -176,6 +176,7 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   bool removed = false;
   GuardedSilent(this, "TRoteamentoAccount.AssetRemoved : Exception=", [&] {
     if (m_Position) removed = m_Position->AssetRemoved(RemovedAssetID, false);
+    removed = TRoteamentoBasicAccount::AssetRemoved(RemovedAssetID) || removed;
     ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) {
       removed = position.AssetRemoved(RemovedAssetID, false) || removed;
     });

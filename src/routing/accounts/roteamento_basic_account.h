@@ -213,6 +213,8 @@ class TRoteamentoBasicAccount {
   virtual void HistoryResultReportPerformance(KrovanReportPerformance& History);
   // True when a list changed (a dropped regression counts); false when no list takes the operation.
   bool UpdateReportPerformance(OperationPerformance Performance);
+  // Drops the operations of a removed asset from the replay report; true when some went.
+  bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
   // The message id of the request in flight: 0 none, -1 none ever asked.
   std::int64_t RequestReport(TDateTime dtStart, TDateTime dtEnd, bool bFakeRequest);
   bool IsReportRequestTimedOut() const;

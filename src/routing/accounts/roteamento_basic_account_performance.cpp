@@ -153,6 +153,10 @@ void TRoteamentoBasicAccount::HistoryResultReportPerformance(KrovanReportPerform
   History.lstOperation.clear();
 }
 
+bool TRoteamentoBasicAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
+  return RemoveAssetFromPerformanceList(m_lstOperationReplayReport, RemovedAssetID);
+}
+
 bool TRoteamentoBasicAccount::UpdateReportPerformance(OperationPerformance Performance) {
   TAssetIdentifier adjusted;
   GetPositionAssetIDAdjusted(Performance.AssetID, CurrencyToStr(m_pcCurrency), adjusted);

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/mailboxes.h"
 #include "model/market/exchange_manager.h"
+#include "model/ports/replay_manager.h"
 #include "model/routing/order_requests.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
@@ -398,6 +399,23 @@ TEST_F(AccountRequests, HasOpensOrdersLeavesScheduledOrdersOutAndTheWalksStopAtT
   EXPECT_FALSE(m_Account->HasOpensOrders(asset, false, 200, 8));
 }
 
+// A server's open quantity may be any Int64: the smallest counts as the largest, and the sums stay at the largest.
+TEST_F(AccountRequests, OpenQuantitiesFromTheServerAtTheEndsOfInt64StayAtTheLargest) {
+  constexpr std::int64_t nLeast = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t nMost = std::numeric_limits<std::int64_t>::max();
+  auto& today = m_Account->GetTodayOrders();
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "least", .dtLastUpdate = c_dtNow, .nLeavesQtd = nLeast}));
+  const TAssetIdentifier asset{"PETR4", 'B'};
+  EXPECT_EQ(m_Account->GetQtdOpensOrders(asset, 200, 0), nMost);
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "more", .dtLastUpdate = c_dtNow, .nLeavesQtd = 10}));
+  EXPECT_EQ(m_Account->GetQtdOpensOrders(asset, 200, 0), nMost);
+  std::int64_t nTotal = 0, nBuy = 0, nSell = 0;
+  m_Account->GetTotalAndQtdOpenOrders(asset, nTotal, nBuy, nSell, 0);
+  EXPECT_EQ(nTotal, 2);
+  EXPECT_EQ(nBuy, nMost);
+  EXPECT_EQ(nSell, 0);
+}
+
 TEST_F(AccountRequests, MarginRecordsMoveTheirOwnTimeAndTheHistoryComesSorted) {
   m_Account->UpdateRiskDefinition(nullptr);
   KrovanRiskAccountRec risk;
@@ -484,6 +502,32 @@ TEST_F(AccountRequests, RemovingAReplayAssetDropsItsReplayOrdersAndTheirWaitingC
   EXPECT_EQ(m_Account->OrdersReplay()[0]->AssetID().strTicker, "VALE3");
   EXPECT_EQ(m_Account->OrdersToday().size(), 1U);
   EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+}
+
+// Every replay runs, so that the operations of replay assets go to the replay report.
+class TRunningReplays final : public IReplayManager {
+ public:
+  TRunningReplays() { g_ReplayManager = this; }
+  ~TRunningReplays() { g_ReplayManager = nullptr; }
+
+ private:
+  bool HasActiveReplay() override { return true; }
+  bool HasActiveReplay(const TAssetIdentifier&, bool) override { return true; }
+  bool GetReplayDate(const TAssetIdentifier&, TDateTime&) override { return false; }
+  void NewReplaySignal(TDateTime, bool) override {}
+  void UpdateCurrentClock(TDateTime) override {}
+};
+
+TEST_F(AccountRequests, RemovingAReplayAssetDropsItsOperationsFromTheReplayReport) {
+  const TRunningReplays replays;
+  m_Account->UpdateReportPerformance({.nOperationID = 1, .AssetID = {"PETR4", '1'}});
+  m_Account->UpdateReportPerformance({.nOperationID = 2, .AssetID = {"VALE3", '1'}});
+  ASSERT_EQ(m_Account->OperationReplayReport().size(), 2U);
+  EXPECT_FALSE(m_Account->AssetRemoved({"PETR4", 'B'}));
+  EXPECT_TRUE(m_Account->AssetRemoved({"PETR4", '1'}));
+  ASSERT_EQ(m_Account->OperationReplayReport().size(), 1U);
+  EXPECT_EQ(m_Account->OperationReplayReport()[0].AssetID.strTicker, "VALE3");
+  EXPECT_FALSE(m_Account->AssetRemoved({"PETR4", '1'}));
 }
 
 TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
