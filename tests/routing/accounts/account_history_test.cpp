@@ -103,6 +103,54 @@ TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheS
   EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksum());
 }
 
+// An account dropped while it rebuilds its day says how many held-back reports it loses.
+TEST_F(AccountHistory, DroppingTheAccountDuringARebuildLogsTheReportsItHeldBack) {
+  bool notify = true;
+  bool removed = true;
+  ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
+  ASSERT_TRUE(m_Account->RestoreOrders());
+  for (const char* id : {"A", "B"}) {
+    KrovanOrderRec report = Report(id, TOrderStatus::bstNew, c_dtNoon);
+    TOrderUpdateType type{};
+    bool changed = false;
+    EXPECT_EQ(m_Account->NewOrderFull(report, type, changed), nullptr);
+  }
+  m_Account.reset();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.Destroy : lstPendingOrderFull não vazia - Ordens pendentes=2"))
+      << m_Log.Text();
+}
+
+TEST_F(AccountHistory, DroppingAnAccountWithNothingHeldBackLogsNoLoss) {
+  m_Account.reset();
+  EXPECT_FALSE(m_Log.Contains("lstPendingOrderFull"));
+}
+
+// The end of all history carries no orders, yet it ends a rebuild: the held reports are applied, and once no rebuild
+// is under way it asks for the order checksum.
+TEST_F(AccountHistory, AnEndOfAllHistoryEndsARebuildAndThenAsksForTheChecksum) {
+  bool notify = true;
+  bool removed = true;
+  ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
+  ASSERT_TRUE(m_Account->RestoreOrders());
+  Sent();
+  KrovanOrderRec held = Report("N", TOrderStatus::bstNew, c_dtNoon);
+  TOrderUpdateType type{};
+  bool changed = false;
+  ASSERT_EQ(m_Account->NewOrderFull(held, type, changed), nullptr);
+  m_Feed.Take();
+
+  EXPECT_TRUE(Answer(-5, {}, TKrovanResultType::hrtOrderHistoryEndAll));
+  EXPECT_FALSE(m_Account->RestoreOrders());
+  ASSERT_NE(Order("N"), nullptr);
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_CHECKSUM).empty()) << "still rebuilding";
+
+  EXPECT_FALSE(Answer(-6, {}, TKrovanResultType::hrtOrderHistoryEndAll));
+  const auto checksums = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_CHECKSUM);
+  ASSERT_EQ(checksums.size(), 1U);
+  EXPECT_EQ(checksums[0].strAccountID, "4321");
+  EXPECT_TRUE(m_Account->HasOrdersInInterval(c_dtToday, c_dtToday + 0.99, "Test"));
+}
+
 // An order that the rebuilt day brings back with the quantity and price it had keeps its place in the book's queue.
 TEST_F(AccountHistory, ARebuiltDayKeepsTheQueueTimeOfAnOrderThatDidNotChange) {
   m_Account->RequestOrderHistory(false);

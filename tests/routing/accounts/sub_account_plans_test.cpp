@@ -76,6 +76,65 @@ TEST_F(SubAccountPlans, HolderOfASubAccount) {
   EXPECT_EQ(m_Account->GetSubTitular("S9"), "");
 }
 
+// Performance reports of a sub-account the account does not hold yet wait for it; a sub-account list hands them over
+// and drops those of sub-accounts it did not bring.
+TEST_F(SubAccountPlans, ANewSubAccountTakesTheReportsThatWaitedForItAndTheOthersAreDropped) {
+  KrovanReportPerformance report{.strAccountID = "4321"};
+  for (const char* id : {"S1", "S9"}) {
+    report.lstOperation.push_back(
+        {.nOperationID = 1, .strSubAccID = id, .AssetID = {"PETR4", 'B'}, .dtOpen = 46'000.4, .nBuyQtd = 100});
+  }
+  m_Account->HistoryResultReportPerformance(report);
+  EXPECT_TRUE(m_Log.Contains("Não atualizou o Report - BasicAcc=NIL OperationSubAccountID=S9 OperationsCount=1"))
+      << m_Log.Text();
+
+  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
+  ASSERT_NE(m_Account->GetSubAccountByID("S1"), nullptr);
+  ASSERT_EQ(m_Account->GetSubAccountByID("S1")->OperationTodayReport().size(), 1U);
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->OperationTodayReport()[0].nBuyQtd, 100);
+  EXPECT_TRUE(m_Log.Contains("RoteamentoAccountU.UpdateSubAccountDefinition: UpdateReportPerformance SubAccountID=S1"));
+  EXPECT_FALSE(m_Log.Contains("UpdateReportPerformance SubAccountID=S9"));
+  EXPECT_TRUE(m_Log.Contains("RoteamentoAccountU.UpdateSubAccountDefinition: Clear dctSubAccOpPerformance Count=1"));
+
+  // Nothing waits any more: S9 coming later gets nothing.
+  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1"), Sub("S9")}));
+  EXPECT_TRUE(m_Account->GetSubAccountByID("S9")->OperationTodayReport().empty());
+}
+
+TEST_F(SubAccountPlans, DroppingTheAccountCountsTheReportsStillWaitingForTheirSubAccount) {
+  KrovanReportPerformance report{.strAccountID = "4321"};
+  report.lstOperation.push_back({.nOperationID = 1, .strSubAccID = "S1", .AssetID = {"PETR4", 'B'}});
+  report.lstOperation.push_back({.nOperationID = 2, .strSubAccID = "S2", .AssetID = {"PETR4", 'B'}});
+  m_Account->HistoryResultReportPerformance(report);
+  m_Account.reset();
+  EXPECT_TRUE(m_Log.Contains("RoteamentoAccountU.Destroy : Clear dctSubAccOpPerformance Count=2")) << m_Log.Text();
+}
+
+TEST_F(SubAccountPlans, GroupsAreCreatedUpdatedAndClearedByTheFirstListAfterAReconnection) {
+  SubAccountGroupDesc group{
+      .strAccountID = "4321", .strName = "Mesa", .nSubAccountGroupID = 4, .lstSubAccounts = {"S1"}, .bValid = true};
+  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({group}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.UpdateSubAccountGroupDefinition: (4321, , 4, Mesa, Created)"));
+  group.strName = "Mesa B";
+  group.lstSubAccounts = {"S2", "S1"};
+  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({group}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.UpdateSubAccountGroupDefinition: (4321, , 4, Mesa B, Updated)"));
+  EXPECT_EQ(m_Account->SubAccountsGroups()[0].strName, "Mesa B");
+  EXPECT_THAT(m_Account->SubAccountsGroups()[0].lstSubAccounts, ElementsAre("S1", "S2"));
+
+  // A later list merges; after a reconnection the next one starts from nothing.
+  SubAccountGroupDesc other = group;
+  other.nSubAccountGroupID = 6;
+  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({other}));
+  EXPECT_EQ(m_Account->GroupsCount(), 2);
+  EXPECT_FALSE(m_Log.Contains("Clear SubAccountsGroups"));
+  m_Account->SetCanEraseOffice(true);
+  EXPECT_TRUE(m_Account->UpdateSubAccountGroupDefinition({other}));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.UpdateSubAccountGroupDefinition: Clear SubAccountsGroups"));
+  ASSERT_EQ(m_Account->GroupsCount(), 1);
+  EXPECT_EQ(m_Account->SubAccountsGroups()[0].nSubAccountGroupID, 6);
+}
+
 TEST_F(SubAccountPlans, APlanChangesOnlyWhenAScalarFieldDiffersAndKeepsItsAllowedAssets) {
   std::vector<SubAccountPlanDesc> plans{Plan(7)};
   ASSERT_TRUE(m_Account->UpdateSubAccountPlanDefinition(plans));
