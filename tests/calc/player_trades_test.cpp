@@ -98,6 +98,35 @@ TEST_F(PlayerTradeHistory, FindsATradeOrTheOneBeforeIt) {
   EXPECT_FALSE(m_Store.Find(c_Vale, {June(12, 10) + 11 / 86'400.0, 11}, nPos));
 }
 
+// Across three frames of one day: the frame by its first trade, then the trade within it.
+TEST_F(PlayerTradeHistory, FindsATradeAcrossTheFramesOfADay) {
+  Fill(10, 0, 8'193);
+  const auto at = [](double second, std::uint32_t number) {
+    return TQuoteIdentifier{June(10, 10) + second / 86'400.0, number};
+  };
+  struct TCase {
+    TQuoteIdentifier qid;
+    bool bFound;
+    std::int32_t nPos;
+  };
+  const TCase cases[] = {
+      {at(0, 0), true, 0},                 // the first trade of the first frame
+      {at(4'096, 4'096), true, 4'096},     // the first trade of a middle frame
+      {at(8'192, 8'192), true, 8'192},     // the only trade of the last frame
+      {at(6'000, 6'000), true, 6'000},     // inside a middle frame
+      {at(4'095.5, 4'095), false, 4'095},  // between two frames
+      {at(5'000.5, 5'000), false, 5'000},  // between two trades of a frame
+      {at(9'000, 9'000), false, 8'192},    // after the day's last trade
+      {{June(10, 9), 0}, false, -1},       // before the first day's first trade
+      {TQuoteIdentifier::Invalid(), false, -1},
+  };
+  for (const TCase& c : cases) {
+    std::int32_t nPos = 99;
+    EXPECT_EQ(m_Store.Find(c_Petr, c.qid, nPos), c.bFound) << c.qid.ToString();
+    EXPECT_EQ(nPos, c.nPos) << c.qid.ToString();
+  }
+}
+
 TEST_F(PlayerTradeHistory, DeletingEmptiesDaysFromEitherEnd) {
   Fill(10, 0, 1);
   Fill(12, 10, 2);
@@ -117,7 +146,9 @@ TEST_F(PlayerTradeHistory, DeletingEmptiesDaysFromEitherEnd) {
   std::int32_t nPos = -1;
   EXPECT_TRUE(m_Store.Find(c_Petr, {June(12, 10) + 11 / 86'400.0, 11}, nPos));
   EXPECT_EQ(nPos, 0);
-  EXPECT_TRUE(m_Log.Contains("TPlayerTradeHistory.DeleteFile: 3_B | "));
+  // Each day freed is named by an identity of eight hexadecimal digits.
+  EXPECT_THAT(m_Log.Text(), testing::ContainsRegex("TPlayerTradeHistory.DeleteFile: 3_B \\| [0-9A-F]{8}\n"));
+  EXPECT_EQ(m_Log.Count("TPlayerTradeHistory.DeleteFile: 3_B | "), 2) << m_Log.Text();
 }
 
 TEST_F(PlayerTradeHistory, ACopyHoldsTheSameTrades) {
