@@ -395,8 +395,11 @@ TConnectionState TCalcDaemon::ConnectionState(BrivantoServiceType nstService) co
 void TCalcDaemon::HandleResetDataSerieCandleCloseTimer(const std::vector<TDataSerieIdentifier>& lstDataSerieID) {
   AppendLogCalc("TCalcDaemon.HandleResetDataSerieCandleCloseTimer: Count={}", lstDataSerieID.size());
   for (const TDataSerieIdentifier& serie : lstDataSerieID) {
-    AppendLogCalc("TCalcDaemon.HandleResetDataSerieCandleCloseTimer: {} {}=nill", serie.ToString(),
-                  m_AssetManager->GetAsset(serie.AssetID) ? "DataSerie" : "Asset");
+    TCalcData* data = DataOf(*m_AssetManager, serie.AssetID);
+    TCustomDataSerie* found = data ? data->FindDataSerie(serie) : nullptr;
+    if (found) found->ResetCandleCloseTimerInterval();
+    AppendLogCalc("TCalcDaemon.HandleResetDataSerieCandleCloseTimer: {}{}", serie.ToString(),
+                  found ? "" : (data ? " DataSerie=nill" : " Asset=nill"));
   }
 }
 

@@ -317,6 +317,23 @@ TEST_F(LiftedCalcData, HandsHistoryAndProgressOnlyToSeriesItHolds) {
   EXPECT_TRUE(m_Log.Contains("| First="));
 }
 
+TEST_F(LiftedCalcData, ACandleCloseResetFindsEachSeriesOrSaysWhatIsMissing) {
+  TQuietView view;
+  TDataSerieIdentifier minute;
+  OnCalc(
+      [&] { minute = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false)->DataSerieID(); });
+  const TDataSerieIdentifier fiveMinutes(c_Petr, TSerieLevel::lvMinute, 5, 1);
+  const TDataSerieIdentifier vale(c_Vale, TSerieLevel::lvMinute, 1, 1);
+  Data().NotifyResetCandleCloseTimer({minute, fiveMinutes, vale});
+  Flush();
+  const std::string line = "#Log#Calc        TCalcDaemon.HandleResetDataSerieCandleCloseTimer: ";
+  EXPECT_TRUE(m_Log.Contains(line + "Count=3")) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(line + minute.ToString()), 1) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains(line + minute.ToString() + " ")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(line + fiveMinutes.ToString() + " DataSerie=nill")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(line + vale.ToString() + " Asset=nill")) << m_Log.Text();
+}
+
 // What the market-data clients hand in reaches the asset's own series on the calculation thread. With no connector
 // thread to forward it to, a history answer goes to the series too.
 TEST_F(LiftedCalcData, TradesProgressAndHistoryReachItsSeries) {
