@@ -4,6 +4,7 @@
 
 #include "core/byte_writer.h"
 #include "core/md5.h"
+#include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "platform/files.h"
 #include "support/log_capture.h"
@@ -245,6 +246,89 @@ TEST_F(OrderBaskets, TwoOldFramesWithTheSameNameLoadAsOneBasket) {
   EXPECT_EQ(first.MaxFloor, 0);
   EXPECT_EQ(swing.Orders()[1]->nItemID, 1);
   EXPECT_EQ(swing.Orders()[1]->Qtd, 200);
+}
+
+// Only the first old file found is read; a framing fault costs one byte, and a frame cut by the end of a piece is
+// completed by the next one.
+TEST_F(OrderBaskets, AnOldFileSkipsItsFramingFaultsAndJoinsFramesAcrossPieces) {
+  TByteWriter bad;
+  bad.Byte(0x02);
+  bad.Int32(5000);
+  bad.Byte(0);
+  TBytes file(bad.Written().begin(), bad.Written().end());
+  TBytes broken = OldFrame("Broken", "ITUB4", 1);
+  broken.back() = 0x04;
+  file.insert(file.end(), broken.begin(), broken.end());
+  const TBytes frame = OldFrame("Many", "VALE3", 100);
+  const std::size_t nFrames = 4096 / frame.size() + 2;
+  for (std::size_t i = 0; i < nFrames; ++i) file.insert(file.end(), frame.begin(), frame.end());
+  ForceDirectories(RoutingFolderOfProfile());
+  ReplaceFile(JoinPath(RoutingFolderOfProfile(), "BasketsData.datd"), file);
+  const std::string general = JoinPath(GetUserDirPath(), "Roteamento");
+  ForceDirectories(general);
+  ReplaceFile(JoinPath(general, "BasketsData.datd"), OldFrame("Second", "PETR4", 7));
+
+  TOrderBasketManager manager(nullptr, "ana");
+  EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Incorrect Length=5000")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Does Not End With ETX")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("CORRUPTED BUFFER : Not Enought Data Length=")) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("LoadAllBasketsFromFileV1: Path="), 1) << m_Log.Text();
+  ASSERT_EQ(manager.BasketCount(), 1);
+  EXPECT_EQ(manager.Basket(0).BasketName(), "Many");
+  EXPECT_EQ(manager.Basket(0).OrderCount(), static_cast<int>(nFrames));
+}
+
+// Extension blocks of older versions: before 4 every order is selected and has no library id; before 5 no floor.
+TEST_F(OrderBaskets, OlderExtensionBlocksLeaveWhatTheyLackAtItsDefault) {
+  struct TCase {
+    std::uint8_t nVersion;
+    bool bSelected;
+    std::int64_t nVelmarID, nMaxFloor;
+  };
+  for (const TCase& entry : {TCase{3, true, -1, 0}, TCase{4, false, 77, 0}, TCase{5, false, 77, 300}}) {
+    TOrderBasket written(nullptr, "W");
+    written.AddOrder(FullOrder());
+    TSectionedBinaryWriter out;
+    out.BeginSection();
+    written.ToStream(out);
+    out.EndSection();
+    out.Byte(entry.nVersion);
+    out.Int32(1);
+    out.BeginSection();
+    out.Int32(7);
+    for (int side = 0; side < 2; ++side) {
+      out.Int32(11);
+      out.Int32(21);
+      out.String("holder");
+      out.String("acc");
+      out.String("sub");
+    }
+    out.String("op");
+    out.String("desk");
+    out.String("memo");
+    if (entry.nVersion >= 4) {
+      out.Boolean(false);
+      out.Int64(77);
+    }
+    if (entry.nVersion >= 5) out.Int64(300);
+    out.EndSection();
+
+    const TBytes bytes(out.Written().begin(), out.Written().end());
+    TSectionedBinaryReader in(bytes);
+    TOrderBasket read(nullptr, "R");
+    in.BeginRead();
+    read.FromStreamV2(in);
+    in.SkipCurrent();
+    read.FromStreamV3(in);
+    ASSERT_EQ(read.OrderCount(), 1);
+    const BasketOrdersRec& order = *read.Orders()[0];
+    EXPECT_EQ(order.AccDesc.nWalletID, 7) << int(entry.nVersion);
+    EXPECT_EQ(order.AccSeller.strAccountID, "acc") << int(entry.nVersion);
+    EXPECT_EQ(order.strMemoID, "memo") << int(entry.nVersion);
+    EXPECT_EQ(order.bSelectedOrder, entry.bSelected) << int(entry.nVersion);
+    EXPECT_EQ(order.VelmarID, entry.nVelmarID) << int(entry.nVersion);
+    EXPECT_EQ(order.MaxFloor, entry.nMaxFloor) << int(entry.nVersion);
+  }
 }
 
 TEST_F(OrderBaskets, ABrokenCurrentFileKeepsTheBasketsReadBeforeTheFault) {
