@@ -8,17 +8,20 @@
 namespace velmar {
 namespace {
 
-// Each listener in order; one that throws is dropped and the others still hear of it.
+// Each listener in order; one that throws is dropped and the others still hear of it. A listener may leave the list
+// during its own call: the walk then goes on with the one that took its place.
 template <class Call>
 void NotifyListeners(std::vector<IChallengeRankingNotifiable*>& listeners, std::string_view strErrorLine, Call&& call) {
   std::size_t index = 0;
   while (index < listeners.size()) {
     IChallengeRankingNotifiable* listener = listeners[index];
-    if (Guarded([&] { call(*listener); },
-                [&](const std::string& error) { AppendLogError("{}{}", strErrorLine, error); })) {
+    const bool bHeard = Guarded([&] { call(*listener); },
+                                [&](const std::string& error) { AppendLogError("{}{}", strErrorLine, error); });
+    const bool bStayed = index < listeners.size() && listeners[index] == listener;
+    if (bHeard && bStayed) {
       ++index;
-    } else {
-      listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(index));
+    } else if (!bHeard) {
+      std::erase(listeners, listener);
     }
   }
 }
@@ -38,9 +41,13 @@ void TChallengeRankingManager::ProcessUpdate(TChallengeRankingUpdateRec a_pRec) 
                     a_pRec.nChallengeID, a_pRec.nRequestID);
     return;
   }
+  const std::int64_t nChallengeID = a_pRec.nChallengeID;
   const TChallengeRankingUpdateRec& cached = subscription->pCachedData.emplace(std::move(a_pRec));
+  ++m_nNotifying;
   NotifyListeners(subscription->lstNotifiables, "TChallengeRankingManager.HandleUpdate Error=",
                   [&](IChallengeRankingNotifiable& listener) { listener.RankingUpdate(cached); });
+  --m_nNotifying;
+  DropIfUnheard(nChallengeID);
 }
 
 void TChallengeRankingManager::ProcessOwnedAccountsUpdate(TChampionshipOwnedAccountsUpdateRec a_pRec) {
@@ -50,9 +57,13 @@ void TChallengeRankingManager::ProcessOwnedAccountsUpdate(TChampionshipOwnedAcco
                     a_pRec.nChallengeID, a_pRec.nRequestID);
     return;
   }
+  const std::int64_t nChallengeID = a_pRec.nChallengeID;
   const TChampionshipOwnedAccountsUpdateRec& cached = subscription->pCachedOwnedAccountsData.emplace(std::move(a_pRec));
+  ++m_nNotifying;
   NotifyListeners(subscription->lstNotifiables, "TChallengeRankingManager.ProcessOwnedAccountsUpdate Error=",
                   [&](IChallengeRankingNotifiable& listener) { listener.OwnedAccountsUpdate(cached); });
+  --m_nNotifying;
+  DropIfUnheard(nChallengeID);
 }
 
 void TChallengeRankingManager::AddSubscription(std::int32_t nBrokerID, std::int64_t nChallengeID,
@@ -71,7 +82,13 @@ void TChallengeRankingManager::RemoveSubscription(std::int64_t nChallengeID,
   const auto found = m_dctChallengeById.find(nChallengeID);
   if (found == m_dctChallengeById.end()) return;
   std::erase(found->second.lstNotifiables, Listener);
-  if (found->second.lstNotifiables.empty()) m_dctChallengeById.erase(found);
+  DropIfUnheard(nChallengeID);
+}
+
+void TChallengeRankingManager::DropIfUnheard(std::int64_t nChallengeID) {
+  if (m_nNotifying > 0) return;
+  const auto found = m_dctChallengeById.find(nChallengeID);
+  if (found != m_dctChallengeById.end() && found->second.lstNotifiables.empty()) m_dctChallengeById.erase(found);
 }
 
 const TChallengeSubscriptionRec* TChallengeRankingManager::FindSubscription(std::int64_t nChallengeID) const {

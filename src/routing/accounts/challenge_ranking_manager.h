@@ -46,8 +46,11 @@ class TChallengeRankingManager {
 
  private:
   TChallengeSubscriptionRec* Subscribed(std::int64_t nChallengeID);
+  // A subscription whose last listener left while it was being told goes once the telling is over.
+  void DropIfUnheard(std::int64_t nChallengeID);
 
   std::unordered_map<std::int64_t, TChallengeSubscriptionRec> m_dctChallengeById;
+  int m_nNotifying = 0;
 };
 
 // The manager of the process, made on first use.

@@ -58,5 +58,43 @@ TEST(ChallengeRankingManager, AFollowedChallengeKeepsTheLastUpdateAndDropsAListe
   EXPECT_EQ(heard.size(), 4u);
 }
 
+// A listener may stop following the challenge while it is told of an update.
+class TLeavingListener final : public IChallengeRankingNotifiable {
+ public:
+  TLeavingListener(TChallengeRankingManager& manager, std::vector<std::string>& heard)
+      : m_Manager(manager), m_Heard(heard) {}
+
+  void RankingUpdate(const TChallengeRankingUpdateRec& Update) override {
+    m_Heard.push_back("leaving ranking " + std::to_string(Update.nRequestID));
+    m_Manager.RemoveSubscription(Update.nChallengeID, this);
+  }
+  void OwnedAccountsUpdate(const TChampionshipOwnedAccountsUpdateRec&) override {}
+
+ private:
+  TChallengeRankingManager& m_Manager;
+  std::vector<std::string>& m_Heard;
+};
+
+TEST(ChallengeRankingManager, AListenerThatLeavesDuringItsCallCostsTheNextOneNothing) {
+  TChallengeRankingManager manager;
+  std::vector<std::string> heard;
+  TLeavingListener leaving(manager, heard);
+  TRankingListener next("next");
+  next.pHeard = &heard;
+  manager.AddSubscription(5, 30, 900, &leaving);
+  manager.AddSubscription(5, 30, 900, &next);
+  manager.ProcessUpdate({.nRequestID = 1, .nChallengeID = 30});
+  EXPECT_THAT(heard, ElementsAre("leaving ranking 1", "next ranking 1"));
+  ASSERT_NE(manager.FindSubscription(30), nullptr);
+  EXPECT_THAT(manager.FindSubscription(30)->lstNotifiables, ElementsAre(&next));
+
+  // The last listener leaving during its call: the subscription goes once the call is over.
+  TLeavingListener alone(manager, heard);
+  manager.AddSubscription(5, 31, 901, &alone);
+  manager.ProcessUpdate({.nRequestID = 2, .nChallengeID = 31});
+  EXPECT_EQ(manager.FindSubscription(31), nullptr);
+  EXPECT_EQ(heard.back(), "leaving ranking 2");
+}
+
 }  // namespace
 }  // namespace velmar
