@@ -183,7 +183,7 @@ void TCorretora::LoadFromFile() {
         }
         TByteReader in(content);
         version = in.Int32();
-        if (version > c_nBrokerFileVersion) return;
+        if (version < 0 || version > c_nBrokerFileVersion) return;
         ReadBrokerFile(in, version);
       },
       [&](const std::string& error) {

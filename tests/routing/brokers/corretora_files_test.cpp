@@ -296,6 +296,15 @@ TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
   newerFile.LoadFromFile();
   EXPECT_EQ(newerFile.Nome(), "");
 
+  // A version below 0 is no file of any version: nothing of it is read.
+  BrokerFileBuilder negative(-1);
+  negative.Byte(1).Text("Iota").Text("Iota SA").Int(9);
+  negative.Save();
+  TCorretora negativeFile(nullptr, c_nBroker);
+  negativeFile.LoadFromFile();
+  EXPECT_EQ(negativeFile.Nome(), "");
+  EXPECT_EQ(negativeFile.AgentID(), TCorretora(nullptr, c_nBroker).AgentID());
+
   // Cut short after the names: what was read stays.
   BrokerFileBuilder broken(22);
   broken.Byte(1).Text("Theta").Text("Theta SA").Int(5);
