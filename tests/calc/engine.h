@@ -53,6 +53,9 @@ class TRecordingFeed : public TIdleMarketDataFeed {
   }
 
   void UnsubscribeAllZephel(std::int32_t nClientIndex) override { Note("-all " + std::to_string(nClientIndex)); }
+  void UnsubscribePlayer(std::uint8_t nBolsa, std::int32_t nAgent) override {
+    Note(fmt::format("-player {}_{}", nAgent, static_cast<char>(nBolsa)));
+  }
 
   void Note(const std::string& what, TAsset asset) { Note(what + " " + asset.strTicker); }
   void Note(std::string call) {

@@ -1,8 +1,12 @@
 // Agent trades: the store of one agent's trades, its series, and the manager on the real calculation thread.
+#include "calc/calc_asset.h"
+#include "calc/calc_data.h"
 #include "calc/player_trade_history.h"
 #include "calc/player_trade_manager.h"
 #include "core/safe_post.h"
 #include "engine.h"
+#include "series/custom_calc_price_sgdb.h"
+#include "support/serie_fixture.h"
 
 namespace velmar::test {
 namespace {
@@ -201,6 +205,35 @@ TEST_F(PlayerTradeSerie, KeepsTheAgentsTradesOnceEach) {
   EXPECT_EQ(m_Serie.Trades().Count(), 4);
 }
 
+TEST_F(PlayerTradeSerie, LogsTheFirstDuplicateAndEvery500thAfterIt) {
+  m_Serie.UpdatePlayer(Trade(June(10, 10), 1));
+  for (int n = 0; n < 501; ++n) m_Serie.UpdatePlayer(Trade(June(10, 10), 1));
+  EXPECT_EQ(m_Serie.Trades().Count(), 1);
+  EXPECT_EQ(m_Serie.CountDuplicates(), 501);
+  EXPECT_EQ(m_Log.Count("TPlayerTradeSerie.UpdatePlayer : DUPLICATES : "), 2) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("DUPLICATES : nTotal=501 PlayerSerieID=3_B"));
+}
+
+// Without a receiver the notices wait, and the first one sent then carries everything.
+TEST_F(PlayerTradeSerie, KeepsItsNoticesWhileNoReceiverIsThere) {
+  g_PlayerTradeReceiver = nullptr;
+  m_Serie.UpdatePlayer(Trade(June(10, 10), 1));
+  m_Serie.UpdatePlayer(Trade(June(10, 10, 1), 2));
+  m_Serie.NotifyMainNew();
+  m_Serie.CancelTrade({.AssetID = c_Petr, .nAgent = c_nAgent, .qidQuoteID = {June(10, 10), 1}});
+  m_Serie.NotifyMainCancel();
+  EXPECT_TRUE(m_Serie.HasPendingNotify());
+
+  g_PlayerTradeReceiver = &m_Receiver;
+  m_Serie.NotifyMainNew();
+  const std::vector<TPlayerSerieUpdate> updates = Take(m_Receiver.NewTrades());
+  ASSERT_EQ(updates.size(), 1U);
+  ASSERT_NE(updates[0].History, nullptr);
+  EXPECT_EQ(updates[0].History->Count(), 1);
+  EXPECT_EQ(updates[0].History->GetItem(0)->qidQuoteID.nQuoteNumber, 2U);
+  EXPECT_FALSE(m_Serie.HasPendingNotify());
+}
+
 TEST_F(PlayerTradeSerie, TellsFirstEverythingAndThenWhatChanged) {
   m_Serie.NotifyMainNew();  // nothing yet
   EXPECT_TRUE(Take(m_Receiver.NewTrades()).empty());
@@ -258,9 +291,12 @@ TEST_F(PlayerTradeManager, FollowsAnAgentAndAsksToSubscribeIt) {
   OnCalc([] { EXPECT_EQ(Own().SerieCount(), 1U); });
   EXPECT_EQ(m_Window.TakeIDs(), std::vector<TMessageID>{WM_PLAYER_SUBSCRIBE});
 
+  m_Feed.Take();
+  SafePostMessage(g_PlayerTradeManagerHandle.load(), WM_PLAYER_REMOVE, TPlayerSerieIdentifier{8, 'B'});  // not followed
   SafePostMessage(g_PlayerTradeManagerHandle.load(), WM_PLAYER_REMOVE, TPlayerSerieIdentifier{c_nAgent, 'B'});
   Flush();
   OnCalc([] { EXPECT_EQ(Own().SerieCount(), 0U); });
+  EXPECT_EQ(m_Feed.Take(), std::vector<std::string>{"-player 3_B"});
 }
 
 TEST_F(PlayerTradeManager, DrainsAHundredTradesAWakeUp) {
@@ -298,6 +334,50 @@ TEST_F(PlayerTradeManager, TakesAHistoryOnlyForAFollowedAgent) {
   ASSERT_TRUE(update);
   ASSERT_NE(update->History, nullptr);
   EXPECT_EQ(update->History->Count(), 1);
+}
+
+// A history is completed with the agent's trades of today that the calculation side already holds.
+TEST_F(PlayerTradeManager, CompletesAHistoryWithTodaysHeldTrades) {
+  const TCalcDataRefusalLifted lifted;
+  AddStock(c_Petr);
+  std::unique_ptr<TCustomCalcPriceSGDB> held;
+  OnCalc([&] {
+    Loader().CreateData(*Loader().GetAsset(c_Petr));
+    held =
+        std::make_unique<TCustomCalcPriceSGDB>(*Loader().GetAsset(c_Petr)->CalcData(), false,
+                                               TFrequencySerieUpdate::fsuRealTime, nullptr, 1, 1, TSerieLevel::lvTrade);
+    const auto trade = [](TDateTime date, std::uint32_t number, std::int32_t nBuyer, std::int32_t nSeller) {
+      IntraSignal signal = TSerieFixture::Trade(date, number, 10.5, 300, TTradeType::ttSeller);
+      signal.nBuyAgent = nBuyer;
+      signal.nSellAgent = nSeller;
+      return signal;
+    };
+    TSerieFixture::Load<IntraSignal>(
+        *held->DataSerie(),
+        std::vector{trade(June(9, 16), 1, c_nAgent, 8),                                         // yesterday
+                    trade(June(10, 10, 30), 2, 8, c_nAgent), trade(June(10, 10, 40), 3, 8, 9),  // another agent's
+                    trade(June(10, 10, 50), 4, c_nAgent, 9)});
+    held->RefreshData();
+  });
+  Follow(c_nAgent);
+  PlayerHistory history{.nAgent = c_nAgent, .nBolsa = 'B', .lstTrades = {Trade(June(10, 9), 1, c_Vale)}};
+  SafePostMessage(g_PlayerTradeManagerHandle.load(), WM_PLAYER_SERVER_HISTORY, std::move(history));
+  Flush();
+  const std::optional<TPlayerSerieUpdate> update = m_Receiver.NewTrades().Get();
+  ASSERT_TRUE(update);
+  ASSERT_NE(update->History, nullptr);
+  ASSERT_EQ(update->History->Count(), 3);
+  EXPECT_EQ(update->History->GetItem(0)->AssetID, c_Vale);
+  const TPlayerTrade& sold = *update->History->GetItem(1);
+  EXPECT_EQ(sold.AssetID, c_Petr);
+  EXPECT_EQ(sold.qidQuoteID, (TQuoteIdentifier{June(10, 10, 30), 2}));
+  EXPECT_EQ(sold.dPrice, 10.5);
+  EXPECT_EQ(sold.nQtd, 300);
+  EXPECT_EQ(sold.nBuyAgent, 8);
+  EXPECT_EQ(sold.nSellAgent, c_nAgent);
+  EXPECT_EQ(sold.TradeType, TTradeType::ttSeller);
+  EXPECT_EQ(update->History->GetItem(2)->qidQuoteID.nQuoteNumber, 4U);
+  OnCalc([&] { held.reset(); });
 }
 
 TEST_F(PlayerTradeManager, RemovesCancelledTrades) {
