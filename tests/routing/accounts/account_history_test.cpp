@@ -361,6 +361,25 @@ TEST_F(AccountHistory, TwentyUnknownDaysAreAskedInRequestsOfEightEightAndFourOne
   EXPECT_FALSE(m_Account->HighPriority());
 }
 
+// An answer takes the request with its message id, or else the first one already sent; a second answer for the same
+// request finds none and changes nothing.
+TEST_F(AccountHistory, ASecondAnswerForTheSameRequestFindsNoneLeft) {
+  const TDateTime first = c_dtToday - 3;
+  EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(first + 1), "Test"));
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1U);
+  ASSERT_EQ(m_Account->DatesPending().size(), 1U);
+
+  EXPECT_TRUE(Answer(sent[0].nMessageID + 1000));
+  EXPECT_TRUE(m_Account->DatesPending().empty());
+  EXPECT_TRUE(m_Account->DatesRequested().contains(first));
+  EXPECT_TRUE(m_Account->DatesRequested().contains(first + 1));
+  EXPECT_FALSE(m_Account->DatesRequested().contains(first + 2));
+
+  EXPECT_FALSE(Answer(sent[0].nMessageID));
+  EXPECT_FALSE(m_Account->DatesRequested().contains(first + 2));
+}
+
 TEST_F(AccountHistory, AnIntervalEndingTodayIsKnownOnceItsEarlierDaysAreAndAStartOfZeroAsksForAYear) {
   KrovanOrderHistoryListRec history;
   m_Account->RequestedOrderHistory(c_dtToday - 1, 77);
