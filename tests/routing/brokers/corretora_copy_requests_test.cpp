@@ -10,6 +10,7 @@
 #include "model/routing/wallet_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
@@ -202,11 +203,15 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
   ASSERT_EQ(validations.size(), 1u);
   EXPECT_EQ(validations[0].nMessageID, nMessageID);
   EXPECT_EQ(validations[0].strPassword, "digest");
+  EXPECT_EQ(validations[0].nBrokerID, 7);
 
   const std::int64_t nConfirmation = m_Broker.SendOrderConfirmation("A1", "R1", false, m_strMessage);
   auto confirmations = m_Feed.TakeAll<ConfirmationRec>(WM_KROVAN_CONFIRMATION_RESPONSE);
   ASSERT_EQ(confirmations.size(), 1u);
   EXPECT_EQ(confirmations[0].nMessageID, nConfirmation);
+  EXPECT_EQ(confirmations[0].nBrokerID, 7);
+  EXPECT_EQ(confirmations[0].strAccount, "A1");
+  EXPECT_EQ(confirmations[0].strResultID, "R1");
   EXPECT_FALSE(confirmations[0].bConfirm);
   EXPECT_TRUE(m_Log.Contains(fmt::format(
       "TCorretora.SendOrderConfirmation: BrokerID=7 AccountID=A1 ResultID=R1 Confirmation=False MessageID={}",
@@ -215,7 +220,13 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
   m_Log.Take();
   const std::int64_t nConsent = m_Broker.SendRLPConfirmation("A1", "R2", true, m_strMessage);
   EXPECT_NE(nConsent, -1);
-  EXPECT_EQ(m_Feed.TakeAll<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION_RESP).size(), 1u);
+  auto consents = m_Feed.TakeAll<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION_RESP);
+  ASSERT_EQ(consents.size(), 1u);
+  EXPECT_EQ(consents[0].nMessageID, nConsent);
+  EXPECT_EQ(consents[0].nBrokerID, 7);
+  EXPECT_EQ(consents[0].strAccount, "A1");
+  EXPECT_EQ(consents[0].strResultID, "R2");
+  EXPECT_TRUE(consents[0].bConfirm);
   EXPECT_FALSE(m_Log.Contains("RLP")) << "the consent writes no line";
 }
 
@@ -229,6 +240,24 @@ TEST_F(CorretoraCopyRequests, ABrokerWithoutPasswordAuthenticationValidatesNothi
   EXPECT_EQ(m_strMessage, "");
   EXPECT_EQ(nMessageID, 99);
   EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST(CorretoraPasswordValidate, AValidationSentShowsTheLoginMessageOnce) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  TTempDataFolder folder;
+  test::TRecordingRoutingFeed feed;
+  TRotConfigManager settings;
+  TCorretora broker{nullptr, 7, &settings};
+  std::int64_t nMessageID = 0;
+  std::string strMessage;
+
+  ASSERT_FALSE(broker.SendPasswordValidate("digest", nMessageID, strMessage));
+  EXPECT_FALSE(settings.ShowLoginMessage()) << "a refused validation changes nothing";
+
+  broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  ASSERT_TRUE(broker.SendPasswordValidate("digest", nMessageID, strMessage));
+  EXPECT_TRUE(settings.ShowLoginMessage());
+  ReleaseTranslator();
 }
 
 }  // namespace

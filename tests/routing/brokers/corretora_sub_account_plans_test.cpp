@@ -141,6 +141,10 @@ TEST_F(CorretoraSubAccountPlans, AllowedAssetsGoForANumberedPlanAndWaitForOneWit
   ASSERT_EQ(sent[0].lstAssetsAllowed.size(), 1u);
   EXPECT_EQ(sent[0].lstAssetsAllowed[0].strTicker, "PETR4");
   EXPECT_EQ(sent[0].lstAssetsAllowed[0].nBolsa, 'B');
+  EXPECT_TRUE(sent[0].lstAssetsAllowed[0].bEnabled);
+  EXPECT_EQ(sent[0].nBrokerID, 7);
+  EXPECT_EQ(sent[0].strAccountID, "A");
+  EXPECT_GT(sent[0].nMessageID, 0);
 
   plan.nProfileID = -1;
   EXPECT_TRUE(m_Broker.SendSubAccountPlanAssetList("A", plan, message));
@@ -154,6 +158,55 @@ TEST_F(CorretoraSubAccountPlans, AllowedAssetsGoForANumberedPlanAndWaitForOneWit
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.SendSubAccountPlanAssetList: Lista Vazia Corretora= BrokerID=7 Conta=A "
                      "nProfileID=7"));
+}
+
+TEST_F(CorretoraSubAccountPlans, AnAssetRuleGoesAsTheCallerGaveIt) {
+  const SubAssetRisk risk{.nBrokerID = 1,
+                          .nMessageID = 555,
+                          .strAccountID = "other",
+                          .nProfileID = 12,
+                          .acAssetClass = TAssetClass::acOptions,
+                          .strAssetName = "PETRA30",
+                          .bEnabled = true,
+                          .bDelete = true,
+                          .rpRiskPermission = TAssetRiskPermissions::arpQuotation,
+                          .dtLastUpdate = 46000.5};
+  std::string message;
+  ASSERT_TRUE(m_Broker.SendSubAccountAssetRisk("A", risk, message));
+  const auto sent = m_Feed.TakeAll<SubAssetRisk>(WM_KROVAN_SUBACCOUNT_ASSETRISK);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].nBrokerID, 7);
+  EXPECT_EQ(sent[0].strAccountID, "A");
+  EXPECT_GT(sent[0].nMessageID, 0);
+  EXPECT_NE(sent[0].nMessageID, 555);
+  EXPECT_EQ(sent[0].nProfileID, 12);
+  EXPECT_EQ(sent[0].acAssetClass, TAssetClass::acOptions);
+  EXPECT_EQ(sent[0].strAssetName, "PETRA30");
+  EXPECT_TRUE(sent[0].bEnabled);
+  EXPECT_TRUE(sent[0].bDelete);
+  EXPECT_EQ(sent[0].rpRiskPermission, TAssetRiskPermissions::arpQuotation);
+  EXPECT_EQ(sent[0].dtLastUpdate, 46000.5);
+
+  EXPECT_FALSE(m_Broker.SendSubAccountAssetRisk("", risk, message)) << "a rule names its account";
+  EXPECT_EQ(message, "No broker connection");
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(CorretoraSubAccountPlans, AListTheCallerBuiltGoesInsteadOfThePlans) {
+  SubAccountPlanDesc plan = m_Plan;
+  plan.lstAssetsAllowed = {{.AssetID = {"PETR4", 'B'}, .bEnabled = true}};
+  SubAccountPlanListRequest request{.nBrokerID = 7, .nMessageID = 31, .strAccountID = "A", .nProfileID = 9};
+  request.lstAssetsAllowed = {{"VALE3", 'B', false}, {"ITUB4", 'B', true}};
+  std::string message;
+  ASSERT_TRUE(m_Broker.SendSubAccountPlanAssetList("A", plan, message, request));
+  const auto sent = m_Feed.TakeAll<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].nMessageID, 31);
+  EXPECT_EQ(sent[0].nProfileID, 9);
+  ASSERT_EQ(sent[0].lstAssetsAllowed.size(), 2u);
+  EXPECT_EQ(sent[0].lstAssetsAllowed[0].strTicker, "VALE3");
+  EXPECT_FALSE(sent[0].lstAssetsAllowed[0].bEnabled);
+  EXPECT_EQ(sent[0].lstAssetsAllowed[1].strTicker, "ITUB4");
 }
 
 }  // namespace
