@@ -9,6 +9,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
+#include "support/trading_day.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
@@ -504,6 +505,203 @@ TEST_F(OCOStrategiesTest, TheAnswerToAStrategyChangeEndsItsWait) {
       {.nBrokerID = 10, .strAccountID = "A1", .strClOrdID = "C4", .nStrategyID = 76, .nMessageID = 907});
   PumpMessages();
   EXPECT_EQ(waiting(), (std::vector<std::string>{"A3"}));
+}
+
+// The server's clock stands where the test puts it until the end of the scope.
+class TServerClockAt {
+ public:
+  explicit TServerClockAt(TDateTime serverTime) { SetServerTimeMarker(AliveAt(serverTime)); }
+  ~TServerClockAt() { SetServerTimeMarker(TServerTimeMarker::Default()); }
+  TServerClockAt(const TServerClockAt&) = delete;
+  TServerClockAt& operator=(const TServerClockAt&) = delete;
+};
+
+// An open position of the account in the stock, as the server reports it.
+AccountOpenPositionRec OpenPosition(const TAssetIdentifier& asset, TOrderSide side, std::int64_t nQtd, double dPrice) {
+  AccountOpenPositionRec open;
+  open.nBrokerID = 10;
+  open.strAccountID = "A1";
+  open.AssetID = asset;
+  open.apIntraday = {side, nQtd, dPrice};
+  open.apConsolidated = {side, nQtd, dPrice};
+  return open;
+}
+
+// A closing hour counts when it lies more than a minute ahead of the server: on the whole date for an order's
+// strategy, on the time of day alone for a position's.
+TEST_F(OCOStrategiesTest, AClosingHourCountsOnlyWhenItLiesMoreThanAMinuteAhead) {
+  const TDateTime today = EncodeDateTime(2026, 12, 28, 0, 0, 0, 0);
+  const TDateTime atFive = today + EncodeTime(17, 0, 0, 0);
+  const TDateTime fiveOnly = EncodeTime(17, 0, 0, 0);
+  ASSERT_EQ(Account().UpdateOpenPosition(OpenPosition(m_Stock.AssetID(), TOrderSide::bosBuy, 100, 10)),
+            TRotResultType::rrSucess);
+  struct TCase {
+    bool bPosition;
+    TDateTime dtHour;
+    TDateTime dtServer;
+    bool bTaken;
+  };
+  const TCase cases[] = {
+      {false, atFive, today + EncodeTime(16, 59, 30, 0), false},
+      {false, atFive, today + EncodeTime(16, 58, 0, 0), true},
+      {false, fiveOnly, today + EncodeTime(16, 58, 0, 0), false},
+      {true, fiveOnly, today + EncodeTime(16, 58, 0, 0), true},
+      {true, atFive, today + EncodeTime(16, 59, 30, 0), false},
+      {true, fiveOnly + 3, today + EncodeTime(17, 30, 0, 0), false},
+  };
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  std::int64_t nStrategyID = 80;
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(nStrategyID);
+    const TServerClockAt server(test.dtServer);
+    m_Definition.bEnableHour = true;
+    m_Definition.dtHourClose = test.dtHour;
+    if (test.bPosition) {
+      m_Broker.AddStrategyPosition("A1", "", nStrategyID,
+                                   {.nBrokerID = 10, .strAccountID = "A1", .AssetID = m_Stock.AssetID(),
+                                    .nMessageID = 700 + nStrategyID, .Strategy = m_Definition});
+    } else {
+      order.SetOCOStrategy(&m_Definition);
+      m_Broker.AddStrategy("A1", "", "C1", nStrategyID, order);
+    }
+    const OrderStrategyRecord* strategy = Controlled(nStrategyID);
+    ASSERT_NE(strategy, nullptr);
+    EXPECT_EQ(strategy->bEnableHour, test.bTaken);
+    EXPECT_EQ(strategy->dtHourClose, test.bTaken ? test.dtHour : 0);
+    ++nStrategyID;
+  }
+}
+
+TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  OrderStrategyRecord* strategy = m_Broker.GetStrategy("A1", "", "C1", c_nStrategyID, -1);
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_EQ(strategy->StartOrder.nQtd, 100);
+  EXPECT_EQ(strategy->StartOrder.dPrice, 9.50);
+  EXPECT_EQ(strategy->StartOrder.Side, TOrderSide::bosBuy);
+  EXPECT_EQ(strategy->StartOrder.strClOrdID, "C1");
+  EXPECT_EQ(strategy->nBrokerID, 10);
+  EXPECT_EQ(strategy->strPassword, GetMD5Text("secret"));
+  ASSERT_TRUE(m_Broker.UpdateStrategy(
+      strategy, {.nVelmarID = 3, .ooType = TOCOOrderType::ooLoss, .oetExecType = TOrderExecType::oetNewOrder}, "L1"));
+  EXPECT_EQ(strategy->arLossOrders[0][0].strClOrdID, "L1");
+
+  m_Definition.bEnabledGain = false;
+  m_Definition.lstProfitRules = {StrategyOrderRule{.dQtdRatio = 1}};
+  m_Definition.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.25}, StrategyOrderRule{.dQtdRatio = 0.75}};
+  order.SetOCOStrategy(&m_Definition);
+  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID + 1, order);
+  ASSERT_EQ(Account().OCOStrategies().size(), 1u);
+  const OrderStrategyRecord& rebuilt = Account().OCOStrategies()[0];
+  EXPECT_EQ(rebuilt.nStrategyID, c_nStrategyID + 1);
+  EXPECT_FALSE(rebuilt.bEnabledGain);
+  ASSERT_EQ(rebuilt.arLossRules.size(), 2u);
+  EXPECT_EQ(rebuilt.arLossRules[1].dQtdRatio, 0.75);
+  ASSERT_EQ(rebuilt.arLossOrders.size(), 2u);
+  ASSERT_EQ(rebuilt.arProfitOrders.size(), 1u);
+  for (const SpecialOrderArray& legs : rebuilt.arLossOrders) {
+    ASSERT_EQ(legs.size(), 1u);
+    EXPECT_EQ(legs[0].strClOrdID, "") << "the earlier legs are gone";
+    EXPECT_EQ(legs[0].nMessageID, -1);
+    EXPECT_EQ(legs[0].nVelmarID, -1);
+    EXPECT_EQ(legs[0].Status, TOrderStatus::bstUnknown);
+    EXPECT_EQ(legs[0].Side, TOrderSide::bosUnknown);
+  }
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.AddStrategy : BrokerID=10 Conta=A1 SubConta= AssetID=" + m_Stock.AssetID().ToString() +
+                     " VelmarID=" + std::to_string(order.VelmarID()) + " ClOrdID=C1 Price=9.5"));
+}
+
+TEST_F(OCOStrategiesTest, AStrategyOnAShortPositionStartsFromTheFilledOpenQuantity) {
+  const StrategyPositionRec result{.nBrokerID = 10,
+                                   .strAccountID = "A1",
+                                   .AssetID = m_Stock.AssetID(),
+                                   .nMessageID = 321,
+                                   .Strategy = m_Definition};
+  m_Broker.AddStrategyPosition("A1", "", 90, result);
+  EXPECT_EQ(Controlled(90), nullptr) << "no position, no strategy";
+  EXPECT_TRUE(m_Log.Contains("TCorretora.AddStrategyPosition : BrokerID=10 Conta=A1 SubConta= MessageID=321 AssetID=" +
+                             m_Stock.AssetID().ToString()));
+
+  ASSERT_EQ(Account().UpdateOpenPosition(OpenPosition(m_Stock.AssetID(), TOrderSide::bosSell, 5, 20)),
+            TRotResultType::rrSucess);
+  m_Broker.AddStrategyPosition("A1", "", 90, result);
+  const OrderStrategyRecord* strategy = Controlled(90);
+  ASSERT_NE(strategy, nullptr);
+  const SpecialOrderRec& start = strategy->StartOrder;
+  EXPECT_EQ(start.nQtd, 5);
+  EXPECT_EQ(start.nQtdFilled, 5);
+  EXPECT_EQ(start.Side, TOrderSide::bosSell);
+  EXPECT_EQ(start.Status, TOrderStatus::bstFilled);
+  EXPECT_EQ(start.OrderType, TOrderType::botMarket);
+  EXPECT_EQ(start.nMessageID, 321);
+  EXPECT_EQ(start.nVelmarID, -1);
+  EXPECT_EQ(start.strClOrdID, "");
+  EXPECT_DOUBLE_EQ(start.dPrice, 20);
+  EXPECT_DOUBLE_EQ(start.dFilledPrice, 20);
+  EXPECT_EQ(start.dStopPrice, 0);
+  EXPECT_EQ(strategy->AssetID, m_Stock.AssetID());
+  EXPECT_TRUE(strategy->bEnabledGain);
+  EXPECT_EQ(strategy->arProfitOrders.size(), 2u);
+  EXPECT_EQ(strategy->arLossOrders.size(), 1u);
+}
+
+TEST_F(OCOStrategiesTest, LegReportsFollowTheStartAndRefuseWhatIsNotThere) {
+  EXPECT_FALSE(m_Broker.UpdateStrategy(nullptr, {.ooType = TOCOOrderType::ooStart}, "S1"));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateStrategy : Error : Strategy=NIL"));
+
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  OrderStrategyRecord* strategy = m_Broker.GetStrategy("A1", "", "C1", c_nStrategyID, -1);
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_TRUE(m_Broker.UpdateStrategy(
+      strategy, {.nVelmarID = 8, .ooType = TOCOOrderType::ooStart, .oetExecType = TOrderExecType::oetOrderChange},
+      "C2"));
+  EXPECT_EQ(strategy->StartOrder.strClOrdID, "C2");
+  EXPECT_EQ(strategy->StartOrder.nVelmarID, 8);
+  EXPECT_EQ(strategy->StartOrder.oetExecType, TOrderExecType::oetOrderChange);
+  EXPECT_TRUE(m_Log.Contains(fmt::format(
+      "TCorretora.UpdateStrategy : BrokerID=10 Conta=A1 SubConta= StrategyID={} ooType={} ClOrdID=C2 RuleIndex=0 "
+      "RuleCompIndex=0",
+      c_nStrategyID, ToString(TOCOOrderType::ooStart))));
+
+  EXPECT_FALSE(m_Broker.UpdateStrategy(strategy, {.ooType = TOCOOrderType::ooLoss, .nRuleCompIndex = 1}, "L1"));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.UpdateStrategy : Error :  Strategy.arLossOrders Length=1 nRuleIndex=0 "
+                     "Strategy.arLossOrders[nSIndex] Length=1 nRuleCompIndex=1"));
+  EXPECT_FALSE(m_Broker.UpdateStrategy(strategy, {.ooType = TOCOOrderType::ooGain, .nRuleIndex = -1}, "G1"));
+  EXPECT_TRUE(
+      m_Log.Contains("Strategy.arProfitOrders Length=2 nRuleIndex=-1 Strategy.arProfitOrders[nSIndex] Length=0"));
+  EXPECT_EQ(strategy->arLossOrders[0][0].strClOrdID, "");
+}
+
+TEST_F(OCOStrategiesTest, AStrategyIsRenumberedLosesItsHourAndIsRemovedByItsStart) {
+  m_Definition.bEnableHour = true;
+  m_Definition.dtHourClose = Now() + 0.25;
+  TRoteamentoOrder& order = BracketedOrder("C1");
+  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  ASSERT_NE(Controlled(c_nStrategyID), nullptr);
+  ASSERT_TRUE(Controlled(c_nStrategyID)->bEnableHour);
+
+  m_Broker.UpdatePositionStrategy("A1", "", "C1", c_nStrategyID + 5, 640);
+  const OrderStrategyRecord* strategy = Controlled(c_nStrategyID + 5);
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_EQ(strategy->StartOrder.nMessageID, 640);
+
+  m_Broker.DeactivateStrategyHour("A1", "", "C1", -1, -1);
+  EXPECT_FALSE(strategy->bEnableHour);
+  EXPECT_EQ(strategy->dtHourClose, 0);
+
+  m_Broker.RemoveStrategy("A1", "", "ZZ", 999, -1);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : Error - Strategy not found : Conta=A1 SubConta= StrategyID=999"));
+  ASSERT_EQ(Account().OCOStrategies().size(), 1u);
+
+  m_Broker.RemoveStrategy("A1", "", "C1", -1, -1);
+  EXPECT_TRUE(Account().OCOStrategies().empty());
+  EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : BrokerID=10 Conta=A1 SubConta= StrategyID=-1"));
+  m_Broker.RemoveStrategy("A1", "", "C1", -1, -1);
+  EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : Error - List is empty"));
 }
 
 }  // namespace
