@@ -558,8 +558,11 @@ TEST_F(OCOStrategiesTest, AClosingHourCountsOnlyWhenItLiesMoreThanAMinuteAhead) 
     m_Definition.dtHourClose = test.dtHour;
     if (test.bPosition) {
       m_Broker.AddStrategyPosition("A1", "", nStrategyID,
-                                   {.nBrokerID = 10, .strAccountID = "A1", .AssetID = m_Stock.AssetID(),
-                                    .nMessageID = 700 + nStrategyID, .Strategy = m_Definition});
+                                   {.nBrokerID = 10,
+                                    .strAccountID = "A1",
+                                    .AssetID = m_Stock.AssetID(),
+                                    .nMessageID = 700 + nStrategyID,
+                                    .Strategy = m_Definition});
     } else {
       order.SetOCOStrategy(&m_Definition);
       m_Broker.AddStrategy("A1", "", "C1", nStrategyID, order);
@@ -614,11 +617,8 @@ TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
 }
 
 TEST_F(OCOStrategiesTest, AStrategyOnAShortPositionStartsFromTheFilledOpenQuantity) {
-  const StrategyPositionRec result{.nBrokerID = 10,
-                                   .strAccountID = "A1",
-                                   .AssetID = m_Stock.AssetID(),
-                                   .nMessageID = 321,
-                                   .Strategy = m_Definition};
+  const StrategyPositionRec result{
+      .nBrokerID = 10, .strAccountID = "A1", .AssetID = m_Stock.AssetID(), .nMessageID = 321, .Strategy = m_Definition};
   m_Broker.AddStrategyPosition("A1", "", 90, result);
   EXPECT_EQ(Controlled(90), nullptr) << "no position, no strategy";
   EXPECT_TRUE(m_Log.Contains("TCorretora.AddStrategyPosition : BrokerID=10 Conta=A1 SubConta= MessageID=321 AssetID=" +
@@ -694,7 +694,8 @@ TEST_F(OCOStrategiesTest, AStrategyIsRenumberedLosesItsHourAndIsRemovedByItsStar
   EXPECT_EQ(strategy->dtHourClose, 0);
 
   m_Broker.RemoveStrategy("A1", "", "ZZ", 999, -1);
-  EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : Error - Strategy not found : Conta=A1 SubConta= StrategyID=999"));
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.RemoveStrategy : Error - Strategy not found : Conta=A1 SubConta= StrategyID=999"));
   ASSERT_EQ(Account().OCOStrategies().size(), 1u);
 
   m_Broker.RemoveStrategy("A1", "", "C1", -1, -1);
