@@ -132,6 +132,8 @@ bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uin
   }
   if (nProtocolVersion != 0 && nProtocolVersion != m_nProtocolVersion) {
     m_nProtocolVersion = nProtocolVersion;
+    // The version decides how the orders' checksums are made.
+    for (const auto& account : m_dctAccounts.Values()) account->UpdateProtocolVersion(nProtocolVersion);
     changed = true;
   }
   return changed;

@@ -34,6 +34,18 @@ TEST_F(RoutingAccount, LogsItsCreationWithTheHolderMasked) {
   }
 }
 
+// A new protocol version of the routing server changes how the orders' checksums are made, so every account of
+// the broker makes them again.
+TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccounts) {
+  TRoteamentoAccount* account = m_Broker.AddAccountToDictionary(NewAccount(), true, false);
+  ASSERT_NE(account, nullptr);
+  TRoteamentoOrder& order = AddToday(*account, {.strClOrdID = "C1", .nMessageID = 5});
+  ASSERT_EQ(account->Checksum(), 0U);  // the order was put in the list by hand
+  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  EXPECT_NE(account->Checksum(), 0U);
+  EXPECT_EQ(account->Checksum(), order.Checksum());
+}
+
 TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
   EXPECT_FALSE(NewAccount()->OrdersConsistent());
   TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
