@@ -110,6 +110,17 @@ TEST_F(CorretoraPositionSubscriptions, ASubscriptionCountsOnlyForTheConnectionIt
   EXPECT_TRUE(broker->PositionRequested());
 }
 
+TEST_F(CorretoraPositionSubscriptions, ABrokerDefinitionSubscribesThePositionsUnlessTheyAreAlready) {
+  const auto broker = ConnectedBroker(7);
+  RoutingConnectedAt(46'000.75);  // a new connection: what was asked on the old one no longer counts
+  BrokerDesc definition{.strNome = "ALPHA", .nAgenteID = 120};
+  broker->UpdateBrokerDefinition(definition);
+  EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
+  EXPECT_TRUE(broker->PositionRequested());
+  broker->UpdateBrokerDefinition(definition);
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).empty());
+}
+
 TEST_F(CorretoraPositionSubscriptions, ACurrencyChangeIsSentOnlyWhileTheBrokerCanSend) {
   TCorretora disconnected(nullptr, 7);
   disconnected.RequestChangeCurrency("USD");
