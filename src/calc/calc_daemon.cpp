@@ -236,6 +236,14 @@ bool TCalcDaemon::HandleMessage(TMessage& Message) {
     case WM_REQUEST_SERIE: HandleRequestSerie(); break;
     case WM_CONTINUE_SERIE: HandleContinueSerie(); break;
     case WM_REFRESH_INDICATOR: HandleRefreshIndicator(Message.Get<TRefreshIndRec>()); break;
+    case WM_TESTCALC_INDICATORS: {
+      const TTestParams& test = Message.Get<TTestParams>();
+      const TCalcAsset* calc = loader.GetAsset(test.AssetID);
+      if (TCalcIndicatorManager* indicators = calc ? calc->IndicatorManager() : nullptr) {
+        indicators->CalcIndicatorCompare(test.lstIndType);
+      }
+      break;
+    }
     case WM_REFRESH_EXTENDED_HOURS: loader.RefreshExtendedHours(); break;
     case WM_REFRESH_EXTENDED_DAILY_HOURS: loader.RefreshExtendedDailyHours(); break;
     case WM_REFRESH_ELECTRONIC_HOURS: loader.RefreshElectronicHours(); break;

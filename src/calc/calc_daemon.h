@@ -23,6 +23,7 @@
 //   WM_LANGUAGE_ADD_FULL_ORDER_BATCH           std::vector<KrovanOrderRec>
 //   WM_RESET_DATASERIE_CANDLE_CLOSE_TIMER      std::vector<TDataSerieIdentifier>
 //   WM_REFRESH_INDICATOR                       TRefreshIndRec
+//   WM_TESTCALC_INDICATORS                     TTestParams
 //   WM_EXPORT_CSV                              TConfigExportCSV
 //   WM_REMOVE_ASSET, WM_CHECK_CHECKSUM_ASSET, WM_REQUEST_ADJUSTS, WM_ADJUST_READY_RECALC and the four book
 //   subscriptions: TAssetIdentifier

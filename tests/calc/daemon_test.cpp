@@ -104,6 +104,42 @@ TEST(SerieRequests, TheTextSaysWhatIsAskedForAndOverWhichRange) {
                                                  " | Indexer: [" + c_Vale.ToString() + "]");
 }
 
+TEST_F(CalcThread, ClearingTheExchangeTableTakesOneExchangeFromItsOwnListOrAllOfThem) {
+  Data().AddExchangeInfo({.strName = "Stocks", .nExchange = 'B'});
+  Data().AddExchangeInfo({.strName = "Futures", .nExchange = 'F'});
+  Data().AddExchangeInfo({.strName = "Replay", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  Flush();
+  const auto table = [] {
+    std::string text;
+    OnCalc([&] {
+      for (const ExchangeInfoRec& info : Daemon().ExchangeManager().Exchanges())
+        text += static_cast<char>(info.nExchange);
+      text += "|";
+      for (const ExchangeInfoRec& info : Daemon().ExchangeManager().ReplayExchanges()) {
+        text += static_cast<char>(info.nExchange);
+      }
+    });
+    return text;
+  };
+  ASSERT_EQ(table(), "BF|r");
+
+  Data().ClearExchangeManager('x');
+  Flush();
+  EXPECT_EQ(table(), "BF|r");
+  Data().ClearExchangeManager('r');
+  Flush();
+  EXPECT_EQ(table(), "BF|");
+  OnCalc([] { EXPECT_FALSE(Daemon().ExchangeManager().IsReplay('r')); });
+  Data().ClearExchangeManager('F');
+  Flush();
+  EXPECT_EQ(table(), "B|");
+
+  Data().AddExchangeInfo({.strName = "Replay", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  Data().ClearExchangeManager(0);
+  Flush();
+  EXPECT_EQ(table(), "|");
+}
+
 TEST_F(CalcThread, GoesOnAfterARequestOrAnAssetThatFails) {
   OnCalc([] {
     for (const char* ticker : {"PETR4", "VALE3"}) Data().RequestDataSerie(DailyOf(ticker), {}, {}, 1, fsuRealTime);

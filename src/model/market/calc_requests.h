@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/market/display_types.h"
+#include "model/market/indicator_type.h"
 #include "model/market/serie_identifier.h"
 #include "platform/bytes.h"
 
@@ -25,6 +27,12 @@ struct ContinueCalcRec {
 struct TRefreshIndRec {
   TAssetIdentifier AssetID;
   std::int32_t nID = 0;
+};
+
+// The indicators of an asset to compute both ways, from the history and bar by bar, as a self-test.
+struct TTestParams {
+  TAssetIdentifier AssetID;
+  std::vector<IndicatorType> lstIndType;
 };
 
 struct RemoveIntraRequest {

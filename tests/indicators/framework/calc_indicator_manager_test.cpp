@@ -255,6 +255,16 @@ TEST_F(CalcIndicators, TheSelfTestReportsByType) {
   });
 }
 
+TEST_F(CalcIndicators, TheCalculationThreadRunsTheSelfTestOfAnAssetThatHasIndicators) {
+  OnCalc([] { Request(1); });
+  Daemon().Post(WM_TESTCALC_INDICATORS, TTestParams{c_Vale, {IndicatorType::itAverage}});
+  Flush();
+  EXPECT_FALSE(m_Log.Contains("CompareCalcHistRT: Test")) << m_Log.Text();
+  Daemon().Post(WM_TESTCALC_INDICATORS, TTestParams{c_Petr, {IndicatorType::itAverage}});
+  Flush();
+  EXPECT_EQ(m_Log.Count("TCalcIndicatorData.CompareCalcHistRT: Test APPROVED"), 1) << m_Log.Text();
+}
+
 TEST_F(CalcIndicators, ServesTheRequestsOfTheMainSide) {
   const TDataSerieIdentifier serie(c_Petr, TSerieLevel::lvMinute, 1, 1);
   Data().RequestIndicatorDataSerie(4, serie, IndicatorType::itAverage, {IntParam("nDays", 2)}, std::nullopt, 10);
