@@ -7,6 +7,7 @@
 #include "model/routing/position_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
@@ -96,6 +97,29 @@ TEST_F(CorretoraPositionSubscriptions, ACriptoBrokerAlsoAsksForItsPositionsInThe
   EXPECT_TRUE(m_Log.Contains("| Requested Currency Position=true"));
 }
 
+TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePriceAndTheViewCurrency) {
+  TRotConfigManager settings;
+  settings.SetUpdateAvgPositionPrice(true);
+  settings.SetCurrency(2);
+  TCorretora broker{nullptr, c_nCriptoBrokerID, &settings};
+  broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  broker.ResetAllAccountRequests();
+  m_Feed.Take();
+  m_Log.Take();
+
+  broker.SubscribePositions();
+  const auto requests = m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].aptPrice, TAvgPriceType::aptAvgPrice);
+  const auto currency = m_Feed.TakeAll<KrovanPositionCurrencyRequest>(WM_KROVAN_POSITION_CURRENCY);
+  ASSERT_EQ(currency.size(), 1u);
+  EXPECT_EQ(currency[0].strCurrency, "USD");
+  EXPECT_NE(currency[0].nMessageID, requests[0].nMessageID);
+  EXPECT_TRUE(
+      m_Log.Contains("TCorretora.SubscribePositions : CorretoraID=88 | AvgPositionPrice=True | Requested "
+                     "Currency Position=true"));
+}
+
 TEST_F(CorretoraPositionSubscriptions, ASubscriptionCountsOnlyForTheConnectionItWasSentOn) {
   const auto broker = ConnectedBroker(7);
   broker->SubscribePositions();
@@ -159,6 +183,15 @@ TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnEx
       m_Log.Contains("TCorretora.RequestPairPosition: Cannot request | Connection State=hcsBrokerConnected | Account "
                      "ID=1234 | Ticker=PETR4 | Bolsa="));
   EXPECT_EQ(m_Log.Count("TCorretora.RequestPairPosition: Cannot request"), 3);
+}
+
+TEST_F(CorretoraPositionSubscriptions, APairPositionIsRefusedWhileTheBrokerIsNotConnected) {
+  TCorretora disconnected(nullptr, 7);
+  EXPECT_FALSE(disconnected.RequestPairPosition("1234", "", "BTC/USDT", 39, true));
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_TRUE(m_Log.Contains(
+      "TCorretora.RequestPairPosition: Cannot request | Connection State=hcsDisconnected | Account ID=1234 | "
+      "Ticker=BTC/USDT | Bolsa="));
 }
 
 TEST_F(CorretoraPositionSubscriptions, WithoutAWaitingSetTheEndOfAllAnswersClearsNothing) {
