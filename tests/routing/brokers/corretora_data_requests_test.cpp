@@ -3,9 +3,11 @@
 #include "core/translator.h"
 #include "model/routing/algo_requests.h"
 #include "model/routing/history_records.h"
+#include "model/routing/position_records.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
 #include "support/temp_data_folder.h"
@@ -77,6 +79,8 @@ TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForg
     asked.push_back(request.strAccountID);
   }
   EXPECT_EQ(asked, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
+  EXPECT_TRUE(m_Broker.PositionRequested());
   EXPECT_TRUE(m_Log.Contains("TCorretora.RequestData: BrokerID=7"));
 
   // From one state that is up to another, nothing is asked again.
@@ -99,6 +103,56 @@ TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedOncePerDay) {
   EXPECT_EQ(again[0].nBrokerID, 7);
   EXPECT_EQ(again[0].strAccount, "");
   EXPECT_TRUE(m_Log.Contains("TCorretora.DateChanged: BrokerID=7"));
+}
+
+TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithmicHistories) {
+  BrokerDesc definition;
+  definition.strNome = "Broker";
+  definition.bHasOCOSupport = true;
+  m_Broker.UpdateBrokerDefinition(definition);
+  for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
+  m_Broker.ChangeBrenicState(hcsBrokerConnected);
+  m_Broker.ChangeDumbarState(hcsBrokerConnected);
+  m_Feed.Take();
+
+  m_Broker.DateChanged();
+  EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
+  std::vector<std::string> strategies;
+  for (const auto& request : m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_OCO_STRATEGY_REQUEST_ACTIVE)) {
+    EXPECT_EQ(request.nBrokerID, 7);
+    strategies.push_back(request.strAccountID);
+  }
+  EXPECT_EQ(strategies, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_HISTORY).size(), 1u);
+  EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_CARE_HISTORY).size(), 1u);
+  EXPECT_TRUE(m_Broker.RequestOrders());
+
+  // Without the service the strategies are not asked for.
+  m_Broker.ChangeBrenicState(hcsDisconnected);
+  m_Feed.Take();
+  m_Broker.RequestAllAccountBrenicData();
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_OCO_STRATEGY_REQUEST_ACTIVE).empty());
+}
+
+TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheChart) {
+  TRotConfigManager settings;
+  TCorretora broker{nullptr, 9, &settings};
+  broker.ChangeConnectionState(hcsBrokerConnected, 3);
+  std::string message;
+  broker.UpdateAccountList({Definition("D")}, message);
+  TRoteamentoAccount& account = **broker.AccountItems().Find("D");
+  account.SetCanRequestData(true);
+  m_Feed.Take();
+
+  broker.RequestAccountData(account, true, false);
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY).empty());
+
+  settings.SetGraphicTrades(true);
+  broker.RequestAccountData(account, true, false);
+  const auto trades = m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY);
+  ASSERT_EQ(trades.size(), 1u);
+  EXPECT_EQ(trades[0].nBrokerID, 9);
+  EXPECT_EQ(trades[0].strAccountID, "D");
 }
 
 TEST_F(CorretoraDataRequests, TheAlgorithmicHistoriesAreAskedFromDayZero) {
