@@ -4,6 +4,7 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "core/translator.h"
+#include "core/user_folder.h"
 #include "engine.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -139,6 +140,40 @@ TEST_F(ExportCSV, WaitsForHistoryAtMostThirtySecondsForBars) {
     EXPECT_EQ(m_Export->Progress().strMessage, "PETR4...OK (06/09/2026 17:55:00 -> 06/09/2026 17:55:00)");
   });
   EXPECT_THAT(Lines(Stem() + "_5min.csv"), ElementsAre("PETR4;06/09/2026;17:55:00;9.25;10.75;8.75;9.75;1234.50;300"));
+  // The time-out names the series and the first bar held; the performance line counts every bar of the view, not
+  // only those written.
+  std::string strSerie;
+  OnCalc([&] { strSerie = m_Held->GetDataSerieID().ToString(); });
+  EXPECT_TRUE(m_Log.Contains("TExportCSV.OnTimeout: " + strSerie + " | m_pdbData.Date=06/09/2026 17:55:00"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TExportCSV.ExportCSV: " + strSerie + " Lines: 5")) << m_Log.Text();
+}
+
+// Trades that begin a day after the start day, and after the day that trades are kept from: neither an answer to the
+// history request nor the trades held make the range ready, so only the time-out ends the wait.
+TEST_F(ExportCSV, WaitsForHistoryAtMostFiveMinutesForTrades) {
+  OnCalc([&] {
+    m_Held = std::make_unique<TCustomCalcPriceSGDB>(*Loader().GetAsset(c_Petr)->CalcData(), false, fsuRealTime, nullptr,
+                                                    1, 1, TSerieLevel::lvTrade);
+    TSerieFixture::Load<IntraSignal>(*m_Held->DataSerie(), std::vector{TSerieFixture::Trade(June(11, 10, 30), 1, 10)});
+    m_Held->RefreshData();
+  });
+  ForceDirectories(m_Folder.Path("out"));
+  const TConfigExportCSV config{.strFolder = m_Folder.Path("out"),
+                                .itLevel = TSerieLevel::lvTrade,
+                                .dtInitialDate = June(10, 10),
+                                .dtFinalDate = June(11)};
+  EXPECT_EQ(Export(config), "");
+  m_Clock.RunFor(std::chrono::milliseconds(290'000), std::chrono::milliseconds(1'000));
+  Flush();
+  OnCalc([&] { EXPECT_FALSE(m_Export->Written()); });
+  m_Clock.RunFor(std::chrono::milliseconds(11'000), std::chrono::milliseconds(1'000));
+  Flush();
+  OnCalc([&] {
+    EXPECT_TRUE(m_Export->Written());
+    EXPECT_EQ(m_Export->Progress().strMessage, "PETR4...OK");
+  });
+  EXPECT_THAT(Lines(Stem() + "_Trade_06-11-2026.csv"), ElementsAre("PETR4;06/11/2026;10:30:00;-;10.00;100;-"));
 }
 
 // Trades are named by the last day of the range. Without an agent table, the agent columns hold "-".
@@ -164,6 +199,32 @@ TEST_F(ExportCSV, WritesTradesWithTheirAgentsAndTypes) {
   EXPECT_THAT(Lines(Stem() + "_Trade_06-10-2026.csv"), ElementsAre("Asset;Date;Time;Buyer;Price;Quantity;Seller;Type",
                                                                    "PETR4;06/10/2026;11:15:00;-;10.75;100;-;Seller",
                                                                    "PETR4;06/10/2026;10:30:00;-;10.50;300;-;Buyer"));
+}
+
+// Both agents known: "id - name" each; one unknown: "-" in both id places, and the name of the one that is known.
+TEST_F(ExportCSV, NamesTheAgentsOfATradeOnlyWhenBothAreKnown) {
+  ReplaceFile(JoinPath(GetUserDirPath(), "agents.dat"), "//8\n3:unused:Third:3rd\n8:unused:Eighth:8th");
+  OnCalc([&] {
+    m_Held = std::make_unique<TCustomCalcPriceSGDB>(*Loader().GetAsset(c_Petr)->CalcData(), false, fsuRealTime, nullptr,
+                                                    1, 1, TSerieLevel::lvTrade);
+    IntraSignal known = TSerieFixture::Trade(June(10, 10, 30), 1, 10.5, 300, TTradeType::ttBuyer);
+    known.nBuyAgent = 3;
+    known.nSellAgent = 8;
+    IntraSignal half = TSerieFixture::Trade(June(10, 11, 15), 2, 10.75, 100, TTradeType::ttSeller);
+    half.nBuyAgent = 5;
+    half.nSellAgent = 8;
+    TSerieFixture::Load<IntraSignal>(*m_Held->DataSerie(), std::vector{known, half});
+    m_Held->RefreshData();
+  });
+  ForceDirectories(m_Folder.Path("out"));
+  const TConfigExportCSV config{.strFolder = m_Folder.Path("out"),
+                                .itLevel = TSerieLevel::lvTrade,
+                                .dtInitialDate = June(10, 11),
+                                .dtFinalDate = June(10)};
+  EXPECT_EQ(Export(config), "PETR4...OK");
+  EXPECT_THAT(Lines(Stem() + "_Trade_06-10-2026.csv"),
+              ElementsAre("PETR4;06/10/2026;11:15:00;-;10.75;100;- - Eighth",
+                          "PETR4;06/10/2026;10:30:00;3 - Third;10.50;300;8 - Eighth"));
 }
 
 // A history request of the trades that brings nothing new still ends the wait.
