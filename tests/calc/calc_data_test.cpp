@@ -10,6 +10,7 @@
 #include "series/period_data_serie.h"
 #include "series/trade_data_serie.h"
 #include "series/volume_profile_data_serie.h"
+#include "support/statistic_capture.h"
 
 namespace velmar::test {
 namespace {
@@ -128,6 +129,38 @@ TEST_F(LiftedCalcData, ARequestIsNormalisedAndSharesItsSerie) {
     EXPECT_EQ(Own().DataSeries().size(), 5U);
     EXPECT_FALSE(Own().IsBaseDailyOnly());
   });
+}
+
+// A level that no series is built for is reported, and the user gets a daily series built on the base daily one.
+TEST_F(LiftedCalcData, ALevelWithoutASerieIsReportedAndFallsBackToADailySerie) {
+  const TStatisticCapture statistics;
+  OnCalc([&] {
+    static TQuietView view;
+    TCustomDataSerie* fallback = Own().Registrate(TSerieLevel::lvNone, 1, 1, &view, 0, 0, fsuRealTime, false);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_NE(fallback, Own().DailyDataSerie());
+    EXPECT_EQ(fallback->DataSerieID().Level, TSerieLevel::lvDay);
+    EXPECT_EQ(fallback->BaseDataSerie(), Own().DailyDataSerie());
+    EXPECT_EQ(Own().DataSeries().size(), 2U);
+  });
+  EXPECT_EQ(statistics.Of(TVelmarStatisticType::stWrongSerie).size(), 1U);
+}
+
+// Every series but the base trade series builds its values again, each with its own log line.
+TEST_F(LiftedCalcData, AnUpdateRebuildsEverySerieButTheTrades) {
+  std::string strMinutes;
+  std::string strDaily;
+  OnCalc([&] {
+    static TQuietView view;
+    ASSERT_NE(Own().Registrate(TSerieLevel::lvTrade, 1, 1, &view, 0, 0, fsuRealTime, false), nullptr);
+    ASSERT_NE(Own().TradeDataSerie(), nullptr);
+    strMinutes = Own().Registrate(TSerieLevel::lvMinute, 5, 1, &view, 0, 0, fsuRealTime, false)->ToString();
+    strDaily = Own().DailyDataSerie()->ToString();
+    Own().UpdateDataSeries();
+  });
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.UpdateDataSeries : "), 2) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.UpdateDataSeries : " + strMinutes));
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.UpdateDataSeries : " + strDaily));
 }
 
 TEST_F(LiftedCalcData, AnUnusedSerieIsFreedAMinuteAfterItsLastUserLeft) {
