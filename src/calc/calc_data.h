@@ -148,6 +148,9 @@ class TCalcData final : public IPriceSerieData,
   TCustomAfterDateManager& SessionManager() const override;
   bool GetIsIPO() const override { return m_bIsIPO; }
   void SetIsIPO(bool bValue) override { m_bIsIPO = bValue; }
+  // Whether the asset's series are kept on disk; set by the owner, true from creation.
+  bool SaveDataSerie() const { return m_bSaveDataSerie; }
+  void SetSaveDataSerie(bool bValue) { m_bSaveDataSerie = bValue; }
   void SetHistoryReceived() override {}
 
   // Daily and trade readers: 0, null or negative infinity outside the items. Index -2 of GetDailyAjuste is the
@@ -202,6 +205,7 @@ class TCalcData final : public IPriceSerieData,
   bool m_bIsReplay = false;
   TDateTime m_dtReplay = 0;
   bool m_bIsIPO = false;
+  bool m_bSaveDataSerie = true;
   bool m_bReSubscribe = true;
   bool m_bInvalidDailyQuoteLog = false;
   bool m_bRemoveIntra = false;

@@ -86,6 +86,8 @@ TEST_F(LiftedCalcData, StartsWithTheDailySerieSubscribedAndAFolder) {
     EXPECT_EQ(Own().TradeDataSerie(), nullptr);
     EXPECT_EQ(Own().DataSeries().size(), 1U);
     EXPECT_TRUE(Own().IsBaseDailyOnly());
+    EXPECT_TRUE(Own().SaveDataSerie());
+    EXPECT_FALSE(Own().GetIsIPO());
     EXPECT_TRUE(DirectoryExists(Own().PathToFile()));
     EXPECT_TRUE(Own().PathToFile().ends_with("/database/assets/PETR4_B_0/")) << Own().PathToFile();
   });
