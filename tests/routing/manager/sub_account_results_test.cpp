@@ -360,6 +360,26 @@ TEST_F(SubAccountResults, RiskAllocationForAllAccountsClearsEveryHistoryAndSends
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.RequestAccountChallenge : BrokerID=5 Account=A1 Subscribe=True"));
 }
 
+TEST_F(SubAccountResults, AChallengeBrokerAsksTheChallengeOfEachAccountItRequestsDataFor) {
+  TCorretora& broker = *m_Manager->FindOrCreateBroker(5);
+  TRoteamentoAccount& account = *Account("A1");
+  account.SetCanRequestData(true);
+  m_Feed.Take();
+  broker.RequestAccountData(account, true, false);
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanAccountChallengeSubscribeRec>(WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE).empty());
+
+  BrokerDesc challenge = Definition(5);
+  challenge.batAccessType = TBrokerAccessType::batChallenge;
+  broker.UpdateBrokerDefinition(challenge);
+  m_Feed.Take();
+  broker.RequestAccountData(account, true, false);
+  const auto asked = m_Feed.TakeAll<KrovanAccountChallengeSubscribeRec>(WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].nBrokerID, 5);
+  EXPECT_EQ(asked[0].strAccount, "A1");
+  EXPECT_TRUE(asked[0].bSubscribe);
+}
+
 TEST_F(SubAccountResults, AChallengeRankingThatNobodyFollowsIsLoggedAndDropped) {
   Post(WM_CHALLENGE_RANKING_UPDATE, TChallengeRankingUpdateRec{.nRequestID = 4, .nChallengeID = 12});
   Post(WM_CHAMPIONSHIP_OWNED_ACCOUNTS_UPDATE, TChampionshipOwnedAccountsUpdateRec{.nRequestID = 6, .nChallengeID = 0});
