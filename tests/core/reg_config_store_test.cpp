@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/numbers.h"
 #include "support/temp_data_folder.h"
 
@@ -38,8 +40,41 @@ TEST_F(RegConfigStore, ASetterWritesOnlyAChange) {
   EXPECT_EQ(m_Key.ReadString("Number"), "-5");
   EXPECT_EQ(m_Key.ReadBinary("Mode"), TBytes{3});
 
+  EXPECT_TRUE(Manager::SetRegValue(kPath, "Flag", false, flag));
+  EXPECT_EQ(m_Key.ReadString("Flag"), "0");
+
   double ratio = NaN;
   EXPECT_TRUE(Manager::SetRegValue(kPath, "Ratio", NaN, ratio));
+  EXPECT_TRUE(std::isnan(m_Key.ReadDouble("Ratio").value_or(0)));
+  EXPECT_TRUE(Manager::SetRegValue(kPath, "Ratio", 0.25, ratio));
+  EXPECT_EQ(m_Key.ReadBinary("Ratio"), (TBytes{0, 0, 0, 0, 0, 0, 0xD0, 0x3F}));
+  m_Key.WriteString("Ratio", "kept");
+  EXPECT_FALSE(Manager::SetRegValue(kPath, "Ratio", 0.25, ratio));
+  EXPECT_EQ(m_Key.ReadString("Ratio"), "kept");
+}
+
+TEST_F(RegConfigStore, ATextReadWithASectionLooksInItsSubKey) {
+  m_Key.SubKey("Chart").WriteString("On", "5");
+  m_Key.WriteString("Width", "12");
+  EXPECT_TRUE(m_Saver.LoadConfig("On", false, "Chart\\"));
+  EXPECT_EQ(m_Saver.LoadConfig("width", 270), 12);
+  EXPECT_EQ(Manager::ReadRegValue(m_Saver, "Width", "Chart\\", 270), 270);
+  EXPECT_EQ(m_Key.SubKey("Chart").ReadString("Width"), "270");
+  EXPECT_EQ(m_Key.ReadString("Width"), "12");
+  EXPECT_EQ(Manager::ReadRegValue(m_Saver, "Empty", "", ""), "");
+  EXPECT_TRUE(m_Key.ValueExists("Empty"));
+}
+
+TEST_F(RegConfigStore, ABinaryValueOfTheWrongFormGetsTheDefault) {
+  m_Key.WriteString("Chart\\Ratio", "1.5");
+  m_Key.WriteBinary("Short", TBytes{1, 2, 3, 4});
+  m_Key.WriteBinary("Mode", TBytes{});
+  EXPECT_EQ(Manager::ReadRegValue(m_Saver, "Ratio", "Chart\\", 2.0), 2.0);
+  EXPECT_EQ(m_Key.ReadDouble("Chart\\Ratio"), 2.0);
+  EXPECT_EQ(Manager::ReadRegValue(m_Saver, "Short", "", 3.0), 3.0);
+  EXPECT_EQ(m_Key.ReadDouble("Short"), 3.0);
+  EXPECT_EQ(Manager::ReadRegValue(m_Saver, "Mode", "", TMode::Fast), TMode::Fast);
+  EXPECT_EQ(m_Key.ReadBinary("Mode"), TBytes{3});
 }
 
 TEST_F(RegConfigStore, AnAbsentValueGetsItsDefaultInTheRightPlace) {
