@@ -149,6 +149,54 @@ TEST_F(RotConfigTicker, AnUnreadableQuantityGivesTheDefaultsAndVersion0) {
   EXPECT_EQ(key.ReadString("Version"), "0");
 }
 
+TEST_F(RotConfigTicker, Version3QuantitiesAreUsedAsStoredAndTheOldMaximumIsText) {
+  TNewTickerInfo info = test::TTestLoader::StockInfo("ITUB4");  // lots of 100, a default of 100
+  info.nMaxOrderQtd = 100'000;
+  const TAsset& asset = m_Market.Add(info);
+  const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+  key.WriteString("Version", "3");
+  WriteInt64(key, "QuantidadeV3", 700);
+  WriteInt64(key, "Quantidade6V3", 1200);
+  key.WriteString("Quantidade2", "900");  // another form, not read
+  key.WriteString("UseMaxQtd", "1");
+  key.WriteString("Max_Qtd", "800");
+
+  m_Config.LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->nMaxQtd, 800);
+  EXPECT_EQ(config->nQtd, 700);
+  EXPECT_EQ(config->nQtd2, 200);
+  EXPECT_EQ(config->nQtd6, 800);
+  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), 800);
+}
+
+TEST_F(RotConfigTicker, AnUnreadableSettingDeletesTheAssetsKeyAlone) {
+  const TAsset& broken = m_Market.AddStock("LREN3");
+  const TAsset& fine = m_Market.AddStock("SUZB3");
+  const std::string name = broken.AssetID().ToString();
+  TickerKey(name).WriteString("QtdOption", "x");
+  TickerKey(fine.AssetID().ToString()).WriteString("QtdOption", "2");
+
+  m_Config.LoadTickerConfig();
+  EXPECT_EQ(m_Config.GetRotConfig(broken.AssetID()), nullptr);
+  EXPECT_FALSE(TickerKey(name).Exists());
+  EXPECT_EQ(m_Log.Count("LoadTickerConfig Ticker= " + name), 1) << m_Log.Text();
+  ASSERT_NE(m_Config.GetRotConfig(fine.AssetID()), nullptr);
+  EXPECT_EQ(m_Config.GetRotConfig(fine.AssetID())->cqsQtdConfig, 2);
+}
+
+TEST_F(RotConfigTicker, AMaximumBelowMinusOneIsReportedAndGivesNone) {
+  const TAsset& asset = m_Market.AddStock("CSNA3");  // lots of 100
+  const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+  key.WriteString("UseMaxQtd", "1");
+  WriteInt64(key, "Max_Qtd2", -200);
+  m_Config.LoadTickerConfig();
+  ASSERT_EQ(m_Config.GetRotConfig(asset.AssetID())->nMaxQtd, -200);
+  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), -1);
+  EXPECT_EQ(m_Log.Count("TRotConfigManager.GetRotConfigMaxQtd MaxQtd=-200"), 1) << m_Log.Text();
+}
+
 TEST_F(RotConfigTicker, TheStopOffsetTakesADecimalComma) {
   const TAsset& asset = m_Market.AddStock("ABEV3");
   const TRegistryKey key = TickerKey(asset.AssetID().ToString());
