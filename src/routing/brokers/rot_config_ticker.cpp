@@ -153,7 +153,10 @@ TTickerLimits TickerLimits(const TAsset* asset) {
 // The maximum quantity comes down to a whole number of lots, or else to the asset's largest order.
 void LimitMaxQtd(RotAssetConfigType& config, const TTickerLimits& limits) {
   if (limits.L != 0 && config.nMaxQtd % limits.L != 0) {
-    config.nMaxQtd -= config.nMaxQtd % limits.L;
+    // The lot below: a remainder of a negative quantity is negative too, and subtracting it would round up.
+    const std::int64_t lot = limits.L < 0 ? -limits.L : limits.L;
+    const std::int64_t remainder = config.nMaxQtd % lot;
+    config.nMaxQtd -= remainder < 0 ? remainder + lot : remainder;
   } else if (limits.M >= 0 && config.nMaxQtd > limits.M) {
     config.nMaxQtd = limits.M;
   }

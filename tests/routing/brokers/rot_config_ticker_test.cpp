@@ -195,6 +195,12 @@ TEST_F(RotConfigTicker, AMaximumBelowMinusOneIsReportedAndGivesNone) {
   ASSERT_EQ(m_Config.GetRotConfig(asset.AssetID())->nMaxQtd, -200);
   EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), -1);
   EXPECT_EQ(m_Log.Count("TRotConfigManager.GetRotConfigMaxQtd MaxQtd=-200"), 1) << m_Log.Text();
+
+  // Lowered to the whole lot below it, not towards zero, which would make it a maximum of nothing.
+  WriteInt64(key, "Max_Qtd2", -50);
+  m_Config.LoadTickerConfig();
+  ASSERT_EQ(m_Config.GetRotConfig(asset.AssetID())->nMaxQtd, -100);
+  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), -1);
 }
 
 TEST_F(RotConfigTicker, TheStopOffsetTakesADecimalComma) {
