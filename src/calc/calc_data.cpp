@@ -112,9 +112,10 @@ TCalcData::~TCalcData() {
     // The adjustment record outlives this data and must not read it once its series are gone.
     m_AdjustAsset->SetData(nullptr);
   }
-  // Series built on others go first: the base series outlive them.
+  // Series built on others go first, the newest first: the series they are built on outlive them. A daily series
+  // made in place of a level without a series of its own is built on the base daily series, whose name it shares.
   for (auto it = m_lstDataSeries.rbegin(); it != m_lstDataSeries.rend(); ++it) {
-    if (*it && !(*it)->IsBaseSerie()) it->reset();
+    if (*it && (!(*it)->IsBaseSerie() || (*it)->BaseDataSerie())) it->reset();
   }
   m_lstDataSeries.clear();
   m_DailyDataSerie = nullptr;
