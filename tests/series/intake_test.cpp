@@ -12,6 +12,14 @@ class TIntakeTest : public TSerieTest {
     for (const int minute : minutes) bars.push_back(TSerieFixture::Bar(InJune(10, 10, minute), 10, 11, 9, close));
     return bars;
   }
+  // `count` one-minute bars of June 10 from 10:`first`, alike in price and volume.
+  static std::vector<QuoteRec> MinuteRun(int first, std::int32_t count) {
+    std::vector<QuoteRec> bars;
+    for (std::int32_t i = 0; i < count; ++i) {
+      bars.push_back(TSerieFixture::Bar(InJune(10, 10, first) + i * OneMinute, 10, 11, 9, 20));
+    }
+    return bars;
+  }
   static std::vector<std::string> Contents(TCustomDataSerie& serie) {
     std::vector<std::string> items;
     for (std::int32_t i = 0; i < serie.Count(); ++i) {
@@ -102,10 +110,7 @@ TEST_F(TIntakeTest, ABatchOfTheLargestSizeReplacesWhatIsStored) {
                          TCase{99'999, 100'001, "| AddBatch end | Start="}}) {
     auto serie = Stored({0, 1});
     m_Log.Take();
-    std::vector<QuoteRec> bars;
-    for (std::int32_t i = 0; i < c.nBatch; ++i) {
-      bars.push_back(TSerieFixture::Bar(InJune(10, 10, 5) + i * OneMinute, 10, 11, 9, 20));
-    }
+    const std::vector<QuoteRec> bars = MinuteRun(5, c.nBatch);
     DataSerieRequest request = RangeRequest(*serie);
     // More than the batch: the server did not cut it at the count asked for.
     request.nCandles = 200'000;
@@ -126,10 +131,7 @@ TEST_F(TIntakeTest, AnAnswerShortOfTheLargestRequestIsTheWholeHistory) {
   for (const TCase& c : {TCase{100'000, 3, true}, TCase{99'999, 3, false}, TCase{100'000, 100'000, false}}) {
     auto serie = Stored({0, 1});
     m_Log.Take();
-    std::vector<QuoteRec> bars;
-    for (std::int32_t i = 0; i < c.nBatch; ++i) {
-      bars.push_back(TSerieFixture::Bar(InJune(10, 10, 2) + i * OneMinute, 10, 11, 9, 20));
-    }
+    const std::vector<QuoteRec> bars = MinuteRun(2, c.nBatch);
     DataSerieRequest request = RangeRequest(*serie);
     request.nCandles = c.nCandles;
     serie->AddHistory(TSerieFixture::Batch<QuoteRec>(serie->DataSerieID(), bars), request);

@@ -9,6 +9,7 @@
 #include "model/routing/account_records.h"
 #include "model/routing/broker_records.h"
 #include "platform/text.h"
+#include "support/name_table.h"
 
 namespace velmar {
 namespace {
@@ -158,22 +159,19 @@ TEST(AccountDescription, TheAllAccountsEntryIsCaptionedInTheUsersLanguage) {
 }
 
 TEST(AccountNames, EveryListedValueByNumber) {
-  const auto expectNames = [](auto name, std::initializer_list<std::pair<int, const char*>> cases) {
-    for (const auto& [value, expected] : cases) EXPECT_EQ(name(value), expected) << value;
-  };
-  expectNames([](int value) { return ToString(TMarginType(value)); },
+  ExpectNames([](int value) { return ToString(TMarginType(value)); },
               {{0, "mtIsolated"}, {1, "mtCross"}, {2, "mtBoth"}, {3, "Unknown"}, {255, "mtNone"}});
-  expectNames([](int value) { return ToString(TPositionMode(value)); },
+  ExpectNames([](int value) { return ToString(TPositionMode(value)); },
               {{0, "OneWay"}, {1, "Hedge"}, {2, "Both"}, {3, "Unknown"}});
-  expectNames([](int value) { return AccountTypeToString(TAccountType(value)); },
+  ExpectNames([](int value) { return AccountTypeToString(TAccountType(value)); },
               {{0, "atCFD"}, {1, "atMargin"}, {2, "atCash"}, {3, "atB3"}, {4, "Unknown"}});
-  expectNames([](int value) { return BrokerTypeToString(TBrokerType(value)); },
+  ExpectNames([](int value) { return BrokerTypeToString(TBrokerType(value)); },
               {{0, "btB3"}, {1, "btProp"}, {2, "btUS"}, {3, "btCrypto"}, {4, "btCFD"}, {5, "Unknown"}});
-  expectNames([](int value) { return AccountOperationTypeToString(TAccountOperationType(value)); },
+  ExpectNames([](int value) { return AccountOperationTypeToString(TAccountOperationType(value)); },
               {{0, "aotSimulator"}, {1, "aotFunded"}, {2, "aotDemo"}, {3, "aotChallenge"}, {4, "Unknown"}});
-  expectNames([](int value) { return PermissionGroupToString(TPermissionGroup(value)); },
+  ExpectNames([](int value) { return PermissionGroupToString(TPermissionGroup(value)); },
               {{0, "bpgBovespa"}, {1, "bpgBMF"}, {2, "bpgOthers"}, {3, "Unknown"}});
-  expectNames([](int value) { return PasswordChangeResultToString(TPasswordChangeResult(value)); },
+  ExpectNames([](int value) { return PasswordChangeResultToString(TPasswordChangeResult(value)); },
               {{0, "prSucess"},
                {1, "prRepeatedPassword"},
                {2, "Unknown"},
@@ -181,7 +179,7 @@ TEST(AccountNames, EveryListedValueByNumber) {
                {11, "prUnknownError"},
                {12, "prBlockPassword"},
                {13, "Unknown"}});
-  expectNames([](int value) { return ToString(TAuthResult(value)); }, {{0, "Success"},
+  ExpectNames([](int value) { return ToString(TAuthResult(value)); }, {{0, "Success"},
                                                                        {1, "LoginInvalid"},
                                                                        {2, "PasswordInvalid"},
                                                                        {3, "PasswordBlocked"},
@@ -189,9 +187,9 @@ TEST(AccountNames, EveryListedValueByNumber) {
                                                                        {5, "PasswordEmpty"},
                                                                        {200, "Unknown"},
                                                                        {201, ""}});
-  expectNames([](int value) { return LoginKindToString(TLoginKind(value)); },
+  ExpectNames([](int value) { return LoginKindToString(TLoginKind(value)); },
               {{0, "Login"}, {1, "RotPass"}, {2, "CarLogin"}, {3, "WalletLogin"}, {4, ""}, {200, "Unknown"}});
-  expectNames([](int value) { return ToString(TBrokerConnectionState(value)); }, {{0, "hcsDisconnected"},
+  ExpectNames([](int value) { return ToString(TBrokerConnectionState(value)); }, {{0, "hcsDisconnected"},
                                                                                   {1, "hcsConnecting"},
                                                                                   {2, "hcsConnected"},
                                                                                   {3, "hcsBrokerDisconnected"},

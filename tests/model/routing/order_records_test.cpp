@@ -8,6 +8,7 @@
 #include "model/routing/order_requests.h"
 #include "model/routing/strategy_records.h"
 #include "platform/text.h"
+#include "support/name_table.h"
 
 namespace velmar {
 namespace {
@@ -48,10 +49,7 @@ TEST(OrderNames, FollowTheWireValues) {
 
 // Every listed code of the routing protocol, by number, with the name that log lines give it.
 TEST(OrderNames, EveryListedCodeByNumber) {
-  const auto expectNames = [](auto name, std::initializer_list<std::pair<int, const char*>> cases) {
-    for (const auto& [code, expected] : cases) EXPECT_EQ(name(code), expected) << code;
-  };
-  expectNames([](int code) { return ToString(TOrderSide(code)); }, {{1, "Buy"},
+  ExpectNames([](int code) { return ToString(TOrderSide(code)); }, {{1, "Buy"},
                                                                     {2, "Sell"},
                                                                     {3, "BuyMinus"},
                                                                     {4, "SellPlus"},
@@ -68,7 +66,7 @@ TEST(OrderNames, EveryListedCodeByNumber) {
                                                                     {15, "Lend"},
                                                                     {16, "Borrow"},
                                                                     {200, "Unknown"}});
-  expectNames([](int code) { return ToString(TOrderType(code)); }, {{1, "Market"},
+  ExpectNames([](int code) { return ToString(TOrderType(code)); }, {{1, "Market"},
                                                                     {2, "Limit"},
                                                                     {3, "Stop"},
                                                                     {4, "StopLimit"},
@@ -99,7 +97,7 @@ TEST(OrderNames, EveryListedCodeByNumber) {
                                                                     {30, "SyntheticOrder"},
                                                                     {0, "Unknown"},
                                                                     {31, "Unknown"}});
-  expectNames([](int code) { return ValidityToString(TOrderValidity(code)); }, {{0, "Day"},
+  ExpectNames([](int code) { return ValidityToString(TOrderValidity(code)); }, {{0, "Day"},
                                                                                 {1, "GoodTillCancel"},
                                                                                 {2, "AtTheOpening"},
                                                                                 {3, "ImmediateOrCancel"},
@@ -109,13 +107,13 @@ TEST(OrderNames, EveryListedCodeByNumber) {
                                                                                 {7, "AtTheClose"},
                                                                                 {200, "Unknown"},
                                                                                 {201, "GoodForAuction"}});
-  expectNames([](int code) { return StopTypeToString(TStopType(code)); }, {{0, "StopLoss"},
+  ExpectNames([](int code) { return StopTypeToString(TStopType(code)); }, {{0, "StopLoss"},
                                                                            {1, "StopGainLoss"},
                                                                            {2, "Start"},
                                                                            {3, "StartHighLow"},
                                                                            {4, "StopAtExchange"},
                                                                            {200, "Unknown"}});
-  expectNames([](int code) { return ToString(TOrderStatus(code)); }, {{0, "New"},
+  ExpectNames([](int code) { return ToString(TOrderStatus(code)); }, {{0, "New"},
                                                                       {1, "PartiallyFilled"},
                                                                       {2, "Filled"},
                                                                       {3, "DoneForDay"},
@@ -143,7 +141,7 @@ TEST(OrderNames, EveryListedCodeByNumber) {
                                                                       {206, "DelayFixGateway"},
                                                                       {207, "ScheduledOrder"},
                                                                       {208, "208"}});
-  expectNames([](int code) { return ToString(TMessageResultCode(code)); }, {{0, "Starting"},
+  ExpectNames([](int code) { return ToString(TMessageResultCode(code)); }, {{0, "Starting"},
                                                                             {1, "NotConnectedServer"},
                                                                             {2, "SentToKrovanProxy"},
                                                                             {3, "RejectedZephelLegacy"},
@@ -182,7 +180,7 @@ TEST(OrderNames, EveryListedCodeByNumber) {
                                                                             {80, "SubAccountAssetsUpdateError"},
                                                                             {81, "RejectSubscriberAccount"},
                                                                             {200, "Unknown"}});
-  expectNames([](int code) { return OrderOriginToString(TOrderOrigin(code)); }, {{0, "Unknown"},
+  ExpectNames([](int code) { return OrderOriginToString(TOrderOrigin(code)); }, {{0, "Unknown"},
                                                                                  {1, "CustomBoletaRotForm"},
                                                                                  {2, "OrderListRotForm"},
                                                                                  {3, "BoletaTurboForm"},
@@ -275,22 +273,22 @@ TEST(OrderNames, EveryListedCodeByNumber) {
                                                                                  {215, "215"},
                                                                                  {216, "ActionZero"},
                                                                                  {217, "ActionInverter"}});
-  expectNames([](int code) { return ActionRequestTypeToString(TActionRequestType(code)); },
+  ExpectNames([](int code) { return ActionRequestTypeToString(TActionRequestType(code)); },
               {{0, "artCancelOrders"},
                {1, "artCancelThenZero"},
                {2, "artZeroPosition"},
                {3, "artInvertPosition"},
                {4, "artCancelThenInvert"}});
-  expectNames([](int code) { return TradeStrategyToString(TBrokerStrategyType(code)); },
+  ExpectNames([](int code) { return TradeStrategyToString(TBrokerStrategyType(code)); },
               {{0, "stNormal"}, {1, "stOptionCovered"}, {1002, "stDayTrade"}, {1001, "stUnknown"}});
-  expectNames([](int code) { return ToString(TOrderExecType(code)); }, {{0, "oetNewOrder"},
+  ExpectNames([](int code) { return ToString(TOrderExecType(code)); }, {{0, "oetNewOrder"},
                                                                         {1, "oetOrderChange"},
                                                                         {2, "oetOrderCancel"},
                                                                         {3, "oetClosedStrategy"},
                                                                         {4, "oetClosedStrategy"}});
-  expectNames([](int code) { return ToString(StrategyRequestStatus(code)); },
+  ExpectNames([](int code) { return ToString(StrategyRequestStatus(code)); },
               {{0, "srUnknown"}, {1, "srExecuted"}, {2, "srRejected"}, {3, "srWarning"}, {9, "srWarning"}});
-  expectNames([](int code) { return ToString(TOCOOrderType(code)); }, {{0, "ooStart"}, {1, "ooGain"}, {2, "ooLoss"}});
+  ExpectNames([](int code) { return ToString(TOCOOrderType(code)); }, {{0, "ooStart"}, {1, "ooGain"}, {2, "ooLoss"}});
 }
 
 TEST(OrderNames, ClosingKindsAndSourcesByNumber) {

@@ -5,6 +5,7 @@
 #include "model/routing/history_records.h"
 #include "platform/exceptions.h"
 #include "support/log_capture.h"
+#include "support/name_table.h"
 
 namespace velmar {
 namespace {
@@ -119,12 +120,9 @@ TEST(PositionNames, TreatUnlistedValuesEachInTheirWay) {
 
 // Every listed value by number, with the name that log lines and screens give it.
 TEST(PositionNames, EveryListedValueByNumber) {
-  const auto expectNames = [](auto name, std::initializer_list<std::pair<int, const char*>> cases) {
-    for (const auto& [value, expected] : cases) EXPECT_EQ(name(value), expected) << value;
-  };
-  expectNames([](int value) { return ToString(TPositionType(value)); },
+  ExpectNames([](int value) { return ToString(TPositionType(value)); },
               {{0, "Custody"}, {1, "Intraday"}, {2, "Consolidated"}, {3, "Undefined"}});
-  expectNames([](int value) { return ToString(TPriceStatus(value)); }, {{0, "Unknown"},
+  ExpectNames([](int value) { return ToString(TPriceStatus(value)); }, {{0, "Unknown"},
                                                                         {1, "Oficial"},
                                                                         {2, "NaoOficial"},
                                                                         {3, "AjustadoPeloCliente"},
@@ -134,18 +132,18 @@ TEST(PositionNames, EveryListedValueByNumber) {
                                                                         {7, "WaitingConvNaoOficial"},
                                                                         {8, "ConvertedNaoOficial"},
                                                                         {9, "ConvertedNaoOficial"}});
-  expectNames([](int value) { return ToString(TSwingQtdStatus(value)); },
+  ExpectNames([](int value) { return ToString(TSwingQtdStatus(value)); },
               {{0, "Unknown"}, {1, "Oficial"}, {2, "NaoOficial"}, {3, "Error"}, {4, "AjustadoPeloCliente"}});
-  expectNames([](int value) { return DailyResultTypeToString(TDailyResultType(value)); },
+  ExpectNames([](int value) { return DailyResultTypeToString(TDailyResultType(value)); },
               {{0, "Undefined"}, {1, "IntraDaily"}, {2, "Total"}, {3, "3"}});
-  expectNames([](int value) { return ToString(TOperationSubscribeStatus(value)); }, {{0, "ossNotSubscribed"},
+  ExpectNames([](int value) { return ToString(TOperationSubscribeStatus(value)); }, {{0, "ossNotSubscribed"},
                                                                                      {1, "ossSubscribeRequested"},
                                                                                      {2, "ossSubscribedPartially"},
                                                                                      {3, "ossSubscribedFull"},
                                                                                      {4, "Unknown"}});
-  expectNames([](int value) { return ToString(TPendingOrderType(value)); },
+  ExpectNames([](int value) { return ToString(TPendingOrderType(value)); },
               {{0, "ZeroPosition"}, {1, "ReversePosition"}, {2, "Unknown"}, {3, "3"}});
-  expectNames([](int value) { return ToString(TKrovanResultType(value)); }, {{0, "Final"},
+  ExpectNames([](int value) { return ToString(TKrovanResultType(value)); }, {{0, "Final"},
                                                                              {1, "Partial"},
                                                                              {2, "ReplayFinal"},
                                                                              {3, "PerfReportEnd"},

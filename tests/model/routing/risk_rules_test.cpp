@@ -7,6 +7,7 @@
 #include "logging/structured_log.h"
 #include "model/routing/exposure_records.h"
 #include "model/routing/risk_records.h"
+#include "support/name_table.h"
 
 namespace velmar {
 namespace {
@@ -264,26 +265,23 @@ TEST(RiskAccount, LogsEachValueBehindItsLabel) {
 }
 
 TEST(RiskNames, EveryListedValueByNumber) {
-  const auto expectNames = [](auto name, std::initializer_list<std::pair<int, const char*>> cases) {
-    for (const auto& [value, expected] : cases) EXPECT_EQ(name(value), expected) << value;
-  };
-  expectNames([](int value) { return ToString(TTypeMargem(value)); },
+  ExpectNames([](int value) { return ToString(TTypeMargem(value)); },
               {{0, "tmUnknown"}, {1, "tmZeroPass"}, {2, "tmZeroFail"}, {3, "tmThreshold"}, {4, "tmL1"}, {5, "tmL2"}});
-  expectNames([](int value) { return ToString(TZeroLevelType(value)); },
+  ExpectNames([](int value) { return ToString(TZeroLevelType(value)); },
               {{0, "zltNone"}, {1, "zltL1_50pct"}, {2, "zltL2_75pct"}, {3, "zltZeroing"}, {4, "zltZeroed"}});
-  expectNames([](int value) { return ToString(TOrderCloseMonitoringType(value)); },
+  ExpectNames([](int value) { return ToString(TOrderCloseMonitoringType(value)); },
               {{0, "NotMonitored"}, {1, "Monitored"}, {2, "Zeroing"}, {3, "Zeroed"}});
-  expectNames([](int value) { return ToString(TTypeEditRisk(value)); },
+  ExpectNames([](int value) { return ToString(TTypeEditRisk(value)); },
               {{0, "CanEdit"}, {1, "BlockUntilEndDay"}, {2, "TimeLock"}});
-  expectNames([](int value) { return ToString(TExchangeLimitMarginType(value)); },
+  ExpectNames([](int value) { return ToString(TExchangeLimitMarginType(value)); },
               {{0, "None"}, {1, "Global"}, {2, "STechBMF"}});
-  expectNames([](int value) { return ToString(TRiskActionKind(value)); },
+  ExpectNames([](int value) { return ToString(TRiskActionKind(value)); },
               {{0, "praInfo"}, {1, "praDelete"}, {2, "praUndefined"}, {255, "praUnknown"}});
-  expectNames([](int value) { return ToString(TRiskProfileType(value)); },
+  ExpectNames([](int value) { return ToString(TRiskProfileType(value)); },
               {{0, "prtSmart"}, {1, "prtDayTrade"}, {2, "prtSwing"}, {3, "prtUndefined"}, {255, "prtUnknown"}});
-  expectNames([](int value) { return ToString(TRiskState(value)); },
+  ExpectNames([](int value) { return ToString(TRiskState(value)); },
               {{0, "Unblock"}, {1, "Nearing"}, {2, "Block"}, {3, "Missing"}, {4, "Inoperative"}, {255, "Unknown"}});
-  expectNames([](int value) { return ToString(TRiskBlockReason(value)); }, {{0, "Unblocked"},
+  ExpectNames([](int value) { return ToString(TRiskBlockReason(value)); }, {{0, "Unblocked"},
                                                                             {1, "MaxLoss"},
                                                                             {2, "MaxGain"},
                                                                             {3, "MaxDrawDown"},
@@ -292,7 +290,7 @@ TEST(RiskNames, EveryListedValueByNumber) {
                                                                             {6, "RejectOrders"},
                                                                             {7, "Undefined"},
                                                                             {255, "Unknown"}});
-  expectNames([](int value) { return RiskCurrencyToString(static_cast<TPriceCurrency>(value)); },
+  ExpectNames([](int value) { return RiskCurrencyToString(static_cast<TPriceCurrency>(value)); },
               {{0, "BRL"}, {1, "USD"}, {2, "EUR"}, {3, "USDC"}});
 }
 

@@ -22,6 +22,18 @@ using enum TBrokerConnectionState;
 
 class CorretoraCopyRequests : public testing::Test {
  protected:
+  // One confirmation or consent went out, from broker 7, with these fields.
+  void ExpectOneConfirmation(TMessageID id, std::int64_t nMessageID, const std::string& strAccount,
+                             const std::string& strResultID, bool bConfirm) {
+    const auto sent = m_Feed.TakeAll<ConfirmationRec>(id);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].nMessageID, nMessageID);
+    EXPECT_EQ(sent[0].nBrokerID, 7);
+    EXPECT_EQ(sent[0].strAccount, strAccount);
+    EXPECT_EQ(sent[0].strResultID, strResultID);
+    EXPECT_EQ(sent[0].bConfirm, bConfirm);
+  }
+
   CorretoraCopyRequests() {
     UseLanguage(TVelmarLanguage::EN_US);
     m_Broker.SetNome("Ponte");
@@ -206,13 +218,7 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
   EXPECT_EQ(validations[0].nBrokerID, 7);
 
   const std::int64_t nConfirmation = m_Broker.SendOrderConfirmation("A1", "R1", false, m_strMessage);
-  auto confirmations = m_Feed.TakeAll<ConfirmationRec>(WM_KROVAN_CONFIRMATION_RESPONSE);
-  ASSERT_EQ(confirmations.size(), 1u);
-  EXPECT_EQ(confirmations[0].nMessageID, nConfirmation);
-  EXPECT_EQ(confirmations[0].nBrokerID, 7);
-  EXPECT_EQ(confirmations[0].strAccount, "A1");
-  EXPECT_EQ(confirmations[0].strResultID, "R1");
-  EXPECT_FALSE(confirmations[0].bConfirm);
+  ExpectOneConfirmation(WM_KROVAN_CONFIRMATION_RESPONSE, nConfirmation, "A1", "R1", false);
   EXPECT_TRUE(m_Log.Contains(fmt::format(
       "TCorretora.SendOrderConfirmation: BrokerID=7 AccountID=A1 ResultID=R1 Confirmation=False MessageID={}",
       nConfirmation)));
@@ -220,13 +226,7 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
   m_Log.Take();
   const std::int64_t nConsent = m_Broker.SendRLPConfirmation("A1", "R2", true, m_strMessage);
   EXPECT_NE(nConsent, -1);
-  auto consents = m_Feed.TakeAll<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION_RESP);
-  ASSERT_EQ(consents.size(), 1u);
-  EXPECT_EQ(consents[0].nMessageID, nConsent);
-  EXPECT_EQ(consents[0].nBrokerID, 7);
-  EXPECT_EQ(consents[0].strAccount, "A1");
-  EXPECT_EQ(consents[0].strResultID, "R2");
-  EXPECT_TRUE(consents[0].bConfirm);
+  ExpectOneConfirmation(WM_BACKOFFICE_RLP_CONFIRMATION_RESP, nConsent, "A1", "R2", true);
   EXPECT_FALSE(m_Log.Contains("RLP")) << "the consent writes no line";
 }
 
