@@ -40,6 +40,68 @@ TEST(IndicatorCatalogue, NamesAndGroupsEveryRegisteredType) {
   FreeIndicatorCatalogue();
 }
 
+TEST(IndicatorCatalogue, NamesComeFromTheLanguageOfTheStartUp) {
+  struct TCase {
+    IndicatorType Type;
+    TVelmarLanguage Language;
+    const char* strName;
+  };
+  using enum TVelmarLanguage;
+  const TCase cases[] = {
+      {itRSI, EN_US, "RSI"},           {itRSI, PT_BR, "IFR (RSI)"},   {itVolume, EN_US, "Financial Volume"},
+      {itQuantidade, EN_US, "Volume"}, {itNegocios, EN_US, "Trades"}, {itLast, EN_US, "Close"},
+  };
+  for (const TCase& c : cases) {
+    UseLanguage(c.Language);
+    InitIndicatorCatalogue();
+    EXPECT_EQ(GetIndicatorName(c.Type), c.strName) << EnumName(c.Type) << " " << EnumName(c.Language);
+    FreeIndicatorCatalogue();
+  }
+  UseLanguage(EN_US);
+}
+
+TEST(IndicatorCatalogue, TypesWithoutARowAndTheSampleStrategies) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  InitIndicatorCatalogue();
+  for (const IndicatorType type :
+       {itGarch, itCotation, itIndicatorStrategy, itNeravBandSAR, itNeravBandSuperSAR, itCMR}) {
+    EXPECT_EQ(FindIndicator(type), nullptr) << EnumName(type);
+    EXPECT_THROW(GetIndicatorName(type), EListError) << EnumName(type);
+  }
+  EXPECT_THROW(GetIndicatorName(static_cast<IndicatorType>(445)), EListError);
+  EXPECT_EQ(FindIndicator(itTR)->Group, TIndicatorGroup::igOscillator);
+  EXPECT_EQ(FindIndicator(itPrice)->Group, TIndicatorGroup::igOthers);
+
+  const TLanguageLibraryNames& library = LanguageLibraryNames();
+  for (const char* sample :
+       {"SampleAverage", "SampleBollinger", "SampleMACD", "SampleRSI", "SampleStochastic", "SampleVWAP"}) {
+    EXPECT_EQ(library.LibraryDisplayNames.at(sample), sample);
+    EXPECT_EQ(library.LibraryResourceByName.at(sample), sample);
+    EXPECT_EQ(library.LibraryPrettyNames.at(sample), sample);
+    EXPECT_EQ(library.LibraryDisplayByPrettyName.at(sample), sample);
+  }
+  FreeIndicatorCatalogue();
+  EXPECT_EQ(FindIndicator(itRSI), nullptr);
+}
+
+TEST(IndicatorCatalogue, ShortTextsAndTheTwoTypeSets) {
+  EXPECT_EQ(IndicatorTypeToStr(itTR), "TR");
+  EXPECT_EQ(IndicatorTypeToStr(itQuenridATR), "QuenridATR");
+  EXPECT_EQ(IndicatorTypeToStr(static_cast<IndicatorType>(500)), "500");
+  struct TCase {
+    int nType;
+    bool bMetric;
+  };
+  constexpr TCase metrics[] = {{206, false}, {207, true}, {261, true}, {262, false}, {270, false},
+                               {273, false}, {274, true}, {380, true}, {381, false}};
+  for (const TCase& c : metrics)
+    EXPECT_EQ(IsCriptoMetricType(static_cast<IndicatorType>(c.nType)), c.bMetric) << c.nType;
+  EXPECT_TRUE(IsCustomAssetIndicatorType(itNATR));
+  EXPECT_TRUE(IsCustomAssetIndicatorType(itRSI));
+  EXPECT_FALSE(IsCustomAssetIndicatorType(itPrice));
+  EXPECT_FALSE(IsCustomAssetIndicatorType(itVolume));
+}
+
 TEST(ProjectedVolume, DividesByThePartOfThePeriodThatHasPassed) {
   using enum TSerieLevel;
   struct TCase {
@@ -65,6 +127,53 @@ TEST(ProjectedVolume, DividesByThePartOfThePeriodThatHasPassed) {
         << "case " << &c - cases;
     EXPECT_EQ(GetProjectedVolume({"X", c.nBolsa}, c.Level, c.nStart, c.nEnd, 1'000, date - 7), 0);
   }
+  g_ExchangeManager = nullptr;
+}
+
+// The hour weights: the current hour counts with the part of it that has passed.
+TEST(ProjectedVolume, HourWeightsFollowTheExchangeTheSessionAndTheTicker) {
+  struct TCase {
+    const char* strTicker;
+    std::uint8_t nBolsa;
+    int nStart, nEnd, nHour, nMinute;
+    double dFraction;
+  };
+  constexpr TCase cases[] = {
+      {"X", 'B', 10, 17, 12, 15, 0.16019 + 0.16745 + 0.13799 * 0.25},  // seven hours
+      {"X", 'F', 9, 17, 10, 30, 0.13177 + 0.1156 * 0.5},               // eight BMF hours
+      {"DOLFUT", 'F', 9, 18, 10, 30, 0.09294 + 0.11746 * 0.5},         // its own table
+      {"DOLFUT", 'F', 9, 17, 10, 30, 0.09294 + 0.11746 * 0.5},         // also for eight hours
+      {"DOLFUTX", 'F', 9, 18, 10, 30, 0.09945 + 0.12943 * 0.5},        // only that ticker
+      {"X", 'B', 9, 18, 10, 30, 1.5 / 9},                              // nine hours off BMF: even
+      {"X", 'F', 10, 17, 12, 15, 2.25 / 7},                            // seven BMF hours: even
+  };
+  TExchangeManager exchanges;
+  g_ExchangeManager = &exchanges;
+  for (const TCase& c : cases) {
+    const TDateTime date = EncodeDateTime(2026, 6, 10, c.nHour, c.nMinute, 0, 0);
+    const test::TTestClock clock(date);
+    EXPECT_NEAR(GetProjectedVolume({c.strTicker, c.nBolsa}, TSerieLevel::lvDay, c.nStart, c.nEnd, 1'000, date),
+                1'000 / c.dFraction, 1e-6)
+        << "case " << &c - cases;
+  }
+  g_ExchangeManager = nullptr;
+}
+
+TEST(ProjectedVolume, NoProjectionWithoutASessionEndOfTheDay) {
+  TExchangeManager exchanges;
+  g_ExchangeManager = &exchanges;
+  {
+    const TDateTime date = EncodeDateTime(2026, 6, 10, 12, 0, 0, 0);
+    const test::TTestClock clock(date);
+    EXPECT_EQ(GetProjectedVolume({"X", 'B'}, TSerieLevel::lvDay, 0, 24, 1'000, date), 0);
+    EXPECT_EQ(GetProjectedVolume({"X", 'B'}, TSerieLevel::lvWeek, 0, 24, 1'000, date), 0);
+    // A month counts its days whatever the hours: the 10th of 30 days, half of a day of 24 hours.
+    EXPECT_NEAR(GetProjectedVolume({"X", 'B'}, TSerieLevel::lvMonth, 0, 24, 1'000, date), 1'000 / (9.5 / 30), 1e-6);
+  }
+  // A Sunday would have a share of the week below nothing; it projects nothing.
+  const TDateTime sunday = EncodeDateTime(2026, 6, 14, 12, 0, 0, 0);
+  const test::TTestClock clock(sunday);
+  EXPECT_EQ(GetProjectedVolume({"X", 'B'}, TSerieLevel::lvWeek, 10, 17, 1'000, sunday), 0);
   g_ExchangeManager = nullptr;
 }
 

@@ -281,6 +281,12 @@ TEST_F(IndicatorHolders, AnExtendedHoursChangeResetsTheIntradayHolders) {
       {lvDay, 1, IndicatorType::itAverage, false},
       {lvRenko, 1, IndicatorType::itAverage, false},
       {lvDay, 1, IndicatorType::itVolumeProfile, false},  // not on a CME Group exchange
+      {lvLot, 1, IndicatorType::itAverage, true},
+      {lvTick, 1, IndicatorType::itAverage, true},
+      {lvInversion, 1, IndicatorType::itAverage, true},
+      {lvQtd, 1, IndicatorType::itAverage, true},
+      {lvPriceAction, 1, IndicatorType::itAverage, false},
+      {lvSecond, 1, IndicatorType::itAverage, false},
   };
   TAssetIndicatorManager manager(m_Asset);
   TRecordingHolderListener listener;
@@ -292,6 +298,54 @@ TEST_F(IndicatorHolders, AnExtendedHoursChangeResetsTheIntradayHolders) {
     manager.ResetIndicatorsProgress(false);
     EXPECT_EQ(holder->LoadingProgress(), 0);
   }
+}
+
+TEST_F(IndicatorHolders, OnACMEGroupExchangeTheProfilesOfEveryLevelReset) {
+  TTestAsset future{TAssetIdentifier{"ESM26", 'l'}, m_Exchanges, m_Sessions, TAssetThread::Main};
+  TAssetIndicatorManager manager(future);
+  TRecordingHolderListener listener;
+  using enum IndicatorType;
+  TIndicatorData* volume = manager.GetIndicatorDataSerie(Request(TSerieLevel::lvDay, 1, itVolumeProfile), &listener);
+  TIndicatorData* tpo = manager.GetIndicatorDataSerie(Request(TSerieLevel::lvTrade, 1, itTPOProfile), &listener);
+  TIndicatorData* average = manager.GetIndicatorDataSerie(Request(TSerieLevel::lvDay, 1, itAverage), &listener);
+  TIndicatorData* waiting = manager.GetIndicatorDataSerie(Request(TSerieLevel::lvMinute, 1, itAverage), &listener);
+  for (TIndicatorData* holder : {volume, tpo, average, waiting}) holder->SetLoadingProgress(100);
+  ASSERT_TRUE(manager.ReleaseIndicatorDataSerie(waiting, &listener, false));
+  manager.ResetIndicatorsProgress(true);
+  EXPECT_EQ(volume->LoadingProgress(), 0);
+  EXPECT_EQ(tpo->LoadingProgress(), 0);
+  EXPECT_EQ(average->LoadingProgress(), 100);
+  manager.ResetIndicatorsProgress(false);
+  EXPECT_EQ(average->LoadingProgress(), 0);
+  EXPECT_EQ(waiting->LoadingProgress(), 100);  // a pending holder is left alone
+  manager.ReleasePending();
+}
+
+TEST_F(IndicatorHolders, ADeliveryOfHalfASecondOrMoreIsReported) {
+  TTestClock clock(EncodeDateTime(2026, 6, 10, 11, 0, 0, 0));
+  TAssetIndicatorManager manager(m_Asset);
+  TRecordingHolderListener listener;
+  TIndicatorData* holder = manager.GetIndicatorDataSerie(Request(), &listener);
+  const std::string line = "TAssetIndicatorManager.AddIndicatorSerie: " + holder->DataSerieID().ToString() + " | ";
+  const auto deliver = [&](std::chrono::nanoseconds taken) {
+    listener.OnData = [&clock, taken] { clock.Advance(taken); };
+    std::vector<IndicatorResultRec> records;
+    records.push_back({.nID = holder->ID(), .Serie = {{1}}});
+    records.push_back({.nID = holder->ID(), .arCotacao = {{2}}, .nValueIndex = 1});
+    manager.AddIndicatorSerie(std::move(records));
+  };
+  deliver(std::chrono::nanoseconds(499'999'999));
+  EXPECT_FALSE(m_Log.Contains(line));
+  deliver(std::chrono::milliseconds(500));
+  EXPECT_EQ(m_Log.Count(line), 1);
+  EXPECT_TRUE(m_Log.Contains(" : 2"));
+
+  const std::string study = "TAssetIndicatorManager.AddIndicadorStudyLines: " + holder->DataSerieID().ToString();
+  std::vector<IndicatorResultRec> lines;
+  lines.push_back({.nID = holder->ID(), .Serie = {{1}}});
+  manager.AddIndicadorStudyLines(std::move(lines));
+  EXPECT_FALSE(m_Log.Contains(study));  // quick
+  listener.OnData = [] {};
 }
 
 TEST_F(IndicatorHolders, ResultsForAnUnknownIndicatorAreDropped) {

@@ -20,7 +20,11 @@ using testing::ElementsAre;
 class TStartsListener final : public IIndicatorDataNotifiable {
  public:
   std::vector<std::int32_t> lstStarts;
-  void OnNewData(TIndicatorData&, std::int32_t nIndex) override { lstStarts.push_back(nIndex); }
+  std::function<void()> OnData = [] {};
+  void OnNewData(TIndicatorData&, std::int32_t nIndex) override {
+    lstStarts.push_back(nIndex);
+    OnData();
+  }
   void OnNewColor(TIndicatorData&, std::int32_t) override {}
   void OnNewWidth(TIndicatorData&, std::int32_t) override {}
   void OnLoadingProgress(TIndicatorData&) override {}
@@ -242,6 +246,108 @@ TEST_F(ResultHolders, TotalsPowerMeterAndStrategies) {
   // A delivery for a holder of another class is dropped.
   manager.AddPowerMeter({.nID = select.ID(), .nAgressorBuyQtd = 99});
   EXPECT_EQ(meter.AgressorBuyQtd(), 12);
+}
+
+TEST_F(ResultHolders, RowsReachOnlyAProfileThatIsHeld) {
+  auto& holder = Attach<TVolumeProfileData>(stock, IndicatorType::itVolumeProfile);
+  auto& manager = stock.IndicatorManager();
+  manager.AddVolumeProfile(List(Row(holder.ID(), 10.00, 1)));  // no profile yet
+  EXPECT_TRUE(holder.Profiles().empty());
+  EXPECT_TRUE(listener.lstStarts.empty());
+
+  // A profile without rows gets its first one at the received price; a second whole list is again a whole list.
+  manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00})));
+  manager.AddVolumeProfile(List(Profile(holder.ID(), {})));
+  manager.AddVolumeProfile(List(Row(holder.ID(), 10.05, 4)));
+  ASSERT_EQ(holder.Profiles().size(), 1U);
+  EXPECT_THAT(Prices(holder.Profiles().back().lstPrices), ElementsAre(10.05));
+  EXPECT_EQ(holder.Profiles().back().lstPrices[0].nQtd, 4);
+  EXPECT_THAT(listener.lstStarts,
+              ElementsAre(TVolumeProfileData::c_nAllProfiles, TVolumeProfileData::c_nAllProfiles, 0));
+
+  // A market profile without rows receives nothing.
+  auto& tpo = Attach<TTPOProfileData>(stock, IndicatorType::itTPOProfile);
+  listener.lstStarts.clear();
+  manager.AddMarketProfile(
+      List(MarketProfileResultRec{.nID = tpo.ID(), .nPOCIndex = 3, .MarketPrice = MarketPriceRec{.curPrice = 10}}));
+  EXPECT_TRUE(tpo.Profiles().empty());
+  manager.AddMarketProfile(
+      List(MarketProfileResultRec{.nID = tpo.ID(), .lstProfiles = std::vector{MarketProfileRec{.curOpen = 9}}}));
+  manager.AddMarketProfile(
+      List(MarketProfileResultRec{.nID = tpo.ID(), .nPOCIndex = 3, .MarketPrice = MarketPriceRec{.curPrice = 10}}));
+  EXPECT_TRUE(tpo.Profiles().back().lstPrices.empty());
+  EXPECT_EQ(tpo.Profiles().back().nPOCIndex, 0);
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+}
+
+TEST_F(ResultHolders, AHeldAgentTakesEveryFieldOfItsUpdate) {
+  auto& manager = stock.IndicatorManager();
+  auto& agents = Attach<TAgentAssetData>(stock, IndicatorType::itAgentAsset);
+  AgentAssetResultRec whole{.nID = agents.ID(), .nQtdTotal = 10};
+  whole.lstAgents = {{.nAgentID = 5, .nBuyQtd = 100, .nSellQtd = 400}};
+  manager.AddAgentAsset(List(std::move(whole)));
+  listener.lstStarts.clear();
+  std::vector<AgentAssetResultRec> updates;
+  updates.push_back(
+      {.nID = agents.ID(), .Agent = AgentAssetRec{.nAgentID = 5, .strAgent = "XP", .nQtd = 9}, .nQtdTotal = 3});
+  updates.push_back({.nID = agents.ID(), .nQtdTotal = 4});
+  manager.AddAgentAsset(std::move(updates));
+  ASSERT_EQ(agents.Agents().size(), 1U);
+  EXPECT_EQ(agents.Agents().at(5).nQtd, 9);
+  EXPECT_EQ(agents.Agents().at(5).nBuyQtd, 0);
+  EXPECT_EQ(agents.Agents().at(5).strAgent, "XP");
+  // The totals are those of the last delivery; the net total counts whole lists only.
+  EXPECT_EQ(agents.QtdTotal(), 7);
+  EXPECT_EQ(agents.NetTotal(), 0);
+  EXPECT_TRUE(listener.lstStarts.empty());  // single agents are not announced
+
+  // A whole timeline that names an agent twice is refused.
+  auto& timeline = Attach<TAgentAssetTimelineData>(stock, IndicatorType::itAgentAssetTimeLine);
+  AgentAssetTimelineResultRec twice{.nID = timeline.ID(), .nUpdateIndex = -1};
+  twice.lstAgents = {{.nAgentID = 1}, {.nAgentID = 1}};
+  EXPECT_THROW(manager.AddAgentAssetTimeline(List(std::move(twice))), EListError);
+}
+
+TEST_F(ResultHolders, AlarmsAndSelectionsReachTheirListeners) {
+  auto& manager = stock.IndicatorManager();
+  auto& alarm = Attach<TAlarmStrategyData>(stock, IndicatorType::itAlarmStrategy);
+  manager.NotifyAlarmStrategy({.nIndicatorID = alarm.ID(),
+                               .nAlarmID = 4,
+                               .strText = "cross",
+                               .strURL = "u",
+                               .clColor = 0x00FF00,
+                               .dtDate = 46'000,
+                               .dPrice = 10.5});
+  EXPECT_EQ(alarm.AlarmID(), 4);
+  EXPECT_EQ(alarm.Text(), "cross");
+  EXPECT_EQ(alarm.URL(), "u");
+  EXPECT_EQ(alarm.Color(), 0x00FF00);
+  EXPECT_EQ(alarm.Date(), 46'000);
+  EXPECT_EQ(alarm.Price(), 10.5);
+  EXPECT_EQ(alarm.LoadingProgress(), 100);
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+
+  // A listener slower than 30 ms is reported, and one that raises is logged and let go.
+  auto& select = Attach<TSelectStrategyData>(stock, IndicatorType::itSelectStrategy);
+  const std::string slow = "TSelectStrategyData.NotifyNewSelection: " + select.DataSerieID().ToString() + " | ";
+  listener.OnData = [&] { clock.Advance(std::chrono::milliseconds(30)); };
+  manager.NotifySelectStrategy({.nID = select.ID(), .Selected = true});
+  EXPECT_FALSE(log.Contains(slow));
+  listener.OnData = [&] { clock.Advance(std::chrono::microseconds(30'001)); };
+  manager.NotifySelectStrategy({.nID = select.ID(), .Selected = false});
+  EXPECT_EQ(log.Count(slow), 1);
+  EXPECT_FALSE(select.Selected());
+  EXPECT_EQ(select.LoadingProgress(), 0);  // a selection does not count as loading
+
+  listener.OnData = [] { throw Exception("listener failed"); };
+  listener.lstStarts.clear();
+  manager.NotifySelectStrategy({.nID = select.ID(), .Selected = true});
+  EXPECT_TRUE(log.Contains("TSelectStrategyData.NotifyNewSelection: Class="));
+  EXPECT_TRUE(log.Contains(" Exception=\"listener failed\""));
+  manager.NotifySelectStrategy({.nID = select.ID(), .Selected = true});
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+  EXPECT_TRUE(select.Selected());
+  listener.OnData = [] {};
 }
 
 TEST_F(ResultHolders, TradeListsAreReplacedBySideAndTheirListenersHearFromZeroOn) {
