@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   // What the keeper was given: "status 5", "history today=2 history=0", ...
   std::vector<std::string> lstCalls;
   bool bAnswer = true;
+  // Task updates and task histories then fail.
+  bool bThrows = false;
+  // The status that a care order keeps after a status update, when the keeper knows better than the record.
+  std::optional<TCareStatus> KeptCareStatus;
   // How long a status update takes, on the test clock.
   std::chrono::nanoseconds StatusTime{0};
 
@@ -58,6 +63,7 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   bool UpdateTaskStatus(const TTaskRec& PTask, TDumbarTask*& a_Task) override {
     lstCalls.push_back("status " + std::to_string(PTask.nTaskID));
     clock_control::Advance(StatusTime);
+    if (bThrows) throw Exception("keeper failed");
     return Take(PTask, a_Task, true);
   }
   bool UpdateCareFull(const TCareRec& PCare, TDumbarCareOrder*& a_Care) override {
@@ -68,11 +74,13 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   bool UpdateCareStatus(const TCareRec& PCare, TDumbarCareOrder*& a_Care) override {
     lstCalls.push_back("care status " + std::to_string(PCare.nCareID));
     a_Care = &Care(PCare);
+    if (KeptCareStatus) a_Care->SetStatus(*KeptCareStatus);
     return bAnswer;
   }
   bool UpdateTaskHistory(const KrovanTaskHistoryListRec& PHistory) override {
     lstCalls.push_back(fmt::format("history {} today={} history={}", PHistory.strAccountID,
                                    PHistory.lstTaskToday.size(), PHistory.lstTaskHistory.size()));
+    if (bThrows) throw Exception("keeper failed");
     return bAnswer;
   }
   bool UpdateCareHistory(const KrovanTaskHistoryListRec& PHistory) override {
@@ -82,11 +90,16 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   }
   void NewMessageResult(const KrovanDumbarResultRec& PResult, TDumbarTask*& a_Task,
                         TDumbarCareOrder*& a_Care) override {
+    // A task id that names no task names a care order.
     a_Task = GetTaskByID(-1, PResult.nTaskID);
-    a_Care = nullptr;
+    const auto care = m_dctCares.find(PResult.nTaskID);
+    a_Care = a_Task || care == m_dctCares.end() ? nullptr : care->second.get();
   }
   bool HasMessage(std::int64_t) const override { return false; }
-  bool AssetRemoved(const TAssetIdentifier&) override { return bAnswer; }
+  bool AssetRemoved(const TAssetIdentifier& AssetID) override {
+    lstCalls.push_back("removed " + AssetID.strTicker);
+    return bAnswer;
+  }
   void DateChanged() override { lstCalls.push_back("date"); }
   void ClearRequests() override { lstCalls.push_back("clear"); }
   TDumbarTask* GetTaskByID(std::int64_t, std::int64_t nTaskID) const override {

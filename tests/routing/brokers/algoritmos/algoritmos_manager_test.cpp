@@ -192,6 +192,120 @@ TEST_F(AlgoritmosManager, ADayChangeOfAnUnlistedTimeZoneOnlyLogs) {
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 ", "cares A1 ", "tasks A2 ", "cares A2 "));
 }
 
+TEST_F(AlgoritmosManager, AResultIsLoggedAndHeardForTheTaskOrTheCareOrderItConcerns) {
+  Post(WM_DUMBAR_TASK_FULL_RETURN, TaskRecord(5, "A1", 6));
+  Post(WM_DUMBAR_CARE_FULL_RETURN, TCareRec{.nBrokerID = 5, .strSenderAccID = "A2", .nMessageID = 41, .nCareID = 12});
+  m_Listener.lstHeard.clear();
+  TCorretora& broker = *m_Manager->FindBroker(5);
+  broker.RememberMessageAccount(40, "A1");
+  broker.RememberMessageAccount(41, "A2");
+
+  Post(WM_DUMBAR_TASK_MESSAGE_RETURN, KrovanDumbarResultRec{.nBrokerID = 5, .nMessageID = 40, .nTaskID = 6});
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.ProcessDumbarMessage : Corretora=Broker5 BrokerID="));
+  EXPECT_TRUE(
+      m_Log.Contains(" MessageID=-1 VelmarID=-1 TaskID=6 Type=Over the Day Ticker(s)= Status=Executing Message=msg"));
+  Post(WM_DUMBAR_TASK_MESSAGE_RETURN, KrovanDumbarResultRec{.nBrokerID = 5, .nMessageID = 41, .nTaskID = 12});
+  EXPECT_TRUE(m_Log.Contains(" MessageID=41 CareID=12 Status=None"));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("task A1 6", "care A2 12"));
+
+  // A result of an unknown broker, or of no task and no care order, reaches nobody.
+  broker.RememberMessageAccount(42, "A1");
+  Post(WM_DUMBAR_TASK_MESSAGE_RETURN, KrovanDumbarResultRec{.nBrokerID = 9, .nMessageID = 40, .nTaskID = 6});
+  Post(WM_DUMBAR_TASK_MESSAGE_RETURN, KrovanDumbarResultRec{.nBrokerID = 5, .nMessageID = 42, .nTaskID = 99});
+  EXPECT_EQ(m_Listener.lstHeard.size(), 2u);
+}
+
+TEST_F(AlgoritmosManager, ACareStatusIsLoggedOnlyWhenTheOrderKeepsAnotherStatus) {
+  const TCareRec pending{.nBrokerID = 5,
+                         .strSenderAccID = "A1",
+                         .nMessageID = 3,
+                         .nCareID = 14,
+                         .ccsStatus = TCareStatus::ccsPendingCancel};
+  Post(WM_DUMBAR_CARE_RESULT_RETURN, pending);
+  EXPECT_FALSE(m_Log.Contains("TAlgoritmosManager.ProcessDumbarCareStatus"));
+  m_Keepers["A1"]->KeptCareStatus = TCareStatus::ccsCanceled;
+  Post(WM_DUMBAR_CARE_RESULT_RETURN, pending);
+  EXPECT_TRUE(m_Log.Contains(
+      "TAlgoritmosManager.ProcessDumbarCareStatus : BrokerID=5 Conta=A1 MessageID=3 TaskID=14 Status=Pending Cancel"));
+  // Not heard when the keeper did not take the record, nor for an account without a keeper.
+  m_Keepers["A1"]->bAnswer = false;
+  Post(WM_DUMBAR_CARE_RESULT_RETURN, pending);
+  Post(WM_DUMBAR_CARE_RESULT_RETURN, TCareRec{.nBrokerID = 5, .strSenderAccID = "A3", .nCareID = 15});
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("care A1 14", "care A1 14"));
+}
+
+TEST_F(AlgoritmosManager, FailuresOfAHandlerAndOfAHistoryAreReportedAndTheNextRecordsAreHandled) {
+  m_Keepers["A1"]->bThrows = true;
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, TaskRecord(5, "A1", 2));
+  EXPECT_TRUE(
+      m_Log.Contains("TAlgoritmosManager.ProcessMessage : Message=WM_DUMBAR_TASK_RESULT_RETURN ERROR=keeper failed"));
+
+  for (const char* id : {"A1", "A2", "A1"}) {
+    m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 5, .strAccountID = id});
+  }
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count("TAlgoritmosManager.ProcessDumbarTaskHistory : Error= keeper failed keeper failed"), 1);
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A2 "));
+}
+
+TEST_F(AlgoritmosManager, ARemovedAssetReachesEveryKeeperAndTheListenersOfThoseItAffected) {
+  m_Keepers["A2"]->bAnswer = false;
+  Algo().AssetRemoved({"PETR4", 'B'});
+  EXPECT_THAT(m_Keepers["A1"]->lstCalls, ElementsAre("removed PETR4"));
+  EXPECT_THAT(m_Keepers["A2"]->lstCalls, ElementsAre("removed PETR4"));
+  EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 "));
+}
+
+TEST_F(AlgoritmosManager, APriceAlarmNeedsAWorkingTaskAPositiveLimitAndAPricePastItOnItsSide) {
+  TAsset& asset = m_Market.AddStock("PETR4");
+  m_Clock.Advance(std::chrono::seconds(100));
+  struct TCase {
+    std::int64_t nTaskID;
+    TOrderSide Side;
+    double dLimit;
+    TAlgoTaskStatus Status;
+    bool bDue;
+  };
+  // The last price is 9.5.
+  const TCase cases[] = {
+      {31, TOrderSide::bosSell, 10.0, TAlgoTaskStatus::ctsWorking, true},
+      {32, TOrderSide::bosSell, 10.0, TAlgoTaskStatus::ctsPaused, false},
+      {33, TOrderSide::bosBuy, 9.0, TAlgoTaskStatus::ctsWorking, true},
+      {34, TOrderSide::bosSell, 9.0, TAlgoTaskStatus::ctsWorking, false},
+      {35, TOrderSide::bosBuy, 0.0, TAlgoTaskStatus::ctsWorking, false},
+      {36, TOrderSide::bosBuy, -1.0, TAlgoTaskStatus::ctsWorking, false},
+      {37, TOrderSide::bosUnknown, 10.0, TAlgoTaskStatus::ctsWorking, false},
+  };
+  for (const TCase& c : cases) {
+    TTaskRec task = TaskRecord(5, "A1", c.nTaskID, c.Status);
+    TParticipativaRec& parameters = task.NewParticipativa();
+    parameters.AssetID = {"PETR4", 'B'};
+    parameters.bosSide = c.Side;
+    parameters.dPrice = c.dLimit;
+    Post(WM_DUMBAR_TASK_FULL_RETURN, task);
+  }
+  // A spread task is not watched.
+  TTaskRec spread = TaskRecord(5, "A1", 38);
+  spread.ttType = TAlgoTaskType{1};
+  spread.NewParticipativa().dPrice = 10.0;
+  Post(WM_DUMBAR_TASK_FULL_RETURN, spread);
+  EXPECT_EQ(Algo().FindTaskNotification(38), nullptr);
+
+  TTestLoader::SetPrice(asset, 9.5);
+  Algo().AssetCotationChange(asset.Quote());
+  for (const TCase& c : cases) {
+    const TTaskNotificationRec* entry = Algo().FindTaskNotification(c.nTaskID);
+    ASSERT_NE(entry, nullptr) << c.nTaskID;
+    EXPECT_EQ(entry->LastSentNotification != 0, c.bDue) << c.nTaskID;
+  }
+
+  // A status update of a watched task is the status that the next quote checks.
+  Post(WM_DUMBAR_TASK_RESULT_RETURN, TaskRecord(5, "A1", 32, TAlgoTaskStatus::ctsWorking));
+  EXPECT_EQ(Algo().FindTaskNotification(32)->Status, TAlgoTaskStatus::ctsWorking);
+  Algo().AssetCotationChange(asset.Quote());
+  EXPECT_NE(Algo().FindTaskNotification(32)->LastSentNotification, 0);
+}
+
 TEST_F(AlgoritmosManager, APriceAlarmIsDueAtMostEveryThirtySeconds) {
   TAsset& asset = m_Market.AddStock("PETR4");
   m_Clock.Advance(std::chrono::seconds(100));

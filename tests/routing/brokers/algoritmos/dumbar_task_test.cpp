@@ -104,6 +104,101 @@ TEST_F(DumbarTask, TextsOfATask) {
   EXPECT_THAT(task->AsFilterableStr(), HasSubstr("  Open 77 msg"));
 }
 
+TEST_F(DumbarTask, TheOptionsFormLeavesTheRootOutOfEveryTickerAfterASeparator) {
+  m_Market.AddStock("PETR4");
+  TTaskRec record =
+      Record(3, {{.AssetID = {"PETR4", 'B'}}, {.AssetID = {"PETRA100", 'B'}}, {.AssetID = {"PETRM90", 'B'}}});
+  record.tsSource = TTaskSource::atsOptionsExecutionForm;
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record, 3);
+  EXPECT_EQ(task->GetTickersStr(false, "/", true), "PETR4/A100/M90");
+  EXPECT_EQ(task->GetTickersStr(false, "/", false), "PETR4/PETRA100/PETRM90");
+  // Without a spot or option instrument the first ticker leads and keeps its root.
+  record.Status->lstAssets = {{.AssetID = {"PETRA100", 'B'}}, {.AssetID = {"PETRM90", 'B'}}};
+  const auto unknown = TDumbarTask::Create<TTestTask>(&*m_Manager, record, 2);
+  EXPECT_EQ(unknown->GetTickersStr(true, "/", true), "PETRA100 M90");
+}
+
+TEST_F(DumbarTask, ItsRecordCarriesItsDataButNotItsOptionsOrStatus) {
+  Broker(5, {"A1"});
+  TTaskRec record = TaskRecord(5, "A1", 4);
+  record.strName = "Twap";
+  record.strSenderName = "ana";
+  record.strOperatorID = "op";
+  record.strDeskID = "desk";
+  record.strMemoID = "memo";
+  record.nWalletID = 12;
+  record.nMessageID = 31;
+  record.nVelmarID = 32;
+  record.dtStart = 46000.5;
+  record.bUseTradingHour = true;
+  record.bUseCrossMatch = true;
+  record.bStartPaused = true;
+  record.bSendFractionalOrder = true;
+  record.bHistory = true;
+  record.vsValidStatus = TValidationStatus::vsValid;
+  record.strValidationUser = "boss";
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record);
+  const TTaskRec copy = task->AsRecord();
+  EXPECT_EQ(copy.nCorretoraID, 5);
+  EXPECT_EQ(copy.strAccountID, "A1");
+  EXPECT_EQ(copy.strName, "Twap");
+  EXPECT_EQ(copy.strSenderName, "ana");
+  EXPECT_EQ(copy.strOperatorID, "op");
+  EXPECT_EQ(copy.strDeskID, "desk");
+  EXPECT_EQ(copy.strMemoID, "memo");
+  EXPECT_EQ(copy.nWalletID, 12);
+  EXPECT_EQ(copy.nMessageID, 31);
+  EXPECT_EQ(copy.nVelmarID, 32);
+  EXPECT_EQ(copy.nTaskID, 4);
+  EXPECT_EQ(copy.ttType, TAlgoTaskType::ttParticipativa);
+  EXPECT_EQ(copy.dtStart, 46000.5);
+  EXPECT_TRUE(copy.bSendFractionalOrder);
+  EXPECT_EQ(copy.vsValidStatus, TValidationStatus::vsValid);
+  EXPECT_EQ(copy.strValidationUser, "boss");
+  EXPECT_FALSE(copy.bUseTradingHour);
+  EXPECT_FALSE(copy.bUseCrossMatch);
+  EXPECT_FALSE(copy.bStartPaused);
+  EXPECT_FALSE(copy.bHistory);
+  EXPECT_FALSE(copy.Status.has_value());
+}
+
+TEST_F(DumbarTask, ItsLogListsCareIdsOptionsAndCheckboxes) {
+  Broker(5, {"A1"});
+  TTaskRec record = TaskRecord(5, "A1", 4);
+  record.lstCareID = {5, 6};
+  record.bUseTradingHour = true;
+  record.nAutomaticCheckbox = {TAutomaticCheckbox::acSendQty, TAutomaticCheckbox::acQtdMax};
+  record.strValidationUser = "boss";
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record);
+  const std::string log = task->ToLog();
+  EXPECT_THAT(log, StartsWith(" nCorretoraID=5 strAccountID=A1 "));
+  EXPECT_THAT(log, HasSubstr(" nTaskID=4 nCareID= 5 6 nWalletID=0 "));
+  EXPECT_THAT(log, HasSubstr(" bUseTradingHour=True ttType=Over the Day "));
+  EXPECT_THAT(log, HasSubstr(" SendFractionalOrder=False AutomaticCheckbox=[acSendQty,acQtdMax,] "));
+  EXPECT_THAT(log, HasSubstr(" strValidationUserboss dtValidation"));
+}
+
+TEST_F(DumbarTask, TheFilterTextHasTheNamesThatAreNotBlankAndEveryAsset) {
+  TTaskRec record = Record(8, {{.AssetID = {"PETR4", 'B'},
+                                .nTotalQuantity = 100,
+                                .nExecutedQtd = 40,
+                                .nRemainingQtd = 60,
+                                .nOpenQtd = 10,
+                                .asStatus = TResponseAssetStatus::asDone,
+                                .strReason = "why",
+                                .bosSide = TOrderSide::bosSell,
+                                .nCrossQtd = 3}});
+  record.strSenderName = "ana";
+  record.strOperatorID = "  ";
+  record.strMemoID = "memo";
+  record.lstCareID = {70};
+  const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record);
+  const std::string text = task->AsFilterableStr();
+  EXPECT_THAT(text, HasSubstr(" 70 ana memo "));
+  EXPECT_THAT(text, HasSubstr(" 100 40 60 10 0 0 "));
+  EXPECT_THAT(text, HasSubstr(" why 3 0 0"));
+}
+
 TEST_F(DumbarTask, AStatusUpdateMakesSureTheAlgorithmicOrderManagerExists) {
   EXPECT_EQ(m_Manager->AlgoritmosManager(), nullptr);
   const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, TaskRecord(5, "A1", 1));
