@@ -167,9 +167,48 @@ TEST_F(PriceView, SessionsAreCachedPerDayExceptAtTheDaysLastMoment) {
 
 TEST_F(PriceView, TheHashIsComputedOnce) {
   auto view = DailyView(2);
+  // "PETR4_B_0" + "_" + "PETR4" + "_" + "" + "_", each code unit added and then mixed.
+  ASSERT_EQ(view->GetName(), "PETR4");
   const std::uint64_t hash = view->GetUniqueHash();
-  EXPECT_NE(hash, 0U);
+  EXPECT_EQ(hash, 0xCB041E2999007674U);
   EXPECT_EQ(view->GetUniqueHash(), hash);
+}
+
+TEST_F(PriceView, TheCursorAsksBeforeItMoves) {
+  auto view = DailyView(10);
+  ASSERT_TRUE(view->GoToIndex(9));
+  EXPECT_FALSE(view->HasNext());
+  EXPECT_FALSE(view->Next());
+  EXPECT_TRUE(view->HasPrior());
+  EXPECT_TRUE(view->HasNextFromIndex(8));
+  EXPECT_FALSE(view->HasNextFromIndex(9));
+  EXPECT_TRUE(view->DateChanged());  // daily bars
+  EXPECT_TRUE(view->PriorAll());
+  EXPECT_EQ(view->CurrIndex(), 0);
+  EXPECT_FALSE(view->HasPrior());
+  EXPECT_FALSE(view->DateChanged());  // no bar before
+  EXPECT_TRUE(view->HasNext());
+  EXPECT_TRUE(view->NextAll());
+  EXPECT_EQ(view->CurrIndex(), 9);
+  EXPECT_EQ(view->Close(), 19);
+  EXPECT_EQ(view->PriorN(0), 0);
+  EXPECT_EQ(view->NextN(-1), 0);
+  EXPECT_EQ(view->PriorN(2), 2);
+  EXPECT_EQ(view->CurrIndex(), 7);
+  EXPECT_EQ(view->NextN(1), 1);
+  EXPECT_EQ(view->CurrIndex(), 8);
+
+  // Distances from the first bar of the window and from the cursor.
+  view->SetFirstIndex(2);
+  ASSERT_EQ(view->nFirst(), 2);
+  view->GoToIndex(5);
+  std::int32_t delta = 0;
+  EXPECT_TRUE(view->DeltaBetweenFirstData(Day(6), 0, delta));
+  EXPECT_EQ(delta, 4);
+  EXPECT_TRUE(view->DeltaBetweenActualDataE(Day(6), 0, delta));
+  EXPECT_EQ(delta, 1);
+  EXPECT_FALSE(view->DeltaBetweenFirstDataE(Day(6) + 0.5, 0, delta));
+  EXPECT_EQ(delta, 4);  // at the bar that the data reports
 }
 
 TEST_F(PriceView, ARangeKeepsItsRightEdgeAndSnapsToAnEndWithinFiveBars) {
@@ -380,6 +419,37 @@ TEST_F(IndexedView, DividingByAZeroCloseLeavesThePriceTimesItsMultiplier) {
   view->GoToIndex(1);
   EXPECT_EQ(view->Close(), 22.0 / 4);
   EXPECT_EQ(view->IndexAssetID(), four.AssetID());
+}
+
+TEST_F(IndexedView, EachIndexingTypeCombinesTheMultipliedPrices) {
+  struct TCase {
+    TIndexingType Type;
+    double dClose, dMax;
+  };
+  // Bar 1 closes at 11 with a high of 12, times 2; the source closes at 4, times 3.
+  const TCase cases[] = {
+      {TIndexingType::itSubtraction, 22 - 12, 24 - 12},
+      {TIndexingType::itDivision, 22.0 / 12, 24.0 / 12},
+      {TIndexingType::itSum, 12 + 22, 12 + 24},
+      {TIndexingType::itMultiplication, 12 * 22, 12 * 24},
+  };
+  auto view = DailyView(3);
+  TData& four = Source("FOUR3", 4);
+  for (const TCase& c : cases) {
+    view->SetIndex(four.AssetID(), true, c.Type, 2, 3);
+    view->GoToIndex(1);
+    EXPECT_DOUBLE_EQ(view->Close(), c.dClose) << EnumName(c.Type);
+    EXPECT_DOUBLE_EQ(view->Max(), c.dMax) << EnumName(c.Type);
+    EXPECT_EQ(view->CloseRaw(), 11) << EnumName(c.Type);
+  }
+  // Without a new type the last one stays.
+  view->SetIndex(four.AssetID(), false, TIndexingType::itSubtraction, 1, 1);
+  view->GoToIndex(1);
+  EXPECT_DOUBLE_EQ(view->Close(), 4 * 11);
+  EXPECT_EQ(view->IndexingType(), TIndexingType::itMultiplication);
+  EXPECT_EQ(view->GetName(), asset.Description() + "/" + four.ParentAsset()->Description());
+  view->UpdateIndexMultiply();
+  EXPECT_EQ(view->IndexMultiply(), 1);  // not a currency
 }
 
 TEST_F(IndexedView, AnInflationIndexLeavesThePricesAsTheyAre) {
