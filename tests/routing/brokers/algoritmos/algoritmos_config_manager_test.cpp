@@ -246,5 +246,91 @@ TEST_F(AlgoritmosConfigManager, CommonValuesAndPopUpsComeBackAfterARestart) {
   EXPECT_EQ(restarted.GeneralInBrokerPopup().strSound, "NOTIFY.WAV");
 }
 
+TEST_F(AlgoritmosConfigManager, TheLastPairTheEndTimeAndTheBasketKindComeBackAfterARestart) {
+  {
+    TAlgoritmosConfigManager config;
+    config.SetLongAssetID({"ITUB4", 'B'});
+    config.SetShortAssetID({"BBDC4", 'B'});
+    config.SetDefaultFastBEEndTime(EncodeTime(18, 0, 0, 0));
+    config.SetBasketDefaultStratType(2);
+    config.SetBasketDefaultStratType(2);
+  }
+  EXPECT_EQ(Key("LongShort").ReadString("LastLong"), "ITUB4_B_0");
+  EXPECT_EQ(Key("LongShort").ReadString("LastShort"), "BBDC4_B_0");
+  EXPECT_EQ(Key().ReadBinary("BasketDefaultStratType"), TBytes{2});
+  EXPECT_EQ(Key().ReadBinary("FastBEEndTime")->size(), 8u);
+  EXPECT_EQ(m_Log.Count("TAlgoritmosConfigManager.SetBasketDefaultStratType=2"), 1);
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultFastBEEndTime=18:00:00"));
+
+  const TAlgoritmosConfigManager restarted;
+  EXPECT_EQ(restarted.LongAssetID(), (TAssetIdentifier{"ITUB4", 'B'}));
+  EXPECT_EQ(restarted.ShortAssetID(), (TAssetIdentifier{"BBDC4", 'B'}));
+  EXPECT_EQ(restarted.DefaultFastBEEndTime(), EncodeTime(18, 0, 0, 0));
+  EXPECT_EQ(restarted.BasketDefaultStratType(), 2);
+  EXPECT_EQ(restarted.BasketDefaultStrat(), TBasketDefaultStrategy::bdsLongShort);
+}
+
+TEST_F(AlgoritmosConfigManager, AnUnreadableBasketKindIsReplacedByItsDefault) {
+  Key().WriteBinary("BasketDefaultStrat", TBytes{1, 2});
+  const TAlgoritmosConfigManager config;
+  EXPECT_EQ(config.BasketDefaultStrat(), TBasketDefaultStrategy::bdsLongShort);
+  EXPECT_EQ(Key().ReadBinary("BasketDefaultStrat"), TBytes{5});
+}
+
+TEST_F(AlgoritmosConfigManager, TheLineColourByStatusIsKeptUnderTheColoursAndTold) {
+  TAlgoritmosConfigManager config;
+  TConfigListener listener;
+  config.AddAlgoConfigSubscriber(&listener);
+  config.SetColorLineByStatus(true);
+  config.SetColorLineByStatus(true);
+  config.SetWorkingTaskColor(0x00FF00);
+  EXPECT_EQ(listener.nRefreshed, 1);
+  EXPECT_EQ(Key("Colors").ReadString("ColorLineByStatus"), "1");
+  EXPECT_EQ(Key("Colors").ReadString("WorkingTask_Color"), std::to_string(0x00FF00));
+  EXPECT_EQ(m_Log.Count("TAlgoritmosConfigManager.SetColorLineByStatus=True"), 1);
+  config.RemoveAlgoConfigSubscriber(&listener);
+}
+
+TEST_F(AlgoritmosConfigManager, SpreadAndOpportunistRecordsKeepTheirOwnValues) {
+  {
+    TAlgoritmosConfigManager config;
+    TAlgoDefaultConfig spread = config.SpreadDefault();
+    spread.Spread.dExecProportion = 0.5;
+    spread.Spread.bSpreadMultiOrders = true;
+    spread.Spread.dMaxOrder = 1500.0;
+    config.SetSpreadDefault(spread);
+    TAlgoDefaultConfig oportunista = config.OportunistaDefault();
+    oportunista.tctType = TTaskConfigType::tctOportunista;
+    oportunista.Participativa.bIcebergB3 = true;
+    oportunista.Participativa.nMaxSpread = 4;
+    config.SetOportunistaDefault(oportunista);
+  }
+  EXPECT_EQ(Key("Spread").ReadString("bMultiOrders"), "1");
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultSpread Spread Config:\n\r"));
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultOportunista Config:\n\r"));
+  EXPECT_EQ(Key("Oportunista").ReadString("bIcebergB3"), "1");
+  EXPECT_FALSE(Key("Oportunista").ValueExists("dHedgeFin"));
+  EXPECT_FALSE(Key("Oportunista").ValueExists("nPriceType"));
+  EXPECT_FALSE(Key("Participativa").ValueExists("nMaxSpread"));
+
+  const TAlgoritmosConfigManager restarted;
+  EXPECT_EQ(restarted.SpreadDefault().Spread.dExecProportion, 0.5);
+  EXPECT_TRUE(restarted.SpreadDefault().Spread.bSpreadMultiOrders);
+  EXPECT_EQ(restarted.SpreadDefault().Spread.dMaxOrder, 1500.0);
+  EXPECT_EQ(restarted.OportunistaDefault().tctType, TTaskConfigType::tctOportunista);
+  EXPECT_TRUE(restarted.OportunistaDefault().Participativa.bIcebergB3);
+  EXPECT_EQ(restarted.OportunistaDefault().Participativa.nMaxSpread, 4);
+}
+
+TEST_F(AlgoritmosConfigManager, ARecordOfNoKnownTypeIsReportedAndNotSaved) {
+  TAlgoritmosConfigManager config;
+  TAlgoDefaultConfig record = config.SpreadDefault();
+  record.tctType = TTaskConfigType{9};
+  record.Spread.nLotes = 3;
+  config.SetSpreadDefault(record);
+  EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SaveDefault : "));
+  EXPECT_FALSE(Key("Spread").ValueExists("nLotes"));
+}
+
 }  // namespace
 }  // namespace velmar
