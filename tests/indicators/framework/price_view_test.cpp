@@ -374,6 +374,83 @@ TEST_F(PriceView, NoFurtherHistoryBeforeTheFirstDayOrBeyondTheLimits) {
   EXPECT_EQ(map->LastAPIResult(), BV_SERIE_MAX_COUNT);
 }
 
+TEST_F(PriceView, HistoryIsRefusedWithoutDataBarsOrMoreToFetch) {
+  TPriceSGDB without(nullptr, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  without.SetAllowRequestFurther(true);
+  EXPECT_FALSE(without.RequestSerieFurther(nullptr));
+  EXPECT_EQ(without.LastAPIResult(), BV_ASSET_NO_DATA);
+  EXPECT_FALSE(without.AllowRequestFurther());
+  EXPECT_TRUE(without.FurtherSeriesRequested());
+
+  TNewTickerInfo older = TTestLoader::StockInfo("BBAS3");
+  older.dtFirstDaily = older.dtFirstTrade = Day(-100);
+  TData& oldData = DataOf(older);
+  TPriceSGDB empty(&oldData, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  EXPECT_FALSE(empty.RequestSerieFurther(nullptr));
+  EXPECT_EQ(empty.LastAPIResult(), BV_SERIE_NO_DATA);
+
+  auto actions = ViewOf(oldData, lvPriceAction, Days(3));
+  actions->SetAllowRequestFurther(true);
+  EXPECT_FALSE(actions->RequestSerieFurther(nullptr));
+  EXPECT_EQ(actions->LastAPIResult(), BV_SERIE_NO_MORE_HISTORY);
+  EXPECT_FALSE(actions->AllowRequestFurther());
+
+  // An accepted request names its sender and leaves the flag down too.
+  auto daily = ViewOf(oldData, lvDay, Days(5));
+  daily->SetAllowRequestFurther(true);
+  EXPECT_TRUE(daily->RequestSerieFurther(daily.get()));
+  EXPECT_FALSE(daily->AllowRequestFurther());
+  EXPECT_TRUE(log.Contains("TCustomPriceSGDB.RequestSerieValues: " + daily->GetDataSerieID().ToString() + " | Sender="))
+      << log.Text();
+  EXPECT_EQ(calc.requests.back().qidEnd.dtDate, Day(0));
+}
+
+// A listener told before each full refresh.
+struct TBeforeRefresh final : ISGDBBeforeRefreshData {
+  std::function<void()> Action = [] {};
+  int nCalls = 0;
+  void BeforeRefreshData(TCustomPriceSGDB&) override {
+    ++nCalls;
+    Action();
+  }
+};
+
+TEST_F(PriceView, BeforeRefreshListenersAreTimedAndOneThatRaisesIsDropped) {
+  auto view = DailyView(5);
+  TBeforeRefresh slow;
+  TBeforeRefresh failing;
+  slow.Action = [&] { clock.Advance(std::chrono::milliseconds(500)); };
+  failing.Action = [] { throw Exception("no chart"); };
+  view->AddRefreshDataNotifiable(&slow);
+  view->AddRefreshDataNotifiable(&failing);
+  view->RefreshData();
+  EXPECT_EQ(slow.nCalls, 1);
+  EXPECT_EQ(failing.nCalls, 1);
+  EXPECT_EQ(log.Count("TCustomPriceSGDB.NotifyBeforeRefreshData: "), 2) << log.Text();
+  EXPECT_TRUE(log.Contains(" | ERROR=no chart")) << log.Text();
+  view->RefreshData();
+  EXPECT_EQ(slow.nCalls, 2);
+  EXPECT_EQ(failing.nCalls, 1) << "the failing listener was let go";
+
+  slow.Action = [&] { clock.Advance(std::chrono::nanoseconds(499'999'999)); };
+  view->RefreshData();
+  EXPECT_EQ(log.Count("TCustomPriceSGDB.NotifyBeforeRefreshData: "), 3) << "a quicker call writes nothing";
+  view->RemoveRefreshDataNotifiable(&slow);
+  view->RefreshData();
+  EXPECT_EQ(slow.nCalls, 3);
+}
+
+TEST_F(PriceView, ConsistencyIsToldOnlyWhenItChanges) {
+  auto view = DailyView(2);
+  TViewEvents events(*view);
+  view->RefreshConsistency(false);
+  view->RefreshConsistency(true);
+  view->RefreshConsistency(true);
+  view->RefreshConsistency(false);
+  EXPECT_EQ(events.consistent, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(view->ConsistentData());
+}
+
 TEST_F(PriceView, TheWindowsExtremesComeFromItsBarsOnlyWhileAsked) {
   auto view = DailyView(10);
   view->SetRange(4);
@@ -450,6 +527,38 @@ TEST_F(IndexedView, EachIndexingTypeCombinesTheMultipliedPrices) {
   EXPECT_EQ(view->GetName(), asset.Description() + "/" + four.ParentAsset()->Description());
   view->UpdateIndexMultiply();
   EXPECT_EQ(view->IndexMultiply(), 1);  // not a currency
+}
+
+TEST_F(IndexedView, TheExtremesOfAnIndexedWindowAreTransformed) {
+  auto view = DailyView(3);
+  TData& four = Source("FOUR3", 4);
+  view->SetIndex(four.AssetID(), true, TIndexingType::itDivision, 1, 1);
+  view->SetCalcMaxMin(true);
+  view->SetRange(3);
+  view->SetFirstIndex(1);
+  view->SetFirstIndex(0);  // bars 0 to 2: highs 11 to 13, lows 9 to 11
+  EXPECT_DOUBLE_EQ(view->MaxPrice(), 13.0 / 4);
+  EXPECT_DOUBLE_EQ(view->MinPrice(), 9.0 / 4);
+}
+
+TEST_F(IndexedView, TheDollarStaysDailyAcrossALevelChange) {
+  auto view = DailyView(3);
+  TData& dollar = Source("DOLPT", 5, "Currency");
+  view->SetIndex(dollar.AssetID(), true, TIndexingType::itDivision, 1, 1);
+  view->SetLevelOffset(lvMinute, 5, 1);
+  EXPECT_EQ(view->GetDataSerieID().Level, lvMinute);
+  for (const auto& serie : dollar.CompositeSeries()) EXPECT_EQ(serie->DataSerieID.Level, lvDay);
+  EXPECT_EQ(dollar.CompositeSeries().front()->nRefCount, 2) << "the holder's and the view's";
+
+  // Another source follows the view to its new level.
+  TData& four = Source("FOUR3", 4);
+  view->SetIndex(four.AssetID(), true, TIndexingType::itDivision, 1, 1);
+  view->SetLevelOffset(lvMinute, 15, 1);
+  bool bFollows = false;
+  for (const auto& serie : four.CompositeSeries()) {
+    bFollows |= serie->nRefCount > 0 && serie->DataSerieID == TDataSerieIdentifier{four.AssetID(), lvMinute, 15, 1};
+  }
+  EXPECT_TRUE(bFollows);
 }
 
 TEST_F(IndexedView, AnInflationIndexLeavesThePricesAsTheyAre) {
