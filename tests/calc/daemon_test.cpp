@@ -230,6 +230,148 @@ TEST_F(CalcThread, TheClocksRunOnFromTheirLastReport) {
   EXPECT_EQ(afterAMinute(true), "01 10:00:00");
 }
 
+// Before any server reports its time, the calculation side's clock is the machine's.
+TEST_F(CalcThread, BeforeAnyServerTimeTheClockIsTheMachines) {
+  m_Clock.Advance(1min);
+  TDateTime time = 0;
+  OnCalc([&] { time = Daemon().ServerClock(false); });
+  EXPECT_EQ(FormatDateTime("dd hh:nn:ss", time), "10 11:01:00");
+}
+
+// The server sends the whole book only to its first subscriber, so a later one gets a copy of the book held here.
+TEST_F(CalcThread, SubscribersOfAnOfferBookShareOneServerSubscriptionAndALaterOneGetsTheWholeBook) {
+  const IOfferBook& book = AddStock(c_Petr).OfferBook();
+  m_Feed.Take();
+  Data().SubscribeOfferBook(c_Petr);
+  Flush();
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("+book PETR4"));
+  Data().AddBookMessageSafe({.AssetID = c_Petr,
+                             .Action = TActionType::atFullBook,
+                             .lstBuy = {{{.dPrice = 10, .nQtd = 100}, {.dPrice = 9, .nQtd = 200}}},
+                             .lstSell = {{{.dPrice = 11, .nQtd = 300}}}});
+  Flush();
+  const auto shape = [&] { return std::tuple(book.GetBuyCount(), book.GetSellCount()); };
+  ASSERT_EQ(shape(), std::tuple(2, 1));
+
+  m_Main->AddBookMessage({{.AssetID = c_Petr, .Action = TActionType::atFullBook}});
+  Flush();
+  ASSERT_EQ(shape(), std::tuple(0, 0));
+  Data().SubscribeOfferBook(c_Petr);
+  Flush();
+  EXPECT_EQ(shape(), std::tuple(2, 1));
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.HandleSubscribeOfferBook :" + c_Petr.ToString()));
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.CloneBookToMain :OfferBook - " + c_Petr.ToString()));
+  ASSERT_EQ(book.GetBuyEntries()->size(), 2U);
+  EXPECT_EQ((*book.GetBuyEntries())[1].nQtd, 200);
+
+  Data().UnsubscribeOfferBook(c_Petr);
+  Flush();
+  EXPECT_THAT(m_Feed.Take(), IsEmpty());
+  Data().UnsubscribeOfferBook(c_Petr);
+  Flush();
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("-book PETR4"));
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.HandleUnSubscribeOfferBook :" + c_Petr.ToString()), 2);
+  // No subscription is left to drop.
+  Data().UnsubscribeOfferBook(c_Petr);
+  Data().UnsubscribePriceBook(c_Vale);
+  Flush();
+  EXPECT_THAT(m_Feed.Take(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.HandleUnSubscribePriceBook : " + c_Vale.ToString()));
+}
+
+// An asset that the calculation side does not hold has nothing to copy.
+TEST_F(CalcThread, ALaterSubscriberOfABookOfNoAssetGetsNoCopy) {
+  Data().SubscribePriceBook(c_Vale);
+  Data().SubscribePriceBook(c_Vale);
+  Flush();
+  EXPECT_THAT(m_Feed.Take(), ElementsAre("+depth VALE3"));
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.HandleSubscribePriceBook :" + c_Vale.ToString()));
+  EXPECT_TRUE(m_Log.Contains("TCalcDaemon.CloneBookToMain : - " + c_Vale.ToString()));
+  EXPECT_FALSE(m_Log.Contains("CloneBookToMain :PriceBook"));
+}
+
+// A book of the connector thread that has subscribers keeps the calculation side from dropping it.
+TEST_F(CalcThread, ABookMayBeDroppedUnlessTheConnectorThreadClaimsIt) {
+  struct TKind {
+    void (TCalcDaemon::*Update)(const TAssetIdentifier&, bool);
+    bool (TCalcDaemon::*IsAllowed)(const TAssetIdentifier&);
+    void (TCalcDaemon::*Remove)(const TAssetIdentifier&);
+  };
+  for (const TKind kind : {TKind{&TCalcDaemon::UpdateOfferBookDeletion, &TCalcDaemon::IsOfferBookAllowedToUnsubscribe,
+                                 &TCalcDaemon::RemoveFromOfferBookDeletionList},
+                           TKind{&TCalcDaemon::UpdatePriceBookDeletion, &TCalcDaemon::IsPriceBookAllowedToUnsubscribe,
+                                 &TCalcDaemon::RemoveFromPriceBookDeletionList}}) {
+    TCalcDaemon& daemon = Daemon();
+    const auto allowed = [&] { return (daemon.*kind.IsAllowed)(c_Petr); };
+    EXPECT_TRUE(allowed());  // never registered
+    (daemon.*kind.Update)(c_Petr, false);
+    EXPECT_FALSE(allowed());
+    EXPECT_TRUE((daemon.*kind.IsAllowed)(c_Vale));
+    (daemon.*kind.Update)(c_Petr, true);
+    EXPECT_TRUE(allowed());
+    (daemon.*kind.Update)(c_Petr, false);
+    (daemon.*kind.Remove)(c_Petr);
+    EXPECT_TRUE(allowed());
+  }
+  // The two kinds are kept apart.
+  Daemon().UpdateOfferBookDeletion(c_Petr, false);
+  EXPECT_TRUE(Daemon().IsPriceBookAllowedToUnsubscribe(c_Petr));
+  EXPECT_FALSE(Daemon().IsOfferBookAllowedToUnsubscribe(c_Petr));
+}
+
+// A series that raises on the replay clock is dropped, and the next one is still told in the same pass.
+TEST_F(CalcThread, ASeriesThatFailsOnTheReplayClockIsDroppedAndTheNextStillTold) {
+  struct TFollower final : IReplaySyncNotifiable {
+    TFollower(TDataSerieIdentifier a_Serie, bool a_bBroken) : Serie(std::move(a_Serie)), bBroken(a_bBroken) {}
+    const TDataSerieIdentifier& DataSerieID() const override { return Serie; }
+    void OnReplaySync(TDateTime dtReplay, bool bPlaying, double dSpeed) override {
+      lstCalls.emplace_back(dtReplay, bPlaying, dSpeed);
+      if (bBroken) throw Exception("broken");
+    }
+    TDataSerieIdentifier Serie;
+    bool bBroken;
+    std::vector<std::tuple<TDateTime, bool, double>> lstCalls;
+  };
+  TFollower broken({c_Petr, TSerieLevel::lvMinute, 5, 2}, true);
+  TFollower kept({c_Vale, TSerieLevel::lvMinute, 1}, false);
+  OnCalc([&] {
+    Daemon().AddReplaySyncNotifiable(&broken);
+    Daemon().AddReplaySyncNotifiable(&kept);
+    Daemon().AddReplaySyncNotifiable(&kept);  // once
+  });
+  for (const bool playing : {false, true}) {
+    Daemon().Post(WM_REPLAY_SYNC_CLOCK, ReplayClockRec{June(1, 10), Now(), playing, 4});
+    Settle(Daemon().ThreadID());
+  }
+  EXPECT_THAT(broken.lstCalls, ElementsAre(std::tuple(June(1, 10), false, 4.0)));
+  EXPECT_THAT(kept.lstCalls, ElementsAre(std::tuple(June(1, 10), false, 4.0), std::tuple(June(1, 10), true, 4.0)));
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.NotifyReplaySync : OBJECT=[" + c_Petr.ToString() + "][5, 2 "), 2)
+      << m_Log.Text();  // in the error log and through the silent handler
+  EXPECT_TRUE(m_Log.Contains("#Log#Error       TCalcDaemon.NotifyReplaySync : OBJECT=[" + c_Petr.ToString()));
+  EXPECT_TRUE(m_Log.Contains(" ERROR=broken"));
+  OnCalc([&] { Daemon().RemoveReplaySyncNotifiable(&kept); });
+}
+
+// Each service's state is kept; only the market-data services are written to the calculation log, and neither
+// routing nor Info reaches the assets.
+TEST_F(CalcThread, TheStateOfEachServiceIsKeptAndTheMarketDataOnesAreLogged) {
+  using enum BrivantoServiceType;
+  using enum TConnectionState;
+  for (const BrivantoServiceType service : {nstZephel, nstZephelReplay, nstKrovan, nstInfo}) {
+    Daemon().Post(WM_CONNECTION_STATE, ConnectionStateRec{.csState = csConnectedLogged, .nstClient = service});
+  }
+  Flush();
+  OnCalc([] {
+    for (const BrivantoServiceType service : {nstZephel, nstZephelReplay, nstKrovan, nstInfo}) {
+      EXPECT_EQ(Daemon().ConnectionState(service), csConnectedLogged) << ServerTypeToStr(service);
+    }
+    EXPECT_EQ(Daemon().ConnectionState(nstUnknown), csDisconnected);
+  });
+  EXPECT_EQ(m_Log.Count("#Log#Calc        TCalcDaemon.HandleConnectionState: State=csConnectedLogged Service="), 2);
+  EXPECT_TRUE(
+      m_Log.Contains("HandleConnectionState: State=csConnectedLogged Service=" + ServerTypeToStr(nstZephelReplay)));
+}
+
 TEST_F(CalcThread, AWaitingSubscriberIsAskedUntilItIsDone) {
   struct TWaiting : ISubscribeTimeoutNotifiable {
     bool SubscribeTimeout() override { return ++nAsked == 2; }

@@ -47,6 +47,8 @@ class TRecordingFeed : public TIdleMarketDataFeed {
   void UnsubscribeTinyBook(TAsset asset) override { Note("-tiny", asset); }
   void SubscribePriceBook(TAsset asset) override { Note("+depth", asset); }
   void UnsubscribePriceBook(TAsset asset) override { Note("-depth", asset); }
+  void SubscribeOfferBook(TAsset asset) override { Note("+book", asset); }
+  void UnsubscribeOfferBook(TAsset asset) override { Note("-book", asset); }
   void RequestQuoteSerie(const DataSerieRequest& request) override { Note("history", request.DataSerieID.AssetID); }
   void SubscribeAdjustHistory(TAsset asset, bool reload, TDateTime) override {
     Note(reload ? "reload" : "events", asset);
