@@ -129,6 +129,168 @@ TEST_F(Intake, ThePartsOfTheDayCombineOnlyWhenShown) {
   EXPECT_EQ(day(TExtendedDailyHoursType::edNotShow), std::tuple(30, 30, 30, 1'000));
 }
 
+// While the pre-market is not shown, a day that has had only its pre-market gives way to the day before.
+TEST_F(Intake, ADayOfOnlyItsPreMarketIsReadOnlyWhileThePreMarketIsShown) {
+  AddStock(c_Petr);
+  DailyQuoteSignalRec yesterday = Daily(June(9, 16), 20);
+  yesterday.qtType = TQuoteType::qtRegular;
+  yesterday.dLowPre = NegInfinity;
+  yesterday.dMin = 19;
+  SendDaily(yesterday);
+  Flush();
+  DailyQuoteSignalRec today = Daily(June(10, 9), 31);
+  today.qtType = TQuoteType::qtPreMarket;
+  today.dOpenPre = 28;
+  today.dVolPre = 500;
+  SendDaily(today);
+  Flush();
+  const auto day = [](TExtendedDailyHoursType setting) {
+    g_ExtendedDailyHours = setting;
+    std::tuple<double, double, double> read;
+    OnCalc([&] {
+      TCalcAssetQuote& quote = Loader().GetAsset(c_Petr)->Quote();
+      read = {quote.GetOpen(), quote.GetVolume(), quote.GetMin()};
+    });
+    return read;
+  };
+  EXPECT_EQ(day(TExtendedDailyHoursType::edNotShow), std::tuple(20, 20'000, 19));
+  EXPECT_EQ(day(TExtendedDailyHoursType::edShow), std::tuple(28, 500, 0));
+  g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
+}
+
+// A record of an earlier day than the current session only tells the previous settlement.
+TEST_F(Intake, ARecordOfAnEarlierDayOnlySetsThePreviousSettlement) {
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  SendDaily(Daily(June(10, 11), 31, 30.5));
+  Flush();
+  SendDaily(Daily(June(9, 16), 20, 19.5));
+  Flush();
+  // Nothing changed of the day, so the connector thread is not told.
+  EXPECT_EQ(quote.AjusteAnterior(), 0);
+  EXPECT_EQ(quote.NonAdjustedClose(), 31);
+  OnCalc([] {
+    const TCalcAssetQuote& calc = Loader().GetAsset(c_Petr)->Quote();
+    EXPECT_EQ(calc.AjusteAnterior(), 19.5);
+    EXPECT_EQ(calc.GetAjuste(), 30.5);
+    EXPECT_EQ(DateOf(calc.Date()), June(10));
+  });
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.UpdateDaily: ChangeDay "), 0);
+}
+
+// At a day change without a previous settlement, a settlement that the asset's two decimals can show is noted.
+TEST_F(Intake, ASettlementReceivedAtADayChangeIsNotedWhenItShowsInTheAssetsDigits) {
+  AddStock(c_Petr);
+  AddStock(c_Vale);
+  for (const auto& [asset, settlement] : {std::pair(c_Petr, 105.5), std::pair(c_Vale, 0.001)}) {
+    SendDaily(Daily(June(9, 16), 20), asset);
+    Flush();
+    SendDaily(Daily(June(10, 11), 21, settlement), asset);
+    Flush();
+  }
+  // A day that ends with a settlement of its own is not noted.
+  SendDaily(Daily(June(11, 11), 22, 106), c_Petr);
+  Flush();
+  const std::string line = "#Log#AdjustBMF TCalcAssetQuote.UpdateDaily: Ajuste recebido do servidor - AssetID=";
+  EXPECT_EQ(m_Log.Count(line + c_Petr.ToString() + " Ajuste=105.5"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(line), 1);
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.UpdateDaily: ChangeDay " + c_Vale.ToString()), 1);
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.UpdateDaily: ChangeDay " + c_Petr.ToString()), 2);
+}
+
+// A state tells its listeners and the connector thread only when something of it changes.
+TEST_F(Intake, AStateIsTakenOnlyWhenItChangesAndAnAuctionIsNoted) {
+  using enum TTickerState;
+  struct TStates final : IAssetStateNotifiable {
+    void AssetStateChange(TCustomAssetQuote&, TTickerState a_tsPrevious) override {
+      lstPrevious.push_back(a_tsPrevious);
+    }
+    std::vector<TTickerState> lstPrevious;
+  } states;
+  const TAssetQuote& quote = AddStock(c_Petr).Quote();
+  OnCalc([&] {
+    TCalcAssetQuote& calc = Loader().GetAsset(c_Petr)->Quote();
+    calc.AddStateSubscriber(&states);
+    for (const TTickerState state : {tsOpened, tsAuctioned, tsAuctioned, tsOpened, tsAuctioned, tsSuspended}) {
+      calc.AddAssetState({.State = state});
+    }
+    calc.AddAssetState({.State = tsSuspended, .dtInicio = June(10, 12)});  // a new reopening time
+    calc.RemoveStateSubscriber(&states);
+  });
+  Flush();
+  EXPECT_THAT(states.lstPrevious, ElementsAre(tsStateNone, tsOpened, tsAuctioned, tsOpened, tsAuctioned, tsSuspended));
+  EXPECT_EQ(quote.TickerState(), tsSuspended);
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.AddAssetState : Entrou em Leilão : " + c_Petr.ToString()), 2);
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.AddAssetState : Saiu de Leilão : " + c_Petr.ToString()), 1);
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.AddAssetState : Ativo : " + c_Petr.ToString() +
+                        " Ultimo estado:tsAuctioned Novo estado:tsOpened"),
+            1);
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.AddAssetState : Ativo : "), 5);
+}
+
+// Without a last close or an open, the first trading day's change is taken against the offering price.
+TEST_F(Intake, OnItsFirstTradingDayTheVariationIsTakenAgainstTheOfferingPrice) {
+  AddStock(c_Petr);
+  OnCalc([] {
+    TNewTickerInfo info = TTestLoader::StockInfo("PETR4");
+    info.dIPOPrice = 50;
+    info.dtFirstTradingDay = June(10);
+    Loader().GetAsset(c_Petr)->AddDescription(info);
+  });
+  DailyQuoteSignalRec day = Daily(June(10, 11), 55);
+  day.dOpen = 0;
+  SendDaily(day);
+  Flush();
+  // 55 / 50 x 100 - 100.
+  OnCalc([] { EXPECT_NEAR(Loader().GetAsset(c_Petr)->Quote().GetVariation(), 10, 1e-9); });
+  m_Clock.Advance(std::chrono::hours(24));
+  OnCalc([] { EXPECT_EQ(Loader().GetAsset(c_Petr)->Quote().GetVariation(), 0); });
+}
+
+// A best offer that did not move tells nobody, unless it comes from the price book.
+TEST_F(Intake, AnUnchangedBestOfferTellsNobodyUnlessItComesFromThePriceBook) {
+  struct TCotation final : ICalcAssetCotationNotifiable {
+    void CalcAssetTinyBookChange(TCalcAssetQuote&) override { ++nTinyBook; }
+    void CalcAssetCotationChange(TCalcAssetQuote&) override {}
+    void CalcAssetTheoreticalChange(TCalcAssetQuote&) override {}
+    int nTinyBook = 0;
+  } listener;
+  AddStock(c_Petr);
+  OnCalc([&] {
+    TCalcAssetQuote& calc = Loader().GetAsset(c_Petr)->Quote();
+    calc.AddCotationSubscriber(&listener);
+    const TinyBookAggregatedData bid{.AssetID = c_Petr, .dBuyPrice = 10, .nBuyQtd = 100, .bHasBuy = true};
+    calc.AddTinyBook(bid);
+    calc.AddTinyBook(bid);
+    EXPECT_EQ(listener.nTinyBook, 1);
+    // The offer's side is not there, so its zeros change nothing.
+    calc.AddTinyBook({.AssetID = c_Petr, .dBuyPrice = 10, .nBuyQtd = 100, .bHasBuy = true, .nSellQtd = 5});
+    EXPECT_EQ(listener.nTinyBook, 1);
+    calc.AddTinyBook({.AssetID = c_Petr, .dBuyPrice = 10, .nBuyQtd = 100, .bHasBuy = true, .bPriceBook = true});
+    EXPECT_EQ(listener.nTinyBook, 2);
+    calc.AddTinyBook({.AssetID = c_Petr, .dBuyPrice = 10, .nBuyQtd = 200, .bHasBuy = true});
+    EXPECT_EQ(listener.nTinyBook, 3);
+    EXPECT_EQ(std::tuple(calc.BuyOfferPrice(), calc.BuyOfferQtd(), calc.SellOfferQtd()), std::tuple(10, 200, 0));
+    calc.RemoveCotationSubscriber(&listener);
+  });
+}
+
+// Trades and quote cancels are not the quote's: each kind is counted on one line, and the day is untouched.
+TEST_F(Intake, TradesAndQuoteCancelsInTheQuotesBatchAreCountedByKindAndChangeNothing) {
+  AddStock(c_Petr);
+  SendDaily(Daily(June(10, 11), 31));
+  Flush();
+  std::vector<QuoteAssetSignal> batch(10'000, {.QuoteType = TQuoteSignalKind::qskTrade, .Signal = IntraSignal{}});
+  batch.push_back({.QuoteType = TQuoteSignalKind::qskQuoteCancel, .Signal = TQuoteIdentifier{}});
+  OnCalc([&] {
+    TCalcAssetQuote& calc = Loader().GetAsset(c_Petr)->Quote();
+    calc.AddQuotes(batch);
+    EXPECT_EQ(std::tuple(calc.GetClose(), calc.GetQtd()), std::tuple(31, 1'000));
+  });
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.AddQuotes: " + c_Petr.ToString() + " | Type=Trade Discarded=10000"), 1);
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.AddQuotes: " + c_Petr.ToString() + " | Type=QuoteCancel Discarded=1"), 1);
+  EXPECT_EQ(m_Log.Count("Discarded="), 2);
+}
+
 TEST_F(Intake, AFailingItemDoesNotHoldUpTheOthers) {
   AddStock(c_Petr);
   const TAssetQuote& vale = AddStock(c_Vale).Quote();
