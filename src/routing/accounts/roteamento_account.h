@@ -162,6 +162,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void SetValidSubAccounts(bool Value) { m_bValidSubAccounts = Value; }
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
   bool RequestedNameChange() const { return m_bRequestedNameChange; }
+  void SetRequestedNameChange(bool Value) { m_bRequestedNameChange = Value; }
 
   // The fields under their public names.
   const TListMap<TAtivoType, TBrokerageDesc>& BrokerageBovespa() const { return m_lstBrokerageBovespa; }

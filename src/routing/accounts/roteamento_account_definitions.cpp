@@ -38,16 +38,21 @@ bool TRoteamentoAccount::UpdateDefinition(const AccountDesc& AccountDef) {
                        AccountDef.atAccType != m_atAccountType ||
                        AccountDef.aotAccountOperationType != m_aotAccountOperationType;
   if (changed) {
+    if (m_bRequestedNameChange && AccountDef.strTitular != m_strTitular) NotifyAccountNameChanged(AccountDef);
     m_bRequestedNameChange = false;
     SetNomeTitular(AccountDef.strTitular);
     SetUserType(AccountDef.utUserType);
     SetAccountCurrency(AccountDef.pcCurrency);
     SetAccountType(AccountDef.aotAccountOperationType, AccountDef.atAccType);
     SetAllowExchanges(AccountDef.lstAllowExchange);
-    if (!IsOfficeOrManager(m_utUserType)) DeleteAllSubAccounts();
+    if (IsOfficeOrManager(m_utUserType))
+      RequestSubAccounts();
+    else
+      DeleteAllSubAccounts();
     AppendLogRoteamento("TRoteamentoAccount.UpdateDefinition : {}", DefinitionLogText());
   }
   if (m_utUserType == TUserType::utSubAccount) RequestChecksums();
+  RefreshAccountBrokerage(false);
   return changed;
 }
 

@@ -65,6 +65,33 @@ TEST(RiskDefinition, AThresholdUpdateTakesTheServersThreshold) {
   EXPECT_EQ(risk.tmZeroType, TTypeMargem::tmUnknown);
 }
 
+TEST(RiskDefinition, EachServerFieldLandsInItsOwnPlace) {
+  auto server = ServerRisk(TTypeMargem::tmUnknown);
+  server.bHabilitadoOperarNegativo = true;
+  server.bRendaFixa = true;
+  server.curBovCapitalPerOrder = Currency{1};
+  server.curBovLongCapitalMargin = Currency{2};
+  server.curBovShortCapitalMargin = Currency{3};
+  server.curBovOptionsCapitalPerOrder = Currency{4};
+  server.curBovOptionsLongCapitalMargin = Currency{5};
+  server.curBovOptionsShortCapitalMargin = Currency{6};
+  server.nBalanceLimitRatio = 7;
+  server.nPositionLimitRatio = 8;
+  const auto risk = MakeRiskDefinition(server, nullptr);
+  EXPECT_TRUE(risk.bEnabled);
+  EXPECT_TRUE(risk.bHabilitadoOperarNegativo);
+  EXPECT_TRUE(risk.bRendaFixa);
+  EXPECT_EQ(risk.curBovCapitalPerOrder.nUnits, 1);
+  EXPECT_EQ(risk.curBovLongCapitalMargin.nUnits, 2);
+  EXPECT_EQ(risk.curBovShortCapitalMargin.nUnits, 3);
+  EXPECT_EQ(risk.curBovOptionsCapitalPerOrder.nUnits, 4);
+  EXPECT_EQ(risk.curBovOptionsLongCapitalMargin.nUnits, 5);
+  EXPECT_EQ(risk.curBovOptionsShortCapitalMargin.nUnits, 6);
+  EXPECT_EQ(risk.nBalanceLimitRatio, 7);
+  EXPECT_EQ(risk.nPositionLimitRatio, 8);
+  EXPECT_TRUE(risk.lstPrefixRisk.empty());
+}
+
 TEST(RiskDefinition, WithoutAHeldRecordTheKeptValuesStartAtZero) {
   const auto risk = MakeRiskDefinition(ServerRisk(TTypeMargem::tmL1), nullptr);
   EXPECT_EQ(risk.dThreshold, 0);

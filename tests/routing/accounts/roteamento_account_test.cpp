@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 
 #include "account_fixture.h"
+#include "core/globals.h"
 #include "model/routing/history_records.h"
 #include "model/routing/live_counts.h"
 #include "platform/files.h"
 #include "routing/accounts/sub_account_file.h"
+#include "routing/manager/routing_listeners.h"
+#include "support/loops.h"
 #include "support/recording_routing_feed.h"
 
 namespace velmar::test {
@@ -305,6 +308,66 @@ TEST_F(AccountDefinition, ASubAccountUserAsksForBothChecksumsEvenWithoutAChange)
   EXPECT_NE(orders[0].nMessageID, trades[0].nMessageID);
   EXPECT_FALSE(NewAccount("1", TUserType::utOwner, {'B', 'F'}, "Maria Silva")->UpdateDefinition(Definition()));
   EXPECT_TRUE(feed.Take().empty());
+}
+
+TEST_F(AccountDefinition, AnOfficeOrManagerAsksForItsSubAccountsOnAChange) {
+  TRecordingRoutingFeed feed;
+  for (const auto type : {TUserType::utPropOffice, TUserType::utPropManager}) {
+    const auto account = NewAccount("4321", type, {'B', 'F'}, "Maria Silva");
+    auto definition = Definition();
+    definition.utUserType = type;
+    definition.strTitular = "Joana";
+    EXPECT_TRUE(account->UpdateDefinition(definition));
+    const auto requests = feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_REQUEST_ACCOUNT_SUBACCOUNTS);
+    ASSERT_EQ(requests.size(), 1U) << Ord(type);
+    EXPECT_EQ(requests[0].nBrokerID, c_nBrokerID);
+    EXPECT_EQ(requests[0].strAccountID, "4321");
+    // An equal definition asks for nothing.
+    EXPECT_FALSE(account->UpdateDefinition(definition));
+    EXPECT_TRUE(feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_REQUEST_ACCOUNT_SUBACCOUNTS).empty());
+  }
+}
+
+// The host hears of a rename it asked for once the holder comes back changed, and only then.
+TEST_F(AccountDefinition, ARequestedRenameIsToldWhenTheHolderChanges) {
+  TRecordingWindow results;
+  g_ApiResultsWindowHandle = results.Handle();
+  auto definition = Definition();
+  definition.lstAllowExchange = {'B'};
+  EXPECT_TRUE(m_Account->UpdateDefinition(definition));  // no rename was asked
+  m_Account->SetRequestedNameChange(true);
+  definition.lstAllowExchange = {'B', 'F'};
+  EXPECT_TRUE(m_Account->UpdateDefinition(definition));  // a change, yet the holder is the same
+  EXPECT_FALSE(m_Account->RequestedNameChange());
+  m_Account->SetRequestedNameChange(true);
+  definition.strTitular = "Joana";
+  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
+  EXPECT_FALSE(m_Account->RequestedNameChange());
+  auto& messages = results.Messages();
+  g_ApiResultsWindowHandle = NoWindow;
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].ID(), WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN);
+  EXPECT_EQ(messages[0].Take<std::int32_t>(), 200);
+}
+
+class TBrokerageListener final : public IFinancialNotifiable {
+ public:
+  void FinancialResultChange(TCorretora*, TRoteamentoBasicAccount* Account, bool bUpdateBrokerage, bool bBoth,
+                             const TAssetIdentifier*) override {
+    if (bUpdateBrokerage && bBoth) lstAccounts.push_back(Account);
+  }
+  std::vector<TRoteamentoBasicAccount*> lstAccounts;
+};
+
+TEST_F(AccountDefinition, EveryDefinitionRecomputesTheBrokerage) {
+  TBrokerageListener listener;
+  m_Routing.Subscribers().AddFinancialSubscriber(&listener);
+  EXPECT_FALSE(m_Account->UpdateDefinition(Definition()));
+  auto definition = Definition();
+  definition.strTitular = "Joana";
+  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
+  m_Routing.Subscribers().RemoveFinancialSubscriber(&listener);
+  EXPECT_THAT(listener.lstAccounts, ElementsAre(m_Account.get(), m_Account.get()));
 }
 
 TEST_F(AccountDefinition, BackOfficeDataChangesOnlyWhenAFieldDiffers) {
