@@ -173,6 +173,94 @@ TEST_F(CorretoraDataRequests, TheAlgorithmicHistoriesAreAskedFromDayZero) {
   EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST).size(), 1u);
 }
 
+// The algorithmic histories are asked when the service comes up from a state in which it was not up: down, or
+// waiting for the broker.
+TEST_F(CorretoraDataRequests, TheAlgorithmicServiceAsksAgainOnlyWhenItComesUp) {
+  const struct {
+    TBrokerConnectionState State;
+    std::size_t nAsked;
+  } steps[] = {{hcsConnected, 1},          {hcsBrokerConnected, 0},  {hcsBrokerDisconnected, 0},
+               {hcsBrokerConnected, 1},    {hcsBrokerConnecting, 0}, {hcsConnected, 1},
+               {hcsBrokerDisconnected, 0}, {hcsConnecting, 0},       {hcsBrokerConnected, 1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(ToString(step.State));
+    EXPECT_TRUE(m_Broker.ChangeDumbarState(step.State));
+    EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_HISTORY).size(), step.nAsked);
+    EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REMOVE_HISTORY_REQUEST).size(),
+              step.State == hcsConnecting ? 1U : 0U);
+  }
+}
+
+TEST_F(CorretoraDataRequests, TheStrategyServiceAsksAgainOnlyWhenItComesUp) {
+  BrokerDesc definition;
+  definition.strNome = "Broker";
+  definition.bHasOCOSupport = true;
+  m_Broker.UpdateBrokerDefinition(definition);
+  for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
+  m_Feed.Take();
+  const struct {
+    TBrokerConnectionState State;
+    std::size_t nAsked;
+  } steps[] = {{hcsBrokerConnected, 3},
+               {hcsBrokerDisconnected, 0},
+               {hcsBrokerConnected, 3},
+               {hcsConnected, 0},
+               {hcsBrokerConnected, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(ToString(step.State));
+    EXPECT_TRUE(m_Broker.ChangeBrenicState(step.State));
+    EXPECT_EQ(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_OCO_STRATEGY_REQUEST_ACTIVE).size(), step.nAsked);
+  }
+}
+
+TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain) {
+  for (const char* id : {"A", "B"}) {
+    TRoteamentoAccount& account = Account(id);
+    account.SetCanEraseSubAccount(false);
+    account.SetCanErasePlan(false);
+    account.SetCanEraseOffice(false);
+    account.SetValidSubAccounts(true);
+  }
+  // Between two states that are up, so nothing is asked again.
+  EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsBrokerDisconnected, 0));
+  for (const char* id : {"A", "B"}) {
+    const TRoteamentoAccount& account = Account(id);
+    EXPECT_TRUE(account.CanEraseSubAccount()) << id;
+    EXPECT_TRUE(account.CanErasePlan()) << id;
+    EXPECT_TRUE(account.CanEraseOffice()) << id;
+    EXPECT_FALSE(account.ValidSubAccounts()) << id;
+  }
+  EXPECT_TRUE(m_Feed.Take().empty());
+
+  // Going down forgets the position subscription; coming back from connecting asks for it again.
+  EXPECT_TRUE(m_Broker.PositionRequested());
+  EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsConnecting, 0));
+  EXPECT_FALSE(m_Broker.PositionRequested());
+  EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsBrokerDisconnected, 0));
+  EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
+  EXPECT_TRUE(m_Broker.RequestOrders());
+}
+
+TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedAgainWhenItsServiceReturns) {
+  m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
+  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnected));
+  EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
+  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+
+  // Connecting keeps the subscription; a service that lost the broker, or went down, forgets it.
+  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnecting));
+  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsConnected));
+  EXPECT_TRUE(m_Feed.Take().empty());
+  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerDisconnected));
+  EXPECT_FALSE(m_Broker.BackOfficeRequested());
+  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsConnected));
+  EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
+  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsDisconnected));
+  EXPECT_FALSE(m_Broker.BackOfficeRequested());
+  EXPECT_FALSE(m_Broker.ChangeBackOfficeState(hcsDisconnected));
+}
+
 TEST_F(CorretoraDataRequests, CleaningTheListKeepsOnlyTheDescribedAccount) {
   m_Broker.SetCanEraseAcc(false);
   EXPECT_FALSE(m_Broker.CleanAccountList(nullptr));

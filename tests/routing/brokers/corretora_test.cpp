@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/translator.h"
 #include "model/routing/agent_table.h"
 #include "model/routing/simulator_records.h"
@@ -86,6 +88,14 @@ TEST_F(Corretora, ACreatedBrokerHasItsDefaultsAndAFirstOrderIdFromTheClock) {
   EXPECT_EQ(ids[1] / 100, ((before + 1) % 10'000) * 1'000'000'000'000 + stamp);
   EXPECT_LT(ids[0] % 100, 99);
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stServerHalvard), (std::vector<std::string>{"False|7|", "False|8|"}));
+}
+
+TEST_F(Corretora, ItsEndIsLoggedWithWhetherItMaySave) {
+  {
+    TCorretora broker(nullptr, 7);
+    broker.SetCanSave(false);
+  }
+  EXPECT_TRUE(m_Log.Contains("TCorretora.Destroy : CorretoraID=7 Feed=0 CanSave=False")) << m_Log.Text();
 }
 
 TEST_F(Corretora, TheRoutingStateResetsTheEraseFlagsAndKeepsItsLastValue) {
@@ -195,6 +205,47 @@ TEST_F(Corretora, ADefinitionIsTakenOnceAndAnEqualOneIsNoChange) {
   EXPECT_TRUE(broker.HasSwing());
   EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtBoth);
   EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
+}
+
+// Each compared field alone makes a change, is taken, and is no change the next time.
+TEST_F(Corretora, EachComparedFieldOfADefinitionIsAChange) {
+  const std::vector<std::pair<const char*, std::function<void(BrokerDesc&)>>> changes = {
+      {"agent", [](auto& b) { b.nAgenteID = 121; }},
+      {"access", [](auto& b) { b.batAccessType = batDMA2; }},
+      {"oco", [](auto& b) { b.bHasOCOSupport = false; }},
+      {"control", [](auto& b) { b.bAssumeControl = false; }},
+      {"swing", [](auto& b) { b.bHasSwing = true; }},
+      {"schedule", [](auto& b) { b.bScheduleEnabled = true; }},
+      {"thermometer", [](auto& b) { b.bRiskThermometerEnabled = true; }},
+      {"server risk", [](auto& b) { b.bServerHalvard = true; }},
+      {"margin", [](auto& b) { b.mtMarginAllowed = TMarginType::mtCross; }},
+      {"position", [](auto& b) { b.pmPositionAllowed = TPositionMode::pmBoth; }},
+      {"password", [](auto& b) { b.bAuthenticatePasswd = false; }},
+      {"margin in real time", [](auto& b) { b.bRealTimeMargin = true; }},
+      {"routing agent", [](auto& b) { b.nKrovanAgentID = 7002; }},
+      {"locate", [](auto& b) { b.bHasLocate = true; }},
+      {"routes", [](auto& b) { b.bHasRoutes = true; }},
+      {"action message", [](auto& b) { b.bHasActionMessage = true; }},
+      {"buying power", [](auto& b) { b.bHasBuyingPower = true; }},
+      {"broker type", [](auto& b) { b.btBrokerType = TBrokerType::btProp; }},
+      {"permissions", [](auto& b) { b.lstPermission[0].bHasIceberg = true; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    TCorretora broker(nullptr, 7);
+    broker.UpdateBrokerDefinition(FullDefinition());
+    BrokerDesc changed = FullDefinition();
+    change(changed);
+    EXPECT_TRUE(broker.UpdateBrokerDefinition(changed));
+    EXPECT_FALSE(broker.UpdateBrokerDefinition(changed));
+  }
+  // The balance in real time is not offered here, so the server's flag changes nothing.
+  TCorretora broker(nullptr, 7);
+  broker.UpdateBrokerDefinition(FullDefinition());
+  BrokerDesc balance = FullDefinition();
+  balance.bRealTimeBalance = true;
+  EXPECT_FALSE(broker.UpdateBrokerDefinition(balance));
+  EXPECT_FALSE(broker.HasRealTimeBalance());
 }
 
 TEST_F(Corretora, ARenameOrAPendingBrokerCountsAsAChange) {
