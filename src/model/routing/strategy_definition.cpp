@@ -56,18 +56,25 @@ std::string StrategyDefinitionRec::ToString() const {
       TimeToStr(dtHourClose), StrategyOrderRulesToString(lstProfitRules), StrategyOrderRulesToString(lstLossRules));
 }
 
-void CheckDateTimeStrategyError(StrategyDefinitionRec& definition) {
+TClosingHour CheckedClosingHour(const StrategyDefinitionRec& definition) {
+  TClosingHour closing{.bEnabled = definition.bEnableHour, .dtHour = definition.dtHourClose};
   Guarded([&] { DateTimeToStr(definition.dtHourClose); },
           [&](const std::string& error) {
             // There is no date text to show: making it is what failed.
             const std::string value = "FloatDate=" + FloatToStr(definition.dtHourClose) + " DateTime=";
-            definition.bEnableHour = false;
-            definition.dtHourClose = 0;
+            closing = {};
             AppendLogRoteamento("SpecialOrderUtils.CheckDateTimeStrategyError : Error : {} ExceptionMessage={}", value,
                                 error);
             TExceptionObject::SilentException(
                 nullptr, fmt::format("SpecialOrderUtils.CheckDateTimeStrategyError : {} Error={}", value, error));
           });
+  return closing;
+}
+
+void CheckDateTimeStrategyError(StrategyDefinitionRec& definition) {
+  const TClosingHour closing = CheckedClosingHour(definition);
+  definition.bEnableHour = closing.bEnabled;
+  definition.dtHourClose = closing.dtHour;
 }
 
 }  // namespace velmar

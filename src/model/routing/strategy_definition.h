@@ -60,8 +60,16 @@ struct StrategyDefinitionRec {
   std::string ToString() const;
 };
 
-// Switches the closing hour off, and reports it, when dtHourClose is no date-time. Run on every definition that is
-// decoded, encoded or stored.
+// The closing hour of a definition as it may be used: switched off, at 0, when dtHourClose is no date-time, which is
+// reported.
+struct TClosingHour {
+  bool bEnabled = false;
+  TDateTime dtHour = 0;
+};
+TClosingHour CheckedClosingHour(const StrategyDefinitionRec& definition);
+
+// Puts the CheckedClosingHour in the definition. Run on every definition that is decoded or stored; an encoder sends
+// the checked hour and leaves its definition as it is.
 void CheckDateTimeStrategyError(StrategyDefinitionRec& definition);
 
 // A saved stop template.

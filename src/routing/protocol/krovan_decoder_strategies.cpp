@@ -152,10 +152,12 @@ void TKrovanProtocolDecoder::CollectActiveStrategies(BrokerDecodingRec& broker, 
   if (IsOneOf(Ord(status), 1, 4)) HandOver(&IRoteamentoManager::SafeAddActiveStrategies, Detach(active), status);
 }
 
+// The old list of the active strategies: CollectActiveStrategies, each entry as DecodeActiveStrategy reads it.
 void TKrovanProtocolDecoder::ProcessActiveOCOStrategyReturnDeprecated(BrokerDecodingRec& broker, TKrovanReader& in) {
   CollectActiveStrategies(broker, in, "ProcessActiveOCOStrategyReturnDeprecated", DecodeActiveStrategy);
 }
 
+// The list of all active strategies: CollectActiveStrategies, each entry as DecodeSizedActiveStrategy reads it.
 void TKrovanProtocolDecoder::ProcessAllActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in) {
   CollectActiveStrategies(broker, in, "ProcessAllActiveStrategies", DecodeSizedActiveStrategy);
 }

@@ -85,13 +85,13 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   // Orders and strategies. They are recorded as pending; the first five also give the routing manager a result at once.
   void KrovanNewOrder(const KrovanNewOrderRec& order);
   void KrovanBoletaDireta(const TSendBoletaDireta& ticket);
-  void KrovanOrderStrategy(const KrovanNewOrderRec& order, std::optional<StrategyDefinitionRec>& definition);
+  void KrovanOrderStrategy(const KrovanNewOrderRec& order, const std::optional<StrategyDefinitionRec>& definition);
   void KrovanOrderCancel(const KrovanOrderCancelRec& cancel);
   void KrovanOrderChange(const KrovanNewOrderRec& order);
-  void KrovanPositionStrategy(StrategyPositionRec& request, TOrderValidity validity);
-  void KrovanOCOStrategyChange(StrategyModifyRec& change);
+  void KrovanPositionStrategy(const StrategyPositionRec& request, TOrderValidity validity);
+  void KrovanOCOStrategyChange(const StrategyModifyRec& change);
   void RequestOCOStrategies(const KrovanOrderHistoryRec& request);
-  void KrovanAction(KrovanActionRec& action);
+  void KrovanAction(const KrovanActionRec& action);
   void KrovanNewTesouroOrder(const TransactionTitleRec& order);
 
   // Pending requests. When 60 s pass with some pending and none sent or answered, the connection is given up.
@@ -175,7 +175,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
 
   // Wallets and copy trading. Those that return a flag give whether the frame was sent; a copy-trade request that was
   // built is pending in the wallet decoder until its result comes.
-  void WalletAction(KrovanActionRec& action);
+  void WalletAction(const KrovanActionRec& action);
   void SendNewWallet(const TNewWallet& wallet);
   bool SendChangeWalletStatus(const TWalletStatusChange& change);
   bool TransferWalletAsset(const TransferWalletAssetRec& transfer);

@@ -85,7 +85,7 @@ void TKrovanClientProcessor::KrovanBoletaDireta(const TSendBoletaDireta& ticket)
 }
 
 void TKrovanClientProcessor::KrovanOrderStrategy(const KrovanNewOrderRec& order,
-                                                 std::optional<StrategyDefinitionRec>& definition) {
+                                                 const std::optional<StrategyDefinitionRec>& definition) {
   PassOrderGate("TKrovanClientProcessor.KrovanOrderStrategy", order.nMessageID, order.nVelmarID, [&] {
     TSendOutcome outcome = TrySendRequest(BuildOrderStrategyPacket, order, definition);
     if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
@@ -136,7 +136,7 @@ void TKrovanClientProcessor::KrovanOrderChange(const KrovanNewOrderRec& order) {
       ServerAssetID(order.AssetID).ToString());
 }
 
-void TKrovanClientProcessor::KrovanPositionStrategy(StrategyPositionRec& request, TOrderValidity validity) {
+void TKrovanClientProcessor::KrovanPositionStrategy(const StrategyPositionRec& request, TOrderValidity validity) {
   if (!Track(TrySendRequest(BuildPositionStrategyPacket, request, validity), request.nBrokerID, request.nMessageID))
     return;
   AppendLogRoteamento("TKrovanClientProcessor.KrovanPosition : BrokerID={} Conta={} MessageID={} Ticker={} Hedge={}",
@@ -144,7 +144,7 @@ void TKrovanClientProcessor::KrovanPositionStrategy(StrategyPositionRec& request
                       ServerAssetID(request.AssetID).ToString(), request.nHedgeID);
 }
 
-void TKrovanClientProcessor::KrovanOCOStrategyChange(StrategyModifyRec& change) {
+void TKrovanClientProcessor::KrovanOCOStrategyChange(const StrategyModifyRec& change) {
   if (!Track(TrySendRequest(BuildOCOStrategyChange, change), change.nBrokerID, change.nMessageID)) return;
   AppendLogRoteamento("TKrovanClientProcessor.KrovanOCOStrategyChange : StrategyID={} bIntraday={}",
                       change.Strategy.nStrategyID, BoolToStr(change.Strategy.bIntraday));
@@ -154,7 +154,7 @@ void TKrovanClientProcessor::RequestOCOStrategies(const KrovanOrderHistoryRec& r
   Track(TrySendRequest(BuildRequestOCOStrategiesPacket, request), request.nBrokerID, request.nMessageID);
 }
 
-void TKrovanClientProcessor::KrovanAction(KrovanActionRec& action) {
+void TKrovanClientProcessor::KrovanAction(const KrovanActionRec& action) {
   const TBasicAccDesc& account = action.AccDesc;
   const TSendOutcome outcome = TrySendRequest<c_nMaxAmendmentSize>(BuildOrderActionPacket, action);
   const bool bSent = Track(outcome, account.nBrokerID, action.nMessageID);

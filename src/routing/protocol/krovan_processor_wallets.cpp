@@ -25,7 +25,7 @@ TSendOutcome TKrovanClientProcessor::SendWalletRequest(std::size_t (TWalletProto
       request);
 }
 
-void TKrovanClientProcessor::WalletAction(KrovanActionRec& action) {
+void TKrovanClientProcessor::WalletAction(const KrovanActionRec& action) {
   const TBasicAccDesc& account = action.AccDesc;
   const TSendOutcome outcome =
       SendWalletRequest<c_nMaxActionSize>(&TWalletProtocolDecoder::BuildWalletActionPacket, action);

@@ -186,7 +186,7 @@ std::size_t BuildBoletaDireta(TFrameBuffer buffer, const TSendBoletaDireta& tick
 //     trade strategy   int32    the 16 bits of TBrokerStrategyType, zero-extended
 //   has strategy       byte     only an inversion takes one
 //   OCO definition     (EncodeOCOStrategy), when it has one
-std::size_t BuildOrderActionPacket(TFrameBuffer buffer, KrovanActionRec& action) {
+std::size_t BuildOrderActionPacket(TFrameBuffer buffer, const KrovanActionRec& action) {
   using enum TActionRequestType;
   constexpr std::uint8_t c_nLayoutVersion = 2;
   const TBasicAccDesc& account = action.AccDesc;
@@ -241,10 +241,10 @@ std::size_t BuildRequestQuote(TFrameBuffer buffer, const TKrovanQuoteRequest& re
 //   intraday           byte
 //   gain rules         (WriteRules)
 //   loss rules         (WriteRules)
-void EncodeOCOStrategy(TKrovanWriter& out, StrategyDefinitionRec& definition) {
-  CheckDateTimeStrategyError(definition);
+void EncodeOCOStrategy(TKrovanWriter& out, const StrategyDefinitionRec& definition) {
+  const TClosingHour closing = CheckedClosingHour(definition);
   out.Fields(definition.nStrategyID, definition.strName, definition.bEnabledGain, definition.bEnabledLoss,
-             definition.bEnableHour, definition.dtHourClose, definition.bIntraday);
+             closing.bEnabled, closing.dtHour, definition.bIntraday);
   WriteRules(out, definition.lstProfitRules, &StrategyOrderRule::dPriceDelta);
   WriteRules(out, definition.lstLossRules, &StrategyOrderRule::dStopDelta);
 }
@@ -274,7 +274,7 @@ void EncodeOCOStrategy(TKrovanWriter& out, StrategyDefinitionRec& definition) {
 //   memo               str8
 //   call id            int64
 std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order,
-                                     std::optional<StrategyDefinitionRec>& definition) {
+                                     const std::optional<StrategyDefinitionRec>& definition) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OrderStrategy, order);
   out.Fields(order.strAccountID, order.strSubAccountID, order.strSenha, order.nVelmarID).Asset(order.AssetID);
   out.Fields(order.dPrice, order.dStopPrice, order.nQtd, order.nMaxFloor, order.Validade, order.dtValidityDate,
@@ -308,7 +308,8 @@ std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, const KrovanNewOrderRe
 //   event date         double
 //   current position   int64
 //   its side           byte     TOrderSide
-std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec& request, TOrderValidity validity) {
+std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, const StrategyPositionRec& request,
+                                        TOrderValidity validity) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::PositionStrategy, request);
   out.Fields(request.strAccountID, request.strSubAccountID, request.strPassword).Asset(request.AssetID);
   out.Fields(As<std::int32_t>(request.stStrategy));
@@ -331,7 +332,7 @@ std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec
 //   routing password   str8
 //   client order id    str8
 //   OCO definition     (EncodeOCOStrategy), whose strategy id names the strategy
-std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, StrategyModifyRec& change) {
+std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, const StrategyModifyRec& change) {
   TBrokerRequest out(buffer, TKrovanBrokerRequest::OCOStrategyChange, change);
   out.Fields(change.strAccountID, change.strSubAccountID, change.strPassword, change.strClOrdID);
   EncodeOCOStrategy(out, change.Strategy);

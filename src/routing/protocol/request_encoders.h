@@ -31,14 +31,15 @@ std::size_t BuildNewOrderPacket(TFrameBuffer buffer, const KrovanNewOrderRec& or
 std::size_t BuildOrderChangePacket(TFrameBuffer buffer, const KrovanNewOrderRec& order, std::uint8_t protocolVersion);
 std::size_t BuildOrderCancelPacket(TFrameBuffer buffer, const KrovanOrderCancelRec& cancel);
 std::size_t BuildBoletaDireta(TFrameBuffer buffer, const TSendBoletaDireta& ticket);
-std::size_t BuildOrderActionPacket(TFrameBuffer buffer, KrovanActionRec& action);
+std::size_t BuildOrderActionPacket(TFrameBuffer buffer, const KrovanActionRec& action);
 std::size_t BuildConfirmOrderPacket(TFrameBuffer buffer, const ConfirmationRec& answer);
 std::size_t BuildRequestQuote(TFrameBuffer buffer, const TKrovanQuoteRequest& request);
-void EncodeOCOStrategy(TKrovanWriter& out, StrategyDefinitionRec& definition);
+void EncodeOCOStrategy(TKrovanWriter& out, const StrategyDefinitionRec& definition);
 std::size_t BuildOrderStrategyPacket(TFrameBuffer buffer, const KrovanNewOrderRec& order,
-                                     std::optional<StrategyDefinitionRec>& definition);
-std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, StrategyPositionRec& request, TOrderValidity validity);
-std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, StrategyModifyRec& change);
+                                     const std::optional<StrategyDefinitionRec>& definition);
+std::size_t BuildPositionStrategyPacket(TFrameBuffer buffer, const StrategyPositionRec& request,
+                                        TOrderValidity validity);
+std::size_t BuildOCOStrategyChange(TFrameBuffer buffer, const StrategyModifyRec& change);
 std::size_t BuildRequestOCOStrategiesPacket(TFrameBuffer buffer, const KrovanOrderHistoryRec& request);
 
 // History, positions, accounts and passwords.

@@ -108,7 +108,7 @@ class TWalletProtocolDecoder {
   std::size_t BuildBrokerRequestHistoryOperationsPacket(TFrameBuffer buffer, const RequestPerformance& request);
   std::size_t BuildBrokerSubscribeTodayOperationsPacket(TFrameBuffer buffer, const RequestPerformance& request);
   std::size_t BuildWalletTransferPacket(TFrameBuffer buffer, const TransferWalletAssetRec& transfer);
-  std::size_t BuildWalletActionPacket(TFrameBuffer buffer, KrovanActionRec& action);
+  std::size_t BuildWalletActionPacket(TFrameBuffer buffer, const KrovanActionRec& action);
   // copy_trade_requests.cpp
   std::size_t BuildCopyTradeFollowPacket(TFrameBuffer buffer, FollowStrategyRequestRec& request);
   std::size_t BuildCopyTradeActionPacket(TFrameBuffer buffer, CopyTradeActionRec& request);

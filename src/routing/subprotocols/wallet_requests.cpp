@@ -131,7 +131,7 @@ std::size_t TWalletProtocolDecoder::BuildWalletTransferPacket(TFrameBuffer buffe
   });
 }
 
-std::size_t TWalletProtocolDecoder::BuildWalletActionPacket(TFrameBuffer buffer, KrovanActionRec& action) {
+std::size_t TWalletProtocolDecoder::BuildWalletActionPacket(TFrameBuffer buffer, const KrovanActionRec& action) {
   return Encode("BuildWalletActionPacket", [&] {
     using enum TActionRequestType;
     constexpr std::uint8_t c_nLayoutVersion = 2;

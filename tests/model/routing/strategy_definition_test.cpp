@@ -37,6 +37,7 @@ TEST(StrategyDefinition, AClosingHourThatIsNoTimeIsSwitchedOff) {
   StrategyDefinitionRec definition{.bEnableHour = true, .dtHourClose = 0.75};
   CheckDateTimeStrategyError(definition);
   EXPECT_TRUE(definition.bEnableHour);
+  EXPECT_EQ(definition.dtHourClose, 0.75);
   EXPECT_TRUE(log.Lines().empty());
 
   for (const double hour : {NaN, 1e300}) {

@@ -669,7 +669,7 @@ TEST_F(RequestEncoders, ABracketSendsOneDeltaInBothSlotsAndAStopRuleOnlyWhenItIs
   EXPECT_EQ((frame.size() + 1) / 3, 23U + 2 + 2 + 3 + 3 + (8 + 1 + 2 + 3 + 8 + 1 + 4 + 4) + 1);
   EXPECT_TRUE(m_Log.Contains("TKrovanProtocolDecoder.BuildOCOPreviewChange : StrategyID=4")) << m_Log.Text();
 
-  // A closing hour that is no time goes out switched off.
+  // A closing hour that is no time goes out switched off, and the request keeps the hour it was given.
   change.Strategy = {.nStrategyID = 4, .strName = "ab", .bEnableHour = true, .dtHourClose = 1e300};
   EXPECT_EQ(Build(BuildOCOStrategyChange, change), Expected(TRequest::StrategyChange, TFields()
                                                                                           .Text8("A")
@@ -683,6 +683,8 @@ TEST_F(RequestEncoders, ABracketSendsOneDeltaInBothSlotsAndAStopRuleOnlyWhenItIs
                                                                                           .U8(0)
                                                                                           .I32(0)
                                                                                           .I32(0)));
+  EXPECT_TRUE(change.Strategy.bEnableHour);
+  EXPECT_EQ(change.Strategy.dtHourClose, 1e300);
 
   EXPECT_EQ(Build(BuildRequestOCOStrategiesPacket,
                   KrovanOrderHistoryRec{.nBrokerID = 12, .strAccountID = "A", .nMessageID = 7}),
