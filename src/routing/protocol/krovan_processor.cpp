@@ -139,6 +139,8 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
   return true;
 }
 
+// A state of one of a broker's services, from the frame's start:
+//   4  byte     TServiceSelector, the service whose decoder reads the rest
 void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
   switch (TKrovanReader::OfFrame(frame).Read<TServiceSelector>()) {
     case TServiceSelector::Routing: return m_KrovanDecoder.ProcessProtocolMessage(frame);
@@ -153,6 +155,8 @@ void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
   }
 }
 
+// The server's heartbeat, from the frame's start:
+//   4  double   the server's time
 void TKrovanClientProcessor::ProcessImAlive(TByteSpan frame) {
   const TDateTime dtServer = TKrovanReader::OfFrame(frame).DateTime();
   const TMillisecond nDelay = TTimeMarker::AtMessageTime().nDelay;
@@ -190,6 +194,12 @@ void TKrovanClientProcessor::ProcessImAlive(TByteSpan frame) {
 
 // The frames that need no login.
 
+// A heartbeat or an acknowledgement request, 13 bytes:
+//   0  byte     STX
+//   1  byte     outer id
+//   2  uint16   length of the whole frame
+//   4  double   the time
+//  12  byte     ETX
 bool TKrovanClientProcessor::SendTime(std::uint8_t id, TDateTime time) {
   std::array<std::uint8_t, 13> frame;
   TKrovanWriter(frame, id).Fields(time).Finish();
@@ -206,6 +216,10 @@ void TKrovanClientProcessor::SendAckRequest() {
   m_Parent.PingManager().ActivateAckTimer();
 }
 
+// Why the client closes the connection, after the frame's length:
+//   reason             byte     TCloseReasonType
+//   text               uint16 count of UTF-16 units, and the low byte of each: the time of the last acknowledgement,
+//                      a blank and the text, cut to fit the buffer
 void TKrovanClientProcessor::SendCloseReason(TCloseReasonType reason, const std::string& text) {
   constexpr std::size_t c_nFrameOverhead = 8;
   std::array<std::uint8_t, c_nMaxRequestSize> buffer;

@@ -49,6 +49,17 @@ class TLoginFrame {
     return size;
   }
 
+  // The login, after the frame's length (TKrovanWriter):
+  //   format             byte     always 42
+  //   library version    4 bytes  major, minor, release, build
+  //   language           byte     TVelmarLanguage
+  //   service            byte     BrivantoServiceType, the routing server's
+  //   hard login         byte
+  //   login type         byte     TLoginType
+  //   texts              each a uint16 count of UTF-16 units and the low byte of each: the SSO token alone, or the
+  //                      login and then the token or the hashed password
+  //   platform           byte     TClientPlatform
+  //   process id         uint32
   // Valid for as long as this object lives.
   TByteSpan Build(bool bHardLogin) {
     const TLibraryVersion version = TCustomClientProcessor::GetClientVersionBytes();
@@ -96,6 +107,9 @@ void TKrovanClientProcessor::DoLogIn(std::string_view sender) {
   SendLoginMessage();
 }
 
+// What goes before the login, after the frame's length:
+//   reserved           1 byte
+//   update channel     byte     TVelmarVersionType
 void TKrovanClientProcessor::SendPreLoginMessage() {
   std::array<std::uint8_t, 7> frame;
   TKrovanWriter(frame, MsgToKrovanPreLogin).Fields(Reserved{1}, c_UpdateChannel).Finish();
@@ -118,6 +132,12 @@ void TKrovanClientProcessor::SendLoginMessage() {
         ClientPlatformToStr(m_LoginRec.Platform));
 }
 
+// The server's answer to the login, from the frame's start:
+//   4  byte     TLoginResultCode
+//   5  str16    a text for the user, Latin-1
+//      uint16   the number of brokers that the user may route to, and their ids, int32 each
+//      uint16   the number of copy-service instances that the user may reach, and their ids, int64 each; a message
+//               that ends before the count has none
 void TKrovanClientProcessor::ProcessAuthResult(TByteSpan frame) {
   m_bLogging = false;
   TKrovanReader in = TKrovanReader::OfFrame(frame);
@@ -186,6 +206,12 @@ void TKrovanClientProcessor::RefuseLogin(TLoginResultCode result, const std::str
   TConnectionUtils::SendConnectionState(TConnectionState::csConnectedNotLogged, c_strAuthSender, m_Parent);
 }
 
+// The server ends the session, from the frame's start:
+//   4  reserved 1 byte
+//   5  byte     TLoginResultCode
+//   6  str16    a text for the user, ANSI
+//      byte     action type, when the message holds it; 0 otherwise
+//      byte     message type, the same
 void TKrovanClientProcessor::ProcessHardlogout(TByteSpan frame) {
   THardLogoutRec logout{.nstService = m_nstService, .nClientIndex = GetClientIndex()};
   TKrovanReader in = TKrovanReader::OfFrame(frame);
