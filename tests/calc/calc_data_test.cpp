@@ -221,6 +221,81 @@ TEST_F(LiftedCalcData, RealTimeItemsReachTheirSerieAndOtherKindsAreDropped) {
   EXPECT_TRUE(m_Log.Contains(" | Discarded Trade"));
 }
 
+// A batch of more than three items is told to the series' views once, at its end; a smaller one item by item.
+TEST_F(LiftedCalcData, ABatchOfMoreThanThreeItemsIsToldOnceAtItsEnd) {
+  struct TCountingView final : IPriceSerieView {
+    const TAssetIdentifier& AssetID() const override { return c_Petr; }
+    TFrequencySerieUpdate GetCurrentFrequency() const override { return fsuRealTime; }
+    void OnNewProgress(std::int32_t) override {}
+    void RefreshConsistency(bool) override {}
+    void RefreshData() override {}
+    void RefreshData(bool, std::int32_t, TDataChangeAction, std::int32_t) override { ++nTold; }
+    void RefreshData(bool, const TQuoteIdentifier&, TDataChangeAction, std::int32_t) override { ++nTold; }
+    void NotifyCandleClose(std::int32_t) override {}
+    void NotifyEmptyData(bool) override {}
+    int nTold = 0;
+  } view;
+  OnCalc([&] {
+    TCustomDataSerie* minutes = Own().Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false);
+    const TDataSerieIdentifier id = minutes->DataSerieID();
+    const auto batch = [&](int first, int count) {
+      std::vector<QuoteAssetSignal> items;
+      for (int minute = first; minute < first + count; ++minute) {
+        const QuoteRec bar{.dtDate = June(10, 10) + minute / 1'440.0, .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10};
+        items.push_back({.DataSerieID = id, .QuoteType = TQuoteSignalKind::qskQuote, .Signal = TSerieItem(bar)});
+      }
+      view.nTold = 0;
+      Own().AddQuotes(items);
+      return view.nTold;
+    };
+    EXPECT_EQ(batch(0, 3), 3);
+    EXPECT_EQ(batch(3, 4), 1);
+    EXPECT_EQ(minutes->Size(), 7);
+    EXPECT_EQ(batch(7, 1'001), 1);
+    EXPECT_EQ(minutes->Size(), 1'008);  // a flood is only noted
+    Own().Unreg(minutes, &view);
+  });
+  EXPECT_EQ(m_Log.Count("#Log#Error       TCalcData.AddQuotes: Flood Quotes : 1001"), 1);
+  EXPECT_EQ(m_Log.Count("Flood Quotes"), 1);
+}
+
+// A daily value dated with a time is stored at the start of its day, and the server is blamed once.
+TEST_F(LiftedCalcData, ADailyValueWithATimeIsStoredAtItsDayAndLoggedOnce) {
+  OnCalc([] {
+    DailyQuoteRec bar;
+    bar.dtDate = June(9, 16);
+    bar.dOpen = bar.dMax = bar.dMin = bar.dClose = 20;
+    bar.nQuoteNumber = 7;
+    bar.sAjuste = 19.5;
+    EXPECT_EQ(Own().AddQuoteDaily(bar, June(9, 10, 30)), 0);
+    EXPECT_EQ(Own().GetDailyAjuste(-2), 0);  // one day alone has no day before it
+    bar.dClose = 21;
+    bar.sAjuste = 20.5;
+    EXPECT_EQ(Own().AddQuoteDaily(bar, June(10, 10, 30)), 1);
+    ASSERT_EQ(Own().GetAbsoluteDailyCount(), 2);
+    EXPECT_EQ(Own().GetDailyDate(0), June(9));
+    EXPECT_EQ(Own().GetDailyBar(1, TBarPrices::Raw).nQuoteNumber, 0U);
+    EXPECT_EQ(Own().GetDailyClose(1, false), 21);
+    EXPECT_EQ(Own().GetDailyAjuste(-2), 19.5);
+  });
+  EXPECT_EQ(m_Log.Count(" : Server sending Date with hours"), 1);
+  EXPECT_TRUE(m_Log.Contains("TCalcData.AddQuoteDaily: " + TDataSerieIdentifier::CreateDailySerie(c_Petr).ToString()))
+      << m_Log.Text();
+}
+
+// An index moves in whole points; any other asset by its own increment, to its display digits.
+TEST_F(LiftedCalcData, ThePriceIncrementIsTheAssetsOwnUnlessItIsAnIndex) {
+  const TAssetIdentifier dji{"DJI", 'B'};
+  AddStock(dji);
+  OnCalc([&] {
+    TNewTickerInfo info = TTestLoader::StockInfo("PETR4");
+    CalcAsset().AddDescription(info);
+    EXPECT_DOUBLE_EQ(Own().GetPriceIncrement(), 0.01);
+    Loader().CreateData(*Loader().GetAsset(dji));
+    EXPECT_EQ(Loader().GetAsset(dji)->CalcData()->GetPriceIncrement(), 1);
+  });
+}
+
 TEST_F(LiftedCalcData, TheClockTellsItsListenersByPriorityEveryFiveSeconds) {
   struct TListener final : ICalcSGDBIntervalNotifiable {
     TListener(std::vector<std::pair<int, TDateTime>>& a_Calls, int a_nName) : Calls(a_Calls), nName(a_nName) {}

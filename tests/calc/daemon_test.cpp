@@ -3,11 +3,13 @@
 #include "assets/ticker_info_file.h"
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
+#include "calc/strategy_hooks.h"
 #include "core/byte_writer.h"
 #include "core/registry_config.h"
 #include "engine.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "platform/files.h"
+#include "support/statistic_capture.h"
 
 namespace velmar::test {
 namespace {
@@ -370,6 +372,81 @@ TEST_F(CalcThread, TheStateOfEachServiceIsKeptAndTheMarketDataOnesAreLogged) {
   EXPECT_EQ(m_Log.Count("#Log#Calc        TCalcDaemon.HandleConnectionState: State=csConnectedLogged Service="), 2);
   EXPECT_TRUE(
       m_Log.Contains("HandleConnectionState: State=csConnectedLogged Service=" + ServerTypeToStr(nstZephelReplay)));
+}
+
+// A strategy runtime whose messages take as long as the test says, or fail.
+class TSlowStrategies final : public IStrategyMessageHook {
+ public:
+  TSlowStrategies() { g_StrategyMessageHook = this; }
+  ~TSlowStrategies() { g_StrategyMessageHook = nullptr; }
+  TSlowStrategies(const TSlowStrategies&) = delete;
+  TSlowStrategies& operator=(const TSlowStrategies&) = delete;
+
+  void HandleMessage(TMessage&) override {
+    Processing = g_CalcDaemon.load()->GetMsgProcessing();
+    clock_control::Advance(Takes);
+    if (bFails) throw Exception("broken");
+  }
+  void OnClock(TDateTime) override {}
+  void OnConnectionState(TConnectionState, BrivantoServiceType) override {}
+
+  std::atomic<std::chrono::nanoseconds> Takes{};
+  std::atomic<bool> bFails = false;
+  std::atomic<TMessageID> Processing = 0;  // as the stall watch sees it during the message
+};
+
+TEST_F(CalcThread, AMessageOfASecondOrMoreIsReportedWithItsBucket) {
+  TSlowStrategies strategies;
+  const struct {
+    std::chrono::nanoseconds took;
+    const char* statistic;
+  } cases[] = {{999'999'999ns, nullptr},
+               {1s, "WM_LANGUAGE_ASSET_REMOVED|1.00|1sec"},
+               {4'999ms, "WM_LANGUAGE_ASSET_REMOVED|5.00|1sec"},
+               {5s, "WM_LANGUAGE_ASSET_REMOVED|5.00|5sec"},
+               {10s, "WM_LANGUAGE_ASSET_REMOVED|10.00|10sec"}};
+  const std::string line = "#Per#Calc        TCalcDaemon.ProcessMessage(WM_LANGUAGE_ASSET_REMOVED): ";
+  for (const auto& test : cases) {
+    const TStatisticCapture statistics;
+    const int before = m_Log.Count(line);
+    strategies.Takes.store(test.took);
+    Daemon().Post(WM_LANGUAGE_ASSET_REMOVED, c_Petr);
+    Settle(Daemon().ThreadID());
+    const std::vector<std::string> sent = statistics.Of(TVelmarStatisticType::stDelayCalc);
+    if (!test.statistic) {
+      EXPECT_THAT(sent, IsEmpty());
+      EXPECT_EQ(m_Log.Count(line), before);
+      continue;
+    }
+    EXPECT_THAT(sent, ElementsAre(test.statistic));
+    EXPECT_EQ(m_Log.Count(line), before + 1) << m_Log.Text();
+  }
+}
+
+// The load is the share of the 30 seconds spent in handled messages; a message that fails adds nothing.
+TEST_F(CalcThread, TheLoadReportGivesTheShareOfItsPeriodSpentInMessages) {
+  TSlowStrategies strategies;
+  const auto period = [&](bool bFails) {
+    const std::size_t before = m_Log.Lines().size();
+    strategies.Takes.store(3s);
+    strategies.bFails = bFails;
+    Daemon().Post(WM_LANGUAGE_ASSET_REMOVED, c_Petr);
+    Settle(Daemon().ThreadID());
+    EXPECT_EQ(strategies.Processing.load(), WM_LANGUAGE_ASSET_REMOVED);
+    m_Clock.Advance(30s);
+    Settle(Daemon().ThreadID());
+    std::string loads;
+    const std::vector<std::string> lines = m_Log.Lines();
+    for (std::size_t i = before; i < lines.size(); ++i) {
+      if (const auto at = lines[i].find(" Load="); at != std::string::npos) loads += lines[i].substr(at);
+    }
+    return loads;
+  };
+  EXPECT_EQ(period(false), " Load=10.0%");
+  EXPECT_EQ(period(true), " Load=0.0%");
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.ProcessMessage : WM_LANGUAGE_ASSET_REMOVED broken"), 1) << m_Log.Text();
+  // After a failed message the next is handled as ever.
+  EXPECT_EQ(period(false), " Load=10.0%");
 }
 
 TEST_F(CalcThread, AWaitingSubscriberIsAskedUntilItIsDone) {
