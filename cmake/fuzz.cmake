@@ -23,6 +23,7 @@ foreach(source IN LISTS fuzz_targets)
       add_test(NAME fuzz/${name} COMMAND fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
       set_tests_properties(fuzz/${name} PROPERTIES ENVIRONMENT
                            "ASAN_OPTIONS=max_allocation_size_mb=256:allocator_may_return_null=0")
+      velmar_label_tests(fuzz_${name} fuzz/${name})
     endif()
   endif()
 endforeach()

@@ -1,4 +1,14 @@
 # One test program per folder of tests/: tests/model/market becomes bin/test_model_market.
+#
+# Every test carries the name of the program that it runs as its label, and build/test_programs.txt lists those
+# programs, so that CI can build, run and delete one program at a time (scripts/test): a sanitizer tree holding all
+# of them at once takes tens of gigabytes, and each of them links most of the library.
+function(velmar_label_tests program)
+  if(ARGN)
+    set_tests_properties(${ARGN} PROPERTIES LABELS ${program})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VELMAR_TEST_PROGRAMS ${program})
+endfunction()
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -57,7 +67,9 @@ function(velmar_add_test_program folder)
     target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:velmar_sandbox>)
   endif()
 
-  gtest_discover_tests(${name} TEST_PREFIX "${folder}/" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES)
+  gtest_discover_tests(${name} TEST_PREFIX "${folder}/" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+                       PROPERTIES LABELS ${name})
+  velmar_label_tests(${name})
 endfunction()
 
 file(GLOB_RECURSE test_folders CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/tests tests/*_test.cpp)
@@ -112,3 +124,4 @@ add_test(NAME platform/HostLocale/TextsIgnoreIt
 set_tests_properties(platform/HostLocale/TextsIgnoreIt PROPERTIES
                      FIXTURES_REQUIRED host_locale
                      ENVIRONMENT "LOCPATH=${host_locales};LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;VELMAR_TEST_HOST_LOCALE=de_DE.UTF-8;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/host_locale.supp")
+velmar_label_tests(test_platform platform/HostLocale/Build platform/HostLocale/TextsIgnoreIt)
