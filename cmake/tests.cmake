@@ -110,6 +110,8 @@ set_tests_properties(public_header/ServesACHost PROPERTIES ENVIRONMENT
 # It ends without finalising, on purpose, so threads are left unjoined.
 set_property(TEST public_header/ServesACHost PROPERTY ENVIRONMENT_MODIFICATION
              "TSAN_OPTIONS=string_append: report_thread_leaks=0")
+velmar_label_tests(c_host public_header/IsValidC11 public_header/Keeps32BitLayout public_header/ListsExactlyTheExports
+                   public_header/ServesACHost)
 
 # The tables of number, date and text cases once more, under a host that switched to a German locale. The locale is
 # built from the system's sources into the build folder, so that the machine needs none installed.
