@@ -10,13 +10,6 @@ namespace {
 using testing::ElementsAre;
 using testing::Field;
 
-// The inner types that the shared frame vocabulary leaves unnamed.
-constexpr TBrokerMessage c_SubAccount{11}, c_Plan{12}, c_Brokerage{19}, c_BrokeragePrefix{20}, c_SubAccountProp{22},
-    c_MarginState{32}, c_OldActiveStrategies{37}, c_StrategyResult{29}, c_StrategyOrder{38}, c_StrategyChange{39},
-    c_Losses{45}, c_RiskLimits{50}, c_AssetClass{51}, c_PnlBlock{52}, c_SimReset{54}, c_CriptoBrokerage{55},
-    c_RiskSummary{61}, c_RiskRules{62}, c_ActiveStrategies{64}, c_SimRisk{72}, c_SimAssetRules{73}, c_AssetGroups{74},
-    c_ZeroingMonitor{84};
-
 class RulesMessages : public TConnectedBrokerFixture {
  protected:
   // The one payload that was posted alone.
@@ -48,9 +41,9 @@ TFields SubAccount(std::string_view id, bool bList, bool bLast) {
 }
 
 TEST_F(RulesMessages, ASubAccountListWaitsForItsLastAndASingleSubAccountGoesAtOnce) {
-  Receive(c_SubAccount, SubAccount("S1", true, false));
+  Receive(TBrokerMessage::SubAccount, SubAccount("S1", true, false));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_SubAccount, SubAccount("S2", true, true));
+  Receive(TBrokerMessage::SubAccount, SubAccount("S2", true, true));
   const auto list = Posted<KrovanSubAccountReturn>(WM_KROVAN_SUBACCOUNT_LIST_RETURN);
   EXPECT_EQ(list.strAccountID, "A");
   ASSERT_EQ(list.lstSubAccounts.size(), 2U);
@@ -60,13 +53,14 @@ TEST_F(RulesMessages, ASubAccountListWaitsForItsLastAndASingleSubAccountGoesAtOn
             std::tuple("S1", "Jo\u00E3o", true, false, 0x0102'0304, 0));
   EXPECT_EQ(list.lstSubAccounts[1].strSubAccountID, "S2");
 
-  Receive(c_SubAccount, SubAccount("S3", false, false));
+  Receive(TBrokerMessage::SubAccount, SubAccount("S3", false, false));
   EXPECT_THAT(Posted<KrovanSubAccountReturn>(WM_KROVAN_SUBACCOUNT_LIST_RETURN).lstSubAccounts,
               ElementsAre(Field(&SubAccountDesc::strSubAccountID, "S3")));
 
-  Receive(c_SubAccount, TFields().Text8("").Text8("S4").U16BigEndian(0).Zeros(6).U8(0).U8(0));
+  Receive(TBrokerMessage::SubAccount, TFields().Text8("").Text8("S4").U16BigEndian(0).Zeros(6).U8(0).U8(0));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  ExpectEveryCutRefused(c_SubAccount, SubAccount("S5", false, false), SubAccount("S5", false, false).Size());
+  ExpectEveryCutRefused(TBrokerMessage::SubAccount, SubAccount("S5", false, false),
+                        SubAccount("S5", false, false).Size());
 
   // A prefix of no account is dropped; the account's own list holds only its own.
   Receive(TBrokerMessage::SubAccountPrefix, TFields().Text8("").I32(1).Text8("WDO").U8('F').I64(5).U8(1));
@@ -105,7 +99,7 @@ TFields PlanHead(bool bList, bool bLast) {
 }
 
 TEST_F(RulesMessages, APlanTakesItsTrailingGroupsOnlyWhenTheyAreWhole) {
-  Receive(c_Plan, PlanHead(false, false));
+  Receive(TBrokerMessage::Plan, PlanHead(false, false));
   auto plans = Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN).lstSubAccountPlans;
   ASSERT_EQ(plans.size(), 1U);
   const SubAccountPlanDesc& bare = plans[0];
@@ -123,26 +117,26 @@ TEST_F(RulesMessages, APlanTakesItsTrailingGroupsOnlyWhenTheyAreWhole) {
             std::tuple(false, false, false, 15, false, 0, 0, 0, 0.0, false));
 
   // Six of the seven bytes of the zeroing group are no group.
-  Receive(c_Plan, PlanHead(false, false).U8(1).U8(1).U8(1).U8(20).Zeros(2));
+  Receive(TBrokerMessage::Plan, PlanHead(false, false).U8(1).U8(1).U8(1).U8(20).Zeros(2));
   EXPECT_EQ(Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN)
                 .lstSubAccountPlans.at(0)
                 .nZeragemMinutos,
             15);
 
-  Receive(c_Plan, PlanHead(false, false)
-                      .U8(1)
-                      .U8(0)
-                      .U8(1)
-                      .I32(20)  // zeroing
-                      .U8(1)
-                      .I64(50'000)
-                      .I64(60'000)  // blocks: average price, total loss and gain
-                      .I32(5)
-                      .I32(6)
-                      .Double(0.5)
-                      .U8(2)  // consecutive losses, operations, time, currency
-                      .I64(1'234'500)
-                      .U8(1));
+  Receive(TBrokerMessage::Plan, PlanHead(false, false)
+                                    .U8(1)
+                                    .U8(0)
+                                    .U8(1)
+                                    .I32(20)  // zeroing
+                                    .U8(1)
+                                    .I64(50'000)
+                                    .I64(60'000)  // blocks: average price, total loss and gain
+                                    .I32(5)
+                                    .I32(6)
+                                    .Double(0.5)
+                                    .U8(2)  // consecutive losses, operations, time, currency
+                                    .I64(1'234'500)
+                                    .U8(1));
   plans = Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN).lstSubAccountPlans;
   ASSERT_EQ(plans.size(), 1U);
   const SubAccountPlanDesc& full = plans[0];
@@ -154,7 +148,7 @@ TEST_F(RulesMessages, APlanTakesItsTrailingGroupsOnlyWhenTheyAreWhole) {
             std::tuple(true, 50'000, 60'000, 5, 6, 0.5, 2));
   EXPECT_EQ(std::tuple(full.dOperationalLimit, full.bAllowedAllAssets), std::tuple(123.45, true));
 
-  ExpectEveryCutRefused(c_Plan, PlanHead(false, false), PlanHead(false, false).Size());
+  ExpectEveryCutRefused(TBrokerMessage::Plan, PlanHead(false, false), PlanHead(false, false).Size());
 }
 
 TFields AssetClass(std::string_view name, bool bList, bool bLast) {
@@ -196,10 +190,10 @@ TFields PnlBlock(std::string_view name, bool bList, bool bLast) {
 }
 
 TEST_F(RulesMessages, AssetClassesAndResultLimitsOfAPlanComeInListsOfTheirOwn) {
-  Receive(c_AssetClass, AssetClass("Futuros", true, false));
-  Receive(c_PnlBlock, PnlBlock("Plano", true, false));
+  Receive(TBrokerMessage::AssetClass, AssetClass("Futuros", true, false));
+  Receive(TBrokerMessage::PnlBlock, PnlBlock("Plano", true, false));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_AssetClass, AssetClass("Opcoes", true, true));
+  Receive(TBrokerMessage::AssetClass, AssetClass("Opcoes", true, true));
   const auto classes = Posted<KrovanSubAccountAssetClassReturn>(WM_KROVAN_SUBACCOUNT_ASSETCLASS);
   ASSERT_EQ(classes.lstAssetClass.size(), 2U);
   const SubAccountAsset& futures = classes.lstAssetClass[0];
@@ -209,7 +203,7 @@ TEST_F(RulesMessages, AssetClassesAndResultLimitsOfAPlanComeInListsOfTheirOwn) {
             std::tuple("A", "Futuros", 3, 15'000, 25'000, false, TAssetClass::acFutures, TPropRiskCurrency::prcUSDT,
                        true, false, TAssetClassPermissions::acpFutOnlyPerp));
 
-  Receive(c_PnlBlock, PnlBlock("Plano 2", false, false));
+  Receive(TBrokerMessage::PnlBlock, PnlBlock("Plano 2", false, false));
   const auto blocks = Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PNLBLOCK).lstSubAccountPlans;
   ASSERT_EQ(blocks.size(), 2U);
   const SubAccountPlanDesc& block = blocks[0];
@@ -222,20 +216,21 @@ TEST_F(RulesMessages, AssetClassesAndResultLimitsOfAPlanComeInListsOfTheirOwn) {
             std::tuple(1, 2, 3, 4, 5, 6, true));
   EXPECT_EQ(blocks[1].strNome, "Plano 2");
 
-  ExpectEveryCutRefused(c_AssetClass, AssetClass("F", false, false), AssetClass("F", false, false).Size());
-  ExpectEveryCutRefused(c_PnlBlock, PnlBlock("P", false, false), PnlBlock("P", false, false).Size());
+  ExpectEveryCutRefused(TBrokerMessage::AssetClass, AssetClass("F", false, false),
+                        AssetClass("F", false, false).Size());
+  ExpectEveryCutRefused(TBrokerMessage::PnlBlock, PnlBlock("P", false, false), PnlBlock("P", false, false).Size());
 }
 
 TFields Brokerage(double dtStart) { return TFields().I64(12'345).Double(0.05).Double(0.0025).Double(dtStart); }
 
 TEST_F(RulesMessages, TheLastPrefixBrokerageHandsOverThePlainRulesWithIt) {
-  Receive(c_Brokerage, TFields().Text8("A").Append(Brokerage(45'000)));
-  Receive(c_Brokerage, TFields().Text8("A").Append(Brokerage(45'001)));
+  Receive(TBrokerMessage::Brokerage, TFields().Text8("A").Append(Brokerage(45'000)));
+  Receive(TBrokerMessage::Brokerage, TFields().Text8("A").Append(Brokerage(45'001)));
   const TFields prefix = TFields().U8('F').Text8("WIN").U8(1).U8(1).Append(Brokerage(45'002));
-  Receive(c_BrokeragePrefix, TFields().Text8("A").U8(0).Append(prefix));
+  Receive(TBrokerMessage::BrokeragePrefix, TFields().Text8("A").U8(0).Append(prefix));
   EXPECT_EQ(m_Manager.Discard(), 0U);
   // Fewer than 35 bytes after the last entry are no entry.
-  Receive(c_BrokeragePrefix, TFields().Text8("A").U8(1).Append(prefix).Append(prefix).Zeros(34));
+  Receive(TBrokerMessage::BrokeragePrefix, TFields().Text8("A").U8(1).Append(prefix).Append(prefix).Zeros(34));
   const auto rules = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
   EXPECT_EQ(rules.strAccountID, "A");
   ASSERT_EQ(rules.lstBrokerages.size(), 2U);
@@ -251,27 +246,27 @@ TEST_F(RulesMessages, TheLastPrefixBrokerageHandsOverThePlainRulesWithIt) {
   EXPECT_TRUE(rules.lstCriptoBrokerages.empty());
 
   // The next list starts empty.
-  Receive(c_BrokeragePrefix, TFields().Text8("A").U8(1));
+  Receive(TBrokerMessage::BrokeragePrefix, TFields().Text8("A").U8(1));
   const auto empty = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
   EXPECT_TRUE(empty.lstBrokerages.empty() && empty.lstBrokeragesPrefix.empty());
 
   const TFields cripto = TFields().Text8("C").U8(1).U8(6).Append(Brokerage(45'003));
-  Receive(c_CriptoBrokerage, TFields().Append(cripto).U8(0));
-  Receive(c_Brokerage, TFields().Text8("C").Append(Brokerage(45'000)));
-  Receive(c_CriptoBrokerage, TFields().Append(cripto).U8(1));
+  Receive(TBrokerMessage::CriptoBrokerage, TFields().Append(cripto).U8(0));
+  Receive(TBrokerMessage::Brokerage, TFields().Text8("C").Append(Brokerage(45'000)));
+  Receive(TBrokerMessage::CriptoBrokerage, TFields().Append(cripto).U8(1));
   const auto crypto = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
   EXPECT_TRUE(crypto.lstBrokerages.empty());
   ASSERT_EQ(crypto.lstCriptoBrokerages.size(), 2U);
   EXPECT_EQ(std::tuple(crypto.lstCriptoBrokerages[0].nAssetClass, crypto.lstCriptoBrokerages[0].CostCurrency,
                        crypto.lstCriptoBrokerages[0].dtStart),
             std::tuple(TAssetClass::acSpot, TPropRiskCurrency::prcBTC, 45'003.0));
-  ExpectEveryCutRefused(c_CriptoBrokerage, TFields().Append(cripto).U8(1), cripto.Size() + 1);
+  ExpectEveryCutRefused(TBrokerMessage::CriptoBrokerage, TFields().Append(cripto).U8(1), cripto.Size() + 1);
 }
 
 TEST_F(RulesMessages, LossLimitsWaitForTheLastAndABlockGoesAtOnce) {
-  Receive(c_Losses, TFields().Text8("A").Text8("S1").I64(10).I64(20).U8(9).U8(0).Double(45'000.5));
+  Receive(TBrokerMessage::Losses, TFields().Text8("A").Text8("S1").I64(10).I64(20).U8(9).U8(0).Double(45'000.5));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_Losses, TFields().Text8("A").Text8("S2").I64(30).I64(40).U8(9).U8(1));
+  Receive(TBrokerMessage::Losses, TFields().Text8("A").Text8("S2").I64(30).I64(40).U8(9).U8(1));
   const auto losses = Posted<std::vector<KrovanSubAccountLosses>>(WM_KROVAN_SUBACCOUNT_LOSSES);
   ASSERT_EQ(losses.size(), 2U);
   EXPECT_EQ(std::tuple(losses[0].strSubAccountID, losses[0].curMaxMonthlyLoss.nUnits, losses[0].curMaxTotalLoss.nUnits,
@@ -279,7 +274,7 @@ TEST_F(RulesMessages, LossLimitsWaitForTheLastAndABlockGoesAtOnce) {
             std::tuple("S1", 10, 20, 45'000.5));
   EXPECT_EQ(std::tuple(losses[1].strSubAccountID, losses[1].dtLastUpdate), std::tuple("S2", 0.0));
 
-  Receive(c_SubAccountProp, TFields().Text8("A").U8(1));
+  Receive(TBrokerMessage::SubAccountProp, TFields().Text8("A").U8(1));
   const auto props = m_Manager.TakePosted<SubAccountPropDesc, std::int32_t>(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN);
   ASSERT_EQ(props.size(), 1U);
   EXPECT_EQ(std::tuple(std::get<0>(props[0]).strAccountID, std::get<0>(props[0]).bBlocked, std::get<1>(props[0])),
@@ -445,18 +440,18 @@ TEST_F(RulesMessages, DuringARiskHistoryAccountsPrefixesAndGroupsWaitForItsEnd) 
 }
 
 TEST_F(RulesMessages, MarginStatesLimitsAndZeroingWatchesGoOneByOne) {
-  Receive(c_MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2));
+  Receive(TBrokerMessage::MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2));
   KrovanRiskMargemRec margin = PostedAlone<KrovanRiskMargemRec>(WM_KROVAN_RISK_INFO_MARGEM);
   EXPECT_EQ(std::tuple(margin.nBrokerID, margin.strAccountID, margin.strSubAccountID, margin.tmUpdate,
                        margin.dtLastUpdate, margin.dThreshold, margin.dAllocThreshold, Ord(margin.zltLevel)),
             std::tuple(c_nBroker, "A", "S", TTypeMargem::tmThreshold, 1.0, 2.0, 0.0, 0));
-  Receive(c_MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2).Double(3).U8(2));
+  Receive(TBrokerMessage::MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2).Double(3).U8(2));
   margin = PostedAlone<KrovanRiskMargemRec>(WM_KROVAN_RISK_INFO_MARGEM);
   EXPECT_EQ(std::tuple(margin.dAllocThreshold, Ord(margin.zltLevel)), std::tuple(3.0, 2));
 
   TFields limits = TFields().I64(-9).Text8("A");
   for (int value = 1; value <= 11; ++value) limits.Double(value);
-  Receive(c_RiskLimits, limits);
+  Receive(TBrokerMessage::RiskLimits, limits);
   const auto update = PostedAlone<KrovanRiskLimitsUpdateRec>(WM_KROVAN_RISK_LIMITS_RESULT);
   EXPECT_EQ(std::tuple(update.nMessageID, update.strAccountID, update.dTotalGuarantee, update.dFinancialBalance,
                        update.dAssetWallet, update.dOperationalLimit, update.dPercentualCustody),
@@ -466,14 +461,14 @@ TEST_F(RulesMessages, MarginStatesLimitsAndZeroingWatchesGoOneByOne) {
             std::tuple(6.0, 7.0, 8.0, 9.0, 10.0, 11.0));
 
   const TFields monitor = TFields().U8('F').Text8("WIN").Double(45'000.75).Text8("A").Text8("S").U8(1);
-  Receive(c_ZeroingMonitor, monitor);
+  Receive(TBrokerMessage::ZeroingMonitor, monitor);
   const auto watch = PostedAlone<KrovanRiskZeroingMonitorRec>(WM_KROVAN_RISK_ZEROING_MONITOR);
   EXPECT_EQ(std::tuple(watch.nBrokerID, watch.nBolsa, watch.strTicker, watch.dtCloseTime, watch.strAccount,
                        watch.strSubAccount, Ord(watch.OrderCloseMonitoring)),
             std::tuple(c_nBroker, 'F', "WIN", 45'000.75, "A", "S", 1));
   // A bad zeroing watch is dropped without giving up the connection.
   for (std::size_t size = 0; size < monitor.Size(); ++size) {
-    EXPECT_NO_THROW(Receive(c_ZeroingMonitor, TFields().Raw(TByteSpan(monitor.Bytes()).first(size))));
+    EXPECT_NO_THROW(Receive(TBrokerMessage::ZeroingMonitor, TFields().Raw(TByteSpan(monitor.Bytes()).first(size))));
   }
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
@@ -512,7 +507,7 @@ TFields RiskRules() {
 }
 
 TEST_F(RulesMessages, TheUsersOwnRiskRulesAndTheirSummary) {
-  Receive(c_RiskRules, RiskRules());
+  Receive(TBrokerMessage::RiskRules, RiskRules());
   const auto rules = Posted<TVelmarRiskInner>(WM_KROVAN_RISK_INFO);
   EXPECT_EQ(std::tuple(rules.nBrokerID, rules.nMessageID, rules.strAccount, rules.strSubAccount, rules.nWalletID,
                        rules.bMarketPriceBaseline),
@@ -527,16 +522,16 @@ TEST_F(RulesMessages, TheUsersOwnRiskRulesAndTheirSummary) {
   EXPECT_EQ(std::tuple(rules.bEnableBatchQty, rules.dBatchQty, rules.bEnableBatchPos, rules.dBatchPos,
                        Ord(rules.RiskType), rules.bBlockDay),
             std::tuple(true, 10.0, false, 20.0, 1, true));
-  ExpectEveryCutRefused(c_RiskRules, RiskRules(), RiskRules().Size());
+  ExpectEveryCutRefused(TBrokerMessage::RiskRules, RiskRules(), RiskRules().Size());
 
   // Each item states its length, itself included; the next one starts that many bytes on.
   const TFields item = TFields().Text16("A").Text16("").I64(3).U8(1).Double(0.5).Text16("m").U8(2);
   const auto sized = [&](std::size_t nExtra) {
     return TFields().U16(static_cast<std::uint16_t>(2 + item.Size() + nExtra)).Append(item).Zeros(nExtra);
   };
-  Receive(c_RiskSummary, TFields().I64(7).U8(0).I32(2).U8(0).Append(sized(3)).Append(sized(0)));
+  Receive(TBrokerMessage::RiskSummary, TFields().I64(7).U8(0).I32(2).U8(0).Append(sized(3)).Append(sized(0)));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_RiskSummary, TFields().I64(8).U8(0).I32(0).U8(1));
+  Receive(TBrokerMessage::RiskSummary, TFields().I64(8).U8(0).I32(0).U8(1));
   const auto summaries = Posted<std::vector<TVelmarRiskInnerSummary>>(WM_KROVAN_RISK_SUMMARY);
   ASSERT_EQ(summaries.size(), 2U);
   EXPECT_EQ(std::tuple(summaries[0].nMessageID, summaries[0].lstItems.size(), summaries[1].nMessageID),
@@ -545,7 +540,8 @@ TEST_F(RulesMessages, TheUsersOwnRiskRulesAndTheirSummary) {
   EXPECT_EQ(std::tuple(second.strAccount, second.nWalletID, Ord(second.State), second.dtUntil, second.strMessage,
                        Ord(second.BlockReason)),
             std::tuple("A", 3, 1, 0.5, "m", 2));
-  EXPECT_THROW(Receive(c_RiskSummary, TFields().I64(7).U8(0).I32(1).U8(1).U16(1).Append(item)), Exception);
+  EXPECT_THROW(Receive(TBrokerMessage::RiskSummary, TFields().I64(7).U8(0).I32(1).U8(1).U16(1).Append(item)),
+               Exception);
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
@@ -582,9 +578,9 @@ TFields AssetRule(std::uint8_t nGroupID, std::initializer_list<double> multiplie
 
 TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
   using enum TRecordingRoutingManager::TOperation;
-  Receive(c_SimRisk, SimRisk(3));
+  Receive(TBrokerMessage::SimRisk, SimRisk(3));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_SimRisk, SimRisk(2));
+  Receive(TBrokerMessage::SimRisk, SimRisk(2));
   const auto risk = Handed<TKrovanSimRiskUpdateRec>(SafeAddSimRiskUpdateResponse).at(0);
   EXPECT_EQ(std::tuple(risk.nBrokerID, risk.strAccountID, risk.dMaxGainRule, risk.dLossDrawDown, risk.nLeverage,
                        risk.nProfileID, risk.dMaxFinancialExposure),
@@ -594,14 +590,15 @@ TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
             std::tuple(true, false, true, true, false, false, 3, true));
   // A bad one is dropped and the connection stays.
   for (std::size_t size = 0; size < SimRisk(2).Size(); ++size) {
-    EXPECT_NO_THROW(Receive(c_SimRisk, TFields().Raw(TByteSpan(SimRisk(2).Bytes()).first(size))));
+    EXPECT_NO_THROW(Receive(TBrokerMessage::SimRisk, TFields().Raw(TByteSpan(SimRisk(2).Bytes()).first(size))));
   }
 
-  Receive(c_SimAssetRules, TFields().I32(1).Text8("A").I32(1).Append(AssetRule(1, {})).U8(1).U8(1));
-  Receive(c_SimAssetRules, TFields().I32(0).Text8("A").I32(1).Append(AssetRule(1, {0.5, 0.25})).U8(0).U8(0));
-  Receive(c_SimAssetRules, TFields().I32(0).Text8("B").I32(1).Append(AssetRule(9, {})).U8(0).U8(0));
+  Receive(TBrokerMessage::SimAssetRules, TFields().I32(1).Text8("A").I32(1).Append(AssetRule(1, {})).U8(1).U8(1));
+  Receive(TBrokerMessage::SimAssetRules,
+          TFields().I32(0).Text8("A").I32(1).Append(AssetRule(1, {0.5, 0.25})).U8(0).U8(0));
+  Receive(TBrokerMessage::SimAssetRules, TFields().I32(0).Text8("B").I32(1).Append(AssetRule(9, {})).U8(0).U8(0));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_SimAssetRules, TFields().I32(0).Text8("A").I32(1).Append(AssetRule(2, {})).U8(1).U8(1));
+  Receive(TBrokerMessage::SimAssetRules, TFields().I32(0).Text8("A").I32(1).Append(AssetRule(2, {})).U8(1).U8(1));
   const auto rules = Handed<TKrovanSimAssetRuleResponse>(SafeAddSimAssetRuleResponse);
   ASSERT_EQ(rules.size(), 1U);
   EXPECT_EQ(std::tuple(rules[0].nBrokerId, rules[0].strAccountID, rules[0].bFull, rules[0].lstRulesConfig.size()),
@@ -612,26 +609,26 @@ TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
             std::tuple(true, 50, 1.5, 2.5, 3.5, 1, 1, 2));
   EXPECT_THAT(first.lstMultipliers, ElementsAre(0.5, 0.25));
   // Account A's list was handed over and starts again.
-  Receive(c_SimAssetRules, TFields().I32(0).Text8("A").I32(0).U8(0).U8(1));
+  Receive(TBrokerMessage::SimAssetRules, TFields().I32(0).Text8("A").I32(0).U8(0).U8(1));
   EXPECT_THAT(Handed<TKrovanSimAssetRuleResponse>(SafeAddSimAssetRuleResponse).at(0).lstRulesConfig,
               testing::IsEmpty());
   // Three multipliers announced and one sent.
-  Receive(c_SimAssetRules, TFields()
-                               .I32(0)
-                               .Text8("A")
-                               .I32(1)
-                               .U8(1)
-                               .I64(50)
-                               .Double(1.5)
-                               .Double(2.5)
-                               .Double(3.5)
-                               .U8(1)
-                               .U8(1)
-                               .U8(2)
-                               .U8(3)
-                               .Double(0.5)
-                               .U8(1)
-                               .U8(1));
+  Receive(TBrokerMessage::SimAssetRules, TFields()
+                                             .I32(0)
+                                             .Text8("A")
+                                             .I32(1)
+                                             .U8(1)
+                                             .I64(50)
+                                             .Double(1.5)
+                                             .Double(2.5)
+                                             .Double(3.5)
+                                             .U8(1)
+                                             .U8(1)
+                                             .U8(2)
+                                             .U8(3)
+                                             .Double(0.5)
+                                             .U8(1)
+                                             .U8(1));
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
@@ -642,27 +639,27 @@ TEST_F(RulesMessages, AssetGroupsJoinUntilTheLastAndADuplicateLeavesThemAsTheyWe
     for (const auto& [nID, name] : entries) message.U8(nID).Text16(name);
     return message.U8(1).U8(bLast);
   };
-  Receive(c_AssetGroups, groups(0,
-                                {{1,
-                                  "A\xE7\xF5"
-                                  "es"}},
-                                false));
-  Receive(c_AssetGroups, groups(1, {{2, "New"}}, true));
-  Receive(c_AssetGroups, groups(0, {{3, "Fx"}, {1, "Again"}}, true));
+  Receive(TBrokerMessage::AssetGroups, groups(0,
+                                              {{1,
+                                                "A\xE7\xF5"
+                                                "es"}},
+                                              false));
+  Receive(TBrokerMessage::AssetGroups, groups(1, {{2, "New"}}, true));
+  Receive(TBrokerMessage::AssetGroups, groups(0, {{3, "Fx"}, {1, "Again"}}, true));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_AssetGroups, groups(0, {{2, "Futuros"}}, true));
+  Receive(TBrokerMessage::AssetGroups, groups(0, {{2, "Futuros"}}, true));
   const auto response = Handed<TKrovanSimAssetGroupsResponse>(SafeAddSimAssetGroupsResponse).at(0);
   EXPECT_EQ(std::tuple(response.nBrokerId, response.bFull), std::tuple(c_nBroker, true));
   EXPECT_THAT(response.dctAssetGroups, ElementsAre(std::pair<const std::uint8_t, std::string>(1, "A\u00E7\u00F5es"),
                                                    std::pair<const std::uint8_t, std::string>(2, "Futuros")));
-  Receive(c_AssetGroups, groups(0, {{1, "Outra"}}, true));
+  Receive(TBrokerMessage::AssetGroups, groups(0, {{1, "Outra"}}, true));
   EXPECT_EQ(Handed<TKrovanSimAssetGroupsResponse>(SafeAddSimAssetGroupsResponse).at(0).dctAssetGroups.size(), 1U);
 
-  Receive(c_SimReset, TFields().Text8("A").Text8("S"));
+  Receive(TBrokerMessage::SimReset, TFields().Text8("A").Text8("S"));
   const auto reset = PostedAlone<TSimResetAccount>(WM_SIMRESETACCOUNT_RESULT);
   EXPECT_EQ(std::tuple(reset.nBrokerID, reset.nMessageID, reset.strAccount, reset.strSubAccount),
             std::tuple(std::int64_t{c_nBroker}, 0, "A", "S"));
-  EXPECT_NO_THROW(Receive(c_SimReset, TFields().Text8("A")));
+  EXPECT_NO_THROW(Receive(TBrokerMessage::SimReset, TFields().Text8("A")));
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
@@ -777,19 +774,21 @@ TFields Definition(double dtHour, std::string_view name = "oco") {
 
 TEST_F(RulesMessages, AStrategysResultOrderAndChangeGoToTheManager) {
   using enum TRecordingRoutingManager::TOperation;
-  Receive(c_StrategyResult, TFields().Text8("A").Text8("S").Text8("C\xE7").I64(4).I64(9).U8(2).Text8("n\xE3o"));
+  Receive(TBrokerMessage::StrategyResult,
+          TFields().Text8("A").Text8("S").Text8("C\xE7").I64(4).I64(9).U8(2).Text8("n\xE3o"));
   const auto result = Handed<StrategyResultRec>(SafeAddFullStrategy).at(0);
   EXPECT_EQ(std::tuple(result.nBrokerID, result.nVelmarID, result.strAccountID, result.strSubAccountID,
                        result.strClOrdID, result.nStrategyID, result.nMessageID, result.srStatus, result.strMsg),
             std::tuple(c_nBroker, -1, "A", "S", "C\u00E7", 4, 9, StrategyRequestStatus::srRejected, "n\u00E3o"));
 
-  Receive(c_StrategyOrder, TFields().Text8("A").Text8("S").Text8("C").I64(4).I64(77).U8(2).U8(3).I32(1).I32(-1));
+  Receive(TBrokerMessage::StrategyOrder,
+          TFields().Text8("A").Text8("S").Text8("C").I64(4).I64(77).U8(2).U8(3).I32(1).I32(-1));
   const auto order = Handed<StrategyOrderRec>(SafeAddStrategyOrder).at(0);
   EXPECT_EQ(std::tuple(order.nBrokerID, order.nMessageID, order.strClOrdID, order.nStrategyID, order.nVelmarID,
                        order.ooType, order.oetExecType, order.nRuleIndex, order.nRuleCompIndex),
             std::tuple(c_nBroker, -1, "C", 4, 77, TOCOOrderType::ooLoss, TOrderExecType::oetClosedStrategy, 1, -1));
 
-  Receive(c_StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(0.75)));
+  Receive(TBrokerMessage::StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(0.75)));
   const auto change = Handed<StrategyReturnRec>(SafeAddOCOStrategyModification).at(0);
   EXPECT_EQ(
       std::tuple(change.strClOrdID, change.Strategy.nStrategyID, change.Strategy.strName, change.Strategy.bEnabledGain,
@@ -805,7 +804,7 @@ TEST_F(RulesMessages, AStrategysResultOrderAndChangeGoToTheManager) {
             std::tuple(6.0, 7.0, true, true, false, 8.0, 1));
 
   // A closing time that is no date-time switches the closing hour off.
-  Receive(c_StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(1e300)));
+  Receive(TBrokerMessage::StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(1e300)));
   const auto offHour = Handed<StrategyReturnRec>(SafeAddOCOStrategyModification).at(0);
   EXPECT_EQ(std::tuple(offHour.Strategy.bEnableHour, offHour.Strategy.dtHourClose), std::tuple(false, 0.0));
 }
@@ -826,10 +825,10 @@ TFields ActiveStrategies(std::int64_t nMessageID, const std::vector<TFields>& en
 
 TEST_F(RulesMessages, ActiveStrategiesJoinUntilAStatusClosesTheList) {
   using enum TRecordingRoutingManager::TOperation;
-  Receive(c_ActiveStrategies, ActiveStrategies(1, {SizedEntry("C1", std::nullopt)}, 2));
-  Receive(c_ActiveStrategies, ActiveStrategies(2, {SizedEntry("C2", 0x1'0000'0005)}, 2));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(1, {SizedEntry("C1", std::nullopt)}, 2));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(2, {SizedEntry("C2", 0x1'0000'0005)}, 2));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(c_ActiveStrategies, ActiveStrategies(3, {}, 1));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(3, {}, 1));
   const auto active = Handed<ActiveStrategiesRec>(SafeAddActiveStrategies);
   ASSERT_EQ(active.size(), 1U);
   EXPECT_EQ(std::tuple(active[0].nBrokerID, active[0].strAccountID, active[0].nMessageID),
@@ -842,21 +841,23 @@ TEST_F(RulesMessages, ActiveStrategiesJoinUntilAStatusClosesTheList) {
   EXPECT_EQ(active[0].lstActiveStrategies[1].nWalletID, 0x1'0000'0005);
 
   const TFields plain = TFields().Text8("S").Text8("C3").Append(Definition(0));
-  Receive(c_OldActiveStrategies, ActiveStrategies(4, {plain, plain}, 4));
+  Receive(TBrokerMessage::OldActiveStrategies, ActiveStrategies(4, {plain, plain}, 4));
   const auto old = Handed<ActiveStrategiesRec>(SafeAddActiveStrategies).at(0);
   ASSERT_EQ(old.lstActiveStrategies.size(), 2U);
   EXPECT_EQ(std::tuple(old.lstActiveStrategies[1].strClOrdID, old.lstActiveStrategies[1].nWalletID),
             std::tuple("C3", -1));
 
   // A stated length of nothing announces no wallet; only a negative one is refused.
-  Receive(c_ActiveStrategies, ActiveStrategies(5, {TFields().I32(0).Text8("S").Text8("C4").Append(Definition(0))}, 1));
+  Receive(TBrokerMessage::ActiveStrategies,
+          ActiveStrategies(5, {TFields().I32(0).Text8("S").Text8("C4").Append(Definition(0))}, 1));
   EXPECT_EQ(Handed<ActiveStrategiesRec>(SafeAddActiveStrategies).at(0).lstActiveStrategies.at(0).nWalletID, 0);
-  EXPECT_THROW(Receive(c_ActiveStrategies, ActiveStrategies(5, {TFields().I32(-1).Text8("S")}, 1)), Exception);
+  EXPECT_THROW(Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(5, {TFields().I32(-1).Text8("S")}, 1)),
+               Exception);
   EXPECT_EQ(m_Manager.Discard(), 0U);
 
   // A count of rules that the message cannot hold is refused before anything is sized by it.
   EXPECT_THROW(
-      Receive(c_StrategyChange,
+      Receive(TBrokerMessage::StrategyChange,
               TFields().Text8("A").Text8("S").Text8("C").I64(4).Text8("o").Zeros(3).Double(0).U8(0).I32(0x7FFF'FFFF)),
       Exception);
   EXPECT_EQ(m_Manager.Discard(), 0U);
@@ -870,7 +871,7 @@ TEST_F(RulesMessages, AnActiveStrategiesAnswerEndsItsRequest) {
     RoteamentoRequestActiveOCOStrategies(c_nBroker, "A", id);
     peer.ExpectId(Code(TToServer::BrokerRequest));
   }
-  Receive(c_ActiveStrategies, ActiveStrategies(1, {}, 2));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(1, {}, 2));
   m_Manager.Discard();
   Pass(peer, 60s);
   auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));

@@ -117,22 +117,19 @@ TEST_F(WalletRequests, ATransferOfAnAssetWithoutExchangeSendsABlank) {
                                   .nWalletSenderID = 1,
                                   .nWalletReceiverID = -2};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildWalletTransferPacket, transfer)),
-            ToHex(Frame(4, TFields()
-                               .U16(12)
-                               .I64(9)
-                               .U8(51)
-                               .I64(9)
-                               .Text8("A")
-                               .Text8("pw")
-                               .Text8("PETR4")
-                               .U8(' ')
-                               .Double(10.5)
-                               .I64(100)
-                               .U8(2)
-                               .Text16("")
-                               .I64(77)
-                               .I32(1)
-                               .I32(-2))));
+            ToHex(BrokerRequest(TRequest::WalletTransfer, 9,
+                                TFields()
+                                    .Text8("A")
+                                    .Text8("pw")
+                                    .Text8("PETR4")
+                                    .U8(' ')
+                                    .Double(10.5)
+                                    .I64(100)
+                                    .U8(2)
+                                    .Text16("")
+                                    .I64(77)
+                                    .I32(1)
+                                    .I32(-2))));
 }
 
 TEST_F(WalletRequests, AWalletActionCarriesWhatItsKindNeeds) {
