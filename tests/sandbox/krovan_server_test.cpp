@@ -4,6 +4,7 @@
 
 #include "sandbox/market_player.h"
 #include "sandbox/sandbox.h"
+#include "support/krovan_frames.h"
 #include "test_client.h"
 
 namespace velmar::sandbox {
@@ -12,10 +13,15 @@ namespace {
 using enum TOrderKind;
 using enum TOrderState;
 using enum TSide;
+using test::krovan::Code;
+using test::krovan::TBrokerMessage;
+using test::krovan::TRequest;
 using testing::IsEmpty;
 
 // The MD5 digest of the routing password "abc".
 constexpr char kRoutingDigest[] = "900150983cd24fb0d6963f7d28e17f72";
+// The sandbox's one broker.
+constexpr std::int32_t kBroker = 1001;
 
 TFields Terms(double price, std::int64_t quantity) {
   return TFields().Double(price).I64(quantity).U8(0).Double(0).U8(2).U8(1).U8(200).Zeros(40);
@@ -37,30 +43,33 @@ class KrovanServer : public testing::Test {
     login.U8(42).Zeros(4).U8(0).U8(19).U8(0).U8(0).Text16("trader@example.com").Text16(kAbcDigest).U8(0).U32(1);
     client.Send(Frame(6, login));
     client.Expect(FromHex("02 01 1000 00 0000 0100 E9030000 0000 03"));
-    for (const int type : {7, 46, 46, 10, 1, 0}) ExpectMessage(type);
+    using enum TBrokerMessage;
+    for (const TBrokerMessage type :
+         {BrokerInfo, BrokerPermission, BrokerPermission, SeriesEnd, AccountInfo, LoginResult})
+      ExpectMessage(type);
   }
 
-  void Request(std::uint8_t type, const TFields& body) {
+  void Request(TRequest type, const TFields& body) {
     ++m_nMessageID;
-    client.Send(Frame(4, TFields().U16(1001).I64(m_nMessageID).U8(type).I64(m_nMessageID).Append(body)));
+    client.Send(test::krovan::BrokerRequest(type, m_nMessageID, body, kBroker));
   }
 
-  TFieldReader ExpectMessage(int type) {
+  TFieldReader ExpectMessage(TBrokerMessage type) {
     TFieldReader in = ReadBody(client.ExpectId(5));
-    EXPECT_EQ(in.U16(), 1001);
-    EXPECT_EQ(in.U8(), type);
+    EXPECT_EQ(in.U16(), kBroker);
+    EXPECT_EQ(in.U8(), Code(type));
     return in;
   }
 
   void ExpectResult(int code) {
-    TFieldReader in = ExpectMessage(2);
+    TFieldReader in = ExpectMessage(TBrokerMessage::MessageResult);
     EXPECT_EQ(in.I64(), m_nMessageID);
     EXPECT_EQ(in.U8(), code);
   }
 
   // Leaves the reader at the price.
   TFieldReader ExpectReport() {
-    TFieldReader in = ExpectMessage(3);
+    TFieldReader in = ExpectMessage(TBrokerMessage::OrderReport);
     EXPECT_EQ(in.Text8(), "12345");
     EXPECT_EQ(in.Text8(), "PETR4");
     in.Skip(1);
@@ -81,7 +90,7 @@ class KrovanServer : public testing::Test {
 
 TEST_F(KrovanServer, TakesAnOrderThroughChangeFillAndCancel) {
   LogIn();
-  Request(1, NewOrder("PETR4", 29.5));
+  Request(TRequest::NewOrder, NewOrder("PETR4", 29.5));
   ExpectResult(10);
   TFieldReader report = ExpectReport();
   EXPECT_EQ(report.Double(), 29.5);
@@ -92,39 +101,40 @@ TEST_F(KrovanServer, TakesAnOrderThroughChangeFillAndCancel) {
 
   const std::string id = krovan.WaitForOrder().strClOrdID;
   const TFields sender = TFields().Text8("12345").Text8(kRoutingDigest);
-  Request(3, TFields(sender).Text8("PETR4").U8('B').Text8(id).Append(Terms(29.6, 300)).I64(0).U8(99).Text8(""));
+  Request(TRequest::Change,
+          TFields(sender).Text8("PETR4").U8('B').Text8(id).Append(Terms(29.6, 300)).I64(0).U8(99).Text8(""));
   ExpectResult(10);
   EXPECT_EQ(ExpectReport().Double(), 29.6);
 
   krovan.FillOrder(id, 100, 29.6);
   EXPECT_EQ(ExpectStatus(), 1);
-  TFieldReader executions = ExpectMessage(5);
+  TFieldReader executions = ExpectMessage(TBrokerMessage::Executions);
   EXPECT_EQ(executions.Skip(6).Text8(), id);
   EXPECT_EQ(executions.Skip(9).I64(), 100);
 
   const TFields cancel = TFields(sender).Text8(id).U8(99).Text8("");
-  Request(2, cancel);
+  Request(TRequest::Cancel, cancel);
   ExpectResult(10);
   EXPECT_EQ(ExpectStatus(), 15);
-  ExpectMessage(5);
-  Request(2, cancel);
+  ExpectMessage(TBrokerMessage::Executions);
+  Request(TRequest::Cancel, cancel);
   ExpectResult(5);
 }
 
 TEST_F(KrovanServer, RejectsWhatItShould) {
   LogIn();
-  Request(1, NewOrder("PETR4", 30, "wrong"));
-  EXPECT_EQ(ExpectMessage(0).U8(), 2);
+  Request(TRequest::NewOrder, NewOrder("PETR4", 30, "wrong"));
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::LoginResult).U8(), 2);
   ExpectResult(5);
-  Request(1, NewOrder("NONE3", 30));
+  Request(TRequest::NewOrder, NewOrder("NONE3", 30));
   ExpectResult(5);
   krovan.RejectNextRequest("No margin");
-  Request(1, NewOrder("PETR4", 30));
+  Request(TRequest::NewOrder, NewOrder("PETR4", 30));
   ExpectResult(5);
   EXPECT_THAT(krovan.Orders(), IsEmpty());
 
   krovan.SetOrderHandling(TOrderHandling::ohHold);
-  Request(1, NewOrder("PETR4", 30));
+  Request(TRequest::NewOrder, NewOrder("PETR4", 30));
   EXPECT_EQ(ExpectStatus(), 10);
   krovan.RejectOrder(krovan.WaitForOrder().strClOrdID, "Halted");
   EXPECT_EQ(ExpectStatus(), 8);
@@ -158,27 +168,28 @@ TEST_F(KrovanServer, LetsALateClientCatchUp) {
   krovan.FillOrder(krovan.PlaceOrder({"PETR4", 'B', {sdSell, 4, 400}}), 300, 4);
   LogIn();
 
-  Request(4, TFields().Text8("12345").Double(45'293).Double(45'294).U8(0).Text8("").U8(0));
+  Request(TRequest::OrderHistory, TFields().Text8("12345").Double(45'293).Double(45'294).U8(0).Text8("").U8(0));
   EXPECT_EQ(ExpectReport().Double(), 4);
-  ExpectMessage(5);
-  EXPECT_EQ(ExpectMessage(10).Skip(6).U8(), 0);
-  Request(7, TFields().Text8("12345"));
-  EXPECT_EQ(ExpectMessage(6).Skip(11).I32(), 1);
+  ExpectMessage(TBrokerMessage::Executions);
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::SeriesEnd).Skip(6).U8(), 0);
+  Request(TRequest::OrderChecksum, TFields().Text8("12345"));
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::OrderChecksum).Skip(11).I32(), 1);
 
   // "PETR4", 'B', the side, the bytes of 45292.5, the quantity, the bytes of 2.0, and the order's id.
   const unsigned sum =
       367 + 66 + 1 + (0x40 + 0xE6 + 0x1D + 0x90) + 100 + 0x40 + std::accumulate(old.begin(), old.end(), 0);
-  Request(13, TFields().Text8("12345"));
-  EXPECT_EQ(ExpectMessage(14).Skip(10).Raw(8), TFields().U32(1).U32(sum).Bytes());
+  Request(TRequest::TradeChecksum, TFields().Text8("12345"));
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::TradeChecksum).Skip(10).Raw(8), TFields().U32(1).U32(sum).Bytes());
 
-  Request(27, TFields().U8(1).Zeros(4));
+  Request(TRequest::SubscribePositions, TFields().U8(1).Zeros(4));
   TFields holdings = TFields().U8(1).U8(1).U8(1).U8(1).U8(1);
   holdings.U8(2).I64(300).Double(4).U8(2).I64(200).Double(4).U8(1).I64(100).Double(2);
-  TFieldReader open = ExpectMessage(24);
+  TFieldReader open = ExpectMessage(TBrokerMessage::OpenPosition);
   EXPECT_EQ(open.Skip(15).Raw(holdings.Size()), holdings.Bytes());
   EXPECT_EQ(open.Skip(8).I64(), 100);
-  EXPECT_EQ(ExpectMessage(25).Skip(15 + 34).Raw(32), TFields().I64(100).I64(300).Double(2).Double(4).Bytes());
-  EXPECT_EQ(ExpectMessage(10).Skip(6).U8(), 4);
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::DailyPosition).Skip(15 + 34).Raw(32),
+            TFields().I64(100).I64(300).Double(2).Double(4).Bytes());
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::SeriesEnd).Skip(6).U8(), 4);
 }
 
 TEST(MarketPlayer, RepeatsItselfForOneSeedAndKeepsTheBookUncrossed) {

@@ -14,6 +14,7 @@
 
 namespace velmar::test::krovan {
 
+using sandbox::TBytes;
 using sandbox::TFields;
 
 inline constexpr std::int32_t c_nBroker = 12;
