@@ -291,6 +291,73 @@ TEST_F(Intake, TradesAndQuoteCancelsInTheQuotesBatchAreCountedByKindAndChangeNot
   EXPECT_EQ(m_Log.Count("Discarded="), 2);
 }
 
+// The quote's listeners: bands and levels only when they change, and a cotation listener that raises is dropped
+// without costing the next one its call.
+TEST_F(Intake, TheQuoteTellsBandsAndLevelsThatChangeAndDropsAListenerThatRaises) {
+  struct TListener final : IAssetBandNotifiable, IAssetLevelNotifiable, ICalcAssetCotationNotifiable {
+    explicit TListener(bool a_bRaises) : bRaises(a_bRaises) {}
+    void AssetBandChange(TCustomAssetQuote&, TKindBandType a_kbType) override { lstBands.push_back(a_kbType); }
+    void AssetLevelChange(TCustomAssetQuote&) override { ++nLevels; }
+    void CalcAssetTinyBookChange(TCalcAssetQuote&) override {}
+    void CalcAssetCotationChange(TCalcAssetQuote&) override {
+      ++nCotations;
+      if (bRaises) throw Exception("broken");
+    }
+    void CalcAssetTheoreticalChange(TCalcAssetQuote&) override {}
+    bool bRaises;
+    std::vector<TKindBandType> lstBands;
+    int nLevels = 0;
+    int nCotations = 0;
+  } raising(true), kept(false);
+  AddStock(c_Petr);
+  const auto quote = [] { return std::ref(Loader().GetAsset(c_Petr)->Quote()); };
+  OnCalc([&] {
+    quote().get().AddCotationSubscriber(&raising);
+    quote().get().AddCotationSubscriber(&kept);
+    quote().get().AddBandSubscriber(&kept);
+    quote().get().AddLevelSubscriber(&kept);
+    quote().get().AddTunnelSignal({.AssetID = c_Petr, .dMinBand = 9, .dMaxBand = 11, .dReferencePrice = 10});
+    quote().get().AddTunnelSignal({.AssetID = c_Petr, .dMinBand = 9, .dMaxBand = 11, .dReferencePrice = 10});
+    quote().get().AddTunnelSignal({.AssetID = c_Petr, .dMinBand = 9, .dMaxBand = 12, .dReferencePrice = 10.5});
+    EXPECT_THAT(kept.lstBands, ElementsAre(TKindBandType::kbMin, TKindBandType::kbMax, TKindBandType::kbMax));
+    EXPECT_EQ(quote().get().ReferencePrice(), 10.5);
+  });
+  for (const double close : {31.0, 32.0, 0.5}) {
+    SendDaily(Daily(June(10, 11), close));
+    Flush();
+  }
+  OnCalc([&] {
+    EXPECT_EQ(kept.nLevels, 2);  // above 1, then not
+    EXPECT_EQ(kept.nCotations, 3);
+    EXPECT_EQ(raising.nCotations, 1);
+    EXPECT_EQ(quote().get().SubscriberCount(), 1);
+    quote().get().RemoveCotationSubscriber(&kept);
+    quote().get().RemoveBandSubscriber(&kept);
+    quote().get().RemoveLevelSubscriber(&kept);
+  });
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.NotifyCotationChange: nIndex=0 Class="), 1) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" Exception=\"broken\""));
+}
+
+// A volatility answer that only carries a message is logged and changes nothing.
+TEST_F(Intake, AVolatilityAnswerWithOnlyAMessageIsLoggedAndChangesNothing) {
+  using enum TIVRankSubscribeType;
+  AddStock(c_Petr);
+  OnCalc([] {
+    TCalcAssetQuote& quote = Loader().GetAsset(c_Petr)->Quote();
+    quote.AddIVRank({c_Petr, stIVRank, June(20), 0.25});
+    quote.AddIVRank({c_Petr, stIVRank, June(20), 0, "no data"});
+    EXPECT_EQ(quote.IVRank(), 0.25);
+    quote.AddIVRank({c_Petr, stIVRank, June(20), 0.4, "a value with a note"});
+    EXPECT_EQ(quote.IVRank(), 0.4);
+    quote.AddIVRank({c_Petr, stIVRank, June(20), 0});
+    EXPECT_EQ(quote.IVRank(), 0);
+  });
+  EXPECT_EQ(m_Log.Count("#Log#Error       TCalcAssetQuote.AddIVRank : stYpe=" + std::to_string(Ord(stIVRank)) +
+                        " strMessage=no data"),
+            1);
+}
+
 TEST_F(Intake, AFailingItemDoesNotHoldUpTheOthers) {
   AddStock(c_Petr);
   const TAssetQuote& vale = AddStock(c_Vale).Quote();
