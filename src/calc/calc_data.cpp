@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -51,8 +50,6 @@ std::atomic<int> g_nRefusalLifted = 0;
 constexpr std::int64_t c_nReleaseDelayMs = 60'000;
 constexpr std::int32_t c_nReplayService = 13;
 constexpr int c_nGoBackAction = 9;
-constexpr std::array<const char*, 6> c_arQuoteKindNames = {"Trade", "Daily",       "Cancel",
-                                                           "Quote", "QuoteCancel", "DailyQuote"};
 
 template <class TSerie>
 std::unique_ptr<TCustomDataSerie> Make(TCalcData& data, TFrequencySerieUpdate fsu, const TDataSerieIdentifier& id,
@@ -464,9 +461,8 @@ void TCalcData::AddQuotes(std::span<const QuoteAssetSignal> lstQuotes) {
                quote.QuoteType == TQuoteSignalKind::qskQuoteCancel && deleted) {
       serie->DeleteQuote(*deleted, !batch);
     } else {
-      const auto kind = static_cast<std::uint8_t>(quote.QuoteType);
       AppendLogError("TCalcData.AddQuotes: {} | Discarded {}", quote.DataSerieID.ToString(),
-                     kind <= 5 ? c_arQuoteKindNames[kind] : "Unknown");
+                     TradeSignalTypeToStr(quote.QuoteType));
     }
   }
   if (batch) serie->NotifyNeedRefresh();

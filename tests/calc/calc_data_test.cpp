@@ -213,12 +213,18 @@ TEST_F(LiftedCalcData, RealTimeItemsReachTheirSerieAndOtherKindsAreDropped) {
       QuoteRec bar{.dtDate = June(10, 11, minute), .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10.5, .nQtd = 10};
       batch.push_back({.DataSerieID = id, .QuoteType = TQuoteSignalKind::qskQuote, .Signal = TSerieItem(bar)});
     }
-    batch.push_back({.DataSerieID = id, .QuoteType = TQuoteSignalKind::qskTrade, .Signal = IntraSignal{}});
+    for (const auto kind : {TQuoteSignalKind::qskTrade, TQuoteSignalKind::qskCancel, TQuoteSignalKind{9}}) {
+      batch.push_back({.DataSerieID = id, .QuoteType = kind, .Signal = IntraSignal{}});
+    }
     Own().AddQuotes(batch);
     EXPECT_EQ(minutes->Size(), 4);
     EXPECT_EQ(minutes->GetDate(3), June(10, 11, 3));
   });
-  EXPECT_TRUE(m_Log.Contains(" | Discarded Trade"));
+  const std::vector<std::string> lines = m_Log.Lines();
+  for (const char* kind : {"Trade", "Cancel", "Unknown"}) {
+    const std::string end = std::string(" | Discarded ") + kind;
+    EXPECT_EQ(std::ranges::count_if(lines, [&](const std::string& line) { return line.ends_with(end); }), 1) << kind;
+  }
 }
 
 // A batch of more than three items is told to the series' views once, at its end; a smaller one item by item.
