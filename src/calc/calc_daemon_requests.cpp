@@ -265,6 +265,13 @@ void TCalcDaemon::ChangeAdjustAssets(const TAssetRegister<TCalcAdjustAsset>& lst
     LogCalcPerformance("TCalcDaemon.ChangeAdjustAssets: Partial Execution", m_SinceAdjustChange->ElapsedNanos());
   }
   const TShownAdjustments shown = Deref(m_AdjustManager).Shown();
+  // An asset the previous change had not reached yet may already show the view: its indicators are complete.
+  for (const TAssetIdentifier& id : m_lstPendingChangeAdjust) {
+    TCalcAsset* asset = m_AssetManager->GetAsset(id);
+    const TCalcAdjustAsset* adjusts = m_AdjustManager->FindAsset(id, false);
+    if (!asset || !adjusts || adjusts->Shown() != shown) continue;
+    if (TCalcIndicatorManager* indicators = asset->IndicatorManager()) indicators->FullProgressAll();
+  }
   m_lstPendingChangeAdjust.clear();
   for (const auto& [id, adjusts] : lstAssets) {
     if (adjusts->Shown() != shown) m_lstPendingChangeAdjust.push_back(id);

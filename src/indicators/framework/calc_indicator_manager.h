@@ -86,6 +86,8 @@ class TCalcIndicatorManager {
   // The self-test of every calculator of those types; a later calculator of a type overwrites an earlier result.
   std::map<IndicatorType, bool> CalcIndicatorCompare(const std::vector<IndicatorType>& a_lstIndType);
   void NotifyFrequencyChanged(const TDataSerieIdentifier& a_DataSerieID, TFrequencySerieUpdate a_fsuFrequency);
+  // Tells the main side of every calculator that it is complete.
+  void FullProgressAll();
   void RequestAdjustmentData();
   void UnRequestAdjustmentData();
 

@@ -9,6 +9,7 @@
 #include "core/guarded.h"
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/indicator_catalogue.h"
+#include "loaders/base_data_loader.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "series/custom_calc_price_sgdb.h"
@@ -108,6 +109,14 @@ void TCalcIndicatorManager::NotifyFrequencyChanged(const TDataSerieIdentifier& a
     if (entry->Indicator && entry->Indicator->GetDataSerieID() == a_DataSerieID) {
       entry->Indicator->SerieFrequencyChanged();
     }
+  }
+}
+
+void TCalcIndicatorManager::FullProgressAll() {
+  TBaseDataLoader* main = g_DataLoader;
+  if (!main) return;
+  for (const auto& entry : m_lstIndicators) {
+    if (entry->Indicator) main->AddIndicatorProgressSafe(m_Asset.AssetID(), entry->Indicator->MainID(), 100);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "indicators/framework/calc_indicator_manager.h"
 #include "indicators/framework/language_function_interface.h"
 #include "support/bar_calc_serie.h"
@@ -43,6 +45,7 @@ class TCopyCalc final : public TCalcIndicatorData {
   std::optional<std::int32_t> RTResult;  // none: the tail is computed again
   bool bRTComputes = false;              // with RTResult: the tail is computed, and RTResult is the answer
   std::string strStrategy;
+  std::function<void()> Spoil;  // run after a tail update
 
   void CreateIndicatorValues() override {
     ++nFullCalcs;
@@ -62,6 +65,7 @@ class TCopyCalc final : public TCalcIndicatorData {
     const std::int32_t nFullBefore = nFullCalcs;
     CreateIndicatorValues();
     nFullCalcs = nFullBefore;
+    if (Spoil) Spoil();
     return RTResult.value_or(nStart);
   }
   std::string StrategyName() const override { return strStrategy; }
@@ -330,6 +334,46 @@ TEST(CalcIndicatorData, SelfTestComparesHistoryAndRealTime) {
   EXPECT_TRUE(indicator->CompareCalcHistRT());
   EXPECT_TRUE(log.Contains("TCalcIndicatorData.CompareCalcHistRT: Test APPROVED - " + indicator->Name()));
   EXPECT_TRUE(log.Contains("Values of indicator " + indicator->Name() + " in list 1 at position 1 -- Hist= 22 RT= 22"));
+}
+
+// A tail update that does not give the history back fails the self-test, which names the first difference.
+TEST(CalcIndicatorData, TheSelfTestNamesTheFirstDifference) {
+  struct TCase {
+    const char* name;
+    std::function<void(TDoubleListArray&)> spoil;  // what the tail update does to the lines of the history
+    std::string failure;                           // after "Test FAILED - "; empty: approved
+  };
+  const TCase cases[] = {
+      {"no lines", [](TDoubleListArray& lines) { lines.clear(); },
+       "Failed to calculate either HIST Series or RT Series of Indicator Average"},
+      {"another line", [](TDoubleListArray& lines) { lines.emplace_back(); },
+       "Number of list on Indicator - Average differs - Hist= 2 / RT= 3"},
+      {"a longer second line", [](TDoubleListArray& lines) { lines[1].push_back(1); },
+       "Counters from lists differ of Indicator - Average - Hist= 3 / RT= 4"},
+      {"another value", [](TDoubleListArray& lines) { lines[1][2] = 24.5; },
+       "Difference in list 1 of indicator Average at position 2 -- Hist= 24 RT= 24.5"},
+      {"the first of two values",
+       [](TDoubleListArray& lines) {
+         lines[0][1] = 1;
+         lines[1][0] = 2;
+       },
+       "Difference in list 0 of indicator Average at position 1 -- Hist= 11 RT= 1"},
+      {"beyond five decimals", [](TDoubleListArray& lines) { lines[0][0] = 10.000001; }, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogCapture log;
+    TBarCalcSerie serie({10, 11, 12});
+    auto indicator = Copy(serie);
+    AsCopy(indicator).Spoil = [&] { c.spoil(TCalcIndicatorDataProbe::Current(*indicator)); };
+    EXPECT_EQ(indicator->CompareCalcHistRT(), c.failure.empty());
+    if (c.failure.empty()) {
+      EXPECT_TRUE(log.Contains("TCalcIndicatorData.CompareCalcHistRT: Test APPROVED - Average")) << log.Text();
+    } else {
+      EXPECT_EQ(log.Count("TCalcIndicatorData.CompareCalcHistRT: Test FAILED - " + c.failure), 1) << log.Text();
+      EXPECT_FALSE(log.Contains("Test APPROVED"));
+    }
+  }
 }
 
 TEST(CalcIndicatorData, TellsTheStrategyRuntimeAndFreesItsDescriptionsWhenItGoes) {

@@ -5,6 +5,7 @@
 #include "calc/calc_asset.h"
 #include "calc/calc_data.h"
 #include "calc/engine.h"
+#include "indicators/framework/asset_indicator_manager.h"
 #include "series/calc_adjust_asset.h"
 #include "series/custom_calc_price_sgdb.h"
 #include "support/bar_calc_serie.h"
@@ -279,6 +280,43 @@ TEST_F(CalcIndicators, ServesTheRequestsOfTheMainSide) {
   Data().UnrequestIndicatorDataSerie(4, serie, IndicatorType::itAverage);
   Flush();
   OnCalc([] { EXPECT_EQ(Manager().IndicatorCount(), 0); });
+}
+
+// A change of the adjustment view that finds an asset the previous change had not reached, and that already shows
+// the new view, tells the main side that the asset's indicators are complete.
+TEST_F(CalcIndicators, AnAssetThatAlreadyShowsTheNewViewReportsItsIndicatorsComplete) {
+  struct TListener final : IIndicatorDataNotifiable {
+    void OnNewData(TIndicatorData&, std::int32_t) override {}
+    void OnNewColor(TIndicatorData&, std::int32_t) override {}
+    void OnNewWidth(TIndicatorData&, std::int32_t) override {}
+    void OnLoadingProgress(TIndicatorData&) override {}
+  } listener;
+  TAssetIndicatorManager& holders = Deref(m_Main->GetAsset(c_Petr)).IndicatorManager();
+  TIndicatorData* holder = holders.GetIndicatorDataSerie({.Level = TSerieLevel::lvMinute,
+                                                          .nOffset = 1,
+                                                          .nFactor = 1,
+                                                          .itpIndicator = IndicatorType::itAverage,
+                                                          .lstParam = {IntParam("nDays", 2)}},
+                                                         &listener);
+  Flush();
+  const std::int32_t nID = holder->ID();
+  OnCalc([&] {
+    ASSERT_NE(Manager().FindIndicator(nID), nullptr);
+    Daemon().AdjustManager()->GetAdjustAsset(c_Petr);
+  });
+  holder->AddProgress(0);
+  ASSERT_EQ(holder->LoadingProgress(), 10);
+
+  OnCalc([] {
+    TCalcAdjustManager& adjusts = *Daemon().AdjustManager();
+    const TShownAdjustments shown = adjusts.Shown();
+    adjusts.ChangeAdjustView({.bShowSplits = !shown.bShowSplits, .bShowDividends = shown.bShowDividends});
+    adjusts.ChangeAdjustView(shown);  // back before the first change reached the asset
+  });
+  Flush();
+  EXPECT_EQ(holder->LoadingProgress(), 100);
+  holders.ReleaseIndicatorDataSerie(holder, &listener, true);
+  Flush();
 }
 
 }  // namespace
