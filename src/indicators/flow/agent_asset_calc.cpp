@@ -39,10 +39,12 @@ TAgentAssetCalc::TAgentAssetCalc(std::int32_t nID, TCustomCalcSGDB* a_pdbData, P
     : TCalcIndicatorData(nID, IndicatorType::itAgentAsset, a_pdbData, std::move(lstParams), 0, 0, false),
       m_pdbTrade(dynamic_cast<TCustomCalcPriceSGDB*>(a_pdbData)) {
   if (m_pdbTrade && m_pdbTrade->Data()) m_Asset = dynamic_cast<TCalcAsset*>(&m_pdbTrade->Data()->ParentAsset());
+  m_strDestroyText = SerieText();
 }
 
+// The base series went back to its manager before this runs.
 TAgentAssetCalc::~TAgentAssetCalc() {
-  AppendLogVelmar("TAgentAssetCalc.Destroy: {} | ID={}", SerieText(), ID());
+  AppendLogVelmar("TAgentAssetCalc.Destroy: {} | ID={}", m_strDestroyText, ID());
   ClearAgents();
 }
 

@@ -73,6 +73,7 @@ class TAgentAssetCalc final : public TCalcIndicatorData {
   bool CountsInUpdate(const IntraSignal& Trade, TDateTime dtWindow) const;
 
   TCustomCalcPriceSGDB* m_pdbTrade = nullptr;  // the base series; not owned
+  std::string m_strDestroyText;                // the base series as the last log line names it, which outlives it
   TCalcAsset* m_Asset = nullptr;               // not owned
   TQuoteIdentifier m_qidStart;
   TQuoteIdentifier m_qidEnd;

@@ -126,6 +126,7 @@ void TCalcIndicatorData::Unregister() noexcept {
         m_arBaseValues.clear();
         if (m_AdjustAsset) std::exchange(m_AdjustAsset, nullptr)->RemoveAdjustListSubscriber(this);
         ReleaseSubCalculators();
+        FreeOwnCalculators();
         ReleaseCustomSerie();
         ReleaseBaseSerie();
       },

@@ -230,6 +230,9 @@ class TCalcIndicatorData : public TCalcIndicatorSGDB, public IAdjustListNotifiab
                                            const TAssetIndexer* a_AssetIndexer);
   // Gives one back now, no longer listening to it; null is ignored.
   void ReleaseSubCalculator(const TCalcIndicatorData* a_Calculator);
+  // A calculator that owns calculators of its own, not shared through the manager, frees them here: they read its
+  // series, which are given back right after.
+  virtual void FreeOwnCalculators() {}
 
   // For stepped calculators.
   void SetContinueCalc(bool Value) { m_bCalcFull = Value; }

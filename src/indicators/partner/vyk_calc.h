@@ -76,6 +76,7 @@ class TVykCloudCalcSGDB final : public TCalcIndicatorData {
   void LoadParams() override;
 
  private:
+  void FreeOwnCalculators() override;
   bool Ready() const;
   std::vector<TCustomCalcSGDB*> Sources() const;
   void PrepareLines();

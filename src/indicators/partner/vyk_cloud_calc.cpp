@@ -51,8 +51,10 @@ void Write(std::vector<double>& Line, std::int32_t i, double dValue, bool& bWrit
 TVykCloudCalcSGDB::TVykCloudCalcSGDB(std::int32_t nID, TCustomCalcSGDB* a_pdbData, ParamArray lstParams)
     : TCalcIndicatorData(nID, itVykCloud, a_pdbData, std::move(lstParams), c_nCloudLines, 10, false) {}
 
+TVykCloudCalcSGDB::~TVykCloudCalcSGDB() { FreeOwnCalculators(); }
+
 // Its own averages leave before the base does.
-TVykCloudCalcSGDB::~TVykCloudCalcSGDB() {
+void TVykCloudCalcSGDB::FreeOwnCalculators() {
   m_ADPAverage34SGDB.reset();
   m_ADPAverage72SGDB.reset();
 }
