@@ -189,6 +189,35 @@ TEST_F(IndicatorHolders, TheLibraryInterface) {
   EXPECT_EQ(id.AdjustType, 1);
 }
 
+// The adjustment code travels for every series but those of two days or more, weeks, months and years; the factor
+// only for point and figure.
+TEST_F(IndicatorHolders, TheLibrarysSeriesIdentifier) {
+  using enum TSerieLevel;
+  struct TCase {
+    TSerieLevel level;
+    std::int32_t offset;
+    std::int32_t factor;
+    std::int32_t nFactorOut;
+    std::uint8_t nAdjustOut;
+  };
+  const TCase cases[] = {
+      {lvMinute, 5, 0x0103, 1, 3}, {lvTrade, 0, 2, 1, 2}, {lvDay, 1, 4, 1, 4},
+      {lvDay, 2, 4, 1, 1},         {lvWeek, 1, 5, 1, 1},  {lvPointFigure, 1, 0x0107, 0x0107, 7},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(LevelToStr(c.level) + " " + std::to_string(c.offset));
+    TIndicatorDataRequest request = Request(c.level, c.offset);
+    request.nFactor = c.factor;
+    TIndicatorData holder(m_Asset, nullptr, std::move(request));
+    TDataSerieIdentifierInRec id;
+    ASSERT_EQ(holder.LibraryGetDataSerieID(id), BV_OK);
+    EXPECT_EQ(id.IntervalID.IntervalType, static_cast<std::uint8_t>(c.level));
+    EXPECT_EQ(id.IntervalID.Offset, c.offset);
+    EXPECT_EQ(id.IntervalID.Factor, c.nFactorOut);
+    EXPECT_EQ(id.AdjustType, c.nAdjustOut);
+  }
+}
+
 TEST_F(IndicatorHolders, ExtremesBelongToStrategyLanguageIndicators) {
   TIndicatorData program(m_Asset, nullptr, Request(TSerieLevel::lvMinute, 1, IndicatorType::itLanguageIndicator));
   std::vector<IndicatorResultRec> records;

@@ -56,6 +56,13 @@ TEST(EqualParams, ComparesEachParameterOfTheFirstList) {
       {"another period", {IntParam("nDays", 9)}, {IntParam("nDays", 21)}, false, false},
       {"names are case-sensitive", {IntParam("nDays", 9)}, {IntParam("NDays", 9)}, false, false},
       {"a longer second list", {IntParam("nDays", 9)}, {IntParam("kaType", 1), IntParam("nDays", 9)}, true, true},
+      // A plain value that differs ends the search for its name; a mode is looked for further.
+      {"another period before the same",
+       {IntParam("nDays", 9)},
+       {IntParam("nDays", 21), IntParam("nDays", 9)},
+       false,
+       false},
+      {"another mode before the same", {Mode(imNormal)}, {Mode(imGrid), Mode(imNormal)}, true, true},
       {"the same cross asset",
        {TextParam("CrossAssetID", "VALE3_B_0")},
        {TextParam("CrossAssetID", "VALE3_B_0")},
