@@ -62,6 +62,10 @@ bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position) {
 
 TInflatedBlock::TInflatedBlock(TByteSpan compressed) { Inflate(compressed); }
 
+// A compressed list:
+//   inflated size      int32    at most the block's capacity
+//   entries            int32    no more than the inflated bytes can hold
+//   compressed bytes   uint16 count, and that many bytes of a zlib stream
 TInflatedBlock::TInflatedBlock(TKrovanReader& in, std::size_t& nCount) {
   const std::int32_t nStatedSize = in.Int32();
   const std::int32_t nStatedCount = in.Int32();

@@ -149,6 +149,7 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
   m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());
 }
 
+// The state of a broker's routing service, as DecodeConnectionState reads it.
 void TKrovanProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   const KrovanConnectionStateRec state = DecodeConnectionState(frame);
   GetBrokerDecodingRec(state.nBrokerID).nProtocolVersion = state.nVersion;
@@ -158,6 +159,7 @@ void TKrovanProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   ReportServiceState(state, WM_KROVAN_CONNECTION_STATE, "Serviço");
 }
 
+// The state of a broker's OCO-strategy service, the same.
 void TKrovanProtocolDecoder::ProcessOCOProtocolMessage(TByteSpan frame) {
   ReportServiceState(DecodeConnectionState(frame), WM_OCO_STRATEGY_CONNECTION_STATE, "Serviço OCO");
 }

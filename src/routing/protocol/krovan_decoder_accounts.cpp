@@ -18,6 +18,7 @@ std::vector<Value> ReadShortList(TKrovanReader& in) {
   return values;
 }
 
+// An int32 count, then that many str8 texts.
 std::vector<std::string> ReadTextList(TKrovanReader& in) {
   std::vector<std::string> texts(in.Count32());
   for (std::string& text : texts) in.Fields(text);

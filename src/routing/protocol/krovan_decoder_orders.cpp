@@ -64,6 +64,14 @@ struct TOrderReport {
   bool bHistory = false;    // it is part of a download
 };
 
+// The stop of a report or an event:
+//   stop type          byte     TStopType
+//   stop price         double
+//   stop-loss price    double
+//   loss price         double
+//   stop-gain price    double
+//   gain price         double
+//   triggered side     byte     as received
 void ReadStopFields(TKrovanReader& in, auto& order) {
   in.Fields(order.TipoStop, order.sStopPrice, order.sStopLossPrice, order.sLossPrice, order.sStopGainPrice,
             order.sGainPrice, order.StopTriggeredSide);
