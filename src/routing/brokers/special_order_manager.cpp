@@ -238,17 +238,24 @@ void TSpecialOrderManager::RemoveNotifiable(const ISpecialOrderStrategyNotifiabl
   std::erase(m_lstNotifiables, Listener);
 }
 
-// A listener that throws is reported, and the next one still hears.
-void TSpecialOrderManager::NotifyAdded(const std::string& strName, bool bIsStrategy) {
+// A listener that throws is reported, and the next one still hears. The walk is over a copy, so that a listener may
+// leave or join during its call; one that left before its turn is not called.
+template <class Call>
+void TSpecialOrderManager::NotifyListeners(std::string_view strContext, Call&& call) {
   for (ISpecialOrderStrategyNotifiable* listener : std::vector(m_lstNotifiables)) {
-    Guarded("TSpecialOrderManager.DefinitionAdded", [&] { listener->DefinitionAdded(strName, bIsStrategy); });
+    if (std::ranges::find(m_lstNotifiables, listener) == m_lstNotifiables.end()) continue;
+    Guarded(strContext, [&] { call(*listener); });
   }
 }
 
+void TSpecialOrderManager::NotifyAdded(const std::string& strName, bool bIsStrategy) {
+  NotifyListeners("TSpecialOrderManager.DefinitionAdded",
+                  [&](ISpecialOrderStrategyNotifiable& listener) { listener.DefinitionAdded(strName, bIsStrategy); });
+}
+
 void TSpecialOrderManager::NotifyChanged(const std::string& strName, bool bIsStrategy) {
-  for (ISpecialOrderStrategyNotifiable* listener : std::vector(m_lstNotifiables)) {
-    Guarded("TSpecialOrderManager.DefinitionChanged", [&] { listener->DefinitionChanged(strName, bIsStrategy); });
-  }
+  NotifyListeners("TSpecialOrderManager.DefinitionChanged",
+                  [&](ISpecialOrderStrategyNotifiable& listener) { listener.DefinitionChanged(strName, bIsStrategy); });
 }
 
 }  // namespace velmar

@@ -81,6 +81,8 @@ class TSpecialOrderManager {
   // Takes the error text of a failed load or save. Nothing shows it.
   void ErrorHook(const std::string& strText) const;
   bool ClearInvalidStopReferences(StrategyDefinitionRec& Definition);
+  template <class Call>
+  void NotifyListeners(std::string_view strContext, Call&& call);
   void NotifyAdded(const std::string& strName, bool bIsStrategy);
   void NotifyChanged(const std::string& strName, bool bIsStrategy);
 

@@ -353,5 +353,46 @@ TEST_F(SpecialOrderManager, NewerEmptyAndNamelessStops) {
   EXPECT_EQ(LoadStopDefinitionFile(m_strStops)->size(), 1u);
 }
 
+// Removes another listener when it hears of a definition.
+class RemovingListener : public Listener {
+ public:
+  RemovingListener(TSpecialOrderManager& manager, const Listener& other) : m_Manager(manager), m_Other(other) {}
+  void DefinitionAdded(const std::string& name, bool strategy) override {
+    Listener::DefinitionAdded(name, strategy);
+    m_Manager.RemoveNotifiable(&m_Other);
+  }
+
+ private:
+  TSpecialOrderManager& m_Manager;
+  const Listener& m_Other;
+};
+
+TEST_F(SpecialOrderManager, AListenerRemovedDuringANoticeHearsNoMore) {
+  TSpecialOrderManager manager(m_strStrategies, m_strStops);
+  Listener removed;
+  RemovingListener remover(manager, removed);
+  manager.AddNotifiable(&remover);
+  manager.AddNotifiable(&removed);
+  manager.AddStopDefinition("Trail", StopDefinitionRec{.strName = "Trail"}, true);
+  EXPECT_EQ(remover.lstAdded, (std::vector<std::pair<std::string, bool>>{{"Trail", false}}));
+  EXPECT_TRUE(removed.lstAdded.empty());
+  manager.RemoveNotifiable(&remover);
+}
+
+TEST_F(SpecialOrderManager, AStrategiesLoadThatFindsNothingIsAChangeWithoutAName) {
+  TSpecialOrderManager manager(m_strStrategies, m_strStops);
+  Listener listener;
+  manager.AddNotifiable(&listener);
+  manager.LoadStrategyDefinitionsFromFile();
+  EXPECT_EQ(listener.lstChanged, (std::vector<std::pair<std::string, bool>>{{"", true}}));
+  EXPECT_TRUE(listener.lstAdded.empty());
+
+  StrategyFile(2, 2).Definition("B", {c_Gain}, {c_Loss}).Definition("A", {c_Gain}, {}).Save(m_strStrategies);
+  manager.LoadStrategyDefinitionsFromFile();
+  EXPECT_EQ(listener.lstAdded, (std::vector<std::pair<std::string, bool>>{{"B", true}, {"A", true}}));
+  EXPECT_EQ(manager.StrategyCount(), 2u);
+  manager.RemoveNotifiable(&listener);
+}
+
 }  // namespace
 }  // namespace velmar
