@@ -127,5 +127,88 @@ TEST_F(GainLossValidationTest, AnAssetWithoutAStepOrAReferenceIsAFault) {
   EXPECT_EQ(m_strMsg, "There was a problem sending an OCO order, please contact support for more details.");
 }
 
+// A coin in lots of 10 routing units, with a minimum order value of 1,000.
+TEST_F(GainLossValidationTest, ACryptoLegInWholeLotsMustBeWorthMoreThanTheMinimum) {
+  TNewTickerInfo info = test::TTestLoader::PairInfo("BTC/USDT", 'Q');
+  info.dQtdIncrement = 1;
+  info.nLote = 10;
+  info.dMinNotional = 1000;
+  TAsset& coin = m_Market.Add(info);
+  ASSERT_TRUE(coin.IsCripto());
+  ASSERT_EQ(coin.RotLote(), 10);
+  test::TTestLoader::SetPrice(coin, 10);
+  const std::string low = "One of the OCO orders has the price below the minimal";
+  struct TCase {
+    std::int64_t nQtd;
+    PriceAdjustType Unit;
+    double dDelta;
+    double dPrice;
+    bool bValid;
+  };
+  const TCase cases[] = {
+      // 105 goes out as 100: 100 x 10 x 1.01 = 1,010.
+      {105, PriceAdjustType::paPercent, 1, 10, true},
+      // 99 goes out as 90: 909.
+      {99, PriceAdjustType::paPercent, 1, 10, false},
+      // 100 x 10 = 1,000, the minimum itself.
+      {100, PriceAdjustType::paIncrementalPrice, 1, 10, false},
+      {101, PriceAdjustType::paIncrementalPrice, 1, 10.01, true},
+      // 99 goes out as 90: 918, though 99 would be worth 1,009.80.
+      {99, PriceAdjustType::paIncrementalPrice, 1, 10.2, false},
+      // 100 x 10 = 1,000 at the fixed price.
+      {100, PriceAdjustType::paFixedPrice, 10, 10, false},
+      {100, PriceAdjustType::paFixedPrice, 10.5, 10, true},
+      // The value of the lots at the entry price, plus the leg's amount: 1,000 + 0.5.
+      {100, PriceAdjustType::paValue, 0.5, 10, true},
+      {100, PriceAdjustType::paValue, 0, 10, false},
+      // Without a price there is no value to check.
+      {1, PriceAdjustType::paIncrementalPrice, 1, -1, true},
+  };
+  for (const TCase& c : cases) {
+    const StrategyDefinitionRec definition = Bracket({Leg(c.Unit, c.dDelta)}, {});
+    EXPECT_EQ(ValidateGainLoss(&*m_Market, c.nQtd, coin.AssetID(), &definition, m_strMsg, c.dPrice), c.bValid)
+        << c.nQtd << " " << c.dDelta << " " << m_strMsg;
+    EXPECT_EQ(m_strMsg, c.bValid ? "" : low) << c.nQtd << " " << c.dDelta;
+  }
+}
+
+TEST_F(GainLossValidationTest, FixedAndIncrementalLegsHaveNoDistanceToKeep) {
+  for (const PriceAdjustType unit : {PriceAdjustType::paFixedPrice, PriceAdjustType::paIncrementalPrice}) {
+    // In percent the pair would be 0.2 ticks apart.
+    const StrategyDefinitionRec definition =
+        Bracket({Leg(unit, 0.001), Leg(PriceAdjustType::paPercent, 0.01)}, {Leg(PriceAdjustType::paPercent, 0.01)});
+    EXPECT_FALSE(Validate(100, m_Stock, &definition));
+    EXPECT_EQ(m_strMsg, "Gain must be at least 0.10%");
+    const StrategyDefinitionRec alone = Bracket({Leg(unit, 0.001)}, {Leg(unit, 0.001)});
+    EXPECT_TRUE(Validate(100, m_Stock, &alone)) << m_strMsg;
+    EXPECT_EQ(m_strMsg, "");
+  }
+}
+
+// Tick counts are single precision: 0.999999999 of a tick is a whole one.
+TEST_F(GainLossValidationTest, ATickCountIsSinglePrecisionAndTheLastCloseStandsInForAMissingClose) {
+  const StrategyDefinitionRec hair =
+      Bracket({Leg(PriceAdjustType::paPercent, 1)}, {Leg(PriceAdjustType::paPercent, 0.0999999999)});
+  EXPECT_TRUE(Validate(100, m_Stock, &hair)) << m_strMsg;
+  const StrategyDefinitionRec short_ =
+      Bracket({Leg(PriceAdjustType::paPercent, 1)}, {Leg(PriceAdjustType::paPercent, 0.0999)});
+  EXPECT_FALSE(Validate(100, m_Stock, &short_));
+  EXPECT_EQ(m_strMsg, "Loss must be at least 0.10%");
+
+  // Before its first trade a stock of 20.00 yesterday has steps of 0.05 %.
+  TAsset& untraded = m_Market.Add(test::TTestLoader::StockInfo("ITSA4"));
+  test::TTestLoader::SetLastClose(untraded, 20.00);
+  const StrategyDefinitionRec percent = Bracket({Leg(PriceAdjustType::paPercent, 0.01)}, {});
+  EXPECT_FALSE(Validate(100, untraded, &percent));
+  EXPECT_EQ(m_strMsg, "Gain must be at least 0.05%");
+}
+
+// A money loss leg of 0.5 on the future falls short of the 1.00 of a contract's step.
+TEST_F(GainLossValidationTest, AMoneyLossLegIsNamedAsTheLoss) {
+  const StrategyDefinitionRec loss = Bracket({Leg(PriceAdjustType::paValue, 10)}, {Leg(PriceAdjustType::paValue, 0.5)});
+  EXPECT_FALSE(Validate(1, m_Future, &loss));
+  EXPECT_EQ(m_strMsg, "Loss must be at least  1.00");
+}
+
 }  // namespace
 }  // namespace velmar
