@@ -377,6 +377,46 @@ TEST_F(IndicatorHolders, ADeliveryOfHalfASecondOrMoreIsReported) {
   listener.OnData = [] {};
 }
 
+TEST_F(IndicatorHolders, DeliveriesReachActiveAndReturningHolders) {
+  TAssetIndicatorManager manager(m_Asset);
+  TRecordingHolderListener listener;
+  TIndicatorData* holder = manager.GetIndicatorDataSerie(Request(), &listener);
+  EXPECT_TRUE(manager.HasIndicator(IndicatorType::itAverage));  // active, nothing pending
+
+  // Only a whole result says where the lines start.
+  std::vector<IndicatorResultRec> records;
+  records.push_back({.nID = holder->ID(), .Serie = {{1, 2}}, .nValueIndex = -1, .lstValidOffset = {4}});
+  manager.AddIndicatorSerie(std::move(records));
+  records.clear();
+  records.push_back({.nID = holder->ID(), .arCotacao = {{3}}, .nValueIndex = 0, .lstValidOffset = {9}});
+  manager.AddIndicatorSerie(std::move(records));
+  EXPECT_THAT(holder->IndicatorOffsets(), ElementsAre(4));
+  EXPECT_THAT(holder->Data()[0], ElementsAre(3, 2));
+
+  std::vector<IndicatorResultRec> lines;
+  lines.push_back({.nID = holder->ID(), .Serie = {{5, 6}}});
+  manager.AddIndicadorStudyLines(std::move(lines));
+  ASSERT_EQ(holder->StudyLines().size(), 1U);
+  EXPECT_THAT(holder->StudyLines()[0], ElementsAre(5, 6));
+
+  // A holder that comes back from the pending ones hears its listener's results again.
+  ASSERT_TRUE(manager.ReleaseIndicatorDataSerie(holder, &listener, false));
+  ASSERT_EQ(manager.GetIndicatorDataSerie(Request(), &listener), holder);
+  listener.lstCalls.clear();
+  records.clear();
+  records.push_back({.nID = holder->ID(), .arCotacao = {{7}}, .nValueIndex = 1});
+  manager.AddIndicatorSerie(std::move(records));
+  EXPECT_THAT(listener.lstCalls, ElementsAre("data 1"));
+
+  // Releasing the pending ones frees them all at once.
+  ASSERT_TRUE(manager.ReleaseIndicatorDataSerie(holder, &listener, false));
+  EXPECT_EQ(manager.PendingCount(), 1);
+  manager.ReleasePending();
+  EXPECT_EQ(manager.PendingCount(), 0);
+  EXPECT_FALSE(manager.HasIndicator(IndicatorType::itAverage));
+  EXPECT_TRUE(manager.ReleaseObjects());
+}
+
 TEST_F(IndicatorHolders, ResultsForAnUnknownIndicatorAreDropped) {
   TAssetIndicatorManager manager(m_Asset);
   std::vector<IndicatorColorResultRec> colours;

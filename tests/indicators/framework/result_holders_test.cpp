@@ -118,26 +118,111 @@ TEST_F(ResultHolders, AnIndexStepsItsFirstRowsByWholePoints) {
   MarketProfileRec profile{.lstPrices = {{.curPrice = 100}}};
   index.IndicatorManager().AddMarketProfile(
       List(MarketProfileResultRec{.nID = tpo.ID(), .lstProfiles = std::vector{profile}}));
+  profile.curOpen = 99;
+  profile.nTPOSum = 8;
+  index.IndicatorManager().AddMarketProfile(
+      List(MarketProfileResultRec{.nID = tpo.ID(), .lstProfiles = std::vector{profile}}));
+  listener.lstStarts.clear();
   index.IndicatorManager().AddMarketProfile(List(
       MarketProfileResultRec{.nID = tpo.ID(),
-                             .nPOCIndex = 1,
+                             .nVAHIndex = 1,
+                             .nPOCIndex = 2,
+                             .nVALIndex = 3,
+                             .nIBUpperIndex = 4,
+                             .nIBLowerIndex = 5,
+                             .nOpenIndex = 6,
+                             .curMaxValue = 7,
+                             .curOpen = 8,
+                             .curClose = 9,
                              .MarketPrice = MarketPriceRec{.curPrice = 101, .lstAlphabetVal = {1, 2}, .nTPO = 2}}));
   const MarketProfileRec& held = tpo.Profiles().back();
   ASSERT_EQ(held.lstPrices.size(), 2U);
   EXPECT_THAT(held.lstPrices[1].lstAlphabetVal, ElementsAre(1, 2));
-  EXPECT_EQ(held.nPOCIndex, 1);
+  EXPECT_EQ(held.lstPrices[1].nTPO, 2);
+  EXPECT_EQ(held.lstPrices[1].curPrice, 101);
+  EXPECT_EQ((std::vector{held.nVAHIndex, held.nPOCIndex, held.nVALIndex, held.nIBUpperIndex, held.nIBLowerIndex,
+                         held.nOpenIndex}),
+            (std::vector{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(held.curMaxValue, 7);
+  EXPECT_EQ(held.curClose, 9);
+  EXPECT_EQ(held.curOpen, 99);  // the opening and the sum stay
+  index.IndicatorManager().AddMarketProfile(
+      List(MarketProfileResultRec{.nID = tpo.ID(), .MarketPrice = MarketPriceRec{.curPrice = 100.6, .nTPO = 3}}));
+  EXPECT_EQ(held.lstPrices[1].curPrice, 100.6);  // lands on 101 and takes the price it was sent with
+  listener.lstStarts.pop_back();
+  EXPECT_EQ(held.nTPOSum, 8);
+  EXPECT_THAT(listener.lstStarts, ElementsAre(1));
+  EXPECT_EQ(tpo.LoadingProgress(), 100);
 }
 
 TEST_F(ResultHolders, AMovedPriceIsLoggedOnceUntilTheNextWholeProfile) {
   auto& holder = Attach<TVolumeProfileData>(stock, IndicatorType::itVolumeProfile);
   auto& manager = stock.IndicatorManager();
-  manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00, 10.02})));  // rows two cents apart
-  manager.AddVolumeProfile(List(Row(holder.ID(), 10.01, 1)));            // lands on 10.00 or 10.02
+  manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00, 10.02, 10.04})));  // rows two cents apart
+  manager.AddVolumeProfile(List(Row(holder.ID(), 10.01, 1)));                   // lands on 10.00 or 10.02
+  // The rows now start a cent apart, so 10.03 lands on the third row, 10.04: moved again, but not logged again.
   manager.AddVolumeProfile(List(Row(holder.ID(), 10.03, 1)));
+  EXPECT_EQ(holder.Profiles().back().lstPrices[2].curPrice, 10.03);
   EXPECT_EQ(log.Count("TVolumeProfileData.AddProfile: curPrice alterado"), 1);
   manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00, 10.02})));
   manager.AddVolumeProfile(List(Row(holder.ID(), 10.01, 1)));
   EXPECT_EQ(log.Count("TVolumeProfileData.AddProfile: curPrice alterado"), 2);
+}
+
+TEST_F(ResultHolders, ARowCarriesTheSummaryOfItsProfile) {
+  auto& holder = Attach<TVolumeProfileData>(stock, IndicatorType::itVolumeProfile);
+  auto& manager = stock.IndicatorManager();
+  VolumeProfileRec profile{.dtLastTrade = 46'000.5, .lstPrices = {{.curPrice = 10}}};
+  manager.AddVolumeProfile(List(VolumeProfileResultRec{.nID = holder.ID(), .lstVolume = std::vector{profile}}));
+  const auto row = [&](TDateTime dtLastTrade) {
+    return VolumeProfileResultRec{.nID = holder.ID(),
+                                  .Price = VolumePriceRec{.curPrice = 10, .nQtd = 5},
+                                  .dtLastTrade = dtLastTrade,
+                                  .nQtdMax = 5,
+                                  .dQtdMaxPrice = 10,
+                                  .dAgentVolume = 50,
+                                  .dAgentBalance = -3,
+                                  .dAgentAvgPrice = 9.5};
+  };
+  manager.AddVolumeProfile(List(row(46'000.25)));  // an earlier trade leaves the last one
+  const VolumeProfileRec& held = holder.Profiles().back();
+  EXPECT_EQ(held.dtLastTrade, 46'000.5);
+  EXPECT_EQ(held.nQtdMax, 5);
+  EXPECT_EQ(held.nQtdMaxPrice, 10);
+  EXPECT_EQ(held.dAgentVolume, 50);
+  EXPECT_EQ(held.dAgentBalance, -3);
+  EXPECT_EQ(held.dAgentAvgPrice, 9.5);
+  manager.AddVolumeProfile(List(row(46'000.75)));
+  EXPECT_EQ(holder.Profiles().back().dtLastTrade, 46'000.75);
+  EXPECT_EQ(holder.LoadingProgress(), 100);
+}
+
+TEST_F(ResultHolders, ProfileStepsOfOddIncrements) {
+  struct TCase {
+    const char* strTicker;
+    std::uint8_t nBolsa;
+    double dIncrement;
+    std::int32_t nDecimals;
+    std::vector<double> lstPrices;
+  };
+  const TCase cases[] = {
+      // An increment that rounds to nothing at two decimals steps by a cent.
+      {"TINY3", 'B', 0.001, 2, {10.00, 10.01, 10.02}},
+      // A crypto future whose increment is above 10 to the power of 2 minus its decimals steps by that power.
+      {"BTCUSDT-PERP", 'U', 50, 1, {100, 110, 120, 130}},
+      {"BIGF3", 'B', 50, 1, {100, 150}},
+  };
+  for (const TCase& c : cases) {
+    TNewTickerInfo info = TTestLoader::StockInfo(c.strTicker);
+    info.AssetID = {c.strTicker, c.nBolsa};
+    info.sMinPriceIncrement = info.dPriceBookInc = c.dIncrement;
+    info.nTickSizeDenominator = info.nDisplayPriceDigits = c.nDecimals;
+    TAsset& asset = market.Add(info);
+    auto& holder = Attach<TVolumeProfileData>(asset, IndicatorType::itVolumeProfile);
+    asset.IndicatorManager().AddVolumeProfile(List(Profile(holder.ID(), {c.lstPrices.front()})));
+    asset.IndicatorManager().AddVolumeProfile(List(Row(holder.ID(), c.lstPrices.back(), 1)));
+    EXPECT_EQ(Prices(holder.Profiles().back().lstPrices), c.lstPrices) << c.strTicker;
+  }
 }
 
 TEST_F(ResultHolders, CandleUpdatesChangeTheCandlesQuietly) {
@@ -146,6 +231,7 @@ TEST_F(ResultHolders, CandleUpdatesChangeTheCandlesQuietly) {
   CandleAgressorRec first{.lstPrices = {{.dPrice = 10.00, .nQtd = 1}}};
   manager.AddCandleAgressor(List(CandleAgressorResultRec{.nID = holder.ID(), .lstCandles = std::vector{first}}));
   EXPECT_THAT(listener.lstStarts, ElementsAre(0));
+  EXPECT_EQ(holder.LoadingProgress(), 100);
 
   std::vector<CandleAgressorResultRec> updates;
   updates.push_back({.nID = holder.ID(),
@@ -188,6 +274,11 @@ TEST_F(ResultHolders, AGapInTheLargeOrdersAsksForTheIndicatorAgain) {
   manager.AddBoletada(List(order(10, 100)));  // n + 7: dropped without a line
   EXPECT_EQ(log.Count("Descarrilhou"), 1);
   EXPECT_EQ(data.lstRefreshed.size(), 2U);
+  manager.AddBoletada(List(order(8, 80)));  // n + 5: the first gap without a line
+  manager.AddBoletada(List(order(7, 70)));  // n + 4: the last with one
+  EXPECT_EQ(log.Count("Descarrilhou"), 2);
+  EXPECT_TRUE(log.Contains("Descarrilhou Index=7 Size=3"));
+  EXPECT_EQ(data.lstRefreshed.size(), 4U);
   EXPECT_EQ(holder.LoadingProgress(), 0);  // large orders do not count as loading
 }
 
@@ -217,6 +308,21 @@ TEST_F(ResultHolders, TimelineAgentsGoFromTheLargestNetQuantityDown) {
   EXPECT_EQ(holder.Agents()[0]->lstTimeLine.size(), 2U);  // the first row, then the new one
   EXPECT_EQ(holder.TimeRows().size(), 2U);
   EXPECT_THAT(listener.lstStarts, ElementsAre(0, 1));
+
+  // From position 0 on is still an update: the agents stay.
+  AgentAssetTimelineResultRec fromStart{.nID = holder.ID(), .nUpdateIndex = 0};
+  fromStart.lstAgents = {agent(2, 300, 1)};
+  stock.IndicatorManager().AddAgentAssetTimeline(List(std::move(fromStart)));
+  EXPECT_THAT(order(), ElementsAre(1, 3, 2));
+  EXPECT_EQ(holder.Agents()[2]->lstTimeLine.size(), 1U);
+  EXPECT_TRUE(holder.TimeRows().empty());
+  EXPECT_THAT(listener.lstStarts, ElementsAre(0, 1, 0));
+
+  // A second whole timeline replaces the agents, and may name them again.
+  AgentAssetTimelineResultRec again{.nID = holder.ID(), .nUpdateIndex = -1};
+  again.lstAgents = {agent(3, 7, 1)};
+  stock.IndicatorManager().AddAgentAssetTimeline(List(std::move(again)));
+  EXPECT_THAT(order(), ElementsAre(3));
 }
 
 TEST_F(ResultHolders, TotalsPowerMeterAndStrategies) {
@@ -233,9 +339,20 @@ TEST_F(ResultHolders, TotalsPowerMeterAndStrategies) {
   EXPECT_EQ(agents.Agents().at(7).strAgent, "-");
 
   auto& meter = Attach<TPowerMeterData>(stock, IndicatorType::itPowerMeter);
-  manager.AddPowerMeter({.nID = meter.ID(), .nAgressorBuyQtd = 12, .curAgressorSellVol = 3.5});
+  manager.AddPowerMeter({.nID = meter.ID(),
+                         .nAgressorBuyQtd = 12,
+                         .nAgressorSellQtd = 13,
+                         .nAgressorBuyNeg = 14,
+                         .nAgressorSellNeg = 15,
+                         .curAgressorBuyVol = 2.5,
+                         .curAgressorSellVol = 3.5});
   EXPECT_EQ(meter.AgressorBuyQtd(), 12);
+  EXPECT_EQ(meter.AgressorSellQtd(), 13);
+  EXPECT_EQ(meter.AgressorBuyNeg(), 14);
+  EXPECT_EQ(meter.AgressorSellNeg(), 15);
+  EXPECT_EQ(meter.AgressorBuyVol(), 2.5);
   EXPECT_EQ(meter.AgressorSellVol(), 3.5);
+  EXPECT_EQ(meter.LoadingProgress(), 100);
 
   auto& select = Attach<TSelectStrategyData>(stock, IndicatorType::itSelectStrategy);
   listener.lstStarts.clear();
@@ -254,6 +371,12 @@ TEST_F(ResultHolders, RowsReachOnlyAProfileThatIsHeld) {
   manager.AddVolumeProfile(List(Row(holder.ID(), 10.00, 1)));  // no profile yet
   EXPECT_TRUE(holder.Profiles().empty());
   EXPECT_TRUE(listener.lstStarts.empty());
+
+  // A row takes the price it was sent with, also when it lands on a row of another price.
+  manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00, 10.01})));
+  manager.AddVolumeProfile(List(Row(holder.ID(), 10.006, 2)));
+  EXPECT_EQ(holder.Profiles().back().lstPrices[1].curPrice, 10.006);
+  listener.lstStarts.clear();
 
   // A profile without rows gets its first one at the received price; a second whole list is again a whole list.
   manager.AddVolumeProfile(List(Profile(holder.ID(), {10.00})));
@@ -300,6 +423,14 @@ TEST_F(ResultHolders, AHeldAgentTakesEveryFieldOfItsUpdate) {
   EXPECT_EQ(agents.QtdTotal(), 7);
   EXPECT_EQ(agents.NetTotal(), 0);
   EXPECT_TRUE(listener.lstStarts.empty());  // single agents are not announced
+
+  // A whole list replaces every agent.
+  AgentAssetResultRec other{.nID = agents.ID()};
+  other.lstAgents = {{.nAgentID = 6, .nBuyQtd = 1}};
+  manager.AddAgentAsset(List(std::move(other)));
+  ASSERT_EQ(agents.Agents().size(), 1U);
+  EXPECT_TRUE(agents.Agents().contains(6));
+  EXPECT_EQ(agents.NetTotal(), 1);
 
   // A whole timeline that names an agent twice is refused.
   auto& timeline = Attach<TAgentAssetTimelineData>(stock, IndicatorType::itAgentAssetTimeLine);
