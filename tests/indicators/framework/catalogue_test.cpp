@@ -51,13 +51,14 @@ TEST(IndicatorCatalogue, NamesComeFromTheLanguageOfTheStartUp) {
       {itRSI, EN_US, "RSI"},           {itRSI, PT_BR, "IFR (RSI)"},   {itVolume, EN_US, "Financial Volume"},
       {itQuantidade, EN_US, "Volume"}, {itNegocios, EN_US, "Trades"}, {itLast, EN_US, "Close"},
   };
+  const TVelmarLanguage before = CurrentLanguage();
   for (const TCase& c : cases) {
     UseLanguage(c.Language);
     InitIndicatorCatalogue();
     EXPECT_EQ(GetIndicatorName(c.Type), c.strName) << EnumName(c.Type) << " " << EnumName(c.Language);
     FreeIndicatorCatalogue();
   }
-  UseLanguage(EN_US);
+  UseLanguage(before);
 }
 
 TEST(IndicatorCatalogue, TypesWithoutARowAndTheSampleStrategies) {
