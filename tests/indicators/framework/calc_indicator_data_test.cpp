@@ -58,6 +58,7 @@ class TCopyCalc final : public TCalcIndicatorData {
       m_pdbData->GetValue(this, close);
       Lines()[0].push_back(close);
       Lines()[1].push_back(2 * close);
+      if (FindParam("Throw")) throw Exception("cannot compute");
     } while (m_pdbData->Next());
   }
   std::int32_t CreateIndicatorValuesRT(std::int32_t nStart) override {
@@ -574,12 +575,57 @@ TEST(CalcIndicatorData, AParameterErrorIsReportedAndThrown) {
                               [](std::int32_t nID, IndicatorType, TCustomCalcSGDB* data, ParamArray list) {
                                 return MakeCalculator<TFailingCalc>(nID, data, std::move(list));
                               });
+  TLogCapture log;
   TBarCalcSerie serie({10});
   const std::int64_t nLive = TCalcIndicatorData::LiveCount();
   EXPECT_THROW(TCalcIndicatorManager::CreateIndicatorByType(1, &serie, IndicatorType::itRSI, {IntParam("Periodo", 1)},
                                                             TBaseSerieReference::bsrNone),
                Exception);
   EXPECT_EQ(TCalcIndicatorData::LiveCount(), nLive);
+  EXPECT_EQ(serie.GetNotifiableCount(), 0);
+  EXPECT_TRUE(log.Contains("TCalcIndicatorData.LoadParams : " + serie.AssetID().ToString() + " Name=RSI ParamsCount=1"))
+      << log.Text();
+}
+
+// A first calculation that fails is reported, and the calculator is made with what it computed.
+TEST(CalcIndicatorData, AFailingFirstCalculationIsReportedAndTheCalculatorStays) {
+  TLogCapture log;
+  TBarCalcSerie serie({10, 11});
+  auto failing = Copy(serie, {IntParam("Throw", 1)});
+  ASSERT_NE(failing, nullptr);
+  EXPECT_FALSE(failing->WaitingForNewData());
+  EXPECT_TRUE(log.Contains("TCalcIndicatorData.Create : OnNewData:" + serie.AssetID().ToString() +
+                           " Name=Average Error=cannot compute"))
+      << log.Text();
+  EXPECT_THAT(failing->Values()[0], ElementsAre(10));
+}
+
+// A listener of the strategy runtime that fails is reported; the ones before it are not told, and the calculator
+// still goes whole.
+TEST(CalcIndicatorData, AFailingStrategyListenerStopsTheOthersButNotTheEnd) {
+  struct TVM final : IVMNotifiable {
+    bool bThrow = false;
+    std::int32_t nTold = 0;
+    void ReleaseVM(TCalcIndicatorData&) override {
+      ++nTold;
+      if (bThrow) throw Exception("runtime gone");
+    }
+  };
+  TLogCapture log;
+  TVM first;
+  TVM failing;
+  failing.bThrow = true;
+  TBarCalcSerie serie({10});
+  auto indicator = Copy(serie, {ParamRec{.Name = "StrategyDescription", .Value = 78}});
+  const std::int64_t nLive = TCalcIndicatorData::LiveCount();
+  indicator->AddVMNotifiable(&first);
+  indicator->AddVMNotifiable(&failing);
+  indicator.reset();
+  EXPECT_EQ(failing.nTold, 1);
+  EXPECT_EQ(first.nTold, 0);
+  EXPECT_TRUE(log.Contains("TCalcIndicatorData.Destroy : ReleaseVM Name=Average Error=runtime gone")) << log.Text();
+  EXPECT_TRUE(log.Contains("TCalcIndicatorData.Destroy 78"));
+  EXPECT_EQ(TCalcIndicatorData::LiveCount(), nLive - 1);
   EXPECT_EQ(serie.GetNotifiableCount(), 0);
 }
 
