@@ -216,6 +216,52 @@ TEST_F(CalcThread, AnIdleAssetIsReleasedUntilAListenerReturns) {
   EXPECT_THAT(after(0s), ElementsAre("+daily PETR4", "+tiny PETR4"));
 }
 
+// A quote of the calculation side that loses its last listener makes its asset a candidate, which is kept only while
+// the connector thread's quote has no listener either; every sixth sweep reports what the sweeps saw.
+TEST_F(CalcThread, ACandidateOfTheCalculationSideIsReleasedOnlyWhenTheConnectorThreadDoesNotListen) {
+  struct TListener final : IAssetCotationNotifiable, ICalcAssetCotationNotifiable {
+    void AssetTinyBookChange(TAssetQuote&) override {}
+    void AssetCotationChange(TAssetQuote&) override {}
+    void AssetTheoreticalChange(TAssetQuote&) override {}
+    void CalcAssetTinyBookChange(TCalcAssetQuote&) override {}
+    void CalcAssetCotationChange(TCalcAssetQuote&) override {}
+    void CalcAssetTheoreticalChange(TCalcAssetQuote&) override {}
+  } listener;
+  const TStatisticCapture statistics;
+  const TAssetIdentifier itau{"ITUB4", 'B'};
+  AddStock(c_Petr);
+  TAssetQuote& valeQuote = AddStock(c_Vale).Quote();
+  valeQuote.AddCotationSubscriber(&listener);
+  TAssetQuote& itauQuote = AddStock(itau).Quote();
+  Flush();
+  m_Feed.Take();
+  OnCalc([&] {
+    for (const TAssetIdentifier& id : {c_Petr, c_Vale, itau}) {
+      TCalcAssetQuote& quote = Loader().GetAsset(id)->Quote();
+      quote.AddCotationSubscriber(&listener);
+      if (id != itau) quote.RemoveCotationSubscriber(&listener);
+    }
+  });
+  // The connector thread's last listener of ITUB4 leaves, while the calculation side still listens.
+  itauQuote.AddCotationSubscriber(&listener);
+  itauQuote.RemoveCotationSubscriber(&listener);
+  std::vector<std::string> calls;
+  for (int sweep = 0; sweep < 6; ++sweep) {
+    m_Clock.Advance(120s);
+    Settle(Daemon().ThreadID());
+    for (std::string& call : m_Feed.Take()) calls.push_back(std::move(call));
+  }
+  EXPECT_THAT(calls, ElementsAre("-daily PETR4", "-tiny PETR4"));
+  EXPECT_EQ(m_Log.Count("TCalcAssetQuote.RemoveCotationSubscriber: AddToUnsubscribeCandidates AssetID="), 2);
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.OnCleanupSubscribersProc : List for clearing size="), 1);
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.OnCleanupSubscribersProc : List for clearing size=2"), 1);
+  EXPECT_EQ(m_Log.Count("TCalcDaemon.OnCleanupSubscribersProc : Unsubscribed 1 assets: " + c_Petr.ToString() + " "), 1);
+  // One sweep found both candidates and released one.
+  EXPECT_THAT(statistics.Of(TVelmarStatisticType::stUnsubscribedDailyTimer), ElementsAre("2|1|"));
+  OnCalc([&] { Loader().GetAsset(itau)->Quote().RemoveCotationSubscriber(&listener); });
+  valeQuote.RemoveCotationSubscriber(&listener);
+}
+
 TEST_F(CalcThread, TheClocksRunOnFromTheirLastReport) {
   const auto afterAMinute = [&](bool replay) {
     Settle(Daemon().ThreadID());
