@@ -37,6 +37,8 @@ class TSliceCalc final : public TCalcIndicatorData {
   }
   void IndicatorReleaseMemory() override { ++nReleases; }
   void RefreshIndicator() override { ++nRefreshes; }
+  void SerieFrequencyChanged() override { ++nFrequencyChanges; }
+  std::int32_t nFrequencyChanges = 0;
 };
 
 // Reads an average of its own series, which it requests in phase two.
@@ -237,6 +239,50 @@ TEST_F(CalcIndicators, ASteppedCalculatorReleasesItsMemoryAfterNineSlices) {
   // The last slice reports the whole run.
   EXPECT_EQ(m_Log.Count("TCalcIndicatorManager.ContinueCalc: Indicator="), 1) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("IndexStart=12 IndexEnd=13"));
+}
+
+// A series whose update frequency changed hears of it, and so does every calculator over it; the others do not.
+TEST_F(CalcIndicators, AFrequencyChangeReachesTheSerieAndTheCalculatorsOverIt) {
+  OnCalc([] {
+    auto& first = dynamic_cast<TSliceCalc&>(*Request(1));
+    auto& second = dynamic_cast<TSliceCalc&>(*Request(2, {IntParam("nDays", 2)}));
+    auto& daily = dynamic_cast<TSliceCalc&>(
+        *Manager().RequestIndicatorDataSerie(3, TSerieLevel::lvDay, 1, 1, IndicatorType::itAverage, {}, nullptr));
+    ASSERT_EQ(Manager().SGDBCount(), 2);
+    Manager().NotifyFrequencyChanged(first.DataSource()->GetDataSerieID(), TFrequencySerieUpdate::fsuDelay100);
+    EXPECT_EQ(first.nFrequencyChanges, 1);
+    EXPECT_EQ(second.nFrequencyChanges, 1);
+    EXPECT_EQ(daily.nFrequencyChanges, 0);
+  });
+  EXPECT_EQ(m_Log.Count("TCustomCalcSGDB.RefreshFrequency: "), 1) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("NewFrequency=" + FrequencySerieUpdateToStr(TFrequencySerieUpdate::fsuDelay100)));
+}
+
+// The strategies read the asset's other calculators, so they go first; then the rest, the latest first.
+TEST_F(CalcIndicators, StrategiesGoFirstWhenTheAssetGoes) {
+  static std::vector<std::string> s_lstFreed;
+  class TNamedCalc final : public TCalcIndicatorData {
+   public:
+    TNamedCalc(std::int32_t nID, IndicatorType type, TCustomCalcSGDB* data, ParamArray params)
+        : TCalcIndicatorData(nID, type, data, std::move(params), 1, 0, false) {}
+    ~TNamedCalc() override { s_lstFreed.push_back(EnumName(IndType()) + " " + std::to_string(MainID())); }
+    void CreateIndicatorValues() override {}
+  };
+  s_lstFreed.clear();
+  OnCalc([] {
+    for (const IndicatorType type : {IndicatorType::itTradeStrategy, IndicatorType::itRSI}) {
+      RegisterIndicatorCalculator(type,
+                                  [](std::int32_t nID, IndicatorType itType, TCustomCalcSGDB* data, ParamArray list) {
+                                    return MakeCalculator<TNamedCalc>(nID, itType, data, std::move(list));
+                                  });
+    }
+    Request(1, {IntParam("a", 1)}, IndicatorType::itTradeStrategy);
+    Request(2, {IntParam("a", 1)}, IndicatorType::itRSI);
+    Request(3, {IntParam("a", 1), IntParam("b", 2)}, IndicatorType::itTradeStrategy);
+    Request(4, {IntParam("a", 1), IntParam("b", 2)}, IndicatorType::itRSI);
+    Loader().GetAsset(c_Petr)->DestroyIndicators();
+  });
+  EXPECT_THAT(s_lstFreed, ElementsAre("itTradeStrategy 3", "itTradeStrategy 1", "itRSI 4", "itRSI 2"));
 }
 
 TEST_F(CalcIndicators, TheSettlementPreviewIsOnlyForExchangesThatHaveOne) {
