@@ -55,7 +55,7 @@ class AlgoritmosManager : public OrderEntryFixture {
     PumpMessages();
   }
   ~AlgoritmosManager() override {
-    if (TAlgoritmosManager* algo = m_Manager->AlgoritmosManager()) {
+    if (TAlgoritmosManager* algo = m_Manager ? m_Manager->AlgoritmosManager() : nullptr) {
       algo->RemoveAlgoritmosSubscriber(&m_Listener);
       algo->RemoveCareOrderSubscriber(&m_Listener);
     }
@@ -304,6 +304,22 @@ TEST_F(AlgoritmosManager, APriceAlarmNeedsAWorkingTaskAPositiveLimitAndAPricePas
   EXPECT_EQ(Algo().FindTaskNotification(32)->Status, TAlgoTaskStatus::ctsWorking);
   Algo().AssetCotationChange(asset.Quote());
   EXPECT_NE(Algo().FindTaskNotification(32)->LastSentNotification, 0);
+}
+
+TEST_F(AlgoritmosManager, AWatchedAssetStopsTellingTheManagerWhenItGoes) {
+  TAsset& asset = m_Market.AddStock("PETR4");
+  const std::int32_t before = asset.Quote().CotationSubscriberCount();
+  TTaskRec task = TaskRecord(5, "A1", 21);
+  TParticipativaRec& parameters = task.NewParticipativa();
+  parameters.AssetID = {"PETR4", 'B'};
+  parameters.bosSide = TOrderSide::bosBuy;
+  parameters.dPrice = 10.0;
+  Post(WM_DUMBAR_TASK_FULL_RETURN, task);
+  // A later record of the same task is the same entry.
+  Post(WM_DUMBAR_TASK_FULL_RETURN, task);
+  EXPECT_EQ(asset.Quote().CotationSubscriberCount(), before + 1);
+  ReleaseManager();
+  EXPECT_EQ(asset.Quote().CotationSubscriberCount(), before);
 }
 
 TEST_F(AlgoritmosManager, APriceAlarmIsDueAtMostEveryThirtySeconds) {

@@ -77,5 +77,18 @@ TEST_F(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
   EXPECT_THAT(care.ToLog(), HasSubstr(" nAllocatedQtd=150"));
 }
 
+TEST_F(DumbarCareOrder, ItsAssetIsCreatedWithoutItsDataWhenMissing) {
+  TCareRec record = FullCare();
+  record.AssetID = {"VALE3", 'B'};
+  const TDumbarCareOrder care(&*m_Manager, record);
+  ASSERT_EQ(m_Market->GetAsset(record.AssetID), nullptr);
+  TAsset* asset = care.GetAsset();
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->AssetID(), record.AssetID);
+  EXPECT_EQ(asset->Data(), nullptr);
+  EXPECT_EQ(m_Market->GetAsset(record.AssetID), asset);
+  EXPECT_EQ(TDumbarCareOrder(nullptr, record).GetAsset(), nullptr);
+}
+
 }  // namespace
 }  // namespace velmar::test
