@@ -433,6 +433,42 @@ TEST_F(LiftedCalcData, HandsHistoryAndProgressOnlyToSeriesItHolds) {
   EXPECT_TRUE(m_Log.Contains("| First="));
 }
 
+// A replay's local window ends at the replay clock, or at an earlier end that the request names.
+TEST_F(LiftedCalcData, AReplaysLocalWindowEndsAtTheReplayClock) {
+  const TAssetIdentifier replay{"PETR4", '1'};
+  OnCalc([] {
+    Daemon().ExchangeManager().AddExchangeInfo(
+        {.strName = "Replay", .nExchange = '1', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  });
+  Data().AddReplayAsset(replay, c_Petr, June(10, 10));
+  Daemon().Post(WM_REPLAY_SYNC_CLOCK, ReplayClockRec{June(10, 10, 5), Now(), false, 1});
+  Flush();
+  OnCalc([&] {
+    static TQuietView view;
+    TCalcData* data = Loader().GetAsset(replay)->CalcData();
+    ASSERT_NE(data, nullptr);
+    TCustomDataSerie* minutes = data->Registrate(TSerieLevel::lvMinute, 1, 1, &view, 0, 0, fsuRealTime, false);
+    const TDataSerieIdentifier id = minutes->DataSerieID();
+    auto page = std::make_shared<TPageDataSerie>("", id, nullptr, TPageDataSerieOptions{.bPreventInitialize = true});
+    for (int minute = 0; minute < 10; ++minute) {
+      page->Add(QuoteRec{.dtDate = June(10, 10, minute), .dOpen = 10, .dMax = 11, .dMin = 9, .dClose = 10, .nQtd = 1});
+    }
+    data->AddDataSerieHistory(id, page, {.DataSerieID = id, .nCandles = 10'000});
+    ASSERT_EQ(minutes->Size(), 10);
+    const auto window = [&](TQuoteIdentifier qidEnd) {
+      const std::unique_ptr<TPageDataSerie> local =
+          data->GetLocalDataSerie({.DataSerieID = id, .qidEnd = qidEnd, .nCandles = 3});
+      if (!local) return std::string("none");
+      return FormatDateTime("hh:nn", local->GetItem<QuoteRec>(0)->dtDate) + "-" +
+             FormatDateTime("hh:nn", local->GetItem<QuoteRec>(local->Count() - 1)->dtDate);
+    };
+    EXPECT_EQ(window({}), "10:02-10:05");
+    EXPECT_EQ(window({June(10, 10, 3), 0}), "10:00-10:03");
+    EXPECT_EQ(window({June(10, 10, 8), 0}), "10:02-10:05");  // the replay has not got there yet
+    data->Unreg(minutes, &view);
+  });
+}
+
 TEST_F(LiftedCalcData, ACandleCloseResetFindsEachSeriesOrSaysWhatIsMissing) {
   TQuietView view;
   TDataSerieIdentifier minute;
