@@ -110,6 +110,13 @@ TEST_F(Intake, ADayChangeKeepsTheSettlementAndACancelLowersTheTotals) {
   EXPECT_EQ(quote.QtdBuyer(), 900);
   EXPECT_EQ(quote.Volume(), 27'000);
   EXPECT_EQ(quote.Negocios(), 9U);
+
+  // The day's after-market, from 20:00, is not in the record: a trade cancelled there takes nothing off.
+  const QuoteAssetSignal late{.QuoteType = TQuoteSignalKind::qskCancel,
+                              .Signal = IntraSignal{.dtDate = June(10, 20, 30), .nQtd = 100, .sVol = 3'000}};
+  OnCalc([&] { Loader().GetAsset(c_Petr)->Quote().AddQuotes({&late, 1}); });
+  Flush();
+  EXPECT_EQ(std::tuple(quote.Qtd(), quote.Volume(), quote.Negocios()), std::tuple(900, 27'000, 9U));
 }
 
 TEST_F(Intake, ThePartsOfTheDayCombineOnlyWhenShown) {
