@@ -20,6 +20,7 @@ class TSliceCalc final : public TCalcIndicatorData {
       : TCalcIndicatorData(nID, IndicatorType::itAverage, pdbData, std::move(lstParams), 1, 0, false) {}
 
   static inline bool s_bStepped = false;
+  static inline std::chrono::milliseconds s_SliceTime{0};  // what each slice takes on the test's clock
   std::int32_t nReleases = 0;
   std::int32_t nSlices = 0;
   std::int32_t nRefreshes = 0;
@@ -32,6 +33,7 @@ class TSliceCalc final : public TCalcIndicatorData {
   }
   void ContinueCreateIndicatorValues() override {
     TCalcIndicatorData::ContinueCreateIndicatorValues();
+    clock_control::Advance(s_SliceTime);
     SetCalcToIndex(CalcToIndex() + 1);
     if (++nSlices == 12) SetContinueCalc(false);
   }
@@ -77,6 +79,7 @@ class CalcIndicators : public TEngineTest {
   }
   ~CalcIndicators() override {
     TSliceCalc::s_bStepped = false;
+    TSliceCalc::s_SliceTime = {};
     OnCalc([] { Loader().GetAsset(c_Petr)->DestroyIndicators(); });
   }
 
@@ -283,6 +286,27 @@ TEST_F(CalcIndicators, StrategiesGoFirstWhenTheAssetGoes) {
     Loader().GetAsset(c_Petr)->DestroyIndicators();
   });
   EXPECT_THAT(s_lstFreed, ElementsAre("itTradeStrategy 3", "itTradeStrategy 1", "itRSI 4", "itRSI 2"));
+}
+
+// A slice of half a second or more is reported with the time of the calculation so far, in microseconds.
+TEST_F(CalcIndicators, ASlowSliceIsReported) {
+  TSliceCalc::s_bStepped = true;
+  OnCalc([] {
+    auto& indicator = dynamic_cast<TSliceCalc&>(*Request(1));
+    indicator.CreateIndicatorValues();
+    TSliceCalc::s_SliceTime = std::chrono::milliseconds(1'200);
+    Manager().ContinueCalc(indicator.ID());
+    TSliceCalc::s_SliceTime = std::chrono::milliseconds(499);
+    Manager().ContinueCalc(indicator.ID());
+    TSliceCalc::s_SliceTime = std::chrono::milliseconds(500);
+    Manager().ContinueCalc(indicator.ID());
+    EXPECT_EQ(indicator.ActualCalcDelay(), 2'199'000'000);
+  });
+  EXPECT_EQ(m_Log.Count("TCalcIndicatorManager.ContinueCalc: Indicator="), 2) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("IndexStart=1 IndexEnd=2 IndID=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(" TotalDelay=1,200,000"));
+  EXPECT_TRUE(m_Log.Contains("IndexStart=3 IndexEnd=4 IndID="));
+  EXPECT_TRUE(m_Log.Contains(" TotalDelay=2,199,000"));
 }
 
 TEST_F(CalcIndicators, TheSettlementPreviewIsOnlyForExchangesThatHaveOne) {
