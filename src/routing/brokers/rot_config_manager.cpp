@@ -639,9 +639,17 @@ void TRotConfigManager::SetLastPopulateAccountType(TPopulateAccountType value) {
   WriteRegInteger(TRotConfigKeys::Current().strR, "PopulateAccountType", Ord(m_patLastPopulateAccountType));
 }
 
-void TRotConfigManager::SetSavePassword(bool value) { Store(&M::m_bSavePassword, value); }
+// A password that may no longer be kept is dropped at once.
+void TRotConfigManager::SetSavePassword(bool value) {
+  if (!Store(&M::m_bSavePassword, value) || value) return;
+  if (TRoteamentoManager* manager = m_Roteamento) manager->SetPassword({});
+}
 
-void TRotConfigManager::SetGraphicTrades(bool value) { Store(&M::m_bGraphicTrades, value); }
+// The trades drawn on the chart come from each account's trade history, which is asked only while they are shown.
+void TRotConfigManager::SetGraphicTrades(bool value) {
+  if (!Store(&M::m_bGraphicTrades, value) || !value) return;
+  ForEachAccount([](TRoteamentoAccount& account) { account.RequestTradeHistory(); });
+}
 
 void TRotConfigManager::SetHideBroker(bool value) {
   if (Store(&M::m_bHideBroker, value)) NotifyRefreshConfig();
@@ -661,6 +669,8 @@ void TRotConfigManager::SetHideTotalResult(bool value) {
 
 void TRotConfigManager::SetUseBrokerageValues(bool value) {
   if (!Store(&M::m_bUseBrokerageValues, value)) return;
+  SubscribeBrokerPositions();
+  RefreshAccountsBrokerage();
   AppendLogRoteamento("TRotConfigManager.SetUseBrokerageValues={}", BoolToLogText(value));
 }
 
@@ -670,10 +680,17 @@ void TRotConfigManager::SetUseResultPtsAvg(bool value) {
   if (TRoteamentoManager* manager = m_Roteamento) manager->PositionChange();
 }
 
-void TRotConfigManager::SetUpdateAvgPositionPrice(bool value) { Store(&M::m_bUpdateAvgPositionPrice, value); }
+// The position subscription carries the choice, so it is made again.
+void TRotConfigManager::SetUpdateAvgPositionPrice(bool value) {
+  if (!Store(&M::m_bUpdateAvgPositionPrice, value)) return;
+  RefreshAccountsBrokerage();
+  SubscribeBrokerPositions();
+}
 
 void TRotConfigManager::SetShowOnlyPercResult(bool value) {
   if (!Store(&M::m_bShowOnlyPercResult, value)) return;
+  RefreshAccountsBrokerage();
+  SubscribeBrokerPositions();
   AppendLogRoteamento("TRotConfigManager.SetShowOnlyPercResult={}", BoolToLogText(value));
 }
 
@@ -701,6 +718,24 @@ void TRotConfigManager::RefreshOpenBrokerage() const {
       account->RefreshOpenBrokerage();
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
     }
+  }
+}
+
+void TRotConfigManager::SubscribeBrokerPositions() const {
+  if (const TRoteamentoManager* manager = m_Roteamento) {
+    for (const auto& broker : manager->CorretoraItems().Values()) broker->SubscribePositions();
+  }
+}
+
+void TRotConfigManager::RefreshAccountsBrokerage() const {
+  ForEachAccount([](TRoteamentoAccount& account) { account.RefreshAccountBrokerage(false); });
+}
+
+void TRotConfigManager::ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const {
+  const TRoteamentoManager* manager = m_Roteamento;
+  if (!manager) return;
+  for (const auto& broker : manager->CorretoraItems().Values()) {
+    for (const auto& [accountID, account] : broker->AccountItems()) action(*account);
   }
 }
 

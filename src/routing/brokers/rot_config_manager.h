@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@
 namespace velmar {
 
 class TRoteamentoManager;
+class TRoteamentoAccount;
 
 class TRoteamentoGroupAccount;
 
@@ -90,6 +92,9 @@ class TRotConfigManager : public TRegConfigManager {
   void NotifyRefreshConfig();
   // Every account of every broker recomputes the brokerage of its open positions and checks them again.
   void RefreshOpenBrokerage() const;
+  // Every broker of the routing manager subscribes its positions again; every account recomputes its brokerage.
+  void SubscribeBrokerPositions() const;
+  void RefreshAccountsBrokerage() const;
 
   // The confirmation summary that the loader and the destructor log.
   std::string ConfirmConfigText() const;
@@ -438,6 +443,7 @@ class TRotConfigManager : public TRegConfigManager {
   static std::span<const TSetting> Settings();
 
   TRoteamentoManager* m_Roteamento = nullptr;  // not owned; null while there is none
+  void ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const;
   static const TSetting& FindSetting(const auto& field);
 
   // Writes the setting that `field` backs when `value` differs from it.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "account_fixture.h"
 #include "core/globals.h"
+#include "model/routing/position_records.h"
 #include "model/routing/simulator_records.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -305,6 +308,66 @@ TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfT
   EXPECT_TRUE(listener.lstCalls[0].bUpdateBrokerage);
   EXPECT_TRUE(listener.lstCalls[0].bBoth);
   EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
+}
+
+// The settings of results change what every account shows: each recomputes its brokerage, and every broker subscribes
+// its positions again, since the subscription carries how the average price is kept. An equal value does nothing.
+TEST_F(AccountBrokerageRefresh, ResultSettingsRecomputeEveryAccountAndSubscribeThePositionsAgain) {
+  Broker(10, {"A1", "A2"});
+  Broker(11, {"B1"});
+  const struct {
+    const char* strName;
+    std::function<void(bool)> Set;
+    bool bChanged;  // a value other than the default
+  } settings[] = {
+      {"UseBrokerageValues", [&](bool value) { m_Settings.SetUseBrokerageValues(value); }, false},
+      {"UpdateAvgPositionPrice", [&](bool value) { m_Settings.SetUpdateAvgPositionPrice(value); }, true},
+      {"ShowOnlyPercResult", [&](bool value) { m_Settings.SetShowOnlyPercResult(value); }, true},
+  };
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(setting.strName);
+    TFinancialListener listener;
+    m_Manager->Subscribers().AddFinancialSubscriber(&listener);
+    setting.Set(!setting.bChanged);
+    EXPECT_TRUE(listener.lstCalls.empty());
+    EXPECT_TRUE(m_Feed.Take().empty());
+    setting.Set(setting.bChanged);
+    m_Manager->Subscribers().RemoveFinancialSubscriber(&listener);
+    EXPECT_EQ(listener.lstCalls.size(), 3U);
+    std::vector<std::int32_t> brokers;
+    for (const auto& request : m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE)) {
+      brokers.push_back(request.nBrokerID);
+    }
+    std::ranges::sort(brokers);
+    EXPECT_EQ(brokers, (std::vector<std::int32_t>{10, 11}));
+  }
+}
+
+TEST_F(AccountBrokerageRefresh, ShowingTradesOnTheChartAsksEveryAccountForItsTrades) {
+  Broker(10, {"A1", "A2"});
+  Broker(11, {"B1"});
+  m_Settings.SetGraphicTrades(false);
+  EXPECT_TRUE(m_Feed.Take().empty());
+  m_Settings.SetGraphicTrades(true);
+  std::vector<std::string> accounts;
+  for (const auto& request : m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY)) {
+    accounts.push_back(request.strAccountID);
+  }
+  std::ranges::sort(accounts);
+  EXPECT_EQ(accounts, (std::vector<std::string>{"A1", "A2", "B1"}));
+  m_Settings.SetGraphicTrades(true);
+  m_Settings.SetGraphicTrades(false);
+  EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+TEST_F(AccountBrokerageRefresh, APasswordThatMayNoLongerBeKeptIsDropped) {
+  m_Manager->SetSavePassword(true);
+  m_Manager->SetPassword("secret");
+  ASSERT_FALSE(m_Manager->Password().empty());
+  m_Settings.SetSavePassword(true);  // as it was
+  EXPECT_FALSE(m_Manager->Password().empty());
+  m_Settings.SetSavePassword(false);
+  EXPECT_TRUE(m_Manager->Password().empty());
 }
 
 using AccountServerRisk = OrderEntryFixture;
