@@ -7,6 +7,7 @@
 #include "core/byte_writer.h"
 #include "core/registry_config.h"
 #include "engine.h"
+#include "hub/qvl_data_manager.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "platform/files.h"
 #include "support/statistic_capture.h"
@@ -676,6 +677,23 @@ TEST_F(CalcThread, TheManagerIsReachedThroughItsPortWhileItLives) {
   EXPECT_EQ(g_DataManager.load(), nullptr);
   EXPECT_EQ(DataManager(), nullptr);
   CreateDataManager();
+}
+
+// The fundamentals manager of the calculation thread publishes its window while the thread runs, and its end takes the
+// window back.
+TEST_F(CalcThread, TheFundamentalsWindowOfTheThreadIsPublishedWhileItRuns) {
+  TWindowHandle own = NoWindow;
+  OnCalc([&] {
+    ASSERT_NE(Daemon().QvlDataManager(), nullptr);
+    own = Daemon().QvlDataManager()->Handle();
+  });
+  EXPECT_NE(own, NoWindow);
+  EXPECT_EQ(g_CalcQvlDataManagerHandle.load(), own);
+  DestroyDataManager();
+  EXPECT_EQ(g_CalcQvlDataManagerHandle.load(), NoWindow);
+  CreateDataManager();
+  Flush();
+  EXPECT_NE(g_CalcQvlDataManagerHandle.load(), NoWindow);
 }
 
 // An outdated checksum reaches the loader while the thread may still run; the line says whether it did.
