@@ -424,6 +424,7 @@ void TRotConfigManager::LoadAllConfigs() {
         LoadLastPeriods(saver);
         LoadDeskIDList();
         LoadMEMOList();
+        if (TRoteamentoManager* manager = m_Roteamento) manager->LoadGroupAccounts();
       },
       [](const std::string& error) { AppendLogError("TRotConfigManager.LoadAllConfigs: Error=" + error); });
   AppendLogPerformance("TRotConfigManager.LoadAllConfigs", PerformanceLogType::pltRoteamento, watch.ElapsedNanos());

@@ -338,6 +338,29 @@ TEST_F(RotConfigManager, AListenerThatThrowsIsRemovedAndTheNextIsStillCalled) {
   }
 }
 
+TEST_F(RotConfigManager, WhatHidesPartOfAnAccountTellsTheListenersOfAChange) {
+  const std::pair<const char*, std::function<void(M&, bool)>> setters[] = {
+      {"HideBroker", [](M& c, bool v) { c.SetHideBroker(v); }},
+      {"HideAccountNumber", [](M& c, bool v) { c.SetHideAccountNumber(v); }},
+      {"HideAccountTitular", [](M& c, bool v) { c.SetHideAccountTitular(v); }},
+      {"HideTotalResult", [](M& c, bool v) { c.SetHideTotalResult(v); }},
+      {"DailyResultType",
+       [](M& c, bool v) { c.SetDailyResultType(v ? TDailyResultType::drTotal : TDailyResultType::drIntraDaily); }},
+  };
+  for (const auto& [name, set] : setters) {
+    SCOPED_TRACE(name);
+    M config;
+    TListener listener(config);
+    config.AddRotConfigSubscriber(&listener);
+    set(config, false);  // as it was
+    EXPECT_EQ(listener.nCalls, 0);
+    set(config, true);
+    EXPECT_EQ(listener.nCalls, 1);
+    set(config, true);
+    EXPECT_EQ(listener.nCalls, 1);
+  }
+}
+
 TEST_F(RotConfigManager, SomeSettersLogEveryCallAndSomeOnlyAChange) {
   M config;
   config.SetMaxQtd(10000);

@@ -101,6 +101,19 @@ TEST_F(AccountGroupsTest, ALoadRebuildsTheStoredGroupsOfLoadedAccounts) {
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Empty nQtdAccount =0"));
 }
 
+TEST_F(AccountGroupsTest, LoadingTheSettingsLoadsTheStoredGroups) {
+  const TRegIniFile settings(ProgramRegistryKey());
+  settings.WriteInteger("Roteamento", "GroupCount", 1);
+  settings.WriteString("Roteamento", "Group_0", "Desk;" + TAccountDescription(10, "A1").ToKey());
+  m_Manager->AddOrUpdateGroup("Unsaved", {TAccountDescription(10, "A2")}, false, false, {});
+  m_Settings.LoadAllConfigs();
+  EXPECT_EQ(m_Manager->Groups().Count(), 1U);
+  const TRoteamentoGroupAccount* desk = m_Manager->GetGroupAccountName("Desk");
+  ASSERT_NE(desk, nullptr);
+  ASSERT_EQ(desk->Accounts().size(), 1U);
+  EXPECT_EQ(desk->Accounts()[0].strAccountID, "A1");
+}
+
 // A stored group follows the broker's accounts: one that a list brings joins it, one that goes leaves it.
 TEST_F(AccountGroupsTest, StoredGroupsTakeInTheAccountsThatAListBringsAndLoseThoseThatGo) {
   const TRegIniFile settings(ProgramRegistryKey());
