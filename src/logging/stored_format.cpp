@@ -52,7 +52,7 @@ std::string_view TFormat::TArgumentTexts::Next() {
     // The texts that dates and enumerations are made into, each where the views taken of them stay valid.
     std::vector<std::string> made(specifier.nArgCount);
     for (; taken.size() < specifier.nArgCount; ++m_nPosition)
-      taken.push_back(CheckedAt(m_Block.arArgs, m_nPosition).View(made[taken.size()]));
+      taken.push_back(CheckedAt(m_Block.arArgs, m_nPosition).View(m_Block.strTexts, made[taken.size()]));
     m_strText = FormatArgs(specifier.strFmtText, taken);
   } catch (const std::exception& error) {
     m_strText = fmt::format(
@@ -68,7 +68,7 @@ bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string
   if (specifier.nArgCount != 1 || m_nPosition >= m_Block.arArgs.size()) return false;
   velmar::TFormatArg argument = 0;
   try {
-    argument = m_Block.arArgs[m_nPosition].View(m_strMade);
+    argument = m_Block.arArgs[m_nPosition].View(m_Block.strTexts, m_strMade);
   } catch (const std::exception&) {
     return false;  // the general way reports it
   }

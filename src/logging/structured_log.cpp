@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include <cmath>
-#include <iterator>
+#include <cstddef>
 
 #include "core/guarded.h"
 #include "logging/log_sink.h"
@@ -22,7 +22,17 @@ constinit TSinkSlot<IStructuredLogSink> g_Sink;
 // Unlike the constructor, this lets a failure through.
 TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args) {
   TFmtBlock block{std::string(format)};
-  block.arArgs = std::vector<TVarRecByCopy>(args.begin(), args.end());
+  std::size_t textsLength = 0;
+  for (const TLogArg& arg : args) {
+    if (const auto* plain = std::get_if<TFormatArg>(&arg.Value())) {
+      if (const auto* text = std::get_if<std::string_view>(&plain->value)) textsLength += text->size();
+    } else if (const auto* own = std::get_if<std::string>(&arg.Value())) {
+      textsLength += own->size();
+    }
+  }
+  block.strTexts.reserve(textsLength);
+  block.arArgs.reserve(args.size());
+  for (const TLogArg& arg : args) block.arArgs.emplace_back(arg, block.strTexts);
   return block;
 }
 
@@ -53,12 +63,22 @@ void Enqueue(std::uintptr_t caller, TLogTags tags, TLogLevel level, const BuildB
 
 }  // namespace
 
-TVarRecByCopy::TVarRecByCopy(const TLogArg& arg)
-    : m_Value(std::visit([](const auto& value) { return decltype(m_Value)(value); }, arg.Value())) {
-  if (const auto* plain = std::get_if<TFormatArg>(&m_Value)) {
-    if (const auto* text = std::get_if<std::string_view>(&plain->value)) m_Value.emplace<std::string>(*text);
-  }
-}
+TVarRecByCopy::TVarRecByCopy(const TLogArg& arg, std::string& texts)
+    : m_Value(std::visit(
+          [&]<class T>(const T& value) -> decltype(m_Value) {
+            const auto keep = [&](std::string_view text) {
+              const TText kept{texts.size(), text.size()};
+              texts += text;
+              return kept;
+            };
+            if constexpr (std::is_same_v<T, TFormatArg>) {
+              if (const auto* text = std::get_if<std::string_view>(&value.value)) return keep(*text);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+              return keep(value);
+            }
+            if constexpr (!std::is_same_v<T, std::string>) return value;
+          },
+          arg.Value())) {}
 
 TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFormatSettings& settings)) {
   constexpr TDateTime c_dtLastCalendarDay = 2'958'465;  // 31 December 9999
@@ -67,7 +87,7 @@ TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFor
   return TLogOwnedText{Text(value, settings)};
 }
 
-TFormatArg TVarRecByCopy::View(std::string& text) const {
+TFormatArg TVarRecByCopy::View(std::string_view texts, std::string& text) const {
   if (const auto* date = std::get_if<TLogDateArg>(&m_Value)) {
     text = date->Text(date->dtValue, *date->pSettings);
     return TFormatArg(text);
@@ -76,7 +96,7 @@ TFormatArg TVarRecByCopy::View(std::string& text) const {
     text = name->Text(name->nValue);
     return TFormatArg(text);
   }
-  if (const auto* own = std::get_if<std::string>(&m_Value)) return TFormatArg(*own);
+  if (const auto* own = std::get_if<TText>(&m_Value)) return TFormatArg(texts.substr(own->nStart, own->nLength));
   return std::get<TFormatArg>(m_Value);
 }
 
@@ -103,13 +123,24 @@ std::string TFmtBlock::ToString() const {
 
 TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b) {
   a.strFmtText += b.strFmtText;
+  const std::size_t first = a.arArgs.size();
   a.arArgs.insert(a.arArgs.end(), b.arArgs.begin(), b.arArgs.end());
+  for (auto arg = a.arArgs.begin() + static_cast<std::ptrdiff_t>(first); arg != a.arArgs.end(); ++arg)
+    arg->MoveText(a.strTexts.size());
+  a.strTexts += b.strTexts;
   return a;
 }
 
 TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b) {
+  if (!a.strTexts.empty()) return std::move(a) + std::as_const(b);
+  // b's texts keep their places.
+  a.strTexts = std::move(b.strTexts);
   a.strFmtText += b.strFmtText;
-  a.arArgs.insert(a.arArgs.end(), std::make_move_iterator(b.arArgs.begin()), std::make_move_iterator(b.arArgs.end()));
+  if (a.arArgs.empty()) {
+    a.arArgs = std::move(b.arArgs);
+  } else {
+    a.arArgs.insert(a.arArgs.end(), b.arArgs.begin(), b.arArgs.end());
+  }
   return a;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -73,18 +74,31 @@ class TLogArg {
   TValue m_Value;
 };
 
-// A format argument that owns its text. A kind that Format does not take is refused by the compiler.
+// A format argument of a block, which holds its text in the block's `strTexts`, so that it copies as plain bytes
+// when blocks are joined. A kind that Format does not take is refused by the compiler.
 class TVarRecByCopy {
  public:
-  explicit TVarRecByCopy(const TLogArg& arg);
+  // A text of the argument is appended to `texts`.
+  TVarRecByCopy(const TLogArg& arg, std::string& texts);
+  // Refers to this argument's text in `texts`, or for a date or an enumeration to its text made into `text`, which
+  // must outlive the view.
+  TFormatArg View(std::string_view texts, std::string& text) const;
 
-  // Refers to this object's text, or for a date or an enumeration to its text made into `text`, which must outlive
-  // the view.
-  TFormatArg View(std::string& text) const;
+  // For a block that puts `offset` bytes of texts before this argument's.
+  void MoveText(std::size_t offset) {
+    if (auto* text = std::get_if<TText>(&m_Value)) text->nStart += offset;
+  }
 
  private:
-  std::variant<TFormatArg, std::string, TLogDateArg, TLogEnumArg> m_Value;
+  // Where the argument's text lies in its block's texts.
+  struct TText {
+    std::size_t nStart = 0;
+    std::size_t nLength = 0;
+  };
+
+  std::variant<TFormatArg, TText, TLogDateArg, TLogEnumArg> m_Value;
 };
+static_assert(std::is_trivially_copyable_v<TVarRecByCopy>);
 
 // A date within the calendar for the writer to write as `Text` does; any other written here, as `Text` would have
 // done before (and may throw).
@@ -103,10 +117,11 @@ struct TFmtBlock {
 
   std::string strFmtText;
   std::vector<TVarRecByCopy> arArgs;
+  std::string strTexts;  // the texts of the arguments, one after another
 };
 
 TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b);
-// The same, taking over the texts of a block that is not kept.
+// The same, taking over the buffers of a block that is not kept where `a` has nothing in them.
 TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b);
 
 // Ask before building a costly block.

@@ -122,6 +122,11 @@ TEST(StructuredLogBlock, JoiningTakesOverABlockThatIsNotKeptAndLeavesAKeptOneWho
             "Order 7 of a ticker too long for the string's own storage at a price written out at more length than "
             "that by 3");
   EXPECT_EQ(kept.ToString(), "of a ticker too long for the string's own storage");
+
+  // A heading without texts of its own, with and without numbers, before a block that is not kept.
+  EXPECT_EQ((TFmtBlock("Full=%d ", {1}) + TFmtBlock("of %s and %s", {std::string(40, 'x'), "y"})).ToString(),
+            "Full=1 of " + std::string(40, 'x') + " and y");
+  EXPECT_EQ((TFmtBlock("Heading: ") + TFmtBlock("of %s and %d", {"z", 2})).ToString(), "Heading: of z and 2");
 }
 
 TEST_F(StructuredLog, AnEntryRecordsWhoCalledAndWhen) {

@@ -22,7 +22,7 @@ void ExpectFormatsFitArguments() {
     EXPECT_EQ(std::ranges::count(block.strFmtText, '%'), std::ssize(block.arArgs));
     std::vector<TFormatArg> args;
     std::vector<std::string> made(block.arArgs.size());
-    for (std::size_t i = 0; i < block.arArgs.size(); ++i) args.push_back(block.arArgs[i].View(made[i]));
+    for (std::size_t i = 0; i < block.arArgs.size(); ++i) args.push_back(block.arArgs[i].View(block.strTexts, made[i]));
     EXPECT_NO_THROW(FormatArgs(block.strFmtText, args));
   }
 }
