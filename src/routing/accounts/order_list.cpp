@@ -310,22 +310,6 @@ void TOrderList::Reposition(std::int32_t nIndex) {
   if (target < index) Rotate(target, index, index + 1);
 }
 
-std::vector<const TRoteamentoOrder*> TOrderList::Candidates(const std::string& strClOrdID, std::int64_t nVelmarID,
-                                                            std::int64_t nMessageID) const {
-  std::vector<const TRoteamentoOrder*> candidates;
-  const auto take = [&](const auto& byID, const auto& id) {
-    const auto found = byID.find(id);
-    if (found == byID.end()) return;
-    for (const TRoteamentoOrder* order : found->second) {
-      if (std::ranges::find(candidates, order) == candidates.end()) candidates.push_back(order);
-    }
-  };
-  if (!strClOrdID.empty()) take(m_dctByClOrdID, strClOrdID);
-  if (nVelmarID != -1) take(m_dctByVelmarID, nVelmarID);
-  if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
-  return candidates;
-}
-
 std::int32_t TOrderList::PlaceOf(const TRoteamentoOrder& Order) const {
   const std::int32_t index = Order.m_nListIndex;
   if (index < 0 || static_cast<std::size_t>(index) >= m_lstItems.size()) return -1;
@@ -338,14 +322,19 @@ std::int32_t TOrderList::Lookup(const std::string& strClOrdID, std::optional<TDa
     return stopBefore ? WalkFind(strClOrdID, *stopBefore, nVelmarID, nMessageID)
                       : WalkIndexOf(strClOrdID, nVelmarID, nMessageID);
   }
-  const std::vector<const TRoteamentoOrder*> candidates = Candidates(strClOrdID, nVelmarID, nMessageID);
-  if (candidates.empty()) return -1;
-  // The walk from the end answers the last match, unless it meets a closed order older than the moment first.
+  // The walk from the end answers the last match, unless it meets a closed order older than the moment first. An
+  // order that carries more than one of the ids is looked at once for each.
   std::int32_t last = -1;
-  for (const TRoteamentoOrder* order : candidates) {
-    if (!Matches(*order, strClOrdID, nVelmarID, nMessageID)) continue;
-    last = std::max(last, PlaceOf(*order));
-  }
+  const auto take = [&](const auto& byID, const auto& id) {
+    const auto found = byID.find(id);
+    if (found == byID.end()) return;
+    for (const TRoteamentoOrder* order : found->second) {
+      if (Matches(*order, strClOrdID, nVelmarID, nMessageID)) last = std::max(last, PlaceOf(*order));
+    }
+  };
+  if (!strClOrdID.empty()) take(m_dctByClOrdID, strClOrdID);
+  if (nVelmarID != -1) take(m_dctByVelmarID, nVelmarID);
+  if (nMessageID != -1) take(m_dctByMessageID, nMessageID);
   if (last < 0 || !stopBefore) return last;
   if (m_nOutOfOrder > 0) return ClosedOlderAfter(last, *stopBefore) ? -1 : last;
   // In the sorted list the closed orders older than the moment are the first ones.
@@ -385,8 +374,13 @@ std::int32_t TOrderList::WalkFind(const std::string& strClOrdID, TDateTime stopB
 void TOrderList::OrderChanging(const TRoteamentoOrder& Order) { m_lstChanging.emplace_back(&Order, PlaceOf(Order)); }
 
 void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
-  RemoveKeys(Order);
-  AddKeys(Order);
+  // Most changes move the order's last update alone, under the keys it already has.
+  const auto known = m_dctKeys.find(&Order);
+  if (known == m_dctKeys.end() || known->second.strClOrdID != Order.ClOrdID() ||
+      known->second.nVelmarID != Order.VelmarID() || known->second.nMessageID != Order.MessageID()) {
+    RemoveKeys(Order);
+    AddKeys(Order);
+  }
   if (PlaceOf(Order) >= 0) {
     ForgetClosed(Order);
     NoteClosed(Order);

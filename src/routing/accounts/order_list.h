@@ -121,9 +121,6 @@ class TOrderList {
   void CountPair(std::size_t nIndex);
   // std::rotate of the items [First, Last) that brings Middle first, keeping the pairs' marks.
   void Rotate(std::size_t nFirst, std::size_t nMiddle, std::size_t nLast);
-  // The orders that carry one of these ids, each once.
-  std::vector<const TRoteamentoOrder*> Candidates(const std::string& strClOrdID, std::int64_t nVelmarID,
-                                                  std::int64_t nMessageID) const;
   std::int32_t Lookup(const std::string& strClOrdID, std::optional<TDateTime> stopBefore, std::int64_t nVelmarID,
                       std::int64_t nMessageID) const;
   // Where the order stands, or -1.
