@@ -14,6 +14,7 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/market/currency.h"
+#include "platform/encodings.h"
 #include "platform/files.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
@@ -290,10 +291,12 @@ void TRotConfigManager::SaveOperationSummary() const {
     out.Byte(0);
     out.Boolean(m_bSavePassword);
     for (const auto& [key, entry] : OperationSummary()) {
+      // The lengths count the stored bytes, one per character, not those of the text in memory.
+      const std::string stored = Utf8ToAnsi(key);
       out.Byte(c_nRecordStart);
-      out.UInt32(static_cast<std::uint32_t>(key.size() + c_nRecordOverhead));
-      out.Word(static_cast<std::uint16_t>(key.size()));
-      out.Chars(key, TTextEncoding::Ansi);
+      out.UInt32(static_cast<std::uint32_t>(stored.size() + c_nRecordOverhead));
+      out.Word(static_cast<std::uint16_t>(stored.size()));
+      out.Bytes(AsBytes(stored));
       out.Int64(entry.nQtd);
       out.Byte(Ord(entry.Validity));
       out.Byte(c_nRecordEnd);

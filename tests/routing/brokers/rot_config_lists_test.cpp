@@ -138,6 +138,32 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
   EXPECT_TRUE(manager.SavePassword());
 }
 
+// The key is stored one byte per character, and its lengths count those bytes.
+TEST_F(RotConfigLists, AnAssetWithAnAccentedTickerIsSavedAndReadBack) {
+  const std::string key = TAssetIdentifier("AÇÃO3", 'B').ToString();
+  TAccountDescription account(7, "1");
+  account.bCorretoraIsTest = false;
+  {
+    TRotConfigManager manager;
+    manager.UpdateOperationSummary(TAssetIdentifier("AÇÃO3", 'B'), TOrderValidity{1}, account, 300);
+    manager.UpdateOperationSummary(TAssetIdentifier("VALE3", 'B'), TOrderValidity{2}, account, 50);
+    manager.OnSaveSummaryTimer();
+  }
+  const std::string bytes = ReadFileText(SummaryPath());
+  ASSERT_GE(bytes.size(), 7u);
+  // The header, then the record: start byte, its length n + 17, and n.
+  EXPECT_EQ(bytes[2], '\x02');
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[3]), key.size() - 2 + 17);  // two letters take one byte each, not two
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[7]), key.size() - 2);
+  TRotConfigManager manager;
+  manager.LoadOperationSummary();
+  const auto summary = manager.OperationSummary();
+  ASSERT_EQ(summary.size(), 2u);
+  ASSERT_TRUE(summary.contains(key));
+  EXPECT_EQ(summary.at(key).nQtd, 300);
+  EXPECT_EQ(summary.at(TAssetIdentifier("VALE3", 'B').ToString()).nQtd, 50);
+}
+
 TEST_F(RotConfigLists, StrategyTypesAreCachedAndTheDayTradeAgentAlwaysTradesTheDay) {
   const std::string key = TRotConfigKeys::Current().strR;
   WriteRegString(key, "Strategy_Type_Chart_7_100", "1");
