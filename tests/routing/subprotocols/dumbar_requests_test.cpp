@@ -132,6 +132,23 @@ TEST_F(DumbarRequests, TaskActionsAndCareOrders) {
         "BuildValidateDumbarTaskPacket : BrokerID=12 Conta=A MessageID=72623859790382856 TaskID=12 "}) {
     EXPECT_TRUE(m_Log.Contains(std::string("TDumbarProtocolDecoder.") + line + "TimeStamp=")) << line;
   }
+  for (const char* line : {
+           "BuildCancelDumbarTaskPacket : BrokerID=65548 Conta=ACC MessageID=72623859790382856 TaskID=-1 TimeStamp=",
+           "BuildCancelDumbarTaskPacket : BrokerID=65548 Conta=ACC MessageID=72623859790382856 TaskID=0 TimeStamp=",
+           "BuildTaskHistoryPacket : BrokerID=12 Conta=A MessageID=72623859790382856 dtBegin=",
+           "BuildTaskHistoryPacket MsgID=72623859790382856 BrokerID=12 Conta=A TimeStamp=",
+           "BuildCareHistoryPacket : BrokerID=12 Conta=A MessageID=72623859790382856 TimeStamp=",
+           "BuildFixAttachmentPacket : Conta=A TaskID=6 AssetID=WIN CRoutine=",
+           "BuildEventRequestPacket : Conta=A TaskID=3 VelmarID=4 TimeStamp=",
+           "BuildNewCarePacket : ContaSender=S1 Operador=op CareID=5 MessageID=72623859790382856 TimeStamp=",
+           "BuildCareActionPacket : Operador=op CareID=77 TimeStamp=",
+           "BuildCareManualFillPacket : Operador=o CareID=8 TimeStamp=",
+       }) {
+    EXPECT_TRUE(m_Log.Contains(std::string("TDumbarProtocolDecoder.") + line)) << line;
+  }
+  // Days 1.5 and 2.5 are noon of 31 December 1899 and of 1 January 1900.
+  EXPECT_TRUE(m_Log.Contains("dtBegin=12/31/1899 dtEnd=01/01/1900 TimeStamp="));
+  EXPECT_TRUE(m_Log.Contains("DateBegin=1.50 DateEnd=2.50"));
 }
 
 TEST_F(DumbarRequests, TextsKeepTheLowBitsOfTheirLength) {
