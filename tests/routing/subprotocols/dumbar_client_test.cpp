@@ -50,6 +50,30 @@ TEST_F(DumbarClient, ANewTaskIsSentAndReportedAtOnce) {
   ExpectSilence(peer);
 }
 
+// The server's result for a new task is its answer: the connection no longer waits for it. A result for another
+// message leaves its task waiting, and a minute later the connection is given up for that one alone.
+TEST_F(DumbarClient, ATasksResultEndsTheWaitForItsAnswer) {
+  auto peer = LogIn();
+  const auto send = [&](std::int64_t nMessageID, std::int64_t nAnsweredID) {
+    TTaskRec task;
+    task.nCorretoraID = c_nBroker;
+    task.nMessageID = nMessageID;
+    task.strAccountID = "A";
+    task.NewParticipativa();
+    PostKrovanRequest(TMessage(WM_DUMBAR_NEW_PARTICIPATIVA, task));
+    peer.ExpectId(10);
+    const int nResults = m_Log.Count("TDumbarProtocolDecoder.ProcessDumbarMessageResult : ");
+    peer.Send(Dumbar(1, TFields().I64(nAnsweredID).U8(0).I64(5).Text8("ok")));
+    ASSERT_TRUE(m_Log.WaitFor("TDumbarProtocolDecoder.ProcessDumbarMessageResult : ", nResults + 1));
+  };
+  send(31, 31);
+  send(32, 99);
+  Pass(peer, 60s);
+  auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
+  EXPECT_EQ(reason.U8(), 11);
+  EXPECT_THAT(reason.Text16(), testing::EndsWith("MessageIDs =  32(2)"));
+}
+
 TEST_F(DumbarClient, StateChangesAreRefusedWhileNotLoggedIn) {
   auto peer = Connect();
   PostKrovanRequest(TMessage(WM_DUMBAR_CANCEL_TASK, TaskChangeState{.nBrokerID = c_nBroker, .strAccount = "A"}));
