@@ -149,8 +149,9 @@ TEST(BackOfficeRequests, ALongTextGoesWithItsLengthModulo256ButNotInPositionRequ
 TEST(BackOfficeRequests, ACustodySubscriptionIsLoggedWithItsBrokerAccountAndId) {
   TLogCapture log;
   for (const bool bSubscribe : {true, false})
-    Built(TDecoder::BuildNewSubscribePosition, KrovanBackOfficeNewPositionRec{
-                                                   .nBrokerID = 3, .nMessageID = 4, .bSubscribe = bSubscribe, .strAccount = "A1"});
+    Built(
+        TDecoder::BuildNewSubscribePosition,
+        KrovanBackOfficeNewPositionRec{.nBrokerID = 3, .nMessageID = 4, .bSubscribe = bSubscribe, .strAccount = "A1"});
   EXPECT_TRUE(log.Contains(
       "TBackOfficeProtocolDecoder.BuildNewSubscribePosition : CorretoraID=3 | Account=A1 | Subscribe=True | MsgID=4"));
   EXPECT_TRUE(log.Contains(
