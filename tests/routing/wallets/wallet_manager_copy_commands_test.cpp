@@ -8,6 +8,7 @@
 #include "routing/positions/multi_account.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_strategy.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -243,6 +244,40 @@ TEST_F(WalletCopyCommands, KeysAndEmptySummariesSendNothing) {
   Wallets().UnsubscribeAllSubscribedPositionResume();
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_EQ(Wallets().TradeFollows().size(), 1u);
+}
+
+TEST_F(WalletCopyCommands, ACopyDefinitionThatWaitedForItsWalletStartsTheStrategyOnce) {
+  TWalletStrategy* strategy = Wallets().GetStrategyByID(15, 7);
+  ASSERT_NE(strategy, nullptr);
+  strategy->SetPlayOnFollow(true);
+  TNewWallet copy;
+  copy.nWalletID = 42;
+  copy.strWalletName = "copy";
+  copy.nBrokerID = 10;
+  copy.strAccountID = "A1";
+  copy.wtWallet = TWalletType::wtSignalFollower;
+  copy.nSignalUserID = 15;
+  copy.nSignalWalletID = 7;
+  copy.nInstanceID = 3;
+  SafePostMessage(Wallets().Handle(), WM_WALLET_STRATEGY_HISTORY_UPDATE, copy);
+  PumpMessages();
+  EXPECT_FALSE(Wallets().Wallets().contains(42));
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.ProcessWalletStrategyHistoryUpdate : WalletName=copy strText=PENDING"));
+  EXPECT_TRUE(m_Listener.lstDefinitions.empty()) << "a definition that waits is not announced";
+
+  TNewWallet wallet = copy;
+  wallet.wtWallet = TWalletType::wtCreatedByUser;
+  SafePostMessage(Wallets().Handle(), WM_WALLET_HISTORY_UPDATE, wallet);
+  PumpMessages();
+  ASSERT_TRUE(Wallets().Wallets().contains(42));
+  // The kept definition was applied to the new wallet, and the strategy started for it once.
+  EXPECT_EQ(Wallets().Wallets().at(42)->WalletType(), TWalletType::wtSignalFollower);
+  EXPECT_FALSE(strategy->PlayOnFollow());
+  EXPECT_EQ(
+      m_Log.Count("TWalletManager.SendStartTrading : InstanceID=3 UserID=15 nSignalWalletID=7 nFollowWalletID=42"), 1);
+  SafePostMessage(Wallets().Handle(), WM_WALLET_HISTORY_UPDATE, wallet);
+  PumpMessages();
+  EXPECT_EQ(m_Log.Count("TWalletManager.SendStartTrading : InstanceID=3"), 1);
 }
 
 }  // namespace

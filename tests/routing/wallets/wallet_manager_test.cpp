@@ -196,6 +196,41 @@ TEST_F(WalletManagerTest, LookupsAndSearchIds) {
   EXPECT_EQ(Wallets().GetNewSearchID(), 3);
 }
 
+TEST_F(WalletManagerTest, TheOwnDictionaryKeepsTheLastWalletOfAnIdAndTheManagedOneTheFirst) {
+  TNewWallet first = Wallet(8);
+  TNewWallet second = Wallet(8);
+  second.strWalletName = "again";
+  Wallets().CreateNewWallet(first, true);
+  Wallets().CreateNewWallet(second, true);
+  ASSERT_TRUE(Own(8));
+  EXPECT_EQ(Wallets().Wallets().at(8)->WalletName(), "again");
+  EXPECT_EQ(g_nWalletCount, 1);
+
+  TNewWallet managed = OtherLogin(Wallet(9));
+  TNewWallet managedAgain = OtherLogin(Wallet(9));
+  managedAgain.strWalletName = "again";
+  Wallets().CreateNewWallet(managed, true);
+  Wallets().CreateNewWallet(managedAgain, true);
+  ASSERT_TRUE(Managed(9));
+  EXPECT_EQ(Wallets().MAMWallets().at(9)->WalletName(), "W9");
+  EXPECT_EQ(g_nWalletCount, 1);  // the managed wallets are not counted
+
+  // A wallet without an id is kept, and reported.
+  TNewWallet unnamed = Wallet(0);
+  TNewWallet managedUnnamed = OtherLogin(Wallet(0));
+  Wallets().CreateNewWallet(unnamed, true);
+  Wallets().CreateNewWallet(managedUnnamed, true);
+  EXPECT_TRUE(Own(0) && Managed(0));
+  EXPECT_EQ(g_nWalletCount, 2);
+  EXPECT_TRUE(m_Log.Contains("#Silent#TWalletManager.AddWalletToDictionary : WalletID=0 ")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("#Silent#TWalletManager.AddWalletToMAMDictionary : WalletID=0 ")) << m_Log.Text();
+
+  EXPECT_NE(Wallets().RemoveWalletFromDictionary(-1, "", 8), nullptr);
+  EXPECT_EQ(g_nWalletCount, 1);
+  EXPECT_NE(Wallets().RemoveWalletFromMAMDictionary(9), nullptr);
+  EXPECT_FALSE(Own(8) || Managed(9));
+}
+
 // The window procedure.
 
 TEST_F(WalletManagerTest, AHandlerThatFailsIsReportedWithItsMessageName) {
@@ -293,6 +328,41 @@ TEST_F(WalletManagerTest, AnAcceptedCreationGivesItsMessageIdToTheNextWalletOnly
   EXPECT_EQ(Wallets().Wallets().at(1)->ReceivedMsgID(), 4712);
   ASSERT_EQ(m_Journal.lstDefinitions.size(), 3U);
   EXPECT_EQ(m_Journal.lstDefinitions.back().wutType, TWalletUpdateType::wutUpdated);
+}
+
+TEST_F(WalletManagerTest, AnAcceptedResultRenamesAWalletNotBeingEditedAndARefusalNamesNoWallet) {
+  Wallets().CreateNewWallet(*std::make_unique<TNewWallet>(Wallet(1)), true);
+  Wallets().CreateNewWallet(*std::make_unique<TNewWallet>(Wallet(2)), true);
+  Wallets().Wallets().at(2)->SetExecutionStatus(2);
+  WalletResultRec accepted;
+  accepted.nMessageID = 30;
+  accepted.strWalletName = "renamed";
+  accepted.ResultCode = TMessageResultCode::mrcAccepted;
+  for (const std::int64_t id : {1, 2}) {
+    accepted.nWalletID = id;
+    Post(TMessage(WM_WALLET_MESSAGE_RETURN, accepted));
+  }
+  EXPECT_EQ(Wallets().Wallets().at(1)->WalletName(), "renamed");
+  EXPECT_EQ(Wallets().Wallets().at(2)->WalletName(), "W2");
+  EXPECT_EQ(Wallets().Wallets().at(2)->ReceivedMsgID(), 30);
+  accepted.nWalletID = 1;
+  accepted.strWalletName.clear();
+  Post(TMessage(WM_WALLET_MESSAGE_RETURN, accepted));
+  EXPECT_EQ(Wallets().Wallets().at(1)->WalletName(), "renamed");
+
+  WalletResultRec refused;
+  refused.nMessageID = 31;
+  refused.nWalletID = 9;
+  refused.ResultCode = TMessageResultCode::mrcRejectedKrovan;
+  Post(TMessage(WM_WALLET_MESSAGE_RETURN, refused));
+  ASSERT_EQ(m_Journal.lstDefinitions.size(), 4U);
+  EXPECT_EQ(m_Journal.lstDefinitions.back().wutType, TWalletUpdateType::wutRejectedCreation);
+  EXPECT_EQ(m_Journal.lstDefinitions.back().nWalletID, 9);
+  EXPECT_EQ(m_Journal.lstDefinitions.back().Wallet, nullptr);
+  // A refusal leaves no message id for the next wallet.
+  Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(9)));
+  ASSERT_TRUE(Own(9));
+  EXPECT_EQ(Wallets().Wallets().at(9)->ReceivedMsgID(), -1);
 }
 
 TEST_F(WalletManagerTest, ARemovedWalletIsAnnouncedWithItsDescriptionAlone) {
