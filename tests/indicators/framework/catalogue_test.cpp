@@ -142,11 +142,12 @@ TEST(ProjectedVolume, HourWeightsFollowTheExchangeTheSessionAndTheTicker) {
   constexpr TCase cases[] = {
       {"X", 'B', 10, 17, 12, 15, 0.16019 + 0.16745 + 0.13799 * 0.25},  // seven hours
       {"X", 'F', 9, 17, 10, 30, 0.13177 + 0.1156 * 0.5},               // eight BMF hours
-      {"DOLFUT", 'F', 9, 18, 10, 30, 0.09294 + 0.11746 * 0.5},         // its own table
-      {"DOLFUT", 'F', 9, 17, 10, 30, 0.09294 + 0.11746 * 0.5},         // also for eight hours
-      {"DOLFUTX", 'F', 9, 18, 10, 30, 0.09945 + 0.12943 * 0.5},        // only that ticker
-      {"X", 'B', 9, 18, 10, 30, 1.5 / 9},                              // nine hours off BMF: even
-      {"X", 'F', 10, 17, 12, 15, 2.25 / 7},                            // seven BMF hours: even
+      {"X", 'F', 9, 17, 16, 30, 0.13177 + 0.1156 + 0.13127 + 0.1139 + 0.12816 + 0.12818 + 0.13124 + 0.11984 * 0.5},
+      {"DOLFUT", 'F', 9, 18, 10, 30, 0.09294 + 0.11746 * 0.5},   // its own table
+      {"DOLFUT", 'F', 9, 17, 10, 30, 0.09294 + 0.11746 * 0.5},   // also for eight hours
+      {"DOLFUTX", 'F', 9, 18, 10, 30, 0.09945 + 0.12943 * 0.5},  // only that ticker
+      {"X", 'B', 9, 18, 10, 30, 1.5 / 9},                        // nine hours off BMF: even
+      {"X", 'F', 10, 17, 12, 15, 2.25 / 7},                      // seven BMF hours: even
   };
   TExchangeManager exchanges;
   g_ExchangeManager = &exchanges;

@@ -62,6 +62,63 @@ TEST_F(PriceView, AnEmptyRegistrationReadsAsNothing) {
   EXPECT_EQ(without.Close(), 0);
 }
 
+TEST_F(PriceView, WithoutDataEveryReadingHasItsDefault) {
+  TPriceSGDB view(nullptr, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
+  const std::pair<const char*, double> values[] = {
+      {"Max", view.Max()},
+      {"Min", view.Min()},
+      {"Open", view.Open()},
+      {"VolBuy", view.VolBuy()},
+      {"VolSell", view.VolSell()},
+      {"Volume", view.Volume()},
+      {"Quantidade", static_cast<double>(view.Quantidade())},
+      {"Negocios", static_cast<double>(view.Negocios())},
+      {"Ajuste", view.Ajuste()},
+      {"Date", view.GetDate()},
+      {"PriceIncrement", view.PriceIncrement() - 1},
+      {"QtdIncrement", view.QtdIncrement() - 1},
+      {"MinOrderIncrement", view.GetMinOrderIncrement() - 1},
+      {"RotIncrement", view.GetRotIncrement() - 1},
+      {"ContractMult", view.ContractMult() - 1},
+      {"Lote", static_cast<double>(view.Lote() - 1)},
+      {"MinOrderQty", static_cast<double>(view.GetMinOrderQty() - 1)},
+      {"RotLote", static_cast<double>(view.GetRotLote() - 1)},
+      {"MinRotOrderQtd", static_cast<double>(view.GetMinRotOrderQtd() - 1)},
+      {"MaxRotOrderQtd", static_cast<double>(view.GetMaxRotOrderQtd() - 1)},
+      {"FloatDigits", static_cast<double>(view.GetFloatDigits() - 2)},
+      {"StudyCount", static_cast<double>(view.GetStudyCount())},
+  };
+  for (const auto& [name, value] : values) EXPECT_EQ(value, 0) << name;
+  EXPECT_EQ(view.QuoteType(), TQuoteType::qtLegacy);
+  EXPECT_EQ(view.GetTradeType(), TTradeType::ttNone);
+  EXPECT_EQ(view.LastCotation(), nullptr);
+  EXPECT_FALSE(view.IsCripto());
+  EXPECT_TRUE(view.Setor().empty());
+  EXPECT_TRUE(view.GetName().empty());
+  EXPECT_EQ(view.GetLoadingProgress(), 0);
+}
+
+TEST_F(PriceView, DatesAndIdentifiersByPosition) {
+  auto one = DailyView(1);
+  EXPECT_EQ(one->LastDate(), Day(0));
+  EXPECT_EQ(one->LastQuoteID().dtDate, Day(0));
+
+  auto view = DailyView(3);
+  TQuoteIdentifier id{Day(9), 7};
+  EXPECT_TRUE(view->GetBasicQuoteID(2, id));
+  EXPECT_EQ(id.dtDate, Day(2));
+  id = {Day(9), 7};
+  EXPECT_FALSE(view->GetBasicQuoteID(-1, id));
+  EXPECT_EQ(id.dtDate, Day(9));
+  EXPECT_EQ(id.nQuoteNumber, 7U);
+  TDateTime date = 5;
+  EXPECT_TRUE(view->GetBasicDate(1, date, false, true));
+  EXPECT_EQ(date, Day(1));
+  date = 5;
+  EXPECT_FALSE(view->GetBasicDate(-1, date, false, false));
+  EXPECT_EQ(date, 5);
+}
+
 TEST_F(PriceView, ABookMapStartsWithSevenHundredBarsAtMost) {
   const TDataSerieIdentifier map{asset.AssetID(), lvBookMap, 1, 1};
   std::vector<BMCotacao> items(800);
@@ -374,6 +431,36 @@ TEST_F(PriceView, NoFurtherHistoryBeforeTheFirstDayOrBeyondTheLimits) {
   EXPECT_EQ(map->LastAPIResult(), BV_SERIE_MAX_COUNT);
 }
 
+TEST_F(PriceView, AUserPositionHoldsTheWindowWhenBarsArrive) {
+  auto view = DailyView(30);
+  view->SetRange(10);
+  view->SetFirstIndex(12);
+  EXPECT_EQ(view->UserFirst().dtDate, Day(12));
+  EXPECT_EQ(view->UserLast().dtDate, Day(22));
+  DeliverItems(Daily(), 30, Days(1, 30));
+  EXPECT_EQ(view->nFirst(), 12);
+  view->Last();
+  EXPECT_EQ(view->CurrIndex(), 21);
+
+  // At the end the window follows the end and forgets the last bar.
+  view->SetFirstIndex(21);
+  EXPECT_FALSE(view->UserLast().IsValid());
+  DeliverItems(Daily(), 31, Days(1, 31));
+  EXPECT_EQ(view->nFirst(), 22);
+}
+
+TEST_F(PriceView, ALevelChangeStartsTheWindowAgainAndProgressIsTold) {
+  auto view = DailyView(10);
+  view->SetRange(4);
+  TViewEvents events(*view);
+  view->RefreshProgress();
+  EXPECT_EQ(events.nProgress, 1);
+  view->SetLevelOffset(lvMinute, 1, 1);
+  EXPECT_EQ(view->nRange(), 0) << "the new series has no bars yet";
+  EXPECT_EQ(view->nFirst(), 0);
+  EXPECT_EQ(events.ranges.back(), RangeChangeType::rcIntervalChange);
+}
+
 TEST_F(PriceView, HistoryIsRefusedWithoutDataBarsOrMoreToFetch) {
   TPriceSGDB without(nullptr, lvDay, 1, 1, 5, TFrequencySerieUpdate::fsuUnknown);
   without.SetAllowRequestFurther(true);
@@ -559,6 +646,44 @@ TEST_F(IndexedView, TheDollarStaysDailyAcrossALevelChange) {
     bFollows |= serie->nRefCount > 0 && serie->DataSerieID == TDataSerieIdentifier{four.AssetID(), lvMinute, 15, 1};
   }
   EXPECT_TRUE(bFollows);
+}
+
+TEST_F(IndexedView, TheSourceFollowsEveryMoveOfTheCursor) {
+  auto view = DailyView(3);
+  TNewTickerInfo info = TTestLoader::StockInfo("SAME3");
+  TData& same = DataOf(info);
+  holders.push_back(ViewOf(same, lvDay, Days(3)));  // the same closes, bar by bar
+  view->SetIndex(same.AssetID(), true, TIndexingType::itSubtraction, 1, 1);
+  view->SetRange(3);
+  view->SetFirstIndex(1);
+  view->SetFirstIndex(0);
+  const auto at = [&](const char* move, std::int32_t index) {
+    EXPECT_EQ(view->CurrIndex(), index) << move;
+    EXPECT_EQ(view->Close(), 0) << move << ": aligned with the source";
+  };
+  view->GoToIndex(2);
+  at("GoToIndex", 2);
+  EXPECT_TRUE(view->Prior());
+  at("Prior", 1);
+  EXPECT_TRUE(view->Next());
+  at("Next", 2);
+  EXPECT_TRUE(view->PriorAll());
+  at("PriorAll", 0);
+  EXPECT_TRUE(view->NextAll());
+  at("NextAll", 2);
+  EXPECT_EQ(view->PriorN(1), 1);
+  at("PriorN", 1);
+  EXPECT_EQ(view->NextN(1), 1);
+  at("NextN", 2);
+  view->First();
+  at("First", 0);
+  view->Last();
+  at("Last", 2);
+  EXPECT_TRUE(view->GoToQuoteID({Day(1), 0}));
+  at("GoToQuoteID", 1);
+  std::int64_t nTrades = -1;
+  EXPECT_TRUE(view->GetNeg(0, nTrades));
+  at("GetNeg puts the cursor back", 1);
 }
 
 TEST_F(IndexedView, AnInflationIndexLeavesThePricesAsTheyAre) {
