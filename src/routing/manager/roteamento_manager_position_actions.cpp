@@ -216,8 +216,9 @@ bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Po
   }
   if (!IsOneOf(wallet->WalletType(), TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                TWalletType::wtSignalMAM, TWalletType::wtFollowerMAM)) {
+    // The position moves at the asset's current price, not at the wallet's average.
     return TransferBetweenWallets(this, AccDesc, general->GetAccDesc(), walletAsset->AssetID(), std::abs(nWalletQtd),
-                                  false, false);
+                                  false, true);
   }
   TCorretora* broker = nullptr;
   std::string strError;

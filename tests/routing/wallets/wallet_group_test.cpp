@@ -48,6 +48,29 @@ TEST_F(WalletGroups, TheWalletsOfAGroupAddUpPerAsset) {
   EXPECT_EQ(group->Type(), static_cast<TWalletType>(7));
 }
 
+TEST_F(WalletGroups, TheDaysTradesAddUpWithAveragesWeightedByQuantityAndOnlyHeldAssetsCountAsOpen) {
+  TWalletPosition& first = Holding(1, wtCreatedByUser, bosBuy, 100, 10);
+  TWalletPosition& second = Wallet(WalletRecord(2, wtCreatedByUser));
+  first.GetPositionAsset(m_Stock->AssetID())->UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12));
+  second.GetAsset(m_Stock->AssetID())->UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 15, 14, 2, 9));
+  m_Group.WalletPositionChange(second.GetAccDesc(), &second, nullptr);
+  m_Group.WalletPositionChange(first.GetAccDesc(), &first, nullptr);
+
+  const TWalletGroupAsset* asset = GroupAsset("12_4321_CreatedByUser");
+  ASSERT_NE(asset, nullptr);
+  for (const TAccPositionRec& rec : {asset->ConsolidatedPosition(), asset->IntradayPosition()}) {
+    EXPECT_EQ(rec.nBuyQtdDaily, 20);
+    EXPECT_EQ(rec.nSellQtdDaily, 10);
+    // (5 x 10 + 15 x 14) / 20 and (8 x 12 + 2 x 9) / 10.
+    EXPECT_DOUBLE_EQ(rec.dBuyAvgDaily, 13);
+    EXPECT_DOUBLE_EQ(rec.dSellAvgDaily, 11.4);
+    EXPECT_EQ(rec.nOpenQtd, 100);
+    EXPECT_DOUBLE_EQ(rec.dOpenAvgPrice, 10);
+  }
+  EXPECT_EQ(asset->QtdAssets(), 2);
+  EXPECT_EQ(asset->QtdAssetsOpen(), 1);
+}
+
 TEST_F(WalletGroups, AGroupAssetStaysWithZeroAggregatesOnceItsLastWalletLeaves) {
   TWalletPosition& wallet = Holding(1, wtRobot, bosBuy, 100, 10);
   // Re-adding replaces the wallet's entries.

@@ -703,7 +703,8 @@ class TConnectedAccount {
     UseLanguage(TVelmarLanguage::EN_US);
     SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
     g_RotConfigManager = &m_Settings;
-    for (const char* ticker : {"PETR4", "VALE3"}) m_Market.Add(test::OneLotStockInfo(ticker));
+    m_Petr4 = &m_Market.Add(test::OneLotStockInfo("PETR4"));
+    m_Market.Add(test::OneLotStockInfo("VALE3"));
     m_Routing.emplace(&m_Settings, g_DataLoader);
     SafePost(m_Routing->GetHandle(),
              TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{3},
@@ -737,20 +738,23 @@ class TConnectedAccount {
   TLogCapture m_Log;
   TRotConfigManager m_Settings;
   test::TTestLoader m_Market;
+  TAsset* m_Petr4 = nullptr;
   test::TRecordingRoutingFeed m_Feed;
 
  private:
   std::optional<TRoteamentoManager> m_Routing;
 };
 
-// A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there.
-TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
+// A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there, at the
+// asset's current price rather than at the wallet's average.
+TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransferAtTheQuotePrice) {
   TConnectedAccount env;
   TWalletManager& wallets = env.Wallets();
   TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
   TNewWallet own = Wallet(2, 3, "A");
   wallets.CreateNewWallet(general, true);
   wallets.CreateNewWallet(own, true);
+  test::TTestLoader::SetPrice(*env.m_Petr4, 12.5);
   env.Hold(2, TOrderSide::bosBuy, 10.0);
   env.Hold(1, TOrderSide::bosSell, 10.0);
   PumpMessages();
@@ -768,6 +772,7 @@ TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransfer) {
   EXPECT_EQ(
       std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd, transfers[0].Side),
       std::tuple(2, 1, 100, TOrderSide::bosBuy));
+  EXPECT_DOUBLE_EQ(transfers[0].dPrice, 12.5);
 }
 
 // Transfers.
