@@ -148,6 +148,8 @@ TEST(MockedAccountNameTest, LettersDigitsBlanksAndUnderscores) {
   EXPECT_FALSE(IsValidMockedAccountName(" Maria"));
   EXPECT_FALSE(IsValidMockedAccountName("2Maria"));
   EXPECT_FALSE(IsValidMockedAccountName("Maria-Silva"));
+  EXPECT_FALSE(IsValidMockedAccountName("Maria.Silva"));
+  EXPECT_TRUE(IsValidMockedAccountName("Paper_1"));
 }
 
 class PendingAccountsTest : public OrderEntryFixture {

@@ -176,6 +176,40 @@ TEST_F(WalletAsset, ACustodyIsValuedAtThePreviousCloseAndTheWholePositionKeepsIt
   EXPECT_EQ(value, 0);
 }
 
+// What earlier days left open enters the rebuilt open operations first, as one custody operation at the previous
+// close, also when the wallet's broker is not known.
+TEST_F(WalletAsset, TheRebuiltOpenOperationsStartWithTheCustodyOfEarlierDays) {
+  struct Case {
+    std::int64_t nConsolBuy, nConsolSell;
+    TOrderSide Side;
+    std::int64_t nQtd;
+  };
+  for (const Case& c : {Case{300, 8, bosBuy, 295}, Case{5, 58, bosSell, 50}}) {
+    TTestLoader::SetLastClose(*m_Stock, 19);
+    TRoteamentoWalletAsset& asset = Asset();
+    AccountTotalPositionRec day = DayRecord(m_Stock->AssetID(), 5, 10, 8, 12);
+    day.nConsolBuyQtd = c.nConsolBuy;
+    day.nConsolSellQtd = c.nConsolSell;
+    ASSERT_TRUE(asset.UpdateDailyPosition(day));
+    asset.RecalcOpenBrokerage();
+    const auto& operations = asset.OpenOperations();
+    ASSERT_EQ(operations.size(), 1u) << c.nConsolBuy;
+    EXPECT_EQ(operations[0]->strClOrdID, "Custody");
+    EXPECT_EQ(operations[0]->Side, c.Side);
+    EXPECT_EQ(operations[0]->nQtd, c.nQtd);
+    EXPECT_DOUBLE_EQ(operations[0]->dPrice, 19);
+    EXPECT_EQ(operations[0]->curBrokerage.nUnits, 0);
+    EXPECT_EQ(asset.OpenBrokerage(), 0);
+  }
+}
+
+TEST_F(WalletAsset, ADayWithoutEarlierQuantityRebuildsNoCustodyOperation) {
+  TRoteamentoWalletAsset& asset = Asset();
+  ASSERT_TRUE(asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12)));
+  asset.RecalcOpenBrokerage();
+  EXPECT_TRUE(asset.OpenOperations().empty());
+}
+
 // Quotes.
 
 TEST_F(WalletAsset, QuotesAskForOneUpdateAtATimeAndAFlatAssetOnlyOnANewDay) {
