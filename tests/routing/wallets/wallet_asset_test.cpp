@@ -140,6 +140,102 @@ TEST_F(WalletAsset, TheCustomPercentOfAnIntradayPositionWithoutConsolidatedQuant
   EXPECT_EQ(result.dResultPt, 0);
 }
 
+// A given close and average price, and a part of the position; the percent is that of the part against the whole.
+TEST_F(WalletAsset, TheCustomOpenResultValuesTheGivenQuantityAtTheGivenPrices) {
+  TTestLoader::SetPrice(*m_Stock, 120);
+  m_Settings.SetUseBrokerageValues(false);
+  TRoteamentoWalletAsset& asset = Asset();
+  asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100));
+  struct Case {
+    std::int64_t nQtd;
+    double dClose, dAvg, dResult, dPercent;
+  };
+  const Case cases[] = {
+      // 4 x (110 - 105); (110 / 105 x 100 - 100) x 4 / 10.
+      {4, 110, 105, 20, (110.0 / 105 * 100 - 100) * 0.4},
+      {-4, 110, 105, -20, -(110.0 / 105 * 100 - 100) * 0.4},
+      // The position's own prices: the last 120 and the average 100.
+      {10, TRoteamentoBasicAsset::c_dNoPrice, TRoteamentoBasicAsset::c_dNoPrice, 200, 20},
+  };
+  for (const Case& c : cases) {
+    TPositionResult result;
+    ASSERT_TRUE(asset.CalculateCustomOpenResult(result, ptConsolidated, c.nQtd, c.dClose, false, c.dAvg)) << c.nQtd;
+    EXPECT_DOUBLE_EQ(result.dResult, c.dResult) << c.nQtd;
+    EXPECT_DOUBLE_EQ(result.dResultRSGross, c.dResult) << c.nQtd;
+    EXPECT_NEAR(result.dResultPt, c.dPercent, 1e-9) << c.nQtd;
+  }
+  // Without an open position of the type there is nothing.
+  TPositionResult result;
+  EXPECT_FALSE(asset.CalculateCustomOpenResult(result, ptCustody, 4, 110, false, 105));
+}
+
+// The day's result scaled to a quantity: bought 5 x 10 + the 3 sold in excess x 11 = 83, sold 8 x 12 = 96, so 13 for
+// the 8 units of the larger side.
+TEST_F(WalletAsset, TheCustomDailyResultScalesTheDayToTheGivenQuantity) {
+  TTestLoader::SetPrice(*m_Stock, 11);
+  m_Settings.SetUseBrokerageValues(false);
+  TRoteamentoWalletAsset& asset = Asset();
+  asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12));
+  TPositionResult result;
+  ASSERT_TRUE(asset.CalculateCustomDailyResult(result, ptIntraday, 4, 0, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(result.dResult, 13.0 / 8 * 4);
+  EXPECT_DOUBLE_EQ(result.dResultRSGross, 13.0 / 8 * 4);
+  EXPECT_DOUBLE_EQ(result.dResultPt, 13.0 / 8 * 4 / 96 * 100);
+  // No close, no custom result, even for a day that sold more than it bought.
+  TTestLoader::SetPrice(*m_Stock, 0);
+  EXPECT_FALSE(asset.CalculateCustomDailyResult(result, ptIntraday, 4, 0, 0, 0, 0));
+  EXPECT_FALSE(asset.CalculateCustomDailyResult(result, ptUndefined, 4, 0, 0, 0, 0));
+}
+
+// With opposite values on, what a day bought in excess is closed at the best bid and what it sold in excess at the
+// best ask, or at the bid when the wallet holds the asset long.
+TEST_F(WalletAsset, WithOppositeValuesTheDaysExcessIsClosedAtTheSideOfTheBookThatWouldTakeIt) {
+  TTestLoader::SetPrice(*m_Stock, 11);
+  TTestLoader::SetBestOffers(*m_Stock, 10.5, 11.5);
+  m_Settings.SetUseOppositeValues(true);
+  m_Settings.SetUseBrokerageValues(false);
+  struct Case {
+    const char* name;
+    std::int64_t nBought, nSold;
+    bool bLong;
+    double dResult;
+  };
+  const Case cases[] = {
+      // Sold 5 x 12 + 3 x 10.5 = 91.5 against 8 x 10.
+      {"more bought", 8, 5, false, 11.5},
+      // Sold 8 x 12 = 96 against 5 x 10 + 3 x 11.5.
+      {"more sold", 5, 8, false, 11.5},
+      // Against 5 x 10 + 3 x 10.5.
+      {"more sold while long", 5, 8, true, 14.5},
+  };
+  std::int64_t nWalletID = 20;
+  for (const Case& c : cases) {
+    TRoteamentoWalletAsset& asset =
+        *Wallet(WalletRecord(++nWalletID, TWalletType::wtCreatedByUser)).GetAsset(m_Stock->AssetID());
+    if (c.bLong) asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 10));
+    asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), c.nBought, 10, c.nSold, 12));
+    TPositionResult result;
+    TCurrencyConvertResult status{};
+    ASSERT_TRUE(asset.CalculateDailyResult(result, status, ptIntraday, nullptr, "", {})) << c.name;
+    EXPECT_DOUBLE_EQ(result.dResult, c.dResult) << c.name;
+  }
+}
+
+// An option past its validity is worth nothing: a long of 10 at 2 loses all of it.
+TEST_F(WalletAsset, AnOptionPastItsValidityIsValuedAtZero) {
+  TNewTickerInfo info = TTestLoader::StockInfo("PETRA30");
+  info.stSecurityType = TSecurityType::stOption;
+  info.dtValidity = EncodeDateTime(2026, 12, 27, 0, 0, 0, 0);
+  TAsset& option = m_Loader.Add(info);
+  TTestLoader::SetPrice(option, 3);
+  m_Settings.SetUseBrokerageValues(false);
+  TRoteamentoWalletAsset& asset = *Wallet().GetAsset(option.AssetID());
+  asset.UpdateOpenPosition(OpenRecord(option.AssetID(), bosBuy, 10, 2));
+  TPositionResult result;
+  ASSERT_TRUE(asset.CalculateOpenResult(result, ptConsolidated, nullptr, ""));
+  EXPECT_DOUBLE_EQ(result.dResult, -20);
+}
+
 // Prices and values.
 
 TEST_F(WalletAsset, TheOppositePriceIsTheBidForALongTheAskForAShortAndTheLastWithoutThatSide) {
