@@ -269,6 +269,72 @@ TEST_F(CopyTradeReplies, ACopyWalletOfAnotherTypeCarriesOnlyTheCommonFields) {
             std::tuple(3, TWalletType::wtGeneralWallet, false, TStrategyRunState::wsUnknown));
 }
 
+// A signal wallet carries its limits, its allowed markets and, from newer servers, its holder and multipliers.
+TEST_F(CopyTradeReplies, ASignalWalletReadsItsLimitsMarketsAndOptionalTail) {
+  TFields body = CopyWallet(8, 1).U8(1).U8(0);
+  for (int n = 1; n <= 6; ++n) body.Double(n);
+  body.U8(1).U8(0).U8(1).U8(0).U8(1).U8(1).I64(4242).Double(9.5).I32(30).Double(1000).Double(500).Text16("Mine");
+  body.I32(3).Text8("WINJ26").U8('F').U8(1).Text8("PETR4").U8('B').U8(0).Text8("X").U8('B').U8(9);
+  body.I32(2).I32(12).I32(13).U8(2).U8(0).Text16("Ana").U8(0).Double(2.5).Double(-1.5).U16(2).U8(1).U8(3);
+  Receive(5, body);
+  const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
+  ASSERT_EQ(wallets.size(), 1U);
+  const TNewWallet& wallet = wallets[0];
+  EXPECT_EQ(std::tuple(wallet.nWalletID, wallet.wtWallet, wallet.bDelete, wallet.dOperationalLimit,
+                       wallet.dMarginOptions, wallet.dtEndOperation, wallet.bAllowSpot, wallet.bAllowFuture,
+                       wallet.bAllowOptions, wallet.bAllowOptionSell),
+            std::tuple(8, TWalletType::wtSignalAdmin, true, 1.0, 4.0, 6.0, true, false, true, false));
+  EXPECT_EQ(std::tuple(wallet.bVisible, wallet.bEnabled, wallet.nChatID, wallet.dCostToFollow, wallet.nMaxFollowers,
+                       wallet.dRecommendedFinancial, wallet.dMinimumFinancial, wallet.strWalletDescription),
+            std::tuple(true, true, 4242, 9.5, 30, 1000.0, 500.0, "Mine"));
+  ASSERT_TRUE(wallet.dctAssets);
+  // The asset of a class that this side does not know is left out.
+  ASSERT_EQ(wallet.dctAssets->size(), 2U);
+  EXPECT_EQ(wallet.dctAssets->at(TAssetClassType::actFutures).at(0).strTicker, "WINJ26");
+  EXPECT_EQ(wallet.dctAssets->at(TAssetClassType::actSpot).at(0).strTicker, "PETR4");
+  EXPECT_EQ(wallet.lstAllowedBrokers, (std::vector<std::int32_t>{12, 13}));
+  EXPECT_EQ(std::tuple(Ord(wallet.asApprovalStatus), wallet.bDayTradeStrat, wallet.strTitular, wallet.bFromThisLicense,
+                       wallet.dTotalFollowersMultp, wallet.dTotalInvertedFollowersMultp),
+            std::tuple(2, false, "Ana", false, 2.5, -1.5));
+  EXPECT_EQ(wallet.lstAssetGroups, (std::vector<TBrivantoType>{TBrivantoType{1}, TBrivantoType{3}}));
+}
+
+// The description, the history end and the list of wallets each read only the format that they know.
+TEST_F(CopyTradeReplies, RepliesOfAnUnknownFormatAreRefused) {
+  Receive(3, TFields().U8(1).I64(c_nInstance).Text16("Copy").U8(0).U8(1).I32(0));
+  Receive(5, TFields().U8(1).I64(3).I32(12).I64(77).Text8("A").Text8("").Text16("W").U8(4));
+  Receive(5, FollowerWallet(1, true));
+  Receive(6, TFields().U8(1).U8(12));
+  EXPECT_TRUE(m_Manager.TakePostedIDs().empty());
+  EXPECT_TRUE(m_Manager
+                  .Take<WalletHistoryListRec>(
+                      TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyHistoryFull)
+                  .empty());
+  // The refused end leaves the list it would have ended as it was.
+  EXPECT_EQ(Decoder().Instances().at(0)->lstStrategyWallets.size(), 1U);
+  for (const char* handler :
+       {"ProcessCopyTradeSummary", "ProcessCopyTradeWalletList", "ProcessCopyTradeHistoryResult"}) {
+    EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder." + std::string(handler) + " : ERROR : Protocolo incorreto = 1"))
+        << handler;
+  }
+}
+
+TEST_F(CopyTradeReplies, StrategyDetailsReadTheirOptionalTail) {
+  TFields details;
+  details.U8(1).I64(1).I64(77).I64(5).I32(12).Text8("A").Text8("").Text16("T").Text16("D").U8(1).I64(9).U8(0);
+  for (int n = 0; n < 4; ++n) details.Double(n);
+  details.I32(1).I32(6).I32(4).I32(20).I32(3).I32(60);
+  for (int n = 0; n < 16; ++n) details.Double(n);
+  details.I32(0).I32(0).I32(1).I32(12).I32(4).I32(31).U8(0).U8(0).U16(1).U8(2);
+  Receive(4, details);
+  const auto results = m_Manager.TakePosted<StrategyInfoResultRec>(WM_WALLET_STRATEGY_DETAILS_RESULT);
+  ASSERT_EQ(results.size(), 1U);
+  const StrategyInfoResultRec& info = results[0];
+  EXPECT_EQ(std::tuple(info.nStars, info.nRatingAmount, info.bDayTradeStrat, info.lstAllowedBrokers.size()),
+            std::tuple(4, 31, false, 1U));
+  EXPECT_EQ(info.lstAssetGroups, (std::vector<TBrivantoType>{TBrivantoType{2}}));
+}
+
 TEST_F(CopyTradeReplies, AnInstanceResultGoesToTheWalletManager) {
   Receive(Frame(21, TFields().I64(c_nInstance).I64(8).U8(10).Text8("ok")));
   const auto results = m_Manager.TakePosted<CopyMessageResultRec>(WM_WALLET_STRATEGY_MESSAGE_RETURN);
@@ -299,6 +365,68 @@ TEST_F(CopySubAccountReplies, APlanSummaryIsPostedWithItsLastPart) {
                           Field(&TCopySubAccountPlanDescription::ID, 3)));
   EXPECT_EQ(plans[0].InstanceID, c_nInstance);
   EXPECT_TRUE(plans[0].Inverted);
+}
+
+// An instance of the sub-account kind tells the sub-account receiver its id; the wallet manager gets the description.
+TEST_F(CopySubAccountReplies, ASubAccountInstanceIsNamedToItsReceiver) {
+  const auto broker = [](std::string_view name, std::int32_t id) {
+    return TFields().Text16(name).I32(id).U8(1).I32(1).I32(7);
+  };
+  Receive(3, TFields()
+                 .U8(0)
+                 .I64(c_nInstance)
+                 .Text16("Sub")
+                 .U8(0)
+                 .U8(3)
+                 .I32(1)
+                 .Append(broker("XP", 12))
+                 .I32(2)
+                 .Append(broker("A", 13))
+                 .Append(broker("B", 14))
+                 .U16(1)
+                 .U8(2)
+                 .U16(2)
+                 .U8(1)
+                 .U8(4));
+  auto& messages = m_Receiver.Messages();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].ID(), WM_COPY_SUBACCOUNT_INSTANCE_ID);
+  EXPECT_EQ(messages[0].Take<std::int64_t>(), c_nInstance);
+  const auto instances = m_Manager.TakePosted<InstanceCopyRec>(WM_WALLET_INSTANCE_INFO);
+  ASSERT_EQ(instances.size(), 1U);
+  const InstanceCopyRec& instance = instances[0];
+  ASSERT_EQ(instance.lstBrokerFollow.size(), 2U);
+  EXPECT_EQ(instance.lstBrokerFollow[1].nBrokerID, 14);
+  EXPECT_EQ(instance.lstCurrencies, (std::vector<TPriceCurrency>{2}));
+  EXPECT_EQ(instance.lstAssetGroups, (std::vector<TBrivantoType>{TBrivantoType{1}, TBrivantoType{4}}));
+  // The count is that of the last list of brokers read.
+  EXPECT_TRUE(
+      m_Log.Contains("AppType= nBrokersCount=2 nCurrenciesCount=1 nAssetGroupsCount=2\r\n"
+                     "     [Signal:0 BrokerName=XP BrokerID=12 Simulator=True KrovanInstances=(7)]\r\n"
+                     "     [Follow:0 BrokerName=A"));
+}
+
+TEST_F(CopySubAccountReplies, APlanIsPostedWithEveryField) {
+  TFields body =
+      TFields().I64(5).U8(0).I64(31).Text16("Plano").U8(1).U8(2).Double(0.5).I32(30).U8(1).Double(0.75).I32(40).U8(2);
+  for (int n = 1; n <= 12; ++n) body.Double(n);
+  body.U8(0).U8(1).U8(0).U8(1);
+  ASSERT_EQ(body.Size(), 147U + 5U);
+  Receive(8, body);
+  auto& messages = m_Receiver.Messages();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].ID(), WM_COPY_SUBACCOUNT_PLAN_INFO);
+  const auto plan = messages[0].Take<TCopySubAccountPlanDescription>();
+  EXPECT_EQ(std::tuple(plan.InstanceID, plan.ID, plan.Name, plan.Inverted, Ord(plan.OpenStrategy), plan.OpenSpread,
+                       plan.OpenSpreadTime, Ord(plan.CloseStrategy), plan.CloseSpread, plan.CloseSpreadTime,
+                       plan.PriceCurrency),
+            std::tuple(c_nInstance, 31, "Plano", true, 2, 0.5, 30, 1, 0.75, 40, TPriceCurrency{2}));
+  EXPECT_EQ(std::tuple(plan.LossLimit, plan.MonthlyLossLimit, plan.GainLimit, plan.DailyDrawdown, plan.MonthlyDrawdown,
+                       plan.OperationalLimit, plan.FuturesMargin, plan.SpotMargin, plan.OptionsMargin,
+                       plan.StartOperation, plan.EndOperation, plan.Multiplier),
+            std::tuple(1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0));
+  EXPECT_EQ(std::tuple(plan.Spot, plan.Futures, plan.Options, plan.OptionsShortselling),
+            std::tuple(false, true, false, true));
 }
 
 TEST_F(CopySubAccountReplies, ACopySubAccountResultCarriesItsRequest) {
