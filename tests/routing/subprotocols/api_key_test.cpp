@@ -249,6 +249,8 @@ TEST_F(ApiKey, AnRSAAnswerEndsItsPendingRequest) {
   EXPECT_EQ(results[0].akrRequest.nBroker, 5);
   EXPECT_TRUE(
       m_Log.Contains(fmt::format("TApiKeyProtocolDecoder.DecodeGenerateRSAKeyPacket: Request not Found={}", yes)));
+  EXPECT_EQ(m_Log.Count("TApiKeyProtocolDecoder.RequestDone: "), 2);
+  EXPECT_FALSE(m_Log.Contains("TApiKeyProtocolDecoder.RequestDone: Not Found"));
 }
 
 TEST_F(ApiKey, OnlyPositiveAnswersOfCancelDeleteAndUpdateArePosted) {
@@ -276,6 +278,30 @@ TEST_F(ApiKey, ResultsStatusesAndOnboarding) {
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].nRequestID, 12);
   EXPECT_EQ(added[0].osOnboardStatus, TOnboardStatus::osUnknown);
+  EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.DecodeResultApiGateway RequestID = 12 strMessage= ok Status= True"));
+  const auto statuses = Posted<TApiAccountRequest>(WM_API_ROUTING_GET_ACCOUNT_STATUS_RETURN);
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_TRUE(statuses[0].bStatus);
+  EXPECT_EQ(statuses[0].nRequestID, 12);
+  EXPECT_EQ(statuses[0].asrStatus, TApiAccountStatusReq::BackOffice);
+  EXPECT_EQ(statuses[0].bsBackOfficeStatus, TApiBackOfficeStatus::AccountNoExist);
+  EXPECT_EQ(statuses[0].strBackOfficeDescription, "bod");
+  EXPECT_EQ(statuses[0].dtRequestedAt, 1);
+  EXPECT_EQ(statuses[0].dtUpdatedAt, 2);
+  EXPECT_EQ(statuses[0].dtValidatedAt, 3);
+  EXPECT_EQ(statuses[0].strAccountID, "ACC");
+  EXPECT_EQ(statuses[0].nInstanciaSoftwareID, 9);
+  EXPECT_EQ(statuses[0].strRejectReason, "why");
+  // The status names run into the labels that follow them.
+  EXPECT_TRUE(
+      m_Log.Contains("TApiKeyProtocolDecoder.DecodeAccountStatusPacket RequestID= 12 Status= BackOfficeBackStatus= "
+                     "AccountNoExist9 Conta=ACC"));
+  const auto onboarding = Posted<TApiAccountResponse>(WM_API_ROUTING_STATUS_PemryCRIPTO);
+  ASSERT_EQ(onboarding.size(), 1u);
+  EXPECT_EQ(onboarding[0].nBrokerID, 5);
+  EXPECT_EQ(onboarding[0].strName, "N");
+  EXPECT_EQ(onboarding[0].strDescription, "D");
+  EXPECT_EQ(onboarding[0].strDocument, "123456789");
   EXPECT_TRUE(
       m_Log.Contains("TApiKeyProtocolDecoder.DecodeStatusPemryAccountPacket Broker= 5 Account= ACC Status= 2 "
                      "Document= 123***789"));
