@@ -24,6 +24,7 @@ struct TTaskFrame {
   std::size_t nExtra = 0;  // unknown bytes at the end of every block
   std::uint8_t nStyle = 2;
   TFields styleBlock = TFields().U8(3);
+  std::uint8_t nType = 0;  // participative
 };
 
 TFields BasicInfo(const TTaskFrame& t) {
@@ -37,7 +38,7 @@ TFields BasicInfo(const TTaskFrame& t) {
       .Text8("name")
       .Text8(t.strAccount)
       .I64(0x1'0000'0002)
-      .U8(0)
+      .U8(t.nType)
       .Double(44'999.5)
       .Double(t.dtClose)
       .Double(45'000.2)
@@ -190,6 +191,153 @@ TEST_F(DumbarReplies, ALiveTaskArrivesWhole) {
   EXPECT_EQ(status.lstAssets[0].dExecutedFin, 6.5);
   EXPECT_EQ(status.nQtdLate, 7);
   EXPECT_EQ(status.dOpenWouldPrice, 6);
+}
+
+// A spread or custom task: its basic block, the content of its type and a status without assets.
+TBytes TypedTaskFrame(std::uint8_t nType, const TFields& content, const TFields& figures) {
+  return Dumbar(2, TFields()
+                       .Append(Block(BasicInfo({.nType = nType})))
+                       .Append(Block(content))
+                       .Append(Block(TFields().U8(2).Text8("msg").U8(0).Append(Block(figures)))));
+}
+
+// The spread content up to its correction margin, for strategy `nStrategy`, with `sides` after the fixed fields.
+TFields SpreadHead(std::uint8_t nStrategy, const TFields& sides) {
+  const TFields asset = TFields().U8('F').Text8("DI1F27").I64(100).U8(1).I64(10).I64(5).U8(1).U8(2).Double(3.5);
+  return TFields()
+      .U8(1)
+      .Append(Block(asset))
+      .U8(nStrategy)
+      .Double(0.75)
+      .U8(0)
+      .I64(11)
+      .U8(1)
+      .I64(12)
+      .Double(4.5)
+      .Append(sides)
+      .I32(13);
+}
+
+TFields SpreadTail() { return TFields().U8(1).Double(0.2).U16(3).Double(0.3).Double(0.4).U8(1).Double(0.5); }
+
+TEST_F(DumbarReplies, SpreadTasksCarryTheirSidesByStrategy) {
+  // Cash and carry: its own block, which ends with the sell side only.
+  const TFields cashCarry = TFields()
+                                .I32(2)
+                                .U8(1)
+                                .Double(0.1)
+                                .U8(1)
+                                .I32(1)
+                                .Text8("WDOF27")
+                                .I64(7)
+                                .U8(1)
+                                .U8(0)
+                                .Double(99.5)
+                                .I32(44)
+                                .Text8("SA")
+                                .Text8("SSA");
+  Receive(TypedTaskFrame(1, SpreadHead(19, {}).Append(cashCarry).Append(SpreadTail()),
+                         TFields().Double(1.5).Double(2.5)));
+  // A cross strategy: both sides after the fixed fields, and no cash-and-carry block.
+  const TFields sides = TFields().I32(21).Text8("BA").Text8("BSA").I32(22).Text8("SA2").Text8("SSA2");
+  Receive(TypedTaskFrame(1, SpreadHead(17, sides).Append(SpreadTail()), TFields().Double(1.5).Double(2.5)));
+  EXPECT_FALSE(m_Log.Contains("ByPassBytes"));
+
+  const std::vector<TTaskRec> tasks = TakeTasks(WM_DUMBAR_TASK_FULL_RETURN);
+  ASSERT_EQ(tasks.size(), 2u);
+  for (const TTaskRec& task : tasks) {
+    ASSERT_TRUE(task.Spread);
+    const TSpreadRec& s = *task.Spread;
+    ASSERT_EQ(s.lstAssets.size(), 1u);
+    EXPECT_EQ(s.lstAssets[0].AssetID.strTicker, "DI1F27");
+    EXPECT_EQ(s.lstAssets[0].AssetID.nBolsa, 'F');
+    EXPECT_EQ(s.lstAssets[0].nMinFishing, 5);
+    EXPECT_EQ(s.lstAssets[0].dFinancial, 3.5);
+    EXPECT_EQ(s.sTarget, 0.75);
+    EXPECT_EQ(s.nAutomatic, 12);
+    EXPECT_EQ(s.dCasado, 4.5);
+    EXPECT_EQ(s.nCorrectionMargin, 13);
+    EXPECT_TRUE(s.bManualQty);
+    EXPECT_EQ(s.dDiffStop, 0.2);
+    EXPECT_EQ(s.dSpreadGain, 0.3);
+    EXPECT_EQ(s.dSpreadLoss, 0.4);
+    EXPECT_EQ(s.dExecutionProportion, 0.5);
+    ASSERT_TRUE(task.Status);
+    EXPECT_EQ(task.Status->dEffective, 1.5);
+    EXPECT_EQ(task.Status->dSpreadMarket, 2.5);
+  }
+  const TSpreadRec& cash = *tasks[0].Spread;
+  EXPECT_EQ(cash.nQtdInterventions, 2);
+  EXPECT_EQ(cash.ccrTaxRate, 1);
+  EXPECT_EQ(cash.dFixedRate, 0.1);
+  ASSERT_EQ(cash.lstDistribution.size(), 1u);
+  EXPECT_EQ(cash.lstDistribution[0].strTicker, "WDOF27");
+  EXPECT_EQ(cash.lstDistribution[0].nNewQtd, 7);
+  EXPECT_EQ(cash.dMaxFinAtContras, 99.5);
+  EXPECT_EQ(cash.nBuyBroker, 0);
+  EXPECT_EQ(cash.strBuyAccountID, "");
+  EXPECT_EQ(cash.nSellBroker, 44);
+  EXPECT_EQ(cash.strSellAccountID, "SA");
+  EXPECT_EQ(cash.strSellSubAccountID, "SSA");
+
+  const TSpreadRec& cross = *tasks[1].Spread;
+  EXPECT_EQ(cross.nBuyBroker, 21);
+  EXPECT_EQ(cross.strBuyAccountID, "BA");
+  EXPECT_EQ(cross.strBuySubAccountID, "BSA");
+  EXPECT_EQ(cross.nSellBroker, 22);
+  EXPECT_EQ(cross.strSellSubAccountID, "SSA2");
+  EXPECT_EQ(cross.nQtdInterventions, 0);
+  EXPECT_EQ(cross.ccrTaxRate, 255);
+  EXPECT_TRUE(cross.lstDistribution.empty());
+  EXPECT_EQ(cross.dMaxFinAtContras, 0);
+}
+
+TEST_F(DumbarReplies, ACustomTaskCarriesItsPartnerBlock) {
+  const TFields brisan = TFields()
+                             .U8('B')
+                             .Text8("PETR4")
+                             .I64(100)
+                             .U8(1)
+                             .Double(1.5)
+                             .Double(2.5)
+                             .I64(50)
+                             .Double(0.3)
+                             .I64(1)
+                             .I64(2)
+                             .I64(3)
+                             .U8(1)
+                             .U8(2)
+                             .I32(7)
+                             .I32(8);
+  Receive(TypedTaskFrame(4, TFields().I32(1).Append(Block(brisan)), {}));
+  EXPECT_FALSE(m_Log.Contains("ByPassBytes"));
+  // Another custom type has no partner record, and its block is stepped over.
+  Receive(TypedTaskFrame(4, TFields().I32(0).Append(Block(TFields().U8(9))), {}));
+  EXPECT_EQ(m_Log.Count("ByPassBytes"), 1);
+  EXPECT_TRUE(m_Log.Contains("TDumbarProtocolDecoder.DecodeCustom : ByPassBytes nTotal :1"));
+
+  const std::vector<TTaskRec> tasks = TakeTasks(WM_DUMBAR_TASK_FULL_RETURN);
+  ASSERT_EQ(tasks.size(), 2u);
+  ASSERT_TRUE(tasks[0].Custom);
+  EXPECT_EQ(tasks[0].Custom->tptType, TCustomType::tptBrisan);
+  ASSERT_TRUE(tasks[0].Custom->Brisan);
+  const TCustomBrisanRec& b = *tasks[0].Custom->Brisan;
+  EXPECT_EQ(b.AssetID.strTicker, "PETR4");
+  EXPECT_EQ(b.AssetID.nBolsa, 'B');
+  EXPECT_EQ(b.nQtd, 100);
+  EXPECT_TRUE(b.bAllowReentry);
+  EXPECT_EQ(b.dTargetMin, 1.5);
+  EXPECT_EQ(b.dTargetMax, 2.5);
+  EXPECT_EQ(b.nBookMinQtd, 50);
+  EXPECT_EQ(b.dMarketSharePerc, 0.3);
+  EXPECT_EQ(b.nBreakeven, 1);
+  EXPECT_EQ(b.nStopLoss, 2);
+  EXPECT_EQ(b.nSpreadLoss, 3);
+  EXPECT_TRUE(b.bZeroPosition);
+  EXPECT_THAT(b.lstMarketMakers, ElementsAre(7, 8));
+  ASSERT_TRUE(tasks[1].Custom);
+  EXPECT_EQ(tasks[1].Custom->tptType, TCustomType::tptUnknown);
+  EXPECT_FALSE(tasks[1].Custom->Brisan);
 }
 
 TEST_F(DumbarReplies, BlocksWithUnknownTailsGiveTheSameTask) {
