@@ -278,7 +278,8 @@ TEST_F(ApiKey, ResultsStatusesAndOnboarding) {
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].nRequestID, 12);
   EXPECT_EQ(added[0].osOnboardStatus, TOnboardStatus::osUnknown);
-  EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.DecodeResultApiGateway RequestID = 12 strMessage= ok Status= True"));
+  EXPECT_TRUE(
+      m_Log.Contains("TApiKeyProtocolDecoder.DecodeResultApiGateway RequestID = 12 strMessage= ok Status= True"));
   const auto statuses = Posted<TApiAccountRequest>(WM_API_ROUTING_GET_ACCOUNT_STATUS_RETURN);
   ASSERT_EQ(statuses.size(), 1u);
   EXPECT_TRUE(statuses[0].bStatus);

@@ -236,8 +236,8 @@ TEST_F(DumbarReplies, SpreadTasksCarryTheirSidesByStrategy) {
                                 .I32(44)
                                 .Text8("SA")
                                 .Text8("SSA");
-  Receive(TypedTaskFrame(1, SpreadHead(19, {}).Append(cashCarry).Append(SpreadTail()),
-                         TFields().Double(1.5).Double(2.5)));
+  Receive(
+      TypedTaskFrame(1, SpreadHead(19, {}).Append(cashCarry).Append(SpreadTail()), TFields().Double(1.5).Double(2.5)));
   // A cross strategy: both sides after the fixed fields, and no cash-and-carry block.
   const TFields sides = TFields().I32(21).Text8("BA").Text8("BSA").I32(22).Text8("SA2").Text8("SSA2");
   Receive(TypedTaskFrame(1, SpreadHead(17, sides).Append(SpreadTail()), TFields().Double(1.5).Double(2.5)));
