@@ -12,6 +12,7 @@
 #include "core/registry_keys.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
+#include "logging/quiet_log.h"
 #include "logging/silent_error.h"
 #include "model/market/currency.h"
 #include "platform/encodings.h"
@@ -210,8 +211,10 @@ TBrokerStrategyType TRotConfigManager::GetStrategyType(std::int32_t nBrokerID, c
     fromRegistry = true;
   }
   const TBrokerStrategyType result = nAgentID == c_nDayTradeAgentID ? c_stDayTrade : cached->second;
-  AppendLogRoteamento("TRotConfigManager.GetStrategyType : Day Trade {} Path={} AgentID={} FromClass={} bReg={}",
-                      Ord(result), key, nAgentID, strFromClass, BoolToLogText(fromRegistry));
+  if (!QuietLogSwitches.AnySet()) {
+    AppendLogRoteamento("TRotConfigManager.GetStrategyType : Day Trade {} Path={} AgentID={} FromClass={} bReg={}",
+                        Ord(result), key, nAgentID, strFromClass, BoolToLogText(fromRegistry));
+  }
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include "core/registry_config.h"
 #include "core/translator.h"
 #include "core/user_folder.h"
+#include "logging/quiet_log.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -177,6 +178,16 @@ TEST_F(RotConfigLists, StrategyTypesAreCachedAndTheDayTradeAgentAlwaysTradesTheD
   EXPECT_TRUE(m_Log.Contains("bReg=False"));
   EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 4090), TBrokerStrategyType{1002});
   EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 1, 1), TBrokerStrategyType{0});  // the DOM key is another
+}
+
+TEST_F(RotConfigLists, AStrategyTypeIsNotLoggedWhileTheLogsAreQuiet) {
+  TRotConfigManager manager;
+  QuietLogSwitches.bQuiet = true;
+  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 4090), TBrokerStrategyType{1002});
+  QuietLogSwitches.bQuiet = false;
+  EXPECT_FALSE(m_Log.Contains("TRotConfigManager.GetStrategyType"));
+  manager.GetStrategyType(7, "100", "Test", 0, 4090);
+  EXPECT_TRUE(m_Log.Contains("TRotConfigManager.GetStrategyType : Day Trade 1002 Path=Strategy_Type_Chart_7_100"));
 }
 
 TEST_F(RotConfigLists, TheCurrencyViewWithAndWithoutAManager) {

@@ -114,6 +114,33 @@ TEST_F(AccountGroupsTest, LoadingTheSettingsLoadsTheStoredGroups) {
   EXPECT_EQ(desk->Accounts()[0].strAccountID, "A1");
 }
 
+// The old recent and favourite lists give the accounts they still name, and let go of each one they gave.
+TEST_F(AccountGroupsTest, OldAccountListsGiveTheAccountsTheyStillNameAndForgetThem) {
+  const TRegistryKey routing(TRotConfigKeys::Current().strR);
+  const TRegistryKey recent = routing.SubKey("RecentAccounts");
+  recent.WriteString("RecentAccount_0", "C|A2");
+  recent.WriteString("RecentAccount_1", "C|GONE");
+  recent.WriteString("RecentAccount_2", "C");
+  recent.WriteString("RecentAccount_3", "S|A1");  // a sub-account needs its id
+  recent.WriteString("RecentAccount_4", "X|A1|Y");
+  recent.WriteString("RecentAccount_99", "C|A1");
+  const auto recents = m_Settings.LoadRecentAccounts();
+  ASSERT_TRUE(recents.has_value());
+  ASSERT_EQ(recents->size(), 2U);
+  EXPECT_EQ((*recents)[0].strAccountID, "A2");
+  EXPECT_EQ((*recents)[0].nCorretoraID, 10);
+  EXPECT_EQ((*recents)[1].strAccountID, "A1");
+  EXPECT_EQ(recent.ValueNames(),
+            (std::vector<std::string>{"RecentAccount_1", "RecentAccount_2", "RecentAccount_3", "RecentAccount_4"}));
+  EXPECT_FALSE(m_Settings.LoadRecentAccounts().has_value());
+
+  routing.SubKey("FavoriteAccounts").WriteString("FavoriteAccount_0", "C|A1");
+  const auto favourites = m_Settings.LoadFavoriteAccounts();
+  ASSERT_TRUE(favourites.has_value());
+  ASSERT_EQ(favourites->size(), 1U);
+  EXPECT_EQ((*favourites)[0].strAccountID, "A1");
+}
+
 // A stored group follows the broker's accounts: one that a list brings joins it, one that goes leaves it.
 TEST_F(AccountGroupsTest, StoredGroupsTakeInTheAccountsThatAListBringsAndLoseThoseThatGo) {
   const TRegIniFile settings(ProgramRegistryKey());
