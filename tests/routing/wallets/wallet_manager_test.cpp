@@ -19,6 +19,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/copy_service.h"
 #include "routing/positions/multi_account.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
@@ -443,6 +444,82 @@ TEST_F(WalletManagerTest, OnlyALeapFromDisconnectedToConnectedAsksForEverything)
     EXPECT_EQ(m_Log.Contains("TWalletManager.ChangeSarvellState : OldState="), step.bChanged);
   }
   EXPECT_EQ(Wallets().SarvellState(), hcsBrokerDisconnected);
+}
+
+TEST_F(WalletManagerTest, ANewDayReachesOnlyTheWalletsOfBrokersThatCountTimeAsItDoes) {
+  Accounts({"A"});
+  TNewWallet local = Wallet(1, 3, "A");
+  TNewWallet noBroker = Wallet(2, 9, "");
+  Wallets().CreateNewWallet(local, true);
+  Wallets().CreateNewWallet(noBroker, true);
+  const auto subscribed = [&](std::int64_t id) {
+    return Wallets().Wallets().at(id)->SubscribeStatus() != TOperationSubscribeStatus::ossNotSubscribed;
+  };
+  KrovanReportPerformance subscription;
+  subscription.nMessageID = -1;  // the answer to a subscription
+  const auto subscribeAll = [&] {
+    for (const std::int64_t id : {1, 2})
+      Wallets().Wallets().at(id)->SubscribeResultReportPerformance(subscription, false);
+  };
+  subscribeAll();
+  ASSERT_TRUE(subscribed(1) && subscribed(2));
+
+  Wallets().DateChanged(true, -100);  // broker 3 keeps local time
+  EXPECT_TRUE(subscribed(1) && subscribed(2));
+  Wallets().DateChanged(false, 5);  // no broker of that time zone
+  EXPECT_TRUE(subscribed(1) && subscribed(2));
+  Wallets().DateChanged(false, -100);
+  EXPECT_FALSE(subscribed(1));
+  EXPECT_TRUE(subscribed(2)) << "a wallet whose broker is not there has no day to start";
+  EXPECT_EQ(m_Log.Count("TWalletManager.DateChanged : Start"), 3);
+  EXPECT_EQ(m_Log.Count("TWalletManager.DateChanged : End"), 3);
+
+  // A lost connection ends every subscription and every instance's validity, and drops the waiting positions.
+  subscribeAll();
+  Wallets().GetInstanceInfo(4, true)->SetIsValid(true);
+  Wallets().SafeAddWalletOpenPosition(OpenPosition(77, "PETR4"));
+  PumpMessages();
+  Wallets().OnDisconnect();
+  EXPECT_FALSE(subscribed(1) || subscribed(2));
+  EXPECT_FALSE(Wallets().GetIsValidInstance(4));
+  m_Log.Take();
+  Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(77)));
+  ASSERT_TRUE(Own(77));
+  EXPECT_EQ(m_Log.Count("TWalletManager.UpdateOpenPosition : WalletID=77"), 0) << m_Log.Text();
+}
+
+TEST_F(WalletManagerTest, InstanceInfoUpdatesTheInstanceItNamesOrMakesIt) {
+  Post(TMessage(WM_WALLET_INSTANCE_INFO, InstanceCopyRec{.nInstanceID = 12, .strInstanceName = "first"}));
+  TWalletInstance* instance = Wallets().GetInstanceInfo(12, false);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->Name(), "first");
+  Post(TMessage(WM_WALLET_INSTANCE_INFO, InstanceCopyRec{.nInstanceID = 12, .strInstanceName = "second"}));
+  EXPECT_EQ(Wallets().GetInstanceInfo(12, false), instance);
+  EXPECT_EQ(instance->Name(), "second");
+  EXPECT_EQ(Wallets().Instances().size(), 1U);
+  EXPECT_EQ(m_Log.Count("TWalletManager.ProcessInstanceInfo : "), 2);
+}
+
+TEST_F(WalletManagerTest, ARefusedReportRequestForgetsWhatTheWalletHadAskedFor) {
+  Accounts({"A"});
+  TNewWallet record = Wallet(1, 3, "A");
+  Wallets().CreateNewWallet(record, true);
+  TWalletPosition& wallet = *Wallets().Wallets().at(1);
+  KrovanReportPerformance subscription;
+  subscription.nMessageID = -1;
+  wallet.SubscribeResultReportPerformance(subscription, false);
+  wallet.RequestReport(false, 100, 101);
+  ASSERT_NE(wallet.LastStartRequestReport(), 0);
+
+  RequestPerformance refused;
+  refused.nBrokerID = 3;
+  refused.strAccount = "A";
+  refused.nWalletID = 2;  // another wallet's
+  Post(TMessage(WM_WALLET_PERFORMANCE_REQUEST_FAILED, refused));
+  EXPECT_NE(wallet.LastStartRequestReport(), 0);
+  refused.nWalletID = 1;
+  Post(TMessage(WM_WALLET_PERFORMANCE_REQUEST_FAILED, refused));
+  EXPECT_EQ(wallet.LastStartRequestReport(), 0);
 }
 
 TEST_F(WalletManagerTest, TheAllowedInstancesKeepEachIdOnce) {
