@@ -163,6 +163,131 @@ TEST_F(CopyTradeRequests, ASignalWalletListsItsAssetsByClass) {
                                        .U8(2))));
 }
 
+// Each field with a value of its own, so that no two can trade places unseen.
+TEST_F(CopyTradeRequests, EveryFieldOfAFollowGoesInItsPlace) {
+  FollowStrategyRequestRec follow;
+  follow.nInstanceID = c_nInstance;
+  follow.bCreate = true;
+  follow.nFollowBrokerID = 12;
+  follow.strFollowAccountID = "A";
+  follow.strFollowSubAccountID = "B";
+  follow.nFollowWalletID = 6;
+  follow.nSignalBrokerID = 13;
+  follow.nSignalUserID = 77;
+  follow.nSignalWalletID = 5;
+  follow.bCopyWhenFollow = true;
+  follow.bFollowInverted = false;
+  follow.cosEntryStrategy = decltype(follow.cosEntryStrategy){2};
+  follow.dEntrySpread = 0.5;
+  follow.nEntrySpreadTimer = 30;
+  follow.cosOutStrategy = decltype(follow.cosOutStrategy){1};
+  follow.dOutSpread = 0.25;
+  follow.nOutSpreadTimer = 20;
+  follow.pcCurrency = 3;
+  follow.dDailyLossLimit = 1;
+  follow.dMonthlyLossLimit = 2;
+  follow.dDailyGainLimit = 3;
+  follow.dDailyDrawdown = 4;
+  follow.dMonthlyDrawdown = 5;
+  follow.dFinancialTotal = 6;
+  follow.dMarginFutures = 7;
+  follow.dMarginSpot = 8;
+  follow.dOptionsLimit = 9;
+  follow.dtStartOperation = 10;
+  follow.dtEndOperation = 11;
+  follow.dMultiplier = 12;
+  follow.bAllowSpot = true;
+  follow.bAllowFuture = false;
+  follow.bAllowOptions = true;
+  follow.bAllowOptionSell = false;
+  follow.bMaxSpreadEnabled = true;
+  follow.tstTickSpreadType = decltype(follow.tstTickSpreadType){1};
+  follow.nMaxSpreadValue = 7;
+  follow.dTotalLossLimit = 13;
+  TFields body;
+  body.U8(2).U8(1).I32(12).Text8("A").Text8("B").I64(6).I32(13).I64(77).I64(5).U8(1).U8(0);
+  body.U8(2).Double(0.5).I32(30).U8(1).Double(0.25).I32(20).U8(3);
+  for (int n = 1; n <= 12; ++n) body.Double(n);
+  body.U8(1).U8(0).U8(1).U8(0).U8(1).U8(1).I32(7).Double(13);
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)),
+            ToHex(CopyRequestFrame(1, 1, body)));
+}
+
+TEST_F(CopyTradeRequests, EveryFieldOfASignalWalletGoesInItsPlace) {
+  TStrategyAdminConfig config;
+  config.nInstanceID = c_nInstance;
+  config.nBrokerID = 12;
+  config.strAccountID = "A";
+  config.strSubAccountID = "B";
+  config.nWalletID = 5;
+  config.strStrategyName = "N";
+  config.wtWallet = TWalletType::wtSignalMAM;
+  config.strStrategyDescription = "D";
+  config.bVisible = true;
+  config.bEnabled = false;
+  config.nChatID = 99;
+  config.dFollowCost = 1.5;
+  config.nMaxFollowers = 8;
+  config.dtStartOperation = 0.25;
+  config.dtEndOperation = 0.75;
+  config.dRecommendedFinancial = 1000;
+  config.dRecommendedMin = 500;
+  config.bAllowSpot = false;
+  config.bAllowFuture = true;
+  config.bAllowOptions = false;
+  config.bAllowOptionSell = true;
+  config.dMarginTotal = 1;
+  config.dMarginFutures = 2;
+  config.dMarginSpot = 3;
+  config.dMarginOptions = 4;
+  config.bDayTradeStrat = true;
+  TFields body;
+  body.U8(2).U8(0).I32(12).Text8("A").Text8("B").I64(5).Text16("N").U8(9).Text16("D").U8(1).U8(0).I64(99);
+  body.Double(1.5).I32(8).Double(0.25).Double(0.75).Double(1000).Double(500).U8(0).U8(1).U8(0).U8(1);
+  body.Double(1).Double(2).Double(3).Double(4).I32(0).I32(0).U8(1).U16(0);
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
+            ToHex(CopyRequestFrame(1, 3, body)));
+}
+
+TEST_F(CopyTradeRequests, EveryFieldOfAPlanGoesInItsPlace) {
+  TCopySubAccountPlanDescription plan;
+  plan.InstanceID = c_nInstance;
+  plan.ID = 31;
+  plan.Name = "Plano";
+  plan.Inverted = true;
+  plan.Deleted = true;
+  plan.OpenStrategy = TCopyOrderStrategy{2};
+  plan.OpenSpread = 0.5;
+  plan.OpenSpreadTime = 30;
+  plan.CloseStrategy = TCopyOrderStrategy{1};
+  plan.CloseSpread = 0.75;
+  plan.CloseSpreadTime = 40;
+  plan.PriceCurrency = 2;
+  plan.LossLimit = 1;
+  plan.MonthlyLossLimit = 2;
+  plan.GainLimit = 3;
+  plan.DailyDrawdown = 4;
+  plan.MonthlyDrawdown = 5;
+  plan.OperationalLimit = 6;
+  plan.FuturesMargin = 7;
+  plan.SpotMargin = 8;
+  plan.OptionsMargin = 9;
+  plan.StartOperation = 10;
+  plan.EndOperation = 11;
+  plan.Multiplier = 12;
+  plan.Spot = false;
+  plan.Futures = true;
+  plan.Options = false;
+  plan.OptionsShortselling = true;
+  TFields body;
+  body.U8(0).I64(31).Text16("Plano").U8(1).U8(2).Double(0.5).I32(30).U8(1).Double(0.75).I32(40).U8(2);
+  for (int n = 1; n <= 12; ++n) body.Double(n);
+  // The deletion flag is not sent.
+  body.U8(0).U8(1).U8(0).U8(1);
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, plan)),
+            ToHex(CopyRequestFrame(1, 8, body)));
+}
+
 TEST_F(CopyTradeRequests, PlanDeletionAndInfoDifferOnlyInTheirInnerType) {
   TCopySubAccountPlanActionRequest request{.InstanceID = c_nInstance, .PlanID = 44};
   const TBytes deletion = Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest, request);

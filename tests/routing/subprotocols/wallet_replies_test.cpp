@@ -51,14 +51,14 @@ TFields Operation(const TOperation& operation, std::optional<std::string_view> s
   return fields;
 }
 
-TFields HistoryBlock(std::int64_t messageID, std::int32_t count, const TFields& operations) {
+TFields HistoryBlock(std::int64_t messageID, std::int32_t count, const TFields& operations, bool bSubAccounts = false) {
   const TBytes compressed = Deflate(operations.Bytes());
   return TFields()
       .I64(messageID)
       .Text8("77")
       .I32(5)
       .I32(count)
-      .U8(0)
+      .U8(bSubAccounts)
       .I32(static_cast<std::int32_t>(compressed.size()))
       .Raw(compressed);
 }
@@ -254,6 +254,73 @@ TEST_F(WalletReplies, ARealTimeOperationIsPostedWithItsLastTrade) {
   EXPECT_EQ(reports[0].FullOperation->lstTrades.size(), 2U);
   EXPECT_TRUE(reports[0].FullOperation->bFull);
   EXPECT_EQ(std::tuple(reports[0].nMessageID, reports[0].nUserID), std::tuple(-1, 77));
+}
+
+// The day's totals of one asset, up to the consolidated averages.
+TFields DailyPosition(bool bFull) {
+  return TFields()
+      .Text8("A")
+      .Text8("S")
+      .U8(bFull)
+      .Text8("PETR4")
+      .U8('B')
+      .I64(100)
+      .I64(40)
+      .Double(10)
+      .Double(11)
+      .U8(1)
+      .U8(2)
+      .I64(300)
+      .I64(200)
+      .Double(9)
+      .Double(12);
+}
+
+TEST_F(WalletReplies, ADailyPositionOutsideAListGoesAtOnce) {
+  Receive(8, DailyPosition(false));
+  Receive(8, DailyPosition(false).I32(-2).Double(45'000.5));
+  const auto positions = m_Manager.Take<AccountTotalPositionRec>(
+      TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletDailyPosition);
+  ASSERT_EQ(positions.size(), 2U);
+  const AccountTotalPositionRec& bare = positions[0];
+  EXPECT_EQ(
+      std::tuple(bare.nBrokerID, bare.strAccountID, bare.strSubAccountID, bare.AssetID.strTicker, bare.nIntradayBuyQtd,
+                 bare.nIntradaySellQtd, bare.dIntradayBuyAvgPrice, bare.dIntradaySellAvgPrice, bare.nConsolBuyQtd,
+                 bare.nConsolSellQtd, bare.dConsolBuyAvgPrice, bare.dConsolSellAvgPrice),
+      std::tuple(c_nBroker, "A", "S", "PETR4", 100, 40, 10.0, 11.0, 300, 200, 9.0, 12.0));
+  EXPECT_EQ(std::tuple(bare.nWalletID, bare.dtLastTrade), std::tuple(0, 0.0));
+  EXPECT_EQ(std::tuple(positions[1].nWalletID, positions[1].dtLastTrade), std::tuple(-2, 45'000.5));
+}
+
+// Nothing gathers the operations of a replay report: it comes without any.
+TEST_F(WalletReplies, AReplayReportComesWithoutOperations) {
+  Receive(6, HistoryBlock(70, 1, Operation({.nID = 1})));
+  Receive(1, ListEnd(9, 70, 5));
+  const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(std::tuple(reports[0].nMessageID, reports[0].nWalletID, reports[0].nUserID, reports[0].nBrokerID),
+            std::tuple(70, 5, 77, c_nBroker));
+  EXPECT_TRUE(reports[0].lstOperation.empty());
+  EXPECT_TRUE(m_Log.Contains(
+      "TWalletProtocolDecoder.ProcessWalletResult : ReportResult ResultReport=ReplayReportResult Replay=True "
+      "lstOperation=nil"));
+}
+
+// A report gathered under one request and ended under another says so; it is delivered all the same.
+TEST_F(WalletReplies, AHistoryReportEndedUnderAnotherIDNamesBoth) {
+  Receive(6, HistoryBlock(61, 1, Operation({.nID = 1}, "S1"), true));
+  Receive(1, ListEnd(6, 62, 5));
+  const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(reports[0].nMessageID, 62);
+  ASSERT_EQ(reports[0].lstOperation.size(), 1U);
+  EXPECT_EQ(reports[0].lstOperation[0].strSubAccID, "S1");
+  EXPECT_TRUE(m_Log.Contains("Replay=False lstOperation=1 BrokerID="));
+  EXPECT_TRUE(m_Log.Contains("MessageID=62 HistoryReportMessageID=61"));
+  // Delivered, the report is gone: the next end finds nothing gathered.
+  Receive(1, ListEnd(6, 62, 5));
+  EXPECT_TRUE(
+      m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT).at(0).lstOperation.empty());
 }
 
 TEST_F(WalletReplies, AUserIDThatIsNoNumberDropsTheMessage) {
