@@ -73,6 +73,45 @@ TEST_F(MultiAccountTest, AFollowerBeforeItsMasterWaitsInAnEntryThatTheMasterFill
   EXPECT_FALSE(Manager().Structure()->contains(20)) << "the entry goes with its followers";
 }
 
+// Each change of the structure writes one line; a follower that is already listed changes nothing and writes none.
+TEST_F(MultiAccountTest, EveryChangeOfTheStructureIsLoggedOnceWithTheWalletItAdded) {
+  TWalletPosition* follower = Add(WalletDefinition(21, wtFollowerMAM, 20));
+  m_Log.Take();
+  Manager().AddWallet(follower, false);
+  Manager().AddWallet(follower, false);
+  Manager().WalletUpdated(follower);
+  EXPECT_EQ(m_Log.Count("TMultiAccountManagementManager.AddWallet - WalletID: 21 |WalletName: W21 |WalletType: "
+                        "FollowerMAM |SignalWalletID: 20 |bUpdated: False"),
+            1)
+      << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("TMultiAccountManagementManager.AddWallet - "), 1);
+
+  TWalletPosition* master = Add(WalletDefinition(20, wtSignalMAM, -1, false));
+  m_Log.Take();
+  Manager().WalletUpdated(master);
+  EXPECT_EQ(m_Log.Count("TMultiAccountManagementManager.AddWallet - WalletID: 20 |WalletName: W20 |WalletType: "
+                        "SignalMAM |SignalWalletID: -1 |bUpdated: True"),
+            1)
+      << m_Log.Text();
+
+  Manager().ClearStructure("Test");
+  EXPECT_TRUE(m_Log.Contains("TMultiAccountManagementManager.ClearStructure - nOldCount:1 Called From: Test"));
+  EXPECT_EQ(Manager().Structure(), nullptr);
+}
+
+TEST_F(MultiAccountTest, ARunningFollowerAndOneOfStatusSevenAreActive) {
+  const TWalletRunStatus statuses[] = {TWalletRunStatus::wssRunning, TWalletRunStatus{7}};
+  std::int64_t nMasterID = 30;
+  for (const TWalletRunStatus status : statuses) {
+    TNewWallet follower = WalletDefinition(nMasterID + 1, wtFollowerMAM, nMasterID);
+    follower.wssStatus = status;
+    Manager().AddWallet(Add(follower), false);
+    EXPECT_TRUE(Manager().HasWalletFollowerActive(nMasterID)) << Ord(status);
+    EXPECT_FALSE(Manager().HasWalletFollowerActive(nMasterID + 1)) << "a follower is no master";
+    nMasterID += 10;
+  }
+}
+
 TEST_F(MultiAccountTest, AFollowerWithoutSignalWaitsForTheUpdateThatNamesIt) {
   TNewWallet definition = WalletDefinition(21, wtFollowerMAM);
   TWalletPosition* follower = Add(definition);
