@@ -413,6 +413,43 @@ TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
   EXPECT_EQ(wallet.TotalNumberTrades(), 0);
 }
 
+// An order of a later day moves what was today's to the history before its own trades come in; a second order of
+// that day finds its day started.
+TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
+  const auto filled = [&](const std::string& strClOrdID, TDateTime dtDate) {
+    KrovanOrderRec report;
+    report.AssetID = m_Stock->AssetID();
+    report.strClOrdID = strClOrdID;
+    report.Side = bosBuy;
+    report.TipoOrdem = TOrderType::botLimit;
+    report.Status = TOrderStatus::bstFilled;
+    report.dPrice = report.sAvgPrice = 20;
+    report.nQtd = report.nCumQtd = 10;
+    report.nEventID = 1;
+    report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = dtDate;
+    report.lstTrade.push_back({.dtDate = dtDate, .dPrice = 20, .nQtd = 10});
+    return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+  };
+  TWalletPosition& wallet = Wallet();
+  const auto today = filled("T1", c_dtTradingSession);
+  wallet.UpdateOrder(*today, false, 0);
+  TRoteamentoWalletAsset* asset = wallet.GetPositionAsset(m_Stock->AssetID());
+  ASSERT_NE(asset, nullptr);
+  ASSERT_EQ(asset->TodayTrades().size(), 1u);
+  EXPECT_TRUE(asset->HistoryTrades().empty());
+
+  const auto next = filled("N1", c_dtTradingSession + 1);
+  wallet.UpdateOrder(*next, false, 0);
+  EXPECT_EQ(asset->HistoryTrades().size(), 1u);
+  ASSERT_EQ(asset->TodayTrades().size(), 1u);
+  EXPECT_EQ(asset->TodayTrades()[0]->strClOrdID, "N1");
+
+  const auto second = filled("N2", c_dtTradingSession + 1);
+  wallet.UpdateOrder(*second, false, 0);
+  EXPECT_EQ(asset->HistoryTrades().size(), 1u);
+  EXPECT_EQ(asset->TodayTrades().size(), 2u);
+}
+
 TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOneWasOpen) {
   TWalletPosition& wallet = Wallet();
   ASSERT_EQ(wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 20)), TRotResultType::rrSucess);
