@@ -144,6 +144,21 @@ TEST_F(WalletCopyCommands, WithoutTheRoutingPasswordCommandsAreDeferredAndDroppe
   EXPECT_FALSE(Wallets().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
 }
 
+// Without a password at hand the gate drops the command at once: a later valid result has nothing left to send.
+TEST_F(WalletCopyCommands, ACommandDroppedForWantOfThePasswordIsNotSentByALaterResult) {
+  m_Manager->SetPassword("");
+  EXPECT_EQ(Wallets().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrPending);
+  EXPECT_FALSE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
+  m_Manager->SetPassword("digest");
+  Wallets().AuthResult(0, "digest");
+  EXPECT_EQ(SentFollows() + SentActions(), 0u);
+  EXPECT_FALSE(Wallets().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
+  // A stop that skips the password check goes at once.
+  m_Manager->SetPassword("");
+  EXPECT_TRUE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, true));
+  EXPECT_EQ(SentActions(), 1u);
+}
+
 TEST_F(WalletCopyCommands, StopAndStartNeedTheirConfirmationSkipped) {
   EXPECT_FALSE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, false, false));
   EXPECT_FALSE(Wallets().SendStartTrading(m_Follower, 15, 3, 7, nullptr, false));

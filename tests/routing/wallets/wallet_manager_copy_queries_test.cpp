@@ -182,5 +182,46 @@ TEST_F(WalletCopyQueries, ACopyPausedByRiskStaysPausedAtItsLimitAndTheRefusalIsN
   EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
 }
 
+TEST_F(WalletCopyQueries, ACopyPausedByRiskAfterALossStaysPausedOnlyAtItsLossLimit) {
+  SetServerTimeMarker(AliveAt(c_dtTradingSession));
+  m_Clock.SetLocal(c_dtTradingSession);
+  TTestLoader::SetPrice(m_Stock, 9.90);
+  TNewWallet definition;
+  definition.nWalletID = 47;
+  definition.wtWallet = wtSignalFollower;
+  definition.nBrokerID = 10;
+  definition.strAccountID = "A1";
+  definition.nInstanceID = 3;
+  definition.wssStatus = TWalletRunStatus::wssPausedByRisk;
+  definition.dDailyGainLimit = 5;  // a gain limit does not hold a loss
+  definition.dDailyLossLimit = -50;
+  definition.bSignalEnabled = true;
+  TWalletPosition* paused = Wallets().CreateNewWallet(definition, true);
+  ASSERT_NE(paused, nullptr);
+  AccountTotalPositionRec day;
+  day.nBrokerID = 10;
+  day.strAccountID = "A1";
+  day.nWalletID = 47;
+  day.AssetID = m_Stock.AssetID();
+  day.nIntradayBuyQtd = 100;
+  day.dIntradayBuyAvgPrice = 10;
+  day.nIntradaySellQtd = 100;
+  day.dIntradaySellAvgPrice = 9.90;
+  day.nConsolBuyQtd = day.nBuyToday = 100;
+  day.dConsolBuyAvgPrice = day.dAvgBuy = 10;
+  day.nConsolSellQtd = day.nSellToday = 100;
+  day.dConsolSellAvgPrice = day.dAvgSell = 9.90;
+  ASSERT_EQ(paused->UpdateDailyPosition(day), TRotResultType::rrSucess);
+  // Bought at 10 and sold at 9.90, 100 of them: 10 lost, within a loss limit of 50.
+  EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
+  definition.dDailyLossLimit = -10;
+  paused->Update(definition, true, false);
+  EXPECT_TRUE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
+  // A copy that is not paused by risk is never held.
+  definition.wssStatus = TWalletRunStatus::wssPaused;
+  paused->Update(definition, true, false);
+  EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
+}
+
 }  // namespace
 }  // namespace velmar::test
