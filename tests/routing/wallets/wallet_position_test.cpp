@@ -75,6 +75,30 @@ TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsTho
   EXPECT_EQ(ordinary.PlanID(), -1);
 }
 
+// A copy update of an ordinary wallet is a mistake of the sender: it is logged, and the record is still taken.
+TEST_F(WalletDefinition, ACopyUpdateOfAnOrdinaryWalletIsLoggedAndTaken) {
+  TWalletPosition& ordinary = Wallet(WalletRecord(5, wtCreatedByUser));
+  TNewWallet record = CopyRecord(wtCreatedByUser);
+  record.strWalletName = "Plain";
+  ordinary.Update(record, true, false);
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.Update : CopyWallet updating normal wallet Name=Plain WalletID=5"))
+      << m_Log.Text();
+  EXPECT_EQ(ordinary.SignalWalletID(), 900);
+
+  TWalletPosition& follower = Wallet(WalletRecord(6, wtSignalFollower));
+  m_Log.Take();
+  follower.Update(CopyRecord(wtSignalFollower), true, false);
+  EXPECT_FALSE(m_Log.Contains("CopyWallet updating normal wallet"));
+}
+
+// Zeroing an asset the wallet never traded is refused with the reason.
+TEST_F(WalletDefinition, AWalletCannotZeroAnAssetItHasNoPositionIn) {
+  TWalletPosition& wallet = Wallet();
+  std::string message;
+  EXPECT_FALSE(wallet.CanZeroPosition(m_Stock->AssetID(), 0, message, TPositionType::ptUndefined));
+  EXPECT_EQ(message, "There are no trades for this asset");
+}
+
 TEST_F(WalletDefinition, ExitsAreAlwaysCopiedAtMarket) {
   TWalletPosition& wallet = Wallet(CopyRecord(wtSignalFollower));
   EXPECT_EQ(wallet.OutStrategy(), TCopyOrderStrategy::cosMarket);
