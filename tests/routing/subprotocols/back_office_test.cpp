@@ -296,6 +296,128 @@ TFields Title(std::string_view name, double dValue) {
       .Double(dValue);
 }
 
+TEST_F(BackOffice, DeliversRequestResultsAndLiquidityQuestions) {
+  Receive(2, TFields().I64(55).U8(3).Text8("bad"));
+  Receive(114, TFields().Text8("A").Text8("R7").Text16("Accept?").Text16("Yes").Text16("No"));
+
+  const auto results = m_Manager.TakePosted<KrovanBackOfficeMsgResultRec>(WM_KROVAN_BACKOFFICE_MESSAGE_RESULT);
+  ASSERT_EQ(results.size(), 1U);
+  EXPECT_EQ(results[0].nBrokerID, c_nBroker);
+  EXPECT_EQ(results[0].nMessageID, 55);
+  EXPECT_EQ(results[0].ResultCode, TMessageResultCode{3});
+  EXPECT_EQ(results[0].strMessage, "bad");
+  EXPECT_EQ(results[0].strAccountID, "");
+  EXPECT_TRUE(m_Log.Contains(
+      "TBackOfficeProtocolDecoder.ProcessBackOfficeErrorMessageResult : BrokerID=12 MessageID=55 ResultCode="));
+  EXPECT_TRUE(m_Log.Contains(" Message=bad"));
+
+  const auto questions = m_Manager.TakePosted<ConfirmationRec>(WM_BACKOFFICE_RLP_CONFIRMATION);
+  ASSERT_EQ(questions.size(), 1U);
+  EXPECT_EQ(questions[0].nBrokerID, c_nBroker);
+  EXPECT_EQ(questions[0].strAccount, "A");
+  EXPECT_EQ(questions[0].strResultID, "R7");
+  EXPECT_EQ(questions[0].strMessage, "Accept?");
+  EXPECT_EQ(questions[0].strAccept, "Yes");
+  EXPECT_EQ(questions[0].strReject, "No");
+  EXPECT_FALSE(questions[0].bConfirm);
+  EXPECT_EQ(questions[0].nMessageID, 0);
+}
+
+TEST_F(BackOffice, GathersLeveragesUntilTheLastPacket) {
+  Receive(122, TFields().I32(0).Text8("A").U8(0).Text16("PETR4").U8('B').I32(3).U8(1));
+  EXPECT_TRUE(m_Manager.Take<BackOfficeAccountLeverage>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages)
+                  .empty());
+  Receive(122, TFields().I32(0).Text8("A").U8(1).Text16("VALE3").U8('B').I32(5).U8(0));
+  const auto lists =
+      m_Manager.Take<BackOfficeAccountLeverage>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages);
+  ASSERT_EQ(lists.size(), 1U);
+  EXPECT_EQ(lists[0].nBrokerID, c_nBroker);
+  EXPECT_EQ(lists[0].strAccountID, "A");
+  ASSERT_EQ(lists[0].lstLeverage.size(), 2U);
+  const TLeverageAsset& first = lists[0].lstLeverage[0];
+  EXPECT_EQ(first.AssetID.strTicker, "PETR4");
+  EXPECT_EQ(first.AssetID.nBolsa, 'B');
+  EXPECT_EQ(first.LeverageInfo.dLeverage, 3.0);
+  EXPECT_EQ(first.LeverageInfo.mtMargin, TMarginType{1});
+  EXPECT_EQ(first.LeverageInfo.nHedgeID, 0);
+  EXPECT_EQ(lists[0].lstLeverage[1].AssetID.strTicker, "VALE3");
+  EXPECT_EQ(lists[0].lstLeverage[1].LeverageInfo.dLeverage, 5.0);
+}
+
+TEST_F(BackOffice, ReadsTheUtilizationOfAnExposureFromVersionTwo) {
+  for (const std::int32_t nVersion : {1, 2}) {
+    TFields body =
+        TFields().I32(nVersion).Text8("A").I64(1000).I64(400).Double(0.4).U8(2).Text8("BRL").U8('B').Double(45'000.5);
+    if (nVersion >= 2) body.U8(3).I64(900);
+    Receive(124, body);
+  }
+  const auto exposures =
+      m_Manager.Take<TAccountExposure>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountExposure);
+  ASSERT_EQ(exposures.size(), 2U);
+  for (const TAccountExposure& exposure : exposures) {
+    EXPECT_EQ(exposure.nBrokerID, c_nBroker);
+    EXPECT_EQ(exposure.strAccountID, "A");
+    EXPECT_EQ(exposure.nLimit, 1000);
+    EXPECT_EQ(exposure.nExposure, 400);
+    EXPECT_EQ(exposure.sUtilization, 0.4);
+    EXPECT_EQ(exposure.LevelType, 2);
+    EXPECT_EQ(exposure.strCurrency, "BRL");
+    EXPECT_EQ(exposure.nBolsa, 'B');
+    EXPECT_EQ(exposure.dtQuerry, 45'000.5);
+  }
+  EXPECT_EQ(exposures[0].UtilizationType, 0);
+  EXPECT_EQ(exposures[0].nMaxOpeningLimit, 0);
+  EXPECT_EQ(exposures[1].UtilizationType, 3);
+  EXPECT_EQ(exposures[1].nMaxOpeningLimit, 900);
+}
+
+TEST_F(BackOffice, DeliversPositionModesAndConfigurations) {
+  Receive(126, TFields().I32(0).Text8("A").I64(77).U8(0).Text8("msg").U8('F').Text8("WIN").U8(1));
+  Receive(127, TFields()
+                   .I32(0)
+                   .Text8("A")
+                   .I64(78)
+                   .U8(0)
+                   .Text8("ok")
+                   .U8('F')
+                   .Text8("WIN")
+                   .U8(1)
+                   .U8(1)
+                   .U8(0)
+                   .U8(1)
+                   .Double(2.5)
+                   .Double(3.5));
+  const auto modes = m_Manager.Take<TPositionModeRequest>(TRecordingRoutingManager::TOperation::SafeAddPositionMode);
+  ASSERT_EQ(modes.size(), 1U);
+  EXPECT_EQ(modes[0].nBrokerID, c_nBroker);
+  EXPECT_EQ(modes[0].strAccountID, "A");
+  EXPECT_EQ(modes[0].nMessageID, 77);
+  EXPECT_EQ(modes[0].strMessage, "msg");
+  EXPECT_EQ(modes[0].nBolsa, 'F');
+  EXPECT_EQ(modes[0].strTicker, "WIN");
+  EXPECT_EQ(modes[0].pmPositionMode, TPositionMode::pmHedge);
+  // The exchange goes into the log as its number.
+  EXPECT_TRUE(m_Log.Contains(
+      "TBackOfficeProtocolDecoder.ProcessPositionModeChange : BrokerID=12 MessageID=77 Account=A Ticker=WIN_70 "
+      "Position="));
+
+  const auto configs = m_Manager.Take<TPositionAccoutConfig>(TRecordingRoutingManager::TOperation::SafeAddAccountConfig);
+  ASSERT_EQ(configs.size(), 1U);
+  EXPECT_EQ(configs[0].nBrokerID, c_nBroker);
+  EXPECT_EQ(configs[0].nRequestID, 78);
+  EXPECT_EQ(configs[0].strMessage, "ok");
+  EXPECT_EQ(configs[0].strTicker, "WIN");
+  EXPECT_EQ(configs[0].mtMarginAllowed, TMarginType::mtCross);
+  EXPECT_EQ(configs[0].pmPositionAllowed, TPositionMode::pmHedge);
+  EXPECT_EQ(configs[0].pmPositionMode, TPositionMode{0});
+  EXPECT_EQ(configs[0].mtMargin, TMarginType::mtCross);
+  EXPECT_EQ(configs[0].dLeverBuy, 2.5);
+  EXPECT_EQ(configs[0].dLeverSell, 3.5);
+  EXPECT_TRUE(m_Log.Contains(
+      "TBackOfficeProtocolDecoder.ProcessAccountConfig : BrokerID=12 Account=A MessageID=78 Ticker=WIN_70 Position="));
+  EXPECT_TRUE(m_Log.Contains(" LeverBuy=2.5 LeverSell=3.5 MarginAllow="));
+}
+
 TEST_F(BackOffice, RoundsTreasuryValuesToFourDecimals) {
   Receive(110, TFields().Text8("A").U8(0).Append(Title("LTN", 1.5)));
   Receive(110, TFields().Text8("A").U8(1).Append(Title("NTN-B", 0.00004)).Append(Title("LFT", 0.00006)));
