@@ -222,6 +222,79 @@ TEST_F(BackOfficeNotes, ALineForAnUnknownBovespaNoteIsLogged) {
   EXPECT_EQ(posted[0].lstBovespaNotas[0].dtLiquidacao, 1);
 }
 
+TFields BovespaTransaction(std::int64_t nQtd) {
+  const TFields body = TFields()
+                           .Text16("C")
+                           .Text16("VISTA")
+                           .Text16("PETR4")
+                           .Text16("ON")
+                           .Text16("SP")
+                           .Text16("")
+                           .I64(nQtd)
+                           .Double(10)
+                           .Double(10.0 * nQtd);
+  return TFields().U16(body.Size() + 2).Append(body);
+}
+
+// A detail: its three subtotals, then its transactions.
+TFields BovespaDetail(double dSubTotal, const std::vector<std::int64_t>& quantities) {
+  TFields detail = TFields().U16(1).Double(dSubTotal).Double(dSubTotal + 1).Double(dSubTotal + 2).U16(quantities.size());
+  for (std::int64_t nQtd : quantities) detail.Append(BovespaTransaction(nQtd));
+  return detail;
+}
+
+TFields BovespaDetailedLine(std::string_view titulo, const TFields* credit, const TFields* debit) {
+  TFields body = TFields().U8(0).I32(5).Text16(titulo).Text16("VISTA").U8(credit != nullptr).U8(debit != nullptr);
+  if (credit) body.Append(*credit);
+  if (debit) body.Append(*debit);
+  return TFields().U16(body.Size() + 2).Append(body);
+}
+
+// A second-layout Bovespa note that announces lines; the bytes after its flag carry the IRRF base.
+TEST_F(BackOfficeNotes, BovespaLinesJoinTheirNoteAndTheirDetailsMerge) {
+  TFields body = TFields().I32(5).Double(45'000).Append(Texts(26, "b")).Append(Doubles(24, 2)).Double(1).U8(1);
+  body.Double(6.5);
+  Receive(138, TFields().Text8("A").U8(1).U16(1).U16(body.Size() + 2).Append(body).I64(3));
+  EXPECT_TRUE(Posted().empty());
+
+  const TFields firstCredit = BovespaDetail(1, {100});
+  Receive(139, LinesPacket(false, {BovespaDetailedLine("PETR4", &firstCredit, nullptr)}));
+  const TFields laterCredit = BovespaDetail(9, {200, 300});
+  const TFields debit = BovespaDetail(4, {400});
+  Receive(139, LinesPacket(true, {BovespaDetailedLine("PETR4", &laterCredit, &debit),
+                                  BovespaDetailedLine("VALE3", nullptr, nullptr)}));
+
+  const auto posted = Posted();
+  ASSERT_EQ(posted.size(), 1U);
+  ASSERT_EQ(posted[0].lstBovespaNotas.size(), 1U);
+  const KrovanBovespaNotaRec& nota = posted[0].lstBovespaNotas[0];
+  EXPECT_TRUE(nota.bNewVOSKVersion);
+  EXPECT_EQ(nota.nNotaNumber, 5);
+  EXPECT_EQ(nota.strCodCliente, "t25");
+  EXPECT_EQ(nota.curIRRFDayTradeBase, 2);
+  EXPECT_EQ(nota.curValorIRRFBase, 6.5);
+  ASSERT_EQ(nota.lstLines.size(), 2U);
+  const KrovanBovespaNotaLineRec& line = nota.lstLines[0];
+  EXPECT_EQ(line.strTitulo, "PETR4");
+  EXPECT_EQ(line.strTipoMercado, "VISTA");
+  // The first detail keeps its subtotals and gains the later transactions; the debit comes whole.
+  ASSERT_TRUE(line.ldCredit);
+  EXPECT_EQ(line.ldCredit->curSubTotalFinanceiro, 1);
+  EXPECT_EQ(line.ldCredit->curSubTotalQuantitativo, 2);
+  EXPECT_EQ(line.ldCredit->curSubTotalOperacao, 3);
+  EXPECT_THAT(line.ldCredit->lstTransactions,
+              ElementsAre(Field(&TNotasBovespaTransaction::nQuantidade, 100),
+                          Field(&TNotasBovespaTransaction::nQuantidade, 200),
+                          Field(&TNotasBovespaTransaction::nQuantidade, 300)));
+  EXPECT_EQ(line.ldCredit->lstTransactions[0].strPapel, "PETR4");
+  EXPECT_EQ(line.ldCredit->lstTransactions[0].curValor, 1000);
+  ASSERT_TRUE(line.ldDebit);
+  EXPECT_EQ(line.ldDebit->curSubTotalFinanceiro, 4);
+  EXPECT_THAT(line.ldDebit->lstTransactions, ElementsAre(Field(&TNotasBovespaTransaction::nQuantidade, 400)));
+  EXPECT_EQ(nota.lstLines[1].strTitulo, "VALE3");
+  EXPECT_FALSE(nota.lstLines[1].ldCredit);
+}
+
 TEST_F(BackOfficeNotes, CollectsTheDaysWithNotes) {
   Receive(102, TFields().Text8("A").U8(0).U16(1).Double(10).U16(0).I64(1));
   Receive(102, TFields().Text8("A").U8(1).U16(0).U16(2).Double(20).Double(21).I64(2));
