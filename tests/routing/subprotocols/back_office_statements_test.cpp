@@ -74,6 +74,19 @@ TEST_F(BackOfficeStatements, ABalanceWithEventsWaitsForTheirLastPacket) {
   EXPECT_EQ(balance.lstEvents[1].dValue, -2);
 }
 
+TEST_F(BackOfficeStatements, ASecondBalanceWithEventsReplacesThePendingOne) {
+  Receive(106, Balance("C1", true, true));
+  Receive(106, Balance("C2", true, true));
+  EXPECT_TRUE(m_Log.Contains(
+      "TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult: Balance estava com dados, limpamos"));
+  Receive(136, Events(true, {{"Taxa", 1.5}}));
+  const auto balances =
+      m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
+  ASSERT_EQ(balances.size(), 1U);
+  EXPECT_EQ(balances[0].Balance.strClientCode, "C2");
+  EXPECT_THAT(balances[0].Balance.lstEvents, ElementsAre(Field(&TDescriptionValue::strDesc, "Taxa")));
+}
+
 TEST_F(BackOfficeStatements, AZlibBatchOfThreeBalancesGivesThreeResults) {
   TFields records;
   for (std::string_view client : {"C1", "C2", "C3"}) {
@@ -97,6 +110,8 @@ TEST_F(BackOfficeStatements, AZlibBatchOfThreeBalancesGivesThreeResults) {
   EXPECT_EQ(balances[2].Balance.strClientCode, "C3");
   EXPECT_EQ(balances[2].Balance.curRendaFixaDiariaLiquido, 8);
   for (const auto& balance : balances) EXPECT_TRUE(balance.Balance.bOverwriteRendaFixa);
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.ProcessFinancialBalanceHistory packet :  nBrokerID=12 nCount=3"));
+  EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.ProcessFinancialBalanceHistory Last packet : nBrokerID=12"));
 }
 
 TFields StatementPacket(bool bLast, std::string_view client, int nLines) {
@@ -124,6 +139,8 @@ TEST_F(BackOfficeStatements, JoinsTheLinesOfAStatementAndKeepsTheLastHeader) {
   ASSERT_EQ(statements.size(), 1U);
   EXPECT_EQ(statements[0].nVersion, 1);
   EXPECT_EQ(statements[0].strNomeCliente, "third");
+  EXPECT_TRUE(
+      m_Log.Contains("TBackOfficeProtocolDecoder.ProcessBackOfficeExtratoCCResult :  BrokerID=12 Conta=A Data="));
   EXPECT_EQ(statements[0].curInicialDisponivel, 2);
   EXPECT_THAT(statements[0].lstItems,
               ElementsAre(Field(&KrovanExtratoCCLineRec::curValue, 0), Field(&KrovanExtratoCCLineRec::curValue, 1),
@@ -188,6 +205,7 @@ TEST_F(BackOfficeStatements, PostsTheBrokersLetterhead) {
   EXPECT_EQ(infos[0].strCorretoraCartaPatente, "carta");
   EXPECT_EQ(infos[0].nMessageID, 8);
   EXPECT_EQ(infos[0].nBrokerID, c_nBroker);
+  EXPECT_TRUE(m_Log.Contains("TBackOfficeProtocolDecoder.ProcessBrokerInfoResult :  BrokerID=12 MessageID=8"));
 }
 
 TEST_F(BackOfficeStatements, SurvivesEveryMessageCutShort) {

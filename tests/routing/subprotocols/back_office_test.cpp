@@ -549,6 +549,9 @@ TEST_F(BackOffice, ReadsTheFundingRateTagsAndSkipsUnknownOnes) {
   EXPECT_EQ(tags[0].accFundingRate->AssetID.nBolsa, 'C');
   EXPECT_EQ(tags[0].accFundingRate->dLongRate, 0.25);
   EXPECT_EQ(tags[0].accFundingRate->dShortRate, -0.5);
+  EXPECT_TRUE(m_Log.Contains("TBackOfficeProtocolDecoder.ProcessGenericPacketResult: TagNotFound Tag=9 LastTag=7"));
+  EXPECT_TRUE(m_Log.Contains(
+      "TBackOfficeProtocolDecoder.ProcessGenericPacketResult SUCCESS : BrokerID=12 Type=gttFundingRate nTags=5"));
 }
 
 // Every sample cut short at every length: nothing is read outside the frame.
