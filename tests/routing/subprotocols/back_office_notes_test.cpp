@@ -238,7 +238,8 @@ TFields BovespaTransaction(std::int64_t nQtd) {
 
 // A detail: its three subtotals, then its transactions.
 TFields BovespaDetail(double dSubTotal, const std::vector<std::int64_t>& quantities) {
-  TFields detail = TFields().U16(1).Double(dSubTotal).Double(dSubTotal + 1).Double(dSubTotal + 2).U16(quantities.size());
+  TFields detail =
+      TFields().U16(1).Double(dSubTotal).Double(dSubTotal + 1).Double(dSubTotal + 2).U16(quantities.size());
   for (std::int64_t nQtd : quantities) detail.Append(BovespaTransaction(nQtd));
   return detail;
 }
@@ -282,10 +283,9 @@ TEST_F(BackOfficeNotes, BovespaLinesJoinTheirNoteAndTheirDetailsMerge) {
   EXPECT_EQ(line.ldCredit->curSubTotalFinanceiro, 1);
   EXPECT_EQ(line.ldCredit->curSubTotalQuantitativo, 2);
   EXPECT_EQ(line.ldCredit->curSubTotalOperacao, 3);
-  EXPECT_THAT(line.ldCredit->lstTransactions,
-              ElementsAre(Field(&TNotasBovespaTransaction::nQuantidade, 100),
-                          Field(&TNotasBovespaTransaction::nQuantidade, 200),
-                          Field(&TNotasBovespaTransaction::nQuantidade, 300)));
+  EXPECT_THAT(line.ldCredit->lstTransactions, ElementsAre(Field(&TNotasBovespaTransaction::nQuantidade, 100),
+                                                          Field(&TNotasBovespaTransaction::nQuantidade, 200),
+                                                          Field(&TNotasBovespaTransaction::nQuantidade, 300)));
   EXPECT_EQ(line.ldCredit->lstTransactions[0].strPapel, "PETR4");
   EXPECT_EQ(line.ldCredit->lstTransactions[0].curValor, 1000);
   ASSERT_TRUE(line.ldDebit);

@@ -77,8 +77,8 @@ TEST_F(BackOfficeStatements, ABalanceWithEventsWaitsForTheirLastPacket) {
 TEST_F(BackOfficeStatements, ASecondBalanceWithEventsReplacesThePendingOne) {
   Receive(106, Balance("C1", true, true));
   Receive(106, Balance("C2", true, true));
-  EXPECT_TRUE(m_Log.Contains(
-      "TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult: Balance estava com dados, limpamos"));
+  EXPECT_TRUE(
+      m_Log.Contains("TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult: Balance estava com dados, limpamos"));
   Receive(136, Events(true, {{"Taxa", 1.5}}));
   const auto balances =
       m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);

@@ -325,11 +325,12 @@ TEST_F(BackOffice, DeliversRequestResultsAndLiquidityQuestions) {
 
 TEST_F(BackOffice, GathersLeveragesUntilTheLastPacket) {
   Receive(122, TFields().I32(0).Text8("A").U8(0).Text16("PETR4").U8('B').I32(3).U8(1));
-  EXPECT_TRUE(m_Manager.Take<BackOfficeAccountLeverage>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages)
-                  .empty());
+  EXPECT_TRUE(
+      m_Manager.Take<BackOfficeAccountLeverage>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages)
+          .empty());
   Receive(122, TFields().I32(0).Text8("A").U8(1).Text16("VALE3").U8('B').I32(5).U8(0));
-  const auto lists =
-      m_Manager.Take<BackOfficeAccountLeverage>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages);
+  const auto lists = m_Manager.Take<BackOfficeAccountLeverage>(
+      TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(lists[0].nBrokerID, c_nBroker);
   EXPECT_EQ(lists[0].strAccountID, "A");
@@ -401,7 +402,8 @@ TEST_F(BackOffice, DeliversPositionModesAndConfigurations) {
       "TBackOfficeProtocolDecoder.ProcessPositionModeChange : BrokerID=12 MessageID=77 Account=A Ticker=WIN_70 "
       "Position="));
 
-  const auto configs = m_Manager.Take<TPositionAccoutConfig>(TRecordingRoutingManager::TOperation::SafeAddAccountConfig);
+  const auto configs =
+      m_Manager.Take<TPositionAccoutConfig>(TRecordingRoutingManager::TOperation::SafeAddAccountConfig);
   ASSERT_EQ(configs.size(), 1U);
   EXPECT_EQ(configs[0].nBrokerID, c_nBroker);
   EXPECT_EQ(configs[0].nRequestID, 78);
