@@ -148,6 +148,25 @@ TEST(WalletFilesTest, AVersion0RecordKeepsTheClearedValuesOfWhatItLacks) {
   EXPECT_FALSE(read->dctAssets);
 }
 
+// In versions 0 and 1 a broken record ends the whole reading with one error line; the wallets before it stay.
+TEST(WalletFilesTest, ABrokenVersion0RecordEndsTheReadingAndKeepsTheWalletsBeforeIt) {
+  TLogCapture log;
+  const auto record = [](TFileBytes& b, std::int32_t nWalletID, std::string_view strUserID) {
+    b.Int32(nWalletID).Str("Old").Byte(0).Str(strUserID).Int32(3).Str("ACC").Str("").Double(100).Double(200);
+    b.Double(300).Double(1.5).Double(0.25).Double(0.5).Bool(true).Double(0.1).Int32(4).Int64(11).Int64(22);
+  };
+  TFileBytes file;
+  file.Int32(3).Byte(0);
+  record(file, 5, "12");
+  record(file, 6, "12x");  // not a number
+  record(file, 7, "13");
+  const std::vector<TNewWallet> wallets = TWalletManager::ReadPositionFile(file.Bytes());
+  ASSERT_EQ(wallets.size(), 1u);
+  EXPECT_EQ(wallets[0].nWalletID, 5);
+  EXPECT_EQ(wallets[0].nUserID, 12);
+  EXPECT_EQ(log.Count("TWalletManager.LoadFromFile : "), 2) << log.Text();  // the head, then the error
+}
+
 TEST(WalletFilesTest, Version2ReadsDecimalTextsAndNarrowIds) {
   TFileBytes bytes;
   bytes.Int64(-1).Int32(-5).Str("W").Byte(4).Str("").Int32(3).Str("ACC").Str("");

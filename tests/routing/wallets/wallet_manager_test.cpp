@@ -1038,5 +1038,47 @@ TEST_F(WalletManagerTest, FavouritesComeBackInTheirOrder) {
   EXPECT_EQ(saved[4], 1);
 }
 
+TEST_F(WalletManagerTest, AFavouritesFileOfAnotherVersionOrCutShortKeepsWhatCameBeforeTheTrouble) {
+  ForceDirectories(m_Folder.Path("roteamento/Wallets"));
+  const std::string path = m_Folder.Path("roteamento/Wallets/Favorites.dat");
+  const auto entry = [](TByteWriter& file, std::int64_t nUserID) {
+    file.Int64(1);
+    file.Int64(nUserID);
+    file.Int64(nUserID * 10);
+    file.Int32(3);
+  };
+  TByteWriter later;
+  later.Int32(1);
+  later.Byte(2);
+  entry(later, 7);
+  ReplaceFile(path, later.Written());
+  Wallets().LoadFavoritesFromFile();
+  EXPECT_TRUE(Wallets().Favorites().empty());
+
+  // Two announced, the second cut inside its numbers.
+  TByteWriter cut;
+  cut.Int32(2);
+  cut.Byte(0);
+  entry(cut, 7);
+  cut.Int64(1);
+  ReplaceFile(path, cut.Written());
+  m_Log.Take();
+  Wallets().LoadFavoritesFromFile();
+  ASSERT_EQ(Wallets().Favorites().size(), 1U);
+  EXPECT_EQ(Wallets().Favorites()[0].nUserID, 7);
+  EXPECT_EQ(m_Log.Count("TWalletManager.LoadFavoritesFromFile : Attempt to read past end of stream"), 1)
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.LoadFavoritesFromFile : END"));
+
+  // Without a file there is nothing to read and nothing to report.
+  DeleteFile(path);
+  m_Log.Take();
+  Wallets().LoadFavoritesFromFile();
+  EXPECT_EQ(Wallets().Favorites().size(), 1U);
+  EXPECT_FALSE(m_Log.Contains("nCount=")) << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.LoadFavoritesFromFile : START"));
+  EXPECT_TRUE(m_Log.Contains("TWalletManager.LoadFavoritesFromFile : END"));
+}
+
 }  // namespace
 }  // namespace velmar
