@@ -437,16 +437,18 @@ TEST_F(PriceView, AUserPositionHoldsTheWindowWhenBarsArrive) {
   view->SetFirstIndex(12);
   EXPECT_EQ(view->UserFirst().dtDate, Day(12));
   EXPECT_EQ(view->UserLast().dtDate, Day(22));
-  DeliverItems(Daily(), 30, Days(1, 30));
-  EXPECT_EQ(view->nFirst(), 12);
+  // Five older bars arrive in front: the window stays on its bar, now five further on.
+  Deliver(Daily(), Days(35, -5));
+  EXPECT_EQ(view->nFirst(), 17);
+  EXPECT_EQ(view->GetExchangeQuoteID().dtDate, Day(12));
   view->Last();
-  EXPECT_EQ(view->CurrIndex(), 21);
+  EXPECT_EQ(view->CurrIndex(), 26);
 
   // At the end the window follows the end and forgets the last bar.
-  view->SetFirstIndex(21);
+  view->SetFirstIndex(25);
   EXPECT_FALSE(view->UserLast().IsValid());
-  DeliverItems(Daily(), 31, Days(1, 31));
-  EXPECT_EQ(view->nFirst(), 22);
+  DeliverItems(Daily(), 35, Days(1, 30));
+  EXPECT_EQ(view->nFirst(), 26);
 }
 
 TEST_F(PriceView, ALevelChangeStartsTheWindowAgainAndProgressIsTold) {
@@ -626,6 +628,20 @@ TEST_F(IndexedView, TheExtremesOfAnIndexedWindowAreTransformed) {
   view->SetFirstIndex(0);  // bars 0 to 2: highs 11 to 13, lows 9 to 11
   EXPECT_DOUBLE_EQ(view->MaxPrice(), 13.0 / 4);
   EXPECT_DOUBLE_EQ(view->MinPrice(), 9.0 / 4);
+}
+
+TEST_F(IndexedView, TheFirstBarOfAnIndexedWindowCountsForItsExtremes) {
+  auto view = DailyView(3);
+  TData& same = DataOf(TTestLoader::StockInfo("SAME3"));
+  holders.push_back(ViewOf(same, lvDay, Days(3)));  // closes 10, 11 and 12
+  view->SetIndex(same.AssetID(), true, TIndexingType::itDivision, 1, 1);
+  view->SetCalcMaxMin(true);
+  view->SetRange(3);
+  view->SetFirstIndex(1);
+  view->SetFirstIndex(0);
+  // Highs 11, 12 and 13 and lows 9, 10 and 11 over those closes: the first bar holds both extremes.
+  EXPECT_DOUBLE_EQ(view->MaxPrice(), 11.0 / 10);
+  EXPECT_DOUBLE_EQ(view->MinPrice(), 9.0 / 10);
 }
 
 TEST_F(IndexedView, TheDollarStaysDailyAcrossALevelChange) {
