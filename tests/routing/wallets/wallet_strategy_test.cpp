@@ -196,6 +196,25 @@ TEST_F(WalletStrategyPositions, OppositeValuesTakeTheBookSideAndFallBackToTheLas
   EXPECT_DOUBLE_EQ(DailyResult().dResult, 4) << "short 4 at the last price";
 }
 
+// Without a last price the close is the previous close; an option past its validity is worth nothing.
+TEST_F(WalletStrategyPositions, APreviousCloseStandsInForTheLastPriceAndAnExpiredOptionIsWorthNothing) {
+  TTestLoader::SetLastClose(*m_Asset, 9);
+  ASSERT_TRUE(m_Strategy->UpdateStrategyRealTime(Packet(m_Asset->AssetID(), 4, 10, 0, 0)));
+  // Bought 4 x 10, valued 4 x 9.
+  EXPECT_DOUBLE_EQ(DailyResult().dResult, -4);
+
+  TNewTickerInfo info = TTestLoader::StockInfo("PETRA30");
+  info.stSecurityType = TSecurityType::stOption;
+  info.dtValidity = EncodeDateTime(2026, 12, 27, 0, 0, 0, 0);
+  TAsset& option = m_Loader.Add(info);
+  TTestLoader::SetPrice(option, 3);
+  auto strategy = std::make_unique<TWalletStrategy>(&m_Routing, CatalogueEntry(16, 8), &m_Settings);
+  ASSERT_TRUE(strategy->UpdateStrategyRealTime(Packet(option.AssetID(), 10, 2, 0, 0)));
+  TStrategyDailyResult result;
+  ASSERT_TRUE(strategy->GetDailyResult(result));
+  EXPECT_DOUBLE_EQ(result.dResult, -20);
+}
+
 TEST_F(WalletStrategyPositions, NoResultBeforeTheSessionOpens) {
   TTestLoader::SetPrice(*m_Asset, 11);
   ASSERT_TRUE(m_Strategy->UpdateStrategyRealTime(Packet(m_Asset->AssetID(), 5, 10, 5, 11)));
