@@ -125,15 +125,24 @@ void TWalletManager::NotifyWalletStrategyFinancialResultChange(std::vector<IWall
 void TWalletManager::NotifyWalletPositionResumeChange(std::vector<IWalletSignalPositionResumeNotifiable*>& List,
                                                       TWalletPosition* Wallet, std::int64_t nUserID,
                                                       std::int64_t nWalletID) {
-  // An empty entry is dropped without a call.
+  // An empty entry is dropped without a call, where the walk meets it.
   for (std::size_t i = List.size(); i-- > 0;) {
-    if (i < List.size() && !List[i]) {
+    if (i >= List.size()) continue;  // a listener removed others
+    if (!List[i]) {
       AppendLogError("TWalletManager.NotifyWalletPositionResumeChange: NIL");
       List.erase(List.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    IWalletSignalPositionResumeNotifiable* listener = List[i];
+    try {
+      listener->WalletPositionResumeChange(Wallet, nUserID, nWalletID);
+    } catch (const std::exception& error) {
+      if (i < List.size() && List[i] == listener) List.erase(List.begin() + static_cast<std::ptrdiff_t>(i));
+      TExceptionObject::SilentException(
+          nullptr, "TWalletManager.NotifyWalletPositionResumeChange : nIndex=" + std::to_string(i) +
+                       " Class=" + GetInterfaceClassName(listener) + " ERROR=" + error.what());
     }
   }
-  Walk(List, {"TWalletManager.NotifyWalletPositionResumeChange : "},
-       [&](IWalletSignalPositionResumeNotifiable& l) { l.WalletPositionResumeChange(Wallet, nUserID, nWalletID); });
 }
 
 void TWalletManager::NotifyAllowedInstancesChange(std::vector<IWalletInstancesNotifiable*>& List) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "routing/positions/wallet_manager.h"
@@ -83,6 +85,83 @@ TEST_F(WalletNotificationsTest, TheDefinitionWalkGoesForwardAndCallsTheListenerT
   EXPECT_EQ(m_Journal, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(list, (std::vector<IWalletNotifiable*>{&m_B, &m_C}));
   EXPECT_EQ(m_Log.Count("TWalletManager.NotifyWalletDefinitionChange : nIndex=0 Class=TListener"), 1) << m_Log.Text();
+}
+
+// Each loop reports a listener that throws under its own name, drops it and still calls the others.
+TEST_F(WalletNotificationsTest, EveryLoopDropsAThrowingListenerUnderItsOwnName) {
+  m_B.bThrows = true;
+  struct TCase {
+    const char* strReport;
+    std::function<std::size_t()> notify;  // the listeners left
+  };
+  std::vector<IWalletNotifiable*> positions{&m_A, &m_B, &m_C};
+  std::vector<IWalletFinancialNotifiable*> financial{&m_A, &m_B, &m_C};
+  std::vector<IWalletFinancialNotifiable*> strategies{&m_A, &m_B, &m_C};
+  std::vector<IWalletInstancesNotifiable*> allowed{&m_A, &m_B, &m_C};
+  std::vector<IWalletInstancesNotifiable*> infos{&m_A, &m_B, &m_C};
+  const std::vector<TCase> cases = {
+      {"TWalletManager.NotifyWalletPositionChange : ",
+       [&] {
+         TWalletManager::NotifyWalletPositionChange(positions, TAccountDescription(), nullptr, nullptr);
+         return positions.size();
+       }},
+      {"TWalletManager.NotifyWalletFinancialResultChange : ",
+       [&] {
+         TWalletManager::NotifyWalletFinancialResultChange(financial, nullptr, nullptr,
+                                                           TFinancialResultChangeType::frcBoth);
+         return financial.size();
+       }},
+      {"TWalletManager.NotifyWalletStrategyFinancialResultChange : ",
+       [&] {
+         TWalletManager::NotifyWalletStrategyFinancialResultChange(strategies, nullptr, nullptr,
+                                                                   TFinancialResultChangeType::frcCustody);
+         return strategies.size();
+       }},
+      {"IWalletInstancesNotifiable.NotifyAllowedInstancesChange : ",
+       [&] {
+         TWalletManager::NotifyAllowedInstancesChange(allowed);
+         return allowed.size();
+       }},
+      {"IWalletInstancesNotifiable.NotifyInstanceInfoChange : ",
+       [&] {
+         TWalletManager::NotifyInstanceInfoChange(infos);
+         return infos.size();
+       }},
+  };
+  for (const TCase& c : cases) {
+    m_Journal.clear();
+    m_Log.Take();
+    EXPECT_EQ(c.notify(), 2U) << c.strReport;
+    EXPECT_EQ(m_Journal, (std::vector<std::string>{"C", "B", "A"})) << c.strReport;
+    EXPECT_EQ(m_Log.Count(std::string("#Silent#") + c.strReport + "nIndex=1 Class=TListener ERROR=listener failed"), 1)
+        << m_Log.Text();
+  }
+}
+
+class TResumeListener final : public IWalletSignalPositionResumeNotifiable {
+ public:
+  void WalletPositionResumeChange(TWalletPosition*, std::int64_t nUserID, std::int64_t nWalletID) override {
+    lstCalls.emplace_back(nUserID, nWalletID);
+    if (bThrows) throw std::runtime_error("summary failed");
+  }
+  bool bThrows = false;
+  std::vector<std::pair<std::int64_t, std::int64_t>> lstCalls;
+};
+
+TEST_F(WalletNotificationsTest, TheSummaryLoopDropsEmptyEntriesWithAnErrorAndThrowingListenersWithAReport) {
+  // Walked from the last entry: the one that throws is met before the empty one.
+  TResumeListener good, bad;
+  bad.bThrows = true;
+  std::vector<IWalletSignalPositionResumeNotifiable*> list{&good, nullptr, &bad};
+  TWalletManager::NotifyWalletPositionResumeChange(list, nullptr, 15, 7);
+  EXPECT_EQ(good.lstCalls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{15, 7}}));
+  EXPECT_EQ(bad.lstCalls.size(), 1U);
+  EXPECT_EQ(list, (std::vector<IWalletSignalPositionResumeNotifiable*>{&good}));
+  EXPECT_EQ(m_Log.Count("TWalletManager.NotifyWalletPositionResumeChange: NIL"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("#Silent#TWalletManager.NotifyWalletPositionResumeChange : nIndex=2 Class=TResumeListener "
+                        "ERROR=summary failed"),
+            1)
+      << m_Log.Text();
 }
 
 TEST_F(WalletNotificationsTest, OnlyCallsAboveTheLoopsLimitAreLoggedAsSlow) {
