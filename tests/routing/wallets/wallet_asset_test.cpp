@@ -238,6 +238,26 @@ TEST_F(WalletAsset, AnOptionPastItsValidityIsValuedAtZero) {
 
 // Prices and values.
 
+// An odd lot is valued in the fractional market while that market has a last price; a round lot, no position, or a
+// fractional market without a price leave the valuation with the asset itself.
+TEST_F(WalletAsset, AnOddLotIsValuedInTheFractionalMarketWhileThatHasAPrice) {
+  TAsset& lot = m_Loader.Add(TTestLoader::StockInfo("VALE3"));
+  TNewTickerInfo fractionalInfo = TTestLoader::StockInfo("VALE3F");
+  fractionalInfo.stSecurityType = TSecurityType::stUnknown;
+  fractionalInfo.ssSecuritySubType = TSecuritySubType::ssFractionary;
+  TAsset& fractional = m_Loader.Add(fractionalInfo);
+  TRoteamentoWalletAsset& asset = *Wallet().GetAsset(lot.AssetID());
+  ASSERT_TRUE(lot.HasFracionary());
+
+  EXPECT_EQ(asset.GetAssetRef(), &lot) << "no position";
+  asset.UpdateOpenPosition(OpenRecord(lot.AssetID(), bosBuy, 30, 10));
+  EXPECT_EQ(asset.GetAssetRef(), &lot) << "the fractional market has no price";
+  TTestLoader::SetPrice(fractional, 10.5);
+  EXPECT_EQ(asset.GetAssetRef(), &fractional) << "an odd lot";
+  asset.UpdateOpenPosition(OpenRecord(lot.AssetID(), bosBuy, 200, 10));
+  EXPECT_EQ(asset.GetAssetRef(), &lot) << "a round lot";
+}
+
 TEST_F(WalletAsset, TheOppositePriceIsTheBidForALongTheAskForAShortAndTheLastWithoutThatSide) {
   TTestLoader::SetPrice(*m_Stock, 20);
   TTestLoader::SetBestOffers(*m_Stock, 19.9, 20.1);

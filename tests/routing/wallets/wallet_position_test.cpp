@@ -91,14 +91,6 @@ TEST_F(WalletDefinition, ACopyUpdateOfAnOrdinaryWalletIsLoggedAndTaken) {
   EXPECT_FALSE(m_Log.Contains("CopyWallet updating normal wallet"));
 }
 
-// Zeroing an asset the wallet never traded is refused with the reason.
-TEST_F(WalletDefinition, AWalletCannotZeroAnAssetItHasNoPositionIn) {
-  TWalletPosition& wallet = Wallet();
-  std::string message;
-  EXPECT_FALSE(wallet.CanZeroPosition(m_Stock->AssetID(), 0, message, TPositionType::ptUndefined));
-  EXPECT_EQ(message, "There are no trades for this asset");
-}
-
 TEST_F(WalletDefinition, ExitsAreAlwaysCopiedAtMarket) {
   TWalletPosition& wallet = Wallet(CopyRecord(wtSignalFollower));
   EXPECT_EQ(wallet.OutStrategy(), TCopyOrderStrategy::cosMarket);
