@@ -8,6 +8,7 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/routing/copy_trade_records.h"
+#include "model/routing/order_enums.h"
 #include "platform/number_text.h"
 #include "routing/positions/copy_trading_manager.h"
 #include "routing/positions/wallet_manager.h"
@@ -140,7 +141,9 @@ bool TCopyTradingManager::UpdateSingleStrategy(WalletStrategyRec* Record, TWalle
 
 void TCopyTradingManager::ProcessCopyTradingResult(TMessage& Message) {
   const CopyMessageResultRec result = std::move(Message.Get<CopyMessageResultRec>());
-  AppendLogRotOptional("TCopyTradingManager.ProcessCopyTradingResult : ResultCode={}", EnumName(result.ResultCode));
+  // The instance's answer carries a routing result code in the copy result's place.
+  AppendLogRotOptional("TCopyTradingManager.ProcessCopyTradingResult : ResultCode={}",
+                       ToString(static_cast<TMessageResultCode>(result.ResultCode)));
 }
 
 void TCopyTradingManager::ProcessCopyTradingMessageResult(TMessage& Message) {

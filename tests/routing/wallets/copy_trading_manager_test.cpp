@@ -170,6 +170,28 @@ TEST_F(CopyTradingManagerTest, DetailsBringAStrategyInAndChartsOnlyReachKnownOne
   EXPECT_EQ(strategy->ChartInfo().at(7).nDaysPositive, 1);
 }
 
+// The instance's answer carries a routing result code; the copy answer a copy result.
+TEST_F(CopyTradingManagerTest, CopyAnswersAreLoggedWithTheNamesOfTheirCodes) {
+  struct TCase {
+    std::uint8_t nCode;
+    const char* strLine;
+  };
+  for (const TCase& c :
+       std::vector<TCase>{{10, "TCopyTradingManager.ProcessCopyTradingResult : ResultCode=Accepted"},
+                          {5, "TCopyTradingManager.ProcessCopyTradingResult : ResultCode=RejectedKrovan"}}) {
+    SafePostMessage(
+        m_Catalogue.Handle(), WM_WALLET_STRATEGY_MESSAGE_RETURN,
+        CopyMessageResultRec{.nInstanceID = 3, .nMessageID = 9, .ResultCode = static_cast<TCopyResultCode>(c.nCode)});
+    PumpMessages();
+    EXPECT_TRUE(m_Log.Contains(c.strLine)) << m_Log.Text();
+  }
+  SafePostMessage(m_Catalogue.Handle(), WM_WALLET_STRATEGY_MESSAGE_RESULT,
+                  CopyResultRec{.nMessageID = 9, .ResultCode = TCopyResultCode::crcRiskRejection});
+  PumpMessages();
+  EXPECT_TRUE(m_Log.Contains("TCopyTradingManager.ProcessCopyTradingMessageResult : ResultCode=RiskRejection"))
+      << m_Log.Text();
+}
+
 TEST_F(CopyTradingManagerTest, LivePositionsReachTheirStrategyAndAreLoggedWhenTheyChange) {
   m_Catalogue.SafeAddWalletStrategySingle(Entry(15, 7));
   PumpMessages();
