@@ -1,6 +1,8 @@
 #include "routing/accounts/order_list.h"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 
 #include "platform/exceptions.h"
 #include "routing/accounts/roteamento_order.h"
@@ -27,6 +29,16 @@ void Forget(TByID& byID, const TID& id, const TRoteamentoOrder* order) {
   if (found == byID.end()) return;
   std::erase(found->second, order);
   if (found->second.empty()) byID.erase(found);
+}
+
+// Moves the order from the id it was kept under to its id now; `none` is the id under which nothing is kept.
+template <class TByID, class TID>
+void Rekey(TByID& byID, TID& kept, const std::type_identity_t<TID>& id, const std::type_identity_t<TID>& none,
+           const TRoteamentoOrder* order) {
+  if (kept == id) return;
+  if (kept != none) Forget(byID, kept, order);
+  kept = id;
+  if (kept != none) Note(byID, kept, order);
 }
 
 }  // namespace
@@ -374,12 +386,14 @@ std::int32_t TOrderList::WalkFind(const std::string& strClOrdID, TDateTime stopB
 void TOrderList::OrderChanging(const TRoteamentoOrder& Order) { m_lstChanging.emplace_back(&Order, PlaceOf(Order)); }
 
 void TOrderList::OrderChanged(const TRoteamentoOrder& Order) {
-  // Most changes move the order's last update alone, under the keys it already has.
-  const auto known = m_dctKeys.find(&Order);
-  if (known == m_dctKeys.end() || known->second.strClOrdID != Order.ClOrdID() ||
-      known->second.nVelmarID != Order.VelmarID() || known->second.nMessageID != Order.MessageID()) {
-    RemoveKeys(Order);
+  // Only the ids that moved move in the index; most changes move the order's last update alone.
+  if (const auto known = m_dctKeys.find(&Order); known == m_dctKeys.end()) {
     AddKeys(Order);
+  } else {
+    TKeys& keys = known->second;
+    Rekey(m_dctByClOrdID, keys.strClOrdID, Order.ClOrdID(), std::string(), &Order);
+    Rekey(m_dctByVelmarID, keys.nVelmarID, Order.VelmarID(), -1, &Order);
+    Rekey(m_dctByMessageID, keys.nMessageID, Order.MessageID(), -1, &Order);
   }
   if (PlaceOf(Order) >= 0) {
     ForgetClosed(Order);
