@@ -302,6 +302,34 @@ TEST_F(WalletManagerTest, AFullListRemovesEveryUnnamedWalletOfItsBroker) {
   EXPECT_EQ(m_Journal.nListChanges, 1);
 }
 
+// A wake-up takes at most 51 lists; the broker's list wakes itself again only while lists remain, the strategy list
+// always, and tells the wallet listeners on every wake-up.
+TEST_F(WalletManagerTest, AFullListWakeUpTakesFiftyOneLists) {
+  const auto dispatchOne = [] {
+    std::optional<TMessage> message = TMessageLoop::Current().TryGet();
+    if (!message) return false;
+    TMessageLoop::Dispatch(*message);
+    return true;
+  };
+  for (int i = 0; i < 52; ++i) Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {}));
+  ASSERT_TRUE(dispatchOne());
+  EXPECT_EQ(m_Log.Count("TWalletManager.ProcessWalletHistoryFull : BrokerID=3"), 51);
+  EXPECT_EQ(m_Journal.nListChanges, 1);
+  ASSERT_TRUE(dispatchOne());
+  EXPECT_EQ(m_Log.Count("TWalletManager.ProcessWalletHistoryFull : BrokerID=3"), 52);
+  EXPECT_EQ(m_Journal.nListChanges, 2);
+  EXPECT_FALSE(dispatchOne()) << "the second wake-up emptied the queue and posted nothing";
+
+  m_Journal.nListChanges = 0;
+  for (int i = 0; i < 51; ++i) Wallets().SafeAddWalletStrategyHistoryFull(WalletList(3, "", {}));
+  ASSERT_TRUE(dispatchOne());
+  EXPECT_EQ(m_Log.Count("TWalletManager.ProcessWalletStrategyHistoryFull : BrokerID=3"), 51);
+  ASSERT_TRUE(dispatchOne()) << "posted again although nothing is left";
+  EXPECT_EQ(m_Log.Count("TWalletManager.ProcessWalletStrategyHistoryFull : BrokerID=3"), 51);
+  EXPECT_EQ(m_Journal.nListChanges, 2);
+  EXPECT_FALSE(dispatchOne());
+}
+
 TEST_F(WalletManagerTest, AWalletThatWaitsForItsAccountAppearsWithIt) {
   Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(1, 3, "A")}));
   PumpMessages();
