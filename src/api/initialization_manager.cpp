@@ -45,6 +45,7 @@
 #include "periphery/updates/update_thread.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/routing_services.h"
 #include "series/adjust_manager.h"
@@ -119,7 +120,7 @@ TInitializationManager::TInitializationManager(const TThread& connector) : m_Con
   RegisterPartnerCalculators();
   MakeTreePrivate(GetUserDirPath());
   EmptyDatabaseTempFolder();
-  InstallRoutingServices();
+  InstallRoutingServices(g_RotConfigManager, g_DataLoader);
 }
 
 TInitializationManager::~TInitializationManager() {

@@ -247,14 +247,18 @@ void TAsset::NotifyIconSubscribers() {
                                          [this](IAssetIconNotifiable& listener) { listener.AssetIconChange(*this); });
 }
 
-TAsset* FindAsset(const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = g_DataLoader;
-  return loader ? loader->GetAsset(AssetID) : nullptr;
+TAsset* FindAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
+  return Loader ? Loader->GetAsset(AssetID) : nullptr;
+}
+
+TAsset* FindAsset(const TAssetIdentifier& AssetID) { return FindAsset(g_DataLoader, AssetID); }
+
+TAsset* FindOrCreateAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::string_view strFromClass) {
+  return Loader ? Loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = strFromClass}) : nullptr;
 }
 
 TAsset* FindOrCreateAsset(const TAssetIdentifier& AssetID, std::string_view strFromClass) {
-  TBaseDataLoader* loader = g_DataLoader;
-  return loader ? loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = strFromClass}) : nullptr;
+  return FindOrCreateAsset(g_DataLoader, AssetID, strFromClass);
 }
 
 }  // namespace velmar

@@ -14,6 +14,7 @@
 namespace velmar {
 
 class TAssetIndicatorManager;
+class TBaseDataLoader;
 class TData;
 
 class TAsset final : public TCustomAsset,
@@ -122,11 +123,14 @@ class TAsset final : public TCustomAsset,
   TListSubscriber<IAssetIconNotifiable> m_lstIconSubscribers;
 };
 
-// The data loader's asset, valid until it is removed, which happens only to a replay's. Null while there is no loader.
+// A data loader's asset, valid until it is removed, which happens only to a replay's. Null without a loader. The
+// forms without a loader look in the one that the start-up publishes; the trading layer names its owner's instead.
 
 // Null also for an asset that the loader does not hold.
+TAsset* FindAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 TAsset* FindAsset(const TAssetIdentifier& AssetID);
 // Null also for a malformed identifier and for a replay asset without a replay. strFromClass names the caller in logs.
+TAsset* FindOrCreateAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::string_view strFromClass = {});
 TAsset* FindOrCreateAsset(const TAssetIdentifier& AssetID, std::string_view strFromClass = {});
 
 }  // namespace velmar

@@ -159,7 +159,8 @@ bool TRoteamentoBasicAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetI
 
 bool TRoteamentoBasicAccount::UpdateReportPerformance(OperationPerformance Performance) {
   TAssetIdentifier adjusted;
-  GetPositionAssetIDAdjusted(Performance.AssetID, CurrencyToStr(m_pcCurrency), adjusted);
+  GetPositionAssetIDAdjusted(DataLoaderOf(m_Roteamento), Settings(), Performance.AssetID, CurrencyToStr(m_pcCurrency),
+                             adjusted);
   Performance.AssetID = adjusted;
   const TDateTime reference = Performance.AssetID.IsMarlow() && m_Roteamento
                                   ? m_Roteamento->ServerToExchangeTime(Performance.AssetID.nBolsa)

@@ -134,7 +134,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
   m_dtLastUpdate = m_dtCreationDate;
   m_dtLastQueueEvent = m_dtCreationDate;
   // An order whose stop is a usable price holds its value at the stop until it triggers.
-  const bool bStopIsPrice = IsValidOrderPrice(LoaderOf(m_Account), m_AssetID, false, m_dStopPrice);
+  const bool bStopIsPrice = IsValidOrderPrice(DataLoader(), m_AssetID, false, m_dStopPrice);
   m_dTotalLeaveValue = CalcOrderValue(bStopIsPrice ? m_dStopPrice : m_dPrice, m_nLeavesQtd);
   RefreshChecksum();
   if (IsGarbageHedgeID(m_nHedgeID)) {
@@ -151,9 +151,11 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
     : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs)) {}
 
+TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return LoaderOf(m_Account); }
+
 TRoteamentoOrder::~TRoteamentoOrder() {
   if (m_bWatchesAsset) {
-    if (TAsset* asset = FindAsset(m_AssetID)) asset->RemoveInfoSubscriber(this);
+    if (TAsset* asset = FindAsset(DataLoader(), m_AssetID)) asset->RemoveInfoSubscriber(this);
   }
   --s_nLiveOrders;
 }
@@ -164,7 +166,7 @@ void TRoteamentoOrder::SelectChecksumMethod() {
 
 void TRoteamentoOrder::WatchAsset() {
   if (m_bWatchesAsset) return;
-  if (TAsset* asset = FindAsset(m_AssetID)) {
+  if (TAsset* asset = FindAsset(DataLoader(), m_AssetID)) {
     asset->AddInfoSubscriber(this);
     m_bWatchesAsset = true;
   }
@@ -181,7 +183,7 @@ void TRoteamentoOrder::ReportGarbage(std::string_view prefix, const KrovanOrderR
 
 double TRoteamentoOrder::CalcOrderValue(double Price, std::int64_t Qtd) const {
   const auto qtd = static_cast<double>(Qtd);
-  if (const TAsset* asset = FindAsset(m_AssetID)) {
+  if (const TAsset* asset = FindAsset(DataLoader(), m_AssetID)) {
     if (IsRateQuotedAssetID(m_AssetID)) Price = CalcDI1PU(m_AssetID.nBolsa, false, Price, asset->Maturity());
     const double multiplier = asset->ContractMultiplier();
     const double units = qtd * asset->QtdRotIncrement();

@@ -25,6 +25,7 @@
 namespace velmar {
 
 class TAsset;
+class TBaseDataLoader;
 class TByteReader;
 class TByteWriter;
 class TOrderList;
@@ -219,6 +220,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Read-only views of the fields.
   TRoteamentoAccount* Account() const { return m_Account; }
+  // The data loader of the manager that owns the order's account; null for an order without one.
+  TBaseDataLoader* DataLoader() const;
   const std::string& SubConta() const { return m_strSubAccountID; }
   const TAssetIdentifier& AssetID() const { return m_AssetID; }
   std::int32_t HedgeID() const { return m_nHedgeID; }

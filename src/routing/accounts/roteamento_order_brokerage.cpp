@@ -62,7 +62,7 @@ Currency TRoteamentoOrder::Brokerage() const {
   if (!IsServerBrokerage()) return CalculateBrokerage(false);
   TExchangeManager* exchanges = g_ExchangeManager.load();
   if (!exchanges || !exchanges->IsCripto(m_AssetID.nBolsa) || !g_CurrencyConverter) return m_curBrokerage;
-  const TAsset* asset = FindAsset(m_AssetID);
+  const TAsset* asset = FindAsset(DataLoader(), m_AssetID);
   if (!asset || !asset->IsCripto()) return m_curBrokerage;
   const double rate = ConversionRate(asset->CurrencyAsset(),
                                      GetCurrencyViewText(m_Account ? m_Account->Settings() : nullptr), asset->Bolsa());
@@ -74,7 +74,7 @@ Currency TRoteamentoOrder::CalculateBrokerage(bool Log) const {
   TExchangeManager* exchanges = g_ExchangeManager.load();
   if (!exchanges) return {};
   const std::uint8_t bolsa = m_AssetID.nBolsa;
-  const TAsset* asset = FindAsset(m_AssetID);
+  const TAsset* asset = FindAsset(DataLoader(), m_AssetID);
   if (exchanges->IsBovespa(bolsa)) {
     return BrokerageBovespaRule(m_Account->BrokerageBovespa(), asset, false, Log);
   }

@@ -86,7 +86,7 @@ void TRoteamentoOrder::NewOCOStrategyResult(const StrategyResultRec& StrategyRes
 void TRoteamentoOrder::UpdatePreviewOrdersOCO(bool Rebuild) {
   const StrategyDefinitionRec* strategy = m_PStrategy ? m_PStrategy.get() : m_PStrategyManualOco.get();
   // Most orders carry no strategy: their reports look up no asset.
-  const TAsset* asset = strategy ? FindAsset(m_AssetID) : nullptr;
+  const TAsset* asset = strategy ? FindAsset(DataLoader(), m_AssetID) : nullptr;
   if (!asset || !strategy || !HasEnabledLeg(*strategy) || m_nLeavesQtd <= 0) {
     m_PPreviewOrdersOCO.reset();
     return;

@@ -97,7 +97,7 @@ void TRoteamentoOrder::SetMessage(const std::string& strMessage) {
 }
 
 double TRoteamentoOrder::PriceEpsilon() const {
-  const TAsset* asset = FindAsset(m_AssetID);
+  const TAsset* asset = FindAsset(DataLoader(), m_AssetID);
   return asset ? asset->MinPriceIncrement() / 10 : 0.001;
 }
 

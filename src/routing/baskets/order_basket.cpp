@@ -83,7 +83,7 @@ std::string OrderLevelFault(const TRoteamentoManager* routing, const BasketOrder
                                          {.bIsStop = order.TipoOrdem == 3})) {
     return BasketText("InvalidPrice");
   }
-  if (!ValidateOrderQtd(settings, message, order.AssetID, false, order.Qtd, order.MaxFloor, reference.nLote,
+  if (!ValidateOrderQtd(loader, settings, message, order.AssetID, false, order.Qtd, order.MaxFloor, reference.nLote,
                         reference.nMinQtd)) {
     return BasketText("InvalidQty");
   }
@@ -103,7 +103,7 @@ std::string OrderLevelFault(const TRoteamentoManager* routing, const BasketOrder
 // TOrderBasket
 
 bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
-  TAsset* asset = FindAsset(order.AssetID);
+  TAsset* asset = FindAsset(DataLoaderOf(Routing()), order.AssetID);
   const bool bTestTicker = IsTestTicker(order.AssetID);
   std::string message;
   bool bValid = false;
@@ -138,8 +138,9 @@ TOrderBasket::TOrderBasket(TOrderBasketManager* pManager, std::string strName)
     : m_strName(std::move(strName)), m_BasketManager(pManager) {}
 
 TOrderBasket::~TOrderBasket() {
+  TBaseDataLoader* loader = DataLoaderOf(Routing());
   for (const auto& order : m_lstOrders) {
-    if (TAsset* asset = FindOrCreateAsset(order->AssetID, "TOrderBasket"))
+    if (TAsset* asset = FindOrCreateAsset(loader, order->AssetID, "TOrderBasket"))
       asset->Quote().RemoveCotationSubscriber(this);
   }
 }

@@ -150,10 +150,10 @@ bool TCorretora::PassesNewOrderRules(const SendOrderRec& request, std::string& s
       return false;
     }
     const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
-    const bool bValid =
-        special ? special->ValidateGainLoss(DataLoader(), request.nQtd, request.AssetID, definition, strMessage,
-                                            request.dPrice)
-                : ValidateGainLoss(DataLoader(), request.nQtd, request.AssetID, definition, strMessage, request.dPrice);
+    const bool bValid = special ? special->ValidateGainLoss(DataLoader(), Settings(), request.nQtd, request.AssetID,
+                                                            definition, strMessage, request.dPrice)
+                                : ValidateGainLoss(DataLoader(), Settings(), request.nQtd, request.AssetID, definition,
+                                                   strMessage, request.dPrice);
     if (!bValid) return false;
   }
   // A wallet's order passes the user's risk rules of that wallet.

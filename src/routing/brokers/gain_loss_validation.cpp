@@ -90,9 +90,9 @@ struct TSide {
 
 class TGainLossCheck {
  public:
-  TGainLossCheck(std::int64_t nQtd, const TLegUnits& units, const TAssetFacts& facts, double dPrice,
-                 std::string& strMsg)
-      : m_nQtd(nQtd), m_Units(units), m_Facts(facts), m_dPrice(dPrice), m_strMsg(strMsg) {}
+  TGainLossCheck(const TRotConfigManager* Settings, std::int64_t nQtd, const TLegUnits& units, const TAssetFacts& facts,
+                 double dPrice, std::string& strMsg)
+      : m_Settings(Settings), m_nQtd(nQtd), m_Units(units), m_Facts(facts), m_dPrice(dPrice), m_strMsg(strMsg) {}
 
   bool Legs(const std::vector<StrategyOrderRule>& legs, const TSide& side) {
     for (const StrategyOrderRule& leg : legs) {
@@ -110,7 +110,7 @@ class TGainLossCheck {
                                          : ValueTicks(m_Facts, gains[k], q) + ValueTicks(m_Facts, losses[k], q);
       if (sum >= 4) continue;
       if (m_Units.bValue) {
-        m_strMsg = Format(Text("SumGainLoss"), GetCurrencyViewText(),
+        m_strMsg = Format(Text("SumGainLoss"), GetCurrencyViewText(m_Settings),
                           Amount(m_Facts, m_Facts.dQtdIncrement * m_Facts.dMultiplier * m_Facts.dIncrement *
                                               static_cast<double>(q) * 4));
       } else {
@@ -172,7 +172,7 @@ class TGainLossCheck {
     }
     if (ValueTicks(m_Facts, leg, q) >= 1) return true;
     return Fail(Format(
-        Text("GainLossMinimo"), side.strWord, GetCurrencyViewText(),
+        Text("GainLossMinimo"), side.strWord, GetCurrencyViewText(m_Settings),
         Amount(m_Facts, m_Facts.dQtdIncrement * m_Facts.dIncrement * m_Facts.dMultiplier * static_cast<double>(q))));
   }
 
@@ -181,6 +181,7 @@ class TGainLossCheck {
     return false;
   }
 
+  const TRotConfigManager* m_Settings;  // the currency of the view names amounts of money
   std::int64_t m_nQtd;
   const TLegUnits& m_Units;
   const TAssetFacts& m_Facts;
@@ -193,8 +194,9 @@ constexpr TSide c_Loss{"Loss", " 4 : ", " 5 : "};
 
 }  // namespace
 
-bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID,
-                      const StrategyDefinitionRec* Definition, std::string& strMsg, double dPrice) {
+bool ValidateGainLoss(TBaseDataLoader* Loader, const TRotConfigManager* Settings, std::int64_t nQtd,
+                      const TAssetIdentifier& AssetID, const StrategyDefinitionRec* Definition, std::string& strMsg,
+                      double dPrice) {
   strMsg.clear();
   if (!Definition) {
     strMsg = Text("CantFindStrategy");
@@ -210,7 +212,7 @@ bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetId
     return false;
   }
   const TAssetFacts facts = FactsOf(*asset);
-  TGainLossCheck check(nQtd, units, facts, dPrice, strMsg);
+  TGainLossCheck check(Settings, nQtd, units, facts, dPrice, strMsg);
   if (Definition->bEnabledGain && !check.Legs(Definition->lstProfitRules, c_Gain)) return false;
   if (Definition->bEnabledLoss && !check.Legs(Definition->lstLossRules, c_Loss)) return false;
   if (Definition->bEnabledGain && Definition->bEnabledLoss && !units.bFixedPrice && !units.bIncremental) {

@@ -12,11 +12,14 @@
 namespace velmar {
 
 class TBaseDataLoader;
+class TRotConfigManager;
 struct StrategyDefinitionRec;
 
 // False with the user's text in strMsg for the first leg or pair that fails; a null definition fails as not found.
 // dPrice is the entry price, -1 for none. The definition is only read. Loader holds the asset; none finds no asset.
-bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID,
-                      const StrategyDefinitionRec* Definition, std::string& strMsg, double dPrice);
+// Amounts of money are named in the currency of the view of Settings, the user's routing settings, which may be null.
+bool ValidateGainLoss(TBaseDataLoader* Loader, const TRotConfigManager* Settings, std::int64_t nQtd,
+                      const TAssetIdentifier& AssetID, const StrategyDefinitionRec* Definition, std::string& strMsg,
+                      double dPrice);
 
 }  // namespace velmar

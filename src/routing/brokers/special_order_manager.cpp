@@ -45,10 +45,11 @@ TSpecialOrderManager::TSpecialOrderManager(std::string strStrategiesPath, std::s
 
 TSpecialOrderManager::~TSpecialOrderManager() = default;
 
-bool TSpecialOrderManager::ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID,
+bool TSpecialOrderManager::ValidateGainLoss(TBaseDataLoader* Loader, const TRotConfigManager* Settings,
+                                            std::int64_t nQtd, const TAssetIdentifier& AssetID,
                                             const StrategyDefinitionRec* Definition, std::string& strMsg,
                                             double dPrice) const {
-  return velmar::ValidateGainLoss(Loader, nQtd, AssetID, Definition, strMsg, dPrice);
+  return velmar::ValidateGainLoss(Loader, Settings, nQtd, AssetID, Definition, strMsg, dPrice);
 }
 
 const StrategyDefinitionRec* TSpecialOrderManager::GetStrategyDefinition(std::string_view strName) const {

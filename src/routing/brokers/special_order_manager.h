@@ -16,6 +16,7 @@
 namespace velmar {
 
 class TBaseDataLoader;
+class TRotConfigManager;
 
 // Told when a template is added or replaced. Called on the connector thread.
 class ISpecialOrderStrategyNotifiable {
@@ -36,8 +37,9 @@ class TSpecialOrderManager {
   TSpecialOrderManager& operator=(const TSpecialOrderManager&) = delete;
 
   // Whether the order's strategy keeps its legs far enough from the entry; the user's text in strMsg when not.
-  virtual bool ValidateGainLoss(TBaseDataLoader* Loader, std::int64_t nQtd, const TAssetIdentifier& AssetID,
-                                const StrategyDefinitionRec* Definition, std::string& strMsg, double dPrice) const;
+  virtual bool ValidateGainLoss(TBaseDataLoader* Loader, const TRotConfigManager* Settings, std::int64_t nQtd,
+                                const TAssetIdentifier& AssetID, const StrategyDefinitionRec* Definition,
+                                std::string& strMsg, double dPrice) const;
 
   // The manager's own records, valid until that name is replaced or the manager goes. Names ignore case.
   const StrategyDefinitionRec* GetStrategyDefinition(std::string_view strName) const;

@@ -101,7 +101,7 @@ bool CheckAssetKind(const TRoteamentoManager* Routing, std::string& Message, con
 
 bool CheckAsset(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
                 bool bIgnoreDeferred, const TAccountDescription& AccountDescription, std::uint8_t nAtivoType) {
-  TAsset* asset = FindAsset(AssetID);
+  TAsset* asset = FindAsset(DataLoaderOf(Routing), AssetID);
   const TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Routing, AccountDescription);
   const TExchangeManager* exchanges = g_ExchangeManager;
   const std::uint8_t nBolsa = AssetID.nBolsa;
@@ -129,7 +129,7 @@ bool CheckAsset(const TRoteamentoManager* Routing, std::string& Message, const T
 
 bool ValidateTotalValueOrder(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
                              std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd) {
-  const TAsset* asset = FindAsset(AssetID);
+  const TAsset* asset = FindAsset(DataLoaderOf(Routing), AssetID);
   if (!asset) return true;
   if (IsInvalidCriptoAsset(asset) && IsSimulatorBroker(Routing, nCorretoraID)) return true;
   const double total = asset->QtdRotIncrement() * static_cast<double>(nQtd) * dPrice * asset->ContractMultiplier();

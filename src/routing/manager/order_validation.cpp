@@ -160,14 +160,14 @@ bool CheckOrderPrice(TBaseDataLoader* Loader, std::string& Message, std::uint8_t
 }
 
 // The configured maximum of an order, in routing units; -1 for no limit.
-std::int64_t ChooseMaxQtd(const TRotConfigManager* Settings, const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd,
-                          std::int64_t nQtd) {
+std::int64_t ChooseMaxQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID,
+                          bool bIgnoreMaxQtd, std::int64_t nQtd) {
   if (bIgnoreMaxQtd) return nQtd;
   const TOrderQtdLimits limits = GetOrderQtdLimits(Settings, AssetID);
   if (limits.bTickerUseMaxQtd || !limits.bMaxDefaultQtdEnabled) return limits.nTickerMaxQtd;
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsInternational(AssetID.nBolsa)) {
-    const TAsset* asset = FindAsset(AssetID);
+    const TAsset* asset = FindAsset(Loader, AssetID);
     if (!asset) return 0;
     try {
       const double I = asset->QtdIncrement();
@@ -336,10 +336,10 @@ bool ValidateOrderStopPrice(TBaseDataLoader* Loader, std::string& Message, std::
   return true;
 }
 
-bool ValidateOrderQtd(const TRotConfigManager* Settings, std::string& Message, const TAssetIdentifier& AssetID,
-                      bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor, std::int64_t nLote,
-                      std::int64_t nMinQtd) {
-  const std::int64_t nMaxQtd = ChooseMaxQtd(Settings, AssetID, bIgnoreMaxQtd, nQtd);
+bool ValidateOrderQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings, std::string& Message,
+                      const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor,
+                      std::int64_t nLote, std::int64_t nMinQtd) {
+  const std::int64_t nMaxQtd = ChooseMaxQtd(Loader, Settings, AssetID, bIgnoreMaxQtd, nQtd);
   Message.clear();
   if (IsTestTicker(AssetID)) return true;
   // -1 is no limit, as for the maximum of the last step; only 0 and other negative values block.
@@ -355,7 +355,7 @@ bool ValidateOrderQtd(const TRotConfigManager* Settings, std::string& Message, c
     Message = RotText("SymbolWithoutLotInfo");
     return false;
   }
-  const TAsset* asset = FindAsset(AssetID);
+  const TAsset* asset = FindAsset(Loader, AssetID);
   if (asset && nQtd % nLote != 0 && !asset->IsLoteVol()) {
     Message = LotRefusal(*asset, nQtd, nLote);
     AppendLogRoteamento("BaseRoteamentoUtilsU.ValidateOrderQtd : nQtd={} nLote={}", nQtd, nLote);
@@ -409,21 +409,22 @@ TOrderQtdLimits GetOrderQtdLimits(const TRotConfigManager* settings, const TAsse
   return limits;
 }
 
-std::int64_t GetMarketOrderQtd(const SendOrderRec& Request) {
-  const TAsset* asset = FindAsset(Request.AssetID);
+std::int64_t GetMarketOrderQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings,
+                               const SendOrderRec& Request) {
+  const TAsset* asset = FindAsset(Loader, Request.AssetID);
   if (!asset) return Request.nQtd;
   const double offer = Request.Side == TOrderSide::bosBuy    ? asset->Quote().SellOfferPrice()
                        : Request.Side == TOrderSide::bosSell ? asset->Quote().BuyOfferPrice()
                                                              : 0;
   if (offer == 0) return Request.nQtd;
   const double value = asset->QtdRotIncrement() * static_cast<double>(Request.nQtd) * Request.dPrice;
-  return QtdFromValue(*asset, offer, value);
+  return QtdFromValue(Settings, *asset, offer, value);
 }
 
-std::int64_t QtdFromValue(const TCustomAsset& Asset, double dPrice, double dValue) {
+std::int64_t QtdFromValue(const TRotConfigManager* Settings, const TCustomAsset& Asset, double dPrice, double dValue) {
   const double multiplier = Asset.ContractMultiplier();
   const double lot = Asset.LoteDouble();
-  if (!Asset.IsCripto() && !IsPipsResultAsset(&Asset)) {
+  if (!Asset.IsCripto() && !IsPipsResultAsset(Settings, &Asset)) {
     double E = multiplier * dPrice;
     if (E != 0 && lot != 0 && multiplier != 0) {
       const double F = dValue / E;

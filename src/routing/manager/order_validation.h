@@ -71,9 +71,9 @@ struct TOrderQtdLimits {
 TOrderQtdLimits GetOrderQtdLimits(const TRotConfigManager* Settings, const TAssetIdentifier& AssetID);
 
 // Quantities are in routing units. A maximum of -1 in the settings means no limit; without settings there is none.
-bool ValidateOrderQtd(const TRotConfigManager* Settings, std::string& Message, const TAssetIdentifier& AssetID,
-                      bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor, std::int64_t nLote,
-                      std::int64_t nMinQtd);
+bool ValidateOrderQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings, std::string& Message,
+                      const TAssetIdentifier& AssetID, bool bIgnoreMaxQtd, std::int64_t nQtd, std::int64_t nMaxFloor,
+                      std::int64_t nLote, std::int64_t nMinQtd);
 // The apparent quantity of an iceberg order; 0 shows the whole quantity.
 bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID, std::int64_t nLote,
                            std::int64_t nMaxFloor, std::int64_t nQtd);
@@ -88,9 +88,10 @@ bool ValidateAtivo(const TRoteamentoManager* Routing, std::string& Message, cons
                    bool bIgnoreDeferred, const TAccountDescription& AccountDescription, bool bAcceptTestTickers,
                    std::uint8_t nAtivoType);
 
-// The order given by its total: the quantity that the best offer on the other side buys or sells for it.
-std::int64_t GetMarketOrderQtd(const SendOrderRec& Request);
-std::int64_t QtdFromValue(const TCustomAsset& Asset, double dPrice, double dValue);
+// The order given by its total: the quantity that the best offer on the other side buys or sells for it. Loader holds
+// the asset; Settings, the routing settings that tell how forex results are shown, may be null.
+std::int64_t GetMarketOrderQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const SendOrderRec& Request);
+std::int64_t QtdFromValue(const TRotConfigManager* Settings, const TCustomAsset& Asset, double dPrice, double dValue);
 double ContractQtdFromValue(const TCustomAsset& Asset, double dPrice, double dValue);
 
 // The OCO strategy price checks: they clear the text and accept.

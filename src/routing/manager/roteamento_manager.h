@@ -94,9 +94,6 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   TCorretora* FindBroker(std::int32_t nCorretoraID) const;
   // The registered broker, registered now when it was missing; null when registration refused it.
   TCorretora* FindOrCreateBroker(std::int32_t nCorretoraID);
-  TCorretora* GetCorretoraByID(std::int32_t nCorretoraID, bool bCreate) {
-    return bCreate ? FindOrCreateBroker(nCorretoraID) : FindBroker(nCorretoraID);
-  }
   bool TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const;
   const TListMap<std::int32_t, std::unique_ptr<TCorretora>>& CorretoraItems() const { return m_dctCorretora; }
   bool SingleBroker() const;

@@ -163,7 +163,7 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
       loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = "TRoteamentoManager.AddMockedPosition"});
   if (!asset) return;
   TAssetIdentifier referenceID;
-  GetAssetReferenceID(asset->AssetID(), 0, referenceID);
+  GetAssetReferenceID(loader, asset->AssetID(), 0, referenceID);
   TAsset* reference = referenceID.IsClear()
                           ? nullptr
                           : loader->GetAsset(referenceID, {.bCreateAsset = true,

@@ -66,7 +66,7 @@ bool AcceptsCriptoMarketValue(const TRoteamentoManager& Routing, SendOrderRec& r
   const double close = asset->Quote().GetClose();
   if (close == 0) return true;
   if (!ValidateTotalValueOrder(&Routing, error, request.AssetID, -1, close, request.nQtd)) return false;
-  if (request.bIsFinancial) request.nQtd = GetMarketOrderQtd(request);
+  if (request.bIsFinancial) request.nQtd = GetMarketOrderQtd(loader, Routing.Settings(), request);
   return true;
 }
 

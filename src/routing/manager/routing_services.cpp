@@ -9,11 +9,21 @@ namespace {
 class TRoutingServices final : public IRoutingServices {
  public:
   bool IsPointsResultAssetID(const TAssetIdentifier& AssetID) override {
-    return velmar::IsPointsResultAssetID(AssetID);
+    return velmar::IsPointsResultAssetID(m_DataLoader ? m_DataLoader->load() : nullptr,
+                                         m_Settings ? *m_Settings : nullptr, AssetID);
   }
+
+  void Publish(TRotConfigManager* const* Settings, const std::atomic<TBaseDataLoader*>* DataLoader) {
+    m_Settings = Settings;
+    m_DataLoader = DataLoader;
+  }
+
+ private:
+  TRotConfigManager* const* m_Settings = nullptr;
+  const std::atomic<TBaseDataLoader*>* m_DataLoader = nullptr;
 };
 
-// Stateless, so one object serves every run.
+// One object serves every run; each installation tells it where that run publishes its objects.
 TRoutingServices& Services() {
   static TRoutingServices services;
   return services;
@@ -21,7 +31,10 @@ TRoutingServices& Services() {
 
 }  // namespace
 
-void InstallRoutingServices() { g_RoutingServices = &Services(); }
+void InstallRoutingServices(TRotConfigManager* const& Settings, const std::atomic<TBaseDataLoader*>& DataLoader) {
+  Services().Publish(&Settings, &DataLoader);
+  g_RoutingServices = &Services();
+}
 
 void UninstallRoutingServices() { g_RoutingServices = nullptr; }
 

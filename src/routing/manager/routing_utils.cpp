@@ -53,13 +53,13 @@ bool IsUnusableQuote(const TAsset& asset) {
 // The lookups of GetAssetReference, each with the tag that names it in the loader's diagnostics.
 class TReferenceSearch {
  public:
-  explicit TReferenceSearch(const TAssetIdentifier& AssetID) : m_AssetID(AssetID) {}
+  TReferenceSearch(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) : m_Loader(Loader), m_AssetID(AssetID) {}
 
   TAsset* Fetch(const std::string& ticker, std::string_view tag, std::uint8_t nBolsa = 0) {
     TAssetIdentifier id = m_AssetID;
     id.strTicker = ticker;
     if (nBolsa != 0) id.nBolsa = nBolsa;
-    m_pLast = FindOrCreateAsset(id, tag);
+    m_pLast = FindOrCreateAsset(m_Loader, id, tag);
     return m_pLast;
   }
 
@@ -69,6 +69,7 @@ class TReferenceSearch {
   bool LastIsUnusable() const { return m_pLast && (IsUnusableQuote(*m_pLast) || !m_pLast->HasValidDataFromServer()); }
 
  private:
+  TBaseDataLoader* const m_Loader;
   const TAssetIdentifier& m_AssetID;
   TAsset* m_pLast = nullptr;
 };
@@ -236,9 +237,9 @@ bool IsCriptoFutureAssetID(const TAssetIdentifier& AssetID, bool) {
   return exchanges && exchanges->IsCriptoFuture(AssetID.nBolsa);
 }
 
-void GetFracionaryAssetID(const TAssetIdentifier& AssetID, TAssetIdentifier& FracAssetID) {
+void GetFracionaryAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, TAssetIdentifier& FracAssetID) {
   FracAssetID = TAssetIdentifier::Clear();
-  const TAsset* asset = FindOrCreateAsset(AssetID, "GetFracionaryAssetID");
+  const TAsset* asset = FindOrCreateAsset(Loader, AssetID, "GetFracionaryAssetID");
   if (!asset) return;
   if (asset->HasFracionary()) {
     FracAssetID = AssetID;
@@ -265,12 +266,12 @@ bool IsSamePositionAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetI
   TAssetIdentifier other;
   GetPositionAssetID(Loader, AssetID2, other);
   if (other == AssetID1) return true;
-  GetFracionaryAssetID(AssetID2, other);
+  GetFracionaryAssetID(Loader, AssetID2, other);
   return other == AssetID1;
 }
 
-TAsset* GetAssetReference(const TAssetIdentifier& AssetID, std::uint8_t nCurrency) {
-  TReferenceSearch search(AssetID);
+TAsset* GetAssetReference(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::uint8_t nCurrency) {
+  TReferenceSearch search(Loader, AssetID);
   TAsset* A = search.Fetch(AssetID.strTicker, "GetAssetReference1");
   const bool bCripto = A ? A->IsCripto() : AssetID.IsCripto();
   if (A && A->HasValidDataFromServer()) return A;
@@ -286,37 +287,41 @@ TAsset* GetAssetReference(const TAssetIdentifier& AssetID, std::uint8_t nCurrenc
   return A;
 }
 
-void GetAssetReferenceID(const TAssetIdentifier& AssetID, std::uint8_t nCurrency, TAssetIdentifier& ReferenceID) {
-  if (const TAsset* reference = GetAssetReference(AssetID, nCurrency)) ReferenceID = reference->AssetID();
+void GetAssetReferenceID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::uint8_t nCurrency,
+                         TAssetIdentifier& ReferenceID) {
+  if (const TAsset* reference = GetAssetReference(Loader, AssetID, nCurrency)) ReferenceID = reference->AssetID();
 }
 
-TAsset* GetAssetReferenceAt(const TAssetIdentifier& AssetID, std::uint8_t nBolsa, std::uint8_t nCurrency) {
+TAsset* GetAssetReferenceAt(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::uint8_t nBolsa,
+                            std::uint8_t nCurrency) {
   TAssetIdentifier id = AssetID;
   id.nBolsa = nBolsa;
-  return GetAssetReference(id, nCurrency);
+  return GetAssetReference(Loader, id, nCurrency);
 }
 
-void GetPositionAssetIDAdjusted(const TAssetIdentifier& AssetID, const std::string& Coin,
+void GetPositionAssetIDAdjusted(TBaseDataLoader* Loader, const TRotConfigManager* Settings,
+                                const TAssetIdentifier& AssetID, const std::string& Coin,
                                 TAssetIdentifier& AdjustedAssetID) {
   AdjustedAssetID = AssetID;
   if (!AssetID.IsCripto()) return;
-  const TAsset* asset = FindOrCreateAsset(AssetID, "GetPositionAssetIDAdjusted");
+  const TAsset* asset = FindOrCreateAsset(Loader, AssetID, "GetPositionAssetIDAdjusted");
   if (!asset || !asset->IsCriptoSpot()) return;
   const auto slash = AssetID.strTicker.find('/');
   if (slash != std::string::npos && slash >= 1) return;
-  const std::string quote = !Coin.empty() ? Coin : g_RotConfigManager ? GetCurrencyViewText() : std::string("USD");
+  const std::string quote = !Coin.empty() ? Coin : Settings ? GetCurrencyViewText(Settings) : std::string("USD");
   AdjustedAssetID.strTicker = AssetID.strTicker + "/" + quote;
 }
 
-void GetAssetIDSaldo(const TAssetIdentifier& AssetID, bool bBalanceExchange, TAssetIdentifier& SaldoAssetID) {
+void GetAssetIDSaldo(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID,
+                     bool bBalanceExchange, TAssetIdentifier& SaldoAssetID) {
   SaldoAssetID = AssetID;
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (!exchanges || !exchanges->IsCripto(AssetID.nBolsa)) return;
-  const TAsset* asset = FindOrCreateAsset(AssetID, "GetAssetIDSaldo");
+  const TAsset* asset = FindOrCreateAsset(Loader, AssetID, "GetAssetIDSaldo");
   if (!asset || !asset->IsCripto() || !asset->IsCriptoSpot()) return;
   if (bBalanceExchange && !exchanges->IsReplay(AssetID.nBolsa)) SaldoAssetID.nBolsa = c_nCoinBalanceExchange;
   const TAssetIdentifier balance = SaldoAssetID;
-  GetPositionAssetIDAdjusted(balance, "", SaldoAssetID);
+  GetPositionAssetIDAdjusted(Loader, Settings, balance, "", SaldoAssetID);
 }
 
 bool IsAssetInSession(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID) {
@@ -380,43 +385,42 @@ double CalcCriptoContractResult(const TCustomAsset* Asset, bool bPercent, bool b
   }
 }
 
-bool ShowValueResults() {
-  const TRotConfigManager* settings = g_RotConfigManager;
-  return !settings || !settings->ShowOnlyPercResult();
-}
+bool ShowValueResults(const TRotConfigManager* Settings) { return !Settings || !Settings->ShowOnlyPercResult(); }
 
-bool IsPointsResultAsset(const TCustomAsset* Asset) {
+bool IsPointsResultAsset(const TRotConfigManager* Settings, const TCustomAsset* Asset) {
   const TExchangeManager* exchanges = g_ExchangeManager;
-  if (!ShowValueResults() || !Asset || !exchanges) return false;
+  if (!ShowValueResults(Settings) || !Asset || !exchanges) return false;
   using enum TBrivantoType;
   return exchanges->IsBMF(Asset->Bolsa()) ||
          IsOneOf(Asset->BrivantoType(), btFutures, btIndex, btBonds, btIndexFutures, btCommodity);
 }
 
-bool IsPointsResultAssetID(const TAssetIdentifier& AssetID) {
-  if (!ShowValueResults()) return false;
+bool IsPointsResultAssetID(TBaseDataLoader* Loader, const TRotConfigManager* Settings,
+                           const TAssetIdentifier& AssetID) {
+  if (!ShowValueResults(Settings)) return false;
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsBMF(AssetID.nBolsa)) return true;
-  return IsPointsResultAsset(FindAsset(AssetID));
+  return IsPointsResultAsset(Settings, FindAsset(Loader, AssetID));
 }
 
-bool IsPipsResultAsset(const TCustomAsset* Asset) { return ShowValueResults() && Asset && Asset->IsForex(); }
-
-bool IsPipsResultAssetID(const TAssetIdentifier& AssetID) {
-  return ShowValueResults() && IsPipsResultAsset(FindOrCreateAsset(AssetID, "IsPipsResultAssetID"));
+bool IsPipsResultAsset(const TRotConfigManager* Settings, const TCustomAsset* Asset) {
+  return ShowValueResults(Settings) && Asset && Asset->IsForex();
 }
 
-double GetContractOrderValue(const TCustomAsset& Asset, double dQtd, double dPrice) {
+bool IsPipsResultAssetID(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID) {
+  return ShowValueResults(Settings) &&
+         IsPipsResultAsset(Settings, FindOrCreateAsset(Loader, AssetID, "IsPipsResultAssetID"));
+}
+
+double GetContractOrderValue(const TRotConfigManager* Settings, const TCustomAsset& Asset, double dQtd, double dPrice) {
   const double M = Asset.ContractMultiplier();
   if (Asset.IsContractBased()) return Asset.IsInverseContract() ? M * dQtd : M * dQtd * dPrice;
-  return IsPipsResultAsset(&Asset) ? M * dQtd * dPrice : dQtd * dPrice;
+  return IsPipsResultAsset(Settings, &Asset) ? M * dQtd * dPrice : dQtd * dPrice;
 }
 
 std::string GetCurrencyViewText(const TRotConfigManager* Settings) {
   return Settings ? TRotConfigManager::CurrencyViewString2(Settings) : std::string();
 }
-
-std::string GetCurrencyViewText() { return GetCurrencyViewText(g_RotConfigManager); }
 
 SubAccountAsset NewSubAccountAsset() {
   SubAccountAsset asset;

@@ -76,28 +76,34 @@ void ClearChallengeSets();
 // Assets.
 
 bool IsCriptoFutureAssetID(const TAssetIdentifier& AssetID, bool bCheckAsset);
-// The fractional market of an asset ("PETR4F"), the asset itself when it is fractional, or the empty identifier.
-void GetFracionaryAssetID(const TAssetIdentifier& AssetID, TAssetIdentifier& FracAssetID);
+// The fractional market of an asset ("PETR4F"), the asset itself when it is fractional, or the empty identifier, as
+// far as Loader knows the asset; the empty identifier without one.
+void GetFracionaryAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, TAssetIdentifier& FracAssetID);
 // The identifier under which a position keeps an asset: a fractional asset counts as its integral one. Loader holds
 // the asset and its ticker information; without one, every asset counts as integral.
 void GetPositionAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, TAssetIdentifier& PositionAssetID);
 void GetAccountPositionAssetID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool& bHasInfo,
                                TAssetIdentifier& PositionAssetID);
 bool IsSamePositionAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID1, const TAssetIdentifier& AssetID2);
-// A crypto coin as the pair that it is valued in: "BTC" becomes "BTC/" and the coin, or the currency of the view
-// when no coin is given.
-void GetPositionAssetIDAdjusted(const TAssetIdentifier& AssetID, const std::string& Coin,
+// A crypto coin as the pair that it is valued in: "BTC" becomes "BTC/" and the coin, or, when no coin is given, the
+// currency of the view of Settings, or "USD" without settings. Loader tells the spot coins; without one nothing
+// changes.
+void GetPositionAssetIDAdjusted(TBaseDataLoader* Loader, const TRotConfigManager* Settings,
+                                const TAssetIdentifier& AssetID, const std::string& Coin,
                                 TAssetIdentifier& AdjustedAssetID);
 // The identifier of a coin's balance, on the coin-balance exchange when bBalanceExchange is set.
-void GetAssetIDSaldo(const TAssetIdentifier& AssetID, bool bBalanceExchange, TAssetIdentifier& SaldoAssetID);
+void GetAssetIDSaldo(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID,
+                     bool bBalanceExchange, TAssetIdentifier& SaldoAssetID);
 
 // The asset whose quote prices AssetID in a currency (1 BRL, 2 USD, 200 USDT...; 0 is BRL): the asset itself when
 // its data is valid, else the pair of its coin with that currency or with another that can be converted. The asset
-// lives as long as the data loader holds it; null without one.
-TAsset* GetAssetReference(const TAssetIdentifier& AssetID, std::uint8_t nCurrency);
+// lives as long as Loader holds it; null without one.
+TAsset* GetAssetReference(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::uint8_t nCurrency);
 // Leaves ReferenceID as it was when there is no reference.
-void GetAssetReferenceID(const TAssetIdentifier& AssetID, std::uint8_t nCurrency, TAssetIdentifier& ReferenceID);
-TAsset* GetAssetReferenceAt(const TAssetIdentifier& AssetID, std::uint8_t nBolsa, std::uint8_t nCurrency);
+void GetAssetReferenceID(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::uint8_t nCurrency,
+                         TAssetIdentifier& ReferenceID);
+TAsset* GetAssetReferenceAt(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::uint8_t nBolsa,
+                            std::uint8_t nCurrency);
 
 // In session on its exchange now; true without time zones or a loader to tell.
 bool IsAssetInSession(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
@@ -114,30 +120,29 @@ TDateTime AdjustDateToExchange(const TAssetIdentifier& AssetID, TDateTime dtDate
 bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccountDescription,
                          const TAssetIdentifier& AssetID, std::string& Message);
 
-// Results and values.
+// Results and values. Settings are the user's routing settings, which may be null; the forms of an identifier find
+// the asset in Loader.
 
 // False when the routing settings show results in percent only.
-bool ShowValueResults();
+bool ShowValueResults(const TRotConfigManager* Settings);
 // Results in points: the derivatives exchange, and futures, indexes, bonds and commodities.
-bool IsPointsResultAsset(const TCustomAsset* Asset);
-bool IsPointsResultAssetID(const TAssetIdentifier& AssetID);
+bool IsPointsResultAsset(const TRotConfigManager* Settings, const TCustomAsset* Asset);
+bool IsPointsResultAssetID(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID);
 // Results in pips: forex.
-bool IsPipsResultAsset(const TCustomAsset* Asset);
-bool IsPipsResultAssetID(const TAssetIdentifier& AssetID);
+bool IsPipsResultAsset(const TRotConfigManager* Settings, const TCustomAsset* Asset);
+bool IsPipsResultAssetID(TBaseDataLoader* Loader, const TRotConfigManager* Settings, const TAssetIdentifier& AssetID);
 
 // The result of a crypto contract between two prices, in money or, with bPercent, in percent of the margin. Long and
 // short positions take the same formula with the signed quantity on exchanges 13 and 14.
 double CalcCriptoContractResult(const TCustomAsset* Asset, bool bPercent, bool bInQuote, std::int64_t nQtd,
                                 double dEntryPrice, double dExitPrice, double dLeverage);
 // The value of an order in money; dQtd is in shown units.
-double GetContractOrderValue(const TCustomAsset& Asset, double dQtd, double dPrice);
+double GetContractOrderValue(const TRotConfigManager* Settings, const TCustomAsset& Asset, double dQtd, double dPrice);
 
 // Accounts.
 
-// The currency code of the routing settings' view; empty without routing settings. Without an argument, those of the
-// process, for the callers that no owner gives them yet.
+// The currency code of the routing settings' view; empty without routing settings.
 std::string GetCurrencyViewText(const TRotConfigManager* Settings);
-std::string GetCurrencyViewText();
 // A stored description made current: the all-accounts entries, or the live account or sub-account of the routing
 // manager that it names; the empty description when there is none or no manager.
 void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,

@@ -11,9 +11,9 @@ namespace velmar {
 // An asset's extra result goes to points, pips or percent by the way its results are shown.
 void AddResultExtra(const TRoteamentoBasicAsset& Asset, double dExtra, double& dResultPt, double& dResultPerc,
                     double& dResultPip) {
-  if (IsPointsResultAssetID(Asset.AssetID())) {
+  if (IsPointsResultAssetID(Asset.DataLoader(), Asset.Settings(), Asset.AssetID())) {
     dResultPt += dExtra;
-  } else if (IsPipsResultAsset(Asset.Asset())) {
+  } else if (IsPipsResultAsset(Asset.Settings(), Asset.Asset())) {
     dResultPip += dExtra;
   } else {
     dResultPerc += dExtra;
@@ -78,7 +78,7 @@ bool TRoteamentoBasicPosition::SumCustodyValues(double& dResult, double& dResult
   bool counted = false;
   for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
     TRoteamentoBasicAsset* asset = m_dctAssets.At(index).second.get();
-    if (!asset || IsPointsResultAssetID(asset->AssetID())) continue;
+    if (!asset || IsPointsResultAssetID(DataLoader(), Settings(), asset->AssetID())) continue;
     double value = 0;
     double valueRS = 0;
     if (!asset->GetActualValuePosition(value, valueRS, TPositionType::ptCustody,

@@ -36,7 +36,8 @@ const TAsset* KnownAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetI
 // other pair of assets, the same identifier.
 bool TRoteamentoAccountAsset::SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const {
   TAssetIdentifier balance;
-  GetAssetIDSaldo(Order.AssetID(), m_Account && m_Account->BrokerIsTest(), balance);
+  GetAssetIDSaldo(DataLoaderOf(m_Roteamento), Settings(), Order.AssetID(), m_Account && m_Account->BrokerIsTest(),
+                  balance);
   const TAsset* orderAsset = KnownAsset(DataLoaderOf(m_Roteamento), balance);
   if (orderAsset && orderAsset->IsCriptoSpot() && m_Asset && m_Asset->IsCriptoSpot()) {
     return GetCriptoBaseSymbol(orderAsset->Ticker()) == GetCriptoBaseSymbol(m_Asset->Ticker()) &&

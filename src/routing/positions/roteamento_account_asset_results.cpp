@@ -665,7 +665,7 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
   }
   Result.dResult =
       reference->QtdRotIncrement() * static_cast<double>(nCustomQtd) * (close - avg) * reference->ContractMultiplier();
-  if (IsPointsResultAssetID(m_AssetID)) {
+  if (IsPointsResultAssetID(DataLoaderOf(m_Roteamento), Settings(), m_AssetID)) {
     Result.dResultPt = GetSideOpenPosition(ptPositionType) == TOrderSide::bosBuy ? close - avg : avg - close;
   } else {
     Result.dResultPt = avg == 0 ? 0 : close / avg * 100 - 100;
@@ -717,7 +717,7 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
                              ? Ratio(money, static_cast<double>(figures.nBought))
                              : money / static_cast<double>(std::abs(figures.nSold - figures.nBought));
   Result.dResult = perUnit * static_cast<double>(std::abs(nCustomQtd));
-  if (IsPointsResultAssetID(m_AssetID)) {
+  if (IsPointsResultAssetID(DataLoaderOf(m_Roteamento), Settings(), m_AssetID)) {
     if (multiplier == 0) {
       Result.dResultPt = money;
       AppendLogError("TRoteamentoAccountAsset.CalculateCustomDailyResult ContractMultiplier = 0 Asset={}",

@@ -84,7 +84,7 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
     if (hasInfo) m_dicDefaultAssets.emplace(AssetID, lotID);
   }
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(lotID, m_Corretora && m_Corretora->GetIsNewTest(m_strAccount), saldoID);
+  GetAssetIDSaldo(DataLoader(), Settings(), lotID, m_Corretora && m_Corretora->GetIsNewTest(m_strAccount), saldoID);
   return saldoID;
 }
 

@@ -69,6 +69,8 @@ TRotConfigManager* TRoteamentoBasicAsset::Settings() const {
   return m_Position ? m_Position->Settings() : m_SettingsAlone;
 }
 
+TBaseDataLoader* TRoteamentoBasicAsset::DataLoader() const { return DataLoaderOf(Roteamento()); }
+
 void TRoteamentoBasicAsset::Initialize() {
   AppendLogRotOptional("TRoteamentoBasicAsset.Create : {} Hedge={} RefDate={}", ToString(), m_nHedgeID,
                        DateToStr(m_dtRefToday));

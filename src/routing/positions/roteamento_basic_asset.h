@@ -27,6 +27,7 @@ namespace velmar {
 
 class TAsset;
 class TAssetQuote;
+class TBaseDataLoader;
 class TCustomAsset;
 class TRoteamentoBasicPosition;
 class TRoteamentoManager;
@@ -274,6 +275,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TRoteamentoManager* Roteamento() const;
   // The routing settings of the position, or those an asset alone was given; may be null.
   TRotConfigManager* Settings() const;
+  // The data loader of the position's routing manager; null for an asset alone or while there is none.
+  TBaseDataLoader* DataLoader() const;
   const TAssetIdentifier& AssetID() const { return m_AssetID; }
   TAsset* Asset() const { return m_Asset; }
   TAsset* AssetReference() const { return m_AssetReference; }

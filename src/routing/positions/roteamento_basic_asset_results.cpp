@@ -167,9 +167,9 @@ bool TRoteamentoBasicAsset::GetDailyResult(TPositionResult& Result, const TAsset
 // The automatic figure goes to the one unit output that the asset's kind shows.
 void TRoteamentoBasicAsset::SpreadAutoFigure(TPositionResult& Result) const {
   const double dFigure = Result.dResultPt;
-  if (IsPointsResultAssetID(m_AssetID)) {
+  if (IsPointsResultAssetID(DataLoader(), Settings(), m_AssetID)) {
     Result.dResultPerc = Result.dResultPip = 0;
-  } else if (IsPipsResultAssetID(m_AssetID)) {
+  } else if (IsPipsResultAssetID(DataLoader(), Settings(), m_AssetID)) {
     Result.dResultPip = dFigure;
     Result.dResultPt = Result.dResultPerc = 0;
   } else {
@@ -258,8 +258,8 @@ double TRoteamentoBasicAsset::GetResultByMode(TResultMode rmMode, double dPerc, 
     case TResultMode::rmTick: return dTick;
     case TResultMode::rmPt: return dPt;
     default:
-      if (IsPipsResultAsset(m_Asset)) return dPip;
-      if (IsPointsResultAsset(m_Asset)) return dPt;
+      if (IsPipsResultAsset(Settings(), m_Asset)) return dPip;
+      if (IsPointsResultAsset(Settings(), m_Asset)) return dPt;
       return dPerc;
   }
 }

@@ -259,13 +259,13 @@ bool TRoteamentoBasicAsset::UseFracionary(std::int64_t nQtd, std::int64_t nLote,
     return false;
   }
   TAssetIdentifier FracAssetID;
-  GetFracionaryAssetID(m_AssetID, FracAssetID);
+  GetFracionaryAssetID(DataLoader(), m_AssetID, FracAssetID);
   if (FracAssetID == m_AssetID) {
     ReleaseReference(Reference);
     return true;
   }
   if (!Reference) {
-    Reference = FindOrCreateAsset(FracAssetID, Requester);
+    Reference = FindOrCreateAsset(DataLoader(), FracAssetID, Requester);
     if (!Reference) return false;
     AppendLogRotOptional("{} : AssetID={} FracAssetID={} {}={} {}={}", LogName, m_AssetID.ToString(),
                          FracAssetID.ToString(), QtdName, nQtd, LoteName, nLote);

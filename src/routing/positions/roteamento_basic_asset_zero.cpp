@@ -76,7 +76,7 @@ void TRoteamentoBasicAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
 // A flat position after cancel-then-zero sent its cancels says nothing: the zero waits for their answers.
 bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAssetIdentifier& AssetID,
                                             TPositionType ptPositionType) {
-  TAsset* asset = FindOrCreateAsset(AssetID, "TRoteamentoBasicAsset.CanZeroPosition");
+  TAsset* asset = FindOrCreateAsset(DataLoader(), AssetID, "TRoteamentoBasicAsset.CanZeroPosition");
   const std::int64_t nQtd = GetQtdOpenPosition(ptPositionType);
   const std::int64_t nOpenOrders = GetQtdOpenOrders(TOrderSide::bosUnknown);
   const bool bCripto = asset && asset->IsCripto();

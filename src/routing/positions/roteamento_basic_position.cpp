@@ -15,13 +15,15 @@ TRoteamentoBasicPosition::TRoteamentoBasicPosition(TRoteamentoManager* Roteament
 
 TRoteamentoBasicPosition::~TRoteamentoBasicPosition() { ClearData(); }
 
+TBaseDataLoader* TRoteamentoBasicPosition::DataLoader() const { return DataLoaderOf(m_Roteamento); }
+
 void TRoteamentoBasicPosition::ClearData() { m_dctAssets.Clear(); }
 
 TAssetIdentifier TRoteamentoBasicPosition::MapBasicAssetID(const TAssetIdentifier& AssetID) const {
   TAssetIdentifier positionID;
   GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, positionID);
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(positionID, false, saldoID);
+  GetAssetIDSaldo(DataLoader(), Settings(), positionID, false, saldoID);
   return saldoID;
 }
 

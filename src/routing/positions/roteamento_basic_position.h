@@ -23,6 +23,7 @@
 namespace velmar {
 
 class TAsset;
+class TBaseDataLoader;
 class TRegistryKey;
 class TRoteamentoBasicAsset;
 class TRoteamentoManager;
@@ -68,6 +69,8 @@ class TRoteamentoBasicPosition {
   TRoteamentoManager* Roteamento() const { return m_Roteamento; }
   // The routing settings; may be null.
   TRotConfigManager* Settings() const { return m_Settings; }
+  // The data loader of the routing manager; null without one or while there is none.
+  TBaseDataLoader* DataLoader() const;
   virtual bool GetBrokerIsTest() const;
   virtual TAccountDescription GetAccDesc() const;
   virtual bool HasDayTrade(std::uint8_t a_Exchange) const;

@@ -84,7 +84,7 @@ void TRoteamentoWalletAsset::CreateAssets() {
   m_AssetReferenceFrac = nullptr;
   m_Asset = HubAsset(DataLoaderOf(Roteamento()), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
-    m_AssetReference = GetAssetReference(m_AssetID, WalletAccountCurrency(Roteamento()));
+    m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(Roteamento()));
     m_Asset->AddInfoSubscriber(this);
     // A common forward is priced by its first underlying.
     if (m_Asset->SecurityType() == TSecurityType::stForward &&
@@ -113,7 +113,7 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
       TAsset* candidate =
           pAssetID && m_Asset->IsCriptoSpot()
               ? HubAsset(DataLoaderOf(Roteamento()), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
-              : GetAssetReference(m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
+              : GetAssetReference(DataLoader(), m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
       if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
         if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(this);
         m_AssetReference = candidate;
@@ -135,7 +135,7 @@ TAsset* TRoteamentoWalletAsset::GetAssetRef() {
   if (q == 0 || q >= m_Asset->Lote()) return m_AssetReference;
   if (!m_AssetReferenceFrac) {
     TAssetIdentifier fracID;
-    GetFracionaryAssetID(m_AssetID, fracID);
+    GetFracionaryAssetID(DataLoader(), m_AssetID, fracID);
     if (!(fracID == m_AssetID))
       m_AssetReferenceFrac = HubAsset(DataLoaderOf(Roteamento()), fracID, false, "TRoteamentoWalletAsset.GetAssetRef");
   }

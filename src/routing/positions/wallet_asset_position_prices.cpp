@@ -208,7 +208,8 @@ bool TRoteamentoWalletAsset::OrderMatches(const TRoteamentoOrder& Order, TAsset*
   TRoteamentoManager* manager = Roteamento();
   TCorretora* broker = manager ? manager->FindBroker(wallet->BrokerID()) : nullptr;
   TAssetIdentifier balanceID;
-  GetAssetIDSaldo(orderID, broker && broker->GetIsNewTest(wallet->Account()), balanceID);
+  GetAssetIDSaldo(DataLoaderOf(manager), Settings(), orderID, broker && broker->GetIsNewTest(wallet->Account()),
+                  balanceID);
   if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
     TBaseDataLoader* loader = DataLoaderOf(manager);
     LastBalanceAsset =

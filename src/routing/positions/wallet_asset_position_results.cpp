@@ -339,7 +339,7 @@ bool TRoteamentoWalletAsset::CalculateCustomOpenResult(TPositionResult& Result, 
   double gross = Result.dResult;
   if (settings.bUseBrokerage) Result.dResult += m_bIsDI1 ? m_curOpenBrokerage : -m_curOpenBrokerage;
   double amount = 0;
-  if (IsPointsResultAssetID(m_AssetID)) {
+  if (IsPointsResultAssetID(DataLoader(), Settings(), m_AssetID)) {
     amount = GetSideOpenPosition(ptPositionType) == TOrderSide::bosBuy ? close - avg : avg - close;
   } else if (avg != 0) {
     amount = (close / avg * 100 - 100) *
@@ -391,7 +391,7 @@ bool TRoteamentoWalletAsset::CalculateCustomDailyResult(TPositionResult& Result,
   if (settings.bUseBrokerage) Result.dResult += m_bIsDI1 ? m_curTodayBrokerage : -m_curTodayBrokerage;
   double amount = 0;
   const double difference = values.dSell - values.dBuy;
-  if (IsPointsResultAssetID(m_AssetID)) {
+  if (IsPointsResultAssetID(DataLoader(), Settings(), m_AssetID)) {
     if (CM == 0) {
       amount = difference;
       AppendLogError("TRoteamentoWalletAsset.CalculateCustomDailyResult ContractMultiplier = 0 Asset={}",

@@ -91,7 +91,7 @@ TRoteamentoWalletAsset* TWalletPosition::GetPositionAsset(const TAssetIdentifier
   TAssetIdentifier lotID;
   GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
   TAssetIdentifier balanceID;
-  GetAssetIDSaldo(lotID, false, balanceID);
+  GetAssetIDSaldo(DataLoader(), Settings(), lotID, false, balanceID);
   TRoteamentoWalletAsset* balance = FindAsset(balanceID);
   if (!balance) return FindAsset(lotID);
   // A crypto pair without a balance position may still hold a position of its own.

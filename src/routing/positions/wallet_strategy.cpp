@@ -175,6 +175,7 @@ bool TWalletStrategy::UpdateStrategyRealTime(const RealTimePacket& RTPacket) {
 bool TWalletStrategy::GetDailyResult(TStrategyDailyResult& Result) const {
   Result = {};
   bool found = false;
+  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
   for (const std::unique_ptr<TWalletStrategyAsset>& asset : m_lstStratPosition) {
     double dResult = 0;
     double dResultRS = 0;
@@ -183,9 +184,9 @@ bool TWalletStrategy::GetDailyResult(TStrategyDailyResult& Result) const {
     found = true;
     Result.dResult += dResult;
     Result.dResultRS += dResultRS;
-    if (IsPointsResultAssetID(asset->AssetID())) {
+    if (IsPointsResultAssetID(loader, Settings(), asset->AssetID())) {
       Result.dResultPt += dResultPt;
-    } else if (IsPipsResultAssetID(asset->AssetID())) {
+    } else if (IsPipsResultAssetID(loader, Settings(), asset->AssetID())) {
       Result.dResultPip += dResultPt;
     } else {
       Result.dResultPerc += dResultPt;

@@ -142,9 +142,9 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
   dResult = dSellValue - dBuyValue;
 
   const double dTraded = RI * std::max(B, S);
-  if (IsPointsResultAssetID(m_AssetID)) {
+  if (IsPointsResultAssetID(DataLoaderOf(Roteamento()), Settings(), m_AssetID)) {
     dResultPt = UseResultPtsAvg(Settings()) ? Quotient(Quotient(dResult, dTraded), CM) : Quotient(dResult, CM);
-  } else if (IsPipsResultAsset(asset)) {
+  } else if (IsPipsResultAsset(Settings(), asset)) {
     dResultPt = Quotient(Quotient(dResult, asset->PipValue()), dTraded);
   } else if (S > B) {
     dResultPt = Quotient(dResult, dSellValue) * 100;

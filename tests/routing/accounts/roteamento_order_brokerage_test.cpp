@@ -9,6 +9,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
@@ -61,9 +62,9 @@ class OrderBrokerage : public testing::Test {
   ~OrderBrokerage() override { ReleaseTranslator(); }
 
   std::unique_ptr<TRoteamentoAccount> NewAccount() {
-    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
-                                                std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Ana", "4321",
-                                                &m_Broker);
+    return std::make_unique<TRoteamentoAccount>(&m_Routing, "Test", TAccountOperationType::aotFunded,
+                                                TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
+                                                TUserType::utOwner, "Ana", "4321", &m_Broker);
   }
 
   static std::unique_ptr<TRoteamentoOrder> Filled(TRoteamentoAccount& account, const TAssetIdentifier& AssetID,
@@ -84,7 +85,9 @@ class OrderBrokerage : public testing::Test {
   TTempDataFolder m_Folder;
   TTestLoader m_Market;
   TLogCapture m_Log;
-  TCorretora m_Broker{nullptr, c_nBroker};
+  // The orders find their assets in the loader of their account's manager.
+  TRoteamentoManager m_Routing{nullptr, g_DataLoader};
+  TCorretora m_Broker{&m_Routing, c_nBroker};
 };
 
 TEST_F(OrderBrokerage, APercentOfTheValuePlusAFeeAndTheServiceTaxOnBoth) {

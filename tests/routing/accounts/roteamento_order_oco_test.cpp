@@ -8,7 +8,10 @@
 #include "core/translator.h"
 #include "model/routing/strategy_definition.h"
 #include "model/routing/strategy_records.h"
+#include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
@@ -56,7 +59,7 @@ class OrderOCO : public testing::Test {
 
   std::unique_ptr<TRoteamentoOrder> NewOrder(const TAssetIdentifier& AssetID, std::int64_t nQtd) {
     KrovanOrderRec report = Report(AssetID, nQtd, 0, 1);
-    return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+    return std::make_unique<TRoteamentoOrder>(m_Account.get(), &report);
   }
 
   static Legs Total(const TRoteamentoOrder& order) { return order.PreviewOrdersOCO()->lstRuleQtdTotal; }
@@ -65,6 +68,12 @@ class OrderOCO : public testing::Test {
   TTempDataFolder m_Folder;
   TTestLoader m_Market;
   TLogCapture m_Log;
+  // The orders' account, through whose manager they find their assets in the loader.
+  TRoteamentoManager m_Routing{nullptr, g_DataLoader};
+  TCorretora m_Broker{&m_Routing, 12};
+  const std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
+      &m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
+      TUserType::utOwner, "Ana", "4321", &m_Broker);
 };
 
 TEST_F(OrderOCO, LegsTakeTheirShareOfTheUnitsRoundedHalfAwayFromZero) {

@@ -4,6 +4,7 @@
 
 #include "core/translator.h"
 #include "model/routing/strategy_definition.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
@@ -40,19 +41,20 @@ class GainLossValidationTest : public testing::Test {
   }
 
   bool Validate(std::int64_t nQtd, const TAsset& asset, const StrategyDefinitionRec* definition, double dPrice = 10) {
-    return ValidateGainLoss(&*m_Market, nQtd, asset.AssetID(), definition, m_strMsg, dPrice);
+    return ValidateGainLoss(&*m_Market, m_Settings, nQtd, asset.AssetID(), definition, m_strMsg, dPrice);
   }
 
   TTempDataFolder m_Folder;
   test::TTestLoader m_Market;
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TAsset& m_Future = m_Market.AddFuture("WINZ24", 5, 0.2);
+  const TRotConfigManager* m_Settings = nullptr;  // none: amounts go unnamed
   std::string m_strMsg = "left over";
 };
 
 TEST_F(GainLossValidationTest, LegsInTicksAreNotChecked) {
   const StrategyDefinitionRec ticks = Bracket({Leg(PriceAdjustType::paTick, 0)}, {Leg(PriceAdjustType::paTick, 0)});
-  EXPECT_TRUE(ValidateGainLoss(&*m_Market, 100, TAssetIdentifier("NOTLOADED", 'B'), &ticks, m_strMsg, 10));
+  EXPECT_TRUE(ValidateGainLoss(&*m_Market, m_Settings, 100, TAssetIdentifier("NOTLOADED", 'B'), &ticks, m_strMsg, 10));
   EXPECT_EQ(m_strMsg, "");
 }
 
@@ -61,7 +63,8 @@ TEST_F(GainLossValidationTest, WhatCannotBeCheckedFails) {
   EXPECT_EQ(m_strMsg, "Error adding bracket. Could not find bracket.");
 
   const StrategyDefinitionRec percent = Bracket({Leg(PriceAdjustType::paPercent, 1)}, {});
-  EXPECT_FALSE(ValidateGainLoss(&*m_Market, 100, TAssetIdentifier("NOTLOADED", 'B'), &percent, m_strMsg, 10));
+  EXPECT_FALSE(
+      ValidateGainLoss(&*m_Market, m_Settings, 100, TAssetIdentifier("NOTLOADED", 'B'), &percent, m_strMsg, 10));
   EXPECT_EQ(m_strMsg, "Error adding bracket. Asset could not be found.");
 }
 
@@ -109,6 +112,21 @@ TEST_F(GainLossValidationTest, MoneyLegsMustBeWorthATickOfTheirQuantity) {
   const StrategyDefinitionRec pair = Bracket({Leg(PriceAdjustType::paValue, 2)}, {Leg(PriceAdjustType::paValue, 1)});
   EXPECT_FALSE(Validate(1, m_Future, &pair));
   EXPECT_EQ(m_strMsg, "Gain plus Loss must be at least  4.00");
+}
+
+// The routing settings that the caller gives name the amounts in the currency of their view.
+TEST_F(GainLossValidationTest, MoneyIsNamedInTheCurrencyOfTheGivenSettings) {
+  TRotConfigManager settings;
+  settings.SetCurrency(2);
+  m_Settings = &settings;
+  const StrategyDefinitionRec half = Bracket({Leg(PriceAdjustType::paValue, 0.5)}, {});
+  EXPECT_FALSE(Validate(1, m_Future, &half));
+  EXPECT_EQ(m_strMsg, "Gain must be at least USD 1.00");
+  const StrategyDefinitionRec pair = Bracket({Leg(PriceAdjustType::paValue, 2)}, {Leg(PriceAdjustType::paValue, 1)});
+  EXPECT_FALSE(Validate(1, m_Future, &pair));
+  EXPECT_EQ(m_strMsg, "Gain plus Loss must be at least USD 4.00");
+  settings.SetCurrency(1);
+  m_Settings = nullptr;
 }
 
 // Only the indexes that both lists have are paired.
@@ -166,7 +184,8 @@ TEST_F(GainLossValidationTest, ACryptoLegInWholeLotsMustBeWorthMoreThanTheMinimu
   };
   for (const TCase& c : cases) {
     const StrategyDefinitionRec definition = Bracket({Leg(c.Unit, c.dDelta)}, {});
-    EXPECT_EQ(ValidateGainLoss(&*m_Market, c.nQtd, coin.AssetID(), &definition, m_strMsg, c.dPrice), c.bValid)
+    EXPECT_EQ(ValidateGainLoss(&*m_Market, m_Settings, c.nQtd, coin.AssetID(), &definition, m_strMsg, c.dPrice),
+              c.bValid)
         << c.nQtd << " " << c.dDelta << " " << m_strMsg;
     EXPECT_EQ(m_strMsg, c.bValid ? "" : low) << c.nQtd << " " << c.dDelta;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -269,7 +270,7 @@ TEST_F(OrderValidationTest, TestTickersPassEveryCheck) {
   EXPECT_TRUE(ValidateOrderPrice(m_Loader, message, 1, 2, -5, -1, 0, 0.01, test, {}));
   EXPECT_EQ(message, "");
   EXPECT_TRUE(ValidateOrderStopPrice(m_Loader, message, 1, 2, -5, 10, 0.01, test, false));
-  EXPECT_TRUE(ValidateOrderQtd(nullptr, message, test, true, 0, -3, 0, 0));
+  EXPECT_TRUE(ValidateOrderQtd(m_Loader, nullptr, message, test, true, 0, -3, 0, 0));
   EXPECT_TRUE(ValidateOrderMaxFloor(message, test, 100, -3, 0));
 }
 
@@ -297,8 +298,9 @@ TEST_F(OrderValidationTest, QuantityRefusalsInTheirOrder) {
   };
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(nullptr, message, entry.AssetID, true, entry.nQtd, 0, entry.nLote, entry.nMinQtd),
-              entry.bExpected)
+    EXPECT_EQ(
+        ValidateOrderQtd(m_Loader, nullptr, message, entry.AssetID, true, entry.nQtd, 0, entry.nLote, entry.nMinQtd),
+        entry.bExpected)
         << entry.nQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.nQtd;
   }
@@ -332,7 +334,7 @@ TEST_F(OrderValidationTest, TheMinimumQuantityIsShownInTheAssetsUnits) {
   };
   for (const TCase& entry : cases) {
     std::string message;
-    EXPECT_FALSE(ValidateOrderQtd(nullptr, message, entry.Asset.AssetID(), true, 1, 0, 1, entry.nMinQtd))
+    EXPECT_FALSE(ValidateOrderQtd(m_Loader, nullptr, message, entry.Asset.AssetID(), true, 1, 0, 1, entry.nMinQtd))
         << entry.Asset.Ticker() << " " << entry.nMinQtd;
     EXPECT_EQ(message, "Minimum order quantity must be (" + entry.strShown + ")") << entry.Asset.Ticker();
   }
@@ -365,7 +367,7 @@ TEST_F(OrderValidationTest, ApparentQuantity) {
     EXPECT_EQ(message, entry.strMessage) << entry.nMaxFloor;
   }
   std::string message;
-  EXPECT_FALSE(ValidateOrderQtd(nullptr, message, id, true, 200, 200, 100, 100));
+  EXPECT_FALSE(ValidateOrderQtd(m_Loader, nullptr, message, id, true, 200, 200, 100, 100));
   EXPECT_EQ(message, "Apparent Quantity must be at least 1000 when apparent quantity is defined");
 }
 
@@ -377,23 +379,23 @@ TEST_F(OrderValidationTest, MarketOrderByTotalBuysAtTheBestOffer) {
   request.dPrice = 5'050;  // the amount of money
   request.Side = TOrderSide::bosBuy;
   // 5050 / 10.00 is 505 shares: five lots of 100, halves to even.
-  EXPECT_EQ(GetMarketOrderQtd(request), 500);
+  EXPECT_EQ(GetMarketOrderQtd(m_Loader, nullptr, request), 500);
   request.dPrice = 5'500;
-  EXPECT_EQ(GetMarketOrderQtd(request), 600);  // 550 is a half: to the even 6 lots
+  EXPECT_EQ(GetMarketOrderQtd(m_Loader, nullptr, request), 600);  // 550 is a half: to the even 6 lots
   // 500 buys 50 shares, less than a lot: whole units of the multiplier then.
   request.dPrice = 500;
-  EXPECT_EQ(GetMarketOrderQtd(request), 50);
+  EXPECT_EQ(GetMarketOrderQtd(m_Loader, nullptr, request), 50);
   request.Side = TOrderSide::bosSell;
   request.dPrice = 990;
-  EXPECT_EQ(GetMarketOrderQtd(request), 100);
+  EXPECT_EQ(GetMarketOrderQtd(m_Loader, nullptr, request), 100);
 
   // A side that is neither a buy nor a sell has no opposite offer: the quantity stays as given.
   request.Side = TOrderSide::bosBuyMinus;
-  EXPECT_EQ(GetMarketOrderQtd(request), 1);
+  EXPECT_EQ(GetMarketOrderQtd(m_Loader, nullptr, request), 1);
 
   request.Side = TOrderSide::bosBuy;
   request.AssetID = {"NOSUCH3", 'B'};
-  EXPECT_EQ(GetMarketOrderQtd(request), 1);
+  EXPECT_EQ(GetMarketOrderQtd(m_Loader, nullptr, request), 1);
 }
 
 // A crypto asset is bought by whole lots of the value over the price; a contract by its contracts' worth, cut to the
@@ -443,7 +445,7 @@ TEST_F(OrderValidationTest, QuantityFromAValueOfCryptoAssetsAndContracts) {
       {inverse, 20000, 1030, 103'000},
   };
   for (const TCase& entry : cases) {
-    EXPECT_EQ(QtdFromValue(entry.Asset, entry.dPrice, entry.dValue), entry.nExpected)
+    EXPECT_EQ(QtdFromValue(nullptr, entry.Asset, entry.dPrice, entry.dValue), entry.nExpected)
         << entry.Asset.Ticker() << " " << entry.dPrice << " " << entry.dValue;
   }
 }
@@ -475,7 +477,7 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
     settings.SetMaxDefaultQtdEnabled(entry.bEnabled);
     settings.SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(&settings, message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected)
+    EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected)
         << entry.dMaxQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
   }
@@ -513,11 +515,12 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
   for (const TCase& entry : cases) {
     settings.SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
-    EXPECT_EQ(ValidateOrderQtd(&settings, message, id, false, entry.nQtd, 0, 1, 1), entry.bExpected) << entry.dMaxQtd;
+    EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, 1, 1), entry.bExpected)
+        << entry.dMaxQtd;
     EXPECT_EQ(message, entry.strMessage) << entry.dMaxQtd;
   }
   std::string message;
-  EXPECT_FALSE(ValidateOrderQtd(&settings, message, {"NOSUCH/USD", 'Q'}, false, 100, 0, 1, 1));
+  EXPECT_FALSE(ValidateOrderQtd(m_Loader, &settings, message, {"NOSUCH/USD", 'Q'}, false, 100, 0, 1, 1));
   EXPECT_EQ(message, RotText("SymbolBlocked"));
 }
 
@@ -543,8 +546,9 @@ TEST_F(OrderValidationTest, TheMaximumInARefusalIsShownWithTheDigitsOfTheExchang
     ASSERT_EQ(entry.Asset.RealQtdDigits(), 2) << "a lot of 0.01 needs two digits";
     std::string message;
     // 5.04 is 5,040 steps of 0.001.
-    EXPECT_TRUE(ValidateOrderQtd(&settings, message, entry.Asset.AssetID(), false, 5'040, 0, 1, 1)) << message;
-    EXPECT_FALSE(ValidateOrderQtd(&settings, message, entry.Asset.AssetID(), false, 5'050, 0, 1, 1));
+    EXPECT_TRUE(ValidateOrderQtd(m_Loader, &settings, message, entry.Asset.AssetID(), false, 5'040, 0, 1, 1))
+        << message;
+    EXPECT_FALSE(ValidateOrderQtd(m_Loader, &settings, message, entry.Asset.AssetID(), false, 5'050, 0, 1, 1));
     EXPECT_EQ(message, "The chosen quantity cannot be higher than the configured max quantity (" + entry.strShown + ")")
         << entry.Asset.Ticker();
   }
@@ -556,12 +560,13 @@ TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
   TAsset& pair = m_Market.Add(info);
   ASSERT_TRUE(pair.IsCripto());
   const double unit = 1 / pair.QtdRotIncrement();  // routing units of one coin
+  const TRoteamentoManager routing(nullptr, g_DataLoader);
   std::string message;
   // Two coins at 2.5 is 5, the minimum itself.
-  EXPECT_TRUE(ValidateTotalValueOrder(nullptr, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(2 * unit)));
+  EXPECT_TRUE(ValidateTotalValueOrder(&routing, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(2 * unit)));
   EXPECT_EQ(message, "");
   const TLogCapture log;
-  EXPECT_FALSE(ValidateTotalValueOrder(nullptr, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(unit)));
+  EXPECT_FALSE(ValidateTotalValueOrder(&routing, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(unit)));
   EXPECT_EQ(message, "The exchange only allows transactions in this asset with values above 5.00 USDT");
   EXPECT_TRUE(log.Contains("TRoteamentoUtils.ValidateTotalValueOrder : AssetID=BTC/USDT_Q_0 | Message=The exchange"))
       << log.Text();
@@ -570,12 +575,19 @@ TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
   stockInfo.dMinNotional = 1000;
   const TAssetIdentifier stock = m_Market.Add(stockInfo).AssetID();
   message = "caller's";
-  EXPECT_FALSE(ValidateTotalValueOrder(nullptr, message, stock, 1, 9, 100));
+  EXPECT_FALSE(ValidateTotalValueOrder(&routing, message, stock, 1, 9, 100));
   EXPECT_EQ(message, "caller's");
   message.clear();
-  EXPECT_FALSE(ValidateTotalValueOrder(nullptr, message, m_Stock.AssetID(), 1, 30'000'000, 100));
+  EXPECT_FALSE(ValidateTotalValueOrder(&routing, message, m_Stock.AssetID(), 1, 30'000'000, 100));
   EXPECT_EQ(message, "Total order value exceeds the allowed limit.");
-  EXPECT_TRUE(ValidateTotalValueOrder(nullptr, message, {"NOSUCH3", 'B'}, 1, 3e9, 100));
+  EXPECT_TRUE(ValidateTotalValueOrder(&routing, message, {"NOSUCH3", 'B'}, 1, 3e9, 100));
+
+  // The asset is the one of the manager's loader: one whose loader is not there yet knows none, so nothing is refused.
+  const std::atomic<TBaseDataLoader*> none{nullptr};
+  const TRoteamentoManager early(nullptr, none);
+  message.clear();
+  EXPECT_TRUE(ValidateTotalValueOrder(&early, message, m_Stock.AssetID(), 1, 30'000'000, 100));
+  EXPECT_EQ(message, "");
 }
 
 TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {

@@ -8,6 +8,7 @@
 #include "loaders/asset.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/rot_config_manager.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
 
@@ -154,8 +155,10 @@ TEST_F(RoutingAssetUtilsTest, FractionalAssetsShareTheirPosition) {
   m_Market.Add(fractional);
 
   TAssetIdentifier id;
-  GetFracionaryAssetID(stock.AssetID(), id);
+  GetFracionaryAssetID(m_Loader, stock.AssetID(), id);
   EXPECT_EQ(id, (TAssetIdentifier{"PETR4F", 'B'}));
+  GetFracionaryAssetID(nullptr, stock.AssetID(), id);
+  EXPECT_TRUE(id.IsClear());
   GetPositionAssetID(m_Loader, {"PETR4F", 'B'}, id);
   EXPECT_EQ(id, stock.AssetID());
   GetPositionAssetID(m_Loader, stock.AssetID(), id);
@@ -232,9 +235,12 @@ TEST_F(RoutingAssetUtilsTest, ClosedAndInvalidAssets) {
 
 TEST_F(RoutingAssetUtilsTest, AValidAssetIsItsOwnReference) {
   TAsset& stock = m_Market.AddStock("PETR4");
-  EXPECT_EQ(GetAssetReference(stock.AssetID(), 2), &stock);
+  EXPECT_EQ(GetAssetReference(m_Loader, stock.AssetID(), 2), &stock);
+  EXPECT_EQ(GetAssetReference(nullptr, stock.AssetID(), 2), nullptr);
   TAssetIdentifier id{"untouched", 'B'};
-  GetAssetReferenceID({"BAD_ID_", 'B'}, 1, id);
+  GetAssetReferenceID(m_Loader, {"BAD_ID_", 'B'}, 1, id);
+  EXPECT_EQ(id.strTicker, "untouched");
+  GetAssetReferenceID(nullptr, stock.AssetID(), 1, id);
   EXPECT_EQ(id.strTicker, "untouched");
 }
 
@@ -247,10 +253,10 @@ TEST_F(RoutingAssetUtilsTest, ACoinIsPricedByTheFirstUsablePair) {
   test::TTestLoader::SetPrice(inverse, 0.00002);
   ASSERT_TRUE(coin.IsCriptoSpot());
 
-  EXPECT_EQ(GetAssetReference(coin.AssetID(), 2), &inverse);
-  EXPECT_EQ(FindAsset({"BTC/USDT", '-'}), nullptr);
+  EXPECT_EQ(GetAssetReference(m_Loader, coin.AssetID(), 2), &inverse);
+  EXPECT_EQ(FindAsset(m_Loader, {"BTC/USDT", '-'}), nullptr);
   TAssetIdentifier id;
-  GetAssetReferenceID(coin.AssetID(), 2, id);
+  GetAssetReferenceID(m_Loader, coin.AssetID(), 2, id);
   EXPECT_EQ(id, inverse.AssetID());
 }
 
@@ -258,25 +264,39 @@ TEST_F(RoutingAssetUtilsTest, CoinsAreValuedAsPairs) {
   TAsset& coin = m_Market.Add(test::TTestLoader::PairInfo("ETH", 'Q'));
   ASSERT_TRUE(coin.IsCriptoSpot());
   TAssetIdentifier id;
-  GetPositionAssetIDAdjusted(coin.AssetID(), "BRL", id);
+  GetPositionAssetIDAdjusted(m_Loader, nullptr, coin.AssetID(), "BRL", id);
   EXPECT_EQ(id, (TAssetIdentifier{"ETH/BRL", 'Q'}));
-  GetPositionAssetIDAdjusted(coin.AssetID(), "", id);  // no routing settings
+  GetPositionAssetIDAdjusted(m_Loader, nullptr, coin.AssetID(), "", id);  // no routing settings
   EXPECT_EQ(id, (TAssetIdentifier{"ETH/USD", 'Q'}));
-  GetPositionAssetIDAdjusted({"ETH/USDT", 'Q'}, "BRL", id);
+  GetPositionAssetIDAdjusted(m_Loader, nullptr, {"ETH/USDT", 'Q'}, "BRL", id);
   EXPECT_EQ(id, (TAssetIdentifier{"ETH/USDT", 'Q'}));
-  GetPositionAssetIDAdjusted({"PETR4", 'B'}, "BRL", id);
+  GetPositionAssetIDAdjusted(m_Loader, nullptr, {"PETR4", 'B'}, "BRL", id);
   EXPECT_EQ(id, (TAssetIdentifier{"PETR4", 'B'}));
-  GetAssetIDSaldo(coin.AssetID(), true, id);
+  GetAssetIDSaldo(m_Loader, nullptr, coin.AssetID(), true, id);
   EXPECT_EQ(id, (TAssetIdentifier{"ETH/USD", '4'}));
-  GetAssetIDSaldo(coin.AssetID(), false, id);
+  GetAssetIDSaldo(m_Loader, nullptr, coin.AssetID(), false, id);
   EXPECT_EQ(id, (TAssetIdentifier{"ETH/USD", 'Q'}));
+  // Without a loader nothing tells that the coin is a spot coin.
+  GetPositionAssetIDAdjusted(nullptr, nullptr, coin.AssetID(), "BRL", id);
+  EXPECT_EQ(id, coin.AssetID());
+
+  // The settings that the caller gives choose the currency when no coin is given.
+  TRotConfigManager settings;
+  settings.SetCurrency(200);
+  GetPositionAssetIDAdjusted(m_Loader, &settings, coin.AssetID(), "", id);
+  EXPECT_EQ(id, (TAssetIdentifier{"ETH/USDT", 'Q'}));
+  GetPositionAssetIDAdjusted(m_Loader, &settings, coin.AssetID(), "BRL", id);
+  EXPECT_EQ(id, (TAssetIdentifier{"ETH/BRL", 'Q'}));
+  GetAssetIDSaldo(m_Loader, &settings, coin.AssetID(), true, id);
+  EXPECT_EQ(id, (TAssetIdentifier{"ETH/USDT", '4'}));
+  settings.SetCurrency(1);
 }
 
 TEST_F(RoutingAssetUtilsTest, OrderValueOfContracts) {
   TAsset& inverse = CriptoContract("BTCUSDPERP", '3', "USD", 100);
   TAsset& stock = m_Market.AddStock("PETR4");
-  EXPECT_DOUBLE_EQ(GetContractOrderValue(inverse, 3, 50000), inverse.ContractMultiplier() * 3);
-  EXPECT_DOUBLE_EQ(GetContractOrderValue(stock, 300, 10.5), 3150);
+  EXPECT_DOUBLE_EQ(GetContractOrderValue(nullptr, inverse, 3, 50000), inverse.ContractMultiplier() * 3);
+  EXPECT_DOUBLE_EQ(GetContractOrderValue(nullptr, stock, 300, 10.5), 3150);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
 #include "support/log_capture.h"
@@ -103,10 +104,12 @@ class TTestAsset final : public TRoteamentoBasicAsset {
       : TRoteamentoBasicAsset(Position, AssetID, nHedgeID, Settings) {}
 };
 
-// The position of a wallet: it names its broker, account and wallet, and holds no assets of its own.
+// The position of a wallet: it names its broker, account and wallet, and holds no assets of its own. Its assets take
+// the data loader from Routing, when one is given.
 class TTestPosition final : public TRoteamentoBasicPosition {
  public:
-  explicit TTestPosition(TRotConfigManager* Settings) : TRoteamentoBasicPosition(nullptr, Settings) {}
+  explicit TTestPosition(TRotConfigManager* Settings, TRoteamentoManager* Routing = nullptr)
+      : TRoteamentoBasicPosition(Routing, Settings) {}
   TAccountDescription GetAccDesc() const override {
     TAccountDescription desc(12, "4321");
     desc.nWalletID = 9;
@@ -195,6 +198,9 @@ class BasicAssetFixture : public testing::Test {
   TTestLoader m_Market;
   TRotConfigManager m_Settings;
   TLogCapture m_Log;
+  // The manager of m_Position, whose assets find theirs in the loader that the test publishes.
+  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
+  TTestPosition m_Position{&m_Settings, &m_Routing};
 };
 
 }  // namespace velmar::test

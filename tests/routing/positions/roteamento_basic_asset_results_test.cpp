@@ -119,7 +119,7 @@ TEST_F(AssetResults, TheAutomaticFigureGoesWhereTheAssetsKindShowsIt) {
       {{"WINZ26", 'F'}, 0.5, 0, 0},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(&m_Settings, entry.AssetID);
+    const auto asset = TTestAsset::Create(&m_Settings, entry.AssetID, 0, &m_Position);
     asset->Calculated = {.dResult = 50, .dResultPt = 0.5, .dResultPerc = 5, .dResultPip = 5000};
     TPositionResult result;
     asset->GetOpenResult(result, nullptr, ptConsolidated);

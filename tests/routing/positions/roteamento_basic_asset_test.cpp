@@ -212,7 +212,7 @@ TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
 
 TEST_F(BasicAsset, APositionBelowTheLotIsPricedByTheFractionalMarket) {
   m_Market.AddStock("PETR4F");
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'}, 0, &m_Position);
   TAsset* fractional = FindAsset({"PETR4F", 'B'});
   ASSERT_NE(fractional, nullptr);
   const std::int32_t before = fractional->Quote().CotationSubscriberCount();
@@ -298,7 +298,7 @@ TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
   TNewTickerInfo info = TTestLoader::PairInfo("BTC/USDT", 'Q');
   info.nMinOrderQtd = 10;
   m_Market.Add(info);
-  const auto asset = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'});
+  const auto asset = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'}, 0, &m_Position);
   asset->SetOpenRecord(OpenRecord(5, 40'000));
   std::string message;
   EXPECT_FALSE(asset->CanZeroPosition(message, {"BTC/USDT", 'Q'}, ptUndefined));
