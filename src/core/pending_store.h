@@ -26,8 +26,8 @@ class TPendingStore : public TMessageHandlerBase {
   void Send(const Key& key, Item&& item, Merge&& merge) {
     std::optional<Item> merged;
     auto lock = Lock();
-    if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) {
-      merge(found->second, merged.emplace(std::move(item)));
+    if (auto* waiting = Waiting(key)) {
+      merge(waiting->second, merged.emplace(std::move(item)));
       return;
     }
     m_qOrder.push_back(Place(key, std::move(item)));
@@ -40,7 +40,7 @@ class TPendingStore : public TMessageHandlerBase {
   template <class Part, class Merge, class Make>
   void SendPart(const Key& key, Part&& part, Merge&& merge, Make&& make) {
     auto lock = Lock();
-    if (const auto found = m_dctItems.find(key); found != m_dctItems.end()) return merge(found->second, part);
+    if (auto* waiting = Waiting(key)) return merge(waiting->second, part);
     m_qOrder.push_back(Place(key, make(std::forward<Part>(part))));
     FinishSend(lock, m_qOrder.size() == 1, "TPendingStore.Send: Failed | ");
   }
@@ -90,6 +90,7 @@ class TPendingStore : public TMessageHandlerBase {
       items.push_back(std::move(m_dctItems.extract(entry->first).mapped()));
       return true;
     });
+    m_pLastSent = nullptr;
     m_bHasData = !m_qOrder.empty();
     return items;
   }
@@ -107,17 +108,27 @@ class TPendingStore : public TMessageHandlerBase {
  private:
   using TItems = std::unordered_map<Key, Item, Hash>;
 
+  // Under the lock. The item that waits for the key, if any. A sender that merges into one series' item again and
+  // again, as a flood's daily bars do, finds it without hashing the key.
+  typename TItems::value_type* Waiting(const Key& key) {
+    if (m_pLastSent != nullptr && m_pLastSent->first == key) return m_pLastSent;
+    const auto found = m_dctItems.find(key);
+    m_pLastSent = found == m_dctItems.end() ? nullptr : &*found;
+    return m_pLastSent;
+  }
+
   // Under the lock. A new key's item, in a place that an item taken before left, when there is one.
   typename TItems::value_type* Place(const Key& key, Item&& item) {
-    if (m_lstSpare.empty()) return &*m_dctItems.emplace(key, std::move(item)).first;
+    if (m_lstSpare.empty()) return m_pLastSent = &*m_dctItems.emplace(key, std::move(item)).first;
     auto node = std::move(m_lstSpare.back());
     m_lstSpare.pop_back();
     node.key() = key;
     node.mapped() = std::move(item);
-    return &*m_dctItems.insert(std::move(node)).position;
+    return m_pLastSent = &*m_dctItems.insert(std::move(node)).position;
   }
 
   std::optional<Item> TakeOut(typename TItems::iterator place) {
+    if (&*place == m_pLastSent) m_pLastSent = nullptr;
     auto node = m_dctItems.extract(place);
     std::optional<Item> item(std::move(node.mapped()));
     if (m_lstSpare.size() < c_nSparePlaces) m_lstSpare.push_back(std::move(node));
@@ -131,6 +142,7 @@ class TPendingStore : public TMessageHandlerBase {
   TItems m_dctItems;
   TRingQueue<typename TItems::value_type*> m_qOrder;
   std::vector<typename TItems::node_type> m_lstSpare;
+  typename TItems::value_type* m_pLastSent = nullptr;  // the item that the last send found or placed, while it waits
 };
 
 // Opens a handler. Senders wake the receiver only for an empty store, so a handler that leaves items behind has to ask

@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/pending_store.h"
 #include "support/log_capture.h"
@@ -352,6 +356,32 @@ TEST_F(MessageQueue, AKeyInThePlaceOfATakenOneIsFoundUnderItsOwnName) {
   EXPECT_EQ(store.Get(), "35");
   EXPECT_EQ(store.Get(), "6");
   EXPECT_FALSE(store.Get());
+}
+
+// The item that the last send found is found again without a search; once it is taken, withdrawn or dropped by any
+// way out of the store, its key opens an item of its own again.
+TEST_F(MessageQueue, TheLastKeySentOpensANewItemOnceItsItemHasLeft) {
+  TPendingStore<std::string, std::string> store(window.Handle(), WM_CLOCK);
+  const auto append = [](std::string& waiting, std::string& newer) { waiting += newer; };
+  const std::vector<std::pair<const char*, std::function<void()>>> ways{
+      {"taken", [&] { EXPECT_EQ(store.Get(), "12"); }},
+      {"taken while draining", [&] { EXPECT_EQ(store.GetWhileDraining(), "12"); }},
+      {"withdrawn", [&] { EXPECT_EQ(store.Extract("k"), "12"); }},
+      {"dropped", [&] { EXPECT_THAT(store.ExtractIf([](const std::string&) { return true; }), ElementsAre("12")); }},
+  };
+  for (const auto& [way, leave] : ways) {
+    SCOPED_TRACE(way);
+    store.Send("k", "1", append);
+    store.Send("k", "2", append);
+    leave();
+    store.Send("j", "3", append);
+    store.Send("k", "4", append);
+    store.Send("k", "5", append);
+    EXPECT_EQ(store.Count(), 2u);
+    EXPECT_EQ(store.Get(), "3");
+    EXPECT_EQ(store.Get(), "45");
+    EXPECT_FALSE(store.GetWhileDraining());
+  }
 }
 
 // A store taken while draining follows the rule of a queue taken in batches.
