@@ -1,6 +1,7 @@
 // An order's brokerage computed from its account's rules, one market at a time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "core/translator.h"
@@ -149,6 +150,22 @@ TEST_F(OrderBrokerage, AValueThatNoAmountCanHoldGivesNoBrokerage) {
   EXPECT_EQ(Filled(*taxed, {"PETR4", 'B'}, 100, 1e15)->CalculateBrokerage(false), Currency{});
   // The same rules still price ordinary orders.
   EXPECT_EQ(Filled(*account, {"WINZ26", 'F'}, 4, 120'000)->CalculateBrokerage(false), (Currency{5'0000}));
+}
+
+// An order values itself with the asset that the loader of its account's manager holds: under a manager whose loader
+// is not published yet it knows no asset, though the process has one, and falls back on the exchange's defaults.
+TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
+  m_Market.Add(TTestLoader::FutureInfo("ABCZ26", 5, 7));
+  const auto account = NewAccount();
+  // Two contracts at 100 with a multiplier of 7.
+  EXPECT_DOUBLE_EQ(Filled(*account, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
+
+  const std::atomic<TBaseDataLoader*> none{nullptr};
+  TRoteamentoManager early(nullptr, none);
+  TCorretora broker(&early, c_nBroker);
+  TRoteamentoAccount alone(&early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
+                           TUserType::utOwner, "Ana", "4321", &broker);
+  EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
 }
 
 }  // namespace
