@@ -3,8 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "model/market/currency.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/positions/wallet_manager.h"
 #include "wallet_fixture.h"
 
 namespace velmar::test {
@@ -45,6 +47,25 @@ TEST_F(WalletAsset, ARecordThatDiffersOnlyInItsCollateralFlagChangesNothing) {
   record.nLastEventID = 3;
   EXPECT_TRUE(asset.UpdateOpenPosition(record));
   EXPECT_EQ(asset.GetQtdOpenPosition(ptConsolidated), -10);
+}
+
+// The coin in which the wallets keep their balances is worth one of itself, whatever average the server sends. The
+// assets are made under their own ids: a wallet files a crypto asset under its balance id.
+TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyKeepsAnAverageOfOne) {
+  const std::string strCoin = CurrencyToStr(GetDefaultCurrency());
+  const TAsset& coin = m_Loader.Add(TTestLoader::PairInfo(strCoin, 'K'));
+  const TAsset& other = m_Loader.Add(TTestLoader::PairInfo("ETH", 'K'));
+  ASSERT_TRUE(coin.IsCripto());
+  ASSERT_EQ(m_Routing.GetWalletManager()->AccCurrencyStr(), strCoin);
+  TWalletPosition& wallet = Wallet();
+  for (const TAsset* asset : {&coin, &other, static_cast<const TAsset*>(m_Stock)}) {
+    const std::unique_ptr<TRoteamentoWalletAsset> position = TRoteamentoWalletAsset::Create(&wallet, asset->AssetID());
+    ASSERT_EQ(position->Asset(), asset);
+    ASSERT_TRUE(position->UpdateOpenPosition(OpenRecord(asset->AssetID(), bosBuy, 10, 5.25)));
+    ASSERT_NE(position->OpenPosition(), nullptr);
+    EXPECT_EQ(position->OpenPosition()->apConsolidated.dAvgPrice, asset == &coin ? 1.0 : 5.25) << asset->Ticker();
+    EXPECT_EQ(position->OpenPosition()->apIntraday.dAvgPrice, 5.25) << "only the consolidated average";
+  }
 }
 
 TEST_F(WalletAsset, TheDayTotalsChangeOnlyWithNewFiguresAndCustodyLinesAddUp) {
