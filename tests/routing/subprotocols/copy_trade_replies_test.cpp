@@ -335,12 +335,58 @@ TEST_F(CopyTradeReplies, StrategyDetailsReadTheirOptionalTail) {
   EXPECT_EQ(info.lstAssetGroups, (std::vector<TBrivantoType>{TBrivantoType{2}}));
 }
 
+// A follower wallet from a newer server: the signal's state, the holder, the spread limit and the total loss limit.
+TEST_F(CopyTradeReplies, AFollowerWalletReadsItsOptionalTail) {
+  Receive(5, FollowerWallet(9, false).U8(0).Text16("Ana").U8(0).U8(1).U8(2).I32(15).Double(-500));
+  const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
+  ASSERT_EQ(wallets.size(), 1U);
+  const TNewWallet& wallet = wallets[0];
+  EXPECT_EQ(std::tuple(wallet.bSignalEnabled, wallet.strTitular, wallet.bFromThisLicense, wallet.bMaxSpreadEnabled,
+                       Ord(wallet.tstTickSpreadType), wallet.nMaxSpreadValue, wallet.dTotalLossLimit),
+            std::tuple(false, "Ana", false, true, 2, 15, -500.0));
+}
+
+// Only a follow that was refused gives up its waiting strategy; a refused edit of one does not.
+TEST_F(CopyTradeReplies, ARefusedEditOfAFollowPostsOnlyItsResult) {
+  const std::int64_t id =
+      AddPending(TCopyRequestKind::CopyEditFollowRequest,
+                 FollowStrategyRequestRec{.nInstanceID = c_nInstance, .nSignalUserID = 77, .nSignalWalletID = 5});
+  Receive(1, MessageResult(id, 1));
+  EXPECT_THAT(m_Manager.TakePostedIDs(), ElementsAre(WM_WALLET_STRATEGY_MESSAGE_RESULT));
+  EXPECT_TRUE(Decoder().PendingMessages().empty());
+}
+
+// The first format of a position summary has no average price per asset.
+TEST_F(CopyTradeReplies, APositionSummaryOfTheFirstFormatHasNoAveragePrice) {
+  Receive(10, TFields()
+                  .U8(0)
+                  .I64(5)
+                  .I32(12)
+                  .I64(77)
+                  .Text8("A")
+                  .Text8("")
+                  .U8(0)
+                  .U16(1)
+                  .Text8("PETR4")
+                  .U8('B')
+                  .U16(1)
+                  .Double(10)
+                  .I64(3)
+                  .U8(1));
+  const auto summaries = m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE);
+  ASSERT_EQ(summaries.size(), 1U);
+  const TAssetPositionResume& asset = summaries[0].dctPositionResume.at("PETR4");
+  EXPECT_EQ(asset.dAvgPrice, -1.0);
+  EXPECT_THAT(*asset.lstPositionReports, ElementsAre(Field(&TPositionReport::nQtd, 3)));
+}
+
 TEST_F(CopyTradeReplies, AnInstanceResultGoesToTheWalletManager) {
   Receive(Frame(21, TFields().I64(c_nInstance).I64(8).U8(10).Text8("ok")));
   const auto results = m_Manager.TakePosted<CopyMessageResultRec>(WM_WALLET_STRATEGY_MESSAGE_RETURN);
   ASSERT_EQ(results.size(), 1U);
-  EXPECT_EQ(std::tuple(results[0].nInstanceID, results[0].nMessageID, results[0].strMessage),
-            std::tuple(c_nInstance, 8, "ok"));
+  EXPECT_EQ(
+      std::tuple(results[0].nInstanceID, results[0].nMessageID, Ord(results[0].ResultCode), results[0].strMessage),
+      std::tuple(c_nInstance, 8, 10, "ok"));
 }
 
 // The copy sub-account receiver exists only where a front end made one.
@@ -430,18 +476,20 @@ TEST_F(CopySubAccountReplies, APlanIsPostedWithEveryField) {
 }
 
 TEST_F(CopySubAccountReplies, ACopySubAccountResultCarriesItsRequest) {
-  const std::int64_t id = AddPending(TCopyRequestKind::CopySubAccount, TCopySubAccountRequest{.FollowerBrokerID = 12,
-                                                                                              .FollowerAccountID = "F",
-                                                                                              .SignalBrokerID = 13,
-                                                                                              .SignalAccountID = "S",
-                                                                                              .PlanID = 44});
+  const std::int64_t id =
+      AddPending(TCopyRequestKind::CopySubAccount, TCopySubAccountRequest{.FollowerBrokerID = 12,
+                                                                          .FollowerAccountID = "F",
+                                                                          .SignalBrokerID = 13,
+                                                                          .SignalAccountID = "S",
+                                                                          .SignalSubAccountID = "SS",
+                                                                          .PlanID = 44});
   Receive(1, MessageResult(id, 1));
   auto& messages = m_Receiver.Messages();
   ASSERT_EQ(messages.size(), 1U);
   const auto result = messages[0].Take<TCopySubAccountResult>();
   EXPECT_EQ(std::tuple(result.ResultCode, result.PlanID, result.FollowerBrokerID, result.FollowerAccountID,
-                       result.SignalBrokerID, result.SignalAccountID),
-            std::tuple(TCopyResultCode::crcRejection, 44, 12, "F", 13, "S"));
+                       result.SignalBrokerID, result.SignalAccountID, result.SignalSubAccountID),
+            std::tuple(TCopyResultCode::crcRejection, 44, 12, "F", 13, "S", "SS"));
 }
 
 }  // namespace

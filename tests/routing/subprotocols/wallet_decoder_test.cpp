@@ -144,6 +144,27 @@ TEST_F(WalletDecoder, DestroyLogsAPendingRequestWithoutARecord) {
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.Destroy : type not found : CopyDeleteSignalWallet"));
 }
 
+// Whatever a decoder still held goes with it, as at a disconnection.
+TEST_F(WalletDecoder, DestroyingADecoderDisconnectsIt) {
+  {
+    TWalletProtocolDecoder decoder{nullptr};
+    Route(decoder, WalletFrame(56, 200, {}));
+  }
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.Disconnect : nBrokerID=[ 56]"));
+}
+
+TEST_F(WalletDecoder, RemovingASearchThatIsNotOpenChangesNothing) {
+  m_Decoder.GetSearchDecodingRec(3);
+  m_Decoder.GetSearchDecodingRec(4);
+  m_Decoder.RemoveSearchDecodingRec(5);
+  ASSERT_EQ(m_Decoder.Searches().size(), 2U);
+  EXPECT_FALSE(m_Log.Contains("TWalletProtocolDecoder.RemoveSearchDecodingRec"));
+  m_Decoder.RemoveSearchDecodingRec(3);
+  ASSERT_EQ(m_Decoder.Searches().size(), 1U);
+  EXPECT_EQ(m_Decoder.Searches()[0].nRequestID, 4);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.RemoveSearchDecodingRec : nRequestID=3"));
+}
+
 // A handler's failure drops the frame and nothing else.
 TEST_F(WalletDecoder, AWalletMessageCutShortIsDropped) {
   const TBytes whole = WalletFrame(12, 9, WalletDefinition(1, false).I32(0));
