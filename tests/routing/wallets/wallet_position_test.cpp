@@ -200,6 +200,49 @@ TEST_F(WalletDefinition, ACopyUpdateTakesEveryCopyFieldIntoItsOwnMember) {
   EXPECT_EQ(wallet.TickSpreadType(), TTickSpreadType::tstBA);
 }
 
+TEST_F(WalletDefinition, CreationUpdateAndEndOfAWalletAreLoggedWithItsDefinition) {
+  TNewWallet record = WalletRecord(5, wtSignalAdmin);
+  record.nInstanceID = 9;
+  record.strSubAccountID = "S2";
+  record.wsStatus = TStrategyRunState::wsRunning;
+  record.dTotalLossLimit = 1000;
+  record.dDailyLossLimit = 250;
+  record.dMultiplier = 1.5;
+  record.bAllowSpot = true;
+  record.cosEntryStrategy = TCopyOrderStrategy::cosLimit;
+  record.cosOutStrategy = TCopyOrderStrategy::cosLimit;
+  record.dEntrySpread = 0.5;
+  record.nEntrySpreadTimer = 3;
+  record.dOutSpread = 0.25;
+  record.nOutSpreadTimer = 4;
+  record.dTotalFollowersMultp = 2.5;
+  record.dTotalInvertedFollowersMultp = 0.75;
+  const std::string identity =
+      " : nInstanceID=9 UserID=77 WalletID=5 WalletName=Swing WalletType=SignalAdmin BrokerID=12 AccountID=4321 "
+      "SubAccountID=S2";
+  const std::string definition =
+      " dTotalLossLimit=1000 dDailyLossLimit=250 dMonthlyLossLimit=0 dDailyGainLimit=0 dDailyDrawdown=0 "
+      "dMonthlyDrawdown=0 dFinancialTotal=0 dMarginFutures=0 dMarginSpot=0 dMarginOptions=0 dtStartOperation=";
+  const std::string copying =
+      " dMultiplier=1.5 bAllowSpot=-1 bAllowFuture=0 bAllowOptions=0 bAllowOptionSell=0 cosEntryStrategy=cosLimit "
+      "dEntrySpread=0.5 nEntrySpreadTimer=3 cosOutStrategy=cosMarket dOutSpread=0.25 nOutSpreadTimer=4 "
+      "dTotalFollowersMultp=2.5 dTotalInvertedFollowersMultp=0.75";
+  {
+    TWalletPosition wallet(&m_Routing, record, true, &m_Settings);
+    EXPECT_TRUE(m_Log.Contains("TWalletPosition.EvaluateInitialStatus : nInstanceID=9 UserID=77 WalletID=5"))
+        << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains("TWalletPosition.Create" + identity + definition)) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains(copying)) << m_Log.Text();
+    m_Log.Take();
+    wallet.Update(record, true, false);
+    EXPECT_TRUE(m_Log.Contains("TWalletPosition.Update" + identity + definition)) << m_Log.Text();
+    EXPECT_EQ(m_Log.Count(copying), 1) << m_Log.Text();
+    m_Log.Take();
+  }
+  EXPECT_TRUE(m_Log.Contains("TWalletPosition.Destroy" + identity)) << m_Log.Text();
+  EXPECT_FALSE(m_Log.Contains("TWalletPosition.Destroy" + identity + " ")) << "the end names only the wallet";
+}
+
 TEST_F(WalletDefinition, ExitsAreAlwaysCopiedAtMarket) {
   TWalletPosition& wallet = Wallet(CopyRecord(wtSignalFollower));
   EXPECT_EQ(wallet.OutStrategy(), TCopyOrderStrategy::cosMarket);
