@@ -79,7 +79,7 @@ void TAccountManager::ApiRoutingUpdateAccountNameReturn(std::int32_t code, std::
 }
 
 void TAccountManager::StatusPemryCriptoAccount(TApiAccountResponse response) {
-  PostToManager(WM_API_ROUTING_STATUS_PemryCRIPTO, std::move(response));
+  PostToManager(WM_API_ROUTING_STATUS_PEMRYCRIPTO, std::move(response));
 }
 
 void TAccountManager::ApiRoutingGenerateRSAKeyReturn(TApiKeyRSAResult result) {
@@ -115,7 +115,7 @@ void TAccountManager::Dispatch(TMessage& message) {
     case WM_API_ROUTING_DELETE_REQUEST_RETURN:
     case WM_API_ROUTING_CANCEL_ACTIVE_ACCOUNT_RETURN:
     case WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN: return HandleRequestOutcome(message);
-    case WM_API_ROUTING_STATUS_PemryCRIPTO: m_pPemryCriptoStatus = message.Take<TApiAccountResponse>(); return;
+    case WM_API_ROUTING_STATUS_PEMRYCRIPTO: m_pPemryCriptoStatus = message.Take<TApiAccountResponse>(); return;
     case WM_API_ROUTING_RSA_REQUEST_RETURN: {
       const auto result = message.Take<TApiKeyRSAResult>();
       return Notify("TAccountManager.NotifyRSAKeyReturn: nIndex=",

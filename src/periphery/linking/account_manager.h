@@ -9,7 +9,7 @@
 //   WM_API_ROUTING_ACCOUNT_ADD_RETURN, WM_API_ROUTING_CANCEL_REQUEST_RETURN, WM_API_ROUTING_DELETE_REQUEST_RETURN,
 //   WM_API_ROUTING_CANCEL_ACTIVE_ACCOUNT_RETURN, WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN
 //                                               std::int32_t (an HTTP-like code), std::string (the error); or the code
-//   WM_API_ROUTING_STATUS_PemryCRIPTO           TApiAccountResponse
+//   WM_API_ROUTING_STATUS_PEMRYCRIPTO           TApiAccountResponse
 //   WM_API_ROUTING_RSA_REQUEST_RETURN           TApiKeyRSAResult
 //   WM_API_VALIDATE_AUTH_RETURN                 TApiAuthResult, std::string
 //   WM_API_ROUTING_STATUS_RETURN                TApiAccountRequest

@@ -133,7 +133,7 @@ void TApiRoutingKrovanClient::DispatchReturn(TMessage& message) {
       return;
     }
     case WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN: return UpdateAccountReturn(message.Get<TApiAccountResponse>());
-    case WM_API_ROUTING_STATUS_PemryCRIPTO:
+    case WM_API_ROUTING_STATUS_PEMRYCRIPTO:
       return TAccountManager::StatusPemryCriptoAccount(message.Take<TApiAccountResponse>());
     case WM_API_ROUTING_RSA_REQUEST_RETURN: return GenerateRSAKeyReturn(message.Take<TApiKeyRSAResult>());
     case WM_API_ROUTING_GET_ACCOUNT_STATUS_RETURN: return AccountStatusReturn(message.Take<TApiAccountRequest>());

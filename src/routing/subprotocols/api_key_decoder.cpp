@@ -299,7 +299,7 @@ void TApiKeyProtocolDecoder::DecodeStatusPemryAccountPacket(TKrovanReader& in) {
             result.osOnboardStatus, Ansi16(result.strDocument));
   AppendLogApi("TApiKeyProtocolDecoder.DecodeStatusPemryAccountPacket Broker= {} Account= {} Status= {} Document= {}",
                result.nBrokerID, result.strAccountID, Ord(result.osOnboardStatus), MaskDocument(result.strDocument));
-  PostToFilesThread(WM_API_ROUTING_STATUS_PemryCRIPTO, std::move(result));
+  PostToFilesThread(WM_API_ROUTING_STATUS_PEMRYCRIPTO, std::move(result));
 }
 
 void TApiKeyProtocolDecoder::DecodeGenerateRSAKeyPacket(TKrovanReader& in) {

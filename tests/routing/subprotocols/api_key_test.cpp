@@ -297,7 +297,7 @@ TEST_F(ApiKey, ResultsStatusesAndOnboarding) {
   EXPECT_TRUE(
       m_Log.Contains("TApiKeyProtocolDecoder.DecodeAccountStatusPacket RequestID= 12 Status= BackOfficeBackStatus= "
                      "AccountNoExist9 Conta=ACC"));
-  const auto onboarding = Posted<TApiAccountResponse>(WM_API_ROUTING_STATUS_PemryCRIPTO);
+  const auto onboarding = Posted<TApiAccountResponse>(WM_API_ROUTING_STATUS_PEMRYCRIPTO);
   ASSERT_EQ(onboarding.size(), 1u);
   EXPECT_EQ(onboarding[0].nBrokerID, 5);
   EXPECT_EQ(onboarding[0].strName, "N");
