@@ -68,6 +68,36 @@ TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyKeepsAnAverageOfOne) {
   }
 }
 
+TEST_F(WalletAsset, ACommonForwardIsPricedByItsFirstUnderlyingWhileThatExists) {
+  TNewTickerInfo forward = TTestLoader::StockInfo("PETR4T");
+  forward.stSecurityType = TSecurityType::stForward;
+  forward.ssSecuritySubType = TSecuritySubType::ssCommonForward;
+  forward.arInfoUnderlying = {{.strTicker = "PETR4"}, {.strTicker = "VALE3"}};
+  TNewTickerInfo orphan = forward;
+  orphan.AssetID.strTicker = "ABCD4T";
+  orphan.arInfoUnderlying = {{.strTicker = ""}};  // names no asset that could exist
+  TNewTickerInfo flexible = forward;
+  flexible.AssetID.strTicker = "PETR4F";
+  flexible.ssSecuritySubType = TSecuritySubType::ssFlexibleForward;
+  const TAsset& priced = m_Loader.Add(forward);
+  const TAsset& alone = m_Loader.Add(orphan);
+  const TAsset& other = m_Loader.Add(flexible);
+  TWalletPosition& wallet = Wallet();
+  EXPECT_EQ(wallet.GetAsset(priced.AssetID())->AssetReference(), m_Stock);
+  EXPECT_EQ(wallet.GetAsset(alone.AssetID())->AssetReference(), &alone) << "no underlying asset: the forward itself";
+  EXPECT_EQ(wallet.GetAsset(other.AssetID())->AssetReference(), &other) << "only a common forward";
+}
+
+TEST_F(WalletAsset, TheGridKeyIsTheWalletIdAndTheAssetAndAnInvalidAssetIdIsLogged) {
+  EXPECT_EQ(Asset().GridDictionaryKey(), "5_" + m_Stock->AssetID().ToString());
+  const TAssetIdentifier unknown{"", 'B'};
+  const std::unique_ptr<TRoteamentoWalletAsset> lost = TRoteamentoWalletAsset::Create(&Wallet(), unknown);
+  EXPECT_EQ(lost->Asset(), nullptr);
+  EXPECT_EQ(lost->AssetReference(), nullptr);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoWalletAsset.CreateAssets: Invalid AssetID: " + unknown.ToString()))
+      << m_Log.Text();
+}
+
 TEST_F(WalletAsset, TheDayTotalsChangeOnlyWithNewFiguresAndCustodyLinesAddUp) {
   TRoteamentoWalletAsset& asset = Asset();
   const AccountTotalPositionRec day = DayRecord(m_Stock->AssetID(), 5, 10, 8, 12);
