@@ -252,6 +252,59 @@ TEST_F(ZephelHistory, OnlyWholeItemsInRangeAndInOrderAreKept) {
   EXPECT_EQ(std::tie(week.dClose, week.dMarkPrice, week.nNegociosSellerAfter), std::tuple(3., 0., 0U));
 }
 
+// A trade outside the range still counts as received, so trades that run backwards across the range's end are
+// reported; a bar outside the range is not looked at.
+TEST_F(ZephelHistory, ItemsThatRunBackwardsAreReportedAndTheInOrderOnesKept) {
+  struct Case {
+    TDataSerieIdentifier serie;
+    TDataSerieDataType kind;
+    TFields items;
+    int kept;
+    bool scrambled;
+  };
+  const Case cases[] = {
+      {c_Minutes, dstQuote, Bar(5).Append(Bar(3)), 1, true},
+      {c_Minutes, dstQuote, Bar(7).Append(Bar(3)), 1, false},
+      {c_Trades, dstTrade, Trades(7, 10, 1).Append(Trades(3, 1, 1)), 1, true},
+  };
+  std::size_t reported = 0;
+  for (const auto& [serie, kind, items, kept, scrambled] : cases) {
+    m_Client->RequestQuoteSerie(Request(serie, 2, 6));
+    Sent();
+    Push({Packet(serie, kind, true, items)});
+    EXPECT_EQ(m_Recorder.TakeOne<TRecordedHistory>().Items->Count(), kept);
+    if (scrambled) ++reported;
+    EXPECT_EQ(m_Log.Count("[Error] Server DataSerie Scrambled "), static_cast<int>(reported));
+    if (scrambled) {
+      EXPECT_TRUE(m_Log.Contains("[Error] Server DataSerie Scrambled " + serie.ToString() + " | First: "));
+    }
+    const auto statistics = m_Statistics.Of(TVelmarStatisticType::stZephelPacketError);
+    ASSERT_EQ(statistics.size(), reported);
+    if (scrambled) {
+      EXPECT_THAT(statistics.back(), testing::EndsWith("|Scrambled|"));
+    }
+  }
+}
+
+// The last packet of a series that nobody waits for is named in the log and changes nothing.
+TEST_F(ZephelHistory, TheLastPacketOfAnotherSeriesIsDroppedAndNamed) {
+  Push({Packet(c_Minutes, dstQuote, true, Bar(3))});
+  EXPECT_EQ(m_Log.Count("ProcessDataSerieHistoryResult : [Error:LastRequestTimeOut]"), 1);
+
+  m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
+  Sent();
+  Push({Packet(c_Trades, dstTrade, false, Trades(3, 1, 2)), Packet(c_Trades, dstTrade, true, Trades(3, 1, 2))});
+  EXPECT_EQ(m_Log.Count("[Error:LastHistoryWrong] : Exptected: " + c_Minutes.ToString() +
+                        " Received: " + c_Trades.ToString()),
+            1);
+  EXPECT_THAT(m_Recorder.Take<TRecordedHistory>(), IsEmpty());
+  EXPECT_THAT(Sent(), IsEmpty());
+
+  // The request in flight still takes its own answer.
+  Push({Packet(c_Minutes, dstQuote, true, Bar(3))});
+  EXPECT_EQ(m_Recorder.TakeOne<TRecordedHistory>().Items->Count(), 1);
+}
+
 TEST_F(ZephelHistory, ASeriesThatTimesOutIsBuiltLocallyAndItsLateAnswerStillCounts) {
   const auto daily = TDataSerieIdentifier::CreateDailySerie(PETR4);
   m_Client->RequestQuoteSerie(Request(daily, 2, 6));
