@@ -85,6 +85,25 @@ TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
   EXPECT_EQ(quotes[0].DataSerieID, TDataSerieIdentifier::CreateTradeSerie(c_Asked));
 }
 
+// The end of a replayed asset's history tells the replay manager that its download is complete.
+TEST_F(ZephelReplay, AReplayedHistoryReportsItsDownloadAsComplete) {
+  LogInWithExchange();
+  Replay().ReplayRequest(c_Asked, c_dtNow);
+  Sent();
+  Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
+  const auto serie = TDataSerieIdentifier::CreateTradeSerie(c_Asked);
+  m_Client->RequestQuoteSerie({.DataSerieID = serie, .qidBegin = {c_dtNow - 1}, .qidEnd = {c_dtNow + 1}});
+  Sent();
+  auto block = TFields().U32(1).U8(Ord(serie.Level)).I32(serie.Offset).I32(serie.Factor).U8(0);
+  block.U8(c_nReplayExchange).Text8("PETR4+77").Double(c_dtNow).U32(9);
+  block.Double(c_dtNow).U32(1).Double(30).I64(100).Double(3000).I32(1).I32(2).U8(2);
+  Push({CompressedReply(TReply::SerieHistory, true, block)});
+  const auto& [progress, asset] =
+      m_Manager.Last(WM_DOWNLOADED_INTRA_REPLAY_PROGRESS).Get<std::int32_t, TAssetIdentifier>();
+  EXPECT_EQ(progress, 100);
+  EXPECT_EQ(asset, c_Asked);
+}
+
 // A newer number for the same replayed asset takes its messages over, so the older number's are dropped.
 TEST_F(ZephelReplay, ANewerNumberOfAReplayedAssetSilencesTheOlderOne) {
   LogInWithExchange();
