@@ -452,19 +452,25 @@ TEST_F(WalletAsset, RestoringTheTradesOfAnAccountKeepsThoseOfOthers) {
 namespace velmar::test {
 namespace {
 
-TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
+// The report of a limit buy of 10 at 20, filled in one trade on the given day.
+KrovanOrderRec FilledBuy(const TAssetIdentifier& AssetID, const std::string& strClOrdID, TDateTime dtDate) {
   KrovanOrderRec report;
-  report.AssetID = m_Stock->AssetID();
-  report.strClOrdID = "B1";
+  report.AssetID = AssetID;
+  report.strClOrdID = strClOrdID;
   report.Side = bosBuy;
   report.TipoOrdem = TOrderType::botLimit;
   report.Status = TOrderStatus::bstFilled;
   report.dPrice = report.sAvgPrice = 20;
   report.nQtd = report.nCumQtd = 10;
   report.nEventID = 1;
-  report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
+  report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = dtDate;
+  report.lstTrade.push_back({.dtDate = dtDate, .dPrice = 20, .nQtd = 10});
+  return report;
+}
+
+TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
+  KrovanOrderRec report = FilledBuy(m_Stock->AssetID(), "B1", c_dtTradingSession);
   report.curBrokerage = Currency::FromFloat(3.5);
-  report.lstTrade.push_back({.dtDate = c_dtTradingSession, .dPrice = 20, .nQtd = 10});
   TRoteamentoOrder order(nullptr, &report);
   ASSERT_NE(order.TradedQtd(), order.PrevTradedQtd());
 
@@ -488,17 +494,7 @@ TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
 // that day finds its day started.
 TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
   const auto filled = [&](const std::string& strClOrdID, TDateTime dtDate) {
-    KrovanOrderRec report;
-    report.AssetID = m_Stock->AssetID();
-    report.strClOrdID = strClOrdID;
-    report.Side = bosBuy;
-    report.TipoOrdem = TOrderType::botLimit;
-    report.Status = TOrderStatus::bstFilled;
-    report.dPrice = report.sAvgPrice = 20;
-    report.nQtd = report.nCumQtd = 10;
-    report.nEventID = 1;
-    report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = dtDate;
-    report.lstTrade.push_back({.dtDate = dtDate, .dPrice = 20, .nQtd = 10});
+    KrovanOrderRec report = FilledBuy(m_Stock->AssetID(), strClOrdID, dtDate);
     return std::make_unique<TRoteamentoOrder>(nullptr, &report);
   };
   TWalletPosition& wallet = Wallet();

@@ -57,6 +57,39 @@ class WalletCopyQueries : public OrderEntryFixture {
     return *wallet;
   }
 
+  // A follower copy paused by risk, with the given daily limits.
+  static TNewWallet PausedCopyDefinition(std::int64_t nWalletID, double dDailyGainLimit) {
+    TNewWallet definition;
+    definition.nWalletID = nWalletID;
+    definition.wtWallet = wtSignalFollower;
+    definition.nBrokerID = 10;
+    definition.strAccountID = "A1";
+    definition.nInstanceID = 3;
+    definition.wssStatus = TWalletRunStatus::wssPausedByRisk;
+    definition.dDailyGainLimit = dDailyGainLimit;
+    definition.dDailyLossLimit = -50;
+    definition.bSignalEnabled = true;
+    return definition;
+  }
+
+  // The day of a copy that bought 100 of the stock at 10 and sold them at the given price.
+  AccountTotalPositionRec RoundTripDay(std::int64_t nWalletID, double dSellPrice) const {
+    AccountTotalPositionRec day;
+    day.nBrokerID = 10;
+    day.strAccountID = "A1";
+    day.nWalletID = nWalletID;
+    day.AssetID = m_Stock.AssetID();
+    day.nIntradayBuyQtd = 100;
+    day.dIntradayBuyAvgPrice = 10;
+    day.nIntradaySellQtd = 100;
+    day.dIntradaySellAvgPrice = dSellPrice;
+    day.nConsolBuyQtd = day.nBuyToday = 100;
+    day.dConsolBuyAvgPrice = day.dAvgBuy = 10;
+    day.nConsolSellQtd = day.nSellToday = 100;
+    day.dConsolSellAvgPrice = day.dAvgSell = dSellPrice;
+    return day;
+  }
+
   TCorretora& m_Broker = Broker(10, {"A1", "B2"});
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   const TAccountDescription m_Account{10, "A1"};
@@ -139,32 +172,10 @@ TEST_F(WalletCopyQueries, ACopyPausedByRiskStaysPausedAtItsLimitAndTheRefusalIsN
   SetServerTimeMarker(AliveAt(c_dtTradingSession));
   m_Clock.SetLocal(c_dtTradingSession);
   TTestLoader::SetPrice(m_Stock, 10.10);
-  TNewWallet definition;
-  definition.nWalletID = 46;
-  definition.wtWallet = wtSignalFollower;
-  definition.nBrokerID = 10;
-  definition.strAccountID = "A1";
-  definition.nInstanceID = 3;
-  definition.wssStatus = TWalletRunStatus::wssPausedByRisk;
-  definition.dDailyGainLimit = 10;
-  definition.dDailyLossLimit = -50;
-  definition.bSignalEnabled = true;
+  TNewWallet definition = PausedCopyDefinition(46, 10);
   TWalletPosition* paused = Wallets().CreateNewWallet(definition, true);
   ASSERT_NE(paused, nullptr);
-  AccountTotalPositionRec day;
-  day.nBrokerID = 10;
-  day.strAccountID = "A1";
-  day.nWalletID = 46;
-  day.AssetID = m_Stock.AssetID();
-  day.nIntradayBuyQtd = 100;
-  day.dIntradayBuyAvgPrice = 10;
-  day.nIntradaySellQtd = 100;
-  day.dIntradaySellAvgPrice = 10.10;
-  day.nConsolBuyQtd = day.nBuyToday = 100;
-  day.dConsolBuyAvgPrice = day.dAvgBuy = 10;
-  day.nConsolSellQtd = day.nSellToday = 100;
-  day.dConsolSellAvgPrice = day.dAvgSell = 10.10;
-  ASSERT_EQ(paused->UpdateDailyPosition(day), TRotResultType::rrSucess);
+  ASSERT_EQ(paused->UpdateDailyPosition(RoundTripDay(46, 10.10)), TRotResultType::rrSucess);
   // Bought and sold 100: 10 gained, at the gain limit.
   EXPECT_TRUE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
   EXPECT_FALSE(Wallets().SendStartTrading(paused->GetAccDesc(), 15, 3, 8, nullptr, true));
@@ -186,32 +197,11 @@ TEST_F(WalletCopyQueries, ACopyPausedByRiskAfterALossStaysPausedOnlyAtItsLossLim
   SetServerTimeMarker(AliveAt(c_dtTradingSession));
   m_Clock.SetLocal(c_dtTradingSession);
   TTestLoader::SetPrice(m_Stock, 9.90);
-  TNewWallet definition;
-  definition.nWalletID = 47;
-  definition.wtWallet = wtSignalFollower;
-  definition.nBrokerID = 10;
-  definition.strAccountID = "A1";
-  definition.nInstanceID = 3;
-  definition.wssStatus = TWalletRunStatus::wssPausedByRisk;
-  definition.dDailyGainLimit = 5;  // a gain limit does not hold a loss
-  definition.dDailyLossLimit = -50;
-  definition.bSignalEnabled = true;
+  // a gain limit does not hold a loss
+  TNewWallet definition = PausedCopyDefinition(47, 5);
   TWalletPosition* paused = Wallets().CreateNewWallet(definition, true);
   ASSERT_NE(paused, nullptr);
-  AccountTotalPositionRec day;
-  day.nBrokerID = 10;
-  day.strAccountID = "A1";
-  day.nWalletID = 47;
-  day.AssetID = m_Stock.AssetID();
-  day.nIntradayBuyQtd = 100;
-  day.dIntradayBuyAvgPrice = 10;
-  day.nIntradaySellQtd = 100;
-  day.dIntradaySellAvgPrice = 9.90;
-  day.nConsolBuyQtd = day.nBuyToday = 100;
-  day.dConsolBuyAvgPrice = day.dAvgBuy = 10;
-  day.nConsolSellQtd = day.nSellToday = 100;
-  day.dConsolSellAvgPrice = day.dAvgSell = 9.90;
-  ASSERT_EQ(paused->UpdateDailyPosition(day), TRotResultType::rrSucess);
+  ASSERT_EQ(paused->UpdateDailyPosition(RoundTripDay(47, 9.90)), TRotResultType::rrSucess);
   // Bought at 10 and sold at 9.90, 100 of them: 10 lost, within a loss limit of 50.
   EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
   definition.dDailyLossLimit = -10;

@@ -256,6 +256,17 @@ TEST_F(AlgoritmosManager, ARemovedAssetReachesEveryKeeperAndTheListenersOfThoseI
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 "));
 }
 
+// A participative task of account A1 on PETR4, the kind whose limit price the manager watches.
+TTaskRec WatchedTask(std::int64_t nTaskID, TOrderSide Side, double dLimit,
+                     TAlgoTaskStatus Status = TAlgoTaskStatus::ctsWorking) {
+  TTaskRec task = TaskRecord(5, "A1", nTaskID, Status);
+  TParticipativaRec& parameters = task.NewParticipativa();
+  parameters.AssetID = {"PETR4", 'B'};
+  parameters.bosSide = Side;
+  parameters.dPrice = dLimit;
+  return task;
+}
+
 TEST_F(AlgoritmosManager, APriceAlarmNeedsAWorkingTaskAPositiveLimitAndAPricePastItOnItsSide) {
   TAsset& asset = m_Market.AddStock("PETR4");
   m_Clock.Advance(std::chrono::seconds(100));
@@ -277,12 +288,7 @@ TEST_F(AlgoritmosManager, APriceAlarmNeedsAWorkingTaskAPositiveLimitAndAPricePas
       {37, TOrderSide::bosUnknown, 10.0, TAlgoTaskStatus::ctsWorking, false},
   };
   for (const TCase& c : cases) {
-    TTaskRec task = TaskRecord(5, "A1", c.nTaskID, c.Status);
-    TParticipativaRec& parameters = task.NewParticipativa();
-    parameters.AssetID = {"PETR4", 'B'};
-    parameters.bosSide = c.Side;
-    parameters.dPrice = c.dLimit;
-    Post(WM_DUMBAR_TASK_FULL_RETURN, task);
+    Post(WM_DUMBAR_TASK_FULL_RETURN, WatchedTask(c.nTaskID, c.Side, c.dLimit, c.Status));
   }
   // A spread task is not watched.
   TTaskRec spread = TaskRecord(5, "A1", 38);
@@ -309,11 +315,7 @@ TEST_F(AlgoritmosManager, APriceAlarmNeedsAWorkingTaskAPositiveLimitAndAPricePas
 TEST_F(AlgoritmosManager, AWatchedAssetStopsTellingTheManagerWhenItGoes) {
   TAsset& asset = m_Market.AddStock("PETR4");
   const std::int32_t before = asset.Quote().CotationSubscriberCount();
-  TTaskRec task = TaskRecord(5, "A1", 21);
-  TParticipativaRec& parameters = task.NewParticipativa();
-  parameters.AssetID = {"PETR4", 'B'};
-  parameters.bosSide = TOrderSide::bosBuy;
-  parameters.dPrice = 10.0;
+  const TTaskRec task = WatchedTask(21, TOrderSide::bosBuy, 10.0);
   Post(WM_DUMBAR_TASK_FULL_RETURN, task);
   // A later record of the same task is the same entry.
   Post(WM_DUMBAR_TASK_FULL_RETURN, task);
@@ -325,11 +327,7 @@ TEST_F(AlgoritmosManager, AWatchedAssetStopsTellingTheManagerWhenItGoes) {
 TEST_F(AlgoritmosManager, APriceAlarmIsDueAtMostEveryThirtySeconds) {
   TAsset& asset = m_Market.AddStock("PETR4");
   m_Clock.Advance(std::chrono::seconds(100));
-  TTaskRec task = TaskRecord(5, "A1", 21);
-  TParticipativaRec& parameters = task.NewParticipativa();
-  parameters.AssetID = {"PETR4", 'B'};
-  parameters.bosSide = TOrderSide::bosBuy;
-  parameters.dPrice = 10.0;
+  const TTaskRec task = WatchedTask(21, TOrderSide::bosBuy, 10.0);
   Post(WM_DUMBAR_TASK_FULL_RETURN, task);
   const TTaskNotificationRec* entry = Algo().FindTaskNotification(21);
   ASSERT_NE(entry, nullptr);
@@ -351,8 +349,7 @@ TEST_F(AlgoritmosManager, APriceAlarmIsDueAtMostEveryThirtySeconds) {
 
   // A new limit lifts the spacing.
   const std::int64_t second = entry->LastSentNotification;
-  parameters.dPrice = 10.55;
-  Post(WM_DUMBAR_TASK_FULL_RETURN, task);
+  Post(WM_DUMBAR_TASK_FULL_RETURN, WatchedTask(21, TOrderSide::bosBuy, 10.55));
   EXPECT_EQ(entry->LastSentNotification, 0);
   m_Clock.Advance(std::chrono::seconds(1));
   EXPECT_GT(quote(10.6), second);
