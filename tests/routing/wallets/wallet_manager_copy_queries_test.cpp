@@ -90,6 +90,19 @@ class WalletCopyQueries : public OrderEntryFixture {
     return day;
   }
 
+  // The copy of the definition, on a trading day on which it bought 100 at 10 and sold them at the stock's last
+  // price; none if it could not be made.
+  TWalletPosition* PausedCopyAfterARoundTrip(TNewWallet& definition, double dSellPrice) {
+    SetServerTimeMarker(AliveAt(c_dtTradingSession));
+    m_Clock.SetLocal(c_dtTradingSession);
+    TTestLoader::SetPrice(m_Stock, dSellPrice);
+    TWalletPosition* paused = Wallets().CreateNewWallet(definition, true);
+    if (paused == nullptr) return nullptr;
+    const TRotResultType result = paused->UpdateDailyPosition(RoundTripDay(definition.nWalletID, dSellPrice));
+    EXPECT_EQ(result, TRotResultType::rrSucess);
+    return result == TRotResultType::rrSucess ? paused : nullptr;
+  }
+
   TCorretora& m_Broker = Broker(10, {"A1", "B2"});
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   const TAccountDescription m_Account{10, "A1"};
@@ -169,13 +182,9 @@ TEST_F(WalletCopyQueries, AnAccountThatTurnsInvalidTakesItsWalletsAlong) {
 }
 
 TEST_F(WalletCopyQueries, ACopyPausedByRiskStaysPausedAtItsLimitAndTheRefusalIsNoAttempt) {
-  SetServerTimeMarker(AliveAt(c_dtTradingSession));
-  m_Clock.SetLocal(c_dtTradingSession);
-  TTestLoader::SetPrice(m_Stock, 10.10);
   TNewWallet definition = PausedCopyDefinition(46, 10);
-  TWalletPosition* paused = Wallets().CreateNewWallet(definition, true);
+  TWalletPosition* paused = PausedCopyAfterARoundTrip(definition, 10.10);
   ASSERT_NE(paused, nullptr);
-  ASSERT_EQ(paused->UpdateDailyPosition(RoundTripDay(46, 10.10)), TRotResultType::rrSucess);
   // Bought and sold 100: 10 gained, at the gain limit.
   EXPECT_TRUE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
   EXPECT_FALSE(Wallets().SendStartTrading(paused->GetAccDesc(), 15, 3, 8, nullptr, true));
@@ -194,14 +203,10 @@ TEST_F(WalletCopyQueries, ACopyPausedByRiskStaysPausedAtItsLimitAndTheRefusalIsN
 }
 
 TEST_F(WalletCopyQueries, ACopyPausedByRiskAfterALossStaysPausedOnlyAtItsLossLimit) {
-  SetServerTimeMarker(AliveAt(c_dtTradingSession));
-  m_Clock.SetLocal(c_dtTradingSession);
-  TTestLoader::SetPrice(m_Stock, 9.90);
-  // a gain limit does not hold a loss
+  // A gain limit does not hold a loss.
   TNewWallet definition = PausedCopyDefinition(47, 5);
-  TWalletPosition* paused = Wallets().CreateNewWallet(definition, true);
+  TWalletPosition* paused = PausedCopyAfterARoundTrip(definition, 9.90);
   ASSERT_NE(paused, nullptr);
-  ASSERT_EQ(paused->UpdateDailyPosition(RoundTripDay(47, 9.90)), TRotResultType::rrSucess);
   // Bought at 10 and sold at 9.90, 100 of them: 10 lost, within a loss limit of 50.
   EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
   definition.dDailyLossLimit = -10;
