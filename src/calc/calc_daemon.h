@@ -234,6 +234,7 @@ class TCalcDaemon final : public ICalcDaemon {
   void HandleRequestSerie();
   void ServeRequest(RequestSerieRec& Rec);
   std::string ServeIndicatorRequest(TCalcIndicatorManager& Indicators, RequestSerieRec& Rec);
+  std::string StrategyCalculatorName(const RequestSerieRec& Rec) const;
   void HandleStartDataRequest(const TDataRequest& Request);
   void HandleContinueSerie();
   void HandleAddAsset();

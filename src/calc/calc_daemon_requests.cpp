@@ -48,9 +48,30 @@ void TCalcDaemon::HandleRequestSerie() {
   Guarded([&] { ServeRequest(*rec); },
           [&](const std::string& error) {
             WriteCorruptTicker(rec->DataSerieID.AssetID.ToString());
+            const std::string name = StrategyCalculatorName(*rec);
             TExceptionObject::SilentException(
-                this, fmt::format("TCalcDaemon.HandleRequestSerie: {} Error={}", RequestSerieRecToStr(*rec), error));
+                this, fmt::format("TCalcDaemon.HandleRequestSerie: {}{} Error={}", RequestSerieRecToStr(*rec),
+                                  name.empty() ? "" : fmt::format(" | Name=\"{}\"", name), error));
           });
+}
+
+namespace {
+
+bool IsStrategyLanguage(IndicatorType itType) {
+  using enum IndicatorType;
+  return IsOneOf(itType, itLanguageIndicator, itColorStrategy, itTradeStrategy, itSelectStrategy, itAlarmStrategy,
+                 itLanguageRobot, itTextStrategy, itLanguageStudyStrategy);
+}
+
+}  // namespace
+
+// The strategy calculator that serves the record's requester, for the error line; else nothing.
+std::string TCalcDaemon::StrategyCalculatorName(const RequestSerieRec& Rec) const {
+  if (Rec.ReqType != TRequestSerieType::rstIndicator || !IsStrategyLanguage(Rec.itpIndicator)) return {};
+  const TCalcAsset* asset = m_AssetManager->GetAsset(Rec.DataSerieID.AssetID);
+  const TCalcIndicatorManager* indicators = asset ? asset->IndicatorManager() : nullptr;
+  const TCalcIndicatorData* indicator = indicators ? indicators->FindIndicator(Rec.nID) : nullptr;
+  return indicator ? indicator->Name() : std::string();
 }
 
 void TCalcDaemon::ServeRequest(RequestSerieRec& Rec) {
@@ -95,11 +116,7 @@ std::string TCalcDaemon::ServeIndicatorRequest(TCalcIndicatorManager& Indicators
   const TCalcIndicatorData* indicator = Indicators.RequestIndicatorDataSerie(
       Rec.nID, serie.Level, serie.Offset, serie.Factor, Rec.itpIndicator, std::exchange(Rec.lstParam, {}),
       Rec.AssetIndexer ? &*Rec.AssetIndexer : nullptr);
-  using enum IndicatorType;
-  const bool bStrategy =
-      IsOneOf(Rec.itpIndicator, itLanguageIndicator, itColorStrategy, itTradeStrategy, itSelectStrategy,
-              itAlarmStrategy, itLanguageRobot, itTextStrategy, itLanguageStudyStrategy);
-  return indicator && bStrategy ? indicator->Name() : std::string();
+  return indicator && IsStrategyLanguage(Rec.itpIndicator) ? indicator->Name() : std::string();
 }
 
 void TCalcDaemon::StartDataRequest(BrivantoServiceType nstService, TServerExchanges arExchanges, bool bFromDaily) {

@@ -8,8 +8,11 @@
 #include "core/registry_config.h"
 #include "engine.h"
 #include "hub/qvl_data_manager.h"
+#include "indicators/framework/calc_indicator_data.h"
+#include "indicators/framework/calc_indicator_manager.h"
 #include "loaders/calc_ticker_info_manager.h"
 #include "platform/files.h"
+#include "support/bar_calc_serie.h"
 #include "support/statistic_capture.h"
 
 namespace velmar::test {
@@ -175,6 +178,47 @@ TEST_F(CalcThread, ASeriesRequestAndItsReleaseReachTheAssetsData) {
   Flush();
   EXPECT_EQ(m_Log.Count("TCalcData.UnRequestQuoteSerie: "), 1) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("TCalcDaemon.HandleRequestSerie: [Unrequest] | " + minutes.ToString()), 1) << m_Log.Text();
+}
+
+// A strategy that fails to serve a second request of its requester is named on the error line, and the calculator
+// that serves it goes on.
+TEST_F(CalcThread, AStrategyRequestThatFailsNamesTheStrategyOnTheErrorLine) {
+  const TCalcDataRefusalLifted lifted;
+  class TFailingStrategy final : public TCalcIndicatorData {
+   public:
+    TFailingStrategy(std::int32_t nID, IndicatorType type, TCustomCalcSGDB* data, ParamArray params)
+        : TCalcIndicatorData(nID, type, data, std::move(params), 1, 0, false) {
+      if (std::ranges::any_of(Params(), [](const ParamRec& param) { return param.Name == "Fail"; })) {
+        throw std::runtime_error("no room");
+      }
+    }
+    void CreateIndicatorValues() override {}
+  };
+  OnCalc([] {
+    RegisterIndicatorCalculator(IndicatorType::itTradeStrategy,
+                                [](std::int32_t nID, IndicatorType type, TCustomCalcSGDB* data, ParamArray list) {
+                                  return MakeCalculator<TFailingStrategy>(nID, type, data, std::move(list));
+                                });
+  });
+  const TDataSerieIdentifier minutes{c_Petr, TSerieLevel::lvMinute, 1};
+  const auto request = [&](std::int32_t nID, ParamArray params) {
+    Daemon().SerieRequests().RequestIndicatorDataSerie(nID, minutes, IndicatorType::itTradeStrategy, std::move(params),
+                                                       std::nullopt, 1);
+    Flush();
+  };
+  request(7, {IntParam("a", 1)});
+  EXPECT_EQ(m_Log.Count(" | Name=\"TradeStrategy\" |"), 1) << m_Log.Text();
+
+  request(7, {IntParam("Fail", 1)});
+  EXPECT_EQ(m_Log.Count("#Silent#TCalcDaemon.HandleRequestSerie: [Request]"), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(" | Name=\"TradeStrategy\" Error=no room"), 1) << m_Log.Text();
+
+  // Another requester has no calculator yet: its line has no name.
+  request(8, {IntParam("Fail", 1)});
+  EXPECT_EQ(m_Log.Count("#Silent#TCalcDaemon.HandleRequestSerie: [Request]"), 2) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(" Error=no room"), 2) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("Name=\"TradeStrategy\" Error="), 1) << m_Log.Text();
+  OnCalc([] { Loader().GetAsset(c_Petr)->DestroyIndicators(); });
 }
 
 TEST_F(CalcThread, AServerRequestWaitsForItsExchange) {
