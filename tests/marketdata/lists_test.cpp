@@ -256,6 +256,13 @@ TEST_F(ZephelLists, SyntheticAssetsCannotBeSubscribed) {
   m_Client->SubscribeTinyBook(PETR4);
   EXPECT_THAT(Sent(), IsEmpty());
   EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [Rules Failed]"));
+
+  m_Client->SubscribeIVRank({PETR4, true, TIVRankSubscribeType::stIVRank, 0});
+  m_Client->SubscribeTunnel(PETR4);
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("TZephelClientProcessor.SubscribeIVRank: [Rules Failed] | PETR4_B_0 State=Unsubscribed |"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains("TZephelClientProcessor.SubscribeTunnel: [Rules Failed] |PETR4_B_0")) << m_Log.Text();
 }
 
 TEST_F(ZephelLists, AnAgentSummaryAskedForDuringAnOutageIsKeptOnceAndAskedForTheLastDayAfterTheLogin) {

@@ -474,6 +474,26 @@ TEST_F(ZephelSubscriptions, RequestsHaveTheLayoutsThatTheServerExpects) {
   }
 }
 
+// A replayed asset that the replay server has given no name of its own is not asked for.
+TEST_F(ZephelSubscriptions, AReplayedAssetWithoutATranslationIsNotAskedFor) {
+  const TAssetIdentifier asked{"VALE3", 'I'};
+  LogIn();
+  m_Client->AddExchangeInfo({.strName = "Replay", .nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  m_Client->SubscribeDataSerie(Trades(asked), fsuRealTime);
+  m_Client->SubscribeTinyBook(asked);
+  m_Client->SubscribeIVRank({asked, true, TIVRankSubscribeType::stIVRank, 0});
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_TRUE(m_Log.Contains("TZephelClientProcessor.SubscribeDataSerie: " + Trades(asked).ToString() +
+                             " | Não foi possível traduzir o ativo de replay: VALE3_I_0"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(
+      "TZephelClientProcessor.SubscribeTinyBook : Não foi possível traduzir o ativo de replay : VALE3_I_0"))
+      << m_Log.Text();
+  EXPECT_TRUE(m_Log.Contains(
+      "TZephelClientProcessor.SubscribeIVRank : Não foi possível traduzir o ativo de replay : VALE3_I_0"))
+      << m_Log.Text();
+}
+
 TEST_F(ZephelSubscriptions, AReplayedAssetIsTranslatedInBothDirections) {
   const TAssetIdentifier asked{"PETR4", 'I'};
   const TAssetIdentifier served{"PETR4_17", 'I'};
