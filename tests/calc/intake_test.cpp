@@ -165,6 +165,37 @@ TEST_F(Intake, ADayOfOnlyItsPreMarketIsReadOnlyWhileThePreMarketIsShown) {
   g_ExtendedDailyHours = TExtendedDailyHoursType::edNotShow;
 }
 
+// While today has had only its pre-market, which is not shown, the close is yesterday's record: once a live asset has
+// its adjusted close of today, that is the answer, and that it is used is told once.
+TEST_F(Intake, AStaleDailyRecordGivesWayToTheAdjustedClose) {
+  AddStock(c_Petr);
+  DailyQuoteSignalRec yesterday = Daily(June(9, 16), 20);
+  yesterday.qtType = TQuoteType::qtRegular;
+  SendDaily(yesterday);
+  Flush();
+  DailyQuoteSignalRec today = Daily(June(10, 9), 31);
+  today.qtType = TQuoteType::qtPreMarket;
+  SendDaily(today);
+  Flush();
+  const auto close = [] {
+    double value = 0;
+    OnCalc([&] { value = Loader().GetAsset(c_Petr)->Quote().GetClose(); });
+    return value;
+  };
+  EXPECT_EQ(close(), 20);
+  EXPECT_EQ(m_Log.Count("Quote desatualizado"), 0);
+
+  Data().AddAssetCloseSignalSafe(
+      {.AssetID = c_Petr, .dtToday = June(10), .dAdjustedLastClose = 19.5, .dtLastTrade = June(10, 15)});
+  Flush();
+  EXPECT_EQ(close(), 19.5);
+  EXPECT_EQ(close(), 19.5);
+  EXPECT_EQ(m_Log.Count("#Log#Velmar      TCalcAssetQuote.GetClose: PETR4_B_0 | Quote desatualizado, usando "
+                        "AdjustedClose | dqrDate=09/06/2026 16:00:00 | dtMarket=10/06/2026 | AdjClose=19.5"),
+            1)
+      << m_Log.Text();
+}
+
 // A record of an earlier day than the current session only tells the previous settlement.
 TEST_F(Intake, ARecordOfAnEarlierDayOnlySetsThePreviousSettlement) {
   const TAssetQuote& quote = AddStock(c_Petr).Quote();
