@@ -118,6 +118,17 @@ TEST_F(DumbarTask, TheOptionsFormLeavesTheRootOutOfEveryTickerAfterASeparator) {
   EXPECT_EQ(unknown->GetTickersStr(true, "/", true), "PETRA100 M90");
 }
 
+// Each named field of the copy holds what the given record held.
+template <class... Fields>
+void ExpectCarried(const TTaskRec& given, const TTaskRec& copy, Fields... fields) {
+  std::size_t place = 0;
+  const auto expectSame = [&](auto field) {
+    ++place;
+    EXPECT_EQ(copy.*field, given.*field) << "field " << place << " of the list";
+  };
+  (expectSame(fields), ...);
+}
+
 TEST_F(DumbarTask, ItsRecordCarriesItsDataButNotItsOptionsOrStatus) {
   Broker(5, {"A1"});
   TTaskRec record = TaskRecord(5, "A1", 4);
@@ -139,22 +150,11 @@ TEST_F(DumbarTask, ItsRecordCarriesItsDataButNotItsOptionsOrStatus) {
   record.strValidationUser = "boss";
   const auto task = TDumbarTask::Create<TTestTask>(&*m_Manager, record);
   const TTaskRec copy = task->AsRecord();
-  EXPECT_EQ(copy.nCorretoraID, 5);
-  EXPECT_EQ(copy.strAccountID, "A1");
-  EXPECT_EQ(copy.strName, "Twap");
-  EXPECT_EQ(copy.strSenderName, "ana");
-  EXPECT_EQ(copy.strOperatorID, "op");
-  EXPECT_EQ(copy.strDeskID, "desk");
-  EXPECT_EQ(copy.strMemoID, "memo");
-  EXPECT_EQ(copy.nWalletID, 12);
-  EXPECT_EQ(copy.nMessageID, 31);
-  EXPECT_EQ(copy.nVelmarID, 32);
-  EXPECT_EQ(copy.nTaskID, 4);
-  EXPECT_EQ(copy.ttType, TAlgoTaskType::ttParticipativa);
-  EXPECT_EQ(copy.dtStart, 46000.5);
-  EXPECT_TRUE(copy.bSendFractionalOrder);
-  EXPECT_EQ(copy.vsValidStatus, TValidationStatus::vsValid);
-  EXPECT_EQ(copy.strValidationUser, "boss");
+  ExpectCarried(record, copy, &TTaskRec::nCorretoraID, &TTaskRec::strAccountID, &TTaskRec::strName,
+                &TTaskRec::strSenderName, &TTaskRec::strOperatorID, &TTaskRec::strDeskID, &TTaskRec::strMemoID,
+                &TTaskRec::nWalletID, &TTaskRec::nMessageID, &TTaskRec::nVelmarID, &TTaskRec::nTaskID,
+                &TTaskRec::ttType, &TTaskRec::dtStart, &TTaskRec::bSendFractionalOrder, &TTaskRec::vsValidStatus,
+                &TTaskRec::strValidationUser);
   EXPECT_FALSE(copy.bUseTradingHour);
   EXPECT_FALSE(copy.bUseCrossMatch);
   EXPECT_FALSE(copy.bStartPaused);
