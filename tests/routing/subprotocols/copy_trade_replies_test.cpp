@@ -40,9 +40,9 @@ struct TResumeAsset {
 };
 
 TFields ResumePart(std::int64_t walletID, std::int64_t userID, std::int32_t brokerID,
-                   const std::vector<TResumeAsset>& assets, bool bLast) {
+                   const std::vector<TResumeAsset>& assets, bool bLast, std::string_view subAccount = "") {
   TFields fields;
-  fields.U8(1).I64(walletID).I32(brokerID).I64(userID).Text8("A").Text8("").U8(0).U16(assets.size());
+  fields.U8(1).I64(walletID).I32(brokerID).I64(userID).Text8("A").Text8(subAccount).U8(0).U16(assets.size());
   for (const TResumeAsset& asset : assets) {
     fields.Text8(asset.strTicker).U8('B').Double(10).U16(asset.nReports);
     for (int n = 1; n <= asset.nReports; ++n) fields.Double(10).I64(n);
@@ -151,6 +151,8 @@ TEST_F(CopyTradeReplies, AChartHistoryGathersItsPartsAndPostsOnce) {
                           Field(&ChartDailyResultRec::dResult, 2.0)));
   EXPECT_EQ(charts[0].lstDailyResults[0].dPipsAvg, 0);
   EXPECT_TRUE(m_Log.Contains("nDaysCount=2 dtStart=" + DateToStr(45'003) + " dtEnd=" + DateToStr(45'001)));
+  // A part without days has neither a first nor a last one.
+  EXPECT_TRUE(m_Log.Contains("nDaysCount=3 dtStart=" + DateToStr(0) + " dtEnd=" + DateToStr(0)));
 }
 
 // Once posted, the result is the receiver's: a further part starts a new one.
@@ -220,9 +222,12 @@ TEST_F(CopyTradeReplies, APositionSummaryInThreePartsIsPostedOnce) {
   Receive(10, ResumePart(5, 77, 12, {{"PETR4", 1}}, false));
   Receive(10, ResumePart(5, 77, 12, {{"PETR4", 2}, {"VALE3", 1}}, false));
   EXPECT_TRUE(m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE).empty());
-  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 1}}, true));
+  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 1}}, true, "A1"));
   const auto summaries = m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE);
   ASSERT_EQ(summaries.size(), 1U);
+  EXPECT_EQ(std::tuple(summaries[0].nWalletID, summaries[0].nUserID, summaries[0].nBrokerID, summaries[0].strAccountID,
+                       summaries[0].strSubAccountID),
+            std::tuple(5, 77, 12, "A", "A1"));
   const auto& assets = summaries[0].dctPositionResume;
   ASSERT_EQ(assets.size(), 2U);
   EXPECT_THAT(*assets.at("PETR4").lstPositionReports,
@@ -344,6 +349,20 @@ TEST_F(CopyTradeReplies, AFollowerWalletReadsItsOptionalTail) {
   EXPECT_EQ(std::tuple(wallet.bSignalEnabled, wallet.strTitular, wallet.bFromThisLicense, wallet.bMaxSpreadEnabled,
                        Ord(wallet.tstTickSpreadType), wallet.nMaxSpreadValue, wallet.dTotalLossLimit),
             std::tuple(false, "Ana", false, true, 2, 15, -500.0));
+}
+
+// A sub-account follower carries the signal it copies, its plan and, from newer servers, its holder.
+TEST_F(CopyTradeReplies, ASubAccountFollowerReadsItsPlan) {
+  TFields body = CopyWallet(6, 8).I64(50).I64(51).I32(13).Text8("SA").Text8("SS").U8(0).U8(0).U8(1).U8(1).I64(44);
+  Receive(5, body.Text16("Ana").U8(0));
+  const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
+  ASSERT_EQ(wallets.size(), 1U);
+  const TNewWallet& wallet = wallets[0];
+  EXPECT_EQ(std::tuple(wallet.wtWallet, wallet.nSignalWalletID, wallet.nSignalUserID, wallet.nSignalBrokerID,
+                       wallet.strSignalAccountID, wallet.strSignalSubAccountID, Ord(wallet.wssStatus)),
+            std::tuple(TWalletType::wtSubAccountFollower, 50, 51, 13, "SA", "SS", 1));
+  EXPECT_EQ(std::tuple(wallet.bCopyWhenFollow, wallet.nPlanID, wallet.strTitular, wallet.bFromThisLicense),
+            std::tuple(true, 44, "Ana", false));
 }
 
 // Only a follow that was refused gives up its waiting strategy; a refused edit of one does not.
