@@ -176,11 +176,11 @@ void TRoteamentoAccount::EndRequestsOfLostConnection() {
     AppendLogRoteamento(
         "TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={}",
         m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(), order->VelmarID());
-    m_Roteamento->SafeAddOrderResult({.nBrokerID = m_nCorretoraID,
-                                      .nMessageID = order->MessageID(),
-                                      .ResultCode = TMessageResultCode::mrcNotConnectedServer,
-                                      .strMessage = KrovanText("NotConnectedToServer"),
-                                      .nVelmarID = order->VelmarID()});
+    m_Roteamento->Intake().SafeAddOrderResult({.nBrokerID = m_nCorretoraID,
+                                               .nMessageID = order->MessageID(),
+                                               .ResultCode = TMessageResultCode::mrcNotConnectedServer,
+                                               .strMessage = KrovanText("NotConnectedToServer"),
+                                               .nVelmarID = order->VelmarID()});
   }
 }
 

@@ -1,13 +1,108 @@
 #include "routing/manager/roteamento_manager.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "logging/silent_error.h"
+#include "platform/clock.h"
+#include "platform/message_loop.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_operator.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/manager/routing_message_timing.h"
 
 namespace velmar {
 
+namespace {
+
+// Handling slower than this is logged.
+constexpr std::int64_t c_nSlowMessage = NanosPerMilli;
+// The financial update runs a batch per message, so only a much longer one is worth a line.
+constexpr std::int64_t c_nSlowFinancialUpdate = 50 * NanosPerMilli;
+
+}  // namespace
+
 TRoteamentoManager* g_Roteamento = nullptr;
+
+// The window procedure, which the manager keeps: its table names the handlers of every concern.
+
+TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID id) {
+  struct TEntry {
+    TMessageID nID;
+    TMessageHandler Handler;
+  };
+  // Each message that the window serves, with its handler.
+  static constexpr TEntry c_arHandlers[] = {
+      {WM_KROVAN_ALIVE, &TRoteamentoManager::ProcessAlive},
+      {WM_KROVAN_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerState},
+      {WM_OCO_STRATEGY_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerStrategyState},
+      {WM_DUMBAR_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerAlgoState},
+      {WM_BACKOFFICE_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerBackofficeState},
+      {WM_WALLET_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerWalletState},
+      {WM_COPY_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerCopyState},
+      {WM_SARVELL_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerSarvellState},
+      {WM_SCREENER_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerScreenerState},
+      {WM_KROVAN_AUTH_RESULT, &TRoteamentoManager::ProcessAuthResult},
+      {WM_KROVAN_BROKER_DESC, &TRoteamentoManager::ProcessBrokerDescription},
+      {WM_KROVAN_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccountList},
+      {WM_ROT_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccounts},
+      {WM_ROT_REMOVE_INVALID_ACCOUNTS, &TRoteamentoManager::RemoveInvalidAccounts},
+      {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
+      {WM_KROVAN_OPEN_POSITION_RETURN, &TRoteamentoManager::ProcessAccountOpenPosition},
+      {WM_KROVAN_DAILY_POSITION_RETURN, &TRoteamentoManager::ProcessAccountDailyPosition},
+      {WM_ADD_FULL_POSITION, &TRoteamentoManager::HandleUpdateProcessFullPosition},
+      {WM_KROVAN_ACCOUNT_POSITION_LIST, &TRoteamentoManager::ProcessAccountPositionList},
+      {WM_KROVAN_RISK_INFO, &TRoteamentoManager::ProcessVelmarRiskInnerInfo},
+      {WM_KROVAN_RISK_SUMMARY, &TRoteamentoManager::ProcessVelmarRiskInnerSummary},
+      // Order results, drained from one ordered list.
+      {WM_KROVAN_HISTORY_CHECKSUM, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_HISTORY_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_MSG_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_OCO_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      {WM_KROVAN_ORDER_RETURN, &TRoteamentoManager::ProcessOrderFull},
+      // OCO strategies.
+      {WM_OCO_STRATEGY_RESULT, &TRoteamentoManager::ProcessOCOStrategyResult},
+      {WM_OCO_STRATEGY_PROCESS_ACTIVE, &TRoteamentoManager::ProcessOCOStrategyActive},
+      {WM_OCO_STRATEGY_ORDER_UPDATE, &TRoteamentoManager::ProcessOCOStrategyUpdate},
+      {WM_OCO_STRATEGY_POSITION_RETURN, &TRoteamentoManager::ProcessOCOStrategyPosition},
+      {WM_OCO_STRATEGY_CHANGE_RETURN, &TRoteamentoManager::ProcessOCOStrategyModification},
+      // Results parked until their account exists.
+      {WM_PENDING_FINANCIAL_BALANCE, &TRoteamentoManager::ProcessPendingFinancialBalance},
+      {WM_PENDING_POSITION_HISTORY, &TRoteamentoManager::ProcessPendingPositionHistory},
+      {WM_PENDING_TESOURO, &TRoteamentoManager::ProcessPendingTesouro},
+      {WM_PENDING_POSITION_LIST, &TRoteamentoManager::ProcessPendingPositionList},
+      // The routing password, and the server's confirmation questions.
+      {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
+      {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
+      {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
+      {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
+      {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
+  };
+  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
+  if (found != std::end(c_arHandlers)) return found->Handler;
+  if (const TMessageHandler notice = FindNoticeHandler(id)) return notice;
+  if (const TMessageHandler subAccount = FindSubAccountHandler(id)) return subAccount;
+  return FindBackOfficeHandler(id);
+}
+
+void TRoteamentoManager::ProcessMessage(TMessage& Message) {
+  m_nTimeInConfirmOrder = 0;
+  const std::int64_t nStart = GetNanoTickCount();
+  if (const TMessageHandler handler = FindHandler(Message.ID())) {
+    Guarded([&] { (this->*handler)(Message); },
+            [&](const std::string& error) {
+              TExceptionObject::SilentException(this,
+                                                fmt::format("TRoteamentoManager.ProcessMessage : Message={} ERROR={}",
+                                                            GetWindowMessageName(Message.ID()), error));
+            });
+  }
+  const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
+  ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);
+}
 
 }  // namespace velmar

@@ -182,7 +182,7 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
   open.dtPositionDate = dtDate;
   open.nSellOpenQtd = bBuy ? 0 : q;
   open.nBuyOpenQtd = bBuy ? q : 0;
-  SafeAddOpenPosition(std::move(open));
+  m_Intake.SafeAddOpenPosition(std::move(open));
 
   AccountTotalPositionRec daily;
   daily.nBrokerID = TCorretora::c_nMockedBrokerID;
@@ -201,7 +201,7 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
       daily.dConsolBuyAvgPrice = rate.dRate * reference->Quote().GetClose();
     }
   }
-  SafeAddDailyPosition(std::move(daily));
+  m_Intake.SafeAddDailyPosition(std::move(daily));
 
   TCorretora* broker = FindBroker(TCorretora::c_nMockedBrokerID);
   const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;

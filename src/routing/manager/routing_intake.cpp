@@ -1,0 +1,348 @@
+// What the Krovan client thread hands the routing manager. Every SafeAdd takes the record over, holds one queue's lock
+// only to append, and logs and posts outside it.
+#include "routing/manager/routing_intake.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/guarded.h"
+#include "core/messages.h"
+#include "core/safe_post.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/routing/algo_requests.h"
+#include "model/routing/back_office_records.h"
+#include "model/routing/copy_strategy_records.h"
+#include "model/routing/leverage_records.h"
+#include "model/routing/simulator_records.h"
+#include "model/routing/wallet_records.h"
+#include "platform/clock.h"
+#include "platform/message_loop.h"
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_manager.h"
+
+namespace velmar {
+namespace {
+
+// The results and reports of one request come in frames of their own, mostly in one block of received bytes: the
+// Krovan client thread wakes the connector for them once, when it has handled the block.
+void WakeForOrderSignals(TWindowHandle manager, TMessageID id) {
+  PostAtMessageEnd(manager, id, [](TReceiver receiver, TMessageID wakeUp) { SafePost(receiver, TMessage(wakeUp)); });
+}
+
+}  // namespace
+
+// Handles.
+
+TWindowHandle TRoutingIntake::GetAlgoritmosHandle() const {
+  const TAlgoritmosManager* manager = m_Manager.AlgoritmosManager();
+  return manager ? manager->Handle() : NoWindow;
+}
+TWindowHandle TRoutingIntake::GetWalletHandle() const { return g_WalletManagerHandle; }
+
+// Back office. The broker of leverages, exposure and tags travels in their cell, though no consumer reads it.
+
+void TRoutingIntake::SafeAddBackofficeAccountDescription(std::int32_t brokerID, BackOfficeAccountDesc&& account) {
+  m_Manager.HandOver().m_lstBackOfficeAccDesc.Add({brokerID, std::move(account)});
+}
+
+void TRoutingIntake::SafeAddBackOfficeAccountLeverages(std::int32_t brokerID, BackOfficeAccountLeverage&& leverage) {
+  m_Manager.HandOver().m_lstBackOfficeAccLeverage.Add({brokerID, std::move(leverage)});
+}
+
+void TRoutingIntake::SafeAddBackOfficeAccountExposure(std::int32_t brokerID, TAccountExposure&& exposure) {
+  m_Manager.HandOver().m_lstBackOfficeAccExposure.Add({brokerID, std::move(exposure)});
+}
+
+void TRoutingIntake::SafeAddBackOfficeTarnisExtrato(std::int32_t brokerID, TTarnisExtratoList&& statement) {
+  m_Manager.HandOver().m_lstTarnisExtrato.Add({brokerID, std::move(statement)});
+}
+
+void TRoutingIntake::SafeAddBackOfficeTags(std::int32_t brokerID, TAccountBackOfficeTags&& tags) {
+  m_Manager.HandOver().m_lstBackOfficeGeneric.Add({brokerID, std::move(tags)});
+}
+
+void TRoutingIntake::SafeAddFinancialBalanceResult(KrovanBalanceReturnMsgRec&& balance) {
+  m_Manager.HandOver().m_lstBackOfficeReturn.Add(std::move(balance));
+}
+
+void TRoutingIntake::SafeAddTesouroUserTitles(TesouroAccountListRec&& titles) {
+  m_Manager.HandOver().m_mhTesouroTitles.Send(std::move(titles));
+}
+
+// Accounts.
+
+void TRoutingIntake::SafeAddAccountDesc(std::int32_t brokerID, AccountDesc&& account) {
+  m_Manager.HandOver().m_mhSignal.Send(TAccountDescSignal{brokerID, std::move(account)});
+}
+
+void TRoutingIntake::SafeAddPositionMode(std::int32_t, TPositionModeRequest&& mode) {
+  SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_BACKOFFICE_POSITION_MODE_RETURN, std::move(mode));
+}
+
+void TRoutingIntake::SafeAddAccountConfig(std::int32_t, TPositionAccoutConfig&& config) {
+  SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_BACKOFFICE_ACCOUNT_CONFIG_RETURN, std::move(config));
+}
+
+void TRoutingIntake::SafeAddSubAccountResultCode(KrovanMessageResultRec&& result) {
+  m_Manager.HandOver().m_lstSubAccountResult.Add(std::move(result));
+}
+
+void TRoutingIntake::SafeAddRealTimeMargin(TKrovanExposureUpdate&& update) {
+  m_Manager.HandOver().m_lstRealTimeMargin.Add(std::move(update));
+}
+
+void TRoutingIntake::SafeAddRealTimeBalance(TKrovanExposureUpdate&& update) {
+  m_Manager.HandOver().m_lstRealTimeBalance.Add(std::move(update));
+}
+
+// Orders: one list, so that they are handled in the order of arrival.
+
+void TRoutingIntake::SafeAddOrderResult(KrovanMessageResultRec&& result) {
+  std::string text;
+  std::optional<KrovanMessageResultRec> line;
+  if (AppendLogRotOptional.Enabled()) line = result;
+  TPendingOrderSignalList::TAddResult<KrovanMessageResultRec> added;
+  Guarded([&] { added = m_Manager.PendingOrderSignals().AddOrderResult(std::move(result)); },
+          [&](const std::string& error) {
+            AppendLogRoteamento("TRoteamentoManager.SafeAddOrderResult : ERROR={}", error);
+            TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.SafeAddOrderResult: Exception=" + error);
+            text = "TRoteamentoManager.SafeAddOrderResult : ERROR=Corrupted Message";
+            line.reset();
+          });
+  if (line) {
+    // A merged result carries the client order id of the one that it replaced when it brought none.
+    if (added.Replaced && line->strClOrdID.empty()) line->strClOrdID = added.Replaced->strClOrdID;
+    Guarded(
+        [&] {
+          text = fmt::format(
+              "TRoteamentoManager.SafeAddOrderResult : BrokerID={} ClOrdID={} MessageID={} Status={} Message={} "
+              "Found={}",
+              line->nBrokerID, line->strClOrdID, line->nMessageID, ToString(line->ResultCode), line->strMessage,
+              BoolToLogText(added.Replaced.has_value()));
+        },
+        [&](const std::string& error) {
+          TExceptionObject::SilentException(
+              &m_Manager, fmt::format("TRoteamentoManager.SafeAddOrderResult log : {} {}", line->nMessageID, error));
+        });
+  }
+  if (!text.empty()) AppendLogRotOptional(text);
+  if (!added.Replaced && added.bWasEmpty) WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_MSG_RETURN);
+}
+
+namespace {
+
+// What the line of a report that replaced a waiting one shows of it, as it came: kept aside before the report joins
+// the list, and written out only for that rare line.
+struct TFullOrderLine {
+  explicit TFullOrderLine(const KrovanOrderRec& order)
+      : nBrokerID(order.nBrokerID),
+        strAccountID(order.strAccountID),
+        strSubAccountID(order.strSubAccountID),
+        strClOrdID(order.strClOrdID),
+        nTaskID(order.nTaskID),
+        nWalletID(order.nWalletID),
+        nMessageID(order.nMessageID),
+        nVelmarID(order.nVelmarID),
+        nHedgeID(order.nHedgeID),
+        strCrossID(order.strCrossID),
+        Status(order.Status) {}
+
+  void Write() const {
+    AppendLogRotOptional(
+        "TRoteamentoManager.SafeAddFullOrder : BrokerID={} Conta={} SubConta={} ClOrdID={} TaskID={} WalletID={} "
+        "MessageID={} VelmarID={} HedgeID={} CrossID={} Status={} Found=True",
+        nBrokerID, strAccountID, strSubAccountID, strClOrdID, nTaskID, nWalletID, nMessageID, nVelmarID, nHedgeID,
+        strCrossID, ToString(Status));
+  }
+
+  decltype(KrovanOrderRec::nBrokerID) nBrokerID;
+  std::string strAccountID, strSubAccountID, strClOrdID;
+  decltype(KrovanOrderRec::nTaskID) nTaskID;
+  decltype(KrovanOrderRec::nWalletID) nWalletID;
+  decltype(KrovanOrderRec::nMessageID) nMessageID;
+  decltype(KrovanOrderRec::nVelmarID) nVelmarID;
+  decltype(KrovanOrderRec::nHedgeID) nHedgeID;
+  std::string strCrossID;
+  TOrderStatus Status;
+};
+
+}  // namespace
+
+void TRoutingIntake::SafeAddFullOrder(KrovanOrderRec&& order) {
+  std::optional<TFullOrderLine> line;
+  if (AppendLogRotOptional.Enabled()) line.emplace(order);
+  const auto added = m_Manager.PendingOrderSignals().AddFullOrder(std::move(order));
+  if (added.Replaced) {
+    if (line) line->Write();
+  } else if (added.bWasEmpty) {
+    WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_ORDER_RETURN);
+  }
+}
+
+void TRoutingIntake::SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) {
+  AppendLogRotOptional(
+      "TRoteamentoManager.SafeAddOrderHistory : BrokerID={} Conta={} OrderTodayCount={} OrderHistoryCount={} "
+      "OrderReplayCount={} Type={}",
+      history.nBrokerID, history.strAccountID, history.lstOrderToday.size(), history.lstOrderHistory.size(),
+      history.lstOrderReplay.size(), ToString(history.ResultType));
+  if (m_Manager.PendingOrderSignals().AddOrderHistory(std::move(history))) {
+    SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_HISTORY_RETURN);
+  }
+}
+
+void TRoutingIntake::SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) {
+  AppendLogRotOptional(
+      "TRoteamentoManager.SafeAddOrderChecksum : BrokerID={} AccountID={} Checksum={} SubAccountID={} OrderCount={}",
+      checksum.nBrokerID, checksum.strAccount, checksum.nChecksum, checksum.strSubAccount, checksum.nOrderCount);
+  if (m_Manager.PendingOrderSignals().AddOrderChecksum(std::move(checksum))) {
+    SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_HISTORY_CHECKSUM);
+  }
+}
+
+void TRoutingIntake::SafeAddWalletDefinition(TNewWallet&& wallet) {
+  if (m_Manager.PendingOrderSignals().AddWalletDefinition(std::move(wallet))) {
+    WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_ORDER_RETURN);
+  }
+}
+
+// OCO strategies.
+
+void TRoutingIntake::SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) {
+  AppendLogRotOptional(
+      "TRoteamentoManager.SafeAddActiveStrategies : BrokerID={} Conta={} Result={} MessageID={} Count={}",
+      strategies.nBrokerID, strategies.strAccountID, ToString(resultType), strategies.nMessageID,
+      strategies.lstActiveStrategies.size());
+  m_Manager.HandOver().m_lstAddActiveStrat.Add({std::move(strategies), resultType});
+}
+
+void TRoutingIntake::SafeAddFullStrategy(StrategyResultRec&& result) {
+  AppendLogRotOptional(
+      "TRoteamentoManager.SafeAddFullStrategy : BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} StrategyID={} "
+      "Status={}",
+      result.nBrokerID, result.strAccountID, result.strSubAccountID, result.strClOrdID, result.nMessageID,
+      result.nStrategyID, ToString(result.srStatus));
+  SafePostMessage(m_Manager.GetHandle(), WM_OCO_STRATEGY_RESULT, std::move(result));
+}
+
+void TRoutingIntake::SafeAddStrategyOrder(StrategyOrderRec&& order) {
+  AppendLogRotOptional(
+      "TRoteamentoManager.SafeAddStrategyOrder : BrokerID={} Conta={} SubConta={} nMessageID={} StrategyID={} "
+      "ClOrdID={} VelmarID={}",
+      order.nBrokerID, order.strAccountID, order.strSubAccountID, order.nMessageID, order.nStrategyID, order.strClOrdID,
+      order.nVelmarID);
+  SafePostMessage(m_Manager.GetHandle(), WM_OCO_STRATEGY_ORDER_UPDATE, std::move(order));
+}
+
+void TRoutingIntake::SafeAddOCOStrategyModification(StrategyReturnRec&& change) {
+  m_Manager.HandOver().m_lstOCOStrategy.Add(std::move(change));
+}
+
+// Positions and performance.
+
+void TRoutingIntake::SafeAddPositionFull(KrovanOrderHistoryListRec&& positions, TKrovanResultType resultType) {
+  // The answer that ends the whole position load is worth a line in the main log.
+  const TLogCategory& log =
+      resultType == TKrovanResultType::hrtPositionEndAll ? AppendLogRoteamento : AppendLogRotOptional;
+  log("TRoteamentoManager.SafeAddPositionFull: BrokerID={} AccountID={} SubAccountID={} CountOpen={} CountDaily={} "
+      "MessageID={} Result={}",
+      positions.nBrokerID, positions.strAccountID, positions.strSubAccountID, positions.lstOpen.size(),
+      positions.lstDaily.size(), positions.nMessageID, ToString(resultType));
+  m_Manager.HandOver().m_mhSignal.Send(TPositionFullSignal{std::move(positions), resultType});
+}
+
+void TRoutingIntake::SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& custody) {
+  AppendLogRotOptional("TRoteamentoManager.SafeAddAccountPositionList : BrokerID={} Conta={}", custody.nBrokerID,
+                       custody.strAccountID);
+  m_Manager.HandOver().m_lstAccountPositionList.Add(std::move(custody));
+}
+
+void TRoutingIntake::SafeAddOpenPosition(AccountOpenPositionRec&& position) {
+  m_Manager.HandOver().m_mhOpenPosition.Send(std::move(position));
+}
+
+void TRoutingIntake::SafeAddDailyPosition(AccountTotalPositionRec&& position) {
+  AppendLogRotOptional(
+      "TRoteamentoManager.SafeAddDailyPosition : BrokerID={} Conta={} SubConta={} Ticker={} BuyQtd={} SellQtd={}",
+      position.nBrokerID, position.strAccountID, position.strSubAccountID, position.AssetID.ToString(),
+      position.nConsolBuyQtd, position.nConsolSellQtd);
+  m_Manager.HandOver().m_mhDailyPosition.Send(std::move(position));
+}
+
+void TRoutingIntake::SafeAddPerformanceHistoryResult(KrovanReportPerformance&& report) {
+  m_Manager.HandOver().m_mhPerformanceReport.Send({TPerformanceReportType::prtHistory, std::move(report)});
+}
+
+void TRoutingIntake::SafeAddPerformanceUpdateResult(KrovanReportPerformance&& report) {
+  m_Manager.HandOver().m_mhPerformanceReport.Send({TPerformanceReportType::prtUpdate, std::move(report)});
+}
+
+// Simulator accounts.
+
+void TRoutingIntake::SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& update) {
+  SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_RISK_SIM_UPDATE_RETURN, std::move(update));
+}
+
+void TRoutingIntake::SafeAddSimAssetRuleResponse(TKrovanSimAssetRuleResponse&& response) {
+  SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_ASSET_RULE_UPDATE_RETURN, std::move(response));
+}
+
+void TRoutingIntake::SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse&& response) {
+  SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN, std::move(response));
+}
+
+// Passed on to the algorithm and wallet managers, which queue them for their own windows. Until the algorithm manager
+// exists, what it would take is released here.
+
+void TRoutingIntake::AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& history) {
+  if (TAlgoritmosManager* manager = m_Manager.AlgoritmosManager()) manager->SafeAddDumbarTaskReturn(std::move(history));
+}
+
+void TRoutingIntake::AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& history) {
+  if (TAlgoritmosManager* manager = m_Manager.AlgoritmosManager()) manager->SafeAddDumbarCareReturn(std::move(history));
+}
+
+void TRoutingIntake::WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletOpenPosition(std::move(position));
+}
+
+void TRoutingIntake::WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& position) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletDailyPosition(std::move(position));
+}
+
+void TRoutingIntake::WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& positions) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletPositionFull(std::move(positions));
+}
+
+void TRoutingIntake::WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& history) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletHistoryFull(std::move(history));
+}
+
+void TRoutingIntake::WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& history) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager())
+    manager->SafeAddWalletStrategyHistoryFull(std::move(history));
+}
+
+void TRoutingIntake::WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& strategy) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager())
+    manager->SafeAddWalletStrategySingle(std::move(strategy));
+}
+
+void TRoutingIntake::WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& strategies) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager())
+    manager->SafeAddWalletStrategyFull(std::move(strategies));
+}
+
+void TRoutingIntake::WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) {
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddRealTimeData(std::move(packet));
+}
+
+// The wallet connection ended: the wallet manager drops the positions still queued. On the Krovan client thread.
+void TRoutingIntake::WalletDisconnect() {
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->OnDisconnectProxy();
+}
+
+}  // namespace velmar
