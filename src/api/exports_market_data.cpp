@@ -11,6 +11,7 @@
 #include "loaders/agent_manager.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
+#include "loaders/published_assets.h"
 #include "model/market/serie_requests.h"
 #include "model/ports/data_feed_manager.h"
 #include "model/ports/market_data_feed.h"

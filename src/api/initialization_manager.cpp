@@ -25,6 +25,7 @@
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
 #include "loaders/files_manager.h"
+#include "loaders/published_assets.h"
 #include "logging/exception_thread.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"

@@ -8,6 +8,7 @@
 #include "core/guarded.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/calc_data_loader.h"
+#include "loaders/published_assets.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
 #include "model/ports/market_data_feed.h"

@@ -12,6 +12,7 @@
 #include "indicators/framework/custom_price_sgdb.h"
 #include "loaders/asset_data.h"
 #include "loaders/base_data_loader.h"
+#include "loaders/published_assets.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/ticker_info.h"
 #include "model/ports/data_manager.h"

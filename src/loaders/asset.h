@@ -124,13 +124,11 @@ class TAsset final : public TCustomAsset,
 };
 
 // A data loader's asset, valid until it is removed, which happens only to a replay's. Null without a loader. The
-// forms without a loader look in the one that the start-up publishes; the trading layer names its owner's instead.
+// forms without a loader, which look in the one that the start-up publishes, are in published_assets.h.
 
 // Null also for an asset that the loader does not hold.
 TAsset* FindAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
-TAsset* FindAsset(const TAssetIdentifier& AssetID);
 // Null also for a malformed identifier and for a replay asset without a replay. strFromClass names the caller in logs.
 TAsset* FindOrCreateAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, std::string_view strFromClass = {});
-TAsset* FindOrCreateAsset(const TAssetIdentifier& AssetID, std::string_view strFromClass = {});
 
 }  // namespace velmar

@@ -12,6 +12,7 @@
 #include "core/log_text.h"
 #include "indicators/framework/asset_indicator_manager.h"
 #include "loaders/base_data_loader.h"
+#include "loaders/published_assets.h"
 #include "logging/silent_error.h"
 #include "model/market/currency.h"
 #include "model/ports/market_data_feed.h"

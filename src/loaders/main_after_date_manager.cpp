@@ -4,6 +4,7 @@
 
 #include "core/log_text.h"
 #include "loaders/asset.h"
+#include "loaders/published_assets.h"
 #include "logging/log.h"
 
 namespace velmar {

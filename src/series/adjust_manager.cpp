@@ -6,6 +6,7 @@
 
 #include "core/process_wide.h"
 #include "loaders/asset.h"
+#include "loaders/published_assets.h"
 #include "logging/silent_error.h"
 #include "model/ports/data_manager.h"
 #include "platform/number_text.h"

@@ -5,6 +5,7 @@
 #include "api/connector_thread.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
+#include "loaders/published_assets.h"
 #include "model/market/ticker_info.h"
 #include "model/market/zephel_manager.h"
 #include "model/ports/connector_callbacks.h"

@@ -2,6 +2,7 @@
 #include "assets/ticker_info_manager.h"
 #include "core/registry_config.h"
 #include "indicators/framework/asset_indicator_manager.h"
+#include "loaders/published_assets.h"
 #include "main_loader_fixture.h"
 #include "model/ports/routing_services.h"
 #include "model/routing/live_counts.h"

@@ -1,5 +1,6 @@
 #include "assets/adjustment_data.h"
 #include "indicators/framework/asset_indicator_manager.h"
+#include "loaders/published_assets.h"
 #include "main_loader_fixture.h"
 #include "model/market/currency.h"
 #include "platform/files.h"

@@ -2,6 +2,7 @@
 
 #include "assets/ticker_info_manager.h"
 #include "core/globals.h"
+#include "loaders/published_assets.h"
 #include "model/calendar/holiday_manager.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/currency.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "loaders/published_assets.h"
 #include "routing/baskets/order_basket.h"
 #include "routing/manager/order_entry_fixture.h"
 

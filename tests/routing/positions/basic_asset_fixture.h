@@ -13,6 +13,7 @@
 #include "core/time_markers.h"
 #include "core/translator.h"
 #include "loaders/asset.h"
+#include "loaders/published_assets.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"

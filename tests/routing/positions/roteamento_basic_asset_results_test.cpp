@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "basic_asset_fixture.h"
+#include "loaders/published_assets.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar::test {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "basic_asset_fixture.h"
+#include "loaders/published_assets.h"
 #include "model/market/currency.h"
 #include "routing/positions/roteamento_basic_asset.h"
 #include "support/statistic_capture.h"
