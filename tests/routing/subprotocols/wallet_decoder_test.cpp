@@ -129,6 +129,19 @@ TEST_F(WalletDecoder, AWalletListCutOffByADisconnectionIsNotInTheNextList) {
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ClearReceivingWallets : nWalletID=1 strUserID=77"));
 }
 
+// Positions of a full list that had not ended are dropped with the broker, each one named in the log.
+TEST_F(WalletDecoder, DisconnectNamesTheHalfReceivedPositionsItDrops) {
+  const auto head = [] { return TFields().Text8("A").Text8("").U8(1).Text8("PETR4").U8('B'); };
+  Receive(WalletFrame(12, 2, head().U8(0).U8(0).U8(0).U8(0).U8(0).Double(45'000).I64(0).I64(0).U8(0).I32(5)));
+  Receive(WalletFrame(12, 8,
+                      head().I64(1).I64(0).Double(10).Double(0).U8(0).U8(0).I64(0).I64(0).Double(0).Double(0).I32(6)));
+  ASSERT_EQ(m_Decoder.Brokers().at(0)->dctAccounts.size(), 2U);
+  m_Decoder.Disconnect();
+  EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.ClearReceivingOpenPosition : nWalletID=5 AssetID=PETR4"), 1);
+  EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.ClearReceivingDailyPosition : nWalletID=6 AssetID=PETR4"), 1);
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+}
+
 TEST_F(WalletDecoder, DestroyLogsAPendingRequestWithoutARecord) {
   {
     TWalletProtocolDecoder decoder(nullptr);
