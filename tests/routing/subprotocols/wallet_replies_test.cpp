@@ -1,3 +1,4 @@
+#include "model/market/exchange_manager.h"
 #include "platform/compression.h"
 #include "routing/protocol/krovan_fixture.h"
 
@@ -31,9 +32,9 @@ TFields Operation(const TOperation& operation, std::optional<std::string_view> s
       .Double(45'000.45)
       .U8(1)
       .I64(operation.nBuyQtd)
-      .I64(0)
+      .I64(2)
       .Double(120'000)
-      .Double(0)
+      .Double(120'010)
       .Double(1.5);
   if (subAccount) fields.Text8(*subAccount);
   fields.I32(static_cast<std::int32_t>(operation.lstTrades.size()));
@@ -166,6 +167,30 @@ TEST_F(WalletReplies, OnlyWalletsWithAStrategyReadTheirStrategyBlock) {
             std::tuple("WINJ26", 'F', 3, 5, "Trend", TWalletModel::wmNormal));
 }
 
+// A strategy that runs on a replay exchange makes the wallet one of the replay model.
+TEST_F(WalletReplies, AStrategyOnAReplayExchangeMakesAReplayWallet) {
+  m_Client->Protocol().ExchangeManager().AddExchangeInfo(
+      {.strName = "R", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'F'});
+  const TFields block = TFields().U8('r').Text8("WINJ26").U8(3).I32(5);
+  Receive(9, TFields()
+                 .I64(77)
+                 .I32(c_nBroker)
+                 .Text8("A")
+                 .Text16("")
+                 .I64(8)
+                 .U8(1)
+                 .Text8("W")
+                 .U8(2)
+                 .U8(0)
+                 .U8(0)
+                 .I32(static_cast<std::int32_t>(block.Size()))
+                 .Append(block));
+  const auto wallets = m_Manager.Take<TNewWallet>(TRecordingRoutingManager::TOperation::SafeAddWalletDefinition);
+  ASSERT_EQ(wallets.size(), 1U);
+  EXPECT_EQ(std::tuple(wallets[0].AssetID.nBolsa, wallets[0].strStrategyName, wallets[0].wmModel),
+            std::tuple('r', "", TWalletModel::wmReplay));
+}
+
 TEST_F(WalletReplies, AnEmptyWalletListIsStillHandedOver) {
   Receive(1, ListEnd(12));
   const auto lists =
@@ -179,9 +204,11 @@ TEST_F(WalletReplies, WalletActionResultsGoToTheRoutingManager) {
   Receive(7, MessageResult(82));
   Receive(7, MessageResult(5));
   Receive(7, MessageResult(10));
+  Receive(7, MessageResult(83));
   const auto actions = m_Manager.TakePosted<WalletResultRec, int>(WM_ACTION_MESSAGE_RESULT);
-  ASSERT_EQ(actions.size(), 1U);
+  ASSERT_EQ(actions.size(), 2U);
   EXPECT_EQ(std::get<1>(actions[0]), 1);
+  EXPECT_EQ(std::tuple(Ord(std::get<0>(actions[1]).ResultCode), std::get<1>(actions[1])), std::tuple(83, 1));
   EXPECT_EQ(std::tuple(std::get<0>(actions[0]).nMessageID, std::get<0>(actions[0]).nWalletID,
                        std::get<0>(actions[0]).strWalletName, std::get<0>(actions[0]).strMessage),
             std::tuple(40, -3, "W", "ok"));
@@ -221,6 +248,15 @@ TEST_F(WalletReplies, AnOperationSplitOverTwoBlocksArrivesOnce) {
             std::tuple(2U, 3, true, 45'000.45));
   EXPECT_THAT(split.lstTrades,
               ElementsAre(Field(&TradesOperation::nTradeID, 20), Field(&TradesOperation::nTradeID, 21)));
+  const OperationPerformance& whole = report.lstOperation[0];
+  EXPECT_EQ(std::tuple(whole.AssetID.strTicker, whole.dtOpen, whole.dtClose, whole.Side, whole.nSellQtd,
+                       whole.dBuyPrice, whole.dSellPrice, whole.dBrokerage, whole.strSubAccID),
+            std::tuple("WINJ26", 45'000.4, 45'000.45, TOrderSide{1}, 2, 120'000.0, 120'010.0, 1.5, ""));
+  ASSERT_EQ(whole.lstTrades.size(), 1U);
+  const TradesOperation& trade = whole.lstTrades[0];
+  EXPECT_EQ(std::tuple(trade.nTradeID, trade.strClOrdID, trade.strTicker, trade.nQtd, trade.dPrice, trade.dtExecDate,
+                       trade.dCommissionValue),
+            std::tuple(10, "C", "WINJ26", 1, 120'000.0, 45'000.4, 0.25));
 }
 
 // A block larger than the frame buffer of 4096 bytes inflates whole.
@@ -309,6 +345,8 @@ TEST_F(WalletReplies, AReplayReportComesWithoutOperations) {
 // A report gathered under one request and ended under another says so; it is delivered all the same.
 TEST_F(WalletReplies, AHistoryReportEndedUnderAnotherIDNamesBoth) {
   Receive(6, HistoryBlock(61, 1, Operation({.nID = 1}, "S1"), true));
+  // A block without an id keeps the one that the report was gathered under.
+  Receive(6, HistoryBlock(-1, 0, TFields()));
   Receive(1, ListEnd(6, 62, 5));
   const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
   ASSERT_EQ(reports.size(), 1U);
