@@ -256,7 +256,7 @@ std::vector<KrovanRiskMargemRec> TRoteamentoAccount::GetAllocationHistory() cons
 
 void TRoteamentoAccount::RequestAllocationHistory(bool a_bForceRequest) {
   if (!a_bForceRequest && m_bRequestedAllocHistory) return;
-  if (m_Roteamento) m_Roteamento->RequestRiskAllocation(m_nCorretoraID, m_strAccountID, true);
+  if (m_Roteamento) m_Roteamento->SubAccounts().RequestRiskAllocation(m_nCorretoraID, m_strAccountID, true);
   m_bRequestedAllocHistory = true;
 }
 

@@ -45,7 +45,7 @@ bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearRe
   Account.RequestSubAccounts();
   if (m_batAccessType == TBrokerAccessType::batChallenge || Account.GetIsChallenge()) {
     if (TRoteamentoManager* manager = m_Roteamento)
-      manager->RequestAccountChallenge(m_nCorretoraID, Account.AccountID(), true);
+      manager->SubAccounts().RequestAccountChallenge(m_nCorretoraID, Account.AccountID(), true);
   }
   return false;
 }

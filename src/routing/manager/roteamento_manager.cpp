@@ -86,20 +86,23 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   if (found != std::end(c_arHandlers)) return found->Handler;
   if (const TMessageHandler notice = FindNoticeHandler(id)) return notice;
-  if (const TMessageHandler subAccount = FindSubAccountHandler(id)) return subAccount;
   return FindBackOfficeHandler(id);
 }
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {
   m_nTimeInConfirmOrder = 0;
   const std::int64_t nStart = GetNanoTickCount();
+  const auto run = [&](auto&& handle) {
+    Guarded(handle, [&](const std::string& error) {
+      TExceptionObject::SilentException(this, fmt::format("TRoteamentoManager.ProcessMessage : Message={} ERROR={}",
+                                                          GetWindowMessageName(Message.ID()), error));
+    });
+  };
+  // The manager's own handlers first, then those of the concerns that it owns.
   if (const TMessageHandler handler = FindHandler(Message.ID())) {
-    Guarded([&] { (this->*handler)(Message); },
-            [&](const std::string& error) {
-              TExceptionObject::SilentException(this,
-                                                fmt::format("TRoteamentoManager.ProcessMessage : Message={} ERROR={}",
-                                                            GetWindowMessageName(Message.ID()), error));
-            });
+    run([&] { (this->*handler)(Message); });
+  } else if (const auto subAccount = TRoutingSubAccounts::FindSubAccountHandler(Message.ID())) {
+    run([&] { (m_SubAccounts.*subAccount)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

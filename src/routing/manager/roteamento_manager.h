@@ -40,8 +40,8 @@
 #include "routing/manager/routing_intake.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
-#include "routing/manager/routing_pending_risk.h"
 #include "routing/manager/routing_server_clock.h"
+#include "routing/manager/routing_sub_accounts.h"
 #include "routing/manager/routing_subscribers.h"
 #include "routing/manager/routing_utils.h"
 
@@ -276,29 +276,16 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   bool IsAddOCOWithoutConfirmation() const;
   // A request went out for the sender; nothing here waits to hear of it.
   void OrderSentToSender(const IRequestSender* Sender, const std::string& strClOrdID, std::int64_t nVelmarID) const;
+  // The usage statistic and error line of a back-office answer whose account is missing.
+  void ReportBackOfficeAccountMissing(std::string_view strStatistic, const std::string& strErrorLine) const;
   TPauseType PauseCtrl() const { return m_ptPauseCtrl; }
   void SetPauseCtrl(TPauseType Value) { m_ptPauseCtrl = Value; }
   TVelmarTimer& PauseTimer() { return m_tmrPause; }
   // The outside back office's wallets; null until the server has listed them.
   const std::vector<std::int32_t>* EnabledWallets() const { return m_lstEnabledWallets.get(); }
 
-  // Margin and zeroing states of the server's risk control parked until their account has its risk definition; the
-  // parked states of an account are applied in arrival order and told once. Clearing broker -1 clears all.
-  void AddPendingRiskMargem(KrovanRiskMargemRec Record);
-  void ProcessPendingRiskMargem(TCorretora* Corretora, TRoteamentoAccount* Account);
-  void ClearPendingRiskMargemByBroker(std::int32_t nBrokerID);
-  void AddPendingRiskZeroing(KrovanRiskZeroingMonitorRec Record);
-  void ProcessPendingRiskZeroing(TCorretora* Corretora, TRoteamentoAccount* Account);
-  void ClearPendingRiskZeroingByBroker(std::int32_t nBrokerID);
-  std::size_t PendingRiskMargemCount(std::int32_t nBrokerID, const std::string& strAccountID) const {
-    return m_PendingRiskMargem.Count(nBrokerID, strAccountID);
-  }
-  std::size_t PendingRiskZeroingCount(std::int32_t nBrokerID, const std::string& strAccountID) const {
-    return m_PendingRiskZeroing.Count(nBrokerID, strAccountID);
-  }
-  // Requests for an account of a known broker; false for an unknown one. An empty account id asks for all accounts.
-  bool RequestRiskAllocation(std::int32_t a_nCorretoraID, const std::string& a_strAccountID, bool a_bSendHistory);
-  bool RequestAccountChallenge(std::int32_t a_nCorretoraID, const std::string& a_strAccountID, bool a_bSubscribe);
+  // Sub-accounts of an account, its risk definitions, margin and zeroing states, and challenge rankings.
+  TRoutingSubAccounts& SubAccounts() { return m_SubAccounts; }
 
   // Real-time balance and margin held for an account that did not exist yet: applied when it is created.
   void CheckPendingExposure(TRoteamentoAccount& Account);
@@ -540,29 +527,6 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void RecalcOpenBrokerage(TRoteamentoAccount& Account);
   TRoteamentoAccount* FindLiveAccount(const TRoteamentoAccount* Account) const;
 
-  // Sub-accounts of an account, its risk definitions, margin and zeroing states, and challenge rankings.
-  static TMessageHandler FindSubAccountHandler(TMessageID id);
-  template <class Update, class Notify>
-  void ApplySubAccountResult(std::int32_t nBrokerID, const std::string& strAccountID, std::string_view strHandler,
-                             const std::string& strDetail, Update&& update, Notify&& notify);
-  void ProcessSubAccountList(TMessage& Message);
-  void ProcessSubAccountPlanList(TMessage& Message);
-  void ProcessSubAccountGroupList(TMessage& Message);
-  void ProcessSubAccountBrokerage(TMessage& Message);
-  void ProcessSubAccountPropInfoReturn(TMessage& Message);
-  void ProcessSubAccountLosses(TMessage& Message);
-  void ProcessSubAccountAssetClass(TMessage& Message);
-  void ProcessSubAccountPnlBlock(TMessage& Message);
-  void ProcessSubAccountAssetRisk(TMessage& Message);
-  void ProcessSubAccountAssetList(TMessage& Message);
-  void ProcessSubAccountPlanPrefix(TMessage& Message);
-  void ProcessRiskAccountList(TMessage& Message);
-  void ProcessRiskGroupList(TMessage& Message);
-  void ProcessRiskInfoMargem(TMessage& Message);
-  void ProcessRiskZeroingMonitor(TMessage& Message);
-  void ProcessChallengeRankingUpdate(TMessage& Message);
-  void ProcessChampionshipOwnedAccountsUpdate(TMessage& Message);
-
   // What the server says of the risk control that it runs for the accounts.
   void ProcessVelmarRiskInnerInfo(TMessage& Message);
   void ProcessVelmarRiskInnerSummary(TMessage& Message);
@@ -744,8 +708,6 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   void ProcessBackOfficeAccountExposure(TMessage& Message);
   void ProcessBackOfficeTarnisExtrato(TMessage& Message);
   void ProcessBackOfficeTags(TMessage& Message);
-  // The usage statistic and error line of a back-office answer whose account is missing.
-  void ReportBackOfficeAccountMissing(std::string_view strStatistic, const std::string& strErrorLine) const;
 
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
@@ -854,9 +816,7 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
                                                                                       WM_ROT_BROKERAGE_CHANGED};
   bool m_bSimulationMode = false;
 
-  // Risk states waiting for their account's risk definition.
-  TPendingRiskStates<KrovanRiskMargemRec> m_PendingRiskMargem{"RiskMargem"};
-  TPendingRiskStates<KrovanRiskZeroingMonitorRec> m_PendingRiskZeroing{"RiskZeroing"};
+  TRoutingSubAccounts m_SubAccounts{*this};
   TOrderTesouroSubscribers m_lstTesouroSubscribers;
 
   // Real-time balance and margin updates whose account did not exist yet, oldest first.

@@ -66,8 +66,8 @@ void TRoteamentoManager::ProcessBrokerState(TMessage& Message) {
                     [](const TCorretora& c) { return c.ConnectionState(); }});
   // What waited for the accounts' risk definitions goes with the connection that was to bring them.
   if (state.State == TBrokerConnectionState::hcsDisconnected) {
-    ClearPendingRiskMargemByBroker(state.nBrokerID);
-    ClearPendingRiskZeroingByBroker(state.nBrokerID);
+    m_SubAccounts.ClearPendingRiskMargemByBroker(state.nBrokerID);
+    m_SubAccounts.ClearPendingRiskZeroingByBroker(state.nBrokerID);
   }
 }
 

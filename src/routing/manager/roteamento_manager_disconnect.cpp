@@ -28,8 +28,8 @@ void TRoteamentoManager::Disconnect() {
     AppendLogRotOptional("TRoteamentoManager.DisposePendingFinancialBalance{}", nHeld);
   }
   m_ParkedResults.ClearConnectionData();
-  ClearPendingRiskMargemByBroker(-1);
-  ClearPendingRiskZeroingByBroker(-1);
+  m_SubAccounts.ClearPendingRiskMargemByBroker(-1);
+  m_SubAccounts.ClearPendingRiskZeroingByBroker(-1);
   m_PasswordState.SetPendingValidatePassword(false);
   ClearDelayedMessages();
   if (m_WalletManager) m_WalletManager->OnDisconnect();

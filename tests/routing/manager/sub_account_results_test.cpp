@@ -278,14 +278,14 @@ TEST_F(SubAccountResults, ANilRiskListIsOnlyLogged) {
 
 TEST_F(SubAccountResults, MarginStatesWaitForTheRiskDefinitionAndAreAppliedInArrivalOrderWithOneNotice) {
   for (const double threshold : {1.0, 2.0, 3.0}) Post(WM_KROVAN_RISK_INFO_MARGEM, Margin("A1", threshold));
-  EXPECT_EQ(m_Manager->PendingRiskMargemCount(5, "A1"), 3u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(5, "A1"), 3u);
   EXPECT_TRUE(m_Listener.lstHeard.empty());
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.AddPendingRiskMargem : BrokerID=5 Conta=A1"), 3);
 
   PostRiskDefinitions({"A1"});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk A1", "margin A1"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessPendingRiskMargem : BrokerID=5 Conta=A1 Pending=3"));
-  EXPECT_EQ(m_Manager->PendingRiskMargemCount(5, "A1"), 0u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(5, "A1"), 0u);
   // The last to arrive is the one that stands.
   ASSERT_NE(Account("A1")->AccountRisk(), nullptr);
   EXPECT_EQ(Account("A1")->AccountRisk()->dThreshold, 3.0);
@@ -300,19 +300,19 @@ TEST_F(SubAccountResults, ZeroingStatesWaitOnlyForTheirBrokerAndClearingAllDrops
   const KrovanRiskZeroingMonitorRec monitor{.nBrokerID = 8, .nBolsa = 'B', .strTicker = "PETR4", .strAccount = "A1"};
   Post(WM_KROVAN_RISK_ZEROING_MONITOR, monitor);
   Post(WM_KROVAN_RISK_INFO_MARGEM, KrovanRiskMargemRec{.nBrokerID = 8, .strAccountID = "A1"});
-  EXPECT_EQ(m_Manager->PendingRiskZeroingCount(8, "A1"), 1u);
-  EXPECT_EQ(m_Manager->PendingRiskMargemCount(8, "A1"), 1u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(8, "A1"), 1u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(8, "A1"), 1u);
 
   // An account of a known broker takes its zeroing state without a risk definition.
   Post(WM_KROVAN_RISK_ZEROING_MONITOR, KrovanRiskZeroingMonitorRec{.nBrokerID = 5, .strAccount = "A1"});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("zeroing A1"));
   EXPECT_EQ(Account("A1")->ZeroingMonitorList().size(), 1u);
 
-  m_Manager->ClearPendingRiskMargemByBroker(9);
+  m_Manager->SubAccounts().ClearPendingRiskMargemByBroker(9);
   EXPECT_FALSE(m_Log.Contains("ClearPendingRiskMargemByBroker : BrokerID=9"));
   m_Manager->Disconnect();
-  EXPECT_EQ(m_Manager->PendingRiskZeroingCount(8, "A1"), 0u);
-  EXPECT_EQ(m_Manager->PendingRiskMargemCount(8, "A1"), 0u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(8, "A1"), 0u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(8, "A1"), 0u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ClearPendingRiskMargemByBroker : All"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ClearPendingRiskZeroingByBroker : All"));
 }
@@ -321,14 +321,14 @@ TEST_F(SubAccountResults, ZeroingStatesWaitOnlyForTheirBrokerAndClearingAllDrops
 TEST_F(SubAccountResults, AZeroingStateBeforeItsBrokerIsAppliedWithTheRiskDefinition) {
   Post(WM_KROVAN_RISK_ZEROING_MONITOR,
        KrovanRiskZeroingMonitorRec{.nBrokerID = 9, .nBolsa = 'B', .strTicker = "PETR4", .strAccount = "N1"});
-  ASSERT_EQ(m_Manager->PendingRiskZeroingCount(9, "N1"), 1u);
+  ASSERT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(9, "N1"), 1u);
   KrovanRiskAccountRec definition = RiskDefinition("N1");
   definition.nBrokerID = 9;
   TRiskAccountMap definitions;
   definitions.emplace("N1", definition);
   Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{9}, std::move(definitions));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk N1", "zeroing N1"));
-  EXPECT_EQ(m_Manager->PendingRiskZeroingCount(9, "N1"), 0u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(9, "N1"), 0u);
   EXPECT_EQ(m_Manager->FindBroker(9)->GetAccountByID("N1", false, "")->ZeroingMonitorList().size(), 1u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessPendingRiskZeroing : BrokerID=9 Conta=N1 Pending=1"));
 }
@@ -337,8 +337,8 @@ TEST_F(SubAccountResults, ALostRoutingConnectionDropsWhatWaitedForThatBrokerOnly
   Post(WM_KROVAN_RISK_INFO_MARGEM, Margin("A1", 1.0));
   Post(WM_KROVAN_RISK_INFO_MARGEM, KrovanRiskMargemRec{.nBrokerID = 8, .strAccountID = "B1"});
   Post(WM_KROVAN_CONNECTION_STATE, KrovanConnectionStateRec{5, TBrokerConnectionState::hcsDisconnected, 3});
-  EXPECT_EQ(m_Manager->PendingRiskMargemCount(5, "A1"), 0u);
-  EXPECT_EQ(m_Manager->PendingRiskMargemCount(8, "B1"), 1u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(5, "A1"), 0u);
+  EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(8, "B1"), 1u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ClearPendingRiskMargemByBroker : BrokerID=5"));
 }
 
@@ -350,13 +350,13 @@ TEST_F(SubAccountResults, RiskAllocationForAllAccountsClearsEveryHistoryAndSends
   ASSERT_FALSE(Account("A2")->GetAllocationHistory().empty());
   m_Feed.Take();
 
-  EXPECT_TRUE(m_Manager->RequestRiskAllocation(5, "", true));
+  EXPECT_TRUE(m_Manager->SubAccounts().RequestRiskAllocation(5, "", true));
   EXPECT_TRUE(Account("A1")->GetAllocationHistory().empty());
   EXPECT_TRUE(Account("A2")->GetAllocationHistory().empty());
   EXPECT_EQ(m_Feed.TakeIDs(), std::vector<TMessageID>{WM_KROVAN_RISK_REQUEST_ALLOCATION});
-  EXPECT_FALSE(m_Manager->RequestRiskAllocation(77, "A1", true));
-  EXPECT_FALSE(m_Manager->RequestAccountChallenge(77, "A1", true));
-  EXPECT_TRUE(m_Manager->RequestAccountChallenge(5, "A1", true));
+  EXPECT_FALSE(m_Manager->SubAccounts().RequestRiskAllocation(77, "A1", true));
+  EXPECT_FALSE(m_Manager->SubAccounts().RequestAccountChallenge(77, "A1", true));
+  EXPECT_TRUE(m_Manager->SubAccounts().RequestAccountChallenge(5, "A1", true));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.RequestAccountChallenge : BrokerID=5 Account=A1 Subscribe=True"));
 }
 

@@ -1,6 +1,5 @@
-// What the routing server says of the sub-accounts of an account and of its risk control: each result reaches its
-// broker and account, which answer whether it changed anything, and the listeners hear of the changes. Margin and
-// zeroing states wait for their account's risk definition.
+#include "routing/manager/routing_sub_accounts.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -20,29 +19,29 @@
 
 namespace velmar {
 
-TRoteamentoManager::TMessageHandler TRoteamentoManager::FindSubAccountHandler(TMessageID id) {
+TRoutingSubAccounts::TMessageHandler TRoutingSubAccounts::FindSubAccountHandler(TMessageID id) {
   struct TEntry {
     TMessageID nID;
     TMessageHandler Handler;
   };
   static constexpr TEntry c_arHandlers[] = {
-      {WM_KROVAN_SUBACCOUNT_LIST_RETURN, &TRoteamentoManager::ProcessSubAccountList},
-      {WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN, &TRoteamentoManager::ProcessSubAccountPlanList},
-      {WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, &TRoteamentoManager::ProcessSubAccountGroupList},
-      {WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, &TRoteamentoManager::ProcessSubAccountBrokerage},
-      {WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, &TRoteamentoManager::ProcessSubAccountPropInfoReturn},
-      {WM_KROVAN_SUBACCOUNT_LOSSES, &TRoteamentoManager::ProcessSubAccountLosses},
-      {WM_KROVAN_SUBACCOUNT_ASSETCLASS, &TRoteamentoManager::ProcessSubAccountAssetClass},
-      {WM_KROVAN_SUBACCOUNT_PNLBLOCK, &TRoteamentoManager::ProcessSubAccountPnlBlock},
-      {WM_KROVAN_SUBACCOUNT_ASSETRISK, &TRoteamentoManager::ProcessSubAccountAssetRisk},
-      {WM_KROVAN_SUBACCOUNT_ASSETLIST, &TRoteamentoManager::ProcessSubAccountAssetList},
-      {WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN, &TRoteamentoManager::ProcessSubAccountPlanPrefix},
-      {WM_KROVAN_RISK_ACCOUNT_RETURN, &TRoteamentoManager::ProcessRiskAccountList},
-      {WM_KROVAN_RISK_GROUP_RETURN, &TRoteamentoManager::ProcessRiskGroupList},
-      {WM_KROVAN_RISK_INFO_MARGEM, &TRoteamentoManager::ProcessRiskInfoMargem},
-      {WM_KROVAN_RISK_ZEROING_MONITOR, &TRoteamentoManager::ProcessRiskZeroingMonitor},
-      {WM_CHALLENGE_RANKING_UPDATE, &TRoteamentoManager::ProcessChallengeRankingUpdate},
-      {WM_CHAMPIONSHIP_OWNED_ACCOUNTS_UPDATE, &TRoteamentoManager::ProcessChampionshipOwnedAccountsUpdate},
+      {WM_KROVAN_SUBACCOUNT_LIST_RETURN, &TRoutingSubAccounts::ProcessSubAccountList},
+      {WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN, &TRoutingSubAccounts::ProcessSubAccountPlanList},
+      {WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, &TRoutingSubAccounts::ProcessSubAccountGroupList},
+      {WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, &TRoutingSubAccounts::ProcessSubAccountBrokerage},
+      {WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, &TRoutingSubAccounts::ProcessSubAccountPropInfoReturn},
+      {WM_KROVAN_SUBACCOUNT_LOSSES, &TRoutingSubAccounts::ProcessSubAccountLosses},
+      {WM_KROVAN_SUBACCOUNT_ASSETCLASS, &TRoutingSubAccounts::ProcessSubAccountAssetClass},
+      {WM_KROVAN_SUBACCOUNT_PNLBLOCK, &TRoutingSubAccounts::ProcessSubAccountPnlBlock},
+      {WM_KROVAN_SUBACCOUNT_ASSETRISK, &TRoutingSubAccounts::ProcessSubAccountAssetRisk},
+      {WM_KROVAN_SUBACCOUNT_ASSETLIST, &TRoutingSubAccounts::ProcessSubAccountAssetList},
+      {WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN, &TRoutingSubAccounts::ProcessSubAccountPlanPrefix},
+      {WM_KROVAN_RISK_ACCOUNT_RETURN, &TRoutingSubAccounts::ProcessRiskAccountList},
+      {WM_KROVAN_RISK_GROUP_RETURN, &TRoutingSubAccounts::ProcessRiskGroupList},
+      {WM_KROVAN_RISK_INFO_MARGEM, &TRoutingSubAccounts::ProcessRiskInfoMargem},
+      {WM_KROVAN_RISK_ZEROING_MONITOR, &TRoutingSubAccounts::ProcessRiskZeroingMonitor},
+      {WM_CHALLENGE_RANKING_UPDATE, &TRoutingSubAccounts::ProcessChallengeRankingUpdate},
+      {WM_CHAMPIONSHIP_OWNED_ACCOUNTS_UPDATE, &TRoutingSubAccounts::ProcessChampionshipOwnedAccountsUpdate},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   return found == std::end(c_arHandlers) ? nullptr : found->Handler;
@@ -52,10 +51,10 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindSubAccountHandler(TM
 // nobody. Results parked for the broker are tried again afterwards.
 
 template <class Update, class Notify>
-void TRoteamentoManager::ApplySubAccountResult(std::int32_t nBrokerID, const std::string& strAccountID,
-                                               std::string_view strHandler, const std::string& strDetail,
-                                               Update&& update, Notify&& notify) {
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+void TRoutingSubAccounts::ApplySubAccountResult(std::int32_t nBrokerID, const std::string& strAccountID,
+                                                std::string_view strHandler, const std::string& strDetail,
+                                                Update&& update, Notify&& notify) {
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(strAccountID, true, fmt::format("TRoteamentoManager.{}", strHandler)) : nullptr;
   const bool bNotify = account && update(*account);
@@ -70,94 +69,94 @@ std::string CountText(std::size_t nCount) { return fmt::format(" Count={}", nCou
 
 }  // namespace
 
-void TRoteamentoManager::ProcessSubAccountList(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountList(TMessage& Message) {
   auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountReturn>();
   ApplySubAccountResult(
       nBrokerID, result.strAccountID, "ProcessSubAccountList", CountText(result.lstSubAccounts.size()),
       [&](TRoteamentoAccount& a) { return a.UpdateSubAccountDefinition(result.lstSubAccounts); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountList(b, a); });
-  RequeuePendingByBroker(nBrokerID);
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountList(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessSubAccountPlanList(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountPlanList(TMessage& Message) {
   auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountPlanReturn>();
   ApplySubAccountResult(
       nBrokerID, result.strAccountID, "ProcessSubAccountPlanList", CountText(result.lstSubAccountPlans.size()),
       [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPlanDefinition(result.lstSubAccountPlans); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountPlan(b, a); });
-  RequeuePendingByBroker(nBrokerID);
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessSubAccountAssetClass(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountAssetClass(TMessage& Message) {
   auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountAssetClassReturn>();
   ApplySubAccountResult(
       nBrokerID, result.strAccountID, "ProcessSubAccountAssetClass", CountText(result.lstAssetClass.size()),
       [&](TRoteamentoAccount& a) { return a.UpdateSubAccountAssetClass(result.lstAssetClass); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountPlan(b, a); });
-  RequeuePendingByBroker(nBrokerID);
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessSubAccountPnlBlock(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountPnlBlock(TMessage& Message) {
   auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountPlanReturn>();
   ApplySubAccountResult(
       nBrokerID, result.strAccountID, "ProcessSubAccountPnlBlock", CountText(result.lstSubAccountPlans.size()),
       [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPnlBlock(result.lstSubAccountPlans); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountPlan(b, a); });
-  RequeuePendingByBroker(nBrokerID);
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessSubAccountGroupList(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountGroupList(TMessage& Message) {
   auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountGroupReturn>();
   ApplySubAccountResult(
       nBrokerID, result.strAccountID, "ProcessSubAccountGroupList", CountText(result.lstSubAccountGroups.size()),
       [&](TRoteamentoAccount& a) { return a.UpdateSubAccountGroupDefinition(result.lstSubAccountGroups); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountGroup(b, a); });
-  RequeuePendingByBroker(nBrokerID);
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountGroup(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
 // An empty list names no account and changes nothing.
-void TRoteamentoManager::ProcessSubAccountAssetRisk(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountAssetRisk(TMessage& Message) {
   auto [nBrokerID, risks] = Message.Take<std::int32_t, std::vector<SubAssetRisk>>();
   if (risks.empty()) return;
   ApplySubAccountResult(
       nBrokerID, risks.front().strAccountID, "ProcessSubAccountAssetRisk", "",
       [&](TRoteamentoAccount& a) { return a.UpdateAssetRiskCripto(risks); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountPlan(b, a); });
-  RequeuePendingByBroker(nBrokerID);
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessSubAccountPlanPrefix(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountPlanPrefix(TMessage& Message) {
   auto [nBrokerID, prefixes] = Message.Take<std::int32_t, std::vector<ForexPrefixRequest>>();
   if (prefixes.empty()) return;
   ApplySubAccountResult(
       nBrokerID, prefixes.front().strAccountID, "ProcessSubAccountPlanPrefix", "",
       [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPlanPrefix(prefixes); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountPlan(b, a); });
-  RequeuePendingByBroker(nBrokerID);
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
 // The only one of its kind that tries nothing parked again.
-void TRoteamentoManager::ProcessSubAccountAssetList(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountAssetList(TMessage& Message) {
   auto [nBrokerID, list] = Message.Take<std::int32_t, SubAccountPlanListRequest>();
   ApplySubAccountResult(
       nBrokerID, list.strAccountID, "ProcessSubAccountAssetList", fmt::format(" ProfileID={}", list.nProfileID),
       [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPlanAssetList(list.nProfileID, list.lstAssetsAllowed); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Subscribers.NotifySubAccountPlan(b, a); });
+      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
 }
 
 // Brokerage, blocking and loss limits: for an account that exists already.
 
-void TRoteamentoManager::ProcessSubAccountBrokerage(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
   const auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountBrokerageReturn>();
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(result.strAccountID, false, "") : nullptr;
   bool bNotify = false;
   if (account) {
     // The crypto rules are only logged here.
     bNotify = account->UpdateSubAccountBrokerage(&result.lstBrokerages, &result.lstBrokeragesPrefix, nullptr);
-    if (bNotify) m_Subscribers.NotifySubAccountBrokerage(broker, account);
+    if (bNotify) m_Manager.Subscribers().NotifySubAccountBrokerage(broker, account);
   } else {
-    ReportBackOfficeAccountMissing(
+    m_Manager.ReportBackOfficeAccountMissing(
         "ProcessSubAccountBrokerage",
         fmt::format("TRoteamentoManager.ProcessSubAccountBrokerage : Error : AccountNotFound BrokerID={} Conta={}",
                     nBrokerID, result.strAccountID));
@@ -181,27 +180,27 @@ void TRoteamentoManager::ProcessSubAccountBrokerage(TMessage& Message) {
   for (const auto& rule : result.lstCriptoBrokerages) logRule(rule);
 }
 
-void TRoteamentoManager::ProcessSubAccountPropInfoReturn(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountPropInfoReturn(TMessage& Message) {
   const auto [prop, nBrokerID] = Message.Take<SubAccountPropDesc, std::int32_t>();
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(prop.strAccountID, false, "") : nullptr;
   const bool bNotify = account && account->UpdateSubAccountDisable(prop.bBlocked);
-  if (bNotify) m_Subscribers.NotifyAccountChange(broker, account);
+  if (bNotify) m_Manager.Subscribers().NotifyAccountChange(broker, account);
   AppendLogRoteamento("TRoteamentoManager.ProcessSubAccountPropInfoReturn : Corretora={} Conta={} Blocked={} Notify={}",
                       nBrokerID, prop.strAccountID, BoolToLogText(prop.bBlocked), BoolToLogText(bNotify));
 }
 
-void TRoteamentoManager::ProcessSubAccountLosses(TMessage& Message) {
+void TRoutingSubAccounts::ProcessSubAccountLosses(TMessage& Message) {
   const auto [nBrokerID, losses] = Message.Take<std::int32_t, std::vector<KrovanSubAccountLosses>>();
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   if (!broker || losses.empty()) return;
   TRoteamentoAccount* account = broker->GetAccountByID(losses.front().strAccountID, false, "");
-  if (account && account->UpdateSubAccountLosses(losses)) m_Subscribers.NotifySubAccountPlan(broker, account);
+  if (account && account->UpdateSubAccountLosses(losses)) m_Manager.Subscribers().NotifySubAccountPlan(broker, account);
 }
 
 // Risk definitions of the accounts and the broker's risk groups.
 
-void TRoteamentoManager::ProcessRiskAccountList(TMessage& Message) {
+void TRoutingSubAccounts::ProcessRiskAccountList(TMessage& Message) {
   auto* payload = Message.Find<std::int32_t, TRiskAccountMap>();
   if (!payload) {
     AppendLogRoteamento("TRoteamentoManager.ProcessRiskAccountList : TotalAcc=Nil");
@@ -213,7 +212,7 @@ void TRoteamentoManager::ProcessRiskAccountList(TMessage& Message) {
                       nBrokerID);
   // A long list is told once for all its accounts.
   const bool bSmall = definitions.size() < 10;
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   if (broker) {
     for (const auto& [id, definition] : definitions) {
       TRoteamentoAccount* account =
@@ -222,74 +221,76 @@ void TRoteamentoManager::ProcessRiskAccountList(TMessage& Message) {
         AppendLogRoteamento("TRoteamentoManager.ProcessRiskAccountList: Account not found {}", definition.strAccount);
         continue;
       }
-      if (account->UpdateRiskDefinition(&definition) && bSmall) m_Subscribers.NotifyRiskAccountChange(broker, account);
+      if (account->UpdateRiskDefinition(&definition) && bSmall)
+        m_Manager.Subscribers().NotifyRiskAccountChange(broker, account);
       ProcessPendingRiskMargem(broker, account);
       ProcessPendingRiskZeroing(broker, account);
     }
-    if (!bSmall) m_Subscribers.NotifyRiskAccountChange(broker, nullptr);
+    if (!bSmall) m_Manager.Subscribers().NotifyRiskAccountChange(broker, nullptr);
   }
-  RequeuePendingByBroker(nBrokerID);
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessRiskGroupList(TMessage& Message) {
+void TRoutingSubAccounts::ProcessRiskGroupList(TMessage& Message) {
   auto* payload = Message.Find<std::int32_t, std::vector<KrovanRiskGroupRec>>();
   if (!payload) return;
-  TCorretora* broker = FindOrCreateBroker(std::get<0>(*payload));
-  if (broker && broker->UpdateRiskGroupsList(std::get<1>(*payload))) m_Subscribers.NotifyRiskGroupChange(broker);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(std::get<0>(*payload));
+  if (broker && broker->UpdateRiskGroupsList(std::get<1>(*payload)))
+    m_Manager.Subscribers().NotifyRiskGroupChange(broker);
 }
 
 // Margin and zeroing states.
 
-void TRoteamentoManager::ProcessRiskInfoMargem(TMessage& Message) {
+void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
   auto margin = Message.Take<KrovanRiskMargemRec>();
   const std::int32_t nBrokerID = margin.nBrokerID;
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem") : nullptr;
   // Without the account's risk definition a margin state means nothing yet.
   if (account && account->AccountRisk()) {
     account->UpdateInfoMargem(margin);
-    m_Subscribers.NotifyRiskInfoMargemChange(broker, account);
+    m_Manager.Subscribers().NotifyRiskInfoMargemChange(broker, account);
   } else {
     AddPendingRiskMargem(std::move(margin));
   }
-  RequeuePendingByBroker(nBrokerID);
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessRiskZeroingMonitor(TMessage& Message) {
+void TRoutingSubAccounts::ProcessRiskZeroingMonitor(TMessage& Message) {
   auto monitor = Message.Take<KrovanRiskZeroingMonitorRec>();
   const std::int32_t nBrokerID = monitor.nBrokerID;
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(monitor.strAccount, true, "TRoteamentoManager.ProcessRiskZeroingMonitor")
              : nullptr;
   if (account) {
     account->UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
-    m_Subscribers.NotifyRiskZeroingMonitorChange(broker, account);
+    m_Manager.Subscribers().NotifyRiskZeroingMonitorChange(broker, account);
   } else {
     AddPendingRiskZeroing(std::move(monitor));
   }
-  RequeuePendingByBroker(nBrokerID);
+  m_Manager.RequeuePendingByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::AddPendingRiskMargem(KrovanRiskMargemRec Record) {
+void TRoutingSubAccounts::AddPendingRiskMargem(KrovanRiskMargemRec Record) {
   m_PendingRiskMargem.Add(std::move(Record));
 }
 
-void TRoteamentoManager::AddPendingRiskZeroing(KrovanRiskZeroingMonitorRec Record) {
+void TRoutingSubAccounts::AddPendingRiskZeroing(KrovanRiskZeroingMonitorRec Record) {
   m_PendingRiskZeroing.Add(std::move(Record));
 }
 
-void TRoteamentoManager::ProcessPendingRiskMargem(TCorretora* Corretora, TRoteamentoAccount* Account) {
+void TRoutingSubAccounts::ProcessPendingRiskMargem(TCorretora* Corretora, TRoteamentoAccount* Account) {
   std::vector<KrovanRiskMargemRec> pending = m_PendingRiskMargem.Take(Corretora->CorretoraID(), Account->AccountID());
   if (pending.empty()) return;
   LogStructured("TRoteamentoManager.ProcessPendingRiskMargem : BrokerID=%d Conta=%s Pending=%d",
                 {Corretora->CorretoraID(), Account->AccountID(), pending.size()});
   for (const KrovanRiskMargemRec& margin : pending) Account->UpdateInfoMargem(margin);
-  m_Subscribers.NotifyRiskInfoMargemChange(Corretora, Account);
+  m_Manager.Subscribers().NotifyRiskInfoMargemChange(Corretora, Account);
 }
 
-void TRoteamentoManager::ProcessPendingRiskZeroing(TCorretora* Corretora, TRoteamentoAccount* Account) {
+void TRoutingSubAccounts::ProcessPendingRiskZeroing(TCorretora* Corretora, TRoteamentoAccount* Account) {
   std::vector<KrovanRiskZeroingMonitorRec> pending =
       m_PendingRiskZeroing.Take(Corretora->CorretoraID(), Account->AccountID());
   if (pending.empty()) return;
@@ -298,22 +299,22 @@ void TRoteamentoManager::ProcessPendingRiskZeroing(TCorretora* Corretora, TRotea
   for (KrovanRiskZeroingMonitorRec& monitor : pending) {
     Account->UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
   }
-  m_Subscribers.NotifyRiskZeroingMonitorChange(Corretora, Account);
+  m_Manager.Subscribers().NotifyRiskZeroingMonitorChange(Corretora, Account);
 }
 
-void TRoteamentoManager::ClearPendingRiskMargemByBroker(std::int32_t nBrokerID) {
+void TRoutingSubAccounts::ClearPendingRiskMargemByBroker(std::int32_t nBrokerID) {
   m_PendingRiskMargem.ClearByBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ClearPendingRiskZeroingByBroker(std::int32_t nBrokerID) {
+void TRoutingSubAccounts::ClearPendingRiskZeroingByBroker(std::int32_t nBrokerID) {
   m_PendingRiskZeroing.ClearByBroker(nBrokerID);
 }
 
 // Requests for an account.
 
-bool TRoteamentoManager::RequestRiskAllocation(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
-                                               bool a_bSendHistory) {
-  TCorretora* broker = FindBroker(a_nCorretoraID);
+bool TRoutingSubAccounts::RequestRiskAllocation(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
+                                                bool a_bSendHistory) {
+  TCorretora* broker = m_Manager.FindBroker(a_nCorretoraID);
   if (!broker) return false;
   if (!a_strAccountID.empty()) {
     if (TRoteamentoAccount* account = broker->GetAccountByID(a_strAccountID, false, "")) {
@@ -331,9 +332,9 @@ bool TRoteamentoManager::RequestRiskAllocation(std::int32_t a_nCorretoraID, cons
   return true;
 }
 
-bool TRoteamentoManager::RequestAccountChallenge(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
-                                                 bool a_bSubscribe) {
-  TCorretora* broker = FindBroker(a_nCorretoraID);
+bool TRoutingSubAccounts::RequestAccountChallenge(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
+                                                  bool a_bSubscribe) {
+  TCorretora* broker = m_Manager.FindBroker(a_nCorretoraID);
   if (!broker) return false;
   const std::int64_t nMessageID = broker->GetNewMessageID("", 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {
@@ -346,11 +347,11 @@ bool TRoteamentoManager::RequestAccountChallenge(std::int32_t a_nCorretoraID, co
 
 // Challenge rankings go to their manager, which takes them over.
 
-void TRoteamentoManager::ProcessChallengeRankingUpdate(TMessage& Message) {
+void TRoutingSubAccounts::ProcessChallengeRankingUpdate(TMessage& Message) {
   ChallengeRankingManager().ProcessUpdate(Message.Take<TChallengeRankingUpdateRec>());
 }
 
-void TRoteamentoManager::ProcessChampionshipOwnedAccountsUpdate(TMessage& Message) {
+void TRoutingSubAccounts::ProcessChampionshipOwnedAccountsUpdate(TMessage& Message) {
   ChallengeRankingManager().ProcessOwnedAccountsUpdate(Message.Take<TChampionshipOwnedAccountsUpdateRec>());
 }
 
