@@ -14,6 +14,11 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace velmar {
 namespace {
 
@@ -173,6 +178,9 @@ class TLineSums {
     std::uint32_t seed = m_nSeed;
     std::uint64_t chain = m_nChain;
     std::uint64_t bits = m_nBits;
+#if defined(__x86_64__)
+    if (end - next >= 16 && HasVectorSums()) next = AddSixteens(next, end, seed, chain, bits);
+#endif
     for (; end - next >= 8; next += 8) {
       // Unrolled: a loop of eight around two instructions spent as much again on its counting.
 #pragma GCC unroll 8
@@ -202,6 +210,54 @@ class TLineSums {
   static constexpr std::uint32_t c_nSeedFactor2 = c_nSeedFactor * c_nSeedFactor;
   static constexpr std::uint32_t c_nSeedFactor4 = c_nSeedFactor2 * c_nSeedFactor2;
   static constexpr std::uint32_t c_nSeedFactor8 = c_nSeedFactor4 * c_nSeedFactor4;
+  static constexpr std::uint32_t c_nSeedFactor12 = c_nSeedFactor8 * c_nSeedFactor4;
+  static constexpr std::uint32_t c_nSeedFactor16 = c_nSeedFactor8 * c_nSeedFactor8;
+
+#if defined(__x86_64__)
+  // Asked once, of the processor itself: a processor does not change its instructions while the library runs.
+  static bool HasVectorSums() {
+    static const bool s_bHas = [] {
+      constexpr unsigned c_nSsse3Bit = 1U << 9;  // leaf 1, ecx
+      constexpr unsigned c_nSse41Bit = 1U << 19;
+      unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+      return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & c_nSsse3Bit) != 0 && (ecx & c_nSse41Bit) != 0;
+    }();
+    return s_bHas;
+  }
+
+  // The sums over sixteen bytes at a time, as long as sixteen are left; returns where it stopped. The seed's share of
+  // sixteen bytes is made in the lanes of one register: each byte times 31 or 1 and added to its neighbour, each pair
+  // times 31^2 or 1 and added to its neighbour, each four times 31 to the power of the bytes after it, and the fours
+  // added together. No lane outgrows its width: a pair is below 2^13 and a four below 2^23. The chain, where each byte
+  // depends on the one before, goes byte by byte.
+  [[gnu::target("ssse3,sse4.1")]] static const unsigned char* AddSixteens(const unsigned char* next,
+                                                                          const unsigned char* end, std::uint32_t& seed,
+                                                                          std::uint64_t& chain, std::uint64_t& bits) {
+    const __m128i byteFactors = _mm_set1_epi16(static_cast<short>(1 << 8 | c_nSeedFactor));  // first byte lowest
+    const __m128i pairFactors = _mm_set1_epi32(static_cast<int>(1U << 16 | c_nSeedFactor2));
+    const __m128i fourFactors = _mm_setr_epi32(static_cast<int>(c_nSeedFactor12), static_cast<int>(c_nSeedFactor8),
+                                               static_cast<int>(c_nSeedFactor4), 1);
+    __m128i seen = _mm_setzero_si128();
+    std::uint32_t sum = seed;
+    std::uint64_t running = chain;
+    for (; end - next >= 16; next += 16) {
+#pragma GCC unroll 16
+      for (int i = 0; i < 16; ++i) running = (running ^ next[i]) * c_nChainPrime;
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+      const __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(bytes, byteFactors), pairFactors);
+      const __m128i weighted = _mm_mullo_epi32(fours, fourFactors);
+      const __m128i halves = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0x4E));
+      const __m128i total = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1));
+      sum = sum * c_nSeedFactor16 + static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
+      seen = _mm_or_si128(seen, bytes);
+    }
+    seed = sum;
+    chain = running;
+    bits |= static_cast<std::uint64_t>(_mm_cvtsi128_si64(seen)) |
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(seen, seen)));
+    return next;
+  }
+#endif
 
   // What eight bytes, the first in the lowest, add to the seed after it has been multiplied by 31^8: the sum of each
   // byte times 31 to the power of the bytes after it. Pairs and then fours are summed side by side in the lanes of one

@@ -263,6 +263,24 @@ TEST(LineCheckChain, FollowsTheDocumentedSteps) {
   }
 }
 
+// Whether a line is ASCII, which decides how its characters are counted, wherever its one other byte stands: in the
+// first or the second half of a run of sixteen, in a run of eight, or in the bytes after them.
+TEST(LineCheckChain, TellsWhetherALineIsAsciiWhereverItsOtherByteStands) {
+  const std::string ascii(45, 'a');
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{5}, std::size_t{20}}) {
+    bool bAscii = false;
+    TLineCheckChain().Advance(std::string_view(ascii).substr(0, cut), std::string_view(ascii).substr(cut), bAscii);
+    EXPECT_TRUE(bAscii) << cut;
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+      std::string line = ascii;
+      line[at] = '\xC3';
+      bAscii = true;
+      TLineCheckChain().Advance(std::string_view(line).substr(0, cut), std::string_view(line).substr(cut), bAscii);
+      EXPECT_FALSE(bAscii) << "cut " << cut << ", byte " << at;
+    }
+  }
+}
+
 // The writers' way to a line's times against the way of the date: both columns, and the calendar's edges.
 TEST(CalendarTimeAt, GivesTheFieldsOfTheDate) {
   const std::int64_t first = DateTimeToMilliseconds(EncodeDate(1601, 1, 1));
