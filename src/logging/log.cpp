@@ -12,6 +12,7 @@
 #include "core/guarded.h"
 #include "core/process_wide.h"
 #include "logging/log_sink.h"
+#include "logging/performance_log.h"
 #include "logging/silent_error.h"
 #include "logging/sink_slot.h"
 #include "platform/exceptions.h"
@@ -165,6 +166,20 @@ void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, std::string_vie
   if (ns > c_nSlowSampleNs) Append(line, slowMark);
 }
 
+// A timing line: its first line, the bar before the time unless the text brings one, the time, and the rest.
+void AppendPerformanceLine(fmt::memory_buffer& line, std::string_view text, const TPerformanceLine& timing,
+                           const TFormatSettings& settings) {
+  const TPerformanceOptions& options = timing.Options;
+  const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
+  const char* bar = timing.nNanoseconds == 0 || text.ends_with(" |") ? "" : " |";
+  const std::string_view firstLine = text.substr(0, text.find("\r\n"));
+  AppendPaddedTag(line, "Per", CategoryOf(timing.Area, options.nConnection));
+  Append(line, firstLine);
+  Append(line, bar);
+  AppendTimeSuffix(line, timing.nNanoseconds, " (us)", slowMark, settings);
+  Append(line, text.substr(firstLine.size()));
+}
+
 }  // namespace
 
 ILogSink* SetLogSink(TLogFile file, ILogSink* sink) {
@@ -193,10 +208,7 @@ void TLogCategory::Defer(std::unique_ptr<TLogText> text) const noexcept {
   Guarded([&] { SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteText(std::move(text)); }); }, ReportWriteError);
 }
 
-void TLogCategory::Fail(const std::exception& error) noexcept {
-  Guarded([&] { ReportSilentError(nullptr, std::string("TEventWriter.WriteMsg : ERROR=") + error.what()); },
-          [](const std::string&) {});
-}
+void TLogCategory::Fail(const std::exception& error) noexcept { log_detail::ReportUnbuiltText(error); }
 
 void TLogCategory::Write(fmt::string_view format, fmt::format_args args) const noexcept {
   if (!Enabled()) return;
@@ -262,15 +274,24 @@ void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::i
                           TPerformanceOptions options) noexcept {
   Deliver(TLogFile::lfDesktop,
           [text = std::string(text), area, ns, options, settings = &FormatSettings()](fmt::memory_buffer& line) {
-            const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
-            const char* bar = ns == 0 || text.ends_with(" |") ? "" : " |";
-            const std::string_view firstLine = std::string_view(text).substr(0, text.find("\r\n"));
-            AppendPaddedTag(line, "Per", CategoryOf(area, options.nConnection));
-            Append(line, firstLine);
-            Append(line, bar);
-            AppendTimeSuffix(line, ns, " (us)", slowMark, *settings);
-            Append(line, std::string_view(text).substr(firstLine.size()));
+            AppendPerformanceLine(line, text, {area, ns, options}, *settings);
           });
+}
+
+void AppendLogPerformance(std::unique_ptr<TLogText> text, const TPerformanceLine& timing) noexcept {
+  if (!text) return;
+  Deliver(TLogFile::lfDesktop,
+          [text = std::move(text), timing, settings = &FormatSettings()](fmt::memory_buffer& line) {
+            // The text goes in two pieces around the time, so it is built apart first.
+            fmt::memory_buffer built;
+            text->FormatTo(built);
+            AppendPerformanceLine(line, {built.data(), built.size()}, timing, *settings);
+          });
+}
+
+void log_detail::ReportUnbuiltText(const std::exception& error) noexcept {
+  Guarded([&] { ReportSilentError(nullptr, std::string("TEventWriter.WriteMsg : ERROR=") + error.what()); },
+          [](const std::string&) {});
 }
 
 void AppendLogComponentsPerformance(std::string_view text, std::int64_t ns) noexcept {

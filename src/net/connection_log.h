@@ -14,6 +14,7 @@
 
 #include "core/service_codes.h"
 #include "logging/log.h"
+#include "logging/performance_log.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
 
@@ -104,6 +105,12 @@ class TConnectionLog {
   void WriteText(std::unique_ptr<TLogText> text) const;
   void ServerError(std::string_view text) const;
   void Performance(std::string_view text, std::int64_t nanoseconds) const;
+  // The same from a fmt format, which the log writer fills (see logging/performance_log.h).
+  template <class... Args>
+  void Performance(std::int64_t nanoseconds, fmt::format_string<const Args&...> format, const Args&... args) const {
+    AppendLogPerformance({ServerTypeToPerfLogType(m_nstService), nanoseconds, {.nConnection = m_nClientIndex}}, format,
+                         args...);
+  }
 
   // Runs `body`, and logs a failure as a server exception under `context`.
   template <class Body>

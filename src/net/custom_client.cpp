@@ -107,7 +107,7 @@ void TCustomClient::HandleQueuedMessage(TMessage& message) {
   const auto id = message.ID();
   message.IsThreadMessage() ? ProcessMessage(message) : TMessageLoop::Dispatch(message);
   if (const auto elapsed = watch.ElapsedNanos(); elapsed >= c_nSlowMessageTime) {
-    m_Log.Performance("TCustomClient.Execute: Message=" + GetWindowMessageName(id), elapsed);
+    m_Log.Performance(elapsed, "TCustomClient.Execute: Message={}", GetWindowMessageName(id));
   }
 }
 
@@ -155,7 +155,7 @@ void TCustomClient::ProcessMessage(TMessage& message) {
             ReportFailure("TCustomClient.ProcessMessage : MsgID=" + GetWindowMessageName(message.ID()));
           });
   if (const auto elapsed = watch.ElapsedNanos(); elapsed > c_nSlowMessageTime) {
-    m_Log.Performance("TCustomClient.ProcessMessage : " + GetWindowMessageName(message.ID()), elapsed);
+    m_Log.Performance(elapsed, "TCustomClient.ProcessMessage : {}", GetWindowMessageName(message.ID()));
   }
 }
 

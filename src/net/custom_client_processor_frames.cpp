@@ -162,7 +162,7 @@ std::int64_t TCustomClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_
   }
   const auto elapsed = watch.ElapsedNanos();
   if (elapsed > c_nSlowMessageTime) {
-    m_Log.Performance(fmt::format("TCustomClientProcessor.ProcessMessage({}) : ", GetMessageName(id)), elapsed);
+    m_Log.Performance(elapsed, "TCustomClientProcessor.ProcessMessage({}) : ", GetMessageName(id));
   }
   return elapsed;
 }

@@ -34,9 +34,8 @@ void TCustomClient::HandleSocketRecv() {
     received |= ReceiveItem(*item);
     if (++count < c_nMaxRecvBatchItems && batch.ElapsedNanos() < c_nMaxRecvBatchTime) continue;
     const bool resent = m_SocketThread->ResendRecvItem();
-    m_Log.Performance(
-        fmt::format("TCustomClient.HandleSocketRecv: BatchLimit Count={} Resend={}", count, BoolToStr(resent)),
-        batch.ElapsedNanos());
+    m_Log.Performance(batch.ElapsedNanos(), "TCustomClient.HandleSocketRecv: BatchLimit Count={} Resend={}", count,
+                      BoolToStr(resent));
     break;
   }
   // Leftovers of an old session are no sign of life, and must not start the timer of a client that is logging out.

@@ -1,4 +1,5 @@
 #include "logging/log.h"
+#include "logging/performance_log.h"
 
 #include <gmock/gmock.h>
 
@@ -171,6 +172,38 @@ TEST(Log, TimingLinesMarkSlowSamples) {
                           "#Per#Threads     A", "#Per#Components  A Time=600,000 (EXCEEDED)",
                           "#Serv#Download   A Time=600,000 (us) (DOWNLOAD DELAY)"));
   EXPECT_EQ(PerformanceLogTypeToStr(pltVelmar), "Velmar");
+}
+
+// A timing line from a format reads as the same line from its text: the bar, the marks and a text of several lines.
+// Its writer builds it from copies of the texts, which the caller may destroy at once; an argument that it cannot
+// keep is formatted at the call, and nothing at all while the file is closed.
+TEST(Log, TimingLinesOfAFormatReadAsThoseOfTheirTextWhateverTheCallerDestroys) {
+  int formatted = 0;
+  AppendLogPerformance({pltCalc, 1'000}, "{}", TCounted{formatted});
+  EXPECT_EQ(formatted, 0);
+
+  TLogCapture log;
+  {
+    std::string name = "WM_KROVAN_MSG_RETURN";
+    const std::string bar = " |";
+    AppendLogPerformance({pltRoteamento, 1'234'567}, "M : Message={}", name);
+    AppendLogPerformance({pltCalc, 1'234'567}, "A{}", bar);
+    name.assign(40, 'x');
+  }
+  AppendLogPerformance({pltZephel, 600'000'000, {.nConnection = 2}}, "A {} {} {}", 7, -2.5, BoolToLogText(true));
+  AppendLogPerformance({pltZephelRT, 600'000'000, {.bAggregated = true, .bExceeded = false}}, "A{}", "");
+  AppendLogPerformance({pltFiles, 600'000'000, {.bExceeded = false}}, "{}", 'A');
+  AppendLogPerformance({pltException, 1'000}, "A\r\n{}", std::string("B"));
+  AppendLogPerformance({pltThreads, 0}, "A{}", std::string_view("|"));
+  AppendLogPerformance({pltCalc, 2'000}, "{}", TCounted{formatted});
+  EXPECT_EQ(formatted, 1);
+  EXPECT_THAT(
+      log.Lines(),
+      ElementsAre("#Per#Roteamento  M : Message=WM_KROVAN_MSG_RETURN | Time=1,235 (us)",
+                  "#Per#Calc        A | Time=1,235 (us)",
+                  "#Per#Zephel2     A 7 -2.5 True | Time=600,000 (us) (EXCEEDED)",
+                  "#Per#Unmapped    A | Time=600,000 (us) (AGGREGATED)", "#Per#Files       A | Time=600,000 (us)",
+                  "#Per#Exception   A | Time=1 (us)\r\nB", "#Per#Threads     A|", "#Per#Calc        1 | Time=2 (us)"));
 }
 
 TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {

@@ -13,6 +13,7 @@
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
+#include "logging/performance_log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
@@ -155,8 +156,8 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
         request.strOperatorID, request.strDeskID, request.strMEMO, request.strRoute, error);
   }
   m_dtLastSend = Now();
-  AppendLogPerformance(fmt::format("TRoteamentoManager.SendOrder : PassForm={}", BoolToLogText(bPassForm)),
-                       PerformanceLogType::pltRoteamento, GetNanoTickCount() - mark);
+  AppendLogPerformance({PerformanceLogType::pltRoteamento, GetNanoTickCount() - mark},
+                       "TRoteamentoManager.SendOrder : PassForm={}", BoolToLogText(bPassForm));
   return order;
 }
 

@@ -10,6 +10,7 @@
 #include "core/guarded.h"
 #include "core/order_send_gate.h"
 #include "logging/log.h"
+#include "logging/performance_log.h"
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
 #include "logging/usage_statistics.h"
@@ -70,8 +71,8 @@ void TRoteamentoManager::ProcessOrderFull(TMessage&) {
     ProcessPendingOrderSignal(*item, strStatusText);
     const std::int64_t elapsed = GetNanoTickCount() - itemStart;
     if (elapsed > c_nSlowItemNs) {
-      AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull {} {} | ", EnumName(kind), strStatusText),
-                           PerformanceLogType::pltRoteamento, elapsed);
+      AppendLogPerformance({PerformanceLogType::pltRoteamento, elapsed}, "TRoteamentoManager.ProcessOrderFull {} {} | ",
+                           EnumName(kind), strStatusText);
     }
   }
 }

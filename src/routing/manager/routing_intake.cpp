@@ -116,18 +116,10 @@ void TRoutingIntake::SafeAddOrderResult(KrovanMessageResultRec&& result) {
   if (line) {
     // A merged result carries the client order id of the one that it replaced when it brought none.
     if (added.Replaced && line->strClOrdID.empty()) line->strClOrdID = added.Replaced->strClOrdID;
-    Guarded(
-        [&] {
-          text = fmt::format(
-              "TRoteamentoManager.SafeAddOrderResult : BrokerID={} ClOrdID={} MessageID={} Status={} Message={} "
-              "Found={}",
-              line->nBrokerID, line->strClOrdID, line->nMessageID, ToString(line->ResultCode), line->strMessage,
-              BoolToLogText(added.Replaced.has_value()));
-        },
-        [&](const std::string& error) {
-          TExceptionObject::SilentException(
-              &m_Manager, fmt::format("TRoteamentoManager.SafeAddOrderResult log : {} {}", line->nMessageID, error));
-        });
+    AppendLogRotOptional(
+        "TRoteamentoManager.SafeAddOrderResult : BrokerID={} ClOrdID={} MessageID={} Status={} Message={} Found={}",
+        line->nBrokerID, line->strClOrdID, line->nMessageID, ToString(line->ResultCode), line->strMessage,
+        BoolToLogText(added.Replaced.has_value()));
   }
   if (!text.empty()) AppendLogRotOptional(text);
   if (!added.Replaced && added.bWasEmpty) WakeForOrderSignals(m_Manager.GetHandle(), WM_KROVAN_MSG_RETURN);

@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "logging/log.h"
+#include "logging/performance_log.h"
 #include "logging/usage_statistics.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
@@ -15,12 +16,12 @@ void ReportRoutingMessageTime(TMessageID id, std::int64_t nElapsed, std::int64_t
   if (nElapsed < nThreshold) return;
   const std::string name = GetWindowMessageName(id);
   if (nInsideModal > 0) {
-    AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessMessage : Message={} TimeInsideModal={}", name,
-                                     MicrosecondsToLogText(nInsideModal)),
-                         PerformanceLogType::pltRoteamento, nElapsed - nInsideModal);
+    AppendLogPerformance({PerformanceLogType::pltRoteamento, nElapsed - nInsideModal},
+                         "TRoteamentoManager.ProcessMessage : Message={} TimeInsideModal={}", name,
+                         MicrosecondsToLogText(nInsideModal));
   } else {
-    AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessMessage : Message={}", name),
-                         PerformanceLogType::pltRoteamento, nElapsed);
+    AppendLogPerformance({PerformanceLogType::pltRoteamento, nElapsed},
+                         "TRoteamentoManager.ProcessMessage : Message={}", name);
   }
 
   const std::int64_t net = nElapsed - nInsideModal;

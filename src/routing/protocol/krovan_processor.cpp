@@ -5,6 +5,7 @@
 #include "core/log_text.h"
 #include "core/messages.h"
 #include "core/translator.h"
+#include "logging/performance_log.h"
 #include "model/ports/roteamento_manager.h"
 #include "net/connection_utils.h"
 #include "net/custom_client.h"
@@ -100,8 +101,8 @@ std::int64_t TKrovanClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_
   if (!RouteFrame(frame, id)) return TCustomClientProcessor::ProcessMessage(frame, id);
   const std::int64_t elapsed = watch.ElapsedNanos();
   if (elapsed > c_nSlowFrameTime) {
-    AppendLogPerformance(
-        "TKrovanClientProcessor.ProcessMessage(" + GetMessageName(id) + ") : ", PerformanceLogType::pltKrovan, elapsed);
+    AppendLogPerformance({PerformanceLogType::pltKrovan, elapsed},
+                         "TKrovanClientProcessor.ProcessMessage({}) : ", GetMessageName(id));
   }
   if (m_nLogNMessages > 0) {
     --m_nLogNMessages;

@@ -1,0 +1,54 @@
+// Timing lines whose text the log writer builds from a format and its arguments, as the categories of logging/log.h
+// build theirs: the call keeps the format and the arguments (numbers, enumerations and dates by value, texts copied),
+// the line takes its place in the file there, and nothing is formatted on the caller's way.
+//
+//   AppendLogPerformance({pltRoteamento, ns}, "TRoteamentoManager.ProcessMessage : Message={}", name);
+#pragma once
+
+#include <fmt/core.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <type_traits>
+
+#include "logging/log.h"
+
+namespace velmar {
+
+// What a timing line shows besides its text.
+struct TPerformanceLine {
+  PerformanceLogType Area;
+  std::int64_t nNanoseconds;
+  TPerformanceOptions Options = {};
+};
+
+// AppendLogPerformance for a text that the writer builds, in its place in the file as of this call.
+void AppendLogPerformance(std::unique_ptr<TLogText> text, const TPerformanceLine& line) noexcept;
+
+namespace log_detail {
+void ReportUnbuiltText(const std::exception& error) noexcept;
+}  // namespace log_detail
+
+// A timing line from a fmt format, filled by the writer when every argument may be kept until then (see
+// TLogCategory), and here otherwise. A closed file costs one flag.
+template <class... Args>
+void AppendLogPerformance(const TPerformanceLine& line, fmt::format_string<const Args&...> format,
+                          const Args&... args) noexcept {
+  if (!AppendLog.Enabled()) return;
+  using namespace log_detail;
+  std::unique_ptr<TLogText> text;
+  try {
+    if constexpr ((c_bKeepable<std::decay_t<Args>> && ...)) {
+      text = std::make_unique<TDeferredText<TKept<std::decay_t<Args>>...>>("", fmt::string_view(format), args...);
+    } else {
+      text =
+          std::make_unique<TDeferredText<std::string>>("", "{}", fmt::vformat(format, fmt::make_format_args(args...)));
+    }
+  } catch (const std::exception& error) {
+    return ReportUnbuiltText(error);
+  }
+  AppendLogPerformance(std::move(text), line);
+}
+
+}  // namespace velmar
