@@ -148,6 +148,32 @@ TEST(WalletFilesTest, AVersion0RecordKeepsTheClearedValuesOfWhatItLacks) {
   EXPECT_FALSE(read->dctAssets);
 }
 
+TEST(WalletFilesTest, AVersion1RecordFillsItsFields) {
+  TFileBytes bytes;
+  bytes.Int32(31).Str("One").Byte(2).Str("900").Int32(3).Str("ACC").Str("SUB").Str("41").Int32(42).Byte(1);
+  bytes.Bool(true).Bool(false).Int32(-3).Double(49.5).Int32(12).Double(5000).Double(100).Str("Desc").Byte(4);
+  bytes.Double(-1).Double(-2).Double(3).Double(-4).Double(-5).Double(2);
+  bytes.Byte(2).Double(0.1).Int32(6).Byte(2).Double(0.2).Int32(7).Bool(true).Bool(true);
+  const std::optional<TNewWallet> read = Read(bytes, 1);
+  ASSERT_TRUE(read);
+  const TNewWallet& w = *read;
+  EXPECT_EQ(
+      std::tuple(w.nWalletID, w.strWalletName, w.wtWallet, w.nUserID, w.nBrokerID, w.strAccountID, w.strSubAccountID),
+      std::tuple(31, "One", TWalletType::wtSignalFollower, 900, 3, "ACC", "SUB"));
+  EXPECT_EQ(
+      std::tuple(w.nSignalUserID, w.nSignalWalletID, w.wssStatus, w.bVisible, w.bEnabled, w.nChatID, w.dCostToFollow,
+                 w.nMaxFollowers, w.dRecommendedFinancial, w.dMinimumFinancial, w.strWalletDescription, w.pcCurrency),
+      std::tuple(41, 42, TWalletRunStatus::wssPaused, true, false, -3, 49.5, 12, 5000.0, 100.0, "Desc", 4));
+  EXPECT_EQ(std::tuple(w.dDailyLossLimit, w.dMonthlyLossLimit, w.dDailyGainLimit, w.dDailyDrawdown, w.dMonthlyDrawdown,
+                       w.dMultiplier),
+            std::tuple(-1.0, -2.0, 3.0, -4.0, -5.0, 2.0));
+  EXPECT_EQ(std::tuple(w.cosEntryStrategy, w.dEntrySpread, w.nEntrySpreadTimer, w.cosOutStrategy, w.dOutSpread,
+                       w.nOutSpreadTimer, w.bCopyWhenFollow, w.bFollowInverted),
+            std::tuple(TCopyOrderStrategy::cosLimit, 0.1, 6, TCopyOrderStrategy::cosLimit, 0.2, 7, true, true));
+  // What version 1 lacks keeps its cleared value.
+  EXPECT_EQ(std::tuple(w.nInstanceID, w.nSignalBrokerID, w.nMessageID, w.bDelete), std::tuple(-1, -1, 0, false));
+}
+
 // In versions 0 and 1 a broken record ends the whole reading with one error line; the wallets before it stay.
 TEST(WalletFilesTest, ABrokenVersion0RecordEndsTheReadingAndKeepsTheWalletsBeforeIt) {
   TLogCapture log;
