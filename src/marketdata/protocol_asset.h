@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 #include <variant>
 
@@ -69,9 +70,15 @@ struct TSerieSignal {
 // The wire values of a series' last item, in the order of its layout, and what its prices and dates decoded to. An
 // update carries only the fields that changed, so the others decode to what they did before and are not decoded
 // again. A field's place in its layout says how it is decoded; a change of scale forgets every decoded value.
+// The last item that the values gave is kept too, so that an update need only read what it carries into it.
 class TLastQuoteFields {
  public:
   static constexpr int c_nFieldCount = 48;
+
+  // The items that are kept whole: those with many fields, of which an update carries few.
+  template <class Record>
+  static constexpr bool c_bKeepsItem = std::is_same_v<Record, DailyQuoteSignalRec> ||
+                                       std::is_same_v<Record, QuoteRec> || std::is_same_v<Record, PriceActionRec>;
 
   std::int64_t operator[](int field) const { return m_arWire[field]; }
 
@@ -89,7 +96,21 @@ class TLastQuoteFields {
     m_nDecoded |= Bit(field);
   }
 
-  void ForgetDecoded() { m_nDecoded = 0; }
+  // The kept item goes with them, since its prices are decoded values.
+  void ForgetDecoded() {
+    m_nDecoded = 0;
+    ForgetItem();
+  }
+
+  // The item that the present values gave, when it is kept; an update leaves the fields that it does not carry as
+  // they are.
+  template <class Record>
+  requires c_bKeepsItem<Record> Record* KeptItem() { return std::get_if<Record>(&m_KeptItem); }
+  template <class Record>
+  requires c_bKeepsItem<Record>
+  void KeepItem(const Record& item) { m_KeptItem = item; }
+  // After values that gave no whole item, such as an update that failed halfway.
+  void ForgetItem() { m_KeptItem = std::monostate{}; }
 
  private:
   static std::uint64_t Bit(int field) { return std::uint64_t{1} << field; }
@@ -97,6 +118,7 @@ class TLastQuoteFields {
   std::array<std::int64_t, c_nFieldCount> m_arWire{};
   std::array<double, c_nFieldCount> m_arDecoded{};
   std::uint64_t m_nDecoded = 0;  // bit n: m_arDecoded[n] holds field n's value
+  std::variant<std::monostate, DailyQuoteSignalRec, QuoteRec, PriceActionRec> m_KeptItem;
 };
 
 class TZephelProtocolAsset {
@@ -242,9 +264,10 @@ class TZephelProtocolAsset {
   // `layout(TDeltaReader&, Record&)` fills the item; false when the message cannot be applied.
   template <class Record, class Layout>
   bool DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Record& item, Layout layout);
+  // With `bKept`, the item holds what the fields gave before, and only the fields that the mask names are read into it.
   template <class Record, class Layout>
   void ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message, TLastQuoteFields& fields,
-                std::uint64_t mask, Record& item, Layout& layout);
+                std::uint64_t mask, Record& item, Layout& layout, bool bKept = false);
   void ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessPriceAction(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);

@@ -37,12 +37,13 @@ VELMAR_EXCEPTION(EDateDesync, EConvertError);
 
 // Walks the fields of a layout in order, adds those that the message carries to the stored values, and gives each
 // field's new value. The first field has the highest bit of the mask and the last one bit 0. Values are stored as
-// they are on the wire, so that differences add up without rounding.
+// they are on the wire, so that differences add up without rounding. Into an item that already holds what the
+// stored values gave (`kept`), the prices and integers that the message leaves out are not written again.
 class TZephelProtocolAsset::TDeltaReader {
  public:
   TDeltaReader(TProtocolFieldDecoder& decoder, TLastQuoteFields& stored, std::uint64_t mask, int fieldCount,
-               const TPriceScale& scale)
-      : m_Decoder(decoder), m_Stored(stored), m_Scale(scale), m_nPending(mask << (64 - fieldCount)) {}
+               const TPriceScale& scale, bool kept)
+      : m_Decoder(decoder), m_Stored(stored), m_Scale(scale), m_nPending(mask << (64 - fieldCount)), m_bKept(kept) {}
 
   // Whether the message carries the field that comes next.
   bool HasNext() const { return m_nPending >> 63 != 0; }
@@ -94,7 +95,16 @@ class TZephelProtocolAsset::TDeltaReader {
   }
 
   // Prices into doubles; counts and quantities into integers, which keep their low bits.
-  void Read(auto&... fields) { (ReadField(fields), ...); }
+  void Read(auto&... fields) {
+    constexpr int count = sizeof...(fields);
+    static_assert(count < 64);
+    if (m_bKept && m_nPending >> (64 - count) == 0) {
+      m_nField += count;
+      m_nPending <<= count;
+      return;
+    }
+    (ReadField(fields), ...);
+  }
 
   // For error reports: the base of the last date read, and the item's own date.
   std::int64_t PrevDate() const { return m_nPrevDate; }
@@ -130,9 +140,21 @@ class TZephelProtocolAsset::TDeltaReader {
     return date;
   }
 
-  void ReadField(double& field) { field = Price(m_Scale); }
+  void ReadField(double& field) {
+    if (!m_bKept) {
+      field = Price(m_Scale);
+      return;
+    }
+    int index = 0;
+    if (Take(index)) field = DecodePrice(m_Decoder, m_Stored, index, true, m_Scale);
+  }
   template <std::integral T>
   void ReadField(T& field) {
+    if (m_bKept && !HasNext()) {
+      ++m_nField;
+      m_nPending <<= 1;
+      return;
+    }
     field = static_cast<T>(Long());
   }
 
@@ -140,6 +162,7 @@ class TZephelProtocolAsset::TDeltaReader {
   TLastQuoteFields& m_Stored;
   const TPriceScale& m_Scale;
   std::uint64_t m_nPending;  // the next field's bit highest, then those of the fields after it
+  const bool m_bKept;
   int m_nField = 0;
   std::int64_t m_nPrevDate = 0;
   std::int64_t m_nLastDate = 0;
@@ -186,7 +209,17 @@ bool TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMess
     return false;
   }
   if (!message.bFull) {
-    ReadItem(Decoder, message, *stored, message.nMask, item, layout);
+    if constexpr (TLastQuoteFields::c_bKeepsItem<Record>) {
+      if (auto* kept = stored->KeptItem<Record>()) {
+        ReadItem(Decoder, message, *stored, message.nMask, *kept, layout, true);
+        item = *kept;
+        return true;
+      }
+      ReadItem(Decoder, message, *stored, message.nMask, item, layout);
+      stored->KeepItem(item);
+    } else {
+      ReadItem(Decoder, message, *stored, message.nMask, item, layout);
+    }
     return true;
   }
 
@@ -196,20 +229,25 @@ bool TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMess
   if (stored) {
     *stored = fresh;
   } else {
-    m_hshAssetDictionary.emplace(message.Key(), fresh);
+    stored = &m_hshAssetDictionary.emplace(message.Key(), fresh).first->second;
   }
+  if constexpr (TLastQuoteFields::c_bKeepsItem<Record>) stored->KeepItem(item);
   return true;
 }
 
 template <class Record, class Layout>
 void TZephelProtocolAsset::ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message,
-                                    TLastQuoteFields& fields, std::uint64_t mask, Record& item, Layout& layout) {
-  TDeltaReader in(Decoder, fields, mask, message.nFieldCount, m_PriceScale);
+                                    TLastQuoteFields& fields, std::uint64_t mask, Record& item, Layout& layout,
+                                    bool bKept) {
+  TDeltaReader in(Decoder, fields, mask, message.nFieldCount, m_PriceScale, bKept);
   try {
     layout(in, item);
   } catch (const EDateDesync&) {
+    fields.ForgetItem();
     throw;
   } catch (const std::exception& error) {
+    // What the message added before the failure stays in the values, and no item shows them.
+    fields.ForgetItem();
     TExceptionObject::SilentException(
         this, fmt::format("TZephelProtocolAsset.{} :{}PrevDate={} LastDate={} {} Error={}", message.strOperation,
                           message.DataType == dstQuote ? "   " : " ", in.PrevDate(), in.LastDate(), message.ToString(),

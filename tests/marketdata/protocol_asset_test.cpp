@@ -2,6 +2,8 @@
 
 #include "marketdata/protocol_asset.h"
 
+#include <map>
+
 #include "model/market/field_decoder.h"
 #include "zephel_fixture.h"
 
@@ -146,6 +148,52 @@ TEST_F(ProtocolAsset, WhatAnUpdateLeavesOutKeepsItsValueUntilTheScaleChanges) {
   EXPECT_EQ(std::tie(rescaled.dtDate, rescaled.dOpen, rescaled.dClose, rescaled.dMarkPrice, rescaled.dCloseAfter),
             std::tuple(later, .001, .008, .016, .033));
   EXPECT_EQ(std::tie(rescaled.sVolume, rescaled.nQtd, rescaled.nLastTradeQnt), std::tuple(.005, 6, 500));
+}
+
+// An update reads only what it carries, and its bar is the bar that a full message of the same values gives.
+TEST_F(ProtocolAsset, AnUpdatedDailyBarIsTheFullBarOfItsValues) {
+  // Each field holds its number but those given; the flag, field 18, is set or not.
+  const auto fullDaily = [](std::map<int, int> changed, bool flag) {
+    const auto value = [&](int field) { return changed.contains(field) ? changed[field] : field; };
+    auto fields = Date();
+    for (int field = 1; field <= 15; ++field) fields.VarInt(value(field));
+    fields.U8(3).VarInt(value(17)).U8(flag);
+    for (int field = 19; field <= 45; ++field) fields.VarInt(value(field));
+    return fields.U8(2).Append(Date());
+  };
+  const auto fullBar = [&](std::map<int, int> changed, bool flag) {
+    TZephelProtocolAsset asset{{}, 7, PETR4, PETR4, {}};
+    asset.SetScales(100, 2);
+    auto head = TFields().I64(0).U8(2).VarInt(1).VarInt(1).U8(1).U8(1);
+    const auto bytes = head.Append(fullDaily(changed, flag)).U8(sandbox::kEtx).Bytes();
+    TProtocolFieldDecoder decoder;
+    decoder.Reset(bytes);
+    return std::get<DailyQuoteSignalRec>(asset.ProcessDataSerieQuote(decoder).Item);
+  };
+  const auto expectBar = [](const TSerieSignal& signal, const DailyQuoteSignalRec& expected) {
+    const auto& bar = std::get<DailyQuoteSignalRec>(signal.Item);
+    EXPECT_EQ(static_cast<const DailyQuoteRec&>(bar), static_cast<const DailyQuoteRec&>(expected));
+    EXPECT_EQ(std::tie(bar.TradeType, bar.nLastTradeQnt, bar.bIsUpdate),
+              std::tie(expected.TradeType, expected.nLastTradeQnt, expected.bIsUpdate));
+  };
+  const auto bit = [](int field) { return std::int64_t{1} << (47 - field); };
+  Quote(2, 1, c_Full, fullDaily({}, false));
+
+  // A price and an integer of the first group, one of the second, the trade's quantity and the last field of all.
+  const auto update = Quote(2, 1, bit(4) | bit(7) | bit(13) | bit(17) | bit(25) | bit(45), Numbers(1, 6));
+  const std::map<int, int> changed{{4, 5}, {7, 9}, {13, 16}, {17, 21}, {25, 30}, {45, 51}};
+  expectBar(update, fullBar(changed, false));
+  expectBar(Quote(2, 1, 0, {}), fullBar(changed, false));
+
+  // The flag marks the message that carries it, and stays in the bar.
+  const auto flagged = Quote(2, 1, bit(18), TFields().U8(1));
+  EXPECT_TRUE(flagged.bIsUpdate);
+  expectBar(flagged, fullBar(changed, true));
+  const auto after = Quote(2, 1, bit(33), Numbers(1, 1));
+  EXPECT_FALSE(after.bIsUpdate);
+  auto more = changed;
+  more[33] = 34;
+  expectBar(after, fullBar(more, true));
 }
 
 TEST_F(ProtocolAsset, SeriesThatTakeTurnsEachBuildOnTheirOwnValues) {
