@@ -33,7 +33,10 @@ bool HasTimeStamp(TDateTime value) { return std::fabs(value) < MaxInt; }
 TTimeStamp ToTimeStamp(TDateTime value) {
   if (!HasTimeStamp(value)) ThrowInvalidOp();
   const auto day = static_cast<std::int64_t>(value);
-  const auto time = static_cast<int>(std::lround(std::fabs(value - static_cast<double>(day)) * MSecsPerDay));
+  // Rounded half away from zero, as lround does, without its call: the part below the whole milliseconds is exact.
+  const double milliseconds = std::fabs(value - static_cast<double>(day)) * MSecsPerDay;
+  const auto whole = static_cast<int>(milliseconds);
+  const int time = whole + (milliseconds - whole >= 0.5);
   return time == MSecsPerDay ? TTimeStamp{day + 1, 0} : TTimeStamp{day, time};
 }
 

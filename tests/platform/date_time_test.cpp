@@ -38,6 +38,11 @@ TEST(DateTime, MillisecondsSurviveBothWays) {
     }
   }
   EXPECT_EQ(Iso(std::nextafter(At(2021, 1, 1), 0)), "2021-01-01T00:00:00.000Z");
+  // Half a millisecond rounds up, and the largest value below it down.
+  const double half = 0.5 / MSecsPerDay;
+  EXPECT_EQ(DateTimeToMilliseconds(half), 1);
+  EXPECT_EQ(DateTimeToMilliseconds(std::nextafter(half, 0)), 0);
+  EXPECT_EQ(DateTimeToMilliseconds(46'000 + 1.6 / MSecsPerDay), std::int64_t{46'000} * MSecsPerDay + 2);
 }
 
 TEST(DateTime, FieldsEncodeToTheirDayAndMillisecond) {
