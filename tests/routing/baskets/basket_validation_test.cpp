@@ -130,6 +130,19 @@ TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
   }
 }
 
+TEST_F(BasketValidation, AQuantityAboveTheConfiguredMaximumIsInvalid) {
+  m_Settings.SetMaxDefaultQtdEnabled(true);
+  m_Settings.SetMaxQtd(500);
+  BasketOrdersRec order = Order();
+  order.Qtd = 600;
+  m_Basket.ValidateItem(order);
+  EXPECT_FALSE(order.bValidOrder);
+  EXPECT_EQ(order.strValidateMsg, "Invalid Qty");
+  order.Qtd = 500;
+  m_Basket.ValidateItem(order);
+  EXPECT_TRUE(order.bValidOrder);
+}
+
 TEST_F(BasketValidation, ASecondRunReportsNoChangeAndAFixedOrderClearsItsMessage) {
   BasketOrdersRec order = Order();
   order.Qtd = 0;

@@ -163,6 +163,26 @@ TEST_F(OrderBaskets, ABasketWrittenAndReadBackKeepsEveryStoredField) {
   EXPECT_TRUE(basket.NeedShowPassword());
 }
 
+// The readers skip both version bytes, so only the bytes of the file show them.
+TEST_F(OrderBaskets, TheFileCarriesItsFlagAndTheVersionOfEachBlock) {
+  {
+    TOrderBasketManager manager(nullptr, "ana");
+    manager.AddBasket("Morning").AddOrder(FullOrder());
+    manager.UpdateBasketsFile();
+  }
+  const TBytes content = ReadFileBytes(JoinPath(RoutingFolderOfProfile(), "BasketsData2.datd"));
+  TSectionedBinaryReader in(content);
+  EXPECT_EQ(in.Byte(), 1);
+  EXPECT_EQ(in.Int32(), 1);
+  in.BeginRead();
+  EXPECT_EQ(in.String(), "Morning");
+  EXPECT_EQ(in.Byte(), 3);
+  EXPECT_EQ(in.Int32(), 1);
+  in.SkipCurrent();
+  EXPECT_EQ(in.Byte(), 5);
+  EXPECT_EQ(in.Int32(), 1);
+}
+
 // One order record of the old file, laid out by hand.
 void OldOrder(TByteWriter& out, std::string_view ticker, std::int64_t qtd) {
   out.Int32(4);

@@ -261,6 +261,14 @@ TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedAgainWhenItsServiceReturn
   EXPECT_FALSE(m_Broker.ChangeBackOfficeState(hcsDisconnected));
 }
 
+TEST_F(CorretoraDataRequests, ABackOfficeThatTheDefinitionBringsIsSubscribedWhileItsServiceIsUp) {
+  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnected));
+  EXPECT_TRUE(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).empty());
+  EXPECT_TRUE(m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true}));
+  EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
+  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+}
+
 TEST_F(CorretoraDataRequests, CleaningTheListKeepsOnlyTheDescribedAccount) {
   m_Broker.SetCanEraseAcc(false);
   EXPECT_FALSE(m_Broker.CleanAccountList(nullptr));

@@ -168,6 +168,10 @@ TEST_F(Corretora, TheErrorTextOfAServiceNamesWhatIsMissing) {
   EXPECT_EQ(broker.GetMsgErrorConnection(csTesouro), "No treasure server connection");
   EXPECT_EQ(broker.GetMsgErrorConnection(csWallet), "No server connection");
   EXPECT_EQ(broker.GetMsgErrorConnection(csBackOffice), "");
+  broker.ChangeDumbarState(hcsConnected);
+  broker.ChangeBrenicState(hcsBrokerDisconnected);
+  EXPECT_EQ(broker.GetMsgErrorConnection(csDumbar), "No server connection");
+  EXPECT_EQ(broker.GetMsgErrorConnection(csBrenic), "No server connection");
 
   BrokerDesc stock = FullDefinition();
   stock.batAccessType = batBRVN_DMA2;
@@ -413,6 +417,40 @@ TEST_F(Corretora, OnlyTheFirstRiskGroupListAfterAStateChangeErases) {
   EXPECT_EQ(GroupIDs(broker), std::vector<std::int32_t>{4});
   EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(4, false)}));
   EXPECT_EQ(broker.RiskGroups(), nullptr);  // an emptied list is dropped
+}
+
+TEST_F(Corretora, ARiskGroupTakesEveryFlagOfItsRecordWhenAddedAndWhenUpdated) {
+  const std::pair<bool KrovanRiskGroupRec::*, bool RiskGroupDesc::*> flags[] = {
+      {&KrovanRiskGroupRec::bEnabled, &RiskGroupDesc::bEnabled},
+      {&KrovanRiskGroupRec::bHabilitadoBov, &RiskGroupDesc::bHabilitadoBov},
+      {&KrovanRiskGroupRec::bHabilitadoBMF, &RiskGroupDesc::bHabilitadoBMF},
+      {&KrovanRiskGroupRec::bHabilitadoOpc, &RiskGroupDesc::bHabilitadoOpc},
+      {&KrovanRiskGroupRec::bHabilitadoFrac, &RiskGroupDesc::bHabilitadoFrac},
+      {&KrovanRiskGroupRec::bHabilitadoTermo, &RiskGroupDesc::bHabilitadoTermo},
+      {&KrovanRiskGroupRec::bHabilitadoIndices, &RiskGroupDesc::bHabilitadoIndices},
+      {&KrovanRiskGroupRec::bVendaDescoberto, &RiskGroupDesc::bVendaDescoberto},
+      {&KrovanRiskGroupRec::bVendaDescobertoOpc, &RiskGroupDesc::bVendaDescobertoOpc},
+      {&KrovanRiskGroupRec::bHabilitadoTesouro, &RiskGroupDesc::bHabilitadoTesouro},
+      {&KrovanRiskGroupRec::bHabilitadoOpcBMF, &RiskGroupDesc::bHabilitadoOpcBMF},
+      {&KrovanRiskGroupRec::bHabilitadoETF, &RiskGroupDesc::bHabilitadoETF},
+      {&KrovanRiskGroupRec::bZeragemEnabled, &RiskGroupDesc::bZeragemEnabled},
+      {&KrovanRiskGroupRec::bZeragemBMF, &RiskGroupDesc::bZeragemBMF},
+      {&KrovanRiskGroupRec::bZeragemBovespa, &RiskGroupDesc::bZeragemBovespa},
+      {&KrovanRiskGroupRec::bRendaFixa, &RiskGroupDesc::bRendaFixa},
+  };
+  for (std::size_t i = 0; i < std::size(flags); ++i) {
+    const auto [given, stored] = flags[i];
+    SCOPED_TRACE(i);
+    TCorretora broker(nullptr, 7);
+    KrovanRiskGroupRec record = Group(1, true);
+    record.*given = true;
+    broker.UpdateRiskGroupsList({record});
+    ASSERT_NE(broker.RiskGroups(), nullptr);
+    EXPECT_TRUE(broker.RiskGroups()->at(0).*stored);
+    record.*given = false;
+    broker.UpdateRiskGroupsList({record});
+    EXPECT_FALSE(broker.RiskGroups()->at(0).*stored);
+  }
 }
 
 TEST_F(Corretora, AssetGroupsMergeUnlessTheResponseIsFull) {
