@@ -509,6 +509,22 @@ TEST_F(AccountHistory, ADayChangeForgetsYesterdayAndTodayAndAsksForTheNewDay) {
   EXPECT_FALSE(sent[0].bHistory);
 }
 
+TEST_F(AccountHistory, ADayChangeKeepsTheDaysBeforeYesterdayAndWaitsForAFullPositionAgain) {
+  const TDateTime first = c_dtToday - 3;
+  EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(c_dtToday - 1), "Test"));
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1U);
+  Answer(sent[0].nMessageID);
+  ASSERT_TRUE(m_Account->DatesRequested().contains(c_dtToday - 1));
+  m_Account->SetFullUpdatedPosition(true);
+
+  m_Account->DateChanged();
+  EXPECT_TRUE(m_Account->DatesRequested().contains(first));
+  EXPECT_TRUE(m_Account->DatesRequested().contains(c_dtToday - 2));
+  EXPECT_FALSE(m_Account->DatesRequested().contains(c_dtToday - 1));
+  EXPECT_FALSE(m_Account->FullUpdatedPosition());
+}
+
 TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheServerSaysWhatBecameOfIt) {
   AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
   AddToday(*m_Account,

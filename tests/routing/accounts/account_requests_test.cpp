@@ -325,6 +325,33 @@ TEST_F(AccountRequests, AStaleRejectionSoonAfterTheConnectionCameUpIsToldWithout
   EXPECT_TRUE(m_Log.Contains("Message=new refusal OriginalMessage=new refusal")) << m_Log.Text();
 }
 
+// A rejected change leaves its order working, so the rejection speaks for the cancel-then-zero under way, if any.
+TEST_F(AccountRequests, ARejectedChangeAbandonsACancelThenZeroOnlyWhileOneWaits) {
+  Confirmed("C1", 1);
+  Confirmed("C2", 2);
+  TRoteamentoOrder* waiting = Confirmed("C3", 3);
+  const auto rejectChange = [this](const std::string& clOrdID, std::int64_t nMessageID) {
+    m_Account->AddOrderChange(PriceAndQuantity(clOrdID, 11.0, 200), nMessageID, m_strMessage);
+    TRoteamentoOrder* matched = nullptr;
+    m_Account->NewMessageResult({.nMessageID = nMessageID,
+                                 .ResultCode = TMessageResultCode::mrcRejectedBroker,
+                                 .strMessage = "no",
+                                 .strClOrdID = clOrdID},
+                                matched);
+    ASSERT_NE(matched, nullptr);
+    EXPECT_EQ(matched->CloseDate(), 0);
+  };
+  rejectChange("C1", 7);
+  EXPECT_FALSE(m_Log.Contains("AbortingCancelThenZero")) << m_Log.Text();
+
+  std::vector<TRoteamentoOrder*> orders = {waiting};
+  m_Account->AddPendingCancelOrders(&orders, TOrderOrigin{}, "digest", "");
+  rejectChange("C2", 8);
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.AbortCancelThenZero : AbortingCancelThenZero : ClOrdId=C2"))
+      << m_Log.Text();
+  EXPECT_FALSE(m_Account->HasPendingCancelOrders());
+}
+
 TEST_F(AccountRequests, AnOrderLeavesTheWaitingCancelsOnceAndAnEmptiedListGoes) {
   NewMarketOrder(*m_Account, 1);
   NewMarketOrder(*m_Account, 2);
@@ -399,6 +426,15 @@ TEST_F(AccountRequests, HasOpensOrdersLeavesScheduledOrdersOutAndTheWalksStopAtT
   EXPECT_FALSE(m_Account->HasOpensOrders(asset, false, 200, 8));
 }
 
+TEST_F(AccountRequests, AnOpenOrderTellsOfOpenOrdersOnlyWhileSomeOfItsQuantityIsLeft) {
+  auto& today = m_Account->GetTodayOrders();
+  const TAssetIdentifier asset{"PETR4", 'B'};
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "nothing left", .nLeavesQtd = 0}));
+  EXPECT_FALSE(m_Account->GetHasOpensOrders(asset));
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "one left", .nLeavesQtd = 1}));
+  EXPECT_TRUE(m_Account->GetHasOpensOrders(asset));
+}
+
 // A server's open quantity may be any Int64: the smallest counts as the largest, and the sums stay at the largest.
 TEST_F(AccountRequests, OpenQuantitiesFromTheServerAtTheEndsOfInt64StayAtTheLargest) {
   constexpr std::int64_t nLeast = std::numeric_limits<std::int64_t>::min();
@@ -439,6 +475,45 @@ TEST_F(AccountRequests, MarginRecordsMoveTheirOwnTimeAndTheHistoryComesSorted) {
 }
 
 // A date that is no date must not cost the account the rest of the margin update.
+TEST_F(AccountRequests, TheAllocationHistoryIsMarkedAskedByAnUnforcedRequestUntilItIsCleared) {
+  EXPECT_FALSE(m_Account->RequestedAllocationHistory());
+  m_Account->RequestAllocationHistory(false);
+  EXPECT_TRUE(m_Account->RequestedAllocationHistory());
+  m_Account->ClearAllocationHistory();
+  EXPECT_FALSE(m_Account->RequestedAllocationHistory());
+  m_Account->RequestAllocationHistory(true);
+  EXPECT_TRUE(m_Account->RequestedAllocationHistory());
+}
+
+TEST_F(AccountRequests, TreasuryTitlesAndOrdersAreReplacedByEachListAndEmptiedByNone) {
+  std::vector<TesouroUserTitleRec> titles(2);
+  titles[1].strName = "IPCA+ 2035";
+  m_Account->UpdateTesouroTitles(&titles);
+  ASSERT_EQ(m_Account->TesouroTitles().size(), 2U);
+  EXPECT_EQ(m_Account->TesouroTitles()[1].strName, "IPCA+ 2035");
+  std::vector<TesouroUserTitleRec> one(1);
+  m_Account->UpdateTesouroTitles(&one);
+  EXPECT_EQ(m_Account->TesouroTitles().size(), 1U);
+  m_Account->UpdateTesouroTitles(nullptr);
+  EXPECT_TRUE(m_Account->TesouroTitles().empty());
+
+  std::vector<TesouroUserOrderRec> orders(2);
+  m_Account->UpdateTesouroUserOrders(&orders);
+  EXPECT_EQ(m_Account->TesouroOrders().size(), 2U);
+  m_Account->UpdateTesouroUserOrders(nullptr);
+  EXPECT_TRUE(m_Account->TesouroOrders().empty());
+}
+
+TEST_F(AccountRequests, PlansThatWaitForTheirIdAreKeptByName) {
+  EXPECT_FALSE(m_Account->VerifyPendingPlanAssetList("Swing"));
+  m_Account->SetPendingPlanAssetList("Swing", {});
+  m_Account->SetPendingPlanAssetList("Day", {});
+  m_Account->SetPendingPlanAssetList("Swing", {});
+  EXPECT_TRUE(m_Account->VerifyPendingPlanAssetList("Swing"));
+  EXPECT_TRUE(m_Account->VerifyPendingPlanAssetList("Day"));
+  EXPECT_FALSE(m_Account->VerifyPendingPlanAssetList("Other"));
+}
+
 TEST_F(AccountRequests, AMarginRecordWhoseDateIsNoDateIsStillTaken) {
   KrovanRiskAccountRec risk;
   m_Account->UpdateRiskDefinition(&risk);
@@ -539,6 +614,17 @@ TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].ID(), WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN);
   EXPECT_EQ(messages[0].Take<std::int32_t>(), 200);
+}
+
+TEST_F(AccountRequests, AnAccountIsFoundByItsDescriptionAndNeverCreated) {
+  TCorretora* broker = m_Routing.FindOrCreateBroker(20);
+  ASSERT_NE(broker, nullptr);
+  TRoteamentoAccount* known = broker->GetAccountByID("55", true, "Test");
+  ASSERT_NE(known, nullptr);
+  EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(20, "55", "")), known);
+  EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(20, "56", "")), nullptr);
+  EXPECT_EQ(broker->AccountItems().Count(), 1U);
+  EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(21, "55", "")), nullptr);
 }
 
 TEST_F(AccountRequests, AChallengeUpdateIsTakenAndLogged) {
