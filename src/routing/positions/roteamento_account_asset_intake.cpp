@@ -20,6 +20,31 @@
 namespace velmar {
 namespace {
 
+// One side of an open position as its routing line shows it, kept by value until the log writer builds the line.
+struct TLoggedSide {
+  using TLogByValue = void;
+
+  const char* szName;  // a literal
+  TOrderSide Side;
+  std::int64_t nQtd;
+  double dAvgPrice;
+  int nDigits;
+};
+
+}  // namespace
+}  // namespace velmar
+
+template <>
+struct fmt::formatter<velmar::TLoggedSide> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TLoggedSide& side, fmt::format_context& context) const {
+    return fmt::format_to(context.out(), "\r\n  {}: Side={} Qtd={} Price={:.{}f}", side.szName,
+                          velmar::ToString(side.Side), side.nQtd, side.dAvgPrice, side.nDigits);
+  }
+};
+
+namespace velmar {
+namespace {
+
 // Awaited cancels are listed in the log only up to this many.
 constexpr std::size_t c_nMaxLoggedCancels = 14;
 
@@ -113,8 +138,7 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
   if (!g_bOptionalRoutingLog) return;
   const int digits = LogPriceDigits(m_Asset);
   const auto side = [&](const char* name, const TAccPosRec& position) {
-    return fmt::format("\r\n  {}: Side={} Qtd={} Price={:.{}f}", name, velmar::ToString(position.Side), position.nQtd,
-                       position.dAvgPrice, digits);
+    return TLoggedSide{name, position.Side, position.nQtd, position.dAvgPrice, digits};
   };
   AppendLogRotOptional(
       "TRoteamentoAccountAsset.UpdateOpenPosition : BrokerID={} Account={} SubAccount={} Ticker={} HedgeID={}{}{}{}"

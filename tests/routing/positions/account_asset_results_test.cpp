@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -266,6 +267,38 @@ TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
   }
   EXPECT_FALSE(Position().GetValidOpenPosition());
   EXPECT_EQ(Position().OpenServerBrokerage().nUnits, 0);
+}
+
+// The routing line of an open position, byte for byte: its three sides at the asset's four decimals, the statuses,
+// the quantities of open orders, the position's date in the user's language, and what the asset knew of it.
+TEST_F(AccountAssetResults, AnOpenPositionsRoutingLineShowsItsSidesStatusesAndDate) {
+  const bool optional = g_bOptionalRoutingLog.exchange(true);
+  AccountOpenPositionRec open = Open(TOrderSide::bosBuy, 300, 20.125);
+  open.nBrokerID = c_nBrokerID;
+  open.strAccountID = "4321";
+  open.AssetID = m_Asset->AssetID();
+  open.apYeasterdayCons = {TOrderSide::bosSell, 100, 19.5};
+  open.tpPriceStatus = TPriceStatus::psOfficial;
+  open.sqsQtdStatus = TSwingQtdStatus::sqsOfficial;
+  open.nBuyOpenQtd = 200;
+  open.nSellOpenQtd = 100;
+  open.nBorrowQtd = 50;
+  open.dtPositionDate = c_dtMorning;
+  open.nLastEventID = 7;
+  Position().UpdateOpenPosition(open);
+  g_bOptionalRoutingLog = optional;
+
+  EXPECT_THAT(
+      m_Log.Lines(),
+      testing::Contains("#Log#RotOptional TRoteamentoAccountAsset.UpdateOpenPosition : BrokerID=12 Account=4321 "
+                        "SubAccount= Ticker=PETR4_B_0 HedgeID=0"
+                        "\r\n  Consolidated: Side=Buy Qtd=300 Price=20.1250"
+                        "\r\n  Intraday: Side=Buy Qtd=300 Price=20.1250"
+                        "\r\n  Yesterday: Side=Sell Qtd=100 Price=19.5000"
+                        "\r\n  PriceStatus=Oficial QtdStatus=Oficial BuyOpenQtd=200 SellOpenQtd=100 BorrowQtd=50 "
+                        "PositionDate=12/28/2026 05:00:00"
+                        "\r\n  HasChanged=True HasGarbage=False Lote=1 Exist=True LastEventID=7"))
+      << m_Log.Text();
 }
 
 TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingItsOwnOnce) {
