@@ -253,6 +253,24 @@ TEST(WalletFilesTest, APositionFileKeepsTheWalletsBeforeTheFirstBrokenRecord) {
   EXPECT_TRUE(log.Contains("TWalletManager.LoadFromFile : nCount=4 nVersion=12")) << log.Text();
 }
 
+// Versions 10 and 11 end before the fields that the next version adds; those keep their cleared values.
+TEST(WalletFilesTest, Versions10And11EndBeforeTheirSuccessorsFields) {
+  TFileBytes bytes;
+  WriteVersion12(bytes, 1);
+  const struct {
+    std::uint8_t nVersion;
+    std::int32_t nMaxSpreadValue;
+    double dTotalLossLimit;
+  } cases[] = {{9, -1, -1.0}, {10, 9, -1.0}, {11, 9, -300.0}};
+  for (const auto& c : cases) {
+    const std::optional<TNewWallet> read = Read(bytes, c.nVersion);
+    ASSERT_TRUE(read) << +c.nVersion;
+    EXPECT_EQ(std::tuple(read->nMaxSpreadValue, read->dTotalLossLimit, read->lstAssetGroups.size()),
+              std::tuple(c.nMaxSpreadValue, c.dTotalLossLimit, 0U))
+        << +c.nVersion;
+  }
+}
+
 TEST(WalletFilesTest, AVersionAbove12HasNoReader) {
   TFileBytes bytes;
   WriteVersion12(bytes, 1);
