@@ -52,7 +52,7 @@ void CreateRoteamento() {
       // The report renderer registers with the manager, so it comes last.
       if (g_Roteamento) CreateNotasCorretagemDLL(*g_Roteamento);
     }
-    g_IRoteamento = g_Roteamento;
+    g_IRoteamento = g_Roteamento ? &g_Roteamento->Intake() : nullptr;
     // The data loader tells the positions of the assets that it frees.
     g_RoutingAssetRemoval = g_Roteamento;
     TDataFeedManager* hub = DataFeedManager();

@@ -92,13 +92,13 @@ class GuessedServerDay : public TRoutingLibrary {
             answer.lstOrderToday.push_back(order.Report);
           }
         }
-        m_Manager->SafeAddOrderHistory(std::move(answer));
+        m_Manager->Intake().SafeAddOrderHistory(std::move(answer));
       }
       // The server's sum is not the library's once the order is filled there; its value matters not here.
       for (std::size_t i = 0; i < checksums.size(); ++i) {
         std::uint32_t local = 0;
         RunOn(g_nConnectorThreadID, [&] { local = m_Account->Checksum(); });
-        m_Manager->SafeAddOrderChecksum(
+        m_Manager->Intake().SafeAddOrderChecksum(
             {.nBrokerID = 77, .strAccount = "1001", .nChecksum = local + (m_bServerChanged ? 1 : 0), .nOrderCount = 1});
       }
     }
@@ -143,7 +143,7 @@ TEST_F(GuessedServerDay, AnOrderFilledWhileRoutingWasDownEndsFilledOnceTheServer
   EXPECT_THAT(Serve(), testing::ElementsAre(machineDay));
 
   m_lstServerOrders.push_back({NewOrder()});
-  m_Manager->SafeAddFullOrder(NewOrder());
+  m_Manager->Intake().SafeAddFullOrder(NewOrder());
   Settle(g_nConnectorThreadID);
   ASSERT_EQ(LastStatus(), "New") << host.Text();
 

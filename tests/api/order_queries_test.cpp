@@ -112,7 +112,7 @@ TEST_F(OrderQueries, ASubAccountsEnumerationHoldsWhileReportsArrive) {
                             .dtCreationDate = GetServerDateTime(),
                             .dtLastUpdate = GetServerDateTime()};
       report.nTaskID = -1;
-      g_Roteamento->SafeAddFullOrder(std::move(report));
+      g_Roteamento->Intake().SafeAddFullOrder(std::move(report));
     }
   });
   const auto account = Account(u"S1");

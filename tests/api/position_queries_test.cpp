@@ -27,19 +27,20 @@ class PositionQueries : public TRoutingLibrary {
   void TearDown() override { DLLFinalize(); }
 
   void GiveCustody(const KrovanAccountPositionRec& custody) {
-    m_Manager->SafeAddAccountPositionList({.nBrokerID = 77, .strAccountID = "1001", .lstPosition = {custody}});
+    m_Manager->Intake().SafeAddAccountPositionList({.nBrokerID = 77, .strAccountID = "1001", .lstPosition = {custody}});
     Settle(g_nConnectorThreadID);
   }
 
   // An open position as the routing client hands it over: intraday, consolidated and the last event.
   void GiveOpenPosition(const std::string& ticker, std::int32_t hedge, std::int64_t eventID) {
-    m_Manager->SafeAddOpenPosition({.nBrokerID = 77,
-                                    .strAccountID = "1001",
-                                    .AssetID = {ticker, 'B'},
-                                    .apIntraday = {.Side = TOrderSide::bosBuy, .nQtd = 100, .dAvgPrice = 30.0},
-                                    .apConsolidated = {.Side = TOrderSide::bosSell, .nQtd = 400, .dAvgPrice = 25.0},
-                                    .nHedgeID = hedge,
-                                    .nLastEventID = eventID});
+    m_Manager->Intake().SafeAddOpenPosition(
+        {.nBrokerID = 77,
+         .strAccountID = "1001",
+         .AssetID = {ticker, 'B'},
+         .apIntraday = {.Side = TOrderSide::bosBuy, .nQtd = 100, .dAvgPrice = 30.0},
+         .apConsolidated = {.Side = TOrderSide::bosSell, .nQtd = 400, .dAvgPrice = 25.0},
+         .nHedgeID = hedge,
+         .nLastEventID = eventID});
     Settle(g_nConnectorThreadID);
   }
 
@@ -90,13 +91,13 @@ TEST_F(PositionQueries, TheSecondGenerationReadsThePositionTypeItsVersionNames) 
 // The day's trades and the custody, as the server reported them, beside the open position.
 TEST_F(PositionQueries, TheSecondGenerationCarriesTheDayAndTheCustody) {
   GiveOpenPosition("PETR4", 0, 1);
-  m_Manager->SafeAddDailyPosition({.nBrokerID = 77,
-                                   .strAccountID = "1001",
-                                   .AssetID = {"PETR4", 'B'},
-                                   .nIntradayBuyQtd = 150,
-                                   .nIntradaySellQtd = 50,
-                                   .dIntradayBuyAvgPrice = 29.5,
-                                   .dIntradaySellAvgPrice = 31.0});
+  m_Manager->Intake().SafeAddDailyPosition({.nBrokerID = 77,
+                                            .strAccountID = "1001",
+                                            .AssetID = {"PETR4", 'B'},
+                                            .nIntradayBuyQtd = 150,
+                                            .nIntradaySellQtd = 50,
+                                            .dIntradayBuyAvgPrice = 29.5,
+                                            .dIntradaySellAvgPrice = 31.0});
   Settle(g_nConnectorThreadID);
   GiveCustody({.AssetID = {"PETR4", 'B'},
                .nQtd = 900,

@@ -26,7 +26,7 @@ TEST(CreateRoteamento, TheManagerIsPublishedWithItsAlgorithmManagerInPlaceAndOnl
   IRoteamentoManager* published = g_IRoteamento;
   ASSERT_NE(published, nullptr);
   ASSERT_NE(g_Roteamento, nullptr);
-  EXPECT_EQ(published, static_cast<IRoteamentoManager*>(g_Roteamento));
+  EXPECT_EQ(published, &g_Roteamento->Intake());
   EXPECT_TRUE(g_Roteamento->HasDoneAfterCreate());
   EXPECT_NE(g_Roteamento->AlgoritmosManager(), nullptr);
   EXPECT_NE(published->GetAlgoritmosHandle(), NoWindow);

@@ -73,7 +73,7 @@ struct TConfirmOptions {
   bool bIgnoreConfirmation = false;
 };
 
-class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemovalNotifiable {
+class TRoteamentoManager final : public IAssetRemovalNotifiable {
  public:
   // Settings: the user's routing settings, which outlive the manager; null when the start-up could not make them.
   // DataLoader: where the start-up publishes the data loader, which comes and goes on its own; it outlives the manager.
@@ -384,128 +384,15 @@ class TRoteamentoManager final : public IRoteamentoManager, public IAssetRemoval
   // The special-order templates, for the manager's own life.
   TSpecialOrderManager* SpecialOrderManager() const { return m_SpecialOrderManager.get(); }
 
-  // Hand-over from the Krovan client thread: the port's calls go to the intake, which queues each record in the
-  // hand-over's lists or posts it to the window.
+  // Hand-over from the Krovan client thread: the intake is the port that the start-up publishes; it queues each
+  // record in the hand-over's lists or posts it to the window.
   TRoutingIntake& Intake() { return m_Intake; }
   TRoutingHandOver& HandOver() { return m_HandOver; }
-  TWindowHandle GetHandle() const override { return m_Window.Handle(); }
-  TWindowHandle GetAlgoritmosHandle() const override { return m_Intake.GetAlgoritmosHandle(); }
-  TWindowHandle GetWalletHandle() const override { return m_Intake.GetWalletHandle(); }
-  void SafeAddBackofficeAccountDescription(std::int32_t brokerID, BackOfficeAccountDesc&& account) override {
-    m_Intake.SafeAddBackofficeAccountDescription(brokerID, std::move(account));
-  }
-  void SafeAddBackOfficeAccountLeverages(std::int32_t brokerID, BackOfficeAccountLeverage&& leverage) override {
-    m_Intake.SafeAddBackOfficeAccountLeverages(brokerID, std::move(leverage));
-  }
-  void SafeAddBackOfficeAccountExposure(std::int32_t brokerID, TAccountExposure&& exposure) override {
-    m_Intake.SafeAddBackOfficeAccountExposure(brokerID, std::move(exposure));
-  }
-  void SafeAddBackOfficeTarnisExtrato(std::int32_t brokerID, TTarnisExtratoList&& statement) override {
-    m_Intake.SafeAddBackOfficeTarnisExtrato(brokerID, std::move(statement));
-  }
-  void SafeAddBackOfficeTags(std::int32_t brokerID, TAccountBackOfficeTags&& tags) override {
-    m_Intake.SafeAddBackOfficeTags(brokerID, std::move(tags));
-  }
-  void SafeAddFinancialBalanceResult(KrovanBalanceReturnMsgRec&& balance) override {
-    m_Intake.SafeAddFinancialBalanceResult(std::move(balance));
-  }
-  void SafeAddTesouroUserTitles(TesouroAccountListRec&& titles) override {
-    m_Intake.SafeAddTesouroUserTitles(std::move(titles));
-  }
-  void SafeAddAccountDesc(std::int32_t brokerID, AccountDesc&& account) override {
-    m_Intake.SafeAddAccountDesc(brokerID, std::move(account));
-  }
-  void SafeAddPositionMode(std::int32_t brokerID, TPositionModeRequest&& mode) override {
-    m_Intake.SafeAddPositionMode(brokerID, std::move(mode));
-  }
-  void SafeAddAccountConfig(std::int32_t brokerID, TPositionAccoutConfig&& config) override {
-    m_Intake.SafeAddAccountConfig(brokerID, std::move(config));
-  }
-  void SafeAddSubAccountResultCode(KrovanMessageResultRec&& result) override {
-    m_Intake.SafeAddSubAccountResultCode(std::move(result));
-  }
-  void SafeAddRealTimeMargin(TKrovanExposureUpdate&& update) override {
-    m_Intake.SafeAddRealTimeMargin(std::move(update));
-  }
-  void SafeAddRealTimeBalance(TKrovanExposureUpdate&& update) override {
-    m_Intake.SafeAddRealTimeBalance(std::move(update));
-  }
-  void SafeAddOrderResult(KrovanMessageResultRec&& result) override { m_Intake.SafeAddOrderResult(std::move(result)); }
-  void SafeAddFullOrder(KrovanOrderRec&& order) override { m_Intake.SafeAddFullOrder(std::move(order)); }
-  void SafeAddOrderHistory(KrovanOrderHistoryListRec&& history) override {
-    m_Intake.SafeAddOrderHistory(std::move(history));
-  }
-  void SafeAddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) override {
-    m_Intake.SafeAddOrderChecksum(std::move(checksum));
-  }
-  void SafeAddWalletDefinition(TNewWallet&& wallet) override { m_Intake.SafeAddWalletDefinition(std::move(wallet)); }
-  void SafeAddActiveStrategies(ActiveStrategiesRec&& strategies, TKrovanResultType resultType) override {
-    m_Intake.SafeAddActiveStrategies(std::move(strategies), resultType);
-  }
-  void SafeAddFullStrategy(StrategyResultRec&& result) override { m_Intake.SafeAddFullStrategy(std::move(result)); }
-  void SafeAddStrategyOrder(StrategyOrderRec&& order) override { m_Intake.SafeAddStrategyOrder(std::move(order)); }
-  void SafeAddOCOStrategyModification(StrategyReturnRec&& change) override {
-    m_Intake.SafeAddOCOStrategyModification(std::move(change));
-  }
-  void SafeAddPositionFull(KrovanOrderHistoryListRec&& positions, TKrovanResultType resultType) override {
-    m_Intake.SafeAddPositionFull(std::move(positions), resultType);
-  }
-  void SafeAddAccountPositionList(KrovanAccountPositionReturnRec&& custody) override {
-    m_Intake.SafeAddAccountPositionList(std::move(custody));
-  }
-  void SafeAddOpenPosition(AccountOpenPositionRec&& position) override {
-    m_Intake.SafeAddOpenPosition(std::move(position));
-  }
-  void SafeAddDailyPosition(AccountTotalPositionRec&& position) override {
-    m_Intake.SafeAddDailyPosition(std::move(position));
-  }
-  void SafeAddPerformanceHistoryResult(KrovanReportPerformance&& report) override {
-    m_Intake.SafeAddPerformanceHistoryResult(std::move(report));
-  }
-  void SafeAddPerformanceUpdateResult(KrovanReportPerformance&& report) override {
-    m_Intake.SafeAddPerformanceUpdateResult(std::move(report));
-  }
-  void SafeAddSimRiskUpdateResponse(TKrovanSimRiskUpdateRec&& update) override {
-    m_Intake.SafeAddSimRiskUpdateResponse(std::move(update));
-  }
-  void SafeAddSimAssetRuleResponse(TKrovanSimAssetRuleResponse&& response) override {
-    m_Intake.SafeAddSimAssetRuleResponse(std::move(response));
-  }
-  void SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse&& response) override {
-    m_Intake.SafeAddSimAssetGroupsResponse(std::move(response));
-  }
-  void AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& history) override {
-    m_Intake.AlgoritmosManagerSafeAddDumbarTaskReturn(std::move(history));
-  }
-  void AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& history) override {
-    m_Intake.AlgoritmosManagerSafeAddDumbarCareReturn(std::move(history));
-  }
-  void WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) override {
-    m_Intake.WalletManagerSafeAddWalletOpenPosition(std::move(position));
-  }
-  void WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& position) override {
-    m_Intake.WalletManagerSafeAddWalletDailyPosition(std::move(position));
-  }
-  void WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& positions) override {
-    m_Intake.WalletManagerSafeAddWalletPositionFull(std::move(positions));
-  }
-  void WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& history) override {
-    m_Intake.WalletManagerSafeAddWalletHistoryFull(std::move(history));
-  }
-  void WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& history) override {
-    m_Intake.WalletManagerSafeAddWalletStrategyHistoryFull(std::move(history));
-  }
-  void WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& strategy) override {
-    m_Intake.WalletManagerSafeAddWalletStrategySingle(std::move(strategy));
-  }
-  void WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& strategies) override {
-    m_Intake.WalletManagerSafeAddWalletStrategyFull(std::move(strategies));
-  }
-  void WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) override {
-    m_Intake.WalletManagerSafeAddRealTimeData(std::move(packet));
-  }
-  void WalletDisconnect() override { m_Intake.WalletDisconnect(); }
-  void Disconnect() override;
+  // From any thread: the hidden window's handle, which does not change while the manager lives.
+  TWindowHandle GetHandle() const { return m_Window.Handle(); }
+  // A logged-in routing connection was lost: every broker is marked as disconnected and its accounts as out of date,
+  // and all pending work is dropped. On the connector thread.
+  void Disconnect();
 
  private:
   TRotConfigManager* const m_Settings;  // not owned

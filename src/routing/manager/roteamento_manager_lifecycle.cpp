@@ -118,7 +118,7 @@ TWalletManager* TRoteamentoManager::GetWalletManager() {
 }
 
 TRoteamentoManager::~TRoteamentoManager() {
-  if (g_IRoteamento == this) g_IRoteamento = nullptr;
+  if (g_IRoteamento == &m_Intake) g_IRoteamento = nullptr;
   if (g_RoutingAssetRemoval == this) g_RoutingAssetRemoval = nullptr;
   m_Subscribers.RemoveRoteamentoSubscriber(m_RoteamentoAlarm.get());
   // Wallet assets point to the accounts' orders: the wallets go before the brokers.

@@ -37,6 +37,8 @@ void WakeForOrderSignals(TWindowHandle manager, TMessageID id) {
 
 // Handles.
 
+TWindowHandle TRoutingIntake::GetHandle() const { return m_Manager.GetHandle(); }
+
 TWindowHandle TRoutingIntake::GetAlgoritmosHandle() const {
   const TAlgoritmosManager* manager = m_Manager.AlgoritmosManager();
   return manager ? manager->Handle() : NoWindow;
@@ -336,5 +338,7 @@ void TRoutingIntake::WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) {
 void TRoutingIntake::WalletDisconnect() {
   if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->OnDisconnectProxy();
 }
+
+void TRoutingIntake::Disconnect() { m_Manager.Disconnect(); }
 
 }  // namespace velmar

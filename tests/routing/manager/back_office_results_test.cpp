@@ -114,10 +114,10 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
   m_Manager->FindOrCreateBroker(5);
   m_Manager->FindOrCreateBroker(6);
   PumpMessages();
-  m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
-  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 10));
-  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(6, "A1", 99));
-  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 20));
+  m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
+  m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 10));
+  m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(6, "A1", 99));
+  m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 20));
   PumpMessages();
   EXPECT_TRUE(m_Listener.lstHeard.empty());
   EXPECT_EQ(m_Manager->PendingExposureCount(true), 3u);
@@ -139,8 +139,8 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
 TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
   m_Manager->FindOrCreateBroker(5);
   PumpMessages();
-  for (const double value : {1.0, 2.0, 3.0}) m_Manager->SafeAddRealTimeMargin(RealTimeMargin(5, "A1", value));
-  m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 7));
+  for (const double value : {1.0, 2.0, 3.0}) m_Manager->Intake().SafeAddRealTimeMargin(RealTimeMargin(5, "A1", value));
+  m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 7));
   PumpMessages();
   Broker(5, {"A1"});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("realtime 5 A1", "margin 5 A1", "margin 5 A1", "margin 5 A1"));
@@ -150,8 +150,8 @@ TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
 
 TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIsHeld) {
   m_Manager->FindOrCreateBroker(5);
-  m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
-  m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 200));
+  m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
+  m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 200));
   PumpMessages();
   Broker(5, {"A1"});
   m_Manager->RequeuePendingByBroker(5);
@@ -166,7 +166,7 @@ TEST_F(BackOfficeResults, RealTimeLinesNameEveryAmountOfTheUpdate) {
   TKrovanExposureUpdate held = RealTimeBalance(5, "A1", 10);
   held.pcCurrency = 2;
   held.curOthers = Currency::FromFloat(4);
-  m_Manager->SafeAddRealTimeBalance(std::move(held));
+  m_Manager->Intake().SafeAddRealTimeBalance(std::move(held));
   PumpMessages();
   Broker(5, {"A1"});
   EXPECT_TRUE(m_Log.Contains(
@@ -176,14 +176,14 @@ TEST_F(BackOfficeResults, RealTimeLinesNameEveryAmountOfTheUpdate) {
   TKrovanExposureUpdate balance = RealTimeBalance(5, "A1", 1500);
   balance.pcCurrency = 3;
   balance.curOthers = Currency::FromFloat(-25);
-  m_Manager->SafeAddRealTimeBalance(std::move(balance));
-  m_Manager->SafeAddRealTimeMargin({.nBrokerId = 5,
-                                    .strAccountId = "A1",
-                                    .dMarginValue = 1,
-                                    .dMarginLevel = 2,
-                                    .dMarginExcess = 4,
-                                    .dUsedMargin = 3,
-                                    .dBuyingPower = 5});
+  m_Manager->Intake().SafeAddRealTimeBalance(std::move(balance));
+  m_Manager->Intake().SafeAddRealTimeMargin({.nBrokerId = 5,
+                                             .strAccountId = "A1",
+                                             .dMarginValue = 1,
+                                             .dMarginLevel = 2,
+                                             .dMarginExcess = 4,
+                                             .dUsedMargin = 3,
+                                             .dBuyingPower = 5});
   PumpMessages();
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessRealTimeBalance: Broker=5 AccountId=A1 Currency=3 Balance=1500 Others=-25"));
@@ -201,7 +201,7 @@ TEST_F(BackOfficeResults, RealTimeLinesNameEveryAmountOfTheUpdate) {
 TEST_F(BackOfficeResults, RealTimeUpdatesAreTakenFiftyAWakeUp) {
   Broker(5, {"A1"});
   PumpMessages();
-  for (int i = 1; i <= 120; ++i) m_Manager->SafeAddRealTimeBalance(RealTimeBalance(5, "A1", i));
+  for (int i = 1; i <= 120; ++i) m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(5, "A1", i));
   // One wake-up from the first update, then one post after each full run: 50, 50 and 20.
   EXPECT_EQ(PumpMessages(), 3u);
   EXPECT_EQ(m_Listener.lstHeard.size(), 120u);
@@ -212,7 +212,7 @@ TEST_F(BackOfficeResults, ABalanceRunTakesOneMoreThanHalfTheQueueButAtLeastFiveH
   Broker(5, {"A1"});
   PumpMessages();
   // 2000 queued: a run of 1001, then of 999 queued a run of 501, then the last 498.
-  for (int i = 1; i <= 2000; ++i) m_Manager->SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", i));
+  for (int i = 1; i <= 2000; ++i) m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", i));
   EXPECT_EQ(PumpMessages(), 3u);
   EXPECT_EQ(m_Listener.lstHeard.size(), 2000u);
   EXPECT_EQ(m_Listener.lstHeard.back(), "balance 5 A1 2000");
@@ -260,7 +260,7 @@ TEST_F(BackOfficeResults, AnExposureOfAnUnknownKindChangesNothingButIsStillTold)
        {std::tuple("A1", 0, 100), std::tuple("A1", 1, 200), std::tuple("A1", 2, 300), std::tuple("ZZ", 0, 400)}) {
     TAccountExposure exposure{.nBrokerID = 5, .strAccountID = account, .nLimit = nLimit};
     exposure.UtilizationType = static_cast<std::uint8_t>(nType);
-    m_Manager->SafeAddBackOfficeAccountExposure(5, std::move(exposure));
+    m_Manager->Intake().SafeAddBackOfficeAccountExposure(5, std::move(exposure));
   }
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("exposure A1", "exposure A1", "exposure A1"));
@@ -277,10 +277,10 @@ TEST_F(BackOfficeResults, AnExposureOfAnUnknownKindChangesNothingButIsStillTold)
 // Leverages and tags of a missing account are named in their run's report, the leverages with their broker too.
 TEST_F(BackOfficeResults, QueuedAnswersForMissingAccountsAreReportedOnceARun) {
   Broker(5, {"A1"});
-  m_Manager->SafeAddBackOfficeAccountLeverages(5, {.nBrokerID = 5, .strAccountID = "ZZ"});
-  m_Manager->SafeAddBackOfficeAccountLeverages(5, {.nBrokerID = 5, .strAccountID = "YY"});
-  m_Manager->SafeAddBackOfficeTags(5, {.nBrokerID = 5, .strAccountID = "ZZ"});
-  m_Manager->SafeAddBackOfficeTags(5, {.nBrokerID = 5, .strAccountID = "A1"});
+  m_Manager->Intake().SafeAddBackOfficeAccountLeverages(5, {.nBrokerID = 5, .strAccountID = "ZZ"});
+  m_Manager->Intake().SafeAddBackOfficeAccountLeverages(5, {.nBrokerID = 5, .strAccountID = "YY"});
+  m_Manager->Intake().SafeAddBackOfficeTags(5, {.nBrokerID = 5, .strAccountID = "ZZ"});
+  m_Manager->Intake().SafeAddBackOfficeTags(5, {.nBrokerID = 5, .strAccountID = "A1"});
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("info A1"));
   EXPECT_TRUE(
@@ -292,7 +292,7 @@ TEST_F(BackOfficeResults, QueuedAnswersForMissingAccountsAreReportedOnceARun) {
 
 TEST_F(BackOfficeResults, AnEmptyOutsideStatementHasNoBrokerAndNoAccount) {
   Broker(5, {"A1"});
-  m_Manager->SafeAddBackOfficeTarnisExtrato(5, {});
+  m_Manager->Intake().SafeAddBackOfficeTarnisExtrato(5, {});
   PumpMessages();
   EXPECT_TRUE(m_Listener.lstHeard.empty());
   EXPECT_TRUE(
@@ -315,10 +315,10 @@ TEST_F(BackOfficeResults, ANoteAnswerTellsFuturesThenEquitiesEachDatedByItsFirst
 
 TEST_F(BackOfficeResults, APositionModeThatIsNotAcceptedTellsTheHostWhy) {
   Broker(5, {"A1"});
-  m_Manager->SafeAddPositionMode(5, {.nBrokerID = 5,
-                                     .strAccountID = "A1",
-                                     .ResultCode = TMessageResultCode::mrcRejectedBroker,
-                                     .strMessage = "mode refused"});
+  m_Manager->Intake().SafeAddPositionMode(5, {.nBrokerID = 5,
+                                              .strAccountID = "A1",
+                                              .ResultCode = TMessageResultCode::mrcRejectedBroker,
+                                              .strMessage = "mode refused"});
   PumpMessages();
   EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("mode refused"));
   EXPECT_TRUE(m_Listener.lstHeard.empty());
@@ -334,9 +334,9 @@ TEST_F(BackOfficeResults, OnlyAnAcceptedPositionConfigurationIsApplied) {
     result.ResultCode = code;
     return result;
   };
-  m_Manager->SafeAddAccountConfig(5, config("A1", TMessageResultCode::mrcRejectedBroker, 7));
-  m_Manager->SafeAddAccountConfig(5, config("A1", TMessageResultCode::mrcAccepted, 3));
-  m_Manager->SafeAddAccountConfig(5, config("ZZ", TMessageResultCode::mrcAccepted, 3));
+  m_Manager->Intake().SafeAddAccountConfig(5, config("A1", TMessageResultCode::mrcRejectedBroker, 7));
+  m_Manager->Intake().SafeAddAccountConfig(5, config("A1", TMessageResultCode::mrcAccepted, 3));
+  m_Manager->Intake().SafeAddAccountConfig(5, config("ZZ", TMessageResultCode::mrcAccepted, 3));
   PumpMessages();
   const auto& leverages = Account(5, "A1").AssetLeverages();
   ASSERT_EQ(leverages.size(), 1u);
@@ -450,7 +450,7 @@ TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneRep
   for (const std::int32_t code : {1, 2}) {
     TesouroAccountListRec titles{.nBrokerID = 5, .strAccountID = "A1"};
     titles.lstData.push_back({.nCode = code});
-    m_Manager->SafeAddTesouroUserTitles(std::move(titles));
+    m_Manager->Intake().SafeAddTesouroUserTitles(std::move(titles));
   }
   PumpMessages();
   Broker(5, {"A1"});

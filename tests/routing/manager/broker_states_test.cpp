@@ -240,8 +240,8 @@ TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
 
   AccountDesc renamed = Account("A0");
   renamed.strTitular = "New holder";
-  m_Manager.SafeAddAccountDesc(10, std::move(renamed));
-  m_Manager.SafeAddAccountDesc(10, Account("A1", false));
+  m_Manager.Intake().SafeAddAccountDesc(10, std::move(renamed));
+  m_Manager.Intake().SafeAddAccountDesc(10, Account("A1", false));
   PumpMessages();
 
   EXPECT_EQ(broker->GetAccountByID("A1", false, ""), nullptr);
@@ -274,7 +274,7 @@ TEST_F(BrokerStatesTest, AnUnchangedDescriptionAfterANewConnectionKeepsOnlyItsAc
   m_Manager.StampToRecalc(kept);
   for (const TRoteamentoAccount* account : removed) m_Manager.StampToRecalc(account);
 
-  m_Manager.SafeAddAccountDesc(10, Account("A0"));
+  m_Manager.Intake().SafeAddAccountDesc(10, Account("A0"));
   PumpMessages();
 
   EXPECT_EQ(broker->AccountItems().Count(), 1U);

@@ -52,7 +52,7 @@ class ChartRequests : public OrderEntryFixture {
                           .dtCreationDate = Now(),
                           .dtLastUpdate = Now()};
     report.nTaskID = -1;
-    m_Manager->SafeAddFullOrder(std::move(report));
+    m_Manager->Intake().SafeAddFullOrder(std::move(report));
     PumpMessages();
   }
 

@@ -140,19 +140,19 @@ TEST_F(OCOStrategiesTest, AStrategyMissingFromTheActiveListIsRemovedAndALateResu
   EXPECT_EQ(copy.arProfitOrders.size(), 2U);
   EXPECT_EQ(copy.arLossOrders.size(), 1U);
 
-  m_Manager->SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
+  m_Manager->Intake().SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
   PumpMessages();
   EXPECT_TRUE(Account().OCOStrategies().empty());
   EXPECT_TRUE(m_Manager->RemovedOCOs().contains(c_nStrategyID));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyActive : [ BrokerID=10 Conta=A1 MessageID=900]"));
 
-  m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
-                                  .strAccountID = "A1",
-                                  .strClOrdID = "C1",
-                                  .nVelmarID = order.VelmarID(),
-                                  .nStrategyID = c_nStrategyID,
-                                  .nMessageID = 901,
-                                  .srStatus = StrategyRequestStatus::srExecuted});
+  m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
+                                           .strAccountID = "A1",
+                                           .strClOrdID = "C1",
+                                           .nVelmarID = order.VelmarID(),
+                                           .nStrategyID = c_nStrategyID,
+                                           .nMessageID = 901,
+                                           .srStatus = StrategyRequestStatus::srExecuted});
   PumpMessages();
   EXPECT_TRUE(Account().OCOStrategies().empty());
   EXPECT_TRUE(
@@ -166,7 +166,7 @@ TEST_F(OCOStrategiesTest, AnActiveStrategyWaitsForItsOrderAndAListedOneIsTakenUn
   served.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.5}, StrategyOrderRule{.dQtdRatio = 0.5}};
   ActiveStrategyRec known{.strClOrdID = "C1", .nStrategyID = 7, .StrategyRec = served};
   ActiveStrategyRec later{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition};
-  m_Manager->SafeAddActiveStrategies(ActiveList({known, later}), TKrovanResultType{4});
+  m_Manager->Intake().SafeAddActiveStrategies(ActiveList({known, later}), TKrovanResultType{4});
   PumpMessages();
   ASSERT_EQ(Account().OCOStrategies().size(), 1U);
   EXPECT_EQ(Account().OCOStrategies()[0].nStrategyID, 7);
@@ -180,7 +180,7 @@ TEST_F(OCOStrategiesTest, AnActiveStrategyWaitsForItsOrderAndAListedOneIsTakenUn
 // A strategy that still waits for its order when the manager goes is named in the pending summary.
 TEST_F(OCOStrategiesTest, AStrategyStillWaitingForItsOrderAtTheEndIsCountedAsPending) {
   ActiveStrategyRec waiting{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition};
-  m_Manager->SafeAddActiveStrategies(ActiveList({waiting}), TKrovanResultType{4});
+  m_Manager->Intake().SafeAddActiveStrategies(ActiveList({waiting}), TKrovanResultType{4});
   PumpMessages();
   ASSERT_EQ(m_Manager->PendingStrategies().size(), 1U);
   ReleaseManager();
@@ -229,7 +229,7 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
   m_Manager->AddOCOStrategyNotifiable(&listener);
   for (const TCase& test : cases) {
     SCOPED_TRACE(ToString(test.Status));
-    m_Manager->SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
+    m_Manager->Intake().SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
     PumpMessages();
     const TRoteamentoOrder& order = BracketedOrder("C1");
     const std::int64_t nStrategyID = 60 + static_cast<std::int64_t>(test.Status);
@@ -238,12 +238,12 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
     ASSERT_TRUE(Controlled(nStrategyID)->bEnableHour);
     listener.lstHeard.clear();
 
-    m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
-                                    .strAccountID = "A1",
-                                    .strClOrdID = "P1",
-                                    .nStrategyID = nStrategyID,
-                                    .nMessageID = 902,
-                                    .srStatus = test.Status});
+    m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
+                                             .strAccountID = "A1",
+                                             .strClOrdID = "P1",
+                                             .nStrategyID = nStrategyID,
+                                             .nMessageID = 902,
+                                             .srStatus = test.Status});
     PumpMessages();
     EXPECT_EQ(listener.lstHeard, std::vector<std::string>{"P1"});
     EXPECT_EQ(m_Manager->RemovedOCOs().contains(nStrategyID), test.bRemembered);
@@ -260,12 +260,12 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
 // The answer ends the broker's record of its request, also when the account it names does not exist (yet).
 TEST_F(OCOStrategiesTest, AResultForAnAccountNotFoundStillEndsTheRecordOfItsRequest) {
   const std::int64_t nMessageID = m_Broker.GetNewMessageID("A9", 3);
-  m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
-                                  .strAccountID = "A9",
-                                  .strClOrdID = "P1",
-                                  .nStrategyID = 70,
-                                  .nMessageID = nMessageID,
-                                  .srStatus = StrategyRequestStatus::srExecuted});
+  m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
+                                           .strAccountID = "A9",
+                                           .strClOrdID = "P1",
+                                           .nStrategyID = 70,
+                                           .nMessageID = nMessageID,
+                                           .srStatus = StrategyRequestStatus::srExecuted});
   PumpMessages();
   std::string message;
   AccountDesc later;
@@ -283,11 +283,11 @@ TEST_F(OCOStrategiesTest, AResultOrAChangeForAFinalOrderRemovesItsStrategy) {
   m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
   Report(order, "C1", TOrderStatus::bstCanceled);
   ASSERT_EQ(order.Status(), TOrderStatus::bstCanceled);
-  m_Manager->SafeAddOCOStrategyModification({.nBrokerID = 10,
-                                             .strAccountID = "A1",
-                                             .nVelmarID = order.VelmarID(),
-                                             .strClOrdID = "C1",
-                                             .Strategy = m_Definition});
+  m_Manager->Intake().SafeAddOCOStrategyModification({.nBrokerID = 10,
+                                                      .strAccountID = "A1",
+                                                      .nVelmarID = order.VelmarID(),
+                                                      .strClOrdID = "C1",
+                                                      .Strategy = m_Definition});
   PumpMessages();
   EXPECT_EQ(Controlled(c_nStrategyID), nullptr);
   EXPECT_EQ(Controlled(0), nullptr);
@@ -296,12 +296,12 @@ TEST_F(OCOStrategiesTest, AResultOrAChangeForAFinalOrderRemovesItsStrategy) {
   TRoteamentoOrder& second = BracketedOrder("C2");
   m_Broker.AddStrategy("A1", "", "C2", 71, second);
   Report(second, "C2", TOrderStatus::bstRejected);
-  m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
-                                  .strAccountID = "A1",
-                                  .strClOrdID = "C2",
-                                  .nStrategyID = 71,
-                                  .nMessageID = 903,
-                                  .srStatus = StrategyRequestStatus::srExecuted});
+  m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
+                                           .strAccountID = "A1",
+                                           .strClOrdID = "C2",
+                                           .nStrategyID = 71,
+                                           .nMessageID = 903,
+                                           .srStatus = StrategyRequestStatus::srExecuted});
   PumpMessages();
   EXPECT_EQ(Controlled(71), nullptr);
   EXPECT_TRUE(m_Manager->RemovedOCOs().contains(71));
@@ -313,7 +313,7 @@ TEST_F(OCOStrategiesTest, AChangedStrategyOfALiveOrderIsTakenUnderControlOnceAnd
   StrategyDefinitionRec changed = m_Definition;
   changed.nStrategyID = 72;
   changed.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.5}, StrategyOrderRule{.dQtdRatio = 0.5}};
-  m_Manager->SafeAddOCOStrategyModification(
+  m_Manager->Intake().SafeAddOCOStrategyModification(
       {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = order.VelmarID(), .strClOrdID = "C1", .Strategy = changed});
   PumpMessages();
   ASSERT_NE(order.OCOStrategy(), nullptr);
@@ -324,10 +324,10 @@ TEST_F(OCOStrategiesTest, AChangedStrategyOfALiveOrderIsTakenUnderControlOnceAnd
       "TRoteamentoManager.ProcessOCOStrategyModification : BrokerID=10 Conta=A1 SubConta= ClOrdID=C1 VelmarID=" +
       std::to_string(order.VelmarID()) + " AccountFound=True"));
 
-  m_Manager->SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
+  m_Manager->Intake().SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
   PumpMessages();
   ASSERT_EQ(Controlled(72), nullptr);
-  m_Manager->SafeAddOCOStrategyModification(
+  m_Manager->Intake().SafeAddOCOStrategyModification(
       {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = order.VelmarID(), .strClOrdID = "C1", .Strategy = changed});
   PumpMessages();
   EXPECT_EQ(Controlled(72), nullptr);
@@ -337,9 +337,9 @@ TEST_F(OCOStrategiesTest, AChangedStrategyOfALiveOrderIsTakenUnderControlOnceAnd
 
 // What names an account or broker that does not exist changes nothing, and each handler reports it its own way.
 TEST_F(OCOStrategiesTest, ResultsForAnAccountOrBrokerNotFoundAreReported) {
-  m_Manager->SafeAddActiveStrategies(
+  m_Manager->Intake().SafeAddActiveStrategies(
       {.nBrokerID = 10, .strAccountID = "ZZ", .nMessageID = 904, .lstActiveStrategies = {}}, TKrovanResultType{1});
-  m_Manager->SafeAddActiveStrategies(
+  m_Manager->Intake().SafeAddActiveStrategies(
       {.nBrokerID = 77, .strAccountID = "A1", .nMessageID = 905, .lstActiveStrategies = {}}, TKrovanResultType{1});
   PumpMessages();
   EXPECT_TRUE(m_Log.Contains(
@@ -347,7 +347,7 @@ TEST_F(OCOStrategiesTest, ResultsForAnAccountOrBrokerNotFoundAreReported) {
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessOCOStrategyActive: Error= Missing= AccountID=ZZ BrokerID=77 AccountID=A1"));
 
-  m_Manager->SafeAddOCOStrategyModification({.nBrokerID = 10, .strAccountID = "ZZ", .strClOrdID = "C1"});
+  m_Manager->Intake().SafeAddOCOStrategyModification({.nBrokerID = 10, .strAccountID = "ZZ", .strClOrdID = "C1"});
   PumpMessages();
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessOCOStrategyModification : BrokerID=10 Conta=ZZ SubConta= ClOrdID=C1 VelmarID=0 "
@@ -356,13 +356,14 @@ TEST_F(OCOStrategiesTest, ResultsForAnAccountOrBrokerNotFoundAreReported) {
 
   SafePostMessage(m_Manager->GetHandle(), WM_OCO_STRATEGY_POSITION_RETURN,
                   StrategyPositionRec{.nBrokerID = 10, .strAccountID = "ZZ"});
-  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10, .strAccountID = "ZZ", .nStrategyID = 73, .strClOrdID = "C1"});
-  m_Manager->SafeAddStrategyOrder({.nBrokerID = 77,
-                                   .strAccountID = "A1",
-                                   .nStrategyID = 74,
-                                   .strClOrdID = "C1",
-                                   .ooType = TOCOOrderType::ooLoss,
-                                   .oetExecType = TOrderExecType::oetClosedStrategy});
+  m_Manager->Intake().SafeAddStrategyOrder(
+      {.nBrokerID = 10, .strAccountID = "ZZ", .nStrategyID = 73, .strClOrdID = "C1"});
+  m_Manager->Intake().SafeAddStrategyOrder({.nBrokerID = 77,
+                                            .strAccountID = "A1",
+                                            .nStrategyID = 74,
+                                            .strClOrdID = "C1",
+                                            .ooType = TOCOOrderType::ooLoss,
+                                            .oetExecType = TOrderExecType::oetClosedStrategy});
   PumpMessages();
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyPosition : Error : AccountNotFound BrokerID=10 Conta=ZZ"));
@@ -383,14 +384,14 @@ TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrder
   TRoteamentoOrder& order = BracketedOrder("C1");
   m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
   TRoteamentoOrder& leg = BracketedOrder("G1");
-  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10,
-                                   .strAccountID = "A1",
-                                   .nStrategyID = c_nStrategyID,
-                                   .strClOrdID = "G1",
-                                   .nVelmarID = leg.VelmarID(),
-                                   .ooType = TOCOOrderType::ooGain,
-                                   .oetExecType = TOrderExecType::oetNewOrder,
-                                   .nRuleIndex = 1});
+  m_Manager->Intake().SafeAddStrategyOrder({.nBrokerID = 10,
+                                            .strAccountID = "A1",
+                                            .nStrategyID = c_nStrategyID,
+                                            .strClOrdID = "G1",
+                                            .nVelmarID = leg.VelmarID(),
+                                            .ooType = TOCOOrderType::ooGain,
+                                            .oetExecType = TOrderExecType::oetNewOrder,
+                                            .nRuleIndex = 1});
   PumpMessages();
   EXPECT_EQ(leg.OCOType(), TOCOType::ocoExit);
   EXPECT_EQ(leg.StrategyID(), c_nStrategyID);
@@ -399,13 +400,13 @@ TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrder
   ASSERT_EQ(Controlled(c_nStrategyID)->arProfitOrders[1].size(), 1U);
   EXPECT_EQ(Controlled(c_nStrategyID)->arProfitOrders[1][0].strClOrdID, "G1");
 
-  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10,
-                                   .strAccountID = "A1",
-                                   .nStrategyID = c_nStrategyID,
-                                   .strClOrdID = "C1",
-                                   .nVelmarID = order.VelmarID(),
-                                   .ooType = TOCOOrderType::ooStart,
-                                   .oetExecType = TOrderExecType::oetClosedStrategy});
+  m_Manager->Intake().SafeAddStrategyOrder({.nBrokerID = 10,
+                                            .strAccountID = "A1",
+                                            .nStrategyID = c_nStrategyID,
+                                            .strClOrdID = "C1",
+                                            .nVelmarID = order.VelmarID(),
+                                            .ooType = TOCOOrderType::ooStart,
+                                            .oetExecType = TOrderExecType::oetClosedStrategy});
   PumpMessages();
   // A start without its strategy is no OCO order any more.
   EXPECT_EQ(order.OCOType(), TOCOType::ocoNone);
@@ -414,11 +415,11 @@ TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrder
   EXPECT_EQ(Controlled(c_nStrategyID), nullptr);
   EXPECT_TRUE(m_Manager->RemovedOCOs().contains(c_nStrategyID));
 
-  m_Manager->SafeAddStrategyOrder({.nBrokerID = 10,
-                                   .strAccountID = "ZZ",
-                                   .nStrategyID = 75,
-                                   .strClOrdID = "C9",
-                                   .oetExecType = TOrderExecType::oetClosedStrategy});
+  m_Manager->Intake().SafeAddStrategyOrder({.nBrokerID = 10,
+                                            .strAccountID = "ZZ",
+                                            .nStrategyID = 75,
+                                            .strClOrdID = "C9",
+                                            .oetExecType = TOrderExecType::oetClosedStrategy});
   PumpMessages();
   EXPECT_TRUE(m_Manager->RemovedOCOs().contains(75));
   EXPECT_TRUE(
@@ -431,13 +432,13 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
   StrategyDefinitionRec second = m_Definition;
   second.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.25}, StrategyOrderRule{.dQtdRatio = 0.25},
                          StrategyOrderRule{.dQtdRatio = 0.5}};
-  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition}}),
-                                     TKrovanResultType{4});
-  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C9", .nStrategyID = 9, .StrategyRec = second}}),
-                                     TKrovanResultType{4});
+  m_Manager->Intake().SafeAddActiveStrategies(
+      ActiveList({{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition}}), TKrovanResultType{4});
+  m_Manager->Intake().SafeAddActiveStrategies(
+      ActiveList({{.strClOrdID = "C9", .nStrategyID = 9, .StrategyRec = second}}), TKrovanResultType{4});
   // Another kind of answer is not a list of the account's strategies.
-  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C8", .nStrategyID = 10, .StrategyRec = second}}),
-                                     TKrovanResultType{2});
+  m_Manager->Intake().SafeAddActiveStrategies(
+      ActiveList({{.strClOrdID = "C8", .nStrategyID = 10, .StrategyRec = second}}), TKrovanResultType{2});
   PumpMessages();
   ASSERT_EQ(m_Manager->PendingStrategies().size(), 1U);
   EXPECT_EQ(m_Manager->PendingStrategies().at("C9").nStrategyID, 9);
@@ -454,16 +455,17 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
       m_Log.Contains("TRoteamentoManager.AddPendingStrategies: Corretora=Broker10 Conta=A1 ClOrdID=C9 StrategyID=9"));
 
   // Strategy 11 ends before its order comes.
-  m_Manager->SafeAddActiveStrategies(ActiveList({{.strClOrdID = "C9", .nStrategyID = 9, .StrategyRec = second},
-                                                 {.strClOrdID = "C7", .nStrategyID = 11, .StrategyRec = m_Definition}}),
-                                     TKrovanResultType{1});
+  m_Manager->Intake().SafeAddActiveStrategies(
+      ActiveList({{.strClOrdID = "C9", .nStrategyID = 9, .StrategyRec = second},
+                  {.strClOrdID = "C7", .nStrategyID = 11, .StrategyRec = m_Definition}}),
+      TKrovanResultType{1});
   PumpMessages();
-  m_Manager->SafeAddFullStrategy({.nBrokerID = 10,
-                                  .strAccountID = "A1",
-                                  .strClOrdID = "P7",
-                                  .nStrategyID = 11,
-                                  .nMessageID = 906,
-                                  .srStatus = StrategyRequestStatus::srRejected});
+  m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
+                                           .strAccountID = "A1",
+                                           .strClOrdID = "P7",
+                                           .nStrategyID = 11,
+                                           .nMessageID = 906,
+                                           .srStatus = StrategyRequestStatus::srRejected});
   PumpMessages();
   ASSERT_TRUE(m_Manager->RemovedOCOs().contains(11));
   DayOrders({ServerOrder("C7", 5'002)});
@@ -492,16 +494,16 @@ TEST_F(OCOStrategiesTest, TheAnswerToAStrategyChangeEndsItsWait) {
     pending.m_dctPendingOCOStrategy["C4"] = {.nVelmarID = 4, .strClOrdID = "C4"};
   });
   // By its own id: the change names the order only so.
-  m_Manager->SafeAddOCOStrategyModification(
+  m_Manager->Intake().SafeAddOCOStrategyModification(
       {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = order.VelmarID(), .Strategy = m_Definition});
   PumpMessages();
   EXPECT_EQ(waiting(), (std::vector<std::string>{"A3", "C1", "C4"}));
   // By its client order id; an empty id or an own id of 0 matches nothing.
-  m_Manager->SafeAddOCOStrategyModification(
+  m_Manager->Intake().SafeAddOCOStrategyModification(
       {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = 0, .strClOrdID = "C1", .Strategy = m_Definition});
   PumpMessages();
   EXPECT_EQ(waiting(), (std::vector<std::string>{"A3", "C4"}));
-  m_Manager->SafeAddFullStrategy(
+  m_Manager->Intake().SafeAddFullStrategy(
       {.nBrokerID = 10, .strAccountID = "A1", .strClOrdID = "C4", .nStrategyID = 76, .nMessageID = 907});
   PumpMessages();
   EXPECT_EQ(waiting(), (std::vector<std::string>{"A3"}));

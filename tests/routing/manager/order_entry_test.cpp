@@ -240,7 +240,7 @@ StrategyDefinitionRec PercentBracket(double dGain, double dLoss) {
 TEST_F(OrderEntryTest, PricesThatCannotBeCarriedAreRefusedBeforeAnythingGoesOut) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
   m_Log.Take();
@@ -339,14 +339,15 @@ TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVel
   TRoteamentoOrder* byMessage = m_Manager->SendOrder(Limit(10.00));
   TRoteamentoOrder* byVelmarID = m_Manager->SendOrder(Limit(10.01));
   ASSERT_TRUE(byMessage && byVelmarID);
-  m_Manager->SafeAddFullOrder(Report(*byMessage, "C1", TOrderStatus::bstNew, byMessage->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(
+      Report(*byMessage, "C1", TOrderStatus::bstNew, byMessage->GetLastMessageID(), -1));
   EXPECT_EQ(byMessage->Status(), TOrderStatus::bstClientCreated);
   PumpMessages();
   EXPECT_EQ(byMessage->ClOrdID(), "C1");
   EXPECT_EQ(byMessage->Status(), TOrderStatus::bstNew);
   EXPECT_EQ(byVelmarID->Status(), TOrderStatus::bstClientCreated);
 
-  m_Manager->SafeAddFullOrder(Report(*byVelmarID, "C2", TOrderStatus::bstNew, -1, byVelmarID->VelmarID()));
+  m_Manager->Intake().SafeAddFullOrder(Report(*byVelmarID, "C2", TOrderStatus::bstNew, -1, byVelmarID->VelmarID()));
   PumpMessages();
   EXPECT_EQ(byVelmarID->ClOrdID(), "C2");
   EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"C1 bstNew", "C2 bstNew"}));
@@ -365,8 +366,8 @@ TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDon
   std::shared_future<void> release = checked.get_future().share();
   std::atomic<bool> handedOver = false;
   ASSERT_TRUE(PostTask(client.ThreadID(), [&] {
-    m_Manager->SafeAddFullOrder(std::move(firstReport));
-    m_Manager->SafeAddFullOrder(std::move(secondReport));
+    m_Manager->Intake().SafeAddFullOrder(std::move(firstReport));
+    m_Manager->Intake().SafeAddFullOrder(std::move(secondReport));
     handedOver = true;
     release.wait();
   }));
@@ -384,8 +385,8 @@ TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDon
 TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResult) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcRejectedKrovan));
-  m_Manager->SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcRejectedKrovan));
+  m_Manager->Intake().SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
   PumpMessages();
   EXPECT_EQ(order->Status(), TOrderStatus::bstOrderNotCreated);
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{order->GetLastMessageID(), 424242}));
@@ -396,7 +397,7 @@ TEST_F(OrderEntryTest, AnInvalidWalletTransferTellsTheHostWhy) {
   const std::int64_t nMessageID = m_Broker.GetNewMessageID("A1", 0);
   KrovanMessageResultRec result = Result(nMessageID, TMessageResultCode::mrcInvalidWalletTransfer);
   result.strMessage = "Transferência inválida";
-  m_Manager->SafeAddOrderResult(std::move(result));
+  m_Manager->Intake().SafeAddOrderResult(std::move(result));
   PumpMessages();
   EXPECT_EQ(m_Callbacks.lstTexts, (std::vector<std::string>{"Transferência inválida"}));
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{nMessageID}));
@@ -405,8 +406,8 @@ TEST_F(OrderEntryTest, AnInvalidWalletTransferTellsTheHostWhy) {
 
 TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
   m_Callbacks.nFailingMessageID = 1001;
-  m_Manager->SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));
-  m_Manager->SafeAddOrderResult(Result(1002, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddOrderResult(Result(1002, TMessageResultCode::mrcAccepted));
   PumpMessages();
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{1001, 1002}));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFull : ERROR=host failed")) << m_Log.Text();
@@ -419,7 +420,7 @@ TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
 TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
 
@@ -442,7 +443,7 @@ TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
   EXPECT_EQ(changes[0].nHedgeID, 0);
   EXPECT_EQ(changes[0].strSubAccountID, "");
 
-  m_Manager->SafeAddOrderResult(Result(nChange, TMessageResultCode::mrcRejectedBroker));
+  m_Manager->Intake().SafeAddOrderResult(Result(nChange, TMessageResultCode::mrcRejectedBroker));
   PumpMessages();
   EXPECT_DOUBLE_EQ(order->Price(), 10.00);
   EXPECT_EQ(order->Qtd(), 100);
@@ -453,9 +454,10 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   TRoteamentoOrder* changed = m_Manager->SendOrder(Limit(10.01));
   TRoteamentoOrder* later = m_Manager->SendOrder(Limit(10.02));
   ASSERT_TRUE(cancelled && changed && later);
-  m_Manager->SafeAddFullOrder(Report(*cancelled, "C1", TOrderStatus::bstNew, cancelled->GetLastMessageID(), -1));
-  m_Manager->SafeAddFullOrder(Report(*changed, "C2", TOrderStatus::bstNew, changed->GetLastMessageID(), -1));
-  m_Manager->SafeAddFullOrder(Report(*later, "C3", TOrderStatus::bstNew, later->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(
+      Report(*cancelled, "C1", TOrderStatus::bstNew, cancelled->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*changed, "C2", TOrderStatus::bstNew, changed->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*later, "C3", TOrderStatus::bstNew, later->GetLastMessageID(), -1));
   PumpMessages();
   const TAccountDescription account(10, "A1");
   const std::int64_t nCancel = m_Manager->SendCancel(
@@ -497,7 +499,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   history.strAccountID = "A1";
   history.ResultType = TKrovanResultType::hrtFinal;
   history.nMessageID = histories[0].nMessageID;
-  m_Manager->SafeAddOrderHistory(std::move(history));
+  m_Manager->Intake().SafeAddOrderHistory(std::move(history));
   PumpMessages();
 
   // Both old requests end as not sent: the orders are as they were, and the host hears a result of each.
@@ -520,7 +522,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   again.nBrokerID = 10;
   again.strAccountID = "A1";
   again.ResultType = TKrovanResultType::hrtFinal;
-  m_Manager->SafeAddOrderHistory(std::move(again));
+  m_Manager->Intake().SafeAddOrderHistory(std::move(again));
   PumpMessages();
   EXPECT_TRUE(m_Callbacks.lstResults.empty());
   EXPECT_EQ(later->Status(), TOrderStatus::bstClientCreated);
@@ -529,7 +531,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
 TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
   ASSERT_NE(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
@@ -552,7 +554,7 @@ TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
 TEST_F(OrderEntryTest, ChangesAndCancelsThatCannotGoSayWhy) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
 
@@ -594,7 +596,7 @@ TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
   request.dStopPrice = 10.40;
   TRoteamentoOrder* order = m_Manager->SendOrder(request);
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*order, "S1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "S1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Broker.UpdateBrokerDefinition({.strNome = "Broker10",
                                    .nAgenteID = 308,
@@ -629,7 +631,7 @@ TEST_F(OrderEntryTest, ABurstOfReportsSpansSeveralRunsAndKeepsItsOrder) {
   ASSERT_EQ(std::ranges::count(orders, nullptr), 0);
   for (int i = 0; i < c_nOrders; ++i) {
     const TRoteamentoOrder& order = *orders[i];
-    m_Manager->SafeAddFullOrder(
+    m_Manager->Intake().SafeAddFullOrder(
         Report(order, "C" + std::to_string(i), TOrderStatus::bstNew, order.GetLastMessageID(), -1));
   }
   m_Listener.nCost = 1ms;
@@ -648,7 +650,7 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   ASSERT_NE(order, nullptr);
   KrovanOrderRec report = Report(*order, "C1", TOrderStatus::bstNew, 1, -1);
   report.strAccountID = "GONE";
-  m_Manager->SafeAddFullOrder(std::move(report));
+  m_Manager->Intake().SafeAddFullOrder(std::move(report));
   PumpMessages();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOrderFul : Error : AccountNotFound BrokerID=10 Conta=GONE"))
       << m_Log.Text();
@@ -662,7 +664,7 @@ TEST_F(OrderEntryTest, AReportAfterANewLoginAsksForTheBrokersPositions) {
   ASSERT_NE(order, nullptr);
   m_Feed.Take();
   TConnectionDiagnostics::SetKrovan({.strServer = "routing", .dtLogin = Now()});
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
   const std::string text =
@@ -670,7 +672,7 @@ TEST_F(OrderEntryTest, AReportAfterANewLoginAsksForTheBrokersPositions) {
       "requested";
   EXPECT_TRUE(m_Log.Contains(text)) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("#Silent#" + text)) << m_Log.Text();
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   EXPECT_TRUE(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).empty());
   TConnectionDiagnostics::Clear();
@@ -678,7 +680,7 @@ TEST_F(OrderEntryTest, AReportAfterANewLoginAsksForTheBrokersPositions) {
 
 TEST_F(OrderEntryTest, AChecksumForAnAccountThatIsNotThereIsDropped) {
   const TStatisticCapture statistics;
-  m_Manager->SafeAddOrderChecksum({.nBrokerID = 10, .strAccount = "GONE", .nChecksum = 7, .nOrderCount = 1});
+  m_Manager->Intake().SafeAddOrderChecksum({.nBrokerID = 10, .strAccount = "GONE", .nChecksum = 7, .nOrderCount = 1});
   PumpMessages();
   EXPECT_EQ(statistics.Named("RotAccountNotFound"),
             (std::vector<std::string>{"ProcessOrderFull:OrderHistoryChecksum|0|0"}));
@@ -692,8 +694,8 @@ TEST_F(OrderEntryTest, AHistoryOfEveryAccountClosesEachAccountsDayAndTellsTheHos
   const TStatisticCapture statistics;
   Broker(10, {"A1", "A2"});
   KrovanOrderHistoryListRec lost{.nBrokerID = 10, .strAccountID = "GONE", .ResultType = TKrovanResultType::hrtFinal};
-  m_Manager->SafeAddOrderHistory(std::move(lost));
-  m_Manager->SafeAddOrderHistory(
+  m_Manager->Intake().SafeAddOrderHistory(std::move(lost));
+  m_Manager->Intake().SafeAddOrderHistory(
       {.nBrokerID = 10, .ResultType = TKrovanResultType::hrtOrderHistoryEndAll, .bHistory = true});
   PumpMessages();
   EXPECT_TRUE(
@@ -795,7 +797,7 @@ TEST_F(OrderEntryTest, GetOrderFindsTheOrderOfEachBroker) {
 TEST_F(OrderEntryTest, AChangeIsValuedAtWhatItWillBeAgainstTheLimit) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
   struct TCase {
@@ -981,7 +983,7 @@ ChangeOrderRec KeepingChange(const std::string& strClOrdID, const std::string& s
 TEST_F(OrderEntryTest, ACancelOrChangeWithoutThePasswordSendsNothing) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
   m_Log.Take();
@@ -1006,8 +1008,8 @@ TEST_F(OrderEntryTest, ABrokerThatEditsNoStopsStillChangesALimitOrder) {
   stopRequest.dStopPrice = 10.40;
   TRoteamentoOrder* stop = m_Manager->SendOrder(stopRequest);
   ASSERT_TRUE(limit && stop) << m_Log.Text();
-  m_Manager->SafeAddFullOrder(Report(*limit, "L1", TOrderStatus::bstNew, limit->GetLastMessageID(), -1));
-  m_Manager->SafeAddFullOrder(Report(*stop, "S1", TOrderStatus::bstNew, stop->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*limit, "L1", TOrderStatus::bstNew, limit->GetLastMessageID(), -1));
+  m_Manager->Intake().SafeAddFullOrder(Report(*stop, "S1", TOrderStatus::bstNew, stop->GetLastMessageID(), -1));
   PumpMessages();
   BrokerDesc noStopEdits = Definition(10);
   for (auto& permission : noStopEdits.lstPermission) permission.bEditStop = false;
@@ -1032,7 +1034,7 @@ TEST_F(OrderEntryTest, ABrokerThatEditsNoStopsStillChangesALimitOrder) {
 TEST_F(OrderEntryTest, ACancelOrChangeThatNamesNoOrderIsForNoKnownOrder) {
   TRoteamentoOrder* sent = m_Manager->SendOrder(Limit(10.00));
   ASSERT_NE(sent, nullptr);
-  m_Manager->SafeAddFullOrder(Report(*sent, "X1", TOrderStatus::bstNew, 555, 0));
+  m_Manager->Intake().SafeAddFullOrder(Report(*sent, "X1", TOrderStatus::bstNew, 555, 0));
   PumpMessages();
   const TRoteamentoOrder* reported = m_Manager->GetOrder("X1", -1);
   ASSERT_NE(reported, nullptr);
@@ -1125,7 +1127,7 @@ TEST_F(OrderEntryTest, AChangeIsRefusedOnlyWhenTheSettingsAskForAConfirmationTha
     const std::string clOrdID = "C" + std::to_string(++n);
     TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
     ASSERT_NE(order, nullptr);
-    m_Manager->SafeAddFullOrder(Report(*order, clOrdID, TOrderStatus::bstNew, order->GetLastMessageID(), -1));
+    m_Manager->Intake().SafeAddFullOrder(Report(*order, clOrdID, TOrderStatus::bstNew, order->GetLastMessageID(), -1));
     PumpMessages();
     m_Feed.Take();
     m_Log.Take();
@@ -1378,7 +1380,7 @@ TEST_F(OrderEntryTest, OrdersFromSeveralThreadsAndTheirReportsAreNeitherLostNorR
         report.nEventID = status == TOrderStatus::bstFilled ? 2 : 1;
         report.nTaskID = -1;
         if (status == TOrderStatus::bstFilled) report.dtCloseDate = report.dtLastUpdate;
-        m_Manager->SafeAddFullOrder(std::move(report));
+        m_Manager->Intake().SafeAddFullOrder(std::move(report));
       }
       ++nReported;
     }

@@ -99,8 +99,8 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
   TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00, 100));
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
-  m_Manager->SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcSentToKrovan));
-  m_Manager->SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
+  m_Manager->Intake().SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcSentToKrovan));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
   Step();
 
   const std::int64_t change = m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
@@ -114,13 +114,13 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
                                                           .ostOrderSource = TOrderOrigin{99}},
                                                          {.bIgnoreConfirmation = true});
   ASSERT_NE(change, -1);
-  m_Manager->SafeAddOrderResult(Result(change, TMessageResultCode::mrcAccepted));
-  m_Manager->SafeAddFullOrder(Report(*order, TOrderStatus::bstReplaced, 10.25, 0, 2));
+  m_Manager->Intake().SafeAddOrderResult(Result(change, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstReplaced, 10.25, 0, 2));
   Step();
 
   KrovanOrderRec fill = Report(*order, TOrderStatus::bstPartiallyFilled, 10.25, 40, 3);
   fill.lstTrade.push_back({.dtDate = fill.dtLastUpdate, .dPrice = 10.25, .nQtd = 40, .strExecID = "E1"});
-  m_Manager->SafeAddFullOrder(std::move(fill));
+  m_Manager->Intake().SafeAddFullOrder(std::move(fill));
   Step();
 
   const std::int64_t cancel = m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
@@ -129,8 +129,8 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
                                                      .ostOrderSource = TOrderOrigin{99}},
                                                     {.bIgnoreConfirmation = true});
   ASSERT_NE(cancel, -1);
-  m_Manager->SafeAddOrderResult(Result(cancel, TMessageResultCode::mrcAccepted));
-  m_Manager->SafeAddFullOrder(Report(*order, TOrderStatus::bstCanceled, 10.25, 40, 4));
+  m_Manager->Intake().SafeAddOrderResult(Result(cancel, TMessageResultCode::mrcAccepted));
+  m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstCanceled, 10.25, 40, 4));
   Step();
 
   // The ids that a run draws.

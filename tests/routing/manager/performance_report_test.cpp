@@ -52,12 +52,12 @@ class PerformanceReport : public OrderEntryFixture {
   void Subscribed() {
     m_Account.SubscribeReport(nullptr, false);
     m_Feed.Take();
-    m_Manager->SafeAddPerformanceHistoryResult({.nBrokerID = 5, .strAccountID = "A1", .nMessageID = -1});
+    m_Manager->Intake().SafeAddPerformanceHistoryResult({.nBrokerID = 5, .strAccountID = "A1", .nMessageID = -1});
     PumpMessages();
     m_Listener.lstHeard.clear();
   }
   void Update(std::string account, OperationPerformance operation) {
-    m_Manager->SafeAddPerformanceUpdateResult(
+    m_Manager->Intake().SafeAddPerformanceUpdateResult(
         {.nBrokerID = 5, .strAccountID = std::move(account), .FullOperation = std::move(operation)});
     PumpMessages();
   }
@@ -78,11 +78,13 @@ TEST_F(PerformanceReport, PeriodsAskedDuringTheSubscriptionGoOutAfterwardsAsOneW
   EXPECT_TRUE(m_Feed.Take().empty());
 
   // The first part of the answer, then its closing part.
-  m_Manager->SafeAddPerformanceHistoryResult({.nBrokerID = 5, .strAccountID = "A1", .nMessageID = nSubscription});
+  m_Manager->Intake().SafeAddPerformanceHistoryResult(
+      {.nBrokerID = 5, .strAccountID = "A1", .nMessageID = nSubscription});
   PumpMessages();
   EXPECT_EQ(m_Account.ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribedPartially);
   EXPECT_TRUE(m_Feed.Take().empty());
-  m_Manager->SafeAddPerformanceHistoryResult({.nBrokerID = 5, .strAccountID = "A1", .nMessageID = nSubscription});
+  m_Manager->Intake().SafeAddPerformanceHistoryResult(
+      {.nBrokerID = 5, .strAccountID = "A1", .nMessageID = nSubscription});
   PumpMessages();
   const auto requests = m_Feed.TakeAll<RequestPerformance>(WM_PERFORMANCE_REQUEST);
   ASSERT_EQ(requests.size(), 1u);
@@ -91,7 +93,7 @@ TEST_F(PerformanceReport, PeriodsAskedDuringTheSubscriptionGoOutAfterwardsAsOneW
   EXPECT_EQ(m_Account.PendingRequestReport(), nullptr);
 
   // A period within the one asked sends nothing more.
-  m_Manager->SafeAddPerformanceHistoryResult(
+  m_Manager->Intake().SafeAddPerformanceHistoryResult(
       {.nBrokerID = 5, .strAccountID = "A1", .nMessageID = m_Account.ReportMsgWaitingResult()});
   PumpMessages();
   m_Account.RequestReport(EncodeDate(2026, 11, 25), EncodeDate(2026, 12, 2), false);
@@ -264,7 +266,7 @@ TEST_F(PerformanceReport, AnUpdateWhoseTradesAddUpBeyondAnyQuantityIsDroppedAndT
 
   for (OperationPerformance operation :
        {Operation(7, c_dtToday + 0.4, 0, {c_nMax, 1}), Operation(8, c_dtToday + 0.4, 0, {100, 200})}) {
-    m_Manager->SafeAddPerformanceUpdateResult(
+    m_Manager->Intake().SafeAddPerformanceUpdateResult(
         {.nBrokerID = 5, .strAccountID = "A1", .FullOperation = std::move(operation)});
   }
   PumpMessages();

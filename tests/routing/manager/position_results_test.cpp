@@ -93,10 +93,10 @@ class PositionResults : public testing::Test {
 TEST_F(PositionResults, AFullLoadAppliesEveryAnswerAndReportsEachAccountOnce) {
   Account("A");
   Account("B");
-  m_Manager->SafeAddPositionFull(Full("A", {Open("A", "PETR4", 100), Open("A", "VALE3", 200)}),
-                                 TKrovanResultType::hrtPositionEnd);
-  m_Manager->SafeAddPositionFull(Full("B", {Open("B", "PETR4", 300)}), TKrovanResultType::hrtPositionEnd);
-  m_Manager->SafeAddPositionFull(Full("", {}), TKrovanResultType::hrtPositionEndAll);
+  m_Manager->Intake().SafeAddPositionFull(Full("A", {Open("A", "PETR4", 100), Open("A", "VALE3", 200)}),
+                                          TKrovanResultType::hrtPositionEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("B", {Open("B", "PETR4", 300)}), TKrovanResultType::hrtPositionEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("", {}), TKrovanResultType::hrtPositionEndAll);
   PumpMessages();
 
   EXPECT_EQ(OpenQuantity("A", "PETR4"), 100);
@@ -111,7 +111,7 @@ TEST_F(PositionResults, AFullLoadAppliesEveryAnswerAndReportsEachAccountOnce) {
 
 TEST_F(PositionResults, AnEmptyLiveAnswerThatClearsNothingQueuesNothing) {
   Account("A");
-  m_Manager->SafeAddPositionFull(Full("A", {}), TKrovanResultType::hrtPositionEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("A", {}), TKrovanResultType::hrtPositionEnd);
   PumpMessages();
   EXPECT_FALSE(Account("A").FullUpdatedPosition());
   EXPECT_EQ(m_Listener.dctNotices["A"], 0);
@@ -119,13 +119,13 @@ TEST_F(PositionResults, AnEmptyLiveAnswerThatClearsNothingQueuesNothing) {
 
 TEST_F(PositionResults, AnEmptyReplayAnswerThatRepeatsTheLastMessageClearsNothing) {
   Account("A");
-  m_Manager->SafeAddPositionFull(Full("A", {}, 5), TKrovanResultType::hrtPositionReplayEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("A", {}, 5), TKrovanResultType::hrtPositionReplayEnd);
   PumpMessages();
   EXPECT_EQ(m_Log.Count("[SkipDupEmptyReplayClear]"), 0);
 
   KrovanOrderHistoryListRec withPositions = Full("A", {Open("A", "PETR4", 100)}, 7);
-  m_Manager->SafeAddPositionFull(std::move(withPositions), TKrovanResultType::hrtPositionReplayEnd);
-  m_Manager->SafeAddPositionFull(Full("A", {}, 7), TKrovanResultType::hrtPositionReplayEnd);
+  m_Manager->Intake().SafeAddPositionFull(std::move(withPositions), TKrovanResultType::hrtPositionReplayEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("A", {}, 7), TKrovanResultType::hrtPositionReplayEnd);
   PumpMessages();
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.AddToUpdateAccountPositionFull: [SkipDupEmptyReplayClear] BrokerID=88 "
                         "AccountID=A SubAccountID= MessageID=7"),
@@ -134,9 +134,9 @@ TEST_F(PositionResults, AnEmptyReplayAnswerThatRepeatsTheLastMessageClearsNothin
 }
 
 TEST_F(PositionResults, HeldAnswersOfAnUnknownAccountWaitByKind) {
-  m_Manager->SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
-  m_Manager->SafeAddPositionFull(Full("X", {Open("X", "PETR4", 5)}), TKrovanResultType::hrtPositionReplayEnd);
-  m_Manager->SafeAddPositionFull(Full("X", {Open("X", "PETR4", 200)}), TKrovanResultType::hrtPositionEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "PETR4", 5)}), TKrovanResultType::hrtPositionReplayEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "PETR4", 200)}), TKrovanResultType::hrtPositionEnd);
   PumpMessages();
   EXPECT_EQ(m_Log.Count("[AccountNotFound] | BrokerID=88 AccountID=X"), 3) << m_Log.Text();
   m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
@@ -147,8 +147,8 @@ TEST_F(PositionResults, HeldAnswersOfAnUnknownAccountWaitByKind) {
 
 TEST_F(PositionResults, AHeldLiveAnswerSurvivesAReplayAnswerAndReachesOnlyItsBrokersAccount) {
   TRoteamentoAccount& other = *m_Manager->FindOrCreateBroker(99)->GetAccountByID("X", true, "Test");
-  m_Manager->SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
-  m_Manager->SafeAddPositionFull(Full("X", {Open("X", "VALE3", 5)}), TKrovanResultType::hrtPositionReplayEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
+  m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "VALE3", 5)}), TKrovanResultType::hrtPositionReplayEnd);
   PumpMessages();
 
   Account("X");
@@ -162,8 +162,8 @@ TEST_F(PositionResults, AHeldLiveAnswerSurvivesAReplayAnswerAndReachesOnlyItsBro
 
 TEST_F(PositionResults, OpenRecordsWaitWhileAFullLoadIsQueued) {
   Account("A");
-  m_Manager->SafeAddPositionFull(Full("A", {Open("A", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
-  m_Manager->SafeAddOpenPosition(Open("A", "PETR4", 400));
+  m_Manager->Intake().SafeAddPositionFull(Full("A", {Open("A", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
+  m_Manager->Intake().SafeAddOpenPosition(Open("A", "PETR4", 400));
   PumpMessages();
   // The open record waits for the load, and its queue wakes again 100 ms later.
   EXPECT_EQ(OpenQuantity("A", "PETR4"), 100);
@@ -173,9 +173,9 @@ TEST_F(PositionResults, OpenRecordsWaitWhileAFullLoadIsQueued) {
 
 TEST_F(PositionResults, TwoOpenRecordsOfOneAssetGiveOneNotice) {
   Account("A");
-  m_Manager->SafeAddOpenPosition(Open("A", "PETR4", 100));
-  m_Manager->SafeAddOpenPosition(Open("A", "PETR4", 150));
-  m_Manager->SafeAddOpenPosition(Open("A", "VALE3", 10));
+  m_Manager->Intake().SafeAddOpenPosition(Open("A", "PETR4", 100));
+  m_Manager->Intake().SafeAddOpenPosition(Open("A", "PETR4", 150));
+  m_Manager->Intake().SafeAddOpenPosition(Open("A", "VALE3", 10));
   PumpMessages();
   EXPECT_EQ(OpenQuantity("A", "PETR4"), 150);
   EXPECT_EQ(m_Listener.nAssetNotices, 2);
@@ -191,7 +191,7 @@ TEST_F(PositionResults, DailyRecordsOfOneAssetUnderTwoHedgesGiveOneNotice) {
     daily.nHedgeID = hedge;
     daily.nIntradayBuyQtd = daily.nConsolBuyQtd = 100 + hedge;
     daily.dIntradayBuyAvgPrice = daily.dConsolBuyAvgPrice = 10;
-    m_Manager->SafeAddDailyPosition(std::move(daily));
+    m_Manager->Intake().SafeAddDailyPosition(std::move(daily));
   }
   PumpMessages();
   EXPECT_EQ(m_Listener.nAssetNotices, 1);
@@ -203,7 +203,7 @@ TEST_F(PositionResults, OpenAndDailyRecordsOfAnotherHedgeTellOfTheirAsset) {
   Account("A");
   AccountOpenPositionRec open = Open("A", "PETR4", 100);
   open.nHedgeID = 7;
-  m_Manager->SafeAddOpenPosition(std::move(open));
+  m_Manager->Intake().SafeAddOpenPosition(std::move(open));
   PumpMessages();
   EXPECT_EQ(OpenQuantity("A", "PETR4"), 100);
   EXPECT_EQ(m_Listener.nAssetNotices, 1);
@@ -215,7 +215,7 @@ TEST_F(PositionResults, OpenAndDailyRecordsOfAnotherHedgeTellOfTheirAsset) {
   daily.nHedgeID = 7;
   daily.nIntradayBuyQtd = daily.nConsolBuyQtd = 30;
   daily.dIntradayBuyAvgPrice = daily.dConsolBuyAvgPrice = 10;
-  m_Manager->SafeAddDailyPosition(std::move(daily));
+  m_Manager->Intake().SafeAddDailyPosition(std::move(daily));
   PumpMessages();
   EXPECT_EQ(m_Listener.nAssetNotices, 2);
 }
@@ -226,9 +226,9 @@ TEST_F(PositionResults, ACustodyListOfAnUnknownAccountIsHeldAndAKnownOneIsTaken)
   custody.nBrokerID = 88;
   custody.strAccountID = "A";
   custody.lstPosition = {{.AssetID = {"PETR4", 'B'}, .nQtd = 300}};
-  m_Manager->SafeAddAccountPositionList(KrovanAccountPositionReturnRec(custody));
+  m_Manager->Intake().SafeAddAccountPositionList(KrovanAccountPositionReturnRec(custody));
   custody.strAccountID = "Z";
-  m_Manager->SafeAddAccountPositionList(std::move(custody));
+  m_Manager->Intake().SafeAddAccountPositionList(std::move(custody));
   PumpMessages();
   EXPECT_EQ(Account("A").Position()->GetBasicAsset({"PETR4", 'B'}, 0)->Qtd(), 300);
   EXPECT_EQ(m_Listener.dctNotices["A"], 1);
@@ -239,7 +239,7 @@ TEST_F(PositionResults, ACustodyListOfAnUnknownAccountIsHeldAndAKnownOneIsTaken)
 
 TEST_F(PositionResults, AnOpenRecordOfAnUnknownAccountIsDroppedWithItsLine) {
   const TStatisticCapture statistics;
-  m_Manager->SafeAddOpenPosition(Open("Z", "PETR4", 100));
+  m_Manager->Intake().SafeAddOpenPosition(Open("Z", "PETR4", 100));
   PumpMessages();
   ASSERT_EQ(statistics.Named("RotAccountNotFound").size(), 1u);
   EXPECT_TRUE(statistics.Named("RotAccountNotFound")[0].starts_with("ProcessAccountOpenPosition|"));
@@ -257,7 +257,7 @@ TEST_F(PositionResults, ADailyRecordOfAnUnknownAccountIsDroppedWithItsLine) {
   daily.strSubAccountID = "S";
   daily.AssetID = {"PETR4", 'B'};
   daily.nIntradayBuyQtd = daily.nConsolBuyQtd = 100;
-  m_Manager->SafeAddDailyPosition(std::move(daily));
+  m_Manager->Intake().SafeAddDailyPosition(std::move(daily));
   PumpMessages();
   ASSERT_EQ(statistics.Named("RotAccountNotFound").size(), 1u);
   EXPECT_TRUE(statistics.Named("RotAccountNotFound")[0].starts_with("ProcessAccountDailyPosition|"));

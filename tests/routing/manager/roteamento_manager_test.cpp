@@ -69,8 +69,8 @@ class RoteamentoManager : public testing::Test {
 };
 
 TEST_F(RoteamentoManager, ReportsOfOneOrderCollapseWithOneWakeUp) {
-  m_Manager->SafeAddFullOrder(Report("C1", 1, 1.0));
-  m_Manager->SafeAddFullOrder(Report("C1", 2, 2.0));
+  m_Manager->Intake().SafeAddFullOrder(Report("C1", 1, 1.0));
+  m_Manager->Intake().SafeAddFullOrder(Report("C1", 2, 2.0));
   EXPECT_EQ(Waiting(), 1u);
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.SafeAddFullOrder : BrokerID=88 Conta=A SubConta=S ClOrdID=C1 TaskID=0 "
                         "WalletID=0 MessageID=5 VelmarID=-1 HedgeID=0 CrossID= Status="),
@@ -79,17 +79,17 @@ TEST_F(RoteamentoManager, ReportsOfOneOrderCollapseWithOneWakeUp) {
   EXPECT_EQ(m_Log.Count(" Found=True"), 1);
 
   // Neither a stale report nor one of another sub-account takes a place.
-  m_Manager->SafeAddFullOrder(Report("C1", 1, 1.5));
-  m_Manager->SafeAddFullOrder(Report("C1", 3, 3.0, "T"));
+  m_Manager->Intake().SafeAddFullOrder(Report("C1", 1, 1.5));
+  m_Manager->Intake().SafeAddFullOrder(Report("C1", 3, 3.0, "T"));
   EXPECT_EQ(m_Log.Count(" Found=True"), 1);
   EXPECT_EQ(Waiting(), 1u);
   PumpMessages();
 }
 
 TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
-  m_Manager->SafeAddOrderResult(
+  m_Manager->Intake().SafeAddOrderResult(
       {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcSentToKrovan, .strClOrdID = "C7"});
-  m_Manager->SafeAddOrderResult(
+  m_Manager->Intake().SafeAddOrderResult(
       {.nBrokerID = 88, .nMessageID = 7, .ResultCode = TMessageResultCode::mrcAccepted, .strMessage = "ok"});
   EXPECT_EQ(Waiting(), 1u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SafeAddOrderResult : BrokerID=88 ClOrdID=C7 MessageID=7 Status="))
@@ -101,26 +101,26 @@ TEST_F(RoteamentoManager, ResultsMergeIntoTheLastResultOfTheirMessage) {
 
 TEST_F(RoteamentoManager, EachQueueWakesOncePerBurstAndDirectResultsPostEachTime) {
   for (int repeat = 0; repeat < 3; ++repeat) {
-    m_Manager->SafeAddOpenPosition({});
-    m_Manager->SafeAddDailyPosition({});
-    m_Manager->SafeAddAccountDesc(88, {});
-    m_Manager->SafeAddPositionFull({}, TKrovanResultType::hrtPartial);  // the same queue as the account
-    m_Manager->SafeAddRealTimeMargin({});
-    m_Manager->SafeAddBackOfficeTarnisExtrato(88, {});
-    m_Manager->SafeAddOrderHistory({});
-    m_Manager->SafeAddOrderChecksum({});  // the same list as the history
+    m_Manager->Intake().SafeAddOpenPosition({});
+    m_Manager->Intake().SafeAddDailyPosition({});
+    m_Manager->Intake().SafeAddAccountDesc(88, {});
+    m_Manager->Intake().SafeAddPositionFull({}, TKrovanResultType::hrtPartial);  // the same queue as the account
+    m_Manager->Intake().SafeAddRealTimeMargin({});
+    m_Manager->Intake().SafeAddBackOfficeTarnisExtrato(88, {});
+    m_Manager->Intake().SafeAddOrderHistory({});
+    m_Manager->Intake().SafeAddOrderChecksum({});  // the same list as the history
   }
   EXPECT_EQ(Waiting(), 6u);
-  m_Manager->SafeAddFullStrategy({});
-  m_Manager->SafeAddFullStrategy({});
-  m_Manager->SafeAddSimRiskUpdateResponse({});
+  m_Manager->Intake().SafeAddFullStrategy({});
+  m_Manager->Intake().SafeAddFullStrategy({});
+  m_Manager->Intake().SafeAddSimRiskUpdateResponse({});
   EXPECT_EQ(Waiting(), 9u);
   PumpMessages();
 }
 
 TEST_F(RoteamentoManager, EndOfThePositionLoadGoesToTheMainLog) {
-  m_Manager->SafeAddPositionFull({.nBrokerID = 88, .strAccountID = "A"}, TKrovanResultType::hrtPositionEndAll);
-  m_Manager->SafeAddPositionFull({.nBrokerID = 88, .strAccountID = "B"}, TKrovanResultType::hrtPartial);
+  m_Manager->Intake().SafeAddPositionFull({.nBrokerID = 88, .strAccountID = "A"}, TKrovanResultType::hrtPositionEndAll);
+  m_Manager->Intake().SafeAddPositionFull({.nBrokerID = 88, .strAccountID = "B"}, TKrovanResultType::hrtPartial);
   EXPECT_TRUE(
       m_Log.Contains("#Log#Roteamento  TRoteamentoManager.SafeAddPositionFull: BrokerID=88 AccountID=A "
                      "SubAccountID= CountOpen=0 CountDaily=0 MessageID=0 Result="))
@@ -132,8 +132,9 @@ TEST_F(RoteamentoManager, EndOfThePositionLoadGoesToTheMainLog) {
 
 // The lines of a history and of the active strategies name the kind of answer, as that of the positions does.
 TEST_F(RoteamentoManager, HandedOverHistoriesAndStrategiesNameTheirKindOfAnswer) {
-  m_Manager->SafeAddOrderHistory({.nBrokerID = 88, .strAccountID = "A", .ResultType = TKrovanResultType::hrtPartial});
-  m_Manager->SafeAddActiveStrategies({.nBrokerID = 88, .strAccountID = "A"}, TKrovanResultType::hrtFinal);
+  m_Manager->Intake().SafeAddOrderHistory(
+      {.nBrokerID = 88, .strAccountID = "A", .ResultType = TKrovanResultType::hrtPartial});
+  m_Manager->Intake().SafeAddActiveStrategies({.nBrokerID = 88, .strAccountID = "A"}, TKrovanResultType::hrtFinal);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.SafeAddOrderHistory : BrokerID=88 Conta=A OrderTodayCount=0 "
                      "OrderHistoryCount=0 OrderReplayCount=0 Type=Partial"))
@@ -145,13 +146,13 @@ TEST_F(RoteamentoManager, HandedOverHistoriesAndStrategiesNameTheirKindOfAnswer)
 
 // Until the algorithm manager exists its handle is none and the task and care results meant for it are dropped.
 TEST_F(RoteamentoManager, TaskResultsBeforeTheAlgorithmManagerAreDropped) {
-  EXPECT_EQ(m_Manager->GetAlgoritmosHandle(), NoWindow);
-  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({});
-  m_Manager->AlgoritmosManagerSafeAddDumbarCareReturn({});
+  EXPECT_EQ(m_Manager->Intake().GetAlgoritmosHandle(), NoWindow);
+  m_Manager->Intake().AlgoritmosManagerSafeAddDumbarTaskReturn({});
+  m_Manager->Intake().AlgoritmosManagerSafeAddDumbarCareReturn({});
   EXPECT_EQ(Waiting(), 0u);
   m_Manager->GetAlgoritmosManager();
-  EXPECT_NE(m_Manager->GetAlgoritmosHandle(), NoWindow);
-  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({});
+  EXPECT_NE(m_Manager->Intake().GetAlgoritmosHandle(), NoWindow);
+  m_Manager->Intake().AlgoritmosManagerSafeAddDumbarTaskReturn({});
   EXPECT_EQ(Waiting(), 1u);
   PumpMessages();
 }

@@ -128,7 +128,7 @@ TEST_F(SubAccountResults, APositionOfAnUnknownSubAccountWaitsForTheSubAccountLis
 
 TEST_F(SubAccountResults, EmptyRiskAndPrefixListsChangeNothing) {
   // A title list parked for an account that then comes: only a try of what is parked would apply it.
-  m_Manager->SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A9"});
+  m_Manager->Intake().SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A9"});
   PumpMessages();
   Broker(5, {"A1", "A9"});
   Post(WM_KROVAN_SUBACCOUNT_ASSETRISK, std::int32_t{5}, std::vector<SubAssetRisk>{});
@@ -391,8 +391,8 @@ TEST_F(SubAccountResults, AChallengeRankingThatNobodyFollowsIsLoggedAndDropped) 
 // Treasury bonds.
 
 TEST_F(SubAccountResults, TreasuryTitlesAndOrdersReachTheTreasuryListeners) {
-  m_Manager->SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A1"});
-  m_Manager->SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A9"});
+  m_Manager->Intake().SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A1"});
+  m_Manager->Intake().SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A9"});
   PumpMessages();
   Post(WM_TESOURO_USERORDER, TesouroUserOrderRec{.nBrokerID = 5, .strAccountID = "A1"});
   Post(WM_TESOURO_USERORDER, TesouroUserOrderRec{.nBrokerID = 5, .strAccountID = "A9"});
@@ -411,7 +411,7 @@ TEST_F(SubAccountResults, TreasuryTitlesAndOrdersReachTheTreasuryListeners) {
 TEST_F(SubAccountResults, TreasuryTitleListsAreTakenAHundredARun) {
   const auto pumpsFor = [&](int nLists) {
     for (int i = 0; i < nLists; ++i) {
-      m_Manager->SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A1"});
+      m_Manager->Intake().SafeAddTesouroUserTitles(TesouroAccountListRec{.nBrokerID = 5, .strAccountID = "A1"});
     }
     return PumpMessages();
   };

@@ -139,7 +139,7 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
   for (const auto& c : cases) {
     ASSERT_NE(AddWallet(c.nWalletID, c.Type), nullptr);
     const std::string clOrdID = "F" + std::to_string(c.nWalletID);
-    m_Manager->SafeAddFullOrder(NewBuyReport(c.nWalletID, clOrdID));
+    m_Manager->Intake().SafeAddFullOrder(NewBuyReport(c.nWalletID, clOrdID));
     PumpMessages();
     ASSERT_NE(m_Manager->GetOrder(clOrdID, -1), nullptr) << clOrdID;
     m_Feed.Take();
@@ -176,9 +176,9 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
 // the reports before them: by the time that order is known, so is its wallet, and the host's cancel of it is refused.
 TEST_F(WalletOrderEntry, AWalletDefinedBeforeAnOrderOfItIsKnownWithThatOrder) {
   PumpMessages();
-  m_Manager->SafeAddFullOrder(NewBuyReport(0, "OWN"));
-  m_Manager->SafeAddWalletDefinition(WalletRecord(7, TWalletType::wtSignalFollower));
-  m_Manager->SafeAddFullOrder(NewBuyReport(7, "F7"));
+  m_Manager->Intake().SafeAddFullOrder(NewBuyReport(0, "OWN"));
+  m_Manager->Intake().SafeAddWalletDefinition(WalletRecord(7, TWalletType::wtSignalFollower));
+  m_Manager->Intake().SafeAddFullOrder(NewBuyReport(7, "F7"));
   // One message at a time, up to the one after which the order is known.
   while (!m_Manager->GetOrder("F7", -1)) {
     std::optional<TMessage> message = TMessageLoop::Current().TryGet();
@@ -259,7 +259,7 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
     if (status != TOrderStatus::bstNew) report.dtCloseDate = report.dtLastUpdate;
     report.nEventID = nEvent;
     report.nTaskID = -1;
-    m_Manager->SafeAddFullOrder(std::move(report));
+    m_Manager->Intake().SafeAddFullOrder(std::move(report));
     PumpMessages();
   };
   report("F7", 7, TOrderStatus::bstNew);
@@ -313,7 +313,7 @@ TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
   report.nMessageID = order->MessageID();
   report.nVelmarID = order->VelmarID();
   report.nEventID = 1;
-  m_Manager->SafeAddFullOrder(std::move(report));
+  m_Manager->Intake().SafeAddFullOrder(std::move(report));
   PumpMessages();
 
   std::vector<std::string> cancelled;

@@ -76,7 +76,7 @@ class AlgoritmosManager : public OrderEntryFixture {
 };
 
 TEST_F(AlgoritmosManager, TheRoutingManagerHandsItsWindowToTheDecoder) {
-  EXPECT_EQ(m_Manager->GetAlgoritmosHandle(), Algo().Handle());
+  EXPECT_EQ(m_Manager->Intake().GetAlgoritmosHandle(), Algo().Handle());
   EXPECT_TRUE(m_Log.Contains(" : TAlgoritmosManager"));
 }
 
@@ -101,7 +101,7 @@ TEST_F(AlgoritmosManager, ATaskStatusReachesOnlyAnAccountWithAKeeper) {
 
 TEST_F(AlgoritmosManager, QueuedHistoriesAreDrainedByOneWakeUpInOrderOfArrival) {
   for (const char* id : {"A1", "A2", "A1"}) {
-    m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 5, .strAccountID = id});
+    m_Manager->Intake().AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 5, .strAccountID = id});
   }
   PumpMessages();
   EXPECT_THAT(m_Keepers["A1"]->lstCalls, ElementsAre("history A1 today=0 history=0", "history A1 today=0 history=0"));
@@ -109,8 +109,8 @@ TEST_F(AlgoritmosManager, QueuedHistoriesAreDrainedByOneWakeUpInOrderOfArrival) 
 }
 
 TEST_F(AlgoritmosManager, AHistoryForAnUnknownBrokerIsReportedOnce) {
-  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 7, .strAccountID = "A1"});
-  m_Manager->AlgoritmosManagerSafeAddDumbarCareReturn({.nBrokerID = 7});
+  m_Manager->Intake().AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 7, .strAccountID = "A1"});
+  m_Manager->Intake().AlgoritmosManagerSafeAddDumbarCareReturn({.nBrokerID = 7});
   PumpMessages();
   EXPECT_EQ(m_Log.Count("TAlgoritmosManager.ProcessDumbarTaskHistory : Missing= BrokerID=7 AccountID=A1"), 1);
   EXPECT_EQ(m_Log.Count("TAlgoritmosManager.ProcessDumbarCareHistory : Missing= AccountID="), 1);
@@ -123,8 +123,8 @@ TEST_F(AlgoritmosManager, AHistoryOfAllAccountsGivesEachAccountOnlyItsOwnRecords
   history.lstTaskHistory[0].NewParticipativa().dPrice = 9.5;
   history.lstCareToday = {{.nBrokerID = 5, .strSenderAccID = "A2", .nCareID = 8}};
   KrovanTaskHistoryListRec cares = history;
-  m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn(std::move(history));
-  m_Manager->AlgoritmosManagerSafeAddDumbarCareReturn(std::move(cares));
+  m_Manager->Intake().AlgoritmosManagerSafeAddDumbarTaskReturn(std::move(history));
+  m_Manager->Intake().AlgoritmosManagerSafeAddDumbarCareReturn(std::move(cares));
   PumpMessages();
   EXPECT_THAT(m_Keepers["A1"]->lstCalls,
               ElementsAre("history A1 today=2 history=1", "care history A1 today=0 history=0"));
@@ -241,7 +241,7 @@ TEST_F(AlgoritmosManager, FailuresOfAHandlerAndOfAHistoryAreReportedAndTheNextRe
       m_Log.Contains("TAlgoritmosManager.ProcessMessage : Message=WM_DUMBAR_TASK_RESULT_RETURN ERROR=keeper failed"));
 
   for (const char* id : {"A1", "A2", "A1"}) {
-    m_Manager->AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 5, .strAccountID = id});
+    m_Manager->Intake().AlgoritmosManagerSafeAddDumbarTaskReturn({.nBrokerID = 5, .strAccountID = id});
   }
   PumpMessages();
   EXPECT_EQ(m_Log.Count("TAlgoritmosManager.ProcessDumbarTaskHistory : Error= keeper failed keeper failed"), 1);
