@@ -13,7 +13,15 @@ namespace {
 constexpr std::uint8_t MsgToKrovanWalletRequest = 18;
 constexpr std::uint8_t MsgToKrovanReplayWalletRequest = 22;
 
-// The head of a wallet request: the broker's low 16 bits, the message id, the inner type and the message id again.
+// The head of a wallet request:
+//    0  byte     STX
+//    1  byte     outer id 18, or 22 for a replay wallet
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id, its low 16 bits
+//    6  int64    message id
+//   14  byte     inner type, TKrovanWalletRequest
+//   15  int64    the message id again
+//   23           the body, and the ETX
 class TWalletRequest : public TKrovanWriter {
  public:
   TWalletRequest(TFrameBuffer buffer, bool bReplay, TKrovanWalletRequest innerType, std::int64_t nBrokerID,
@@ -25,7 +33,13 @@ class TWalletRequest : public TKrovanWriter {
 
 bool IsReplayWallet(const RequestPerformance& request) { return request.wmModel == TWalletModel::wmReplay; }
 
-// The chart of a wallet's strategy, behind the number of bytes that it takes.
+// The chart of a wallet's strategy, behind the number of bytes that it takes:
+//   block length       int32    the bytes that follow, up to the strategy name's end
+//   exchange           byte     the asset's own, not the server's
+//   ticker             str8
+//   interval kind      byte
+//   interval length    int32
+//   strategy name      str16
 void WriteStrategyBlock(TKrovanWriter& out, const TAssetIdentifier& AssetID, std::uint8_t itInterval,
                         std::int32_t nOffset, const std::string& strStrategyName) {
   std::array<std::uint8_t, c_nMaxRequestSize> block;
@@ -54,6 +68,15 @@ std::size_t Encode(std::string_view operation, auto build) {
 
 }  // namespace
 
+// A new wallet, after the wallet header:
+//   wallet name        str8
+//   broker id          int32
+//   wallet id          int64
+//   account            str8
+//   sub-account        str16
+//   wallet type        byte     TWalletType
+//   delete             byte
+//   strategy chart     (WriteStrategyBlock)
 std::size_t TWalletProtocolDecoder::BuildBrokerNewWalletPacket(TFrameBuffer buffer, const TNewWallet& wallet) {
   return Encode("BuildBrokerNewWalletPacket", [&] {
     TWalletRequest out(buffer, false, TKrovanWalletRequest::NewWallet, wallet.nBrokerID, wallet.nMessageID);
@@ -71,6 +94,14 @@ std::size_t TWalletProtocolDecoder::BuildBrokerNewWalletPacket(TFrameBuffer buff
   });
 }
 
+// A wallet's new status, after the wallet header:
+//   broker id          int32
+//   wallet id          int64
+//   account            str8
+//   sub-account        str16
+//   status             byte     TStrategyRunState
+//   wallet type        byte     TWalletType
+//   strategy chart     (WriteStrategyBlock)
 std::size_t TWalletProtocolDecoder::BuildBrokerChangeWalletStatus(TFrameBuffer buffer,
                                                                   const TWalletStatusChange& change) {
   return Encode("BuildBrokerChangeWalletStatus", [&] {
@@ -88,6 +119,11 @@ std::size_t TWalletProtocolDecoder::BuildBrokerChangeWalletStatus(TFrameBuffer b
   });
 }
 
+// A wallet's past operations, after the wallet header (outer id 22 for a replay wallet):
+//   user id            str8     in decimal digits
+//   wallet id          int32    its low 32 bits
+//   start              double   a date-time
+//   end                double   a date-time
 std::size_t TWalletProtocolDecoder::BuildBrokerRequestHistoryOperationsPacket(TFrameBuffer buffer,
                                                                               const RequestPerformance& request) {
   return Encode("BuildBrokerRequestHistoryOperationsPacket", [&] {
@@ -100,6 +136,12 @@ std::size_t TWalletProtocolDecoder::BuildBrokerRequestHistoryOperationsPacket(TF
   });
 }
 
+// A wallet's operations of today, after the wallet header (outer id 22 for a replay wallet):
+//   user id            str8     in decimal digits
+//   wallet id          int32    its low 32 bits
+//   subscribe          byte     also the updates as they come
+//   last operation id  uint64   the last one the requester holds
+//   trailer            byte     always 1
 std::size_t TWalletProtocolDecoder::BuildBrokerSubscribeTodayOperationsPacket(TFrameBuffer buffer,
                                                                               const RequestPerformance& request) {
   return Encode("BuildBrokerSubscribeTodayOperationsPacket", [&] {
@@ -114,6 +156,18 @@ std::size_t TWalletProtocolDecoder::BuildBrokerSubscribeTodayOperationsPacket(TF
   });
 }
 
+// A transfer of an asset between two wallets, after the broker header (TBrokerRequest):
+//   account            str8
+//   routing password   str8
+//   ticker             str8     as the server knows the asset (ServerAssetID)
+//   exchange           byte     a blank for none
+//   price              double
+//   quantity           int64
+//   side               byte     TOrderSide
+//   sub-account        str16
+//   local order id     int64
+//   sender wallet      int32    its low 32 bits
+//   receiver wallet    int32    its low 32 bits
 std::size_t TWalletProtocolDecoder::BuildWalletTransferPacket(TFrameBuffer buffer,
                                                               const TransferWalletAssetRec& transfer) {
   return Encode("BuildWalletTransferPacket", [&] {
@@ -131,6 +185,8 @@ std::size_t TWalletProtocolDecoder::BuildWalletTransferPacket(TFrameBuffer buffe
   });
 }
 
+// The layout of an order action (BuildOrderActionPacket), after the wallet header (outer id 22 for a replay); the
+// strategy goes only where a processor is there to write it.
 std::size_t TWalletProtocolDecoder::BuildWalletActionPacket(TFrameBuffer buffer, const KrovanActionRec& action) {
   return Encode("BuildWalletActionPacket", [&] {
     using enum TActionRequestType;
