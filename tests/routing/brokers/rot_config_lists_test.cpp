@@ -71,7 +71,10 @@ TEST_F(RotConfigLists, TheAllAccountsListIsSavedAsAllAndReadBack) {
     EXPECT_EQ(RoutingKey().ReadString("MEMOCount"), "2");
   }
   TRotConfigManager manager;
+  // A load replaces what the lists held.
+  manager.MEMOList().Add("55", {"old"});
   manager.LoadMEMOList();
+  EXPECT_EQ(manager.MEMOList().Find("55"), nullptr);
   EXPECT_EQ(*manager.MEMOList().Find(GetDeskIDMEMOKey()), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(*manager.MEMOList().Find("77"), (std::vector<std::string>{"c"}));
   EXPECT_EQ(manager.MEMOList().Count(), 2u);

@@ -124,14 +124,15 @@ TEST_F(AccountGroupsTest, OldAccountListsGiveTheAccountsTheyStillNameAndForgetTh
   recent.WriteString("RecentAccount_3", "S|A1");  // a sub-account needs its id
   recent.WriteString("RecentAccount_4", "X|A1|Y");
   recent.WriteString("RecentAccount_99", "C|A1");
+  recent.WriteString("RecentAccount_100", "C|A2");  // past the last of the 100 places: never read
   const auto recents = m_Settings.LoadRecentAccounts();
   ASSERT_TRUE(recents.has_value());
   ASSERT_EQ(recents->size(), 2U);
   EXPECT_EQ((*recents)[0].strAccountID, "A2");
   EXPECT_EQ((*recents)[0].nCorretoraID, 10);
   EXPECT_EQ((*recents)[1].strAccountID, "A1");
-  EXPECT_EQ(recent.ValueNames(),
-            (std::vector<std::string>{"RecentAccount_1", "RecentAccount_2", "RecentAccount_3", "RecentAccount_4"}));
+  EXPECT_EQ(recent.ValueNames(), (std::vector<std::string>{"RecentAccount_1", "RecentAccount_2", "RecentAccount_3",
+                                                           "RecentAccount_4", "RecentAccount_100"}));
   EXPECT_FALSE(m_Settings.LoadRecentAccounts().has_value());
 
   routing.SubKey("FavoriteAccounts").WriteString("FavoriteAccount_0", "C|A1");
