@@ -30,7 +30,9 @@ std::size_t AssetCount(const TAssetClassLists& assets) {
   return nCount;
 }
 
-// Deleting a plan and asking for it carry the same body: a version byte and the plan id.
+// Deleting a plan and asking for it carry the same body, after the copy header:
+//   version            byte     0
+//   plan id            int64
 auto PlanActionBody(std::string_view operation, const TCopySubAccountPlanActionRequest& request) {
   return [operation, &request](TKrovanWriter& out) {
     out.Fields(std::uint8_t{0}, request.PlanID);
@@ -40,6 +42,15 @@ auto PlanActionBody(std::string_view operation, const TCopySubAccountPlanActionR
 
 }  // namespace
 
+// The head of a copy-trade request:
+//    0  byte     STX
+//    1  byte     outer id 19
+//    2  uint16   length of the whole frame
+//    4  int64    instance id of the copy service
+//   12  int64    message id, the one after the last taken
+//   20  byte     inner type, TKrovanCopyTradeRequest
+//   21  int64    the message id again
+//   29           the body, and the ETX
 template <class Request>
 std::size_t TWalletProtocolDecoder::BuildCopyRequest(std::string_view operation, TFrameBuffer buffer, Request& request,
                                                      std::int64_t nInstanceID, std::int64_t& nMessageID,
@@ -61,6 +72,41 @@ std::size_t TWalletProtocolDecoder::BuildCopyRequest(std::string_view operation,
   });
 }
 
+// A new follower of a signal, or a change to one, after the copy header:
+//   version            byte     2
+//   create             byte     0 changes an existing follower
+//   follower broker    int32
+//   follower account   str8
+//   follower sub-acc.  str8
+//   follower wallet    int64
+//   signal broker      int32
+//   signal user        int64
+//   signal wallet      int64
+//   copy when follow   byte     also the positions already open
+//   inverted           byte
+//   entry strategy     byte     TCopyOrderStrategy
+//   entry spread       double
+//   entry spread time  int32    seconds
+//   exit strategy      byte     TCopyOrderStrategy
+//   exit spread        double
+//   exit spread time   int32    seconds
+//   price currency     byte
+//   daily loss limit   double
+//   monthly loss limit double
+//   daily gain limit   double
+//   daily drawdown     double
+//   monthly drawdown   double
+//   financial total    double
+//   futures margin     double
+//   spot margin        double
+//   options limit      double
+//   start, end         double each   times of day
+//   multiplier         double
+//   spot, futures, options, option selling allowed   byte each
+//   most spread on     byte
+//   spread kind        byte     TTickSpreadType
+//   most spread        int32
+//   total loss limit   double
 std::size_t TWalletProtocolDecoder::BuildCopyTradeFollowPacket(TFrameBuffer buffer, FollowStrategyRequestRec& request) {
   // An edit is matched to its result like a new follow.
   return BuildCopyRequest(
@@ -81,6 +127,16 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeFollowPacket(TFrameBuffer buff
       });
 }
 
+// An action on a copy wallet, after the copy header:
+//   version            byte     2
+//   wallet id          int64
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   user id            int64
+//   action             byte     TCopyAction
+//   ticker             str8     the asset's own, not the server's
+//   exchange           byte     as it stands, zero for none
 std::size_t TWalletProtocolDecoder::BuildCopyTradeActionPacket(TFrameBuffer buffer, CopyTradeActionRec& request) {
   return BuildCopyRequest(
       "BuildCopyTradeActionPacket", buffer, request, request.nInstanceID, request.nMessageID,
@@ -95,6 +151,28 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeActionPacket(TFrameBuffer buff
       });
 }
 
+// A new signal wallet, or a change to one, after the copy header:
+//   version            byte     2
+//   create             byte     0 changes an existing one
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   wallet id          int64
+//   strategy name      str16
+//   wallet type        byte     TWalletType
+//   description        str16
+//   visible, enabled   byte each
+//   chat id            int64
+//   cost to follow     double
+//   most followers     int32
+//   start, end         double each   times of day
+//   recommended financial, recommended least   double each
+//   spot, futures, options, option selling allowed   byte each
+//   total, futures, spot and options margins         double each
+//   assets             int32 count, then each: ticker str8, exchange byte, class byte TAssetClassType
+//   allowed brokers    int32 count, then an int32 each
+//   day trade          byte
+//   asset groups       uint16 count, then a byte each, TBrivantoType
 std::size_t TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket(TFrameBuffer buffer,
                                                                                TStrategyAdminConfig& request) {
   return BuildCopyRequest(
@@ -136,6 +214,13 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket(T
       });
 }
 
+// The details of a signal, after the copy header:
+//   version            byte     2
+//   broker id          int32
+//   wallet id          int64
+//   user id            int64
+//   account            str8
+//   sub-account        str8
 std::size_t TWalletProtocolDecoder::BuildCopyTradeDetailsRequest(TFrameBuffer buffer, StrategyInfoRequestRec& request) {
   return BuildCopyRequest(
       "BuildCopyTradeDetailsRequest", buffer, request, request.nInstanceID, request.nMessageID,
@@ -151,6 +236,9 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeDetailsRequest(TFrameBuffer bu
       });
 }
 
+// A signal's chart history: the layout of BuildCopyTradeDetailsRequest, then
+//   start              double   a date-time
+//   days               int32
 std::size_t TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket(TFrameBuffer buffer,
                                                                      ChartInfoRequestRec& request) {
   return BuildCopyRequest(
@@ -168,6 +256,17 @@ std::size_t TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket(TFrameBuffe
       });
 }
 
+// The binding of a follower's sub-account to a signal's, or its removal, after the copy header:
+//   version            byte     1
+//   create             byte     0 removes the binding
+//   follower broker    int32
+//   follower account   str8
+//   follower sub-acc.  str8
+//   signal broker      int32
+//   signal account     str8
+//   signal sub-account str8
+//   copy when follow   byte
+//   plan id            int64
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountRequest(TFrameBuffer buffer, TCopySubAccountRequest& request) {
   return BuildCopyRequest(
       "BuildCopySubAccountRequest", buffer, request, request.InstanceID, request.MessageID,
@@ -180,6 +279,25 @@ std::size_t TWalletProtocolDecoder::BuildCopySubAccountRequest(TFrameBuffer buff
       });
 }
 
+// A sub-account plan to create, after the copy header:
+//   version            byte     0
+//   plan id            int64
+//   name               str16
+//   inverted           byte
+//   open strategy      byte     TCopyOrderStrategy
+//   open spread        double
+//   open spread time   int32    seconds
+//   close strategy     byte     TCopyOrderStrategy
+//   close spread       double
+//   close spread time  int32    seconds
+//   price currency     byte
+//   loss limit, monthly loss limit, gain limit        double each
+//   daily drawdown, monthly drawdown                  double each
+//   operational limit                                 double
+//   futures, spot and options margins                 double each
+//   start, end         double each   times of day
+//   multiplier         double
+//   spot, futures, options, options short selling     byte each
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest(TFrameBuffer buffer,
                                                                          TCopySubAccountPlanDescription& request) {
   return BuildCopyRequest(
@@ -197,6 +315,7 @@ std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest(TFrameB
       });
 }
 
+// A plan to delete: the body of PlanActionBody.
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest(TFrameBuffer buffer,
                                                                          TCopySubAccountPlanActionRequest& request) {
   constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanDeleteRequest";
@@ -205,6 +324,7 @@ std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest(TFrameB
                           PlanActionBody(c_strOperation, request));
 }
 
+// A plan to describe: the body of PlanActionBody.
 std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest(TFrameBuffer buffer,
                                                                        TCopySubAccountPlanActionRequest& request) {
   constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanInfoRequest";
@@ -213,6 +333,13 @@ std::size_t TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest(TFrameBuf
                           PlanActionBody(c_strOperation, request));
 }
 
+// The summary of a wallet's position, and its updates, after the copy header:
+//   broker id          int32    its low 32 bits
+//   account            str8
+//   sub-account        str8
+//   wallet id          int64
+//   subscribe          byte
+//   trailer            uint16   always 1
 std::size_t TWalletProtocolDecoder::BuildSubscribePositionResumePacket(TFrameBuffer buffer,
                                                                        TCopyPositionResumeRequest& request) {
   // This one has no version byte.
