@@ -62,7 +62,17 @@ std::uint8_t Count8(std::size_t count) {
   return static_cast<std::uint8_t>(count);
 }
 
-// One request frame: start byte, outer id, length, broker, message id, inner type, and the message id again.
+// One request frame:
+//    0  byte     STX
+//    1  byte     outer id 10
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id, its low 16 bits
+//    6  int64    message id
+//   14  byte     inner type, TDumbarRequestType
+//   15  int64    the message id again
+//   23           the body, and the ETX
+// A str8 or str16 here is ANSI behind a length that counts the text's UTF-16 units, of which only the low 8 or 16
+// bits are kept. A flag takes a byte, a set the width of its mask.
 class TDumbarRequest {
  public:
   TDumbarRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nBrokerID, std::int64_t nMessageID)
@@ -127,7 +137,14 @@ std::size_t Encoded(std::string_view operation, auto build) {
 
 std::int64_t TimeStamp() { return GetNanoTickCount(); }
 
-// Every new task ends its head with when and how it trades, the cares it works and its window.
+// Every new task ends its head with when and how it trades, the cares it works and its window:
+//   trading hours      byte     keep to the trading hours
+//   task source        byte     TTaskSource
+//   trade strategy     int32    the 16 bits of TBrokerStrategyType, zero-extended
+//   task id            int64
+//   cares              byte count, then an int64 care id each
+//   local order id     int64
+//   start, end         double each   date-times
 void WriteTaskSchedule(TDumbarRequest& out, const TTaskRec& task) {
   out.Fields(task.bUseTradingHour, task.tsSource, static_cast<std::int32_t>(Ord(task.TradeStrategy)), task.nTaskID,
              Count8(task.lstCareID.size()));
@@ -135,18 +152,42 @@ void WriteTaskSchedule(TDumbarRequest& out, const TTaskRec& task) {
   out.Fields(task.nVelmarID, task.dtStart, task.dtEnd);
 }
 
-// The head that participative and spread tasks share.
+// The head that participative and spread tasks share:
+//   version            int64    44
+//   account            str8
+//   wallet id          int32    its low 32 bits
+//   routing password   str8
+//   task name          str8
+//   the schedule       (WriteTaskSchedule)
 void WriteTaskHead(TDumbarRequest& out, const TTaskRec& task) {
   out.Fields(c_nRequestVersion, task.strAccountID, static_cast<std::int32_t>(task.nWalletID), task.strSenha,
              task.strName);
   WriteTaskSchedule(out, task);
 }
 
+// What the time-sliced strategies start with:
+//   interventions      int32
+//   aggressiveness     double
+//   follow tendency    byte
+//   final adjustment   byte
+//   random             byte     percent, its low 8 bits
+//   redistribute after a pause   byte
+//   most at market     int64
+//   redistribute by itself       byte
 void WriteTwapPrefix(TDumbarRequest& out, const TWAPParameters& twap) {
   out.Fields(twap.nInterventions, twap.dAggressiveness, twap.bFollowTendency, twap.bFinalAdjustment,
              static_cast<std::uint8_t>(twap.nRandom), twap.bRedistAfterPause, twap.nQtdMaxMarket, twap.bAutoRedist);
 }
 
+// The two sides of a cross:
+//   buy broker         int32
+//   buy account        str8
+//   buy sub-account    str8
+//   buy quantity       int64
+//   buy financial      double
+//   buy limit price    double
+//   buy most share     double
+//   the same seven for the sell side
 void WriteSides(TDumbarRequest& out, const TCrossSides& sides) {
   out.Fields(sides.nBuyBroker, sides.strBuyAccountID, sides.strBuySubAccountID, sides.nBuyQtd, sides.dBuyFin,
              sides.dBuyLimitPrice, sides.dBuyMaxPart);
@@ -154,6 +195,23 @@ void WriteSides(TDumbarRequest& out, const TCrossSides& sides) {
              sides.dSellLimitPrice, sides.dSellMaxPart);
 }
 
+// The parameters of each strategy:
+//   VWAP               the TWAP prefix (WriteTwapPrefix), then reserves' begin and end, double each
+//   TWAP               the TWAP prefix
+//   POV                aggressiveness double, least quantity int64
+//   sniper             least quantity int64
+//   best execution     mini share double, mini ticker str8, book depth byte
+//   scale-in           aggressiveness double, least quantity int64, levels int32 count, then each level's
+//                      least price, most price and market share, double each
+//   TWAP cross         the TWAP prefix, the sides (WriteSides), mid price byte TMidPriceType, least quantity
+//                      int64, fill at market byte
+//   VWAP cross         as a TWAP cross, then reserves' begin and end, double each
+//   POV cross          aggressiveness double, least quantity int64, the sides, mid price byte, fill at market byte
+//   sniper cross       the sides, least quantity int64
+//   iceberg            the exchange's own iceberg byte
+//   switch             stop-loss quantity int32, stop-loss limit double, stop-loss trigger double, most shown
+//                      byte, pegged configuration int32, differential double
+//   auction, none      nothing
 struct TStrategyBlockWriter {
   TDumbarRequest& out;
 
@@ -209,6 +267,8 @@ std::size_t StrategyParamsIndex(TParticipativaStrategy strategy) {
   }
 }
 
+// The strategy's parameters (TStrategyBlockWriter), where it carries any; a task whose parameters are of another
+// strategy is not built.
 void WriteStrategyBlock(TDumbarRequest& out, const TParticipativaRec& task) {
   const std::size_t index = StrategyParamsIndex(task.psStrategy);
   if (index == 0) return;
@@ -217,12 +277,60 @@ void WriteStrategyBlock(TDumbarRequest& out, const TParticipativaRec& task) {
   std::visit(TStrategyBlockWriter{out}, task.Params);
 }
 
+// A hedge of a participative task:
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   ticker             str8     as it stands
+//   exchange           byte     as it stands
+//   side               byte     TOrderSide
+//   hedge type         byte     THedgeType
+//   quantity           int64
+//   hedge factor       double
+//   rounding percent   double
+//   ratio kind         byte
+//   A/B ratio          double
 void WriteHedge(TDumbarRequest& out, const THedgeParameters& hedge) {
   out.Fields(hedge.nCorretoraID, hedge.strAccountID, hedge.strSubAccountID, hedge.HedgeID.strTicker,
              hedge.HedgeID.nBolsa, hedge.bosSide, hedge.htHedgeType, hedge.nQuantity, hedge.dHedgeFactor,
              hedge.dRoundHedgePerc, hedge.hrtRatioType, hedge.dABRatio);
 }
 
+// The body of a participative task, after the task head:
+//   exchange, ticker   byte, str8   as the server knows the asset (MappedBack)
+//   total quantity     int64
+//   financial          double
+//   order quantity     int64
+//   side               byte     TOrderSide
+//   price              double
+//   would price        double
+//   would quantity     int64
+//   would financial    double
+//   would shown qty    int64
+//   hedges             int32 count, then each (WriteHedge)
+//   configurations     byte     TParticipativaConfigs
+//   gap limit          double
+//   force seconds      int32
+//   market share       double
+//   trade filters      byte     TTradeFilters
+//   filter price       double
+//   strategy           byte     TParticipativaStrategy
+//   execution style    byte     TExecutionStyle
+//   the parameters     (WriteStrategyBlock)
+//   validity           byte     TOrderValidity, for aesFixedPrice only
+//   ghost price        double   for aesBestOfferSniper only, a first time
+//   ghost price        double
+//   operator, desk, memo        str8 each
+//   cross match, start paused   byte each
+//   closing additional int64
+//   closing rest       byte
+//   price rules        byte     TLimitPriceRules
+//   price offsets      double each, the first and the second
+//   reference asset    ticker str8, exchange byte, mapped back; only when the rules are lprRefAsset alone
+//   most spread        int32
+//   stop price         double
+//   fractional orders  byte
+//   automatic boxes    byte     TAutomaticCheckboxes
 void WriteParticipativa(TDumbarRequest& out, const TTaskRec& task, const TParticipativaRec& p) {
   out.Fields(MappedBack(p.AssetID), p.nTotalQuantity, p.dFinancial, p.nOrderQuantity, p.bosSide, p.dPrice,
              p.dWouldPrice, p.nWouldQuantity, p.dWouldFinancial, p.nWouldQuantityAparente,
@@ -240,6 +348,44 @@ void WriteParticipativa(TDumbarRequest& out, const TTaskRec& task, const TPartic
   out.Fields(p.nMaxSpread, p.dStopPrice, task.bSendFractionalOrder, task.nAutomaticCheckbox);
 }
 
+// The body of a spread task, after the task head:
+//   legs               byte count, then each:
+//     exchange, ticker byte, str8   mapped back
+//     total quantity   int64
+//     side             byte     TOrderSide
+//     most fishing     int64
+//     least fishing    int64
+//     configurations   byte     TSpreadAssetConfigs
+//     fishing rule     byte     TFishingRule
+//     financial        double
+//   strategy           byte     TSpreadStrategyType
+//   target             double
+//   configurations     byte     TSpreadConfigs
+//   attached fishing   int64
+//   correction routine byte     TCorrectionRoutine
+//   automatic          int64
+//   operator, desk, memo        str8 each
+//   cross match, start paused   byte each
+//   combined price     double   for ssRatioCasadoDolar only
+//   for ssCashCarry only:
+//     interventions    int32
+//     tax rate         byte
+//     fixed rate       double
+//     configurations   byte     TCashCarryConfigs
+//     distribution     int32 count, then each: ticker str8, new quantity int64, kind byte, routine byte
+//     most financial at the counterparts   double
+//     sell broker int32, sell account str8, sell sub-account str8
+//   for a cross strategy only (IsCrossSpreadStrategy): buy broker int32, account str8, sub-account str8, then the
+//   same for the sell side
+//   correction margin  int32
+//   manual quantity    byte
+//   automatic boxes    byte     TAutomaticCheckboxes
+//   stop difference    double
+//   target configs     uint16   TSpreadTargetConfigs
+//   spread gain        double
+//   spread loss        double
+//   fishing priority   byte     TFishingPriority
+//   execution share    double
 void WriteSpread(TDumbarRequest& out, const TTaskRec& task, const TSpreadRec& s) {
   out.Fields(Count8(s.lstAssets.size()));
   for (const TSpreadAsset& asset : s.lstAssets) {
@@ -264,6 +410,18 @@ void WriteSpread(TDumbarRequest& out, const TTaskRec& task, const TSpreadRec& s)
              s.dSpreadLoss, s.ppPescaPriority, s.dExecutionProportion);
 }
 
+// The partner strategy of a custom task:
+//   exchange, ticker   byte, str8   mapped back
+//   quantity           int64
+//   reentry allowed    byte
+//   least, most target double each
+//   least book qty     int64
+//   market share       double   percent
+//   breakeven          int64
+//   stop loss          int64
+//   spread loss        int64
+//   market makers      byte count, then an int32 broker id each
+//   zero the position  byte
 void WriteBrisan(TDumbarRequest& out, const TCustomBrisanRec& b) {
   out.Fields(MappedBack(b.AssetID), b.nQtd, b.bAllowReentry, b.dTargetMin, b.dTargetMax, b.nBookMinQtd,
              b.dMarketSharePerc, b.nBreakeven, b.nStopLoss, b.nSpreadLoss, Count8(b.lstMarketMakers.size()));
@@ -310,6 +468,7 @@ bool IsCrossSpreadStrategy(TSpreadStrategyType strategy) {
   return value == 17 || value == 18 || (value >= 21 && value <= 30);
 }
 
+// A new participative task: the task head (WriteTaskHead), then its body (WriteParticipativa).
 std::size_t TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket(TFrameBuffer buffer, const TTaskRec& task) const {
   return Encoded("BuildNewTaskParticipativaPacket", [&] {
     const TParticipativaRec& p = Required(task.Participativa, "participative");
@@ -322,6 +481,7 @@ std::size_t TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket(TFrameBuffer
   });
 }
 
+// A new spread task: the task head (WriteTaskHead), then its body (WriteSpread).
 std::size_t TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket(TFrameBuffer buffer, const TTaskRec& task) const {
   return Encoded("BuildNewDumbarSpreadPacket", [&] {
     const TSpreadRec& spread = Required(task.Spread, "spread");
@@ -334,6 +494,17 @@ std::size_t TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket(TFrameBuffer buff
   });
 }
 
+// A new custom task:
+//   version            int64    7
+//   custom type        int32    TCustomType
+//   account            str8
+//   wallet id          int32    its low 32 bits
+//   routing password   str8
+//   task name          str8
+//   operator, desk, memo        str8 each
+//   the schedule       (WriteTaskSchedule)
+//   cross match, start paused   byte each
+//   the partner's      (WriteBrisan), for tptBrisan only
 std::size_t TDumbarProtocolDecoder::BuildNewTaskCustomPacket(TFrameBuffer buffer, const TTaskRec& task) const {
   return Encoded("BuildNewTaskCustomPacket", [&] {
     const TCustomRec& custom = Required(task.Custom, "custom");
@@ -350,6 +521,10 @@ std::size_t TDumbarProtocolDecoder::BuildNewTaskCustomPacket(TFrameBuffer buffer
   });
 }
 
+// The cancel of a task, or with task id -1 of every task of the account (inner drtCancelAllTasks):
+//   account            str8
+//   routing password   str8
+//   task id            int64    not for every task
 std::size_t TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket(TFrameBuffer buffer,
                                                                 const TaskChangeState& change) const {
   return Encoded("BuildCancelDumbarTaskPacket", [&] {
@@ -364,12 +539,20 @@ std::size_t TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket(TFrameBuffer buf
   });
 }
 
+// A task's pause or resumption:
+//   account            str8
+//   routing password   str8
+//   task id            int64
+//   status             byte     TAlgoTaskStatus
 std::size_t TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket(TFrameBuffer buffer,
                                                                const TaskChangeState& change) const {
   return BuildTaskAction("BuildPauseDumbarTaskPacket", buffer, drtPauseTask, change, change.strAccount, change.strSenha,
                          change.nTaskID, change.tsStatus);
 }
 
+// An account's tasks over a period:
+//   account            str8
+//   begin, end         double each   date-times
 std::size_t TDumbarProtocolDecoder::BuildTaskHistoryPacket(TFrameBuffer buffer,
                                                            const TTaskHistoryRequest& request) const {
   return Encoded("BuildTaskHistoryPacket", [&] {
@@ -392,6 +575,7 @@ std::size_t TDumbarProtocolDecoder::BuildTaskHistoryPacket(TFrameBuffer buffer,
   });
 }
 
+// An account's care orders over a period: the layout of BuildTaskHistoryPacket.
 std::size_t TDumbarProtocolDecoder::BuildCareHistoryPacket(TFrameBuffer buffer,
                                                            const TTaskHistoryRequest& request) const {
   return Encoded("BuildCareHistoryPacket", [&] {
@@ -405,6 +589,13 @@ std::size_t TDumbarProtocolDecoder::BuildCareHistoryPacket(TFrameBuffer buffer,
   });
 }
 
+// A task's correction routine for an asset:
+//   account            str8
+//   routing password   str8
+//   task id            int64
+//   exchange           byte     as it stands
+//   ticker             str8
+//   routine            byte     TCorrectionRoutine
 std::size_t TDumbarProtocolDecoder::BuildFixAttachmentPacket(TFrameBuffer buffer,
                                                              const TFixAttachmentParams& params) const {
   return Encoded("BuildFixAttachmentPacket", [&] {
@@ -420,6 +611,11 @@ std::size_t TDumbarProtocolDecoder::BuildFixAttachmentPacket(TFrameBuffer buffer
   });
 }
 
+// A task's events:
+//   account            str8
+//   task id            int64
+//   local order id     int64
+//   version            int32    44
 std::size_t TDumbarProtocolDecoder::BuildEventRequestPacket(TFrameBuffer buffer,
                                                             const AlgoTaskEventRequestDesc& request) const {
   return Encoded("BuildEventRequestPacket", [&] {
@@ -434,6 +630,12 @@ std::size_t TDumbarProtocolDecoder::BuildEventRequestPacket(TFrameBuffer buffer,
   });
 }
 
+// An action on a care order:
+//   version            int64    44
+//   operator           str8
+//   care id            int64
+//   action             byte
+//   reject message     str16
 std::size_t TDumbarProtocolDecoder::BuildCareActionPacket(TFrameBuffer buffer, const TCareActionRec& action) const {
   return Encoded("BuildCareActionPacket", [&] {
     const std::size_t size = TDumbarRequest(buffer, drtCareAction, action.nBrokerID, action.nMessageID)
@@ -446,6 +648,16 @@ std::size_t TDumbarProtocolDecoder::BuildCareActionPacket(TFrameBuffer buffer, c
   });
 }
 
+// A new care order, or its cancel:
+//   version            int64    44
+//   care id            int64
+//   sender account     str8
+//   ticker, exchange   str8, byte   mapped back
+//   side               byte     TOrderSide
+//   quantity           int64
+//   price              double
+//   instruction        str16
+//   cancel             byte
 std::size_t TDumbarProtocolDecoder::BuildNewCarePacket(TFrameBuffer buffer, const TCareRec& care) const {
   return Encoded("BuildNewCarePacket", [&] {
     const std::size_t size =
@@ -461,6 +673,12 @@ std::size_t TDumbarProtocolDecoder::BuildNewCarePacket(TFrameBuffer buffer, cons
   });
 }
 
+// A fill of a care order made by hand:
+//   version            int64    44
+//   operator           str8
+//   care id            int64
+//   quantity           int64
+//   price              double
 std::size_t TDumbarProtocolDecoder::BuildCareManualFillPacket(TFrameBuffer buffer,
                                                               const TCareManualFillRec& fill) const {
   return Encoded("BuildCareManualFillPacket", [&] {
@@ -473,18 +691,32 @@ std::size_t TDumbarProtocolDecoder::BuildCareManualFillPacket(TFrameBuffer buffe
   });
 }
 
+// An action on a cash-and-carry task:
+//   version            int64    44
+//   account            str8
+//   routing password   str8
+//   task id            int64
+//   action             byte
 std::size_t TDumbarProtocolDecoder::BuildDumbarCashActionPacket(TFrameBuffer buffer,
                                                                 const TCashCarryActionRec& action) const {
   return BuildTaskAction("BuildDumbarCashActionPacket", buffer, drtCashAction, action, c_nRequestVersion,
                          action.strAccount, action.strSenha, action.nTaskID, action.ccaAction);
 }
 
+// A task's validation: the layout of BuildDumbarCashActionPacket, whose last byte is the TValidationStatus.
 std::size_t TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket(TFrameBuffer buffer,
                                                                   const TTaskValidateRec& validate) const {
   return BuildTaskAction("BuildValidateDumbarTaskPacket", buffer, drtValidateTask, validate, c_nRequestVersion,
                          validate.strAccount, validate.strSenha, validate.nTaskID, validate.vsValid);
 }
 
+// An order of a task placed by hand:
+//   version            int64    44
+//   operator's login   str8
+//   task id            int64
+//   ticker             str8     as it stands
+//   quantity           int64
+//   price              double
 std::size_t TDumbarProtocolDecoder::BuildDumbarManualOrderPacket(TFrameBuffer buffer,
                                                                  const TNewManualOrderRec& order) const {
   return Encoded("BuildDumbarManualOrderPacket", [&] {
