@@ -13,7 +13,16 @@ namespace {
 
 constexpr std::uint8_t MsgToKrovanBackOfficeRequest = 5;
 
-// The broker's low 16 bits, the request id, the inner type and the request id again.
+// The head of a back-office request:
+//    0  byte     STX
+//    1  byte     outer id 5
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id, its low 16 bits
+//    6  int64    request id
+//   14  byte     inner type, TKrovanBackOfficeRequest
+//   15  int64    the request id again
+//   23           the body, and the ETX
+// A "wrapped" text below is its ANSI bytes behind a one-byte length, cut to the length modulo 256 (Wrapped).
 class TBackOfficeRequest : public TKrovanWriter {
  public:
   TBackOfficeRequest(TFrameBuffer buffer, TKrovanBackOfficeRequest innerType, std::int64_t nBrokerID,
@@ -49,6 +58,9 @@ std::size_t Built(std::string_view encoder, auto write) {
 
 }  // namespace
 
+// The list of an account's brokerage notes:
+//   account            str8     wrapped
+//   version            int32    4
 std::size_t TBackOfficeProtocolDecoder::BuildNotasListRequestPacket(TFrameBuffer buffer,
                                                                     const KrovanNotasListRequestRec& request) {
   return Built("BuildNotasListRequestPacket", [&] {
@@ -59,6 +71,13 @@ std::size_t TBackOfficeProtocolDecoder::BuildNotasListRequestPacket(TFrameBuffer
   });
 }
 
+// An account's statement:
+//   account            str8     wrapped
+//   date               double   a date-time
+//   version            int32    as the caller gives it
+//   statement kind     byte     TExtratoType
+//   exchange           byte     as it stands
+//   final date         double   a date-time
 std::size_t TBackOfficeProtocolDecoder::BuildExtratoCCRequestPacket(TFrameBuffer buffer,
                                                                     const KrovanNotasRequestRec& request) {
   return Built("BuildExtratoCCRequestPacket", [&] {
@@ -70,6 +89,9 @@ std::size_t TBackOfficeProtocolDecoder::BuildExtratoCCRequestPacket(TFrameBuffer
   });
 }
 
+// An account's balance:
+//   account            str8     wrapped
+//   version            byte     1
 std::size_t TBackOfficeProtocolDecoder::BuildBalanceRequestPacket(TFrameBuffer buffer,
                                                                   const KrovanBalanceRequestRec& request) {
   return Built("BuildBalanceRequestPacket", [&] {
@@ -80,6 +102,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildBalanceRequestPacket(TFrameBuffer b
   });
 }
 
+// An account's earnings:
+//   account            str8     wrapped
 std::size_t TBackOfficeProtocolDecoder::BuildProventosRequestPacket(TFrameBuffer buffer,
                                                                     const KrovanProventosRequestRec& request) {
   return Built("BuildProventosRequestPacket", [&] {
@@ -90,6 +114,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildProventosRequestPacket(TFrameBuffer
   });
 }
 
+// The brokerage fees over a period:
+//   start, end         double each   date-times
 std::size_t TBackOfficeProtocolDecoder::BuildCorretagemRequestPacket(TFrameBuffer buffer,
                                                                      const KrovanCorretagemRequestRec& request) {
   return Built("BuildCorretagemRequestPacket", [&] {
@@ -99,6 +125,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildCorretagemRequestPacket(TFrameBuffe
   });
 }
 
+// An account's back-office details: the layout of BuildProventosRequestPacket.
 std::size_t TBackOfficeProtocolDecoder::BuildBackOfficeAccountRequestPacket(TFrameBuffer buffer,
                                                                             const KrovanBackOfficeAccountRec& request) {
   return Built("BuildBackOfficeAccountRequestPacket", [&] {
@@ -110,6 +137,10 @@ std::size_t TBackOfficeProtocolDecoder::BuildBackOfficeAccountRequestPacket(TFra
   });
 }
 
+// The user's answer to a question of the back office:
+//   account            str8     wrapped
+//   result id          str8     wrapped, the question's
+//   confirmed          byte
 std::size_t TBackOfficeProtocolDecoder::BuildConfirmRLPPacket(TFrameBuffer buffer, const ConfirmationRec& answer) {
   return Built("BuildConfirmRLPPacket", [&] {
     const TWrappedText account{Wrapped(answer.strAccount)};
@@ -120,6 +151,9 @@ std::size_t TBackOfficeProtocolDecoder::BuildConfirmRLPPacket(TFrameBuffer buffe
   });
 }
 
+// The positions of an account, and their updates:
+//   subscribe          byte
+//   account            str8     wrapped
 std::size_t TBackOfficeProtocolDecoder::BuildNewSubscribePosition(TFrameBuffer buffer,
                                                                   const KrovanBackOfficeNewPositionRec& request) {
   const std::size_t size = Built("BuildNewSubscribePosition", [&] {
@@ -135,6 +169,16 @@ std::size_t TBackOfficeProtocolDecoder::BuildNewSubscribePosition(TFrameBuffer b
   return size;
 }
 
+// A change of an asset's leverage:
+//   version            int32    2
+//   account            str8     wrapped
+//   ticker             str8     wrapped, as it stands
+//   exchange           byte     a blank for none
+//   buy leverage       int32    its whole part
+//   margin type        byte     TMarginType
+//   position mode      byte     TPositionMode
+//   buy leverage       double
+//   sell leverage      double
 std::size_t TBackOfficeProtocolDecoder::BuildLeverageChangeRequest(TFrameBuffer buffer,
                                                                    const TLeverageChangeRequest& request) {
   return Built("BuildLeverageChangeRequest", [&] {
@@ -148,6 +192,13 @@ std::size_t TBackOfficeProtocolDecoder::BuildLeverageChangeRequest(TFrameBuffer 
   });
 }
 
+// A transfer of an asset between an account's exchanges:
+//   version            int32    1
+//   account            str8     wrapped
+//   from exchange      byte
+//   to exchange        byte
+//   ticker             str8     wrapped
+//   quantity           int64
 std::size_t TBackOfficeProtocolDecoder::BuildAccounTransferRequest(TFrameBuffer buffer,
                                                                    const TAccountTransfer& request) {
   return Built("BuildAccounTransferRequest", [&] {
@@ -160,6 +211,11 @@ std::size_t TBackOfficeProtocolDecoder::BuildAccounTransferRequest(TFrameBuffer 
   });
 }
 
+// An account's statement over a period, under the caller's 32-bit request id, which the head widens with its sign:
+//   version            int32    0
+//   account            str8     wrapped
+//   start, end         double each   date-times
+//   request id         int32
 std::size_t TBackOfficeProtocolDecoder::BuildTarnisExtratoRequest(TFrameBuffer buffer,
                                                                   const KrovanExtratoRequest& request) {
   return Built("BuildTarnisExtratoRequest", [&] {
@@ -172,6 +228,13 @@ std::size_t TBackOfficeProtocolDecoder::BuildTarnisExtratoRequest(TFrameBuffer b
 }
 
 // These two refuse a text that its length byte cannot hold, and the caller hears of it.
+//
+// A change of an account's position mode:
+//   version            int32    0
+//   account            str8
+//   ticker             str8
+//   exchange           byte     as it stands
+//   position mode      byte     TPositionMode
 std::size_t TBackOfficeProtocolDecoder::BuildPositionModeChange(TFrameBuffer buffer,
                                                                 const TPositionModeRequest& request) {
   return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::PositionModeChange, request.nBrokerID, request.nMessageID)
@@ -179,6 +242,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildPositionModeChange(TFrameBuffer buf
       .Finish();
 }
 
+// An account's configuration: the layout of BuildPositionModeChange without the position mode.
 std::size_t TBackOfficeProtocolDecoder::BuildAccountConfigRequest(TFrameBuffer buffer,
                                                                   const TPositionModeRequest& request) {
   return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::AccountConfig, request.nBrokerID, request.nMessageID)
@@ -186,6 +250,11 @@ std::size_t TBackOfficeProtocolDecoder::BuildAccountConfigRequest(TFrameBuffer b
       .Finish();
 }
 
+// An account's brokerage notes of a day:
+//   version            int32    4
+//   account            str8     wrapped
+//   exchange           byte     as it stands
+//   date               double   a date-time
 std::size_t TBackOfficeProtocolDecoder::BuildNotasRequestPacket(TFrameBuffer buffer,
                                                                 const KrovanNotasRequestRec& request) {
   return Built("BuildNotasRequestPacket", [&] {
@@ -196,6 +265,9 @@ std::size_t TBackOfficeProtocolDecoder::BuildNotasRequestPacket(TFrameBuffer buf
   });
 }
 
+// The broker's details:
+//   version            int32    1
+//   no account         int32    0
 std::size_t TBackOfficeProtocolDecoder::BuildBrokerInfoRequestPacket(TFrameBuffer buffer,
                                                                      const TKrovanBrokerInfoRequestRec& request) {
   return Built("BuildBrokerInfoRequestPacket", [&] {
