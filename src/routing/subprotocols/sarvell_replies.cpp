@@ -11,7 +11,31 @@ namespace {
 constexpr std::uint8_t c_nLastSarvellVersion = 5;
 constexpr std::int32_t c_nNoSearch = -1;
 
-// The strategy of a search result, from the user id on; each format version adds its fields.
+// The strategy of a search result, from the user id on; each format version adds its fields:
+//   user id            int64
+//   wallet id          int64
+//   wallet type        byte     TWalletType
+//   strategy name      str16
+//   trader             str16
+//   instance id        int64
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   spot, futures, options allowed   byte each
+//   plan type          byte     TCopyPlanType; in version 0 a flag, set for cptNeedSigning
+//   enabled, visible, removed        byte each
+//   followers          int32
+//   weekly, monthly, yearly result   double each, percent
+//   the same in points               double each
+//   store id           int64
+//   copy kind          byte     TCopyKind
+//   allowed assets     (ReadAllowedAssets), of any class
+//   allowed brokers    (ReadAllowedBrokers)
+//   from version 1:    cost to follow double, price currency byte
+//   from version 2:    stars int32, ratings int32, each at least 0
+//   most followers     int32    -1 where the message has ended
+//   from version 4:    weekly, monthly, yearly result in pips, double each
+//   from version 5:    asset groups (ReadAssetGroups)
 WalletStrategyRec ReadStrategy(TKrovanReader& in, std::uint8_t nVersion) {
   WalletStrategyRec strategy;
   strategy.bFromSearch = true;
@@ -42,6 +66,12 @@ WalletStrategyRec ReadStrategy(TKrovanReader& in, std::uint8_t nVersion) {
 
 }  // namespace
 
+// A strategy found by a search, after the inner type:
+//   last               byte     the search's last message
+//   version            byte     at most 5, else the message is dropped
+//   request id         int32    -1 for a strategy that no search asked for
+//   empty              byte     no strategy follows
+//   the strategy       (ReadStrategy), when not empty
 void TWalletProtocolDecoder::ProcessSearchResult(TKrovanReader& in) {
   const bool bLast = in.Boolean();
   const std::uint8_t nVersion = in.Byte();
@@ -67,6 +97,20 @@ void TWalletProtocolDecoder::ProcessSearchResult(TKrovanReader& in) {
   HandOver(&IRoteamentoManager::WalletManagerSafeAddWalletStrategyFull, std::move(found));
 }
 
+// The live position of a followed strategy, after the inner type:
+//   version            byte     at most 5, else the message is dropped
+//   message id         int32
+//   user id            int64
+//   wallet id          int64
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   ticker, exchange   str8, byte   as the library knows the asset (TKrovanReader::Asset)
+//   open side          byte     TOrderSide
+//   open quantity      int64
+//   open average price double
+//   day's bought, sold quantity     int64 each
+//   day's buy, sell average price   double each
 void TWalletProtocolDecoder::ProcessRealTimeData(TKrovanReader& in) {
   const std::uint8_t nVersion = in.Byte();
   if (nVersion > c_nLastSarvellVersion) {
