@@ -81,6 +81,14 @@ auto TTesouroProtocolDecoder::GetAccountDecoding(BrokerDecodingRec& broker, cons
   return AccountDecoding(broker.dctAccounts, strAccountID);
 }
 
+// A message of the treasury service:
+//    0  byte     STX
+//    1  byte     outer id
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id
+//    6  byte     inner type, TKrovanTesouroMessage
+//    7           the body, and the ETX
+// A frame too short for the broker and the type is dropped.
 void TTesouroProtocolDecoder::ProcessTesouroMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   std::uint16_t nBrokerID = 0;
@@ -92,6 +100,7 @@ void TTesouroProtocolDecoder::ProcessTesouroMessage(TByteSpan frame) {
   }
 }
 
+// The state of a broker's treasury service, as DecodeConnectionState reads it.
 void TTesouroProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   const KrovanConnectionStateRec state = DecodeConnectionState(frame);
   GetBrokerDecoding(state.nBrokerID);
@@ -99,16 +108,28 @@ void TTesouroProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   Post(WM_TESOURO_CONNECTION_STATE, state.nBrokerID, state.State);
 }
 
+// The result of a login to the service:
+//   result             byte
 void TTesouroProtocolDecoder::ProcessTesouroLoginResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   Post(WM_TESOURO_LOGIN_RETURN, in.Byte(), broker.nBrokerID);
 }
 
+// The result of a request:
+//   message id         int64
+//   result code        byte
+//   message            str16, Latin-1
 void TTesouroProtocolDecoder::ProcessTesouroResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   TesouroResultMessage result;
   in.Fields(result.nMessageID, result.ResultCode, Wide16(result.strMessage));
   Post(WM_TESOURO_RESULT_RETURN, std::move(result), broker.nBrokerID);
 }
 
+// A market, into the broker's list until the list ends:
+//   code               int32
+//   start, end         double each   date-times
+//   extended closing   double   a date-time
+//   extension          int32
+//   suspended          int32
 void TTesouroProtocolDecoder::ProcessTesouroMarket(BrokerDecodingRec& broker, TKrovanReader& in) {
   TesouroMarketRec market;
   in.Fields(market.nCode, market.dtStart, market.dtEnd, market.dtExtension, market.nExtension, market.nSuspended);
@@ -116,6 +137,22 @@ void TTesouroProtocolDecoder::ProcessTesouroMarket(BrokerDecodingRec& broker, TK
   broker.lstMarkets->push_back(market);
 }
 
+// A bond on offer, into the broker's list until the list ends:
+//   market             int32    a market's code
+//   code               int32
+//   name               str16, Latin-1
+//   type code          int32
+//   type name          str16, Latin-1
+//   SELIC code         int32
+//   ISIN               str16, Latin-1
+//   emission, expiration             double each   date-times
+//   business           int32
+//   available to buy, to sell        double each
+//   base value         double
+//   buy value, buy rate              double each
+//   sell value, sell rate            double each
+//   indexer code       int32
+//   indexer name       str16, Latin-1
 void TTesouroProtocolDecoder::ProcessTesouroTitle(BrokerDecodingRec& broker, TKrovanReader& in) {
   TesouroTitleRec title;
   in.Fields(title.nMarket, title.nCode, Wide16(title.strName), title.nTypeCode, Wide16(title.strTypeName), title.nSELIC,
@@ -126,6 +163,9 @@ void TTesouroProtocolDecoder::ProcessTesouroTitle(BrokerDecodingRec& broker, TKr
   broker.lstTitles->push_back(std::move(title));
 }
 
+// The end of a list:
+//   list kind          byte     TTesouroListKind; another kind ends nothing
+//   account            str16, Latin-1, for the user's bonds and orders only
 // The main message window may have no handle; a list that no market or bond started goes as nothing.
 void TTesouroProtocolDecoder::ProcessTesouroListEnd(BrokerDecodingRec& broker, TKrovanReader& in) {
   const auto PostList = [](TMessageID id, auto& list) {
@@ -152,12 +192,28 @@ void TTesouroProtocolDecoder::ProcessTesouroListEnd(BrokerDecodingRec& broker, T
   }
 }
 
+// The broker's treasury details:
+//   short name         str16, Latin-1
+//   full name          str16, Latin-1
+//   broker id          int32
 void TTesouroProtocolDecoder::ProcessTesouroInfo(BrokerDecodingRec&, TKrovanReader& in) {
   TesouroInfoRec info;
   in.Fields(Wide16(info.strBrokerName), Wide16(info.strBrokerFullName), info.nBrokerId);
   Post(WM_TESOURO_INFO, std::move(info));
 }
 
+// An order of the user, live or, with the history flag, into the account's list until the list ends:
+//   account            str16, Latin-1
+//   bond code          int32
+//   quantity           double
+//   result code        byte
+//   result             str16, Latin-1
+//   client order id    str16, Latin-1
+//   side               byte     as the service codes it
+//   message id         int64
+//   local order id     int64
+//   creation           double   a date-time
+//   history            byte
 void TTesouroProtocolDecoder::ProcessTesouroUserOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
   TesouroUserOrderRec order{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide16(order.strAccountID), order.nTituloCode, order.sQtdOrdem, order.nResultCode, Wide16(order.strResult),
@@ -166,6 +222,22 @@ void TTesouroProtocolDecoder::ProcessTesouroUserOrder(BrokerDecodingRec& broker,
   GetAccountDecoding(broker, order.strAccountID).lstTesouroOrders.push_back(std::move(order));
 }
 
+// A new treasury order:
+//    0  byte     STX
+//    1  byte     outer id 9
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id, its low 16 bits
+//    6  int64    message id, from 32 bits with its sign
+//   14  byte     side, as the service codes it
+//   15  str16    account, Latin-1
+//       str16    routing password, Latin-1
+//       int32    market code
+//       int32    bond code
+//       double   quantity
+//       double   now, a date-time
+//       int64    local order id
+//       byte     ETX
+// An account or password with a character beyond Latin-1 is not sent.
 std::size_t TTesouroProtocolDecoder::BuildNewTesouroOrderPacket(TFrameBuffer buffer, const TransactionTitleRec& order) {
   if (!FitsOneByte(order.strAccountID) || !FitsOneByte(order.strSenha)) {
     AppendLogError(
