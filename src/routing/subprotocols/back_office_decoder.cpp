@@ -86,6 +86,14 @@ auto TBackOfficeProtocolDecoder::GetAccountDecoding(std::int32_t nBrokerID, cons
   return AccountDecoding(GetBrokerDecoding(nBrokerID).dctAccounts, strAccountID);
 }
 
+// A message of the back office:
+//    0  byte     STX
+//    1  byte     outer id
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id
+//    6  byte     inner type, TKrovanBackOfficeMessage
+//    7           the body, and the ETX
+// A frame too short for the broker and the type is dropped.
 void TBackOfficeProtocolDecoder::ProcessBackOfficeMessage(TByteSpan frame) {
   const TStopwatch watch;
   TKrovanReader in = TKrovanReader::OfFrame(frame);
@@ -99,6 +107,7 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeMessage(TByteSpan frame) {
   m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());
 }
 
+// The state of a broker's back-office service, as DecodeConnectionState reads it.
 void TBackOfficeProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   const KrovanConnectionStateRec state = DecodeConnectionState(frame);
   GetBrokerDecoding(state.nBrokerID);
