@@ -132,6 +132,14 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
     manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{2}, real, 400);
     manager.UpdateOperationSummary(TAssetIdentifier("WDOF27", 'F'), TOrderValidity{1}, real, 5);
     manager.OnSaveSummaryTimer();
+    // The timer writes only what changed since it last wrote.
+    EXPECT_TRUE(FileExists(SummaryPath()));
+    DeleteFile(SummaryPath());
+    manager.OnSaveSummaryTimer();
+    EXPECT_FALSE(FileExists(SummaryPath()));
+    manager.UpdateOperationSummary(TAssetIdentifier("WDOF27", 'F'), TOrderValidity{1}, real, 5);
+    manager.OnSaveSummaryTimer();
+    EXPECT_TRUE(FileExists(SummaryPath()));
   }
   TRotConfigManager manager;
   manager.LoadOperationSummary();
@@ -210,6 +218,13 @@ TEST_F(RotConfigLists, TheCurrencyViewWithAndWithoutAManager) {
   EXPECT_EQ(TRotConfigManager::CurrencyViewString2(nullptr), TRotConfigManager::CurrencyViewString2(&manager));
   manager.SetCurrency(200);
   EXPECT_TRUE(TRotConfigManager::IsCurrencyViewCripto(&manager));
+  {
+    // A new manager makes its own view the one that every caller shares.
+    const TRotConfigManager fresh;
+    EXPECT_NE(TRotConfigManager::GetCurrencyView(&fresh), 200);
+    EXPECT_EQ(TRotConfigManager::CurrencyViewString2(nullptr), TRotConfigManager::CurrencyViewString2(&fresh));
+    EXPECT_EQ(TRotConfigManager::CurrencyViewString(nullptr, false), fresh.CurrencyString());
+  }
   manager.SetCurrency(1);
 }
 
