@@ -61,6 +61,7 @@ TDumbarProtocolDecoder::BrokerDecodingRec& TDumbarProtocolDecoder::GetBrokerDeco
   return m_lstBrokers.emplace_back(BrokerDecodingRec{.nBrokerID = nBrokerID});
 }
 
+// The state of a broker's Dumbar service, as DecodeConnectionState reads it.
 void TDumbarProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   const KrovanConnectionStateRec state = DecodeConnectionState(frame);
   GetBrokerDecodingRec(state.nBrokerID).nProtocolVersion = state.nVersion;
@@ -73,6 +74,14 @@ void TDumbarProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   Post(m_Parent.RoutingManagerHandle(), WM_DUMBAR_CONNECTION_STATE, state.nBrokerID, state.State);
 }
 
+// A frame of the Dumbar server:
+//    0  byte     STX
+//    1  byte     outer id
+//    2  uint16   length of the whole frame
+//    4  uint16   broker id
+//    6  byte     inner type, TDumbarReplyType
+//    7           the body, and the ETX
+// A frame that ends at its head is dropped.
 void TDumbarProtocolDecoder::ProcessDumbarMessage(TByteSpan frame) {
   if (frame.size() <= c_nBodyOffset) return;
   TKrovanReader head(frame.subspan(4, 3));
@@ -104,6 +113,8 @@ void TDumbarProtocolDecoder::Dispatch(std::int32_t nBrokerID, std::uint8_t inner
   }
 }
 
+// The result of the login to the service:
+//   result             byte     TAuthResult
 void TDumbarProtocolDecoder::ProcessDumbarLoginResult(std::int32_t nBrokerID, TKrovanReader& in) {
   using enum TAuthResult;
   const auto result = in.Read<TAuthResult>();
@@ -112,6 +123,11 @@ void TDumbarProtocolDecoder::ProcessDumbarLoginResult(std::int32_t nBrokerID, TK
   Post(m_Parent.RoutingManagerHandle(), WM_KROVAN_AUTH_RESULT, nBrokerID, TLoginKind::lkCarLogin, result);
 }
 
+// The result of a request:
+//   message id         int64
+//   result code        byte     TMessageResultCode
+//   task id            int64
+//   message            str8
 void TDumbarProtocolDecoder::ProcessDumbarMessageResult(std::int32_t nBrokerID, TKrovanReader& in) {
   KrovanDumbarResultRec result{.nBrokerID = nBrokerID, .nVelmarID = -1};
   in.Fields(result.nMessageID, result.ResultCode, result.nTaskID, result.strMessage);
@@ -128,6 +144,7 @@ bool TDumbarProtocolDecoder::ClosedToday(TDateTime dtClose) const {
   return dtClose == 0 || Trunc(dtClose) == Trunc(m_Parent.GetServerDateTime());
 }
 
+// A whole task, as DecodeDumbarTask reads it; one of a history joins its account's download.
 void TDumbarProtocolDecoder::ProcessDumbarTask(std::int32_t nBrokerID, TKrovanReader& in) {
   TTaskRec task;
   task.Status.emplace();
@@ -145,6 +162,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTask(std::int32_t nBrokerID, TKrovanRe
   Post(m_Parent.AlgoritmosManagerHandle(), WM_DUMBAR_TASK_FULL_RETURN, std::move(task));
 }
 
+// A task's status, as DecodeDumbarTaskStatus reads it.
 void TDumbarProtocolDecoder::ProcessDumbarTaskStatus(std::int32_t nBrokerID, TKrovanReader& in) {
   TTaskRec task;
   task.Status.emplace();
@@ -182,7 +200,9 @@ KrovanTaskHistoryListRec TDumbarProtocolDecoder::TakeHistory(std::int32_t nBroke
   return history;
 }
 
-// The end of a history names its account and, from newer servers, the request's message id.
+// The end of a history names its account and, from newer servers, the request's message id:
+//   account            str8     empty for every account of the broker
+//   message id         int64    -1 where the message has ended
 struct THistoryEnd {
   std::string strAccountID;
   std::int64_t nMessageID = -1;
@@ -193,6 +213,7 @@ struct THistoryEnd {
   }
 };
 
+// The end of a task history (THistoryEnd).
 void TDumbarProtocolDecoder::ProcessDumbarTaskHistoryResult(std::int32_t nBrokerID, TKrovanReader& in) {
   const THistoryEnd end(in);
   KrovanTaskHistoryListRec history = TakeHistory(nBrokerID, end.strAccountID, THistoryKind::Tasks);
@@ -213,6 +234,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTaskHistoryResult(std::int32_t nBroker
   HandOver(&IRoteamentoManager::AlgoritmosManagerSafeAddDumbarTaskReturn, std::move(history));
 }
 
+// The end of a care history (THistoryEnd).
 void TDumbarProtocolDecoder::ProcessDumbarCareHistoryResult(std::int32_t nBrokerID, TKrovanReader& in) {
   const THistoryEnd end(in);
   KrovanTaskHistoryListRec history = TakeHistory(nBrokerID, end.strAccountID, THistoryKind::Cares);
@@ -225,6 +247,18 @@ void TDumbarProtocolDecoder::ProcessDumbarCareHistoryResult(std::int32_t nBroker
   HandOver(&IRoteamentoManager::AlgoritmosManagerSafeAddDumbarCareReturn, std::move(history));
 }
 
+// A chunk of a task's events:
+//   account            str8
+//   task id            int64
+//   last               byte     the download's last chunk
+//   then, to the end, each event:
+//     time             double   a date-time
+//     event type       byte
+//     status           byte     TAlgoTaskStatus
+//     reason           str8
+//     remaining qty    int64
+//     login            str8
+//     event id         int32
 void TDumbarProtocolDecoder::ProcessDumbarTaskEvents(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccountID;
   std::int64_t nTaskID = 0;
@@ -249,6 +283,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTaskEvents(std::int32_t nBrokerID, TKr
   Post(m_Parent.AlgoritmosManagerHandle(), WM_DUMBAR_TASK_EVENT, std::move(list));
 }
 
+// A whole care order, as DecodeDumbarCare reads it; one of a history joins its account's download.
 void TDumbarProtocolDecoder::ProcessDumbarCare(std::int32_t nBrokerID, TKrovanReader& in) {
   TCareRec care;
   care.nBrokerID = nBrokerID;
@@ -264,6 +299,7 @@ void TDumbarProtocolDecoder::ProcessDumbarCare(std::int32_t nBrokerID, TKrovanRe
   Post(m_Parent.AlgoritmosManagerHandle(), WM_DUMBAR_CARE_FULL_RETURN, std::move(care));
 }
 
+// A care order's status, as DecodeDumbarCareStatus reads it.
 void TDumbarProtocolDecoder::ProcessDumbarCareStatus(std::int32_t nBrokerID, TKrovanReader& in) {
   TCareRec care;
   care.nBrokerID = nBrokerID;
@@ -275,6 +311,12 @@ void TDumbarProtocolDecoder::ProcessDumbarCareStatus(std::int32_t nBrokerID, TKr
   Post(m_Parent.AlgoritmosManagerHandle(), WM_DUMBAR_CARE_RESULT_RETURN, std::move(care));
 }
 
+// The result of a task's validation:
+//   account            str8
+//   task id            int64
+//   status             byte     TValidationStatus
+//   validated by       str16
+//   when               double   a date-time
 void TDumbarProtocolDecoder::ProcessDumbarTaskValidResult(std::int32_t nBrokerID, TKrovanReader& in) {
   TTaskValidateRec result{.nBrokerID = nBrokerID, .nMessageID = -1};
   in.Fields(result.strAccount, result.nTaskID, result.vsValid, Ansi16(result.strValidationUser), result.dtValidation);
