@@ -48,6 +48,7 @@
 #include "platform/process.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
+#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_services.h"
 #include "series/adjust_manager.h"
 #include "strategy/assistant/velmar_ai_strix_adapter.h"
@@ -162,7 +163,7 @@ void TInitializationManager::CreateBeforeLogin(TStepTimer& steps) {
 
   CreateClockManager(m_Connector);
   // The files thread's linking clients report to these two as soon as they exist.
-  CreateAccountManager();
+  CreateAccountManager(g_Roteamento);
   CreateApiAuthManager();
   RegisterLogFileProvider();
   CreateFilesThread();
@@ -265,7 +266,7 @@ void TInitializationManager::LoadAfterLogin(TStepTimer& steps) {
   AppendLogRTD("RTDInitString=");
   steps.Done("27 CreateGerenciadordeAtalhos");
   steps.Done("30 CreateManagers2");
-  CreateReplayManager();
+  CreateReplayManager(g_Roteamento);
 
   steps.Done("30 LoadReplay");
   steps.Done("30 CreateBlurManager");

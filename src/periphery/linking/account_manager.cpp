@@ -42,8 +42,8 @@ std::string ErrorOf(TMessage& message) {
 
 }  // namespace
 
-TAccountManager::TAccountManager()
-    : m_WndHandle(g_AccountManagerHandle, [this](TMessage& message) { ProcessMessage(message); }) {}
+TAccountManager::TAccountManager(TRoteamentoManager* const& Routing)
+    : m_Routing(Routing), m_WndHandle(g_AccountManagerHandle, [this](TMessage& message) { ProcessMessage(message); }) {}
 
 void TAccountManager::ApiRoutingBrokerListReturn(std::optional<std::vector<TApiBrokerInfo>> list, std::string error) {
   PostList(WM_API_ROUTING_BROKER_LIST_RETURN, std::move(list), std::move(error));
@@ -141,7 +141,7 @@ void TAccountManager::HandlePendingAccountList(TMessage& message) {
   m_lstAccountInfo.reset();
   if (auto* list = message.Find<std::vector<TApiAcountInfo>>()) m_lstAccountInfo = std::move(*list);
   // The routing manager keeps a pending account for each link being approved, and drops those no longer listed.
-  if (TRoteamentoManager* routing = g_Roteamento)
+  if (TRoteamentoManager* routing = m_Routing)
     routing->AddRemovePendingAccount(m_lstAccountInfo ? &*m_lstAccountInfo : nullptr);
   Notify("TAccountManager.NotifyAccountList nIndex=", [&](IApiRoteamentoNotifiable& subscriber) {
     m_lstAccountInfo ? subscriber.OnAccountList(&*m_lstAccountInfo, c_nSuccess, {})
@@ -191,10 +191,10 @@ void TAccountManager::Notify(std::string_view prefix, Call&& call) {
   });
 }
 
-void CreateAccountManager() {
+void CreateAccountManager(TRoteamentoManager* const& Routing) {
   if (g_AccountManager) return;
   GuardedSilent("CreateAccountManager Failed | ",
-                [] { g_AccountManager = std::make_unique<TAccountManager>().release(); });
+                [&Routing] { g_AccountManager = std::make_unique<TAccountManager>(Routing).release(); });
 }
 
 void DestroyAccountManager() {

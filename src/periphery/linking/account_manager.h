@@ -28,6 +28,8 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
+
 // Lists and records are lent for the duration of the call. Codes: 0 success, 1 authentication problem, 2 other error.
 class IApiRoteamentoNotifiable {
  public:
@@ -43,7 +45,9 @@ class IApiRoteamentoNotifiable {
 
 class TAccountManager {
  public:
-  TAccountManager();
+  // Routing is where the start-up publishes the routing manager; it is read when a pending account list arrives, since
+  // the manager comes and goes on its own.
+  explicit TAccountManager(TRoteamentoManager* const& Routing);
 
   // From any thread: each only posts.
   static void ApiRoutingBrokerListReturn(std::optional<std::vector<TApiBrokerInfo>> list, std::string error);
@@ -92,6 +96,7 @@ class TAccountManager {
   std::optional<std::vector<TApiBrokerInfo>> m_lstBrokerInfo;
   TListSubscriber<IApiRoteamentoNotifiable> m_lstSubscribers;
   std::optional<TApiAccountResponse> m_pPemryCriptoStatus;
+  TRoteamentoManager* const& m_Routing;
   TPublishedWindow m_WndHandle;
 };
 
@@ -99,7 +104,7 @@ class TAccountManager {
 inline TAccountManager* g_AccountManager = nullptr;
 
 // The start-up and shutdown steps.
-void CreateAccountManager();
+void CreateAccountManager(TRoteamentoManager* const& Routing);
 void DestroyAccountManager();
 
 }  // namespace velmar

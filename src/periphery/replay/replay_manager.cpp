@@ -47,9 +47,10 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) { return a 
 
 }  // namespace
 
-TReplayManager::TReplayManager()
+TReplayManager::TReplayManager(TRoteamentoManager* const& Routing)
     : m_Window(g_ReplayManagerHandle, [this](TMessage& message) { ProcessMessage(message); }),
-      m_Controller(std::make_unique<TReplayController>(*this)) {
+      m_Controller(std::make_unique<TReplayController>(*this)),
+      m_Routing(Routing) {
   LoadRecentAgents();
   if (g_LoginManager) {
     g_LoginManager->AddServerConnectionSubscriber(this);
@@ -161,7 +162,7 @@ bool TReplayManager::ReplayAction(std::int32_t nReplayID, TReplayAction Action, 
     strMessage = ReplayText("InvalidReplay");
     return false;
   }
-  if (Action == repGoTo && g_Roteamento && g_Roteamento->HasOpenOrders(true)) {
+  if (TRoteamentoManager* routing = m_Routing; Action == repGoTo && routing && routing->HasOpenOrders(true)) {
     strMessage = ReplayText("CantGoToWithOpenOrders");
     return false;
   }
@@ -378,8 +379,9 @@ void TReplayManager::AddAssetToDB(const ActiveReplayRec& entry) {
 void TReplayManager::SendKrovanRequestReplay(const TAssetIdentifier& AssetID, TDateTime dtDate) {
   AppendLogRoteamento("TReplayManager.SendKrovanRequestReplay: Start {} | {}", AssetID.ToString(),
                       DateTimeToLogStr(dtDate));
-  if (!g_Roteamento) return;
-  for (const auto& broker : g_Roteamento->CorretoraItems().Values()) {
+  TRoteamentoManager* routing = m_Routing;
+  if (!routing) return;
+  for (const auto& broker : routing->CorretoraItems().Values()) {
     if (!broker->IsTest()) continue;
     const auto messageID = broker->GetNewMessageID("", 0);
     if (auto* feed = g_RoutingFeed.load()) feed->KrovanRequestReplay(broker->CorretoraID(), messageID, AssetID, dtDate);
@@ -476,10 +478,10 @@ void TReplayManager::NotifyReplayAction(const ReplayActionRec& action) {
       [&](IReplayNotifiable& listener) { listener.ReplayActionChange(*this, action); });
 }
 
-void CreateReplayManager() {
+void CreateReplayManager(TRoteamentoManager* const& Routing) {
   if (g_ReplayManagerObject) return;
-  GuardedSilent("CreateReplayManager Failed | ", [] {
-    g_ReplayManagerObject = std::make_unique<TReplayManager>().release();
+  GuardedSilent("CreateReplayManager Failed | ", [&Routing] {
+    g_ReplayManagerObject = std::make_unique<TReplayManager>(Routing).release();
     g_ReplayManager = g_ReplayManagerObject;
   });
 }

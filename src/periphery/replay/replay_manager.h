@@ -37,6 +37,7 @@
 
 namespace velmar {
 
+class TRoteamentoManager;
 class TReplayManager;
 
 // Told of every jump back, with the jump.
@@ -68,8 +69,9 @@ class TReplayManager final : public IReplayManager, public IServerConnectionNoti
  public:
   using TEntries = std::vector<std::unique_ptr<ActiveReplayRec>>;
 
-  // Publishes its window and subscribes to the connection states of the login manager, when there is one.
-  TReplayManager();
+  // Publishes its window and subscribes to the connection states of the login manager, when there is one. Routing is
+  // where the start-up publishes the routing manager, read when used, since the manager comes and goes on its own.
+  explicit TReplayManager(TRoteamentoManager* const& Routing);
   ~TReplayManager();
   TReplayManager(const TReplayManager&) = delete;
   TReplayManager& operator=(const TReplayManager&) = delete;
@@ -221,13 +223,14 @@ class TReplayManager final : public IReplayManager, public IServerConnectionNoti
   TListSubscriber<IReplayNotifiable> m_lstReplaySubscribers;
   IReplayView* m_View = nullptr;
   bool m_bSubscribedToLogin = false;
+  TRoteamentoManager* const& m_Routing;
 };
 
 // Null until the start-up creates it.
 inline constinit TReplayManager* g_ReplayManagerObject = nullptr;
 
 // The start-up step: creates the manager unless it exists, and publishes it. A failure is reported.
-void CreateReplayManager();
+void CreateReplayManager(TRoteamentoManager* const& Routing);
 void DestroyReplayManager();
 
 }  // namespace velmar

@@ -12,17 +12,18 @@ namespace velmar {
 
 std::unique_ptr<TLanguageDebugTextStrategy> TLanguageDebugTextStrategy::Create(
     TCustomPriceSGDB* a_pdbData, std::unique_ptr<TLanguageFunctionDescription> Description, bool bAddNotifiable,
-    std::int32_t nPriority) {
+    std::int32_t nPriority, TRotConfigManager* const& Settings) {
   auto strategy = Make<TLanguageDebugTextStrategy>(std::move(a_pdbData), std::move(Description),
-                                                   std::move(bAddNotifiable), std::move(nPriority));
+                                                   std::move(bAddNotifiable), std::move(nPriority), Settings);
   strategy->Place();
   return strategy;
 }
 
 TLanguageDebugTextStrategy::TLanguageDebugTextStrategy(TCustomPriceSGDB* a_pdbData,
                                                        std::unique_ptr<TLanguageFunctionDescription> Description,
-                                                       bool bAddNotifiable, std::int32_t nPriority)
-    : TLanguageTextStrategy(a_pdbData, std::move(Description), bAddNotifiable, nPriority),
+                                                       bool bAddNotifiable, std::int32_t nPriority,
+                                                       TRotConfigManager* const& Settings)
+    : TLanguageTextStrategy(a_pdbData, std::move(Description), bAddNotifiable, nPriority, Settings),
       m_FullTimer(TVelmarTimer::Disabled("TLanguageDebugTextStrategy.m_FullTimer", c_nFullRecalcMs,
                                          [this] { OnTimerFull(); })) {}
 

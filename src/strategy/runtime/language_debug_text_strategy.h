@@ -37,7 +37,8 @@ class TLanguageDebugTextStrategy : public TLanguageTextStrategy, public ILanguag
   // The series must outlive the strategy.
   static std::unique_ptr<TLanguageDebugTextStrategy> Create(TCustomPriceSGDB* a_pdbData,
                                                             std::unique_ptr<TLanguageFunctionDescription> Description,
-                                                            bool bAddNotifiable, std::int32_t nPriority);
+                                                            bool bAddNotifiable, std::int32_t nPriority,
+                                                            TRotConfigManager* const& Settings);
   ~TLanguageDebugTextStrategy() override;
 
   // A debugging machine over the price series, with no result series, when the program has code.
@@ -95,7 +96,7 @@ class TLanguageDebugTextStrategy : public TLanguageTextStrategy, public ILanguag
 
  protected:
   TLanguageDebugTextStrategy(TCustomPriceSGDB* a_pdbData, std::unique_ptr<TLanguageFunctionDescription> Description,
-                             bool bAddNotifiable, std::int32_t nPriority);
+                             bool bAddNotifiable, std::int32_t nPriority, TRotConfigManager* const& Settings);
 
  private:
   std::int32_t BarCount() const;

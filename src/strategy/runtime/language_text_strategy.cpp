@@ -6,9 +6,9 @@ namespace velmar {
 
 std::unique_ptr<TLanguageTextStrategy> TLanguageTextStrategy::Create(
     TCustomPriceSGDB* a_pdbData, std::unique_ptr<TLanguageFunctionDescription> Description, bool bAddNotifiable,
-    std::int32_t nPriority) {
+    std::int32_t nPriority, TRotConfigManager* const& Settings) {
   return Make<TLanguageTextStrategy>(std::move(a_pdbData), std::move(Description), std::move(bAddNotifiable),
-                                     std::move(nPriority));
+                                     std::move(nPriority), Settings);
 }
 
 void TLanguageTextStrategy::AddText(std::int32_t, TColor nColor, const std::string& strText, std::int32_t nTextPosition,

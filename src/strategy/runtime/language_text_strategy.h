@@ -18,7 +18,8 @@ class TLanguageTextStrategy : public TLanguageTradeStrategy, public ITextStrateg
   // The series must outlive the strategy.
   static std::unique_ptr<TLanguageTextStrategy> Create(TCustomPriceSGDB* a_pdbData,
                                                        std::unique_ptr<TLanguageFunctionDescription> Description,
-                                                       bool bAddNotifiable, std::int32_t nPriority);
+                                                       bool bAddNotifiable, std::int32_t nPriority,
+                                                       TRotConfigManager* const& Settings);
 
   using TLanguageTradeStrategy::OnNewData;
   void OnNewData(const TCustomSGDB* Sender, std::int32_t nStart, TDataChangeAction atType) override;
@@ -34,8 +35,8 @@ class TLanguageTextStrategy : public TLanguageTradeStrategy, public ITextStrateg
 
  protected:
   TLanguageTextStrategy(TCustomPriceSGDB* a_pdbData, std::unique_ptr<TLanguageFunctionDescription> Description,
-                        bool bAddNotifiable, std::int32_t nPriority)
-      : TLanguageTradeStrategy(a_pdbData, std::move(Description), bAddNotifiable, nPriority) {}
+                        bool bAddNotifiable, std::int32_t nPriority, TRotConfigManager* const& Settings)
+      : TLanguageTradeStrategy(a_pdbData, std::move(Description), bAddNotifiable, nPriority, Settings) {}
 
   // The re-evaluation from bar nStart on; true when a text changed.
   bool EvaluateTexts(const TCustomSGDB* Sender, std::int32_t nStart);

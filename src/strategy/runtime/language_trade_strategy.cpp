@@ -21,21 +21,23 @@ constexpr std::uint32_t c_nPriceActionProgressMs = 500;
 
 std::unique_ptr<TLanguageTradeStrategy> TLanguageTradeStrategy::Create(
     TCustomPriceSGDB* a_pdbData, std::unique_ptr<TLanguageFunctionDescription> Description, bool bAddNotifiable,
-    std::int32_t nPriority) {
+    std::int32_t nPriority, TRotConfigManager* const& Settings) {
   return Make<TLanguageTradeStrategy>(std::move(a_pdbData), std::move(Description), std::move(bAddNotifiable),
-                                      std::move(nPriority));
+                                      std::move(nPriority), Settings);
 }
 
 TLanguageTradeStrategy::TLanguageTradeStrategy(TCustomPriceSGDB* a_pdbData,
                                                std::unique_ptr<TLanguageFunctionDescription> Description,
-                                               bool bAddNotifiable, std::int32_t nPriority)
+                                               bool bAddNotifiable, std::int32_t nPriority,
+                                               TRotConfigManager* const& Settings)
     : TBasicStrategy(a_pdbData, std::move(Description), bAddNotifiable, nPriority),
       m_tmrUpdatePA(TVelmarTimer::Disabled("TLanguageTradeStrategy.m_tmrUpdatePA", c_nPriceActionProgressMs,
                                            [this] {
                                              if (m_pdbPriceAction) OnLoadingProgress(*m_pdbPriceAction);
                                            })),
       m_endLoopingExecutor(*this, m_lstPendingOrders),
-      m_pInfoClosedTrades(std::make_unique<TInfoClosedTradesToExecution>()) {
+      m_pInfoClosedTrades(std::make_unique<TInfoClosedTradesToExecution>()),
+      m_Settings(Settings) {
   if (m_pdbData) {
     m_pdbDataDaily = std::make_unique<TCustomPriceSGDB>(m_pdbData->Data(), TSerieLevel::lvDay, 1, 1, 5,
                                                         TFrequencySerieUpdate::fsuUnknown);

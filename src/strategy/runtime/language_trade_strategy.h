@@ -24,6 +24,7 @@
 namespace velmar {
 
 class TCustomAsset;
+class TRotConfigManager;
 
 class TLanguageTradeStrategy : public TBasicStrategy,
                                public ITradeStrategyEngineInterface,
@@ -36,10 +37,12 @@ class TLanguageTradeStrategy : public TBasicStrategy,
   // The trades after qidStart were taken back (the null quote: all of them).
   using TDelTradeEvent = std::function<void(TLanguageTradeStrategy& Sender, const TQuoteIdentifier& qidStart)>;
 
-  // The series must outlive the strategy.
+  // The series must outlive the strategy. Settings is where the start-up publishes the routing settings, read when
+  // used, since they come and go on their own.
   static std::unique_ptr<TLanguageTradeStrategy> Create(TCustomPriceSGDB* a_pdbData,
                                                         std::unique_ptr<TLanguageFunctionDescription> Description,
-                                                        bool bAddNotifiable, std::int32_t nPriority);
+                                                        bool bAddNotifiable, std::int32_t nPriority,
+                                                        TRotConfigManager* const& Settings);
   ~TLanguageTradeStrategy() override;
 
   // Overrides of the base.
@@ -199,7 +202,7 @@ class TLanguageTradeStrategy : public TBasicStrategy,
 
  protected:
   TLanguageTradeStrategy(TCustomPriceSGDB* a_pdbData, std::unique_ptr<TLanguageFunctionDescription> Description,
-                         bool bAddNotifiable, std::int32_t nPriority);
+                         bool bAddNotifiable, std::int32_t nPriority, TRotConfigManager* const& Settings);
 
   // The machine with the receivers of this strategy; the descendants add theirs.
   void AttachReceivers(TLanguageVirtualMachine& vm);
@@ -355,6 +358,7 @@ class TLanguageTradeStrategy : public TBasicStrategy,
   bool m_bOrderByRisk = false;
   bool m_bPauseByGain = false;
   std::unique_ptr<TInfoClosedTradesToExecution> m_pInfoClosedTrades;
+  TRotConfigManager* const& m_Settings;
 };
 
 }  // namespace velmar

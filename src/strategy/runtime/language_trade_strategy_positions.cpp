@@ -95,7 +95,8 @@ double TLanguageTradeStrategy::AveragePrice(TradeSide side, std::int32_t nBarPos
     V += static_cast<double>(trade.nQtd) * trade.dStartPrice;
   }
   // Partial exits of the position: with the routing setting they move the average by their result.
-  const bool bUpdateAvg = g_RotConfigManager && g_RotConfigManager->UpdateAvgPositionPrice();
+  const TRotConfigManager* settings = m_Settings;
+  const bool bUpdateAvg = settings && settings->UpdateAvgPositionPrice();
   for (auto it = m_lstClosedTrades.rbegin(); it != m_lstClosedTrades.rend(); ++it) {
     const TradeStgRec& trade = **it;
     if (trade.Side != side || trade.qidEnd < F) break;

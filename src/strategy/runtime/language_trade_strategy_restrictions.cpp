@@ -200,14 +200,14 @@ void TLanguageTradeStrategy::GainLossOK(std::int32_t nPos, bool& G, bool& L) {
 
 double TLanguageTradeStrategy::GainValueInAssetCurrency() {
   const TCustomAsset* asset = Asset();
-  if (!asset || asset->CurrencyAsset() == TRotConfigManager::CurrencyViewString2(g_RotConfigManager))
+  if (!asset || asset->CurrencyAsset() == TRotConfigManager::CurrencyViewString2(m_Settings))
     return m_dgConfigs.dGainValue;
   return ConvertViewCurrency(true, m_dgConfigs.dGainValue);
 }
 
 double TLanguageTradeStrategy::LossValueInAssetCurrency() {
   const TCustomAsset* asset = Asset();
-  if (!asset || asset->CurrencyAsset() == TRotConfigManager::CurrencyViewString2(g_RotConfigManager))
+  if (!asset || asset->CurrencyAsset() == TRotConfigManager::CurrencyViewString2(m_Settings))
     return m_dgConfigs.dLossValue;
   return ConvertViewCurrency(true, m_dgConfigs.dLossValue);
 }
@@ -215,7 +215,7 @@ double TLanguageTradeStrategy::LossValueInAssetCurrency() {
 double TLanguageTradeStrategy::ConvertViewCurrency(bool bToAsset, double dValue) {
   const TCustomAsset* asset = Asset();
   if (!asset) return dValue;
-  const std::string view = TRotConfigManager::CurrencyViewString2(g_RotConfigManager);
+  const std::string view = TRotConfigManager::CurrencyViewString2(m_Settings);
   TConversionRequest request;
   if (bToAsset) {
     request.strSource = view;
@@ -231,7 +231,7 @@ double TLanguageTradeStrategy::ConvertViewCurrency(bool bToAsset, double dValue)
   const double rate = g_CurrencyConverter ? g_CurrencyConverter->GetConversionRate(request).dRate : 1.0;
   if (!asset->IsCripto()) return RoundTo(dValue * rate, -std::max(asset->FloatDigits(), 2));
   if (asset->IsCriptoFuture()) {
-    const int d = TRotConfigManager::IsCurrencyViewCripto(g_RotConfigManager) ? 6 : 4;
+    const int d = TRotConfigManager::IsCurrencyViewCripto(m_Settings) ? 6 : 4;
     return RoundTo(RoundTo(dValue, -d) * rate, -d);
   }
   return dValue * rate;

@@ -222,7 +222,8 @@ class AccountManager : public testing::Test, public IApiRoteamentoNotifiable {
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
-  TAccountManager m_Accounts;
+  TRoteamentoManager* m_Routing = nullptr;
+  TAccountManager m_Accounts{m_Routing};
   std::vector<std::string> m_lstCalls;
 };
 
@@ -332,11 +333,9 @@ TEST_F(AccountManager, ASubscriberThatThrowsIsDroppedAndTheNextStillHears) {
 // The pending accounts that the linking service announces reach the routing manager as accounts of their broker.
 class PendingAccountsReachRouting : public OrderEntryFixture {
  protected:
-  // The linking service finds the routing manager where the start-up publishes it.
-  PendingAccountsReachRouting() { g_Roteamento = &*m_Manager; }
-  ~PendingAccountsReachRouting() override { g_Roteamento = nullptr; }
-
-  TAccountManager m_Accounts;
+  // The linking service is given the routing manager by whoever creates it.
+  TRoteamentoManager* m_Routing = &*m_Manager;
+  TAccountManager m_Accounts{m_Routing};
 };
 
 TEST_F(PendingAccountsReachRouting, AnApprovingAccountIsAddedAndAnErrorAnswerRemovesNothing) {

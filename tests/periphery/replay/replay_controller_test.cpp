@@ -36,7 +36,8 @@ class ReplayControllerTest : public testing::Test {
   TLogCapture m_Log;
   TTestLoader m_Market;
   TIdleMarketDataFeed m_Hub;
-  TReplayManager m_Replays;
+  TRoteamentoManager* m_Routing = nullptr;
+  TReplayManager m_Replays{m_Routing};
 };
 
 struct TSpeedCase {
@@ -227,7 +228,7 @@ TEST_F(ReplayListsTest, TheRecentAgentsAreReadUpToTheFirstGap) {
   stored.WriteInteger("RecentAgent_0", 4);
   stored.WriteInteger("RecentAgent_1", 8);
   stored.WriteInteger("RecentAgent_3", 2);
-  const TReplayManager later;
+  const TReplayManager later{m_Routing};
   EXPECT_THAT(later.RecentAgents(), ElementsAre(4, 8));
 
   m_Replays.SetSelectedAgent(-1);

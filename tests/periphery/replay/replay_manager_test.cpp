@@ -81,13 +81,13 @@ class ReplayManagerTest : public OrderEntryFixture {
   ReplayManagerTest() {
     g_ExchangeManager.load()->AddExchangeInfo(
         {.strName = "R", .nExchange = c_nReplay, .bReplay = true, .nReplayOriginalExchange = 'B', .bNew = true});
-    m_Replays.emplace();
+    // The replay manager is given the routing manager by whoever creates it.
+    m_Routing = &*m_Manager;
+    m_Replays.emplace(m_Routing);
     g_ReplayManager = &*m_Replays;
-    // The replay manager finds the routing manager where the start-up publishes it.
-    g_Roteamento = &*m_Manager;
   }
   ~ReplayManagerTest() override {
-    g_Roteamento = nullptr;
+    m_Routing = nullptr;
     g_ReplayManager = nullptr;
     m_Replays.reset();
     ReleaseManager();
@@ -129,6 +129,7 @@ class ReplayManagerTest : public OrderEntryFixture {
 
   TRecordingHub m_Hub;
   TRecordingCalc m_Calc;
+  TRoteamentoManager* m_Routing = nullptr;
   std::optional<TReplayManager> m_Replays;
 };
 

@@ -41,7 +41,8 @@ class DebugTextStrategy : public test::TTradeStrategyTest {
     auto compiled = test::CompileStrix(text);
     EXPECT_TRUE(compiled.bParsed) << (compiled.Errors().empty() ? "" : compiled.Errors()[0].strMessage);
     compiled.Description->SetSourceFileName("Test");
-    auto created = TLanguageDebugTextStrategy::Create(view.get(), std::move(compiled.Description), false, 1);
+    auto created =
+        TLanguageDebugTextStrategy::Create(view.get(), std::move(compiled.Description), false, 1, routingSettings);
     debug = created.get();
     strategy = std::move(created);
     debug->AddNotifiable(&listener);
@@ -236,7 +237,8 @@ TEST_F(DebugTextStrategy, NewDataOnTheLastBarStopsAtABreakpoint) {
 TEST_F(DebugTextStrategy, TheLoadingOfThePriceActionSeriesIsReportedUntilItHasLoaded) {
   Minutes({{10, 11, 9, 10}, {10, 11, 9, 10}});
   strategy.reset();
-  auto created = TLanguageDebugTextStrategy::Create(view.get(), test::CompileStrix("BEGIN\nEND").Description, false, 1);
+  auto created = TLanguageDebugTextStrategy::Create(view.get(), test::CompileStrix("BEGIN\nEND").Description, false, 1,
+                                                    routingSettings);
   std::vector<std::int32_t> reports;
   created->DebugMachine()->SetOnProgressUpdatePriceAction([&](std::int32_t nProgress, TDateTime dtDay) {
     EXPECT_EQ(dtDay, 0) << "no tick yet";

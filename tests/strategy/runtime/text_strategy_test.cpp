@@ -20,7 +20,8 @@ class TextStrategy : public test::TTradeStrategyTest {
     Dailies(std::vector<test::TOHLC>(static_cast<std::size_t>(nBars), test::TOHLC{10, 11, 9, 10}));
     strategy.reset();
     auto compiled = test::CompileStrix(text);
-    auto created = TLanguageTextStrategy::Create(view.get(), std::move(compiled.Description), false, 1);
+    auto created =
+        TLanguageTextStrategy::Create(view.get(), std::move(compiled.Description), false, 1, routingSettings);
     texts = created.get();
     strategy = std::move(created);
     texts->AddNotifiable(&listener);

@@ -63,7 +63,7 @@ class TTradeStrategyTest : public TAssetDataTest, private TEnglishLanguage {
 
   TLanguageTradeStrategy& Make(std::string_view text = "BEGIN END") {
     auto compiled = CompileStrix(text);
-    strategy = TLanguageTradeStrategy::Create(view.get(), std::move(compiled.Description), false, 1);
+    strategy = TLanguageTradeStrategy::Create(view.get(), std::move(compiled.Description), false, 1, routingSettings);
     return *strategy;
   }
 
@@ -86,6 +86,8 @@ class TTradeStrategyTest : public TAssetDataTest, private TEnglishLanguage {
   }
 
   std::unique_ptr<TCustomPriceSGDB> view;
+  // The routing settings that the strategies are given: none unless a test points it at some.
+  TRotConfigManager* routingSettings = nullptr;
   std::unique_ptr<TLanguageTradeStrategy> strategy;
 };
 

@@ -25,8 +25,9 @@ class TRecordingOrders final : public TLanguageTradeStrategy {
     bool operator==(const TCall&) const = default;
   };
 
-  TRecordingOrders(TCustomPriceSGDB* view, std::unique_ptr<TLanguageFunctionDescription> program)
-      : TLanguageTradeStrategy(view, std::move(program), false, 1) {
+  TRecordingOrders(TCustomPriceSGDB* view, std::unique_ptr<TLanguageFunctionDescription> program,
+                   TRotConfigManager* const& settings)
+      : TLanguageTradeStrategy(view, std::move(program), false, 1, settings) {
     CreateVirtualMachine();
   }
 
@@ -75,7 +76,7 @@ class TradeStrategyProgram : public test::TTradeStrategyTest {
     strategy.reset();
     auto compiled = test::CompileStrix(text);
     EXPECT_TRUE(compiled.bParsed) << text;
-    auto recording = std::make_unique<TRecordingOrders>(view.get(), std::move(compiled.Description));
+    auto recording = std::make_unique<TRecordingOrders>(view.get(), std::move(compiled.Description), routingSettings);
     TRecordingOrders& result = *recording;
     strategy = std::move(recording);
     return result;

@@ -42,12 +42,12 @@ TEST_F(TradeStrategyResults, APartialExitMovesTheAverageOnlyWithTheRoutingSettin
   for (const bool bUpdate : {false, true}) {
     TRotConfigManager settings;
     settings.SetUpdateAvgPositionPrice(bUpdate);
-    g_RotConfigManager = &settings;
+    routingSettings = &settings;
     Minutes(Opens({10, 10, 12, 12, 12}));
     Bar(0, [&] { strategy->BuyAtMarket(Q(0), 0, 5, false); });
     Bar(1, [&] { strategy->SellToCoverAtMarket(Q(1), 1, 2, false, false); });
     Bar(2, [&] { EXPECT_DOUBLE_EQ(strategy->BuyPrice(Q(2), 2), bUpdate ? 26.0 / 3 : 10.0) << bUpdate; });
-    g_RotConfigManager = nullptr;
+    routingSettings = nullptr;
   }
 }
 
