@@ -12,6 +12,7 @@ TAssetIdentifier Translated(TAssetIdentifier AssetID) {
   return manager ? manager->TranslateAssetID(AssetID) : AssetID;
 }
 
+// An asset as the library knows it: exchange byte then ticker str8, or the ticker first.
 TAssetIdentifier ReadAsset(TKrovanReader& in, bool bTickerFirst = false) {
   TAssetIdentifier AssetID;
   if (bTickerFirst) {
@@ -22,6 +23,7 @@ TAssetIdentifier ReadAsset(TKrovanReader& in, bool bTickerFirst = false) {
   return Translated(AssetID);
 }
 
+// A set, in the width of its mask.
 template <class E, class Mask>
 void ReadSet(TKrovanReader& in, TEnumSet<E, Mask>& set) {
   set = TEnumSet<E, Mask>::FromBits(in.Read<Mask>());
@@ -56,6 +58,30 @@ class TBlock {
   std::size_t m_nStart = 0;
 };
 
+// A task's head, a block:
+//   task id            int64
+//   local order id     int64
+//   start, end         double each   date-times
+//   message id         int64
+//   history            byte
+//   task name          str8
+//   account            str8
+//   wallet id          int64
+//   task type          byte     TAlgoTaskType
+//   creation, close, last update     double each   date-times
+//   task source        byte     TTaskSource
+//   trade strategy     int32    TBrokerStrategyType, its low 16 bits
+//   trading hours      byte
+//   operator, desk, memo             str8 each
+//   cross match, start paused        byte each
+//   then each while the block lasts:
+//   sender name        str8
+//   care id            int64    kept when above 0
+//   cares              byte count, then an int64 care id each
+//   fractional orders  byte
+//   automatic boxes    byte     TAutomaticCheckboxes
+//   validation status  byte     TValidationStatus
+//   validated by, when str16, double
 void DecodeBasicInfo(TKrovanReader& in, TTaskRec& task) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeBasicInfo");
   in.Fields(task.nTaskID, task.nVelmarID, task.dtStart, task.dtEnd, task.nMessageID, task.bHistory, task.strName,
@@ -78,6 +104,14 @@ void DecodeBasicInfo(TKrovanReader& in, TTaskRec& task) {
   block.ByPassBytes();
 }
 
+// The two sides of a cross, buy then sell, each:
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   quantity           int64
+//   financial          double
+//   limit price        double
+//   most share         double
 void ReadSides(TKrovanReader& in, TCrossSides& sides) {
   in.Fields(sides.nBuyBroker, sides.strBuyAccountID, sides.strBuySubAccountID, sides.nBuyQtd, sides.dBuyFin,
             sides.dBuyLimitPrice, sides.dBuyMaxPart);
@@ -85,11 +119,37 @@ void ReadSides(TKrovanReader& in, TCrossSides& sides) {
             sides.dSellLimitPrice, sides.dSellMaxPart);
 }
 
+// What the time-sliced strategies start with:
+//   interventions      int32
+//   aggressiveness     double
+//   follow tendency    byte
+//   final adjustment   byte
+//   random             byte     percent
 void ReadTwapHead(TKrovanReader& in, TWAPParameters& twap) {
   in.Fields(twap.nInterventions, twap.dAggressiveness, twap.bFollowTendency, twap.bFinalAdjustment,
             As<std::uint8_t>(twap.nRandom));
 }
 
+// The parameters of a participative task's strategy, a block:
+//   VWAP               the TWAP head (ReadTwapHead), reserves' begin and end double each, redistribute after a
+//                      pause byte, most at market int64, redistribute by itself byte
+//   TWAP               the TWAP head, redistribute after a pause byte, most at market int64, redistribute by
+//                      itself byte
+//   POV                aggressiveness double, least quantity int64
+//   sniper             least quantity int64
+//   best execution     mini share double, mini ticker str8, book depth byte
+//   scale-in           aggressiveness double, least quantity int64, levels int32 count, then each level's
+//                      least price, most price and market share, double each
+//   TWAP cross         the TWAP head, redistribute after a pause byte, the sides (ReadSides), mid price byte
+//                      TMidPriceType, least quantity int64, fill at market byte, most at market int64,
+//                      redistribute by itself byte
+//   VWAP cross         as a TWAP cross, with reserves' begin and end, double each, after fill at market
+//   POV cross          aggressiveness double, least quantity int64, the sides, mid price byte, fill at market byte
+//   sniper cross       least quantity int64, the sides
+//   iceberg            the exchange's own iceberg byte
+//   switch             stop-loss quantity int32, stop-loss limit double, stop-loss trigger double, most shown
+//                      byte, pegged configuration int32, differential double
+//   auction, another   nothing
 void DecodeTypeStg(TKrovanReader& in, TParticipativaRec& p) {
   using enum TParticipativaStrategy;
   TBlock block(in, "TDumbarProtocolDecoder.DecodeTypeStg");
@@ -167,6 +227,8 @@ void DecodeTypeStg(TKrovanReader& in, TParticipativaRec& p) {
   block.ByPassBytes();
 }
 
+// The execution style's block:
+//   validity           byte     TOrderValidity, for aesFixedPrice only; btfUnknown otherwise
 void DecodeStyle(TKrovanReader& in, TParticipativaRec& p) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeStyle");
   p.btfValidity = TOrderValidity::btfUnknown;  // none
@@ -174,6 +236,19 @@ void DecodeStyle(TKrovanReader& in, TParticipativaRec& p) {
   block.ByPassBytes();
 }
 
+// A hedge, a block:
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   ticker             str8     as it stands
+//   exchange           byte     as it stands
+//   side               byte     TOrderSide
+//   hedge type         byte     THedgeType
+//   quantity           int64
+//   hedge factor       double
+//   rounding percent   double
+//   ratio kind         byte
+//   A/B ratio          double
 void DecodeItemHedge(TKrovanReader& in, TParticipativaRec& p) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeItemHedge");
   THedgeParameters& hedge = p.lstHedge.emplace_back();
@@ -183,6 +258,37 @@ void DecodeItemHedge(TKrovanReader& in, TParticipativaRec& p) {
   block.ByPassBytes();
 }
 
+// The body of a participative task:
+//   exchange, ticker   byte, str8   as the library knows the asset
+//   total quantity     int64
+//   financial          double
+//   order quantity     int64
+//   side               byte     TOrderSide
+//   price              double
+//   would price        double
+//   would quantity     int64
+//   would shown qty    int64
+//   configurations     byte     TParticipativaConfigs
+//   gap limit          double
+//   force seconds      int32
+//   market share       double
+//   trade filters      byte     TTradeFilters
+//   filter price       double
+//   strategy           byte     TParticipativaStrategy
+//   execution style    byte     TExecutionStyle
+//   the parameters     (DecodeTypeStg)
+//   the style          (DecodeStyle)
+//   ghost price        double
+//   first price offset double
+//   price rules        byte     TLimitPriceRules
+//   closing additional int64
+//   closing rest       byte
+//   hedges             int32 count, then each (DecodeItemHedge)
+//   reference asset    exchange byte, ticker str8, 8 bytes skipped; only when the rules are lprRefAsset alone
+//   most spread        int32
+//   second offset      double
+//   stop price         double
+//   would financial    double
 void DecodeParticipativa(TKrovanReader& in, TParticipativaRec& p) {
   p.AssetID = ReadAsset(in);
   in.Fields(p.nTotalQuantity, p.dFinancial, p.nOrderQuantity, p.bosSide, p.dPrice, p.dWouldPrice, p.nWouldQuantity,
@@ -208,6 +314,41 @@ void DecodeParticipativa(TKrovanReader& in, TParticipativaRec& p) {
   in.Fields(p.nMaxSpread, p.dPriceOffset2, p.dStopPrice, p.dWouldFinancial);
 }
 
+// The body of a spread task:
+//   legs               byte count, then a block each:
+//     exchange, ticker byte, str8   as the library knows the asset
+//     total quantity   int64
+//     side             byte     TOrderSide
+//     most fishing     int64
+//     least fishing    int64
+//     configurations   byte     TSpreadAssetConfigs
+//     fishing rule     byte     TFishingRule
+//     financial        double
+//   strategy           byte     TSpreadStrategyType
+//   target             double
+//   configurations     byte     TSpreadConfigs
+//   attached fishing   int64
+//   correction routine byte     TCorrectionRoutine
+//   automatic          int64
+//   combined price     double
+//   for a cross strategy only (IsCrossSpreadStrategy): buy broker int32, account str8, sub-account str8, then the
+//   same for the sell side
+//   correction margin  int32
+//   for ssCashCarry only:
+//     interventions    int32
+//     tax rate         byte
+//     fixed rate       double
+//     configurations   byte     TCashCarryConfigs
+//     distribution     int32 count, then each: ticker str8, new quantity int64, kind byte, routine byte
+//     most financial at the counterparts   double
+//     sell broker int32, sell account str8, sell sub-account str8
+//   manual quantity    byte
+//   stop difference    double
+//   target configs     uint16   TSpreadTargetConfigs
+//   spread gain        double
+//   spread loss        double
+//   fishing priority   byte     TFishingPriority
+//   execution share    double
 void DecodeSpread(TKrovanReader& in, TSpreadRec& s) {
   s.lstAssets.clear();
   for (std::size_t n = in.Byte(); n > 0; --n) {
@@ -257,6 +398,18 @@ void DecodeSpread(TKrovanReader& in, TSpreadRec& s) {
   in.Fields(s.dSpreadGain, s.dSpreadLoss, s.ppPescaPriority, s.dExecutionProportion);
 }
 
+// The body of a custom task:
+//   custom type        int32    TCustomType
+//   then a block, which for tptBrisan holds:
+//     exchange, ticker byte, str8   as the library knows the asset
+//     quantity         int64
+//     reentry allowed  byte
+//     least, most target            double each
+//     least book qty   int64
+//     market share     double   percent
+//     breakeven, stop loss, spread loss   int64 each
+//     zero the position              byte
+//     market makers    byte count, then an int32 broker id each
 void DecodeCustom(TKrovanReader& in, TCustomRec& custom) {
   in.Fields(As<std::int32_t>(custom.tptType));
   TBlock block(in, "TDumbarProtocolDecoder.DecodeCustom");
@@ -272,6 +425,8 @@ void DecodeCustom(TKrovanReader& in, TCustomRec& custom) {
   block.ByPassBytes();
 }
 
+// The body of the task's type, a block: DecodeParticipativa, DecodeSpread or DecodeCustom; another type's is
+// stepped over.
 void DecodeInfoByType(TKrovanReader& in, TTaskRec& task) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeInfoByType");
   switch (task.ttType) {
@@ -283,6 +438,17 @@ void DecodeInfoByType(TKrovanReader& in, TTaskRec& task) {
   block.ByPassBytes();
 }
 
+// The status of one of a task's assets, a block:
+//   ticker             str8     no exchange
+//   executed quantity  int64
+//   remaining quantity int64
+//   open quantity      int64
+//   open price         double
+//   average price      double
+//   status             byte     TResponseAssetStatus
+//   reason             str8
+//   cross quantity, cross financial  int64, double; only when 16 bytes of the block are left
+//   executed financial double
 void DecodeStatusAssets(TKrovanReader& in, TDumbarResp& status) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeStatusAssets");
   TResponseAsset& asset = status.lstAssets.emplace_back();
@@ -294,6 +460,12 @@ void DecodeStatusAssets(TKrovanReader& in, TDumbarResp& status) {
   block.ByPassBytes();
 }
 
+// What the status adds for the task's type, a block:
+//   participative      remaining would quantity int64, remaining financial double, average would price double,
+//                      executed would quantity int64, open would quantity int64, open would price double, late
+//                      quantity int64
+//   spread             effective double, market spread double
+//   custom, another    nothing
 void DecodeTaskStatusByType(TKrovanReader& in, TDumbarResp& status) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeTaskStatusByType");
   switch (status.ttType) {
@@ -316,6 +488,11 @@ void DecodeTaskStatusByType(TKrovanReader& in, TDumbarResp& status) {
   block.ByPassBytes();
 }
 
+// A task's status, a block:
+//   status             byte     TAlgoTaskStatus
+//   message            str8
+//   assets             byte count, then each (DecodeStatusAssets)
+//   by type            (DecodeTaskStatusByType)
 void DecodeTaskStatus(TKrovanReader& in, TDumbarResp& status) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeTaskStatus");
   in.Fields(status.ctsStatus, status.strMessage);
@@ -325,6 +502,13 @@ void DecodeTaskStatus(TKrovanReader& in, TDumbarResp& status) {
   block.ByPassBytes();
 }
 
+// The head of a task's status, a block:
+//   account            str8
+//   wallet id          int64
+//   message id         int64
+//   task id            int64
+//   task type          byte     TAlgoTaskType
+//   sender name        str8     while the block lasts
 void DecodeBasicStatus(TKrovanReader& in, TTaskRec& task) {
   TBlock block(in, "TDumbarProtocolDecoder.DecodeBasicStatus");
   in.Fields(task.strAccountID, task.nWalletID, task.nMessageID, task.nTaskID, task.ttType);
@@ -336,6 +520,7 @@ void DecodeBasicStatus(TKrovanReader& in, TTaskRec& task) {
 
 }  // namespace
 
+// A whole task: its head (DecodeBasicInfo), its type's body (DecodeInfoByType) and its status (DecodeTaskStatus).
 void DecodeDumbarTask(TKrovanReader& in, TTaskRec& task) {
   if (!task.Status) task.Status.emplace();
   DecodeBasicInfo(in, task);
@@ -343,12 +528,39 @@ void DecodeDumbarTask(TKrovanReader& in, TTaskRec& task) {
   DecodeTaskStatus(in, *task.Status);
 }
 
+// A task's status: its head (DecodeBasicStatus), then the status (DecodeTaskStatus).
 void DecodeDumbarTaskStatus(TKrovanReader& in, TTaskRec& task) {
   if (!task.Status) task.Status.emplace();
   DecodeBasicStatus(in, task);
   DecodeTaskStatus(in, *task.Status);
 }
 
+// A whole care order:
+//   history            byte
+//   message id         int64
+//   sender account     str8
+//   operator           str8
+//   care id            int64
+//   status             byte     TCareStatus
+//   external id        str8
+//   ticker, exchange   str8, byte   as the library knows the asset
+//   quantity           int64
+//   side               byte     TOrderSide
+//   price              double
+//   orders             int32 count, then a str8 client order id each
+//   tasks              int32 count, then an int64 task id each
+//   instruction        str16
+//   executed quantity  int64
+//   average price      double
+//   message            str8
+//   creation, close    double each   date-times
+//   manual quantity    int64
+//   manual average     double
+//   operator name      str8
+//   new quantity       int64
+//   new price          double
+//   new instruction    str16
+//   allocated quantity int64
 void DecodeDumbarCare(TKrovanReader& in, TCareRec& care) {
   in.Fields(care.bHistory, care.nMessageID, care.strSenderAccID, care.strOperatorID, care.nCareID, care.ccsStatus,
             care.strExternID);
@@ -363,6 +575,15 @@ void DecodeDumbarCare(TKrovanReader& in, TCareRec& care) {
             Ansi16(care.strNewInstruction), care.nAllocatedQtd);
 }
 
+// A care order's status:
+//   sender account     str8
+//   operator           str8
+//   care id            int64
+//   status             byte     TCareStatus
+//   executed quantity  int64
+//   average price      double
+//   message            str8
+//   allocated quantity int64
 void DecodeDumbarCareStatus(TKrovanReader& in, TCareRec& care) {
   in.Fields(care.strSenderAccID, care.strOperatorID, care.nCareID, care.ccsStatus, care.nQtdExec, care.dAvgPrice,
             care.strMessage, care.nAllocatedQtd);
