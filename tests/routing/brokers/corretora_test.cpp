@@ -349,6 +349,8 @@ TEST_F(Corretora, TheAccessTypeDecidesTheKindOfBroker) {
 
 TEST_F(Corretora, TheThermometerCountFollowsTheBrokers) {
   const std::int64_t before = TCorretora::RiskThermometerCount();
+  // No broker outlives its test, so none offers the thermometer now.
+  EXPECT_EQ(before, 0);
   {
     TCorretora broker(nullptr, 7);
     BrokerDesc definition = FullDefinition();
