@@ -55,7 +55,7 @@ class CorretoraFiles : public testing::Test {
 };
 
 // A version-18 file of broker "Alfa" with two accounts.
-void SaveVersion18File(std::string_view firstID, std::string_view secondID) {
+void SaveVersion18File(std::string_view firstID, std::string_view secondID, bool bRealTimeBalance = false) {
   BrokerFileBuilder file(18);
   file.Byte(3).Text("Alfa").Text("Alfa Corretora").Int(308).Byte(Ord(TBrokerAccessType::batDMA1));
   file.Bool(true).Bool(false).Bool(true);                                              // schedule, thermometer, swing
@@ -67,7 +67,7 @@ void SaveVersion18File(std::string_view firstID, std::string_view secondID) {
   file.Int(2);  // two accounts
   file.Text(firstID).Byte(Ord(TUserType::utMaster)).Byte(2).Byte(2).Text("B").Text("").Byte(0);
   file.Text(secondID).Byte(Ord(TUserType::utOwner)).Byte(1).Byte(0).Byte(1);
-  file.Date(46000.5).Int(77).Bool(false).Bool(true).Bool(true).Text("http://logo").Bool(true);
+  file.Date(46000.5).Int(77).Bool(bRealTimeBalance).Bool(true).Bool(true).Text("http://logo").Bool(true);
   file.Bool(true).Bool(false).Bool(true).Bool(false);  // locate, routes, action message, buying power
   file.Save();
 }
@@ -129,6 +129,16 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
 }
 
 // A version-20 account carries the old kind, the operation type and the account type; 255 defers to the kind.
+// This library offers no balance in real time: a file that says otherwise holds only until the server's definition.
+TEST_F(CorretoraFiles, ARealTimeBalanceReadFromTheFileEndsWithTheNextDefinition) {
+  SaveVersion18File("1234", "5678", true);
+  TCorretora broker(nullptr, c_nBroker);
+  broker.LoadFromFile();
+  ASSERT_TRUE(broker.HasRealTimeBalance());
+  EXPECT_TRUE(broker.UpdateBrokerDefinition({.strNome = "Alfa", .nAgenteID = 308}));
+  EXPECT_FALSE(broker.HasRealTimeBalance());
+}
+
 TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
   struct TCase {
     std::uint8_t nKind;
