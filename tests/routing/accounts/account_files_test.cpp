@@ -290,6 +290,22 @@ TEST_F(AccountFiles, AVersionOneTradeFileIsReadWhenThereIsNoNewerOne) {
   EXPECT_EQ(account->AccountTrades()[1]->strClOrdID, "B");
 }
 
+TEST_F(AccountFiles, AVersionOneTradeFileCutInsideARecordYieldsNoTrades) {
+  const auto account = NewAccount();
+  TByteWriter out;
+  out.Byte(1);
+  out.Int32(2);
+  WriteTradeRecord(out, Trade("A", 1), 2);
+  WriteTradeRecord(out, Trade("B", 2), 2);
+  TBytes file(out.Written().begin(), out.Written().end());
+  file.resize(file.size() - 4);
+  ReplaceFile(account->AccountFilePath(".tr"), file);
+  account->LoadTradesFromFile();
+  EXPECT_TRUE(account->AccountTrades().empty());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadTradesFromFileV1 Error : nTradeTotal=2 nTradeCount=1"))
+      << m_Log.Text();
+}
+
 // Version-1 order files: blocks of 8192 bytes, records framed by 0x02 and 0x03.
 class OrderFileV1 : public AccountFiles {
  protected:
@@ -384,6 +400,13 @@ TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsAr
   EXPECT_EQ(account->OrdersToday()[1]->ExecutionList(), nullptr);
   EXPECT_EQ(account->NomeTitular(), "Maria Silva");
   EXPECT_EQ(account->Checksum(), first.Checksum() + account->OrdersToday()[1]->Checksum());
+
+  // A second reading adds its orders and sums the whole list afresh.
+  account->LoadOrdersFromFile();
+  ASSERT_EQ(account->OrdersToday().size(), 4U);
+  std::uint32_t sum = 0;
+  for (const auto& order : account->OrdersToday()) sum += order->Checksum();
+  EXPECT_EQ(account->Checksum(), sum);
 }
 
 TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
