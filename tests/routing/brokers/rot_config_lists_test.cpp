@@ -91,6 +91,13 @@ TEST_F(RotConfigLists, TheSummaryScanSkipsWhatIsNoRecordAndNeverStalls) {
   out.Byte(0x02);
   out.UInt32(3);                                     // shorter than any record
   SummaryRecord(out, "WINFUT_F_0", 2, 3, 0x03, 20);  // shorter than its own key
+  out.Byte(0x05);                                    // a whole record but for its start byte
+  out.UInt32(9 + 17);
+  out.Word(9);
+  out.Chars("BBAS3_B_0");
+  out.Int64(7);
+  out.Byte(1);
+  out.Byte(0x03);
   SummaryRecord(out, "ITUB4_B_0", 100, 4);
   SummaryRecord(out, "ABEV3_B_0", 7, 5);
   ReplaceFile(SummaryPath(), out.Written().first(out.Written().size() - 3));  // the last one cut short
@@ -107,6 +114,15 @@ TEST_F(RotConfigLists, TheSummaryScanSkipsWhatIsNoRecordAndNeverStalls) {
   ASSERT_TRUE(summary.contains("ITUB4_B_0"));
   EXPECT_EQ(summary.at("ITUB4_B_0").nQtd, 100);
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.UpdateOperationSummary : Init AssetID=PETR4_B_0 NewQtd=300"));
+}
+
+TEST_F(RotConfigLists, ASummaryOfOneByteKeepsThePasswordChoice) {
+  ReplaceFile(SummaryPath(), std::string_view("\x00", 1));
+  TRotConfigManager manager;
+  manager.SetSavePassword(false);
+  manager.LoadOperationSummary();
+  EXPECT_FALSE(manager.SavePassword());
+  EXPECT_TRUE(manager.OperationSummary().empty());
 }
 
 TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
