@@ -44,6 +44,8 @@ std::string OperationCount(const TOperationList* operations) {
 
 }  // namespace
 
+// The result of the login to the wallet service:
+//   result             byte     TAuthResult
 void TWalletProtocolDecoder::ProcessWalletLoginResult(BrokerDecodingRec& rec, TKrovanReader& in) {
   const auto result = in.Read<TAuthResult>();
   using enum TAuthResult;
@@ -54,6 +56,12 @@ void TWalletProtocolDecoder::ProcessWalletLoginResult(BrokerDecodingRec& rec, TK
                       BareEnumNameOr(result, "Unknown"));
 }
 
+// The result of a wallet request or action:
+//   message id         int64
+//   result code        byte     TMessageResultCode; 82 and 83 for an action rejected or accepted
+//   wallet id          int32    with its sign
+//   wallet name        str8, Latin-1
+//   message            str8, Latin-1
 void TWalletProtocolDecoder::ProcessWalletMessageResult(BrokerDecodingRec& rec, TKrovanReader& in) {
   WalletResultRec result{.nBrokerID = rec.nBrokerID};
   in.Fields(result.nMessageID, result.ResultCode);
@@ -72,6 +80,24 @@ void TWalletProtocolDecoder::ProcessWalletMessageResult(BrokerDecodingRec& rec, 
   SafePostMessage(WalletManagerHandle(), WM_WALLET_MESSAGE_RETURN, std::move(result));
 }
 
+// A wallet's definition:
+//   user id            int64
+//   broker id          int32
+//   account            str8
+//   sub-account        str16
+//   wallet id          int64
+//   wallet type        byte     TWalletType
+//   wallet name        str8
+//   status             byte     TStrategyRunState
+//   deleted            byte
+//   full list          byte     it belongs to a list that a result message ends
+//   strategy size      int32    the bytes of the chart that follow
+//   for the kinds that have a strategy (HasStrategy), when that many bytes are there:
+//     exchange         byte
+//     ticker           str8
+//     interval kind    byte
+//     interval length  int32
+//     strategy name    str16, where the message goes on
 void TWalletProtocolDecoder::ProcessWalletList(BrokerDecodingRec& rec, TKrovanReader& in) {
   TNewWallet wallet;
   wallet.nMessageID = -1;
@@ -98,6 +124,14 @@ void TWalletProtocolDecoder::ProcessWalletList(BrokerDecodingRec& rec, TKrovanRe
   HandOver(&IRoteamentoManager::SafeAddWalletDefinition, std::move(wallet));
 }
 
+// A wallet's open position:
+//   the head           (ReadOpenPositionHead)
+//   then each where the message goes on:
+//   position date      double   a date-time; 0 for yesterday
+//   sell, buy in open orders         int64 each
+//   collateral         byte
+//   wallet id          int32    with its sign
+//   last event id      int64    -1 where absent
 void TWalletProtocolDecoder::ProcessWalletOpenPosition(BrokerDecodingRec& rec, TKrovanReader& in) {
   AccountOpenPositionRec position{.nBrokerID = rec.nBrokerID};
   const bool bFull = ReadOpenPositionHead(in, position);
@@ -123,6 +157,20 @@ void TWalletProtocolDecoder::ProcessWalletOpenPosition(BrokerDecodingRec& rec, T
   list.push_back(std::move(position));
 }
 
+// A wallet's position of the day:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   full list          byte     it belongs to a list that a result message ends
+//   ticker, exchange   str8 Latin-1, byte   as the library knows the asset
+//   intraday bought, sold            int64 each
+//   intraday buy, sell average       double each
+//   price status       byte     TPriceStatus
+//   quantity status    byte     TSwingQtdStatus
+//   consolidated bought, sold        int64 each
+//   consolidated buy, sell average   double each
+//   then each where the message goes on:
+//   wallet id          int32    with its sign
+//   last trade         double   a date-time
 void TWalletProtocolDecoder::ProcessWalletDailyPosition(BrokerDecodingRec& rec, TKrovanReader& in) {
   AccountTotalPositionRec position{.nBrokerID = rec.nBrokerID};
   bool bFull = false;
@@ -145,6 +193,14 @@ void TWalletProtocolDecoder::ProcessWalletDailyPosition(BrokerDecodingRec& rec, 
   list.push_back(std::move(position));
 }
 
+// The end of a list or of a report:
+//   account            str8, Latin-1
+//   result type        byte     TKrovanResultType
+//   then each where the message goes on:
+//   sub-account        str8, Latin-1
+//   message id         int64    -1 where absent
+//   user id            str8, Latin-1, in decimal digits
+//   wallet id          int32    with its sign; 0 where absent
 void TWalletProtocolDecoder::ProcessWalletResult(BrokerDecodingRec& rec, TKrovanReader& in) {
   const std::string strAccountID = in.Text(Str8);
   const auto type = in.Read<TKrovanResultType>();
@@ -226,6 +282,26 @@ void TWalletProtocolDecoder::DeliverReport(BrokerDecodingRec& rec, AccountDecodi
 
 // The operations.
 
+// One operation of a performance report:
+//   last trade         byte     the operation's last part
+//   ticker, exchange   str8 Latin-1, byte   as the library knows the asset
+//   operation id       uint64
+//   open, close        double each   date-times; close 0 while open
+//   side               byte     TOrderSide, of the opening trade
+//   bought, sold       int64 each
+//   buy, sell average  double each
+//   brokerage          double
+//   sub-account        str8, Latin-1, only in a history that has them
+//   trades             int32 count, then each:
+//     trade id         int32    with its sign
+//     client order id  str8, Latin-1
+//     ticker           str8, Latin-1
+//     quantity         int64
+//     price            double
+//     price status     byte     TPriceStatus
+//     price origin     byte     TPriceOrigem
+//     executed         double   a date-time
+//     commission       double
 std::size_t TWalletProtocolDecoder::DecodeOperation(TKrovanReader& in, bool bHasSubAccount,
                                                     std::optional<OperationPerformance>& held, bool& bLastTrade) {
   const std::size_t nStart = in.Position();
@@ -269,6 +345,12 @@ std::size_t TWalletProtocolDecoder::DecodeOperation(TKrovanReader& in, bool bHas
   return in.Position() - nStart;
 }
 
+// An operation of today as it happens:
+//   user id            str8, Latin-1, in decimal digits
+//   wallet id          int32    with its sign
+//   skipped            byte
+//   full               byte
+//   the operation      (DecodeOperation), without a sub-account
 void TWalletProtocolDecoder::ProcessRealtimeOperation(BrokerDecodingRec& rec, TKrovanReader& in) {
   const std::string strUserID = in.Text(Str8);
   const std::int64_t nWalletID = WalletID32(in);
@@ -295,6 +377,14 @@ void TWalletProtocolDecoder::ProcessRealtimeOperation(BrokerDecodingRec& rec, TK
   }
 }
 
+// A block of a wallet's past operations:
+//   message id         int64    -1 keeps the report's
+//   user id            str8, Latin-1, in decimal digits
+//   wallet id          int32    with its sign
+//   operations         int32
+//   has sub-accounts   byte
+//   compressed bytes   int32 count, and that many bytes of a zlib stream that inflates to the operations, each
+//                      (DecodeOperation)
 void TWalletProtocolDecoder::ProcessHistoryOperation(BrokerDecodingRec& rec, TKrovanReader& in) {
   const std::int64_t nMessageID = in.Int64();
   const std::string strUserID = in.Text(Str8);
