@@ -21,6 +21,11 @@ struct TServiceState {
   std::uint8_t nVersion = 0;
 };
 
+// After the frame's length:
+//    4  byte     skipped
+//    5  int64    broker or instance id
+//   13  byte     state, TBrokerConnectionState
+//   14  byte     protocol version
 TServiceState ReadServiceState(TByteSpan frame) {
   TServiceState state;
   TKrovanReader::OfFrame(frame).Fields(Reserved{1}, state.nID, state.State, state.nVersion);
@@ -199,6 +204,7 @@ void TWalletProtocolDecoder::Disconnect() {
 
 // The service states.
 
+// The state of a broker's wallet service (ReadServiceState).
 void TWalletProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   const TServiceState state = ReadServiceState(frame);
   const auto nBrokerID = static_cast<std::int32_t>(state.nID);
@@ -215,6 +221,7 @@ void TWalletProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   SafePostMessage(RoutingManagerHandle(), WM_WALLET_CONNECTION_STATE, nBrokerID, state.State);
 }
 
+// The state of an instance of the copy service, the same.
 void TWalletProtocolDecoder::ProcessCopyProtocolMessage(TByteSpan frame) {
   const TServiceState state = ReadServiceState(frame);
   GetnInstanceDecodingRec(state.nID).nProtocolVersion = state.nVersion;
@@ -223,6 +230,7 @@ void TWalletProtocolDecoder::ProcessCopyProtocolMessage(TByteSpan frame) {
   SafePostMessage(RoutingManagerHandle(), WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(state.nID), state.State);
 }
 
+// The state of the Sarvell service, the same; its id is not used.
 void TWalletProtocolDecoder::ProcessSarvellProtocolMessage(TByteSpan frame) {
   const TServiceState state = ReadServiceState(frame);
   AppendLogRoteamento("TWalletProtocolDecoder.ProcessSarvellProtocolMessage : InstanceState={}", ToString(state.State));
@@ -231,6 +239,10 @@ void TWalletProtocolDecoder::ProcessSarvellProtocolMessage(TByteSpan frame) {
 
 // The dispatch.
 
+// A wallet message of a broker, after the frame's length:
+//    4  uint16   broker id
+//    6  byte     inner type, TKrovanWalletMessage
+//    7           the body, and the ETX
 void TWalletProtocolDecoder::ProcessWalletMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   BrokerDecodingRec& rec = GetBrokerDecodingRec(in.Word());
@@ -254,6 +266,10 @@ void TWalletProtocolDecoder::ProcessWalletMessage(TByteSpan frame) {
                 [&] { (this->*decode)(rec, in); });
 }
 
+// A message of an instance of the copy service, after the frame's length:
+//    4  int64    instance id
+//   12  byte     inner type, TKrovanCopyTradeMessage
+//   13           the body, and the ETX
 void TWalletProtocolDecoder::ProcessCopyTradeMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   BrokerDecodingRec& rec = GetnInstanceDecodingRec(in.Int64());
@@ -279,6 +295,9 @@ void TWalletProtocolDecoder::ProcessCopyTradeMessage(TByteSpan frame) {
       [&] { (this->*decode)(rec, in); });
 }
 
+// A Sarvell message, after the frame's length:
+//    4  byte     inner type, TKrovanSarvellMessage
+//    5           the body, and the ETX
 void TWalletProtocolDecoder::ProcessSarvellMessage(TByteSpan frame) {
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   switch (const auto innerType = in.Read<TKrovanSarvellMessage>()) {
