@@ -66,6 +66,9 @@ TEST_F(RotConfigLists, TheAllAccountsListIsSavedAsAllAndReadBack) {
     manager.MEMOList().Add("77", {"c"});
     manager.MEMOList().Add("88", {});
     manager.SaveMEMOList();
+    manager.DeskIDList().Add("77", {"d"});
+    manager.SaveDeskIDList();
+    EXPECT_EQ(RoutingKey().ReadString("DeskIDItem_0"), "77;d");
     EXPECT_EQ(RoutingKey().ReadString("MEMOItem_0"), "all;a;b");
     EXPECT_EQ(RoutingKey().ReadString("MEMOItem_1"), "77;c");
     EXPECT_EQ(RoutingKey().ReadString("MEMOCount"), "2");
