@@ -261,10 +261,13 @@ TEST_F(RotConfigLists, PeriodsKeepTheFirstTenAndMoveOutOfTheOldKey) {
   WriteRegInteger(key, "lstLastPeriodCount", 1);
   WriteRegString(key, "LastPeriod(0)", "old");
   WriteRegString(key, "LastPeriodStray", "old");
+  // The count says how many are read, whatever else the key still holds.
+  WriteRegInteger(key + "LastPeriods", "lstLastPeriodCount", 9);
   TRotConfigManager manager;
   manager.LoadAllConfigs();
-  EXPECT_EQ(manager.LastPeriods().size(), 10u);
+  EXPECT_EQ(manager.LastPeriods().size(), 9u);
   EXPECT_EQ(manager.LastPeriods().front(), "P0");
+  EXPECT_EQ(manager.LastPeriods().back(), "P8");
   EXPECT_FALSE(RoutingKey().ValueExists("LastPeriod(0)"));
   EXPECT_FALSE(RoutingKey().ValueExists("LastPeriodStray"));
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.LoadAllConfigs: 1 Deprecated Last Period Keys Deleted"))
