@@ -10,14 +10,14 @@ namespace {
 // The count numbers the financial-result notices in the performance log; a second run counts from one again.
 TEST(RunState, ForgetsTheFinancialResultNoticesOfTheLastRun) {
   TRoutingSubscribers subscribers;
-  subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
-  subscribers.NotifyFinancialResultChange(nullptr, true, false, nullptr, nullptr);
+  subscribers.NotifyFinancialResultChange(nullptr, TFinancialResultChangeType::frcCustody, false, nullptr, nullptr);
+  subscribers.NotifyFinancialResultChange(nullptr, TFinancialResultChangeType::frcBoth, true, nullptr, nullptr);
   ASSERT_GE(FinancialResultNotifyCount(), 2);
 
   ResetRunState();
 
   EXPECT_EQ(FinancialResultNotifyCount(), 0);
-  subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
+  subscribers.NotifyFinancialResultChange(nullptr, TFinancialResultChangeType::frcCustody, false, nullptr, nullptr);
   EXPECT_EQ(FinancialResultNotifyCount(), 1);
 }
 

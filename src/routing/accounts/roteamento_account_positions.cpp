@@ -314,7 +314,7 @@ void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   if (bSave) SaveToReg();
   if (TRoteamentoManager* manager = m_Roteamento) {
     // Every asset of the account, with its brokerage, in both the custody and the day's results.
-    manager->Subscribers().NotifyFinancialResultChange(m_Corretora, true, true, nullptr, this);
+    manager->UpdateFinancialResult(m_Corretora, this, nullptr, TFinancialResultChangeType::frcBoth, true);
     manager->PositionChange();
   }
 }

@@ -52,6 +52,7 @@ class TCorretora;
 class TRoteamentoAccount;
 class TRoteamentoAlarm;
 class TRoteamentoBasicAccount;
+class TRoteamentoAccountAsset;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 class TRotConfigManager;
@@ -298,6 +299,11 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // change of the same account and asset replaces a waiting one, whatever its hedge id.
   void SafeAddUpdateFinancialResult(const RotBasicAssetInfo& Info);
   void SafeAddBrokerageChanged(const RotBasicAssetInfo& Info);
+  // Tells the financial listeners that the results of an account changed: of one asset, or of all of them when
+  // AccountAsset is null.
+  void UpdateFinancialResult(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                             TRoteamentoAccountAsset* AccountAsset, TFinancialResultChangeType frcType,
+                             bool bUpdateBrokerage);
   std::size_t QueuedAssetUpdates(bool bBrokerage) const {
     return bBrokerage ? m_mhBrokerageChanged.Count() : m_mhUpdateFinancial.Count();
   }

@@ -42,6 +42,13 @@ void TRoteamentoManager::SafeAddBrokerageChanged(const RotBasicAssetInfo& Info) 
   m_mhBrokerageChanged.Send(Info.AccDesc.ToKey() + "_" + Info.AssetID.ToString(), Info);
 }
 
+void TRoteamentoManager::UpdateFinancialResult(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                                               TRoteamentoAccountAsset* AccountAsset,
+                                               TFinancialResultChangeType frcType, bool bUpdateBrokerage) {
+  m_Subscribers.NotifyFinancialResultChange(Corretora, frcType, bUpdateBrokerage,
+                                            AccountAsset ? &AccountAsset->AssetID() : nullptr, Account);
+}
+
 // At most 100 items or 100 ms a run. A description with a wallet id names a wallet asset.
 void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
   const std::size_t nQueued = m_mhUpdateFinancial.Count();
@@ -79,12 +86,13 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
 void TRoteamentoManager::ProcessBrokerageChanged(TMessage&) {
   while (std::optional<std::pair<std::string, RotBasicAssetInfo>> item = m_mhBrokerageChanged.Get()) {
     const RotBasicAssetInfo& info = item->second;
-    TRoteamentoBasicAsset* asset = GetPositionAssetByDesc(this, info.AccDesc, info.AssetID, info.nHedgeID);
+    auto* asset =
+        dynamic_cast<TRoteamentoAccountAsset*>(GetPositionAssetByDesc(this, info.AccDesc, info.AssetID, info.nHedgeID));
     if (!asset) continue;
     TCorretora* broker = FindBroker(info.AccDesc.nCorretoraID);
     TRoteamentoBasicAccount* account =
         broker ? broker->GetBasicAccountByID(info.AccDesc.strAccountID, info.AccDesc.strSubAccountID) : nullptr;
-    m_Subscribers.NotifyFinancialResultChange(broker, true, true, &info.AssetID, account);
+    UpdateFinancialResult(broker, account, asset, TFinancialResultChangeType::frcBoth, true);
   }
   m_mhBrokerageChanged.Resend(c_nFinancialDelayMs);
 }

@@ -95,7 +95,10 @@ class ISubAccountNotifiable : public virtual IRoutingListener {
 // Asset is the position's asset, or null for all of them.
 class IFinancialNotifiable : public virtual IRoutingListener {
  public:
-  virtual void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account, bool bFlag1, bool bFlag2,
+  // frcType says which results changed; bUpdateBrokerage that the brokerage was recomputed with them. Asset is null
+  // when every asset of the account may have changed.
+  virtual void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                                     TFinancialResultChangeType frcType, bool bUpdateBrokerage,
                                      const TAssetIdentifier* Asset) = 0;
 };
 

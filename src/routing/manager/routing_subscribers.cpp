@@ -448,15 +448,16 @@ void TRoutingSubscribers::NotifyRiskZeroingMonitorChange(TCorretora* Corretora, 
                               [&](IRiskNotifiable& l) { l.OnRiskZeroingMonitorChange(Corretora, Account); });
 }
 
-void TRoutingSubscribers::NotifyFinancialResultChange(TCorretora* Corretora, bool bFlag1, bool bFlag2,
-                                                      const TAssetIdentifier* Asset, TRoteamentoBasicAccount* Account) {
+void TRoutingSubscribers::NotifyFinancialResultChange(TCorretora* Corretora, TFinancialResultChangeType frcType,
+                                                      bool bUpdateBrokerage, const TAssetIdentifier* Asset,
+                                                      TRoteamentoBasicAccount* Account) {
   const std::int64_t count = ++g_nFinancialResultNotifyCount;
   const std::int64_t start = GetNanoTickCount();
   TCallTiming timing = Timed("IRoteamentoNotifiable.NotifyFinancialResultChange : Form=");
   timing.bInclusive = false;
   WalkStrict<IFinancialNotifiable>(
       m_lstFinancialSubscribers, c_bForward, "TRoteamentoManager.NotifyFinancialResultChange : nIndex=", timing,
-      [&](IFinancialNotifiable& l) { l.FinancialResultChange(Corretora, Account, bFlag1, bFlag2, Asset); });
+      [&](IFinancialNotifiable& l) { l.FinancialResultChange(Corretora, Account, frcType, bUpdateBrokerage, Asset); });
   const std::int64_t elapsed = GetNanoTickCount() - start;
   if (elapsed > c_nSlowCallNs) {
     AppendLogPerformance("IRoteamentoNotifiable.NotifyFinancialResultChange : Count=" +

@@ -126,8 +126,8 @@ class TRoutingSubscribers {
   void NotifyRiskAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account);
   void NotifyRiskGroupChange(TCorretora* Corretora);
   void NotifyRiskZeroingMonitorChange(TCorretora* Corretora, TRoteamentoAccount* Account);
-  void NotifyFinancialResultChange(TCorretora* Corretora, bool bFlag1, bool bFlag2, const TAssetIdentifier* Asset,
-                                   TRoteamentoBasicAccount* Account);
+  void NotifyFinancialResultChange(TCorretora* Corretora, TFinancialResultChangeType frcType, bool bUpdateBrokerage,
+                                   const TAssetIdentifier* Asset, TRoteamentoBasicAccount* Account);
 
   void NotifyGroupChange(TRoteamentoGroupAccount* Group);
   void NotifyGroupListChanged();

@@ -110,6 +110,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
                             bool bSubscribe);
   TAsset* GetAssetRef(const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
   void UpdateFinancialResult();
+  // The account whose results the asset's belong to: its sub-account when it has one.
+  TRoteamentoBasicAccount* ResultAccount() const;
   void QueueFinancialResultUpdate();
 
   // Accessors.

@@ -10,6 +10,7 @@
 #include "model/market/ticker_info.h"
 #include "model/ports/ticker_info_manager.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -177,7 +178,10 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     m_bFirstAssetCotation = false;
     m_bOpenNeedCalcResult = true;
     m_bDailyNeedCalcResult = true;
-    // The routing manager recomputes the account's financial result once it takes such updates.
+    if (m_Roteamento) {
+      m_Roteamento->UpdateFinancialResult(m_Corretora, ResultAccount(), this, TFinancialResultChangeType::frcBoth,
+                                          false);
+    }
   }
   if (m_dBuyAvgPriceTotal == 0 && (GetBrokerIsVirtual() || GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
@@ -224,7 +228,25 @@ void TRoteamentoAccountAsset::QueueFinancialResultUpdate() {
   }
 }
 
-void TRoteamentoAccountAsset::UpdateFinancialResult() { m_bHasSendUpdate = false; }
+// The change is of the results where the asset holds a position, consolidated first; both when it holds none.
+void TRoteamentoAccountAsset::UpdateFinancialResult() {
+  using enum TPositionType;
+  m_bHasSendUpdate = false;
+  TFinancialResultChangeType kind = TFinancialResultChangeType::frcBoth;
+  if (GetQtdOpenPosition(ptConsolidated) == 0) {
+    if (GetQtdOpenPosition(ptIntraday) != 0) {
+      kind = TFinancialResultChangeType::frcIntraday;
+    } else if (GetQtdOpenPosition(ptCustody) != 0) {
+      kind = TFinancialResultChangeType::frcCustody;
+    }
+  }
+  if (m_Roteamento) m_Roteamento->UpdateFinancialResult(m_Corretora, ResultAccount(), this, kind, false);
+}
+
+TRoteamentoBasicAccount* TRoteamentoAccountAsset::ResultAccount() const {
+  if (m_SubAccount) return m_SubAccount;
+  return m_Account;
+}
 
 double TRoteamentoAccountAsset::Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate,
                                      std::uint8_t nExchange, TCurrencyConvertResult* ccrRes) {

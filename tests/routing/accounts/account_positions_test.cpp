@@ -281,13 +281,14 @@ class TFinancialListener final : public IFinancialNotifiable {
   struct TCall {
     TCorretora* Corretora;
     TRoteamentoBasicAccount* Account;
+    TFinancialResultChangeType frcType;
     bool bUpdateBrokerage;
-    bool bBoth;
     const TAssetIdentifier* Asset;
   };
-  void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account, bool bFlag1, bool bFlag2,
+  void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                             TFinancialResultChangeType frcType, bool bUpdateBrokerage,
                              const TAssetIdentifier* Asset) override {
-    lstCalls.push_back({Corretora, Account, bFlag1, bFlag2, Asset});
+    lstCalls.push_back({Corretora, Account, frcType, bUpdateBrokerage, Asset});
   }
   std::vector<TCall> lstCalls;
 };
@@ -306,7 +307,7 @@ TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfT
   EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
   EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_TRUE(listener.lstCalls[0].bUpdateBrokerage);
-  EXPECT_TRUE(listener.lstCalls[0].bBoth);
+  EXPECT_EQ(listener.lstCalls[0].frcType, TFinancialResultChangeType::frcBoth);
   EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
 }
 
@@ -429,7 +430,7 @@ TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancia
   ASSERT_EQ(listener.lstCalls.size(), 1U);
   EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
   EXPECT_EQ(listener.lstCalls[0].Account, &account);
-  EXPECT_TRUE(listener.lstCalls[0].bBoth);
+  EXPECT_EQ(listener.lstCalls[0].frcType, TFinancialResultChangeType::frcBoth);
   EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
 }
 

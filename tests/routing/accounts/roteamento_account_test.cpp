@@ -352,9 +352,9 @@ TEST_F(AccountDefinition, ARequestedRenameIsToldWhenTheHolderChanges) {
 
 class TBrokerageListener final : public IFinancialNotifiable {
  public:
-  void FinancialResultChange(TCorretora*, TRoteamentoBasicAccount* Account, bool bUpdateBrokerage, bool bBoth,
-                             const TAssetIdentifier*) override {
-    if (bUpdateBrokerage && bBoth) lstAccounts.push_back(Account);
+  void FinancialResultChange(TCorretora*, TRoteamentoBasicAccount* Account, TFinancialResultChangeType frcType,
+                             bool bUpdateBrokerage, const TAssetIdentifier*) override {
+    if (bUpdateBrokerage && frcType == TFinancialResultChangeType::frcBoth) lstAccounts.push_back(Account);
   }
   std::vector<TRoteamentoBasicAccount*> lstAccounts;
 };

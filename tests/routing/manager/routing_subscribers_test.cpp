@@ -94,7 +94,8 @@ class TReportListener final : public IReportNotifiable {
 
 class TFinancialListener final : public IFinancialNotifiable {
  public:
-  void FinancialResultChange(TCorretora*, TRoteamentoBasicAccount*, bool, bool, const TAssetIdentifier*) override {
+  void FinancialResultChange(TCorretora*, TRoteamentoBasicAccount*, TFinancialResultChangeType, bool,
+                             const TAssetIdentifier*) override {
     clock_control::Advance(Delay);
   }
   std::chrono::nanoseconds Delay{};
@@ -385,12 +386,12 @@ TEST_F(RoutingSubscribersTest, FinancialListenersAreSlowAboveThirtyMillisecondsA
   m_Subscribers.AddFinancialSubscriber(&second);
 
   first.Delay = 30ms;
-  m_Subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
+  m_Subscribers.NotifyFinancialResultChange(nullptr, TFinancialResultChangeType::frcCustody, false, nullptr, nullptr);
   EXPECT_FALSE(m_Log.Contains("NotifyFinancialResultChange : Form=")) << m_Log.Text();
   EXPECT_FALSE(m_Log.Contains("NotifyFinancialResultChange : Count=")) << m_Log.Text();
 
   first.Delay = 30ms + 1ns;
-  m_Subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
+  m_Subscribers.NotifyFinancialResultChange(nullptr, TFinancialResultChangeType::frcCustody, false, nullptr, nullptr);
   EXPECT_EQ(
       m_Log.Count("#Per#Roteamento  IRoteamentoNotifiable.NotifyFinancialResultChange : Form=TFinancialListener |"), 1)
       << m_Log.Text();
@@ -402,7 +403,7 @@ TEST_F(RoutingSubscribersTest, FinancialListenersAreSlowAboveThirtyMillisecondsA
 
   // Two calls of 16 ms are not slow each, but their walk is.
   first.Delay = second.Delay = 16ms;
-  m_Subscribers.NotifyFinancialResultChange(nullptr, false, false, nullptr, nullptr);
+  m_Subscribers.NotifyFinancialResultChange(nullptr, TFinancialResultChangeType::frcCustody, false, nullptr, nullptr);
   EXPECT_EQ(m_Log.Count("NotifyFinancialResultChange : Form="), 1) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("IRoteamentoNotifiable.NotifyFinancialResultChange : Count=2 NotifyCount=3 Total"), 1)
       << m_Log.Text();

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/translator.h"
@@ -13,6 +16,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_listeners.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
@@ -426,6 +430,103 @@ TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {
   for (int i = 0; i < 14; ++i) Position().AddToPendingCancelResponse("C" + std::to_string(i));
   Position().UpdateCancelOrders(other);
   EXPECT_TRUE(m_Log.Contains("PendingOrdersCancelCount=14 Orders=[C0,C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,C12,C13]"));
+}
+
+// What the routing manager's financial listeners hear.
+class TFinancialHeard final : public IFinancialNotifiable {
+ public:
+  struct TCall {
+    TCorretora* Corretora;
+    TRoteamentoBasicAccount* Account;
+    TFinancialResultChangeType frcType;
+    bool bUpdateBrokerage;
+    std::optional<TAssetIdentifier> Asset;
+  };
+  void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                             TFinancialResultChangeType frcType, bool bUpdateBrokerage,
+                             const TAssetIdentifier* Asset) override {
+    lstCalls.push_back({Corretora, Account, frcType, bUpdateBrokerage,
+                        Asset ? std::optional<TAssetIdentifier>(*Asset) : std::nullopt});
+  }
+  std::vector<TCall> lstCalls;
+};
+
+// A served update tells of the results in which the asset holds a position: the consolidated one first, then the
+// day's, then custody; with none, both. The brokerage is not recomputed for it.
+TEST_F(AccountAssetResults, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosition) {
+  using enum TFinancialResultChangeType;
+  struct TCase {
+    const char* strName;
+    std::int64_t nCustody, nIntraday, nConsolidated;
+    TFinancialResultChangeType frcExpected;
+  };
+  for (const TCase& test :
+       {TCase{"none", 0, 0, 0, frcBoth}, TCase{"consolidated", 0, 0, 10, frcBoth},
+        TCase{"all three", 7, 5, 12, frcBoth}, TCase{"day only", 0, 5, 0, frcIntraday},
+        TCase{"day and custody", 7, -5, 0, frcIntraday}, TCase{"custody only", 7, 0, 0, frcCustody}}) {
+    SCOPED_TRACE(test.strName);
+    std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
+        &m_Routing, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "", m_Asset->AssetID(), 0);
+    if (test.nCustody != 0) asset->AddCustodyQuantities({.AssetID = m_Asset->AssetID(), .nQtd = test.nCustody});
+    if (test.nIntraday != 0 || test.nConsolidated != 0) {
+      AccountOpenPositionRec open;
+      open.apIntraday = {test.nIntraday < 0 ? TOrderSide::bosSell : TOrderSide::bosBuy, std::abs(test.nIntraday), 20};
+      open.apConsolidated = {TOrderSide::bosBuy, test.nConsolidated, 20};
+      asset->UpdateOpenPosition(open);
+    }
+    TFinancialHeard heard;
+    m_Routing.Subscribers().AddFinancialSubscriber(&heard);
+    asset->QueueFinancialResultUpdate();
+    asset->UpdateFinancialResult();
+    m_Routing.Subscribers().RemoveFinancialSubscriber(&heard);
+    ASSERT_EQ(heard.lstCalls.size(), 1U);
+    EXPECT_EQ(heard.lstCalls[0].Corretora, &m_Broker);
+    EXPECT_EQ(heard.lstCalls[0].Account, m_Account.get());
+    EXPECT_EQ(heard.lstCalls[0].frcType, test.frcExpected);
+    EXPECT_FALSE(heard.lstCalls[0].bUpdateBrokerage);
+    EXPECT_EQ(heard.lstCalls[0].Asset, m_Asset->AssetID());
+  }
+}
+
+// Once served, the asset may queue its next update.
+TEST_F(AccountAssetResults, AServedUpdateLetsTheAssetQueueTheNextOne) {
+  Position().QueueFinancialResultUpdate();
+  Position().QueueFinancialResultUpdate();
+  EXPECT_EQ(m_Routing.QueuedAssetUpdates(false), 1U);
+  Position().UpdateFinancialResult();
+  Position().QueueFinancialResultUpdate();
+  EXPECT_EQ(m_Routing.QueuedAssetUpdates(false), 2U);
+}
+
+// The first price of the asset tells the listeners at once of both results of its account; later prices do not.
+TEST_F(AccountAssetResults, TheFirstPriceTellsTheListenersOfBothResultsAtOnce) {
+  TRoteamentoAccountAsset& asset = Position();
+  TFinancialHeard heard;
+  m_Routing.Subscribers().AddFinancialSubscriber(&heard);
+  asset.OnAssetCotationChange(nullptr, false);
+  EXPECT_TRUE(heard.lstCalls.empty());
+  asset.OnAssetCotationChange(&m_Asset->Quote(), false);
+  asset.OnAssetCotationChange(&m_Asset->Quote(), false);
+  m_Routing.Subscribers().RemoveFinancialSubscriber(&heard);
+  ASSERT_EQ(heard.lstCalls.size(), 1U);
+  EXPECT_EQ(heard.lstCalls[0].Corretora, &m_Broker);
+  EXPECT_EQ(heard.lstCalls[0].Account, m_Account.get());
+  EXPECT_EQ(heard.lstCalls[0].frcType, TFinancialResultChangeType::frcBoth);
+  EXPECT_FALSE(heard.lstCalls[0].bUpdateBrokerage);
+  EXPECT_EQ(heard.lstCalls[0].Asset, m_Asset->AssetID());
+}
+
+// A sub-account's asset tells of the sub-account's results.
+TEST_F(AccountAssetResults, ASubAccountsAssetTellsOfTheSubAccount) {
+  TRoteamentoSubAccount sub(&m_Routing, &m_Broker, m_Account.get(), "S1", "", true, 0);
+  std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
+      &m_Routing, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 0);
+  TFinancialHeard heard;
+  m_Routing.Subscribers().AddFinancialSubscriber(&heard);
+  asset->UpdateFinancialResult();
+  m_Routing.Subscribers().RemoveFinancialSubscriber(&heard);
+  ASSERT_EQ(heard.lstCalls.size(), 1U);
+  EXPECT_EQ(heard.lstCalls[0].Account, &sub);
 }
 
 }  // namespace
