@@ -74,8 +74,13 @@ void TRoteamentoWalletAsset::GetAssetKey() {
   m_strGridKey = std::to_string(nWalletID) + "_" + m_AssetID.ToString();
 }
 
+// The wallet files a coin under its balance id, the pair of the coin in the currency view: the account currency's
+// coin is then the pair of itself.
 bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
-  return m_Asset && m_Asset->IsCripto() && m_Asset->Ticker() == WalletAccountCurrencyText(Roteamento());
+  if (!m_Asset || !m_Asset->IsCripto()) return false;
+  const std::string strCoin = WalletAccountCurrencyText(Roteamento());
+  const std::string& strTicker = m_Asset->Ticker();
+  return strTicker == strCoin || strTicker == strCoin + "/" + strCoin;
 }
 
 // Reference assets.

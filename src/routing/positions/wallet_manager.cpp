@@ -283,6 +283,16 @@ void TWalletManager::RemoveWalletSubscriber(IWalletNotifiable* Listener) {
   std::erase(m_lstWalletSubscribers, Listener);
 }
 
+void TWalletManager::AddFinancialSubscriber(IWalletFinancialNotifiable* Listener) {
+  if (Listener && std::ranges::find(m_lstFinancialSubscribers, Listener) == m_lstFinancialSubscribers.end()) {
+    m_lstFinancialSubscribers.push_back(Listener);
+  }
+}
+
+void TWalletManager::RemoveFinancialSubscriber(IWalletFinancialNotifiable* Listener) {
+  std::erase(m_lstFinancialSubscribers, Listener);
+}
+
 void TWalletManager::UpdateFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
                                            TFinancialResultChangeType frcType) {
   NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, Wallet, WalletAsset, frcType);

@@ -141,6 +141,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::int32_t GetNewSearchID() { return ++m_nLastSearchID; }
   void AddWalletSubscriber(IWalletNotifiable* Listener);
   void RemoveWalletSubscriber(IWalletNotifiable* Listener);
+  // Listeners of the financial results of wallets and strategies; one is kept once.
+  void AddFinancialSubscriber(IWalletFinancialNotifiable* Listener);
+  void RemoveFinancialSubscriber(IWalletFinancialNotifiable* Listener);
   void UpdateFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
                              TFinancialResultChangeType frcType);
   void UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,

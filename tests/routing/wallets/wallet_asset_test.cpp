@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "model/market/currency.h"
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_manager.h"
 #include "wallet_fixture.h"
 
@@ -66,6 +68,24 @@ TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyKeepsAnAverageOfOne) {
     EXPECT_EQ(position->OpenPosition()->apConsolidated.dAvgPrice, asset == &coin ? 1.0 : 5.25) << asset->Ticker();
     EXPECT_EQ(position->OpenPosition()->apIntraday.dAvgPrice, 5.25) << "only the consolidated average";
   }
+}
+
+// The wallet files the coin under its balance id, the pair of the coin in the currency view: filed so, the coin of
+// the account currency is still worth one of itself. A pair of it in another currency keeps the server's average.
+TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyFiledUnderItsBalanceIdKeepsAnAverageOfOne) {
+  const std::string strCoin = CurrencyToStr(GetDefaultCurrency());
+  const TAsset& coin = m_Loader.Add(TTestLoader::PairInfo(strCoin, 'K'));
+  const TAsset& other = m_Loader.Add(TTestLoader::PairInfo(strCoin + "/USD", 'K'));
+  TWalletPosition& wallet = Wallet();
+  TRoteamentoWalletAsset* filed = wallet.GetAsset(coin.AssetID());
+  ASSERT_NE(filed, nullptr);
+  ASSERT_EQ(filed->AssetID().strTicker, strCoin + "/" + strCoin);
+  ASSERT_TRUE(filed->UpdateOpenPosition(OpenRecord(filed->AssetID(), bosBuy, 10, 5.25)));
+  EXPECT_EQ(filed->OpenPosition()->apConsolidated.dAvgPrice, 1.0);
+
+  const std::unique_ptr<TRoteamentoWalletAsset> pair = TRoteamentoWalletAsset::Create(&wallet, other.AssetID());
+  ASSERT_TRUE(pair->UpdateOpenPosition(OpenRecord(other.AssetID(), bosBuy, 10, 5.25)));
+  EXPECT_EQ(pair->OpenPosition()->apConsolidated.dAvgPrice, 5.25);
 }
 
 TEST_F(WalletAsset, ACommonForwardIsPricedByItsFirstUnderlyingWhileThatExists) {
@@ -378,6 +398,59 @@ TEST_F(WalletAsset, ADayWithoutEarlierQuantityRebuildsNoCustodyOperation) {
 }
 
 // Quotes.
+
+// What the wallet manager's financial listeners hear of wallets.
+class TWalletResults final : public IWalletFinancialNotifiable {
+ public:
+  struct TCall {
+    TWalletPosition* Wallet;
+    TRoteamentoWalletAsset* Asset;
+    TFinancialResultChangeType frcType;
+  };
+  void NotifyWalletFinancialResultChange(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
+                                         TFinancialResultChangeType frcType) override {
+    lstCalls.push_back({Wallet, WalletAsset, frcType});
+  }
+  void NotifyWalletStrategyFinancialResultChange(TWalletStrategy*, TWalletStrategyAsset*,
+                                                 TFinancialResultChangeType) override {}
+  std::vector<TCall> lstCalls;
+};
+
+// A served update tells of the results where the wallet's asset holds a position: the consolidated one first, then
+// the day's, then custody; with none, both.
+TEST_F(WalletAsset, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosition) {
+  using enum TFinancialResultChangeType;
+  struct TCase {
+    const char* strName;
+    std::int64_t nCustody, nIntraday, nConsolidated;
+    TFinancialResultChangeType frcExpected;
+  };
+  TWalletManager& wallets = *m_Routing.GetWalletManager();
+  TWalletPosition& wallet = Wallet();
+  for (const TCase& test :
+       {TCase{"none", 0, 0, 0, frcBoth}, TCase{"consolidated", 0, 0, 10, frcBoth},
+        TCase{"all three", 7, 5, 12, frcBoth}, TCase{"day only", 0, 5, 0, frcIntraday},
+        TCase{"day and custody", 7, -5, 0, frcIntraday}, TCase{"custody only", 7, 0, 0, frcCustody}}) {
+    SCOPED_TRACE(test.strName);
+    const std::unique_ptr<TRoteamentoWalletAsset> asset = TRoteamentoWalletAsset::Create(&wallet, m_Stock->AssetID());
+    if (test.nCustody != 0) asset->AddPosition({.AssetID = m_Stock->AssetID(), .nQtd = test.nCustody});
+    if (test.nIntraday != 0 || test.nConsolidated != 0) {
+      AccountOpenPositionRec open = OpenRecord(m_Stock->AssetID(), bosBuy, test.nConsolidated, 20);
+      open.apIntraday = {test.nIntraday < 0 ? bosSell : bosBuy, std::abs(test.nIntraday), 20};
+      asset->UpdateOpenPosition(open);
+    }
+    TWalletResults heard;
+    wallets.AddFinancialSubscriber(&heard);
+    wallets.AddFinancialSubscriber(&heard);
+    asset->UpdateFinancialResult();
+    wallets.RemoveFinancialSubscriber(&heard);
+    asset->UpdateFinancialResult();
+    ASSERT_EQ(heard.lstCalls.size(), 1U) << "heard once, and no more once removed";
+    EXPECT_EQ(heard.lstCalls[0].Wallet, &wallet);
+    EXPECT_EQ(heard.lstCalls[0].Asset, asset.get());
+    EXPECT_EQ(heard.lstCalls[0].frcType, test.frcExpected);
+  }
+}
 
 TEST_F(WalletAsset, QuotesAskForOneUpdateAtATimeAndAFlatAssetOnlyOnANewDay) {
   TRoteamentoWalletAsset& asset = Asset();

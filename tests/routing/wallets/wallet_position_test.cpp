@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,6 +7,9 @@
 
 #include "core/byte_writer.h"
 #include "model/market/exchange_manager.h"
+#include "routing/brokers/corretora.h"
+#include "routing/positions/wallet_listeners.h"
+#include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 #include "wallet_fixture.h"
 
@@ -409,6 +413,62 @@ TEST_F(WalletDefinition, AnAssetWithoutDescriptorNeverEntersAWalletAndAFractiona
   std::string message;
   EXPECT_FALSE(wallet.CanZeroPosition({"VALE3", 'B'}, 0, message, TPositionType::ptUndefined));
   EXPECT_EQ(message, "There are no trades for this asset");
+}
+
+// The broker's answers stand for the wallet's: with no broker there is no test broker and no day trade.
+TEST_F(WalletDefinition, TheBrokerAnswersForTheWalletsTestAndDayTradeQuestions) {
+  struct TCase {
+    const char* strName;
+    bool bBroker;
+    TBrokerAccessType Access;
+    bool bTest, bHasDayTrade, bIsDayTrade;
+  };
+  using enum TBrokerAccessType;
+  for (const TCase& test :
+       {TCase{"none", false, batUnknown, false, false, false}, TCase{"Broker12", true, batUnknown, false, false, false},
+        TCase{"Broker12 DayTrade", true, batTeste, true, true, true}}) {
+    SCOPED_TRACE(test.strName);
+    TRoteamentoManager routing{&m_Settings, g_DataLoader};
+    if (test.bBroker) {
+      auto broker = std::make_unique<TCorretora>(&routing, 12);
+      broker->UpdateBrokerDefinition({.strNome = test.strName, .nAgenteID = 100, .batAccessType = test.Access});
+      routing.AddBroker(12, std::move(broker));
+    }
+    TNewWallet record = WalletRecord(5, wtCreatedByUser);
+    TWalletPosition wallet(&routing, record, true, &m_Settings);
+    EXPECT_EQ(wallet.GetBrokerIsTest(), test.bTest);
+    EXPECT_EQ(wallet.HasDayTrade('B'), test.bHasDayTrade);
+    EXPECT_EQ(wallet.IsDayTrade(), test.bIsDayTrade);
+  }
+}
+
+// What the wallet manager's financial listeners hear of wallets.
+class TWalletResults final : public IWalletFinancialNotifiable {
+ public:
+  void NotifyWalletFinancialResultChange(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
+                                         TFinancialResultChangeType frcType) override {
+    lstHeard.push_back(
+        fmt::format("{} {} {}", Wallet ? Wallet->WalletID() : -1, WalletAsset ? "asset" : "nil", EnumName(frcType)));
+  }
+  void NotifyWalletStrategyFinancialResultChange(TWalletStrategy*, TWalletStrategyAsset*,
+                                                 TFinancialResultChangeType) override {}
+  std::vector<std::string> lstHeard;
+};
+
+// A new day starts the day of every asset, tells the financial listeners of both results of the whole wallet, and
+// sums the assets' risk counters again.
+TEST_F(WalletDefinition, ANewDayTellsTheFinancialListenersOfTheWholeWallet) {
+  TWalletPosition& wallet = Wallet();
+  ASSERT_NE(wallet.GetAsset(m_Stock->AssetID()), nullptr);
+  TWalletResults heard;
+  TWalletManager& wallets = *m_Routing.GetWalletManager();
+  wallets.AddFinancialSubscriber(&heard);
+  constexpr std::string_view c_strSums = "TWalletPosition.RefreshRiskConfig : ConsecGain=0 ConsecLoss=0 NumTrades=0";
+  const int nSums = m_Log.Count(c_strSums);
+  wallet.DateChanged();
+  wallets.RemoveFinancialSubscriber(&heard);
+  EXPECT_THAT(heard.lstHeard, testing::ElementsAre("5 nil frcBoth"));
+  EXPECT_EQ(m_Log.Count(c_strSums), nSums + 1) << m_Log.Text();
 }
 
 TEST_F(WalletDefinition, TheRiskCountersAreTheSumsOfTheAssets) {
