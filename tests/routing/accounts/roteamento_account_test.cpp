@@ -2,6 +2,7 @@
 
 #include "account_fixture.h"
 #include "core/globals.h"
+#include "logging/log_sink.h"
 #include "model/routing/history_records.h"
 #include "model/routing/live_counts.h"
 #include "platform/files.h"
@@ -9,6 +10,7 @@
 #include "routing/manager/routing_listeners.h"
 #include "support/loops.h"
 #include "support/recording_routing_feed.h"
+#include "support/test_clock.h"
 
 namespace velmar::test {
 namespace {
@@ -34,6 +36,45 @@ TEST_F(RoutingAccount, LogsItsCreationWithTheHolderMasked) {
     EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.Create : CorretoraID=12 AccountID=4321 Titular=" + item.masked +
                                " Feed=0 UserType=utMaster Currency=BRL Visible=True Allowed=66,70 Origin=Test"))
         << m_Log.Text();
+  }
+}
+
+// Moves the stopped clock on by a set time whenever a line holding a text is logged, then passes the line on.
+class TClockPushingSink final : private ILogSink {
+ public:
+  TClockPushingSink(std::string strText, std::chrono::nanoseconds Push)
+      : m_strText(std::move(strText)),
+        m_Push(Push),
+        m_pDesktop(SetLogSink(TLogFile::lfDesktop, this)),
+        m_pMessages(SetLogSink(TLogFile::lfMessages, this)) {}
+  ~TClockPushingSink() override {
+    SetLogSink(TLogFile::lfDesktop, m_pDesktop);
+    SetLogSink(TLogFile::lfMessages, m_pMessages);
+  }
+
+ private:
+  void WriteMsg(std::string strMessage) override {
+    if (strMessage.find(m_strText) != std::string::npos) clock_control::Advance(m_Push);
+    // Lines of both files reach the capture, which takes them from either.
+    if (m_pDesktop) m_pDesktop->WriteMsg(std::move(strMessage));
+  }
+
+  std::string m_strText;
+  std::chrono::nanoseconds m_Push;
+  ILogSink* m_pDesktop;
+  ILogSink* m_pMessages;
+};
+
+// A creation that took more than a second is reported as slow; one of exactly a second is not.
+TEST_F(RoutingAccount, ACreationOfMoreThanASecondIsReportedAsSlow) {
+  using namespace std::chrono_literals;
+  const TTestClock clock;
+  for (const auto& [push, nLines] : {std::pair(std::chrono::nanoseconds(1s), 0), std::pair(1s + 1ns, 1)}) {
+    {
+      const TClockPushingSink sink("TRoteamentoAccount.Create : CorretoraID=", push);
+      NewAccount();
+    }
+    EXPECT_EQ(m_Log.Count("#Per#Main        TRoteamentoAccount.Create :  |"), nLines) << m_Log.Text();
   }
 }
 

@@ -70,6 +70,32 @@ TEST_F(SubAccountPlans, OnlyTheFirstListAfterAReconnectionRemovesTheSubAccountsT
   EXPECT_TRUE(m_Log.Contains("Lista de Subcontas vazia : AccountID=4321"));
 }
 
+// The per-asset index of the account's orders: the day's first, then the replay's, each in list order; crypto
+// orders are kept apart. Built once until freed, which drops both.
+TEST_F(SubAccountPlans, TheOrderIndexGroupsTheDaysThenTheReplaysOrdersByAssetAndKeepsCryptoApart) {
+  TRoteamentoOrder& a = AddToday(*m_Account, {.strClOrdID = "A", .AssetID = {"PETR4", 'B'}});
+  TRoteamentoOrder& b = AddToday(*m_Account, {.strClOrdID = "B", .AssetID = {"VALE3", 'B'}});
+  TRoteamentoOrder& coin = AddToday(*m_Account, {.strClOrdID = "K", .AssetID = {"BTC/USDT", '$'}});
+  TRoteamentoOrder& c =
+      *m_Account->GetReplayOrders().emplace_back(NewOrder(*m_Account, {.strClOrdID = "C", .AssetID = {"PETR4", 'B'}}));
+  TRoteamentoOrder& d = AddToday(*m_Account, {.strClOrdID = "D", .AssetID = {"PETR4", 'B'}});
+  ASSERT_TRUE(coin.AssetID().IsCripto());
+
+  ASSERT_TRUE(m_Account->CreateOrderByAsset());
+  EXPECT_FALSE(m_Account->CreateOrderByAsset());
+  const auto* index = m_Account->DicAuxOrderByAsset();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->size(), 2u);
+  EXPECT_THAT(index->at({"PETR4", 'B'}), ElementsAre(&a, &d, &c));
+  EXPECT_THAT(index->at({"VALE3", 'B'}), ElementsAre(&b));
+  ASSERT_NE(m_Account->LstCriptoOrders(), nullptr);
+  EXPECT_THAT(*m_Account->LstCriptoOrders(), ElementsAre(&coin));
+
+  m_Account->FreeOrdersByAsset();
+  EXPECT_EQ(m_Account->DicAuxOrderByAsset(), nullptr);
+  EXPECT_EQ(m_Account->LstCriptoOrders(), nullptr);
+}
+
 TEST_F(SubAccountPlans, HolderOfASubAccount) {
   m_Account->UpdateSubAccountDefinition({Sub("S1")});
   EXPECT_EQ(m_Account->GetSubTitular("S1"), "Trader");

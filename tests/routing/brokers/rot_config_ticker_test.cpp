@@ -4,6 +4,7 @@
 
 #include "loaders/asset.h"
 #include "platform/registry.h"
+#include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
@@ -227,6 +228,64 @@ TEST_F(RotConfigTicker, TwoKeysOfOneAssetLoadOnlyTheFirst) {
   ASSERT_EQ(m_Config.AtivosConfig().size(), 1u);
   EXPECT_EQ(m_Config.AtivosConfig().front().strStrategy, "first");
   EXPECT_TRUE(m_Config.AtivosConfig().front().bUseDefaulStrategy);
+}
+
+// On an international exchange a stored maximum counts in the routing increment and is scaled to the asset's own,
+// by the ratio of the two rounded to the nearest, a half to the even side; a domestic maximum is used as stored.
+TEST_F(RotConfigTicker, AnInternationalMaximumIsScaledByTheRoundedRatioOfTheIncrements) {
+  struct TCase {
+    const char* strTicker;
+    std::uint8_t nBolsa;
+    double dRotIncrement;
+    std::int64_t nExpected;
+  };
+  for (const TCase& test : {TCase{"AAPL", 'N', 0.01, 500}, TCase{"MSFT", 'N', 0.4, 10}, TCase{"NVDA", 'N', 0.2, 25},
+                            TCase{"WEGE3", 'B', 0.01, 5}}) {
+    SCOPED_TRACE(test.strTicker);
+    TNewTickerInfo info = test::TTestLoader::StockInfo(test.strTicker);
+    info.AssetID.nBolsa = test.nBolsa;
+    info.nLote = 1;
+    info.nQtdDigits = 0;                      // an increment of 1
+    info.dQtdIncrement = test.dRotIncrement;  // the routing increment
+    const TAsset& asset = m_Market.Add(info);
+    ASSERT_EQ(asset.QtdIncrement(), 1);
+    ASSERT_EQ(asset.QtdRotIncrement(), test.dRotIncrement);
+    const TRegistryKey key = TickerKey(asset.AssetID().ToString());
+    key.WriteString("UseMaxQtd", "1");
+    WriteInt64(key, "Max_Qtd2", 5);
+    m_Config.LoadTickerConfig();
+    ASSERT_NE(m_Config.GetRotConfig(asset.AssetID()), nullptr);
+    ASSERT_EQ(m_Config.GetRotConfig(asset.AssetID())->nMaxQtd, 5);
+    EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), test.nExpected);
+  }
+}
+
+// A default account that is gone is looked for again under its id up to the first "-"; found or not, that is the
+// default from then on. A record without a default account is left alone.
+TEST_F(RotConfigTicker, ADefaultAccountThatIsGoneIsLookedForAgainUnderTheHeadOfItsID) {
+  TCorretora* broker = m_Routing.FindOrCreateBroker(7);
+  ASSERT_NE(broker->GetAccountByID("1234-5", true, "Test"), nullptr);
+  ASSERT_NE(broker->GetAccountByID("1234", true, "Test"), nullptr);
+  ASSERT_NE(broker->GetAccountByID("99-1", true, "Test"), nullptr);
+  const TAsset& kept = m_Market.AddStock("PETR4");
+  const TAsset& lost = m_Market.AddStock("VALE3");
+  const TAsset& none = m_Market.AddStock("ITUB4");
+  for (const auto& [asset, account] : {std::pair(&kept, "1234-5"), std::pair(&lost, "99-1"), std::pair(&none, "")}) {
+    const TRegistryKey key = TickerKey(asset->AssetID().ToString());
+    key.WriteString("Conta", account);
+    key.WriteString("Account_Corretora", "7");
+  }
+  m_Config.LoadTickerConfig();
+  ASSERT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234-5");
+  ASSERT_EQ(m_Config.GetRotConfig(lost.AssetID())->AccountDesc.strAccountID, "99-1");
+
+  ASSERT_TRUE(broker->RemoveAccountByID("1234-5"));
+  ASSERT_TRUE(broker->RemoveAccountByID("99-1"));
+  m_Config.RefreshTickerConfig();
+  EXPECT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234");
+  EXPECT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.nCorretoraID, 7);
+  EXPECT_EQ(m_Config.GetRotConfig(lost.AssetID())->AccountDesc, TAccountDescription::Empty()) << "no account 99";
+  EXPECT_EQ(m_Config.GetRotConfig(none.AssetID())->AccountDesc, TAccountDescription::Empty());
 }
 
 TEST_F(RotConfigTicker, WithoutARecordTheMaximumIsTheAssetsOrNone) {
