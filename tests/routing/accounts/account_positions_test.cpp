@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "model/routing/position_records.h"
 #include "model/routing/simulator_records.h"
+#include "model/routing/sub_account_requests.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "routing/accounts/sub_account_file.h"
@@ -417,6 +418,28 @@ TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNever
   position.SendServerRiskAction(TRiskActionKind::praInfo);
   position.SendServerRiskCreate();
   EXPECT_TRUE(m_Feed.Take().empty());
+}
+
+// A list of sub-accounts gives each held sub-account's position the day's orders that name it, and no others.
+TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOrdersOfTheDay) {
+  for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) m_Market.AddStock(ticker);
+  TRoteamentoAccount& account = *Broker(10).GetAccountByID("A1", false, {});
+  for (const auto& [id, sub, ticker] :
+       {std::tuple("A", "S1", "PETR4"), std::tuple("B", "", "VALE3"), std::tuple("C", "S9", "ITUB4")}) {
+    KrovanOrderRec report =
+        AccountFixture::ReportOf("A1", {.strClOrdID = id, .strSubAccountID = sub, .AssetID = {ticker, 'B'}});
+    report.nBrokerID = 10;
+    account.GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+  }
+  const auto sub = [](const char* id) {
+    return SubAccountDesc{.strAccountID = "A1", .strSubAccountID = id, .strNomeTitular = "Trader", .bValid = true};
+  };
+  ASSERT_TRUE(account.UpdateSubAccountDefinition({sub("S1"), sub("S2")}));
+  EXPECT_NE(account.GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.GetSubPositionAsset("S1", {"VALE3", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.GetSubPositionAsset("S2", {"PETR4", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.GetSubPositionAsset("S2", {"ITUB4", 'B'}, 0), nullptr);
+  ReleaseManager();
 }
 
 // At the change of the day the whole account's results are recomputed, and the financial listeners told of it.

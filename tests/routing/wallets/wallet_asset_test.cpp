@@ -563,6 +563,22 @@ TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
   EXPECT_EQ(wallet.TotalNumberTrades(), 0);
 }
 
+// The wallet's last trade of the day is the latest over its assets; a wallet without trades has none.
+TEST_F(WalletAsset, TheWalletsLastTradeIsTheLatestOverItsAssets) {
+  const TAsset& other = m_Loader.AddStock("VALE3");
+  TWalletPosition& wallet = Wallet();
+  EXPECT_EQ(wallet.GetLastOrderTraded(), 0);
+  const TDateTime dtLater = c_dtTradingSession + 1.0 / 24;
+  KrovanOrderRec late = FilledBuy(other.AssetID(), "B1", dtLater);
+  KrovanOrderRec early = FilledBuy(m_Stock->AssetID(), "B2", c_dtTradingSession);
+  TRoteamentoOrder lateOrder(nullptr, &late);
+  TRoteamentoOrder earlyOrder(nullptr, &early);
+  wallet.UpdateOrder(lateOrder, false, 0);
+  wallet.UpdateOrder(earlyOrder, false, 0);
+  ASSERT_EQ(wallet.AssetCount(), 2u);
+  EXPECT_EQ(wallet.GetLastOrderTraded(), dtLater);
+}
+
 // An order of a later day moves what was today's to the history before its own trades come in; a second order of
 // that day finds its day started.
 TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
