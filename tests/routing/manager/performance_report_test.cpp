@@ -249,6 +249,17 @@ TEST_F(PerformanceReport, TheMasterHandsSubAccountOperationsOnAndKeepsThoseOfAnU
   EXPECT_EQ(m_Account.GetSubAccountByID("S2")->OperationTodayReport()[0].nOperationID, 3u);
 }
 
+TEST_F(PerformanceReport, AnOperationTakenByTheAccountGivesItsLastClosing) {
+  Subscribed();
+  OperationPerformance own = Operation(1, c_dtToday + 0.3, 0, {100});
+  own.dtCloseVis = c_dtToday + 0.31;
+  KrovanReportPerformance report{.nBrokerID = 5, .strAccountID = "A1", .nMessageID = -1};
+  report.lstOperation = {own};
+  m_Account.HistoryResultReportPerformance(report);
+  ASSERT_EQ(m_Account.OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.LastClosing(), c_dtToday + 0.31);
+}
+
 // Trades whose running sum no 64-bit quantity holds are an error of that update alone, which names the trade: the
 // update is reported and dropped, and the reports queued after it are still taken.
 TEST_F(PerformanceReport, AnUpdateWhoseTradesAddUpBeyondAnyQuantityIsDroppedAndTheNextOneIsStillTaken) {
