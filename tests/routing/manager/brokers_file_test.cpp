@@ -45,8 +45,9 @@ TEST_F(BrokersFile, ShortFilesKeepOnlyWholeIds) {
 }
 
 TEST_F(BrokersFile, StaleFilesAreRemoved) {
-  for (const char* name : {"Broker_5.brkd", "Broker_6.brkd", "Broker_1.234.brkd", "x_y.accd", "88_A.accd",
-                           "88_AV2.accd", "Broker_5.broker", "88_A.tr"}) {
+  // Without "_" the id starts the name; a name that holds no number gives 0.
+  for (const char* name : {"Broker_5.brkd", "Broker_6.brkd", "Broker_1.234.brkd", "7.brkd", "Broker_x.brkd", "x_y.accd",
+                           "88_A.accd", "88_AV2.accd", "Broker_5.broker", "88_A.tr"}) {
     ReplaceFile(JoinPath(m_strFolder, name), TBytes{1});
   }
   ForceDirectories(JoinPath(m_strFolder, "Leverages.accd"));
@@ -57,7 +58,7 @@ TEST_F(BrokersFile, StaleFilesAreRemoved) {
   });
 
   EXPECT_EQ(deleted, 3);
-  EXPECT_EQ(asked, (std::set<std::int32_t>{1, 5, 6}));
+  EXPECT_EQ(asked, (std::set<std::int32_t>{0, 1, 5, 6, 7}));
   std::set<std::string> left;
   for (const TFileInfo& file : ListFiles(m_strFolder)) left.insert(file.strName);
   EXPECT_EQ(left, (std::set<std::string>{"Broker_5.brkd", "Broker_5.broker", "88_A.tr"}));
