@@ -46,8 +46,8 @@ TEST_F(BrokersFile, ShortFilesKeepOnlyWholeIds) {
 
 TEST_F(BrokersFile, StaleFilesAreRemoved) {
   // Without "_" the id starts the name; a name that holds no number gives 0.
-  for (const char* name : {"Broker_5.brkd", "Broker_6.brkd", "Broker_1.234.brkd", "7.brkd", "Broker_x.brkd", "x_y.accd",
-                           "88_A.accd", "88_AV2.accd", "Broker_5.broker", "88_A.tr"}) {
+  for (const char* name : {"Broker_5.brkd", "Broker_6.brkd", "Broker_1.234.brkd", "Broker_2,345.brkd", "7.brkd",
+                           "Broker_x.brkd", "x_y.accd", "88_A.accd", "88_AV2.accd", "Broker_5.broker", "88_A.tr"}) {
     ReplaceFile(JoinPath(m_strFolder, name), TBytes{1});
   }
   ForceDirectories(JoinPath(m_strFolder, "Leverages.accd"));
@@ -58,7 +58,8 @@ TEST_F(BrokersFile, StaleFilesAreRemoved) {
   });
 
   EXPECT_EQ(deleted, 3);
-  EXPECT_EQ(asked, (std::set<std::int32_t>{0, 1, 5, 6, 7}));
+  // The id is read without the grouping marks of the number format (here ",").
+  EXPECT_EQ(asked, (std::set<std::int32_t>{0, 1, 5, 6, 7, 2345}));
   std::set<std::string> left;
   for (const TFileInfo& file : ListFiles(m_strFolder)) left.insert(file.strName);
   EXPECT_EQ(left, (std::set<std::string>{"Broker_5.brkd", "Broker_5.broker", "88_A.tr"}));
