@@ -85,7 +85,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
   if (found != std::end(c_arHandlers)) return found->Handler;
-  if (const TMessageHandler notice = FindNoticeHandler(id)) return notice;
   return FindBackOfficeHandler(id);
 }
 
@@ -103,6 +102,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (this->*handler)(Message); });
   } else if (const auto subAccount = TRoutingSubAccounts::FindSubAccountHandler(Message.ID())) {
     run([&] { (m_SubAccounts.*subAccount)(Message); });
+  } else if (const auto notice = TRoutingNotices::FindNoticeHandler(Message.ID())) {
+    run([&] { (m_Notices.*notice)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

@@ -38,6 +38,7 @@
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_intake.h"
+#include "routing/manager/routing_notices.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
 #include "routing/manager/routing_server_clock.h"
@@ -279,11 +280,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void OrderSentToSender(const IRequestSender* Sender, const std::string& strClOrdID, std::int64_t nVelmarID) const;
   // The usage statistic and error line of a back-office answer whose account is missing.
   void ReportBackOfficeAccountMissing(std::string_view strStatistic, const std::string& strErrorLine) const;
-  TPauseType PauseCtrl() const { return m_ptPauseCtrl; }
-  void SetPauseCtrl(TPauseType Value) { m_ptPauseCtrl = Value; }
-  TVelmarTimer& PauseTimer() { return m_tmrPause; }
-  // The outside back office's wallets; null until the server has listed them.
-  const std::vector<std::int32_t>* EnabledWallets() const { return m_lstEnabledWallets.get(); }
+  // The routing server's smaller notices and the chart's requests, the outside back office's wallets and the pause
+  // of order entry.
+  TRoutingNotices& Notices() { return m_Notices; }
 
   // Sub-accounts of an account, its risk definitions, margin and zeroing states, and challenge rankings.
   TRoutingSubAccounts& SubAccounts() { return m_SubAccounts; }
@@ -517,30 +516,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
 
-  // Notices of the routing server and of the charts, and what they change.
-  static TMessageHandler FindNoticeHandler(TMessageID id);
-  void ProcessLoginBrokerList(TMessage& Message);
-  void UpdateBrokersList(std::vector<std::int32_t> lstBrokers);
-  void RemoveListedOutBroker(std::int32_t nBrokerID);
-  void ProcessRefreshOrderStatus(TMessage& Message);
-  void ProcessTextMessage(TMessage& Message);
-  void ProcessDisableLanguageRobots(TMessage& Message);
-  void ProcessSinacorWalletListResult(TMessage& Message);
-  void ProcessActionMessageResult(TMessage& Message);
-  void ProcessGHPListFull(TMessage& Message);
-  void ProcessGHPUpdate(TMessage& Message);
-  void ProcessOperatorList(TMessage& Message, bool bFull);
-  void ProcessNotifyRejectNew(TMessage& Message);
-  void ProcessNotifyRejectChange(TMessage& Message);
-  void ProcessNotifyRemoveControl(TMessage& Message);
-  void ProcessGraphicZeroCancel(TMessage& Message);
-  void ProcessGraphicChange(TMessage& Message);
-  void ProcessGraphicCancel(TMessage& Message);
-  // Sends each request until one is refused; none without the password.
-  template <class Request, class Send>
-  void SendChartRequests(std::vector<Request>& requests, const std::string& strPassword, Send&& send);
-  void OnPauseTimer();
-
   // Real-time balance and margin, and what simulator brokers say of their accounts' rules.
   void ProcessRealTimeBalance(TMessage& Message);
   void ProcessRealTimeMargin(TMessage& Message);
@@ -652,7 +627,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Brokers.
   TListMap<std::int32_t, std::unique_ptr<TCorretora>> m_dctCorretora;  // in order of registration
   std::unique_ptr<TSpecialOrderManager> m_SpecialOrderManager;
-  std::int64_t m_nCorretoraSimCount = 0;
   std::unordered_map<std::int32_t, std::int32_t> m_dctAccountCountByBrokerID;
   TListMap<std::int32_t, std::vector<AccountDesc>> m_dctAccountHistory;  // definitions not yet taken, by broker
   bool m_bSavedBrokers = false;
@@ -721,11 +695,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TVelmarTimer m_tmrProgressRefreshTimeout;
   TVelmarTimer m_tmrReportTimeout;
 
-  // Notices and the pause of order entry.
-  TPauseType m_ptPauseCtrl = TPauseType::ptNone1;
-  TVelmarTimer m_tmrPause =  // a timer's usual second
-      TVelmarTimer::Disabled("TRoteamentoManager.m_tmrPause", 1'000, [this] { OnPauseTimer(); });
-  std::unique_ptr<std::vector<std::int32_t>> m_lstEnabledWallets;
+  // Notices and the pause of order entry; last, as its timer was.
+  TRoutingNotices m_Notices{*this};
 };
 
 // The password state of a request: ready (a digest is given, or none is needed), cancelled by the user (never in this

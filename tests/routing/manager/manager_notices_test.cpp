@@ -223,11 +223,11 @@ TEST_F(ManagerNotices, OperatorListsGoToTheirBroker) {
 }
 
 TEST_F(ManagerNotices, TheOutsideBackOfficesWalletsReplaceTheLastList) {
-  EXPECT_EQ(m_Manager->EnabledWallets(), nullptr);
+  EXPECT_EQ(m_Manager->Notices().EnabledWallets(), nullptr);
   Post(TMessage(WM_KROVAN_SINACOR_WALLET_LST_RESULT, std::vector<std::int32_t>{1, 2}));
   Post(TMessage(WM_KROVAN_SINACOR_WALLET_LST_RESULT, std::vector<std::int32_t>{3}));
-  ASSERT_NE(m_Manager->EnabledWallets(), nullptr);
-  EXPECT_THAT(*m_Manager->EnabledWallets(), ElementsAre(3));
+  ASSERT_NE(m_Manager->Notices().EnabledWallets(), nullptr);
+  EXPECT_THAT(*m_Manager->Notices().EnabledWallets(), ElementsAre(3));
 }
 
 TEST_F(ManagerNotices, TheOpenQuantityOfAnAccountIsThatOfTheDescribedBroker) {
@@ -476,12 +476,12 @@ TEST_F(ManagerNotices, TheKindsOfOrderResultHaveTheirNames) {
 }
 
 TEST_F(ManagerNotices, ThePauseOfOrderEntryEndsWithItsTimer) {
-  m_Manager->SetPauseCtrl(TPauseType::ptPause);
-  m_Manager->PauseTimer().SetEnabled(true);
+  m_Manager->Notices().SetPauseCtrl(TPauseType::ptPause);
+  m_Manager->Notices().PauseTimer().SetEnabled(true);
   m_Clock.Advance(std::chrono::milliseconds(1'000));
   PumpMessages();
-  EXPECT_EQ(m_Manager->PauseCtrl(), TPauseType::ptNone1);
-  EXPECT_FALSE(m_Manager->PauseTimer().Enabled());
+  EXPECT_EQ(m_Manager->Notices().PauseCtrl(), TPauseType::ptNone1);
+  EXPECT_FALSE(m_Manager->Notices().PauseTimer().Enabled());
 }
 
 // The server's risk settings go to the account's position with one notice each; its summaries go item by item, with
