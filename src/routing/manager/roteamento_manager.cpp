@@ -24,10 +24,62 @@ namespace {
 constexpr std::int64_t c_nSlowMessage = NanosPerMilli;
 // The financial update runs a batch per message, so only a much longer one is worth a line.
 constexpr std::int64_t c_nSlowFinancialUpdate = 50 * NanosPerMilli;
+// Hand-over signals taken at one wake-up.
+constexpr int c_nSignalsPerWakeUp = 50;
 
 }  // namespace
 
 TRoteamentoManager* g_Roteamento = nullptr;
+
+// Broker registration, and the accounts waiting to be recalculated.
+
+bool TRoteamentoManager::SingleBroker() const { return m_dctCorretora.Count() == 1; }
+
+void TRoteamentoManager::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora) {
+  if (!Corretora || m_dctCorretora.ContainsKey(nCorretoraID)) return;
+  TCorretora& broker = *m_dctCorretora.Add(nCorretoraID, std::move(Corretora));
+  if (IsCriptoBroker(nCorretoraID)) SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
+  if (m_bHasDoneAfterCreate) broker.PopulateDictionaryWithLoadedAccountsFromFile();
+}
+
+void TRoteamentoManager::RemoveBroker(std::int32_t nCorretoraID) {
+  if (!m_dctCorretora.ContainsKey(nCorretoraID)) return;
+  if (const std::unique_ptr<TCorretora>* broker = m_dctCorretora.Find(nCorretoraID)) {
+    for (const auto& account : (*broker)->AccountItems().Values()) ForgetAccountToRecalc(account.get());
+  }
+  m_dctCorretora.RemoveStable(nCorretoraID);
+}
+
+void TRoteamentoManager::ForgetAccountToRecalc(const TRoteamentoAccount* Account) {
+  if (m_dctToRecalcAndNotify && Account) m_dctToRecalcAndNotify->erase(Account);
+}
+
+bool TRoteamentoManager::IsWaitingToRecalc(const TRoteamentoAccount* Account) const {
+  return m_dctToRecalcAndNotify && Account && m_dctToRecalcAndNotify->contains(Account);
+}
+
+void TRoteamentoManager::StampToRecalc(const TRoteamentoAccount* Account) {
+  if (!m_dctToRecalcAndNotify) {
+    m_dctToRecalcAndNotify = std::make_unique<std::unordered_map<const TRoteamentoAccount*, std::int64_t>>();
+  }
+  (*m_dctToRecalcAndNotify)[Account] = GetNanoTickCount();
+}
+
+// Account descriptions and full positions, from the hand-over.
+
+void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
+  for (int i = 0; i < c_nSignalsPerWakeUp; ++i) {
+    std::optional<TRoteamentoSignal> signal = m_HandOver.m_mhSignal.Get();
+    if (!signal) break;
+    if (auto* description = std::get_if<TAccountDescSignal>(&*signal)) {
+      m_BrokerStates.ProcessAccountDescription(std::move(*description));
+    } else if (auto* positions = std::get_if<TPositionFullSignal>(&*signal)) {
+      positions->Positions.ResultType = positions->ResultType;
+      ProcessAccountPositionFull(std::move(positions->Positions));
+    }
+  }
+  m_HandOver.m_mhSignal.Resend(0);
+}
 
 // The window procedure, which the manager keeps: its table names the handlers of every concern.
 
@@ -39,19 +91,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   // Each message that the window serves, with its handler.
   static constexpr TEntry c_arHandlers[] = {
       {WM_KROVAN_ALIVE, &TRoteamentoManager::ProcessAlive},
-      {WM_KROVAN_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerState},
-      {WM_OCO_STRATEGY_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerStrategyState},
-      {WM_DUMBAR_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerAlgoState},
-      {WM_BACKOFFICE_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerBackofficeState},
-      {WM_WALLET_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerWalletState},
-      {WM_COPY_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerCopyState},
-      {WM_SARVELL_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerSarvellState},
-      {WM_SCREENER_CONNECTION_STATE, &TRoteamentoManager::ProcessBrokerScreenerState},
-      {WM_KROVAN_AUTH_RESULT, &TRoteamentoManager::ProcessAuthResult},
-      {WM_KROVAN_BROKER_DESC, &TRoteamentoManager::ProcessBrokerDescription},
-      {WM_KROVAN_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccountList},
-      {WM_ROT_ACCOUNT_LIST, &TRoteamentoManager::ProcessAccounts},
-      {WM_ROT_REMOVE_INVALID_ACCOUNTS, &TRoteamentoManager::RemoveInvalidAccounts},
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
       {WM_KROVAN_OPEN_POSITION_RETURN, &TRoteamentoManager::ProcessAccountOpenPosition},
       {WM_KROVAN_DAILY_POSITION_RETURN, &TRoteamentoManager::ProcessAccountDailyPosition},
@@ -104,6 +143,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_SubAccounts.*subAccount)(Message); });
   } else if (const auto notice = TRoutingNotices::FindNoticeHandler(Message.ID())) {
     run([&] { (m_Notices.*notice)(Message); });
+  } else if (const auto state = TRoutingBrokerStates::FindBrokerStateHandler(Message.ID())) {
+    run([&] { (m_BrokerStates.*state)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

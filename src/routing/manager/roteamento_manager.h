@@ -36,6 +36,7 @@
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/pending_order_signals.h"
+#include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_intake.h"
 #include "routing/manager/routing_notices.h"
@@ -102,23 +103,20 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool SingleBroker() const;
   bool SingleAccount() const;
   std::string GetFreeAccountNumber(TCorretora& Corretora) const;
-  // Developers see both whatever their accounts allow.
-  bool HasFutures() const { return m_bHasFutures || IsDeveloperMode(); }
-  bool HasOptions() const { return m_bHasOptions || IsDeveloperMode(); }
   bool HasAnyChallengeAcc() const;
   bool UpdateHasOfficeOrManagerAccount();
 
   // Broker states and account lists.
   void AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora);
   void RemoveBroker(std::int32_t nCorretoraID);
-  void AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult);
-  void ProcessAccountDescription(TAccountDescSignal&& Signal);
   // Accounts waiting to be recalculated and announced, with the time of their last change. Every account leaves the
   // set before it is freed, whatever frees it.
   void ForgetAccountToRecalc(const TRoteamentoAccount* Account);
   bool IsWaitingToRecalc(const TRoteamentoAccount* Account) const;
   void StampToRecalc(const TRoteamentoAccount* Account);
-  bool HeavyLoading() const { return m_bHeavyLoading; }
+  // What the routing server says of its brokers' services, logins and descriptions, and the account lists.
+  TRoutingBrokerStates& BrokerStates() { return m_BrokerStates; }
+  const TRoutingBrokerStates& BrokerStates() const { return m_BrokerStates; }
 
   // Position statistics: the first crypto position carried from an earlier day without an average price is
   // reported once a run.
@@ -331,8 +329,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order);
   void NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account, TRoteamentoOrder* a_Order,
                                 TOrderUpdateType a_OutType);
-  void UpdateShowBackoffice();
-  bool ShowBackoffice() const { return m_bShowBackoffice; }
 
   // The routing server's clock and the trading day.
   void ProcessAlive(TMessage& Message);
@@ -423,37 +419,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void ProcessVelmarRiskInnerInfo(TMessage& Message);
   void ProcessVelmarRiskInnerSummary(TMessage& Message);
 
-  // Handlers of broker states, broker descriptions and account lists.
-  void ProcessBrokerState(TMessage& Message);
-  void ProcessBrokerDescription(TMessage& Message);
-  void ProcessAuthResult(TMessage& Message);
-  void ProcessAccountList(TMessage& Message);
-  void ProcessAccounts(TMessage& Message);
-  void RemoveInvalidAccounts(TMessage& Message);
+  // The drain of the account descriptions and full positions that the Krovan client thread hands over, in the
+  // order of arrival.
   void ProcessRoteamentoSignal(TMessage& Message);
-  void ProcessBrokerBackofficeState(TMessage& Message);
-  void ProcessBrokerAlgoState(TMessage& Message);
-  void ProcessBrokerStrategyState(TMessage& Message);
-  void ProcessBrokerCopyState(TMessage& Message);
-  void ProcessBrokerSarvellState(TMessage& Message);
-  void ProcessBrokerWalletState(TMessage& Message);
-  void ProcessBrokerScreenerState(TMessage& Message);
-
-  // How a handler records one service's state on the broker, and reads it back.
-  struct TBrokerStateChange {
-    TBrokerConnectionService Service;
-    std::function<bool(TCorretora&)> Record;  // true when the state or the protocol version changed
-    std::function<TBrokerConnectionState(const TCorretora&)> Current;
-  };
-  TCorretora* BrokerOfState(std::int32_t nBrokerID, TBrokerConnectionState State);
-  bool ApplyBrokerState(TCorretora* Corretora, std::string_view strText, TBrokerConnectionState State,
-                        const TBrokerStateChange& change);
-  // One batch of the first waiting list, and whether it ends that broker's lists.
-  std::vector<AccountDesc> TakeAccountBatch(std::int32_t& nBrokerID, bool& bLastBatch);
-  void NoteMarketsOfAccounts(const TCorretora& Corretora, const std::vector<AccountDesc>& batch);
-  std::size_t RemoveAccountsOf(TCorretora& Corretora, bool bMarkValid);
-  void FinishAccountList(TCorretora* Corretora, bool bChanged, const TStopwatch& watch);
-  void AdaptAccountBatch(std::int64_t nElapsedNs);
 
   // Order entry.
   bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
@@ -628,19 +596,11 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TListMap<std::int32_t, std::unique_ptr<TCorretora>> m_dctCorretora;  // in order of registration
   std::unique_ptr<TSpecialOrderManager> m_SpecialOrderManager;
   std::unordered_map<std::int32_t, std::int32_t> m_dctAccountCountByBrokerID;
-  TListMap<std::int32_t, std::vector<AccountDesc>> m_dctAccountHistory;  // definitions not yet taken, by broker
   bool m_bSavedBrokers = false;
 
-  // Account-list progress.
-  std::int64_t m_nAccountListTotal = 0;
-  std::int64_t m_nAccountListProcessed = 0;
-  bool m_bShowAccountsProgress = false;
-  bool m_bHeavyLoading = false;
-  double m_dProcessAccMultiplier = 1.0;
-  double m_dAccumulatedError = 0;
+  // Broker states and account lists, and the accounts waiting to be recalculated.
+  TRoutingBrokerStates m_BrokerStates{*this};
   std::unique_ptr<std::unordered_map<const TRoteamentoAccount*, std::int64_t>> m_dctToRecalcAndNotify;
-  bool m_bHasFutures = false;
-  bool m_bHasOptions = false;
 
   // Position statistics.
   bool m_bCanSendOpenStatistic = true;
@@ -651,7 +611,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Notifications and state shown to listeners.
   TRoutingSubscribers m_Subscribers;
-  bool m_bShowBackoffice = false;
   bool m_bIsProcessVelmarLoaded = false;
   bool m_bContractNotify = false;  // the after-load step ran
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals

@@ -133,8 +133,9 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindBackOfficeHandler(TM
 
 void TRoteamentoManager::ReportBackOfficeAccountMissing(std::string_view strStatistic,
                                                         const std::string& strErrorLine) const {
-  SendStatistic(TVelmarStatisticType::stRotAccountNotFound, strStatistic, std::to_string(m_nAccountListProcessed),
-                std::to_string(m_nAccountListTotal));
+  SendStatistic(TVelmarStatisticType::stRotAccountNotFound, strStatistic,
+                std::to_string(m_BrokerStates.AccountListProcessed()),
+                std::to_string(m_BrokerStates.AccountListTotal()));
   AppendLogError(strErrorLine);
 }
 
@@ -445,7 +446,7 @@ void TRoteamentoManager::ProcessBackOfficeDesc(TMessage& Message) {
   if (TCorretora* broker = FindOrCreateBroker(nBrokerID); broker && broker->UpdateBackOfficeDefinition(desc)) {
     m_Subscribers.NotifyBrokerChanged(broker);
   }
-  UpdateShowBackoffice();
+  m_BrokerStates.UpdateShowBackoffice();
 }
 
 void TRoteamentoManager::ProcessBackOfficeCorretagemReturn(TMessage& Message) {

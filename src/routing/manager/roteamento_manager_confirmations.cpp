@@ -107,8 +107,8 @@ void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
                         question.nBrokerID, question.strAccount);
     SendStatistic(c_stRLPAccepted, "Aceito");
   } else {
-    SendStatistic(c_stAccountNotFound, "ProcessRLPConfirmation", std::to_string(m_nAccountListProcessed),
-                  std::to_string(m_nAccountListTotal));
+    SendStatistic(c_stAccountNotFound, "ProcessRLPConfirmation", std::to_string(m_BrokerStates.AccountListProcessed()),
+                  std::to_string(m_BrokerStates.AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessRLPConfirmation : Error : AccountNotFound BrokerID={} Conta={}",
                    question.nBrokerID, question.strAccount);
   }

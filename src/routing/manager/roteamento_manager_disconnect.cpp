@@ -22,7 +22,7 @@ void TRoteamentoManager::Disconnect() {
   for (const auto& [id, instance] : GetWalletManager()->Instances()) instances.push_back(id);
   for (const std::int64_t id : instances) {
     TMessage copy(WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(id), TBrokerConnectionState::hcsDisconnected);
-    ProcessBrokerCopyState(copy);
+    m_BrokerStates.ProcessBrokerCopyState(copy);
   }
   if (const std::size_t nHeld = m_ParkedResults.m_dctPendingFinancialBalance.Count(); nHeld > 0) {
     AppendLogRotOptional("TRoteamentoManager.DisposePendingFinancialBalance{}", nHeld);
@@ -57,13 +57,13 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
   TMessage tesouro(WM_TESOURO_CONNECTION_STATE, nBrokerID, hcsDisconnected);
   ProcessTesouroState(tesouro);
   TMessage algo(WM_DUMBAR_CONNECTION_STATE, nBrokerID, hcsDisconnected);
-  ProcessBrokerAlgoState(algo);
+  m_BrokerStates.ProcessBrokerAlgoState(algo);
   TMessage wallet(WM_WALLET_CONNECTION_STATE, nBrokerID, hcsDisconnected);
-  ProcessBrokerWalletState(wallet);
+  m_BrokerStates.ProcessBrokerWalletState(wallet);
   TMessage sarvell(WM_SARVELL_CONNECTION_STATE, std::int32_t{0}, hcsDisconnected);
-  ProcessBrokerSarvellState(sarvell);
+  m_BrokerStates.ProcessBrokerSarvellState(sarvell);
   TMessage strategy(WM_OCO_STRATEGY_CONNECTION_STATE, KrovanConnectionStateRec{nBrokerID, hcsDisconnected});
-  ProcessBrokerStrategyState(strategy);
+  m_BrokerStates.ProcessBrokerStrategyState(strategy);
 }
 
 }  // namespace velmar

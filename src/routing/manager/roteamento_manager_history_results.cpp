@@ -98,7 +98,8 @@ void TRoteamentoManager::ProcessEventHistoryReturn(TMessage& Message) {
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(events.strAccountID, false, "") : nullptr;
   if (!account) {
     SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessEventHistoryReturn",
-                  std::to_string(m_nAccountListProcessed), std::to_string(m_nAccountListTotal));
+                  std::to_string(m_BrokerStates.AccountListProcessed()),
+                  std::to_string(m_BrokerStates.AccountListTotal()));
     AppendLogRotOptional("TRoteamentoManager.ProcessEventHistoryReturn : Error : AccountNotFound BrokerID={} Conta={}",
                          events.nBrokerID, events.strAccountID);
     return;

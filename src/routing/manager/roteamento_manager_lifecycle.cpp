@@ -140,12 +140,13 @@ void TRoteamentoManager::LogPendingAtDestroy() const {
   const std::size_t nTesouro = m_ParkedResults.m_dctPendingTesouro.Count();
   const std::size_t nFinancialBalance = m_ParkedResults.m_dctPendingFinancialBalance.Count();
   const std::size_t nStrategy = m_dctPendingStrategy.size();
-  if (m_nAccountListProcessed < m_nAccountListTotal || !m_ParkedResults.IsEmpty() || nStrategy > 0) {
+  if (m_BrokerStates.AccountListProcessed() < m_BrokerStates.AccountListTotal() || !m_ParkedResults.IsEmpty() ||
+      nStrategy > 0) {
     AppendLogError(
         "TRoteamentoManager.Destroy : Pending : AccountsProcessed={}/{} PendingPositionList={} "
         "PendingPositionHistory={} PendingTesouro={} PendingFinancialBalance={} PendingStrategy={}",
-        m_nAccountListProcessed, m_nAccountListTotal, nPositionList, nPositionHistory, nTesouro, nFinancialBalance,
-        nStrategy);
+        m_BrokerStates.AccountListProcessed(), m_BrokerStates.AccountListTotal(), nPositionList, nPositionHistory,
+        nTesouro, nFinancialBalance, nStrategy);
   } else {
     AppendLogRoteamento("TRoteamentoManager.Destroy : Processed All Items");
   }

@@ -112,8 +112,9 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
   if (!broker) strMissing += fmt::format(" BrokerID={}", active.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(active.strAccountID, false, {}) : nullptr;
   if (!account) {
-    SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyActive", std::to_string(m_nAccountListProcessed),
-                  std::to_string(m_nAccountListTotal));
+    SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyActive",
+                  std::to_string(m_BrokerStates.AccountListProcessed()),
+                  std::to_string(m_BrokerStates.AccountListTotal()));
     strMissing += fmt::format(" AccountID={}", active.strAccountID);
     AppendLogError("TRoteamentoManager.ProcessOCOStrategyActive : AccountNotFound : BrokerID={} Conta={} MessageID={}",
                    active.nBrokerID, active.strAccountID, active.nMessageID);
@@ -187,8 +188,9 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
       text = order->ToString();
     }
   } else {
-    SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyUpdate", std::to_string(m_nAccountListProcessed),
-                  std::to_string(m_nAccountListTotal));
+    SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyUpdate",
+                  std::to_string(m_BrokerStates.AccountListProcessed()),
+                  std::to_string(m_BrokerStates.AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOCOStrategyUpdate : Error : AccountNotFound BrokerID={} Conta={}",
                    update.nBrokerID, update.strAccountID);
   }
@@ -219,8 +221,9 @@ void TRoteamentoManager::ProcessOCOStrategyPosition(TMessage& Message) {
                          position.AssetID.ToString());
     return;
   }
-  SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyPosition", std::to_string(m_nAccountListProcessed),
-                std::to_string(m_nAccountListTotal));
+  SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyPosition",
+                std::to_string(m_BrokerStates.AccountListProcessed()),
+                std::to_string(m_BrokerStates.AccountListTotal()));
   AppendLogError("TRoteamentoManager.ProcessOCOStrategyPosition : Error : AccountNotFound BrokerID={} Conta={}",
                  position.nBrokerID, position.strAccountID);
 }

@@ -147,8 +147,9 @@ void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::str
       if (bChanged) m_Subscribers.NotifyOrderChange(broker, true, updateType, order, account);
     }
   } else {
-    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderFullType", std::to_string(m_nAccountListProcessed),
-                  std::to_string(m_nAccountListTotal));
+    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderFullType",
+                  std::to_string(m_BrokerStates.AccountListProcessed()),
+                  std::to_string(m_BrokerStates.AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOrderFul : Error : AccountNotFound BrokerID={} Conta={}",
                    Report.nBrokerID, Report.strAccountID);
   }
@@ -180,8 +181,9 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     if (account->OrderHistory(History, 0)) m_Subscribers.NotifyOrderListChange(broker, account);
     changed = account->TakeOrdersChangedByHistory();
   } else if (History.ResultType != TKrovanResultType::hrtOrderHistoryEndAll) {
-    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryType", std::to_string(m_nAccountListProcessed),
-                  std::to_string(m_nAccountListTotal));
+    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryType",
+                  std::to_string(m_BrokerStates.AccountListProcessed()),
+                  std::to_string(m_BrokerStates.AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID={} WalletID={} Conta={}",
                    History.nBrokerID, History.nWalletID, History.strAccountID);
   } else {
@@ -212,8 +214,9 @@ void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRe
   TRoteamentoAccount* account =
       broker->GetAccountByID(Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
   if (!account) {
-    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryChecksum", std::to_string(m_nAccountListProcessed),
-                  std::to_string(m_nAccountListTotal));
+    SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryChecksum",
+                  std::to_string(m_BrokerStates.AccountListProcessed()),
+                  std::to_string(m_BrokerStates.AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID={} Conta={}",
                    Checksum.nBrokerID, Checksum.strAccount);
     return;

@@ -105,7 +105,8 @@ void TRoteamentoManager::ProcessAccountOpenPosition(TMessage& Message) {
       broker->ReceivedPosition(record->strAccountID);
       if (!account) {
         SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountOpenPosition",
-                      std::to_string(m_nAccountListProcessed), std::to_string(m_nAccountListTotal));
+                      std::to_string(m_BrokerStates.AccountListProcessed()),
+                      std::to_string(m_BrokerStates.AccountListTotal()));
         missing += " AccountID=" + record->strAccountID;
         AppendLogError(
             "TRoteamentoManager.ProcessAccountOpenPosition : AccountNotFound : BrokerID={} Conta={} SubConta={}",
@@ -149,7 +150,8 @@ void TRoteamentoManager::ProcessAccountDailyPosition(TMessage& Message) {
       TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
       if (!account) {
         SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountDailyPosition",
-                      std::to_string(m_nAccountListProcessed), std::to_string(m_nAccountListTotal));
+                      std::to_string(m_BrokerStates.AccountListProcessed()),
+                      std::to_string(m_BrokerStates.AccountListTotal()));
         AppendLogError(
             "TRoteamentoManager.ProcessAccountDailyPosition : AccountNotFound : BrokerID={} Conta={} SubConta={}",
             record->nBrokerID, record->strAccountID, record->strSubAccountID);

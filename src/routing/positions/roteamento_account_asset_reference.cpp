@@ -192,7 +192,9 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   }
   const TRotConfigManager* settings = Settings();
   const bool bOpposite = settings && settings->UseOppositeValues();
-  if ((m_Roteamento && m_Roteamento->HeavyLoading()) || !m_Corretora || (bOpposite && m_bRefreshedWithTiny)) return;
+  if ((m_Roteamento && m_Roteamento->BrokerStates().HeavyLoading()) || !m_Corretora ||
+      (bOpposite && m_bRefreshedWithTiny))
+    return;
   const bool bOnlyPositions = settings && settings->ShowOnlyPositonAsset();
   const bool bActive =
       HasAnyPosition() || (!bOnlyPositions && !GetIsCripto() && m_Account && m_Account->GetHasOpensOrders(m_AssetID));

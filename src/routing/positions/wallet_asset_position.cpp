@@ -215,7 +215,7 @@ void TRoteamentoWalletAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bFo
   TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
   const TRoteamentoManager* manager = Roteamento();
   const TRotConfigManager* settings = Settings();
-  if ((manager && manager->HeavyLoading()) || (settings && settings->UseOppositeValues())) return;
+  if ((manager && manager->BrokerStates().HeavyLoading()) || (settings && settings->UseOppositeValues())) return;
   QuoteChanged(Sender);
 }
 

@@ -750,7 +750,7 @@ TEST_F(BackOfficeResults, TheBackOfficeShowsWhileAnyBrokerOffersOneOfItsServices
   const auto describe = [&](std::int32_t nBrokerID, BackOfficeDesc desc) {
     Post(TMessage(WM_KROVAN_BACKOFFICE_DESC, nBrokerID, std::move(desc)));
     PumpMessages();
-    return m_Manager->ShowBackoffice();
+    return m_Manager->BrokerStates().ShowBackoffice();
   };
   EXPECT_FALSE(describe(5, {.bHasBackOffice = true, .bTestBroker = true, .bHasRendaFixa = true}));
   EXPECT_FALSE(describe(6, {}));

@@ -422,7 +422,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
 }
 
 TEST_F(RoteamentoManager, DevelopersGetTheLocalBrokerAndSeeFuturesAndOptions) {
-  EXPECT_FALSE(m_Manager->HasFutures());
+  EXPECT_FALSE(m_Manager->BrokerStates().HasFutures());
   SetDeveloperMode(true);
   m_Manager->AfterCreate();
   SetDeveloperMode(false);
@@ -431,8 +431,8 @@ TEST_F(RoteamentoManager, DevelopersGetTheLocalBrokerAndSeeFuturesAndOptions) {
   EXPECT_EQ(broker->GetNome(), RotText("Virtual"));
   EXPECT_FALSE(broker->AuthenticatePasswd());
   SetDeveloperMode(true);
-  EXPECT_TRUE(m_Manager->HasFutures());
-  EXPECT_TRUE(m_Manager->HasOptions());
+  EXPECT_TRUE(m_Manager->BrokerStates().HasFutures());
+  EXPECT_TRUE(m_Manager->BrokerStates().HasOptions());
   SetDeveloperMode(false);
 }
 

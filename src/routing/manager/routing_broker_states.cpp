@@ -1,4 +1,5 @@
 // Broker states, routing logins, broker descriptions and account lists, as the routing server reports them.
+#include "routing/manager/routing_broker_states.h"
 
 #include <algorithm>
 #include <exception>
@@ -25,7 +26,6 @@ namespace velmar {
 namespace {
 
 constexpr std::int64_t c_nAccountBatchTargetNs = 100'000'000;
-constexpr int c_nSignalsPerWakeUp = 50;
 // Fewer definitions than this in all are taken at once.
 constexpr std::int64_t c_nAccountsTakenAtOnce = 10;
 constexpr std::size_t c_nProgressListSize = 1000;
@@ -40,23 +40,48 @@ std::string_view AuthTypeName(TLoginKind kind) {
 
 }  // namespace
 
+TRoutingBrokerStates::TMessageHandler TRoutingBrokerStates::FindBrokerStateHandler(TMessageID id) {
+  struct TEntry {
+    TMessageID nID;
+    TMessageHandler Handler;
+  };
+  static constexpr TEntry c_arHandlers[] = {
+      {WM_KROVAN_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerState},
+      {WM_OCO_STRATEGY_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerStrategyState},
+      {WM_DUMBAR_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerAlgoState},
+      {WM_BACKOFFICE_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerBackofficeState},
+      {WM_WALLET_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerWalletState},
+      {WM_COPY_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerCopyState},
+      {WM_SARVELL_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerSarvellState},
+      {WM_SCREENER_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerScreenerState},
+      {WM_KROVAN_AUTH_RESULT, &TRoutingBrokerStates::ProcessAuthResult},
+      {WM_KROVAN_BROKER_DESC, &TRoutingBrokerStates::ProcessBrokerDescription},
+      {WM_KROVAN_ACCOUNT_LIST, &TRoutingBrokerStates::ProcessAccountList},
+      {WM_ROT_ACCOUNT_LIST, &TRoutingBrokerStates::ProcessAccounts},
+      {WM_ROT_REMOVE_INVALID_ACCOUNTS, &TRoutingBrokerStates::RemoveInvalidAccounts},
+  };
+  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
+  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+}
+
 // Service states.
 
-bool TRoteamentoManager::ApplyBrokerState(TCorretora* Corretora, std::string_view strText, TBrokerConnectionState State,
-                                          const TBrokerStateChange& change) {
+bool TRoutingBrokerStates::ApplyBrokerState(TCorretora* Corretora, std::string_view strText,
+                                            TBrokerConnectionState State, const TBrokerStateChange& change) {
   if (!Corretora || !change.Record(*Corretora)) return false;
   AppendLogRoteamento("{}{} ConnectionState={}", strText, Corretora->CorretoraID(), ToString(State));
-  m_Subscribers.NotifyBrokerConnectionStateChange(Corretora, change.Service, change.Current(*Corretora));
+  m_Manager.Subscribers().NotifyBrokerConnectionStateChange(Corretora, change.Service, change.Current(*Corretora));
   return true;
 }
 
 // A missing broker is created only when the state is not a disconnection: a disconnection of nothing changes
 // nothing.
-TCorretora* TRoteamentoManager::BrokerOfState(std::int32_t nBrokerID, TBrokerConnectionState State) {
-  return State == TBrokerConnectionState::hcsDisconnected ? FindBroker(nBrokerID) : FindOrCreateBroker(nBrokerID);
+TCorretora* TRoutingBrokerStates::BrokerOfState(std::int32_t nBrokerID, TBrokerConnectionState State) {
+  return State == TBrokerConnectionState::hcsDisconnected ? m_Manager.FindBroker(nBrokerID)
+                                                          : m_Manager.FindOrCreateBroker(nBrokerID);
 }
 
-void TRoteamentoManager::ProcessBrokerState(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerState(TMessage& Message) {
   const auto state = Message.Take<KrovanConnectionStateRec>();
   TCorretora* broker = BrokerOfState(state.nBrokerID, state.State);
   // A protocol version of its own is a change too.
@@ -66,12 +91,12 @@ void TRoteamentoManager::ProcessBrokerState(TMessage& Message) {
                     [](const TCorretora& c) { return c.ConnectionState(); }});
   // What waited for the accounts' risk definitions goes with the connection that was to bring them.
   if (state.State == TBrokerConnectionState::hcsDisconnected) {
-    m_SubAccounts.ClearPendingRiskMargemByBroker(state.nBrokerID);
-    m_SubAccounts.ClearPendingRiskZeroingByBroker(state.nBrokerID);
+    m_Manager.SubAccounts().ClearPendingRiskMargemByBroker(state.nBrokerID);
+    m_Manager.SubAccounts().ClearPendingRiskZeroingByBroker(state.nBrokerID);
   }
 }
 
-void TRoteamentoManager::ProcessBrokerStrategyState(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerStrategyState(TMessage& Message) {
   const auto state = Message.Take<KrovanConnectionStateRec>();
   ApplyBrokerState(BrokerOfState(state.nBrokerID, state.State),
                    "TRoteamentoManager.ProcessBrokerStrategyState : BrokerID=", state.State,
@@ -79,14 +104,14 @@ void TRoteamentoManager::ProcessBrokerStrategyState(TMessage& Message) {
                     [](const TCorretora& c) { return c.BrenicState(); }});
 }
 
-void TRoteamentoManager::ProcessBrokerAlgoState(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerAlgoState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
   ApplyBrokerState(BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerAlgoState : BrokerID=", State,
                    {TBrokerConnectionService::csDumbar, [&](TCorretora& c) { return c.ChangeDumbarState(State); },
                     [](const TCorretora& c) { return c.DumbarState(); }});
 }
 
-void TRoteamentoManager::ProcessBrokerBackofficeState(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerBackofficeState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
   ApplyBrokerState(
       BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerBackofficeState : BrokerID=", State,
@@ -94,7 +119,7 @@ void TRoteamentoManager::ProcessBrokerBackofficeState(TMessage& Message) {
        [](const TCorretora& c) { return c.BackOfficeState(); }});
 }
 
-void TRoteamentoManager::ProcessBrokerWalletState(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerWalletState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
   ApplyBrokerState(BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerWalletState : BrokerID=", State,
                    {TBrokerConnectionService::csWallet, [&](TCorretora& c) { return c.ChangeWalletState(State); },
@@ -102,116 +127,84 @@ void TRoteamentoManager::ProcessBrokerWalletState(TMessage& Message) {
 }
 
 // A copy-service instance is made for any state but a disconnection.
-void TRoteamentoManager::ProcessBrokerCopyState(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerCopyState(TMessage& Message) {
   const auto [nInstanceID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
   TWalletInstance* instance =
-      GetWalletManager()->GetInstanceInfo(nInstanceID, State != TBrokerConnectionState::hcsDisconnected);
+      m_Manager.GetWalletManager()->GetInstanceInfo(nInstanceID, State != TBrokerConnectionState::hcsDisconnected);
   if (instance && instance->ChangeCopyState(State)) {
     AppendLogRoteamento("TRoteamentoManager.ProcessBrokerCopyState : InstanceID={} ConnectionState={}", nInstanceID,
                         ToString(State));
   }
 }
 
-void TRoteamentoManager::ProcessBrokerSarvellState(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerSarvellState(TMessage& Message) {
   const auto [nUnused, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  if (!GetWalletManager()->ChangeSarvellState(State)) return;
+  if (!m_Manager.GetWalletManager()->ChangeSarvellState(State)) return;
   AppendLogRoteamento("TRoteamentoManager.ProcessBrokerSarvellState : ConnectionState={}", ToString(State));
-  m_Subscribers.NotifySarvellConnectionStateChange(State);
+  m_Manager.Subscribers().NotifySarvellConnectionStateChange(State);
 }
 
-void TRoteamentoManager::ProcessBrokerScreenerState(TMessage&) {}
+void TRoutingBrokerStates::ProcessBrokerScreenerState(TMessage&) {}
 
 // Routing logins.
 
-void TRoteamentoManager::ProcessAuthResult(TMessage& Message) {
+void TRoutingBrokerStates::ProcessAuthResult(TMessage& Message) {
   const auto [nBrokerID, AuthType, LoginResult] = Message.Take<std::int32_t, TLoginKind, TAuthResult>();
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   AppendLogRoteamento("TRoteamentoManager.ProcessAuthResult : BrokerID={} AuthType={} LoginResult={}", nBrokerID,
                       AuthTypeName(AuthType), ToString(LoginResult));
   if (!broker) return;
   // Types 1 and 2 are results of the routing password; an unknown type is taken for both.
   const bool bLogin = AuthType == TLoginKind::lkLogin;
-  if (!bLogin) AuthPassword(*broker, LoginResult);
+  if (!bLogin) m_Manager.AuthPassword(*broker, LoginResult);
   if (AuthType != TLoginKind::lkRotPass && AuthType != TLoginKind::lkCarLogin) AuthLogin(*broker, Ord(LoginResult));
 }
 
-void TRoteamentoManager::AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult) {
+void TRoutingBrokerStates::AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult) {
   switch (static_cast<TAuthResult>(LoginResult)) {
     case TAuthResult::arSuccess:
       if (!Corretora.GetPositionRequested()) Corretora.SubscribePositions();
       Corretora.SubscribeBackOffice();
-      if (m_PasswordState.PendingValidatePassword()) ValidatePassword(m_PasswordState.Password(), true);
+      if (m_Manager.PasswordState().PendingValidatePassword())
+        m_Manager.ValidatePassword(m_Manager.PasswordState().Password(), true);
       break;
     case TAuthResult::arLoginInvalid:
       Corretora.SetPositionRequested(false);
       if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoRemoveHistoryRequest(Corretora.CorretoraID(), "");
-      SafePostMessage(m_Window.Handle(), WM_ROT_REMOVE_INVALID_ACCOUNTS, Corretora.CorretoraID());
+      SafePostMessage(m_Manager.GetHandle(), WM_ROT_REMOVE_INVALID_ACCOUNTS, Corretora.CorretoraID());
       AppendLogError("TRoteamentoManager.AuthLogin : BrokerID={} LoginResult=LoginInvalid", Corretora.CorretoraID());
       break;
     default: break;
   }
 }
 
-// Broker registration.
-
-bool TRoteamentoManager::SingleBroker() const { return m_dctCorretora.Count() == 1; }
-
 // Broker descriptions.
 
-void TRoteamentoManager::ProcessBrokerDescription(TMessage& Message) {
+void TRoutingBrokerStates::ProcessBrokerDescription(TMessage& Message) {
   auto [nBrokerID, Description] = Message.Take<std::int32_t, BrokerDesc>();
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   if (!broker) return;
   AppendLogRoteamento("TRoteamentoManager.ProcessBrokerDescription : Corretora={} CorretoraID={}", broker->Nome(),
                       nBrokerID);
-  if (broker->UpdateBrokerDefinition(Description)) m_Subscribers.NotifyBrokerChanged(broker);
-  RefreshSimulationMode();
+  if (broker->UpdateBrokerDefinition(Description)) m_Manager.Subscribers().NotifyBrokerChanged(broker);
+  m_Manager.RefreshSimulationMode();
 }
 
-void TRoteamentoManager::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora) {
-  if (!Corretora || m_dctCorretora.ContainsKey(nCorretoraID)) return;
-  TCorretora& broker = *m_dctCorretora.Add(nCorretoraID, std::move(Corretora));
-  if (IsCriptoBroker(nCorretoraID)) SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
-  if (m_bHasDoneAfterCreate) broker.PopulateDictionaryWithLoadedAccountsFromFile();
-}
-
-void TRoteamentoManager::RemoveBroker(std::int32_t nCorretoraID) {
-  if (!m_dctCorretora.ContainsKey(nCorretoraID)) return;
-  if (const std::unique_ptr<TCorretora>* broker = m_dctCorretora.Find(nCorretoraID)) {
-    for (const auto& account : (*broker)->AccountItems().Values()) ForgetAccountToRecalc(account.get());
-  }
-  m_dctCorretora.RemoveStable(nCorretoraID);
-}
-
-void TRoteamentoManager::UpdateShowBackoffice() {
-  m_bShowBackoffice = std::ranges::any_of(m_dctCorretora.Values(), [](const std::unique_ptr<TCorretora>& broker) {
-    return broker->HasNotas() || broker->HasExtratoCC() || broker->HasBalance() || broker->HasProventos() ||
-           broker->HasRelCorretagem();
-  });
+void TRoutingBrokerStates::UpdateShowBackoffice() {
+  m_bShowBackoffice =
+      std::ranges::any_of(m_Manager.CorretoraItems().Values(), [](const std::unique_ptr<TCorretora>& broker) {
+        return broker->HasNotas() || broker->HasExtratoCC() || broker->HasBalance() || broker->HasProventos() ||
+               broker->HasRelCorretagem();
+      });
 }
 
 // Account lists.
 
-void TRoteamentoManager::ForgetAccountToRecalc(const TRoteamentoAccount* Account) {
-  if (m_dctToRecalcAndNotify && Account) m_dctToRecalcAndNotify->erase(Account);
-}
-
-bool TRoteamentoManager::IsWaitingToRecalc(const TRoteamentoAccount* Account) const {
-  return m_dctToRecalcAndNotify && Account && m_dctToRecalcAndNotify->contains(Account);
-}
-
-void TRoteamentoManager::StampToRecalc(const TRoteamentoAccount* Account) {
-  if (!m_dctToRecalcAndNotify) {
-    m_dctToRecalcAndNotify = std::make_unique<std::unordered_map<const TRoteamentoAccount*, std::int64_t>>();
-  }
-  (*m_dctToRecalcAndNotify)[Account] = GetNanoTickCount();
-}
-
-void TRoteamentoManager::ProcessAccountList(TMessage& Message) {
+void TRoutingBrokerStates::ProcessAccountList(TMessage& Message) {
   const TStopwatch watch;
   auto [nBrokerID, lstAccounts] = Message.Take<std::int32_t, std::vector<AccountDesc>>();
   const auto count = static_cast<std::int64_t>(lstAccounts.size());
-  if (m_dctAccountHistory.IsEmpty() && count > 0) SafePostMessage(m_Window.Handle(), WM_ROT_ACCOUNT_LIST);
+  if (m_dctAccountHistory.IsEmpty() && count > 0) SafePostMessage(m_Manager.GetHandle(), WM_ROT_ACCOUNT_LIST);
   AppendLogPerformance(
       fmt::format("TRoteamentoManager.ProcessAccountList: TotalCount={} BrokerID={}", count, nBrokerID),
       PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
@@ -229,13 +222,13 @@ void TRoteamentoManager::ProcessAccountList(TMessage& Message) {
     ProcessAccounts(next);
   }
   // Stored groups take in the members that now exist.
-  LoadGroupAccounts();
+  m_Manager.LoadGroupAccounts();
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessAccountList: RemainingCount={} BrokerID={}",
                                    m_nAccountListTotal, nBrokerID),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
 }
 
-std::vector<AccountDesc> TRoteamentoManager::TakeAccountBatch(std::int32_t& nBrokerID, bool& bLastBatch) {
+std::vector<AccountDesc> TRoutingBrokerStates::TakeAccountBatch(std::int32_t& nBrokerID, bool& bLastBatch) {
   const auto& [brokerID, pending] = m_dctAccountHistory.At(0);
   nBrokerID = brokerID;
   const auto size = static_cast<std::size_t>(Round(m_dProcessAccMultiplier * 1000));
@@ -253,14 +246,14 @@ std::vector<AccountDesc> TRoteamentoManager::TakeAccountBatch(std::int32_t& nBro
   return batch;
 }
 
-void TRoteamentoManager::ProcessAccounts(TMessage&) {
+void TRoutingBrokerStates::ProcessAccounts(TMessage&) {
   const TStopwatch watch;
   if (m_dctAccountHistory.IsEmpty()) return;
   try {
     std::int32_t nBrokerID = 0;
     bool bLastBatch = false;
     const std::vector<AccountDesc> batch = TakeAccountBatch(nBrokerID, bLastBatch);
-    TCorretora* broker = FindOrCreateBroker(nBrokerID);
+    TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
     m_nAccountListProcessed += static_cast<std::int64_t>(batch.size());
     bool changed = false;
     if (broker) {
@@ -269,19 +262,19 @@ void TRoteamentoManager::ProcessAccounts(TMessage&) {
       changed = broker->UpdateAccountList(batch, message);
       NoteMarketsOfAccounts(*broker, batch);
     }
-    if (!m_dctAccountHistory.IsEmpty()) SafePostMessage(m_Window.Handle(), WM_ROT_ACCOUNT_LIST);
+    if (!m_dctAccountHistory.IsEmpty()) SafePostMessage(m_Manager.GetHandle(), WM_ROT_ACCOUNT_LIST);
     if (bLastBatch) {
       FinishAccountList(broker, changed, watch);
     } else {
       AdaptAccountBatch(watch.ElapsedNanos());
     }
   } catch (const std::exception& error) {
-    TExceptionObject::SilentException(this, std::string("TRoteamentoManager.ProcessAccounts : ") + error.what());
-    SafePostMessage(m_Window.Handle(), WM_ROT_ACCOUNT_LIST);
+    TExceptionObject::SilentException(&m_Manager, std::string("TRoteamentoManager.ProcessAccounts : ") + error.what());
+    SafePostMessage(m_Manager.GetHandle(), WM_ROT_ACCOUNT_LIST);
   }
 }
 
-void TRoteamentoManager::NoteMarketsOfAccounts(const TCorretora& Corretora, const std::vector<AccountDesc>& batch) {
+void TRoutingBrokerStates::NoteMarketsOfAccounts(const TCorretora& Corretora, const std::vector<AccountDesc>& batch) {
   for (const AccountDesc& account : batch) {
     if (account.lstAllowExchange.empty() || Corretora.IsTest()) continue;
     if (!m_bHasFutures) m_bHasFutures = account.HasFutures();
@@ -291,7 +284,7 @@ void TRoteamentoManager::NoteMarketsOfAccounts(const TCorretora& Corretora, cons
 
 // Accounts that are neither valid nor pending go, and leave the recalculation set first. With bMarkValid the valid
 // accounts that were never asked for their data become askable.
-std::size_t TRoteamentoManager::RemoveAccountsOf(TCorretora& Corretora, bool bMarkValid) {
+std::size_t TRoutingBrokerStates::RemoveAccountsOf(TCorretora& Corretora, bool bMarkValid) {
   std::vector<std::string> invalid;
   bool first = true;
   for (const auto& [id, account] : Corretora.AccountItems()) {
@@ -306,41 +299,41 @@ std::size_t TRoteamentoManager::RemoveAccountsOf(TCorretora& Corretora, bool bMa
   }
   for (const std::string& id : invalid) {
     if (const std::unique_ptr<TRoteamentoAccount>* account = Corretora.AccountItems().Find(id)) {
-      ForgetAccountToRecalc(account->get());
+      m_Manager.ForgetAccountToRecalc(account->get());
     }
     Corretora.RemoveAccountByID(id);
   }
   return invalid.size();
 }
 
-void TRoteamentoManager::FinishAccountList(TCorretora* Corretora, bool bChanged, const TStopwatch& watch) {
+void TRoutingBrokerStates::FinishAccountList(TCorretora* Corretora, bool bChanged, const TStopwatch& watch) {
   std::size_t invalid = 0;
   if (Corretora) {
     invalid = RemoveAccountsOf(*Corretora, true);
     bChanged = bChanged || invalid > 0;
     if (bChanged) {
-      m_Subscribers.NotifyBrokerAccountListChanged(Corretora, bChanged);
-      LoadGroupAccounts();
+      m_Manager.Subscribers().NotifyBrokerAccountListChanged(Corretora, bChanged);
+      m_Manager.LoadGroupAccounts();
     }
   }
   if (m_bHeavyLoading) {
-    if (TBaseDataLoader* loader = DataLoader()) loader->RefreshCotations();
+    if (TBaseDataLoader* loader = m_Manager.DataLoader()) loader->RefreshCotations();
   }
   m_bHeavyLoading = false;
-  UpdateHasOfficeOrManagerAccount();
+  m_Manager.UpdateHasOfficeOrManagerAccount();
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessAccounts: Last={}/{} Invalid={} Changed={}",
                                    m_nAccountListProcessed, m_nAccountListTotal, invalid, BoolToLogText(bChanged)),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
-  if (Corretora) RequeuePendingByBroker(Corretora->CorretoraID());
-  if (m_Settings) m_Settings->RefreshTickerConfig();
+  if (Corretora) m_Manager.RequeuePendingByBroker(Corretora->CorretoraID());
+  if (TRotConfigManager* settings = m_Manager.Settings()) settings->RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
 }
 
 // Aims the next batch at 100 ms: the multiplier follows the error of this batch and, more slowly, the error so far.
-void TRoteamentoManager::AdaptAccountBatch(std::int64_t nElapsedNs) {
+void TRoutingBrokerStates::AdaptAccountBatch(std::int64_t nElapsedNs) {
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessAccounts: Ongoing : {}/{} [Mult: {}]",
                                    m_nAccountListProcessed, m_nAccountListTotal, FloatToStr(m_dProcessAccMultiplier)),
                        PerformanceLogType::pltRoteamento, nElapsedNs);
@@ -353,13 +346,13 @@ void TRoteamentoManager::AdaptAccountBatch(std::int64_t nElapsedNs) {
   if (m_dProcessAccMultiplier >= 2) m_dProcessAccMultiplier = 2;
 }
 
-void TRoteamentoManager::RemoveInvalidAccounts(TMessage& Message) {
+void TRoutingBrokerStates::RemoveInvalidAccounts(TMessage& Message) {
   const auto nBrokerID = Message.Take<std::int32_t>();
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   if (!broker) return;
   const bool bPendingList = m_dctAccountHistory.ContainsKey(nBrokerID);
   if (m_bHeavyLoading || bPendingList) {
-    SafePostMessage(m_Window.Handle(), WM_ROT_REMOVE_INVALID_ACCOUNTS, nBrokerID);
+    SafePostMessage(m_Manager.GetHandle(), WM_ROT_REMOVE_INVALID_ACCOUNTS, nBrokerID);
     AppendLogRotOptional(
         "TRoteamentoManager.RemoveInvalidAccounts : Reagendado pois lista de contas ainda esta sendo processada "
         "BrokerID={} HeavyLoading={} PendingList={}",
@@ -368,31 +361,17 @@ void TRoteamentoManager::RemoveInvalidAccounts(TMessage& Message) {
   }
   const std::size_t invalid = RemoveAccountsOf(*broker, false);
   if (invalid == 0) return;
-  m_Subscribers.NotifyBrokerAccountListChanged(broker, true);
-  LoadGroupAccounts();
+  m_Manager.Subscribers().NotifyBrokerAccountListChanged(broker, true);
+  m_Manager.LoadGroupAccounts();
   AppendLogRoteamento("TRoteamentoManager.RemoveInvalidAccounts : BrokerID={} Invalid={}", nBrokerID, invalid);
 }
 
 // Account descriptions.
 
-void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
-  for (int i = 0; i < c_nSignalsPerWakeUp; ++i) {
-    std::optional<TRoteamentoSignal> signal = m_HandOver.m_mhSignal.Get();
-    if (!signal) break;
-    if (auto* description = std::get_if<TAccountDescSignal>(&*signal)) {
-      ProcessAccountDescription(std::move(*description));
-    } else if (auto* positions = std::get_if<TPositionFullSignal>(&*signal)) {
-      positions->Positions.ResultType = positions->ResultType;
-      ProcessAccountPositionFull(std::move(positions->Positions));
-    }
-  }
-  m_HandOver.m_mhSignal.Resend(0);
-}
-
-void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) {
+void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal) {
   const std::int32_t nBrokerID = Signal.nBrokerID;
   const AccountDesc& description = Signal.Account;
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   bool changed = false;
   GuardedSilent(fmt::format("TRoteamentoManager.ProcessAccountDescription: BrokerID={} bValid={}", nBrokerID,
                             description.bValid ? 1 : 0),
@@ -401,20 +380,20 @@ void TRoteamentoManager::ProcessAccountDescription(TAccountDescSignal&& Signal) 
                   // The account may be freed by what follows: it leaves the set first, and comes back only if it
                   // still exists.
                   const TRoteamentoAccount* before = broker->GetAccountByID(description.strContaID, false, "");
-                  const bool bWaiting = IsWaitingToRecalc(before);
-                  ForgetAccountToRecalc(before);
+                  const bool bWaiting = m_Manager.IsWaitingToRecalc(before);
+                  m_Manager.ForgetAccountToRecalc(before);
                   changed = broker->UpdateAccountDefinition(&description);
                   if (!changed) changed = broker->CleanAccountList(&description);
                   const TRoteamentoAccount* after = broker->GetAccountByID(description.strContaID, false, "");
-                  if (bWaiting && after) StampToRecalc(after);
+                  if (bWaiting && after) m_Manager.StampToRecalc(after);
                   broker->SetCanEraseAcc(false);
-                  UpdateHasOfficeOrManagerAccount();
+                  m_Manager.UpdateHasOfficeOrManagerAccount();
                 });
-  RequeuePendingByBroker(nBrokerID);
+  m_Manager.RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
-  if (m_Settings) m_Settings->RefreshTickerConfig();
+  if (TRotConfigManager* settings = m_Manager.Settings()) settings->RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;
-  m_Subscribers.NotifyAccountChange(account ? broker : nullptr, account);
+  m_Manager.Subscribers().NotifyAccountChange(account ? broker : nullptr, account);
 }
 
 }  // namespace velmar
