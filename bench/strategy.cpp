@@ -171,7 +171,9 @@ double StrategyBarsPerSecond() {
       "  IF IsBought THEN SellToCoverStop(BuyPrice - 1);\n"
       "  IF IsSold THEN BuyToCoverStop(SellPrice + 1);\nEND");
   if (!compiled.bParsed) throw std::runtime_error("the crossover does not compile");
-  auto strategy = TLanguageTradeStrategy::Create(&view, std::move(compiled.Description), false, 1);
+  // No routing settings: the strategy's averages and currency views take their defaults.
+  TRotConfigManager* const noSettings = nullptr;
+  auto strategy = TLanguageTradeStrategy::Create(&view, std::move(compiled.Description), false, 1, noSettings);
   const double seconds = Seconds([&] { strategy->OnNewData(nullptr, 0, TBasicStrategy::c_atOwnRun); });
   if (strategy->CloseTradeCount() == 0) throw std::runtime_error("the crossover did not trade");
   return c_nBars / seconds;

@@ -176,7 +176,8 @@ void ReadSynthetic(TByteSpan file) {
 }
 
 void ReadReplayList(TByteSpan file) {
-  static TReplayManager* replay = new TReplayManager();
+  static TRoteamentoManager* const noRouting = nullptr;  // a replay list is read without routing
+  static TReplayManager* replay = new TReplayManager(noRouting);
   const TPlacedFile placed(fuzz::ReplayListPath(), file);
   replay->LoadMultipleAssetsFromFile(fuzz::c_strReplayList);
 }
