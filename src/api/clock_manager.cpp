@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "api/routing_globals.h"
 #include "core/globals.h"
 #include "core/safe_post.h"
 #include "core/timed_message.h"

@@ -4,6 +4,7 @@
 #include "api/connector_callback_manager.h"
 #include "api/marshalling.h"
 #include "api/order_callback_args.h"
+#include "api/routing_globals.h"
 #include "core/enum_names.h"
 #include "model/routing/history_records.h"
 #include "model/routing/order_records.h"

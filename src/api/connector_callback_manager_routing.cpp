@@ -1,6 +1,7 @@
 // What the host hears of the routing side: routing authentication, the accounts of the brokers and changes of their
 // account and sub-account lists.
 #include "api/connector_callback_manager.h"
+#include "api/routing_globals.h"
 #include "platform/encodings.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"

@@ -6,6 +6,7 @@
 #include "api/export_support.h"
 #include "api/initialization_manager.h"
 #include "api/routing_creation.h"
+#include "api/routing_globals.h"
 #include "core/globals.h"
 #include "core/machine_identifier.h"
 #include "core/process_formats.h"

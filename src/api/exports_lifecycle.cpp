@@ -7,6 +7,7 @@
 #include "api/connector_thread.h"
 #include "api/export_support.h"
 #include "api/initialization_manager.h"
+#include "api/routing_globals.h"
 #include "api/run_state.h"
 #include "api/watchdogs.h"
 #include "core/build_profile.h"

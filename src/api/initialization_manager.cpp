@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "api/clock_manager.h"
+#include "api/routing_globals.h"
 #include "assets/contract_series_search.h"
 #include "assets/ticker_info_manager.h"
 #include "calc/data_manager.h"
@@ -48,7 +49,6 @@
 #include "platform/process.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_services.h"
 #include "series/adjust_manager.h"
 #include "strategy/assistant/velmar_ai_strix_adapter.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "api/routing_globals.h"
 #include "core/guarded.h"
 #include "hub/data_feed_manager.h"
 #include "loaders/base_data_loader.h"
@@ -17,6 +18,9 @@
 #include "routing/manager/roteamento_manager.h"
 
 namespace velmar {
+
+TRoteamentoManager* g_Roteamento = nullptr;
+
 namespace {
 
 void CreateRotConfigManager() {

@@ -1,6 +1,7 @@
 #include "api/routing_lookups.h"
 
 #include "api/export_support.h"
+#include "api/routing_globals.h"
 #include "core/globals.h"
 #include "platform/encodings.h"
 #include "platform/number_text.h"

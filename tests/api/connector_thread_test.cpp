@@ -7,6 +7,7 @@
 
 #include "api/export_support.h"
 #include "api/message_monitor.h"
+#include "api/routing_globals.h"
 #include "core/globals.h"
 #include "core/registry_config.h"
 #include "model/calendar/time_zone_manager.h"

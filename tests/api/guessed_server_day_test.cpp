@@ -2,6 +2,7 @@
 // test plays the routing server, which sends an open order always and a finished one only when its last update lies
 // in the span asked, and the market-data server's first clock report; the routing manager's handlers are the real ones.
 #include "api/connector_thread.h"
+#include "api/routing_globals.h"
 #include "core/globals.h"
 #include "core/mailboxes.h"
 #include "core/safe_post.h"

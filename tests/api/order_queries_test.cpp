@@ -1,5 +1,6 @@
 // The exports that enumerate an account's orders, against orders that the test files in the account as the server
 // would have reported them.
+#include "api/routing_globals.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing_library.h"
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "api/connector_thread.h"
+#include "api/routing_globals.h"
 #include "core/byte_reader.h"
 #include "model/routing/position_records.h"
 #include "routing_library.h"

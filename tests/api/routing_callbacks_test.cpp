@@ -2,6 +2,7 @@
 // manager's message handlers, on the connector thread.
 #include "api/connector_callback_manager.h"
 #include "api/connector_thread.h"
+#include "api/routing_globals.h"
 #include "model/routing/history_records.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"

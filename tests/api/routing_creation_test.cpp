@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/routing_globals.h"
 #include "model/ports/roteamento_manager.h"
 #include "platform/date_time.h"
 #include "platform/message.h"

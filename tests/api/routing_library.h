@@ -2,6 +2,7 @@
 #pragma once
 
 #include "api/connector_thread.h"
+#include "api/routing_globals.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/sub_account_file.h"

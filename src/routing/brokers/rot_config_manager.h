@@ -715,7 +715,4 @@ class TRotConfigManager : public TRegConfigManager {
 
 #undef VELMAR_ROT_SETTING
 
-// Created by the routing start-up, which owns it; null before and after.
-inline TRotConfigManager* g_RotConfigManager = nullptr;
-
 }  // namespace velmar

@@ -29,8 +29,6 @@ constexpr int c_nSignalsPerWakeUp = 50;
 
 }  // namespace
 
-TRoteamentoManager* g_Roteamento = nullptr;
-
 // Broker registration, and the accounts waiting to be recalculated.
 
 bool TRoteamentoManager::SingleBroker() const { return m_dctCorretora.Count() == 1; }

@@ -670,9 +670,6 @@ bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescr
 // The name of a kind of order result, for the logs of their drain.
 std::string PendingSignalKindToString(TPendingOrderSignalType kind);
 
-// Null until it is created after the first login, unless the library runs for market data only.
-extern TRoteamentoManager* g_Roteamento;
-
 // The data loader of a manager; null without a manager or while there is none.
 inline TBaseDataLoader* DataLoaderOf(const TRoteamentoManager* Routing) {
   return Routing ? Routing->DataLoader() : nullptr;

@@ -52,13 +52,11 @@ class OrderEntryFixture : public testing::Test {
   OrderEntryFixture() {
     PumpMessages();
     UseLanguage(TVelmarLanguage::EN_US);
-    g_RotConfigManager = &m_Settings;
     m_Settings.SetRoutingManager(&*m_Manager);
     g_ConnectorCallbacks = &m_Callbacks;
   }
   ~OrderEntryFixture() override {
     ReleaseManager();
-    g_RotConfigManager = nullptr;
     ResetRuntimeGlobals();
   }
 

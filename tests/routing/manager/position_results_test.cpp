@@ -60,7 +60,6 @@ KrovanOrderHistoryListRec Full(const std::string& account, std::vector<AccountOp
 class PositionResults : public testing::Test {
  protected:
   PositionResults() {
-    g_RotConfigManager = &m_Settings;
     PumpMessages();
     m_Market.AddStock("PETR4");
     m_Market.AddStock("VALE3");
@@ -70,7 +69,6 @@ class PositionResults : public testing::Test {
   ~PositionResults() override {
     if (m_Manager) m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
     m_Manager.reset();
-    g_RotConfigManager = nullptr;
     ResetRuntimeGlobals();
   }
 

@@ -143,12 +143,8 @@ class BasicAssetFixture : public testing::Test {
   BasicAssetFixture() {
     UseLanguage(TVelmarLanguage::EN_US);
     SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNow), TTimeMarker::Create()));
-    g_RotConfigManager = &m_Settings;
   }
-  ~BasicAssetFixture() override {
-    g_RotConfigManager = nullptr;
-    ResetRuntimeGlobals();
-  }
+  ~BasicAssetFixture() override { ResetRuntimeGlobals(); }
 
   // A report of a buy or sell order with its executions, each a quantity at a price and a time.
   struct TExecution {

@@ -22,11 +22,9 @@ class PricedStockFixture : public testing::Test {
     UseLanguage(TVelmarLanguage::EN_US);
     SetServerTimeMarker(AliveAt(c_dtTradingSession));
     m_Asset = &m_Loader.Add(OneLotStockInfo("PETR4"));
-    g_RotConfigManager = &m_Settings;
   }
   // The fixture's own positions are gone before the settings go.
   ~PricedStockFixture() override {
-    g_RotConfigManager = nullptr;
     ResetRuntimeGlobals();
     ReleaseTranslator();
   }

@@ -119,12 +119,10 @@ class RiskFixture : public testing::Test {
   static constexpr std::uint8_t c_nNoOrder = 200;
 
   RiskFixture() {
-    g_RotConfigManager = &m_Settings;
     UseLanguage(TVelmarLanguage::EN_US);
     SetServerClock(EncodeDateTime(2026, 12, 28, 10, 0, 0, 0));
   }
   ~RiskFixture() override {
-    g_RotConfigManager = nullptr;
     ReleaseTranslator();
     ResetRuntimeGlobals();
   }

@@ -62,12 +62,10 @@ class WalletFixture : public testing::Test {
   WalletFixture() {
     UseLanguage(TVelmarLanguage::EN_US);
     SetServerTimeMarker(AliveAt(c_dtTradingSession));
-    g_RotConfigManager = &m_Settings;
     m_Stock = &m_Loader.Add(OneLotStockInfo("PETR4"));
   }
   ~WalletFixture() override {
     m_Wallets.clear();
-    g_RotConfigManager = nullptr;
     ResetRuntimeGlobals();
     ReleaseTranslator();
   }

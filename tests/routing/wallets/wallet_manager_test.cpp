@@ -679,7 +679,6 @@ TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
   TLogCapture log;
   SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
   TRotConfigManager settings;
-  g_RotConfigManager = &settings;
   test::TTestLoader market;
   for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
   {
@@ -710,7 +709,6 @@ TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
     EXPECT_TRUE(log.Contains("TWalletManager.ProcessWalletOpenPosition : dctToNotify.Count=2"));
     wallets.RemoveWalletSubscriber(&journal);
   }
-  g_RotConfigManager = nullptr;
 }
 
 // A full list clears each wallet that it names once, before the wallet's first record, whether the open or the daily
@@ -722,7 +720,6 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
   TLogCapture log;
   SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
   TRotConfigManager settings;
-  g_RotConfigManager = &settings;
   test::TTestLoader market;
   for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) market.Add(test::OneLotStockInfo(ticker));
   {
@@ -797,7 +794,6 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
     }
     wallets.RemoveWalletSubscriber(&journal);
   }
-  g_RotConfigManager = nullptr;
 }
 
 // Broker 3 with its account "A" connected, on a routing manager of its own, over a market of PETR4 and VALE3 traded
@@ -807,7 +803,6 @@ class TConnectedAccount {
   TConnectedAccount() {
     UseLanguage(TVelmarLanguage::EN_US);
     SetServerTimeMarker(test::AliveAt(test::c_dtTradingSession));
-    g_RotConfigManager = &m_Settings;
     m_Petr4 = &m_Market.Add(test::OneLotStockInfo("PETR4"));
     m_Market.Add(test::OneLotStockInfo("VALE3"));
     m_Routing.emplace(&m_Settings, g_DataLoader);
@@ -818,10 +813,7 @@ class TConnectedAccount {
              TMessage(WM_WALLET_CONNECTION_STATE, std::int32_t{3}, TBrokerConnectionState::hcsBrokerConnected));
     PumpMessages();
   }
-  ~TConnectedAccount() {
-    m_Routing.reset();
-    g_RotConfigManager = nullptr;
-  }
+  ~TConnectedAccount() { m_Routing.reset(); }
   TRoteamentoManager& Routing() { return *m_Routing; }
   TWalletManager& Wallets() { return *m_Routing->GetWalletManager(); }
   // Wallets of account "A" of broker 3, with these ids.
