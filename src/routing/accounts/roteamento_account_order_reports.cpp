@@ -244,8 +244,8 @@ void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder
       std::string message;
       const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
       const std::int64_t nMessageID =
-          m_Corretora->SendCancel(m_strAccountID, KrovanOrder.strClOrdID, digest, origin, KrovanOrder.strOperatorID,
-                                  KrovanOrder.nWalletID, message);
+          m_Corretora->OrderRequests().SendCancel(m_strAccountID, KrovanOrder.strClOrdID, digest, origin,
+                                                  KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
       AppendLogRoteamento(
           "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
           "Status={}",

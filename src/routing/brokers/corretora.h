@@ -29,6 +29,7 @@
 #include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
+#include "routing/brokers/broker_order_requests.h"
 
 namespace velmar {
 
@@ -80,6 +81,8 @@ class TCorretora {
   void AfterCreate();
   // The routing settings of the manager, or those a broker alone was given; may be null.
   TRotConfigManager* Settings() const;
+  // The owner; null for a broker alone.
+  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
   // The data loader of the manager; null for a broker alone or while there is none.
   TBaseDataLoader* DataLoader() const;
 
@@ -112,6 +115,10 @@ class TCorretora {
 
   // Accounts.
   TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, const std::string& a_strOrigin);
+  TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
+  // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
+  // when refused.
+  TRoteamentoAccount* ConnectedAccount(const std::string& strAccountID, std::string& strMessage);
   TRoteamentoBasicAccount* GetBasicAccountByID(const std::string& strAccountID,
                                                const std::string& strSubAccountID) const;
   TAccountDescription GetAccDescByID(const std::string& strAccountID, const std::string& strSubAccountID) const;
@@ -139,15 +146,8 @@ class TCorretora {
   void RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID);
   void RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID);
 
-  // Order requests. They come from the routing manager, on the connector thread or inside an export under the
-  // order-entry lock, and return at once: nothing here waits for a disk, the registry or a log file. A refusal answers
-  // null or -1 with the user's text in strMessage, and sends nothing. The order belongs to its account.
-  TRoteamentoOrder* SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo* pPriceInfo);
-  std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage);
-  std::int64_t SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage);
-  std::int64_t SendCancel(const std::string& strAccountID, const std::string& strClOrdID,
-                          const std::string& strPassword, TOrderOrigin ostOrderSource, const std::string& strOperatorID,
-                          std::int64_t nWalletID, std::string& strMessage);
+  // Order entry: new orders, changes, cancels and OCO strategies for open positions.
+  TBrokerOrderRequests& OrderRequests() { return m_OrderRequests; }
   // True when the broker asks for the routing password and the validation went out.
   bool SendPasswordValidate(const std::string& strPassword, std::int64_t& nMessageID, std::string& strMessage);
   // The message id of each answer, or -1.
@@ -174,8 +174,6 @@ class TCorretora {
   bool SendTransferWalletAsset(const TAccountDescription& Sender, const TAccountDescription& Receiver,
                                const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side, double dPrice,
                                const std::string& strPassword, std::string& strMessage);
-  // An OCO strategy for the open position that the request names; true when it was sent.
-  bool AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage);
   // The pieces of a sub-account plan. The inputs stay the caller's; each answers whether it went, with the user's
   // text in strMessage when not. An allowed-asset list for a plan without a number waits in the account.
   bool ConfigureAndSendAssetClassPacote(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
@@ -441,7 +439,6 @@ class TCorretora {
   // Keeps the old state as the last one; an operation name logs the change under it.
   bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
                           TBrokerConnectionState& LastState, TBrokerConnectionState NewState);
-  TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
   // Copy trading and wallets: the account of a request once the wallet service is up; null with a text otherwise.
   TRoteamentoAccount* CopyRequestAccount(const TAccountDescription& AccDesc, std::string& strMessage);
   bool SendCopyAction(std::string_view strOperation, const TAccountDescription& AccDesc, std::int64_t nInstanceID,
@@ -562,14 +559,6 @@ class TCorretora {
   std::vector<TActionControlRec> m_lstSentActions;
   bool SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType);
   TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
-  // A new order, after the connection and account checks: the gain and loss of its OCO definition and a wallet's risk
-  // rules; its routing log line; and the post to the hub, with its OCO definition when the asset takes one.
-  bool PassesNewOrderRules(const SendOrderRec& request, std::string& strMessage) const;
-  void LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRec& record, int nDigits, bool bOCOSupport) const;
-  void PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order, KrovanNewOrderRec&& record, bool bOCOSupport);
-  // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
-  // when refused.
-  TRoteamentoAccount* ConnectedAccount(const std::string& strAccountID, std::string& strMessage);
   KrovanActionRec NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
                             const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, TActionRequestType Action);
   // What a cancel walk selects, and how it reports.
@@ -604,6 +593,9 @@ class TCorretora {
   std::unordered_map<std::string, std::vector<std::int64_t>> m_dctValidTasks;
   std::unique_ptr<std::unordered_map<std::uint8_t, std::string>> m_dctAssetGroups;
   bool m_bHasAlgoritmos = false;
+
+  // Concerns.
+  TBrokerOrderRequests m_OrderRequests{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

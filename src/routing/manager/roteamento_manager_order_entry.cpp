@@ -115,7 +115,7 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
     mark = GetNanoTickCount();
     const bool totalAccepted = AcceptsCriptoMarketValue(*this, request, error);
     if (passwordState == c_nPasswordReady && totalAccepted) {
-      order = broker->SendOrder(request, error, Options.pPriceInfo);
+      order = broker->OrderRequests().SendOrder(request, error, Options.pPriceInfo);
       if (order) SetShowLoginMessage(m_Settings);
     }
     if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
@@ -225,7 +225,7 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, co
     const TAccountDescription accDesc =
         order ? order->AccDesc() : broker->GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
     passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, accDesc, coOrderRec.strPassword,
-                                     [&] { result = broker->SendCancel(coOrderRec, error); });
+                                     [&] { result = broker->OrderRequests().SendCancel(coOrderRec, error); });
   }
   if (result == -1) {
     if (!broker) {
@@ -283,7 +283,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
         ValidateTotalValueOrder(this, error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
     if (totalAccepted && confirmed) {
       passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, order->AccDesc(), coOrderRec.strPassword,
-                                       [&] { result = broker->SendOrderChange(coOrderRec, error); });
+                                       [&] { result = broker->OrderRequests().SendOrderChange(coOrderRec, error); });
     }
   }
   if (result == -1) {

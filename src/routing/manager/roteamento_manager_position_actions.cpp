@@ -527,8 +527,9 @@ bool TRoteamentoManager::CancelOrderOfZero(TCancelThenZero& action, const std::s
       order->SetCancelingAssetID(request.AssetID);
   }
   std::string refusal;
-  const std::int64_t nMessageID = action.broker->SendCancel(request.AccDesc.strAccountID, clOrdID, request.strPassword,
-                                                            request.ostOrderSource, request.strOperatorID, 0, refusal);
+  const std::int64_t nMessageID =
+      action.broker->OrderRequests().SendCancel(request.AccDesc.strAccountID, clOrdID, request.strPassword,
+                                                request.ostOrderSource, request.strOperatorID, 0, refusal);
   if (nMessageID == -1) {
     AppendLogRoteamento("TRoteamentoManager.CancelThenZeroPositionByOrder SendCancel Error Msg={}", refusal);
     action.error = std::move(refusal);
@@ -648,7 +649,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
           loader->AfterManager().GetSession(opOCO.AssetID.nBolsa, session, opOCO.AssetID.strTicker, now);
           if (session.IsInSession(now)) {
             std::string brokerText;
-            result = broker->AddOCOToPosition(record, brokerText);
+            result = broker->OrderRequests().AddOCOToPosition(record, brokerText);
             if (!result) error = "Broker add Oco";
           } else {
             bOutOfSession = true;

@@ -100,7 +100,7 @@ TEST_F(CorretoraOrderRequestsTest, ANewOrderIsLoggedWithEveryTermThatGoesOut) {
                        .strQuoteID = "Q1",
                        .strRoute = "R1"};
   std::string message;
-  const TRoteamentoOrder* order = m_Broker.SendOrder(request, message, nullptr);
+  const TRoteamentoOrder* order = m_Broker.OrderRequests().SendOrder(request, message, nullptr);
   ASSERT_NE(order, nullptr) << message;
   EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrder : bHasStrategy=False IsClientDefinitionNil=True bValid=True"));
   EXPECT_TRUE(m_Log.Contains(fmt::format(
@@ -133,7 +133,7 @@ TEST_F(CorretoraOrderRequestsTest, ANewOrderIsLoggedWithEveryTermThatGoesOut) {
                            .PriceAdjust = PriceAdjustType::paPercent}};
   request.ClientDefinition = bracket;
   m_Log.Take();
-  ASSERT_NE(m_Broker.SendOrder(request, message, nullptr), nullptr) << message;
+  ASSERT_NE(m_Broker.OrderRequests().SendOrder(request, message, nullptr), nullptr) << message;
   EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrder : bHasStrategy=True IsClientDefinitionNil=False bValid=True"));
   EXPECT_TRUE(m_Log.Contains("IsTmpOCOStrategyNil=False HasStrategy=True CallID=77"));
   EXPECT_TRUE(m_Log.Contains(" HasOCOSupport=True\r OCODefinition=[" + bracket.ToString() + "]")) << m_Log.Text();
@@ -147,7 +147,7 @@ TEST_F(CorretoraOrderRequestsTest, AChangeKeepsWhatItLeavesOutAndDropsTheStopOfA
   change.nNewMaxFloor = 10;  // the broker offers no iceberg orders
   change.dNewStopPrice = 9.50;
   std::string message;
-  ASSERT_NE(m_Broker.SendOrderChange(change, message), -1) << message;
+  ASSERT_NE(m_Broker.OrderRequests().SendOrderChange(change, message), -1) << message;
   const KrovanNewOrderRec sent = SentChange();
   EXPECT_EQ(sent.nQtd, 100);
   EXPECT_EQ(sent.nMaxFloor, 0);
@@ -175,10 +175,10 @@ TEST_F(CorretoraOrderRequestsTest, AWalletOrderNeedsTheWalletServiceBeforeItsAcc
                        .ostOrderSource = TOrderOrigin{99}};
   request.AccDesc.nWalletID = 7;
   std::string message;
-  EXPECT_EQ(m_Broker.SendOrder(request, message, nullptr), nullptr);
+  EXPECT_EQ(m_Broker.OrderRequests().SendOrder(request, message, nullptr), nullptr);
   EXPECT_EQ(message, "No server connection");
   request.AccDesc = TAccountDescription(10, "A1");
-  EXPECT_NE(m_Broker.SendOrder(request, message, nullptr), nullptr) << message;
+  EXPECT_NE(m_Broker.OrderRequests().SendOrder(request, message, nullptr), nullptr) << message;
   EXPECT_EQ(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).size(), 1U);
 }
 
@@ -186,7 +186,7 @@ TEST_F(CorretoraOrderRequestsTest, AWalletOrderNeedsTheWalletServiceBeforeItsAcc
 TEST_F(CorretoraOrderRequestsTest, ABracketOnAPositionNeedsOCOSupport) {
   StrategyPositionRec request{.nBrokerID = 10, .strAccountID = "A1", .AssetID = m_Stock.AssetID()};
   std::string message;
-  EXPECT_FALSE(m_Broker.AddOCOToPosition(request, message));
+  EXPECT_FALSE(m_Broker.OrderRequests().AddOCOToPosition(request, message));
   EXPECT_EQ(message, "No server connection");
   EXPECT_TRUE(m_Feed.Take().empty());
 }
@@ -227,10 +227,10 @@ TEST_F(CorretoraOrderRequestsTest, RiskRulesGoOverAConnectedBrokerAndOnlyDevelop
 
 TEST_F(CorretoraOrderRequestsTest, ARefusedCancelOrChangeHasTakenItsMessageID) {
   std::string message;
-  EXPECT_EQ(m_Broker.SendCancel("A9", "C1", "", TOrderOrigin{99}, "", 0, message), -1);
+  EXPECT_EQ(m_Broker.OrderRequests().SendCancel("A9", "C1", "", TOrderOrigin{99}, "", 0, message), -1);
   EXPECT_EQ(message, "Can not find account");
   const std::int64_t before = GetNextUniqueID();
-  EXPECT_EQ(m_Broker.SendCancel("A1", "UNKNOWN", "", TOrderOrigin{99}, "", 0, message), -1);
+  EXPECT_EQ(m_Broker.OrderRequests().SendCancel("A1", "UNKNOWN", "", TOrderOrigin{99}, "", 0, message), -1);
   EXPECT_FALSE(message.empty());
   // The refused cancel drew one id and remembered it for its account.
   EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode::mrcSentToBroker, before + 1), &m_Account);

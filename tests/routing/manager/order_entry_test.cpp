@@ -320,7 +320,7 @@ TEST_F(OrderEntryTest, ABrokerWithoutItsRoutingConnectionRefusesByTheStateAndAcc
         {.strNome = "Broker10", .nAgenteID = 308, .batAccessType = entry.Access, .bAuthenticatePasswd = true});
     m_Broker.ChangeConnectionState(entry.State, 3);
     std::string message;
-    EXPECT_EQ(m_Broker.SendOrder(Limit(10.00), message, nullptr), nullptr);
+    EXPECT_EQ(m_Broker.OrderRequests().SendOrder(Limit(10.00), message, nullptr), nullptr);
     EXPECT_EQ(message, entry.strText) << EnumName(entry.State) << " " << EnumName(entry.Access);
     EXPECT_TRUE(m_Feed.Take().empty());
   }
@@ -330,9 +330,9 @@ TEST_F(OrderEntryTest, AWalletOrderNeedsTheWalletServiceAndAPlainOneDoesNot) {
   SendOrderRec request = Limit(10.00);
   request.AccDesc.nWalletID = 7;
   std::string message;
-  EXPECT_EQ(m_Broker.SendOrder(request, message, nullptr), nullptr);
+  EXPECT_EQ(m_Broker.OrderRequests().SendOrder(request, message, nullptr), nullptr);
   EXPECT_EQ(message, "No server connection");
-  EXPECT_NE(m_Broker.SendOrder(Limit(10.00), message, nullptr), nullptr) << message;
+  EXPECT_NE(m_Broker.OrderRequests().SendOrder(Limit(10.00), message, nullptr), nullptr) << message;
 }
 
 TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVelmarID) {

@@ -21,6 +21,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/broker_order_requests.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/corretora_texts.h"
 #include "routing/brokers/gain_loss_validation.h"
@@ -109,24 +110,25 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
 
 }  // namespace
 
-TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::string& strMessage, const TPriceInfo*) {
+TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, std::string& strMessage,
+                                                  const TPriceInfo*) {
   const SendOrderRec& request = OrderRec;
   strMessage.clear();
-  if (!CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
-  TRoteamentoAccount* account = FindAccount(request.AccDesc.strAccountID);
+  if (!m_Corretora.CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
+  TRoteamentoAccount* account = m_Corretora.FindAccount(request.AccDesc.strAccountID);
   if (!account) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;
     return nullptr;
   }
-  const TAsset* asset = LoadedAsset(DataLoader(), request.AssetID);
+  const TAsset* asset = LoadedAsset(m_Corretora.DataLoader(), request.AssetID);
   const int nDigits = asset ? asset->FloatDigits() : 4;
 
   const bool bHasStrategy = request.ClientDefinition.has_value();
   const bool bValid = PassesNewOrderRules(request, strMessage);
   TRoteamentoOrder* order = nullptr;
   if (bValid) {
-    const TNewOrderIDs ids{.nMessageID = GetNewMessageID(request.AccDesc.strAccountID, 0),
-                           .nVelmarID = GetNewVelmarID()};
+    const TNewOrderIDs ids{.nMessageID = m_Corretora.GetNewMessageID(request.AccDesc.strAccountID, 0),
+                           .nVelmarID = m_Corretora.GetNewVelmarID()};
     // The account's pending order, in status ClientCreated; null, with the account's text, when it declines.
     order = account->AddOrderMessage(request, ids, strMessage);
   }
@@ -134,31 +136,34 @@ TRoteamentoOrder* TCorretora::SendOrder(const SendOrderRec& OrderRec, std::strin
                       BoolToLogText(bHasStrategy), BoolToLogText(!bHasStrategy), BoolToLogText(bValid));
   if (!order) return nullptr;
 
-  KrovanNewOrderRec record = NewOrderRecord(request, *order, m_nCorretoraID, IsTest());
-  CheckAndChangeOrderPrices(record);
-  const bool bOCOSupport = bHasStrategy && GetAssetHasOCOSupport(request.AssetID);
+  KrovanNewOrderRec record = NewOrderRecord(request, *order, m_Corretora.CorretoraID(), m_Corretora.IsTest());
+  m_Corretora.CheckAndChangeOrderPrices(record);
+  const bool bOCOSupport = bHasStrategy && m_Corretora.GetAssetHasOCOSupport(request.AssetID);
   LogNewOrder(request, record, nDigits, bOCOSupport);
   PostNewOrder(request, *order, std::move(record), bOCOSupport);
   return order;
 }
 
-bool TCorretora::PassesNewOrderRules(const SendOrderRec& request, std::string& strMessage) const {
+bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std::string& strMessage) const {
   if (request.ClientDefinition) {
     const StrategyDefinitionRec* definition = &*request.ClientDefinition;
     if (!AreSendableLegs(*definition)) {
       strMessage = InvalidPriceText();
       return false;
     }
-    const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
-    const bool bValid = special ? special->ValidateGainLoss(DataLoader(), Settings(), request.nQtd, request.AssetID,
-                                                            definition, strMessage, request.dPrice)
-                                : ValidateGainLoss(DataLoader(), Settings(), request.nQtd, request.AssetID, definition,
-                                                   strMessage, request.dPrice);
+    const TSpecialOrderManager* special =
+        m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr;
+    const bool bValid = special
+                            ? special->ValidateGainLoss(m_Corretora.DataLoader(), m_Corretora.Settings(), request.nQtd,
+                                                        request.AssetID, definition, strMessage, request.dPrice)
+                            : ValidateGainLoss(m_Corretora.DataLoader(), m_Corretora.Settings(), request.nQtd,
+                                               request.AssetID, definition, strMessage, request.dPrice);
     if (!bValid) return false;
   }
   // A wallet's order passes the user's risk rules of that wallet.
-  if (request.AccDesc.nWalletID != 0 && m_Roteamento) {
-    if (TWalletPosition* wallet = m_Roteamento->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
+  if (request.AccDesc.nWalletID != 0 && m_Corretora.Roteamento()) {
+    if (TWalletPosition* wallet =
+            m_Corretora.Roteamento()->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
       return wallet->CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0, TPositionType::ptUndefined,
                                              strMessage);
     }
@@ -166,8 +171,8 @@ bool TCorretora::PassesNewOrderRules(const SendOrderRec& request, std::string& s
   return true;
 }
 
-void TCorretora::LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRec& record, int nDigits,
-                             bool bOCOSupport) const {
+void TBrokerOrderRequests::LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRec& record, int nDigits,
+                                       bool bOCOSupport) const {
   if (!AppendLogRoteamento.Enabled()) return;
   const bool bHasStrategy = request.ClientDefinition.has_value();
   // A financial market order's price is an amount of money, not a price of the asset.
@@ -178,8 +183,8 @@ void TCorretora::LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRe
       "DataValidade={} Tipo={} Lado={} StopPrice={} IsDayTrade={} StrategyType={} IsFinancial={} ScheduleDate={} "
       "IsTmpOCOStrategyNil={} HasStrategy={} CallID={} QuoteID={} OperatorID={} DeskID={} MEMO={} Route={} "
       "HasOCOSupport={}\r{}",
-      m_strNome, m_nCorretoraID, m_nAgentID, record.strAccountID, record.strSubAccountID, record.nWalletID,
-      record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin),
+      m_Corretora.Nome(), m_Corretora.CorretoraID(), m_Corretora.AgentID(), record.strAccountID, record.strSubAccountID,
+      record.nWalletID, record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin),
       record.AssetID.ToString(), bShortest ? FloatToStr(record.dPrice) : PriceText(record.dPrice, nDigits), record.nQtd,
       ToString(record.Side), record.nMaxFloor, ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate),
       ToString(record.TipoOrdem), ToString(record.Side), PriceText(record.dStopPrice, nDigits),
@@ -190,8 +195,8 @@ void TCorretora::LogNewOrder(const SendOrderRec& request, const KrovanNewOrderRe
       bHasStrategy ? " OCODefinition=[" + request.ClientDefinition->ToString() + "]" : std::string());
 }
 
-void TCorretora::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order, KrovanNewOrderRec&& record,
-                              bool bOCOSupport) {
+void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& order,
+                                        KrovanNewOrderRec&& record, bool bOCOSupport) {
   IRoutingFeed* feed = g_RoutingFeed;
   if (!bOCOSupport) {
     // A definition given for an asset without OCO support is dropped.
@@ -201,13 +206,14 @@ void TCorretora::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& ord
   }
   StrategyDefinitionRec definition = *request.ClientDefinition;
   definition.nStrategyID = -1;
-  const TRotConfigManager* settings = Settings();
+  const TRotConfigManager* settings = m_Corretora.Settings();
   definition.bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
   CheckDateTimeStrategyError(definition);
   order.SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
   // library's last routing error, which it does not keep: the order goes all the same.
-  const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr;
+  const TSpecialOrderManager* special =
+      m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr;
   if (special && !IsRobotDefinition(definition.strName)) {
     std::string missingStops;
     special->PopulateStopRules(definition, missingStops);
@@ -218,11 +224,11 @@ void TCorretora::PostNewOrder(const SendOrderRec& request, TRoteamentoOrder& ord
 
 // A change.
 
-std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage) {
+std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage) {
   strMessage.clear();
-  TRoteamentoAccount* account = ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
   if (!account) return -1;
-  const std::int64_t nMessageID = GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
+  const std::int64_t nMessageID = m_Corretora.GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
   TRoteamentoOrder* order = account->AddOrderChange(coOrderRec, nMessageID, strMessage);
   if (!order) return -1;
 
@@ -240,41 +246,43 @@ std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::
   record.dStopGainPrice = order->StopGainPrice();
   record.TradeStrategy = order->TradeStrategy();
   record.nWalletID = order->WalletID();
-  record.nBrokerID = m_nCorretoraID;
+  record.nBrokerID = m_Corretora.CorretoraID();
   record.strAccountID = coOrderRec.AccDesc.strAccountID;
   record.strOperatorID = coOrderRec.strOperatorID;
   record.strSenha = coOrderRec.strPassword;
   record.strClOrdID = coOrderRec.strClOrdID;
   record.ostOrigin = coOrderRec.ostOrderSource;
   record.octZero = TOrderClosingType::octNotClosing;
-  record.bBrokerIsTest = IsTest();
+  record.bBrokerIsTest = m_Corretora.IsTest();
   record.dtSchedule = 0;
   record.nHedgeID = 0;
   record.nQtd = coOrderRec.nNewQtd < 0 ? order->Qtd() : coOrderRec.nNewQtd;
-  record.nMaxFloor =
-      coOrderRec.nNewMaxFloor >= 0 && CanSendIceberg(AssetID.nBolsa) ? coOrderRec.nNewMaxFloor : order->MaxFloor();
-  record.dPrice =
-      IsValidOrderPrice(DataLoader(), AssetID, false, coOrderRec.dNewPrice) ? coOrderRec.dNewPrice : order->Price();
-  record.dStopPrice = IsValidOrderPrice(DataLoader(), AssetID, false, coOrderRec.dNewStopPrice)
+  record.nMaxFloor = coOrderRec.nNewMaxFloor >= 0 && m_Corretora.CanSendIceberg(AssetID.nBolsa)
+                         ? coOrderRec.nNewMaxFloor
+                         : order->MaxFloor();
+  record.dPrice = IsValidOrderPrice(m_Corretora.DataLoader(), AssetID, false, coOrderRec.dNewPrice)
+                      ? coOrderRec.dNewPrice
+                      : order->Price();
+  record.dStopPrice = IsValidOrderPrice(m_Corretora.DataLoader(), AssetID, false, coOrderRec.dNewStopPrice)
                           ? coOrderRec.dNewStopPrice
                           : order->StopPrice();
   record.dtValidityDate = coOrderRec.dtNewDate < 0 ? order->ValidityDate() : coOrderRec.dtNewDate;
   record.dStopLossPrice = record.dStopPrice;
   // A market or limit order has no stop, whatever the change carries; its stop-loss price stays as chosen.
   if (IsOneOf(record.TipoOrdem, TOrderType::botMarket, TOrderType::botLimit) &&
-      IsValidOrderPrice(DataLoader(), AssetID, false, record.dStopPrice)) {
+      IsValidOrderPrice(m_Corretora.DataLoader(), AssetID, false, record.dStopPrice)) {
     AppendLogRoteamento("TCorretora.SendOrderChange : Clearing dStopPprice={} ClOrdID={}",
                         FloatToStr(record.dStopPrice), record.strClOrdID);
-    record.dStopPrice = GetNoPriceValue(DataLoader(), AssetID);
+    record.dStopPrice = GetNoPriceValue(m_Corretora.DataLoader(), AssetID);
     record.TipoStop = c_NoStopType;
   }
-  CheckAndChangeOrderPrices(record);
+  m_Corretora.CheckAndChangeOrderPrices(record);
   AppendLogRoteamento(
       "TCorretora.SendOrderChange : Corretora={} BrokerID={} AgentID={} Conta={} WalletID={} ClOrdID={} MessageID={} "
       "VelmarID={} Origem={} Ticker={} Preco={} Qtd={} MaxFloor={} Validade={} DataValidade={} Tipo={} Lado={} "
       "TipoStop={} StopPrice={} LossPrice={} StopGainPrice={} GainPrice={} Estrategia={} StatusAtual={}",
-      m_strNome, m_nCorretoraID, m_nAgentID, record.strAccountID, record.nWalletID, record.strClOrdID,
-      record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin), AssetID.ToString(),
+      m_Corretora.Nome(), m_Corretora.CorretoraID(), m_Corretora.AgentID(), record.strAccountID, record.nWalletID,
+      record.strClOrdID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin), AssetID.ToString(),
       FloatToStr(record.dPrice), record.nQtd, record.nMaxFloor, ValidityToString(record.Validade),
       DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem), ToString(record.Side),
       StopTypeToString(record.TipoStop), FloatToStr(record.dStopPrice), FloatToStr(record.dLossPrice),
@@ -286,11 +294,12 @@ std::int64_t TCorretora::SendOrderChange(const ChangeOrderRec& coOrderRec, std::
 
 // A cancel.
 
-std::int64_t TCorretora::SendCancel(const std::string& strAccountID, const std::string& strClOrdID,
-                                    const std::string& strPassword, TOrderOrigin ostOrderSource,
-                                    const std::string& strOperatorID, std::int64_t nWalletID, std::string& strMessage) {
+std::int64_t TBrokerOrderRequests::SendCancel(const std::string& strAccountID, const std::string& strClOrdID,
+                                              const std::string& strPassword, TOrderOrigin ostOrderSource,
+                                              const std::string& strOperatorID, std::int64_t nWalletID,
+                                              std::string& strMessage) {
   CancelOrderRec request;
-  MakeAccountDescription(m_Roteamento, m_nCorretoraID, strAccountID, {}, request.AccDesc);
+  MakeAccountDescription(m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
   request.AccDesc.nWalletID = nWalletID;
   request.strClOrdID = strClOrdID;
   request.strPassword = strPassword;
@@ -299,16 +308,16 @@ std::int64_t TCorretora::SendCancel(const std::string& strAccountID, const std::
   return SendCancel(request, strMessage);
 }
 
-std::int64_t TCorretora::SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage) {
+std::int64_t TBrokerOrderRequests::SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage) {
   strMessage.clear();
-  TRoteamentoAccount* account = ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
   if (!account) return -1;
   // Taken, and remembered, before the account is asked.
-  const std::int64_t nMessageID = GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
+  const std::int64_t nMessageID = m_Corretora.GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
   if (!account->AddOrderCancel(coOrderRec.strClOrdID, strMessage, nMessageID, coOrderRec.ostOrderSource)) return -1;
   KrovanOrderCancelRec record;
   record.nMessageID = nMessageID;
-  record.nBrokerID = m_nCorretoraID;
+  record.nBrokerID = m_Corretora.CorretoraID();
   record.strAccountID = coOrderRec.AccDesc.strAccountID;
   record.strClOrdID = coOrderRec.strClOrdID;
   record.strSenha = coOrderRec.strPassword;
@@ -319,37 +328,38 @@ std::int64_t TCorretora::SendCancel(const CancelOrderRec& coOrderRec, std::strin
   AppendLogRoteamento(
       "TCorretora.SendCancel : Corretora={} BrokerID={} Conta={} ClOrdID={} WalletID={} MessageID={} "
       "Origem={}",
-      m_strNome, m_nCorretoraID, record.strAccountID, record.strClOrdID, coOrderRec.AccDesc.nWalletID, nMessageID,
-      OrderOriginToString(record.ostOrigin));
+      m_Corretora.Nome(), m_Corretora.CorretoraID(), record.strAccountID, record.strClOrdID,
+      coOrderRec.AccDesc.nWalletID, nMessageID, OrderOriginToString(record.ostOrigin));
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrderCancel(std::move(record));
   return nMessageID;
 }
 
 // An OCO strategy for an open position.
 
-bool TCorretora::AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage) {
+bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage) {
   strMessage.clear();
-  if (!GetAssetHasOCOSupport(OCOPosition.AssetID)) {
+  if (!m_Corretora.GetAssetHasOCOSupport(OCOPosition.AssetID)) {
     strMessage = CorretoraTexts().strErrorServerOffline;
     return false;
   }
   StrategyDefinitionRec& strategy = OCOPosition.Strategy;
   CheckDateTimeStrategyError(strategy);
   strategy.nStrategyID = -1;
-  const TRotConfigManager* settings = Settings();
+  const TRotConfigManager* settings = m_Corretora.Settings();
   strategy.bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
   // Missing stop templates would become the library's last routing error, which it does not keep.
-  if (const TSpecialOrderManager* special = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
+  if (const TSpecialOrderManager* special =
+          m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {
     std::string missingStops;
     special->PopulateStopRules(strategy, missingStops);
   }
   AppendLogRoteamento(
       "TCorretora.AddOCOToPosition : Asset={} BrokerID={} Conta={} SubConta={} WalletID={} "
       "TradeStrategy={} Strategy={}",
-      OCOPosition.AssetID.ToString(), m_nCorretoraID, OCOPosition.strAccountID, OCOPosition.strSubAccountID,
+      OCOPosition.AssetID.ToString(), m_Corretora.CorretoraID(), OCOPosition.strAccountID, OCOPosition.strSubAccountID,
       OCOPosition.nWalletID, TradeStrategyToString(OCOPosition.stStrategy), strategy.ToString());
-  const auto validity =
-      static_cast<TOrderValidity>(GetSupportedValidity(m_Roteamento, OCOPosition.AssetID.nBolsa, m_nCorretoraID, 200));
+  const auto validity = static_cast<TOrderValidity>(
+      GetSupportedValidity(m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPositionStrategy(OCOPosition, validity);
   return true;
 }
