@@ -71,7 +71,7 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
       }
     }
   } else if (endAll) {
-    start = m_Corretora ? m_Corretora->LastConsistentRequestOrder() : today;
+    start = m_Corretora ? m_Corretora->MessageResults().LastConsistentRequestOrder() : today;
     m_lstDatesRequested.insert(today);
   }
   AppendLogRotOptional(

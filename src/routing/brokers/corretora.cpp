@@ -115,7 +115,7 @@ bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uin
       m_bRequestOrders = true;
       RequestData();
     } else if (IsOffline(NewState)) {
-      m_bCanUpdateLastConsistent = false;
+      m_MessageResults.StopUpdatingLastConsistent();
       ResetAllAccountRequests();
     }
     // The next lists from the server describe the whole state again, so they may erase what they no longer name.

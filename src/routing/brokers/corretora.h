@@ -29,6 +29,7 @@
 #include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
+#include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_order_requests.h"
 
 namespace velmar {
@@ -267,23 +268,9 @@ class TCorretora {
   void RemoveStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
                       const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
 
-  // Order history, consistency and message results.
-  // True when the account that sent the request took the result into one of its orders.
-  bool NewMessageResult(const KrovanMessageResultRec& MsgResult, TRoteamentoAccount*& Account,
-                        TRoteamentoOrder*& Order);
-  // The account of an algorithmic-order result; accounts have no algorithmic-order manager here, so no result object
-  // comes back and the answer is false.
-  // The account that sent the request, and the task or care order that its keeper says the result concerns.
-  bool NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account, TDumbarTask*& Task,
-                              TDumbarCareOrder*& Care);
-  // Shows a simulator balance-variation or reset result once.
-  bool CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult);
-  TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
-  bool IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount, std::string& strAccount) const;
-  void UpdateLastConsistent();
-  void OrderHistoryReceived();
-  // History is asked account by account here, so the broker-wide request sends nothing.
-  bool RequestOrderHistory(bool a_bAllAccounts);
+  // Message results, order questions by client order id, and the consistency of the orders.
+  TBrokerMessageResults& MessageResults() { return m_MessageResults; }
+  const TBrokerMessageResults& MessageResults() const { return m_MessageResults; }
 
   // Order capabilities. The lists pair each name with its code.
   std::vector<std::pair<std::string, TOrderValidity>> GetListValidity(std::uint8_t nBolsa) const;
@@ -364,8 +351,6 @@ class TCorretora {
   void SetPositionRequested(bool Value) { m_bPositionRequested = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
-  std::int64_t LastSimBalanceVariation() const { return m_nLastSimBalanceVariation; }
-  std::int64_t LastSimResetAccount() const { return m_nLastSimResetAccount; }
   bool ScheduleEnabled() const { return m_bScheduleEnabled; }
   bool RiskThermometerEnabled() const { return m_bRiskThermometerEnabled; }
   // Back-office results: the leverage changes that wait for their answer, by the low 32 bits of their message id.
@@ -384,7 +369,6 @@ class TCorretora {
   bool HasRoutes() const { return m_bHasRoutes; }
   bool HasActionMessage() const { return m_bHasActionMessage; }
   bool HasBuyingPower() const { return m_bHasBuyingPower; }
-  TDateTime LastConsistentRequestOrder() const { return m_dtLastConsistent; }
   const std::unordered_map<std::uint8_t, std::string>* AssetGroups() const { return m_dctAssetGroups.get(); }
   const std::unordered_set<std::string>* LstRoutes() const { return m_hsRoutes.get(); }
   TMarginType MarginAllowed() const { return m_mtMarginAllowed; }
@@ -524,8 +508,6 @@ class TCorretora {
   // Requests.
   std::int64_t m_nLastVelmarID = 0;
   std::int64_t m_nLastTransferMessage = 0;
-  std::int64_t m_nLastSimBalanceVariation = -1;
-  std::int64_t m_nLastSimResetAccount = -1;
   std::unordered_map<std::int64_t, std::string> m_dctMessageIDs;          // request to account id
   std::unordered_map<std::int64_t, std::int32_t> m_dctMessageIDsWallets;  // request to wallet id
   std::unique_ptr<std::unordered_map<std::int32_t, TLeverageChangeRequest>> m_dctLeverageRequests;
@@ -582,8 +564,6 @@ class TCorretora {
   // Orders, history and the rest.
   TDateTime m_dtCreate = 0;
   bool m_bRequestOrders = true;
-  TDateTime m_dtLastConsistent = 0;
-  bool m_bCanUpdateLastConsistent = false;
   TDateTime m_dtLastOrderHistoryRequest = 0;
   TDateTime m_dtLastOrderHistoryStart = 0;
   bool m_bHasDayTradeCache = false;
@@ -596,6 +576,7 @@ class TCorretora {
 
   // Concerns.
   TBrokerOrderRequests m_OrderRequests{*this};
+  TBrokerMessageResults m_MessageResults{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

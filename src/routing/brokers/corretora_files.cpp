@@ -144,7 +144,7 @@ void TCorretora::SaveToFile() const {
           out.Byte(Ord(account->AccountType()));
           out.Byte(Ord(account->OperationType()));
         }
-        out.DateTime(m_dtLastConsistent);
+        out.DateTime(m_MessageResults.LastConsistentRequestOrder());
         out.Int32(m_nKrovanAgentID);
         for (const bool flag : {m_bHasRealTimeBalance, m_bHasRealTimeMargin, m_bTestBroker}) out.Boolean(flag);
         out.Text(m_strLogoURL, c_BrokerFileTextOut);
@@ -225,7 +225,7 @@ void TCorretora::ReadBrokerFile(TByteReader& in, std::int32_t nVersion) {
   }
   ReadFileAccounts(in, nVersion);
 
-  m_dtLastConsistent = FromVersion(nVersion, 12, TDateTime{0}, [&] { return in.DateTime(); });
+  m_MessageResults.SetLastConsistent(FromVersion(nVersion, 12, TDateTime{0}, [&] { return in.DateTime(); }));
   m_nKrovanAgentID = FromVersion(nVersion, 13, std::int32_t{-1}, [&] { return in.Int32(); });
   m_bHasRealTimeBalance = FromVersion(nVersion, 13, false, flag);
   m_bHasRealTimeMargin = FromVersion(nVersion, 13, false, flag);

@@ -44,7 +44,7 @@ void TRoteamentoManager::ProcessAlive(TMessage& Message) {
 void TRoteamentoManager::ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock,
                                             TDateTime LastServerClock) {
   if (g_bMarketDataOnly) return;
-  for (const auto& [id, broker] : m_dctCorretora) broker->UpdateLastConsistent();
+  for (const auto& [id, broker] : m_dctCorretora) broker->MessageResults().UpdateLastConsistent();
   m_ServerClock.CheckDayChange({nTimeZoneOffset, NewServerClock, LastServerClock},
                                [this](bool bUTC) { DateChanged(bUTC, TRoutingServerClock::c_nNoCustomTimeZone); });
 }

@@ -315,7 +315,7 @@ TRoteamentoOrder* TRoteamentoManager::GetOrder(const std::string& strClOrdID, st
   Guarded(
       [&] {
         for (const auto& [id, broker] : m_dctCorretora) {
-          found = broker->GetOrder(strClOrdID, nVelmarID);
+          found = broker->MessageResults().GetOrder(strClOrdID, nVelmarID);
           if (found) return;
         }
       },

@@ -110,10 +110,10 @@ void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Resu
       Result.nBrokerID, Result.strClOrdID, Result.nMessageID, ToString(Result.ResultCode), Result.strMessage);
   TRoteamentoAccount* account = nullptr;
   TRoteamentoOrder* order = nullptr;
-  if (broker && broker->NewMessageResult(Result, account, order) && order) {
+  if (broker && broker->MessageResults().NewMessageResult(Result, account, order) && order) {
     ReleasePendingOrder(*order);
     m_Subscribers.NotifyOrderChange(broker, true, TOrderUpdateType::outUpdate, order, account);
-  } else if (broker && broker->CanShowMessageResultSimulador(Result) &&
+  } else if (broker && broker->MessageResults().CanShowMessageResultSimulador(Result) &&
              Result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
     if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeKrovanResultCallback(Result.strMessage);
   }
@@ -188,7 +188,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
                    History.nBrokerID, History.nWalletID, History.strAccountID);
   } else {
     // The end of the history of all accounts: each account closes its day with today's date.
-    broker->OrderHistoryReceived();
+    broker->MessageResults().OrderHistoryReceived();
     const std::int64_t start = GetNanoTickCount();
     const TDateTime today = DateOf(ServerClock());
     std::vector<std::string> ids;

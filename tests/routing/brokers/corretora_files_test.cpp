@@ -93,7 +93,7 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtCross);
   EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
   EXPECT_FALSE(broker.AuthenticatePasswd());
-  EXPECT_EQ(broker.LastConsistentRequestOrder(), 46000.5);
+  EXPECT_EQ(broker.MessageResults().LastConsistentRequestOrder(), 46000.5);
   EXPECT_EQ(broker.KrovanAgentID(), 77);
   EXPECT_TRUE(broker.HasRealTimeMargin());
   EXPECT_TRUE(broker.IsTestBroker());

@@ -279,7 +279,7 @@ TEST_F(CorretoraOrderRequestsTest, AResultOfAnUnknownRequestFindsNoAccount) {
   result.nMessageID = 987'654;
   TRoteamentoAccount* account = &m_Account;
   TRoteamentoOrder* order = nullptr;
-  EXPECT_FALSE(m_Broker.NewMessageResult(result, account, order));
+  EXPECT_FALSE(m_Broker.MessageResults().NewMessageResult(result, account, order));
   EXPECT_EQ(account, nullptr);
   EXPECT_EQ(order, nullptr);
 }
@@ -292,23 +292,23 @@ TEST_F(CorretoraOrderRequestsTest, WithoutASimulatorRequestNoResultIsShownAsItsA
     result.nBrokerID = 10;
     result.nMessageID = -1;
     result.ResultCode = code;
-    EXPECT_FALSE(m_Broker.CanShowMessageResultSimulador(result)) << ToString(code);
+    EXPECT_FALSE(m_Broker.MessageResults().CanShowMessageResultSimulador(result)) << ToString(code);
     result.nMessageID = 55;
-    EXPECT_FALSE(m_Broker.CanShowMessageResultSimulador(result)) << ToString(code);
+    EXPECT_FALSE(m_Broker.MessageResults().CanShowMessageResultSimulador(result)) << ToString(code);
   }
-  EXPECT_EQ(m_Broker.LastSimBalanceVariation(), -1);
-  EXPECT_EQ(m_Broker.LastSimResetAccount(), -1);
+  EXPECT_EQ(m_Broker.MessageResults().LastSimBalanceVariation(), -1);
+  EXPECT_EQ(m_Broker.MessageResults().LastSimResetAccount(), -1);
 }
 
 TEST_F(CorretoraOrderRequestsTest, ConsistencyCountsTheAccountsThatAgreeWithTheServer) {
   std::int32_t consistent = -1, count = -1;
   std::string first = "untouched";
-  EXPECT_FALSE(m_Broker.IsConsistent(consistent, count, first));
+  EXPECT_FALSE(m_Broker.MessageResults().IsConsistent(consistent, count, first));
   EXPECT_EQ(consistent, 0);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(first, "A1");
   std::string none = "untouched";
-  EXPECT_TRUE(m_Manager->FindOrCreateBroker(50)->IsConsistent(consistent, count, none));
+  EXPECT_TRUE(m_Manager->FindOrCreateBroker(50)->MessageResults().IsConsistent(consistent, count, none));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(none, "untouched");
 }
@@ -321,42 +321,42 @@ TEST_F(CorretoraOrderRequestsTest, TheFirstAccountThatDisagreesIsNamedAndTheOthe
   m_Account.OrderChecksum(checksum, notify, notifyRemoved);
   std::int32_t consistent = -1, count = -1;
   std::string first;
-  EXPECT_FALSE(m_Broker.IsConsistent(consistent, count, first));
+  EXPECT_FALSE(m_Broker.MessageResults().IsConsistent(consistent, count, first));
   EXPECT_EQ(consistent, 1);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(first, "A2");
 }
 
 TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampStandsStillUnlessTheBrokerIsConnected) {
-  m_Broker.OrderHistoryReceived();
-  m_Broker.UpdateLastConsistent();
-  const TDateTime stamp = m_Broker.LastConsistentRequestOrder();
+  m_Broker.MessageResults().OrderHistoryReceived();
+  m_Broker.MessageResults().UpdateLastConsistent();
+  const TDateTime stamp = m_Broker.MessageResults().LastConsistentRequestOrder();
   ASSERT_NE(stamp, 0);
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
   m_Clock.Advance(std::chrono::minutes(5));
-  m_Broker.UpdateLastConsistent();
-  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), stamp);
+  m_Broker.MessageResults().UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), stamp);
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
-  m_Broker.UpdateLastConsistent();
-  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), m_Manager->ServerClock());
-  EXPECT_GT(m_Broker.LastConsistentRequestOrder(), stamp);
+  m_Broker.MessageResults().UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), m_Manager->ServerClock());
+  EXPECT_GT(m_Broker.MessageResults().LastConsistentRequestOrder(), stamp);
 }
 
 TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampFollowsTheServerOnlyAfterAHistoryOfAllAccounts) {
-  m_Broker.UpdateLastConsistent();
-  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), 0);
-  m_Broker.OrderHistoryReceived();
-  m_Broker.UpdateLastConsistent();
-  EXPECT_EQ(m_Broker.LastConsistentRequestOrder(), m_Manager->ServerClock());
-  EXPECT_FALSE(m_Broker.RequestOrderHistory(true));
+  m_Broker.MessageResults().UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), 0);
+  m_Broker.MessageResults().OrderHistoryReceived();
+  m_Broker.MessageResults().UpdateLastConsistent();
+  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), m_Manager->ServerClock());
+  EXPECT_FALSE(m_Broker.MessageResults().RequestOrderHistory(true));
   EXPECT_TRUE(m_Feed.Take().empty());
 }
 
 TEST_F(CorretoraOrderRequestsTest, AnOrderIsFoundInAnyAccountByClientOrderIdOrVelmarID) {
   TRoteamentoOrder& order = ConfirmedLimit("C7");
-  EXPECT_EQ(m_Broker.GetOrder("C7", -1), &order);
-  EXPECT_EQ(m_Broker.GetOrder("", order.VelmarID()), &order);
-  EXPECT_EQ(m_Broker.GetOrder("C8", -1), nullptr);
+  EXPECT_EQ(m_Broker.MessageResults().GetOrder("C7", -1), &order);
+  EXPECT_EQ(m_Broker.MessageResults().GetOrder("", order.VelmarID()), &order);
+  EXPECT_EQ(m_Broker.MessageResults().GetOrder("C8", -1), nullptr);
 }
 
 }  // namespace

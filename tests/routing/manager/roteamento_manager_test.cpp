@@ -255,7 +255,7 @@ TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnc
 TEST_F(RoteamentoManager, AnAcceptedAliveStampsTheLastConsistentTimeOfAConnectedBroker) {
   TCorretora* connected = m_Manager->FindOrCreateBroker(5);
   connected->ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
-  connected->OrderHistoryReceived();
+  connected->MessageResults().OrderHistoryReceived();
   TCorretora* waiting = m_Manager->FindOrCreateBroker(6);
   waiting->ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   SetServerTimeMarker(Alive(EncodeDateTime(2026, 12, 28, 10, 0, 0, 0)));
@@ -266,12 +266,12 @@ TEST_F(RoteamentoManager, AnAcceptedAliveStampsTheLastConsistentTimeOfAConnected
   };
   alive(20s);
   const TDateTime first = GetServerDateTime();
-  EXPECT_EQ(connected->LastConsistentRequestOrder(), first);
+  EXPECT_EQ(connected->MessageResults().LastConsistentRequestOrder(), first);
   alive(5s);
-  EXPECT_EQ(connected->LastConsistentRequestOrder(), first);
+  EXPECT_EQ(connected->MessageResults().LastConsistentRequestOrder(), first);
   alive(10s);
-  EXPECT_EQ(connected->LastConsistentRequestOrder(), GetServerDateTime());
-  EXPECT_EQ(waiting->LastConsistentRequestOrder(), 0);
+  EXPECT_EQ(connected->MessageResults().LastConsistentRequestOrder(), GetServerDateTime());
+  EXPECT_EQ(waiting->MessageResults().LastConsistentRequestOrder(), 0);
 }
 
 TEST_F(RoteamentoManager, NoDayChangeWithoutRouting) {

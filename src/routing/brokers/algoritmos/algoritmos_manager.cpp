@@ -168,7 +168,7 @@ void TAlgoritmosManager::ProcessDumbarMessage(TMessage& Message) {
   TRoteamentoAccount* account = nullptr;
   TDumbarTask* task = nullptr;
   TDumbarCareOrder* care = nullptr;
-  broker->NewDumbarMessageResult(result, account, task, care);
+  broker->MessageResults().NewDumbarMessageResult(result, account, task, care);
   if (task) {
     AppendLogAlgoritmos(
         "TAlgoritmosManager.ProcessDumbarMessage : Corretora={} BrokerID={} Conta={} MessageID={} VelmarID={} "

@@ -1,6 +1,7 @@
 // The broker as the first stop of every message result and of the order questions that name only a client order id,
 // and its view of order consistency: how many accounts agree with the server, and since when its orders are complete.
 // Connector thread.
+#include "routing/brokers/broker_message_results.h"
 #include "core/log_text.h"
 #include "logging/log.h"
 #include "model/routing/algo_requests.h"
@@ -12,19 +13,19 @@
 
 namespace velmar {
 
-bool TCorretora::NewMessageResult(const KrovanMessageResultRec& MsgResult, TRoteamentoAccount*& Account,
-                                  TRoteamentoOrder*& Order) {
+bool TBrokerMessageResults::NewMessageResult(const KrovanMessageResultRec& MsgResult, TRoteamentoAccount*& Account,
+                                             TRoteamentoOrder*& Order) {
   Order = nullptr;
-  Account = GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
+  Account = m_Corretora.GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
   if (!Account) return false;
   return Account->NewMessageResult(MsgResult, Order);
 }
 
-bool TCorretora::NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account,
-                                        TDumbarTask*& Task, TDumbarCareOrder*& Care) {
+bool TBrokerMessageResults::NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, TRoteamentoAccount*& Account,
+                                                   TDumbarTask*& Task, TDumbarCareOrder*& Care) {
   Task = nullptr;
   Care = nullptr;
-  Account = GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
+  Account = m_Corretora.GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
   if (IAlgoritmosAccountManager* manager = Account ? Account->GetAlgoritmosAccountManager() : nullptr) {
     manager->NewMessageResult(MsgResult, Task, Care);
   }
@@ -33,7 +34,7 @@ bool TCorretora::NewDumbarMessageResult(const KrovanDumbarResultRec& MsgResult, 
 
 // The two simulator requests whose results the user sees: each is shown once, at its first final answer. An id of
 // -1 stands for no request, so a result without a message id never matches it.
-bool TCorretora::CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult) {
+bool TBrokerMessageResults::CanShowMessageResultSimulador(const KrovanMessageResultRec& MsgResult) {
   using enum TMessageResultCode;
   if (!IsOneOf(MsgResult.ResultCode, mrcRejectedKrovan, mrcAccepted)) return false;
   for (std::int64_t* id : {&m_nLastSimBalanceVariation, &m_nLastSimResetAccount}) {
@@ -45,18 +46,19 @@ bool TCorretora::CanShowMessageResultSimulador(const KrovanMessageResultRec& Msg
   return false;
 }
 
-TRoteamentoOrder* TCorretora::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
-  for (const auto& account : m_dctAccounts.Values()) {
+TRoteamentoOrder* TBrokerMessageResults::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
+  for (const auto& account : m_Corretora.AccountItems().Values()) {
     if (TRoteamentoOrder* order = account->GetOrder(strClOrdID, nVelmarID, -1)) return order;
   }
   return nullptr;
 }
 
-bool TCorretora::IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount, std::string& strAccount) const {
-  nCount = static_cast<std::int32_t>(m_dctAccounts.Count());
+bool TBrokerMessageResults::IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount,
+                                         std::string& strAccount) const {
+  nCount = static_cast<std::int32_t>(m_Corretora.AccountItems().Count());
   nConsistent = 0;
   bool bFirst = true;
-  for (const auto& [id, account] : m_dctAccounts) {
+  for (const auto& [id, account] : m_Corretora.AccountItems()) {
     if (account->OrdersConsistent()) {
       ++nConsistent;
     } else if (bFirst) {
@@ -68,19 +70,20 @@ bool TCorretora::IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount, s
 }
 
 // Called with every server clock message, so that the stamp follows the server while nothing waits.
-void TCorretora::UpdateLastConsistent() {
-  if (m_ConnectionState == TBrokerConnectionState::hcsBrokerConnected && m_bCanUpdateLastConsistent && m_Roteamento) {
-    m_dtLastConsistent = m_Roteamento->ServerClock();
+void TBrokerMessageResults::UpdateLastConsistent() {
+  if (m_Corretora.ConnectionState() == TBrokerConnectionState::hcsBrokerConnected && m_bCanUpdateLastConsistent &&
+      m_Corretora.Roteamento()) {
+    m_dtLastConsistent = m_Corretora.Roteamento()->ServerClock();
   }
 }
 
-void TCorretora::OrderHistoryReceived() {
+void TBrokerMessageResults::OrderHistoryReceived() {
   m_bCanUpdateLastConsistent = true;
-  AppendLogRoteamento("TCorretora.OrderHistoryReceived: Broker={} LastConsistent={}", m_nCorretoraID,
+  AppendLogRoteamento("TCorretora.OrderHistoryReceived: Broker={} LastConsistent={}", m_Corretora.CorretoraID(),
                       DateTimeToLogStr(m_dtLastConsistent));
 }
 
 // Each account asks for its own history, so there is never a request for the whole broker.
-bool TCorretora::RequestOrderHistory(bool) { return false; }
+bool TBrokerMessageResults::RequestOrderHistory(bool) { return false; }
 
 }  // namespace velmar
