@@ -153,7 +153,7 @@ void TRoteamentoBasicAccount::AccountPositionConfig(const TAssetIdentifier& Asse
   const auto stored = m_dctPositionModeInfo.find(asset);
   if (stored != m_dctPositionModeInfo.end() && stored->second.bFromServer && !bForce) return;
   m_lstWaitingModeConfig->insert(asset);
-  m_Corretora->SendAccountPositionConfigRequest(m_strAccountID, AssetID.nBolsa, AssetID.strTicker);
+  m_Corretora->RiskRequests().SendAccountPositionConfigRequest(m_strAccountID, AssetID.nBolsa, AssetID.strTicker);
 }
 
 // The assets pending now, from the last to the first. Each call may put its asset back, when the broker is still not

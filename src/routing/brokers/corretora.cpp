@@ -237,7 +237,7 @@ bool TCorretora::CheckConnected(std::string& strMessage, bool bWallet) const {
 // Definitions.
 
 bool TCorretora::UpdateBrokerDefinition(const BrokerDesc& Broker) {
-  if (!GetPositionRequested()) SubscribePositions();
+  if (!m_PositionSubscriptions.GetPositionRequested()) m_PositionSubscriptions.SubscribePositions();
   bool changed = false;
   if (!Broker.bOnlyPermiss && (Broker.strNome != m_strNome || Broker.strNomeCompleto != m_strNomeCompleto)) {
     const bool wasUnnamed = m_strNome.empty();

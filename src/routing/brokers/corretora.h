@@ -29,8 +29,11 @@
 #include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
+#include "routing/brokers/broker_back_office_results.h"
 #include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_order_requests.h"
+#include "routing/brokers/broker_position_subscriptions.h"
+#include "routing/brokers/broker_risk_requests.h"
 
 namespace velmar {
 
@@ -184,14 +187,11 @@ class TCorretora {
   bool SendSubAccountPlanPrefix(const std::string& strAccountID, const AssetPrefix& Prefix, std::string& strMessage);
   bool SendSubAccountPlanAssetList(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
                                    std::string& strMessage, std::optional<SubAccountPlanListRequest> pRequest = {});
-  void SendRiskUpdateRequest(const TSimRiskUpdateToKrovan& tRiskUpdate);
-  void SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action);
-  bool SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_RiskInfo);
+  // Risk limits and rules, and an asset's position configuration.
+  TBrokerRiskRequests& RiskRequests() { return m_RiskRequests; }
   // The server's risk control: its rules of an account, and its summary lines, go to the accounts' positions.
   void UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo);
   void UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_RiskSummary);
-  void SendAccountPositionConfigRequest(const std::string& AccountID, std::uint8_t nBolsa,
-                                        const std::string& strTicker);
   bool GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const;
   // Zero orders wait 10 s after the routing connection came up, unless the wallets were updated since.
   bool CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const;
@@ -287,18 +287,9 @@ class TCorretora {
   bool CanSendKrovanRequest() const;
   const BrokerPermissionRec* PermissionOfExchange(std::uint8_t nBolsa) const;
 
-  // Position subscriptions. The routing server reports the positions of all the broker's accounts after one
-  // subscription, which counts for the routing connection that it was sent on.
-  void SubscribePositions();
-  bool GetPositionRequested() const;
-  void RequestChangeCurrency(const std::string& strCurrency);
-  bool RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
-                           const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe);
-  void ReceivedPosition(const std::string& a_strAccountId);
-  // Clears the accounts still waiting when the end of all answers arrives; those whose positions changed are
-  // appended to Accounts, which is created on the first one. The accounts stay the broker's.
-  bool ReceivedAllPositions(TKrovanResultType ResultType, std::unique_ptr<std::vector<TRoteamentoAccount*>>& Accounts);
-  void SendPositionStatistic();
+  // Position subscriptions and the answers of all the broker's accounts.
+  TBrokerPositionSubscriptions& PositionSubscriptions() { return m_PositionSubscriptions; }
+  const TBrokerPositionSubscriptions& PositionSubscriptions() const { return m_PositionSubscriptions; }
 
   // Identity and kind.
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
@@ -347,19 +338,13 @@ class TCorretora {
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
-  bool PositionRequested() const { return GetPositionRequested(); }
-  void SetPositionRequested(bool Value) { m_bPositionRequested = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
   bool ScheduleEnabled() const { return m_bScheduleEnabled; }
   bool RiskThermometerEnabled() const { return m_bRiskThermometerEnabled; }
-  // Back-office results: the leverage changes that wait for their answer, by the low 32 bits of their message id.
-  void AddLeverageRequest(std::int64_t nMessageID, const TLeverageChangeRequest& Request);
-  const TLeverageChangeRequest* FindLeverageRequest(std::int64_t nMessageID) const;
-  void RemoveLeverageRequest(std::int64_t nMessageID);
-  const std::unordered_map<std::int32_t, TLeverageChangeRequest>* LeverageRequests() const {
-    return m_dctLeverageRequests.get();
-  }
+  // Back-office results: the leverage changes that wait for their answer.
+  TBrokerBackOfficeResults& BackOfficeResults() { return m_BackOfficeResults; }
+  const TBrokerBackOfficeResults& BackOfficeResults() const { return m_BackOfficeResults; }
   const std::vector<BrokerPermissionRec>* Permissions() const { return m_lstPermission.get(); }
   bool AuthenticatePasswd() const { return m_bAuthenticatePasswd; }
   void SetAuthenticatePasswd(bool Value) { m_bAuthenticatePasswd = Value; }
@@ -501,8 +486,6 @@ class TCorretora {
   std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
   std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoAccount>>> m_lstAccountsLoadedFromFile;
   std::unique_ptr<TVelmarFileHelper> m_pfhAccountsFile;  // the account file in memory, from its first reading
-  std::unique_ptr<std::unordered_set<std::string>> m_dctWaitingPosition;
-  std::int64_t m_nWaitingPositionStart = -1;
   std::int32_t m_nKrovanAgentID = -1;
 
   // Requests.
@@ -510,13 +493,10 @@ class TCorretora {
   std::int64_t m_nLastTransferMessage = 0;
   std::unordered_map<std::int64_t, std::string> m_dctMessageIDs;          // request to account id
   std::unordered_map<std::int64_t, std::int32_t> m_dctMessageIDsWallets;  // request to wallet id
-  std::unique_ptr<std::unordered_map<std::int32_t, TLeverageChangeRequest>> m_dctLeverageRequests;
 
   // Flags and risk groups.
   bool m_bCanEditQtd = true;
   bool m_bCanSave = true;
-  bool m_bPositionRequested = false;
-  TDateTime m_dtPositionRequestedConn = 0;
   bool m_bBackOfficeRequested = false;
   bool m_bCanEraseAcc = true;
   bool m_bCanEraseRisk = true;
@@ -577,6 +557,9 @@ class TCorretora {
   // Concerns.
   TBrokerOrderRequests m_OrderRequests{*this};
   TBrokerMessageResults m_MessageResults{*this};
+  TBrokerPositionSubscriptions m_PositionSubscriptions{*this};
+  TBrokerRiskRequests m_RiskRequests{*this};
+  TBrokerBackOfficeResults m_BackOfficeResults{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

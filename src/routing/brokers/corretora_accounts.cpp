@@ -322,10 +322,7 @@ TRoteamentoAccount* TCorretora::AddAccountToDictionary(std::unique_ptr<TRoteamen
   TRoteamentoAccount* added = m_dctAccounts.Add(id, std::move(a_Account)).get();
   if (m_Roteamento) m_Roteamento->UpdateAccountCountByBrokerID(*this, 1);
   AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
-  if (m_nWaitingPositionStart != -1) {
-    if (!m_dctWaitingPosition) m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
-    m_dctWaitingPosition->insert(id);
-  }
+  m_PositionSubscriptions.AwaitAccount(id);
   return added;
 }
 

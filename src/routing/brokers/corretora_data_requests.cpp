@@ -23,7 +23,7 @@ bool IsUp(TBrokerConnectionState state) { return state >= hcsConnected && state 
 }  // namespace
 
 void TCorretora::RequestData() {
-  SubscribePositions();
+  m_PositionSubscriptions.SubscribePositions();
   SubscribeBackOffice();
   for (const auto& account : m_dctAccounts.Values()) {
     account->ClearRequests();
@@ -89,8 +89,7 @@ void TCorretora::ClearAllAccountDumbarData() {
 }
 
 void TCorretora::ResetAllAccountRequests() {
-  m_bPositionRequested = false;
-  m_dtPositionRequestedConn = 0;
+  m_PositionSubscriptions.ForgetPositionRequest();
   for (const auto& account : m_dctAccounts.Values()) account->ClearRequests();
 }
 
@@ -110,7 +109,7 @@ void TCorretora::DateChanged() {
   m_bRequestOrders = true;
   m_bBackOfficeRequested = false;
   RequestDumbarData();
-  SubscribePositions();
+  m_PositionSubscriptions.SubscribePositions();
   RequestAllAccountBrenicData();
   SubscribeBackOffice();
   AppendLogRoteamento("TCorretora.DateChanged: BrokerID={}", m_nCorretoraID);

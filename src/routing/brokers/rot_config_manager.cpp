@@ -724,7 +724,7 @@ void TRotConfigManager::RefreshOpenBrokerage() const {
 
 void TRotConfigManager::SubscribeBrokerPositions() const {
   if (const TRoteamentoManager* manager = m_Roteamento) {
-    for (const auto& broker : manager->CorretoraItems().Values()) broker->SubscribePositions();
+    for (const auto& broker : manager->CorretoraItems().Values()) broker->PositionSubscriptions().SubscribePositions();
   }
 }
 

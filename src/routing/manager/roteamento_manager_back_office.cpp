@@ -411,7 +411,8 @@ void TRoteamentoManager::ProcessBackOfficeMsgResult(TMessage& Message) {
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(result.strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult")
              : nullptr;
-  const TLeverageChangeRequest* request = broker ? broker->FindLeverageRequest(result.nMessageID) : nullptr;
+  const TLeverageChangeRequest* request =
+      broker ? broker->BackOfficeResults().FindLeverageRequest(result.nMessageID) : nullptr;
   if (request) {
     if (result.ResultCode == TMessageResultCode::mrcAccepted) {
       if (!account)
@@ -423,10 +424,10 @@ void TRoteamentoManager::ProcessBackOfficeMsgResult(TMessage& Message) {
                   changed;
         if (changed) m_Subscribers.NotifyPositionChange(broker, nullptr, account);
       }
-      broker->RemoveLeverageRequest(result.nMessageID);
+      broker->BackOfficeResults().RemoveLeverageRequest(result.nMessageID);
     } else if (result.ResultCode == TMessageResultCode::mrcNeedUpdateFromServer) {
-      broker->SendAccountPositionConfigRequest(request->strAccountID, request->AssetID.nBolsa,
-                                               request->AssetID.strTicker);
+      broker->RiskRequests().SendAccountPositionConfigRequest(request->strAccountID, request->AssetID.nBolsa,
+                                                              request->AssetID.strTicker);
     } else if (IsRejection(result.ResultCode)) {
       ReportToHost(result.strMessage);
     }

@@ -153,13 +153,13 @@ void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::str
     AppendLogError("TRoteamentoManager.ProcessOrderFul : Error : AccountNotFound BrokerID={} Conta={}",
                    Report.nBrokerID, Report.strAccountID);
   }
-  if (!broker->GetPositionRequested()) {
+  if (!broker->PositionSubscriptions().GetPositionRequested()) {
     const std::string text = fmt::format(
         "TRoteamentoManager.ProcessOrderFull : OrderFullType : BrokerID={} Conta={} ERROR=Position not "
         "requested",
         Report.nBrokerID, Report.strAccountID);
     AppendLogRoteamento(text);
-    broker->SubscribePositions();
+    broker->PositionSubscriptions().SubscribePositions();
     TExceptionObject::SilentException(this, text);
   }
 }

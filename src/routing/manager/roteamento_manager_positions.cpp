@@ -102,7 +102,7 @@ void TRoteamentoManager::ProcessAccountOpenPosition(TMessage& Message) {
       TCorretora* broker = FindOrCreateBroker(record->nBrokerID);
       if (!broker) continue;
       TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
-      broker->ReceivedPosition(record->strAccountID);
+      broker->PositionSubscriptions().ReceivedPosition(record->strAccountID);
       if (!account) {
         SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountOpenPosition",
                       std::to_string(m_BrokerStates.AccountListProcessed()),
@@ -126,7 +126,7 @@ void TRoteamentoManager::ProcessAccountOpenPosition(TMessage& Message) {
   for (const auto& [broker, account, assetID] : touched.lstAssets) {
     m_Subscribers.NotifyPositionChange(broker, &assetID, account);
   }
-  for (const auto& [id, broker] : m_dctCorretora) broker->SendPositionStatistic();
+  for (const auto& [id, broker] : m_dctCorretora) broker->PositionSubscriptions().SendPositionStatistic();
   if (!errors.empty() || !missing.empty()) {
     AppendLogError("TRoteamentoManager.ProcessAccountOpenPosition: Error={} Missing={}", errors, missing);
   }
@@ -179,14 +179,14 @@ void TRoteamentoManager::ProcessAccountPositionFull(KrovanOrderHistoryListRec&& 
     TCorretora* broker = FindOrCreateBroker(Positions.nBrokerID);
     if (broker && IsEndAll(Positions.ResultType)) {
       std::unique_ptr<std::vector<TRoteamentoAccount*>> cleared;
-      broker->ReceivedAllPositions(Positions.ResultType, cleared);
+      broker->PositionSubscriptions().ReceivedAllPositions(Positions.ResultType, cleared);
       if (cleared) {
         for (TRoteamentoAccount* account : *cleared) m_Subscribers.NotifyPositionChange(broker, nullptr, account);
       }
       AddToUpdateAccountPositionFull(nullptr, broker, std::move(Positions));
     } else if (broker) {
       TRoteamentoAccount* account = broker->GetAccountByID(Positions.strAccountID, false, "");
-      broker->ReceivedPosition(Positions.strAccountID);
+      broker->PositionSubscriptions().ReceivedPosition(Positions.strAccountID);
       if (account) {
         LogStructured("TRoteamentoManager.ProcessAccountPositionFull: BrokerID=%d AccountID=%s SubAccountID=%s",
                       {Positions.nBrokerID, Positions.strAccountID, Positions.strSubAccountID}, {}, TLogLevel::llError);
@@ -206,7 +206,7 @@ void TRoteamentoManager::ProcessAccountPositionFull(KrovanOrderHistoryListRec&& 
   } catch (const std::exception& error) {
     errors += " " + std::string(error.what());
   }
-  for (const auto& [id, broker] : m_dctCorretora) broker->SendPositionStatistic();
+  for (const auto& [id, broker] : m_dctCorretora) broker->PositionSubscriptions().SendPositionStatistic();
   if (!errors.empty()) {
     TExceptionObject::SilentException(this, "TRoteamentoManager.ProcessAccountPositionFull : Error=" + errors);
   }

@@ -163,13 +163,14 @@ void TRoutingBrokerStates::ProcessAuthResult(TMessage& Message) {
 void TRoutingBrokerStates::AuthLogin(TCorretora& Corretora, std::uint8_t LoginResult) {
   switch (static_cast<TAuthResult>(LoginResult)) {
     case TAuthResult::arSuccess:
-      if (!Corretora.GetPositionRequested()) Corretora.SubscribePositions();
+      if (!Corretora.PositionSubscriptions().GetPositionRequested())
+        Corretora.PositionSubscriptions().SubscribePositions();
       Corretora.SubscribeBackOffice();
       if (m_Manager.PasswordState().PendingValidatePassword())
         m_Manager.ValidatePassword(m_Manager.PasswordState().Password(), true);
       break;
     case TAuthResult::arLoginInvalid:
-      Corretora.SetPositionRequested(false);
+      Corretora.PositionSubscriptions().SetPositionRequested(false);
       if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoRemoveHistoryRequest(Corretora.CorretoraID(), "");
       SafePostMessage(m_Manager.GetHandle(), WM_ROT_REMOVE_INVALID_ACCOUNTS, Corretora.CorretoraID());
       AppendLogError("TRoteamentoManager.AuthLogin : BrokerID={} LoginResult=LoginInvalid", Corretora.CorretoraID());

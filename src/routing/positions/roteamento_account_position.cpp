@@ -170,7 +170,8 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
   TAssetIdentifier requested = pairID;
   requested.strTicker = AssetID.strTicker;
   if (!m_lstPendingAssets.Contains(requested) &&
-      m_Corretora->RequestPairPosition(m_strAccount, m_strSubAccount, requested.strTicker, requested.nBolsa, true)) {
+      m_Corretora->PositionSubscriptions().RequestPairPosition(m_strAccount, m_strSubAccount, requested.strTicker,
+                                                               requested.nBolsa, true)) {
     m_lstPendingAssets.push_back(requested);
     AppendLogRoteamento("TRoteamentoAccountPosition.GetPositionAsset: Requested pair position | Ticker={} | Bolsa={}",
                         requested.strTicker, BolsaToStr(requested.nBolsa));

@@ -196,7 +196,7 @@ void TRoteamentoBasicPosition::SendServerRiskCreate() {
   if (!ServerRiskActive()) return;
   TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, GetAccDesc());
   if (!broker) return;
-  broker->SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_crLocalRiskCfg));
+  broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_crLocalRiskCfg));
 }
 
 void TRoteamentoBasicPosition::SendServerRiskAction(TRiskActionKind kind) {
@@ -204,7 +204,7 @@ void TRoteamentoBasicPosition::SendServerRiskAction(TRiskActionKind kind) {
   if (!IsDeveloperMode() && kind == TRiskActionKind::praDelete) return;
   TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, GetAccDesc());
   if (!broker) return;
-  broker->SendVelmarRiskInnerAction(GetAccDesc(), static_cast<std::uint8_t>(kind));
+  broker->RiskRequests().SendVelmarRiskInnerAction(GetAccDesc(), static_cast<std::uint8_t>(kind));
 }
 
 }  // namespace velmar

@@ -71,7 +71,7 @@ TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend)
 TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForgetsThePositions) {
   for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
   m_Broker.ChangeConnectionState(hcsDisconnected, 0);
-  EXPECT_FALSE(m_Broker.PositionRequested());
+  EXPECT_FALSE(m_Broker.PositionSubscriptions().PositionRequested());
   m_Broker.ChangeConnectionState(hcsConnected, 0);
   EXPECT_TRUE(m_Broker.RequestOrders());
   std::vector<std::string> asked;
@@ -80,7 +80,7 @@ TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForg
   }
   EXPECT_EQ(asked, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
-  EXPECT_TRUE(m_Broker.PositionRequested());
+  EXPECT_TRUE(m_Broker.PositionSubscriptions().PositionRequested());
   EXPECT_TRUE(m_Log.Contains("TCorretora.RequestData: BrokerID=7"));
 
   // From one state that is up to another, nothing is asked again.
@@ -233,9 +233,9 @@ TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain)
   EXPECT_TRUE(m_Feed.Take().empty());
 
   // Going down forgets the position subscription; coming back from connecting asks for it again.
-  EXPECT_TRUE(m_Broker.PositionRequested());
+  EXPECT_TRUE(m_Broker.PositionSubscriptions().PositionRequested());
   EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsConnecting, 0));
-  EXPECT_FALSE(m_Broker.PositionRequested());
+  EXPECT_FALSE(m_Broker.PositionSubscriptions().PositionRequested());
   EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsBrokerDisconnected, 0));
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
   EXPECT_TRUE(m_Broker.RequestOrders());

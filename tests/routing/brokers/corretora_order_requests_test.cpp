@@ -196,13 +196,13 @@ TEST_F(CorretoraOrderRequestsTest, RiskRulesGoOverAConnectedBrokerAndOnlyDevelop
   const TVelmarRiskInner rules{.strAccount = "A1"};
   const TAccountDescription AccDesc(10, "A1");
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
-  EXPECT_FALSE(m_Broker.SendVelmarRiskInnerCreate(rules));
-  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praInfo));
+  EXPECT_FALSE(m_Broker.RiskRequests().SendVelmarRiskInnerCreate(rules));
+  m_Broker.RiskRequests().SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praInfo));
   EXPECT_TRUE(m_Feed.Take().empty());
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   m_Feed.Take();
-  ASSERT_TRUE(m_Broker.SendVelmarRiskInnerCreate(rules));
+  ASSERT_TRUE(m_Broker.RiskRequests().SendVelmarRiskInnerCreate(rules));
   const auto created = m_Feed.TakeAll<TVelmarRiskInner>(WM_KROVAN_RISK_CREATE);
   ASSERT_EQ(created.size(), 1U);
   EXPECT_EQ(created[0].nBrokerID, 10);
@@ -210,11 +210,11 @@ TEST_F(CorretoraOrderRequestsTest, RiskRulesGoOverAConnectedBrokerAndOnlyDevelop
   EXPECT_EQ(created[0].strAccount, "A1");
 
   SetDeveloperMode(false);
-  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praDelete));
+  m_Broker.RiskRequests().SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praDelete));
   EXPECT_TRUE(m_Feed.Take().empty());
-  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praInfo));
+  m_Broker.RiskRequests().SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praInfo));
   SetDeveloperMode(true);
-  m_Broker.SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praDelete));
+  m_Broker.RiskRequests().SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praDelete));
   SetDeveloperMode(false);
   const auto actions = m_Feed.TakeAll<TVelmarRiskInnerAction>(WM_KROVAN_RISK_ACTION);
   ASSERT_EQ(actions.size(), 2U);

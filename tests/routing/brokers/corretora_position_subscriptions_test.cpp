@@ -55,20 +55,20 @@ class CorretoraPositionSubscriptions : public testing::Test {
 
 TEST_F(CorretoraPositionSubscriptions, NothingIsSubscribedUnlessBrokerAndConnectionCanSend) {
   TCorretora disconnected(nullptr, 7);
-  disconnected.SubscribePositions();
-  EXPECT_FALSE(disconnected.PositionRequested());
+  disconnected.PositionSubscriptions().SubscribePositions();
+  EXPECT_FALSE(disconnected.PositionSubscriptions().PositionRequested());
 
   const auto broker = ConnectedBroker(7);
   m_Feed.SetCanSend(false);
-  broker->SubscribePositions();
-  EXPECT_FALSE(broker->GetPositionRequested());
+  broker->PositionSubscriptions().SubscribePositions();
+  EXPECT_FALSE(broker->PositionSubscriptions().GetPositionRequested());
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_FALSE(m_Log.Contains("TCorretora.SubscribePositions"));
 }
 
 TEST_F(CorretoraPositionSubscriptions, AStockBrokerAsksForPositionsOnly) {
   const auto broker = ConnectedBroker(7);
-  broker->SubscribePositions();
+  broker->PositionSubscriptions().SubscribePositions();
 
   const auto requests = m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE);
   ASSERT_EQ(requests.size(), 1u);
@@ -81,12 +81,12 @@ TEST_F(CorretoraPositionSubscriptions, AStockBrokerAsksForPositionsOnly) {
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Log.Contains(
       "TCorretora.SubscribePositions : CorretoraID=7 | AvgPositionPrice=False | Requested Currency Position=false"));
-  EXPECT_TRUE(broker->GetPositionRequested());
+  EXPECT_TRUE(broker->PositionSubscriptions().GetPositionRequested());
 }
 
 TEST_F(CorretoraPositionSubscriptions, ACriptoBrokerAlsoAsksForItsPositionsInTheViewCurrency) {
   const auto broker = ConnectedBroker(c_nCriptoBrokerID);
-  broker->SubscribePositions();
+  broker->PositionSubscriptions().SubscribePositions();
 
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
   const auto currency = m_Feed.TakeAll<KrovanPositionCurrencyRequest>(WM_KROVAN_POSITION_CURRENCY);
@@ -107,7 +107,7 @@ TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePric
   m_Feed.Take();
   m_Log.Take();
 
-  broker.SubscribePositions();
+  broker.PositionSubscriptions().SubscribePositions();
   const auto requests = m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].aptPrice, TAvgPriceType::aptAvgPrice);
@@ -122,16 +122,16 @@ TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePric
 
 TEST_F(CorretoraPositionSubscriptions, ASubscriptionCountsOnlyForTheConnectionItWasSentOn) {
   const auto broker = ConnectedBroker(7);
-  broker->SubscribePositions();
-  EXPECT_TRUE(broker->PositionRequested());
+  broker->PositionSubscriptions().SubscribePositions();
+  EXPECT_TRUE(broker->PositionSubscriptions().PositionRequested());
 
   RoutingConnectedAt(0);
-  EXPECT_FALSE(broker->PositionRequested());
+  EXPECT_FALSE(broker->PositionSubscriptions().PositionRequested());
   RoutingConnectedAt(46'000.75);
-  EXPECT_FALSE(broker->PositionRequested());
+  EXPECT_FALSE(broker->PositionSubscriptions().PositionRequested());
 
-  broker->SubscribePositions();
-  EXPECT_TRUE(broker->PositionRequested());
+  broker->PositionSubscriptions().SubscribePositions();
+  EXPECT_TRUE(broker->PositionSubscriptions().PositionRequested());
 }
 
 TEST_F(CorretoraPositionSubscriptions, ABrokerDefinitionSubscribesThePositionsUnlessTheyAreAlready) {
@@ -140,18 +140,18 @@ TEST_F(CorretoraPositionSubscriptions, ABrokerDefinitionSubscribesThePositionsUn
   BrokerDesc definition{.strNome = "ALPHA", .nAgenteID = 120};
   broker->UpdateBrokerDefinition(definition);
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
-  EXPECT_TRUE(broker->PositionRequested());
+  EXPECT_TRUE(broker->PositionSubscriptions().PositionRequested());
   broker->UpdateBrokerDefinition(definition);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).empty());
 }
 
 TEST_F(CorretoraPositionSubscriptions, ACurrencyChangeIsSentOnlyWhileTheBrokerCanSend) {
   TCorretora disconnected(nullptr, 7);
-  disconnected.RequestChangeCurrency("USD");
+  disconnected.PositionSubscriptions().RequestChangeCurrency("USD");
   EXPECT_TRUE(m_Feed.Take().empty());
 
   const auto broker = ConnectedBroker(7);
-  broker->RequestChangeCurrency("USD");
+  broker->PositionSubscriptions().RequestChangeCurrency("USD");
   const auto currency = m_Feed.TakeAll<KrovanPositionCurrencyRequest>(WM_KROVAN_POSITION_CURRENCY);
   ASSERT_EQ(currency.size(), 1u);
   EXPECT_EQ(currency[0].strCurrency, "USD");
@@ -159,7 +159,7 @@ TEST_F(CorretoraPositionSubscriptions, ACurrencyChangeIsSentOnlyWhileTheBrokerCa
 
 TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnExchange) {
   const auto broker = ConnectedBroker(7);
-  EXPECT_TRUE(broker->RequestPairPosition("1234", "S1", "BTC/USDT", 39, true));
+  EXPECT_TRUE(broker->PositionSubscriptions().RequestPairPosition("1234", "S1", "BTC/USDT", 39, true));
   const auto sent = m_Feed.TakeAll<KrovanPairPositionRequest>(WM_KROVAN_POSITION_PAIR_SUBSCRIBE);
   ASSERT_EQ(sent.size(), 1u);
   const auto& request = sent[0];
@@ -176,7 +176,7 @@ TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnEx
   };
   for (const auto& [account, ticker, exchange] :
        {Refusal{"1234", "PETR4", 0}, Refusal{"", "PETR4", 'B'}, Refusal{"1234", "", 'B'}}) {
-    EXPECT_FALSE(broker->RequestPairPosition(account, "", ticker, exchange, false)) << ticker;
+    EXPECT_FALSE(broker->PositionSubscriptions().RequestPairPosition(account, "", ticker, exchange, false)) << ticker;
   }
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(
@@ -187,7 +187,7 @@ TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnEx
 
 TEST_F(CorretoraPositionSubscriptions, APairPositionIsRefusedWhileTheBrokerIsNotConnected) {
   TCorretora disconnected(nullptr, 7);
-  EXPECT_FALSE(disconnected.RequestPairPosition("1234", "", "BTC/USDT", 39, true));
+  EXPECT_FALSE(disconnected.PositionSubscriptions().RequestPairPosition("1234", "", "BTC/USDT", 39, true));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Log.Contains(
       "TCorretora.RequestPairPosition: Cannot request | Connection State=hcsDisconnected | Account ID=1234 | "
@@ -201,14 +201,14 @@ TEST_F(CorretoraPositionSubscriptions, WithoutAWaitingSetTheEndOfAllAnswersClear
   account.strContaID = "100";
   account.bValid = true;
   ASSERT_TRUE(broker->UpdateAccountList({account}, message));
-  broker->SubscribePositions();
+  broker->PositionSubscriptions().SubscribePositions();
 
-  broker->ReceivedPosition("100");
+  broker->PositionSubscriptions().ReceivedPosition("100");
   std::unique_ptr<std::vector<TRoteamentoAccount*>> cleared;
-  EXPECT_FALSE(broker->ReceivedAllPositions(TKrovanResultType::hrtPositionEndAll, cleared));
+  EXPECT_FALSE(broker->PositionSubscriptions().ReceivedAllPositions(TKrovanResultType::hrtPositionEndAll, cleared));
   EXPECT_EQ(cleared, nullptr);
   EXPECT_TRUE(m_Log.Contains("TCorretora.ReceivedAllPositions: [Empty] BrokerID=7"));
-  broker->SendPositionStatistic();
+  broker->PositionSubscriptions().SendPositionStatistic();
 }
 
 }  // namespace

@@ -351,12 +351,12 @@ TEST_F(BackOfficeResults, OnlyAnAcceptedPositionConfigurationIsApplied) {
 TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItNames) {
   TCorretora& broker = Broker(5, {"A1"});
   const TAssetIdentifier asset{"WINZ26", 'F'};
-  broker.AddLeverageRequest(0x1'0000'0007, {.AssetID = asset,
-                                            .nBrokerID = 5,
-                                            .strAccountID = "A1",
-                                            .pmPosition = TPositionMode::pmHedge,
-                                            .dLeverBuy = 5,
-                                            .dLeverSell = -1});
+  broker.BackOfficeResults().AddLeverageRequest(0x1'0000'0007, {.AssetID = asset,
+                                                                .nBrokerID = 5,
+                                                                .strAccountID = "A1",
+                                                                .pmPosition = TPositionMode::pmHedge,
+                                                                .dLeverBuy = 5,
+                                                                .dLeverSell = -1});
   const auto result = [](TMessageResultCode code) {
     return TMessage(
         WM_KROVAN_BACKOFFICE_MESSAGE_RESULT,
@@ -366,7 +366,7 @@ TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItName
   Post(result(TMessageResultCode::mrcMarginTypeChangeRejected));
   PumpMessages();
   EXPECT_THAT(m_Callbacks.lstTexts, ElementsAre("too high"));
-  ASSERT_NE(broker.FindLeverageRequest(7), nullptr);
+  ASSERT_NE(broker.BackOfficeResults().FindLeverageRequest(7), nullptr);
 
   Post(result(TMessageResultCode::mrcAccepted));
   PumpMessages();
@@ -375,7 +375,7 @@ TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItName
   EXPECT_EQ(leverages.begin()->second.nHedgeID, 1);
   EXPECT_EQ(leverages.begin()->second.dLeverage, 5);
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("position A1"));
-  EXPECT_EQ(broker.FindLeverageRequest(7), nullptr);
+  EXPECT_EQ(broker.BackOfficeResults().FindLeverageRequest(7), nullptr);
 
   // Now nothing waits for it: the listeners hear of the result.
   Post(result(TMessageResultCode::mrcAccepted));
@@ -387,7 +387,8 @@ TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItName
 // the host only of a rejection; any other result reaches the listeners.
 TEST_F(BackOfficeResults, AResultThatNeedsTheServerAsksForTheConfigurationAgain) {
   TCorretora& broker = Broker(5, {"A1"});
-  broker.AddLeverageRequest(8, {.AssetID = {"WINZ26", 'F'}, .nBrokerID = 5, .strAccountID = "A1", .dLeverBuy = 5});
+  broker.BackOfficeResults().AddLeverageRequest(
+      8, {.AssetID = {"WINZ26", 'F'}, .nBrokerID = 5, .strAccountID = "A1", .dLeverBuy = 5});
   const auto result = [](std::int64_t nMessageID, TMessageResultCode code) {
     return TMessage(WM_KROVAN_BACKOFFICE_MESSAGE_RESULT,
                     KrovanBackOfficeMsgResultRec{.nBrokerID = 5,
@@ -403,7 +404,7 @@ TEST_F(BackOfficeResults, AResultThatNeedsTheServerAsksForTheConfigurationAgain)
   EXPECT_EQ(requests[0].strAccountID, "A1");
   EXPECT_EQ(requests[0].strTicker, "WINZ26");
   EXPECT_EQ(requests[0].nBolsa, 'F');
-  EXPECT_NE(broker.FindLeverageRequest(8), nullptr);
+  EXPECT_NE(broker.BackOfficeResults().FindLeverageRequest(8), nullptr);
   EXPECT_TRUE(Account(5, "A1").AssetLeverages().empty());
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessBackOfficeMsgResult : BrokerID=5 Conta=A1 Code=NeedUpdateFromServer MessageID=8"));

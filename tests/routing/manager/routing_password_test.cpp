@@ -218,7 +218,7 @@ TEST_F(RoutingPasswordTest, EachAuthenticationTypeRunsItsStepsAndAnUnknownOneRun
   m_Manager->SetPassword(m_strDigest);
   for (const auto& c : cases) {
     SCOPED_TRACE(EnumName(c.Type));
-    broker.SetPositionRequested(false);
+    broker.PositionSubscriptions().SetPositionRequested(false);
     ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
     m_Feed.Take();
     SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_AUTH_RESULT, std::int32_t{10}, c.Type, TAuthResult::arSuccess);

@@ -1,3 +1,4 @@
+// The broker's position subscriptions, and the statistic of how long the answers of all its accounts took.
 #include <fmt/format.h>
 
 #include "core/globals.h"
@@ -10,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/broker_position_subscriptions.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_utils.h"
@@ -28,62 +30,63 @@ std::string BracketList(const std::vector<std::string>& ids) { return "[" + Join
 
 }  // namespace
 
-void TCorretora::SubscribePositions() {
+void TBrokerPositionSubscriptions::SubscribePositions() {
   IRoutingFeed* feed = g_RoutingFeed;
-  if (!CanSendKrovanRequest() || !feed || !feed->KrovanCanSendMessage()) return;
+  if (!m_Corretora.CanSendKrovanRequest() || !feed || !feed->KrovanCanSendMessage()) return;
   if (c_bPositionsEndWithMarker) {
     m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
-    for (const auto& id : m_dctAccounts.Keys()) m_dctWaitingPosition->insert(id);
+    for (const auto& id : m_Corretora.AccountItems().Keys()) m_dctWaitingPosition->insert(id);
     m_nWaitingPositionStart = GetNanoTickCount();
   }
-  const TRotConfigManager* settings = Settings();
+  const TRotConfigManager* settings = m_Corretora.Settings();
   const bool bAveragePrice = settings && settings->UpdateAvgPositionPrice();
   // A subscription for the whole broker: no account remembers its message id.
-  feed->RoteamentoRequestPositions(m_nCorretoraID, bAveragePrice, GetNextUniqueID());
-  const bool bCurrency = IsCriptoBroker(m_nCorretoraID);
+  feed->RoteamentoRequestPositions(m_Corretora.CorretoraID(), bAveragePrice, GetNextUniqueID());
+  const bool bCurrency = IsCriptoBroker(m_Corretora.CorretoraID());
   if (bCurrency)
-    feed->RoteamentoCurrencyPosition(m_nCorretoraID, TRotConfigManager::CurrencyViewString2(settings),
+    feed->RoteamentoCurrencyPosition(m_Corretora.CorretoraID(), TRotConfigManager::CurrencyViewString2(settings),
                                      GetNextUniqueID());
   AppendLogRoteamento(
       "TCorretora.SubscribePositions : CorretoraID={} | AvgPositionPrice={} | Requested Currency Position={}",
-      m_nCorretoraID, BoolToStr(bAveragePrice), bCurrency ? "true" : "false");
+      m_Corretora.CorretoraID(), BoolToStr(bAveragePrice), bCurrency ? "true" : "false");
   m_bPositionRequested = true;
   m_dtPositionRequestedConn = RoutingConnectionTime();
 }
 
-bool TCorretora::GetPositionRequested() const {
+bool TBrokerPositionSubscriptions::GetPositionRequested() const {
   return m_bPositionRequested && m_dtPositionRequestedConn == RoutingConnectionTime();
 }
 
-void TCorretora::RequestChangeCurrency(const std::string& strCurrency) {
-  if (!CanSendKrovanRequest()) return;
+void TBrokerPositionSubscriptions::RequestChangeCurrency(const std::string& strCurrency) {
+  if (!m_Corretora.CanSendKrovanRequest()) return;
   if (IRoutingFeed* feed = g_RoutingFeed)
-    feed->RoteamentoCurrencyPosition(m_nCorretoraID, strCurrency, GetNextUniqueID());
+    feed->RoteamentoCurrencyPosition(m_Corretora.CorretoraID(), strCurrency, GetNextUniqueID());
 }
 
-bool TCorretora::RequestPairPosition(const std::string& strAccountID, const std::string& strSubAccountID,
-                                     const std::string& strTicker, std::uint8_t nBolsa, bool bSubscribe) {
+bool TBrokerPositionSubscriptions::RequestPairPosition(const std::string& strAccountID,
+                                                       const std::string& strSubAccountID, const std::string& strTicker,
+                                                       std::uint8_t nBolsa, bool bSubscribe) {
   IRoutingFeed* feed = g_RoutingFeed;
-  if (CanSendKrovanRequest() && feed && !strAccountID.empty() && !strTicker.empty() && nBolsa != 0) {
-    feed->RoteamentoRequestPairPosition(m_nCorretoraID, strAccountID, strSubAccountID, strTicker, nBolsa, bSubscribe,
-                                        GetNextUniqueID());
+  if (m_Corretora.CanSendKrovanRequest() && feed && !strAccountID.empty() && !strTicker.empty() && nBolsa != 0) {
+    feed->RoteamentoRequestPairPosition(m_Corretora.CorretoraID(), strAccountID, strSubAccountID, strTicker, nBolsa,
+                                        bSubscribe, GetNextUniqueID());
     return true;
   }
   AppendLogError(
       "TCorretora.RequestPairPosition: Cannot request | Connection State={} | Account ID={} | Ticker={} | "
       "Bolsa={}",
-      ToString(m_ConnectionState), strAccountID, strTicker, BolsaToStr(nBolsa));
+      ToString(m_Corretora.ConnectionState()), strAccountID, strTicker, BolsaToStr(nBolsa));
   return false;
 }
 
-void TCorretora::ReceivedPosition(const std::string& a_strAccountId) {
+void TBrokerPositionSubscriptions::ReceivedPosition(const std::string& a_strAccountId) {
   if (m_dctWaitingPosition) m_dctWaitingPosition->erase(a_strAccountId);
 }
 
-bool TCorretora::ReceivedAllPositions(TKrovanResultType ResultType,
-                                      std::unique_ptr<std::vector<TRoteamentoAccount*>>& Accounts) {
+bool TBrokerPositionSubscriptions::ReceivedAllPositions(TKrovanResultType ResultType,
+                                                        std::unique_ptr<std::vector<TRoteamentoAccount*>>& Accounts) {
   if (!m_dctWaitingPosition) {
-    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [Empty] BrokerID={}", m_nCorretoraID);
+    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [Empty] BrokerID={}", m_Corretora.CorretoraID());
     return false;
   }
   const std::vector<std::string> waiting(m_dctWaitingPosition->begin(), m_dctWaitingPosition->end());
@@ -91,7 +94,7 @@ bool TCorretora::ReceivedAllPositions(TKrovanResultType ResultType,
   std::vector<std::string> notFound;
   for (const std::string& id : waiting) {
     m_dctWaitingPosition->erase(id);
-    TRoteamentoAccount* account = FindAccount(id);
+    TRoteamentoAccount* account = m_Corretora.FindAccount(id);
     if (!account) {
       notFound.push_back(id);
     } else if (account->ClearAccountPositions("", ResultType)) {
@@ -102,24 +105,24 @@ bool TCorretora::ReceivedAllPositions(TKrovanResultType ResultType,
   }
   AppendLogRoteamento(
       "TCorretora.ReceivedAllPositions: [Summary] BrokerID={} Waiting=({} / {}) | NotFound={} Clear={} Unchanged={}",
-      m_nCorretoraID, waiting.size(), m_dctAccounts.Count(), notFound.size(), cleared.size(),
+      m_Corretora.CorretoraID(), waiting.size(), m_Corretora.AccountItems().Count(), notFound.size(), cleared.size(),
       waiting.size() - cleared.size() - notFound.size());
   if (!cleared.empty()) {
-    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [Clear] BrokerID={} Accounts={}", m_nCorretoraID,
+    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [Clear] BrokerID={} Accounts={}", m_Corretora.CorretoraID(),
                         BracketList(cleared));
   }
   if (!notFound.empty()) {
-    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [NotFound] BrokerID={} Accounts={}", m_nCorretoraID,
-                        BracketList(notFound));
+    AppendLogRoteamento("TCorretora.ReceivedAllPositions: [NotFound] BrokerID={} Accounts={}",
+                        m_Corretora.CorretoraID(), BracketList(notFound));
   }
   return Accounts && !Accounts->empty();
 }
 
-void TCorretora::SendPositionStatistic() {
+void TBrokerPositionSubscriptions::SendPositionStatistic() {
   if (!m_dctWaitingPosition || m_nWaitingPositionStart == -1 || !m_dctWaitingPosition->empty()) return;
   const std::int64_t elapsedMs = (GetNanoTickCount() - m_nWaitingPositionStart) / NanosPerMilli;
-  SendStatistic(TVelmarStatisticType::stPositionSubscribeTime, std::to_string(m_nCorretoraID),
-                std::to_string(m_dctAccounts.Count()), std::to_string(elapsedMs));
+  SendStatistic(TVelmarStatisticType::stPositionSubscribeTime, std::to_string(m_Corretora.CorretoraID()),
+                std::to_string(m_Corretora.AccountItems().Count()), std::to_string(elapsedMs));
   m_dctWaitingPosition.reset();
   m_nWaitingPositionStart = -1;
 }

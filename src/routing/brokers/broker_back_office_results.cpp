@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "model/routing/leverage_records.h"
+#include "routing/brokers/broker_back_office_results.h"
 #include "routing/brokers/corretora.h"
 
 namespace velmar {
@@ -14,20 +15,20 @@ std::int32_t LeverageKey(std::int64_t nMessageID) {
 
 }  // namespace
 
-void TCorretora::AddLeverageRequest(std::int64_t nMessageID, const TLeverageChangeRequest& Request) {
+void TBrokerBackOfficeResults::AddLeverageRequest(std::int64_t nMessageID, const TLeverageChangeRequest& Request) {
   if (!m_dctLeverageRequests) {
     m_dctLeverageRequests = std::make_unique<std::unordered_map<std::int32_t, TLeverageChangeRequest>>();
   }
   (*m_dctLeverageRequests)[LeverageKey(nMessageID)] = Request;
 }
 
-const TLeverageChangeRequest* TCorretora::FindLeverageRequest(std::int64_t nMessageID) const {
+const TLeverageChangeRequest* TBrokerBackOfficeResults::FindLeverageRequest(std::int64_t nMessageID) const {
   if (!m_dctLeverageRequests) return nullptr;
   const auto found = m_dctLeverageRequests->find(LeverageKey(nMessageID));
   return found == m_dctLeverageRequests->end() ? nullptr : &found->second;
 }
 
-void TCorretora::RemoveLeverageRequest(std::int64_t nMessageID) {
+void TBrokerBackOfficeResults::RemoveLeverageRequest(std::int64_t nMessageID) {
   if (m_dctLeverageRequests) m_dctLeverageRequests->erase(LeverageKey(nMessageID));
 }
 
