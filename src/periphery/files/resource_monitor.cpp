@@ -18,6 +18,7 @@
 #include "logging/log.h"
 #include "logging/system_info_flags.h"
 #include "logging/usage_statistics.h"
+#include "model/routing/live_counts.h"
 #include "periphery/files/files_thread.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -49,10 +50,9 @@ constexpr int c_nFewCores = 2;
 constexpr std::int64_t c_nSlowProcessCheck = 100 * NanosPerMilli;
 constexpr TDateTime c_dtLogSizeCheckInterval = 10.0 / MinsPerDay;
 constexpr std::size_t c_nWatchedTools = 3;
-// This library opens no windows of its own and runs no robots, and nothing counts invalid orders.
+// This library opens no windows of its own and runs no robots.
 constexpr std::int64_t c_nOpenWindows = 0;
 constexpr std::int64_t c_nRobots = 0;
-constexpr std::int64_t c_nInvalidOrders = 0;
 
 std::vector<std::string> WatchedTools() {
   std::vector<std::string> tools;
@@ -180,6 +180,7 @@ void TResourceMonitor::UpdateFlags(std::int64_t nFreeVirtual, const std::optiona
 }
 
 void TResourceMonitor::LogObjectCounts() const {
+  const std::int64_t nInvalidOrders = g_nInvalidOrderCount.load();
   AppendLogVelmar(
       "VelmarObjectCount DataCount={} AssetCount={} CalcAssetCount={} CalcIndCount={} DataserieCount={} RotAccCount={} "
       "RotSubAccCount={} RotAccAssetCount={} RotWallAssetCount={} RotOrderCount={} WalletCount={} MDICount={} "
@@ -187,10 +188,10 @@ void TResourceMonitor::LogObjectCounts() const {
       TData::LiveCount(), TAsset::LiveCount(), TCalcAsset::LiveCount(), TCalcIndicatorData::LiveCount(),
       TCustomDataSerie::LiveCount(), TRoteamentoAccount::LiveCount(), TRoteamentoSubAccount::LiveCount(),
       TRoteamentoAccountAsset::LiveCount(), TRoteamentoWalletAsset::LiveCount(), TRoteamentoOrder::LiveCount(),
-      g_nWalletCount.load(), c_nOpenWindows, c_nRobots, c_nInvalidOrders, g_nDataserieChecksumOK.load(),
+      g_nWalletCount.load(), c_nOpenWindows, c_nRobots, nInvalidOrders, g_nDataserieChecksumOK.load(),
       g_nDataserieChecksumFAIL.load());
-  if (c_nInvalidOrders > 0) {
-    SendStatistic(TVelmarStatisticType::stInvalidOrderHistory, std::to_string(c_nInvalidOrders));
+  if (nInvalidOrders > 0) {
+    SendStatistic(TVelmarStatisticType::stInvalidOrderHistory, std::to_string(nInvalidOrders));
   }
 }
 

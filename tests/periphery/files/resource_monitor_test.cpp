@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "logging/system_info_flags.h"
+#include "model/routing/live_counts.h"
 #include "periphery/files/resource_monitor.h"
 #include "support/log_capture.h"
 #include "support/statistic_capture.h"
@@ -127,6 +128,19 @@ TEST_F(ResourceMonitor, WithFewProcessorsTheDiskIsSampledOnceAMinute) {
   RunMinute(monitor);
   RunMinute(monitor);
   EXPECT_EQ(m_Log.Count("Disk Usage="), 2);
+}
+
+TEST_F(ResourceMonitor, TheMinutesCountsNameTheHistoryOrdersOutsideTheirPeriodAndReportThemWhenThereAreAny) {
+  TResourceMonitor monitor(m_Readings, false, m_bMonitorCounts);
+  const std::int64_t nBefore = g_nInvalidOrderCount.exchange(0);
+  RunMinute(monitor);
+  EXPECT_TRUE(m_Log.Contains(" TBasicRobotCount=0 InvalidOrderCount=0 DataserieChecksumOK="));
+  EXPECT_TRUE(m_Statistics.Of(TVelmarStatisticType::stInvalidOrderHistory).empty());
+  g_nInvalidOrderCount = 3;
+  RunMinute(monitor);
+  g_nInvalidOrderCount = nBefore;
+  EXPECT_TRUE(m_Log.Contains(" TBasicRobotCount=0 InvalidOrderCount=3 DataserieChecksumOK="));
+  EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stInvalidOrderHistory), std::vector<std::string>{"3||"});
 }
 
 TEST_F(ResourceMonitor, TheGraphicalObjectWarningIsGivenOnce) {
