@@ -58,9 +58,7 @@ void TWalletStrategy::UpdateWalletStrategyFull(const WalletStrategyRec& PWalletS
   m_ptPlanType = rec.ptPlanType;
   m_pcCurrency = rec.pcCurrency;
   m_dFollowCost = rec.dFollowCost;
-  m_nStars = rec.nStars;
-  m_nRatingAmount = rec.nRatingAmount;
-  m_nRanking = rec.nRanking;
+  m_Statistics.UpdateFromCatalogue(rec);
   m_nFollowersTotal = rec.nFollowers;
   m_nMaxFollowers = rec.nMaxFollowers;
   m_bEnabled = rec.bEnabled;
@@ -68,19 +66,6 @@ void TWalletStrategy::UpdateWalletStrategyFull(const WalletStrategyRec& PWalletS
 
   m_dRecommendedFinancial = rec.dRecommendedFinancial;
   m_dRecommendedMin = rec.dRecommendedMin;
-  m_dWeeklyPerct = rec.dWeeklyPerct;
-  m_dMonthlyPerct = rec.dMonthlyPerct;
-  m_dYearlyPerct = rec.dYearlyPerct;
-  m_dWeeklyPts = rec.dWeeklyPts;
-  m_dMonthlyPts = rec.dMonthlyPts;
-  m_dYearlyPts = rec.dYearlyPts;
-  m_dWeeklyPips = rec.dWeeklyPips;
-  m_dMonthlyPips = rec.dMonthlyPips;
-  m_dYearlyPips = rec.dYearlyPips;
-  m_dMaxDrawDown = rec.dMaxDrawDown;
-  m_nOperations = rec.nOperations;
-  m_nPosTrades = rec.nPosTrades;
-  m_nNegTrades = rec.nNegTrades;
   m_nStoreID = rec.nStoreID;
   m_apType = rec.apType;
 
@@ -100,19 +85,7 @@ void TWalletStrategy::UpdateWalletStrategyAdminInfo(const StrategyInfoResultRec&
   m_nStoreID = PInfo.nStoreID;
   m_ptPlanType = PInfo.ptPlanType;
 
-  m_dMaxDrawDown = PInfo.dMaxDrawDown;
-  m_nOperations = PInfo.nOperations;
-  m_nPosTrades = PInfo.nPositiveTrades;
-  m_nNegTrades = PInfo.nNegativeTrades;
-  m_dBiggestGain = PInfo.dBiggestGain;
-  m_dBiggestLoss = PInfo.dBiggestLoss;
-  m_dAverageResult = PInfo.dAverageResult;
-  m_nAvgContractSize = PInfo.nAvgContractSize;
-  m_nPositiveDays = PInfo.nPositiveDays;
-  m_nNegativeDays = PInfo.nNegativeDays;
-  m_nTradedDays = PInfo.nTradedDays;
-  m_nAvgTradesWeek = PInfo.nAvgTradesWeek;
-  m_nAvgTradeTime = PInfo.nAvgTradeTime;
+  m_Statistics.UpdateFromDetails(PInfo);
   m_dtCreate = PInfo.dtCreation;
   m_dtUpdate = PInfo.dtUpdate;
   m_dRecommendedFinancial = PInfo.dRecommendedFinancial;
@@ -120,24 +93,12 @@ void TWalletStrategy::UpdateWalletStrategyAdminInfo(const StrategyInfoResultRec&
   m_dtStartOperation = PInfo.dtStartOperationTime;
   m_dtEndOperation = PInfo.dtEndOperationTime;
 
-  m_dWeekResultSpotPct = PInfo.dWeekResultSpotPct;
-  m_dMonthResultSpotPct = PInfo.dMonthResultSpotPct;
-  m_dYearResultSpotPct = PInfo.dYearResultSpotPct;
-  m_dWeekResultFuturesPts = PInfo.dWeekResultFuturesPts;
-  m_dMonthResultFuturesPts = PInfo.dMonthResultFuturesPts;
-  m_dYearResultFuturesPts = PInfo.dYearResultFuturesPts;
-  m_dWeekResultFuturesPips = PInfo.dWeekResultFuturesPips;
-  m_dMonthResultFuturesPips = PInfo.dMonthResultFuturesPips;
-  m_dYearResultFuturesPips = PInfo.dYearResultFuturesPips;
-  m_dAssetsUnderManagement = PInfo.dAssetsUnderManagement;
   m_bDayTradeStrat = PInfo.bDayTradeStrat;
 
   m_dctAssets = PInfo.dctAssets;
   m_lstAllowedBrokers = PInfo.lstAllowedBrokers;
   m_lstTradedAssets = PInfo.lstTradedAssets;
   m_lstAssetGroups = PInfo.lstAssetGroups;
-  m_nStars = PInfo.nStars;
-  m_nRatingAmount = PInfo.nRatingAmount;
 }
 
 void TWalletStrategy::UpdateWalletStrategyChartInfo(ChartInfoResultRec& PChartInfo) {

@@ -23,6 +23,7 @@
 #include "model/routing/wallet_records.h"
 #include "platform/date_time.h"
 #include "routing/positions/allowed_markets_holder.h"
+#include "routing/positions/strategy_statistics.h"
 
 namespace velmar {
 
@@ -113,53 +114,20 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   TDateTime EndTime() const { return m_dtEndOperation; }
   double FollowCost() const { return m_dFollowCost; }
   std::int64_t StoreID() const { return m_nStoreID; }
-  double WeeklyPerct() const { return m_dWeeklyPerct; }
-  double MonthlyPerct() const { return m_dMonthlyPerct; }
-  double YearlyPerct() const { return m_dYearlyPerct; }
-  double WeeklyPts() const { return m_dWeeklyPts; }
-  double MonthlyPts() const { return m_dMonthlyPts; }
-  double YearlyPts() const { return m_dYearlyPts; }
-  double WeeklyPips() const { return m_dWeeklyPips; }
-  double MonthlyPips() const { return m_dMonthlyPips; }
-  double YearlyPips() const { return m_dYearlyPips; }
-  double MaxDrawDown() const { return m_dMaxDrawDown; }
-  std::int32_t Operations() const { return m_nOperations; }
-  std::int32_t PosTrades() const { return m_nPosTrades; }
-  std::int32_t NegTrades() const { return m_nNegTrades; }
   const TAssetClassLists& Assets() const { return m_dctAssets; }
   const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
-  std::int32_t Ranking() const { return m_nRanking; }
-  std::int32_t AvgTradesWeek() const { return m_nAvgTradesWeek; }
-  double BiggestGain() const { return m_dBiggestGain; }
-  double BiggestLoss() const { return m_dBiggestLoss; }
-  double WeekResultSpotPct() const { return m_dWeekResultSpotPct; }
-  double MonthResultSpotPct() const { return m_dMonthResultSpotPct; }
-  double YearResultSpotPct() const { return m_dYearResultSpotPct; }
-  double WeekResultFuturesPts() const { return m_dWeekResultFuturesPts; }
-  double MonthResultFuturesPts() const { return m_dMonthResultFuturesPts; }
-  double YearResultFuturesPts() const { return m_dYearResultFuturesPts; }
-  double WeekResultFuturesPips() const { return m_dWeekResultFuturesPips; }
-  double MonthResultFuturesPips() const { return m_dMonthResultFuturesPips; }
-  double YearResultFuturesPips() const { return m_dYearResultFuturesPips; }
-  double AverageResult() const { return m_dAverageResult; }
-  std::int32_t AvgContractSize() const { return m_nAvgContractSize; }
-  std::int32_t TradedDays() const { return m_nTradedDays; }
-  std::int32_t PosDays() const { return m_nPositiveDays; }
-  std::int32_t NegDays() const { return m_nNegativeDays; }
-  std::int32_t AvgTradeTime() const { return m_nAvgTradeTime; }
-  double AssetsUnderManagement() const { return m_dAssetsUnderManagement; }
   const std::vector<TAssetIdentifier>& lstTradedAssets() const { return m_lstTradedAssets; }
   const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
   // The live positions, in order of arrival; they belong to the strategy.
   const std::vector<std::unique_ptr<TWalletStrategyAsset>>& lstStratPosition() const { return m_lstStratPosition; }
-  std::int32_t StarRating() const { return m_nStars; }
-  std::int32_t RatingAmount() const { return m_nRatingAmount; }
   bool DayTradeStrat() const { return m_bDayTradeStrat; }
   bool Visible() const { return m_bVisible; }
   TCopyKind CopyKind() const { return m_apType; }
   TCopyPlanType PlanType() const { return m_ptPlanType; }
   TPriceCurrency Currency() const { return m_pcCurrency; }
   const TChartInfo& ChartInfo() const { return m_dctChartInfo; }
+  // The published results: returns, trades, days, drawdown, ranking and rating.
+  const TStrategyStatistics& Statistics() const { return m_Statistics; }
 
   // Computed.
   TAccountDescription AccDesc() const;
@@ -191,24 +159,10 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   std::string m_strTrader;
   std::string m_strStrategyName;
   std::string m_strStrategyDescription;
-  std::int32_t m_nRanking = 0;
   std::int32_t m_nFollowersTotal = 0;
   double m_dFollowCost = 0;
   double m_dRecommendedFinancial = 0;
   double m_dRecommendedMin = 0;
-  double m_dWeeklyPerct = 0;
-  double m_dMonthlyPerct = 0;
-  double m_dYearlyPerct = 0;
-  double m_dWeeklyPts = 0;
-  double m_dMonthlyPts = 0;
-  double m_dYearlyPts = 0;
-  double m_dWeeklyPips = 0;
-  double m_dMonthlyPips = 0;
-  double m_dYearlyPips = 0;
-  double m_dMaxDrawDown = 0;
-  std::int32_t m_nOperations = 0;
-  std::int32_t m_nPosTrades = 0;
-  std::int32_t m_nNegTrades = 0;
   TAssetClassLists m_dctAssets;
   std::vector<std::int32_t> m_lstAllowedBrokers;
   std::vector<TAssetIdentifier> m_lstTradedAssets;
@@ -219,35 +173,15 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   TDateTime m_dtUpdate = 0;
   TDateTime m_dtStartOperation = 0;
   TDateTime m_dtEndOperation = 0;
-  double m_dAverageResult = 0;
-  std::int32_t m_nAvgContractSize = 0;
-  double m_dBiggestGain = 0;
-  double m_dBiggestLoss = 0;
-  std::int32_t m_nPositiveDays = 0;
-  std::int32_t m_nNegativeDays = 0;
-  std::int32_t m_nTradedDays = 0;
-  std::int32_t m_nAvgTradesWeek = 0;
-  std::int32_t m_nAvgTradeTime = 0;
   std::int32_t m_nFollowersInverted = 0;
   std::int32_t m_nMaxFollowers = 0;
   bool m_bEnabled = false;
   bool m_bVisible = false;
   TChartInfo m_dctChartInfo;
-  double m_dWeekResultSpotPct = 0;
-  double m_dMonthResultSpotPct = 0;
-  double m_dYearResultSpotPct = 0;
-  double m_dWeekResultFuturesPts = 0;
-  double m_dMonthResultFuturesPts = 0;
-  double m_dYearResultFuturesPts = 0;
-  double m_dWeekResultFuturesPips = 0;
-  double m_dMonthResultFuturesPips = 0;
-  double m_dYearResultFuturesPips = 0;
-  double m_dAssetsUnderManagement = 0;
+  TStrategyStatistics m_Statistics;
   TPriceCurrency m_pcCurrency = 0;
   std::vector<std::unique_ptr<TWalletStrategyAsset>> m_lstStratPosition;
   bool m_bPlayOnFollow = false;
-  std::int32_t m_nStars = 0;
-  std::int32_t m_nRatingAmount = 0;
   bool m_bDayTradeStrat = true;
   std::vector<TBrivantoType> m_lstAssetGroups;
 };
