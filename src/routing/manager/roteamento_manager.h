@@ -42,6 +42,7 @@
 #include "routing/manager/routing_notices.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
+#include "routing/manager/routing_position_actions.h"
 #include "routing/manager/routing_server_clock.h"
 #include "routing/manager/routing_sub_accounts.h"
 #include "routing/manager/routing_subscribers.h"
@@ -143,42 +144,22 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TDateTime LastSend() const { return m_dtLastSend; }
 
   // Position actions: zero, reverse, cancel the orders of an asset or of an account, cancel then zero, and an OCO
-  // bracket on an open position. Host threads come here inside an export, holding the order-entry lock. Nothing is
-  // raised: an action that does nothing answers false or null after one log line with its one rejection text. The
-  // order belongs to its account.
-  bool ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order);
-  bool ZeroPosition(const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
-                    std::int32_t nHedgeID, TRoteamentoOrder*& Order, TOrderOrigin Origin, TBrokerStrategyType Strategy,
-                    const IRequestSender* Sender, std::int64_t nQtd, bool bConfirm, double dPrice,
-                    TOrderValidity Validity, TDateTime dtValidityDate, TPositionType ptPositionType,
-                    const std::string& strRoute);
-  bool ReversePosition(const TAccountDescription& AccDesc, const std::string& strPassword,
-                       const TAssetIdentifier& AssetID, bool bUnused, TRoteamentoOrder*& Order, TOrderOrigin Origin,
-                       TBrokerStrategyType Strategy, const IRequestSender* Sender, const std::string& strStrategy,
-                       const StrategyDefinitionRec* ClientDefinition, std::int64_t nQtd, TPositionType ptPositionType,
-                       const std::string& strRoute);
-  bool CancelOrders(const CancelOrdersRec& corParam);
+  // bracket on an open position, and the assets through which others are priced.
+  TRoutingPositionActions& PositionActions() { return m_PositionActions; }
+  const TRoutingPositionActions& PositionActions() const { return m_PositionActions; }
+  // The exported functions' actions.
+  bool ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order) {
+    return m_PositionActions.ZeroPosition(std::move(zorZeroRec), Order);
+  }
   bool CancelOrders(const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
                     std::int32_t nHedgeID, TOrderOrigin Origin, const IRequestSender* Sender, TOrderSide Side,
-                    bool bConfirm);
+                    bool bConfirm) {
+    return m_PositionActions.CancelOrders(AccDesc, strPassword, AssetID, nHedgeID, Origin, Sender, Side, bConfirm);
+  }
   bool CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword, const IRequestSender* Sender,
-                       TOrderOrigin Origin);
-  bool CancelThenZeroPosition(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order, bool bSkipConfirm);
-  bool CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order, bool bSkipConfirm);
-  bool AddOCOToPosition(OCOToPositionRec& opOCO, bool bNeedConfirmation);
-  void AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable);
-  void RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable);
-  // The asset through whose quote another one is priced, with the time it was chosen.
-  struct TAssetDate {
-    TAssetIdentifier AssetID;
-    TDateTime dtDate = 0;
-  };
-  void AddAssetReference(const TAssetIdentifier& a_MainAssetID, const TAssetIdentifier& a_RefAssetID);
-  void RemoveAssetReference(const TAssetIdentifier& a_AssetID);
-  const std::unordered_map<std::string, TAssetDate>* AssetReferences() const { return m_dctAssetReference.get(); }
-  // Cancel-then-zero has sent a cancel since the last zero; it is running its own zero.
-  bool HasCanceledOrders() const { return m_bHasCanceledOrders; }
-  bool FromCancelThen() const { return m_bFromCancelThen; }
+                       TOrderOrigin Origin) {
+    return m_PositionActions.CancelAllOrders(AccDesc, strPassword, Sender, Origin);
+  }
 
   // OCO strategy results. The account calls AddPendingStrategies for each order that it adds from the server.
   void AddPendingStrategies(TRoteamentoOrder* Order);
@@ -442,28 +423,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
                        std::string_view strError);
   void ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing);
 
-  // Position actions: the confirmation steps, which ask nobody here, and the netting of opposite wallet positions.
-  bool ConfirmeZero(const ZeroOrderRec& Request);
-  bool ConfirmeReverse(TOrderOrigin Origin);
-  // For a crypto spot asset the confirmation also lists the orders that hold its coins: the open ones to cancel
-  // and those in a transitional state.
-  bool ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
-                              std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
-                              std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders);
-  // Cancel then zero, once confirmed: the password, then the cancels of the position's orders with the zero left
-  // pending on the position, or, with nothing to cancel, the zero at once. bSelectOrders walks the account's orders
-  // for those to cancel.
-  struct TCancelThenZero;
-  bool CancelThenZeroConfirmed(TCancelThenZero& action, bool bSelectOrders, TRoteamentoOrder*& a_Order);
-  bool CancelOrdersThenZero(TCancelThenZero& action);
-  bool CancelOrderOfZero(TCancelThenZero& action, const std::string& clOrdID);
-  bool ZeroAtOnce(const ZeroOrderRec& request, TRoteamentoOrder*& a_Order);
-  bool BuildZeroConfirmText(const ZeroOrderRec& Request) const;
-  bool PrepareCopyStrategiesStop();
-  void StopCopyStrategiesAfterZero();
-  bool TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Position, const TAccountDescription& AccDesc,
-                               TOrderOrigin Origin, const TAssetIdentifier& AssetID);
-
   // The routing password.
   void StorePassword(const std::string& strPassword);
   void ProcessChangePasswordResult(TMessage& Message);
@@ -632,9 +591,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   std::unique_ptr<std::vector<PendingOCORec>> m_lstPengingOCO;              // nothing here fills it
 
   // Position actions.
-  bool m_bFromCancelThen = false;     // cancel-then-zero runs its own zero
-  bool m_bHasCanceledOrders = false;  // cancel-then-zero sent a cancel; cleared at the end of every zero
-  std::unique_ptr<std::unordered_map<std::string, TAssetDate>> m_dctAssetReference;  // by asset text, on first use
+  TRoutingPositionActions m_PositionActions{*this};
 
   // Position assets whose financial result or brokerage changed; their wake-ups run 100 ms after the first item.
   TMessageQueueHandler<RotBasicAssetInfo> m_mhUpdateFinancial{m_Window.Handle(), WM_ROT_UPDATE_FINANCIAL};

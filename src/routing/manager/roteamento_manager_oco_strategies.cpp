@@ -312,7 +312,7 @@ void TRoteamentoManager::CheckPengingOCOs(TRoteamentoAccount* Account, TRoteamen
     }
     OCOToPositionRec request = std::move(pending.OcoInfo);
     waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
-    AddOCOToPosition(request, false);
+    m_PositionActions.AddOCOToPosition(request, false);
     return;
   }
 }

@@ -215,7 +215,7 @@ void TRoutingNotices::ProcessNotifyRemoveControl(TMessage& Message) {
 void TRoutingNotices::ProcessGraphicZeroCancel(TMessage& Message) {
   if (const ZeroOrderRec* zero = Message.Find<ZeroOrderRec>()) {
     TRoteamentoOrder* order = nullptr;
-    m_Manager.CancelThenZeroPosition(*zero, order, false);
+    m_Manager.PositionActions().CancelThenZeroPosition(*zero, order, false);
   }
 }
 

@@ -11,13 +11,13 @@ void TRoteamentoAccountAsset::SendPendingRequest() {
   if (m_Roteamento) {
     TRoteamentoOrder* order = nullptr;
     if (m_potPendingType == TPendingOrderType::potZeroPosition) {
-      m_Roteamento->ZeroPosition(desc, m_strPendingPassword, m_PendingAssetID, m_nHedgeID, order, m_ostPendingSource,
-                                 m_bstPendingStrategy, nullptr, m_nPendingZeroQtd, false, -1.0,
-                                 TOrderValidity::btfUnknown, 0, m_ptPositionType, {});
+      m_Roteamento->PositionActions().ZeroPosition(desc, m_strPendingPassword, m_PendingAssetID, m_nHedgeID, order,
+                                                   m_ostPendingSource, m_bstPendingStrategy, nullptr, m_nPendingZeroQtd,
+                                                   false, -1.0, TOrderValidity::btfUnknown, 0, m_ptPositionType, {});
     } else if (m_potPendingType == TPendingOrderType::potReversePosition) {
-      m_Roteamento->ReversePosition(desc, m_strPendingPassword, m_PendingAssetID, false, order, m_ostPendingSource,
-                                    m_bstPendingStrategy, nullptr, {}, m_PendingDefinition.get(), m_nPendingZeroQtd,
-                                    m_ptPositionType, {});
+      m_Roteamento->PositionActions().ReversePosition(
+          desc, m_strPendingPassword, m_PendingAssetID, false, order, m_ostPendingSource, m_bstPendingStrategy, nullptr,
+          {}, m_PendingDefinition.get(), m_nPendingZeroQtd, m_ptPositionType, {});
     }
   }
   ResetPendingRequest();

@@ -90,7 +90,7 @@ void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const
   strSource.clear();
   if (GetIsCripto() && !m_bFindAssetRef && m_AssetReference && m_AssetReference->HasValidDataFromServer() &&
       m_AssetReference->AssetID() == m_AssetID && (GetIsCriptoSpot() || GetIsCollateral()) && m_Roteamento) {
-    m_Roteamento->AddAssetReference(m_AssetID, m_AssetReference->AssetID());
+    m_Roteamento->PositionActions().AddAssetReference(m_AssetID, m_AssetReference->AssetID());
   }
   const bool bChoose = !m_AssetReference || !m_AssetReference->HasValidDataFromServer() ||
                        m_AssetReference->Bolsa() == '4' || m_bFindAssetRef;
@@ -133,7 +133,7 @@ void TRoteamentoAccountAsset::ForgetInvalidReference() {
   if (!m_lstInvalidAsset) m_lstInvalidAsset = std::make_unique<std::vector<std::string>>();
   const std::string text = m_AssetReference->AssetID().ToString();
   if (std::ranges::find(*m_lstInvalidAsset, text) == m_lstInvalidAsset->end()) m_lstInvalidAsset->push_back(text);
-  if (m_Roteamento) m_Roteamento->RemoveAssetReference(m_AssetID);
+  if (m_Roteamento) m_Roteamento->PositionActions().RemoveAssetReference(m_AssetID);
   m_bFindAssetRef = true;
 }
 

@@ -82,8 +82,8 @@ bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAsse
   const bool bCripto = asset && asset->IsCripto();
   if (nQtd == 0) {
     const TRoteamentoManager* routing = Roteamento();
-    const bool bHasCanceledOrders = routing && routing->HasCanceledOrders();
-    const bool bFromCancelThen = routing && routing->FromCancelThen();
+    const bool bHasCanceledOrders = routing && routing->PositionActions().HasCanceledOrders();
+    const bool bFromCancelThen = routing && routing->PositionActions().FromCancelThen();
     if (bCripto) {
       strMessage = AssetText("OrrinNoPosition");
     } else if (!bHasCanceledOrders) {

@@ -192,13 +192,13 @@ void TRoteamentoWalletAsset::ExecutePendingOrder() {
   if (TRoteamentoManager* manager = Roteamento()) {
     TRoteamentoOrder* order = nullptr;
     if (m_potPendingType == TPendingOrderType::potZeroPosition) {
-      manager->ZeroPosition(desc, m_strPendingPassword, m_PendingAssetID, 0, order, m_ostPendingSource,
-                            m_bstPendingStrategy, nullptr, m_nPendingZeroQtd, false, -1.0, TOrderValidity::btfUnknown,
-                            0, m_ptPositionType, {});
+      manager->PositionActions().ZeroPosition(desc, m_strPendingPassword, m_PendingAssetID, 0, order,
+                                              m_ostPendingSource, m_bstPendingStrategy, nullptr, m_nPendingZeroQtd,
+                                              false, -1.0, TOrderValidity::btfUnknown, 0, m_ptPositionType, {});
     } else if (m_potPendingType == TPendingOrderType::potReversePosition) {
-      manager->ReversePosition(desc, m_strPendingPassword, m_PendingAssetID, false, order, m_ostPendingSource,
-                               m_bstPendingStrategy, nullptr, {}, m_PendingDefinition.get(), m_nPendingZeroQtd,
-                               m_ptPositionType, {});
+      manager->PositionActions().ReversePosition(desc, m_strPendingPassword, m_PendingAssetID, false, order,
+                                                 m_ostPendingSource, m_bstPendingStrategy, nullptr, {},
+                                                 m_PendingDefinition.get(), m_nPendingZeroQtd, m_ptPositionType, {});
     }
   }
   // The request is done with, whatever the routing manager made of it.

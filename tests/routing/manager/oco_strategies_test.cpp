@@ -226,7 +226,7 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
   m_Definition.bEnableHour = true;
   m_Definition.dtHourClose = Now() + 0.25;
   TStrategyListener listener;
-  m_Manager->AddOCOStrategyNotifiable(&listener);
+  m_Manager->PositionActions().AddOCOStrategyNotifiable(&listener);
   for (const TCase& test : cases) {
     SCOPED_TRACE(ToString(test.Status));
     m_Manager->Intake().SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
@@ -253,7 +253,7 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
     EXPECT_EQ(strategy->StartOrder.strClOrdID, test.strStart);
     EXPECT_EQ(strategy->bEnableHour, test.bEnableHour);
   }
-  m_Manager->RemoveOCOStrategyNotifiable(&listener);
+  m_Manager->PositionActions().RemoveOCOStrategyNotifiable(&listener);
   PumpMessages();
 }
 

@@ -141,9 +141,9 @@ TEST_F(PositionActionsTest, ZeroAndReverseSendTheOrderThatClosesOrTurnsThePositi
     PositionAsset().ClearPendingZeroOrder();
     TRoteamentoOrder* order = nullptr;
     if (entry.bReverse) {
-      EXPECT_TRUE(m_Manager->ReversePosition(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false,
-                                             order, TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {},
-                                             nullptr, -1, TPositionType::ptUndefined, {}))
+      EXPECT_TRUE(m_Manager->PositionActions().ReversePosition(
+          TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
+          TBrokerStrategyType::stNormal, nullptr, {}, nullptr, -1, TPositionType::ptUndefined, {}))
           << entry.strName;
     } else {
       EXPECT_TRUE(m_Manager->ZeroPosition(Zero(), order)) << entry.strName;
@@ -273,7 +273,7 @@ TEST_F(PositionActionsTest, AZeroThatFindsNoBrokerNamesTheLotOrAnUnknownAssetAnd
   EXPECT_TRUE(m_Log.Contains("Ativo=ZZZZ3 Bolsa=B Origem=DLL Lote=Asset is nil Qtd=-1 ERROR=Unable to close position"))
       << m_Log.Text();
   request.AccDesc.nCorretoraID = 10;
-  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, order, false));
+  EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(request, order, false));
   EXPECT_FALSE(m_Manager->ZeroPosition(request, order));
   EXPECT_EQ(m_Market->GetAsset(unknown), nullptr);
   EXPECT_TRUE(m_Feed.Take().empty());
@@ -285,7 +285,7 @@ TEST_F(PositionActionsTest, CancelThenZeroCancelsEveryOpenOrderAndZeroesAfterThe
   TRoteamentoOrder& second = OpenOrder("C2", TOrderSide::bosSell);
   TRoteamentoOrder& third = OpenOrder("C3");
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   EXPECT_EQ(zero, nullptr);
   const auto cancels = SentCancels();
   ASSERT_EQ(cancels.size(), 3U);
@@ -314,7 +314,7 @@ TEST_F(PositionActionsTest, ARefusedPasswordDropsTheZeroThatWaitsForItsCancels) 
   HoldPosition(TOrderSide::bosBuy, 300);
   TRoteamentoOrder& open = OpenOrder("C1");
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   ASSERT_EQ(SentCancels().size(), 1U);
   ASSERT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
 
@@ -327,15 +327,15 @@ TEST_F(PositionActionsTest, ARefusedPasswordDropsTheZeroThatWaitsForItsCancels) 
 TEST_F(PositionActionsTest, CancelThenZeroWithNothingToCancelZeroesAtOnce) {
   HoldPosition(TOrderSide::bosSell, 2);
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   ASSERT_NE(zero, nullptr);
   EXPECT_TRUE(SentCancels().empty());
   const auto orders = SentOrders();
   ASSERT_EQ(orders.size(), 1U);
   EXPECT_EQ(orders[0].Side, TOrderSide::bosBuy);
   EXPECT_EQ(orders[0].nQtd, 2);
-  EXPECT_FALSE(m_Manager->FromCancelThen());
-  EXPECT_FALSE(m_Manager->HasCanceledOrders());
+  EXPECT_FALSE(m_Manager->PositionActions().FromCancelThen());
+  EXPECT_FALSE(m_Manager->PositionActions().HasCanceledOrders());
   // Nothing forced a confirmation, so none of its warnings was asked.
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ConfirmeCancelThenZero : Origem=DLL Janela= ConfirmForm=False Confirmed=True "
@@ -354,7 +354,7 @@ TEST_F(PositionActionsTest, CancelThenZeroCancelsOnlyTheSideAsked) {
   ZeroOrderRec request = Zero();
   request.bosSide = TOrderSide::bosBuy;
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(request, zero, false));
   const auto cancels = SentCancels();
   ASSERT_EQ(cancels.size(), 2U);
   EXPECT_EQ(cancels[0].strClOrdID, "BUY");
@@ -369,7 +369,7 @@ TEST_F(PositionActionsTest, CancelThenZeroHandsAnUnconfirmedOrderToTheAccountAnd
   ASSERT_EQ(waiting.Status(), TOrderStatus::bstClientCreated);
 
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   EXPECT_EQ(zero, nullptr);
   const auto cancels = SentCancels();
   ASSERT_EQ(cancels.size(), 1U);
@@ -382,7 +382,7 @@ TEST_F(PositionActionsTest, CancelThenZeroHandsAnUnconfirmedOrderToTheAccountAnd
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.CancelThenZeroPositionByOrder : OrderToCancel=1 SentCancels=1 "
                      "PendingCancels=1 PendingType=ZeroPosition"));
-  EXPECT_TRUE(m_Manager->HasCanceledOrders());
+  EXPECT_TRUE(m_Manager->PositionActions().HasCanceledOrders());
 }
 
 // Only the orders in a transitional state: nothing is cancelled now, the zero waits all the same and no count is
@@ -392,11 +392,11 @@ TEST_F(PositionActionsTest, CancelThenZeroWithOnlyUnconfirmedOrdersSendsNothingY
   UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
 
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
   EXPECT_FALSE(m_Log.Contains("OrderToCancel="));
-  EXPECT_FALSE(m_Manager->HasCanceledOrders());
+  EXPECT_FALSE(m_Manager->PositionActions().HasCanceledOrders());
 }
 
 // An order that waited to be confirmed gets its cancel once it is; when that cancel cannot go, the order stays live and
@@ -405,7 +405,7 @@ TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoLeavesNoZeroWaiting) {
   HoldPosition(TOrderSide::bosBuy, 300);
   TRoteamentoOrder& waiting = UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   ASSERT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
@@ -427,7 +427,7 @@ TEST_F(PositionActionsTest, RefusedCancelThenZeroesSayWhy) {
   ZeroOrderRec request = Zero();
   request.strPassword.clear();
   TRoteamentoOrder* zero = nullptr;
-  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(request, zero, false));
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora=Broker10 BrokerID=10 "
                      "Conta=A1 WalletID=0 SubConta= Ativo=PETR4 HedgeIdD=0 Bolsa=B Origem=DLL "
@@ -445,7 +445,7 @@ TEST_F(PositionActionsTest, CancelsThatTheBrokerRefusesFailTheCancelThenZero) {
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
 
   TRoteamentoOrder* zero = &first;
-  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(Zero(), zero, false));
+  EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   EXPECT_EQ(zero, nullptr) << "the caller's pointer is cleared";
   EXPECT_TRUE(SentCancels().empty());
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.CancelThenZeroPositionByOrder SendCancel Error Msg=No broker connection"),
@@ -453,7 +453,7 @@ TEST_F(PositionActionsTest, CancelsThatTheBrokerRefusesFailTheCancelThenZero) {
       << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("OrderToCancel=2 SentCancels=0 PendingCancels=0 PendingType=Unknown")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("Ativo=PETR4 HedgeIdD=0 Bolsa=B Origem=DLL ERROR=No broker connection"));
-  EXPECT_FALSE(m_Manager->HasCanceledOrders());
+  EXPECT_FALSE(m_Manager->PositionActions().HasCanceledOrders());
   EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
@@ -467,7 +467,7 @@ TEST_F(PositionActionsTest, ACancelThenZeroWithoutAPositionKeepsNoPassword) {
   ZeroOrderRec request = Zero();
   request.strPassword = GetMD5Text("other");
   TRoteamentoOrder* zero = nullptr;
-  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(request, zero, false));
   EXPECT_TRUE(m_Log.Contains("ERROR=There is no position for this asset")) << m_Log.Text();
   EXPECT_NE(m_Manager->Password(), request.strPassword);
 }
@@ -507,7 +507,7 @@ TEST_F(CriptoCancelThenZeroTest, AConfirmedZeroCancelsTheOrdersThatHoldTheCoinAn
   ASSERT_TRUE(m_Coin.IsCriptoSpot());
   m_Settings.SetConfirmCancelCriptoOrders(false);
   TRoteamentoOrder* zero = nullptr;
-  ASSERT_TRUE(m_Manager->CancelThenZeroPosition(ConfirmedZero(), zero, true));
+  ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(ConfirmedZero(), zero, true));
   EXPECT_EQ(CancelledIDs(), (std::vector<std::string>{"ETHBTC", "BTCUSDT"}));
   Report(m_Held, "BTCUSDT", TOrderStatus::bstCanceled);
   EXPECT_TRUE(SentOrders().empty());
@@ -522,7 +522,7 @@ TEST_F(CriptoCancelThenZeroTest, AConfirmedZeroCancelsTheOrdersThatHoldTheCoinAn
 TEST_F(CriptoCancelThenZeroTest, AZeroThatMustAskAboutTheListedOrdersSendsNothing) {
   m_Settings.SetConfirmCancelCriptoOrders(true);
   TRoteamentoOrder* zero = nullptr;
-  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(ConfirmedZero(), zero, true));
+  EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(ConfirmedZero(), zero, true));
   EXPECT_TRUE(CancelledIDs().empty());
   EXPECT_TRUE(SentOrders().empty());
   EXPECT_TRUE(m_Log.Contains("ERROR=Trade canceled by user"));
@@ -532,7 +532,7 @@ TEST_F(PositionActionsTest, CancelThenZeroWithoutAPositionSaysSo) {
   TRoteamentoOrder* zero = nullptr;
   ZeroOrderRec request = Zero();
   request.AccDesc.nWalletID = 7;
-  EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false));
+  EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(request, zero, false));
   EXPECT_TRUE(m_Log.Contains("ERROR=There is no position for this asset"));
 }
 
@@ -600,9 +600,9 @@ TEST_F(PositionActionsTest, RefusedReversesAndCancelsSayWhy) {
   for (const TCase& entry : cases) {
     const TAccountDescription AccDesc(entry.nBrokerID, entry.strAccountID);
     TRoteamentoOrder* order = nullptr;
-    EXPECT_FALSE(m_Manager->ReversePosition(AccDesc, entry.strPassword, m_Stock.AssetID(), false, order,
-                                            TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {}, nullptr, -1,
-                                            TPositionType::ptUndefined, {}))
+    EXPECT_FALSE(m_Manager->PositionActions().ReversePosition(AccDesc, entry.strPassword, m_Stock.AssetID(), false,
+                                                              order, TOrderOrigin{99}, TBrokerStrategyType::stNormal,
+                                                              nullptr, {}, nullptr, -1, TPositionType::ptUndefined, {}))
         << entry.strName;
     EXPECT_EQ(order, nullptr) << entry.strName;
     EXPECT_TRUE(m_Log.Contains(
@@ -635,9 +635,9 @@ TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
       {"zero", [&] { m_Manager->ZeroPosition(Zero(), order); }},
       {"reverse",
        [&] {
-         m_Manager->ReversePosition(AccDesc, m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
-                                    TBrokerStrategyType::stNormal, nullptr, {}, nullptr, -1, TPositionType::ptUndefined,
-                                    {});
+         m_Manager->PositionActions().ReversePosition(AccDesc, m_strDigest, m_Stock.AssetID(), false, order,
+                                                      TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {},
+                                                      nullptr, -1, TPositionType::ptUndefined, {});
        }},
       {"cancel orders",
        [&] {
@@ -645,7 +645,7 @@ TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
                                  TOrderSide::bosUnknown, true);
        }},
       {"cancel all", [&] { m_Manager->CancelAllOrders(AccDesc, m_strDigest, nullptr, TOrderOrigin{99}); }},
-      {"cancel then zero", [&] { m_Manager->CancelThenZeroPosition(Zero(), order, false); }},
+      {"cancel then zero", [&] { m_Manager->PositionActions().CancelThenZeroPosition(Zero(), order, false); }},
   };
   for (const auto& [name, action] : actions) {
     m_Settings.SetShowLoginMessage(false);
@@ -656,7 +656,7 @@ TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
   OCOToPositionRec bracket;
   bracket.AccDesc = AccDesc;
   bracket.AssetID = m_Stock.AssetID();
-  m_Manager->AddOCOToPosition(bracket, false);
+  m_Manager->PositionActions().AddOCOToPosition(bracket, false);
   EXPECT_FALSE(m_Settings.ShowLoginMessage());
 }
 
@@ -699,7 +699,7 @@ class BracketOnPositionTest : public PositionActionsTest {
 TEST_F(BracketOnPositionTest, ABracketGoesOutForTheOpenPositionWhileTheAssetIsInSession) {
   OpenTheMarket();
   OCOToPositionRec request = Bracket();
-  ASSERT_TRUE(m_Manager->AddOCOToPosition(request, true)) << m_Log.Text();
+  ASSERT_TRUE(m_Manager->PositionActions().AddOCOToPosition(request, true)) << m_Log.Text();
   const auto sent = SentBrackets();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0].nMessageID, request.nMessageID);
@@ -717,7 +717,7 @@ TEST_F(BracketOnPositionTest, ABracketGoesOutForTheOpenPositionWhileTheAssetIsIn
   // From the origin that adjusts brackets, the server may fit the quantities to the position.
   request = Bracket();
   request.ostOrderSource = TOrderOrigin{28};
-  ASSERT_TRUE(m_Manager->AddOCOToPosition(request, true));
+  ASSERT_TRUE(m_Manager->PositionActions().AddOCOToPosition(request, true));
   const auto adjusted = SentBrackets();
   ASSERT_EQ(adjusted.size(), 1U);
   EXPECT_TRUE(adjusted[0].bAdjustAlowed);
@@ -726,7 +726,7 @@ TEST_F(BracketOnPositionTest, ABracketGoesOutForTheOpenPositionWhileTheAssetIsIn
   // After the market's close nothing goes, though the message id was drawn.
   m_Clock.Advance(std::chrono::hours(9));
   request = Bracket();
-  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, true));
+  EXPECT_FALSE(m_Manager->PositionActions().AddOCOToPosition(request, true));
   EXPECT_NE(request.nMessageID, 0);
   EXPECT_TRUE(m_Log.Contains("Source=DLL Error=\"Asset out of session\"")) << m_Log.Text();
   EXPECT_TRUE(SentBrackets().empty());
@@ -741,7 +741,7 @@ TEST_F(BracketOnPositionTest, ABracketGoesOutForAPositionOfAnotherHedge) {
   OCOToPositionRec request = Bracket();
   request.AssetID = vale.AssetID();
   request.nHedgeID = 7;
-  ASSERT_TRUE(m_Manager->AddOCOToPosition(request, false)) << m_Log.Text();
+  ASSERT_TRUE(m_Manager->PositionActions().AddOCOToPosition(request, false)) << m_Log.Text();
   const auto sent = SentBrackets();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0].AssetID, vale.AssetID());
@@ -776,7 +776,7 @@ TEST_F(BracketOnPositionTest, RefusedBracketsSayWhyAndSendNothing) {
   for (const TCase& entry : cases) {
     OCOToPositionRec request = Bracket();
     entry.change(request);
-    EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false)) << entry.strName;
+    EXPECT_FALSE(m_Manager->PositionActions().AddOCOToPosition(request, false)) << entry.strName;
     EXPECT_TRUE(m_Log.Contains(fmt::format("Source=DLL Error=\"{}\"", entry.strError))) << entry.strName;
     EXPECT_TRUE(SentBrackets().empty()) << entry.strName;
   }
@@ -784,7 +784,7 @@ TEST_F(BracketOnPositionTest, RefusedBracketsSayWhyAndSendNothing) {
   // The broker's own refusal: the strategy service is down.
   m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnecting);
   OCOToPositionRec request = Bracket();
-  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
+  EXPECT_FALSE(m_Manager->PositionActions().AddOCOToPosition(request, false));
   EXPECT_TRUE(m_Log.Contains("Source=DLL Error=\"Broker add Oco\"")) << m_Log.Text();
   EXPECT_TRUE(SentBrackets().empty());
 }
@@ -1055,9 +1055,9 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
   bracket.lstLossRules.push_back({.dQtdRatio = 1, .dStopDelta = INFINITY});
   const std::int32_t nOrders = Account().GetOrderCount(false);
   TRoteamentoOrder* order = nullptr;
-  EXPECT_FALSE(m_Manager->ReversePosition(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false, order,
-                                          TOrderOrigin{99}, TBrokerStrategyType::stNormal, nullptr, {}, &bracket, -1,
-                                          TPositionType::ptUndefined, {}));
+  EXPECT_FALSE(m_Manager->PositionActions().ReversePosition(
+      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
+      TBrokerStrategyType::stNormal, nullptr, {}, &bracket, -1, TPositionType::ptUndefined, {}));
   EXPECT_EQ(order, nullptr);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ReversePosition : Corretora=Broker10 BrokerID=10 Conta=A1 "
@@ -1105,20 +1105,20 @@ TEST_F(PositionActionsTest, AnAssetReferenceIsKeptOnceAndReplacedWhenItChanges) 
   const TAssetIdentifier a = m_Stock.AssetID();
   const TAssetIdentifier b = m_Market.AddStock("VALE3").AssetID();
   const TAssetIdentifier c = m_Market.AddStock("ITUB4").AssetID();
-  m_Manager->AddAssetReference(a, a);
-  ASSERT_NE(m_Manager->AssetReferences(), nullptr);
-  EXPECT_EQ(m_Manager->AssetReferences()->size(), 1U);
-  m_Manager->RemoveAssetReference(a);
-  m_Manager->AddAssetReference(a, b);
-  const TDateTime first = m_Manager->AssetReferences()->at(a.ToString()).dtDate;
-  EXPECT_EQ(m_Manager->AssetReferences()->at(b.ToString()).AssetID, b);
+  m_Manager->PositionActions().AddAssetReference(a, a);
+  ASSERT_NE(m_Manager->PositionActions().AssetReferences(), nullptr);
+  EXPECT_EQ(m_Manager->PositionActions().AssetReferences()->size(), 1U);
+  m_Manager->PositionActions().RemoveAssetReference(a);
+  m_Manager->PositionActions().AddAssetReference(a, b);
+  const TDateTime first = m_Manager->PositionActions().AssetReferences()->at(a.ToString()).dtDate;
+  EXPECT_EQ(m_Manager->PositionActions().AssetReferences()->at(b.ToString()).AssetID, b);
   m_Clock.Advance(std::chrono::seconds(5));
-  m_Manager->AddAssetReference(a, b);
-  EXPECT_EQ(m_Manager->AssetReferences()->at(a.ToString()).dtDate, first);
-  m_Manager->AddAssetReference(a, c);
-  EXPECT_EQ(m_Manager->AssetReferences()->at(a.ToString()).AssetID, c);
-  EXPECT_EQ(m_Manager->AssetReferences()->at(c.ToString()).AssetID, c);
-  EXPECT_EQ(m_Manager->AssetReferences()->at(b.ToString()).AssetID, b);
+  m_Manager->PositionActions().AddAssetReference(a, b);
+  EXPECT_EQ(m_Manager->PositionActions().AssetReferences()->at(a.ToString()).dtDate, first);
+  m_Manager->PositionActions().AddAssetReference(a, c);
+  EXPECT_EQ(m_Manager->PositionActions().AssetReferences()->at(a.ToString()).AssetID, c);
+  EXPECT_EQ(m_Manager->PositionActions().AssetReferences()->at(c.ToString()).AssetID, c);
+  EXPECT_EQ(m_Manager->PositionActions().AssetReferences()->at(b.ToString()).AssetID, b);
 }
 
 }  // namespace

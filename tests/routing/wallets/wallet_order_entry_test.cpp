@@ -110,7 +110,7 @@ TEST_F(WalletOrderEntry, AFollowerWalletsCancelThenZeroSaysWhyItSendsNothing) {
     request.ostOrderSource = TOrderOrigin{99};
     TRoteamentoOrder* zero = nullptr;
     m_Log.Take();
-    EXPECT_FALSE(m_Manager->CancelThenZeroPosition(request, zero, false)) << c.nWalletID;
+    EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(request, zero, false)) << c.nWalletID;
     EXPECT_TRUE(m_Log.Contains(c.strError)) << m_Log.Text();
     EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << c.nWalletID;
   }
@@ -220,14 +220,14 @@ TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndFindsT
   request.strPassword = "digest";
   request.ostOrderSource = TOrderOrigin{99};
   request.ClientDefinition = StrategyDefinitionRec{};
-  EXPECT_FALSE(m_Manager->AddOCOToPosition(request, false));
+  EXPECT_FALSE(m_Manager->PositionActions().AddOCOToPosition(request, false));
   EXPECT_TRUE(m_Log.Contains("Error=\"This wallet doesnt allow you to send orders.")) << m_Log.Text();
 
   EXPECT_TRUE(m_Feed.Take().empty());
 
   request.AccDesc = Buy(8).AccDesc;
   request.nHedgeID = 2;
-  EXPECT_TRUE(m_Manager->AddOCOToPosition(request, false)) << m_Log.Text();
+  EXPECT_TRUE(m_Manager->PositionActions().AddOCOToPosition(request, false)) << m_Log.Text();
   const auto sent = m_Feed.TakeAll<StrategyPositionRec, TOrderValidity>(WM_OCO_STRATEGY_POSITION);
   ASSERT_EQ(sent.size(), 1U);
   const StrategyPositionRec& record = std::get<0>(sent[0]);
@@ -291,7 +291,7 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
   zero.strPassword = "digest";
   zero.ostOrderSource = TOrderOrigin{99};
   TRoteamentoOrder* order = nullptr;
-  EXPECT_TRUE(m_Manager->CancelThenZeroPosition(zero, order, false)) << m_Log.Text();
+  EXPECT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(zero, order, false)) << m_Log.Text();
   EXPECT_EQ(cancelled(), std::vector<std::string>{"P2"});
 }
 

@@ -1,8 +1,5 @@
-// The routing manager's actions on a whole position or on the open orders of an asset or an account: zero, reverse,
-// cancel the orders of an asset or of an account, cancel then zero, and an OCO bracket on an open position; and the
-// register of the assets through which others are priced. Each action follows the order-entry path: broker, a
-// confirmation that asks nobody here, the password state, one broker operation; an action that does nothing ends in
-// one rejection text and one log line.
+#include "routing/manager/routing_position_actions.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -107,12 +104,12 @@ std::string NameOf(const TCorretora* broker) { return broker ? broker->GetNome()
 
 // Zero.
 
-bool TRoteamentoManager::ZeroPosition(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoOrder*& Order,
-                                      TOrderOrigin Origin, TBrokerStrategyType Strategy, const IRequestSender* Sender,
-                                      std::int64_t nQtd, bool bConfirm, double dPrice, TOrderValidity Validity,
-                                      TDateTime dtValidityDate, TPositionType ptPositionType,
-                                      const std::string& strRoute) {
+bool TRoutingPositionActions::ZeroPosition(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                           TRoteamentoOrder*& Order, TOrderOrigin Origin, TBrokerStrategyType Strategy,
+                                           const IRequestSender* Sender, std::int64_t nQtd, bool bConfirm,
+                                           double dPrice, TOrderValidity Validity, TDateTime dtValidityDate,
+                                           TPositionType ptPositionType, const std::string& strRoute) {
   ZeroOrderRec request;
   request.AccDesc = AccDesc;
   request.nHedgeID = nHedgeID;
@@ -126,7 +123,7 @@ bool TRoteamentoManager::ZeroPosition(const TAccountDescription& AccDesc, const 
   request.dPrice = dPrice;
   request.btfValidity =
       Validity == TOrderValidity::btfUnknown
-          ? static_cast<TOrderValidity>(GetSupportedValidity(this, AssetID.nBolsa, AccDesc.nCorretoraID, 200))
+          ? static_cast<TOrderValidity>(GetSupportedValidity(&m_Manager, AssetID.nBolsa, AccDesc.nCorretoraID, 200))
           : Validity;
   request.dtValidityDate = dtValidityDate;
   request.ptPositionType = ptPositionType;
@@ -134,25 +131,25 @@ bool TRoteamentoManager::ZeroPosition(const TAccountDescription& AccDesc, const 
   return ZeroPosition(std::move(request), Order);
 }
 
-bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order) {
+bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*& Order) {
   ZeroOrderRec& request = zorZeroRec;
   const bool bQtdGiven = request.nParcQtd != -1;
   bool result = false;
   std::string error;
   Order = nullptr;
-  const bool bFollower = IsFollowerWalletOrder(this, request.AccDesc);
-  request.AssetID = PositionAssetID(DataLoader(), request.AssetID);
-  SetShowLoginMessage(m_Settings);
+  const bool bFollower = IsFollowerWalletOrder(&m_Manager, request.AccDesc);
+  request.AssetID = PositionAssetID(m_Manager.DataLoader(), request.AssetID);
+  SetShowLoginMessage(m_Manager.Settings());
 
-  TRoteamentoBasicAsset* position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
-  TAsset* asset = LoadedAsset(DataLoader(), request.AssetID);
-  const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(this, request.AccDesc, request.AssetID, 0);
+  TRoteamentoBasicAsset* position = DescribedPosition(m_Manager, request.AccDesc, request.AssetID, request.nHedgeID);
+  TAsset* asset = LoadedAsset(m_Manager.DataLoader(), request.AssetID);
+  const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(&m_Manager, request.AccDesc, request.AssetID, 0);
   if (TryZeroByWalletTransfer(own, request.AccDesc, request.ostOrderSource, request.AssetID)) {
     m_bHasCanceledOrders = false;
     return false;
   }
   const bool confirmed = ConfirmeZero(request);
-  TCorretora* broker = FindBroker(request.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.FindBroker(request.AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
     if (position && asset && asset->IsCripto() && !bQtdGiven) {
@@ -164,22 +161,22 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
         if (request.nParcQtd == 0) request.nParcQtd = -1;
       }
     }
-    passwordState = SendWithPassword(*this, *broker, request.Sender, request.AccDesc, request.strPassword, [&] {
+    passwordState = SendWithPassword(m_Manager, *broker, request.Sender, request.AccDesc, request.strPassword, [&] {
       Order = broker->ZeroPositionByOrder(request.AccDesc, request.strPassword, request.AssetID, request.nHedgeID,
                                           request.ostOrderSource, error, request.Strategy, request.btfValidity,
                                           request.nParcQtd, request.dPrice, request.dtValidityDate,
                                           request.ptPositionType, request.strRoute);
       if (!Order) return;
       StopCopyStrategiesAfterZero();
-      OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
-      if (m_WalletManager && !IsOneOf(Ord(request.ostOrderSource), 16, 28, 206)) {
-        m_WalletManager->AfterZeroWalletPosition(request.AccDesc, request.AssetID);
+      m_Manager.OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
+      if (m_Manager.FindWalletManager() && !IsOneOf(Ord(request.ostOrderSource), 16, 28, 206)) {
+        m_Manager.GetWalletManager()->AfterZeroWalletPosition(request.AccDesc, request.AssetID);
       }
     });
     result = Order != nullptr;
   }
   if (!result) {
-    error = RefusalText(*this, broker, "ErrorSendZero", passwordState, confirmed, request.AccDesc, error);
+    error = RefusalText(m_Manager, broker, "ErrorSendZero", passwordState, confirmed, request.AccDesc, error);
     AppendLogRoteamento(
         "TRoteamentoManager.ZeroPosition : Corretora={} BrokerID={} Conta={} SubConta={} WalletID={} Ativo={} "
         "Bolsa={} Origem={} Lote={} Qtd={} ERROR={}",
@@ -193,16 +190,17 @@ bool TRoteamentoManager::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoOrder*
 }
 
 // Netting of a wallet position against the opposite one of the account's default wallet, in place of an order.
-bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Position,
-                                                 const TAccountDescription& AccDesc, TOrderOrigin Origin,
-                                                 const TAssetIdentifier& AssetID) {
-  if (m_bFromCancelThen || !m_WalletManager || Ord(Origin) == 28) return false;
+bool TRoutingPositionActions::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Position,
+                                                      const TAccountDescription& AccDesc, TOrderOrigin Origin,
+                                                      const TAssetIdentifier& AssetID) {
+  const TWalletManager* wallets = m_Manager.FindWalletManager();
+  if (m_bFromCancelThen || !wallets || Ord(Origin) == 28) return false;
   if (Position && Position->GetQtdOpenPosition(TPositionType::ptUndefined) != 0) return false;
-  const TWalletPosition* general = m_WalletManager->GetWalletDefault(AccDesc);
+  const TWalletPosition* general = wallets->GetWalletDefault(AccDesc);
   if (!general || general->GetAccDesc() == AccDesc) return false;
   const TRoteamentoWalletAsset* generalAsset = general->GetPositionAsset(AssetID);
-  const TWalletPosition* wallet = m_WalletManager->GetWalletByDescription(AccDesc);
-  const TRoteamentoWalletAsset* walletAsset = m_WalletManager->GetPositionAsset(AccDesc, AssetID);
+  const TWalletPosition* wallet = wallets->GetWalletByDescription(AccDesc);
+  const TRoteamentoWalletAsset* walletAsset = wallets->GetPositionAsset(AccDesc, AssetID);
   if (!generalAsset || !wallet || !walletAsset || wallet->WalletType() == TWalletType::wtSignalAdmin) return false;
   if (wallet->WalletType() == TWalletType::wtSignalMAM) {
     const TMultiAccountManagementManager* mam = MultiAccountManagementManager();
@@ -217,18 +215,18 @@ bool TRoteamentoManager::TryZeroByWalletTransfer(const TRoteamentoBasicAsset* Po
   if (!IsOneOf(wallet->WalletType(), TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                TWalletType::wtSignalMAM, TWalletType::wtFollowerMAM)) {
     // The position moves at the asset's current price, not at the wallet's average.
-    return TransferBetweenWallets(this, AccDesc, general->GetAccDesc(), walletAsset->AssetID(), std::abs(nWalletQtd),
-                                  false, true);
+    return TransferBetweenWallets(&m_Manager, AccDesc, general->GetAccDesc(), walletAsset->AssetID(),
+                                  std::abs(nWalletQtd), false, true);
   }
   TCorretora* broker = nullptr;
   std::string strError;
-  return TryGetBrokerByID(AccDesc.nCorretoraID, broker) &&
+  return m_Manager.TryGetBrokerByID(AccDesc.nCorretoraID, broker) &&
          broker->SendZeroTransferWallet(AccDesc, 0, wallet->WalletID(), wallet->InstanceID(), walletAsset->AssetID(),
                                         strError);
 }
 
 // No form asks anybody here, so no time is spent in the confirmation.
-bool TRoteamentoManager::ConfirmeZero(const ZeroOrderRec& Request) {
+bool TRoutingPositionActions::ConfirmeZero(const ZeroOrderRec& Request) {
   AppendLogRoteamento(
       "TRoteamentoManager.ConfirmeZero : Origem={} Janela= ConfirmForm=False Confirmed=True ZeroSwing=False "
       "AuctionConfirm=False ConfirmWallet=False",
@@ -236,44 +234,44 @@ bool TRoteamentoManager::ConfirmeZero(const ZeroOrderRec& Request) {
   return true;
 }
 
-bool TRoteamentoManager::ConfirmeReverse(TOrderOrigin Origin) {
+bool TRoutingPositionActions::ConfirmeReverse(TOrderOrigin Origin) {
   AppendLogRoteamento("TRoteamentoManager.ConfirmeReverse : Origem={} Janela= ConfirmForm=False Confirmed=True",
                       OrderOriginToString(Origin));
   return true;
 }
 
 // The warning that a zero would invert or open a wallet position has no wallets to speak of here, and no form.
-bool TRoteamentoManager::BuildZeroConfirmText(const ZeroOrderRec&) const { return true; }
+bool TRoutingPositionActions::BuildZeroConfirmText(const ZeroOrderRec&) const { return true; }
 
 // No stop of copy strategies is ever prepared here.
-bool TRoteamentoManager::PrepareCopyStrategiesStop() { return true; }
-void TRoteamentoManager::StopCopyStrategiesAfterZero() {}
+bool TRoutingPositionActions::PrepareCopyStrategiesStop() { return true; }
+void TRoutingPositionActions::StopCopyStrategiesAfterZero() {}
 
 // Reverse.
 
-bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                         const TAssetIdentifier& AssetID, bool, TRoteamentoOrder*& Order,
-                                         TOrderOrigin Origin, TBrokerStrategyType Strategy,
-                                         const IRequestSender* Sender, const std::string& strStrategy,
-                                         const StrategyDefinitionRec* ClientDefinition, std::int64_t nQtd,
-                                         TPositionType ptPositionType, const std::string& strRoute) {
+bool TRoutingPositionActions::ReversePosition(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                              const TAssetIdentifier& AssetID, bool, TRoteamentoOrder*& Order,
+                                              TOrderOrigin Origin, TBrokerStrategyType Strategy,
+                                              const IRequestSender* Sender, const std::string& strStrategy,
+                                              const StrategyDefinitionRec* ClientDefinition, std::int64_t nQtd,
+                                              TPositionType ptPositionType, const std::string& strRoute) {
   Order = nullptr;
   std::string error;
-  const TAssetIdentifier assetID = PositionAssetID(DataLoader(), AssetID);
-  const bool bFollower = IsFollowerWalletOrder(this, AccDesc);
-  SetShowLoginMessage(m_Settings);
+  const TAssetIdentifier assetID = PositionAssetID(m_Manager.DataLoader(), AssetID);
+  const bool bFollower = IsFollowerWalletOrder(&m_Manager, AccDesc);
+  SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = ConfirmeReverse(Origin);
-  TCorretora* broker = FindBroker(AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
-    passwordState = SendWithPassword(*this, *broker, Sender, AccDesc, strPassword, [&] {
+    passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword, [&] {
       Order = broker->ReversePositionByOrder(AccDesc, strPassword, assetID, Origin, error, Strategy, strStrategy,
                                              ClientDefinition, nQtd, ptPositionType, strRoute);
-      if (Order) OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
+      if (Order) m_Manager.OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
     });
   }
   if (Order) return true;
-  error = RefusalText(*this, broker, "ErrorSendReverse", passwordState, confirmed, AccDesc, error);
+  error = RefusalText(m_Manager, broker, "ErrorSendReverse", passwordState, confirmed, AccDesc, error);
   AppendLogRoteamento(
       "TRoteamentoManager.ReversePosition : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
       NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, assetID.strTicker, BolsaToStr(assetID.nBolsa),
@@ -283,9 +281,9 @@ bool TRoteamentoManager::ReversePosition(const TAccountDescription& AccDesc, con
 
 // Cancels.
 
-bool TRoteamentoManager::CancelOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TOrderOrigin Origin,
-                                      const IRequestSender* Sender, TOrderSide Side, bool bConfirm) {
+bool TRoutingPositionActions::CancelOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TOrderOrigin Origin,
+                                           const IRequestSender* Sender, TOrderSide Side, bool bConfirm) {
   CancelOrdersRec request;
   request.AccDesc = AccDesc;
   request.nHedgeID = nHedgeID;
@@ -298,22 +296,22 @@ bool TRoteamentoManager::CancelOrders(const TAccountDescription& AccDesc, const 
   return CancelOrders(request);
 }
 
-bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
+bool TRoutingPositionActions::CancelOrders(const CancelOrdersRec& corParam) {
   bool result = false;
   std::string error;
-  const bool bFollower = IsFollowerWalletOrder(this, corParam.AccDesc);
-  SetShowLoginMessage(m_Settings);
+  const bool bFollower = IsFollowerWalletOrder(&m_Manager, corParam.AccDesc);
+  SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelOrders : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(corParam.ostOrderSource), BoolToLogText(confirmed));
-  TCorretora* broker = FindBroker(corParam.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.FindBroker(corParam.AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
-    passwordState = SendWithPassword(*this, *broker, corParam.Sender, corParam.AccDesc, corParam.strPassword,
+    passwordState = SendWithPassword(m_Manager, *broker, corParam.Sender, corParam.AccDesc, corParam.strPassword,
                                      [&] { result = broker->CancelOrdersByOrder(corParam, error); });
   }
   if (result) return true;
-  error = RefusalText(*this, broker, "ErrorSendCancel", passwordState, confirmed, corParam.AccDesc, error);
+  error = RefusalText(m_Manager, broker, "ErrorSendCancel", passwordState, confirmed, corParam.AccDesc, error);
   AppendLogRoteamento(
       "TRoteamentoManager.CancelOrders : Corretora={} BrokerID={} Conta={} Ativo={} Bolsa={} Origem={} ERROR={}",
       NameOf(broker), corParam.AccDesc.nCorretoraID, corParam.AccDesc.strAccountID, corParam.AssetID.strTicker,
@@ -321,23 +319,23 @@ bool TRoteamentoManager::CancelOrders(const CancelOrdersRec& corParam) {
   return false;
 }
 
-bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                         const IRequestSender* Sender, TOrderOrigin Origin) {
+bool TRoutingPositionActions::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                              const IRequestSender* Sender, TOrderOrigin Origin) {
   bool result = false;
   std::string error;
-  const bool bFollower = IsFollowerWalletOrder(this, AccDesc);
-  SetShowLoginMessage(m_Settings);
+  const bool bFollower = IsFollowerWalletOrder(&m_Manager, AccDesc);
+  SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Origem={} ConfirmForm=False Confirmed={}",
                       OrderOriginToString(Origin), BoolToLogText(confirmed));
-  TCorretora* broker = FindBroker(AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
-    passwordState = SendWithPassword(*this, *broker, Sender, AccDesc, strPassword,
+    passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword,
                                      [&] { result = broker->CancelAllOrders(AccDesc, strPassword, Origin, error); });
   }
   if (result) return true;
-  error = RefusalText(*this, broker, "ErrorSendCancel", passwordState, confirmed, AccDesc, error);
+  error = RefusalText(m_Manager, broker, "ErrorSendCancel", passwordState, confirmed, AccDesc, error);
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Corretora={} BrokerID={} Conta={} Origem={} ERROR={}",
                       NameOf(broker), AccDesc.nCorretoraID, AccDesc.strAccountID, OrderOriginToString(Origin), error);
   return false;
@@ -345,14 +343,14 @@ bool TRoteamentoManager::CancelAllOrders(const TAccountDescription& AccDesc, con
 
 // Cancel then zero.
 
-bool TRoteamentoManager::CancelThenZeroPosition(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
-                                                bool bSkipConfirm) {
-  SetShowLoginMessage(m_Settings);
+bool TRoutingPositionActions::CancelThenZeroPosition(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
+                                                     bool bSkipConfirm) {
+  SetShowLoginMessage(m_Manager.Settings());
   return CancelThenZeroPositionByOrder(zoZero, a_Order, bSkipConfirm);
 }
 
 // One cancel then zero on its way: what was looked up for it, the orders it cancels and its refusal text.
-struct TRoteamentoManager::TCancelThenZero {
+struct TRoutingPositionActions::TCancelThenZero {
   ZeroOrderRec request;
   TCorretora* broker = nullptr;
   TRoteamentoAccount* account = nullptr;
@@ -410,13 +408,13 @@ void LeaveZeroPending(TRoteamentoBasicAsset& position, const ZeroOrderRec& reque
 
 }  // namespace
 
-bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
-                                                       bool bSkipConfirm) {
+bool TRoutingPositionActions::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZero, TRoteamentoOrder*& a_Order,
+                                                            bool bSkipConfirm) {
   a_Order = nullptr;
   TCancelThenZero action{.request = zoZero};
   const ZeroOrderRec& request = action.request;
-  action.broker = FindBroker(request.AccDesc.nCorretoraID);
-  const TAsset* asset = LoadedAsset(DataLoader(), request.AssetID);
+  action.broker = m_Manager.FindBroker(request.AccDesc.nCorretoraID);
+  const TAsset* asset = LoadedAsset(m_Manager.DataLoader(), request.AssetID);
   action.bCriptoSpot = asset && asset->IsCriptoSpot();
   AppendLogRoteamento(
       "TRoteamentoManager.CancelThenZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID={} SubConta={} "
@@ -425,10 +423,10 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
       request.AccDesc.strSubAccountID, request.AssetID.strTicker, BolsaToStr(request.AssetID.nBolsa),
       OrderOriginToString(request.ostOrderSource));
 
-  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(this, request.AccDesc, request.AssetID, 0),
+  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(&m_Manager, request.AccDesc, request.AssetID, 0),
                                            request.AccDesc, request.ostOrderSource, request.AssetID);
   action.account = action.broker ? action.broker->GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
-  action.position = DescribedPosition(*this, request.AccDesc, request.AssetID, request.nHedgeID);
+  action.position = DescribedPosition(m_Manager, request.AccDesc, request.AssetID, request.nHedgeID);
   const TOrderSide side = action.bCriptoSpot && action.position
                               ? CriptoClosingSide(action.position->GetSideOpenPosition(TPositionType::ptUndefined))
                               : request.bosSide;
@@ -438,7 +436,7 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
       action.bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed, lstConfirmedPending);
 
   bool result = false;
-  if (confirmed && !IsFollowerWalletOrder(this, request.AccDesc)) {
+  if (confirmed && !IsFollowerWalletOrder(&m_Manager, request.AccDesc)) {
     // The confirmation's lists, when it made them, take the place of the walk through the account's orders.
     if (lstConfirmed) {
       action.lstToCancel = std::move(*lstConfirmed);
@@ -448,7 +446,7 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   } else if (action.bNetted) {
     result = true;
   } else {
-    action.error = FollowerWalletRefusal(*this, request.AccDesc);
+    action.error = FollowerWalletRefusal(m_Manager, request.AccDesc);
     if (action.error.empty()) action.error = ManagerText("ErrorUserAbort");
   }
   if (!result) {
@@ -462,14 +460,14 @@ bool TRoteamentoManager::CancelThenZeroPositionByOrder(const ZeroOrderRec& zoZer
   return result;
 }
 
-bool TRoteamentoManager::CancelThenZeroConfirmed(TCancelThenZero& action, bool bSelectOrders,
-                                                 TRoteamentoOrder*& a_Order) {
+bool TRoutingPositionActions::CancelThenZeroConfirmed(TCancelThenZero& action, bool bSelectOrders,
+                                                      TRoteamentoOrder*& a_Order) {
   const ZeroOrderRec& request = action.request;
   // The password is asked for only once there is a position to zero, and kept only when it was asked for.
   const bool bAsked = action.position && action.broker;
-  const std::uint8_t passwordState =
-      bAsked ? GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword, action.broker->FeedID())
-             : c_nPasswordReady;
+  const std::uint8_t passwordState = bAsked ? m_Manager.GetSenhaMD5(request.Sender, request.AccDesc, false,
+                                                                    request.strPassword, action.broker->FeedID())
+                                            : c_nPasswordReady;
   bool result = false;
   if (!action.position) {
     action.error = RotText("ErrorNoPosition");
@@ -477,7 +475,7 @@ bool TRoteamentoManager::CancelThenZeroConfirmed(TCancelThenZero& action, bool b
     action.error = ManagerText("PasswordMustNotBeEmpty");
   } else if (passwordState == c_nPasswordReady && action.broker) {
     if (bSelectOrders && action.account) {
-      SelectOrdersToCancel(*this, request, *action.account, action.lstToCancel, action.lstPending);
+      SelectOrdersToCancel(m_Manager, request, *action.account, action.lstToCancel, action.lstPending);
     }
     if (!action.lstToCancel.empty() || action.lstPending) {
       result = CancelOrdersThenZero(action);
@@ -486,12 +484,12 @@ bool TRoteamentoManager::CancelThenZeroConfirmed(TCancelThenZero& action, bool b
     }
   }
   if (bAsked && passwordState != c_nPasswordCancelled && !request.strPassword.empty()) {
-    SetPassword(request.strPassword);
+    m_Manager.SetPassword(request.strPassword);
   }
   return result;
 }
 
-bool TRoteamentoManager::CancelOrdersThenZero(TCancelThenZero& action) {
+bool TRoutingPositionActions::CancelOrdersThenZero(TCancelThenZero& action) {
   const ZeroOrderRec& request = action.request;
   bool result = true;
   std::size_t nSent = 0;
@@ -520,7 +518,7 @@ bool TRoteamentoManager::CancelOrdersThenZero(TCancelThenZero& action) {
   return result;
 }
 
-bool TRoteamentoManager::CancelOrderOfZero(TCancelThenZero& action, const std::string& clOrdID) {
+bool TRoutingPositionActions::CancelOrderOfZero(TCancelThenZero& action, const std::string& clOrdID) {
   const ZeroOrderRec& request = action.request;
   if (action.bCriptoSpot && action.account) {
     if (TRoteamentoOrder* order = action.account->GetOrder(clOrdID, -1, -1))
@@ -536,12 +534,12 @@ bool TRoteamentoManager::CancelOrderOfZero(TCancelThenZero& action, const std::s
     return false;
   }
   action.position->AddToPendingCancelResponse(clOrdID);
-  OrderSentToSender(request.Sender, clOrdID, -1);
+  m_Manager.OrderSentToSender(request.Sender, clOrdID, -1);
   m_bHasCanceledOrders = true;
   return true;
 }
 
-bool TRoteamentoManager::ZeroAtOnce(const ZeroOrderRec& request, TRoteamentoOrder*& a_Order) {
+bool TRoutingPositionActions::ZeroAtOnce(const ZeroOrderRec& request, TRoteamentoOrder*& a_Order) {
   m_bFromCancelThen = true;
   TRoteamentoOrder* order = nullptr;
   ZeroPosition(request, order);
@@ -549,36 +547,38 @@ bool TRoteamentoManager::ZeroAtOnce(const ZeroOrderRec& request, TRoteamentoOrde
   if (!order) return false;
   a_Order = order;
   StopCopyStrategiesAfterZero();
-  OrderSentToSender(request.Sender, order->ClOrdID(), order->VelmarID());
+  m_Manager.OrderSentToSender(request.Sender, order->ClOrdID(), order->VelmarID());
   return true;
 }
 
-bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
-                                                std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
-                                                std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders) {
+bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOrderSide Side, bool bSkipConfirm,
+                                                     std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
+                                                     std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders) {
   bool confirmed = true;
   bool swing = false;
   bool auction = false;
   bool wallet = false;
   if (Request.bForceUserConfirm) {
-    auction = AuctionWarn(Request.AssetID, true);
+    auction = m_Manager.AuctionWarn(Request.AssetID, true);
     wallet = bSkipConfirm || BuildZeroConfirmText(Request);
-    const TRoteamentoBasicAsset* position = DescribedPosition(*this, Request.AccDesc, Request.AssetID, 0);
-    const TRotConfigManager* settings = m_Settings;
+    const TRoteamentoBasicAsset* position = DescribedPosition(m_Manager, Request.AccDesc, Request.AssetID, 0);
+    const TRotConfigManager* settings = m_Manager.Settings();
     swing =
         position && settings && settings->PositionType() == TPositionType::ptConsolidated && position->ClosingSwing();
     const bool stop = PrepareCopyStrategiesStop();
     confirmed = auction && wallet && stop;
     if (confirmed) {
-      const bool plain = !swing && !RotSetting(m_Settings, &TRotConfigManager::ConfirmCancelThenZero);
-      const TAsset* asset = LoadedAsset(DataLoader(), Request.AssetID);
-      TCorretora* broker = FindBroker(Request.AccDesc.nCorretoraID);
+      const bool plain = !swing && !RotSetting(m_Manager.Settings(), &TRotConfigManager::ConfirmCancelThenZero);
+      const TAsset* asset = LoadedAsset(m_Manager.DataLoader(), Request.AssetID);
+      TCorretora* broker = m_Manager.FindBroker(Request.AccDesc.nCorretoraID);
       TRoteamentoAccount* account = broker ? broker->GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
       // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
       if (asset && asset->IsCriptoSpot() &&
-          HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders, Request.AccDesc.strSubAccountID,
-                              static_cast<std::uint8_t>(Side), Request.bOCOOnly, true)) {
-        confirmed = !(RotSetting(m_Settings, &TRotConfigManager::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
+          m_Manager.HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders,
+                                        Request.AccDesc.strSubAccountID, static_cast<std::uint8_t>(Side),
+                                        Request.bOCOOnly, true)) {
+        confirmed =
+            !(RotSetting(m_Manager.Settings(), &TRotConfigManager::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
       } else {
         confirmed = plain;
       }
@@ -594,31 +594,31 @@ bool TRoteamentoManager::ConfirmeCancelThenZero(const ZeroOrderRec& Request, TOr
 
 // An OCO bracket on an open position.
 
-bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
+bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
   bool result = false;
   std::string error;
   bool bOutOfSession = false;
-  const bool bFollower = IsFollowerWalletOrder(this, opOCO.AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(&m_Manager, opOCO.AccDesc);
   std::optional<StrategyDefinitionRec> definition = opOCO.ClientDefinition;
-  if (!definition && !opOCO.strEntyExitStrategy.empty() && m_SpecialOrderManager) {
-    if (const auto* named = m_SpecialOrderManager->GetStrategyDefinition(opOCO.strEntyExitStrategy)) {
+  if (!definition && !opOCO.strEntyExitStrategy.empty() && m_Manager.SpecialOrderManager()) {
+    if (const auto* named = m_Manager.SpecialOrderManager()->GetStrategyDefinition(opOCO.strEntyExitStrategy)) {
       definition = *named;
     }
   }
   // Confirmed whatever the caller asks: no bracket needs a confirmation here.
-  TCorretora* broker = FindBroker(opOCO.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.FindBroker(opOCO.AccDesc.nCorretoraID);
   TRoteamentoBasicAccount* account =
       broker ? broker->GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID) : nullptr;
   std::uint8_t passwordState = c_nPasswordReady;
   if (account && !bFollower) {
     // The asset that holds a position of any hedge id is the one kept under hedge id 0; the bracket keeps its own.
-    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(this, opOCO.AccDesc, opOCO.AssetID, 0);
+    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(&m_Manager, opOCO.AccDesc, opOCO.AssetID, 0);
     if (!position || !position->HasOpenPosition(TPositionType::ptUndefined)) {
       error = ManagerText("ErrorNoOpenPosition");
     } else if (definition && !AreSendableLegs(*definition)) {
       error = InvalidPriceText();
     } else {
-      passwordState = GetSenhaMD5(opOCO.Sender, opOCO.AccDesc, false, opOCO.strPassword, broker->FeedID());
+      passwordState = m_Manager.GetSenhaMD5(opOCO.Sender, opOCO.AccDesc, false, opOCO.strPassword, broker->FeedID());
       if (passwordState == c_nPasswordReady && definition) {
         StrategyPositionRec record;
         record.nBrokerID = opOCO.AccDesc.nCorretoraID;
@@ -643,8 +643,8 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
           for (StrategyOrderRule& rule : record.Strategy.lstLossRules) rule.OrderType = TOrderType::botStopLimit;
         }
         opOCO.nMessageID = record.nMessageID;
-        if (TBaseDataLoader* loader = DataLoader()) {
-          const TDateTime now = ServerClock(IsReplayAsset(opOCO.AssetID));
+        if (TBaseDataLoader* loader = m_Manager.DataLoader()) {
+          const TDateTime now = m_Manager.ServerClock(IsReplayAsset(opOCO.AssetID));
           TMarketSession session;
           loader->AfterManager().GetSession(opOCO.AssetID.nBolsa, session, opOCO.AssetID.strTicker, now);
           if (session.IsInSession(now)) {
@@ -656,7 +656,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
           }
         }
       }
-      if (passwordState != c_nPasswordCancelled && !opOCO.strPassword.empty()) SetPassword(opOCO.strPassword);
+      if (passwordState != c_nPasswordCancelled && !opOCO.strPassword.empty()) m_Manager.SetPassword(opOCO.strPassword);
     }
   }
   if (!result && error.empty()) {
@@ -665,7 +665,7 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
     } else if (passwordState == c_nPasswordMissing) {
       error = ManagerText("PasswordMustNotBeEmpty");
     } else if (bFollower) {
-      error = FollowerWalletRefusal(*this, opOCO.AccDesc);
+      error = FollowerWalletRefusal(m_Manager, opOCO.AccDesc);
     } else if (bOutOfSession) {
       error = ManagerText("ErrorMarketSession");
     }
@@ -678,20 +678,20 @@ bool TRoteamentoManager::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
 
 // OCO strategy listeners.
 
-void TRoteamentoManager::AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
-  m_Subscribers.AddOCOStrategyNotifiable(a_Notifiable);
+void TRoutingPositionActions::AddOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
+  m_Manager.Subscribers().AddOCOStrategyNotifiable(a_Notifiable);
 }
 
-void TRoteamentoManager::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
+void TRoutingPositionActions::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNotibiable* a_Notifiable) {
   GuardedLog("TRoteamentoManager.RemoveOCOStrategyNotifiable Error=",
-             [&] { m_Subscribers.RemoveOCOStrategyNotifiable(a_Notifiable); });
+             [&] { m_Manager.Subscribers().RemoveOCOStrategyNotifiable(a_Notifiable); });
 }
 
 // Asset references.
 
-void TRoteamentoManager::AddAssetReference(const TAssetIdentifier& a_MainAssetID,
-                                           const TAssetIdentifier& a_RefAssetID) {
-  if (!IsAssetNotExpired(a_RefAssetID) || !IsReferencePriorityExchange(a_RefAssetID.nBolsa)) return;
+void TRoutingPositionActions::AddAssetReference(const TAssetIdentifier& a_MainAssetID,
+                                                const TAssetIdentifier& a_RefAssetID) {
+  if (!m_Manager.IsAssetNotExpired(a_RefAssetID) || !IsReferencePriorityExchange(a_RefAssetID.nBolsa)) return;
   if (!m_dctAssetReference) m_dctAssetReference = std::make_unique<std::unordered_map<std::string, TAssetDate>>();
   auto& references = *m_dctAssetReference;
   const std::string mainKey = a_MainAssetID.ToString();
@@ -702,7 +702,7 @@ void TRoteamentoManager::AddAssetReference(const TAssetIdentifier& a_MainAssetID
   if (!(a_MainAssetID == a_RefAssetID)) references[a_RefAssetID.ToString()] = {a_RefAssetID, now};
 }
 
-void TRoteamentoManager::RemoveAssetReference(const TAssetIdentifier& a_AssetID) {
+void TRoutingPositionActions::RemoveAssetReference(const TAssetIdentifier& a_AssetID) {
   if (m_dctAssetReference) m_dctAssetReference->erase(a_AssetID.ToString());
 }
 
