@@ -224,6 +224,7 @@ VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWords(const 
   }
   w[2] = TLanes{} + 0x8000'0000U;
   w[15] = TLanes{} + 64U;
+#pragma GCC unroll 48
   for (std::size_t i = 16; i < 64; ++i) {
     const TLanes s0 = VELMAR_LANES_ROTR(w[i - 15], 7) ^ VELMAR_LANES_ROTR(w[i - 15], 18) ^ (w[i - 15] >> 3);
     const TLanes s1 = VELMAR_LANES_ROTR(w[i - 2], 17) ^ VELMAR_LANES_ROTR(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -232,6 +233,7 @@ VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWords(const 
   TLanes a = TLanes{} + c_arInitialState[0], b = TLanes{} + c_arInitialState[1], c = TLanes{} + c_arInitialState[2],
          d = TLanes{} + c_arInitialState[3], e = TLanes{} + c_arInitialState[4], f = TLanes{} + c_arInitialState[5],
          g = TLanes{} + c_arInitialState[6], h = TLanes{} + c_arInitialState[7];
+#pragma GCC unroll 64
   for (std::size_t i = 0; i < 64; ++i) {
     const TLanes t1 = h + (VELMAR_LANES_ROTR(e, 6) ^ VELMAR_LANES_ROTR(e, 11) ^ VELMAR_LANES_ROTR(e, 25)) +
                       (g ^ (e & (f ^ g))) + c_arRoundConstants[i] + w[i];
