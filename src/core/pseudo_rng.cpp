@@ -89,10 +89,13 @@ constexpr auto Terms() {
 constexpr auto c_arFirstTerms = Terms<0>();
 constexpr auto c_arSecondTerms = Terms<1>();
 
+// An entry's state's top 31 bits stand for the entry itself here: where they are 2^31 - 1, the entry is 0, and both
+// add the same to the sum modulo the modulus.
 template <std::size_t Count>
 std::int32_t Sum(const std::array<TTerm, Count>& terms, std::uint32_t seed) {
   std::int64_t sum = 0;
-  for (const TTerm& term : terms) sum += term.nWeight * SeedEntry(term.nMultiplier * seed + term.nIncrement);
+  for (const TTerm& term : terms)
+    sum += term.nWeight * static_cast<std::int64_t>((term.nMultiplier * seed + term.nIncrement) >> 33);
   sum %= c_nModulus;
   return static_cast<std::int32_t>(sum < 0 ? sum + c_nModulus : sum);
 }
