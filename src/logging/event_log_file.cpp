@@ -54,16 +54,20 @@ std::optional<TFile> OpenWithRetries(const std::string& path) {
 }
 
 constexpr std::size_t c_nCheckColumnSize = 10;  // " #" and eight hexadecimal digits
+constexpr std::string_view c_strCheckRoom = "          ";
+static_assert(c_strCheckRoom.size() == c_nCheckColumnSize);
 constexpr std::uint64_t c_nChainPrime = 0x100'0000'01B3U;
 constexpr std::string_view c_strHexDigits = "0123456789abcdef";
 constexpr std::chrono::sys_days c_DateEpoch = std::chrono::year(1899) / 12 / 30;
 
-// The columns that precede a line's text, the same for every line of one text. Written out by hand: this runs for
-// every text, and a general formatter took most of the time of a short one.
+// The columns that precede a line's text, the same for every line of one text, with room for the check value behind
+// the thread column. Written out by hand: this runs for every text, and a general formatter took most of the time of
+// a short one.
 class TLinePrefix {
  public:
   explicit TLinePrefix(const TLineOrigin& origin) {
     ThreadColumn(origin.ThreadID);
+    Text(c_strCheckRoom);
     Char(' ');
     Padded(origin.LocalTime.wDay, 2);
     Char('/');
@@ -75,9 +79,7 @@ class TLinePrefix {
     Text(" : ");
   }
 
-  // The thread column, behind which the check value goes.
-  std::string_view Head() const { return {m_arText.data(), c_nThreadColumnEnd}; }
-  std::string_view Rest() const { return {m_arText.data() + c_nThreadColumnEnd, m_nSize - c_nThreadColumnEnd}; }
+  std::string_view View() const { return {m_arText.data(), m_nSize}; }
 
  private:
   // "#" and the id in at least four hexadecimal digits, of which the first four.
@@ -129,10 +131,47 @@ class TLinePrefix {
     m_nSize += text.size();
   }
 
-  // Fields of five digits each would take 70.
-  std::array<char, 80> m_arText;
+  // Fields of five digits each would take 80.
+  std::array<char, 90> m_arText;
   std::size_t m_nSize = 0;
 };
+
+// Where the clocks lie in the columns while each of the thread's and the date's fields takes its narrowest width: "#"
+// and four digits, the room for the check value, " dd/mm ", then "hh:mm:ss.mmm | hh:mm:ss.mmm : ".
+constexpr std::size_t c_nLocalClockStart = c_nThreadColumnEnd + c_nCheckColumnSize + 7;
+constexpr std::size_t c_nServerClockStart = c_nLocalClockStart + 15;
+
+template <class Time>
+bool FitsClockColumn(const Time& time) {
+  return time.wHour < 100 && time.wMinute < 100 && time.wSecond < 100 && time.wMilliseconds < 1'000;
+}
+
+template <class Time>
+void WriteClock(char* at, const Time& time) {
+  const auto two = [](char* digits, unsigned value) {
+    digits[0] = static_cast<char>('0' + value / 10);
+    digits[1] = static_cast<char>('0' + value % 10);
+  };
+  two(at, time.wHour);
+  two(at + 3, time.wMinute);
+  two(at + 6, time.wSecond);
+  at[9] = static_cast<char>('0' + time.wMilliseconds / 100);
+  two(at + 10, time.wMilliseconds % 100);
+}
+
+// The columns of a text whose origin differs from the last one's in its clocks alone, written over the last one's in
+// place; false, with nothing changed, when its thread or date differs or a field is wider than its column.
+bool RewriteClocks(std::string& columns, const TLineOrigin& last, const TLineOrigin& next) {
+  if (next.ThreadID != last.ThreadID || next.LocalTime.wDay != last.LocalTime.wDay ||
+      next.LocalTime.wMonth != last.LocalTime.wMonth || last.LocalTime.wDay >= 100 || last.LocalTime.wMonth >= 100 ||
+      !FitsClockColumn(last.LocalTime) || !FitsClockColumn(last.ServerTime) || !FitsClockColumn(next.LocalTime) ||
+      !FitsClockColumn(next.ServerTime)) {
+    return false;
+  }
+  WriteClock(columns.data() + c_nLocalClockStart, next.LocalTime);
+  WriteClock(columns.data() + c_nServerClockStart, next.ServerTime);
+  return true;
+}
 
 // The pieces of a text between its line breaks, each found once, whatever their number.
 class TLineSplitter {
@@ -276,6 +315,19 @@ class TLineSums {
   std::uint64_t m_nBits = 0;  // the bytes so far, or-ed together
 };
 
+// The eight lowercase hexadecimal digits of a value, the first in the lowest byte: each nibble is spread to a byte of
+// its own, the highest lowest, and the bytes of ten and more are moved on to the letters.
+std::uint64_t HexDigitsOf(std::uint32_t value) {
+  static_assert(std::endian::native == std::endian::little, "the first digit must be the lowest byte");
+  std::uint64_t nibbles = value;
+  nibbles = (nibbles | nibbles << 16) & 0x0000'FFFF'0000'FFFFU;
+  nibbles = (nibbles | nibbles << 8) & 0x00FF'00FF'00FF'00FFU;
+  nibbles = (nibbles | nibbles << 4) & 0x0F0F'0F0F'0F0F'0F0FU;
+  nibbles = __builtin_bswap64(nibbles);
+  const std::uint64_t letters = (nibbles + 0x0606'0606'0606'0606U) >> 4 & 0x0101'0101'0101'0101U;
+  return nibbles + 0x3030'3030'3030'3030U + letters * ('a' - '0' - 10);
+}
+
 std::string TagOf(std::string_view text) {
   if (!text.starts_with('#') || Utf16Length(text) <= c_nTagWidth) return "";
   // A line break this early must not be repeated inside the continuation lines.
@@ -314,6 +366,32 @@ Time CalendarTimeAt(std::int64_t milliseconds) {
 
 template TLocalTime CalendarTimeAt(std::int64_t milliseconds);
 template TServerTime CalendarTimeAt(std::int64_t milliseconds);
+
+// A day of the calendar lies in it whole, since the calendar's ends are midnights.
+template <class Time>
+Time TCalendarDays<Time>::At(std::int64_t milliseconds) {
+  if (milliseconds < m_nDayStart || milliseconds >= m_nDayEnd) {
+    m_Date = CalendarTimeAt<Time>(milliseconds);
+    if (!IsInCalendar(milliseconds)) {
+      m_nDayEnd = m_nDayStart;
+      return m_Date;
+    }
+    m_nDayStart = milliseconds - ((m_Date.wHour * 60 + m_Date.wMinute) * 60 + m_Date.wSecond) * std::int64_t{1'000} -
+                  m_Date.wMilliseconds;
+    m_nDayEnd = m_nDayStart + MSecsPerDay;
+    return m_Date;
+  }
+  const std::int64_t time = milliseconds - m_nDayStart;
+  Time result = m_Date;
+  result.wHour = static_cast<std::uint16_t>(time / 3'600'000);
+  result.wMinute = static_cast<std::uint16_t>(time / 60'000 % 60);
+  result.wSecond = static_cast<std::uint16_t>(time / 1'000 % 60);
+  result.wMilliseconds = static_cast<std::uint16_t>(time % 1'000);
+  return result;
+}
+
+template class TCalendarDays<TLocalTime>;
+template class TCalendarDays<TServerTime>;
 
 std::uint64_t TLineCheckChain::Advance(std::string_view head, std::string_view tail) {
   bool ascii = false;
@@ -376,9 +454,11 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   if (m_LastOrigin != origin) {
-    const TLinePrefix prefix(origin);
-    m_LastOrigin.reset();
-    m_strLastPrefix.assign(prefix.Head()).append(c_nCheckColumnSize, ' ').append(prefix.Rest());
+    if (!m_LastOrigin || !RewriteClocks(m_strLastPrefix, *m_LastOrigin, origin)) {
+      const TLinePrefix prefix(origin);
+      m_LastOrigin.reset();
+      m_strLastPrefix.assign(prefix.View());
+    }
     m_LastOrigin = origin;
   }
   TLineSplitter pieces(text);
@@ -438,7 +518,8 @@ void TEventLogFile::WriteChecks() {
     char* column = m_strBuffer.data() + m_arPendingChecks[i].nLineStart + c_nThreadColumnEnd;
     *column++ = ' ';
     *column++ = '#';
-    for (int shift = 28; shift >= 0; shift -= 4) *column++ = c_strHexDigits[(checks[i] >> shift) & 0xF];
+    const std::uint64_t digits = HexDigitsOf(checks[i]);
+    std::memcpy(column, &digits, sizeof digits);
   }
   m_nPendingChecks = 0;
 }

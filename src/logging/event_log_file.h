@@ -51,6 +51,19 @@ bool IsInCalendar(std::int64_t milliseconds);
 template <class Time>
 Time CalendarTimeAt(std::int64_t milliseconds);
 
+// CalendarTimeAt, keeping the date of the last day that it gave: a writer's lines mostly fall on one day, and the date
+// is most of the conversion.
+template <class Time>
+class TCalendarDays {
+ public:
+  Time At(std::int64_t milliseconds);
+
+ private:
+  std::int64_t m_nDayStart = 0;
+  std::int64_t m_nDayEnd = 0;  // none while equal to the start
+  Time m_Date;
+};
+
 class TEventLogFile {
  public:
   // Writes what is buffered to the file that was open, then opens `path` for appending, or its "_B" twin when another

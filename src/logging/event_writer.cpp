@@ -158,9 +158,9 @@ void TEventWriter::WriteLine(std::string_view text, TThreadID thread, TWindowsTi
 
 // The local time when the text was queued: the local time now less the ticks since, as TimeAtTick has it, by way of
 // milliseconds. A clock outside the calendar, whose fields count as its first day, takes the way of the fields.
-TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) const {
+TLocalTime TEventWriter::LocalTimeAt(TWindowsTick ticks) {
   if (!IsInCalendar(m_Now.nLocalMilliseconds)) return TimeAtTick(ticks);
-  return CalendarTimeAt<TLocalTime>(m_Now.nLocalMilliseconds + (ticks - m_Now.nTicks));
+  return m_LocalDays.At(m_Now.nLocalMilliseconds + (ticks - m_Now.nTicks));
 }
 
 // Once for what the writer takes at a time rather than for each text: the local time goes through the time zone.
@@ -171,9 +171,9 @@ void TEventWriter::ReadClocks() {
 }
 
 // ProjectToTick(ticks), by way of milliseconds; those are 0 outside the calendar, where the fields are all zeros.
-TServerTime TEventWriter::ServerTimeAt(TWindowsTick ticks) const {
+TServerTime TEventWriter::ServerTimeAt(TWindowsTick ticks) {
   const std::int64_t milliseconds = m_stmLastServerTime.ProjectToMilliseconds(ticks);
-  return milliseconds != 0 ? CalendarTimeAt<TServerTime>(milliseconds) : m_stmLastServerTime.ProjectToTick(ticks);
+  return milliseconds != 0 ? m_ServerDays.At(milliseconds) : m_stmLastServerTime.ProjectToTick(ticks);
 }
 
 TServerTime TEventWriter::ServerNow() const { return m_stmLastServerTime.ProjectToTick(GetTickCount64()); }

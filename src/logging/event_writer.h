@@ -56,8 +56,8 @@ class TEventWriter final : public ILogSink {
   void WriteLine(std::string_view text, TThreadID thread, TWindowsTick time);
 
   void ReadClocks();
-  TLocalTime LocalTimeAt(TWindowsTick ticks) const;
-  TServerTime ServerTimeAt(TWindowsTick ticks) const;
+  TLocalTime LocalTimeAt(TWindowsTick ticks);
+  TServerTime ServerTimeAt(TWindowsTick ticks);
   TServerTime ServerNow() const;
   std::string FilePath(const TServerTime& now) const;
   void OpenFile(const TServerTime& now);
@@ -94,6 +94,8 @@ class TEventWriter final : public ILogSink {
     TLocalTime LocalTime;
     TServerTime ServerTime;
   } m_LastTimes;
+  TCalendarDays<TLocalTime> m_LocalDays;
+  TCalendarDays<TServerTime> m_ServerDays;
 
   TThread m_Thread;
 };

@@ -123,9 +123,13 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
   server.ServerTime.wMilliseconds = 8;
   TLineOrigin day = base;
   day.LocalTime.wDay = 7;
+  TLineOrigin clocks = base;
+  clocks.LocalTime = {2024, 3, 6, 9, 23, 59, 58, 999};
+  clocks.ServerTime = {2024, 3, 6, 10, 0, 1, 0, 0};
   TEventLogFile file;
   file.Open(Path("a.log"));
-  for (const TLineOrigin& origin : {base, base, thread, thread, local, server, day, base}) file.Append("x", origin);
+  for (const TLineOrigin& origin : {base, base, thread, thread, local, server, day, base, clocks, base})
+    file.Append("x", origin);
   file.Flush();
 
   std::vector<std::string> columns = Lines("a.log");
@@ -135,7 +139,8 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
       ElementsAre("#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#0042 09/03 10:15:02.250 | 11:00:00.007 : x", "#0042 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1a2b 09/03 10:15:02.251 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.008 : x",
-                  "#1a2b 07/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x"));
+                  "#1a2b 07/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#1a2b 09/03 23:59:58.999 | 00:01:00.000 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x"));
   EXPECT_TRUE(Verifies(Lines("a.log")));
 }
 
@@ -300,6 +305,13 @@ TEST(CalendarTimeAt, GivesTheFieldsOfTheDate) {
   for (const std::int64_t time : times) {
     ASSERT_EQ(CalendarTimeAt<TServerTime>(time), TServerTime::FromDateTime(MillisecondsToDateTime(time))) << time;
     ASSERT_EQ(IsInCalendar(time), time >= first && time < end) << time;
+  }
+  // Kept days give the same, each time at either side of the last one, by a day, a millisecond or some minutes.
+  TCalendarDays<TServerTime> days;
+  for (const std::int64_t time : times) {
+    for (const std::int64_t near : {time, time + 1, time - 1, time + 500'000, time - MSecsPerDay, time + MSecsPerDay}) {
+      ASSERT_EQ(days.At(near), TServerTime::FromDateTime(MillisecondsToDateTime(near))) << near;
+    }
   }
   // The local column: the clock's reading, moved by the ticks since the text was queued.
   for (int i = 0; i < 100'000; ++i) {
