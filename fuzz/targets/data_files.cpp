@@ -42,6 +42,8 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/brokers_file.h"
+#include "routing/positions/wallet_favorites.h"
+#include "routing/positions/wallet_file.h"
 #include "routing/positions/wallet_manager.h"
 #include "series/studies_file.h"
 
@@ -132,9 +134,9 @@ void ReadLeverages(TByteSpan file) {
   account->LoadLeveragesFromFile();
 }
 
-void ReadWallets(TByteSpan file) { TWalletManager::ReadPositionFile(file); }
+void ReadWallets(TByteSpan file) { TWalletFile::ReadPositionFile(file); }
 
-void ReadFavorites(TByteSpan file) { TWalletManager::ReadFavoritesFile(file); }
+void ReadFavorites(TByteSpan file) { TWalletFavorites::ReadFavoritesFile(file); }
 
 // Only for the names of the files: a manager without files loads nothing and saves nothing.
 const TOrderBasketManager& BasketPlaces() {

@@ -1,5 +1,6 @@
 // The wallet manager's registry, lifecycle and window procedure.
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 
 #include <fmt/format.h>
 
@@ -63,14 +64,14 @@ void TWalletManager::AfterCreate() {
     CreateMultiAccountManagementManager(m_Manager, *this);
     m_bCreatedMultiAccountManager = MultiAccountManagementManager() != nullptr;
   }
-  LoadFromFile();
-  LoadFavoritesFromFile();
+  m_File.LoadFromFile();
+  m_Favorites.LoadFavoritesFromFile();
 }
 
 TWalletManager::~TWalletManager() {
-  SaveToFile();
-  SaveFavoritesToFile();
-  m_lstFavorites.clear();
+  m_File.SaveToFile();
+  m_Favorites.SaveFavoritesToFile();
+  m_Favorites.Clear();
   m_lstWaitingCopy.clear();
   m_Manager.Subscribers().RemoveAuthSubscriber(this);
   m_Manager.Subscribers().RemoveRoteamentoSubscriber(this);
@@ -295,17 +296,18 @@ void TWalletManager::RemoveFinancialSubscriber(IWalletFinancialNotifiable* Liste
 
 void TWalletManager::UpdateFinancialResult(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
                                            TFinancialResultChangeType frcType) {
-  NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, Wallet, WalletAsset, frcType);
+  TWalletNotifications::NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, Wallet, WalletAsset, frcType);
 }
 
 void TWalletManager::UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
                                                    TFinancialResultChangeType frcType) {
-  NotifyWalletStrategyFinancialResultChange(m_lstFinancialSubscribers, Strategy, StrategyAsset, frcType);
+  TWalletNotifications::NotifyWalletStrategyFinancialResultChange(m_lstFinancialSubscribers, Strategy, StrategyAsset,
+                                                                  frcType);
 }
 
 void TWalletManager::WalletChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet,
                                   TWalletUpdateType wutType) {
-  NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, Wallet, wutType);
+  TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, Wallet, wutType);
 }
 
 }  // namespace velmar

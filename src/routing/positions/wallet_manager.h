@@ -36,6 +36,8 @@
 #include "platform/bytes.h"
 #include "platform/date_time.h"
 #include "routing/manager/routing_listeners.h"
+#include "routing/positions/wallet_favorites.h"
+#include "routing/positions/wallet_file.h"
 #include "routing/positions/wallet_listeners.h"
 
 namespace velmar {
@@ -117,10 +119,13 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   const TWalletMap& MAMWallets() const { return m_dctMAMWallets; }
   const TInstanceMap& Instances() const { return m_dctInstancesInfo; }
   const std::vector<std::int64_t>& AllowedInstances() const { return m_lstInstancesAllowed; }
-  const std::vector<FavoriteStrat>& Favorites() const { return m_lstFavorites; }
   TWalletGroup* WalletGroup() const { return m_ManagerWalletGroup.get(); }
   TBrokerConnectionState SarvellState() const { return m_SarvellServiceState; }
   std::vector<IReportNotifiable*>& ReportSubscribers() { return m_lstReportSubscribers; }
+  // Position.dat, and the favourite strategies with their file.
+  TWalletFile& File() { return m_File; }
+  TWalletFavorites& Favorites() { return m_Favorites; }
+  const TWalletFavorites& Favorites() const { return m_Favorites; }
 
   // The record stays the caller's. The new wallet belongs to the manager; null when it cannot be created.
   TWalletPosition* CreateNewWallet(TNewWallet& Record, bool bFromServer);
@@ -235,10 +240,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
                                 const IRequestSender* Sender);
   bool SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
                         std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation);
-  bool SendFavoriteWallet(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
-                          std::int64_t nInstanceID, const std::string& strAccountID,
-                          const std::string& strSubAccountID);
-  bool IsFavorite(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) const;
   bool IsWaitingCopy(const TWalletStrategy* Strategy) const;
   bool StrategySearchQuery(SearchQueryRequestRec Search);
   void AddWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
@@ -246,39 +247,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   bool ResendPendingEditFollow(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
   bool NeedsPasswordNow(const TAccountDescription& AccDesc) const;
   bool IsBlockedByRisk(const TAccountDescription& AccDesc) const;
-
-  // Wallet files.
-  void SaveToFile();
-  void LoadFromFile();
-  void SaveFavoritesToFile();
-  void LoadFavoritesFromFile();
-  // One reader per stored version of a wallet record, none for a version above 12. Versions 2 to 12 report their own
-  // failure and give no record; the others throw.
-  static std::optional<TNewWallet> LoadFromFileV0(TSectionedBinaryReader& In);
-  static std::optional<TNewWallet> LoadFromFileV1(TSectionedBinaryReader& In);
-  static std::optional<TNewWallet> LoadFromFileV2To12(TSectionedBinaryReader& In, std::uint8_t nVersion);
-  static std::optional<TNewWallet> ReadWalletRecord(TSectionedBinaryReader& In, std::uint8_t nVersion);
-  // The whole of Position.dat and of Favorites.dat. A damaged file is logged and gives what was read before the
-  // damage; wallets of id 0 are left out.
-  static std::vector<TNewWallet> ReadPositionFile(TByteSpan File);
-  static std::vector<FavoriteStrat> ReadFavoritesFile(TByteSpan File);
-
-  // Wallet notifications: the loops over the manager's listener lists.
-  static void NotifyWalletListChange(std::vector<IWalletNotifiable*>& List);
-  static void NotifyWalletDefinitionChange(std::vector<IWalletNotifiable*>& List, const TAccountDescription& AccDesc,
-                                           TWalletPosition* Wallet, TWalletUpdateType wutType);
-  static void NotifyWalletPositionChange(std::vector<IWalletNotifiable*>& List, const TAccountDescription& AccDesc,
-                                         TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset);
-  static void NotifyWalletFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List, TWalletPosition* Wallet,
-                                                TRoteamentoWalletAsset* WalletAsset,
-                                                TFinancialResultChangeType frcType);
-  static void NotifyWalletStrategyFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List,
-                                                        TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
-                                                        TFinancialResultChangeType frcType);
-  static void NotifyWalletPositionResumeChange(std::vector<IWalletSignalPositionResumeNotifiable*>& List,
-                                               TWalletPosition* Wallet, std::int64_t nUserID, std::int64_t nWalletID);
-  static void NotifyAllowedInstancesChange(std::vector<IWalletInstancesNotifiable*>& List);
-  static void NotifyInstanceInfoChange(std::vector<IWalletInstancesNotifiable*>& List);
 
   // Copy-trading queries and wallet housekeeping.
   // The catalogue's strategies by strategy key.
@@ -379,7 +347,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletMap m_dctWallets;
   TWalletMap m_dctMAMWallets;
   std::unique_ptr<TCopyTradingManager> m_CopyTradingsManager;
-  std::vector<FavoriteStrat> m_lstFavorites;
+  TWalletFile m_File{*this};
+  TWalletFavorites m_Favorites{*this};
   std::vector<FavoriteStrat> m_lstWaitingCopy;
   TMessageQueueHandler<AccountOpenPositionRec> m_mhOpenPosition;
   TMessageQueueHandler<AccountTotalPositionRec> m_mhDailyPosition;

@@ -15,6 +15,7 @@
 #include "routing/positions/copy_trading_manager.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_strategy.h"
 #include "routing/positions/wallet_utils.h"
@@ -130,7 +131,7 @@ bool TWalletManager::IsWaitingCopy(const TWalletStrategy* Strategy) const {
 // The service refused a follow.
 void TWalletManager::ProcessRemoveWaiting(FavoriteStrat& Waiting) {
   if (RemoveWaitingCopy(Waiting.nUserID, Waiting.nWalletID, Waiting.nInstanceID)) {
-    NotifyWalletListChange(m_lstWalletSubscribers);
+    TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
   }
 }
 
@@ -153,44 +154,6 @@ bool TWalletManager::ResendPendingEditFollow(std::int64_t nUserID, std::int64_t 
 }
 
 // Favourites.
-
-bool TWalletManager::SendFavoriteWallet(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
-                                        std::int64_t nInstanceID, const std::string& strAccountID,
-                                        const std::string& strSubAccountID) {
-  if (nInstanceID == -1 || nUserID == -1 || nWalletID <= 0 || nBrokerID == -1) {
-    AppendLogError("TWalletManager.SendFavoriteWallet : ID inválido : Instance={} UserID={} WalletID={} BrokerID={}",
-                   nInstanceID, nUserID, nWalletID, nBrokerID);
-    return false;
-  }
-  FavoriteStrat toggled;
-  const auto found = std::ranges::find_if(m_lstFavorites, [&](const FavoriteStrat& favorite) {
-    return favorite.nInstanceID == nInstanceID && favorite.nUserID == nUserID && favorite.nWalletID == nWalletID &&
-           favorite.nBrokerID == nBrokerID;
-  });
-  if (found != m_lstFavorites.end()) {
-    toggled = *found;
-    m_lstFavorites.erase(found);
-  } else {
-    toggled = {.nInstanceID = nInstanceID,
-               .nUserID = nUserID,
-               .nWalletID = nWalletID,
-               .nBrokerID = nBrokerID,
-               .strAccountID = strAccountID,
-               .strSubAccountID = strSubAccountID};
-    m_lstFavorites.push_back(toggled);
-  }
-  SaveFavoritesToFile();
-  SafePostMessage(Handle(), WM_WALLET_UPDATE_FAVORITES, std::move(toggled));
-  return true;
-}
-
-bool TWalletManager::IsFavorite(std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
-                                std::int64_t nInstanceID) const {
-  return std::ranges::any_of(m_lstFavorites, [&](const FavoriteStrat& favorite) {
-    return favorite.nBrokerID == nBrokerID && favorite.nUserID == nUserID && favorite.nWalletID == nWalletID &&
-           favorite.nInstanceID == nInstanceID;
-  });
-}
 
 // A toggled favourite: a catalogue strategy tells the catalogue's listeners, any other the wallet listeners.
 void TWalletManager::ProcessUpdateFavorite(FavoriteStrat& Favorite) {

@@ -99,7 +99,7 @@ std::int32_t TWalletManager::CopytradingQtdRunning() const {
       ++nCount;
     }
   }
-  for (const FavoriteStrat& favorite : m_lstFavorites) {
+  for (const FavoriteStrat& favorite : m_Favorites.Favorites()) {
     const TWalletStrategy* strategy = GetStrategyByID(favorite.nUserID, favorite.nWalletID);
     if (strategy && strategy->IsValidInstance() && IsWaitingCopy(strategy)) ++nCount;
   }

@@ -18,6 +18,7 @@
 #include "routing/positions/copy_service.h"
 #include "routing/positions/copy_trading_manager.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
@@ -159,7 +160,7 @@ void TWalletManager::ProcessInstanceInfo(InstanceCopyRec& Record) {
     m_dctInstancesInfo.insert_or_assign(instance->InstanceID(), std::move(created));
   }
   AppendLogRoteamento("TWalletManager.ProcessInstanceInfo : {}", instance->LogString());
-  NotifyInstanceInfoChange(m_lstInstanceSubscribers);
+  TWalletNotifications::NotifyInstanceInfoChange(m_lstInstanceSubscribers);
 }
 
 void TWalletManager::ProcessAllowedCopyInstanceList(std::vector<std::int64_t>& List) {
@@ -172,7 +173,7 @@ void TWalletManager::ProcessAllowedCopyInstanceList(std::vector<std::int64_t>& L
   std::string strIDs;
   for (const std::int64_t nInstanceID : m_lstInstancesAllowed) strIDs += std::to_string(nInstanceID) + ",";
   AppendLogRoteamento("TWalletManager.ProcessAllowedCopyInstanceList : [{}]", strIDs);
-  NotifyAllowedInstancesChange(m_lstInstanceSubscribers);
+  TWalletNotifications::NotifyAllowedInstancesChange(m_lstInstanceSubscribers);
 }
 
 }  // namespace velmar

@@ -23,6 +23,7 @@
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
@@ -134,7 +135,8 @@ void TWalletManager::NotifyBatch(const TBatchNotifySet& Batch) {
     }
   }
   for (const auto& [key, entry] : Batch) {
-    NotifyWalletPositionChange(m_lstWalletSubscribers, entry.Wallet->GetAccDesc(), entry.Wallet, entry.Asset);
+    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, entry.Wallet->GetAccDesc(), entry.Wallet,
+                                                     entry.Asset);
   }
 }
 
@@ -167,7 +169,7 @@ void TWalletManager::ProcessWalletPositionFull() {
     }
   }
   for (const auto& [key, wallet] : touchedWallets) {
-    NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet, nullptr);
+    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet, nullptr);
   }
   if (!strError.empty()) {
     TExceptionObject::SilentException(this, "TWalletManager.ProcessWalletPositionFull : Error=" + strError);
@@ -307,7 +309,8 @@ void TWalletManager::PositionChange() {
   }
   for (const auto& [id, wallet] : m_dctWallets) {
     wallet->VerifyHasAnyOpenPosition();
-    NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(), nullptr);
+    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(),
+                                                     nullptr);
   }
 }
 
@@ -318,7 +321,7 @@ void TWalletManager::ProcessWalletPositionResume(TPositionResumeRec& Record) {
   TWalletPosition* wallet = nullptr;
   if (UpdateWalletPositionResume(Record, wallet)) {
     if (const auto found = m_dctPositionResumeSubscribers.find(key); found != m_dctPositionResumeSubscribers.end()) {
-      NotifyWalletPositionResumeChange(found->second, wallet, Record.nUserID, Record.nWalletID);
+      TWalletNotifications::NotifyWalletPositionResumeChange(found->second, wallet, Record.nUserID, Record.nWalletID);
     }
   }
 }

@@ -50,7 +50,7 @@ TWalletGroup* FindManagerWalletGroup(TRoteamentoManager* Routing) {
 
 bool IsFavoriteWallet(TRoteamentoManager* Routing, std::int32_t nBrokerID, std::int64_t nUserID, std::int64_t nWalletID,
                       std::int64_t nInstanceID) {
-  return Routing && Routing->GetWalletManager()->IsFavorite(nBrokerID, nUserID, nWalletID, nInstanceID);
+  return Routing && Routing->GetWalletManager()->Favorites().IsFavorite(nBrokerID, nUserID, nWalletID, nInstanceID);
 }
 
 TBrokerConnectionState WalletInstanceConnectionState(TRoteamentoManager* Routing, std::int64_t nInstanceID) {

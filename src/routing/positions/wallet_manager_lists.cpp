@@ -23,6 +23,7 @@
 #include "routing/positions/multi_account.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 #include "routing/positions/wallet_strategy.h"
 
@@ -131,7 +132,7 @@ void TWalletManager::ProcessWalletHistoryFull() {
   if (!strError.empty()) {
     TExceptionObject::SilentException(this, "TWalletManager.ProcessWalletHistoryFull : Error=" + strError);
   }
-  if (bTook) NotifyWalletListChange(m_lstWalletSubscribers);
+  if (bTook) TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
 }
 
 void TWalletManager::ProcessWalletStrategyHistoryFull() {
@@ -157,7 +158,7 @@ void TWalletManager::ProcessWalletStrategyHistoryFull() {
   if (!strError.empty()) {
     TExceptionObject::SilentException(this, "TWalletManager.ProcessWalletStrategyHistoryFull : Error=" + strError);
   }
-  NotifyWalletListChange(m_lstWalletSubscribers);
+  TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
 }
 
 void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
@@ -323,7 +324,7 @@ void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
   ProcessPendingCopyUpdate(&Record);
   AppendLogRotOptional("TWalletManager.ProcessWalletHistoryUpdate : WalletID={} WalletName={} strText={}",
                        Record.nWalletID, Record.strWalletName, strState);
-  NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, wutType);
+  TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, wutType);
   if (bCreated) ProcessPendingPosition();
 }
 
@@ -370,7 +371,7 @@ void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
   }
   AppendLogRotOptional("TWalletManager.ProcessWalletStrategyHistoryUpdate : WalletName={} strText={}",
                        Record.strWalletName, strState);
-  NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, wutType);
+  TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, wutType);
 }
 
 // Definitions that wait.
@@ -429,11 +430,12 @@ void TWalletManager::UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewW
   TWalletStrategy* strategy = GetStrategyByID(Record->nSignalUserID, Record->nSignalWalletID);
   if (!strategy || Record->bDelete || !strategy->PlayOnFollow()) return;
   AppendLogRotOptional("TWalletManager.UpdateCopyWithStrategy : WalletName={} Created", Record->strWalletName);
-  NotifyWalletDefinitionChange(m_lstWalletSubscribers, Wallet->GetAccDesc(), Wallet, TWalletUpdateType::wutCreated);
+  TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, Wallet->GetAccDesc(), Wallet,
+                                                     TWalletUpdateType::wutCreated);
   PostPlayOnFollow(*Record, *strategy);
   if (!strategy->Favorite()) {
-    SendFavoriteWallet(strategy->BrokerID(), strategy->UserID(), strategy->WalletID(), strategy->InstanceID(),
-                       strategy->AccountID(), strategy->SubAccountID());
+    m_Favorites.SendFavoriteWallet(strategy->BrokerID(), strategy->UserID(), strategy->WalletID(),
+                                   strategy->InstanceID(), strategy->AccountID(), strategy->SubAccountID());
   }
 }
 
@@ -447,12 +449,14 @@ void TWalletManager::ProcessWalletResult(WalletResultRec& Record) {
     if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) {
       wallet->SetReceivedMsgID(Record.nMessageID);
       if (!Record.strWalletName.empty() && wallet->ExecutionStatus() != 2) wallet->SetWalletName(Record.strWalletName);
-      NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, TWalletUpdateType::wutUpdated);
+      TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet,
+                                                         TWalletUpdateType::wutUpdated);
     } else {
       m_nMsgIDWaitingToCreate = Record.nMessageID;
     }
   } else if (Record.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
-    NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, nullptr, TWalletUpdateType::wutRejectedCreation);
+    TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, nullptr,
+                                                       TWalletUpdateType::wutRejectedCreation);
   }
   AppendLogRotOptional("TWalletManager.ProcessWalletResult : WalletID={} WalletName={} ResultCode={}", Record.nWalletID,
                        Record.strWalletName, ToString(Record.ResultCode));

@@ -26,6 +26,7 @@
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
@@ -246,11 +247,12 @@ void TWalletManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   for (const auto& [id, wallet] : m_dctWallets) {
     if (m_ManagerWalletGroup) m_ManagerWalletGroup->Remove(wallet.get());
     if (!wallet->AssetRemoved(RemovedAssetID)) continue;
-    NotifyWalletListChange(m_lstWalletSubscribers);
-    NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, wallet.get(), nullptr,
-                                      TFinancialResultChangeType::frcBoth);
+    TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
+    TWalletNotifications::NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, wallet.get(), nullptr,
+                                                            TFinancialResultChangeType::frcBoth);
     TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet.get(), KrovanReportPerformance{}, 0);
-    NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(), nullptr);
+    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(),
+                                                     nullptr);
   }
 }
 

@@ -49,7 +49,7 @@ class TFileBytes {
 
 std::optional<TNewWallet> Read(const TFileBytes& bytes, std::uint8_t version) {
   TSectionedBinaryReader in(bytes.Bytes());
-  return TWalletManager::ReadWalletRecord(in, version);
+  return TWalletFile::ReadWalletRecord(in, version);
 }
 
 // Fields 1 to 61 of a version-12 record, each with a value of its own.
@@ -186,7 +186,7 @@ TEST(WalletFilesTest, ABrokenVersion0RecordEndsTheReadingAndKeepsTheWalletsBefor
   record(file, 5, "12");
   record(file, 6, "12x");  // not a number
   record(file, 7, "13");
-  const std::vector<TNewWallet> wallets = TWalletManager::ReadPositionFile(file.Bytes());
+  const std::vector<TNewWallet> wallets = TWalletFile::ReadPositionFile(file.Bytes());
   ASSERT_EQ(wallets.size(), 1u);
   EXPECT_EQ(wallets[0].nWalletID, 5);
   EXPECT_EQ(wallets[0].nUserID, 12);
@@ -246,7 +246,7 @@ TEST(WalletFilesTest, APositionFileKeepsTheWalletsBeforeTheFirstBrokenRecord) {
   WriteVersion12(file, 0);
   WriteVersion12(file, 77);
   file.Int64(5).Int64(78).Raw({10, 'A', 0});
-  const std::vector<TNewWallet> wallets = TWalletManager::ReadPositionFile(file.Bytes());
+  const std::vector<TNewWallet> wallets = TWalletFile::ReadPositionFile(file.Bytes());
   ASSERT_EQ(wallets.size(), 1u);
   EXPECT_EQ(wallets[0].nWalletID, 77);
   EXPECT_EQ(log.Count("TWalletManager.LoadFromFileV12 : Exception="), 1) << log.Text();

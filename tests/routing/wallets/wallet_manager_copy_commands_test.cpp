@@ -190,14 +190,14 @@ TEST_F(WalletCopyCommands, StartsCloserThan200MillisecondsAreRefusedWhateverTheF
 }
 
 TEST_F(WalletCopyCommands, AFavouriteTogglesAndIsPostedEachTime) {
-  ASSERT_TRUE(Wallets().SendFavoriteWallet(10, 15, 7, 3, "A1", ""));
-  EXPECT_TRUE(Wallets().IsFavorite(10, 15, 7, 3));
-  EXPECT_FALSE(Wallets().IsFavorite(11, 15, 7, 3));
-  ASSERT_TRUE(Wallets().SendFavoriteWallet(10, 15, 7, 3, "other", "texts"));
-  EXPECT_FALSE(Wallets().IsFavorite(10, 15, 7, 3)) << "the texts are not compared";
-  EXPECT_TRUE(Wallets().Favorites().empty());
+  ASSERT_TRUE(Wallets().Favorites().SendFavoriteWallet(10, 15, 7, 3, "A1", ""));
+  EXPECT_TRUE(Wallets().Favorites().IsFavorite(10, 15, 7, 3));
+  EXPECT_FALSE(Wallets().Favorites().IsFavorite(11, 15, 7, 3));
+  ASSERT_TRUE(Wallets().Favorites().SendFavoriteWallet(10, 15, 7, 3, "other", "texts"));
+  EXPECT_FALSE(Wallets().Favorites().IsFavorite(10, 15, 7, 3)) << "the texts are not compared";
+  EXPECT_TRUE(Wallets().Favorites().Favorites().empty());
 
-  EXPECT_FALSE(Wallets().SendFavoriteWallet(10, 15, 0, 3, "A1", ""));
+  EXPECT_FALSE(Wallets().Favorites().SendFavoriteWallet(10, 15, 0, 3, "A1", ""));
   EXPECT_TRUE(
       m_Log.Contains("TWalletManager.SendFavoriteWallet : ID inválido : Instance=3 UserID=15 WalletID=0 "
                      "BrokerID=10"));
@@ -205,7 +205,7 @@ TEST_F(WalletCopyCommands, AFavouriteTogglesAndIsPostedEachTime) {
   // Both toggles reach the listeners of the catalogue strategy; none is a wallet definition.
   PumpMessages();
   EXPECT_TRUE(m_Listener.lstDefinitions.empty());
-  ASSERT_TRUE(Wallets().SendFavoriteWallet(10, 1, 57, 3, "A1", ""));
+  ASSERT_TRUE(Wallets().Favorites().SendFavoriteWallet(10, 1, 57, 3, "A1", ""));
   PumpMessages();
   ASSERT_EQ(m_Listener.lstDefinitions.size(), 1u) << "outside the catalogue the wallet listeners hear of it";
   EXPECT_EQ(m_Listener.lstDefinitions[0].wutType, TWalletUpdateType::wutUpdated);
@@ -243,7 +243,7 @@ TEST_F(WalletCopyCommands, InstancesAreMadeOnlyWhenAskedTo) {
 
 TEST_F(WalletCopyCommands, AFavouriteWhoseCopyIsAwaitedCountsAsRunning) {
   EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0);
-  ASSERT_TRUE(Wallets().SendFavoriteWallet(10, 15, 7, 3, "A1", ""));
+  ASSERT_TRUE(Wallets().Favorites().SendFavoriteWallet(10, 15, 7, 3, "A1", ""));
   Wallets().AddWaitingCopy(15, 7, 3);
   EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0) << "the strategy's instance is not valid yet";
   Wallets().GetInstanceInfo(3, true)->SetIsValid(true);

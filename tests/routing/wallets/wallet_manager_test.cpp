@@ -989,7 +989,7 @@ TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds)
 // Files.
 
 TEST_F(WalletManagerTest, AManagerWithoutWalletsWritesFiveBytes) {
-  Wallets().SaveToFile();
+  Wallets().File().SaveToFile();
   const TBytes bytes = ReadFileBytes(m_Folder.Path("roteamento/Wallets/Position.dat"));
   EXPECT_EQ(bytes, (TBytes{0, 0, 0, 0, 12}));
 }
@@ -1001,7 +1001,7 @@ TEST_F(WalletManagerTest, ADamagedCountStopsAtTheEndOfTheFile) {
   file.Bytes(TBytes{1, 2, 3});
   ForceDirectories(m_Folder.Path("roteamento/Wallets"));
   ReplaceFile(m_Folder.Path("roteamento/Wallets/Position.dat"), file.Written());
-  Wallets().LoadFromFile();
+  Wallets().File().LoadFromFile();
   EXPECT_TRUE(Wallets().Wallets().empty());
   // One failed read for each byte that is left at most, not one for each record announced.
   EXPECT_LE(m_Log.Count("TWalletManager.LoadFromFileV12 : Exception="), 3);
@@ -1014,7 +1014,7 @@ TEST_F(WalletManagerTest, ACutFileGivesTheWalletsBeforeTheCut) {
   TNewWallet second = Wallet(32);
   Wallets().CreateNewWallet(first, true);
   Wallets().CreateNewWallet(second, true);
-  Wallets().SaveToFile();
+  Wallets().File().SaveToFile();
   TBytes bytes = ReadFileBytes(m_Folder.Path("roteamento/Wallets/Position.dat"));
   bytes[0] = 5;  // five announced
   bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -1023,7 +1023,7 @@ TEST_F(WalletManagerTest, ACutFileGivesTheWalletsBeforeTheCut) {
   TRoteamentoManager fresh(nullptr, g_DataLoader);
   TWalletManager& loaded = *fresh.GetWalletManager();
   m_Log.Take();
-  loaded.LoadFromFile();
+  loaded.File().LoadFromFile();
   EXPECT_EQ(loaded.Wallets().size(), 2U);
   EXPECT_TRUE(loaded.Wallets().contains(31) && loaded.Wallets().contains(32));
   // The reading stops at the broken third: one error line, not one for each record announced after it.
@@ -1032,7 +1032,7 @@ TEST_F(WalletManagerTest, ACutFileGivesTheWalletsBeforeTheCut) {
 
 TEST_F(WalletManagerTest, FavouritesComeBackInTheirOrder) {
   Post(TMessage(WM_WALLET_INSTANCE_ALLOWED, std::vector<std::int64_t>{}));
-  ASSERT_TRUE(Wallets().Favorites().empty());
+  ASSERT_TRUE(Wallets().Favorites().Favorites().empty());
   // Version 0 carries no account texts.
   TByteWriter v0;
   v0.Int32(2);
@@ -1045,13 +1045,13 @@ TEST_F(WalletManagerTest, FavouritesComeBackInTheirOrder) {
   }
   ForceDirectories(m_Folder.Path("roteamento/Wallets"));
   ReplaceFile(m_Folder.Path("roteamento/Wallets/Favorites.dat"), v0.Written());
-  Wallets().LoadFavoritesFromFile();
-  ASSERT_EQ(Wallets().Favorites().size(), 2U);
-  EXPECT_EQ(Wallets().Favorites()[0].nUserID, 7);
-  EXPECT_EQ(Wallets().Favorites()[1].nWalletID, 30);
-  EXPECT_TRUE(Wallets().Favorites()[1].strAccountID.empty());
+  Wallets().Favorites().LoadFavoritesFromFile();
+  ASSERT_EQ(Wallets().Favorites().Favorites().size(), 2U);
+  EXPECT_EQ(Wallets().Favorites().Favorites()[0].nUserID, 7);
+  EXPECT_EQ(Wallets().Favorites().Favorites()[1].nWalletID, 30);
+  EXPECT_TRUE(Wallets().Favorites().Favorites()[1].strAccountID.empty());
 
-  Wallets().SaveFavoritesToFile();
+  Wallets().Favorites().SaveFavoritesToFile();
   const TBytes saved = ReadFileBytes(m_Folder.Path("roteamento/Wallets/Favorites.dat"));
   // 5 bytes of head, then per entry 28 bytes of numbers and two empty texts of one byte each.
   EXPECT_EQ(saved.size(), 5U + 2 * 30);
@@ -1072,8 +1072,8 @@ TEST_F(WalletManagerTest, AFavouritesFileOfAnotherVersionOrCutShortKeepsWhatCame
   later.Byte(2);
   entry(later, 7);
   ReplaceFile(path, later.Written());
-  Wallets().LoadFavoritesFromFile();
-  EXPECT_TRUE(Wallets().Favorites().empty());
+  Wallets().Favorites().LoadFavoritesFromFile();
+  EXPECT_TRUE(Wallets().Favorites().Favorites().empty());
 
   // Two announced, the second cut inside its numbers.
   TByteWriter cut;
@@ -1083,9 +1083,9 @@ TEST_F(WalletManagerTest, AFavouritesFileOfAnotherVersionOrCutShortKeepsWhatCame
   cut.Int64(1);
   ReplaceFile(path, cut.Written());
   m_Log.Take();
-  Wallets().LoadFavoritesFromFile();
-  ASSERT_EQ(Wallets().Favorites().size(), 1U);
-  EXPECT_EQ(Wallets().Favorites()[0].nUserID, 7);
+  Wallets().Favorites().LoadFavoritesFromFile();
+  ASSERT_EQ(Wallets().Favorites().Favorites().size(), 1U);
+  EXPECT_EQ(Wallets().Favorites().Favorites()[0].nUserID, 7);
   EXPECT_EQ(m_Log.Count("TWalletManager.LoadFavoritesFromFile : Attempt to read past end of stream"), 1)
       << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("TWalletManager.LoadFavoritesFromFile : END"));
@@ -1093,8 +1093,8 @@ TEST_F(WalletManagerTest, AFavouritesFileOfAnotherVersionOrCutShortKeepsWhatCame
   // Without a file there is nothing to read and nothing to report.
   DeleteFile(path);
   m_Log.Take();
-  Wallets().LoadFavoritesFromFile();
-  EXPECT_EQ(Wallets().Favorites().size(), 1U);
+  Wallets().Favorites().LoadFavoritesFromFile();
+  EXPECT_EQ(Wallets().Favorites().Favorites().size(), 1U);
   EXPECT_FALSE(m_Log.Contains("nCount=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("TWalletManager.LoadFavoritesFromFile : START"));
   EXPECT_TRUE(m_Log.Contains("TWalletManager.LoadFavoritesFromFile : END"));

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 #include "support/log_capture.h"
 #include "support/test_clock.h"
 
@@ -66,7 +66,7 @@ class WalletNotificationsTest : public testing::Test {
 TEST_F(WalletNotificationsTest, AListenerThatThrowsInTheBackwardWalkGoesAndTheLowerOnesAreStillCalled) {
   std::vector<IWalletNotifiable*> list{&m_A, &m_B, &m_C};
   m_B.bThrows = true;
-  TWalletManager::NotifyWalletListChange(list);
+  TWalletNotifications::NotifyWalletListChange(list);
   EXPECT_EQ(m_Journal, (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(list, (std::vector<IWalletNotifiable*>{&m_A, &m_C}));
   EXPECT_EQ(
@@ -74,14 +74,15 @@ TEST_F(WalletNotificationsTest, AListenerThatThrowsInTheBackwardWalkGoesAndTheLo
       << m_Log.Text();
 
   m_Journal.clear();
-  TWalletManager::NotifyWalletListChange(list);
+  TWalletNotifications::NotifyWalletListChange(list);
   EXPECT_EQ(m_Journal, (std::vector<std::string>{"C", "A"}));
 }
 
 TEST_F(WalletNotificationsTest, TheDefinitionWalkGoesForwardAndCallsTheListenerThatMovedUp) {
   std::vector<IWalletNotifiable*> list{&m_A, &m_B, &m_C};
   m_A.bThrows = true;
-  TWalletManager::NotifyWalletDefinitionChange(list, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  TWalletNotifications::NotifyWalletDefinitionChange(list, TAccountDescription(), nullptr,
+                                                     TWalletUpdateType::wutUpdated);
   EXPECT_EQ(m_Journal, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(list, (std::vector<IWalletNotifiable*>{&m_B, &m_C}));
   EXPECT_EQ(m_Log.Count("TWalletManager.NotifyWalletDefinitionChange : nIndex=0 Class=TListener"), 1) << m_Log.Text();
@@ -102,29 +103,29 @@ TEST_F(WalletNotificationsTest, EveryLoopDropsAThrowingListenerUnderItsOwnName) 
   const std::vector<TCase> cases = {
       {"TWalletManager.NotifyWalletPositionChange : ",
        [&] {
-         TWalletManager::NotifyWalletPositionChange(positions, TAccountDescription(), nullptr, nullptr);
+         TWalletNotifications::NotifyWalletPositionChange(positions, TAccountDescription(), nullptr, nullptr);
          return positions.size();
        }},
       {"TWalletManager.NotifyWalletFinancialResultChange : ",
        [&] {
-         TWalletManager::NotifyWalletFinancialResultChange(financial, nullptr, nullptr,
-                                                           TFinancialResultChangeType::frcBoth);
+         TWalletNotifications::NotifyWalletFinancialResultChange(financial, nullptr, nullptr,
+                                                                 TFinancialResultChangeType::frcBoth);
          return financial.size();
        }},
       {"TWalletManager.NotifyWalletStrategyFinancialResultChange : ",
        [&] {
-         TWalletManager::NotifyWalletStrategyFinancialResultChange(strategies, nullptr, nullptr,
-                                                                   TFinancialResultChangeType::frcCustody);
+         TWalletNotifications::NotifyWalletStrategyFinancialResultChange(strategies, nullptr, nullptr,
+                                                                         TFinancialResultChangeType::frcCustody);
          return strategies.size();
        }},
       {"IWalletInstancesNotifiable.NotifyAllowedInstancesChange : ",
        [&] {
-         TWalletManager::NotifyAllowedInstancesChange(allowed);
+         TWalletNotifications::NotifyAllowedInstancesChange(allowed);
          return allowed.size();
        }},
       {"IWalletInstancesNotifiable.NotifyInstanceInfoChange : ",
        [&] {
-         TWalletManager::NotifyInstanceInfoChange(infos);
+         TWalletNotifications::NotifyInstanceInfoChange(infos);
          return infos.size();
        }},
   };
@@ -153,7 +154,7 @@ TEST_F(WalletNotificationsTest, TheSummaryLoopDropsEmptyEntriesWithAnErrorAndThr
   TResumeListener good, bad;
   bad.bThrows = true;
   std::vector<IWalletSignalPositionResumeNotifiable*> list{&good, nullptr, &bad};
-  TWalletManager::NotifyWalletPositionResumeChange(list, nullptr, 15, 7);
+  TWalletNotifications::NotifyWalletPositionResumeChange(list, nullptr, 15, 7);
   EXPECT_EQ(good.lstCalls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{15, 7}}));
   EXPECT_EQ(bad.lstCalls.size(), 1U);
   EXPECT_EQ(list, (std::vector<IWalletSignalPositionResumeNotifiable*>{&good}));
@@ -171,15 +172,17 @@ TEST_F(WalletNotificationsTest, OnlyCallsAboveTheLoopsLimitAreLoggedAsSlow) {
   std::vector<IWalletFinancialNotifiable*> financial{&m_A};
   std::vector<IWalletInstancesNotifiable*> instances{&m_A};
 
-  TWalletManager::NotifyWalletListChange(wallets);
-  TWalletManager::NotifyWalletPositionChange(wallets, TAccountDescription(), nullptr, nullptr);
+  TWalletNotifications::NotifyWalletListChange(wallets);
+  TWalletNotifications::NotifyWalletPositionChange(wallets, TAccountDescription(), nullptr, nullptr);
   EXPECT_EQ(m_Log.Count("NotifyWalletListChange : TListener"), 0);
   EXPECT_EQ(m_Log.Count("NotifyWalletPositionChange : TListener"), 0);
 
-  TWalletManager::NotifyWalletDefinitionChange(wallets, TAccountDescription(), nullptr, TWalletUpdateType::wutCreated);
-  TWalletManager::NotifyWalletFinancialResultChange(financial, nullptr, nullptr, TFinancialResultChangeType::frcBoth);
-  TWalletManager::NotifyInstanceInfoChange(instances);
-  TWalletManager::NotifyAllowedInstancesChange(instances);
+  TWalletNotifications::NotifyWalletDefinitionChange(wallets, TAccountDescription(), nullptr,
+                                                     TWalletUpdateType::wutCreated);
+  TWalletNotifications::NotifyWalletFinancialResultChange(financial, nullptr, nullptr,
+                                                          TFinancialResultChangeType::frcBoth);
+  TWalletNotifications::NotifyInstanceInfoChange(instances);
+  TWalletNotifications::NotifyAllowedInstancesChange(instances);
   EXPECT_EQ(m_Log.Count("IWalletNotifiable.WalletDefinitionChange : Form=TListener"), 1) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("IWalletFinancialNotifiable.NotifyWalletFinancialResultChange : Form=TListener"), 1);
   EXPECT_EQ(m_Log.Count("IWalletInstancesNotifiable.NotifyInstanceInfoChange : Form=TListener"), 1);
@@ -191,11 +194,13 @@ TEST_F(WalletNotificationsTest, OnlyCallsAboveTheLoopsLimitAreLoggedAsSlow) {
 TEST_F(WalletNotificationsTest, AnEmptyListStillCountsTheDefinitionCall) {
   std::vector<IWalletNotifiable*> empty;
   std::vector<IWalletNotifiable*> slow{&m_A};
-  TWalletManager::NotifyWalletDefinitionChange(empty, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  TWalletNotifications::NotifyWalletDefinitionChange(empty, TAccountDescription(), nullptr,
+                                                     TWalletUpdateType::wutUpdated);
   m_Log.Take();
   m_A.Clock = &m_Clock;
   m_A.Duration = 250ms;
-  TWalletManager::NotifyWalletDefinitionChange(slow, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  TWalletNotifications::NotifyWalletDefinitionChange(slow, TAccountDescription(), nullptr,
+                                                     TWalletUpdateType::wutUpdated);
   const std::vector<std::string> lines = m_Log.Lines();
   std::string total;
   for (const std::string& line : lines) {
@@ -205,8 +210,10 @@ TEST_F(WalletNotificationsTest, AnEmptyListStillCountsTheDefinitionCall) {
   // The counter runs over the whole process; the empty call must have moved it on by one.
   const std::size_t at = total.find("NotifyCount=") + 12;
   const long long count = std::stoll(total.substr(at));
-  TWalletManager::NotifyWalletDefinitionChange(empty, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
-  TWalletManager::NotifyWalletDefinitionChange(slow, TAccountDescription(), nullptr, TWalletUpdateType::wutUpdated);
+  TWalletNotifications::NotifyWalletDefinitionChange(empty, TAccountDescription(), nullptr,
+                                                     TWalletUpdateType::wutUpdated);
+  TWalletNotifications::NotifyWalletDefinitionChange(slow, TAccountDescription(), nullptr,
+                                                     TWalletUpdateType::wutUpdated);
   EXPECT_EQ(m_Log.Count("NotifyCount=" + std::to_string(count + 2) + " Total"), 1) << m_Log.Text();
 }
 

@@ -10,7 +10,7 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
-#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_notifications.h"
 
 namespace velmar {
 namespace {
@@ -66,14 +66,14 @@ void Walk(std::vector<Listener*>& List, const TLoop& Loop, Call&& call) {
 
 }  // namespace
 
-void TWalletManager::NotifyWalletListChange(std::vector<IWalletNotifiable*>& List) {
+void TWalletNotifications::NotifyWalletListChange(std::vector<IWalletNotifiable*>& List) {
   Walk(List, {"TWalletManager.NotifyWalletListChange : ", "NotifyWalletListChange : ", 50 * c_nMs},
        [](IWalletNotifiable& l) { l.WalletListChange(); });
 }
 
-void TWalletManager::NotifyWalletDefinitionChange(std::vector<IWalletNotifiable*>& List,
-                                                  const TAccountDescription& AccDesc, TWalletPosition* Wallet,
-                                                  TWalletUpdateType wutType) {
+void TWalletNotifications::NotifyWalletDefinitionChange(std::vector<IWalletNotifiable*>& List,
+                                                        const TAccountDescription& AccDesc, TWalletPosition* Wallet,
+                                                        TWalletUpdateType wutType) {
   const std::int64_t nCount = ++g_nDefinitionNotifyCount;
   const std::int64_t nStart = GetNanoTickCount();
   Walk(List,
@@ -87,16 +87,17 @@ void TWalletManager::NotifyWalletDefinitionChange(std::vector<IWalletNotifiable*
   }
 }
 
-void TWalletManager::NotifyWalletPositionChange(std::vector<IWalletNotifiable*>& List,
-                                                const TAccountDescription& AccDesc, TWalletPosition* Wallet,
-                                                TRoteamentoWalletAsset* WalletAsset) {
+void TWalletNotifications::NotifyWalletPositionChange(std::vector<IWalletNotifiable*>& List,
+                                                      const TAccountDescription& AccDesc, TWalletPosition* Wallet,
+                                                      TRoteamentoWalletAsset* WalletAsset) {
   Walk(List, {"TWalletManager.NotifyWalletPositionChange : ", "NotifyWalletPositionChange : ", 50 * c_nMs},
        [&](IWalletNotifiable& l) { l.WalletPositionChange(AccDesc, Wallet, WalletAsset); });
 }
 
-void TWalletManager::NotifyWalletFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List,
-                                                       TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
-                                                       TFinancialResultChangeType frcType) {
+void TWalletNotifications::NotifyWalletFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List,
+                                                             TWalletPosition* Wallet,
+                                                             TRoteamentoWalletAsset* WalletAsset,
+                                                             TFinancialResultChangeType frcType) {
   const std::int64_t nCount = ++g_nFinancialNotifyCount;
   const std::int64_t nStart = GetNanoTickCount();
   Walk(List,
@@ -110,10 +111,10 @@ void TWalletManager::NotifyWalletFinancialResultChange(std::vector<IWalletFinanc
   }
 }
 
-void TWalletManager::NotifyWalletStrategyFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List,
-                                                               TWalletStrategy* Strategy,
-                                                               TWalletStrategyAsset* StrategyAsset,
-                                                               TFinancialResultChangeType frcType) {
+void TWalletNotifications::NotifyWalletStrategyFinancialResultChange(std::vector<IWalletFinancialNotifiable*>& List,
+                                                                     TWalletStrategy* Strategy,
+                                                                     TWalletStrategyAsset* StrategyAsset,
+                                                                     TFinancialResultChangeType frcType) {
   Walk(List,
        {"TWalletManager.NotifyWalletStrategyFinancialResultChange : ",
         "IWalletFinancialNotifiable.NotifyWalletStrategyFinancialResultChange : Form=", 30 * c_nMs},
@@ -122,9 +123,9 @@ void TWalletManager::NotifyWalletStrategyFinancialResultChange(std::vector<IWall
        });
 }
 
-void TWalletManager::NotifyWalletPositionResumeChange(std::vector<IWalletSignalPositionResumeNotifiable*>& List,
-                                                      TWalletPosition* Wallet, std::int64_t nUserID,
-                                                      std::int64_t nWalletID) {
+void TWalletNotifications::NotifyWalletPositionResumeChange(std::vector<IWalletSignalPositionResumeNotifiable*>& List,
+                                                            TWalletPosition* Wallet, std::int64_t nUserID,
+                                                            std::int64_t nWalletID) {
   // An empty entry is dropped without a call, where the walk meets it.
   for (std::size_t i = List.size(); i-- > 0;) {
     if (i >= List.size()) continue;  // a listener removed others
@@ -145,14 +146,14 @@ void TWalletManager::NotifyWalletPositionResumeChange(std::vector<IWalletSignalP
   }
 }
 
-void TWalletManager::NotifyAllowedInstancesChange(std::vector<IWalletInstancesNotifiable*>& List) {
+void TWalletNotifications::NotifyAllowedInstancesChange(std::vector<IWalletInstancesNotifiable*>& List) {
   Walk(List,
        {"IWalletInstancesNotifiable.NotifyAllowedInstancesChange : ",
         "IWalletInstancesNotifiable.NotifyAllowedInstancesChange : Form=", 30 * c_nMs},
        [](IWalletInstancesNotifiable& l) { l.NotifyAllowedInstancesChange(); });
 }
 
-void TWalletManager::NotifyInstanceInfoChange(std::vector<IWalletInstancesNotifiable*>& List) {
+void TWalletNotifications::NotifyInstanceInfoChange(std::vector<IWalletInstancesNotifiable*>& List) {
   Walk(List,
        {"IWalletInstancesNotifiable.NotifyInstanceInfoChange : ",
         "IWalletInstancesNotifiable.NotifyInstanceInfoChange : Form=", 30 * c_nMs},

@@ -1,37 +1,28 @@
-// The wallet manager's two files under the user folder: Position.dat with one definition per wallet of the user, and
-// Favorites.dat with the favourite strategies. Both are read once after creation and written whole at the end (the
-// favourites also after each change). Positions are not stored: the server sends them again after every start.
+// The wallet manager's Position.dat: one definition per wallet of the user, in the format of its version.
+#include "routing/positions/wallet_file.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
-#include "core/guarded.h"
 #include "core/sectioned_binary.h"
-#include "core/user_folder.h"
 #include "logging/log.h"
-#include "platform/files.h"
 #include "platform/number_text.h"
+#include "routing/positions/wallet_file_sections.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
 
+using namespace wallet_files;
+
 constexpr std::uint8_t c_nPositionFileVersion = 12;
-constexpr std::uint8_t c_nFavoritesFileVersion = 1;
 
-std::string WalletsFolder() { return GetUserDirPath() + "roteamento/Wallets/"; }
 std::string PositionFileName() { return WalletsFolder() + "Position.dat"; }
-std::string FavoritesFileName() { return WalletsFolder() + "Favorites.dat"; }
-
-void SaveWholeFile(const std::string& strPath, const TByteWriter& Content) {
-  ForceDirectories(WalletsFolder());
-  ReplaceFile(strPath, Content.Written());
-}
 
 // A number stored as text; the empty text stands for 0.
 std::int64_t DecimalText(TSectionedBinaryReader& In) {
@@ -117,18 +108,9 @@ TNewWallet Finished(TNewWallet W) {
   return W;
 }
 
-void WriteFavorite(TSectionedBinaryWriter& Out, const FavoriteStrat& Favorite) {
-  Out.Int64(Favorite.nInstanceID);
-  Out.Int64(Favorite.nUserID);
-  Out.Int64(Favorite.nWalletID);
-  Out.Int32(Favorite.nBrokerID);
-  Out.String(Favorite.strAccountID);
-  Out.String(Favorite.strSubAccountID);
-}
-
 }  // namespace
 
-std::optional<TNewWallet> TWalletManager::LoadFromFileV0(TSectionedBinaryReader& In) {
+std::optional<TNewWallet> TWalletFile::LoadFromFileV0(TSectionedBinaryReader& In) {
   TNewWallet W = NewRecord();
   ReadFirstIdentity(In, W);
   W.dDailyLossLimit = In.Double();
@@ -145,7 +127,7 @@ std::optional<TNewWallet> TWalletManager::LoadFromFileV0(TSectionedBinaryReader&
   return Finished(std::move(W));
 }
 
-std::optional<TNewWallet> TWalletManager::LoadFromFileV1(TSectionedBinaryReader& In) {
+std::optional<TNewWallet> TWalletFile::LoadFromFileV1(TSectionedBinaryReader& In) {
   TNewWallet W = NewRecord();
   ReadFirstIdentity(In, W);
   W.nSignalUserID = DecimalText(In);
@@ -166,7 +148,7 @@ std::optional<TNewWallet> TWalletManager::LoadFromFileV1(TSectionedBinaryReader&
 }
 
 // Versions 2 to 12: each is the one before with fields added.
-std::optional<TNewWallet> TWalletManager::LoadFromFileV2To12(TSectionedBinaryReader& In, std::uint8_t nVersion) {
+std::optional<TNewWallet> TWalletFile::LoadFromFileV2To12(TSectionedBinaryReader& In, std::uint8_t nVersion) {
   try {
     const bool bWideIDs = nVersion >= 3;
     TNewWallet W = NewRecord();
@@ -233,7 +215,7 @@ std::optional<TNewWallet> TWalletManager::LoadFromFileV2To12(TSectionedBinaryRea
   }
 }
 
-std::optional<TNewWallet> TWalletManager::ReadWalletRecord(TSectionedBinaryReader& In, std::uint8_t nVersion) {
+std::optional<TNewWallet> TWalletFile::ReadWalletRecord(TSectionedBinaryReader& In, std::uint8_t nVersion) {
   switch (nVersion) {
     case 0: return LoadFromFileV0(In);
     case 1: return LoadFromFileV1(In);
@@ -241,58 +223,14 @@ std::optional<TNewWallet> TWalletManager::ReadWalletRecord(TSectionedBinaryReade
   }
 }
 
-namespace {
-
-// Both files: a count and a version, then the entries; the whole written at once. A failure is logged and ends the
-// write, and END is logged in every case.
-template <class WriteEntries>
-void WriteWalletFile(std::string_view strOperation, const std::string& strPath, std::size_t nCount,
-                     std::uint8_t nVersion, WriteEntries&& writeEntries) {
-  AppendLogRoteamento("TWalletManager.{} : START", strOperation);
-  GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
-    TSectionedBinaryWriter out;
-    out.Int32(static_cast<std::int32_t>(nCount));
-    out.Byte(nVersion);
-    AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
-    writeEntries(out);
-    SaveWholeFile(strPath, out);
-  });
-  AppendLogRoteamento("TWalletManager.{} : END", strOperation);
-}
-
-// Both files: the count and the version, then the entries. Any exception ends the reading; what was read so far
-// stays.
-template <class ReadEntries>
-void ReadWalletFileBytes(std::string_view strOperation, TByteSpan File, ReadEntries&& readEntries) {
-  GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] {
-    TSectionedBinaryReader in(File);
-    const std::int32_t nCount = in.Int32();
-    const std::uint8_t nVersion = in.Byte();
-    AppendLogRoteamento("TWalletManager.{} : nCount={} nVersion={}", strOperation, nCount, nVersion);
-    readEntries(in, nCount, nVersion);
-  });
-}
-
-// A missing file is no error.
-template <class ReadBytes>
-void ReadWalletFile(std::string_view strOperation, const std::string& strPath, ReadBytes&& readBytes) {
-  AppendLogRoteamento("TWalletManager.{} : START", strOperation);
-  if (FileExists(strPath)) {
-    GuardedLog(fmt::format("TWalletManager.{} : ", strOperation), [&] { readBytes(ReadFileBytes(strPath)); });
-  }
-  AppendLogRoteamento("TWalletManager.{} : END", strOperation);
-}
-
-}  // namespace
-
-void TWalletManager::SaveToFile() {
-  WriteWalletFile("SaveToFile", PositionFileName(), m_dctWallets.size(), c_nPositionFileVersion,
+void TWalletFile::SaveToFile() {
+  WriteWalletFile("SaveToFile", PositionFileName(), m_Manager.Wallets().size(), c_nPositionFileVersion,
                   [&](TSectionedBinaryWriter& out) {
-                    for (const auto& [id, wallet] : m_dctWallets) wallet->SaveToFile(out);
+                    for (const auto& [id, wallet] : m_Manager.Wallets()) wallet->SaveToFile(out);
                   });
 }
 
-std::vector<TNewWallet> TWalletManager::ReadPositionFile(TByteSpan File) {
+std::vector<TNewWallet> TWalletFile::ReadPositionFile(TByteSpan File) {
   std::vector<TNewWallet> wallets;
   ReadWalletFileBytes(
       "LoadFromFile", File, [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
@@ -309,43 +247,9 @@ std::vector<TNewWallet> TWalletManager::ReadPositionFile(TByteSpan File) {
   return wallets;
 }
 
-void TWalletManager::LoadFromFile() {
+void TWalletFile::LoadFromFile() {
   ReadWalletFile("LoadFromFile", PositionFileName(), [&](TByteSpan File) {
-    for (TNewWallet& wallet : ReadPositionFile(File)) CreateNewWallet(wallet, false);
-  });
-}
-
-void TWalletManager::SaveFavoritesToFile() {
-  WriteWalletFile("SaveFavoritesToFile", FavoritesFileName(), m_lstFavorites.size(), c_nFavoritesFileVersion,
-                  [&](TSectionedBinaryWriter& out) {
-                    for (const FavoriteStrat& favorite : m_lstFavorites) WriteFavorite(out, favorite);
-                  });
-}
-
-// Version 0 lacks the two texts; another version has no entries.
-std::vector<FavoriteStrat> TWalletManager::ReadFavoritesFile(TByteSpan File) {
-  std::vector<FavoriteStrat> favorites;
-  ReadWalletFileBytes("LoadFavoritesFromFile", File,
-                      [&](TSectionedBinaryReader& in, std::int32_t nCount, std::uint8_t nVersion) {
-                        for (std::int32_t i = 0; i < nCount && nVersion <= c_nFavoritesFileVersion; ++i) {
-                          FavoriteStrat favorite;
-                          favorite.nInstanceID = in.Int64();
-                          favorite.nUserID = in.Int64();
-                          favorite.nWalletID = in.Int64();
-                          favorite.nBrokerID = in.Int32();
-                          if (nVersion == 1) {
-                            favorite.strAccountID = in.String();
-                            favorite.strSubAccountID = in.String();
-                          }
-                          favorites.push_back(std::move(favorite));
-                        }
-                      });
-  return favorites;
-}
-
-void TWalletManager::LoadFavoritesFromFile() {
-  ReadWalletFile("LoadFavoritesFromFile", FavoritesFileName(), [&](TByteSpan File) {
-    for (FavoriteStrat& favorite : ReadFavoritesFile(File)) m_lstFavorites.push_back(std::move(favorite));
+    for (TNewWallet& wallet : ReadPositionFile(File)) m_Manager.CreateNewWallet(wallet, false);
   });
 }
 
