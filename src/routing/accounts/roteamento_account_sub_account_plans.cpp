@@ -125,7 +125,7 @@ bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccount
     changed = true;
     if (const auto waiting = m_dctSubAccOpPerformance.find(entry.strSubAccountID);
         waiting != m_dctSubAccOpPerformance.end()) {
-      for (OperationPerformance& report : waiting->second) sub.UpdateReportPerformance(std::move(report));
+      for (OperationPerformance& report : waiting->second) sub.Performance().UpdateReportPerformance(std::move(report));
       m_dctSubAccOpPerformance.erase(waiting);
       AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: UpdateReportPerformance SubAccountID={}",
                           entry.strSubAccountID);

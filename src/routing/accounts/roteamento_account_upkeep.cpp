@@ -176,7 +176,7 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   bool removed = false;
   GuardedSilent(this, "TRoteamentoAccount.AssetRemoved : Exception=", [&] {
     if (m_Position) removed = m_Position->AssetRemoved(RemovedAssetID, false);
-    removed = TRoteamentoBasicAccount::AssetRemoved(RemovedAssetID) || removed;
+    removed = m_Performance.AssetRemoved(RemovedAssetID) || removed;
     ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) {
       removed = position.AssetRemoved(RemovedAssetID, false) || removed;
     });
@@ -339,9 +339,10 @@ bool TRoteamentoAccount::VerifyPendingPlanAssetList(const std::string& a_PlanNam
 // The performance report.
 
 void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance& History) {
-  SubscribeResultReportPerformance(History, false);
+  m_Performance.SubscribeResultReportPerformance(History, false);
   if (m_dctSubAccounts) {
-    for (const auto& sub : m_dctSubAccounts->Values()) sub->SubscribeResultReportPerformance(History, true);
+    for (const auto& sub : m_dctSubAccounts->Values())
+      sub->Performance().SubscribeResultReportPerformance(History, true);
   }
   if (History.lstOperation.empty()) {
     AppendLogRoteamento(
@@ -355,7 +356,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
   // An operation that cannot be taken is reported and dropped; the others of the answer are still taken.
   const auto take = [this](TRoteamentoBasicAccount& owner, OperationPerformance& operation) {
     const std::uint64_t nOperationID = operation.nOperationID;
-    return Guarded([&] { owner.UpdateReportPerformance(std::move(operation)); },
+    return Guarded([&] { owner.Performance().UpdateReportPerformance(std::move(operation)); },
                    [&](const std::string& error) {
                      TExceptionObject::SilentException(
                          this, fmt::format("TRoteamentoAccount.HistoryResultReportPerformance : AccountID={} "

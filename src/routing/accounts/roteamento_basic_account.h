@@ -27,6 +27,7 @@
 #include "model/routing/position_enums.h"
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/account_performance.h"
 #include "routing/accounts/order_list.h"
 
 namespace velmar {
@@ -36,7 +37,6 @@ class TRoteamentoAccountPosition;
 class TRoteamentoManager;
 class TRotConfigManager;
 class TRoteamentoOrder;
-class IRequestSender;
 struct TKrovanExposureUpdate;
 
 class TRoteamentoBasicAccount {
@@ -205,36 +205,10 @@ class TRoteamentoBasicAccount {
   const TAccountRealTimeExposure& AccountMarginBalance() const { return m_AccountMarginBalance; }
   const std::vector<KrovanTarnisExtrato>& lstTarnisExtrato() const { return m_lstTarnisExtrato; }
 
-  // The performance report: its subscription, the periods asked of it, and the merge of each reported operation into
-  // today's, earlier days' or the replay list. Senders are not owned; each asks once.
-  void SubscribeReport(const IRequestSender* Sender, bool bFakeRequest);
-  void SubscribeResultReportPerformance(const KrovanReportPerformance& History, bool bFakeRequest);
-  // The master account hands the operations of its sub-accounts on to them.
+  // The performance report. The master account hands the operations of its sub-accounts on to them.
+  TAccountPerformance& Performance() { return m_Performance; }
+  const TAccountPerformance& Performance() const { return m_Performance; }
   virtual void HistoryResultReportPerformance(KrovanReportPerformance& History);
-  // True when a list changed (a dropped regression counts); false when no list takes the operation.
-  bool UpdateReportPerformance(OperationPerformance Performance);
-  // Drops the operations of a removed asset from the replay report; true when some went.
-  bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
-  // The message id of the request in flight: 0 none, -1 none ever asked.
-  std::int64_t RequestReport(TDateTime dtStart, TDateTime dtEnd, bool bFakeRequest);
-  bool IsReportRequestTimedOut() const;
-  void ResetStuckReportRequest();
-  void RetryStuckReport();
-  // Tells the user of a stuck request, at most once every 50 seconds for all accounts together.
-  void NotifyReportTimeoutIfNeeded();
-  void ServerClearReportPerformance();
-  void ServerRequestFailedReportPerformance();
-  void AdjustHistoricOperation(const TOperationList& lstOperations, const OperationPerformance& Performance);
-  TOperationSubscribeStatus ReportSubscribeStatus() const { return m_ossSubscribeStatus; }
-  std::int64_t ReportMsgWaitingResult() const { return m_nMsgWaitingResult; }
-  const TOrderRequestRec* PendingRequestReport() const { return m_PendingRequestReport.get(); }
-
-  // Performance report state.
-  const std::vector<OperationPerformance>& OperationHistoryReport() const { return m_lstOperationHistoryReport; }
-  const std::vector<OperationPerformance>& OperationTodayReport() const { return m_lstOperationTodayReport; }
-  const std::vector<OperationPerformance>& OperationReplayReport() const { return m_lstOperationReplayReport; }
-  TDateTime LastStartRequestReport() const { return m_dtLastStartRequestReport; }
-  TDateTime LastEndRequestReport() const { return m_dtLastEndRequestReport; }
 
   // Leverages and position modes. The updates answer whether anything changed.
   bool UpdateBackOfficeLeverages(const BackOfficeAccountLeverage* AccountLeverage);
@@ -317,26 +291,12 @@ class TRoteamentoBasicAccount {
   bool m_bHighPriority = false;
 
   // Performance report.
-  std::vector<OperationPerformance> m_lstOperationHistoryReport;
-  std::vector<OperationPerformance> m_lstOperationTodayReport;
-  std::vector<OperationPerformance> m_lstOperationReplayReport;
-  TDateTime m_dtLastStartRequestReport = 0;
-  TDateTime m_dtLastEndRequestReport = 0;
-  std::int64_t m_nMsgWaitingResult = -1;  // -1 none asked, 0 none outstanding
-  TDateTime m_dtLastRequestSentTime = 0;
-  TOperationSubscribeStatus m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
-  std::unique_ptr<TOrderRequestRec> m_PendingRequestReport;
-  std::vector<const IRequestSender*> m_lstSubscribed;  // who asked for the report
-  TDateTime ReportServerClock() const;
-  bool IsReportBrokerConnected() const;
-  std::int64_t NewReportMessageID() const;
-  std::string ReportSubAccountID() const;
+  TAccountPerformance m_Performance{*this};
 
   // Assets, leverages and position modes.
   std::set<std::string> m_lstAssets;
   std::unordered_map<TAssetHedgeIdentifier, TLeverageInfo> m_dctAssetLeverages;
   std::unordered_map<std::string, TPositionModeInfo> m_dctPositionModeInfo;  // by asset text
-  std::unique_ptr<std::unordered_map<TAssetHedgeIdentifier, TDateTime>> m_dctCloseDateOperations;
   std::unique_ptr<std::set<std::string>> m_lstWaitingModeConfig;
   std::unique_ptr<std::set<std::string>> m_lstPendingModeConfig;
 
@@ -365,8 +325,5 @@ class TRoteamentoBasicAccount {
 
 // The account, or sub-account, that a description names; null when its broker is unknown.
 TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc);
-
-// Forgets the last report-timeout notice, so that a new run may tell the user at once.
-void ResetReportTimeoutNotice();
 
 }  // namespace velmar

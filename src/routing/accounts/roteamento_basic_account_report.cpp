@@ -1,12 +1,12 @@
+#include <utility>
+
 #include "logging/log.h"
 #include "routing/accounts/roteamento_basic_account.h"
 
 namespace velmar {
 
 void TRoteamentoBasicAccount::ClearRequests() {
-  m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
-  m_nMsgWaitingResult = -1;
-  m_dtLastRequestSentTime = 0;
+  m_Performance.ClearSubscription();
   m_bRestoreOrders = false;
 }
 
@@ -17,6 +17,13 @@ TLeverageInfo TRoteamentoBasicAccount::GetLeverage(const TAssetIdentifier& Asset
   TLeverageInfo fallback{.AssetID = AssetID, .dLeverage = 1.0, .nHedgeID = 0};
   if (AssetID.nBolsa == 'S' || AssetID.nBolsa == '-') fallback.AssetID.strTicker.clear();
   return fallback;
+}
+
+void TRoteamentoBasicAccount::HistoryResultReportPerformance(KrovanReportPerformance& History) {
+  m_Performance.SubscribeResultReportPerformance(History, false);
+  for (OperationPerformance& operation : History.lstOperation)
+    m_Performance.UpdateReportPerformance(std::move(operation));
+  History.lstOperation.clear();
 }
 
 bool TRoteamentoBasicAccount::PopulateOpenPositionAPI(TOpenPositionRec& /*a_Position*/) const { return false; }

@@ -71,7 +71,8 @@ void TRoteamentoManager::OnRefreshProgressTimeout() {
 
 void TRoteamentoManager::OnReportTimeoutCheck() {
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems()) account->NotifyReportTimeoutIfNeeded();
+    for (const auto& [accountID, account] : broker->AccountItems())
+      account->Performance().NotifyReportTimeoutIfNeeded();
   }
 }
 

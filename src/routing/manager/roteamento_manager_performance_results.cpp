@@ -40,7 +40,7 @@ void TRoteamentoManager::ProcessPerformanceReportUpdate(KrovanReportPerformance&
             broker ? broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
         if (!account || !Report.FullOperation) return;
         const std::uint64_t nOperationID = Report.FullOperation->nOperationID;
-        if (account->UpdateReportPerformance(std::move(*Report.FullOperation))) {
+        if (account->Performance().UpdateReportPerformance(std::move(*Report.FullOperation))) {
           m_Subscribers.NotifyReportUpdate(account, false, static_cast<std::int64_t>(nOperationID));
         }
       },
@@ -97,7 +97,7 @@ void TRoteamentoManager::ProcessPerformanceHistoryProgress(TMessage& Message) {
       FindReportAccount(progress.nBrokerID, progress.strAccountID, progress.strSubAccountID);
   if (!account) return;
   std::int32_t nProgress = 100;
-  if (const TDateTime end = account->LastEndRequestReport(); end != 0) {
+  if (const TDateTime end = account->Performance().LastEndRequestReport(); end != 0) {
     nProgress = static_cast<std::int32_t>(
         Round((progress.dtLastDateRcvd - progress.dtFirstDate) / (end - progress.dtFirstDate) * 100));
   }
@@ -109,7 +109,7 @@ void TRoteamentoManager::ProcessPerformanceHistoryClear(TMessage& Message) {
   TCorretora* broker = FindBroker(desc.nCorretoraID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->GetBasicAccountByID(desc.strAccountID, desc.strSubAccountID) : nullptr) {
-    account->ServerClearReportPerformance();
+    account->Performance().ServerClearReportPerformance();
     m_Subscribers.NotifyReportUpdate(account, true, 0);
   }
 }
@@ -119,7 +119,7 @@ void TRoteamentoManager::ProcessPerformanceRequestFailed(TMessage& Message) {
   TCorretora* broker = FindBroker(request.nBrokerID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->GetBasicAccountByID(request.strAccount, request.strSubAccount) : nullptr) {
-    account->ServerRequestFailedReportPerformance();
+    account->Performance().ServerRequestFailedReportPerformance();
   }
 }
 

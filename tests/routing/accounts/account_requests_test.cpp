@@ -595,13 +595,13 @@ class TRunningReplays final : public IReplayManager {
 
 TEST_F(AccountRequests, RemovingAReplayAssetDropsItsOperationsFromTheReplayReport) {
   const TRunningReplays replays;
-  m_Account->UpdateReportPerformance({.nOperationID = 1, .AssetID = {"PETR4", '1'}});
-  m_Account->UpdateReportPerformance({.nOperationID = 2, .AssetID = {"VALE3", '1'}});
-  ASSERT_EQ(m_Account->OperationReplayReport().size(), 2U);
+  m_Account->Performance().UpdateReportPerformance({.nOperationID = 1, .AssetID = {"PETR4", '1'}});
+  m_Account->Performance().UpdateReportPerformance({.nOperationID = 2, .AssetID = {"VALE3", '1'}});
+  ASSERT_EQ(m_Account->Performance().OperationReplayReport().size(), 2U);
   EXPECT_FALSE(m_Account->AssetRemoved({"PETR4", 'B'}));
   EXPECT_TRUE(m_Account->AssetRemoved({"PETR4", '1'}));
-  ASSERT_EQ(m_Account->OperationReplayReport().size(), 1U);
-  EXPECT_EQ(m_Account->OperationReplayReport()[0].AssetID.strTicker, "VALE3");
+  ASSERT_EQ(m_Account->Performance().OperationReplayReport().size(), 1U);
+  EXPECT_EQ(m_Account->Performance().OperationReplayReport()[0].AssetID.strTicker, "VALE3");
   EXPECT_FALSE(m_Account->AssetRemoved({"PETR4", '1'}));
 }
 

@@ -116,15 +116,15 @@ TEST_F(SubAccountPlans, ANewSubAccountTakesTheReportsThatWaitedForItAndTheOthers
 
   ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
   ASSERT_NE(m_Account->GetSubAccountByID("S1"), nullptr);
-  ASSERT_EQ(m_Account->GetSubAccountByID("S1")->OperationTodayReport().size(), 1U);
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->OperationTodayReport()[0].nBuyQtd, 100);
+  ASSERT_EQ(m_Account->GetSubAccountByID("S1")->Performance().OperationTodayReport().size(), 1U);
+  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->Performance().OperationTodayReport()[0].nBuyQtd, 100);
   EXPECT_TRUE(m_Log.Contains("RoteamentoAccountU.UpdateSubAccountDefinition: UpdateReportPerformance SubAccountID=S1"));
   EXPECT_FALSE(m_Log.Contains("UpdateReportPerformance SubAccountID=S9"));
   EXPECT_TRUE(m_Log.Contains("RoteamentoAccountU.UpdateSubAccountDefinition: Clear dctSubAccOpPerformance Count=1"));
 
   // Nothing waits any more: S9 coming later gets nothing.
   ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1"), Sub("S9")}));
-  EXPECT_TRUE(m_Account->GetSubAccountByID("S9")->OperationTodayReport().empty());
+  EXPECT_TRUE(m_Account->GetSubAccountByID("S9")->Performance().OperationTodayReport().empty());
 }
 
 TEST_F(SubAccountPlans, DroppingTheAccountCountsTheReportsStillWaitingForTheirSubAccount) {

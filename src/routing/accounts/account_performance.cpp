@@ -1,5 +1,5 @@
-// The performance report of an account: the subscription at the routing server and its states, the earlier periods
-// asked of it, which wait and widen while the subscription is under way, and the merge of each reported operation.
+#include "routing/accounts/account_performance.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -68,33 +68,33 @@ void MergePartialOperation(OperationPerformance& stored, OperationPerformance& u
 
 }  // namespace
 
-TDateTime TRoteamentoBasicAccount::ReportServerClock() const {
-  return m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime();
+TDateTime TAccountPerformance::ReportServerClock() const {
+  return m_Account.Roteamento() ? m_Account.Roteamento()->ServerClock() : GetServerDateTime();
 }
 
-bool TRoteamentoBasicAccount::IsReportBrokerConnected() const {
-  return m_Corretora && m_Corretora->ConnectionState() >= TBrokerConnectionState::hcsConnected;
+bool TAccountPerformance::IsReportBrokerConnected() const {
+  return m_Account.Corretora() && m_Account.Corretora()->ConnectionState() >= TBrokerConnectionState::hcsConnected;
 }
 
-std::int64_t TRoteamentoBasicAccount::NewReportMessageID() const {
-  return m_Corretora ? m_Corretora->GetNewMessageID(m_strAccountID, 0) : -1;
+std::int64_t TAccountPerformance::NewReportMessageID() const {
+  return m_Account.Corretora() ? m_Account.Corretora()->GetNewMessageID(m_Account.AccountID(), 0) : -1;
 }
 
-std::string TRoteamentoBasicAccount::ReportSubAccountID() const {
-  return m_Position ? m_Position->SubAccountID() : std::string();
+std::string TAccountPerformance::ReportSubAccountID() const {
+  return m_Account.Position() ? m_Account.Position()->SubAccountID() : std::string();
 }
 
-void TRoteamentoBasicAccount::SubscribeReport(const IRequestSender* Sender, bool bFakeRequest) {
+void TAccountPerformance::SubscribeReport(const IRequestSender* Sender, bool bFakeRequest) {
   const std::string strSubAccount = ReportSubAccountID();
   const std::string strSender = Sender ? "IRequestSender" : "Sender = nil";
   AppendLogRoteamento("TRoteamentoBasicAccount.SubscribeReport : {} FakeRequest={} Acc={} SubAcc={}", strSender,
-                      BoolToLogText(bFakeRequest), m_strAccountID, strSubAccount);
+                      BoolToLogText(bFakeRequest), m_Account.AccountID(), strSubAccount);
   if (Sender && std::ranges::find(m_lstSubscribed, Sender) == m_lstSubscribed.end()) m_lstSubscribed.push_back(Sender);
   if (m_ossSubscribeStatus != TOperationSubscribeStatus::ossNotSubscribed || !IsReportBrokerConnected()) {
     AppendLogError("TRoteamentoBasicAccount.SubscribeReport : Error : Status={} Connection={} Acc={} SubAcc={}",
                    ToString(m_ossSubscribeStatus),
-                   m_Corretora ? ToString(m_Corretora->ConnectionState()) : std::string("nil"), m_strAccountID,
-                   strSubAccount);
+                   m_Account.Corretora() ? ToString(m_Account.Corretora()->ConnectionState()) : std::string("nil"),
+                   m_Account.AccountID(), strSubAccount);
     return;
   }
   m_ossSubscribeStatus = TOperationSubscribeStatus::ossSubscribeRequested;
@@ -107,16 +107,15 @@ void TRoteamentoBasicAccount::SubscribeReport(const IRequestSender* Sender, bool
   if (bFakeRequest) return;
   m_nMsgWaitingResult = NewReportMessageID();
   AppendLogRoteamento("TRoteamentoBasicAccount.SubscribeReport : ENVIADO AO SERVER : {} Acc={} SubAcc={}", strSender,
-                      m_strAccountID, strSubAccount);
+                      m_Account.AccountID(), strSubAccount);
   if (IRoutingFeed* feed = g_RoutingFeed) {
-    feed->RoteamentoSubscribeReport(m_nCorretoraID, m_strAccountID, strSubAccount,
+    feed->RoteamentoSubscribeReport(m_Account.GetCorretoraID(), m_Account.AccountID(), strSubAccount,
                                     LastClosedOperationID(m_lstOperationTodayReport), m_nMsgWaitingResult);
   }
   m_dtLastRequestSentTime = ReportServerClock();
 }
 
-void TRoteamentoBasicAccount::SubscribeResultReportPerformance(const KrovanReportPerformance& History,
-                                                               bool bFakeRequest) {
+void TAccountPerformance::SubscribeResultReportPerformance(const KrovanReportPerformance& History, bool bFakeRequest) {
   using enum TOperationSubscribeStatus;
   const bool bSameID = m_nMsgWaitingResult == History.nMessageID;
   if (History.nMessageID == -1 || (bFakeRequest && m_nMsgWaitingResult == -1) ||
@@ -147,23 +146,17 @@ void TRoteamentoBasicAccount::SubscribeResultReportPerformance(const KrovanRepor
                        OrderRequestRecToString(pending));
 }
 
-void TRoteamentoBasicAccount::HistoryResultReportPerformance(KrovanReportPerformance& History) {
-  SubscribeResultReportPerformance(History, false);
-  for (OperationPerformance& operation : History.lstOperation) UpdateReportPerformance(std::move(operation));
-  History.lstOperation.clear();
-}
-
-bool TRoteamentoBasicAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
+bool TAccountPerformance::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   return RemoveAssetFromPerformanceList(m_lstOperationReplayReport, RemovedAssetID);
 }
 
-bool TRoteamentoBasicAccount::UpdateReportPerformance(OperationPerformance Performance) {
+bool TAccountPerformance::UpdateReportPerformance(OperationPerformance Performance) {
   TAssetIdentifier adjusted;
-  GetPositionAssetIDAdjusted(DataLoaderOf(m_Roteamento), Settings(), Performance.AssetID, CurrencyToStr(m_pcCurrency),
-                             adjusted);
+  GetPositionAssetIDAdjusted(DataLoaderOf(m_Account.Roteamento()), m_Account.Settings(), Performance.AssetID,
+                             CurrencyToStr(m_Account.AccountCurrency()), adjusted);
   Performance.AssetID = adjusted;
-  const TDateTime reference = Performance.AssetID.IsMarlow() && m_Roteamento
-                                  ? m_Roteamento->ServerToExchangeTime(Performance.AssetID.nBolsa)
+  const TDateTime reference = Performance.AssetID.IsMarlow() && m_Account.Roteamento()
+                                  ? m_Account.Roteamento()->ServerToExchangeTime(Performance.AssetID.nBolsa)
                                   : ReportServerClock();
   TOperationList* list = nullptr;
   if (IsReplayAsset(Performance.AssetID)) {
@@ -218,8 +211,8 @@ bool TRoteamentoBasicAccount::UpdateReportPerformance(OperationPerformance Perfo
   return true;
 }
 
-void TRoteamentoBasicAccount::AdjustHistoricOperation(const TOperationList& lstOperations,
-                                                      const OperationPerformance& Performance) {
+void TAccountPerformance::AdjustHistoricOperation(const TOperationList& lstOperations,
+                                                  const OperationPerformance& Performance) {
   if (!IsCriptoFutureAssetID(Performance.AssetID, true) || Performance.dtClose == 0 || lstOperations.empty()) return;
   if (!m_dctCloseDateOperations) {
     m_dctCloseDateOperations = std::make_unique<std::unordered_map<TAssetHedgeIdentifier, TDateTime>>();
@@ -228,7 +221,7 @@ void TRoteamentoBasicAccount::AdjustHistoricOperation(const TOperationList& lstO
   latest = std::max(latest, Performance.dtClose);
 }
 
-std::int64_t TRoteamentoBasicAccount::RequestReport(TDateTime dtStart, TDateTime dtEnd, bool bFakeRequest) {
+std::int64_t TAccountPerformance::RequestReport(TDateTime dtStart, TDateTime dtEnd, bool bFakeRequest) {
   using enum TOperationSubscribeStatus;
   const bool bOutstanding =
       m_nMsgWaitingResult > 0 || IsOneOf(m_ossSubscribeStatus, ossSubscribeRequested, ossSubscribedPartially);
@@ -237,7 +230,7 @@ std::int64_t TRoteamentoBasicAccount::RequestReport(TDateTime dtStart, TDateTime
         "TRoteamentoBasicAccount.RequestReport : Requisição pendente atingiu timeout, solicitada uma nova. "
         "MsgWaiting={} SubscribeStatus={} Elapsed={}s Acc={}",
         m_nMsgWaitingResult, ToString(m_ossSubscribeStatus),
-        static_cast<std::int64_t>((ReportServerClock() - m_dtLastRequestSentTime) * SecsPerDay), m_strAccountID);
+        static_cast<std::int64_t>((ReportServerClock() - m_dtLastRequestSentTime) * SecsPerDay), m_Account.AccountID());
     ResetStuckReportRequest();
   }
   // Today's operations come with the subscription: a period ends yesterday at the latest.
@@ -266,7 +259,7 @@ std::int64_t TRoteamentoBasicAccount::RequestReport(TDateTime dtStart, TDateTime
           "TRoteamentoBasicAccount.RequestReport : Requisição pendente já existe. MsgWaiting={} SubscribeStatus={} "
           "PendStart={} PendEnd={} Acc={}",
           m_nMsgWaitingResult, ToString(m_ossSubscribeStatus), DateTimeToLogStr(pending.dtStart),
-          DateTimeToLogStr(pending.dtEnd), m_strAccountID);
+          DateTimeToLogStr(pending.dtEnd), m_Account.AccountID());
     }
     return m_nMsgWaitingResult;
   }
@@ -282,8 +275,8 @@ std::int64_t TRoteamentoBasicAccount::RequestReport(TDateTime dtStart, TDateTime
   const TDateTime start = std::floor(m_dtLastStartRequestReport);
   const TDateTime end = EndOfTheDay(m_dtLastEndRequestReport);
   if (IRoutingFeed* feed = g_RoutingFeed) {
-    feed->RoteamentoRequestPerformanceReport(m_nCorretoraID, m_strAccountID, ReportSubAccountID(), start, end,
-                                             m_nMsgWaitingResult);
+    feed->RoteamentoRequestPerformanceReport(m_Account.GetCorretoraID(), m_Account.AccountID(), ReportSubAccountID(),
+                                             start, end, m_nMsgWaitingResult);
   }
   m_dtLastRequestSentTime = ReportServerClock();
   AppendLogRoteamento("TRoteamentoBasicAccount.RequestReport : {} >> {}", DateTimeToLogStr(start),
@@ -292,16 +285,17 @@ std::int64_t TRoteamentoBasicAccount::RequestReport(TDateTime dtStart, TDateTime
 }
 
 // Whole seconds, as the server clock counts them.
-bool TRoteamentoBasicAccount::IsReportRequestTimedOut() const {
+bool TAccountPerformance::IsReportRequestTimedOut() const {
   if (m_dtLastRequestSentTime == 0) return false;
   return std::floor((ReportServerClock() - m_dtLastRequestSentTime) * SecsPerDay + 1e-6) >= c_dReportTimeoutSeconds;
 }
 
-void TRoteamentoBasicAccount::ResetStuckReportRequest() {
+void TAccountPerformance::ResetStuckReportRequest() {
   const bool bWasFull = m_ossSubscribeStatus == TOperationSubscribeStatus::ossSubscribedFull;
   if (!bWasFull && IsReportBrokerConnected()) {
     if (IRoutingFeed* feed = g_RoutingFeed) {
-      feed->RoteamentoUnsubscribeReport(m_nCorretoraID, m_strAccountID, ReportSubAccountID(), NewReportMessageID());
+      feed->RoteamentoUnsubscribeReport(m_Account.GetCorretoraID(), m_Account.AccountID(), ReportSubAccountID(),
+                                        NewReportMessageID());
     }
   }
   m_nMsgWaitingResult = 0;
@@ -314,7 +308,7 @@ void TRoteamentoBasicAccount::ResetStuckReportRequest() {
   SubscribeReport(nullptr, false);
 }
 
-void TRoteamentoBasicAccount::NotifyReportTimeoutIfNeeded() {
+void TAccountPerformance::NotifyReportTimeoutIfNeeded() {
   if (!IsReportRequestTimedOut()) return;
   const TDateTime now = ReportServerClock();
   if (g_dtLastReportTimeoutNotice != 0 &&
@@ -325,15 +319,15 @@ void TRoteamentoBasicAccount::NotifyReportTimeoutIfNeeded() {
   AppendLogRoteamento(
       "TRoteamentoBasicAccount.NotifyReportTimeoutIfNeeded : Timeout de relatório, avisando o usuário. MsgWaiting={} "
       "SubscribeStatus={} Acc={}",
-      m_nMsgWaitingResult, ToString(m_ossSubscribeStatus), m_strAccountID);
+      m_nMsgWaitingResult, ToString(m_ossSubscribeStatus), m_Account.AccountID());
 }
 
 void ResetReportTimeoutNotice() { g_dtLastReportTimeoutNotice = 0; }
 
-void TRoteamentoBasicAccount::RetryStuckReport() {
+void TAccountPerformance::RetryStuckReport() {
   AppendLogRoteamento(
       "TRoteamentoBasicAccount.RetryStuckReport : Nova requisição solicitada pelo usuário. SubscribeStatus={} Acc={}",
-      ToString(m_ossSubscribeStatus), m_strAccountID);
+      ToString(m_ossSubscribeStatus), m_Account.AccountID());
   TDateTime start = m_dtLastStartRequestReport;
   TDateTime end = m_dtLastEndRequestReport;
   if (m_PendingRequestReport) {
@@ -345,7 +339,7 @@ void TRoteamentoBasicAccount::RetryStuckReport() {
 }
 
 // The period asked so far is asked again once the new subscription completes.
-void TRoteamentoBasicAccount::ServerClearReportPerformance() {
+void TAccountPerformance::ServerClearReportPerformance() {
   AppendLogRoteamento("TRoteamentoBasicAccount.ServerClearReportPerformance");
   m_PendingRequestReport =
       std::make_unique<TOrderRequestRec>(TOrderRequestRec{.dtStart = m_dtLastStartRequestReport,
@@ -355,7 +349,13 @@ void TRoteamentoBasicAccount::ServerClearReportPerformance() {
   SubscribeReport(nullptr, false);
 }
 
-void TRoteamentoBasicAccount::ServerRequestFailedReportPerformance() {
+void TAccountPerformance::ClearSubscription() {
+  m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
+  m_nMsgWaitingResult = -1;
+  m_dtLastRequestSentTime = 0;
+}
+
+void TAccountPerformance::ServerRequestFailedReportPerformance() {
   m_dtLastStartRequestReport = 0;
   m_dtLastEndRequestReport = 0;
   m_nMsgWaitingResult = 0;
