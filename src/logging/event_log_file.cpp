@@ -211,7 +211,8 @@ class TLineSums {
  public:
   explicit TLineSums(std::uint64_t chain) : m_nChain(chain) {}
 
-  void Add(std::string_view bytes) {
+  // In line: a line's thread column is a few bytes, and the call cost as much as they did.
+  [[gnu::always_inline]] void Add(std::string_view bytes) {
     const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = next + bytes.size();
     std::uint32_t seed = m_nSeed;
@@ -229,10 +230,21 @@ class TLineSums {
       seed = seed * c_nSeedFactor8 + SeedOfEight(word);
       bits |= word;
     }
-    for (; next != end; ++next) {
-      seed = seed * c_nSeedFactor + *next;
-      chain = (chain ^ *next) * c_nChainPrime;
-      bits |= *next;
+    const auto step = [&](unsigned char byte) {
+      seed = seed * c_nSeedFactor + byte;
+      chain = (chain ^ byte) * c_nChainPrime;
+      bits |= byte;
+    };
+    // The last bytes, fewer than eight, without a loop's counting.
+    switch (end - next) {
+      case 7: step(*next++); [[fallthrough]];
+      case 6: step(*next++); [[fallthrough]];
+      case 5: step(*next++); [[fallthrough]];
+      case 4: step(*next++); [[fallthrough]];
+      case 3: step(*next++); [[fallthrough]];
+      case 2: step(*next++); [[fallthrough]];
+      case 1: step(*next++); [[fallthrough]];
+      default: break;
     }
     m_nSeed = seed;
     m_nChain = chain;
