@@ -56,7 +56,16 @@ class TDecimal {
     m_arDigits[0] = text[0];
     const char* digits = std::min<const char*>(text + 2, exponent);
     std::copy(digits, std::min(exponent, digits + c_MaxPrecision - 1), m_arDigits + 1);
-    m_nExponent = exponent == end ? 0 : StrToInt({exponent + 1, end}) + 1;
+    m_nExponent = exponent == end ? 0 : ExponentOf(exponent + 1, end) + 1;
+  }
+
+  // What to_chars writes after the 'e': a sign and two digits or more.
+  static int ExponentOf(const char* next, const char* end) {
+    const bool negative = next != end && *next == '-';
+    if (next != end && (*next == '-' || *next == '+')) ++next;
+    int value = 0;
+    for (; next != end; ++next) value = value * 10 + (*next - '0');
+    return negative ? -value : value;
   }
 
   void RoundAt(int count) {
