@@ -32,6 +32,7 @@
 #include "routing/brokers/broker_back_office_results.h"
 #include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_order_requests.h"
+#include "routing/brokers/broker_position_actions.h"
 #include "routing/brokers/broker_position_subscriptions.h"
 #include "routing/brokers/broker_risk_requests.h"
 
@@ -203,54 +204,10 @@ class TCorretora {
   void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const;
   void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const;
 
-  // Position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then zero. The
-  // by-order forms record ordinary orders or cancels in the account and send one request each; the by-action forms
-  // send one action that the server carries out. They answer at once, and a refusal sends nothing and leaves a text.
-  TRoteamentoOrder* ZeroPositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                        const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                        TOrderOrigin ostOrderSource, std::string& strMessage,
-                                        TBrokerStrategyType Strategy, TOrderValidity btfValidity, std::int64_t nParcQtd,
-                                        double dPrice, TDateTime dtValidityDate, TPositionType ptPositionType,
-                                        const std::string& strRoute);
-  bool ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TOrderOrigin ostOrderSource,
-                            std::string& strMessage, TBrokerStrategyType Strategy, TOrderValidity btfValidity,
-                            std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
-                            TPositionType ptPositionType, const std::string& strRoute);
-  TRoteamentoOrder* ReversePositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                           const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
-                                           std::string& strMessage, TBrokerStrategyType Strategy,
-                                           const std::string& strStrategyName,
-                                           const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
-                                           TPositionType ptPositionType, const std::string& strRoute);
-  bool ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                               const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, std::string& strMessage,
-                               TBrokerStrategyType Strategy, const std::string& strStrategyName,
-                               const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
-                               TPositionType ptPositionType, const std::string& strRoute);
-  bool CancelThenZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                      TOrderOrigin ostOrderSource, std::string& strMessage,
-                                      TBrokerStrategyType Strategy, const StrategyDefinitionRec* ClientDefinition,
-                                      std::int64_t nParcQtd, TPositionType ptPositionType);
-  bool CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage);
-  bool CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage);
-  // True when the last cancel tried was accepted.
-  bool CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword, TOrderOrigin ostOrderSource,
-                       std::string& strMessage);
-  // Whether an action may go now: the same action on the same account and asset waits 10 s for its answer.
-  bool CanSendAction(const KrovanActionRec& pAction, std::string& strMessage, TPositionType a_ptPositionType);
-  void AddActionMessage(const KrovanActionRec& pAction);
-  void RemoveActionMessage(std::int64_t nMessageID);
+  // Position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then zero.
+  TBrokerPositionActions& PositionActions() { return m_PositionActions; }
+  const TBrokerPositionActions& PositionActions() const { return m_PositionActions; }
   void ClearZeroOrders(bool bPasswordError);
-  // A sent action, remembered until its answer or for 10 s.
-  struct TActionControlRec {
-    std::int64_t nMessageID = 0;
-    TBasicAccDesc AccDesc;
-    TAssetIdentifier AssetID;
-    std::int64_t nTimeStamp = 0;  // the nanosecond clock when it was sent
-  };
-  const std::vector<TActionControlRec>& SentActions() const { return m_lstSentActions; }
 
   // OCO strategies: the account's copies of the strategies that the server keeps working.
   OrderStrategyRecord* GetStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
@@ -517,30 +474,6 @@ class TCorretora {
   TBrokerType m_btBrokerType{255};
   TListMap<std::string, std::unique_ptr<TRoteamentoOperator>> m_dctOperatorGHP;  // by operator id
 
-  // Position actions: the actions sent, oldest first.
-  std::vector<TActionControlRec> m_lstSentActions;
-  bool SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType);
-  TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
-  KrovanActionRec NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                            const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, TActionRequestType Action);
-  // What a cancel walk selects, and how it reports.
-  struct TCancelWalk {
-    std::string_view strOperation;
-    const TAccountDescription& AccDesc;
-    const std::string& strPassword;
-    const std::string& strSubAccountID;
-    TAssetIdentifier AssetID;
-    TOrderSide Side;
-    std::int32_t nHedgeID;
-    TOrderOrigin ostOrderSource;
-    bool bReplayList;
-    bool bAllOrders;                 // every asset, side and hedge id
-    bool bReportRefusal;             // a refused cancel is logged
-    TRoteamentoManager* Roteamento;  // whose wallets say which orders are followers'
-    bool Matches(const TRoteamentoOrder& Order) const;
-  };
-  bool CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk, std::string& strMessage);
-
   // Orders, history and the rest.
   TDateTime m_dtCreate = 0;
   bool m_bRequestOrders = true;
@@ -556,6 +489,7 @@ class TCorretora {
 
   // Concerns.
   TBrokerOrderRequests m_OrderRequests{*this};
+  TBrokerPositionActions m_PositionActions{*this};
   TBrokerMessageResults m_MessageResults{*this};
   TBrokerPositionSubscriptions m_PositionSubscriptions{*this};
   TBrokerRiskRequests m_RiskRequests{*this};

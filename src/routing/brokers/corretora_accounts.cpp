@@ -10,6 +10,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/corretora_texts.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
@@ -336,6 +337,17 @@ std::unique_ptr<TRoteamentoAccount> TCorretora::RemoveAccountFromDictionary(cons
 
 void TCorretora::InvalidateAllAccountCache() {
   for (const auto& account : m_dctAccounts.Values()) account->SetAccDescriptionCachedValid(false);
+}
+
+TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
+  if (!CheckConnected(strMessage)) return nullptr;
+  TRoteamentoAccount* account = FindAccount(strAccountID);
+  if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
+  return account;
+}
+
+void TCorretora::ClearZeroOrders(bool bPasswordError) {
+  for (const auto& account : m_dctAccounts.Values()) account->ClearZeroOrders(bPasswordError);
 }
 
 }  // namespace velmar

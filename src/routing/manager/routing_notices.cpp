@@ -158,7 +158,7 @@ void TRoutingNotices::ProcessActionMessageResult(TMessage& Message) {
   }
   AppendLogRoteamento("TRoteamentoManager.ProcessActionMessageResult : nBrokerID={} MessageID={} Result={} Message={}",
                       result.nBrokerID, result.nMessageID, ResultCodeText(result.ResultCode), result.strMessage);
-  broker->RemoveActionMessage(result.nMessageID);
+  broker->PositionActions().RemoveActionMessage(result.nMessageID);
   if (result.ResultCode == c_ActionResultShown) ReportTextToHost(result.strMessage);
 }
 

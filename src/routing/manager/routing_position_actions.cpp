@@ -162,10 +162,10 @@ bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoO
       }
     }
     passwordState = SendWithPassword(m_Manager, *broker, request.Sender, request.AccDesc, request.strPassword, [&] {
-      Order = broker->ZeroPositionByOrder(request.AccDesc, request.strPassword, request.AssetID, request.nHedgeID,
-                                          request.ostOrderSource, error, request.Strategy, request.btfValidity,
-                                          request.nParcQtd, request.dPrice, request.dtValidityDate,
-                                          request.ptPositionType, request.strRoute);
+      Order = broker->PositionActions().ZeroPositionByOrder(
+          request.AccDesc, request.strPassword, request.AssetID, request.nHedgeID, request.ostOrderSource, error,
+          request.Strategy, request.btfValidity, request.nParcQtd, request.dPrice, request.dtValidityDate,
+          request.ptPositionType, request.strRoute);
       if (!Order) return;
       StopCopyStrategiesAfterZero();
       m_Manager.OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
@@ -265,8 +265,9 @@ bool TRoutingPositionActions::ReversePosition(const TAccountDescription& AccDesc
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
     passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword, [&] {
-      Order = broker->ReversePositionByOrder(AccDesc, strPassword, assetID, Origin, error, Strategy, strStrategy,
-                                             ClientDefinition, nQtd, ptPositionType, strRoute);
+      Order = broker->PositionActions().ReversePositionByOrder(AccDesc, strPassword, assetID, Origin, error, Strategy,
+                                                               strStrategy, ClientDefinition, nQtd, ptPositionType,
+                                                               strRoute);
       if (Order) m_Manager.OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
     });
   }
@@ -308,7 +309,7 @@ bool TRoutingPositionActions::CancelOrders(const CancelOrdersRec& corParam) {
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
     passwordState = SendWithPassword(m_Manager, *broker, corParam.Sender, corParam.AccDesc, corParam.strPassword,
-                                     [&] { result = broker->CancelOrdersByOrder(corParam, error); });
+                                     [&] { result = broker->PositionActions().CancelOrdersByOrder(corParam, error); });
   }
   if (result) return true;
   error = RefusalText(m_Manager, broker, "ErrorSendCancel", passwordState, confirmed, corParam.AccDesc, error);
@@ -331,8 +332,9 @@ bool TRoutingPositionActions::CancelAllOrders(const TAccountDescription& AccDesc
   TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
-    passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword,
-                                     [&] { result = broker->CancelAllOrders(AccDesc, strPassword, Origin, error); });
+    passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword, [&] {
+      result = broker->PositionActions().CancelAllOrders(AccDesc, strPassword, Origin, error);
+    });
   }
   if (result) return true;
   error = RefusalText(m_Manager, broker, "ErrorSendCancel", passwordState, confirmed, AccDesc, error);

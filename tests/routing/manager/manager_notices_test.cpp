@@ -175,7 +175,7 @@ TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
 TEST_F(ManagerNotices, OnlyTheShownActionResultReachesTheHost) {
   KrovanActionRec action;
   action.nMessageID = 31;
-  Broker(7).AddActionMessage(action);
+  Broker(7).PositionActions().AddActionMessage(action);
   const auto result = [](std::int32_t broker, std::uint8_t code) {
     return KrovanMessageResultRec{
         .nBrokerID = broker, .nMessageID = 31, .ResultCode = TMessageResultCode{code}, .strMessage = "Limite alterado"};
@@ -542,7 +542,7 @@ TEST_F(ManagerNotices, AWalletsActionResultIsItsBrokers) {
   ASSERT_TRUE(UserWallet(55));
   KrovanActionRec action;
   action.nMessageID = 41;
-  m_Manager->FindBroker(12)->AddActionMessage(action);
+  m_Manager->FindBroker(12)->PositionActions().AddActionMessage(action);
 
   Post(TMessage(WM_ACTION_MESSAGE_RESULT,
                 WalletResultRec{.nMessageID = 41,

@@ -796,9 +796,9 @@ class BrokerPositionActionsTest : public PositionActionsTest {
 
   bool ZeroByAction(std::int64_t nParcQtd, TPositionType type, std::string& message,
                     const TAccountDescription& AccDesc = TAccountDescription(10, "A1"), std::int32_t nHedgeID = 0) {
-    return m_Broker.ZeroPositionByAction(AccDesc, m_strDigest, m_Stock.AssetID(), nHedgeID, TOrderOrigin{99}, message,
-                                         TBrokerStrategyType::stDayTrade, TOrderValidity::btfDay, nParcQtd, -1, 0, type,
-                                         {});
+    return m_Broker.PositionActions().ZeroPositionByAction(AccDesc, m_strDigest, m_Stock.AssetID(), nHedgeID,
+                                                           TOrderOrigin{99}, message, TBrokerStrategyType::stDayTrade,
+                                                           TOrderValidity::btfDay, nParcQtd, -1, 0, type, {});
   }
 
   CancelOrdersRec CancelsOf(const TAsset& asset) const {
@@ -846,11 +846,11 @@ TEST_F(BrokerPositionActionsTest, AZeroByActionSaysHowItClosesAndGoesAgainOnceAn
     EXPECT_EQ(sent[0].bstDayTrade, TBrokerStrategyType::stDayTrade);
     EXPECT_EQ(sent[0].strSenha, m_strDigest);
     EXPECT_FALSE(sent[0].pStrategy.has_value());
-    ASSERT_EQ(m_Broker.SentActions().size(), 1U);
-    EXPECT_EQ(m_Broker.SentActions()[0].nMessageID, sent[0].nMessageID);
+    ASSERT_EQ(m_Broker.PositionActions().SentActions().size(), 1U);
+    EXPECT_EQ(m_Broker.PositionActions().SentActions()[0].nMessageID, sent[0].nMessageID);
     // The server's result for it.
-    m_Broker.RemoveActionMessage(sent[0].nMessageID);
-    EXPECT_TRUE(m_Broker.SentActions().empty());
+    m_Broker.PositionActions().RemoveActionMessage(sent[0].nMessageID);
+    EXPECT_TRUE(m_Broker.PositionActions().SentActions().empty());
   }
 }
 
@@ -868,18 +868,18 @@ TEST_F(BrokerPositionActionsTest, ARepeatedActionWaitsTenSecondsForItsAnswer) {
   // Another hedge is another target.
   EXPECT_TRUE(ZeroByAction(-1, TPositionType::ptUndefined, message, TAccountDescription(10, "A1"), 1)) << message;
   ASSERT_EQ(SentActions().size(), 1U);
-  ASSERT_EQ(m_Broker.SentActions().size(), 2U);
+  ASSERT_EQ(m_Broker.PositionActions().SentActions().size(), 2U);
 
   m_Clock.Advance(std::chrono::milliseconds(1));
   ASSERT_TRUE(ZeroByAction(-1, TPositionType::ptUndefined, message)) << message;
   const auto sent = SentActions();
   ASSERT_EQ(sent.size(), 1U);
-  ASSERT_EQ(m_Broker.SentActions().size(), 2U);
-  for (const auto& action : m_Broker.SentActions()) EXPECT_NE(action.nMessageID, first);
+  ASSERT_EQ(m_Broker.PositionActions().SentActions().size(), 2U);
+  for (const auto& action : m_Broker.PositionActions().SentActions()) EXPECT_NE(action.nMessageID, first);
 
-  m_Broker.RemoveActionMessage(first);
+  m_Broker.PositionActions().RemoveActionMessage(first);
   EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveActionMessage : NOT FOUND TO DELETE"));
-  EXPECT_EQ(m_Broker.SentActions().size(), 2U);
+  EXPECT_EQ(m_Broker.PositionActions().SentActions().size(), 2U);
 }
 
 // A cancel then zero by action needs open orders or a position, and keeps the text of the test that failed.
@@ -888,9 +888,9 @@ TEST_F(BrokerPositionActionsTest, ACancelThenZeroByActionNeedsOrdersOrAPosition)
   TTestLoader::SetPrice(vale, 10.00);
   OpenOrderIn(vale, "V1", TOrderSide::bosBuy);
   std::string message;
-  ASSERT_TRUE(m_Broker.CancelThenZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, vale.AssetID(), 0,
-                                                      TOrderOrigin{99}, message, TBrokerStrategyType::stNormal, nullptr,
-                                                      -1, TPositionType::ptUndefined));
+  ASSERT_TRUE(m_Broker.PositionActions().CancelThenZeroPositionByAction(
+      TAccountDescription(10, "A1"), m_strDigest, vale.AssetID(), 0, TOrderOrigin{99}, message,
+      TBrokerStrategyType::stNormal, nullptr, -1, TPositionType::ptUndefined));
   EXPECT_EQ(message, "There is no position for this asset");
   const auto sent = SentActions();
   ASSERT_EQ(sent.size(), 1U);
@@ -902,20 +902,20 @@ TEST_F(BrokerPositionActionsTest, ACancelThenZeroByActionNeedsOrdersOrAPosition)
   EXPECT_TRUE(m_Log.Contains("AssetID=VALE3_B_0 Origem=DLL ClosingType="));
 
   const TAsset& itau = m_Market.AddStock("ITUB4");
-  EXPECT_FALSE(m_Broker.CancelThenZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, itau.AssetID(), 0,
-                                                       TOrderOrigin{99}, message, TBrokerStrategyType::stNormal,
-                                                       nullptr, -1, TPositionType::ptUndefined));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction(
+      TAccountDescription(10, "A1"), m_strDigest, itau.AssetID(), 0, TOrderOrigin{99}, message,
+      TBrokerStrategyType::stNormal, nullptr, -1, TPositionType::ptUndefined));
   EXPECT_EQ(message, "There is no position for this asset");
-  EXPECT_FALSE(m_Broker.CancelOrdersByAction(CancelsOf(itau), message));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelOrdersByAction(CancelsOf(itau), message));
   EXPECT_EQ(message, "There are no open orders");
   EXPECT_TRUE(SentActions().empty());
-  EXPECT_EQ(m_Broker.SentActions().size(), 1U);
+  EXPECT_EQ(m_Broker.PositionActions().SentActions().size(), 1U);
 
   // Cancelling the orders of VALE3 is another action on the same target, which waits for the first one's answer.
-  EXPECT_FALSE(m_Broker.CancelOrdersByAction(CancelsOf(vale), message));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelOrdersByAction(CancelsOf(vale), message));
   EXPECT_EQ(message, "Already sent, please wait for a response");
-  m_Broker.RemoveActionMessage(sent[0].nMessageID);
-  ASSERT_TRUE(m_Broker.CancelOrdersByAction(CancelsOf(vale), message));
+  m_Broker.PositionActions().RemoveActionMessage(sent[0].nMessageID);
+  ASSERT_TRUE(m_Broker.PositionActions().CancelOrdersByAction(CancelsOf(vale), message));
   const auto cancels = SentActions();
   ASSERT_EQ(cancels.size(), 1U);
   EXPECT_EQ(cancels[0].artAction, TActionRequestType::artCancelOrders);
@@ -931,9 +931,9 @@ TEST_F(BrokerPositionActionsTest, AReverseByActionOfAShortOfThreeAsksForSix) {
   StrategyDefinitionRec bracket;
   bracket.strName = "Bracket";
   std::string message;
-  ASSERT_TRUE(m_Broker.ReversePositionByAction(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(),
-                                               TOrderOrigin{99}, message, TBrokerStrategyType::stNormal, {}, &bracket,
-                                               -1, TPositionType::ptUndefined, {}))
+  ASSERT_TRUE(m_Broker.PositionActions().ReversePositionByAction(
+      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), TOrderOrigin{99}, message,
+      TBrokerStrategyType::stNormal, {}, &bracket, -1, TPositionType::ptUndefined, {}))
       << message;
   const auto sent = SentActions();
   ASSERT_EQ(sent.size(), 1U);
@@ -954,33 +954,33 @@ TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAcc
   const std::pair<const char*, TAction> positionActions[] = {
       {"zero by order",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.ZeroPositionByOrder(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
-                                             TBrokerStrategyType::stNormal, TOrderValidity::btfDay, -1, -1, 0,
-                                             TPositionType::ptUndefined, {}) != nullptr;
+         return m_Broker.PositionActions().ZeroPositionByOrder(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
+                                                               TBrokerStrategyType::stNormal, TOrderValidity::btfDay,
+                                                               -1, -1, 0, TPositionType::ptUndefined, {}) != nullptr;
        }},
       {"zero by action",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.ZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
-                                              TBrokerStrategyType::stNormal, TOrderValidity::btfDay, -1, -1, 0,
-                                              TPositionType::ptUndefined, {});
+         return m_Broker.PositionActions().ZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
+                                                                TBrokerStrategyType::stNormal, TOrderValidity::btfDay,
+                                                                -1, -1, 0, TPositionType::ptUndefined, {});
        }},
       {"reverse by order",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.ReversePositionByOrder(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
-                                                TBrokerStrategyType::stNormal, {}, nullptr, -1,
-                                                TPositionType::ptUndefined, {}) != nullptr;
+         return m_Broker.PositionActions().ReversePositionByOrder(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
+                                                                  TBrokerStrategyType::stNormal, {}, nullptr, -1,
+                                                                  TPositionType::ptUndefined, {}) != nullptr;
        }},
       {"reverse by action",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.ReversePositionByAction(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
-                                                 TBrokerStrategyType::stNormal, {}, nullptr, -1,
-                                                 TPositionType::ptUndefined, {});
+         return m_Broker.PositionActions().ReversePositionByAction(d, m_strDigest, AssetID, TOrderOrigin{99}, m,
+                                                                   TBrokerStrategyType::stNormal, {}, nullptr, -1,
+                                                                   TPositionType::ptUndefined, {});
        }},
       {"cancel then zero by action",
        [&](const TAccountDescription& d, std::string& m) {
-         return m_Broker.CancelThenZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99}, m,
-                                                        TBrokerStrategyType::stNormal, nullptr, -1,
-                                                        TPositionType::ptUndefined);
+         return m_Broker.PositionActions().CancelThenZeroPositionByAction(d, m_strDigest, AssetID, 0, TOrderOrigin{99},
+                                                                          m, TBrokerStrategyType::stNormal, nullptr, -1,
+                                                                          TPositionType::ptUndefined);
        }},
   };
   TAccountDescription wallet(10, "A1");
@@ -1004,16 +1004,18 @@ TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAcc
        [&](const TAccountDescription& d, std::string& m) {
          CancelOrdersRec request = CancelsOf(m_Stock);
          request.AccDesc = d;
-         return m_Broker.CancelOrdersByOrder(request, m);
+         return m_Broker.PositionActions().CancelOrdersByOrder(request, m);
        }},
       {"cancel orders by action",
        [&](const TAccountDescription& d, std::string& m) {
          CancelOrdersRec request = CancelsOf(m_Stock);
          request.AccDesc = d;
-         return m_Broker.CancelOrdersByAction(request, m);
+         return m_Broker.PositionActions().CancelOrdersByAction(request, m);
        }},
-      {"cancel all", [&](const TAccountDescription& d,
-                         std::string& m) { return m_Broker.CancelAllOrders(d, m_strDigest, TOrderOrigin{99}, m); }},
+      {"cancel all",
+       [&](const TAccountDescription& d, std::string& m) {
+         return m_Broker.PositionActions().CancelAllOrders(d, m_strDigest, TOrderOrigin{99}, m);
+       }},
   };
   for (const auto& [name, action] : cancels) {
     std::string message;
@@ -1027,7 +1029,7 @@ TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAcc
     EXPECT_EQ(message, "Can not find account") << name;
   }
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_TRUE(m_Broker.SentActions().empty());
+  EXPECT_TRUE(m_Broker.PositionActions().SentActions().empty());
 }
 
 // The answer of a cancel walk is the verdict of the last cancel tried, whatever went before it.
@@ -1037,7 +1039,7 @@ TEST_F(BrokerPositionActionsTest, ACancelWalkWhoseLastCancelIsRefusedAnswersFals
   Report(anonymous, "", TOrderStatus::bstPendingNew);
   OpenOrder("C1");
   std::string message;
-  EXPECT_FALSE(m_Broker.CancelOrdersByOrder(CancelsOf(m_Stock), message));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelOrdersByOrder(CancelsOf(m_Stock), message));
   const auto cancels = SentCancels();
   ASSERT_EQ(cancels.size(), 1U);
   EXPECT_EQ(cancels[0].strClOrdID, "C1");
@@ -1066,16 +1068,16 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
   EXPECT_EQ(Account().GetOrderCount(false), nOrders);
 
   std::string message;
-  EXPECT_FALSE(m_Broker.ReversePositionByAction(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(),
-                                                TOrderOrigin{99}, message, TBrokerStrategyType::stNormal, {}, &bracket,
-                                                -1, TPositionType::ptUndefined, {}));
+  EXPECT_FALSE(m_Broker.PositionActions().ReversePositionByAction(
+      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), TOrderOrigin{99}, message,
+      TBrokerStrategyType::stNormal, {}, &bracket, -1, TPositionType::ptUndefined, {}));
   EXPECT_EQ(message, "Invalid price");
-  EXPECT_FALSE(m_Broker.CancelThenZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), 0,
-                                                       TOrderOrigin{99}, message, TBrokerStrategyType::stNormal,
-                                                       &bracket, -1, TPositionType::ptUndefined));
+  EXPECT_FALSE(m_Broker.PositionActions().CancelThenZeroPositionByAction(
+      TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), 0, TOrderOrigin{99}, message,
+      TBrokerStrategyType::stNormal, &bracket, -1, TPositionType::ptUndefined));
   EXPECT_EQ(message, "Invalid price");
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_TRUE(m_Broker.SentActions().empty());
+  EXPECT_TRUE(m_Broker.PositionActions().SentActions().empty());
 }
 
 // A crypto asset speaks of the balance rather than the position.
@@ -1086,9 +1088,9 @@ TEST_F(BrokerPositionActionsTest, ACriptoActionSpeaksOfTheBalance) {
   TTestLoader::SetPrice(coin, 10.00);
   std::string message;
   const auto zero = [&] {
-    return m_Broker.ZeroPositionByAction(TAccountDescription(10, "A1"), m_strDigest, coin.AssetID(), 0,
-                                         TOrderOrigin{99}, message, TBrokerStrategyType::stNormal,
-                                         TOrderValidity::btfDay, -1, -1, 0, TPositionType::ptUndefined, {});
+    return m_Broker.PositionActions().ZeroPositionByAction(
+        TAccountDescription(10, "A1"), m_strDigest, coin.AssetID(), 0, TOrderOrigin{99}, message,
+        TBrokerStrategyType::stNormal, TOrderValidity::btfDay, -1, -1, 0, TPositionType::ptUndefined, {});
   };
   EXPECT_FALSE(zero());
   EXPECT_EQ(message,

@@ -22,6 +22,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/broker_position_actions.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/corretora_texts.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -74,7 +75,7 @@ std::string ActionKeysText(const TBasicAccDesc& AccDesc, const TAssetIdentifier&
                      AccDesc.strSubAccID, AccDesc.nWalletID, AccDesc.nHedge, AssetID.ToString());
 }
 
-bool SameActionTarget(const TCorretora::TActionControlRec& sent, const KrovanActionRec& action) {
+bool SameActionTarget(const TBrokerPositionActions::TActionControlRec& sent, const KrovanActionRec& action) {
   return sent.AccDesc.strAccountID == action.AccDesc.strAccountID &&
          sent.AccDesc.strSubAccID == action.AccDesc.strSubAccID && sent.AccDesc.nWalletID == action.AccDesc.nWalletID &&
          sent.AccDesc.nHedge == action.AccDesc.nHedge && sent.AssetID == action.AssetID;
@@ -158,28 +159,22 @@ std::string PositionOrderLogText(std::string_view strBroker, const KrovanNewOrde
 }  // namespace
 
 // The checks that every zero, reverse and cancel-then-zero passes first; null when it is refused.
-TRoteamentoAccount* TCorretora::PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage) {
+TRoteamentoAccount* TBrokerPositionActions::PositionActionAccount(const TAccountDescription& AccDesc,
+                                                                  std::string& strMessage) {
   strMessage.clear();
-  if (!CheckConnected(strMessage, AccDesc.nWalletID != 0) || AccDesc.strAccountID.empty()) return nullptr;
-  TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
+  if (!m_Corretora.CheckConnected(strMessage, AccDesc.nWalletID != 0) || AccDesc.strAccountID.empty()) return nullptr;
+  TRoteamentoAccount* account = m_Corretora.FindAccount(AccDesc.strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }
 
-TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
-  if (!CheckConnected(strMessage)) return nullptr;
-  TRoteamentoAccount* account = FindAccount(strAccountID);
-  if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
-  return account;
-}
-
-KrovanActionRec TCorretora::NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                      const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
-                                      TActionRequestType Action) {
+KrovanActionRec TBrokerPositionActions::NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                                  const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                                  TActionRequestType Action) {
   KrovanActionRec action;
-  action.nMessageID = GetNewMessageID(AccDesc.strAccountID, AccDesc.nWalletID);
-  action.nVelmarID = GetNewVelmarID();
-  action.AccDesc.nBrokerID = m_nCorretoraID;
+  action.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, AccDesc.nWalletID);
+  action.nVelmarID = m_Corretora.GetNewVelmarID();
+  action.AccDesc.nBrokerID = m_Corretora.CorretoraID();
   action.AccDesc.strAccountID = AccDesc.strAccountID;
   action.AccDesc.strSubAccID = AccDesc.strSubAccountID;
   action.AccDesc.nWalletID = AccDesc.nWalletID;
@@ -192,7 +187,8 @@ KrovanActionRec TCorretora::NewAction(const TAccountDescription& AccDesc, const 
   return action;
 }
 
-bool TCorretora::SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType) {
+bool TBrokerPositionActions::SendActionRequest(KrovanActionRec Action, std::string& strMessage,
+                                               TPositionType ptPositionType) {
   static constexpr std::string_view c_arOperation[] = {"CancelOrdersByAction", "CancelThenZeroPositionByAction",
                                                        "ZeroPositionByAction", "ReversePositionByAction",
                                                        "ReversePositionByAction"};
@@ -200,9 +196,9 @@ bool TCorretora::SendActionRequest(KrovanActionRec Action, std::string& strMessa
     const auto index = static_cast<std::size_t>(Action.artAction);
     std::string line = fmt::format(
         "TCorretora.{} : Corretora={} BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} AssetID={} Origem={}",
-        index < std::size(c_arOperation) ? c_arOperation[index] : "SendAction", m_strNome, m_nCorretoraID,
-        Action.AccDesc.strAccountID, Action.AccDesc.nWalletID, Action.nMessageID, Action.nVelmarID,
-        Action.AssetID.ToString(), OrderOriginToString(Action.ostOrderSource));
+        index < std::size(c_arOperation) ? c_arOperation[index] : "SendAction", m_Corretora.Nome(),
+        m_Corretora.CorretoraID(), Action.AccDesc.strAccountID, Action.AccDesc.nWalletID, Action.nMessageID,
+        Action.nVelmarID, Action.AssetID.ToString(), OrderOriginToString(Action.ostOrderSource));
     if (Action.artAction != TActionRequestType::artCancelOrders) {
       line += fmt::format(" ClosingType={} nQtd={} Strategy={}", OrderClosingTypeToString(Action.octClosingType),
                           Action.nQtd, TradeStrategyToString(Action.bstDayTrade));
@@ -218,8 +214,8 @@ bool TCorretora::SendActionRequest(KrovanActionRec Action, std::string& strMessa
   return true;
 }
 
-bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strMessage,
-                               TPositionType a_ptPositionType) {
+bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::string& strMessage,
+                                           TPositionType a_ptPositionType) {
   using enum TActionRequestType;
   bool bBlocked = false;
   const std::int64_t now = GetNanoTickCount();
@@ -237,7 +233,7 @@ bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strM
     }
   }
   if (bBlocked) return false;
-  TRoteamentoAccount* account = FindAccount(pAction.AccDesc.strAccountID);
+  TRoteamentoAccount* account = m_Corretora.FindAccount(pAction.AccDesc.strAccountID);
   if (!account) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;
     return false;
@@ -253,12 +249,12 @@ bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strM
     return false;
   };
   const auto positionTest = [&] {
-    TBaseDataLoader* loader = DataLoader();
+    TBaseDataLoader* loader = m_Corretora.DataLoader();
     TAsset* asset =
         loader ? loader->GetAsset(pAction.AssetID, {.bCreateAsset = true, .strFromClass = "TCorretora.CanSendAction"})
                : nullptr;
     TAccountDescription desc;
-    MakeAccountDescription(m_Roteamento, pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
+    MakeAccountDescription(m_Corretora.Roteamento(), pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
                            pAction.AccDesc.strSubAccID, desc);
     desc.nWalletID = pAction.AccDesc.nWalletID;
     const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, desc, pAction.AssetID);
@@ -272,7 +268,8 @@ bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strM
       const std::int64_t nSize = std::abs(nQtd);
       std::string valueMessage;
       if (nSize < asset->MinRotOrderQtd() ||
-          !ValidateTotalValueOrder(m_Roteamento, valueMessage, pAction.AssetID, -1, asset->Quote().GetClose(), nSize)) {
+          !ValidateTotalValueOrder(m_Corretora.Roteamento(), valueMessage, pAction.AssetID, -1,
+                                   asset->Quote().GetClose(), nSize)) {
         strMessage = BasicAssetText("ErrorEnoughPosition");
         return false;
       }
@@ -294,13 +291,13 @@ bool TCorretora::CanSendAction(const KrovanActionRec& pAction, std::string& strM
   return true;
 }
 
-void TCorretora::AddActionMessage(const KrovanActionRec& pAction) {
+void TBrokerPositionActions::AddActionMessage(const KrovanActionRec& pAction) {
   m_lstSentActions.push_back({pAction.nMessageID, pAction.AccDesc, pAction.AssetID, GetNanoTickCount()});
   AppendLogRoteamento("TCorretora.AddActionMessage : nMessageID={} {}", pAction.nMessageID,
                       ActionKeysText(pAction.AccDesc, pAction.AssetID));
 }
 
-void TCorretora::RemoveActionMessage(std::int64_t nMessageID) {
+void TBrokerPositionActions::RemoveActionMessage(std::int64_t nMessageID) {
   const auto found = std::ranges::find(m_lstSentActions, nMessageID, &TActionControlRec::nMessageID);
   if (found == m_lstSentActions.end()) {
     AppendLogRoteamento("TCorretora.RemoveActionMessage : NOT FOUND TO DELETE");
@@ -311,19 +308,15 @@ void TCorretora::RemoveActionMessage(std::int64_t nMessageID) {
   m_lstSentActions.erase(found);
 }
 
-void TCorretora::ClearZeroOrders(bool bPasswordError) {
-  for (const auto& account : m_dctAccounts.Values()) account->ClearZeroOrders(bPasswordError);
-}
-
 // By action.
 
-bool TCorretora::ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                      TOrderOrigin ostOrderSource, std::string& strMessage,
-                                      TBrokerStrategyType Strategy, TOrderValidity, std::int64_t nParcQtd, double,
-                                      TDateTime, TPositionType ptPositionType, const std::string&) {
+bool TBrokerPositionActions::ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                                  const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                  TOrderOrigin ostOrderSource, std::string& strMessage,
+                                                  TBrokerStrategyType Strategy, TOrderValidity, std::int64_t nParcQtd,
+                                                  double, TDateTime, TPositionType ptPositionType, const std::string&) {
   if (!PositionActionAccount(AccDesc, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(Settings(), ptPositionType);
+  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artZeroPosition);
   action.AccDesc.nHedge = nHedgeID;
@@ -333,14 +326,15 @@ bool TCorretora::ZeroPositionByAction(const TAccountDescription& AccDesc, const 
   return SendActionRequest(std::move(action), strMessage, type);
 }
 
-bool TCorretora::ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                         const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
-                                         std::string& strMessage, TBrokerStrategyType Strategy, const std::string&,
-                                         const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
-                                         TPositionType ptPositionType, const std::string&) {
+bool TBrokerPositionActions::ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                                     const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                                     std::string& strMessage, TBrokerStrategyType Strategy,
+                                                     const std::string&, const StrategyDefinitionRec* ClientDefinition,
+                                                     std::int64_t nParcQtd, TPositionType ptPositionType,
+                                                     const std::string&) {
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account || RefusesLegs(ClientDefinition, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(Settings(), ptPositionType);
+  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artInvertPosition);
   action.octClosingType = ReverseClosingType(type);
@@ -355,14 +349,12 @@ bool TCorretora::ReversePositionByAction(const TAccountDescription& AccDesc, con
   return SendActionRequest(std::move(action), strMessage, type);
 }
 
-bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                                const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                                TOrderOrigin ostOrderSource, std::string& strMessage,
-                                                TBrokerStrategyType Strategy,
-                                                const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
-                                                TPositionType ptPositionType) {
+bool TBrokerPositionActions::CancelThenZeroPositionByAction(
+    const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
+    std::int32_t nHedgeID, TOrderOrigin ostOrderSource, std::string& strMessage, TBrokerStrategyType Strategy,
+    const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd, TPositionType ptPositionType) {
   if (!PositionActionAccount(AccDesc, strMessage) || RefusesLegs(ClientDefinition, strMessage)) return false;
-  const TPositionType type = ResolvedPositionType(Settings(), ptPositionType);
+  const TPositionType type = ResolvedPositionType(m_Corretora.Settings(), ptPositionType);
   KrovanActionRec action =
       NewAction(AccDesc, strPassword, AssetID, ostOrderSource, TActionRequestType::artCancelThenZero);
   action.AccDesc.nHedge = nHedgeID;
@@ -373,8 +365,8 @@ bool TCorretora::CancelThenZeroPositionByAction(const TAccountDescription& AccDe
   return SendActionRequest(std::move(action), strMessage, type);
 }
 
-bool TCorretora::CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage) {
-  if (!ConnectedAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
+bool TBrokerPositionActions::CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage) {
+  if (!m_Corretora.ConnectedAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
   KrovanActionRec action = NewAction(corParam.AccDesc, corParam.strPassword, corParam.AssetID, corParam.ostOrderSource,
                                      TActionRequestType::artCancelOrders);
   action.AccDesc.nHedge = corParam.nHedgeID;
@@ -387,12 +379,11 @@ bool TCorretora::CancelOrdersByAction(const CancelOrdersRec& corParam, std::stri
 
 // By order.
 
-TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                                  const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                                  TOrderOrigin ostOrderSource, std::string& strMessage,
-                                                  TBrokerStrategyType Strategy, TOrderValidity btfValidity,
-                                                  std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
-                                                  TPositionType ptPositionType, const std::string& strRoute) {
+TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
+    const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
+    std::int32_t nHedgeID, TOrderOrigin ostOrderSource, std::string& strMessage, TBrokerStrategyType Strategy,
+    TOrderValidity btfValidity, std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
+    TPositionType ptPositionType, const std::string& strRoute) {
   // A zero at a limit goes out at its price, which nothing else checks.
   if (!IsSendablePrice(dPrice)) {
     strMessage = InvalidPriceText();
@@ -400,16 +391,17 @@ TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& Acc
   }
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
-  const TNewOrderIDs ids{.nMessageID = GetNewMessageID(AccDesc.strAccountID, 0), .nVelmarID = GetNewVelmarID()};
+  const TNewOrderIDs ids{.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, 0),
+                         .nVelmarID = m_Corretora.GetNewVelmarID()};
   TRoteamentoOrder* order =
       account->AddZeroPositionMessage(AccDesc, AssetID, ptPositionType, dtValidityDate, btfValidity, nParcQtd,
                                       ostOrderSource, Strategy, strMessage, nHedgeID, ids);
   if (!order) return nullptr;
 
-  TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(Settings(), ptPositionType));
+  TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
   order->SetClosing(closing);
-  KrovanNewOrderRec record = PositionOrderRecord(*order, m_nCorretoraID, IsTest(), AccDesc, strPassword, AssetID,
-                                                 ostOrderSource, nHedgeID, strRoute);
+  KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
+                                                 strPassword, AssetID, ostOrderSource, nHedgeID, strRoute);
   // With a price the request goes out as a limit order; the account's order keeps what it was given until its first
   // report.
   if (dPrice != -1) {
@@ -419,64 +411,66 @@ TRoteamentoOrder* TCorretora::ZeroPositionByOrder(const TAccountDescription& Acc
     closing = octNotClosing;
   }
   record.octZero = closing;
-  CheckAndChangeOrderPrices(record);
+  m_Corretora.CheckAndChangeOrderPrices(record);
   if (AppendLogRoteamento.Enabled()) {
     AppendLogRoteamento("TCorretora.ZeroPositionByOrder : {} Estrategia={} octZero={} strRoute={}",
-                        PositionOrderLogText(m_strNome, record), TradeStrategyToString(record.TradeStrategy),
+                        PositionOrderLogText(m_Corretora.Nome(), record), TradeStrategyToString(record.TradeStrategy),
                         OrderClosingTypeToString(record.octZero), record.strRoute);
   }
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrder(std::move(record));
   return order;
 }
 
-TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                                     const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
-                                                     std::string& strMessage, TBrokerStrategyType Strategy,
-                                                     const std::string& strStrategyName,
-                                                     const StrategyDefinitionRec* ClientDefinition,
-                                                     std::int64_t nParcQtd, TPositionType ptPositionType,
-                                                     const std::string& strRoute) {
+TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
+    const TAccountDescription& AccDesc, const std::string& strPassword, const TAssetIdentifier& AssetID,
+    TOrderOrigin ostOrderSource, std::string& strMessage, TBrokerStrategyType Strategy,
+    const std::string& strStrategyName, const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
+    TPositionType ptPositionType, const std::string& strRoute) {
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
   const bool bWantsOCO = !strStrategyName.empty() || ClientDefinition;
   std::optional<StrategyDefinitionRec> definition;
   if (ClientDefinition) {
     definition = *ClientDefinition;
-  } else if (const TSpecialOrderManager* templates = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
+  } else if (const TSpecialOrderManager* templates =
+                 m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {
     if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
   }
   if (RefusesLegs(definition ? &*definition : nullptr, strMessage)) return nullptr;
-  const TNewOrderIDs ids{.nMessageID = GetNewMessageID(AccDesc.strAccountID, 0), .nVelmarID = GetNewVelmarID()};
+  const TNewOrderIDs ids{.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, 0),
+                         .nVelmarID = m_Corretora.GetNewVelmarID()};
   TRoteamentoOrder* order = account->AddReversePositionMessage(AccDesc, AssetID, ptPositionType, nParcQtd, Strategy,
                                                                ostOrderSource, strMessage, ids);
   if (!order) return nullptr;
 
-  const TOrderClosingType closing = m_Roteamento && order->WalletID() != 0
-                                        ? octNotClosing
-                                        : ReverseClosingType(ResolvedPositionType(Settings(), ptPositionType));
-  KrovanNewOrderRec record =
-      PositionOrderRecord(*order, m_nCorretoraID, IsTest(), AccDesc, strPassword, AssetID, ostOrderSource, 0, strRoute);
+  const TOrderClosingType closing =
+      m_Corretora.Roteamento() && order->WalletID() != 0
+          ? octNotClosing
+          : ReverseClosingType(ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
+  KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
+                                                 strPassword, AssetID, ostOrderSource, 0, strRoute);
   record.octZero = closing;
-  CheckAndChangeOrderPrices(record);
+  m_Corretora.CheckAndChangeOrderPrices(record);
   if (AppendLogRoteamento.Enabled()) {
     AppendLogRoteamento(
         "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
-        PositionOrderLogText(m_strNome, record),
+        PositionOrderLogText(m_Corretora.Nome(), record),
         BoolToLogText(order->TradeStrategy() == TBrokerStrategyType::stDayTrade), strStrategyName,
         OrderClosingTypeToString(record.octZero), record.strRoute,
         definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
   }
 
   IRoutingFeed* feed = g_RoutingFeed;
-  if (definition && bWantsOCO && GetAssetHasOCOSupport(AssetID)) {
+  if (definition && bWantsOCO && m_Corretora.GetAssetHasOCOSupport(AssetID)) {
     definition->nStrategyID = -1;
-    const TRotConfigManager* settings = Settings();
+    const TRotConfigManager* settings = m_Corretora.Settings();
     definition->bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
     order->SetOCOStrategy(&*definition);
     CheckDateTimeStrategyError(*definition);
     StrategyDefinitionRec copy = *definition;
     std::string missingStops;
-    if (const TSpecialOrderManager* templates = m_Roteamento ? m_Roteamento->SpecialOrderManager() : nullptr) {
+    if (const TSpecialOrderManager* templates =
+            m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {
       templates->PopulateStopRules(copy, missingStops);
     }
     if (!missingStops.empty()) {
@@ -491,8 +485,26 @@ TRoteamentoOrder* TCorretora::ReversePositionByOrder(const TAccountDescription& 
   return order;
 }
 
+// What a cancel walk selects, and how it reports.
+struct TBrokerPositionActions::TCancelWalk {
+  std::string_view strOperation;
+  const TAccountDescription& AccDesc;
+  const std::string& strPassword;
+  const std::string& strSubAccountID;
+  TAssetIdentifier AssetID;
+  TOrderSide Side;
+  std::int32_t nHedgeID;
+  TOrderOrigin ostOrderSource;
+  bool bReplayList;
+  bool bAllOrders;                 // every asset, side and hedge id
+  bool bReportRefusal;             // a refused cancel is logged
+  TRoteamentoManager* Roteamento;  // whose wallets say which orders are followers'
+  bool Matches(const TRoteamentoOrder& Order) const;
+};
+
 // The walk of CancelOrdersByOrder and CancelAllOrders: newest first, ending after the first closed order.
-bool TCorretora::CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk, std::string& strMessage) {
+bool TBrokerPositionActions::CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk,
+                                              std::string& strMessage) {
   bool bVerdict = false;
   bool bSent = false;
   std::unique_ptr<std::vector<TRoteamentoOrder*>> pending;
@@ -502,13 +514,13 @@ bool TCorretora::CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk
     if (!order) continue;
     if (Walk.Matches(*order)) {
       if (IsCancellableStatus(order->Status())) {
-        const std::int64_t nMessageID = GetNewMessageID(Walk.AccDesc.strAccountID, 0);
+        const std::int64_t nMessageID = m_Corretora.GetNewMessageID(Walk.AccDesc.strAccountID, 0);
         std::string refusal;
         bVerdict = Account.AddOrderCancel(order->ClOrdID(), refusal, nMessageID, Walk.ostOrderSource);
         if (bVerdict) {
           KrovanOrderCancelRec record;
           record.nMessageID = nMessageID;
-          record.nBrokerID = m_nCorretoraID;
+          record.nBrokerID = m_Corretora.CorretoraID();
           record.strAccountID = Walk.AccDesc.strAccountID;
           record.strClOrdID = order->ClOrdID();
           record.strSenha = Walk.strPassword;
@@ -516,8 +528,8 @@ bool TCorretora::CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk
           AppendLogRoteamento(
               "TCorretora.{} : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
               "Origem={}",
-              Walk.strOperation, m_strNome, m_nCorretoraID, record.strAccountID, record.strClOrdID, nMessageID,
-              order->VelmarID(), OrderOriginToString(record.ostOrigin));
+              Walk.strOperation, m_Corretora.Nome(), m_Corretora.CorretoraID(), record.strAccountID, record.strClOrdID,
+              nMessageID, order->VelmarID(), OrderOriginToString(record.ostOrigin));
           if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendOrderCancel(std::move(record));
           bSent = true;
         } else if (Walk.bReportRefusal) {
@@ -532,13 +544,13 @@ bool TCorretora::CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk
   }
   Account.AddPendingCancelOrders(pending.get(), Walk.ostOrderSource, Walk.strPassword, Walk.strSubAccountID);
   if (!bSent) {
-    strMessage =
-        IsCriptoBroker(m_nCorretoraID) ? CorretoraTexts().strOrrinNoOpenOrder : CorretoraTexts().strErrorNoOpenOrder;
+    strMessage = IsCriptoBroker(m_Corretora.CorretoraID()) ? CorretoraTexts().strOrrinNoOpenOrder
+                                                           : CorretoraTexts().strErrorNoOpenOrder;
   }
   return bVerdict;
 }
 
-bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
+bool TBrokerPositionActions::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
   if (!strSubAccountID.empty() && strSubAccountID != Order.SubConta()) return false;
   if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
   if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
@@ -549,8 +561,8 @@ bool TCorretora::TCancelWalk::Matches(const TRoteamentoOrder& Order) const {
          (Side == TOrderSide::bosUnknown || Side == Order.Side()) && Order.HedgeID() == nHedgeID;
 }
 
-bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {
-  TRoteamentoAccount* account = ConnectedAccount(corParam.AccDesc.strAccountID, strMessage);
+bool TBrokerPositionActions::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {
+  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(corParam.AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelOrdersByOrder",
                    .AccDesc = corParam.AccDesc,
@@ -563,13 +575,13 @@ bool TCorretora::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::strin
                    .bReplayList = IsReplayAsset(corParam.AssetID),
                    .bAllOrders = false,
                    .bReportRefusal = true,
-                   .Roteamento = m_Roteamento};
+                   .Roteamento = m_Corretora.Roteamento()};
   return CancelOrdersWalk(*account, walk, strMessage);
 }
 
-bool TCorretora::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
-                                 TOrderOrigin ostOrderSource, std::string& strMessage) {
-  TRoteamentoAccount* account = ConnectedAccount(AccDesc.strAccountID, strMessage);
+bool TBrokerPositionActions::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                             TOrderOrigin ostOrderSource, std::string& strMessage) {
+  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelAllOrders",
                    .AccDesc = AccDesc,
@@ -582,7 +594,7 @@ bool TCorretora::CancelAllOrders(const TAccountDescription& AccDesc, const std::
                    .bReplayList = false,
                    .bAllOrders = true,
                    .bReportRefusal = false,
-                   .Roteamento = m_Roteamento};
+                   .Roteamento = m_Corretora.Roteamento()};
   return CancelOrdersWalk(*account, walk, strMessage);
 }
 

@@ -1,0 +1,91 @@
+// The broker's position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then
+// zero. The by-order forms record ordinary orders or cancels in the account and send one request each; the by-action
+// forms send one action that the server carries out, and a sent action is remembered so that the same one does not go
+// twice while its answer is awaited. They answer at once, and a refusal sends nothing and leaves a text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/routing/krovan_order_requests.h"
+#include "model/routing/order_enums.h"
+#include "model/routing/position_enums.h"
+#include "platform/date_time.h"
+
+namespace velmar {
+
+class TCorretora;
+class TRoteamentoAccount;
+class TRoteamentoOrder;
+struct CancelOrdersRec;
+struct StrategyDefinitionRec;
+struct TAccountDescription;
+
+class TBrokerPositionActions {
+ public:
+  explicit TBrokerPositionActions(TCorretora& Broker) : m_Corretora(Broker) {}
+  TBrokerPositionActions(const TBrokerPositionActions&) = delete;
+  TBrokerPositionActions& operator=(const TBrokerPositionActions&) = delete;
+
+  TRoteamentoOrder* ZeroPositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                        const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                        TOrderOrigin ostOrderSource, std::string& strMessage,
+                                        TBrokerStrategyType Strategy, TOrderValidity btfValidity, std::int64_t nParcQtd,
+                                        double dPrice, TDateTime dtValidityDate, TPositionType ptPositionType,
+                                        const std::string& strRoute);
+  bool ZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TOrderOrigin ostOrderSource,
+                            std::string& strMessage, TBrokerStrategyType Strategy, TOrderValidity btfValidity,
+                            std::int64_t nParcQtd, double dPrice, TDateTime dtValidityDate,
+                            TPositionType ptPositionType, const std::string& strRoute);
+  TRoteamentoOrder* ReversePositionByOrder(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                           const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
+                                           std::string& strMessage, TBrokerStrategyType Strategy,
+                                           const std::string& strStrategyName,
+                                           const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
+                                           TPositionType ptPositionType, const std::string& strRoute);
+  bool ReversePositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                               const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, std::string& strMessage,
+                               TBrokerStrategyType Strategy, const std::string& strStrategyName,
+                               const StrategyDefinitionRec* ClientDefinition, std::int64_t nParcQtd,
+                               TPositionType ptPositionType, const std::string& strRoute);
+  bool CancelThenZeroPositionByAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                                      const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                      TOrderOrigin ostOrderSource, std::string& strMessage,
+                                      TBrokerStrategyType Strategy, const StrategyDefinitionRec* ClientDefinition,
+                                      std::int64_t nParcQtd, TPositionType ptPositionType);
+  bool CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage);
+  bool CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage);
+  // True when the last cancel tried was accepted.
+  bool CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword, TOrderOrigin ostOrderSource,
+                       std::string& strMessage);
+  // Whether an action may go now: the same action on the same account and asset waits 10 s for its answer.
+  bool CanSendAction(const KrovanActionRec& pAction, std::string& strMessage, TPositionType a_ptPositionType);
+  void AddActionMessage(const KrovanActionRec& pAction);
+  void RemoveActionMessage(std::int64_t nMessageID);
+  // A sent action, remembered until its answer or for 10 s.
+  struct TActionControlRec {
+    std::int64_t nMessageID = 0;
+    TBasicAccDesc AccDesc;
+    TAssetIdentifier AssetID;
+    std::int64_t nTimeStamp = 0;  // the nanosecond clock when it was sent
+  };
+  const std::vector<TActionControlRec>& SentActions() const { return m_lstSentActions; }
+
+ private:
+  bool SendActionRequest(KrovanActionRec Action, std::string& strMessage, TPositionType ptPositionType);
+  TRoteamentoAccount* PositionActionAccount(const TAccountDescription& AccDesc, std::string& strMessage);
+  KrovanActionRec NewAction(const TAccountDescription& AccDesc, const std::string& strPassword,
+                            const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource, TActionRequestType Action);
+  // What a cancel walk selects, and how it reports.
+  struct TCancelWalk;
+  bool CancelOrdersWalk(TRoteamentoAccount& Account, const TCancelWalk& Walk, std::string& strMessage);
+
+  TCorretora& m_Corretora;  // the owner
+  // The actions sent, oldest first.
+  std::vector<TActionControlRec> m_lstSentActions;
+};
+
+}  // namespace velmar
