@@ -94,6 +94,8 @@ constexpr auto c_arSecondTerms = Terms<1>();
 template <std::size_t Count>
 std::int32_t Sum(const std::array<TTerm, Count>& terms, std::uint32_t seed) {
   std::int64_t sum = 0;
+  // Unrolled, so that the few terms' factors are constants in the code and the draws share the entries they share.
+#pragma GCC unroll 16
   for (const TTerm& term : terms)
     sum += term.nWeight * static_cast<std::int64_t>((term.nMultiplier * seed + term.nIncrement) >> 33);
   sum %= c_nModulus;
