@@ -277,14 +277,19 @@ TEST_F(AccountFiles, ABrokenTradeFileYieldsNoTrades) {
   EXPECT_TRUE(m_Log.Contains("LoadTradesFromFilePath Error : FileStream.Position=")) << m_Log.Text();
 }
 
-TEST_F(AccountFiles, AVersionOneTradeFileIsReadWhenThereIsNoNewerOne) {
-  const auto account = NewAccount();
+// A version-1 trade file of trades "A" and "B".
+TBytes VersionOneTradeFile() {
   TByteWriter out;
   out.Byte(1);
   out.Int32(2);
   WriteTradeRecord(out, Trade("A", 1), 2);
   WriteTradeRecord(out, Trade("B", 2), 2);
-  ReplaceFile(account->AccountFilePath(".tr"), out.Written());
+  return TBytes(out.Written().begin(), out.Written().end());
+}
+
+TEST_F(AccountFiles, AVersionOneTradeFileIsReadWhenThereIsNoNewerOne) {
+  const auto account = NewAccount();
+  ReplaceFile(account->AccountFilePath(".tr"), VersionOneTradeFile());
   account->LoadTradesFromFile();
   ASSERT_EQ(account->AccountTrades().size(), 2u);
   EXPECT_EQ(account->AccountTrades()[1]->strClOrdID, "B");
@@ -292,12 +297,7 @@ TEST_F(AccountFiles, AVersionOneTradeFileIsReadWhenThereIsNoNewerOne) {
 
 TEST_F(AccountFiles, AVersionOneTradeFileCutInsideARecordYieldsNoTrades) {
   const auto account = NewAccount();
-  TByteWriter out;
-  out.Byte(1);
-  out.Int32(2);
-  WriteTradeRecord(out, Trade("A", 1), 2);
-  WriteTradeRecord(out, Trade("B", 2), 2);
-  TBytes file(out.Written().begin(), out.Written().end());
+  TBytes file = VersionOneTradeFile();
   file.resize(file.size() - 4);
   ReplaceFile(account->AccountFilePath(".tr"), file);
   account->LoadTradesFromFile();

@@ -14,6 +14,7 @@
 #include "routing/accounts/sub_account_file.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "support/financial_listeners.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
 #include "support/trading_day.h"
@@ -277,23 +278,6 @@ TEST_F(AccountPositionRecords, ASubAccountRecomputesItsOpenBrokerageOnlyAfterANe
 namespace velmar::test {
 namespace {
 
-class TFinancialListener final : public IFinancialNotifiable {
- public:
-  struct TCall {
-    TCorretora* Corretora;
-    TRoteamentoBasicAccount* Account;
-    TFinancialResultChangeType frcType;
-    bool bUpdateBrokerage;
-    const TAssetIdentifier* Asset;
-  };
-  void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
-                             TFinancialResultChangeType frcType, bool bUpdateBrokerage,
-                             const TAssetIdentifier* Asset) override {
-    lstCalls.push_back({Corretora, Account, frcType, bUpdateBrokerage, Asset});
-  }
-  std::vector<TCall> lstCalls;
-};
-
 using AccountBrokerageRefresh = OrderEntryFixture;
 
 // A refreshed brokerage changes the results of every asset of the account, which the financial listeners are told.
@@ -309,7 +293,7 @@ TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfT
   EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_TRUE(listener.lstCalls[0].bUpdateBrokerage);
   EXPECT_EQ(listener.lstCalls[0].frcType, TFinancialResultChangeType::frcBoth);
-  EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
+  EXPECT_EQ(listener.lstCalls[0].Asset, std::nullopt);
 }
 
 // The settings of results change what every account shows: each recomputes its brokerage, and every broker subscribes
@@ -454,7 +438,7 @@ TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancia
   EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
   EXPECT_EQ(listener.lstCalls[0].Account, &account);
   EXPECT_EQ(listener.lstCalls[0].frcType, TFinancialResultChangeType::frcBoth);
-  EXPECT_EQ(listener.lstCalls[0].Asset, nullptr);
+  EXPECT_EQ(listener.lstCalls[0].Asset, std::nullopt);
 }
 
 }  // namespace

@@ -127,6 +127,17 @@ TEST_F(SubAccountPlans, ANewSubAccountTakesTheReportsThatWaitedForItAndTheOthers
   EXPECT_TRUE(m_Account->GetSubAccountByID("S9")->Performance().OperationTodayReport().empty());
 }
 
+// The account's report answers for its sub-accounts too, though they never asked for one themselves.
+TEST_F(SubAccountPlans, TheAccountsReportSubscribesItsSubAccounts) {
+  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
+  const TRoteamentoSubAccount* sub = m_Account->GetSubAccountByID("S1");
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(sub->Performance().ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribedFull);
+  KrovanReportPerformance report{.strAccountID = "4321", .nMessageID = 5};
+  m_Account->HistoryResultReportPerformance(report);
+  EXPECT_EQ(sub->Performance().ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribedFull);
+}
+
 TEST_F(SubAccountPlans, DroppingTheAccountCountsTheReportsStillWaitingForTheirSubAccount) {
   KrovanReportPerformance report{.strAccountID = "4321"};
   report.lstOperation.push_back({.nOperationID = 1, .strSubAccID = "S1", .AssetID = {"PETR4", 'B'}});

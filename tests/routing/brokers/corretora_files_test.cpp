@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <regex>
+
 #include <fmt/format.h>
 
 #include "core/byte_writer.h"
@@ -11,6 +13,7 @@
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
@@ -448,6 +451,115 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
     ASSERT_EQ(account.OrdersToday().size(), 1u) << id;
     EXPECT_EQ(account.OrdersToday().front()->ClOrdID(), order);
   }
+  // The places read belong to the file that the next write replaces.
+  EXPECT_EQ(restarted.FileAccounts().size(), 2u);
+  restarted.SaveBroker();
+  EXPECT_TRUE(restarted.FileAccounts().empty());
+}
+
+TEST_F(CorretoraFiles, ABrokerWithoutAccountsWritesNoAccountFile) {
+  TCorretora broker(nullptr, c_nBroker);
+  broker.SaveBroker();
+  EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
+  EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker)));
+}
+
+// The temporary file that could not take the account file's name is removed, and the failure reported.
+TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
+  const std::string path = AccountsFilePath(c_nBroker);
+  ForceDirectories(JoinPath(path, "in the way"));
+  TCorretora broker(nullptr, c_nBroker);
+  std::string message;
+  broker.UpdateAccountList({Definition("1")}, message);
+  broker.SaveBroker();
+  EXPECT_FALSE(FileExists(path + ".temp"));
+  EXPECT_TRUE(m_Log.Contains("TCorretora.SaveAccountsToFile: Broker=7 ERROR=\"Cannot rename")) << m_Log.Text();
+}
+
+// The places of the accounts' sections are read again from the file, and an account's orders are found at its place.
+TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOrders) {
+  TCorretora broker(nullptr, c_nBroker);
+  std::string message;
+  broker.UpdateAccountList({Definition("1"), Definition("2")}, message);
+  AddOpenOrder(**broker.AccountItems().Find("1"), "A");
+  AddOpenOrder(**broker.AccountItems().Find("2"), "B");
+  broker.SaveBroker();
+  ASSERT_TRUE(broker.FileAccounts().empty());
+  // Without the places, the sections are searched.
+  TRoteamentoAccount& second = **broker.AccountItems().Find("2");
+  second.GetTodayOrders().clear();
+  broker.LoadAccountOrdersFromFile(second);
+  ASSERT_EQ(second.OrdersToday().size(), 1u);
+  EXPECT_EQ(second.OrdersToday().front()->ClOrdID(), "B");
+
+  broker.LoadAccountFileOffsets();
+  EXPECT_EQ(broker.FileAccounts().size(), 2u);
+  second.GetTodayOrders().clear();
+  broker.LoadAccountOrdersFromFile(second);
+  ASSERT_EQ(second.OrdersToday().size(), 1u);
+  EXPECT_EQ(second.OrdersToday().front()->ClOrdID(), "B");
+  EXPECT_FALSE(DirectoryExists(BrokerErrorFolder()));
+}
+
+// An account file that cannot be read is copied, under the time of the failure, into the error folder.
+TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
+  TCorretora broker(nullptr, c_nBroker);
+  std::string message;
+  broker.UpdateAccountList({Definition("1")}, message);
+  broker.SaveBroker();
+  TByteWriter file;
+  file.Int32(100);  // a section longer than the file
+  file.Int32(c_nBroker);
+  file.Word(50);  // an account id longer than the file
+  file.Byte('a');
+  ReplaceFile(AccountsFilePath(c_nBroker), file.Written());
+  const auto copies = [] {
+    std::vector<std::string> names;
+    if (DirectoryExists(BrokerErrorFolder())) {
+      for (const TFileInfo& found : ListFiles(BrokerErrorFolder())) names.push_back(found.strName);
+    }
+    return names;
+  };
+  const std::regex copyName("CorretoraError_\\d\\d-\\d\\d-\\d{4}_\\d\\d-\\d\\d-\\d\\d_" +
+                            ExtractFileName(AccountsFilePath(c_nBroker)));
+
+  broker.LoadAccountOrdersFromFile(**broker.AccountItems().Find("1"));
+  ASSERT_EQ(copies().size(), 1u);
+  EXPECT_TRUE(std::regex_match(copies()[0], copyName)) << copies()[0];
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Could not load account 1 from file. Error="));
+
+  DeleteFile(JoinPath(BrokerErrorFolder(), copies()[0]));
+  broker.LoadAccountFileOffsets();
+  ASSERT_EQ(copies().size(), 1u);
+  EXPECT_TRUE(std::regex_match(copies()[0], copyName)) << copies()[0];
+  EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountFileOffsets: Broker=7 ERROR=")) << m_Log.Text();
+
+  // A single byte is no section either, but the file is not empty.
+  DeleteFile(JoinPath(BrokerErrorFolder(), copies()[0]));
+  broker.SaveBroker();
+  ReplaceFile(AccountsFilePath(c_nBroker), TBytes{1});
+  broker.LoadAccountOrdersFromFile(**broker.AccountItems().Find("1"));
+  EXPECT_EQ(copies().size(), 1u);
+}
+
+// The sub-accounts that an office account read from its own file are its sub-accounts after the restart.
+TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
+  {
+    TCorretora broker(nullptr, c_nBroker);
+    AccountDesc office = Definition("1");
+    office.utUserType = TUserType::utPropOffice;
+    std::string message;
+    broker.UpdateAccountList({office}, message);
+    AddOpenOrder(**broker.AccountItems().Find("1"), "A");
+    broker.SaveBroker();
+  }
+  ReplaceFile(SubAccountFilePath(c_nBroker, "1"),
+              WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
+  TCorretora broker(nullptr, c_nBroker);
+  broker.AfterCreate();
+  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  ASSERT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 1 accounts from file"));
+  EXPECT_NE((*broker.AccountItems().Find("1"))->GetSubAccountByID("S1"), nullptr);
 }
 
 // The account file is written by hand: a section per account, the second one broken inside.

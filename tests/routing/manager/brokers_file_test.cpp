@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "platform/files.h"
@@ -64,6 +65,17 @@ TEST_F(BrokersFile, StaleFilesAreRemoved) {
   for (const TFileInfo& file : ListFiles(m_strFolder)) left.insert(file.strName);
   EXPECT_EQ(left, (std::set<std::string>{"Broker_5.brkd", "Broker_5.broker", "88_A.tr"}));
   EXPECT_TRUE(DirectoryExists(JoinPath(m_strFolder, "Leverages.accd")));
+}
+
+// A start removes at most 20,000 old order files; the next start takes the rest.
+TEST_F(BrokersFile, OldOrderFilesGoAtMost20000AStart) {
+  for (int i = 0; i < 20'001; ++i) std::ofstream(JoinPath(m_strFolder, std::to_string(i) + "_A.accd"));
+  const auto unknown = [](std::int32_t) { return true; };
+
+  EXPECT_EQ(RemoveStaleRoutingFiles(m_strFolder, unknown), 20'000);
+  EXPECT_EQ(ListFiles(m_strFolder).size(), 1u);
+  EXPECT_EQ(RemoveStaleRoutingFiles(m_strFolder, unknown), 1);
+  EXPECT_TRUE(ListFiles(m_strFolder).empty());
 }
 
 }  // namespace

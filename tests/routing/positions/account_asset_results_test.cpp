@@ -18,6 +18,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_listeners.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "support/financial_listeners.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -432,25 +433,6 @@ TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {
   EXPECT_TRUE(m_Log.Contains("PendingOrdersCancelCount=14 Orders=[C0,C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,C12,C13]"));
 }
 
-// What the routing manager's financial listeners hear.
-class TFinancialHeard final : public IFinancialNotifiable {
- public:
-  struct TCall {
-    TCorretora* Corretora;
-    TRoteamentoBasicAccount* Account;
-    TFinancialResultChangeType frcType;
-    bool bUpdateBrokerage;
-    std::optional<TAssetIdentifier> Asset;
-  };
-  void FinancialResultChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
-                             TFinancialResultChangeType frcType, bool bUpdateBrokerage,
-                             const TAssetIdentifier* Asset) override {
-    lstCalls.push_back({Corretora, Account, frcType, bUpdateBrokerage,
-                        Asset ? std::optional<TAssetIdentifier>(*Asset) : std::nullopt});
-  }
-  std::vector<TCall> lstCalls;
-};
-
 // A served update tells of the results in which the asset holds a position: the consolidated one first, then the
 // day's, then custody; with none, both. The brokerage is not recomputed for it.
 TEST_F(AccountAssetResults, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosition) {
@@ -474,7 +456,7 @@ TEST_F(AccountAssetResults, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosit
       open.apConsolidated = {TOrderSide::bosBuy, test.nConsolidated, 20};
       asset->UpdateOpenPosition(open);
     }
-    TFinancialHeard heard;
+    TFinancialListener heard;
     m_Routing.Subscribers().AddFinancialSubscriber(&heard);
     asset->QueueFinancialResultUpdate();
     asset->UpdateFinancialResult();
@@ -501,7 +483,7 @@ TEST_F(AccountAssetResults, AServedUpdateLetsTheAssetQueueTheNextOne) {
 // The first price of the asset tells the listeners at once of both results of its account; later prices do not.
 TEST_F(AccountAssetResults, TheFirstPriceTellsTheListenersOfBothResultsAtOnce) {
   TRoteamentoAccountAsset& asset = Position();
-  TFinancialHeard heard;
+  TFinancialListener heard;
   m_Routing.Subscribers().AddFinancialSubscriber(&heard);
   asset.OnAssetCotationChange(nullptr, false);
   EXPECT_TRUE(heard.lstCalls.empty());
@@ -521,7 +503,7 @@ TEST_F(AccountAssetResults, ASubAccountsAssetTellsOfTheSubAccount) {
   TRoteamentoSubAccount sub(&m_Routing, &m_Broker, m_Account.get(), "S1", "", true, 0);
   std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
       &m_Routing, &m_Broker, &sub, nullptr, "4321", "S1", "", "", m_Asset->AssetID(), 0);
-  TFinancialHeard heard;
+  TFinancialListener heard;
   m_Routing.Subscribers().AddFinancialSubscriber(&heard);
   asset->UpdateFinancialResult();
   m_Routing.Subscribers().RemoveFinancialSubscriber(&heard);

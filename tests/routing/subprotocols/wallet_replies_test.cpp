@@ -141,22 +141,27 @@ TEST_F(WalletReplies, PositionsOfAFullListWaitForTheirEnd) {
   EXPECT_EQ(lists[0].lstDaily[0].nIntradayBuyQtd, 100);
 }
 
+// Wallet "W" of user 77 on account "A" in status 2, outside a full list, followed by its strategy block.
+TFields WalletDefinition(std::int64_t nWalletID, std::uint8_t nType, const TFields& block) {
+  return TFields()
+      .I64(77)
+      .I32(c_nBroker)
+      .Text8("A")
+      .Text16("")
+      .I64(nWalletID)
+      .U8(nType)
+      .Text8("W")
+      .U8(2)
+      .U8(0)
+      .U8(0)
+      .I32(static_cast<std::int32_t>(block.Size()))
+      .Append(block);
+}
+
 TEST_F(WalletReplies, OnlyWalletsWithAStrategyReadTheirStrategyBlock) {
   const TFields block = TFields().U8('F').Text8("WINJ26").U8(3).I32(5).Text16("Trend");
   for (const std::uint8_t type : {4, 1}) {
-    Receive(9, TFields()
-                   .I64(77)
-                   .I32(c_nBroker)
-                   .Text8("A")
-                   .Text16("")
-                   .I64(type)
-                   .U8(type)
-                   .Text8("W")
-                   .U8(2)
-                   .U8(0)
-                   .U8(0)
-                   .I32(static_cast<std::int32_t>(block.Size()))
-                   .Append(block));
+    Receive(9, WalletDefinition(type, type, block));
   }
   const auto wallets = m_Manager.Take<TNewWallet>(TRecordingRoutingManager::TOperation::SafeAddWalletDefinition);
   ASSERT_EQ(wallets.size(), 2U);
@@ -172,19 +177,7 @@ TEST_F(WalletReplies, AStrategyOnAReplayExchangeMakesAReplayWallet) {
   m_Client->Protocol().ExchangeManager().AddExchangeInfo(
       {.strName = "R", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'F'});
   const TFields block = TFields().U8('r').Text8("WINJ26").U8(3).I32(5);
-  Receive(9, TFields()
-                 .I64(77)
-                 .I32(c_nBroker)
-                 .Text8("A")
-                 .Text16("")
-                 .I64(8)
-                 .U8(1)
-                 .Text8("W")
-                 .U8(2)
-                 .U8(0)
-                 .U8(0)
-                 .I32(static_cast<std::int32_t>(block.Size()))
-                 .Append(block));
+  Receive(9, WalletDefinition(8, 1, block));
   const auto wallets = m_Manager.Take<TNewWallet>(TRecordingRoutingManager::TOperation::SafeAddWalletDefinition);
   ASSERT_EQ(wallets.size(), 1U);
   EXPECT_EQ(std::tuple(wallets[0].AssetID.nBolsa, wallets[0].strStrategyName, wallets[0].wmModel),

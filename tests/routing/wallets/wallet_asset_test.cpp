@@ -9,6 +9,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_manager.h"
+#include "support/financial_listeners.h"
 #include "wallet_fixture.h"
 
 namespace velmar::test {
@@ -23,6 +24,14 @@ class WalletAsset : public WalletFixture {
     TRoteamentoWalletAsset* asset = Wallet().GetAsset(m_Stock->AssetID());
     EXPECT_NE(asset, nullptr);
     return *asset;
+  }
+  // VALE3 at 48 beside PETR4 at 105.
+  TAsset& PricedStocks() {
+    m_Loader.AddStock("VALE3");
+    TAsset& vale = *m_Loader->GetAsset({"VALE3", 'B'});
+    TTestLoader::SetPrice(*m_Stock, 105);
+    TTestLoader::SetPrice(vale, 48);
+    return vale;
   }
 };
 
@@ -399,23 +408,6 @@ TEST_F(WalletAsset, ADayWithoutEarlierQuantityRebuildsNoCustodyOperation) {
 
 // Quotes.
 
-// What the wallet manager's financial listeners hear of wallets.
-class TWalletResults final : public IWalletFinancialNotifiable {
- public:
-  struct TCall {
-    TWalletPosition* Wallet;
-    TRoteamentoWalletAsset* Asset;
-    TFinancialResultChangeType frcType;
-  };
-  void NotifyWalletFinancialResultChange(TWalletPosition* Wallet, TRoteamentoWalletAsset* WalletAsset,
-                                         TFinancialResultChangeType frcType) override {
-    lstCalls.push_back({Wallet, WalletAsset, frcType});
-  }
-  void NotifyWalletStrategyFinancialResultChange(TWalletStrategy*, TWalletStrategyAsset*,
-                                                 TFinancialResultChangeType) override {}
-  std::vector<TCall> lstCalls;
-};
-
 // A served update tells of the results where the wallet's asset holds a position: the consolidated one first, then
 // the day's, then custody; with none, both.
 TEST_F(WalletAsset, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosition) {
@@ -439,7 +431,7 @@ TEST_F(WalletAsset, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosition) {
       open.apIntraday = {test.nIntraday < 0 ? bosSell : bosBuy, std::abs(test.nIntraday), 20};
       asset->UpdateOpenPosition(open);
     }
-    TWalletResults heard;
+    TWalletFinancialListener heard;
     wallets.AddFinancialSubscriber(&heard);
     wallets.AddFinancialSubscriber(&heard);
     asset->UpdateFinancialResult();
@@ -620,10 +612,7 @@ TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOn
 }
 
 TEST_F(WalletAsset, TheWalletSumsItsAssetsResults) {
-  m_Loader.AddStock("VALE3");
-  TAsset& vale = *m_Loader->GetAsset({"VALE3", 'B'});
-  TTestLoader::SetPrice(*m_Stock, 105);
-  TTestLoader::SetPrice(vale, 48);
+  TAsset& vale = PricedStocks();
   TWalletPosition& wallet = Wallet();
   wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100));
   wallet.UpdateOpenPosition(OpenRecord(vale.AssetID(), bosBuy, 100, 50));
@@ -721,6 +710,51 @@ TEST_F(WalletAsset, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhyThereIsN
     for (const std::string& part : c.lstExpected) EXPECT_NE(lines[0].find(part), std::string::npos) << part;
     EXPECT_EQ(lines[0].find(" Result=") != std::string::npos, c.bResult) << lines[0];
   }
+}
+
+}  // namespace
+}  // namespace velmar::test
+
+namespace velmar::test {
+namespace {
+
+// Each ticker's position value, when the wallet is asked to keep them: a short one counts against.
+TEST_F(WalletAsset, TheTickerPositionsAreTheValuesOfTheWalletsTickersWhileItKeepsThem) {
+  TAsset& vale = PricedStocks();
+  TWalletPosition& wallet = Wallet();
+  wallet.CalculateTickerPosition();
+  EXPECT_TRUE(wallet.TickerPosition().empty());
+  wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100));
+  wallet.UpdateOpenPosition(OpenRecord(vale.AssetID(), bosSell, 100, 50));
+
+  wallet.CalculateTickerPosition();
+  EXPECT_TRUE(wallet.TickerPosition().empty());
+  EXPECT_TRUE(wallet.NeedUpdate());
+
+  wallet.SetUseTickerPosition(true);
+  wallet.CalculateTickerPosition();
+  EXPECT_EQ(wallet.TickerPosition(), (std::unordered_map<std::string, double>{{"PETR4", 1050}, {"VALE3", -4800}}));
+  EXPECT_FALSE(wallet.NeedUpdate());
+
+  // Each reckoning starts anew.
+  TTestLoader::SetPrice(vale, 50);
+  wallet.CalculateTickerPosition();
+  EXPECT_EQ(wallet.TickerPosition(), (std::unordered_map<std::string, double>{{"PETR4", 1050}, {"VALE3", -5000}}));
+}
+
+// The earliest opening of the wallet's exchanges, and never later than the futures exchange's (09:00 here; stocks
+// open at 10:00, exchange 'M' the evening before); in a replay, a minute before the replay's time.
+TEST_F(WalletAsset, TheMarketTimeLimitIsTheEarliestOpeningOfTheWalletsExchanges) {
+  TWalletPosition& wallet = Wallet();
+  EXPECT_EQ(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 28, 9, 0, 0, 0));
+  wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100));
+  EXPECT_EQ(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 28, 9, 0, 0, 0));
+  wallet.UpdateOpenPosition(OpenRecord({"ESH27", 'M'}, bosBuy, 1, 6000));
+  ASSERT_NE(wallet.GetPositionAsset({"ESH27", 'M'}), nullptr);
+  EXPECT_EQ(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 27, 17, 0, 0, 0));
+
+  SetReplayClock({.dtReplay = EncodeDateTime(2026, 12, 10, 11, 30, 0, 0), .bRunning = true});
+  EXPECT_NEAR(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 28, 13, 59, 0, 0), OneSecond / 1000);
 }
 
 }  // namespace
