@@ -17,6 +17,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
+#include "routing/brokers/rot_setting_store.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -29,33 +30,6 @@ using M = TRotConfigManager;
 constexpr std::string_view c_strUserCountryCode = "BR";
 constexpr std::uint8_t c_pcDefaultCurrency = 1;
 constexpr std::uint8_t c_pcNoCurrency = 255;
-
-enum class TRotKey : std::uint8_t { R, CT, TC, D };
-
-// What the loader takes when the value is missing.
-enum class TAbsent : std::uint8_t {
-  Value,             // the number of the entry (0 or 1 for a Boolean), or an empty text
-  Current,           // what the field holds
-  NoStore,           // what the field holds, and nothing is written
-  NotRead,           // the loader leaves the setting alone
-  FreshInstall,      // whether the installation is new
-  ZerarOrCancelAll,  // ConfirmZerar or ConfirmCancelAll as just loaded
-};
-
-struct TAbsentRule {
-  TAbsent Kind;
-  std::int32_t nValue = 0;
-};
-
-constexpr TAbsentRule Is(std::int32_t value) { return {TAbsent::Value, value}; }
-constexpr TAbsentRule c_Current{TAbsent::Current};
-
-// One-byte enumerations stored as binary; the others are stored as the decimal text of their ordinal.
-template <class T>
-constexpr bool c_bBinaryEnum = std::is_same_v<T, TCopilotType> || std::is_same_v<T, TCopilotConfirm>;
-
-template <class T>
-constexpr bool c_bOrdinal = std::is_enum_v<T> || std::is_same_v<T, std::uint8_t>;
 
 std::string DateText(TDateTime value) { return FloatToStr(value, PtBRFormatSettings()); }
 
@@ -76,25 +50,11 @@ TRotConfigKeys TRotConfigKeys::Current() {
           .strD = routing + ProgramRegistryKey() + "Default"};
 }
 
-struct TRotConfigManager::TSetting {
-  using TField = std::variant<bool M::*, std::int32_t M::*, double M::*, std::string M::*, std::uint8_t M::*,
-                              TOneClickTradingType M::*, TBoletaFocusType M::*, TBoletaType M::*, TBoletaPriceType M::*,
-                              TFullLineColorType M::*, TResultMode M::*, TPopulateAccountType M::*, TCopilotType M::*,
-                              TCopilotConfirm M::*, TDailyResultType M::*>;
-
-  TField Field;
-  TRotKey Key;
-  std::string_view strName;
-  TAbsentRule Absent;
-};
-
 // In the order in which the loader reads them. The dates, account descriptions, migrated values, the currency and
 // the position type have steps of their own.
-std::span<const TRotConfigManager::TSetting> TRotConfigManager::Settings() {
+std::span<const TRotSetting<M>> TRotConfigManager::Settings() {
   using enum TRotKey;
-  static constexpr TAbsentRule c_NoStore{TAbsent::NoStore};
-  static constexpr TAbsentRule c_NotRead{TAbsent::NotRead};
-  static constexpr TSetting c_arSettings[] = {
+  static constexpr TRotSetting<M> c_arSettings[] = {
       // Confirmations
       {&M::m_bConfirmOrder, R, "Confirm_Order", Is(1)},
       {&M::m_bConfirmCancel, R, "Confirm_Cancel", Is(1)},
@@ -134,42 +94,6 @@ std::span<const TRotConfigManager::TSetting> TRotConfigManager::Settings() {
       {&M::m_bDefaultConfButton, R, "DefaultConfirmationButton", c_Current},
       {&M::m_bLanguageStrategyAdvancedOptions, R, "LanguageStrategyAdvancedOptions", Is(0)},
       {&M::m_bShowZeroingWarning, R, "ShowZeroingWarning", c_NotRead},
-      // The order ticket
-      {&M::m_bShowBoletaBook, R, "Show_Boleta_Book", Is(1)},
-      {&M::m_bShowBoletaHeader, R, "Show_Boleta_Header", Is(1)},
-      {&M::m_bShowBoletaTabs, R, "Show_Boleta_Tabs", Is(1)},
-      {&M::m_bShowAdvancedSettings, R, "ShowAdvancedSettings", Is(1)},
-      {&M::m_bShowAccount, R, "ShowAccount", Is(1)},
-      {&M::m_bShowOrderToolBar, R, "Show_Order_ToolBar", Is(1)},
-      {&M::m_bShowOrderListTabs, R, "ShowOrderListTabs", Is(1)},
-      {&M::m_bShareOrderDayTrade, R, "ShareOrderDayTrade", Is(1)},
-      {&M::m_bInvertBoletaSide, R, "Invert_Boleta_Side", c_Current},
-      {&M::m_bSendAndClose, R, "Send_And_Close", Is(0)},
-      {&M::m_bBoletasOnTop, R, "BoletasOnTop", Is(0)},
-      {&M::m_bUseBuySellBoleta, R, "Use_Buy_Sell_Boleta", Is(0)},
-      {&M::m_bShowOrderShortCutTB, R, "Show_Order_Shortcut_ToolBar", Is(0)},
-      {&M::m_bVisibilityModify, R, "VisibilityModify", Is(0)},
-      {&M::m_bBoletaFormFree, R, "Boleta_Form_Free", Is(0)},
-      {&M::m_bBoletaDTFormFree, R, "BoletaDT_Form_Free", Is(0)},
-      {&M::m_bOpenBoletaEmpty, R, "Open_Boleta_Empty", c_Current},
-      {&M::m_bCustomBoletaQtd, R, "Custom_Boleta_Qtd", c_Current},
-      {&M::m_bCustomBoletaFastEdit, R, "Custom_Boleta_Fast_Edit", c_Current},
-      {&M::m_bCustomOrderListFastEdit, R, "Custom_OrderList_Fast_Edit", c_Current},
-      {&M::m_bIcebergExpanded, R, "Iceberg_Expanded", c_Current},
-      {&M::m_bBoletaExpanded, R, "Boleta_Expanded", {TAbsent::FreshInstall}},
-      {&M::m_nBoletaActualTab, R, "Actual_Boleta_Tab", Is(0)},
-      {&M::m_nBoletaTop, R, "Boleta_Top", Is(270)},
-      {&M::m_nBoletaDTTop, R, "BoletaDT_Top", Is(270)},
-      {&M::m_nBoletaEditTop, R, "BoletaEdit_Top", Is(270)},
-      {&M::m_nBoletaLeft, R, "Boleta_Left", Is(600)},
-      {&M::m_nBoletaDTLeft, R, "BoletaDT_Left", Is(600)},
-      {&M::m_nBoletaEditLeft, R, "BoletaEdit_Left", Is(600)},
-      {&M::m_otOneClickType, R, "One_Click_Trading", Is(2)},
-      {&M::m_ftBoletaFocusType, R, "Boleta_Focus", Is(2)},
-      {&M::m_btBoletaType, R, "Mini_Boleta", Is(0)},
-      {&M::m_bpBoletaBuyPrice, R, "BoletaBuyPrice", c_Current},
-      {&M::m_bpBoletaSellPrice, R, "BoletaSellPrice", c_Current},
-      {&M::m_bqoCustomBoletaQtdOption, R, "Custom_Boleta_Qtd_Option", c_Current},
       // Colours
       {&M::m_clBoletaSellColor, R, "Boleta_Sell_Color", Is(c_clDefaultColor)},
       {&M::m_clBoletaBuyColor, R, "Boleta_Buy_Color", Is(c_clDefaultColor)},
@@ -312,56 +236,14 @@ std::span<const TRotConfigManager::TSetting> TRotConfigManager::Settings() {
   return c_arSettings;
 }
 
-const TRotConfigManager::TSetting& TRotConfigManager::FindSetting(const auto& field) {
-  using TPointer = std::remove_cvref_t<decltype(field)>;
-  for (const TSetting& setting : Settings()) {
-    const auto* pointer = std::get_if<TPointer>(&setting.Field);
-    if (pointer && *pointer == field) return setting;
-  }
-  throw EInvalidOperation("TRotConfigManager: a setting without a registry value");
-}
-
-namespace {
-
-const std::string& KeyPath(const TRotConfigKeys& keys, TRotKey key) {
-  switch (key) {
-    case TRotKey::R: return keys.strR;
-    case TRotKey::CT: return keys.strCT;
-    case TRotKey::TC: return keys.strTC;
-    case TRotKey::D: break;
-  }
-  return keys.strD;
-}
-
-// The same key as a section of the routing key, for the loader's one key object.
-std::string SectionOf(const TRotConfigKeys& keys, TRotKey key) {
-  return key == TRotKey::R ? std::string() : KeyPath(keys, key).substr(keys.strR.size());
-}
-
-}  // namespace
-
 template <class T>
 bool TRotConfigManager::Store(T M::*field, std::type_identity_t<T> value) {
-  const TSetting& setting = FindSetting(field);
-  const TRotConfigKeys keys = TRotConfigKeys::Current();
-  const std::string& path = KeyPath(keys, setting.Key);
-  if constexpr (c_bOrdinal<T> && !c_bBinaryEnum<T>) {
-    if (this->*field == value) return false;
-    this->*field = value;
-    WriteRegInteger(path, setting.strName, Ord(value));
-    return true;
-  } else {
-    return SetRegValue<T>(path, setting.strName, std::move(value), this->*field);
-  }
+  return StoreRotSetting(*this, Settings(), field, std::move(value));
 }
 
 template bool TRotConfigManager::Store(bool M::*, bool);
 template bool TRotConfigManager::Store(std::int32_t M::*, std::int32_t);
 template bool TRotConfigManager::Store(std::string M::*, std::string);
-template bool TRotConfigManager::Store(TOneClickTradingType M::*, TOneClickTradingType);
-template bool TRotConfigManager::Store(TBoletaFocusType M::*, TBoletaFocusType);
-template bool TRotConfigManager::Store(TBoletaType M::*, TBoletaType);
-template bool TRotConfigManager::Store(TBoletaPriceType M::*, TBoletaPriceType);
 template bool TRotConfigManager::Store(TFullLineColorType M::*, TFullLineColorType);
 template bool TRotConfigManager::Store(TResultMode M::*, TResultMode);
 template bool TRotConfigManager::Store(TCopilotType M::*, TCopilotType);
@@ -402,7 +284,7 @@ void TRotConfigManager::LoadAllConfigs() {
       [&] {
         const TRegConfigSaver saver(TRotConfigKeys::Current().strR);
         ReadSettings(saver);
-        MigrateQtdOption(saver);
+        m_OrderTicket.MigrateQtdOption(saver);
         ReadFullLineColor(saver);
         ReadAccountDescriptions(saver);
         ReadDates(saver);
@@ -431,52 +313,15 @@ void TRotConfigManager::LoadAllConfigs() {
 }
 
 void TRotConfigManager::ReadSettings(const TRegConfigSaver& saver) {
-  const TRotConfigKeys keys = TRotConfigKeys::Current();
-  for (const TSetting& setting : Settings()) {
-    if (setting.Absent.Kind == TAbsent::NotRead) continue;
-    const std::string section = SectionOf(keys, setting.Key);
-    std::visit(
-        [&]<class T>(T M::*field) {
-          T& value = this->*field;
-          if constexpr (std::is_same_v<T, bool>) {
-            bool fallback = value;
-            switch (setting.Absent.Kind) {
-              case TAbsent::Value: fallback = setting.Absent.nValue != 0; break;
-              case TAbsent::FreshInstall: fallback = FreshInstall; break;
-              case TAbsent::ZerarOrCancelAll: fallback = m_bConfirmZerar || m_bConfirmCancelAll; break;
-              case TAbsent::NoStore: value = saver.RegPath().ReadBool(section, setting.strName, value); return;
-              default: break;
-            }
-            value = saver.LoadConfig(setting.strName, fallback, section);
-          } else if constexpr (std::is_same_v<T, std::string>) {
-            const std::string fallback = setting.Absent.Kind == TAbsent::Value ? std::string() : value;
-            value = saver.LoadConfig(setting.strName, std::string_view(fallback), section);
-          } else if constexpr (std::is_same_v<T, double> || c_bBinaryEnum<T>) {
-            value = ReadRegValue(saver, setting.strName, section, value);
-          } else {
-            const std::int32_t current = [&] {
-              if constexpr (std::is_enum_v<T>)
-                return std::int32_t{Ord(value)};
-              else
-                return std::int32_t{value};
-            }();
-            const std::int32_t fallback = setting.Absent.Kind == TAbsent::Value ? setting.Absent.nValue : current;
-            value = static_cast<T>(saver.LoadConfig(setting.strName, fallback, section));
-          }
-        },
-        setting.Field);
-  }
-}
-
-void TRotConfigManager::MigrateQtdOption(const TRegConfigSaver& saver) {
-  const std::string& path = saver.RegPath().Key().Path();
-  if (RegistryEntryExists(path, "Send_Qtd_Boleta")) {
-    m_bqoBoletaQtdOption = saver.LoadConfig("Send_Qtd_Boleta", false) ? 2 : 1;
-    WriteRegInteger(path, "Boleta_Qtd_Option", m_bqoBoletaQtdOption);
-    DeleteRegValue(path, "Send_Qtd_Boleta");
-  } else {
-    m_bqoBoletaQtdOption = static_cast<std::uint8_t>(saver.LoadConfig("Boleta_Qtd_Option", m_bqoBoletaQtdOption));
-  }
+  const auto zerarOrCancelAll =
+      +[](const M& manager) { return manager.m_bConfirmZerar || manager.m_bConfirmCancelAll; };
+  const std::span<const TRotSetting<M>> settings = Settings();
+  // The order ticket's settings are read between the confirmations and the colours.
+  const auto colours = std::ranges::find(settings, std::string_view("Boleta_Sell_Color"), &TRotSetting<M>::strName);
+  const auto nBefore = static_cast<std::size_t>(colours - settings.begin());
+  ReadRotSettings(*this, settings.first(nBefore), saver, zerarOrCancelAll);
+  m_OrderTicket.ReadSettings(saver);
+  ReadRotSettings(*this, settings.subspan(nBefore), saver, zerarOrCancelAll);
 }
 
 void TRotConfigManager::ReadFullLineColor(const TRegConfigSaver& saver) {

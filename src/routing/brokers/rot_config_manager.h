@@ -28,6 +28,8 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
 #include "platform/date_time.h"
+#include "routing/brokers/order_ticket_settings.h"
+#include "routing/brokers/rot_setting.h"
 
 namespace velmar {
 
@@ -35,16 +37,6 @@ class TRoteamentoManager;
 class TRoteamentoAccount;
 
 class TRoteamentoGroupAccount;
-
-VELMAR_ENUM(TOneClickTradingType, std::uint8_t, otDisabled, otMouseRight, otMouseMiddle);
-VELMAR_ENUM(TFullLineColorType, std::uint8_t, flcDontPaint, flcOrderStatus, flcOrderSide);
-VELMAR_ENUM(TPopulateAccountType, std::uint8_t, patAll, patRecents, patFavorites, patAccounts, patPositioned, patGroups,
-            patNone);
-
-// Stands for the interface's own colour.
-inline constexpr TColor c_clDefaultColor = 0x20000000;
-inline constexpr TColor c_clDarkThemeChartTrading = 0x333333;
-inline constexpr TColor c_clLightThemeChartTrading = 0xF0F0F0;
 
 // Told when the preferences that views show have changed. Called on the connector thread.
 class IRotConfigNotifiable {
@@ -55,23 +47,9 @@ class IRotConfigNotifiable {
   ~IRotConfigNotifiable() = default;
 };
 
-// The registry keys of the preferences, each ending with a backslash but D, which repeats the whole application root
-// below the routing key.
-struct TRotConfigKeys {
-  std::string strR;   // most settings
-  std::string strCT;  // the chart-trading panel
-  std::string strTC;  // preset totals
-  std::string strD;   // the default account
-
-  static TRotConfigKeys Current();
-};
-
-// A stored setting with a plain setter.
-#define VELMAR_ROT_SETTING(Type, Property, Field) \
-  Type Property() const { return Field; }         \
-  void Set##Property(Type value) { Store(&TRotConfigManager::Field, value); }
-
 class TRotConfigManager : public TRegConfigManager {
+  using TSelf = TRotConfigManager;
+
  public:
   TRotConfigManager();
   ~TRotConfigManager() override;
@@ -95,6 +73,10 @@ class TRotConfigManager : public TRegConfigManager {
   // Every broker of the routing manager subscribes its positions again; every account recomputes its brokerage.
   void SubscribeBrokerPositions() const;
   void RefreshAccountsBrokerage() const;
+
+  // The groups of settings.
+  TOrderTicketSettings& OrderTicket() { return m_OrderTicket; }
+  const TOrderTicketSettings& OrderTicket() const { return m_OrderTicket; }
 
   // The confirmation summary that the loader and the destructor log.
   std::string ConfirmConfigText() const;
@@ -139,47 +121,6 @@ class TRotConfigManager : public TRegConfigManager {
   VELMAR_ROT_SETTING(bool, LanguageStrategyAdvancedOptions, m_bLanguageStrategyAdvancedOptions)
   VELMAR_ROT_SETTING(bool, ShowZeroingWarning, m_bShowZeroingWarning)
   bool ConfirmOpenOrders() const { return m_bConfirmOpenOrders; }
-
-  // The order ticket.
-  VELMAR_ROT_SETTING(bool, ShowBoletaBook, m_bShowBoletaBook)
-  VELMAR_ROT_SETTING(bool, ShowBoletaHeader, m_bShowBoletaHeader)
-  VELMAR_ROT_SETTING(bool, ShowBoletaTabs, m_bShowBoletaTabs)
-  VELMAR_ROT_SETTING(bool, ShowAdvancedSettings, m_bShowAdvancedSettings)
-  VELMAR_ROT_SETTING(bool, ShowAccount, m_bShowAccount)
-  VELMAR_ROT_SETTING(bool, ShowOrderToolBar, m_bShowOrderToolBar)
-  VELMAR_ROT_SETTING(bool, ShowOrderListTabs, m_bShowOrderListTabs)
-  VELMAR_ROT_SETTING(bool, ShareOrderDayTrade, m_bShareOrderDayTrade)
-  VELMAR_ROT_SETTING(bool, InvertBoletaSide, m_bInvertBoletaSide)
-  VELMAR_ROT_SETTING(bool, SendAndClose, m_bSendAndClose)
-  VELMAR_ROT_SETTING(bool, UseBuySellBoleta, m_bUseBuySellBoleta)
-  VELMAR_ROT_SETTING(bool, ShowOrderShortCutToolBar, m_bShowOrderShortCutTB)
-  VELMAR_ROT_SETTING(bool, VisibilityModify, m_bVisibilityModify)
-  VELMAR_ROT_SETTING(bool, BoletaFormFree, m_bBoletaFormFree)
-  VELMAR_ROT_SETTING(bool, BoletaDTFormFree, m_bBoletaDTFormFree)
-  VELMAR_ROT_SETTING(bool, OpenBoletaEmpty, m_bOpenBoletaEmpty)
-  VELMAR_ROT_SETTING(bool, CustomBoletaQtd, m_bCustomBoletaQtd)
-  VELMAR_ROT_SETTING(bool, CustomBoletaFastEdit, m_bCustomBoletaFastEdit)
-  VELMAR_ROT_SETTING(bool, CustomOrderListFastEdit, m_bCustomOrderListFastEdit)
-  VELMAR_ROT_SETTING(bool, IcebergExpanded, m_bIcebergExpanded)
-  VELMAR_ROT_SETTING(bool, BoletaExpanded, m_bBoletaExpanded)
-  VELMAR_ROT_SETTING(std::int32_t, ActualBoletaTab, m_nBoletaActualTab)
-  VELMAR_ROT_SETTING(std::int32_t, BoletaTop, m_nBoletaTop)
-  VELMAR_ROT_SETTING(std::int32_t, BoletaDTTop, m_nBoletaDTTop)
-  VELMAR_ROT_SETTING(std::int32_t, BoletaEditTop, m_nBoletaEditTop)
-  VELMAR_ROT_SETTING(std::int32_t, BoletaLeft, m_nBoletaLeft)
-  VELMAR_ROT_SETTING(std::int32_t, BoletaDTLeft, m_nBoletaDTLeft)
-  VELMAR_ROT_SETTING(std::int32_t, BoletaEditLeft, m_nBoletaEditLeft)
-  VELMAR_ROT_SETTING(TOneClickTradingType, OneClickType, m_otOneClickType)
-  VELMAR_ROT_SETTING(TBoletaFocusType, BoletaFocusType, m_ftBoletaFocusType)
-  VELMAR_ROT_SETTING(TBoletaType, BoletaType, m_btBoletaType)
-  VELMAR_ROT_SETTING(TBoletaPriceType, BoletaBuyPrice, m_bpBoletaBuyPrice)
-  VELMAR_ROT_SETTING(TBoletaPriceType, BoletaSellPrice, m_bpBoletaSellPrice)
-  // Set only by the loader.
-  std::uint8_t BoletaQtdOption() const { return m_bqoBoletaQtdOption; }
-  std::uint8_t CustomBoletaQtdOption() const { return m_bqoCustomBoletaQtdOption; }
-  // Its setter changes nothing.
-  bool BoletasOnTop() const { return m_bBoletasOnTop; }
-  void SetBoletasOnTop(bool) {}
 
   // Colours.
   VELMAR_ROT_SETTING(TColor, BoletaSellColor, m_clBoletaSellColor)
@@ -439,19 +380,16 @@ class TRotConfigManager : public TRegConfigManager {
   void SetReloadBrokerageFromReg(bool value) { m_bReloadBrokerageFromReg = value; }
 
  private:
-  struct TSetting;
-  static std::span<const TSetting> Settings();
+  static std::span<const TRotSetting<TSelf>> Settings();
 
   TRoteamentoManager* m_Roteamento = nullptr;  // not owned; null while there is none
   void ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const;
-  static const TSetting& FindSetting(const auto& field);
 
   // Writes the setting that `field` backs when `value` differs from it.
   template <class T>
-  bool Store(T TRotConfigManager::*field, std::type_identity_t<T> value);
+  bool Store(T TSelf::*field, std::type_identity_t<T> value);
 
   void ReadSettings(const TRegConfigSaver& saver);
-  void MigrateQtdOption(const TRegConfigSaver& saver);
   void ReadFullLineColor(const TRegConfigSaver& saver);
   void ReadDates(const TRegConfigSaver& saver);
   void ReadAccountDescriptions(const TRegConfigSaver& saver);
@@ -481,6 +419,7 @@ class TRotConfigManager : public TRegConfigManager {
   void LoadAssetTickerConfig(const std::string& strKeyName, std::vector<TAssetIdentifier>& lstHandled);
 
   TListSubscriber<IRotConfigNotifiable> m_lstSubscribers;
+  TOrderTicketSettings m_OrderTicket;
   std::vector<RotAssetConfigType> m_lstAtivosConfig;
   bool m_bSavePassword = true;
   bool m_bConfirmDOMOrder = false;
@@ -516,11 +455,6 @@ class TRotConfigManager : public TRegConfigManager {
   bool m_bConfirmGraphOrder = !ZaDideverOZO();
   bool m_bConfirmGraphCancel = !ZaDideverOZO();
   bool m_bConfirmGraphChange = !ZaDideverOZO();
-  bool m_bShowBoletaBook = true;
-  bool m_bShowBoletaHeader = true;
-  bool m_bShowBoletaTabs = true;
-  std::int32_t m_nBoletaActualTab = 0;
-  bool m_bBoletaExpanded = false;
   TColor m_clBoletaSellColor = c_clDefaultColor;
   TColor m_clBoletaBuyColor = c_clDefaultColor;
   TColor m_clBoletaSellColorPlus10 = c_clDefaultColor;
@@ -547,29 +481,8 @@ class TRotConfigManager : public TRegConfigManager {
   std::int32_t m_nTradesArrowSize = 0;
   std::int32_t m_nTradesDays = 0;
   bool m_bEnableTradesDays = false;
-  bool m_bBoletaFormFree = false;
-  std::int32_t m_nBoletaTop = 0;
-  std::int32_t m_nBoletaLeft = 0;
-  bool m_bBoletaDTFormFree = false;
-  std::int32_t m_nBoletaDTTop = 0;
-  std::int32_t m_nBoletaDTLeft = 0;
-  std::int32_t m_nBoletaEditTop = 0;
-  std::int32_t m_nBoletaEditLeft = 0;
   bool m_bColorBookOffers = true;
   bool m_bColorTimesTrades = true;
-  TOneClickTradingType m_otOneClickType = TOneClickTradingType::otMouseMiddle;
-  TBoletaFocusType m_ftBoletaFocusType = TBoletaFocusType::ftPrice;
-  TBoletaType m_btBoletaType = TBoletaType::btNormal;
-  bool m_bInvertBoletaSide = true;
-  bool m_bOpenBoletaEmpty = false;
-  std::uint8_t m_bqoBoletaQtdOption = 1;
-  bool m_bCustomBoletaQtd = false;
-  std::uint8_t m_bqoCustomBoletaQtdOption = 1;
-  bool m_bCustomBoletaFastEdit = false;
-  bool m_bCustomOrderListFastEdit = false;
-  bool m_bIcebergExpanded = false;
-  bool m_bSendAndClose = false;
-  bool m_bUseBuySellBoleta = false;
   TFullLineColorType m_flcFullLineColor = TFullLineColorType::flcOrderStatus;
   TColor m_clOpenOrderColor = c_clDefaultColor;
   TColor m_clExecOrderColor = c_clDefaultColor;
@@ -590,23 +503,14 @@ class TRotConfigManager : public TRegConfigManager {
   std::string m_strLastStrategy;
   bool m_bLastMarket = false;
   TDateTime m_dtLastValidity = 0;
-  bool m_bShowOrderToolBar = true;
-  bool m_bShowOrderShortCutTB = false;
-  bool m_bVisibilityModify = false;
-  bool m_bShowOrderListTabs = true;
   bool m_bShowLoginMessage = false;
-  bool m_bBoletasOnTop = false;
   bool m_bHideBroker = false;
   bool m_bHideAccountNumber = false;
   bool m_bHideAccountTitular = false;
   bool m_bHideTotalResult = false;
-  bool m_bShowAccount = true;
-  bool m_bShowAdvancedSettings = true;
   bool m_bUseOppositeValues = false;
   bool m_bUseBrokerageValues = true;
   bool m_bUseResultPtsAvg = true;
-  TBoletaPriceType m_bpBoletaBuyPrice = TBoletaPriceType::bpLast;
-  TBoletaPriceType m_bpBoletaSellPrice = TBoletaPriceType::bpLast;
   bool m_bBlockOrders = true;
   bool m_bSendGraphicOrders = true;
   bool m_bUseGraphicAutoStop = false;
@@ -695,7 +599,6 @@ class TRotConfigManager : public TRegConfigManager {
   TCopilotType m_cotCopilotType = TCopilotType::cotBoth;
   TCopilotConfirm m_comCopilotConfirm = TCopilotConfirm::comOnlyOne;
   bool m_bFirstTimeCopilot = true;
-  bool m_bShareOrderDayTrade = true;
   TPopulateAccountType m_patLastPopulateAccountType = TPopulateAccountType::patAll;
   bool m_bShowDeleteServerRiskConfig = false;
   bool m_bUseRiskLocalValidation = true;
@@ -712,7 +615,5 @@ class TRotConfigManager : public TRegConfigManager {
   bool m_bShowPositionChart = true;
   std::int32_t m_nDecimalDigits = 2;
 };
-
-#undef VELMAR_ROT_SETTING
 
 }  // namespace velmar

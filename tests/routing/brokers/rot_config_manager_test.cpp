@@ -37,8 +37,8 @@ TEST_F(RotConfigManager, StartsFromItsDefaultsAndReadsNothingStored) {
   m_Routing.WriteString("One_Click_Trading", "0");
   M config;
   EXPECT_FALSE(config.ConfirmOrder());
-  EXPECT_EQ(config.OneClickType(), TOneClickTradingType::otMouseMiddle);
-  EXPECT_EQ(config.BoletaFocusType(), TBoletaFocusType::ftPrice);
+  EXPECT_EQ(config.OrderTicket().OneClickType(), TOneClickTradingType::otMouseMiddle);
+  EXPECT_EQ(config.OrderTicket().BoletaFocusType(), TBoletaFocusType::ftPrice);
   EXPECT_TRUE(config.ShowCloseWithOpenOrders());
   EXPECT_FALSE(config.ConfirmDOMOrder());
   EXPECT_TRUE(config.ConfirmOpenOrders());
@@ -51,7 +51,7 @@ TEST_F(RotConfigManager, StartsFromItsDefaultsAndReadsNothingStored) {
   EXPECT_EQ(config.PositionType(), TPositionType::ptConsolidated);
   EXPECT_EQ(config.DailyResultType(), TDailyResultType::drIntraDaily);
   EXPECT_EQ(config.CopilotType(), TCopilotType::cotBoth);
-  EXPECT_EQ(config.BoletaTop(), 0);
+  EXPECT_EQ(config.OrderTicket().BoletaTop(), 0);
   EXPECT_EQ(config.Currency(), 1);
   EXPECT_EQ(config.CurrencyQtdDigits(), 2);
   EXPECT_TRUE(config.PasswordAlerted());
@@ -88,14 +88,14 @@ TEST_F(RotConfigManager, EachFamilyOfSettersWritesItsValueOnceWhereTheLoaderLook
        text("Confirm_Move_Breakeven"), "1"},
       {"ShowAccounOrWallet", [](M& c) { c.SetShowAccountOrWallet(false); }, RoutingPath, text("ShowAccounOrWallet"),
        "0"},
-      {"Show_Order_Shortcut_ToolBar", [](M& c) { c.SetShowOrderShortCutToolBar(true); }, RoutingPath,
+      {"Show_Order_Shortcut_ToolBar", [](M& c) { c.OrderTicket().SetShowOrderShortCutToolBar(true); }, RoutingPath,
        text("Show_Order_Shortcut_ToolBar"), "1"},
       {"UseLocalRiskValidation", [](M& c) { c.SetUseRiskLocalValidation(false); }, RoutingPath,
        text("UseLocalRiskValidation"), "0"},
-      {"Boleta_Top", [](M& c) { c.SetBoletaTop(-12); }, RoutingPath, text("Boleta_Top"), "-12"},
+      {"Boleta_Top", [](M& c) { c.OrderTicket().SetBoletaTop(-12); }, RoutingPath, text("Boleta_Top"), "-12"},
       {"OpenOrder_Color", [](M& c) { c.SetOpenOrderColor(0xFF00); }, RoutingPath, text("OpenOrder_Color"), "65280"},
-      {"One_Click_Trading", [](M& c) { c.SetOneClickType(TOneClickTradingType::otMouseRight); }, RoutingPath,
-       text("One_Click_Trading"), "1"},
+      {"One_Click_Trading", [](M& c) { c.OrderTicket().SetOneClickType(TOneClickTradingType::otMouseRight); },
+       RoutingPath, text("One_Click_Trading"), "1"},
       {"New_Full_Line_Color", [](M& c) { c.SetFullLineColor(TFullLineColorType::flcOrderSide); }, RoutingPath,
        text("New_Full_Line_Color"), "2"},
       {"CopilotConfirm", [](M& c) { c.SetCopilotConfirm(TCopilotConfirm::comNone); }, RoutingPath,
@@ -128,11 +128,11 @@ TEST_F(RotConfigManager, EachFamilyOfSettersWritesItsValueOnceWhereTheLoaderLook
 TEST_F(RotConfigManager, SettersThatChangeNothing) {
   M config;
   config.SetColorBookOffers(false);
-  config.SetBoletasOnTop(true);
+  config.OrderTicket().SetBoletasOnTop(true);
   config.SetCancelInvertCriptoButton(false);
   config.SetUseStopAtMarket(true);
   EXPECT_TRUE(config.ColorBookOffers());
-  EXPECT_FALSE(config.BoletasOnTop());
+  EXPECT_FALSE(config.OrderTicket().BoletasOnTop());
   EXPECT_TRUE(config.CancelInvertCriptoButton());
   EXPECT_FALSE(config.UseStopAtMarket());
   EXPECT_TRUE(m_Routing.ValueNames().empty());
@@ -199,8 +199,8 @@ TEST_F(RotConfigManager, TheLoaderReadsStoredValuesAndStoresTheDefaultsOfMissing
   EXPECT_TRUE(config.ConfirmOrder());  // missing: true
   EXPECT_EQ(m_Routing.ReadString("Confirm_Order"), "1");
   EXPECT_FALSE(config.ConfirmCancelThenZero());  // missing: neither of the two it follows
-  EXPECT_EQ(config.BoletaLeft(), 33);
-  EXPECT_EQ(config.BoletaTop(), 270);  // missing
+  EXPECT_EQ(config.OrderTicket().BoletaLeft(), 33);
+  EXPECT_EQ(config.OrderTicket().BoletaTop(), 270);  // missing
   EXPECT_TRUE(config.HideBroker());
   EXPECT_EQ(config.CopilotType(), TCopilotType::cotChart);
   EXPECT_FALSE(config.ViewMargin());
@@ -256,7 +256,7 @@ TEST_F(RotConfigManager, OldValuesAreMigrated) {
   EXPECT_FALSE(m_Routing.ValueExists("Full_Line_Color"));
   EXPECT_EQ(m_Routing.ReadString("New_Full_Line_Color"), "0");
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.LoadAllConfigs : Converted config Full_Line_Color"));
-  EXPECT_EQ(config.BoletaQtdOption(), 2);
+  EXPECT_EQ(config.OrderTicket().BoletaQtdOption(), 2);
   EXPECT_FALSE(m_Routing.ValueExists("Send_Qtd_Boleta"));
   EXPECT_EQ(m_Routing.ReadString("Boleta_Qtd_Option"), "2");
   EXPECT_EQ(config.Currency(), 1);
