@@ -6,7 +6,9 @@
 
 #include "core/guarded.h"
 #include "core/messages.h"
+#include "logging/log.h"
 #include "logging/silent_error.h"
+#include "logging/usage_statistics.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "routing/accounts/roteamento_account.h"
@@ -119,10 +121,50 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
       {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
+      // History, treasury, challenge and simulator results. Risk and edit-trade result codes and refused subscriber
+      // accounts are only released.
+      {WM_KROVAN_TRADE_HISTORY_RETURN, &TRoteamentoManager::ProcessTradeHistory},
+      {WM_KROVAN_TRADE_CHECKSUM_RETURN, &TRoteamentoManager::ProcessTradeChecksum},
+      {WM_KROVAN_EVENT_HISTORY_RETURN, &TRoteamentoManager::ProcessEventHistoryReturn},
+      {WM_KROVAN_SUBACCOUNT_RESULT_CODE, &TRoteamentoManager::ProcessSubAccountResult},
+      {WM_KROVAN_RISK_RESULT_CODE, &TRoteamentoManager::ProcessReleasedResult},
+      {WM_KROVAN_REJECT_SUBSCRIBER_ACCOUNT, &TRoteamentoManager::ProcessReleasedResult},
+      {WM_PERFORMANCE_EDIT_TRADE_RESULT, &TRoteamentoManager::ProcessReleasedResult},
+      {WM_KROVAN_RISK_LIMITS_RESULT, &TRoteamentoManager::ProcessRiskLimitsResult},
+      {WM_TESOURO_LOGIN_RETURN, &TRoteamentoManager::ProcessTesouroLoginReturn},
+      {WM_TESOURO_RESULT_RETURN, &TRoteamentoManager::ProcessTesouroResultReturn},
+      {WM_TESOURO_USER_TITLES_RETURN, &TRoteamentoManager::ProcessTesouroUserTitles},
+      {WM_TESOURO_INFO, &TRoteamentoManager::ProcessTesouroInfo},
+      {WM_TESOURO_USERORDER, &TRoteamentoManager::ProcessTesouroUserOrder},
+      {WM_TESOURO_USERORDER_LIST, &TRoteamentoManager::ProcessTesouroUserOrderList},
+      {WM_TESOURO_CONNECTION_STATE, &TRoteamentoManager::ProcessTesouroState},
+      {WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, &TRoteamentoManager::ProcessAccountChallengeResult},
+      {WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, &TRoteamentoManager::ProcessAccountChallengeInfoResult},
+      {WM_SIMRESETACCOUNT_RESULT, &TRoteamentoManager::ProcessSimResetAccountResult},
+      // The performance report.
+      {WM_PERFORMANCE_HISTORY_RESULT, &TRoteamentoManager::ProcessPerformanceHistoryResult},
+      {WM_PERFORMANCE_HISTORY_PROGRESS, &TRoteamentoManager::ProcessPerformanceHistoryProgress},
+      {WM_PERFORMANCE_HISTORY_CLEAR, &TRoteamentoManager::ProcessPerformanceHistoryClear},
+      {WM_PERFORMANCE_REQUEST_FAILED, &TRoteamentoManager::ProcessPerformanceRequestFailed},
+      // Real-time money and simulator rules.
+      {WM_KROVAN_REALTIME_BALANCE, &TRoteamentoManager::ProcessRealTimeBalance},
+      {WM_ROT_UPDATE_FINANCIAL, &TRoteamentoManager::ProcessUpdateFinancialResult},
+      {WM_ROT_BROKERAGE_CHANGED, &TRoteamentoManager::ProcessBrokerageChanged},
+      {WM_KROVAN_REALTIME_MARGIN, &TRoteamentoManager::ProcessRealTimeMargin},
+      {WM_KROVAN_RISK_SIM_UPDATE_RETURN, &TRoteamentoManager::ProcessSimRiskUpdate},
+      {WM_KROVAN_ASSET_RULE_UPDATE_RETURN, &TRoteamentoManager::ProcessSimAssetRuleUpdate},
+      {WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN, &TRoteamentoManager::ProcessSimAssetGroupsUpdate},
   };
   const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  if (found != std::end(c_arHandlers)) return found->Handler;
-  return FindBackOfficeHandler(id);
+  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+}
+
+void TRoteamentoManager::ReportBackOfficeAccountMissing(std::string_view strStatistic,
+                                                        const std::string& strErrorLine) const {
+  SendStatistic(TVelmarStatisticType::stRotAccountNotFound, strStatistic,
+                std::to_string(m_BrokerStates.AccountListProcessed()),
+                std::to_string(m_BrokerStates.AccountListTotal()));
+  AppendLogError(strErrorLine);
 }
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {
@@ -143,6 +185,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_Notices.*notice)(Message); });
   } else if (const auto state = TRoutingBrokerStates::FindBrokerStateHandler(Message.ID())) {
     run([&] { (m_BrokerStates.*state)(Message); });
+  } else if (const auto backOffice = TRoutingBackOffice::FindBackOfficeHandler(Message.ID())) {
+    run([&] { (m_BackOffice.*backOffice)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

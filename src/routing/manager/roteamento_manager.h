@@ -36,6 +36,7 @@
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/pending_order_signals.h"
+#include "routing/manager/routing_back_office.h"
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_intake.h"
@@ -265,6 +266,10 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Sub-accounts of an account, its risk definitions, margin and zeroing states, and challenge rankings.
   TRoutingSubAccounts& SubAccounts() { return m_SubAccounts; }
+  // The back office's answers about accounts that are not orders.
+  TRoutingBackOffice& BackOffice() { return m_BackOffice; }
+  // Results parked until their account exists.
+  TRoutingParkedResults& ParkedResults() { return m_ParkedResults; }
 
   // Real-time balance and margin held for an account that did not exist yet: applied when it is created.
   void CheckPendingExposure(TRoteamentoAccount& Account);
@@ -481,29 +486,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoteamentoBasicAccount* FindReportAccount(std::int32_t nBrokerID, const std::string& strAccountID,
                                              const std::string& strSubAccountID);
 
-  // Back-office results.
-  static TMessageHandler FindBackOfficeHandler(TMessageID id);
-  void ProcessBackOfficeMsgResult(TMessage& Message);
-  void ProcessBackOfficeDesc(TMessage& Message);
-  void ProcessBackOfficeAccountDesc(TMessage& Message);
-  void ProcessBackOfficeNotasListReturn(TMessage& Message);
-  void ProcessBackOfficeNotasReturn(TMessage& Message);
-  void ProcessBackOfficeExtratoCCReturn(TMessage& Message);
-  void ProcessBackOfficeAccountLeverages(TMessage& Message);
-  void ProcessAddPositionMode(TMessage& Message);
-  void ProcessAddAccountConfig(TMessage& Message);
-  void ProcessExchangeLimitReturn(TMessage& Message);
-  void ProcessGetExchangeLimitReturn(TMessage& Message);
-  void ProcessExchangeLimitSummary(TMessage& Message);
-  void ProcessExchangeLimitTerms(TMessage& Message);
-  void ProcessBackOfficeBalanceReturn(TMessage& Message);
-  void ProcessBackOfficeProventosReturn(TMessage& Message);
-  void ProcessBackOfficeCorretagemReturn(TMessage& Message);
-  void ProcessBackOfficeBrokerInfoReturn(TMessage& Message);
-  void ProcessBackOfficeAccountExposure(TMessage& Message);
-  void ProcessBackOfficeTarnisExtrato(TMessage& Message);
-  void ProcessBackOfficeTags(TMessage& Message);
-
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
   void ProcessPendingPositionHistory(TMessage& Message);
@@ -600,6 +582,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool m_bSimulationMode = false;
 
   TRoutingSubAccounts m_SubAccounts{*this};
+  TRoutingBackOffice m_BackOffice{*this};
   TOrderTesouroSubscribers m_lstTesouroSubscribers;
 
   // Real-time balance and margin updates whose account did not exist yet, oldest first.
