@@ -209,7 +209,7 @@ void TRoteamentoAccount::SendPendingPlanPieces(const SubAccountPlanDesc& plan) {
       for (AssetPrefix& prefix : pending->second) {
         prefix.nPlanoID = plan.nProfileID;
         std::string message;
-        if (m_Corretora) m_Corretora->SendSubAccountPlanPrefix(m_strAccountID, prefix, message);
+        if (m_Corretora) m_Corretora->SubAccountPlans().SendSubAccountPlanPrefix(m_strAccountID, prefix, message);
         AppendLogRotOptional("Envio Prefix:{} PlanoID {}", prefix.strPrefix, plan.nProfileID);
       }
       m_dctPendingListPrefix->erase(pending);
@@ -222,7 +222,8 @@ void TRoteamentoAccount::SendPendingPlanPieces(const SubAccountPlanDesc& plan) {
       request.nProfileID = plan.nProfileID;
       m_dctPendingPlanAssetList->erase(pending);
       std::string message;
-      if (m_Corretora) m_Corretora->SendSubAccountPlanAssetList(m_strAccountID, plan, message, std::move(request));
+      if (m_Corretora)
+        m_Corretora->SubAccountPlans().SendSubAccountPlanAssetList(m_strAccountID, plan, message, std::move(request));
     }
   }
 }
@@ -240,7 +241,8 @@ bool TRoteamentoAccount::UpdateSubAccountPnlBlock(const std::vector<SubAccountPl
           pending != m_dctPendingListAssetClass->end()) {
         for (const SubAccountAsset& assetClass : pending->second) {
           std::string message;
-          if (m_Corretora) m_Corretora->ConfigureAndSendAssetClassPacote(m_strAccountID, entry, assetClass, message);
+          if (m_Corretora)
+            m_Corretora->SubAccountPlans().ConfigureAndSendAssetClassPacote(m_strAccountID, entry, assetClass, message);
         }
         m_dctPendingListAssetClass->erase(pending);
       }

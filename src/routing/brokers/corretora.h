@@ -30,11 +30,14 @@
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
 #include "routing/brokers/broker_back_office_results.h"
+#include "routing/brokers/broker_copy_requests.h"
 #include "routing/brokers/broker_message_results.h"
+#include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/broker_order_requests.h"
 #include "routing/brokers/broker_position_actions.h"
 #include "routing/brokers/broker_position_subscriptions.h"
 #include "routing/brokers/broker_risk_requests.h"
+#include "routing/brokers/broker_sub_account_plans.h"
 
 namespace velmar {
 
@@ -160,34 +163,10 @@ class TCorretora {
                                      std::string& strMessage);
   std::int64_t SendRLPConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
                                    std::string& strMessage);
-  // Copy trading and wallets. Each needs the wallet service and the account, and answers at once; a refusal sends
-  // nothing and leaves its text. A follow that went out passes its request to the hub, leaving the pointer null; a
-  // refused one stays the caller's.
-  bool SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
-                          std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk, std::string& strMessage);
-  bool SendFollowEdit(const TAccountDescription& AccDesc,
-                      std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk, std::string& strMessage);
-  // Start or pause the copy of the follower wallet; the strategy's user and signal wallet are not sent.
-  bool SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
-                        std::int64_t nSignalWalletID, std::int64_t nFollowWalletID, std::string& strMessage);
-  bool SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
-                       std::int64_t nSignalWalletID, std::int64_t nFollowWalletID, std::string& strMessage);
-  // The cleared asset identifier zeroes every asset of the wallet.
-  bool SendZeroTransferWallet(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
-                              std::int64_t nInstanceID, const TAssetIdentifier& AssetId, std::string& strMessage);
-  // Moves a quantity from the sender's wallet to the receiver's, in the sender's account. The password is not used.
-  bool SendTransferWalletAsset(const TAccountDescription& Sender, const TAccountDescription& Receiver,
-                               const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side, double dPrice,
-                               const std::string& strPassword, std::string& strMessage);
-  // The pieces of a sub-account plan. The inputs stay the caller's; each answers whether it went, with the user's
-  // text in strMessage when not. An allowed-asset list for a plan without a number waits in the account.
-  bool ConfigureAndSendAssetClassPacote(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
-                                        const SubAccountAsset& pAssetClass, std::string& strMessage);
-  bool SendSubAccountAssetRisk(const std::string& strAccountID, const SubAssetRisk& pAssetRisk,
-                               std::string& strMessage);
-  bool SendSubAccountPlanPrefix(const std::string& strAccountID, const AssetPrefix& Prefix, std::string& strMessage);
-  bool SendSubAccountPlanAssetList(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
-                                   std::string& strMessage, std::optional<SubAccountPlanListRequest> pRequest = {});
+  // Copy trading and wallets: follows, copy starts and pauses, wallet zeros and transfers.
+  TBrokerCopyRequests& CopyRequests() { return m_CopyRequests; }
+  // The pieces of a sub-account plan: asset classes and their rules, prefixes, allowed assets.
+  TBrokerSubAccountPlans& SubAccountPlans() { return m_SubAccountPlans; }
   // Risk limits and rules, and an asset's position configuration.
   TBrokerRiskRequests& RiskRequests() { return m_RiskRequests; }
   // The server's risk control: its rules of an account, and its summary lines, go to the accounts' positions.
@@ -210,20 +189,7 @@ class TCorretora {
   void ClearZeroOrders(bool bPasswordError);
 
   // OCO strategies: the account's copies of the strategies that the server keeps working.
-  OrderStrategyRecord* GetStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
-                                   const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
-  void AddStrategy(const std::string& strAccountID, const std::string& strSubAccountID, const std::string& strClOrdID,
-                   std::int64_t nStrategyID, const TRoteamentoOrder& Order);
-  void AddStrategyPosition(const std::string& strAccountID, const std::string& strSubAccountID,
-                           std::int64_t nStrategyID, const StrategyPositionRec& StrategyResult);
-  bool UpdateStrategy(OrderStrategyRecord* Strategy, const StrategyOrderRec& StrategyOrder,
-                      const std::string& strClOrdID);
-  void UpdatePositionStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
-                              const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
-  void DeactivateStrategyHour(const std::string& strAccountID, const std::string& strSubAccountID,
-                              const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
-  void RemoveStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
-                      const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
+  TBrokerOcoStrategies& OcoStrategies() { return m_OcoStrategies; }
 
   // Message results, order questions by client order id, and the consistency of the orders.
   TBrokerMessageResults& MessageResults() { return m_MessageResults; }
@@ -360,15 +326,9 @@ class TCorretora {
   std::string AccountsFileName() const;
 
  private:
-  // The routing connection is up and the account known; otherwise the refusal's text, logged under the operation.
-  bool CanSendPlanPiece(const std::string& strAccountID, std::string_view strOperation, std::string& strMessage);
   // Keeps the old state as the last one; an operation name logs the change under it.
   bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
                           TBrokerConnectionState& LastState, TBrokerConnectionState NewState);
-  // Copy trading and wallets: the account of a request once the wallet service is up; null with a text otherwise.
-  TRoteamentoAccount* CopyRequestAccount(const TAccountDescription& AccDesc, std::string& strMessage);
-  bool SendCopyAction(std::string_view strOperation, const TAccountDescription& AccDesc, std::int64_t nInstanceID,
-                      std::int64_t nFollowWalletID, TCopyAction caAction);
   std::unique_ptr<TRoteamentoAccount> NewAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // A mocked or pending account; null when the definition is invalid or the id is known.
   TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);
@@ -494,6 +454,9 @@ class TCorretora {
   TBrokerPositionSubscriptions m_PositionSubscriptions{*this};
   TBrokerRiskRequests m_RiskRequests{*this};
   TBrokerBackOfficeResults m_BackOfficeResults{*this};
+  TBrokerOcoStrategies m_OcoStrategies{*this};
+  TBrokerCopyRequests m_CopyRequests{*this};
+  TBrokerSubAccountPlans m_SubAccountPlans{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

@@ -31,7 +31,7 @@ bool IsFinalOrder(const TRoteamentoOrder& Order) {
 void TRoteamentoManager::RemoveFromControl(TCorretora& Corretora, const std::string& strAccountID,
                                            const std::string& strSubAccountID, const std::string& strClOrdID,
                                            std::int64_t nStrategyID, std::int64_t nMessageID) {
-  Corretora.RemoveStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, nMessageID);
+  Corretora.OcoStrategies().RemoveStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, nMessageID);
   m_dctRemovedOCOs[nStrategyID] = strClOrdID;
 }
 
@@ -43,7 +43,7 @@ void TRoteamentoManager::PutUnderControl(TCorretora& Corretora, const std::strin
     AppendLogRoteamento("{}", strError);
     return;
   }
-  Corretora.AddStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, Order);
+  Corretora.OcoStrategies().AddStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, Order);
 }
 
 void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
@@ -73,16 +73,16 @@ void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
     m_Subscribers.NotifyOCOStrategyResult(result);
     switch (result.srStatus) {
       case StrategyRequestStatus::srExecuted:
-        broker->UpdatePositionStrategy(result.strAccountID, result.strSubAccountID, result.strClOrdID,
-                                       result.nStrategyID, result.nMessageID);
+        broker->OcoStrategies().UpdatePositionStrategy(result.strAccountID, result.strSubAccountID, result.strClOrdID,
+                                                       result.nStrategyID, result.nMessageID);
         break;
       case StrategyRequestStatus::srRejected:
         RemoveFromControl(*broker, result.strAccountID, result.strSubAccountID, result.strClOrdID, result.nStrategyID,
                           result.nMessageID);
         break;
       case StrategyRequestStatus::srWarning:
-        broker->DeactivateStrategyHour(result.strAccountID, result.strSubAccountID, result.strClOrdID,
-                                       result.nStrategyID, result.nMessageID);
+        broker->OcoStrategies().DeactivateStrategyHour(result.strAccountID, result.strSubAccountID, result.strClOrdID,
+                                                       result.nStrategyID, result.nMessageID);
         break;
       default: break;
     }
@@ -147,7 +147,8 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
   for (ActiveStrategyRec& item : active.lstActiveStrategies) {
     if (TRoteamentoOrder* order = account->GetOrder(item.strClOrdID, -1, -1)) {
       order->SetOCOStrategy(&item.StrategyRec);
-      broker->AddStrategy(order->Conta(), order->SubConta(), order->ClOrdID(), item.nStrategyID, *order);
+      broker->OcoStrategies().AddStrategy(order->Conta(), order->SubConta(), order->ClOrdID(), item.nStrategyID,
+                                          *order);
       text += order->ToString();
     } else {
       text += fmt::format(
@@ -204,9 +205,9 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   if (update.oetExecType == TOrderExecType::oetClosedStrategy) {
     if (order) order->SetOCOStrategy(nullptr);
     RemoveFromControl(*broker, update.strAccountID, update.strSubAccountID, update.strClOrdID, update.nStrategyID, -1);
-  } else if (OrderStrategyRecord* strategy = broker->GetStrategy(update.strAccountID, update.strSubAccountID,
-                                                                 update.strClOrdID, update.nStrategyID, -1)) {
-    broker->UpdateStrategy(strategy, update, update.strClOrdID);
+  } else if (OrderStrategyRecord* strategy = broker->OcoStrategies().GetStrategy(
+                 update.strAccountID, update.strSubAccountID, update.strClOrdID, update.nStrategyID, -1)) {
+    broker->OcoStrategies().UpdateStrategy(strategy, update, update.strClOrdID);
   }
 }
 
@@ -214,8 +215,8 @@ void TRoteamentoManager::ProcessOCOStrategyPosition(TMessage& Message) {
   const auto position = Message.Take<StrategyPositionRec>();
   TCorretora* broker = FindBroker(position.nBrokerID);
   if (broker && broker->GetAccountByID(position.strAccountID, false, {})) {
-    broker->AddStrategyPosition(position.strAccountID, position.strSubAccountID, position.Strategy.nStrategyID,
-                                position);
+    broker->OcoStrategies().AddStrategyPosition(position.strAccountID, position.strSubAccountID,
+                                                position.Strategy.nStrategyID, position);
     AppendLogRotOptional("TRoteamentoManager.ProcessOCOStrategyPosition : BrokerID={} Conta={} SubConta={} AssetID{}",
                          position.nBrokerID, position.strAccountID, position.strSubAccountID,
                          position.AssetID.ToString());

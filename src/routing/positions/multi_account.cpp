@@ -291,7 +291,7 @@ void TMultiAccountManagementManager::FollowEdit(std::unique_ptr<FollowStrategyRe
                       WalletFollow->nFollowBrokerID, AccDesc.strAccountID, WalletFollow->nSignalWalletID);
   TCorretora* broker = m_Routing.FindBroker(AccDesc.nCorretoraID);
   std::string strMessage;
-  if (broker && broker->SendFollowEdit(AccDesc, WalletFollow, strMessage)) return;
+  if (broker && broker->CopyRequests().SendFollowEdit(AccDesc, WalletFollow, strMessage)) return;
   // The broker's refusal text is not used: the hub takes the edit instead.
   WalletFollow->nMessageID = GetNextUniqueID();
   if (IRoutingFeed* feed = g_RoutingFeed) feed->SendFollowEdit(std::move(*WalletFollow));

@@ -96,7 +96,8 @@ TRotResultType TWalletManager::SendFollowStrategy(const TAccountDescription& Acc
   if (!bPrivateWallet) strategy = GetStrategyByID(nUserID, nWalletID);
   if (bPrivateWallet || strategy) {
     broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
-    if (broker && broker->SendFollowStrategy(AccDesc, nUserID, nWalletID, PWalletStrategyRisk, strMessage)) {
+    if (broker &&
+        broker->CopyRequests().SendFollowStrategy(AccDesc, nUserID, nWalletID, PWalletStrategyRisk, strMessage)) {
       result = TRotResultType::rrSucess;
       if (bCreate && strategy) AddWaitingCopy(strategy->UserID(), strategy->WalletID(), nInstanceID);
     }
@@ -190,7 +191,8 @@ bool TWalletManager::SendStopTrading(const TAccountDescription& AccDesc, std::in
                       });
     return false;
   } else {
-    bSent = broker->SendStopTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID, strMessage);
+    bSent = broker->CopyRequests().SendStopTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID,
+                                                   strMessage);
   }
   if (!bSent) {
     AppendLogRoteamento("TWalletManager.SendStopTrading : Corretora={} BrokerID={} ERROR={}",
@@ -260,7 +262,8 @@ bool TWalletManager::SendStartTrading(const TAccountDescription& AccDesc, std::i
                       });
     return false;
   } else if (const TWalletPosition* wallet = GetWalletByDescription(AccDesc); wallet && wallet->SignalEnabled()) {
-    bSent = broker->SendStartTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID, strMessage);
+    bSent = broker->CopyRequests().SendStartTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID,
+                                                    strMessage);
   } else {
     strMessage = Text("SignalIsDisabled");
   }

@@ -213,7 +213,8 @@ bool TWalletManager::SendTransferWalletAsset(const TAccountDescription& Origin, 
     }
     TCorretora* broker = nullptr;
     m_Manager.TryGetBrokerByID(Origin.nCorretoraID, broker);
-    bSent = broker->SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, dPrice, strNote, strError);
+    bSent = broker->CopyRequests().SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, dPrice, strNote,
+                                                           strError);
   }
   SendStatistic(TVelmarStatisticType::stWalletPosition, "Transfer", Origin.bCorretoraIsTest ? "SIMULATOR" : "REAL");
   if (!bSent) {

@@ -74,13 +74,13 @@ TEST_F(CorretoraCopyRequests, EveryRequestNeedsTheWalletServiceAndTheAccount) {
   const auto requests = [&](const TAccountDescription& account) {
     std::vector<bool> answers;
     auto follow = Follow();
-    answers.push_back(m_Broker.SendFollowStrategy(account, 15, 7, follow, m_strMessage));
-    answers.push_back(m_Broker.SendFollowEdit(account, follow, m_strMessage));
-    answers.push_back(m_Broker.SendStartTrading(account, 15, 3, 7, 42, m_strMessage));
-    answers.push_back(m_Broker.SendStopTrading(account, 15, 3, 7, 42, m_strMessage));
-    answers.push_back(m_Broker.SendZeroTransferWallet(account, 15, 42, 3, asset, m_strMessage));
-    answers.push_back(
-        m_Broker.SendTransferWalletAsset(account, m_Follower, asset, 10, TOrderSide::bosBuy, 1, "", m_strMessage));
+    answers.push_back(m_Broker.CopyRequests().SendFollowStrategy(account, 15, 7, follow, m_strMessage));
+    answers.push_back(m_Broker.CopyRequests().SendFollowEdit(account, follow, m_strMessage));
+    answers.push_back(m_Broker.CopyRequests().SendStartTrading(account, 15, 3, 7, 42, m_strMessage));
+    answers.push_back(m_Broker.CopyRequests().SendStopTrading(account, 15, 3, 7, 42, m_strMessage));
+    answers.push_back(m_Broker.CopyRequests().SendZeroTransferWallet(account, 15, 42, 3, asset, m_strMessage));
+    answers.push_back(m_Broker.CopyRequests().SendTransferWalletAsset(account, m_Follower, asset, 10,
+                                                                      TOrderSide::bosBuy, 1, "", m_strMessage));
     EXPECT_NE(follow, nullptr) << "a refused follow stays the caller's";
     return answers;
   };
@@ -99,7 +99,7 @@ TEST_F(CorretoraCopyRequests, EveryRequestNeedsTheWalletServiceAndTheAccount) {
 
 TEST_F(CorretoraCopyRequests, AFollowAlwaysGoesWithoutMessageIDAndFollowWallet) {
   auto follow = Follow();
-  ASSERT_TRUE(m_Broker.SendFollowStrategy(m_Follower, 15, 8, follow, m_strMessage));
+  ASSERT_TRUE(m_Broker.CopyRequests().SendFollowStrategy(m_Follower, 15, 8, follow, m_strMessage));
   EXPECT_EQ(follow, nullptr);
 
   auto sent = m_Feed.TakeAll<FollowStrategyRequestRec>(WM_WALLET_STRATEGY_FOLLOW);
@@ -122,7 +122,7 @@ TEST_F(CorretoraCopyRequests, AFollowAlwaysGoesWithoutMessageIDAndFollowWallet) 
 TEST_F(CorretoraCopyRequests, AFollowEditTakesAMessageIDOfTheAccount) {
   auto edit = Follow();
   edit->nSignalWalletID = 8;
-  ASSERT_TRUE(m_Broker.SendFollowEdit(m_Follower, edit, m_strMessage));
+  ASSERT_TRUE(m_Broker.CopyRequests().SendFollowEdit(m_Follower, edit, m_strMessage));
   auto sent = m_Feed.TakeAll<FollowStrategyRequestRec>(WM_WALLET_STRATEGY_FOLLOW_EDIT);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_GT(sent[0].nMessageID, 0);
@@ -139,8 +139,8 @@ TEST_F(CorretoraCopyRequests, StartAndPauseNameTheFollowerWalletOnly) {
   };
   for (const Case& test : {Case{true, TCopyAction::caPlay, "TCorretora.SendStartTrading : Corretora=Ponte"},
                            Case{false, TCopyAction::caPause, "TCorretora.SendStopTrading : Corretora=Ponte"}}) {
-    const bool sent = test.bStart ? m_Broker.SendStartTrading(m_Follower, 15, 3, 8, 42, m_strMessage)
-                                  : m_Broker.SendStopTrading(m_Follower, 15, 3, 8, 42, m_strMessage);
+    const bool sent = test.bStart ? m_Broker.CopyRequests().SendStartTrading(m_Follower, 15, 3, 8, 42, m_strMessage)
+                                  : m_Broker.CopyRequests().SendStopTrading(m_Follower, 15, 3, 8, 42, m_strMessage);
     ASSERT_TRUE(sent);
     const CopyTradeActionRec action = SentAction();
     EXPECT_EQ(action.caAction, test.caAction);
@@ -156,7 +156,8 @@ TEST_F(CorretoraCopyRequests, StartAndPauseNameTheFollowerWalletOnly) {
 }
 
 TEST_F(CorretoraCopyRequests, ZeroingACopyWalletOfEveryAssetSendsTheClearedIdentifier) {
-  ASSERT_TRUE(m_Broker.SendZeroTransferWallet(m_Follower, 15, 42, 3, TAssetIdentifier::Clear(), m_strMessage));
+  ASSERT_TRUE(
+      m_Broker.CopyRequests().SendZeroTransferWallet(m_Follower, 15, 42, 3, TAssetIdentifier::Clear(), m_strMessage));
   const CopyTradeActionRec all = SentAction();
   EXPECT_EQ(all.caAction, TCopyAction::caTransfer);
   EXPECT_EQ(all.AssetId, TAssetIdentifier::Clear());
@@ -167,7 +168,7 @@ TEST_F(CorretoraCopyRequests, ZeroingACopyWalletOfEveryAssetSendsTheClearedIdent
                      "CopyUserID=15 CopyWalletID=42 Asset=All Assets"));
 
   const TAssetIdentifier asset = TAssetIdentifier::FromString("PETR4_66_0");
-  ASSERT_TRUE(m_Broker.SendZeroTransferWallet(m_Follower, 15, 42, 3, asset, m_strMessage));
+  ASSERT_TRUE(m_Broker.CopyRequests().SendZeroTransferWallet(m_Follower, 15, 42, 3, asset, m_strMessage));
   EXPECT_EQ(SentAction().AssetId, asset);
   EXPECT_TRUE(m_Log.Contains("Asset=" + asset.ToString()));
 }
@@ -175,8 +176,8 @@ TEST_F(CorretoraCopyRequests, ZeroingACopyWalletOfEveryAssetSendsTheClearedIdent
 TEST_F(CorretoraCopyRequests, ATransferGoesFromTheSendersWalletToTheReceivers) {
   const TAccountDescription receiver(7, "A1", "", 43);
   const TAssetIdentifier asset = TAssetIdentifier::FromString("PETR4_66_0");
-  ASSERT_TRUE(m_Broker.SendTransferWalletAsset(m_Follower, receiver, asset, 300, TOrderSide::bosSell, 12.5, "pw",
-                                               m_strMessage));
+  ASSERT_TRUE(m_Broker.CopyRequests().SendTransferWalletAsset(m_Follower, receiver, asset, 300, TOrderSide::bosSell,
+                                                              12.5, "pw", m_strMessage));
   auto sent = m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
   ASSERT_EQ(sent.size(), 1u);
   const TransferWalletAssetRec& transfer = sent[0];

@@ -73,7 +73,7 @@ TEST_F(CorretoraSubAccountPlans, PerAssetRulesAreEnabledByTheClassPermission) {
   };
   for (const TCase& c : cases) {
     std::string message;
-    EXPECT_TRUE(m_Broker.ConfigureAndSendAssetClassPacote(
+    EXPECT_TRUE(m_Broker.SubAccountPlans().ConfigureAndSendAssetClassPacote(
         "A", m_Plan, AssetClass(c.Class, c.Permission, {"BTC-PERP", "BTCF26"}), message));
     const auto classes = m_Feed.TakeAll<SubAccountAsset>(WM_KROVAN_SUBACCOUNT_ASSETCLASS);
     ASSERT_EQ(classes.size(), 1u);
@@ -87,12 +87,12 @@ TEST_F(CorretoraSubAccountPlans, PerAssetRulesAreEnabledByTheClassPermission) {
 
 TEST_F(CorretoraSubAccountPlans, AClassGoesWhileTheConnectionIsDownButItsRulesAreRefused) {
   std::string message;
-  EXPECT_FALSE(m_Broker.ConfigureAndSendAssetClassPacote(
+  EXPECT_FALSE(m_Broker.SubAccountPlans().ConfigureAndSendAssetClassPacote(
       "A", m_Plan, AssetClass(TAssetClass::acUnknown, TAssetClassPermissions::acpAllowAll, {"X"}), message));
   EXPECT_TRUE(m_Feed.Take().empty());
 
   m_Broker.ChangeConnectionState(hcsConnected, 3);
-  EXPECT_TRUE(m_Broker.ConfigureAndSendAssetClassPacote(
+  EXPECT_TRUE(m_Broker.SubAccountPlans().ConfigureAndSendAssetClassPacote(
       "A", m_Plan, AssetClass(TAssetClass::acSpot, TAssetClassPermissions::acpAllowAll, {"X", "Y"}), message));
   EXPECT_EQ(m_Feed.TakeAll<SubAccountAsset>(WM_KROVAN_SUBACCOUNT_ASSETCLASS).size(), 1u);
   EXPECT_TRUE(SentRisks().empty());
@@ -101,11 +101,11 @@ TEST_F(CorretoraSubAccountPlans, AClassGoesWhileTheConnectionIsDownButItsRulesAr
       m_Log.Count("TCorretora.SendSubAccountAssetRisk : Corretora= BrokerID=7 Conta=A ERROR=No broker connection"), 2);
 
   m_Broker.ChangeConnectionState(hcsConnecting, 3);
-  EXPECT_FALSE(m_Broker.SendSubAccountPlanPrefix("A", {.strPrefix = "WIN"}, message));
+  EXPECT_FALSE(m_Broker.SubAccountPlans().SendSubAccountPlanPrefix("A", {.strPrefix = "WIN"}, message));
   EXPECT_EQ(message, "No server connection");
 
   m_Broker.ChangeConnectionState(hcsBrokerConnected, 3);
-  EXPECT_FALSE(m_Broker.SendSubAccountPlanPrefix("Z", {.strPrefix = "WIN"}, message));
+  EXPECT_FALSE(m_Broker.SubAccountPlans().SendSubAccountPlanPrefix("Z", {.strPrefix = "WIN"}, message));
   EXPECT_EQ(message, "Can not find account");
   EXPECT_TRUE(m_Feed.TakeAll<ForexPrefixRequest>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX).empty());
 }
@@ -121,7 +121,7 @@ TEST_F(CorretoraSubAccountPlans, APrefixGoesWithANewMessageID) {
                            .nBolsa = 'F',
                            .nQtd = 5,
                            .bValid = true};
-  EXPECT_TRUE(m_Broker.SendSubAccountPlanPrefix("A", prefix, message));
+  EXPECT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanPrefix("A", prefix, message));
   const auto sent = m_Feed.TakeAll<ForexPrefixRequest>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_GT(sent[0].nMessageID, 0);
@@ -134,7 +134,7 @@ TEST_F(CorretoraSubAccountPlans, AllowedAssetsGoForANumberedPlanAndWaitForOneWit
   SubAccountPlanDesc plan = m_Plan;
   plan.lstAssetsAllowed = {{.AssetID = {"PETR4", 'B'}, .bEnabled = true}};
   std::string message;
-  EXPECT_TRUE(m_Broker.SendSubAccountPlanAssetList("A", plan, message));
+  EXPECT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanAssetList("A", plan, message));
   const auto sent = m_Feed.TakeAll<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].nProfileID, 7);
@@ -147,13 +147,13 @@ TEST_F(CorretoraSubAccountPlans, AllowedAssetsGoForANumberedPlanAndWaitForOneWit
   EXPECT_GT(sent[0].nMessageID, 0);
 
   plan.nProfileID = -1;
-  EXPECT_TRUE(m_Broker.SendSubAccountPlanAssetList("A", plan, message));
+  EXPECT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanAssetList("A", plan, message));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Broker.GetAccountByID("A", false, "")->VerifyPendingPlanAssetList("Mesa"));
 
   plan.lstAssetsAllowed.clear();
   plan.nProfileID = 7;
-  EXPECT_TRUE(m_Broker.SendSubAccountPlanAssetList("A", plan, message));
+  EXPECT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanAssetList("A", plan, message));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.SendSubAccountPlanAssetList: Lista Vazia Corretora= BrokerID=7 Conta=A "
@@ -172,7 +172,7 @@ TEST_F(CorretoraSubAccountPlans, AnAssetRuleGoesAsTheCallerGaveIt) {
                           .rpRiskPermission = TAssetRiskPermissions::arpQuotation,
                           .dtLastUpdate = 46000.5};
   std::string message;
-  ASSERT_TRUE(m_Broker.SendSubAccountAssetRisk("A", risk, message));
+  ASSERT_TRUE(m_Broker.SubAccountPlans().SendSubAccountAssetRisk("A", risk, message));
   const auto sent = m_Feed.TakeAll<SubAssetRisk>(WM_KROVAN_SUBACCOUNT_ASSETRISK);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].nBrokerID, 7);
@@ -187,7 +187,7 @@ TEST_F(CorretoraSubAccountPlans, AnAssetRuleGoesAsTheCallerGaveIt) {
   EXPECT_EQ(sent[0].rpRiskPermission, TAssetRiskPermissions::arpQuotation);
   EXPECT_EQ(sent[0].dtLastUpdate, 46000.5);
 
-  EXPECT_FALSE(m_Broker.SendSubAccountAssetRisk("", risk, message)) << "a rule names its account";
+  EXPECT_FALSE(m_Broker.SubAccountPlans().SendSubAccountAssetRisk("", risk, message)) << "a rule names its account";
   EXPECT_EQ(message, "No broker connection");
   EXPECT_TRUE(m_Feed.Take().empty());
 }
@@ -198,7 +198,7 @@ TEST_F(CorretoraSubAccountPlans, AListTheCallerBuiltGoesInsteadOfThePlans) {
   SubAccountPlanListRequest request{.nBrokerID = 7, .nMessageID = 31, .strAccountID = "A", .nProfileID = 9};
   request.lstAssetsAllowed = {{"VALE3", 'B', false}, {"ITUB4", 'B', true}};
   std::string message;
-  ASSERT_TRUE(m_Broker.SendSubAccountPlanAssetList("A", plan, message, request));
+  ASSERT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanAssetList("A", plan, message, request));
   const auto sent = m_Feed.TakeAll<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].nMessageID, 31);

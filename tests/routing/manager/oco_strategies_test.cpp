@@ -133,7 +133,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
 
 TEST_F(OCOStrategiesTest, AStrategyMissingFromTheActiveListIsRemovedAndALateResultDoesNotBringItBack) {
   TRoteamentoOrder& order = BracketedOrder("C1");
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
   ASSERT_EQ(Account().OCOStrategies().size(), 1U);
   const OrderStrategyRecord& copy = Account().OCOStrategies()[0];
   EXPECT_EQ(copy.StartOrder.strClOrdID, "C1");
@@ -194,15 +194,15 @@ TEST_F(OCOStrategiesTest, AStrategyStillWaitingForItsOrderAtTheEndIsCountedAsPen
 
 TEST_F(OCOStrategiesTest, ALegOutsideTheRulesIsRefusedWithTheLengths) {
   TRoteamentoOrder& order = BracketedOrder("C1");
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
-  OrderStrategyRecord* strategy = m_Broker.GetStrategy("A1", "", "C1", c_nStrategyID, -1);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  OrderStrategyRecord* strategy = m_Broker.OcoStrategies().GetStrategy("A1", "", "C1", c_nStrategyID, -1);
   ASSERT_NE(strategy, nullptr);
   StrategyOrderRec leg{.strClOrdID = "G1", .nVelmarID = 3, .ooType = TOCOOrderType::ooGain, .nRuleIndex = 3};
-  EXPECT_FALSE(m_Broker.UpdateStrategy(strategy, leg, "G1"));
+  EXPECT_FALSE(m_Broker.OcoStrategies().UpdateStrategy(strategy, leg, "G1"));
   EXPECT_TRUE(
       m_Log.Contains("Strategy.arProfitOrders Length=2 nRuleIndex=3 Strategy.arProfitOrders[nSIndex] Length=0"));
   leg.nRuleIndex = 1;
-  EXPECT_TRUE(m_Broker.UpdateStrategy(strategy, leg, "G1"));
+  EXPECT_TRUE(m_Broker.OcoStrategies().UpdateStrategy(strategy, leg, "G1"));
   EXPECT_EQ(strategy->arProfitOrders[1][0].strClOrdID, "G1");
   EXPECT_EQ(strategy->arProfitOrders[1][0].nVelmarID, 3);
 }
@@ -233,7 +233,7 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
     PumpMessages();
     const TRoteamentoOrder& order = BracketedOrder("C1");
     const std::int64_t nStrategyID = 60 + static_cast<std::int64_t>(test.Status);
-    m_Broker.AddStrategy("A1", "", "C1", nStrategyID, order);
+    m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", nStrategyID, order);
     ASSERT_NE(Controlled(nStrategyID), nullptr);
     ASSERT_TRUE(Controlled(nStrategyID)->bEnableHour);
     listener.lstHeard.clear();
@@ -280,7 +280,7 @@ TEST_F(OCOStrategiesTest, AResultForAnAccountNotFoundStillEndsTheRecordOfItsRequ
 // A result or a changed strategy for an order that ended takes the strategy out of control instead of adding it.
 TEST_F(OCOStrategiesTest, AResultOrAChangeForAFinalOrderRemovesItsStrategy) {
   TRoteamentoOrder& order = BracketedOrder("C1");
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
   Report(order, "C1", TOrderStatus::bstCanceled);
   ASSERT_EQ(order.Status(), TOrderStatus::bstCanceled);
   m_Manager->Intake().SafeAddOCOStrategyModification({.nBrokerID = 10,
@@ -294,7 +294,7 @@ TEST_F(OCOStrategiesTest, AResultOrAChangeForAFinalOrderRemovesItsStrategy) {
   EXPECT_TRUE(m_Manager->RemovedOCOs().contains(0));
 
   TRoteamentoOrder& second = BracketedOrder("C2");
-  m_Broker.AddStrategy("A1", "", "C2", 71, second);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C2", 71, second);
   Report(second, "C2", TOrderStatus::bstRejected);
   m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
                                            .strAccountID = "A1",
@@ -382,7 +382,7 @@ TEST_F(OCOStrategiesTest, ResultsForAnAccountOrBrokerNotFoundAreReported) {
 // when the account is not found.
 TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrderAndTheControl) {
   TRoteamentoOrder& order = BracketedOrder("C1");
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
   TRoteamentoOrder& leg = BracketedOrder("G1");
   m_Manager->Intake().SafeAddStrategyOrder({.nBrokerID = 10,
                                             .strAccountID = "A1",
@@ -559,15 +559,15 @@ TEST_F(OCOStrategiesTest, AClosingHourCountsOnlyWhenItLiesMoreThanAMinuteAhead) 
     m_Definition.bEnableHour = true;
     m_Definition.dtHourClose = test.dtHour;
     if (test.bPosition) {
-      m_Broker.AddStrategyPosition("A1", "", nStrategyID,
-                                   {.nBrokerID = 10,
-                                    .strAccountID = "A1",
-                                    .AssetID = m_Stock.AssetID(),
-                                    .nMessageID = 700 + nStrategyID,
-                                    .Strategy = m_Definition});
+      m_Broker.OcoStrategies().AddStrategyPosition("A1", "", nStrategyID,
+                                                   {.nBrokerID = 10,
+                                                    .strAccountID = "A1",
+                                                    .AssetID = m_Stock.AssetID(),
+                                                    .nMessageID = 700 + nStrategyID,
+                                                    .Strategy = m_Definition});
     } else {
       order.SetOCOStrategy(&m_Definition);
-      m_Broker.AddStrategy("A1", "", "C1", nStrategyID, order);
+      m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", nStrategyID, order);
     }
     const OrderStrategyRecord* strategy = Controlled(nStrategyID);
     ASSERT_NE(strategy, nullptr);
@@ -579,8 +579,8 @@ TEST_F(OCOStrategiesTest, AClosingHourCountsOnlyWhenItLiesMoreThanAMinuteAhead) 
 
 TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
   TRoteamentoOrder& order = BracketedOrder("C1");
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
-  OrderStrategyRecord* strategy = m_Broker.GetStrategy("A1", "", "C1", c_nStrategyID, -1);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  OrderStrategyRecord* strategy = m_Broker.OcoStrategies().GetStrategy("A1", "", "C1", c_nStrategyID, -1);
   ASSERT_NE(strategy, nullptr);
   EXPECT_EQ(strategy->StartOrder.nQtd, 100);
   EXPECT_EQ(strategy->StartOrder.dPrice, 9.50);
@@ -588,7 +588,7 @@ TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
   EXPECT_EQ(strategy->StartOrder.strClOrdID, "C1");
   EXPECT_EQ(strategy->nBrokerID, 10);
   EXPECT_EQ(strategy->strPassword, GetMD5Text("secret"));
-  ASSERT_TRUE(m_Broker.UpdateStrategy(
+  ASSERT_TRUE(m_Broker.OcoStrategies().UpdateStrategy(
       strategy, {.nVelmarID = 3, .ooType = TOCOOrderType::ooLoss, .oetExecType = TOrderExecType::oetNewOrder}, "L1"));
   EXPECT_EQ(strategy->arLossOrders[0][0].strClOrdID, "L1");
 
@@ -596,7 +596,7 @@ TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
   m_Definition.lstProfitRules = {StrategyOrderRule{.dQtdRatio = 1}};
   m_Definition.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.25}, StrategyOrderRule{.dQtdRatio = 0.75}};
   order.SetOCOStrategy(&m_Definition);
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID + 1, order);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID + 1, order);
   ASSERT_EQ(Account().OCOStrategies().size(), 1u);
   const OrderStrategyRecord& rebuilt = Account().OCOStrategies()[0];
   EXPECT_EQ(rebuilt.nStrategyID, c_nStrategyID + 1);
@@ -621,14 +621,14 @@ TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
 TEST_F(OCOStrategiesTest, AStrategyOnAShortPositionStartsFromTheFilledOpenQuantity) {
   const StrategyPositionRec result{
       .nBrokerID = 10, .strAccountID = "A1", .AssetID = m_Stock.AssetID(), .nMessageID = 321, .Strategy = m_Definition};
-  m_Broker.AddStrategyPosition("A1", "", 90, result);
+  m_Broker.OcoStrategies().AddStrategyPosition("A1", "", 90, result);
   EXPECT_EQ(Controlled(90), nullptr) << "no position, no strategy";
   EXPECT_TRUE(m_Log.Contains("TCorretora.AddStrategyPosition : BrokerID=10 Conta=A1 SubConta= MessageID=321 AssetID=" +
                              m_Stock.AssetID().ToString()));
 
   ASSERT_EQ(Account().UpdateOpenPosition(OpenPosition(m_Stock.AssetID(), TOrderSide::bosSell, 5, 20)),
             TRotResultType::rrSucess);
-  m_Broker.AddStrategyPosition("A1", "", 90, result);
+  m_Broker.OcoStrategies().AddStrategyPosition("A1", "", 90, result);
   const OrderStrategyRecord* strategy = Controlled(90);
   ASSERT_NE(strategy, nullptr);
   const SpecialOrderRec& start = strategy->StartOrder;
@@ -650,14 +650,14 @@ TEST_F(OCOStrategiesTest, AStrategyOnAShortPositionStartsFromTheFilledOpenQuanti
 }
 
 TEST_F(OCOStrategiesTest, LegReportsFollowTheStartAndRefuseWhatIsNotThere) {
-  EXPECT_FALSE(m_Broker.UpdateStrategy(nullptr, {.ooType = TOCOOrderType::ooStart}, "S1"));
+  EXPECT_FALSE(m_Broker.OcoStrategies().UpdateStrategy(nullptr, {.ooType = TOCOOrderType::ooStart}, "S1"));
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateStrategy : Error : Strategy=NIL"));
 
   TRoteamentoOrder& order = BracketedOrder("C1");
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
-  OrderStrategyRecord* strategy = m_Broker.GetStrategy("A1", "", "C1", c_nStrategyID, -1);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  OrderStrategyRecord* strategy = m_Broker.OcoStrategies().GetStrategy("A1", "", "C1", c_nStrategyID, -1);
   ASSERT_NE(strategy, nullptr);
-  EXPECT_TRUE(m_Broker.UpdateStrategy(
+  EXPECT_TRUE(m_Broker.OcoStrategies().UpdateStrategy(
       strategy, {.nVelmarID = 8, .ooType = TOCOOrderType::ooStart, .oetExecType = TOrderExecType::oetOrderChange},
       "C2"));
   EXPECT_EQ(strategy->StartOrder.strClOrdID, "C2");
@@ -668,11 +668,13 @@ TEST_F(OCOStrategiesTest, LegReportsFollowTheStartAndRefuseWhatIsNotThere) {
       "RuleCompIndex=0",
       c_nStrategyID, ToString(TOCOOrderType::ooStart))));
 
-  EXPECT_FALSE(m_Broker.UpdateStrategy(strategy, {.ooType = TOCOOrderType::ooLoss, .nRuleCompIndex = 1}, "L1"));
+  EXPECT_FALSE(
+      m_Broker.OcoStrategies().UpdateStrategy(strategy, {.ooType = TOCOOrderType::ooLoss, .nRuleCompIndex = 1}, "L1"));
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.UpdateStrategy : Error :  Strategy.arLossOrders Length=1 nRuleIndex=0 "
                      "Strategy.arLossOrders[nSIndex] Length=1 nRuleCompIndex=1"));
-  EXPECT_FALSE(m_Broker.UpdateStrategy(strategy, {.ooType = TOCOOrderType::ooGain, .nRuleIndex = -1}, "G1"));
+  EXPECT_FALSE(
+      m_Broker.OcoStrategies().UpdateStrategy(strategy, {.ooType = TOCOOrderType::ooGain, .nRuleIndex = -1}, "G1"));
   EXPECT_TRUE(
       m_Log.Contains("Strategy.arProfitOrders Length=2 nRuleIndex=-1 Strategy.arProfitOrders[nSIndex] Length=0"));
   EXPECT_EQ(strategy->arLossOrders[0][0].strClOrdID, "");
@@ -682,28 +684,28 @@ TEST_F(OCOStrategiesTest, AStrategyIsRenumberedLosesItsHourAndIsRemovedByItsStar
   m_Definition.bEnableHour = true;
   m_Definition.dtHourClose = Now() + 0.25;
   TRoteamentoOrder& order = BracketedOrder("C1");
-  m_Broker.AddStrategy("A1", "", "C1", c_nStrategyID, order);
+  m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
   ASSERT_NE(Controlled(c_nStrategyID), nullptr);
   ASSERT_TRUE(Controlled(c_nStrategyID)->bEnableHour);
 
-  m_Broker.UpdatePositionStrategy("A1", "", "C1", c_nStrategyID + 5, 640);
+  m_Broker.OcoStrategies().UpdatePositionStrategy("A1", "", "C1", c_nStrategyID + 5, 640);
   const OrderStrategyRecord* strategy = Controlled(c_nStrategyID + 5);
   ASSERT_NE(strategy, nullptr);
   EXPECT_EQ(strategy->StartOrder.nMessageID, 640);
 
-  m_Broker.DeactivateStrategyHour("A1", "", "C1", -1, -1);
+  m_Broker.OcoStrategies().DeactivateStrategyHour("A1", "", "C1", -1, -1);
   EXPECT_FALSE(strategy->bEnableHour);
   EXPECT_EQ(strategy->dtHourClose, 0);
 
-  m_Broker.RemoveStrategy("A1", "", "ZZ", 999, -1);
+  m_Broker.OcoStrategies().RemoveStrategy("A1", "", "ZZ", 999, -1);
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.RemoveStrategy : Error - Strategy not found : Conta=A1 SubConta= StrategyID=999"));
   ASSERT_EQ(Account().OCOStrategies().size(), 1u);
 
-  m_Broker.RemoveStrategy("A1", "", "C1", -1, -1);
+  m_Broker.OcoStrategies().RemoveStrategy("A1", "", "C1", -1, -1);
   EXPECT_TRUE(Account().OCOStrategies().empty());
   EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : BrokerID=10 Conta=A1 SubConta= StrategyID=-1"));
-  m_Broker.RemoveStrategy("A1", "", "C1", -1, -1);
+  m_Broker.OcoStrategies().RemoveStrategy("A1", "", "C1", -1, -1);
   EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : Error - List is empty"));
 }
 

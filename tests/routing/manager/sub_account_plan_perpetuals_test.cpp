@@ -31,7 +31,7 @@ TEST_F(SubAccountPlanPerpetuals, TheLoaderTellsAPerpetualFutureBeforeItsName) {
     futures.lstAssetRisk.push_back({.strAssetName = name});
   const SubAccountPlanDesc plan{.strNome = "Mesa", .nProfileID = 7};
   std::string message;
-  ASSERT_TRUE(m_Broker.ConfigureAndSendAssetClassPacote("A1", plan, futures, message));
+  ASSERT_TRUE(m_Broker.SubAccountPlans().ConfigureAndSendAssetClassPacote("A1", plan, futures, message));
 
   std::vector<std::pair<std::string, bool>> sent;
   for (const SubAssetRisk& risk : m_Feed.TakeAll<SubAssetRisk>(WM_KROVAN_SUBACCOUNT_ASSETRISK)) {

@@ -8,25 +8,28 @@
 #include "model/routing/wallet_records.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/broker_copy_requests.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/corretora_texts.h"
 
 namespace velmar {
 
 // The checks of every copy-trading and wallet request: the wallet service, then the account.
-TRoteamentoAccount* TCorretora::CopyRequestAccount(const TAccountDescription& AccDesc, std::string& strMessage) {
-  if (m_WalletServiceState != TBrokerConnectionState::hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
+TRoteamentoAccount* TBrokerCopyRequests::CopyRequestAccount(const TAccountDescription& AccDesc,
+                                                            std::string& strMessage) {
+  if (m_Corretora.WalletState() != TBrokerConnectionState::hcsBrokerConnected) {
+    strMessage = m_Corretora.GetMsgErrorConnection(TBrokerConnectionService::csWallet);
     return nullptr;
   }
-  TRoteamentoAccount* account = FindAccount(AccDesc.strAccountID);
+  TRoteamentoAccount* account = m_Corretora.FindAccount(AccDesc.strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }
 
-bool TCorretora::SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
-                                    std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk,
-                                    std::string& strMessage) {
+bool TBrokerCopyRequests::SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                             std::int64_t nWalletID,
+                                             std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk,
+                                             std::string& strMessage) {
   if (!CopyRequestAccount(AccDesc, strMessage) || !PWalletStrategyRisk) return false;
   FollowStrategyRequestRec& request = *PWalletStrategyRisk;
   request.nMessageID = -1;
@@ -40,36 +43,37 @@ bool TCorretora::SendFollowStrategy(const TAccountDescription& AccDesc, std::int
   AppendLogRoteamento(
       "TCorretora.SendFollowStrategy : InstanceID={} Corretora={} BrokerID={} Conta={} CopyUserID={} CopyWalletID={} "
       "MessageID={}",
-      request.nInstanceID, m_strNome, m_nCorretoraID, AccDesc.strAccountID, nUserID, nWalletID, request.nMessageID);
+      request.nInstanceID, m_Corretora.Nome(), m_Corretora.CorretoraID(), AccDesc.strAccountID, nUserID, nWalletID,
+      request.nMessageID);
   const std::unique_ptr<FollowStrategyRequestRec> handed = std::move(PWalletStrategyRisk);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->SendFollowStrategy(std::move(*handed));
   return true;
 }
 
-bool TCorretora::SendFollowEdit(const TAccountDescription& AccDesc,
-                                std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk,
-                                std::string& strMessage) {
+bool TBrokerCopyRequests::SendFollowEdit(const TAccountDescription& AccDesc,
+                                         std::unique_ptr<FollowStrategyRequestRec>& PWalletStrategyRisk,
+                                         std::string& strMessage) {
   if (!CopyRequestAccount(AccDesc, strMessage) || !PWalletStrategyRisk) return false;
   FollowStrategyRequestRec& request = *PWalletStrategyRisk;
-  AppendLogRoteamento("TCorretora.SendFollowEdit : Corretora={} BrokerID={} Conta={} WalletID={}", m_strNome,
-                      m_nCorretoraID, AccDesc.strAccountID, request.nSignalWalletID);
-  request.nMessageID = GetNewMessageID(AccDesc.strAccountID, 0);
+  AppendLogRoteamento("TCorretora.SendFollowEdit : Corretora={} BrokerID={} Conta={} WalletID={}", m_Corretora.Nome(),
+                      m_Corretora.CorretoraID(), AccDesc.strAccountID, request.nSignalWalletID);
+  request.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, 0);
   const std::unique_ptr<FollowStrategyRequestRec> handed = std::move(PWalletStrategyRisk);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->SendFollowEdit(std::move(*handed));
   return true;
 }
 
 // Start and pause name the follower wallet only.
-bool TCorretora::SendCopyAction(std::string_view strOperation, const TAccountDescription& AccDesc,
-                                std::int64_t nInstanceID, std::int64_t nFollowWalletID, TCopyAction caAction) {
-  AppendLogRoteamento("TCorretora.{} : Corretora={} BrokerID={} Conta={}", strOperation, m_strNome, m_nCorretoraID,
-                      AccDesc.strAccountID);
+bool TBrokerCopyRequests::SendCopyAction(std::string_view strOperation, const TAccountDescription& AccDesc,
+                                         std::int64_t nInstanceID, std::int64_t nFollowWalletID, TCopyAction caAction) {
+  AppendLogRoteamento("TCorretora.{} : Corretora={} BrokerID={} Conta={}", strOperation, m_Corretora.Nome(),
+                      m_Corretora.CorretoraID(), AccDesc.strAccountID);
   CopyTradeActionRec action;
   action.nInstanceID = nInstanceID;
   action.nMessageID = -1;
   action.nUserID = 0;
   action.nWalletID = nFollowWalletID;
-  action.nBrokerID = m_nCorretoraID;
+  action.nBrokerID = m_Corretora.CorretoraID();
   action.strAccountID = AccDesc.strAccountID;
   action.strSubAccountID = AccDesc.strSubAccountID;
   action.caAction = caAction;
@@ -77,9 +81,9 @@ bool TCorretora::SendCopyAction(std::string_view strOperation, const TAccountDes
   return true;
 }
 
-bool TCorretora::SendStartTrading(const TAccountDescription& AccDesc, std::int64_t /*nUserID*/,
-                                  std::int64_t nInstanceID, std::int64_t /*nSignalWalletID*/,
-                                  std::int64_t nFollowWalletID, std::string& strMessage) {
+bool TBrokerCopyRequests::SendStartTrading(const TAccountDescription& AccDesc, std::int64_t /*nUserID*/,
+                                           std::int64_t nInstanceID, std::int64_t /*nSignalWalletID*/,
+                                           std::int64_t nFollowWalletID, std::string& strMessage) {
   const TRoteamentoAccount* account = CopyRequestAccount(AccDesc, strMessage);
   if (!account) return false;
   if (!account->CanPlayCopy()) {
@@ -89,22 +93,22 @@ bool TCorretora::SendStartTrading(const TAccountDescription& AccDesc, std::int64
   return SendCopyAction("SendStartTrading", AccDesc, nInstanceID, nFollowWalletID, TCopyAction::caPlay);
 }
 
-bool TCorretora::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t /*nUserID*/, std::int64_t nInstanceID,
-                                 std::int64_t /*nSignalWalletID*/, std::int64_t nFollowWalletID,
-                                 std::string& strMessage) {
+bool TBrokerCopyRequests::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t /*nUserID*/,
+                                          std::int64_t nInstanceID, std::int64_t /*nSignalWalletID*/,
+                                          std::int64_t nFollowWalletID, std::string& strMessage) {
   if (!CopyRequestAccount(AccDesc, strMessage)) return false;
   return SendCopyAction("SendStopTrading", AccDesc, nInstanceID, nFollowWalletID, TCopyAction::caPause);
 }
 
-bool TCorretora::SendZeroTransferWallet(const TAccountDescription& AccDesc, std::int64_t nUserID,
-                                        std::int64_t nWalletID, std::int64_t nInstanceID,
-                                        const TAssetIdentifier& AssetId, std::string& strMessage) {
+bool TBrokerCopyRequests::SendZeroTransferWallet(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                                 std::int64_t nWalletID, std::int64_t nInstanceID,
+                                                 const TAssetIdentifier& AssetId, std::string& strMessage) {
   if (!CopyRequestAccount(AccDesc, strMessage)) return false;
   CopyTradeActionRec action;
   action.nMessageID = -1;
   action.nUserID = nUserID;
   action.nInstanceID = nInstanceID;
-  action.nBrokerID = m_nCorretoraID;
+  action.nBrokerID = m_Corretora.CorretoraID();
   action.nWalletID = nWalletID;
   action.strAccountID = AccDesc.strAccountID;
   action.strSubAccountID = AccDesc.strSubAccountID;
@@ -113,24 +117,25 @@ bool TCorretora::SendZeroTransferWallet(const TAccountDescription& AccDesc, std:
   AppendLogRoteamento(
       "TCorretora.SendZeroTransferWallet : InstanceID={} Corretora={} BrokerID={} Conta={} CopyUserID={} "
       "CopyWalletID={} Asset={}",
-      nInstanceID, m_strNome, m_nCorretoraID, AccDesc.strAccountID, nUserID, nWalletID,
+      nInstanceID, m_Corretora.Nome(), m_Corretora.CorretoraID(), AccDesc.strAccountID, nUserID, nWalletID,
       AssetId == TAssetIdentifier::Clear() ? std::string("All Assets") : AssetId.ToString());
   if (IRoutingFeed* feed = g_RoutingFeed) feed->SendCopyTradeAction(std::move(action));
   return true;
 }
 
-bool TCorretora::SendTransferWalletAsset(const TAccountDescription& Sender, const TAccountDescription& Receiver,
-                                         const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
-                                         double dPrice, const std::string& /*strPassword*/, std::string& strMessage) {
+bool TBrokerCopyRequests::SendTransferWalletAsset(const TAccountDescription& Sender,
+                                                  const TAccountDescription& Receiver, const TAssetIdentifier& AssetID,
+                                                  std::int64_t nQtd, TOrderSide Side, double dPrice,
+                                                  const std::string& /*strPassword*/, std::string& strMessage) {
   if (!CopyRequestAccount(Sender, strMessage)) return false;
   TransferWalletAssetRec transfer;
-  transfer.nMessageID = GetNewMessageID(Sender.strAccountID, 0);
+  transfer.nMessageID = m_Corretora.GetNewMessageID(Sender.strAccountID, 0);
   transfer.strAccountID = Sender.strAccountID;
   transfer.strSubAccountID = Sender.strSubAccountID;
   transfer.dPrice = dPrice;
   transfer.nQtd = nQtd;
   transfer.Side = Side;
-  transfer.nVelmarID = GetNewVelmarID();
+  transfer.nVelmarID = m_Corretora.GetNewVelmarID();
   transfer.nBrokerID = Sender.nCorretoraID;
   transfer.nWalletSenderID = Sender.nWalletID;
   transfer.nWalletReceiverID = Receiver.nWalletID;
@@ -138,8 +143,9 @@ bool TCorretora::SendTransferWalletAsset(const TAccountDescription& Sender, cons
   AppendLogRoteamento(
       "TCorretora.SendTransferWalletAsset : Corretora={} BrokerID={} Conta={} WalletSenderID={} WalletReceiverID={} "
       "Ticker={} nQtd={} dPrice={} Side={} MessageID={}",
-      m_strNome, m_nCorretoraID, Sender.strAccountID, Sender.nWalletID, Receiver.nWalletID, AssetID.ToString(), nQtd,
-      FloatToStrF(dPrice, TFloatFormat::ffNumber, 18, 2), ToString(Side), transfer.nMessageID);
+      m_Corretora.Nome(), m_Corretora.CorretoraID(), Sender.strAccountID, Sender.nWalletID, Receiver.nWalletID,
+      AssetID.ToString(), nQtd, FloatToStrF(dPrice, TFloatFormat::ffNumber, 18, 2), ToString(Side),
+      transfer.nMessageID);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->SendTransferWalletAsset(std::move(transfer));
   return true;
 }

@@ -1,5 +1,6 @@
 // The pieces of a sub-account plan that the broker sends once the account has its plan: asset classes with their
 // per-asset rules, prefixes, and the list of allowed assets. Each takes a message id of its own.
+#include "routing/brokers/broker_sub_account_plans.h"
 #include "core/globals.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
@@ -36,29 +37,32 @@ bool AssetRiskEnabled(TBaseDataLoader* loader, const SubAccountAsset& assetClass
 
 }  // namespace
 
-bool TCorretora::CanSendPlanPiece(const std::string& strAccountID, std::string_view strOperation,
-                                  std::string& strMessage) {
-  if (m_ConnectionState != TBrokerConnectionState::hcsBrokerConnected || strAccountID.empty()) {
-    strMessage = m_ConnectionState >= TBrokerConnectionState::hcsConnected ? CorretoraTexts().strErrorBrokerOffline
-                                                                           : CorretoraTexts().strErrorServerOffline;
-  } else if (!GetAccountByID(strAccountID, false, "")) {
+bool TBrokerSubAccountPlans::CanSendPlanPiece(const std::string& strAccountID, std::string_view strOperation,
+                                              std::string& strMessage) {
+  if (m_Corretora.ConnectionState() != TBrokerConnectionState::hcsBrokerConnected || strAccountID.empty()) {
+    strMessage = m_Corretora.ConnectionState() >= TBrokerConnectionState::hcsConnected
+                     ? CorretoraTexts().strErrorBrokerOffline
+                     : CorretoraTexts().strErrorServerOffline;
+  } else if (!m_Corretora.GetAccountByID(strAccountID, false, "")) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;
   } else {
     return true;
   }
-  AppendLogRoteamento("TCorretora.{} : Corretora={} BrokerID={} Conta={} ERROR={}", strOperation, m_strNome,
-                      m_nCorretoraID, strAccountID, strMessage);
+  AppendLogRoteamento("TCorretora.{} : Corretora={} BrokerID={} Conta={} ERROR={}", strOperation, m_Corretora.Nome(),
+                      m_Corretora.CorretoraID(), strAccountID, strMessage);
   return false;
 }
 
 // The class goes whatever the state of the connection; its per-asset rules are checked one by one.
-bool TCorretora::ConfigureAndSendAssetClassPacote(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
-                                                  const SubAccountAsset& pAssetClass, std::string& strMessage) {
+bool TBrokerSubAccountPlans::ConfigureAndSendAssetClassPacote(const std::string& strAccountID,
+                                                              const SubAccountPlanDesc& Plano,
+                                                              const SubAccountAsset& pAssetClass,
+                                                              std::string& strMessage) {
   if (pAssetClass.acAssetClass == TAssetClass::acUnknown) return false;
-  SubAccountAsset request{.nBrokerID = m_nCorretoraID,
+  SubAccountAsset request{.nBrokerID = m_Corretora.CorretoraID(),
                           .strAccountID = strAccountID,
                           .strNome = Plano.strNome,
-                          .nMessageID = GetNewMessageID(strAccountID, 0),
+                          .nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
                           .nProfileID = Plano.nProfileID,
                           .curMarginBuy = pAssetClass.curMarginBuy,
                           .curMarginSell = pAssetClass.curMarginSell,
@@ -72,17 +76,17 @@ bool TCorretora::ConfigureAndSendAssetClassPacote(const std::string& strAccountI
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendSubAccountAssetClass(std::move(request));
   for (SubAssetRisk risk : pAssetClass.lstAssetRisk) {
     risk.nProfileID = Plano.nProfileID;
-    risk.bEnabled = AssetRiskEnabled(DataLoader(), pAssetClass, risk);
+    risk.bEnabled = AssetRiskEnabled(m_Corretora.DataLoader(), pAssetClass, risk);
     SendSubAccountAssetRisk(strAccountID, risk, strMessage);
   }
   return true;
 }
 
-bool TCorretora::SendSubAccountAssetRisk(const std::string& strAccountID, const SubAssetRisk& pAssetRisk,
-                                         std::string& strMessage) {
+bool TBrokerSubAccountPlans::SendSubAccountAssetRisk(const std::string& strAccountID, const SubAssetRisk& pAssetRisk,
+                                                     std::string& strMessage) {
   if (!CanSendPlanPiece(strAccountID, "SendSubAccountAssetRisk", strMessage)) return false;
-  SubAssetRisk request{.nBrokerID = m_nCorretoraID,
-                       .nMessageID = GetNewMessageID(strAccountID, 0),
+  SubAssetRisk request{.nBrokerID = m_Corretora.CorretoraID(),
+                       .nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
                        .strAccountID = strAccountID,
                        .nProfileID = pAssetRisk.nProfileID,
                        .acAssetClass = pAssetRisk.acAssetClass,
@@ -95,10 +99,10 @@ bool TCorretora::SendSubAccountAssetRisk(const std::string& strAccountID, const 
   return true;
 }
 
-bool TCorretora::SendSubAccountPlanPrefix(const std::string& strAccountID, const AssetPrefix& Prefix,
-                                          std::string& strMessage) {
+bool TBrokerSubAccountPlans::SendSubAccountPlanPrefix(const std::string& strAccountID, const AssetPrefix& Prefix,
+                                                      std::string& strMessage) {
   if (!CanSendPlanPiece(strAccountID, "SendSubAccountPlanPrefix", strMessage)) return false;
-  ForexPrefixRequest request{.nMessageID = GetNewMessageID(strAccountID, 0),
+  ForexPrefixRequest request{.nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
                              .nBrokerID = Prefix.nBrokerID,
                              .strAccountID = Prefix.strAccountID,
                              .nPlanoID = Prefix.nPlanoID,
@@ -111,14 +115,14 @@ bool TCorretora::SendSubAccountPlanPrefix(const std::string& strAccountID, const
   return true;
 }
 
-bool TCorretora::SendSubAccountPlanAssetList(const std::string& strAccountID, const SubAccountPlanDesc& Plano,
-                                             std::string& strMessage,
-                                             std::optional<SubAccountPlanListRequest> pRequest) {
+bool TBrokerSubAccountPlans::SendSubAccountPlanAssetList(const std::string& strAccountID,
+                                                         const SubAccountPlanDesc& Plano, std::string& strMessage,
+                                                         std::optional<SubAccountPlanListRequest> pRequest) {
   if (!CanSendPlanPiece(strAccountID, "SendSubAccountPlanAssetList", strMessage)) return false;
   if (!pRequest) {
     SubAccountPlanListRequest& built =
-        pRequest.emplace(SubAccountPlanListRequest{.nBrokerID = m_nCorretoraID,
-                                                   .nMessageID = GetNewMessageID(strAccountID, 0),
+        pRequest.emplace(SubAccountPlanListRequest{.nBrokerID = m_Corretora.CorretoraID(),
+                                                   .nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
                                                    .strAccountID = strAccountID,
                                                    .nProfileID = Plano.nProfileID});
     for (const AssetAllowed& asset : Plano.lstAssetsAllowed) {
@@ -128,12 +132,12 @@ bool TCorretora::SendSubAccountPlanAssetList(const std::string& strAccountID, co
   if (pRequest->lstAssetsAllowed.empty()) {
     AppendLogRoteamento(
         "TCorretora.SendSubAccountPlanAssetList: Lista Vazia Corretora={} BrokerID={} Conta={} nProfileID={}",
-        m_strNome, m_nCorretoraID, strAccountID, pRequest->nProfileID);
+        m_Corretora.Nome(), m_Corretora.CorretoraID(), strAccountID, pRequest->nProfileID);
     return true;
   }
   // A plan that the server has not numbered yet gets its list once it has.
   if (pRequest->nProfileID == -1) {
-    if (TRoteamentoAccount* account = GetAccountByID(strAccountID, false, "")) {
+    if (TRoteamentoAccount* account = m_Corretora.GetAccountByID(strAccountID, false, "")) {
       account->SetPendingPlanAssetList(Plano.strNome, *pRequest);
     }
     return true;

@@ -14,6 +14,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
@@ -70,16 +71,18 @@ std::string StoredPassword(const TRoteamentoManager* Roteamento) {
 
 }  // namespace
 
-OrderStrategyRecord* TCorretora::GetStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
-                                             const std::string& strClOrdID, std::int64_t nStrategyID,
-                                             std::int64_t nMessageID) {
-  TRoteamentoAccount* account = FindAccount(strAccountID);
+OrderStrategyRecord* TBrokerOcoStrategies::GetStrategy(const std::string& strAccountID,
+                                                       const std::string& strSubAccountID,
+                                                       const std::string& strClOrdID, std::int64_t nStrategyID,
+                                                       std::int64_t nMessageID) {
+  TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
   return account ? account->GetStrategy(strSubAccountID, strClOrdID, nStrategyID, nMessageID) : nullptr;
 }
 
-void TCorretora::AddStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
-                             const std::string& strClOrdID, std::int64_t nStrategyID, const TRoteamentoOrder& Order) {
-  TRoteamentoAccount* account = FindAccount(strAccountID);
+void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
+                                       const std::string& strClOrdID, std::int64_t nStrategyID,
+                                       const TRoteamentoOrder& Order) {
+  TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
   if (!account) return;
   OrderStrategyRecord* strategy = account->GetStrategy(strSubAccountID, strClOrdID, nStrategyID, -1);
   if (!strategy) {
@@ -88,7 +91,7 @@ void TCorretora::AddStrategy(const std::string& strAccountID, const std::string&
     record.nBrokerID = Order.AccDesc().nCorretoraID;
     record.strAccountID = Order.Conta();
     record.strSubAccountID = strSubAccountID;
-    record.strPassword = StoredPassword(m_Roteamento);
+    record.strPassword = StoredPassword(m_Corretora.Roteamento());
     record.AssetID = Order.AssetID();
     SpecialOrderRec& start = record.StartOrder;
     start.nMessageID = Order.MessageID();
@@ -118,9 +121,9 @@ void TCorretora::AddStrategy(const std::string& strAccountID, const std::string&
       Order.VelmarID(), strClOrdID, FloatToStr(Order.Price()));
 }
 
-void TCorretora::AddStrategyPosition(const std::string& strAccountID, const std::string& strSubAccountID,
-                                     std::int64_t nStrategyID, const StrategyPositionRec& StrategyResult) {
-  TRoteamentoAccount* account = FindAccount(StrategyResult.strAccountID);
+void TBrokerOcoStrategies::AddStrategyPosition(const std::string& strAccountID, const std::string& strSubAccountID,
+                                               std::int64_t nStrategyID, const StrategyPositionRec& StrategyResult) {
+  TRoteamentoAccount* account = m_Corretora.FindAccount(StrategyResult.strAccountID);
   TRoteamentoAccountPosition* position = account ? account->Position() : nullptr;
   TRoteamentoAccountAsset* asset = position ? position->GetPositionAsset(StrategyResult.AssetID, 0) : nullptr;
   if (account && asset) {
@@ -129,7 +132,7 @@ void TCorretora::AddStrategyPosition(const std::string& strAccountID, const std:
     record.nBrokerID = StrategyResult.nBrokerID;
     record.strAccountID = StrategyResult.strAccountID;
     record.strSubAccountID = StrategyResult.strSubAccountID;
-    record.strPassword = StoredPassword(m_Roteamento);
+    record.strPassword = StoredPassword(m_Corretora.Roteamento());
     record.AssetID = asset->AssetID();
     if (const TAsset* descriptor = asset->Asset()) {
       record.sMinPriceIncrement = descriptor->MinOrderIncrement();
@@ -161,8 +164,8 @@ void TCorretora::AddStrategyPosition(const std::string& strAccountID, const std:
                       StrategyResult.AssetID.ToString());
 }
 
-bool TCorretora::UpdateStrategy(OrderStrategyRecord* Strategy, const StrategyOrderRec& StrategyOrder,
-                                const std::string& strClOrdID) {
+bool TBrokerOcoStrategies::UpdateStrategy(OrderStrategyRecord* Strategy, const StrategyOrderRec& StrategyOrder,
+                                          const std::string& strClOrdID) {
   if (!Strategy) {
     AppendLogRoteamento("TCorretora.UpdateStrategy : Error : Strategy=NIL");
     return false;
@@ -200,9 +203,9 @@ bool TCorretora::UpdateStrategy(OrderStrategyRecord* Strategy, const StrategyOrd
   return true;
 }
 
-void TCorretora::UpdatePositionStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
-                                        const std::string& strClOrdID, std::int64_t nStrategyID,
-                                        std::int64_t nMessageID) {
+void TBrokerOcoStrategies::UpdatePositionStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
+                                                  const std::string& strClOrdID, std::int64_t nStrategyID,
+                                                  std::int64_t nMessageID) {
   if (OrderStrategyRecord* strategy = GetStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, nMessageID)) {
     strategy->nStrategyID = nStrategyID;
     strategy->StartOrder.strClOrdID = strClOrdID;
@@ -210,18 +213,19 @@ void TCorretora::UpdatePositionStrategy(const std::string& strAccountID, const s
   }
 }
 
-void TCorretora::DeactivateStrategyHour(const std::string& strAccountID, const std::string& strSubAccountID,
-                                        const std::string& strClOrdID, std::int64_t nStrategyID,
-                                        std::int64_t nMessageID) {
+void TBrokerOcoStrategies::DeactivateStrategyHour(const std::string& strAccountID, const std::string& strSubAccountID,
+                                                  const std::string& strClOrdID, std::int64_t nStrategyID,
+                                                  std::int64_t nMessageID) {
   if (OrderStrategyRecord* strategy = GetStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, nMessageID)) {
     strategy->bEnableHour = false;
     strategy->dtHourClose = 0;
   }
 }
 
-void TCorretora::RemoveStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
-                                const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID) {
-  TRoteamentoAccount* account = FindAccount(strAccountID);
+void TBrokerOcoStrategies::RemoveStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
+                                          const std::string& strClOrdID, std::int64_t nStrategyID,
+                                          std::int64_t nMessageID) {
+  TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
   if (!account) {
     AppendLogRoteamento("TCorretora.RemoveStrategy : Error - Account not found : Conta={} SubConta={} StrategyID={}",
                         strAccountID, strSubAccountID, nStrategyID);
