@@ -7,6 +7,7 @@
 #include "core/sectioned_binary.h"
 #include "platform/files.h"
 #include "routing/accounts/account_order_files.h"
+#include "routing/accounts/sub_account_file.h"
 #include "support/test_clock.h"
 #include "tests/routing/accounts/account_fixture.h"
 #include "tests/routing/accounts/order_record_fields.h"
@@ -141,12 +142,20 @@ TEST_F(AccountFiles, APerAccountOrderFileOfVersionTwoIsReadInPlaceOfOneOfVersion
   ReplaceFile(path, TBytes(section.begin() + 4 + 4 + 2 + 4, section.end()));
   // A version-1 file beside it would end in a short block, and so leave no orders, were it read.
   ReplaceFile(loaded->AccountFilePath(".accd"), TBytes(100, 0));
-  loaded->LoadOrdersFromFile();
+  // As an account reads its own files when the broker has no account file.
+  loaded->LoadFromFile(true);
   ASSERT_EQ(loaded->OrdersToday().size(), 1u);
   EXPECT_EQ(loaded->OrdersToday()[0]->ClOrdID(), "B");
   // The checksum is summed once, by the one post-load step of the file.
   EXPECT_EQ(loaded->Checksum(), loaded->OrdersToday()[0]->Checksum());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadOrdersFromFileV2: strPath=" + path)) << m_Log.Text();
+  // Under detailed logging, few orders are logged one by one, and so is each old one removed.
+  ASSERT_TRUE(TRoteamentoAccount::DetailedOrderLogging());
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadOrdersFromStreamV2 : Corretora="));
+  EXPECT_TRUE(m_Log.Contains("Conta=4321 ClOrdID=B MessageID="));
+  EXPECT_FALSE(m_Log.Contains("Log omitido"));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadOrdersFromFileV2 : REMOVE Corretora="));
+  EXPECT_TRUE(m_Log.Contains("Conta=4321 ClOrdID=A MessageID="));
 }
 
 TEST_F(AccountFiles, AnEmptyOrDamagedOrderFileOfVersionTwoLeavesNoOrders) {
@@ -244,6 +253,9 @@ TEST_F(AccountFiles, AVersionTwoTradeFileHasNoTransferByte) {
   ASSERT_EQ(account->AccountTrades().size(), 1u);
   EXPECT_EQ(account->AccountTrades()[0]->nQtd, 3);
   EXPECT_FALSE(account->AccountTrades()[0]->bIsTransfer);
+  // A file that was read is kept.
+  EXPECT_TRUE(FileExists(account->AccountFilePath("v2.tr")));
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadTradesFromFileV2 : nTradeTotal=1 nTradeCount=1"));
 }
 
 TEST_F(AccountFiles, ATradeFileOfAnotherVersionIsKeptWhenEmptyDeletedWhenOlderAndKeptWhenNewer) {
@@ -277,6 +289,19 @@ TEST_F(AccountFiles, ABrokenTradeFileYieldsNoTrades) {
   EXPECT_TRUE(m_Log.Contains("LoadTradesFromFilePath Error : FileStream.Position=")) << m_Log.Text();
 }
 
+// Only an office or a manager account reads sub-accounts from its file.
+TEST_F(AccountFiles, OnlyOfficeAndManagerAccountsReadTheirSubAccountFile) {
+  using enum TUserType;
+  for (const auto& [type, bReads] : {std::pair{utPropOffice, true}, {utPropManager, true}, {utOwner, false}}) {
+    const auto account = NewAccount("4321", type);
+    ReplaceFile(SubAccountFilePath(c_nBrokerID, "4321"),
+                WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
+    account->LoadFromFile(false);
+    account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+    EXPECT_EQ(account->GetSubAccountByID("S1") != nullptr, bReads) << Ord(type);
+  }
+}
+
 // A version-1 trade file of trades "A" and "B".
 TBytes VersionOneTradeFile() {
   TByteWriter out;
@@ -304,6 +329,10 @@ TEST_F(AccountFiles, AVersionOneTradeFileCutInsideARecordYieldsNoTrades) {
   EXPECT_TRUE(account->AccountTrades().empty());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadTradesFromFileV1 Error : nTradeTotal=2 nTradeCount=1"))
       << m_Log.Text();
+  // Cut before the count, it tells of none.
+  ReplaceFile(account->AccountFilePath(".tr"), TBytes{1});
+  account->LoadTradesFromFile();
+  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadTradesFromFileV1 Error : nTradeTotal=0 nTradeCount=0"));
 }
 
 // Version-1 order files: blocks of 8192 bytes, records framed by 0x02 and 0x03.

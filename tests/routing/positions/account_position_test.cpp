@@ -3,7 +3,9 @@
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "model/routing/back_office_balance.h"
+#include "platform/files.h"
 #include "risk_position_fixture.h"
+#include "routing/accounts/account_order_files.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
@@ -235,6 +237,34 @@ TEST_F(AccountPosition, RulesAreReadFromANearKeyAndWrittenToTheExactOne) {
   position.SaveControlRisk();
   EXPECT_EQ(AccountKey("12345").ReadString("LossPosition"), "750");
   EXPECT_EQ(near.ReadString("BlockGainPosition"), std::nullopt);
+}
+
+// The trades read from the account's file are the history of its assets, and stay so after a new day.
+TEST_F(AccountPosition, TheTradesOfTheAccountsFileAreTheHistoryOfItsAssets) {
+  const auto account = NewAccount();
+  TByteWriter file;
+  file.Int32(3);
+  file.Int32(1);
+  WriteTradeRecord(file,
+                   {.strClOrdID = "F1",
+                    .strAccID = "4321",
+                    .AssetID = c_Petr4,
+                    .dtDate = EncodeDateTime(2026, 12, 28, 9, 30, 0, 0),
+                    .nQtd = 100},
+                   3);
+  ReplaceFile(account->AccountFilePath("v2.tr"), file.Written());
+  const auto history = [&] {
+    std::vector<std::string> ids;
+    if (const TRoteamentoAccountAsset* petr = account->Position()->GetAsset(c_Petr4, 0, false)) {
+      for (const PositionTradeRec* trade : petr->HistoryTrades()) ids.push_back(trade->strClOrdID);
+    }
+    return ids;
+  };
+
+  account->LoadTradesFromFile();
+  EXPECT_EQ(history(), std::vector<std::string>{"F1"});
+  account->DateChanged();
+  EXPECT_EQ(history(), std::vector<std::string>{"F1"});
 }
 
 // The position assets point at the account's trades: more trades arriving, and the older ones dropped once the
