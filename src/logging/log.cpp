@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -79,6 +80,21 @@ void AppendSpaces(fmt::memory_buffer& line, std::size_t count) {
 // "#Family#Category", padded with spaces to the tag's width. Names are ASCII, where a character is a column; anything
 // else is measured by the formatter.
 void AppendPaddedTag(fmt::memory_buffer& line, std::string_view family, std::string_view category) {
+  const auto ascii = [](std::string_view name) {
+    return std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  // Nearly every tag: made in place with its padding, and appended at once.
+  if (family.size() + category.size() + 2 <= c_nTagWidth && ascii(family) && ascii(category)) {
+    std::array<char, c_nTagWidth> tag;
+    tag.fill(' ');
+    char* out = tag.data();
+    *out++ = '#';
+    out = std::ranges::copy(family, out).out;
+    *out++ = '#';
+    std::ranges::copy(category, out);
+    line.append(tag.data(), tag.data() + tag.size());
+    return;
+  }
   const std::size_t start = line.size();
   line.push_back('#');
   Append(line, family);
