@@ -433,6 +433,13 @@ TEST_F(AccountRequests, AnOpenOrderTellsOfOpenOrdersOnlyWhileSomeOfItsQuantityIs
   EXPECT_FALSE(m_Account->GetHasOpensOrders(asset));
   today.push_back(NewOrder(*m_Account, {.strClOrdID = "one left", .nLeavesQtd = 1}));
   EXPECT_TRUE(m_Account->GetHasOpensOrders(asset));
+
+  // A crypto asset is asked of the open quantity of every wallet.
+  const TAssetIdentifier coin{"BTC/USDT", '$'};
+  ASSERT_TRUE(g_ExchangeManager.load()->IsCripto(coin.nBolsa));
+  EXPECT_FALSE(m_Account->GetHasOpensOrders(coin));
+  today.push_back(NewOrder(*m_Account, {.strClOrdID = "coin", .nLeavesQtd = 1, .AssetID = coin}));
+  EXPECT_TRUE(m_Account->GetHasOpensOrders(coin));
 }
 
 // A server's open quantity may be any Int64: the smallest counts as the largest, and the sums stay at the largest.
