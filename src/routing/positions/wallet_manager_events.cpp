@@ -124,7 +124,8 @@ void TWalletManager::ClearPending() {
 
 void TWalletManager::ProcessPerformanceRequestFailed(RequestPerformance& Record) {
   const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccount, Record.strSubAccount, Record.nWalletID);
-  if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) wallet->ServerRequestFailedReportPerformance();
+  if (TWalletPosition* wallet = GetWalletByDescription(AccDesc))
+    wallet->Reports().ServerRequestFailedReportPerformance();
 }
 
 void TWalletManager::ProcessPerformanceReportUpdateResult(KrovanReportPerformance& Record) {
@@ -133,7 +134,7 @@ void TWalletManager::ProcessPerformanceReportUpdateResult(KrovanReportPerformanc
   if (!wallet || !Record.FullOperation) return;
   // The wallet may take the operation over; its id is read first.
   const auto nOperationID = static_cast<std::int64_t>(Record.FullOperation->nOperationID);
-  if (wallet->UpdateReportPerformance(*Record.FullOperation, false)) {
+  if (wallet->Reports().UpdateReportPerformance(*Record.FullOperation, false)) {
     TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet, Record, nOperationID);
   }
 }
@@ -141,7 +142,7 @@ void TWalletManager::ProcessPerformanceReportUpdateResult(KrovanReportPerformanc
 void TWalletManager::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record) {
   const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccountID, Record.strSubAccountID, Record.nWalletID);
   if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) {
-    wallet->HistoryResultReportPerformance(Record);
+    wallet->Reports().HistoryResultReportPerformance(Record);
     TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet, Record, 0);
   } else {
     AppendLogRotOptional("TWalletManager.ProcessPerformanceReportHistoryResult : WalletID={}", Record.nWalletID);

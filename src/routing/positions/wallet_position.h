@@ -26,6 +26,7 @@
 #include "platform/date_time.h"
 #include "routing/positions/allowed_markets_holder.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/positions/wallet_reports.h"
 
 namespace velmar {
 
@@ -131,18 +132,11 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   void CalculateTickerPosition() override;
   std::string GetPathControlRisk(bool bFromLoad) const override;
   TDateTime GetLimitMarketTime() const override;
-  // Not a slot of the base: the wallet's own history answer.
-  void HistoryResultReportPerformance(KrovanReportPerformance& History);
 
   // Performance reports.
-  std::int64_t GetNewMessageID() const;
-  void RequestReport(bool bFakeRequest, TDateTime dtStart, TDateTime dtEnd);
-  void SubscribeResultReportPerformance(const KrovanReportPerformance& History, bool bFakeRequest);
-  // False, with the item left to the caller, when no list takes it.
-  bool UpdateReportPerformance(OperationPerformance& Performance, bool bFromFull);
-  void ServerRequestFailedReportPerformance();
-  void ClearRequests();
-  void OnDisconnect() { ClearRequests(); }
+  TWalletReports& Reports() { return m_Reports; }
+  const TWalletReports& Reports() const { return m_Reports; }
+  void OnDisconnect() { m_Reports.ClearRequests(); }
   void RefreshBrokerage();
 
   // Position summary per ticker, as the copy-trading service sends it.
@@ -243,9 +237,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   const TAssetClassLists* TypeAssets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
   const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
   const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
-  const TOperationList& OperationHistoryReport() const { return m_lstOperationHistoryReport; }
-  const TOperationList& OperationTodayReport() const { return m_lstOperationTodayReport; }
-  const TOperationList& OperationReplayReport() const { return m_lstOperationReplayReport; }
   bool FromThisLicense() const { return m_bFromThisLicense; }
   void SetFromThisLicense(bool Value) { m_bFromThisLicense = Value; }
   bool MaxSpreadEnabled() const { return m_bMaxSpreadEnabled; }
@@ -255,16 +246,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   TTickSpreadType TickSpreadType() const { return m_tstTickSpreadType; }
   bool SentStatusByStrategy() const { return m_bSentStatusByStrategy; }
   void SetSentStatusByStrategy(bool Value) { m_bSentStatusByStrategy = Value; }
-  TOperationSubscribeStatus SubscribeStatus() const { return m_ossSubscribeStatus; }
-  TOperationSubscribeStatus SubscribeStatusReplay() const { return m_ossSubscribeStatusReplay; }
   bool UpdatedFullPosition() const { return m_bHasUpdatedFullPosition; }
   bool FirstAfterCreate() const { return m_bFirstAfterCreate; }
-  std::int64_t MsgWaitingResult() const { return m_nMsgWaitingResult; }
-  std::int64_t MsgWaitingResultReplay() const { return m_nMsgWaitingResultReplay; }
-  TDateTime LastStartRequestReport() const { return m_dtLastStartRequestReport; }
-  TDateTime LastEndRequestReport() const { return m_dtLastEndRequestReport; }
-  // Null while no history request waits for the subscription.
-  const TOrderRequestRec* PendingRequestReport() const { return m_PendingRequestReport.get(); }
 
  private:
   // The key under which the map keeps an asset: its whole-lot ticker, then the id that carries a crypto balance.
@@ -278,8 +261,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   void LogDefinition(const char* strPrefix, bool bFull) const;
   TAccountDescription DescOf(std::int32_t nBrokerID, const std::string& strAccount, const std::string& strSubAccount,
                              std::int64_t nWalletID) const;
-  // Today's date of the routing server's clock.
-  TDateTime ServerToday() const;
 
   // Identity.
   std::int64_t m_nWalletID = -1;
@@ -353,17 +334,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   bool m_bUpdatedOpenPosition = false;
   std::int64_t m_nReceivedMsgID = -1;
 
-  // Performance reports. The waiting ids are -1 before any request, 0 once answered, positive while in flight.
-  TOperationList m_lstOperationHistoryReport;
-  TOperationList m_lstOperationTodayReport;
-  TOperationList m_lstOperationReplayReport;
-  TDateTime m_dtLastStartRequestReport = 0;  // the range already asked for; 0 none
-  TDateTime m_dtLastEndRequestReport = 0;
-  std::int64_t m_nMsgWaitingResult = -1;
-  std::int64_t m_nMsgWaitingResultReplay = -1;
-  TOperationSubscribeStatus m_ossSubscribeStatus = TOperationSubscribeStatus::ossNotSubscribed;
-  TOperationSubscribeStatus m_ossSubscribeStatusReplay = TOperationSubscribeStatus::ossNotSubscribed;
-  std::unique_ptr<TOrderRequestRec> m_PendingRequestReport;
+  TWalletReports m_Reports{*this};
 
   bool m_bFirstAfterCreate = false;  // read from the file and not yet in a full list
   bool m_bFromThisLicense = true;

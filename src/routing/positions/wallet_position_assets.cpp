@@ -116,7 +116,7 @@ TAssetIdentifier TWalletPosition::GetFirstAssetID() const {
 bool TWalletPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   TAssetIdentifier removed;
   GetPositionAssetID(DataLoaderOf(Roteamento()), RemovedAssetID, removed);
-  bool bRemoved = RemoveAssetFromPerformanceList(m_lstOperationReplayReport, removed);
+  bool bRemoved = m_Reports.RemoveReplayAsset(removed);
   if (IsReplayExchange(removed.nBolsa)) {
     std::vector<TAssetHedgeIdentifier> keys;
     for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
@@ -243,7 +243,7 @@ void TWalletPosition::DateChanged() {
   });
   NotifyWalletFinancialResult(Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
   RefreshBrokerage();
-  ClearRequests();
+  m_Reports.ClearRequests();
 }
 
 void TWalletPosition::RefreshBrokerage() {

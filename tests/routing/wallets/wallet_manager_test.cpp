@@ -481,13 +481,13 @@ TEST_F(WalletManagerTest, ANewDayReachesOnlyTheWalletsOfBrokersThatCountTimeAsIt
   Wallets().CreateNewWallet(local, true);
   Wallets().CreateNewWallet(noBroker, true);
   const auto subscribed = [&](std::int64_t id) {
-    return Wallets().Wallets().at(id)->SubscribeStatus() != TOperationSubscribeStatus::ossNotSubscribed;
+    return Wallets().Wallets().at(id)->Reports().SubscribeStatus() != TOperationSubscribeStatus::ossNotSubscribed;
   };
   KrovanReportPerformance subscription;
   subscription.nMessageID = -1;  // the answer to a subscription
   const auto subscribeAll = [&] {
     for (const std::int64_t id : {1, 2})
-      Wallets().Wallets().at(id)->SubscribeResultReportPerformance(subscription, false);
+      Wallets().Wallets().at(id)->Reports().SubscribeResultReportPerformance(subscription, false);
   };
   subscribeAll();
   ASSERT_TRUE(subscribed(1) && subscribed(2));
@@ -535,19 +535,19 @@ TEST_F(WalletManagerTest, ARefusedReportRequestForgetsWhatTheWalletHadAskedFor) 
   TWalletPosition& wallet = *Wallets().Wallets().at(1);
   KrovanReportPerformance subscription;
   subscription.nMessageID = -1;
-  wallet.SubscribeResultReportPerformance(subscription, false);
-  wallet.RequestReport(false, 100, 101);
-  ASSERT_NE(wallet.LastStartRequestReport(), 0);
+  wallet.Reports().SubscribeResultReportPerformance(subscription, false);
+  wallet.Reports().RequestReport(false, 100, 101);
+  ASSERT_NE(wallet.Reports().LastStartRequestReport(), 0);
 
   RequestPerformance refused;
   refused.nBrokerID = 3;
   refused.strAccount = "A";
   refused.nWalletID = 2;  // another wallet's
   Post(TMessage(WM_WALLET_PERFORMANCE_REQUEST_FAILED, refused));
-  EXPECT_NE(wallet.LastStartRequestReport(), 0);
+  EXPECT_NE(wallet.Reports().LastStartRequestReport(), 0);
   refused.nWalletID = 1;
   Post(TMessage(WM_WALLET_PERFORMANCE_REQUEST_FAILED, refused));
-  EXPECT_EQ(wallet.LastStartRequestReport(), 0);
+  EXPECT_EQ(wallet.Reports().LastStartRequestReport(), 0);
 }
 
 TEST_F(WalletManagerTest, TheAllowedInstancesKeepEachIdOnce) {
