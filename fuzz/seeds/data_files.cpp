@@ -164,10 +164,10 @@ void WriteAccountSeeds() {
   }
   Seed("account_trades_v1", TDataFile::AccountTrades, trades.Written());
 
-  account.AddLeverage({"WINM26", 'F'}, 2.5, 3);
-  account.AddPositionTickerConfig({"WDOM26", 'F'}, TMarginType::mtCross, false, TPositionMode::pmHedge);
-  account.SaveLeveragesToFile();
-  SeedFromFile("leverages", TDataFile::Leverages, account.GetLeveragesFileName());
+  account.Leverages().AddLeverage({"WINM26", 'F'}, 2.5, 3);
+  account.Leverages().AddPositionTickerConfig({"WDOM26", 'F'}, TMarginType::mtCross, false, TPositionMode::pmHedge);
+  account.Leverages().SaveLeveragesToFile();
+  SeedFromFile("leverages", TDataFile::Leverages, account.Leverages().GetLeveragesFileName());
   for (const auto& each : broker.AccountItems().Values()) each->SetCanSave(false);
 }
 

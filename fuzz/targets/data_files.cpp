@@ -130,8 +130,8 @@ void ReadAccountTrades(TByteSpan file) {
 void ReadLeverages(TByteSpan file) {
   TCorretora broker(nullptr, fuzz::c_nBroker);
   const auto account = NewAccount(broker);
-  const TPlacedFile placed(account->GetLeveragesFileName(), file);
-  account->LoadLeveragesFromFile();
+  const TPlacedFile placed(account->Leverages().GetLeveragesFileName(), file);
+  account->Leverages().LoadLeveragesFromFile();
 }
 
 void ReadWallets(TByteSpan file) { TWalletFile::ReadPositionFile(file); }

@@ -287,7 +287,7 @@ void TRoteamentoAccount::ClearRequests() {
   std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
   m_GuessedDayRequest.reset();
   m_lstWaitingToCancelOrders.reset();
-  m_lstWaitingModeConfig.reset();
+  m_Leverages.ClearWaitingModeConfig();
   m_dctAllocationHistory.reset();
   if (m_AlgoritmosAccountManager) m_AlgoritmosAccountManager->ClearRequests();
   m_bWaitingExtrato = false;

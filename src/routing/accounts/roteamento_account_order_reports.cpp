@@ -171,7 +171,8 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   }
   UpdatePositions(*order, oldBrokerage);
   checksum += order->Checksum() - before;
-  if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode) AccountPositionConfig(KrovanOrder.AssetID, true);
+  if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode)
+    m_Leverages.AccountPositionConfig(KrovanOrder.AssetID, true);
   NoticeOrderReport(KrovanOrder, *order, word);
   VerifyWaitingToCancel(KrovanOrder);
   if (const auto ns = watch.ElapsedNanos(); ns >= c_nSlowReportNs) {

@@ -86,7 +86,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
                                                               m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
   }
   LoadPreferencesFromReg();
-  LoadLeveragesFromFile();
+  m_Leverages.LoadLeveragesFromFile();
   UpdateAccountHashKey();
   // The host may keep the pointers of GetAccountID while the account lives, and the ids never change.
   m_wstrAccountID = Utf8ToUtf16(m_strAccountID);
@@ -94,7 +94,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
 }
 
 TRoteamentoBasicAccount::~TRoteamentoBasicAccount() {
-  if (m_bIsCripto) SaveLeveragesToFile();
+  if (m_bIsCripto) m_Leverages.SaveLeveragesToFile();
   if (IsOfficeOrManager(m_utUserType)) --g_nOfficeOrManagerAccountCount;
   m_Position.reset();
   if (!m_SubAccountIdentity) UpdateChallengeAccountSet(m_nCorretoraID, m_strAccountID, false);

@@ -27,6 +27,7 @@
 #include "model/routing/position_enums.h"
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/account_leverages.h"
 #include "routing/accounts/account_performance.h"
 #include "routing/accounts/order_list.h"
 
@@ -210,24 +211,9 @@ class TRoteamentoBasicAccount {
   const TAccountPerformance& Performance() const { return m_Performance; }
   virtual void HistoryResultReportPerformance(KrovanReportPerformance& History);
 
-  // Leverages and position modes. The updates answer whether anything changed.
-  bool UpdateBackOfficeLeverages(const BackOfficeAccountLeverage* AccountLeverage);
-  bool AddLeverage(const TAssetIdentifier& AssetID, double dLeverage, std::int32_t nHedgeID);
-  bool AddLeverage(const TLeverageAsset& PLeverage);
-  bool AddPositionTickerConfig(const TAssetIdentifier& AssetID, TMarginType mtMargin, bool bFromServer,
-                               TPositionMode pmPositionMode);
-  bool UpdateBackOfficeAccountConfig(const TPositionAccoutConfig& pAccountConfig);
-  bool UpdateBackOfficePositionMode(const TPositionModeRequest& pPositionMode);
-  TTModeConfigInfo GetModeTickerConfig(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const;
-  void AccountPositionConfig(const TAssetIdentifier& AssetID, bool bForce);
-  void RequestPendingConfigTicker();
-  void LoadLeveragesFromFile();
-  void SaveLeveragesToFile() const;
-  std::string GetLeveragesFileName() const;
-  const std::unordered_map<TAssetHedgeIdentifier, TLeverageInfo>& AssetLeverages() const { return m_dctAssetLeverages; }
-  const std::unordered_map<std::string, TPositionModeInfo>& PositionModes() const { return m_dctPositionModeInfo; }
-  const std::set<std::string>* WaitingModeConfig() const { return m_lstWaitingModeConfig.get(); }
-  const std::set<std::string>* PendingModeConfig() const { return m_lstPendingModeConfig.get(); }
+  // Leverages and position modes.
+  TAccountLeverages& Leverages() { return m_Leverages; }
+  const TAccountLeverages& Leverages() const { return m_Leverages; }
 
   // Preferences and dates.
   void LoadPreferencesFromReg();
@@ -295,10 +281,7 @@ class TRoteamentoBasicAccount {
 
   // Assets, leverages and position modes.
   std::set<std::string> m_lstAssets;
-  std::unordered_map<TAssetHedgeIdentifier, TLeverageInfo> m_dctAssetLeverages;
-  std::unordered_map<std::string, TPositionModeInfo> m_dctPositionModeInfo;  // by asset text
-  std::unique_ptr<std::set<std::string>> m_lstWaitingModeConfig;
-  std::unique_ptr<std::set<std::string>> m_lstPendingModeConfig;
+  TAccountLeverages m_Leverages{*this};
 
   // Display.
   bool m_bVisible = true;

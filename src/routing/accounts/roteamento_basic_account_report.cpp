@@ -13,7 +13,8 @@ void TRoteamentoBasicAccount::ClearRequests() {
 TLeverageInfo TRoteamentoBasicAccount::GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const {
   // Exchange ';' keeps a single leverage per asset, whatever the hedge.
   const TAssetHedgeIdentifier key(AssetID, AssetID.nBolsa == ';' ? 0 : nHedgeID);
-  if (const auto stored = m_dctAssetLeverages.find(key); stored != m_dctAssetLeverages.end()) return stored->second;
+  const auto& leverages = m_Leverages.AssetLeverages();
+  if (const auto stored = leverages.find(key); stored != leverages.end()) return stored->second;
   TLeverageInfo fallback{.AssetID = AssetID, .dLeverage = 1.0, .nHedgeID = 0};
   if (AssetID.nBolsa == 'S' || AssetID.nBolsa == '-') fallback.AssetID.strTicker.clear();
   return fallback;

@@ -36,7 +36,7 @@ void TCorretora::RequestData() {
 bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearReportForm*/,
                                     bool /*a_bRequestingAllAccounts*/) {
   if (!Account.CanRequestData() || !CanSendKrovanRequest()) return false;
-  Account.RequestPendingConfigTicker();
+  Account.Leverages().RequestPendingConfigTicker();
   Account.RequestOrderHistory(false);
   Account.RequestPendingExtrato();
   if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay()) Account.RequestReplayHistory();

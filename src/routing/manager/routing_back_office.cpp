@@ -53,10 +53,12 @@ void DrainQueue(TLockedQueue<T>& queue, TQueueRunReport& run, Handle&& handle) {
 
 // A one-way position keeps its leverage under hedge id 0; a hedged one its buy side under 1 and its sell side under 2.
 bool StoreRequestedLeverages(TRoteamentoAccount& account, const TLeverageChangeRequest& request) {
-  if (request.pmPosition == TPositionMode{}) return account.AddLeverage(request.AssetID, request.dLeverBuy, 0);
+  if (request.pmPosition == TPositionMode{})
+    return account.Leverages().AddLeverage(request.AssetID, request.dLeverBuy, 0);
   bool changed = false;
-  if (request.dLeverBuy != -1) changed = account.AddLeverage(request.AssetID, request.dLeverBuy, 1);
-  if (request.dLeverSell != -1) changed = account.AddLeverage(request.AssetID, request.dLeverSell, 2) || changed;
+  if (request.dLeverBuy != -1) changed = account.Leverages().AddLeverage(request.AssetID, request.dLeverBuy, 1);
+  if (request.dLeverSell != -1)
+    changed = account.Leverages().AddLeverage(request.AssetID, request.dLeverSell, 2) || changed;
   return changed;
 }
 
@@ -133,7 +135,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountLeverages(TMessage&) {
       run.strMissing += fmt::format(" AccountID={} BrokerID={}", leverage.strAccountID, leverage.nBrokerID);
       return;
     }
-    if (account->UpdateBackOfficeLeverages(&leverage))
+    if (account->Leverages().UpdateBackOfficeLeverages(&leverage))
       m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
   });
   run.Report(&m_Manager, "TRoteamentoManager.ProcessBackOfficeAccountLeverages : Error=");
@@ -220,7 +222,7 @@ void TRoutingBackOffice::ProcessAddAccountConfig(TMessage& Message) {
                    config.nBrokerID, config.strAccountID);
     return;
   }
-  if (account->UpdateBackOfficeAccountConfig(config))
+  if (account->Leverages().UpdateBackOfficeAccountConfig(config))
     m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
 }
 
@@ -234,7 +236,7 @@ void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
                    mode.strAccountID);
     return;
   }
-  if (account->UpdateBackOfficePositionMode(mode))
+  if (account->Leverages().UpdateBackOfficePositionMode(mode))
     m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
 }
 
@@ -382,8 +384,9 @@ void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
         account = broker->GetAccountByID(request->strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult");
       if (account) {
         bool changed = StoreRequestedLeverages(*account, *request);
-        const TTModeConfigInfo current = account->GetModeTickerConfig(request->AssetID, 0);
-        changed = account->AddPositionTickerConfig(request->AssetID, request->mtMargin, true, current.pmPositionMode) ||
+        const TTModeConfigInfo current = account->Leverages().GetModeTickerConfig(request->AssetID, 0);
+        changed = account->Leverages().AddPositionTickerConfig(request->AssetID, request->mtMargin, true,
+                                                               current.pmPositionMode) ||
                   changed;
         if (changed) m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
       }

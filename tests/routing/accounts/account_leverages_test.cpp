@@ -47,16 +47,16 @@ TEST_F(AccountLeverages, ACriptoAccountKeepsItsLeveragesAndModesAcrossARestart) 
                                  .nBolsa = c_nFutures,
                                  .mtMarginAllowed = TMarginType::mtBoth,
                                  .pmPositionAllowed = TPositionMode::pmBoth};
-    EXPECT_TRUE(account->UpdateBackOfficeAccountConfig(config));
-    EXPECT_TRUE(account->AddLeverage(Asset("ETHUSDT"), 20, 0));
+    EXPECT_TRUE(account->Leverages().UpdateBackOfficeAccountConfig(config));
+    EXPECT_TRUE(account->Leverages().AddLeverage(Asset("ETHUSDT"), 20, 0));
   }
-  ASSERT_TRUE(FileExists(NewAccount(m_Broker)->GetLeveragesFileName()));
+  ASSERT_TRUE(FileExists(NewAccount(m_Broker)->Leverages().GetLeveragesFileName()));
 
   const auto account = NewAccount(m_Broker);
   EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 1).dLeverage, 10);
   EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 2).dLeverage, 5);
   EXPECT_EQ(account->GetLeverage(Asset("ETHUSDT"), 0).dLeverage, 20);
-  const TTModeConfigInfo mode = account->GetModeTickerConfig(Asset("BTCUSDT"), 1);
+  const TTModeConfigInfo mode = account->Leverages().GetModeTickerConfig(Asset("BTCUSDT"), 1);
   EXPECT_EQ(mode.pmPositionMode, TPositionMode::pmHedge);
   EXPECT_EQ(mode.mtMargin, TMarginType::mtCross);
   EXPECT_EQ(mode.mtMarginAllowed, TMarginType::mtBoth);
@@ -74,19 +74,19 @@ TEST_F(AccountLeverages, AHandBuiltVersion0FileLoadsWholeLeveragesUnderHedgeZero
   file.String(Asset("SOLUSDT").ToString());
   file.Int32(3);
   file.Int32(Ord(TMarginType::mtIsolated));
-  ReplaceFile(NewAccount(m_Broker)->GetLeveragesFileName(), file.Written());
+  ReplaceFile(NewAccount(m_Broker)->Leverages().GetLeveragesFileName(), file.Written());
 
   const auto account = NewAccount(m_Broker);
   EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 0).dLeverage, 15);
   EXPECT_EQ(account->GetLeverage(Asset("SOLUSDT"), 0).dLeverage, 3);
-  EXPECT_EQ(account->GetModeTickerConfig(Asset("BTCUSDT"), 0).mtMargin, TMarginType::mtCross);
-  EXPECT_EQ(account->GetModeTickerConfig(Asset("SOLUSDT"), 0).pmPositionMode, TPositionMode::pmOneWay);
+  EXPECT_EQ(account->Leverages().GetModeTickerConfig(Asset("BTCUSDT"), 0).mtMargin, TMarginType::mtCross);
+  EXPECT_EQ(account->Leverages().GetModeTickerConfig(Asset("SOLUSDT"), 0).pmPositionMode, TPositionMode::pmOneWay);
 }
 
 TEST_F(AccountLeverages, AVersion1FileIsIgnoredAndABrokenOneKeepsWhatCameBeforeTheBreak) {
-  const std::string path = NewAccount(m_Broker)->GetLeveragesFileName();
+  const std::string path = NewAccount(m_Broker)->Leverages().GetLeveragesFileName();
   ReplaceFile(path, std::string_view("\x01\x01\x00\x00\x00", 5));
-  EXPECT_TRUE(NewAccount(m_Broker)->AssetLeverages().empty());
+  EXPECT_TRUE(NewAccount(m_Broker)->Leverages().AssetLeverages().empty());
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoBasicAccount.LoadLeveragesFromFile : Different file version AccountID=77 CorretoraID=88"));
 
@@ -99,7 +99,7 @@ TEST_F(AccountLeverages, AVersion1FileIsIgnoredAndABrokenOneKeepsWhatCameBeforeT
   file.String(Asset("ETHUSDT").ToString());  // cut short here
   ReplaceFile(path, file.Written());
   const auto account = NewAccount(m_Broker);
-  EXPECT_EQ(account->AssetLeverages().size(), 1u);
+  EXPECT_EQ(account->Leverages().AssetLeverages().size(), 1u);
   EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 0).dLeverage, 7.5);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAccount.LoadLeveragesFromFile ERROR="));
 }
@@ -107,20 +107,20 @@ TEST_F(AccountLeverages, AVersion1FileIsIgnoredAndABrokenOneKeepsWhatCameBeforeT
 TEST_F(AccountLeverages, BackOfficeConfigsStoreOneOrTwoLeverages) {
   const auto account = NewAccount(m_Broker);
   TPositionAccoutConfig buyOnly{.strTicker = "BTCUSDT", .dLeverBuy = 10, .dLeverSell = 0, .nBolsa = c_nFutures};
-  EXPECT_TRUE(account->UpdateBackOfficeAccountConfig(buyOnly));
-  EXPECT_EQ(account->AssetLeverages().size(), 1u);
+  EXPECT_TRUE(account->Leverages().UpdateBackOfficeAccountConfig(buyOnly));
+  EXPECT_EQ(account->Leverages().AssetLeverages().size(), 1u);
   EXPECT_EQ(account->GetLeverage(Asset("BTCUSDT"), 0).dLeverage, 10);
   // The same answer again changes nothing.
-  EXPECT_FALSE(account->UpdateBackOfficeAccountConfig(buyOnly));
-  EXPECT_FALSE(account->AddLeverage(Asset("BTCUSDT"), 10, 0));
+  EXPECT_FALSE(account->Leverages().UpdateBackOfficeAccountConfig(buyOnly));
+  EXPECT_FALSE(account->Leverages().AddLeverage(Asset("BTCUSDT"), 10, 0));
 
   TPositionAccoutConfig both{.strTicker = "ETHUSDT", .dLeverBuy = 10, .dLeverSell = 5, .nBolsa = c_nFutures};
-  EXPECT_TRUE(account->UpdateBackOfficeAccountConfig(both));
+  EXPECT_TRUE(account->Leverages().UpdateBackOfficeAccountConfig(both));
   EXPECT_EQ(account->GetLeverage(Asset("ETHUSDT"), 1).dLeverage, 10);
   EXPECT_EQ(account->GetLeverage(Asset("ETHUSDT"), 2).dLeverage, 5);
-  EXPECT_EQ(account->AssetLeverages().size(), 3u);
+  EXPECT_EQ(account->Leverages().AssetLeverages().size(), 3u);
   // A mode answer marks the record as the server's.
-  EXPECT_TRUE(account->PositionModes().at(Asset("ETHUSDT").ToString()).bFromServer);
+  EXPECT_TRUE(account->Leverages().PositionModes().at(Asset("ETHUSDT").ToString()).bFromServer);
 }
 
 TEST_F(AccountLeverages, WithoutARecordTheLookupsGiveTheDefaults) {
@@ -131,7 +131,7 @@ TEST_F(AccountLeverages, WithoutARecordTheLookupsGiveTheDefaults) {
   EXPECT_EQ(account->GetLeverage(Asset("XRPUSDT", 'S'), 0).AssetID.strTicker, "");
 
   // Outside the account's exchanges: what the exchange allows, one-way.
-  const TTModeConfigInfo outside = account->GetModeTickerConfig(Asset("XRPUSDT"), 0);
+  const TTModeConfigInfo outside = account->Leverages().GetModeTickerConfig(Asset("XRPUSDT"), 0);
   EXPECT_EQ(outside.mtMarginAllowed, TMarginType::mtCross);
   EXPECT_EQ(outside.mtMargin, TMarginType::mtCross);
   EXPECT_EQ(outside.pmPositionMode, TPositionMode::pmOneWay);
@@ -142,7 +142,7 @@ TEST_F(AccountLeverages, WithoutARecordTheLookupsGiveTheDefaults) {
   definition.pmPositionAllowed = TPositionMode::pmHedge;
   m_Broker.UpdateBrokerDefinition(definition);
   const auto allowed = NewAccount(m_Broker, {c_nFutures});
-  const TTModeConfigInfo inside = allowed->GetModeTickerConfig(Asset("XRPUSDT"), 0);
+  const TTModeConfigInfo inside = allowed->Leverages().GetModeTickerConfig(Asset("XRPUSDT"), 0);
   EXPECT_EQ(inside.mtMarginAllowed, TMarginType::mtBoth);
   EXPECT_EQ(inside.mtMargin, TMarginType::mtIsolated);
   EXPECT_EQ(inside.pmPositionAllowed, TPositionMode::pmHedge);
@@ -152,29 +152,29 @@ TEST_F(AccountLeverages, WithoutARecordTheLookupsGiveTheDefaults) {
 TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedIsSentOnceTheAccountDataIsAsked) {
   test::TRecordingRoutingFeed feed;
   const auto account = NewAccount(m_Broker);
-  account->AccountPositionConfig(Asset("BTCUSDT"), false);
-  ASSERT_NE(account->PendingModeConfig(), nullptr);
-  EXPECT_TRUE(account->PendingModeConfig()->contains(Asset("BTCUSDT").ToString()));
-  EXPECT_EQ(account->WaitingModeConfig(), nullptr);
+  account->Leverages().AccountPositionConfig(Asset("BTCUSDT"), false);
+  ASSERT_NE(account->Leverages().PendingModeConfig(), nullptr);
+  EXPECT_TRUE(account->Leverages().PendingModeConfig()->contains(Asset("BTCUSDT").ToString()));
+  EXPECT_EQ(account->Leverages().WaitingModeConfig(), nullptr);
   EXPECT_TRUE(feed.Take().empty());
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
   feed.Take();  // the broker's own requests on coming up
-  account->RequestPendingConfigTicker();
+  account->Leverages().RequestPendingConfigTicker();
   auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].strTicker, "BTCUSDT");
   EXPECT_EQ(sent[0].nBolsa, c_nFutures);
   EXPECT_EQ(sent[0].strAccountID, "77");
-  EXPECT_TRUE(account->PendingModeConfig()->empty());
+  EXPECT_TRUE(account->Leverages().PendingModeConfig()->empty());
 
   // Asked and not answered: not again. Answered by the server: only when forced.
-  account->AccountPositionConfig(Asset("BTCUSDT"), true);
+  account->Leverages().AccountPositionConfig(Asset("BTCUSDT"), true);
   EXPECT_TRUE(feed.Take().empty());
-  account->UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT", .dLeverBuy = 2, .nBolsa = c_nFutures});
-  account->AccountPositionConfig(Asset("BTCUSDT"), false);
+  account->Leverages().UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT", .dLeverBuy = 2, .nBolsa = c_nFutures});
+  account->Leverages().AccountPositionConfig(Asset("BTCUSDT"), false);
   EXPECT_TRUE(feed.Take().empty());
-  account->AccountPositionConfig(Asset("BTCUSDT"), true);
+  account->Leverages().AccountPositionConfig(Asset("BTCUSDT"), true);
   EXPECT_EQ(feed.Take().size(), 1u);
 }
 
@@ -183,42 +183,42 @@ TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedIsSentOnceTheAccountDataIs
 TEST_F(AccountLeverages, PendingConfigsAskedWhileTheBrokerIsStillDownWaitForTheNextPass) {
   test::TRecordingRoutingFeed feed;
   const auto account = NewAccount(m_Broker);
-  account->AccountPositionConfig(Asset("BTCUSDT"), false);
-  account->AccountPositionConfig(Asset("ETHUSDT"), false);
+  account->Leverages().AccountPositionConfig(Asset("BTCUSDT"), false);
+  account->Leverages().AccountPositionConfig(Asset("ETHUSDT"), false);
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 0);
   feed.Take();
-  account->RequestPendingConfigTicker();
+  account->Leverages().RequestPendingConfigTicker();
   EXPECT_TRUE(feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG).empty());
-  ASSERT_NE(account->PendingModeConfig(), nullptr);
-  EXPECT_EQ(account->PendingModeConfig()->size(), 2u);
+  ASSERT_NE(account->Leverages().PendingModeConfig(), nullptr);
+  EXPECT_EQ(account->Leverages().PendingModeConfig()->size(), 2u);
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
   feed.Take();
-  account->RequestPendingConfigTicker();
+  account->Leverages().RequestPendingConfigTicker();
   const auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].strTicker, "ETHUSDT") << "from the last to the first";
   EXPECT_EQ(sent[1].strTicker, "BTCUSDT");
-  EXPECT_TRUE(account->PendingModeConfig()->empty());
+  EXPECT_TRUE(account->Leverages().PendingModeConfig()->empty());
 }
 
 TEST_F(AccountLeverages, BackOfficeLeveragesTakeTheirMarginAndKeepTheMode) {
   const auto account = NewAccount(m_Broker);
-  EXPECT_FALSE(account->UpdateBackOfficeLeverages(nullptr));
-  account->AddPositionTickerConfig(Asset("BTCUSDT"), TMarginType::mtIsolated, true, TPositionMode::pmHedge);
+  EXPECT_FALSE(account->Leverages().UpdateBackOfficeLeverages(nullptr));
+  account->Leverages().AddPositionTickerConfig(Asset("BTCUSDT"), TMarginType::mtIsolated, true, TPositionMode::pmHedge);
   BackOfficeAccountLeverage leverages;
   TLeverageAsset entry{.AssetID = Asset("BTCUSDT")};
   entry.LeverageInfo.dLeverage = 25;
   entry.LeverageInfo.mtMargin = TMarginType::mtCross;
   leverages.lstLeverage = {entry};
-  EXPECT_TRUE(account->UpdateBackOfficeLeverages(&leverages));
-  const TTModeConfigInfo mode = account->GetModeTickerConfig(Asset("BTCUSDT"), 0);
+  EXPECT_TRUE(account->Leverages().UpdateBackOfficeLeverages(&leverages));
+  const TTModeConfigInfo mode = account->Leverages().GetModeTickerConfig(Asset("BTCUSDT"), 0);
   EXPECT_EQ(mode.dLeverage, 25);
   EXPECT_EQ(mode.mtMargin, TMarginType::mtCross);
   EXPECT_EQ(mode.pmPositionMode, TPositionMode::pmHedge);
-  EXPECT_TRUE(account->PositionModes().at(Asset("BTCUSDT").ToString()).bFromServer);
+  EXPECT_TRUE(account->Leverages().PositionModes().at(Asset("BTCUSDT").ToString()).bFromServer);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAccount.UpdateBackOfficeLeverages: AssetID="));
-  EXPECT_FALSE(account->UpdateBackOfficeLeverages(&leverages));
+  EXPECT_FALSE(account->Leverages().UpdateBackOfficeLeverages(&leverages));
 }
 
 // A mode that the server reports against the stored one asks the asset's configuration again, forced, for a crypto
@@ -231,30 +231,31 @@ TEST_F(AccountLeverages, AChangedPositionModeAsksACryptoFuturesConfigurationAgai
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
   feed.Take();
   for (TRoteamentoAccount* each : {account.get(), elsewhere.get()}) {
-    each->UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT",
-                                         .pmPositionMode = TPositionMode::pmOneWay,
-                                         .mtMargin = TMarginType::mtCross,
-                                         .dLeverBuy = 3,
-                                         .nBolsa = c_nCriptoFutures});
+    each->Leverages().UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT",
+                                                     .pmPositionMode = TPositionMode::pmOneWay,
+                                                     .mtMargin = TMarginType::mtCross,
+                                                     .dLeverBuy = 3,
+                                                     .nBolsa = c_nCriptoFutures});
   }
   const TPositionModeRequest oneWay{.strTicker = "BTCUSDT", .nBolsa = c_nCriptoFutures};
   TPositionModeRequest hedge = oneWay;
   hedge.pmPositionMode = TPositionMode::pmHedge;
 
-  EXPECT_FALSE(account->UpdateBackOfficePositionMode(oneWay));
+  EXPECT_FALSE(account->Leverages().UpdateBackOfficePositionMode(oneWay));
   EXPECT_TRUE(feed.Take().empty());
-  EXPECT_TRUE(account->UpdateBackOfficePositionMode(hedge));
+  EXPECT_TRUE(account->Leverages().UpdateBackOfficePositionMode(hedge));
   const auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].strTicker, "BTCUSDT");
-  const TTModeConfigInfo mode = account->GetModeTickerConfig({"BTCUSDT", c_nCriptoFutures}, 0);
+  const TTModeConfigInfo mode = account->Leverages().GetModeTickerConfig({"BTCUSDT", c_nCriptoFutures}, 0);
   EXPECT_EQ(mode.pmPositionMode, TPositionMode::pmHedge);
   EXPECT_EQ(mode.mtMargin, TMarginType::mtCross);
 
   // An account that may not use the exchange takes the mode and asks nothing.
-  EXPECT_TRUE(elsewhere->UpdateBackOfficePositionMode(hedge));
+  EXPECT_TRUE(elsewhere->Leverages().UpdateBackOfficePositionMode(hedge));
   EXPECT_TRUE(feed.Take().empty());
-  EXPECT_EQ(elsewhere->GetModeTickerConfig({"BTCUSDT", c_nCriptoFutures}, 0).pmPositionMode, TPositionMode::pmHedge);
+  EXPECT_EQ(elsewhere->Leverages().GetModeTickerConfig({"BTCUSDT", c_nCriptoFutures}, 0).pmPositionMode,
+            TPositionMode::pmHedge);
 }
 
 // A leverage file that cannot be written is logged and leaves the account as it was.
@@ -263,7 +264,7 @@ TEST_F(AccountLeverages, AFileThatCannotBeWrittenIsLoggedAndStopsNothing) {
   {
     const auto account = NewAccount(m_Broker);
     ASSERT_TRUE(account->IsCripto());
-    EXPECT_TRUE(account->AddLeverage(Asset("ETHUSDT"), 20, 0));
+    EXPECT_TRUE(account->Leverages().AddLeverage(Asset("ETHUSDT"), 20, 0));
   }
   EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAccount.SaveLeveragesToFile ERROR=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains(" AccountID=77 CorretoraID=88")) << m_Log.Text();

@@ -338,7 +338,7 @@ TEST_F(BackOfficeResults, OnlyAnAcceptedPositionConfigurationIsApplied) {
   m_Manager->Intake().SafeAddAccountConfig(5, config("A1", TMessageResultCode::mrcAccepted, 3));
   m_Manager->Intake().SafeAddAccountConfig(5, config("ZZ", TMessageResultCode::mrcAccepted, 3));
   PumpMessages();
-  const auto& leverages = Account(5, "A1").AssetLeverages();
+  const auto& leverages = Account(5, "A1").Leverages().AssetLeverages();
   ASSERT_EQ(leverages.size(), 1u);
   EXPECT_EQ(leverages.begin()->second.dLeverage, 3);
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("position A1"));
@@ -370,7 +370,7 @@ TEST_F(BackOfficeResults, AnAcceptedHedgedLeverageChangeStoresOnlyTheSidesItName
 
   Post(result(TMessageResultCode::mrcAccepted));
   PumpMessages();
-  const auto& leverages = Account(5, "A1").AssetLeverages();
+  const auto& leverages = Account(5, "A1").Leverages().AssetLeverages();
   ASSERT_EQ(leverages.size(), 1u);
   EXPECT_EQ(leverages.begin()->second.nHedgeID, 1);
   EXPECT_EQ(leverages.begin()->second.dLeverage, 5);
@@ -405,7 +405,7 @@ TEST_F(BackOfficeResults, AResultThatNeedsTheServerAsksForTheConfigurationAgain)
   EXPECT_EQ(requests[0].strTicker, "WINZ26");
   EXPECT_EQ(requests[0].nBolsa, 'F');
   EXPECT_NE(broker.BackOfficeResults().FindLeverageRequest(8), nullptr);
-  EXPECT_TRUE(Account(5, "A1").AssetLeverages().empty());
+  EXPECT_TRUE(Account(5, "A1").Leverages().AssetLeverages().empty());
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessBackOfficeMsgResult : BrokerID=5 Conta=A1 Code=NeedUpdateFromServer MessageID=8"));
 

@@ -1,5 +1,5 @@
-// The leverage of each asset and the margin type and position mode of each asset, as the back office and the
-// account's own configuration requests report them; a crypto account keeps them in a file from one run to the next.
+#include "routing/accounts/account_leverages.h"
+
 #include <fmt/format.h>
 
 #include "core/byte_reader.h"
@@ -26,7 +26,7 @@ TMarginType DefaultMarginAllowed(std::uint8_t nBolsa) {
 
 }  // namespace
 
-bool TRoteamentoBasicAccount::AddLeverage(const TAssetIdentifier& AssetID, double dLeverage, std::int32_t nHedgeID) {
+bool TAccountLeverages::AddLeverage(const TAssetIdentifier& AssetID, double dLeverage, std::int32_t nHedgeID) {
   const TAssetHedgeIdentifier key(AssetID, nHedgeID);
   const auto [stored, added] = m_dctAssetLeverages.try_emplace(key);
   if (!added && stored->second.dLeverage == dLeverage) return false;
@@ -34,18 +34,18 @@ bool TRoteamentoBasicAccount::AddLeverage(const TAssetIdentifier& AssetID, doubl
   return true;
 }
 
-bool TRoteamentoBasicAccount::AddLeverage(const TLeverageAsset& PLeverage) {
+bool TAccountLeverages::AddLeverage(const TLeverageAsset& PLeverage) {
   return AddLeverage(PLeverage.AssetID, PLeverage.LeverageInfo.dLeverage, PLeverage.LeverageInfo.nHedgeID);
 }
 
-bool TRoteamentoBasicAccount::AddPositionTickerConfig(const TAssetIdentifier& AssetID, TMarginType mtMargin,
-                                                      bool bFromServer, TPositionMode pmPositionMode) {
+bool TAccountLeverages::AddPositionTickerConfig(const TAssetIdentifier& AssetID, TMarginType mtMargin, bool bFromServer,
+                                                TPositionMode pmPositionMode) {
   const auto [stored, added] = m_dctPositionModeInfo.try_emplace(AssetID.ToString());
   TPositionModeInfo& info = stored->second;
   if (added) {
-    if (m_Corretora) {
-      info.mtMarginAllowed = m_Corretora->MarginAllowed();
-      info.pmPositionAllowed = m_Corretora->PositionAllowed();
+    if (m_Account.Corretora()) {
+      info.mtMarginAllowed = m_Account.Corretora()->MarginAllowed();
+      info.pmPositionAllowed = m_Account.Corretora()->PositionAllowed();
     } else {
       info.mtMarginAllowed = DefaultMarginAllowed(AssetID.nBolsa);
       info.pmPositionAllowed = TPositionMode::pmOneWay;
@@ -59,7 +59,7 @@ bool TRoteamentoBasicAccount::AddPositionTickerConfig(const TAssetIdentifier& As
   return true;
 }
 
-bool TRoteamentoBasicAccount::UpdateBackOfficeLeverages(const BackOfficeAccountLeverage* AccountLeverage) {
+bool TAccountLeverages::UpdateBackOfficeLeverages(const BackOfficeAccountLeverage* AccountLeverage) {
   if (!AccountLeverage) return false;
   bool changed = false;
   for (const TLeverageAsset& leverage : AccountLeverage->lstLeverage) {
@@ -72,7 +72,7 @@ bool TRoteamentoBasicAccount::UpdateBackOfficeLeverages(const BackOfficeAccountL
   return changed;
 }
 
-bool TRoteamentoBasicAccount::UpdateBackOfficeAccountConfig(const TPositionAccoutConfig& pAccountConfig) {
+bool TAccountLeverages::UpdateBackOfficeAccountConfig(const TPositionAccoutConfig& pAccountConfig) {
   TAssetIdentifier asset;
   asset.strTicker = pAccountConfig.strTicker;
   asset.nBolsa = pAccountConfig.nBolsa;
@@ -97,14 +97,14 @@ bool TRoteamentoBasicAccount::UpdateBackOfficeAccountConfig(const TPositionAccou
   return changed;
 }
 
-bool TRoteamentoBasicAccount::UpdateBackOfficePositionMode(const TPositionModeRequest& pPositionMode) {
+bool TAccountLeverages::UpdateBackOfficePositionMode(const TPositionModeRequest& pPositionMode) {
   TAssetIdentifier asset;
   asset.strTicker = pPositionMode.strTicker;
   asset.nBolsa = pPositionMode.nBolsa;
   if (const auto stored = m_dctPositionModeInfo.find(asset.ToString());
       stored != m_dctPositionModeInfo.end() && stored->second.pmPositionMode != pPositionMode.pmPositionMode) {
     // Only a crypto future on an exchange the account may use has a configuration to ask for.
-    const auto& allowed = m_lstAllowExchanges;
+    const auto& allowed = m_Account.AllowExchanges();
     if (IsCriptoFutureAssetID(asset, true) && std::ranges::find(allowed, asset.nBolsa) != allowed.end()) {
       AccountPositionConfig(asset, true);
     }
@@ -113,9 +113,8 @@ bool TRoteamentoBasicAccount::UpdateBackOfficePositionMode(const TPositionModeRe
   return AddPositionTickerConfig(asset, margin, true, pPositionMode.pmPositionMode);
 }
 
-TTModeConfigInfo TRoteamentoBasicAccount::GetModeTickerConfig(const TAssetIdentifier& AssetID,
-                                                              std::int32_t nHedgeID) const {
-  const TLeverageInfo leverage = GetLeverage(AssetID, nHedgeID);
+TTModeConfigInfo TAccountLeverages::GetModeTickerConfig(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const {
+  const TLeverageInfo leverage = m_Account.GetLeverage(AssetID, nHedgeID);
   TTModeConfigInfo result{.AssetID = leverage.AssetID, .dLeverage = leverage.dLeverage, .nHedgeID = leverage.nHedgeID};
   if (const auto stored = m_dctPositionModeInfo.find(AssetID.ToString()); stored != m_dctPositionModeInfo.end()) {
     result.mtMargin = stored->second.mtMargin;
@@ -124,10 +123,10 @@ TTModeConfigInfo TRoteamentoBasicAccount::GetModeTickerConfig(const TAssetIdenti
     result.pmPositionAllowed = stored->second.pmPositionAllowed;
     return result;
   }
-  const auto& allowed = m_lstAllowExchanges;
-  if (m_Corretora && std::ranges::find(allowed, AssetID.nBolsa) != allowed.end()) {
-    result.mtMarginAllowed = m_Corretora->MarginAllowed();
-    result.pmPositionAllowed = m_Corretora->PositionAllowed();
+  const auto& allowed = m_Account.AllowExchanges();
+  if (m_Account.Corretora() && std::ranges::find(allowed, AssetID.nBolsa) != allowed.end()) {
+    result.mtMarginAllowed = m_Account.Corretora()->MarginAllowed();
+    result.pmPositionAllowed = m_Account.Corretora()->PositionAllowed();
     result.mtMargin = result.mtMarginAllowed == TMarginType::mtCross ? TMarginType::mtCross : TMarginType::mtIsolated;
     result.pmPositionMode =
         result.pmPositionAllowed == TPositionMode::pmHedge ? TPositionMode::pmHedge : TPositionMode::pmOneWay;
@@ -140,9 +139,10 @@ TTModeConfigInfo TRoteamentoBasicAccount::GetModeTickerConfig(const TAssetIdenti
   return result;
 }
 
-void TRoteamentoBasicAccount::AccountPositionConfig(const TAssetIdentifier& AssetID, bool bForce) {
+void TAccountLeverages::AccountPositionConfig(const TAssetIdentifier& AssetID, bool bForce) {
   const std::string asset = AssetID.ToString();
-  const bool connected = m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting;
+  const bool connected =
+      m_Account.Corretora() && m_Account.Corretora()->ConnectionState() > TBrokerConnectionState::hcsConnecting;
   if (!connected || !g_RoutingFeed) {
     if (!m_lstPendingModeConfig) m_lstPendingModeConfig = std::make_unique<std::set<std::string>>();
     m_lstPendingModeConfig->insert(asset);
@@ -153,12 +153,13 @@ void TRoteamentoBasicAccount::AccountPositionConfig(const TAssetIdentifier& Asse
   const auto stored = m_dctPositionModeInfo.find(asset);
   if (stored != m_dctPositionModeInfo.end() && stored->second.bFromServer && !bForce) return;
   m_lstWaitingModeConfig->insert(asset);
-  m_Corretora->RiskRequests().SendAccountPositionConfigRequest(m_strAccountID, AssetID.nBolsa, AssetID.strTicker);
+  m_Account.Corretora()->RiskRequests().SendAccountPositionConfigRequest(m_Account.AccountID(), AssetID.nBolsa,
+                                                                         AssetID.strTicker);
 }
 
 // The assets pending now, from the last to the first. Each call may put its asset back, when the broker is still not
 // up: that one waits for the next call instead of being taken again here.
-void TRoteamentoBasicAccount::RequestPendingConfigTicker() {
+void TAccountLeverages::RequestPendingConfigTicker() {
   if (!m_lstPendingModeConfig) return;
   const std::set<std::string> pending = *m_lstPendingModeConfig;
   for (auto asset = pending.rbegin(); asset != pending.rend(); ++asset) {
@@ -169,13 +170,14 @@ void TRoteamentoBasicAccount::RequestPendingConfigTicker() {
 
 // The leverage file.
 
-std::string TRoteamentoBasicAccount::GetLeveragesFileName() const {
+std::string TAccountLeverages::GetLeveragesFileName() const {
   const std::string folder = JoinPath(JoinPath(GetUserDirPath(), "roteamento"), "Leverages");
   // The account id comes from the server, so it is escaped before it names a file.
-  return JoinPath(folder, fmt::format("{}_{}_Leverages.lvg", m_nCorretoraID, EscapeFileName(m_strAccountID)));
+  return JoinPath(
+      folder, fmt::format("{}_{}_Leverages.lvg", m_Account.GetCorretoraID(), EscapeFileName(m_Account.AccountID())));
 }
 
-void TRoteamentoBasicAccount::SaveLeveragesToFile() const {
+void TAccountLeverages::SaveLeveragesToFile() const {
   if (m_dctAssetLeverages.empty()) return;
   Guarded(
       [&] {
@@ -199,11 +201,11 @@ void TRoteamentoBasicAccount::SaveLeveragesToFile() const {
       },
       [&](const std::string& error) {
         AppendLogError("TRoteamentoBasicAccount.SaveLeveragesToFile ERROR={} AccountID={} CorretoraID={}", error,
-                       m_strAccountID, m_nCorretoraID);
+                       m_Account.AccountID(), m_Account.GetCorretoraID());
       });
 }
 
-void TRoteamentoBasicAccount::LoadLeveragesFromFile() {
+void TAccountLeverages::LoadLeveragesFromFile() {
   const std::string path = GetLeveragesFileName();
   if (!FileExists(path)) return;
   Guarded(
@@ -214,7 +216,7 @@ void TRoteamentoBasicAccount::LoadLeveragesFromFile() {
         if (version == 1) {
           AppendLogError(
               "TRoteamentoBasicAccount.LoadLeveragesFromFile : Different file version AccountID={} CorretoraID={}",
-              m_strAccountID, m_nCorretoraID);
+              m_Account.AccountID(), m_Account.GetCorretoraID());
           return;
         }
         const std::size_t leverages = in.CheckedCount(in.Int32());
@@ -247,7 +249,7 @@ void TRoteamentoBasicAccount::LoadLeveragesFromFile() {
       },
       [&](const std::string& error) {
         AppendLogError("TRoteamentoBasicAccount.LoadLeveragesFromFile ERROR={} AccountID={} CorretoraID={}", error,
-                       m_strAccountID, m_nCorretoraID);
+                       m_Account.AccountID(), m_Account.GetCorretoraID());
       });
 }
 
