@@ -228,8 +228,8 @@ bool TWalletManager::IsBlockedByRisk(const TAccountDescription& AccDesc) const {
   double dResultPerc = 0;
   double dResultPip = 0;
   if (!wallet->GetDailyResult(dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc, dResultPip)) return false;
-  if (std::isnan(dResult) || dResult > 0) return !(wallet->DailyGainLimit() > dResult);
-  return !(std::abs(wallet->DailyLossLimit()) > std::abs(dResult));
+  if (std::isnan(dResult) || dResult > 0) return !(wallet->CopySettings().DailyGainLimit() > dResult);
+  return !(std::abs(wallet->CopySettings().DailyLossLimit()) > std::abs(dResult));
 }
 
 bool TWalletManager::SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID,

@@ -85,12 +85,7 @@ void TWalletPosition::TakeCopyFields(const TNewWallet& PWallet) {
   m_strSignalSubAccountID = PWallet.strSignalSubAccountID;
   m_bSignalEnabled = PWallet.bSignalEnabled;
   m_wssCopyStatus = PWallet.wssStatus;
-  m_dFinancialTotal = PWallet.dOperationalLimit;
-  m_dMarginFutures = PWallet.dMarginFutures;
-  m_dMarginSpot = PWallet.dMarginSpot;
-  m_dMarginOptions = PWallet.dMarginOptions;
-  m_dtStartOperation = PWallet.dtStartOperation;
-  m_dtEndOperation = PWallet.dtEndOperation;
+  m_CopySettings.TakeCopyFields(PWallet);
   TakeAllowedMarkets(PWallet);
   m_bVisible = PWallet.bVisible;
   m_bEnabled = PWallet.bEnabled;
@@ -107,27 +102,8 @@ void TWalletPosition::TakeCopyFields(const TNewWallet& PWallet) {
   m_lstAllowedBrokers = PWallet.lstAllowedBrokers;
   m_lstAssetGroups = PWallet.lstAssetGroups;
   m_pcCurrency = PWallet.pcCurrency;
-  m_dTotalLossLimit = PWallet.dTotalLossLimit;
-  m_dDailyLossLimit = PWallet.dDailyLossLimit;
-  m_dMonthlyLossLimit = PWallet.dMonthlyLossLimit;
-  m_dDailyGainLimit = PWallet.dDailyGainLimit;
-  m_dDailyDrawdown = PWallet.dDailyDrawdown;
-  m_dMonthlyDrawdown = PWallet.dMonthlyDrawdown;
-  m_dMultiplier = PWallet.dMultiplier;
-  m_cosEntryStrategy = PWallet.cosEntryStrategy;
-  m_dEntrySpread = PWallet.dEntrySpread;
-  m_nEntrySpreadTimer = PWallet.nEntrySpreadTimer;
-  // Exits are copied at market whatever the record asks.
-  m_cosOutStrategy = TCopyOrderStrategy::cosMarket;
-  m_dOutSpread = PWallet.dOutSpread;
-  m_nOutSpreadTimer = PWallet.nOutSpreadTimer;
-  m_bCopyWhenFollow = PWallet.bCopyWhenFollow;
   m_nPlanID = PWallet.nPlanID;
-  m_bFollowInverted = PWallet.bFollowInverted;
   m_bDayTradeStrat = PWallet.bDayTradeStrat;
-  m_bMaxSpreadEnabled = PWallet.bMaxSpreadEnabled;
-  m_nMaxSpreadValue = PWallet.nMaxSpreadValue;
-  m_tstTickSpreadType = PWallet.tstTickSpreadType;
 }
 
 // A wallet that copies nothing keeps no copy settings.
@@ -138,8 +114,7 @@ void TWalletPosition::ResetCopyFields() {
   m_strSignalSubAccountID.clear();
   m_bSignalEnabled = false;
   m_wssCopyStatus = TWalletRunStatus::wssNone;
-  m_dFinancialTotal = m_dMarginFutures = m_dMarginSpot = m_dMarginOptions = 0;
-  m_dtStartOperation = m_dtEndOperation = 0;
+  m_CopySettings.ResetCopyFields();
   TakeAllowedMarkets({});
   m_bVisible = m_bEnabled = false;
   m_nChatID = m_nChatAdminID = 0;
@@ -152,15 +127,7 @@ void TWalletPosition::ResetCopyFields() {
   m_lstAllowedBrokers.clear();
   m_lstAssetGroups.clear();
   m_pcCurrency = 0;
-  m_dTotalLossLimit = -1;
-  m_dDailyLossLimit = m_dMonthlyLossLimit = m_dDailyGainLimit = m_dDailyDrawdown = m_dMonthlyDrawdown = 0;
-  m_dMultiplier = 0;
-  m_cosEntryStrategy = m_cosOutStrategy = TCopyOrderStrategy::cosMarket;
-  m_dEntrySpread = m_dOutSpread = 0;
-  m_nEntrySpreadTimer = m_nOutSpreadTimer = 0;
-  m_bCopyWhenFollow = false;
   m_nPlanID = -1;
-  m_bFollowInverted = false;
   m_bDayTradeStrat = true;
 }
 
@@ -177,14 +144,18 @@ void TWalletPosition::LogDefinition(const char* strPrefix, bool bFull) const {
         "dtStartOperation={} dtEndOperation={} dMultiplier={} bAllowSpot={} bAllowFuture={} bAllowOptions={} "
         "bAllowOptionSell={} cosEntryStrategy={} dEntrySpread={} nEntrySpreadTimer={} cosOutStrategy={} "
         "dOutSpread={} nOutSpreadTimer={} dTotalFollowersMultp={} dTotalInvertedFollowersMultp={}",
-        FloatToStr(m_dTotalLossLimit), FloatToStr(m_dDailyLossLimit), FloatToStr(m_dMonthlyLossLimit),
-        FloatToStr(m_dDailyGainLimit), FloatToStr(m_dDailyDrawdown), FloatToStr(m_dMonthlyDrawdown),
-        FloatToStr(m_dFinancialTotal), FloatToStr(m_dMarginFutures), FloatToStr(m_dMarginSpot),
-        FloatToStr(m_dMarginOptions), DateTimeToStr(m_dtStartOperation), DateTimeToStr(m_dtEndOperation),
-        FloatToStr(m_dMultiplier), LogFlag(m_bAllowSpot), LogFlag(m_bAllowFuture), LogFlag(m_bAllowOptions),
-        LogFlag(m_bAllowOptionSell), OrderCloseTypeToString(m_cosEntryStrategy), FloatToStr(m_dEntrySpread),
-        m_nEntrySpreadTimer, OrderCloseTypeToString(m_cosOutStrategy), FloatToStr(m_dOutSpread), m_nOutSpreadTimer,
-        FloatToStr(m_dTotalFollowersMultp), FloatToStr(m_dTotalInvertedFollowersMultp));
+        FloatToStr(m_CopySettings.TotalLossLimit()), FloatToStr(m_CopySettings.DailyLossLimit()),
+        FloatToStr(m_CopySettings.MonthlyLossLimit()), FloatToStr(m_CopySettings.DailyGainLimit()),
+        FloatToStr(m_CopySettings.DailyDrawdown()), FloatToStr(m_CopySettings.MonthlyDrawdown()),
+        FloatToStr(m_CopySettings.FinancialTotal()), FloatToStr(m_CopySettings.MarginFutures()),
+        FloatToStr(m_CopySettings.MarginSpot()), FloatToStr(m_CopySettings.MarginOptions()),
+        DateTimeToStr(m_CopySettings.StartOperation()), DateTimeToStr(m_CopySettings.EndOperation()),
+        FloatToStr(m_CopySettings.Multiplier()), LogFlag(m_bAllowSpot), LogFlag(m_bAllowFuture),
+        LogFlag(m_bAllowOptions), LogFlag(m_bAllowOptionSell), OrderCloseTypeToString(m_CopySettings.EntryStrategy()),
+        FloatToStr(m_CopySettings.EntrySpread()), m_CopySettings.EntrySpreadTimer(),
+        OrderCloseTypeToString(m_CopySettings.OutStrategy()), FloatToStr(m_CopySettings.OutSpread()),
+        m_CopySettings.OutSpreadTimer(), FloatToStr(m_dTotalFollowersMultp),
+        FloatToStr(m_dTotalInvertedFollowersMultp));
   }
   AppendLogRotOptional("{}", text);
 }

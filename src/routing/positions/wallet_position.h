@@ -26,6 +26,7 @@
 #include "platform/date_time.h"
 #include "routing/positions/allowed_markets_holder.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/positions/wallet_copy_settings.h"
 #include "routing/positions/wallet_reports.h"
 
 namespace velmar {
@@ -192,58 +193,16 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   void SetOffset(std::int32_t Value) { m_nOffset = Value; }
   std::uint8_t ExecutionStatus() const { return m_wesStatus; }
   void SetExecutionStatus(std::uint8_t Value) { m_wesStatus = Value; }
-  double TotalLossLimit() const { return m_dTotalLossLimit; }
-  void SetTotalLossLimit(double Value) { m_dTotalLossLimit = Value; }
-  double DailyLossLimit() const { return m_dDailyLossLimit; }
-  void SetDailyLossLimit(double Value) { m_dDailyLossLimit = Value; }
-  double MonthlyLossLimit() const { return m_dMonthlyLossLimit; }
-  void SetMonthlyLossLimit(double Value) { m_dMonthlyLossLimit = Value; }
-  double DailyGainLimit() const { return m_dDailyGainLimit; }
-  void SetDailyGainLimit(double Value) { m_dDailyGainLimit = Value; }
-  double DailyDrawdown() const { return m_dDailyDrawdown; }
-  void SetDailyDrawdown(double Value) { m_dDailyDrawdown = Value; }
-  double MonthlyDrawdown() const { return m_dMonthlyDrawdown; }
-  void SetMonthlyDrawdown(double Value) { m_dMonthlyDrawdown = Value; }
-  double FinancialTotal() const { return m_dFinancialTotal; }
-  void SetFinancialTotal(double Value) { m_dFinancialTotal = Value; }
-  double MarginFutures() const { return m_dMarginFutures; }
-  void SetMarginFutures(double Value) { m_dMarginFutures = Value; }
-  double MarginSpot() const { return m_dMarginSpot; }
-  void SetMarginSpot(double Value) { m_dMarginSpot = Value; }
-  double MarginOptions() const { return m_dMarginOptions; }
-  void SetMarginOptions(double Value) { m_dMarginOptions = Value; }
-  TDateTime StartOperation() const { return m_dtStartOperation; }
-  void SetStartOperation(TDateTime Value) { m_dtStartOperation = Value; }
-  TDateTime EndOperation() const { return m_dtEndOperation; }
-  void SetEndOperation(TDateTime Value) { m_dtEndOperation = Value; }
-  double Multiplier() const { return m_dMultiplier; }
-  void SetMultiplier(double Value) { m_dMultiplier = Value; }
-  TCopyOrderStrategy EntryStrategy() const { return m_cosEntryStrategy; }
-  double EntrySpread() const { return m_dEntrySpread; }
-  void SetEntrySpread(double Value) { m_dEntrySpread = Value; }
-  std::int32_t EntrySpreadTimer() const { return m_nEntrySpreadTimer; }
-  void SetEntrySpreadTimer(std::int32_t Value) { m_nEntrySpreadTimer = Value; }
-  TCopyOrderStrategy OutStrategy() const { return m_cosOutStrategy; }
-  double OutSpread() const { return m_dOutSpread; }
-  void SetOutSpread(double Value) { m_dOutSpread = Value; }
-  std::int32_t OutSpreadTimer() const { return m_nOutSpreadTimer; }
-  void SetOutSpreadTimer(std::int32_t Value) { m_nOutSpreadTimer = Value; }
-  bool FollowInverted() const { return m_bFollowInverted; }
-  void SetFollowInverted(bool Value) { m_bFollowInverted = Value; }
-  bool CopyWhenFollow() const { return m_bCopyWhenFollow; }
-  void SetCopyWhenFollow(bool Value) { m_bCopyWhenFollow = Value; }
   const std::string& Titular() const { return m_strTitular; }
+  // How the wallet copies: its limits, margins, hours, multiplier, order strategies and spread.
+  TWalletCopySettings& CopySettings() { return m_CopySettings; }
+  const TWalletCopySettings& CopySettings() const { return m_CopySettings; }
   // The allowed assets per class; null when the definition lists no class. (The base's Assets is the asset map.)
   const TAssetClassLists* TypeAssets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
   const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
   const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
   bool FromThisLicense() const { return m_bFromThisLicense; }
   void SetFromThisLicense(bool Value) { m_bFromThisLicense = Value; }
-  bool MaxSpreadEnabled() const { return m_bMaxSpreadEnabled; }
-  void SetMaxSpreadEnabled(bool Value) { m_bMaxSpreadEnabled = Value; }
-  std::int32_t MaxSpreadValue() const { return m_nMaxSpreadValue; }
-  void SetMaxSpreadValue(std::int32_t Value) { m_nMaxSpreadValue = Value; }
-  TTickSpreadType TickSpreadType() const { return m_tstTickSpreadType; }
   bool SentStatusByStrategy() const { return m_bSentStatusByStrategy; }
   void SetSentStatusByStrategy(bool Value) { m_bSentStatusByStrategy = Value; }
   bool UpdatedFullPosition() const { return m_bHasUpdatedFullPosition; }
@@ -284,25 +243,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   bool m_bSignalEnabled = false;
   TWalletRunStatus m_wssCopyStatus = TWalletRunStatus::wssNone;
   TPriceCurrency m_pcCurrency = 0;
-  double m_dTotalLossLimit = -1;  // -1 when not set
-  double m_dDailyLossLimit = 0;
-  double m_dMonthlyLossLimit = 0;
-  double m_dDailyGainLimit = 0;
-  double m_dDailyDrawdown = 0;
-  double m_dMonthlyDrawdown = 0;
-  double m_dFinancialTotal = 0;
-  double m_dMarginOptions = 0;
-  double m_dMarginFutures = 0;
-  double m_dMarginSpot = 0;
-  TDateTime m_dtStartOperation = 0;
-  TDateTime m_dtEndOperation = 0;
-  double m_dMultiplier = 0;
-  TCopyOrderStrategy m_cosEntryStrategy = TCopyOrderStrategy::cosMarket;
-  double m_dEntrySpread = 0;
-  std::int32_t m_nEntrySpreadTimer = 0;
-  TCopyOrderStrategy m_cosOutStrategy = TCopyOrderStrategy::cosMarket;  // exits are always copied at market
-  double m_dOutSpread = 0;
-  std::int32_t m_nOutSpreadTimer = 0;
   bool m_bVisible = false;
   bool m_bEnabled = false;
   std::int64_t m_nChatID = 0;
@@ -317,8 +257,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::optional<TAssetClassLists> m_dctTypeAssets;  // absent when the record lists no class
   std::vector<std::int32_t> m_lstAllowedBrokers;
   std::vector<TBrivantoType> m_lstAssetGroups;
-  bool m_bFollowInverted = false;
-  bool m_bCopyWhenFollow = false;
   std::int64_t m_nPlanID = -1;
   bool m_bDayTradeStrat = true;
   std::string m_strTitular;  // shown for multi-account wallets
@@ -335,12 +273,10 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::int64_t m_nReceivedMsgID = -1;
 
   TWalletReports m_Reports{*this};
+  TWalletCopySettings m_CopySettings;
 
   bool m_bFirstAfterCreate = false;  // read from the file and not yet in a full list
   bool m_bFromThisLicense = true;
-  bool m_bMaxSpreadEnabled = false;
-  std::int32_t m_nMaxSpreadValue = -1;
-  TTickSpreadType m_tstTickSpreadType = TTickSpreadType::tstUnknown;
   bool m_bSentStatusByStrategy = false;
   std::map<std::string, TAssetPositionResume> m_dctPositionResume;  // by ticker
   bool m_bHasUpdatedFullPosition = false;

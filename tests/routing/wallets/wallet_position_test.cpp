@@ -64,15 +64,15 @@ TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsTho
 
   follower.Update(WalletRecord(5, wtSignalFollower), false, false);
   EXPECT_EQ(follower.SignalWalletID(), 900);
-  EXPECT_EQ(follower.DailyLossLimit(), 250);
+  EXPECT_EQ(follower.CopySettings().DailyLossLimit(), 250);
   ASSERT_NE(follower.TypeAssets(), nullptr);
   EXPECT_FALSE(follower.DayTradeStrat());
 
   ordinary.Update(WalletRecord(5, wtCreatedByUser), false, false);
   EXPECT_EQ(ordinary.SignalWalletID(), -1);
   EXPECT_EQ(ordinary.SignalUserID(), -1);
-  EXPECT_EQ(ordinary.DailyLossLimit(), 0);
-  EXPECT_EQ(ordinary.TotalLossLimit(), -1);
+  EXPECT_EQ(ordinary.CopySettings().DailyLossLimit(), 0);
+  EXPECT_EQ(ordinary.CopySettings().TotalLossLimit(), -1);
   EXPECT_EQ(ordinary.TypeAssets(), nullptr);
   EXPECT_TRUE(ordinary.DayTradeStrat());
   EXPECT_EQ(ordinary.CopyStatus(), TWalletRunStatus::wssNone);
@@ -159,12 +159,12 @@ TEST_F(WalletDefinition, ACopyUpdateTakesEveryCopyFieldIntoItsOwnMember) {
   EXPECT_EQ(wallet.SignalSubAccountID(), "SS");
   EXPECT_TRUE(wallet.SignalEnabled());
   EXPECT_EQ(wallet.CopyStatus(), TWalletRunStatus::wssPausedByRisk);
-  EXPECT_EQ(wallet.FinancialTotal(), 1001);
-  EXPECT_EQ(wallet.MarginFutures(), 1002);
-  EXPECT_EQ(wallet.MarginSpot(), 1003);
-  EXPECT_EQ(wallet.MarginOptions(), 1004);
-  EXPECT_EQ(wallet.StartOperation(), 0.375);
-  EXPECT_EQ(wallet.EndOperation(), 0.75);
+  EXPECT_EQ(wallet.CopySettings().FinancialTotal(), 1001);
+  EXPECT_EQ(wallet.CopySettings().MarginFutures(), 1002);
+  EXPECT_EQ(wallet.CopySettings().MarginSpot(), 1003);
+  EXPECT_EQ(wallet.CopySettings().MarginOptions(), 1004);
+  EXPECT_EQ(wallet.CopySettings().StartOperation(), 0.375);
+  EXPECT_EQ(wallet.CopySettings().EndOperation(), 0.75);
   EXPECT_TRUE(wallet.AllowSpot());
   EXPECT_FALSE(wallet.AllowFuture());
   EXPECT_TRUE(wallet.AllowOptions());
@@ -183,25 +183,25 @@ TEST_F(WalletDefinition, ACopyUpdateTakesEveryCopyFieldIntoItsOwnMember) {
   EXPECT_EQ(wallet.AllowedBrokers(), (std::vector<std::int32_t>{12, 13}));
   EXPECT_EQ(wallet.AssetGroups(), std::vector<TBrivantoType>{TBrivantoType::btFutures});
   EXPECT_EQ(wallet.TypeAssets(), nullptr) << "a record without assets leaves none";
-  EXPECT_EQ(wallet.TotalLossLimit(), 51);
-  EXPECT_EQ(wallet.DailyLossLimit(), 52);
-  EXPECT_EQ(wallet.MonthlyLossLimit(), 53);
-  EXPECT_EQ(wallet.DailyGainLimit(), 54);
-  EXPECT_EQ(wallet.DailyDrawdown(), 55);
-  EXPECT_EQ(wallet.MonthlyDrawdown(), 56);
-  EXPECT_EQ(wallet.Multiplier(), 2.5);
-  EXPECT_EQ(wallet.EntryStrategy(), TCopyOrderStrategy::cosLimit);
-  EXPECT_EQ(wallet.EntrySpread(), 0.61);
-  EXPECT_EQ(wallet.EntrySpreadTimer(), 62);
-  EXPECT_EQ(wallet.OutSpread(), 0.63);
-  EXPECT_EQ(wallet.OutSpreadTimer(), 64);
-  EXPECT_TRUE(wallet.CopyWhenFollow());
+  EXPECT_EQ(wallet.CopySettings().TotalLossLimit(), 51);
+  EXPECT_EQ(wallet.CopySettings().DailyLossLimit(), 52);
+  EXPECT_EQ(wallet.CopySettings().MonthlyLossLimit(), 53);
+  EXPECT_EQ(wallet.CopySettings().DailyGainLimit(), 54);
+  EXPECT_EQ(wallet.CopySettings().DailyDrawdown(), 55);
+  EXPECT_EQ(wallet.CopySettings().MonthlyDrawdown(), 56);
+  EXPECT_EQ(wallet.CopySettings().Multiplier(), 2.5);
+  EXPECT_EQ(wallet.CopySettings().EntryStrategy(), TCopyOrderStrategy::cosLimit);
+  EXPECT_EQ(wallet.CopySettings().EntrySpread(), 0.61);
+  EXPECT_EQ(wallet.CopySettings().EntrySpreadTimer(), 62);
+  EXPECT_EQ(wallet.CopySettings().OutSpread(), 0.63);
+  EXPECT_EQ(wallet.CopySettings().OutSpreadTimer(), 64);
+  EXPECT_TRUE(wallet.CopySettings().CopyWhenFollow());
   EXPECT_EQ(wallet.PlanID(), 71);
-  EXPECT_TRUE(wallet.FollowInverted());
+  EXPECT_TRUE(wallet.CopySettings().FollowInverted());
   EXPECT_FALSE(wallet.DayTradeStrat());
-  EXPECT_TRUE(wallet.MaxSpreadEnabled());
-  EXPECT_EQ(wallet.MaxSpreadValue(), 72);
-  EXPECT_EQ(wallet.TickSpreadType(), TTickSpreadType::tstBA);
+  EXPECT_TRUE(wallet.CopySettings().MaxSpreadEnabled());
+  EXPECT_EQ(wallet.CopySettings().MaxSpreadValue(), 72);
+  EXPECT_EQ(wallet.CopySettings().TickSpreadType(), TTickSpreadType::tstBA);
 }
 
 TEST_F(WalletDefinition, CreationUpdateAndEndOfAWalletAreLoggedWithItsDefinition) {
@@ -249,9 +249,9 @@ TEST_F(WalletDefinition, CreationUpdateAndEndOfAWalletAreLoggedWithItsDefinition
 
 TEST_F(WalletDefinition, ExitsAreAlwaysCopiedAtMarket) {
   TWalletPosition& wallet = Wallet(CopyRecord(wtSignalFollower));
-  EXPECT_EQ(wallet.OutStrategy(), TCopyOrderStrategy::cosMarket);
+  EXPECT_EQ(wallet.CopySettings().OutStrategy(), TCopyOrderStrategy::cosMarket);
   wallet.Update(CopyRecord(wtSignalFollower), true, false);
-  EXPECT_EQ(wallet.OutStrategy(), TCopyOrderStrategy::cosMarket);
+  EXPECT_EQ(wallet.CopySettings().OutStrategy(), TCopyOrderStrategy::cosMarket);
 }
 
 TEST_F(WalletDefinition, OnlyAChangeOfIdentityIsAFullUpdate) {
