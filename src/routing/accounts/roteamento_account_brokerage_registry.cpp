@@ -254,7 +254,7 @@ void TRoteamentoAccount::CleanEmptyRegistryOnce() {
     const TRegistryKey root = BrokerageRoot();
     const TRegIniFile settings(root.Path());
     const TRotConfigManager* config = Settings();
-    const bool force = config && config->ForceBrokerageClean();
+    const bool force = config && config->Session().ForceBrokerageClean();
     if (!settings.ReadBool("", "NeedClean", true) && !force) return;
     for (const std::string& brokerName : root.SubKeyNames()) {
       const TRegistryKey broker = root.SubKey(brokerName);

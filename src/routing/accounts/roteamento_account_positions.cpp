@@ -302,11 +302,11 @@ void TRoteamentoAccount::FillBackOfficeWallet(const TRoteamentoAccountAsset& Ass
 
 void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   if (TRotConfigManager* settings = Settings()) {
-    if (settings->ForceBrokerageClean()) {
+    if (settings->Session().ForceBrokerageClean()) {
       CleanEmptyRegistryOnce();
-      settings->SetForceBrokerageClean(false);
+      settings->Session().SetForceBrokerageClean(false);
     }
-    if (settings->ReloadBrokerageFromReg()) LoadFromReg();
+    if (settings->Session().ReloadBrokerageFromReg()) LoadFromReg();
   }
   if (TRoteamentoAccountPosition* position = Position()) position->RefreshBrokerage();
   ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.RefreshBrokerage(); });

@@ -152,7 +152,8 @@ void TRoteamentoAccount::DateChanged() {
   m_bFullUpdatedPosition = false;
   if (m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     RequestOrderHistory(false);
-    if (const TRotConfigManager* config = Settings(); config && config->GraphicTrades()) RequestTradeHistory();
+    if (const TRotConfigManager* config = Settings(); config && config->ChartOrders().GraphicTrades())
+      RequestTradeHistory();
   }
   TRoteamentoBasicAccount::DateChanged();
 }
@@ -352,7 +353,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
     return;
   }
   const TRotConfigManager* settings = Settings();
-  const bool bGraphicTrades = settings && settings->GraphicTrades();
+  const bool bGraphicTrades = settings && settings->ChartOrders().GraphicTrades();
   // An operation that cannot be taken is reported and dropped; the others of the answer are still taken.
   const auto take = [this](TRoteamentoBasicAccount& owner, OperationPerformance& operation) {
     const std::uint64_t nOperationID = operation.nOperationID;

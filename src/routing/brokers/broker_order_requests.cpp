@@ -207,7 +207,7 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
   StrategyDefinitionRec definition = *request.ClientDefinition;
   definition.nStrategyID = -1;
   const TRotConfigManager* settings = m_Corretora.Settings();
-  definition.bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
+  definition.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   CheckDateTimeStrategyError(definition);
   order.SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
@@ -346,7 +346,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
   CheckDateTimeStrategyError(strategy);
   strategy.nStrategyID = -1;
   const TRotConfigManager* settings = m_Corretora.Settings();
-  strategy.bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
+  strategy.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   // Missing stop templates would become the library's last routing error, which it does not keep.
   if (const TSpecialOrderManager* special =
           m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {

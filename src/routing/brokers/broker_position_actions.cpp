@@ -53,7 +53,7 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 
 TPositionType ResolvedPositionType(const TRotConfigManager* settings, TPositionType ptPositionType) {
   if (ptPositionType != TPositionType::ptUndefined) return ptPositionType;
-  return settings ? settings->PositionType() : TPositionType::ptUndefined;
+  return settings ? settings->Results().PositionType() : TPositionType::ptUndefined;
 }
 
 // How a zero of nParcQtd closes a position of that (resolved) type.
@@ -464,7 +464,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
   if (definition && bWantsOCO && m_Corretora.GetAssetHasOCOSupport(AssetID)) {
     definition->nStrategyID = -1;
     const TRotConfigManager* settings = m_Corretora.Settings();
-    definition->bIntraday = settings && settings->PositionType() == TPositionType::ptIntraday;
+    definition->bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
     order->SetOCOStrategy(&*definition);
     CheckDateTimeStrategyError(*definition);
     StrategyDefinitionRec copy = *definition;

@@ -39,7 +39,7 @@ void TBrokerPositionSubscriptions::SubscribePositions() {
     m_nWaitingPositionStart = GetNanoTickCount();
   }
   const TRotConfigManager* settings = m_Corretora.Settings();
-  const bool bAveragePrice = settings && settings->UpdateAvgPositionPrice();
+  const bool bAveragePrice = settings && settings->Results().UpdateAvgPositionPrice();
   // A subscription for the whole broker: no account remembers its message id.
   feed->RoteamentoRequestPositions(m_Corretora.CorretoraID(), bAveragePrice, GetNextUniqueID());
   const bool bCurrency = IsCriptoBroker(m_Corretora.CorretoraID());

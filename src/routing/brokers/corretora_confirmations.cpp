@@ -14,7 +14,7 @@ bool TCorretora::SendPasswordValidate(const std::string& strPassword, std::int64
   if (!CheckConnected(strMessage)) return false;
   nMessageID = GetNewMessageID({}, 0);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPasswordValidate(m_nCorretoraID, nMessageID, strPassword);
-  if (TRotConfigManager* settings = Settings()) settings->SetShowLoginMessage(true);
+  if (TRotConfigManager* settings = Settings()) settings->Session().SetShowLoginMessage(true);
   return true;
 }
 

@@ -40,7 +40,7 @@ bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearRe
   Account.RequestOrderHistory(false);
   Account.RequestPendingExtrato();
   if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay()) Account.RequestReplayHistory();
-  if (const TRotConfigManager* settings = Settings(); settings && settings->GraphicTrades())
+  if (const TRotConfigManager* settings = Settings(); settings && settings->ChartOrders().GraphicTrades())
     Account.RequestTradeHistory();
   Account.RequestSubAccounts();
   if (m_batAccessType == TBrokerAccessType::batChallenge || Account.GetIsChallenge()) {

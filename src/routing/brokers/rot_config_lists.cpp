@@ -292,7 +292,7 @@ void TRotConfigManager::SaveOperationSummary() const {
   try {
     TByteWriter out;
     out.Byte(0);
-    out.Boolean(m_bSavePassword);
+    out.Boolean(m_OrderEntry.SavePassword());
     for (const auto& [key, entry] : OperationSummary()) {
       // The lengths count the stored bytes, one per character, not those of the text in memory.
       const std::string stored = Utf8ToAnsi(key);
@@ -315,7 +315,7 @@ void TRotConfigManager::LoadOperationSummary() {
   if (!FileExists(path)) return;
   try {
     const TBytes content = ReadFileBytes(path);
-    if (content.size() >= 2) m_bSavePassword = content[1] != 0;
+    if (content.size() >= 2) m_OrderEntry.RestoreSavePassword(content[1] != 0);
     const TByteSpan rest = content.size() > 2 ? TByteSpan(content).subspan(2) : TByteSpan();
     std::size_t p = 0;
     while (rest.size() - p >= 5) {

@@ -11,12 +11,17 @@
 #include <variant>
 
 #include "core/globals.h"
+#include "core/process_formats.h"
 #include "core/reg_config_store.h"
 #include "core/registry_config.h"
+#include "model/calendar/serie_dates.h"
 #include "model/market/display_types.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/position_enums.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
 #include "platform/exceptions.h"
+#include "platform/number_text.h"
 #include "routing/brokers/rot_setting.h"
 
 namespace velmar {
@@ -62,6 +67,15 @@ constexpr bool c_bBinaryEnum = std::is_same_v<T, TCopilotType> || std::is_same_v
 
 template <class T>
 constexpr bool c_bOrdinal = std::is_enum_v<T> || std::is_same_v<T, std::uint8_t>;
+
+inline std::string DateText(TDateTime value) { return FloatToStr(value, PtBRFormatSettings()); }
+
+// Dates are kept as numbers with a decimal comma; a stray thousands dot is dropped, and nonsense reads as now.
+inline TDateTime ParseStoredDate(std::string text) {
+  std::erase(text, '.');
+  const TDateTime value = StrToFloatDef(text, Now(), PtBRFormatSettings());
+  return value >= MinValidDate && value <= MaxValidDate ? value : 0;
+}
 
 inline const std::string& KeyPath(const TRotConfigKeys& keys, TRotKey key) {
   switch (key) {

@@ -69,14 +69,14 @@ void GetAccountHolderText(const TRotConfigManager* Settings, const TAccountDescr
                           std::string& Text) {
   Text = Description.strTitular;
   if (!Description.strSubTitular.empty()) Text += " | " + Description.strSubTitular;
-  if (Settings && Settings->HideAccountTitular()) Text.assign(Utf16Length(Text), '*');
+  if (Settings && Settings->Results().HideAccountTitular()) Text.assign(Utf16Length(Text), '*');
 }
 
 void GetAccountNumberText(const TRotConfigManager* Settings, const TAccountDescription& Description,
                           std::string& Text) {
   Text = Description.strAccountID;
   if (!Description.strSubTitular.empty()) Text += " | " + Description.strSubAccountID;
-  if (Settings && Settings->HideAccountNumber()) Text = "**" + Utf16Substr(Text, 2);
+  if (Settings && Settings->Results().HideAccountNumber()) Text = "**" + Utf16Substr(Text, 2);
 }
 
 void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccountDescription& Description, bool bShort,
@@ -87,7 +87,7 @@ void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccount
     std::string name;
     if (!WalletKindAndName(*Routing, Description, kind, name)) {
       GetAccountNumberText(settings, Description, name);
-      const bool bHideBroker = settings && settings->HideBroker() && !Description.bCorretoraIsTest;
+      const bool bHideBroker = settings && settings->Results().HideBroker() && !Description.bCorretoraIsTest;
       kind = bHideBroker ? std::string("*******") : broker->Nome();
     }
     std::string holder;

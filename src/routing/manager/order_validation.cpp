@@ -399,8 +399,8 @@ bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID
 TOrderQtdLimits GetOrderQtdLimits(const TRotConfigManager* settings, const TAssetIdentifier& AssetID) {
   TOrderQtdLimits limits;
   if (settings) {
-    limits.bMaxDefaultQtdEnabled = settings->MaxDefaultQtdEnabled();
-    limits.dMaxQtd = settings->MaxQtd();
+    limits.bMaxDefaultQtdEnabled = settings->OrderEntry().MaxDefaultQtdEnabled();
+    limits.dMaxQtd = settings->OrderEntry().MaxQtd();
     const RotAssetConfigType* ticker = settings->GetRotConfig(AssetID);
     limits.bTickerUseMaxQtd = ticker && ticker->bUseMaxQtd;
     if (limits.bTickerUseMaxQtd || !limits.bMaxDefaultQtdEnabled)

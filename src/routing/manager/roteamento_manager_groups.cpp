@@ -107,8 +107,9 @@ bool TRoteamentoManager::RenameGroupAccount(const std::string& strGroupID, const
   TRoteamentoGroupAccount* group = taken->get();
   group->SetGroupName(strNewName);
   m_dctGroups.Add(strNewName, std::move(*taken));
-  if (TRotConfigManager* settings = m_Settings; settings && settings->AccountDesc().strAccountID == strGroupID) {
-    settings->SetAccountDesc(TAccountDescription(c_nGroupBrokerID, strNewName));
+  if (TRotConfigManager* settings = m_Settings;
+      settings && settings->OrderEntry().AccountDesc().strAccountID == strGroupID) {
+    settings->OrderEntry().SetAccountDesc(TAccountDescription(c_nGroupBrokerID, strNewName));
   }
   m_Subscribers.NotifyGroupRenamed(group, strGroupID);
   SaveGroupAccounts();

@@ -270,7 +270,7 @@ bool TRoteamentoManager::IsAssetNotExpired(const TAssetIdentifier& AssetID) cons
 
 bool TRoteamentoManager::UpdateHasOfficeOrManagerAccount() {
   const bool bHas = TRoteamentoBasicAccount::OfficeOrManagerCount() > 0;
-  if (m_Settings) m_Settings->SetHasOfficeOrManagerAccount(bHas);
+  if (m_Settings) m_Settings->Session().SetHasOfficeOrManagerAccount(bHas);
   return bHas;
 }
 

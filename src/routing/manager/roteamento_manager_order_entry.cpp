@@ -50,11 +50,11 @@ bool IsFollowerOrder(TRoteamentoManager& Routing, const TRoteamentoOrder* order,
 }
 
 void SetShowLoginMessage(TRotConfigManager* settings) {
-  if (settings) settings->SetShowLoginMessage(true);
+  if (settings) settings->Session().SetShowLoginMessage(true);
 }
 
-bool RotSetting(const TRotConfigManager* settings, bool (TRotConfigManager::*getter)() const) {
-  return settings && (settings->*getter)();
+bool RotSetting(const TRotConfigManager* settings, bool (TConfirmSettings::*getter)() const) {
+  return settings && (settings->Confirmations().*getter)();
 }
 
 // The market order of a crypto asset is valued at the close, when there is one; an order given by its value then
@@ -194,8 +194,9 @@ bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
         "TRoteamentoManager.ConfirmSendOrderWitParam : Origem={} Janela= ConfirmForm=False Confirmed={} "
         "UseGraphicAutoStop={} GraphicAutoStopByBook={} GraphicAutoStopLevels={}",
         OrderOriginToString(soOrderRec.ostOrderSource), BoolToLogText(confirmed),
-        BoolToLogText(settings && settings->UseGraphicAutoStop()),
-        BoolToLogText(settings && settings->GraphicAutoStopByBook()), settings ? settings->GraphicAutoStopLevels() : 0);
+        BoolToLogText(settings && settings->ChartOrders().UseGraphicAutoStop()),
+        BoolToLogText(settings && settings->ChartOrders().GraphicAutoStopByBook()),
+        settings ? settings->ChartOrders().GraphicAutoStopLevels() : 0);
   }
   return confirmed;
 }
@@ -214,7 +215,7 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, co
 
   // An order that is not known here goes to the broker as it is: only the server can refuse it.
   const std::int64_t start = GetNanoTickCount();
-  const bool needed = !Options.bIgnoreConfirmation && RotSetting(m_Settings, &TRotConfigManager::ConfirmCancel);
+  const bool needed = !Options.bIgnoreConfirmation && RotSetting(m_Settings, &TConfirmSettings::ConfirmCancel);
   const bool confirmed = !needed || !order || bFollower;
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento("TRoteamentoManager.SendCancel : Origem={} Janela= ConfirmForm=False Confirmed={}",
@@ -264,7 +265,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   bool confirmed = false;
   if (order) {
     const std::int64_t start = GetNanoTickCount();
-    confirmed = Options.bIgnoreConfirmation || !RotSetting(m_Settings, &TRotConfigManager::ConfirmChange);
+    confirmed = Options.bIgnoreConfirmation || !RotSetting(m_Settings, &TConfirmSettings::ConfirmChange);
     m_nTimeInConfirmOrder += GetNanoTickCount() - start;
     AppendLogRoteamento("TRoteamentoManager.SendOrderChange : Origem={} Janela= ConfirmForm=False Confirmed={}",
                         OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));

@@ -17,7 +17,7 @@ namespace velmar {
 namespace {
 
 void SetShowLoginMessage(TRotConfigManager* settings, bool Value) {
-  if (settings) settings->SetShowLoginMessage(Value);
+  if (settings) settings->Session().SetShowLoginMessage(Value);
 }
 
 // A refused password, as the host's routing-result callback hears of it. Blocked and expired passwords would get a
@@ -104,8 +104,8 @@ void TRoteamentoManager::AuthPassword(TCorretora& Corretora, TAuthResult Result)
   m_PasswordState.StopValidationTimer();
   if (Result != TAuthResult::arSuccess) {
     SetPassword({});
-    if (m_Settings && m_Settings->ShowLoginMessage()) {
-      m_Settings->SetShowLoginMessage(false);
+    if (m_Settings && m_Settings->Session().ShowLoginMessage()) {
+      m_Settings->Session().SetShowLoginMessage(false);
       ReportRefusedPassword(Result);
     }
     Corretora.ClearZeroOrders(true);

@@ -177,7 +177,7 @@ double TRoteamentoManager::GetAssetOrderNumber(const TAssetIdentifier& AssetID, 
 }
 
 bool TRoteamentoManager::IsAddOCOWithoutConfirmation() const {
-  return m_Settings && !m_Settings->ConfirmAddOCOPosition();
+  return m_Settings && !m_Settings->Prompts().ConfirmAddOCOPosition();
 }
 
 void TRoteamentoManager::OrderSentToSender(const IRequestSender* /*Sender*/, const std::string& /*strClOrdID*/,

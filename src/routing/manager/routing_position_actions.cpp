@@ -39,11 +39,11 @@ constexpr auto c_ostAdjustedOCO = TOrderOrigin{28};
 const std::string& ManagerText(std::string_view key) { return RotText(std::string("RoteamentoManagerU.").append(key)); }
 
 void SetShowLoginMessage(TRotConfigManager* settings) {
-  if (settings) settings->SetShowLoginMessage(true);
+  if (settings) settings->Session().SetShowLoginMessage(true);
 }
 
-bool RotSetting(const TRotConfigManager* settings, bool (TRotConfigManager::*getter)() const) {
-  return settings && (settings->*getter)();
+bool RotSetting(const TRotConfigManager* settings, bool (TConfirmSettings::*getter)() const) {
+  return settings && (settings->Confirmations().*getter)();
 }
 
 bool IsReplayAsset(const TAssetIdentifier& AssetID) {
@@ -565,12 +565,12 @@ bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request
     wallet = bSkipConfirm || BuildZeroConfirmText(Request);
     const TRoteamentoBasicAsset* position = DescribedPosition(m_Manager, Request.AccDesc, Request.AssetID, 0);
     const TRotConfigManager* settings = m_Manager.Settings();
-    swing =
-        position && settings && settings->PositionType() == TPositionType::ptConsolidated && position->ClosingSwing();
+    swing = position && settings && settings->Results().PositionType() == TPositionType::ptConsolidated &&
+            position->ClosingSwing();
     const bool stop = PrepareCopyStrategiesStop();
     confirmed = auction && wallet && stop;
     if (confirmed) {
-      const bool plain = !swing && !RotSetting(m_Manager.Settings(), &TRotConfigManager::ConfirmCancelThenZero);
+      const bool plain = !swing && !RotSetting(m_Manager.Settings(), &TConfirmSettings::ConfirmCancelThenZero);
       const TAsset* asset = LoadedAsset(m_Manager.DataLoader(), Request.AssetID);
       TCorretora* broker = m_Manager.FindBroker(Request.AccDesc.nCorretoraID);
       TRoteamentoAccount* account = broker ? broker->GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
@@ -580,7 +580,7 @@ bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request
                                         Request.AccDesc.strSubAccountID, static_cast<std::uint8_t>(Side),
                                         Request.bOCOOnly, true)) {
         confirmed =
-            !(RotSetting(m_Manager.Settings(), &TRotConfigManager::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
+            !(RotSetting(m_Manager.Settings(), &TConfirmSettings::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
       } else {
         confirmed = plain;
       }

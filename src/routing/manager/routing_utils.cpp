@@ -385,7 +385,9 @@ double CalcCriptoContractResult(const TCustomAsset* Asset, bool bPercent, bool b
   }
 }
 
-bool ShowValueResults(const TRotConfigManager* Settings) { return !Settings || !Settings->ShowOnlyPercResult(); }
+bool ShowValueResults(const TRotConfigManager* Settings) {
+  return !Settings || !Settings->OrderEntry().ShowOnlyPercResult();
+}
 
 bool IsPointsResultAsset(const TRotConfigManager* Settings, const TCustomAsset* Asset) {
   const TExchangeManager* exchanges = g_ExchangeManager;

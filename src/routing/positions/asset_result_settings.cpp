@@ -7,8 +7,8 @@ namespace velmar {
 
 TResultSettings ResultSettings(const TRotConfigManager* settings) {
   if (!settings) return {};
-  return {settings->UseOppositeValues(), settings->UseBrokerageValues(), settings->UseResultPtsAvg(),
-          settings->DailyResultType()};
+  return {settings->Results().UseOppositeValues(), settings->Results().UseBrokerageValues(),
+          settings->Results().UseResultPtsAvg(), settings->OrderEntry().DailyResultType()};
 }
 
 }  // namespace velmar

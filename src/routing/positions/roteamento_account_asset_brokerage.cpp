@@ -113,7 +113,7 @@ void TRoteamentoAccountAsset::RecalcOpenBrokerage() {
   if (!m_bComputeBrokerage) return UpdateServerBrokerage();
   std::int64_t custody = 0;
   const TRotConfigManager* settings = Settings();
-  if (settings && settings->PositionType() == TPositionType::ptConsolidated) {
+  if (settings && settings->Results().PositionType() == TPositionType::ptConsolidated) {
     const std::int64_t bought = m_nBuyQtdTotal - m_nBuyQtdIntraday;
     const std::int64_t sold = m_nSellQtdTotal - m_nSellQtdIntraday;
     if (bought > 0 || sold > 0) {

@@ -161,7 +161,7 @@ bool TRoteamentoAccountAsset::HasAnyPosition() const {
 void TRoteamentoAccountAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   TRoteamentoBasicAsset::OnAssetTinyBookChange(Sender);
   const TRotConfigManager* settings = Settings();
-  if (!(settings && settings->UseOppositeValues())) {
+  if (!(settings && settings->Results().UseOppositeValues())) {
     if (!IsDecimalPriceExchange(m_AssetID.nBolsa) || IsAssetInSession(DataLoaderOf(m_Roteamento), m_AssetID) ||
         !m_Corretora)
       return;
@@ -191,11 +191,11 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     }
   }
   const TRotConfigManager* settings = Settings();
-  const bool bOpposite = settings && settings->UseOppositeValues();
+  const bool bOpposite = settings && settings->Results().UseOppositeValues();
   if ((m_Roteamento && m_Roteamento->BrokerStates().HeavyLoading()) || !m_Corretora ||
       (bOpposite && m_bRefreshedWithTiny))
     return;
-  const bool bOnlyPositions = settings && settings->ShowOnlyPositonAsset();
+  const bool bOnlyPositions = settings && settings->Results().ShowOnlyPositonAsset();
   const bool bActive =
       HasAnyPosition() || (!bOnlyPositions && !GetIsCripto() && m_Account && m_Account->GetHasOpensOrders(m_AssetID));
   if (bActive) {

@@ -113,7 +113,7 @@ std::string TRoteamentoBasicAsset::ToString() const {
 TPositionType TRoteamentoBasicAsset::ResolvePositionType(TPositionType ptPositionType) const {
   const TRotConfigManager* settings = Settings();
   if (ptPositionType != TPositionType::ptUndefined || !settings) return ptPositionType;
-  return settings->PositionType();
+  return settings->Results().PositionType();
 }
 
 // Listeners.

@@ -44,7 +44,7 @@ bool IsCurrencyViewCripto(const TRotConfigManager* settings) {
 }
 
 TDailyResultType DailyResultType(const TRotConfigManager* settings) {
-  return settings ? settings->DailyResultType() : TDailyResultType::drIntraDaily;
+  return settings ? settings->OrderEntry().DailyResultType() : TDailyResultType::drIntraDaily;
 }
 
 TConversionRate Rate(const std::string& strSource, const std::string& strDest, std::uint8_t nExchange, TDateTime dtDate,
@@ -232,7 +232,7 @@ double TRoteamentoBasicAsset::GetDailyPtsResult(const TRotConfigManager* Setting
                                                 const TAsset* AssetRef) {
   if (!AssetRef || AssetRef->ContractMultiplier() == 0 || AssetRef->QtdRotIncrement() == 0 || nQtd == 0) return 0;
   double dPoints = dResult;
-  if (Settings && Settings->UseResultPtsAvg()) dPoints /= nQtd * AssetRef->QtdRotIncrement();
+  if (Settings && Settings->Results().UseResultPtsAvg()) dPoints /= nQtd * AssetRef->QtdRotIncrement();
   return dPoints / AssetRef->ContractMultiplier();
 }
 

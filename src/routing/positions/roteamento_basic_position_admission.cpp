@@ -68,7 +68,7 @@ double RiskRate(const TAsset& Asset, const std::string& strRiskCurrency) {
 }
 
 bool UseRiskLocalValidation(const TRotConfigManager* settings) {
-  return !settings || settings->UseRiskLocalValidation();
+  return !settings || settings->OrderEntry().UseRiskLocalValidation();
 }
 
 bool ClockSynchronizedWithServer() { return GetServerTimeMarker().IsSynchronized(); }

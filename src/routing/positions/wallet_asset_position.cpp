@@ -207,7 +207,7 @@ void TRoteamentoWalletAsset::OnAssetInfoChange(TCustomAsset* Sender) {
 void TRoteamentoWalletAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   TRoteamentoBasicAsset::OnAssetTinyBookChange(Sender);
   const TRotConfigManager* settings = Settings();
-  if (!(settings && settings->UseOppositeValues())) return;
+  if (!(settings && settings->Results().UseOppositeValues())) return;
   QuoteChanged(Sender);
 }
 
@@ -215,7 +215,8 @@ void TRoteamentoWalletAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bFo
   TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
   const TRoteamentoManager* manager = Roteamento();
   const TRotConfigManager* settings = Settings();
-  if ((manager && manager->BrokerStates().HeavyLoading()) || (settings && settings->UseOppositeValues())) return;
+  if ((manager && manager->BrokerStates().HeavyLoading()) || (settings && settings->Results().UseOppositeValues()))
+    return;
   QuoteChanged(Sender);
 }
 

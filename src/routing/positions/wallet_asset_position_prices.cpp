@@ -292,7 +292,7 @@ void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
 void TRoteamentoWalletAsset::RefreshCurrencyView() {
   InvalidatePosition();
   const TRotConfigManager* settings = Settings();
-  if (settings && settings->UseBrokerageValues()) RecalcOpenBrokerage();
+  if (settings && settings->Results().UseBrokerageValues()) RecalcOpenBrokerage();
   NotifyWalletFinancialResult(Roteamento(), Wallet(), this, TFinancialResultChangeType::frcBoth);
 }
 

@@ -24,9 +24,11 @@ TAsset* LoaderAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID, bo
   return loader ? loader->GetAsset(AssetID, {.bCreateAsset = bSubscribe, .strFromClass = strFromClass}) : nullptr;
 }
 
-bool UseOppositeValues(const TRotConfigManager* Settings) { return Settings && Settings->UseOppositeValues(); }
+bool UseOppositeValues(const TRotConfigManager* Settings) {
+  return Settings && Settings->Results().UseOppositeValues();
+}
 
-bool UseResultPtsAvg(const TRotConfigManager* Settings) { return Settings && Settings->UseResultPtsAvg(); }
+bool UseResultPtsAvg(const TRotConfigManager* Settings) { return Settings && Settings->Results().UseResultPtsAvg(); }
 
 // The session of the server's day has begun. Crypto assets have no exemption.
 bool IsMarketOpen(TAsset& Asset) {

@@ -96,7 +96,7 @@ double TLanguageTradeStrategy::AveragePrice(TradeSide side, std::int32_t nBarPos
   }
   // Partial exits of the position: with the routing setting they move the average by their result.
   const TRotConfigManager* settings = m_Settings;
-  const bool bUpdateAvg = settings && settings->UpdateAvgPositionPrice();
+  const bool bUpdateAvg = settings && settings->Results().UpdateAvgPositionPrice();
   for (auto it = m_lstClosedTrades.rbegin(); it != m_lstClosedTrades.rend(); ++it) {
     const TradeStgRec& trade = **it;
     if (trade.Side != side || trade.qidEnd < F) break;

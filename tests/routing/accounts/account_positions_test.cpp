@@ -306,9 +306,9 @@ TEST_F(AccountBrokerageRefresh, ResultSettingsRecomputeEveryAccountAndSubscribeT
     std::function<void(bool)> Set;
     bool bChanged;  // a value other than the default
   } settings[] = {
-      {"UseBrokerageValues", [&](bool value) { m_Settings.SetUseBrokerageValues(value); }, false},
-      {"UpdateAvgPositionPrice", [&](bool value) { m_Settings.SetUpdateAvgPositionPrice(value); }, true},
-      {"ShowOnlyPercResult", [&](bool value) { m_Settings.SetShowOnlyPercResult(value); }, true},
+      {"UseBrokerageValues", [&](bool value) { m_Settings.Results().SetUseBrokerageValues(value); }, false},
+      {"UpdateAvgPositionPrice", [&](bool value) { m_Settings.Results().SetUpdateAvgPositionPrice(value); }, true},
+      {"ShowOnlyPercResult", [&](bool value) { m_Settings.OrderEntry().SetShowOnlyPercResult(value); }, true},
   };
   for (const auto& setting : settings) {
     SCOPED_TRACE(setting.strName);
@@ -332,17 +332,17 @@ TEST_F(AccountBrokerageRefresh, ResultSettingsRecomputeEveryAccountAndSubscribeT
 TEST_F(AccountBrokerageRefresh, ShowingTradesOnTheChartAsksEveryAccountForItsTrades) {
   Broker(10, {"A1", "A2"});
   Broker(11, {"B1"});
-  m_Settings.SetGraphicTrades(false);
+  m_Settings.ChartOrders().SetGraphicTrades(false);
   EXPECT_TRUE(m_Feed.Take().empty());
-  m_Settings.SetGraphicTrades(true);
+  m_Settings.ChartOrders().SetGraphicTrades(true);
   std::vector<std::string> accounts;
   for (const auto& request : m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY)) {
     accounts.push_back(request.strAccountID);
   }
   std::ranges::sort(accounts);
   EXPECT_EQ(accounts, (std::vector<std::string>{"A1", "A2", "B1"}));
-  m_Settings.SetGraphicTrades(true);
-  m_Settings.SetGraphicTrades(false);
+  m_Settings.ChartOrders().SetGraphicTrades(true);
+  m_Settings.ChartOrders().SetGraphicTrades(false);
   EXPECT_TRUE(m_Feed.Take().empty());
 }
 
@@ -350,9 +350,9 @@ TEST_F(AccountBrokerageRefresh, APasswordThatMayNoLongerBeKeptIsDropped) {
   m_Manager->SetSavePassword(true);
   m_Manager->SetPassword("secret");
   ASSERT_FALSE(m_Manager->Password().empty());
-  m_Settings.SetSavePassword(true);  // as it was
+  m_Settings.OrderEntry().SetSavePassword(true);  // as it was
   EXPECT_FALSE(m_Manager->Password().empty());
-  m_Settings.SetSavePassword(false);
+  m_Settings.OrderEntry().SetSavePassword(false);
   EXPECT_TRUE(m_Manager->Password().empty());
 }
 

@@ -131,8 +131,8 @@ TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
 }
 
 TEST_F(BasketValidation, AQuantityAboveTheConfiguredMaximumIsInvalid) {
-  m_Settings.SetMaxDefaultQtdEnabled(true);
-  m_Settings.SetMaxQtd(500);
+  m_Settings.OrderEntry().SetMaxDefaultQtdEnabled(true);
+  m_Settings.OrderEntry().SetMaxQtd(500);
   BasketOrdersRec order = Order();
   order.Qtd = 600;
   m_Basket.ValidateItem(order);

@@ -253,11 +253,11 @@ TEST(CorretoraPasswordValidate, AValidationSentShowsTheLoginMessageOnce) {
   std::string strMessage;
 
   ASSERT_FALSE(broker.SendPasswordValidate("digest", nMessageID, strMessage));
-  EXPECT_FALSE(settings.ShowLoginMessage()) << "a refused validation changes nothing";
+  EXPECT_FALSE(settings.Session().ShowLoginMessage()) << "a refused validation changes nothing";
 
   broker.ChangeConnectionState(hcsBrokerConnected, 1);
   ASSERT_TRUE(broker.SendPasswordValidate("digest", nMessageID, strMessage));
-  EXPECT_TRUE(settings.ShowLoginMessage());
+  EXPECT_TRUE(settings.Session().ShowLoginMessage());
   ReleaseTranslator();
 }
 

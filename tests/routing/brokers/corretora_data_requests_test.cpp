@@ -147,7 +147,7 @@ TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheC
   broker.RequestAccountData(account, true, false);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY).empty());
 
-  settings.SetGraphicTrades(true);
+  settings.ChartOrders().SetGraphicTrades(true);
   broker.RequestAccountData(account, true, false);
   const auto trades = m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY);
   ASSERT_EQ(trades.size(), 1u);

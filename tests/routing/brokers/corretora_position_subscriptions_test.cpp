@@ -99,7 +99,7 @@ TEST_F(CorretoraPositionSubscriptions, ACriptoBrokerAlsoAsksForItsPositionsInThe
 
 TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePriceAndTheViewCurrency) {
   TRotConfigManager settings;
-  settings.SetUpdateAvgPositionPrice(true);
+  settings.Results().SetUpdateAvgPositionPrice(true);
   settings.SetCurrency(2);
   TCorretora broker{nullptr, c_nCriptoBrokerID, &settings};
   broker.ChangeConnectionState(hcsBrokerConnected, 1);

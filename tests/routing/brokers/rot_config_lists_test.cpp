@@ -106,9 +106,9 @@ TEST_F(RotConfigLists, TheSummaryScanSkipsWhatIsNoRecordAndNeverStalls) {
   ReplaceFile(SummaryPath(), out.Written().first(out.Written().size() - 3));  // the last one cut short
 
   TRotConfigManager manager;
-  ASSERT_TRUE(manager.SavePassword());
+  ASSERT_TRUE(manager.OrderEntry().SavePassword());
   manager.LoadOperationSummary();
-  EXPECT_FALSE(manager.SavePassword());
+  EXPECT_FALSE(manager.OrderEntry().SavePassword());
   const auto summary = manager.OperationSummary();
   EXPECT_EQ(summary.size(), 2u);
   ASSERT_TRUE(summary.contains("PETR4_B_0"));
@@ -122,9 +122,9 @@ TEST_F(RotConfigLists, TheSummaryScanSkipsWhatIsNoRecordAndNeverStalls) {
 TEST_F(RotConfigLists, ASummaryOfOneByteKeepsThePasswordChoice) {
   ReplaceFile(SummaryPath(), std::string_view("\x00", 1));
   TRotConfigManager manager;
-  manager.SetSavePassword(false);
+  manager.OrderEntry().SetSavePassword(false);
   manager.LoadOperationSummary();
-  EXPECT_FALSE(manager.SavePassword());
+  EXPECT_FALSE(manager.OrderEntry().SavePassword());
   EXPECT_TRUE(manager.OperationSummary().empty());
 }
 
@@ -132,9 +132,9 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
   ReplaceFile(SummaryPath(), std::string_view("\x00\x01", 2));
   {
     TRotConfigManager manager;
-    manager.SetSavePassword(false);
+    manager.OrderEntry().SetSavePassword(false);
     manager.LoadOperationSummary();
-    EXPECT_TRUE(manager.SavePassword());
+    EXPECT_TRUE(manager.OrderEntry().SavePassword());
     EXPECT_TRUE(manager.OperationSummary().empty());
 
     // A test broker's orders leave no trace.
@@ -166,7 +166,7 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
   ASSERT_EQ(summary.size(), 2u);
   EXPECT_EQ(summary.at(TAssetIdentifier("PETR4", 'B').ToString()).nQtd, 400);
   EXPECT_EQ(Ord(summary.at(TAssetIdentifier("PETR4", 'B').ToString()).Validity), 2);
-  EXPECT_TRUE(manager.SavePassword());
+  EXPECT_TRUE(manager.OrderEntry().SavePassword());
 }
 
 // The key is stored one byte per character, and its lengths count those bytes.

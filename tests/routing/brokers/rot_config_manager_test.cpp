@@ -36,26 +36,26 @@ TEST_F(RotConfigManager, StartsFromItsDefaultsAndReadsNothingStored) {
   m_Routing.WriteString("Confirm_Order", "1");
   m_Routing.WriteString("One_Click_Trading", "0");
   M config;
-  EXPECT_FALSE(config.ConfirmOrder());
+  EXPECT_FALSE(config.Confirmations().ConfirmOrder());
   EXPECT_EQ(config.OrderTicket().OneClickType(), TOneClickTradingType::otMouseMiddle);
   EXPECT_EQ(config.OrderTicket().BoletaFocusType(), TBoletaFocusType::ftPrice);
-  EXPECT_TRUE(config.ShowCloseWithOpenOrders());
-  EXPECT_FALSE(config.ConfirmDOMOrder());
-  EXPECT_TRUE(config.ConfirmOpenOrders());
-  EXPECT_EQ(config.nTot(), 20);
-  EXPECT_EQ(config.nTot6(), 1000);
-  EXPECT_EQ(config.PreDefCurrencyTotal(), 2);  // the user is in Brazil
-  EXPECT_EQ(config.ValidityDefault(), 200);
-  EXPECT_EQ(config.MaxQtd(), 10000);
-  EXPECT_EQ(config.QtdDefault(), 100);
-  EXPECT_EQ(config.PositionType(), TPositionType::ptConsolidated);
-  EXPECT_EQ(config.DailyResultType(), TDailyResultType::drIntraDaily);
-  EXPECT_EQ(config.CopilotType(), TCopilotType::cotBoth);
+  EXPECT_TRUE(config.Prompts().ShowCloseWithOpenOrders());
+  EXPECT_FALSE(config.Confirmations().ConfirmDOMOrder());
+  EXPECT_TRUE(config.Confirmations().ConfirmOpenOrders());
+  EXPECT_EQ(config.Presets().nTot(), 20);
+  EXPECT_EQ(config.Presets().nTot6(), 1000);
+  EXPECT_EQ(config.Presets().PreDefCurrencyTotal(), 2);  // the user is in Brazil
+  EXPECT_EQ(config.Presets().ValidityDefault(), 200);
+  EXPECT_EQ(config.OrderEntry().MaxQtd(), 10000);
+  EXPECT_EQ(config.OrderEntry().QtdDefault(), 100);
+  EXPECT_EQ(config.Results().PositionType(), TPositionType::ptConsolidated);
+  EXPECT_EQ(config.OrderEntry().DailyResultType(), TDailyResultType::drIntraDaily);
+  EXPECT_EQ(config.OrderEntry().CopilotType(), TCopilotType::cotBoth);
   EXPECT_EQ(config.OrderTicket().BoletaTop(), 0);
   EXPECT_EQ(config.Currency(), 1);
   EXPECT_EQ(config.CurrencyQtdDigits(), 2);
-  EXPECT_TRUE(config.PasswordAlerted());
-  EXPECT_EQ(config.ValidityDefaultDate(), DateOf(GetServerDateTime()));
+  EXPECT_TRUE(config.Session().PasswordAlerted());
+  EXPECT_EQ(config.Presets().ValidityDefaultDate(), DateOf(GetServerDateTime()));
 
   EXPECT_EQ(m_Routing.ValueNames(), (std::vector<std::string>{"Confirm_Order", "One_Click_Trading"}));
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stRotConfig), std::vector<std::string>{"DayTradeMode|False|"});
@@ -83,34 +83,39 @@ TEST_F(RotConfigManager, EachFamilyOfSettersWritesItsValueOnceWhereTheLoaderLook
     };
   };
   const TStoredCase cases[] = {
-      {"Confirm_Order", [](M& c) { c.SetConfirmOrder(true); }, RoutingPath, text("Confirm_Order"), "1"},
-      {"Confirm_Move_Breakeven", [](M& c) { c.SetConfirmMoveBreakeven(true); }, RoutingPath,
+      {"Confirm_Order", [](M& c) { c.Confirmations().SetConfirmOrder(true); }, RoutingPath, text("Confirm_Order"), "1"},
+      {"Confirm_Move_Breakeven", [](M& c) { c.Confirmations().SetConfirmMoveBreakeven(true); }, RoutingPath,
        text("Confirm_Move_Breakeven"), "1"},
-      {"ShowAccounOrWallet", [](M& c) { c.SetShowAccountOrWallet(false); }, RoutingPath, text("ShowAccounOrWallet"),
-       "0"},
+      {"ShowAccounOrWallet", [](M& c) { c.Prompts().SetShowAccountOrWallet(false); }, RoutingPath,
+       text("ShowAccounOrWallet"), "0"},
       {"Show_Order_Shortcut_ToolBar", [](M& c) { c.OrderTicket().SetShowOrderShortCutToolBar(true); }, RoutingPath,
        text("Show_Order_Shortcut_ToolBar"), "1"},
-      {"UseLocalRiskValidation", [](M& c) { c.SetUseRiskLocalValidation(false); }, RoutingPath,
+      {"UseLocalRiskValidation", [](M& c) { c.OrderEntry().SetUseRiskLocalValidation(false); }, RoutingPath,
        text("UseLocalRiskValidation"), "0"},
       {"Boleta_Top", [](M& c) { c.OrderTicket().SetBoletaTop(-12); }, RoutingPath, text("Boleta_Top"), "-12"},
-      {"OpenOrder_Color", [](M& c) { c.SetOpenOrderColor(0xFF00); }, RoutingPath, text("OpenOrder_Color"), "65280"},
+      {"OpenOrder_Color", [](M& c) { c.Colors().SetOpenOrderColor(0xFF00); }, RoutingPath, text("OpenOrder_Color"),
+       "65280"},
       {"One_Click_Trading", [](M& c) { c.OrderTicket().SetOneClickType(TOneClickTradingType::otMouseRight); },
        RoutingPath, text("One_Click_Trading"), "1"},
-      {"New_Full_Line_Color", [](M& c) { c.SetFullLineColor(TFullLineColorType::flcOrderSide); }, RoutingPath,
+      {"New_Full_Line_Color", [](M& c) { c.Colors().SetFullLineColor(TFullLineColorType::flcOrderSide); }, RoutingPath,
        text("New_Full_Line_Color"), "2"},
-      {"CopilotConfirm", [](M& c) { c.SetCopilotConfirm(TCopilotConfirm::comNone); }, RoutingPath,
+      {"CopilotConfirm", [](M& c) { c.OrderEntry().SetCopilotConfirm(TCopilotConfirm::comNone); }, RoutingPath,
        binary("CopilotConfirm"), std::string(1, '\x02')},
-      {"DefaultRoute", [](M& c) { c.SetDefaultRoute("DMA ROUTE"); }, RoutingPath, text("DefaultRoute"), "DMA ROUTE"},
-      {"MaxQtd", [](M& c) { c.SetMaxQtd(0.5); }, RoutingPath, binary("MaxQtd"),
+      {"DefaultRoute", [](M& c) { c.OrderEntry().SetDefaultRoute("DMA ROUTE"); }, RoutingPath, text("DefaultRoute"),
+       "DMA ROUTE"},
+      {"MaxQtd", [](M& c) { c.OrderEntry().SetMaxQtd(0.5); }, RoutingPath, binary("MaxQtd"),
        std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
-      {"ViewAvgPosition", [](M& c) { c.SetViewAvgPosition(false); }, ChartTradingPath, text("ViewAvgPosition"), "0"},
-      {"PreDefValuesQtdOp", [](M& c) { c.SetPreDefValuesOp(3); }, ChartTradingPath, text("PreDefValuesQtdOp"), "3"},
-      {"PreDefStrat2", [](M& c) { c.SetPreDefStrat2("OCO 2"); }, ChartTradingPath, text("PreDefStrat2"), "OCO 2"},
-      {"Total3", [](M& c) { c.SetnTot3(7); }, TickerConfigPath, text("Total3"), "7"},
-      {"DefaultAccountEnabled", [](M& c) { c.SetDefaultAccountEnabled(true); }, DefaultPath,
+      {"ViewAvgPosition", [](M& c) { c.ChartTrading().SetViewAvgPosition(false); }, ChartTradingPath,
+       text("ViewAvgPosition"), "0"},
+      {"PreDefValuesQtdOp", [](M& c) { c.Presets().SetPreDefValuesOp(3); }, ChartTradingPath, text("PreDefValuesQtdOp"),
+       "3"},
+      {"PreDefStrat2", [](M& c) { c.Presets().SetPreDefStrat2("OCO 2"); }, ChartTradingPath, text("PreDefStrat2"),
+       "OCO 2"},
+      {"Total3", [](M& c) { c.Presets().SetnTot3(7); }, TickerConfigPath, text("Total3"), "7"},
+      {"DefaultAccountEnabled", [](M& c) { c.DefaultAccount().SetDefaultAccountEnabled(true); }, DefaultPath,
        text("DefaultAccountEnabled"), "1"},
-      {"HasSetTovarDayTrade", [](M& c) { c.SetHasSetTovarDayTrade(true); }, DefaultPath, text("HasSetTovarDayTrade"),
-       "1"},
+      {"HasSetTovarDayTrade", [](M& c) { c.DefaultAccount().SetHasSetTovarDayTrade(true); }, DefaultPath,
+       text("HasSetTovarDayTrade"), "1"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.strName);
@@ -127,32 +132,32 @@ TEST_F(RotConfigManager, EachFamilyOfSettersWritesItsValueOnceWhereTheLoaderLook
 
 TEST_F(RotConfigManager, SettersThatChangeNothing) {
   M config;
-  config.SetColorBookOffers(false);
+  config.Colors().SetColorBookOffers(false);
   config.OrderTicket().SetBoletasOnTop(true);
-  config.SetCancelInvertCriptoButton(false);
-  config.SetUseStopAtMarket(true);
-  EXPECT_TRUE(config.ColorBookOffers());
+  config.ChartTrading().SetCancelInvertCriptoButton(false);
+  config.Results().SetUseStopAtMarket(true);
+  EXPECT_TRUE(config.Colors().ColorBookOffers());
   EXPECT_FALSE(config.OrderTicket().BoletasOnTop());
-  EXPECT_TRUE(config.CancelInvertCriptoButton());
-  EXPECT_FALSE(config.UseStopAtMarket());
+  EXPECT_TRUE(config.ChartTrading().CancelInvertCriptoButton());
+  EXPECT_FALSE(config.Results().UseStopAtMarket());
   EXPECT_TRUE(m_Routing.ValueNames().empty());
   EXPECT_TRUE(TRegistryKey(ChartTradingPath()).ValueNames().empty());
 }
 
 TEST_F(RotConfigManager, TheChartTradingColourFollowsTheTheme) {
   M config;
-  EXPECT_EQ(config.ChartTradingColor(), 0xF0F0F0);
-  config.SetChartTradingColor(0xF0F0F0);  // the light theme's own colour
+  EXPECT_EQ(config.Presets().ChartTradingColor(), 0xF0F0F0);
+  config.Presets().SetChartTradingColor(0xF0F0F0);  // the light theme's own colour
   EXPECT_FALSE(TRegistryKey(ChartTradingPath()).ValueExists("ChartTradingColor"));
-  config.SetChartTradingColor(0x123456);
+  config.Presets().SetChartTradingColor(0x123456);
   EXPECT_EQ(TRegistryKey(ChartTradingPath()).ReadString("ChartTradingColor"), "1193046");
-  config.SetChartTradingColor(0xF0F0F0);
+  config.Presets().SetChartTradingColor(0xF0F0F0);
   EXPECT_EQ(TRegistryKey(ChartTradingPath()).ReadString("ChartTradingColor"), "536870912");
-  EXPECT_EQ(config.ChartTradingColorDefault(), 0x20000000);
-  EXPECT_EQ(config.ChartTradingColor(), 0xF0F0F0);
+  EXPECT_EQ(config.Presets().ChartTradingColorDefault(), 0x20000000);
+  EXPECT_EQ(config.Presets().ChartTradingColor(), 0xF0F0F0);
 
   DarkThemeFlag = true;
-  EXPECT_EQ(config.ChartTradingColor(), 0x333333);
+  EXPECT_EQ(config.Presets().ChartTradingColor(), 0x333333);
   DarkThemeFlag = false;
 }
 
@@ -160,27 +165,27 @@ TEST_F(RotConfigManager, ThePopulateTypeKeepsToItsRange) {
   m_Routing.WriteString("PopulateAccountType", "9");
   M config;
   config.LoadAllConfigs();
-  EXPECT_EQ(config.LastPopulateAccountType(), TPopulateAccountType::patAll);
+  EXPECT_EQ(config.OrderEntry().LastPopulateAccountType(), TPopulateAccountType::patAll);
 
-  config.SetLastPopulateAccountType(TPopulateAccountType::patGroups);
+  config.OrderEntry().SetLastPopulateAccountType(TPopulateAccountType::patGroups);
   EXPECT_EQ(m_Routing.ReadString("PopulateAccountType"), "5");
-  config.SetLastPopulateAccountType(TPopulateAccountType::patNone);
-  EXPECT_EQ(config.LastPopulateAccountType(), TPopulateAccountType::patAll);
+  config.OrderEntry().SetLastPopulateAccountType(TPopulateAccountType::patNone);
+  EXPECT_EQ(config.OrderEntry().LastPopulateAccountType(), TPopulateAccountType::patAll);
   EXPECT_EQ(m_Routing.ReadString("PopulateAccountType"), "0");
 }
 
 TEST_F(RotConfigManager, DatesAndAccountsAreStoredAsText) {
   M config;
-  config.SetLastValidityDate(45123.5);
+  config.OrderEntry().SetLastValidityDate(45123.5);
   EXPECT_EQ(m_Routing.ReadString("LastValidityDate"), "45123,5");
-  config.SetValidityDefaultDate(45000);
+  config.Presets().SetValidityDefaultDate(45000);
   EXPECT_EQ(TRegistryKey(ChartTradingPath()).ReadString("ValidityDefaultDate"), "45000");
 
   TAccountDescription account(12, "ACC", "SUB", 77);
-  config.SetAccountDesc(account);
-  EXPECT_EQ(config.AccountDesc().nWalletID, 0);  // a wallet is never remembered
+  config.OrderEntry().SetAccountDesc(account);
+  EXPECT_EQ(config.OrderEntry().AccountDesc().nWalletID, 0);  // a wallet is never remembered
   EXPECT_EQ(m_Routing.ReadString("AccountDesc"), "12_ACC_SUB_0_0");
-  config.SetDefaultAccDesc(account);
+  config.DefaultAccount().SetDefaultAccDesc(account);
   EXPECT_EQ(TRegistryKey(DefaultPath()).ReadString("DefaultAccDesc"), "12_ACC_SUB_77_0");
 }
 
@@ -196,22 +201,22 @@ TEST_F(RotConfigManager, TheLoaderReadsStoredValuesAndStoresTheDefaultsOfMissing
   M config;
   config.LoadAllConfigs();
 
-  EXPECT_TRUE(config.ConfirmOrder());  // missing: true
+  EXPECT_TRUE(config.Confirmations().ConfirmOrder());  // missing: true
   EXPECT_EQ(m_Routing.ReadString("Confirm_Order"), "1");
-  EXPECT_FALSE(config.ConfirmCancelThenZero());  // missing: neither of the two it follows
+  EXPECT_FALSE(config.Confirmations().ConfirmCancelThenZero());  // missing: neither of the two it follows
   EXPECT_EQ(config.OrderTicket().BoletaLeft(), 33);
   EXPECT_EQ(config.OrderTicket().BoletaTop(), 270);  // missing
-  EXPECT_TRUE(config.HideBroker());
-  EXPECT_EQ(config.CopilotType(), TCopilotType::cotChart);
-  EXPECT_FALSE(config.ViewMargin());
-  EXPECT_EQ(config.nTot2(), 75);
-  EXPECT_TRUE(config.DefaultAccountEnabled());
-  EXPECT_TRUE(config.LastMarket());  // missing: true, though created false
-  EXPECT_FALSE(config.GraphicCoverPoint());
-  EXPECT_EQ(config.TradesDays(), 1);
-  EXPECT_TRUE(config.PreventAccWheelChange());
-  EXPECT_FALSE(config.ShowOnlyPercResult());
-  EXPECT_EQ(config.MaxQtd(), 10000);
+  EXPECT_TRUE(config.Results().HideBroker());
+  EXPECT_EQ(config.OrderEntry().CopilotType(), TCopilotType::cotChart);
+  EXPECT_FALSE(config.ChartTrading().ViewMargin());
+  EXPECT_EQ(config.Presets().nTot2(), 75);
+  EXPECT_TRUE(config.DefaultAccount().DefaultAccountEnabled());
+  EXPECT_TRUE(config.OrderEntry().LastMarket());  // missing: true, though created false
+  EXPECT_FALSE(config.ChartOrders().GraphicCoverPoint());
+  EXPECT_EQ(config.ChartOrders().TradesDays(), 1);
+  EXPECT_TRUE(config.ChartOrders().PreventAccWheelChange());
+  EXPECT_FALSE(config.OrderEntry().ShowOnlyPercResult());
+  EXPECT_EQ(config.OrderEntry().MaxQtd(), 10000);
   EXPECT_EQ(TRegistryKey(RoutingPath()).ReadDouble("MaxQtd"), 10000);
   EXPECT_EQ(m_Routing.ReadString("Boleta_Qtd_Option"), "1");
   // Read without storing a default.
@@ -242,7 +247,7 @@ TEST_F(RotConfigManager, CancelThenZeroFollowsEitherOfItsNeighbours) {
   m_Routing.WriteString("Confirm_CancelAll", "1");
   M config;
   config.LoadAllConfigs();
-  EXPECT_TRUE(config.ConfirmCancelThenZero());
+  EXPECT_TRUE(config.Confirmations().ConfirmCancelThenZero());
   EXPECT_EQ(m_Routing.ReadString("Confirm_CancelThenZero"), "1");
 }
 
@@ -252,7 +257,7 @@ TEST_F(RotConfigManager, OldValuesAreMigrated) {
   m_Routing.WriteString("Currency", "255");
   M config;
   config.LoadAllConfigs();
-  EXPECT_EQ(config.FullLineColor(), TFullLineColorType::flcDontPaint);
+  EXPECT_EQ(config.Colors().FullLineColor(), TFullLineColorType::flcDontPaint);
   EXPECT_FALSE(m_Routing.ValueExists("Full_Line_Color"));
   EXPECT_EQ(m_Routing.ReadString("New_Full_Line_Color"), "0");
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.LoadAllConfigs : Converted config Full_Line_Color"));
@@ -274,8 +279,8 @@ TEST_F(RotConfigManager, StoredDatesReadWithADecimalCommaAndDropTheirDots) {
     TRegistryKey(ChartTradingPath()).WriteString("ValidityDefaultDate", test.strStored);
     M config;
     config.LoadAllConfigs();
-    EXPECT_EQ(config.LastValidityDate(), test.dtExpected);
-    EXPECT_EQ(config.ValidityDefaultDate(), test.dtExpected);
+    EXPECT_EQ(config.OrderEntry().LastValidityDate(), test.dtExpected);
+    EXPECT_EQ(config.Presets().ValidityDefaultDate(), test.dtExpected);
   }
 }
 
@@ -285,10 +290,10 @@ TEST_F(RotConfigManager, StoredAccountsAndPositionTypeAreRead) {
   TRegistryKey(DefaultPath()).WriteString("DefaultAccDesc", "7_XYZ__0_1");
   M config;
   config.LoadAllConfigs();
-  EXPECT_EQ(config.AccountDesc().nCorretoraID, 12);
-  EXPECT_EQ(config.AccountDesc().strSubAccountID, "SUB");
-  EXPECT_EQ(config.DefaultAccDesc().strAccountID, "XYZ");
-  EXPECT_EQ(config.PositionType(), TPositionType::ptIntraday);
+  EXPECT_EQ(config.OrderEntry().AccountDesc().nCorretoraID, 12);
+  EXPECT_EQ(config.OrderEntry().AccountDesc().strSubAccountID, "SUB");
+  EXPECT_EQ(config.DefaultAccount().DefaultAccDesc().strAccountID, "XYZ");
+  EXPECT_EQ(config.Results().PositionType(), TPositionType::ptIntraday);
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.LoadAllConfigs : DayTradeMode=True"));
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stPositionType), std::vector<std::string>{"Intraday||"});
 }
@@ -323,14 +328,14 @@ TEST_F(RotConfigManager, AListenerThatThrowsIsRemovedAndTheNextIsStillCalled) {
     config.AddRotConfigSubscriber(&broken);
     config.AddRotConfigSubscriber(&last);
 
-    config.SetHideBroker(!config.HideBroker());
+    config.Results().SetHideBroker(!config.Results().HideBroker());
     EXPECT_EQ(first.nCalls, 1);
     EXPECT_EQ(broken.nCalls, 1);
     EXPECT_EQ(last.nCalls, 1);
     EXPECT_EQ(m_Log.Count("TRotConfigManager.NotifyRefreshConfig : nIndex=1 Class="), round);
     EXPECT_EQ(m_Log.Count("ERROR=broken view"), round);
 
-    config.SetHideBroker(config.HideBroker());  // no change, no notice
+    config.Results().SetHideBroker(config.Results().HideBroker());  // no change, no notice
     config.RefreshRoteamentoConfig();
     EXPECT_EQ(first.nCalls, 2);
     EXPECT_EQ(broken.nCalls, 1);
@@ -340,12 +345,14 @@ TEST_F(RotConfigManager, AListenerThatThrowsIsRemovedAndTheNextIsStillCalled) {
 
 TEST_F(RotConfigManager, WhatHidesPartOfAnAccountTellsTheListenersOfAChange) {
   const std::pair<const char*, std::function<void(M&, bool)>> setters[] = {
-      {"HideBroker", [](M& c, bool v) { c.SetHideBroker(v); }},
-      {"HideAccountNumber", [](M& c, bool v) { c.SetHideAccountNumber(v); }},
-      {"HideAccountTitular", [](M& c, bool v) { c.SetHideAccountTitular(v); }},
-      {"HideTotalResult", [](M& c, bool v) { c.SetHideTotalResult(v); }},
+      {"HideBroker", [](M& c, bool v) { c.Results().SetHideBroker(v); }},
+      {"HideAccountNumber", [](M& c, bool v) { c.Results().SetHideAccountNumber(v); }},
+      {"HideAccountTitular", [](M& c, bool v) { c.Results().SetHideAccountTitular(v); }},
+      {"HideTotalResult", [](M& c, bool v) { c.Results().SetHideTotalResult(v); }},
       {"DailyResultType",
-       [](M& c, bool v) { c.SetDailyResultType(v ? TDailyResultType::drTotal : TDailyResultType::drIntraDaily); }},
+       [](M& c, bool v) {
+         c.OrderEntry().SetDailyResultType(v ? TDailyResultType::drTotal : TDailyResultType::drIntraDaily);
+       }},
   };
   for (const auto& [name, set] : setters) {
     SCOPED_TRACE(name);
@@ -363,10 +370,10 @@ TEST_F(RotConfigManager, WhatHidesPartOfAnAccountTellsTheListenersOfAChange) {
 
 TEST_F(RotConfigManager, SomeSettersLogEveryCallAndSomeOnlyAChange) {
   M config;
-  config.SetMaxQtd(10000);
-  config.SetLastMarket(false);
-  config.SetUseBrokerageValues(true);
-  config.SetDailyResultType(TDailyResultType::drTotal);
+  config.OrderEntry().SetMaxQtd(10000);
+  config.OrderEntry().SetLastMarket(false);
+  config.Results().SetUseBrokerageValues(true);
+  config.OrderEntry().SetDailyResultType(TDailyResultType::drTotal);
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.SetMaxQtd : MaxQtd=10000"));
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.SetLastMarket : False"));
   EXPECT_FALSE(m_Log.Contains("TRotConfigManager.SetUseBrokerageValues"));

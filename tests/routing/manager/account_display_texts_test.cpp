@@ -32,8 +32,8 @@ TEST_F(AccountDisplayTextsTest, HoldersAndNumbersMayBeHidden) {
   GetAccountNumberText(&m_Settings, description, text);
   EXPECT_EQ(text, "123456 | 77");
 
-  m_Settings.SetHideAccountTitular(true);
-  m_Settings.SetHideAccountNumber(true);
+  m_Settings.Results().SetHideAccountTitular(true);
+  m_Settings.Results().SetHideAccountNumber(true);
   GetAccountHolderText(&m_Settings, description, text);
   EXPECT_EQ(text, "*********");
   description.strSubTitular.clear();

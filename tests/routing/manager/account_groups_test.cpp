@@ -52,10 +52,10 @@ TEST_F(AccountGroupsTest, GroupsAreSavedByCountAndARenameFollowsTheSelection) {
   EXPECT_EQ(TRegIniFile(ProgramRegistryKey()).ReadInteger("Roteamento", "GroupCount", -1), 5);
   EXPECT_EQ(Stored("Group_0"), "G0;" + TAccountDescription(10, "A1").ToKey() + "|Holder");
 
-  m_Settings.SetAccountDesc(TAccountDescription(-2, "G1"));
+  m_Settings.OrderEntry().SetAccountDesc(TAccountDescription(-2, "G1"));
   EXPECT_TRUE(m_Manager->RenameGroupAccount("G1", "Renamed"));
   EXPECT_FALSE(m_Manager->RenameGroupAccount("G9", "Other"));
-  EXPECT_EQ(m_Settings.AccountDesc().strAccountID, "Renamed");
+  EXPECT_EQ(m_Settings.OrderEntry().AccountDesc().strAccountID, "Renamed");
   EXPECT_NE(m_Manager->GetGroupAccountName("Renamed"), nullptr);
   EXPECT_EQ(m_Manager->GetGroupAccountName("G1"), nullptr);
   EXPECT_EQ(Stored("Group_4").substr(0, 8), "Renamed;");
@@ -197,7 +197,7 @@ TEST_F(AccountGroupsTest, ListenersHearOfEditsRenamesAndLoadsButNotOfNewGroups) 
 TEST_F(AccountGroupsTest, ARenameOntoAnotherGroupsNameIsRefused) {
   m_Manager->AddOrUpdateGroup("G1", {TAccountDescription(10, "A1")}, false, false, {});
   m_Manager->AddOrUpdateGroup("G2", {TAccountDescription(10, "A2")}, false, false, {});
-  m_Settings.SetAccountDesc(TAccountDescription(-2, "G1"));
+  m_Settings.OrderEntry().SetAccountDesc(TAccountDescription(-2, "G1"));
 
   EXPECT_FALSE(m_Manager->RenameGroupAccount("G1", "G2"));
   ASSERT_EQ(m_Manager->Groups().Count(), 2U);
@@ -208,7 +208,7 @@ TEST_F(AccountGroupsTest, ARenameOntoAnotherGroupsNameIsRefused) {
     ASSERT_EQ(group->Accounts().size(), 1U) << name;
     EXPECT_EQ(group->Accounts()[0].strAccountID, account);
   }
-  EXPECT_EQ(m_Settings.AccountDesc().strAccountID, "G1");
+  EXPECT_EQ(m_Settings.OrderEntry().AccountDesc().strAccountID, "G1");
   // The same name is no clash.
   EXPECT_TRUE(m_Manager->RenameGroupAccount("G1", "G1"));
   EXPECT_NE(m_Manager->GetGroupAccountName("G1"), nullptr);

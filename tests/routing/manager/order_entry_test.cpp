@@ -573,7 +573,7 @@ TEST_F(OrderEntryTest, ChangesAndCancelsThatCannotGoSayWhy) {
       << m_Log.Text();
 
   // With confirmations on, a known order's cancel waits for a user that this library never asks.
-  m_Settings.SetConfirmCancel(true);
+  m_Settings.Confirmations().SetConfirmCancel(true);
   EXPECT_EQ(Cancel(10, "C1", {.bIgnoreConfirmation = false}), -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Trade canceled by user")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
@@ -1041,7 +1041,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeThatNamesNoOrderIsForNoKnownOrder) {
   ASSERT_EQ(reported->VelmarID(), 0);
   m_Feed.Take();
   m_Log.Take();
-  m_Settings.SetConfirmCancel(true);
+  m_Settings.Confirmations().SetConfirmCancel(true);
   m_Manager->SendCancel(
       {.AccDesc = TAccountDescription(10, "A1"), .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
       {.bIgnoreConfirmation = false});
@@ -1131,7 +1131,7 @@ TEST_F(OrderEntryTest, AChangeIsRefusedOnlyWhenTheSettingsAskForAConfirmationTha
     PumpMessages();
     m_Feed.Take();
     m_Log.Take();
-    m_Settings.SetConfirmChange(entry.bConfirmChange);
+    m_Settings.Confirmations().SetConfirmChange(entry.bConfirmChange);
     const std::int64_t nChange = m_Manager->SendOrderChange(KeepingChange(clOrdID, m_strDigest),
                                                             {.bIgnoreConfirmation = entry.bIgnoreConfirmation});
     const std::string label = fmt::format("setting {} ignore {}", entry.bConfirmChange, entry.bIgnoreConfirmation);
@@ -1146,23 +1146,23 @@ TEST_F(OrderEntryTest, AChangeIsRefusedOnlyWhenTheSettingsAskForAConfirmationTha
 // A sent order lets the next refusal of the password be reported to the host; a refused one does not. A cancel or a
 // change does so whether it goes or not.
 TEST_F(OrderEntryTest, ASentOrderCancelOrChangeLetsTheNextPasswordRefusalBeReported) {
-  m_Settings.SetShowLoginMessage(false);
+  m_Settings.Session().SetShowLoginMessage(false);
   SendOrderRec refused = Limit(10.00);
   refused.nQtd = 0;
   EXPECT_EQ(m_Manager->SendOrder(refused), nullptr);
   EXPECT_EQ(m_Manager->SendOrder(Limit(10.00, 100, 99)), nullptr);
-  EXPECT_FALSE(m_Settings.ShowLoginMessage());
+  EXPECT_FALSE(m_Settings.Session().ShowLoginMessage());
   ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr);
-  EXPECT_TRUE(m_Settings.ShowLoginMessage());
+  EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
 
-  m_Settings.SetShowLoginMessage(false);
+  m_Settings.Session().SetShowLoginMessage(false);
   EXPECT_EQ(Cancel(99, "C1", {.bIgnoreConfirmation = true}), -1);
-  EXPECT_TRUE(m_Settings.ShowLoginMessage());
-  m_Settings.SetShowLoginMessage(false);
+  EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
+  m_Settings.Session().SetShowLoginMessage(false);
   ChangeOrderRec change = KeepingChange("C1", m_strDigest);
   change.AccDesc.nCorretoraID = 99;
   EXPECT_EQ(m_Manager->SendOrderChange(change, {.bIgnoreConfirmation = true}), -1);
-  EXPECT_TRUE(m_Settings.ShowLoginMessage());
+  EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
 }
 
 // Every new order, sent or refused, stamps the time of the last send.

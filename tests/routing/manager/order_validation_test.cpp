@@ -474,8 +474,8 @@ TEST_F(OrderValidationTest, TheConfiguredMaximumQuantity) {
       {false, 500, 1'000'000, true, ""},  // no asset of its own: no limit
   };
   for (const TCase& entry : cases) {
-    settings.SetMaxDefaultQtdEnabled(entry.bEnabled);
-    settings.SetMaxQtd(entry.dMaxQtd);
+    settings.OrderEntry().SetMaxDefaultQtdEnabled(entry.bEnabled);
+    settings.OrderEntry().SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
     EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, 100, 100), entry.bExpected)
         << entry.dMaxQtd;
@@ -494,7 +494,7 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
   ASSERT_DOUBLE_EQ(pair.QtdIncrement(), 0.1);
   ASSERT_TRUE(pair.IsInternational());
   const TAssetIdentifier& id = pair.AssetID();
-  settings.SetMaxDefaultQtdEnabled(true);
+  settings.OrderEntry().SetMaxDefaultQtdEnabled(true);
   struct TCase {
     double dMaxQtd;
     std::int64_t nQtd;
@@ -513,7 +513,7 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
       {2e17, 100, false, RotText("SymbolBlocked")},
   };
   for (const TCase& entry : cases) {
-    settings.SetMaxQtd(entry.dMaxQtd);
+    settings.OrderEntry().SetMaxQtd(entry.dMaxQtd);
     std::string message = "stale";
     EXPECT_EQ(ValidateOrderQtd(m_Loader, &settings, message, id, false, entry.nQtd, 0, 1, 1), entry.bExpected)
         << entry.dMaxQtd;
@@ -528,8 +528,8 @@ TEST_F(OrderValidationTest, TheDefaultMaximumOfAnInternationalAsset) {
 // needs elsewhere.
 TEST_F(OrderValidationTest, TheMaximumInARefusalIsShownWithTheDigitsOfTheExchange) {
   TRotConfigManager settings;
-  settings.SetMaxDefaultQtdEnabled(true);
-  settings.SetMaxQtd(5.04);
+  settings.OrderEntry().SetMaxDefaultQtdEnabled(true);
+  settings.OrderEntry().SetMaxQtd(5.04);
   const auto pair = [this](const std::string& ticker, std::uint8_t exchange) -> const TAsset& {
     TNewTickerInfo info = test::TTestLoader::PairInfo(ticker, exchange);
     info.nQtdDigits = 3;

@@ -476,7 +476,7 @@ TEST_F(PositionActionsTest, ACancelThenZeroWithoutAPositionKeepsNoPassword) {
 class CriptoCancelThenZeroTest : public PositionActionsTest {
  protected:
   CriptoCancelThenZeroTest() {
-    m_Settings.SetConfirmCancelThenZero(false);
+    m_Settings.Confirmations().SetConfirmCancelThenZero(false);
     for (TAsset* asset : {&m_Coin, &m_Ether, &m_Real}) TTestLoader::SetPrice(*asset, 9.50);
     HoldPositionIn(m_Coin, TOrderSide::bosBuy, 5);
   }
@@ -505,7 +505,7 @@ class CriptoCancelThenZeroTest : public PositionActionsTest {
 // The confirmation lists the orders of every pair that holds the coin; the BTC/BRL buy frees none and stays.
 TEST_F(CriptoCancelThenZeroTest, AConfirmedZeroCancelsTheOrdersThatHoldTheCoinAndWaitsForAll) {
   ASSERT_TRUE(m_Coin.IsCriptoSpot());
-  m_Settings.SetConfirmCancelCriptoOrders(false);
+  m_Settings.Confirmations().SetConfirmCancelCriptoOrders(false);
   TRoteamentoOrder* zero = nullptr;
   ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(ConfirmedZero(), zero, true));
   EXPECT_EQ(CancelledIDs(), (std::vector<std::string>{"ETHBTC", "BTCUSDT"}));
@@ -520,7 +520,7 @@ TEST_F(CriptoCancelThenZeroTest, AConfirmedZeroCancelsTheOrdersThatHoldTheCoinAn
 
 // Asking before cancelling those orders takes a form this library does not show: the action is aborted.
 TEST_F(CriptoCancelThenZeroTest, AZeroThatMustAskAboutTheListedOrdersSendsNothing) {
-  m_Settings.SetConfirmCancelCriptoOrders(true);
+  m_Settings.Confirmations().SetConfirmCancelCriptoOrders(true);
   TRoteamentoOrder* zero = nullptr;
   EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(ConfirmedZero(), zero, true));
   EXPECT_TRUE(CancelledIDs().empty());
@@ -648,16 +648,16 @@ TEST_F(PositionActionsTest, EveryActionButTheBracketLetsTheLoginMessageShow) {
       {"cancel then zero", [&] { m_Manager->PositionActions().CancelThenZeroPosition(Zero(), order, false); }},
   };
   for (const auto& [name, action] : actions) {
-    m_Settings.SetShowLoginMessage(false);
+    m_Settings.Session().SetShowLoginMessage(false);
     action();
-    EXPECT_TRUE(m_Settings.ShowLoginMessage()) << name;
+    EXPECT_TRUE(m_Settings.Session().ShowLoginMessage()) << name;
   }
-  m_Settings.SetShowLoginMessage(false);
+  m_Settings.Session().SetShowLoginMessage(false);
   OCOToPositionRec bracket;
   bracket.AccDesc = AccDesc;
   bracket.AssetID = m_Stock.AssetID();
   m_Manager->PositionActions().AddOCOToPosition(bracket, false);
-  EXPECT_FALSE(m_Settings.ShowLoginMessage());
+  EXPECT_FALSE(m_Settings.Session().ShowLoginMessage());
 }
 
 // An OCO bracket goes on an open position of the account, and only while the asset is in session.

@@ -109,7 +109,7 @@ TEST_F(RoutingPasswordTest, AValidationGoesToTheFirstBrokerThatAsks) {
   EXPECT_EQ(requests[0].strPassword, m_strDigest);
   EXPECT_TRUE(m_Manager->PendingValidatePassword());
   EXPECT_FALSE(m_Manager->SavePassword());
-  EXPECT_TRUE(m_Settings.ShowLoginMessage());
+  EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
 }
 
 TEST_F(RoutingPasswordTest, ABrokerThatCannotTakeTheValidationIsLogged) {
@@ -137,12 +137,12 @@ TEST_F(RoutingPasswordTest, ARefusedPasswordIsForgottenAndReportedOncePerAction)
   TCorretora& broker = Broker(10);
   for (const TCase& entry : cases) {
     m_Manager->SetPassword(m_strDigest);
-    m_Settings.SetShowLoginMessage(true);  // as a sent order leaves it
+    m_Settings.Session().SetShowLoginMessage(true);  // as a sent order leaves it
     m_Manager->AuthPassword(broker, entry.Result);
     m_Manager->AuthPassword(broker, entry.Result);
     EXPECT_EQ(std::exchange(m_Callbacks.lstTexts, {}), entry.lstTexts) << EnumName(entry.Result);
     EXPECT_EQ(m_Manager->Password(), "") << EnumName(entry.Result);
-    EXPECT_FALSE(m_Settings.ShowLoginMessage());
+    EXPECT_FALSE(m_Settings.Session().ShowLoginMessage());
   }
   EXPECT_EQ(m_Listener.lstResults.size(), 10u);
   EXPECT_EQ(m_Listener.lstResults.front(), "2 0");

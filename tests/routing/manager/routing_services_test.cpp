@@ -38,7 +38,7 @@ TEST(RoutingServices, AnswerFromTheSettingsAndTheLoaderWherePublished) {
   EXPECT_FALSE(services->IsPointsResultAssetID({"PETR4", 'B'}));
   // Settings that show results in percent only show none in points.
   TRotConfigManager published;
-  published.SetShowOnlyPercResult(true);
+  published.OrderEntry().SetShowOnlyPercResult(true);
   settings = &published;
   EXPECT_FALSE(services->IsPointsResultAssetID({"WINZ26", 'F'}));
   EXPECT_FALSE(services->IsPointsResultAssetID({"IBOV", 'B'}));

@@ -562,7 +562,7 @@ TEST_F(RiskAdmission, AnAssetOfAnotherCurrencyIsMeasuredInTheRiskCurrency) {
 
 TEST_F(RiskAdmission, WithoutRiskLocalValidationTheLocalLimitsAreOff) {
   m_Market.AddStock("PETR4");
-  m_Settings.SetUseRiskLocalValidation(false);
+  m_Settings.OrderEntry().SetUseRiskLocalValidation(false);
   m_Position.Rules().bEnableBatchQty = true;
   m_Position.Rules().dBatchQty = 0.01;
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));

@@ -45,9 +45,9 @@ TEST_F(AssetResults, TheFiguresOfOneResult) {
 TEST_F(AssetResults, DailyPointsArePerUnitOnlyWhenTheSettingSaysSo) {
   const TAsset& winz = m_Market.AddFuture("WINZ26", 5, 0.2);
   ASSERT_EQ(winz.QtdRotIncrement(), 1);
-  m_Settings.SetUseResultPtsAvg(false);
+  m_Settings.Results().SetUseResultPtsAvg(false);
   EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 1500);
-  m_Settings.SetUseResultPtsAvg(true);
+  m_Settings.Results().SetUseResultPtsAvg(true);
   EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 750);
   EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 0, &winz), 0);
   EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, nullptr), 0);

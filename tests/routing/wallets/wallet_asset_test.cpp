@@ -223,7 +223,7 @@ TEST_F(WalletAsset, TheCustomPercentOfAnIntradayPositionWithoutConsolidatedQuant
 // A given close and average price, and a part of the position; the percent is that of the part against the whole.
 TEST_F(WalletAsset, TheCustomOpenResultValuesTheGivenQuantityAtTheGivenPrices) {
   TTestLoader::SetPrice(*m_Stock, 120);
-  m_Settings.SetUseBrokerageValues(false);
+  m_Settings.Results().SetUseBrokerageValues(false);
   TRoteamentoWalletAsset& asset = Asset();
   asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 100));
   struct Case {
@@ -253,7 +253,7 @@ TEST_F(WalletAsset, TheCustomOpenResultValuesTheGivenQuantityAtTheGivenPrices) {
 // the 8 units of the larger side.
 TEST_F(WalletAsset, TheCustomDailyResultScalesTheDayToTheGivenQuantity) {
   TTestLoader::SetPrice(*m_Stock, 11);
-  m_Settings.SetUseBrokerageValues(false);
+  m_Settings.Results().SetUseBrokerageValues(false);
   TRoteamentoWalletAsset& asset = Asset();
   asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12));
   TPositionResult result;
@@ -272,8 +272,8 @@ TEST_F(WalletAsset, TheCustomDailyResultScalesTheDayToTheGivenQuantity) {
 TEST_F(WalletAsset, WithOppositeValuesTheDaysExcessIsClosedAtTheSideOfTheBookThatWouldTakeIt) {
   TTestLoader::SetPrice(*m_Stock, 11);
   TTestLoader::SetBestOffers(*m_Stock, 10.5, 11.5);
-  m_Settings.SetUseOppositeValues(true);
-  m_Settings.SetUseBrokerageValues(false);
+  m_Settings.Results().SetUseOppositeValues(true);
+  m_Settings.Results().SetUseBrokerageValues(false);
   struct Case {
     const char* name;
     std::int64_t nBought, nSold;
@@ -308,7 +308,7 @@ TEST_F(WalletAsset, AnOptionPastItsValidityIsValuedAtZero) {
   info.dtValidity = EncodeDateTime(2026, 12, 27, 0, 0, 0, 0);
   TAsset& option = m_Loader.Add(info);
   TTestLoader::SetPrice(option, 3);
-  m_Settings.SetUseBrokerageValues(false);
+  m_Settings.Results().SetUseBrokerageValues(false);
   TRoteamentoWalletAsset& asset = *Wallet().GetAsset(option.AssetID());
   asset.UpdateOpenPosition(OpenRecord(option.AssetID(), bosBuy, 10, 2));
   TPositionResult result;

@@ -134,8 +134,8 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
       {8, TWalletType::wtSubAccountFollower, c_strFollower},
       {9, TWalletType::wtFollowerMAM, c_strLink},
   };
-  m_Settings.SetConfirmCancel(true);
-  m_Settings.SetConfirmChange(true);
+  m_Settings.Confirmations().SetConfirmCancel(true);
+  m_Settings.Confirmations().SetConfirmChange(true);
   for (const auto& c : cases) {
     ASSERT_NE(AddWallet(c.nWalletID, c.Type), nullptr);
     const std::string clOrdID = "F" + std::to_string(c.nWalletID);

@@ -409,7 +409,7 @@ TEST_F(WalletStrategyPositions, EqualBuysAndSellsNeedNoPriceAndABuyOnlyDayIsValu
 }
 
 TEST_F(WalletStrategyPositions, OppositeValuesTakeTheBookSideAndFallBackToTheLastPrice) {
-  m_Settings.SetUseOppositeValues(true);
+  m_Settings.Results().SetUseOppositeValues(true);
   TTestLoader::SetPrice(*m_Asset, 11);
   TTestLoader::SetBestOffers(*m_Asset, 10.5, 11.5);
   ASSERT_TRUE(m_Strategy->UpdateStrategyRealTime(Packet(m_Asset->AssetID(), 6, 10, 2, 10)));

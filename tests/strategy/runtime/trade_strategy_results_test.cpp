@@ -41,7 +41,7 @@ TEST_F(TradeStrategyResults, TheAveragePriceWeighsTheOpenTrades) {
 TEST_F(TradeStrategyResults, APartialExitMovesTheAverageOnlyWithTheRoutingSetting) {
   for (const bool bUpdate : {false, true}) {
     TRotConfigManager settings;
-    settings.SetUpdateAvgPositionPrice(bUpdate);
+    settings.Results().SetUpdateAvgPositionPrice(bUpdate);
     routingSettings = &settings;
     Minutes(Opens({10, 10, 12, 12, 12}));
     Bar(0, [&] { strategy->BuyAtMarket(Q(0), 0, 5, false); });

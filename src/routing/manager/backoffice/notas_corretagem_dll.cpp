@@ -168,7 +168,8 @@ void TNotasCorretagemDLL::CustodiaBovBmfVosk(const TKrovanBrokerInfoReturnRec& B
                                              const TCustodyRequest& Request) {
   TCustodySettings settings;
   if (const TRotConfigManager* config = m_Routing ? m_Routing->Settings() : nullptr) {
-    settings = {.ptPosition = config->PositionType(), .bShowOnlyPositonAsset = config->ShowOnlyPositonAsset()};
+    settings = {.ptPosition = config->Results().PositionType(),
+                .bShowOnlyPositonAsset = config->Results().ShowOnlyPositonAsset()};
   }
   const TRoteamentoAccountPosition* position = Account.Position();
   const bool bHasAssets = position && position->AssetCount() > 0;
