@@ -66,10 +66,10 @@ TEST_F(AlgoritmosConfigManager, AFirstStartWritesTheMainDefaultsButNoAlgorithmVa
     EXPECT_TRUE(Key(sub).ValueNames().empty()) << sub;
   }
   EXPECT_EQ(config.DefaultFastBEEndTime(), EncodeTime(17, 58, 59, 0));
-  EXPECT_EQ(config.BrisanDefault().Custom.nQtd, 2000);
-  EXPECT_EQ(config.SpreadDIDefault().Spread.ssStrategy, TSpreadStrategyType::ssFRA);
-  EXPECT_EQ(config.LongAssetID(), (TAssetIdentifier{"PETR4", 'B'}));
-  EXPECT_EQ(config.GeneralInBrokerPopup().strSound, "NOTIFY.WAV");
+  EXPECT_EQ(config.Defaults().BrisanDefault().Custom.nQtd, 2000);
+  EXPECT_EQ(config.Defaults().SpreadDIDefault().Spread.ssStrategy, TSpreadStrategyType::ssFRA);
+  EXPECT_EQ(config.Defaults().LongAssetID(), (TAssetIdentifier{"PETR4", 'B'}));
+  EXPECT_EQ(config.Defaults().GeneralInBrokerPopup().strSound, "NOTIFY.WAV");
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.LoadAllConfigs Tessen Configs:\n\rConfirmNewTask: True"));
   const auto lines = m_Log.Lines();
   const auto settings = std::ranges::find_if(
@@ -81,16 +81,16 @@ TEST_F(AlgoritmosConfigManager, AFirstStartWritesTheMainDefaultsButNoAlgorithmVa
 TEST_F(AlgoritmosConfigManager, TicketPlacesAreStoredReadBackAndLoggedInTheirOrder) {
   {
     TAlgoritmosConfigManager config;
-    config.SetSpreadOptLeft(40);
-    config.SetOportunistaTop(7);
+    config.TicketPlaces().SetSpreadOptLeft(40);
+    config.TicketPlaces().SetOportunistaTop(7);
     EXPECT_EQ(Key().ReadString("SpreadOpt_Left"), "40");
     EXPECT_EQ(Key().ReadString("Oportunista_Top"), "7");
   }
   const TAlgoritmosConfigManager restarted;
-  EXPECT_EQ(restarted.SpreadOptLeft(), 40);
-  EXPECT_EQ(restarted.SpreadOptTop(), 25);
-  EXPECT_EQ(restarted.OportunistaTop(), 7);
-  EXPECT_EQ(restarted.BoletaDiretaLeft(), 15);
+  EXPECT_EQ(restarted.TicketPlaces().SpreadOptLeft(), 40);
+  EXPECT_EQ(restarted.TicketPlaces().SpreadOptTop(), 25);
+  EXPECT_EQ(restarted.TicketPlaces().OportunistaTop(), 7);
+  EXPECT_EQ(restarted.TicketPlaces().BoletaDiretaLeft(), 15);
   EXPECT_TRUE(
       m_Log.Contains("\n\rParticipativaLeft: 15\n\rParticipativaTop: 25\n\rOportunistaLeft: 15"
                      "\n\rOportunistaTop: 7\n\rSpreadLeft: 15\n\rSpreadTop: 25\n\rSpreadDILeft: 15"
@@ -173,14 +173,14 @@ TEST_F(AlgoritmosConfigManager, AListenerThatLeavesAndThenThrowsTakesNoOtherList
 TEST_F(AlgoritmosConfigManager, DefaultRecordsGoUnderTheKeyOfTheirTypeAndComeBack) {
   {
     TAlgoritmosConfigManager config;
-    TAlgoDefaultConfig spread = config.SpreadDefault();
+    TAlgoDefaultConfig spread = config.Defaults().SpreadDefault();
     spread.Spread.bIsDI = true;
     spread.Spread.nLotes = 7;
-    config.SetSpreadDefault(spread);
-    TAlgoDefaultConfig brisan = config.BrisanDefault();
+    config.Defaults().SetSpreadDefault(spread);
+    TAlgoDefaultConfig brisan = config.Defaults().BrisanDefault();
     brisan.Custom.nStopLoss = -5;
     brisan.Custom.lstMarketMakers = {11, 22};
-    config.SetBrisanDefault(brisan);
+    config.Defaults().SetBrisanDefault(brisan);
   }
   EXPECT_EQ(Key("SpreadDI").ReadString("nLotes"), "7");
   EXPECT_FALSE(Key("Spread").ValueExists("nLotes"));
@@ -191,9 +191,9 @@ TEST_F(AlgoritmosConfigManager, DefaultRecordsGoUnderTheKeyOfTheirTypeAndComeBac
   Key("Brisan").WriteString("MarketMakers_2", "33");
   Key("Brisan").DeleteValue("MarketMakers_1");
   const TAlgoritmosConfigManager restarted;
-  EXPECT_THAT(restarted.BrisanDefault().Custom.lstMarketMakers, ElementsAre(11, 0, 33));
-  EXPECT_EQ(restarted.BrisanDefault().Custom.nStopLoss, -5);
-  EXPECT_EQ(restarted.SpreadDIDefault().Spread.nLotes, 7);
+  EXPECT_THAT(restarted.Defaults().BrisanDefault().Custom.lstMarketMakers, ElementsAre(11, 0, 33));
+  EXPECT_EQ(restarted.Defaults().BrisanDefault().Custom.nStopLoss, -5);
+  EXPECT_EQ(restarted.Defaults().SpreadDIDefault().Spread.nLotes, 7);
 }
 
 TEST_F(AlgoritmosConfigManager, AStoredTypeMakesAParticipativeRecordAnOpportunistOne) {
@@ -202,7 +202,7 @@ TEST_F(AlgoritmosConfigManager, AStoredTypeMakesAParticipativeRecordAnOpportunis
   Key("Participativa").WriteString("nPriceType", "4");
   Key("Participativa").WriteDouble("dHedgeFin", 55);
   const TAlgoritmosConfigManager config;
-  const TAlgoDefaultConfig& record = config.ParticipativaDefault();
+  const TAlgoDefaultConfig& record = config.Defaults().ParticipativaDefault();
   EXPECT_EQ(record.tctType, TTaskConfigType::tctOportunista);
   EXPECT_TRUE(record.Participativa.bIcebergB3);
   EXPECT_EQ(record.Participativa.dHedgeFin, 100.0);
@@ -212,15 +212,15 @@ TEST_F(AlgoritmosConfigManager, AStoredTypeMakesAParticipativeRecordAnOpportunis
 TEST_F(AlgoritmosConfigManager, CommonValuesAndPopUpsComeBackAfterARestart) {
   {
     TAlgoritmosConfigManager config;
-    TAlgoDefaultConfig participativa = config.ParticipativaDefault();
+    TAlgoDefaultConfig participativa = config.Defaults().ParticipativaDefault();
     participativa.bUseDefaultAcc = true;
     participativa.nBrokerID = 9;
     participativa.strAccountID = "ACC1";
     participativa.bCustomDate = true;
     participativa.dtBegin = EncodeTime(10, 30, 0, 0);
     participativa.emMethod = 3;
-    config.SetParticipativaDefault(participativa);
-    config.SetModifyInBrokerPopup(
+    config.Defaults().SetParticipativaDefault(participativa);
+    config.Defaults().SetModifyInBrokerPopup(
         {.bAutoAccept = true, .bUpdate = true, .bChange = false, .bShowPopUp = false, .strSound = "DING.WAV"});
   }
   EXPECT_EQ(Key("Participativa").ReadString("strAccountID"), "ACC1");
@@ -228,7 +228,7 @@ TEST_F(AlgoritmosConfigManager, CommonValuesAndPopUpsComeBackAfterARestart) {
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.LoadAllConfigs Modify Inbroker Configs: \n\r"));
 
   const TAlgoritmosConfigManager restarted;
-  const TAlgoDefaultConfig& record = restarted.ParticipativaDefault();
+  const TAlgoDefaultConfig& record = restarted.Defaults().ParticipativaDefault();
   EXPECT_EQ(record.tctType, TTaskConfigType::tctParticipativa);
   EXPECT_TRUE(record.bUseDefaultAcc);
   EXPECT_EQ(record.nBrokerID, 9);
@@ -237,20 +237,20 @@ TEST_F(AlgoritmosConfigManager, CommonValuesAndPopUpsComeBackAfterARestart) {
   EXPECT_EQ(record.dtBegin, EncodeTime(10, 30, 0, 0));
   EXPECT_EQ(record.dtEnd, EncodeTime(16, 54, 0, 0));
   EXPECT_EQ(record.emMethod, 3);
-  const TInBrokerPopupConfig& modify = restarted.ModifyInBrokerPopup();
+  const TInBrokerPopupConfig& modify = restarted.Defaults().ModifyInBrokerPopup();
   EXPECT_TRUE(modify.bAutoAccept);
   EXPECT_TRUE(modify.bUpdate);
   EXPECT_FALSE(modify.bShowPopUp);
   EXPECT_FALSE(modify.bSoundOn);
   EXPECT_EQ(modify.strSound, "DING.WAV");
-  EXPECT_EQ(restarted.GeneralInBrokerPopup().strSound, "NOTIFY.WAV");
+  EXPECT_EQ(restarted.Defaults().GeneralInBrokerPopup().strSound, "NOTIFY.WAV");
 }
 
 TEST_F(AlgoritmosConfigManager, TheLastPairTheEndTimeAndTheBasketKindComeBackAfterARestart) {
   {
     TAlgoritmosConfigManager config;
-    config.SetLongAssetID({"ITUB4", 'B'});
-    config.SetShortAssetID({"BBDC4", 'B'});
+    config.Defaults().SetLongAssetID({"ITUB4", 'B'});
+    config.Defaults().SetShortAssetID({"BBDC4", 'B'});
     config.SetDefaultFastBEEndTime(EncodeTime(18, 0, 0, 0));
     config.SetBasketDefaultStratType(2);
     config.SetBasketDefaultStratType(2);
@@ -263,8 +263,8 @@ TEST_F(AlgoritmosConfigManager, TheLastPairTheEndTimeAndTheBasketKindComeBackAft
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultFastBEEndTime=18:00:00"));
 
   const TAlgoritmosConfigManager restarted;
-  EXPECT_EQ(restarted.LongAssetID(), (TAssetIdentifier{"ITUB4", 'B'}));
-  EXPECT_EQ(restarted.ShortAssetID(), (TAssetIdentifier{"BBDC4", 'B'}));
+  EXPECT_EQ(restarted.Defaults().LongAssetID(), (TAssetIdentifier{"ITUB4", 'B'}));
+  EXPECT_EQ(restarted.Defaults().ShortAssetID(), (TAssetIdentifier{"BBDC4", 'B'}));
   EXPECT_EQ(restarted.DefaultFastBEEndTime(), EncodeTime(18, 0, 0, 0));
   EXPECT_EQ(restarted.BasketDefaultStratType(), 2);
   EXPECT_EQ(restarted.BasketDefaultStrat(), TBasketDefaultStrategy::bdsLongShort);
@@ -281,9 +281,9 @@ TEST_F(AlgoritmosConfigManager, TheLineColourByStatusIsKeptUnderTheColoursAndTol
   TAlgoritmosConfigManager config;
   TConfigListener listener;
   config.AddAlgoConfigSubscriber(&listener);
-  config.SetColorLineByStatus(true);
-  config.SetColorLineByStatus(true);
-  config.SetWorkingTaskColor(0x00FF00);
+  config.TaskColors().SetColorLineByStatus(true);
+  config.TaskColors().SetColorLineByStatus(true);
+  config.TaskColors().SetWorkingTaskColor(0x00FF00);
   EXPECT_EQ(listener.nRefreshed, 1);
   EXPECT_EQ(Key("Colors").ReadString("ColorLineByStatus"), "1");
   EXPECT_EQ(Key("Colors").ReadString("WorkingTask_Color"), std::to_string(0x00FF00));
@@ -294,16 +294,16 @@ TEST_F(AlgoritmosConfigManager, TheLineColourByStatusIsKeptUnderTheColoursAndTol
 TEST_F(AlgoritmosConfigManager, SpreadAndOpportunistRecordsKeepTheirOwnValues) {
   {
     TAlgoritmosConfigManager config;
-    TAlgoDefaultConfig spread = config.SpreadDefault();
+    TAlgoDefaultConfig spread = config.Defaults().SpreadDefault();
     spread.Spread.dExecProportion = 0.5;
     spread.Spread.bSpreadMultiOrders = true;
     spread.Spread.dMaxOrder = 1500.0;
-    config.SetSpreadDefault(spread);
-    TAlgoDefaultConfig oportunista = config.OportunistaDefault();
+    config.Defaults().SetSpreadDefault(spread);
+    TAlgoDefaultConfig oportunista = config.Defaults().OportunistaDefault();
     oportunista.tctType = TTaskConfigType::tctOportunista;
     oportunista.Participativa.bIcebergB3 = true;
     oportunista.Participativa.nMaxSpread = 4;
-    config.SetOportunistaDefault(oportunista);
+    config.Defaults().SetOportunistaDefault(oportunista);
   }
   EXPECT_EQ(Key("Spread").ReadString("bMultiOrders"), "1");
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SetDefaultSpread Spread Config:\n\r"));
@@ -314,20 +314,20 @@ TEST_F(AlgoritmosConfigManager, SpreadAndOpportunistRecordsKeepTheirOwnValues) {
   EXPECT_FALSE(Key("Participativa").ValueExists("nMaxSpread"));
 
   const TAlgoritmosConfigManager restarted;
-  EXPECT_EQ(restarted.SpreadDefault().Spread.dExecProportion, 0.5);
-  EXPECT_TRUE(restarted.SpreadDefault().Spread.bSpreadMultiOrders);
-  EXPECT_EQ(restarted.SpreadDefault().Spread.dMaxOrder, 1500.0);
-  EXPECT_EQ(restarted.OportunistaDefault().tctType, TTaskConfigType::tctOportunista);
-  EXPECT_TRUE(restarted.OportunistaDefault().Participativa.bIcebergB3);
-  EXPECT_EQ(restarted.OportunistaDefault().Participativa.nMaxSpread, 4);
+  EXPECT_EQ(restarted.Defaults().SpreadDefault().Spread.dExecProportion, 0.5);
+  EXPECT_TRUE(restarted.Defaults().SpreadDefault().Spread.bSpreadMultiOrders);
+  EXPECT_EQ(restarted.Defaults().SpreadDefault().Spread.dMaxOrder, 1500.0);
+  EXPECT_EQ(restarted.Defaults().OportunistaDefault().tctType, TTaskConfigType::tctOportunista);
+  EXPECT_TRUE(restarted.Defaults().OportunistaDefault().Participativa.bIcebergB3);
+  EXPECT_EQ(restarted.Defaults().OportunistaDefault().Participativa.nMaxSpread, 4);
 }
 
 TEST_F(AlgoritmosConfigManager, ARecordOfNoKnownTypeIsReportedAndNotSaved) {
   TAlgoritmosConfigManager config;
-  TAlgoDefaultConfig record = config.SpreadDefault();
+  TAlgoDefaultConfig record = config.Defaults().SpreadDefault();
   record.tctType = TTaskConfigType{9};
   record.Spread.nLotes = 3;
-  config.SetSpreadDefault(record);
+  config.Defaults().SetSpreadDefault(record);
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosConfigManager.SaveDefault : "));
   EXPECT_FALSE(Key("Spread").ValueExists("nLotes"));
 }
