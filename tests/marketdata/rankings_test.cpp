@@ -24,7 +24,7 @@ class ZephelRankings : public TZephelFixture {
 
   // The ranking list of exchange B, in one part.
   static TBytes RankingList(std::int32_t nID, std::string_view label) {
-    return Reply(TReply::RankingList, TFields().U8(1).U8('B').VarInt(nID).U8(1).VarText(label));
+    return zephel::RankingList{.lstRankings = {{.nID = nID, .strLabel = std::string(label)}}}.Bytes();
   }
 
   // One agent's record after its head: 165 bytes, of which the agent and the buy volume are set.
@@ -103,10 +103,10 @@ TEST_F(ZephelRankings, AListWhoseLastTextRunsOverTheEndStillEnds) {
 TEST_F(ZephelRankings, MovesWithinARankingNameItByItsLabel) {
   m_Client->RequestAssetRankingList('B');
   Sent();
-  Push({RankingList(9, "Rise"), Reply(TReply::RankingNew, TFields().U8('B').VarInt(9).VarInt(3).VarText("VALE3")),
-        Reply(TReply::RankingUpdate, TFields().U8('B').VarInt(9).VarInt(3).VarInt(1)),
-        Reply(TReply::RankingDelete, TFields().U8('B').VarInt(9).VarInt(4).VarInt(0).VarText("PETR4")),
-        Reply(TReply::RankingNew, TFields().U8('B').VarInt(8).VarInt(3).VarText("NONE"))});
+  Push({RankingList(9, "Rise"), RankingNew{.nID = 9, .nPosition = 3, .strTicker = "VALE3"}.Bytes(),
+        RankingUpdate{.nID = 9, .nPosition = 3, .nNewPosition = 1}.Bytes(),
+        RankingDelete{.nID = 9, .nDeletePosition = 4, .nNewPosition = 0, .strTicker = "PETR4"}.Bytes(),
+        RankingNew{.nID = 8, .nPosition = 3, .strTicker = "NONE"}.Bytes()});
   EXPECT_THAT(m_Rankings.Last(WM_ASSETS_RANKING_NEW).Get<TTickerRanking>(), FieldsAre(VALE3, "Rise", 3, 3, 0));
   EXPECT_THAT(m_Rankings.Last(WM_ASSETS_RANKING_UPDATE).Get<TTickerRanking>(),
               FieldsAre(TAssetIdentifier{"", 'B'}, "Rise", 3, 1, 0));
@@ -118,7 +118,8 @@ TEST_F(ZephelRankings, AFullRankingInPartsIsPostedOnceWholeAndOnlyForAKnownExcha
   m_Client->RequestAssetRankingList('B');
   Sent();
   const auto part = [](bool isLast, std::uint8_t exchange, std::int32_t nID, std::string_view ticker) {
-    return Reply(TReply::RankingFull, TFields().U8(isLast).U8(exchange).VarInt(nID).VarText(ticker));
+    return RankingFull{.bIsLast = isLast, .nExchange = exchange, .nID = nID, .lstTickers = {std::string(ticker)}}
+        .Bytes();
   };
   Push({RankingList(9, "Rise"), part(false, 'B', 9, "PETR4"), part(true, 'B', 8, "NONE"), part(true, 'C', 9, "NONE"),
         part(true, 'B', 9, "VALE3")});

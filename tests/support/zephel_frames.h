@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sandbox/wire.h"
 #include "sandbox/zephel/framing.h"
@@ -85,6 +87,80 @@ struct ProtocolDescriptor {
   TBytes Bytes() const {
     return Reply(TReply::ProtocolDescriptor,
                  TFields().VarInt(nNumber).VarText(strTicker).U8(nExchange).VarInt(nMultiplier).VarInt(nDigits));
+  }
+};
+
+// One ranking of an exchange as the ranking list names it.
+struct RankingEntry {
+  std::int32_t nID = 1;
+  std::uint8_t nCriterion = 1;
+  std::string strLabel = "Volume";
+};
+
+// A part of an exchange's ranking list: the last-part flag, the exchange, then each ranking's number, criterion and
+// label.
+struct RankingList {
+  bool bIsLast = true;
+  std::uint8_t nExchange = 'B';
+  std::vector<RankingEntry> lstRankings = {RankingEntry{}};
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast).U8(nExchange);
+    for (const auto& ranking : lstRankings) fields.VarInt(ranking.nID).U8(ranking.nCriterion).VarText(ranking.strLabel);
+    return Reply(TReply::RankingList, fields);
+  }
+};
+
+// A part of a ranking's full asset list: the last-part flag, the exchange, the ranking's number, then its tickers.
+struct RankingFull {
+  bool bIsLast = true;
+  std::uint8_t nExchange = 'B';
+  std::int32_t nID = 1;
+  std::vector<std::string> lstTickers = {"PETR4"};
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast).U8(nExchange).VarInt(nID);
+    for (const auto& ticker : lstTickers) fields.VarText(ticker);
+    return Reply(TReply::RankingFull, fields);
+  }
+};
+
+// An asset entering a ranking: the exchange, the ranking's number, the asset's position and its ticker.
+struct RankingNew {
+  std::uint8_t nExchange = 'B';
+  std::int32_t nID = 1;
+  std::int32_t nPosition = 1;
+  std::string strTicker = "PETR4";
+
+  TBytes Bytes() const {
+    return Reply(TReply::RankingNew, TFields().U8(nExchange).VarInt(nID).VarInt(nPosition).VarText(strTicker));
+  }
+};
+
+// An asset moving within a ranking: the exchange, the ranking's number, the old position and the new one.
+struct RankingUpdate {
+  std::uint8_t nExchange = 'B';
+  std::int32_t nID = 1;
+  std::int32_t nPosition = 1;
+  std::int32_t nNewPosition = 1;
+
+  TBytes Bytes() const {
+    return Reply(TReply::RankingUpdate, TFields().U8(nExchange).VarInt(nID).VarInt(nPosition).VarInt(nNewPosition));
+  }
+};
+
+// An asset leaving a ranking: the exchange, the ranking's number, the position it leaves, the new position and its
+// ticker.
+struct RankingDelete {
+  std::uint8_t nExchange = 'B';
+  std::int32_t nID = 1;
+  std::int32_t nDeletePosition = 1;
+  std::int32_t nNewPosition = 0;
+  std::string strTicker = "PETR4";
+
+  TBytes Bytes() const {
+    return Reply(TReply::RankingDelete,
+                 TFields().U8(nExchange).VarInt(nID).VarInt(nDeletePosition).VarInt(nNewPosition).VarText(strTicker));
   }
 };
 
