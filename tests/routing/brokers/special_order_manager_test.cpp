@@ -127,6 +127,25 @@ TEST_F(SpecialOrderManager, InvalidLegsAreMadeOverAndTheFileIsWrittenBackOnce) {
   EXPECT_FALSE(fixed);
 }
 
+// Either leg alone, once made over, marks the file as fixed: a gain leg becomes a limit order, a loss leg a stop-limit.
+TEST_F(SpecialOrderManager, EachLegMadeOverMarksTheFileFixed) {
+  bool fixed = false;
+  StrategyFile(2, 1).Definition("Gain", {{.nOrderType = 4}}, {c_Loss}).Save(m_strStrategies);
+  auto definitions = LoadStrategyDefinitionsFile(m_strStrategies, fixed);
+  ASSERT_TRUE(definitions);
+  EXPECT_TRUE(fixed);
+  EXPECT_EQ(definitions->front().lstProfitRules.front().OrderType, TOrderType::botLimit);
+
+  StrategyFile(2, 1)
+      .Definition("Loss", {c_Gain}, {{.nOrderType = 2, .dPrice = -5, .dStop = -5, .dOffset = -1}})
+      .Save(m_strStrategies);
+  definitions = LoadStrategyDefinitionsFile(m_strStrategies, fixed);
+  ASSERT_TRUE(definitions);
+  EXPECT_TRUE(fixed);
+  EXPECT_EQ(definitions->front().lstLossRules.front().OrderType, TOrderType::botStopLimit);
+  EXPECT_EQ(definitions->front().lstLossRules.front().dStopOffset, 1);
+}
+
 TEST_F(SpecialOrderManager, DefinitionsWithoutAGainLegOrOldOnesNotInTicksAreDropped) {
   StrategyFile(2, 2).Definition("NoGain", {}, {c_Loss}).Definition("Kept", {c_Gain}, {}).Save(m_strStrategies);
   bool fixed = false;
