@@ -4,6 +4,16 @@
 #include <limits>
 #include <tuple>
 
+#include "core/globals.h"
+#include "core/text_utils.h"
+#include "logging/log.h"
+#include "model/market/agent_records.h"
+#include "model/market/currency.h"
+#include "model/ports/routing_feed.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/routing_texts.h"
+
 namespace velmar {
 namespace {
 
@@ -82,6 +92,82 @@ RiskAccountLimits MakeRiskLimits(const KrovanRiskLimitsUpdateRec& server) {
           .dUpdatedBalance = server.dUpdatedBalance,
           .dLossLimit = server.dLossLimit,
           .dtLastUpdate = server.dtUpdatedDate};
+}
+
+namespace {
+
+bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice || type == TUserType::utPropManager; }
+
+}  // namespace
+
+std::string TAccountDefinitions::DefinitionLogText() const {
+  return fmt::format(
+      "CorretoraID={} AccountID={} Titular={} UserType={} Currency={} Allowed={} AccountType={} "
+      "AccountOperationType={}",
+      m_Account.GetCorretoraID(), m_Account.AccountID(), MaskText(m_Account.NomeTitular()),
+      UserTypeToString(static_cast<std::uint8_t>(m_Account.UserType())), CurrencyToStr(m_Account.AccountCurrency()),
+      ByteListToStr(m_Account.AllowExchanges()), AccountTypeToString(m_Account.AccountType()),
+      AccountOperationTypeToString(m_Account.OperationType()));
+}
+
+bool TAccountDefinitions::UpdateDefinition(const AccountDesc& AccountDef) {
+  m_Account.SetAccDescriptionCachedValid(false);
+  if (m_Account.IsPending()) {
+    m_Account.SetIsPending(false);
+    m_Account.SetCanSave(true);
+    AppendLogRoteamento("TRoteamentoAccount.UpdateDefinition IsPendig: {}", DefinitionLogText());
+  }
+  // The same exchanges in another order count as a change.
+  const bool changed =
+      AccountDef.lstAllowExchange != m_Account.AllowExchanges() || AccountDef.strTitular != m_Account.NomeTitular() ||
+      AccountDef.utUserType != m_Account.UserType() || AccountDef.pcCurrency != m_Account.AccountCurrency() ||
+      AccountDef.atAccType != m_Account.AccountType() ||
+      AccountDef.aotAccountOperationType != m_Account.OperationType();
+  if (changed) {
+    if (m_bRequestedNameChange && AccountDef.strTitular != m_Account.NomeTitular())
+      m_Account.NotifyAccountNameChanged(AccountDef);
+    m_bRequestedNameChange = false;
+    m_Account.SetNomeTitular(AccountDef.strTitular);
+    m_Account.SetUserType(AccountDef.utUserType);
+    m_Account.SetAccountCurrency(AccountDef.pcCurrency);
+    m_Account.SetAccountType(AccountDef.aotAccountOperationType, AccountDef.atAccType);
+    m_Account.SetAllowExchanges(AccountDef.lstAllowExchange);
+    if (IsOfficeOrManager(m_Account.UserType()))
+      m_Account.RequestSubAccounts();
+    else
+      m_Account.DeleteAllSubAccounts();
+    AppendLogRoteamento("TRoteamentoAccount.UpdateDefinition : {}", DefinitionLogText());
+  }
+  if (m_Account.UserType() == TUserType::utSubAccount) RequestChecksums();
+  m_Account.RefreshAccountBrokerage(false);
+  return changed;
+}
+
+void TAccountDefinitions::RequestChecksums() {
+  IRoutingFeed* feed = g_RoutingFeed;
+  if (!feed) return;
+  feed->RoteamentoRequestOrderChecksum(m_Account.GetCorretoraID(), m_Account.AccountID(), m_Account.NewMessageID());
+  feed->RoteamentoRequestTradeChecksum(m_Account.GetCorretoraID(), m_Account.AccountID(), m_Account.NewMessageID());
+}
+
+bool TAccountDefinitions::UpdateBackOfficeDefinition(const BackOfficeAccountDesc& AccountDef) {
+  if (m_AccountInfo && SameBackOffice(*m_AccountInfo, AccountDef)) return false;
+  m_AccountInfo = std::make_unique<BackOfficeAccountDesc>(AccountDef);
+  return true;
+}
+
+bool TAccountDefinitions::UpdateRiskDefinition(const KrovanRiskAccountRec* PAccountRisk) {
+  const auto previous = std::move(m_AccountRisk);
+  if (PAccountRisk)
+    m_AccountRisk = std::make_unique<RiskAccountDesc>(MakeRiskDefinition(*PAccountRisk, previous.get()));
+  return true;
+}
+
+bool TAccountDefinitions::UpdateRiskLimits(const KrovanRiskLimitsUpdateRec* PAccountRiskLimits) {
+  m_AccountRiskLimits.reset();
+  if (PAccountRiskLimits)
+    m_AccountRiskLimits = std::make_unique<RiskAccountLimits>(MakeRiskLimits(*PAccountRiskLimits));
+  return true;
 }
 
 }  // namespace velmar

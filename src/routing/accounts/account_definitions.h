@@ -1,8 +1,13 @@
-// How an account takes the risk records of the routing server: pure functions over plain records, usable from any
-// thread. The account owns what they return.
+// How an account takes the definitions of the routing server: pure functions over plain records, usable from any
+// thread, and the concern that holds what they return.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "model/routing/account_records.h"
+#include "model/routing/back_office_records.h"
 #include "model/routing/risk_records.h"
 
 namespace velmar {
@@ -15,5 +20,42 @@ bool SameBackOffice(const BackOfficeAccountDesc& a, const BackOfficeAccountDesc&
 RiskAccountDesc MakeRiskDefinition(const KrovanRiskAccountRec& server, const RiskAccountDesc* previous);
 
 RiskAccountLimits MakeRiskLimits(const KrovanRiskLimitsUpdateRec& server);
+
+class TRoteamentoAccount;
+
+// The definitions that the routing server gives an account, for the account that owns this concern: its description,
+// its holder's back-office data, its risk configuration and limits. Each update answers whether anything changed.
+// Connector thread.
+class TAccountDefinitions {
+ public:
+  explicit TAccountDefinitions(TRoteamentoAccount& Account) : m_Account(Account) {}
+  TAccountDefinitions(const TAccountDefinitions&) = delete;
+  TAccountDefinitions& operator=(const TAccountDefinitions&) = delete;
+
+  bool UpdateDefinition(const AccountDesc& AccountDef);
+  bool UpdateBackOfficeDefinition(const BackOfficeAccountDesc& AccountDef);
+  bool UpdateRiskDefinition(const KrovanRiskAccountRec* PAccountRisk);
+  bool UpdateRiskLimits(const KrovanRiskLimitsUpdateRec* PAccountRiskLimits);
+  const BackOfficeAccountDesc* AccountInfo() const { return m_AccountInfo.get(); }
+  const RiskAccountDesc* AccountRisk() const { return m_AccountRisk.get(); }
+  // The margin states of the server's risk control update the risk configuration held; null when none is.
+  RiskAccountDesc* AccountRisk() { return m_AccountRisk.get(); }
+  const RiskAccountLimits* AccountRiskLimits() const { return m_AccountRiskLimits.get(); }
+  std::int32_t LimitSubscribeCount() const { return m_nRiskLimitsSubscribed; }
+  bool RequestedNameChange() const { return m_bRequestedNameChange; }
+  void SetRequestedNameChange(bool Value) { m_bRequestedNameChange = Value; }
+
+ private:
+  // The fields that the definition log lines show, and the checksum requests of a sub-account user.
+  std::string DefinitionLogText() const;
+  void RequestChecksums();
+
+  TRoteamentoAccount& m_Account;
+  std::unique_ptr<BackOfficeAccountDesc> m_AccountInfo;
+  std::unique_ptr<RiskAccountDesc> m_AccountRisk;
+  std::unique_ptr<RiskAccountLimits> m_AccountRiskLimits;
+  std::int32_t m_nRiskLimitsSubscribed = 0;
+  bool m_bRequestedNameChange = false;
+};
 
 }  // namespace velmar

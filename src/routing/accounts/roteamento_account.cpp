@@ -1,4 +1,5 @@
 #include "routing/accounts/roteamento_account.h"
+#include "core/globals.h"
 #include "core/guarded.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
 
@@ -129,6 +130,17 @@ void TRoteamentoAccount::ClearAccountReset(const std::string& strSubAccountID) {
 
 void TRoteamentoAccount::SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmosAccountManager> Manager) {
   m_AlgoritmosAccountManager = std::move(Manager);
+}
+
+std::int64_t TRoteamentoAccount::NewMessageID() {
+  const auto messageID = GetNextUniqueID();
+  // The broker finds the account of an answer by its message id.
+  if (m_Corretora) m_Corretora->RememberMessageAccount(messageID, m_strAccountID);
+  return messageID;
+}
+
+void TRoteamentoAccount::AddTesouroUserOrder(TesouroUserOrderRec&& POrder) {
+  m_lstTesouroOrders.push_back(std::move(POrder));
 }
 
 }  // namespace velmar

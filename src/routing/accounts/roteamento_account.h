@@ -32,6 +32,7 @@
 #include "model/routing/sub_account_requests.h"
 #include "model/routing/treasury_records.h"
 #include "platform/clock.h"
+#include "routing/accounts/account_definitions.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 
@@ -138,15 +139,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmosAccountManager> Manager);
 
   // Definitions from the server.
-  bool UpdateDefinition(const AccountDesc& AccountDef);
-  bool UpdateBackOfficeDefinition(const BackOfficeAccountDesc& AccountDef);
-  bool UpdateRiskDefinition(const KrovanRiskAccountRec* PAccountRisk);
-  bool UpdateRiskLimits(const KrovanRiskLimitsUpdateRec* PAccountRiskLimits);
+  TAccountDefinitions& Definitions() { return m_Definitions; }
+  const TAccountDefinitions& Definitions() const { return m_Definitions; }
   void AddTesouroUserOrder(TesouroUserOrderRec&& POrder);
-  const BackOfficeAccountDesc* AccountInfo() const { return m_AccountInfo.get(); }
-  const RiskAccountDesc* AccountRisk() const { return m_AccountRisk.get(); }
-  const RiskAccountLimits* AccountRiskLimits() const { return m_AccountRiskLimits.get(); }
-  std::int32_t LimitSubscribeCount() const { return m_nRiskLimitsSubscribed; }
+  // A message id for a request of this account, remembered by the broker.
+  std::int64_t NewMessageID();
 
   // Flags that the broker and the sub-account lists read and write.
   bool SubAccountDisabled() const { return m_bSubAccountsDisabled; }
@@ -161,8 +158,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool ValidSubAccounts() const { return m_bValidSubAccounts; }
   void SetValidSubAccounts(bool Value) { m_bValidSubAccounts = Value; }
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
-  bool RequestedNameChange() const { return m_bRequestedNameChange; }
-  void SetRequestedNameChange(bool Value) { m_bRequestedNameChange = Value; }
 
   // The fields under their public names.
   const TListMap<TAtivoType, TBrokerageDesc>& BrokerageBovespa() const { return m_lstBrokerageBovespa; }
@@ -402,13 +397,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Frees the orders, which first leave the list of those waiting to be cancelled.
   void FreeOrderList(TOrderList& List);
 
-  // Definitions: the fields that the definition log lines show, and the checksum requests of a sub-account user.
-  std::string DefinitionLogText() const;
-  void RequestChecksums();
   // Sub-account plans: the pieces that waited for the plan's number go out with it.
   void SendPendingPlanPieces(const SubAccountPlanDesc& plan);
-  // A message id for a request of this account, remembered by the broker.
-  std::int64_t NewMessageID();
 
   // Order and trade files.
   void ReadOrdersSection(TByteReader& Stream);
@@ -496,11 +486,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool m_bValidSubAccounts = false;
 
   // Definitions.
-  std::unique_ptr<BackOfficeAccountDesc> m_AccountInfo;
-  std::unique_ptr<RiskAccountDesc> m_AccountRisk;
-  std::unique_ptr<RiskAccountLimits> m_AccountRiskLimits;
-  std::int32_t m_nRiskLimitsSubscribed = 0;
-  bool m_bRequestedNameChange = false;
+  TAccountDefinitions m_Definitions{*this};
 
   // Treasury.
   std::vector<TesouroUserTitleRec> m_lstTesouroTitles;

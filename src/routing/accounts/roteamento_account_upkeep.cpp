@@ -229,8 +229,8 @@ void TRoteamentoAccount::UpdateInfoMargem(const KrovanRiskMargemRec& MargemRisk)
   if (!m_dctAllocationHistory)
     m_dctAllocationHistory = std::make_unique<std::unordered_map<std::string, KrovanRiskMargemRec>>();
   m_dctAllocationHistory->insert_or_assign(MargemRisk.ToKey(), MargemRisk);
-  if (!m_AccountRisk) return;
-  RiskAccountDesc& risk = *m_AccountRisk;
+  if (!m_Definitions.AccountRisk()) return;
+  RiskAccountDesc& risk = *m_Definitions.AccountRisk();
   risk.tmZeroType = MargemRisk.tmUpdate;
   risk.zltLevel = MargemRisk.zltLevel;
   risk.dThreshold = MargemRisk.dThreshold;

@@ -172,7 +172,7 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
             return;
           }
           if (TRoteamentoAccount* known = FindAccount(definition.strContaID)) {
-            changed = known->UpdateDefinition(definition) || changed;
+            changed = known->Definitions().UpdateDefinition(definition) || changed;
             known->SetIsValid(true);
             return;
           }
@@ -222,7 +222,7 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
   bool changed = false;
   const bool isNew = account == nullptr;
   if (account) {
-    changed = account->UpdateDefinition(*AccountDef);
+    changed = account->Definitions().UpdateDefinition(*AccountDef);
     if (changed) {
       AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Updated] | Broker={} Account={} Valid={}",
                           m_nCorretoraID, id, BoolToLogText(true));

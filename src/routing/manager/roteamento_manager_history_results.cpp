@@ -122,7 +122,7 @@ void TRoteamentoManager::ProcessRiskLimitsResult(TMessage& Message) {
   const auto limits = Message.Take<KrovanRiskLimitsUpdateRec>();
   TCorretora* broker = FindBroker(limits.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(limits.strAccountID, false, "") : nullptr;
-  if (account && account->UpdateRiskLimits(&limits)) m_Subscribers.NotifyRiskLimitsUpdate(account);
+  if (account && account->Definitions().UpdateRiskLimits(&limits)) m_Subscribers.NotifyRiskLimitsUpdate(account);
 }
 
 // Treasury bonds: the user's titles and orders go to the account and the treasury listeners, the service's state to

@@ -115,7 +115,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountDesc(TMessage&) {
       run.strMissing += " AccountID" + id;
       return;
     }
-    if (account->UpdateBackOfficeDefinition(cell.Account))
+    if (account->Definitions().UpdateBackOfficeDefinition(cell.Account))
       m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
   });
   run.Report(&m_Manager, "TRoteamentoManager.ProcessBackOfficeAccountDesc : Error=");

@@ -221,7 +221,7 @@ void TRoutingSubAccounts::ProcessRiskAccountList(TMessage& Message) {
         AppendLogRoteamento("TRoteamentoManager.ProcessRiskAccountList: Account not found {}", definition.strAccount);
         continue;
       }
-      if (account->UpdateRiskDefinition(&definition) && bSmall)
+      if (account->Definitions().UpdateRiskDefinition(&definition) && bSmall)
         m_Manager.Subscribers().NotifyRiskAccountChange(broker, account);
       ProcessPendingRiskMargem(broker, account);
       ProcessPendingRiskZeroing(broker, account);
@@ -248,7 +248,7 @@ void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem") : nullptr;
   // Without the account's risk definition a margin state means nothing yet.
-  if (account && account->AccountRisk()) {
+  if (account && account->Definitions().AccountRisk()) {
     account->UpdateInfoMargem(margin);
     m_Manager.Subscribers().NotifyRiskInfoMargemChange(broker, account);
   } else {

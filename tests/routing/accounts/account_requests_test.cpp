@@ -460,19 +460,19 @@ TEST_F(AccountRequests, OpenQuantitiesFromTheServerAtTheEndsOfInt64StayAtTheLarg
 }
 
 TEST_F(AccountRequests, MarginRecordsMoveTheirOwnTimeAndTheHistoryComesSorted) {
-  m_Account->UpdateRiskDefinition(nullptr);
+  m_Account->Definitions().UpdateRiskDefinition(nullptr);
   KrovanRiskAccountRec risk;
-  m_Account->UpdateRiskDefinition(&risk);
-  ASSERT_NE(m_Account->AccountRisk(), nullptr);
+  m_Account->Definitions().UpdateRiskDefinition(&risk);
+  ASSERT_NE(m_Account->Definitions().AccountRisk(), nullptr);
   KrovanRiskMargemRec l1{
       .strAccountID = "4321", .tmUpdate = TTypeMargem::tmL1, .dtLastUpdate = c_dtNow, .dThreshold = 5};
   m_Account->UpdateInfoMargem(l1);
-  EXPECT_EQ(m_Account->AccountRisk()->dtLastUpdateThreshold, c_dtNow);
-  EXPECT_EQ(m_Account->AccountRisk()->dtZeroLastUpdate, 0);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtLastUpdateThreshold, c_dtNow);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtZeroLastUpdate, 0);
   KrovanRiskMargemRec zero{.strAccountID = "4321", .tmUpdate = TTypeMargem::tmZeroPass, .dtLastUpdate = c_dtNow - 0.5};
   m_Account->UpdateInfoMargem(zero);
-  EXPECT_EQ(m_Account->AccountRisk()->dtZeroLastUpdate, c_dtNow - 0.5);
-  EXPECT_EQ(m_Account->AccountRisk()->dtLastUpdateThreshold, c_dtNow);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtZeroLastUpdate, c_dtNow - 0.5);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtLastUpdateThreshold, c_dtNow);
   m_Account->UpdateInfoMargem(zero);
   const auto history = m_Account->GetAllocationHistory();
   ASSERT_EQ(history.size(), 2U);
@@ -523,8 +523,8 @@ TEST_F(AccountRequests, PlansThatWaitForTheirIdAreKeptByName) {
 
 TEST_F(AccountRequests, AMarginRecordWhoseDateIsNoDateIsStillTaken) {
   KrovanRiskAccountRec risk;
-  m_Account->UpdateRiskDefinition(&risk);
-  ASSERT_NE(m_Account->AccountRisk(), nullptr);
+  m_Account->Definitions().UpdateRiskDefinition(&risk);
+  ASSERT_NE(m_Account->Definitions().AccountRisk(), nullptr);
   const KrovanRiskMargemRec margin{.strAccountID = "4321",
                                    .tmUpdate = TTypeMargem::tmZeroFail,
                                    .dtLastUpdate = std::numeric_limits<double>::quiet_NaN(),
@@ -532,10 +532,10 @@ TEST_F(AccountRequests, AMarginRecordWhoseDateIsNoDateIsStillTaken) {
                                    .dAllocThreshold = 4,
                                    .zltLevel = TZeroLevelType::zltZeroing};
   EXPECT_NO_THROW(m_Account->UpdateInfoMargem(margin));
-  EXPECT_EQ(m_Account->AccountRisk()->tmZeroType, TTypeMargem::tmZeroFail);
-  EXPECT_EQ(m_Account->AccountRisk()->dThreshold, 3);
-  EXPECT_EQ(m_Account->AccountRisk()->dAllocThreshold, 4);
-  EXPECT_EQ(m_Account->AccountRisk()->zltLevel, TZeroLevelType::zltZeroing);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->tmZeroType, TTypeMargem::tmZeroFail);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dThreshold, 3);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dAllocThreshold, 4);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->zltLevel, TZeroLevelType::zltZeroing);
   EXPECT_EQ(m_Account->GetAllocationHistory().size(), 1U);
 }
 

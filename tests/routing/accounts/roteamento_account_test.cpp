@@ -289,7 +289,7 @@ class AccountDefinition : public AccountFixture {
 TEST_F(AccountDefinition, AnEqualDefinitionChangesNothingYetEndsThePendingState) {
   m_Account->SetIsPending(true);
   m_Account->SetCanSave(false);
-  EXPECT_FALSE(m_Account->UpdateDefinition(Definition()));
+  EXPECT_FALSE(m_Account->Definitions().UpdateDefinition(Definition()));
   EXPECT_FALSE(m_Account->IsPending());
   EXPECT_TRUE(m_Account->CanSave());
   EXPECT_TRUE(
@@ -302,7 +302,7 @@ TEST_F(AccountDefinition, AnEqualDefinitionChangesNothingYetEndsThePendingState)
 TEST_F(AccountDefinition, TheSameExchangesInAnotherOrderAreAChange) {
   auto definition = Definition();
   definition.lstAllowExchange = {'F', 'B'};
-  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
+  EXPECT_TRUE(m_Account->Definitions().UpdateDefinition(definition));
   EXPECT_THAT(m_Account->AllowExchanges(), ElementsAre('F', 'B'));
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoAccount.UpdateDefinition : CorretoraID=12 AccountID=4321 Titular=Mar***lva "
@@ -316,7 +316,7 @@ TEST_F(AccountDefinition, AChangeStoresTheValuesAndRefreshesTheDescription) {
   definition.strTitular = "Joana";
   definition.utUserType = TUserType::utPropManager;
   definition.aotAccountOperationType = TAccountOperationType::aotChallenge;
-  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
+  EXPECT_TRUE(m_Account->Definitions().UpdateDefinition(definition));
   EXPECT_EQ(m_Account->GetAccountDescription().strTitular, "Joana");
   EXPECT_EQ(m_Account->UserType(), TUserType::utPropManager);
   EXPECT_TRUE(m_Account->GetIsChallenge());
@@ -330,7 +330,7 @@ TEST_F(AccountDefinition, AnAccountThatIsNoOfficeDropsItsSubAccounts) {
   office->LoadSubAccountsFromFile();
   office->PopulateDictionaryWithLoadedSubAccountsFromFile();
   ASSERT_NE(office->SubAccountItems(), nullptr);
-  EXPECT_TRUE(office->UpdateDefinition(Definition()));
+  EXPECT_TRUE(office->Definitions().UpdateDefinition(Definition()));
   EXPECT_EQ(office->SubAccountItems(), nullptr);
 }
 
@@ -339,7 +339,7 @@ TEST_F(AccountDefinition, ASubAccountUserAsksForBothChecksumsEvenWithoutAChange)
   const auto account = NewAccount("4321", TUserType::utSubAccount, {'B', 'F'}, "Maria Silva");
   auto definition = Definition();
   definition.utUserType = TUserType::utSubAccount;
-  EXPECT_FALSE(account->UpdateDefinition(definition));
+  EXPECT_FALSE(account->Definitions().UpdateDefinition(definition));
   const auto orders = feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_CHECKSUM);
   const auto trades = feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_CHECKSUM);
   ASSERT_EQ(orders.size(), 1U);
@@ -347,7 +347,8 @@ TEST_F(AccountDefinition, ASubAccountUserAsksForBothChecksumsEvenWithoutAChange)
   EXPECT_EQ(orders[0].nBrokerID, c_nBrokerID);
   EXPECT_EQ(orders[0].strAccountID, "4321");
   EXPECT_NE(orders[0].nMessageID, trades[0].nMessageID);
-  EXPECT_FALSE(NewAccount("1", TUserType::utOwner, {'B', 'F'}, "Maria Silva")->UpdateDefinition(Definition()));
+  EXPECT_FALSE(
+      NewAccount("1", TUserType::utOwner, {'B', 'F'}, "Maria Silva")->Definitions().UpdateDefinition(Definition()));
   EXPECT_TRUE(feed.Take().empty());
 }
 
@@ -358,13 +359,13 @@ TEST_F(AccountDefinition, AnOfficeOrManagerAsksForItsSubAccountsOnAChange) {
     auto definition = Definition();
     definition.utUserType = type;
     definition.strTitular = "Joana";
-    EXPECT_TRUE(account->UpdateDefinition(definition));
+    EXPECT_TRUE(account->Definitions().UpdateDefinition(definition));
     const auto requests = feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_REQUEST_ACCOUNT_SUBACCOUNTS);
     ASSERT_EQ(requests.size(), 1U) << Ord(type);
     EXPECT_EQ(requests[0].nBrokerID, c_nBrokerID);
     EXPECT_EQ(requests[0].strAccountID, "4321");
     // An equal definition asks for nothing.
-    EXPECT_FALSE(account->UpdateDefinition(definition));
+    EXPECT_FALSE(account->Definitions().UpdateDefinition(definition));
     EXPECT_TRUE(feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_REQUEST_ACCOUNT_SUBACCOUNTS).empty());
   }
 }
@@ -375,15 +376,15 @@ TEST_F(AccountDefinition, ARequestedRenameIsToldWhenTheHolderChanges) {
   g_ApiResultsWindowHandle = results.Handle();
   auto definition = Definition();
   definition.lstAllowExchange = {'B'};
-  EXPECT_TRUE(m_Account->UpdateDefinition(definition));  // no rename was asked
-  m_Account->SetRequestedNameChange(true);
+  EXPECT_TRUE(m_Account->Definitions().UpdateDefinition(definition));  // no rename was asked
+  m_Account->Definitions().SetRequestedNameChange(true);
   definition.lstAllowExchange = {'B', 'F'};
-  EXPECT_TRUE(m_Account->UpdateDefinition(definition));  // a change, yet the holder is the same
-  EXPECT_FALSE(m_Account->RequestedNameChange());
-  m_Account->SetRequestedNameChange(true);
+  EXPECT_TRUE(m_Account->Definitions().UpdateDefinition(definition));  // a change, yet the holder is the same
+  EXPECT_FALSE(m_Account->Definitions().RequestedNameChange());
+  m_Account->Definitions().SetRequestedNameChange(true);
   definition.strTitular = "Joana";
-  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
-  EXPECT_FALSE(m_Account->RequestedNameChange());
+  EXPECT_TRUE(m_Account->Definitions().UpdateDefinition(definition));
+  EXPECT_FALSE(m_Account->Definitions().RequestedNameChange());
   auto& messages = results.Messages();
   g_ApiResultsWindowHandle = NoWindow;
   ASSERT_EQ(messages.size(), 1U);
@@ -403,44 +404,44 @@ class TBrokerageListener final : public IFinancialNotifiable {
 TEST_F(AccountDefinition, EveryDefinitionRecomputesTheBrokerage) {
   TBrokerageListener listener;
   m_Routing.Subscribers().AddFinancialSubscriber(&listener);
-  EXPECT_FALSE(m_Account->UpdateDefinition(Definition()));
+  EXPECT_FALSE(m_Account->Definitions().UpdateDefinition(Definition()));
   auto definition = Definition();
   definition.strTitular = "Joana";
-  EXPECT_TRUE(m_Account->UpdateDefinition(definition));
+  EXPECT_TRUE(m_Account->Definitions().UpdateDefinition(definition));
   m_Routing.Subscribers().RemoveFinancialSubscriber(&listener);
   EXPECT_THAT(listener.lstAccounts, ElementsAre(m_Account.get(), m_Account.get()));
 }
 
 TEST_F(AccountDefinition, BackOfficeDataChangesOnlyWhenAFieldDiffers) {
   BackOfficeAccountDesc data{.strAccountID = "4321", .strEmail = "a@b.c", .nPerfilID = 2};
-  EXPECT_TRUE(m_Account->UpdateBackOfficeDefinition(data));
-  EXPECT_FALSE(m_Account->UpdateBackOfficeDefinition(data));
+  EXPECT_TRUE(m_Account->Definitions().UpdateBackOfficeDefinition(data));
+  EXPECT_FALSE(m_Account->Definitions().UpdateBackOfficeDefinition(data));
   data.nCelular1 = 999;
-  EXPECT_TRUE(m_Account->UpdateBackOfficeDefinition(data));
-  EXPECT_EQ(m_Account->AccountInfo()->nCelular1, 999);
-  EXPECT_EQ(m_Account->AccountInfo()->strAccountID, "4321");
+  EXPECT_TRUE(m_Account->Definitions().UpdateBackOfficeDefinition(data));
+  EXPECT_EQ(m_Account->Definitions().AccountInfo()->nCelular1, 999);
+  EXPECT_EQ(m_Account->Definitions().AccountInfo()->strAccountID, "4321");
 }
 
 TEST_F(AccountDefinition, ARiskUpdateKeepsTheThresholdOfTheHeldRecord) {
   KrovanRiskAccountRec risk{
       .nGroupID = 5, .tmUpdate = TTypeMargem::tmThreshold, .dThreshold = 0.7, .dtLastUpdateThreshold = 46'000};
-  EXPECT_TRUE(m_Account->UpdateRiskDefinition(&risk));
+  EXPECT_TRUE(m_Account->Definitions().UpdateRiskDefinition(&risk));
   risk.tmUpdate = TTypeMargem::tmL1;
   risk.dThreshold = 0.1;
-  EXPECT_TRUE(m_Account->UpdateRiskDefinition(&risk));
-  EXPECT_EQ(m_Account->AccountRisk()->dThreshold, 0.7);
-  EXPECT_EQ(m_Account->AccountRisk()->dtLastUpdateThreshold, 46'000);
-  EXPECT_EQ(m_Account->AccountRisk()->tmZeroType, TTypeMargem::tmUnknown);
-  EXPECT_TRUE(m_Account->UpdateRiskDefinition(nullptr));
-  EXPECT_EQ(m_Account->AccountRisk(), nullptr);
+  EXPECT_TRUE(m_Account->Definitions().UpdateRiskDefinition(&risk));
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dThreshold, 0.7);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtLastUpdateThreshold, 46'000);
+  EXPECT_EQ(m_Account->Definitions().AccountRisk()->tmZeroType, TTypeMargem::tmUnknown);
+  EXPECT_TRUE(m_Account->Definitions().UpdateRiskDefinition(nullptr));
+  EXPECT_EQ(m_Account->Definitions().AccountRisk(), nullptr);
 }
 
 TEST_F(AccountDefinition, RiskLimitsAreReplacedOrCleared) {
   const KrovanRiskLimitsUpdateRec limits{.dTotalGuarantee = 100, .dLossLimit = 5};
-  EXPECT_TRUE(m_Account->UpdateRiskLimits(&limits));
-  EXPECT_EQ(m_Account->AccountRiskLimits()->dLossLimit, 5);
-  EXPECT_TRUE(m_Account->UpdateRiskLimits(nullptr));
-  EXPECT_EQ(m_Account->AccountRiskLimits(), nullptr);
+  EXPECT_TRUE(m_Account->Definitions().UpdateRiskLimits(&limits));
+  EXPECT_EQ(m_Account->Definitions().AccountRiskLimits()->dLossLimit, 5);
+  EXPECT_TRUE(m_Account->Definitions().UpdateRiskLimits(nullptr));
+  EXPECT_EQ(m_Account->Definitions().AccountRiskLimits(), nullptr);
 }
 
 }  // namespace

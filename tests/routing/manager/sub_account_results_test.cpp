@@ -218,7 +218,7 @@ TEST_F(SubAccountResults, AResultWithoutAnAccountChangesNothingAndTheRestOfItsLi
   Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{5}, std::move(definitions));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessRiskAccountList: Account not found "));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk A1"));
-  ASSERT_NE(Account("A1")->AccountRisk(), nullptr);
+  ASSERT_NE(Account("A1")->Definitions().AccountRisk(), nullptr);
 
   m_Listener.lstHeard.clear();
   Post(
@@ -287,8 +287,8 @@ TEST_F(SubAccountResults, MarginStatesWaitForTheRiskDefinitionAndAreAppliedInArr
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessPendingRiskMargem : BrokerID=5 Conta=A1 Pending=3"));
   EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(5, "A1"), 0u);
   // The last to arrive is the one that stands.
-  ASSERT_NE(Account("A1")->AccountRisk(), nullptr);
-  EXPECT_EQ(Account("A1")->AccountRisk()->dThreshold, 3.0);
+  ASSERT_NE(Account("A1")->Definitions().AccountRisk(), nullptr);
+  EXPECT_EQ(Account("A1")->Definitions().AccountRisk()->dThreshold, 3.0);
 
   // With the definition there, a state is applied at once.
   m_Listener.lstHeard.clear();
