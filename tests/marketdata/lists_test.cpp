@@ -176,9 +176,7 @@ TEST_F(ZephelLists, IndexesAndTheirCompositions) {
   EXPECT_THAT(service.Last(WM_INDEX_LIST).Get<std::vector<std::string>>(), ElementsAre("IBOV", "A\x03"));
 
   const auto part = [](bool isLast, std::string_view ticker) {
-    return Reply(
-        TReply::IndexComposition,
-        TFields().U8(isLast).U8('B').VarText("IBOV").VarInt(25'000).VarText(ticker).VarInt(125'000).VarInt(10'000));
+    return IndexComposition{.bIsLast = isLast, .lstComponents = {{.strTicker = std::string(ticker)}}}.Bytes();
   };
   Push({part(true, "NOBODY")});
   m_Client->RequestIndexComposition("IBOV");
@@ -203,8 +201,7 @@ TEST_F(ZephelLists, AnIndexNameTooLongForItsRequestIsNotAwaited) {
   DropConnection();
   LogInAgain();
   EXPECT_THAT(IdsOf(Sent()), testing::Not(testing::Contains(34)));
-  Push({Reply(TReply::IndexComposition,
-              TFields().U8(1).U8('B').VarText(name).VarInt(25'000).VarText("PETR4").VarInt(125'000).VarInt(10'000))});
+  Push({IndexComposition{.strIndex = name}.Bytes()});
   EXPECT_THAT(service.Messages(), IsEmpty());
 }
 
@@ -217,8 +214,13 @@ TEST_F(ZephelLists, ASecurityListKeepsItsRequestIdUntilItIsWhole) {
   EXPECT_EQ(in.Raw(in.Remaining()), FromHex("1400 42 0400 50455452 04000000 06"));
 
   const auto part = [&](bool isLast, std::string_view ticker) {
-    auto body = TFields().VarInt(id).VarInt(20).U16(1).U16(0).U8('B').VarText(ticker).VarInt(c_nNowCode);
-    return Reply(TReply::SecurityList, body.U8(1).VarInt(305).U8(1).U8(1).U8(isLast));
+    // Validity date, the strike's decimals, the strike, the exercise style and the side.
+    const auto option = TFields().VarInt(c_nNowCode).U8(1).VarInt(305).U8(1).U8(1);
+    return SecurityList{.nRequestID = id,
+                        .nKind = 20,
+                        .lstItems = {{.strTicker = std::string(ticker), .Extra = option}},
+                        .bIsLast = isLast}
+        .Bytes();
   };
   Push({part(false, "LOST")});
   DropConnection();
@@ -233,10 +235,7 @@ TEST_F(ZephelLists, ASecurityListThatCountsMoreItemsThanItHoldsEndsTheConnection
   TInbox manager(g_SecurityListManagerHandle);
   m_Client->RequestSecurityList("", 'B', TSecurityListType::slslSynthetic, {});
   const auto id = ReadZephelRequest(Sent().at(0)).I32();
-  const auto list = [&](std::uint16_t count) {
-    return Reply(TReply::SecurityList,
-                 TFields().VarInt(id).VarInt(8).U16(count).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1));
-  };
+  const auto list = [&](std::uint16_t count) { return SecurityList{.nRequestID = id, .nCount = count}.Bytes(); };
   m_Peer->Send(list(65'535));
   EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
   EXPECT_THAT(manager.Messages(), IsEmpty());
@@ -251,8 +250,7 @@ TEST_F(ZephelLists, ASecurityListThatCountsMoreItemsThanItHoldsEndsTheConnection
 TEST_F(ZephelLists, SyntheticAssetsCannotBeSubscribed) {
   m_Client->RequestSecurityList("", 'B', TSecurityListType::slslSynthetic, {});
   const auto id = ReadZephelRequest(Sent().at(0)).I32();
-  Push({Reply(TReply::SecurityList,
-              TFields().VarInt(id).VarInt(8).U16(1).U16(0).U8('B').VarText("PETR4").VarText("Name").U8(1))});
+  Push({SecurityList{.nRequestID = id}.Bytes()});
   m_Client->SubscribeTinyBook(PETR4);
   EXPECT_THAT(Sent(), IsEmpty());
   EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [Rules Failed]"));
@@ -303,8 +301,9 @@ TEST_F(ZephelLists, ASecurityListAskedForAgainOrDuringAnOutageKeepsOneIdAndGoesO
   // pending request reaches nobody.
   TInbox manager(g_SecurityListManagerHandle);
   const auto list = [](std::int32_t id) {
-    return Reply(TReply::SecurityList,
-                 TFields().VarInt(id).VarInt(23).U16(1).U16(0).U8('B').VarText("VALE3").VarText("Vale").U8(1));
+    return SecurityList{
+        .nRequestID = id, .nKind = 23, .lstItems = {{.strTicker = "VALE3", .Extra = TFields().VarText("Vale")}}}
+        .Bytes();
   };
   Push({list(idOf(renewed[2]) + 1000)});
   EXPECT_THAT(manager.Messages(), IsEmpty());

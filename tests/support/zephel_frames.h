@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,56 @@ struct RankingDelete {
   TBytes Bytes() const {
     return Reply(TReply::RankingDelete,
                  TFields().U8(nExchange).VarInt(nID).VarInt(nDeletePosition).VarInt(nNewPosition).VarText(strTicker));
+  }
+};
+
+// One asset of an index: its ticker, its participation and its theoretical quantity, both with four decimals.
+struct IndexComponent {
+  std::string strTicker = "PETR4";
+  std::int64_t nParticipation = 125'000;
+  std::int64_t nQuantity = 10'000;
+};
+
+// A part of an index's composition: the last-part flag, the components' exchange, the index's name and its reduction
+// factor with four decimals, then the components.
+struct IndexComposition {
+  bool bIsLast = true;
+  std::uint8_t nExchange = 'B';
+  std::string strIndex = "IBOV";
+  std::int64_t nFactor = 25'000;
+  std::vector<IndexComponent> lstComponents = {IndexComponent{}};
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast).U8(nExchange).VarText(strIndex).VarInt(nFactor);
+    for (const auto& component : lstComponents)
+      fields.VarText(component.strTicker).VarInt(component.nParticipation).VarInt(component.nQuantity);
+    return Reply(TReply::IndexComposition, fields);
+  }
+};
+
+// One item of a security list: an unused 16-bit value, the exchange, the ticker, then what the list's kind adds (a
+// nice name, a validity date, an option's strike ...).
+struct SecurityListItem {
+  std::uint16_t nUnused = 0;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+  TFields Extra = TFields().VarText("Name");
+};
+
+// A part of the answer to a security-list request: the request's id, the answer's kind, the item count (by default
+// that of the items), the items and the last-part flag.
+struct SecurityList {
+  std::int64_t nRequestID = 1;
+  std::int32_t nKind = 8;
+  std::optional<std::uint16_t> nCount;
+  std::vector<SecurityListItem> lstItems = {SecurityListItem{}};
+  bool bIsLast = true;
+
+  TBytes Bytes() const {
+    auto fields = TFields().VarInt(nRequestID).VarInt(nKind).U16(nCount.value_or(lstItems.size()));
+    for (const auto& item : lstItems)
+      fields.U16(item.nUnused).U8(item.nExchange).VarText(item.strTicker).Append(item.Extra);
+    return Reply(TReply::SecurityList, fields.U8(bIsLast));
   }
 };
 
