@@ -47,14 +47,11 @@ std::unique_ptr<TRoteamentoWalletAsset> TRoteamentoWalletAsset::Create(TWalletPo
 }
 
 TRoteamentoWalletAsset::TRoteamentoWalletAsset(TWalletPosition* Position, const TAssetIdentifier& AssetID)
-    : TRoteamentoBasicAsset(Position, AssetID, 0),
-      m_tmrZeroPositionWallet(TVelmarTimer::Disabled("TRoteamentoWalletAsset.m_tmrZeroPositionWallet", 500,
-                                                     [this] { OnZeroPositionWallet(); })) {
+    : TRoteamentoBasicAsset(Position, AssetID, 0) {
   ++g_nWalletAssetCount;
 }
 
 TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
-  m_tmrZeroPositionWallet.SetEnabled(false);
   ClearOrdersData();
   ClearOpenOperations();
   m_lstTradesHistory.clear();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/timer.h"
 #include "routing/accounts/order_list.h"
+#include "routing/positions/asset_deferred_zero.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -76,7 +76,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   void RecalcOpenBrokerage();
   void RefreshCurrencyView();
 
-  // Position intake, orders and the zero request.
+  // Position intake, orders and the zero request; the request that waits for the broker's leave.
+  TAssetDeferredZero& DeferredZero() { return m_DeferredZero; }
   // True when the kept open position changed.
   bool UpdateOpenPosition(const AccountOpenPositionRec& PPosition) override;
   // True when the day totals changed.
@@ -85,9 +86,6 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   void UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) override;
   void UpdateZeroOrder(const TRoteamentoOrder& OrderObj);
   void UpdateCancelOrders(TRoteamentoOrder& OrderObj) override;
-  bool CanExecuteOrWillDefer();
-  void OnZeroPositionWallet();
-  void ExecutePendingOrder();
   std::int64_t GetQtdAvailablePosition(TPositionType ptPositionType) override;
 
   // Trades and the day.
@@ -130,14 +128,11 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   double TodayBrokerage() const { return m_curTodayBrokerage; }
   double OpenBrokerage() const { return m_curOpenBrokerage; }
   bool HasSendUpdate() const { return m_bHasSendUpdate; }
-  bool ZeroPositionTimerEnabled() const { return m_tmrZeroPositionWallet.Enabled(); }
   std::int64_t LastUpdatePositionTime() const { return m_nLastUpdatePositionTime; }
 
  private:
   explicit TRoteamentoWalletAsset(TWalletPosition* Position, const TAssetIdentifier& AssetID);
 
-  // The owning wallet's description, with the pending request's wallet.
-  TAccountDescription PendingDesc() const;
   bool IsAccountCurrencyCoin() const;
   bool OrderMatches(const TRoteamentoOrder& Order, TAsset*& LastBalanceAsset, TAssetIdentifier& LastBalanceID) const;
   // Today's orders of the wallet's account, or its replay orders for a replay asset; null without the account.
@@ -168,9 +163,9 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   bool m_bHasSendUpdate = false;  // a financial-result update is queued and not yet served
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
       std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
-  TDateTime m_dtQuoteDate = 0;  // of the last quote seen
-  TVelmarTimer m_tmrZeroPositionWallet;
+  TDateTime m_dtQuoteDate = 0;                 // of the last quote seen
   std::int64_t m_nLastUpdatePositionTime = 0;  // nanosecond tick of the last open position applied
+  TAssetDeferredZero m_DeferredZero{*this};
 };
 
 // The wallet asset of a description and asset; null without a routing manager or a wallet id.

@@ -1,5 +1,5 @@
 // What changes a wallet asset's holdings: the server's open and daily records, custody lines and the wallet's orders;
-// and the zero or reverse request that waits for its cancels and for the broker's leave to send a zero order.
+// and the zero or reverse request that waits for its cancels.
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -161,49 +161,9 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   AppendLogRoteamento("TRoteamentoWalletAsset.UpdateCancelOrders : {} AssetID={} CancelResp={} NotPending={}",
                       GetAccountDesc().ToString(), m_AssetID.ToString(),
                       BoolToStr(m_lstPendingCancelResponse != nullptr), BoolToStr(bNotPending));
-  if (!m_lstPendingCancelResponse && bNotPending && CanExecuteOrWillDefer()) ExecutePendingOrder();
-}
-
-TAccountDescription TRoteamentoWalletAsset::PendingDesc() const {
-  TAccountDescription desc = GetAccountDesc();
-  desc.nWalletID = m_PendingWalletID;
-  return desc;
-}
-
-bool TRoteamentoWalletAsset::CanExecuteOrWillDefer() {
-  const TAccountDescription desc = PendingDesc();
-  if (!Roteamento() || m_PendingWalletID == 0) return true;
-  const TCorretora* broker = BrokerOf(Roteamento(), desc.nCorretoraID);
-  if (!broker || broker->CanSendZeroOrderNow(m_nLastUpdatePositionTime)) return true;
-  m_tmrZeroPositionWallet.SetEnabled(true);
-  AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
-                      m_PendingAssetID.ToString());
-  return false;
-}
-
-void TRoteamentoWalletAsset::OnZeroPositionWallet() {
-  AppendLogRoteamento("TRoteamentoWalletAsset.OnZeroPositionWallet {}PendingWalletID={}PendingAssetID={}",
-                      PendingDesc().ToString(), m_PendingWalletID, m_PendingAssetID.ToString());
-  if (CanExecuteOrWillDefer()) ExecutePendingOrder();
-}
-
-void TRoteamentoWalletAsset::ExecutePendingOrder() {
-  const TAccountDescription desc = PendingDesc();
-  if (TRoteamentoManager* manager = Roteamento()) {
-    TRoteamentoOrder* order = nullptr;
-    if (m_potPendingType == TPendingOrderType::potZeroPosition) {
-      manager->PositionActions().ZeroPosition(desc, m_strPendingPassword, m_PendingAssetID, 0, order,
-                                              m_ostPendingSource, m_bstPendingStrategy, nullptr, m_nPendingZeroQtd,
-                                              false, -1.0, TOrderValidity::btfUnknown, 0, m_ptPositionType, {});
-    } else if (m_potPendingType == TPendingOrderType::potReversePosition) {
-      manager->PositionActions().ReversePosition(desc, m_strPendingPassword, m_PendingAssetID, false, order,
-                                                 m_ostPendingSource, m_bstPendingStrategy, nullptr, {},
-                                                 m_PendingDefinition.get(), m_nPendingZeroQtd, m_ptPositionType, {});
-    }
+  if (!m_lstPendingCancelResponse && bNotPending && m_DeferredZero.CanExecuteOrWillDefer()) {
+    m_DeferredZero.ExecutePendingOrder();
   }
-  // The request is done with, whatever the routing manager made of it.
-  ResetPendingRequest();
-  m_tmrZeroPositionWallet.SetEnabled(false);
 }
 
 std::int64_t TRoteamentoWalletAsset::GetQtdAvailablePosition(TPositionType ptPositionType) {

@@ -68,20 +68,20 @@ TEST_F(WalletZeroRequest, TheZeroWaitsForTheCancelsAndForTheBrokersLeaveThenGoes
   // One of two cancels answered: still waiting.
   m_Asset->UpdateCancelOrders(*Canceled("C1"));
   EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potZeroPosition);
-  EXPECT_FALSE(m_Asset->ZeroPositionTimerEnabled());
+  EXPECT_FALSE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
 
   // The last answer comes, but the connection changed a moment ago and no position arrived since: the timer retries.
   m_Asset->UpdateCancelOrders(*Canceled("C2"));
   EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potZeroPosition);
-  EXPECT_TRUE(m_Asset->ZeroPositionTimerEnabled());
+  EXPECT_TRUE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred"));
-  m_Asset->OnZeroPositionWallet();
-  EXPECT_TRUE(m_Asset->ZeroPositionTimerEnabled());
+  m_Asset->DeferredZero().OnZeroPositionWallet();
+  EXPECT_TRUE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
 
   // Ten seconds after the change the broker allows it.
   m_Clock.Advance(11s);
-  m_Asset->OnZeroPositionWallet();
-  EXPECT_FALSE(m_Asset->ZeroPositionTimerEnabled());
+  m_Asset->DeferredZero().OnZeroPositionWallet();
+  EXPECT_FALSE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
   EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potUnknown);
   EXPECT_EQ(m_Asset->PendingPassword(), "");
   EXPECT_EQ(m_Asset->PendingWalletID(), 0);
@@ -102,7 +102,7 @@ TEST_F(WalletZeroRequest, APositionRecordAfterTheConnectionChangeLetsTheZeroGoAt
   m_Asset->UpdateOpenPosition(open);
   m_Asset->UpdateCancelOrders(*Canceled("C1"));
   EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potUnknown);
-  EXPECT_FALSE(m_Asset->ZeroPositionTimerEnabled());
+  EXPECT_FALSE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 1);
 }
 

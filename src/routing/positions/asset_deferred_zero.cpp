@@ -1,0 +1,63 @@
+#include "routing/positions/asset_deferred_zero.h"
+
+#include "logging/log.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/positions/wallet_asset_position.h"
+
+namespace velmar {
+
+TAssetDeferredZero::TAssetDeferredZero(TRoteamentoWalletAsset& Asset)
+    : m_Asset(Asset),
+      m_tmrZeroPositionWallet(TVelmarTimer::Disabled("TRoteamentoWalletAsset.m_tmrZeroPositionWallet", 500,
+                                                     [this] { OnZeroPositionWallet(); })) {}
+
+TAssetDeferredZero::~TAssetDeferredZero() { m_tmrZeroPositionWallet.SetEnabled(false); }
+
+TAccountDescription TAssetDeferredZero::PendingDesc() const {
+  TAccountDescription desc = m_Asset.GetAccountDesc();
+  desc.nWalletID = m_Asset.PendingWalletID();
+  return desc;
+}
+
+bool TAssetDeferredZero::CanExecuteOrWillDefer() {
+  const TAccountDescription desc = PendingDesc();
+  TRoteamentoManager* routing = m_Asset.Roteamento();
+  if (!routing || m_Asset.PendingWalletID() == 0) return true;
+  const TCorretora* broker = routing->FindBroker(desc.nCorretoraID);
+  if (!broker || broker->CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
+  m_tmrZeroPositionWallet.SetEnabled(true);
+  AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
+                      m_Asset.PendingAssetID().ToString());
+  return false;
+}
+
+void TAssetDeferredZero::OnZeroPositionWallet() {
+  AppendLogRoteamento("TRoteamentoWalletAsset.OnZeroPositionWallet {}PendingWalletID={}PendingAssetID={}",
+                      PendingDesc().ToString(), m_Asset.PendingWalletID(), m_Asset.PendingAssetID().ToString());
+  if (CanExecuteOrWillDefer()) ExecutePendingOrder();
+}
+
+void TAssetDeferredZero::ExecutePendingOrder() {
+  const TAccountDescription desc = PendingDesc();
+  if (TRoteamentoManager* manager = m_Asset.Roteamento()) {
+    TRoteamentoOrder* order = nullptr;
+    if (m_Asset.PendingType() == TPendingOrderType::potZeroPosition) {
+      manager->PositionActions().ZeroPosition(desc, m_Asset.PendingPassword(), m_Asset.PendingAssetID(), 0, order,
+                                              m_Asset.PendingSource(), m_Asset.PendingStrategy(), nullptr,
+                                              m_Asset.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
+                                              m_Asset.PendingPositionType(), {});
+    } else if (m_Asset.PendingType() == TPendingOrderType::potReversePosition) {
+      manager->PositionActions().ReversePosition(desc, m_Asset.PendingPassword(), m_Asset.PendingAssetID(), false,
+                                                 order, m_Asset.PendingSource(), m_Asset.PendingStrategy(), nullptr, {},
+                                                 m_Asset.PendingDefinition(), m_Asset.PendingZeroQtd(),
+                                                 m_Asset.PendingPositionType(), {});
+    }
+  }
+  // The request is done with, whatever the routing manager made of it.
+  m_Asset.ResetPendingRequest();
+  m_tmrZeroPositionWallet.SetEnabled(false);
+}
+
+}  // namespace velmar
