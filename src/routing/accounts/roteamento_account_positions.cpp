@@ -126,8 +126,8 @@ TRotResultType TRoteamentoAccount::UpdateDailyPosition(const AccountTotalPositio
   if (result != TRotResultType::rrSucess) return result;
   position->UpdateMaxPositionValue();
   position->VerifyHasAnyOpenPosition();
-  position->EvaluateControlRiskProximit();
-  if (!m_bWaitingHistory && m_bFullUpdatedPosition) position->UpdateControlRisk();
+  position->RiskRules().EvaluateControlRiskProximit();
+  if (!m_bWaitingHistory && m_bFullUpdatedPosition) position->RiskRules().UpdateControlRisk();
   return result;
 }
 
@@ -178,7 +178,7 @@ void TRoteamentoAccount::SetFullUpdatedPosition(bool Value) {
   if (Value == m_bFullUpdatedPosition) return;
   m_bFullUpdatedPosition = Value;
   if (Value && !m_bWaitingHistory) {
-    if (TRoteamentoAccountPosition* position = Position()) position->UpdateControlRisk();
+    if (TRoteamentoAccountPosition* position = Position()) position->RiskRules().UpdateControlRisk();
   }
 }
 

@@ -119,18 +119,18 @@ void TRoteamentoBasicPosition::UpdateVelmarRiskInnerSummary(const TVelmarRiskInn
   m_RiskSummary = summary;
   switch (summary.State) {
     case TRiskState::rsUnblock:
-      m_crLocalRiskCfg.dtControlTime = 0;
-      SaveControlRisk();
+      m_RiskRules.LocalRiskConfig().dtControlTime = 0;
+      m_RiskRules.SaveControlRisk();
       break;
     case TRiskState::rsNearing:
     case TRiskState::rsBlock:
       if (summary.dtUntil >= 0) {
-        m_crLocalRiskCfg.dtControlTime = summary.dtUntil;
-        SaveControlRisk();
+        m_RiskRules.LocalRiskConfig().dtControlTime = summary.dtUntil;
+        m_RiskRules.SaveControlRisk();
       }
       break;
     case TRiskState::rsMissing:
-      if (HasControlRiskInRegister()) SendServerRiskCreate();
+      if (m_RiskRules.HasControlRiskInRegister()) SendServerRiskCreate();
       break;
     case TRiskState::rsInoperative:
       GuardedLog("TRoteamentoBasicPosition.UpdateVelmarRiskInnerSummary : Error=", [&] {
@@ -167,19 +167,19 @@ void TRoteamentoBasicPosition::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner*
   GuardedLog("TRoteamentoBasicPosition.UpdateVelmarRiskInnerInfo : Error=", [&] {
     if (!path.empty()) hasMerged = TRegistryKey(path).ValueExists("HasMergedCfg");
   });
-  if (!(m_crLocalRiskCfg == m_crRemoteRiskCfg)) {
+  if (!(m_RiskRules.LocalRiskConfig() == m_crRemoteRiskCfg)) {
     // Nothing in the library marks a first login, so only an earlier agreement lets the server's rules in.
     if (hasMerged) {
-      const TDateTime controlTime = m_crLocalRiskCfg.dtControlTime;
-      const TWarnProximity warned = m_crLocalRiskCfg.wpWarnProximity;
-      const TDateTime lastUpdate = m_crLocalRiskCfg.dtLastUpdate;
-      m_crLocalRiskCfg = m_crRemoteRiskCfg;
-      m_crLocalRiskCfg.dtControlTime = controlTime;
-      m_crLocalRiskCfg.wpWarnProximity = warned;
-      m_crLocalRiskCfg.dtLastUpdate = lastUpdate;
-      SaveControlRisk();
+      const TDateTime controlTime = m_RiskRules.LocalRiskConfig().dtControlTime;
+      const TWarnProximity warned = m_RiskRules.LocalRiskConfig().wpWarnProximity;
+      const TDateTime lastUpdate = m_RiskRules.LocalRiskConfig().dtLastUpdate;
+      m_RiskRules.LocalRiskConfig() = m_crRemoteRiskCfg;
+      m_RiskRules.LocalRiskConfig().dtControlTime = controlTime;
+      m_RiskRules.LocalRiskConfig().wpWarnProximity = warned;
+      m_RiskRules.LocalRiskConfig().dtLastUpdate = lastUpdate;
+      m_RiskRules.SaveControlRisk();
       m_crRemoteRiskCfg.ResetDefault();
-      if (!m_bHasRiskInnerInfo) CheckControlRiskDateLimit();
+      if (!m_bHasRiskInnerInfo) m_RiskRules.CheckControlRiskDateLimit();
       m_bHasRiskInnerInfo = true;
     } else {
       m_bIsMerging = true;
@@ -196,7 +196,7 @@ void TRoteamentoBasicPosition::SendServerRiskCreate() {
   if (!ServerRiskActive()) return;
   TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, GetAccDesc());
   if (!broker) return;
-  broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_crLocalRiskCfg));
+  broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_RiskRules.LocalRiskConfig()));
 }
 
 void TRoteamentoBasicPosition::SendServerRiskAction(TRiskActionKind kind) {

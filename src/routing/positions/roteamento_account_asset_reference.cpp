@@ -168,7 +168,7 @@ void TRoteamentoAccountAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   }
   if (!HasAnyPosition()) return;
   m_bRefreshedWithTiny = true;
-  if (m_Position) m_Position->EvaluateControlRiskProximit();
+  if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
   QueueFinancialResultUpdate();
 }
 
@@ -199,7 +199,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   const bool bActive =
       HasAnyPosition() || (!bOnlyPositions && !GetIsCripto() && m_Account && m_Account->GetHasOpensOrders(m_AssetID));
   if (bActive) {
-    if (m_Position) m_Position->EvaluateControlRiskProximit();
+    if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
     QueueFinancialResultUpdate();
     return;
   }

@@ -54,7 +54,7 @@ TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager* Rotea
       m_strSubName(strSubName),
       m_ftFeed(ftFeed),
       m_nCorretora(nCorretora) {
-  LoadControlRisk();
+  RiskRules().LoadControlRisk();
   RefreshRiskConfig();
   m_bConstructed = true;
 }

@@ -101,7 +101,7 @@ bool TRoteamentoAccountPosition::GetDailyRiskResult(const TWaitingPositionEvent&
   bool available = false;
   const bool logging = AppendLogRotOptional.Enabled();
   std::string log = "TRoteamentoAccountPosition.GetDailyRiskResult dResultRS history:";
-  const std::string& riskCurrency = m_crLocalRiskCfg.strRiskCurrency;
+  const std::string& riskCurrency = ControlRisk().strRiskCurrency;
   // The admission asks this on every order: the walk copies nothing.
   for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
     auto* asset = static_cast<TRoteamentoAccountAsset*>(m_dctAssets.At(index).second.get());

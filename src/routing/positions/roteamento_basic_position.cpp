@@ -158,11 +158,7 @@ void TRoteamentoBasicPosition::DateChanged() {
   m_nCurrentConsecutiveGain = 0;
   m_nCurrentConsecutiveLoss = 0;
   m_nTotalNumberTrades = 0;
-  UpdateControlRiskUnblock(true);
-  m_HasWarnRisk = false;
-  m_crLocalRiskCfg.dtControlTime = 0;
-  m_crLocalRiskCfg.wpWarnProximity.ResetDefault();
-  WriteLockState(0.0, false, true);
+  m_RiskRules.DateChanged();
   VerifyHasAnyOpenPosition();
 }
 

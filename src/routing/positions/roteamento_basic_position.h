@@ -18,13 +18,13 @@
 #include "model/routing/position_records.h"
 #include "model/routing/risk_rules.h"
 #include "platform/date_time.h"
+#include "routing/positions/position_risk_rules.h"
 #include "routing/positions/waiting_position.h"
 
 namespace velmar {
 
 class TAsset;
 class TBaseDataLoader;
-class TRegistryKey;
 class TRoteamentoBasicAsset;
 class TRoteamentoManager;
 class TRotConfigManager;
@@ -145,26 +145,10 @@ class TRoteamentoBasicPosition {
   void SetUseTickerPosition(bool Value) { m_bUseTickerPosition = Value; }
   bool NeedUpdate() const { return m_bNeedUpdate; }
 
-  // Risk rules and their storage, and the edit lock that a reached limit starts.
-  const TControlRisk& ControlRisk() const { return m_crLocalRiskCfg; }
+  // Risk rules and their storage, the edit lock that a reached limit starts and the proximity warnings.
+  TPositionRiskRules& RiskRules() { return m_RiskRules; }
+  const TControlRisk& ControlRisk() const { return m_RiskRules.ControlRisk(); }
   const TControlRisk& RemoteRiskConfig() const { return m_crRemoteRiskCfg; }
-  bool HasWarnRisk() const { return m_HasWarnRisk; }
-  void LoadControlRisk();
-  void SaveControlRisk();
-  bool HasControlRiskInRegister() const;
-  void CheckControlRiskDateLimit();
-  void UpdateControlRisk();
-  void UpdateControlRiskCallBack(TRoteamentoBasicAsset* Sender);
-  void UpdateControlRiskUnblock(bool a_bDateChanged);
-  bool IsBlockedCountdown(bool a_bEditor) const;
-  // Proximity warnings: they run only while the server does not keep the rules and a lock time is set or warnings
-  // are on. Each rule warns once a day.
-  bool CanEvaluateProximity() const;
-  void EvaluateControlRiskProximit();
-  void EvaluateControlRiskProximitTime();
-  bool FunctionEvaluateControlRiskProximit(std::string& strMessage, TControlRisk& aControlRisk);
-  bool FunctionEvaluateControlRiskProximitTime(std::string& a_strMessage, const TControlRisk& a_ControlRisk) const;
-  void EvaluateControlRiskProximitCallBack(TRoteamentoBasicAsset* Sender);
 
   // Order admission by the risk rules. Side is an order side byte, 200 when there is no order; Qtd and Price are 0
   // when only the rules matter. The first form admits every order of a wallet and applies the local rules to the
@@ -236,9 +220,8 @@ class TRoteamentoBasicPosition {
   bool m_bNeedUpdate = false;
 
   // Risk rules.
-  TControlRisk m_crLocalRiskCfg;
+  TPositionRiskRules m_RiskRules{*this};
   TControlRisk m_crRemoteRiskCfg;
-  bool m_HasWarnRisk = false;  // the end of the running edit lock has been noticed
   bool m_bHasAnyOpenPosition = false;
   bool m_bHasRiskInnerInfo = false;
   bool m_bIsMerging = false;
@@ -270,10 +253,6 @@ class TRoteamentoBasicPosition {
   static double ProjectedSellPositionValue(std::uint8_t PositionSide, double E, double U, double P, double CMR);
   // The total that the rules measure: the money daily risk result when a money rule is on and the result is there.
   double RiskTotal(const TControlRisk& Rules, TPositionType PositionType, bool& bFromDaily);
-
-  // Storage.
-  void ReadControlRiskValues(const TRegistryKey& Legacy, const TRegistryKey& Account);
-  void WriteLockState(TDateTime dtControlTime, bool bHasWarnRisk, bool bDeleteBlockedBy) const;
 };
 
 // The position of the account, sub-account or wallet that a description names; null when there is none.

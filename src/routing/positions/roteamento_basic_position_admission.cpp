@@ -107,7 +107,7 @@ bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& A
                                                        std::string& Message) {
   // A wallet's orders are its account's, and the account's own position decides on them.
   if (GetAccDesc().nWalletID > 0) return true;
-  const TControlRisk rules = m_crLocalRiskCfg;
+  const TControlRisk rules = ControlRisk();
   return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, rules, Message);
 }
 
@@ -289,7 +289,9 @@ double TRoteamentoBasicPosition::RiskTotal(const TControlRisk& Rules, TPositionT
   bFromDaily = false;
   if (!Rules.bBlockLossPosition && !Rules.bBlockGainPosition && !Rules.bBlockDrawDown) return 0;
   double result = 0, resultRS = 0, points = 0, percent = 0, pips = 0;
-  const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) { UpdateControlRiskCallBack(Sender); };
+  const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) {
+    m_RiskRules.UpdateControlRiskCallBack(Sender);
+  };
   if (!GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, PositionType)) return 0;
   bFromDaily = true;
   return resultRS;
@@ -314,7 +316,7 @@ bool TRoteamentoBasicPosition::CheckControlRiskRules(TAdmission& a) {
   // with; otherwise each rule is tried only while none has refused.
   bool admitted = true;
   if (IsSameSideAsPosition(a, logText)) {
-    admitted = IsBlockedCountdown(false)
+    admitted = m_RiskRules.IsBlockedCountdown(false)
                    ? RefuseWithLockReason(a)
                    : CheckResultRules(a, total, currency, logText) && CheckCountRules(a, logText) && CheckTimeRule(a);
   }

@@ -82,7 +82,7 @@ std::string TRoteamentoBasicPosition::GetRiskCurrencyViewString(const std::strin
 }
 
 std::string TRoteamentoBasicPosition::GetFormattedStringBlockedBy(std::int32_t nBlockedBy, double dBlockedValue) const {
-  const TControlRisk& r = m_crLocalRiskCfg;
+  const TControlRisk& r = ControlRisk();
   std::string text;
   GetStringBlockedBy(nBlockedBy, text);
   const std::string currency = r.strRiskCurrency.empty() ? ViewCurrencySymbol(Settings()) : r.strRiskCurrency;
@@ -106,7 +106,7 @@ std::string TRoteamentoBasicPosition::GetFormattedStringBlockedBy(std::int32_t n
 }
 
 bool TRoteamentoBasicPosition::HasSomethingEnableInRisk() const {
-  const TControlRisk& r = m_crLocalRiskCfg;
+  const TControlRisk& r = ControlRisk();
   return r.bBlockMarketBelow || r.bBlockLossPosition || r.bBlockGainPosition || r.bBlockDrawDown ||
          r.bBlockConsecutiveLosses || r.bBlockOperationLimit || r.bBlockTimeLimit;
 }

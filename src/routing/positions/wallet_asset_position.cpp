@@ -224,7 +224,7 @@ void TRoteamentoWalletAsset::QuoteChanged(TAssetQuote* Sender) {
   using enum TPositionType;
   if (GetQtdOpenPosition(ptCustody) != 0 || GetQtdOpenPosition(ptConsolidated) != 0 ||
       GetQtdOpenPosition(ptIntraday) != 0) {
-    if (m_Position) m_Position->EvaluateControlRiskProximit();
+    if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
     RequestFinancialResultUpdate();
   } else if (DateOf(dtPrevious) != DateOf(m_dtQuoteDate)) {
     RequestFinancialResultUpdate();

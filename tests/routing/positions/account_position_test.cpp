@@ -234,7 +234,7 @@ TEST_F(AccountPosition, RulesAreReadFromANearKeyAndWrittenToTheExactOne) {
   TRoteamentoAccountPosition& position = *account->Position();
   EXPECT_TRUE(position.ControlRisk().bBlockLossPosition);
   EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 750);
-  position.SaveControlRisk();
+  position.RiskRules().SaveControlRisk();
   EXPECT_EQ(AccountKey("12345").ReadString("LossPosition"), "750");
   EXPECT_EQ(near.ReadString("BlockGainPosition"), std::nullopt);
 }

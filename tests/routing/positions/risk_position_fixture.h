@@ -93,7 +93,7 @@ class TRiskPosition final : public TRoteamentoBasicPosition {
     return bFromLoad ? FindRegKeyPath("4321", broker) : broker + "\\4321";
   }
 
-  TControlRisk& Rules() { return m_crLocalRiskCfg; }
+  TControlRisk& Rules() { return RiskRules().LocalRiskConfig(); }
   void SetStatistics(std::int32_t nConsecutiveLoss, std::int32_t nTrades) {
     m_nCurrentConsecutiveLoss = nConsecutiveLoss;
     m_nTotalNumberTrades = nTrades;
@@ -103,7 +103,7 @@ class TRiskPosition final : public TRoteamentoBasicPosition {
     m_bMaxTotalIsValid = bValid;
   }
   void SetHasAnyOpenPosition(bool bValue) { m_bHasAnyOpenPosition = bValue; }
-  void SetHasWarnRisk(bool bValue) { m_HasWarnRisk = bValue; }
+  void SetHasWarnRisk(bool bValue) { RiskRules().SetHasWarnRisk(bValue); }
   TRiskAsset& AddAsset(const TAssetIdentifier& AssetID) {
     auto asset = TRiskAsset::Create(this, AssetID);
     TRiskAsset& added = *asset;

@@ -21,7 +21,7 @@ class RiskRules : public RiskFixture {
   // A position that reads what the registry holds now, as one does when its account is created.
   std::unique_ptr<TRiskPosition> Loaded() {
     auto position = std::make_unique<TRiskPosition>(&m_Settings);
-    position->LoadControlRisk();
+    position->RiskRules().LoadControlRisk();
     return position;
   }
 };
@@ -94,7 +94,7 @@ TEST_F(RiskRules, StoredTimesThatAreNoFiniteNumberLoadAsUnreadable) {
     EXPECT_DOUBLE_EQ(rules.dtTimeDelayed, EncodeTime(0, 1, 0, 0)) << stored;
     EXPECT_EQ(rules.dtControlTime, 0) << stored;
     EXPECT_EQ(rules.dtLastUpdate, 0) << stored;
-    EXPECT_FALSE(position->IsBlockedCountdown(false)) << stored;
+    EXPECT_FALSE(position->RiskRules().IsBlockedCountdown(false)) << stored;
   }
 }
 
@@ -109,9 +109,9 @@ TEST_F(RiskRules, ATimeLockShorterThanAMinuteLoadsAsOneMinute) {
 TEST_F(RiskRules, OnlyAnEnabledRuleOrFlagCountsAsRulesInTheRegister) {
   TRiskPosition position(&m_Settings);
   AccountKey().WriteString("ShowPosition", "0");
-  EXPECT_FALSE(position.HasControlRiskInRegister());
+  EXPECT_FALSE(position.RiskRules().HasControlRiskInRegister());
   AccountKey().WriteString("NotifyProximity", "1");
-  EXPECT_TRUE(position.HasControlRiskInRegister());
+  EXPECT_TRUE(position.RiskRules().HasControlRiskInRegister());
 }
 
 TEST_F(RiskRules, SavedRulesReadBackTheSame) {
@@ -126,7 +126,7 @@ TEST_F(RiskRules, SavedRulesReadBackTheSame) {
   rules.bEnableBatchPos = true;
   rules.dBatchPos = 50'000;
   rules.strRiskCurrency = "USD";
-  saved.SaveControlRisk();
+  saved.RiskRules().SaveControlRisk();
   EXPECT_EQ(AccountKey().ReadString("LossPosition"), "1234,5");
 
   const auto loaded = Loaded();
@@ -172,7 +172,7 @@ TEST_P(RiskLockTable, TheLockEndsWhereItsKindSays) {
     rules.dLossPosition = 500;
     position.Total = -600;
   }
-  position.UpdateControlRisk();
+  position.RiskRules().UpdateControlRisk();
   EXPECT_NEAR(position.ControlRisk().dtControlTime, GetParam().dtExpected, OneMillisecond / 2);
   EXPECT_EQ(AccountKey().ReadString("IndexBlockedBy"), GetParam().bTimeRule ? "6" : "1");
 }
@@ -187,14 +187,14 @@ TEST_F(RiskRules, ATimeLockSurvivesARestartWithItsReason) {
     position.Rules().dLossPosition = 500;
     position.Rules().TypeEdit = TTypeEditRisk::terTimeLock;
     position.Rules().dtTimeDelayed = EncodeTime(0, 15, 0, 0);
-    position.SaveControlRisk();
+    position.RiskRules().SaveControlRisk();
     position.Total = -500;
-    position.UpdateControlRisk();
-    ASSERT_TRUE(position.IsBlockedCountdown(false));
+    position.RiskRules().UpdateControlRisk();
+    ASSERT_TRUE(position.RiskRules().IsBlockedCountdown(false));
   }
   SetServerClock(c_dtDay + EncodeTime(10, 10, 0, 0));
   const auto restarted = Loaded();
-  EXPECT_TRUE(restarted->IsBlockedCountdown(false));
+  EXPECT_TRUE(restarted->RiskRules().IsBlockedCountdown(false));
   // While the lock runs, an order repeats the stored reason, even with the day's result back to 0.
   restarted->Total = 0;
   EXPECT_FALSE(Admits(*restarted, {"PETR4", 'B'}, c_nBuy));
@@ -203,7 +203,7 @@ TEST_F(RiskRules, ATimeLockSurvivesARestartWithItsReason) {
   EXPECT_EQ(m_strMessage, "Blocked by loss limit. Blocking value: BRL 500.00. Market value: BRL 500.00.");
 
   SetServerClock(c_dtDay + EncodeTime(10, 15, 0, 1));
-  EXPECT_FALSE(restarted->IsBlockedCountdown(false));
+  EXPECT_FALSE(restarted->RiskRules().IsBlockedCountdown(false));
 }
 
 TEST_F(RiskRules, ALockWithoutAStoredValueRefusesWithMinusOne) {
@@ -232,13 +232,13 @@ TEST_F(RiskRules, APassedLockIsNoticedOnce) {
   position.Rules().dtControlTime = c_dtDay + EncodeTime(10, 15, 0, 0);
   AccountKey().WriteDouble("ControlTime", position.ControlRisk().dtControlTime);
   SetServerClock(c_dtDay + EncodeTime(10, 16, 0, 0));
-  position.UpdateControlRiskUnblock(false);
-  EXPECT_TRUE(position.HasWarnRisk());
+  position.RiskRules().UpdateControlRiskUnblock(false);
+  EXPECT_TRUE(position.RiskRules().HasWarnRisk());
   EXPECT_EQ(AccountKey().ReadDouble("ControlTime"), 0.0);
   EXPECT_EQ(AccountKey().ReadString("HasWarnRisk"), "0");
 
   AccountKey().WriteDouble("ControlTime", 1.0);
-  position.UpdateControlRiskUnblock(false);
+  position.RiskRules().UpdateControlRiskUnblock(false);
   EXPECT_EQ(AccountKey().ReadDouble("ControlTime"), 1.0);
 }
 
@@ -247,7 +247,7 @@ TEST_F(RiskRules, ALockOfAnEarlierDayIsCleared) {
   position.Rules().dtControlTime = c_dtDay - 1 + EncodeTime(15, 0, 0, 0);
   position.Rules().wpWarnProximity.bLossPosition = true;
   AccountKey().WriteString("BlockedBy", "text");
-  position.UpdateControlRiskUnblock(false);
+  position.RiskRules().UpdateControlRiskUnblock(false);
   EXPECT_EQ(position.ControlRisk().dtControlTime, 0);
   EXPECT_FALSE(position.ControlRisk().wpWarnProximity.bLossPosition);
   EXPECT_FALSE(AccountKey().ValueExists("BlockedBy"));
@@ -287,11 +287,11 @@ TEST_P(RiskLossProximity, WarnsFromEightyFivePercentOfTheLimit) {
   position.SetHasAnyOpenPosition(true);
   position.Total = GetParam().dTotal;
   std::string message;
-  EXPECT_EQ(position.FunctionEvaluateControlRiskProximit(message, position.Rules()), GetParam().bWarns);
+  EXPECT_EQ(position.RiskRules().FunctionEvaluateControlRiskProximit(message, position.Rules()), GetParam().bWarns);
   EXPECT_EQ(position.ControlRisk().wpWarnProximity.bLossPosition, GetParam().bWarns);
   if (GetParam().bWarns) {
     EXPECT_EQ(message, "Loss limit proximity. Blocking value: R$ 1,000.00. Market value: R$ 850.00.");
-    EXPECT_FALSE(position.FunctionEvaluateControlRiskProximit(message, position.Rules()));
+    EXPECT_FALSE(position.RiskRules().FunctionEvaluateControlRiskProximit(message, position.Rules()));
   }
 }
 
@@ -306,13 +306,13 @@ TEST_F(RiskRules, TheTimeWarningComesInTheLastFiveMinutesOnce) {
   position.Rules().dtTimeLimit = EncodeTime(17, 0, 0, 0);
   std::string message;
   SetServerClock(c_dtDay + EncodeTime(16, 55, 0, 0));
-  EXPECT_FALSE(position.FunctionEvaluateControlRiskProximitTime(message, position.ControlRisk()));
+  EXPECT_FALSE(position.RiskRules().FunctionEvaluateControlRiskProximitTime(message, position.ControlRisk()));
   SetServerClock(c_dtDay + EncodeTime(16, 55, 0, 1));
-  EXPECT_TRUE(position.FunctionEvaluateControlRiskProximitTime(message, position.ControlRisk()));
+  EXPECT_TRUE(position.RiskRules().FunctionEvaluateControlRiskProximitTime(message, position.ControlRisk()));
   EXPECT_THAT(message, HasSubstr("Proximity to the time limit. Blocking time: "));
-  position.EvaluateControlRiskProximit();
+  position.RiskRules().EvaluateControlRiskProximit();
   EXPECT_TRUE(position.ControlRisk().wpWarnProximity.bTimeLimit);
-  EXPECT_FALSE(position.FunctionEvaluateControlRiskProximitTime(message, position.ControlRisk()));
+  EXPECT_FALSE(position.RiskRules().FunctionEvaluateControlRiskProximitTime(message, position.ControlRisk()));
 }
 
 TEST_F(RiskRules, TheProximityCheckLeavesAtOnceWhenItCannotRun) {
@@ -322,7 +322,7 @@ TEST_F(RiskRules, TheProximityCheckLeavesAtOnceWhenItCannotRun) {
   position.SetHasAnyOpenPosition(true);
   position.Total = -900;
   // Warnings off and no lock: nothing is asked.
-  position.EvaluateControlRiskProximit();
+  position.RiskRules().EvaluateControlRiskProximit();
   EXPECT_EQ(position.nDailyRiskAsks, 0);
   EXPECT_FALSE(position.ControlRisk().wpWarnProximity.bLossPosition);
 
@@ -332,12 +332,12 @@ TEST_F(RiskRules, TheProximityCheckLeavesAtOnceWhenItCannotRun) {
   summary.State = TRiskState::rsNearing;
   summary.dtUntil = -1;
   position.UpdateVelmarRiskInnerSummary(&summary);
-  position.EvaluateControlRiskProximit();
+  position.RiskRules().EvaluateControlRiskProximit();
   EXPECT_EQ(position.nDailyRiskAsks, 0);
 
   summary.State = TRiskState::rsInoperative;
   position.UpdateVelmarRiskInnerSummary(&summary);
-  position.EvaluateControlRiskProximit();
+  position.RiskRules().EvaluateControlRiskProximit();
   EXPECT_EQ(position.nDailyRiskAsks, 1);
   EXPECT_TRUE(position.ControlRisk().wpWarnProximity.bLossPosition);
 }
@@ -352,9 +352,9 @@ TEST_F(RiskRules, ABlockSummaryTakesTheServerLockTime) {
   position.UpdateVelmarRiskInnerSummary(&summary);
   EXPECT_TRUE(position.ServerRiskActive());
   EXPECT_EQ(AccountKey().ReadDouble("ControlTime"), summary.dtUntil);
-  EXPECT_TRUE(position.IsBlockedCountdown(false));
+  EXPECT_TRUE(position.RiskRules().IsBlockedCountdown(false));
   SetServerClock(c_dtDay + EncodeTime(14, 30, 0, 1));
-  EXPECT_FALSE(position.IsBlockedCountdown(false));
+  EXPECT_FALSE(position.RiskRules().IsBlockedCountdown(false));
 }
 
 TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
@@ -366,7 +366,7 @@ TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
     position.UpdateVelmarRiskInnerSummary(&summary);
     EXPECT_TRUE(position.ServerRiskActive()) << until;
     EXPECT_EQ(position.ControlRisk().dtControlTime, 0) << until;
-    EXPECT_FALSE(position.IsBlockedCountdown(false)) << until;
+    EXPECT_FALSE(position.RiskRules().IsBlockedCountdown(false)) << until;
   }
 }
 

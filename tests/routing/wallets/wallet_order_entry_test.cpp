@@ -336,7 +336,7 @@ TEST_F(WalletOrderEntry, AWalletsReversalIsHeldToTheAccountsRiskRulesToo) {
   TRegistryKey rules(RegistryKeys().strRoteamento + "\\ControlRisk\\12\\A1");
   rules.WriteString("BlockOperationLimit", "1");
   rules.WriteString("OperationLimit", "1");
-  account->Position()->LoadControlRisk();
+  account->Position()->RiskRules().LoadControlRisk();
   ASSERT_TRUE(account->Position()->ControlRisk().bBlockOperationLimit);
   TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
   ASSERT_NE(wallet, nullptr);

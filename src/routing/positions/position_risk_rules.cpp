@@ -1,5 +1,7 @@
 // The user's risk rules of a holder: where they are kept in the registry and how they are read back and repaired, the
 // edit lock that starts when a limit is reached, and the warnings that a limit is near.
+#include "routing/positions/position_risk_rules.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -121,30 +123,30 @@ std::string AssetSenderText(std::string_view where, TRoteamentoBasicAsset* Sende
 
 // Storage.
 
-void TRoteamentoBasicPosition::LoadControlRisk() {
+void TPositionRiskRules::LoadControlRisk() {
   GuardedLog("TRoteamentoBasicPosition.LoadControlRisk : Error=", [&] {
-    const std::string readPath = GetPathControlRisk(true);
+    const std::string readPath = m_Position.GetPathControlRisk(true);
     if (readPath.empty()) return;
     ReadControlRiskValues(TRegistryKey(RegistryKeys().strRoteamento), TRegistryKey(readPath));
   });
   m_crLocalRiskCfg.wpWarnProximity.ResetDefault();
   m_crLocalRiskCfg.CheckAndValidateValues();
   UpdateControlRiskUnblock(false);
-  RefreshRiskConfig();
+  m_Position.RefreshRiskConfig();
 
   if (AppendLogRotOptional.Enabled()) {
     std::string blockedBy;
     GuardedLog("TRoteamentoBasicPosition.LoadControlRisk : Error=", [&] {
-      const std::string path = GetPathControlRisk(false);
+      const std::string path = m_Position.GetPathControlRisk(false);
       if (!path.empty()) blockedBy = ReadText(TRegistryKey(path), "BlockedBy").value_or("");
     });
     AppendLogRotOptional("TRoteamentoBasicPosition.LoadControlRisk : Account={} BlockedBy={} {}",
-                         GetAccDesc().ToString(), blockedBy, m_crLocalRiskCfg.ToString());
+                         m_Position.GetAccDesc().ToString(), blockedBy, m_crLocalRiskCfg.ToString());
   }
   CheckControlRiskDateLimit();
 }
 
-void TRoteamentoBasicPosition::ReadControlRiskValues(const TRegistryKey& Legacy, const TRegistryKey& Account) {
+void TPositionRiskRules::ReadControlRiskValues(const TRegistryKey& Legacy, const TRegistryKey& Account) {
   TControlRisk& r = m_crLocalRiskCfg;
   // The values of older versions, kept in the routing key, are the defaults of the account's own.
   const bool legacyMarketBelow = ReadFlag(Legacy, "BlockMarketBelow", false);
@@ -189,7 +191,7 @@ void TRoteamentoBasicPosition::ReadControlRiskValues(const TRegistryKey& Legacy,
   const auto timeLimit = ReadBinaryDouble(Account, "TimeLimitV2", state);
   r.dtTimeLimit = timeLimit.value_or(c_dtDefaultTimeLimit);
   if (state == TStored::sUnreadable) {
-    const std::string path = GetPathControlRisk(false);
+    const std::string path = m_Position.GetPathControlRisk(false);
     if (!path.empty()) TRegistryKey(path).WriteDouble("TimeLimitV2", c_dtDefaultTimeLimit);
   }
 
@@ -210,10 +212,10 @@ void TRoteamentoBasicPosition::ReadControlRiskValues(const TRegistryKey& Legacy,
   r.dBatchPos = ReadMoney(Account, "BatchPos", 100'000);
 }
 
-void TRoteamentoBasicPosition::SaveControlRisk() {
+void TPositionRiskRules::SaveControlRisk() {
   const TControlRisk& r = m_crLocalRiskCfg;
   GuardedSilent("TRoteamentoBasicPosition.SaveControlRisk : Error=", [&] {
-    const std::string path = GetPathControlRisk(false);
+    const std::string path = m_Position.GetPathControlRisk(false);
     if (path.empty()) return;
     const TRegistryKey key(path);
     WriteFlag(key, "BlockMarketBelow", r.bBlockMarketBelow);
@@ -247,16 +249,16 @@ void TRoteamentoBasicPosition::SaveControlRisk() {
   const TDateTime endOfDay = EndOfServerDay(clock);
   const TDateTime lockEnd =
       r.TypeEdit == TTypeEditRisk::terBlockUntilEndDay ? endOfDay : std::min(endOfDay, clock + TimeOf(r.dtTimeDelayed));
-  const TAccountDescription desc = GetAccDesc();
+  const TAccountDescription desc = m_Position.GetAccDesc();
   AppendLogRoteamento("TRoteamentoBasicPosition.SaveControlRisk: BrokerID={} Conta={} | {}", desc.nCorretoraID,
                       desc.strAccountID, r.ToString());
   SendStatistic(TVelmarStatisticType::stRiskTimerSet, FormatDateTime("hh:nn:ss", lockEnd), ToString(r.TypeEdit));
 }
 
-bool TRoteamentoBasicPosition::HasControlRiskInRegister() const {
+bool TPositionRiskRules::HasControlRiskInRegister() const {
   bool found = false;
   GuardedLog("TRoteamentoBasicPosition.HasControlRiskInRegister : Error=", [&] {
-    const std::string path = GetPathControlRisk(true);
+    const std::string path = m_Position.GetPathControlRisk(true);
     if (path.empty()) return;
     const TRegistryKey key(path);
     for (const std::string_view name :
@@ -271,19 +273,19 @@ bool TRoteamentoBasicPosition::HasControlRiskInRegister() const {
   return found;
 }
 
-void TRoteamentoBasicPosition::CheckControlRiskDateLimit() {
+void TPositionRiskRules::CheckControlRiskDateLimit() {
   const TDateTime local = DateOf(Now()) + EncodeTime(1, 0, 0, 0);
-  const TDateTime limit = RecodeMilliSecond(TimeOf(LocalToKrovan(m_Roteamento, local)), 0);
+  const TDateTime limit = RecodeMilliSecond(TimeOf(LocalToKrovan(m_Position.Roteamento(), local)), 0);
   if (limit <= RecodeMilliSecond(TimeOf(m_crLocalRiskCfg.dtTimeLimit), 0)) return;
   m_crLocalRiskCfg.dtTimeLimit = limit;
   SaveControlRisk();
-  SendServerRiskCreate();
+  m_Position.SendServerRiskCreate();
   AppendLogRoteamento("TRoteamentoBasicPosition.CheckControlRiskDateLimit InvalidTime NewLimit={}", TimeToStr(limit));
 }
 
-void TRoteamentoBasicPosition::WriteLockState(TDateTime dtControlTime, bool bHasWarnRisk, bool bDeleteBlockedBy) const {
+void TPositionRiskRules::WriteLockState(TDateTime dtControlTime, bool bHasWarnRisk, bool bDeleteBlockedBy) const {
   GuardedLog("TRoteamentoBasicPosition.WriteLockState : Error=", [&] {
-    const std::string path = GetPathControlRisk(false);
+    const std::string path = m_Position.GetPathControlRisk(false);
     if (path.empty()) return;
     const TRegistryKey key(path);
     key.WriteDouble("ControlTime", dtControlTime);
@@ -294,7 +296,7 @@ void TRoteamentoBasicPosition::WriteLockState(TDateTime dtControlTime, bool bHas
 
 // The edit lock.
 
-void TRoteamentoBasicPosition::UpdateControlRisk() {
+void TPositionRiskRules::UpdateControlRisk() {
   UpdateControlRiskUnblock(false);
   TControlRisk& r = m_crLocalRiskCfg;
   if (r.TypeEdit == TTypeEditRisk::terCanEdit || r.dtControlTime != 0) return;
@@ -303,8 +305,8 @@ void TRoteamentoBasicPosition::UpdateControlRisk() {
   std::int32_t reason = risk_reason::None;
   std::string message;
   const TControlRisk rules = r;
-  if (CanSendOrderControlRisk(TAssetIdentifier{}, static_cast<std::uint8_t>(TOrderSide::bosUnknown), 0, 0,
-                              TPositionType::ptUndefined, value, reason, rules, message)) {
+  if (m_Position.CanSendOrderControlRisk(TAssetIdentifier{}, static_cast<std::uint8_t>(TOrderSide::bosUnknown), 0, 0,
+                                         TPositionType::ptUndefined, value, reason, rules, message)) {
     return;
   }
 
@@ -320,17 +322,18 @@ void TRoteamentoBasicPosition::UpdateControlRisk() {
 
   // Counts need no conversion; money is shown in the view currency and kept in the risk currency.
   TCurrencyConverter* converter = g_CurrencyConverter;
-  const std::string view = ViewCurrencySymbol(Settings());
+  const std::string view = ViewCurrencySymbol(m_Position.Settings());
   if (converter && reason != risk_reason::ConsecutiveLosses && reason != risk_reason::OperationLimit &&
       !r.strRiskCurrency.empty() && r.strRiskCurrency != view) {
-    value *= converter
-                 ->GetConversionRate(
-                     {.strSource = ViewCurrencyCode(Settings()), .strDest = r.strRiskCurrency, .nExchange = 79})
-                 .dRate;
+    value *=
+        converter
+            ->GetConversionRate(
+                {.strSource = ViewCurrencyCode(m_Position.Settings()), .strDest = r.strRiskCurrency, .nExchange = 79})
+            .dRate;
   }
 
   GuardedLog("TRoteamentoBasicPosition.UpdateControlRisk : Error=", [&] {
-    const std::string path = GetPathControlRisk(false);
+    const std::string path = m_Position.GetPathControlRisk(false);
     if (path.empty()) return;
     const TRegistryKey key(path);
     key.WriteDouble("ControlTime", r.dtControlTime);
@@ -339,12 +342,12 @@ void TRoteamentoBasicPosition::UpdateControlRisk() {
     key.WriteDouble("BlockedValue", value);
   });
 
-  const TAccountDescription desc = GetAccDesc();
+  const TAccountDescription desc = m_Position.GetAccDesc();
   if (lockEnd < clock) {
     m_HasWarnRisk = true;
   } else {
     std::string account;
-    GetAccountDisplayName(Roteamento(), desc, account);
+    GetAccountDisplayName(m_Position.Roteamento(), desc, account);
     SendStatistic(TVelmarStatisticType::stRiskTimerBlock, FormatDateTime("hh:nn:ss", lockEnd), ToString(r.TypeEdit),
                   account + " " + message);
   }
@@ -353,18 +356,19 @@ void TRoteamentoBasicPosition::UpdateControlRisk() {
       desc.ToString(), DateTimeToStr(r.dtControlTime), DateTimeToStr(clock), message, BoolToStr(m_HasWarnRisk));
 }
 
-void TRoteamentoBasicPosition::UpdateControlRiskCallBack(TRoteamentoBasicAsset* Sender) {
+void TPositionRiskRules::UpdateControlRiskCallBack(TRoteamentoBasicAsset* Sender) {
   UpdateControlRisk();
-  AppendLogVelmar(AssetSenderText("UpdateControlRiskCallBack", Sender, GetAccDesc()));
+  AppendLogVelmar(AssetSenderText("UpdateControlRiskCallBack", Sender, m_Position.GetAccDesc()));
 }
 
-void TRoteamentoBasicPosition::UpdateControlRiskUnblock(bool a_bDateChanged) {
+void TPositionRiskRules::UpdateControlRiskUnblock(bool a_bDateChanged) {
   TControlRisk& r = m_crLocalRiskCfg;
   if (r.dtControlTime == 0) return;
   const TDateTime clock = RiskServerClock();
   const bool fromEarlierDay = DateOf(r.dtControlTime) < DateOf(clock);
   if (!m_HasWarnRisk && (a_bDateChanged || !fromEarlierDay) && HasPassed(clock, r.dtControlTime)) {
-    AppendLogRoteamento("TRoteamentoBasicPosition.UpdateControlRiskUnblock : Desbloqueado {}", GetAccDesc().ToString());
+    AppendLogRoteamento("TRoteamentoBasicPosition.UpdateControlRiskUnblock : Desbloqueado {}",
+                        m_Position.GetAccDesc().ToString());
     m_HasWarnRisk = true;
     WriteLockState(0.0, false, false);
   }
@@ -377,7 +381,15 @@ void TRoteamentoBasicPosition::UpdateControlRiskUnblock(bool a_bDateChanged) {
   }
 }
 
-bool TRoteamentoBasicPosition::IsBlockedCountdown(bool a_bEditor) const {
+void TPositionRiskRules::DateChanged() {
+  UpdateControlRiskUnblock(true);
+  m_HasWarnRisk = false;
+  m_crLocalRiskCfg.dtControlTime = 0;
+  m_crLocalRiskCfg.wpWarnProximity.ResetDefault();
+  WriteLockState(0.0, false, true);
+}
+
+bool TPositionRiskRules::IsBlockedCountdown(bool a_bEditor) const {
   const TDateTime controlTime = m_crLocalRiskCfg.dtControlTime;
   if (controlTime == 0) return false;
   const TDateTime clock = RiskServerClock();
@@ -386,18 +398,18 @@ bool TRoteamentoBasicPosition::IsBlockedCountdown(bool a_bEditor) const {
 
 // Proximity warnings.
 
-bool TRoteamentoBasicPosition::CanEvaluateProximity() const {
-  return !ServerRiskActive() && (m_crLocalRiskCfg.dtControlTime != 0 || m_crLocalRiskCfg.bNotifyProximity);
+bool TPositionRiskRules::CanEvaluateProximity() const {
+  return !m_Position.ServerRiskActive() && (m_crLocalRiskCfg.dtControlTime != 0 || m_crLocalRiskCfg.bNotifyProximity);
 }
 
-void TRoteamentoBasicPosition::EvaluateControlRiskProximit() {
+void TPositionRiskRules::EvaluateControlRiskProximit() {
   // Every quote of a held asset comes here, so most calls end at once.
   if (!CanEvaluateProximity()) return;
   std::string message;
   if (!FunctionEvaluateControlRiskProximit(message, m_crLocalRiskCfg)) EvaluateControlRiskProximitTime();
 }
 
-void TRoteamentoBasicPosition::EvaluateControlRiskProximitTime() {
+void TPositionRiskRules::EvaluateControlRiskProximitTime() {
   if (!CanEvaluateProximity()) return;
   std::string message;
   if (FunctionEvaluateControlRiskProximitTime(message, m_crLocalRiskCfg)) {
@@ -405,21 +417,20 @@ void TRoteamentoBasicPosition::EvaluateControlRiskProximitTime() {
   }
 }
 
-bool TRoteamentoBasicPosition::FunctionEvaluateControlRiskProximit(std::string& strMessage,
-                                                                   TControlRisk& aControlRisk) {
+bool TPositionRiskRules::FunctionEvaluateControlRiskProximit(std::string& strMessage, TControlRisk& aControlRisk) {
   strMessage.clear();
   if (aControlRisk.dtControlTime != 0) return false;
   TWarnProximity& warned = aControlRisk.wpWarnProximity;
-  const std::string currency = GetRiskCurrencyViewString(aControlRisk.strRiskCurrency);
+  const std::string currency = TRoteamentoBasicPosition::GetRiskCurrencyViewString(aControlRisk.strRiskCurrency);
 
-  if (m_bHasAnyOpenPosition) {
+  if (m_Position.HasAnyOpenPosition()) {
     double total = 0;
     if (aControlRisk.bBlockLossPosition || aControlRisk.bBlockGainPosition || aControlRisk.bBlockDrawDown) {
       double result = 0, resultRS = 0, points = 0, percent = 0, pips = 0;
       const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) {
         EvaluateControlRiskProximitCallBack(Sender);
       };
-      if (GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, TPositionType::ptUndefined)) {
+      if (m_Position.GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, TPositionType::ptUndefined)) {
         total = resultRS;
       }
     }
@@ -437,9 +448,9 @@ bool TRoteamentoBasicPosition::FunctionEvaluateControlRiskProximit(std::string& 
       strMessage = Format(RiskText("WarnBlockedByGain"), currency, RiskMoneyText(gain), currency, RiskMoneyText(total));
       return true;
     }
-    const double fall = std::fabs(m_dMaxTotal - total);
+    const double fall = std::fabs(m_Position.MaxTotal() - total);
     const double drawDown = aControlRisk.dDrawDown;
-    if (!warned.bDrawDown && aControlRisk.bBlockDrawDown && m_bMaxTotalIsValid && 0.85 * drawDown <= fall &&
+    if (!warned.bDrawDown && aControlRisk.bBlockDrawDown && m_Position.MaxTotalIsValid() && 0.85 * drawDown <= fall &&
         fall < drawDown) {
       warned.bDrawDown = true;
       strMessage =
@@ -448,24 +459,24 @@ bool TRoteamentoBasicPosition::FunctionEvaluateControlRiskProximit(std::string& 
     }
   }
   if (!warned.bConsecutiveLosses && aControlRisk.bBlockConsecutiveLosses &&
-      m_nCurrentConsecutiveLoss == aControlRisk.nConsecutiveLosses - 1) {
+      m_Position.ConsecutiveLoss() == aControlRisk.nConsecutiveLosses - 1) {
     warned.bConsecutiveLosses = true;
     strMessage = Format(RiskText("WarnBlockedByConsecutiveLosses"), RiskCountText(aControlRisk.nConsecutiveLosses),
-                        RiskMoneyText(m_nCurrentConsecutiveLoss));
+                        RiskMoneyText(m_Position.ConsecutiveLoss()));
     return true;
   }
   if (!warned.bOperationLimit && aControlRisk.bBlockOperationLimit &&
-      m_nTotalNumberTrades == aControlRisk.nOperationLimit - 1) {
+      m_Position.TotalNumberTrades() == aControlRisk.nOperationLimit - 1) {
     warned.bOperationLimit = true;
     strMessage = Format(RiskText("WarnBlockedByOperationLimit"), RiskCountText(aControlRisk.nOperationLimit),
-                        RiskCountText(m_nTotalNumberTrades));
+                        RiskCountText(m_Position.TotalNumberTrades()));
     return true;
   }
   return false;
 }
 
-bool TRoteamentoBasicPosition::FunctionEvaluateControlRiskProximitTime(std::string& a_strMessage,
-                                                                       const TControlRisk& a_ControlRisk) const {
+bool TPositionRiskRules::FunctionEvaluateControlRiskProximitTime(std::string& a_strMessage,
+                                                                 const TControlRisk& a_ControlRisk) const {
   a_strMessage.clear();
   if (!a_ControlRisk.bBlockTimeLimit || a_ControlRisk.wpWarnProximity.bTimeLimit) return false;
   const TDateTime clock = RiskServerClock();
@@ -473,14 +484,15 @@ bool TRoteamentoBasicPosition::FunctionEvaluateControlRiskProximitTime(std::stri
   const std::int64_t limit = MilliSecondOfTheDay(a_ControlRisk.dtTimeLimit);
   if (!(limit > now && limit < now + 300'000)) return false;
   const TDateTime limitMoment = DateOf(clock) + TimeOf(a_ControlRisk.dtTimeLimit);
-  a_strMessage = Format(RiskText("WarnBlockedByTime"), RiskTimeText(KrovanToLocal(m_Roteamento, limitMoment)),
-                        RiskTimeText(KrovanToLocal(m_Roteamento, clock)));
+  a_strMessage =
+      Format(RiskText("WarnBlockedByTime"), RiskTimeText(KrovanToLocal(m_Position.Roteamento(), limitMoment)),
+             RiskTimeText(KrovanToLocal(m_Position.Roteamento(), clock)));
   return true;
 }
 
-void TRoteamentoBasicPosition::EvaluateControlRiskProximitCallBack(TRoteamentoBasicAsset* Sender) {
+void TPositionRiskRules::EvaluateControlRiskProximitCallBack(TRoteamentoBasicAsset* Sender) {
   EvaluateControlRiskProximit();
-  AppendLogVelmar(AssetSenderText("EvaluateControlRiskProximitCallBack", Sender, GetAccDesc()));
+  AppendLogVelmar(AssetSenderText("EvaluateControlRiskProximitCallBack", Sender, m_Position.GetAccDesc()));
 }
 
 }  // namespace velmar
