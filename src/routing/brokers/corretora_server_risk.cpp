@@ -10,7 +10,7 @@ namespace velmar {
 void TCorretora::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo) {
   if (!a_RiskInfo) return;
   TRoteamentoAccount* account = GetAccountByID(a_RiskInfo->strAccount, false, "");
-  if (account && account->Position()) account->Position()->UpdateVelmarRiskInnerInfo(a_RiskInfo);
+  if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerInfo(a_RiskInfo);
 }
 
 void TCorretora::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_RiskSummary) {
@@ -19,13 +19,13 @@ void TCorretora::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_R
     if (item.State == TRiskState::rsInoperative) {
       // The server stopped its control for the whole broker.
       for (const auto& [accountID, account] : m_dctAccounts) {
-        if (account->Position()) account->Position()->UpdateVelmarRiskInnerSummary(&item);
+        if (account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerSummary(&item);
       }
       AppendLogRoteamento("TCorretora.UpdateVelmarRiskInnerSummary : Inoperative BrokerID={}", m_nCorretoraID);
       return;
     }
     TRoteamentoAccount* account = GetAccountByID(item.strAccount, true, "TCorretora.UpdateVelmarRiskInnerSummary");
-    if (account && account->Position()) account->Position()->UpdateVelmarRiskInnerSummary(&item);
+    if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerSummary(&item);
   }
 }
 

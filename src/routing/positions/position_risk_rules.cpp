@@ -279,7 +279,7 @@ void TPositionRiskRules::CheckControlRiskDateLimit() {
   if (limit <= RecodeMilliSecond(TimeOf(m_crLocalRiskCfg.dtTimeLimit), 0)) return;
   m_crLocalRiskCfg.dtTimeLimit = limit;
   SaveControlRisk();
-  m_Position.SendServerRiskCreate();
+  m_Position.ServerRisk().SendServerRiskCreate();
   AppendLogRoteamento("TRoteamentoBasicPosition.CheckControlRiskDateLimit InvalidTime NewLimit={}", TimeToStr(limit));
 }
 
@@ -399,7 +399,8 @@ bool TPositionRiskRules::IsBlockedCountdown(bool a_bEditor) const {
 // Proximity warnings.
 
 bool TPositionRiskRules::CanEvaluateProximity() const {
-  return !m_Position.ServerRiskActive() && (m_crLocalRiskCfg.dtControlTime != 0 || m_crLocalRiskCfg.bNotifyProximity);
+  return !m_Position.ServerRisk().ServerRiskActive() &&
+         (m_crLocalRiskCfg.dtControlTime != 0 || m_crLocalRiskCfg.bNotifyProximity);
 }
 
 void TPositionRiskRules::EvaluateControlRiskProximit() {

@@ -1,5 +1,7 @@
 // The risk control that the routing server runs itself: its summary line of the holder, its copy of the rules and
 // how that copy is merged with the local rules, and what the holder sends it.
+#include "routing/positions/position_server_risk.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -39,17 +41,17 @@ bool HasOnlyFiniteNumbers(const TVelmarRiskInner& Server) {
 
 }  // namespace
 
-bool TRoteamentoBasicPosition::GetServerRiskActive() const {
+bool TPositionServerRisk::GetServerRiskActive() const {
   return m_RiskSummaryState != TRiskState::rsUnknown && m_RiskSummaryState != TRiskState::rsInoperative;
 }
 
-bool TRoteamentoBasicPosition::GetServerRiskConfig() const {
+bool TPositionServerRisk::GetServerRiskConfig() const {
   return GetServerRiskActive() && m_RiskSummaryState != TRiskState::rsMissing;
 }
 
-std::string TRoteamentoBasicPosition::GetServerRiskMessage() const { return m_RiskSummary.strMessage; }
+std::string TPositionServerRisk::GetServerRiskMessage() const { return m_RiskSummary.strMessage; }
 
-void TRoteamentoBasicPosition::ServerRiskToControlRisk(const TVelmarRiskInner& Server, TControlRisk& Rules) {
+void TPositionServerRisk::ServerRiskToControlRisk(const TVelmarRiskInner& Server, TControlRisk& Rules) {
   Rules.bBlockMarketBelow = Server.bMarketPriceBaseline;
   Rules.bBlockLossPosition = Server.bEnableMaxLoss;
   Rules.dLossPosition = Server.dMaxLoss;
@@ -76,9 +78,9 @@ void TRoteamentoBasicPosition::ServerRiskToControlRisk(const TVelmarRiskInner& S
   Rules.dBatchPos = Server.dBatchPos;
 }
 
-TVelmarRiskInner TRoteamentoBasicPosition::ControlRiskToServerRisk(const TControlRisk& Rules) const {
+TVelmarRiskInner TPositionServerRisk::ControlRiskToServerRisk(const TControlRisk& Rules) const {
   TVelmarRiskInner server;
-  const TAccountDescription desc = GetAccDesc();
+  const TAccountDescription desc = m_Position.GetAccDesc();
   server.strAccount = desc.strAccountID;
   server.strSubAccount = desc.strSubAccountID;
   server.nWalletID = desc.nWalletID;
@@ -108,33 +110,33 @@ TVelmarRiskInner TRoteamentoBasicPosition::ControlRiskToServerRisk(const TContro
   return server;
 }
 
-void TRoteamentoBasicPosition::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummaryItem* a_Summary) {
+void TPositionServerRisk::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummaryItem* a_Summary) {
   if (!a_Summary) return;
   // A lock time from the wire that is no finite number is no time: it is kept as none, as a negative one is.
   TVelmarRiskInnerSummaryItem summary = *a_Summary;
   if (!std::isfinite(summary.dtUntil)) summary.dtUntil = -1;
   AppendLogRoteamento("TRoteamentoBasicPosition.UpdateVelmarRiskInnerSummary : BrokerID={}{}",
-                      GetAccDesc().nCorretoraID, summary.ToString());
+                      m_Position.GetAccDesc().nCorretoraID, summary.ToString());
   m_RiskSummaryState = summary.State;
   m_RiskSummary = summary;
   switch (summary.State) {
     case TRiskState::rsUnblock:
-      m_RiskRules.LocalRiskConfig().dtControlTime = 0;
-      m_RiskRules.SaveControlRisk();
+      m_Position.RiskRules().LocalRiskConfig().dtControlTime = 0;
+      m_Position.RiskRules().SaveControlRisk();
       break;
     case TRiskState::rsNearing:
     case TRiskState::rsBlock:
       if (summary.dtUntil >= 0) {
-        m_RiskRules.LocalRiskConfig().dtControlTime = summary.dtUntil;
-        m_RiskRules.SaveControlRisk();
+        m_Position.RiskRules().LocalRiskConfig().dtControlTime = summary.dtUntil;
+        m_Position.RiskRules().SaveControlRisk();
       }
       break;
     case TRiskState::rsMissing:
-      if (m_RiskRules.HasControlRiskInRegister()) SendServerRiskCreate();
+      if (m_Position.RiskRules().HasControlRiskInRegister()) SendServerRiskCreate();
       break;
     case TRiskState::rsInoperative:
       GuardedLog("TRoteamentoBasicPosition.UpdateVelmarRiskInnerSummary : Error=", [&] {
-        const std::string path = GetPathControlRisk(false);
+        const std::string path = m_Position.GetPathControlRisk(false);
         if (!path.empty()) TRegistryKey(path).DeleteValue("HasMergedCfg");
       });
       break;
@@ -143,7 +145,7 @@ void TRoteamentoBasicPosition::UpdateVelmarRiskInnerSummary(const TVelmarRiskInn
   if (ServerRiskConfig() && !m_bHasRiskInnerInfo) SendServerRiskAction(TRiskActionKind::praInfo);
 }
 
-void TRoteamentoBasicPosition::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Risk) {
+void TPositionServerRisk::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Risk) {
   if (!a_Risk) return;
   if (!HasOnlyFiniteNumbers(*a_Risk)) {
     AppendLogError(
@@ -162,24 +164,24 @@ void TRoteamentoBasicPosition::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner*
   // The user was never asked to choose between differing rules, so the local ones stay and the server is not heard.
   if (m_bIsMerging) return;
 
-  const std::string path = GetPathControlRisk(false);
+  const std::string path = m_Position.GetPathControlRisk(false);
   bool hasMerged = false;
   GuardedLog("TRoteamentoBasicPosition.UpdateVelmarRiskInnerInfo : Error=", [&] {
     if (!path.empty()) hasMerged = TRegistryKey(path).ValueExists("HasMergedCfg");
   });
-  if (!(m_RiskRules.LocalRiskConfig() == m_crRemoteRiskCfg)) {
+  if (!(m_Position.RiskRules().LocalRiskConfig() == m_crRemoteRiskCfg)) {
     // Nothing in the library marks a first login, so only an earlier agreement lets the server's rules in.
     if (hasMerged) {
-      const TDateTime controlTime = m_RiskRules.LocalRiskConfig().dtControlTime;
-      const TWarnProximity warned = m_RiskRules.LocalRiskConfig().wpWarnProximity;
-      const TDateTime lastUpdate = m_RiskRules.LocalRiskConfig().dtLastUpdate;
-      m_RiskRules.LocalRiskConfig() = m_crRemoteRiskCfg;
-      m_RiskRules.LocalRiskConfig().dtControlTime = controlTime;
-      m_RiskRules.LocalRiskConfig().wpWarnProximity = warned;
-      m_RiskRules.LocalRiskConfig().dtLastUpdate = lastUpdate;
-      m_RiskRules.SaveControlRisk();
+      const TDateTime controlTime = m_Position.RiskRules().LocalRiskConfig().dtControlTime;
+      const TWarnProximity warned = m_Position.RiskRules().LocalRiskConfig().wpWarnProximity;
+      const TDateTime lastUpdate = m_Position.RiskRules().LocalRiskConfig().dtLastUpdate;
+      m_Position.RiskRules().LocalRiskConfig() = m_crRemoteRiskCfg;
+      m_Position.RiskRules().LocalRiskConfig().dtControlTime = controlTime;
+      m_Position.RiskRules().LocalRiskConfig().wpWarnProximity = warned;
+      m_Position.RiskRules().LocalRiskConfig().dtLastUpdate = lastUpdate;
+      m_Position.RiskRules().SaveControlRisk();
       m_crRemoteRiskCfg.ResetDefault();
-      if (!m_bHasRiskInnerInfo) m_RiskRules.CheckControlRiskDateLimit();
+      if (!m_bHasRiskInnerInfo) m_Position.RiskRules().CheckControlRiskDateLimit();
       m_bHasRiskInnerInfo = true;
     } else {
       m_bIsMerging = true;
@@ -192,19 +194,19 @@ void TRoteamentoBasicPosition::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner*
   }
 }
 
-void TRoteamentoBasicPosition::SendServerRiskCreate() {
+void TPositionServerRisk::SendServerRiskCreate() {
   if (!ServerRiskActive()) return;
-  TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, GetAccDesc());
+  TCorretora* broker = GetCorretoraOfAccount(m_Position.Roteamento(), m_Position.GetAccDesc());
   if (!broker) return;
-  broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_RiskRules.LocalRiskConfig()));
+  broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_Position.RiskRules().LocalRiskConfig()));
 }
 
-void TRoteamentoBasicPosition::SendServerRiskAction(TRiskActionKind kind) {
+void TPositionServerRisk::SendServerRiskAction(TRiskActionKind kind) {
   if (!ServerRiskActive()) return;
   if (!IsDeveloperMode() && kind == TRiskActionKind::praDelete) return;
-  TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, GetAccDesc());
+  TCorretora* broker = GetCorretoraOfAccount(m_Position.Roteamento(), m_Position.GetAccDesc());
   if (!broker) return;
-  broker->RiskRequests().SendVelmarRiskInnerAction(GetAccDesc(), static_cast<std::uint8_t>(kind));
+  broker->RiskRequests().SendVelmarRiskInnerAction(m_Position.GetAccDesc(), static_cast<std::uint8_t>(kind));
 }
 
 }  // namespace velmar

@@ -19,6 +19,7 @@
 #include "model/routing/risk_rules.h"
 #include "platform/date_time.h"
 #include "routing/positions/position_risk_rules.h"
+#include "routing/positions/position_server_risk.h"
 #include "routing/positions/waiting_position.h"
 
 namespace velmar {
@@ -148,7 +149,6 @@ class TRoteamentoBasicPosition {
   // Risk rules and their storage, the edit lock that a reached limit starts and the proximity warnings.
   TPositionRiskRules& RiskRules() { return m_RiskRules; }
   const TControlRisk& ControlRisk() const { return m_RiskRules.ControlRisk(); }
-  const TControlRisk& RemoteRiskConfig() const { return m_crRemoteRiskCfg; }
 
   // Order admission by the risk rules. Side is an order side byte, 200 when there is no order; Qtd and Price are 0
   // when only the rules matter. The first form admits every order of a wallet and applies the local rules to the
@@ -168,24 +168,7 @@ class TRoteamentoBasicPosition {
   void UpdateMaxPositionValueCallBack(TRoteamentoBasicAsset* Sender);
 
   // Server risk control.
-  bool ServerRiskActive() const { return GetServerRiskActive(); }
-  bool ServerRiskConfig() const { return GetServerRiskConfig(); }
-  std::string ServerRiskMessage() const { return GetServerRiskMessage(); }
-  bool GetServerRiskActive() const;
-  bool GetServerRiskConfig() const;
-  std::string GetServerRiskMessage() const;
-  TRiskState RiskSummaryState() const { return m_RiskSummaryState; }
-  const TVelmarRiskInnerSummaryItem& RiskSummary() const { return m_RiskSummary; }
-  bool HasRiskInnerInfo() const { return m_bHasRiskInnerInfo; }
-  bool IsMerging() const { return m_bIsMerging; }
-  // Null changes nothing.
-  void UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummaryItem* a_Summary);
-  void UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Risk);
-  void SendServerRiskCreate();
-  void SendServerRiskAction(TRiskActionKind kind);
-  // The server keeps the local dtControlTime, warned flags and dtLastUpdate out of its record.
-  static void ServerRiskToControlRisk(const TVelmarRiskInner& Server, TControlRisk& Rules);
-  TVelmarRiskInner ControlRiskToServerRisk(const TControlRisk& Rules) const;
+  TPositionServerRisk& ServerRisk() { return m_ServerRisk; }
 
  protected:
   // The key under which the map keeps an asset: the fractional-lot market under its whole-lot ticker, a spot crypto
@@ -221,12 +204,8 @@ class TRoteamentoBasicPosition {
 
   // Risk rules.
   TPositionRiskRules m_RiskRules{*this};
-  TControlRisk m_crRemoteRiskCfg;
   bool m_bHasAnyOpenPosition = false;
-  bool m_bHasRiskInnerInfo = false;
-  bool m_bIsMerging = false;
-  TRiskState m_RiskSummaryState = TRiskState::rsUnknown;
-  TVelmarRiskInnerSummaryItem m_RiskSummary;
+  TPositionServerRisk m_ServerRisk{*this};
 
  private:
   // Order admission: the local order limits, then the account-wide rules.

@@ -127,7 +127,7 @@ bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& A
   if (exchanges && !AssetID.strTicker.empty() && exchanges->IsReplay(AssetID)) return true;
   TAdmission a{AssetID, Side, Qtd, Price, PositionType, Rules, BlockedValue, IndexBlockedBy, Message};
   if (!CheckLocalOrderLimits(a)) return false;
-  if (ClockSynchronizedWithServer() && !ServerRiskActive()) return CheckControlRiskRules(a);
+  if (ClockSynchronizedWithServer() && !m_ServerRisk.ServerRiskActive()) return CheckControlRiskRules(a);
   return true;
 }
 

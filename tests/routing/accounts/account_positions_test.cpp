@@ -375,10 +375,10 @@ TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNever
     key.WriteString(name, "0");
   }
   summary.State = TRiskState::rsMissing;
-  position.UpdateVelmarRiskInnerSummary(&summary);
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   EXPECT_TRUE(m_Feed.TakeAll<TVelmarRiskInner>(WM_KROVAN_RISK_CREATE).empty());
   key.WriteString("BlockLossPosition", "1");
-  position.UpdateVelmarRiskInnerSummary(&summary);
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   const auto created = m_Feed.TakeAll<TVelmarRiskInner>(WM_KROVAN_RISK_CREATE);
   ASSERT_EQ(created.size(), 1U);
   EXPECT_EQ(created[0].strAccount, "A1");
@@ -386,21 +386,21 @@ TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNever
 
   // Rules that the server holds and this position never took: it asks for them.
   summary.State = TRiskState::rsUnblock;
-  position.UpdateVelmarRiskInnerSummary(&summary);
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   const auto asked = m_Feed.TakeAll<TVelmarRiskInnerAction>(WM_KROVAN_RISK_ACTION);
   ASSERT_EQ(asked.size(), 1U);
   EXPECT_EQ(asked[0].Action, TRiskActionKind::praInfo);
   EXPECT_EQ(asked[0].strAccount, "A1");
 
   SetDeveloperMode(false);
-  position.SendServerRiskAction(TRiskActionKind::praDelete);
+  position.ServerRisk().SendServerRiskAction(TRiskActionKind::praDelete);
   EXPECT_TRUE(m_Feed.TakeAll<TVelmarRiskInnerAction>(WM_KROVAN_RISK_ACTION).empty());
 
   // An inoperative server control sends nothing.
   summary.State = TRiskState::rsInoperative;
-  position.UpdateVelmarRiskInnerSummary(&summary);
-  position.SendServerRiskAction(TRiskActionKind::praInfo);
-  position.SendServerRiskCreate();
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
+  position.ServerRisk().SendServerRiskAction(TRiskActionKind::praInfo);
+  position.ServerRisk().SendServerRiskCreate();
   EXPECT_TRUE(m_Feed.Take().empty());
 }
 

@@ -500,8 +500,8 @@ TEST_F(ManagerNotices, TheServersRiskReachesTheAccountsOfAKnownBrokerOnly) {
   };
   Post(TMessage(WM_KROVAN_RISK_INFO, std::int32_t{7}, rules(7)));
   Post(TMessage(WM_KROVAN_RISK_INFO, std::int32_t{6}, rules(6)));
-  EXPECT_TRUE(first.Position()->IsMerging());
-  EXPECT_FALSE(second.Position()->IsMerging());
+  EXPECT_TRUE(first.Position()->ServerRisk().IsMerging());
+  EXPECT_FALSE(second.Position()->ServerRisk().IsMerging());
   EXPECT_THAT(listener.lstHeard, ElementsAre("info 7 A"));
 
   const auto summary = [](std::int32_t nBrokerID, std::string account, TRiskState state) {
@@ -514,8 +514,8 @@ TEST_F(ManagerNotices, TheServersRiskReachesTheAccountsOfAKnownBrokerOnly) {
                                                      summary(7, "B", TRiskState::rsNearing)}));
   Post(TMessage(WM_KROVAN_RISK_SUMMARY, std::int32_t{6},
                 std::vector<TVelmarRiskInnerSummary>{summary(6, "A", TRiskState::rsUnblock)}));
-  EXPECT_EQ(first.Position()->RiskSummary().State, TRiskState::rsBlock);
-  EXPECT_EQ(second.Position()->RiskSummary().State, TRiskState::rsNearing);
+  EXPECT_EQ(first.Position()->ServerRisk().RiskSummary().State, TRiskState::rsBlock);
+  EXPECT_EQ(second.Position()->ServerRisk().RiskSummary().State, TRiskState::rsNearing);
   EXPECT_THAT(listener.lstHeard, ElementsAre("summary 7 nil"));
   EXPECT_EQ(m_Manager->FindBroker(6), nullptr);
   m_Manager->Subscribers().RemoveVelmarRiskInner(&listener);

@@ -324,16 +324,16 @@ TEST_F(AccountPosition, TheServerSummaryReachesEachAccountAndInoperativeReachesT
   TVelmarRiskInnerSummary summary;
   summary.lstItems.push_back({.strAccount = "1111", .State = TRiskState::rsNearing, .dtUntil = -1});
   m_Broker.UpdateVelmarRiskInnerSummary(&summary);
-  EXPECT_TRUE(first->Position()->ServerRiskActive());
-  EXPECT_FALSE(second->Position()->ServerRiskActive());
+  EXPECT_TRUE(first->Position()->ServerRisk().ServerRiskActive());
+  EXPECT_FALSE(second->Position()->ServerRisk().ServerRiskActive());
 
   summary.lstItems = {{.strAccount = "2222", .State = TRiskState::rsBlock, .dtUntil = -1},
                       {.strAccount = "1111", .State = TRiskState::rsInoperative},
                       {.strAccount = "2222", .State = TRiskState::rsUnblock}};
   m_Broker.UpdateVelmarRiskInnerSummary(&summary);
-  EXPECT_FALSE(first->Position()->ServerRiskActive());
-  EXPECT_FALSE(second->Position()->ServerRiskActive());
-  EXPECT_EQ(second->Position()->RiskSummaryState(), TRiskState::rsInoperative);
+  EXPECT_FALSE(first->Position()->ServerRisk().ServerRiskActive());
+  EXPECT_FALSE(second->Position()->ServerRisk().ServerRiskActive());
+  EXPECT_EQ(second->Position()->ServerRisk().RiskSummaryState(), TRiskState::rsInoperative);
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateVelmarRiskInnerSummary : Inoperative BrokerID=12")) << m_Log.Text();
 }
 
@@ -344,7 +344,7 @@ TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
   rules.bEnableMaxLoss = true;
   rules.dMaxLoss = 900;
   m_Broker.UpdateVelmarRiskInnerInfo(&rules);
-  EXPECT_DOUBLE_EQ(account->Position()->RemoteRiskConfig().dLossPosition, 900);
+  EXPECT_DOUBLE_EQ(account->Position()->ServerRisk().RemoteRiskConfig().dLossPosition, 900);
   rules.strAccount = "3333";
   m_Broker.UpdateVelmarRiskInnerInfo(&rules);
   EXPECT_EQ(m_Broker.GetAccountByID("3333", false, ""), nullptr);

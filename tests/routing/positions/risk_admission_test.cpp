@@ -581,15 +581,15 @@ TEST_F(RiskAdmission, AnActiveServerSummaryLeavesOnlyTheLocalLimits) {
   TVelmarRiskInnerSummaryItem summary;
   summary.State = TRiskState::rsNearing;
   summary.dtUntil = -1;
-  m_Position.UpdateVelmarRiskInnerSummary(&summary);
-  EXPECT_TRUE(m_Position.ServerRiskActive());
+  m_Position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_TRUE(m_Position.ServerRisk().ServerRiskActive());
   EXPECT_TRUE(Admits(m_Position, c_Petr4, c_nBuy, 10, 20));
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 100, 20));
   EXPECT_EQ(m_nReason, 8);
 
   summary.State = TRiskState::rsInoperative;
-  m_Position.UpdateVelmarRiskInnerSummary(&summary);
-  EXPECT_FALSE(m_Position.ServerRiskActive());
+  m_Position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_FALSE(m_Position.ServerRisk().ServerRiskActive());
   EXPECT_FALSE(Admits(m_Position, c_Petr4, c_nBuy, 10, 20));
   EXPECT_EQ(m_nReason, 5);
 }

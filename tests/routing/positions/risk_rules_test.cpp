@@ -331,12 +331,12 @@ TEST_F(RiskRules, TheProximityCheckLeavesAtOnceWhenItCannotRun) {
   TVelmarRiskInnerSummaryItem summary;
   summary.State = TRiskState::rsNearing;
   summary.dtUntil = -1;
-  position.UpdateVelmarRiskInnerSummary(&summary);
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   position.RiskRules().EvaluateControlRiskProximit();
   EXPECT_EQ(position.nDailyRiskAsks, 0);
 
   summary.State = TRiskState::rsInoperative;
-  position.UpdateVelmarRiskInnerSummary(&summary);
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   position.RiskRules().EvaluateControlRiskProximit();
   EXPECT_EQ(position.nDailyRiskAsks, 1);
   EXPECT_TRUE(position.ControlRisk().wpWarnProximity.bLossPosition);
@@ -349,8 +349,8 @@ TEST_F(RiskRules, ABlockSummaryTakesTheServerLockTime) {
   TVelmarRiskInnerSummaryItem summary;
   summary.State = TRiskState::rsBlock;
   summary.dtUntil = c_dtDay + EncodeTime(14, 30, 0, 0);
-  position.UpdateVelmarRiskInnerSummary(&summary);
-  EXPECT_TRUE(position.ServerRiskActive());
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_TRUE(position.ServerRisk().ServerRiskActive());
   EXPECT_EQ(AccountKey().ReadDouble("ControlTime"), summary.dtUntil);
   EXPECT_TRUE(position.RiskRules().IsBlockedCountdown(false));
   SetServerClock(c_dtDay + EncodeTime(14, 30, 0, 1));
@@ -363,8 +363,8 @@ TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
     TVelmarRiskInnerSummaryItem summary;
     summary.State = TRiskState::rsBlock;
     summary.dtUntil = until;
-    position.UpdateVelmarRiskInnerSummary(&summary);
-    EXPECT_TRUE(position.ServerRiskActive()) << until;
+    position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
+    EXPECT_TRUE(position.ServerRisk().ServerRiskActive()) << until;
     EXPECT_EQ(position.ControlRisk().dtControlTime, 0) << until;
     EXPECT_FALSE(position.RiskRules().IsBlockedCountdown(false)) << until;
   }
@@ -375,8 +375,8 @@ TEST_F(RiskRules, AnInoperativeSummaryForgetsTheMergeMarker) {
   AccountKey().WriteString("HasMergedCfg", "1");
   TVelmarRiskInnerSummaryItem summary;
   summary.State = TRiskState::rsInoperative;
-  position.UpdateVelmarRiskInnerSummary(&summary);
-  EXPECT_FALSE(position.ServerRiskActive());
+  position.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
+  EXPECT_FALSE(position.ServerRisk().ServerRiskActive());
   EXPECT_FALSE(AccountKey().ValueExists("HasMergedCfg"));
 }
 
@@ -401,13 +401,13 @@ TEST_F(RiskRules, AgreeingServerRulesLetLaterOnesIn) {
   position.Rules().bBlockLossPosition = true;
   position.Rules().dLossPosition = 500;
   const TVelmarRiskInner same = ServerRules(500);
-  position.UpdateVelmarRiskInnerInfo(&same);
+  position.ServerRisk().UpdateVelmarRiskInnerInfo(&same);
   EXPECT_EQ(AccountKey().ReadString("HasMergedCfg"), "1");
 
   const TVelmarRiskInner changed = ServerRules(800);
-  position.UpdateVelmarRiskInnerInfo(&changed);
+  position.ServerRisk().UpdateVelmarRiskInnerInfo(&changed);
   EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 800);
-  EXPECT_TRUE(position.HasRiskInnerInfo());
+  EXPECT_TRUE(position.ServerRisk().HasRiskInnerInfo());
   EXPECT_EQ(AccountKey().ReadString("LossPosition"), "800");
 }
 
@@ -432,14 +432,14 @@ TEST_F(RiskRules, ServerRulesWithANumberThatIsNotFiniteAreIgnored) {
       AccountKey().DeleteValue("LossPosition");
       TVelmarRiskInner broken = ServerRules(800);
       broken.*field = bad;
-      position.UpdateVelmarRiskInnerInfo(&broken);
+      position.ServerRisk().UpdateVelmarRiskInnerInfo(&broken);
       EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 500) << name << " " << bad;
-      EXPECT_FALSE(position.HasRiskInnerInfo()) << name << " " << bad;
-      EXPECT_FALSE(position.IsMerging()) << name << " " << bad;
+      EXPECT_FALSE(position.ServerRisk().HasRiskInnerInfo()) << name << " " << bad;
+      EXPECT_FALSE(position.ServerRisk().IsMerging()) << name << " " << bad;
       EXPECT_FALSE(AccountKey().ValueExists("LossPosition")) << name << " " << bad;
 
       const TVelmarRiskInner sound = ServerRules(800);
-      position.UpdateVelmarRiskInnerInfo(&sound);
+      position.ServerRisk().UpdateVelmarRiskInnerInfo(&sound);
       EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 800) << name << " " << bad;
     }
   }
@@ -450,14 +450,14 @@ TEST_F(RiskRules, DifferingServerRulesWithoutAMarkerAreIgnoredForGood) {
   position.Rules().bBlockLossPosition = true;
   position.Rules().dLossPosition = 500;
   const TVelmarRiskInner changed = ServerRules(800);
-  position.UpdateVelmarRiskInnerInfo(&changed);
-  EXPECT_TRUE(position.IsMerging());
+  position.ServerRisk().UpdateVelmarRiskInnerInfo(&changed);
+  EXPECT_TRUE(position.ServerRisk().IsMerging());
   EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 500);
 
   AccountKey().WriteString("HasMergedCfg", "1");
-  position.UpdateVelmarRiskInnerInfo(&changed);
+  position.ServerRisk().UpdateVelmarRiskInnerInfo(&changed);
   EXPECT_DOUBLE_EQ(position.ControlRisk().dLossPosition, 500);
-  EXPECT_DOUBLE_EQ(position.RemoteRiskConfig().dLossPosition, 800);
+  EXPECT_DOUBLE_EQ(position.ServerRisk().RemoteRiskConfig().dLossPosition, 800);
 }
 
 }  // namespace
