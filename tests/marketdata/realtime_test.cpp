@@ -92,10 +92,7 @@ TEST_F(ZephelRealTime, TradesArriveExactlyHoweverTheStreamIsCut) {
 }
 
 TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReason) {
-  const auto agentTrade = [](std::int64_t date) {
-    auto body = TFields().VarText("PETR4").U8('B').VarInt(date).VarInt(9).Double(30.5).VarInt(100);
-    return Reply(TReply::AgentTrade, body.Double(3050).VarInt(3).VarInt(8).U8(2));
-  };
+  const auto agentTrade = [](std::int64_t date) { return AgentTrade{.nDate = date}.Bytes(); };
   const struct {
     TBytes Frame;
     TCloseReasonType Reason;
@@ -699,11 +696,9 @@ TEST_F(ZephelRealTime, AMessageHandledForMoreThanHalfASecondIsReported) {
 }
 
 TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
-  auto agentTrade = TFields().VarText("PETR4").U8('B').VarInt(c_nNowCode).VarInt(9).Double(30.5).VarInt(100);
   Push({AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9)),
         AssetMessage(TReply::TickerState, TFields().U8(4).VarInt(c_nNowCode).U8(2)), FromHex("02 16 08 87 6887 85 03"),
-        Reply(TReply::AgentTrade, agentTrade.Double(3050).VarInt(3).VarInt(8).U8(2)),
-        Reply(TReply::AgentTradeCancel, TFields().U8('B').VarInt(3).VarInt(c_nNowCode).VarInt(9).VarText("PETR4")),
+        AgentTrade{.nDate = c_nNowCode}.Bytes(), AgentTradeCancel{.nDate = c_nNowCode}.Bytes(),
         FromHex("02 1E 04 03")});
   const TQuoteIdentifier id{c_dtNow, 9};
   EXPECT_THAT(m_Recorder.TakeOne<TradeCancel>(), FieldsAre(c_dtNow, 9, PETR4));
@@ -715,7 +710,7 @@ TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
 
   // Without the calculation thread an agent's trade is dropped, and the connection stays.
   auto* calculation = GlobalCalcDaemon.exchange(nullptr);
-  Push({Reply(TReply::AgentTrade, agentTrade), FullTrade(3025)});
+  Push({AgentTrade{.nDate = c_nNowCode}.Bytes(), FullTrade(3025)});
   GlobalCalcDaemon = calculation;
   EXPECT_THAT(m_Recorder.Take<TPlayerTrade>(), IsEmpty());
   EXPECT_EQ(Trades().size(), 1U);

@@ -215,4 +215,47 @@ struct SecurityList {
   }
 };
 
+// A trade between two agents: the ticker, the exchange, the trade's date-time written as its decimal digits
+// (ddmmyyyyhhnnsszzz), its number, price, quantity and volume, the buying and the selling agent, and the trade's type.
+struct AgentTrade {
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nNumber = 9;
+  double dPrice = 30.5;
+  std::int64_t nQuantity = 100;
+  double dVolume = 3050;
+  std::int32_t nBuyAgent = 3;
+  std::int32_t nSellAgent = 8;
+  std::uint8_t nTradeType = 2;
+
+  TBytes Bytes() const {
+    return Reply(TReply::AgentTrade, TFields()
+                                         .VarText(strTicker)
+                                         .U8(nExchange)
+                                         .VarInt(nDate)
+                                         .VarInt(nNumber)
+                                         .Double(dPrice)
+                                         .VarInt(nQuantity)
+                                         .Double(dVolume)
+                                         .VarInt(nBuyAgent)
+                                         .VarInt(nSellAgent)
+                                         .U8(nTradeType));
+  }
+};
+
+// The cancel of an agent trade: the exchange, the agent, the trade's date-time and number, and the ticker.
+struct AgentTradeCancel {
+  std::uint8_t nExchange = 'B';
+  std::int32_t nAgent = 3;
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nNumber = 9;
+  std::string strTicker = "PETR4";
+
+  TBytes Bytes() const {
+    return Reply(TReply::AgentTradeCancel,
+                 TFields().U8(nExchange).VarInt(nAgent).VarInt(nDate).VarInt(nNumber).VarText(strTicker));
+  }
+};
+
 }  // namespace velmar::test::zephel
