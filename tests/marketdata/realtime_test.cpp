@@ -26,8 +26,7 @@ TBytes AssetMessage(TReply id, const TFields& body, std::int64_t number = 7) {
 
 // The first trade of a subscription, which is never late.
 TBytes FullTrade(std::int64_t price, std::int64_t date = c_nNowCode, std::int64_t number = 7) {
-  auto body = TFields().U32(0).U8(1).VarInt(date).VarInt(10).VarInt(price).VarInt(123456).VarInt(3);
-  return AssetMessage(TReply::SerieTrade, body.VarInt(85).VarInt(2'000'000).U8(2), number);
+  return SerieFullTrade{.nAsset = number, .nDate = date, .nPrice = price, .nVolume = 123456}.Bytes();
 }
 
 // A full trade at the fixture's present, then one that differs from it only in its date.

@@ -78,8 +78,7 @@ TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
   EXPECT_EQ(in.Text16(), "PETR4+77");
 
   Announce(c_Served, 7);
-  auto trade = TFields().VarInt(7).U32(0).U8(1).VarInt(c_nNowCode).VarInt(10).VarInt(3025).VarInt(100).VarInt(3);
-  Push({Reply(TReply::SerieTrade, trade.VarInt(85).VarInt(2'000'000).U8(2))});
+  Push({SerieFullTrade{.nDate = c_nNowCode}.Bytes()});
   const auto quotes = m_Recorder.Take<TDataSerieQuote>();
   ASSERT_EQ(quotes.size(), 1U);
   EXPECT_EQ(quotes[0].DataSerieID, TDataSerieIdentifier::CreateTradeSerie(c_Asked));
@@ -113,8 +112,7 @@ TEST_F(ZephelReplay, ANewerNumberOfAReplayedAssetSilencesTheOlderOne) {
   m_Client->SubscribeDataSerie(TDataSerieIdentifier::CreateTradeSerie(c_Asked), TFrequencySerieUpdate::fsuRealTime);
   Sent();
   const auto trade = [](int number, int price) {
-    auto body = TFields().VarInt(number).U32(0).U8(1).VarInt(c_nNowCode).VarInt(10).VarInt(price).VarInt(100);
-    return Reply(TReply::SerieTrade, body.VarInt(3).VarInt(85).VarInt(2'000'000).U8(2));
+    return SerieFullTrade{.nAsset = number, .nDate = c_nNowCode, .nPrice = price}.Bytes();
   };
   Announce(c_Served, 7);
   Announce(c_Served, 8);

@@ -258,4 +258,35 @@ struct AgentTradeCancel {
   }
 };
 
+// A full trade of an asset's trade series: the asset's number, the flags word (bit 0x8000: quantities already scaled),
+// the full flag, then every field in the order of its flag bits: date-time (ddmmyyyyhhnnsszzz), trade number, raw
+// price, raw volume, quantity, buying and selling agent, trade type.
+struct SerieFullTrade {
+  std::int64_t nAsset = 7;
+  std::uint32_t nFlags = 0;
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nNumber = 10;
+  std::int64_t nPrice = 3025;
+  std::int64_t nVolume = 100;
+  std::int64_t nQuantity = 3;
+  std::int64_t nBuyAgent = 85;
+  std::int64_t nSellAgent = 2'000'000;
+  std::uint8_t nTradeType = 2;
+
+  TBytes Bytes() const {
+    return Reply(TReply::SerieTrade, TFields()
+                                         .VarInt(nAsset)
+                                         .U32(nFlags)
+                                         .U8(1)
+                                         .VarInt(nDate)
+                                         .VarInt(nNumber)
+                                         .VarInt(nPrice)
+                                         .VarInt(nVolume)
+                                         .VarInt(nQuantity)
+                                         .VarInt(nBuyAgent)
+                                         .VarInt(nSellAgent)
+                                         .U8(nTradeType));
+  }
+};
+
 }  // namespace velmar::test::zephel
