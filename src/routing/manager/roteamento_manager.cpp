@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -84,12 +85,8 @@ void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
 // The window procedure, which the manager keeps: its table names the handlers of every concern.
 
 TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID id) {
-  struct TEntry {
-    TMessageID nID;
-    TMessageHandler Handler;
-  };
   // Each message that the window serves, with its handler.
-  static constexpr TEntry c_arHandlers[] = {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_ALIVE, &TRoteamentoManager::ProcessAlive},
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
       {WM_KROVAN_OPEN_POSITION_RETURN, &TRoteamentoManager::ProcessAccountOpenPosition},
@@ -155,8 +152,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_ASSET_RULE_UPDATE_RETURN, &TRoteamentoManager::ProcessSimAssetRuleUpdate},
       {WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN, &TRoteamentoManager::ProcessSimAssetGroupsUpdate},
   };
-  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return velmar::FindHandler(c_arHandlers, id);
 }
 
 void TRoteamentoManager::ReportBackOfficeAccountMissing(std::string_view strStatistic,

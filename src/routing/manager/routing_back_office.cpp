@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "logging/log.h"
@@ -69,11 +70,7 @@ bool IsRejection(TMessageResultCode code) {
 }  // namespace
 
 TRoutingBackOffice::TMessageHandler TRoutingBackOffice::FindBackOfficeHandler(TMessageID id) {
-  struct TEntry {
-    TMessageID nID;
-    TMessageHandler Handler;
-  };
-  static constexpr TEntry c_arHandlers[] = {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_BACKOFFICE_MESSAGE_RESULT, &TRoutingBackOffice::ProcessBackOfficeMsgResult},
       {WM_KROVAN_BACKOFFICE_DESC, &TRoutingBackOffice::ProcessBackOfficeDesc},
       {WM_KROVAN_BACKOFFICE_ACCCOUNT_DESC, &TRoutingBackOffice::ProcessBackOfficeAccountDesc},
@@ -95,8 +92,7 @@ TRoutingBackOffice::TMessageHandler TRoutingBackOffice::FindBackOfficeHandler(TM
       {WM_KROVAN_BACKOFFICE_TARNIS_EXTRATO, &TRoutingBackOffice::ProcessBackOfficeTarnisExtrato},
       {WM_KROVAN_BACKOFFICE_TAGS, &TRoutingBackOffice::ProcessBackOfficeTags},
   };
-  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return FindHandler(c_arHandlers, id);
 }
 
 // Queued answers about accounts.

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "loaders/base_data_loader.h"
@@ -41,11 +42,7 @@ std::string_view AuthTypeName(TLoginKind kind) {
 }  // namespace
 
 TRoutingBrokerStates::TMessageHandler TRoutingBrokerStates::FindBrokerStateHandler(TMessageID id) {
-  struct TEntry {
-    TMessageID nID;
-    TMessageHandler Handler;
-  };
-  static constexpr TEntry c_arHandlers[] = {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerState},
       {WM_OCO_STRATEGY_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerStrategyState},
       {WM_DUMBAR_CONNECTION_STATE, &TRoutingBrokerStates::ProcessBrokerAlgoState},
@@ -60,8 +57,7 @@ TRoutingBrokerStates::TMessageHandler TRoutingBrokerStates::FindBrokerStateHandl
       {WM_ROT_ACCOUNT_LIST, &TRoutingBrokerStates::ProcessAccounts},
       {WM_ROT_REMOVE_INVALID_ACCOUNTS, &TRoutingBrokerStates::RemoveInvalidAccounts},
   };
-  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return FindHandler(c_arHandlers, id);
 }
 
 // Service states.

@@ -4,13 +4,11 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <ranges>
-
 #include "core/array_utils.h"
 #include "core/enum_names.h"
 #include "core/enum_texts.h"
 #include "core/log_text.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "logging/log.h"
 #include "model/ports/connector_callbacks.h"
@@ -40,11 +38,7 @@ void ReportTextToHost(std::string_view text) {
 }  // namespace
 
 TRoutingNotices::TMessageHandler TRoutingNotices::FindNoticeHandler(TMessageID id) {
-  struct TEntry {
-    TMessageID nID;
-    TMessageHandler Handler;
-  };
-  static constexpr TEntry c_arHandlers[] = {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_LOGIN_BROKER_LIST, &TRoutingNotices::ProcessLoginBrokerList},
       {WM_REFRESH_ORDER_STATUS, &TRoutingNotices::ProcessRefreshOrderStatus},
       {WM_KROVAN_TEXT_MESSAGE, &TRoutingNotices::ProcessTextMessage},
@@ -60,8 +54,7 @@ TRoutingNotices::TMessageHandler TRoutingNotices::FindNoticeHandler(TMessageID i
       {WM_ROT_GRAPHIC_CHANGE, &TRoutingNotices::ProcessGraphicChange},
       {WM_ROT_GRAPHIC_CANCEL, &TRoutingNotices::ProcessGraphicCancel},
   };
-  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return FindHandler(c_arHandlers, id);
 }
 
 // The brokers of the login.

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "logging/log.h"
 #include "logging/structured_log.h"
@@ -20,11 +19,7 @@
 namespace velmar {
 
 TRoutingSubAccounts::TMessageHandler TRoutingSubAccounts::FindSubAccountHandler(TMessageID id) {
-  struct TEntry {
-    TMessageID nID;
-    TMessageHandler Handler;
-  };
-  static constexpr TEntry c_arHandlers[] = {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_SUBACCOUNT_LIST_RETURN, &TRoutingSubAccounts::ProcessSubAccountList},
       {WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN, &TRoutingSubAccounts::ProcessSubAccountPlanList},
       {WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, &TRoutingSubAccounts::ProcessSubAccountGroupList},
@@ -43,8 +38,7 @@ TRoutingSubAccounts::TMessageHandler TRoutingSubAccounts::FindSubAccountHandler(
       {WM_CHALLENGE_RANKING_UPDATE, &TRoutingSubAccounts::ProcessChallengeRankingUpdate},
       {WM_CHAMPIONSHIP_OWNED_ACCOUNTS_UPDATE, &TRoutingSubAccounts::ProcessChampionshipOwnedAccountsUpdate},
   };
-  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return FindHandler(c_arHandlers, id);
 }
 
 // Sub-account definitions. The broker and the account are created when missing; an update that changed nothing tells
@@ -69,70 +63,67 @@ std::string CountText(std::size_t nCount) { return fmt::format(" Count={}", nCou
 
 }  // namespace
 
-void TRoutingSubAccounts::ProcessSubAccountList(TMessage& Message) {
-  auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountReturn>();
+// A result that names its broker and account with a list for the account: the account takes the list, the listeners
+// hear of a change, and the results parked for the broker are tried again.
+template <class Record, class List, class Update, class Notify>
+void TRoutingSubAccounts::ApplySubAccountList(TMessage& Message, std::string_view strHandler, List Record::*Field,
+                                              Update update, Notify notify) {
+  auto [nBrokerID, result] = Message.Take<std::int32_t, Record>();
+  List& list = result.*Field;
   ApplySubAccountResult(
-      nBrokerID, result.strAccountID, "ProcessSubAccountList", CountText(result.lstSubAccounts.size()),
-      [&](TRoteamentoAccount& a) { return a.UpdateSubAccountDefinition(result.lstSubAccounts); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountList(b, a); });
+      nBrokerID, result.strAccountID, strHandler, CountText(list.size()),
+      [&](TRoteamentoAccount& a) { return (a.*update)(list); },
+      [&](TCorretora* b, TRoteamentoAccount* a) { (m_Manager.Subscribers().*notify)(b, a); });
   m_Manager.RequeuePendingByBroker(nBrokerID);
+}
+
+// A list of items whose first names the account; an empty list names none and changes nothing.
+template <class Item, class Update, class Notify>
+void TRoutingSubAccounts::ApplySubAccountItems(TMessage& Message, std::string_view strHandler, Update update,
+                                               Notify notify) {
+  auto [nBrokerID, items] = Message.Take<std::int32_t, std::vector<Item>>();
+  if (items.empty()) return;
+  ApplySubAccountResult(
+      nBrokerID, items.front().strAccountID, strHandler, "", [&](TRoteamentoAccount& a) { return (a.*update)(items); },
+      [&](TCorretora* b, TRoteamentoAccount* a) { (m_Manager.Subscribers().*notify)(b, a); });
+  m_Manager.RequeuePendingByBroker(nBrokerID);
+}
+
+void TRoutingSubAccounts::ProcessSubAccountList(TMessage& Message) {
+  ApplySubAccountList(Message, "ProcessSubAccountList", &KrovanSubAccountReturn::lstSubAccounts,
+                      &TRoteamentoAccount::UpdateSubAccountDefinition, &TRoutingSubscribers::NotifySubAccountList);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountPlanList(TMessage& Message) {
-  auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountPlanReturn>();
-  ApplySubAccountResult(
-      nBrokerID, result.strAccountID, "ProcessSubAccountPlanList", CountText(result.lstSubAccountPlans.size()),
-      [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPlanDefinition(result.lstSubAccountPlans); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  ApplySubAccountList(Message, "ProcessSubAccountPlanList", &KrovanSubAccountPlanReturn::lstSubAccountPlans,
+                      &TRoteamentoAccount::UpdateSubAccountPlanDefinition, &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountAssetClass(TMessage& Message) {
-  auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountAssetClassReturn>();
-  ApplySubAccountResult(
-      nBrokerID, result.strAccountID, "ProcessSubAccountAssetClass", CountText(result.lstAssetClass.size()),
-      [&](TRoteamentoAccount& a) { return a.UpdateSubAccountAssetClass(result.lstAssetClass); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  ApplySubAccountList(Message, "ProcessSubAccountAssetClass", &KrovanSubAccountAssetClassReturn::lstAssetClass,
+                      &TRoteamentoAccount::UpdateSubAccountAssetClass, &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountPnlBlock(TMessage& Message) {
-  auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountPlanReturn>();
-  ApplySubAccountResult(
-      nBrokerID, result.strAccountID, "ProcessSubAccountPnlBlock", CountText(result.lstSubAccountPlans.size()),
-      [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPnlBlock(result.lstSubAccountPlans); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  ApplySubAccountList(Message, "ProcessSubAccountPnlBlock", &KrovanSubAccountPlanReturn::lstSubAccountPlans,
+                      &TRoteamentoAccount::UpdateSubAccountPnlBlock, &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountGroupList(TMessage& Message) {
-  auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountGroupReturn>();
-  ApplySubAccountResult(
-      nBrokerID, result.strAccountID, "ProcessSubAccountGroupList", CountText(result.lstSubAccountGroups.size()),
-      [&](TRoteamentoAccount& a) { return a.UpdateSubAccountGroupDefinition(result.lstSubAccountGroups); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountGroup(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  ApplySubAccountList(Message, "ProcessSubAccountGroupList", &KrovanSubAccountGroupReturn::lstSubAccountGroups,
+                      &TRoteamentoAccount::UpdateSubAccountGroupDefinition,
+                      &TRoutingSubscribers::NotifySubAccountGroup);
 }
 
-// An empty list names no account and changes nothing.
 void TRoutingSubAccounts::ProcessSubAccountAssetRisk(TMessage& Message) {
-  auto [nBrokerID, risks] = Message.Take<std::int32_t, std::vector<SubAssetRisk>>();
-  if (risks.empty()) return;
-  ApplySubAccountResult(
-      nBrokerID, risks.front().strAccountID, "ProcessSubAccountAssetRisk", "",
-      [&](TRoteamentoAccount& a) { return a.UpdateAssetRiskCripto(risks); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  ApplySubAccountItems<SubAssetRisk>(Message, "ProcessSubAccountAssetRisk", &TRoteamentoAccount::UpdateAssetRiskCripto,
+                                     &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountPlanPrefix(TMessage& Message) {
-  auto [nBrokerID, prefixes] = Message.Take<std::int32_t, std::vector<ForexPrefixRequest>>();
-  if (prefixes.empty()) return;
-  ApplySubAccountResult(
-      nBrokerID, prefixes.front().strAccountID, "ProcessSubAccountPlanPrefix", "",
-      [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPlanPrefix(prefixes); },
-      [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  ApplySubAccountItems<ForexPrefixRequest>(Message, "ProcessSubAccountPlanPrefix",
+                                           &TRoteamentoAccount::UpdateSubAccountPlanPrefix,
+                                           &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 // The only one of its kind that tries nothing parked again.

@@ -51,6 +51,11 @@ class TRoutingSubAccounts {
   template <class Update, class Notify>
   void ApplySubAccountResult(std::int32_t nBrokerID, const std::string& strAccountID, std::string_view strHandler,
                              const std::string& strDetail, Update&& update, Notify&& notify);
+  template <class Record, class List, class Update, class Notify>
+  void ApplySubAccountList(TMessage& Message, std::string_view strHandler, List Record::*Field, Update update,
+                           Notify notify);
+  template <class Item, class Update, class Notify>
+  void ApplySubAccountItems(TMessage& Message, std::string_view strHandler, Update update, Notify notify);
   void ProcessSubAccountList(TMessage& Message);
   void ProcessSubAccountPlanList(TMessage& Message);
   void ProcessSubAccountGroupList(TMessage& Message);

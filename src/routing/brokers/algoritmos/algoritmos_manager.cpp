@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "assets/asset_quote.h"
 #include "core/globals.h"
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "loaders/asset.h"
@@ -88,11 +88,7 @@ TDumbarTask* TAlgoritmosManager::GetTaskByID(const TRoteamentoAccount* Account, 
 // The window procedure.
 
 TAlgoritmosManager::TMessageHandler TAlgoritmosManager::FindHandler(TMessageID id) {
-  struct TEntry {
-    TMessageID nID;
-    TMessageHandler Handler;
-  };
-  static constexpr TEntry c_arHandlers[] = {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_DUMBAR_TASK_RESULT_RETURN, &TAlgoritmosManager::ProcessDumbarTaskStatus},
       {WM_DUMBAR_TASK_FULL_RETURN, &TAlgoritmosManager::ProcessDumbarTaskFull},
       {WM_DUMBAR_TASK_HISTORY_RETURN, &TAlgoritmosManager::ProcessDumbarTaskHistory},
@@ -103,8 +99,7 @@ TAlgoritmosManager::TMessageHandler TAlgoritmosManager::FindHandler(TMessageID i
       {WM_DUMBAR_CARE_FULL_RETURN, &TAlgoritmosManager::ProcessDumbarCareFull},
       {WM_DUMBAR_CARE_HISTORY_RETURN, &TAlgoritmosManager::ProcessDumbarCareHistory},
   };
-  const auto found = std::ranges::find(c_arHandlers, id, &TEntry::nID);
-  return found == std::end(c_arHandlers) ? nullptr : found->Handler;
+  return velmar::FindHandler(c_arHandlers, id);
 }
 
 void TAlgoritmosManager::ProcessMessage(TMessage& Message) {
