@@ -39,7 +39,7 @@ void TClockManager::HandleClock(const TServerTimeMarker& marker) {
   // Until the first report the process's server clock is the machine's, and what was asked of it may be of another day.
   const bool bFirstReport = marker.IsSynchronized() && !GetServerTimeMarker().IsSynchronized();
   SetServerTimeMarker(marker);
-  if (TRoteamentoManager* routing = g_Roteamento; bFirstReport && routing) routing->ServerClockSynchronized();
+  if (TRoteamentoManager* routing = g_Roteamento; bFirstReport && routing) routing->Clock().ServerClockSynchronized();
   VerifyLoopThreads();
 }
 

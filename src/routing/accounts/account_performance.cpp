@@ -69,7 +69,7 @@ void MergePartialOperation(OperationPerformance& stored, OperationPerformance& u
 }  // namespace
 
 TDateTime TAccountPerformance::ReportServerClock() const {
-  return m_Account.Roteamento() ? m_Account.Roteamento()->ServerClock() : GetServerDateTime();
+  return m_Account.Roteamento() ? m_Account.Roteamento()->Clock().ServerClock() : GetServerDateTime();
 }
 
 bool TAccountPerformance::IsReportBrokerConnected() const {
@@ -156,7 +156,7 @@ bool TAccountPerformance::UpdateReportPerformance(OperationPerformance Performan
                              CurrencyToStr(m_Account.AccountCurrency()), adjusted);
   Performance.AssetID = adjusted;
   const TDateTime reference = Performance.AssetID.IsMarlow() && m_Account.Roteamento()
-                                  ? m_Account.Roteamento()->ServerToExchangeTime(Performance.AssetID.nBolsa)
+                                  ? m_Account.Roteamento()->Clock().ServerToExchangeTime(Performance.AssetID.nBolsa)
                                   : ReportServerClock();
   TOperationList* list = nullptr;
   if (IsReplayAsset(Performance.AssetID)) {

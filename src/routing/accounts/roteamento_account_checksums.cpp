@@ -43,7 +43,7 @@ bool HasCloseDate(const TRoteamentoOrder& order) { return std::floor(order.Close
 }  // namespace
 
 TDateTime TRoteamentoAccount::AccountServerClock() const {
-  return m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime();
+  return m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime();
 }
 
 void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksum, bool& bNotify,

@@ -201,7 +201,7 @@ void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
 }
 
 void TRoteamentoAccount::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
-  const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime());
+  const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime());
   const bool detailed = DetailedOrderLogging();
   // The list is sorted with closed orders first: the old ones stand at its front.
   while (!m_lstOrdersToday.empty()) {

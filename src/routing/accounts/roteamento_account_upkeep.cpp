@@ -140,7 +140,7 @@ void TRoteamentoAccount::DateChanged() {
   FreeTodayOrders();
   m_dctTermsBeforeRebuild.clear();
   m_lstReportedNotCreated.clear();
-  const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->ServerClock() : GetServerDateTime());
+  const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime());
   // Yesterday and today are asked again; older days stay known.
   std::erase_if(m_lstDatesRequested, [&](TDateTime day) { return day >= today - 1; });
   ClearRequests();

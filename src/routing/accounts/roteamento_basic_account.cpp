@@ -278,7 +278,7 @@ TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDay(bool /*a_bConvertToLoca
 }
 
 TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDayByKrovan() const {
-  return EndOfTheDay(m_Roteamento ? m_Roteamento->KrovanClock() : GetServerDateTime());
+  return EndOfTheDay(m_Roteamento ? m_Roteamento->Clock().KrovanClock() : GetServerDateTime());
 }
 
 TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {

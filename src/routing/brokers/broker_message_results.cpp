@@ -73,7 +73,7 @@ bool TBrokerMessageResults::IsConsistent(std::int32_t& nConsistent, std::int32_t
 void TBrokerMessageResults::UpdateLastConsistent() {
   if (m_Corretora.ConnectionState() == TBrokerConnectionState::hcsBrokerConnected && m_bCanUpdateLastConsistent &&
       m_Corretora.Roteamento()) {
-    m_dtLastConsistent = m_Corretora.Roteamento()->ServerClock();
+    m_dtLastConsistent = m_Corretora.Roteamento()->Clock().ServerClock();
   }
 }
 

@@ -87,7 +87,6 @@ void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
 TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID id) {
   // Each message that the window serves, with its handler.
   static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
-      {WM_KROVAN_ALIVE, &TRoteamentoManager::ProcessAlive},
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
       {WM_KROVAN_OPEN_POSITION_RETURN, &TRoteamentoManager::ProcessAccountOpenPosition},
       {WM_KROVAN_DAILY_POSITION_RETURN, &TRoteamentoManager::ProcessAccountDailyPosition},
@@ -183,6 +182,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_BrokerStates.*state)(Message); });
   } else if (const auto backOffice = TRoutingBackOffice::FindBackOfficeHandler(Message.ID())) {
     run([&] { (m_BackOffice.*backOffice)(Message); });
+  } else if (const auto clock = TRoutingClock::FindClockHandler(Message.ID())) {
+    run([&] { (m_Clock.*clock)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

@@ -38,6 +38,7 @@
 #include "routing/manager/pending_order_signals.h"
 #include "routing/manager/routing_back_office.h"
 #include "routing/manager/routing_broker_states.h"
+#include "routing/manager/routing_clock.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_intake.h"
 #include "routing/manager/routing_notices.h"
@@ -317,26 +318,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
                                 TOrderUpdateType a_OutType);
 
   // The routing server's clock and the trading day.
-  void ProcessAlive(TMessage& Message);
-  void ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock, TDateTime LastServerClock);
-  void DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset);
-  // The process-wide server clock has taken its first report from a server; until then it was the machine's clock.
-  // Called by the clock manager, on the connector thread.
-  void ServerClockSynchronized();
-  // Until a server reports its time, the machine's local time.
-  TDateTime KrovanClock(bool bReplay = false) const;
-  TDateTime ServerClock(bool bReplay = false) const;
-  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, bool bReplay = false) const;
-  TDateTime LastServerClock() const;
-  bool ClockSynchronizedWithServer() const;
-  TDateTime ConvertKrovanToLocalTime(TDateTime KrovanTime) const;
-  TDateTime ConvertLocalToKrovanTime(TDateTime LocalTime) const;
-  double GetDeltaTimeWithServer() const;
-  void SetDeltaTimeWithServer(double Days);
-  std::int32_t TimeZoneServer() const { return m_ServerClock.TimeZoneServer(); }
-  const std::unordered_map<std::int32_t, std::vector<std::int32_t>>& BrokerTimeZones() const {
-    return m_dctBrokerDiffTZone;
-  }
+  TRoutingClock& Clock() { return m_Clock; }
+  const TRoutingClock& Clock() const { return m_Clock; }
 
   // Positions: the walks over every position that a changed setting asks for, the after-load step and the questions
   // about the accounts' orders.
@@ -498,12 +481,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Creation and end.
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
-  void StoreDeltaTimeWithServer();
   // Each service of the broker ends with a lost connection.
   void DisconnectBroker(std::int32_t nBrokerID);
-  // The new trading day of one broker's accounts.
-  void StartTradingDay(std::int32_t nBrokerID);
-  TRoteamentoAccount* FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID);
 
   // The brokers file.
   void SaveCorretorasToFile() const;
@@ -547,8 +526,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool m_bCanSendOpenStatistic = true;
 
   // Clock and trading day.
-  TRoutingServerClock m_ServerClock;
-  std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_dctBrokerDiffTZone;
+  TRoutingClock m_Clock{*this};
 
   // Notifications and state shown to listeners.
   TRoutingSubscribers m_Subscribers;

@@ -44,7 +44,6 @@ TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings, const std::a
       m_DataLoader(DataLoader),
       m_Window(g_RoutingManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
       m_HandOver(m_Window.Handle()),
-      m_ServerClock(TServerTimeMarker::FromOffset(GetDeltaTimeWithServer())),
       m_tmrProgressRefresh(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrProgressRefresh", 300,
                                                   [this] { m_tmrProgressRefresh.SetEnabled(false); })),
       m_tmrProgressRefreshTimeout(TVelmarTimer::Disabled("TRoteamentoManager.m_tmrProgressRefreshTimeout", 30'000,
@@ -132,7 +131,7 @@ TRoteamentoManager::~TRoteamentoManager() {
     }
     m_dctCorretora.Clear();
   });
-  StoreDeltaTimeWithServer();
+  m_Clock.StoreDeltaTimeWithServer();
 }
 
 void TRoteamentoManager::LogPendingAtDestroy() const {
@@ -151,16 +150,6 @@ void TRoteamentoManager::LogPendingAtDestroy() const {
   } else {
     AppendLogRoteamento("TRoteamentoManager.Destroy : Processed All Items");
   }
-}
-
-// The next run starts its estimate of the server's clock from this difference.
-void TRoteamentoManager::StoreDeltaTimeWithServer() {
-  const TDateTime utc = NowUtc();
-  const TDateTime server = m_ServerClock.LastServerTime().ProjectToTick(GetTickCount64()).ToDateTime();
-  AppendLogVelmar(
-      "TRoteamentoManager.Destroy: SetDeltaTimeWithServer: ResultOffsetInDays={} TUTCTime.Now={} ProjectToNow={}",
-      FloatToStr(utc - server), DateTimeToStr(utc), DateTimeToStr(server));
-  SetDeltaTimeWithServer(utc - server);
 }
 
 // Brokers.

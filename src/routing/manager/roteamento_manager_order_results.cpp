@@ -190,7 +190,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     // The end of the history of all accounts: each account closes its day with today's date.
     broker->MessageResults().OrderHistoryReceived();
     const std::int64_t start = GetNanoTickCount();
-    const TDateTime today = DateOf(ServerClock());
+    const TDateTime today = DateOf(m_Clock.ServerClock());
     std::vector<std::string> ids;
     for (const auto& [id, item] : broker->AccountItems()) ids.push_back(id);
     for (const std::string& id : ids) {

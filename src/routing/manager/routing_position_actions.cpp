@@ -646,7 +646,7 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
         }
         opOCO.nMessageID = record.nMessageID;
         if (TBaseDataLoader* loader = m_Manager.DataLoader()) {
-          const TDateTime now = m_Manager.ServerClock(IsReplayAsset(opOCO.AssetID));
+          const TDateTime now = m_Manager.Clock().ServerClock(IsReplayAsset(opOCO.AssetID));
           TMarketSession session;
           loader->AfterManager().GetSession(opOCO.AssetID.nBolsa, session, opOCO.AssetID.strTicker, now);
           if (session.IsInSession(now)) {

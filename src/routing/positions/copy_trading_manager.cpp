@@ -144,7 +144,7 @@ void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
       if (brokerChanged(strategy->BrokerID())) strategy->DateChanged();
     }
   } else if (routing) {
-    const auto& zones = routing->BrokerTimeZones();
+    const auto& zones = routing->Clock().BrokerTimeZones();
     if (const auto zone = zones.find(nCustomTZone); zone != zones.end()) {
       for (const auto& [key, strategy] : m_dctCopyTradings) {
         for (const std::int32_t nBrokerID : zone->second) {

@@ -106,11 +106,11 @@ std::int64_t WholeMs(TDateTime value) { return DateTimeToMilliseconds(value); }
 bool HasPassed(TDateTime clock, TDateTime moment) { return WholeMs(clock) > WholeMs(moment); }
 
 TDateTime LocalToKrovan(const TRoteamentoManager* Routing, TDateTime local) {
-  return Routing ? Routing->ConvertLocalToKrovanTime(local) : local;
+  return Routing ? Routing->Clock().ConvertLocalToKrovanTime(local) : local;
 }
 
 TDateTime KrovanToLocal(const TRoteamentoManager* Routing, TDateTime server) {
-  return Routing ? Routing->ConvertKrovanToLocalTime(server) : server;
+  return Routing ? Routing->Clock().ConvertKrovanToLocalTime(server) : server;
 }
 
 std::string AssetSenderText(std::string_view where, TRoteamentoBasicAsset* Sender, const TAccountDescription& desc) {

@@ -123,7 +123,7 @@ void TRoteamentoAccountAsset::RecalcOpenBrokerage() {
       operation->nQtd = custody;
       operation->Side = bought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
       operation->dPrice = GetLastClose();
-      operation->dtDate = m_Roteamento ? DateOf(m_Roteamento->ServerClock(false)) : 0;
+      operation->dtDate = m_Roteamento ? DateOf(m_Roteamento->Clock().ServerClock(false)) : 0;
       // Only in the list: no order of that id will ever report.
       m_lstOpenOperations.push_back(std::move(operation));
     }

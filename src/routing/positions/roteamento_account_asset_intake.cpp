@@ -271,7 +271,7 @@ void TRoteamentoAccountAsset::DateChanged() {
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsReplay(m_AssetID)) return;
   m_lstTradesToday.clear();
-  if (m_Roteamento) m_dtRefToday = DateOf(m_Roteamento->ServerClock(false));
+  if (m_Roteamento) m_dtRefToday = DateOf(m_Roteamento->Clock().ServerClock(false));
   ClearOpenOperations();
   ClearPosition();
   ClearAccountPosition();

@@ -107,7 +107,7 @@ int TRoteamentoAccountAsset::PriceDigits(const TAsset* Reference) const {
 
 bool TRoteamentoAccountAsset::IsExpiredOption(const TAsset* Reference) const {
   if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao || !m_Roteamento) return false;
-  return DateOf(m_Roteamento->ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
+  return DateOf(m_Roteamento->Clock().ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
 }
 
 bool TRoteamentoAccountAsset::MustConvertResult(const TAssetIdentifier* pAssetIDRef) const {

@@ -32,7 +32,7 @@ namespace {
 
 // The routing server's clock, or the library's estimate of the server's time without a routing manager.
 TDateTime ServerClockNow(const TRoteamentoManager* Routing) {
-  return Routing ? Routing->ServerClock() : GetServerDateTime();
+  return Routing ? Routing->Clock().ServerClock() : GetServerDateTime();
 }
 
 bool IsReplayExchange(const TAssetIdentifier& AssetID) {

@@ -155,7 +155,7 @@ void TRoteamentoWalletAsset::ArchiveTodayTrades() {
 void TRoteamentoWalletAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID.nBolsa)) return;
   ArchiveTodayTrades();
-  if (TRoteamentoManager* manager = Roteamento()) m_dtRefToday = DateOf(manager->ServerClock());
+  if (TRoteamentoManager* manager = Roteamento()) m_dtRefToday = DateOf(manager->Clock().ServerClock());
   ClearPosition();
   ClearAccountPosition();
   m_nLastOrderEventID = -1;

@@ -261,7 +261,7 @@ void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
     auto operation = std::make_unique<OperationOrderRec>();
     operation->strClOrdID = c_strCustodyOperation;
     const TRoteamentoManager* manager = Roteamento();
-    operation->dtDate = manager ? DateOf(manager->ServerClock()) : 0;
+    operation->dtDate = manager ? DateOf(manager->Clock().ServerClock()) : 0;
     operation->Side = nBought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
     operation->nQtd = nBought > 0 ? nBought : nSold;
     operation->dPrice = GetLastClose();

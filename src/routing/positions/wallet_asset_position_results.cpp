@@ -73,7 +73,7 @@ double DayPercent(double dResult, std::int64_t nBought, std::int64_t nSold, cons
 bool TRoteamentoWalletAsset::IsExpiredOption(const TAsset* Reference) const {
   const TRoteamentoManager* manager = Roteamento();
   if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao || !manager) return false;
-  return DateOf(manager->ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
+  return DateOf(manager->Clock().ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
 }
 
 TRoteamentoWalletAsset::TDayFigures TRoteamentoWalletAsset::DayFigures(TPositionType ptPositionType) {

@@ -61,7 +61,7 @@ void TWalletManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TWalletManager.DateChanged : Start");
   const std::vector<std::int32_t>* brokers = nullptr;
   if (nCustomTZone != -100) {
-    const auto& zones = m_Manager.BrokerTimeZones();
+    const auto& zones = m_Manager.Clock().BrokerTimeZones();
     const auto found = zones.find(nCustomTZone);
     brokers = found == zones.end() ? nullptr : &found->second;
   }

@@ -335,7 +335,7 @@ bool TWalletManager::UpdateWalletPositionResume(const TPositionResumeRec& Record
   }
   Wallet = found->second.get();
   Wallet->UpdatePositionResume(Record);
-  const TDateTime dtNow = m_Manager.ServerClock();
+  const TDateTime dtNow = m_Manager.Clock().ServerClock();
   if ((dtNow - m_dtLastLogPosResume) * SecsPerDay >= c_nLogPositionResumeSeconds) {
     std::string text = fmt::format("TWalletManager.UpdateWalletPositionResume : UPDATE : WalletID={} nUserID={}",
                                    Record.nWalletID, Record.nUserID);

@@ -112,7 +112,7 @@ void TWalletManager::AddTradesHistory(const TAccountDescription& AccDesc,
   TWalletPosition* wallet = GetWalletByDescription(AccDesc);
   if (!wallet || lstTrades.empty()) return;
   // Today's trades come with the live orders.
-  const double dToday = std::floor(m_Manager.KrovanClock());
+  const double dToday = std::floor(m_Manager.Clock().KrovanClock());
   for (const PositionTradeRec& trade : lstTrades) {
     if (std::floor(trade.dtDate) < dToday) wallet->AddTradesHistory(trade);
   }

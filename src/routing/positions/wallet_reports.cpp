@@ -52,7 +52,7 @@ std::string OperationCount(const KrovanReportPerformance& History) {
 
 TDateTime TWalletReports::ServerToday() const {
   const TRoteamentoManager* manager = m_Wallet.Roteamento();
-  return std::floor(manager ? manager->ServerClock() : GetServerDateTime());
+  return std::floor(manager ? manager->Clock().ServerClock() : GetServerDateTime());
 }
 
 std::int64_t TWalletReports::GetNewMessageID() const {
@@ -158,8 +158,9 @@ bool TWalletReports::UpdateReportPerformance(OperationPerformance& Performance, 
   const std::size_t nToday = m_lstOperationTodayReport.size();
   const std::size_t nHistory = m_lstOperationHistoryReport.size();
   const TRoteamentoManager* manager = m_Wallet.Roteamento();
-  TDateTime now = manager ? manager->ServerClock() : GetServerDateTime();
-  if (manager && Performance.AssetID.IsInternational()) now = manager->ServerToExchangeTime(Performance.AssetID.nBolsa);
+  TDateTime now = manager ? manager->Clock().ServerClock() : GetServerDateTime();
+  if (manager && Performance.AssetID.IsInternational())
+    now = manager->Clock().ServerToExchangeTime(Performance.AssetID.nBolsa);
 
   TOperationList* list = nullptr;
   if (IsReplayExchange(Performance.AssetID.nBolsa)) {

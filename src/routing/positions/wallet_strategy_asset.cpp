@@ -41,7 +41,7 @@ bool IsMarketOpen(TAsset& Asset) {
 
 // The date part of the routing server's clock, or of the replay clock for a replay asset.
 TDateTime RoutingToday(const TRoteamentoManager* Routing, const TAsset& Asset) {
-  return DateOf(Routing ? Routing->ServerClock(Asset.Replay()) : GetServerDateTime(Asset.Replay()));
+  return DateOf(Routing ? Routing->Clock().ServerClock(Asset.Replay()) : GetServerDateTime(Asset.Replay()));
 }
 
 double Quotient(double dividend, double divisor) { return divisor == 0 ? 0 : dividend / divisor; }

@@ -338,7 +338,7 @@ TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampStandsStillUnlessTheBroker
   EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), stamp);
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   m_Broker.MessageResults().UpdateLastConsistent();
-  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), m_Manager->ServerClock());
+  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), m_Manager->Clock().ServerClock());
   EXPECT_GT(m_Broker.MessageResults().LastConsistentRequestOrder(), stamp);
 }
 
@@ -347,7 +347,7 @@ TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampFollowsTheServerOnlyAfterA
   EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), 0);
   m_Broker.MessageResults().OrderHistoryReceived();
   m_Broker.MessageResults().UpdateLastConsistent();
-  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), m_Manager->ServerClock());
+  EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), m_Manager->Clock().ServerClock());
   EXPECT_FALSE(m_Broker.MessageResults().RequestOrderHistory(true));
   EXPECT_TRUE(m_Feed.Take().empty());
 }

@@ -291,7 +291,7 @@ TEST_F(RoteamentoManager, DeltaWithTheServerIsReadFromTheOldPlaceAndWrittenToThe
   m_Manager.emplace(nullptr, g_DataLoader);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.GetDeltaTimeWithServer: Result=0.25")) << m_Log.Text();
   // The estimate of the server's clock starts six hours behind UTC.
-  EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc() - 0.25, OneSecond);
+  EXPECT_NEAR(m_Manager->Clock().LastServerClock(), NowUtc() - 0.25, OneSecond);
 
   m_Manager.reset();
   const auto stored = TRegistryKey(RegistryKeys().strMainForm).ReadDouble("DELTA_TIME_WITH_SERVER_KROVAN");
@@ -306,7 +306,7 @@ TEST_F(RoteamentoManager, AStoredDeltaThatIsNoDifferenceOfDatesCountsAsNone) {
     m_Manager.reset();
     TRegistryKey(RegistryKeys().strMainForm).WriteDouble("DELTA_TIME_WITH_SERVER_KROVAN", stored);
     m_Manager.emplace(nullptr, g_DataLoader);
-    EXPECT_NEAR(m_Manager->LastServerClock(), NowUtc(), OneSecond) << stored;
+    EXPECT_NEAR(m_Manager->Clock().LastServerClock(), NowUtc(), OneSecond) << stored;
   }
   EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoManager.GetDeltaTimeWithServer  - Error="), 4) << m_Log.Text();
 }

@@ -241,8 +241,8 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
     std::vector<std::int32_t> ids;
     if (nCustomTZone == TRoutingServerClock::c_nNoCustomTimeZone) {
       for (const auto& [id, broker] : routing->CorretoraItems()) ids.push_back(id);
-    } else if (const auto listed = routing->BrokerTimeZones().find(nCustomTZone);
-               listed != routing->BrokerTimeZones().end()) {
+    } else if (const auto listed = routing->Clock().BrokerTimeZones().find(nCustomTZone);
+               listed != routing->Clock().BrokerTimeZones().end()) {
       ids = listed->second;
     }
     for (const std::int32_t id : ids) {

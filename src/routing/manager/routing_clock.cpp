@@ -1,5 +1,5 @@
-// The routing server's clock as the routing manager sees it, the start of a new trading day, and the difference
-// between the machine's clock and the server's, which is carried from one run to the next.
+#include "routing/manager/routing_clock.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -7,6 +7,8 @@
 
 #include "core/globals.h"
 #include "core/guarded.h"
+#include "core/message_handlers.h"
+#include "core/messages.h"
 #include "core/registry_keys.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -33,7 +35,17 @@ bool IsDateDifference(double days) {
 
 }  // namespace
 
-void TRoteamentoManager::ProcessAlive(TMessage& Message) {
+TRoutingClock::TRoutingClock(TRoteamentoManager& Manager)
+    : m_Manager(Manager), m_ServerClock(TServerTimeMarker::FromOffset(GetDeltaTimeWithServer())) {}
+
+TRoutingClock::TMessageHandler TRoutingClock::FindClockHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_KROVAN_ALIVE, &TRoutingClock::ProcessAlive},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
+void TRoutingClock::ProcessAlive(TMessage& Message) {
   const TServerTimeMarker marker = Message.Take<TServerTimeMarker>();
   const auto alive = m_ServerClock.AcceptAlive(marker);
   if (!alive) return;
@@ -41,51 +53,51 @@ void TRoteamentoManager::ProcessAlive(TMessage& Message) {
   m_ServerClock.KeepAlive(marker);
 }
 
-void TRoteamentoManager::ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock,
-                                            TDateTime LastServerClock) {
+void TRoutingClock::ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock,
+                                       TDateTime LastServerClock) {
   if (g_bMarketDataOnly) return;
-  for (const auto& [id, broker] : m_dctCorretora) broker->MessageResults().UpdateLastConsistent();
+  for (const auto& [id, broker] : m_Manager.CorretoraItems()) broker->MessageResults().UpdateLastConsistent();
   m_ServerClock.CheckDayChange({nTimeZoneOffset, NewServerClock, LastServerClock},
                                [this](bool bUTC) { DateChanged(bUTC, TRoutingServerClock::c_nNoCustomTimeZone); });
 }
 
-void TRoteamentoManager::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset) {
+void TRoutingClock::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset) {
   AppendLogRoteamento("TRoteamentoManager.DateChanged UTC={} LastClock={} ServerClock={} nCustomTZone={} : Start",
                       BoolToLogText(bUTC), DateTimeToStr(LastServerClock()), DateTimeToStr(ServerClock(false)),
                       nCustomTimeZoneOffset);
   if (nCustomTimeZoneOffset == TRoutingServerClock::c_nNoCustomTimeZone) {
     // Listeners may call the host, so the walk keeps ids, not iterators.
     std::vector<std::int32_t> ids;
-    for (const auto& [id, broker] : m_dctCorretora) {
+    for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
       if (broker->BrokerUseUTC() == bUTC) ids.push_back(id);
     }
     for (const std::int32_t id : ids) StartTradingDay(id);
   }
-  if (m_WalletManager) {
-    Guarded([&] { m_WalletManager->DateChanged(bUTC, nCustomTimeZoneOffset); },
+  if (TWalletManager* wallets = m_Manager.FindWalletManager()) {
+    Guarded([&] { wallets->DateChanged(bUTC, nCustomTimeZoneOffset); },
             [&](const std::string& error) {
-              TExceptionObject::SilentException(this, "TRoteamentoManager.DateChanged : " + error);
+              TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.DateChanged : " + error);
             });
   }
-  if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) {
+  if (TAlgoritmosManager* manager = m_Manager.AlgoritmosManager()) {
     Guarded([&] { manager->DateChanged(bUTC, nCustomTimeZoneOffset); },
             [&](const std::string& error) {
-              TExceptionObject::SilentException(this, "TRoteamentoManager.DateChanged : " + error);
+              TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.DateChanged : " + error);
             });
   }
   AppendLogRoteamento("TRoteamentoManager.DateChanged : End. NotifyAlways=True CorretorasIDs=Screens=");
 }
 
-void TRoteamentoManager::ServerClockSynchronized() {
+void TRoutingClock::ServerClockSynchronized() {
   if (g_bMarketDataOnly) return;
   AppendLogRoteamento("TRoteamentoManager.ServerClockSynchronized : ServerClock={}", DateTimeToStr(ServerClock(false)));
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->AccountItems()) account->ServerClockSynchronized();
   }
 }
 
-void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
-  const TCorretora* broker = FindBroker(nBrokerID);
+void TRoutingClock::StartTradingDay(std::int32_t nBrokerID) {
+  const TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   if (!broker) return;
   std::vector<std::string> accounts;
   for (const auto& [accountID, account] : broker->AccountItems()) accounts.push_back(accountID);
@@ -93,43 +105,43 @@ void TRoteamentoManager::StartTradingDay(std::int32_t nBrokerID) {
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) account->DateChanged();
     // A listener may call the host, which may change the brokers; each notice looks the account up again.
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
-      m_Subscribers.NotifyPositionChange(FindBroker(nBrokerID), nullptr, account);
+      m_Manager.Subscribers().NotifyPositionChange(m_Manager.FindBroker(nBrokerID), nullptr, account);
     }
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
-      m_Subscribers.NotifyOrderListChange(FindBroker(nBrokerID), account);
+      m_Manager.Subscribers().NotifyOrderListChange(m_Manager.FindBroker(nBrokerID), account);
     }
   }
-  if (TCorretora* current = FindBroker(nBrokerID)) current->DateChanged();
+  if (TCorretora* current = m_Manager.FindBroker(nBrokerID)) current->DateChanged();
 }
 
-TRoteamentoAccount* TRoteamentoManager::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {
-  const TCorretora* broker = FindBroker(nBrokerID);
+TRoteamentoAccount* TRoutingClock::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {
+  const TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
   return account ? account->get() : nullptr;
 }
 
-TDateTime TRoteamentoManager::KrovanClock(bool bReplay) const { return GetServerDateTime(bReplay); }
+TDateTime TRoutingClock::KrovanClock(bool bReplay) const { return GetServerDateTime(bReplay); }
 
-TDateTime TRoteamentoManager::ServerClock(bool bReplay) const { return KrovanClock(bReplay); }
+TDateTime TRoutingClock::ServerClock(bool bReplay) const { return KrovanClock(bReplay); }
 
-TDateTime TRoteamentoManager::ServerToExchangeTime(std::uint8_t nBolsa, bool bReplay) const {
+TDateTime TRoutingClock::ServerToExchangeTime(std::uint8_t nBolsa, bool bReplay) const {
   TRuvTimeZoneManager* zones = g_TimeZoneManager;
   return zones ? zones->ServerToExchangeTime(nBolsa, KrovanClock(bReplay)) : ServerClock(bReplay);
 }
 
-TDateTime TRoteamentoManager::LastServerClock() const { return m_ServerClock.LastServerClock(); }
+TDateTime TRoutingClock::LastServerClock() const { return m_ServerClock.LastServerClock(); }
 
-bool TRoteamentoManager::ClockSynchronizedWithServer() const { return GetServerTimeMarker().IsSynchronized(); }
+bool TRoutingClock::ClockSynchronizedWithServer() const { return GetServerTimeMarker().IsSynchronized(); }
 
-TDateTime TRoteamentoManager::ConvertKrovanToLocalTime(TDateTime KrovanTime) const {
+TDateTime TRoutingClock::ConvertKrovanToLocalTime(TDateTime KrovanTime) const {
   return m_ServerClock.ConvertKrovanToLocalTime(KrovanTime);
 }
 
-TDateTime TRoteamentoManager::ConvertLocalToKrovanTime(TDateTime LocalTime) const {
+TDateTime TRoutingClock::ConvertLocalToKrovanTime(TDateTime LocalTime) const {
   return m_ServerClock.ConvertLocalToKrovanTime(LocalTime);
 }
 
-double TRoteamentoManager::GetDeltaTimeWithServer() const {
+double TRoutingClock::GetDeltaTimeWithServer() const {
   double delta = 0;
   GuardedSilent("TRoteamentoManager.GetDeltaTimeWithServer  - Error=", [&] {
     // Older versions kept it under the routing key.
@@ -143,10 +155,19 @@ double TRoteamentoManager::GetDeltaTimeWithServer() const {
   return delta;
 }
 
-void TRoteamentoManager::SetDeltaTimeWithServer(double Days) {
+void TRoutingClock::SetDeltaTimeWithServer(double Days) {
   GuardedSilent("TRoteamentoManager.SetDeltaTimeWithServer  - Error=",
                 [&] { TRegistryKey(RegistryKeys().strMainForm).WriteDouble(c_strDeltaTimeWithServer, Days); });
   AppendLogVelmar("TRoteamentoManager.SetDeltaTimeWithServer: a_dDeltaInDays={}", FloatToStr(Days));
+}
+
+void TRoutingClock::StoreDeltaTimeWithServer() {
+  const TDateTime utc = NowUtc();
+  const TDateTime server = m_ServerClock.LastServerTime().ProjectToTick(GetTickCount64()).ToDateTime();
+  AppendLogVelmar(
+      "TRoteamentoManager.Destroy: SetDeltaTimeWithServer: ResultOffsetInDays={} TUTCTime.Now={} ProjectToNow={}",
+      FloatToStr(utc - server), DateTimeToStr(utc), DateTimeToStr(server));
+  SetDeltaTimeWithServer(utc - server);
 }
 
 }  // namespace velmar
