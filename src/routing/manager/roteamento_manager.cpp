@@ -117,26 +117,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
       {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
-      // History, treasury, challenge and simulator results. Risk and edit-trade result codes and refused subscriber
-      // accounts are only released.
-      {WM_KROVAN_TRADE_HISTORY_RETURN, &TRoteamentoManager::ProcessTradeHistory},
-      {WM_KROVAN_TRADE_CHECKSUM_RETURN, &TRoteamentoManager::ProcessTradeChecksum},
-      {WM_KROVAN_EVENT_HISTORY_RETURN, &TRoteamentoManager::ProcessEventHistoryReturn},
-      {WM_KROVAN_SUBACCOUNT_RESULT_CODE, &TRoteamentoManager::ProcessSubAccountResult},
-      {WM_KROVAN_RISK_RESULT_CODE, &TRoteamentoManager::ProcessReleasedResult},
-      {WM_KROVAN_REJECT_SUBSCRIBER_ACCOUNT, &TRoteamentoManager::ProcessReleasedResult},
-      {WM_PERFORMANCE_EDIT_TRADE_RESULT, &TRoteamentoManager::ProcessReleasedResult},
-      {WM_KROVAN_RISK_LIMITS_RESULT, &TRoteamentoManager::ProcessRiskLimitsResult},
-      {WM_TESOURO_LOGIN_RETURN, &TRoteamentoManager::ProcessTesouroLoginReturn},
-      {WM_TESOURO_RESULT_RETURN, &TRoteamentoManager::ProcessTesouroResultReturn},
-      {WM_TESOURO_USER_TITLES_RETURN, &TRoteamentoManager::ProcessTesouroUserTitles},
-      {WM_TESOURO_INFO, &TRoteamentoManager::ProcessTesouroInfo},
-      {WM_TESOURO_USERORDER, &TRoteamentoManager::ProcessTesouroUserOrder},
-      {WM_TESOURO_USERORDER_LIST, &TRoteamentoManager::ProcessTesouroUserOrderList},
-      {WM_TESOURO_CONNECTION_STATE, &TRoteamentoManager::ProcessTesouroState},
-      {WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, &TRoteamentoManager::ProcessAccountChallengeResult},
-      {WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, &TRoteamentoManager::ProcessAccountChallengeInfoResult},
-      {WM_SIMRESETACCOUNT_RESULT, &TRoteamentoManager::ProcessSimResetAccountResult},
       // The performance report.
       {WM_PERFORMANCE_HISTORY_RESULT, &TRoteamentoManager::ProcessPerformanceHistoryResult},
       {WM_PERFORMANCE_HISTORY_PROGRESS, &TRoteamentoManager::ProcessPerformanceHistoryProgress},
@@ -184,6 +164,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_BackOffice.*backOffice)(Message); });
   } else if (const auto clock = TRoutingClock::FindClockHandler(Message.ID())) {
     run([&] { (m_Clock.*clock)(Message); });
+  } else if (const auto result = TRoutingHistoryResults::FindHistoryResultHandler(Message.ID())) {
+    run([&] { (m_HistoryResults.*result)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

@@ -40,6 +40,7 @@
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_clock.h"
 #include "routing/manager/routing_hand_over.h"
+#include "routing/manager/routing_history_results.h"
 #include "routing/manager/routing_intake.h"
 #include "routing/manager/routing_notices.h"
 #include "routing/manager/routing_parked_results.h"
@@ -269,6 +270,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingSubAccounts& SubAccounts() { return m_SubAccounts; }
   // The back office's answers about accounts that are not orders.
   TRoutingBackOffice& BackOffice() { return m_BackOffice; }
+  // History, treasury, challenge and simulator-reset results, and results that are only released.
+  TRoutingHistoryResults& HistoryResults() { return m_HistoryResults; }
   // Results parked until their account exists.
   TRoutingParkedResults& ParkedResults() { return m_ParkedResults; }
 
@@ -305,6 +308,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void RemoveTesouroSubscriber(const IOrderTesouroNotifiable* a_Notifiable) {
     m_lstTesouroSubscribers.Remove(a_Notifiable);
   }
+  TOrderTesouroSubscribers& TesouroSubscribers() { return m_lstTesouroSubscribers; }
 
   // The routing password.
   TRoutingPasswordState& PasswordState() { return m_PasswordState; }
@@ -441,24 +445,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void ProcessUpdateFinancialResult(TMessage& Message);
   void ProcessBrokerageChanged(TMessage& Message);
 
-  // History, treasury, challenge and simulator-reset results, and results that are only released.
-  void ProcessTradeHistory(TMessage& Message);
-  void ProcessTradeChecksum(TMessage& Message);
-  void ProcessEventHistoryReturn(TMessage& Message);
-  void ProcessSubAccountResult(TMessage& Message);
-  void ProcessReleasedResult(TMessage& Message);
-  void ProcessRiskLimitsResult(TMessage& Message);
-  void ProcessTesouroLoginReturn(TMessage& Message);
-  void ProcessTesouroResultReturn(TMessage& Message);
-  void ProcessTesouroUserTitles(TMessage& Message);
-  void ProcessTesouroInfo(TMessage& Message);
-  void ProcessTesouroUserOrder(TMessage& Message);
-  void ProcessTesouroUserOrderList(TMessage& Message);
-  void ProcessTesouroState(TMessage& Message);
-  void ProcessAccountChallengeResult(TMessage& Message);
-  void ProcessAccountChallengeInfoResult(TMessage& Message);
-  void ProcessSimResetAccountResult(TMessage& Message);
-
   // The performance report's answers.
   void ProcessPerformanceHistoryResult(TMessage& Message);
   void ProcessPerformanceReportUpdate(KrovanReportPerformance& Report);
@@ -561,6 +547,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   TRoutingSubAccounts m_SubAccounts{*this};
   TRoutingBackOffice m_BackOffice{*this};
+  TRoutingHistoryResults m_HistoryResults{*this};
   TOrderTesouroSubscribers m_lstTesouroSubscribers;
 
   // Real-time balance and margin updates whose account did not exist yet, oldest first.

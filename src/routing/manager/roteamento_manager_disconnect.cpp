@@ -55,7 +55,7 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
   }
   // The other services end with the connection that carried them, as if the server had said so.
   TMessage tesouro(WM_TESOURO_CONNECTION_STATE, nBrokerID, hcsDisconnected);
-  ProcessTesouroState(tesouro);
+  m_HistoryResults.ProcessTesouroState(tesouro);
   TMessage algo(WM_DUMBAR_CONNECTION_STATE, nBrokerID, hcsDisconnected);
   m_BrokerStates.ProcessBrokerAlgoState(algo);
   TMessage wallet(WM_WALLET_CONNECTION_STATE, nBrokerID, hcsDisconnected);

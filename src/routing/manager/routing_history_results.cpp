@@ -1,6 +1,5 @@
-// Results that need little more than reaching their broker or account: trade and event history, result codes that
-// are only released, risk limits, the treasury-bond service, the challenge state of an account and the reset of a
-// simulator account.
+#include "routing/manager/routing_history_results.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 
 #include "core/guarded.h"
 #include "core/log_text.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -51,38 +51,63 @@ std::string TradesSummary(const std::vector<PositionTradeRec>& trades) {
 
 }  // namespace
 
+TRoutingHistoryResults::TMessageHandler TRoutingHistoryResults::FindHistoryResultHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      // Risk and edit-trade result codes and refused subscriber accounts are only released.
+      {WM_KROVAN_TRADE_HISTORY_RETURN, &TRoutingHistoryResults::ProcessTradeHistory},
+      {WM_KROVAN_TRADE_CHECKSUM_RETURN, &TRoutingHistoryResults::ProcessTradeChecksum},
+      {WM_KROVAN_EVENT_HISTORY_RETURN, &TRoutingHistoryResults::ProcessEventHistoryReturn},
+      {WM_KROVAN_SUBACCOUNT_RESULT_CODE, &TRoutingHistoryResults::ProcessSubAccountResult},
+      {WM_KROVAN_RISK_RESULT_CODE, &TRoutingHistoryResults::ProcessReleasedResult},
+      {WM_KROVAN_REJECT_SUBSCRIBER_ACCOUNT, &TRoutingHistoryResults::ProcessReleasedResult},
+      {WM_PERFORMANCE_EDIT_TRADE_RESULT, &TRoutingHistoryResults::ProcessReleasedResult},
+      {WM_KROVAN_RISK_LIMITS_RESULT, &TRoutingHistoryResults::ProcessRiskLimitsResult},
+      {WM_TESOURO_LOGIN_RETURN, &TRoutingHistoryResults::ProcessTesouroLoginReturn},
+      {WM_TESOURO_RESULT_RETURN, &TRoutingHistoryResults::ProcessTesouroResultReturn},
+      {WM_TESOURO_USER_TITLES_RETURN, &TRoutingHistoryResults::ProcessTesouroUserTitles},
+      {WM_TESOURO_INFO, &TRoutingHistoryResults::ProcessTesouroInfo},
+      {WM_TESOURO_USERORDER, &TRoutingHistoryResults::ProcessTesouroUserOrder},
+      {WM_TESOURO_USERORDER_LIST, &TRoutingHistoryResults::ProcessTesouroUserOrderList},
+      {WM_TESOURO_CONNECTION_STATE, &TRoutingHistoryResults::ProcessTesouroState},
+      {WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, &TRoutingHistoryResults::ProcessAccountChallengeResult},
+      {WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, &TRoutingHistoryResults::ProcessAccountChallengeInfoResult},
+      {WM_SIMRESETACCOUNT_RESULT, &TRoutingHistoryResults::ProcessSimResetAccountResult},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
 // Trade and event history.
 
-void TRoteamentoManager::ProcessTradeHistory(TMessage& Message) {
+void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
   auto history = Message.Take<KrovanTradeHistoryListRec>();
   // A wallet's history belongs to the wallet manager alone: no broker is made and no account looked up.
   if (history.nWalletID != 0) {
     const TAccountDescription AccDesc(history.nBrokerID, history.strAccount, {}, history.nWalletID);
-    TWalletManager* wallets = GetWalletManager();
+    TWalletManager* wallets = m_Manager.GetWalletManager();
     wallets->ClearHistoryTrades(AccDesc);
     wallets->AddTradesHistory(AccDesc, history.lstTrades);
     return;
   }
-  TCorretora* broker = FindOrCreateBroker(history.nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(history.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(history.strAccount, false, "") : nullptr;
   const std::string summary = TradesSummary(history.lstTrades);
   if (!account) {
-    return ReportBackOfficeAccountMissing(
+    return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessTradeHistory",
         fmt::format("TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID={} Conta={}{}",
                     history.nBrokerID, history.strAccount, summary));
   }
   AppendLogRotOptional("TRoteamentoManager.ProcessTradeHistory : BrokerID={} Conta={}{}", history.nBrokerID,
                        history.strAccount, summary);
-  if (account->TradeHistory(history)) m_Subscribers.NotifyAccountTradeHistory(broker, account);
+  if (account->TradeHistory(history)) m_Manager.Subscribers().NotifyAccountTradeHistory(broker, account);
 }
 
-void TRoteamentoManager::ProcessTradeChecksum(TMessage& Message) {
+void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
   const auto checksum = Message.Take<KrovanTradeHistoryChecksumRec>();
-  TCorretora* broker = FindOrCreateBroker(checksum.nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(checksum.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(checksum.strAccount, false, "") : nullptr;
   if (!account) {
-    return ReportBackOfficeAccountMissing(
+    return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessTradeChecksum",
         fmt::format("TRoteamentoManager.ProcessTradeChecksum : Error : AccountNotFound BrokerID={} Conta={}",
                     checksum.nBrokerID, checksum.strAccount));
@@ -92,110 +117,113 @@ void TRoteamentoManager::ProcessTradeChecksum(TMessage& Message) {
   account->TradeChecksum(checksum);
 }
 
-void TRoteamentoManager::ProcessEventHistoryReturn(TMessage& Message) {
+void TRoutingHistoryResults::ProcessEventHistoryReturn(TMessage& Message) {
   const auto events = Message.Take<KrovanOrderEventHistoryReturnRec>();
-  TCorretora* broker = FindOrCreateBroker(events.nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(events.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(events.strAccountID, false, "") : nullptr;
   if (!account) {
     SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessEventHistoryReturn",
-                  std::to_string(m_BrokerStates.AccountListProcessed()),
-                  std::to_string(m_BrokerStates.AccountListTotal()));
+                  std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                  std::to_string(m_Manager.BrokerStates().AccountListTotal()));
     AppendLogRotOptional("TRoteamentoManager.ProcessEventHistoryReturn : Error : AccountNotFound BrokerID={} Conta={}",
                          events.nBrokerID, events.strAccountID);
     return;
   }
-  m_Subscribers.NotifyEventList(broker, events.lstEvent, account->GetOrder(events.strClOrdID, -1, -1), account);
+  m_Manager.Subscribers().NotifyEventList(broker, events.lstEvent, account->GetOrder(events.strClOrdID, -1, -1),
+                                          account);
 }
 
 // Results that the library does not act on.
 
-void TRoteamentoManager::ProcessSubAccountResult(TMessage&) {
-  while (m_HandOver.m_lstSubAccountResult.Get()) {
+void TRoutingHistoryResults::ProcessSubAccountResult(TMessage&) {
+  while (m_Manager.HandOver().m_lstSubAccountResult.Get()) {
   }
 }
 
-void TRoteamentoManager::ProcessReleasedResult(TMessage& Message) {
+void TRoutingHistoryResults::ProcessReleasedResult(TMessage& Message) {
   [[maybe_unused]] const auto released = Message.Take<KrovanMessageResultRec>();
 }
 
-void TRoteamentoManager::ProcessRiskLimitsResult(TMessage& Message) {
+void TRoutingHistoryResults::ProcessRiskLimitsResult(TMessage& Message) {
   const auto limits = Message.Take<KrovanRiskLimitsUpdateRec>();
-  TCorretora* broker = FindBroker(limits.nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(limits.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(limits.strAccountID, false, "") : nullptr;
-  if (account && account->Definitions().UpdateRiskLimits(&limits)) m_Subscribers.NotifyRiskLimitsUpdate(account);
+  if (account && account->Definitions().UpdateRiskLimits(&limits)) {
+    m_Manager.Subscribers().NotifyRiskLimitsUpdate(account);
+  }
 }
 
 // Treasury bonds: the user's titles and orders go to the account and the treasury listeners, the service's state to
 // the treasury-bond manager.
 
-void TRoteamentoManager::ProcessTesouroLoginReturn(TMessage&) {}
+void TRoutingHistoryResults::ProcessTesouroLoginReturn(TMessage&) {}
 
-void TRoteamentoManager::ProcessTesouroResultReturn(TMessage& Message) {
+void TRoutingHistoryResults::ProcessTesouroResultReturn(TMessage& Message) {
   const auto [result, nBrokerID] = Message.Take<TesouroResultMessage, std::int32_t>();
   if (!IsShownTesouroResult(result.ResultCode)) return;
   if (IConnectorCallbacks* host = g_ConnectorCallbacks) host->InvokeKrovanResultCallback(result.strMessage);
 }
 
-void TRoteamentoManager::ProcessTesouroUserTitles(TMessage&) {
+void TRoutingHistoryResults::ProcessTesouroUserTitles(TMessage&) {
   std::string errors;
   for (int n = 0; n < c_nTesouroTitlesBatch; ++n) {
-    std::optional<TesouroAccountListRec> titles = m_HandOver.m_mhTesouroTitles.Get();
+    std::optional<TesouroAccountListRec> titles = m_Manager.HandOver().m_mhTesouroTitles.Get();
     if (!titles) break;
     Guarded(
         [&] {
-          TCorretora* broker = FindBroker(titles->nBrokerID);
+          TCorretora* broker = m_Manager.FindBroker(titles->nBrokerID);
           TRoteamentoAccount* account = broker ? broker->GetAccountByID(titles->strAccountID, false, "") : nullptr;
           if (account) {
             account->UpdateTesouroTitles(&titles->lstData);
-            return NotifyUserTitlesChange(this, m_lstTesouroSubscribers, broker, account);
+            return NotifyUserTitlesChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
           }
           LogStructured("TRoteamentoManager.ProcessTesouroUserTitles: [AccountNotFound] | BrokerID=%d AccountID=%s",
                         {titles->nBrokerID, titles->strAccountID}, {}, TLogLevel::llError);
           const std::uint64_t key = CalcAccountHashKey(titles->nBrokerID, titles->strAccountID, 0);
-          m_ParkedResults.m_dctPendingTesouro.AddOrSetValue(key, std::move(*titles));
+          m_Manager.ParkedResults().m_dctPendingTesouro.AddOrSetValue(key, std::move(*titles));
         },
         [&](const std::string& error) { errors += " " + error; });
   }
-  m_HandOver.m_mhTesouroTitles.Resend(0);
+  m_Manager.HandOver().m_mhTesouroTitles.Resend(0);
   if (!errors.empty()) {
-    TExceptionObject::SilentException(this, "TRoteamentoManager.ProcessTesouroUserTitles: Error=" + errors);
+    TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.ProcessTesouroUserTitles: Error=" + errors);
   }
 }
 
-void TRoteamentoManager::ProcessTesouroInfo(TMessage& Message) {
+void TRoutingHistoryResults::ProcessTesouroInfo(TMessage& Message) {
   const auto info = Message.Take<TesouroInfoRec>();
-  TCorretora* broker = FindOrCreateBroker(info.nBrokerId);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(info.nBrokerId);
   if (!broker) return;
   broker->UpdateTesouroDefinition(info);
-  m_Subscribers.NotifyBrokerChanged(broker);
+  m_Manager.Subscribers().NotifyBrokerChanged(broker);
 }
 
-void TRoteamentoManager::ProcessTesouroUserOrder(TMessage& Message) {
+void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
   auto order = Message.Take<TesouroUserOrderRec>();
-  TCorretora* broker = FindBroker(order.nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(order.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(order.strAccountID, false, "") : nullptr) {
     account->AddTesouroUserOrder(std::move(order));
-    NotifyTesouroUserOrdersChange(this, m_lstTesouroSubscribers, broker, account);
+    NotifyTesouroUserOrdersChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
   }
 }
 
-void TRoteamentoManager::ProcessTesouroUserOrderList(TMessage& Message) {
+void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
   auto [nBrokerID, strAccountID, orders] = Message.Take<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>();
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(strAccountID, false, "") : nullptr;
   if (!account) {
-    return ReportBackOfficeAccountMissing(
+    return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessTesouroUserOrderList",
         fmt::format("TRoteamentoManager.ProcessTesouroUserOrderList : Error : AccountNotFound BrokerID={} Conta={}",
                     nBrokerID, strAccountID));
   }
   account->UpdateTesouroUserOrders(&orders);
-  NotifyTesouroUserOrdersChange(this, m_lstTesouroSubscribers, broker, account);
+  NotifyTesouroUserOrdersChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
 }
 
-void TRoteamentoManager::ProcessTesouroState(TMessage& Message) {
+void TRoutingHistoryResults::ProcessTesouroState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  TCorretora* broker = FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   if (!broker || !broker->ChangeTesouroState(State)) return;
   TTesouroManager* manager = g_TesouroManager;
   if (!manager) return;
@@ -206,29 +234,29 @@ void TRoteamentoManager::ProcessTesouroState(TMessage& Message) {
 
 // Challenge and simulator.
 
-void TRoteamentoManager::ProcessAccountChallengeResult(TMessage& Message) {
+void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
   const auto update = Message.Take<KrovanAccountChallengeUpdateRec>();
-  TCorretora* broker = FindBroker(update.nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(update.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(update.strAccount, false, "") : nullptr) {
     account->ApplyChallengeUpdate(update);
-    m_Subscribers.NotifyAccountInfoChange(broker, account);
+    m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
   }
 }
 
-void TRoteamentoManager::ProcessAccountChallengeInfoResult(TMessage& Message) {
+void TRoutingHistoryResults::ProcessAccountChallengeInfoResult(TMessage& Message) {
   const auto info = Message.Take<KrovanAccountChallengeInfoRec>();
-  TCorretora* broker = FindBroker(info.nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(info.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(info.strAccount, false, "") : nullptr) {
     account->ApplyAccountChallengeInfo(info);
-    m_Subscribers.NotifyAccountInfoChange(broker, account);
+    m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
   }
 }
 
-void TRoteamentoManager::ProcessSimResetAccountResult(TMessage& Message) {
+void TRoutingHistoryResults::ProcessSimResetAccountResult(TMessage& Message) {
   const auto reset = Message.Take<TSimResetAccount>();
   // The broker id travels in 64 bits; its low half is the id.
   const auto nBrokerID = static_cast<std::int32_t>(static_cast<std::uint32_t>(reset.nBrokerID));
-  if (TCorretora* broker = FindBroker(nBrokerID)) {
+  if (TCorretora* broker = m_Manager.FindBroker(nBrokerID)) {
     broker->CleanOrdersAccountByID(reset.strAccount, reset.strSubAccount);
   }
 }
