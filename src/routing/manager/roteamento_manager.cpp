@@ -117,11 +117,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
       {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
-      // The performance report.
-      {WM_PERFORMANCE_HISTORY_RESULT, &TRoteamentoManager::ProcessPerformanceHistoryResult},
-      {WM_PERFORMANCE_HISTORY_PROGRESS, &TRoteamentoManager::ProcessPerformanceHistoryProgress},
-      {WM_PERFORMANCE_HISTORY_CLEAR, &TRoteamentoManager::ProcessPerformanceHistoryClear},
-      {WM_PERFORMANCE_REQUEST_FAILED, &TRoteamentoManager::ProcessPerformanceRequestFailed},
       // Real-time money and simulator rules.
       {WM_KROVAN_REALTIME_BALANCE, &TRoteamentoManager::ProcessRealTimeBalance},
       {WM_ROT_UPDATE_FINANCIAL, &TRoteamentoManager::ProcessUpdateFinancialResult},
@@ -166,6 +161,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_Clock.*clock)(Message); });
   } else if (const auto result = TRoutingHistoryResults::FindHistoryResultHandler(Message.ID())) {
     run([&] { (m_HistoryResults.*result)(Message); });
+  } else if (const auto report = TRoutingPerformanceResults::FindPerformanceResultHandler(Message.ID())) {
+    run([&] { (m_PerformanceResults.*report)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

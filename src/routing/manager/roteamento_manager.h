@@ -45,6 +45,7 @@
 #include "routing/manager/routing_notices.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
+#include "routing/manager/routing_performance_results.h"
 #include "routing/manager/routing_position_actions.h"
 #include "routing/manager/routing_server_clock.h"
 #include "routing/manager/routing_sub_accounts.h"
@@ -272,6 +273,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingBackOffice& BackOffice() { return m_BackOffice; }
   // History, treasury, challenge and simulator-reset results, and results that are only released.
   TRoutingHistoryResults& HistoryResults() { return m_HistoryResults; }
+  // The performance report's answers.
+  TRoutingPerformanceResults& PerformanceResults() { return m_PerformanceResults; }
   // Results parked until their account exists.
   TRoutingParkedResults& ParkedResults() { return m_ParkedResults; }
 
@@ -445,16 +448,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void ProcessUpdateFinancialResult(TMessage& Message);
   void ProcessBrokerageChanged(TMessage& Message);
 
-  // The performance report's answers.
-  void ProcessPerformanceHistoryResult(TMessage& Message);
-  void ProcessPerformanceReportUpdate(KrovanReportPerformance& Report);
-  void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report);
-  void ProcessPerformanceHistoryProgress(TMessage& Message);
-  void ProcessPerformanceHistoryClear(TMessage& Message);
-  void ProcessPerformanceRequestFailed(TMessage& Message);
-  TRoteamentoBasicAccount* FindReportAccount(std::int32_t nBrokerID, const std::string& strAccountID,
-                                             const std::string& strSubAccountID);
-
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
   void ProcessPendingPositionHistory(TMessage& Message);
@@ -548,6 +541,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingSubAccounts m_SubAccounts{*this};
   TRoutingBackOffice m_BackOffice{*this};
   TRoutingHistoryResults m_HistoryResults{*this};
+  TRoutingPerformanceResults m_PerformanceResults{*this};
   TOrderTesouroSubscribers m_lstTesouroSubscribers;
 
   // Real-time balance and margin updates whose account did not exist yet, oldest first.

@@ -1,10 +1,11 @@
-// The performance report's answers: one queued report a run, updates merged into the account, history answers with
-// their subscription state, and the progress, clearing and refusal of a request.
+#include "routing/manager/routing_performance_results.h"
+
 #include <fmt/format.h>
 
 #include <optional>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
@@ -17,45 +18,55 @@
 
 namespace velmar {
 
+TRoutingPerformanceResults::TMessageHandler TRoutingPerformanceResults::FindPerformanceResultHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_PERFORMANCE_HISTORY_RESULT, &TRoutingPerformanceResults::ProcessPerformanceHistoryResult},
+      {WM_PERFORMANCE_HISTORY_PROGRESS, &TRoutingPerformanceResults::ProcessPerformanceHistoryProgress},
+      {WM_PERFORMANCE_HISTORY_CLEAR, &TRoutingPerformanceResults::ProcessPerformanceHistoryClear},
+      {WM_PERFORMANCE_REQUEST_FAILED, &TRoutingPerformanceResults::ProcessPerformanceRequestFailed},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
 // A run takes one report, so that a long history never holds the connector thread.
-void TRoteamentoManager::ProcessPerformanceHistoryResult(TMessage&) {
-  if (std::optional<PerformanceReportItem> item = m_HandOver.m_mhPerformanceReport.Get()) {
+void TRoutingPerformanceResults::ProcessPerformanceHistoryResult(TMessage&) {
+  if (std::optional<PerformanceReportItem> item = m_Manager.HandOver().m_mhPerformanceReport.Get()) {
     if (item->ttType == TPerformanceReportType::prtUpdate) {
       ProcessPerformanceReportUpdate(item->pReport);
     } else {
       ProcessPerformanceReportHistoryResult(item->pReport);
     }
   }
-  m_HandOver.m_mhPerformanceReport.Resend(0);
+  m_Manager.HandOver().m_mhPerformanceReport.Resend(0);
 }
 
 // The operation's id is read before the account takes the operation over; an update that names no broker or account
 // that exists is dropped. An update that the account cannot take (one whose trades add up beyond 64 bits) is reported
 // and dropped here, so that the reports queued after it still get their turn.
-void TRoteamentoManager::ProcessPerformanceReportUpdate(KrovanReportPerformance& Report) {
+void TRoutingPerformanceResults::ProcessPerformanceReportUpdate(KrovanReportPerformance& Report) {
   Guarded(
       [&] {
-        TCorretora* broker = FindBroker(Report.nBrokerID);
+        TCorretora* broker = m_Manager.FindBroker(Report.nBrokerID);
         TRoteamentoBasicAccount* account =
             broker ? broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
         if (!account || !Report.FullOperation) return;
         const std::uint64_t nOperationID = Report.FullOperation->nOperationID;
         if (account->Performance().UpdateReportPerformance(std::move(*Report.FullOperation))) {
-          m_Subscribers.NotifyReportUpdate(account, false, static_cast<std::int64_t>(nOperationID));
+          m_Manager.Subscribers().NotifyReportUpdate(account, false, static_cast<std::int64_t>(nOperationID));
         }
       },
       [&](const std::string& error) {
         TExceptionObject::SilentException(
-            this, fmt::format("TRoteamentoManager.ProcessPerformanceReportUpdate : AccountID={} SubAccountID={} "
-                              "Error={}",
-                              Report.strAccountID, Report.strSubAccountID, error));
+            &m_Manager, fmt::format("TRoteamentoManager.ProcessPerformanceReportUpdate : AccountID={} SubAccountID={} "
+                                    "Error={}",
+                                    Report.strAccountID, Report.strSubAccountID, error));
       });
 }
 
-void TRoteamentoManager::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report) {
+void TRoutingPerformanceResults::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report) {
   Guarded(
       [&] {
-        TCorretora* broker = FindBroker(Report.nBrokerID);
+        TCorretora* broker = m_Manager.FindBroker(Report.nBrokerID);
         TRoteamentoBasicAccount* account = nullptr;
         if (broker) {
           account = Report.strSubAccountID.empty()
@@ -64,7 +75,7 @@ void TRoteamentoManager::ProcessPerformanceReportHistoryResult(KrovanReportPerfo
         }
         if (account) {
           account->HistoryResultReportPerformance(Report);
-          m_Subscribers.NotifyReportUpdate(account, false, 0);
+          m_Manager.Subscribers().NotifyReportUpdate(account, false, 0);
         } else if (broker) {
           AppendLogRotOptional(
               "TRoteamentoManager.ProcessPerformanceReportHistoryResult :  Corretora={} AgentID={} Account=NIL "
@@ -76,22 +87,23 @@ void TRoteamentoManager::ProcessPerformanceReportHistoryResult(KrovanReportPerfo
       },
       [&](const std::string& error) {
         TExceptionObject::SilentException(
-            this, fmt::format("TRoteamentoManager.ProcessPerformanceReportHistoryResult : AccountID={} "
-                              "SubAccountID={} Error={}",
-                              Report.strAccountID, Report.strSubAccountID, error));
+            &m_Manager, fmt::format("TRoteamentoManager.ProcessPerformanceReportHistoryResult : AccountID={} "
+                                    "SubAccountID={} Error={}",
+                                    Report.strAccountID, Report.strSubAccountID, error));
       });
 }
 
-TRoteamentoBasicAccount* TRoteamentoManager::FindReportAccount(std::int32_t nBrokerID, const std::string& strAccountID,
-                                                               const std::string& strSubAccountID) {
-  TCorretora* broker = FindBroker(nBrokerID);
+TRoteamentoBasicAccount* TRoutingPerformanceResults::FindReportAccount(std::int32_t nBrokerID,
+                                                                       const std::string& strAccountID,
+                                                                       const std::string& strSubAccountID) {
+  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   if (!broker) return nullptr;
   if (strSubAccountID.empty()) return broker->GetAccountByID(strAccountID, false, "");
   return broker->GetBasicAccountByID(strAccountID, strSubAccountID);
 }
 
 // The share of the asked period received so far; it may pass 100 when the server sends beyond the asked end.
-void TRoteamentoManager::ProcessPerformanceHistoryProgress(TMessage& Message) {
+void TRoutingPerformanceResults::ProcessPerformanceHistoryProgress(TMessage& Message) {
   const auto progress = Message.Take<KrovanReportPerformanceProgress>();
   TRoteamentoBasicAccount* account =
       FindReportAccount(progress.nBrokerID, progress.strAccountID, progress.strSubAccountID);
@@ -101,22 +113,22 @@ void TRoteamentoManager::ProcessPerformanceHistoryProgress(TMessage& Message) {
     nProgress = static_cast<std::int32_t>(
         Round((progress.dtLastDateRcvd - progress.dtFirstDate) / (end - progress.dtFirstDate) * 100));
   }
-  m_Subscribers.NotifyReportProgressUpdate(nProgress, progress.nMessageID);
+  m_Manager.Subscribers().NotifyReportProgressUpdate(nProgress, progress.nMessageID);
 }
 
-void TRoteamentoManager::ProcessPerformanceHistoryClear(TMessage& Message) {
+void TRoutingPerformanceResults::ProcessPerformanceHistoryClear(TMessage& Message) {
   const auto desc = Message.Take<TAccountDescription>();
-  TCorretora* broker = FindBroker(desc.nCorretoraID);
+  TCorretora* broker = m_Manager.FindBroker(desc.nCorretoraID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->GetBasicAccountByID(desc.strAccountID, desc.strSubAccountID) : nullptr) {
     account->Performance().ServerClearReportPerformance();
-    m_Subscribers.NotifyReportUpdate(account, true, 0);
+    m_Manager.Subscribers().NotifyReportUpdate(account, true, 0);
   }
 }
 
-void TRoteamentoManager::ProcessPerformanceRequestFailed(TMessage& Message) {
+void TRoutingPerformanceResults::ProcessPerformanceRequestFailed(TMessage& Message) {
   const auto request = Message.Take<RequestPerformance>();
-  TCorretora* broker = FindBroker(request.nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(request.nBrokerID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->GetBasicAccountByID(request.strAccount, request.strSubAccount) : nullptr) {
     account->Performance().ServerRequestFailedReportPerformance();
