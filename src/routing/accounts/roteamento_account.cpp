@@ -50,7 +50,7 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
     AppendLogPerformance("TRoteamentoAccount.Create : ", PerformanceLogType::pltVelmar, ns);
   }
   // Real-time money that came before the account.
-  if (m_Roteamento) m_Roteamento->CheckPendingExposure(*this);
+  if (m_Roteamento) m_Roteamento->RealTime().CheckPendingExposure(*this);
 }
 
 TRoteamentoAccount::~TRoteamentoAccount() {

@@ -117,14 +117,9 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
       {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
-      // Real-time money and simulator rules.
-      {WM_KROVAN_REALTIME_BALANCE, &TRoteamentoManager::ProcessRealTimeBalance},
+      // Financial results and brokerage changes of position assets.
       {WM_ROT_UPDATE_FINANCIAL, &TRoteamentoManager::ProcessUpdateFinancialResult},
       {WM_ROT_BROKERAGE_CHANGED, &TRoteamentoManager::ProcessBrokerageChanged},
-      {WM_KROVAN_REALTIME_MARGIN, &TRoteamentoManager::ProcessRealTimeMargin},
-      {WM_KROVAN_RISK_SIM_UPDATE_RETURN, &TRoteamentoManager::ProcessSimRiskUpdate},
-      {WM_KROVAN_ASSET_RULE_UPDATE_RETURN, &TRoteamentoManager::ProcessSimAssetRuleUpdate},
-      {WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN, &TRoteamentoManager::ProcessSimAssetGroupsUpdate},
   };
   return velmar::FindHandler(c_arHandlers, id);
 }
@@ -163,6 +158,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_HistoryResults.*result)(Message); });
   } else if (const auto report = TRoutingPerformanceResults::FindPerformanceResultHandler(Message.ID())) {
     run([&] { (m_PerformanceResults.*report)(Message); });
+  } else if (const auto realTime = TRoutingRealTime::FindRealTimeHandler(Message.ID())) {
+    run([&] { (m_RealTime.*realTime)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

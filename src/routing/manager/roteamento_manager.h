@@ -47,6 +47,7 @@
 #include "routing/manager/routing_password_state.h"
 #include "routing/manager/routing_performance_results.h"
 #include "routing/manager/routing_position_actions.h"
+#include "routing/manager/routing_real_time.h"
 #include "routing/manager/routing_server_clock.h"
 #include "routing/manager/routing_sub_accounts.h"
 #include "routing/manager/routing_subscribers.h"
@@ -278,12 +279,10 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Results parked until their account exists.
   TRoutingParkedResults& ParkedResults() { return m_ParkedResults; }
 
-  // Real-time balance and margin held for an account that did not exist yet: applied when it is created.
-  void CheckPendingExposure(TRoteamentoAccount& Account);
-  void DoPendingExposure(TRoteamentoAccount& Account, bool bBalance);
-  std::size_t PendingExposureCount(bool bBalance) const {
-    return bBalance ? m_lstPendingBalances.size() : m_lstPendingMargins.size();
-  }
+  // Real-time balance and margin, held for an account that did not exist yet, and what simulator brokers say of
+  // their accounts' rules.
+  TRoutingRealTime& RealTime() { return m_RealTime; }
+  const TRoutingRealTime& RealTime() const { return m_RealTime; }
 
   // Financial results to recompute and brokerage changes of position assets, from any thread. A later brokerage
   // change of the same account and asset replaces a waiting one, whatever its hedge id.
@@ -438,13 +437,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
 
-  // Real-time balance and margin, and what simulator brokers say of their accounts' rules.
-  void ProcessRealTimeBalance(TMessage& Message);
-  void ProcessRealTimeMargin(TMessage& Message);
-  void ProcessRealTimeExposure(bool bBalance);
-  void ProcessSimRiskUpdate(TMessage& Message);
-  void ProcessSimAssetRuleUpdate(TMessage& Message);
-  void ProcessSimAssetGroupsUpdate(TMessage& Message);
+  // Financial results and brokerage changes of position assets.
   void ProcessUpdateFinancialResult(TMessage& Message);
   void ProcessBrokerageChanged(TMessage& Message);
 
@@ -543,10 +536,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingHistoryResults m_HistoryResults{*this};
   TRoutingPerformanceResults m_PerformanceResults{*this};
   TOrderTesouroSubscribers m_lstTesouroSubscribers;
-
-  // Real-time balance and margin updates whose account did not exist yet, oldest first.
-  std::vector<TKrovanExposureUpdate> m_lstPendingBalances;
-  std::vector<TKrovanExposureUpdate> m_lstPendingMargins;
+  TRoutingRealTime m_RealTime{*this};
 
   // Timers.
   TVelmarTimer m_tmrProgressRefresh;

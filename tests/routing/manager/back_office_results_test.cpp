@@ -120,7 +120,7 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
   m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 20));
   PumpMessages();
   EXPECT_TRUE(m_Listener.lstHeard.empty());
-  EXPECT_EQ(m_Manager->PendingExposureCount(true), 3u);
+  EXPECT_EQ(m_Manager->RealTime().PendingExposureCount(true), 3u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessRealTimeBalance : AccountNotFound: BrokerID=5 Conta=A1"));
 
   // The account of broker 5 comes with its broker's list, which also tries the parked balances again.
@@ -133,7 +133,7 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
   ASSERT_NE(account.Position()->AccountBalance(), nullptr);
   EXPECT_EQ(account.Position()->AccountBalance()->curAvailable, 100);
   // Broker 6's update still waits for its own account.
-  EXPECT_EQ(m_Manager->PendingExposureCount(true), 1u);
+  EXPECT_EQ(m_Manager->RealTime().PendingExposureCount(true), 1u);
 }
 
 TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
@@ -145,7 +145,7 @@ TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
   Broker(5, {"A1"});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("realtime 5 A1", "margin 5 A1", "margin 5 A1", "margin 5 A1"));
   EXPECT_EQ(Account(5, "A1").AccountMarginBalance().dMarginValue, 3.0);
-  EXPECT_EQ(m_Manager->PendingExposureCount(true) + m_Manager->PendingExposureCount(false), 0u);
+  EXPECT_EQ(m_Manager->RealTime().PendingExposureCount(true) + m_Manager->RealTime().PendingExposureCount(false), 0u);
 }
 
 TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIsHeld) {

@@ -1,11 +1,12 @@
-// The money of the accounts between back-office answers: the real-time balance and margin that the routing server
-// pushes, held until their account exists, and the risk settings, asset rules and asset groups of simulator brokers.
+#include "routing/manager/routing_real_time.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "logging/log.h"
@@ -46,20 +47,31 @@ std::string ExposureDetails(const TKrovanExposureUpdate& update, bool bBalance) 
 
 }  // namespace
 
-void TRoteamentoManager::ProcessRealTimeBalance(TMessage&) { ProcessRealTimeExposure(true); }
+TRoutingRealTime::TMessageHandler TRoutingRealTime::FindRealTimeHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_KROVAN_REALTIME_BALANCE, &TRoutingRealTime::ProcessRealTimeBalance},
+      {WM_KROVAN_REALTIME_MARGIN, &TRoutingRealTime::ProcessRealTimeMargin},
+      {WM_KROVAN_RISK_SIM_UPDATE_RETURN, &TRoutingRealTime::ProcessSimRiskUpdate},
+      {WM_KROVAN_ASSET_RULE_UPDATE_RETURN, &TRoutingRealTime::ProcessSimAssetRuleUpdate},
+      {WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN, &TRoutingRealTime::ProcessSimAssetGroupsUpdate},
+  };
+  return FindHandler(c_arHandlers, id);
+}
 
-void TRoteamentoManager::ProcessRealTimeMargin(TMessage&) { ProcessRealTimeExposure(false); }
+void TRoutingRealTime::ProcessRealTimeBalance(TMessage&) { ProcessRealTimeExposure(true); }
 
-void TRoteamentoManager::ProcessRealTimeExposure(bool bBalance) {
+void TRoutingRealTime::ProcessRealTimeMargin(TMessage&) { ProcessRealTimeExposure(false); }
+
+void TRoutingRealTime::ProcessRealTimeExposure(bool bBalance) {
   const TExposureKind& kind = KindOf(bBalance);
   TLockedQueue<TKrovanExposureUpdate>& queue =
-      bBalance ? m_HandOver.m_lstRealTimeBalance : m_HandOver.m_lstRealTimeMargin;
+      bBalance ? m_Manager.HandOver().m_lstRealTimeBalance : m_Manager.HandOver().m_lstRealTimeMargin;
   std::vector<TKrovanExposureUpdate>& pending = bBalance ? m_lstPendingBalances : m_lstPendingMargins;
   std::optional<TKrovanExposureUpdate> update;
   Guarded(
       [&] {
         for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
-          TCorretora* broker = FindBroker(update->nBrokerId);
+          TCorretora* broker = m_Manager.FindBroker(update->nBrokerId);
           TRoteamentoAccount* account =
               broker ? broker->GetAccountByID(update->strAccountId, false, std::string(kind.strHandler)) : nullptr;
           if (!account) {
@@ -76,29 +88,29 @@ void TRoteamentoManager::ProcessRealTimeExposure(bool bBalance) {
           AppendLogRoteamento("{}: Broker={} AccountId={}{}{}", kind.strHandler, applied.nBrokerId,
                               applied.strAccountId, ExposureDetails(applied, bBalance),
                               bBalance ? " Others=" + CurrToStr(applied.curOthers) : std::string());
-          (m_Subscribers.*kind.Notify)(broker, account);
+          (m_Manager.Subscribers().*kind.Notify)(broker, account);
         }
       },
       [&](const std::string& error) {
         AppendLogError("{} : ERROR={} : {}", kind.strHandler, CurrentExceptionClassName(), error);
       });
   // Posted again whatever ended the run: the client thread wakes the window only for an empty queue.
-  if (queue.Count() > 0) SafePostMessage(GetHandle(), queue.MessageID());
+  if (queue.Count() > 0) SafePostMessage(m_Manager.GetHandle(), queue.MessageID());
 }
 
-void TRoteamentoManager::CheckPendingExposure(TRoteamentoAccount& Account) {
+void TRoutingRealTime::CheckPendingExposure(TRoteamentoAccount& Account) {
   DoPendingExposure(Account, true);
   DoPendingExposure(Account, false);
 }
 
 // Every held update of the account is applied, oldest first, so that the account ends with the latest money.
-void TRoteamentoManager::DoPendingExposure(TRoteamentoAccount& Account, bool bBalance) {
+void TRoutingRealTime::DoPendingExposure(TRoteamentoAccount& Account, bool bBalance) {
   std::vector<TKrovanExposureUpdate>& pending = bBalance ? m_lstPendingBalances : m_lstPendingMargins;
   const std::int32_t nBrokerID = Account.GetCorretoraID();
   std::vector<TKrovanExposureUpdate> taken;
   std::erase_if(pending, [&](TKrovanExposureUpdate& update) {
     if (update.nBrokerId != nBrokerID || update.strAccountId != Account.AccountID()) return false;
-    if (!FindBroker(update.nBrokerId)) return false;
+    if (!m_Manager.FindBroker(update.nBrokerId)) return false;
     taken.push_back(std::move(update));
     return true;
   });
@@ -107,15 +119,15 @@ void TRoteamentoManager::DoPendingExposure(TRoteamentoAccount& Account, bool bBa
     Account.UpdateExposureBalance(&update, bBalance);
     AppendLogRoteamento("TRoteamentoManager.DoPendingExposure : {} : Broker={} AccountID={}{}", kind.strPendingText,
                         update.nBrokerId, update.strAccountId, ExposureDetails(update, bBalance));
-    (m_Subscribers.*kind.Notify)(Account.Corretora(), &Account);
+    (m_Manager.Subscribers().*kind.Notify)(Account.Corretora(), &Account);
   }
 }
 
 // Simulator brokers.
 
-void TRoteamentoManager::ProcessSimRiskUpdate(TMessage& Message) {
+void TRoutingRealTime::ProcessSimRiskUpdate(TMessage& Message) {
   const auto risk = Message.Take<TKrovanSimRiskUpdateRec>();
-  TCorretora* broker = FindBroker(risk.nBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(risk.nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(risk.strAccountID, false, "TRoteamentoManager.ProcessSimRiskUpdate") : nullptr;
   if (!account) {
@@ -158,9 +170,9 @@ std::string AssetRuleText(const TKrovanSimAssetRuleConfig& rule) {
 
 }  // namespace
 
-void TRoteamentoManager::ProcessSimAssetRuleUpdate(TMessage& Message) {
+void TRoutingRealTime::ProcessSimAssetRuleUpdate(TMessage& Message) {
   const auto rules = Message.Take<TKrovanSimAssetRuleResponse>();
-  TCorretora* broker = FindBroker(rules.nBrokerId);
+  TCorretora* broker = m_Manager.FindBroker(rules.nBrokerId);
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(rules.strAccountID, false, "TRoteamentoManager.ProcessSimAssetRuleUpdate")
              : nullptr;
@@ -178,9 +190,9 @@ void TRoteamentoManager::ProcessSimAssetRuleUpdate(TMessage& Message) {
   AppendLogRoteamento(text);
 }
 
-void TRoteamentoManager::ProcessSimAssetGroupsUpdate(TMessage& Message) {
+void TRoutingRealTime::ProcessSimAssetGroupsUpdate(TMessage& Message) {
   const auto groups = Message.Take<TKrovanSimAssetGroupsResponse>();
-  TCorretora* broker = FindBroker(groups.nBrokerId);
+  TCorretora* broker = m_Manager.FindBroker(groups.nBrokerId);
   if (!broker) {
     AppendLogError("TRoteamentoManager.ProcessSimAssetGroupsUpdate CorretoraNotFound: nBroker={}", groups.nBrokerId);
     return;
