@@ -105,7 +105,7 @@ void TRotConfigManager::LoadAllConfigs() {
         LoadLastPeriods(saver);
         LoadDeskIDList();
         LoadMEMOList();
-        if (TRoteamentoManager* manager = m_Roteamento) manager->LoadGroupAccounts();
+        if (TRoteamentoManager* manager = m_Roteamento) manager->AccountGroups().LoadGroupAccounts();
       },
       [](const std::string& error) { AppendLogError("TRotConfigManager.LoadAllConfigs: Error=" + error); });
   AppendLogPerformance("TRotConfigManager.LoadAllConfigs", PerformanceLogType::pltRoteamento, watch.ElapsedNanos());

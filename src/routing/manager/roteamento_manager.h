@@ -36,6 +36,7 @@
 #include "routing/brokers/special_order_manager.h"
 #include "routing/manager/backoffice/tesouro_manager.h"
 #include "routing/manager/pending_order_signals.h"
+#include "routing/manager/routing_account_groups.h"
 #include "routing/manager/routing_back_office.h"
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_clock.h"
@@ -184,16 +185,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void AddMockedPosition(const std::string& strAccountID, const TAssetIdentifier& AssetID, std::int64_t nQtd,
                          std::uint8_t nSide, double dPrice, TDateTime dtDate, bool bSave);
 
-  // Account groups: named sets of accounts kept in the routing settings. A load rebuilds them all from the settings,
-  // so a group added without saving lasts until the next load.
-  void LoadGroupAccounts();
-  void SaveGroupAccounts();
-  TRoteamentoGroupAccount* GetGroupAccountName(const std::string& strAccountName) const;
-  // Always true.
-  bool AddOrUpdateGroup(const std::string& strGroupName, const std::vector<TAccountDescription>& a_lstAccounts,
-                        bool bSave, bool bEdit, const std::string& strOldGroupName);
-  bool RenameGroupAccount(const std::string& strGroupID, const std::string& strNewName);
-  const TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>>& Groups() const { return m_dctGroups; }
+  // Account groups: named sets of accounts kept in the routing settings.
+  TRoutingAccountGroups& AccountGroups() { return m_AccountGroups; }
+  const TRoutingAccountGroups& AccountGroups() const { return m_AccountGroups; }
   // The user's order baskets, loaded at the first call.
   TOrderBasketManager& GetOrderBasket();
   // Whether the order baskets were loaded; asking does not load them.
@@ -507,8 +501,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
 
-  // Account groups, in order of insertion.
-  TListMap<std::string, std::unique_ptr<TRoteamentoGroupAccount>> m_dctGroups;
+  // Account groups.
+  TRoutingAccountGroups m_AccountGroups{*this};
   std::unique_ptr<TOrderBasketManager> m_OrderBasketManager;
   std::unique_ptr<TWalletManager> m_WalletManager;
 

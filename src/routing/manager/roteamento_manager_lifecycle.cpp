@@ -86,7 +86,7 @@ void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
   for (const auto& [id, broker] : m_dctCorretora) broker->PopulateDictionaryWithLoadedAccountsFromFile();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadGroupAccounts");
-  LoadGroupAccounts();
+  m_AccountGroups.LoadGroupAccounts();
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateAlgoritmosManager");
   CreateAlgoritmosManager();

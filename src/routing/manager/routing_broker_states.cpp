@@ -219,7 +219,7 @@ void TRoutingBrokerStates::ProcessAccountList(TMessage& Message) {
     ProcessAccounts(next);
   }
   // Stored groups take in the members that now exist.
-  m_Manager.LoadGroupAccounts();
+  m_Manager.AccountGroups().LoadGroupAccounts();
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessAccountList: RemainingCount={} BrokerID={}",
                                    m_nAccountListTotal, nBrokerID),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
@@ -310,7 +310,7 @@ void TRoutingBrokerStates::FinishAccountList(TCorretora* Corretora, bool bChange
     bChanged = bChanged || invalid > 0;
     if (bChanged) {
       m_Manager.Subscribers().NotifyBrokerAccountListChanged(Corretora, bChanged);
-      m_Manager.LoadGroupAccounts();
+      m_Manager.AccountGroups().LoadGroupAccounts();
     }
   }
   if (m_bHeavyLoading) {
@@ -359,7 +359,7 @@ void TRoutingBrokerStates::RemoveInvalidAccounts(TMessage& Message) {
   const std::size_t invalid = RemoveAccountsOf(*broker, false);
   if (invalid == 0) return;
   m_Manager.Subscribers().NotifyBrokerAccountListChanged(broker, true);
-  m_Manager.LoadGroupAccounts();
+  m_Manager.AccountGroups().LoadGroupAccounts();
   AppendLogRoteamento("TRoteamentoManager.RemoveInvalidAccounts : BrokerID={} Invalid={}", nBrokerID, invalid);
 }
 

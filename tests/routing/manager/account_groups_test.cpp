@@ -46,25 +46,26 @@ TEST_F(AccountGroupsTest, OnlyLoadedAccountsJoinAndEachJoinsOnce) {
 
 TEST_F(AccountGroupsTest, GroupsAreSavedByCountAndARenameFollowsTheSelection) {
   for (const char* name : {"G0", "G1", "G2", "G3", "G4"}) {
-    m_Manager->AddOrUpdateGroup(name, {TAccountDescription(10, "A1")}, false, false, {});
+    m_Manager->AccountGroups().AddOrUpdateGroup(name, {TAccountDescription(10, "A1")}, false, false, {});
   }
-  m_Manager->SaveGroupAccounts();
+  m_Manager->AccountGroups().SaveGroupAccounts();
   EXPECT_EQ(TRegIniFile(ProgramRegistryKey()).ReadInteger("Roteamento", "GroupCount", -1), 5);
   EXPECT_EQ(Stored("Group_0"), "G0;" + TAccountDescription(10, "A1").ToKey() + "|Holder");
 
   m_Settings.OrderEntry().SetAccountDesc(TAccountDescription(-2, "G1"));
-  EXPECT_TRUE(m_Manager->RenameGroupAccount("G1", "Renamed"));
-  EXPECT_FALSE(m_Manager->RenameGroupAccount("G9", "Other"));
+  EXPECT_TRUE(m_Manager->AccountGroups().RenameGroupAccount("G1", "Renamed"));
+  EXPECT_FALSE(m_Manager->AccountGroups().RenameGroupAccount("G9", "Other"));
   EXPECT_EQ(m_Settings.OrderEntry().AccountDesc().strAccountID, "Renamed");
-  EXPECT_NE(m_Manager->GetGroupAccountName("Renamed"), nullptr);
-  EXPECT_EQ(m_Manager->GetGroupAccountName("G1"), nullptr);
+  EXPECT_NE(m_Manager->AccountGroups().GetGroupAccountName("Renamed"), nullptr);
+  EXPECT_EQ(m_Manager->AccountGroups().GetGroupAccountName("G1"), nullptr);
   EXPECT_EQ(Stored("Group_4").substr(0, 8), "Renamed;");
 }
 
 TEST_F(AccountGroupsTest, AnEditDropsLoadedMembersThatAreNoLongerListed) {
-  m_Manager->AddOrUpdateGroup("G", {TAccountDescription(10, "A1"), TAccountDescription(10, "A2")}, false, false, {});
-  m_Manager->AddOrUpdateGroup("G", {TAccountDescription(10, "A2")}, false, true, "G");
-  const TRoteamentoGroupAccount* group = m_Manager->GetGroupAccountName("G");
+  m_Manager->AccountGroups().AddOrUpdateGroup("G", {TAccountDescription(10, "A1"), TAccountDescription(10, "A2")},
+                                              false, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("G", {TAccountDescription(10, "A2")}, false, true, "G");
+  const TRoteamentoGroupAccount* group = m_Manager->AccountGroups().GetGroupAccountName("G");
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->Accounts().size(), 1U);
   EXPECT_EQ(group->Accounts()[0].strAccountID, "A2");
@@ -82,21 +83,21 @@ TEST_F(AccountGroupsTest, ALoadRebuildsTheStoredGroupsOfLoadedAccounts) {
   settings.WriteString("Roteamento", "Group_2", "Empty");
   // Beyond the count: not read.
   settings.WriteString("Roteamento", "Group_3", "Stale;" + a1);
-  m_Manager->AddOrUpdateGroup("Unsaved", {TAccountDescription(10, "A1")}, false, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("Unsaved", {TAccountDescription(10, "A1")}, false, false, {});
 
-  m_Manager->LoadGroupAccounts();
+  m_Manager->AccountGroups().LoadGroupAccounts();
 
-  EXPECT_EQ(m_Manager->Groups().Count(), 2U);
-  EXPECT_EQ(m_Manager->GetGroupAccountName("Unsaved"), nullptr);
-  EXPECT_EQ(m_Manager->GetGroupAccountName("Stale"), nullptr);
-  const TRoteamentoGroupAccount* desk = m_Manager->GetGroupAccountName("Desk");
+  EXPECT_EQ(m_Manager->AccountGroups().Groups().Count(), 2U);
+  EXPECT_EQ(m_Manager->AccountGroups().GetGroupAccountName("Unsaved"), nullptr);
+  EXPECT_EQ(m_Manager->AccountGroups().GetGroupAccountName("Stale"), nullptr);
+  const TRoteamentoGroupAccount* desk = m_Manager->AccountGroups().GetGroupAccountName("Desk");
   ASSERT_NE(desk, nullptr);
   ASSERT_EQ(desk->Accounts().size(), 2U);
   EXPECT_EQ(desk->Accounts()[0].strAccountID, "A2");
   EXPECT_EQ(desk->Accounts()[1].strAccountID, "A1");
   EXPECT_FALSE(desk->IsTemp());
-  ASSERT_NE(m_Manager->GetGroupAccountName("Empty"), nullptr);
-  EXPECT_TRUE(m_Manager->GetGroupAccountName("Empty")->Accounts().empty());
+  ASSERT_NE(m_Manager->AccountGroups().GetGroupAccountName("Empty"), nullptr);
+  EXPECT_TRUE(m_Manager->AccountGroups().GetGroupAccountName("Empty")->Accounts().empty());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Desk nQtdAccount =2"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.LoadGroupAccounts : GroupName :Empty nQtdAccount =0"));
 }
@@ -105,10 +106,10 @@ TEST_F(AccountGroupsTest, LoadingTheSettingsLoadsTheStoredGroups) {
   const TRegIniFile settings(ProgramRegistryKey());
   settings.WriteInteger("Roteamento", "GroupCount", 1);
   settings.WriteString("Roteamento", "Group_0", "Desk;" + TAccountDescription(10, "A1").ToKey());
-  m_Manager->AddOrUpdateGroup("Unsaved", {TAccountDescription(10, "A2")}, false, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("Unsaved", {TAccountDescription(10, "A2")}, false, false, {});
   m_Settings.LoadAllConfigs();
-  EXPECT_EQ(m_Manager->Groups().Count(), 1U);
-  const TRoteamentoGroupAccount* desk = m_Manager->GetGroupAccountName("Desk");
+  EXPECT_EQ(m_Manager->AccountGroups().Groups().Count(), 1U);
+  const TRoteamentoGroupAccount* desk = m_Manager->AccountGroups().GetGroupAccountName("Desk");
   ASSERT_NE(desk, nullptr);
   ASSERT_EQ(desk->Accounts().size(), 1U);
   EXPECT_EQ(desk->Accounts()[0].strAccountID, "A1");
@@ -148,10 +149,10 @@ TEST_F(AccountGroupsTest, StoredGroupsTakeInTheAccountsThatAListBringsAndLoseTho
   settings.WriteInteger("Roteamento", "GroupCount", 1);
   settings.WriteString("Roteamento", "Group_0",
                        "Desk;" + TAccountDescription(10, "B1").ToKey() + ";" + TAccountDescription(10, "A1").ToKey());
-  m_Manager->LoadGroupAccounts();
+  m_Manager->AccountGroups().LoadGroupAccounts();
   const auto members = [&] {
     std::vector<std::string> ids;
-    if (const TRoteamentoGroupAccount* desk = m_Manager->GetGroupAccountName("Desk")) {
+    if (const TRoteamentoGroupAccount* desk = m_Manager->AccountGroups().GetGroupAccountName("Desk")) {
       for (const TAccountDescription& member : desk->Accounts()) ids.push_back(member.strAccountID);
     }
     return ids;
@@ -171,9 +172,10 @@ TEST_F(AccountGroupsTest, StoredGroupsTakeInTheAccountsThatAListBringsAndLoseTho
 }
 
 TEST_F(AccountGroupsTest, SavedGroupsComeBackAtTheNextStart) {
-  m_Manager->AddOrUpdateGroup("G", {TAccountDescription(10, "A2"), TAccountDescription(10, "A1")}, true, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("G", {TAccountDescription(10, "A2"), TAccountDescription(10, "A1")}, true,
+                                              false, {});
   m_Manager->AfterCreate();
-  const TRoteamentoGroupAccount* group = m_Manager->GetGroupAccountName("G");
+  const TRoteamentoGroupAccount* group = m_Manager->AccountGroups().GetGroupAccountName("G");
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->Accounts().size(), 2U);
   EXPECT_EQ(group->Accounts()[0].strAccountID, "A2");
@@ -185,24 +187,24 @@ TEST_F(AccountGroupsTest, SavedGroupsComeBackAtTheNextStart) {
 TEST_F(AccountGroupsTest, ListenersHearOfEditsRenamesAndLoadsButNotOfNewGroups) {
   TGroupListener listener;
   m_Manager->Subscribers().AddGroupSubscriber(&listener);
-  m_Manager->AddOrUpdateGroup("G", {TAccountDescription(10, "A1")}, false, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("G", {TAccountDescription(10, "A1")}, false, false, {});
   EXPECT_TRUE(listener.lstHeard.empty());
-  m_Manager->AddOrUpdateGroup("H", {TAccountDescription(10, "A2")}, false, true, "G");
-  m_Manager->LoadGroupAccounts();
+  m_Manager->AccountGroups().AddOrUpdateGroup("H", {TAccountDescription(10, "A2")}, false, true, "G");
+  m_Manager->AccountGroups().LoadGroupAccounts();
   EXPECT_EQ(listener.lstHeard, (std::vector<std::string>{"renamed G H", "change H", "list"}));
   m_Manager->Subscribers().RemoveGroupSubscriber(&listener);
 }
 
 // A rename onto the name of another group is refused, and both groups stay as they were.
 TEST_F(AccountGroupsTest, ARenameOntoAnotherGroupsNameIsRefused) {
-  m_Manager->AddOrUpdateGroup("G1", {TAccountDescription(10, "A1")}, false, false, {});
-  m_Manager->AddOrUpdateGroup("G2", {TAccountDescription(10, "A2")}, false, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("G1", {TAccountDescription(10, "A1")}, false, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("G2", {TAccountDescription(10, "A2")}, false, false, {});
   m_Settings.OrderEntry().SetAccountDesc(TAccountDescription(-2, "G1"));
 
-  EXPECT_FALSE(m_Manager->RenameGroupAccount("G1", "G2"));
-  ASSERT_EQ(m_Manager->Groups().Count(), 2U);
+  EXPECT_FALSE(m_Manager->AccountGroups().RenameGroupAccount("G1", "G2"));
+  ASSERT_EQ(m_Manager->AccountGroups().Groups().Count(), 2U);
   for (const auto& [name, account] : {std::pair{"G1", "A1"}, std::pair{"G2", "A2"}}) {
-    const TRoteamentoGroupAccount* group = m_Manager->GetGroupAccountName(name);
+    const TRoteamentoGroupAccount* group = m_Manager->AccountGroups().GetGroupAccountName(name);
     ASSERT_NE(group, nullptr) << name;
     EXPECT_EQ(group->GroupName(), name);
     ASSERT_EQ(group->Accounts().size(), 1U) << name;
@@ -210,8 +212,8 @@ TEST_F(AccountGroupsTest, ARenameOntoAnotherGroupsNameIsRefused) {
   }
   EXPECT_EQ(m_Settings.OrderEntry().AccountDesc().strAccountID, "G1");
   // The same name is no clash.
-  EXPECT_TRUE(m_Manager->RenameGroupAccount("G1", "G1"));
-  EXPECT_NE(m_Manager->GetGroupAccountName("G1"), nullptr);
+  EXPECT_TRUE(m_Manager->AccountGroups().RenameGroupAccount("G1", "G1"));
+  EXPECT_NE(m_Manager->AccountGroups().GetGroupAccountName("G1"), nullptr);
 }
 
 // Three groups saved after five leave the last two values behind; a member without a holder name has no "|", and one
@@ -221,17 +223,18 @@ TEST_F(AccountGroupsTest, AShorterSaveLeavesTheValuesBeyondItsCount) {
   ASSERT_NE(nameless, nullptr);
   const std::string namelessKey = nameless->GetAccountDescription().ToKey();
   EXPECT_EQ(namelessKey.substr(0, 7), "10_N1__");
-  m_Manager->AddOrUpdateGroup("G0", {TAccountDescription(10, "N1"), TAccountDescription(10, "A2")}, false, false, {});
+  m_Manager->AccountGroups().AddOrUpdateGroup("G0", {TAccountDescription(10, "N1"), TAccountDescription(10, "A2")},
+                                              false, false, {});
   for (const char* name : {"G1", "G2", "G3", "G4"}) {
-    m_Manager->AddOrUpdateGroup(name, {TAccountDescription(10, "A1")}, false, false, {});
+    m_Manager->AccountGroups().AddOrUpdateGroup(name, {TAccountDescription(10, "A1")}, false, false, {});
   }
-  m_Manager->SaveGroupAccounts();
+  m_Manager->AccountGroups().SaveGroupAccounts();
   const TRegIniFile settings(ProgramRegistryKey());
   settings.WriteInteger("Roteamento", "GroupCount", 3);
-  m_Manager->LoadGroupAccounts();
-  ASSERT_EQ(m_Manager->Groups().Count(), 3U);
+  m_Manager->AccountGroups().LoadGroupAccounts();
+  ASSERT_EQ(m_Manager->AccountGroups().Groups().Count(), 3U);
 
-  m_Manager->SaveGroupAccounts();
+  m_Manager->AccountGroups().SaveGroupAccounts();
   EXPECT_EQ(settings.ReadInteger("Roteamento", "GroupCount", -1), 3);
   EXPECT_EQ(Stored("Group_0"), "G0;" + namelessKey + ";10_A2__0_0|Holder");
   EXPECT_EQ(Stored("Group_3"), "G3;10_A1__0_0|Holder");

@@ -1,5 +1,7 @@
-// The account groups of the routing manager: named sets of accounts that the user trades or views as one, kept in the
-// routing settings under "Roteamento\" as "GroupCount" and one "Group_" value each.
+// The account groups are kept in the routing settings under "Roteamento\" as "GroupCount" and one "Group_" value
+// each.
+#include "routing/manager/routing_account_groups.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -31,22 +33,22 @@ std::string GroupText(const TRoteamentoGroupAccount& Group) {
 
 }  // namespace
 
-void TRoteamentoManager::LoadGroupAccounts() {
+void TRoutingAccountGroups::LoadGroupAccounts() {
   m_dctGroups.Clear();
-  if (const TRotConfigManager* settings = m_Settings) {
+  if (const TRotConfigManager* settings = m_Manager.Settings()) {
     for (const auto& loaded : settings->LoadGroupList()) {
       AddOrUpdateGroup(loaded->GroupName(), loaded->Accounts(), false, false, {});
       AppendLogRoteamento("TRoteamentoManager.LoadGroupAccounts : GroupName :{} nQtdAccount ={}", loaded->GroupName(),
                           loaded->Accounts().size());
     }
   }
-  m_Subscribers.NotifyGroupListChanged();
+  m_Manager.Subscribers().NotifyGroupListChanged();
   if (std::ranges::any_of(m_dctGroups.Values(), [](const auto& group) { return group->NamesDirty(); })) {
     SaveGroupAccounts();
   }
 }
 
-void TRoteamentoManager::SaveGroupAccounts() {
+void TRoutingAccountGroups::SaveGroupAccounts() {
   const TRegIniFile settings(ProgramRegistryKey());
   settings.WriteInteger(c_strGroupSection, "GroupCount", static_cast<std::int32_t>(m_dctGroups.Count()));
   // Values of an earlier, larger count stay: readers go by the count.
@@ -59,14 +61,14 @@ void TRoteamentoManager::SaveGroupAccounts() {
   }
 }
 
-TRoteamentoGroupAccount* TRoteamentoManager::GetGroupAccountName(const std::string& strAccountName) const {
+TRoteamentoGroupAccount* TRoutingAccountGroups::GetGroupAccountName(const std::string& strAccountName) const {
   const auto* group = m_dctGroups.Find(strAccountName);
   return group ? group->get() : nullptr;
 }
 
-bool TRoteamentoManager::AddOrUpdateGroup(const std::string& strGroupName,
-                                          const std::vector<TAccountDescription>& a_lstAccounts, bool bSave, bool bEdit,
-                                          const std::string& strOldGroupName) {
+bool TRoutingAccountGroups::AddOrUpdateGroup(const std::string& strGroupName,
+                                             const std::vector<TAccountDescription>& a_lstAccounts, bool bSave,
+                                             bool bEdit, const std::string& strOldGroupName) {
   std::vector<TAccountDescription> set;
   for (const TAccountDescription& desc : a_lstAccounts) {
     if (std::ranges::none_of(set, [&](const TAccountDescription& each) { return SameAccount(each, desc); })) {
@@ -81,17 +83,18 @@ bool TRoteamentoManager::AddOrUpdateGroup(const std::string& strGroupName,
     std::vector<TAccountDescription> leaving;
     for (const TAccountDescription& member : group->Accounts()) {
       const bool kept = std::ranges::any_of(set, [&](const TAccountDescription& d) { return SameAccount(d, member); });
-      if (!kept && GetRoteamentoAccountByDesc(this, member)) leaving.push_back(member);
+      if (!kept && GetRoteamentoAccountByDesc(&m_Manager, member)) leaving.push_back(member);
     }
-    for (const TAccountDescription& member : leaving) group->RemoveAccount(GetRoteamentoAccountByDesc(this, member));
+    for (const TAccountDescription& member : leaving)
+      group->RemoveAccount(GetRoteamentoAccountByDesc(&m_Manager, member));
     for (const TAccountDescription& desc : set) {
       if (group->HasAccount(desc)) continue;
-      if (const TRoteamentoAccount* account = GetRoteamentoAccountByDesc(this, desc)) group->AddAccount(account);
+      if (const TRoteamentoAccount* account = GetRoteamentoAccountByDesc(&m_Manager, desc)) group->AddAccount(account);
     }
     if (group->NamesDirty() && !bSave) SaveGroupAccounts();
-    m_Subscribers.NotifyGroupChange(group);
+    m_Manager.Subscribers().NotifyGroupChange(group);
   } else {
-    m_dctGroups.Add(strGroupName, std::make_unique<TRoteamentoGroupAccount>(this, strGroupName, set, false));
+    m_dctGroups.Add(strGroupName, std::make_unique<TRoteamentoGroupAccount>(&m_Manager, strGroupName, set, false));
   }
   AppendLogRoteamento("TRoteamentoManager.AddOrUpdateGroup : GroupName :{} nAccounts ={} bEdit:{}", strGroupName,
                       set.size(), bEdit ? "-1" : "0");
@@ -100,18 +103,18 @@ bool TRoteamentoManager::AddOrUpdateGroup(const std::string& strGroupName,
 }
 
 // A name that another group holds is refused: taking it would drop one of the two groups.
-bool TRoteamentoManager::RenameGroupAccount(const std::string& strGroupID, const std::string& strNewName) {
+bool TRoutingAccountGroups::RenameGroupAccount(const std::string& strGroupID, const std::string& strNewName) {
   if (strNewName != strGroupID && m_dctGroups.ContainsKey(strNewName)) return false;
   std::optional<std::unique_ptr<TRoteamentoGroupAccount>> taken = m_dctGroups.RemoveStable(strGroupID);
   if (!taken) return false;
   TRoteamentoGroupAccount* group = taken->get();
   group->SetGroupName(strNewName);
   m_dctGroups.Add(strNewName, std::move(*taken));
-  if (TRotConfigManager* settings = m_Settings;
+  if (TRotConfigManager* settings = m_Manager.Settings();
       settings && settings->OrderEntry().AccountDesc().strAccountID == strGroupID) {
     settings->OrderEntry().SetAccountDesc(TAccountDescription(c_nGroupBrokerID, strNewName));
   }
-  m_Subscribers.NotifyGroupRenamed(group, strGroupID);
+  m_Manager.Subscribers().NotifyGroupRenamed(group, strGroupID);
   SaveGroupAccounts();
   return true;
 }
