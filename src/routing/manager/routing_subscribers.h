@@ -12,6 +12,7 @@
 
 #include "core/subscriber_collection.h"
 #include "model/routing/account_description.h"
+#include "routing/manager/routing_exchange_limit_subscribers.h"
 #include "routing/manager/routing_listeners.h"
 
 namespace velmar {
@@ -56,10 +57,6 @@ class TRoutingSubscribers {
   }
   void RemoveBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable) {
     Remove(m_lstBackOfficeBrokerInfoSubscribers, a_Notifiable);
-  }
-  void AddExchangeLimitSubscriber(IRoutingListener* a_Notifiable) { Add(m_lstExchangeLimitSubscribers, a_Notifiable); }
-  void RemoveExchangeLimitSubscriber(IRoutingListener* a_Notifiable) {
-    Remove(m_lstExchangeLimitSubscribers, a_Notifiable);
   }
   void AddFinancialSubscriber(IFinancialNotifiable* a_Notifiable) { Add(m_lstFinancialSubscribers, a_Notifiable); }
   void RemoveFinancialSubscriber(IFinancialNotifiable* a_Notifiable) {
@@ -156,12 +153,8 @@ class TRoutingSubscribers {
   void NotifyRelCorretagem(TCorretora* Corretora, const KrovanCorretagemReturnRec& Report);
   void NotifyBrokerInfo(TCorretora* Corretora, const TKrovanBrokerInfoReturnRec& Info);
 
-  void NotifyLimitExchange(TCorretora* Corretora, const KrovanAccountExchangeLimitResultRec& Result,
-                           TRoteamentoAccount* Account);
-  void NotifyGetLimitExchange(TCorretora* Corretora, const TKrovanAccountExchangeLimitValueResult& Result,
-                              TRoteamentoAccount* Account);
-  void NotifyExchangeLimitSummary(TCorretora* Corretora, const TKrovanAccountExchangeLimitSummary& Summary);
-  void NotifyExchangeLimitTerms(TCorretora* Corretora, const TKrovanAccountExchangeLimitTermsResultRec& Terms);
+  // The exchange limits' listeners and their notifications.
+  TRoutingExchangeLimitSubscribers& ExchangeLimits() { return m_ExchangeLimits; }
 
   void NotifyAccountMarginChange(TCorretora* Corretora, TRoteamentoAccount* Account);
   void NotifyAccountBalanceChange(TCorretora* Corretora, TRoteamentoAccount* Account);
@@ -191,7 +184,7 @@ class TRoutingSubscribers {
   TList<ISubAccountNotifiable> m_lstSubAccountSubscribers;
   TList<IBackOfficeNotifiable> m_lstBackOfficeSubscribers;
   TList<IRoutingListener> m_lstBackOfficeBrokerInfoSubscribers;
-  TList<IRoutingListener> m_lstExchangeLimitSubscribers;
+  TRoutingExchangeLimitSubscribers m_ExchangeLimits;
   TList<IFinancialNotifiable> m_lstFinancialSubscribers;
   TList<IGroupNotifiable> m_lstGroupSubscribers;
   TList<IOptionsPositionNotifiable> m_lstOptionsPositionSubscribers;
