@@ -17,6 +17,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 
@@ -25,11 +26,6 @@ namespace {
 
 // The exchange whose session start counts when the account holds nothing: BM&F.
 constexpr std::uint8_t c_nBMFExchange = 'F';
-
-bool IsReplayExchange(std::uint8_t nBolsa) {
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  return exchanges && exchanges->IsReplay(nBolsa);
-}
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
@@ -33,11 +34,6 @@ namespace {
 // The routing server's clock, or the library's estimate of the server's time without a routing manager.
 TDateTime ServerClockNow(const TRoteamentoManager* Routing) {
   return Routing ? Routing->Clock().ServerClock() : GetServerDateTime();
-}
-
-bool IsReplayExchange(const TAssetIdentifier& AssetID) {
-  const TExchangeManager* exchanges = g_ExchangeManager.load();
-  return exchanges && exchanges->IsReplay(AssetID);
 }
 
 // A replayed asset lives on the day of its replay.

@@ -21,6 +21,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
@@ -28,11 +29,6 @@ namespace {
 
 constexpr std::uint8_t c_nAnySide = TConversionRequest::c_nAnySide;
 constexpr std::uint8_t c_nCurrencyUSD = 2;
-
-bool IsReplayExchange(std::uint8_t nBolsa) {
-  const TExchangeManager* exchanges = g_ExchangeManager.load();
-  return exchanges && exchanges->IsReplay(nBolsa);
-}
 
 // The routing settings' view currency, as the code that conversions take; currency 1 without routing settings.
 std::string ViewCurrencyCode(const TRotConfigManager* settings) {

@@ -17,6 +17,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
@@ -31,11 +32,6 @@ constexpr const char* c_strCustodyOperation = "Custody";
 
 std::string DisplayCurrency(const TRotConfigManager* settings) {
   return TRotConfigManager::CurrencyViewString2(settings);
-}
-
-bool IsReplayExchange(std::uint8_t nBolsa) {
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  return exchanges && exchanges->IsReplay(nBolsa);
 }
 
 }  // namespace

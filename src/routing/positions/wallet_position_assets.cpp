@@ -20,6 +20,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager_link.h"
@@ -37,11 +38,6 @@ constexpr auto c_arFuturesRoots = std::to_array<std::string_view>(
 
 // A list shows at most three names.
 constexpr std::size_t c_nShownNames = 3;
-
-bool IsReplayExchange(std::uint8_t nBolsa) {
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  return exchanges && exchanges->IsReplay(nBolsa);
-}
 
 bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
   return a.nBolsa == b.nBolsa && a.strTicker == b.strTicker && a.ftFeed == b.ftFeed;

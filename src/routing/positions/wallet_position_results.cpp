@@ -23,6 +23,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/position_result_sums.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
 
@@ -30,16 +31,6 @@ namespace velmar {
 namespace {
 
 using enum TPositionType;
-
-bool IsReplayExchange(std::uint8_t nBolsa) {
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  return exchanges && exchanges->IsReplay(nBolsa);
-}
-
-bool HasActiveReplay(const TAssetIdentifier& AssetID) {
-  IReplayManager* replays = g_ReplayManager;
-  return replays && replays->HasActiveReplay(AssetID, false);
-}
 
 }  // namespace
 

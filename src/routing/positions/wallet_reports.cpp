@@ -18,22 +18,13 @@
 #include "platform/text.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
 
 using enum TOperationSubscribeStatus;
-
-bool IsReplayExchange(std::uint8_t nBolsa) {
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  return exchanges && exchanges->IsReplay(nBolsa);
-}
-
-bool HasActiveReplay(const TAssetIdentifier& AssetID) {
-  IReplayManager* replays = g_ReplayManager;
-  return replays && replays->HasActiveReplay(AssetID, false);
-}
 
 // An operation whose close time has no date part is still open.
 bool IsOpenOperation(const OperationPerformance& Operation) { return std::floor(Operation.dtClose) == 0; }
