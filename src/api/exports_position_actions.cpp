@@ -50,7 +50,8 @@ TRoteamentoOrder* ZeroOf(const TAccountDescription& AccDesc, const char16_t* pas
   TRoteamentoManager& routing = *RoutingManager();
   TConnectorThread* connector = g_ConnectorThread;
   const TCorretora* broker = GetCorretoraOfAccount(&routing, AccDesc);
-  const bool dayTrade = connector && connector->Options().bUseDayTrade && broker && broker->HasDayTrade(AssetID.nBolsa);
+  const bool dayTrade =
+      connector && connector->Options().bUseDayTrade && broker && broker->Capabilities().HasDayTrade(AssetID.nBolsa);
   ZeroOrderRec request;
   request.AccDesc = AccDesc;
   request.nHedgeID = 0;

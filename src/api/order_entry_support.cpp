@@ -12,7 +12,8 @@ std::string PasswordDigest(const char16_t* password) { return GetMD5Text(Utf16To
 TBrokerStrategyType DayTradeStrategy(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
   TConnectorThread* connector = g_ConnectorThread;
   const TCorretora* broker = GetCorretoraOfAccount(RoutingManager(), AccDesc);
-  const bool dayTrade = connector && connector->Options().bUseDayTrade && broker && broker->HasDayTrade(AssetID.nBolsa);
+  const bool dayTrade =
+      connector && connector->Options().bUseDayTrade && broker && broker->Capabilities().HasDayTrade(AssetID.nBolsa);
   return dayTrade ? TBrokerStrategyType::stDayTrade : TBrokerStrategyType::stNormal;
 }
 

@@ -187,7 +187,7 @@ const TAccountDescription& TRoteamentoBasicAccount::GetAccountDescription() cons
   description.bVisible = m_bVisible;
   if (m_Corretora) {
     description.nAgentID = m_Corretora->AgentID();
-    description.bDayTrade = m_Corretora->IsDayTrade();
+    description.bDayTrade = m_Corretora->Capabilities().IsDayTrade();
   }
   m_acDescriptionCache = std::move(description);
   AppendLogRoteamento("TRoteamentoBasicAccount.GetAccountDescription : RoteamentoAccount={}",

@@ -41,11 +41,11 @@ bool TRoteamentoBasicAccount::CanSendOrder(const TAssetIdentifier& AssetID, cons
                                            std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t nQtd,
                                            double dStopPrice) const {
   const std::uint8_t exchange = AssetID.nBolsa;
-  if (!m_Corretora || !m_Corretora->CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
+  if (!m_Corretora || !m_Corretora->Capabilities().CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
     const TExchangeManager* exchanges = g_ExchangeManager;
     const auto exchangeName = exchanges ? exchanges->GetExchangeDisplayName(exchange) : BolsaToStr(exchange);
-    const auto orderTypes = m_Corretora ? DisplayList(m_Corretora->GetListOrderTypes(exchange)) : "";
-    const auto validities = m_Corretora ? DisplayList(m_Corretora->GetListValidity(exchange)) : "";
+    const auto orderTypes = m_Corretora ? DisplayList(m_Corretora->Capabilities().GetListOrderTypes(exchange)) : "";
+    const auto validities = m_Corretora ? DisplayList(m_Corretora->Capabilities().GetListValidity(exchange)) : "";
     strMessage = Format(Text("CanSendOrderError"), exchangeName, orderTypes, validities);
     AppendLogError("TRoteamentoBasicAccount.CanSendOrder : Bolsa= {} Validade= {} Tipo= {}", exchangeName, validities,
                    orderTypes);
@@ -89,7 +89,7 @@ bool TRoteamentoBasicAccount::CheckOfficeSubAccount(const std::string& strSubAcc
 }
 
 bool TRoteamentoBasicAccount::CanSendMarketOrder(const TAssetIdentifier& AssetID) const {
-  if (!m_Corretora || !m_Corretora->HasMarketOrder(AssetID.nBolsa)) return false;
+  if (!m_Corretora || !m_Corretora->Capabilities().HasMarketOrder(AssetID.nBolsa)) return false;
   if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') &&
       !IsAssetInSession(DataLoaderOf(Roteamento()), AssetID)) {
     return false;
@@ -104,11 +104,11 @@ double TRoteamentoBasicAccount::GetMarketOrderPrice(const TAssetIdentifier& Asse
 }
 
 bool TRoteamentoBasicAccount::CanEditStopPrice(std::uint8_t nBolsa) const {
-  return m_Corretora && m_Corretora->CanEditStop(nBolsa);
+  return m_Corretora && m_Corretora->Capabilities().CanEditStop(nBolsa);
 }
 
 bool TRoteamentoBasicAccount::CanSendStopType(std::uint8_t nBolsa, std::uint8_t OrderType) const {
-  return m_Corretora && m_Corretora->CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
+  return m_Corretora && m_Corretora->Capabilities().CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
 }
 
 std::uint8_t TRoteamentoBasicAccount::GetProtocolVersion() const {

@@ -257,7 +257,7 @@ std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrder
   record.dtSchedule = 0;
   record.nHedgeID = 0;
   record.nQtd = coOrderRec.nNewQtd < 0 ? order->Qtd() : coOrderRec.nNewQtd;
-  record.nMaxFloor = coOrderRec.nNewMaxFloor >= 0 && m_Corretora.CanSendIceberg(AssetID.nBolsa)
+  record.nMaxFloor = coOrderRec.nNewMaxFloor >= 0 && m_Corretora.Capabilities().CanSendIceberg(AssetID.nBolsa)
                          ? coOrderRec.nNewMaxFloor
                          : order->MaxFloor();
   record.dPrice = IsValidOrderPrice(m_Corretora.DataLoader(), AssetID, false, coOrderRec.dNewPrice)

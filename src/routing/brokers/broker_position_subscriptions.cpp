@@ -32,7 +32,7 @@ std::string BracketList(const std::vector<std::string>& ids) { return "[" + Join
 
 void TBrokerPositionSubscriptions::SubscribePositions() {
   IRoutingFeed* feed = g_RoutingFeed;
-  if (!m_Corretora.CanSendKrovanRequest() || !feed || !feed->KrovanCanSendMessage()) return;
+  if (!m_Corretora.Capabilities().CanSendKrovanRequest() || !feed || !feed->KrovanCanSendMessage()) return;
   if (c_bPositionsEndWithMarker) {
     m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
     for (const auto& id : m_Corretora.AccountItems().Keys()) m_dctWaitingPosition->insert(id);
@@ -58,7 +58,7 @@ bool TBrokerPositionSubscriptions::GetPositionRequested() const {
 }
 
 void TBrokerPositionSubscriptions::RequestChangeCurrency(const std::string& strCurrency) {
-  if (!m_Corretora.CanSendKrovanRequest()) return;
+  if (!m_Corretora.Capabilities().CanSendKrovanRequest()) return;
   if (IRoutingFeed* feed = g_RoutingFeed)
     feed->RoteamentoCurrencyPosition(m_Corretora.CorretoraID(), strCurrency, GetNextUniqueID());
 }
@@ -67,7 +67,8 @@ bool TBrokerPositionSubscriptions::RequestPairPosition(const std::string& strAcc
                                                        const std::string& strSubAccountID, const std::string& strTicker,
                                                        std::uint8_t nBolsa, bool bSubscribe) {
   IRoutingFeed* feed = g_RoutingFeed;
-  if (m_Corretora.CanSendKrovanRequest() && feed && !strAccountID.empty() && !strTicker.empty() && nBolsa != 0) {
+  if (m_Corretora.Capabilities().CanSendKrovanRequest() && feed && !strAccountID.empty() && !strTicker.empty() &&
+      nBolsa != 0) {
     feed->RoteamentoRequestPairPosition(m_Corretora.CorretoraID(), strAccountID, strSubAccountID, strTicker, nBolsa,
                                         bSubscribe, GetNextUniqueID());
     return true;

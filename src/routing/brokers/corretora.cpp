@@ -66,8 +66,8 @@ TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID
       "HasRendaFixa={}",
       m_nCorretoraID, m_ftFeedID, BoolToLogText(m_bHasOCOSupport), BoolToLogText(m_bAssumeControl),
       BoolToLogText(m_bHasSwing), BoolToLogText(m_bHasBackOffice), EnumName(m_batAccessType),
-      BoolToLogText(m_bAuthenticatePasswd), m_nLastVelmarID, PermissionsToText(), BoolToLogText(IsTest()),
-      BoolToLogText(m_bTestBroker), m_strLogoURL, BoolToLogText(m_bHasRendaFixa));
+      BoolToLogText(m_bAuthenticatePasswd), m_nLastVelmarID, m_Capabilities.PermissionsToText(),
+      BoolToLogText(IsTest()), BoolToLogText(m_bTestBroker), m_strLogoURL, BoolToLogText(m_bHasRendaFixa));
   SendStatistic(TVelmarStatisticType::stServerHalvard, BoolToLogText(m_bServerHalvard), std::to_string(m_nCorretoraID));
 }
 
@@ -271,7 +271,7 @@ bool TCorretora::UpdateBrokerDefinition(const BrokerDesc& Broker) {
               Broker.btBrokerType != m_btBrokerType;
   }
 
-  if (!differs && PermissionsEqual(&Broker.lstPermission)) {
+  if (!differs && m_Capabilities.PermissionsEqual(&Broker.lstPermission)) {
     RegisterKrovanAgent();
     return changed;
   }
@@ -282,14 +282,14 @@ bool TCorretora::UpdateBrokerDefinition(const BrokerDesc& Broker) {
   } else {
     TakeDefinition(Broker);
   }
-  SetPermissions(&Broker.lstPermission);
+  m_Capabilities.SetPermissions(&Broker.lstPermission);
   AppendLogRoteamento(
       "TCorretora.UpdateBrokerDefinition : Corretora={} BrokerID={} AccessType={} HasOCOSupport={} HasSwing={} "
       "AssumeControl={} Permissions={} ScheduleEnabled={} RiskThermometerEnabled={} ServerHalvard={} "
       "MarginAllowed={} PositionAllowed={} AuthenticatePasswd={} RealTimeMargin={} KrovanAgentID={} HasLocate={} "
       "HasRoutes={} HasActionMessage={} HasBuyingPower={} BrokerType={}",
       m_strNome, m_nCorretoraID, EnumName(m_batAccessType), BoolToLogText(m_bHasOCOSupport), BoolToLogText(m_bHasSwing),
-      BoolToLogText(m_bAssumeControl), PermissionsToText(), BoolToLogText(m_bScheduleEnabled),
+      BoolToLogText(m_bAssumeControl), m_Capabilities.PermissionsToText(), BoolToLogText(m_bScheduleEnabled),
       BoolToLogText(m_bRiskThermometerEnabled), BoolToLogText(m_bServerHalvard), ToString(m_mtMarginAllowed),
       ToString(m_pmPositionAllowed), BoolToLogText(m_bAuthenticatePasswd), BoolToLogText(m_bHasRealTimeMargin),
       m_nKrovanAgentID, BoolToLogText(m_bHasLocate), BoolToLogText(m_bHasRoutes), BoolToLogText(m_bHasActionMessage),
@@ -437,33 +437,9 @@ void TCorretora::UpdateAssetGroups(const TKrovanSimAssetGroupsResponse& pAssetGr
   for (const auto& [id, name] : pAssetGroups.dctAssetGroups) (*m_dctAssetGroups)[id] = name;
 }
 
-// Permissions.
-
-void TCorretora::SetPermissions(const std::vector<BrokerPermissionRec>* lstPermission) {
-  m_bHasDayTradeCacheIsValid = false;
-  m_lstPermission.reset();
-  if (lstPermission && !lstPermission->empty()) {
-    m_lstPermission = std::make_unique<std::vector<BrokerPermissionRec>>(*lstPermission);
-  }
-}
-
-bool TCorretora::PermissionsEqual(const std::vector<BrokerPermissionRec>* lstPermission) const {
-  // An empty list is kept as none.
-  const bool givenAbsent = !lstPermission || lstPermission->empty();
-  if (!m_lstPermission || givenAbsent) return !m_lstPermission && givenAbsent;
-  return std::ranges::equal(*m_lstPermission, *lstPermission, [](const auto& a, const auto& b) {
-    return a.PermissionGroup == b.PermissionGroup && a.bEditStop == b.bEditStop && a.bHasIceberg == b.bHasIceberg &&
-           a.bHasFinancial == b.bHasFinancial && a.bHasCrossMatch == b.bHasCrossMatch &&
-           a.arStrategyType == b.arStrategyType && a.arValidateType == b.arValidateType &&
-           a.arOrderType == b.arOrderType;
-  });
-}
-
-std::string TCorretora::PermissionsToText() const {
-  std::string text;
-  if (!m_lstPermission) return text;
-  for (const BrokerPermissionRec& permission : *m_lstPermission) text.append(permission.ToString()).append("\r\n");
-  return text;
+TCorretora* GetCorretoraOfAccount(const TRoteamentoManager* Routing, const TAccountDescription& Description) {
+  if (g_bMarketDataOnly || !Routing) return nullptr;
+  return Routing->FindBroker(Description.nCorretoraID);
 }
 
 }  // namespace velmar

@@ -30,6 +30,8 @@
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
 #include "routing/brokers/broker_back_office_results.h"
+#include "routing/brokers/broker_capabilities.h"
+#include "routing/brokers/broker_confirmations.h"
 #include "routing/brokers/broker_copy_requests.h"
 #include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_oco_strategies.h"
@@ -37,6 +39,7 @@
 #include "routing/brokers/broker_position_actions.h"
 #include "routing/brokers/broker_position_subscriptions.h"
 #include "routing/brokers/broker_risk_requests.h"
+#include "routing/brokers/broker_server_risk.h"
 #include "routing/brokers/broker_sub_account_plans.h"
 
 namespace velmar {
@@ -117,9 +120,6 @@ class TCorretora {
   bool UpdateTesouroDefinition(const TesouroInfoRec& Tesouro);
   bool UpdateRiskGroupsList(const std::vector<KrovanRiskGroupRec>& lstGroups);
   void UpdateAssetGroups(const TKrovanSimAssetGroupsResponse& pAssetGroups);
-  void SetPermissions(const std::vector<BrokerPermissionRec>* lstPermission);
-  bool PermissionsEqual(const std::vector<BrokerPermissionRec>* lstPermission) const;
-  std::string PermissionsToText() const;
 
   // Accounts.
   TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, const std::string& a_strOrigin);
@@ -156,13 +156,8 @@ class TCorretora {
 
   // Order entry: new orders, changes, cancels and OCO strategies for open positions.
   TBrokerOrderRequests& OrderRequests() { return m_OrderRequests; }
-  // True when the broker asks for the routing password and the validation went out.
-  bool SendPasswordValidate(const std::string& strPassword, std::int64_t& nMessageID, std::string& strMessage);
-  // The message id of each answer, or -1.
-  std::int64_t SendOrderConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
-                                     std::string& strMessage);
-  std::int64_t SendRLPConfirmation(const std::string& strAccountID, const std::string& strResultID, bool bConfirm,
-                                   std::string& strMessage);
+  // The routing password's validation and the answers to the server's questions.
+  TBrokerConfirmations& Confirmations() { return m_Confirmations; }
   // Copy trading and wallets: follows, copy starts and pauses, wallet zeros and transfers.
   TBrokerCopyRequests& CopyRequests() { return m_CopyRequests; }
   // The pieces of a sub-account plan: asset classes and their rules, prefixes, allowed assets.
@@ -170,8 +165,7 @@ class TCorretora {
   // Risk limits and rules, and an asset's position configuration.
   TBrokerRiskRequests& RiskRequests() { return m_RiskRequests; }
   // The server's risk control: its rules of an account, and its summary lines, go to the accounts' positions.
-  void UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo);
-  void UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_RiskSummary);
+  TBrokerServerRisk& ServerRisk() { return m_ServerRisk; }
   bool GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const;
   // Zero orders wait 10 s after the routing connection came up, unless the wallets were updated since.
   bool CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const;
@@ -195,20 +189,9 @@ class TCorretora {
   TBrokerMessageResults& MessageResults() { return m_MessageResults; }
   const TBrokerMessageResults& MessageResults() const { return m_MessageResults; }
 
-  // Order capabilities. The lists pair each name with its code.
-  std::vector<std::pair<std::string, TOrderValidity>> GetListValidity(std::uint8_t nBolsa) const;
-  std::vector<std::pair<std::string, TOrderType>> GetListOrderTypes(std::uint8_t nBolsa) const;
-  bool HasValidity(std::uint8_t nBolsa, TOrderValidity Validity) const;
-  bool CanSendOrder(std::uint8_t nBolsa, TOrderType OrderType) const;
-  bool HasMarketOrder(std::uint8_t nBolsa) const;
-  bool CanEditStop(std::uint8_t nBolsa) const;
-  bool HasIceberg(std::uint8_t nBolsa) const;
-  bool CanSendIceberg(std::uint8_t nBolsa) const;
-  bool HasDayTrade(std::uint8_t nBolsa) const;
-  bool IsDayTrade() const;
-  bool BrokerUseUTC() const;
-  bool CanSendKrovanRequest() const;
-  const BrokerPermissionRec* PermissionOfExchange(std::uint8_t nBolsa) const;
+  // Order capabilities and the permission list.
+  TBrokerCapabilities& Capabilities() { return m_Capabilities; }
+  const TBrokerCapabilities& Capabilities() const { return m_Capabilities; }
 
   // Position subscriptions and the answers of all the broker's accounts.
   TBrokerPositionSubscriptions& PositionSubscriptions() { return m_PositionSubscriptions; }
@@ -268,7 +251,6 @@ class TCorretora {
   // Back-office results: the leverage changes that wait for their answer.
   TBrokerBackOfficeResults& BackOfficeResults() { return m_BackOfficeResults; }
   const TBrokerBackOfficeResults& BackOfficeResults() const { return m_BackOfficeResults; }
-  const std::vector<BrokerPermissionRec>* Permissions() const { return m_lstPermission.get(); }
   bool AuthenticatePasswd() const { return m_bAuthenticatePasswd; }
   void SetAuthenticatePasswd(bool Value) { m_bAuthenticatePasswd = Value; }
   bool HasRealTimeBalance() const { return m_bHasRealTimeBalance; }
@@ -334,9 +316,6 @@ class TCorretora {
   TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // Every account leaves the routing manager's recalculation set before it goes.
   void FreeAccount(std::unique_ptr<TRoteamentoAccount> Account);
-  // Calls visit(const BrokerPermissionRec&) for each permission entry of the exchange's group, in list order.
-  template <class Visit>
-  void ForEachPermissionOfExchange(std::uint8_t nBolsa, Visit&& visit) const;
   void TakeDefinition(const BrokerDesc& Broker);
   void TakeMarginAndPositionModes(const BrokerDesc& Broker);
   void RegisterKrovanAgent() const;
@@ -368,7 +347,6 @@ class TCorretora {
   // Definition.
   bool m_bHasOCOSupport = false;
   bool m_bAssumeControl = false;
-  std::unique_ptr<std::vector<BrokerPermissionRec>> m_lstPermission;  // never kept empty
   bool m_bHasSwing = false;
   bool m_bHasBackOffice = false;
   bool m_bHasNotas = false;
@@ -439,8 +417,6 @@ class TCorretora {
   bool m_bRequestOrders = true;
   TDateTime m_dtLastOrderHistoryRequest = 0;
   TDateTime m_dtLastOrderHistoryStart = 0;
-  bool m_bHasDayTradeCache = false;
-  bool m_bHasDayTradeCacheIsValid = false;
   std::unique_ptr<std::unordered_set<std::string>> m_hsEasyToBorrowAssets;
   std::unique_ptr<std::unordered_set<std::string>> m_hsRoutes;
   std::unordered_map<std::string, std::vector<std::int64_t>> m_dctValidTasks;
@@ -457,6 +433,9 @@ class TCorretora {
   TBrokerOcoStrategies m_OcoStrategies{*this};
   TBrokerCopyRequests m_CopyRequests{*this};
   TBrokerSubAccountPlans m_SubAccountPlans{*this};
+  TBrokerCapabilities m_Capabilities{*this};
+  TBrokerConfirmations m_Confirmations{*this};
+  TBrokerServerRisk m_ServerRisk{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

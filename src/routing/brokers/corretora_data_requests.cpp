@@ -35,7 +35,7 @@ void TCorretora::RequestData() {
 
 bool TCorretora::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearReportForm*/,
                                     bool /*a_bRequestingAllAccounts*/) {
-  if (!Account.CanRequestData() || !CanSendKrovanRequest()) return false;
+  if (!Account.CanRequestData() || !m_Capabilities.CanSendKrovanRequest()) return false;
   Account.Leverages().RequestPendingConfigTicker();
   Account.RequestOrderHistory(false);
   Account.RequestPendingExtrato();

@@ -128,9 +128,10 @@ void TCorretora::SaveToFile() const {
         out.Byte(Ord(m_mtMarginAllowed));
         out.Byte(Ord(m_pmPositionAllowed));
         out.Boolean(m_bAuthenticatePasswd);
-        out.Int32(m_lstPermission ? static_cast<std::int32_t>(m_lstPermission->size()) : 0);
-        if (m_lstPermission) {
-          for (const BrokerPermissionRec& permission : *m_lstPermission) WritePermission(out, permission);
+        const std::vector<BrokerPermissionRec>* permissions = m_Capabilities.Permissions();
+        out.Int32(permissions ? static_cast<std::int32_t>(permissions->size()) : 0);
+        if (permissions) {
+          for (const BrokerPermissionRec& permission : *permissions) WritePermission(out, permission);
         }
         out.Int32(static_cast<std::int32_t>(m_dctAccounts.Count()));
         for (const auto& account : m_dctAccounts.Values()) {
@@ -168,7 +169,7 @@ void TCorretora::LoadFromFile() {
   if (const std::string old = OldBrokerFilePath(m_nCorretoraID); FileExists(old) && !FileExists(path)) {
     RenameFile(old, path);
   }
-  m_bHasDayTradeCacheIsValid = false;
+  m_Capabilities.InvalidateDayTradeCache();
   if (!FileExists(path)) {
     AppendLogRoteamento("TCorretora.LoadFromFile: File does not exist File={}", path);
     return;
@@ -220,8 +221,7 @@ void TCorretora::ReadBrokerFile(TByteReader& in, std::int32_t nVersion) {
 
   const std::size_t permissions = in.CheckedCount(in.Int32());
   for (std::size_t i = 0; i < permissions; ++i) {
-    if (!m_lstPermission) m_lstPermission = std::make_unique<std::vector<BrokerPermissionRec>>();
-    ReadPermission(in, nVersion, m_lstPermission->emplace_back());
+    ReadPermission(in, nVersion, m_Capabilities.AddPermission());
   }
   ReadFileAccounts(in, nVersion);
 
@@ -338,9 +338,9 @@ void TCorretora::LogLoadedBroker(std::int32_t nVersion) const {
       BoolToLogText(m_bRiskThermometerEnabled), BoolToLogText(m_bAuthenticatePasswd), BoolToLogText(m_bHasBackOffice),
       BoolToLogText(m_bHasNotas), BoolToLogText(m_bHasExtratoCC), BoolToLogText(m_bHasBalance),
       BoolToLogText(m_bHasProventos), BoolToLogText(m_bHasRelCorretagem), BoolToLogText(m_bServerHalvard),
-      ToString(m_mtMarginAllowed), ToString(m_pmPositionAllowed), PermissionsToText(), BoolToLogText(m_bTestBroker),
-      m_strLogoURL, BoolToLogText(m_bHasRendaFixa), BoolToLogText(m_bHasLocate), BoolToLogText(m_bHasRoutes),
-      BoolToLogText(m_bHasActionMessage), BoolToLogText(m_bHasBuyingPower));
+      ToString(m_mtMarginAllowed), ToString(m_pmPositionAllowed), m_Capabilities.PermissionsToText(),
+      BoolToLogText(m_bTestBroker), m_strLogoURL, BoolToLogText(m_bHasRendaFixa), BoolToLogText(m_bHasLocate),
+      BoolToLogText(m_bHasRoutes), BoolToLogText(m_bHasActionMessage), BoolToLogText(m_bHasBuyingPower));
 }
 
 // Removing files.

@@ -27,7 +27,8 @@ bool TRoteamentoManager::SendOrderConfirmation(std::int32_t nCorretora, const st
                                                const std::string& strResultID, bool bConfirm) {
   TCorretora* broker = FindBroker(nCorretora);
   std::string error;
-  if (broker && broker->SendOrderConfirmation(strAccountID, strResultID, bConfirm, error) != -1) return true;
+  if (broker && broker->Confirmations().SendOrderConfirmation(strAccountID, strResultID, bConfirm, error) != -1)
+    return true;
   if (!broker) error = ManagerText("ErrorSendCancel");
   AppendLogRoteamento(
       "TRoteamentoManager.SendOrderConfirmation : Corretora={} BrokerID={} Conta={} ResultID={} ERROR={}",
@@ -39,7 +40,8 @@ bool TRoteamentoManager::SendRLPConfirmation(std::int32_t nCorretora, const std:
                                              const std::string& strResultID, bool bConfirm) {
   TCorretora* broker = FindBroker(nCorretora);
   std::string error;
-  if (broker && broker->SendRLPConfirmation(strAccountID, strResultID, bConfirm, error) != -1) return true;
+  if (broker && broker->Confirmations().SendRLPConfirmation(strAccountID, strResultID, bConfirm, error) != -1)
+    return true;
   if (!broker) error = ManagerText("ErrorSendCancel");
   AppendLogRoteamento("TRoteamentoManager.SendRLPConfirmation : Corretora={} BrokerID={} Conta={} ResultID={} ERROR={}",
                       broker ? broker->GetNome() : std::string(), nCorretora, strAccountID, strResultID, error);

@@ -84,7 +84,7 @@ std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword
   for (const auto& [id, broker] : m_dctCorretora) {
     asked = broker.get();
     std::int64_t nMessageID = -1;
-    if (broker->SendPasswordValidate(strPassword, nMessageID, message)) {
+    if (broker->Confirmations().SendPasswordValidate(strPassword, nMessageID, message)) {
       m_PasswordState.SetSavePassword(bSavePassword);
       m_PasswordState.SetPendingValidatePassword(true);
       m_PasswordState.StartValidationTimer();

@@ -13,7 +13,7 @@ void TRoteamentoManager::ProcessVelmarRiskInnerInfo(TMessage& Message) {
   auto [nBrokerID, rules] = Message.Take<std::int32_t, TVelmarRiskInner>();
   TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return;
-  broker->UpdateVelmarRiskInnerInfo(&rules);
+  broker->ServerRisk().UpdateVelmarRiskInnerInfo(&rules);
   AppendLogRoteamento("TRoteamentoManager.ProcessVelmarRiskInnerInfo : {}", rules.ToString());
   m_Subscribers.NotifyVelmarRiskInnerInfoChange(broker, rules);
 }
@@ -24,7 +24,7 @@ void TRoteamentoManager::ProcessVelmarRiskInnerSummary(TMessage& Message) {
   if (!broker) return;
   for (const TVelmarRiskInnerSummary& summary : summaries) {
     AppendLogRoteamento("TRoteamentoManager.ProcessVelmarRiskInnerSummary : {}", summary.ToString());
-    broker->UpdateVelmarRiskInnerSummary(&summary);
+    broker->ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   }
   m_Subscribers.NotifyVelmarRiskInnerSummaryChange(broker, nullptr);
 }

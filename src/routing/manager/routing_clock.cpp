@@ -69,7 +69,7 @@ void TRoutingClock::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset) {
     // Listeners may call the host, so the walk keeps ids, not iterators.
     std::vector<std::int32_t> ids;
     for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
-      if (broker->BrokerUseUTC() == bUTC) ids.push_back(id);
+      if (broker->Capabilities().BrokerUseUTC() == bUTC) ids.push_back(id);
     }
     for (const std::int32_t id : ids) StartTradingDay(id);
   }

@@ -43,11 +43,11 @@ std::uint8_t GetSupportedValidity(const TRoteamentoManager* Routing, std::uint8_
   using enum TOrderValidity;
   auto V = static_cast<TOrderValidity>(Validity == Ord(btfUnknown) ? Ord(btfDay) : Validity);
   const TCorretora* broker = KnownBroker(Routing, nCorretoraID);
-  if (!broker || broker->HasValidity(nBolsa, V)) return Ord(V);
-  if (broker->HasValidity(nBolsa, btfGoodTillCancel)) V = btfGoodTillCancel;
-  if (!broker->HasValidity(nBolsa, V) && broker->HasValidity(nBolsa, btfDay)) V = btfDay;
-  if (broker->HasValidity(nBolsa, V)) return Ord(V);
-  const auto validities = broker->GetListValidity(nBolsa);
+  if (!broker || broker->Capabilities().HasValidity(nBolsa, V)) return Ord(V);
+  if (broker->Capabilities().HasValidity(nBolsa, btfGoodTillCancel)) V = btfGoodTillCancel;
+  if (!broker->Capabilities().HasValidity(nBolsa, V) && broker->Capabilities().HasValidity(nBolsa, btfDay)) V = btfDay;
+  if (broker->Capabilities().HasValidity(nBolsa, V)) return Ord(V);
+  const auto validities = broker->Capabilities().GetListValidity(nBolsa);
   return validities.empty() ? Ord(V) : Ord(validities.front().second);
 }
 

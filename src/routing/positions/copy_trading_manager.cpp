@@ -137,7 +137,7 @@ void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   TRoteamentoManager* routing = &m_ParentManager.Roteamento();
   const auto brokerChanged = [&](std::int32_t nBrokerID) {
     TCorretora* broker = routing ? routing->FindBroker(nBrokerID) : nullptr;
-    return broker && broker->BrokerUseUTC() == bUTC;
+    return broker && broker->Capabilities().BrokerUseUTC() == bUTC;
   };
   if (nCustomTZone == -100) {
     for (const auto& [key, strategy] : m_dctCopyTradings) {

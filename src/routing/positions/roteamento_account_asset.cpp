@@ -59,7 +59,7 @@ TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager* Roteamento,
   if (m_Corretora) {
     m_nCorretoraID = m_Corretora->CorretoraID();
     m_ftFeedID = static_cast<TFeedType>(m_Corretora->FeedID());
-    m_bHasDayTrade = m_Corretora->HasDayTrade(AssetID.nBolsa);
+    m_bHasDayTrade = m_Corretora->Capabilities().HasDayTrade(AssetID.nBolsa);
   }
 }
 

@@ -410,10 +410,10 @@ TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
 bool TRoteamentoAccountPosition::GetBrokerIsTest() const { return m_Corretora && m_Corretora->IsTest(); }
 
 bool TRoteamentoAccountPosition::HasDayTrade(std::uint8_t a_Exchange) const {
-  return m_Corretora && m_Corretora->HasDayTrade(a_Exchange);
+  return m_Corretora && m_Corretora->Capabilities().HasDayTrade(a_Exchange);
 }
 
-bool TRoteamentoAccountPosition::IsDayTrade() const { return m_Corretora && m_Corretora->IsDayTrade(); }
+bool TRoteamentoAccountPosition::IsDayTrade() const { return m_Corretora && m_Corretora->Capabilities().IsDayTrade(); }
 
 std::string TRoteamentoAccountPosition::GetPathControlRisk(bool bFromLoad) const {
   // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.

@@ -224,12 +224,12 @@ bool TWalletPosition::GetBrokerIsTest() const {
 
 bool TWalletPosition::HasDayTrade(std::uint8_t a_Exchange) const {
   const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
-  return broker ? broker->HasDayTrade(a_Exchange) : TRoteamentoBasicPosition::HasDayTrade(a_Exchange);
+  return broker ? broker->Capabilities().HasDayTrade(a_Exchange) : TRoteamentoBasicPosition::HasDayTrade(a_Exchange);
 }
 
 bool TWalletPosition::IsDayTrade() const {
   const TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
-  return broker ? broker->IsDayTrade() : TRoteamentoBasicPosition::IsDayTrade();
+  return broker ? broker->Capabilities().IsDayTrade() : TRoteamentoBasicPosition::IsDayTrade();
 }
 
 TAccountDescription TWalletPosition::GetAccDesc() const {

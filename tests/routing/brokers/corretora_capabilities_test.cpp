@@ -58,16 +58,17 @@ std::vector<std::string> Names(const auto& list) {
 
 TEST_F(CorretoraCapabilities, WithoutPermissionsTheAgentTablesDecide) {
   const auto broker = Broker({});
-  EXPECT_EQ(Names(broker->GetListValidity(c_nBovespa)),
+  EXPECT_EQ(Names(broker->Capabilities().GetListValidity(c_nBovespa)),
             (std::vector<std::string>{"Today", "Until", "Fill or Kill", "Good till cancelled"}));
-  const auto list = broker->GetListValidity(c_nBovespa);
+  const auto list = broker->Capabilities().GetListValidity(c_nBovespa);
   EXPECT_EQ(list[1].second, btfGoodTillDate);
   EXPECT_EQ(list[3].second, btfGoodTillCancel);
-  EXPECT_EQ(Names(Broker({}, 308)->GetListValidity(c_nBovespa)), (std::vector<std::string>{"Today", "Until"}));
-  EXPECT_TRUE(broker->GetListOrderTypes(c_nBovespa).empty());
-  EXPECT_FALSE(broker->CanSendOrder(c_nBovespa, botLimit));
-  EXPECT_FALSE(broker->HasValidity(c_nBovespa, btfDay));
-  EXPECT_FALSE(broker->HasIceberg(c_nBovespa));
+  EXPECT_EQ(Names(Broker({}, 308)->Capabilities().GetListValidity(c_nBovespa)),
+            (std::vector<std::string>{"Today", "Until"}));
+  EXPECT_TRUE(broker->Capabilities().GetListOrderTypes(c_nBovespa).empty());
+  EXPECT_FALSE(broker->Capabilities().CanSendOrder(c_nBovespa, botLimit));
+  EXPECT_FALSE(broker->Capabilities().HasValidity(c_nBovespa, btfDay));
+  EXPECT_FALSE(broker->Capabilities().HasIceberg(c_nBovespa));
 
   struct TCase {
     std::int32_t nAgent;
@@ -81,9 +82,9 @@ TEST_F(CorretoraCapabilities, WithoutPermissionsTheAgentTablesDecide) {
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.nAgent);
     const auto agent = Broker({}, test.nAgent);
-    EXPECT_EQ(agent->HasMarketOrder(c_nBovespa), test.bMarketOnB);
-    EXPECT_EQ(agent->HasMarketOrder(c_nBMF), test.bMarketOnF);
-    EXPECT_EQ(agent->CanEditStop(c_nBovespa), test.bEditStop);
+    EXPECT_EQ(agent->Capabilities().HasMarketOrder(c_nBovespa), test.bMarketOnB);
+    EXPECT_EQ(agent->Capabilities().HasMarketOrder(c_nBMF), test.bMarketOnF);
+    EXPECT_EQ(agent->Capabilities().CanEditStop(c_nBovespa), test.bEditStop);
   }
 }
 
@@ -102,11 +103,11 @@ TEST_F(CorretoraCapabilities, EveryAgentOfTheTablesHasItsOwnMarketAndStopRules) 
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.nAgent);
     const auto agent = Broker({}, test.nAgent);
-    EXPECT_EQ(agent->HasMarketOrder(c_nBovespa), test.bMarketOnB);
-    EXPECT_EQ(agent->HasMarketOrder(c_nBMF), test.bMarketOnF);
-    EXPECT_EQ(agent->HasMarketOrder(c_nOther), test.bMarketOnF);
-    EXPECT_EQ(agent->CanEditStop(c_nBovespa), test.bEditStop);
-    EXPECT_EQ(agent->CanEditStop(c_nOther), test.bEditStop);
+    EXPECT_EQ(agent->Capabilities().HasMarketOrder(c_nBovespa), test.bMarketOnB);
+    EXPECT_EQ(agent->Capabilities().HasMarketOrder(c_nBMF), test.bMarketOnF);
+    EXPECT_EQ(agent->Capabilities().HasMarketOrder(c_nOther), test.bMarketOnF);
+    EXPECT_EQ(agent->Capabilities().CanEditStop(c_nBovespa), test.bEditStop);
+    EXPECT_EQ(agent->Capabilities().CanEditStop(c_nOther), test.bEditStop);
   }
 }
 
@@ -120,19 +121,19 @@ TEST_F(CorretoraCapabilities, ValiditiesComeFromTheFirstEntryOfTheGroupAndSkipTw
   second.bEditStop = true;
   const auto broker = Broker({first, second}, 37);
 
-  const auto list = broker->GetListValidity(c_nOther);
+  const auto list = broker->Capabilities().GetListValidity(c_nOther);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"Today", "Good till cancelled"}));
   EXPECT_EQ(list[0].second, btfDay);
   EXPECT_EQ(list[1].second, btfGoodTillCancel);
-  EXPECT_TRUE(broker->HasValidity(c_nOther, btfGoodTillCancel));
-  EXPECT_FALSE(broker->HasValidity(c_nOther, btfAtTheClose));
-  EXPECT_FALSE(broker->HasValidity(c_nOther, btfFillOrKill));  // only in the second entry
-  EXPECT_FALSE(broker->CanEditStop(c_nOther));
-  EXPECT_TRUE(broker->HasIceberg(c_nOther));
-  EXPECT_FALSE(broker->CanSendIceberg(c_nOther));
+  EXPECT_TRUE(broker->Capabilities().HasValidity(c_nOther, btfGoodTillCancel));
+  EXPECT_FALSE(broker->Capabilities().HasValidity(c_nOther, btfAtTheClose));
+  EXPECT_FALSE(broker->Capabilities().HasValidity(c_nOther, btfFillOrKill));  // only in the second entry
+  EXPECT_FALSE(broker->Capabilities().CanEditStop(c_nOther));
+  EXPECT_TRUE(broker->Capabilities().HasIceberg(c_nOther));
+  EXPECT_FALSE(broker->Capabilities().CanSendIceberg(c_nOther));
   // Another group falls back to the defaults.
-  EXPECT_EQ(broker->GetListValidity(c_nBovespa).size(), 4u);
-  EXPECT_FALSE(broker->CanEditStop(c_nBovespa));  // agent 37
+  EXPECT_EQ(broker->Capabilities().GetListValidity(c_nBovespa).size(), 4u);
+  EXPECT_FALSE(broker->Capabilities().CanEditStop(c_nBovespa));  // agent 37
 }
 
 TEST_F(CorretoraCapabilities, OrderTypesJoinEveryEntryOfTheGroupAndTheLastDecidesMarketOrders) {
@@ -144,19 +145,19 @@ TEST_F(CorretoraCapabilities, OrderTypesJoinEveryEntryOfTheGroupAndTheLastDecide
   last.arOrderType = {botStopLimit};
   const auto broker = Broker({first, other, last});
 
-  const auto types = broker->GetListOrderTypes(c_nBMF);
+  const auto types = broker->Capabilities().GetListOrderTypes(c_nBMF);
   EXPECT_EQ(Names(types), (std::vector<std::string>{"Market", "Limit", "Stop Limit"}));
   EXPECT_EQ(types[2].second, botStopLimit);
-  EXPECT_TRUE(broker->CanSendOrder(c_nBMF, botMarket));
-  EXPECT_TRUE(broker->CanSendOrder(c_nBMF, botStopLimit));
-  EXPECT_FALSE(broker->CanSendOrder(c_nBMF, botStop));
-  EXPECT_FALSE(broker->HasMarketOrder(c_nBMF));  // the last entry lists no market order
-  EXPECT_FALSE(broker->HasMarketOrder(c_nBovespa));
+  EXPECT_TRUE(broker->Capabilities().CanSendOrder(c_nBMF, botMarket));
+  EXPECT_TRUE(broker->Capabilities().CanSendOrder(c_nBMF, botStopLimit));
+  EXPECT_FALSE(broker->Capabilities().CanSendOrder(c_nBMF, botStop));
+  EXPECT_FALSE(broker->Capabilities().HasMarketOrder(c_nBMF));  // the last entry lists no market order
+  EXPECT_FALSE(broker->Capabilities().HasMarketOrder(c_nBovespa));
 
   // Agent 232 has market orders on 'F' only when a permission lists them.
   BrokerPermissionRec market = Permission(bpgBMF);
   market.arOrderType = {botMarket};
-  EXPECT_TRUE(Broker({market}, 232)->HasMarketOrder(c_nBMF));
+  EXPECT_TRUE(Broker({market}, 232)->Capabilities().HasMarketOrder(c_nBMF));
 }
 
 TEST_F(CorretoraCapabilities, DayTrade) {
@@ -164,28 +165,28 @@ TEST_F(CorretoraCapabilities, DayTrade) {
   dayTrade.arStrategyType = {TBrokerStrategyType::stNormal, TBrokerStrategyType::stDayTrade};
   const BrokerPermissionRec normal = Permission(bpgBovespa);
 
-  EXPECT_TRUE(Broker({dayTrade})->HasDayTrade(c_nBovespa));
-  EXPECT_TRUE(Broker({normal, dayTrade})->HasDayTrade(c_nBovespa));
-  EXPECT_FALSE(Broker({dayTrade, normal})->HasDayTrade(c_nBMF));
-  EXPECT_FALSE(Broker({dayTrade}, 1, 54)->HasDayTrade(c_nBovespa));
-  EXPECT_FALSE(Broker({dayTrade}, 85)->HasDayTrade(c_nBovespa));
-  EXPECT_FALSE(Broker({normal}, 308)->HasDayTrade(c_nBovespa));
-  EXPECT_TRUE(Broker({}, 4090)->HasDayTrade(c_nBovespa));
-  EXPECT_TRUE(Broker({}, 1, 7, TBrokerAccessType::batSimulator)->HasDayTrade(c_nBovespa));
-  EXPECT_FALSE(Broker({})->HasDayTrade(c_nBovespa));
+  EXPECT_TRUE(Broker({dayTrade})->Capabilities().HasDayTrade(c_nBovespa));
+  EXPECT_TRUE(Broker({normal, dayTrade})->Capabilities().HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({dayTrade, normal})->Capabilities().HasDayTrade(c_nBMF));
+  EXPECT_FALSE(Broker({dayTrade}, 1, 54)->Capabilities().HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({dayTrade}, 85)->Capabilities().HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({normal}, 308)->Capabilities().HasDayTrade(c_nBovespa));
+  EXPECT_TRUE(Broker({}, 4090)->Capabilities().HasDayTrade(c_nBovespa));
+  EXPECT_TRUE(Broker({}, 1, 7, TBrokerAccessType::batSimulator)->Capabilities().HasDayTrade(c_nBovespa));
+  EXPECT_FALSE(Broker({})->Capabilities().HasDayTrade(c_nBovespa));
 
   TCorretora named(nullptr, 7);
   for (const auto& [name, expected] : std::vector<std::pair<std::string, bool>>{
            {"XDayTrade", true}, {"Daytrade", false}, {"DayTrade Plus", true}, {"", false}}) {
     named.SetNome(name);
-    EXPECT_EQ(named.IsDayTrade(), expected) << name;
+    EXPECT_EQ(named.Capabilities().IsDayTrade(), expected) << name;
   }
 }
 
 TEST_F(CorretoraCapabilities, UTCBrokersAndTheReachOfTheRoutingServer) {
-  EXPECT_TRUE(Broker({}, 1, 88)->BrokerUseUTC());  // its main exchange is international
-  EXPECT_FALSE(Broker({Permission(bpgBovespa)})->BrokerUseUTC());
-  EXPECT_TRUE(Broker({Permission(bpgBovespa), Permission(bpgOthers)})->BrokerUseUTC());
+  EXPECT_TRUE(Broker({}, 1, 88)->Capabilities().BrokerUseUTC());  // its main exchange is international
+  EXPECT_FALSE(Broker({Permission(bpgBovespa)})->Capabilities().BrokerUseUTC());
+  EXPECT_TRUE(Broker({Permission(bpgBovespa), Permission(bpgOthers)})->Capabilities().BrokerUseUTC());
 
   using enum TBrokerConnectionState;
   TCorretora broker(nullptr, 7);
@@ -197,7 +198,7 @@ TEST_F(CorretoraCapabilities, UTCBrokersAndTheReachOfTheRoutingServer) {
                                                             {hcsBrokerConnected, true},
                                                             {hcsDisconnected, false}}) {
     broker.ChangeConnectionState(state, 0);
-    EXPECT_EQ(broker.CanSendKrovanRequest(), reachable) << ToString(state);
+    EXPECT_EQ(broker.Capabilities().CanSendKrovanRequest(), reachable) << ToString(state);
   }
 }
 

@@ -201,16 +201,16 @@ TEST_F(CorretoraCopyRequests, ATransferGoesFromTheSendersWalletToTheReceivers) {
 
 TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) {
   std::int64_t nMessageID = 99;
-  EXPECT_FALSE(m_Broker.SendPasswordValidate("digest", nMessageID, m_strMessage));
+  EXPECT_FALSE(m_Broker.Confirmations().SendPasswordValidate("digest", nMessageID, m_strMessage));
   EXPECT_FALSE(m_strMessage.empty());
-  EXPECT_EQ(m_Broker.SendOrderConfirmation("A1", "R1", true, m_strMessage), -1);
+  EXPECT_EQ(m_Broker.Confirmations().SendOrderConfirmation("A1", "R1", true, m_strMessage), -1);
   EXPECT_FALSE(m_strMessage.empty());
-  EXPECT_EQ(m_Broker.SendRLPConfirmation("A1", "R1", true, m_strMessage), -1);
+  EXPECT_EQ(m_Broker.Confirmations().SendRLPConfirmation("A1", "R1", true, m_strMessage), -1);
   EXPECT_TRUE(m_Feed.Take().empty());
 
   m_Broker.ChangeConnectionState(hcsBrokerConnected, 1);
   m_Feed.Take();
-  ASSERT_TRUE(m_Broker.SendPasswordValidate("digest", nMessageID, m_strMessage));
+  ASSERT_TRUE(m_Broker.Confirmations().SendPasswordValidate("digest", nMessageID, m_strMessage));
   EXPECT_TRUE(m_strMessage.empty());
   auto validations = m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE);
   ASSERT_EQ(validations.size(), 1u);
@@ -218,14 +218,14 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
   EXPECT_EQ(validations[0].strPassword, "digest");
   EXPECT_EQ(validations[0].nBrokerID, 7);
 
-  const std::int64_t nConfirmation = m_Broker.SendOrderConfirmation("A1", "R1", false, m_strMessage);
+  const std::int64_t nConfirmation = m_Broker.Confirmations().SendOrderConfirmation("A1", "R1", false, m_strMessage);
   ExpectOneConfirmation(WM_KROVAN_CONFIRMATION_RESPONSE, nConfirmation, "A1", "R1", false);
   EXPECT_TRUE(m_Log.Contains(fmt::format(
       "TCorretora.SendOrderConfirmation: BrokerID=7 AccountID=A1 ResultID=R1 Confirmation=False MessageID={}",
       nConfirmation)));
 
   m_Log.Take();
-  const std::int64_t nConsent = m_Broker.SendRLPConfirmation("A1", "R2", true, m_strMessage);
+  const std::int64_t nConsent = m_Broker.Confirmations().SendRLPConfirmation("A1", "R2", true, m_strMessage);
   EXPECT_NE(nConsent, -1);
   ExpectOneConfirmation(WM_BACKOFFICE_RLP_CONFIRMATION_RESP, nConsent, "A1", "R2", true);
   EXPECT_FALSE(m_Log.Contains("RLP")) << "the consent writes no line";
@@ -237,7 +237,7 @@ TEST_F(CorretoraCopyRequests, ABrokerWithoutPasswordAuthenticationValidatesNothi
   m_Feed.Take();
   std::int64_t nMessageID = 99;
   m_strMessage = "old";
-  EXPECT_FALSE(m_Broker.SendPasswordValidate("digest", nMessageID, m_strMessage));
+  EXPECT_FALSE(m_Broker.Confirmations().SendPasswordValidate("digest", nMessageID, m_strMessage));
   EXPECT_EQ(m_strMessage, "");
   EXPECT_EQ(nMessageID, 99);
   EXPECT_TRUE(m_Feed.Take().empty());
@@ -252,11 +252,11 @@ TEST(CorretoraPasswordValidate, AValidationSentShowsTheLoginMessageOnce) {
   std::int64_t nMessageID = 0;
   std::string strMessage;
 
-  ASSERT_FALSE(broker.SendPasswordValidate("digest", nMessageID, strMessage));
+  ASSERT_FALSE(broker.Confirmations().SendPasswordValidate("digest", nMessageID, strMessage));
   EXPECT_FALSE(settings.Session().ShowLoginMessage()) << "a refused validation changes nothing";
 
   broker.ChangeConnectionState(hcsBrokerConnected, 1);
-  ASSERT_TRUE(broker.SendPasswordValidate("digest", nMessageID, strMessage));
+  ASSERT_TRUE(broker.Confirmations().SendPasswordValidate("digest", nMessageID, strMessage));
   EXPECT_TRUE(settings.Session().ShowLoginMessage());
   ReleaseTranslator();
 }

@@ -107,9 +107,9 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   EXPECT_FALSE(broker.HasBuyingPower());
   EXPECT_EQ(Ord(broker.BrokerType()), 255);
 
-  ASSERT_NE(broker.Permissions(), nullptr);
-  ASSERT_EQ(broker.Permissions()->size(), 1u);
-  const BrokerPermissionRec& permission = broker.Permissions()->front();
+  ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
+  ASSERT_EQ(broker.Capabilities().Permissions()->size(), 1u);
+  const BrokerPermissionRec& permission = broker.Capabilities().Permissions()->front();
   EXPECT_EQ(permission.PermissionGroup, TPermissionGroup::bpgBMF);
   EXPECT_TRUE(permission.bEditStop);
   EXPECT_EQ(permission.arStrategyType, (std::vector{TBrokerStrategyType::stNormal, TBrokerStrategyType::stDayTrade}));
@@ -215,9 +215,10 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
   EXPECT_TRUE(broker.HasOCOSupport());
   EXPECT_TRUE(broker.HasBuyingPower());
   EXPECT_EQ(broker.BrokerType(), TBrokerType::btUS);
-  ASSERT_NE(broker.Permissions(), nullptr);
-  EXPECT_TRUE(broker.Permissions()->front().bHasCrossMatch);
-  EXPECT_EQ(broker.Permissions()->front().arValidateType, (std::vector{TOrderValidity{0}, TOrderValidity{6}}));
+  ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
+  EXPECT_TRUE(broker.Capabilities().Permissions()->front().bHasCrossMatch);
+  EXPECT_EQ(broker.Capabilities().Permissions()->front().arValidateType,
+            (std::vector{TOrderValidity{0}, TOrderValidity{6}}));
   ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"30", "10", "20"}));
   for (const auto& account : *broker.AccountsLoadedFromFile()) {
     EXPECT_EQ(account->AccountCurrency(), 3);

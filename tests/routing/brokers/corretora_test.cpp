@@ -71,7 +71,7 @@ TEST_F(Corretora, ACreatedBrokerHasItsDefaultsAndAFirstOrderIdFromTheClock) {
   EXPECT_EQ(first.MarginAllowed(), TMarginType::mtIsolated);
   EXPECT_EQ(first.PositionAllowed(), TPositionMode::pmOneWay);
   EXPECT_EQ(Ord(first.BrokerType()), 255);
-  EXPECT_EQ(first.Permissions(), nullptr);
+  EXPECT_EQ(first.Capabilities().Permissions(), nullptr);
   EXPECT_EQ(first.RiskGroups(), nullptr);
 
   // Count, year, month, day, hour, minute, second, then two random digits.
@@ -188,8 +188,8 @@ TEST_F(Corretora, ADefinitionIsTakenOnceAndAnEqualOneIsNoChange) {
   EXPECT_EQ(broker.BrokerAccessType(), batDMA1);
   EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtBoth);
   EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
-  ASSERT_NE(broker.Permissions(), nullptr);
-  EXPECT_EQ(broker.Permissions()->size(), 1u);
+  ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
+  EXPECT_EQ(broker.Capabilities().Permissions()->size(), 1u);
   EXPECT_EQ(KrovanAgentTable().InstancesOf(7001), std::vector<std::int32_t>{7});
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateBrokerDefinition  AddInstanceKrovanToKrovanAgentList 7 > 7001"));
 
@@ -303,8 +303,8 @@ TEST_F(Corretora, APermissionsOnlyDefinitionTakesThePermissionsAndModesAlone) {
   EXPECT_TRUE(broker.HasOCOSupport());
   EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtCross);
   EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
-  ASSERT_NE(broker.Permissions(), nullptr);
-  EXPECT_EQ(broker.Permissions()->at(0).PermissionGroup, TPermissionGroup::bpgBMF);
+  ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
+  EXPECT_EQ(broker.Capabilities().Permissions()->at(0).PermissionGroup, TPermissionGroup::bpgBMF);
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateBrokerDefinition : CorretoraID=7 OnlyPermiss=True"));
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stServerHalvard).size(), 3u);  // create, full, permissions
 
@@ -473,16 +473,16 @@ TEST_F(Corretora, AssetGroupsMergeUnlessTheResponseIsFull) {
 
 TEST_F(Corretora, PermissionsCompareEveryFieldButTheEnabledFlag) {
   TCorretora broker(nullptr, 7);
-  EXPECT_TRUE(broker.PermissionsEqual(nullptr));
+  EXPECT_TRUE(broker.Capabilities().PermissionsEqual(nullptr));
   const std::vector<BrokerPermissionRec> none;
-  EXPECT_TRUE(broker.PermissionsEqual(&none));
+  EXPECT_TRUE(broker.Capabilities().PermissionsEqual(&none));
 
   std::vector<BrokerPermissionRec> stored = {Permission(TPermissionGroup::bpgBovespa, {TOrderType::botLimit}),
                                              Permission(TPermissionGroup::bpgOthers)};
   stored[1].arValidateType = {TOrderValidity::btfDay};
-  broker.SetPermissions(&stored);
-  EXPECT_FALSE(broker.PermissionsEqual(nullptr));
-  EXPECT_TRUE(broker.PermissionsEqual(&stored));
+  broker.Capabilities().SetPermissions(&stored);
+  EXPECT_FALSE(broker.Capabilities().PermissionsEqual(nullptr));
+  EXPECT_TRUE(broker.Capabilities().PermissionsEqual(&stored));
 
   const std::vector<std::function<void(BrokerPermissionRec&)>> changes = {
       [](auto& p) { p.bEditStop = true; },
@@ -497,15 +497,15 @@ TEST_F(Corretora, PermissionsCompareEveryFieldButTheEnabledFlag) {
   for (std::size_t i = 0; i < changes.size(); ++i) {
     auto other = stored;
     changes[i](other[1]);
-    EXPECT_FALSE(broker.PermissionsEqual(&other)) << "change " << i;
+    EXPECT_FALSE(broker.Capabilities().PermissionsEqual(&other)) << "change " << i;
   }
   auto shorter = stored;
   shorter.pop_back();
-  EXPECT_FALSE(broker.PermissionsEqual(&shorter));
-  EXPECT_EQ(broker.PermissionsToText(), stored[0].ToString() + "\r\n" + stored[1].ToString() + "\r\n");
+  EXPECT_FALSE(broker.Capabilities().PermissionsEqual(&shorter));
+  EXPECT_EQ(broker.Capabilities().PermissionsToText(), stored[0].ToString() + "\r\n" + stored[1].ToString() + "\r\n");
 
-  broker.SetPermissions(&none);
-  EXPECT_EQ(broker.Permissions(), nullptr);
+  broker.Capabilities().SetPermissions(&none);
+  EXPECT_EQ(broker.Capabilities().Permissions(), nullptr);
 }
 
 }  // namespace

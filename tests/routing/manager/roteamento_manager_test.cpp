@@ -224,11 +224,11 @@ TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnc
   // Broker 10 trades on an exchange of UTC times; broker 20 does not.
   TCorretora* utc = m_Manager->FindOrCreateBroker(10);
   const std::vector<BrokerPermissionRec> permissions{{.bEnabled = true, .PermissionGroup = TPermissionGroup{2}}};
-  utc->SetPermissions(&permissions);
-  ASSERT_TRUE(utc->BrokerUseUTC());
+  utc->Capabilities().SetPermissions(&permissions);
+  ASSERT_TRUE(utc->Capabilities().BrokerUseUTC());
   ASSERT_NE(utc->GetAccountByID("A", true, "test"), nullptr);
   TCorretora* local = m_Manager->FindOrCreateBroker(20);
-  ASSERT_FALSE(local->BrokerUseUTC());
+  ASSERT_FALSE(local->Capabilities().BrokerUseUTC());
   ASSERT_NE(local->GetAccountByID("B", true, "test"), nullptr);
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);

@@ -323,14 +323,14 @@ TEST_F(AccountPosition, TheServerSummaryReachesEachAccountAndInoperativeReachesT
 
   TVelmarRiskInnerSummary summary;
   summary.lstItems.push_back({.strAccount = "1111", .State = TRiskState::rsNearing, .dtUntil = -1});
-  m_Broker.UpdateVelmarRiskInnerSummary(&summary);
+  m_Broker.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   EXPECT_TRUE(first->Position()->ServerRisk().ServerRiskActive());
   EXPECT_FALSE(second->Position()->ServerRisk().ServerRiskActive());
 
   summary.lstItems = {{.strAccount = "2222", .State = TRiskState::rsBlock, .dtUntil = -1},
                       {.strAccount = "1111", .State = TRiskState::rsInoperative},
                       {.strAccount = "2222", .State = TRiskState::rsUnblock}};
-  m_Broker.UpdateVelmarRiskInnerSummary(&summary);
+  m_Broker.ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
   EXPECT_FALSE(first->Position()->ServerRisk().ServerRiskActive());
   EXPECT_FALSE(second->Position()->ServerRisk().ServerRiskActive());
   EXPECT_EQ(second->Position()->ServerRisk().RiskSummaryState(), TRiskState::rsInoperative);
@@ -343,10 +343,10 @@ TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
   rules.strAccount = "1111";
   rules.bEnableMaxLoss = true;
   rules.dMaxLoss = 900;
-  m_Broker.UpdateVelmarRiskInnerInfo(&rules);
+  m_Broker.ServerRisk().UpdateVelmarRiskInnerInfo(&rules);
   EXPECT_DOUBLE_EQ(account->Position()->ServerRisk().RemoteRiskConfig().dLossPosition, 900);
   rules.strAccount = "3333";
-  m_Broker.UpdateVelmarRiskInnerInfo(&rules);
+  m_Broker.ServerRisk().UpdateVelmarRiskInnerInfo(&rules);
   EXPECT_EQ(m_Broker.GetAccountByID("3333", false, ""), nullptr);
 }
 

@@ -235,7 +235,7 @@ TEST_F(CopyTradingManagerTest, AListenerThatThrowsIsDroppedAndReported) {
 }
 
 TEST_F(CopyTradingManagerTest, ANewDayReachesOnlyTheStrategiesOfBrokersWhoseDayChanged) {
-  const bool bUTC = Broker(7, {"A1"}).BrokerUseUTC();
+  const bool bUTC = Broker(7, {"A1"}).Capabilities().BrokerUseUTC();
   WalletStrategyRec unknownBroker = Entry(16, 8);
   unknownBroker.nBrokerID = 99;
   m_Catalogue.SafeAddWalletStrategyFull({.nRequestID = 1, .lstWallets = {Entry(15, 7), unknownBroker}});

@@ -247,7 +247,7 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
     }
     for (const std::int32_t id : ids) {
       TCorretora* broker = routing->FindBroker(id);
-      if (!broker || broker->BrokerUseUTC() != bUTC) continue;
+      if (!broker || broker->Capabilities().BrokerUseUTC() != bUTC) continue;
       for (const auto& [accountID, account] : broker->AccountItems()) {
         IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
         if (!manager) continue;

@@ -187,7 +187,7 @@ TEST_F(AlgoritmosManager, ADayChangeOfAnUnlistedTimeZoneOnlyLogs) {
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.DateChanged : End"));
   EXPECT_TRUE(m_Keepers["A1"]->lstCalls.empty());
 
-  Algo().DateChanged(m_Manager->FindBroker(5)->BrokerUseUTC(), -100);
+  Algo().DateChanged(m_Manager->FindBroker(5)->Capabilities().BrokerUseUTC(), -100);
   EXPECT_THAT(m_Keepers["A1"]->lstCalls, ElementsAre("date"));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 ", "cares A1 ", "tasks A2 ", "cares A2 "));
 }

@@ -1,4 +1,5 @@
 // What the routing server says of the risk control that it runs for the broker's accounts, handed to their positions.
+#include "routing/brokers/broker_server_risk.h"
 #include "logging/log.h"
 #include "model/routing/risk_rules.h"
 #include "routing/accounts/roteamento_account.h"
@@ -7,24 +8,26 @@
 
 namespace velmar {
 
-void TCorretora::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo) {
+void TBrokerServerRisk::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo) {
   if (!a_RiskInfo) return;
-  TRoteamentoAccount* account = GetAccountByID(a_RiskInfo->strAccount, false, "");
+  TRoteamentoAccount* account = m_Corretora.GetAccountByID(a_RiskInfo->strAccount, false, "");
   if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerInfo(a_RiskInfo);
 }
 
-void TCorretora::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_RiskSummary) {
+void TBrokerServerRisk::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSummary* a_RiskSummary) {
   if (!a_RiskSummary) return;
   for (const TVelmarRiskInnerSummaryItem& item : a_RiskSummary->lstItems) {
     if (item.State == TRiskState::rsInoperative) {
       // The server stopped its control for the whole broker.
-      for (const auto& [accountID, account] : m_dctAccounts) {
+      for (const auto& [accountID, account] : m_Corretora.AccountItems()) {
         if (account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerSummary(&item);
       }
-      AppendLogRoteamento("TCorretora.UpdateVelmarRiskInnerSummary : Inoperative BrokerID={}", m_nCorretoraID);
+      AppendLogRoteamento("TCorretora.UpdateVelmarRiskInnerSummary : Inoperative BrokerID={}",
+                          m_Corretora.CorretoraID());
       return;
     }
-    TRoteamentoAccount* account = GetAccountByID(item.strAccount, true, "TCorretora.UpdateVelmarRiskInnerSummary");
+    TRoteamentoAccount* account =
+        m_Corretora.GetAccountByID(item.strAccount, true, "TCorretora.UpdateVelmarRiskInnerSummary");
     if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerSummary(&item);
   }
 }

@@ -1,7 +1,9 @@
+// The broker's order capabilities by exchange, from its permission list and its agent code.
 #include <algorithm>
 
 #include "core/globals.h"
 #include "model/market/exchange_manager.h"
+#include "routing/brokers/broker_capabilities.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
@@ -43,7 +45,7 @@ std::pair<std::string, TOrderValidity> ValidityItem(TOrderValidity validity) {
 
 // Every entry of the permission list for the group of the exchange, in list order.
 template <class Visit>
-void TCorretora::ForEachPermissionOfExchange(std::uint8_t nBolsa, Visit&& visit) const {
+void TBrokerCapabilities::ForEachPermissionOfExchange(std::uint8_t nBolsa, Visit&& visit) const {
   if (!m_lstPermission) return;
   const std::uint8_t group = GetMarketKind(nBolsa);
   for (const BrokerPermissionRec& permission : *m_lstPermission) {
@@ -51,7 +53,7 @@ void TCorretora::ForEachPermissionOfExchange(std::uint8_t nBolsa, Visit&& visit)
   }
 }
 
-const BrokerPermissionRec* TCorretora::PermissionOfExchange(std::uint8_t nBolsa) const {
+const BrokerPermissionRec* TBrokerCapabilities::PermissionOfExchange(std::uint8_t nBolsa) const {
   if (!m_lstPermission) return nullptr;
   const std::uint8_t group = GetMarketKind(nBolsa);
   const auto found = std::ranges::find_if(*m_lstPermission, [&](const BrokerPermissionRec& permission) {
@@ -60,7 +62,7 @@ const BrokerPermissionRec* TCorretora::PermissionOfExchange(std::uint8_t nBolsa)
   return found != m_lstPermission->end() ? &*found : nullptr;
 }
 
-std::vector<std::pair<std::string, TOrderValidity>> TCorretora::GetListValidity(std::uint8_t nBolsa) const {
+std::vector<std::pair<std::string, TOrderValidity>> TBrokerCapabilities::GetListValidity(std::uint8_t nBolsa) const {
   std::vector<std::pair<std::string, TOrderValidity>> list;
   if (const BrokerPermissionRec* permission = PermissionOfExchange(nBolsa)) {
     for (const TOrderValidity validity : permission->arValidateType) {
@@ -70,19 +72,19 @@ std::vector<std::pair<std::string, TOrderValidity>> TCorretora::GetListValidity(
   }
   list.push_back(ValidityItem(btfDay));
   list.push_back(ValidityItem(btfGoodTillDate));
-  if (m_nAgentID != c_nAgentNoFillOrKill) {
+  if (m_Corretora.AgentID() != c_nAgentNoFillOrKill) {
     list.push_back(ValidityItem(btfFillOrKill));
     list.push_back(ValidityItem(btfGoodTillCancel));
   }
   return list;
 }
 
-bool TCorretora::HasValidity(std::uint8_t nBolsa, TOrderValidity Validity) const {
+bool TBrokerCapabilities::HasValidity(std::uint8_t nBolsa, TOrderValidity Validity) const {
   const BrokerPermissionRec* permission = PermissionOfExchange(nBolsa);
   return permission && !IsHiddenValidity(Validity) && Lists(permission->arValidateType, Validity);
 }
 
-std::vector<std::pair<std::string, TOrderType>> TCorretora::GetListOrderTypes(std::uint8_t nBolsa) const {
+std::vector<std::pair<std::string, TOrderType>> TBrokerCapabilities::GetListOrderTypes(std::uint8_t nBolsa) const {
   std::vector<std::pair<std::string, TOrderType>> list;
   ForEachPermissionOfExchange(nBolsa, [&](const BrokerPermissionRec& permission) {
     for (const TOrderType type : permission.arOrderType) list.emplace_back(OrderTypeToCaption(type), type);
@@ -90,7 +92,7 @@ std::vector<std::pair<std::string, TOrderType>> TCorretora::GetListOrderTypes(st
   return list;
 }
 
-bool TCorretora::CanSendOrder(std::uint8_t nBolsa, TOrderType OrderType) const {
+bool TBrokerCapabilities::CanSendOrder(std::uint8_t nBolsa, TOrderType OrderType) const {
   bool listed = false;
   ForEachPermissionOfExchange(nBolsa, [&](const BrokerPermissionRec& permission) {
     listed = listed || Lists(permission.arOrderType, OrderType);
@@ -98,11 +100,11 @@ bool TCorretora::CanSendOrder(std::uint8_t nBolsa, TOrderType OrderType) const {
   return listed;
 }
 
-bool TCorretora::HasMarketOrder(std::uint8_t nBolsa) const {
+bool TBrokerCapabilities::HasMarketOrder(std::uint8_t nBolsa) const {
   bool result = true;
-  if (IsListed(c_arMarketOnlyOnBovespa, m_nAgentID)) {
+  if (IsListed(c_arMarketOnlyOnBovespa, m_Corretora.AgentID())) {
     result = nBolsa == 'B';
-  } else if (IsListed(c_arNoMarketOrder, m_nAgentID)) {
+  } else if (IsListed(c_arNoMarketOrder, m_Corretora.AgentID())) {
     result = false;
   }
   // The last entry of the exchange decides.
@@ -112,26 +114,26 @@ bool TCorretora::HasMarketOrder(std::uint8_t nBolsa) const {
   return result;
 }
 
-bool TCorretora::CanEditStop(std::uint8_t nBolsa) const {
+bool TBrokerCapabilities::CanEditStop(std::uint8_t nBolsa) const {
   if (const BrokerPermissionRec* permission = PermissionOfExchange(nBolsa)) return permission->bEditStop;
-  return !IsListed(c_arNoStopEdit, m_nAgentID);
+  return !IsListed(c_arNoStopEdit, m_Corretora.AgentID());
 }
 
-bool TCorretora::HasIceberg(std::uint8_t nBolsa) const {
+bool TBrokerCapabilities::HasIceberg(std::uint8_t nBolsa) const {
   const BrokerPermissionRec* permission = PermissionOfExchange(nBolsa);
   return permission && permission->bHasIceberg;
 }
 
 // This library sends no iceberg orders, whatever the permissions say.
-bool TCorretora::CanSendIceberg(std::uint8_t) const { return false; }
+bool TBrokerCapabilities::CanSendIceberg(std::uint8_t) const { return false; }
 
-bool TCorretora::HasDayTrade(std::uint8_t nBolsa) const {
-  bool result = IsOneOf(m_nAgentID, c_nAgentNoFillOrKill, c_nAgentDMA4) || IsTest();
+bool TBrokerCapabilities::HasDayTrade(std::uint8_t nBolsa) const {
+  bool result = IsOneOf(m_Corretora.AgentID(), c_nAgentNoFillOrKill, c_nAgentDMA4) || m_Corretora.IsTest();
   bool decided = false;
   ForEachPermissionOfExchange(nBolsa, [&](const BrokerPermissionRec& permission) {
     if (decided) return;
-    if (Lists(permission.arStrategyType, TBrokerStrategyType::stDayTrade) && m_nCorretoraID != c_nBrokerNoDayTrade &&
-        m_nAgentID != c_nAgentNoDayTrade) {
+    if (Lists(permission.arStrategyType, TBrokerStrategyType::stDayTrade) &&
+        m_Corretora.CorretoraID() != c_nBrokerNoDayTrade && m_Corretora.AgentID() != c_nAgentNoDayTrade) {
       result = decided = true;
     } else {
       result = false;
@@ -140,11 +142,11 @@ bool TCorretora::HasDayTrade(std::uint8_t nBolsa) const {
   return result;
 }
 
-bool TCorretora::IsDayTrade() const { return m_strNome.find("DayTrade") != std::string::npos; }
+bool TBrokerCapabilities::IsDayTrade() const { return m_Corretora.Nome().find("DayTrade") != std::string::npos; }
 
-bool TCorretora::BrokerUseUTC() const {
+bool TBrokerCapabilities::BrokerUseUTC() const {
   const TExchangeManager* exchanges = g_ExchangeManager;
-  if (exchanges && exchanges->IsInternational(GetBolsaByBrokerID(m_nCorretoraID, false))) return true;
+  if (exchanges && exchanges->IsInternational(GetBolsaByBrokerID(m_Corretora.CorretoraID(), false))) return true;
   if (!m_lstPermission) return false;
   const std::uint8_t utcGroup = GetMarketKind(c_nUTCExchange);
   return std::ranges::any_of(*m_lstPermission, [&](const BrokerPermissionRec& permission) {
@@ -152,14 +154,38 @@ bool TCorretora::BrokerUseUTC() const {
   });
 }
 
-bool TCorretora::CanSendKrovanRequest() const {
+bool TBrokerCapabilities::CanSendKrovanRequest() const {
   using enum TBrokerConnectionState;
-  return m_ConnectionState >= hcsConnected && m_ConnectionState <= hcsBrokerConnected;
+  return m_Corretora.ConnectionState() >= hcsConnected && m_Corretora.ConnectionState() <= hcsBrokerConnected;
 }
 
-TCorretora* GetCorretoraOfAccount(const TRoteamentoManager* Routing, const TAccountDescription& Description) {
-  if (g_bMarketDataOnly || !Routing) return nullptr;
-  return Routing->FindBroker(Description.nCorretoraID);
+// The permission list.
+
+void TBrokerCapabilities::SetPermissions(const std::vector<BrokerPermissionRec>* lstPermission) {
+  m_bHasDayTradeCacheIsValid = false;
+  m_lstPermission.reset();
+  if (lstPermission && !lstPermission->empty()) {
+    m_lstPermission = std::make_unique<std::vector<BrokerPermissionRec>>(*lstPermission);
+  }
+}
+
+bool TBrokerCapabilities::PermissionsEqual(const std::vector<BrokerPermissionRec>* lstPermission) const {
+  // An empty list is kept as none.
+  const bool givenAbsent = !lstPermission || lstPermission->empty();
+  if (!m_lstPermission || givenAbsent) return !m_lstPermission && givenAbsent;
+  return std::ranges::equal(*m_lstPermission, *lstPermission, [](const auto& a, const auto& b) {
+    return a.PermissionGroup == b.PermissionGroup && a.bEditStop == b.bEditStop && a.bHasIceberg == b.bHasIceberg &&
+           a.bHasFinancial == b.bHasFinancial && a.bHasCrossMatch == b.bHasCrossMatch &&
+           a.arStrategyType == b.arStrategyType && a.arValidateType == b.arValidateType &&
+           a.arOrderType == b.arOrderType;
+  });
+}
+
+std::string TBrokerCapabilities::PermissionsToText() const {
+  std::string text;
+  if (!m_lstPermission) return text;
+  for (const BrokerPermissionRec& permission : *m_lstPermission) text.append(permission.ToString()).append("\r\n");
+  return text;
 }
 
 }  // namespace velmar
