@@ -112,11 +112,11 @@ bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uin
     m_ConnectionState = NewState;
     if (NewState == hcsBrokerConnected) m_nLastConnectionStateTime = GetNanoTickCount();
     if (IsReached(NewState) && IsOffline(m_LastConnectionState)) {
-      m_bRequestOrders = true;
-      RequestData();
+      m_DataRequests.SetRequestOrders(true);
+      m_DataRequests.RequestData();
     } else if (IsOffline(NewState)) {
       m_MessageResults.StopUpdatingLastConsistent();
-      ResetAllAccountRequests();
+      m_DataRequests.ResetAllAccountRequests();
     }
     // The next lists from the server describe the whole state again, so they may erase what they no longer name.
     m_bCanEraseAcc = true;
@@ -159,9 +159,9 @@ bool TCorretora::ChangeTesouroState(TBrokerConnectionState NewState) {
 bool TCorretora::ChangeDumbarState(TBrokerConnectionState NewState) {
   if (!ChangeServiceState("ChangeDumbarState", m_DumbarState, m_LastDumbarConnectionState, NewState)) return false;
   if (IsReached(NewState) && !IsOneOf(m_LastDumbarConnectionState, hcsConnected, hcsBrokerConnected)) {
-    RequestDumbarData();
+    m_DataRequests.RequestDumbarData();
   } else if (IsOffline(NewState)) {
-    ClearAllAccountDumbarData();
+    m_DataRequests.ClearAllAccountDumbarData();
   }
   return true;
 }
@@ -169,9 +169,9 @@ bool TCorretora::ChangeDumbarState(TBrokerConnectionState NewState) {
 bool TCorretora::ChangeBrenicState(TBrokerConnectionState NewState) {
   if (!ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, m_LastBrenicServiceState, NewState)) return false;
   if (IsReached(NewState) && !IsOneOf(m_LastBrenicServiceState, hcsConnected, hcsBrokerConnected)) {
-    RequestAllAccountBrenicData();
+    m_DataRequests.RequestAllAccountBrenicData();
   } else if (IsOffline(NewState)) {
-    ClearAllAccountBrenicData();
+    m_DataRequests.ClearAllAccountBrenicData();
   }
   return true;
 }
@@ -186,10 +186,10 @@ bool TCorretora::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
                       m_nCorretoraID, BoolToLogText(m_bHasBackOffice), StateName(m_BackOfficeServiceState),
                       StateName(a_NewState));
   ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
-  if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected)) m_bBackOfficeRequested = false;
+  if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected)) m_DataRequests.SetBackOfficeRequested(false);
   if (IsOneOf(a_NewState, hcsConnected, hcsBrokerConnected) &&
       IsOneOf(m_LastBackOfficeServiceState, hcsDisconnected, hcsBrokerDisconnected) && m_bHasBackOffice) {
-    SubscribeBackOffice();
+    m_DataRequests.SubscribeBackOffice();
   }
   return true;
 }
@@ -357,7 +357,7 @@ bool TCorretora::UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice) {
   m_bTestBroker = BackOffice.bTestBroker;
   m_strLogoURL = BackOffice.strLogoURL;
   m_bHasRendaFixa = BackOffice.bHasRendaFixa;
-  SubscribeBackOffice();
+  m_DataRequests.SubscribeBackOffice();
   AppendLogRoteamento(
       "TCorretora.UpdateBackOfficeDefinition : Corretora={} HasBackOffice={} HasNotas={} HasExtratoCC={} "
       "HasBalance={} HasProventos={} HasRelCorretagem={} IsTestBroker={} LogoUrl={} HasRendaFixa={}",

@@ -33,6 +33,7 @@
 #include "routing/brokers/broker_capabilities.h"
 #include "routing/brokers/broker_confirmations.h"
 #include "routing/brokers/broker_copy_requests.h"
+#include "routing/brokers/broker_data_requests.h"
 #include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/broker_order_requests.h"
@@ -268,26 +269,14 @@ class TCorretora {
   void SetHasAlgo(bool Value) { m_bHasAlgoritmos = Value; }
   TDateTime CreationDate() const { return m_dtCreate; }
 
-  // Account data requests, back office, day change and operators.
-  void RequestData();
-  // Always false.
-  bool RequestAccountData(TRoteamentoAccount& Account, bool bClearReportForm, bool a_bRequestingAllAccounts);
-  void RequestAccountBrenicData(TRoteamentoAccount& Account);
-  void RequestAllAccountBrenicData();
-  void ClearAllAccountBrenicData();
-  void RequestDumbarData();
-  void RequestAllAccountDumbarData();
-  void RequestAccountDumbarData(TRoteamentoAccount& Account);
-  void ClearAllAccountDumbarData();
-  void ResetAllAccountRequests();
-  void SubscribeBackOffice();
-  void DateChanged();
+  // Account data requests, back office and day change.
+  TBrokerDataRequests& DataRequests() { return m_DataRequests; }
+  const TBrokerDataRequests& DataRequests() const { return m_DataRequests; }
+  // Operators and the account list.
   // True when an account was removed. Null names no account, so that every account goes.
   bool CleanAccountList(const AccountDesc* AccountDef);
   // Null is an empty list.
   void UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull);
-  bool BackOfficeRequested() const { return m_bBackOfficeRequested; }
-  bool RequestOrders() const { return m_bRequestOrders; }
 
   // Broker files.
   void SaveBroker();
@@ -392,7 +381,6 @@ class TCorretora {
   // Flags and risk groups.
   bool m_bCanEditQtd = true;
   bool m_bCanSave = true;
-  bool m_bBackOfficeRequested = false;
   bool m_bCanEraseAcc = true;
   bool m_bCanEraseRisk = true;
   bool m_bIsPending = false;
@@ -414,7 +402,6 @@ class TCorretora {
 
   // Orders, history and the rest.
   TDateTime m_dtCreate = 0;
-  bool m_bRequestOrders = true;
   TDateTime m_dtLastOrderHistoryRequest = 0;
   TDateTime m_dtLastOrderHistoryStart = 0;
   std::unique_ptr<std::unordered_set<std::string>> m_hsEasyToBorrowAssets;
@@ -436,6 +423,7 @@ class TCorretora {
   TBrokerCapabilities m_Capabilities{*this};
   TBrokerConfirmations m_Confirmations{*this};
   TBrokerServerRisk m_ServerRisk{*this};
+  TBrokerDataRequests m_DataRequests{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

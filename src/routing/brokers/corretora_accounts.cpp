@@ -237,9 +237,9 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
   account->SetIsValid(true);
   if (!account->CanRequestData()) {
     account->SetCanRequestData(true);
-    RequestAccountData(*account, true, false);
-    RequestAccountBrenicData(*account);
-    if (isNew) RequestAccountDumbarData(*account);
+    m_DataRequests.RequestAccountData(*account, true, false);
+    m_DataRequests.RequestAccountBrenicData(*account);
+    if (isNew) m_DataRequests.RequestAccountDumbarData(*account);
   }
   return changed;
 }
@@ -348,6 +348,57 @@ TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID
 
 void TCorretora::ClearZeroOrders(bool bPasswordError) {
   for (const auto& account : m_dctAccounts.Values()) account->ClearZeroOrders(bPasswordError);
+}
+
+bool TCorretora::CleanAccountList(const AccountDesc* AccountDef) {
+  if (!m_bCanEraseAcc) return false;
+  std::vector<std::string> removed;
+  for (const std::string& id : m_dctAccounts.Keys()) {
+    if (!AccountDef || id != AccountDef->strContaID) removed.push_back(id);
+  }
+  bool result = false;
+  for (const std::string& id : removed) {
+    TRoteamentoAccount* account = FindAccount(id);
+    if (!account) continue;
+    account->SetIsValid(false);
+    // The routing manager's recalculation set lets go of the account before it is freed.
+    FreeAccount(RemoveAccountFromDictionary(id));
+    result = true;
+    if (AccountDef) {
+      AppendLogRoteamento("TCorretora.CleanAccountList: Deleted Account={} CorretoraID={} m_bCanEraseAcc={} bValid={}",
+                          AccountDef->strContaID, m_nCorretoraID, BoolToLogText(m_bCanEraseAcc),
+                          BoolToLogText(AccountDef->bValid));
+    }
+  }
+  return result;
+}
+
+void TCorretora::UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull) {
+  if (bFull) {
+    m_dctOperatorGHP.Clear();
+  } else {
+    for (const auto& oper : m_dctOperatorGHP.Values()) oper->SetValid(false);
+  }
+  if (lstOpertors) {
+    for (const OperatorRec& record : *lstOpertors) {
+      if (const auto* known = m_dctOperatorGHP.Find(record.strGHP)) {
+        (*known)->Update(record);
+        AppendLogRoteamento("TCorretora.UpdateOperator: Update : strGHP={} AccountCount={}", record.strGHP,
+                            record.lstAccounts.size());
+        continue;
+      }
+      auto oper = std::make_unique<TRoteamentoOperator>(m_Roteamento, this, record.strGHP);
+      oper->Update(record);
+      m_dctOperatorGHP.Add(record.strGHP, std::move(oper));
+      AppendLogRoteamento("TCorretora.UpdateOperator: Insert : strGHP={} AccountCount={}", record.strGHP,
+                          record.lstAccounts.size());
+    }
+  }
+  std::vector<std::string> invalid;
+  for (const auto& [id, oper] : m_dctOperatorGHP) {
+    if (!oper->Valid()) invalid.push_back(id);
+  }
+  for (const std::string& id : invalid) m_dctOperatorGHP.RemoveStable(id);
 }
 
 }  // namespace velmar

@@ -161,7 +161,7 @@ void TRoutingBrokerStates::AuthLogin(TCorretora& Corretora, std::uint8_t LoginRe
     case TAuthResult::arSuccess:
       if (!Corretora.PositionSubscriptions().GetPositionRequested())
         Corretora.PositionSubscriptions().SubscribePositions();
-      Corretora.SubscribeBackOffice();
+      Corretora.DataRequests().SubscribeBackOffice();
       if (m_Manager.PasswordState().PendingValidatePassword())
         m_Manager.ValidatePassword(m_Manager.PasswordState().Password(), true);
       break;
@@ -290,8 +290,8 @@ std::size_t TRoutingBrokerStates::RemoveAccountsOf(TCorretora& Corretora, bool b
       invalid.push_back(id);
     } else if (bMarkValid && !account->CanRequestData()) {
       account->SetCanRequestData(true);
-      if (Corretora.RequestAccountData(*account, first, true)) first = false;
-      Corretora.RequestAccountBrenicData(*account);
+      if (Corretora.DataRequests().RequestAccountData(*account, first, true)) first = false;
+      Corretora.DataRequests().RequestAccountBrenicData(*account);
     }
   }
   for (const std::string& id : invalid) {

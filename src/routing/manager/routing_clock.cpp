@@ -111,7 +111,7 @@ void TRoutingClock::StartTradingDay(std::int32_t nBrokerID) {
       m_Manager.Subscribers().NotifyOrderListChange(m_Manager.FindBroker(nBrokerID), account);
     }
   }
-  if (TCorretora* current = m_Manager.FindBroker(nBrokerID)) current->DateChanged();
+  if (TCorretora* current = m_Manager.FindBroker(nBrokerID)) current->DataRequests().DateChanged();
 }
 
 TRoteamentoAccount* TRoutingClock::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {

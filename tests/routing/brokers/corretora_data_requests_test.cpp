@@ -54,17 +54,17 @@ class CorretoraDataRequests : public testing::Test {
 TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend) {
   TRoteamentoAccount& account = Account("A");
   account.SetCanRequestData(false);
-  EXPECT_FALSE(m_Broker.RequestAccountData(account, true, false));
+  EXPECT_FALSE(m_Broker.DataRequests().RequestAccountData(account, true, false));
   EXPECT_TRUE(m_Feed.Take().empty());
 
   account.SetCanRequestData(true);
-  EXPECT_FALSE(m_Broker.RequestAccountData(account, true, false));
+  EXPECT_FALSE(m_Broker.DataRequests().RequestAccountData(account, true, false));
   const auto history = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].strAccountID, "A");
 
   m_Feed.SetCanSend(false);
-  EXPECT_FALSE(m_Broker.RequestAccountData(account, true, false));
+  EXPECT_FALSE(m_Broker.DataRequests().RequestAccountData(account, true, false));
   EXPECT_TRUE(m_Feed.Take().empty());
 }
 
@@ -73,7 +73,7 @@ TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForg
   m_Broker.ChangeConnectionState(hcsDisconnected, 0);
   EXPECT_FALSE(m_Broker.PositionSubscriptions().PositionRequested());
   m_Broker.ChangeConnectionState(hcsConnected, 0);
-  EXPECT_TRUE(m_Broker.RequestOrders());
+  EXPECT_TRUE(m_Broker.DataRequests().RequestOrders());
   std::vector<std::string> asked;
   for (const auto& request : m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY)) {
     asked.push_back(request.strAccountID);
@@ -92,12 +92,12 @@ TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedOncePerDay) {
   m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
   EXPECT_TRUE(m_Feed.Take().empty());  // the service is not up yet
   m_Broker.ChangeBackOfficeState(hcsBrokerConnected);
-  m_Broker.SubscribeBackOffice();
+  m_Broker.DataRequests().SubscribeBackOffice();
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
-  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+  EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
   EXPECT_EQ(m_Log.Count("TCorretora.SubscribeBackOffice: BrokerID=7"), 2);
 
-  m_Broker.DateChanged();
+  m_Broker.DataRequests().DateChanged();
   const auto again = m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].nBrokerID, 7);
@@ -115,7 +115,7 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
   m_Broker.ChangeDumbarState(hcsBrokerConnected);
   m_Feed.Take();
 
-  m_Broker.DateChanged();
+  m_Broker.DataRequests().DateChanged();
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
   std::vector<std::string> strategies;
   for (const auto& request : m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_OCO_STRATEGY_REQUEST_ACTIVE)) {
@@ -125,12 +125,12 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
   EXPECT_EQ(strategies, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_HISTORY).size(), 1u);
   EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_CARE_HISTORY).size(), 1u);
-  EXPECT_TRUE(m_Broker.RequestOrders());
+  EXPECT_TRUE(m_Broker.DataRequests().RequestOrders());
 
   // Without the service the strategies are not asked for.
   m_Broker.ChangeBrenicState(hcsDisconnected);
   m_Feed.Take();
-  m_Broker.RequestAllAccountBrenicData();
+  m_Broker.DataRequests().RequestAllAccountBrenicData();
   EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_OCO_STRATEGY_REQUEST_ACTIVE).empty());
 }
 
@@ -144,11 +144,11 @@ TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheC
   account.SetCanRequestData(true);
   m_Feed.Take();
 
-  broker.RequestAccountData(account, true, false);
+  broker.DataRequests().RequestAccountData(account, true, false);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY).empty());
 
   settings.ChartOrders().SetGraphicTrades(true);
-  broker.RequestAccountData(account, true, false);
+  broker.DataRequests().RequestAccountData(account, true, false);
   const auto trades = m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY);
   ASSERT_EQ(trades.size(), 1u);
   EXPECT_EQ(trades[0].nBrokerID, 9);
@@ -238,26 +238,26 @@ TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain)
   EXPECT_FALSE(m_Broker.PositionSubscriptions().PositionRequested());
   EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsBrokerDisconnected, 0));
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
-  EXPECT_TRUE(m_Broker.RequestOrders());
+  EXPECT_TRUE(m_Broker.DataRequests().RequestOrders());
 }
 
 TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedAgainWhenItsServiceReturns) {
   m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
   EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnected));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
-  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+  EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
 
   // Connecting keeps the subscription; a service that lost the broker, or went down, forgets it.
   EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnecting));
-  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+  EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
   EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsConnected));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerDisconnected));
-  EXPECT_FALSE(m_Broker.BackOfficeRequested());
+  EXPECT_FALSE(m_Broker.DataRequests().BackOfficeRequested());
   EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsConnected));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
   EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsDisconnected));
-  EXPECT_FALSE(m_Broker.BackOfficeRequested());
+  EXPECT_FALSE(m_Broker.DataRequests().BackOfficeRequested());
   EXPECT_FALSE(m_Broker.ChangeBackOfficeState(hcsDisconnected));
 }
 
@@ -266,7 +266,7 @@ TEST_F(CorretoraDataRequests, ABackOfficeThatTheDefinitionBringsIsSubscribedWhil
   EXPECT_TRUE(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).empty());
   EXPECT_TRUE(m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true}));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
-  EXPECT_TRUE(m_Broker.BackOfficeRequested());
+  EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
 }
 
 TEST_F(CorretoraDataRequests, CleaningTheListKeepsOnlyTheDescribedAccount) {

@@ -41,7 +41,7 @@ class CorretoraPositionSubscriptions : public testing::Test {
     auto broker = std::make_unique<TCorretora>(nullptr, nCorretoraID);
     broker->ChangeConnectionState(hcsBrokerConnected, 1);
     // Coming up asks for everything; the tests start from a broker that has asked for nothing yet.
-    broker->ResetAllAccountRequests();
+    broker->DataRequests().ResetAllAccountRequests();
     m_Feed.Take();
     m_Log.Take();
     return broker;
@@ -103,7 +103,7 @@ TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePric
   settings.SetCurrency(2);
   TCorretora broker{nullptr, c_nCriptoBrokerID, &settings};
   broker.ChangeConnectionState(hcsBrokerConnected, 1);
-  broker.ResetAllAccountRequests();
+  broker.DataRequests().ResetAllAccountRequests();
   m_Feed.Take();
   m_Log.Take();
 

@@ -365,14 +365,14 @@ TEST_F(SubAccountResults, AChallengeBrokerAsksTheChallengeOfEachAccountItRequest
   TRoteamentoAccount& account = *Account("A1");
   account.SetCanRequestData(true);
   m_Feed.Take();
-  broker.RequestAccountData(account, true, false);
+  broker.DataRequests().RequestAccountData(account, true, false);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanAccountChallengeSubscribeRec>(WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE).empty());
 
   BrokerDesc challenge = Definition(5);
   challenge.batAccessType = TBrokerAccessType::batChallenge;
   broker.UpdateBrokerDefinition(challenge);
   m_Feed.Take();
-  broker.RequestAccountData(account, true, false);
+  broker.DataRequests().RequestAccountData(account, true, false);
   const auto asked = m_Feed.TakeAll<KrovanAccountChallengeSubscribeRec>(WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].nBrokerID, 5);
