@@ -42,7 +42,16 @@ enum TApiKeyAnswerType : std::uint8_t {
   akaGenerateRSAKey,
 };
 
-// Start, outer id, length, the request id, the inner type, the request id again and the version.
+// The head of every request:
+//    0  byte     STX
+//    1  byte     outer id, 12
+//    2  uint16   length of the whole frame
+//    4  int64    request id
+//   12  byte     inner type, TApiKeyRequestType
+//   13  int64    the request id again
+//   21  byte     version of the request
+//   22           the body, and the ETX
+// A str16 of this service, both ways, is Windows-1252 behind a uint16 count of its bytes.
 class TApiKeyRequest : public TKrovanWriter {
  public:
   TApiKeyRequest(TFrameBuffer buffer, std::uint8_t innerType, std::int64_t nRequestID, std::uint8_t version)
@@ -58,7 +67,16 @@ void PostToFilesThread(TMessageID id, auto&& record) {
   if (HasFilesThread()) SafePostThreadMessage(g_FilesThreadID, id, std::forward<decltype(record)>(record));
 }
 
-// The add and update requests share their body; only the update names the exchange's environment.
+// The add and update requests share their body; only the update names the exchange's environment. Version 3:
+//   account type       byte     TApiAccountType
+//   broker id          int32
+//   algorithm id       int32
+//   for an exchange's account (atCripto):
+//     account, key, secret, passphrase, description     str16 each
+//     environment id   int32    the update only
+//     key type         byte
+//   for a broker's account:
+//     account, name, document, key                      str16 each
 std::size_t BuildAccountPacket(TFrameBuffer buffer, std::uint8_t innerType, const TApiAddAcount& r,
                                std::string_view heading) {
   TApiKeyRequest out(buffer, innerType, GetNextUniqueID(), 3);
@@ -101,6 +119,9 @@ std::size_t TApiKeyProtocolDecoder::BuildUpdateAccountNamePacket(TFrameBuffer bu
                             "TApiKeyProtocolDecoder.BuildUpdateAccountNamePacket Broker = ");
 }
 
+// Version 1:
+//   account            str16
+//   routing broker id  int32
 std::size_t TApiKeyProtocolDecoder::BuildCancelActiveAccountPacket(TFrameBuffer buffer,
                                                                    const TApiCancelAccount& request) const {
   return TApiKeyRequest(buffer, aktCancelActiveAccount, GetNextUniqueID(), 1)
@@ -108,6 +129,10 @@ std::size_t TApiKeyProtocolDecoder::BuildCancelActiveAccountPacket(TFrameBuffer 
       .Finish();
 }
 
+// Version 1:
+//   broker id          int32
+//   account            str16
+//   link request id    int32
 std::size_t TApiKeyProtocolDecoder::BuildCancelRequestPacket(TFrameBuffer buffer,
                                                              const TApiCancelAccount& request) const {
   return TApiKeyRequest(buffer, aktCancelRequest, GetNextUniqueID(), 1)
@@ -115,11 +140,15 @@ std::size_t TApiKeyProtocolDecoder::BuildCancelRequestPacket(TFrameBuffer buffer
       .Finish();
 }
 
+// Version 1:
+//   link request id    int32
 std::size_t TApiKeyProtocolDecoder::BuildDeleteRequestPacket(TFrameBuffer buffer,
                                                              const TApiCancelAccount& request) const {
   return TApiKeyRequest(buffer, aktDeleteRequest, GetNextUniqueID(), 1).Fields(request.nRequestID).Finish();
 }
 
+// Version 2:
+//   link request id    int32
 std::size_t TApiKeyProtocolDecoder::BuildGetAccountStatusPacket(TFrameBuffer buffer, std::int32_t nRequestID) const {
   const std::size_t size =
       TApiKeyRequest(buffer, aktGetAccountStatus, GetNextUniqueID(), 2).Fields(nRequestID).Finish();
@@ -127,6 +156,8 @@ std::size_t TApiKeyProtocolDecoder::BuildGetAccountStatusPacket(TFrameBuffer buf
   return size;
 }
 
+// Version 1, under the pending entry's id:
+//   broker id          int32
 std::size_t TApiKeyProtocolDecoder::BuildGenerateRSAKeyPacket(TFrameBuffer buffer,
                                                               const TApiKeyRSAPending& pending) const {
   const std::size_t size =
@@ -135,6 +166,7 @@ std::size_t TApiKeyProtocolDecoder::BuildGenerateRSAKeyPacket(TFrameBuffer buffe
   return size;
 }
 
+// Version 1, no body; its id marks the answers of this list.
 std::size_t TApiKeyProtocolDecoder::BuildGetAccountListPacket(TFrameBuffer buffer) {
   m_nAccountListMessageID = GetNextUniqueID();
   // What a dropped connection left of an earlier list must not join the new one.
@@ -142,6 +174,7 @@ std::size_t TApiKeyProtocolDecoder::BuildGetAccountListPacket(TFrameBuffer buffe
   return TApiKeyRequest(buffer, aktGetAccountList, m_nAccountListMessageID, 1).Finish();
 }
 
+// Version 3, no body; its id marks the chunks of this list.
 std::size_t TApiKeyProtocolDecoder::BuildGetBrokerListPacket(TFrameBuffer buffer) {
   m_nBrokerListMessageID = GetNextUniqueID();
   return TApiKeyRequest(buffer, aktGetBrokerList, m_nBrokerListMessageID, 3).Finish();
@@ -158,6 +191,13 @@ TApiKeyRSAPending& TApiKeyProtocolDecoder::GetNewRequestRSA(const TApiKeyRSARequ
       TApiKeyRSAPending{.nRequestID = GetNextUniqueID(), .akrRequest = request, .bSent = false});
 }
 
+// An answer of the service:
+//    0  byte     STX
+//    1  byte     outer id, 15
+//    2  uint16   length of the whole frame
+//    6  byte     inner type, TApiKeyAnswerType
+//    7           the body, and the ETX
+// A frame that ends at its head is dropped.
 void TApiKeyProtocolDecoder::ProcessApiKeyMessage(TByteSpan frame) {
   if (frame.size() <= c_nBodyOffset) return;
   const std::uint8_t innerType = frame[c_nBodyOffset - 1];
@@ -184,6 +224,11 @@ void TApiKeyProtocolDecoder::ProcessApiKeyMessage(TByteSpan frame) {
       });
 }
 
+// The result of an add-account request:
+//   status             byte     0 or 1
+//   message            str16
+//   link request id    int32
+//   onboard status     byte     TOnboardStatus, from newer servers
 void TApiKeyProtocolDecoder::DecodeResultApiGateway(TKrovanReader& in) {
   TApiAccountResponse result;
   in.Fields(result.bStatus, Ansi16(result.strMessage), result.nRequestID);
@@ -194,6 +239,12 @@ void TApiKeyProtocolDecoder::DecodeResultApiGateway(TKrovanReader& in) {
   PostToFilesThread(WM_API_ROUTING_ACCOUNT_ADD_RETURN, std::move(result));
 }
 
+// A chunk of the broker list:
+//   request id         int64    of the last broker-list request, or the chunk is stale
+//   chunk index        int32    0 to 100
+//   chunk size         int32    at most 32,768
+//   the chunk's bytes
+//   last               byte     0 or 1
 void TApiKeyProtocolDecoder::DecodeBrokerListPacket(TKrovanReader& in) {
   const std::int64_t nRequestID = in.Int64();
   if (nRequestID != m_nBrokerListMessageID) return ResetBrokersInfo();
@@ -216,6 +267,18 @@ void TApiKeyProtocolDecoder::DecodeBrokerListPacket(TKrovanReader& in) {
   if (bLast) DecodeBrokerList();
 }
 
+// The chunks joined in index order hold the brokers one after another, each:
+//   (5 bytes)
+//   crypto algorithm   int32
+//   name               str16
+//   key                int32
+//   account pattern    str16    a regular expression
+//   (1 byte)
+//   instructions       str16
+//   algorithm          str16
+//   public key         str16
+//   request rules      str16    JSON
+//   (1 byte)
 void TApiKeyProtocolDecoder::DecodeBrokerList() {
   TBytes joined;
   // A chunk that came again counts twice in the total, but the slots hold it once.
@@ -245,6 +308,20 @@ void TApiKeyProtocolDecoder::DecodeBrokerList() {
   SafePostMessage(g_AccountManagerHandle, WM_API_ROUTING_BROKER_LIST_RETURN, std::move(brokers));
 }
 
+// One account of the account list:
+//   request id         int64    of the last account-list request, or the list so far is dropped
+//   broker id          int32
+//   broker, account, name                               str16 each
+//   status             int32    TApiAccountStatus
+//   last update        double   a date-time
+//   simulator          byte     0 or 1
+//   API id             str16
+//   routing broker id, environment id, instance id, link request id    int32 each
+//   description        str16
+//   back-office status int32
+//   back-office text   str16
+//   (1 byte)
+//   last               byte     0 or 1
 void TApiKeyProtocolDecoder::DecodeAccountListPacket(TKrovanReader& in) {
   const std::int64_t nRequestID = in.Int64();
   if (nRequestID != m_nAccountListMessageID) {
@@ -267,6 +344,16 @@ void TApiKeyProtocolDecoder::DecodeAccountListPacket(TKrovanReader& in) {
   m_lstAccountInfo.reset();
 }
 
+// The state of a link request:
+//   status             byte     0 or 1
+//   link request id    int32
+//   request status     int32    TApiAccountStatusReq
+//   back-office status int32    TApiBackOfficeStatus
+//   back-office text   str16
+//   requested, updated, validated at                    double each, date-times
+//   account id         str16
+//   instance id        int32
+//   reject reason      str16
 void TApiKeyProtocolDecoder::DecodeAccountStatusPacket(TKrovanReader& in) {
   TApiAccountRequest request;
   in.Fields(request.bStatus, request.nRequestID, As<std::int32_t>(request.asrStatus),
@@ -279,12 +366,19 @@ void TApiKeyProtocolDecoder::DecodeAccountStatusPacket(TKrovanReader& in) {
   PostToFilesThread(WM_API_ROUTING_GET_ACCOUNT_STATUS_RETURN, std::move(request));
 }
 
+// The result of a cancel or delete request:
+//   status             byte     0 or 1
+//   message            str16
 void TApiKeyProtocolDecoder::DecodeCancelRequestPacket(TKrovanReader& in, TMessageID answer) {
   TApiAccountResponse result;
   in.Fields(result.bStatus, Ansi16(result.strMessage));
   if (result.bStatus) PostToFilesThread(answer, std::move(result));
 }
 
+// The result of an account update:
+//   status             byte     0 or 1
+//   message            str16
+//   link request id    int32
 void TApiKeyProtocolDecoder::DecodeUpdateAccountRequestPacket(TKrovanReader& in) {
   TApiAccountResponse result;
   in.Fields(result.bStatus, Ansi16(result.strMessage), result.nRequestID);
@@ -293,6 +387,11 @@ void TApiKeyProtocolDecoder::DecodeUpdateAccountRequestPacket(TKrovanReader& in)
   if (result.bStatus) PostToFilesThread(WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN, std::move(result));
 }
 
+// The onboarding state of an exchange's account:
+//   broker id          int32
+//   account id, name, description                      str16 each
+//   onboard status     byte     TOnboardStatus
+//   document           str16
 void TApiKeyProtocolDecoder::DecodeStatusPemryAccountPacket(TKrovanReader& in) {
   TApiAccountResponse result;
   in.Fields(result.nBrokerID, Ansi16(result.strAccountID), Ansi16(result.strName), Ansi16(result.strDescription),
@@ -302,6 +401,10 @@ void TApiKeyProtocolDecoder::DecodeStatusPemryAccountPacket(TKrovanReader& in) {
   PostToFilesThread(WM_API_ROUTING_STATUS_PEMRYCRIPTO, std::move(result));
 }
 
+// The answer to an RSA key request:
+//   request id         int64    of the pending entry
+//   status             byte     0 or 1
+//   public key         str16
 void TApiKeyProtocolDecoder::DecodeGenerateRSAKeyPacket(TKrovanReader& in) {
   const std::int64_t nRequestID = in.Int64();
   TApiKeyRSAResult result;
