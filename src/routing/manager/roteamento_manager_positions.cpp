@@ -428,7 +428,7 @@ void TRoteamentoManager::PositionChange() {
       m_Subscribers.NotifyPositionChange(broker.get(), nullptr, account.get());
     }
   }
-  if (m_WalletManager) m_WalletManager->PositionChange();
+  if (m_WalletManager) m_WalletManager->Intake().PositionChange();
 }
 
 void TRoteamentoManager::InvalidateAllPositions() {

@@ -300,15 +300,18 @@ void TRoutingIntake::AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryL
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) {
-  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletOpenPosition(std::move(position));
+  if (TWalletManager* manager = m_Manager.FindWalletManager())
+    manager->Intake().SafeAddWalletOpenPosition(std::move(position));
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletDailyPosition(AccountTotalPositionRec&& position) {
-  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletDailyPosition(std::move(position));
+  if (TWalletManager* manager = m_Manager.FindWalletManager())
+    manager->Intake().SafeAddWalletDailyPosition(std::move(position));
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec&& positions) {
-  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletPositionFull(std::move(positions));
+  if (TWalletManager* manager = m_Manager.FindWalletManager())
+    manager->Intake().SafeAddWalletPositionFull(std::move(positions));
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& history) {
@@ -336,7 +339,7 @@ void TRoutingIntake::WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) {
 
 // The wallet connection ended: the wallet manager drops the positions still queued. On the Krovan client thread.
 void TRoutingIntake::WalletDisconnect() {
-  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->OnDisconnectProxy();
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->Intake().OnDisconnectProxy();
 }
 
 void TRoutingIntake::Disconnect() { m_Manager.Disconnect(); }

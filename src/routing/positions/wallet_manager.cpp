@@ -48,10 +48,7 @@ void PublishWalletCount(const TWalletManager::TWalletMap& Wallets) {
 TWalletManager::TWalletManager(TRoteamentoManager& Manager)
     : m_Manager(Manager),
       m_WndHandle(g_WalletManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
-      m_pcCurrency(GetDefaultCurrency()),
-      m_mhOpenPosition(m_WndHandle.Handle(), WM_WALLET_OPEN_POSITION_RETURN),
-      m_mhDailyPosition(m_WndHandle.Handle(), WM_WALLET_DAILY_POSITION_RETURN),
-      m_mhAddFullPosition(m_WndHandle.Handle(), WM_WALLET_POSITION_FULL) {
+      m_pcCurrency(GetDefaultCurrency()) {
   AppendLogMessages("TWalletManager Handle: {}", m_WndHandle.Handle());
 }
 
@@ -79,15 +76,11 @@ TWalletManager::~TWalletManager() {
   m_lstFinancialSubscribers.clear();
   m_lstReportSubscribers.clear();
   m_lstInstanceSubscribers.clear();
-  m_dctPositionResumeSubscribers.clear();
   UnsubscribeAllSubscribedPositionResume();
-  m_mhDailyPosition.Clear();
-  m_mhOpenPosition.Clear();
-  while (m_mhAddFullPosition.Get()) {
-  }
+  m_Intake.ClearQueues();
   m_lstWalletFull.clear();
   m_lstWalletStrategyFull.clear();
-  ClearPending();
+  m_Intake.ClearPending();
   m_dctPendingCopyUpdate.clear();
   // The groups and the multi-account manager point to the wallets: they go first.
   m_ManagerWalletGroup.reset();
@@ -123,16 +116,16 @@ void TWalletManager::ProcessMessage(TMessage& Message) {
 
 void TWalletManager::Dispatch(TMessage& Message) {
   switch (Message.ID()) {
-    case WM_WALLET_OPEN_POSITION_RETURN: return ProcessWalletOpenPosition();
-    case WM_WALLET_DAILY_POSITION_RETURN: return ProcessWalletDailyPosition();
-    case WM_WALLET_POSITION_FULL: return ProcessWalletPositionFull();
+    case WM_WALLET_OPEN_POSITION_RETURN: return m_Intake.ProcessWalletOpenPosition();
+    case WM_WALLET_DAILY_POSITION_RETURN: return m_Intake.ProcessWalletDailyPosition();
+    case WM_WALLET_POSITION_FULL: return m_Intake.ProcessWalletPositionFull();
     case WM_WALLET_MESSAGE_RETURN: return ProcessWalletResult(Message.Get<WalletResultRec>());
     case WM_WALLET_HISTORY_FULL: return ProcessWalletHistoryFull();
     case WM_WALLET_HISTORY_UPDATE: return ProcessWalletHistoryUpdate(Message.Take<TNewWallet>());
     case WM_WALLET_STRATEGY_HISTORY_FULL: return ProcessWalletStrategyHistoryFull();
     case WM_WALLET_STRATEGY_HISTORY_UPDATE: return ProcessWalletStrategyHistoryUpdate(Message.Take<TNewWallet>());
     case WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE:
-      return ProcessWalletPositionResume(Message.Get<TPositionResumeRec>());
+      return m_Intake.ProcessWalletPositionResume(Message.Get<TPositionResumeRec>());
     case WM_WALLET_PLAYONFOLLOW: return ProcessPlayOnFollow(Message.Get<TPlayOnFollowRec>());
     case WM_WALLET_PERFORMANCE_REQUEST_FAILED:
       return ProcessPerformanceRequestFailed(Message.Get<RequestPerformance>());

@@ -38,6 +38,7 @@
 #include "routing/manager/routing_listeners.h"
 #include "routing/positions/wallet_favorites.h"
 #include "routing/positions/wallet_file.h"
+#include "routing/positions/wallet_intake.h"
 #include "routing/positions/wallet_listeners.h"
 
 namespace velmar {
@@ -126,6 +127,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletFile& File() { return m_File; }
   TWalletFavorites& Favorites() { return m_Favorites; }
   const TWalletFavorites& Favorites() const { return m_Favorites; }
+  // The positions from the server, and the summaries of followed wallets.
+  TWalletIntake& Intake() { return m_Intake; }
+  std::vector<IWalletNotifiable*>& WalletSubscribers() { return m_lstWalletSubscribers; }
 
   // The record stays the caller's. The new wallet belongs to the manager; null when it cannot be created.
   TWalletPosition* CreateNewWallet(TNewWallet& Record, bool bFromServer);
@@ -154,26 +158,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
                                      TFinancialResultChangeType frcType);
   void WalletChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet, TWalletUpdateType wutType);
-
-  // Position intake. Per wallet, the first asset position that a batch touched.
-  struct TBatchEntry {
-    TWalletPosition* Wallet = nullptr;
-    TRoteamentoWalletAsset* Asset = nullptr;
-  };
-  using TBatchNotifySet = std::map<std::int32_t, TBatchEntry>;  // by the low 32 bits of the wallet id
-
-  void SafeAddWalletOpenPosition(AccountOpenPositionRec&& Position);
-  void SafeAddWalletDailyPosition(AccountTotalPositionRec&& Position);
-  void SafeAddWalletPositionFull(WalletHistoryListRec&& PositionFull);
-  // rrPending when the wallet is missing, else the wallet's own result.
-  TRotResultType UpdateOpenPosition(const AccountOpenPositionRec& Position, TBatchNotifySet& Batch);
-  TRotResultType UpdateDailyPosition(const AccountTotalPositionRec& Position, TBatchNotifySet& Batch);
-  void UpdateFullPosition(std::vector<TWalletPosition*>& Touched, WalletHistoryListRec&& List);
-  void AddPendingOpenPosition(AccountOpenPositionRec&& Position);
-  void AddPendingDailyPosition(AccountTotalPositionRec&& Position);
-  void ProcessPendingPosition();
-  void PositionChange();
-  bool UpdateWalletPositionResume(const TPositionResumeRec& Record, TWalletPosition*& Wallet);
 
   // Wallet list reconciliation.
   void SafeAddWalletHistoryFull(WalletHistoryListRec&& PositionFull);
@@ -226,9 +210,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // True when the state changed.
   bool ChangeSarvellState(TBrokerConnectionState NewState);
   void OnDisconnect();
-  // On the Krovan client thread.
-  void OnDisconnectProxy();
-  void ClearPending();
 
   // Copy-trading commands.
   TRotResultType SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
@@ -280,27 +261,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // multi-account structure nor the subscribed position summaries.
   void DisposeWallet(std::unique_ptr<TWalletPosition> Wallet);
 
-  // Position intake.
-  void ProcessWalletOpenPosition();
-  void ProcessWalletDailyPosition();
-  void ProcessWalletPositionFull();
-  void ProcessWalletPositionResume(TPositionResumeRec& Record);
-  void NotifyBatch(const TBatchNotifySet& Batch);
-  template <class Record, class Update, class Keep>
-  void ProcessSinglePositions(TMessageQueueHandler<Record>& Queue, std::string_view strName, bool bCountFirst,
-                              Update&& update, Keep&& keep);
-  template <class Record>
-  TRotResultType UpdateSinglePosition(const Record& Position, TBatchNotifySet& Batch, std::string_view strName);
-  struct TFullPartCount {
-    std::size_t nUpdated = 0;
-    std::size_t nCleaned = 0;
-  };
-  // One part of a full list; a record whose wallet is missing goes to keep.
-  template <class Record, class Apply, class Keep>
-  TFullPartCount UpdateFullPart(std::vector<Record>& Records, const WalletHistoryListRec& List,
-                                std::vector<TWalletPosition*>& Touched, std::set<std::int32_t>& Cleared, Apply&& apply,
-                                Keep&& keep);
-
   // Wallet list reconciliation.
   void ProcessWalletHistoryFull();
   void ProcessWalletStrategyHistoryFull();
@@ -350,9 +310,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletFile m_File{*this};
   TWalletFavorites m_Favorites{*this};
   std::vector<FavoriteStrat> m_lstWaitingCopy;
-  TMessageQueueHandler<AccountOpenPositionRec> m_mhOpenPosition;
-  TMessageQueueHandler<AccountTotalPositionRec> m_mhDailyPosition;
-  TMessageQueueHandler<WalletHistoryListRec> m_mhAddFullPosition;
+  TWalletIntake m_Intake{*this};
   std::deque<WalletHistoryListRec> m_lstWalletFull;
   std::mutex m_csWalletFull;
   std::deque<WalletHistoryListRec> m_lstWalletStrategyFull;
@@ -361,13 +319,10 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::vector<IWalletFinancialNotifiable*> m_lstFinancialSubscribers;
   std::vector<IReportNotifiable*> m_lstReportSubscribers;
   std::vector<IWalletInstancesNotifiable*> m_lstInstanceSubscribers;
-  std::map<std::string, std::vector<IWalletSignalPositionResumeNotifiable*>> m_dctPositionResumeSubscribers;
   std::vector<TWalletPosition*> m_lstPositionResumeSubscribedWallets;  // not owned
   std::int32_t m_nQtdRunning = 0;
   std::deque<TProcedureRequestPool> m_lstRequestPool;
   std::vector<TNewWallet> m_lstPendingFullHistory;
-  std::map<std::string, AccountOpenPositionRec> m_dctPendingOpenPosition;
-  std::map<std::string, AccountTotalPositionRec> m_dctPendingDailyPosition;
   std::map<std::int32_t, TNewWallet> m_dctPendingCopyUpdate;  // by the low 32 bits of the wallet id
   std::vector<TPendingEditAcc> m_lstPendingEditAcc;
   bool m_bShowRiskConflit = true;
@@ -378,7 +333,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TBrokerConnectionState m_LastSarvellServiceState = TBrokerConnectionState::hcsDisconnected;
   std::unique_ptr<TWalletGroup> m_ManagerWalletGroup;
   std::vector<std::int64_t> m_lstCopyPausedByUser;
-  TDateTime m_dtLastLogPosResume = 0;
   bool m_bCreatedMultiAccountManager = false;  // the process-wide one goes with the manager that made it
 };
 

@@ -100,25 +100,9 @@ bool TWalletManager::ChangeSarvellState(TBrokerConnectionState NewState) {
 // Lost connections.
 
 void TWalletManager::OnDisconnect() {
-  ClearPending();
+  m_Intake.ClearPending();
   for (const auto& [id, instance] : m_dctInstancesInfo) instance->SetIsValid(false);
   for (const auto& [id, wallet] : m_dctWallets) wallet->OnDisconnect();
-}
-
-void TWalletManager::OnDisconnectProxy() {
-  try {
-    m_mhOpenPosition.Clear();
-    m_mhDailyPosition.Clear();
-  } catch (const std::exception&) {
-    // The decoder that calls has nothing to do with a failure here.
-  }
-}
-
-void TWalletManager::ClearPending() {
-  GuardedSilent(this, "TWalletManager.ClearPending : ", [this] {
-    m_dctPendingOpenPosition.clear();
-    m_dctPendingDailyPosition.clear();
-  });
 }
 
 // Performance reports.

@@ -325,7 +325,7 @@ void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
   AppendLogRotOptional("TWalletManager.ProcessWalletHistoryUpdate : WalletID={} WalletName={} strText={}",
                        Record.nWalletID, Record.strWalletName, strState);
   TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, wutType);
-  if (bCreated) ProcessPendingPosition();
+  if (bCreated) m_Intake.ProcessPendingPosition();
 }
 
 void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
@@ -396,7 +396,7 @@ void TWalletManager::ProcessPendingFullHistory() {
   AppendLogRotOptional("TWalletManager.ProcessPendingFullHistory : TotalWallets={} nNew={} nPending={}",
                        m_dctWallets.size(), nNew, stillPending.size());
   for (TNewWallet& entry : stillPending) m_lstPendingFullHistory.push_back(std::move(entry));
-  if (nNew > 0) ProcessPendingPosition();
+  if (nNew > 0) m_Intake.ProcessPendingPosition();
 }
 
 void TWalletManager::AddPendingCopyUpdate(TNewWallet&& Record) {

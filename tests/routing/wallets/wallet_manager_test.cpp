@@ -245,7 +245,7 @@ TEST_F(WalletManagerTest, AHandlerThatFailsIsReportedWithItsMessageName) {
 // Position intake.
 
 TEST_F(WalletManagerTest, AWakeUpTakesFiftyOnePositionsAndPostsItselfForTheRest) {
-  for (int i = 0; i < 60; ++i) Wallets().SafeAddWalletOpenPosition(OpenPosition(500, "T" + std::to_string(i)));
+  for (int i = 0; i < 60; ++i) Wallets().Intake().SafeAddWalletOpenPosition(OpenPosition(500, "T" + std::to_string(i)));
   // One wake-up for the burst.
   std::optional<TMessage> wakeUp = TMessageLoop::Current().TryGet();
   ASSERT_TRUE(wakeUp);
@@ -258,9 +258,9 @@ TEST_F(WalletManagerTest, AWakeUpTakesFiftyOnePositionsAndPostsItselfForTheRest)
 }
 
 TEST_F(WalletManagerTest, APositionWaitsForItsWalletAndALaterOneOfTheSameKeyReplacesIt) {
-  Wallets().SafeAddWalletOpenPosition(OpenPosition(8, "PETR4"));
-  Wallets().SafeAddWalletOpenPosition(OpenPosition(8, "PETR4"));
-  Wallets().SafeAddWalletOpenPosition(OpenPosition(8, "VALE3"));
+  Wallets().Intake().SafeAddWalletOpenPosition(OpenPosition(8, "PETR4"));
+  Wallets().Intake().SafeAddWalletOpenPosition(OpenPosition(8, "PETR4"));
+  Wallets().Intake().SafeAddWalletOpenPosition(OpenPosition(8, "VALE3"));
   PumpMessages();
   m_Log.Take();
   Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(8)));
@@ -283,7 +283,7 @@ TEST_F(WalletManagerTest, AFullListRemovesEveryUnnamedWalletOfItsBroker) {
   TNewWallet removed = Wallet(3, 3, "A");
   removed.bDelete = true;
 
-  Wallets().PositionChange();  // every wallet joins the group of its account and kind
+  Wallets().Intake().PositionChange();  // every wallet joins the group of its account and kind
   ASSERT_NE(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser"), nullptr);
   ASSERT_EQ(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().size(), 2U);
 
@@ -291,7 +291,7 @@ TEST_F(WalletManagerTest, AFullListRemovesEveryUnnamedWalletOfItsBroker) {
   PumpMessages();
   // The group lets go of the removed wallets; a later change finds only the ones that are left.
   EXPECT_TRUE(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().empty());
-  Wallets().PositionChange();
+  Wallets().Intake().PositionChange();
   EXPECT_EQ(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().size(), 1U);
   EXPECT_FALSE(Own(1));
   EXPECT_FALSE(Own(2));  // of account B, yet of the same broker
@@ -505,7 +505,7 @@ TEST_F(WalletManagerTest, ANewDayReachesOnlyTheWalletsOfBrokersThatCountTimeAsIt
   // A lost connection ends every subscription and every instance's validity, and drops the waiting positions.
   subscribeAll();
   Wallets().GetInstanceInfo(4, true)->SetIsValid(true);
-  Wallets().SafeAddWalletOpenPosition(OpenPosition(77, "PETR4"));
+  Wallets().Intake().SafeAddWalletOpenPosition(OpenPosition(77, "PETR4"));
   PumpMessages();
   Wallets().OnDisconnect();
   EXPECT_FALSE(subscribed(1) || subscribed(2));
@@ -694,11 +694,11 @@ TEST(WalletOrdersTest, ABurstOfPositionsNotifiesEachWalletOnce) {
     for (int i = 0; i < 10; ++i) {
       AccountOpenPositionRec position = OpenPosition(8, tickers[i % 3]);
       position.apIntraday = position.apConsolidated = {TOrderSide::bosBuy, 10 + i, 10.0};
-      wallets.SafeAddWalletOpenPosition(std::move(position));
+      wallets.Intake().SafeAddWalletOpenPosition(std::move(position));
     }
     AccountOpenPositionRec other = OpenPosition(9, "PETR4");
     other.apIntraday = other.apConsolidated = {TOrderSide::bosSell, 5, 10.0};
-    wallets.SafeAddWalletOpenPosition(std::move(other));
+    wallets.Intake().SafeAddWalletOpenPosition(std::move(other));
     PumpMessages();
     ASSERT_EQ(journal.lstPositions.size(), 2U) << log.Text();
     EXPECT_EQ(journal.lstPositions[0].first, 8);
@@ -747,7 +747,7 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
       return position;
     };
     // Wallet 9 holds ITUB4 from before: the list's clearing of wallet 9 removes it.
-    wallets.SafeAddWalletOpenPosition(open(9, "ITUB4", 7));
+    wallets.Intake().SafeAddWalletOpenPosition(open(9, "ITUB4", 7));
     PumpMessages();
     journal.lstPositions.clear();
 
@@ -757,7 +757,7 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
     list.ResultType = TKrovanResultType::hrtPositionEnd;
     list.lstOpen = {open(8, "PETR4", 10), open(8, "VALE3", 20), open(9, "PETR4", 30), open(50, "PETR4", 40)};
     list.lstDaily = {daily(8, "ITUB4"), daily(50, "VALE3")};
-    wallets.SafeAddWalletPositionFull(std::move(list));
+    wallets.Intake().SafeAddWalletPositionFull(std::move(list));
     PumpMessages();
 
     const auto qtd = [&](std::int64_t nWalletID, const char* ticker) -> std::int64_t {
@@ -775,7 +775,7 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
     // The records of wallet 50 waited for it.
     TNewWallet later = Wallet(50);
     wallets.CreateNewWallet(later, true);
-    wallets.ProcessPendingPosition();
+    wallets.Intake().ProcessPendingPosition();
     EXPECT_EQ(qtd(50, "PETR4"), 40);
     const TRoteamentoWalletAsset* waited =
         wallets.GetPositionAsset(TAccountDescription(-1, "", "", 50), TAssetIdentifier{"VALE3", 'B'});
@@ -788,7 +788,7 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
       dailyOnly.nWalletID = nListWallet;
       dailyOnly.ResultType = TKrovanResultType::hrtPositionEnd;
       dailyOnly.lstDaily = {daily(9, "VALE3")};
-      wallets.SafeAddWalletPositionFull(std::move(dailyOnly));
+      wallets.Intake().SafeAddWalletPositionFull(std::move(dailyOnly));
       PumpMessages();
       EXPECT_EQ(wallets.Wallets().at(9)->UpdatedFullPosition(), nListWallet == 9);
     }
@@ -827,7 +827,7 @@ class TConnectedAccount {
   void Hold(std::int64_t nWalletID, TOrderSide Side, double dAvgPrice) {
     AccountOpenPositionRec position = OpenPosition(nWalletID, "PETR4");
     position.apIntraday = position.apConsolidated = {Side, 100, dAvgPrice};
-    Wallets().SafeAddWalletOpenPosition(std::move(position));
+    Wallets().Intake().SafeAddWalletOpenPosition(std::move(position));
   }
 
   test::TTestClock m_Clock{test::c_dtTradingSession};
@@ -963,9 +963,9 @@ TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds)
     record.apIntraday = record.apConsolidated = {Side, nQtd, 10.0};
     return record;
   };
-  wallets.SafeAddWalletOpenPosition(position(2, TOrderSide::bosBuy, 150));
-  wallets.SafeAddWalletOpenPosition(position(4, TOrderSide::bosBuy, 100));
-  wallets.SafeAddWalletOpenPosition(position(5, TOrderSide::bosSell, 80));
+  wallets.Intake().SafeAddWalletOpenPosition(position(2, TOrderSide::bosBuy, 150));
+  wallets.Intake().SafeAddWalletOpenPosition(position(4, TOrderSide::bosBuy, 100));
+  wallets.Intake().SafeAddWalletOpenPosition(position(5, TOrderSide::bosSell, 80));
   PumpMessages();
   TRoteamentoAccount* account = env.Routing().FindBroker(3)->GetAccountByID("A", false, "");
   ASSERT_NE(account, nullptr);

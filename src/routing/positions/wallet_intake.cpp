@@ -1,6 +1,8 @@
 // The wallet manager's position intake: open and daily positions and full position lists from the Krovan client
 // thread, applied on the connector thread once the order reports before them are in, and kept while their wallet is
 // missing.
+#include "routing/positions/wallet_intake.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/messages.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/number_text.h"
@@ -45,9 +48,15 @@ std::int32_t BatchKey(std::int64_t nWalletID) { return static_cast<std::int32_t>
 
 }  // namespace
 
+TWalletIntake::TWalletIntake(TWalletManager& Manager)
+    : m_Manager(Manager),
+      m_mhOpenPosition(Manager.Handle(), WM_WALLET_OPEN_POSITION_RETURN),
+      m_mhDailyPosition(Manager.Handle(), WM_WALLET_DAILY_POSITION_RETURN),
+      m_mhAddFullPosition(Manager.Handle(), WM_WALLET_POSITION_FULL) {}
+
 // Producers, on the Krovan client thread.
 
-void TWalletManager::SafeAddWalletOpenPosition(AccountOpenPositionRec&& Position) {
+void TWalletIntake::SafeAddWalletOpenPosition(AccountOpenPositionRec&& Position) {
   if (AppendLogRotOptional.Enabled()) {
     AppendLogRotOptional(
         "TWalletManager.SafeAddWalletOpenPosition : BrokerID={} Conta={} nWalletID={} SubConta={} Ticker={} Side={} "
@@ -60,7 +69,7 @@ void TWalletManager::SafeAddWalletOpenPosition(AccountOpenPositionRec&& Position
   m_mhOpenPosition.Send(std::move(Position));
 }
 
-void TWalletManager::SafeAddWalletDailyPosition(AccountTotalPositionRec&& Position) {
+void TWalletIntake::SafeAddWalletDailyPosition(AccountTotalPositionRec&& Position) {
   AppendLogRotOptional(
       "TWalletManager.SafeAddWalletDailyPosition : BrokerID={} Conta={} nWalletID={} SubConta={} Ticker={} BuyQtd={} "
       "SellQtd={}",
@@ -69,7 +78,7 @@ void TWalletManager::SafeAddWalletDailyPosition(AccountTotalPositionRec&& Positi
   m_mhDailyPosition.Send(std::move(Position));
 }
 
-void TWalletManager::SafeAddWalletPositionFull(WalletHistoryListRec&& PositionFull) {
+void TWalletIntake::SafeAddWalletPositionFull(WalletHistoryListRec&& PositionFull) {
   AppendLogRotOptional("TWalletManager.SafeAddWalletPositionFull : BrokerID={} Conta={} nWalletID={} SubConta={}",
                        PositionFull.nBrokerID, PositionFull.strAccountID, PositionFull.nWalletID,
                        PositionFull.strSubAccountID);
@@ -90,10 +99,10 @@ struct TResendOnExit {
 }  // namespace
 
 template <class Record, class Update, class Keep>
-void TWalletManager::ProcessSinglePositions(TMessageQueueHandler<Record>& Queue, std::string_view strName,
-                                            bool bCountFirst, Update&& update, Keep&& keep) {
+void TWalletIntake::ProcessSinglePositions(TMessageQueueHandler<Record>& Queue, std::string_view strName,
+                                           bool bCountFirst, Update&& update, Keep&& keep) {
   const TResendOnExit<TMessageQueueHandler<Record>> resend{Queue};
-  if (m_mhAddFullPosition.Count() > 0 || !m_Manager.HasProcessAllPendingOrders()) {
+  if (m_mhAddFullPosition.Count() > 0 || !m_Manager.Roteamento().HasProcessAllPendingOrders()) {
     AppendLogRotOptional("TWalletManager.{} : Retry", strName);
     return;
   }
@@ -101,7 +110,7 @@ void TWalletManager::ProcessSinglePositions(TMessageQueueHandler<Record>& Queue,
   TBatchNotifySet batch;
   const std::size_t nLimit = std::min(Queue.Count(), c_nMaxBatch) + 1;
   for (std::size_t nTaken = 0; nTaken < nLimit; ++nTaken) {
-    if (nTaken > 0 && m_Manager.HasPendingOrderSignals()) break;
+    if (nTaken > 0 && m_Manager.Roteamento().HasPendingOrderSignals()) break;
     std::optional<Record> position = Queue.Get();
     if (!position) break;
     if (update(*position, batch) == TRotResultType::rrPending) keep(std::move(*position));
@@ -114,35 +123,35 @@ void TWalletManager::ProcessSinglePositions(TMessageQueueHandler<Record>& Queue,
   if (!bCountFirst) logCount();
 }
 
-void TWalletManager::ProcessWalletOpenPosition() {
+void TWalletIntake::ProcessWalletOpenPosition() {
   ProcessSinglePositions(
       m_mhOpenPosition, "ProcessWalletOpenPosition", false,
       [this](const AccountOpenPositionRec& p, TBatchNotifySet& batch) { return UpdateOpenPosition(p, batch); },
       [this](AccountOpenPositionRec&& p) { AddPendingOpenPosition(std::move(p)); });
 }
 
-void TWalletManager::ProcessWalletDailyPosition() {
+void TWalletIntake::ProcessWalletDailyPosition() {
   ProcessSinglePositions(
       m_mhDailyPosition, "ProcessWalletDailyPosition", true,
       [this](const AccountTotalPositionRec& p, TBatchNotifySet& batch) { return UpdateDailyPosition(p, batch); },
       [this](AccountTotalPositionRec&& p) { AddPendingDailyPosition(std::move(p)); });
 }
 
-void TWalletManager::NotifyBatch(const TBatchNotifySet& Batch) {
-  if (m_ManagerWalletGroup) {
+void TWalletIntake::NotifyBatch(const TBatchNotifySet& Batch) {
+  if (TWalletGroup* group = m_Manager.WalletGroup()) {
     for (const auto& [key, entry] : Batch) {
-      m_ManagerWalletGroup->WalletPositionChange(entry.Wallet->GetAccDesc(), entry.Wallet, entry.Asset);
+      group->WalletPositionChange(entry.Wallet->GetAccDesc(), entry.Wallet, entry.Asset);
     }
   }
   for (const auto& [key, entry] : Batch) {
-    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, entry.Wallet->GetAccDesc(), entry.Wallet,
-                                                     entry.Asset);
+    TWalletNotifications::NotifyWalletPositionChange(m_Manager.WalletSubscribers(), entry.Wallet->GetAccDesc(),
+                                                     entry.Wallet, entry.Asset);
   }
 }
 
-void TWalletManager::ProcessWalletPositionFull() {
+void TWalletIntake::ProcessWalletPositionFull() {
   const TResendOnExit<TMessageQueueHandler<WalletHistoryListRec>> resend{m_mhAddFullPosition};
-  if (!m_Manager.HasProcessAllPendingOrders()) {
+  if (!m_Manager.Roteamento().HasProcessAllPendingOrders()) {
     AppendLogRotOptional("TWalletManager.ProcessWalletPositionFull : Retry");
     return;
   }
@@ -163,26 +172,27 @@ void TWalletManager::ProcessWalletPositionFull() {
       strError += std::string(" ") + error.what();
     }
   }
-  if (m_ManagerWalletGroup) {
+  if (TWalletGroup* group = m_Manager.WalletGroup()) {
     for (const auto& [key, wallet] : touchedWallets) {
-      m_ManagerWalletGroup->WalletPositionChange(wallet->GetAccDesc(), wallet, nullptr);
+      group->WalletPositionChange(wallet->GetAccDesc(), wallet, nullptr);
     }
   }
   for (const auto& [key, wallet] : touchedWallets) {
-    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet, nullptr);
+    TWalletNotifications::NotifyWalletPositionChange(m_Manager.WalletSubscribers(), wallet->GetAccDesc(), wallet,
+                                                     nullptr);
   }
   if (!strError.empty()) {
-    TExceptionObject::SilentException(this, "TWalletManager.ProcessWalletPositionFull : Error=" + strError);
+    TExceptionObject::SilentException(&m_Manager, "TWalletManager.ProcessWalletPositionFull : Error=" + strError);
   }
 }
 
 // Applying positions.
 
 template <class Record>
-TRotResultType TWalletManager::UpdateSinglePosition(const Record& Position, TBatchNotifySet& Batch,
-                                                    std::string_view strName) {
-  const auto found = m_dctWallets.find(Position.nWalletID);
-  if (found == m_dctWallets.end()) {
+TRotResultType TWalletIntake::UpdateSinglePosition(const Record& Position, TBatchNotifySet& Batch,
+                                                   std::string_view strName) {
+  const auto found = m_Manager.Wallets().find(Position.nWalletID);
+  if (found == m_Manager.Wallets().end()) {
     AppendLogError("TWalletManager.{} : WALLET NOT FOUND : WalletID={} AssetID={}", strName, Position.nWalletID,
                    Position.AssetID.ToString());
     return TRotResultType::rrPending;
@@ -205,24 +215,24 @@ TRotResultType TWalletManager::UpdateSinglePosition(const Record& Position, TBat
   return result;
 }
 
-TRotResultType TWalletManager::UpdateOpenPosition(const AccountOpenPositionRec& Position, TBatchNotifySet& Batch) {
+TRotResultType TWalletIntake::UpdateOpenPosition(const AccountOpenPositionRec& Position, TBatchNotifySet& Batch) {
   return UpdateSinglePosition(Position, Batch, "UpdateOpenPosition");
 }
 
-TRotResultType TWalletManager::UpdateDailyPosition(const AccountTotalPositionRec& Position, TBatchNotifySet& Batch) {
+TRotResultType TWalletIntake::UpdateDailyPosition(const AccountTotalPositionRec& Position, TBatchNotifySet& Batch) {
   return UpdateSinglePosition(Position, Batch, "UpdateDailyPosition");
 }
 
 template <class Record, class Apply, class Keep>
-TWalletManager::TFullPartCount TWalletManager::UpdateFullPart(std::vector<Record>& Records,
-                                                              const WalletHistoryListRec& List,
-                                                              std::vector<TWalletPosition*>& Touched,
-                                                              std::set<std::int32_t>& Cleared, Apply&& apply,
-                                                              Keep&& keep) {
+TWalletIntake::TFullPartCount TWalletIntake::UpdateFullPart(std::vector<Record>& Records,
+                                                            const WalletHistoryListRec& List,
+                                                            std::vector<TWalletPosition*>& Touched,
+                                                            std::set<std::int32_t>& Cleared, Apply&& apply,
+                                                            Keep&& keep) {
   TFullPartCount count;
   for (Record& position : Records) {
-    const auto found = m_dctWallets.find(position.nWalletID);
-    if (found == m_dctWallets.end()) {
+    const auto found = m_Manager.Wallets().find(position.nWalletID);
+    if (found == m_Manager.Wallets().end()) {
       keep(std::move(position));
       continue;
     }
@@ -238,7 +248,7 @@ TWalletManager::TFullPartCount TWalletManager::UpdateFullPart(std::vector<Record
   return count;
 }
 
-void TWalletManager::UpdateFullPosition(std::vector<TWalletPosition*>& Touched, WalletHistoryListRec&& List) {
+void TWalletIntake::UpdateFullPosition(std::vector<TWalletPosition*>& Touched, WalletHistoryListRec&& List) {
   std::set<std::int32_t> cleared;
   if (!List.lstOpen.empty()) {
     const TFullPartCount count = UpdateFullPart(
@@ -269,7 +279,7 @@ void TWalletManager::UpdateFullPosition(std::vector<TWalletPosition*>& Touched, 
         List.nBrokerID, List.strAccountID, List.strSubAccountID, List.lstDaily.size(), count.nUpdated, count.nCleaned);
   }
   if (List.nWalletID != -1) {
-    if (const auto found = m_dctWallets.find(List.nWalletID); found != m_dctWallets.end()) {
+    if (const auto found = m_Manager.Wallets().find(List.nWalletID); found != m_Manager.Wallets().end()) {
       found->second->SetUpdatedFullPosition(true);
     }
   }
@@ -277,15 +287,15 @@ void TWalletManager::UpdateFullPosition(std::vector<TWalletPosition*>& Touched, 
 
 // Positions that wait for their wallet. A later record of the same key replaces the one kept.
 
-void TWalletManager::AddPendingOpenPosition(AccountOpenPositionRec&& Position) {
+void TWalletIntake::AddPendingOpenPosition(AccountOpenPositionRec&& Position) {
   m_dctPendingOpenPosition.insert_or_assign(PendingKey(Position), std::move(Position));
 }
 
-void TWalletManager::AddPendingDailyPosition(AccountTotalPositionRec&& Position) {
+void TWalletIntake::AddPendingDailyPosition(AccountTotalPositionRec&& Position) {
   m_dctPendingDailyPosition.insert_or_assign(PendingKey(Position), std::move(Position));
 }
 
-void TWalletManager::ProcessPendingPosition() {
+void TWalletIntake::ProcessPendingPosition() {
   if (m_dctPendingOpenPosition.empty() && m_dctPendingDailyPosition.empty()) return;
   AppendLogRoteamento("TWalletManager.ProcessPendingPosition : Begin");
   TBatchNotifySet batch;
@@ -301,23 +311,46 @@ void TWalletManager::ProcessPendingPosition() {
   NotifyBatch(batch);
 }
 
-void TWalletManager::PositionChange() {
-  if (m_ManagerWalletGroup) {
-    for (const auto& [id, wallet] : m_dctWallets) {
-      m_ManagerWalletGroup->WalletPositionChange(wallet->GetAccDesc(), wallet.get(), nullptr);
+void TWalletIntake::PositionChange() {
+  if (TWalletGroup* group = m_Manager.WalletGroup()) {
+    for (const auto& [id, wallet] : m_Manager.Wallets()) {
+      group->WalletPositionChange(wallet->GetAccDesc(), wallet.get(), nullptr);
     }
   }
-  for (const auto& [id, wallet] : m_dctWallets) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) {
     wallet->VerifyHasAnyOpenPosition();
-    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(),
+    TWalletNotifications::NotifyWalletPositionChange(m_Manager.WalletSubscribers(), wallet->GetAccDesc(), wallet.get(),
                                                      nullptr);
+  }
+}
+
+void TWalletIntake::OnDisconnectProxy() {
+  try {
+    m_mhOpenPosition.Clear();
+    m_mhDailyPosition.Clear();
+  } catch (const std::exception&) {
+    // The decoder that calls has nothing to do with a failure here.
+  }
+}
+
+void TWalletIntake::ClearPending() {
+  GuardedSilent(&m_Manager, "TWalletManager.ClearPending : ", [this] {
+    m_dctPendingOpenPosition.clear();
+    m_dctPendingDailyPosition.clear();
+  });
+}
+
+void TWalletIntake::ClearQueues() {
+  m_mhDailyPosition.Clear();
+  m_mhOpenPosition.Clear();
+  while (m_mhAddFullPosition.Get()) {
   }
 }
 
 // Position summaries of followed wallets (message 2000).
 
-void TWalletManager::ProcessWalletPositionResume(TPositionResumeRec& Record) {
-  const std::string key = MakePositionResumeKey(Record.nWalletID, Record.nUserID);
+void TWalletIntake::ProcessWalletPositionResume(TPositionResumeRec& Record) {
+  const std::string key = TWalletManager::MakePositionResumeKey(Record.nWalletID, Record.nUserID);
   TWalletPosition* wallet = nullptr;
   if (UpdateWalletPositionResume(Record, wallet)) {
     if (const auto found = m_dctPositionResumeSubscribers.find(key); found != m_dctPositionResumeSubscribers.end()) {
@@ -326,16 +359,16 @@ void TWalletManager::ProcessWalletPositionResume(TPositionResumeRec& Record) {
   }
 }
 
-bool TWalletManager::UpdateWalletPositionResume(const TPositionResumeRec& Record, TWalletPosition*& Wallet) {
-  const auto found = m_dctWallets.find(Record.nWalletID);
-  if (found == m_dctWallets.end()) {
+bool TWalletIntake::UpdateWalletPositionResume(const TPositionResumeRec& Record, TWalletPosition*& Wallet) {
+  const auto found = m_Manager.Wallets().find(Record.nWalletID);
+  if (found == m_Manager.Wallets().end()) {
     AppendLogRotOptional("TWalletManager.UpdateWalletPositionResume : NOT LISTED : WalletID={} nUserID={}",
                          Record.nWalletID, Record.nUserID);
     return false;
   }
   Wallet = found->second.get();
   Wallet->UpdatePositionResume(Record);
-  const TDateTime dtNow = m_Manager.Clock().ServerClock();
+  const TDateTime dtNow = m_Manager.Roteamento().Clock().ServerClock();
   if ((dtNow - m_dtLastLogPosResume) * SecsPerDay >= c_nLogPositionResumeSeconds) {
     std::string text = fmt::format("TWalletManager.UpdateWalletPositionResume : UPDATE : WalletID={} nUserID={}",
                                    Record.nWalletID, Record.nUserID);
