@@ -125,7 +125,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
     if (m_Roteamento) m_Roteamento->RefreshOrderStatus(m_Corretora, this, order.get());
     if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(order->AssetID())) {
-      asset->RemovePendingCancelResponse(order->ClOrdID());
+      asset->ZeroRequest().RemovePendingCancelResponse(order->ClOrdID());
     }
     if (DetailedOrderLogging()) {
       AppendLogRotOptional(

@@ -254,25 +254,25 @@ void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder
       // Only a cancel that went out is answered; the zero waits for nothing else.
       if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(KrovanOrder.AssetID)) {
         if (nMessageID != -1) {
-          asset->AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+          asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
         } else {
           refused = asset;
         }
       }
       // The order's wallet waits for the answer too.
       if (TRoteamentoWalletAsset* asset = nMessageID != -1 ? WalletAssetOfReport(*this, KrovanOrder) : nullptr) {
-        asset->AddToPendingCancelResponse(KrovanOrder.strClOrdID);
+        asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
       }
     }
     waiting.erase(match);
   }
   // A zero that nothing is awaited for any more would go with the next report of the asset, while the order whose
   // cancel did not go is live: it waits no more.
-  if (refused && !refused->PendingCancelResponse() && !HasPendingCancelOrders(KrovanOrder.AssetID, 0)) {
+  if (refused && !refused->ZeroRequest().PendingCancelResponse() && !HasPendingCancelOrders(KrovanOrder.AssetID, 0)) {
     AppendLogRoteamento(
         "TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID={} AccountID={} ClOrdID={}",
         m_nCorretoraID, m_strAccountID, KrovanOrder.strClOrdID);
-    refused->ResetPendingRequest();
+    refused->ZeroRequest().ResetPendingRequest();
   }
   if (waiting.empty()) {
     ClearCancelThenZero();

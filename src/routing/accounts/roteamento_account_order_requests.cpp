@@ -183,8 +183,8 @@ bool TRoteamentoAccount::CanZeroAsset(TRoteamentoBasicPosition& Position, TRotea
                                       const TAccountDescription& AccDesc, std::int32_t nHedgeID,
                                       TPositionType PositionType, std::string& strMessage) {
   if (AccDesc.nWalletID == 0) return Position.CanZeroPosition(Asset.AssetID(), nHedgeID, strMessage, PositionType);
-  return Position.CanZeroPosition(Asset.AssetID(), 0, strMessage, PositionType) && !Asset.HasZeroOrder(strMessage) &&
-         !Asset.HasPendingCancel(strMessage);
+  return Position.CanZeroPosition(Asset.AssetID(), 0, strMessage, PositionType) &&
+         !Asset.ZeroRequest().HasZeroOrder(strMessage) && !Asset.ZeroRequest().HasPendingCancel(strMessage);
 }
 
 const std::string& TRoteamentoAccount::NoPositionText() const {

@@ -124,10 +124,11 @@ void TRoteamentoAccount::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const s
   // A rejected request abandons a cancel-then-zero under way; nothing is shown.
   if (!Order || Order->CloseDate() != 0) return;
   TRoteamentoAccountAsset* asset = CancelThenZeroAsset(Order->AssetID());
-  const bool assetWaits = asset && asset->PendingCancelResponse() && !asset->PendingCancelResponse()->empty();
+  const bool assetWaits =
+      asset && asset->ZeroRequest().PendingCancelResponse() && !asset->ZeroRequest().PendingCancelResponse()->empty();
   if (!m_lstWaitingToCancelOrders && !assetWaits) return;
   ClearCancelThenZero();
-  if (asset) asset->ClearCancelThenZero();
+  if (asset) asset->ZeroRequest().ClearCancelThenZero();
   AppendLogRoteamento("TRoteamentoAccount.AbortCancelThenZero : AbortingCancelThenZero : ClOrdId={}", Order->ClOrdID());
 }
 

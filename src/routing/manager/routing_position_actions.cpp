@@ -402,10 +402,10 @@ void SelectOrdersToCancel(TRoteamentoManager& Routing, const ZeroOrderRec& reque
 
 // The position sends the zero when the last awaited cancel is answered.
 void LeaveZeroPending(TRoteamentoBasicAsset& position, const ZeroOrderRec& request) {
-  position.SetPendingType(TPendingOrderType::potZeroPosition);
-  position.SetPendingRequest(request.ostOrderSource, request.nParcQtd, position.QtdAfterExecPending(),
-                             request.strPassword, request.Strategy, request.AssetID, request.AccDesc.nWalletID,
-                             request.ptPositionType);
+  position.ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
+  position.ZeroRequest().SetPendingRequest(
+      request.ostOrderSource, request.nParcQtd, position.ZeroRequest().QtdAfterExecPending(), request.strPassword,
+      request.Strategy, request.AssetID, request.AccDesc.nWalletID, request.ptPositionType);
 }
 
 }  // namespace
@@ -515,7 +515,8 @@ bool TRoutingPositionActions::CancelOrdersThenZero(TCancelThenZero& action) {
     AppendLogRoteamento(
         "TRoteamentoManager.CancelThenZeroPositionByOrder : OrderToCancel={} SentCancels={} PendingCancels={} "
         "PendingType={}",
-        action.lstToCancel.size(), nSent, nPending, EnumStem(action.position->PendingType()).value_or("Unknown"));
+        action.lstToCancel.size(), nSent, nPending,
+        EnumStem(action.position->ZeroRequest().PendingType()).value_or("Unknown"));
   }
   return result;
 }
@@ -535,7 +536,7 @@ bool TRoutingPositionActions::CancelOrderOfZero(TCancelThenZero& action, const s
     action.error = std::move(refusal);
     return false;
   }
-  action.position->AddToPendingCancelResponse(clOrdID);
+  action.position->ZeroRequest().AddToPendingCancelResponse(clOrdID);
   m_Manager.OrderSentToSender(request.Sender, clOrdID, -1);
   m_bHasCanceledOrders = true;
   return true;

@@ -17,25 +17,26 @@ TAssetDeferredZero::~TAssetDeferredZero() { m_tmrZeroPositionWallet.SetEnabled(f
 
 TAccountDescription TAssetDeferredZero::PendingDesc() const {
   TAccountDescription desc = m_Asset.GetAccountDesc();
-  desc.nWalletID = m_Asset.PendingWalletID();
+  desc.nWalletID = m_Asset.ZeroRequest().PendingWalletID();
   return desc;
 }
 
 bool TAssetDeferredZero::CanExecuteOrWillDefer() {
   const TAccountDescription desc = PendingDesc();
   TRoteamentoManager* routing = m_Asset.Roteamento();
-  if (!routing || m_Asset.PendingWalletID() == 0) return true;
+  if (!routing || m_Asset.ZeroRequest().PendingWalletID() == 0) return true;
   const TCorretora* broker = routing->FindBroker(desc.nCorretoraID);
   if (!broker || broker->CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
   m_tmrZeroPositionWallet.SetEnabled(true);
   AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
-                      m_Asset.PendingAssetID().ToString());
+                      m_Asset.ZeroRequest().PendingAssetID().ToString());
   return false;
 }
 
 void TAssetDeferredZero::OnZeroPositionWallet() {
   AppendLogRoteamento("TRoteamentoWalletAsset.OnZeroPositionWallet {}PendingWalletID={}PendingAssetID={}",
-                      PendingDesc().ToString(), m_Asset.PendingWalletID(), m_Asset.PendingAssetID().ToString());
+                      PendingDesc().ToString(), m_Asset.ZeroRequest().PendingWalletID(),
+                      m_Asset.ZeroRequest().PendingAssetID().ToString());
   if (CanExecuteOrWillDefer()) ExecutePendingOrder();
 }
 
@@ -43,20 +44,22 @@ void TAssetDeferredZero::ExecutePendingOrder() {
   const TAccountDescription desc = PendingDesc();
   if (TRoteamentoManager* manager = m_Asset.Roteamento()) {
     TRoteamentoOrder* order = nullptr;
-    if (m_Asset.PendingType() == TPendingOrderType::potZeroPosition) {
-      manager->PositionActions().ZeroPosition(desc, m_Asset.PendingPassword(), m_Asset.PendingAssetID(), 0, order,
-                                              m_Asset.PendingSource(), m_Asset.PendingStrategy(), nullptr,
-                                              m_Asset.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
-                                              m_Asset.PendingPositionType(), {});
-    } else if (m_Asset.PendingType() == TPendingOrderType::potReversePosition) {
-      manager->PositionActions().ReversePosition(desc, m_Asset.PendingPassword(), m_Asset.PendingAssetID(), false,
-                                                 order, m_Asset.PendingSource(), m_Asset.PendingStrategy(), nullptr, {},
-                                                 m_Asset.PendingDefinition(), m_Asset.PendingZeroQtd(),
-                                                 m_Asset.PendingPositionType(), {});
+    if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potZeroPosition) {
+      manager->PositionActions().ZeroPosition(
+          desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), 0, order,
+          m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr,
+          m_Asset.ZeroRequest().PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
+          m_Asset.ZeroRequest().PendingPositionType(), {});
+    } else if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potReversePosition) {
+      manager->PositionActions().ReversePosition(
+          desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), false, order,
+          m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr, {},
+          m_Asset.ZeroRequest().PendingDefinition(), m_Asset.ZeroRequest().PendingZeroQtd(),
+          m_Asset.ZeroRequest().PendingPositionType(), {});
     }
   }
   // The request is done with, whatever the routing manager made of it.
-  m_Asset.ResetPendingRequest();
+  m_Asset.ZeroRequest().ResetPendingRequest();
   m_tmrZeroPositionWallet.SetEnabled(false);
 }
 

@@ -74,8 +74,8 @@ void TRoteamentoAccountAsset::AfterCreate() {
   m_dLastDailyResult = 0;
   m_bChangedPositionQtdOpen = false;
   if (TRotConfigManager* settings = Settings(); settings && m_bHasDayTrade) {
-    m_bstPendingStrategy = settings->GetStrategyType(m_nCorretoraID, m_strAccount, "TRoteamentoAccountAsset.Create", 0,
-                                                     GetAccountDesc().nAgentID);
+    m_ZeroRequest.SetPendingStrategy(settings->GetStrategyType(
+        m_nCorretoraID, m_strAccount, "TRoteamentoAccountAsset.Create", 0, GetAccountDesc().nAgentID));
   }
   ++s_nLiveCount;
   AppendLogRoteamento("TRoteamentoAccountAsset.Create : BrokerID={} Conta={} Ticker={} RefDate={}",

@@ -213,9 +213,10 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
       AddOrderBrokerageChange(OrderObj, curOldBrokerage);
     }
   }
-  if (IsSameOrderID(m_ZeroOrderClOrdID, OrderObj.ClOrdID(), m_ZeroOrderVelmarID, OrderObj.VelmarID()) &&
+  if (IsSameOrderID(m_ZeroRequest.ZeroOrderClOrdID(), OrderObj.ClOrdID(), m_ZeroRequest.ZeroOrderVelmarID(),
+                    OrderObj.VelmarID()) &&
       OrderObj.CloseDate() > 0) {
-    ClearPendingZeroOrder();
+    m_ZeroRequest.ClearPendingZeroOrder();
   }
   UpdateCancelOrders(OrderObj);
 }
@@ -255,14 +256,14 @@ void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj
 
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
-  if (m_potPendingType == TPendingOrderType::potUnknown) return;
+  if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
   const bool bPending = m_Account && m_Account->HasPendingCancelOrders();
   AppendLogRoteamento(
       "TRoteamentoAccountAsset.UpdateCancelOrders : {} AssetID={} PendingOrdersCancelCount={} Orders={} Pending={}",
       GetAccountDesc().ToString(), m_AssetID.ToString(),
-      m_lstPendingCancelResponse ? m_lstPendingCancelResponse->size() : 0,
-      PendingCancelText(m_lstPendingCancelResponse.get()), BoolToStr(bPending));
-  if (!m_lstPendingCancelResponse && !(m_Account && m_Account->HasPendingCancelOrders(m_AssetID, 0))) {
+      m_ZeroRequest.PendingCancelResponse() ? m_ZeroRequest.PendingCancelResponse()->size() : 0,
+      PendingCancelText(m_ZeroRequest.PendingCancelResponse()), BoolToStr(bPending));
+  if (!m_ZeroRequest.PendingCancelResponse() && !(m_Account && m_Account->HasPendingCancelOrders(m_AssetID, 0))) {
     SendPendingRequest();
   }
 }
@@ -293,7 +294,7 @@ void TRoteamentoAccountAsset::ClearOrders(bool bClearTrades) {
   ClearOrdersData(bClearTrades, true);
   ClearOpenOperations();
   RecalcStatistics();
-  ClearCancelThenZero();
+  m_ZeroRequest.ClearCancelThenZero();
 }
 
 void TRoteamentoAccountAsset::ClearOrdersData(bool bClearTrades, bool bLog) {

@@ -6,21 +6,24 @@
 namespace velmar {
 
 void TRoteamentoAccountAsset::SendPendingRequest() {
+  const TAssetZeroRequest& request = m_ZeroRequest;
   TAccountDescription desc = GetAccountDesc();
-  desc.nWalletID = m_PendingWalletID;
+  desc.nWalletID = request.PendingWalletID();
   if (m_Roteamento) {
     TRoteamentoOrder* order = nullptr;
-    if (m_potPendingType == TPendingOrderType::potZeroPosition) {
-      m_Roteamento->PositionActions().ZeroPosition(desc, m_strPendingPassword, m_PendingAssetID, m_nHedgeID, order,
-                                                   m_ostPendingSource, m_bstPendingStrategy, nullptr, m_nPendingZeroQtd,
-                                                   false, -1.0, TOrderValidity::btfUnknown, 0, m_ptPositionType, {});
-    } else if (m_potPendingType == TPendingOrderType::potReversePosition) {
-      m_Roteamento->PositionActions().ReversePosition(
-          desc, m_strPendingPassword, m_PendingAssetID, false, order, m_ostPendingSource, m_bstPendingStrategy, nullptr,
-          {}, m_PendingDefinition.get(), m_nPendingZeroQtd, m_ptPositionType, {});
+    if (request.PendingType() == TPendingOrderType::potZeroPosition) {
+      m_Roteamento->PositionActions().ZeroPosition(
+          desc, request.PendingPassword(), request.PendingAssetID(), m_nHedgeID, order, request.PendingSource(),
+          request.PendingStrategy(), nullptr, request.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
+          request.PendingPositionType(), {});
+    } else if (request.PendingType() == TPendingOrderType::potReversePosition) {
+      m_Roteamento->PositionActions().ReversePosition(desc, request.PendingPassword(), request.PendingAssetID(), false,
+                                                      order, request.PendingSource(), request.PendingStrategy(),
+                                                      nullptr, {}, request.PendingDefinition(),
+                                                      request.PendingZeroQtd(), request.PendingPositionType(), {});
     }
   }
-  ResetPendingRequest();
+  m_ZeroRequest.ResetPendingRequest();
 }
 
 }  // namespace velmar

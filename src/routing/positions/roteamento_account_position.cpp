@@ -224,7 +224,7 @@ void TRoteamentoAccountPosition::ClearOrders(bool bClearTrades) {
 }
 
 void TRoteamentoAccountPosition::ClearZeroOrders(bool bPasswordError) {
-  WalkAssets([&](TRoteamentoAccountAsset& asset) { asset.ClearZeroOrder(bPasswordError); });
+  WalkAssets([&](TRoteamentoAccountAsset& asset) { asset.ZeroRequest().ClearZeroOrder(bPasswordError); });
 }
 
 void TRoteamentoAccountPosition::ClearReplay() {
@@ -278,14 +278,14 @@ std::int64_t TRoteamentoAccountPosition::TradesCount() const {
 
 void TRoteamentoAccountPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
   if (!Order) return;
-  if (TRoteamentoAccountAsset* asset = FindAsset(Order->AssetID(), 0)) asset->AddZeroPositionOrder(Order);
+  if (TRoteamentoAccountAsset* asset = FindAsset(Order->AssetID(), 0)) asset->ZeroRequest().AddZeroPositionOrder(Order);
 }
 
 bool TRoteamentoAccountPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t /*nHedgeID*/,
                                                  std::string& strMessage, TPositionType ptPositionType) {
   const TAssetIdentifier mapped = MapAssetID(AssetID);
   if (TRoteamentoAccountAsset* asset = FindAsset(mapped, 0)) {
-    return asset->CanZeroPosition(strMessage, mapped, ptPositionType);
+    return asset->ZeroRequest().CanZeroPosition(strMessage, mapped, ptPositionType);
   }
   strMessage = CorretoraTexts().strErrorNoOperations;
   return false;

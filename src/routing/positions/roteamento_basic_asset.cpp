@@ -73,17 +73,7 @@ void TRoteamentoBasicAsset::Initialize() {
   GetAssetKey();
   CreateAssets();
   m_nLastOrderEventID = -1;
-  ClearPendingZeroOrder();
-  m_lstPendingCancelResponse.reset();
-  m_PendingDefinition.reset();
-  m_potPendingType = TPendingOrderType::potUnknown;
-  m_ostPendingSource = {};
-  m_nPendingZeroQtd = 0;
-  m_nQtdAfterExecPending = 0;
-  m_ptPositionType = TPositionType::ptUndefined;
-  m_strPendingPassword.clear();
-  m_bstPendingStrategy = {};
-  m_PendingWalletID = 0;
+  m_ZeroRequest.Clear();
 }
 
 TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
@@ -302,9 +292,9 @@ void TRoteamentoBasicAsset::ClearAccountPosition() {
 bool TRoteamentoBasicAsset::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
   m_nLastPositionEventID = PPosition.nLastEventID;
   m_nLastPositionEventDate = PPosition.dtLastEventDate;
-  if (m_nOrderEventIDZeroPending != -1 && PPosition.nLastEventID >= m_nOrderEventIDZeroPending) {
-    const std::int64_t awaited = m_nOrderEventIDZeroPending;
-    ClearPendingZeroOrder();
+  if (m_ZeroRequest.ZeroOrderEventID() != -1 && PPosition.nLastEventID >= m_ZeroRequest.ZeroOrderEventID()) {
+    const std::int64_t awaited = m_ZeroRequest.ZeroOrderEventID();
+    m_ZeroRequest.ClearPendingZeroOrder();
     AppendLogRoteamento("TRoteamentoBasicAsset.UpdateOpenPosition  : {} PendingEventID={} PosEventID={}",
                         GetAccountDesc().ToString(), awaited, PPosition.nLastEventID);
   }
@@ -559,6 +549,10 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
     }
   }
   return info;
+}
+
+void TRoteamentoBasicAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
+  m_ZeroRequest.UpdateCancelOrders(OrderObj);
 }
 
 }  // namespace velmar

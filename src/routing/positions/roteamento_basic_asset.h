@@ -21,6 +21,7 @@
 #include "model/routing/strategy_definition.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/positions/asset_zero_request.h"
 #include "routing/positions/waiting_position.h"
 
 namespace velmar {
@@ -166,25 +167,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool GetIsReplay() const;
 
   // Zero-position and cancel-then-zero.
-  void AddZeroPositionOrder(const TRoteamentoOrder* OrderObj);
-  void ClearPendingZeroOrder();
-  bool HasZeroOrder(std::string& strMessage) const;
-  bool CanAbortZeroOrder(std::string& strZeroOrdID) const;
-  bool HasPendingCancel(std::string& strMessage) const;
-  void AddToPendingCancelResponse(const std::string& strClOrdID);
-  bool CanZeroPosition(std::string& strMessage, const TAssetIdentifier& AssetID, TPositionType ptPositionType);
-  void SetPendingType(TPendingOrderType Value);
-  // Keeps a copy; null keeps none.
-  void SetPendingDefinition(const StrategyDefinitionRec* Value);
-  void ClearCancelThenZero();
-  // Forgets the zero or reverse request once it went out; the strategy kind and the asset id stay for the logs.
-  void ResetPendingRequest();
-  // The flag is not used.
-  void ClearZeroOrder(bool bPasswordError);
-
-  // Orders that their account drops because the server never took them.
-  // Forgets the cancel answer awaited for that client order id; an emptied list goes.
-  void RemovePendingCancelResponse(const std::string& strClOrdID);
+  TAssetZeroRequest& ZeroRequest() { return m_ZeroRequest; }
+  const TAssetZeroRequest& ZeroRequest() const { return m_ZeroRequest; }
 
   // Trades of the day and the open operations.
   bool RemoveOrderTrades(const TRoteamentoOrder& OrderObj);
@@ -304,31 +288,11 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int32_t TotalNumberTrades() const { return m_nTotalNumberTrades; }
   const TypeFinancialControl* FinancialControl() const { return m_tcfFinancialControl.get(); }
   const std::vector<std::unique_ptr<PositionTradeRec>>& TradesToday() const { return m_lstTradesToday; }
-  // Null while no cancel answer is awaited.
-  const std::vector<std::string>* PendingCancelResponse() const { return m_lstPendingCancelResponse.get(); }
-  TPendingOrderType PendingType() const { return m_potPendingType; }
-  std::int64_t PendingZeroQtd() const { return m_nPendingZeroQtd; }
-  std::int64_t QtdAfterExecPending() const { return m_nQtdAfterExecPending; }
-  const std::string& PendingPassword() const { return m_strPendingPassword; }
-  const TAssetIdentifier& PendingAssetID() const { return m_PendingAssetID; }
-  std::int64_t PendingWalletID() const { return m_PendingWalletID; }
-  const StrategyDefinitionRec* PendingDefinition() const { return m_PendingDefinition.get(); }
-  TPositionType PendingPositionType() const { return m_ptPositionType; }
   double ConversionRate() const { return m_dRate; }
   bool ComputeBrokerage() const { return m_bComputeBrokerage; }
   std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
   const std::vector<std::unique_ptr<OperationOrderRec>>& OpenOperations() const { return m_lstOpenOperations; }
-  const std::string& ZeroOrderClOrdID() const { return m_ZeroOrderClOrdID; }
-  std::int64_t ZeroOrderVelmarID() const { return m_ZeroOrderVelmarID; }
-  TOrderStatus ZeroOrderStatus() const { return m_ZeroOrderStatus; }
   const std::string& LogCalcDaily() const { return m_strLogCalcDaily; }
-
-  // The rest of the pending request, which the routing manager sets with the type.
-  void SetPendingRequest(TOrderOrigin Source, std::int64_t nPendingZeroQtd, std::int64_t nQtdAfterExecPending,
-                         const std::string& strPassword, TBrokerStrategyType Strategy, const TAssetIdentifier& AssetID,
-                         std::int64_t nWalletID, TPositionType ptPositionType);
-  TOrderOrigin PendingSource() const { return m_ostPendingSource; }
-  TBrokerStrategyType PendingStrategy() const { return m_bstPendingStrategy; }
 
  protected:
   // Steps that call no slot. The descendant's factory runs Initialize once its own fields are set.
@@ -424,21 +388,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesToday;
 
   // The cancel-then-zero request and the zero order in flight.
-  std::unique_ptr<std::vector<std::string>> m_lstPendingCancelResponse;  // null while none is awaited
-  std::string m_ZeroOrderClOrdID;
-  std::int64_t m_ZeroOrderVelmarID = -1;
-  TOrderStatus m_ZeroOrderStatus{};
-  std::int64_t m_nOrderEventIDZeroPending = -1;  // the position event that ends the zero order
-  TPendingOrderType m_potPendingType = TPendingOrderType::potUnknown;
-  TOrderOrigin m_ostPendingSource{};
-  std::int64_t m_nPendingZeroQtd = 0;
-  std::int64_t m_nQtdAfterExecPending = 0;
-  std::string m_strPendingPassword;
-  TBrokerStrategyType m_bstPendingStrategy{};
-  TAssetIdentifier m_PendingAssetID;
-  std::int64_t m_PendingWalletID = 0;
-  std::unique_ptr<StrategyDefinitionRec> m_PendingDefinition;  // of a pending reverse
-  TPositionType m_ptPositionType = TPositionType::ptUndefined;
+  TAssetZeroRequest m_ZeroRequest{*this};
 
   // The steps of the daily calculation, written out on request.
   std::string m_strLogCalcDaily;

@@ -28,9 +28,9 @@ void TRoteamentoBasicAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency, bo
 
 bool TRoteamentoBasicAsset::DeleteOrder(TRoteamentoOrder& OrderObj, bool bRemoveZeroOrder) {
   const bool bRemoved = RemoveOrderTrades(OrderObj);
-  if (bRemoveZeroOrder &&
-      IsSameOrderID(m_ZeroOrderClOrdID, OrderObj.ClOrdID(), m_ZeroOrderVelmarID, OrderObj.VelmarID())) {
-    ClearPendingZeroOrder();
+  if (bRemoveZeroOrder && IsSameOrderID(m_ZeroRequest.ZeroOrderClOrdID(), OrderObj.ClOrdID(),
+                                        m_ZeroRequest.ZeroOrderVelmarID(), OrderObj.VelmarID())) {
+    m_ZeroRequest.ClearPendingZeroOrder();
   }
   return bRemoved;
 }

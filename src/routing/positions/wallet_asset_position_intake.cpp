@@ -134,34 +134,35 @@ void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency cu
 }
 
 void TRoteamentoWalletAsset::UpdateZeroOrder(const TRoteamentoOrder& OrderObj) {
-  if (!IsSameOrderID(m_ZeroOrderClOrdID, OrderObj.ClOrdID(), m_ZeroOrderVelmarID, OrderObj.VelmarID()) ||
+  if (!IsSameOrderID(m_ZeroRequest.ZeroOrderClOrdID(), OrderObj.ClOrdID(), m_ZeroRequest.ZeroOrderVelmarID(),
+                     OrderObj.VelmarID()) ||
       OrderObj.CloseDate() <= 0) {
     return;
   }
   // The zero order stays pending until the position event that it caused has arrived.
   if (OrderObj.LastEventID() > 0 && OrderObj.LastEventID() > m_nLastPositionEventID) {
-    m_nOrderEventIDZeroPending = OrderObj.LastEventID();
+    m_ZeroRequest.SetZeroOrderEventID(OrderObj.LastEventID());
   } else {
-    ClearPendingZeroOrder();
+    m_ZeroRequest.ClearPendingZeroOrder();
   }
   AppendLogRoteamento("TRoteamentoWalletAsset.UpdateZeroOrder : {} PendingEventID={} PosEventID={} OrderEventID={}",
-                      GetAccountDesc().ToString(), m_nOrderEventIDZeroPending, m_nLastPositionEventID,
+                      GetAccountDesc().ToString(), m_ZeroRequest.ZeroOrderEventID(), m_nLastPositionEventID,
                       OrderObj.LastEventID());
 }
 
 void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
-  if (m_potPendingType == TPendingOrderType::potUnknown || !m_Position) return;
+  if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown || !m_Position) return;
   const TWalletPosition* wallet = Wallet();
   TCorretora* broker = BrokerOf(Roteamento(), wallet->BrokerID());
   TRoteamentoAccount* account =
       broker ? broker->GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
-  const bool bNotPending = !account->HasPendingCancelOrders(m_AssetID, m_PendingWalletID);
+  const bool bNotPending = !account->HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());
   AppendLogRoteamento("TRoteamentoWalletAsset.UpdateCancelOrders : {} AssetID={} CancelResp={} NotPending={}",
                       GetAccountDesc().ToString(), m_AssetID.ToString(),
-                      BoolToStr(m_lstPendingCancelResponse != nullptr), BoolToStr(bNotPending));
-  if (!m_lstPendingCancelResponse && bNotPending && m_DeferredZero.CanExecuteOrWillDefer()) {
+                      BoolToStr(m_ZeroRequest.PendingCancelResponse() != nullptr), BoolToStr(bNotPending));
+  if (!m_ZeroRequest.PendingCancelResponse() && bNotPending && m_DeferredZero.CanExecuteOrWillDefer()) {
     m_DeferredZero.ExecutePendingOrder();
   }
 }

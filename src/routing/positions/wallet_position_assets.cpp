@@ -149,7 +149,7 @@ void TWalletPosition::UpdateOrder(TRoteamentoOrder& Order, bool bUpdateFull, dou
 }
 
 void TWalletPosition::ClearZeroOrders(bool bPasswordError) {
-  WalkAssets([&](TRoteamentoWalletAsset& asset) { asset.ClearZeroOrder(bPasswordError); });
+  WalkAssets([&](TRoteamentoWalletAsset& asset) { asset.ZeroRequest().ClearZeroOrder(bPasswordError); });
 }
 
 // Allowed assets.
@@ -217,7 +217,7 @@ bool TWalletPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int3
   TAssetIdentifier lotID;
   GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
   if (TRoteamentoWalletAsset* asset = FindAsset(NormalizeAssetID(AssetID)))
-    return asset->CanZeroPosition(strMessage, lotID, ptPositionType);
+    return asset->ZeroRequest().CanZeroPosition(strMessage, lotID, ptPositionType);
   strMessage = Translate("WalletPositionU", "ErrorNoOperations");
   return false;
 }
@@ -225,7 +225,7 @@ bool TWalletPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int3
 void TWalletPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
   TRoteamentoBasicPosition::AddZeroPositionOrder(Order);
   if (!Order) return;
-  if (TRoteamentoWalletAsset* asset = FindAsset(Order->AssetID())) asset->AddZeroPositionOrder(Order);
+  if (TRoteamentoWalletAsset* asset = FindAsset(Order->AssetID())) asset->ZeroRequest().AddZeroPositionOrder(Order);
 }
 
 void TWalletPosition::DateChanged() {

@@ -106,7 +106,7 @@ TEST_F(AccountZeroPosition, APositionOfAnotherHedgeIsZeroedOnceThroughTheAssetTh
     EXPECT_EQ(order->Qtd(), 6) << hedge;
     const TRoteamentoBasicAsset* asset = m_Account->Position()->GetBasicAsset(c_Petr4, 0);
     ASSERT_NE(asset, nullptr) << hedge;
-    EXPECT_EQ(asset->ZeroOrderClOrdID(), order->ClOrdID()) << hedge;
+    EXPECT_EQ(asset->ZeroRequest().ZeroOrderClOrdID(), order->ClOrdID()) << hedge;
     EXPECT_EQ(Zero(-1, hedge), nullptr) << hedge;
     EXPECT_EQ(m_strMessage,
               "Hello Investor! Your order has already been sent and we are executing your trade, please wait for "

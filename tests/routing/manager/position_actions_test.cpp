@@ -138,7 +138,7 @@ TEST_F(PositionActionsTest, ZeroAndReverseSendTheOrderThatClosesOrTurnsThePositi
   };
   for (const TCase& entry : cases) {
     HoldPosition(entry.OpenSide, entry.nOpen);
-    PositionAsset().ClearPendingZeroOrder();
+    PositionAsset().ZeroRequest().ClearPendingZeroOrder();
     TRoteamentoOrder* order = nullptr;
     if (entry.bReverse) {
       EXPECT_TRUE(m_Manager->PositionActions().ReversePosition(
@@ -194,7 +194,7 @@ TEST_F(PositionActionsTest, ACriptoZeroIsCutToWholeLotsUnlessTheLotIsNone) {
     record.apConsolidated = {TOrderSide::bosBuy, entry.nOpen, 10};
     record.nLastEventID = 1;
     Account().Position()->UpdateOpenPosition(record);
-    Account().Position()->GetAsset(coin.AssetID(), 0, false)->ClearPendingZeroOrder();
+    Account().Position()->GetAsset(coin.AssetID(), 0, false)->ZeroRequest().ClearPendingZeroOrder();
     ZeroOrderRec request = Zero();
     request.AssetID = coin.AssetID();
     TRoteamentoOrder* order = nullptr;
@@ -294,7 +294,7 @@ TEST_F(PositionActionsTest, CancelThenZeroCancelsEveryOpenOrderAndZeroesAfterThe
   EXPECT_EQ(cancels[1].strClOrdID, "C2");
   EXPECT_EQ(cancels[2].strClOrdID, "C1");
   EXPECT_TRUE(SentOrders().empty());
-  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
   EXPECT_TRUE(m_Log.Contains("OrderToCancel=3 SentCancels=3 PendingCancels=0 PendingType=ZeroPosition"));
 
   Report(first, "C1", TOrderStatus::bstCanceled);
@@ -306,7 +306,7 @@ TEST_F(PositionActionsTest, CancelThenZeroCancelsEveryOpenOrderAndZeroesAfterThe
   EXPECT_EQ(orders[0].Side, TOrderSide::bosSell);
   EXPECT_EQ(orders[0].nQtd, 300);
   EXPECT_EQ(orders[0].strSenha, m_strDigest);
-  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
 }
 
 // The zero waits with the password that the server has just refused: it must not go out with it later.
@@ -316,10 +316,10 @@ TEST_F(PositionActionsTest, ARefusedPasswordDropsTheZeroThatWaitsForItsCancels) 
   TRoteamentoOrder* zero = nullptr;
   ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   ASSERT_EQ(SentCancels().size(), 1U);
-  ASSERT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  ASSERT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
 
   m_Manager->AuthPassword(m_Broker, TAuthResult::arPasswordInvalid);
-  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   Report(open, "C1", TOrderStatus::bstCanceled);
   EXPECT_TRUE(SentOrders().empty());
 }
@@ -375,7 +375,7 @@ TEST_F(PositionActionsTest, CancelThenZeroHandsAnUnconfirmedOrderToTheAccountAnd
   ASSERT_EQ(cancels.size(), 1U);
   EXPECT_EQ(cancels[0].strClOrdID, "C1");
   EXPECT_TRUE(SentOrders().empty());
-  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.AddPendingCancelOrders : AccountID=A1 SubAccountID= "))
       << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains(fmt::format("VelmarID= {} QtdPeding=1", waiting.VelmarID())));
@@ -394,7 +394,7 @@ TEST_F(PositionActionsTest, CancelThenZeroWithOnlyUnconfirmedOrdersSendsNothingY
   TRoteamentoOrder* zero = nullptr;
   ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
   EXPECT_FALSE(m_Log.Contains("OrderToCancel="));
   EXPECT_FALSE(m_Manager->PositionActions().HasCanceledOrders());
 }
@@ -406,12 +406,12 @@ TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoLeavesNoZeroWaiting) {
   TRoteamentoOrder& waiting = UnconfirmedOrderIn(m_Stock, TOrderSide::bosBuy);
   TRoteamentoOrder* zero = nullptr;
   ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
-  ASSERT_EQ(PositionAsset().PendingType(), TPendingOrderType::potZeroPosition);
+  ASSERT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
   Report(waiting, "W1", TOrderStatus::bstNew);
   EXPECT_TRUE(SentCancels().empty());
-  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID=10 AccountID=A1 "
                      "ClOrdID=W1"))
@@ -454,7 +454,7 @@ TEST_F(PositionActionsTest, CancelsThatTheBrokerRefusesFailTheCancelThenZero) {
   EXPECT_TRUE(m_Log.Contains("OrderToCancel=2 SentCancels=0 PendingCancels=0 PendingType=Unknown")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("Ativo=PETR4 HedgeIdD=0 Bolsa=B Origem=DLL ERROR=No broker connection"));
   EXPECT_FALSE(m_Manager->PositionActions().HasCanceledOrders());
-  EXPECT_EQ(PositionAsset().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
 
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   Report(first, "C1", TOrderStatus::bstPartiallyFilled);

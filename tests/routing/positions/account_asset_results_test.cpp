@@ -399,8 +399,8 @@ TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWai
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
   Position().UpdateOrder(order, Currency{}, false);
   Position().AddHistoryTrade(Position().TodayTrades().front().get());
-  Position().SetPendingType(TPendingOrderType::potZeroPosition);
-  Position().AddToPendingCancelResponse("C1");
+  Position().ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
+  Position().ZeroRequest().AddToPendingCancelResponse("C1");
 
   Position().ClearOrders(true);
   EXPECT_TRUE(Position().TodayTrades().empty());
@@ -410,8 +410,8 @@ TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWai
   EXPECT_EQ(Position().OpenBrokerage(), 0);
   EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 0);
   EXPECT_EQ(Position().OpenServerBrokerage().nUnits, 0);
-  EXPECT_EQ(Position().PendingType(), TPendingOrderType::potUnknown);
-  EXPECT_EQ(Position().PendingCancelResponse(), nullptr);
+  EXPECT_EQ(Position().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(Position().ZeroRequest().PendingCancelResponse(), nullptr);
   EXPECT_EQ(Position().GetQtdOpenPosition(ptIntraday), 10);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccountAsset.ClearOrdersData Corretora=12 Account=4321 Asset=" +
                              m_Asset->AssetID().ToString() + " bClearTrades=True ComputeBrokerage=True"))
@@ -419,16 +419,16 @@ TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWai
 }
 
 TEST_F(AccountAssetResults, ThePendingCancelLogListsAtMostFourteenOrders) {
-  Position().SetPendingType(TPendingOrderType::potZeroPosition);
-  for (int i = 0; i < 15; ++i) Position().AddToPendingCancelResponse("C" + std::to_string(i));
+  Position().ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
+  for (int i = 0; i < 15; ++i) Position().ZeroRequest().AddToPendingCancelResponse("C" + std::to_string(i));
   TRoteamentoOrder& other = FilledBuy(1, 20, 0);
   Position().UpdateCancelOrders(other);
   EXPECT_TRUE(m_Log.Contains("PendingOrdersCancelCount=15 Orders=[too many]"));
 
   m_Log.Take();
-  Position().ClearCancelThenZero();
-  Position().SetPendingType(TPendingOrderType::potZeroPosition);
-  for (int i = 0; i < 14; ++i) Position().AddToPendingCancelResponse("C" + std::to_string(i));
+  Position().ZeroRequest().ClearCancelThenZero();
+  Position().ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
+  for (int i = 0; i < 14; ++i) Position().ZeroRequest().AddToPendingCancelResponse("C" + std::to_string(i));
   Position().UpdateCancelOrders(other);
   EXPECT_TRUE(m_Log.Contains("PendingOrdersCancelCount=14 Orders=[C0,C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,C12,C13]"));
 }

@@ -91,7 +91,7 @@ class TTestAsset final : public TRoteamentoBasicAsset {
     m_nSellQtdTotal = nSellTotal;
     m_dSellAvgPriceTotal = dSellTotal;
   }
-  void SetZeroOrderEvent(std::int64_t nEventID) { m_nOrderEventIDZeroPending = nEventID; }
+  void SetZeroOrderEvent(std::int64_t nEventID) { m_ZeroRequest.SetZeroOrderEventID(nEventID); }
   TAsset* FracReference() const { return m_AssetReferenceFrac; }
   TDateTime RefToday() const { return m_dtRefToday; }
   void SetRefToday(TDateTime value) { m_dtRefToday = value; }

@@ -246,37 +246,37 @@ TEST_F(BasicAsset, AZeroOrderThatMayStillExecuteBlocksAnotherZeroRequest) {
     KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
     report.Status = entry.Status;
     TRoteamentoOrder order(nullptr, &report);
-    asset->AddZeroPositionOrder(&order);
+    asset->ZeroRequest().AddZeroPositionOrder(&order);
     std::string message;
-    EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+    EXPECT_FALSE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
     EXPECT_EQ(message, Translate("RoteamentoBasicAssetU", entry.key));
     std::string id;
-    EXPECT_EQ(asset->CanAbortZeroOrder(id), entry.bCanAbort);
+    EXPECT_EQ(asset->ZeroRequest().CanAbortZeroOrder(id), entry.bCanAbort);
     EXPECT_EQ(id, entry.bCanAbort ? "Z1" : "");
 
     // Deleting the zero order forgets it.
     EXPECT_FALSE(asset->DeleteOrder(order, true));
     message.clear();
-    EXPECT_TRUE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined)) << message;
+    EXPECT_TRUE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined)) << message;
   }
 }
 
 TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->SetOpenRecord(OpenRecord(100, 10));
-  asset->AddToPendingCancelResponse("C1");
-  asset->AddToPendingCancelResponse("C1");
-  asset->AddToPendingCancelResponse("");
-  asset->AddToPendingCancelResponse("C2");
-  ASSERT_EQ(asset->PendingCancelResponse()->size(), 2U);
+  asset->ZeroRequest().AddToPendingCancelResponse("C1");
+  asset->ZeroRequest().AddToPendingCancelResponse("C1");
+  asset->ZeroRequest().AddToPendingCancelResponse("");
+  asset->ZeroRequest().AddToPendingCancelResponse("C2");
+  ASSERT_EQ(asset->ZeroRequest().PendingCancelResponse()->size(), 2U);
   std::string message;
-  EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+  EXPECT_FALSE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
   EXPECT_EQ(message, "Waiting confirmation of cancel");
 
   KrovanOrderRec report = Report("C1", TOrderSide::bosBuy, 100, {}, {"PETR4", 'B'}, 1);
   TRoteamentoOrder open(nullptr, &report);
   asset->UpdateCancelOrders(open);
-  EXPECT_EQ(asset->PendingCancelResponse()->size(), 2U);
+  EXPECT_EQ(asset->ZeroRequest().PendingCancelResponse()->size(), 2U);
   report.dtCloseDate = c_dtNow;
   report.Status = TOrderStatus::bstCanceled;
   TRoteamentoOrder c1(nullptr, &report);
@@ -284,14 +284,14 @@ TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
   report.strClOrdID = "C2";
   TRoteamentoOrder c2(nullptr, &report);
   asset->UpdateCancelOrders(c2);
-  EXPECT_EQ(asset->PendingCancelResponse(), nullptr);
-  EXPECT_TRUE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+  EXPECT_EQ(asset->ZeroRequest().PendingCancelResponse(), nullptr);
+  EXPECT_TRUE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
 }
 
 TEST_F(BasicAsset, AFlatPositionCannotBeZeroed) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   std::string message;
-  EXPECT_FALSE(asset->CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
+  EXPECT_FALSE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
   EXPECT_EQ(message, "There is no position for this asset");
 }
 
@@ -302,7 +302,7 @@ TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
   const auto asset = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'}, 0, &m_Position);
   asset->SetOpenRecord(OpenRecord(5, 40'000));
   std::string message;
-  EXPECT_FALSE(asset->CanZeroPosition(message, {"BTC/USDT", 'Q'}, ptUndefined));
+  EXPECT_FALSE(asset->ZeroRequest().CanZeroPosition(message, {"BTC/USDT", 'Q'}, ptUndefined));
   EXPECT_EQ(message, "There is not enough balance to close the position");
 }
 
@@ -311,39 +311,39 @@ TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
   KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
   report.Status = TOrderStatus::bstNew;
   TRoteamentoOrder order(nullptr, &report);
-  asset->AddZeroPositionOrder(&order);
+  asset->ZeroRequest().AddZeroPositionOrder(&order);
   asset->SetZeroOrderEvent(50);
   std::string message;
   EXPECT_FALSE(asset->UpdateOpenPosition({.nLastEventID = 49, .dtLastEventDate = c_dtNow}));
-  EXPECT_TRUE(asset->HasZeroOrder(message));
+  EXPECT_TRUE(asset->ZeroRequest().HasZeroOrder(message));
   EXPECT_EQ(asset->GetLastEventID(), 49);
   asset->UpdateOpenPosition({.nLastEventID = 50});
-  EXPECT_FALSE(asset->HasZeroOrder(message));
+  EXPECT_FALSE(asset->ZeroRequest().HasZeroOrder(message));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.UpdateOpenPosition  : ")) << m_Log.Text();
 }
 
 TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
-  asset->SetPendingRequest(TOrderOrigin::ostCustomBoletaRotForm, 100, 0, "digest", TBrokerStrategyType::stDayTrade,
-                           {"PETR4", 'B'}, 9, ptIntraday);
-  asset->SetPendingType(TPendingOrderType::potReversePosition);
+  asset->ZeroRequest().SetPendingRequest(TOrderOrigin::ostCustomBoletaRotForm, 100, 0, "digest",
+                                         TBrokerStrategyType::stDayTrade, {"PETR4", 'B'}, 9, ptIntraday);
+  asset->ZeroRequest().SetPendingType(TPendingOrderType::potReversePosition);
   const StrategyDefinitionRec strategy{.strName = "S", .lstLossRules = {{.dQtdRatio = 1}}};
-  asset->SetPendingDefinition(&strategy);
-  asset->AddToPendingCancelResponse("C1");
+  asset->ZeroRequest().SetPendingDefinition(&strategy);
+  asset->ZeroRequest().AddToPendingCancelResponse("C1");
   EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.SetPendingTypenil PendingType=ReversePosition")) << m_Log.Text();
-  ASSERT_NE(asset->PendingDefinition(), nullptr);
-  EXPECT_EQ(asset->PendingDefinition()->lstLossRules.size(), 1U);
+  ASSERT_NE(asset->ZeroRequest().PendingDefinition(), nullptr);
+  EXPECT_EQ(asset->ZeroRequest().PendingDefinition()->lstLossRules.size(), 1U);
 
-  asset->ClearZeroOrder(true);
-  EXPECT_EQ(asset->PendingType(), TPendingOrderType::potUnknown);
-  EXPECT_EQ(asset->PendingZeroQtd(), 0);
-  EXPECT_EQ(asset->PendingWalletID(), 0);
-  EXPECT_EQ(asset->PendingPositionType(), ptUndefined);
-  EXPECT_EQ(asset->PendingDefinition(), nullptr);
-  EXPECT_EQ(asset->PendingCancelResponse(), nullptr);
+  asset->ZeroRequest().ClearZeroOrder(true);
+  EXPECT_EQ(asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(asset->ZeroRequest().PendingZeroQtd(), 0);
+  EXPECT_EQ(asset->ZeroRequest().PendingWalletID(), 0);
+  EXPECT_EQ(asset->ZeroRequest().PendingPositionType(), ptUndefined);
+  EXPECT_EQ(asset->ZeroRequest().PendingDefinition(), nullptr);
+  EXPECT_EQ(asset->ZeroRequest().PendingCancelResponse(), nullptr);
   // The next request writes these again.
-  EXPECT_EQ(asset->PendingPassword(), "digest");
-  EXPECT_EQ(asset->PendingAssetID(), (TAssetIdentifier{"PETR4", 'B'}));
+  EXPECT_EQ(asset->ZeroRequest().PendingPassword(), "digest");
+  EXPECT_EQ(asset->ZeroRequest().PendingAssetID(), (TAssetIdentifier{"PETR4", 'B'}));
 }
 
 TEST_F(BasicAsset, TheWaitingCallbackIsTakenFiveTimesAWindow) {

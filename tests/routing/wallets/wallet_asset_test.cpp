@@ -482,19 +482,19 @@ TEST_F(WalletAsset, AClosedZeroOrderWaitsForThePositionEventItCausedOnlyWhenThat
   asset.UpdateOpenPosition(record);
 
   const auto stale = ClosedOrder(m_Stock->AssetID(), 4);
-  asset.AddZeroPositionOrder(stale.get());
-  ASSERT_EQ(asset.ZeroOrderClOrdID(), "Z1");
+  asset.ZeroRequest().AddZeroPositionOrder(stale.get());
+  ASSERT_EQ(asset.ZeroRequest().ZeroOrderClOrdID(), "Z1");
   asset.UpdateZeroOrder(*stale);
-  EXPECT_EQ(asset.ZeroOrderClOrdID(), "");
+  EXPECT_EQ(asset.ZeroRequest().ZeroOrderClOrdID(), "");
 
   const auto fresh = ClosedOrder(m_Stock->AssetID(), 9);
-  asset.AddZeroPositionOrder(fresh.get());
+  asset.ZeroRequest().AddZeroPositionOrder(fresh.get());
   asset.UpdateZeroOrder(*fresh);
-  EXPECT_EQ(asset.ZeroOrderClOrdID(), "Z1");
+  EXPECT_EQ(asset.ZeroRequest().ZeroOrderClOrdID(), "Z1");
   record.nLastEventID = 9;
   record.apConsolidated = record.apIntraday = {};
   asset.UpdateOpenPosition(record);
-  EXPECT_EQ(asset.ZeroOrderClOrdID(), "");
+  EXPECT_EQ(asset.ZeroRequest().ZeroOrderClOrdID(), "");
 }
 
 TEST_F(WalletAsset, RestoringTheTradesOfAnAccountKeepsThoseOfOthers) {

@@ -322,8 +322,8 @@ TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
   EXPECT_EQ(cancelled, std::vector<std::string>{"W1"});
   const TRoteamentoWalletAsset* asset = wallet->GetAsset(m_Stock->AssetID());
   ASSERT_NE(asset, nullptr);
-  ASSERT_NE(asset->PendingCancelResponse(), nullptr);
-  EXPECT_EQ(*asset->PendingCancelResponse(), std::vector<std::string>{"W1"});
+  ASSERT_NE(asset->ZeroRequest().PendingCancelResponse(), nullptr);
+  EXPECT_EQ(*asset->ZeroRequest().PendingCancelResponse(), std::vector<std::string>{"W1"});
 }
 
 // A reversal of a wallet's position counts as one more operation against the wallet's own rules and against those of

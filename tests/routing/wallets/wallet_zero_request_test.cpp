@@ -35,10 +35,10 @@ class WalletZeroRequest : public OrderEntryFixture {
 
   // What a cancel-then-zero leaves on the position while the cancel of C1 is awaited.
   void AwaitCancelThenZero() {
-    m_Asset->SetPendingType(TPendingOrderType::potZeroPosition);
-    m_Asset->SetPendingRequest(TOrderOrigin{}, 0, 0, "secret", TBrokerStrategyType{}, m_Stock->AssetID(), 5,
-                               TPositionType::ptUndefined);
-    m_Asset->AddToPendingCancelResponse("C1");
+    m_Asset->ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
+    m_Asset->ZeroRequest().SetPendingRequest(TOrderOrigin{}, 0, 0, "secret", TBrokerStrategyType{}, m_Stock->AssetID(),
+                                             5, TPositionType::ptUndefined);
+    m_Asset->ZeroRequest().AddToPendingCancelResponse("C1");
   }
 
   std::unique_ptr<TRoteamentoOrder> Canceled(const std::string& strClOrdID) {
@@ -63,16 +63,16 @@ class WalletZeroRequest : public OrderEntryFixture {
 TEST_F(WalletZeroRequest, TheZeroWaitsForTheCancelsAndForTheBrokersLeaveThenGoesOnceAndIsForgotten) {
   ASSERT_NE(m_Asset, nullptr);
   AwaitCancelThenZero();
-  m_Asset->AddToPendingCancelResponse("C2");
+  m_Asset->ZeroRequest().AddToPendingCancelResponse("C2");
 
   // One of two cancels answered: still waiting.
   m_Asset->UpdateCancelOrders(*Canceled("C1"));
-  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
   EXPECT_FALSE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
 
   // The last answer comes, but the connection changed a moment ago and no position arrived since: the timer retries.
   m_Asset->UpdateCancelOrders(*Canceled("C2"));
-  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potZeroPosition);
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
   EXPECT_TRUE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred"));
   m_Asset->DeferredZero().OnZeroPositionWallet();
@@ -82,12 +82,12 @@ TEST_F(WalletZeroRequest, TheZeroWaitsForTheCancelsAndForTheBrokersLeaveThenGoes
   m_Clock.Advance(11s);
   m_Asset->DeferredZero().OnZeroPositionWallet();
   EXPECT_FALSE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
-  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potUnknown);
-  EXPECT_EQ(m_Asset->PendingPassword(), "");
-  EXPECT_EQ(m_Asset->PendingWalletID(), 0);
-  EXPECT_EQ(m_Asset->PendingZeroQtd(), 0);
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingPassword(), "");
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingWalletID(), 0);
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingZeroQtd(), 0);
   // The asset id stays for the logs.
-  EXPECT_EQ(m_Asset->PendingAssetID(), m_Stock->AssetID());
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingAssetID(), m_Stock->AssetID());
   // Exactly one zero request reached the routing manager.
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 1);
 }
@@ -101,7 +101,7 @@ TEST_F(WalletZeroRequest, APositionRecordAfterTheConnectionChangeLetsTheZeroGoAt
   open.apConsolidated = open.apIntraday = {TOrderSide::bosBuy, 10, 20};
   m_Asset->UpdateOpenPosition(open);
   m_Asset->UpdateCancelOrders(*Canceled("C1"));
-  EXPECT_EQ(m_Asset->PendingType(), TPendingOrderType::potUnknown);
+  EXPECT_EQ(m_Asset->ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   EXPECT_FALSE(m_Asset->DeferredZero().ZeroPositionTimerEnabled());
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.ZeroPosition : "), 1);
 }

@@ -11,6 +11,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/asset_zero_request.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
@@ -26,62 +27,83 @@ bool IsZeroOrderWorking(TOrderStatus Status) {
 
 }  // namespace
 
-void TRoteamentoBasicAsset::AddZeroPositionOrder(const TRoteamentoOrder* OrderObj) {
+void TAssetZeroRequest::Clear() {
+  ClearPendingZeroOrder();
+  m_lstPendingCancelResponse.reset();
+  m_PendingDefinition.reset();
+  m_potPendingType = TPendingOrderType::potUnknown;
+  m_ostPendingSource = {};
+  m_nPendingZeroQtd = 0;
+  m_nQtdAfterExecPending = 0;
+  m_ptPositionType = TPositionType::ptUndefined;
+  m_strPendingPassword.clear();
+  m_bstPendingStrategy = {};
+  m_PendingWalletID = 0;
+}
+
+void TAssetZeroRequest::AddZeroPositionOrder(const TRoteamentoOrder* OrderObj) {
   if (!OrderObj) return;
   m_ZeroOrderClOrdID = OrderObj->ClOrdID();
   m_ZeroOrderVelmarID = OrderObj->VelmarID();
   m_ZeroOrderStatus = OrderObj->Status();
 }
 
-void TRoteamentoBasicAsset::ClearPendingZeroOrder() {
+void TAssetZeroRequest::ClearPendingZeroOrder() {
   m_ZeroOrderClOrdID.clear();
   m_ZeroOrderVelmarID = -1;
   m_ZeroOrderStatus = TOrderStatus::bstNew;
   m_nOrderEventIDZeroPending = -1;
 }
 
-bool TRoteamentoBasicAsset::HasZeroOrder(std::string& strMessage) const {
+bool TAssetZeroRequest::HasZeroOrder(std::string& strMessage) const {
   if (m_ZeroOrderClOrdID.empty() && m_ZeroOrderVelmarID == -1) return false;
   strMessage = AssetText(IsZeroOrderWorking(m_ZeroOrderStatus) ? "ErrorZeroExec" : "ErrorZeroSent");
   return true;
 }
 
-bool TRoteamentoBasicAsset::CanAbortZeroOrder(std::string& strZeroOrdID) const {
+bool TAssetZeroRequest::CanAbortZeroOrder(std::string& strZeroOrdID) const {
   if (m_ZeroOrderClOrdID.empty() && m_ZeroOrderVelmarID == -1) return false;
   if (!IsZeroOrderWorking(m_ZeroOrderStatus)) return false;
   strZeroOrdID = m_ZeroOrderClOrdID;
   return true;
 }
 
-bool TRoteamentoBasicAsset::HasPendingCancel(std::string& strMessage) const {
+bool TAssetZeroRequest::HasPendingCancel(std::string& strMessage) const {
   if (!m_lstPendingCancelResponse || m_lstPendingCancelResponse->empty()) return false;
   strMessage = AssetText("WaitingReceiveCancel");
   return true;
 }
 
-void TRoteamentoBasicAsset::AddToPendingCancelResponse(const std::string& strClOrdID) {
+void TAssetZeroRequest::AddToPendingCancelResponse(const std::string& strClOrdID) {
   if (strClOrdID.empty()) return;
   if (!m_lstPendingCancelResponse) m_lstPendingCancelResponse = std::make_unique<std::vector<std::string>>();
   auto& list = *m_lstPendingCancelResponse;
   if (std::find(list.begin(), list.end(), strClOrdID) == list.end()) list.push_back(strClOrdID);
 }
 
-void TRoteamentoBasicAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
+void TAssetZeroRequest::UpdateCancelOrders(const TRoteamentoOrder& OrderObj) {
   if (!m_lstPendingCancelResponse || OrderObj.CloseDate() <= 0) return;
   auto& list = *m_lstPendingCancelResponse;
   list.erase(std::remove(list.begin(), list.end(), OrderObj.ClOrdID()), list.end());
   if (list.empty()) m_lstPendingCancelResponse.reset();
 }
 
+void TAssetZeroRequest::RemovePendingCancelResponse(const std::string& strClOrdID) {
+  if (!m_lstPendingCancelResponse) return;
+  auto& list = *m_lstPendingCancelResponse;
+  if (const auto found = std::ranges::find(list, strClOrdID); found != list.end()) list.erase(found);
+  if (list.empty()) m_lstPendingCancelResponse.reset();
+}
+
 // A flat position after cancel-then-zero sent its cancels says nothing: the zero waits for their answers.
-bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAssetIdentifier& AssetID,
-                                            TPositionType ptPositionType) {
-  TAsset* asset = FindOrCreateAsset(DataLoader(), AssetID, "TRoteamentoBasicAsset.CanZeroPosition");
-  const std::int64_t nQtd = GetQtdOpenPosition(ptPositionType);
-  const std::int64_t nOpenOrders = GetQtdOpenOrders(TOrderSide::bosUnknown);
+bool TAssetZeroRequest::CanZeroPosition(std::string& strMessage, const TAssetIdentifier& AssetID,
+                                        TPositionType ptPositionType) {
+  TAsset* asset = FindOrCreateAsset(m_Asset.DataLoader(), AssetID, "TRoteamentoBasicAsset.CanZeroPosition");
+  const std::int64_t nQtd = m_Asset.GetQtdOpenPosition(ptPositionType);
+  const std::int64_t nOpenOrders = m_Asset.GetQtdOpenOrders(TOrderSide::bosUnknown);
   const bool bCripto = asset && asset->IsCripto();
   if (nQtd == 0) {
-    const TRoteamentoManager* routing = Roteamento();
+    const TRoteamentoManager* routing = m_Asset.Roteamento();
     const bool bHasCanceledOrders = routing && routing->PositionActions().HasCanceledOrders();
     const bool bFromCancelThen = routing && routing->PositionActions().FromCancelThen();
     if (bCripto) {
@@ -95,7 +117,7 @@ bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAsse
     const std::int64_t nSize = std::abs(nQtd);
     std::string strValueMessage;
     if (nSize < asset->MinRotOrderQtd() ||
-        !ValidateTotalValueOrder(Roteamento(), strValueMessage, AssetID, GetAccountDesc().nCorretoraID,
+        !ValidateTotalValueOrder(m_Asset.Roteamento(), strValueMessage, AssetID, m_Asset.GetAccountDesc().nCorretoraID,
                                  asset->Quote().GetClose(), nSize)) {
       strMessage = AssetText("ErrorEnoughPosition");
       return false;
@@ -104,23 +126,23 @@ bool TRoteamentoBasicAsset::CanZeroPosition(std::string& strMessage, const TAsse
   return !HasZeroOrder(strMessage) && !HasPendingCancel(strMessage);
 }
 
-void TRoteamentoBasicAsset::SetPendingType(TPendingOrderType Value) {
+void TAssetZeroRequest::SetPendingType(TPendingOrderType Value) {
   m_potPendingType = Value;
   static constexpr const char* c_arNames[] = {"ZeroPosition", "ReversePosition", "Unknown"};
   const auto index = static_cast<std::size_t>(Value);
-  AppendLogRoteamento("TRoteamentoBasicAsset.SetPendingType{} PendingType={}", ToString(),
+  AppendLogRoteamento("TRoteamentoBasicAsset.SetPendingType{} PendingType={}", m_Asset.ToString(),
                       index < std::size(c_arNames) ? c_arNames[index] : "Unknown");
 }
 
-void TRoteamentoBasicAsset::SetPendingDefinition(const StrategyDefinitionRec* Value) {
+void TAssetZeroRequest::SetPendingDefinition(const StrategyDefinitionRec* Value) {
   m_PendingDefinition.reset();
   if (Value) m_PendingDefinition = std::make_unique<StrategyDefinitionRec>(*Value);
 }
 
-void TRoteamentoBasicAsset::SetPendingRequest(TOrderOrigin Source, std::int64_t nPendingZeroQtd,
-                                              std::int64_t nQtdAfterExecPending, const std::string& strPassword,
-                                              TBrokerStrategyType Strategy, const TAssetIdentifier& AssetID,
-                                              std::int64_t nWalletID, TPositionType ptPositionType) {
+void TAssetZeroRequest::SetPendingRequest(TOrderOrigin Source, std::int64_t nPendingZeroQtd,
+                                          std::int64_t nQtdAfterExecPending, const std::string& strPassword,
+                                          TBrokerStrategyType Strategy, const TAssetIdentifier& AssetID,
+                                          std::int64_t nWalletID, TPositionType ptPositionType) {
   m_ostPendingSource = Source;
   m_nPendingZeroQtd = nPendingZeroQtd;
   m_nQtdAfterExecPending = nQtdAfterExecPending;
@@ -132,7 +154,7 @@ void TRoteamentoBasicAsset::SetPendingRequest(TOrderOrigin Source, std::int64_t 
 }
 
 // Password, pending asset and strategy kind stay: the next request writes them again.
-void TRoteamentoBasicAsset::ClearCancelThenZero() {
+void TAssetZeroRequest::ClearCancelThenZero() {
   m_lstPendingCancelResponse.reset();
   m_ostPendingSource = {};
   m_potPendingType = TPendingOrderType::potUnknown;
@@ -144,7 +166,7 @@ void TRoteamentoBasicAsset::ClearCancelThenZero() {
   m_PendingDefinition.reset();
 }
 
-void TRoteamentoBasicAsset::ResetPendingRequest() {
+void TAssetZeroRequest::ResetPendingRequest() {
   m_ostPendingSource = {};
   m_potPendingType = TPendingOrderType::potUnknown;
   m_nPendingZeroQtd = 0;
@@ -154,6 +176,6 @@ void TRoteamentoBasicAsset::ResetPendingRequest() {
   m_PendingDefinition.reset();
 }
 
-void TRoteamentoBasicAsset::ClearZeroOrder(bool) { ClearCancelThenZero(); }
+void TAssetZeroRequest::ClearZeroOrder(bool) { ClearCancelThenZero(); }
 
 }  // namespace velmar
