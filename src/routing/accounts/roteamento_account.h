@@ -33,6 +33,7 @@
 #include "model/routing/treasury_records.h"
 #include "platform/clock.h"
 #include "routing/accounts/account_definitions.h"
+#include "routing/accounts/account_sub_account_plans.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 
@@ -111,28 +112,20 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TRoteamentoSubAccount* GetSubAccountByID(const std::string& strSubAccountID) const;
   std::string SubAccountsFileName() const;
 
-  // Sub-accounts, plans and groups as the server lists them. Each answers whether anything changed; the lists stay
-  // the caller's, and what the account keeps of them is copied.
+  // Sub-accounts as the server lists them. Each answers whether anything changed; the lists stay the caller's, and
+  // what the account keeps of them is copied.
   bool UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts);
-  bool UpdateSubAccountPlanDefinition(std::vector<SubAccountPlanDesc>& lstSubAccountPlans);
-  bool UpdateSubAccountPnlBlock(const std::vector<SubAccountPlanDesc>& lstSubAccountPlans);
-  bool UpdateSubAccountAssetClass(const std::vector<SubAccountAsset>& lstSubAccountPlans);
-  bool UpdateAssetRiskCripto(const std::vector<SubAssetRisk>& lstPrefix);
-  bool UpdateSubAccountPlanPrefix(const std::vector<ForexPrefixRequest>& lstPrefix);
-  bool UpdateSubAccountPlanAssetList(std::int32_t nProfileID, const std::vector<AssetAllowedRequest>& lstAssetsAllowed);
   bool UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses);
-  bool UpdateSubAccountGroupDefinition(const std::vector<SubAccountGroupDesc>& lstSubAccountOffices);
   bool UpdateSubAccountDisable(bool Disabled);
   // Null leaves that kind empty. Always true.
   bool UpdateSubAccountBrokerage(const std::vector<KrovanSubAccountBrokerageRec>* lstBrokerages,
                                  const std::vector<KrovanSubAccountBrokeragePrefixRec>* lstBrokeragesPrefix,
                                  const std::vector<KrovanSubAccountCriptoBrokerageRec>* lstCriptoBrokerages);
+  // The plans and groups of the sub-accounts.
+  TAccountSubAccountPlans& SubAccountPlans() { return m_SubAccountPlans; }
+  const TAccountSubAccountPlans& SubAccountPlans() const { return m_SubAccountPlans; }
   // Empty when the account holds no such sub-account.
   std::string GetSubTitular(const std::string& strSubAccountID) const;
-  const std::vector<SubAccountPlanDesc>& SubAccountsPlans() const { return m_lstSubAccountsPlans; }
-  const std::vector<SubAccountGroupDesc>& SubAccountsGroups() const { return m_lstSubAccountsGroups; }
-  // No copy plan is ever listed to an account here.
-  static constexpr std::int32_t SubAccountCopyCount() { return 0; }
 
   // The keeper of the account's algorithmic tasks and care orders; null until one is given, owned from then on.
   IAlgoritmosAccountManager* GetAlgoritmosAccountManager() const { return m_AlgoritmosAccountManager.get(); }
@@ -151,10 +144,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseSubAccount() const { return m_bCanEraseSubAccount; }
   void SetCanEraseSubAccount(bool Value) { m_bCanEraseSubAccount = Value; }
-  bool CanErasePlan() const { return m_bCanErasePlan; }
-  void SetCanErasePlan(bool Value) { m_bCanErasePlan = Value; }
-  bool CanEraseOffice() const { return m_bCanEraseOffice; }
-  void SetCanEraseOffice(bool Value) { m_bCanEraseOffice = Value; }
   bool ValidSubAccounts() const { return m_bValidSubAccounts; }
   void SetValidSubAccounts(bool Value) { m_bValidSubAccounts = Value; }
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
@@ -172,8 +161,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const std::vector<SubAccountBrokeragePrefixDesc>& SubAccountBrokeragePrefix() const {
     return m_lstSubAccountBrokeragePrefix;
   }
-  std::int32_t PlansCount() const { return static_cast<std::int32_t>(m_lstSubAccountsPlans.size()); }
-  std::int32_t GroupsCount() const { return static_cast<std::int32_t>(m_lstSubAccountsGroups.size()); }
   const std::vector<OrderStrategyRecord>& OCOStrategies() const { return m_lstOCOStrategies; }
   // OCO strategies: the broker keeps the account's copies. The record appended stays valid until the list changes.
   OrderStrategyRecord& AddOCOStrategy(OrderStrategyRecord Strategy);
@@ -325,10 +312,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Null clears them; the records of a list are taken over.
   void UpdateTesouroTitles(std::vector<TesouroUserTitleRec>* a_lstTitles);
   void UpdateTesouroUserOrders(std::vector<TesouroUserOrderRec>* lstOrders);
-  void SetPendingPlanAssetList(const std::string& a_PlanName, const SubAccountPlanListRequest& a_pRequest);
-  bool VerifyPendingListPrefix(const std::string& a_PlanName) const;
-  bool VerifyPendingListAssetRisk(const std::string& a_PlanName) const;
-  bool VerifyPendingPlanAssetList(const std::string& a_PlanName) const;
   // nRequestID -1 takes a new one. Answers the request id.
   std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
   void RequestPendingExtrato();
@@ -396,9 +379,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Frees the orders, which first leave the list of those waiting to be cancelled.
   void FreeOrderList(TOrderList& List);
-
-  // Sub-account plans: the pieces that waited for the plan's number go out with it.
-  void SendPendingPlanPieces(const SubAccountPlanDesc& plan);
 
   // Order and trade files.
   void ReadOrdersSection(TByteReader& Stream);
@@ -474,16 +454,13 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool m_bSubAccountsDisabled = false;
   std::unique_ptr<TSubAccountMap> m_dctSubAccounts;  // absent until the first sub-account
   std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoSubAccount>>> m_dctSubAccountsLoadedFromFile;
-  std::vector<SubAccountPlanDesc> m_lstSubAccountsPlans;
-  std::vector<SubAccountGroupDesc> m_lstSubAccountsGroups;
   std::vector<SubAccountBrokerageDesc> m_lstSubAccountBrokerage;
   std::vector<SubAccountBrokeragePrefixDesc> m_lstSubAccountBrokeragePrefix;
   std::vector<SubAccountCriptoBrokerage> m_lstSubAccountCriptoBrokerage;
   bool m_bCanSave = true;
   bool m_bCanEraseSubAccount = true;
-  bool m_bCanErasePlan = true;
-  bool m_bCanEraseOffice = true;
   bool m_bValidSubAccounts = false;
+  TAccountSubAccountPlans m_SubAccountPlans{*this};
 
   // Definitions.
   TAccountDefinitions m_Definitions{*this};
@@ -543,11 +520,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstCriptoUpdate;
   bool m_bFullUpdatedPosition = false;
   TDateTime m_dtLastClosing = 0;
-
-  // Sub-account plans waiting for the id that the server gives them, by plan name; absent when empty.
-  std::unique_ptr<std::unordered_map<std::string, std::vector<AssetPrefix>>> m_dctPendingListPrefix;
-  std::unique_ptr<std::unordered_map<std::string, std::vector<SubAccountAsset>>> m_dctPendingListAssetClass;
-  std::unique_ptr<std::unordered_map<std::string, SubAccountPlanListRequest>> m_dctPendingPlanAssetList;
 };
 
 // The account that a description names; null when its broker or its account is unknown.

@@ -3,11 +3,15 @@
 #include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
+#include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/corretora.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -112,6 +116,142 @@ void TRoteamentoAccount::PopulateDictionaryWithLoadedSubAccountsFromFile() {
   // One that the map does not take (its id is there already, or there is no map) is freed here.
   for (auto& subAccount : *m_dctSubAccountsLoadedFromFile) AddSubAccountToDictionary(std::move(subAccount));
   m_dctSubAccountsLoadedFromFile.reset();
+}
+
+// What the routing server lists of the sub-accounts: the first list after the account was created or its broker's
+// connection changed replaces the whole set; later ones merge.
+
+bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts) {
+  bool changed = false;
+  if (m_bCanEraseSubAccount && m_dctSubAccounts) {
+    std::vector<std::string> missing;
+    for (const auto& [id, sub] : *m_dctSubAccounts) {
+      if (std::ranges::find(lstSubAccounts, id, &SubAccountDesc::strSubAccountID) == lstSubAccounts.end()) {
+        missing.push_back(id);
+      }
+    }
+    for (const std::string& id : missing) {
+      RemoveSubAccountToDictionary(id);
+      AppendLogRoteamento(
+          "RoteamentoAccountU.UpdateSubAccountDefinition: Subconta não encontrada removida : AccountID={} "
+          "SubAccountID={}",
+          m_strAccountID, id);
+      changed = true;
+    }
+  }
+  for (const SubAccountDesc& entry : lstSubAccounts) {
+    if (!entry.bValid) {
+      if (RemoveSubAccountToDictionary(entry.strSubAccountID)) {
+        AppendLogRoteamento(
+            "RoteamentoAccountU.UpdateSubAccountDefinition: Subconta inválida removida : AccountID={} SubAccountID={}",
+            m_strAccountID, entry.strSubAccountID);
+        changed = true;
+      }
+      continue;
+    }
+    if (TRoteamentoSubAccount* held = GetSubAccountByID(entry.strSubAccountID)) {
+      changed = held->UpdateSubAccount(entry) || changed;
+      continue;
+    }
+    if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
+    auto created =
+        std::make_unique<TRoteamentoSubAccount>(m_Roteamento, m_Corretora, this, entry.strSubAccountID,
+                                                entry.strNomeTitular, entry.bHabilitado, entry.nSubAccountPlanoID);
+    TRoteamentoSubAccount& sub = *created;
+    AddSubAccountToDictionary(std::move(created));
+    changed = true;
+    if (const auto waiting = m_dctSubAccOpPerformance.find(entry.strSubAccountID);
+        waiting != m_dctSubAccOpPerformance.end()) {
+      for (OperationPerformance& report : waiting->second) sub.Performance().UpdateReportPerformance(std::move(report));
+      m_dctSubAccOpPerformance.erase(waiting);
+      AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: UpdateReportPerformance SubAccountID={}",
+                          entry.strSubAccountID);
+    }
+  }
+  // The sub-accounts' positions follow the day's orders again.
+  ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
+  for (const auto& order : m_lstOrdersToday) {
+    if (order->SubConta().empty()) continue;
+    if (TRoteamentoAccountPosition* position = SubAccountPosition(order->SubConta())) {
+      position->UpdateOrder(order.get(), Currency{});
+    }
+  }
+  if (m_dctSubAccounts && m_dctSubAccounts->IsEmpty()) {
+    AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: Lista de Subcontas vazia : AccountID={}",
+                        m_strAccountID);
+    m_dctSubAccounts.reset();
+  }
+  m_bCanEraseSubAccount = false;
+  m_bValidSubAccounts = true;
+  const bool bBuilt = CreateOrderByAsset();
+  RefreshAccountBrokerage(false);
+  if (bBuilt) FreeOrdersByAsset();
+  ProcessPendingList();
+  if (!m_dctSubAccOpPerformance.empty()) {
+    AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: Clear dctSubAccOpPerformance Count={}",
+                        m_dctSubAccOpPerformance.size());
+    m_dctSubAccOpPerformance.clear();
+  }
+  return changed;
+}
+
+std::string TRoteamentoAccount::GetSubTitular(const std::string& strSubAccountID) const {
+  const TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+  return sub ? sub->SubTitular() : std::string();
+}
+
+// Loss limits, blocking and brokerage.
+
+bool TRoteamentoAccount::UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses) {
+  bool changed = false;
+  for (const KrovanSubAccountLosses& entry : lstSubAccountLosses) {
+    TRoteamentoSubAccount* sub = GetSubAccountByID(entry.strSubAccountID);
+    if (!sub) continue;
+    if (sub->MaxMonthlyLoss() == entry.curMaxMonthlyLoss && sub->MaxTotalLoss() == entry.curMaxTotalLoss) continue;
+    sub->SetMaxMonthlyLoss(entry.curMaxMonthlyLoss);
+    sub->SetMaxTotalLoss(entry.curMaxTotalLoss);
+    sub->SetLastUpdateLoss(entry.dtLastUpdate);
+    changed = true;
+    AppendLogRoteamento(
+        "TRoteamentoAccount.UpdateSubAccountLosses : CHANGE : CorretoraID={} AccountID={} SubAccountID={} "
+        "MaxMonthlyLoss={} MaxTotalLoss={} dtLastUpdate={}",
+        m_nCorretoraID, m_strAccountID, entry.strSubAccountID, FloatToStr(entry.curMaxMonthlyLoss.ToExtended()),
+        FloatToStr(entry.curMaxTotalLoss.ToExtended()), DateTimeToStr(entry.dtLastUpdate));
+  }
+  return changed;
+}
+
+bool TRoteamentoAccount::UpdateSubAccountDisable(bool Disabled) {
+  if (m_bSubAccountsDisabled == Disabled) return false;
+  m_bSubAccountsDisabled = Disabled;
+  return true;
+}
+
+bool TRoteamentoAccount::UpdateSubAccountBrokerage(
+    const std::vector<KrovanSubAccountBrokerageRec>* lstBrokerages,
+    const std::vector<KrovanSubAccountBrokeragePrefixRec>* lstBrokeragesPrefix,
+    const std::vector<KrovanSubAccountCriptoBrokerageRec>* lstCriptoBrokerages) {
+  m_lstSubAccountBrokerage.clear();
+  m_lstSubAccountBrokeragePrefix.clear();
+  m_lstSubAccountCriptoBrokerage.clear();
+  if (lstBrokerages) {
+    for (const auto& rule : *lstBrokerages) {
+      m_lstSubAccountBrokerage.push_back({rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
+    }
+  }
+  if (lstBrokeragesPrefix) {
+    for (const auto& rule : *lstBrokeragesPrefix) {
+      m_lstSubAccountBrokeragePrefix.push_back({rule.strPrefix, rule.nBolsa, rule.bValid, rule.bPerOrder,
+                                                rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
+    }
+  }
+  if (lstCriptoBrokerages) {
+    for (const auto& rule : *lstCriptoBrokerages) {
+      m_lstSubAccountCriptoBrokerage.push_back(
+          {rule.nAssetClass, rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart, rule.CostCurrency});
+    }
+  }
+  return true;
 }
 
 }  // namespace velmar

@@ -316,28 +316,6 @@ void TRoteamentoAccount::UpdateTesouroUserOrders(std::vector<TesouroUserOrderRec
   lstOrders->clear();
 }
 
-// Plans that wait for their id.
-
-void TRoteamentoAccount::SetPendingPlanAssetList(const std::string& a_PlanName,
-                                                 const SubAccountPlanListRequest& a_pRequest) {
-  if (!m_dctPendingPlanAssetList) {
-    m_dctPendingPlanAssetList = std::make_unique<std::unordered_map<std::string, SubAccountPlanListRequest>>();
-  }
-  m_dctPendingPlanAssetList->insert_or_assign(a_PlanName, a_pRequest);
-}
-
-bool TRoteamentoAccount::VerifyPendingListPrefix(const std::string& a_PlanName) const {
-  return m_dctPendingListPrefix && m_dctPendingListPrefix->contains(a_PlanName);
-}
-
-bool TRoteamentoAccount::VerifyPendingListAssetRisk(const std::string& a_PlanName) const {
-  return m_dctPendingListAssetClass && m_dctPendingListAssetClass->contains(a_PlanName);
-}
-
-bool TRoteamentoAccount::VerifyPendingPlanAssetList(const std::string& a_PlanName) const {
-  return m_dctPendingPlanAssetList && m_dctPendingPlanAssetList->contains(a_PlanName);
-}
-
 // The performance report.
 
 void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance& History) {

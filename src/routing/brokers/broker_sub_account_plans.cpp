@@ -138,7 +138,7 @@ bool TBrokerSubAccountPlans::SendSubAccountPlanAssetList(const std::string& strA
   // A plan that the server has not numbered yet gets its list once it has.
   if (pRequest->nProfileID == -1) {
     if (TRoteamentoAccount* account = m_Corretora.GetAccountByID(strAccountID, false, "")) {
-      account->SetPendingPlanAssetList(Plano.strNome, *pRequest);
+      account->SubAccountPlans().SetPendingPlanAssetList(Plano.strNome, *pRequest);
     }
     return true;
   }

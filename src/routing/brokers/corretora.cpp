@@ -124,8 +124,8 @@ bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uin
     m_bHasTesouro = false;
     for (const auto& account : m_dctAccounts.Values()) {
       account->SetCanEraseSubAccount(true);
-      account->SetCanErasePlan(true);
-      account->SetCanEraseOffice(true);
+      account->SubAccountPlans().SetCanErasePlan(true);
+      account->SubAccountPlans().SetCanEraseOffice(true);
       account->SetValidSubAccounts(false);
     }
     changed = true;

@@ -61,6 +61,16 @@ namespace {
 
 std::string CountText(std::size_t nCount) { return fmt::format(" Count={}", nCount); }
 
+// An update of the account itself or of the plans and groups of its sub-accounts.
+template <class Arg, class List>
+bool ApplyUpdate(bool (TRoteamentoAccount::*update)(Arg), TRoteamentoAccount& Account, List& list) {
+  return (Account.*update)(list);
+}
+template <class Arg, class List>
+bool ApplyUpdate(bool (TAccountSubAccountPlans::*update)(Arg), TRoteamentoAccount& Account, List& list) {
+  return (Account.SubAccountPlans().*update)(list);
+}
+
 }  // namespace
 
 // A result that names its broker and account with a list for the account: the account takes the list, the listeners
@@ -72,7 +82,7 @@ void TRoutingSubAccounts::ApplySubAccountList(TMessage& Message, std::string_vie
   List& list = result.*Field;
   ApplySubAccountResult(
       nBrokerID, result.strAccountID, strHandler, CountText(list.size()),
-      [&](TRoteamentoAccount& a) { return (a.*update)(list); },
+      [&](TRoteamentoAccount& a) { return ApplyUpdate(update, a, list); },
       [&](TCorretora* b, TRoteamentoAccount* a) { (m_Manager.Subscribers().*notify)(b, a); });
   m_Manager.RequeuePendingByBroker(nBrokerID);
 }
@@ -84,7 +94,8 @@ void TRoutingSubAccounts::ApplySubAccountItems(TMessage& Message, std::string_vi
   auto [nBrokerID, items] = Message.Take<std::int32_t, std::vector<Item>>();
   if (items.empty()) return;
   ApplySubAccountResult(
-      nBrokerID, items.front().strAccountID, strHandler, "", [&](TRoteamentoAccount& a) { return (a.*update)(items); },
+      nBrokerID, items.front().strAccountID, strHandler, "",
+      [&](TRoteamentoAccount& a) { return ApplyUpdate(update, a, items); },
       [&](TCorretora* b, TRoteamentoAccount* a) { (m_Manager.Subscribers().*notify)(b, a); });
   m_Manager.RequeuePendingByBroker(nBrokerID);
 }
@@ -96,33 +107,35 @@ void TRoutingSubAccounts::ProcessSubAccountList(TMessage& Message) {
 
 void TRoutingSubAccounts::ProcessSubAccountPlanList(TMessage& Message) {
   ApplySubAccountList(Message, "ProcessSubAccountPlanList", &KrovanSubAccountPlanReturn::lstSubAccountPlans,
-                      &TRoteamentoAccount::UpdateSubAccountPlanDefinition, &TRoutingSubscribers::NotifySubAccountPlan);
+                      &TAccountSubAccountPlans::UpdateSubAccountPlanDefinition,
+                      &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountAssetClass(TMessage& Message) {
   ApplySubAccountList(Message, "ProcessSubAccountAssetClass", &KrovanSubAccountAssetClassReturn::lstAssetClass,
-                      &TRoteamentoAccount::UpdateSubAccountAssetClass, &TRoutingSubscribers::NotifySubAccountPlan);
+                      &TAccountSubAccountPlans::UpdateSubAccountAssetClass, &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountPnlBlock(TMessage& Message) {
   ApplySubAccountList(Message, "ProcessSubAccountPnlBlock", &KrovanSubAccountPlanReturn::lstSubAccountPlans,
-                      &TRoteamentoAccount::UpdateSubAccountPnlBlock, &TRoutingSubscribers::NotifySubAccountPlan);
+                      &TAccountSubAccountPlans::UpdateSubAccountPnlBlock, &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountGroupList(TMessage& Message) {
   ApplySubAccountList(Message, "ProcessSubAccountGroupList", &KrovanSubAccountGroupReturn::lstSubAccountGroups,
-                      &TRoteamentoAccount::UpdateSubAccountGroupDefinition,
+                      &TAccountSubAccountPlans::UpdateSubAccountGroupDefinition,
                       &TRoutingSubscribers::NotifySubAccountGroup);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountAssetRisk(TMessage& Message) {
-  ApplySubAccountItems<SubAssetRisk>(Message, "ProcessSubAccountAssetRisk", &TRoteamentoAccount::UpdateAssetRiskCripto,
+  ApplySubAccountItems<SubAssetRisk>(Message, "ProcessSubAccountAssetRisk",
+                                     &TAccountSubAccountPlans::UpdateAssetRiskCripto,
                                      &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountPlanPrefix(TMessage& Message) {
   ApplySubAccountItems<ForexPrefixRequest>(Message, "ProcessSubAccountPlanPrefix",
-                                           &TRoteamentoAccount::UpdateSubAccountPlanPrefix,
+                                           &TAccountSubAccountPlans::UpdateSubAccountPlanPrefix,
                                            &TRoutingSubscribers::NotifySubAccountPlan);
 }
 
@@ -131,7 +144,9 @@ void TRoutingSubAccounts::ProcessSubAccountAssetList(TMessage& Message) {
   auto [nBrokerID, list] = Message.Take<std::int32_t, SubAccountPlanListRequest>();
   ApplySubAccountResult(
       nBrokerID, list.strAccountID, "ProcessSubAccountAssetList", fmt::format(" ProfileID={}", list.nProfileID),
-      [&](TRoteamentoAccount& a) { return a.UpdateSubAccountPlanAssetList(list.nProfileID, list.lstAssetsAllowed); },
+      [&](TRoteamentoAccount& a) {
+        return a.SubAccountPlans().UpdateSubAccountPlanAssetList(list.nProfileID, list.lstAssetsAllowed);
+      },
       [this](TCorretora* b, TRoteamentoAccount* a) { m_Manager.Subscribers().NotifySubAccountPlan(b, a); });
 }
 

@@ -512,13 +512,13 @@ TEST_F(AccountRequests, TreasuryTitlesAndOrdersAreReplacedByEachListAndEmptiedBy
 }
 
 TEST_F(AccountRequests, PlansThatWaitForTheirIdAreKeptByName) {
-  EXPECT_FALSE(m_Account->VerifyPendingPlanAssetList("Swing"));
-  m_Account->SetPendingPlanAssetList("Swing", {});
-  m_Account->SetPendingPlanAssetList("Day", {});
-  m_Account->SetPendingPlanAssetList("Swing", {});
-  EXPECT_TRUE(m_Account->VerifyPendingPlanAssetList("Swing"));
-  EXPECT_TRUE(m_Account->VerifyPendingPlanAssetList("Day"));
-  EXPECT_FALSE(m_Account->VerifyPendingPlanAssetList("Other"));
+  EXPECT_FALSE(m_Account->SubAccountPlans().VerifyPendingPlanAssetList("Swing"));
+  m_Account->SubAccountPlans().SetPendingPlanAssetList("Swing", {});
+  m_Account->SubAccountPlans().SetPendingPlanAssetList("Day", {});
+  m_Account->SubAccountPlans().SetPendingPlanAssetList("Swing", {});
+  EXPECT_TRUE(m_Account->SubAccountPlans().VerifyPendingPlanAssetList("Swing"));
+  EXPECT_TRUE(m_Account->SubAccountPlans().VerifyPendingPlanAssetList("Day"));
+  EXPECT_FALSE(m_Account->SubAccountPlans().VerifyPendingPlanAssetList("Other"));
 }
 
 TEST_F(AccountRequests, AMarginRecordWhoseDateIsNoDateIsStillTaken) {

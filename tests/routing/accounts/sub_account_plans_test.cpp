@@ -150,53 +150,53 @@ TEST_F(SubAccountPlans, DroppingTheAccountCountsTheReportsStillWaitingForTheirSu
 TEST_F(SubAccountPlans, GroupsAreCreatedUpdatedAndClearedByTheFirstListAfterAReconnection) {
   SubAccountGroupDesc group{
       .strAccountID = "4321", .strName = "Mesa", .nSubAccountGroupID = 4, .lstSubAccounts = {"S1"}, .bValid = true};
-  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({group}));
+  ASSERT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountGroupDefinition({group}));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.UpdateSubAccountGroupDefinition: (4321, , 4, Mesa, Created)"));
   group.strName = "Mesa B";
   group.lstSubAccounts = {"S2", "S1"};
-  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({group}));
+  ASSERT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountGroupDefinition({group}));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.UpdateSubAccountGroupDefinition: (4321, , 4, Mesa B, Updated)"));
-  EXPECT_EQ(m_Account->SubAccountsGroups()[0].strName, "Mesa B");
-  EXPECT_THAT(m_Account->SubAccountsGroups()[0].lstSubAccounts, ElementsAre("S1", "S2"));
+  EXPECT_EQ(m_Account->SubAccountPlans().SubAccountsGroups()[0].strName, "Mesa B");
+  EXPECT_THAT(m_Account->SubAccountPlans().SubAccountsGroups()[0].lstSubAccounts, ElementsAre("S1", "S2"));
 
   // A later list merges; after a reconnection the next one starts from nothing.
   SubAccountGroupDesc other = group;
   other.nSubAccountGroupID = 6;
-  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({other}));
-  EXPECT_EQ(m_Account->GroupsCount(), 2);
+  ASSERT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountGroupDefinition({other}));
+  EXPECT_EQ(m_Account->SubAccountPlans().GroupsCount(), 2);
   EXPECT_FALSE(m_Log.Contains("Clear SubAccountsGroups"));
-  m_Account->SetCanEraseOffice(true);
-  EXPECT_TRUE(m_Account->UpdateSubAccountGroupDefinition({other}));
+  m_Account->SubAccountPlans().SetCanEraseOffice(true);
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountGroupDefinition({other}));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.UpdateSubAccountGroupDefinition: Clear SubAccountsGroups"));
-  ASSERT_EQ(m_Account->GroupsCount(), 1);
-  EXPECT_EQ(m_Account->SubAccountsGroups()[0].nSubAccountGroupID, 6);
+  ASSERT_EQ(m_Account->SubAccountPlans().GroupsCount(), 1);
+  EXPECT_EQ(m_Account->SubAccountPlans().SubAccountsGroups()[0].nSubAccountGroupID, 6);
 }
 
 TEST_F(SubAccountPlans, APlanChangesOnlyWhenAScalarFieldDiffersAndKeepsItsAllowedAssets) {
   std::vector<SubAccountPlanDesc> plans{Plan(7)};
-  ASSERT_TRUE(m_Account->UpdateSubAccountPlanDefinition(plans));
-  m_Account->UpdateSubAccountPlanAssetList(7, {{.strTicker = "PETR4", .nBolsa = 'B'}});
+  ASSERT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountPlanDefinition(plans));
+  m_Account->SubAccountPlans().UpdateSubAccountPlanAssetList(7, {{.strTicker = "PETR4", .nBolsa = 'B'}});
 
   plans = {Plan(7)};
-  EXPECT_FALSE(m_Account->UpdateSubAccountPlanDefinition(plans));
+  EXPECT_FALSE(m_Account->SubAccountPlans().UpdateSubAccountPlanDefinition(plans));
   plans[0].nZeragemMinutos = 15;
-  EXPECT_TRUE(m_Account->UpdateSubAccountPlanDefinition(plans));
-  ASSERT_EQ(m_Account->PlansCount(), 1);
-  const SubAccountPlanDesc& held = m_Account->SubAccountsPlans()[0];
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountPlanDefinition(plans));
+  ASSERT_EQ(m_Account->SubAccountPlans().PlansCount(), 1);
+  const SubAccountPlanDesc& held = m_Account->SubAccountPlans().SubAccountsPlans()[0];
   EXPECT_EQ(held.nZeragemMinutos, 15);
   ASSERT_EQ(held.lstAssetsAllowed.size(), 1u);
   EXPECT_EQ(held.lstAssetsAllowed[0].AssetID, (TAssetIdentifier{"PETR4", 'B'}));
 
   plans[0].bValid = false;
-  EXPECT_TRUE(m_Account->UpdateSubAccountPlanDefinition(plans));
-  EXPECT_EQ(m_Account->PlansCount(), 0);
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountPlanDefinition(plans));
+  EXPECT_EQ(m_Account->SubAccountPlans().PlansCount(), 0);
 }
 
 TEST_F(SubAccountPlans, ALimitsBlockForAnUnknownPlanMakesOneWithThreeFreshAssetClasses) {
   SubAccountPlanDesc block = Plan(3);
   block.lstPrefix.push_back({.strPrefix = "WIN"});
-  ASSERT_TRUE(m_Account->UpdateSubAccountPnlBlock({block}));
-  const SubAccountPlanDesc& plan = m_Account->SubAccountsPlans().at(0);
+  ASSERT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountPnlBlock({block}));
+  const SubAccountPlanDesc& plan = m_Account->SubAccountPlans().SubAccountsPlans().at(0);
   EXPECT_TRUE(plan.lstPrefix.empty());
   ASSERT_EQ(plan.lstAssetClass.size(), 3u);
   for (const SubAccountAsset& fresh : plan.lstAssetClass) {
@@ -205,55 +205,57 @@ TEST_F(SubAccountPlans, ALimitsBlockForAnUnknownPlanMakesOneWithThreeFreshAssetC
     EXPECT_EQ(fresh.rpPermission, TAssetClassPermissions::acpAllowAll);
   }
   // The same block again is no change; another loss limit is.
-  EXPECT_FALSE(m_Account->UpdateSubAccountPnlBlock({block}));
+  EXPECT_FALSE(m_Account->SubAccountPlans().UpdateSubAccountPnlBlock({block}));
   block.curLimitePerdaMes = Currency::FromFloat(900);
-  EXPECT_TRUE(m_Account->UpdateSubAccountPnlBlock({block}));
-  EXPECT_EQ(m_Account->SubAccountsPlans()[0].curLimitePerdaMes, Currency::FromFloat(900));
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountPnlBlock({block}));
+  EXPECT_EQ(m_Account->SubAccountPlans().SubAccountsPlans()[0].curLimitePerdaMes, Currency::FromFloat(900));
 }
 
 TEST_F(SubAccountPlans, AssetClassesGoToTheirPlaceAndADeletionRemovesTheWholePlan) {
-  ASSERT_TRUE(m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acFutures)}));
-  ASSERT_EQ(m_Account->PlansCount(), 1);
-  const SubAccountPlanDesc& plan = m_Account->SubAccountsPlans()[0];
+  ASSERT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acFutures)}));
+  ASSERT_EQ(m_Account->SubAccountPlans().PlansCount(), 1);
+  const SubAccountPlanDesc& plan = m_Account->SubAccountPlans().SubAccountsPlans()[0];
   EXPECT_EQ(plan.nProfileID, 5);
   EXPECT_EQ(plan.lstAssetClass.at(1).curMarginBuy, Currency::FromFloat(100));
   EXPECT_EQ(plan.lstAssetClass.at(0).nProfileID, -1);
 
   // A class with no place changes nothing; the same settings again neither.
-  EXPECT_FALSE(m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acUnknown)}));
-  EXPECT_FALSE(m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acFutures)}));
+  EXPECT_FALSE(m_Account->SubAccountPlans().UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acUnknown)}));
+  EXPECT_FALSE(m_Account->SubAccountPlans().UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acFutures)}));
 
   SubAccountAsset deletion = AssetClass(5, TAssetClass::acSpot);
   deletion.bDelete = true;
-  EXPECT_TRUE(m_Account->UpdateSubAccountAssetClass({deletion}));
-  EXPECT_EQ(m_Account->PlansCount(), 0);
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountAssetClass({deletion}));
+  EXPECT_EQ(m_Account->SubAccountPlans().PlansCount(), 0);
 }
 
 TEST_F(SubAccountPlans, CryptoAssetRisksReplaceThoseOfEveryPlanByProfile) {
-  m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acSpot), AssetClass(6, TAssetClass::acSpot)});
+  m_Account->SubAccountPlans().UpdateSubAccountAssetClass(
+      {AssetClass(5, TAssetClass::acSpot), AssetClass(6, TAssetClass::acSpot)});
   const std::vector<SubAssetRisk> risks{
       {.nProfileID = 5, .acAssetClass = TAssetClass::acOptions, .strAssetName = "BTC-PERP", .bEnabled = true},
       {.nProfileID = 5, .acAssetClass = TAssetClass::acUnknown, .strAssetName = "ETH"}};
-  EXPECT_TRUE(m_Account->UpdateAssetRiskCripto(risks));
-  const auto& plans = m_Account->SubAccountsPlans();
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateAssetRiskCripto(risks));
+  const auto& plans = m_Account->SubAccountPlans().SubAccountsPlans();
   ASSERT_EQ(plans[0].lstAssetClass[2].lstAssetRisk.size(), 1u);
   EXPECT_EQ(plans[0].lstAssetClass[2].lstAssetRisk[0].strAssetName, "BTC-PERP");
   EXPECT_EQ(plans[0].lstAssetClass[2].lstAssetRisk[0].nProfileID, 5);
   EXPECT_TRUE(plans[1].lstAssetClass[2].lstAssetRisk.empty());
 
   // A list for another profile clears them.
-  EXPECT_FALSE(m_Account->UpdateAssetRiskCripto({{.nProfileID = 99, .acAssetClass = TAssetClass::acSpot}}));
-  EXPECT_TRUE(m_Account->SubAccountsPlans()[0].lstAssetClass[2].lstAssetRisk.empty());
+  EXPECT_FALSE(
+      m_Account->SubAccountPlans().UpdateAssetRiskCripto({{.nProfileID = 99, .acAssetClass = TAssetClass::acSpot}}));
+  EXPECT_TRUE(m_Account->SubAccountPlans().SubAccountsPlans()[0].lstAssetClass[2].lstAssetRisk.empty());
 }
 
 TEST_F(SubAccountPlans, APrefixListForAPlanThatHadPrefixesLeavesItWithoutAssetClasses) {
-  m_Account->UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acSpot)});
+  m_Account->SubAccountPlans().UpdateSubAccountAssetClass({AssetClass(5, TAssetClass::acSpot)});
   const ForexPrefixRequest prefix{.nPlanoID = 5, .strPrefix = "WIN", .nBolsa = 'F', .nQtd = 10, .bHabilitado = true};
   ForexPrefixRequest disabled = prefix;
   disabled.strPrefix = "DOL";
   disabled.bHabilitado = false;
-  EXPECT_TRUE(m_Account->UpdateSubAccountPlanPrefix({prefix, disabled}));
-  const SubAccountPlanDesc& plan = m_Account->SubAccountsPlans()[0];
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountPlanPrefix({prefix, disabled}));
+  const SubAccountPlanDesc& plan = m_Account->SubAccountPlans().SubAccountsPlans()[0];
   ASSERT_EQ(plan.lstPrefix.size(), 1u);
   EXPECT_EQ(plan.lstPrefix[0].strPrefix, "WIN");
   EXPECT_EQ(plan.lstPrefix[0].nMessageID, -1);
@@ -263,8 +265,8 @@ TEST_F(SubAccountPlans, APrefixListForAPlanThatHadPrefixesLeavesItWithoutAssetCl
       m_Log.Contains("UpdateSubAccountPlanPrefix : Prefixo Desabilitado - Corretora=0 Conta= PlanoID=5 "
                      "Prefixo=DOL Qtd=10"));
 
-  EXPECT_TRUE(m_Account->UpdateSubAccountPlanPrefix({prefix}));
-  EXPECT_TRUE(m_Account->SubAccountsPlans()[0].lstAssetClass.empty());
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountPlanPrefix({prefix}));
+  EXPECT_TRUE(m_Account->SubAccountPlans().SubAccountsPlans()[0].lstAssetClass.empty());
 }
 
 TEST_F(SubAccountPlans, AGroupWhoseIdsDifferOnlyInOrderIsUnchanged) {
@@ -273,17 +275,17 @@ TEST_F(SubAccountPlans, AGroupWhoseIdsDifferOnlyInOrderIsUnchanged) {
                                   .nSubAccountGroupID = 4,
                                   .lstSubAccounts = {"S2", "S1"},
                                   .bValid = true};
-  ASSERT_TRUE(m_Account->UpdateSubAccountGroupDefinition({group}));
-  EXPECT_THAT(m_Account->SubAccountsGroups()[0].lstSubAccounts, ElementsAre("S1", "S2"));
+  ASSERT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountGroupDefinition({group}));
+  EXPECT_THAT(m_Account->SubAccountPlans().SubAccountsGroups()[0].lstSubAccounts, ElementsAre("S1", "S2"));
   SubAccountGroupDesc reordered = group;
   reordered.lstSubAccounts = {"S1", "S2"};
-  EXPECT_FALSE(m_Account->UpdateSubAccountGroupDefinition({reordered}));
+  EXPECT_FALSE(m_Account->SubAccountPlans().UpdateSubAccountGroupDefinition({reordered}));
 
   reordered.bValid = false;
   SubAccountGroupDesc unknown = reordered;
   unknown.nSubAccountGroupID = 8;
-  EXPECT_TRUE(m_Account->UpdateSubAccountGroupDefinition({reordered, unknown}));
-  EXPECT_EQ(m_Account->GroupsCount(), 0);
+  EXPECT_TRUE(m_Account->SubAccountPlans().UpdateSubAccountGroupDefinition({reordered, unknown}));
+  EXPECT_EQ(m_Account->SubAccountPlans().GroupsCount(), 0);
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoAccount.UpdateSubAccountGroupDefinition: (4321, , 4, Mesa, Deleted)(4321, , 8, Mesa, Invalid)"));
 }

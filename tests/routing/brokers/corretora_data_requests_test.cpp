@@ -217,8 +217,8 @@ TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain)
   for (const char* id : {"A", "B"}) {
     TRoteamentoAccount& account = Account(id);
     account.SetCanEraseSubAccount(false);
-    account.SetCanErasePlan(false);
-    account.SetCanEraseOffice(false);
+    account.SubAccountPlans().SetCanErasePlan(false);
+    account.SubAccountPlans().SetCanEraseOffice(false);
     account.SetValidSubAccounts(true);
   }
   // Between two states that are up, so nothing is asked again.
@@ -226,8 +226,8 @@ TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain)
   for (const char* id : {"A", "B"}) {
     const TRoteamentoAccount& account = Account(id);
     EXPECT_TRUE(account.CanEraseSubAccount()) << id;
-    EXPECT_TRUE(account.CanErasePlan()) << id;
-    EXPECT_TRUE(account.CanEraseOffice()) << id;
+    EXPECT_TRUE(account.SubAccountPlans().CanErasePlan()) << id;
+    EXPECT_TRUE(account.SubAccountPlans().CanEraseOffice()) << id;
     EXPECT_FALSE(account.ValidSubAccounts()) << id;
   }
   EXPECT_TRUE(m_Feed.Take().empty());

@@ -149,7 +149,7 @@ TEST_F(CorretoraSubAccountPlans, AllowedAssetsGoForANumberedPlanAndWaitForOneWit
   plan.nProfileID = -1;
   EXPECT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanAssetList("A", plan, message));
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_TRUE(m_Broker.GetAccountByID("A", false, "")->VerifyPendingPlanAssetList("Mesa"));
+  EXPECT_TRUE(m_Broker.GetAccountByID("A", false, "")->SubAccountPlans().VerifyPendingPlanAssetList("Mesa"));
 
   plan.lstAssetsAllowed.clear();
   plan.nProfileID = 7;

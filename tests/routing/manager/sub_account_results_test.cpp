@@ -140,7 +140,7 @@ TEST_F(SubAccountResults, EmptyRiskAndPrefixListsChangeNothing) {
 }
 
 TEST_F(SubAccountResults, APlanListSendsTheAllowedAssetsThatWaitedForItsNumber) {
-  Account("A1")->SetPendingPlanAssetList(
+  Account("A1")->SubAccountPlans().SetPendingPlanAssetList(
       "Mesa", {.nBrokerID = 5, .strAccountID = "A1", .nProfileID = -1, .lstAssetsAllowed = {{"VALE3", 'B', true}}});
   Post(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN, std::int32_t{5},
        KrovanSubAccountPlanReturn{
@@ -148,7 +148,7 @@ TEST_F(SubAccountResults, APlanListSendsTheAllowedAssetsThatWaitedForItsNumber) 
            .strAccountID = "A1",
            .lstSubAccountPlans = {{.strAccountID = "A1", .strNome = "Mesa", .nProfileID = 31, .bValid = true}}});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("plan A1"));
-  EXPECT_FALSE(Account("A1")->VerifyPendingPlanAssetList("Mesa"));
+  EXPECT_FALSE(Account("A1")->SubAccountPlans().VerifyPendingPlanAssetList("Mesa"));
   const auto sent = m_Feed.TakeAll<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].nProfileID, 31);
@@ -157,7 +157,7 @@ TEST_F(SubAccountResults, APlanListSendsTheAllowedAssetsThatWaitedForItsNumber) 
   // The server then lists the plan's assets.
   Post(WM_KROVAN_SUBACCOUNT_ASSETLIST, std::int32_t{5},
        SubAccountPlanListRequest{.strAccountID = "A1", .nProfileID = 31, .lstAssetsAllowed = {{"VALE3", 'B', true}}});
-  EXPECT_EQ(Account("A1")->SubAccountsPlans()[0].lstAssetsAllowed.size(), 1u);
+  EXPECT_EQ(Account("A1")->SubAccountPlans().SubAccountsPlans()[0].lstAssetsAllowed.size(), 1u);
   EXPECT_TRUE(m_Log.Contains("ProcessSubAccountAssetList : Corretora=5 Conta=A1 ProfileID=31 Notify=True"));
 }
 

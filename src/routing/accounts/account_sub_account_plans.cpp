@@ -1,6 +1,9 @@
-// What the routing server lists of a master account's sub-accounts: the sub-accounts themselves, their plans with
-// prefixes, asset classes and allowed assets, their groups, loss limits and brokerage. The first list of a kind after
-// the account was created or its broker's connection changed replaces the whole set; later ones merge.
+// The plans and groups of a master account's sub-accounts as the routing server lists them: each plan with its
+// prefixes, asset classes, asset risks and allowed assets, and the pieces that the user entered for a plan before the
+// server numbered it. The first list of a kind after the account was created or its broker's connection changed
+// replaces the whole set; later ones merge.
+#include "routing/accounts/account_sub_account_plans.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,9 +16,7 @@
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
-#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
 namespace {
@@ -82,90 +83,9 @@ std::string GroupLogPart(const SubAccountGroupDesc& group, std::string_view strA
 
 }  // namespace
 
-// Sub-accounts.
-
-bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts) {
-  bool changed = false;
-  if (m_bCanEraseSubAccount && m_dctSubAccounts) {
-    std::vector<std::string> missing;
-    for (const auto& [id, sub] : *m_dctSubAccounts) {
-      if (std::ranges::find(lstSubAccounts, id, &SubAccountDesc::strSubAccountID) == lstSubAccounts.end()) {
-        missing.push_back(id);
-      }
-    }
-    for (const std::string& id : missing) {
-      RemoveSubAccountToDictionary(id);
-      AppendLogRoteamento(
-          "RoteamentoAccountU.UpdateSubAccountDefinition: Subconta não encontrada removida : AccountID={} "
-          "SubAccountID={}",
-          m_strAccountID, id);
-      changed = true;
-    }
-  }
-  for (const SubAccountDesc& entry : lstSubAccounts) {
-    if (!entry.bValid) {
-      if (RemoveSubAccountToDictionary(entry.strSubAccountID)) {
-        AppendLogRoteamento(
-            "RoteamentoAccountU.UpdateSubAccountDefinition: Subconta inválida removida : AccountID={} SubAccountID={}",
-            m_strAccountID, entry.strSubAccountID);
-        changed = true;
-      }
-      continue;
-    }
-    if (TRoteamentoSubAccount* held = GetSubAccountByID(entry.strSubAccountID)) {
-      changed = held->UpdateSubAccount(entry) || changed;
-      continue;
-    }
-    if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
-    auto created =
-        std::make_unique<TRoteamentoSubAccount>(m_Roteamento, m_Corretora, this, entry.strSubAccountID,
-                                                entry.strNomeTitular, entry.bHabilitado, entry.nSubAccountPlanoID);
-    TRoteamentoSubAccount& sub = *created;
-    AddSubAccountToDictionary(std::move(created));
-    changed = true;
-    if (const auto waiting = m_dctSubAccOpPerformance.find(entry.strSubAccountID);
-        waiting != m_dctSubAccOpPerformance.end()) {
-      for (OperationPerformance& report : waiting->second) sub.Performance().UpdateReportPerformance(std::move(report));
-      m_dctSubAccOpPerformance.erase(waiting);
-      AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: UpdateReportPerformance SubAccountID={}",
-                          entry.strSubAccountID);
-    }
-  }
-  // The sub-accounts' positions follow the day's orders again.
-  ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
-  for (const auto& order : m_lstOrdersToday) {
-    if (order->SubConta().empty()) continue;
-    if (TRoteamentoAccountPosition* position = SubAccountPosition(order->SubConta())) {
-      position->UpdateOrder(order.get(), Currency{});
-    }
-  }
-  if (m_dctSubAccounts && m_dctSubAccounts->IsEmpty()) {
-    AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: Lista de Subcontas vazia : AccountID={}",
-                        m_strAccountID);
-    m_dctSubAccounts.reset();
-  }
-  m_bCanEraseSubAccount = false;
-  m_bValidSubAccounts = true;
-  const bool bBuilt = CreateOrderByAsset();
-  RefreshAccountBrokerage(false);
-  if (bBuilt) FreeOrdersByAsset();
-  ProcessPendingList();
-  if (!m_dctSubAccOpPerformance.empty()) {
-    AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: Clear dctSubAccOpPerformance Count={}",
-                        m_dctSubAccOpPerformance.size());
-    m_dctSubAccOpPerformance.clear();
-  }
-  return changed;
-}
-
-std::string TRoteamentoAccount::GetSubTitular(const std::string& strSubAccountID) const {
-  const TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
-  return sub ? sub->SubTitular() : std::string();
-}
-
 // Plans.
 
-bool TRoteamentoAccount::UpdateSubAccountPlanDefinition(std::vector<SubAccountPlanDesc>& lstSubAccountPlans) {
+bool TAccountSubAccountPlans::UpdateSubAccountPlanDefinition(std::vector<SubAccountPlanDesc>& lstSubAccountPlans) {
   bool changed = false;
   if (m_bCanErasePlan && !m_lstSubAccountsPlans.empty()) {
     m_lstSubAccountsPlans.clear();
@@ -193,8 +113,9 @@ bool TRoteamentoAccount::UpdateSubAccountPlanDefinition(std::vector<SubAccountPl
     m_lstSubAccountsPlans.push_back(entry);
     changed = true;
     GuardedSilent(this, "UpdateSubAccountPlanDefinition: ", [&] {
-      LogStructured(TFmtBlock("TRoteamentoAccount.UpdateSubAccountPlanDefinition: AccountID=%s ", {m_strAccountID}) +
-                    entry.ToFmtBlock());
+      LogStructured(
+          TFmtBlock("TRoteamentoAccount.UpdateSubAccountPlanDefinition: AccountID=%s ", {m_Account.AccountID()}) +
+          entry.ToFmtBlock());
     });
   }
   if (m_dctPendingListPrefix && m_dctPendingListPrefix->empty()) m_dctPendingListPrefix.reset();
@@ -203,13 +124,14 @@ bool TRoteamentoAccount::UpdateSubAccountPlanDefinition(std::vector<SubAccountPl
 }
 
 // Prefixes and an allowed-asset list that the user entered for this plan before the server numbered it.
-void TRoteamentoAccount::SendPendingPlanPieces(const SubAccountPlanDesc& plan) {
+void TAccountSubAccountPlans::SendPendingPlanPieces(const SubAccountPlanDesc& plan) {
   if (m_dctPendingListPrefix) {
     if (const auto pending = m_dctPendingListPrefix->find(plan.strNome); pending != m_dctPendingListPrefix->end()) {
       for (AssetPrefix& prefix : pending->second) {
         prefix.nPlanoID = plan.nProfileID;
         std::string message;
-        if (m_Corretora) m_Corretora->SubAccountPlans().SendSubAccountPlanPrefix(m_strAccountID, prefix, message);
+        if (m_Account.Corretora())
+          m_Account.Corretora()->SubAccountPlans().SendSubAccountPlanPrefix(m_Account.AccountID(), prefix, message);
         AppendLogRotOptional("Envio Prefix:{} PlanoID {}", prefix.strPrefix, plan.nProfileID);
       }
       m_dctPendingListPrefix->erase(pending);
@@ -222,13 +144,14 @@ void TRoteamentoAccount::SendPendingPlanPieces(const SubAccountPlanDesc& plan) {
       request.nProfileID = plan.nProfileID;
       m_dctPendingPlanAssetList->erase(pending);
       std::string message;
-      if (m_Corretora)
-        m_Corretora->SubAccountPlans().SendSubAccountPlanAssetList(m_strAccountID, plan, message, std::move(request));
+      if (m_Account.Corretora())
+        m_Account.Corretora()->SubAccountPlans().SendSubAccountPlanAssetList(m_Account.AccountID(), plan, message,
+                                                                             std::move(request));
     }
   }
 }
 
-bool TRoteamentoAccount::UpdateSubAccountPnlBlock(const std::vector<SubAccountPlanDesc>& lstSubAccountPlans) {
+bool TAccountSubAccountPlans::UpdateSubAccountPnlBlock(const std::vector<SubAccountPlanDesc>& lstSubAccountPlans) {
   bool changed = false;
   if (m_bCanErasePlan && !m_lstSubAccountsPlans.empty()) {
     m_lstSubAccountsPlans.clear();
@@ -241,8 +164,9 @@ bool TRoteamentoAccount::UpdateSubAccountPnlBlock(const std::vector<SubAccountPl
           pending != m_dctPendingListAssetClass->end()) {
         for (const SubAccountAsset& assetClass : pending->second) {
           std::string message;
-          if (m_Corretora)
-            m_Corretora->SubAccountPlans().ConfigureAndSendAssetClassPacote(m_strAccountID, entry, assetClass, message);
+          if (m_Account.Corretora())
+            m_Account.Corretora()->SubAccountPlans().ConfigureAndSendAssetClassPacote(m_Account.AccountID(), entry,
+                                                                                      assetClass, message);
         }
         m_dctPendingListAssetClass->erase(pending);
       }
@@ -266,7 +190,7 @@ bool TRoteamentoAccount::UpdateSubAccountPnlBlock(const std::vector<SubAccountPl
   return changed;
 }
 
-bool TRoteamentoAccount::UpdateSubAccountAssetClass(const std::vector<SubAccountAsset>& lstSubAccountPlans) {
+bool TAccountSubAccountPlans::UpdateSubAccountAssetClass(const std::vector<SubAccountAsset>& lstSubAccountPlans) {
   bool changed = false;
   for (const SubAccountAsset& entry : lstSubAccountPlans) {
     const auto plan = FindByProfile(m_lstSubAccountsPlans, entry.nProfileID);
@@ -303,7 +227,7 @@ bool TRoteamentoAccount::UpdateSubAccountAssetClass(const std::vector<SubAccount
   return changed;
 }
 
-bool TRoteamentoAccount::UpdateAssetRiskCripto(const std::vector<SubAssetRisk>& lstPrefix) {
+bool TAccountSubAccountPlans::UpdateAssetRiskCripto(const std::vector<SubAssetRisk>& lstPrefix) {
   std::map<std::int32_t, std::vector<const SubAssetRisk*>> byProfile;
   for (const SubAssetRisk& entry : lstPrefix) byProfile[entry.nProfileID].push_back(&entry);
   bool changed = false;
@@ -329,7 +253,7 @@ bool TRoteamentoAccount::UpdateAssetRiskCripto(const std::vector<SubAssetRisk>& 
   return changed;
 }
 
-bool TRoteamentoAccount::UpdateSubAccountPlanPrefix(const std::vector<ForexPrefixRequest>& lstPrefix) {
+bool TAccountSubAccountPlans::UpdateSubAccountPlanPrefix(const std::vector<ForexPrefixRequest>& lstPrefix) {
   std::map<std::int32_t, std::vector<const ForexPrefixRequest*>> byPlan;
   for (const ForexPrefixRequest& entry : lstPrefix) {
     if (entry.bHabilitado) {
@@ -366,8 +290,8 @@ bool TRoteamentoAccount::UpdateSubAccountPlanPrefix(const std::vector<ForexPrefi
   return changed;
 }
 
-bool TRoteamentoAccount::UpdateSubAccountPlanAssetList(std::int32_t nProfileID,
-                                                       const std::vector<AssetAllowedRequest>& lstAssetsAllowed) {
+bool TAccountSubAccountPlans::UpdateSubAccountPlanAssetList(std::int32_t nProfileID,
+                                                            const std::vector<AssetAllowedRequest>& lstAssetsAllowed) {
   bool changed = false;
   for (SubAccountPlanDesc& plan : m_lstSubAccountsPlans) {
     if (plan.nProfileID != nProfileID) continue;
@@ -382,28 +306,8 @@ bool TRoteamentoAccount::UpdateSubAccountPlanAssetList(std::int32_t nProfileID,
   return changed;
 }
 
-// Loss limits, groups, blocking and brokerage.
-
-bool TRoteamentoAccount::UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses) {
-  bool changed = false;
-  for (const KrovanSubAccountLosses& entry : lstSubAccountLosses) {
-    TRoteamentoSubAccount* sub = GetSubAccountByID(entry.strSubAccountID);
-    if (!sub) continue;
-    if (sub->MaxMonthlyLoss() == entry.curMaxMonthlyLoss && sub->MaxTotalLoss() == entry.curMaxTotalLoss) continue;
-    sub->SetMaxMonthlyLoss(entry.curMaxMonthlyLoss);
-    sub->SetMaxTotalLoss(entry.curMaxTotalLoss);
-    sub->SetLastUpdateLoss(entry.dtLastUpdate);
-    changed = true;
-    AppendLogRoteamento(
-        "TRoteamentoAccount.UpdateSubAccountLosses : CHANGE : CorretoraID={} AccountID={} SubAccountID={} "
-        "MaxMonthlyLoss={} MaxTotalLoss={} dtLastUpdate={}",
-        m_nCorretoraID, m_strAccountID, entry.strSubAccountID, FloatToStr(entry.curMaxMonthlyLoss.ToExtended()),
-        FloatToStr(entry.curMaxTotalLoss.ToExtended()), DateTimeToStr(entry.dtLastUpdate));
-  }
-  return changed;
-}
-
-bool TRoteamentoAccount::UpdateSubAccountGroupDefinition(const std::vector<SubAccountGroupDesc>& lstSubAccountOffices) {
+bool TAccountSubAccountPlans::UpdateSubAccountGroupDefinition(
+    const std::vector<SubAccountGroupDesc>& lstSubAccountOffices) {
   bool changed = false;
   if (m_bCanEraseOffice && !m_lstSubAccountsGroups.empty()) {
     AppendLogRoteamento("TRoteamentoAccount.UpdateSubAccountGroupDefinition: Clear SubAccountsGroups");
@@ -441,37 +345,26 @@ bool TRoteamentoAccount::UpdateSubAccountGroupDefinition(const std::vector<SubAc
   return changed;
 }
 
-bool TRoteamentoAccount::UpdateSubAccountDisable(bool Disabled) {
-  if (m_bSubAccountsDisabled == Disabled) return false;
-  m_bSubAccountsDisabled = Disabled;
-  return true;
+// Plans that wait for their id.
+
+void TAccountSubAccountPlans::SetPendingPlanAssetList(const std::string& a_PlanName,
+                                                      const SubAccountPlanListRequest& a_pRequest) {
+  if (!m_dctPendingPlanAssetList) {
+    m_dctPendingPlanAssetList = std::make_unique<std::unordered_map<std::string, SubAccountPlanListRequest>>();
+  }
+  m_dctPendingPlanAssetList->insert_or_assign(a_PlanName, a_pRequest);
 }
 
-bool TRoteamentoAccount::UpdateSubAccountBrokerage(
-    const std::vector<KrovanSubAccountBrokerageRec>* lstBrokerages,
-    const std::vector<KrovanSubAccountBrokeragePrefixRec>* lstBrokeragesPrefix,
-    const std::vector<KrovanSubAccountCriptoBrokerageRec>* lstCriptoBrokerages) {
-  m_lstSubAccountBrokerage.clear();
-  m_lstSubAccountBrokeragePrefix.clear();
-  m_lstSubAccountCriptoBrokerage.clear();
-  if (lstBrokerages) {
-    for (const auto& rule : *lstBrokerages) {
-      m_lstSubAccountBrokerage.push_back({rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
-    }
-  }
-  if (lstBrokeragesPrefix) {
-    for (const auto& rule : *lstBrokeragesPrefix) {
-      m_lstSubAccountBrokeragePrefix.push_back({rule.strPrefix, rule.nBolsa, rule.bValid, rule.bPerOrder,
-                                                rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
-    }
-  }
-  if (lstCriptoBrokerages) {
-    for (const auto& rule : *lstCriptoBrokerages) {
-      m_lstSubAccountCriptoBrokerage.push_back(
-          {rule.nAssetClass, rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart, rule.CostCurrency});
-    }
-  }
-  return true;
+bool TAccountSubAccountPlans::VerifyPendingListPrefix(const std::string& a_PlanName) const {
+  return m_dctPendingListPrefix && m_dctPendingListPrefix->contains(a_PlanName);
+}
+
+bool TAccountSubAccountPlans::VerifyPendingListAssetRisk(const std::string& a_PlanName) const {
+  return m_dctPendingListAssetClass && m_dctPendingListAssetClass->contains(a_PlanName);
+}
+
+bool TAccountSubAccountPlans::VerifyPendingPlanAssetList(const std::string& a_PlanName) const {
+  return m_dctPendingPlanAssetList && m_dctPendingPlanAssetList->contains(a_PlanName);
 }
 
 }  // namespace velmar
