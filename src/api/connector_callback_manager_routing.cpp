@@ -15,7 +15,7 @@ void TConnectorCallbackManager::AddRoutingSubscribers() {
   TRoteamentoManager* routing = g_Roteamento;
   if (m_bListensToRouting || !routing) return;
   TRoutingSubscribers& subscribers = routing->Subscribers();
-  subscribers.AddBackOfficeSubscriber(this);
+  subscribers.BackOffice().AddBackOfficeSubscriber(this);
   subscribers.AddRoteamentoSubscriber(this);
   subscribers.AddSubAccountSubscriber(this);
   subscribers.AddAuthSubscriber(this);
@@ -26,7 +26,7 @@ void TConnectorCallbackManager::RemoveRoutingSubscribers() {
   TRoteamentoManager* routing = g_Roteamento;
   if (routing) {
     TRoutingSubscribers& subscribers = routing->Subscribers();
-    subscribers.RemoveBackOfficeSubscriber(this);
+    subscribers.BackOffice().RemoveBackOfficeSubscriber(this);
     subscribers.RemoveRoteamentoSubscriber(this);
     subscribers.RemoveSubAccountSubscriber(this);
     subscribers.RemoveAuthSubscriber(this);

@@ -111,9 +111,9 @@ TEST_F(RoutingCallbacks, AHostThatThrowsIsLoggedAndTheNextCallStillMade) {
 TEST_F(RoutingCallbacks, APositionChangeNamesTheAssetToAHostThatFollowsAssets) {
   const auto notify = [&] {
     return Notify([&](auto& s) {
-      s.NotifyPositionChange(m_Setenta, nullptr, m_Ana);
+      s.BackOffice().NotifyPositionChange(m_Setenta, nullptr, m_Ana);
       const TAssetIdentifier unheld{"PETR4", 'B'};
-      s.NotifyPositionChange(nullptr, &unheld, m_Caio);
+      s.BackOffice().NotifyPositionChange(nullptr, &unheld, m_Caio);
     });
   };
   EXPECT_THAT(notify(), ElementsAre("account 77 Corretora Setenta e Sete 1001 Ana Lima",

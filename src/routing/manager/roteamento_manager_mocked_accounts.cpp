@@ -106,7 +106,7 @@ void TRoteamentoManager::LoadMockedAccounts() {
       for (const TAssetHedgeIdentifier& key : position->AssetKeys()) assets.push_back(key.AssetID);
       for (const TAssetIdentifier& asset : assets) account->RemoveMockedPosition(asset);
     }
-    m_Subscribers.NotifyAccountInfoChange(broker, account.get());
+    m_Subscribers.BackOffice().NotifyAccountInfoChange(broker, account.get());
   }
   broker->CleanAccountList(nullptr);
   const TRegistryKey root = MockedRoot();

@@ -71,7 +71,7 @@ void TRoteamentoManager::ProcessPendingFinancialBalance(TMessage&) {
                  [this](TCorretora& broker, TRoteamentoAccount& account, KrovanBalanceReturnMsgRec&& balance) {
                    TRoteamentoAccountPosition* position = account.Position();
                    if (position && position->UpdateAccountBalance(balance.Balance)) {
-                     m_Subscribers.NotifyFinancialBalance(&broker, balance.Balance, &account);
+                     m_Subscribers.BackOffice().NotifyFinancialBalance(&broker, balance.Balance, &account);
                    }
                  });
 }
@@ -110,7 +110,7 @@ void TRoteamentoManager::ProcessPendingPositionList(TMessage&) {
                    if (TRoteamentoAccountPosition* position = account.Position()) {
                      position->UpdatePositionList(std::move(custody));
                    }
-                   m_Subscribers.NotifyPositionChange(&broker, nullptr, &account);
+                   m_Subscribers.BackOffice().NotifyPositionChange(&broker, nullptr, &account);
                  });
   if (m_ParkedResults.m_lstPendingPositionList.empty()) AfterPositionFull();
 }

@@ -124,7 +124,7 @@ void TRoteamentoManager::ProcessAccountOpenPosition(TMessage& Message) {
     }
   }
   for (const auto& [broker, account, assetID] : touched.lstAssets) {
-    m_Subscribers.NotifyPositionChange(broker, &assetID, account);
+    m_Subscribers.BackOffice().NotifyPositionChange(broker, &assetID, account);
   }
   for (const auto& [id, broker] : m_dctCorretora) broker->PositionSubscriptions().SendPositionStatistic();
   if (!errors.empty() || !missing.empty()) {
@@ -167,7 +167,7 @@ void TRoteamentoManager::ProcessAccountDailyPosition(TMessage& Message) {
     });
   }
   for (const auto& [broker, account, assetID] : touched.lstAssets) {
-    m_Subscribers.NotifyPositionChange(broker, &assetID, account);
+    m_Subscribers.BackOffice().NotifyPositionChange(broker, &assetID, account);
   }
 }
 
@@ -181,7 +181,8 @@ void TRoteamentoManager::ProcessAccountPositionFull(KrovanOrderHistoryListRec&& 
       std::unique_ptr<std::vector<TRoteamentoAccount*>> cleared;
       broker->PositionSubscriptions().ReceivedAllPositions(Positions.ResultType, cleared);
       if (cleared) {
-        for (TRoteamentoAccount* account : *cleared) m_Subscribers.NotifyPositionChange(broker, nullptr, account);
+        for (TRoteamentoAccount* account : *cleared)
+          m_Subscribers.BackOffice().NotifyPositionChange(broker, nullptr, account);
       }
       AddToUpdateAccountPositionFull(nullptr, broker, std::move(Positions));
     } else if (broker) {
@@ -360,7 +361,7 @@ void TRoteamentoManager::RecalcOpenBrokerage(TRoteamentoAccount& Account) {
   AppendLogRotOptional("TRoteamentoManager.RecalcOpenBrokerage : BrokerID={} Conta={}", Account.GetCorretoraID(),
                        Account.AccountID());
   Account.RecalcOpenBrokerage();
-  m_Subscribers.NotifyPositionChange(Account.Corretora(), nullptr, &Account);
+  m_Subscribers.BackOffice().NotifyPositionChange(Account.Corretora(), nullptr, &Account);
 }
 
 void TRoteamentoManager::AfterPositionFull() {
@@ -396,7 +397,7 @@ void TRoteamentoManager::ProcessAccountPositionList(TMessage& /*Message*/) {
       TRoteamentoAccount* account = broker ? broker->GetAccountByID(list->strAccountID, false, "") : nullptr;
       if (account) {
         account->PositionList(std::move(*list));
-        m_Subscribers.NotifyPositionChange(broker, nullptr, account);
+        m_Subscribers.BackOffice().NotifyPositionChange(broker, nullptr, account);
       } else {
         LogStructured("TRoteamentoManager.ProcessAccountPositionList: [AccountNotFound] | BrokerID=%d AccountID=%s",
                       {list->nBrokerID, list->strAccountID}, {}, TLogLevel::llError);
@@ -425,7 +426,7 @@ void TRoteamentoManager::PositionChange() {
           if (TRoteamentoAccountPosition* position = sub->Position()) position->VerifyHasAnyOpenPosition();
         }
       }
-      m_Subscribers.NotifyPositionChange(broker.get(), nullptr, account.get());
+      m_Subscribers.BackOffice().NotifyPositionChange(broker.get(), nullptr, account.get());
     }
   }
   if (m_WalletManager) m_WalletManager->Intake().PositionChange();
@@ -462,7 +463,7 @@ void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
     for (const auto& [accountID, account] : broker->AccountItems()) {
       if (!account->AssetRemoved(AssetID)) continue;
       m_Subscribers.NotifyOrderListChange(broker.get(), account.get());
-      m_Subscribers.NotifyPositionChange(broker.get(), nullptr, account.get());
+      m_Subscribers.BackOffice().NotifyPositionChange(broker.get(), nullptr, account.get());
     }
   }
   // The data loader tells the routing side once; the wallets hear of it from here.

@@ -112,7 +112,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountDesc(TMessage&) {
       return;
     }
     if (account->Definitions().UpdateBackOfficeDefinition(cell.Account))
-      m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
+      m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   });
   run.Report(&m_Manager, "TRoteamentoManager.ProcessBackOfficeAccountDesc : Error=");
 }
@@ -132,7 +132,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountLeverages(TMessage&) {
       return;
     }
     if (account->Leverages().UpdateBackOfficeLeverages(&leverage))
-      m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
+      m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, nullptr, account);
   });
   run.Report(&m_Manager, "TRoteamentoManager.ProcessBackOfficeAccountLeverages : Error=");
 }
@@ -181,7 +181,7 @@ void TRoutingBackOffice::ProcessBackOfficeTarnisExtrato(TMessage&) {
       return;
     }
     account->UpdateTarnisExtrato(&items);
-    m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
+    m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   });
   run.Report(&m_Manager, "TRoteamentoManager.ProcessBackOfficeTarnisExtrato : Error=");
 }
@@ -201,7 +201,7 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
       return;
     }
     account->UpdateAccountBackOfficeTags(&tags);
-    m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
+    m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   });
   run.Report(&m_Manager, "TRoteamentoManager.ProcessBackOfficeTags : Error=");
 }
@@ -219,7 +219,7 @@ void TRoutingBackOffice::ProcessAddAccountConfig(TMessage& Message) {
     return;
   }
   if (account->Leverages().UpdateBackOfficeAccountConfig(config))
-    m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
+    m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, nullptr, account);
 }
 
 void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
@@ -233,7 +233,7 @@ void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
     return;
   }
   if (account->Leverages().UpdateBackOfficePositionMode(mode))
-    m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
+    m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, nullptr, account);
 }
 
 // Answers handed over one by one: notes, statements and earnings go to the listeners as they came.
@@ -249,7 +249,7 @@ void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
             "TRoteamentoManager.ProcessBackOfficeNotasListReturn : Error : AccountNotFound BrokerID={} Conta={}",
             list.nBrokerID, list.strAccountID));
   }
-  m_Manager.Subscribers().NotifyNotasList(broker, list, account);
+  m_Manager.Subscribers().BackOffice().NotifyNotasList(broker, list, account);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeNotasListReturn : BrokerID={} Conta={} MessageID={}",
                       list.nBrokerID, list.strAccountID, list.nMessageID);
 }
@@ -265,7 +265,7 @@ void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
             "TRoteamentoManager.ProcessBackOfficeExtratoCCReturn : Error : AccountNotFound BrokerID={} Conta={}",
             statement.nBrokerID, statement.strAccountID));
   }
-  m_Manager.Subscribers().NotifyExtratoCC(broker, statement, account);
+  m_Manager.Subscribers().BackOffice().NotifyExtratoCC(broker, statement, account);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeExtratoCCReturn : BrokerID={} Conta={} Data={} MessageID={}",
                       statement.nBrokerID, statement.strAccountID, DateToStr(statement.dtDateStart),
                       statement.nMessageID);
@@ -282,7 +282,7 @@ void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
             "TRoteamentoManager.ProcessBackOfficeProventosReturn : Error : AccountNotFound BrokerID={} Conta={}",
             earnings.nBrokerID, earnings.strAccountID));
   }
-  m_Manager.Subscribers().NotifyProventos(broker, earnings, account);
+  m_Manager.Subscribers().BackOffice().NotifyProventos(broker, earnings, account);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeProventosReturn : BrokerID={} Conta={} MessageID={}",
                       earnings.nBrokerID, earnings.strAccountID, earnings.nMessageID);
 }
@@ -301,7 +301,7 @@ void TRoutingBackOffice::ProcessBackOfficeNotasReturn(TMessage& Message) {
   const auto tell = [&](std::uint8_t nBolsa, TDateTime dtFirst) {
     notes.dtDate = dtFirst;
     notes.nBolsa = nBolsa;
-    m_Manager.Subscribers().NotifyNotaCorretagem(broker, notes, account);
+    m_Manager.Subscribers().BackOffice().NotifyNotaCorretagem(broker, notes, account);
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessBackOfficeNotasReturn : BrokerID={} Conta={} Bolsa={} Data={} "
         "MessageID={}",
@@ -310,7 +310,7 @@ void TRoutingBackOffice::ProcessBackOfficeNotasReturn(TMessage& Message) {
   if (!notes.lstBMFNotas.empty()) tell('F', notes.lstBMFNotas.front().dtDate);
   if (!notes.lstBovespaNotas.empty()) tell('B', notes.lstBovespaNotas.front().dtDate);
   if (notes.lstBMFNotas.empty() && notes.lstBovespaNotas.empty()) {
-    m_Manager.Subscribers().NotifyNotaCorretagem(broker, KrovanNotasReturnRec{}, account);
+    m_Manager.Subscribers().BackOffice().NotifyNotaCorretagem(broker, KrovanNotasReturnRec{}, account);
     AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeNotasReturn : BrokerID={} Conta={} ERROR", notes.nBrokerID,
                         notes.strAccountID);
   }
@@ -351,7 +351,7 @@ void TRoutingBackOffice::ProcessBackOfficeBalanceReturn(TMessage&) {
                 amount(balance.curRendaFixaTotalLiquido), amount(balance.curRendaFixaDiariaBruto),
                 amount(balance.curRendaFixaDiariaLiquido));
           }
-          m_Manager.Subscribers().NotifyFinancialBalance(broker, balance, account);
+          m_Manager.Subscribers().BackOffice().NotifyFinancialBalance(broker, balance, account);
         },
         [&](const std::string& error) { errors += " " + error; });
     if (--budget < 0) {
@@ -384,7 +384,7 @@ void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
         changed = account->Leverages().AddPositionTickerConfig(request->AssetID, request->mtMargin, true,
                                                                current.pmPositionMode) ||
                   changed;
-        if (changed) m_Manager.Subscribers().NotifyPositionChange(broker, nullptr, account);
+        if (changed) m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, nullptr, account);
       }
       broker->BackOfficeResults().RemoveLeverageRequest(result.nMessageID);
     } else if (result.ResultCode == TMessageResultCode::mrcNeedUpdateFromServer) {
@@ -396,7 +396,7 @@ void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
   } else if (broker && result.nMessageID == broker->LastTransferMessage()) {
     if (IsRejection(result.ResultCode)) ReportToHost(result.strMessage);
   } else {
-    m_Manager.Subscribers().NotifyBackOfficeMsgResult(broker, result, account);
+    m_Manager.Subscribers().BackOffice().NotifyBackOfficeMsgResult(broker, result, account);
   }
   AppendLogRotOptional("TRoteamentoManager.ProcessBackOfficeMsgResult : BrokerID={} Conta={} Code={} MessageID={}",
                        result.nBrokerID, result.strAccountID, ToString(result.ResultCode), result.nMessageID);
@@ -416,7 +416,7 @@ void TRoutingBackOffice::ProcessBackOfficeDesc(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeCorretagemReturn(TMessage& Message) {
   const auto report = Message.Take<KrovanCorretagemReturnRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(report.nBrokerID);
-  m_Manager.Subscribers().NotifyRelCorretagem(broker, report);
+  m_Manager.Subscribers().BackOffice().NotifyRelCorretagem(broker, report);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeCorretagemReturn : BrokerID={} MessageID={}",
                       report.nBrokerID, report.nMessageID);
 }
@@ -424,7 +424,7 @@ void TRoutingBackOffice::ProcessBackOfficeCorretagemReturn(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeBrokerInfoReturn(TMessage& Message) {
   const auto info = Message.Take<TKrovanBrokerInfoReturnRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(info.nBrokerID);
-  m_Manager.Subscribers().NotifyBrokerInfo(broker, info);
+  m_Manager.Subscribers().BackOffice().NotifyBrokerInfo(broker, info);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeBrokerInfoReturn : BrokerID={} MessageID={}", info.nBrokerID,
                       info.nMessageID);
 }

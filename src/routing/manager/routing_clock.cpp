@@ -105,7 +105,7 @@ void TRoutingClock::StartTradingDay(std::int32_t nBrokerID) {
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) account->DateChanged();
     // A listener may call the host, which may change the brokers; each notice looks the account up again.
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
-      m_Manager.Subscribers().NotifyPositionChange(m_Manager.FindBroker(nBrokerID), nullptr, account);
+      m_Manager.Subscribers().BackOffice().NotifyPositionChange(m_Manager.FindBroker(nBrokerID), nullptr, account);
     }
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
       m_Manager.Subscribers().NotifyOrderListChange(m_Manager.FindBroker(nBrokerID), account);

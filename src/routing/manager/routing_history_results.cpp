@@ -239,7 +239,7 @@ void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
   TCorretora* broker = m_Manager.FindBroker(update.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(update.strAccount, false, "") : nullptr) {
     account->ApplyChallengeUpdate(update);
-    m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
+    m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }
 }
 
@@ -248,7 +248,7 @@ void TRoutingHistoryResults::ProcessAccountChallengeInfoResult(TMessage& Message
   TCorretora* broker = m_Manager.FindBroker(info.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(info.strAccount, false, "") : nullptr) {
     account->ApplyAccountChallengeInfo(info);
-    m_Manager.Subscribers().NotifyAccountInfoChange(broker, account);
+    m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/subscriber_collection.h"
 #include "model/routing/account_description.h"
+#include "routing/manager/routing_back_office_subscribers.h"
 #include "routing/manager/routing_exchange_limit_subscribers.h"
 #include "routing/manager/routing_listeners.h"
 
@@ -47,16 +48,6 @@ class TRoutingSubscribers {
   void AddSubAccountSubscriber(ISubAccountNotifiable* a_Notifiable) { Add(m_lstSubAccountSubscribers, a_Notifiable); }
   void RemoveSubAccountSubscriber(ISubAccountNotifiable* a_Notifiable) {
     Remove(m_lstSubAccountSubscribers, a_Notifiable);
-  }
-  void AddBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable) { Add(m_lstBackOfficeSubscribers, a_Notifiable); }
-  void RemoveBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable) {
-    Remove(m_lstBackOfficeSubscribers, a_Notifiable);
-  }
-  void AddBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable) {
-    Add(m_lstBackOfficeBrokerInfoSubscribers, a_Notifiable);
-  }
-  void RemoveBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable) {
-    Remove(m_lstBackOfficeBrokerInfoSubscribers, a_Notifiable);
   }
   void AddFinancialSubscriber(IFinancialNotifiable* a_Notifiable) { Add(m_lstFinancialSubscribers, a_Notifiable); }
   void RemoveFinancialSubscriber(IFinancialNotifiable* a_Notifiable) {
@@ -140,18 +131,8 @@ class TRoutingSubscribers {
   void NotifyVelmarRiskInnerSummaryChange(TCorretora* Corretora, TRoteamentoAccount* Account);
   void NotifyRiskLimitsUpdate(TRoteamentoAccount* Account);
 
-  void NotifyBackOfficeMsgResult(TCorretora* Corretora, const KrovanBackOfficeMsgResultRec& Result,
-                                 TRoteamentoAccount* Account);
-  void NotifyAccountInfoChange(TCorretora* Corretora, TRoteamentoBasicAccount* Account);
-  void NotifyPositionChange(TCorretora* Corretora, const TAssetIdentifier* Asset, TRoteamentoBasicAccount* Account);
-  void NotifyNotaCorretagem(TCorretora* Corretora, const KrovanNotasReturnRec& Note, TRoteamentoAccount* Account);
-  void NotifyNotasList(TCorretora* Corretora, const KrovanNotasListReturnRec& List, TRoteamentoAccount* Account);
-  void NotifyExtratoCC(TCorretora* Corretora, const TKrovanExtratoCCReturnRec& Statement, TRoteamentoAccount* Account);
-  void NotifyFinancialBalance(TCorretora* Corretora, const KrovanBalanceReturnRec& Balance,
-                              TRoteamentoAccount* Account);
-  void NotifyProventos(TCorretora* Corretora, const KrovanProventosReturnRec& Earnings, TRoteamentoAccount* Account);
-  void NotifyRelCorretagem(TCorretora* Corretora, const KrovanCorretagemReturnRec& Report);
-  void NotifyBrokerInfo(TCorretora* Corretora, const TKrovanBrokerInfoReturnRec& Info);
+  // The back office's listeners and their notifications.
+  TRoutingBackOfficeSubscribers& BackOffice() { return m_BackOffice; }
 
   // The exchange limits' listeners and their notifications.
   TRoutingExchangeLimitSubscribers& ExchangeLimits() { return m_ExchangeLimits; }
@@ -182,8 +163,7 @@ class TRoutingSubscribers {
   std::vector<TEntry> m_lstSubscribers;
   TList<IRotAuthNotifiable> m_lstAuthSubscribers;
   TList<ISubAccountNotifiable> m_lstSubAccountSubscribers;
-  TList<IBackOfficeNotifiable> m_lstBackOfficeSubscribers;
-  TList<IRoutingListener> m_lstBackOfficeBrokerInfoSubscribers;
+  TRoutingBackOfficeSubscribers m_BackOffice;
   TRoutingExchangeLimitSubscribers m_ExchangeLimits;
   TList<IFinancialNotifiable> m_lstFinancialSubscribers;
   TList<IGroupNotifiable> m_lstGroupSubscribers;

@@ -90,12 +90,12 @@ KrovanBalanceReturnMsgRec BackOfficeBalance(std::int32_t nBrokerID, std::string 
 class BackOfficeResults : public OrderEntryFixture {
  protected:
   BackOfficeResults() {
-    m_Manager->Subscribers().AddBackOfficeSubscriber(&m_Listener);
+    m_Manager->Subscribers().BackOffice().AddBackOfficeSubscriber(&m_Listener);
     m_Manager->Subscribers().AddAccountExposureNotifiable(&m_Listener);
     m_Manager->Subscribers().AddTarnisExposureNotifiable(&m_Listener);
   }
   ~BackOfficeResults() override {
-    m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
+    m_Manager->Subscribers().BackOffice().RemoveBackOfficeSubscriber(&m_Listener);
     m_Manager->Subscribers().RemoveAccountExposureNotifiable(&m_Listener);
     m_Manager->Subscribers().RemoveTarnisExposureNotifiable(&m_Listener);
   }

@@ -186,10 +186,10 @@ TEST_F(MockedAccountsTest, AReloadClearsThePositionsOfTheAccountsItReplaces) {
             (std::vector<std::string>{"AddMockedAccount||", "AddMockedPosition|PETR4|"}));
 
   TAccountInfoListener listener;
-  m_Manager->Subscribers().AddBackOfficeSubscriber(&listener);
+  m_Manager->Subscribers().BackOffice().AddBackOfficeSubscriber(&listener);
   // The listener hears of each account while it still exists, with its positions gone.
   m_Manager->LoadMockedAccounts();
-  m_Manager->Subscribers().RemoveBackOfficeSubscriber(&listener);
+  m_Manager->Subscribers().BackOffice().RemoveBackOfficeSubscriber(&listener);
   EXPECT_EQ(listener.lstHeard, (std::vector<std::string>{"9999 " + kept, "9999 " + unsaved}));
   EXPECT_EQ(Find(unsaved), nullptr) << "an account that was not saved does not come back";
   PumpMessages();

@@ -64,10 +64,10 @@ class PositionResults : public testing::Test {
     m_Market.AddStock("PETR4");
     m_Market.AddStock("VALE3");
     m_Broker = m_Manager->FindOrCreateBroker(88);
-    m_Manager->Subscribers().AddBackOfficeSubscriber(&m_Listener);
+    m_Manager->Subscribers().BackOffice().AddBackOfficeSubscriber(&m_Listener);
   }
   ~PositionResults() override {
-    if (m_Manager) m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
+    if (m_Manager) m_Manager->Subscribers().BackOffice().RemoveBackOfficeSubscriber(&m_Listener);
     m_Manager.reset();
     ResetRuntimeGlobals();
   }
@@ -137,7 +137,7 @@ TEST_F(PositionResults, HeldAnswersOfAnUnknownAccountWaitByKind) {
   m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "PETR4", 200)}), TKrovanResultType::hrtPositionEnd);
   PumpMessages();
   EXPECT_EQ(m_Log.Count("[AccountNotFound] | BrokerID=88 AccountID=X"), 3) << m_Log.Text();
-  m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
+  m_Manager->Subscribers().BackOffice().RemoveBackOfficeSubscriber(&m_Listener);
   m_Manager.reset();
   // A replay answer no longer takes the place of the live one: two answers wait.
   EXPECT_TRUE(m_Log.Contains("PendingPositionHistory=2 ")) << m_Log.Text();
@@ -230,7 +230,7 @@ TEST_F(PositionResults, ACustodyListOfAnUnknownAccountIsHeldAndAKnownOneIsTaken)
   PumpMessages();
   EXPECT_EQ(Account("A").Position()->GetBasicAsset({"PETR4", 'B'}, 0)->Qtd(), 300);
   EXPECT_EQ(m_Listener.dctNotices["A"], 1);
-  m_Manager->Subscribers().RemoveBackOfficeSubscriber(&m_Listener);
+  m_Manager->Subscribers().BackOffice().RemoveBackOfficeSubscriber(&m_Listener);
   m_Manager.reset();
   EXPECT_TRUE(m_Log.Contains("PendingPositionList=1 ")) << m_Log.Text();
 }

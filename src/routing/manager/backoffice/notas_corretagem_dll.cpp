@@ -74,16 +74,16 @@ void SetBackOfficeReportSink(TBackOfficeReportSink sink) { ReportSink() = std::m
 TNotasCorretagemDLL::TNotasCorretagemDLL(TRoteamentoManager* Routing)
     : m_Routing(Routing), m_Texts(TNotasTexts::FromTranslator()) {
   if (m_Routing) {
-    m_Routing->Subscribers().AddBackOfficeSubscriber(this);
-    m_Routing->Subscribers().AddBackOfficeBrokerInfoSubscriber(this);
+    m_Routing->Subscribers().BackOffice().AddBackOfficeSubscriber(this);
+    m_Routing->Subscribers().BackOffice().AddBackOfficeBrokerInfoSubscriber(this);
     m_bRegistered = true;
   }
 }
 
 TNotasCorretagemDLL::~TNotasCorretagemDLL() {
   if (!m_bRegistered || !m_Routing) return;
-  m_Routing->Subscribers().RemoveBackOfficeSubscriber(this);
-  m_Routing->Subscribers().RemoveBackOfficeBrokerInfoSubscriber(this);
+  m_Routing->Subscribers().BackOffice().RemoveBackOfficeSubscriber(this);
+  m_Routing->Subscribers().BackOffice().RemoveBackOfficeBrokerInfoSubscriber(this);
 }
 
 void TNotasCorretagemDLL::BackOfficeMsgResult(TCorretora*, TRoteamentoAccount*,
