@@ -114,13 +114,13 @@ SearchQueryRequestRec TCopyTradingManager::CatalogueQuery(TRequestType rtRequest
 void TCopyTradingManager::SubscribeCatalogue() {
   if (m_bSubscribed) return;
   m_SubscribeSearchID = m_ParentManager.GetNewSearchID();
-  m_ParentManager.StrategySearchQuery(CatalogueQuery(TRequestType::rtSubscribe));
+  m_ParentManager.CopyCommands().StrategySearchQuery(CatalogueQuery(TRequestType::rtSubscribe));
   m_bSubscribed = true;
 }
 
 void TCopyTradingManager::UnsubscribeCatalogue() {
   if (!m_bSubscribed) return;
-  m_ParentManager.StrategySearchQuery(CatalogueQuery(TRequestType::rtUnsubscribe));
+  m_ParentManager.CopyCommands().StrategySearchQuery(CatalogueQuery(TRequestType::rtUnsubscribe));
   m_SubscribeSearchID = -1;
   m_bSubscribed = false;
 }

@@ -272,7 +272,8 @@ void TMultiAccountManagementManager::FollowAccount(TWalletPosition* a_Wallet, co
   request->strFollowAccountID = follower.strAccountID;
   request->strFollowSubAccountID = follower.strSubAccountID;
   if (bEdit) return FollowEdit(std::move(request), follower);
-  m_Wallets.SendFollowStrategy(follower, a_Wallet->UserID(), a_Wallet->WalletID(), std::move(request), true);
+  m_Wallets.CopyCommands().SendFollowStrategy(follower, a_Wallet->UserID(), a_Wallet->WalletID(), std::move(request),
+                                              true);
 }
 
 void TMultiAccountManagementManager::FollowEdit(std::unique_ptr<FollowStrategyRequestRec> WalletFollow,

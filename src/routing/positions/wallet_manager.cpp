@@ -22,6 +22,7 @@
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_position.h"
+#include "routing/positions/wallet_strategy.h"
 
 namespace velmar {
 namespace {
@@ -69,7 +70,7 @@ TWalletManager::~TWalletManager() {
   m_File.SaveToFile();
   m_Favorites.SaveFavoritesToFile();
   m_Favorites.Clear();
-  m_lstWaitingCopy.clear();
+  m_CopyCommands.Clear();
   m_Manager.Subscribers().RemoveAuthSubscriber(this);
   m_Manager.Subscribers().RemoveRoteamentoSubscriber(this);
   m_lstWalletSubscribers.clear();
@@ -88,12 +89,10 @@ TWalletManager::~TWalletManager() {
   m_dctWallets.clear();
   m_dctMAMWallets.clear();
   g_nWalletCount = 0;
-  m_lstRequestPool.clear();
   m_lstPendingFullHistory.clear();
   GuardedSilent("TWalletManager.Destroy : m_CopyTradingsManager: ", [&] { m_CopyTradingsManager.reset(); });
   m_dctInstancesInfo.clear();
   m_lstInstancesAllowed.clear();
-  m_lstPendingEditAcc.clear();
   m_lstCopyPausedByUser.clear();
 }
 
@@ -136,7 +135,7 @@ void TWalletManager::Dispatch(TMessage& Message) {
     case WM_WALLET_INSTANCE_ALLOWED: return ProcessAllowedCopyInstanceList(Message.Get<std::vector<std::int64_t>>());
     case WM_WALLET_INSTANCE_INFO: return ProcessInstanceInfo(Message.Get<InstanceCopyRec>());
     case WM_WALLET_UPDATE_FAVORITES: return ProcessUpdateFavorite(Message.Get<FavoriteStrat>());
-    case WM_WALLET_STRATEGY_REMOVE_WAITING: return ProcessRemoveWaiting(Message.Get<FavoriteStrat>());
+    case WM_WALLET_STRATEGY_REMOVE_WAITING: return m_CopyCommands.ProcessRemoveWaiting(Message.Get<FavoriteStrat>());
     case WM_WALLET_STRATEGY_FULL:
     case WM_WALLET_STRATEGY_SINGLE:
     case WM_WALLET_STRATEGY_MESSAGE_RETURN:
@@ -147,6 +146,19 @@ void TWalletManager::Dispatch(TMessage& Message) {
       return;
     default: return;  // nothing else is ours to answer
   }
+}
+
+// Favourites.
+
+// A toggled favourite: a catalogue strategy tells the catalogue's listeners, any other the wallet listeners.
+void TWalletManager::ProcessUpdateFavorite(FavoriteStrat& Favorite) {
+  if (TWalletStrategy* strategy = GetStrategyByID(Favorite.nUserID, Favorite.nWalletID)) {
+    m_CopyTradingsManager->TradeFollowChange(Favorite.nUserID, Favorite.nWalletID, strategy);
+    return;
+  }
+  const TAccountDescription AccDesc(Favorite.nBrokerID, Favorite.strAccountID, Favorite.strSubAccountID,
+                                    Favorite.nWalletID);
+  WalletChange(AccDesc, GetWalletByDescription(AccDesc), TWalletUpdateType::wutUpdated);
 }
 
 // The registry.

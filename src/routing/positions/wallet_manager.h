@@ -36,6 +36,7 @@
 #include "platform/bytes.h"
 #include "platform/date_time.h"
 #include "routing/manager/routing_listeners.h"
+#include "routing/positions/wallet_copy_commands.h"
 #include "routing/positions/wallet_favorites.h"
 #include "routing/positions/wallet_file.h"
 #include "routing/positions/wallet_intake.h"
@@ -67,34 +68,6 @@ struct TPlayOnFollowRec {
   std::int64_t nUserID = 0;  // the strategy's
   std::int64_t nWalletID = 0;
   std::int64_t nInstanceID = 0;
-};
-
-// The parameters of a copy-trading command that waits for the routing password.
-struct TParamRequestPool {
-  TAccountDescription OldAccDesc;
-  TAccountDescription AccDesc;
-  std::int64_t nInstanceID = 0;
-  std::int64_t nUserID = 0;
-  std::int64_t nWalletID = 0;
-  std::int64_t nSignalWalletID = 0;
-  bool bCheckPassword = false;                           // stop and start: the command was confirmed
-  std::unique_ptr<FollowStrategyRequestRec> wsStrategy;  // follow only
-  bool bPrivateWallet = false;
-  TWalletPosition* WalletPosition = nullptr;  // not owned
-};
-
-// Sends the request when bProceed, else drops it.
-using TRequestProcedure = std::function<void(TParamRequestPool& Param, bool bProceed)>;
-
-struct TProcedureRequestPool {
-  TParamRequestPool rpParam;
-  TRequestProcedure rpProcedure;
-};
-
-// A follow that waits until the old copy wallet of its account is gone.
-struct TPendingEditAcc {
-  TAccountDescription AccDesc;
-  std::unique_ptr<FollowStrategyRequestRec> pFollowStrat;
 };
 
 class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifiable {
@@ -129,6 +102,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   const TWalletFavorites& Favorites() const { return m_Favorites; }
   // The positions from the server, and the summaries of followed wallets.
   TWalletIntake& Intake() { return m_Intake; }
+  // Follows, starts, stops and searches of copies, and the routing-password gate they wait at.
+  TWalletCopyCommands& CopyCommands() { return m_CopyCommands; }
+  const TWalletCopyCommands& CopyCommands() const { return m_CopyCommands; }
   std::vector<IWalletNotifiable*>& WalletSubscribers() { return m_lstWalletSubscribers; }
 
   // The record stays the caller's. The new wallet belongs to the manager; null when it cannot be created.
@@ -205,29 +181,10 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void OnGHPInfoChange(TCorretora* Corretora) override;
   // 0 means that the routing password is valid.
   void AuthResult(std::uint8_t Result, const std::string& Password) override;
-  void RunOrQueueRequest(TParamRequestPool Param, TRequestProcedure Procedure);
   void DateChanged(bool bUTC, std::int32_t nCustomTZone);
   // True when the state changed.
   bool ChangeSarvellState(TBrokerConnectionState NewState);
   void OnDisconnect();
-
-  // Copy-trading commands.
-  TRotResultType SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nWalletID,
-                                    std::unique_ptr<FollowStrategyRequestRec> PWalletStrategyRisk, bool bPrivateWallet);
-  bool SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
-                       std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation,
-                       bool bSkipPass);
-  void SendStopTradingWithParam(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                const IRequestSender* Sender);
-  bool SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
-                        std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation);
-  bool IsWaitingCopy(const TWalletStrategy* Strategy) const;
-  bool StrategySearchQuery(SearchQueryRequestRec Search);
-  void AddWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
-  bool RemoveWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
-  bool ResendPendingEditFollow(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID);
-  bool NeedsPasswordNow(const TAccountDescription& AccDesc) const;
-  bool IsBlockedByRisk(const TAccountDescription& AccDesc) const;
 
   // Copy-trading queries and wallet housekeeping.
   // The catalogue's strategies by strategy key.
@@ -243,6 +200,10 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::int32_t GetCopytradingQtdRunningWithParam(const TAccountDescription& AccDesc,
                                                  const TAssetIdentifier& AssetID) const;
   static std::string MakePositionResumeKey(std::int64_t nWalletID, std::int64_t nUserID);
+  // A running copy of one of the types, with a valid instance, of the account's broker and account (the sub-account
+  // aside), that allows the asset and holds an open position in it.
+  static bool IsRunningCopyOfAsset(const TWalletPosition& Wallet, const TAccountDescription& AccDesc,
+                                   const TAssetIdentifier& AssetID, std::initializer_list<TWalletType> Types);
   void RequestAllSarvell();
   void RequestAllSubscribedPositionResume();
   void UnsubscribeAllSubscribedPositionResume();
@@ -289,13 +250,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
 
   // Copy-trading commands.
   void ProcessUpdateFavorite(FavoriteStrat& Favorite);
-  void ProcessRemoveWaiting(FavoriteStrat& Waiting);
   // A copy runs while it is running, pausing or starting, and in state 7.
   static bool IsCopyRunning(TWalletRunStatus Status);
-  // A running copy of one of the types, with a valid instance, of the account's broker and account (the sub-account
-  // aside), that allows the asset and holds an open position in it.
-  static bool IsRunningCopyOfAsset(const TWalletPosition& Wallet, const TAccountDescription& AccDesc,
-                                   const TAssetIdentifier& AssetID, std::initializer_list<TWalletType> Types);
 
   TRoteamentoManager& m_Manager;
 
@@ -309,7 +265,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::unique_ptr<TCopyTradingManager> m_CopyTradingsManager;
   TWalletFile m_File{*this};
   TWalletFavorites m_Favorites{*this};
-  std::vector<FavoriteStrat> m_lstWaitingCopy;
+  TWalletCopyCommands m_CopyCommands{*this};
   TWalletIntake m_Intake{*this};
   std::deque<WalletHistoryListRec> m_lstWalletFull;
   std::mutex m_csWalletFull;
@@ -321,14 +277,11 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::vector<IWalletInstancesNotifiable*> m_lstInstanceSubscribers;
   std::vector<TWalletPosition*> m_lstPositionResumeSubscribedWallets;  // not owned
   std::int32_t m_nQtdRunning = 0;
-  std::deque<TProcedureRequestPool> m_lstRequestPool;
   std::vector<TNewWallet> m_lstPendingFullHistory;
   std::map<std::int32_t, TNewWallet> m_dctPendingCopyUpdate;  // by the low 32 bits of the wallet id
-  std::vector<TPendingEditAcc> m_lstPendingEditAcc;
   bool m_bShowRiskConflit = true;
   std::int64_t m_nMsgIDWaitingToCreate = -1;
   std::int32_t m_nLastSearchID = 0;
-  TDateTime m_dtLastSendAction = 0;
   TBrokerConnectionState m_SarvellServiceState = TBrokerConnectionState::hcsDisconnected;
   TBrokerConnectionState m_LastSarvellServiceState = TBrokerConnectionState::hcsDisconnected;
   std::unique_ptr<TWalletGroup> m_ManagerWalletGroup;

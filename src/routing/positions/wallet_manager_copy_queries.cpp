@@ -101,7 +101,7 @@ std::int32_t TWalletManager::CopytradingQtdRunning() const {
   }
   for (const FavoriteStrat& favorite : m_Favorites.Favorites()) {
     const TWalletStrategy* strategy = GetStrategyByID(favorite.nUserID, favorite.nWalletID);
-    if (strategy && strategy->IsValidInstance() && IsWaitingCopy(strategy)) ++nCount;
+    if (strategy && strategy->IsValidInstance() && m_CopyCommands.IsWaitingCopy(strategy)) ++nCount;
   }
   return nCount;
 }

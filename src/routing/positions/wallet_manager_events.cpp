@@ -37,22 +37,9 @@ void TWalletManager::OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, co
 void TWalletManager::OnPasswordChange(TAuthResult, bool, const std::string&) {}
 void TWalletManager::OnGHPInfoChange(TCorretora*) {}
 
-// The routing-password gate of the copy-trading commands.
-
-void TWalletManager::RunOrQueueRequest(TParamRequestPool Param, TRequestProcedure Procedure) {
-  if (m_Manager.GetSenhaMD5(nullptr, Param.AccDesc, true, std::string(), 0) != c_nPasswordReady) {
-    Procedure(Param, false);
-    return;
-  }
-  m_lstRequestPool.push_back({std::move(Param), std::move(Procedure)});
-}
-
-// The requests that wait now: one that a procedure queues again waits for the next result.
+// The routing-password result reaches the copy-trading commands that wait for it.
 void TWalletManager::AuthResult(std::uint8_t Result, const std::string& /*Password*/) {
-  std::deque<TProcedureRequestPool> waiting = std::exchange(m_lstRequestPool, {});
-  for (TProcedureRequestPool& request : waiting) {
-    request.rpProcedure(request.rpParam, Result == 0 && !m_Manager.Password().empty());
-  }
+  m_CopyCommands.AuthResult(Result);
 }
 
 // The trading day.

@@ -240,7 +240,8 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
             "carteiras e seletor de contas.");
         AddWalletToMAMDictionary(RemoveWalletFromDictionary(wallet->BrokerID(), wallet->Account(), record.nWalletID));
       }
-      if (record.bFromThisLicense) RemoveWaitingCopy(record.nSignalUserID, record.nSignalWalletID, record.nInstanceID);
+      if (record.bFromThisLicense)
+        m_CopyCommands.RemoveWaitingCopy(record.nSignalUserID, record.nSignalWalletID, record.nInstanceID);
       strState = "UPDATED";
       ++nUpdated;
     }
@@ -334,10 +335,10 @@ void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
   std::string strState;
   TWalletUpdateType wutType = TWalletUpdateType::wutUpdated;
   if (wallet && Record.bDelete) {
-    RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
+    m_CopyCommands.RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
     AccDesc = wallet->GetAccDesc();
     std::unique_ptr<TWalletPosition> removed = DetachWallet(Record.nWalletID);
-    ResendPendingEditFollow(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
+    m_CopyCommands.ResendPendingEditFollow(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
     DisposeWallet(std::move(removed));
     wallet = nullptr;
     strState = "REMOVED";
@@ -357,7 +358,7 @@ void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
     AccDesc = wallet->GetAccDesc();
     if (Record.bFromThisLicense) {
       UpdateCopyWithStrategy(wallet, &Record);
-      RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
+      m_CopyCommands.RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
     }
   } else if (!Record.bDelete && Record.bFromThisLicense) {
     AppendLogRotOptional("TWalletManager.ProcessWalletStrategyHistoryUpdate : WalletName={} strText=PENDING",
@@ -440,7 +441,7 @@ void TWalletManager::UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewW
 }
 
 void TWalletManager::ProcessPlayOnFollow(TPlayOnFollowRec& Record) {
-  SendStartTrading(Record.AccDesc, Record.nUserID, Record.nInstanceID, Record.nWalletID, nullptr, true);
+  m_CopyCommands.SendStartTrading(Record.AccDesc, Record.nUserID, Record.nInstanceID, Record.nWalletID, nullptr, true);
 }
 
 void TWalletManager::ProcessWalletResult(WalletResultRec& Record) {

@@ -89,7 +89,7 @@ class WalletCopyCommands : public OrderEntryFixture {
 };
 
 TEST_F(WalletCopyCommands, AFollowOfAStrategyOutsideTheCatalogueIsNotSent) {
-  EXPECT_EQ(Wallets().SendFollowStrategy(m_Follower, 1, 57, Follow(), false), TRotResultType::rrFail);
+  EXPECT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 1, 57, Follow(), false), TRotResultType::rrFail);
   EXPECT_EQ(SentFollows(), 0u);
   EXPECT_TRUE(
       m_Log.Contains("TWalletManager.SendFollowStrategy : InstanceID=3 UserID=1 WalletID=57 RiskWalletID=8 "
@@ -99,91 +99,93 @@ TEST_F(WalletCopyCommands, AFollowOfAStrategyOutsideTheCatalogueIsNotSent) {
                      "trade"));
 
   // A private follow needs no catalogue entry, but a broker.
-  EXPECT_EQ(Wallets().SendFollowStrategy(m_Follower, 1, 57, Follow(), true), TRotResultType::rrSucess);
+  EXPECT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 1, 57, Follow(), true), TRotResultType::rrSucess);
   EXPECT_EQ(SentFollows(), 1u);
-  EXPECT_EQ(Wallets().SendFollowStrategy(TAccountDescription(11, "A1"), 1, 57, Follow(), true), TRotResultType::rrFail);
+  EXPECT_EQ(Wallets().CopyCommands().SendFollowStrategy(TAccountDescription(11, "A1"), 1, 57, Follow(), true),
+            TRotResultType::rrFail);
 }
 
 TEST_F(WalletCopyCommands, ACreatingFollowWaitsForItsCopyUntilTheServiceRefusesIt) {
   TWalletStrategy* strategy = Wallets().GetStrategyByID(15, 7);
   ASSERT_NE(strategy, nullptr);
-  EXPECT_FALSE(Wallets().IsWaitingCopy(strategy));
-  ASSERT_EQ(Wallets().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrSucess);
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(strategy));
+  ASSERT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrSucess);
   EXPECT_EQ(SentFollows(), 1u);
-  EXPECT_TRUE(Wallets().IsWaitingCopy(strategy));
+  EXPECT_TRUE(Wallets().CopyCommands().IsWaitingCopy(strategy));
 
   RefuseFollow(15, 7, 3);
-  EXPECT_FALSE(Wallets().IsWaitingCopy(strategy));
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(strategy));
   EXPECT_EQ(m_Listener.nListChanges, 1);
   RefuseFollow(15, 7, 3);
   EXPECT_EQ(m_Listener.nListChanges, 1) << "nothing was waiting";
 
   // An edit creates no copy to wait for.
-  ASSERT_EQ(Wallets().SendFollowStrategy(m_Follower, 15, 7, Follow(false), false), TRotResultType::rrSucess);
-  EXPECT_FALSE(Wallets().IsWaitingCopy(strategy));
+  ASSERT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 15, 7, Follow(false), false),
+            TRotResultType::rrSucess);
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(strategy));
 }
 
 TEST_F(WalletCopyCommands, OneRemovalTakesEveryEqualWaitingCopy) {
-  Wallets().AddWaitingCopy(15, 7, 3);
-  Wallets().AddWaitingCopy(15, 7, 3);
-  Wallets().AddWaitingCopy(15, 7, 4);
-  EXPECT_TRUE(Wallets().RemoveWaitingCopy(15, 7, 3));
-  EXPECT_FALSE(Wallets().RemoveWaitingCopy(15, 7, 3));
-  EXPECT_TRUE(Wallets().RemoveWaitingCopy(15, 7, 4));
-  EXPECT_FALSE(Wallets().IsWaitingCopy(nullptr));
+  Wallets().CopyCommands().AddWaitingCopy(15, 7, 3);
+  Wallets().CopyCommands().AddWaitingCopy(15, 7, 3);
+  Wallets().CopyCommands().AddWaitingCopy(15, 7, 4);
+  EXPECT_TRUE(Wallets().CopyCommands().RemoveWaitingCopy(15, 7, 3));
+  EXPECT_FALSE(Wallets().CopyCommands().RemoveWaitingCopy(15, 7, 3));
+  EXPECT_TRUE(Wallets().CopyCommands().RemoveWaitingCopy(15, 7, 4));
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(nullptr));
 }
 
 TEST_F(WalletCopyCommands, WithoutTheRoutingPasswordCommandsAreDeferredAndDropped) {
   m_Manager->SetPassword("");
   m_Log.Take();
-  EXPECT_EQ(Wallets().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrPending);
-  EXPECT_FALSE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
-  EXPECT_FALSE(Wallets().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
+  EXPECT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrPending);
+  EXPECT_FALSE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
   EXPECT_EQ(m_Feed.Take().size(), 0u);
   EXPECT_FALSE(m_Log.Contains("ERROR="));
-  EXPECT_FALSE(Wallets().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
 }
 
 // Without a password at hand the gate drops the command at once: a later valid result has nothing left to send.
 TEST_F(WalletCopyCommands, ACommandDroppedForWantOfThePasswordIsNotSentByALaterResult) {
   m_Manager->SetPassword("");
-  EXPECT_EQ(Wallets().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrPending);
-  EXPECT_FALSE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
+  EXPECT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrPending);
+  EXPECT_FALSE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
   m_Manager->SetPassword("digest");
   Wallets().AuthResult(0, "digest");
   EXPECT_EQ(SentFollows() + SentActions(), 0u);
-  EXPECT_FALSE(Wallets().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
   // A stop that skips the password check goes at once.
   m_Manager->SetPassword("");
-  EXPECT_TRUE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, true));
+  EXPECT_TRUE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, true));
   EXPECT_EQ(SentActions(), 1u);
 }
 
 TEST_F(WalletCopyCommands, StopAndStartNeedTheirConfirmationSkipped) {
-  EXPECT_FALSE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, false, false));
-  EXPECT_FALSE(Wallets().SendStartTrading(m_Follower, 15, 3, 7, nullptr, false));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, false, false));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStartTrading(m_Follower, 15, 3, 7, nullptr, false));
   EXPECT_EQ(SentActions(), 0u);
   EXPECT_EQ(m_Log.Count("BrokerID=10 ERROR=Trade canceled by user"), 2);
   EXPECT_TRUE(
       m_Log.Contains("TWalletManager.SendStopTrading : InstanceID=3 UserID=15 nSignalWalletID=7 "
                      "nFollowWalletID=42"));
 
-  EXPECT_TRUE(Wallets().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
+  EXPECT_TRUE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
   EXPECT_EQ(SentActions(), 1u);
-  EXPECT_FALSE(Wallets().SendStopTrading(TAccountDescription(11, "A1"), 15, 3, 7, nullptr, true, false));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStopTrading(TAccountDescription(11, "A1"), 15, 3, 7, nullptr, true, false));
   EXPECT_TRUE(m_Log.Contains("TWalletManager.SendStopTrading : Corretora= BrokerID=11 ERROR=Unable to complete trade"));
 }
 
 TEST_F(WalletCopyCommands, StartsCloserThan200MillisecondsAreRefusedWhateverTheFirstGave) {
   // There is no wallet 42, so the first start fails for its signal; it still counts for the flood guard.
-  EXPECT_FALSE(Wallets().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
   EXPECT_TRUE(m_Log.Contains("ERROR=Strategy ins disbaled, action cant be executed"));
   m_Clock.Advance(150ms);
-  EXPECT_FALSE(Wallets().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
   EXPECT_TRUE(m_Log.Contains("ERROR=We detected multiple consecutive attempts of this action"));
   m_Log.Take();
   m_Clock.Advance(250ms);
-  EXPECT_FALSE(Wallets().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
   EXPECT_FALSE(m_Log.Contains("multiple consecutive attempts"));
   EXPECT_TRUE(m_Log.Contains("ERROR=Strategy ins disbaled"));
   EXPECT_EQ(SentActions(), 0u);
@@ -214,7 +216,7 @@ TEST_F(WalletCopyCommands, AFavouriteTogglesAndIsPostedEachTime) {
 
 TEST_F(WalletCopyCommands, ASearchGoesOnlyWhileTheCopyServiceIsUp) {
   SearchQueryRequestRec search{.nMessageID = 9, .nCount = 20, .rtRequestType = TRequestType::rtRequest};
-  EXPECT_FALSE(Wallets().StrategySearchQuery(search));
+  EXPECT_FALSE(Wallets().CopyCommands().StrategySearchQuery(search));
   EXPECT_TRUE(
       m_Log.Contains("TWalletManager.StrategySearchQuery : Error=Pesquisa não enviada : nRequestID=9 "
                      "rtRequestType=rtRequest"));
@@ -223,7 +225,7 @@ TEST_F(WalletCopyCommands, ASearchGoesOnlyWhileTheCopyServiceIsUp) {
         TBrokerConnectionState::hcsBrokerConnected}) {
     Wallets().ChangeSarvellState(state);
     m_Feed.Take();
-    EXPECT_TRUE(Wallets().StrategySearchQuery(search));
+    EXPECT_TRUE(Wallets().CopyCommands().StrategySearchQuery(search));
     EXPECT_EQ(m_Feed.TakeAll<SearchQueryRequestRec>(WM_WALLET_SEARCH_QUERY).size(), 1u);
   }
   EXPECT_TRUE(m_Log.Contains("TWalletManager.StrategySearchQuery : nRequestID=9 nCount=20 rtRequestType=rtRequest"));
@@ -244,11 +246,11 @@ TEST_F(WalletCopyCommands, InstancesAreMadeOnlyWhenAskedTo) {
 TEST_F(WalletCopyCommands, AFavouriteWhoseCopyIsAwaitedCountsAsRunning) {
   EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0);
   ASSERT_TRUE(Wallets().Favorites().SendFavoriteWallet(10, 15, 7, 3, "A1", ""));
-  Wallets().AddWaitingCopy(15, 7, 3);
+  Wallets().CopyCommands().AddWaitingCopy(15, 7, 3);
   EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0) << "the strategy's instance is not valid yet";
   Wallets().GetInstanceInfo(3, true)->SetIsValid(true);
   EXPECT_EQ(Wallets().CopytradingQtdRunning(), 1);
-  Wallets().RemoveWaitingCopy(15, 7, 3);
+  Wallets().CopyCommands().RemoveWaitingCopy(15, 7, 3);
   EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0);
 }
 

@@ -125,7 +125,7 @@ TEST_F(WalletCopyQueries, StoppingTheCopiesOfAnAssetPausesFollowersOfBothKinds) 
   Copy(41, wtSignalFollower);
   Copy(42, wtFollowerMAM);
   Copy(43, wtSignalFollower, "B2");
-  Wallets().SendStopTradingWithParam(m_Account, m_Stock.AssetID(), nullptr);
+  Wallets().CopyCommands().SendStopTradingWithParam(m_Account, m_Stock.AssetID(), nullptr);
   auto actions = m_Feed.TakeAll<CopyTradeActionRec>(WM_WALLET_STRATEGY_ACTION);
   ASSERT_EQ(actions.size(), 2u);
   EXPECT_EQ(actions[0].nWalletID, 41);
@@ -186,20 +186,20 @@ TEST_F(WalletCopyQueries, ACopyPausedByRiskStaysPausedAtItsLimitAndTheRefusalIsN
   TWalletPosition* paused = PausedCopyAfterARoundTrip(definition, 10.10);
   ASSERT_NE(paused, nullptr);
   // Bought and sold 100: 10 gained, at the gain limit.
-  EXPECT_TRUE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
-  EXPECT_FALSE(Wallets().SendStartTrading(paused->GetAccDesc(), 15, 3, 8, nullptr, true));
+  EXPECT_TRUE(Wallets().CopyCommands().IsBlockedByRisk(paused->GetAccDesc()));
+  EXPECT_FALSE(Wallets().CopyCommands().SendStartTrading(paused->GetAccDesc(), 15, 3, 8, nullptr, true));
   EXPECT_TRUE(m_Log.Contains("TWalletManager.SendStartTrading : BlockByRisk : "));
 
   // The refusal did not count as an attempt: a start right after is no flood.
   TWalletPosition& running = Copy(41, wtSignalFollower);
   m_Log.Take();
-  Wallets().SendStartTrading(running.GetAccDesc(), 15, 3, 8, nullptr, true);
+  Wallets().CopyCommands().SendStartTrading(running.GetAccDesc(), 15, 3, 8, nullptr, true);
   EXPECT_FALSE(m_Log.Contains("multiple consecutive attempts"));
 
   // Below the limit the paused copy may start again.
   definition.dDailyGainLimit = 20;
   paused->Update(definition, true, false);
-  EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
+  EXPECT_FALSE(Wallets().CopyCommands().IsBlockedByRisk(paused->GetAccDesc()));
 }
 
 TEST_F(WalletCopyQueries, ACopyPausedByRiskAfterALossStaysPausedOnlyAtItsLossLimit) {
@@ -208,14 +208,14 @@ TEST_F(WalletCopyQueries, ACopyPausedByRiskAfterALossStaysPausedOnlyAtItsLossLim
   TWalletPosition* paused = PausedCopyAfterARoundTrip(definition, 9.90);
   ASSERT_NE(paused, nullptr);
   // Bought at 10 and sold at 9.90, 100 of them: 10 lost, within a loss limit of 50.
-  EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
+  EXPECT_FALSE(Wallets().CopyCommands().IsBlockedByRisk(paused->GetAccDesc()));
   definition.dDailyLossLimit = -10;
   paused->Update(definition, true, false);
-  EXPECT_TRUE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
+  EXPECT_TRUE(Wallets().CopyCommands().IsBlockedByRisk(paused->GetAccDesc()));
   // A copy that is not paused by risk is never held.
   definition.wssStatus = TWalletRunStatus::wssPaused;
   paused->Update(definition, true, false);
-  EXPECT_FALSE(Wallets().IsBlockedByRisk(paused->GetAccDesc()));
+  EXPECT_FALSE(Wallets().CopyCommands().IsBlockedByRisk(paused->GetAccDesc()));
 }
 
 }  // namespace

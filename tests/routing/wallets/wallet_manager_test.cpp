@@ -560,14 +560,14 @@ TEST_F(WalletManagerTest, ARequestWaitsForThePasswordResultOnlyWhenItsAccountCan
   std::vector<bool> calls;
   auto remember = [&](TParamRequestPool&, bool bProceed) { calls.push_back(bProceed); };
   // The empty description always needs the password, and none is at hand.
-  Wallets().RunOrQueueRequest({.AccDesc = TAccountDescription::Empty()}, remember);
+  Wallets().CopyCommands().RunOrQueueRequest({.AccDesc = TAccountDescription::Empty()}, remember);
   EXPECT_EQ(calls, (std::vector<bool>{false}));
 
   calls.clear();
   TParamRequestPool param;
   param.AccDesc = TAccountDescription(42, "A");  // a broker that asks for no password
-  Wallets().RunOrQueueRequest(std::move(param), remember);
-  Wallets().RunOrQueueRequest({.AccDesc = TAccountDescription(42, "B")}, remember);
+  Wallets().CopyCommands().RunOrQueueRequest(std::move(param), remember);
+  Wallets().CopyCommands().RunOrQueueRequest({.AccDesc = TAccountDescription(42, "B")}, remember);
   EXPECT_TRUE(calls.empty());
   // A valid result, but the manager holds no password: both go, dropped.
   Wallets().AuthResult(0, {});
@@ -581,9 +581,9 @@ TEST_F(WalletManagerTest, ARequestQueuedAgainByItsProcedureWaitsForTheNextResult
   int nCalls = 0;
   std::function<void(TParamRequestPool&, bool)> retry = [&](TParamRequestPool& param, bool) {
     ++nCalls;
-    Wallets().RunOrQueueRequest(std::move(param), retry);
+    Wallets().CopyCommands().RunOrQueueRequest(std::move(param), retry);
   };
-  Wallets().RunOrQueueRequest({.AccDesc = TAccountDescription(42, "A")}, retry);
+  Wallets().CopyCommands().RunOrQueueRequest({.AccDesc = TAccountDescription(42, "A")}, retry);
   Wallets().AuthResult(1, {});
   EXPECT_EQ(nCalls, 1);
   Wallets().AuthResult(1, {});

@@ -1,7 +1,13 @@
-// The wallet manager's copy-trading commands: follow a strategy, start and stop copies, favourites, searches, and the
-// copies asked for whose wallet has not come yet. Each checks what it can here and hands its request to a broker or
-// the hub; one that needs the routing password while none is held waits at the password gate.
+// The wallet manager's copy-trading commands: follow a strategy, start and stop copies, searches, and the copies asked
+// for whose wallet has not come yet. Each checks what it can here and hands its request to a broker or the hub; one
+// that needs the routing password while none is held waits at the password gate.
+#include "routing/positions/wallet_copy_commands.h"
+
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -52,16 +58,16 @@ TParamRequestPool ConfirmedCopyAction(const TAccountDescription& AccDesc, std::i
 
 }  // namespace
 
-bool TWalletManager::NeedsPasswordNow(const TAccountDescription& AccDesc) const {
-  return m_Manager.Password().empty() && NeedsRoutingPassword(&m_Manager, AccDesc);
+bool TWalletCopyCommands::NeedsPasswordNow(const TAccountDescription& AccDesc) const {
+  return m_Manager.Roteamento().Password().empty() && NeedsRoutingPassword(&m_Manager.Roteamento(), AccDesc);
 }
 
 // Following.
 
-TRotResultType TWalletManager::SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID,
-                                                  std::int64_t nWalletID,
-                                                  std::unique_ptr<FollowStrategyRequestRec> PWalletStrategyRisk,
-                                                  bool bPrivateWallet) {
+TRotResultType TWalletCopyCommands::SendFollowStrategy(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                                       std::int64_t nWalletID,
+                                                       std::unique_ptr<FollowStrategyRequestRec> PWalletStrategyRisk,
+                                                       bool bPrivateWallet) {
   if (!PWalletStrategyRisk) return TRotResultType::rrFail;
   // The request goes to the routing client thread once handed on: what is read of it afterwards is copied first.
   const bool bCreate = PWalletStrategyRisk->bCreate;
@@ -93,9 +99,9 @@ TRotResultType TWalletManager::SendFollowStrategy(const TAccountDescription& Acc
   TCorretora* broker = nullptr;
   std::string strMessage;
   TRotResultType result = TRotResultType::rrFail;
-  if (!bPrivateWallet) strategy = GetStrategyByID(nUserID, nWalletID);
+  if (!bPrivateWallet) strategy = m_Manager.GetStrategyByID(nUserID, nWalletID);
   if (bPrivateWallet || strategy) {
-    broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
+    broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
     if (broker &&
         broker->CopyRequests().SendFollowStrategy(AccDesc, nUserID, nWalletID, PWalletStrategyRisk, strMessage)) {
       result = TRotResultType::rrSucess;
@@ -112,17 +118,17 @@ TRotResultType TWalletManager::SendFollowStrategy(const TAccountDescription& Acc
 
 // Waiting copies.
 
-void TWalletManager::AddWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
+void TWalletCopyCommands::AddWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
   m_lstWaitingCopy.push_back({.nInstanceID = nInstanceID, .nUserID = nUserID, .nWalletID = nWalletID, .nBrokerID = -1});
 }
 
-bool TWalletManager::RemoveWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
+bool TWalletCopyCommands::RemoveWaitingCopy(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
   return std::erase_if(m_lstWaitingCopy, [&](const FavoriteStrat& entry) {
            return SameWaitingCopy(entry, nUserID, nWalletID, nInstanceID);
          }) > 0;
 }
 
-bool TWalletManager::IsWaitingCopy(const TWalletStrategy* Strategy) const {
+bool TWalletCopyCommands::IsWaitingCopy(const TWalletStrategy* Strategy) const {
   if (!Strategy) return false;
   return std::ranges::any_of(m_lstWaitingCopy, [&](const FavoriteStrat& entry) {
     return SameWaitingCopy(entry, Strategy->UserID(), Strategy->WalletID(), Strategy->InstanceID());
@@ -130,13 +136,14 @@ bool TWalletManager::IsWaitingCopy(const TWalletStrategy* Strategy) const {
 }
 
 // The service refused a follow.
-void TWalletManager::ProcessRemoveWaiting(FavoriteStrat& Waiting) {
+void TWalletCopyCommands::ProcessRemoveWaiting(FavoriteStrat& Waiting) {
   if (RemoveWaitingCopy(Waiting.nUserID, Waiting.nWalletID, Waiting.nInstanceID)) {
-    TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
+    TWalletNotifications::NotifyWalletListChange(m_Manager.WalletSubscribers());
   }
 }
 
-bool TWalletManager::ResendPendingEditFollow(std::int64_t nUserID, std::int64_t nWalletID, std::int64_t nInstanceID) {
+bool TWalletCopyCommands::ResendPendingEditFollow(std::int64_t nUserID, std::int64_t nWalletID,
+                                                  std::int64_t nInstanceID) {
   bool bFound = false;
   for (std::size_t index = m_lstPendingEditAcc.size(); index-- > 0;) {
     const FollowStrategyRequestRec* request = m_lstPendingEditAcc[index].pFollowStrat.get();
@@ -154,25 +161,12 @@ bool TWalletManager::ResendPendingEditFollow(std::int64_t nUserID, std::int64_t 
   return bFound;
 }
 
-// Favourites.
-
-// A toggled favourite: a catalogue strategy tells the catalogue's listeners, any other the wallet listeners.
-void TWalletManager::ProcessUpdateFavorite(FavoriteStrat& Favorite) {
-  if (TWalletStrategy* strategy = GetStrategyByID(Favorite.nUserID, Favorite.nWalletID)) {
-    m_CopyTradingsManager->TradeFollowChange(Favorite.nUserID, Favorite.nWalletID, strategy);
-    return;
-  }
-  const TAccountDescription AccDesc(Favorite.nBrokerID, Favorite.strAccountID, Favorite.strSubAccountID,
-                                    Favorite.nWalletID);
-  WalletChange(AccDesc, GetWalletByDescription(AccDesc), TWalletUpdateType::wutUpdated);
-}
-
 // Stopping and starting copies.
 
-bool TWalletManager::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID, std::int64_t nInstanceID,
-                                     std::int64_t nSignalWalletID, const IRequestSender* Sender, bool bSkipConfirmation,
-                                     bool bSkipPass) {
-  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
+bool TWalletCopyCommands::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                          std::int64_t nInstanceID, std::int64_t nSignalWalletID,
+                                          const IRequestSender* Sender, bool bSkipConfirmation, bool bSkipPass) {
+  TCorretora* broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
   AppendLogRoteamento("TWalletManager.SendStopTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",
                       nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
   std::string strMessage;
@@ -202,11 +196,12 @@ bool TWalletManager::SendStopTrading(const TAccountDescription& AccDesc, std::in
 }
 
 // Stops every running copy of the account that holds the asset; the user confirmed it already.
-void TWalletManager::SendStopTradingWithParam(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                              const IRequestSender* Sender) {
+void TWalletCopyCommands::SendStopTradingWithParam(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
+                                                   const IRequestSender* Sender) {
   std::vector<TWalletPosition*> copies;
-  for (const auto& [nWalletID, wallet] : m_dctWallets) {
-    if (IsRunningCopyOfAsset(*wallet, AccDesc, AssetID, {TWalletType::wtSignalFollower, TWalletType::wtFollowerMAM})) {
+  for (const auto& [nWalletID, wallet] : m_Manager.Wallets()) {
+    if (TWalletManager::IsRunningCopyOfAsset(*wallet, AccDesc, AssetID,
+                                             {TWalletType::wtSignalFollower, TWalletType::wtFollowerMAM})) {
       copies.push_back(wallet.get());
     }
   }
@@ -218,8 +213,8 @@ void TWalletManager::SendStopTradingWithParam(const TAccountDescription& AccDesc
 
 // A copy that the risk rules paused stays paused while its daily result is at a limit. A result that is not a number
 // counts as a gain, and blocks.
-bool TWalletManager::IsBlockedByRisk(const TAccountDescription& AccDesc) const {
-  TWalletPosition* wallet = GetWalletByDescription(AccDesc);
+bool TWalletCopyCommands::IsBlockedByRisk(const TAccountDescription& AccDesc) const {
+  TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
   if (!wallet || wallet->CopyStatus() != TWalletRunStatus::wssPausedByRisk) return false;
   double dResult = 0;
   double dResultRS = 0;
@@ -232,14 +227,14 @@ bool TWalletManager::IsBlockedByRisk(const TAccountDescription& AccDesc) const {
   return !(std::abs(wallet->CopySettings().DailyLossLimit()) > std::abs(dResult));
 }
 
-bool TWalletManager::SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID,
-                                      std::int64_t nInstanceID, std::int64_t nSignalWalletID,
-                                      const IRequestSender* Sender, bool bSkipConfirmation) {
+bool TWalletCopyCommands::SendStartTrading(const TAccountDescription& AccDesc, std::int64_t nUserID,
+                                           std::int64_t nInstanceID, std::int64_t nSignalWalletID,
+                                           const IRequestSender* Sender, bool bSkipConfirmation) {
   if (IsBlockedByRisk(AccDesc)) {
     AppendLogRoteamento("TWalletManager.SendStartTrading : BlockByRisk : {}", AccDesc.ToString());
     return false;
   }
-  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
   const TDateTime now = Now();
   const bool bFlooding = MilliSecondsBetween(m_dtLastSendAction, now) < c_nFloodMilliseconds;
   AppendLogRoteamento("TWalletManager.SendStartTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",
@@ -261,7 +256,8 @@ bool TWalletManager::SendStartTrading(const TAccountDescription& AccDesc, std::i
                         }
                       });
     return false;
-  } else if (const TWalletPosition* wallet = GetWalletByDescription(AccDesc); wallet && wallet->SignalEnabled()) {
+  } else if (const TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
+             wallet && wallet->SignalEnabled()) {
     bSent = broker->CopyRequests().SendStartTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID,
                                                     strMessage);
   } else {
@@ -275,10 +271,34 @@ bool TWalletManager::SendStartTrading(const TAccountDescription& AccDesc, std::i
   return bSent;
 }
 
+// The routing-password gate.
+
+void TWalletCopyCommands::RunOrQueueRequest(TParamRequestPool Param, TRequestProcedure Procedure) {
+  if (m_Manager.Roteamento().GetSenhaMD5(nullptr, Param.AccDesc, true, std::string(), 0) != c_nPasswordReady) {
+    Procedure(Param, false);
+    return;
+  }
+  m_lstRequestPool.push_back({std::move(Param), std::move(Procedure)});
+}
+
+// The requests that wait now: one that a procedure queues again waits for the next result.
+void TWalletCopyCommands::AuthResult(std::uint8_t Result) {
+  std::deque<TProcedureRequestPool> waiting = std::exchange(m_lstRequestPool, {});
+  for (TProcedureRequestPool& request : waiting) {
+    request.rpProcedure(request.rpParam, Result == 0 && !m_Manager.Roteamento().Password().empty());
+  }
+}
+
+void TWalletCopyCommands::Clear() {
+  m_lstWaitingCopy.clear();
+  m_lstRequestPool.clear();
+  m_lstPendingEditAcc.clear();
+}
+
 // Searches and catalogue subscriptions go only while the copy-trading service is up.
-bool TWalletManager::StrategySearchQuery(SearchQueryRequestRec Search) {
+bool TWalletCopyCommands::StrategySearchQuery(SearchQueryRequestRec Search) {
   const std::string strType = RequestTypeToString(Search.rtRequestType);
-  if (!IsServiceConnected(m_SarvellServiceState)) {
+  if (!IsServiceConnected(m_Manager.SarvellState())) {
     AppendLogRoteamento(
         "TWalletManager.StrategySearchQuery : Error=Pesquisa não enviada : nRequestID={} rtRequestType={}",
         Search.nMessageID, strType);
