@@ -19,7 +19,7 @@ void TRoteamentoManager::Disconnect() {
   }
   // A copy instance is the server's, not a broker's: it is told of the lost connection even when no broker is known.
   std::vector<std::int64_t> instances;
-  for (const auto& [id, instance] : GetWalletManager()->Instances()) instances.push_back(id);
+  for (const auto& [id, instance] : GetWalletManager()->CopyQueries().Instances()) instances.push_back(id);
   for (const std::int64_t id : instances) {
     TMessage copy(WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(id), TBrokerConnectionState::hcsDisconnected);
     m_BrokerStates.ProcessBrokerCopyState(copy);

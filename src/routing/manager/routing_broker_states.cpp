@@ -125,8 +125,8 @@ void TRoutingBrokerStates::ProcessBrokerWalletState(TMessage& Message) {
 // A copy-service instance is made for any state but a disconnection.
 void TRoutingBrokerStates::ProcessBrokerCopyState(TMessage& Message) {
   const auto [nInstanceID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  TWalletInstance* instance =
-      m_Manager.GetWalletManager()->GetInstanceInfo(nInstanceID, State != TBrokerConnectionState::hcsDisconnected);
+  TWalletInstance* instance = m_Manager.GetWalletManager()->CopyQueries().GetInstanceInfo(
+      nInstanceID, State != TBrokerConnectionState::hcsDisconnected);
   if (instance && instance->ChangeCopyState(State)) {
     AppendLogRoteamento("TRoteamentoManager.ProcessBrokerCopyState : InstanceID={} ConnectionState={}", nInstanceID,
                         ToString(State));

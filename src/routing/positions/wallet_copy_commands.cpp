@@ -99,7 +99,7 @@ TRotResultType TWalletCopyCommands::SendFollowStrategy(const TAccountDescription
   TCorretora* broker = nullptr;
   std::string strMessage;
   TRotResultType result = TRotResultType::rrFail;
-  if (!bPrivateWallet) strategy = m_Manager.GetStrategyByID(nUserID, nWalletID);
+  if (!bPrivateWallet) strategy = m_Manager.CopyQueries().GetStrategyByID(nUserID, nWalletID);
   if (bPrivateWallet || strategy) {
     broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
     if (broker &&
@@ -200,8 +200,8 @@ void TWalletCopyCommands::SendStopTradingWithParam(const TAccountDescription& Ac
                                                    const IRequestSender* Sender) {
   std::vector<TWalletPosition*> copies;
   for (const auto& [nWalletID, wallet] : m_Manager.Wallets()) {
-    if (TWalletManager::IsRunningCopyOfAsset(*wallet, AccDesc, AssetID,
-                                             {TWalletType::wtSignalFollower, TWalletType::wtFollowerMAM})) {
+    if (TWalletCopyQueries::IsRunningCopyOfAsset(*wallet, AccDesc, AssetID,
+                                                 {TWalletType::wtSignalFollower, TWalletType::wtFollowerMAM})) {
       copies.push_back(wallet.get());
     }
   }

@@ -350,7 +350,7 @@ void TWalletIntake::ClearQueues() {
 // Position summaries of followed wallets (message 2000).
 
 void TWalletIntake::ProcessWalletPositionResume(TPositionResumeRec& Record) {
-  const std::string key = TWalletManager::MakePositionResumeKey(Record.nWalletID, Record.nUserID);
+  const std::string key = TWalletCopyQueries::MakePositionResumeKey(Record.nWalletID, Record.nUserID);
   TWalletPosition* wallet = nullptr;
   if (UpdateWalletPositionResume(Record, wallet)) {
     if (const auto found = m_dctPositionResumeSubscribers.find(key); found != m_dctPositionResumeSubscribers.end()) {

@@ -76,8 +76,7 @@ TWalletManager::~TWalletManager() {
   m_lstWalletSubscribers.clear();
   m_lstFinancialSubscribers.clear();
   m_lstReportSubscribers.clear();
-  m_lstInstanceSubscribers.clear();
-  UnsubscribeAllSubscribedPositionResume();
+  m_CopyQueries.UnsubscribeAllSubscribedPositionResume();
   m_Intake.ClearQueues();
   m_lstWalletFull.clear();
   m_lstWalletStrategyFull.clear();
@@ -91,8 +90,7 @@ TWalletManager::~TWalletManager() {
   g_nWalletCount = 0;
   m_lstPendingFullHistory.clear();
   GuardedSilent("TWalletManager.Destroy : m_CopyTradingsManager: ", [&] { m_CopyTradingsManager.reset(); });
-  m_dctInstancesInfo.clear();
-  m_lstInstancesAllowed.clear();
+  m_CopyQueries.Clear();
   m_lstCopyPausedByUser.clear();
 }
 
@@ -132,8 +130,9 @@ void TWalletManager::Dispatch(TMessage& Message) {
       return ProcessPerformanceReportUpdateResult(Message.Get<KrovanReportPerformance>());
     case WM_WALLET_PERFORMANCE_HISTORY_RESULT:
       return ProcessPerformanceReportHistoryResult(Message.Get<KrovanReportPerformance>());
-    case WM_WALLET_INSTANCE_ALLOWED: return ProcessAllowedCopyInstanceList(Message.Get<std::vector<std::int64_t>>());
-    case WM_WALLET_INSTANCE_INFO: return ProcessInstanceInfo(Message.Get<InstanceCopyRec>());
+    case WM_WALLET_INSTANCE_ALLOWED:
+      return m_CopyQueries.ProcessAllowedCopyInstanceList(Message.Get<std::vector<std::int64_t>>());
+    case WM_WALLET_INSTANCE_INFO: return m_CopyQueries.ProcessInstanceInfo(Message.Get<InstanceCopyRec>());
     case WM_WALLET_UPDATE_FAVORITES: return ProcessUpdateFavorite(Message.Get<FavoriteStrat>());
     case WM_WALLET_STRATEGY_REMOVE_WAITING: return m_CopyCommands.ProcessRemoveWaiting(Message.Get<FavoriteStrat>());
     case WM_WALLET_STRATEGY_FULL:
@@ -152,7 +151,7 @@ void TWalletManager::Dispatch(TMessage& Message) {
 
 // A toggled favourite: a catalogue strategy tells the catalogue's listeners, any other the wallet listeners.
 void TWalletManager::ProcessUpdateFavorite(FavoriteStrat& Favorite) {
-  if (TWalletStrategy* strategy = GetStrategyByID(Favorite.nUserID, Favorite.nWalletID)) {
+  if (TWalletStrategy* strategy = m_CopyQueries.GetStrategyByID(Favorite.nUserID, Favorite.nWalletID)) {
     m_CopyTradingsManager->TradeFollowChange(Favorite.nUserID, Favorite.nWalletID, strategy);
     return;
   }
@@ -241,7 +240,7 @@ void TWalletManager::DisposeWallet(std::unique_ptr<TWalletPosition> Wallet) {
   TWalletPosition* wallet = Wallet.get();
   if (m_ManagerWalletGroup) m_ManagerWalletGroup->Remove(wallet);
   if (TMultiAccountManagementManager* mam = MultiAccountManagementManager()) mam->RemoveWallet(wallet);
-  std::erase(m_lstPositionResumeSubscribedWallets, wallet);
+  m_CopyQueries.RemovePositionResumeWallet(wallet);
 }
 
 TWalletPosition* TWalletManager::GetWalletByDescription(const TAccountDescription& AccDesc) const {
@@ -313,6 +312,37 @@ void TWalletManager::UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TW
 void TWalletManager::WalletChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet,
                                   TWalletUpdateType wutType) {
   TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, Wallet, wutType);
+}
+
+// Wallets whose broker or account went away. Neither removal tells the wallet listeners.
+
+void TWalletManager::OnDestroyBroker(std::int32_t nBrokerID) {
+  std::vector<std::int64_t> removed;
+  for (const auto& [nWalletID, wallet] : m_dctWallets) {
+    if (wallet->BrokerID() == nBrokerID) removed.push_back(nWalletID);
+  }
+  for (const std::int64_t nWalletID : removed) {
+    std::unique_ptr<TWalletPosition> wallet = RemoveWalletFromDictionary(nBrokerID, {}, nWalletID);
+    if (!wallet) continue;
+    AppendLogRotOptional(
+        "TWalletManager.OnDestroyBroker nBrokerID={}: REMOVED : WalletID={} WalletName={} WalletType={}", nBrokerID,
+        nWalletID, wallet->WalletName(), ToString(wallet->WalletType()));
+    DisposeWallet(std::move(wallet));
+  }
+}
+
+void TWalletManager::RemoveWalletsByAccount(const std::string& a_strAccountID, std::int32_t a_nBrokerID) {
+  std::vector<std::int64_t> removed;
+  for (const auto& [nWalletID, wallet] : m_dctWallets) {
+    if (wallet->Account() == a_strAccountID && wallet->BrokerID() == a_nBrokerID && !wallet->GetIsMAMWallet()) {
+      removed.push_back(nWalletID);
+    }
+  }
+  for (const std::int64_t nWalletID : removed) {
+    if (std::unique_ptr<TWalletPosition> wallet = RemoveWalletFromDictionary(a_nBrokerID, a_strAccountID, nWalletID)) {
+      DisposeWallet(std::move(wallet));
+    }
+  }
 }
 
 }  // namespace velmar

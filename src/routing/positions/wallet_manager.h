@@ -37,6 +37,7 @@
 #include "platform/date_time.h"
 #include "routing/manager/routing_listeners.h"
 #include "routing/positions/wallet_copy_commands.h"
+#include "routing/positions/wallet_copy_queries.h"
 #include "routing/positions/wallet_favorites.h"
 #include "routing/positions/wallet_file.h"
 #include "routing/positions/wallet_intake.h"
@@ -74,7 +75,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
  public:
   // By wallet id, in ascending order wherever the order shows.
   using TWalletMap = std::map<std::int64_t, std::unique_ptr<TWalletPosition>>;
-  using TInstanceMap = std::map<std::int64_t, std::unique_ptr<TWalletInstance>>;
+  using TInstanceMap = TWalletCopyQueries::TInstanceMap;
 
   // Registry, lifecycle and window procedure.
   explicit TWalletManager(TRoteamentoManager& Manager);
@@ -91,8 +92,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::string AccCurrencyStr() const;
   const TWalletMap& Wallets() const { return m_dctWallets; }
   const TWalletMap& MAMWallets() const { return m_dctMAMWallets; }
-  const TInstanceMap& Instances() const { return m_dctInstancesInfo; }
-  const std::vector<std::int64_t>& AllowedInstances() const { return m_lstInstancesAllowed; }
   TWalletGroup* WalletGroup() const { return m_ManagerWalletGroup.get(); }
   TBrokerConnectionState SarvellState() const { return m_SarvellServiceState; }
   std::vector<IReportNotifiable*>& ReportSubscribers() { return m_lstReportSubscribers; }
@@ -105,6 +104,11 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // Follows, starts, stops and searches of copies, and the routing-password gate they wait at.
   TWalletCopyCommands& CopyCommands() { return m_CopyCommands; }
   const TWalletCopyCommands& CopyCommands() const { return m_CopyCommands; }
+  // The catalogue, the copy-service instances, the running copies and the position summaries of followed wallets.
+  TWalletCopyQueries& CopyQueries() { return m_CopyQueries; }
+  const TWalletCopyQueries& CopyQueries() const { return m_CopyQueries; }
+  // Null before AfterCreate and while the manager goes.
+  TCopyTradingManager* CopyTradings() const { return m_CopyTradingsManager.get(); }
   std::vector<IWalletNotifiable*>& WalletSubscribers() { return m_lstWalletSubscribers; }
 
   // The record stays the caller's. The new wallet belongs to the manager; null when it cannot be created.
@@ -186,27 +190,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   bool ChangeSarvellState(TBrokerConnectionState NewState);
   void OnDisconnect();
 
-  // Copy-trading queries and wallet housekeeping.
-  // The catalogue's strategies by strategy key.
-  const std::map<std::string, std::unique_ptr<TWalletStrategy>>& TradeFollows() const;
-  bool Subscribed() const;
-  TWalletStrategy* GetStrategyByID(std::int64_t nUserID, std::int64_t nWalletID) const;
-  TWalletStrategy* GetStrategyByID(const std::string& strID) const;
-  TWalletInstance* GetInstanceInfo(const InstanceCopyRec& pInstance, bool bCreate);
-  TWalletInstance* GetInstanceInfo(std::int64_t nInstanceID, bool bCreate);
-  TBrokerConnectionState GetInstanceConnectionState(std::int64_t nInstanceID) const;
-  bool GetIsValidInstance(std::int64_t nInstanceID) const;
-  std::int32_t CopytradingQtdRunning() const;
-  std::int32_t GetCopytradingQtdRunningWithParam(const TAccountDescription& AccDesc,
-                                                 const TAssetIdentifier& AssetID) const;
-  static std::string MakePositionResumeKey(std::int64_t nWalletID, std::int64_t nUserID);
-  // A running copy of one of the types, with a valid instance, of the account's broker and account (the sub-account
-  // aside), that allows the asset and holds an open position in it.
-  static bool IsRunningCopyOfAsset(const TWalletPosition& Wallet, const TAccountDescription& AccDesc,
-                                   const TAssetIdentifier& AssetID, std::initializer_list<TWalletType> Types);
-  void RequestAllSarvell();
-  void RequestAllSubscribedPositionResume();
-  void UnsubscribeAllSubscribedPositionResume();
+  // Wallets whose broker or account went away. Neither removal tells the wallet listeners.
   void OnDestroyBroker(std::int32_t nBrokerID);
   void RemoveWalletsByAccount(const std::string& a_strAccountID, std::int32_t a_nBrokerID);
   // A single wallet's definition from the server, created, updated or removed. The routing manager hands it over in
@@ -239,8 +223,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessPerformanceRequestFailed(RequestPerformance& Record);
   void ProcessPerformanceReportUpdateResult(KrovanReportPerformance& Record);
   void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record);
-  void ProcessAllowedCopyInstanceList(std::vector<std::int64_t>& List);
-  void ProcessInstanceInfo(InstanceCopyRec& Record);
 
   // Orders, trades, transfers and zeroing. The check of a transfer: its text, with bFailed, or empty when the
   // origin's wallet or account is missing; Position is the origin's asset position once found.
@@ -250,22 +232,19 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
 
   // Copy-trading commands.
   void ProcessUpdateFavorite(FavoriteStrat& Favorite);
-  // A copy runs while it is running, pausing or starting, and in state 7.
-  static bool IsCopyRunning(TWalletRunStatus Status);
 
   TRoteamentoManager& m_Manager;
 
   // Registry, lifecycle and window procedure. The window comes first: the queues wake it.
   TPublishedWindow m_WndHandle;
   TPriceCurrency m_pcCurrency = 0;
-  std::vector<std::int64_t> m_lstInstancesAllowed;
-  TInstanceMap m_dctInstancesInfo;
   TWalletMap m_dctWallets;
   TWalletMap m_dctMAMWallets;
   std::unique_ptr<TCopyTradingManager> m_CopyTradingsManager;
   TWalletFile m_File{*this};
   TWalletFavorites m_Favorites{*this};
   TWalletCopyCommands m_CopyCommands{*this};
+  TWalletCopyQueries m_CopyQueries{*this};
   TWalletIntake m_Intake{*this};
   std::deque<WalletHistoryListRec> m_lstWalletFull;
   std::mutex m_csWalletFull;
@@ -274,8 +253,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::vector<IWalletNotifiable*> m_lstWalletSubscribers;
   std::vector<IWalletFinancialNotifiable*> m_lstFinancialSubscribers;
   std::vector<IReportNotifiable*> m_lstReportSubscribers;
-  std::vector<IWalletInstancesNotifiable*> m_lstInstanceSubscribers;
-  std::vector<TWalletPosition*> m_lstPositionResumeSubscribedWallets;  // not owned
   std::int32_t m_nQtdRunning = 0;
   std::vector<TNewWallet> m_lstPendingFullHistory;
   std::map<std::int32_t, TNewWallet> m_dctPendingCopyUpdate;  // by the low 32 bits of the wallet id

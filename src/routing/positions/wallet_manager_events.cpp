@@ -78,8 +78,8 @@ bool TWalletManager::ChangeSarvellState(TBrokerConnectionState NewState) {
     return state >= TBrokerConnectionState::hcsConnected && state <= TBrokerConnectionState::hcsBrokerConnected;
   };
   if (connected(NewState) && m_LastSarvellServiceState < TBrokerConnectionState::hcsConnected) {
-    RequestAllSarvell();
-    RequestAllSubscribedPositionResume();
+    m_CopyQueries.RequestAllSarvell();
+    m_CopyQueries.RequestAllSubscribedPositionResume();
   }
   return true;
 }
@@ -88,7 +88,7 @@ bool TWalletManager::ChangeSarvellState(TBrokerConnectionState NewState) {
 
 void TWalletManager::OnDisconnect() {
   m_Intake.ClearPending();
-  for (const auto& [id, instance] : m_dctInstancesInfo) instance->SetIsValid(false);
+  for (const auto& [id, instance] : m_CopyQueries.Instances()) instance->SetIsValid(false);
   for (const auto& [id, wallet] : m_dctWallets) wallet->OnDisconnect();
 }
 
@@ -119,34 +119,6 @@ void TWalletManager::ProcessPerformanceReportHistoryResult(KrovanReportPerforman
   } else {
     AppendLogRotOptional("TWalletManager.ProcessPerformanceReportHistoryResult : WalletID={}", Record.nWalletID);
   }
-}
-
-// Copy-service instances.
-
-void TWalletManager::ProcessInstanceInfo(InstanceCopyRec& Record) {
-  TWalletInstance* instance = GetInstanceInfo(Record.nInstanceID, false);
-  if (instance) {
-    instance->UpdateInfo(std::move(Record));
-  } else {
-    auto created = std::make_unique<TWalletInstance>(std::move(Record));
-    instance = created.get();
-    m_dctInstancesInfo.insert_or_assign(instance->InstanceID(), std::move(created));
-  }
-  AppendLogRoteamento("TWalletManager.ProcessInstanceInfo : {}", instance->LogString());
-  TWalletNotifications::NotifyInstanceInfoChange(m_lstInstanceSubscribers);
-}
-
-void TWalletManager::ProcessAllowedCopyInstanceList(std::vector<std::int64_t>& List) {
-  m_lstInstancesAllowed.clear();
-  for (const std::int64_t nInstanceID : List) {
-    if (std::ranges::find(m_lstInstancesAllowed, nInstanceID) == m_lstInstancesAllowed.end()) {
-      m_lstInstancesAllowed.push_back(nInstanceID);
-    }
-  }
-  std::string strIDs;
-  for (const std::int64_t nInstanceID : m_lstInstancesAllowed) strIDs += std::to_string(nInstanceID) + ",";
-  AppendLogRoteamento("TWalletManager.ProcessAllowedCopyInstanceList : [{}]", strIDs);
-  TWalletNotifications::NotifyAllowedInstancesChange(m_lstInstanceSubscribers);
 }
 
 }  // namespace velmar

@@ -54,17 +54,17 @@ bool IsFavoriteWallet(TRoteamentoManager* Routing, std::int32_t nBrokerID, std::
 }
 
 TBrokerConnectionState WalletInstanceConnectionState(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
-  return Routing ? Routing->GetWalletManager()->GetInstanceConnectionState(nInstanceID)
+  return Routing ? Routing->GetWalletManager()->CopyQueries().GetInstanceConnectionState(nInstanceID)
                  : TBrokerConnectionState::hcsDisconnected;
 }
 
 bool IsValidWalletInstance(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
-  return Routing && Routing->GetWalletManager()->GetIsValidInstance(nInstanceID);
+  return Routing && Routing->GetWalletManager()->CopyQueries().GetIsValidInstance(nInstanceID);
 }
 
 std::string WalletInstanceName(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
   const TWalletInstance* instance =
-      Routing ? Routing->GetWalletManager()->GetInstanceInfo(nInstanceID, false) : nullptr;
+      Routing ? Routing->GetWalletManager()->CopyQueries().GetInstanceInfo(nInstanceID, false) : nullptr;
   return instance ? instance->Name() : std::string();
 }
 

@@ -420,7 +420,7 @@ void TWalletManager::ProcessPendingCopyUpdate(const TNewWallet* Record) {
   m_dctPendingCopyUpdate.erase(kept);
   if (Record->bDelete) return;
   if (TWalletPosition* wallet = FindAnyWallet(definition.nWalletID)) wallet->Update(definition, true, false);
-  if (TWalletStrategy* strategy = GetStrategyByID(definition.nSignalUserID, definition.nSignalWalletID);
+  if (TWalletStrategy* strategy = m_CopyQueries.GetStrategyByID(definition.nSignalUserID, definition.nSignalWalletID);
       strategy && strategy->PlayOnFollow()) {
     PostPlayOnFollow(definition, *strategy);
   }
@@ -428,7 +428,7 @@ void TWalletManager::ProcessPendingCopyUpdate(const TNewWallet* Record) {
 
 void TWalletManager::UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewWallet* Record) {
   if (!Record || !Wallet) return;
-  TWalletStrategy* strategy = GetStrategyByID(Record->nSignalUserID, Record->nSignalWalletID);
+  TWalletStrategy* strategy = m_CopyQueries.GetStrategyByID(Record->nSignalUserID, Record->nSignalWalletID);
   if (!strategy || Record->bDelete || !strategy->PlayOnFollow()) return;
   AppendLogRotOptional("TWalletManager.UpdateCopyWithStrategy : WalletName={} Created", Record->strWalletName);
   TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, Wallet->GetAccDesc(), Wallet,

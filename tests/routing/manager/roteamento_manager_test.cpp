@@ -321,7 +321,7 @@ TEST_F(RoteamentoManager, DisconnectWithoutBrokersWritesOnlyTheEndAndStillEndsTh
   SafePostMessage(m_Manager->GetHandle(), WM_COPY_CONNECTION_STATE, std::int32_t{5},
                   TBrokerConnectionState::hcsConnected);
   PumpMessages();
-  const TWalletInstance* instance = m_Manager->GetWalletManager()->GetInstanceInfo(5, false);
+  const TWalletInstance* instance = m_Manager->GetWalletManager()->CopyQueries().GetInstanceInfo(5, false);
   ASSERT_NE(instance, nullptr);
   ASSERT_EQ(instance->ConnectionState(), TBrokerConnectionState::hcsConnected);
 

@@ -106,7 +106,7 @@ TEST_F(WalletCopyCommands, AFollowOfAStrategyOutsideTheCatalogueIsNotSent) {
 }
 
 TEST_F(WalletCopyCommands, ACreatingFollowWaitsForItsCopyUntilTheServiceRefusesIt) {
-  TWalletStrategy* strategy = Wallets().GetStrategyByID(15, 7);
+  TWalletStrategy* strategy = Wallets().CopyQueries().GetStrategyByID(15, 7);
   ASSERT_NE(strategy, nullptr);
   EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(strategy));
   ASSERT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrSucess);
@@ -143,7 +143,7 @@ TEST_F(WalletCopyCommands, WithoutTheRoutingPasswordCommandsAreDeferredAndDroppe
   EXPECT_FALSE(Wallets().CopyCommands().SendStartTrading(m_Follower, 15, 3, 7, nullptr, true));
   EXPECT_EQ(m_Feed.Take().size(), 0u);
   EXPECT_FALSE(m_Log.Contains("ERROR="));
-  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(Wallets().CopyQueries().GetStrategyByID(15, 7)));
 }
 
 // Without a password at hand the gate drops the command at once: a later valid result has nothing left to send.
@@ -154,7 +154,7 @@ TEST_F(WalletCopyCommands, ACommandDroppedForWantOfThePasswordIsNotSentByALaterR
   m_Manager->SetPassword("digest");
   Wallets().AuthResult(0, "digest");
   EXPECT_EQ(SentFollows() + SentActions(), 0u);
-  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(Wallets().GetStrategyByID(15, 7)));
+  EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(Wallets().CopyQueries().GetStrategyByID(15, 7)));
   // A stop that skips the password check goes at once.
   m_Manager->SetPassword("");
   EXPECT_TRUE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, true));
@@ -232,39 +232,39 @@ TEST_F(WalletCopyCommands, ASearchGoesOnlyWhileTheCopyServiceIsUp) {
 }
 
 TEST_F(WalletCopyCommands, InstancesAreMadeOnlyWhenAskedTo) {
-  EXPECT_FALSE(Wallets().GetIsValidInstance(12));
-  EXPECT_EQ(Wallets().GetInstanceConnectionState(12), TBrokerConnectionState::hcsDisconnected);
-  EXPECT_EQ(Wallets().GetInstanceInfo(12, false), nullptr);
-  TWalletInstance* made = Wallets().GetInstanceInfo(12, true);
+  EXPECT_FALSE(Wallets().CopyQueries().GetIsValidInstance(12));
+  EXPECT_EQ(Wallets().CopyQueries().GetInstanceConnectionState(12), TBrokerConnectionState::hcsDisconnected);
+  EXPECT_EQ(Wallets().CopyQueries().GetInstanceInfo(12, false), nullptr);
+  TWalletInstance* made = Wallets().CopyQueries().GetInstanceInfo(12, true);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(Wallets().GetInstanceInfo(InstanceCopyRec{.nInstanceID = 12}, true), made);
-  EXPECT_FALSE(Wallets().GetIsValidInstance(12));
+  EXPECT_EQ(Wallets().CopyQueries().GetInstanceInfo(InstanceCopyRec{.nInstanceID = 12}, true), made);
+  EXPECT_FALSE(Wallets().CopyQueries().GetIsValidInstance(12));
   made->ChangeCopyState(TBrokerConnectionState::hcsBrokerConnected);
-  EXPECT_EQ(Wallets().GetInstanceConnectionState(12), TBrokerConnectionState::hcsBrokerConnected);
+  EXPECT_EQ(Wallets().CopyQueries().GetInstanceConnectionState(12), TBrokerConnectionState::hcsBrokerConnected);
 }
 
 TEST_F(WalletCopyCommands, AFavouriteWhoseCopyIsAwaitedCountsAsRunning) {
-  EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0);
+  EXPECT_EQ(Wallets().CopyQueries().CopytradingQtdRunning(), 0);
   ASSERT_TRUE(Wallets().Favorites().SendFavoriteWallet(10, 15, 7, 3, "A1", ""));
   Wallets().CopyCommands().AddWaitingCopy(15, 7, 3);
-  EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0) << "the strategy's instance is not valid yet";
-  Wallets().GetInstanceInfo(3, true)->SetIsValid(true);
-  EXPECT_EQ(Wallets().CopytradingQtdRunning(), 1);
+  EXPECT_EQ(Wallets().CopyQueries().CopytradingQtdRunning(), 0) << "the strategy's instance is not valid yet";
+  Wallets().CopyQueries().GetInstanceInfo(3, true)->SetIsValid(true);
+  EXPECT_EQ(Wallets().CopyQueries().CopytradingQtdRunning(), 1);
   Wallets().CopyCommands().RemoveWaitingCopy(15, 7, 3);
-  EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0);
+  EXPECT_EQ(Wallets().CopyQueries().CopytradingQtdRunning(), 0);
 }
 
 TEST_F(WalletCopyCommands, KeysAndEmptySummariesSendNothing) {
-  EXPECT_EQ(TWalletManager::MakePositionResumeKey(15, 7), "15_7");
-  EXPECT_NE(TWalletManager::MakePositionResumeKey(15, 7), TWalletManager::MakePositionResumeKey(1, 57));
-  Wallets().RequestAllSubscribedPositionResume();
-  Wallets().UnsubscribeAllSubscribedPositionResume();
+  EXPECT_EQ(TWalletCopyQueries::MakePositionResumeKey(15, 7), "15_7");
+  EXPECT_NE(TWalletCopyQueries::MakePositionResumeKey(15, 7), TWalletCopyQueries::MakePositionResumeKey(1, 57));
+  Wallets().CopyQueries().RequestAllSubscribedPositionResume();
+  Wallets().CopyQueries().UnsubscribeAllSubscribedPositionResume();
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_EQ(Wallets().TradeFollows().size(), 1u);
+  EXPECT_EQ(Wallets().CopyQueries().TradeFollows().size(), 1u);
 }
 
 TEST_F(WalletCopyCommands, ACopyDefinitionThatWaitedForItsWalletStartsTheStrategyOnce) {
-  TWalletStrategy* strategy = Wallets().GetStrategyByID(15, 7);
+  TWalletStrategy* strategy = Wallets().CopyQueries().GetStrategyByID(15, 7);
   ASSERT_NE(strategy, nullptr);
   strategy->SetPlayOnFollow(true);
   TNewWallet copy;

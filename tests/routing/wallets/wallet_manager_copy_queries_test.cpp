@@ -24,7 +24,7 @@ class WalletCopyQueries : public OrderEntryFixture {
     m_Manager->SetSavePassword(true);
     m_Manager->SetPassword("digest");
     Wallets().AfterCreate();
-    Wallets().GetInstanceInfo(3, true)->SetIsValid(true);
+    Wallets().CopyQueries().GetInstanceInfo(3, true)->SetIsValid(true);
     m_Feed.Take();
   }
   ~WalletCopyQueries() override { DestroyMultiAccountManagementManager(); }
@@ -112,13 +112,15 @@ TEST_F(WalletCopyQueries, OnlyRunningFollowerCopiesThatHoldTheAssetAreCounted) {
   Copy(41, wtSignalFollower);
   Copy(42, wtFollowerMAM);
   Copy(43, wtSignalFollower, "B2");
-  EXPECT_EQ(Wallets().GetCopytradingQtdRunningWithParam(m_Account, m_Stock.AssetID()), 1);
-  EXPECT_EQ(Wallets().GetCopytradingQtdRunningWithParam(m_Account, TAssetIdentifier::FromString("VALE3_66_0")), 0);
-  EXPECT_EQ(Wallets().CopytradingQtdRunning(), 2) << "a multi-account follower is no copy";
+  EXPECT_EQ(Wallets().CopyQueries().GetCopytradingQtdRunningWithParam(m_Account, m_Stock.AssetID()), 1);
+  EXPECT_EQ(
+      Wallets().CopyQueries().GetCopytradingQtdRunningWithParam(m_Account, TAssetIdentifier::FromString("VALE3_66_0")),
+      0);
+  EXPECT_EQ(Wallets().CopyQueries().CopytradingQtdRunning(), 2) << "a multi-account follower is no copy";
 
-  Wallets().GetInstanceInfo(3, false)->SetIsValid(false);
-  EXPECT_EQ(Wallets().GetCopytradingQtdRunningWithParam(m_Account, m_Stock.AssetID()), 0);
-  EXPECT_EQ(Wallets().CopytradingQtdRunning(), 0);
+  Wallets().CopyQueries().GetInstanceInfo(3, false)->SetIsValid(false);
+  EXPECT_EQ(Wallets().CopyQueries().GetCopytradingQtdRunningWithParam(m_Account, m_Stock.AssetID()), 0);
+  EXPECT_EQ(Wallets().CopyQueries().CopytradingQtdRunning(), 0);
 }
 
 TEST_F(WalletCopyQueries, StoppingTheCopiesOfAnAssetPausesFollowersOfBothKinds) {

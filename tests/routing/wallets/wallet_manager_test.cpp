@@ -504,12 +504,12 @@ TEST_F(WalletManagerTest, ANewDayReachesOnlyTheWalletsOfBrokersThatCountTimeAsIt
 
   // A lost connection ends every subscription and every instance's validity, and drops the waiting positions.
   subscribeAll();
-  Wallets().GetInstanceInfo(4, true)->SetIsValid(true);
+  Wallets().CopyQueries().GetInstanceInfo(4, true)->SetIsValid(true);
   Wallets().Intake().SafeAddWalletOpenPosition(OpenPosition(77, "PETR4"));
   PumpMessages();
   Wallets().OnDisconnect();
   EXPECT_FALSE(subscribed(1) || subscribed(2));
-  EXPECT_FALSE(Wallets().GetIsValidInstance(4));
+  EXPECT_FALSE(Wallets().CopyQueries().GetIsValidInstance(4));
   m_Log.Take();
   Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(77)));
   ASSERT_TRUE(Own(77));
@@ -518,13 +518,13 @@ TEST_F(WalletManagerTest, ANewDayReachesOnlyTheWalletsOfBrokersThatCountTimeAsIt
 
 TEST_F(WalletManagerTest, InstanceInfoUpdatesTheInstanceItNamesOrMakesIt) {
   Post(TMessage(WM_WALLET_INSTANCE_INFO, InstanceCopyRec{.nInstanceID = 12, .strInstanceName = "first"}));
-  TWalletInstance* instance = Wallets().GetInstanceInfo(12, false);
+  TWalletInstance* instance = Wallets().CopyQueries().GetInstanceInfo(12, false);
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(instance->Name(), "first");
   Post(TMessage(WM_WALLET_INSTANCE_INFO, InstanceCopyRec{.nInstanceID = 12, .strInstanceName = "second"}));
-  EXPECT_EQ(Wallets().GetInstanceInfo(12, false), instance);
+  EXPECT_EQ(Wallets().CopyQueries().GetInstanceInfo(12, false), instance);
   EXPECT_EQ(instance->Name(), "second");
-  EXPECT_EQ(Wallets().Instances().size(), 1U);
+  EXPECT_EQ(Wallets().CopyQueries().Instances().size(), 1U);
   EXPECT_EQ(m_Log.Count("TWalletManager.ProcessInstanceInfo : "), 2);
 }
 
@@ -552,7 +552,7 @@ TEST_F(WalletManagerTest, ARefusedReportRequestForgetsWhatTheWalletHadAskedFor) 
 
 TEST_F(WalletManagerTest, TheAllowedInstancesKeepEachIdOnce) {
   Post(TMessage(WM_WALLET_INSTANCE_ALLOWED, std::vector<std::int64_t>{5, 5, 7}));
-  EXPECT_EQ(Wallets().AllowedInstances(), (std::vector<std::int64_t>{5, 7}));
+  EXPECT_EQ(Wallets().CopyQueries().AllowedInstances(), (std::vector<std::int64_t>{5, 7}));
   EXPECT_TRUE(m_Log.Contains("TWalletManager.ProcessAllowedCopyInstanceList : [5,7,]")) << m_Log.Text();
 }
 
