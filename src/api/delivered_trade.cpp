@@ -7,9 +7,11 @@ thread_local const void* t_pDeliveredTrade = nullptr;
 
 }  // namespace
 
-TDeliveredTrade::TDeliveredTrade(const void* trade) : m_pOuter(t_pDeliveredTrade) { t_pDeliveredTrade = trade; }
+TDeliveredTrade::TDeliveredTrade(const void* trade) : m_pDelivered(t_pDeliveredTrade), m_pOuter(m_pDelivered) {
+  m_pDelivered = trade;
+}
 
-TDeliveredTrade::~TDeliveredTrade() { t_pDeliveredTrade = m_pOuter; }
+TDeliveredTrade::~TDeliveredTrade() { m_pDelivered = m_pOuter; }
 
 bool TDeliveredTrade::IsDelivering(const void* trade) { return trade && trade == t_pDeliveredTrade; }
 

@@ -16,6 +16,8 @@ class TDeliveredTrade {
   static bool IsDelivering(const void* trade);
 
  private:
+  // This thread's trade, looked up once for both ends of the delivery.
+  const void*& m_pDelivered;
   const void* m_pOuter;
 };
 

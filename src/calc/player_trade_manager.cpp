@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "calc/calc_asset.h"
 #include "calc/calc_daemon.h"
@@ -128,7 +129,7 @@ TPlayerTradeManager::TPlayerTradeManager()
 
 TPlayerTradeManager::~TPlayerTradeManager() = default;
 
-void TPlayerTradeManager::AddNewPlayerTrade(const TPlayerTrade& trade) { m_mhNewPlayerTrade.Send(trade); }
+void TPlayerTradeManager::AddNewPlayerTrade(TPlayerTrade trade) { m_mhNewPlayerTrade.Send(std::move(trade)); }
 
 void TPlayerTradeManager::AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) {
   m_mhNewPlayerTradeCancel.Send(cancel);

@@ -86,7 +86,7 @@ class TPlayerTradeManager final : public IPlayerTradeManager {
   TPlayerTradeManager& operator=(const TPlayerTradeManager&) = delete;
 
   // On the market-data client threads.
-  void AddNewPlayerTrade(const TPlayerTrade& trade) override;
+  void AddNewPlayerTrade(TPlayerTrade trade) override;
   void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) override;
 
   TWindowHandle Handle() const { return m_Window.Handle(); }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "core/mailboxes.h"
@@ -37,11 +38,12 @@ class TTicketLock {
   std::atomic<std::uint32_t> m_nSleepers = 0;
 };
 
-TTicketLock& Tickets() {
-  // Never destroyed: the connector thread may still run while a host that did not finalise is exiting.
-  static TTicketLock& tickets = *new TTicketLock;
-  return tickets;
-}
+// Made before any code runs, with nothing to destroy: the connector thread may still run while a host that did not
+// finalise is exiting.
+constinit TTicketLock g_Tickets;
+static_assert(std::is_trivially_destructible_v<TTicketLock>);
+
+TTicketLock& Tickets() { return g_Tickets; }
 
 // One thread-local block, so that a host call finds all three at one look-up.
 struct TDepths {
@@ -69,17 +71,20 @@ TExportScope::~TExportScope() { --t_Depths.nExport; }
 
 bool InHostCallback() { return t_Depths.nHostCall > 0; }
 
-detail::THostCallScope::THostCallScope()
-    : m_nReleasedDepth(t_Depths.nExport == 0 ? std::exchange(t_Depths.nLock, 0) : 0) {
-  ++t_Depths.nHostCall;
+// Each end looks the depths up once: the lock is let go after they are written, and its turn taken before. Only this
+// thread reads them, and it does nothing else meanwhile.
+detail::THostCallScope::THostCallScope() {
+  TDepths& depths = t_Depths;
+  m_nReleasedDepth = depths.nExport == 0 ? std::exchange(depths.nLock, 0) : 0;
+  ++depths.nHostCall;
   if (m_nReleasedDepth > 0) Tickets().Release();
 }
 
 detail::THostCallScope::~THostCallScope() {
-  --t_Depths.nHostCall;
-  if (m_nReleasedDepth == 0) return;
-  Tickets().Acquire();
-  t_Depths.nLock = m_nReleasedDepth;
+  if (m_nReleasedDepth > 0) Tickets().Acquire();
+  TDepths& depths = t_Depths;
+  --depths.nHostCall;
+  if (m_nReleasedDepth > 0) depths.nLock = m_nReleasedDepth;
 }
 
 }  // namespace velmar

@@ -91,7 +91,10 @@ void MergeQuotePart(std::vector<QuoteAssetSignal>& waiting, TQuotePart& part) {
     waiting.push_back(part.ToSignal({}));
     return;
   }
-  sameBar->DataSerieID = part.DataSerieID;
+  // Every signal of a key's list was sent under that key, so its series is equal to the newer one's but for the two
+  // flags, which take no part in the key; the texts are not copied again.
+  sameBar->DataSerieID.HasModifiedSerie = part.DataSerieID.HasModifiedSerie;
+  sameBar->DataSerieID.Adjusted = part.DataSerieID.Adjusted;
   sameBar->QuoteType = part.QuoteType;
   sameBar->bPriority = false;
   if (!std::holds_alternative<TSerieItem>(sameBar->Signal)) sameBar->Signal = TSerieItem();

@@ -126,6 +126,7 @@ void TZephelClientRTProcessor::RejectMessage(TCloseReasonType reason, const std:
 
 void TZephelClientRTProcessor::Disconnect() {
   m_ProtocolTableByID.clear();
+  m_LastAsset = {};
   m_bCorrupted = false;
   m_bNewReplay = true;
   m_bFirstServerExchange = true;
@@ -165,8 +166,14 @@ void TZephelClientRTProcessor::StartDataRequest() {
 }
 
 TZephelProtocolAsset* TZephelClientRTProcessor::GetProtocolAsset(std::int64_t nAssetNumber) {
-  const auto entry = m_ProtocolTableByID.find(nAssetNumber);
-  return entry != m_ProtocolTableByID.end() && entry->second.Notify() ? &entry->second : nullptr;
+  TZephelProtocolAsset* asset = m_LastAsset.nNumber == nAssetNumber ? m_LastAsset.pAsset : nullptr;
+  if (!asset) {
+    const auto entry = m_ProtocolTableByID.find(nAssetNumber);
+    if (entry == m_ProtocolTableByID.end()) return nullptr;
+    asset = &entry->second;
+    m_LastAsset = {nAssetNumber, asset};
+  }
+  return asset->Notify() ? asset : nullptr;
 }
 
 TZephelProtocolAsset* TZephelClientRTProcessor::FindProtocolAsset(const TAssetIdentifier& asset) {
@@ -195,6 +202,7 @@ void TZephelClientRTProcessor::ProcessProtocolDescriptor(TByteSpan frame) {
 
   // The number may be that of a superseded state.
   m_ProtocolTableByID.erase(m_nAssetNumber);
+  m_LastAsset = {};
   auto& state = m_ProtocolTableByID
                     .try_emplace(m_nAssetNumber, m_Client.GetServiceID(), m_nAssetNumber, asset, Translate(asset),
                                  MarketOf(asset.nBolsa))

@@ -265,6 +265,12 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   void ProcessIcebergInfo(TByteSpan frame);
 
   std::unordered_map<std::int64_t, TZephelProtocolAsset> m_ProtocolTableByID;
+  // The entry that the last frame named, which the next one nearly always names too; forgotten whenever an entry
+  // leaves the table (a node's address holds until then).
+  struct TLastAsset {
+    std::int64_t nNumber = 0;
+    TZephelProtocolAsset* pAsset = nullptr;
+  } m_LastAsset;
   bool m_bCorrupted = false;  // a trade was invalid: none is trusted until the next connection
   ReplayClockRec m_ReplayClock;
   std::minstd_rand m_Sampler;

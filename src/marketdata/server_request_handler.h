@@ -173,18 +173,26 @@ class TStackServerRequestHandler final : public TCustomServerRequestHandler {
 
   // Data for this key has arrived. Every real-time message comes through here, mostly with nothing outstanding.
   std::optional<V> Done(const K& key) {
+    if (m_dctRunningJobs.empty() && m_dctTimeouted.empty()) return std::nullopt;
+    return DoneWaiting(key);
+  }
+
+ private:
+  struct TServerRequest;
+  using TRequests = std::unordered_map<K, TServerRequest>;
+
+  // Out of line, so that a message with nothing outstanding costs its caller two tests.
+  [[gnu::noinline]] std::optional<V> DoneWaiting(const K& key) {
     if (auto node = Extract(m_dctRunningJobs, key)) return FinishRunning(Forget(node.mapped()), "Key");
     if (auto node = Extract(m_dctTimeouted, key)) return Finish(Forget(node.mapped()), "Timeout2");
     return std::nullopt;
   }
 
- private:
   struct TServerRequest {
     K Key;
     V Data;
     TTicket Ticket{};
   };
-  using TRequests = std::unordered_map<K, TServerRequest>;
 
   static typename TRequests::node_type Extract(TRequests& requests, const K& key) {
     return requests.empty() ? typename TRequests::node_type() : requests.extract(key);

@@ -13,9 +13,11 @@ thread_local std::int64_t t_nFrameTime = c_nNoFrame;
 
 }  // namespace
 
-TFrameClock::TFrameClock(std::int64_t now) noexcept : m_nOuter(t_nFrameTime) { t_nFrameTime = now; }
+TFrameClock::TFrameClock(std::int64_t now) noexcept : m_nFrameTime(t_nFrameTime), m_nOuter(m_nFrameTime) {
+  m_nFrameTime = now;
+}
 
-TFrameClock::~TFrameClock() { t_nFrameTime = m_nOuter; }
+TFrameClock::~TFrameClock() { m_nFrameTime = m_nOuter; }
 
 std::int64_t FrameNanoTickCount() { return t_nFrameTime != c_nNoFrame ? t_nFrameTime : GetNanoTickCount(); }
 

@@ -16,6 +16,8 @@ class TFrameClock {
   TFrameClock& operator=(const TFrameClock&) = delete;
 
  private:
+  // This thread's reading, looked up once for both ends of the frame.
+  std::int64_t& m_nFrameTime;
   std::int64_t m_nOuter;
 };
 

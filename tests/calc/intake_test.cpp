@@ -527,8 +527,19 @@ TEST_F(Intake, BarsOfOneSeriesMergeByBarOrByDayAndCancelsByQuote) {
     Data().AddQuoteSignalSafe(serie("CANC2", TSerieLevel::lvWeek), bar(June(10, 11), 7).Bytes(),
                               TDataSerieDataType::dstQuote, 0);
     Data().AddQuoteCancelSafe(serie("CANC2", TSerieLevel::lvWeek), {June(10, 12), 8});
+    // The flags take no part in the series' key, and the bar that replaces a waiting one brings its own.
+    for (const bool newer : {false, true}) {
+      TDataSerieIdentifier flagged = serie("FLAG1", TSerieLevel::lvMinute);
+      flagged.HasModifiedSerie = !newer;
+      flagged.Adjusted = newer;
+      Data().AddQuoteSignalSafe(flagged, bar(June(10, 11), 7).Bytes(), TDataSerieDataType::dstQuote, 0);
+    }
   });
   Flush();
+  TDataSerieIdentifier newer = serie("FLAG1", TSerieLevel::lvMinute);
+  newer.HasModifiedSerie = false;
+  newer.Adjusted = true;
+  EXPECT_TRUE(m_Log.Contains("[SignalError] | " + newer.ToString() + " Discarded=1"));
   for (const TCase& test : cases) {
     EXPECT_EQ(m_Log.Count(fmt::format("TCalcDataLoader.ProcessDataSerieSignal: [SignalError] | {} Discarded={}",
                                       serie(test.ticker, test.level).ToString(), test.waiting)),

@@ -533,6 +533,20 @@ TEST_F(ZephelRealTime, AnotherDescriptorOfAKnownNumberChangesOnlyItsScales) {
   EXPECT_EQ(std::tie(trades[0].dPrice, trades[0].nQtd), std::tuple(3.025, 3));
 }
 
+// A connection's numbers are its own: after a reconnection the number names the asset as it was announced anew.
+TEST_F(ZephelRealTime, AfterAReconnectionANumberNamesWhatTheNewConnectionAnnounced) {
+  Push({FullTrade(3025)});
+  ASSERT_EQ(Trades().size(), 1U);
+  DropConnection();
+  LogInAgain();
+  Sent();
+  Announce(PETR4, 7, 1, 3);
+  Push({FullTrade(3025)});
+  const auto trades = Trades();
+  ASSERT_EQ(trades.size(), 1U);
+  EXPECT_EQ(std::tie(trades[0].dPrice, trades[0].nQtd), std::tuple(3.025, 3));
+}
+
 // The previous closes of every asset are handed on, but those of the two main indexes are not logged.
 TEST_F(ZephelRealTime, PreviousClosesAreDeliveredAndLoggedButNotThoseOfTheIndexes) {
   Announce({"IBOV", 'B'}, 8);

@@ -116,7 +116,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
 
   ICalcDaemon* GetCalcDaemon() override { return this; }
   IPlayerTradeManager* GetPlayerTradeManager() override { return this; }
-  void AddNewPlayerTrade(const TPlayerTrade& trade) override { Keep(trade); }
+  void AddNewPlayerTrade(TPlayerTrade trade) override { Keep(std::move(trade)); }
   void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) override { Keep(cancel); }
   void StartDataRequest(BrivantoServiceType service, TServerExchanges, bool) override { Keep(service); }
   void CreateSerieLocally(const TDataSerieIdentifier& serie) override { Keep(TBuiltLocally{serie}); }

@@ -15,7 +15,8 @@ namespace velmar {
 // TPlayerTradeManager implements it.
 class IPlayerTradeManager {
  public:
-  virtual void AddNewPlayerTrade(const TPlayerTrade& trade) = 0;
+  // Taken by value: the caller's trade, made for the call, is moved into the queue.
+  virtual void AddNewPlayerTrade(TPlayerTrade trade) = 0;
   virtual void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) = 0;
 
  protected:
