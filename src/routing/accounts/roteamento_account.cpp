@@ -37,7 +37,7 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
                               AccountType, OperationType) {
   m_bOrdersConsistent = m_Corretora && m_Corretora->IsMocked();
   m_bFirstNotify = true;
-  LoadFromReg();
+  m_BrokerageRules.LoadFromReg();
   // Brokers with large files build their accounts on several threads at once.
   if (++g_nBrokerAccountCount > c_nMaxDetailedLogAccounts) g_bDetailedAccountLog = false;
   AppendLogRoteamento(

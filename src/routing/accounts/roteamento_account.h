@@ -32,6 +32,7 @@
 #include "model/routing/sub_account_requests.h"
 #include "model/routing/treasury_records.h"
 #include "platform/clock.h"
+#include "routing/accounts/account_brokerage_rules.h"
 #include "routing/accounts/account_definitions.h"
 #include "routing/accounts/account_sub_account_plans.h"
 #include "routing/accounts/roteamento_basic_account.h"
@@ -40,7 +41,6 @@
 namespace velmar {
 
 class IAlgoritmosAccountManager;
-class TRegistryKey;
 class TRoteamentoAccountAsset;
 class TRoteamentoBasicAsset;
 class TRoteamentoBasicPosition;
@@ -117,10 +117,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts);
   bool UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses);
   bool UpdateSubAccountDisable(bool Disabled);
-  // Null leaves that kind empty. Always true.
-  bool UpdateSubAccountBrokerage(const std::vector<KrovanSubAccountBrokerageRec>* lstBrokerages,
-                                 const std::vector<KrovanSubAccountBrokeragePrefixRec>* lstBrokeragesPrefix,
-                                 const std::vector<KrovanSubAccountCriptoBrokerageRec>* lstCriptoBrokerages);
   // The plans and groups of the sub-accounts.
   TAccountSubAccountPlans& SubAccountPlans() { return m_SubAccountPlans; }
   const TAccountSubAccountPlans& SubAccountPlans() const { return m_SubAccountPlans; }
@@ -149,18 +145,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
 
   // The fields under their public names.
-  const TListMap<TAtivoType, TBrokerageDesc>& BrokerageBovespa() const { return m_lstBrokerageBovespa; }
-  const TListMap<std::string, TBrokeragePrefixDesc>& BrokerageBMF() const { return m_lstBrokerageBMF; }
-  const TListMap<TAtivoType, TBrokerageDesc>& BrokerageIVRANDEL() const { return m_lstBrokerageIVRANDEL; }
-  const TListMap<TAtivoType, TBrokerageDesc>& BrokerageCripto() const { return m_lstBrokerageCripto; }
-  const TListMap<std::uint8_t, TListMap<TAtivoType, TBrokerageDesc>>& BrokerageMarlow() const {
-    return m_dctBrokerageMarlow;
-  }
-  const TListMap<std::uint8_t, TKrovanSimAssetRuleConfig>& BrokerageMarlowV2() const { return m_lstBrokerageMarlowV2; }
-  const std::vector<SubAccountBrokerageDesc>& SubAccountBrokerage() const { return m_lstSubAccountBrokerage; }
-  const std::vector<SubAccountBrokeragePrefixDesc>& SubAccountBrokeragePrefix() const {
-    return m_lstSubAccountBrokeragePrefix;
-  }
   const std::vector<OrderStrategyRecord>& OCOStrategies() const { return m_lstOCOStrategies; }
   // OCO strategies: the broker keeps the account's copies. The record appended stays valid until the list changes.
   OrderStrategyRecord& AddOCOStrategy(OrderStrategyRecord Strategy);
@@ -180,12 +164,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   }
   const std::vector<TRoteamentoOrder*>* LstCriptoOrders() const { return m_lstCriptoUpdate.get(); }
 
-  // Brokerage rules in the registry.
-  void LoadFromReg();
-  void SaveToReg();
-  void CleanEmptyRegistryOnce();
-  // The account's key below the brokerage rules; with bFind the nearest key that exists.
-  std::string GetBrokerageRegPath(bool bFind) const;
+  // Brokerage rules: of the account, in the registry, and of its sub-accounts.
+  TAccountBrokerageRules& BrokerageRules() { return m_BrokerageRules; }
+  const TAccountBrokerageRules& BrokerageRules() const { return m_BrokerageRules; }
 
   // Order and trade files: today's orders in the account's section of the broker's accounts file, the trades in a
   // file of their own; the older per-account order and trade files are still read.
@@ -257,6 +238,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool RestoreOrders() const { return m_bRestoreOrders; }
   bool RestoreTrades() const { return m_bRestoreTrades; }
   TDateTime LastClosing() const { return m_dtLastClosing; }
+  // The last closing that the registry keeps.
+  void SetLastClosing(TDateTime Value) { m_dtLastClosing = Value; }
 
   // Order checksums and history requests.
   // Gets an offered order; clearing bInclude leaves it out, clearing bContinue ends the enumeration.
@@ -342,7 +325,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Of the account's own position, never a sub-account's. False only for an unknown version.
   bool PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const override;
   bool PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const override;
-  void ClearBrokerage(bool bMarlow);
   void RefreshAccountBrokerage(bool bSave);
   void RecalcOpenBrokerage();
   // Today's brokerage of the account's wallets, of one or of all (-1); the account's own positions keep theirs.
@@ -351,9 +333,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void RefreshWallet(const TAccountDescription& AccDesc);
   // Every wallet of the account takes its trades again from the account's.
   void RefreshWalletTrades();
-  void LogBrokerage() const;
   void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
-  void UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk);
 
  private:
   // Positions and brokerage.
@@ -437,26 +417,12 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // The routing manager's server clock, or the process's estimate of it without a manager.
   TDateTime AccountServerClock() const;
 
-  // Brokerage rules in the registry.
-  void ReadMarketTables(const TRegistryKey& account);
-  void AddMarlowTable(std::uint8_t nExchange, TListMap<TAtivoType, TBrokerageDesc> Table);
-  void ReadLastClosing();
-
-  // Brokerage rules.
-  TListMap<TAtivoType, TBrokerageDesc> m_lstBrokerageBovespa;
-  TListMap<std::string, TBrokeragePrefixDesc> m_lstBrokerageBMF;  // by ticker prefix
-  TListMap<TAtivoType, TBrokerageDesc> m_lstBrokerageIVRANDEL;
-  TListMap<TAtivoType, TBrokerageDesc> m_lstBrokerageCripto;
-  TListMap<std::uint8_t, TListMap<TAtivoType, TBrokerageDesc>> m_dctBrokerageMarlow;  // by exchange
-  TListMap<std::uint8_t, TKrovanSimAssetRuleConfig> m_lstBrokerageMarlowV2;           // by asset group
+  TAccountBrokerageRules m_BrokerageRules{*this};
 
   // Sub-accounts.
   bool m_bSubAccountsDisabled = false;
   std::unique_ptr<TSubAccountMap> m_dctSubAccounts;  // absent until the first sub-account
   std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoSubAccount>>> m_dctSubAccountsLoadedFromFile;
-  std::vector<SubAccountBrokerageDesc> m_lstSubAccountBrokerage;
-  std::vector<SubAccountBrokeragePrefixDesc> m_lstSubAccountBrokeragePrefix;
-  std::vector<SubAccountCriptoBrokerage> m_lstSubAccountCriptoBrokerage;
   bool m_bCanSave = true;
   bool m_bCanEraseSubAccount = true;
   bool m_bValidSubAccounts = false;

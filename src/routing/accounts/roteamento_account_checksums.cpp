@@ -295,9 +295,10 @@ void TRoteamentoAccount::ClearRequests() {
 
 void TRoteamentoAccount::FillRequestStatistics(TAccountRec& Account) const {
   TRoteamentoBasicAccount::FillRequestStatistics(Account);
-  Account.CommissionCount = static_cast<std::int32_t>(m_lstBrokerageBovespa.Count() + m_lstBrokerageBMF.Count() +
-                                                      m_dctBrokerageMarlow.Count());
-  Account.CriptoCommissionCount = static_cast<std::int32_t>(m_lstBrokerageCripto.Count());
+  Account.CommissionCount =
+      static_cast<std::int32_t>(m_BrokerageRules.BrokerageBovespa().Count() + m_BrokerageRules.BrokerageBMF().Count() +
+                                m_BrokerageRules.BrokerageMarlow().Count());
+  Account.CriptoCommissionCount = static_cast<std::int32_t>(m_BrokerageRules.BrokerageCripto().Count());
 }
 
 void TRoteamentoAccount::UpdateProtocolVersion(std::uint8_t nProtocolVersion) {

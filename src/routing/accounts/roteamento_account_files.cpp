@@ -67,7 +67,7 @@ std::string TRoteamentoAccount::AccountFilePath(std::string_view strEnding) cons
 void TRoteamentoAccount::SaveAccount(TSectionedBinaryWriter& Writer) {
   if (!m_bCanSave) return;
   SaveAccountFiles(Writer);
-  SaveToReg();
+  m_BrokerageRules.SaveToReg();
 }
 
 void TRoteamentoAccount::SaveAccountFiles(TSectionedBinaryWriter& Writer) {

@@ -18,17 +18,6 @@
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
-namespace {
-
-template <class Table>
-void LogRules(const Table& table, std::string_view head) {
-  if (table.IsEmpty()) return AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Brokerage {}= nil", head);
-  for (const auto& rule : table.Values())
-    AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Brokerage {}= {}", head, rule.ToString());
-}
-
-}  // namespace
-
 void TRoteamentoAccount::AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily) {
   TPedingPosition pending;
   if (PIntra) {
@@ -49,41 +38,7 @@ void TRoteamentoAccount::AddToPendingList(const AccountOpenPositionRec* PIntra, 
   m_lstPendingListPosition->push_back(std::move(pending));
 }
 
-void TRoteamentoAccount::ClearBrokerage(bool bMarlow) {
-  m_lstBrokerageBovespa.Clear();
-  m_lstBrokerageIVRANDEL.Clear();
-  m_lstBrokerageBMF.Clear();
-  m_lstBrokerageCripto.Clear();
-  m_dctBrokerageMarlow.Clear();
-  if (bMarlow) m_lstBrokerageMarlowV2.Clear();
-}
-
-void TRoteamentoAccount::LogBrokerage() const {
-  LogRules(m_lstBrokerageBovespa, "Bovespa");
-  LogRules(m_lstBrokerageIVRANDEL, "IVRANDEL");
-  LogRules(m_lstBrokerageBMF, "BM&F");
-  LogRules(m_lstBrokerageCripto, "Cripto");
-  if (m_dctBrokerageMarlow.IsEmpty())
-    return AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Brokerage Kestova= nil");
-  for (const auto& [exchange, rules] : m_dctBrokerageMarlow) {
-    for (const TBrokerageDesc& rule : rules.Values()) {
-      AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Marlow Exchange= {} Brokerage= {}", exchange,
-                          rule.ToString());
-    }
-  }
-}
-
 void TRoteamentoAccount::UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk) { m_SimRisk = pSimRisk; }
-
-void TRoteamentoAccount::UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk) {
-  if (!pSimRisk) return;
-  if (pSimRisk->bFull) m_lstBrokerageMarlowV2.Clear();
-  for (const TKrovanSimAssetRuleConfig& rule : pSimRisk->lstRulesConfig) {
-    // A group that is named again goes to the end of the table.
-    if (!pSimRisk->bFull) m_lstBrokerageMarlowV2.RemoveStable(rule.nGroupID);
-    m_lstBrokerageMarlowV2.AddOrSetValue(rule.nGroupID, rule);
-  }
-}
 
 // Position assets and position records.
 
@@ -303,15 +258,15 @@ void TRoteamentoAccount::FillBackOfficeWallet(const TRoteamentoAccountAsset& Ass
 void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   if (TRotConfigManager* settings = Settings()) {
     if (settings->Session().ForceBrokerageClean()) {
-      CleanEmptyRegistryOnce();
+      m_BrokerageRules.CleanEmptyRegistryOnce();
       settings->Session().SetForceBrokerageClean(false);
     }
-    if (settings->Session().ReloadBrokerageFromReg()) LoadFromReg();
+    if (settings->Session().ReloadBrokerageFromReg()) m_BrokerageRules.LoadFromReg();
   }
   if (TRoteamentoAccountPosition* position = Position()) position->RefreshBrokerage();
   ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.RefreshBrokerage(); });
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
-  if (bSave) SaveToReg();
+  if (bSave) m_BrokerageRules.SaveToReg();
   if (TRoteamentoManager* manager = m_Roteamento) {
     // Every asset of the account, with its brokerage, in both the custody and the day's results.
     manager->UpdateFinancialResult(m_Corretora, this, nullptr, TFinancialResultChangeType::frcBoth, true);
@@ -323,10 +278,10 @@ void TRoteamentoAccount::RecalcOpenBrokerage() {
   const TStopwatch whole;
   using enum TBrokerageTypes;
   TBrokerageTypeSet kinds = 0;
-  if (!m_lstBrokerageBovespa.IsEmpty()) kinds |= Ord(brktBovespa);
-  if (!m_lstBrokerageBMF.IsEmpty()) kinds |= Ord(brktBMF);
-  if (!m_lstBrokerageCripto.IsEmpty()) kinds |= Ord(brktCripto);
-  if (!m_dctBrokerageMarlow.IsEmpty()) kinds |= Ord(brktMarlow);
+  if (!m_BrokerageRules.BrokerageBovespa().IsEmpty()) kinds |= Ord(brktBovespa);
+  if (!m_BrokerageRules.BrokerageBMF().IsEmpty()) kinds |= Ord(brktBMF);
+  if (!m_BrokerageRules.BrokerageCripto().IsEmpty()) kinds |= Ord(brktCripto);
+  if (!m_BrokerageRules.BrokerageMarlow().IsEmpty()) kinds |= Ord(brktMarlow);
   if (kinds != 0) {
     if (TRoteamentoAccountPosition* position = Position()) {
       const bool bBuilt = CreateOrderByAsset();

@@ -200,7 +200,7 @@ std::string TRoteamentoAccount::GetSubTitular(const std::string& strSubAccountID
   return sub ? sub->SubTitular() : std::string();
 }
 
-// Loss limits, blocking and brokerage.
+// Loss limits and blocking.
 
 bool TRoteamentoAccount::UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses) {
   bool changed = false;
@@ -224,33 +224,6 @@ bool TRoteamentoAccount::UpdateSubAccountLosses(const std::vector<KrovanSubAccou
 bool TRoteamentoAccount::UpdateSubAccountDisable(bool Disabled) {
   if (m_bSubAccountsDisabled == Disabled) return false;
   m_bSubAccountsDisabled = Disabled;
-  return true;
-}
-
-bool TRoteamentoAccount::UpdateSubAccountBrokerage(
-    const std::vector<KrovanSubAccountBrokerageRec>* lstBrokerages,
-    const std::vector<KrovanSubAccountBrokeragePrefixRec>* lstBrokeragesPrefix,
-    const std::vector<KrovanSubAccountCriptoBrokerageRec>* lstCriptoBrokerages) {
-  m_lstSubAccountBrokerage.clear();
-  m_lstSubAccountBrokeragePrefix.clear();
-  m_lstSubAccountCriptoBrokerage.clear();
-  if (lstBrokerages) {
-    for (const auto& rule : *lstBrokerages) {
-      m_lstSubAccountBrokerage.push_back({rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
-    }
-  }
-  if (lstBrokeragesPrefix) {
-    for (const auto& rule : *lstBrokeragesPrefix) {
-      m_lstSubAccountBrokeragePrefix.push_back({rule.strPrefix, rule.nBolsa, rule.bValid, rule.bPerOrder,
-                                                rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
-    }
-  }
-  if (lstCriptoBrokerages) {
-    for (const auto& rule : *lstCriptoBrokerages) {
-      m_lstSubAccountCriptoBrokerage.push_back(
-          {rule.nAssetClass, rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart, rule.CostCurrency});
-    }
-  }
   return true;
 }
 

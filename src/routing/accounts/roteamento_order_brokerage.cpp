@@ -76,12 +76,12 @@ Currency TRoteamentoOrder::CalculateBrokerage(bool Log) const {
   const std::uint8_t bolsa = m_AssetID.nBolsa;
   const TAsset* asset = FindAsset(DataLoader(), m_AssetID);
   if (exchanges->IsBovespa(bolsa)) {
-    return BrokerageBovespaRule(m_Account->BrokerageBovespa(), asset, false, Log);
+    return BrokerageBovespaRule(m_Account->BrokerageRules().BrokerageBovespa(), asset, false, Log);
   }
   if (exchanges->IsCripto(bolsa)) return BrokerageCriptoRule(asset, Log);
   if (exchanges->IsBMF(bolsa)) return BrokerageBMFRule(Log);
   if (exchanges->IsIvrandel(bolsa)) {
-    return BrokerageBovespaRule(m_Account->BrokerageIVRANDEL(), asset, true, Log);
+    return BrokerageBovespaRule(m_Account->BrokerageRules().BrokerageIVRANDEL(), asset, true, Log);
   }
   return {};
 }
@@ -122,7 +122,7 @@ Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) co
   } else if (Asset && Asset->IsCriptoOption()) {
     kind = TAtivoType::atOpcao;
   }
-  const TBrokerageDesc* rule = m_Account->BrokerageCripto().Find(
+  const TBrokerageDesc* rule = m_Account->BrokerageRules().BrokerageCripto().Find(
       RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFuturos}));
   if (!rule) return {};
   Extended fee = rule->curOrder.ToExtended();
@@ -144,7 +144,7 @@ Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) co
 // A fee per contract plus a fee per order, by the prefixes found in the ticker; the last match in the map wins.
 Currency TRoteamentoOrder::BrokerageBMFRule(bool Log) const {
   Currency brokerage{};
-  for (const auto& [prefix, rule] : m_Account->BrokerageBMF()) {
+  for (const auto& [prefix, rule] : m_Account->BrokerageRules().BrokerageBMF()) {
     if (m_AssetID.strTicker.find(prefix) == std::string::npos) continue;
     brokerage = WithServiceTax(static_cast<Extended>(m_nTradedQtd) * static_cast<Extended>(rule.curContract.nUnits) +
                                    static_cast<Extended>(rule.curOrder.nUnits),

@@ -186,7 +186,7 @@ void TRoutingRealTime::ProcessSimAssetRuleUpdate(TMessage& Message) {
   std::string text = fmt::format("TRoteamentoManager.ProcessSimAssetRuleUpdate: nBroker={} strAccountId={} bFull={}",
                                  rules.nBrokerId, rules.strAccountID, BoolToLogText(rules.bFull));
   for (const TKrovanSimAssetRuleConfig& rule : rules.lstRulesConfig) text += AssetRuleText(rule);
-  account->UpdateAssetRules(&rules);
+  account->BrokerageRules().UpdateAssetRules(&rules);
   AppendLogRoteamento(text);
 }
 

@@ -159,7 +159,8 @@ void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
   bool bNotify = false;
   if (account) {
     // The crypto rules are only logged here.
-    bNotify = account->UpdateSubAccountBrokerage(&result.lstBrokerages, &result.lstBrokeragesPrefix, nullptr);
+    bNotify = account->BrokerageRules().UpdateSubAccountBrokerage(&result.lstBrokerages, &result.lstBrokeragesPrefix,
+                                                                  nullptr);
     if (bNotify) m_Manager.Subscribers().NotifySubAccountBrokerage(broker, account);
   } else {
     m_Manager.ReportBackOfficeAccountMissing(

@@ -55,7 +55,7 @@ TEST_F(AccountBrokerageRegistry, DecimalsUseTheCommaAndAStrayDotIsDropped) {
   WriteEntry(AccountKey("100").SubKey("BOV").SubKey("0"), "0", "2,5", "0,03", "5");
   WriteEntry(AccountKey("100").SubKey("BOV").SubKey("1"), "1", "2.5", "0");
   const auto account = NewAccount("100");
-  const auto& bovespa = account->BrokerageBovespa();
+  const auto& bovespa = account->BrokerageRules().BrokerageBovespa();
   ASSERT_EQ(bovespa.Count(), 2u);
   EXPECT_EQ(bovespa.Find(TAtivoType{0})->curOrder.nUnits, 25'000);
   EXPECT_DOUBLE_EQ(bovespa.Find(TAtivoType{0})->sPercentage, 0.03);
@@ -73,11 +73,11 @@ TEST_F(AccountBrokerageRegistry, EntriesWithoutAmountsOrOfAKindAlreadyReadAreLef
   WriteEntry(bov.SubKey("3"), "2", "4", "0");  // no Bovespa kind: other
   WriteEntry(AccountKey("100").SubKey("IVRANDEL").SubKey("0"), "7", "1", "0");
   const auto account = NewAccount("100");
-  const auto& bovespa = account->BrokerageBovespa();
+  const auto& bovespa = account->BrokerageRules().BrokerageBovespa();
   EXPECT_EQ(bovespa.Count(), 2u);
   EXPECT_EQ(bovespa.Find(TAtivoType{3})->curOrder.nUnits, 10'000);
   EXPECT_EQ(bovespa.Find(TAtivoType{255})->curOrder.nUnits, 40'000);
-  EXPECT_EQ(account->BrokerageIVRANDEL().Find(TAtivoType{255})->nExchangeID, 'c');
+  EXPECT_EQ(account->BrokerageRules().BrokerageIVRANDEL().Find(TAtivoType{255})->nExchangeID, 'c');
 }
 
 TEST_F(AccountBrokerageRegistry, ACriptoAccountReadsOnlyItsOwnMarketAndKeepsEveryKind) {
@@ -86,18 +86,18 @@ TEST_F(AccountBrokerageRegistry, ACriptoAccountReadsOnlyItsOwnMarketAndKeepsEver
   WriteEntry(AccountKey("9", c_nCriptoBroker).SubKey("BOV").SubKey("0"), "0", "1", "0");
   const auto account = NewAccount("9", &cripto);
   ASSERT_TRUE(account->IsCripto());
-  EXPECT_EQ(account->BrokerageCripto().Count(), 1u);
-  EXPECT_NE(account->BrokerageCripto().Find(TAtivoType{2}), nullptr);
-  EXPECT_EQ(account->BrokerageBovespa().Count(), 0u);
+  EXPECT_EQ(account->BrokerageRules().BrokerageCripto().Count(), 1u);
+  EXPECT_NE(account->BrokerageRules().BrokerageCripto().Find(TAtivoType{2}), nullptr);
+  EXPECT_EQ(account->BrokerageRules().BrokerageBovespa().Count(), 0u);
 }
 
 TEST_F(AccountBrokerageRegistry, AnAccountWithASuffixFindsTheRulesOfItsBase) {
   WriteEntry(AccountKey("12345").SubKey("BOV").SubKey("0"), "0", "3", "0");
   WriteEntry(AccountKey("777-1").SubKey("BOV").SubKey("0"), "0", "4", "0");
-  EXPECT_EQ(NewAccount("12345-6")->BrokerageBovespa().Find(TAtivoType{0})->curOrder.nUnits, 30'000);
-  EXPECT_EQ(NewAccount("777")->BrokerageBovespa().Find(TAtivoType{0})->curOrder.nUnits, 40'000);
+  EXPECT_EQ(NewAccount("12345-6")->BrokerageRules().BrokerageBovespa().Find(TAtivoType{0})->curOrder.nUnits, 30'000);
+  EXPECT_EQ(NewAccount("777")->BrokerageRules().BrokerageBovespa().Find(TAtivoType{0})->curOrder.nUnits, 40'000);
   // Written back under the exact id.
-  EXPECT_EQ(NewAccount("12345-6")->GetBrokerageRegPath(false), AccountKey("12345-6").Path());
+  EXPECT_EQ(NewAccount("12345-6")->BrokerageRules().GetBrokerageRegPath(false), AccountKey("12345-6").Path());
 }
 
 TEST_F(AccountBrokerageRegistry, TheLegacyKeyMovesIntoTheMarlowRulesOnce) {
@@ -112,21 +112,21 @@ TEST_F(AccountBrokerageRegistry, TheLegacyKeyMovesIntoTheMarlowRulesOnce) {
   bmf.WriteString("Start", "3/4/2023");
 
   const auto account = NewAccount("100");
-  const auto& marlow = account->BrokerageMarlow();
+  const auto& marlow = account->BrokerageRules().BrokerageMarlow();
   ASSERT_EQ(marlow.Count(), 2u);
   EXPECT_EQ(marlow.Find('R')->Find(TAtivoType{0})->curOrder.nUnits, 15'000);
   EXPECT_EQ(marlow.Find(66)->Find(TAtivoType{1})->nExchangeID, 66);
   EXPECT_FALSE(AccountKey("100").SubKey("KESTOVA").Exists());
-  ASSERT_NE(account->BrokerageBMF().Find("WIN"), nullptr);
-  EXPECT_EQ(account->BrokerageBMF().Find("WIN")->curContract.nUnits, 2'500);
-  EXPECT_EQ(account->BrokerageBMF().Find("WIN")->nExchangeID, 'F');
+  ASSERT_NE(account->BrokerageRules().BrokerageBMF().Find("WIN"), nullptr);
+  EXPECT_EQ(account->BrokerageRules().BrokerageBMF().Find("WIN")->curContract.nUnits, 2'500);
+  EXPECT_EQ(account->BrokerageRules().BrokerageBMF().Find("WIN")->nExchangeID, 'F');
 
   // A Marlow key for "R" next to the legacy key ends the reading: the BMF rules are not read.
   WriteEntry(AccountKey("200").SubKey("KESTOVA").SubKey("0"), "0", "1", "0");
   WriteEntry(AccountKey("200").SubKey("Marlow").SubKey("82").SubKey("0"), "0", "1", "0");
   AccountKey("200").SubKey("BMF").SubKey("WIN").WriteString("Order", "1");
   const auto stopped = NewAccount("200");
-  EXPECT_EQ(stopped->BrokerageBMF().Count(), 0u);
+  EXPECT_EQ(stopped->BrokerageRules().BrokerageBMF().Count(), 0u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadFromReg: Exception=")) << m_Log.Text();
 }
 
@@ -136,7 +136,7 @@ TEST_F(AccountBrokerageRegistry, AMissingStartEndsTheReadingAtThatEntry) {
   WriteEntry(broken, "1", "1", "0");
   broken.DeleteValue("Start");
   const auto account = NewAccount("100");
-  EXPECT_EQ(account->BrokerageBovespa().Count(), 1u);
+  EXPECT_EQ(account->BrokerageRules().BrokerageBovespa().Count(), 1u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadFromReg: Exception="));
 }
 
@@ -145,18 +145,18 @@ TEST_F(AccountBrokerageRegistry, WhatIsSavedLoadsBackAndEmptyEntriesDisappear) {
   WriteEntry(bov.SubKey("0"), "0", "2,5", "0,05", "2", "31/12/2023");
   WriteEntry(bov.SubKey("1"), "1", "0", "0", "0");
   WriteEntry(AccountKey("100").SubKey("Marlow").SubKey("66").SubKey("0"), "1", "2", "0");
-  NewAccount("100")->SaveToReg();
+  NewAccount("100")->BrokerageRules().SaveToReg();
   EXPECT_FALSE(bov.SubKey("1").Exists());
   EXPECT_EQ(bov.SubKey("0").ReadString("Brokerage"), "2,5");
   EXPECT_EQ(bov.SubKey("0").ReadString("Start"), "31/12/2023");
 
   const auto reloaded = NewAccount("100");
-  const TBrokerageDesc* fee = reloaded->BrokerageBovespa().Find(TAtivoType{0});
+  const TBrokerageDesc* fee = reloaded->BrokerageRules().BrokerageBovespa().Find(TAtivoType{0});
   ASSERT_NE(fee, nullptr);
   EXPECT_EQ(fee->curOrder.nUnits, 25'000);
   EXPECT_DOUBLE_EQ(fee->sPercentage, 0.05);
   EXPECT_EQ(fee->dtStart, EncodeDate(2023, 12, 31));
-  EXPECT_EQ(reloaded->BrokerageMarlow().Find(66)->Count(), 1u);
+  EXPECT_EQ(reloaded->BrokerageRules().BrokerageMarlow().Find(66)->Count(), 1u);
 }
 
 TEST_F(AccountBrokerageRegistry, ALastClosingOfAnEarlierMonthBecomesLastMonths) {
@@ -184,7 +184,7 @@ TEST_F(AccountBrokerageRegistry, SavingWritesTheLastClosingUnlessTheBrokerIsASim
     routing.WriteString("dtLastClosing", "45000,25");
     const auto account = NewAccount("100", test.broker);
     routing.DeleteValue("dtLastClosing");
-    account->SaveToReg();
+    account->BrokerageRules().SaveToReg();
     EXPECT_EQ(routing.ReadString("dtLastClosing"), test.written) << test.name;
     EXPECT_EQ(m_Log.Contains("TRoteamentoAccount.SaveToReg: Corretora: "), test.written.has_value())
         << test.name << m_Log.Text();

@@ -34,7 +34,8 @@ TKrovanSimAssetRuleConfig Rule(std::uint8_t nGroupID, double dBaseCommission, st
 
 std::vector<std::pair<std::uint8_t, double>> Rules(const TRoteamentoAccount& account) {
   std::vector<std::pair<std::uint8_t, double>> rules;
-  for (const auto& [group, rule] : account.BrokerageMarlowV2()) rules.emplace_back(group, rule.dBaseCommission);
+  for (const auto& [group, rule] : account.BrokerageRules().BrokerageMarlowV2())
+    rules.emplace_back(group, rule.dBaseCommission);
   return rules;
 }
 
@@ -43,37 +44,37 @@ using AccountPositions = AccountFixture;
 TEST_F(AccountPositions, AssetRulesReplaceTheTableOrMoveARenamedGroupToItsEnd) {
   const auto account = NewAccount();
   TKrovanSimAssetRuleResponse full{.bFull = true, .lstRulesConfig = {Rule(1, 0.5, {1, 2}), Rule(2, 0.7), Rule(3, 0.9)}};
-  account->UpdateAssetRules(&full);
+  account->BrokerageRules().UpdateAssetRules(&full);
   EXPECT_EQ(Rules(*account), (std::vector<std::pair<std::uint8_t, double>>{{1, 0.5}, {2, 0.7}, {3, 0.9}}));
-  EXPECT_EQ(account->BrokerageMarlowV2().Find(1)->lstMultipliers, (std::vector<double>{1, 2}));
-  EXPECT_EQ(account->BrokerageMarlowV2().Find(1)->ctCommissionType, TCommissoinType::ctPercentage);
+  EXPECT_EQ(account->BrokerageRules().BrokerageMarlowV2().Find(1)->lstMultipliers, (std::vector<double>{1, 2}));
+  EXPECT_EQ(account->BrokerageRules().BrokerageMarlowV2().Find(1)->ctCommissionType, TCommissoinType::ctPercentage);
 
   TKrovanSimAssetRuleResponse update{.lstRulesConfig = {Rule(1, 0.6), Rule(4, 1.1)}};
-  account->UpdateAssetRules(&update);
+  account->BrokerageRules().UpdateAssetRules(&update);
   EXPECT_EQ(Rules(*account), (std::vector<std::pair<std::uint8_t, double>>{{2, 0.7}, {3, 0.9}, {1, 0.6}, {4, 1.1}}));
-  EXPECT_TRUE(account->BrokerageMarlowV2().Find(1)->lstMultipliers.empty());
+  EXPECT_TRUE(account->BrokerageRules().BrokerageMarlowV2().Find(1)->lstMultipliers.empty());
 
   TKrovanSimAssetRuleResponse replace{.bFull = true, .lstRulesConfig = {Rule(9, 2)}};
-  account->UpdateAssetRules(&replace);
+  account->BrokerageRules().UpdateAssetRules(&replace);
   EXPECT_EQ(Rules(*account), (std::vector<std::pair<std::uint8_t, double>>{{9, 2}}));
 
-  account->UpdateAssetRules(nullptr);
-  EXPECT_EQ(account->BrokerageMarlowV2().Count(), 1u);
+  account->BrokerageRules().UpdateAssetRules(nullptr);
+  EXPECT_EQ(account->BrokerageRules().BrokerageMarlowV2().Count(), 1u);
 }
 
 TEST_F(AccountPositions, ClearingBrokerageKeepsTheSimulatorRulesUnlessAskedToDropThem) {
   const auto account = NewAccount();
   TKrovanSimAssetRuleResponse rules{.bFull = true, .lstRulesConfig = {Rule(1, 0.5)}};
-  account->UpdateAssetRules(&rules);
-  account->ClearBrokerage(false);
-  EXPECT_EQ(account->BrokerageMarlowV2().Count(), 1u);
-  account->ClearBrokerage(true);
-  EXPECT_TRUE(account->BrokerageMarlowV2().IsEmpty());
+  account->BrokerageRules().UpdateAssetRules(&rules);
+  account->BrokerageRules().ClearBrokerage(false);
+  EXPECT_EQ(account->BrokerageRules().BrokerageMarlowV2().Count(), 1u);
+  account->BrokerageRules().ClearBrokerage(true);
+  EXPECT_TRUE(account->BrokerageRules().BrokerageMarlowV2().IsEmpty());
 }
 
 TEST_F(AccountPositions, EmptyBrokerageTablesAreLoggedAsNil) {
   const auto account = NewAccount();
-  account->LogBrokerage();
+  account->BrokerageRules().LogBrokerage();
   for (const char* line : {"TRoteamentoAccount.LogBrokerage : Brokerage Bovespa= nil",
                            "TRoteamentoAccount.LogBrokerage : Brokerage IVRANDEL= nil",
                            "TRoteamentoAccount.LogBrokerage : Brokerage BM&F= nil",

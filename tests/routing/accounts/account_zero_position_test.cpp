@@ -175,7 +175,7 @@ TEST_F(AccountZeroPosition, SavingTheBrokerageRulesRecomputesTheLastClosing) {
   }
   m_Account->TradeHistory(answer);
   ASSERT_EQ(m_Account->LastClosing(), 0);
-  m_Account->SaveToReg();
+  m_Account->BrokerageRules().SaveToReg();
   EXPECT_EQ(m_Account->LastClosing(), c_dtNow - 1);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.SaveToReg: Corretora: ")) << m_Log.Text();
 }

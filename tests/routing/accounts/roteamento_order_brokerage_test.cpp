@@ -110,8 +110,8 @@ TEST_F(OrderBrokerage, OnBMFTheLastPrefixInTheTickerGivesTheFee) {
   WritePrefixRule("WIN", "0", "1");
   WritePrefixRule("WINZ", "1", "0,5");
   const auto account = NewAccount();
-  ASSERT_EQ(account->BrokerageBMF().Count(), 2U);
-  const std::string last = account->BrokerageBMF().At(1).first;
+  ASSERT_EQ(account->BrokerageRules().BrokerageBMF().Count(), 2U);
+  const std::string last = account->BrokerageRules().BrokerageBMF().At(1).first;
   // Four contracts: 4 x 1.00 under WIN, 4 x 0.50 + 1.00 under WINZ.
   const Currency expected = last == "WINZ" ? Currency{3'0000} : Currency{4'0000};
   EXPECT_EQ(Filled(*account, {"WINZ26", 'F'}, 4, 120'000)->CalculateBrokerage(false), expected);

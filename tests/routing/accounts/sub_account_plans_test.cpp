@@ -308,11 +308,11 @@ TEST_F(SubAccountPlans, LossLimitsOfAHeldSubAccountChangeWhenEitherDiffers) {
 TEST_F(SubAccountPlans, BrokerageRulesAreReplacedWholeAndBlockingChangesOnce) {
   const std::vector<KrovanSubAccountBrokeragePrefixRec> prefixes{
       {.strPrefix = "WIN", .nBolsa = 'F', .bValid = true, .bPerOrder = true, .curBrokerage = Currency::FromFloat(1)}};
-  EXPECT_TRUE(m_Account->UpdateSubAccountBrokerage(nullptr, &prefixes, nullptr));
-  ASSERT_EQ(m_Account->SubAccountBrokeragePrefix().size(), 1u);
-  EXPECT_TRUE(m_Account->SubAccountBrokeragePrefix()[0].bValueByOrder);
-  EXPECT_TRUE(m_Account->UpdateSubAccountBrokerage(nullptr, nullptr, nullptr));
-  EXPECT_TRUE(m_Account->SubAccountBrokeragePrefix().empty());
+  EXPECT_TRUE(m_Account->BrokerageRules().UpdateSubAccountBrokerage(nullptr, &prefixes, nullptr));
+  ASSERT_EQ(m_Account->BrokerageRules().SubAccountBrokeragePrefix().size(), 1u);
+  EXPECT_TRUE(m_Account->BrokerageRules().SubAccountBrokeragePrefix()[0].bValueByOrder);
+  EXPECT_TRUE(m_Account->BrokerageRules().UpdateSubAccountBrokerage(nullptr, nullptr, nullptr));
+  EXPECT_TRUE(m_Account->BrokerageRules().SubAccountBrokeragePrefix().empty());
 
   EXPECT_TRUE(m_Account->UpdateSubAccountDisable(true));
   EXPECT_FALSE(m_Account->UpdateSubAccountDisable(true));

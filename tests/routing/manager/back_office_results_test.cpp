@@ -547,7 +547,7 @@ TEST_F(BackOfficeResults, SimulatorAssetRulesUpdateOrReplaceTheAccountsTable) {
   Post(TMessage(WM_KROVAN_ASSET_RULE_UPDATE_RETURN, rules));
   PumpMessages();
   const TRoteamentoAccount& account = Account(5, "A1");
-  ASSERT_EQ(account.BrokerageMarlowV2().Count(), 2u);
+  ASSERT_EQ(account.BrokerageRules().BrokerageMarlowV2().Count(), 2u);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessSimAssetRuleUpdate: nBroker=5 strAccountId=A1 bFull=False bActive=True "
                      "nExposureQty=20 dBaseCommission=1.5 dBuySwap=0 dSellSwap=0 nGroupID=3 ctCommissionType=Volume "
@@ -560,7 +560,7 @@ TEST_F(BackOfficeResults, SimulatorAssetRulesUpdateOrReplaceTheAccountsTable) {
   Post(TMessage(WM_KROVAN_ASSET_RULE_UPDATE_RETURN, TKrovanSimAssetRuleResponse{.nBrokerId = 5, .strAccountID = "ZZ"}));
   Post(TMessage(WM_KROVAN_ASSET_RULE_UPDATE_RETURN, TKrovanSimAssetRuleResponse{.nBrokerId = 9, .strAccountID = "A1"}));
   PumpMessages();
-  EXPECT_EQ(account.BrokerageMarlowV2().Count(), 0u);
+  EXPECT_EQ(account.BrokerageRules().BrokerageMarlowV2().Count(), 0u);
   const std::vector<std::string> lines = m_Log.Lines();
   EXPECT_EQ(std::ranges::count_if(lines,
                                   [](const std::string& line) {

@@ -176,7 +176,7 @@ TEST_F(SubAccountResults, BrokerageOfAMissingAccountIsReportedAndBlockingTellsTh
        KrovanSubAccountBrokerageReturn{.strAccountID = "A1",
                                        .lstBrokerages = {{.curBrokerage = Currency::FromFloat(1)}}});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("brokerage A1"));
-  EXPECT_EQ(Account("A1")->SubAccountBrokerage().size(), 1u);
+  EXPECT_EQ(Account("A1")->BrokerageRules().SubAccountBrokerage().size(), 1u);
 
   // Crypto brokerages are logged in the form of the others.
   Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, std::int32_t{5},

@@ -1,6 +1,8 @@
 // The brokerage rules of an account, per market, below the routing preferences key, and the date of its last closing
 // trade of the month. Read when the account is created, which the broker's loader threads also do, and written when
 // the broker saves its accounts.
+#include "routing/accounts/account_brokerage_rules.h"
+
 #include <fmt/format.h>
 
 #include <mutex>
@@ -119,16 +121,23 @@ void WriteLastClosing(std::string_view name, TDateTime value) {
   TRegistryKey(RoutingKey()).WriteString(name, DecimalText(value));
 }
 
+template <class Table>
+void LogRules(const Table& table, std::string_view head) {
+  if (table.IsEmpty()) return AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Brokerage {}= nil", head);
+  for (const auto& rule : table.Values())
+    AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Brokerage {}= {}", head, rule.ToString());
+}
+
 bool IsLastMomentOfMonth(TDateTime moment) {
   return DateTimeToMilliseconds(moment) == DateTimeToMilliseconds(EndOfTheMonth(moment));
 }
 
 }  // namespace
 
-std::string TRoteamentoAccount::GetBrokerageRegPath(bool bFind) const {
-  const TRegistryKey broker = BrokerageRoot().SubKey(std::to_string(m_nCorretoraID));
+std::string TAccountBrokerageRules::GetBrokerageRegPath(bool bFind) const {
+  const TRegistryKey broker = BrokerageRoot().SubKey(std::to_string(m_Account.GetCorretoraID()));
   // The id comes from the server, so it is escaped before it names a key.
-  const std::string id = EscapeFileName(m_strAccountID);
+  const std::string id = EscapeFileName(m_Account.AccountID());
   std::string exact = broker.SubKey(id).Path();
   if (!bFind) return exact;
   if (broker.SubKey(id).Exists()) return exact;
@@ -142,13 +151,13 @@ std::string TRoteamentoAccount::GetBrokerageRegPath(bool bFind) const {
   return exact;
 }
 
-void TRoteamentoAccount::LoadFromReg() {
+void TAccountBrokerageRules::LoadFromReg() {
   GuardedSilent(this, "TRoteamentoAccount.LoadFromReg: Exception=", [this] {
     CleanEmptyRegistryOnce();
     ClearBrokerage(true);
-    if (BrokerageRoot().SubKey(std::to_string(m_nCorretoraID)).Exists()) {
+    if (BrokerageRoot().SubKey(std::to_string(m_Account.GetCorretoraID())).Exists()) {
       const TRegistryKey account(GetBrokerageRegPath(true));
-      if (m_bIsCripto) {
+      if (m_Account.IsCripto()) {
         if (const TRegistryKey market = account.SubKey("CRIPTO"); market.Exists()) {
           ReadKindTable(market, m_lstBrokerageCripto, 0, false);
         }
@@ -161,7 +170,7 @@ void TRoteamentoAccount::LoadFromReg() {
   });
 }
 
-void TRoteamentoAccount::ReadMarketTables(const TRegistryKey& account) {
+void TAccountBrokerageRules::ReadMarketTables(const TRegistryKey& account) {
   if (const TRegistryKey market = account.SubKey("BOV"); market.Exists()) {
     ReadKindTable(market, m_lstBrokerageBovespa, 'B', true);
   }
@@ -195,27 +204,27 @@ void TRoteamentoAccount::ReadMarketTables(const TRegistryKey& account) {
   }
 }
 
-void TRoteamentoAccount::AddMarlowTable(std::uint8_t nExchange, TListMap<TAtivoType, TBrokerageDesc> Table) {
+void TAccountBrokerageRules::AddMarlowTable(std::uint8_t nExchange, TListMap<TAtivoType, TBrokerageDesc> Table) {
   if (m_dctBrokerageMarlow.ContainsKey(nExchange)) {
     throw EListError(fmt::format("Duplicates not allowed: Marlow exchange {}", nExchange));
   }
   m_dctBrokerageMarlow.Add(nExchange, std::move(Table));
 }
 
-void TRoteamentoAccount::ReadLastClosing() {
+void TAccountBrokerageRules::ReadLastClosing() {
   const TRegistryKey routing(RoutingKey());
   std::string text = routing.ReadString("dtLastClosing").value_or("0");
   std::erase(text, '.');
-  m_dtLastClosing = StrToFloatDef(text, 0, PtBRFormatSettings());
+  m_Account.SetLastClosing(StrToFloatDef(text, 0, PtBRFormatSettings()));
   const TDateParts server = DecodeDate(GetServerDateTime());
-  const TDateParts closing = DecodeDate(m_dtLastClosing);
+  const TDateParts closing = DecodeDate(m_Account.LastClosing());
   if (server.nYear > closing.nYear || (server.nYear == closing.nYear && server.nMonth > closing.nMonth)) {
-    WriteLastClosing("dtLastClosingLastMonth", m_dtLastClosing);
+    WriteLastClosing("dtLastClosingLastMonth", m_Account.LastClosing());
   }
 }
 
-void TRoteamentoAccount::SaveToReg() {
-  if (m_strAccountID.empty()) return;
+void TAccountBrokerageRules::SaveToReg() {
+  if (m_Account.AccountID().empty()) return;
   try {
     const TRegistryKey account(GetBrokerageRegPath(false));
     if (account.Exists()) account.DeleteTree();
@@ -235,25 +244,26 @@ void TRoteamentoAccount::SaveToReg() {
     for (const auto& [exchange, table] : m_dctBrokerageMarlow) {
       if (table.Count() > 0) WriteKindTable(account.SubKey("Marlow").SubKey(std::to_string(exchange)), table);
     }
-    UpdateLastClosing();
-    if (m_Corretora && !m_Corretora->IsSimulator()) {
-      WriteLastClosing("dtLastClosing", m_dtLastClosing);
+    m_Account.UpdateLastClosing();
+    const TCorretora* broker = m_Account.Corretora();
+    if (broker && !broker->IsSimulator()) {
+      WriteLastClosing("dtLastClosing", m_Account.LastClosing());
       // The previous month's value follows once the month is over; loading covers a month that went by unseen.
-      if (IsLastMomentOfMonth(GetServerDateTime())) WriteLastClosing("dtLastClosingLastMonth", m_dtLastClosing);
+      if (IsLastMomentOfMonth(GetServerDateTime())) WriteLastClosing("dtLastClosingLastMonth", m_Account.LastClosing());
       AppendLogRoteamento("TRoteamentoAccount.SaveToReg: Corretora: {}Último fechamento mês atual: {}",
-                          m_Corretora->NomeCompleto(), DateTimeToStr(m_dtLastClosing));
+                          broker->NomeCompleto(), DateTimeToStr(m_Account.LastClosing()));
     }
   } catch (...) {
     // Saving never reports: what was written stays.
   }
 }
 
-void TRoteamentoAccount::CleanEmptyRegistryOnce() {
+void TAccountBrokerageRules::CleanEmptyRegistryOnce() {
   const std::lock_guard lock(g_csBrokerageClean);
   GuardedSilent(this, "TRoteamentoAccount.CleanEmptyRegistryOnce: Exception=", [this] {
     const TRegistryKey root = BrokerageRoot();
     const TRegIniFile settings(root.Path());
-    const TRotConfigManager* config = Settings();
+    const TRotConfigManager* config = m_Account.Settings();
     const bool force = config && config->Session().ForceBrokerageClean();
     if (!settings.ReadBool("", "NeedClean", true) && !force) return;
     for (const std::string& brokerName : root.SubKeyNames()) {
@@ -286,6 +296,71 @@ void TRoteamentoAccount::CleanEmptyRegistryOnce() {
     }
     settings.WriteBool("", "NeedClean", false);
   });
+}
+
+// The rules in use.
+
+void TAccountBrokerageRules::ClearBrokerage(bool bMarlow) {
+  m_lstBrokerageBovespa.Clear();
+  m_lstBrokerageIVRANDEL.Clear();
+  m_lstBrokerageBMF.Clear();
+  m_lstBrokerageCripto.Clear();
+  m_dctBrokerageMarlow.Clear();
+  if (bMarlow) m_lstBrokerageMarlowV2.Clear();
+}
+
+void TAccountBrokerageRules::LogBrokerage() const {
+  LogRules(m_lstBrokerageBovespa, "Bovespa");
+  LogRules(m_lstBrokerageIVRANDEL, "IVRANDEL");
+  LogRules(m_lstBrokerageBMF, "BM&F");
+  LogRules(m_lstBrokerageCripto, "Cripto");
+  if (m_dctBrokerageMarlow.IsEmpty())
+    return AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Brokerage Kestova= nil");
+  for (const auto& [exchange, rules] : m_dctBrokerageMarlow) {
+    for (const TBrokerageDesc& rule : rules.Values()) {
+      AppendLogRoteamento("TRoteamentoAccount.LogBrokerage : Marlow Exchange= {} Brokerage= {}", exchange,
+                          rule.ToString());
+    }
+  }
+}
+
+void TAccountBrokerageRules::UpdateAssetRules(const TKrovanSimAssetRuleResponse* pSimRisk) {
+  if (!pSimRisk) return;
+  if (pSimRisk->bFull) m_lstBrokerageMarlowV2.Clear();
+  for (const TKrovanSimAssetRuleConfig& rule : pSimRisk->lstRulesConfig) {
+    // A group that is named again goes to the end of the table.
+    if (!pSimRisk->bFull) m_lstBrokerageMarlowV2.RemoveStable(rule.nGroupID);
+    m_lstBrokerageMarlowV2.AddOrSetValue(rule.nGroupID, rule);
+  }
+}
+
+// The rules of the sub-accounts, as the server lists them.
+
+bool TAccountBrokerageRules::UpdateSubAccountBrokerage(
+    const std::vector<KrovanSubAccountBrokerageRec>* lstBrokerages,
+    const std::vector<KrovanSubAccountBrokeragePrefixRec>* lstBrokeragesPrefix,
+    const std::vector<KrovanSubAccountCriptoBrokerageRec>* lstCriptoBrokerages) {
+  m_lstSubAccountBrokerage.clear();
+  m_lstSubAccountBrokeragePrefix.clear();
+  m_lstSubAccountCriptoBrokerage.clear();
+  if (lstBrokerages) {
+    for (const auto& rule : *lstBrokerages) {
+      m_lstSubAccountBrokerage.push_back({rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
+    }
+  }
+  if (lstBrokeragesPrefix) {
+    for (const auto& rule : *lstBrokeragesPrefix) {
+      m_lstSubAccountBrokeragePrefix.push_back({rule.strPrefix, rule.nBolsa, rule.bValid, rule.bPerOrder,
+                                                rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart});
+    }
+  }
+  if (lstCriptoBrokerages) {
+    for (const auto& rule : *lstCriptoBrokerages) {
+      m_lstSubAccountCriptoBrokerage.push_back(
+          {rule.nAssetClass, rule.curBrokerage, rule.sISSTax, rule.sEmoluments, rule.dtStart, rule.CostCurrency});
+    }
+  }
+  return true;
 }
 
 }  // namespace velmar
