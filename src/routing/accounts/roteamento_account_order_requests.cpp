@@ -258,11 +258,12 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   };
   std::string riskMessage;
   const TRoteamentoAccountPosition* selected = PositionOfDescription(AccDesc);
-  if ((AccDesc.nWalletID != 0 && !position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
-                                                                    withReversal(*position), riskMessage)) ||
+  if ((AccDesc.nWalletID != 0 &&
+       !position->Admission().CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
+                                                      withReversal(*position), riskMessage)) ||
       (m_Position && selected &&
-       !m_Position->CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType, withReversal(*selected),
-                                            riskMessage))) {
+       !m_Position->Admission().CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
+                                                        withReversal(*selected), riskMessage))) {
     strMessage = AccountText("ReverseControlRisk");
     return nullptr;
   }

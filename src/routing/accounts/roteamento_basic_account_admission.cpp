@@ -76,8 +76,8 @@ bool TRoteamentoBasicAccount::CanSendOrder(const TAssetIdentifier& AssetID, cons
   }
   // Last, the user's risk rules; a stop order is valued at its stop price.
   if (!m_Position) return true;
-  return m_Position->CanSendOrderControlRisk(AssetID, Side, nQtd, dStopPrice >= 0 ? dStopPrice : dPrice,
-                                             TPositionType::ptUndefined, strMessage);
+  return m_Position->Admission().CanSendOrderControlRisk(AssetID, Side, nQtd, dStopPrice >= 0 ? dStopPrice : dPrice,
+                                                         TPositionType::ptUndefined, strMessage);
 }
 
 bool TRoteamentoBasicAccount::CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const {

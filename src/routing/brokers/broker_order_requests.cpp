@@ -164,8 +164,8 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
   if (request.AccDesc.nWalletID != 0 && m_Corretora.Roteamento()) {
     if (TWalletPosition* wallet =
             m_Corretora.Roteamento()->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
-      return wallet->CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0, TPositionType::ptUndefined,
-                                             strMessage);
+      return wallet->Admission().CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0,
+                                                         TPositionType::ptUndefined, strMessage);
     }
   }
   return true;

@@ -305,8 +305,9 @@ void TPositionRiskRules::UpdateControlRisk() {
   std::int32_t reason = risk_reason::None;
   std::string message;
   const TControlRisk rules = r;
-  if (m_Position.CanSendOrderControlRisk(TAssetIdentifier{}, static_cast<std::uint8_t>(TOrderSide::bosUnknown), 0, 0,
-                                         TPositionType::ptUndefined, value, reason, rules, message)) {
+  if (m_Position.Admission().CanSendOrderControlRisk(TAssetIdentifier{},
+                                                     static_cast<std::uint8_t>(TOrderSide::bosUnknown), 0, 0,
+                                                     TPositionType::ptUndefined, value, reason, rules, message)) {
     return;
   }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "logging/log.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/roteamento_manager.h"
@@ -160,6 +162,30 @@ void TRoteamentoBasicPosition::DateChanged() {
   m_nTotalNumberTrades = 0;
   m_RiskRules.DateChanged();
   VerifyHasAnyOpenPosition();
+}
+
+void TRoteamentoBasicPosition::UpdateMaxPositionValue() {
+  double result = 0, resultRS = 0, points = 0, percent = 0, pips = 0;
+  const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) {
+    UpdateMaxPositionValueCallBack(Sender);
+  };
+  if (HasSomethingEnableInRisk() &&
+      GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, TPositionType::ptUndefined)) {
+    m_bMaxTotalIsValid = true;
+    m_dMaxTotal = std::max(m_dMaxTotal, resultRS);
+  } else {
+    m_bMaxTotalIsValid = false;
+  }
+}
+
+void TRoteamentoBasicPosition::UpdateMaxPositionValueCallBack(TRoteamentoBasicAsset* Sender) {
+  UpdateMaxPositionValue();
+  if (!Sender) {
+    AppendLogVelmar("TRoteamentoBasicPosition.UpdateMaxPositionValueCallBack : Sender Is Not RoteamentoBasicAssetU");
+    return;
+  }
+  AppendLogVelmar("TRoteamentoBasicPosition.UpdateMaxPositionValueCallBack : AssetID={} AccountDesc={}",
+                  Sender->AssetID().ToFileName(), GetAccDesc().ToString());
 }
 
 }  // namespace velmar

@@ -18,13 +18,13 @@
 #include "model/routing/position_records.h"
 #include "model/routing/risk_rules.h"
 #include "platform/date_time.h"
+#include "routing/positions/position_admission.h"
 #include "routing/positions/position_risk_rules.h"
 #include "routing/positions/position_server_risk.h"
 #include "routing/positions/waiting_position.h"
 
 namespace velmar {
 
-class TAsset;
 class TBaseDataLoader;
 class TRoteamentoBasicAsset;
 class TRoteamentoManager;
@@ -150,16 +150,10 @@ class TRoteamentoBasicPosition {
   TPositionRiskRules& RiskRules() { return m_RiskRules; }
   const TControlRisk& ControlRisk() const { return m_RiskRules.ControlRisk(); }
 
-  // Order admission by the risk rules. Side is an order side byte, 200 when there is no order; Qtd and Price are 0
-  // when only the rules matter. The first form admits every order of a wallet and applies the local rules to the
-  // others; the second drops reason and value.
-  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
-                               TPositionType PositionType, std::string& Message);
-  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
-                               TPositionType PositionType, const TControlRisk& Rules, std::string& Message);
-  bool CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd, double Price,
-                               TPositionType PositionType, double& BlockedValue, std::int32_t& IndexBlockedBy,
-                               const TControlRisk& Rules, std::string& Message);
+  // Order admission by the risk rules.
+  TPositionAdmission& Admission() { return m_Admission; }
+  // The texts of a refusal, whether any rule is on, and the day's highest risk result that the drawdown is measured
+  // from.
   static bool IsValidIndexBlockedBy(std::int32_t nIndex);
   static std::string GetRiskCurrencyViewString(const std::string& a_strRiskCurrency);
   std::string GetFormattedStringBlockedBy(std::int32_t nBlockedBy, double dBlockedValue) const;
@@ -206,32 +200,7 @@ class TRoteamentoBasicPosition {
   TPositionRiskRules m_RiskRules{*this};
   bool m_bHasAnyOpenPosition = false;
   TPositionServerRisk m_ServerRisk{*this};
-
- private:
-  // Order admission: the local order limits, then the account-wide rules.
-  struct TAdmission;
-  bool CheckLocalOrderLimits(TAdmission& a) const;
-  // The local order limits, in their order.
-  struct TOrderMeasure;
-  static bool CheckAveragePriceBlock(TAdmission& a, const TAsset& asset, TRoteamentoBasicAsset& positionAsset,
-                                     double lastPrice, const std::string& viewCurrency);
-  static bool CheckOrderValueLimit(TAdmission& a, const TOrderMeasure& order);
-  bool CheckPositionValueLimit(TAdmission& a, const TOrderMeasure& order) const;
-  bool CheckControlRiskRules(TAdmission& a);
-  // The account rules, in their order. log, when not null, takes what each rule measured.
-  // True as well without an open position of the asset: only an order against it reduces it.
-  bool IsSameSideAsPosition(const TAdmission& a, std::string* log) const;
-  bool RefuseWithLockReason(TAdmission& a) const;  // the reason stored when the running edit lock began
-  // Loss, gain and drawdown, measured on the day's result in the risk currency.
-  bool CheckResultRules(TAdmission& a, double total, const std::string& currency, std::string* log) const;
-  // Consecutive losses and the number of trades.
-  bool CheckCountRules(TAdmission& a, std::string* log) const;
-  static bool CheckTimeRule(TAdmission& a);
-  static bool OrderIncreasesExposure(std::uint8_t Side, std::uint8_t PositionSide, double U, double P);
-  static double ProjectedBuyPositionValue(std::uint8_t PositionSide, double E, double U, double P, double CMR);
-  static double ProjectedSellPositionValue(std::uint8_t PositionSide, double E, double U, double P, double CMR);
-  // The total that the rules measure: the money daily risk result when a money rule is on and the result is there.
-  double RiskTotal(const TControlRisk& Rules, TPositionType PositionType, bool& bFromDaily);
+  TPositionAdmission m_Admission{*this};
 };
 
 // The position of the account, sub-account or wallet that a description names; null when there is none.

@@ -1,5 +1,7 @@
 // Whether the user's risk rules let an order leave: first the limits of the order itself (average price, order
 // value, position value), then the rules of the whole account, measured against the day's result.
+#include "routing/positions/position_admission.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -82,7 +84,7 @@ double OpenOrdersQuantity(const TRoteamentoManager* Routing, const TAssetIdentif
 }  // namespace
 
 // What one decision works on.
-struct TRoteamentoBasicPosition::TAdmission {
+struct TPositionAdmission::TAdmission {
   const TAssetIdentifier& AssetID;
   std::uint8_t Side;
   std::int64_t Qtd;
@@ -102,56 +104,54 @@ struct TRoteamentoBasicPosition::TAdmission {
   }
 };
 
-bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,
-                                                       std::int64_t Qtd, double Price, TPositionType PositionType,
-                                                       std::string& Message) {
+bool TPositionAdmission::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd,
+                                                 double Price, TPositionType PositionType, std::string& Message) {
   // A wallet's orders are its account's, and the account's own position decides on them.
-  if (GetAccDesc().nWalletID > 0) return true;
-  const TControlRisk rules = ControlRisk();
+  if (m_Position.GetAccDesc().nWalletID > 0) return true;
+  const TControlRisk rules = m_Position.ControlRisk();
   return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, rules, Message);
 }
 
-bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,
-                                                       std::int64_t Qtd, double Price, TPositionType PositionType,
-                                                       const TControlRisk& Rules, std::string& Message) {
+bool TPositionAdmission::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd,
+                                                 double Price, TPositionType PositionType, const TControlRisk& Rules,
+                                                 std::string& Message) {
   double value = -1.0;
   std::int32_t reason = risk_reason::None;
   return CanSendOrderControlRisk(AssetID, Side, Qtd, Price, PositionType, value, reason, Rules, Message);
 }
 
-bool TRoteamentoBasicPosition::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side,
-                                                       std::int64_t Qtd, double Price, TPositionType PositionType,
-                                                       double& BlockedValue, std::int32_t& IndexBlockedBy,
-                                                       const TControlRisk& Rules, std::string& Message) {
+bool TPositionAdmission::CanSendOrderControlRisk(const TAssetIdentifier& AssetID, std::uint8_t Side, std::int64_t Qtd,
+                                                 double Price, TPositionType PositionType, double& BlockedValue,
+                                                 std::int32_t& IndexBlockedBy, const TControlRisk& Rules,
+                                                 std::string& Message) {
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && !AssetID.strTicker.empty() && exchanges->IsReplay(AssetID)) return true;
   TAdmission a{AssetID, Side, Qtd, Price, PositionType, Rules, BlockedValue, IndexBlockedBy, Message};
   if (!CheckLocalOrderLimits(a)) return false;
-  if (ClockSynchronizedWithServer() && !m_ServerRisk.ServerRiskActive()) return CheckControlRiskRules(a);
+  if (ClockSynchronizedWithServer() && !m_Position.ServerRisk().ServerRiskActive()) return CheckControlRiskRules(a);
   return true;
 }
 
-bool TRoteamentoBasicPosition::OrderIncreasesExposure(std::uint8_t Side, std::uint8_t PositionSide, double U,
-                                                      double P) {
+bool TPositionAdmission::OrderIncreasesExposure(std::uint8_t Side, std::uint8_t PositionSide, double U, double P) {
   if (AgainstPosition(Side, PositionSide)) return ExceedsBeyondTolerance(U, P);
   return true;
 }
 
-double TRoteamentoBasicPosition::ProjectedBuyPositionValue(std::uint8_t PositionSide, double E, double U, double P,
-                                                           double CMR) {
+double TPositionAdmission::ProjectedBuyPositionValue(std::uint8_t PositionSide, double E, double U, double P,
+                                                     double CMR) {
   if (PositionSide != c_nShort || ExceedsBeyondTolerance(E + U, P)) return (P + E + U) * CMR;
   return (E + U - P) * CMR;
 }
 
-double TRoteamentoBasicPosition::ProjectedSellPositionValue(std::uint8_t PositionSide, double E, double U, double P,
-                                                            double CMR) {
+double TPositionAdmission::ProjectedSellPositionValue(std::uint8_t PositionSide, double E, double U, double P,
+                                                      double CMR) {
   if (PositionSide != c_nLong || ExceedsBeyondTolerance(E + U, P)) return (P + E + U) * CMR;
   return (P - E - U) * CMR;
 }
 
 // What the order value and position value limits measure an order by. U is the order's quantity, times the quantity
 // step for an international asset; P is the open quantity times the step, whatever its side.
-struct TRoteamentoBasicPosition::TOrderMeasure {
+struct TPositionAdmission::TOrderMeasure {
   TAsset& Asset;
   TRoteamentoBasicAsset* PositionAsset;
   double dLastPrice;
@@ -172,16 +172,16 @@ struct TRoteamentoBasicPosition::TOrderMeasure {
   }
 };
 
-bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
-  if (!UseRiskLocalValidation(Settings())) return true;
+bool TPositionAdmission::CheckLocalOrderLimits(TAdmission& a) const {
+  if (!UseRiskLocalValidation(m_Position.Settings())) return true;
   const TControlRisk& r = a.Rules;
   if (!r.bBlockMarketBelow && !r.bEnableBatchQty && !r.bEnableBatchPos) return true;
 
-  TAsset* asset = LoadedAsset(DataLoaderOf(Roteamento()), a.AssetID, r.bEnableBatchQty);
-  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
+  TAsset* asset = LoadedAsset(DataLoaderOf(m_Position.Roteamento()), a.AssetID, r.bEnableBatchQty);
+  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : m_Position.GetBasicAsset(a.AssetID, 0);
   const double lastPrice = asset ? asset->Quote().GetClose() : 0;
-  const std::string riskCurrency = GetRiskCurrencyViewString(r.strRiskCurrency);
-  const std::string viewCurrency = ViewCurrencySymbol(Settings());
+  const std::string riskCurrency = TRoteamentoBasicPosition::GetRiskCurrencyViewString(r.strRiskCurrency);
+  const std::string viewCurrency = ViewCurrencySymbol(m_Position.Settings());
 
   if (r.bBlockMarketBelow && asset && positionAsset &&
       !CheckAveragePriceBlock(a, *asset, *positionAsset, lastPrice, viewCurrency)) {
@@ -215,9 +215,9 @@ bool TRoteamentoBasicPosition::CheckLocalOrderLimits(TAdmission& a) const {
 }
 
 // No adding to a position whose average price is losing.
-bool TRoteamentoBasicPosition::CheckAveragePriceBlock(TAdmission& a, const TAsset& asset,
-                                                      TRoteamentoBasicAsset& positionAsset, double lastPrice,
-                                                      const std::string& viewCurrency) {
+bool TPositionAdmission::CheckAveragePriceBlock(TAdmission& a, const TAsset& asset,
+                                                TRoteamentoBasicAsset& positionAsset, double lastPrice,
+                                                const std::string& viewCurrency) {
   if (!positionAsset.HasOpenPosition(a.PositionType)) return true;
   const auto positionSide = static_cast<std::uint8_t>(positionAsset.GetSideOpenPosition(a.PositionType));
   if (positionSide != a.Side) return true;
@@ -232,7 +232,7 @@ bool TRoteamentoBasicPosition::CheckAveragePriceBlock(TAdmission& a, const TAsse
 }
 
 // What one order may be worth, when it adds exposure.
-bool TRoteamentoBasicPosition::CheckOrderValueLimit(TAdmission& a, const TOrderMeasure& order) {
+bool TPositionAdmission::CheckOrderValueLimit(TAdmission& a, const TOrderMeasure& order) {
   const TControlRisk& r = a.Rules;
   // A market order comes with the price -1 and is valued at the last price.
   const std::optional<double> orderPrice = a.Price != -1           ? std::optional<double>(a.Price)
@@ -249,7 +249,7 @@ bool TRoteamentoBasicPosition::CheckOrderValueLimit(TAdmission& a, const TOrderM
 }
 
 // What the position may be worth once the order and the orders of its side still open are done.
-bool TRoteamentoBasicPosition::CheckPositionValueLimit(TAdmission& a, const TOrderMeasure& order) const {
+bool TPositionAdmission::CheckPositionValueLimit(TAdmission& a, const TOrderMeasure& order) const {
   const TControlRisk& r = a.Rules;
   double current = 0, currentRS = 0;
   if (!r.bEnableBatchPos || !order.PositionAsset ||
@@ -257,7 +257,8 @@ bool TRoteamentoBasicPosition::CheckPositionValueLimit(TAdmission& a, const TOrd
                                                    TRoteamentoBasicAsset::c_nWholePosition, "")) {
     return true;
   }
-  const double E = order.dIncrement * OpenOrdersQuantity(m_Roteamento, a.AssetID, GetAccDesc(), a.Side);
+  const double E =
+      order.dIncrement * OpenOrdersQuantity(m_Position.Roteamento(), a.AssetID, m_Position.GetAccDesc(), a.Side);
   const double CMR = order.dLastPrice * order.dMultiplier * RiskRate(order.Asset, r.strRiskCurrency);
   const double U = order.U;
   const double P = order.P;
@@ -285,30 +286,31 @@ bool TRoteamentoBasicPosition::CheckPositionValueLimit(TAdmission& a, const TOrd
                          order.strRiskCurrency + " " + RiskMoneyText(r.dBatchPos)));
 }
 
-double TRoteamentoBasicPosition::RiskTotal(const TControlRisk& Rules, TPositionType PositionType, bool& bFromDaily) {
+double TPositionAdmission::RiskTotal(const TControlRisk& Rules, TPositionType PositionType, bool& bFromDaily) {
   bFromDaily = false;
   if (!Rules.bBlockLossPosition && !Rules.bBlockGainPosition && !Rules.bBlockDrawDown) return 0;
   double result = 0, resultRS = 0, points = 0, percent = 0, pips = 0;
   const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) {
-    m_RiskRules.UpdateControlRiskCallBack(Sender);
+    m_Position.RiskRules().UpdateControlRiskCallBack(Sender);
   };
-  if (!GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, PositionType)) return 0;
+  if (!m_Position.GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, PositionType)) return 0;
   bFromDaily = true;
   return resultRS;
 }
 
-bool TRoteamentoBasicPosition::CheckControlRiskRules(TAdmission& a) {
+bool TPositionAdmission::CheckControlRiskRules(TAdmission& a) {
   // The line tells what each rule measured; it is built only when it will be written.
   std::string log;
   std::string* const logText = !a.AssetID.strTicker.empty() && AppendLogRoteamento.Enabled() ? &log : nullptr;
-  const std::string currency = GetRiskCurrencyViewString(a.Rules.strRiskCurrency);
+  const std::string currency = TRoteamentoBasicPosition::GetRiskCurrencyViewString(a.Rules.strRiskCurrency);
   a.IndexBlockedBy = risk_reason::None;
   a.BlockedValue = -1.0;
 
   bool fromDaily = false;
   const double total = RiskTotal(a.Rules, a.PositionType, fromDaily);
   if (logText) {
-    log += " Total=" + FloatToStr(total) + (fromDaily ? "(FromGetDaily)" : "") + " MaxTotal=" + FloatToStr(m_dMaxTotal);
+    log += " Total=" + FloatToStr(total) + (fromDaily ? "(FromGetDaily)" : "") +
+           " MaxTotal=" + FloatToStr(m_Position.MaxTotal());
   }
   a.BlockedValue = total;
 
@@ -316,7 +318,7 @@ bool TRoteamentoBasicPosition::CheckControlRiskRules(TAdmission& a) {
   // with; otherwise each rule is tried only while none has refused.
   bool admitted = true;
   if (IsSameSideAsPosition(a, logText)) {
-    admitted = m_RiskRules.IsBlockedCountdown(false)
+    admitted = m_Position.RiskRules().IsBlockedCountdown(false)
                    ? RefuseWithLockReason(a)
                    : CheckResultRules(a, total, currency, logText) && CheckCountRules(a, logText) && CheckTimeRule(a);
   }
@@ -327,8 +329,8 @@ bool TRoteamentoBasicPosition::CheckControlRiskRules(TAdmission& a) {
   return admitted;
 }
 
-bool TRoteamentoBasicPosition::IsSameSideAsPosition(const TAdmission& a, std::string* log) const {
-  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : GetBasicAsset(a.AssetID, 0);
+bool TPositionAdmission::IsSameSideAsPosition(const TAdmission& a, std::string* log) const {
+  TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : m_Position.GetBasicAsset(a.AssetID, 0);
   if (!positionAsset || !positionAsset->HasOpenPosition(a.PositionType)) {
     if (log) *log += " SameSide=" + std::string(BoolToStr(true)) + " PositionSide=nil";
     return true;
@@ -339,11 +341,11 @@ bool TRoteamentoBasicPosition::IsSameSideAsPosition(const TAdmission& a, std::st
   return sameSide;
 }
 
-bool TRoteamentoBasicPosition::RefuseWithLockReason(TAdmission& a) const {
+bool TPositionAdmission::RefuseWithLockReason(TAdmission& a) const {
   std::int32_t code = risk_reason::None;
   double value = -1.0;
   std::string stored;
-  const std::string path = GetPathControlRisk(false);
+  const std::string path = m_Position.GetPathControlRisk(false);
   if (!path.empty()) {
     // Each value that cannot be read keeps its default.
     const TRegistryKey key(path);
@@ -361,11 +363,14 @@ bool TRoteamentoBasicPosition::RefuseWithLockReason(TAdmission& a) const {
     } catch (const ERegistryException&) {
     }
   }
-  return a.Refuse(code, value, IsValidIndexBlockedBy(code) ? GetFormattedStringBlockedBy(code, value) : stored);
+  return a.Refuse(code, value,
+                  TRoteamentoBasicPosition::IsValidIndexBlockedBy(code)
+                      ? m_Position.GetFormattedStringBlockedBy(code, value)
+                      : stored);
 }
 
-bool TRoteamentoBasicPosition::CheckResultRules(TAdmission& a, double total, const std::string& currency,
-                                                std::string* log) const {
+bool TPositionAdmission::CheckResultRules(TAdmission& a, double total, const std::string& currency,
+                                          std::string* log) const {
   const TControlRisk& r = a.Rules;
   if (r.bBlockLossPosition) {
     if (log) *log += " LossPosition=" + FloatToStr(r.dLossPosition);
@@ -385,8 +390,8 @@ bool TRoteamentoBasicPosition::CheckResultRules(TAdmission& a, double total, con
   }
   if (r.bBlockDrawDown) {
     if (log) *log += " DrawDown=" + FloatToStr(r.dDrawDown);
-    const double fall = std::fabs(m_dMaxTotal - total);
-    if (m_bMaxTotalIsValid && m_dMaxTotal > total && r.dDrawDown <= fall) {
+    const double fall = std::fabs(m_Position.MaxTotal() - total);
+    if (m_Position.MaxTotalIsValid() && m_Position.MaxTotal() > total && r.dDrawDown <= fall) {
       return a.Refuse(risk_reason::DrawDown, fall,
                       Format(RiskText("ErrorBlockedByDrawDown"), currency, RiskMoneyText(r.dDrawDown), currency,
                              RiskMoneyText(fall)));
@@ -395,58 +400,34 @@ bool TRoteamentoBasicPosition::CheckResultRules(TAdmission& a, double total, con
   return true;
 }
 
-bool TRoteamentoBasicPosition::CheckCountRules(TAdmission& a, std::string* log) const {
+bool TPositionAdmission::CheckCountRules(TAdmission& a, std::string* log) const {
   const TControlRisk& r = a.Rules;
   if (r.bBlockConsecutiveLosses) {
-    if (log) *log += " ConsecutiveLoss=" + std::to_string(m_nCurrentConsecutiveLoss);
-    if (m_nCurrentConsecutiveLoss >= r.nConsecutiveLosses) {
-      return a.Refuse(risk_reason::ConsecutiveLosses, m_nCurrentConsecutiveLoss,
+    if (log) *log += " ConsecutiveLoss=" + std::to_string(m_Position.ConsecutiveLoss());
+    if (m_Position.ConsecutiveLoss() >= r.nConsecutiveLosses) {
+      return a.Refuse(risk_reason::ConsecutiveLosses, m_Position.ConsecutiveLoss(),
                       Format(RiskText("ErrorBlockedByConsecutiveLosses"), RiskCountText(r.nConsecutiveLosses),
-                             RiskMoneyText(m_nCurrentConsecutiveLoss)));
+                             RiskMoneyText(m_Position.ConsecutiveLoss())));
     }
   }
   if (r.bBlockOperationLimit) {
-    if (log) *log += " LimiteOperacoes=" + std::to_string(m_nTotalNumberTrades);
-    if (m_nTotalNumberTrades >= r.nOperationLimit) {
-      return a.Refuse(risk_reason::OperationLimit, m_nTotalNumberTrades,
+    if (log) *log += " LimiteOperacoes=" + std::to_string(m_Position.TotalNumberTrades());
+    if (m_Position.TotalNumberTrades() >= r.nOperationLimit) {
+      return a.Refuse(risk_reason::OperationLimit, m_Position.TotalNumberTrades(),
                       Format(RiskText("ErrorBlockedByOperationLimit"), RiskCountText(r.nOperationLimit),
-                             RiskCountText(m_nTotalNumberTrades)));
+                             RiskCountText(m_Position.TotalNumberTrades())));
     }
   }
   return true;
 }
 
-bool TRoteamentoBasicPosition::CheckTimeRule(TAdmission& a) {
+bool TPositionAdmission::CheckTimeRule(TAdmission& a) {
   const TControlRisk& r = a.Rules;
   if (!r.bBlockTimeLimit) return true;
   const TDateTime clock = RiskServerClock();
   if (MilliSecondOfTheDay(clock) < MilliSecondOfTheDay(r.dtTimeLimit)) return true;
   return a.Refuse(risk_reason::Time, r.dtTimeLimit,
                   Format(RiskText("ErrorBlockedByTime"), RiskTimeText(r.dtTimeLimit), RiskTimeText(clock)));
-}
-
-void TRoteamentoBasicPosition::UpdateMaxPositionValue() {
-  double result = 0, resultRS = 0, points = 0, percent = 0, pips = 0;
-  const TWaitingPositionEvent waiting = [this](TRoteamentoBasicAsset* Sender) {
-    UpdateMaxPositionValueCallBack(Sender);
-  };
-  if (HasSomethingEnableInRisk() &&
-      GetDailyRiskResult(waiting, result, resultRS, points, percent, pips, TPositionType::ptUndefined)) {
-    m_bMaxTotalIsValid = true;
-    m_dMaxTotal = std::max(m_dMaxTotal, resultRS);
-  } else {
-    m_bMaxTotalIsValid = false;
-  }
-}
-
-void TRoteamentoBasicPosition::UpdateMaxPositionValueCallBack(TRoteamentoBasicAsset* Sender) {
-  UpdateMaxPositionValue();
-  if (!Sender) {
-    AppendLogVelmar("TRoteamentoBasicPosition.UpdateMaxPositionValueCallBack : Sender Is Not RoteamentoBasicAssetU");
-    return;
-  }
-  AppendLogVelmar("TRoteamentoBasicPosition.UpdateMaxPositionValueCallBack : AssetID={} AccountDesc={}",
-                  Sender->AssetID().ToFileName(), GetAccDesc().ToString());
 }
 
 }  // namespace velmar
