@@ -37,6 +37,14 @@ TAssetIdentifier TranslateAsset(TAssetIdentifier AssetID) {
   return manager ? manager->TranslateAssetID(AssetID) : AssetID;
 }
 
+// A list of brokers:
+//   count              int32
+//   and that many brokers:
+//     name             str16
+//     broker id        int32
+//     simulator        byte
+//     instance count   int32
+//     instances        int32 each, the routing-server instances
 std::vector<InstanceBroker> ReadInstanceBrokers(TKrovanReader& in) {
   // A broker takes at least its name's length, its id, its flag and its count of instances.
   std::vector<InstanceBroker> brokers(in.Count32(11));
@@ -62,14 +70,35 @@ std::string DescribeBrokers(std::string_view side, const std::vector<InstanceBro
   return text;
 }
 
-// The operating limits and the allowed markets, as signal and follower wallets both send them.
+// The operating limits and the allowed markets, as signal and follower wallets both send them:
+//   operational limit, futures, spot, options margin  double ×4
+//   start, end of operation                           double ×2, times of day
+//   allow spot, future, options, option selling       byte ×4
 void ReadOperatingLimits(TKrovanReader& in, TNewWallet& wallet) {
   in.Fields(wallet.dOperationalLimit, wallet.dMarginFutures, wallet.dMarginSpot, wallet.dMarginOptions,
             wallet.dtStartOperation, wallet.dtEndOperation, wallet.bAllowSpot, wallet.bAllowFuture,
             wallet.bAllowOptions, wallet.bAllowOptionSell);
 }
 
-// A signal wallet from its delete flag on; gives the full flag.
+// A signal wallet, after its wallet type; gives the full flag:
+//   delete             byte
+//   full               byte     the wallet joins the list that ends the history
+//   operating limits            as ReadOperatingLimits reads them
+//   visible, enabled   byte ×2
+//   chat id            int64
+//   cost to follow     double
+//   max followers      int32
+//   recommended, minimum financial                     double ×2
+//   description        str16
+//   allowed assets              ReadAllowedAssets: int32 count, each str8 ticker, byte exchange, byte class
+//   allowed brokers             ReadAllowedBrokers: int32 count, each int32
+//   approval status    byte     TApprovalStatus
+//   and each optional, in turn:
+//   day-trade strategy byte
+//   holder             str16
+//   own login          byte     the wallet belongs to this login
+//   followers' multiplier total, inverted total        double ×2
+//   asset groups                uint16 count, each byte TBrivantoType
 bool ReadSignalWallet(TKrovanReader& in, TNewWallet& wallet) {
   bool bFull = false;
   in.Fields(wallet.bDelete, bFull);
@@ -87,7 +116,14 @@ bool ReadSignalWallet(TKrovanReader& in, TNewWallet& wallet) {
   return bFull;
 }
 
-// The signal that a follower copies, then its delete and full flags and its copy status; gives the full flag.
+// The signal that a follower copies, then its delete and full flags and its copy status; gives the full flag:
+//   signal wallet id   int64
+//   signal user id     int64
+//   signal broker id   int32
+//   signal account, signal sub-account                str8 ×2
+//   delete             byte
+//   full               byte
+//   copy status        byte     TWalletRunStatus
 bool ReadFollowedSignal(TKrovanReader& in, TNewWallet& wallet) {
   bool bFull = false;
   in.Fields(wallet.nSignalWalletID, wallet.nSignalUserID, wallet.nSignalBrokerID, wallet.strSignalAccountID,
@@ -95,6 +131,29 @@ bool ReadFollowedSignal(TKrovanReader& in, TNewWallet& wallet) {
   return bFull;
 }
 
+// A follower wallet, after its wallet type:
+//   followed signal             as ReadFollowedSignal reads it
+//   multiplier         double
+//   entry strategy     byte     TCopyOrderStrategy
+//   entry spread       double
+//   entry spread timer int32    seconds
+//   exit strategy      byte     TCopyOrderStrategy
+//   exit spread        double
+//   exit spread timer  int32    seconds
+//   copy when following, inverted                     byte ×2
+//   operating limits            as ReadOperatingLimits reads them
+//   price currency     byte
+//   daily loss, monthly loss, daily gain limit        double ×3
+//   daily, monthly drawdown     double ×2
+//   and each optional, in turn:
+//   signal enabled     byte
+//   holder             str16
+//   own login          byte
+//   spread limit                read when all six bytes are there:
+//     enabled          byte
+//     spread type      byte     TTickSpreadType
+//     value            int32
+//   total loss limit   double
 bool ReadFollowerWallet(TKrovanReader& in, TNewWallet& wallet) {
   const bool bFull = ReadFollowedSignal(in, wallet);
   in.Fields(wallet.dMultiplier, wallet.cosEntryStrategy, wallet.dEntrySpread, wallet.nEntrySpreadTimer,
@@ -111,6 +170,13 @@ bool ReadFollowerWallet(TKrovanReader& in, TNewWallet& wallet) {
   return bFull;
 }
 
+// A sub-account follower, after its wallet type:
+//   followed signal             as ReadFollowedSignal reads it
+//   copy when following         byte
+//   plan id            int64
+//   and each optional, in turn:
+//   holder             str16
+//   own login          byte
 bool ReadSubAccountFollower(TKrovanReader& in, TNewWallet& wallet) {
   const bool bFull = ReadFollowedSignal(in, wallet);
   in.Fields(wallet.bCopyWhenFollow, wallet.nPlanID);
@@ -126,6 +192,12 @@ std::string PositionResumeKey(std::int64_t nWalletID, std::int64_t nUserID, std:
 
 }  // namespace
 
+// A result of the instance itself (outer id 21), after the frame's length:
+//    4  int64    instance id
+//   12  int64    message id
+//   20  byte     result, TMessageResultCode
+//   21  str8     message
+// No pending request is released.
 void TWalletProtocolDecoder::ProcessCopyInstanceMessageResult(TByteSpan frame) {
   CopyMessageResultRec result;
   TMessageResultCode code{};
@@ -136,6 +208,11 @@ void TWalletProtocolDecoder::ProcessCopyInstanceMessageResult(TByteSpan frame) {
   SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_MESSAGE_RETURN, std::move(result));
 }
 
+// The result of a copy request:
+//   format             byte     0, any other is refused
+//   message id         int64    -1 for a result that answers no request
+//   result             byte     TCopyResultCode
+//   message            str16
 void TWalletProtocolDecoder::ProcessCopyTradeMessageResult(BrokerDecodingRec&, TKrovanReader& in) {
   if (const std::uint8_t nFormat = in.Byte(); nFormat != 0) {
     return AppendLogError("Protocolo incorreto = {}", nFormat);
@@ -181,6 +258,19 @@ void TWalletProtocolDecoder::ReleasePendingMessage(std::int64_t nMessageID, TCop
   }
 }
 
+// One part of a strategy's daily results:
+//   version V          byte
+//   message id         int64    of the pending request; without one the part is dropped
+//   user id            int64
+//   wallet id          int64
+//   broker id          int32
+//   account, sub-account        str8 ×2
+//   day count          int32
+//   and that many days:
+//     date             double
+//     result, points, percentage                      double ×3
+//     pips average     double   from version 2 on
+//   sent all           byte     the last part
 void TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult(BrokerDecodingRec&, TKrovanReader& in) {
   const std::uint8_t nVersion = in.Byte();
   const std::int64_t nMessageID = in.Int64();
@@ -219,6 +309,17 @@ void TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult(BrokerDecodingRe
   }
 }
 
+// The description of the instance:
+//   format             byte     0, any other is refused
+//   instance id        int64
+//   name               str16
+//   admin              byte     the user administers it
+//   copy kind          byte     TCopyKind, or 3 for copy from sub-account to sub-account
+//   signal brokers              as ReadInstanceBrokers reads them
+//   and each optional, in turn:
+//   follow brokers              the same
+//   currencies                  uint16 count, each byte TPriceCurrency
+//   asset groups                uint16 count, each byte TBrivantoType
 void TWalletProtocolDecoder::ProcessCopyTradeSummary(BrokerDecodingRec&, TKrovanReader& in) {
   const std::uint8_t nFormat = in.Byte();
   if (!AcceptFormat("ProcessCopyTradeSummary", nFormat, 0)) return;
@@ -246,6 +347,30 @@ void TWalletProtocolDecoder::ProcessCopyTradeSummary(BrokerDecodingRec&, TKrovan
   }
 }
 
+// The details of a strategy:
+//   format             byte     0 to 2, all read alike
+//   message id, user id, wallet id                    int64 ×3
+//   broker id          int32
+//   account, sub-account        str8 ×2
+//   strategy name, definition   str16 ×2
+//   copy kind          byte     TCopyKind
+//   store id           int64
+//   plan type          byte     TCopyPlanType
+//   max drawdown, biggest gain, biggest loss, average result                   double ×4
+//   average contract size, positive trades, negative trades, traded days,
+//   average trades a week, average trade time                                  int32 ×6
+//   creation, update, start of operation, end of operation                     double ×4
+//   recommended, minimum financial                                             double ×2
+//   week, month, year result: spot %, then futures points, then futures pips  double ×9
+//   assets under management     double
+//   traded assets               int32 count, each str8 ticker and byte exchange
+//   allowed assets              ReadAllowedAssets: int32 count, each str8 ticker, byte exchange, byte class
+//   allowed brokers             ReadAllowedBrokers: int32 count, each int32
+//   and each optional, in turn:
+//   stars, rating amount        int32 ×2, read together
+//   unused             byte
+//   day-trade strategy byte     true when absent
+//   asset groups                uint16 count, each byte TBrivantoType
 void TWalletProtocolDecoder::ProcessCopyTradeWalletDetails(BrokerDecodingRec&, TKrovanReader& in) {
   if (!AcceptFormat("ProcessCopyTradeWalletDetails", in.Byte(), 2)) return;
   StrategyInfoResultRec info;
@@ -275,6 +400,19 @@ void TWalletProtocolDecoder::ProcessCopyTradeWalletDetails(BrokerDecodingRec&, T
   SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_DETAILS_RESULT, std::move(info));
 }
 
+// One copy wallet:
+//   format             byte     0, any other is refused
+//   wallet id          int64
+//   broker id          int32
+//   user id            int64
+//   account, sub-account        str8 ×2
+//   wallet name        str16
+//   wallet type        byte     TWalletType
+//   and by the type:
+//     signal admin, signal MAM          ReadSignalWallet
+//     signal follower, follower MAM     ReadFollowerWallet
+//     sub-account follower              ReadSubAccountFollower
+//     any other                         nothing more, and not full
 void TWalletProtocolDecoder::ProcessCopyTradeWalletList(BrokerDecodingRec& rec, TKrovanReader& in) {
   if (!AcceptFormat("ProcessCopyTradeWalletList", in.Byte(), 0)) return;
   TNewWallet wallet;
@@ -298,6 +436,9 @@ void TWalletProtocolDecoder::ProcessCopyTradeWalletList(BrokerDecodingRec& rec, 
   SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_HISTORY_UPDATE, std::move(wallet));
 }
 
+// The end of a list:
+//   format             byte     0, any other is refused
+//   result type        byte     TKrovanResultType; the wallet history ends at hrtWalletHistoryEnd
 void TWalletProtocolDecoder::ProcessCopyTradeHistoryResult(BrokerDecodingRec& rec, TKrovanReader& in) {
   if (!AcceptFormat("ProcessCopyTradeHistoryResult", in.Byte(), 0)) return;
   const auto type = in.Read<TKrovanResultType>();
@@ -312,6 +453,24 @@ void TWalletProtocolDecoder::ProcessCopyTradeHistoryResult(BrokerDecodingRec& re
                       rec.nInstanceID, BareEnumName(type));
 }
 
+// One sub-account plan, 147 bytes and its name:
+//   message id         int64    not kept
+//   unused             byte
+//   plan id            int64
+//   name               str16
+//   inverted           byte
+//   open strategy      byte     TCopyOrderStrategy
+//   open spread        double
+//   open spread time   int32    seconds
+//   close strategy     byte     TCopyOrderStrategy
+//   close spread       double
+//   close spread time  int32    seconds
+//   price currency     byte
+//   loss limit, monthly loss limit, gain limit, daily drawdown, monthly drawdown,
+//   operational limit, futures margin, spot margin, options margin             double ×9
+//   start, end of operation     double ×2, times of day
+//   multiplier         double
+//   spot, futures, options, options short selling    byte ×4
 void TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo(BrokerDecodingRec& rec, TKrovanReader& in) {
   TCopySubAccountPlanDescription plan;
   plan.InstanceID = rec.nInstanceID;
@@ -325,6 +484,18 @@ void TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo(BrokerDecodingRec& re
   SafePostMessage(g_CopySubAccountWindowHandle, WM_COPY_SUBACCOUNT_PLAN_INFO, std::move(plan));
 }
 
+// A part of the list of plans:
+//   message id         int64    not used
+//   unused             byte
+//   plan count         uint16
+//   and that many plans:
+//     unused           uint16
+//     plan id          int64
+//     name             str16
+//     inverted         byte
+//     deleted          byte
+//   full               byte
+//   last               byte     the list is complete
 void TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary(BrokerDecodingRec& rec, TKrovanReader& in) {
   in.Fields(Reserved{sizeof(std::int64_t) + 1});
   // A plan takes at least its unused word, its id, its name's length and its two flags.
@@ -343,6 +514,23 @@ void TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary(BrokerDecodingRec&
     SafePostMessage(g_CopySubAccountWindowHandle, WM_COPY_SUBACCOUNT_PLAN_SUMMARY, Detach(rec.lstPlans), bFull);
 }
 
+// A part of the position summary of a followed wallet:
+//   version V          byte
+//   wallet id          int64
+//   broker id          int32
+//   user id            int64
+//   account, sub-account        str8 ×2
+//   full               byte
+//   asset count        uint16
+//   and that many assets:
+//     ticker           str8
+//     exchange         byte
+//     average price    double   from version 1 on; -1 before
+//     report count     uint16
+//     and that many reports:
+//       current average price   double
+//       quantity       int64
+//   last               byte     the summary is complete
 void TWalletProtocolDecoder::ProcessCopySignalResumePosition(BrokerDecodingRec& rec, TKrovanReader& in) {
   const std::uint8_t nVersion = in.Byte();
   TPositionResumeRec part;
