@@ -1,4 +1,5 @@
 // The back-office replies on accounts, custody, leverage, exposure and position settings.
+// A text is byte text, one character a byte, unless its layout marks it ANSI.
 #include "core/messages.h"
 #include "logging/silent_error.h"
 #include "model/routing/account_records.h"
@@ -30,6 +31,12 @@ enum TFundingRateTag : std::uint16_t {
   tagRatePeriod
 };
 
+// One custody line, 81 bytes and its two texts:
+//   ticker             str16
+//   exchange           byte     the asset goes by its translation
+//   quantities         int64 ×9 total, available, D+1, D+2, D+3, blocked, pending, allocated, provisioned
+//   portfolio code     int32
+//   portfolio name     str16
 KrovanAccountPositionRec DecodeAccountPosition(TKrovanReader& in) {
   KrovanAccountPositionRec line;
   line.AssetID = in.Asset(Str16);
@@ -48,6 +55,20 @@ void LogPositionLine(std::int32_t nBrokerID, const std::string& strAccount, cons
       line.nQtdBlocked, line.nQtdPending, line.nQtdAlloc, line.nQtdProvision, line.nCodCarteira, line.strDescCarteira);
 }
 
+// The registration data of an account:
+//   account            str8
+//   CPF or CNPJ        str8
+//   natural person     byte
+//   e-mail             str16
+//   phone area code    int32
+//   phone              int64
+//   first mobile area code      int32
+//   first mobile       int64
+//   second mobile area code     int32
+//   second mobile      int64
+//   investor profile   byte
+//   routing instruction         byte
+//   advisor code       str8
 BackOfficeAccountDesc DecodeBackOfficeAccount(TKrovanReader& in) {
   BackOfficeAccountDesc account;
   in.Fields(Wide(account.strAccountID), Wide(account.strCPF_CNPJ), account.bPessoaFisica, Wide16(account.strEmail),
@@ -56,6 +77,15 @@ BackOfficeAccountDesc DecodeBackOfficeAccount(TKrovanReader& in) {
   return account;
 }
 
+// One treasury title, 58 bytes and its name:
+//   code               int32
+//   name length k      byte
+//   unused             byte
+//   name               k bytes of byte text
+//   SELIC code         int32
+//   emission, expiration        double ×2, dates
+//   credit, debt, blocked quantity              double ×3
+//   value              double   kept with four decimals
 TesouroUserTitleRec DecodeTitle(TKrovanReader& in) {
   TesouroUserTitleRec title;
   title.nCode = in.Int32();
@@ -69,6 +99,11 @@ TesouroUserTitleRec DecodeTitle(TKrovanReader& in) {
   return title;
 }
 
+// One leverage entry, 8 bytes and its ticker:
+//   ticker             str16
+//   exchange           byte
+//   leverage           int32
+//   margin type        byte     TMarginType
 TLeverageAsset DecodeLeverage(TKrovanReader& in) {
   TLeverageAsset entry;
   std::int32_t nLeverage = 0;
@@ -78,6 +113,13 @@ TLeverageAsset DecodeLeverage(TKrovanReader& in) {
   return entry;
 }
 
+// One outside-statement entry:
+//   transfer type      byte     0 a deposit, any other a withdrawal
+//   quantity           int64
+//   id                 str8
+//   ticker             str8
+//   date               double
+//   exchange           byte
 KrovanTarnisExtrato DecodeTarnisEntry(TKrovanReader& in) {
   KrovanTarnisExtrato entry;
   const std::uint8_t nType = in.Byte();
@@ -105,6 +147,10 @@ bool ApplyFundingRateTag(TAccountFundingRate& rate, std::uint16_t nTag, TByteSpa
 
 }  // namespace
 
+// The result of a request:
+//   message id         int64
+//   result             byte     TMessageResultCode
+//   message            str8
 void TBackOfficeProtocolDecoder::ProcessBackOfficeErrorMessageResult(std::int32_t nBrokerID, TKrovanReader& in) {
   KrovanBackOfficeMsgResultRec result{.nBrokerID = nBrokerID};
   in.Fields(result.nMessageID, result.ResultCode, Wide(result.strMessage));
@@ -117,6 +163,12 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeErrorMessageResult(std::int32_
   Post(WM_KROVAN_BACKOFFICE_MESSAGE_RESULT, std::move(result));
 }
 
+// A packet of an account's custody:
+//   account            str8
+//   last               byte
+//   lines                       as DecodeAccountPosition reads them, while 18 bytes remain
+//   last check         double
+//   last change        double
 void TBackOfficeProtocolDecoder::ProcessPositionList(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -138,6 +190,17 @@ void TBackOfficeProtocolDecoder::ProcessPositionList(std::int32_t nBrokerID, TKr
   if (bLast) HandOver(&IRoteamentoManager::SafeAddAccountPositionList, *Detach(account.ReceivingPosition));
 }
 
+// The back-office capabilities of the broker:
+//   name               str16BE
+//   full name          str16BE
+//   agent id           int32
+//   has back office    byte
+//   has notes          byte
+//   and each optional, in turn:
+//   has statement, has balance, has earnings, has brokerage report    byte ×4
+//   test broker        byte
+//   logo URL           str16BE
+//   has fixed income   byte     only after the logo
 // The fields from bHasExtratoCC on are there only in newer servers.
 void TBackOfficeProtocolDecoder::ProcessBackOfficeInfo(std::int32_t nBrokerID, TKrovanReader& in) {
   BackOfficeDesc desc;
@@ -153,10 +216,17 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeInfo(std::int32_t nBrokerID, T
   Post(WM_KROVAN_BACKOFFICE_DESC, nBrokerID, std::move(desc));
 }
 
+// The registration data of one account, as DecodeBackOfficeAccount reads it.
 void TBackOfficeProtocolDecoder::ProcessBackOfficeAccountInfo(std::int32_t nBrokerID, TKrovanReader& in) {
   HandOver(&IRoteamentoManager::SafeAddBackofficeAccountDescription, nBrokerID, DecodeBackOfficeAccount(in));
 }
 
+// A compressed batch of registration data:
+//   inflated size      int32    not used
+//   count              int32
+//   compressed length  uint16
+//   compressed data             zlib; each record an int32 length and what DecodeBackOfficeAccount reads
+//   last               byte     ends only the log
 void TBackOfficeProtocolDecoder::ProcessBackOfficeAccountInfoHistory(std::int32_t nBrokerID, TKrovanReader& in) {
   const TRecordBatch batch = TRecordBatch::Read(in);
   AppendLogRoteamento("TBackOfficeProtocolDecoder.ProcessBackOfficeAccountInfoHistory packet :  nBrokerID={} nCount={}",
@@ -171,6 +241,10 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeAccountInfoHistory(std::int32_
   }
 }
 
+// A packet of an account's treasury titles:
+//   account            str8
+//   last               byte
+//   titles                      as DecodeTitle reads them, while 58 bytes remain
 void TBackOfficeProtocolDecoder::ProcessTitulosTesouro(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -186,6 +260,12 @@ void TBackOfficeProtocolDecoder::ProcessTitulosTesouro(std::int32_t nBrokerID, T
       TesouroAccountListRec{.nBrokerID = nBrokerID, .strAccountID = strAccount, .lstData = Detach(account.lstTitles)});
 }
 
+// A question on a retail-liquidity-provider operation:
+//   account            str8
+//   result id          str8     names the question in the answer
+//   message            str16
+//   accept caption     str16
+//   reject caption     str16
 void TBackOfficeProtocolDecoder::ProcessRLPConfirmationRequest(std::int32_t nBrokerID, TKrovanReader& in) {
   ConfirmationRec confirmation{.nBrokerID = nBrokerID};
   in.Fields(Wide(confirmation.strAccount), Wide(confirmation.strResultID), Wide16(confirmation.strMessage),
@@ -193,6 +273,11 @@ void TBackOfficeProtocolDecoder::ProcessRLPConfirmationRequest(std::int32_t nBro
   Post(WM_BACKOFFICE_RLP_CONFIRMATION, std::move(confirmation));
 }
 
+// A packet of an account's leverage per asset:
+//   unused             int32
+//   account            str8
+//   last               byte
+//   entries                     as DecodeLeverage reads them, while 8 bytes remain
 void TBackOfficeProtocolDecoder::ProcessAccountLeverage(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -209,6 +294,19 @@ void TBackOfficeProtocolDecoder::ProcessAccountLeverage(std::int32_t nBrokerID, 
     HandOver(&IRoteamentoManager::SafeAddBackOfficeAccountLeverages, nBrokerID, *Detach(account.ReceivingLeverage));
 }
 
+// The exposure of an account on an exchange:
+//   version v          int32
+//   account            str8
+//   limit              int64
+//   exposure           int64
+//   utilization        double
+//   level type         byte
+//   currency           str8
+//   exchange           byte
+//   query time         double
+//   from version 2 on:
+//   utilization type   byte
+//   max opening limit  int64
 void TBackOfficeProtocolDecoder::ProcessAccountExposure(std::int32_t nBrokerID, TKrovanReader& in) {
   TAccountExposure exposure{.nBrokerID = nBrokerID, .UtilizationType = 0};
   const std::int32_t nVersion = in.Int32();
@@ -218,6 +316,14 @@ void TBackOfficeProtocolDecoder::ProcessAccountExposure(std::int32_t nBrokerID, 
   HandOver(&IRoteamentoManager::SafeAddBackOfficeAccountExposure, nBrokerID, std::move(exposure));
 }
 
+// A packet of an account's outside statement:
+//   unused             int32
+//   account            str8
+//   request id         int32
+//   result             byte
+//   error              str8     empty unless the request failed
+//   last               byte
+//   entries                     as DecodeTarnisEntry reads them, while 4 bytes remain; none after an error
 void TBackOfficeProtocolDecoder::ProcessTarnisExtrato(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   std::int32_t nRequestID = 0;
@@ -255,6 +361,15 @@ void TBackOfficeProtocolDecoder::ProcessTarnisExtrato(std::int32_t nBrokerID, TK
   HandOver(&IRoteamentoManager::SafeAddBackOfficeTarnisExtrato, nBrokerID, Detach(account.lstTarnisExtrato));
 }
 
+// The answer to a change of position mode:
+//   unused             int32
+//   account            str8     ANSI
+//   message id         int64
+//   result             byte     TMessageResultCode
+//   message            str8     ANSI
+//   exchange           byte
+//   ticker             str8     ANSI
+//   position mode      byte     TPositionMode
 void TBackOfficeProtocolDecoder::ProcessPositionModeChange(std::int32_t nBrokerID, TKrovanReader& in) {
   TPositionModeRequest mode{.nBrokerID = nBrokerID};
   in.Fields(Reserved{4}, mode.strAccountID, mode.nMessageID, mode.ResultCode, mode.strMessage, mode.nBolsa,
@@ -267,6 +382,19 @@ void TBackOfficeProtocolDecoder::ProcessPositionModeChange(std::int32_t nBrokerI
   HandOver(&IRoteamentoManager::SafeAddPositionMode, nBrokerID, std::move(mode));
 }
 
+// The position configuration of an account and asset:
+//   unused             int32
+//   account            str8     ANSI
+//   request id         int64
+//   result             byte     TMessageResultCode
+//   message            str8     ANSI
+//   exchange           byte
+//   ticker             str8     ANSI
+//   margin allowed     byte     TMarginType
+//   position allowed   byte     TPositionMode
+//   position mode      byte     TPositionMode
+//   margin             byte     TMarginType
+//   buy, sell leverage double ×2
 void TBackOfficeProtocolDecoder::ProcessAccountConfig(std::int32_t nBrokerID, TKrovanReader& in) {
   TPositionAccoutConfig config{.nBrokerID = nBrokerID};
   in.Fields(Reserved{4}, config.strAccountID, config.nRequestID, config.ResultCode, config.strMessage, config.nBolsa,
@@ -283,6 +411,15 @@ void TBackOfficeProtocolDecoder::ProcessAccountConfig(std::int32_t nBrokerID, TK
   HandOver(&IRoteamentoManager::SafeAddAccountConfig, nBrokerID, std::move(config));
 }
 
+// Tagged values of an account:
+//   unused             int32
+//   account            str8
+//   type               byte     TBackOfficeTagType
+//   tag count          int32
+//   and that many tags:
+//     tag id           uint16   TFundingRateTag for a funding rate
+//     value length     byte
+//     value            that many bytes
 void TBackOfficeProtocolDecoder::ProcessGenericPacketResult(std::int32_t nBrokerID, TKrovanReader& in) {
   TAccountBackOfficeTags tags{.nBrokerID = nBrokerID};
   std::int32_t nTags = 0;
