@@ -1,5 +1,6 @@
 // Brokerage notes. The first layout carries each note whole; the second carries headers and totals, and the detailed
 // lines of a note that announces them follow in messages of their own, merged into the note by its number.
+// A text is byte text, one character a byte, unless its layout marks it ANSI.
 #include <type_traits>
 
 #include "core/messages.h"
@@ -24,6 +25,15 @@ TKrovanReader SizedPart(TKrovanReader& in) { return SizedPart(in, in.Word()); }
 // The byte is the character of that code.
 auto Char(char16_t& ch) { return As<std::uint8_t>(ch); }
 
+// A line of a first-layout BMF note:
+//   buy or sell        byte     'C' or 'V'
+//   commodity          str16
+//   maturity           double
+//   quantity           int64
+//   adjusted price     double
+//   kind of trade      str16
+//   operation value    double
+//   operating fee      double
 KrovanBMFNotaLineRec DecodeBMFNotaLine(TKrovanReader& in) {
   KrovanBMFNotaLineRec line;
   in.Fields(Char(line.chCV), Wide16(line.strMercadoria), line.dtVencimento, line.nQtd, line.curPrecoAjuste,
@@ -31,6 +41,18 @@ KrovanBMFNotaLineRec DecodeBMFNotaLine(TKrovanReader& in) {
   return line;
 }
 
+// A first-layout BMF note:
+//   number             int32
+//   date               double
+//   the broker's name, address, address complement, phone, web site, CNPJ, ombudsman, e-mail,
+//   ombudsman's e-mail, number and logo URL, then the client's name, address, postal code, city,
+//   CPF and code                str16 ×17
+//   line count         uint16
+//   lines                       as DecodeBMFNotaLine reads them
+//   available sale, available purchase, options sale, options purchase, value of trades, IRRF,
+//   day-trade IRRF, operating fee, BMF registration fee, BMF fees, other costs, ISS, position
+//   adjustment, day-trade adjustment, total expenses, others, brokerage IRRF, investment account
+//   total, normal account total, net total, note's net total      double ×21
 KrovanBMFNotaRec DecodeBMFNota(TKrovanReader& in) {
   KrovanBMFNotaRec nota;
   in.Fields(nota.nNotaNumber, nota.dtDate, Wide16(nota.strCorretoraNome), Wide16(nota.strCorretoraEndereco),
@@ -48,6 +70,15 @@ KrovanBMFNotaRec DecodeBMFNota(TKrovanReader& in) {
   return nota;
 }
 
+// A line of a first-layout Bovespa note:
+//   size               uint16BE its own two bytes included
+//   qualifier          byte     the Q column
+//   trading            str16
+//   buy or sell        byte     'C' or 'V'
+//   market type, term, security, remarks                          str16 ×4
+//   quantity           int64
+//   price              double
+//   operation value    double
 // A line of size 0 is an empty entry of two bytes.
 std::optional<KrovanBovespaNotaLineRec> DecodeBovespaNotaLine(TKrovanReader& in) {
   const std::uint16_t nSize = in.WordBE();
@@ -60,6 +91,25 @@ std::optional<KrovanBovespaNotaLineRec> DecodeBovespaNotaLine(TKrovanReader& in)
   return line;
 }
 
+// A first-layout Bovespa note:
+//   size N             uint16BE its own two bytes included
+//   number             int32
+//   date               double
+//   the broker's name, address, address complement, phone, web site, CNPJ, ombudsman, charter,
+//   e-mail, ombudsman's e-mail, number and logo URL, then the client's name, address, address
+//   complement, phone, CPF and code, and the advisor                str16 ×19
+//   investment account byte
+//   related person     byte
+//   line count         uint16
+//   lines                       as DecodeBovespaNotaLine reads them
+//   spot sale, spot purchase, options purchases, options sales, futures purchases, futures
+//   sales, day adjustment, position adjustment, day-trade adjustment, value of operations,
+//   CBLC net value, CBLC settlement fee, CBLC registration fee, CBLC total, options and futures
+//   fee, ANA fee, exchange fees, exchange total, brokerage, ISS, brokerage total, net, day-trade
+//   IRRF base and projection, asset transfer fee                   double ×25
+//   settlement date    double
+//   and, when the note holds them:
+//   IRRF base, IRRF, others     double ×3
 // The note states its size big-endian. One of size 0 cannot be stepped over, so it spoils the message.
 KrovanBovespaNotaRec DecodeBovespaNota(TKrovanReader& in) {
   const std::uint16_t nSize = in.WordBE();
@@ -88,6 +138,27 @@ KrovanBovespaNotaRec DecodeBovespaNota(TKrovanReader& in) {
   return nota;
 }
 
+// A second-layout BMF note, after its size:
+//   number             int32
+//   date               double
+//   the client's code, name, CPF, address, address complement, postal code, country, city,
+//   district, building and state, then the broker's name, address, address complement, phone,
+//   web site, CNPJ, ombudsman, e-mail, ombudsman's e-mail, number and logo URL   str16 ×22, ANSI
+//   available sale, available purchase, options sale, options purchase, value of trades  double ×5
+//   its sign           byte     'C' or 'D', as each sign below
+//   IRRF, ISS          double ×2
+//   day-trade IRRF, operating fee, BMF registration fee, BMF fees                     double ×4
+//   their sign         byte
+//   other costs, MC cost        double ×2
+//   position adjustment         double, and its sign byte
+//   day-trade adjustment, total expenses                          double ×2
+//   its sign           byte
+//   brokerage IRRF     double
+//   investment account total    double, and its sign byte
+//   normal account total        double, and its sign byte
+//   net total          double, and its sign byte
+//   note's net total   double, and its sign byte
+//   lists lines        byte     its lines follow in messages of their own
 KrovanBMFNotaRec DecodeBMFNotaNew(TKrovanReader& in) {
   KrovanBMFNotaRec nota;
   nota.bNewVOSKVersion = true;
@@ -110,6 +181,21 @@ KrovanBMFNotaRec DecodeBMFNotaNew(TKrovanReader& in) {
   return nota;
 }
 
+// A second-layout Bovespa note:
+//   number             int32
+//   date               double
+//   the broker's name, address, address complement, phone, web site, CNPJ, ombudsman, charter,
+//   e-mail, ombudsman's e-mail, number and logo URL, then the client's name, address, address
+//   complement, postal code, building, city, district, country, state, bank branch, bank,
+//   current account, CPF and code                                  str16 ×26, ANSI
+//   net, asset transfer fee, CCP settlement fee, CBLC registration fee, total A, term, options
+//   and futures fee, exchange fees, total B, brokerage, ISS, IRRF, others, net for the date,
+//   spot sale, spot purchase, options purchases, options sales, term operations, futures
+//   operations, public bond operations, value of operations, futures adjustment, income tax on
+//   brokerage, day-trade IRRF base                                 double ×24
+//   settlement date    double
+//   lists lines        byte     its lines follow in messages of their own
+//   IRRF base          double   when the note holds it
 // The reader holds the note's bytes after its size field.
 KrovanBovespaNotaRec DecodeBovespaNotaNew(TKrovanReader& in) {
   KrovanBovespaNotaRec nota;
@@ -133,6 +219,15 @@ KrovanBovespaNotaRec DecodeBovespaNotaNew(TKrovanReader& in) {
   return nota;
 }
 
+// The credit or the debit of a Bovespa line:
+//   financial, quantity, operation subtotal                       double ×3
+//   transaction count  uint16
+//   and that many transactions:
+//     size             uint16   its own two bytes included
+//     operation, market, security, kind, place, remarks          str16 ×6, ANSI
+//     quantity         int64
+//     price            double
+//     value            double
 void DecodeBovespaLineDetail(TKrovanReader& in, std::optional<KrovanBovespaLineDetailRec>& detail) {
   if (!detail) detail.emplace();
   in.Fields(detail->curSubTotalFinanceiro, detail->curSubTotalQuantitativo, detail->curSubTotalOperacao);
@@ -145,6 +240,15 @@ void DecodeBovespaLineDetail(TKrovanReader& in, std::optional<KrovanBovespaLineD
   }
 }
 
+// One transaction of a BMF line:
+//   size               uint16   its own two bytes included
+//   maturity           double
+//   buy or sell        byte     'C' or 'V'
+//   quantity           int64
+//   commodity, kind of trade    str16 ×2, ANSI
+//   adjusted price     double
+//   operation value    double
+//   operating fee      double
 void DecodeBMFLineDetail(TKrovanReader& in, std::optional<TKrovanBMFLineDetailRec>& detail) {
   if (!detail) detail.emplace();
   TKrovanReader part = SizedPart(in);
@@ -161,6 +265,15 @@ struct TNumberedLine {
   TLine Line;
 };
 
+// A detailed line of a second-layout Bovespa note:
+//   size               uint16   its own two bytes included
+//   unused             byte
+//   note number        int32
+//   security, market type       str16 ×2, ANSI
+//   has credit, has debit       byte ×2
+//   for each that it has:
+//     marker           uint16   0 when no detail follows
+//     detail                    as DecodeBovespaLineDetail reads it
 TNumberedLine<KrovanBovespaNotaLineRec> DecodeBovespaNoteLine(TKrovanReader& in) {
   TKrovanReader part = SizedPart(in);
   TNumberedLine<KrovanBovespaNotaLineRec> numbered;
@@ -173,6 +286,13 @@ TNumberedLine<KrovanBovespaNotaLineRec> DecodeBovespaNoteLine(TKrovanReader& in)
   return numbered;
 }
 
+// A detailed line of a second-layout BMF note:
+//   size               uint16   its own two bytes included
+//   unused             byte
+//   note number        int32
+//   commodity          str16    ANSI
+//   credit count       uint16, then the transactions as DecodeBMFLineDetail reads them
+//   debit count        uint16, then the same
 TNumberedLine<KrovanBMFNotaLineRec> DecodeBMFNoteLine(TKrovanReader& in) {
   TKrovanReader part = SizedPart(in);
   TNumberedLine<KrovanBMFNotaLineRec> numbered;
@@ -258,6 +378,14 @@ void TBackOfficeProtocolDecoder::CollectNotas(std::int32_t nBrokerID, const std:
   if (bPost) PostReceivingNotas(nBrokerID, strAccountID);
 }
 
+// A packet of the dates on which an account has notes:
+//   account            str8     ANSI
+//   last               byte
+//   BMF date count     uint16
+//   BMF dates          double each, while 8 bytes remain
+//   Bovespa date count uint16
+//   Bovespa dates      double each, the same
+//   message id         int64
 void TBackOfficeProtocolDecoder::ProcessNotasListResult(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -281,6 +409,11 @@ void TBackOfficeProtocolDecoder::ProcessNotasListResult(std::int32_t nBrokerID, 
   if (bLast) Post(WM_KROVAN_BACKOFFICE_NOTAS_LIST_RETURN, *Detach(list));
 }
 
+// A packet of first-layout BMF notes:
+//   account            str8
+//   last               byte
+//   notes                       as DecodeBMFNota reads them, while 10 bytes remain
+//   message id         int64
 void TBackOfficeProtocolDecoder::ProcessBMFNotas(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -290,6 +423,13 @@ void TBackOfficeProtocolDecoder::ProcessBMFNotas(std::int32_t nBrokerID, TKrovan
   CollectNotas(nBrokerID, strAccount, notas, &KrovanNotasReturnRec::lstBMFNotas, AddBMFNota, in.Int64(), bLast);
 }
 
+// A packet of first-layout Bovespa notes:
+//   account            str8
+//   last               byte
+//   has notes          byte     0 drops the packet
+//   unused             byte
+//   notes                       as DecodeBovespaNota reads them, while 10 bytes remain
+//   message id         int64
 void TBackOfficeProtocolDecoder::ProcessBovespaNotas(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -301,6 +441,14 @@ void TBackOfficeProtocolDecoder::ProcessBovespaNotas(std::int32_t nBrokerID, TKr
   CollectNotas(nBrokerID, strAccount, notas, &KrovanNotasReturnRec::lstBovespaNotas, AddBovespaNota, in.Int64(), bLast);
 }
 
+// A packet of second-layout notes:
+//   account            str8     ANSI
+//   last               byte
+//   note count         uint16   0 drops the packet
+//   and that many notes:
+//     size             uint16   its own two bytes included
+//     note                      as DecodeBMFNotaNew or DecodeBovespaNotaNew reads it
+//   message id         int64
 // The notes of the second layout. Those that announce lines keep the reply open until the last line message.
 template <class Decode, class List, class Add>
 void TBackOfficeProtocolDecoder::ProcessNotasNew(std::int32_t nBrokerID, TKrovanReader& in, Decode decode, List list,
@@ -328,6 +476,11 @@ void TBackOfficeProtocolDecoder::ProcessBovespaNotasNew(std::int32_t nBrokerID, 
   ProcessNotasNew(nBrokerID, in, DecodeBovespaNotaNew, &KrovanNotasReturnRec::lstBovespaNotas, AddBovespaNota);
 }
 
+// A packet of detailed lines of second-layout notes:
+//   account            str8     ANSI
+//   last               byte
+//   line count         uint16
+//   lines                       as DecodeBovespaNoteLine or DecodeBMFNoteLine reads them
 // Lines for an account without notes in assembly are dropped, and so is their last flag.
 template <class Decode, class List, class Add>
 void TBackOfficeProtocolDecoder::ProcessNoteLines(std::int32_t nBrokerID, TKrovanReader& in, Decode decode, List list,
