@@ -1,4 +1,5 @@
 // Statements, balances, earnings, brokerage volumes and the broker's letterhead.
+// A text is byte text, one character a byte, unless its layout marks it ANSI.
 #include "core/log_text.h"
 #include "core/messages.h"
 #include "logging/silent_error.h"
@@ -15,12 +16,23 @@ constexpr std::size_t c_nLeastEvent = 10;
 constexpr std::size_t c_nLeastEarningsLine = 10;
 constexpr std::size_t c_nLeastBrokerageLine = 20;
 
+// A statement line of the first layout, 26 bytes and its text:
+//   movement date      double
+//   settlement date    double
+//   history            str16
+//   value              double
 KrovanExtratoCCLineRec DecodeExtratoCCLine(TKrovanReader& in) {
   KrovanExtratoCCLineRec line;
   in.Fields(line.dtMov, line.dtLiq, Wide16(line.strHistorico), line.curValue);
   return line;
 }
 
+// A statement line of the second layout, 44 bytes and its text:
+//   unused             uint16
+//   movement date      double
+//   settlement date    double
+//   history            str16    ANSI
+//   debited, credited, total balance                   double ×3
 // The leading two bytes say nothing that the line does not.
 KrovanExtratoCCLineRec DecodeExtratoCCLineNew(TKrovanReader& in) {
   KrovanExtratoCCLineRec line;
@@ -29,6 +41,12 @@ KrovanExtratoCCLineRec DecodeExtratoCCLineNew(TKrovanReader& in) {
   return line;
 }
 
+// An earnings line, 38 bytes and its texts:
+//   ticker             str8
+//   quantity           int32
+//   gross, income tax, expected net value              double ×3
+//   settlement date    double
+//   description        str8
 KrovanProventosLineRecord DecodeProventosLine(TKrovanReader& in) {
   KrovanProventosLineRecord line;
   in.Fields(Wide(line.strTicker), line.nQtd, line.curValueProv, line.curValueIR, line.curValueLiqPrev, line.dtDataLiq,
@@ -36,12 +54,24 @@ KrovanProventosLineRecord DecodeProventosLine(TKrovanReader& in) {
   return line;
 }
 
+// A brokerage line, 18 bytes and its texts:
+//   account            str8
+//   name               str8
+//   operated value     double
+//   brokerage          double
 KrovanCorretagemLineRecord DecodeCorretagemLine(TKrovanReader& in) {
   KrovanCorretagemLineRecord line;
   in.Fields(Wide(line.strAccount), Wide(line.strName), line.curValueOp, line.curValueBrokerage);
   return line;
 }
 
+// The full report of a balance, 465 bytes:
+//   has events         byte     the events follow in messages of their own
+//   credit limits, availabilities, executed and open orders, margins, balances, order limits,
+//   brokerage and fees, uncovered sales and volume limits, in the record's order of
+//   dLimiteCreditoAVista to dVendaDescOpcoes                      double ×57
+//   which sections to show, in the record's order of bExibeLimiteVolume to
+//   bExibeTabelaValorMaximoOrdem                                   byte ×8
 void DecodeFullReport(TKrovanReader& in, KrovanBalanceReturnRec& balance) {
   balance.bFullReport = true;
   in.Fields(balance.bEventList, balance.dLimiteCreditoAVista, balance.dLimiteCreditoOpcao, balance.dLimiteContaMargem,
@@ -67,6 +97,19 @@ void DecodeFullReport(TKrovanReader& in, KrovanBalanceReturnRec& balance) {
             balance.bExibeTabelaValorMaximoOrdem);
 }
 
+// The balance of an account:
+//   client code        str8     ANSI
+//   total              double
+//   available          double
+//   projected for D+1, D+2, D+3                        double ×3
+//   when 26 bytes remain:
+//   the broker's name, address, address complement, phone, web site, CNPJ, ombudsman, e-mail,
+//   ombudsman's e-mail, number and logo URL, then the client's name, address, address
+//   complement, phone, CPF and code, and the advisor                str16 ×18, ANSI
+//   last check         double
+//   last change        double
+//   message id         int64
+//   the full report             as DecodeFullReport reads it, when 480 bytes remained before the last check
 KrovanBalanceReturnRec DecodeBalance(TKrovanReader& in) {
   KrovanBalanceReturnRec balance;
   in.Fields(balance.strClientCode, balance.curTotal, balance.curAvailable, balance.curProj_D1, balance.curProj_D2,
@@ -87,6 +130,13 @@ KrovanBalanceReturnRec DecodeBalance(TKrovanReader& in) {
   return balance;
 }
 
+// A balance of a compressed batch, 97 bytes and its code:
+//   client code        str8     ANSI
+//   total, available, projected for D+1, D+2, D+3      double ×5
+//   last check         double
+//   last change        double
+//   message id         int64
+//   fixed income: gross and net total, gross and net of the day   double ×4
 KrovanBalanceReturnRec ProcessFinancialBalanceHistoryResult(TKrovanReader& in) {
   KrovanBalanceReturnRec balance;
   in.Fields(balance.strClientCode, balance.curTotal, balance.curAvailable, balance.curProj_D1, balance.curProj_D2,
@@ -100,6 +150,14 @@ KrovanBalanceReturnRec ProcessFinancialBalanceHistoryResult(TKrovanReader& in) {
 
 }  // namespace
 
+// A packet of a first-layout statement:
+//   account            str8
+//   last               byte
+//   start, end date    double ×2
+//   the broker's logo URL, the client's name, address, address complement, and the advisor  str16 ×5
+//   initial, initial available balance                double ×2
+//   lines                       as DecodeExtratoCCLine reads them, while 10 bytes remain
+//   message id         int64
 void TBackOfficeProtocolDecoder::ProcessBackOfficeExtratoCCResult(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -127,6 +185,18 @@ void TBackOfficeProtocolDecoder::ProcessBackOfficeExtratoCCResult(std::int32_t n
   if (bLast) PostStatement(nBrokerID, strAccount);
 }
 
+// A packet of a second-layout statement:
+//   account            str8     ANSI
+//   last               byte
+//   start, end date    double ×2
+//   the broker's name, address, address complement, phone, web site, CNPJ, ombudsman, e-mail,
+//   ombudsman's e-mail, number and logo URL, then the client's name, address, city, state,
+//   postal code, and the period                                    str16 ×17, ANSI
+//   withdrawals of the day, previous balance, initial balance, client's entries  double ×4
+//   statement type     byte     TExtratoType
+//   line count         uint16
+//   lines                       as DecodeExtratoCCLineNew reads them
+//   message id         int64
 void TBackOfficeProtocolDecoder::ProcessBackOfficeExtratoCCNewResult(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
   bool bLast = false;
@@ -179,6 +249,7 @@ void TBackOfficeProtocolDecoder::PostStatement(std::int32_t nBrokerID, const std
   Post(WM_KROVAN_BACKOFFICE_EXTRATO_CC_RETURN, std::move(statement));
 }
 
+// A balance, as DecodeBalance reads it.
 void TBackOfficeProtocolDecoder::ProcessFinancialBalanceResult(std::int32_t nBrokerID, TKrovanReader& in) {
   KrovanBalanceReturnMsgRec message{.Balance = DecodeBalance(in), .nBrokerID = nBrokerID};
   LogRecord("TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult: ",
@@ -192,6 +263,13 @@ void TBackOfficeProtocolDecoder::ProcessFinancialBalanceResult(std::int32_t nBro
   m_BalanceMsg = std::make_unique<KrovanBalanceReturnMsgRec>(std::move(message));
 }
 
+// A packet of the events of the pending balance:
+//   last               byte
+//   event count        int16
+//   and that many events, while 10 bytes remain:
+//     size             uint16   its own two bytes included
+//     description      str16    ANSI
+//     value            double
 void TBackOfficeProtocolDecoder::ProcessFinancialBalanceEvents(std::int32_t, TKrovanReader& in) {
   if (!m_BalanceMsg) return;
   bool bLast = false;
@@ -209,6 +287,12 @@ void TBackOfficeProtocolDecoder::ProcessFinancialBalanceEvents(std::int32_t, TKr
   m_BalanceMsg.reset();
 }
 
+// A compressed batch of balances:
+//   inflated size      int32    not used
+//   count              int32
+//   compressed length  uint16
+//   compressed data             zlib; each record an int32 length and what ProcessFinancialBalanceHistoryResult reads
+//   last               byte     ends only the log
 void TBackOfficeProtocolDecoder::ProcessFinancialBalanceHistory(std::int32_t nBrokerID, TKrovanReader& in) {
   const TRecordBatch batch = TRecordBatch::Read(in);
   AppendLogRoteamento("TKrovanClientProcessor.ProcessFinancialBalanceHistory packet :  nBrokerID={} nCount={}",
@@ -223,6 +307,12 @@ void TBackOfficeProtocolDecoder::ProcessFinancialBalanceHistory(std::int32_t nBr
     AppendLogRoteamento("TKrovanClientProcessor.ProcessFinancialBalanceHistory Last packet : nBrokerID={}", nBrokerID);
 }
 
+// A packet of an account's earnings:
+//   account            str8
+//   last               byte
+//   broker's URL       str8     in the last packet only
+//   line                        as DecodeProventosLine reads it, when 10 bytes remain
+//   message id         int64
 // One line a packet at most; the broker's address comes with the last.
 void TBackOfficeProtocolDecoder::ProcessProventosResult(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strAccount;
@@ -243,6 +333,11 @@ void TBackOfficeProtocolDecoder::ProcessProventosResult(std::int32_t nBrokerID, 
   Post(WM_KROVAN_BACKOFFICE_PROVENTOS_RETURN, *Detach(earnings));
 }
 
+// A packet of the brokerage volumes of the broker's accounts:
+//   broker's URL       str8
+//   lines                       as DecodeCorretagemLine reads them, while 20 bytes remain
+//   last               byte
+//   message id         int64
 void TBackOfficeProtocolDecoder::ProcessCorretagemResult(std::int32_t nBrokerID, TKrovanReader& in) {
   std::string strBrokerURL;
   in.Fields(Wide(strBrokerURL));
@@ -260,6 +355,10 @@ void TBackOfficeProtocolDecoder::ProcessCorretagemResult(std::int32_t nBrokerID,
   if (bLast) Post(WM_KROVAN_BACKOFFICE_CORRETAGEM_RETURN, *Detach(report));
 }
 
+// The broker's letterhead:
+//   name, address, address complement, phone, web site, CNPJ, ombudsman, e-mail, ombudsman's
+//   e-mail, number, logo URL and charter                            str16 ×12, ANSI
+//   message id         int64
 void TBackOfficeProtocolDecoder::ProcessBrokerInfoResult(std::int32_t nBrokerID, TKrovanReader& in) {
   TKrovanBrokerInfoReturnRec info;
   info.nBrokerID = nBrokerID;
