@@ -7,6 +7,16 @@ namespace {
 
 // The rules of one side of a bracket, as they are sent (WriteRules), the two delta slots into the price delta and
 // the stop delta.
+//   count              int32
+//   and that many rules, 35 bytes each without a stop rule:
+//     quantity ratio   double
+//     order type       byte     TOrderType
+//     price delta      double
+//     stop delta       double
+//     stop offset      double
+//     price adjustment byte     PriceAdjustType
+//     uses a stop rule byte
+//     stop rule                 as StopRuleFields lays it out, when it uses one
 std::vector<StrategyOrderRule> ReadRules(TKrovanReader& in) {
   constexpr std::size_t c_nPlainRuleSize = 35;
   std::vector<StrategyOrderRule> rules(in.Count32(c_nPlainRuleSize));
