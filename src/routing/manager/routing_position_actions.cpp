@@ -221,8 +221,8 @@ bool TRoutingPositionActions::TryZeroByWalletTransfer(const TRoteamentoBasicAsse
   TCorretora* broker = nullptr;
   std::string strError;
   return m_Manager.TryGetBrokerByID(AccDesc.nCorretoraID, broker) &&
-         broker->CopyRequests().SendZeroTransferWallet(AccDesc, 0, wallet->WalletID(), wallet->InstanceID(),
-                                                       walletAsset->AssetID(), strError);
+         broker->CopyRequests().SendZeroTransferWallet(
+             AccDesc, 0, wallet->WalletID(), wallet->CopyFields().InstanceID(), walletAsset->AssetID(), strError);
 }
 
 // No form asks anybody here, so no time is spent in the confirmation.

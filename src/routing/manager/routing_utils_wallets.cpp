@@ -30,7 +30,7 @@ bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription&
       return false;
     }
   }
-  if (wallet->InstanceID() == -1 || !wallet->TypeAssets()) return true;
+  if (wallet->CopyFields().InstanceID() == -1 || !wallet->TypeAssets()) return true;
   if (wallet->IsAllowedAsset(AssetID) || wallet->IsAllowedAssetGroup(AssetID)) return true;
   Message = RotText("ErrorWalletCantSendAssetOrder");
   if (const std::string tickers = wallet->AllowedAssetsTickers(); !tickers.empty())

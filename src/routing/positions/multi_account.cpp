@@ -69,7 +69,7 @@ TMultiAccountManagementManager::TStructure& TMultiAccountManagementManager::Ensu
 void TMultiAccountManagementManager::AddWallet(TWalletPosition* a_Wallet, bool a_bUpdated) {
   if (!a_Wallet) return;
   TStructure& structure = EnsureStructure();
-  if (IsFollower(*a_Wallet) && a_Wallet->SignalWalletID() == -1) {
+  if (IsFollower(*a_Wallet) && a_Wallet->CopyFields().SignalWalletID() == -1) {
     m_lstWaitingUpdate.push_back(a_Wallet);
     return;
   }
@@ -78,7 +78,7 @@ void TMultiAccountManagementManager::AddWallet(TWalletPosition* a_Wallet, bool a
     structure[a_Wallet->WalletID()].first = a_Wallet;
     changed = true;
   } else {
-    TMasterEntry& entry = structure[a_Wallet->SignalWalletID()];
+    TMasterEntry& entry = structure[a_Wallet->CopyFields().SignalWalletID()];
     if (std::ranges::find(entry.second, a_Wallet) == entry.second.end()) {
       AddFollower(entry, a_Wallet);
       changed = true;
@@ -89,8 +89,8 @@ void TMultiAccountManagementManager::AddWallet(TWalletPosition* a_Wallet, bool a
     AppendLogVelmar(
         "TMultiAccountManagementManager.AddWallet - WalletID: {} |WalletName: {} |WalletType: {} |SignalWalletID: {} "
         "|bUpdated: {}",
-        a_Wallet->WalletID(), a_Wallet->GetWalletName(), ToString(a_Wallet->WalletType()), a_Wallet->SignalWalletID(),
-        BoolToLogText(a_bUpdated));
+        a_Wallet->WalletID(), a_Wallet->GetWalletName(), ToString(a_Wallet->WalletType()),
+        a_Wallet->CopyFields().SignalWalletID(), BoolToLogText(a_bUpdated));
   }
 }
 
@@ -106,7 +106,7 @@ void TMultiAccountManagementManager::BuildStructure() {
   TStructure& structure = EnsureStructure();
   std::vector<TWalletPosition*> setAside;
   const auto placeFollower = [&](TWalletPosition* follower) {
-    if (const auto entry = structure.find(follower->SignalWalletID()); entry != structure.end()) {
+    if (const auto entry = structure.find(follower->CopyFields().SignalWalletID()); entry != structure.end()) {
       AddFollower(entry->second, follower);
     } else {
       setAside.push_back(follower);
@@ -127,7 +127,7 @@ void TMultiAccountManagementManager::BuildStructure() {
     }
   }
   for (std::size_t index = setAside.size(); index-- > 0;) {
-    if (const auto entry = structure.find(setAside[index]->SignalWalletID()); entry != structure.end()) {
+    if (const auto entry = structure.find(setAside[index]->CopyFields().SignalWalletID()); entry != structure.end()) {
       AddFollower(entry->second, setAside[index]);
       setAside.erase(setAside.begin() + static_cast<std::ptrdiff_t>(index));
     }
@@ -137,7 +137,7 @@ void TMultiAccountManagementManager::BuildStructure() {
   if (setAside.empty()) return;
   std::string line = "TMultiAccountManagementManager.BuildStructure - Carteiras não processadas: ";
   for (const TWalletPosition* follower : setAside) {
-    line += fmt::format(" | {}(Signal: {})-{}-{}", follower->WalletID(), follower->SignalWalletID(),
+    line += fmt::format(" | {}(Signal: {})-{}-{}", follower->WalletID(), follower->CopyFields().SignalWalletID(),
                         follower->GetWalletName(), ToString(follower->WalletType()));
   }
   AppendLogError("{}", line);
@@ -157,7 +157,7 @@ void TMultiAccountManagementManager::RemoveWallet(TWalletPosition* a_Wallet) {
   std::erase(m_lstWaitingUpdate, a_Wallet);
   if (!m_dctWallets) return;
   bool removed = false;
-  const std::int64_t nKey = IsMaster(*a_Wallet) ? a_Wallet->WalletID() : a_Wallet->SignalWalletID();
+  const std::int64_t nKey = IsMaster(*a_Wallet) ? a_Wallet->WalletID() : a_Wallet->CopyFields().SignalWalletID();
   if (const auto entry = m_dctWallets->find(nKey); entry != m_dctWallets->end()) {
     if (entry->second.first == a_Wallet) {
       m_dctWallets->erase(entry);
@@ -179,7 +179,7 @@ bool TMultiAccountManagementManager::HasWalletFollowerActive(std::int64_t nWalle
   const auto entry = m_dctWallets->find(nWalletId);
   if (entry == m_dctWallets->end()) return false;
   return std::ranges::any_of(entry->second.second, [](const TWalletPosition* follower) {
-    const TWalletRunStatus status = follower->CopyStatus();
+    const TWalletRunStatus status = follower->CopyFields().CopyStatus();
     return status == TWalletRunStatus::wssRunning || status == TWalletRunStatus::wssStarting ||
            status == TWalletRunStatus{7};
   });
@@ -241,7 +241,7 @@ void TMultiAccountManagementManager::OnMultiAccountManagementWalletListChange(st
 // Follows.
 
 void TMultiAccountManagementManager::ProcessWaitingList(TWalletPosition* Wallet) {
-  if (!Wallet || Wallet->InstanceID() <= 0) return;
+  if (!Wallet || Wallet->CopyFields().InstanceID() <= 0) return;
   const TAccountDescription master = Wallet->GetMasterDesc();
   const auto waiting =
       m_dctWaitingFollow.find(WaitingFollowKey(master.nCorretoraID, master.strAccountID, Wallet->GetWalletName()));
@@ -257,10 +257,10 @@ void TMultiAccountManagementManager::FollowAccount(TWalletPosition* a_Wallet, co
   std::unique_ptr<FollowStrategyRequestRec> request = CreateSimpleStrategy();
   request->dMultiplier = FollowConfig.dQuantity;
   request->bCreate = !bEdit;
-  request->nInstanceID = a_Wallet->InstanceID();
+  request->nInstanceID = a_Wallet->CopyFields().InstanceID();
   if (bEdit) {
-    request->nSignalUserID = a_Wallet->SignalUserID();
-    request->nSignalWalletID = a_Wallet->SignalWalletID();
+    request->nSignalUserID = a_Wallet->CopyFields().SignalUserID();
+    request->nSignalWalletID = a_Wallet->CopyFields().SignalWalletID();
     request->nFollowWalletID = a_Wallet->WalletID();
   } else {
     request->nSignalUserID = a_Wallet->UserID();

@@ -206,8 +206,8 @@ void TWalletCopyCommands::SendStopTradingWithParam(const TAccountDescription& Ac
     }
   }
   for (TWalletPosition* wallet : copies) {
-    SendStopTrading(wallet->GetAccDesc(), wallet->UserID(), wallet->InstanceID(), wallet->SignalWalletID(), Sender,
-                    true, true);
+    SendStopTrading(wallet->GetAccDesc(), wallet->UserID(), wallet->CopyFields().InstanceID(),
+                    wallet->CopyFields().SignalWalletID(), Sender, true, true);
   }
 }
 
@@ -215,7 +215,7 @@ void TWalletCopyCommands::SendStopTradingWithParam(const TAccountDescription& Ac
 // counts as a gain, and blocks.
 bool TWalletCopyCommands::IsBlockedByRisk(const TAccountDescription& AccDesc) const {
   TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
-  if (!wallet || wallet->CopyStatus() != TWalletRunStatus::wssPausedByRisk) return false;
+  if (!wallet || wallet->CopyFields().CopyStatus() != TWalletRunStatus::wssPausedByRisk) return false;
   double dResult = 0;
   double dResultRS = 0;
   double dResultRSGross = 0;
@@ -257,7 +257,7 @@ bool TWalletCopyCommands::SendStartTrading(const TAccountDescription& AccDesc, s
                       });
     return false;
   } else if (const TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
-             wallet && wallet->SignalEnabled()) {
+             wallet && wallet->CopyFields().SignalEnabled()) {
     bSent = broker->CopyRequests().SendStartTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID,
                                                     strMessage);
   } else {

@@ -26,7 +26,7 @@ namespace {
 // One request a wallet, which the hub takes over.
 void SendPositionResumeRequests(const std::vector<TWalletPosition*>& Wallets, bool bSubscribe) {
   for (const TWalletPosition* wallet : Wallets) {
-    TCopyPositionResumeRequest request{.InstanceID = wallet->InstanceID(),
+    TCopyPositionResumeRequest request{.InstanceID = wallet->CopyFields().InstanceID(),
                                        .nBrokerID = wallet->BrokerID(),
                                        .nWalletID = wallet->WalletID(),
                                        .strAccount = wallet->Account(),
@@ -47,9 +47,9 @@ bool TWalletCopyQueries::IsRunningCopyOfAsset(const TWalletPosition& Wallet, con
                                               const TAssetIdentifier& AssetID,
                                               std::initializer_list<TWalletType> Types) {
   if (std::ranges::find(Types, Wallet.WalletType()) == Types.end()) return false;
-  if (Wallet.InstanceID() == -1 || !Wallet.GetIsValidInstance()) return false;
+  if (Wallet.CopyFields().InstanceID() == -1 || !Wallet.GetIsValidInstance()) return false;
   if (Wallet.BrokerID() != AccDesc.nCorretoraID || Wallet.Account() != AccDesc.strAccountID) return false;
-  if (!Wallet.IsAllowedAsset(AssetID) || !IsCopyRunning(Wallet.CopyStatus())) return false;
+  if (!Wallet.IsAllowedAsset(AssetID) || !IsCopyRunning(Wallet.CopyFields().CopyStatus())) return false;
   const TRoteamentoWalletAsset* asset = Wallet.GetPositionAsset(AssetID);
   return asset && asset->HasOpenPosition(TPositionType::ptUndefined);
 }
@@ -139,8 +139,8 @@ void TWalletCopyQueries::Clear() {
 std::int32_t TWalletCopyQueries::CopytradingQtdRunning() const {
   std::int32_t nCount = 0;
   for (const auto& [nWalletID, wallet] : m_Manager.Wallets()) {
-    if (wallet->WalletType() == TWalletType::wtSignalFollower && wallet->InstanceID() != -1 &&
-        wallet->GetIsValidInstance() && IsCopyRunning(wallet->CopyStatus())) {
+    if (wallet->WalletType() == TWalletType::wtSignalFollower && wallet->CopyFields().InstanceID() != -1 &&
+        wallet->GetIsValidInstance() && IsCopyRunning(wallet->CopyFields().CopyStatus())) {
       ++nCount;
     }
   }

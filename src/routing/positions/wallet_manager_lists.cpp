@@ -217,7 +217,7 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
       "TWalletManager.UpdateFullHistoryStrategy : Beginning updating wallets : Conta={} SubConta={} WalletCount={}",
       List.strAccountID, List.strSubAccountID, List.lstWallets.size());
   for (const auto& [id, wallet] : m_dctMAMWallets) {
-    if (static_cast<std::int32_t>(wallet->InstanceID()) == List.nInstanceID) wallet->SetIsValid(false);
+    if (static_cast<std::int32_t>(wallet->CopyFields().InstanceID()) == List.nInstanceID) wallet->SetIsValid(false);
   }
   int nNew = 0, nUpdated = 0, nPending = 0;
   for (TNewWallet& record : List.lstWallets) {
@@ -344,8 +344,8 @@ void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
     strState = "REMOVED";
     wutType = TWalletUpdateType::wutRemoved;
   } else if (wallet) {
-    if (wallet->WalletType() == TWalletType::wtSignalFollower && wallet->CopyStatus() != Record.wssStatus &&
-        Record.wssStatus == TWalletRunStatus::wssPaused) {
+    if (wallet->WalletType() == TWalletType::wtSignalFollower &&
+        wallet->CopyFields().CopyStatus() != Record.wssStatus && Record.wssStatus == TWalletRunStatus::wssPaused) {
       if (std::erase(m_lstCopyPausedByUser, Record.nWalletID) == 0) {
         PostRoutingPopUp(Translate("WalletManagerU", "TitlePopUpStrategiePaused"),
                          NameFromFirstBlank(wallet->GetWalletNamePretty()));

@@ -77,66 +77,30 @@ void TWalletPosition::TakeIdentity(const TNewWallet& PWallet) {
 }
 
 void TWalletPosition::TakeCopyFields(const TNewWallet& PWallet) {
-  m_nInstanceID = PWallet.nInstanceID;
-  m_nSignalUserID = PWallet.nSignalUserID;
-  m_nSignalWalletID = PWallet.nSignalWalletID;
-  m_nSignalBrokerID = PWallet.nSignalBrokerID;
-  m_strSignalAccountID = PWallet.strSignalAccountID;
-  m_strSignalSubAccountID = PWallet.strSignalSubAccountID;
-  m_bSignalEnabled = PWallet.bSignalEnabled;
-  m_wssCopyStatus = PWallet.wssStatus;
+  m_CopyFields.TakeCopyFields(PWallet);
   m_CopySettings.TakeCopyFields(PWallet);
   TakeAllowedMarkets(PWallet);
-  m_bVisible = PWallet.bVisible;
-  m_bEnabled = PWallet.bEnabled;
-  m_nChatID = PWallet.nChatID;
-  m_nChatAdminID = PWallet.nChatAdminID;
-  m_dCostToFollow = PWallet.dCostToFollow;
-  m_nMaxFollowers = PWallet.nMaxFollowers;
-  m_dRecommendedFinancial = PWallet.dRecommendedFinancial;
-  m_dMinimumFinancial = PWallet.dMinimumFinancial;
-  m_dTotalFollowersMultp = PWallet.dTotalFollowersMultp;
-  m_dTotalInvertedFollowersMultp = PWallet.dTotalInvertedFollowersMultp;
-  m_strWalletDescription = PWallet.strWalletDescription;
   m_dctTypeAssets = PWallet.dctAssets;
   m_lstAllowedBrokers = PWallet.lstAllowedBrokers;
   m_lstAssetGroups = PWallet.lstAssetGroups;
-  m_pcCurrency = PWallet.pcCurrency;
-  m_nPlanID = PWallet.nPlanID;
-  m_bDayTradeStrat = PWallet.bDayTradeStrat;
 }
 
 // A wallet that copies nothing keeps no copy settings.
 void TWalletPosition::ResetCopyFields() {
-  m_nInstanceID = m_nSignalUserID = m_nSignalWalletID = -1;
-  m_nSignalBrokerID = -1;
-  m_strSignalAccountID.clear();
-  m_strSignalSubAccountID.clear();
-  m_bSignalEnabled = false;
-  m_wssCopyStatus = TWalletRunStatus::wssNone;
+  m_CopyFields.ResetCopyFields();
   m_CopySettings.ResetCopyFields();
   TakeAllowedMarkets({});
-  m_bVisible = m_bEnabled = false;
-  m_nChatID = m_nChatAdminID = 0;
-  m_dCostToFollow = 0;
-  m_nMaxFollowers = 0;
-  m_dRecommendedFinancial = m_dMinimumFinancial = 0;
-  m_dTotalFollowersMultp = m_dTotalInvertedFollowersMultp = 0;
-  m_strWalletDescription.clear();
   m_dctTypeAssets.reset();
   m_lstAllowedBrokers.clear();
   m_lstAssetGroups.clear();
-  m_pcCurrency = 0;
-  m_nPlanID = -1;
-  m_bDayTradeStrat = true;
 }
 
 void TWalletPosition::LogDefinition(const char* strPrefix, bool bFull) const {
   if (!AppendLogRotOptional.Enabled()) return;
   std::string text =
       fmt::format("{}{} UserID={} WalletID={} WalletName={} WalletType={} BrokerID={} AccountID={} SubAccountID={}",
-                  strPrefix, m_nInstanceID, m_nUserID, m_nWalletID, m_strWalletName, ToString(m_wtWalletType),
-                  m_nCorretora, m_strAccount, m_strSubAccount);
+                  strPrefix, m_CopyFields.InstanceID(), m_nUserID, m_nWalletID, m_strWalletName,
+                  ToString(m_wtWalletType), m_nCorretora, m_strAccount, m_strSubAccount);
   if (bFull) {
     text += fmt::format(
         " dTotalLossLimit={} dDailyLossLimit={} dMonthlyLossLimit={} dDailyGainLimit={} dDailyDrawdown={} "
@@ -154,16 +118,16 @@ void TWalletPosition::LogDefinition(const char* strPrefix, bool bFull) const {
         LogFlag(m_bAllowOptions), LogFlag(m_bAllowOptionSell), OrderCloseTypeToString(m_CopySettings.EntryStrategy()),
         FloatToStr(m_CopySettings.EntrySpread()), m_CopySettings.EntrySpreadTimer(),
         OrderCloseTypeToString(m_CopySettings.OutStrategy()), FloatToStr(m_CopySettings.OutSpread()),
-        m_CopySettings.OutSpreadTimer(), FloatToStr(m_dTotalFollowersMultp),
-        FloatToStr(m_dTotalInvertedFollowersMultp));
+        m_CopySettings.OutSpreadTimer(), FloatToStr(m_CopyFields.TotalFollowersMultp()),
+        FloatToStr(m_CopyFields.TotalInvertedFollowersMultp()));
   }
   AppendLogRotOptional("{}", text);
 }
 
 void TWalletPosition::EvaluateInitialStatus(TStrategyRunState& Status) const {
   if (!IsSignalSourceWalletType(m_wtWalletType) || Status != TStrategyRunState::wsRunning) return;
-  AppendLogRotOptional("TWalletPosition.EvaluateInitialStatus : nInstanceID={} UserID={} WalletID={}", m_nInstanceID,
-                       m_nUserID, m_nWalletID);
+  AppendLogRotOptional("TWalletPosition.EvaluateInitialStatus : nInstanceID={} UserID={} WalletID={}",
+                       m_CopyFields.InstanceID(), m_nUserID, m_nWalletID);
   Status = TStrategyRunState::wsStopped;
 }
 
@@ -176,7 +140,7 @@ bool TWalletPosition::IsWalletUpdateLight(const TNewWallet& PWallet) const {
                      PWallet.strStrategyName == m_strStrategyName && PWallet.wtWallet == m_wtWalletType &&
                      PWallet.nUserID == m_nUserID && PWallet.nBrokerID == m_nCorretora &&
                      PWallet.strAccountID == m_strAccount && PWallet.strSubAccountID == m_strSubAccount &&
-                     PWallet.wssStatus == m_wssCopyStatus && PWallet.bFromThisLicense == m_bFromThisLicense;
+                     PWallet.wssStatus == m_CopyFields.CopyStatus() && PWallet.bFromThisLicense == m_bFromThisLicense;
   if (!bSame) return false;
   return !GetIsMAMWallet() || PWallet.strTitular.empty() || PWallet.strTitular == m_strTitular;
 }
@@ -249,7 +213,7 @@ TAccountDescription TWalletPosition::GetAccDesc() const {
   if (GetIsMAMWallet() && desc.strTitular.empty()) desc.strTitular = m_strTitular;
   desc.nWalletID = m_nWalletID;
   desc.strWalletName = GetWalletName();
-  desc.nInstanceID = m_nInstanceID;
+  desc.nInstanceID = m_CopyFields.InstanceID();
   return desc;
 }
 
@@ -286,7 +250,7 @@ TAccountDescription TWalletPosition::DescOf(std::int32_t nBrokerID, const std::s
 TAccountDescription TWalletPosition::GetMasterDesc() const { return DescOf(m_nCorretora, m_strAccount, {}, 0); }
 
 TAccountDescription TWalletPosition::GetSubAccountDesc() const {
-  return DescOf(m_nSignalBrokerID, m_strSignalAccountID, m_strSignalSubAccountID, 0);
+  return DescOf(m_CopyFields.SignalBrokerID(), m_CopyFields.SignalAccountID(), m_CopyFields.SignalSubAccountID(), 0);
 }
 
 TAccountDescription TWalletPosition::GetSignalDesc() const {
@@ -294,16 +258,21 @@ TAccountDescription TWalletPosition::GetSignalDesc() const {
 }
 
 bool TWalletPosition::GetFavorite() const {
-  return IsFavoriteWallet(Roteamento(), m_nSignalBrokerID, m_nSignalUserID, m_nSignalWalletID, m_nInstanceID);
+  return IsFavoriteWallet(Roteamento(), m_CopyFields.SignalBrokerID(), m_CopyFields.SignalUserID(),
+                          m_CopyFields.SignalWalletID(), m_CopyFields.InstanceID());
 }
 
 TBrokerConnectionState TWalletPosition::GetInstanceConnectionState() const {
-  return WalletInstanceConnectionState(Roteamento(), m_nInstanceID);
+  return WalletInstanceConnectionState(Roteamento(), m_CopyFields.InstanceID());
 }
 
-bool TWalletPosition::GetIsValidInstance() const { return IsValidWalletInstance(Roteamento(), m_nInstanceID); }
+bool TWalletPosition::GetIsValidInstance() const {
+  return IsValidWalletInstance(Roteamento(), m_CopyFields.InstanceID());
+}
 
-std::string TWalletPosition::GetInstanceName() const { return WalletInstanceName(Roteamento(), m_nInstanceID); }
+std::string TWalletPosition::GetInstanceName() const {
+  return WalletInstanceName(Roteamento(), m_CopyFields.InstanceID());
+}
 
 // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
 std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {

@@ -26,6 +26,7 @@
 #include "platform/date_time.h"
 #include "routing/positions/allowed_markets_holder.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/positions/wallet_copy_fields.h"
 #include "routing/positions/wallet_copy_settings.h"
 #include "routing/positions/wallet_reports.h"
 
@@ -152,13 +153,9 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   const std::string& WalletName() const { return m_strWalletName; }
   void SetWalletName(std::string Value) { m_strWalletName = std::move(Value); }
   const std::string& StrategyName() const { return m_strStrategyName; }
-  const std::string& WalletDesc() const { return m_strWalletDescription; }
   TWalletType WalletType() const { return m_wtWalletType; }
   std::int64_t UserID() const { return m_nUserID; }
   TStrategyRunState Status() const { return m_wsStatus; }
-  std::int64_t InstanceID() const { return m_nInstanceID; }
-  bool Enabled() const { return m_bEnabled; }
-  bool Visible() const { return m_bVisible; }
   const std::map<std::string, TAssetPositionResume>& PositionResume() const { return m_dctPositionResume; }
   bool PrivateWallet() const { return m_bPrivateWallet; }
   std::int32_t BrokerID() const { return m_nCorretora; }
@@ -167,25 +164,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   bool IsValid() const { return m_bIsValid; }
   void SetIsValid(bool Value) { m_bIsValid = Value; }
   bool UpdatedOpenPosition() const { return m_bUpdatedOpenPosition; }
-  std::int64_t ChatID() const { return m_nChatID; }
-  std::int64_t ChatAdminID() const { return m_nChatAdminID; }
   std::int64_t ReceivedMsgID() const { return m_nReceivedMsgID; }
   void SetReceivedMsgID(std::int64_t Value) { m_nReceivedMsgID = Value; }
-  std::int64_t SignalWalletID() const { return m_nSignalWalletID; }
-  std::int64_t SignalUserID() const { return m_nSignalUserID; }
-  std::int32_t SignalBrokerID() const { return m_nSignalBrokerID; }
-  const std::string& SignalAccountID() const { return m_strSignalAccountID; }
-  const std::string& SignalSubAccountID() const { return m_strSignalSubAccountID; }
-  bool SignalEnabled() const { return m_bSignalEnabled; }
-  TWalletRunStatus CopyStatus() const { return m_wssCopyStatus; }
-  std::int64_t PlanID() const { return m_nPlanID; }
-  double FollowCost() const { return m_dCostToFollow; }
-  std::int32_t MaxFollowers() const { return m_nMaxFollowers; }
-  double RecommendedFinancial() const { return m_dRecommendedFinancial; }
-  double MinimumFinancial() const { return m_dMinimumFinancial; }
-  double TotalFollowersMultp() const { return m_dTotalFollowersMultp; }
-  double TotalInvertedFollowersMultp() const { return m_dTotalInvertedFollowersMultp; }
-  bool DayTradeStrat() const { return m_bDayTradeStrat; }
   const TAssetIdentifier& AssetID() const { return m_AssetID; }
   void SetAssetID(const TAssetIdentifier& Value) { m_AssetID = Value; }
   std::uint8_t Interval() const { return m_itInterval; }
@@ -194,6 +174,9 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::uint8_t ExecutionStatus() const { return m_wesStatus; }
   void SetExecutionStatus(std::uint8_t Value) { m_wesStatus = Value; }
   const std::string& Titular() const { return m_strTitular; }
+  // What the wallet copies, or offers to those who copy it: instance, signal wallet, copy status and the offer.
+  TWalletCopyFields& CopyFields() { return m_CopyFields; }
+  const TWalletCopyFields& CopyFields() const { return m_CopyFields; }
   // How the wallet copies: its limits, margins, hours, multiplier, order strategies and spread.
   TWalletCopySettings& CopySettings() { return m_CopySettings; }
   const TWalletCopySettings& CopySettings() const { return m_CopySettings; }
@@ -233,32 +216,11 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::string m_strSubAccount;
   bool m_bPrivateWallet = false;
 
-  // Copy fields: what a wallet copies, or offers to those who copy it.
-  std::int64_t m_nInstanceID = -1;
-  std::int64_t m_nSignalUserID = -1;
-  std::int64_t m_nSignalWalletID = -1;
-  std::int32_t m_nSignalBrokerID = -1;
-  std::string m_strSignalAccountID;
-  std::string m_strSignalSubAccountID;
-  bool m_bSignalEnabled = false;
-  TWalletRunStatus m_wssCopyStatus = TWalletRunStatus::wssNone;
-  TPriceCurrency m_pcCurrency = 0;
-  bool m_bVisible = false;
-  bool m_bEnabled = false;
-  std::int64_t m_nChatID = 0;
-  std::int64_t m_nChatAdminID = 0;
-  double m_dCostToFollow = 0;
-  std::int32_t m_nMaxFollowers = 0;
-  double m_dRecommendedFinancial = 0;
-  double m_dMinimumFinancial = 0;
-  double m_dTotalFollowersMultp = 0;
-  double m_dTotalInvertedFollowersMultp = 0;
-  std::string m_strWalletDescription;
+  // The allowed assets of the definition.
   std::optional<TAssetClassLists> m_dctTypeAssets;  // absent when the record lists no class
   std::vector<std::int32_t> m_lstAllowedBrokers;
   std::vector<TBrivantoType> m_lstAssetGroups;
-  std::int64_t m_nPlanID = -1;
-  bool m_bDayTradeStrat = true;
+
   std::string m_strTitular;  // shown for multi-account wallets
 
   // The automated strategy the wallet runs.
@@ -273,6 +235,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::int64_t m_nReceivedMsgID = -1;
 
   TWalletReports m_Reports{*this};
+  TWalletCopyFields m_CopyFields;
   TWalletCopySettings m_CopySettings;
 
   bool m_bFirstAfterCreate = false;  // read from the file and not yet in a full list

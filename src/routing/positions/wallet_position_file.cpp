@@ -25,7 +25,7 @@ void AssetClassLists(TByteWriter& Writer, const TAssetClassLists* Lists) {
 }  // namespace
 
 void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
-  Writer.Int64(m_nInstanceID);
+  Writer.Int64(m_CopyFields.InstanceID());
   Writer.Int64(m_nWalletID);
   String(Writer, m_strWalletName);
   String(Writer, m_strStrategyName);
@@ -44,28 +44,28 @@ void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
   Writer.Boolean(m_bAllowFuture);
   Writer.Boolean(m_bAllowOptions);
   Writer.Boolean(m_bAllowOptionSell);
-  Writer.Boolean(m_bVisible);
-  Writer.Boolean(m_bEnabled);
+  Writer.Boolean(m_CopyFields.Visible());
+  Writer.Boolean(m_CopyFields.Enabled());
   // Chat ids keep their low 32 bits.
-  Writer.Int32(static_cast<std::int32_t>(m_nChatID));
-  Writer.Int32(static_cast<std::int32_t>(m_nChatAdminID));
-  Writer.Double(m_dCostToFollow);
-  Writer.Int32(m_nMaxFollowers);
-  Writer.Double(m_dRecommendedFinancial);
-  Writer.Double(m_dMinimumFinancial);
-  Writer.Double(m_dTotalFollowersMultp);
-  Writer.Double(m_dTotalInvertedFollowersMultp);
-  String(Writer, m_strWalletDescription);
+  Writer.Int32(static_cast<std::int32_t>(m_CopyFields.ChatID()));
+  Writer.Int32(static_cast<std::int32_t>(m_CopyFields.ChatAdminID()));
+  Writer.Double(m_CopyFields.FollowCost());
+  Writer.Int32(m_CopyFields.MaxFollowers());
+  Writer.Double(m_CopyFields.RecommendedFinancial());
+  Writer.Double(m_CopyFields.MinimumFinancial());
+  Writer.Double(m_CopyFields.TotalFollowersMultp());
+  Writer.Double(m_CopyFields.TotalInvertedFollowersMultp());
+  String(Writer, m_CopyFields.WalletDesc());
   AssetClassLists(Writer, TypeAssets());
   Writer.Int32(static_cast<std::int32_t>(m_lstAllowedBrokers.size()));
   for (const std::int32_t nBroker : m_lstAllowedBrokers) Writer.Int32(nBroker);
-  Writer.Int64(m_nSignalUserID);
-  Writer.Int64(m_nSignalWalletID);
-  Writer.Int32(m_nSignalBrokerID);
-  String(Writer, m_strSignalAccountID);
-  String(Writer, m_strSignalSubAccountID);
-  Writer.Byte(Ord(m_wssCopyStatus));
-  Writer.Byte(m_pcCurrency);
+  Writer.Int64(m_CopyFields.SignalUserID());
+  Writer.Int64(m_CopyFields.SignalWalletID());
+  Writer.Int32(m_CopyFields.SignalBrokerID());
+  String(Writer, m_CopyFields.SignalAccountID());
+  String(Writer, m_CopyFields.SignalSubAccountID());
+  Writer.Byte(Ord(m_CopyFields.CopyStatus()));
+  Writer.Byte(m_CopyFields.Currency());
   Writer.Double(m_CopySettings.DailyLossLimit());
   Writer.Double(m_CopySettings.MonthlyLossLimit());
   Writer.Double(m_CopySettings.DailyGainLimit());

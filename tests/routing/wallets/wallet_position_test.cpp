@@ -60,23 +60,23 @@ TNewWallet CopyRecord(TWalletType type) {
 TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsThoseOfAnOrdinaryWallet) {
   TWalletPosition& follower = Wallet(CopyRecord(wtSignalFollower));
   TWalletPosition& ordinary = Wallet(CopyRecord(wtCreatedByUser));
-  EXPECT_EQ(ordinary.SignalWalletID(), 900);
+  EXPECT_EQ(ordinary.CopyFields().SignalWalletID(), 900);
 
   follower.Update(WalletRecord(5, wtSignalFollower), false, false);
-  EXPECT_EQ(follower.SignalWalletID(), 900);
+  EXPECT_EQ(follower.CopyFields().SignalWalletID(), 900);
   EXPECT_EQ(follower.CopySettings().DailyLossLimit(), 250);
   ASSERT_NE(follower.TypeAssets(), nullptr);
-  EXPECT_FALSE(follower.DayTradeStrat());
+  EXPECT_FALSE(follower.CopyFields().DayTradeStrat());
 
   ordinary.Update(WalletRecord(5, wtCreatedByUser), false, false);
-  EXPECT_EQ(ordinary.SignalWalletID(), -1);
-  EXPECT_EQ(ordinary.SignalUserID(), -1);
+  EXPECT_EQ(ordinary.CopyFields().SignalWalletID(), -1);
+  EXPECT_EQ(ordinary.CopyFields().SignalUserID(), -1);
   EXPECT_EQ(ordinary.CopySettings().DailyLossLimit(), 0);
   EXPECT_EQ(ordinary.CopySettings().TotalLossLimit(), -1);
   EXPECT_EQ(ordinary.TypeAssets(), nullptr);
-  EXPECT_TRUE(ordinary.DayTradeStrat());
-  EXPECT_EQ(ordinary.CopyStatus(), TWalletRunStatus::wssNone);
-  EXPECT_EQ(ordinary.PlanID(), -1);
+  EXPECT_TRUE(ordinary.CopyFields().DayTradeStrat());
+  EXPECT_EQ(ordinary.CopyFields().CopyStatus(), TWalletRunStatus::wssNone);
+  EXPECT_EQ(ordinary.CopyFields().PlanID(), -1);
 }
 
 // A copy update of an ordinary wallet is a mistake of the sender: it is logged, and the record is still taken.
@@ -87,7 +87,7 @@ TEST_F(WalletDefinition, ACopyUpdateOfAnOrdinaryWalletIsLoggedAndTaken) {
   ordinary.Update(record, true, false);
   EXPECT_TRUE(m_Log.Contains("TWalletManager.Update : CopyWallet updating normal wallet Name=Plain WalletID=5"))
       << m_Log.Text();
-  EXPECT_EQ(ordinary.SignalWalletID(), 900);
+  EXPECT_EQ(ordinary.CopyFields().SignalWalletID(), 900);
 
   TWalletPosition& follower = Wallet(WalletRecord(6, wtSignalFollower));
   m_Log.Take();
@@ -151,14 +151,14 @@ TEST_F(WalletDefinition, ACopyUpdateTakesEveryCopyFieldIntoItsOwnMember) {
   record.tstTickSpreadType = TTickSpreadType::tstBA;
   wallet.Update(record, true, false);
 
-  EXPECT_EQ(wallet.InstanceID(), 31);
-  EXPECT_EQ(wallet.SignalUserID(), 32);
-  EXPECT_EQ(wallet.SignalWalletID(), 33);
-  EXPECT_EQ(wallet.SignalBrokerID(), 34);
-  EXPECT_EQ(wallet.SignalAccountID(), "SA");
-  EXPECT_EQ(wallet.SignalSubAccountID(), "SS");
-  EXPECT_TRUE(wallet.SignalEnabled());
-  EXPECT_EQ(wallet.CopyStatus(), TWalletRunStatus::wssPausedByRisk);
+  EXPECT_EQ(wallet.CopyFields().InstanceID(), 31);
+  EXPECT_EQ(wallet.CopyFields().SignalUserID(), 32);
+  EXPECT_EQ(wallet.CopyFields().SignalWalletID(), 33);
+  EXPECT_EQ(wallet.CopyFields().SignalBrokerID(), 34);
+  EXPECT_EQ(wallet.CopyFields().SignalAccountID(), "SA");
+  EXPECT_EQ(wallet.CopyFields().SignalSubAccountID(), "SS");
+  EXPECT_TRUE(wallet.CopyFields().SignalEnabled());
+  EXPECT_EQ(wallet.CopyFields().CopyStatus(), TWalletRunStatus::wssPausedByRisk);
   EXPECT_EQ(wallet.CopySettings().FinancialTotal(), 1001);
   EXPECT_EQ(wallet.CopySettings().MarginFutures(), 1002);
   EXPECT_EQ(wallet.CopySettings().MarginSpot(), 1003);
@@ -169,17 +169,17 @@ TEST_F(WalletDefinition, ACopyUpdateTakesEveryCopyFieldIntoItsOwnMember) {
   EXPECT_FALSE(wallet.AllowFuture());
   EXPECT_TRUE(wallet.AllowOptions());
   EXPECT_FALSE(wallet.AllowOptionSell());
-  EXPECT_TRUE(wallet.Visible());
-  EXPECT_FALSE(wallet.Enabled());
-  EXPECT_EQ(wallet.ChatID(), 41);
-  EXPECT_EQ(wallet.ChatAdminID(), 42);
-  EXPECT_EQ(wallet.FollowCost(), 43.5);
-  EXPECT_EQ(wallet.MaxFollowers(), 44);
-  EXPECT_EQ(wallet.RecommendedFinancial(), 4500);
-  EXPECT_EQ(wallet.MinimumFinancial(), 4600);
-  EXPECT_EQ(wallet.TotalFollowersMultp(), 4.7);
-  EXPECT_EQ(wallet.TotalInvertedFollowersMultp(), 4.8);
-  EXPECT_EQ(wallet.WalletDesc(), "Desc");
+  EXPECT_TRUE(wallet.CopyFields().Visible());
+  EXPECT_FALSE(wallet.CopyFields().Enabled());
+  EXPECT_EQ(wallet.CopyFields().ChatID(), 41);
+  EXPECT_EQ(wallet.CopyFields().ChatAdminID(), 42);
+  EXPECT_EQ(wallet.CopyFields().FollowCost(), 43.5);
+  EXPECT_EQ(wallet.CopyFields().MaxFollowers(), 44);
+  EXPECT_EQ(wallet.CopyFields().RecommendedFinancial(), 4500);
+  EXPECT_EQ(wallet.CopyFields().MinimumFinancial(), 4600);
+  EXPECT_EQ(wallet.CopyFields().TotalFollowersMultp(), 4.7);
+  EXPECT_EQ(wallet.CopyFields().TotalInvertedFollowersMultp(), 4.8);
+  EXPECT_EQ(wallet.CopyFields().WalletDesc(), "Desc");
   EXPECT_EQ(wallet.AllowedBrokers(), (std::vector<std::int32_t>{12, 13}));
   EXPECT_EQ(wallet.AssetGroups(), std::vector<TBrivantoType>{TBrivantoType::btFutures});
   EXPECT_EQ(wallet.TypeAssets(), nullptr) << "a record without assets leaves none";
@@ -196,9 +196,9 @@ TEST_F(WalletDefinition, ACopyUpdateTakesEveryCopyFieldIntoItsOwnMember) {
   EXPECT_EQ(wallet.CopySettings().OutSpread(), 0.63);
   EXPECT_EQ(wallet.CopySettings().OutSpreadTimer(), 64);
   EXPECT_TRUE(wallet.CopySettings().CopyWhenFollow());
-  EXPECT_EQ(wallet.PlanID(), 71);
+  EXPECT_EQ(wallet.CopyFields().PlanID(), 71);
   EXPECT_TRUE(wallet.CopySettings().FollowInverted());
-  EXPECT_FALSE(wallet.DayTradeStrat());
+  EXPECT_FALSE(wallet.CopyFields().DayTradeStrat());
   EXPECT_TRUE(wallet.CopySettings().MaxSpreadEnabled());
   EXPECT_EQ(wallet.CopySettings().MaxSpreadValue(), 72);
   EXPECT_EQ(wallet.CopySettings().TickSpreadType(), TTickSpreadType::tstBA);
