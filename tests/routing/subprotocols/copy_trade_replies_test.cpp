@@ -1,5 +1,6 @@
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/wallet_decoder.h"
+#include "support/copy_trade_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -9,12 +10,8 @@ using testing::Field;
 
 constexpr std::int64_t c_nInstance = 900;
 
-TBytes CopyFrame(std::uint8_t innerType, const TFields& body) {
-  return Frame(19, TFields().I64(c_nInstance).U8(innerType).Append(body));
-}
-
 TFields MessageResult(std::int64_t messageID, std::uint8_t code) {
-  return TFields().U8(0).I64(messageID).U8(code).Text16("no");
+  return CopyMessageResult{.nMessageID = messageID, .nCode = code}.Body();
 }
 
 struct TDay {
@@ -23,14 +20,9 @@ struct TDay {
 };
 
 TFields ChartPart(std::uint8_t version, std::int64_t messageID, const std::vector<TDay>& days, bool bSentAll) {
-  TFields fields;
-  fields.U8(version).I64(messageID).I64(77).I64(5).I32(12).Text8("A").Text8("").I32(
-      static_cast<std::int32_t>(days.size()));
-  for (const TDay& day : days) {
-    fields.Double(day.dtDate).Double(day.dResult).Double(2).Double(3);
-    if (version >= 2) fields.Double(4);
-  }
-  return fields.U8(bSentAll);
+  ChartHistoryPart part{.nVersion = version, .nMessageID = messageID, .bSentAll = bSentAll};
+  for (const TDay& day : days) part.days.push_back({.dtDate = day.dtDate, .dResult = day.dResult});
+  return part.Body();
 }
 
 // One asset of a position summary, with its reports of quantity 1, 2, ...
@@ -41,18 +33,21 @@ struct TResumeAsset {
 
 TFields ResumePart(std::int64_t walletID, std::int64_t userID, std::int32_t brokerID,
                    const std::vector<TResumeAsset>& assets, bool bLast, std::string_view subAccount = "") {
-  TFields fields;
-  fields.U8(1).I64(walletID).I32(brokerID).I64(userID).Text8("A").Text8(subAccount).U8(0).U16(assets.size());
+  PositionSummaryPart part{.nWalletID = walletID,
+                           .nBrokerID = brokerID,
+                           .nUserID = userID,
+                           .strSubAccount = std::string(subAccount),
+                           .bLast = bLast};
   for (const TResumeAsset& asset : assets) {
-    fields.Text8(asset.strTicker).U8('B').Double(10).U16(asset.nReports);
-    for (int n = 1; n <= asset.nReports; ++n) fields.Double(10).I64(n);
+    SummaryAsset& summary = part.assets.emplace_back(SummaryAsset{.strTicker = asset.strTicker});
+    for (int n = 1; n <= asset.nReports; ++n) summary.reports.push_back({.nQtd = n});
   }
-  return fields.U8(bLast);
+  return part.Body();
 }
 
 // A copy wallet up to its type.
 TFields CopyWallet(std::int64_t walletID, std::uint8_t type) {
-  return TFields().U8(0).I64(walletID).I32(12).I64(77).Text8("A").Text8("").Text16("W").U8(type);
+  return CopyWalletHead{.nWalletID = walletID, .nType = type}.Body();
 }
 
 // A follower wallet up to its spread limits.
@@ -82,7 +77,7 @@ TFields FollowerWallet(std::int64_t walletID, bool bFull) {
 class CopyTradeReplies : public TKrovanFixture {
  protected:
   using TKrovanFixture::Receive;
-  void Receive(std::uint8_t innerType, const TFields& body) { Receive(CopyFrame(innerType, body)); }
+  void Receive(TCopyTrade type, const TFields& body) { Receive(CopyTradeMessage(c_nInstance, type, body)); }
 
   TWalletProtocolDecoder& Decoder() { return m_Client->Protocol().WalletDecoder(); }
 
@@ -100,11 +95,11 @@ TEST_F(CopyTradeReplies, ARefusedFollowGivesUpTheWaitingStrategyFirst) {
       AddPending(TCopyRequestKind::CopyFollowRequest,
                  FollowStrategyRequestRec{.nInstanceID = c_nInstance, .nSignalUserID = 77, .nSignalWalletID = 5});
   const std::int64_t accepted = AddPending(TCopyRequestKind::CopyFollowRequest, FollowStrategyRequestRec{});
-  Receive(1, MessageResult(refused, 1));
+  Receive(TCopyTrade::MessageResult, MessageResult(refused, 1));
   EXPECT_THAT(m_Manager.TakePostedIDs(),
               ElementsAre(WM_WALLET_STRATEGY_REMOVE_WAITING, WM_WALLET_STRATEGY_MESSAGE_RESULT));
-  Receive(1, MessageResult(accepted, 0));
-  Receive(1, MessageResult(-1, 1));
+  Receive(TCopyTrade::MessageResult, MessageResult(accepted, 0));
+  Receive(TCopyTrade::MessageResult, MessageResult(-1, 1));
   EXPECT_THAT(m_Manager.TakePostedIDs(),
               ElementsAre(WM_WALLET_STRATEGY_MESSAGE_RESULT, WM_WALLET_STRATEGY_MESSAGE_RESULT));
   EXPECT_TRUE(Decoder().PendingMessages().empty());
@@ -114,7 +109,7 @@ TEST_F(CopyTradeReplies, ARefusedFollowNamesTheSignal) {
   const std::int64_t id =
       AddPending(TCopyRequestKind::CopyFollowRequest,
                  FollowStrategyRequestRec{.nInstanceID = c_nInstance, .nSignalUserID = 77, .nSignalWalletID = 5});
-  Receive(1, MessageResult(id, 2));
+  Receive(TCopyTrade::MessageResult, MessageResult(id, 2));
   const auto waiting = m_Manager.TakePosted<FavoriteStrat>(WM_WALLET_STRATEGY_REMOVE_WAITING);
   ASSERT_EQ(waiting.size(), 1U);
   EXPECT_EQ(std::tuple(waiting[0].nInstanceID, waiting[0].nUserID, waiting[0].nWalletID, waiting[0].nBrokerID),
@@ -127,20 +122,20 @@ TEST_F(CopyTradeReplies, ARefusedFollowNamesTheSignal) {
 
 TEST_F(CopyTradeReplies, AResultOfARequestWithoutARecordIsLogged) {
   const std::int64_t id = AddPending(TCopyRequestKind::CopyDeleteSignalWallet);
-  Receive(1, MessageResult(id, 0));
+  Receive(TCopyTrade::MessageResult, MessageResult(id, 0));
   EXPECT_TRUE(Decoder().PendingMessages().empty());
   EXPECT_TRUE(
       m_Log.Contains("TWalletProtocolDecoder.ProcessCopyTradeMessageResult : type not found : CopyDeleteSignalWallet"));
-  Receive(1, TFields().U8(1).I64(id).U8(0).Text16(""));
+  Receive(TCopyTrade::MessageResult, CopyMessageResult{.nFormat = 1, .nMessageID = id, .strText = ""}.Body());
   EXPECT_TRUE(m_Log.Contains("Protocolo incorreto = 1"));
 }
 
 TEST_F(CopyTradeReplies, AChartHistoryGathersItsPartsAndPostsOnce) {
   const std::int64_t id = AddPending(TCopyRequestKind::CopyChartHistoryRequest, ChartInfoRequestRec{});
-  Receive(2, ChartPart(1, id, {{45'001, 1}, {45'003, 3}}, false));
-  Receive(2, ChartPart(1, id, {{45'002, 2}}, false));
+  Receive(TCopyTrade::ChartHistory, ChartPart(1, id, {{45'001, 1}, {45'003, 3}}, false));
+  Receive(TCopyTrade::ChartHistory, ChartPart(1, id, {{45'002, 2}}, false));
   EXPECT_TRUE(m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN).empty());
-  Receive(2, ChartPart(1, id, {}, true));
+  Receive(TCopyTrade::ChartHistory, ChartPart(1, id, {}, true));
   const auto charts = m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN);
   ASSERT_EQ(charts.size(), 1U);
   EXPECT_EQ(std::tuple(charts[0].nMessageID, charts[0].nUserID, charts[0].nWalletID, charts[0].nBrokerID,
@@ -158,32 +153,21 @@ TEST_F(CopyTradeReplies, AChartHistoryGathersItsPartsAndPostsOnce) {
 // Once posted, the result is the receiver's: a further part starts a new one.
 TEST_F(CopyTradeReplies, AChartPartAfterThePostStartsANewResult) {
   const std::int64_t id = AddPending(TCopyRequestKind::CopyChartHistoryRequest, ChartInfoRequestRec{});
-  Receive(2, ChartPart(2, id, {{45'001, 1}}, true));
+  Receive(TCopyTrade::ChartHistory, ChartPart(2, id, {{45'001, 1}}, true));
   EXPECT_FALSE(Decoder().FindPendingMessage(id)->Result);
-  Receive(2, ChartPart(2, id, {{45'002, 2}}, true));
+  Receive(TCopyTrade::ChartHistory, ChartPart(2, id, {{45'002, 2}}, true));
   const auto charts = m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN);
   ASSERT_EQ(charts.size(), 2U);
   EXPECT_EQ(charts[0].nDaysCount, 1);
   EXPECT_EQ(charts[1].nDaysCount, 1);
   EXPECT_EQ(charts[1].lstDailyResults.at(0).dPipsAvg, 4.0);
-  Receive(2, ChartPart(2, 12345, {{45'002, 2}}, true));
+  Receive(TCopyTrade::ChartHistory, ChartPart(2, 12345, {{45'002, 2}}, true));
   EXPECT_TRUE(m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN).empty());
 }
 
 TEST_F(CopyTradeReplies, ASummaryThatEndsAfterTheSignalBrokersHasNoOtherLists) {
-  Receive(3, TFields()
-                 .U8(0)
-                 .I64(c_nInstance)
-                 .Text16("Copy")
-                 .U8(1)
-                 .U8(1)
-                 .I32(1)
-                 .Text16("XP")
-                 .I32(12)
-                 .U8(0)
-                 .I32(2)
-                 .I32(3)
-                 .I32(4));
+  Receive(TCopyTrade::Summary,
+          InstanceSummary{.nInstanceID = c_nInstance, .bAdmin = true, .signalBrokers = {{.instances = {3, 4}}}}.Body());
   const auto instances = m_Manager.TakePosted<InstanceCopyRec>(WM_WALLET_INSTANCE_INFO);
   ASSERT_EQ(instances.size(), 1U);
   const InstanceCopyRec& instance = instances[0];
@@ -206,7 +190,7 @@ TEST_F(CopyTradeReplies, StrategyDetailsOfAnUnknownFormatAreRefused) {
   details.I32(1).I32(6).I32(4).I32(20).I32(3).I32(60);
   for (int n = 0; n < 16; ++n) details.Double(n);
   details.I32(1).Text8("PETR4").U8('B').I32(1).Text8("WINJ26").U8('F').U8(7).I32(0);
-  for (const std::uint8_t format : {0, 2, 3}) Receive(4, TFields().U8(format).Append(details));
+  for (const std::uint8_t format : {0, 2, 3}) Receive(TCopyTrade::WalletDetails, TFields().U8(format).Append(details));
   const auto results = m_Manager.TakePosted<StrategyInfoResultRec>(WM_WALLET_STRATEGY_DETAILS_RESULT);
   ASSERT_EQ(results.size(), 2U);
   const StrategyInfoResultRec& info = results[0];
@@ -219,10 +203,10 @@ TEST_F(CopyTradeReplies, StrategyDetailsOfAnUnknownFormatAreRefused) {
 }
 
 TEST_F(CopyTradeReplies, APositionSummaryInThreePartsIsPostedOnce) {
-  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 1}}, false));
-  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 2}, {"VALE3", 1}}, false));
+  Receive(TCopyTrade::PositionSummary, ResumePart(5, 77, 12, {{"PETR4", 1}}, false));
+  Receive(TCopyTrade::PositionSummary, ResumePart(5, 77, 12, {{"PETR4", 2}, {"VALE3", 1}}, false));
   EXPECT_TRUE(m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE).empty());
-  Receive(10, ResumePart(5, 77, 12, {{"PETR4", 1}}, true, "A1"));
+  Receive(TCopyTrade::PositionSummary, ResumePart(5, 77, 12, {{"PETR4", 1}}, true, "A1"));
   const auto summaries = m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE);
   ASSERT_EQ(summaries.size(), 1U);
   EXPECT_EQ(std::tuple(summaries[0].nWalletID, summaries[0].nUserID, summaries[0].nBrokerID, summaries[0].strAccountID,
@@ -239,9 +223,9 @@ TEST_F(CopyTradeReplies, APositionSummaryInThreePartsIsPostedOnce) {
 
 // Wallet 1 of user 23 and wallet 12 of user 3 are different wallets, though their ids run together alike.
 TEST_F(CopyTradeReplies, PositionSummariesOfWalletsWithLikeIDsStayApart) {
-  Receive(10, ResumePart(1, 23, 4, {{"PETR4", 1}}, false));
-  Receive(10, ResumePart(12, 3, 4, {{"VALE3", 1}}, false));
-  Receive(10, ResumePart(12, 3, 4, {}, true));
+  Receive(TCopyTrade::PositionSummary, ResumePart(1, 23, 4, {{"PETR4", 1}}, false));
+  Receive(TCopyTrade::PositionSummary, ResumePart(12, 3, 4, {{"VALE3", 1}}, false));
+  Receive(TCopyTrade::PositionSummary, ResumePart(12, 3, 4, {}, true));
   const auto summaries = m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE);
   ASSERT_EQ(summaries.size(), 1U);
   EXPECT_EQ(std::tuple(summaries[0].nWalletID, summaries[0].nUserID), std::tuple(12, 3));
@@ -249,10 +233,10 @@ TEST_F(CopyTradeReplies, PositionSummariesOfWalletsWithLikeIDsStayApart) {
 }
 
 TEST_F(CopyTradeReplies, ACopyWalletListCutOffByADisconnectionIsNotInTheNextList) {
-  Receive(5, FollowerWallet(1, true));
+  Receive(TCopyTrade::WalletList, FollowerWallet(1, true));
   Decoder().Disconnect();
-  Receive(5, FollowerWallet(2, true));
-  Receive(6, TFields().U8(0).U8(12));
+  Receive(TCopyTrade::WalletList, FollowerWallet(2, true));
+  Receive(TCopyTrade::HistoryResult, CopyHistoryResult{}.Body());
   const auto lists = m_Manager.Take<WalletHistoryListRec>(
       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyHistoryFull);
   ASSERT_EQ(lists.size(), 1U);
@@ -267,7 +251,7 @@ TEST_F(CopyTradeReplies, ACopyWalletListCutOffByADisconnectionIsNotInTheNextList
 }
 
 TEST_F(CopyTradeReplies, ACopyWalletOfAnotherTypeCarriesOnlyTheCommonFields) {
-  Receive(5, CopyWallet(3, 4).U8(1).U8(1));
+  Receive(TCopyTrade::WalletList, CopyWallet(3, 4).U8(1).U8(1));
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   EXPECT_EQ(std::tuple(wallets[0].nWalletID, wallets[0].wtWallet, wallets[0].bDelete, wallets[0].wsStatus),
@@ -281,7 +265,7 @@ TEST_F(CopyTradeReplies, ASignalWalletReadsItsLimitsMarketsAndOptionalTail) {
   body.U8(1).U8(0).U8(1).U8(0).U8(1).U8(1).I64(4242).Double(9.5).I32(30).Double(1000).Double(500).Text16("Mine");
   body.I32(3).Text8("WINJ26").U8('F').U8(1).Text8("PETR4").U8('B').U8(0).Text8("X").U8('B').U8(9);
   body.I32(2).I32(12).I32(13).U8(2).U8(0).Text16("Ana").U8(0).Double(2.5).Double(-1.5).U16(2).U8(1).U8(3);
-  Receive(5, body);
+  Receive(TCopyTrade::WalletList, body);
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   const TNewWallet& wallet = wallets[0];
@@ -306,10 +290,10 @@ TEST_F(CopyTradeReplies, ASignalWalletReadsItsLimitsMarketsAndOptionalTail) {
 
 // The description, the history end and the list of wallets each read only the format that they know.
 TEST_F(CopyTradeReplies, RepliesOfAnUnknownFormatAreRefused) {
-  Receive(3, TFields().U8(1).I64(c_nInstance).Text16("Copy").U8(0).U8(1).I32(0));
-  Receive(5, TFields().U8(1).I64(3).I32(12).I64(77).Text8("A").Text8("").Text16("W").U8(4));
-  Receive(5, FollowerWallet(1, true));
-  Receive(6, TFields().U8(1).U8(12));
+  Receive(TCopyTrade::Summary, InstanceSummary{.nFormat = 1, .nInstanceID = c_nInstance}.Body());
+  Receive(TCopyTrade::WalletList, CopyWalletHead{.nFormat = 1, .nWalletID = 3, .nType = 4}.Body());
+  Receive(TCopyTrade::WalletList, FollowerWallet(1, true));
+  Receive(TCopyTrade::HistoryResult, CopyHistoryResult{.nFormat = 1}.Body());
   EXPECT_TRUE(m_Manager.TakePostedIDs().empty());
   EXPECT_TRUE(m_Manager
                   .Take<WalletHistoryListRec>(
@@ -331,7 +315,7 @@ TEST_F(CopyTradeReplies, StrategyDetailsReadTheirOptionalTail) {
   details.I32(1).I32(6).I32(4).I32(20).I32(3).I32(60);
   for (int n = 0; n < 16; ++n) details.Double(n);
   details.I32(0).I32(0).I32(1).I32(12).I32(4).I32(31).U8(0).U8(0).U16(1).U8(2);
-  Receive(4, details);
+  Receive(TCopyTrade::WalletDetails, details);
   const auto results = m_Manager.TakePosted<StrategyInfoResultRec>(WM_WALLET_STRATEGY_DETAILS_RESULT);
   ASSERT_EQ(results.size(), 1U);
   const StrategyInfoResultRec& info = results[0];
@@ -342,7 +326,7 @@ TEST_F(CopyTradeReplies, StrategyDetailsReadTheirOptionalTail) {
 
 // A follower wallet from a newer server: the signal's state, the holder, the spread limit and the total loss limit.
 TEST_F(CopyTradeReplies, AFollowerWalletReadsItsOptionalTail) {
-  Receive(5, FollowerWallet(9, false).U8(0).Text16("Ana").U8(0).U8(1).U8(2).I32(15).Double(-500));
+  Receive(TCopyTrade::WalletList, FollowerWallet(9, false).U8(0).Text16("Ana").U8(0).U8(1).U8(2).I32(15).Double(-500));
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   const TNewWallet& wallet = wallets[0];
@@ -354,7 +338,7 @@ TEST_F(CopyTradeReplies, AFollowerWalletReadsItsOptionalTail) {
 // A sub-account follower carries the signal it copies, its plan and, from newer servers, its holder.
 TEST_F(CopyTradeReplies, ASubAccountFollowerReadsItsPlan) {
   TFields body = CopyWallet(6, 8).I64(50).I64(51).I32(13).Text8("SA").Text8("SS").U8(0).U8(0).U8(1).U8(1).I64(44);
-  Receive(5, body.Text16("Ana").U8(0));
+  Receive(TCopyTrade::WalletList, body.Text16("Ana").U8(0));
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   const TNewWallet& wallet = wallets[0];
@@ -370,28 +354,17 @@ TEST_F(CopyTradeReplies, ARefusedEditOfAFollowPostsOnlyItsResult) {
   const std::int64_t id =
       AddPending(TCopyRequestKind::CopyEditFollowRequest,
                  FollowStrategyRequestRec{.nInstanceID = c_nInstance, .nSignalUserID = 77, .nSignalWalletID = 5});
-  Receive(1, MessageResult(id, 1));
+  Receive(TCopyTrade::MessageResult, MessageResult(id, 1));
   EXPECT_THAT(m_Manager.TakePostedIDs(), ElementsAre(WM_WALLET_STRATEGY_MESSAGE_RESULT));
   EXPECT_TRUE(Decoder().PendingMessages().empty());
 }
 
 // The first format of a position summary has no average price per asset.
 TEST_F(CopyTradeReplies, APositionSummaryOfTheFirstFormatHasNoAveragePrice) {
-  Receive(10, TFields()
-                  .U8(0)
-                  .I64(5)
-                  .I32(12)
-                  .I64(77)
-                  .Text8("A")
-                  .Text8("")
-                  .U8(0)
-                  .U16(1)
-                  .Text8("PETR4")
-                  .U8('B')
-                  .U16(1)
-                  .Double(10)
-                  .I64(3)
-                  .U8(1));
+  Receive(
+      TCopyTrade::PositionSummary,
+      PositionSummaryPart{.nVersion = 0, .assets = {{.strTicker = "PETR4", .reports = {{.nQtd = 3}}}}, .bLast = true}
+          .Body());
   const auto summaries = m_Manager.TakePosted<TPositionResumeRec>(WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE);
   ASSERT_EQ(summaries.size(), 1U);
   const TAssetPositionResume& asset = summaries[0].dctPositionResume.at("PETR4");
@@ -400,7 +373,7 @@ TEST_F(CopyTradeReplies, APositionSummaryOfTheFirstFormatHasNoAveragePrice) {
 }
 
 TEST_F(CopyTradeReplies, AnInstanceResultGoesToTheWalletManager) {
-  Receive(Frame(21, TFields().I64(c_nInstance).I64(8).U8(10).Text8("ok")));
+  Receive(CopyInstanceResult{.nInstanceID = c_nInstance, .nMessageID = 8, .nCode = 10, .strText = "ok"}.Bytes());
   const auto results = m_Manager.TakePosted<CopyMessageResultRec>(WM_WALLET_STRATEGY_MESSAGE_RETURN);
   ASSERT_EQ(results.size(), 1U);
   EXPECT_EQ(
@@ -419,8 +392,8 @@ class CopySubAccountReplies : public CopyTradeReplies {
 
 TEST_F(CopySubAccountReplies, APlanSummaryIsPostedWithItsLastPart) {
   const auto plan = [](std::int64_t id) { return TFields().U16(0).I64(id).Text16("P").U8(1).U8(0); };
-  Receive(9, TFields().I64(1).U8(0).U16(2).Append(plan(1)).Append(plan(2)).U8(1).U8(0));
-  Receive(9, TFields().I64(1).U8(0).U16(1).Append(plan(3)).U8(1).U8(1));
+  Receive(TCopyTrade::SubAccountPlanSummary, TFields().I64(1).U8(0).U16(2).Append(plan(1)).Append(plan(2)).U8(1).U8(0));
+  Receive(TCopyTrade::SubAccountPlanSummary, TFields().I64(1).U8(0).U16(1).Append(plan(3)).U8(1).U8(1));
   auto& messages = m_Receiver.Messages();
   ASSERT_EQ(messages.size(), 1U);
   auto [plans, bFull] = messages[0].Take<std::vector<TCopySubAccountPlanDescription>, bool>();
@@ -437,22 +410,22 @@ TEST_F(CopySubAccountReplies, ASubAccountInstanceIsNamedToItsReceiver) {
   const auto broker = [](std::string_view name, std::int32_t id) {
     return TFields().Text16(name).I32(id).U8(1).I32(1).I32(7);
   };
-  Receive(3, TFields()
-                 .U8(0)
-                 .I64(c_nInstance)
-                 .Text16("Sub")
-                 .U8(0)
-                 .U8(3)
-                 .I32(1)
-                 .Append(broker("XP", 12))
-                 .I32(2)
-                 .Append(broker("A", 13))
-                 .Append(broker("B", 14))
-                 .U16(1)
-                 .U8(2)
-                 .U16(2)
-                 .U8(1)
-                 .U8(4));
+  Receive(TCopyTrade::Summary, TFields()
+                                   .U8(0)
+                                   .I64(c_nInstance)
+                                   .Text16("Sub")
+                                   .U8(0)
+                                   .U8(3)
+                                   .I32(1)
+                                   .Append(broker("XP", 12))
+                                   .I32(2)
+                                   .Append(broker("A", 13))
+                                   .Append(broker("B", 14))
+                                   .U16(1)
+                                   .U8(2)
+                                   .U16(2)
+                                   .U8(1)
+                                   .U8(4));
   auto& messages = m_Receiver.Messages();
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].ID(), WM_COPY_SUBACCOUNT_INSTANCE_ID);
@@ -477,7 +450,7 @@ TEST_F(CopySubAccountReplies, APlanIsPostedWithEveryField) {
   for (int n = 1; n <= 12; ++n) body.Double(n);
   body.U8(0).U8(1).U8(0).U8(1);
   ASSERT_EQ(body.Size(), 147U + 5U);
-  Receive(8, body);
+  Receive(TCopyTrade::SubAccountPlanInfo, body);
   auto& messages = m_Receiver.Messages();
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].ID(), WM_COPY_SUBACCOUNT_PLAN_INFO);
@@ -502,7 +475,7 @@ TEST_F(CopySubAccountReplies, ACopySubAccountResultCarriesItsRequest) {
                                                                           .SignalAccountID = "S",
                                                                           .SignalSubAccountID = "SS",
                                                                           .PlanID = 44});
-  Receive(1, MessageResult(id, 1));
+  Receive(TCopyTrade::MessageResult, MessageResult(id, 1));
   auto& messages = m_Receiver.Messages();
   ASSERT_EQ(messages.size(), 1U);
   const auto result = messages[0].Take<TCopySubAccountResult>();
