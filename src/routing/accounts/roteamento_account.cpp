@@ -139,8 +139,4 @@ std::int64_t TRoteamentoAccount::NewMessageID() {
   return messageID;
 }
 
-void TRoteamentoAccount::AddTesouroUserOrder(TesouroUserOrderRec&& POrder) {
-  m_lstTesouroOrders.push_back(std::move(POrder));
-}
-
 }  // namespace velmar

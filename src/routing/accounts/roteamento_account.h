@@ -34,7 +34,11 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_brokerage_rules.h"
 #include "routing/accounts/account_definitions.h"
+#include "routing/accounts/account_oco_strategies.h"
+#include "routing/accounts/account_risk_state.h"
+#include "routing/accounts/account_statements.h"
 #include "routing/accounts/account_sub_account_plans.h"
+#include "routing/accounts/account_treasury.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 
@@ -130,9 +134,19 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Definitions from the server.
   TAccountDefinitions& Definitions() { return m_Definitions; }
   const TAccountDefinitions& Definitions() const { return m_Definitions; }
-  void AddTesouroUserOrder(TesouroUserOrderRec&& POrder);
   // A message id for a request of this account, remembered by the broker.
   std::int64_t NewMessageID();
+
+  // What the server sends of the account: treasury bonds, the copies of its OCO strategies, the states of its risk
+  // control, its statements.
+  TAccountTreasury& Treasury() { return m_Treasury; }
+  const TAccountTreasury& Treasury() const { return m_Treasury; }
+  TAccountOcoStrategies& OcoStrategies() { return m_OcoStrategies; }
+  const TAccountOcoStrategies& OcoStrategies() const { return m_OcoStrategies; }
+  TAccountRiskState& RiskState() { return m_RiskState; }
+  const TAccountRiskState& RiskState() const { return m_RiskState; }
+  TAccountStatements& Statements() { return m_Statements; }
+  const TAccountStatements& Statements() const { return m_Statements; }
 
   // Flags that the broker and the sub-account lists read and write.
   bool SubAccountDisabled() const { return m_bSubAccountsDisabled; }
@@ -145,18 +159,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
 
   // The fields under their public names.
-  const std::vector<OrderStrategyRecord>& OCOStrategies() const { return m_lstOCOStrategies; }
-  // OCO strategies: the broker keeps the account's copies. The record appended stays valid until the list changes.
-  OrderStrategyRecord& AddOCOStrategy(OrderStrategyRecord Strategy);
-  // Takes out the record that GetStrategy found; false when it is not one of the list's.
-  bool RemoveOCOStrategy(const OrderStrategyRecord* Strategy);
-  const std::vector<TesouroUserTitleRec>& TesouroTitles() const { return m_lstTesouroTitles; }
-  const std::vector<TesouroUserOrderRec>& TesouroOrders() const { return m_lstTesouroOrders; }
-  const std::vector<KrovanRiskZeroingMonitorRec>& ZeroingMonitorList() const { return m_lstZeroingMonitor; }
-  bool RequestedAllocationHistory() const { return m_bRequestedAllocHistory; }
-  const TRoteamentoAccountChallengeData& ChallengeData() const { return m_ChallengeData; }
-  const TRoteamentoAccountChallengeInfo& ChallengeInfo() const { return m_ChallengeInfo; }
-  const TKrovanSimRiskUpdateRec& SimRisk() const { return m_SimRisk; }
   bool FullUpdatedPosition() const { return m_bFullUpdatedPosition; }
   bool IsConsistent() const { return m_bOrdersConsistent; }
   const std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>* DicAuxOrderByAsset() const {
@@ -282,29 +284,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& strText);
   void DateChanged() override;
   bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
-  // Points into the account's list; valid until the list changes.
-  OrderStrategyRecord* GetStrategy(const std::string& strSubAccountID, const std::string& strClOrdID,
-                                   std::int64_t nStrategyID, std::int64_t nMessageID);
-  void UpdateInfoMargem(const KrovanRiskMargemRec& MargemRisk);
-  std::vector<KrovanRiskMargemRec> GetAllocationHistory() const;
-  void RequestAllocationHistory(bool a_bForceRequest);
-  void ClearAllocationHistory();
-  void UpdateZeroingMonitor(std::unique_ptr<KrovanRiskZeroingMonitorRec> a_pZeroingRec);
-  void ApplyChallengeUpdate(const KrovanAccountChallengeUpdateRec& a_pUpdate);
-  void ApplyAccountChallengeInfo(const KrovanAccountChallengeInfoRec& a_pUpdate);
-  // Null clears them; the records of a list are taken over.
-  void UpdateTesouroTitles(std::vector<TesouroUserTitleRec>* a_lstTitles);
-  void UpdateTesouroUserOrders(std::vector<TesouroUserOrderRec>* lstOrders);
-  // nRequestID -1 takes a new one. Answers the request id.
-  std::int32_t RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate, std::int32_t nRequestID);
-  void RequestPendingExtrato();
   void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
   TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
   // Operations of a sub-account that is not known yet wait until it is.
   void HistoryResultReportPerformance(KrovanReportPerformance& History) override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
-  const std::vector<KrovanExtratoRequest>* PendingExtratoRequests() const { return m_lstPendingExtratoRequest.get(); }
-  bool WaitingExtrato() const { return m_bWaitingExtrato; }
 
   // Positions and brokerage. Position records of a sub-account that is not known yet wait in the pending list.
   // The assets stay their positions'; null when there is none.
@@ -333,7 +317,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void RefreshWallet(const TAccountDescription& AccDesc);
   // Every wallet of the account takes its trades again from the account's.
   void RefreshWalletTrades();
-  void UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk);
 
  private:
   // Positions and brokerage.
@@ -399,8 +382,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                                   TOrderOrigin Origin);
 
   // Order reports: the statistic and the notices of a report that was taken.
-  // Upkeep: the OCO strategy copy of a replay order whose asset goes.
-  void RemoveStrategyOf(const TRoteamentoOrder& Order, const TAssetIdentifier& RemovedAssetID);
   void NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order, std::string_view strWord);
 
   // Order and trade history.
@@ -431,26 +412,16 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Definitions.
   TAccountDefinitions m_Definitions{*this};
 
-  // Treasury.
-  std::vector<TesouroUserTitleRec> m_lstTesouroTitles;
-  std::vector<TesouroUserOrderRec> m_lstTesouroOrders;
+  TAccountTreasury m_Treasury;
+  TAccountOcoStrategies m_OcoStrategies{*this};
+  TAccountRiskState m_RiskState{*this};
 
-  // OCO strategies, allocation history, zeroing monitors and challenges.
-  std::vector<OrderStrategyRecord> m_lstOCOStrategies;
-  bool m_bRequestedAllocHistory = false;
-  std::unique_ptr<std::unordered_map<std::string, KrovanRiskMargemRec>> m_dctAllocationHistory;
-  std::vector<KrovanRiskZeroingMonitorRec> m_lstZeroingMonitor;
-  TRoteamentoAccountChallengeData m_ChallengeData;
-  TRoteamentoAccountChallengeInfo m_ChallengeInfo;
-  TKrovanSimRiskUpdateRec m_SimRisk;
   // Performance reports that came before their sub-account, by sub-account id.
   std::unordered_map<std::string, std::vector<OperationPerformance>> m_dctSubAccOpPerformance;
 
   std::unique_ptr<IAlgoritmosAccountManager> m_AlgoritmosAccountManager;
 
-  // Statements.
-  std::unique_ptr<std::vector<KrovanExtratoRequest>> m_lstPendingExtratoRequest;
-  bool m_bWaitingExtrato = false;
+  TAccountStatements m_Statements{*this};
 
   // Orders waiting to be cancelled; absent when there are none. Not owning its orders.
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstWaitingToCancelOrders;

@@ -288,9 +288,9 @@ void TRoteamentoAccount::ClearRequests() {
   m_GuessedDayRequest.reset();
   m_lstWaitingToCancelOrders.reset();
   m_Leverages.ClearWaitingModeConfig();
-  m_dctAllocationHistory.reset();
+  m_RiskState.ClearRequests();
   if (m_AlgoritmosAccountManager) m_AlgoritmosAccountManager->ClearRequests();
-  m_bWaitingExtrato = false;
+  m_Statements.ClearWaitingExtrato();
 }
 
 void TRoteamentoAccount::FillRequestStatistics(TAccountRec& Account) const {

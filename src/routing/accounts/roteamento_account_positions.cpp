@@ -38,8 +38,6 @@ void TRoteamentoAccount::AddToPendingList(const AccountOpenPositionRec* PIntra, 
   m_lstPendingListPosition->push_back(std::move(pending));
 }
 
-void TRoteamentoAccount::UpdateSimRisk(const TKrovanSimRiskUpdateRec& pSimRisk) { m_SimRisk = pSimRisk; }
-
 // Position assets and position records.
 
 TRoteamentoAccountAsset* TRoteamentoAccount::GetPositionAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {

@@ -1,6 +1,5 @@
 // The upkeep of an account: its open-order questions that the base walk does not answer, its cancel-then-zero state,
-// the start of a trading day, the removal of an asset, its OCO strategy copies, and the records that the server sends
-// about it (margins, zeroing monitors, challenges, treasury, statements).
+// the start of a trading day, the removal of an asset, its leverage and the statements that the server answers.
 #include <algorithm>
 
 #include "core/globals.h"
@@ -191,129 +190,12 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
     for (auto index = static_cast<std::ptrdiff_t>(m_lstOrdersReplay.size()) - 1; index >= 0; --index) {
       TRoteamentoOrder& order = *m_lstOrdersReplay[index];
       if (!SameAsset(order.AssetID(), RemovedAssetID)) continue;
-      if (order.IsOCO()) RemoveStrategyOf(order, RemovedAssetID);
+      if (order.IsOCO()) m_OcoStrategies.RemoveStrategyOf(order, RemovedAssetID);
       m_lstOrdersReplay.erase(static_cast<std::size_t>(index));
       removed = true;
     }
   });
   return removed;
-}
-
-void TRoteamentoAccount::RemoveStrategyOf(const TRoteamentoOrder& Order, const TAssetIdentifier& RemovedAssetID) {
-  const OrderStrategyRecord* strategy =
-      GetStrategy(Order.SubConta(), Order.ClOrdID(), Order.StrategyID(), Order.MessageID());
-  if (!strategy) return;
-  AppendLogRoteamento("TRoteamentoAccount.AssetRemoved : AssetID={} BrokerID={} Conta={} SubConta={} StrategyID={}",
-                      RemovedAssetID.ToString(), strategy->nBrokerID, strategy->strAccountID, strategy->strSubAccountID,
-                      strategy->nStrategyID);
-  m_lstOCOStrategies.erase(m_lstOCOStrategies.begin() + (strategy - m_lstOCOStrategies.data()));
-}
-
-// OCO strategy copies.
-
-OrderStrategyRecord* TRoteamentoAccount::GetStrategy(const std::string& strSubAccountID, const std::string& strClOrdID,
-                                                     std::int64_t nStrategyID, std::int64_t nMessageID) {
-  for (auto& strategy : m_lstOCOStrategies) {
-    if (strategy.strAccountID != m_strAccountID || strategy.strSubAccountID != strSubAccountID) continue;
-    if ((nStrategyID != -1 && strategy.nStrategyID == nStrategyID) ||
-        (!strClOrdID.empty() && strategy.StartOrder.strClOrdID == strClOrdID) ||
-        (nMessageID != -1 && strategy.StartOrder.nMessageID == nMessageID)) {
-      return &strategy;
-    }
-  }
-  return nullptr;
-}
-
-// Margin and allocation.
-
-void TRoteamentoAccount::UpdateInfoMargem(const KrovanRiskMargemRec& MargemRisk) {
-  if (!m_dctAllocationHistory)
-    m_dctAllocationHistory = std::make_unique<std::unordered_map<std::string, KrovanRiskMargemRec>>();
-  m_dctAllocationHistory->insert_or_assign(MargemRisk.ToKey(), MargemRisk);
-  if (!m_Definitions.AccountRisk()) return;
-  RiskAccountDesc& risk = *m_Definitions.AccountRisk();
-  risk.tmZeroType = MargemRisk.tmUpdate;
-  risk.zltLevel = MargemRisk.zltLevel;
-  risk.dThreshold = MargemRisk.dThreshold;
-  risk.dAllocThreshold = MargemRisk.dAllocThreshold;
-  switch (MargemRisk.tmUpdate) {
-    case TTypeMargem::tmZeroPass:
-    case TTypeMargem::tmZeroFail: risk.dtZeroLastUpdate = MargemRisk.dtLastUpdate; break;
-    case TTypeMargem::tmThreshold:
-    case TTypeMargem::tmL1:
-    case TTypeMargem::tmL2: risk.dtLastUpdateThreshold = MargemRisk.dtLastUpdate; break;
-    default: break;
-  }
-}
-
-std::vector<KrovanRiskMargemRec> TRoteamentoAccount::GetAllocationHistory() const {
-  std::vector<KrovanRiskMargemRec> history;
-  if (!m_dctAllocationHistory) return history;
-  for (const auto& [key, record] : *m_dctAllocationHistory) history.push_back(record);
-  std::ranges::stable_sort(history, [](const KrovanRiskMargemRec& a, const KrovanRiskMargemRec& b) {
-    return CompareDateTime(a.dtLastUpdate, b.dtLastUpdate) < 0;
-  });
-  return history;
-}
-
-void TRoteamentoAccount::RequestAllocationHistory(bool a_bForceRequest) {
-  if (!a_bForceRequest && m_bRequestedAllocHistory) return;
-  if (m_Roteamento) m_Roteamento->SubAccounts().RequestRiskAllocation(m_nCorretoraID, m_strAccountID, true);
-  m_bRequestedAllocHistory = true;
-}
-
-void TRoteamentoAccount::ClearAllocationHistory() {
-  m_bRequestedAllocHistory = false;
-  m_dctAllocationHistory.reset();
-}
-
-void TRoteamentoAccount::UpdateZeroingMonitor(std::unique_ptr<KrovanRiskZeroingMonitorRec> a_pZeroingRec) {
-  if (!a_pZeroingRec) return;
-  const auto same = std::ranges::find_if(m_lstZeroingMonitor, [&](const KrovanRiskZeroingMonitorRec& entry) {
-    return entry.nBolsa == a_pZeroingRec->nBolsa && entry.strTicker == a_pZeroingRec->strTicker &&
-           entry.strSubAccount == a_pZeroingRec->strSubAccount;
-  });
-  if (same != m_lstZeroingMonitor.end()) {
-    *same = std::move(*a_pZeroingRec);
-  } else {
-    m_lstZeroingMonitor.push_back(std::move(*a_pZeroingRec));
-  }
-}
-
-// Challenges.
-
-void TRoteamentoAccount::ApplyChallengeUpdate(const KrovanAccountChallengeUpdateRec& a_pUpdate) {
-  static_cast<TChallengeProgress&>(m_ChallengeData) = a_pUpdate;
-  m_ChallengeData.bSubscribed = true;
-  AppendLogRoteamento(
-      "TRoteamentoAccount.ApplyChallengeUpdate AccountID={} ChallengeID={} ChallengeName={} Status={} Fase={} "
-      "UserChallengeID={} Active={}",
-      m_strAccountID, a_pUpdate.nChallengeID, a_pUpdate.strChallengeName, static_cast<int>(a_pUpdate.Status),
-      a_pUpdate.nFase, a_pUpdate.nUserChallengeID, BoolToLogText(a_pUpdate.bActive));
-}
-
-void TRoteamentoAccount::ApplyAccountChallengeInfo(const KrovanAccountChallengeInfoRec& a_pUpdate) {
-  static_cast<TChallengeRisk&>(m_ChallengeInfo) = a_pUpdate;
-  m_ChallengeInfo.bSubscribed = true;
-  AppendLogRoteamento(
-      "TRoteamentoAccount.ApplyAccountChallengeInfo AccountID={} RiskName={} InitialBalance={} Balance={} "
-      "TodayResult={} TotalResult={} ProfileID={} IsBlocked={} BlockedMessage={}",
-      m_strAccountID, a_pUpdate.strRiskName, a_pUpdate.dInitialBalance, a_pUpdate.dBalance, a_pUpdate.dTodayResult,
-      a_pUpdate.dTotalResult, a_pUpdate.nProfileID, BoolToLogText(a_pUpdate.bIsBlocked), a_pUpdate.strBlockedMessage);
-}
-
-// Treasury bonds.
-
-void TRoteamentoAccount::UpdateTesouroTitles(std::vector<TesouroUserTitleRec>* a_lstTitles) {
-  m_lstTesouroTitles.clear();
-  if (a_lstTitles) m_lstTesouroTitles = std::move(*a_lstTitles);
-}
-
-void TRoteamentoAccount::UpdateTesouroUserOrders(std::vector<TesouroUserOrderRec>* lstOrders) {
-  m_lstTesouroOrders.clear();
-  if (!lstOrders) return;
-  std::ranges::move(*lstOrders, std::back_inserter(m_lstTesouroOrders));
-  lstOrders->clear();
 }
 
 // The performance report.
@@ -390,45 +272,10 @@ TLeverageInfo TRoteamentoAccount::GetLeverage(const TAssetIdentifier& AssetID, s
 
 // Statements.
 
-std::int32_t TRoteamentoAccount::RequestTarnisExtratoInfo(TDateTime dtStartDate, TDateTime dtFinalDate,
-                                                          std::int32_t nRequestID) {
-  KrovanExtratoRequest request;
-  request.strAccount = m_strAccountID;
-  request.dtStartDate = std::floor(dtStartDate);
-  // To the last whole second of the day.
-  request.dtFinalDate = std::floor(dtFinalDate) + (1380.0 * 60 + 3540 + 59) / SecsPerDay;
-  request.nBrokerID = m_nCorretoraID;
-  request.nRequestID = nRequestID == -1 ? static_cast<std::int32_t>(NewMessageID()) : nRequestID;
-  const bool disconnected = !m_Corretora || m_Corretora->ConnectionState() < TBrokerConnectionState::hcsConnected;
-  const std::string head = fmt::format(
-      "TRoteamentoAccount.RequestTarnisExtratoInfo : CorretoraID{} AccountID={} "
-      "Start={} End={} RequestID={}",
-      m_nCorretoraID, m_strAccountID, DateTimeToStr(request.dtStartDate), DateTimeToStr(request.dtFinalDate),
-      request.nRequestID);
-  const std::int32_t id = request.nRequestID;
-  if (m_bWaitingExtrato || disconnected) {
-    if (!m_lstPendingExtratoRequest) m_lstPendingExtratoRequest = std::make_unique<std::vector<KrovanExtratoRequest>>();
-    m_lstPendingExtratoRequest->push_back(std::move(request));
-    AppendLogRoteamento("{} Count={}", head, m_lstPendingExtratoRequest->size());
-  } else {
-    m_bWaitingExtrato = true;
-    if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendTarnisExtratoRequest(std::move(request));
-    AppendLogRoteamento(head);
-  }
-  return id;
-}
-
-void TRoteamentoAccount::RequestPendingExtrato() {
-  if (!m_lstPendingExtratoRequest || m_lstPendingExtratoRequest->empty()) return;
-  const KrovanExtratoRequest first = m_lstPendingExtratoRequest->front();
-  m_lstPendingExtratoRequest->erase(m_lstPendingExtratoRequest->begin());
-  RequestTarnisExtratoInfo(first.dtStartDate, first.dtFinalDate, first.nRequestID);
-}
-
 void TRoteamentoAccount::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) {
   TRoteamentoBasicAccount::UpdateTarnisExtrato(lstTarnisExtrato);
-  m_bWaitingExtrato = false;
-  RequestPendingExtrato();
+  m_Statements.ClearWaitingExtrato();
+  m_Statements.RequestPendingExtrato();
 }
 
 // The account-name-changed notice.

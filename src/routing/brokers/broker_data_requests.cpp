@@ -39,7 +39,7 @@ bool TBrokerDataRequests::RequestAccountData(TRoteamentoAccount& Account, bool /
   if (!Account.CanRequestData() || !m_Corretora.Capabilities().CanSendKrovanRequest()) return false;
   Account.Leverages().RequestPendingConfigTicker();
   Account.RequestOrderHistory(false);
-  Account.RequestPendingExtrato();
+  Account.Statements().RequestPendingExtrato();
   if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay()) Account.RequestReplayHistory();
   if (const TRotConfigManager* settings = m_Corretora.Settings(); settings && settings->ChartOrders().GraphicTrades())
     Account.RequestTradeHistory();

@@ -76,7 +76,7 @@ OrderStrategyRecord* TBrokerOcoStrategies::GetStrategy(const std::string& strAcc
                                                        const std::string& strClOrdID, std::int64_t nStrategyID,
                                                        std::int64_t nMessageID) {
   TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
-  return account ? account->GetStrategy(strSubAccountID, strClOrdID, nStrategyID, nMessageID) : nullptr;
+  return account ? account->OcoStrategies().GetStrategy(strSubAccountID, strClOrdID, nStrategyID, nMessageID) : nullptr;
 }
 
 void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
@@ -84,7 +84,7 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
                                        const TRoteamentoOrder& Order) {
   TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
   if (!account) return;
-  OrderStrategyRecord* strategy = account->GetStrategy(strSubAccountID, strClOrdID, nStrategyID, -1);
+  OrderStrategyRecord* strategy = account->OcoStrategies().GetStrategy(strSubAccountID, strClOrdID, nStrategyID, -1);
   if (!strategy) {
     OrderStrategyRecord record;
     record.nStrategyID = nStrategyID;
@@ -105,7 +105,7 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
     start.dStopPrice = Order.StopPrice();
     start.OrderType = Order.TipoOrdem();
     start.TradeStrategy = Order.TradeStrategy();
-    strategy = &account->AddOCOStrategy(std::move(record));
+    strategy = &account->OcoStrategies().AddOCOStrategy(std::move(record));
   }
   strategy->nStrategyID = nStrategyID;
   if (const StrategyDefinitionRec* definition = Order.OCOStrategy()) {
@@ -157,7 +157,7 @@ void TBrokerOcoStrategies::AddStrategyPosition(const std::string& strAccountID, 
     record.bEnabledLoss = StrategyResult.Strategy.bEnabledLoss;
     TakeHourRule(record, StrategyResult.Strategy, true);
     TakeRulesAndLegs(record, StrategyResult.Strategy);
-    account->AddOCOStrategy(std::move(record));
+    account->OcoStrategies().AddOCOStrategy(std::move(record));
   }
   AppendLogRoteamento("TCorretora.AddStrategyPosition : BrokerID={} Conta={} SubConta={} MessageID={} AssetID={}",
                       StrategyResult.nBrokerID, strAccountID, strSubAccountID, StrategyResult.nMessageID,
@@ -231,18 +231,19 @@ void TBrokerOcoStrategies::RemoveStrategy(const std::string& strAccountID, const
                         strAccountID, strSubAccountID, nStrategyID);
     return;
   }
-  if (account->OCOStrategies().empty()) {
+  if (account->OcoStrategies().OCOStrategies().empty()) {
     AppendLogRoteamento("TCorretora.RemoveStrategy : Error - List is empty");
     return;
   }
-  const OrderStrategyRecord* strategy = account->GetStrategy(strSubAccountID, strClOrdID, nStrategyID, nMessageID);
+  const OrderStrategyRecord* strategy =
+      account->OcoStrategies().GetStrategy(strSubAccountID, strClOrdID, nStrategyID, nMessageID);
   if (!strategy) {
     AppendLogRoteamento("TCorretora.RemoveStrategy : Error - Strategy not found : Conta={} SubConta={} StrategyID={}",
                         strAccountID, strSubAccountID, nStrategyID);
     return;
   }
   const std::int32_t nBrokerID = strategy->nBrokerID;
-  account->RemoveOCOStrategy(strategy);
+  account->OcoStrategies().RemoveOCOStrategy(strategy);
   AppendLogRoteamento("TCorretora.RemoveStrategy : BrokerID={} Conta={} SubConta={} StrategyID={}", nBrokerID,
                       strAccountID, strSubAccountID, nStrategyID);
 }

@@ -130,7 +130,7 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
     std::int64_t nStrategyID, nMessageID;
   };
   std::vector<TEnded> ended;
-  for (const OrderStrategyRecord& strategy : account->OCOStrategies()) {
+  for (const OrderStrategyRecord& strategy : account->OcoStrategies().OCOStrategies()) {
     const bool listed = std::ranges::any_of(active.lstActiveStrategies, [&](const ActiveStrategyRec& item) {
       return item.nStrategyID == strategy.nStrategyID;
     });

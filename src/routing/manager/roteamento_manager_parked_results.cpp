@@ -93,7 +93,7 @@ void TRoteamentoManager::ProcessPendingTesouro(TMessage&) {
                  {.strPerformanceText = "TRoteamentoManager.ProcessPendingTesouro : "},
                  "TRoteamentoManager.ProcessPendingTesouro: BrokerID=",
                  [this](TCorretora& broker, TRoteamentoAccount& account, TesouroAccountListRec&& titles) {
-                   account.UpdateTesouroTitles(&titles.lstData);
+                   account.Treasury().UpdateTesouroTitles(&titles.lstData);
                    NotifyUserTitlesChange(this, m_lstTesouroSubscribers, &broker, &account);
                  });
 }

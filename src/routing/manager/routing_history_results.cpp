@@ -174,7 +174,7 @@ void TRoutingHistoryResults::ProcessTesouroUserTitles(TMessage&) {
           TCorretora* broker = m_Manager.FindBroker(titles->nBrokerID);
           TRoteamentoAccount* account = broker ? broker->GetAccountByID(titles->strAccountID, false, "") : nullptr;
           if (account) {
-            account->UpdateTesouroTitles(&titles->lstData);
+            account->Treasury().UpdateTesouroTitles(&titles->lstData);
             return NotifyUserTitlesChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
           }
           LogStructured("TRoteamentoManager.ProcessTesouroUserTitles: [AccountNotFound] | BrokerID=%d AccountID=%s",
@@ -202,7 +202,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
   auto order = Message.Take<TesouroUserOrderRec>();
   TCorretora* broker = m_Manager.FindBroker(order.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(order.strAccountID, false, "") : nullptr) {
-    account->AddTesouroUserOrder(std::move(order));
+    account->Treasury().AddTesouroUserOrder(std::move(order));
     NotifyTesouroUserOrdersChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
   }
 }
@@ -217,7 +217,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
         fmt::format("TRoteamentoManager.ProcessTesouroUserOrderList : Error : AccountNotFound BrokerID={} Conta={}",
                     nBrokerID, strAccountID));
   }
-  account->UpdateTesouroUserOrders(&orders);
+  account->Treasury().UpdateTesouroUserOrders(&orders);
   NotifyTesouroUserOrdersChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
 }
 
@@ -238,7 +238,7 @@ void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
   const auto update = Message.Take<KrovanAccountChallengeUpdateRec>();
   TCorretora* broker = m_Manager.FindBroker(update.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(update.strAccount, false, "") : nullptr) {
-    account->ApplyChallengeUpdate(update);
+    account->RiskState().ApplyChallengeUpdate(update);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }
 }
@@ -247,7 +247,7 @@ void TRoutingHistoryResults::ProcessAccountChallengeInfoResult(TMessage& Message
   const auto info = Message.Take<KrovanAccountChallengeInfoRec>();
   TCorretora* broker = m_Manager.FindBroker(info.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(info.strAccount, false, "") : nullptr) {
-    account->ApplyAccountChallengeInfo(info);
+    account->RiskState().ApplyAccountChallengeInfo(info);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }
 }

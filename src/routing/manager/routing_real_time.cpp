@@ -149,7 +149,7 @@ void TRoutingRealTime::ProcessSimRiskUpdate(TMessage& Message) {
       BoolToLogText(risk.bCheckFinancialExposure), BoolToLogText(risk.bTrailing), BoolToLogText(risk.bIsBlocked),
       BoolToLogText(risk.bChargeCommission), BoolToLogText(risk.bChargeSwap), risk.pcTradedCurrency,
       BoolToLogText(risk.bRiskEnabled));
-  account->UpdateSimRisk(risk);
+  account->RiskState().UpdateSimRisk(risk);
 }
 
 namespace {

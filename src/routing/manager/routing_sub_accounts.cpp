@@ -256,7 +256,7 @@ void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
       broker ? broker->GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem") : nullptr;
   // Without the account's risk definition a margin state means nothing yet.
   if (account && account->Definitions().AccountRisk()) {
-    account->UpdateInfoMargem(margin);
+    account->RiskState().UpdateInfoMargem(margin);
     m_Manager.Subscribers().NotifyRiskInfoMargemChange(broker, account);
   } else {
     AddPendingRiskMargem(std::move(margin));
@@ -272,7 +272,7 @@ void TRoutingSubAccounts::ProcessRiskZeroingMonitor(TMessage& Message) {
       broker ? broker->GetAccountByID(monitor.strAccount, true, "TRoteamentoManager.ProcessRiskZeroingMonitor")
              : nullptr;
   if (account) {
-    account->UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
+    account->RiskState().UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
     m_Manager.Subscribers().NotifyRiskZeroingMonitorChange(broker, account);
   } else {
     AddPendingRiskZeroing(std::move(monitor));
@@ -293,7 +293,7 @@ void TRoutingSubAccounts::ProcessPendingRiskMargem(TCorretora* Corretora, TRotea
   if (pending.empty()) return;
   LogStructured("TRoteamentoManager.ProcessPendingRiskMargem : BrokerID=%d Conta=%s Pending=%d",
                 {Corretora->CorretoraID(), Account->AccountID(), pending.size()});
-  for (const KrovanRiskMargemRec& margin : pending) Account->UpdateInfoMargem(margin);
+  for (const KrovanRiskMargemRec& margin : pending) Account->RiskState().UpdateInfoMargem(margin);
   m_Manager.Subscribers().NotifyRiskInfoMargemChange(Corretora, Account);
 }
 
@@ -304,7 +304,7 @@ void TRoutingSubAccounts::ProcessPendingRiskZeroing(TCorretora* Corretora, TRote
   LogStructured("TRoteamentoManager.ProcessPendingRiskZeroing : BrokerID=%d Conta=%s Pending=%d",
                 {Corretora->CorretoraID(), Account->AccountID(), pending.size()});
   for (KrovanRiskZeroingMonitorRec& monitor : pending) {
-    Account->UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
+    Account->RiskState().UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
   }
   m_Manager.Subscribers().NotifyRiskZeroingMonitorChange(Corretora, Account);
 }
@@ -325,10 +325,10 @@ bool TRoutingSubAccounts::RequestRiskAllocation(std::int32_t a_nCorretoraID, con
   if (!broker) return false;
   if (!a_strAccountID.empty()) {
     if (TRoteamentoAccount* account = broker->GetAccountByID(a_strAccountID, false, "")) {
-      account->ClearAllocationHistory();
+      account->RiskState().ClearAllocationHistory();
     }
   } else {
-    for (const auto& [id, account] : broker->AccountItems()) account->ClearAllocationHistory();
+    for (const auto& [id, account] : broker->AccountItems()) account->RiskState().ClearAllocationHistory();
   }
   const std::int64_t nMessageID = broker->GetNewMessageID("", 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {

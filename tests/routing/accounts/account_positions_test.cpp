@@ -96,12 +96,12 @@ TEST_F(AccountPositions, TheSimulatorRiskTakesEveryFieldOfTheRecord) {
                                      .bChargeSwap = true,
                                      .pcTradedCurrency = 2,
                                      .bRiskEnabled = true};
-  account->UpdateSimRisk(risk);
-  EXPECT_EQ(account->SimRisk().dMaxLossRule, -50);
-  EXPECT_EQ(account->SimRisk().nLeverage, 5);
-  EXPECT_TRUE(account->SimRisk().bChargeSwap);
-  EXPECT_EQ(account->SimRisk().pcTradedCurrency, 2);
-  EXPECT_TRUE(account->SimRisk().bRiskEnabled);
+  account->RiskState().UpdateSimRisk(risk);
+  EXPECT_EQ(account->RiskState().SimRisk().dMaxLossRule, -50);
+  EXPECT_EQ(account->RiskState().SimRisk().nLeverage, 5);
+  EXPECT_TRUE(account->RiskState().SimRisk().bChargeSwap);
+  EXPECT_EQ(account->RiskState().SimRisk().pcTradedCurrency, 2);
+  EXPECT_TRUE(account->RiskState().SimRisk().bRiskEnabled);
 }
 
 TEST_F(AccountPositions, HeldBackRecordsAreKeptAndLoggedWhileDetailedLoggingIsOn) {

@@ -466,49 +466,49 @@ TEST_F(AccountRequests, MarginRecordsMoveTheirOwnTimeAndTheHistoryComesSorted) {
   ASSERT_NE(m_Account->Definitions().AccountRisk(), nullptr);
   KrovanRiskMargemRec l1{
       .strAccountID = "4321", .tmUpdate = TTypeMargem::tmL1, .dtLastUpdate = c_dtNow, .dThreshold = 5};
-  m_Account->UpdateInfoMargem(l1);
+  m_Account->RiskState().UpdateInfoMargem(l1);
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtLastUpdateThreshold, c_dtNow);
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtZeroLastUpdate, 0);
   KrovanRiskMargemRec zero{.strAccountID = "4321", .tmUpdate = TTypeMargem::tmZeroPass, .dtLastUpdate = c_dtNow - 0.5};
-  m_Account->UpdateInfoMargem(zero);
+  m_Account->RiskState().UpdateInfoMargem(zero);
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtZeroLastUpdate, c_dtNow - 0.5);
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->dtLastUpdateThreshold, c_dtNow);
-  m_Account->UpdateInfoMargem(zero);
-  const auto history = m_Account->GetAllocationHistory();
+  m_Account->RiskState().UpdateInfoMargem(zero);
+  const auto history = m_Account->RiskState().GetAllocationHistory();
   ASSERT_EQ(history.size(), 2U);
   EXPECT_EQ(history[0].tmUpdate, TTypeMargem::tmZeroPass);
-  m_Account->ClearAllocationHistory();
-  EXPECT_TRUE(m_Account->GetAllocationHistory().empty());
+  m_Account->RiskState().ClearAllocationHistory();
+  EXPECT_TRUE(m_Account->RiskState().GetAllocationHistory().empty());
 }
 
 // A date that is no date must not cost the account the rest of the margin update.
 TEST_F(AccountRequests, TheAllocationHistoryIsMarkedAskedByAnUnforcedRequestUntilItIsCleared) {
-  EXPECT_FALSE(m_Account->RequestedAllocationHistory());
-  m_Account->RequestAllocationHistory(false);
-  EXPECT_TRUE(m_Account->RequestedAllocationHistory());
-  m_Account->ClearAllocationHistory();
-  EXPECT_FALSE(m_Account->RequestedAllocationHistory());
-  m_Account->RequestAllocationHistory(true);
-  EXPECT_TRUE(m_Account->RequestedAllocationHistory());
+  EXPECT_FALSE(m_Account->RiskState().RequestedAllocationHistory());
+  m_Account->RiskState().RequestAllocationHistory(false);
+  EXPECT_TRUE(m_Account->RiskState().RequestedAllocationHistory());
+  m_Account->RiskState().ClearAllocationHistory();
+  EXPECT_FALSE(m_Account->RiskState().RequestedAllocationHistory());
+  m_Account->RiskState().RequestAllocationHistory(true);
+  EXPECT_TRUE(m_Account->RiskState().RequestedAllocationHistory());
 }
 
 TEST_F(AccountRequests, TreasuryTitlesAndOrdersAreReplacedByEachListAndEmptiedByNone) {
   std::vector<TesouroUserTitleRec> titles(2);
   titles[1].strName = "IPCA+ 2035";
-  m_Account->UpdateTesouroTitles(&titles);
-  ASSERT_EQ(m_Account->TesouroTitles().size(), 2U);
-  EXPECT_EQ(m_Account->TesouroTitles()[1].strName, "IPCA+ 2035");
+  m_Account->Treasury().UpdateTesouroTitles(&titles);
+  ASSERT_EQ(m_Account->Treasury().TesouroTitles().size(), 2U);
+  EXPECT_EQ(m_Account->Treasury().TesouroTitles()[1].strName, "IPCA+ 2035");
   std::vector<TesouroUserTitleRec> one(1);
-  m_Account->UpdateTesouroTitles(&one);
-  EXPECT_EQ(m_Account->TesouroTitles().size(), 1U);
-  m_Account->UpdateTesouroTitles(nullptr);
-  EXPECT_TRUE(m_Account->TesouroTitles().empty());
+  m_Account->Treasury().UpdateTesouroTitles(&one);
+  EXPECT_EQ(m_Account->Treasury().TesouroTitles().size(), 1U);
+  m_Account->Treasury().UpdateTesouroTitles(nullptr);
+  EXPECT_TRUE(m_Account->Treasury().TesouroTitles().empty());
 
   std::vector<TesouroUserOrderRec> orders(2);
-  m_Account->UpdateTesouroUserOrders(&orders);
-  EXPECT_EQ(m_Account->TesouroOrders().size(), 2U);
-  m_Account->UpdateTesouroUserOrders(nullptr);
-  EXPECT_TRUE(m_Account->TesouroOrders().empty());
+  m_Account->Treasury().UpdateTesouroUserOrders(&orders);
+  EXPECT_EQ(m_Account->Treasury().TesouroOrders().size(), 2U);
+  m_Account->Treasury().UpdateTesouroUserOrders(nullptr);
+  EXPECT_TRUE(m_Account->Treasury().TesouroOrders().empty());
 }
 
 TEST_F(AccountRequests, PlansThatWaitForTheirIdAreKeptByName) {
@@ -531,12 +531,12 @@ TEST_F(AccountRequests, AMarginRecordWhoseDateIsNoDateIsStillTaken) {
                                    .dThreshold = 3,
                                    .dAllocThreshold = 4,
                                    .zltLevel = TZeroLevelType::zltZeroing};
-  EXPECT_NO_THROW(m_Account->UpdateInfoMargem(margin));
+  EXPECT_NO_THROW(m_Account->RiskState().UpdateInfoMargem(margin));
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->tmZeroType, TTypeMargem::tmZeroFail);
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->dThreshold, 3);
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->dAllocThreshold, 4);
   EXPECT_EQ(m_Account->Definitions().AccountRisk()->zltLevel, TZeroLevelType::zltZeroing);
-  EXPECT_EQ(m_Account->GetAllocationHistory().size(), 1U);
+  EXPECT_EQ(m_Account->RiskState().GetAllocationHistory().size(), 1U);
 }
 
 TEST_F(AccountRequests, AZeroingMonitorOfAnotherExchangeIsAppendedAndOfTheSameOneReplaced) {
@@ -544,19 +544,19 @@ TEST_F(AccountRequests, AZeroingMonitorOfAnotherExchangeIsAppendedAndOfTheSameOn
     return std::make_unique<KrovanRiskZeroingMonitorRec>(
         KrovanRiskZeroingMonitorRec{.nBolsa = exchange, .strTicker = "WINZ26", .OrderCloseMonitoring = state});
   };
-  m_Account->UpdateZeroingMonitor(monitor('F', TOrderCloseMonitoringType::ocmMonitored));
-  m_Account->UpdateZeroingMonitor(monitor('F', TOrderCloseMonitoringType::ocmZeroed));
-  m_Account->UpdateZeroingMonitor(monitor('B', TOrderCloseMonitoringType::ocmMonitored));
-  m_Account->UpdateZeroingMonitor(nullptr);
-  ASSERT_EQ(m_Account->ZeroingMonitorList().size(), 2U);
-  EXPECT_EQ(m_Account->ZeroingMonitorList()[0].OrderCloseMonitoring, TOrderCloseMonitoringType::ocmZeroed);
+  m_Account->RiskState().UpdateZeroingMonitor(monitor('F', TOrderCloseMonitoringType::ocmMonitored));
+  m_Account->RiskState().UpdateZeroingMonitor(monitor('F', TOrderCloseMonitoringType::ocmZeroed));
+  m_Account->RiskState().UpdateZeroingMonitor(monitor('B', TOrderCloseMonitoringType::ocmMonitored));
+  m_Account->RiskState().UpdateZeroingMonitor(nullptr);
+  ASSERT_EQ(m_Account->RiskState().ZeroingMonitorList().size(), 2U);
+  EXPECT_EQ(m_Account->RiskState().ZeroingMonitorList()[0].OrderCloseMonitoring, TOrderCloseMonitoringType::ocmZeroed);
 }
 
 TEST_F(AccountRequests, AStatementRequestWaitsWhileAnotherIsAwaitedAndANewIdTakesTheLow32Bits) {
   TRecordingRoutingFeed feed;
   m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
-  EXPECT_EQ(m_Account->RequestTarnisExtratoInfo(c_dtNow - 3, c_dtNow, 41), 41);
-  const std::int32_t second = m_Account->RequestTarnisExtratoInfo(c_dtNow - 2, c_dtNow, -1);
+  EXPECT_EQ(m_Account->Statements().RequestTarnisExtratoInfo(c_dtNow - 3, c_dtNow, 41), 41);
+  const std::int32_t second = m_Account->Statements().RequestTarnisExtratoInfo(c_dtNow - 2, c_dtNow, -1);
   EXPECT_NE(second, -1);
   auto sent = feed.TakeAll<KrovanExtratoRequest>(WM_KROVAN_BACKOFFICE_TARNIS_EXTRATO);
   ASSERT_EQ(sent.size(), 1U);
@@ -568,7 +568,7 @@ TEST_F(AccountRequests, AStatementRequestWaitsWhileAnotherIsAwaitedAndANewIdTake
   sent = feed.TakeAll<KrovanExtratoRequest>(WM_KROVAN_BACKOFFICE_TARNIS_EXTRATO);
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(sent[0].nRequestID, second);
-  EXPECT_TRUE(m_Account->WaitingExtrato());
+  EXPECT_TRUE(m_Account->Statements().WaitingExtrato());
 }
 
 TEST_F(AccountRequests, RemovingAReplayAssetDropsItsReplayOrdersAndTheirWaitingCancels) {
@@ -641,9 +641,9 @@ TEST_F(AccountRequests, AChallengeUpdateIsTakenAndLogged) {
   update.Status = TChallengeStatus::csPhase2;
   update.nFase = 2;
   update.bActive = true;
-  m_Account->ApplyChallengeUpdate(update);
-  EXPECT_TRUE(m_Account->ChallengeData().bSubscribed);
-  EXPECT_EQ(m_Account->ChallengeData().strChallengeName, "Desafio");
+  m_Account->RiskState().ApplyChallengeUpdate(update);
+  EXPECT_TRUE(m_Account->RiskState().ChallengeData().bSubscribed);
+  EXPECT_EQ(m_Account->RiskState().ChallengeData().strChallengeName, "Desafio");
   EXPECT_TRUE(
       m_Log.Contains("ApplyChallengeUpdate AccountID=4321 ChallengeID=8 ChallengeName=Desafio Status=4 "
                      "Fase=2 UserChallengeID=0 Active=True"))

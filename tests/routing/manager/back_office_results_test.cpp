@@ -457,7 +457,7 @@ TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneRep
   Broker(5, {"A1"});
   m_Manager->RequeuePendingByBroker(5);
   PumpMessages();
-  const auto& titles = Account(5, "A1").TesouroTitles();
+  const auto& titles = Account(5, "A1").Treasury().TesouroTitles();
   ASSERT_EQ(titles.size(), 1u);
   EXPECT_EQ(titles[0].nCode, 2);
 }
@@ -514,7 +514,7 @@ TEST_F(BackOfficeResults, SimulatorRiskSettingsReachOnlyAnAccountThatExists) {
                                                                             .pcTradedCurrency = 2}));
   }
   PumpMessages();
-  const TKrovanSimRiskUpdateRec& risk = Account(5, "A1").SimRisk();
+  const TKrovanSimRiskUpdateRec& risk = Account(5, "A1").RiskState().SimRisk();
   EXPECT_EQ(risk.dMaxLossRule, 250.5);
   EXPECT_EQ(risk.nLeverage, 10);
   EXPECT_TRUE(risk.bCheckLoss);
@@ -718,8 +718,8 @@ TEST_F(BackOfficeResults, ChallengeAnswersTellTheBackOfficeListenersOfTheirAccou
   Post(TMessage(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, info));
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("info A1", "info A1"));
-  EXPECT_EQ(Account(5, "A1").ChallengeData().nChallengeID, 12);
-  EXPECT_EQ(Account(5, "A1").ChallengeInfo().dBalance, 900);
+  EXPECT_EQ(Account(5, "A1").RiskState().ChallengeData().nChallengeID, 12);
+  EXPECT_EQ(Account(5, "A1").RiskState().ChallengeInfo().dBalance, 900);
   TCorretora* broker = nullptr;
   EXPECT_FALSE(m_Manager->TryGetBrokerByID(6, broker));
 }

@@ -118,7 +118,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
 
   // The account's strategy under control with that id, or null.
   const OrderStrategyRecord* Controlled(std::int64_t nStrategyID) {
-    for (const OrderStrategyRecord& strategy : Account().OCOStrategies()) {
+    for (const OrderStrategyRecord& strategy : Account().OcoStrategies().OCOStrategies()) {
       if (strategy.nStrategyID == nStrategyID) return &strategy;
     }
     return nullptr;
@@ -134,15 +134,15 @@ class OCOStrategiesTest : public OrderEntryFixture {
 TEST_F(OCOStrategiesTest, AStrategyMissingFromTheActiveListIsRemovedAndALateResultDoesNotBringItBack) {
   TRoteamentoOrder& order = BracketedOrder("C1");
   m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID, order);
-  ASSERT_EQ(Account().OCOStrategies().size(), 1U);
-  const OrderStrategyRecord& copy = Account().OCOStrategies()[0];
+  ASSERT_EQ(Account().OcoStrategies().OCOStrategies().size(), 1U);
+  const OrderStrategyRecord& copy = Account().OcoStrategies().OCOStrategies()[0];
   EXPECT_EQ(copy.StartOrder.strClOrdID, "C1");
   EXPECT_EQ(copy.arProfitOrders.size(), 2U);
   EXPECT_EQ(copy.arLossOrders.size(), 1U);
 
   m_Manager->Intake().SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
   PumpMessages();
-  EXPECT_TRUE(Account().OCOStrategies().empty());
+  EXPECT_TRUE(Account().OcoStrategies().OCOStrategies().empty());
   EXPECT_TRUE(m_Manager->RemovedOCOs().contains(c_nStrategyID));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyActive : [ BrokerID=10 Conta=A1 MessageID=900]"));
 
@@ -154,7 +154,7 @@ TEST_F(OCOStrategiesTest, AStrategyMissingFromTheActiveListIsRemovedAndALateResu
                                            .nMessageID = 901,
                                            .srStatus = StrategyRequestStatus::srExecuted});
   PumpMessages();
-  EXPECT_TRUE(Account().OCOStrategies().empty());
+  EXPECT_TRUE(Account().OcoStrategies().OCOStrategies().empty());
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyResult : ERRO=Attempt to add removed OCO to control"));
 }
@@ -168,9 +168,9 @@ TEST_F(OCOStrategiesTest, AnActiveStrategyWaitsForItsOrderAndAListedOneIsTakenUn
   ActiveStrategyRec later{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition};
   m_Manager->Intake().SafeAddActiveStrategies(ActiveList({known, later}), TKrovanResultType{4});
   PumpMessages();
-  ASSERT_EQ(Account().OCOStrategies().size(), 1U);
-  EXPECT_EQ(Account().OCOStrategies()[0].nStrategyID, 7);
-  EXPECT_EQ(Account().OCOStrategies()[0].arLossOrders.size(), 2U);
+  ASSERT_EQ(Account().OcoStrategies().OCOStrategies().size(), 1U);
+  EXPECT_EQ(Account().OcoStrategies().OCOStrategies()[0].nStrategyID, 7);
+  EXPECT_EQ(Account().OcoStrategies().OCOStrategies()[0].arLossOrders.size(), 2U);
   ASSERT_NE(order.OCOStrategy(), nullptr);
   EXPECT_EQ(order.OCOStrategy()->lstLossRules.size(), 2U);
   ASSERT_TRUE(m_Manager->PendingStrategies().contains("C9"));
@@ -597,8 +597,8 @@ TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
   m_Definition.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.25}, StrategyOrderRule{.dQtdRatio = 0.75}};
   order.SetOCOStrategy(&m_Definition);
   m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID + 1, order);
-  ASSERT_EQ(Account().OCOStrategies().size(), 1u);
-  const OrderStrategyRecord& rebuilt = Account().OCOStrategies()[0];
+  ASSERT_EQ(Account().OcoStrategies().OCOStrategies().size(), 1u);
+  const OrderStrategyRecord& rebuilt = Account().OcoStrategies().OCOStrategies()[0];
   EXPECT_EQ(rebuilt.nStrategyID, c_nStrategyID + 1);
   EXPECT_FALSE(rebuilt.bEnabledGain);
   ASSERT_EQ(rebuilt.arLossRules.size(), 2u);
@@ -700,10 +700,10 @@ TEST_F(OCOStrategiesTest, AStrategyIsRenumberedLosesItsHourAndIsRemovedByItsStar
   m_Broker.OcoStrategies().RemoveStrategy("A1", "", "ZZ", 999, -1);
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.RemoveStrategy : Error - Strategy not found : Conta=A1 SubConta= StrategyID=999"));
-  ASSERT_EQ(Account().OCOStrategies().size(), 1u);
+  ASSERT_EQ(Account().OcoStrategies().OCOStrategies().size(), 1u);
 
   m_Broker.OcoStrategies().RemoveStrategy("A1", "", "C1", -1, -1);
-  EXPECT_TRUE(Account().OCOStrategies().empty());
+  EXPECT_TRUE(Account().OcoStrategies().OCOStrategies().empty());
   EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : BrokerID=10 Conta=A1 SubConta= StrategyID=-1"));
   m_Broker.OcoStrategies().RemoveStrategy("A1", "", "C1", -1, -1);
   EXPECT_TRUE(m_Log.Contains("TCorretora.RemoveStrategy : Error - List is empty"));

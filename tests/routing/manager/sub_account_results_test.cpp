@@ -306,7 +306,7 @@ TEST_F(SubAccountResults, ZeroingStatesWaitOnlyForTheirBrokerAndClearingAllDrops
   // An account of a known broker takes its zeroing state without a risk definition.
   Post(WM_KROVAN_RISK_ZEROING_MONITOR, KrovanRiskZeroingMonitorRec{.nBrokerID = 5, .strAccount = "A1"});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("zeroing A1"));
-  EXPECT_EQ(Account("A1")->ZeroingMonitorList().size(), 1u);
+  EXPECT_EQ(Account("A1")->RiskState().ZeroingMonitorList().size(), 1u);
 
   m_Manager->SubAccounts().ClearPendingRiskMargemByBroker(9);
   EXPECT_FALSE(m_Log.Contains("ClearPendingRiskMargemByBroker : BrokerID=9"));
@@ -329,7 +329,7 @@ TEST_F(SubAccountResults, AZeroingStateBeforeItsBrokerIsAppliedWithTheRiskDefini
   Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{9}, std::move(definitions));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk N1", "zeroing N1"));
   EXPECT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(9, "N1"), 0u);
-  EXPECT_EQ(m_Manager->FindBroker(9)->GetAccountByID("N1", false, "")->ZeroingMonitorList().size(), 1u);
+  EXPECT_EQ(m_Manager->FindBroker(9)->GetAccountByID("N1", false, "")->RiskState().ZeroingMonitorList().size(), 1u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessPendingRiskZeroing : BrokerID=9 Conta=N1 Pending=1"));
 }
 
@@ -347,12 +347,12 @@ TEST_F(SubAccountResults, RiskAllocationForAllAccountsClearsEveryHistoryAndSends
   PostRiskDefinitions({"A1", "A2"});
   Post(WM_KROVAN_RISK_INFO_MARGEM, Margin("A1", 1.0));
   Post(WM_KROVAN_RISK_INFO_MARGEM, Margin("A2", 1.0));
-  ASSERT_FALSE(Account("A2")->GetAllocationHistory().empty());
+  ASSERT_FALSE(Account("A2")->RiskState().GetAllocationHistory().empty());
   m_Feed.Take();
 
   EXPECT_TRUE(m_Manager->SubAccounts().RequestRiskAllocation(5, "", true));
-  EXPECT_TRUE(Account("A1")->GetAllocationHistory().empty());
-  EXPECT_TRUE(Account("A2")->GetAllocationHistory().empty());
+  EXPECT_TRUE(Account("A1")->RiskState().GetAllocationHistory().empty());
+  EXPECT_TRUE(Account("A2")->RiskState().GetAllocationHistory().empty());
   EXPECT_EQ(m_Feed.TakeIDs(), std::vector<TMessageID>{WM_KROVAN_RISK_REQUEST_ALLOCATION});
   EXPECT_FALSE(m_Manager->SubAccounts().RequestRiskAllocation(77, "A1", true));
   EXPECT_FALSE(m_Manager->SubAccounts().RequestAccountChallenge(77, "A1", true));
