@@ -43,6 +43,7 @@
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_history_results.h"
 #include "routing/manager/routing_intake.h"
+#include "routing/manager/routing_mocked_accounts.h"
 #include "routing/manager/routing_notices.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
@@ -109,7 +110,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   const TListMap<std::int32_t, std::unique_ptr<TCorretora>>& CorretoraItems() const { return m_dctCorretora; }
   bool SingleBroker() const;
   bool SingleAccount() const;
-  std::string GetFreeAccountNumber(TCorretora& Corretora) const;
   bool HasAnyChallengeAcc() const;
   bool UpdateHasOfficeOrManagerAccount();
 
@@ -177,13 +177,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TPendingOrderSignalList& PendingOrderSignals() { return m_PendingOrderSignals; }
   TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
 
-  // The accounts of the local broker for developers, rebuilt from the user's settings by each load. An empty id is
-  // replaced by a free one, which the caller gets. Side 1 is a buy, any other a sell.
-  bool AddMockedAccount(const std::string& strName, std::string& strAccountID, std::uint8_t nExchange, bool bSave);
-  void LoadMockedAccounts();
-  void LoadMockedPositions(const std::string& strAccountID);
-  void AddMockedPosition(const std::string& strAccountID, const TAssetIdentifier& AssetID, std::int64_t nQtd,
-                         std::uint8_t nSide, double dPrice, TDateTime dtDate, bool bSave);
+  // The accounts of the local broker for developers.
+  TRoutingMockedAccounts& MockedAccounts() { return m_MockedAccounts; }
 
   // Account groups: named sets of accounts kept in the routing settings.
   TRoutingAccountGroups& AccountGroups() { return m_AccountGroups; }
@@ -503,6 +498,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Account groups.
   TRoutingAccountGroups m_AccountGroups{*this};
+  TRoutingMockedAccounts m_MockedAccounts{*this};
   std::unique_ptr<TOrderBasketManager> m_OrderBasketManager;
   std::unique_ptr<TWalletManager> m_WalletManager;
 

@@ -183,7 +183,7 @@ void TRoteamentoManager::CreateMockedCorretora() {
   if (!broker) return;
   broker->SetNome(RotText("Virtual"));
   broker->SetAuthenticatePasswd(false);
-  LoadMockedAccounts();
+  m_MockedAccounts.LoadMockedAccounts();
 }
 
 // The brokers file.
@@ -241,14 +241,6 @@ void TRoteamentoManager::NotifyAccountOrderChange(TCorretora* a_Corretora, TRote
 // Questions about the user's brokers.
 
 bool TRoteamentoManager::HasAnyChallengeAcc() const { return HasAnyChallengeBrokerOrAccount(); }
-
-std::string TRoteamentoManager::GetFreeAccountNumber(TCorretora& Corretora) const {
-  int number = 0;
-  do {
-    ++number;
-  } while (Corretora.AccountItems().ContainsKey(std::to_string(number)));
-  return std::to_string(number);
-}
 
 bool TRoteamentoManager::IsAssetNotExpired(const TAssetIdentifier& AssetID) const {
   TBaseDataLoader* loader = DataLoader();

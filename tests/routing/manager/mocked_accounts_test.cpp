@@ -33,7 +33,7 @@ class MockedAccountsTest : public OrderEntryFixture {
   }
 
   std::string Add(const std::string& strName, std::string strAccountID = {}) {
-    EXPECT_TRUE(m_Manager->AddMockedAccount(strName, strAccountID, 'B', true)) << strName;
+    EXPECT_TRUE(m_Manager->MockedAccounts().AddMockedAccount(strName, strAccountID, 'B', true)) << strName;
     return strAccountID;
   }
   static TRegistryKey Stored(std::string_view path) {
@@ -75,12 +75,12 @@ TEST_F(MockedAccountsTest, NamesInUseInvalidOrBeyondTwentyAccountsAreRefused) {
                {std::string(61, 'a'), "more than 60 characters"}};
   for (const TCase& each : cases) {
     std::string id;
-    EXPECT_FALSE(m_Manager->AddMockedAccount(each.strName, id, 'B', true)) << each.why;
+    EXPECT_FALSE(m_Manager->MockedAccounts().AddMockedAccount(each.strName, id, 'B', true)) << each.why;
     EXPECT_TRUE(id.empty()) << each.why;
   }
   for (int i = 2; i <= 20; ++i) Add("User" + std::to_string(i));
   std::string id;
-  EXPECT_FALSE(m_Manager->AddMockedAccount("User21", id, 'B', true));
+  EXPECT_FALSE(m_Manager->MockedAccounts().AddMockedAccount("User21", id, 'B', true));
   EXPECT_EQ(m_Mocked->AccountItems().Count(), 20U);
   EXPECT_TRUE(m_Log.Contains("strName= User21 nExchange= B bCanAdd= False"));
   EXPECT_FALSE(Stored("21").Exists());
@@ -89,15 +89,16 @@ TEST_F(MockedAccountsTest, NamesInUseInvalidOrBeyondTwentyAccountsAreRefused) {
 TEST_F(MockedAccountsTest, WithoutTheMockedBrokerNothingIsAdded) {
   m_Manager->RemoveBroker(TCorretora::c_nMockedBrokerID);
   std::string id;
-  EXPECT_FALSE(m_Manager->AddMockedAccount("Ana", id, 'B', true));
+  EXPECT_FALSE(m_Manager->MockedAccounts().AddMockedAccount("Ana", id, 'B', true));
   EXPECT_FALSE(Stored("1").Exists());
-  m_Manager->LoadMockedAccounts();
+  m_Manager->MockedAccounts().LoadMockedAccounts();
   EXPECT_FALSE(m_Log.Contains("LoadMockedAccounts"));
 }
 
 TEST_F(MockedAccountsTest, ASavedSellComesBackAsABuyOfItsSize) {
   const std::string id = Add("Ana");
-  m_Manager->AddMockedPosition(id, {"PETR4", 'B'}, -300, 2, 1234.5, EncodeDateTime(2026, 12, 1, 12, 0, 0, 0), true);
+  m_Manager->MockedAccounts().AddMockedPosition(id, {"PETR4", 'B'}, -300, 2, 1234.5,
+                                                EncodeDateTime(2026, 12, 1, 12, 0, 0, 0), true);
   const TRegistryKey ticker = Stored("1\\PETR4");
   EXPECT_EQ(ticker.ReadString("StrTicker"), "PETR4");
   EXPECT_EQ(ticker.ReadString("Bolsa"), "B");
@@ -108,7 +109,7 @@ TEST_F(MockedAccountsTest, ASavedSellComesBackAsABuyOfItsSize) {
   PumpMessages();
   ASSERT_NE(Held(id, "PETR4"), nullptr);
 
-  m_Manager->LoadMockedAccounts();
+  m_Manager->MockedAccounts().LoadMockedAccounts();
   PumpMessages();
   ASSERT_EQ(m_Mocked->AccountItems().Count(), 1U);
   EXPECT_EQ(Find("1")->NomeTitular(), "Ana");
@@ -137,7 +138,7 @@ TEST_F(MockedAccountsTest, ALoadSkipsWhatItCannotRead) {
   damaged.WriteString("date", "soon");
   Add("Old", "5");
 
-  m_Manager->LoadMockedAccounts();
+  m_Manager->MockedAccounts().LoadMockedAccounts();
   PumpMessages();
 
   // The account saved by Add is read back too; the one without a holder is not.
@@ -175,11 +176,13 @@ TEST_F(MockedAccountsTest, AReloadClearsThePositionsOfTheAccountsItReplaces) {
   const std::string kept = Add("Ana");
   const std::string unsaved = [&] {
     std::string id;
-    EXPECT_TRUE(m_Manager->AddMockedAccount("Bia", id, 'B', false));
+    EXPECT_TRUE(m_Manager->MockedAccounts().AddMockedAccount("Bia", id, 'B', false));
     return id;
   }();
-  m_Manager->AddMockedPosition(kept, {"PETR4", 'B'}, 100, 1, 10, EncodeDateTime(2026, 12, 1, 0, 0, 0, 0), true);
-  m_Manager->AddMockedPosition(unsaved, {"PETR4", 'B'}, 200, 1, 10, EncodeDateTime(2026, 12, 1, 0, 0, 0, 0), false);
+  m_Manager->MockedAccounts().AddMockedPosition(kept, {"PETR4", 'B'}, 100, 1, 10,
+                                                EncodeDateTime(2026, 12, 1, 0, 0, 0, 0), true);
+  m_Manager->MockedAccounts().AddMockedPosition(unsaved, {"PETR4", 'B'}, 200, 1, 10,
+                                                EncodeDateTime(2026, 12, 1, 0, 0, 0, 0), false);
   PumpMessages();
   ASSERT_NE(Held(unsaved, "PETR4"), nullptr);
   EXPECT_EQ(statistics.Named("VirtualPosition"),
@@ -188,7 +191,7 @@ TEST_F(MockedAccountsTest, AReloadClearsThePositionsOfTheAccountsItReplaces) {
   TAccountInfoListener listener;
   m_Manager->Subscribers().BackOffice().AddBackOfficeSubscriber(&listener);
   // The listener hears of each account while it still exists, with its positions gone.
-  m_Manager->LoadMockedAccounts();
+  m_Manager->MockedAccounts().LoadMockedAccounts();
   m_Manager->Subscribers().BackOffice().RemoveBackOfficeSubscriber(&listener);
   EXPECT_EQ(listener.lstHeard, (std::vector<std::string>{"9999 " + kept, "9999 " + unsaved}));
   EXPECT_EQ(Find(unsaved), nullptr) << "an account that was not saved does not come back";

@@ -343,11 +343,11 @@ TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
   EXPECT_EQ(m_Manager->FindOrCreateBroker(5), created);
   EXPECT_TRUE(m_Manager->TryGetBrokerByID(5, broker));
   EXPECT_EQ(broker, created);
-  EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "1");
+  EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "1");
   created->GetAccountByID("2", true, "test");
-  EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "1");
+  EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "1");
   created->GetAccountByID("1", true, "test");
-  EXPECT_EQ(m_Manager->GetFreeAccountNumber(*created), "3");
+  EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "3");
 
   m_Manager->FindOrCreateBroker(9999);
   m_Manager.reset();

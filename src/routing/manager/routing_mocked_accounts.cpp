@@ -1,6 +1,8 @@
 // The accounts of the local broker for developers, with positions entered by hand, kept in the user's settings under
 // "VirtualPosition\": one key per account, and below it one per ticker. They never reach a server; their positions
 // enter the same queues as the server's.
+#include "routing/manager/routing_mocked_accounts.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -67,9 +69,9 @@ std::optional<double> StoredNumber(std::string text) {
 
 }  // namespace
 
-bool TRoteamentoManager::AddMockedAccount(const std::string& strName, std::string& strAccountID, std::uint8_t nExchange,
-                                          bool bSave) {
-  TCorretora* broker = FindBroker(TCorretora::c_nMockedBrokerID);
+bool TRoutingMockedAccounts::AddMockedAccount(const std::string& strName, std::string& strAccountID,
+                                              std::uint8_t nExchange, bool bSave) {
+  TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return false;
   const std::string upperName = AnsiUpperCase(strName);
   const bool bNameInUse = std::ranges::any_of(broker->AccountItems().Values(), [&](const auto& account) {
@@ -96,8 +98,8 @@ bool TRoteamentoManager::AddMockedAccount(const std::string& strName, std::strin
   return result;
 }
 
-void TRoteamentoManager::LoadMockedAccounts() {
-  TCorretora* broker = FindBroker(TCorretora::c_nMockedBrokerID);
+void TRoutingMockedAccounts::LoadMockedAccounts() {
+  TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return;
   for (const auto& account : broker->AccountItems().Values()) {
     if (const TRoteamentoAccountPosition* position = account->Position()) {
@@ -106,7 +108,7 @@ void TRoteamentoManager::LoadMockedAccounts() {
       for (const TAssetHedgeIdentifier& key : position->AssetKeys()) assets.push_back(key.AssetID);
       for (const TAssetIdentifier& asset : assets) account->RemoveMockedPosition(asset);
     }
-    m_Subscribers.BackOffice().NotifyAccountInfoChange(broker, account.get());
+    m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account.get());
   }
   broker->CleanAccountList(nullptr);
   const TRegistryKey root = MockedRoot();
@@ -127,12 +129,12 @@ void TRoteamentoManager::LoadMockedAccounts() {
   AppendLogRoteamento("TRoteamentoManager.LoadMockedAccounts : nAccounts :{}", nAccounts);
 }
 
-void TRoteamentoManager::LoadMockedPositions(const std::string& strAccountID) {
+void TRoutingMockedAccounts::LoadMockedPositions(const std::string& strAccountID) {
   try {
     const TRegistryKey account = MockedAccountKey(strAccountID);
     if (!account.Exists()) return;
     const std::vector<std::string> names = account.SubKeyNames();
-    TBaseDataLoader* loader = DataLoader();
+    TBaseDataLoader* loader = m_Manager.DataLoader();
     for (const std::string& name : names) {
       const TRegistryKey key = account.SubKey(name);
       const TAssetIdentifier assetID{ReadText(key, "StrTicker", ""), StrToBolsa(ReadText(key, "Bolsa", "")),
@@ -154,10 +156,10 @@ void TRoteamentoManager::LoadMockedPositions(const std::string& strAccountID) {
   }
 }
 
-void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, const TAssetIdentifier& AssetID,
-                                           std::int64_t nQtd, std::uint8_t nSide, double dPrice, TDateTime dtDate,
-                                           bool bSave) {
-  TBaseDataLoader* loader = DataLoader();
+void TRoutingMockedAccounts::AddMockedPosition(const std::string& strAccountID, const TAssetIdentifier& AssetID,
+                                               std::int64_t nQtd, std::uint8_t nSide, double dPrice, TDateTime dtDate,
+                                               bool bSave) {
+  TBaseDataLoader* loader = m_Manager.DataLoader();
   if (!loader) return;
   TAsset* asset =
       loader->GetAsset(AssetID, {.bCreateAsset = true, .strFromClass = "TRoteamentoManager.AddMockedPosition"});
@@ -182,7 +184,7 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
   open.dtPositionDate = dtDate;
   open.nSellOpenQtd = bBuy ? 0 : q;
   open.nBuyOpenQtd = bBuy ? q : 0;
-  m_Intake.SafeAddOpenPosition(std::move(open));
+  m_Manager.Intake().SafeAddOpenPosition(std::move(open));
 
   AccountTotalPositionRec daily;
   daily.nBrokerID = TCorretora::c_nMockedBrokerID;
@@ -196,14 +198,14 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
     if (TCurrencyConverter* converter = g_CurrencyConverter; bSave && reference && converter) {
       const TConversionRate rate =
           converter->GetConversionRate({.strSource = asset->CurrencyAsset(),
-                                        .strDest = TRotConfigManager::CurrencyViewString2(m_Settings),
+                                        .strDest = TRotConfigManager::CurrencyViewString2(m_Manager.Settings()),
                                         .nExchange = asset->Bolsa()});
       daily.dConsolBuyAvgPrice = rate.dRate * reference->Quote().GetClose();
     }
   }
-  m_Intake.SafeAddDailyPosition(std::move(daily));
+  m_Manager.Intake().SafeAddDailyPosition(std::move(daily));
 
-  TCorretora* broker = FindBroker(TCorretora::c_nMockedBrokerID);
+  TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
   const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
   if (bSave && account) {
     WriteMockedAccount(**account);
@@ -221,6 +223,14 @@ void TRoteamentoManager::AddMockedPosition(const std::string& strAccountID, cons
       "bSave= {}",
       strAccountID, asset->AssetID().strTicker, BolsaToStr(asset->AssetID().nBolsa), asset->GetQtdRotDisplay(q),
       FloatToStrF(dPrice, TFloatFormat::ffFixed, 15, 2), FormatDateTime("dd/mm/yyyy", dtDate), BoolToLogText(bSave));
+}
+
+std::string TRoutingMockedAccounts::GetFreeAccountNumber(TCorretora& Corretora) const {
+  int number = 0;
+  do {
+    ++number;
+  } while (Corretora.AccountItems().ContainsKey(std::to_string(number)));
+  return std::to_string(number);
 }
 
 }  // namespace velmar
