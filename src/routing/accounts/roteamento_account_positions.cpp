@@ -267,7 +267,8 @@ void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
   if (bSave) m_BrokerageRules.SaveToReg();
   if (TRoteamentoManager* manager = m_Roteamento) {
     // Every asset of the account, with its brokerage, in both the custody and the day's results.
-    manager->UpdateFinancialResult(m_Corretora, this, nullptr, TFinancialResultChangeType::frcBoth, true);
+    manager->FinancialUpdates().UpdateFinancialResult(m_Corretora, this, nullptr, TFinancialResultChangeType::frcBoth,
+                                                      true);
     manager->PositionChange();
   }
 }

@@ -117,9 +117,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
       {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
       {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
-      // Financial results and brokerage changes of position assets.
-      {WM_ROT_UPDATE_FINANCIAL, &TRoteamentoManager::ProcessUpdateFinancialResult},
-      {WM_ROT_BROKERAGE_CHANGED, &TRoteamentoManager::ProcessBrokerageChanged},
   };
   return velmar::FindHandler(c_arHandlers, id);
 }
@@ -160,6 +157,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_PerformanceResults.*report)(Message); });
   } else if (const auto realTime = TRoutingRealTime::FindRealTimeHandler(Message.ID())) {
     run([&] { (m_RealTime.*realTime)(Message); });
+  } else if (const auto financial = TRoutingFinancialUpdates::FindFinancialUpdateHandler(Message.ID())) {
+    run([&] { (m_FinancialUpdates.*financial)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

@@ -40,6 +40,7 @@
 #include "routing/manager/routing_back_office.h"
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_clock.h"
+#include "routing/manager/routing_financial_updates.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_history_results.h"
 #include "routing/manager/routing_intake.h"
@@ -273,18 +274,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingRealTime& RealTime() { return m_RealTime; }
   const TRoutingRealTime& RealTime() const { return m_RealTime; }
 
-  // Financial results to recompute and brokerage changes of position assets, from any thread. A later brokerage
-  // change of the same account and asset replaces a waiting one, whatever its hedge id.
-  void SafeAddUpdateFinancialResult(const RotBasicAssetInfo& Info);
-  void SafeAddBrokerageChanged(const RotBasicAssetInfo& Info);
-  // Tells the financial listeners that the results of an account changed: of one asset, or of all of them when
-  // AccountAsset is null.
-  void UpdateFinancialResult(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
-                             TRoteamentoAccountAsset* AccountAsset, TFinancialResultChangeType frcType,
-                             bool bUpdateBrokerage);
-  std::size_t QueuedAssetUpdates(bool bBrokerage) const {
-    return bBrokerage ? m_mhBrokerageChanged.Count() : m_mhUpdateFinancial.Count();
-  }
+  // Financial results to recompute and brokerage changes of position assets.
+  TRoutingFinancialUpdates& FinancialUpdates() { return m_FinancialUpdates; }
+  const TRoutingFinancialUpdates& FinancialUpdates() const { return m_FinancialUpdates; }
   // Simulation mode: only test and simulator brokers' accounts take orders.
   void LoadFromReg();
   void SetSimulationMode(bool Value);
@@ -355,6 +347,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingHandOver& HandOver() { return m_HandOver; }
   // From any thread: the hidden window's handle, which does not change while the manager lives.
   TWindowHandle GetHandle() const { return m_Window.Handle(); }
+  // Nanoseconds spent inside confirmations during the message being handled.
+  std::int64_t TimeInConfirmOrder() const { return m_nTimeInConfirmOrder; }
   // A logged-in routing connection was lost: every broker is marked as disconnected and its accounts as out of date,
   // and all pending work is dropped. On the connector thread.
   void Disconnect();
@@ -425,10 +419,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void ProcessLoadedForm(TMessage& Message);
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
-
-  // Financial results and brokerage changes of position assets.
-  void ProcessUpdateFinancialResult(TMessage& Message);
-  void ProcessBrokerageChanged(TMessage& Message);
 
   // Parked results: one pass of a replay handler each.
   void ProcessPendingFinancialBalance(TMessage& Message);
@@ -515,10 +505,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Position actions.
   TRoutingPositionActions m_PositionActions{*this};
 
-  // Position assets whose financial result or brokerage changed; their wake-ups run 100 ms after the first item.
-  TMessageQueueHandler<RotBasicAssetInfo> m_mhUpdateFinancial{m_Window.Handle(), WM_ROT_UPDATE_FINANCIAL};
-  TMessageQueueDictionaryHandler<std::string, RotBasicAssetInfo> m_mhBrokerageChanged{m_Window.Handle(),
-                                                                                      WM_ROT_BROKERAGE_CHANGED};
+  // Position assets whose financial result or brokerage changed; their queues wake the window.
+  TRoutingFinancialUpdates m_FinancialUpdates{*this};
   bool m_bSimulationMode = false;
 
   TRoutingSubAccounts m_SubAccounts{*this};

@@ -250,7 +250,8 @@ void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj
   OrderObj.CalculateBrokerage(true);
   InvalidatePosition();
   if (m_Roteamento) {
-    m_Roteamento->SafeAddBrokerageChanged({.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
+    m_Roteamento->FinancialUpdates().SafeAddBrokerageChanged(
+        {.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
   }
 }
 

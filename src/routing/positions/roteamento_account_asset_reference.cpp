@@ -179,8 +179,8 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     m_bOpenNeedCalcResult = true;
     m_bDailyNeedCalcResult = true;
     if (m_Roteamento) {
-      m_Roteamento->UpdateFinancialResult(m_Corretora, ResultAccount(), this, TFinancialResultChangeType::frcBoth,
-                                          false);
+      m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, ResultAccount(), this,
+                                                             TFinancialResultChangeType::frcBoth, false);
     }
   }
   if (m_dBuyAvgPriceTotal == 0 && (GetBrokerIsVirtual() || GetIsCollateral())) {
@@ -226,7 +226,8 @@ void TRoteamentoAccountAsset::QueueFinancialResultUpdate() {
   // handles it.
   m_bHasSendUpdate = true;
   if (TRoteamentoManager* manager = m_Roteamento) {
-    manager->SafeAddUpdateFinancialResult({.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
+    manager->FinancialUpdates().SafeAddUpdateFinancialResult(
+        {.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
   }
 }
 
@@ -242,7 +243,8 @@ void TRoteamentoAccountAsset::UpdateFinancialResult() {
       kind = TFinancialResultChangeType::frcCustody;
     }
   }
-  if (m_Roteamento) m_Roteamento->UpdateFinancialResult(m_Corretora, ResultAccount(), this, kind, false);
+  if (m_Roteamento)
+    m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, ResultAccount(), this, kind, false);
 }
 
 TRoteamentoBasicAccount* TRoteamentoAccountAsset::ResultAccount() const {

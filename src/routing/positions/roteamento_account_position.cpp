@@ -431,7 +431,8 @@ void TRoteamentoAccountPosition::DateChanged() {
   // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
   if (m_Roteamento && m_Corretora) {
     if (TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
-      m_Roteamento->UpdateFinancialResult(m_Corretora, account, nullptr, TFinancialResultChangeType::frcBoth, true);
+      m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, account, nullptr,
+                                                             TFinancialResultChangeType::frcBoth, true);
     }
   }
   TRoteamentoBasicPosition::DateChanged();

@@ -244,7 +244,8 @@ void TRoteamentoWalletAsset::RequestFinancialResultUpdate() {
   if (m_bHasSendUpdate) return;
   m_bHasSendUpdate = true;
   if (TRoteamentoManager* manager = Roteamento()) {
-    manager->SafeAddUpdateFinancialResult({.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
+    manager->FinancialUpdates().SafeAddUpdateFinancialResult(
+        {.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
   }
 }
 

@@ -222,31 +222,35 @@ TEST_F(BackOfficeResults, QueuedFinancialResultsAreTakenAHundredARunAndTheRestAH
   using namespace std::chrono_literals;
   PumpMessages();
   for (int i = 0; i < 120; ++i) {
-    m_Manager->SafeAddUpdateFinancialResult(
+    m_Manager->FinancialUpdates().SafeAddUpdateFinancialResult(
         {.AssetID = {"PETR4", 'B'}, .AccDesc = Description(5, "A1"), .nHedgeID = i});
   }
   // The first item waits 100 ms for the others.
   m_Clock.RunFor(99ms);
   PumpMessages();
-  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 120u);
+  EXPECT_EQ(m_Manager->FinancialUpdates().QueuedAssetUpdates(false), 120u);
   m_Clock.RunFor(1ms);
   PumpMessages();
-  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 20u);
+  EXPECT_EQ(m_Manager->FinancialUpdates().QueuedAssetUpdates(false), 20u);
   m_Clock.RunFor(99ms);
   PumpMessages();
-  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 20u);
+  EXPECT_EQ(m_Manager->FinancialUpdates().QueuedAssetUpdates(false), 20u);
   m_Clock.RunFor(1ms);
   PumpMessages();
-  EXPECT_EQ(m_Manager->QueuedAssetUpdates(false), 0u);
+  EXPECT_EQ(m_Manager->FinancialUpdates().QueuedAssetUpdates(false), 0u);
 }
 
 TEST_F(BackOfficeResults, BrokerageChangesOfOneAccountAndAssetWaitAsOneWhateverTheirHedgeID) {
   const TAccountDescription account = Description(5, "A1");
-  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WINZ26", 'F'}, .AccDesc = account, .nHedgeID = 1});
-  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WINZ26", 'F'}, .AccDesc = account, .nHedgeID = 2});
-  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WDOF27", 'F'}, .AccDesc = account, .nHedgeID = 1});
-  m_Manager->SafeAddBrokerageChanged({.AssetID = {"WINZ26", 'F'}, .AccDesc = Description(5, "A2"), .nHedgeID = 1});
-  EXPECT_EQ(m_Manager->QueuedAssetUpdates(true), 3u);
+  m_Manager->FinancialUpdates().SafeAddBrokerageChanged(
+      {.AssetID = {"WINZ26", 'F'}, .AccDesc = account, .nHedgeID = 1});
+  m_Manager->FinancialUpdates().SafeAddBrokerageChanged(
+      {.AssetID = {"WINZ26", 'F'}, .AccDesc = account, .nHedgeID = 2});
+  m_Manager->FinancialUpdates().SafeAddBrokerageChanged(
+      {.AssetID = {"WDOF27", 'F'}, .AccDesc = account, .nHedgeID = 1});
+  m_Manager->FinancialUpdates().SafeAddBrokerageChanged(
+      {.AssetID = {"WINZ26", 'F'}, .AccDesc = Description(5, "A2"), .nHedgeID = 1});
+  EXPECT_EQ(m_Manager->FinancialUpdates().QueuedAssetUpdates(true), 3u);
 }
 
 // Answers of the back office.

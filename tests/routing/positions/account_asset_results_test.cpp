@@ -352,14 +352,14 @@ TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManage
                                                      m_Asset->AssetID(), 0);
   ASSERT_TRUE(asset->UpdateDailyPosition(Day(10, 20, 0, 0)));
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
-  ASSERT_EQ(manager.QueuedAssetUpdates(true), 0u);
+  ASSERT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 0u);
 
   asset->UpdateOrder(order, order.Brokerage(), false);
-  EXPECT_EQ(manager.QueuedAssetUpdates(true), 0u) << "no change of brokerage, no notice";
+  EXPECT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 0u) << "no change of brokerage, no notice";
   asset->UpdateOrder(order, Currency{}, false);
-  EXPECT_EQ(manager.QueuedAssetUpdates(true), 1u);
+  EXPECT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 1u);
   asset->UpdateOrder(order, Currency{}, false);
-  EXPECT_EQ(manager.QueuedAssetUpdates(true), 1u);
+  EXPECT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 1u);
 }
 
 // A new day forgets the day's trades, operations, figures and brokerage; a server total of none keeps its marker.
@@ -474,10 +474,10 @@ TEST_F(AccountAssetResults, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosit
 TEST_F(AccountAssetResults, AServedUpdateLetsTheAssetQueueTheNextOne) {
   Position().QueueFinancialResultUpdate();
   Position().QueueFinancialResultUpdate();
-  EXPECT_EQ(m_Routing.QueuedAssetUpdates(false), 1U);
+  EXPECT_EQ(m_Routing.FinancialUpdates().QueuedAssetUpdates(false), 1U);
   Position().UpdateFinancialResult();
   Position().QueueFinancialResultUpdate();
-  EXPECT_EQ(m_Routing.QueuedAssetUpdates(false), 2U);
+  EXPECT_EQ(m_Routing.FinancialUpdates().QueuedAssetUpdates(false), 2U);
 }
 
 // The first price of the asset tells the listeners at once of both results of its account; later prices do not.

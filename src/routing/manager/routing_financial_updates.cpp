@@ -1,15 +1,18 @@
 // The recomputation of position assets' financial results and brokerage changes, queued from any thread and
-// coalesced, and the simulation mode in which only test and simulator brokers take orders.
+// coalesced.
+#include "routing/manager/routing_financial_updates.h"
+
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
-#include "core/guarded.h"
-#include "core/messages.h"
+#include "core/message_handlers.h"
 #include "logging/log.h"
 #include "logging/usage_statistics.h"
 #include "platform/clock.h"
-#include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
@@ -24,7 +27,6 @@ constexpr std::uint32_t c_nFinancialDelayMs = 100;
 constexpr std::size_t c_nFinancialBatch = 100;
 constexpr std::int64_t c_nFinancialRunNs = 100 * NanosPerMilli;
 constexpr std::int64_t c_nSlowFinancialRunNs = 30 * NanosPerMilli;
-constexpr std::string_view c_strSimulationMode = "RotSimulationMode";
 
 std::string_view SlowRunBand(std::int64_t ns) {
   if (ns >= 10 * NanosPerSecond) return "10sec";
@@ -34,23 +36,36 @@ std::string_view SlowRunBand(std::int64_t ns) {
 
 }  // namespace
 
-void TRoteamentoManager::SafeAddUpdateFinancialResult(const RotBasicAssetInfo& Info) {
+TRoutingFinancialUpdates::TRoutingFinancialUpdates(TRoteamentoManager& Manager)
+    : m_Manager(Manager),
+      m_mhUpdateFinancial(Manager.GetHandle(), WM_ROT_UPDATE_FINANCIAL),
+      m_mhBrokerageChanged(Manager.GetHandle(), WM_ROT_BROKERAGE_CHANGED) {}
+
+TRoutingFinancialUpdates::TMessageHandler TRoutingFinancialUpdates::FindFinancialUpdateHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_ROT_UPDATE_FINANCIAL, &TRoutingFinancialUpdates::ProcessUpdateFinancialResult},
+      {WM_ROT_BROKERAGE_CHANGED, &TRoutingFinancialUpdates::ProcessBrokerageChanged},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
+void TRoutingFinancialUpdates::SafeAddUpdateFinancialResult(const RotBasicAssetInfo& Info) {
   m_mhUpdateFinancial.SendOnTimer(Info, c_nFinancialDelayMs);
 }
 
-void TRoteamentoManager::SafeAddBrokerageChanged(const RotBasicAssetInfo& Info) {
+void TRoutingFinancialUpdates::SafeAddBrokerageChanged(const RotBasicAssetInfo& Info) {
   m_mhBrokerageChanged.Send(Info.AccDesc.ToKey() + "_" + Info.AssetID.ToString(), Info);
 }
 
-void TRoteamentoManager::UpdateFinancialResult(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
-                                               TRoteamentoAccountAsset* AccountAsset,
-                                               TFinancialResultChangeType frcType, bool bUpdateBrokerage) {
-  m_Subscribers.NotifyFinancialResultChange(Corretora, frcType, bUpdateBrokerage,
-                                            AccountAsset ? &AccountAsset->AssetID() : nullptr, Account);
+void TRoutingFinancialUpdates::UpdateFinancialResult(TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+                                                     TRoteamentoAccountAsset* AccountAsset,
+                                                     TFinancialResultChangeType frcType, bool bUpdateBrokerage) {
+  m_Manager.Subscribers().NotifyFinancialResultChange(Corretora, frcType, bUpdateBrokerage,
+                                                      AccountAsset ? &AccountAsset->AssetID() : nullptr, Account);
 }
 
 // At most 100 items or 100 ms a run. A description with a wallet id names a wallet asset.
-void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
+void TRoutingFinancialUpdates::ProcessUpdateFinancialResult(TMessage& Message) {
   const std::size_t nQueued = m_mhUpdateFinancial.Count();
   if (nQueued == 0) return;
   const std::int64_t nStart = GetNanoTickCount();
@@ -60,19 +75,19 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
     const std::optional<RotBasicAssetInfo> item = m_mhUpdateFinancial.Get();
     if (!item) break;
     if (item->AccDesc.nWalletID != 0) {
-      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(this, item->AccDesc, item->AssetID))
+      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(&m_Manager, item->AccDesc, item->AssetID))
         wallet->UpdateFinancialResult();
       continue;
     }
     auto* asset = dynamic_cast<TRoteamentoAccountAsset*>(
-        GetPositionAssetByDesc(this, item->AccDesc, item->AssetID, item->nHedgeID));
+        GetPositionAssetByDesc(&m_Manager, item->AccDesc, item->AssetID, item->nHedgeID));
     if (asset) asset->UpdateFinancialResult();
   }
   if (const std::int64_t ns = GetNanoTickCount() - nStart; ns > c_nSlowFinancialRunNs) {
     const std::string name = GetWindowMessageName(Message.ID());
     AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessUpdateFinancialResult : TotalProcess={} Message={} "
                                      "TimeInsideModal={}",
-                                     nHandled, name, m_nTimeInConfirmOrder / 1000),
+                                     nHandled, name, m_Manager.TimeInConfirmOrder() / 1000),
                          PerformanceLogType::pltRoteamento, ns);
     if (ns > NanosPerSecond) {
       SendStatistic(TVelmarStatisticType::stDelayRoteamento, name,
@@ -83,50 +98,18 @@ void TRoteamentoManager::ProcessUpdateFinancialResult(TMessage& Message) {
 }
 
 // The financial listeners hear of each asset whose brokerage changed, with the brokerage recomputed for both results.
-void TRoteamentoManager::ProcessBrokerageChanged(TMessage&) {
+void TRoutingFinancialUpdates::ProcessBrokerageChanged(TMessage&) {
   while (std::optional<std::pair<std::string, RotBasicAssetInfo>> item = m_mhBrokerageChanged.Get()) {
     const RotBasicAssetInfo& info = item->second;
-    auto* asset =
-        dynamic_cast<TRoteamentoAccountAsset*>(GetPositionAssetByDesc(this, info.AccDesc, info.AssetID, info.nHedgeID));
+    auto* asset = dynamic_cast<TRoteamentoAccountAsset*>(
+        GetPositionAssetByDesc(&m_Manager, info.AccDesc, info.AssetID, info.nHedgeID));
     if (!asset) continue;
-    TCorretora* broker = FindBroker(info.AccDesc.nCorretoraID);
+    TCorretora* broker = m_Manager.FindBroker(info.AccDesc.nCorretoraID);
     TRoteamentoBasicAccount* account =
         broker ? broker->GetBasicAccountByID(info.AccDesc.strAccountID, info.AccDesc.strSubAccountID) : nullptr;
     UpdateFinancialResult(broker, account, asset, TFinancialResultChangeType::frcBoth, true);
   }
   m_mhBrokerageChanged.Resend(c_nFinancialDelayMs);
-}
-
-// Simulation mode.
-
-void TRoteamentoManager::LoadFromReg() {
-  const std::string path = GetRoteamentoPath();
-  Guarded([&] { m_bSimulationMode = TRegistryKey(path).ReadBool(c_strSimulationMode).value_or(m_bSimulationMode); },
-          [&](const std::string& error) {
-            AppendLogError("TRoteamentoManager.LoadFromReg : ERROR={} : {} Path= {}", CurrentExceptionClassName(),
-                           error, path);
-          });
-}
-
-void TRoteamentoManager::SetSimulationMode(bool Value) {
-  if (Value == m_bSimulationMode) return;
-  m_bSimulationMode = Value;
-  Guarded("TRoteamentoManager.SetSimulationMode",
-          [&] { TRegistryKey(GetRoteamentoPath()).WriteBool(c_strSimulationMode, Value); });
-  AppendLogRoteamento("TRoteamentoManager.SetSimulationMode:{}", BoolToLogText(Value));
-  m_Subscribers.NotifyAccountChange(nullptr, nullptr);
-}
-
-bool TRoteamentoManager::HasSimulationMode() const {
-  return std::ranges::any_of(m_dctCorretora, [](const auto& entry) {
-    return entry.second->IsTest() && entry.second->AccountItems().Count() > 0;
-  });
-}
-
-void TRoteamentoManager::RefreshSimulationMode() {
-  LoadFromReg();
-  SetSimulationMode(m_bSimulationMode && HasSimulationMode());
-  AppendLogRoteamento("TRoteamentoManager.RefreshSimulationMode: SimulationMode={}", BoolToLogText(m_bSimulationMode));
 }
 
 }  // namespace velmar
