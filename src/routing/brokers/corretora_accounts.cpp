@@ -285,7 +285,7 @@ bool TCorretora::RemoveAccountByID(const std::string& strAccountID) {
 }
 
 void TCorretora::FreeAccount(std::unique_ptr<TRoteamentoAccount> Account) {
-  if (Account && m_Roteamento) m_Roteamento->ForgetAccountToRecalc(Account.get());
+  if (Account && m_Roteamento) m_Roteamento->PositionIntake().ForgetAccountToRecalc(Account.get());
 }
 
 void TCorretora::CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID) {

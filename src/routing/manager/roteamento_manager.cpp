@@ -46,24 +46,10 @@ void TRoteamentoManager::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TC
 void TRoteamentoManager::RemoveBroker(std::int32_t nCorretoraID) {
   if (!m_dctCorretora.ContainsKey(nCorretoraID)) return;
   if (const std::unique_ptr<TCorretora>* broker = m_dctCorretora.Find(nCorretoraID)) {
-    for (const auto& account : (*broker)->AccountItems().Values()) ForgetAccountToRecalc(account.get());
+    for (const auto& account : (*broker)->AccountItems().Values())
+      m_PositionIntake.ForgetAccountToRecalc(account.get());
   }
   m_dctCorretora.RemoveStable(nCorretoraID);
-}
-
-void TRoteamentoManager::ForgetAccountToRecalc(const TRoteamentoAccount* Account) {
-  if (m_dctToRecalcAndNotify && Account) m_dctToRecalcAndNotify->erase(Account);
-}
-
-bool TRoteamentoManager::IsWaitingToRecalc(const TRoteamentoAccount* Account) const {
-  return m_dctToRecalcAndNotify && Account && m_dctToRecalcAndNotify->contains(Account);
-}
-
-void TRoteamentoManager::StampToRecalc(const TRoteamentoAccount* Account) {
-  if (!m_dctToRecalcAndNotify) {
-    m_dctToRecalcAndNotify = std::make_unique<std::unordered_map<const TRoteamentoAccount*, std::int64_t>>();
-  }
-  (*m_dctToRecalcAndNotify)[Account] = GetNanoTickCount();
 }
 
 // Account descriptions and full positions, from the hand-over.
@@ -76,7 +62,7 @@ void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
       m_BrokerStates.ProcessAccountDescription(std::move(*description));
     } else if (auto* positions = std::get_if<TPositionFullSignal>(&*signal)) {
       positions->Positions.ResultType = positions->ResultType;
-      ProcessAccountPositionFull(std::move(positions->Positions));
+      m_PositionIntake.ProcessAccountPositionFull(std::move(positions->Positions));
     }
   }
   m_HandOver.m_mhSignal.Resend(0);
@@ -88,10 +74,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   // Each message that the window serves, with its handler.
   static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
-      {WM_KROVAN_OPEN_POSITION_RETURN, &TRoteamentoManager::ProcessAccountOpenPosition},
-      {WM_KROVAN_DAILY_POSITION_RETURN, &TRoteamentoManager::ProcessAccountDailyPosition},
-      {WM_ADD_FULL_POSITION, &TRoteamentoManager::HandleUpdateProcessFullPosition},
-      {WM_KROVAN_ACCOUNT_POSITION_LIST, &TRoteamentoManager::ProcessAccountPositionList},
       {WM_KROVAN_RISK_INFO, &TRoteamentoManager::ProcessVelmarRiskInnerInfo},
       {WM_KROVAN_RISK_SUMMARY, &TRoteamentoManager::ProcessVelmarRiskInnerSummary},
       // Order results, drained from one ordered list.
@@ -141,6 +123,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
   // The manager's own handlers first, then those of the concerns that it owns.
   if (const TMessageHandler handler = FindHandler(Message.ID())) {
     run([&] { (this->*handler)(Message); });
+  } else if (const auto intake = TRoutingPositionIntake::FindPositionIntakeHandler(Message.ID())) {
+    run([&] { (m_PositionIntake.*intake)(Message); });
   } else if (const auto subAccount = TRoutingSubAccounts::FindSubAccountHandler(Message.ID())) {
     run([&] { (m_SubAccounts.*subAccount)(Message); });
   } else if (const auto notice = TRoutingNotices::FindNoticeHandler(Message.ID())) {

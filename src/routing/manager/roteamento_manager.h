@@ -50,6 +50,7 @@
 #include "routing/manager/routing_password_state.h"
 #include "routing/manager/routing_performance_results.h"
 #include "routing/manager/routing_position_actions.h"
+#include "routing/manager/routing_position_intake.h"
 #include "routing/manager/routing_real_time.h"
 #include "routing/manager/routing_server_clock.h"
 #include "routing/manager/routing_sub_accounts.h"
@@ -117,11 +118,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Broker states and account lists.
   void AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora);
   void RemoveBroker(std::int32_t nCorretoraID);
-  // Accounts waiting to be recalculated and announced, with the time of their last change. Every account leaves the
-  // set before it is freed, whatever frees it.
-  void ForgetAccountToRecalc(const TRoteamentoAccount* Account);
-  bool IsWaitingToRecalc(const TRoteamentoAccount* Account) const;
-  void StampToRecalc(const TRoteamentoAccount* Account);
   // What the routing server says of its brokers' services, logins and descriptions, and the account lists.
   TRoutingBrokerStates& BrokerStates() { return m_BrokerStates; }
   const TRoutingBrokerStates& BrokerStates() const { return m_BrokerStates; }
@@ -208,6 +204,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool IsPasswordChangeResult(std::int64_t nMessageID) const;
 
   // Order results.
+  // One pass of the drain of the ordered list; the positions' intake runs it before its own records.
+  void ProcessOrderFull(TMessage& Message);
   // Drains the order results once; true when none is left.
   bool HasProcessAllPendingOrders();
   // New orders that the routing server has not acknowledged yet, in every account.
@@ -308,18 +306,13 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingClock& Clock() { return m_Clock; }
   const TRoutingClock& Clock() const { return m_Clock; }
 
-  // Positions: the walks over every position that a changed setting asks for, the after-load step and the questions
-  // about the accounts' orders.
+  // Positions: the walks over every position that a changed setting asks for and the questions about the accounts'
+  // orders.
   void PositionChange();
   void InvalidateAllPositions();
   void AssetRemoved(const TAssetIdentifier& AssetID) override;
   void UpdateAccount(TRoteamentoBasicAccount* Account);
-  void AfterPositionFull();
-  bool HasAllAccountFullUpdatedPosition() const;
   bool HasPendingOrderSignals() const;
-  // Takes the answer over. Account may be null: the end of the whole load queues its marker only.
-  void AddToUpdateAccountPositionFull(TRoteamentoAccount* Account, TCorretora* Corretora,
-                                      KrovanOrderHistoryListRec&& Positions);
   bool HasOpenOrders(bool bReplay) const;
   // The orders that stand against a crypto spot position: those still working by client order id, the others as
   // orders (the account's). Side 200 is any side. True when some order is still working.
@@ -345,6 +338,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // record in the hand-over's lists or posts it to the window.
   TRoutingIntake& Intake() { return m_Intake; }
   TRoutingHandOver& HandOver() { return m_HandOver; }
+  // The intake of positions from the hand-over, and the accounts that a full load touched.
+  TRoutingPositionIntake& PositionIntake() { return m_PositionIntake; }
   // From any thread: the hidden window's handle, which does not change while the manager lives.
   TWindowHandle GetHandle() const { return m_Window.Handle(); }
   // Nanoseconds spent inside confirmations during the message being handled.
@@ -362,16 +357,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void ProcessMessage(TMessage& Message);
   static TMessageHandler FindHandler(TMessageID id);
   void OnReportTimeoutCheck();
-
-  // The intake of positions: open and daily records, full positions applied in slices of 100 ms, custody lists.
-  void ProcessAccountOpenPosition(TMessage& Message);
-  void ProcessAccountDailyPosition(TMessage& Message);
-  void ProcessAccountPositionFull(KrovanOrderHistoryListRec&& Positions);
-  void HandleUpdateProcessFullPosition(TMessage& Message);
-  void FinishFullPositionLoad();
-  void ProcessAccountPositionList(TMessage& Message);
-  void RecalcOpenBrokerage(TRoteamentoAccount& Account);
-  TRoteamentoAccount* FindLiveAccount(const TRoteamentoAccount* Account) const;
 
   // What the server says of the risk control that it runs for the accounts.
   void ProcessVelmarRiskInnerInfo(TMessage& Message);
@@ -405,7 +390,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void ProcessChangePasswordResult(TMessage& Message);
 
   // Order results: the drain of the ordered list, one handler per kind of item.
-  void ProcessOrderFull(TMessage& Message);
   void ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText);
   void ProcessMessageResultSignal(KrovanMessageResultRec& Result);
   void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
@@ -453,6 +437,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingHandOver m_HandOver;
   TRoutingIntake m_Intake{*this};
   TRoutingParkedResults m_ParkedResults;
+  TRoutingPositionIntake m_PositionIntake{*this};
 
   // The routing password.
   TRoutingPasswordState m_PasswordState;
@@ -469,9 +454,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   std::unordered_map<std::int32_t, std::int32_t> m_dctAccountCountByBrokerID;
   bool m_bSavedBrokers = false;
 
-  // Broker states and account lists, and the accounts waiting to be recalculated.
+  // Broker states and account lists.
   TRoutingBrokerStates m_BrokerStates{*this};
-  std::unique_ptr<std::unordered_map<const TRoteamentoAccount*, std::int64_t>> m_dctToRecalcAndNotify;
 
   // Position statistics.
   bool m_bCanSendOpenStatistic = true;
@@ -481,9 +465,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Notifications and state shown to listeners.
   TRoutingSubscribers m_Subscribers;
-  bool m_bIsProcessVelmarLoaded = false;
-  bool m_bContractNotify = false;  // the after-load step ran
-  bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
   std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
 
   // Account groups.

@@ -119,8 +119,8 @@ void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
 
 // The host's main form has loaded: the after-load step may run now, and the oldest held question goes on.
 void TRoteamentoManager::ProcessLoadedForm(TMessage&) {
-  m_bIsProcessVelmarLoaded = true;
-  AfterPositionFull();
+  m_PositionIntake.SetProcessVelmarLoaded();
+  m_PositionIntake.AfterPositionFull();
   ReleaseDelayedMessage();
 }
 

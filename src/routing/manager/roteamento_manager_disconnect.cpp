@@ -33,7 +33,7 @@ void TRoteamentoManager::Disconnect() {
   m_PasswordState.SetPendingValidatePassword(false);
   ClearDelayedMessages();
   if (m_WalletManager) m_WalletManager->OnDisconnect();
-  m_dctToRecalcAndNotify.reset();
+  m_PositionIntake.ClearAccountsToRecalc();
   AppendLogRoteamento("TRoteamentoManager.Disconnect : END");
 }
 

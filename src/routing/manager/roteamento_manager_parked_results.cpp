@@ -82,7 +82,7 @@ void TRoteamentoManager::ProcessPendingPositionHistory(TMessage&) {
                  {.strPerformanceText = "TRoteamentoManager.ProcessPendingPositionHistory : "},
                  "TRoteamentoManager.ProcessPendingPositionHistory: BrokerID=",
                  [this](TCorretora& broker, TRoteamentoAccount& account, KrovanOrderHistoryListRec&& positions) {
-                   AddToUpdateAccountPositionFull(&account, &broker, std::move(positions));
+                   m_PositionIntake.AddToUpdateAccountPositionFull(&account, &broker, std::move(positions));
                  });
 }
 
@@ -112,7 +112,7 @@ void TRoteamentoManager::ProcessPendingPositionList(TMessage&) {
                    }
                    m_Subscribers.BackOffice().NotifyPositionChange(&broker, nullptr, &account);
                  });
-  if (m_ParkedResults.m_lstPendingPositionList.empty()) AfterPositionFull();
+  if (m_ParkedResults.m_lstPendingPositionList.empty()) m_PositionIntake.AfterPositionFull();
 }
 
 void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo) {

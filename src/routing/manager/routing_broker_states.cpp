@@ -296,7 +296,7 @@ std::size_t TRoutingBrokerStates::RemoveAccountsOf(TCorretora& Corretora, bool b
   }
   for (const std::string& id : invalid) {
     if (const std::unique_ptr<TRoteamentoAccount>* account = Corretora.AccountItems().Find(id)) {
-      m_Manager.ForgetAccountToRecalc(account->get());
+      m_Manager.PositionIntake().ForgetAccountToRecalc(account->get());
     }
     Corretora.RemoveAccountByID(id);
   }
@@ -377,12 +377,12 @@ void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal
                   // The account may be freed by what follows: it leaves the set first, and comes back only if it
                   // still exists.
                   const TRoteamentoAccount* before = broker->GetAccountByID(description.strContaID, false, "");
-                  const bool bWaiting = m_Manager.IsWaitingToRecalc(before);
-                  m_Manager.ForgetAccountToRecalc(before);
+                  const bool bWaiting = m_Manager.PositionIntake().IsWaitingToRecalc(before);
+                  m_Manager.PositionIntake().ForgetAccountToRecalc(before);
                   changed = broker->UpdateAccountDefinition(&description);
                   if (!changed) changed = broker->CleanAccountList(&description);
                   const TRoteamentoAccount* after = broker->GetAccountByID(description.strContaID, false, "");
-                  if (bWaiting && after) m_Manager.StampToRecalc(after);
+                  if (bWaiting && after) m_Manager.PositionIntake().StampToRecalc(after);
                   broker->SetCanEraseAcc(false);
                   m_Manager.UpdateHasOfficeOrManagerAccount();
                 });

@@ -235,8 +235,8 @@ TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
   TCorretora* broker = m_Manager.FindBroker(10);
   ASSERT_NE(broker, nullptr);
   const TRoteamentoAccount* kept = broker->GetAccountByID("A0", false, "");
-  m_Manager.StampToRecalc(kept);
-  m_Manager.StampToRecalc(broker->GetAccountByID("A1", false, ""));
+  m_Manager.PositionIntake().StampToRecalc(kept);
+  m_Manager.PositionIntake().StampToRecalc(broker->GetAccountByID("A1", false, ""));
 
   AccountDesc renamed = Account("A0");
   renamed.strTitular = "New holder";
@@ -245,7 +245,7 @@ TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
   PumpMessages();
 
   EXPECT_EQ(broker->GetAccountByID("A1", false, ""), nullptr);
-  EXPECT_TRUE(m_Manager.IsWaitingToRecalc(kept));
+  EXPECT_TRUE(m_Manager.PositionIntake().IsWaitingToRecalc(kept));
   EXPECT_EQ(m_Listener.lstAccountChanges, (std::vector<std::string>{"A0", "nil"}));
 }
 
@@ -271,16 +271,16 @@ TEST_F(BrokerStatesTest, AnUnchangedDescriptionAfterANewConnectionKeepsOnlyItsAc
   const TRoteamentoAccount* kept = broker->GetAccountByID("A0", false, "");
   const TRoteamentoAccount* removed[] = {broker->GetAccountByID("A1", false, ""),
                                          broker->GetAccountByID("A2", false, "")};
-  m_Manager.StampToRecalc(kept);
-  for (const TRoteamentoAccount* account : removed) m_Manager.StampToRecalc(account);
+  m_Manager.PositionIntake().StampToRecalc(kept);
+  for (const TRoteamentoAccount* account : removed) m_Manager.PositionIntake().StampToRecalc(account);
 
   m_Manager.Intake().SafeAddAccountDesc(10, Account("A0"));
   PumpMessages();
 
   EXPECT_EQ(broker->AccountItems().Count(), 1U);
   EXPECT_NE(broker->GetAccountByID("A0", false, ""), nullptr);
-  EXPECT_TRUE(m_Manager.IsWaitingToRecalc(kept));
-  for (const TRoteamentoAccount* account : removed) EXPECT_FALSE(m_Manager.IsWaitingToRecalc(account));
+  EXPECT_TRUE(m_Manager.PositionIntake().IsWaitingToRecalc(kept));
+  for (const TRoteamentoAccount* account : removed) EXPECT_FALSE(m_Manager.PositionIntake().IsWaitingToRecalc(account));
   EXPECT_TRUE(m_Log.Contains("TCorretora.CleanAccountList: Deleted Account=A0 CorretoraID=10")) << m_Log.Text();
   EXPECT_FALSE(broker->CanEraseAcc());
 }

@@ -153,7 +153,7 @@ class ManagerNotices : public testing::Test {
 TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
   TCorretora& gone = Broker(7);
   TRoteamentoAccount& account = Account(gone, "A");
-  m_Manager->StampToRecalc(&account);
+  m_Manager->PositionIntake().StampToRecalc(&account);
   Broker(8);
   Broker(TCorretora::c_nMockedBrokerID);
   Broker(9).SetIsPending(true);
@@ -164,7 +164,8 @@ TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
 
   EXPECT_THAT(m_Deletions.lstDeleted, ElementsAre(7));
   EXPECT_EQ(m_Manager->FindBroker(7), nullptr);
-  EXPECT_FALSE(m_Manager->IsWaitingToRecalc(&account)) << "an account leaves the set before it is freed";
+  EXPECT_FALSE(m_Manager->PositionIntake().IsWaitingToRecalc(&account))
+      << "an account leaves the set before it is freed";
   for (const std::int32_t kept : {8, 9, TCorretora::c_nMockedBrokerID})
     EXPECT_NE(m_Manager->FindBroker(kept), nullptr) << kept;
   EXPECT_FALSE(FileExists(brokerFile));

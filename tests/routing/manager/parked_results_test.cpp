@@ -193,7 +193,7 @@ TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenThey
   // P1, listed as approving and then as cancelled, goes and comes back as a new pending account; P2 is no longer
   // listed and goes.
   const TRoteamentoAccount* p1 = broker->GetAccountByID("P1", false, "Test");
-  m_Manager->StampToRecalc(p1);
+  m_Manager->PositionIntake().StampToRecalc(p1);
   const std::vector<TApiAcountInfo> second = {Info("P1", TApiAccountStatus::asApproving),
                                               Info("P1", TApiAccountStatus::asCanceled)};
   m_Manager->AddRemovePendingAccount(&second);
@@ -203,7 +203,7 @@ TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenThey
   m_Manager->AddRemovePendingAccount(&third);
   EXPECT_TRUE(AccountIDs().empty());
   // No freed account waits to be recalculated.
-  EXPECT_FALSE(m_Manager->IsWaitingToRecalc(p1));
+  EXPECT_FALSE(m_Manager->PositionIntake().IsWaitingToRecalc(p1));
 }
 
 TEST_F(PendingAccountsTest, APendingAccountWithOnlyAnActiveEntryStays) {
