@@ -88,11 +88,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_OCO_STRATEGY_ORDER_UPDATE, &TRoteamentoManager::ProcessOCOStrategyUpdate},
       {WM_OCO_STRATEGY_POSITION_RETURN, &TRoteamentoManager::ProcessOCOStrategyPosition},
       {WM_OCO_STRATEGY_CHANGE_RETURN, &TRoteamentoManager::ProcessOCOStrategyModification},
-      // Results parked until their account exists.
-      {WM_PENDING_FINANCIAL_BALANCE, &TRoteamentoManager::ProcessPendingFinancialBalance},
-      {WM_PENDING_POSITION_HISTORY, &TRoteamentoManager::ProcessPendingPositionHistory},
-      {WM_PENDING_TESOURO, &TRoteamentoManager::ProcessPendingTesouro},
-      {WM_PENDING_POSITION_LIST, &TRoteamentoManager::ProcessPendingPositionList},
       // The routing password, and the server's confirmation questions.
       {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
       {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
@@ -141,6 +136,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_PerformanceResults.*report)(Message); });
   } else if (const auto realTime = TRoutingRealTime::FindRealTimeHandler(Message.ID())) {
     run([&] { (m_RealTime.*realTime)(Message); });
+  } else if (const auto replay = TRoutingParkedReplay::FindParkedReplayHandler(Message.ID())) {
+    run([&] { (m_ParkedReplay.*replay)(Message); });
   } else if (const auto financial = TRoutingFinancialUpdates::FindFinancialUpdateHandler(Message.ID())) {
     run([&] { (m_FinancialUpdates.*financial)(Message); });
   }

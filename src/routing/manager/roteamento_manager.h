@@ -46,6 +46,7 @@
 #include "routing/manager/routing_intake.h"
 #include "routing/manager/routing_mocked_accounts.h"
 #include "routing/manager/routing_notices.h"
+#include "routing/manager/routing_parked_replay.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
 #include "routing/manager/routing_performance_results.h"
@@ -217,9 +218,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void ReleasePendingOrder(const TRoteamentoOrder& Order);
   void RefreshProgress();
 
-  // Parked results and announced accounts.
-  void RequeuePendingByBroker(std::int32_t nBrokerID);
-  void RequeuePendingByBrokers(const std::unordered_set<std::int32_t>& BrokerIDs);
   // The accounts that the account-linking service knows, null for none.
   void AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo);
 
@@ -264,8 +262,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingHistoryResults& HistoryResults() { return m_HistoryResults; }
   // The performance report's answers.
   TRoutingPerformanceResults& PerformanceResults() { return m_PerformanceResults; }
-  // Results parked until their account exists.
+  // Results parked until their account exists, and their replay.
   TRoutingParkedResults& ParkedResults() { return m_ParkedResults; }
+  TRoutingParkedReplay& ParkedReplay() { return m_ParkedReplay; }
 
   // Real-time balance and margin, held for an account that did not exist yet, and what simulator brokers say of
   // their accounts' rules.
@@ -404,15 +403,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Holds a confirmation message back until the login has completed and no other is being answered.
   bool DelayConfirmation(TMessage& Message);
 
-  // Parked results: one pass of a replay handler each.
-  void ProcessPendingFinancialBalance(TMessage& Message);
-  void ProcessPendingPositionHistory(TMessage& Message);
-  void ProcessPendingTesouro(TMessage& Message);
-  void ProcessPendingPositionList(TMessage& Message);
-  template <class Entry, class Apply>
-  void ReplayParkedOf(TMessageQueueHandler<std::int32_t>& Queue, TParkedEntries<Entry> Entries,
-                      const TParkedReplayOptions& Options, std::string_view strErrorText, Apply&& apply);
-
   // Creation and end.
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
@@ -437,6 +427,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingHandOver m_HandOver;
   TRoutingIntake m_Intake{*this};
   TRoutingParkedResults m_ParkedResults;
+  TRoutingParkedReplay m_ParkedReplay{*this};
   TRoutingPositionIntake m_PositionIntake{*this};
 
   // The routing password.

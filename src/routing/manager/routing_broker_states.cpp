@@ -323,7 +323,7 @@ void TRoutingBrokerStates::FinishAccountList(TCorretora* Corretora, bool bChange
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
-  if (Corretora) m_Manager.RequeuePendingByBroker(Corretora->CorretoraID());
+  if (Corretora) m_Manager.ParkedReplay().RequeuePendingByBroker(Corretora->CorretoraID());
   if (TRotConfigManager* settings = m_Manager.Settings()) settings->RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
@@ -386,7 +386,7 @@ void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal
                   broker->SetCanEraseAcc(false);
                   m_Manager.UpdateHasOfficeOrManagerAccount();
                 });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
   if (TRotConfigManager* settings = m_Manager.Settings()) settings->RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;

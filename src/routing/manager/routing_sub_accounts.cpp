@@ -84,7 +84,7 @@ void TRoutingSubAccounts::ApplySubAccountList(TMessage& Message, std::string_vie
       nBrokerID, result.strAccountID, strHandler, CountText(list.size()),
       [&](TRoteamentoAccount& a) { return ApplyUpdate(update, a, list); },
       [&](TCorretora* b, TRoteamentoAccount* a) { (m_Manager.Subscribers().*notify)(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
 }
 
 // A list of items whose first names the account; an empty list names none and changes nothing.
@@ -97,7 +97,7 @@ void TRoutingSubAccounts::ApplySubAccountItems(TMessage& Message, std::string_vi
       nBrokerID, items.front().strAccountID, strHandler, "",
       [&](TRoteamentoAccount& a) { return ApplyUpdate(update, a, items); },
       [&](TCorretora* b, TRoteamentoAccount* a) { (m_Manager.Subscribers().*notify)(b, a); });
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountList(TMessage& Message) {
@@ -235,7 +235,7 @@ void TRoutingSubAccounts::ProcessRiskAccountList(TMessage& Message) {
     }
     if (!bSmall) m_Manager.Subscribers().NotifyRiskAccountChange(broker, nullptr);
   }
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
 }
 
 void TRoutingSubAccounts::ProcessRiskGroupList(TMessage& Message) {
@@ -261,7 +261,7 @@ void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
   } else {
     AddPendingRiskMargem(std::move(margin));
   }
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
 }
 
 void TRoutingSubAccounts::ProcessRiskZeroingMonitor(TMessage& Message) {
@@ -277,7 +277,7 @@ void TRoutingSubAccounts::ProcessRiskZeroingMonitor(TMessage& Message) {
   } else {
     AddPendingRiskZeroing(std::move(monitor));
   }
-  m_Manager.RequeuePendingByBroker(nBrokerID);
+  m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
 }
 
 void TRoutingSubAccounts::AddPendingRiskMargem(KrovanRiskMargemRec Record) {

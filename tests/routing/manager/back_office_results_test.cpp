@@ -125,7 +125,7 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
 
   // The account of broker 5 comes with its broker's list, which also tries the parked balances again.
   Broker(5, {"A1"});
-  m_Manager->RequeuePendingByBroker(5);
+  m_Manager->ParkedReplay().RequeuePendingByBroker(5);
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("realtime 5 A1", "realtime 5 A1", "balance 5 A1 100"));
   const TRoteamentoAccount& account = Account(5, "A1");
@@ -154,7 +154,7 @@ TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIs
   m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 200));
   PumpMessages();
   Broker(5, {"A1"});
-  m_Manager->RequeuePendingByBroker(5);
+  m_Manager->ParkedReplay().RequeuePendingByBroker(5);
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("balance 5 A1 200"));
 }
@@ -459,7 +459,7 @@ TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneRep
   }
   PumpMessages();
   Broker(5, {"A1"});
-  m_Manager->RequeuePendingByBroker(5);
+  m_Manager->ParkedReplay().RequeuePendingByBroker(5);
   PumpMessages();
   const auto& titles = Account(5, "A1").Treasury().TesouroTitles();
   ASSERT_EQ(titles.size(), 1u);

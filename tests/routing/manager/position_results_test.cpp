@@ -150,7 +150,7 @@ TEST_F(PositionResults, AHeldLiveAnswerSurvivesAReplayAnswerAndReachesOnlyItsBro
   PumpMessages();
 
   Account("X");
-  m_Manager->RequeuePendingByBroker(88);
+  m_Manager->ParkedReplay().RequeuePendingByBroker(88);
   PumpMessages();
   EXPECT_EQ(OpenQuantity("X", "PETR4"), 100);
   EXPECT_EQ(OpenQuantity("X", "VALE3"), 5);

@@ -402,7 +402,7 @@ TEST_F(SubAccountResults, TreasuryTitlesAndOrdersReachTheTreasuryListeners) {
   // The parked list of A9 reaches the listeners with its account.
   m_Listener.lstHeard.clear();
   Broker(5, {"A1", "A9"});
-  m_Manager->RequeuePendingByBroker(5);
+  m_Manager->ParkedReplay().RequeuePendingByBroker(5);
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("titles A9"));
 }
