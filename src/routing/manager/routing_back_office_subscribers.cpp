@@ -1,7 +1,5 @@
 #include "routing/manager/routing_back_office_subscribers.h"
 
-#include <algorithm>
-
 #include "routing/manager/routing_subscriber_walk.h"
 
 namespace velmar {
@@ -12,26 +10,19 @@ using namespace subscriber_walk;
 }  // namespace
 
 void TRoutingBackOfficeSubscribers::AddBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable) {
-  if (std::ranges::find(m_lstBackOfficeSubscribers, a_Notifiable) == m_lstBackOfficeSubscribers.end())
-    m_lstBackOfficeSubscribers.push_back(a_Notifiable);
+  AddOnce(m_lstBackOfficeSubscribers, a_Notifiable);
 }
 
 void TRoutingBackOfficeSubscribers::RemoveBackOfficeSubscriber(IBackOfficeNotifiable* a_Notifiable) {
-  if (const auto found = std::ranges::find(m_lstBackOfficeSubscribers, a_Notifiable);
-      found != m_lstBackOfficeSubscribers.end())
-    m_lstBackOfficeSubscribers.erase(found);
+  RemoveOnce(m_lstBackOfficeSubscribers, a_Notifiable);
 }
 
 void TRoutingBackOfficeSubscribers::AddBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable) {
-  if (std::ranges::find(m_lstBackOfficeBrokerInfoSubscribers, a_Notifiable) ==
-      m_lstBackOfficeBrokerInfoSubscribers.end())
-    m_lstBackOfficeBrokerInfoSubscribers.push_back(a_Notifiable);
+  AddOnce(m_lstBackOfficeBrokerInfoSubscribers, a_Notifiable);
 }
 
 void TRoutingBackOfficeSubscribers::RemoveBackOfficeBrokerInfoSubscriber(IRoutingListener* a_Notifiable) {
-  if (const auto found = std::ranges::find(m_lstBackOfficeBrokerInfoSubscribers, a_Notifiable);
-      found != m_lstBackOfficeBrokerInfoSubscribers.end())
-    m_lstBackOfficeBrokerInfoSubscribers.erase(found);
+  RemoveOnce(m_lstBackOfficeBrokerInfoSubscribers, a_Notifiable);
 }
 
 void TRoutingBackOfficeSubscribers::NotifyBackOfficeMsgResult(TCorretora* Corretora,

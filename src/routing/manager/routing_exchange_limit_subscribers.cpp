@@ -1,7 +1,5 @@
 #include "routing/manager/routing_exchange_limit_subscribers.h"
 
-#include <algorithm>
-
 #include "routing/manager/routing_subscriber_walk.h"
 
 namespace velmar {
@@ -12,14 +10,11 @@ using namespace subscriber_walk;
 }  // namespace
 
 void TRoutingExchangeLimitSubscribers::AddExchangeLimitSubscriber(IRoutingListener* a_Notifiable) {
-  if (std::ranges::find(m_lstExchangeLimitSubscribers, a_Notifiable) == m_lstExchangeLimitSubscribers.end())
-    m_lstExchangeLimitSubscribers.push_back(a_Notifiable);
+  AddOnce(m_lstExchangeLimitSubscribers, a_Notifiable);
 }
 
 void TRoutingExchangeLimitSubscribers::RemoveExchangeLimitSubscriber(IRoutingListener* a_Notifiable) {
-  if (const auto found = std::ranges::find(m_lstExchangeLimitSubscribers, a_Notifiable);
-      found != m_lstExchangeLimitSubscribers.end())
-    m_lstExchangeLimitSubscribers.erase(found);
+  RemoveOnce(m_lstExchangeLimitSubscribers, a_Notifiable);
 }
 
 void TRoutingExchangeLimitSubscribers::NotifyLimitExchange(TCorretora* Corretora,

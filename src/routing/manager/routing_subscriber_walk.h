@@ -2,6 +2,7 @@
 // and one whose call throws is removed and reported while the walk goes on. Shared by the sources of the lists.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -34,6 +35,16 @@ constexpr TCallTiming Untimed() { return {}; }
 constexpr TCallTiming Timed(std::string_view text) { return {text}; }
 constexpr TCallTiming TimedAbove200(std::string_view text) {
   return {text, c_nVerySlowCallNs, false, PerformanceLogType::pltVelmar};
+}
+
+// Registration in a plain list: adding a listener twice leaves one entry; removing an absent one changes nothing.
+template <class Listener>
+void AddOnce(std::vector<Listener*>& list, Listener* listener) {
+  if (std::ranges::find(list, listener) == list.end()) list.push_back(listener);
+}
+template <class Listener>
+void RemoveOnce(std::vector<Listener*>& list, const Listener* listener) {
+  if (const auto found = std::ranges::find(list, listener); found != list.end()) list.erase(found);
 }
 
 template <class Listener>
