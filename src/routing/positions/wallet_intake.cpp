@@ -280,7 +280,7 @@ void TWalletIntake::UpdateFullPosition(std::vector<TWalletPosition*>& Touched, W
   }
   if (List.nWalletID != -1) {
     if (const auto found = m_Manager.Wallets().find(List.nWalletID); found != m_Manager.Wallets().end()) {
-      found->second->SetUpdatedFullPosition(true);
+      found->second->Flags().SetUpdatedFullPosition(true);
     }
   }
 }

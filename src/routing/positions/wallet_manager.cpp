@@ -169,7 +169,7 @@ TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromS
     return nullptr;
   }
   auto created = std::make_unique<TWalletPosition>(&m_Manager, Record, bFromServer);
-  const bool bOwn = created->FromThisLicense();
+  const bool bOwn = created->Flags().FromThisLicense();
   TWalletPosition* wallet =
       bOwn ? AddWalletToDictionary(std::move(created)) : AddWalletToMAMDictionary(std::move(created));
   ProcessPendingCopyUpdate(&Record);

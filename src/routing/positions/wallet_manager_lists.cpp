@@ -168,7 +168,7 @@ void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
       List.nBrokerID, List.strAccountID, List.strSubAccountID, List.lstWallets.size());
   // Every wallet of the broker, whatever its account, must be named again to stay.
   for (const auto& [id, wallet] : m_dctWallets) {
-    if (wallet->BrokerID() == List.nBrokerID) wallet->SetIsValid(false);
+    if (wallet->BrokerID() == List.nBrokerID) wallet->Flags().SetIsValid(false);
   }
   int nNew = 0, nUpdated = 0, nPending = 0;
   for (TNewWallet& record : List.lstWallets) {
@@ -176,7 +176,7 @@ void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
     TWalletPosition* wallet = found == m_dctWallets.end() ? nullptr : found->second.get();
     std::string_view strState = "NOT FOUND";
     if (wallet && record.bDelete) {
-      wallet->SetIsValid(false);
+      wallet->Flags().SetIsValid(false);
       strState = "REMOVED";
     } else if (wallet) {
       wallet->ClearHistoryTradesAll();
@@ -197,7 +197,7 @@ void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
   }
   std::vector<std::int64_t> invalid;
   for (const auto& [id, wallet] : m_dctWallets) {
-    if (wallet->IsValid()) continue;
+    if (wallet->Flags().IsValid()) continue;
     AppendLogRotOptional("TWalletManager.UpdateFullHistory : INVALID : WalletID={} WalletName={} WalletType={}",
                          wallet->WalletID(), wallet->WalletName(), ToString(wallet->WalletType()));
     invalid.push_back(id);
@@ -217,7 +217,8 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
       "TWalletManager.UpdateFullHistoryStrategy : Beginning updating wallets : Conta={} SubConta={} WalletCount={}",
       List.strAccountID, List.strSubAccountID, List.lstWallets.size());
   for (const auto& [id, wallet] : m_dctMAMWallets) {
-    if (static_cast<std::int32_t>(wallet->CopyFields().InstanceID()) == List.nInstanceID) wallet->SetIsValid(false);
+    if (static_cast<std::int32_t>(wallet->CopyFields().InstanceID()) == List.nInstanceID)
+      wallet->Flags().SetIsValid(false);
   }
   int nNew = 0, nUpdated = 0, nPending = 0;
   for (TNewWallet& record : List.lstWallets) {
@@ -234,7 +235,7 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
     } else if (wallet && !record.bDelete) {
       wallet->ClearHistoryTradesAll();
       wallet->UpdateFromFull(record, true);
-      if (m_dctWallets.contains(record.nWalletID) && !wallet->FromThisLicense()) {
+      if (m_dctWallets.contains(record.nWalletID) && !wallet->Flags().FromThisLicense()) {
         AppendLogRotOptional(
             "TWalletManager.UpdateFullHistoryStrategy : Carteira não é dessa licença, removendo da estrutura de "
             "carteiras e seletor de contas.");
@@ -253,7 +254,7 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
   if (!List.lstWallets.empty()) {
     std::vector<std::int64_t> invalid;
     for (const auto& [id, wallet] : m_dctMAMWallets) {
-      if (wallet->IsValid()) continue;
+      if (wallet->Flags().IsValid()) continue;
       AppendLogRotOptional(
           "TWalletManager.UpdateFullHistoryStrategy : INVALID : WalletID={} WalletName={} WalletType={}",
           wallet->WalletID(), wallet->WalletName(), ToString(wallet->WalletType()));
@@ -317,7 +318,7 @@ void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
     }
     AccDesc = wallet->GetAccDesc();
     ProcessOrder(AccDesc);
-    wallet->SetReceivedMsgID(std::exchange(m_nMsgIDWaitingToCreate, -1));
+    wallet->Flags().SetReceivedMsgID(std::exchange(m_nMsgIDWaitingToCreate, -1));
     strState = "NEW";
     wutType = TWalletUpdateType::wutCreated;
     bCreated = true;
@@ -385,9 +386,9 @@ void TWalletManager::ProcessPendingFullHistory() {
   for (auto entry = detached.rbegin(); entry != detached.rend(); ++entry) {
     if (std::unique_ptr<TWalletPosition> mam = RemoveWalletFromMAMDictionary(entry->nWalletID)) {
       // It moves: the other dictionary lets go of it as this one takes it.
-      AddWalletToDictionary(std::move(mam))->RcvdFromServer();
+      AddWalletToDictionary(std::move(mam))->Flags().RcvdFromServer();
     } else if (const auto own = m_dctWallets.find(entry->nWalletID); own != m_dctWallets.end()) {
-      own->second->RcvdFromServer();
+      own->second->Flags().RcvdFromServer();
     } else if (CreateNewWallet(*entry, true)) {
       ++nNew;
     } else {
@@ -448,8 +449,9 @@ void TWalletManager::ProcessWalletResult(WalletResultRec& Record) {
   const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccount, Record.strSubAccount, Record.nWalletID);
   if (Record.ResultCode == TMessageResultCode::mrcAccepted) {
     if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) {
-      wallet->SetReceivedMsgID(Record.nMessageID);
-      if (!Record.strWalletName.empty() && wallet->ExecutionStatus() != 2) wallet->SetWalletName(Record.strWalletName);
+      wallet->Flags().SetReceivedMsgID(Record.nMessageID);
+      if (!Record.strWalletName.empty() && wallet->Flags().ExecutionStatus() != 2)
+        wallet->SetWalletName(Record.strWalletName);
       TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet,
                                                          TWalletUpdateType::wutUpdated);
     } else {

@@ -40,22 +40,20 @@ bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
 
 TWalletPosition::TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWallet, bool bFromServer,
                                  TRotConfigManager* Settings)
-    : TRoteamentoBasicPosition(Roteamento, Settings),
-      m_nReceivedMsgID(PWallet.nMessageID),
-      m_bFirstAfterCreate(!bFromServer) {
+    : TRoteamentoBasicPosition(Roteamento, Settings), m_Flags(PWallet.nMessageID, !bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
   m_AssetID = PWallet.AssetID;
   m_itInterval = PWallet.itInterval;
   m_nOffset = PWallet.nOffset;
   m_strTitular = PWallet.strTitular;
-  m_bFromThisLicense = PWallet.bFromThisLicense;
-  m_wesStatus = 0;
-  m_bIsValid = true;
+  m_Flags.SetFromThisLicense(PWallet.bFromThisLicense);
+  m_Flags.SetExecutionStatus(0);
+  m_Flags.SetIsValid(true);
   EvaluateInitialStatus(PWallet.wsStatus);
   m_wsStatus = PWallet.wsStatus;
   LogDefinition("TWalletPosition.Create : nInstanceID=", true);
-  m_bUpdatedOpenPosition = bFromServer;
+  if (bFromServer) m_Flags.RcvdFromServer();
 }
 
 TWalletPosition::~TWalletPosition() {
@@ -140,7 +138,8 @@ bool TWalletPosition::IsWalletUpdateLight(const TNewWallet& PWallet) const {
                      PWallet.strStrategyName == m_strStrategyName && PWallet.wtWallet == m_wtWalletType &&
                      PWallet.nUserID == m_nUserID && PWallet.nBrokerID == m_nCorretora &&
                      PWallet.strAccountID == m_strAccount && PWallet.strSubAccountID == m_strSubAccount &&
-                     PWallet.wssStatus == m_CopyFields.CopyStatus() && PWallet.bFromThisLicense == m_bFromThisLicense;
+                     PWallet.wssStatus == m_CopyFields.CopyStatus() &&
+                     PWallet.bFromThisLicense == m_Flags.FromThisLicense();
   if (!bSame) return false;
   return !GetIsMAMWallet() || PWallet.strTitular.empty() || PWallet.strTitular == m_strTitular;
 }
@@ -154,7 +153,7 @@ TWalletUpdateType TWalletPosition::Update(const TNewWallet& PWallet, bool bCopy,
   TakeIdentity(PWallet);
   // An empty holder name never overwrites a known one.
   if (GetIsMAMWallet() && !PWallet.strTitular.empty()) m_strTitular = PWallet.strTitular;
-  m_bFromThisLicense = PWallet.bFromThisLicense;
+  m_Flags.SetFromThisLicense(PWallet.bFromThisLicense);
   ServerUpdateWalletStatus(PWallet.wsStatus);
   if (bCopy) {
     TakeCopyFields(PWallet);
@@ -164,19 +163,19 @@ TWalletUpdateType TWalletPosition::Update(const TNewWallet& PWallet, bool bCopy,
   m_AssetID = PWallet.AssetID;
   m_itInterval = PWallet.itInterval;
   m_nOffset = PWallet.nOffset;
-  m_wesStatus = 0;
-  m_bIsValid = true;
+  m_Flags.SetExecutionStatus(0);
+  m_Flags.SetIsValid(true);
   LogDefinition("TWalletPosition.Update : nInstanceID=", true);
   return bLight ? TWalletUpdateType::wutUpdatedLight : TWalletUpdateType::wutUpdated;
 }
 
 void TWalletPosition::UpdateFromFull(TNewWallet& PWallet, bool bCopy) {
-  if (m_bFirstAfterCreate) {
+  if (m_Flags.FirstAfterCreate()) {
     EvaluateInitialStatus(PWallet.wsStatus);
-    m_bFirstAfterCreate = false;
+    m_Flags.SetFirstAfterCreate(false);
   }
   Update(PWallet, bCopy, true);
-  RcvdFromServer();
+  m_Flags.RcvdFromServer();
 }
 
 // Descriptions.

@@ -28,6 +28,7 @@
 #include "routing/positions/roteamento_basic_position.h"
 #include "routing/positions/wallet_copy_fields.h"
 #include "routing/positions/wallet_copy_settings.h"
+#include "routing/positions/wallet_manager_flags.h"
 #include "routing/positions/wallet_reports.h"
 
 namespace velmar {
@@ -61,8 +62,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   bool IsWalletUpdateLight(const TNewWallet& PWallet) const;
   void EvaluateInitialStatus(TStrategyRunState& Status) const;
   void ServerUpdateWalletStatus(TStrategyRunState Status);
-  void RcvdFromServer() { m_bUpdatedOpenPosition = true; }
-  void SetUpdatedFullPosition(bool Value) { m_bHasUpdatedFullPosition = Value; }
 
   // The asset map: one wallet asset per position asset id, under hedge id 0.
   // Made on first use; null for an asset without a descriptor. The asset stays the wallet's.
@@ -161,22 +160,18 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::int32_t BrokerID() const { return m_nCorretora; }
   const std::string& Account() const { return m_strAccount; }
   const std::string& SubAccount() const { return m_strSubAccount; }
-  bool IsValid() const { return m_bIsValid; }
-  void SetIsValid(bool Value) { m_bIsValid = Value; }
-  bool UpdatedOpenPosition() const { return m_bUpdatedOpenPosition; }
-  std::int64_t ReceivedMsgID() const { return m_nReceivedMsgID; }
-  void SetReceivedMsgID(std::int64_t Value) { m_nReceivedMsgID = Value; }
   const TAssetIdentifier& AssetID() const { return m_AssetID; }
   void SetAssetID(const TAssetIdentifier& Value) { m_AssetID = Value; }
   std::uint8_t Interval() const { return m_itInterval; }
   std::int32_t Offset() const { return m_nOffset; }
   void SetOffset(std::int32_t Value) { m_nOffset = Value; }
-  std::uint8_t ExecutionStatus() const { return m_wesStatus; }
-  void SetExecutionStatus(std::uint8_t Value) { m_wesStatus = Value; }
   const std::string& Titular() const { return m_strTitular; }
   // What the wallet copies, or offers to those who copy it: instance, signal wallet, copy status and the offer.
   TWalletCopyFields& CopyFields() { return m_CopyFields; }
   const TWalletCopyFields& CopyFields() const { return m_CopyFields; }
+  // What the wallet manager keeps on the wallet as it lists and updates it.
+  TWalletManagerFlags& Flags() { return m_Flags; }
+  const TWalletManagerFlags& Flags() const { return m_Flags; }
   // How the wallet copies: its limits, margins, hours, multiplier, order strategies and spread.
   TWalletCopySettings& CopySettings() { return m_CopySettings; }
   const TWalletCopySettings& CopySettings() const { return m_CopySettings; }
@@ -184,12 +179,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   const TAssetClassLists* TypeAssets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
   const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
   const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
-  bool FromThisLicense() const { return m_bFromThisLicense; }
-  void SetFromThisLicense(bool Value) { m_bFromThisLicense = Value; }
-  bool SentStatusByStrategy() const { return m_bSentStatusByStrategy; }
-  void SetSentStatusByStrategy(bool Value) { m_bSentStatusByStrategy = Value; }
-  bool UpdatedFullPosition() const { return m_bHasUpdatedFullPosition; }
-  bool FirstAfterCreate() const { return m_bFirstAfterCreate; }
 
  private:
   // The key under which the map keeps an asset: its whole-lot ticker, then the id that carries a crypto balance.
@@ -228,21 +217,12 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::uint8_t m_itInterval = 0;
   std::int32_t m_nOffset = 0;
 
-  // Flags of the wallet manager.
-  std::uint8_t m_wesStatus = 0;
-  bool m_bIsValid = true;
-  bool m_bUpdatedOpenPosition = false;
-  std::int64_t m_nReceivedMsgID = -1;
-
+  TWalletManagerFlags m_Flags;
   TWalletReports m_Reports{*this};
   TWalletCopyFields m_CopyFields;
   TWalletCopySettings m_CopySettings;
 
-  bool m_bFirstAfterCreate = false;  // read from the file and not yet in a full list
-  bool m_bFromThisLicense = true;
-  bool m_bSentStatusByStrategy = false;
   std::map<std::string, TAssetPositionResume> m_dctPositionResume;  // by ticker
-  bool m_bHasUpdatedFullPosition = false;
 };
 
 // The wallet that an account description names, through the routing manager's wallet manager; null without one.

@@ -83,7 +83,7 @@ void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
   // The slot of the start-on-follow flag, which the wallet does not keep.
   Writer.Boolean(false);
   String(Writer, m_strTitular);
-  Writer.Boolean(m_bFromThisLicense);
+  Writer.Boolean(m_Flags.FromThisLicense());
   Writer.Boolean(m_CopySettings.MaxSpreadEnabled());
   Writer.Byte(Ord(m_CopySettings.TickSpreadType()));
   Writer.Int32(m_CopySettings.MaxSpreadValue());

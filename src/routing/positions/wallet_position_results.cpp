@@ -116,12 +116,12 @@ TRotResultType TWalletPosition::UpdateDailyPosition(const AccountTotalPositionRe
 }
 
 TRotResultType TWalletPosition::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
-  m_bUpdatedOpenPosition = true;
+  m_Flags.RcvdFromServer();
   m_bNeedUpdate = true;
   if (IsReplayExchange(PPosition.AssetID.nBolsa) && !HasActiveReplay(PPosition.AssetID)) return TRotResultType::rrFail;
   TRoteamentoWalletAsset* asset = GetAsset(PPosition.AssetID);
   if (!asset || !asset->UpdateOpenPosition(PPosition)) return TRotResultType::rrFail;
-  m_bHasUpdatedFullPosition = true;
+  m_Flags.SetUpdatedFullPosition(true);
   return TRotResultType::rrSucess;
 }
 

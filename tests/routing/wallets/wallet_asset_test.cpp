@@ -601,7 +601,7 @@ TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
 TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOneWasOpen) {
   TWalletPosition& wallet = Wallet();
   ASSERT_EQ(wallet.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 20)), TRotResultType::rrSucess);
-  EXPECT_TRUE(wallet.UpdatedFullPosition());
+  EXPECT_TRUE(wallet.Flags().UpdatedFullPosition());
   EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEndAll));
   EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionReplayEnd));
   EXPECT_TRUE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEnd));

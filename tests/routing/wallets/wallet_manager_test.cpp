@@ -349,12 +349,12 @@ TEST_F(WalletManagerTest, AnAcceptedCreationGivesItsMessageIdToTheNextWalletOnly
   Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(1)));
   Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(2)));
   ASSERT_TRUE(Own(1) && Own(2));
-  EXPECT_EQ(Wallets().Wallets().at(1)->ReceivedMsgID(), 4711);
-  EXPECT_EQ(Wallets().Wallets().at(2)->ReceivedMsgID(), -1);
+  EXPECT_EQ(Wallets().Wallets().at(1)->Flags().ReceivedMsgID(), 4711);
+  EXPECT_EQ(Wallets().Wallets().at(2)->Flags().ReceivedMsgID(), -1);
 
   accepted.nMessageID = 4712;
   Post(TMessage(WM_WALLET_MESSAGE_RETURN, accepted));
-  EXPECT_EQ(Wallets().Wallets().at(1)->ReceivedMsgID(), 4712);
+  EXPECT_EQ(Wallets().Wallets().at(1)->Flags().ReceivedMsgID(), 4712);
   ASSERT_EQ(m_Journal.lstDefinitions.size(), 3U);
   EXPECT_EQ(m_Journal.lstDefinitions.back().wutType, TWalletUpdateType::wutUpdated);
 }
@@ -362,7 +362,7 @@ TEST_F(WalletManagerTest, AnAcceptedCreationGivesItsMessageIdToTheNextWalletOnly
 TEST_F(WalletManagerTest, AnAcceptedResultRenamesAWalletNotBeingEditedAndARefusalNamesNoWallet) {
   Wallets().CreateNewWallet(*std::make_unique<TNewWallet>(Wallet(1)), true);
   Wallets().CreateNewWallet(*std::make_unique<TNewWallet>(Wallet(2)), true);
-  Wallets().Wallets().at(2)->SetExecutionStatus(2);
+  Wallets().Wallets().at(2)->Flags().SetExecutionStatus(2);
   WalletResultRec accepted;
   accepted.nMessageID = 30;
   accepted.strWalletName = "renamed";
@@ -373,7 +373,7 @@ TEST_F(WalletManagerTest, AnAcceptedResultRenamesAWalletNotBeingEditedAndARefusa
   }
   EXPECT_EQ(Wallets().Wallets().at(1)->WalletName(), "renamed");
   EXPECT_EQ(Wallets().Wallets().at(2)->WalletName(), "W2");
-  EXPECT_EQ(Wallets().Wallets().at(2)->ReceivedMsgID(), 30);
+  EXPECT_EQ(Wallets().Wallets().at(2)->Flags().ReceivedMsgID(), 30);
   accepted.nWalletID = 1;
   accepted.strWalletName.clear();
   Post(TMessage(WM_WALLET_MESSAGE_RETURN, accepted));
@@ -391,7 +391,7 @@ TEST_F(WalletManagerTest, AnAcceptedResultRenamesAWalletNotBeingEditedAndARefusa
   // A refusal leaves no message id for the next wallet.
   Post(TMessage(WM_WALLET_HISTORY_UPDATE, Wallet(9)));
   ASSERT_TRUE(Own(9));
-  EXPECT_EQ(Wallets().Wallets().at(9)->ReceivedMsgID(), -1);
+  EXPECT_EQ(Wallets().Wallets().at(9)->Flags().ReceivedMsgID(), -1);
 }
 
 TEST_F(WalletManagerTest, ARemovedWalletIsAnnouncedWithItsDescriptionAlone) {
@@ -783,14 +783,14 @@ TEST(WalletOrdersTest, AFullListClearsEachNamedWalletOnceAndKeepsTheRecordsOfMis
 
     // A list of one wallet marks that wallet as full; one for no wallet marks none.
     for (const std::int64_t nListWallet : {-1, 9}) {
-      wallets.Wallets().at(9)->SetUpdatedFullPosition(false);  // its open record above set it
+      wallets.Wallets().at(9)->Flags().SetUpdatedFullPosition(false);  // its open record above set it
       WalletHistoryListRec dailyOnly;
       dailyOnly.nWalletID = nListWallet;
       dailyOnly.ResultType = TKrovanResultType::hrtPositionEnd;
       dailyOnly.lstDaily = {daily(9, "VALE3")};
       wallets.Intake().SafeAddWalletPositionFull(std::move(dailyOnly));
       PumpMessages();
-      EXPECT_EQ(wallets.Wallets().at(9)->UpdatedFullPosition(), nListWallet == 9);
+      EXPECT_EQ(wallets.Wallets().at(9)->Flags().UpdatedFullPosition(), nListWallet == 9);
     }
     wallets.RemoveWalletSubscriber(&journal);
   }

@@ -290,13 +290,13 @@ TEST_F(WalletDefinition, AnEmptyHolderNameNeverOverwritesTheKnownOneOfAMultiAcco
 TEST_F(WalletDefinition, AWalletFromTheFileEvaluatesItsStatusOnItsFirstFullUpdateOnly) {
   TNewWallet record = WalletRecord(5, wtRobot);
   TWalletPosition wallet(nullptr, record, false);
-  EXPECT_TRUE(wallet.FirstAfterCreate());
-  EXPECT_FALSE(wallet.UpdatedOpenPosition());
+  EXPECT_TRUE(wallet.Flags().FirstAfterCreate());
+  EXPECT_FALSE(wallet.Flags().UpdatedOpenPosition());
   record.wsStatus = TStrategyRunState::wsRunning;
   wallet.UpdateFromFull(record, false);
   EXPECT_EQ(wallet.Status(), TStrategyRunState::wsStopped);
-  EXPECT_FALSE(wallet.FirstAfterCreate());
-  EXPECT_TRUE(wallet.UpdatedOpenPosition());
+  EXPECT_FALSE(wallet.Flags().FirstAfterCreate());
+  EXPECT_TRUE(wallet.Flags().UpdatedOpenPosition());
   record.wsStatus = TStrategyRunState::wsRunning;
   wallet.UpdateFromFull(record, false);
   EXPECT_EQ(wallet.Status(), TStrategyRunState::wsRunning);
