@@ -898,4 +898,49 @@ struct OrderHistoryRequest {
   }
 };
 
+// The server's answer to a login: the result, a text for the user, the brokers the login may use and, when the
+// message holds them, the copy-trade instances it may follow.
+struct AuthResult {
+  std::uint8_t nResult = 0;
+  std::string strMessage;
+  std::vector<std::int32_t> lstBrokers;
+  std::optional<std::vector<std::int64_t>> lstCopyInstances;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(nResult).Text16(strMessage).U16(static_cast<std::uint16_t>(lstBrokers.size()));
+    for (const auto nBroker : lstBrokers) fields.I32(nBroker);
+    if (lstCopyInstances) {
+      fields.U16(static_cast<std::uint16_t>(lstCopyInstances->size()));
+      for (const auto nInstance : *lstCopyInstances) fields.I64(nInstance);
+    }
+    return Frame(TFromServer::AuthResult, fields);
+  }
+};
+
+// The client's login: the format, the library's version, the language, the routing service, the hard-login flag and
+// the login type, then the texts (the login and its password or token, or a single-sign-on token alone), the platform
+// and the process id.
+struct Login {
+  std::uint8_t nLoginType = 0;
+  std::vector<std::string> lstTexts = {"ana@x.com", "pw"};
+  std::uint32_t nProcessID = 0;
+  bool bHardLogin = false;
+  std::uint8_t nPlatform = 0;
+
+  TBytes Bytes() const {
+    constexpr std::uint8_t c_nFormat = 42;
+    constexpr std::uint8_t c_nLanguage = 1;
+    constexpr std::uint8_t c_nRoutingService = 19;
+    auto fields = TFields()
+                      .U8(c_nFormat)
+                      .Raw(sandbox::FromHex("01 00 00 01"))
+                      .U8(c_nLanguage)
+                      .U8(c_nRoutingService)
+                      .U8(bHardLogin)
+                      .U8(nLoginType);
+    for (const auto& text : lstTexts) fields.Text16(text);
+    return Frame(TToServer::Login, fields.U8(nPlatform).U32(nProcessID));
+  }
+};
+
 }  // namespace velmar::test::krovan

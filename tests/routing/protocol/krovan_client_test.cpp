@@ -76,18 +76,9 @@ class KrovanClient : public TKrovanFixture {
 TEST_F(KrovanClient, LogsInAndPassesOnTheGrants) {
   auto peer = Connect();
   peer.Expect(sandbox::FromHex("02 17 07 00 00 01 03"));
-  peer.Expect(Frame(TToServer::Login, TFields()
-                                          .U8(42)
-                                          .Raw(sandbox::FromHex("01 00 00 01"))
-                                          .U8(1)
-                                          .U8(19)
-                                          .U8(0)
-                                          .U8(0)
-                                          .Text16("ana@x.com")
-                                          .Text16("pw")
-                                          .U8(0)
-                                          .U32(CurrentProcessId())));
-  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("ok").U16(2).I32(12).I32(32006).U16(1).I64(5)));
+  peer.Expect(Login{.nProcessID = CurrentProcessId()}.Bytes());
+  peer.Send(AuthResult{.strMessage = "ok", .lstBrokers = {12, 32006}, .lstCopyInstances = std::vector<std::int64_t>{5}}
+                .Bytes());
 
   ASSERT_TRUE(LoginManagerHears<ConnectionStateRec>(
       [](auto& state) { return state.csState == TConnectionState::csConnectedLogged; }));
@@ -101,17 +92,10 @@ TEST_F(KrovanClient, LogsInAndPassesOnTheGrants) {
 }
 
 // The login frame, as far as the credentials differ.
-TBytes LoginFrame(TLoginType type, const TFields& credentials) {
-  return Frame(TToServer::Login, TFields()
-                                     .U8(42)
-                                     .Raw(sandbox::FromHex("01 00 00 01"))
-                                     .U8(1)
-                                     .U8(19)
-                                     .U8(0)
-                                     .U8(Ord(type))
-                                     .Append(credentials)
-                                     .U8(0)
-                                     .U32(CurrentProcessId()));
+TBytes LoginFrame(TLoginType type, std::vector<std::string> lstTexts) {
+  return Login{
+      .nLoginType = static_cast<std::uint8_t>(type), .lstTexts = std::move(lstTexts), .nProcessID = CurrentProcessId()}
+      .Bytes();
 }
 
 TEST_F(KrovanClient, LogsInOnlyWithCredentialsThatItCanSend) {
@@ -133,7 +117,7 @@ TEST_F(KrovanClient, LogsInOnlyWithCredentialsThatItCanSend) {
   {
     auto peer = Connect({.LoginType = TLoginType::nltSSOToken, .strTokenSSO = TEncryptedString("sso")});
     peer.Expect(preLogin);
-    peer.Expect(LoginFrame(TLoginType::nltSSOToken, TFields().Text16("sso")));
+    peer.Expect(LoginFrame(TLoginType::nltSSOToken, {"sso"}));
     sentIDs(peer);
   }
   {
@@ -142,7 +126,7 @@ TEST_F(KrovanClient, LogsInOnlyWithCredentialsThatItCanSend) {
                          .HashedPassword = TEncryptedString("pw"),
                          .SocialToken = TEncryptedString("tk")});
     peer.Expect(preLogin);
-    peer.Expect(LoginFrame(TLoginType::nltAppleToken, TFields().Text16("ana@x.com").Text16("tk")));
+    peer.Expect(LoginFrame(TLoginType::nltAppleToken, {"ana@x.com", "tk"}));
     sentIDs(peer);
   }
   // Nothing to log in with, or a token that has expired: not logged in, and not even the pre-login goes.
@@ -182,7 +166,7 @@ TEST_F(KrovanClient, LogsInOnlyWithCredentialsThatItCanSend) {
 TEST_F(KrovanClient, ReportsARefusedLogin) {
   auto peer = Connect();
   peer.SkipTo(Code(TToServer::Login));
-  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(12).Text16("expired").U16(0)));
+  peer.Send(AuthResult{.nResult = 12, .strMessage = "expired"}.Bytes());
   EXPECT_TRUE(LoginManagerHears<TLoginResultState>([](auto& state) {
     return state.actResult == TLoginResultCode::actExpiredPass && state.strActMsg == "expired" && state.bHardLogout;
   }));
@@ -198,7 +182,7 @@ TEST_F(KrovanClient, WaitsForANewTokenAfterAWrongOne) {
   for (const std::uint8_t nResult : {19, 24}) {
     auto peer = Connect();
     peer.SkipTo(Code(TToServer::Login));
-    peer.Send(Frame(TFromServer::AuthResult, TFields().U8(nResult).Text16("token").U16(0)));
+    peer.Send(AuthResult{.nResult = nResult, .strMessage = "token"}.Bytes());
     EXPECT_TRUE(LoginManagerHears<ConnectionStateRec>([](auto& state) {
       return state.csState == TConnectionState::csConnectedWaiting;
     })) << int{nResult};
@@ -295,7 +279,7 @@ TEST_F(KrovanClient, SaysWhatItCouldNotSendBeforeTheLoginAndSendsTheQueuedHistor
     EXPECT_EQ(m_Log.Count(line), 1) << line;
   }
 
-  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+  peer.Send(AuthResult{}.Bytes());
   peer.Expect(BrokerRequest(TRequest::TradeHistory, 1, TFields().Text8("1").Double(100).Zeros(8).I32(7)));
   ExpectSilence(peer);
 }
@@ -351,7 +335,7 @@ TEST_F(KrovanClient, RefusesOrdersThatItCannotSend) {
   Settle(m_Client->ThreadID());
   EXPECT_EQ(m_Manager.TakePosted<RequestPerformance>(WM_PERFORMANCE_REQUEST_FAILED).size(), 1U);
 
-  Receive(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+  Receive(AuthResult{}.Bytes());
   for (const auto& [field, length] :
        {std::pair(&KrovanNewOrderRec::strMEMO, 256), {&KrovanNewOrderRec::strSubAccountID, 4000}}) {
     KrovanNewOrderRec order = Order(2);
@@ -413,7 +397,7 @@ TEST_F(KrovanClient, GivesEachOrderRequestItsResultAtOnce) {
   constexpr std::string_view c_strNotLogged = "We are not logged on the server.";
   expectResults(mrcNotConnectedServer, {c_strNotLogged, c_strNotLogged, c_strNotLogged});
 
-  Receive(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+  Receive(AuthResult{}.Bytes());
   sendAll();
   expectResults(mrcSentToKrovanProxy, {"Sending order to KrovanProxy", "Sending modification to KrovanProxy",
                                        "Sending cancel to KrovanProxy"});
@@ -631,7 +615,7 @@ TEST_F(KrovanClientHistoryDrop, ADownloadOfTheNextConnectionHasItsWholeTimeOut) 
         auto next = m_Server.Accept();
         next.Ignore({Code(TToServer::ImAlive), Code(TToServer::AckRequest)});
         next.SkipTo(Code(TToServer::Login));
-        next.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+        next.Send(AuthResult{}.Bytes());
         EXPECT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
         return next;
       },
@@ -781,7 +765,7 @@ TEST_F(KrovanClient, SendsNoSecondLoginWhileTheFirstIsUnanswered) {
   peer.SkipTo(Code(TToServer::Login));
   RunOn(m_Client->ThreadID(), [&] { m_Client->Protocol().DoLogIn("test"); });
   EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.DoLogIn: [Error] Waiting for LoginResult"));
-  peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+  peer.Send(AuthResult{}.Bytes());
   ASSERT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
   ExpectSilence(peer);
 }
