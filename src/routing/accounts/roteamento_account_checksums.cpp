@@ -27,10 +27,10 @@ constexpr auto c_stTradeChecksumError = TVelmarStatisticType::stKrovanTradesChec
 // that is up: the server answers each order that reaches it, and this one may still be on its way there, behind
 // others in the routing client's queue, when the server sums the day.
 bool IsNeverTaken(const TRoteamentoOrder& order) {
-  return order.Status() == TOrderStatus::bstOrderNotCreated || order.AwaitsAnswerOfLostConnection();
+  return order.Status() == TOrderStatus::bstOrderNotCreated || order.Events().AwaitsAnswerOfLostConnection();
 }
 
-bool IsOnItsWay(const TRoteamentoOrder& order) { return order.AwaitsFirstAnswer() && !IsNeverTaken(order); }
+bool IsOnItsWay(const TRoteamentoOrder& order) { return order.Events().AwaitsFirstAnswer() && !IsNeverTaken(order); }
 
 // Both ends included, to the millisecond.
 bool WithinInterval(TDateTime moment, TDateTime start, TDateTime end) {
@@ -94,7 +94,7 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
 
 std::uint32_t TRoteamentoAccount::ConfirmedChecksum() const {
   std::uint32_t sum = m_nChecksum;
-  for (const auto& order : m_lstOrdersToday) sum += order->ConfirmedChecksum() - order->Checksum();
+  for (const auto& order : m_lstOrdersToday) sum += order->Events().ConfirmedChecksum() - order->Checksum();
   return sum;
 }
 
@@ -121,7 +121,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
     RemovePendingCancelOrder(order.get());
     // Nothing may keep pointing at the order once it is freed.
     ForgetWaitingToCancel(order.get());
-    order->UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
+    order->Events().UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
     if (m_Roteamento) m_Roteamento->RefreshOrderStatus(m_Corretora, this, order.get());
     if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(order->AssetID())) {
@@ -283,7 +283,7 @@ void TRoteamentoAccount::ClearRequests() {
   TRoteamentoBasicAccount::ClearRequests();
   // The requests are cleared when the routing connection goes and when it comes back: a cancel or change still out
   // went with the old connection, and the next day's history tells whether the server had it.
-  for (const auto& order : m_lstOrdersToday) order->MarkRequestOfLostConnection();
+  for (const auto& order : m_lstOrdersToday) order->Events().MarkRequestOfLostConnection();
   std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
   m_GuessedDayRequest.reset();
   m_lstWaitingToCancelOrders.reset();

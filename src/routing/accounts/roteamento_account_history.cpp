@@ -146,7 +146,7 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
     if (index < 0) {
       AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
                            report.strClOrdID);
-    } else if (m_lstOrdersToday[index]->AwaitsFirstAnswer() ||
+    } else if (m_lstOrdersToday[index]->Events().AwaitsFirstAnswer() ||
                CompareDateTime(report.dtLastUpdate, m_lstOrdersToday[index]->LastUpdate()) > 0) {
       // A report of the same day counts too, as long as it is later than what the rebuilt order shows. Any report of
       // an order that the rebuild kept while it awaited its first answer is that answer: the local time of its
@@ -172,7 +172,7 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
 // server cannot get it twice; the checksum asked next finds any order that the server did change.
 void TRoteamentoAccount::EndRequestsOfLostConnection() {
   for (const auto& order : m_lstOrdersToday) {
-    if (!order->TakeRequestOfLostConnection() || !m_Roteamento) continue;
+    if (!order->Events().TakeRequestOfLostConnection() || !m_Roteamento) continue;
     AppendLogRoteamento(
         "TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={}",
         m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(), order->VelmarID());
@@ -223,7 +223,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       const std::uint32_t before = order->Checksum();
       const std::string termsBefore = order->ChecksumTerms();
       oldBrokerage = order->BrokerageUnits();
-      order->UpdateOrder(report);
+      order->Events().UpdateOrder(report);
       RepositionOrder(m_lstOrdersToday, index);
       m_nChecksum += order->Checksum() - before;
       VerifyWaitingToCancel(report);
@@ -273,7 +273,7 @@ TRoteamentoOrder& TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int3
   TRoteamentoOrder* order = nullptr;
   if (nIndex >= 0) {
     order = List[nIndex].get();
-    order->UpdateOrder(Report);
+    order->Events().UpdateOrder(Report);
   } else {
     order = List.emplace_back(std::make_unique<TRoteamentoOrder>(this, &Report)).get();
     nIndex = static_cast<std::int32_t>(List.size()) - 1;

@@ -92,9 +92,9 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   Order = order;
   const std::uint32_t before = order->Checksum();
   const Currency oldBrokerage = order->BrokerageUnits();
-  order->NewMessageResult(MessageResult);
+  order->Events().NewMessageResult(MessageResult);
   RepositionOrder(*list, index);
-  if (TRoteamentoOrder::IsRejectingResult(MessageResult.ResultCode)) {
+  if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, GetCorretoraName(), OriginAndType(*order));
     UpdatePositions(*order, oldBrokerage);
     RemovePendingCancelOrder(order);
@@ -149,7 +149,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
     std::string termsBefore = std::exchange(t_strTermsBefore, {}), termsAfter = std::exchange(t_strTermsAfter, {});
     order->ChecksumTermsTo(termsBefore);
     oldBrokerage = order->BrokerageUnits();
-    order->UpdateOrder(KrovanOrder);
+    order->Events().UpdateOrder(KrovanOrder);
     RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
     order->ChecksumTermsTo(termsAfter);
@@ -183,7 +183,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
 
 void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order,
                                            std::string_view strWord) {
-  const bool finalStatus = TRoteamentoOrder::IsFinalStatus(KrovanOrder.Status);
+  const bool finalStatus = TOrderEvents::IsFinalStatus(KrovanOrder.Status);
   if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && KrovanOrder.ExecType == c_nExecRequestRejected) {
     AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
                    KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.Origin()),

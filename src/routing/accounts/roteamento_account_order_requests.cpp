@@ -114,7 +114,7 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
     const std::uint32_t before = order->Checksum();
     order->SetLastUserOrigin(Origin);
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
-    order->AddCancel(nMessageID);
+    order->Events().AddCancel(nMessageID);
     UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->Checksum() - before;
     return true;
@@ -143,8 +143,8 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Reque
   if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->Checksum();
     order->SetLastUserOrigin(Request.ostOrderSource);
-    order->AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice, Request.dNewStopPrice,
-                          Request.dtNewDate);
+    order->Events().AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice,
+                                   Request.dNewStopPrice, Request.dtNewDate);
     UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->Checksum() - before;
     return order;

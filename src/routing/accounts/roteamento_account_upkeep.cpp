@@ -159,7 +159,7 @@ void TRoteamentoAccount::DateChanged() {
 }
 
 TRoteamentoAccount::TOrderList TRoteamentoAccount::TakeOrdersAwaitingFirstAnswer() {
-  return m_lstOrdersToday.TakeIf([](const TRoteamentoOrder& order) { return order.AwaitsFirstAnswer(); });
+  return m_lstOrdersToday.TakeIf([](const TRoteamentoOrder& order) { return order.Events().AwaitsFirstAnswer(); });
 }
 
 void TRoteamentoAccount::ReinstateOrders(TOrderList& Orders) {

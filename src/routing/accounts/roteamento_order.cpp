@@ -84,7 +84,6 @@ void TRoteamentoOrder::LockData() { OrderDataLock().lock(); }
 void TRoteamentoOrder::UnlockData() { OrderDataLock().unlock(); }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
-  m_nClockLastStatus = GetNanoTickCount();
   m_dtLastQueueEvent = GetServerDateTime();
   ++s_nLiveOrders;
   SelectChecksumMethod();
@@ -98,7 +97,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* 
     if (IsGarbageBrokerage(KrovanOrder->curBrokerage)) KrovanOrder->curBrokerage = {};
   }
   m_nHedgeID = KrovanOrder->nHedgeID;
-  UpdateOrder(*KrovanOrder);
+  m_Events.UpdateOrder(*KrovanOrder);
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderTerms& Terms)
@@ -128,7 +127,6 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
       m_nWalletID(Terms.nWalletID) {
   SelectChecksumMethod();
   m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
-  m_nClockLastStatus = GetNanoTickCount();
   m_strMessage = OrderText("Creation");
   m_dtCreationDate = GetServerDateTime();
   m_dtLastUpdate = m_dtCreationDate;
@@ -237,7 +235,7 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
   report->nLeavesQtd = m_nLeavesQtd;
   report->nCumQtd = m_nTradedQtd;
   report->sAvgPrice = m_sAvgPrice;
-  report->Status = m_Status;
+  report->Status = Status();
   report->dtCreationDate = m_dtCreationDate;
   report->dtLastUpdate = m_dtLastUpdate;
   report->dtCloseDate = m_dtCloseDate;
@@ -302,8 +300,8 @@ bool TRoteamentoOrder::IsFinancial() const {
 }
 
 bool TRoteamentoOrder::IsEncilhado() const {
-  return m_cstDumbarSource == TDumbarSourceType::cstContra && !IsFinalStatus(m_Status) &&
-         !c_TravellingStatuses.Contains(m_Status);
+  return m_cstDumbarSource == TDumbarSourceType::cstContra && !TOrderEvents::IsFinalStatus(Status()) &&
+         !c_TravellingStatuses.Contains(Status());
 }
 
 TAccountDescription TRoteamentoOrder::AccDesc() const {
@@ -336,7 +334,7 @@ std::string TRoteamentoOrder::ToString() const {
       "StrategyID={} LastEventID={} Status={} Tipo={} Lado={} TipoStop={} Price={} StopPrice={} Qtd={} TradedQtd={} "
       "MaxFloor={} Brokerage={} Validade={} DataValidade={} Origin={} ExecType={} DumbarSource={}",
       Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_AssetID.ToString(), m_strClOrdID, m_nMessageID,
-      m_nVelmarID, m_nTaskID, m_nStrategyID, m_nLastEventID, velmar::ToString(m_Status), velmar::ToString(m_TipoOrdem),
+      m_nVelmarID, m_nTaskID, m_nStrategyID, m_nLastEventID, velmar::ToString(Status()), velmar::ToString(m_TipoOrdem),
       velmar::ToString(m_Side), StopTypeToString(m_TipoStop), FormatFloat("#,##0.0000", m_dPrice),
       FloatToStr(m_dStopPrice), m_nQtd, m_nTradedQtd, m_nMaxFloor, FormatFloat("0.00", m_curBrokerage.ToExtended()),
       ValidityToString(m_Validade), DateToStr(m_dtValidityDate), OrderOriginToString(m_ostOrigin),
@@ -347,7 +345,7 @@ std::string TRoteamentoOrder::ToStringShort() const {
   return fmt::format(
       "Corretora={} Conta={} SubConta={} nWalletID={} ClOrdID={} VelmarID={} Status={} Tipo={} Lado={} Origin={} "
       "ExecType={} DumbarSource={}",
-      Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_strClOrdID, m_nVelmarID, velmar::ToString(m_Status),
+      Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_strClOrdID, m_nVelmarID, velmar::ToString(Status()),
       velmar::ToString(m_TipoOrdem), velmar::ToString(m_Side), OrderOriginToString(m_ostOrigin),
       ExecTypeToString(m_ExecType), velmar::ToString(m_cstDumbarSource));
 }

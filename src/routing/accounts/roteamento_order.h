@@ -21,6 +21,7 @@
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/accounts/order_events.h"
 
 namespace velmar {
 
@@ -114,44 +115,14 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // Returns the bytes consumed: 3 for an empty block.
   std::size_t FromStreamExecution(const std::uint8_t* Buffer, std::size_t BufferLength);
 
-  // Status and transitions.
-  TOrderStatus Status() const { return m_Status; }
-  // A new order that the server has not answered yet: it may still be taken, or may have been lost on its way. A
-  // cancel or change also puts an order in ClientCreated, but that order already carries the server's client order id.
-  bool AwaitsFirstAnswer() const { return m_Status == TOrderStatus::bstClientCreated && m_strClOrdID.empty(); }
-  void SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log);
+  // Status and the events that change it.
+  TOrderEvents& Events() { return m_Events; }
+  const TOrderEvents& Events() const { return m_Events; }
+  TOrderStatus Status() const { return m_Events.Status(); }
   bool IsOrderActive() const;
-  // The report stays the caller's; its hedge id and brokerage may be reset by the garbage rule.
-  void UpdateOrder(KrovanOrderRec& KrovanOrder);
-  void NewMessageResult(const KrovanMessageResultRec& MessageResult);
-  bool AddCancel(std::int64_t nMessageID);
-  bool AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, std::int64_t NewMaxFloor, double NewPrice,
-                      double NewStopPrice, TDateTime NewDate);
-  void UpdateOrderStatus(TOrderStatus Status);
-  bool SaveLastCopy();
-  bool UndoLastChange();
-  // A cancel or change still without its report when the routing connection went: the server may never have had it.
-  // The mark goes with the kept copy, so a request made later is not taken for one that went with the connection.
-  // A new order without its first answer is marked the same way.
-  void MarkRequestOfLostConnection() {
-    m_bRequestOfLostConnection = m_LastCopy != nullptr;
-    m_bFirstRequestOfLostConnection = m_bFirstRequestOfLostConnection || AwaitsFirstAnswer();
-  }
-  // True once for such a request, which is then no longer marked.
-  bool TakeRequestOfLostConnection() { return std::exchange(m_bRequestOfLostConnection, false) && m_LastCopy; }
-  // A new order that went with a lost connection and has had no answer since: a server's sum that lacks it tells that
-  // the server never had it. One on the connection that is up may only not have reached the server yet.
-  bool AwaitsAnswerOfLostConnection() const { return AwaitsFirstAnswer() && m_bFirstRequestOfLostConnection; }
-  static bool IsFinalStatus(TOrderStatus Status);
-  static bool IsRejectingResult(TMessageResultCode Code);
-  static bool EndsPendingChange(std::uint8_t ExecType);
-  static std::string StatusOwnerToString(TOrderStatus Status);
 
   // Checksum.
   std::uint32_t Checksum() const { return m_nChecksum; }
-  // What the server sums for the order: while a cancel or change of it awaits its report, the order as it was before
-  // that request, since the server has not heard of it yet or has not answered.
-  std::uint32_t ConfirmedChecksum() const { return m_LastCopy ? m_nConfirmedChecksum : m_nChecksum; }
   void RefreshChecksum();
   // The terms that the checksum sums, as bytes. A sum can stay the same when terms change, so whether a report
   // changed the order is told by these.
@@ -253,7 +224,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double TotalValue() const { return m_dTotalValue; }
   double TotalTradedValue() const { return m_dTotalTradedValue; }
   double TotalLeaveValue() const { return m_dTotalLeaveValue; }
-  bool NewTrade() const { return m_bNewTrade; }
   double StopPrice() const { return m_dStopPrice; }
   double StopLossPrice() const { return m_dStopLossPrice; }
   double LossPrice() const { return m_dLossPrice; }
@@ -270,15 +240,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool QueueChanged() const { return m_bQueueChanged; }
   TDateTime LastUpdate() const { return m_dtLastUpdate; }
   TDateTime CloseDate() const { return m_dtCloseDate; }
-  double ChangingPrice() const { return m_dChangingPrice; }
-  double ChangingStopPrice() const { return m_dChangingStopPrice; }
-  std::int64_t ChangingQtd() const { return m_nChangingQtd; }
   Currency BrokerageUnits() const { return m_curBrokerage; }
   const std::vector<BrokerOrderTradeRec>* ExecutionList() const { return m_lstExecution.get(); }
-  const KrovanOrderRec* LastCopy() const { return m_LastCopy.get(); }
-  std::int64_t ClockLastStatus() const { return m_nClockLastStatus; }
   const std::string& Message() const { return m_strMessage; }
-  TMessageResultCode MessageResult() const { return m_MessageResult; }
   std::uint8_t ExecType() const { return m_ExecType; }
   TOrderOrigin Origin() const { return m_ostOrigin; }
   TOrderOrigin FirstOrigin() const { return m_ostFirstOrigin; }
@@ -287,7 +251,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TOrderClosingType Closing() const { return m_octClosing; }
   // Position actions: how a zero or reverse order closes the position.
   void SetClosing(TOrderClosingType Value) { m_octClosing = Value; }
-  std::int32_t LogCount() const { return m_nLogCount; }
 
   // Read and written by the account and the manager.
   const TAssetIdentifier& CancelingAssetID() const { return m_CancelingAssetID; }
@@ -301,8 +264,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // The account's order requests record the origin of the user's last action on the order.
   void SetLastUserOrigin(TOrderOrigin Value) { m_ostLastUserOrigin = Value; }
 
- private:
-  friend class TOrderList;
   // Around a change of the order's ids, last update or close date, the list that holds it is told, so that its index
   // follows; only the outermost of nested changes tells it.
   class TListChange {
@@ -316,6 +277,26 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
     TRoteamentoOrder& m_Order;
     TOrderList* m_pList;
   };
+
+  // The steps of an event that write the order's own fields; its events call them, in their order.
+  // A report's event id; the executions of the last report go.
+  void TakeReportEvent(const KrovanOrderRec& report);
+  // Ids, message id, own id and brokerage; the report's garbage hedge id and brokerage are reset first.
+  void TakeReportIdentity(KrovanOrderRec& report);
+  void TakeReportTerms(const KrovanOrderRec& report);
+  void TakeReportQuantities(const KrovanOrderRec& report);
+  void TakeReportDetails(const KrovanOrderRec& report);
+  void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
+  void TakeExecutions(const KrovanOrderRec& report);
+  double PriceEpsilon() const;
+  void SetMessage(const std::string& strMessage);
+  void SetMessageID(std::int64_t Value) { m_nMessageID = Value; }
+  void SetExecType(std::uint8_t Value) { m_ExecType = Value; }
+  void SetPrevTradedQtd(std::int64_t Value) { m_nPrevTradedQtd = Value; }
+  void SetCloseDate(TDateTime Value) { m_dtCloseDate = Value; }
+
+ private:
+  friend class TOrderList;
 
   // A text of the order module in the user's language.
   static const std::string& OrderText(std::string_view key);
@@ -340,19 +321,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void ReadBlockExecutions(TByteReader& Stream);
   void AfterRead();
 
-  // Status and transitions.
-  bool IsOutOfSequence(const KrovanOrderRec& report) const;
-  void LogDiscarded(const KrovanOrderRec& report);
-  void TakeReportIdentity(const KrovanOrderRec& report);
+  // Reports.
   void CheckReportGarbage(KrovanOrderRec& report) const;
-  void TakeReportTerms(const KrovanOrderRec& report);
-  void TakeReportQuantities(const KrovanOrderRec& report);
-  void TakeReportDetails(const KrovanOrderRec& report);
-  void ClearChangeAfterReport();
-  void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
-  void TakeExecutions(const KrovanOrderRec& report);
-  double PriceEpsilon() const;
-  void SetMessage(const std::string& strMessage);
 
   // Identity.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
@@ -398,16 +368,13 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double m_dTotalLeaveValue = 0;
   std::int64_t m_nTradedQtd = 0;
   std::int64_t m_nPrevTradedQtd = 0;
-  bool m_bNewTrade = false;
   double m_sAvgPrice = 0;
   double m_dTotalTradedValue = 0;
   std::unique_ptr<std::vector<BrokerOrderTradeRec>> m_lstExecution;  // null when there are none
 
   // Status.
-  std::int64_t m_nClockLastStatus = 0;  // monotonic nanoseconds
-  TOrderStatus m_Status = TOrderStatus::bstClientCreated;
+  TOrderEvents m_Events{*this};
   std::string m_strMessage;
-  TMessageResultCode m_MessageResult = TMessageResultCode::mrcUnknown;
   std::uint8_t m_ExecType = 200;
   TDateTime m_dtCreationDate = 0;
   TDateTime m_dtLastUpdate = 0;
@@ -415,20 +382,10 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TDateTime m_dtLastQueueEvent = 0;
   bool m_bQueueChanged = false;
   std::int64_t m_nLastEventID = -1;
-  std::int32_t m_nLogCount = 0;  // reports discarded so far
-
-  // A pending change or cancel, and the copy that undoes it.
-  double m_dChangingPrice = -1.0;
-  double m_dChangingStopPrice = -1.0;
-  std::int64_t m_nChangingQtd = -1;  // 0 while a cancel is pending
-  std::unique_ptr<KrovanOrderRec> m_LastCopy;
-  bool m_bRequestOfLostConnection = false;       // of the request that m_LastCopy undoes
-  bool m_bFirstRequestOfLostConnection = false;  // of the new order, while it awaits its first answer
 
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none
   std::uint32_t m_nChecksum = 0;
-  std::uint32_t m_nConfirmedChecksum = 0;  // taken with m_LastCopy
   TChecksumFunction m_CalcChecksum = &ChecksumBelowProtocol3;
 
   // OCO strategies.

@@ -60,7 +60,7 @@ void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
   Stream.Int64(m_nLeavesQtd);
   Stream.Int64(m_nTradedQtd);
   Stream.Double(m_sAvgPrice);
-  Stream.Byte(Ord(m_Status));
+  Stream.Byte(Ord(Status()));
   Stream.Text(m_strMessage, AnsiStr16);
   Stream.DateTime(m_dtCreationDate);
   Stream.DateTime(m_dtLastUpdate);
@@ -148,7 +148,7 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
   m_nLeavesQtd = Stream.Int64();
   m_nTradedQtd = Stream.Int64();
   m_sAvgPrice = Stream.Double();
-  m_Status = ReadEnum<TOrderStatus>(Stream);
+  m_Events.SetStatus(ReadEnum<TOrderStatus>(Stream), {}, false);
   SetMessage(Stream.Text(AnsiStr16));
   m_dtCreationDate = Stream.DateTime();
   m_dtLastUpdate = Stream.DateTime();
@@ -181,7 +181,7 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
 
 void TRoteamentoOrder::AfterRead() {
   RecomputeValues();
-  SetStatus(m_Status, {}, false);
+  m_Events.SetStatus(m_Events.Status(), {}, false);
   RefreshChecksum();
   WatchAsset();
 }

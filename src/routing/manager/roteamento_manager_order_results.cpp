@@ -284,7 +284,7 @@ std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManage
   for (const auto& [id, broker] : Manager.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->AccountItems()) {
       for (const auto& order : account->OrdersToday()) {
-        if (!order->AwaitsFirstAnswer()) continue;
+        if (!order->Events().AwaitsFirstAnswer()) continue;
         results.push_back({.nBrokerID = broker->CorretoraID(),
                            .nMessageID = order->MessageID(),
                            .ResultCode = TMessageResultCode::mrcNotConnectedServer,
@@ -302,8 +302,8 @@ std::int64_t TRoteamentoManager::CountUnacknowledgedOrders() const {
   std::int64_t count = 0;
   for (const auto& [id, broker] : m_dctCorretora) {
     for (const auto& [accountID, account] : broker->AccountItems()) {
-      count +=
-          std::ranges::count_if(account->OrdersToday(), [](const auto& order) { return order->AwaitsFirstAnswer(); });
+      count += std::ranges::count_if(account->OrdersToday(),
+                                     [](const auto& order) { return order->Events().AwaitsFirstAnswer(); });
     }
   }
   return count;

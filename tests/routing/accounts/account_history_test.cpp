@@ -22,7 +22,7 @@ KrovanOrderRec Report(const std::string& clOrdID, TOrderStatus status, TDateTime
   KrovanOrderRec report =
       AccountFixture::ReportOf("4321", {.strClOrdID = clOrdID,
                                         .dtLastUpdate = lastUpdate,
-                                        .dtCloseDate = TRoteamentoOrder::IsFinalStatus(status) ? lastUpdate : 0,
+                                        .dtCloseDate = TOrderEvents::IsFinalStatus(status) ? lastUpdate : 0,
                                         .Status = status,
                                         .nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : 100,
                                         .dtCreationDate = created});

@@ -34,7 +34,7 @@ KrovanOrderRec Report(const std::string& clOrdID, std::int64_t nMessageID, TOrde
       AccountFixture::ReportOf("4321", {.strClOrdID = clOrdID,
                                         .nMessageID = nMessageID,
                                         .dtLastUpdate = lastUpdate,
-                                        .dtCloseDate = TRoteamentoOrder::IsFinalStatus(status) ? lastUpdate : 0,
+                                        .dtCloseDate = TOrderEvents::IsFinalStatus(status) ? lastUpdate : 0,
                                         .Status = status,
                                         .nLeavesQtd = filled ? 0 : 100,
                                         .dtCreationDate = c_dtNow - 0.01});
@@ -218,7 +218,7 @@ TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateO
   EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("C1", 11.0, 200), 7, m_strMessage), order);
   EXPECT_TRUE(m_strMessage.empty());
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(order->ChangingQtd(), 200);
+  EXPECT_EQ(order->Events().ChangingQtd(), 200);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
   EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("C1", 12.0, 200), 8, m_strMessage), nullptr);
   EXPECT_EQ(m_strMessage, "Order status does not allow editing");
@@ -253,7 +253,7 @@ TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestA
         << test.name;
     EXPECT_EQ(matched, order) << test.name;
     EXPECT_EQ(order->Status(), test.status) << test.name;
-    EXPECT_EQ(order->ChangingQtd(), test.changingQtd) << test.name;
+    EXPECT_EQ(order->Events().ChangingQtd(), test.changingQtd) << test.name;
     EXPECT_EQ(order->Qtd(), 100) << test.name;
     EXPECT_EQ(m_Account->Checksum(), SumOfToday()) << test.name;
     EXPECT_THAT(statistics.Named(c_stOrderResult), testing::ElementsAre("no|Corretora|Unknown - Market")) << test.name;

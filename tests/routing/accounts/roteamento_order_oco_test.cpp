@@ -112,19 +112,19 @@ TEST_F(OrderOCO, ExecutionsComeOffTheLargestLegsFirst) {
   order->SetOCOStrategy(&strategy);
 
   KrovanOrderRec one = Report(winz, 4, 1, 2);
-  order->UpdateOrder(one);
+  order->Events().UpdateOrder(one);
   // The first of the equal largest legs gives the unit.
   EXPECT_EQ(Preview(*order), (Legs{1, 2}));
   EXPECT_EQ(Total(*order), (Legs{2, 2}));
 
   // Two more: the larger leg comes down to the other one, then the first of the two equal ones gives the last unit.
   KrovanOrderRec three = Report(winz, 4, 3, 3);
-  order->UpdateOrder(three);
+  order->Events().UpdateOrder(three);
   EXPECT_EQ(Preview(*order), (Legs{0, 1}));
 
   // A change of quantity rebuilds the legs, with what executed so far taken off.
   KrovanOrderRec bigger = Report(winz, 6, 3, 4);
-  order->UpdateOrder(bigger);
+  order->Events().UpdateOrder(bigger);
   EXPECT_EQ(Total(*order), (Legs{3, 3}));
   EXPECT_EQ(Preview(*order), (Legs{1, 2}));
 }
@@ -136,7 +136,7 @@ TEST_F(OrderOCO, AFilledOrderHasNoLegs) {
   order->SetOCOStrategy(&strategy);
   KrovanOrderRec filled = Report(winz, 2, 2, 2);
   filled.Status = TOrderStatus::bstFilled;
-  order->UpdateOrder(filled);
+  order->Events().UpdateOrder(filled);
   EXPECT_EQ(order->PreviewOrdersOCO(), nullptr);
 }
 

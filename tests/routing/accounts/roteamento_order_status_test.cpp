@@ -66,11 +66,11 @@ TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReac
   const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
   for (int i = 0; i < 4; ++i) {
     KrovanOrderRec stale = Report(5, c_dtFirstReport, bstFilled);
-    order->UpdateOrder(stale);
+    order->Events().UpdateOrder(stale);
   }
   EXPECT_EQ(order->Status(), bstNew);
   EXPECT_EQ(order->LastEventID(), 7);
-  EXPECT_EQ(order->LogCount(), 4);
+  EXPECT_EQ(order->Events().LogCount(), 4);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 3) << m_Log.Text();
   EXPECT_EQ(m_Log.Count(c_sDiscardedOptional), 1) << m_Log.Text();
 }
@@ -78,7 +78,7 @@ TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReac
 TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   KrovanOrderRec later = Report(5, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
-  order->UpdateOrder(later);
+  order->Events().UpdateOrder(later);
   EXPECT_EQ(order->Status(), bstPartiallyFilled);
   EXPECT_EQ(order->LastEventID(), 5);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0);
@@ -88,7 +88,7 @@ TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
 TEST_F(OrderStatus, TheSameEventIDWithAnOlderTimeIsApplied) {
   const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
   KrovanOrderRec again = Report(7, c_dtFirstReport, bstPartiallyFilled);
-  order->UpdateOrder(again);
+  order->Events().UpdateOrder(again);
   EXPECT_EQ(order->Status(), bstPartiallyFilled);
   EXPECT_EQ(order->LastUpdate(), c_dtFirstReport);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0) << m_Log.Text();
@@ -101,7 +101,7 @@ TEST_F(OrderStatus, AReportBringsTheOrdersNewIDs) {
   replaced.strClOrdID = "C2";
   replaced.strOrderID = "O2";
   replaced.strSecondaryOrderID = "S2";
-  order->UpdateOrder(replaced);
+  order->Events().UpdateOrder(replaced);
   EXPECT_EQ(std::tuple(order->ClOrdID(), order->OrderID(), order->SecondaryOrderID()), std::tuple("C2", "O2", "S2"));
 }
 
@@ -109,7 +109,7 @@ TEST_F(OrderStatus, AReportBringsTheOrdersNewIDs) {
 TEST_F(OrderStatus, AResultsTextChangesTheChecksum) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   const std::uint32_t checksum = order->Checksum();
-  order->NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
+  order->Events().NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
   EXPECT_EQ(order->Message(), "on its way");
   EXPECT_NE(order->Checksum(), checksum);
 }
@@ -120,9 +120,9 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
   KrovanOrderRec partial = Report(8, c_dtFirstReport, bstPartiallyFilled);
   partial.nCumQtd = 30;
   partial.nLeavesQtd = 70;
-  order->UpdateOrder(partial);
+  order->Events().UpdateOrder(partial);
   ASSERT_EQ(order->PrevTradedQtd(), 0);
-  ASSERT_TRUE(order->AddOrderChange(11, 80, 0, 9.5, 0, 0));
+  ASSERT_TRUE(order->Events().AddOrderChange(11, 80, 0, 9.5, 0, 0));
   EXPECT_EQ(order->Message(), "Creation of modification");
   EXPECT_EQ(order->PrevTradedQtd(), 30);
   EXPECT_EQ(order->Status(), bstClientCreated);
@@ -132,15 +132,15 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
 TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   const std::uint32_t checksum = order->Checksum();
-  ASSERT_TRUE(order->AddCancel(11));
+  ASSERT_TRUE(order->Events().AddCancel(11));
   EXPECT_NE(order->Checksum(), checksum) << "the status and the message are in the checksum";
   EXPECT_EQ(order->Status(), bstClientCreated);
-  EXPECT_EQ(order->ChangingQtd(), 0);
+  EXPECT_EQ(order->Events().ChangingQtd(), 0);
   EXPECT_EQ(order->Message(), "Cancel creation");
-  EXPECT_FALSE(order->AddCancel(12));
-  EXPECT_FALSE(order->AddOrderChange(12, 50, 0, 9, 0, 0));
+  EXPECT_FALSE(order->Events().AddCancel(12));
+  EXPECT_FALSE(order->Events().AddOrderChange(12, 50, 0, 9, 0, 0));
 
-  order->NewMessageResult(Result(11, mrcRejectedBroker));
+  order->Events().NewMessageResult(Result(11, mrcRejectedBroker));
   EXPECT_EQ(order->Status(), bstNew);
   EXPECT_EQ(order->Price(), 10);
   EXPECT_EQ(order->Qtd(), 100);
@@ -148,27 +148,27 @@ TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   EXPECT_EQ(order->CommissionValue(), 1.5);
   EXPECT_EQ(order->Route(), "R1");
   EXPECT_EQ(order->TradingSession(), "S1");
-  EXPECT_EQ(order->MessageResult(), mrcRejectedBroker);
-  EXPECT_EQ(order->ChangingQtd(), -1);
-  EXPECT_EQ(order->LastCopy(), nullptr);
+  EXPECT_EQ(order->Events().MessageResult(), mrcRejectedBroker);
+  EXPECT_EQ(order->Events().ChangingQtd(), -1);
+  EXPECT_EQ(order->Events().LastCopy(), nullptr);
   EXPECT_EQ(order->CloseDate(), 0);
   EXPECT_EQ(order->Checksum(), checksum);
 }
 
 TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  ASSERT_TRUE(order->AddOrderChange(11, 50, 0, 9.5, 0, 0));
-  EXPECT_EQ(order->ChangingPrice(), 9.5);
-  EXPECT_EQ(order->ChangingQtd(), 50);
+  ASSERT_TRUE(order->Events().AddOrderChange(11, 50, 0, 9.5, 0, 0));
+  EXPECT_EQ(order->Events().ChangingPrice(), 9.5);
+  EXPECT_EQ(order->Events().ChangingQtd(), 50);
 
   KrovanOrderRec replaced = Report(8, c_dtFirstReport + 1.0 / 24);
   replaced.nMessageID = 11;
   replaced.ExecType = 5;  // Replace
-  order->UpdateOrder(replaced);
-  EXPECT_EQ(order->LastCopy(), nullptr);
-  EXPECT_EQ(order->ChangingPrice(), -1.0);
+  order->Events().UpdateOrder(replaced);
+  EXPECT_EQ(order->Events().LastCopy(), nullptr);
+  EXPECT_EQ(order->Events().ChangingPrice(), -1.0);
 
-  order->NewMessageResult(Result(11, mrcRejectedBroker));
+  order->Events().NewMessageResult(Result(11, mrcRejectedBroker));
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
   EXPECT_EQ(order->CloseDate(), GetServerDateTime());
   EXPECT_EQ(order->Message(), "refused");
@@ -209,12 +209,12 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
   EXPECT_EQ(order.Message(), "Creation");
   EXPECT_EQ(order.Date(), c_dtNow);
 
-  order.NewMessageResult(Result(5, mrcSentToKrovanProxy, "queued"));
+  order.Events().NewMessageResult(Result(5, mrcSentToKrovanProxy, "queued"));
   EXPECT_EQ(order.Status(), bstClientCreated);
   EXPECT_EQ(order.Message(), "queued");
 
   m_Clock.Advance(std::chrono::seconds(30));
-  order.NewMessageResult(Result(5, mrcRejectedKrovan));
+  order.Events().NewMessageResult(Result(5, mrcRejectedKrovan));
   EXPECT_EQ(order.Status(), bstOrderNotCreated);
   EXPECT_EQ(order.CloseDate(), GetServerDateTime());
   EXPECT_GT(order.CloseDate(), order.Date());
@@ -222,10 +222,10 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
 
 TEST_F(OrderStatus, ResultsOfOtherRequestsAndRejectionsOfFinalOrdersChangeNoStatus) {
   const auto filled = FromReport(Report(7, c_dtFirstReport, bstFilled));
-  filled->NewMessageResult(Result(99, mrcRejectedMarket));
+  filled->Events().NewMessageResult(Result(99, mrcRejectedMarket));
   EXPECT_EQ(filled->Message(), "accepted");
 
-  filled->NewMessageResult(Result(10, mrcRejectedMarket));
+  filled->Events().NewMessageResult(Result(10, mrcRejectedMarket));
   EXPECT_EQ(filled->Status(), bstFilled);
   EXPECT_EQ(filled->CloseDate(), 0);
   EXPECT_EQ(filled->Message(), "refused");
@@ -237,19 +237,19 @@ TEST_F(OrderStatus, EveryStatusChangeIsStamped) {
   m_Clock.Advance(std::chrono::seconds(5));
   const std::int64_t reported = GetNanoTickCount();
   KrovanOrderRec filled = Report(8, c_dtFirstReport, bstFilled);
-  order->UpdateOrder(filled);
-  EXPECT_EQ(order->ClockLastStatus(), reported);
+  order->Events().UpdateOrder(filled);
+  EXPECT_EQ(order->Events().ClockLastStatus(), reported);
   m_Clock.Advance(std::chrono::seconds(5));
-  order->UpdateOrderStatus(bstOrderNotCreated);
-  EXPECT_EQ(order->ClockLastStatus(), reported + 5 * NanosPerSecond);
+  order->Events().UpdateOrderStatus(bstOrderNotCreated);
+  EXPECT_EQ(order->Events().ClockLastStatus(), reported + 5 * NanosPerSecond);
 }
 
 TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  order->UpdateOrderStatus(bstCanceled);
+  order->Events().UpdateOrderStatus(bstCanceled);
   EXPECT_EQ(order->Status(), bstNew);
 
-  order->UpdateOrderStatus(bstOrderNotCreated);
+  order->Events().UpdateOrderStatus(bstOrderNotCreated);
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
   EXPECT_EQ(order->ExecType(), 200);
   EXPECT_EQ(order->Message(), "Order not created");
@@ -259,15 +259,15 @@ TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) 
 // A trade report ends no pending change: its price stays, though the quantity is reset by every report.
 TEST_F(OrderStatus, TradeExecutionKeepsThePendingChangePrice) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  ASSERT_TRUE(order->AddOrderChange(11, 50, 0, 9.5, 9.0, 0));
+  ASSERT_TRUE(order->Events().AddOrderChange(11, 50, 0, 9.5, 9.0, 0));
   KrovanOrderRec trade = Report(8, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
   trade.ExecType = 15;
   trade.nCumQtd = 30;
-  order->UpdateOrder(trade);
-  EXPECT_EQ(order->ChangingPrice(), 9.5);
-  EXPECT_EQ(order->ChangingStopPrice(), 9.0);
-  EXPECT_EQ(order->ChangingQtd(), -1);
-  EXPECT_TRUE(order->NewTrade());
+  order->Events().UpdateOrder(trade);
+  EXPECT_EQ(order->Events().ChangingPrice(), 9.5);
+  EXPECT_EQ(order->Events().ChangingStopPrice(), 9.0);
+  EXPECT_EQ(order->Events().ChangingQtd(), -1);
+  EXPECT_TRUE(order->Events().NewTrade());
   EXPECT_EQ(order->PrevTradedQtd(), 0);
 }
 
@@ -303,7 +303,7 @@ TEST_F(OrderStatus, QueueTimeFollowsPriceAndQuantityRises) {
     report.dPrice = step.dPrice;
     report.nQtd = step.nQtd;
     report.Status = step.status;
-    order->UpdateOrder(report);
+    order->Events().UpdateOrder(report);
     EXPECT_EQ(order->LastQueueEvent(), step.dtExpected);
   }
 }
@@ -319,7 +319,7 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   stop.octClosing = TOrderClosingType::octFullClosing;
   stop.nStrategyID = 33;
   stop.strMEMO = "memo";
-  order->UpdateOrder(stop);
+  order->Events().UpdateOrder(stop);
   EXPECT_DOUBLE_EQ(order->TotalValue(), 1000);       // 100 at 10
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 570);   // 60 at the stop price of 9.5
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 410);  // 40 at 10.25
@@ -333,11 +333,11 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   noNews.sAvgPrice = 10;
   noNews.octClosing = TOrderClosingType{255};
   noNews.nStrategyID = -2;
-  order->UpdateOrder(noNews);
+  order->Events().UpdateOrder(noNews);
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 500);  // no stop: 50 at the price of 10
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 500);
   EXPECT_EQ(order->PrevTradedQtd(), 40);
-  EXPECT_TRUE(order->NewTrade());
+  EXPECT_TRUE(order->Events().NewTrade());
   EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
   EXPECT_EQ(order->StrategyID(), 33);
   EXPECT_EQ(order->Memo(), "");
@@ -345,8 +345,8 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   KrovanOrderRec same = Report(10, c_dtFirstReport, bstPartiallyFilled);
   same.nLeavesQtd = 50;
   same.nCumQtd = 50;
-  order->UpdateOrder(same);
-  EXPECT_FALSE(order->NewTrade()) << "nothing more was executed";
+  order->Events().UpdateOrder(same);
+  EXPECT_FALSE(order->Events().NewTrade()) << "nothing more was executed";
 }
 
 // A report carries the order's hedge and task, its stops and gains; a hedge id above 5 is kept when the order had one.
@@ -365,7 +365,7 @@ TEST_F(OrderStatus, AReportBringsItsHedgeTaskStopsAndGains) {
   report.sStopGainPrice = 11.5;
   report.sGainPrice = 11.6;
   report.StopTriggeredSide = 2;
-  order->UpdateOrder(report);
+  order->Events().UpdateOrder(report);
   EXPECT_EQ(order->HedgeID(), 9);
   EXPECT_EQ(report.nHedgeID, 9);
   EXPECT_EQ(m_Log.Count("#Silent#"), 0) << m_Log.Text();
@@ -399,7 +399,7 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   report.strOperatorID = "op";
   report.strCrossID = "X1";
   report.strSenderName = "desk";
-  order->UpdateOrder(report);
+  order->Events().UpdateOrder(report);
   EXPECT_EQ(order->MaxFloor(), 20);
   EXPECT_EQ(order->Validade(), TOrderValidity::btfGoodTillDate);
   EXPECT_EQ(order->ValidityDate(), EncodeDate(2027, 1, 15));
@@ -434,7 +434,7 @@ TEST_F(OrderStatus, GarbageBrokerageIsReplacedByZero) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   KrovanOrderRec report = Report(8, c_dtFirstReport);
   report.curBrokerage = Currency{10'001 * Currency::c_Scale};
-  order->UpdateOrder(report);
+  order->Events().UpdateOrder(report);
   EXPECT_EQ(order->BrokerageUnits().nUnits, 0);
   EXPECT_EQ(m_Log.Count("TRoteamentoOrder.UpdateOrder Garbage HedgeID=0 "), 1) << m_Log.Text();
 }
@@ -445,7 +445,7 @@ TEST_F(OrderStatus, ABrokerageAtTheLimitIsKept) {
   for (const std::int64_t units : {10'000 * Currency::c_Scale, -10'000 * Currency::c_Scale}) {
     KrovanOrderRec report = Report(8, c_dtFirstReport);
     report.curBrokerage = Currency{units};
-    order->UpdateOrder(report);
+    order->Events().UpdateOrder(report);
     EXPECT_EQ(order->BrokerageUnits().nUnits, units);
   }
   EXPECT_EQ(m_Log.Count("Garbage"), 0) << m_Log.Text();
@@ -470,10 +470,10 @@ TEST_F(OrderStatus, CustomTextReplacesTheServerText) {
 }
 
 TEST_F(OrderStatus, StatusSidesForTheLog) {
-  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(bstKrovanCreated), "Krovan");
-  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(bstBrokerSent), "KrovanSentToBroker");
-  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(bstOrderNotCreated), "Plataform");
-  EXPECT_EQ(TRoteamentoOrder::StatusOwnerToString(TOrderStatus{150}), "Broker");
+  EXPECT_EQ(TOrderEvents::StatusOwnerToString(bstKrovanCreated), "Krovan");
+  EXPECT_EQ(TOrderEvents::StatusOwnerToString(bstBrokerSent), "KrovanSentToBroker");
+  EXPECT_EQ(TOrderEvents::StatusOwnerToString(bstOrderNotCreated), "Plataform");
+  EXPECT_EQ(TOrderEvents::StatusOwnerToString(TOrderStatus{150}), "Broker");
 }
 
 // A report whose brokerage is beyond 10 000 in either direction is garbage from a misread frame: it is reported once,

@@ -117,7 +117,7 @@ class OrderEntryTest : public OrderEntryFixture {
     report.dtLastUpdate = Now() + m_nReportTick++ / 86'400'000.0;
     report.nTaskID = -1;
     report.nEventID = m_nReportTick;
-    if (TRoteamentoOrder::IsFinalStatus(status)) report.dtCloseDate = report.dtLastUpdate;
+    if (TOrderEvents::IsFinalStatus(status)) report.dtCloseDate = report.dtLastUpdate;
     return report;
   }
 
@@ -507,7 +507,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   EXPECT_EQ(changed->Status(), TOrderStatus::bstNew);
   EXPECT_DOUBLE_EQ(changed->Price(), 10.01);
   EXPECT_EQ(changed->Qtd(), 100);
-  EXPECT_EQ(cancelled->LastCopy(), nullptr);
+  EXPECT_EQ(cancelled->Events().LastCopy(), nullptr);
   EXPECT_THAT(m_Callbacks.lstResults, testing::UnorderedElementsAre(nCancel, nChange));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID=10 Conta=A1 ClOrdID=C1"))
       << m_Log.Text();

@@ -100,7 +100,7 @@ class PositionActionsTest : public OrderEntryFixture {
     report.dtLastUpdate = Now() + m_nTick++ / 86'400'000.0;
     report.nTaskID = -1;
     report.nEventID = m_nTick;
-    if (TRoteamentoOrder::IsFinalStatus(status)) report.dtCloseDate = report.dtLastUpdate;
+    if (TOrderEvents::IsFinalStatus(status)) report.dtCloseDate = report.dtLastUpdate;
     TOrderUpdateType type{};
     bool changed = false;
     TRoteamentoOrder* updated = Account().NewOrderFull(report, type, changed);

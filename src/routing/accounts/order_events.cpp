@@ -1,0 +1,216 @@
+// The order's status machine: the reports of the routing server, the results of its requests, and the copy that undoes
+// a change or cancel the server refused.
+#include "routing/accounts/order_events.h"
+
+#include <cmath>
+
+#include "core/globals.h"
+#include "core/translator.h"
+#include "logging/log.h"
+#include "logging/structured_log.h"
+#include "model/routing/order_status_sets.h"
+#include "model/routing/printable_names.h"
+#include "platform/clock.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_order.h"
+
+namespace velmar {
+namespace {
+
+// Discarded reports go to the routing log this many times, then only to the optional one.
+constexpr std::int32_t c_nDiscardsLogged = 3;
+constexpr std::uint8_t c_nNoExecType = 200;
+
+const std::string& OrderText(std::string_view key) { return Translate("RoteamentoOrderU", key); }
+
+}  // namespace
+
+TOrderEvents::TOrderEvents(TRoteamentoOrder& Order) : m_Order(Order), m_nClockLastStatus(GetNanoTickCount()) {}
+
+bool TOrderEvents::IsFinalStatus(TOrderStatus Status) { return c_FinalStatuses.Contains(Status); }
+
+bool TOrderEvents::IsRejectingResult(TMessageResultCode Code) {
+  using enum TMessageResultCode;
+  return IsOneOf(Code, mrcNotConnectedServer, mrcRejectedZephelLegacy, mrcRejectedKrovan, mrcRejectedBroker,
+                 mrcRejectedMarket, mrcBlockedByRisk);
+}
+
+// New, Canceled, Replace, Rejected, ScheduleReplace, ScheduledOrderReplace and RequestRejected.
+bool TOrderEvents::EndsPendingChange(std::uint8_t ExecType) { return IsOneOf(ExecType, 0, 4, 5, 8, 24, 31, 203); }
+
+std::string TOrderEvents::StatusOwnerToString(TOrderStatus Status) {
+  using enum TOrderStatus;
+  switch (Status) {
+    case bstUnknown:
+    case bstKrovanCreated:
+    case bstCanceledByAdmin:
+    case bstDelayFixGateway:
+    case bstScheduledOrder: return "Krovan";
+    case bstBrokerSent: return "KrovanSentToBroker";
+    case bstClientCreated:
+    case bstOrderNotCreated: return "Plataform";
+    default: return "Broker";
+  }
+}
+
+bool TOrderEvents::AwaitsFirstAnswer() const {
+  return m_Status == TOrderStatus::bstClientCreated && m_Order.ClOrdID().empty();
+}
+
+std::uint32_t TOrderEvents::ConfirmedChecksum() const { return m_LastCopy ? m_nConfirmedChecksum : m_Order.Checksum(); }
+
+void TOrderEvents::SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log) {
+  if (Log && AppendLogRotOptional.Enabled()) {
+    const TRoteamentoOrder& order = m_Order;
+    LogStructured(
+        "TRoteamentoOrder.SetStatus : (%s) %s to %s (%s) : Broker=%d Account=%s SubAcc=%s AssetID=%s "
+        "VelmarID=%d ClOrdID=%s SetFrom=%s",
+        {velmar::ToString(m_Status), StatusOwnerToString(m_Status), StatusOwnerToString(Status),
+         velmar::ToString(Status), order.Corretora(), order.Conta(), order.SubConta(), order.AssetID().strTicker,
+         order.VelmarID(), order.ClOrdID(), SetFrom});
+  }
+  m_nClockLastStatus = GetNanoTickCount();
+  m_Status = Status;
+}
+
+// A report that is older than the order by both its event id and its time has been overtaken by a later one.
+bool TOrderEvents::IsOutOfSequence(const KrovanOrderRec& report) const {
+  return report.nEventID < m_Order.LastEventID() && CompareDateTime(m_Order.LastUpdate(), report.dtLastUpdate) > 0;
+}
+
+void TOrderEvents::LogDiscarded(const KrovanOrderRec& report) {
+  const TLogCategory& log = m_nLogCount < c_nDiscardsLogged ? AppendLogRoteamento : AppendLogRotOptional;
+  log("TRoteamentoOrder.UpdateOrder: DISCARDED - Event id not in sequence: Received={} LastEventID={} MessageID={} "
+      "KrovanOrder.dtLastUpdate={} dtLastUpdate={}",
+      report.nEventID, m_Order.LastEventID(), report.nMessageID, RoutingLogDate(report.dtLastUpdate),
+      RoutingLogDate(m_Order.LastUpdate()));
+  ++m_nLogCount;
+}
+
+void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
+  TRoteamentoOrder& order = m_Order;
+  const TRoteamentoOrder::TListChange change(order);
+  const KrovanOrderRec& report = KrovanOrder;
+  if (IsOutOfSequence(report)) return LogDiscarded(report);
+  order.TakeReportEvent(report);
+  m_LastCopy.reset();  // an accepted report ends the chance of an undo
+
+  const double eps = order.PriceEpsilon();
+  const std::int64_t nOldQtd = order.Qtd();
+  const double dOldPrice = order.Price();
+  const bool bPriceOrQtyUp = report.nQtd > nOldQtd || std::fabs(dOldPrice - report.dPrice) > eps;
+  const std::int64_t nOldTradedQtd = order.TradedQtd();
+
+  order.TakeReportIdentity(KrovanOrder);
+  order.TakeReportTerms(report);
+  order.TakeReportQuantities(report);
+  SetStatus(report.Status, "UpdateOrder", true);
+  order.TakeReportDetails(report);
+
+  if (order.Qtd() != nOldQtd) {
+    order.UpdatePreviewOrdersOCO(true);
+  } else if (order.TradedQtd() != nOldTradedQtd) {
+    order.UpdatePreviewOrdersOCO(false);
+  }
+  if (order.IsOrderActive()) order.UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
+  order.TakeExecutions(report);
+  ClearChangeAfterReport();
+  m_bNewTrade = order.TradedQtd() > nOldTradedQtd;
+  order.RefreshChecksum();
+}
+
+// The price and stop price of a pending change stay until a report ends the change; the quantity asked for goes with
+// every report.
+void TOrderEvents::ClearChangeAfterReport() {
+  if (EndsPendingChange(m_Order.ExecType())) {
+    m_dChangingPrice = -1.0;
+    m_dChangingStopPrice = -1.0;
+  }
+  m_nChangingQtd = -1;
+}
+
+void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult) {
+  TRoteamentoOrder& order = m_Order;
+  const TRoteamentoOrder::TListChange change(order);
+  if (MessageResult.nMessageID != order.MessageID()) return;
+  order.SetMessage(MessageResult.strMessage);
+  m_MessageResult = MessageResult.ResultCode;
+  if (IsRejectingResult(MessageResult.ResultCode)) {
+    if (!UndoLastChange() && !IsFinalStatus(m_Status)) {
+      const TOrderStatus lastStatus = m_Status;
+      SetStatus(TOrderStatus::bstOrderNotCreated, "NewMessageResult", true);
+      order.SetCloseDate(GetServerDateTime());
+      AppendLogRotOptional(
+          "TRoteamentoOrder.NewMessageResult: Cant Undo ClOrdID={} nVelmarID={} MessageID={} LastStatus={} Status={} "
+          "LastEventID={} LastUpdate={} CloseDate={}",
+          order.ClOrdID(), order.VelmarID(), order.MessageID(), velmar::ToString(lastStatus),
+          velmar::ToString(m_Status), order.LastEventID(), RoutingLogDate(order.LastUpdate()),
+          RoutingLogDate(order.CloseDate()));
+    }
+    m_dChangingPrice = -1.0;
+    m_dChangingStopPrice = -1.0;
+    m_nChangingQtd = -1;
+  }
+  order.RefreshChecksum();
+}
+
+bool TOrderEvents::SaveLastCopy() {
+  if (m_LastCopy) return false;
+  m_LastCopy = m_Order.GetKrovanOrderRec();
+  m_nConfirmedChecksum = m_Order.Checksum();
+  m_bRequestOfLostConnection = false;
+  return true;
+}
+
+// The kept copy carries no commission, route or trading session, so those stay as the order has them.
+bool TOrderEvents::UndoLastChange() {
+  if (!m_LastCopy) return false;
+  const std::unique_ptr<KrovanOrderRec> copy = std::move(m_LastCopy);
+  copy->dCommissionValue = m_Order.CommissionValue();
+  copy->strRoute = m_Order.Route();
+  copy->strSenderCompID = m_Order.TradingSession();
+  UpdateOrder(*copy);
+  return true;
+}
+
+bool TOrderEvents::AddCancel(std::int64_t nMessageID) {
+  TRoteamentoOrder& order = m_Order;
+  const TRoteamentoOrder::TListChange change(order);
+  if (!SaveLastCopy()) return false;
+  order.SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
+  order.SetMessageID(nMessageID);
+  SetStatus(TOrderStatus::bstClientCreated, "AddCancel", true);
+  m_bNewTrade = false;
+  m_nChangingQtd = 0;
+  order.RefreshChecksum();
+  return true;
+}
+
+bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, std::int64_t, double NewPrice,
+                                  double NewStopPrice, TDateTime) {
+  TRoteamentoOrder& order = m_Order;
+  const TRoteamentoOrder::TListChange change(order);
+  if (!SaveLastCopy()) return false;
+  order.SetMessage(OrderText("ModifyCreation"));
+  order.SetMessageID(nMessageID);
+  SetStatus(TOrderStatus::bstClientCreated, "AddOrderChange", true);
+  m_bNewTrade = false;
+  m_dChangingPrice = NewPrice;
+  m_dChangingStopPrice = NewStopPrice;
+  m_nChangingQtd = NewQtd;
+  order.SetPrevTradedQtd(order.TradedQtd());
+  order.RefreshChecksum();
+  return true;
+}
+
+void TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
+  TRoteamentoOrder& order = m_Order;
+  const TRoteamentoOrder::TListChange change(order);
+  if (Status != TOrderStatus::bstOrderNotCreated) return;
+  SetStatus(Status, "UpdateOrderStatus", true);
+  order.SetExecType(c_nNoExecType);
+  order.SetMessage(OrderText("OrderNotCreated"));
+  order.SetCloseDate(order.Date());
+}
+
+}  // namespace velmar
