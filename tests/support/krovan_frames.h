@@ -943,4 +943,33 @@ struct Login {
   }
 };
 
+// The server ends the session: a reserved byte, the result, a text for the user and, when the message holds them,
+// the action type and the message type.
+struct HardLogout {
+  std::uint8_t nResult = 6;
+  std::string strMessage = "bye";
+  std::optional<std::uint8_t> nActionType;
+  std::optional<std::uint8_t> nMessageType;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(0).U8(nResult).Text16(strMessage);
+    if (nActionType) fields.U8(*nActionType);
+    if (nMessageType) fields.U8(*nMessageType);
+    return Frame(TFromServer::HardLogout, fields);
+  }
+};
+
+// The state and protocol version of one of the server's services for a broker.
+struct ServiceState {
+  std::uint8_t nService = 0;
+  std::int32_t nBroker = c_nBroker;
+  TServiceState state = TServiceState::BrokerConnected;
+  std::uint8_t nVersion = 1;
+
+  TBytes Bytes() const {
+    return Frame(TFromServer::ServiceState,
+                 TFields().U8(nService).I64(nBroker).U8(static_cast<std::uint8_t>(state)).U8(nVersion));
+  }
+};
+
 }  // namespace velmar::test::krovan

@@ -86,9 +86,10 @@ TEST_F(KrovanClient, LogsInAndPassesOnTheGrants) {
               ElementsAre(ElementsAre(12, 32006)));
   EXPECT_THAT(m_Manager.TakePosted<std::vector<std::int64_t>>(WM_WALLET_INSTANCE_ALLOWED), ElementsAre(ElementsAre(5)));
 
-  peer.Send(Frame(TFromServer::HardLogout, TFields().U8(0).U8(6).Text16("bye")));
-  EXPECT_TRUE(LoginManagerHears<THardLogoutRec>(
-      [](auto& logout) { return logout.strMessage == "bye" && logout.atActionType == 0; }));
+  peer.Send(HardLogout{}.Bytes());
+  EXPECT_TRUE(LoginManagerHears<THardLogoutRec>([](auto& logout) {
+    return logout.actResult == TLoginResultCode::actRelogin && logout.strMessage == "bye" && logout.atActionType == 0;
+  }));
 }
 
 // The login frame, as far as the credentials differ.
@@ -756,7 +757,7 @@ TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {
   // Outer ids 2 and 13, and the state of a service that nobody here speaks for, are taken and dropped.
   Receive(Frame(TFromServer::Logout, TFields().U8(0)));
   Receive(Frame(TFromServer::Cotizacao, TFields().Zeros(4)));
-  Receive(Frame(TFromServer::ServiceState, TFields().U8(3).I64(c_nBroker).U8(5).U8(3)));
+  Receive(ServiceState{.nService = 3, .nVersion = 3}.Bytes());
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 

@@ -63,7 +63,7 @@ class TKrovanFixture : public testing::Test, protected IRoutingFeed {
   sandbox::TScriptedPeer LogIn() {
     auto peer = Connect();
     peer.SkipTo(Code(TToServer::Login));
-    peer.Send(Frame(TFromServer::AuthResult, TFields().U8(0).Text16("").U16(0)));
+    peer.Send(AuthResult{}.Bytes());
     EXPECT_TRUE(WaitUntil([&] { return KrovanCanSendMessage(); }));
     return peer;
   }
