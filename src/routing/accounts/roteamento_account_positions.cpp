@@ -156,10 +156,10 @@ bool TRoteamentoAccount::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) c
   const auto type = static_cast<TPositionType>(a_Position.PositionType);
   TPositionResult result;
   if (a_Position.Version >= 2) {
-    asset->GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
+    asset->Results().GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
     a_Position.ResultTick = result.dResultTick;
   } else {
-    asset->GetOpenResult(result, nullptr, type);
+    asset->Results().GetOpenResult(result, nullptr, type);
   }
   FillResults(result, a_Position);
   a_Position.PositionSide = Ord(asset->GetSideOpenPosition(type));
@@ -181,10 +181,10 @@ bool TRoteamentoAccount::PopulateDailyPositionAPI(TDailyPositionRec& a_Position)
   const auto type = static_cast<TPositionType>(a_Position.PositionType);
   TPositionResult result;
   if (a_Position.Version >= 2) {
-    asset->GetDailyResult(result, nullptr, type, TResultMode::rmAuto);
+    asset->Results().GetDailyResult(result, nullptr, type, TResultMode::rmAuto);
     a_Position.ResultTick = result.dResultTick;
   } else {
-    asset->GetDailyResult(result, nullptr, type);
+    asset->Results().GetDailyResult(result, nullptr, type);
   }
   FillResults(result, a_Position);
   a_Position.AverageBuyPrice = asset->GetBuyAvgPriceDaily(std::string(), type);

@@ -35,11 +35,11 @@ bool AnswerOfAsset(TRoteamentoBasicAsset* Asset, TResultKind Kind, const TResult
   TPositionResult result;
   bool answer = false;
   if (Kind == TResultKind::rkDaily) {
-    answer = spread ? Asset->GetDailyResult(result, nullptr, type)
-                    : Asset->GetDailyResult(result, nullptr, type, TResultMode::rmAuto);
+    answer = spread ? Asset->Results().GetDailyResult(result, nullptr, type)
+                    : Asset->Results().GetDailyResult(result, nullptr, type, TResultMode::rmAuto);
   } else {
-    answer = spread ? Asset->GetOpenResult(result, nullptr, type)
-                    : Asset->GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
+    answer = spread ? Asset->Results().GetOpenResult(result, nullptr, type)
+                    : Asset->Results().GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
   }
   for (const auto& [output, value] : {std::pair{Out.dResult, result.dResult},
                                       {Out.dResultRS, result.dResultRS},
@@ -63,8 +63,8 @@ bool TRoteamentoBasicPosition::SumAssetResults(TResultKind Kind, bool bVisibleOn
     if (!asset || (bVisibleOnly && !asset->GetIsVisible())) continue;
     TPositionResult result;
     const bool answered = Kind == TResultKind::rkDaily
-                              ? asset->GetDailyResult(result, nullptr, type, TResultMode::rmAuto)
-                              : asset->GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
+                              ? asset->Results().GetDailyResult(result, nullptr, type, TResultMode::rmAuto)
+                              : asset->Results().GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
     if (!answered) continue;
     AddAssetResult(*asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
     dResultRSGross += result.dResultRSGross;

@@ -284,7 +284,7 @@ void TRoteamentoAccountAsset::DateChanged() {
   m_nCurrentConsecutiveLoss = 0;
   if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
   m_curTodayBrokerage = 0;
-  m_bDailyNeedCalcResult = true;
+  m_Results.NeedDailyCalculation();
   RecalcStatistics();
   AppendLogRotOptional("TRoteamentoAccountAsset.DateChanged : BrokerID={} Conta={} Ticker={} RefDate={}",
                        m_nCorretoraID, m_strAccount, m_AssetID.ToString(), DateToStr(m_dtRefToday));

@@ -176,8 +176,8 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
   if (Sender && m_bFirstAssetCotation) {
     m_bFirstAssetCotation = false;
-    m_bOpenNeedCalcResult = true;
-    m_bDailyNeedCalcResult = true;
+    m_Results.NeedOpenCalculation();
+    m_Results.NeedDailyCalculation();
     if (m_Roteamento) {
       m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, ResultAccount(), this,
                                                              TFinancialResultChangeType::frcBoth, false);

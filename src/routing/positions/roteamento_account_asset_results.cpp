@@ -321,11 +321,12 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
   const TOrderSide side = GetSideOpenPosition(ptPositionType);
   if (m_bIsDI1) Result.dResult = -Result.dResult;
 
-  Result.dResultPt = GetOpenPtsResult(side, m_bIsDI1 ? closeRate : close, m_bIsDI1 ? avgRate : avg, perUnit);
-  Result.dResultPip = GetOpenPipsResult(side, close, avg, m_Asset->PipDefinition(), perUnit);
+  Result.dResultPt =
+      TAssetResults::GetOpenPtsResult(side, m_bIsDI1 ? closeRate : close, m_bIsDI1 ? avgRate : avg, perUnit);
+  Result.dResultPip = TAssetResults::GetOpenPipsResult(side, close, avg, m_Asset->PipDefinition(), perUnit);
   Result.dResultPerc = contract ? ContractResult(&Reference, true, close, avg, qty, leverage)
-                                : GetOpenPercResult(side, avg, Result.dResult, notional);
-  Result.dResultTick = GetTickResult(side, close, avg, m_Asset->MinPriceIncrement(), perUnit);
+                                : TAssetResults::GetOpenPercResult(side, avg, Result.dResult, notional);
+  Result.dResultTick = TAssetResults::GetTickResult(side, close, avg, m_Asset->MinPriceIncrement(), perUnit);
   if (GetIsCriptoFuture()) ScaleByLeverage(Result, leverage);
 
   if (GetIsCripto()) {
@@ -491,17 +492,19 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
   }
 
   const double q = static_cast<double>(std::max(figures.nBought, figures.nSold));
-  Result.dResultPt = GetDailyPtsResult(Settings(), m_bIsDI1 ? rateResult : Result.dResult, q, &Reference);
-  Result.dResultPip = GetDailyPipsResult(Result.dResult, q * Reference.QtdRotIncrement(), m_Asset->PipValue());
-  Result.dResultTick = GetTickResultDaily(
+  Result.dResultPt =
+      TAssetResults::GetDailyPtsResult(Settings(), m_bIsDI1 ? rateResult : Result.dResult, q, &Reference);
+  Result.dResultPip =
+      TAssetResults::GetDailyPipsResult(Result.dResult, q * Reference.QtdRotIncrement(), m_Asset->PipValue());
+  Result.dResultTick = TAssetResults::GetTickResultDaily(
       Result.dResult, q, m_Asset->MinPriceIncrement() * Reference.ContractMultiplier() * Reference.QtdRotIncrement());
   if (contract) {
     Result.dResultPerc =
         ContractDayResult(&Reference, true, figures.nBought, figures.nSold, buyPrice, sellPrice, close, leverage);
   } else if (values.dSell != 0 && figures.nBought < figures.nSold) {
-    Result.dResultPerc = GetDailyPercResult(Result.dResult, values.dSell);
+    Result.dResultPerc = TAssetResults::GetDailyPercResult(Result.dResult, values.dSell);
   } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
-    Result.dResultPerc = GetDailyPercResult(Result.dResult, values.dBuy);
+    Result.dResultPerc = TAssetResults::GetDailyPercResult(Result.dResult, values.dBuy);
   }
   if (GetIsCriptoFuture()) ScaleByLeverage(Result, leverage);
 
@@ -731,9 +734,9 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
       Result.dResultPt = points / multiplier;
     }
   } else if (values.dSell != 0 && figures.nBought < figures.nSold) {
-    Result.dResultPt = GetDailyPercResult(Result.dResult, values.dSell);
+    Result.dResultPt = TAssetResults::GetDailyPercResult(Result.dResult, values.dSell);
   } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
-    Result.dResultPt = GetDailyPercResult(Result.dResult, values.dBuy);
+    Result.dResultPt = TAssetResults::GetDailyPercResult(Result.dResult, values.dBuy);
   }
   double gross = Result.dResult;
   if (m_bIsDI1) {

@@ -104,7 +104,7 @@ bool TRoteamentoAccountPosition::GetDailyRiskResult(const TWaitingPositionEvent&
     if (!asset) continue;
     TPositionResult result;
     TCurrencyConvertResult conversion = TCurrencyConvertResult::ccrOK;
-    asset->GetDailyResult(result, conversion, riskCurrency, a_WaitingPosition, ptPositionType);
+    asset->Results().GetDailyResult(result, conversion, riskCurrency, a_WaitingPosition, ptPositionType);
     if (a_WaitingPosition && conversion != TCurrencyConvertResult::ccrOK &&
         conversion != TCurrencyConvertResult::ccrFallBackMoment) {
       available = false;

@@ -302,27 +302,27 @@ bool TRoteamentoBasicAsset::UpdateOpenPosition(const AccountOpenPositionRec& PPo
 }
 
 void TRoteamentoBasicAsset::OpenPositionChanged() {
-  m_bOpenNeedCalcResult = true;
+  m_Results.NeedOpenCalculation();
   UpdateUseFracionary(TPositionType::ptUndefined);
   UpdateUseFracionaryCustody();
 }
 
 void TRoteamentoBasicAsset::DailyPositionChanged() {
-  m_bDailyNeedCalcResult = true;
+  m_Results.NeedDailyCalculation();
   UpdateMaxTotal();
   UpdateUseFracionary(TPositionType::ptUndefined);
   UpdateUseFracionaryCustody();
 }
 
 void TRoteamentoBasicAsset::InvalidatePosition() {
-  m_bDailyNeedCalcResult = true;
-  m_bOpenNeedCalcResult = true;
+  m_Results.NeedDailyCalculation();
+  m_Results.NeedOpenCalculation();
 }
 
 void TRoteamentoBasicAsset::UpdateMaxTotal() {
   TPositionResult result;
   const double total =
-      GetDailyResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto) ? result.dResultRS : 0;
+      m_Results.GetDailyResult(result, nullptr, TPositionType::ptUndefined, TResultMode::rmAuto) ? result.dResultRS : 0;
   if (total > m_dMaxTotal) m_dMaxTotal = total;
 }
 

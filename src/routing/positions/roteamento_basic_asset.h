@@ -21,6 +21,7 @@
 #include "model/routing/strategy_definition.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/positions/asset_results.h"
 #include "routing/positions/asset_zero_request.h"
 #include "routing/positions/waiting_position.h"
 
@@ -34,17 +35,6 @@ class TRoteamentoBasicPosition;
 class TRoteamentoManager;
 class TRotConfigManager;
 class TRoteamentoOrder;
-
-// The seven figures of a result. Every result operation zeroes them first.
-struct TPositionResult {
-  double dResult = 0;         // in the currency that prices the reference asset
-  double dResultRS = 0;       // converted into the conversion coin or the view currency
-  double dResultRSGross = 0;  // converted, before brokerage is taken off
-  double dResultPt = 0;       // points per unit net of brokerage; a getter leaves the figure of its result mode here
-  double dResultPerc = 0;     // percent of the position's cost
-  double dResultPip = 0;
-  double dResultTick = 0;  // minimum price increments
-};
 
 class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
                               public IAssetInfoNotifiable,
@@ -190,31 +180,9 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   // A new record for the caller.
   std::unique_ptr<RotAssetInfo> GetRotAssetInfo() const;
 
-  // Results. The full form caches per position type and close; a pAssetIDRef that names another asset than the
-  // reference asks for a result priced against that asset, which is never cached.
-  bool GetOpenResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType,
-                     TResultMode rmMode);
-  // In rmAuto, with the automatic figure spread over points, percent and pips.
-  bool GetOpenResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
-  bool GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType,
-                      TResultMode rmMode);
-  bool GetDailyResult(TPositionResult& Result, const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
-  // Not cached: dResultPt is the calculation's points.
-  bool GetDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, const std::string& strConversionCoin,
-                      const TWaitingPositionEvent& a_WaitingPosition, TPositionType ptPositionType);
-
-  // The figures of one result.
-  static double GetOpenPtsResult(TOrderSide Side, double dClose, double dAvg, double dCostPerUnit);
-  static double GetOpenPipsResult(TOrderSide Side, double dClose, double dAvg, double dPipDefinition,
-                                  double dCostPerUnit);
-  static double GetTickResult(TOrderSide Side, double dClose, double dAvg, double dMinIncrement, double dCostPerUnit);
-  static double GetOpenPercResult(TOrderSide Side, double dAvg, double dResult, double dNotional);
-  static double GetDailyPtsResult(const TRotConfigManager* Settings, double dResult, double nQtd,
-                                  const TAsset* AssetRef);
-  static double GetDailyPipsResult(double dResult, double nQtd, double dAssetPipDef);
-  static double GetDailyPercResult(double dResult, double dOpRes);
-  static double GetTickResultDaily(double dResult, double dQtd, double dInc);
-  double GetResultByMode(TResultMode rmMode, double dPerc, double dPip, double dTick, double dPt) const;
+  // Results, cached per position type and close, and the figures of one result.
+  TAssetResults& Results() { return m_Results; }
+  const TAssetResults& Results() const { return m_Results; }
 
   // Average prices.
   double GetAvgPriceOpenPosition(const std::string& strDest, TPositionType ptPositionType);
@@ -265,6 +233,11 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TAsset* Asset() const { return m_Asset; }
   TAsset* AssetReference() const { return m_AssetReference; }
   TAsset* AssetBase() const { return m_AssetBase; }
+  // The reference asset stops telling this asset of its quotes and is forgotten; it is chosen again on the next
+  // request.
+  void ReleaseAssetReference();
+  // The configured default for ptUndefined.
+  TPositionType ResolvePositionType(TPositionType ptPositionType) const;
   bool IsDI1() const { return m_bIsDI1; }
   std::int32_t HedgeID() const { return m_nHedgeID; }
   std::int64_t Qtd() const { return m_nQtd; }
@@ -300,8 +273,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
                         TRotConfigManager* Settings = nullptr);
   // Logs the creation, resolves the key and the assets through the slots, and clears the pending request.
   void Initialize();
-  // The configured default for ptUndefined.
-  TPositionType ResolvePositionType(TPositionType ptPositionType) const;
 
   // Identity and assets.
   TRoteamentoBasicPosition* m_Position = nullptr;  // not owned
@@ -341,29 +312,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   double m_dAvgBuyPriceTotalVosk = 0;  // the other averaging convention
   double m_dAvgSellPriceTotalVosk = 0;
 
-  // Result cache, one set for the daily and one for the open result.
-  bool m_bDailyNeedCalcResult = true;
-  TPositionType m_ptDailyLastPositionType = TPositionType::ptUndefined;
-  double m_dDailyResult = 0;
-  double m_dDailyResultRS = 0;
-  double m_dDailyResultRSGross = 0;
-  double m_dDailyResultPt = 0;
-  double m_dDailyResultPip = 0;
-  double m_dDailyResultPerc = 0;
-  double m_dDailyResultTick = 0;
-  bool m_bHasDailyResult = false;
-  bool m_bOpenNeedCalcResult = true;
-  double m_dOpenLastClosePrice = 0;
-  double m_dDailyLastClosePrice = 0;
-  TPositionType m_ptOpenLastPositionType = TPositionType::ptUndefined;
-  double m_dOpenResult = 0;
-  double m_dOpenResultRS = 0;
-  double m_dOpenResultRSGross = 0;
-  double m_dOpenResultPt = 0;
-  double m_dOpenResultPip = 0;
-  double m_dOpenResultPerc = 0;
-  double m_dOpenResultTick = 0;
-  bool m_bHasOpenResult = false;
+  // The result cache.
+  TAssetResults m_Results{*this};
 
   double m_dMaxTotal = 0;  // highest daily money result of the day
   std::int32_t nCodCarteira = 0;
@@ -419,14 +369,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference, const char* Requester,
                      const char* LogName, const char* QtdName, const char* LoteName);
   void ReleaseReference(TAsset*& Reference);
-  // The fields of one result cache, the open or the daily one.
-  struct TResultCache;
-  using TCalculation = std::function<bool(TPositionResult& Result)>;
-  // The result of the type and close: the cached one, or Calculate's, which then fills the cache. A request priced
-  // against another asset than the reference is calculated and leaves the cache alone.
-  bool CachedResult(const TResultCache& Cache, TPositionResult& Result, const TAssetIdentifier* pAssetIDRef,
-                    TPositionType ptPositionType, double dClose, const TCalculation& Calculate);
-  void SpreadAutoFigure(TPositionResult& Result) const;
   double ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, const std::string& strDest, TDateTime dtDate,
                          double dPrice);
   double DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType);

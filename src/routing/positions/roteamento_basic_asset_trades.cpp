@@ -250,6 +250,8 @@ void TRoteamentoBasicAsset::ReleaseReference(TAsset*& Reference) {
 
 // While a quantity below the lot trades in the fractional market, that market's quotes price it. A fractional asset
 // that cannot be had leaves the integral asset as the price source.
+void TRoteamentoBasicAsset::ReleaseAssetReference() { ReleaseReference(m_AssetReference); }
+
 bool TRoteamentoBasicAsset::UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference,
                                           const char* Requester, const char* LogName, const char* QtdName,
                                           const char* LoteName) {

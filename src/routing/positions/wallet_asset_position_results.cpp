@@ -275,8 +275,8 @@ void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConve
     Result.dResult += m_bIsDI1 ? converted : -converted;
   }
   const auto N = static_cast<double>(std::max(B, S));
-  Result.dResultPt =
-      GetDailyPtsResult(Settings(), m_bIsDI1 ? unconverted.dSell - unconverted.dBuy : Result.dResult, N, &Reference);
+  Result.dResultPt = TAssetResults::GetDailyPtsResult(
+      Settings(), m_bIsDI1 ? unconverted.dSell - unconverted.dBuy : Result.dResult, N, &Reference);
   Result.dResultPip = m_Asset ? Ratio(Ratio(Result.dResult, RI * N), m_Asset->PipValue()) : 0;
   Result.dResultPerc = DayPercent(Result.dResult, B, S, values);
   const double total = static_cast<double>(B + S);

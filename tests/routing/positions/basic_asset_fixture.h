@@ -95,8 +95,8 @@ class TTestAsset final : public TRoteamentoBasicAsset {
   TAsset* FracReference() const { return m_AssetReferenceFrac; }
   TDateTime RefToday() const { return m_dtRefToday; }
   void SetRefToday(TDateTime value) { m_dtRefToday = value; }
-  bool OpenNeedsCalculation() const { return m_bOpenNeedCalcResult; }
-  bool DailyNeedsCalculation() const { return m_bDailyNeedCalcResult; }
+  bool OpenNeedsCalculation() const { return m_Results.OpenNeedsCalculation(); }
+  bool DailyNeedsCalculation() const { return m_Results.DailyNeedsCalculation(); }
   const TWaitingPositionEvent& Waiting() const { return m_WaitingPosition; }
 
  private:

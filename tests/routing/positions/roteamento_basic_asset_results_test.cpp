@@ -22,7 +22,7 @@ class AssetResults : public BasicAssetFixture {
 };
 
 TEST_F(AssetResults, TheFiguresOfOneResult) {
-  using R = TRoteamentoBasicAsset;
+  using R = TAssetResults;
   EXPECT_DOUBLE_EQ(R::GetOpenPtsResult(bosBuy, 10.50, 10.00, 0), 0.50);
   EXPECT_DOUBLE_EQ(R::GetOpenPtsResult(bosSell, 10.50, 10.00, 0), -0.50);
   EXPECT_DOUBLE_EQ(R::GetOpenPtsResult(bosBuy, 10.50, 10.00, 0.10), 0.40);
@@ -46,11 +46,11 @@ TEST_F(AssetResults, DailyPointsArePerUnitOnlyWhenTheSettingSaysSo) {
   const TAsset& winz = m_Market.AddFuture("WINZ26", 5, 0.2);
   ASSERT_EQ(winz.QtdRotIncrement(), 1);
   m_Settings.Results().SetUseResultPtsAvg(false);
-  EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 1500);
+  EXPECT_DOUBLE_EQ(TAssetResults::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 1500);
   m_Settings.Results().SetUseResultPtsAvg(true);
-  EXPECT_DOUBLE_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 750);
-  EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 0, &winz), 0);
-  EXPECT_EQ(TRoteamentoBasicAsset::GetDailyPtsResult(&m_Settings, 300, 2, nullptr), 0);
+  EXPECT_DOUBLE_EQ(TAssetResults::GetDailyPtsResult(&m_Settings, 300, 2, &winz), 750);
+  EXPECT_EQ(TAssetResults::GetDailyPtsResult(&m_Settings, 300, 0, &winz), 0);
+  EXPECT_EQ(TAssetResults::GetDailyPtsResult(&m_Settings, 300, 2, nullptr), 0);
 }
 
 TEST_F(AssetResults, TheOpenResultIsComputedOncePerPositionTypeAndClose) {
@@ -59,27 +59,27 @@ TEST_F(AssetResults, TheOpenResultIsComputedOncePerPositionTypeAndClose) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->Calculated = {.dResult = 50, .dResultPt = 0.5, .dResultPerc = 5};
   TPositionResult result;
-  EXPECT_TRUE(asset->GetOpenResult(result, nullptr, ptConsolidated, TResultMode::rmPt));
-  EXPECT_TRUE(asset->GetOpenResult(result, &petr4.AssetID(), ptUndefined, TResultMode::rmPercent));
+  EXPECT_TRUE(asset->Results().GetOpenResult(result, nullptr, ptConsolidated, TResultMode::rmPt));
+  EXPECT_TRUE(asset->Results().GetOpenResult(result, &petr4.AssetID(), ptUndefined, TResultMode::rmPercent));
   EXPECT_EQ(asset->nOpenCalculations, 1);
   EXPECT_EQ(result.dResult, 50);
   EXPECT_EQ(result.dResultPt, 5);  // the figure of the result mode
 
   // Another position type, and then another close, are computed anew.
-  asset->GetOpenResult(result, nullptr, ptIntraday, TResultMode::rmPt);
+  asset->Results().GetOpenResult(result, nullptr, ptIntraday, TResultMode::rmPt);
   EXPECT_EQ(asset->nOpenCalculations, 2);
   TTestLoader::SetPrice(petr4, 10.60);
-  asset->GetOpenResult(result, nullptr, ptIntraday, TResultMode::rmPt);
+  asset->Results().GetOpenResult(result, nullptr, ptIntraday, TResultMode::rmPt);
   EXPECT_EQ(asset->nOpenCalculations, 3);
 
   // Priced against another asset: never cached, and the cache stays as it was.
   m_Market.AddStock("VALE3");
   const TAssetIdentifier vale3{"VALE3", 'B'};
   asset->Calculated.dResult = 99;
-  asset->GetOpenResult(result, &vale3, ptIntraday, TResultMode::rmPt);
-  asset->GetOpenResult(result, &vale3, ptIntraday, TResultMode::rmPt);
+  asset->Results().GetOpenResult(result, &vale3, ptIntraday, TResultMode::rmPt);
+  asset->Results().GetOpenResult(result, &vale3, ptIntraday, TResultMode::rmPt);
   EXPECT_EQ(asset->nOpenCalculations, 5);
-  asset->GetOpenResult(result, nullptr, ptIntraday, TResultMode::rmPt);
+  asset->Results().GetOpenResult(result, nullptr, ptIntraday, TResultMode::rmPt);
   EXPECT_EQ(asset->nOpenCalculations, 5);
   EXPECT_EQ(result.dResult, 50);
 }
@@ -95,12 +95,12 @@ TEST_F(AssetResults, NoDailyResultWhileTheQuoteStillShowsAnEarlierSession) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->Calculated = {.dResult = 14};
   TPositionResult result;
-  EXPECT_FALSE(asset->GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto));
+  EXPECT_FALSE(asset->Results().GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto));
   EXPECT_EQ(result.dResult, 0);
   EXPECT_EQ(asset->nDailyCalculations, 0);
 
   TTestLoader::SetPrice(petr4, 10);
-  EXPECT_TRUE(asset->GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto));
+  EXPECT_TRUE(asset->Results().GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto));
   EXPECT_EQ(result.dResult, 14);
 }
 
@@ -123,7 +123,7 @@ TEST_F(AssetResults, TheAutomaticFigureGoesWhereTheAssetsKindShowsIt) {
     const auto asset = TTestAsset::Create(&m_Settings, entry.AssetID, 0, &m_Position);
     asset->Calculated = {.dResult = 50, .dResultPt = 0.5, .dResultPerc = 5, .dResultPip = 5000};
     TPositionResult result;
-    asset->GetOpenResult(result, nullptr, ptConsolidated);
+    asset->Results().GetOpenResult(result, nullptr, ptConsolidated);
     EXPECT_EQ(result.dResultPt, entry.dPt) << entry.AssetID.ToString();
     EXPECT_EQ(result.dResultPerc, entry.dPerc) << entry.AssetID.ToString();
     EXPECT_EQ(result.dResultPip, entry.dPip) << entry.AssetID.ToString();
@@ -278,7 +278,7 @@ TEST_F(AssetResults, AReferenceWhoseCloseCannotBeReadIsDroppedAndStopsTellingThe
     ASSERT_EQ(petr4.Quote().CotationSubscriberCount(), nListeners + 1);
     asset->bCloseFails = true;
     TPositionResult result;
-    asset->GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto);
+    asset->Results().GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto);
     EXPECT_EQ(asset->AssetReference(), nullptr);
     EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.GetDailyResult1: no close")) << m_Log.Text();
     EXPECT_EQ(petr4.Quote().CotationSubscriberCount(), nListeners);

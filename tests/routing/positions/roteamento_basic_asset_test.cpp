@@ -384,8 +384,8 @@ TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->SetOpenRecord(OpenRecord(100, 10));
   TPositionResult result;
-  asset->GetOpenResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
-  asset->GetDailyResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
+  asset->Results().GetOpenResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
+  asset->Results().GetDailyResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
   EXPECT_FALSE(asset->OpenNeedsCalculation());
   const int nOpen = asset->nOpenCalculations;
   TTestLoader::SetPrice(petr4, 10.50);
