@@ -972,4 +972,16 @@ struct ServiceState {
   }
 };
 
+// The broker's answer to its login: the result and, when the message holds it, the kind of login.
+struct LoginResult {
+  std::uint8_t nResult = 1;
+  std::optional<std::uint8_t> nLoginKind;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(nResult);
+    if (nLoginKind) fields.U8(*nLoginKind);
+    return BrokerMessage(TBrokerMessage::LoginResult, fields);
+  }
+};
+
 }  // namespace velmar::test::krovan

@@ -221,7 +221,7 @@ TEST_F(KrovanDecoder, AnOrderChecksumCarriesItsOrderCountWhenItHasOne) {
 
 TEST_F(KrovanDecoder, TheStateOfAnOCOServiceLeavesTheBrokersProtocolVersion) {
   constexpr std::uint8_t c_nOCOService = 7;
-  Receive(Frame(TFromServer::ServiceState, TFields().U8(c_nOCOService).I64(c_nBroker).U8(5).U8(1)));
+  Receive(ServiceState{.nService = c_nOCOService}.Bytes());
   const auto states = m_Manager.TakePosted<KrovanConnectionStateRec>(WM_OCO_STRATEGY_CONNECTION_STATE);
   ASSERT_EQ(states.size(), 1U);
   EXPECT_EQ(std::tuple(states[0].nBrokerID, states[0].State, states[0].nVersion),
@@ -234,8 +234,8 @@ TEST_F(KrovanDecoder, TheStateOfAnOCOServiceLeavesTheBrokersProtocolVersion) {
 
 // A broker's login result without the kind of login names the unknown kind.
 TEST_F(KrovanDecoder, ALoginResultWithoutItsKindNamesTheUnknownKind) {
-  Receive(BrokerMessage(TBrokerMessage::LoginResult, TFields().U8(2)));
-  Receive(BrokerMessage(TBrokerMessage::LoginResult, TFields().U8(1).U8(1)));
+  Receive(LoginResult{.nResult = 2}.Bytes());
+  Receive(LoginResult{.nResult = 1, .nLoginKind = 1}.Bytes());
   const auto posts = m_Manager.TakePosted<std::int32_t, TLoginKind, TAuthResult>(WM_KROVAN_AUTH_RESULT);
   ASSERT_EQ(posts.size(), 2U);
   EXPECT_EQ(posts[0], std::tuple(c_nBroker, TLoginKind{200}, TAuthResult{2}));
