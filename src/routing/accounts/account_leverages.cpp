@@ -141,8 +141,8 @@ TTModeConfigInfo TAccountLeverages::GetModeTickerConfig(const TAssetIdentifier& 
 
 void TAccountLeverages::AccountPositionConfig(const TAssetIdentifier& AssetID, bool bForce) {
   const std::string asset = AssetID.ToString();
-  const bool connected =
-      m_Account.Corretora() && m_Account.Corretora()->ConnectionState() > TBrokerConnectionState::hcsConnecting;
+  const bool connected = m_Account.Corretora() && m_Account.Corretora()->ServiceState().ConnectionState() >
+                                                      TBrokerConnectionState::hcsConnecting;
   if (!connected || !g_RoutingFeed) {
     if (!m_lstPendingModeConfig) m_lstPendingModeConfig = std::make_unique<std::set<std::string>>();
     m_lstPendingModeConfig->insert(asset);

@@ -73,7 +73,8 @@ TDateTime TAccountPerformance::ReportServerClock() const {
 }
 
 bool TAccountPerformance::IsReportBrokerConnected() const {
-  return m_Account.Corretora() && m_Account.Corretora()->ConnectionState() >= TBrokerConnectionState::hcsConnected;
+  return m_Account.Corretora() &&
+         m_Account.Corretora()->ServiceState().ConnectionState() >= TBrokerConnectionState::hcsConnected;
 }
 
 std::int64_t TAccountPerformance::NewReportMessageID() const {
@@ -91,10 +92,11 @@ void TAccountPerformance::SubscribeReport(const IRequestSender* Sender, bool bFa
                       BoolToLogText(bFakeRequest), m_Account.AccountID(), strSubAccount);
   if (Sender && std::ranges::find(m_lstSubscribed, Sender) == m_lstSubscribed.end()) m_lstSubscribed.push_back(Sender);
   if (m_ossSubscribeStatus != TOperationSubscribeStatus::ossNotSubscribed || !IsReportBrokerConnected()) {
-    AppendLogError("TRoteamentoBasicAccount.SubscribeReport : Error : Status={} Connection={} Acc={} SubAcc={}",
-                   ToString(m_ossSubscribeStatus),
-                   m_Account.Corretora() ? ToString(m_Account.Corretora()->ConnectionState()) : std::string("nil"),
-                   m_Account.AccountID(), strSubAccount);
+    AppendLogError(
+        "TRoteamentoBasicAccount.SubscribeReport : Error : Status={} Connection={} Acc={} SubAcc={}",
+        ToString(m_ossSubscribeStatus),
+        m_Account.Corretora() ? ToString(m_Account.Corretora()->ServiceState().ConnectionState()) : std::string("nil"),
+        m_Account.AccountID(), strSubAccount);
     return;
   }
   m_ossSubscribeStatus = TOperationSubscribeStatus::ossSubscribeRequested;

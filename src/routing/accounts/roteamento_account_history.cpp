@@ -369,7 +369,7 @@ bool TRoteamentoAccount::HasOrdersInInterval(TDateTime dtStart, TDateTime dtEnd,
   m_bHighPriority = !known;
   if (known || !m_Corretora) return known;
   using enum TBrokerConnectionState;
-  const auto state = m_Corretora->ConnectionState();
+  const auto state = m_Corretora->ServiceState().ConnectionState();
   if (state != hcsConnected && state != hcsBrokerDisconnected && state != hcsBrokerConnecting &&
       state != hcsBrokerConnected) {
     return known;

@@ -199,9 +199,9 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
     if (IsCripto()) ApplyCriptoErrorMessage(&Order);
     const bool fresh = MinutesBetween(KrovanOrder.dtLastUpdate, GetServerDateTime()) < c_nFreshRejectionMinutes;
     const bool connectionDown =
-        !m_Corretora || m_Corretora->ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
-    const bool settled =
-        connectionDown || GetNanoTickCount() - m_Corretora->LastConnectionStateTime() >= c_nSettledConnectionNs;
+        !m_Corretora || m_Corretora->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
+    const bool settled = connectionDown || GetNanoTickCount() - m_Corretora->ServiceState().LastConnectionStateTime() >=
+                                               c_nSettledConnectionNs;
     const std::string notice = fresh || settled ? Order.TextMessage() : std::string();
     AppendLogError(
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "

@@ -150,7 +150,7 @@ void TRoteamentoAccount::DateChanged() {
   ReinstateOrders(awaiting);
   ReloadTradeHistory("TRoteamentoAccount.DateChanged");
   m_bFullUpdatedPosition = false;
-  if (m_Corretora && m_Corretora->ConnectionState() > TBrokerConnectionState::hcsConnecting) {
+  if (m_Corretora && m_Corretora->ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     RequestOrderHistory(false);
     if (const TRotConfigManager* config = Settings(); config && config->ChartOrders().GraphicTrades())
       RequestTradeHistory();

@@ -156,7 +156,8 @@ bool TBrokerCapabilities::BrokerUseUTC() const {
 
 bool TBrokerCapabilities::CanSendKrovanRequest() const {
   using enum TBrokerConnectionState;
-  return m_Corretora.ConnectionState() >= hcsConnected && m_Corretora.ConnectionState() <= hcsBrokerConnected;
+  return m_Corretora.ServiceState().ConnectionState() >= hcsConnected &&
+         m_Corretora.ServiceState().ConnectionState() <= hcsBrokerConnected;
 }
 
 // The permission list.

@@ -12,7 +12,7 @@ bool TBrokerConfirmations::SendPasswordValidate(const std::string& strPassword, 
                                                 std::string& strMessage) {
   strMessage.clear();
   if (!m_Corretora.AuthenticatePasswd()) return false;
-  if (!m_Corretora.CheckConnected(strMessage)) return false;
+  if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return false;
   nMessageID = m_Corretora.GetNewMessageID({}, 0);
   if (IRoutingFeed* feed = g_RoutingFeed)
     feed->RoteamentoSendPasswordValidate(m_Corretora.CorretoraID(), nMessageID, strPassword);
@@ -24,7 +24,7 @@ std::int64_t TBrokerConfirmations::SendOrderConfirmation(const std::string& strA
                                                          const std::string& strResultID, bool bConfirm,
                                                          std::string& strMessage) {
   strMessage.clear();
-  if (!m_Corretora.CheckConnected(strMessage)) return -1;
+  if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return -1;
   const std::int64_t nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0);
   AppendLogRoteamento(
       "TCorretora.SendOrderConfirmation: BrokerID={} AccountID={} ResultID={} Confirmation={} "
@@ -39,7 +39,7 @@ std::int64_t TBrokerConfirmations::SendOrderConfirmation(const std::string& strA
 std::int64_t TBrokerConfirmations::SendRLPConfirmation(const std::string& strAccountID, const std::string& strResultID,
                                                        bool bConfirm, std::string& strMessage) {
   strMessage.clear();
-  if (!m_Corretora.CheckConnected(strMessage)) return -1;
+  if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return -1;
   const std::int64_t nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoSendRLPConfirmation(m_Corretora.CorretoraID(), strAccountID, strResultID, bConfirm, nMessageID);

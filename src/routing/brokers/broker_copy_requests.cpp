@@ -17,8 +17,8 @@ namespace velmar {
 // The checks of every copy-trading and wallet request: the wallet service, then the account.
 TRoteamentoAccount* TBrokerCopyRequests::CopyRequestAccount(const TAccountDescription& AccDesc,
                                                             std::string& strMessage) {
-  if (m_Corretora.WalletState() != TBrokerConnectionState::hcsBrokerConnected) {
-    strMessage = m_Corretora.GetMsgErrorConnection(TBrokerConnectionService::csWallet);
+  if (m_Corretora.ServiceState().WalletState() != TBrokerConnectionState::hcsBrokerConnected) {
+    strMessage = m_Corretora.ServiceState().GetMsgErrorConnection(TBrokerConnectionService::csWallet);
     return nullptr;
   }
   TRoteamentoAccount* account = m_Corretora.FindAccount(AccDesc.strAccountID);

@@ -67,7 +67,7 @@ void TBrokerDataRequests::RequestDumbarData() { RequestAllAccountDumbarData(); }
 
 // Accounts have no algorithmic-order manager here, so the histories are asked from day 0.
 void TBrokerDataRequests::RequestAllAccountDumbarData() {
-  if (!IsUp(m_Corretora.DumbarState())) return;
+  if (!IsUp(m_Corretora.ServiceState().DumbarState())) return;
   IRoutingFeed* feed = g_RoutingFeed;
   if (!feed) return;
   const TDateTime reference = 0;
@@ -98,7 +98,9 @@ void TBrokerDataRequests::ResetAllAccountRequests() {
 
 // Once for the whole broker, per connection and day.
 void TBrokerDataRequests::SubscribeBackOffice() {
-  if (!m_Corretora.HasBackOffice() || !IsOneOf(m_Corretora.BackOfficeState(), hcsConnected, hcsBrokerConnected)) return;
+  if (!m_Corretora.HasBackOffice() ||
+      !IsOneOf(m_Corretora.ServiceState().BackOfficeState(), hcsConnected, hcsBrokerConnected))
+    return;
   IRoutingFeed* feed = g_RoutingFeed;
   if (!feed || !feed->KrovanCanSendMessage()) return;
   if (!m_bBackOfficeRequested) {

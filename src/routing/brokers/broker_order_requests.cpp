@@ -114,7 +114,7 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
                                                   const TPriceInfo*) {
   const SendOrderRec& request = OrderRec;
   strMessage.clear();
-  if (!m_Corretora.CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
+  if (!m_Corretora.ServiceState().CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
   TRoteamentoAccount* account = m_Corretora.FindAccount(request.AccDesc.strAccountID);
   if (!account) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;

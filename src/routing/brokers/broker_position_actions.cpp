@@ -162,7 +162,8 @@ std::string PositionOrderLogText(std::string_view strBroker, const KrovanNewOrde
 TRoteamentoAccount* TBrokerPositionActions::PositionActionAccount(const TAccountDescription& AccDesc,
                                                                   std::string& strMessage) {
   strMessage.clear();
-  if (!m_Corretora.CheckConnected(strMessage, AccDesc.nWalletID != 0) || AccDesc.strAccountID.empty()) return nullptr;
+  if (!m_Corretora.ServiceState().CheckConnected(strMessage, AccDesc.nWalletID != 0) || AccDesc.strAccountID.empty())
+    return nullptr;
   TRoteamentoAccount* account = m_Corretora.FindAccount(AccDesc.strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;

@@ -76,7 +76,7 @@ bool TBrokerPositionSubscriptions::RequestPairPosition(const std::string& strAcc
   AppendLogError(
       "TCorretora.RequestPairPosition: Cannot request | Connection State={} | Account ID={} | Ticker={} | "
       "Bolsa={}",
-      ToString(m_Corretora.ConnectionState()), strAccountID, strTicker, BolsaToStr(nBolsa));
+      ToString(m_Corretora.ServiceState().ConnectionState()), strAccountID, strTicker, BolsaToStr(nBolsa));
   return false;
 }
 

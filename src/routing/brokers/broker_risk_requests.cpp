@@ -31,7 +31,7 @@ void TBrokerRiskRequests::SendRiskUpdateRequest(const TSimRiskUpdateToKrovan& tR
 
 // Deleting the rules is for developers only.
 void TBrokerRiskRequests::SendVelmarRiskInnerAction(const TAccountDescription& AccDesc, std::uint8_t Action) {
-  if (m_Corretora.ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) return;
+  if (m_Corretora.ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) return;
   if (Action == Ord(TRiskActionKind::praDelete) && !IsDeveloperMode()) return;
   TVelmarRiskInnerAction request;
   request.nBrokerID = m_Corretora.CorretoraID();
@@ -45,7 +45,7 @@ void TBrokerRiskRequests::SendVelmarRiskInnerAction(const TAccountDescription& A
 }
 
 bool TBrokerRiskRequests::SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_RiskInfo) {
-  if (m_Corretora.ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) return false;
+  if (m_Corretora.ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) return false;
   TVelmarRiskInner request = a_RiskInfo;
   request.nBrokerID = m_Corretora.CorretoraID();
   request.nMessageID = m_Corretora.GetNewMessageID(a_RiskInfo.strAccount, 0);

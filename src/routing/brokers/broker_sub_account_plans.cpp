@@ -39,8 +39,9 @@ bool AssetRiskEnabled(TBaseDataLoader* loader, const SubAccountAsset& assetClass
 
 bool TBrokerSubAccountPlans::CanSendPlanPiece(const std::string& strAccountID, std::string_view strOperation,
                                               std::string& strMessage) {
-  if (m_Corretora.ConnectionState() != TBrokerConnectionState::hcsBrokerConnected || strAccountID.empty()) {
-    strMessage = m_Corretora.ConnectionState() >= TBrokerConnectionState::hcsConnected
+  if (m_Corretora.ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected ||
+      strAccountID.empty()) {
+    strMessage = m_Corretora.ServiceState().ConnectionState() >= TBrokerConnectionState::hcsConnected
                      ? CorretoraTexts().strErrorBrokerOffline
                      : CorretoraTexts().strErrorServerOffline;
   } else if (!m_Corretora.GetAccountByID(strAccountID, false, "")) {

@@ -11,10 +11,8 @@
 #include "logging/usage_statistics.h"
 #include "model/routing/agent_table.h"
 #include "model/routing/simulator_records.h"
-#include "model/routing/treasury_records.h"
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/brokers/corretora_texts.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
@@ -28,10 +26,6 @@ std::atomic<std::int64_t> s_nRiskThermometerCount = 0;
 
 // The agent code under which the routing server shows a direct-access broker of the fourth kind.
 constexpr std::int32_t c_nDMA4AgentID = 4090;
-std::string StateName(TBrokerConnectionState state) { return ToString(state); }
-
-bool IsOffline(TBrokerConnectionState state) { return IsOneOf(state, hcsDisconnected, hcsConnecting); }
-bool IsReached(TBrokerConnectionState state) { return !IsOffline(state) && state <= hcsBrokerConnected; }
 
 // From the left, in decimal: the count of brokers made before (up to four digits), then year, month, day, hour,
 // minute, second and a random number, two digits each.
@@ -91,7 +85,9 @@ TBrokerAccessType TCorretora::BrokerAccessType() const {
   return m_nAgentID == c_nDMA4AgentID ? TBrokerAccessType::batDMA4 : m_batAccessType;
 }
 
-bool TCorretora::HasOCOSupport() const { return m_bHasOCOSupport && m_BrenicServiceState == hcsBrokerConnected; }
+bool TCorretora::HasOCOSupport() const {
+  return m_bHasOCOSupport && m_ServiceState.BrenicState() == hcsBrokerConnected;
+}
 
 bool TCorretora::IsTest() const {
   using enum TBrokerAccessType;
@@ -101,137 +97,6 @@ bool TCorretora::IsTest() const {
 bool TCorretora::IsSimulator() const {
   using enum TBrokerAccessType;
   return IsOneOf(m_batAccessType, batSimulator, batSimulatorV2);
-}
-
-// Service states.
-
-bool TCorretora::ChangeConnectionState(TBrokerConnectionState NewState, std::uint8_t nProtocolVersion) {
-  bool changed = false;
-  if (NewState != m_ConnectionState) {
-    m_LastConnectionState = m_ConnectionState;
-    m_ConnectionState = NewState;
-    if (NewState == hcsBrokerConnected) m_nLastConnectionStateTime = GetNanoTickCount();
-    if (IsReached(NewState) && IsOffline(m_LastConnectionState)) {
-      m_DataRequests.SetRequestOrders(true);
-      m_DataRequests.RequestData();
-    } else if (IsOffline(NewState)) {
-      m_MessageResults.StopUpdatingLastConsistent();
-      m_DataRequests.ResetAllAccountRequests();
-    }
-    // The next lists from the server describe the whole state again, so they may erase what they no longer name.
-    m_bCanEraseAcc = true;
-    m_bCanEraseRisk = true;
-    m_bHasTesouro = false;
-    for (const auto& account : m_dctAccounts.Values()) {
-      account->SetCanEraseSubAccount(true);
-      account->SubAccountPlans().SetCanErasePlan(true);
-      account->SubAccountPlans().SetCanEraseOffice(true);
-      account->SetValidSubAccounts(false);
-    }
-    changed = true;
-  }
-  if (nProtocolVersion != 0 && nProtocolVersion != m_nProtocolVersion) {
-    m_nProtocolVersion = nProtocolVersion;
-    // The version decides how the orders' checksums are made.
-    for (const auto& account : m_dctAccounts.Values()) account->UpdateProtocolVersion(nProtocolVersion);
-    changed = true;
-  }
-  return changed;
-}
-
-bool TCorretora::ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
-                                    TBrokerConnectionState& LastState, TBrokerConnectionState NewState) {
-  if (NewState == State) return false;
-  if (!strOperation.empty()) {
-    AppendLogRoteamento("TCorretora.{} : BrokerID={} OldState={} NewState={}", strOperation, m_nCorretoraID,
-                        StateName(State), StateName(NewState));
-  }
-  LastState = State;
-  State = NewState;
-  return true;
-}
-
-bool TCorretora::ChangeTesouroState(TBrokerConnectionState NewState) {
-  return ChangeServiceState("ChangeTesouroState", m_TesouroState, m_LastTesouroState, NewState);
-}
-
-// A service that comes up is asked for its data again; one that goes down lets go of what it asked.
-bool TCorretora::ChangeDumbarState(TBrokerConnectionState NewState) {
-  if (!ChangeServiceState("ChangeDumbarState", m_DumbarState, m_LastDumbarConnectionState, NewState)) return false;
-  if (IsReached(NewState) && !IsOneOf(m_LastDumbarConnectionState, hcsConnected, hcsBrokerConnected)) {
-    m_DataRequests.RequestDumbarData();
-  } else if (IsOffline(NewState)) {
-    m_DataRequests.ClearAllAccountDumbarData();
-  }
-  return true;
-}
-
-bool TCorretora::ChangeBrenicState(TBrokerConnectionState NewState) {
-  if (!ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, m_LastBrenicServiceState, NewState)) return false;
-  if (IsReached(NewState) && !IsOneOf(m_LastBrenicServiceState, hcsConnected, hcsBrokerConnected)) {
-    m_DataRequests.RequestAllAccountBrenicData();
-  } else if (IsOffline(NewState)) {
-    m_DataRequests.ClearAllAccountBrenicData();
-  }
-  return true;
-}
-
-bool TCorretora::ChangeWalletState(TBrokerConnectionState NewState) {
-  return ChangeServiceState("ChangeWalletState", m_WalletServiceState, m_LastWalletServiceState, NewState);
-}
-
-bool TCorretora::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
-  if (a_NewState == m_BackOfficeServiceState) return false;
-  AppendLogRoteamento("TCorretora.ChangeBackOfficeState: BrokerID={} HasBackOffice={} OldState={} NewState={}",
-                      m_nCorretoraID, BoolToLogText(m_bHasBackOffice), StateName(m_BackOfficeServiceState),
-                      StateName(a_NewState));
-  ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
-  if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected)) m_DataRequests.SetBackOfficeRequested(false);
-  if (IsOneOf(a_NewState, hcsConnected, hcsBrokerConnected) &&
-      IsOneOf(m_LastBackOfficeServiceState, hcsDisconnected, hcsBrokerDisconnected) && m_bHasBackOffice) {
-    m_DataRequests.SubscribeBackOffice();
-  }
-  return true;
-}
-
-TBrokerConnectionState TCorretora::GetStatusConnection(TBrokerConnectionService csService) const {
-  using enum TBrokerConnectionService;
-  switch (csService) {
-    case csBrenic: return m_BrenicServiceState;
-    case csDumbar: return m_DumbarState;
-    case csTesouro: return m_TesouroState;
-    case csWallet: return m_WalletServiceState;
-    default: return m_ConnectionState;
-  }
-}
-
-std::string TCorretora::GetMsgErrorConnection(TBrokerConnectionService csService) const {
-  using enum TBrokerConnectionService;
-  const TCorretoraTexts& texts = CorretoraTexts();
-  if (GetStatusConnection(csService) < hcsConnected) return texts.strErrorServerOffline;
-  switch (csService) {
-    case csKrovan: {
-      const bool stockAccess =
-          IsOneOf(m_batAccessType, TBrokerAccessType::batBRVN_DMA1, TBrokerAccessType::batBRVN_DMA2);
-      return stockAccess ? texts.strErrorStockOffline : texts.strErrorBrokerOffline;
-    }
-    case csBrenic: return texts.strErrorBrenicServerOffline;
-    case csDumbar: return texts.strErrorDumbarServerOffline;
-    case csTesouro: return texts.strErrorTesouroServerOffline;
-    case csWallet: return texts.strErrorWalletServerOffline;
-    default: return {};
-  }
-}
-
-bool TCorretora::CheckConnected(std::string& strMessage, bool bWallet) const {
-  if (m_ConnectionState != TBrokerConnectionState::hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-  } else if (bWallet && m_WalletServiceState != TBrokerConnectionState::hcsBrokerConnected) {
-    strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
-  } else {
-    return true;
-  }
-  return false;
 }
 
 // Definitions.
@@ -364,11 +229,6 @@ bool TCorretora::UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice) {
       m_nCorretoraID, BoolToLogText(m_bHasBackOffice), BoolToLogText(m_bHasNotas), BoolToLogText(m_bHasExtratoCC),
       BoolToLogText(m_bHasBalance), BoolToLogText(m_bHasProventos), BoolToLogText(m_bHasRelCorretagem),
       BoolToLogText(m_bTestBroker), m_strLogoURL, BoolToLogText(m_bHasRendaFixa));
-  return true;
-}
-
-bool TCorretora::UpdateTesouroDefinition(const TesouroInfoRec&) {
-  m_bHasTesouro = true;
   return true;
 }
 

@@ -41,6 +41,7 @@
 #include "routing/brokers/broker_position_subscriptions.h"
 #include "routing/brokers/broker_risk_requests.h"
 #include "routing/brokers/broker_server_risk.h"
+#include "routing/brokers/broker_service_state.h"
 #include "routing/brokers/broker_sub_account_plans.h"
 
 namespace velmar {
@@ -102,23 +103,13 @@ class TCorretora {
   static std::int64_t CreatedCount();
   static std::int64_t RiskThermometerCount();
 
-  // Service states.
-  bool ChangeConnectionState(TBrokerConnectionState NewState, std::uint8_t nProtocolVersion);
-  bool ChangeTesouroState(TBrokerConnectionState NewState);
-  bool ChangeDumbarState(TBrokerConnectionState NewState);
-  bool ChangeBrenicState(TBrokerConnectionState NewState);
-  bool ChangeWalletState(TBrokerConnectionState NewState);
-  bool ChangeBackOfficeState(TBrokerConnectionState a_NewState);
-  TBrokerConnectionState GetStatusConnection(TBrokerConnectionService csService) const;
-  std::string GetMsgErrorConnection(TBrokerConnectionService csService) const;
-  // Whether the broker is connected, and its wallet service too when `bWallet`; when not, `strMessage` says why.
-  bool CheckConnected(std::string& strMessage, bool bWallet = false) const;
-  std::int64_t LastConnectionStateTime() const { return m_nLastConnectionStateTime; }
+  // Service states: the routing itself, Tesouro, Dumbar, Brenic, wallets, screener and back office.
+  TBrokerServiceState& ServiceState() { return m_ServiceState; }
+  const TBrokerServiceState& ServiceState() const { return m_ServiceState; }
 
   // Definition.
   bool UpdateBrokerDefinition(const BrokerDesc& Broker);
   bool UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice);
-  bool UpdateTesouroDefinition(const TesouroInfoRec& Tesouro);
   bool UpdateRiskGroupsList(const std::vector<KrovanRiskGroupRec>& lstGroups);
   void UpdateAssetGroups(const TKrovanSimAssetGroupsResponse& pAssetGroups);
 
@@ -206,8 +197,12 @@ class TCorretora {
   std::int32_t AgentID() const { return m_nAgentID; }
   std::int32_t KrovanAgentID() const { return m_nKrovanAgentID; }
   std::uint8_t ProtocolVersion() const { return m_nProtocolVersion; }
+  // The version of the routing connection, which decides how the accounts' order checksums are made.
+  void SetProtocolVersion(std::uint8_t Value) { m_nProtocolVersion = Value; }
   std::uint8_t FeedID() const { return m_ftFeedID; }
   TBrokerAccessType BrokerAccessType() const;
+  // The access type as the server gave it, whatever the agent.
+  TBrokerAccessType AccessType() const { return m_batAccessType; }
   bool HasOCOSupport() const;
   bool AssumeOCOControl() const { return m_bAssumeControl; }
   bool IsTest() const;
@@ -230,21 +225,14 @@ class TCorretora {
   bool IsTestBroker() const { return m_bTestBroker; }
   const std::string& LogoUrl() const { return m_strLogoURL; }
   bool HasRendaFixa() const { return m_bHasRendaFixa; }
-  bool HasTesouro() const { return m_bHasTesouro; }
-  TBrokerConnectionState TesouroState() const { return m_TesouroState; }
-  TBrokerConnectionState DumbarState() const { return m_DumbarState; }
-  TBrokerConnectionState BrenicState() const { return m_BrenicServiceState; }
-  TBrokerConnectionState WalletState() const { return m_WalletServiceState; }
-  TBrokerConnectionState ScreenerState() const { return m_ScreenerServiceState; }
-  TBrokerConnectionState ConnectionState() const { return m_ConnectionState; }
-  TBrokerConnectionState LastConnectionState() const { return m_LastConnectionState; }
-  TBrokerConnectionState BackOfficeState() const { return m_BackOfficeServiceState; }
   const TAccountMap& AccountItems() const { return m_dctAccounts; }
   bool CanEditQtd() const { return m_bCanEditQtd; }
   bool CanSave() const { return m_bCanSave; }
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
+  // The next risk group list may erase the groups that it no longer names.
+  void SetCanEraseRisk(bool Value) { m_bCanEraseRisk = Value; }
   const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
   bool ScheduleEnabled() const { return m_bScheduleEnabled; }
@@ -297,9 +285,6 @@ class TCorretora {
   std::string AccountsFileName() const;
 
  private:
-  // Keeps the old state as the last one; an operation name logs the change under it.
-  bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
-                          TBrokerConnectionState& LastState, TBrokerConnectionState NewState);
   std::unique_ptr<TRoteamentoAccount> NewAccount(const AccountDesc& AccountDef, const std::string& Origin);
   // A mocked or pending account; null when the definition is invalid or the id is known.
   TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);
@@ -346,24 +331,6 @@ class TCorretora {
   bool m_bTestBroker = false;
   std::string m_strLogoURL;
   bool m_bHasRendaFixa = false;
-  bool m_bHasTesouro = false;
-
-  // Service states.
-  TBrokerConnectionState m_TesouroState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastTesouroState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_DumbarState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastDumbarConnectionState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_ConnectionState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastConnectionState = TBrokerConnectionState::hcsDisconnected;
-  std::int64_t m_nLastConnectionStateTime = 0;
-  TBrokerConnectionState m_BrenicServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastBrenicServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_WalletServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastWalletServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_ScreenerServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastScreenerServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_BackOfficeServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastBackOfficeServiceState = TBrokerConnectionState::hcsDisconnected;
 
   // Accounts.
   TAccountMap m_dctAccounts;
@@ -424,6 +391,7 @@ class TCorretora {
   TBrokerConfirmations m_Confirmations{*this};
   TBrokerServerRisk m_ServerRisk{*this};
   TBrokerDataRequests m_DataRequests{*this};
+  TBrokerServiceState m_ServiceState{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

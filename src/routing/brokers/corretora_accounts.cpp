@@ -340,7 +340,7 @@ void TCorretora::InvalidateAllAccountCache() {
 }
 
 TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
-  if (!CheckConnected(strMessage)) return nullptr;
+  if (!m_ServiceState.CheckConnected(strMessage)) return nullptr;
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;

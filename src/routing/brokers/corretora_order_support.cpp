@@ -69,13 +69,14 @@ bool TCorretora::GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const {
   if (AssetID.nBolsa == c_nNoOCOExchange) return false;
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsReplay(AssetID)) return m_bHasOCOSupport;
-  return m_bHasOCOSupport && m_BrenicServiceState == hcsBrokerConnected;
+  return m_bHasOCOSupport && m_ServiceState.BrenicState() == hcsBrokerConnected;
 }
 
 bool TCorretora::CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const {
-  if (m_ConnectionState != hcsBrokerConnected || m_nLastConnectionStateTime == 0) return false;
-  if (GetNanoTickCount() - m_nLastConnectionStateTime >= c_nZeroOrderWaitNs) return true;
-  return nLastWalletUpdateTime >= m_nLastConnectionStateTime;
+  if (m_ServiceState.ConnectionState() != hcsBrokerConnected || m_ServiceState.LastConnectionStateTime() == 0)
+    return false;
+  if (GetNanoTickCount() - m_ServiceState.LastConnectionStateTime() >= c_nZeroOrderWaitNs) return true;
+  return nLastWalletUpdateTime >= m_ServiceState.LastConnectionStateTime();
 }
 
 }  // namespace velmar

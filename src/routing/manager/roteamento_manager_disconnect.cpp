@@ -42,16 +42,17 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
   TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return;
   for (const auto& [accountID, account] : broker->AccountItems()) account->SetFullUpdatedPosition(false);
-  if (broker->ChangeConnectionState(hcsDisconnected, 0)) {
-    m_Subscribers.NotifyBrokerConnectionStateChange(broker, TBrokerConnectionService::csKrovan,
-                                                    broker->GetStatusConnection(TBrokerConnectionService::csKrovan));
+  if (broker->ServiceState().ChangeConnectionState(hcsDisconnected, 0)) {
+    m_Subscribers.NotifyBrokerConnectionStateChange(
+        broker, TBrokerConnectionService::csKrovan,
+        broker->ServiceState().GetStatusConnection(TBrokerConnectionService::csKrovan));
   }
   broker = FindBroker(nBrokerID);
   if (!broker) return;
-  if (broker->ChangeBackOfficeState(hcsDisconnected)) {
+  if (broker->ServiceState().ChangeBackOfficeState(hcsDisconnected)) {
     m_Subscribers.NotifyBrokerConnectionStateChange(
         broker, TBrokerConnectionService::csBackOffice,
-        broker->GetStatusConnection(TBrokerConnectionService::csBackOffice));
+        broker->ServiceState().GetStatusConnection(TBrokerConnectionService::csBackOffice));
   }
   // The other services end with the connection that carried them, as if the server had said so.
   TMessage tesouro(WM_TESOURO_CONNECTION_STATE, nBrokerID, hcsDisconnected);

@@ -94,7 +94,7 @@ std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword
   }
   if (asked && !message.empty()) {
     AppendLogRoteamento("TRoteamentoManager.ValidatePassword: [Error] | BrokerID={} BrokerState={} Message=\"{}\"",
-                        asked->CorretoraID(), ToString(asked->ConnectionState()), message);
+                        asked->CorretoraID(), ToString(asked->ServiceState().ConnectionState()), message);
   }
   return -1;
 }

@@ -83,8 +83,8 @@ void TRoutingBrokerStates::ProcessBrokerState(TMessage& Message) {
   // A protocol version of its own is a change too.
   ApplyBrokerState(broker, "TRoteamentoManager.ProcessBrokerState : BrokerID=", state.State,
                    {TBrokerConnectionService::csKrovan,
-                    [&](TCorretora& c) { return c.ChangeConnectionState(state.State, state.nVersion); },
-                    [](const TCorretora& c) { return c.ConnectionState(); }});
+                    [&](TCorretora& c) { return c.ServiceState().ChangeConnectionState(state.State, state.nVersion); },
+                    [](const TCorretora& c) { return c.ServiceState().ConnectionState(); }});
   // What waited for the accounts' risk definitions goes with the connection that was to bring them.
   if (state.State == TBrokerConnectionState::hcsDisconnected) {
     m_Manager.SubAccounts().ClearPendingRiskMargemByBroker(state.nBrokerID);
@@ -96,30 +96,34 @@ void TRoutingBrokerStates::ProcessBrokerStrategyState(TMessage& Message) {
   const auto state = Message.Take<KrovanConnectionStateRec>();
   ApplyBrokerState(BrokerOfState(state.nBrokerID, state.State),
                    "TRoteamentoManager.ProcessBrokerStrategyState : BrokerID=", state.State,
-                   {TBrokerConnectionService::csBrenic, [&](TCorretora& c) { return c.ChangeBrenicState(state.State); },
-                    [](const TCorretora& c) { return c.BrenicState(); }});
+                   {TBrokerConnectionService::csBrenic,
+                    [&](TCorretora& c) { return c.ServiceState().ChangeBrenicState(state.State); },
+                    [](const TCorretora& c) { return c.ServiceState().BrenicState(); }});
 }
 
 void TRoutingBrokerStates::ProcessBrokerAlgoState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  ApplyBrokerState(BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerAlgoState : BrokerID=", State,
-                   {TBrokerConnectionService::csDumbar, [&](TCorretora& c) { return c.ChangeDumbarState(State); },
-                    [](const TCorretora& c) { return c.DumbarState(); }});
+  ApplyBrokerState(
+      BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerAlgoState : BrokerID=", State,
+      {TBrokerConnectionService::csDumbar, [&](TCorretora& c) { return c.ServiceState().ChangeDumbarState(State); },
+       [](const TCorretora& c) { return c.ServiceState().DumbarState(); }});
 }
 
 void TRoutingBrokerStates::ProcessBrokerBackofficeState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  ApplyBrokerState(
-      BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerBackofficeState : BrokerID=", State,
-      {TBrokerConnectionService::csBackOffice, [&](TCorretora& c) { return c.ChangeBackOfficeState(State); },
-       [](const TCorretora& c) { return c.BackOfficeState(); }});
+  ApplyBrokerState(BrokerOfState(nBrokerID, State),
+                   "TRoteamentoManager.ProcessBrokerBackofficeState : BrokerID=", State,
+                   {TBrokerConnectionService::csBackOffice,
+                    [&](TCorretora& c) { return c.ServiceState().ChangeBackOfficeState(State); },
+                    [](const TCorretora& c) { return c.ServiceState().BackOfficeState(); }});
 }
 
 void TRoutingBrokerStates::ProcessBrokerWalletState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  ApplyBrokerState(BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerWalletState : BrokerID=", State,
-                   {TBrokerConnectionService::csWallet, [&](TCorretora& c) { return c.ChangeWalletState(State); },
-                    [](const TCorretora& c) { return c.WalletState(); }});
+  ApplyBrokerState(
+      BrokerOfState(nBrokerID, State), "TRoteamentoManager.ProcessBrokerWalletState : BrokerID=", State,
+      {TBrokerConnectionService::csWallet, [&](TCorretora& c) { return c.ServiceState().ChangeWalletState(State); },
+       [](const TCorretora& c) { return c.ServiceState().WalletState(); }});
 }
 
 // A copy-service instance is made for any state but a disconnection.

@@ -194,7 +194,7 @@ void TRoutingHistoryResults::ProcessTesouroInfo(TMessage& Message) {
   const auto info = Message.Take<TesouroInfoRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(info.nBrokerId);
   if (!broker) return;
-  broker->UpdateTesouroDefinition(info);
+  broker->ServiceState().UpdateTesouroDefinition(info);
   m_Manager.Subscribers().NotifyBrokerChanged(broker);
 }
 
@@ -224,7 +224,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
 void TRoutingHistoryResults::ProcessTesouroState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
-  if (!broker || !broker->ChangeTesouroState(State)) return;
+  if (!broker || !broker->ServiceState().ChangeTesouroState(State)) return;
   TTesouroManager* manager = g_TesouroManager;
   if (!manager) return;
   AppendLogRotOptional("TRoteamentoManager.ProcessTesouroState : BrokerID={} ConnectionState={}", nBrokerID,

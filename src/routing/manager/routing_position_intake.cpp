@@ -384,7 +384,7 @@ void TRoutingPositionIntake::AfterPositionFull() {
 bool TRoutingPositionIntake::HasAllAccountFullUpdatedPosition() const {
   bool answer = false;
   for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
-    if (broker->ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) continue;
+    if (broker->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) continue;
     answer = true;
     for (const auto& [accountID, account] : broker->AccountItems()) {
       if (!account->FullUpdatedPosition()) return false;

@@ -34,7 +34,7 @@ class AccountHistory : public AccountFixture {
  protected:
   AccountHistory() {
     SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNoon), TTimeMarker::Create()));
-    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     m_Account->SetIsValid(true);
     // What coming up asks of the server is not what the tests look at.
     m_Feed.Take();

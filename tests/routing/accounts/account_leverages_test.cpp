@@ -158,7 +158,7 @@ TEST_F(AccountLeverages, AConfigAskedWhileDisconnectedIsSentOnceTheAccountDataIs
   EXPECT_EQ(account->Leverages().WaitingModeConfig(), nullptr);
   EXPECT_TRUE(feed.Take().empty());
 
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
   feed.Take();  // the broker's own requests on coming up
   account->Leverages().RequestPendingConfigTicker();
   auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
@@ -185,14 +185,14 @@ TEST_F(AccountLeverages, PendingConfigsAskedWhileTheBrokerIsStillDownWaitForTheN
   const auto account = NewAccount(m_Broker);
   account->Leverages().AccountPositionConfig(Asset("BTCUSDT"), false);
   account->Leverages().AccountPositionConfig(Asset("ETHUSDT"), false);
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 0);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 0);
   feed.Take();
   account->Leverages().RequestPendingConfigTicker();
   EXPECT_TRUE(feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG).empty());
   ASSERT_NE(account->Leverages().PendingModeConfig(), nullptr);
   EXPECT_EQ(account->Leverages().PendingModeConfig()->size(), 2u);
 
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
   feed.Take();
   account->Leverages().RequestPendingConfigTicker();
   const auto sent = feed.TakeAll<TPositionModeRequest>(WM_BACKOFFICE_ACCOUNT_CONFIG);
@@ -228,7 +228,7 @@ TEST_F(AccountLeverages, AChangedPositionModeAsksACryptoFuturesConfigurationAgai
   test::TRecordingRoutingFeed feed;
   const auto account = NewAccount(m_Broker, {c_nCriptoFutures});
   const auto elsewhere = NewAccount(m_Broker, {'B'});
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnected, 0);
   feed.Take();
   for (TRoteamentoAccount* each : {account.get(), elsewhere.get()}) {
     each->Leverages().UpdateBackOfficeAccountConfig({.strTicker = "BTCUSDT",

@@ -306,7 +306,7 @@ TEST_F(AccountRequests, AStaleRejectionSoonAfterTheConnectionCameUpIsToldWithout
   NewMarketOrder(*m_Account, 1);
   std::vector<TRoteamentoOrder*> waiting = {m_Account->GetTodayOrders()[0].get()};
   m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   // Rejected ten minutes ago, seen within the first minute of the connection.
   KrovanOrderRec stale = Report("R", -1, TOrderStatus::bstRejected, c_dtNow - 10.0 / 1440);
   stale.strMessage = "old refusal";
@@ -554,7 +554,7 @@ TEST_F(AccountRequests, AZeroingMonitorOfAnotherExchangeIsAppendedAndOfTheSameOn
 
 TEST_F(AccountRequests, AStatementRequestWaitsWhileAnotherIsAwaitedAndANewIdTakesTheLow32Bits) {
   TRecordingRoutingFeed feed;
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   EXPECT_EQ(m_Account->Statements().RequestTarnisExtratoInfo(c_dtNow - 3, c_dtNow, 41), 41);
   const std::int32_t second = m_Account->Statements().RequestTarnisExtratoInfo(c_dtNow - 2, c_dtNow, -1);
   EXPECT_NE(second, -1);

@@ -85,7 +85,7 @@ TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccount
   ASSERT_NE(account, nullptr);
   TRoteamentoOrder& order = AddToday(*account, {.strClOrdID = "C1", .nMessageID = 5});
   ASSERT_EQ(account->Checksum(), 0U);  // the order was put in the list by hand
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   EXPECT_NE(account->Checksum(), 0U);
   EXPECT_EQ(account->Checksum(), order.Checksum());
 }

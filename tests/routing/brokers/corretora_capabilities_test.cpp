@@ -197,7 +197,7 @@ TEST_F(CorretoraCapabilities, UTCBrokersAndTheReachOfTheRoutingServer) {
                                                             {hcsBrokerConnecting, true},
                                                             {hcsBrokerConnected, true},
                                                             {hcsDisconnected, false}}) {
-    broker.ChangeConnectionState(state, 0);
+    broker.ServiceState().ChangeConnectionState(state, 0);
     EXPECT_EQ(broker.Capabilities().CanSendKrovanRequest(), reachable) << ToString(state);
   }
 }

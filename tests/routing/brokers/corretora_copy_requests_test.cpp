@@ -37,7 +37,7 @@ class CorretoraCopyRequests : public testing::Test {
   CorretoraCopyRequests() {
     UseLanguage(TVelmarLanguage::EN_US);
     m_Broker.SetNome("Ponte");
-    m_Broker.ChangeWalletState(hcsBrokerConnected);
+    m_Broker.ServiceState().ChangeWalletState(hcsBrokerConnected);
     m_Broker.GetAccountByID("A1", true, "Test");
     m_Feed.Take();
     m_Log.Take();
@@ -90,7 +90,7 @@ TEST_F(CorretoraCopyRequests, EveryRequestNeedsTheWalletServiceAndTheAccount) {
   EXPECT_EQ(m_strMessage, "Can not find account");
 
   for (const TBrokerConnectionState state : {hcsDisconnected, hcsConnected, hcsBrokerConnecting}) {
-    m_Broker.ChangeWalletState(state);
+    m_Broker.ServiceState().ChangeWalletState(state);
     EXPECT_EQ(requests(m_Follower), refused);
     EXPECT_EQ(m_strMessage, "No server connection");
   }
@@ -208,7 +208,7 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
   EXPECT_EQ(m_Broker.Confirmations().SendRLPConfirmation("A1", "R1", true, m_strMessage), -1);
   EXPECT_TRUE(m_Feed.Take().empty());
 
-  m_Broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
   m_Feed.Take();
   ASSERT_TRUE(m_Broker.Confirmations().SendPasswordValidate("digest", nMessageID, m_strMessage));
   EXPECT_TRUE(m_strMessage.empty());
@@ -232,7 +232,7 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
 }
 
 TEST_F(CorretoraCopyRequests, ABrokerWithoutPasswordAuthenticationValidatesNothing) {
-  m_Broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
   m_Broker.SetAuthenticatePasswd(false);
   m_Feed.Take();
   std::int64_t nMessageID = 99;
@@ -255,7 +255,7 @@ TEST(CorretoraPasswordValidate, AValidationSentShowsTheLoginMessageOnce) {
   ASSERT_FALSE(broker.Confirmations().SendPasswordValidate("digest", nMessageID, strMessage));
   EXPECT_FALSE(settings.Session().ShowLoginMessage()) << "a refused validation changes nothing";
 
-  broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
   ASSERT_TRUE(broker.Confirmations().SendPasswordValidate("digest", nMessageID, strMessage));
   EXPECT_TRUE(settings.Session().ShowLoginMessage());
   ReleaseTranslator();

@@ -36,7 +36,7 @@ class CorretoraDataRequests : public testing::Test {
  protected:
   CorretoraDataRequests() {
     UseLanguage(TVelmarLanguage::EN_US);
-    m_Broker.ChangeConnectionState(hcsBrokerConnected, 3);
+    m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
     std::string message;
     m_Broker.UpdateAccountList({Definition("A"), Definition("B"), Definition("C")}, message);
     m_Feed.Take();
@@ -70,9 +70,9 @@ TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend)
 
 TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForgetsThePositions) {
   for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
-  m_Broker.ChangeConnectionState(hcsDisconnected, 0);
+  m_Broker.ServiceState().ChangeConnectionState(hcsDisconnected, 0);
   EXPECT_FALSE(m_Broker.PositionSubscriptions().PositionRequested());
-  m_Broker.ChangeConnectionState(hcsConnected, 0);
+  m_Broker.ServiceState().ChangeConnectionState(hcsConnected, 0);
   EXPECT_TRUE(m_Broker.DataRequests().RequestOrders());
   std::vector<std::string> asked;
   for (const auto& request : m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY)) {
@@ -84,14 +84,14 @@ TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForg
   EXPECT_TRUE(m_Log.Contains("TCorretora.RequestData: BrokerID=7"));
 
   // From one state that is up to another, nothing is asked again.
-  m_Broker.ChangeConnectionState(hcsBrokerConnected, 0);
+  m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 0);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY).empty());
 }
 
 TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedOncePerDay) {
   m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
   EXPECT_TRUE(m_Feed.Take().empty());  // the service is not up yet
-  m_Broker.ChangeBackOfficeState(hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnected);
   m_Broker.DataRequests().SubscribeBackOffice();
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
   EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
@@ -111,8 +111,8 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
   definition.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(definition);
   for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
-  m_Broker.ChangeBrenicState(hcsBrokerConnected);
-  m_Broker.ChangeDumbarState(hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBrenicState(hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeDumbarState(hcsBrokerConnected);
   m_Feed.Take();
 
   m_Broker.DataRequests().DateChanged();
@@ -128,7 +128,7 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
   EXPECT_TRUE(m_Broker.DataRequests().RequestOrders());
 
   // Without the service the strategies are not asked for.
-  m_Broker.ChangeBrenicState(hcsDisconnected);
+  m_Broker.ServiceState().ChangeBrenicState(hcsDisconnected);
   m_Feed.Take();
   m_Broker.DataRequests().RequestAllAccountBrenicData();
   EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_OCO_STRATEGY_REQUEST_ACTIVE).empty());
@@ -137,7 +137,7 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
 TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheChart) {
   TRotConfigManager settings;
   TCorretora broker{nullptr, 9, &settings};
-  broker.ChangeConnectionState(hcsBrokerConnected, 3);
+  broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   std::string message;
   broker.UpdateAccountList({Definition("D")}, message);
   TRoteamentoAccount& account = **broker.AccountItems().Find("D");
@@ -156,7 +156,7 @@ TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheC
 }
 
 TEST_F(CorretoraDataRequests, TheAlgorithmicHistoriesAreAskedFromDayZero) {
-  m_Broker.ChangeDumbarState(hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeDumbarState(hcsBrokerConnected);
   const auto tasks = m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_HISTORY);
   const auto cares = m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_CARE_HISTORY);
   ASSERT_EQ(tasks.size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(CorretoraDataRequests, TheAlgorithmicHistoriesAreAskedFromDayZero) {
   EXPECT_FALSE(tasks[0].bHistory);
   EXPECT_NE(tasks[0].nMessageID, cares[0].nMessageID);
 
-  m_Broker.ChangeDumbarState(hcsDisconnected);
+  m_Broker.ServiceState().ChangeDumbarState(hcsDisconnected);
   EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REMOVE_HISTORY_REQUEST).size(), 1u);
   EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST).size(), 1u);
 }
@@ -184,7 +184,7 @@ TEST_F(CorretoraDataRequests, TheAlgorithmicServiceAsksAgainOnlyWhenItComesUp) {
                {hcsBrokerDisconnected, 0}, {hcsConnecting, 0},       {hcsBrokerConnected, 1}};
   for (const auto& step : steps) {
     SCOPED_TRACE(ToString(step.State));
-    EXPECT_TRUE(m_Broker.ChangeDumbarState(step.State));
+    EXPECT_TRUE(m_Broker.ServiceState().ChangeDumbarState(step.State));
     EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REQUEST_HISTORY).size(), step.nAsked);
     EXPECT_EQ(m_Feed.TakeAll<TTaskHistoryRequest>(WM_DUMBAR_REMOVE_HISTORY_REQUEST).size(),
               step.State == hcsConnecting ? 1U : 0U);
@@ -208,7 +208,7 @@ TEST_F(CorretoraDataRequests, TheStrategyServiceAsksAgainOnlyWhenItComesUp) {
                {hcsBrokerConnected, 0}};
   for (const auto& step : steps) {
     SCOPED_TRACE(ToString(step.State));
-    EXPECT_TRUE(m_Broker.ChangeBrenicState(step.State));
+    EXPECT_TRUE(m_Broker.ServiceState().ChangeBrenicState(step.State));
     EXPECT_EQ(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_OCO_STRATEGY_REQUEST_ACTIVE).size(), step.nAsked);
   }
 }
@@ -222,7 +222,7 @@ TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain)
     account.SetValidSubAccounts(true);
   }
   // Between two states that are up, so nothing is asked again.
-  EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsBrokerDisconnected, 0));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeConnectionState(hcsBrokerDisconnected, 0));
   for (const char* id : {"A", "B"}) {
     const TRoteamentoAccount& account = Account(id);
     EXPECT_TRUE(account.CanEraseSubAccount()) << id;
@@ -234,35 +234,35 @@ TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain)
 
   // Going down forgets the position subscription; coming back from connecting asks for it again.
   EXPECT_TRUE(m_Broker.PositionSubscriptions().PositionRequested());
-  EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsConnecting, 0));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeConnectionState(hcsConnecting, 0));
   EXPECT_FALSE(m_Broker.PositionSubscriptions().PositionRequested());
-  EXPECT_TRUE(m_Broker.ChangeConnectionState(hcsBrokerDisconnected, 0));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeConnectionState(hcsBrokerDisconnected, 0));
   EXPECT_EQ(m_Feed.TakeAll<KrovanPositionRequest>(WM_KROVAN_POSITION_SUBSCRIBE).size(), 1u);
   EXPECT_TRUE(m_Broker.DataRequests().RequestOrders());
 }
 
 TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedAgainWhenItsServiceReturns) {
   m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
-  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnected));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnected));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
   EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
 
   // Connecting keeps the subscription; a service that lost the broker, or went down, forgets it.
-  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnecting));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnecting));
   EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
-  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsConnected));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsConnected));
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerDisconnected));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerDisconnected));
   EXPECT_FALSE(m_Broker.DataRequests().BackOfficeRequested());
-  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsConnected));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsConnected));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
-  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsDisconnected));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsDisconnected));
   EXPECT_FALSE(m_Broker.DataRequests().BackOfficeRequested());
-  EXPECT_FALSE(m_Broker.ChangeBackOfficeState(hcsDisconnected));
+  EXPECT_FALSE(m_Broker.ServiceState().ChangeBackOfficeState(hcsDisconnected));
 }
 
 TEST_F(CorretoraDataRequests, ABackOfficeThatTheDefinitionBringsIsSubscribedWhileItsServiceIsUp) {
-  EXPECT_TRUE(m_Broker.ChangeBackOfficeState(hcsBrokerConnected));
+  EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnected));
   EXPECT_TRUE(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).empty());
   EXPECT_TRUE(m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true}));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);

@@ -81,7 +81,7 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   TCorretora broker(nullptr, c_nBroker);
   broker.LoadFromFile();
   // OCO support shows only while that service is up.
-  broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
 
   EXPECT_EQ(broker.Nome(), "Alfa");
   EXPECT_EQ(broker.NomeCompleto(), "Alfa Corretora");
@@ -206,7 +206,7 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
 
   TCorretora broker(nullptr, c_nBroker);
   broker.LoadFromFile();
-  broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   EXPECT_EQ(broker.Nome(), "Gama");
   EXPECT_EQ(broker.NomeCompleto(), "Gama DTVM");
   EXPECT_EQ(broker.AgentID(), 120);

@@ -119,7 +119,7 @@ TEST_F(CorretoraOrderRequestsTest, ANewOrderIsLoggedWithEveryTermThatGoesOut) {
   BrokerDesc withBrackets = Definition(10);
   withBrackets.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(withBrackets);
-  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   StrategyDefinitionRec bracket;
   bracket.strName = "Wide";
   bracket.bEnabledGain = bracket.bEnabledLoss = true;
@@ -195,12 +195,12 @@ TEST_F(CorretoraOrderRequestsTest, ABracketOnAPositionNeedsOCOSupport) {
 TEST_F(CorretoraOrderRequestsTest, RiskRulesGoOverAConnectedBrokerAndOnlyDevelopersDeleteThem) {
   const TVelmarRiskInner rules{.strAccount = "A1"};
   const TAccountDescription AccDesc(10, "A1");
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
   EXPECT_FALSE(m_Broker.RiskRequests().SendVelmarRiskInnerCreate(rules));
   m_Broker.RiskRequests().SendVelmarRiskInnerAction(AccDesc, Ord(TRiskActionKind::praInfo));
   EXPECT_TRUE(m_Feed.Take().empty());
 
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   m_Feed.Take();
   ASSERT_TRUE(m_Broker.RiskRequests().SendVelmarRiskInnerCreate(rules));
   const auto created = m_Feed.TakeAll<TVelmarRiskInner>(WM_KROVAN_RISK_CREATE);
@@ -253,7 +253,7 @@ TEST_F(CorretoraOrderRequestsTest, BrokersMadeInOneSecondStartTheirVelmarIDsApar
 TEST_F(CorretoraOrderRequestsTest, ZeroOrdersWaitTenSecondsAfterTheConnectionUnlessTheWalletsCaughtUp) {
   TCorretora& broker = *m_Manager->FindOrCreateBroker(40);
   EXPECT_FALSE(broker.CanSendZeroOrderNow(0));
-  broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   const std::int64_t connected = GetNanoTickCount();
   EXPECT_FALSE(broker.CanSendZeroOrderNow(connected - 1));
   EXPECT_TRUE(broker.CanSendZeroOrderNow(connected));
@@ -268,7 +268,7 @@ TEST_F(CorretoraOrderRequestsTest, OCOSupportNeedsTheStrategyServiceOffReplay) {
   m_Broker.UpdateBrokerDefinition(
       {.strNome = "Broker10", .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1, .bHasOCOSupport = true});
   EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
-  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   EXPECT_TRUE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
   EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(TAssetIdentifier("PETR4", 99)));
 }
@@ -332,11 +332,11 @@ TEST_F(CorretoraOrderRequestsTest, TheConsistencyStampStandsStillUnlessTheBroker
   m_Broker.MessageResults().UpdateLastConsistent();
   const TDateTime stamp = m_Broker.MessageResults().LastConsistentRequestOrder();
   ASSERT_NE(stamp, 0);
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
   m_Clock.Advance(std::chrono::minutes(5));
   m_Broker.MessageResults().UpdateLastConsistent();
   EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), stamp);
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   m_Broker.MessageResults().UpdateLastConsistent();
   EXPECT_EQ(m_Broker.MessageResults().LastConsistentRequestOrder(), m_Manager->Clock().ServerClock());
   EXPECT_GT(m_Broker.MessageResults().LastConsistentRequestOrder(), stamp);

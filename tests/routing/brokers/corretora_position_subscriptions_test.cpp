@@ -39,7 +39,7 @@ class CorretoraPositionSubscriptions : public testing::Test {
 
   std::unique_ptr<TCorretora> ConnectedBroker(std::int32_t nCorretoraID) {
     auto broker = std::make_unique<TCorretora>(nullptr, nCorretoraID);
-    broker->ChangeConnectionState(hcsBrokerConnected, 1);
+    broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
     // Coming up asks for everything; the tests start from a broker that has asked for nothing yet.
     broker->DataRequests().ResetAllAccountRequests();
     m_Feed.Take();
@@ -102,7 +102,7 @@ TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePric
   settings.Results().SetUpdateAvgPositionPrice(true);
   settings.SetCurrency(2);
   TCorretora broker{nullptr, c_nCriptoBrokerID, &settings};
-  broker.ChangeConnectionState(hcsBrokerConnected, 1);
+  broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
   broker.DataRequests().ResetAllAccountRequests();
   m_Feed.Take();
   m_Log.Take();

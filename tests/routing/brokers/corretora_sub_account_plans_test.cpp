@@ -19,7 +19,7 @@ class CorretoraSubAccountPlans : public testing::Test {
  protected:
   CorretoraSubAccountPlans() {
     UseLanguage(TVelmarLanguage::EN_US);
-    m_Broker.ChangeConnectionState(hcsBrokerConnected, 3);
+    m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
     AccountDesc account;
     account.strContaID = "A";
     account.strTitular = "Ana";
@@ -91,7 +91,7 @@ TEST_F(CorretoraSubAccountPlans, AClassGoesWhileTheConnectionIsDownButItsRulesAr
       "A", m_Plan, AssetClass(TAssetClass::acUnknown, TAssetClassPermissions::acpAllowAll, {"X"}), message));
   EXPECT_TRUE(m_Feed.Take().empty());
 
-  m_Broker.ChangeConnectionState(hcsConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(hcsConnected, 3);
   EXPECT_TRUE(m_Broker.SubAccountPlans().ConfigureAndSendAssetClassPacote(
       "A", m_Plan, AssetClass(TAssetClass::acSpot, TAssetClassPermissions::acpAllowAll, {"X", "Y"}), message));
   EXPECT_EQ(m_Feed.TakeAll<SubAccountAsset>(WM_KROVAN_SUBACCOUNT_ASSETCLASS).size(), 1u);
@@ -100,11 +100,11 @@ TEST_F(CorretoraSubAccountPlans, AClassGoesWhileTheConnectionIsDownButItsRulesAr
   EXPECT_EQ(
       m_Log.Count("TCorretora.SendSubAccountAssetRisk : Corretora= BrokerID=7 Conta=A ERROR=No broker connection"), 2);
 
-  m_Broker.ChangeConnectionState(hcsConnecting, 3);
+  m_Broker.ServiceState().ChangeConnectionState(hcsConnecting, 3);
   EXPECT_FALSE(m_Broker.SubAccountPlans().SendSubAccountPlanPrefix("A", {.strPrefix = "WIN"}, message));
   EXPECT_EQ(message, "No server connection");
 
-  m_Broker.ChangeConnectionState(hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   EXPECT_FALSE(m_Broker.SubAccountPlans().SendSubAccountPlanPrefix("Z", {.strPrefix = "WIN"}, message));
   EXPECT_EQ(message, "Can not find account");
   EXPECT_TRUE(m_Feed.TakeAll<ForexPrefixRequest>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX).empty());

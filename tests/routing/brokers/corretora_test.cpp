@@ -102,39 +102,39 @@ TEST_F(Corretora, TheRoutingStateResetsTheEraseFlagsAndKeepsItsLastValue) {
   test::TTestClock clock;
   TCorretora broker(nullptr, 7);
   TesouroInfoRec treasury;
-  broker.UpdateTesouroDefinition(treasury);
+  broker.ServiceState().UpdateTesouroDefinition(treasury);
   broker.SetCanEraseAcc(false);
 
-  EXPECT_TRUE(broker.ChangeConnectionState(hcsConnecting, 0));
-  EXPECT_EQ(broker.LastConnectionState(), hcsDisconnected);
+  EXPECT_TRUE(broker.ServiceState().ChangeConnectionState(hcsConnecting, 0));
+  EXPECT_EQ(broker.ServiceState().LastConnectionState(), hcsDisconnected);
   EXPECT_TRUE(broker.CanEraseAcc());
-  EXPECT_FALSE(broker.HasTesouro());
-  EXPECT_EQ(broker.LastConnectionStateTime(), 0);
+  EXPECT_FALSE(broker.ServiceState().HasTesouro());
+  EXPECT_EQ(broker.ServiceState().LastConnectionStateTime(), 0);
 
   clock.Advance(std::chrono::seconds(3));
-  EXPECT_TRUE(broker.ChangeConnectionState(hcsBrokerConnected, 0));
-  EXPECT_EQ(broker.ConnectionState(), hcsBrokerConnected);
-  EXPECT_EQ(broker.LastConnectionState(), hcsConnecting);
-  EXPECT_EQ(broker.LastConnectionStateTime(), GetNanoTickCount());
+  EXPECT_TRUE(broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 0));
+  EXPECT_EQ(broker.ServiceState().ConnectionState(), hcsBrokerConnected);
+  EXPECT_EQ(broker.ServiceState().LastConnectionState(), hcsConnecting);
+  EXPECT_EQ(broker.ServiceState().LastConnectionStateTime(), GetNanoTickCount());
 
   // The same state, and a version of 0, change nothing.
   broker.SetCanEraseAcc(false);
-  EXPECT_FALSE(broker.ChangeConnectionState(hcsBrokerConnected, 0));
+  EXPECT_FALSE(broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 0));
   EXPECT_FALSE(broker.CanEraseAcc());
-  EXPECT_TRUE(broker.ChangeConnectionState(hcsBrokerConnected, 3));
+  EXPECT_TRUE(broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3));
   EXPECT_EQ(broker.ProtocolVersion(), 3);
-  EXPECT_FALSE(broker.ChangeConnectionState(hcsBrokerConnected, 0));
+  EXPECT_FALSE(broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 0));
   EXPECT_EQ(broker.ProtocolVersion(), 3);
 }
 
 TEST_F(Corretora, OtherServicesReportAndLogTheirChanges) {
   TCorretora broker(nullptr, 7);
-  EXPECT_TRUE(broker.ChangeDumbarState(hcsConnected));
-  EXPECT_FALSE(broker.ChangeDumbarState(hcsConnected));
-  EXPECT_TRUE(broker.ChangeBrenicState(hcsBrokerConnected));
-  EXPECT_TRUE(broker.ChangeTesouroState(hcsConnecting));
-  EXPECT_TRUE(broker.ChangeWalletState(hcsBrokerDisconnected));
-  EXPECT_TRUE(broker.ChangeBackOfficeState(hcsBrokerConnected));
+  EXPECT_TRUE(broker.ServiceState().ChangeDumbarState(hcsConnected));
+  EXPECT_FALSE(broker.ServiceState().ChangeDumbarState(hcsConnected));
+  EXPECT_TRUE(broker.ServiceState().ChangeBrenicState(hcsBrokerConnected));
+  EXPECT_TRUE(broker.ServiceState().ChangeTesouroState(hcsConnecting));
+  EXPECT_TRUE(broker.ServiceState().ChangeWalletState(hcsBrokerDisconnected));
+  EXPECT_TRUE(broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnected));
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.ChangeDumbarState : BrokerID=7 OldState=hcsDisconnected NewState=hcsConnected"));
   EXPECT_EQ(m_Log.Count("TCorretora.ChangeDumbarState"), 1);
@@ -148,35 +148,35 @@ TEST_F(Corretora, OtherServicesReportAndLogTheirChanges) {
                      "OldState=hcsDisconnected NewState=hcsBrokerConnected"));
 
   using enum TBrokerConnectionService;
-  EXPECT_EQ(broker.GetStatusConnection(csDumbar), hcsConnected);
-  EXPECT_EQ(broker.GetStatusConnection(csBrenic), hcsBrokerConnected);
-  EXPECT_EQ(broker.GetStatusConnection(csTesouro), hcsConnecting);
-  EXPECT_EQ(broker.GetStatusConnection(csWallet), hcsBrokerDisconnected);
-  EXPECT_EQ(broker.GetStatusConnection(csBackOffice), hcsDisconnected);  // the routing state
-  EXPECT_EQ(broker.GetStatusConnection(csScreener), hcsDisconnected);
+  EXPECT_EQ(broker.ServiceState().GetStatusConnection(csDumbar), hcsConnected);
+  EXPECT_EQ(broker.ServiceState().GetStatusConnection(csBrenic), hcsBrokerConnected);
+  EXPECT_EQ(broker.ServiceState().GetStatusConnection(csTesouro), hcsConnecting);
+  EXPECT_EQ(broker.ServiceState().GetStatusConnection(csWallet), hcsBrokerDisconnected);
+  EXPECT_EQ(broker.ServiceState().GetStatusConnection(csBackOffice), hcsDisconnected);  // the routing state
+  EXPECT_EQ(broker.ServiceState().GetStatusConnection(csScreener), hcsDisconnected);
 }
 
 TEST_F(Corretora, TheErrorTextOfAServiceNamesWhatIsMissing) {
   using enum TBrokerConnectionService;
   TCorretora broker(nullptr, 7);
-  EXPECT_EQ(broker.GetMsgErrorConnection(csKrovan), "No server connection");
-  EXPECT_EQ(broker.GetMsgErrorConnection(csTesouro), "No server connection");
-  broker.ChangeConnectionState(hcsBrokerDisconnected, 0);
-  broker.ChangeTesouroState(hcsConnected);
-  broker.ChangeWalletState(hcsConnected);
-  EXPECT_EQ(broker.GetMsgErrorConnection(csKrovan), "No broker connection");
-  EXPECT_EQ(broker.GetMsgErrorConnection(csTesouro), "No treasure server connection");
-  EXPECT_EQ(broker.GetMsgErrorConnection(csWallet), "No server connection");
-  EXPECT_EQ(broker.GetMsgErrorConnection(csBackOffice), "");
-  broker.ChangeDumbarState(hcsConnected);
-  broker.ChangeBrenicState(hcsBrokerDisconnected);
-  EXPECT_EQ(broker.GetMsgErrorConnection(csDumbar), "No server connection");
-  EXPECT_EQ(broker.GetMsgErrorConnection(csBrenic), "No server connection");
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csKrovan), "No server connection");
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csTesouro), "No server connection");
+  broker.ServiceState().ChangeConnectionState(hcsBrokerDisconnected, 0);
+  broker.ServiceState().ChangeTesouroState(hcsConnected);
+  broker.ServiceState().ChangeWalletState(hcsConnected);
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csKrovan), "No broker connection");
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csTesouro), "No treasure server connection");
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csWallet), "No server connection");
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csBackOffice), "");
+  broker.ServiceState().ChangeDumbarState(hcsConnected);
+  broker.ServiceState().ChangeBrenicState(hcsBrokerDisconnected);
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csDumbar), "No server connection");
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csBrenic), "No server connection");
 
   BrokerDesc stock = FullDefinition();
   stock.batAccessType = batBRVN_DMA2;
   broker.UpdateBrokerDefinition(stock);
-  EXPECT_EQ(broker.GetMsgErrorConnection(csKrovan), "No stock connection");
+  EXPECT_EQ(broker.ServiceState().GetMsgErrorConnection(csKrovan), "No stock connection");
 }
 
 TEST_F(Corretora, ADefinitionIsTakenOnceAndAnEqualOneIsNoChange) {
@@ -299,7 +299,7 @@ TEST_F(Corretora, APermissionsOnlyDefinitionTakesThePermissionsAndModesAlone) {
   EXPECT_EQ(broker.BrokerAccessType(), batDMA1);
   EXPECT_TRUE(broker.AuthenticatePasswd());
   EXPECT_TRUE(broker.AssumeOCOControl());
-  broker.ChangeBrenicState(hcsBrokerConnected);
+  broker.ServiceState().ChangeBrenicState(hcsBrokerConnected);
   EXPECT_TRUE(broker.HasOCOSupport());
   EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtCross);
   EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
@@ -414,7 +414,7 @@ TEST_F(Corretora, OnlyTheFirstRiskGroupListAfterAStateChangeErases) {
   EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(1, false)}));
   EXPECT_EQ(GroupIDs(broker), (std::vector<std::int32_t>{2, 4}));
 
-  broker.ChangeConnectionState(hcsConnected, 0);
+  broker.ServiceState().ChangeConnectionState(hcsConnected, 0);
   EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(4, true)}));
   EXPECT_EQ(GroupIDs(broker), std::vector<std::int32_t>{4});
   EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(4, false)}));

@@ -89,7 +89,7 @@ class OrderEntryFixture : public testing::Test {
   TCorretora& Broker(std::int32_t nBrokerID, std::vector<std::string> accounts = {"A1"}) {
     TCorretora& broker = *m_Manager->FindOrCreateBroker(nBrokerID);
     broker.UpdateBrokerDefinition(Definition(nBrokerID));
-    broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     std::vector<AccountDesc> list;
     for (std::string& id : accounts) {
       AccountDesc account;

@@ -291,7 +291,7 @@ TEST_F(OrderEntryTest, ANamedStrategyIsCheckedAndSentWithTheOrder) {
   BrokerDesc withBrackets = Definition(10);
   withBrackets.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(withBrackets);
-  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   ASSERT_NE(m_Manager->SendOrder(Limit(10.00), "Wide"), nullptr);
   auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
   ASSERT_EQ(bracketed.size(), 1u);
@@ -318,7 +318,7 @@ TEST_F(OrderEntryTest, ABrokerWithoutItsRoutingConnectionRefusesByTheStateAndAcc
   for (const TCase& entry : cases) {
     m_Broker.UpdateBrokerDefinition(
         {.strNome = "Broker10", .nAgenteID = 308, .batAccessType = entry.Access, .bAuthenticatePasswd = true});
-    m_Broker.ChangeConnectionState(entry.State, 3);
+    m_Broker.ServiceState().ChangeConnectionState(entry.State, 3);
     std::string message;
     EXPECT_EQ(m_Broker.OrderRequests().SendOrder(Limit(10.00), message, nullptr), nullptr);
     EXPECT_EQ(message, entry.strText) << EnumName(entry.State) << " " << EnumName(entry.Access);
@@ -481,8 +481,8 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
 
   // The connection goes with both requests unanswered, and comes back.
   m_Broker.GetAccountByID("A1", false, "test")->SetCanRequestData(true);
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
   ASSERT_EQ(histories.size(), 1u);
   // A cancel made on the new connection is no request of the old one.
@@ -837,7 +837,7 @@ TEST_F(OrderEntryTest, ANamedStrategysLegsTakeTheStopTemplatesTheyName) {
   BrokerDesc withBrackets = Definition(10);
   withBrackets.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(withBrackets);
-  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   const StopOrderRule trail{.bEnabledTrail = true, .dTrailTrigger = 5, .dTrailOffset = 2, .dTrailFreq = 1};
   m_Manager->SpecialOrderManager()->AddStopDefinition("Trail", StopDefinitionRec{.strName = "Trail", .StopRule = trail},
                                                       true);
@@ -1087,7 +1087,7 @@ TEST_F(OrderEntryTest, TheRequestsOwnDefinitionGoesBeforeANamedOne) {
   BrokerDesc withBrackets = Definition(10);
   withBrackets.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(withBrackets);
-  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   m_Manager->SpecialOrderManager()->AddDefinition("Wide", PercentBracket(0.5, 0.5), true);
   m_Feed.Take();
   SendOrderRec request = Limit(10.00);
@@ -1238,7 +1238,7 @@ TEST_F(CriptoOrderEntryTest, ACoinsBracketSendsItsLossLegsAsStopLimits) {
   BrokerDesc withBrackets = Definition(10);
   withBrackets.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(withBrackets);
-  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   m_Feed.Take();
   SendOrderRec request = OnCoin(TOrderType::botLimit, 250, 4);
   request.ClientDefinition = PercentBracket(2, 2);

@@ -320,7 +320,7 @@ TEST_F(PerformanceReport, ASubscriptionIsRefusedWhileOneIsUnderWayOrTheBrokerIsD
 
   TCorretora& broker = Broker(6, {"B1"});
   TRoteamentoAccount& down = *broker.GetAccountByID("B1", false, "Test");
-  broker.ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 3);
+  broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnecting, 3);
   m_Feed.Take();
   down.Performance().SubscribeReport(nullptr, false);
   down.Performance().RequestReport(EncodeDate(2026, 12, 1), EncodeDate(2026, 12, 5), false);

@@ -408,7 +408,7 @@ TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoLeavesNoZeroWaiting) {
   ASSERT_TRUE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
   ASSERT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
 
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
   Report(waiting, "W1", TOrderStatus::bstNew);
   EXPECT_TRUE(SentCancels().empty());
   EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
@@ -417,7 +417,7 @@ TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoLeavesNoZeroWaiting) {
                      "ClOrdID=W1"))
       << m_Log.Text();
 
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   Report(waiting, "W1", TOrderStatus::bstFilled);
   EXPECT_TRUE(SentOrders().empty());
 }
@@ -442,7 +442,7 @@ TEST_F(PositionActionsTest, CancelsThatTheBrokerRefusesFailTheCancelThenZero) {
   HoldPosition(TOrderSide::bosBuy, 300);
   TRoteamentoOrder& first = OpenOrder("C1");
   OpenOrder("C2");
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
 
   TRoteamentoOrder* zero = &first;
   EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(Zero(), zero, false));
@@ -456,7 +456,7 @@ TEST_F(PositionActionsTest, CancelsThatTheBrokerRefusesFailTheCancelThenZero) {
   EXPECT_FALSE(m_Manager->PositionActions().HasCanceledOrders());
   EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
 
-  m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   Report(first, "C1", TOrderStatus::bstPartiallyFilled);
   Report(first, "C1", TOrderStatus::bstFilled);
   EXPECT_TRUE(SentOrders().empty());
@@ -667,7 +667,7 @@ class BracketOnPositionTest : public PositionActionsTest {
     BrokerDesc withBrackets = Definition(10);
     withBrackets.bHasOCOSupport = true;
     m_Broker.UpdateBrokerDefinition(withBrackets);
-    m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+    m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
     HoldPosition(TOrderSide::bosSell, 300);
   }
 
@@ -782,7 +782,7 @@ TEST_F(BracketOnPositionTest, RefusedBracketsSayWhyAndSendNothing) {
   }
 
   // The broker's own refusal: the strategy service is down.
-  m_Broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnecting);
+  m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnecting);
   OCOToPositionRec request = Bracket();
   EXPECT_FALSE(m_Manager->PositionActions().AddOCOToPosition(request, false));
   EXPECT_TRUE(m_Log.Contains("Source=DLL Error=\"Broker add Oco\"")) << m_Log.Text();
@@ -987,10 +987,10 @@ TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAcc
   wallet.nWalletID = 7;
   for (const auto& [name, action] : positionActions) {
     std::string message = "old";
-    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
     EXPECT_FALSE(action(TAccountDescription(10, "A1"), message)) << name;
     EXPECT_EQ(message, "No broker connection") << name;
-    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     EXPECT_FALSE(action(wallet, message)) << name;
     EXPECT_EQ(message, "No server connection") << name;
     message = "old";
@@ -1019,10 +1019,10 @@ TEST_F(BrokerPositionActionsTest, ThePositionActionsRefuseWithoutConnectionOrAcc
   };
   for (const auto& [name, action] : cancels) {
     std::string message;
-    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnecting, 3);
     EXPECT_FALSE(action(TAccountDescription(10, "A1"), message)) << name;
     EXPECT_EQ(message, "No broker connection") << name;
-    m_Broker.ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+    m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     EXPECT_FALSE(action(wallet, message)) << name;
     EXPECT_EQ(message, "There are no open orders") << name << ": the wallet service is not asked";
     EXPECT_FALSE(action(TAccountDescription(10, "B9"), message)) << name;

@@ -254,10 +254,10 @@ TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnc
 // time to the server's clock; an alive within ten seconds of the last one is not looked at.
 TEST_F(RoteamentoManager, AnAcceptedAliveStampsTheLastConsistentTimeOfAConnectedBroker) {
   TCorretora* connected = m_Manager->FindOrCreateBroker(5);
-  connected->ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  connected->ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   connected->MessageResults().OrderHistoryReceived();
   TCorretora* waiting = m_Manager->FindOrCreateBroker(6);
-  waiting->ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
+  waiting->ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   SetServerTimeMarker(Alive(EncodeDateTime(2026, 12, 28, 10, 0, 0, 0)));
   const auto alive = [&](std::chrono::seconds wait) {
     m_Clock.Advance(wait);
@@ -398,8 +398,8 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   using enum TBrokerConnectionState;
   using enum TBrokerConnectionService;
   TCorretora* broker = m_Manager->FindOrCreateBroker(5);
-  broker->ChangeConnectionState(hcsBrokerConnected, 3);
-  broker->ChangeBackOfficeState(hcsConnected);
+  broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
+  broker->ServiceState().ChangeBackOfficeState(hcsConnected);
   TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
   ASSERT_NE(account, nullptr);
   account->SetFullUpdatedPosition(true);
@@ -411,8 +411,8 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : BEGIN"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
-  EXPECT_EQ(broker->ConnectionState(), hcsDisconnected);
-  EXPECT_EQ(broker->BackOfficeState(), hcsDisconnected);
+  EXPECT_EQ(broker->ServiceState().ConnectionState(), hcsDisconnected);
+  EXPECT_EQ(broker->ServiceState().BackOfficeState(), hcsDisconnected);
   EXPECT_FALSE(account->FullUpdatedPosition());
   EXPECT_FALSE(m_Manager->PendingValidatePassword());
   const std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> routingAndBackOffice{

@@ -113,7 +113,7 @@ TEST_F(RoutingPasswordTest, AValidationGoesToTheFirstBrokerThatAsks) {
 }
 
 TEST_F(RoutingPasswordTest, ABrokerThatCannotTakeTheValidationIsLogged) {
-  Broker(10).ChangeConnectionState(TBrokerConnectionState::hcsConnected, 3);
+  Broker(10).ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnected, 3);
   EXPECT_EQ(m_Manager->ValidatePassword(m_strDigest, true), -1);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ValidatePassword: [Error] | BrokerID=10 BrokerState=hcsConnected "

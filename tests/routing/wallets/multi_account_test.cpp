@@ -31,7 +31,7 @@ TNewWallet WalletDefinition(std::int64_t nWalletID, TWalletType wtWallet, std::i
 class MultiAccountTest : public OrderEntryFixture {
  protected:
   MultiAccountTest() {
-    m_Broker.ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
+    m_Broker.ServiceState().ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
     Wallets().AfterCreate();
     m_Feed.Take();
   }
@@ -213,7 +213,7 @@ TEST_F(MultiAccountTest, AnEditGoesThroughTheBrokerOrElseTheHub) {
   EXPECT_TRUE(m_Log.Contains("TCorretora.SendFollowEdit : Corretora="));
 
   // A broker without its wallet service leaves the edit to the hub, under an id of its own.
-  m_Broker.ChangeWalletState(TBrokerConnectionState::hcsDisconnected);
+  m_Broker.ServiceState().ChangeWalletState(TBrokerConnectionState::hcsDisconnected);
   Manager().FollowAccount(follower, {.AccountDesc = TAccountDescription(10, "B2"), .dQuantity = 1}, true);
   edits = m_Feed.TakeAll<FollowStrategyRequestRec>(WM_WALLET_STRATEGY_FOLLOW_EDIT);
   ASSERT_EQ(edits.size(), 1u);

@@ -57,7 +57,7 @@ std::unique_ptr<FollowStrategyRequestRec> Follow(bool bCreate = true) {
 class WalletCopyCommands : public OrderEntryFixture {
  protected:
   WalletCopyCommands() {
-    m_Broker.ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
+    m_Broker.ServiceState().ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
     m_Manager->SetSavePassword(true);
     m_Manager->SetPassword("digest");
     Wallets().AfterCreate();

@@ -20,7 +20,7 @@ using enum TWalletType;
 class WalletCopyQueries : public OrderEntryFixture {
  protected:
   WalletCopyQueries() {
-    m_Broker.ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
+    m_Broker.ServiceState().ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
     m_Manager->SetSavePassword(true);
     m_Manager->SetPassword("digest");
     Wallets().AfterCreate();

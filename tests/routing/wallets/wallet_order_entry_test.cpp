@@ -204,7 +204,7 @@ TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndFindsT
   withBrackets.bHasOCOSupport = true;
   TCorretora& broker = *m_Manager->FindBroker(12);
   broker.UpdateBrokerDefinition(withBrackets);
-  broker.ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
+  broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
   TWalletPosition* own = AddWallet(8, TWalletType::wtCreatedByUser);
   ASSERT_NE(own, nullptr);
