@@ -44,8 +44,8 @@ bool TAccountLeverages::AddPositionTickerConfig(const TAssetIdentifier& AssetID,
   TPositionModeInfo& info = stored->second;
   if (added) {
     if (m_Account.Corretora()) {
-      info.mtMarginAllowed = m_Account.Corretora()->MarginAllowed();
-      info.pmPositionAllowed = m_Account.Corretora()->PositionAllowed();
+      info.mtMarginAllowed = m_Account.Corretora()->Definition().MarginAllowed();
+      info.pmPositionAllowed = m_Account.Corretora()->Definition().PositionAllowed();
     } else {
       info.mtMarginAllowed = DefaultMarginAllowed(AssetID.nBolsa);
       info.pmPositionAllowed = TPositionMode::pmOneWay;
@@ -125,8 +125,8 @@ TTModeConfigInfo TAccountLeverages::GetModeTickerConfig(const TAssetIdentifier& 
   }
   const auto& allowed = m_Account.AllowExchanges();
   if (m_Account.Corretora() && std::ranges::find(allowed, AssetID.nBolsa) != allowed.end()) {
-    result.mtMarginAllowed = m_Account.Corretora()->MarginAllowed();
-    result.pmPositionAllowed = m_Account.Corretora()->PositionAllowed();
+    result.mtMarginAllowed = m_Account.Corretora()->Definition().MarginAllowed();
+    result.pmPositionAllowed = m_Account.Corretora()->Definition().PositionAllowed();
     result.mtMargin = result.mtMarginAllowed == TMarginType::mtCross ? TMarginType::mtCross : TMarginType::mtIsolated;
     result.pmPositionMode =
         result.pmPositionAllowed == TPositionMode::pmHedge ? TPositionMode::pmHedge : TPositionMode::pmOneWay;

@@ -262,7 +262,7 @@ void TRoteamentoAccount::RequestSubAccounts() {
 }
 
 void TRoteamentoAccount::RequestActiveOCOStrategies() {
-  if (!m_Corretora || !m_Corretora->HasOCOSupport() || !m_bCanRequestData) return;
+  if (!m_Corretora || !m_Corretora->Definition().HasOCOSupport() || !m_bCanRequestData) return;
   AppendLogRoteamento("TRoteamentoAccount.RequestActiveOCOStrategies : Corretora={} BrokerID={} Conta={}",
                       GetCorretoraName(), m_nCorretoraID, m_strAccountID);
   if (IRoutingFeed* feed = g_RoutingFeed) {

@@ -212,8 +212,10 @@ std::string TRoteamentoBasicAccount::GetCorretoraName() const { return m_Correto
 std::int32_t TRoteamentoBasicAccount::AgentID() const { return m_Corretora ? m_Corretora->AgentID() : -1; }
 bool TRoteamentoBasicAccount::BrokerIsTest() const { return m_Corretora && m_Corretora->IsTest(); }
 bool TRoteamentoBasicAccount::BrokerIsSimulator() const { return m_Corretora && m_Corretora->IsSimulator(); }
-bool TRoteamentoBasicAccount::HasBalance() const { return m_Corretora && m_Corretora->HasRealTimeBalance(); }
-bool TRoteamentoBasicAccount::HasMargin() const { return m_Corretora && m_Corretora->HasRealTimeMargin(); }
+bool TRoteamentoBasicAccount::HasBalance() const {
+  return m_Corretora && m_Corretora->Definition().HasRealTimeBalance();
+}
+bool TRoteamentoBasicAccount::HasMargin() const { return m_Corretora && m_Corretora->Definition().HasRealTimeMargin(); }
 std::string TRoteamentoBasicAccount::AccCurrencyStr() const { return CurrencyToStr(m_pcCurrency); }
 
 void TRoteamentoBasicAccount::SetNomeTitular(const std::string& Value) {

@@ -183,7 +183,7 @@ bool TOrderBasket::NeedShowPassword() const {
   for (const auto& order : m_lstOrders) {
     const TCorretora* broker = GetCorretoraOfAccount(Routing(), order->AccDesc);
     if (broker == nullptr) continue;
-    if (broker->AuthenticatePasswd()) return true;
+    if (broker->Definition().AuthenticatePasswd()) return true;
     bKnownBroker = true;
   }
   return !bKnownBroker;

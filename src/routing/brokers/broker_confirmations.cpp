@@ -11,7 +11,7 @@ namespace velmar {
 bool TBrokerConfirmations::SendPasswordValidate(const std::string& strPassword, std::int64_t& nMessageID,
                                                 std::string& strMessage) {
   strMessage.clear();
-  if (!m_Corretora.AuthenticatePasswd()) return false;
+  if (!m_Corretora.Definition().AuthenticatePasswd()) return false;
   if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return false;
   nMessageID = m_Corretora.GetNewMessageID({}, 0);
   if (IRoutingFeed* feed = g_RoutingFeed)

@@ -56,7 +56,7 @@ void TBrokerDataRequests::RequestAccountBrenicData(TRoteamentoAccount& Account) 
 }
 
 void TBrokerDataRequests::RequestAllAccountBrenicData() {
-  if (!m_Corretora.HasOCOSupport()) return;
+  if (!m_Corretora.Definition().HasOCOSupport()) return;
   for (const auto& account : m_Corretora.AccountItems().Values()) RequestAccountBrenicData(*account);
 }
 
@@ -98,7 +98,7 @@ void TBrokerDataRequests::ResetAllAccountRequests() {
 
 // Once for the whole broker, per connection and day.
 void TBrokerDataRequests::SubscribeBackOffice() {
-  if (!m_Corretora.HasBackOffice() ||
+  if (!m_Corretora.Definition().HasBackOffice() ||
       !IsOneOf(m_Corretora.ServiceState().BackOfficeState(), hcsConnected, hcsBrokerConnected))
     return;
   IRoutingFeed* feed = g_RoutingFeed;

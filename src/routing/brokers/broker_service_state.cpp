@@ -36,7 +36,7 @@ bool TBrokerServiceState::ChangeConnectionState(TBrokerConnectionState NewState,
     }
     // The next lists from the server describe the whole state again, so they may erase what they no longer name.
     m_Corretora.SetCanEraseAcc(true);
-    m_Corretora.SetCanEraseRisk(true);
+    m_Corretora.Definition().SetCanEraseRisk(true);
     m_bHasTesouro = false;
     for (const auto& account : m_Corretora.AccountItems().Values()) {
       account->SetCanEraseSubAccount(true);
@@ -98,13 +98,14 @@ bool TBrokerServiceState::ChangeWalletState(TBrokerConnectionState NewState) {
 bool TBrokerServiceState::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
   if (a_NewState == m_BackOfficeServiceState) return false;
   AppendLogRoteamento("TCorretora.ChangeBackOfficeState: BrokerID={} HasBackOffice={} OldState={} NewState={}",
-                      m_Corretora.CorretoraID(), BoolToLogText(m_Corretora.HasBackOffice()),
+                      m_Corretora.CorretoraID(), BoolToLogText(m_Corretora.Definition().HasBackOffice()),
                       StateName(m_BackOfficeServiceState), StateName(a_NewState));
   ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
   if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected))
     m_Corretora.DataRequests().SetBackOfficeRequested(false);
   if (IsOneOf(a_NewState, hcsConnected, hcsBrokerConnected) &&
-      IsOneOf(m_LastBackOfficeServiceState, hcsDisconnected, hcsBrokerDisconnected) && m_Corretora.HasBackOffice()) {
+      IsOneOf(m_LastBackOfficeServiceState, hcsDisconnected, hcsBrokerDisconnected) &&
+      m_Corretora.Definition().HasBackOffice()) {
     m_Corretora.DataRequests().SubscribeBackOffice();
   }
   return true;

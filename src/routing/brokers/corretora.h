@@ -34,6 +34,7 @@
 #include "routing/brokers/broker_confirmations.h"
 #include "routing/brokers/broker_copy_requests.h"
 #include "routing/brokers/broker_data_requests.h"
+#include "routing/brokers/broker_definition.h"
 #include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/broker_order_requests.h"
@@ -99,19 +100,17 @@ class TCorretora {
   // The data loader of the manager; null for a broker alone or while there is none.
   TBaseDataLoader* DataLoader() const;
 
-  // Process-wide: brokers created so far, and brokers with the risk thermometer on.
+  // Process-wide: brokers created so far.
   static std::int64_t CreatedCount();
-  static std::int64_t RiskThermometerCount();
 
   // Service states: the routing itself, Tesouro, Dumbar, Brenic, wallets, screener and back office.
   TBrokerServiceState& ServiceState() { return m_ServiceState; }
   const TBrokerServiceState& ServiceState() const { return m_ServiceState; }
 
-  // Definition.
+  // Definition: the broker's identity is taken here, what it offers by Definition().
   bool UpdateBrokerDefinition(const BrokerDesc& Broker);
-  bool UpdateBackOfficeDefinition(const BackOfficeDesc& BackOffice);
-  bool UpdateRiskGroupsList(const std::vector<KrovanRiskGroupRec>& lstGroups);
-  void UpdateAssetGroups(const TKrovanSimAssetGroupsResponse& pAssetGroups);
+  TBrokerDefinition& Definition() { return m_Definition; }
+  const TBrokerDefinition& Definition() const { return m_Definition; }
 
   // Accounts.
   TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, const std::string& a_strOrigin);
@@ -203,8 +202,6 @@ class TCorretora {
   TBrokerAccessType BrokerAccessType() const;
   // The access type as the server gave it, whatever the agent.
   TBrokerAccessType AccessType() const { return m_batAccessType; }
-  bool HasOCOSupport() const;
-  bool AssumeOCOControl() const { return m_bAssumeControl; }
   bool IsTest() const;
   bool IsSimulator() const;
   bool IsSimulatorV1() const { return m_batAccessType == TBrokerAccessType::batSimulator; }
@@ -212,49 +209,19 @@ class TCorretora {
   bool IsSimulatorV2() const { return false; }
   bool IsChallenge() const { return m_batAccessType == TBrokerAccessType::batChallenge; }
   bool IsMocked() const { return m_nCorretoraID == c_nMockedBrokerID; }
-  bool ServerHalvard() const { return m_bServerHalvard; }
   bool IsPending() const { return m_bIsPending; }
   void SetIsPending(bool Value) { m_bIsPending = Value; }
-  bool HasSwing() const { return m_bHasSwing; }
-  bool HasBackOffice() const { return m_bHasBackOffice; }
-  bool HasNotas() const { return m_bHasNotas; }
-  bool HasExtratoCC() const { return m_bHasExtratoCC; }
-  bool HasBalance() const { return m_bHasBalance; }
-  bool HasProventos() const { return m_bHasProventos; }
-  bool HasRelCorretagem() const { return m_bHasRelCorretagem; }
-  bool IsTestBroker() const { return m_bTestBroker; }
-  const std::string& LogoUrl() const { return m_strLogoURL; }
-  bool HasRendaFixa() const { return m_bHasRendaFixa; }
   const TAccountMap& AccountItems() const { return m_dctAccounts; }
   bool CanEditQtd() const { return m_bCanEditQtd; }
   bool CanSave() const { return m_bCanSave; }
   void SetCanSave(bool Value) { m_bCanSave = Value; }
   bool CanEraseAcc() const { return m_bCanEraseAcc; }
   void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
-  // The next risk group list may erase the groups that it no longer names.
-  void SetCanEraseRisk(bool Value) { m_bCanEraseRisk = Value; }
-  const std::vector<RiskGroupDesc>* RiskGroups() const { return m_lstRiskGroups.get(); }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
-  bool ScheduleEnabled() const { return m_bScheduleEnabled; }
-  bool RiskThermometerEnabled() const { return m_bRiskThermometerEnabled; }
   // Back-office results: the leverage changes that wait for their answer.
   TBrokerBackOfficeResults& BackOfficeResults() { return m_BackOfficeResults; }
   const TBrokerBackOfficeResults& BackOfficeResults() const { return m_BackOfficeResults; }
-  bool AuthenticatePasswd() const { return m_bAuthenticatePasswd; }
-  void SetAuthenticatePasswd(bool Value) { m_bAuthenticatePasswd = Value; }
-  bool HasRealTimeBalance() const { return m_bHasRealTimeBalance; }
-  bool HasRealTimeMargin() const { return m_bHasRealTimeMargin; }
-  bool HasLocate() const { return m_bHasLocate; }
-  bool HasRoutes() const { return m_bHasRoutes; }
-  bool HasActionMessage() const { return m_bHasActionMessage; }
-  bool HasBuyingPower() const { return m_bHasBuyingPower; }
-  const std::unordered_map<std::uint8_t, std::string>* AssetGroups() const { return m_dctAssetGroups.get(); }
-  const std::unordered_set<std::string>* LstRoutes() const { return m_hsRoutes.get(); }
-  TMarginType MarginAllowed() const { return m_mtMarginAllowed; }
-  TPositionMode PositionAllowed() const { return m_pmPositionAllowed; }
-  TBrokerType BrokerType() const { return m_btBrokerType; }
   void SetNome(const std::string& Value) { m_strNome = Value; }
-  void SetHasAlgo(bool Value) { m_bHasAlgoritmos = Value; }
   TDateTime CreationDate() const { return m_dtCreate; }
 
   // Account data requests, back office and day change.
@@ -291,9 +258,7 @@ class TCorretora {
   // Every account leaves the routing manager's recalculation set before it goes.
   void FreeAccount(std::unique_ptr<TRoteamentoAccount> Account);
   void TakeDefinition(const BrokerDesc& Broker);
-  void TakeMarginAndPositionModes(const BrokerDesc& Broker);
   void RegisterKrovanAgent() const;
-  void TakeRiskThermometer(bool bEnabled);
 
   // Broker files.
   struct TAccountWorkload;
@@ -318,20 +283,6 @@ class TCorretora {
   std::int32_t m_nAgentID = -1;
   TBrokerAccessType m_batAccessType = TBrokerAccessType::batUnknown;
 
-  // Definition.
-  bool m_bHasOCOSupport = false;
-  bool m_bAssumeControl = false;
-  bool m_bHasSwing = false;
-  bool m_bHasBackOffice = false;
-  bool m_bHasNotas = false;
-  bool m_bHasExtratoCC = false;
-  bool m_bHasBalance = false;
-  bool m_bHasProventos = false;
-  bool m_bHasRelCorretagem = false;
-  bool m_bTestBroker = false;
-  std::string m_strLogoURL;
-  bool m_bHasRendaFixa = false;
-
   // Accounts.
   TAccountMap m_dctAccounts;
   std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
@@ -345,26 +296,11 @@ class TCorretora {
   std::unordered_map<std::int64_t, std::string> m_dctMessageIDs;          // request to account id
   std::unordered_map<std::int64_t, std::int32_t> m_dctMessageIDsWallets;  // request to wallet id
 
-  // Flags and risk groups.
+  // Flags.
   bool m_bCanEditQtd = true;
   bool m_bCanSave = true;
   bool m_bCanEraseAcc = true;
-  bool m_bCanEraseRisk = true;
   bool m_bIsPending = false;
-  std::unique_ptr<std::vector<RiskGroupDesc>> m_lstRiskGroups;  // never kept empty
-  bool m_bScheduleEnabled = false;
-  bool m_bRiskThermometerEnabled = false;
-  bool m_bServerHalvard = false;
-  TMarginType m_mtMarginAllowed = TMarginType::mtIsolated;
-  TPositionMode m_pmPositionAllowed = TPositionMode::pmOneWay;
-  bool m_bAuthenticatePasswd = true;
-  bool m_bHasRealTimeBalance = false;
-  bool m_bHasRealTimeMargin = false;
-  bool m_bHasLocate = false;
-  bool m_bHasRoutes = false;
-  bool m_bHasActionMessage = false;
-  bool m_bHasBuyingPower = false;
-  TBrokerType m_btBrokerType{255};
   TListMap<std::string, std::unique_ptr<TRoteamentoOperator>> m_dctOperatorGHP;  // by operator id
 
   // Orders, history and the rest.
@@ -372,10 +308,7 @@ class TCorretora {
   TDateTime m_dtLastOrderHistoryRequest = 0;
   TDateTime m_dtLastOrderHistoryStart = 0;
   std::unique_ptr<std::unordered_set<std::string>> m_hsEasyToBorrowAssets;
-  std::unique_ptr<std::unordered_set<std::string>> m_hsRoutes;
   std::unordered_map<std::string, std::vector<std::int64_t>> m_dctValidTasks;
-  std::unique_ptr<std::unordered_map<std::uint8_t, std::string>> m_dctAssetGroups;
-  bool m_bHasAlgoritmos = false;
 
   // Concerns.
   TBrokerOrderRequests m_OrderRequests{*this};
@@ -392,6 +325,7 @@ class TCorretora {
   TBrokerServerRisk m_ServerRisk{*this};
   TBrokerDataRequests m_DataRequests{*this};
   TBrokerServiceState m_ServiceState{*this};
+  TBrokerDefinition m_Definition{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

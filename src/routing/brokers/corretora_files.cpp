@@ -118,16 +118,18 @@ void TCorretora::SaveToFile() const {
         out.Text(m_strNomeCompleto, c_BrokerFileTextOut);
         out.Int32(m_nAgentID);
         out.Byte(Ord(m_batAccessType));
-        out.Boolean(m_bScheduleEnabled);
-        out.Boolean(m_bRiskThermometerEnabled);
-        out.Boolean(m_bHasSwing);
-        for (const bool flag : {m_bHasBackOffice, m_bHasNotas, m_bHasExtratoCC, m_bHasBalance, m_bHasProventos,
-                                m_bHasRelCorretagem, m_bHasOCOSupport, m_bAssumeControl, m_bServerHalvard}) {
+        out.Boolean(m_Definition.ScheduleEnabled());
+        out.Boolean(m_Definition.RiskThermometerEnabled());
+        out.Boolean(m_Definition.HasSwing());
+        for (const bool flag :
+             {m_Definition.HasBackOffice(), m_Definition.HasNotas(), m_Definition.HasExtratoCC(),
+              m_Definition.HasBalance(), m_Definition.HasProventos(), m_Definition.HasRelCorretagem(),
+              m_Definition.OCOSupport(), m_Definition.AssumeOCOControl(), m_Definition.ServerHalvard()}) {
           out.Boolean(flag);
         }
-        out.Byte(Ord(m_mtMarginAllowed));
-        out.Byte(Ord(m_pmPositionAllowed));
-        out.Boolean(m_bAuthenticatePasswd);
+        out.Byte(Ord(m_Definition.MarginAllowed()));
+        out.Byte(Ord(m_Definition.PositionAllowed()));
+        out.Boolean(m_Definition.AuthenticatePasswd());
         const std::vector<BrokerPermissionRec>* permissions = m_Capabilities.Permissions();
         out.Int32(permissions ? static_cast<std::int32_t>(permissions->size()) : 0);
         if (permissions) {
@@ -147,12 +149,15 @@ void TCorretora::SaveToFile() const {
         }
         out.DateTime(m_MessageResults.LastConsistentRequestOrder());
         out.Int32(m_nKrovanAgentID);
-        for (const bool flag : {m_bHasRealTimeBalance, m_bHasRealTimeMargin, m_bTestBroker}) out.Boolean(flag);
-        out.Text(m_strLogoURL, c_BrokerFileTextOut);
-        for (const bool flag : {m_bHasRendaFixa, m_bHasLocate, m_bHasRoutes, m_bHasActionMessage, m_bHasBuyingPower}) {
+        for (const bool flag :
+             {m_Definition.HasRealTimeBalance(), m_Definition.HasRealTimeMargin(), m_Definition.IsTestBroker()})
+          out.Boolean(flag);
+        out.Text(m_Definition.LogoUrl(), c_BrokerFileTextOut);
+        for (const bool flag : {m_Definition.HasRendaFixa(), m_Definition.HasLocate(), m_Definition.HasRoutes(),
+                                m_Definition.HasActionMessage(), m_Definition.HasBuyingPower()}) {
           out.Boolean(flag);
         }
-        out.Byte(Ord(m_btBrokerType));
+        out.Byte(Ord(m_Definition.BrokerType()));
         ReplaceFile(BrokerFileName(), out.Written(), TReplaceMode::rmCache);
       },
       [this](const std::string& error) {
@@ -205,19 +210,22 @@ void TCorretora::ReadBrokerFile(TByteReader& in, std::int32_t nVersion) {
   m_batAccessType = TBrokerAccessType{in.Byte()};
   UpdateChallengeBrokerSet(m_nCorretoraID, m_batAccessType == TBrokerAccessType::batChallenge);
   const auto flag = [&] { return in.Boolean(); };
-  m_bScheduleEnabled = FromVersion(nVersion, 5, false, flag);
-  TakeRiskThermometer(FromVersion(nVersion, 6, false, flag));
-  m_bHasSwing = FromVersion(nVersion, 3, false, flag);
-  for (bool* field :
-       {&m_bHasBackOffice, &m_bHasNotas, &m_bHasExtratoCC, &m_bHasBalance, &m_bHasProventos, &m_bHasRelCorretagem}) {
-    *field = in.Boolean();
-  }
-  m_bHasOCOSupport = FromVersion(nVersion, 1, false, flag);
-  m_bAssumeControl = FromVersion(nVersion, 1, false, flag);
-  m_bServerHalvard = FromVersion(nVersion, 7, false, flag);
-  m_mtMarginAllowed = FromVersion(nVersion, 8, TMarginType::mtNone, [&] { return TMarginType{in.Byte()}; });
-  m_pmPositionAllowed = FromVersion(nVersion, 8, TPositionMode{255}, [&] { return TPositionMode{in.Byte()}; });
-  m_bAuthenticatePasswd = FromVersion(nVersion, 9, true, flag);
+  m_Definition.SetScheduleEnabled(FromVersion(nVersion, 5, false, flag));
+  m_Definition.TakeRiskThermometer(FromVersion(nVersion, 6, false, flag));
+  m_Definition.SetHasSwing(FromVersion(nVersion, 3, false, flag));
+  m_Definition.SetHasBackOffice(in.Boolean());
+  m_Definition.SetHasNotas(in.Boolean());
+  m_Definition.SetHasExtratoCC(in.Boolean());
+  m_Definition.SetHasBalance(in.Boolean());
+  m_Definition.SetHasProventos(in.Boolean());
+  m_Definition.SetHasRelCorretagem(in.Boolean());
+  m_Definition.SetHasOCOSupport(FromVersion(nVersion, 1, false, flag));
+  m_Definition.SetAssumeOCOControl(FromVersion(nVersion, 1, false, flag));
+  m_Definition.SetServerHalvard(FromVersion(nVersion, 7, false, flag));
+  m_Definition.SetMarginAllowed(FromVersion(nVersion, 8, TMarginType::mtNone, [&] { return TMarginType{in.Byte()}; }));
+  m_Definition.SetPositionAllowed(
+      FromVersion(nVersion, 8, TPositionMode{255}, [&] { return TPositionMode{in.Byte()}; }));
+  m_Definition.SetAuthenticatePasswd(FromVersion(nVersion, 9, true, flag));
 
   const std::size_t permissions = in.CheckedCount(in.Int32());
   for (std::size_t i = 0; i < permissions; ++i) {
@@ -227,16 +235,16 @@ void TCorretora::ReadBrokerFile(TByteReader& in, std::int32_t nVersion) {
 
   m_MessageResults.SetLastConsistent(FromVersion(nVersion, 12, TDateTime{0}, [&] { return in.DateTime(); }));
   m_nKrovanAgentID = FromVersion(nVersion, 13, std::int32_t{-1}, [&] { return in.Int32(); });
-  m_bHasRealTimeBalance = FromVersion(nVersion, 13, false, flag);
-  m_bHasRealTimeMargin = FromVersion(nVersion, 13, false, flag);
-  m_bTestBroker = FromVersion(nVersion, 14, false, flag);
-  m_strLogoURL = FromVersion(nVersion, 14, std::string(), [&] { return in.Text(c_BrokerFileText); });
-  m_bHasRendaFixa = FromVersion(nVersion, 14, false, flag);
-  m_bHasLocate = FromVersion(nVersion, 15, false, flag);
-  m_bHasRoutes = FromVersion(nVersion, 16, false, flag);
-  m_bHasActionMessage = FromVersion(nVersion, 17, false, flag);
-  m_bHasBuyingPower = FromVersion(nVersion, 18, false, flag);
-  m_btBrokerType = FromVersion(nVersion, 21, TBrokerType{255}, [&] { return TBrokerType{in.Byte()}; });
+  m_Definition.SetHasRealTimeBalance(FromVersion(nVersion, 13, false, flag));
+  m_Definition.SetHasRealTimeMargin(FromVersion(nVersion, 13, false, flag));
+  m_Definition.SetIsTestBroker(FromVersion(nVersion, 14, false, flag));
+  m_Definition.SetLogoUrl(FromVersion(nVersion, 14, std::string(), [&] { return in.Text(c_BrokerFileText); }));
+  m_Definition.SetHasRendaFixa(FromVersion(nVersion, 14, false, flag));
+  m_Definition.SetHasLocate(FromVersion(nVersion, 15, false, flag));
+  m_Definition.SetHasRoutes(FromVersion(nVersion, 16, false, flag));
+  m_Definition.SetHasActionMessage(FromVersion(nVersion, 17, false, flag));
+  m_Definition.SetHasBuyingPower(FromVersion(nVersion, 18, false, flag));
+  m_Definition.SetBrokerType(FromVersion(nVersion, 21, TBrokerType{255}, [&] { return TBrokerType{in.Byte()}; }));
   LogLoadedBroker(nVersion);
 }
 
@@ -334,13 +342,17 @@ void TCorretora::LogLoadedBroker(std::int32_t nVersion) const {
       "PositionAllowed={} Permissions={} IsTestBroker={} LogoUrl={} HasRendaFixa={} HasLocate={} HasRoutes={} "
       "HasActionMessage={} HasBuyingPower={}",
       nVersion, m_strNome, m_nCorretoraID, EnumName(m_batAccessType), BoolToLogText(IsTest()),
-      BoolToLogText(m_bHasOCOSupport), BoolToLogText(m_bHasSwing), BoolToLogText(m_bAssumeControl),
-      BoolToLogText(m_bRiskThermometerEnabled), BoolToLogText(m_bAuthenticatePasswd), BoolToLogText(m_bHasBackOffice),
-      BoolToLogText(m_bHasNotas), BoolToLogText(m_bHasExtratoCC), BoolToLogText(m_bHasBalance),
-      BoolToLogText(m_bHasProventos), BoolToLogText(m_bHasRelCorretagem), BoolToLogText(m_bServerHalvard),
-      ToString(m_mtMarginAllowed), ToString(m_pmPositionAllowed), m_Capabilities.PermissionsToText(),
-      BoolToLogText(m_bTestBroker), m_strLogoURL, BoolToLogText(m_bHasRendaFixa), BoolToLogText(m_bHasLocate),
-      BoolToLogText(m_bHasRoutes), BoolToLogText(m_bHasActionMessage), BoolToLogText(m_bHasBuyingPower));
+      BoolToLogText(m_Definition.OCOSupport()), BoolToLogText(m_Definition.HasSwing()),
+      BoolToLogText(m_Definition.AssumeOCOControl()), BoolToLogText(m_Definition.RiskThermometerEnabled()),
+      BoolToLogText(m_Definition.AuthenticatePasswd()), BoolToLogText(m_Definition.HasBackOffice()),
+      BoolToLogText(m_Definition.HasNotas()), BoolToLogText(m_Definition.HasExtratoCC()),
+      BoolToLogText(m_Definition.HasBalance()), BoolToLogText(m_Definition.HasProventos()),
+      BoolToLogText(m_Definition.HasRelCorretagem()), BoolToLogText(m_Definition.ServerHalvard()),
+      ToString(m_Definition.MarginAllowed()), ToString(m_Definition.PositionAllowed()),
+      m_Capabilities.PermissionsToText(), BoolToLogText(m_Definition.IsTestBroker()), m_Definition.LogoUrl(),
+      BoolToLogText(m_Definition.HasRendaFixa()), BoolToLogText(m_Definition.HasLocate()),
+      BoolToLogText(m_Definition.HasRoutes()), BoolToLogText(m_Definition.HasActionMessage()),
+      BoolToLogText(m_Definition.HasBuyingPower()));
 }
 
 // Removing files.

@@ -68,8 +68,8 @@ void TCorretora::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) c
 bool TCorretora::GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const {
   if (AssetID.nBolsa == c_nNoOCOExchange) return false;
   const TExchangeManager* exchanges = g_ExchangeManager;
-  if (exchanges && exchanges->IsReplay(AssetID)) return m_bHasOCOSupport;
-  return m_bHasOCOSupport && m_ServiceState.BrenicState() == hcsBrokerConnected;
+  if (exchanges && exchanges->IsReplay(AssetID)) return m_Definition.OCOSupport();
+  return m_Definition.OCOSupport() && m_ServiceState.BrenicState() == hcsBrokerConnected;
 }
 
 bool TCorretora::CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const {

@@ -182,7 +182,7 @@ void TRoteamentoManager::CreateMockedCorretora() {
   TCorretora* broker = FindOrCreateBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return;
   broker->SetNome(RotText("Virtual"));
-  broker->SetAuthenticatePasswd(false);
+  broker->Definition().SetAuthenticatePasswd(false);
   m_MockedAccounts.LoadMockedAccounts();
 }
 

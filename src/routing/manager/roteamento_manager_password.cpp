@@ -43,7 +43,7 @@ void ReportRefusedPassword(TAuthResult Result) {
 bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
   if (!Routing || AccDesc == TAccountDescription::Empty()) return true;
   const TCorretora* broker = Routing->FindBroker(AccDesc.nCorretoraID);
-  return broker && broker->AuthenticatePasswd();
+  return broker && broker->Definition().AuthenticatePasswd();
 }
 
 std::uint8_t TRoteamentoManager::GetSenhaMD5(const IRequestSender*, const TAccountDescription& AccDesc, bool,

@@ -407,7 +407,7 @@ void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeDesc(TMessage& Message) {
   const auto [nBrokerID, desc] = Message.Take<std::int32_t, BackOfficeDesc>();
   if (TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
-      broker && broker->UpdateBackOfficeDefinition(desc)) {
+      broker && broker->Definition().UpdateBackOfficeDefinition(desc)) {
     m_Manager.Subscribers().NotifyBrokerChanged(broker);
   }
   m_Manager.BrokerStates().UpdateShowBackoffice();

@@ -194,8 +194,9 @@ void TRoutingBrokerStates::ProcessBrokerDescription(TMessage& Message) {
 void TRoutingBrokerStates::UpdateShowBackoffice() {
   m_bShowBackoffice =
       std::ranges::any_of(m_Manager.CorretoraItems().Values(), [](const std::unique_ptr<TCorretora>& broker) {
-        return broker->HasNotas() || broker->HasExtratoCC() || broker->HasBalance() || broker->HasProventos() ||
-               broker->HasRelCorretagem();
+        return broker->Definition().HasNotas() || broker->Definition().HasExtratoCC() ||
+               broker->Definition().HasBalance() || broker->Definition().HasProventos() ||
+               broker->Definition().HasRelCorretagem();
       });
 }
 

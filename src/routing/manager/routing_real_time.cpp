@@ -200,7 +200,7 @@ void TRoutingRealTime::ProcessSimAssetGroupsUpdate(TMessage& Message) {
   std::string text = fmt::format("TRoteamentoManager.ProcessSimAssetGroupsUpdate: nBroker={} bFull={} dctAssetGroups=[",
                                  groups.nBrokerId, BoolToLogText(groups.bFull));
   for (const auto& [id, name] : groups.dctAssetGroups) text += fmt::format(" {}={}", name, id);
-  broker->UpdateAssetGroups(groups);
+  broker->Definition().UpdateAssetGroups(groups);
   AppendLogRoteamento(text + "]");
 }
 

@@ -242,7 +242,7 @@ void TRoutingSubAccounts::ProcessRiskGroupList(TMessage& Message) {
   auto* payload = Message.Find<std::int32_t, std::vector<KrovanRiskGroupRec>>();
   if (!payload) return;
   TCorretora* broker = m_Manager.FindOrCreateBroker(std::get<0>(*payload));
-  if (broker && broker->UpdateRiskGroupsList(std::get<1>(*payload)))
+  if (broker && broker->Definition().UpdateRiskGroupsList(std::get<1>(*payload)))
     m_Manager.Subscribers().NotifyRiskGroupChange(broker);
 }
 

@@ -318,7 +318,7 @@ void TRoteamentoAccountPosition::UpdatePositionList(KrovanAccountPositionReturnR
       DateTimeToStr(m_dtLastChange));
   RefreshRiskConfig();
   // Custody is what a broker with swing trade reports; a list from one without it is worth a developer's look.
-  if (m_Corretora && !m_Corretora->HasSwing()) {
+  if (m_Corretora && !m_Corretora->Definition().HasSwing()) {
     SendStatistic(TVelmarStatisticType::stWarnToDeveloper, "Corretora sem custódia e com lista de ativos",
                   std::to_string(m_nCorretora));
   }

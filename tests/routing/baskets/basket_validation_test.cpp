@@ -159,9 +159,9 @@ TEST_F(BasketValidation, ThePasswordIsAskedWhenABrokerOfTheBasketWantsIt) {
   TOrderBasket basket(&m_Manager->GetOrderBasket(), "B");
   auto order = std::make_unique<BasketOrdersRec>(Order());
   basket.AddOrder(std::move(order));
-  Broker(7).SetAuthenticatePasswd(false);
+  Broker(7).Definition().SetAuthenticatePasswd(false);
   EXPECT_FALSE(basket.NeedShowPassword());
-  Broker(7).SetAuthenticatePasswd(true);
+  Broker(7).Definition().SetAuthenticatePasswd(true);
   EXPECT_TRUE(basket.NeedShowPassword());
 }
 

@@ -233,7 +233,7 @@ TEST_F(CorretoraCopyRequests, PasswordAndConfirmationsNeedTheRoutingConnection) 
 
 TEST_F(CorretoraCopyRequests, ABrokerWithoutPasswordAuthenticationValidatesNothing) {
   m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
-  m_Broker.SetAuthenticatePasswd(false);
+  m_Broker.Definition().SetAuthenticatePasswd(false);
   m_Feed.Take();
   std::int64_t nMessageID = 99;
   m_strMessage = "old";

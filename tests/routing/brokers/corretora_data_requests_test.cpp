@@ -89,7 +89,7 @@ TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForg
 }
 
 TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedOncePerDay) {
-  m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
+  m_Broker.Definition().UpdateBackOfficeDefinition({.bHasBackOffice = true});
   EXPECT_TRUE(m_Feed.Take().empty());  // the service is not up yet
   m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnected);
   m_Broker.DataRequests().SubscribeBackOffice();
@@ -242,7 +242,7 @@ TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain)
 }
 
 TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedAgainWhenItsServiceReturns) {
-  m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true});
+  m_Broker.Definition().UpdateBackOfficeDefinition({.bHasBackOffice = true});
   EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnected));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
   EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
@@ -264,7 +264,7 @@ TEST_F(CorretoraDataRequests, TheBackOfficeIsSubscribedAgainWhenItsServiceReturn
 TEST_F(CorretoraDataRequests, ABackOfficeThatTheDefinitionBringsIsSubscribedWhileItsServiceIsUp) {
   EXPECT_TRUE(m_Broker.ServiceState().ChangeBackOfficeState(hcsBrokerConnected));
   EXPECT_TRUE(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).empty());
-  EXPECT_TRUE(m_Broker.UpdateBackOfficeDefinition({.bHasBackOffice = true}));
+  EXPECT_TRUE(m_Broker.Definition().UpdateBackOfficeDefinition({.bHasBackOffice = true}));
   EXPECT_EQ(m_Feed.TakeAll<KrovanBackOfficeNewPositionRec>(WM_BACKOFFICE_SUB_NEW_POSITION).size(), 1u);
   EXPECT_TRUE(m_Broker.DataRequests().BackOfficeRequested());
 }

@@ -87,25 +87,25 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   EXPECT_EQ(broker.NomeCompleto(), "Alfa Corretora");
   EXPECT_EQ(broker.ProtocolVersion(), 3);
   EXPECT_EQ(broker.AgentID(), 308);
-  EXPECT_TRUE(broker.ScheduleEnabled());
-  EXPECT_TRUE(broker.HasSwing());
-  EXPECT_TRUE(broker.HasBackOffice());
-  EXPECT_TRUE(broker.HasBalance());
-  EXPECT_TRUE(broker.HasOCOSupport());
-  EXPECT_TRUE(broker.ServerHalvard());
-  EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtCross);
-  EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
-  EXPECT_FALSE(broker.AuthenticatePasswd());
+  EXPECT_TRUE(broker.Definition().ScheduleEnabled());
+  EXPECT_TRUE(broker.Definition().HasSwing());
+  EXPECT_TRUE(broker.Definition().HasBackOffice());
+  EXPECT_TRUE(broker.Definition().HasBalance());
+  EXPECT_TRUE(broker.Definition().HasOCOSupport());
+  EXPECT_TRUE(broker.Definition().ServerHalvard());
+  EXPECT_EQ(broker.Definition().MarginAllowed(), TMarginType::mtCross);
+  EXPECT_EQ(broker.Definition().PositionAllowed(), TPositionMode::pmHedge);
+  EXPECT_FALSE(broker.Definition().AuthenticatePasswd());
   EXPECT_EQ(broker.MessageResults().LastConsistentRequestOrder(), 46000.5);
   EXPECT_EQ(broker.KrovanAgentID(), 77);
-  EXPECT_TRUE(broker.HasRealTimeMargin());
-  EXPECT_TRUE(broker.IsTestBroker());
-  EXPECT_EQ(broker.LogoUrl(), "http://logo");
-  EXPECT_TRUE(broker.HasRendaFixa());
-  EXPECT_TRUE(broker.HasLocate());
-  EXPECT_TRUE(broker.HasActionMessage());
-  EXPECT_FALSE(broker.HasBuyingPower());
-  EXPECT_EQ(Ord(broker.BrokerType()), 255);
+  EXPECT_TRUE(broker.Definition().HasRealTimeMargin());
+  EXPECT_TRUE(broker.Definition().IsTestBroker());
+  EXPECT_EQ(broker.Definition().LogoUrl(), "http://logo");
+  EXPECT_TRUE(broker.Definition().HasRendaFixa());
+  EXPECT_TRUE(broker.Definition().HasLocate());
+  EXPECT_TRUE(broker.Definition().HasActionMessage());
+  EXPECT_FALSE(broker.Definition().HasBuyingPower());
+  EXPECT_EQ(Ord(broker.Definition().BrokerType()), 255);
 
   ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
   ASSERT_EQ(broker.Capabilities().Permissions()->size(), 1u);
@@ -137,9 +137,9 @@ TEST_F(CorretoraFiles, ARealTimeBalanceReadFromTheFileEndsWithTheNextDefinition)
   SaveVersion18File("1234", "5678", true);
   TCorretora broker(nullptr, c_nBroker);
   broker.LoadFromFile();
-  ASSERT_TRUE(broker.HasRealTimeBalance());
+  ASSERT_TRUE(broker.Definition().HasRealTimeBalance());
   EXPECT_TRUE(broker.UpdateBrokerDefinition({.strNome = "Alfa", .nAgenteID = 308}));
-  EXPECT_FALSE(broker.HasRealTimeBalance());
+  EXPECT_FALSE(broker.Definition().HasRealTimeBalance());
 }
 
 TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
@@ -167,8 +167,8 @@ TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
     const TRoteamentoAccount& account = *broker.AccountsLoadedFromFile()->front();
     EXPECT_EQ(Ord(account.AccountType()), c.nExpectedType) << int{c.nKind} << " " << int{c.nStoredType};
     EXPECT_EQ(account.OperationType(), TAccountOperationType::aotDemo);
-    EXPECT_TRUE(broker.HasBuyingPower());
-    EXPECT_EQ(Ord(broker.BrokerType()), 255);
+    EXPECT_TRUE(broker.Definition().HasBuyingPower());
+    EXPECT_EQ(Ord(broker.Definition().BrokerType()), 255);
   }
 }
 
@@ -212,9 +212,9 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
   EXPECT_EQ(broker.AgentID(), 120);
   EXPECT_EQ(broker.KrovanAgentID(), 5);
   EXPECT_EQ(broker.BrokerAccessType(), TBrokerAccessType::batDMA2);
-  EXPECT_TRUE(broker.HasOCOSupport());
-  EXPECT_TRUE(broker.HasBuyingPower());
-  EXPECT_EQ(broker.BrokerType(), TBrokerType::btUS);
+  EXPECT_TRUE(broker.Definition().HasOCOSupport());
+  EXPECT_TRUE(broker.Definition().HasBuyingPower());
+  EXPECT_EQ(broker.Definition().BrokerType(), TBrokerType::btUS);
   ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
   EXPECT_TRUE(broker.Capabilities().Permissions()->front().bHasCrossMatch);
   EXPECT_EQ(broker.Capabilities().Permissions()->front().arValidateType,

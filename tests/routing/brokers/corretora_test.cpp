@@ -67,12 +67,12 @@ TEST_F(Corretora, ACreatedBrokerHasItsDefaultsAndAFirstOrderIdFromTheClock) {
   EXPECT_EQ(first.BrokerAccessType(), batUnknown);
   EXPECT_TRUE(first.CanSave());
   EXPECT_TRUE(first.CanEraseAcc());
-  EXPECT_TRUE(first.AuthenticatePasswd());
-  EXPECT_EQ(first.MarginAllowed(), TMarginType::mtIsolated);
-  EXPECT_EQ(first.PositionAllowed(), TPositionMode::pmOneWay);
-  EXPECT_EQ(Ord(first.BrokerType()), 255);
+  EXPECT_TRUE(first.Definition().AuthenticatePasswd());
+  EXPECT_EQ(first.Definition().MarginAllowed(), TMarginType::mtIsolated);
+  EXPECT_EQ(first.Definition().PositionAllowed(), TPositionMode::pmOneWay);
+  EXPECT_EQ(Ord(first.Definition().BrokerType()), 255);
   EXPECT_EQ(first.Capabilities().Permissions(), nullptr);
-  EXPECT_EQ(first.RiskGroups(), nullptr);
+  EXPECT_EQ(first.Definition().RiskGroups(), nullptr);
 
   // Count, year, month, day, hour, minute, second, then two random digits.
   const auto lines = m_Log.Lines();
@@ -186,8 +186,8 @@ TEST_F(Corretora, ADefinitionIsTakenOnceAndAnEqualOneIsNoChange) {
   EXPECT_EQ(broker.NomeCompleto(), "Alpha Investimentos");
   EXPECT_EQ(broker.AgentID(), 120);
   EXPECT_EQ(broker.BrokerAccessType(), batDMA1);
-  EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtBoth);
-  EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
+  EXPECT_EQ(broker.Definition().MarginAllowed(), TMarginType::mtBoth);
+  EXPECT_EQ(broker.Definition().PositionAllowed(), TPositionMode::pmHedge);
   ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
   EXPECT_EQ(broker.Capabilities().Permissions()->size(), 1u);
   EXPECT_EQ(KrovanAgentTable().InstancesOf(7001), std::vector<std::int32_t>{7});
@@ -206,9 +206,9 @@ TEST_F(Corretora, ADefinitionIsTakenOnceAndAnEqualOneIsNoChange) {
   unset.mtMarginAllowed = TMarginType::mtNone;
   unset.pmPositionAllowed = TPositionMode{255};
   EXPECT_TRUE(broker.UpdateBrokerDefinition(unset));
-  EXPECT_TRUE(broker.HasSwing());
-  EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtBoth);
-  EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
+  EXPECT_TRUE(broker.Definition().HasSwing());
+  EXPECT_EQ(broker.Definition().MarginAllowed(), TMarginType::mtBoth);
+  EXPECT_EQ(broker.Definition().PositionAllowed(), TPositionMode::pmHedge);
 }
 
 // Each compared field alone makes a change, is taken, and is no change the next time.
@@ -249,7 +249,7 @@ TEST_F(Corretora, EachComparedFieldOfADefinitionIsAChange) {
   BrokerDesc balance = FullDefinition();
   balance.bRealTimeBalance = true;
   EXPECT_FALSE(broker.UpdateBrokerDefinition(balance));
-  EXPECT_FALSE(broker.HasRealTimeBalance());
+  EXPECT_FALSE(broker.Definition().HasRealTimeBalance());
 }
 
 TEST_F(Corretora, ARenameOrAPendingBrokerCountsAsAChange) {
@@ -297,12 +297,12 @@ TEST_F(Corretora, APermissionsOnlyDefinitionTakesThePermissionsAndModesAlone) {
   EXPECT_EQ(broker.AgentID(), 120);
   EXPECT_EQ(broker.KrovanAgentID(), 7001);
   EXPECT_EQ(broker.BrokerAccessType(), batDMA1);
-  EXPECT_TRUE(broker.AuthenticatePasswd());
-  EXPECT_TRUE(broker.AssumeOCOControl());
+  EXPECT_TRUE(broker.Definition().AuthenticatePasswd());
+  EXPECT_TRUE(broker.Definition().AssumeOCOControl());
   broker.ServiceState().ChangeBrenicState(hcsBrokerConnected);
-  EXPECT_TRUE(broker.HasOCOSupport());
-  EXPECT_EQ(broker.MarginAllowed(), TMarginType::mtCross);
-  EXPECT_EQ(broker.PositionAllowed(), TPositionMode::pmHedge);
+  EXPECT_TRUE(broker.Definition().HasOCOSupport());
+  EXPECT_EQ(broker.Definition().MarginAllowed(), TMarginType::mtCross);
+  EXPECT_EQ(broker.Definition().PositionAllowed(), TPositionMode::pmHedge);
   ASSERT_NE(broker.Capabilities().Permissions(), nullptr);
   EXPECT_EQ(broker.Capabilities().Permissions()->at(0).PermissionGroup, TPermissionGroup::bpgBMF);
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateBrokerDefinition : CorretoraID=7 OnlyPermiss=True"));
@@ -348,7 +348,7 @@ TEST_F(Corretora, TheAccessTypeDecidesTheKindOfBroker) {
 }
 
 TEST_F(Corretora, TheThermometerCountFollowsTheBrokers) {
-  const std::int64_t before = TCorretora::RiskThermometerCount();
+  const std::int64_t before = TBrokerDefinition::RiskThermometerCount();
   // No broker outlives its test, so none offers the thermometer now.
   EXPECT_EQ(before, 0);
   {
@@ -357,29 +357,29 @@ TEST_F(Corretora, TheThermometerCountFollowsTheBrokers) {
     definition.nKrovanAgentID = 0;
     definition.bRiskThermometerEnabled = true;
     broker.UpdateBrokerDefinition(definition);
-    EXPECT_EQ(TCorretora::RiskThermometerCount(), before + 1);
+    EXPECT_EQ(TBrokerDefinition::RiskThermometerCount(), before + 1);
     broker.UpdateBrokerDefinition(definition);
-    EXPECT_EQ(TCorretora::RiskThermometerCount(), before + 1);
+    EXPECT_EQ(TBrokerDefinition::RiskThermometerCount(), before + 1);
     definition.bRiskThermometerEnabled = false;
     broker.UpdateBrokerDefinition(definition);
-    EXPECT_EQ(TCorretora::RiskThermometerCount(), before);
+    EXPECT_EQ(TBrokerDefinition::RiskThermometerCount(), before);
     definition.bRiskThermometerEnabled = true;
     broker.UpdateBrokerDefinition(definition);
   }
-  EXPECT_EQ(TCorretora::RiskThermometerCount(), before);
+  EXPECT_EQ(TBrokerDefinition::RiskThermometerCount(), before);
 }
 
 TEST_F(Corretora, TheBackOfficeDefinitionChangesOnlyWhenAFieldDiffers) {
   TCorretora broker(nullptr, 7);
   BackOfficeDesc backOffice;
-  EXPECT_FALSE(broker.UpdateBackOfficeDefinition(backOffice));
+  EXPECT_FALSE(broker.Definition().UpdateBackOfficeDefinition(backOffice));
   backOffice.bHasBackOffice = true;
   backOffice.strLogoURL = "https://logo";
-  EXPECT_TRUE(broker.UpdateBackOfficeDefinition(backOffice));
-  EXPECT_TRUE(broker.HasBackOffice());
-  EXPECT_EQ(broker.LogoUrl(), "https://logo");
+  EXPECT_TRUE(broker.Definition().UpdateBackOfficeDefinition(backOffice));
+  EXPECT_TRUE(broker.Definition().HasBackOffice());
+  EXPECT_EQ(broker.Definition().LogoUrl(), "https://logo");
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateBackOfficeDefinition : Corretora=7 HasBackOffice=True"));
-  EXPECT_FALSE(broker.UpdateBackOfficeDefinition(backOffice));
+  EXPECT_FALSE(broker.Definition().UpdateBackOfficeDefinition(backOffice));
 }
 
 KrovanRiskGroupRec Group(std::int32_t id, bool valid, std::string name = "G") {
@@ -393,32 +393,32 @@ KrovanRiskGroupRec Group(std::int32_t id, bool valid, std::string name = "G") {
 
 std::vector<std::int32_t> GroupIDs(const TCorretora& broker) {
   std::vector<std::int32_t> ids;
-  if (broker.RiskGroups()) {
-    for (const auto& group : *broker.RiskGroups()) ids.push_back(group.nGroupID);
+  if (broker.Definition().RiskGroups()) {
+    for (const auto& group : *broker.Definition().RiskGroups()) ids.push_back(group.nGroupID);
   }
   return ids;
 }
 
 TEST_F(Corretora, OnlyTheFirstRiskGroupListAfterAStateChangeErases) {
   TCorretora broker(nullptr, 7);
-  EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(1, true), Group(2, true), Group(3, false)}));
+  EXPECT_TRUE(broker.Definition().UpdateRiskGroupsList({Group(1, true), Group(2, true), Group(3, false)}));
   EXPECT_EQ(GroupIDs(broker), (std::vector<std::int32_t>{1, 2}));
-  EXPECT_EQ(broker.RiskGroups()->at(0).nZeragemMinutos, 15);
+  EXPECT_EQ(broker.Definition().RiskGroups()->at(0).nZeragemMinutos, 15);
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateRiskGroupsList : BrokerID=7"));
 
   // Later lists add, update and delete, but erase nothing they leave out.
-  EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(2, true, "Renamed"), Group(4, true)}));
+  EXPECT_TRUE(broker.Definition().UpdateRiskGroupsList({Group(2, true, "Renamed"), Group(4, true)}));
   EXPECT_EQ(GroupIDs(broker), (std::vector<std::int32_t>{1, 2, 4}));
-  EXPECT_EQ(broker.RiskGroups()->at(1).strName, "Renamed");
-  EXPECT_FALSE(broker.UpdateRiskGroupsList({Group(9, false)}));
-  EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(1, false)}));
+  EXPECT_EQ(broker.Definition().RiskGroups()->at(1).strName, "Renamed");
+  EXPECT_FALSE(broker.Definition().UpdateRiskGroupsList({Group(9, false)}));
+  EXPECT_TRUE(broker.Definition().UpdateRiskGroupsList({Group(1, false)}));
   EXPECT_EQ(GroupIDs(broker), (std::vector<std::int32_t>{2, 4}));
 
   broker.ServiceState().ChangeConnectionState(hcsConnected, 0);
-  EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(4, true)}));
+  EXPECT_TRUE(broker.Definition().UpdateRiskGroupsList({Group(4, true)}));
   EXPECT_EQ(GroupIDs(broker), std::vector<std::int32_t>{4});
-  EXPECT_TRUE(broker.UpdateRiskGroupsList({Group(4, false)}));
-  EXPECT_EQ(broker.RiskGroups(), nullptr);  // an emptied list is dropped
+  EXPECT_TRUE(broker.Definition().UpdateRiskGroupsList({Group(4, false)}));
+  EXPECT_EQ(broker.Definition().RiskGroups(), nullptr);  // an emptied list is dropped
 }
 
 TEST_F(Corretora, ARiskGroupTakesEveryFlagOfItsRecordWhenAddedAndWhenUpdated) {
@@ -446,12 +446,12 @@ TEST_F(Corretora, ARiskGroupTakesEveryFlagOfItsRecordWhenAddedAndWhenUpdated) {
     TCorretora broker(nullptr, 7);
     KrovanRiskGroupRec record = Group(1, true);
     record.*given = true;
-    broker.UpdateRiskGroupsList({record});
-    ASSERT_NE(broker.RiskGroups(), nullptr);
-    EXPECT_TRUE(broker.RiskGroups()->at(0).*stored);
+    broker.Definition().UpdateRiskGroupsList({record});
+    ASSERT_NE(broker.Definition().RiskGroups(), nullptr);
+    EXPECT_TRUE(broker.Definition().RiskGroups()->at(0).*stored);
     record.*given = false;
-    broker.UpdateRiskGroupsList({record});
-    EXPECT_FALSE(broker.RiskGroups()->at(0).*stored);
+    broker.Definition().UpdateRiskGroupsList({record});
+    EXPECT_FALSE(broker.Definition().RiskGroups()->at(0).*stored);
   }
 }
 
@@ -459,16 +459,16 @@ TEST_F(Corretora, AssetGroupsMergeUnlessTheResponseIsFull) {
   TCorretora broker(nullptr, 7);
   TKrovanSimAssetGroupsResponse response;
   response.dctAssetGroups = {{1, "Stocks"}, {2, "Futures"}};
-  broker.UpdateAssetGroups(response);
+  broker.Definition().UpdateAssetGroups(response);
   response.dctAssetGroups = {{2, "Index futures"}, {3, "Options"}};
-  broker.UpdateAssetGroups(response);
-  ASSERT_NE(broker.AssetGroups(), nullptr);
-  EXPECT_EQ(broker.AssetGroups()->size(), 3u);
-  EXPECT_EQ(broker.AssetGroups()->at(2), "Index futures");
+  broker.Definition().UpdateAssetGroups(response);
+  ASSERT_NE(broker.Definition().AssetGroups(), nullptr);
+  EXPECT_EQ(broker.Definition().AssetGroups()->size(), 3u);
+  EXPECT_EQ(broker.Definition().AssetGroups()->at(2), "Index futures");
   response.bFull = true;
   response.dctAssetGroups = {{5, "Crypto"}};
-  broker.UpdateAssetGroups(response);
-  EXPECT_EQ(broker.AssetGroups()->size(), 1u);
+  broker.Definition().UpdateAssetGroups(response);
+  EXPECT_EQ(broker.Definition().AssetGroups()->size(), 1u);
 }
 
 TEST_F(Corretora, PermissionsCompareEveryFieldButTheEnabledFlag) {

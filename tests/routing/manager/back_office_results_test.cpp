@@ -587,8 +587,9 @@ TEST_F(BackOfficeResults, SimulatorAssetGroupsReachTheirBrokerAndAWholeListRepla
   Post(TMessage(WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN,
                 TKrovanSimAssetGroupsResponse{.nBrokerId = 5, .dctAssetGroups = {{2, "Forex"}}}));
   PumpMessages();
-  ASSERT_NE(broker.AssetGroups(), nullptr);
-  EXPECT_EQ(*broker.AssetGroups(), (std::unordered_map<std::uint8_t, std::string>{{1, "Index"}, {2, "Forex"}}));
+  ASSERT_NE(broker.Definition().AssetGroups(), nullptr);
+  EXPECT_EQ(*broker.Definition().AssetGroups(),
+            (std::unordered_map<std::uint8_t, std::string>{{1, "Index"}, {2, "Forex"}}));
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessSimAssetGroupsUpdate: nBroker=5 bFull=False dctAssetGroups=[ Index=1 FX=2]"));
 
@@ -597,7 +598,7 @@ TEST_F(BackOfficeResults, SimulatorAssetGroupsReachTheirBrokerAndAWholeListRepla
   Post(TMessage(WM_KROVAN_ASSET_GROUPS_UPDATE_RETURN,
                 TKrovanSimAssetGroupsResponse{.nBrokerId = 9, .dctAssetGroups = {{1, "Index"}}}));
   PumpMessages();
-  EXPECT_EQ(*broker.AssetGroups(), (std::unordered_map<std::uint8_t, std::string>{{7, "Crypto"}}));
+  EXPECT_EQ(*broker.Definition().AssetGroups(), (std::unordered_map<std::uint8_t, std::string>{{7, "Crypto"}}));
   EXPECT_TRUE(
       m_Log.Contains("#Log#Error       TRoteamentoManager.ProcessSimAssetGroupsUpdate CorretoraNotFound: nBroker=9"));
   EXPECT_EQ(m_Manager->FindBroker(9), nullptr);

@@ -429,7 +429,7 @@ TEST_F(RoteamentoManager, DevelopersGetTheLocalBrokerAndSeeFuturesAndOptions) {
   TCorretora* broker = nullptr;
   ASSERT_TRUE(m_Manager->TryGetBrokerByID(9999, broker));
   EXPECT_EQ(broker->GetNome(), RotText("Virtual"));
-  EXPECT_FALSE(broker->AuthenticatePasswd());
+  EXPECT_FALSE(broker->Definition().AuthenticatePasswd());
   SetDeveloperMode(true);
   EXPECT_TRUE(m_Manager->BrokerStates().HasFutures());
   EXPECT_TRUE(m_Manager->BrokerStates().HasOptions());

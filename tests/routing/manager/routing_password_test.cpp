@@ -51,8 +51,8 @@ class RoutingPasswordTest : public OrderEntryFixture {
 TEST_F(RoutingPasswordTest, ARequestNeedsADigestOnlyWhereTheBrokerAsksForOne) {
   TCorretora& asking = Broker(10);
   TCorretora& relaxed = Broker(20);
-  relaxed.SetAuthenticatePasswd(false);
-  ASSERT_TRUE(asking.AuthenticatePasswd());
+  relaxed.Definition().SetAuthenticatePasswd(false);
+  ASSERT_TRUE(asking.Definition().AuthenticatePasswd());
   struct TCase {
     TAccountDescription AccDesc;
     std::string strPassword;
@@ -95,7 +95,7 @@ TEST_F(RoutingPasswordTest, OnlyASavedPasswordIsRemembered) {
 
 TEST_F(RoutingPasswordTest, AValidationGoesToTheFirstBrokerThatAsks) {
   EXPECT_EQ(m_Manager->ValidatePassword(m_strDigest, true), -1);
-  Broker(10).SetAuthenticatePasswd(false);
+  Broker(10).Definition().SetAuthenticatePasswd(false);
   Broker(20);
   EXPECT_EQ(m_Manager->ValidatePassword("", true), -1);
   EXPECT_TRUE(m_Feed.Take().empty());

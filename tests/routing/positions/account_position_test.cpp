@@ -127,7 +127,7 @@ TEST_F(AccountPosition, ACustodyListFromABrokerWithoutSwingTradeIsToldToTheDevel
       .strNome = "Corretora", .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1, .bHasSwing = true};
   swing.lstPermission = {{.bEnabled = true, .PermissionGroup = TPermissionGroup::bpgBovespa}};
   m_Broker.UpdateBrokerDefinition(swing);
-  ASSERT_TRUE(m_Broker.HasSwing());
+  ASSERT_TRUE(m_Broker.Definition().HasSwing());
   account->Position()->UpdatePositionList(std::move(list));
   EXPECT_EQ(statistics.Of(TVelmarStatisticType::stWarnToDeveloper).size(), 1U);
 }
