@@ -117,7 +117,7 @@ void WriteBrokerSeeds() {
     TCorretora broker(nullptr, fuzz::c_nBroker);
     broker.UpdateBrokerDefinition(Definition());
     std::string message;
-    broker.UpdateAccountList({Account(fuzz::c_strAccount), Account("8765", TUserType::utMaster)}, message);
+    broker.Accounts().UpdateAccountList({Account(fuzz::c_strAccount), Account("8765", TUserType::utMaster)}, message);
     broker.SaveToFile();
     SeedFromFile("broker", TDataFile::Broker, BrokerFilePath(fuzz::c_nBroker));
   }
@@ -126,7 +126,7 @@ void WriteBrokerSeeds() {
   std::vector<AccountDesc> accounts;
   for (int i = 0; i < 101; ++i) accounts.push_back(Account(std::to_string(2000 + i)));
   std::string message;
-  broker.UpdateAccountList(accounts, message);
+  broker.Accounts().UpdateAccountList(accounts, message);
   broker.SaveToFile();
   SeedFromFile("broker_101_accounts", TDataFile::Broker, BrokerFilePath(fuzz::c_nBroker));
 }
@@ -135,13 +135,13 @@ void WriteBrokerSeeds() {
 void WriteAccountSeeds() {
   TCorretora broker(nullptr, fuzz::c_nBroker);
   std::string message;
-  broker.UpdateAccountList({Account(fuzz::c_strAccount), Account("8765")}, message);
-  for (const auto& account : broker.AccountItems().Values()) AddOrders(*account);
+  broker.Accounts().UpdateAccountList({Account(fuzz::c_strAccount), Account("8765")}, message);
+  for (const auto& account : broker.Accounts().AccountItems().Values()) AddOrders(*account);
   broker.SaveBroker();
   SeedFromFile("accounts", TDataFile::Accounts, AccountsFilePath(fuzz::c_nBroker));
   DeleteFile(BrokerFilePath(fuzz::c_nBroker));
 
-  TRoteamentoAccount& account = **broker.AccountItems().Find(fuzz::c_strAccount);
+  TRoteamentoAccount& account = **broker.Accounts().AccountItems().Find(fuzz::c_strAccount);
   TSectionedBinaryWriter section;
   account.SaveOrdersToStream(section);
   // The order file holds what the section holds after its length, the broker and the account.
@@ -168,7 +168,7 @@ void WriteAccountSeeds() {
   account.Leverages().AddPositionTickerConfig({"WDOM26", 'F'}, TMarginType::mtCross, false, TPositionMode::pmHedge);
   account.Leverages().SaveLeveragesToFile();
   SeedFromFile("leverages", TDataFile::Leverages, account.Leverages().GetLeveragesFileName());
-  for (const auto& each : broker.AccountItems().Values()) each->SetCanSave(false);
+  for (const auto& each : broker.Accounts().AccountItems().Values()) each->SetCanSave(false);
 }
 
 // Laid out as the readers of the wallet files take them: a count and a version, then the records.

@@ -94,7 +94,7 @@ const TBytes& AccountsBrokerFile() {
                             .aotAccountOperationType = TAccountOperationType::aotFunded});
       }
       std::string message;
-      broker.UpdateAccountList(accounts, message);
+      broker.Accounts().UpdateAccountList(accounts, message);
       broker.SaveToFile();
     }
     TBytes bytes = ReadFileBytes(BrokerFilePath(fuzz::c_nBroker));
@@ -110,7 +110,7 @@ void ReadAccounts(TByteSpan file) {
   TCorretora loaded(nullptr, fuzz::c_nBroker);
   loaded.AfterCreate();
   loaded.PopulateDictionaryWithLoadedAccountsFromFile();
-  for (const auto& account : loaded.AccountItems().Values()) loaded.LoadAccountOrdersFromFile(*account);
+  for (const auto& account : loaded.Accounts().AccountItems().Values()) loaded.LoadAccountOrdersFromFile(*account);
 }
 
 void ReadAccountOrders(TByteSpan file) {

@@ -24,7 +24,7 @@ std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
   TCorretora* broker = nullptr;
   const TRoteamentoManager* routing = g_Roteamento;
   if (!routing || !routing->TryGetBrokerByID(nBrokerID, broker)) return {};
-  const TRoteamentoBasicAccount* account = broker->GetBasicAccountByID(strAccountID, {});
+  const TRoteamentoBasicAccount* account = broker->Accounts().GetBasicAccountByID(strAccountID, {});
   return account ? account->NomeTitular() : std::string();
 }
 

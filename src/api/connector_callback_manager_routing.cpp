@@ -51,7 +51,7 @@ void TConnectorCallbackManager::OnBrokerAccountListChanged(TCorretora* Corretora
 void TConnectorCallbackManager::OnAccountChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
   if (!m_Callbacks.m_AccountCallback.load()) return;
   const auto allOf = [this](const TCorretora& broker) {
-    for (const auto& account : broker.AccountItems().Values()) InvokeAccountCallback(broker, *account);
+    for (const auto& account : broker.Accounts().AccountItems().Values()) InvokeAccountCallback(broker, *account);
   };
   if (Account) {
     if (const TCorretora* broker = Corretora ? Corretora : Account->Corretora())

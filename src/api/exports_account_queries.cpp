@@ -34,7 +34,7 @@ std::int32_t AccountExport(std::string_view name, Body&& body) {
 
 std::int32_t CountOf(std::size_t count) { return static_cast<std::int32_t>(count); }
 
-std::int32_t AccountCount(const TCorretora& broker) { return CountOf(broker.AccountItems().Count()); }
+std::int32_t AccountCount(const TCorretora& broker) { return CountOf(broker.Accounts().AccountItems().Count()); }
 
 // The accounts from `offset` on, at most `count` of them, into the host's array from `start` on. The answer is the
 // number written, or why none was: the element that is filled first must be of version 0.
@@ -56,14 +56,14 @@ std::int32_t FillAccountArray(const Accounts& accounts, std::int32_t start, std:
 std::vector<const TRoteamentoBasicAccount*> AllAccounts(const TRoteamentoManager& routing) {
   std::vector<const TRoteamentoBasicAccount*> accounts;
   for (const auto& broker : routing.CorretoraItems().Values()) {
-    for (const auto& account : broker->AccountItems().Values()) accounts.push_back(account.get());
+    for (const auto& account : broker->Accounts().AccountItems().Values()) accounts.push_back(account.get());
   }
   return accounts;
 }
 
 std::vector<const TRoteamentoBasicAccount*> AccountsOf(const TCorretora& broker) {
   std::vector<const TRoteamentoBasicAccount*> accounts;
-  for (const auto& account : broker.AccountItems().Values()) accounts.push_back(account.get());
+  for (const auto& account : broker.Accounts().AccountItems().Values()) accounts.push_back(account.get());
   return accounts;
 }
 
@@ -119,7 +119,7 @@ int32_t GetAccount() {
           const TRoteamentoManager* routing = RoutingManager();
           if (!routing) return void(result = BV_MARKET_ONLY);
           for (const auto& broker : routing->CorretoraItems().Values()) {
-            for (const auto& account : broker->AccountItems().Values()) {
+            for (const auto& account : broker->Accounts().AccountItems().Values()) {
               accounts.push_back({broker->CorretoraID(), Utf8ToUtf16(broker->NomeCompleto()),
                                   Utf8ToUtf16(account->AccountID()), Utf8ToUtf16(account->NomeTitular())});
             }

@@ -28,21 +28,22 @@ TCorretora* BrokerOfText(const char16_t* broker) {
 
 TRoteamentoAccount* AccountOfTexts(const char16_t* account, const char16_t* broker) {
   TCorretora* found = BrokerOfText(broker);
-  return found ? found->GetAccountByID(Utf16ToUtf8(account), false, {}) : nullptr;
+  return found ? found->Accounts().GetAccountByID(Utf16ToUtf8(account), false, {}) : nullptr;
 }
 
 TRoteamentoBasicAccount* FindConnectorAccount(const TConnectorAccountIdentifier& a_AccountID) {
   TRoteamentoManager* routing = RoutingManager();
   TCorretora* broker = nullptr;
   if (!routing || !routing->TryGetBrokerByID(a_AccountID.BrokerID, broker)) return nullptr;
-  return broker->GetBasicAccountByID(Utf16ToUtf8(a_AccountID.AccountID), Utf16ToUtf8(a_AccountID.SubAccountID));
+  return broker->Accounts().GetBasicAccountByID(Utf16ToUtf8(a_AccountID.AccountID),
+                                                Utf16ToUtf8(a_AccountID.SubAccountID));
 }
 
 TRoteamentoAccount* FindConnectorMasterAccount(const TConnectorAccountIdentifier& a_AccountID) {
   TRoteamentoManager* routing = RoutingManager();
   TCorretora* broker = nullptr;
   if (!routing || !routing->TryGetBrokerByID(a_AccountID.BrokerID, broker)) return nullptr;
-  return broker->GetAccountByID(Utf16ToUtf8(a_AccountID.AccountID), false, {});
+  return broker->Accounts().GetAccountByID(Utf16ToUtf8(a_AccountID.AccountID), false, {});
 }
 
 }  // namespace velmar

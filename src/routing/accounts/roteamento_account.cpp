@@ -135,7 +135,7 @@ void TRoteamentoAccount::SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmos
 std::int64_t TRoteamentoAccount::NewMessageID() {
   const auto messageID = GetNextUniqueID();
   // The broker finds the account of an answer by its message id.
-  if (m_Corretora) m_Corretora->RememberMessageAccount(messageID, m_strAccountID);
+  if (m_Corretora) m_Corretora->Accounts().RememberMessageAccount(messageID, m_strAccountID);
   return messageID;
 }
 

@@ -292,7 +292,7 @@ void TRoteamentoAccount::NotifyAccountNameChanged(const AccountDesc& Account) co
 
 TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {
   TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
-  return broker ? broker->GetAccountByID(Desc.strAccountID, false, "GetRoteamentoAccountByDesc") : nullptr;
+  return broker ? broker->Accounts().GetAccountByID(Desc.strAccountID, false, "GetRoteamentoAccountByDesc") : nullptr;
 }
 
 }  // namespace velmar

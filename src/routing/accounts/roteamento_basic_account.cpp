@@ -171,7 +171,7 @@ const TAccountDescription& TRoteamentoBasicAccount::GetAccountDescription() cons
   TAccountDescription description(m_nCorretoraID, m_strAccountID);
   description.ftFeedID = static_cast<TFeedType>(m_ftFeedID);
   description.bCorretoraIsTest = m_Corretora && m_Corretora->IsTest();
-  description.bCorretoraIsNewTest = m_Corretora && m_Corretora->GetIsNewTest(m_strAccountID);
+  description.bCorretoraIsNewTest = m_Corretora && m_Corretora->Accounts().GetIsNewTest(m_strAccountID);
   description.utUserType = m_utUserType;
   description.bIsCripto = IsCriptoBroker(m_nCorretoraID);
   if (IsSubAccount()) {
@@ -285,7 +285,7 @@ TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDayByKrovan() const {
 
 TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {
   TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
-  return broker ? broker->GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
+  return broker ? broker->Accounts().GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
 }
 
 }  // namespace velmar

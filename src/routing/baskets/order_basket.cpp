@@ -109,7 +109,7 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   bool bValid = false;
   TCorretora* broker = GetCorretoraOfAccount(Routing(), order.AccDesc);
   if (broker != nullptr &&
-      broker->GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
+      broker->Accounts().GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
     bValid = ValidateAtivo(m_BasketManager ? m_BasketManager->Roteamento() : nullptr, assetMessage, order.AssetID,
                            false, order.AccDesc, true, 255);

@@ -21,7 +21,7 @@ TRoteamentoAccount* TBrokerCopyRequests::CopyRequestAccount(const TAccountDescri
     strMessage = m_Corretora.ServiceState().GetMsgErrorConnection(TBrokerConnectionService::csWallet);
     return nullptr;
   }
-  TRoteamentoAccount* account = m_Corretora.FindAccount(AccDesc.strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(AccDesc.strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }

@@ -26,7 +26,7 @@ bool IsUp(TBrokerConnectionState state) { return state >= hcsConnected && state 
 void TBrokerDataRequests::RequestData() {
   m_Corretora.PositionSubscriptions().SubscribePositions();
   SubscribeBackOffice();
-  for (const auto& account : m_Corretora.AccountItems().Values()) {
+  for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) {
     account->ClearRequests();
     RequestAccountData(*account, true, true);
     account->Invalidate();
@@ -57,7 +57,7 @@ void TBrokerDataRequests::RequestAccountBrenicData(TRoteamentoAccount& Account) 
 
 void TBrokerDataRequests::RequestAllAccountBrenicData() {
   if (!m_Corretora.Definition().HasOCOSupport()) return;
-  for (const auto& account : m_Corretora.AccountItems().Values()) RequestAccountBrenicData(*account);
+  for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) RequestAccountBrenicData(*account);
 }
 
 // The strategies stay until the service reports them again.
@@ -93,7 +93,7 @@ void TBrokerDataRequests::ClearAllAccountDumbarData() {
 
 void TBrokerDataRequests::ResetAllAccountRequests() {
   m_Corretora.PositionSubscriptions().ForgetPositionRequest();
-  for (const auto& account : m_Corretora.AccountItems().Values()) account->ClearRequests();
+  for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) account->ClearRequests();
 }
 
 // Once for the whole broker, per connection and day.

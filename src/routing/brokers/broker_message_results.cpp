@@ -16,7 +16,7 @@ namespace velmar {
 bool TBrokerMessageResults::NewMessageResult(const KrovanMessageResultRec& MsgResult, TRoteamentoAccount*& Account,
                                              TRoteamentoOrder*& Order) {
   Order = nullptr;
-  Account = m_Corretora.GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
+  Account = m_Corretora.Accounts().GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
   if (!Account) return false;
   return Account->NewMessageResult(MsgResult, Order);
 }
@@ -25,7 +25,7 @@ bool TBrokerMessageResults::NewDumbarMessageResult(const KrovanDumbarResultRec& 
                                                    TDumbarTask*& Task, TDumbarCareOrder*& Care) {
   Task = nullptr;
   Care = nullptr;
-  Account = m_Corretora.GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
+  Account = m_Corretora.Accounts().GetAccountByMessageID(MsgResult.ResultCode, MsgResult.nMessageID);
   if (IAlgoritmosAccountManager* manager = Account ? Account->GetAlgoritmosAccountManager() : nullptr) {
     manager->NewMessageResult(MsgResult, Task, Care);
   }
@@ -47,7 +47,7 @@ bool TBrokerMessageResults::CanShowMessageResultSimulador(const KrovanMessageRes
 }
 
 TRoteamentoOrder* TBrokerMessageResults::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
-  for (const auto& account : m_Corretora.AccountItems().Values()) {
+  for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) {
     if (TRoteamentoOrder* order = account->GetOrder(strClOrdID, nVelmarID, -1)) return order;
   }
   return nullptr;
@@ -55,10 +55,10 @@ TRoteamentoOrder* TBrokerMessageResults::GetOrder(const std::string& strClOrdID,
 
 bool TBrokerMessageResults::IsConsistent(std::int32_t& nConsistent, std::int32_t& nCount,
                                          std::string& strAccount) const {
-  nCount = static_cast<std::int32_t>(m_Corretora.AccountItems().Count());
+  nCount = static_cast<std::int32_t>(m_Corretora.Accounts().AccountItems().Count());
   nConsistent = 0;
   bool bFirst = true;
-  for (const auto& [id, account] : m_Corretora.AccountItems()) {
+  for (const auto& [id, account] : m_Corretora.Accounts().AccountItems()) {
     if (account->OrdersConsistent()) {
       ++nConsistent;
     } else if (bFirst) {

@@ -75,14 +75,14 @@ OrderStrategyRecord* TBrokerOcoStrategies::GetStrategy(const std::string& strAcc
                                                        const std::string& strSubAccountID,
                                                        const std::string& strClOrdID, std::int64_t nStrategyID,
                                                        std::int64_t nMessageID) {
-  TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(strAccountID);
   return account ? account->OcoStrategies().GetStrategy(strSubAccountID, strClOrdID, nStrategyID, nMessageID) : nullptr;
 }
 
 void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
                                        const std::string& strClOrdID, std::int64_t nStrategyID,
                                        const TRoteamentoOrder& Order) {
-  TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(strAccountID);
   if (!account) return;
   OrderStrategyRecord* strategy = account->OcoStrategies().GetStrategy(strSubAccountID, strClOrdID, nStrategyID, -1);
   if (!strategy) {
@@ -123,7 +123,7 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
 
 void TBrokerOcoStrategies::AddStrategyPosition(const std::string& strAccountID, const std::string& strSubAccountID,
                                                std::int64_t nStrategyID, const StrategyPositionRec& StrategyResult) {
-  TRoteamentoAccount* account = m_Corretora.FindAccount(StrategyResult.strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(StrategyResult.strAccountID);
   TRoteamentoAccountPosition* position = account ? account->Position() : nullptr;
   TRoteamentoAccountAsset* asset = position ? position->GetPositionAsset(StrategyResult.AssetID, 0) : nullptr;
   if (account && asset) {
@@ -225,7 +225,7 @@ void TBrokerOcoStrategies::DeactivateStrategyHour(const std::string& strAccountI
 void TBrokerOcoStrategies::RemoveStrategy(const std::string& strAccountID, const std::string& strSubAccountID,
                                           const std::string& strClOrdID, std::int64_t nStrategyID,
                                           std::int64_t nMessageID) {
-  TRoteamentoAccount* account = m_Corretora.FindAccount(strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(strAccountID);
   if (!account) {
     AppendLogRoteamento("TCorretora.RemoveStrategy : Error - Account not found : Conta={} SubConta={} StrategyID={}",
                         strAccountID, strSubAccountID, nStrategyID);

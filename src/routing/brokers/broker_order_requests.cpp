@@ -115,7 +115,7 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
   const SendOrderRec& request = OrderRec;
   strMessage.clear();
   if (!m_Corretora.ServiceState().CheckConnected(strMessage, request.AccDesc.nWalletID != 0)) return nullptr;
-  TRoteamentoAccount* account = m_Corretora.FindAccount(request.AccDesc.strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(request.AccDesc.strAccountID);
   if (!account) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;
     return nullptr;
@@ -226,7 +226,7 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
 
 std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrderRec, std::string& strMessage) {
   strMessage.clear();
-  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = m_Corretora.Accounts().ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
   if (!account) return -1;
   const std::int64_t nMessageID = m_Corretora.GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
   TRoteamentoOrder* order = account->AddOrderChange(coOrderRec, nMessageID, strMessage);
@@ -310,7 +310,7 @@ std::int64_t TBrokerOrderRequests::SendCancel(const std::string& strAccountID, c
 
 std::int64_t TBrokerOrderRequests::SendCancel(const CancelOrderRec& coOrderRec, std::string& strMessage) {
   strMessage.clear();
-  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = m_Corretora.Accounts().ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
   if (!account) return -1;
   // Taken, and remembered, before the account is asked.
   const std::int64_t nMessageID = m_Corretora.GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);

@@ -164,7 +164,7 @@ TRoteamentoAccount* TBrokerPositionActions::PositionActionAccount(const TAccount
   strMessage.clear();
   if (!m_Corretora.ServiceState().CheckConnected(strMessage, AccDesc.nWalletID != 0) || AccDesc.strAccountID.empty())
     return nullptr;
-  TRoteamentoAccount* account = m_Corretora.FindAccount(AccDesc.strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(AccDesc.strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }
@@ -234,7 +234,7 @@ bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::
     }
   }
   if (bBlocked) return false;
-  TRoteamentoAccount* account = m_Corretora.FindAccount(pAction.AccDesc.strAccountID);
+  TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(pAction.AccDesc.strAccountID);
   if (!account) {
     strMessage = CorretoraTexts().strErrorCantFindAccount;
     return false;
@@ -367,7 +367,7 @@ bool TBrokerPositionActions::CancelThenZeroPositionByAction(
 }
 
 bool TBrokerPositionActions::CancelOrdersByAction(const CancelOrdersRec& corParam, std::string& strMessage) {
-  if (!m_Corretora.ConnectedAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
+  if (!m_Corretora.Accounts().ConnectedAccount(corParam.AccDesc.strAccountID, strMessage)) return false;
   KrovanActionRec action = NewAction(corParam.AccDesc, corParam.strPassword, corParam.AssetID, corParam.ostOrderSource,
                                      TActionRequestType::artCancelOrders);
   action.AccDesc.nHedge = corParam.nHedgeID;
@@ -563,7 +563,7 @@ bool TBrokerPositionActions::TCancelWalk::Matches(const TRoteamentoOrder& Order)
 }
 
 bool TBrokerPositionActions::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {
-  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(corParam.AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = m_Corretora.Accounts().ConnectedAccount(corParam.AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelOrdersByOrder",
                    .AccDesc = corParam.AccDesc,
@@ -582,7 +582,7 @@ bool TBrokerPositionActions::CancelOrdersByOrder(const CancelOrdersRec& corParam
 
 bool TBrokerPositionActions::CancelAllOrders(const TAccountDescription& AccDesc, const std::string& strPassword,
                                              TOrderOrigin ostOrderSource, std::string& strMessage) {
-  TRoteamentoAccount* account = m_Corretora.ConnectedAccount(AccDesc.strAccountID, strMessage);
+  TRoteamentoAccount* account = m_Corretora.Accounts().ConnectedAccount(AccDesc.strAccountID, strMessage);
   if (!account) return false;
   TCancelWalk walk{.strOperation = "CancelAllOrders",
                    .AccDesc = AccDesc,

@@ -35,7 +35,7 @@ void TBrokerPositionSubscriptions::SubscribePositions() {
   if (!m_Corretora.Capabilities().CanSendKrovanRequest() || !feed || !feed->KrovanCanSendMessage()) return;
   if (c_bPositionsEndWithMarker) {
     m_dctWaitingPosition = std::make_unique<std::unordered_set<std::string>>();
-    for (const auto& id : m_Corretora.AccountItems().Keys()) m_dctWaitingPosition->insert(id);
+    for (const auto& id : m_Corretora.Accounts().AccountItems().Keys()) m_dctWaitingPosition->insert(id);
     m_nWaitingPositionStart = GetNanoTickCount();
   }
   const TRotConfigManager* settings = m_Corretora.Settings();
@@ -95,7 +95,7 @@ bool TBrokerPositionSubscriptions::ReceivedAllPositions(TKrovanResultType Result
   std::vector<std::string> notFound;
   for (const std::string& id : waiting) {
     m_dctWaitingPosition->erase(id);
-    TRoteamentoAccount* account = m_Corretora.FindAccount(id);
+    TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(id);
     if (!account) {
       notFound.push_back(id);
     } else if (account->ClearAccountPositions("", ResultType)) {
@@ -106,8 +106,8 @@ bool TBrokerPositionSubscriptions::ReceivedAllPositions(TKrovanResultType Result
   }
   AppendLogRoteamento(
       "TCorretora.ReceivedAllPositions: [Summary] BrokerID={} Waiting=({} / {}) | NotFound={} Clear={} Unchanged={}",
-      m_Corretora.CorretoraID(), waiting.size(), m_Corretora.AccountItems().Count(), notFound.size(), cleared.size(),
-      waiting.size() - cleared.size() - notFound.size());
+      m_Corretora.CorretoraID(), waiting.size(), m_Corretora.Accounts().AccountItems().Count(), notFound.size(),
+      cleared.size(), waiting.size() - cleared.size() - notFound.size());
   if (!cleared.empty()) {
     AppendLogRoteamento("TCorretora.ReceivedAllPositions: [Clear] BrokerID={} Accounts={}", m_Corretora.CorretoraID(),
                         BracketList(cleared));
@@ -123,7 +123,7 @@ void TBrokerPositionSubscriptions::SendPositionStatistic() {
   if (!m_dctWaitingPosition || m_nWaitingPositionStart == -1 || !m_dctWaitingPosition->empty()) return;
   const std::int64_t elapsedMs = (GetNanoTickCount() - m_nWaitingPositionStart) / NanosPerMilli;
   SendStatistic(TVelmarStatisticType::stPositionSubscribeTime, std::to_string(m_Corretora.CorretoraID()),
-                std::to_string(m_Corretora.AccountItems().Count()), std::to_string(elapsedMs));
+                std::to_string(m_Corretora.Accounts().AccountItems().Count()), std::to_string(elapsedMs));
   m_dctWaitingPosition.reset();
   m_nWaitingPositionStart = -1;
 }

@@ -10,7 +10,7 @@ namespace velmar {
 
 void TBrokerServerRisk::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_RiskInfo) {
   if (!a_RiskInfo) return;
-  TRoteamentoAccount* account = m_Corretora.GetAccountByID(a_RiskInfo->strAccount, false, "");
+  TRoteamentoAccount* account = m_Corretora.Accounts().GetAccountByID(a_RiskInfo->strAccount, false, "");
   if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerInfo(a_RiskInfo);
 }
 
@@ -19,7 +19,7 @@ void TBrokerServerRisk::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSumma
   for (const TVelmarRiskInnerSummaryItem& item : a_RiskSummary->lstItems) {
     if (item.State == TRiskState::rsInoperative) {
       // The server stopped its control for the whole broker.
-      for (const auto& [accountID, account] : m_Corretora.AccountItems()) {
+      for (const auto& [accountID, account] : m_Corretora.Accounts().AccountItems()) {
         if (account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerSummary(&item);
       }
       AppendLogRoteamento("TCorretora.UpdateVelmarRiskInnerSummary : Inoperative BrokerID={}",
@@ -27,7 +27,7 @@ void TBrokerServerRisk::UpdateVelmarRiskInnerSummary(const TVelmarRiskInnerSumma
       return;
     }
     TRoteamentoAccount* account =
-        m_Corretora.GetAccountByID(item.strAccount, true, "TCorretora.UpdateVelmarRiskInnerSummary");
+        m_Corretora.Accounts().GetAccountByID(item.strAccount, true, "TCorretora.UpdateVelmarRiskInnerSummary");
     if (account && account->Position()) account->Position()->ServerRisk().UpdateVelmarRiskInnerSummary(&item);
   }
 }

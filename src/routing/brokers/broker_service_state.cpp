@@ -35,10 +35,10 @@ bool TBrokerServiceState::ChangeConnectionState(TBrokerConnectionState NewState,
       m_Corretora.DataRequests().ResetAllAccountRequests();
     }
     // The next lists from the server describe the whole state again, so they may erase what they no longer name.
-    m_Corretora.SetCanEraseAcc(true);
+    m_Corretora.Accounts().SetCanEraseAcc(true);
     m_Corretora.Definition().SetCanEraseRisk(true);
     m_bHasTesouro = false;
-    for (const auto& account : m_Corretora.AccountItems().Values()) {
+    for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) {
       account->SetCanEraseSubAccount(true);
       account->SubAccountPlans().SetCanErasePlan(true);
       account->SubAccountPlans().SetCanEraseOffice(true);
@@ -49,7 +49,8 @@ bool TBrokerServiceState::ChangeConnectionState(TBrokerConnectionState NewState,
   if (nProtocolVersion != 0 && nProtocolVersion != m_Corretora.ProtocolVersion()) {
     m_Corretora.SetProtocolVersion(nProtocolVersion);
     // The version decides how the orders' checksums are made.
-    for (const auto& account : m_Corretora.AccountItems().Values()) account->UpdateProtocolVersion(nProtocolVersion);
+    for (const auto& account : m_Corretora.Accounts().AccountItems().Values())
+      account->UpdateProtocolVersion(nProtocolVersion);
     changed = true;
   }
   return changed;

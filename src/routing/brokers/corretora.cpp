@@ -67,10 +67,8 @@ TCorretora::~TCorretora() {
   UpdateChallengeBrokerSet(m_nCorretoraID, false);
   AppendLogRoteamento("TCorretora.Destroy : CorretoraID={} Feed={} CanSave={}", m_nCorretoraID, m_ftFeedID,
                       BoolToLogText(m_bCanSave));
-  // Accounts and operators go while the rest of the broker, which they may still read, is whole.
+  // The accounts loaded from the file go first, then the broker's accounts and operators, its last member.
   m_lstAccountsLoadedFromFile.reset();
-  m_dctAccounts.Clear();
-  m_dctOperatorGHP.Clear();
 }
 
 void TCorretora::AfterCreate() { LoadFromFile(); }

@@ -29,6 +29,7 @@
 #include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
 #include "routing/accounts/roteamento_operator.h"
+#include "routing/brokers/broker_accounts.h"
 #include "routing/brokers/broker_back_office_results.h"
 #include "routing/brokers/broker_capabilities.h"
 #include "routing/brokers/broker_confirmations.h"
@@ -82,8 +83,6 @@ struct TKrovanSimAssetGroupsResponse;
 
 class TCorretora {
  public:
-  using TAccountMap = TListMap<std::string, std::unique_ptr<TRoteamentoAccount>>;
-
   // The broker id of the local mocked broker.
   static constexpr std::int32_t c_nMockedBrokerID = 9999;
 
@@ -112,38 +111,9 @@ class TCorretora {
   TBrokerDefinition& Definition() { return m_Definition; }
   const TBrokerDefinition& Definition() const { return m_Definition; }
 
-  // Accounts.
-  TRoteamentoAccount* GetAccountByID(const std::string& strAccountID, bool bCreate, const std::string& a_strOrigin);
-  TRoteamentoAccount* FindAccount(const std::string& strAccountID) const;
-  // The checks of a change and of every cancel: a connected broker that holds the account; null, with the message,
-  // when refused.
-  TRoteamentoAccount* ConnectedAccount(const std::string& strAccountID, std::string& strMessage);
-  TRoteamentoBasicAccount* GetBasicAccountByID(const std::string& strAccountID,
-                                               const std::string& strSubAccountID) const;
-  TAccountDescription GetAccDescByID(const std::string& strAccountID, const std::string& strSubAccountID) const;
-  // A result that closes the request forgets which account sent it.
-  TRoteamentoAccount* GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID);
-  std::int32_t GetWalletByMessageID(const StrategyResultRec& StrategyResult);
-  bool GetIsNewTest(const std::string& strAccountID) const;
-  bool UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& strMessage);
-  bool UpdateAccountDefinition(const AccountDesc* AccountDef);
-  bool AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange);
-  bool AddPendingAccount(const AccountDesc& AccountDef);
-  bool RemoveAccountByID(const std::string& strAccountID);
-  void CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID);
-  void PopulateDictionaryWithLoadedAccountsFromFile();
-  // The account now kept under the id: the one given, or the one that had the id already, and then the given one
-  // is dropped. Null when none is given.
-  TRoteamentoAccount* AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account,
-                                             bool a_bBypassAccountSearchManager, bool a_bSortAfter);
-  // The caller takes the account over; null when the map does not hold the id.
-  std::unique_ptr<TRoteamentoAccount> RemoveAccountFromDictionary(const std::string& a_AccountID);
-  void InvalidateAllAccountCache();
-  const TListMap<std::string, std::unique_ptr<TRoteamentoOperator>>& GHPOperatorItems() const {
-    return m_dctOperatorGHP;
-  }
-  void RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID);
-  void RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID);
+  // Accounts and operators.
+  TBrokerAccounts& Accounts() { return m_Accounts; }
+  const TBrokerAccounts& Accounts() const { return m_Accounts; }
 
   // Order entry: new orders, changes, cancels and OCO strategies for open positions.
   TBrokerOrderRequests& OrderRequests() { return m_OrderRequests; }
@@ -171,7 +141,6 @@ class TCorretora {
   // Position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then zero.
   TBrokerPositionActions& PositionActions() { return m_PositionActions; }
   const TBrokerPositionActions& PositionActions() const { return m_PositionActions; }
-  void ClearZeroOrders(bool bPasswordError);
 
   // OCO strategies: the account's copies of the strategies that the server keeps working.
   TBrokerOcoStrategies& OcoStrategies() { return m_OcoStrategies; }
@@ -211,12 +180,9 @@ class TCorretora {
   bool IsMocked() const { return m_nCorretoraID == c_nMockedBrokerID; }
   bool IsPending() const { return m_bIsPending; }
   void SetIsPending(bool Value) { m_bIsPending = Value; }
-  const TAccountMap& AccountItems() const { return m_dctAccounts; }
   bool CanEditQtd() const { return m_bCanEditQtd; }
   bool CanSave() const { return m_bCanSave; }
   void SetCanSave(bool Value) { m_bCanSave = Value; }
-  bool CanEraseAcc() const { return m_bCanEraseAcc; }
-  void SetCanEraseAcc(bool Value) { m_bCanEraseAcc = Value; }
   std::int64_t LastTransferMessage() const { return m_nLastTransferMessage; }
   // Back-office results: the leverage changes that wait for their answer.
   TBrokerBackOfficeResults& BackOfficeResults() { return m_BackOfficeResults; }
@@ -227,11 +193,6 @@ class TCorretora {
   // Account data requests, back office and day change.
   TBrokerDataRequests& DataRequests() { return m_DataRequests; }
   const TBrokerDataRequests& DataRequests() const { return m_DataRequests; }
-  // Operators and the account list.
-  // True when an account was removed. Null names no account, so that every account goes.
-  bool CleanAccountList(const AccountDesc* AccountDef);
-  // Null is an empty list.
-  void UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull);
 
   // Broker files.
   void SaveBroker();
@@ -239,6 +200,8 @@ class TCorretora {
   void LoadFromFile();
   void SaveAccountsToFile();
   bool LoadAccountsFromFile();
+  // The accounts that the broker file named join the broker's accounts, with their orders.
+  void PopulateDictionaryWithLoadedAccountsFromFile();
   void LoadAccountFileOffsets();
   void LoadAccountOrdersFromFile(TRoteamentoAccount& Account);
   void RemoveFile() const;
@@ -252,11 +215,6 @@ class TCorretora {
   std::string AccountsFileName() const;
 
  private:
-  std::unique_ptr<TRoteamentoAccount> NewAccount(const AccountDesc& AccountDef, const std::string& Origin);
-  // A mocked or pending account; null when the definition is invalid or the id is known.
-  TRoteamentoAccount* AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin);
-  // Every account leaves the routing manager's recalculation set before it goes.
-  void FreeAccount(std::unique_ptr<TRoteamentoAccount> Account);
   void TakeDefinition(const BrokerDesc& Broker);
   void RegisterKrovanAgent() const;
 
@@ -284,7 +242,6 @@ class TCorretora {
   TBrokerAccessType m_batAccessType = TBrokerAccessType::batUnknown;
 
   // Accounts.
-  TAccountMap m_dctAccounts;
   std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
   std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoAccount>>> m_lstAccountsLoadedFromFile;
   std::unique_ptr<TVelmarFileHelper> m_pfhAccountsFile;  // the account file in memory, from its first reading
@@ -293,15 +250,11 @@ class TCorretora {
   // Requests.
   std::int64_t m_nLastVelmarID = 0;
   std::int64_t m_nLastTransferMessage = 0;
-  std::unordered_map<std::int64_t, std::string> m_dctMessageIDs;          // request to account id
-  std::unordered_map<std::int64_t, std::int32_t> m_dctMessageIDsWallets;  // request to wallet id
 
   // Flags.
   bool m_bCanEditQtd = true;
   bool m_bCanSave = true;
-  bool m_bCanEraseAcc = true;
   bool m_bIsPending = false;
-  TListMap<std::string, std::unique_ptr<TRoteamentoOperator>> m_dctOperatorGHP;  // by operator id
 
   // Orders, history and the rest.
   TDateTime m_dtCreate = 0;
@@ -326,6 +279,9 @@ class TCorretora {
   TBrokerDataRequests m_DataRequests{*this};
   TBrokerServiceState m_ServiceState{*this};
   TBrokerDefinition m_Definition{*this};
+  // Last, so that the accounts and operators go first, while the rest of the broker, which they may still read, is
+  // whole.
+  TBrokerAccounts m_Accounts{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t c_nAccountFileBuffer = 32'768;
 // The account id at the start of an account's section.
 constexpr TTextForm c_SectionAccountID = Str16;
+constexpr std::int64_t c_nSlowPopulateNs = 5'000'000'000;
 
 }  // namespace
 
@@ -35,7 +36,7 @@ void TCorretora::SaveBroker() {
 
 void TCorretora::SaveAccountsToFile() {
   m_dctFileAccounts.clear();
-  if (m_dctAccounts.Count() == 0) {
+  if (m_Accounts.AccountItems().Count() == 0) {
     m_pfhAccountsFile.reset();
     return;
   }
@@ -43,7 +44,7 @@ void TCorretora::SaveAccountsToFile() {
   const std::string temporary = path + ".temp";
   try {
     TSectionedBinaryWriter writer;
-    for (const auto& account : m_dctAccounts.Values()) account->SaveAccount(writer);
+    for (const auto& account : m_Accounts.AccountItems().Values()) account->SaveAccount(writer);
     // The orders that the last save or load left need neither a rewrite nor the wait for the disk.
     if (!FileHolds(path, writer.Written())) {
       {
@@ -69,6 +70,26 @@ void TCorretora::SaveAccountsToFile() {
     DeleteFile(temporary);
   }
   m_pfhAccountsFile.reset();
+}
+
+void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {
+  if (!m_lstAccountsLoadedFromFile) return;
+  const TStopwatch watch;
+  // Without the account file each account reads the order files of its own that older versions left.
+  if (!LoadAccountsFromFile()) {
+    for (auto& account : *m_lstAccountsLoadedFromFile) {
+      // A second entry of one account is dropped, not loaded again.
+      if (!account || m_Accounts.FindAccount(account->AccountID())) continue;
+      TRoteamentoAccount& loaded = *m_Accounts.AddAccountToDictionary(std::move(account), false, false);
+      loaded.LoadFromFile(true);
+      loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
+    }
+  }
+  m_lstAccountsLoadedFromFile.reset();
+  if (const std::int64_t elapsed = watch.ElapsedNanos(); elapsed > c_nSlowPopulateNs) {
+    AppendLogPerformance("TCorretora.PopulateDictionaryWithLoadedAccountsFromFile", PerformanceLogType::pltRoteamento,
+                         elapsed);
+  }
 }
 
 TVelmarFileHelper& TCorretora::AccountsFile() {
@@ -101,8 +122,8 @@ bool TCorretora::LoadAccountsFromFile() {
       fromBrokerFile = m_lstAccountsLoadedFromFile->size();
       for (auto& account : *m_lstAccountsLoadedFromFile) {
         // A second entry of one account is dropped, not loaded again.
-        if (!account || FindAccount(account->AccountID())) continue;
-        TRoteamentoAccount& loaded = *AddAccountToDictionary(std::move(account), false, false);
+        if (!account || m_Accounts.FindAccount(account->AccountID())) continue;
+        TRoteamentoAccount& loaded = *m_Accounts.AddAccountToDictionary(std::move(account), false, false);
         loaded.LoadFromFile(false);
         loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
       }
@@ -121,7 +142,7 @@ bool TCorretora::LoadAccountsFromFile() {
         Guarded(
             [&] {
               const std::string accountID = EnterAccountSection(in);
-              if (TRoteamentoAccount* account = FindAccount(accountID)) {
+              if (TRoteamentoAccount* account = m_Accounts.FindAccount(accountID)) {
                 account->LoadOrdersFromStreamV2(in);
                 ++loaded;
               }

@@ -135,8 +135,8 @@ void TCorretora::SaveToFile() const {
         if (permissions) {
           for (const BrokerPermissionRec& permission : *permissions) WritePermission(out, permission);
         }
-        out.Int32(static_cast<std::int32_t>(m_dctAccounts.Count()));
-        for (const auto& account : m_dctAccounts.Values()) {
+        out.Int32(static_cast<std::int32_t>(m_Accounts.AccountItems().Count()));
+        for (const auto& account : m_Accounts.AccountItems().Values()) {
           out.Text(account->AccountID(), c_BrokerFileTextOut);
           out.Byte(Ord(account->UserType()));
           out.Byte(account->AccountCurrency());

@@ -32,8 +32,8 @@ TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
 
 std::int64_t TCorretora::GetNewMessageID(const std::string& strAccountID, std::int64_t nWalletID) {
   const std::int64_t nMessageID = GetNextUniqueID();
-  if (!strAccountID.empty()) RememberMessageAccount(nMessageID, strAccountID);
-  if (nWalletID != 0) RememberMessageWallet(nMessageID, static_cast<std::int32_t>(nWalletID));
+  if (!strAccountID.empty()) m_Accounts.RememberMessageAccount(nMessageID, strAccountID);
+  if (nWalletID != 0) m_Accounts.RememberMessageWallet(nMessageID, static_cast<std::int32_t>(nWalletID));
   return nMessageID;
 }
 

@@ -204,7 +204,7 @@ void TRotConfigManager::RefreshOpenBrokerage() const {
   const TRoteamentoManager* manager = m_Roteamento;
   if (!manager) return;
   for (const auto& broker : manager->CorretoraItems().Values()) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       account->RefreshOpenBrokerage();
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
     }
@@ -225,7 +225,7 @@ void TRotConfigManager::ForEachAccount(const std::function<void(TRoteamentoAccou
   const TRoteamentoManager* manager = m_Roteamento;
   if (!manager) return;
   for (const auto& broker : manager->CorretoraItems().Values()) {
-    for (const auto& [accountID, account] : broker->AccountItems()) action(*account);
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) action(*account);
   }
 }
 

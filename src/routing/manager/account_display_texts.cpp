@@ -102,7 +102,7 @@ void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccount
 void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDescription& Description,
                            std::string& Name) {
   TCorretora* broker = KnownBroker(Routing, Description.nCorretoraID);
-  if (broker && broker->GetAccountByID(Description.strAccountID, false, "")) {
+  if (broker && broker->Accounts().GetAccountByID(Description.strAccountID, false, "")) {
     Name = Description.strSubTitular.empty() ? Description.strTitular
                                              : Description.strTitular + " | " + Description.strSubTitular;
     if (!Routing->SingleBroker()) Name += " (" + broker->Nome() + ")";

@@ -46,7 +46,7 @@ void TRoteamentoManager::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TC
 void TRoteamentoManager::RemoveBroker(std::int32_t nCorretoraID) {
   if (!m_dctCorretora.ContainsKey(nCorretoraID)) return;
   if (const std::unique_ptr<TCorretora>* broker = m_dctCorretora.Find(nCorretoraID)) {
-    for (const auto& account : (*broker)->AccountItems().Values())
+    for (const auto& account : (*broker)->Accounts().AccountItems().Values())
       m_PositionIntake.ForgetAccountToRecalc(account.get());
   }
   m_dctCorretora.RemoveStable(nCorretoraID);

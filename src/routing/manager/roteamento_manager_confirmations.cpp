@@ -80,9 +80,9 @@ void TRoteamentoManager::ProcessOrderConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
   TCorretora* broker = FindBroker(question.nBrokerID);
-  TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(question.strAccount, false, "TRoteamentoManager.ProcessOrderConfirmation")
-             : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
+                                             question.strAccount, false, "TRoteamentoManager.ProcessOrderConfirmation")
+                                       : nullptr;
   m_bOnShowMsgBox = true;
   if (account) {
     SendOrderConfirmation(question.nBrokerID, question.strAccount, question.strResultID, true);
@@ -100,9 +100,9 @@ void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
   TCorretora* broker = FindBroker(question.nBrokerID);
-  TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(question.strAccount, false, "TRoteamentoManager.ProcessRLPConfirmation")
-             : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(question.strAccount, false,
+                                                                           "TRoteamentoManager.ProcessRLPConfirmation")
+                                       : nullptr;
   if (account) {
     SendRLPConfirmation(question.nBrokerID, question.strAccount, question.strResultID, true);
     AppendLogRoteamento("TRoteamentoManager.ProcessRLPConfirmation : BrokerID={} Conta={} Response=True",

@@ -70,7 +70,7 @@ void TRoteamentoManager::OnRefreshProgressTimeout() {
 
 void TRoteamentoManager::OnReportTimeoutCheck() {
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems())
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems())
       account->Performance().NotifyReportTimeoutIfNeeded();
   }
 }

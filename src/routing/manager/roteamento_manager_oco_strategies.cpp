@@ -50,9 +50,9 @@ void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
   const auto result = Message.Take<StrategyResultRec>();
   TCorretora* broker = FindBroker(result.nBrokerID);
   if (!broker) return;
-  TRoteamentoAccount* account = broker->GetAccountByID(result.strAccountID, false, {});
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(result.strAccountID, false, {});
   // The answer ends the broker's record of the request also when its account is gone.
-  const std::int32_t nWalletID = broker->GetWalletByMessageID(result);
+  const std::int32_t nWalletID = broker->Accounts().GetWalletByMessageID(result);
   if (!account) return;
   std::string text;
   if (TRoteamentoOrder* order = account->GetOrder(result.strClOrdID, -1, -1)) {
@@ -110,7 +110,7 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
   ActiveStrategiesRec& active = Cell.Strategies;
   TCorretora* broker = FindBroker(active.nBrokerID);
   if (!broker) strMissing += fmt::format(" BrokerID={}", active.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(active.strAccountID, false, {}) : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(active.strAccountID, false, {}) : nullptr;
   if (!account) {
     SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyActive",
                   std::to_string(m_BrokerStates.AccountListProcessed()),
@@ -181,7 +181,7 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   }
   std::string text;
   TRoteamentoOrder* order = nullptr;
-  if (TRoteamentoAccount* account = broker->GetAccountByID(update.strAccountID, false, {})) {
+  if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(update.strAccountID, false, {})) {
     order = account->GetOrder(update.strClOrdID, update.nVelmarID, -1);
     if (order) {
       order->SetOCOType(update.ooType == TOCOOrderType::ooStart ? TOCOType::ocoStart : TOCOType::ocoExit);
@@ -214,7 +214,7 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
 void TRoteamentoManager::ProcessOCOStrategyPosition(TMessage& Message) {
   const auto position = Message.Take<StrategyPositionRec>();
   TCorretora* broker = FindBroker(position.nBrokerID);
-  if (broker && broker->GetAccountByID(position.strAccountID, false, {})) {
+  if (broker && broker->Accounts().GetAccountByID(position.strAccountID, false, {})) {
     broker->OcoStrategies().AddStrategyPosition(position.strAccountID, position.strSubAccountID,
                                                 position.Strategy.nStrategyID, position);
     AppendLogRotOptional("TRoteamentoManager.ProcessOCOStrategyPosition : BrokerID={} Conta={} SubConta={} AssetID{}",
@@ -238,7 +238,8 @@ void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
         [&] {
           TCorretora* broker = FindBroker(modified.nBrokerID);
           if (!broker) missing += fmt::format(" BrokerID={}", modified.nBrokerID);
-          TRoteamentoAccount* account = broker ? broker->GetAccountByID(modified.strAccountID, false, {}) : nullptr;
+          TRoteamentoAccount* account =
+              broker ? broker->Accounts().GetAccountByID(modified.strAccountID, false, {}) : nullptr;
           if (!account) {
             missing += fmt::format(" AccountID={}", modified.strAccountID);
           } else if (TRoteamentoOrder* order = account->GetOrder(modified.strClOrdID, modified.nVelmarID, -1)) {

@@ -224,7 +224,7 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, co
   TCorretora* broker = FindBroker(coOrderRec.AccDesc.nCorretoraID);
   if (broker && confirmed && !bFollower) {
     const TAccountDescription accDesc =
-        order ? order->AccDesc() : broker->GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
+        order ? order->AccDesc() : broker->Accounts().GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
     passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, accDesc, coOrderRec.strPassword,
                                      [&] { result = broker->OrderRequests().SendCancel(coOrderRec, error); });
   }

@@ -123,8 +123,8 @@ void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Resu
 void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
   TCorretora* broker = FindOrCreateBroker(Report.nBrokerID);
   if (!broker) return;
-  TRoteamentoAccount* account =
-      broker->GetAccountByID(Report.strAccountID, false, "TRoteamentoManager.ProcessOrderFull:OrderFullType");
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Report.strAccountID, false,
+                                                                  "TRoteamentoManager.ProcessOrderFull:OrderFullType");
   if (account) {
     TOrderUpdateType updateType = TOrderUpdateType::outNew;
     bool bChanged = false;
@@ -170,7 +170,8 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
   TRoteamentoAccount* account =
       History.strAccountID.empty()
           ? nullptr
-          : broker->GetAccountByID(History.strAccountID, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryType");
+          : broker->Accounts().GetAccountByID(History.strAccountID, false,
+                                              "TRoteamentoManager.ProcessOrderFull:OrderHistoryType");
   std::vector<TRoteamentoAccount::THistoryChangedOrder> changed;
   if (account) {
     AppendLogRotOptional("TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} Type={}{}{}{}",
@@ -192,9 +193,10 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     const std::int64_t start = GetNanoTickCount();
     const TDateTime today = DateOf(m_Clock.ServerClock());
     std::vector<std::string> ids;
-    for (const auto& [id, item] : broker->AccountItems()) ids.push_back(id);
+    for (const auto& [id, item] : broker->Accounts().AccountItems()) ids.push_back(id);
     for (const std::string& id : ids) {
-      if (TRoteamentoAccount* item = broker->GetAccountByID(id, false, "TRoteamentoManager.ProcessOrderFull")) {
+      if (TRoteamentoAccount* item =
+              broker->Accounts().GetAccountByID(id, false, "TRoteamentoManager.ProcessOrderFull")) {
         item->OrderHistory(History, today);
         std::ranges::move(item->TakeOrdersChangedByHistory(), std::back_inserter(changed));
       }
@@ -211,8 +213,8 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
 void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
   TCorretora* broker = FindOrCreateBroker(Checksum.nBrokerID);
   if (!broker) return;
-  TRoteamentoAccount* account =
-      broker->GetAccountByID(Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(
+      Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
   if (!account) {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryChecksum",
                   std::to_string(m_BrokerStates.AccountListProcessed()),
@@ -282,7 +284,7 @@ namespace {
 std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManager& Manager) {
   std::vector<KrovanMessageResultRec> results;
   for (const auto& [id, broker] : Manager.CorretoraItems()) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       for (const auto& order : account->OrdersToday()) {
         if (!order->Events().AwaitsFirstAnswer()) continue;
         results.push_back({.nBrokerID = broker->CorretoraID(),
@@ -301,7 +303,7 @@ std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManage
 std::int64_t TRoteamentoManager::CountUnacknowledgedOrders() const {
   std::int64_t count = 0;
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       count += std::ranges::count_if(account->OrdersToday(),
                                      [](const auto& order) { return order->Events().AwaitsFirstAnswer(); });
     }

@@ -108,7 +108,7 @@ void TRoteamentoManager::AuthPassword(TCorretora& Corretora, TAuthResult Result)
       m_Settings->Session().SetShowLoginMessage(false);
       ReportRefusedPassword(Result);
     }
-    Corretora.ClearZeroOrders(true);
+    Corretora.Accounts().ClearZeroOrders(true);
     if (m_WalletManager) m_WalletManager->ClearZeroOrders(true);
   } else if (m_PasswordState.SavePassword() && m_PasswordState.PendingValidatePassword()) {
     m_Subscribers.NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);

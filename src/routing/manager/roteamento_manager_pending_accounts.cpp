@@ -40,7 +40,7 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
   };
   std::vector<TRemoval> removals;
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (account->IsPending() && IsToRemove(*account, id, *a_lstAccountInfo)) {
         removals.push_back({id, accountID, account->NomeTitular()});
       }
@@ -50,7 +50,7 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
   for (const TRemoval& removal : removals) {
     AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Removing : strAccountID= {} strName= {}",
                         removal.strAccountID, removal.strName);
-    if (TCorretora* broker = FindBroker(removal.nBrokerID)) broker->RemoveAccountByID(removal.strAccountID);
+    if (TCorretora* broker = FindBroker(removal.nBrokerID)) broker->Accounts().RemoveAccountByID(removal.strAccountID);
   }
   for (const TApiAcountInfo& info : *a_lstAccountInfo) {
     if (!IsBeingApproved(info.asStatus)) continue;
@@ -60,7 +60,7 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
                           info.strAccount, info.strName);
       continue;
     }
-    if (broker->AccountItems().Count() == 0) {
+    if (broker->Accounts().AccountItems().Count() == 0) {
       broker->SetIsPending(true);
       broker->SetCanSave(false);
       broker->SetNome(info.strBroker);
@@ -72,7 +72,7 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
       account.strTitular = info.strName;
       account.utUserType = TUserType::utOwner;
       account.bValid = true;
-      broker->AddPendingAccount(account);
+      broker->Accounts().AddPendingAccount(account);
     }
     AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Adding : strAccountID= {} strName= {} bCanAdd= {}",
                         info.strAccount, info.strName, BoolToLogText(bCanAdd));

@@ -28,7 +28,7 @@ bool TRoteamentoManager::HasPendingOrderSignals() const { return m_PendingOrderS
 
 void TRoteamentoManager::PositionChange() {
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
       if (const auto* subAccounts = account->SubAccountItems()) {
         for (const auto& sub : subAccounts->Values()) {
@@ -53,7 +53,7 @@ void TRoteamentoManager::InvalidateAllPositions() {
     }
   };
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       invalidate(account->Position());
       if (const auto* subAccounts = account->SubAccountItems()) {
         for (const auto& sub : subAccounts->Values()) invalidate(sub->Position());
@@ -69,7 +69,7 @@ void TRoteamentoManager::InvalidateAllPositions() {
 
 void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (!account->AssetRemoved(AssetID)) continue;
       m_Subscribers.NotifyOrderListChange(broker.get(), account.get());
       m_Subscribers.BackOffice().NotifyPositionChange(broker.get(), nullptr, account.get());
@@ -95,7 +95,7 @@ void TRoteamentoManager::UpdateAccount(TRoteamentoBasicAccount* Account) {
 
 bool TRoteamentoManager::HasOpenOrders(bool bReplay) const {
   for (const auto& [id, broker] : m_dctCorretora) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       const auto& orders = bReplay ? account->OrdersReplay() : account->OrdersToday();
       for (auto order = orders.rbegin(); order != orders.rend(); ++order) {
         if ((*order)->CloseDate() != 0) break;

@@ -31,7 +31,7 @@ constexpr std::int32_t c_nDayTradeStrategy = 1002;
 
 std::int64_t AccountsAndSubAccounts(const TCorretora& Corretora) {
   std::int64_t count = 0;
-  for (const auto& account : Corretora.AccountItems().Values()) {
+  for (const auto& account : Corretora.Accounts().AccountItems().Values()) {
     ++count;
     if (const auto* subAccounts = account->SubAccountItems()) count += static_cast<std::int64_t>(subAccounts->Count());
   }
@@ -70,8 +70,8 @@ std::string PendingSignalKindToString(TPendingOrderSignalType kind) { return Bar
 bool TRoteamentoManager::SingleAccount() const {
   std::int64_t count = 0;
   for (const auto& broker : m_dctCorretora.Values()) {
-    count += static_cast<std::int64_t>(broker->AccountItems().Count());
-    for (const auto& account : broker->AccountItems().Values()) {
+    count += static_cast<std::int64_t>(broker->Accounts().AccountItems().Count());
+    for (const auto& account : broker->Accounts().AccountItems().Values()) {
       if (count > 1) return false;
       if (const auto* subAccounts = account->SubAccountItems())
         count += static_cast<std::int64_t>(subAccounts->Count());
@@ -103,7 +103,8 @@ void TRoteamentoManager::UpdateAccountCountByBrokerID(const TCorretora& Corretor
 
 TAccountDescription TRoteamentoManager::TryGetAccDescByAccountID(const std::string& a_AccountID) const {
   for (const auto& broker : m_dctCorretora.Values()) {
-    if (const auto* account = broker->AccountItems().Find(a_AccountID)) return (*account)->GetAccountDescription();
+    if (const auto* account = broker->Accounts().AccountItems().Find(a_AccountID))
+      return (*account)->GetAccountDescription();
   }
   return TAccountDescription::Empty();
 }
@@ -111,7 +112,7 @@ TAccountDescription TRoteamentoManager::TryGetAccDescByAccountID(const std::stri
 TAccountDescription TRoteamentoManager::TryGetAccDescBySubAccountID(const std::string& a_AccountID,
                                                                     const std::string& a_SubAccountID) const {
   for (const auto& broker : m_dctCorretora.Values()) {
-    const auto* account = broker->AccountItems().Find(a_AccountID);
+    const auto* account = broker->Accounts().AccountItems().Find(a_AccountID);
     const TRoteamentoSubAccount* subAccount = account ? (*account)->GetSubAccountByID(a_SubAccountID) : nullptr;
     if (subAccount) return subAccount->GetAccountDescription();
   }
@@ -171,7 +172,7 @@ bool TRoteamentoManager::AuctionWarn(const TAssetIdentifier& /*AssetID*/, bool /
 double TRoteamentoManager::GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
                                                std::uint8_t Side) const {
   const auto* broker = m_dctCorretora.Find(AccDesc.nCorretoraID);
-  const auto* account = broker ? (*broker)->AccountItems().Find(AccDesc.strAccountID) : nullptr;
+  const auto* account = broker ? (*broker)->Accounts().AccountItems().Find(AccDesc.strAccountID) : nullptr;
   if (!account) return 0;
   return static_cast<double>((*account)->GetQtdOpensOrders(AssetID, Side, AccDesc.nWalletID));
 }

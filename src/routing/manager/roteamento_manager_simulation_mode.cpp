@@ -36,7 +36,7 @@ void TRoteamentoManager::SetSimulationMode(bool Value) {
 
 bool TRoteamentoManager::HasSimulationMode() const {
   return std::ranges::any_of(m_dctCorretora, [](const auto& entry) {
-    return entry.second->IsTest() && entry.second->AccountItems().Count() > 0;
+    return entry.second->IsTest() && entry.second->Accounts().AccountItems().Count() > 0;
   });
 }
 

@@ -102,7 +102,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountDesc(TMessage&) {
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeAccDesc, run, [&](TBackOfficeAccountDescCell& cell) {
     TCorretora* broker = m_Manager.FindOrCreateBroker(cell.nBrokerID);
     const std::string& id = cell.Account.strAccountID;
-    TRoteamentoAccount* account = broker ? broker->GetAccountByID(id, false, "") : nullptr;
+    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(id, false, "") : nullptr;
     if (!account) {
       m_Manager.ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountDesc",
@@ -122,7 +122,8 @@ void TRoutingBackOffice::ProcessBackOfficeAccountLeverages(TMessage&) {
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeAccLeverage, run, [&](TBrokerCell<BackOfficeAccountLeverage>& cell) {
     const BackOfficeAccountLeverage& leverage = cell.Record;
     TCorretora* broker = m_Manager.FindOrCreateBroker(leverage.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->GetAccountByID(leverage.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account =
+        broker ? broker->Accounts().GetAccountByID(leverage.strAccountID, false, "") : nullptr;
     if (!account) {
       m_Manager.ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountLeverages",
@@ -142,7 +143,8 @@ void TRoutingBackOffice::ProcessBackOfficeAccountExposure(TMessage&) {
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeAccExposure, run, [&](TBrokerCell<TAccountExposure>& cell) {
     const TAccountExposure& exposure = cell.Record;
     TCorretora* broker = m_Manager.FindOrCreateBroker(exposure.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->GetAccountByID(exposure.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account =
+        broker ? broker->Accounts().GetAccountByID(exposure.strAccountID, false, "") : nullptr;
     if (!account) {
       m_Manager.ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountExposure",
@@ -171,7 +173,7 @@ void TRoutingBackOffice::ProcessBackOfficeTarnisExtrato(TMessage&) {
     const std::vector<KrovanTarnisExtrato>& items = cell.Record;
     TCorretora* broker = items.empty() ? nullptr : m_Manager.FindOrCreateBroker(items.front().nBrokerID);
     const std::string accountID = items.empty() ? std::string() : items.front().strAccount;
-    TRoteamentoAccount* account = broker ? broker->GetAccountByID(accountID, false, "") : nullptr;
+    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(accountID, false, "") : nullptr;
     if (!account) {
       m_Manager.ReportBackOfficeAccountMissing(
           "ProcessBackOfficeTarnisExtrato",
@@ -191,7 +193,7 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeGeneric, run, [&](TBrokerCell<TAccountBackOfficeTags>& cell) {
     const TAccountBackOfficeTags& tags = cell.Record;
     TCorretora* broker = m_Manager.FindOrCreateBroker(tags.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->GetAccountByID(tags.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(tags.strAccountID, false, "") : nullptr;
     if (!account) {
       m_Manager.ReportBackOfficeAccountMissing(
           "ProcessBackOfficeTags",
@@ -212,7 +214,7 @@ void TRoutingBackOffice::ProcessAddAccountConfig(TMessage& Message) {
   const auto config = Message.Take<TPositionAccoutConfig>();
   if (config.ResultCode != TMessageResultCode::mrcAccepted) return;
   TCorretora* broker = m_Manager.FindOrCreateBroker(config.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(config.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(config.strAccountID, false, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddAccountConfig : AccountNotFound : BrokerID={} Conta={}",
                    config.nBrokerID, config.strAccountID);
@@ -226,7 +228,7 @@ void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
   const auto mode = Message.Take<TPositionModeRequest>();
   if (mode.ResultCode != TMessageResultCode::mrcAccepted) return ReportToHost(mode.strMessage);
   TCorretora* broker = m_Manager.FindOrCreateBroker(mode.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(mode.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(mode.strAccountID, false, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddPositionMode : AccountNotFound : BrokerID={} Conta={}", mode.nBrokerID,
                    mode.strAccountID);
@@ -241,7 +243,7 @@ void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
   const auto list = Message.Take<KrovanNotasListReturnRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(list.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(list.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessBackOfficeNotasListReturn",
@@ -257,7 +259,7 @@ void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
   const auto statement = Message.Take<TKrovanExtratoCCReturnRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(statement.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(statement.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(statement.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessBackOfficeExtratoCCReturn",
@@ -274,7 +276,7 @@ void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
   const auto earnings = Message.Take<KrovanProventosReturnRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(earnings.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(earnings.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(earnings.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessBackOfficeProventosReturn",
@@ -291,7 +293,7 @@ void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
 void TRoutingBackOffice::ProcessBackOfficeNotasReturn(TMessage& Message) {
   auto notes = Message.Take<KrovanNotasReturnRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(notes.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(notes.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(notes.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessBackOfficeNotasReturn",
@@ -328,7 +330,8 @@ void TRoutingBackOffice::ProcessBackOfficeBalanceReturn(TMessage&) {
         [&] {
           KrovanBalanceReturnRec& balance = item->Balance;
           TCorretora* broker = m_Manager.FindOrCreateBroker(item->nBrokerID);
-          TRoteamentoAccount* account = broker ? broker->GetAccountByID(balance.strClientCode, false, "") : nullptr;
+          TRoteamentoAccount* account =
+              broker ? broker->Accounts().GetAccountByID(balance.strClientCode, false, "") : nullptr;
           if (!account) {
             LogStructured(
                 "TRoteamentoManager.ProcessBackOfficeBalanceReturn: [AccountNotFound] | BrokerID=%d "
@@ -369,15 +372,16 @@ void TRoutingBackOffice::ProcessBackOfficeBalanceReturn(TMessage&) {
 void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
   const auto result = Message.Take<KrovanBackOfficeMsgResultRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(result.nBrokerID);
-  TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(result.strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult")
-             : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
+                                             result.strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult")
+                                       : nullptr;
   const TLeverageChangeRequest* request =
       broker ? broker->BackOfficeResults().FindLeverageRequest(result.nMessageID) : nullptr;
   if (request) {
     if (result.ResultCode == TMessageResultCode::mrcAccepted) {
       if (!account)
-        account = broker->GetAccountByID(request->strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult");
+        account = broker->Accounts().GetAccountByID(request->strAccountID, true,
+                                                    "TRoteamentoManager.ProcessBackOfficeMsgResult");
       if (account) {
         bool changed = StoreRequestedLeverages(*account, *request);
         const TTModeConfigInfo current = account->Leverages().GetModeTickerConfig(request->AssetID, 0);

@@ -259,9 +259,9 @@ void TRoutingBrokerStates::ProcessAccounts(TMessage&) {
     m_nAccountListProcessed += static_cast<std::int64_t>(batch.size());
     bool changed = false;
     if (broker) {
-      broker->SetCanEraseAcc(false);
+      broker->Accounts().SetCanEraseAcc(false);
       std::string message;
-      changed = broker->UpdateAccountList(batch, message);
+      changed = broker->Accounts().UpdateAccountList(batch, message);
       NoteMarketsOfAccounts(*broker, batch);
     }
     if (!m_dctAccountHistory.IsEmpty()) SafePostMessage(m_Manager.GetHandle(), WM_ROT_ACCOUNT_LIST);
@@ -289,7 +289,7 @@ void TRoutingBrokerStates::NoteMarketsOfAccounts(const TCorretora& Corretora, co
 std::size_t TRoutingBrokerStates::RemoveAccountsOf(TCorretora& Corretora, bool bMarkValid) {
   std::vector<std::string> invalid;
   bool first = true;
-  for (const auto& [id, account] : Corretora.AccountItems()) {
+  for (const auto& [id, account] : Corretora.Accounts().AccountItems()) {
     if (account->IsPending()) continue;
     if (!account->IsValid()) {
       invalid.push_back(id);
@@ -300,10 +300,10 @@ std::size_t TRoutingBrokerStates::RemoveAccountsOf(TCorretora& Corretora, bool b
     }
   }
   for (const std::string& id : invalid) {
-    if (const std::unique_ptr<TRoteamentoAccount>* account = Corretora.AccountItems().Find(id)) {
+    if (const std::unique_ptr<TRoteamentoAccount>* account = Corretora.Accounts().AccountItems().Find(id)) {
       m_Manager.PositionIntake().ForgetAccountToRecalc(account->get());
     }
-    Corretora.RemoveAccountByID(id);
+    Corretora.Accounts().RemoveAccountByID(id);
   }
   return invalid.size();
 }
@@ -375,26 +375,27 @@ void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal
   const AccountDesc& description = Signal.Account;
   TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   bool changed = false;
-  GuardedSilent(fmt::format("TRoteamentoManager.ProcessAccountDescription: BrokerID={} bValid={}", nBrokerID,
-                            description.bValid ? 1 : 0),
-                [&] {
-                  if (!broker) return;
-                  // The account may be freed by what follows: it leaves the set first, and comes back only if it
-                  // still exists.
-                  const TRoteamentoAccount* before = broker->GetAccountByID(description.strContaID, false, "");
-                  const bool bWaiting = m_Manager.PositionIntake().IsWaitingToRecalc(before);
-                  m_Manager.PositionIntake().ForgetAccountToRecalc(before);
-                  changed = broker->UpdateAccountDefinition(&description);
-                  if (!changed) changed = broker->CleanAccountList(&description);
-                  const TRoteamentoAccount* after = broker->GetAccountByID(description.strContaID, false, "");
-                  if (bWaiting && after) m_Manager.PositionIntake().StampToRecalc(after);
-                  broker->SetCanEraseAcc(false);
-                  m_Manager.UpdateHasOfficeOrManagerAccount();
-                });
+  GuardedSilent(
+      fmt::format("TRoteamentoManager.ProcessAccountDescription: BrokerID={} bValid={}", nBrokerID,
+                  description.bValid ? 1 : 0),
+      [&] {
+        if (!broker) return;
+        // The account may be freed by what follows: it leaves the set first, and comes back only if it
+        // still exists.
+        const TRoteamentoAccount* before = broker->Accounts().GetAccountByID(description.strContaID, false, "");
+        const bool bWaiting = m_Manager.PositionIntake().IsWaitingToRecalc(before);
+        m_Manager.PositionIntake().ForgetAccountToRecalc(before);
+        changed = broker->Accounts().UpdateAccountDefinition(&description);
+        if (!changed) changed = broker->Accounts().CleanAccountList(&description);
+        const TRoteamentoAccount* after = broker->Accounts().GetAccountByID(description.strContaID, false, "");
+        if (bWaiting && after) m_Manager.PositionIntake().StampToRecalc(after);
+        broker->Accounts().SetCanEraseAcc(false);
+        m_Manager.UpdateHasOfficeOrManagerAccount();
+      });
   m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
   if (TRotConfigManager* settings = m_Manager.Settings()) settings->RefreshTickerConfig();
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(description.strContaID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(description.strContaID, false, "") : nullptr;
   m_Manager.Subscribers().NotifyAccountChange(account ? broker : nullptr, account);
 }
 

@@ -92,7 +92,7 @@ void TRoutingClock::ServerClockSynchronized() {
   if (g_bMarketDataOnly) return;
   AppendLogRoteamento("TRoteamentoManager.ServerClockSynchronized : ServerClock={}", DateTimeToStr(ServerClock(false)));
   for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
-    for (const auto& [accountID, account] : broker->AccountItems()) account->ServerClockSynchronized();
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) account->ServerClockSynchronized();
   }
 }
 
@@ -100,7 +100,7 @@ void TRoutingClock::StartTradingDay(std::int32_t nBrokerID) {
   const TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   if (!broker) return;
   std::vector<std::string> accounts;
-  for (const auto& [accountID, account] : broker->AccountItems()) accounts.push_back(accountID);
+  for (const auto& [accountID, account] : broker->Accounts().AccountItems()) accounts.push_back(accountID);
   for (const std::string& accountID : accounts) {
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) account->DateChanged();
     // A listener may call the host, which may change the brokers; each notice looks the account up again.
@@ -116,7 +116,7 @@ void TRoutingClock::StartTradingDay(std::int32_t nBrokerID) {
 
 TRoteamentoAccount* TRoutingClock::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {
   const TCorretora* broker = m_Manager.FindBroker(nBrokerID);
-  const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
+  const auto* account = broker ? broker->Accounts().AccountItems().Find(strAccountID) : nullptr;
   return account ? account->get() : nullptr;
 }
 

@@ -106,7 +106,8 @@ void TRoutingFinancialUpdates::ProcessBrokerageChanged(TMessage&) {
     if (!asset) continue;
     TCorretora* broker = m_Manager.FindBroker(info.AccDesc.nCorretoraID);
     TRoteamentoBasicAccount* account =
-        broker ? broker->GetBasicAccountByID(info.AccDesc.strAccountID, info.AccDesc.strSubAccountID) : nullptr;
+        broker ? broker->Accounts().GetBasicAccountByID(info.AccDesc.strAccountID, info.AccDesc.strSubAccountID)
+               : nullptr;
     UpdateFinancialResult(broker, account, asset, TFinancialResultChangeType::frcBoth, true);
   }
   m_mhBrokerageChanged.Resend(c_nFinancialDelayMs);

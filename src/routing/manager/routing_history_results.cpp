@@ -89,7 +89,7 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
     return;
   }
   TCorretora* broker = m_Manager.FindOrCreateBroker(history.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(history.strAccount, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(history.strAccount, false, "") : nullptr;
   const std::string summary = TradesSummary(history.lstTrades);
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
@@ -105,7 +105,7 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
 void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
   const auto checksum = Message.Take<KrovanTradeHistoryChecksumRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(checksum.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(checksum.strAccount, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(checksum.strAccount, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessTradeChecksum",
@@ -120,7 +120,7 @@ void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
 void TRoutingHistoryResults::ProcessEventHistoryReturn(TMessage& Message) {
   const auto events = Message.Take<KrovanOrderEventHistoryReturnRec>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(events.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(events.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(events.strAccountID, false, "") : nullptr;
   if (!account) {
     SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessEventHistoryReturn",
                   std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
@@ -147,7 +147,7 @@ void TRoutingHistoryResults::ProcessReleasedResult(TMessage& Message) {
 void TRoutingHistoryResults::ProcessRiskLimitsResult(TMessage& Message) {
   const auto limits = Message.Take<KrovanRiskLimitsUpdateRec>();
   TCorretora* broker = m_Manager.FindBroker(limits.nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(limits.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(limits.strAccountID, false, "") : nullptr;
   if (account && account->Definitions().UpdateRiskLimits(&limits)) {
     m_Manager.Subscribers().NotifyRiskLimitsUpdate(account);
   }
@@ -172,7 +172,8 @@ void TRoutingHistoryResults::ProcessTesouroUserTitles(TMessage&) {
     Guarded(
         [&] {
           TCorretora* broker = m_Manager.FindBroker(titles->nBrokerID);
-          TRoteamentoAccount* account = broker ? broker->GetAccountByID(titles->strAccountID, false, "") : nullptr;
+          TRoteamentoAccount* account =
+              broker ? broker->Accounts().GetAccountByID(titles->strAccountID, false, "") : nullptr;
           if (account) {
             account->Treasury().UpdateTesouroTitles(&titles->lstData);
             return NotifyUserTitlesChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
@@ -201,7 +202,8 @@ void TRoutingHistoryResults::ProcessTesouroInfo(TMessage& Message) {
 void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
   auto order = Message.Take<TesouroUserOrderRec>();
   TCorretora* broker = m_Manager.FindBroker(order.nBrokerID);
-  if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(order.strAccountID, false, "") : nullptr) {
+  if (TRoteamentoAccount* account =
+          broker ? broker->Accounts().GetAccountByID(order.strAccountID, false, "") : nullptr) {
     account->Treasury().AddTesouroUserOrder(std::move(order));
     NotifyTesouroUserOrdersChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
   }
@@ -210,7 +212,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
 void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
   auto [nBrokerID, strAccountID, orders] = Message.Take<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>();
   TCorretora* broker = m_Manager.FindBroker(nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
         "ProcessTesouroUserOrderList",
@@ -237,7 +239,8 @@ void TRoutingHistoryResults::ProcessTesouroState(TMessage& Message) {
 void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
   const auto update = Message.Take<KrovanAccountChallengeUpdateRec>();
   TCorretora* broker = m_Manager.FindBroker(update.nBrokerID);
-  if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(update.strAccount, false, "") : nullptr) {
+  if (TRoteamentoAccount* account =
+          broker ? broker->Accounts().GetAccountByID(update.strAccount, false, "") : nullptr) {
     account->RiskState().ApplyChallengeUpdate(update);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }
@@ -246,7 +249,7 @@ void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
 void TRoutingHistoryResults::ProcessAccountChallengeInfoResult(TMessage& Message) {
   const auto info = Message.Take<KrovanAccountChallengeInfoRec>();
   TCorretora* broker = m_Manager.FindBroker(info.nBrokerID);
-  if (TRoteamentoAccount* account = broker ? broker->GetAccountByID(info.strAccount, false, "") : nullptr) {
+  if (TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(info.strAccount, false, "") : nullptr) {
     account->RiskState().ApplyAccountChallengeInfo(info);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   }
@@ -257,7 +260,7 @@ void TRoutingHistoryResults::ProcessSimResetAccountResult(TMessage& Message) {
   // The broker id travels in 64 bits; its low half is the id.
   const auto nBrokerID = static_cast<std::int32_t>(static_cast<std::uint32_t>(reset.nBrokerID));
   if (TCorretora* broker = m_Manager.FindBroker(nBrokerID)) {
-    broker->CleanOrdersAccountByID(reset.strAccount, reset.strSubAccount);
+    broker->Accounts().CleanOrdersAccountByID(reset.strAccount, reset.strSubAccount);
   }
 }
 

@@ -74,11 +74,11 @@ bool TRoutingMockedAccounts::AddMockedAccount(const std::string& strName, std::s
   TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return false;
   const std::string upperName = AnsiUpperCase(strName);
-  const bool bNameInUse = std::ranges::any_of(broker->AccountItems().Values(), [&](const auto& account) {
+  const bool bNameInUse = std::ranges::any_of(broker->Accounts().AccountItems().Values(), [&](const auto& account) {
     return AnsiUpperCase(account->NomeTitular()) == upperName;
   });
-  const bool bCanAdd =
-      broker->AccountItems().Count() < c_nMaxMockedAccounts && IsValidMockedAccountName(strName) && !bNameInUse;
+  const bool bCanAdd = broker->Accounts().AccountItems().Count() < c_nMaxMockedAccounts &&
+                       IsValidMockedAccountName(strName) && !bNameInUse;
   bool result = false;
   if (bCanAdd) {
     if (strAccountID.empty()) strAccountID = GetFreeAccountNumber(*broker);
@@ -87,9 +87,9 @@ bool TRoutingMockedAccounts::AddMockedAccount(const std::string& strName, std::s
     desc.strTitular = strName;
     desc.utUserType = TUserType::utOwner;
     desc.bValid = true;
-    result = broker->AddMockedAccount(desc, nExchange);
+    result = broker->Accounts().AddMockedAccount(desc, nExchange);
     if (bSave) {
-      if (const auto* account = broker->AccountItems().Find(strAccountID)) WriteMockedAccount(**account);
+      if (const auto* account = broker->Accounts().AccountItems().Find(strAccountID)) WriteMockedAccount(**account);
       SendStatistic(c_stMockedAccount, "AddMockedAccount");
     }
   }
@@ -101,7 +101,7 @@ bool TRoutingMockedAccounts::AddMockedAccount(const std::string& strName, std::s
 void TRoutingMockedAccounts::LoadMockedAccounts() {
   TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return;
-  for (const auto& account : broker->AccountItems().Values()) {
+  for (const auto& account : broker->Accounts().AccountItems().Values()) {
     if (const TRoteamentoAccountPosition* position = account->Position()) {
       // Removing changes the position's assets, so the identifiers are taken first.
       std::vector<TAssetIdentifier> assets;
@@ -110,7 +110,7 @@ void TRoutingMockedAccounts::LoadMockedAccounts() {
     }
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account.get());
   }
-  broker->CleanAccountList(nullptr);
+  broker->Accounts().CleanAccountList(nullptr);
   const TRegistryKey root = MockedRoot();
   std::size_t nAccounts = 0;
   if (root.Exists()) {
@@ -206,7 +206,7 @@ void TRoutingMockedAccounts::AddMockedPosition(const std::string& strAccountID, 
   m_Manager.Intake().SafeAddDailyPosition(std::move(daily));
 
   TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
-  const auto* account = broker ? broker->AccountItems().Find(strAccountID) : nullptr;
+  const auto* account = broker ? broker->Accounts().AccountItems().Find(strAccountID) : nullptr;
   if (bSave && account) {
     WriteMockedAccount(**account);
     const TRegistryKey ticker = MockedAccountKey(strAccountID).SubKey(EscapeFileName(asset->AssetID().strTicker));
@@ -229,7 +229,7 @@ std::string TRoutingMockedAccounts::GetFreeAccountNumber(TCorretora& Corretora) 
   int number = 0;
   do {
     ++number;
-  } while (Corretora.AccountItems().ContainsKey(std::to_string(number)));
+  } while (Corretora.Accounts().AccountItems().ContainsKey(std::to_string(number)));
   return std::to_string(number);
 }
 

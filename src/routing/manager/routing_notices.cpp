@@ -90,7 +90,7 @@ void TRoutingNotices::UpdateBrokersList(std::vector<std::int32_t> lstBrokers) {
 void TRoutingNotices::RemoveListedOutBroker(std::int32_t nBrokerID) {
   TCorretora* broker = nullptr;
   if (!m_Manager.TryGetBrokerByID(nBrokerID, broker)) return;
-  for (const auto& account : broker->AccountItems().Values()) {
+  for (const auto& account : broker->Accounts().AccountItems().Values()) {
     account->SetCanSave(false);
     broker->RemoveAccountFile(account->AccountID());
   }
@@ -108,7 +108,7 @@ void TRoutingNotices::ProcessRefreshOrderStatus(TMessage& Message) {
   TRoteamentoOrder* order = Message.Take<TRoteamentoOrder*>();
   if (!order) return;
   TCorretora* broker = m_Manager.FindBroker(order->Corretora());
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(order->Conta(), false, {}) : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(order->Conta(), false, {}) : nullptr;
   m_Manager.RefreshOrderStatus(broker, account, order);
 }
 
@@ -168,7 +168,7 @@ void TRoutingNotices::ProcessOperatorList(TMessage& Message, bool bFull) {
   if (!broker) return AppendLogRoteamento("TRoteamentoManager.{} : NotFind : BrokerID={}", name, nBrokerID);
   AppendLogRoteamento("TRoteamentoManager.{} : BrokerID={} {}={}", name, nBrokerID,
                       bFull ? "OperatorCount" : "AccountCount", operators.size());
-  broker->UpdateOperator(&operators, bFull);
+  broker->Accounts().UpdateOperator(&operators, bFull);
   m_Manager.Subscribers().NotifyGHPInfoChange(broker);
 }
 

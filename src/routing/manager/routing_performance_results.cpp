@@ -48,7 +48,7 @@ void TRoutingPerformanceResults::ProcessPerformanceReportUpdate(KrovanReportPerf
       [&] {
         TCorretora* broker = m_Manager.FindBroker(Report.nBrokerID);
         TRoteamentoBasicAccount* account =
-            broker ? broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
+            broker ? broker->Accounts().GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
         if (!account || !Report.FullOperation) return;
         const std::uint64_t nOperationID = Report.FullOperation->nOperationID;
         if (account->Performance().UpdateReportPerformance(std::move(*Report.FullOperation))) {
@@ -70,8 +70,8 @@ void TRoutingPerformanceResults::ProcessPerformanceReportHistoryResult(KrovanRep
         TRoteamentoBasicAccount* account = nullptr;
         if (broker) {
           account = Report.strSubAccountID.empty()
-                        ? broker->GetAccountByID(Report.strAccountID, false, "")
-                        : broker->GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID);
+                        ? broker->Accounts().GetAccountByID(Report.strAccountID, false, "")
+                        : broker->Accounts().GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID);
         }
         if (account) {
           account->HistoryResultReportPerformance(Report);
@@ -98,8 +98,8 @@ TRoteamentoBasicAccount* TRoutingPerformanceResults::FindReportAccount(std::int3
                                                                        const std::string& strSubAccountID) {
   TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   if (!broker) return nullptr;
-  if (strSubAccountID.empty()) return broker->GetAccountByID(strAccountID, false, "");
-  return broker->GetBasicAccountByID(strAccountID, strSubAccountID);
+  if (strSubAccountID.empty()) return broker->Accounts().GetAccountByID(strAccountID, false, "");
+  return broker->Accounts().GetBasicAccountByID(strAccountID, strSubAccountID);
 }
 
 // The share of the asked period received so far; it may pass 100 when the server sends beyond the asked end.
@@ -120,7 +120,7 @@ void TRoutingPerformanceResults::ProcessPerformanceHistoryClear(TMessage& Messag
   const auto desc = Message.Take<TAccountDescription>();
   TCorretora* broker = m_Manager.FindBroker(desc.nCorretoraID);
   if (TRoteamentoBasicAccount* account =
-          broker ? broker->GetBasicAccountByID(desc.strAccountID, desc.strSubAccountID) : nullptr) {
+          broker ? broker->Accounts().GetBasicAccountByID(desc.strAccountID, desc.strSubAccountID) : nullptr) {
     account->Performance().ServerClearReportPerformance();
     m_Manager.Subscribers().NotifyReportUpdate(account, true, 0);
   }
@@ -130,7 +130,7 @@ void TRoutingPerformanceResults::ProcessPerformanceRequestFailed(TMessage& Messa
   const auto request = Message.Take<RequestPerformance>();
   TCorretora* broker = m_Manager.FindBroker(request.nBrokerID);
   if (TRoteamentoBasicAccount* account =
-          broker ? broker->GetBasicAccountByID(request.strAccount, request.strSubAccount) : nullptr) {
+          broker ? broker->Accounts().GetBasicAccountByID(request.strAccount, request.strSubAccount) : nullptr) {
     account->Performance().ServerRequestFailedReportPerformance();
   }
 }

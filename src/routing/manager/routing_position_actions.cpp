@@ -427,7 +427,8 @@ bool TRoutingPositionActions::CancelThenZeroPositionByOrder(const ZeroOrderRec& 
 
   action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(&m_Manager, request.AccDesc, request.AssetID, 0),
                                            request.AccDesc, request.ostOrderSource, request.AssetID);
-  action.account = action.broker ? action.broker->GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
+  action.account =
+      action.broker ? action.broker->Accounts().GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
   action.position = DescribedPosition(m_Manager, request.AccDesc, request.AssetID, request.nHedgeID);
   const TOrderSide side = action.bCriptoSpot && action.position
                               ? CriptoClosingSide(action.position->GetSideOpenPosition(TPositionType::ptUndefined))
@@ -574,7 +575,8 @@ bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request
       const bool plain = !swing && !RotSetting(m_Manager.Settings(), &TConfirmSettings::ConfirmCancelThenZero);
       const TAsset* asset = LoadedAsset(m_Manager.DataLoader(), Request.AssetID);
       TCorretora* broker = m_Manager.FindBroker(Request.AccDesc.nCorretoraID);
-      TRoteamentoAccount* account = broker ? broker->GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
+      TRoteamentoAccount* account =
+          broker ? broker->Accounts().GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
       // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
       if (asset && asset->IsCriptoSpot() &&
           m_Manager.HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders,
@@ -611,7 +613,8 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
   // Confirmed whatever the caller asks: no bracket needs a confirmation here.
   TCorretora* broker = m_Manager.FindBroker(opOCO.AccDesc.nCorretoraID);
   TRoteamentoBasicAccount* account =
-      broker ? broker->GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID) : nullptr;
+      broker ? broker->Accounts().GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID)
+             : nullptr;
   std::uint8_t passwordState = c_nPasswordReady;
   if (account && !bFollower) {
     // The asset that holds a position of any hedge id is the one kept under hedge id 0; the bracket keeps its own.

@@ -108,7 +108,7 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
     try {
       TCorretora* broker = m_Manager.FindOrCreateBroker(record->nBrokerID);
       if (!broker) continue;
-      TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
+      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, false, "");
       broker->PositionSubscriptions().ReceivedPosition(record->strAccountID);
       if (!account) {
         SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountOpenPosition",
@@ -154,7 +154,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
     GuardedSilent("TRoteamentoManager.ProcessAccountDailyPosition: Exception=", [&] {
       TCorretora* broker = m_Manager.FindOrCreateBroker(record->nBrokerID);
       if (!broker) return;
-      TRoteamentoAccount* account = broker->GetAccountByID(record->strAccountID, false, "");
+      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, false, "");
       if (!account) {
         SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessAccountDailyPosition",
                       std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
@@ -193,7 +193,7 @@ void TRoutingPositionIntake::ProcessAccountPositionFull(KrovanOrderHistoryListRe
       }
       AddToUpdateAccountPositionFull(nullptr, broker, std::move(Positions));
     } else if (broker) {
-      TRoteamentoAccount* account = broker->GetAccountByID(Positions.strAccountID, false, "");
+      TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Positions.strAccountID, false, "");
       broker->PositionSubscriptions().ReceivedPosition(Positions.strAccountID);
       if (account) {
         LogStructured("TRoteamentoManager.ProcessAccountPositionFull: BrokerID=%d AccountID=%s SubAccountID=%s",
@@ -309,7 +309,7 @@ void TRoutingPositionIntake::HandleUpdateProcessFullPosition(TMessage& /*Message
             brokerID = item->nBrokerID;
           }
           if (broker && (newBroker || !account || account->AccountID() != item->strAccountID)) {
-            account = broker->GetAccountByID(item->strAccountID, false, "");
+            account = broker->Accounts().GetAccountByID(item->strAccountID, false, "");
           }
           if (!broker || !account) return;
           if (m_dctToRecalcAndNotify->empty()) {
@@ -358,7 +358,7 @@ void TRoutingPositionIntake::FinishFullPositionLoad() {
 
 TRoteamentoAccount* TRoutingPositionIntake::FindLiveAccount(const TRoteamentoAccount* Account) const {
   for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (account.get() == Account) return account.get();
     }
   }
@@ -386,7 +386,7 @@ bool TRoutingPositionIntake::HasAllAccountFullUpdatedPosition() const {
   for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
     if (broker->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) continue;
     answer = true;
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (!account->FullUpdatedPosition()) return false;
     }
   }
@@ -402,7 +402,7 @@ void TRoutingPositionIntake::ProcessAccountPositionList(TMessage& /*Message*/) {
     if (!list) break;
     try {
       TCorretora* broker = m_Manager.FindOrCreateBroker(list->nBrokerID);
-      TRoteamentoAccount* account = broker ? broker->GetAccountByID(list->strAccountID, false, "") : nullptr;
+      TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list->strAccountID, false, "") : nullptr;
       if (account) {
         account->PositionList(std::move(*list));
         m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, nullptr, account);

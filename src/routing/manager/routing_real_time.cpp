@@ -73,7 +73,8 @@ void TRoutingRealTime::ProcessRealTimeExposure(bool bBalance) {
         for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
           TCorretora* broker = m_Manager.FindBroker(update->nBrokerId);
           TRoteamentoAccount* account =
-              broker ? broker->GetAccountByID(update->strAccountId, false, std::string(kind.strHandler)) : nullptr;
+              broker ? broker->Accounts().GetAccountByID(update->strAccountId, false, std::string(kind.strHandler))
+                     : nullptr;
           if (!account) {
             AppendLogError("{} : AccountNotFound: BrokerID={} Conta={}", kind.strHandler, update->nBrokerId,
                            update->strAccountId);
@@ -129,7 +130,8 @@ void TRoutingRealTime::ProcessSimRiskUpdate(TMessage& Message) {
   const auto risk = Message.Take<TKrovanSimRiskUpdateRec>();
   TCorretora* broker = m_Manager.FindBroker(risk.nBrokerID);
   TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(risk.strAccountID, false, "TRoteamentoManager.ProcessSimRiskUpdate") : nullptr;
+      broker ? broker->Accounts().GetAccountByID(risk.strAccountID, false, "TRoteamentoManager.ProcessSimRiskUpdate")
+             : nullptr;
   if (!account) {
     AppendLogError("{}: nBroker={}strAccount={}",
                    broker ? "TRoteamentoManager.ProcessSimRiskUpdate AccountNotFound"
@@ -173,9 +175,9 @@ std::string AssetRuleText(const TKrovanSimAssetRuleConfig& rule) {
 void TRoutingRealTime::ProcessSimAssetRuleUpdate(TMessage& Message) {
   const auto rules = Message.Take<TKrovanSimAssetRuleResponse>();
   TCorretora* broker = m_Manager.FindBroker(rules.nBrokerId);
-  TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(rules.strAccountID, false, "TRoteamentoManager.ProcessSimAssetRuleUpdate")
-             : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
+                                             rules.strAccountID, false, "TRoteamentoManager.ProcessSimAssetRuleUpdate")
+                                       : nullptr;
   if (!account) {
     AppendLogError("{}: nBroker={}strAccount={}",
                    broker ? "TRoteamentoManager.ProcessSimAssetRuleUpdate AccountNotFound"

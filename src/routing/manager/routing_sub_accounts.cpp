@@ -50,7 +50,8 @@ void TRoutingSubAccounts::ApplySubAccountResult(std::int32_t nBrokerID, const st
                                                 Update&& update, Notify&& notify) {
   TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(strAccountID, true, fmt::format("TRoteamentoManager.{}", strHandler)) : nullptr;
+      broker ? broker->Accounts().GetAccountByID(strAccountID, true, fmt::format("TRoteamentoManager.{}", strHandler))
+             : nullptr;
   const bool bNotify = account && update(*account);
   if (bNotify) notify(broker, account);
   AppendLogRoteamento("TRoteamentoManager.{} : Corretora={} Conta={}{} Notify={}", strHandler, nBrokerID, strAccountID,
@@ -155,7 +156,7 @@ void TRoutingSubAccounts::ProcessSubAccountAssetList(TMessage& Message) {
 void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
   const auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountBrokerageReturn>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(result.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(result.strAccountID, false, "") : nullptr;
   bool bNotify = false;
   if (account) {
     // The crypto rules are only logged here.
@@ -190,7 +191,7 @@ void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
 void TRoutingSubAccounts::ProcessSubAccountPropInfoReturn(TMessage& Message) {
   const auto [prop, nBrokerID] = Message.Take<SubAccountPropDesc, std::int32_t>();
   TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(prop.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(prop.strAccountID, false, "") : nullptr;
   const bool bNotify = account && account->UpdateSubAccountDisable(prop.bBlocked);
   if (bNotify) m_Manager.Subscribers().NotifyAccountChange(broker, account);
   AppendLogRoteamento("TRoteamentoManager.ProcessSubAccountPropInfoReturn : Corretora={} Conta={} Blocked={} Notify={}",
@@ -201,7 +202,7 @@ void TRoutingSubAccounts::ProcessSubAccountLosses(TMessage& Message) {
   const auto [nBrokerID, losses] = Message.Take<std::int32_t, std::vector<KrovanSubAccountLosses>>();
   TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   if (!broker || losses.empty()) return;
-  TRoteamentoAccount* account = broker->GetAccountByID(losses.front().strAccountID, false, "");
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID(losses.front().strAccountID, false, "");
   if (account && account->UpdateSubAccountLosses(losses)) m_Manager.Subscribers().NotifySubAccountPlan(broker, account);
 }
 
@@ -223,7 +224,7 @@ void TRoutingSubAccounts::ProcessRiskAccountList(TMessage& Message) {
   if (broker) {
     for (const auto& [id, definition] : definitions) {
       TRoteamentoAccount* account =
-          broker->GetAccountByID(definition.strAccount, true, "TRoteamentoManager.ProcessRiskAccountList");
+          broker->Accounts().GetAccountByID(definition.strAccount, true, "TRoteamentoManager.ProcessRiskAccountList");
       if (!account) {
         AppendLogRoteamento("TRoteamentoManager.ProcessRiskAccountList: Account not found {}", definition.strAccount);
         continue;
@@ -253,7 +254,8 @@ void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
   const std::int32_t nBrokerID = margin.nBrokerID;
   TCorretora* broker = m_Manager.FindBroker(nBrokerID);
   TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem") : nullptr;
+      broker ? broker->Accounts().GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem")
+             : nullptr;
   // Without the account's risk definition a margin state means nothing yet.
   if (account && account->Definitions().AccountRisk()) {
     account->RiskState().UpdateInfoMargem(margin);
@@ -268,9 +270,9 @@ void TRoutingSubAccounts::ProcessRiskZeroingMonitor(TMessage& Message) {
   auto monitor = Message.Take<KrovanRiskZeroingMonitorRec>();
   const std::int32_t nBrokerID = monitor.nBrokerID;
   TCorretora* broker = m_Manager.FindBroker(nBrokerID);
-  TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(monitor.strAccount, true, "TRoteamentoManager.ProcessRiskZeroingMonitor")
-             : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
+                                             monitor.strAccount, true, "TRoteamentoManager.ProcessRiskZeroingMonitor")
+                                       : nullptr;
   if (account) {
     account->RiskState().UpdateZeroingMonitor(std::make_unique<KrovanRiskZeroingMonitorRec>(std::move(monitor)));
     m_Manager.Subscribers().NotifyRiskZeroingMonitorChange(broker, account);
@@ -324,11 +326,11 @@ bool TRoutingSubAccounts::RequestRiskAllocation(std::int32_t a_nCorretoraID, con
   TCorretora* broker = m_Manager.FindBroker(a_nCorretoraID);
   if (!broker) return false;
   if (!a_strAccountID.empty()) {
-    if (TRoteamentoAccount* account = broker->GetAccountByID(a_strAccountID, false, "")) {
+    if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(a_strAccountID, false, "")) {
       account->RiskState().ClearAllocationHistory();
     }
   } else {
-    for (const auto& [id, account] : broker->AccountItems()) account->RiskState().ClearAllocationHistory();
+    for (const auto& [id, account] : broker->Accounts().AccountItems()) account->RiskState().ClearAllocationHistory();
   }
   const std::int64_t nMessageID = broker->GetNewMessageID("", 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {

@@ -229,7 +229,7 @@ void WalkCollection(TSubscriberCollection<Listener>* collection, std::string_vie
 }
 
 inline void InvalidateAccountCache(TCorretora* Corretora) {
-  if (Corretora) Corretora->InvalidateAllAccountCache();
+  if (Corretora) Corretora->Accounts().InvalidateAllAccountCache();
 }
 
 constexpr bool c_bForward = true;

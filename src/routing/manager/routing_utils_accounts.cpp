@@ -88,11 +88,12 @@ void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccount
     }
   }
   TCorretora* broker = UsableBroker(*Routing, Source.nCorretoraID);
-  TRoteamentoAccount* account = broker ? broker->GetAccountByID(Source.strAccountID, false, "") : nullptr;
+  TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(Source.strAccountID, false, "") : nullptr;
   if (!account) return;
-  const TRoteamentoBasicAccount* sub = Source.strSubAccountID.empty()
-                                           ? nullptr
-                                           : broker->GetBasicAccountByID(Source.strAccountID, Source.strSubAccountID);
+  const TRoteamentoBasicAccount* sub =
+      Source.strSubAccountID.empty()
+          ? nullptr
+          : broker->Accounts().GetBasicAccountByID(Source.strAccountID, Source.strSubAccountID);
   Target = sub ? sub->GetAccountDescription() : account->GetAccountDescription();
 }
 

@@ -84,7 +84,8 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
     if (hasInfo) m_dicDefaultAssets.emplace(AssetID, lotID);
   }
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(DataLoader(), Settings(), lotID, m_Corretora && m_Corretora->GetIsNewTest(m_strAccount), saldoID);
+  GetAssetIDSaldo(DataLoader(), Settings(), lotID, m_Corretora && m_Corretora->Accounts().GetIsNewTest(m_strAccount),
+                  saldoID);
   return saldoID;
 }
 
@@ -128,7 +129,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
 
 // The pair position of a test broker's crypto asset came late: the account's orders of it are taken in now.
 void TRoteamentoAccountPosition::ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) {
-  TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount);
+  TRoteamentoBasicAccount* account = m_Corretora->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount);
   if (!account) return;
   std::vector<TRoteamentoOrder*> orders;
   for (const auto* list : {&account->OrdersToday(), &account->OrdersReplay()}) {
@@ -399,7 +400,8 @@ bool TRoteamentoAccountPosition::ClearAccountPositions(TKrovanResultType ResultT
 TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
   TAccountDescription desc(m_nCorretora, m_strAccount, m_strSubAccount);
   if (m_Corretora && m_bConstructed) {
-    if (const TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+    if (const TRoteamentoBasicAccount* account =
+            m_Corretora->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
       desc = account->GetAccountDescription();
     }
   }
@@ -430,7 +432,7 @@ void TRoteamentoAccountPosition::DateChanged() {
   RefreshBrokerage();
   // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
   if (m_Roteamento && m_Corretora) {
-    if (TRoteamentoBasicAccount* account = m_Corretora->GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+    if (TRoteamentoBasicAccount* account = m_Corretora->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
       m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, account, nullptr,
                                                              TFinancialResultChangeType::frcBoth, true);
     }

@@ -156,7 +156,7 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   const TWalletPosition* wallet = Wallet();
   TCorretora* broker = BrokerOf(Roteamento(), wallet->BrokerID());
   TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
+      broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
   const bool bNotPending = !account->HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());
   AppendLogRoteamento("TRoteamentoWalletAsset.UpdateCancelOrders : {} AssetID={} CancelResp={} NotPending={}",

@@ -186,7 +186,7 @@ const TOrderList* TRoteamentoWalletAsset::DayOrders() const {
   if (!wallet || !manager) return nullptr;
   TCorretora* broker = manager->FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
+      broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return nullptr;
   return IsReplayExchange(m_AssetID.nBolsa) ? &account->OrdersReplay() : &account->OrdersToday();
 }
@@ -204,8 +204,8 @@ bool TRoteamentoWalletAsset::OrderMatches(const TRoteamentoOrder& Order, TAsset*
   TRoteamentoManager* manager = Roteamento();
   TCorretora* broker = manager ? manager->FindBroker(wallet->BrokerID()) : nullptr;
   TAssetIdentifier balanceID;
-  GetAssetIDSaldo(DataLoaderOf(manager), Settings(), orderID, broker && broker->GetIsNewTest(wallet->Account()),
-                  balanceID);
+  GetAssetIDSaldo(DataLoaderOf(manager), Settings(), orderID,
+                  broker && broker->Accounts().GetIsNewTest(wallet->Account()), balanceID);
   if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
     TBaseDataLoader* loader = DataLoaderOf(manager);
     LastBalanceAsset =
@@ -240,7 +240,7 @@ void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
   if (!wallet || !manager) return;
   TCorretora* broker = manager->FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
-      broker ? broker->GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
+      broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
   for (const auto& operation : m_lstOpenOperations) {
     if (const TRoteamentoOrder* order = account->GetOrder(operation->strClOrdID, -1, -1))

@@ -36,7 +36,7 @@ std::string CreationError(TRoteamentoManager& Manager, const TNewWallet& Record)
   if (Record.bDelete) return " Delete=True";
   TCorretora* broker = nullptr;
   if (!Manager.TryGetBrokerByID(Record.nBrokerID, broker) || !broker) return " Corretora=nil";
-  if (!broker->GetBasicAccountByID(Record.strAccountID, Record.strSubAccountID)) return " Account=nil";
+  if (!broker->Accounts().GetBasicAccountByID(Record.strAccountID, Record.strSubAccountID)) return " Account=nil";
   return {};
 }
 

@@ -87,7 +87,7 @@ void TWalletManager::ProcessOrder(const TAccountDescription& AccDesc) {
   } else {
     for (const auto& broker : m_Manager.CorretoraItems().Values()) {
       if (broker->CorretoraID() != AccDesc.nCorretoraID && broker->CorretoraID() != 0) continue;
-      for (const auto& account : broker->AccountItems().Values()) ReprocessAccountOrders(account.get(), -1);
+      for (const auto& account : broker->Accounts().AccountItems().Values()) ReprocessAccountOrders(account.get(), -1);
     }
   }
   if (const std::int64_t elapsed = GetNanoTickCount() - nStart; elapsed >= c_nSlowProcessOrderNs) {
@@ -171,7 +171,7 @@ std::string TWalletManager::TransferError(const TAccountDescription& Origin, con
     Position = asset;
     nFree = asset->GetQtdAvailablePosition(TPositionType::ptUndefined);
   } else {
-    TRoteamentoAccount* account = broker->GetAccountByID(Origin.strAccountID, false, "");
+    TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Origin.strAccountID, false, "");
     if (!account) return {};
     TRoteamentoBasicAsset* asset = Origin.strSubAccountID.empty()
                                        ? account->GetPositionAsset(AssetID, 0)

@@ -198,7 +198,7 @@ bool TWalletPosition::IsDayTrade() const {
 TAccountDescription TWalletPosition::GetAccDesc() const {
   TCorretora* broker = BrokerOf(m_Roteamento, m_nCorretora);
   const TRoteamentoBasicAccount* account =
-      broker ? broker->GetBasicAccountByID(m_strAccount, m_strSubAccount) : nullptr;
+      broker ? broker->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount) : nullptr;
   TAccountDescription desc;
   if (account) {
     desc = account->GetAccountDescription();
@@ -206,7 +206,7 @@ TAccountDescription TWalletPosition::GetAccDesc() const {
     desc = TAccountDescription(m_nCorretora, m_strAccount, m_strSubAccount);
     if (broker) {
       desc.bCorretoraIsTest = broker->IsTest();
-      desc.bCorretoraIsNewTest = broker->GetIsNewTest(m_strAccount);
+      desc.bCorretoraIsNewTest = broker->Accounts().GetIsNewTest(m_strAccount);
     }
   }
   if (GetIsMAMWallet() && desc.strTitular.empty()) desc.strTitular = m_strTitular;

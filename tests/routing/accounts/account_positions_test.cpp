@@ -284,7 +284,7 @@ using AccountBrokerageRefresh = OrderEntryFixture;
 // A refreshed brokerage changes the results of every asset of the account, which the financial listeners are told.
 TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfTheWholeAccount) {
   TCorretora& broker = Broker(10);
-  TRoteamentoAccount& account = *broker.GetAccountByID("A1", false, {});
+  TRoteamentoAccount& account = *broker.Accounts().GetAccountByID("A1", false, {});
   TFinancialListener listener;
   m_Manager->Subscribers().AddFinancialSubscriber(&listener);
   account.RefreshAccountBrokerage(false);
@@ -363,7 +363,7 @@ using AccountServerRisk = OrderEntryFixture;
 TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNeverToldToDeleteOutsideDevelopment) {
   Broker(10);
   TRoteamentoAccountPosition& position =
-      *m_Manager->FindOrCreateBroker(10)->GetAccountByID("A1", false, {})->Position();
+      *m_Manager->FindOrCreateBroker(10)->Accounts().GetAccountByID("A1", false, {})->Position();
   TVelmarRiskInnerSummaryItem summary;
   summary.strAccount = "A1";
   summary.dtUntil = -1;
@@ -408,7 +408,7 @@ TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNever
 // A list of sub-accounts gives each held sub-account's position the day's orders that name it, and no others.
 TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOrdersOfTheDay) {
   for (const char* ticker : {"PETR4", "VALE3", "ITUB4"}) m_Market.AddStock(ticker);
-  TRoteamentoAccount& account = *Broker(10).GetAccountByID("A1", false, {});
+  TRoteamentoAccount& account = *Broker(10).Accounts().GetAccountByID("A1", false, {});
   for (const auto& [id, sub, ticker] :
        {std::tuple("A", "S1", "PETR4"), std::tuple("B", "", "VALE3"), std::tuple("C", "S9", "ITUB4")}) {
     KrovanOrderRec report =
@@ -430,7 +430,7 @@ TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOr
 // At the change of the day the whole account's results are recomputed, and the financial listeners told of it.
 TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancialListenersOfTheWholeAccount) {
   TCorretora& broker = Broker(10);
-  TRoteamentoAccount& account = *broker.GetAccountByID("A1", false, {});
+  TRoteamentoAccount& account = *broker.Accounts().GetAccountByID("A1", false, {});
   TFinancialListener listener;
   m_Manager->Subscribers().AddFinancialSubscriber(&listener);
   account.Position()->DateChanged();

@@ -626,11 +626,11 @@ TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
 TEST_F(AccountRequests, AnAccountIsFoundByItsDescriptionAndNeverCreated) {
   TCorretora* broker = m_Routing.FindOrCreateBroker(20);
   ASSERT_NE(broker, nullptr);
-  TRoteamentoAccount* known = broker->GetAccountByID("55", true, "Test");
+  TRoteamentoAccount* known = broker->Accounts().GetAccountByID("55", true, "Test");
   ASSERT_NE(known, nullptr);
   EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(20, "55", "")), known);
   EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(20, "56", "")), nullptr);
-  EXPECT_EQ(broker->AccountItems().Count(), 1U);
+  EXPECT_EQ(broker->Accounts().AccountItems().Count(), 1U);
   EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(21, "55", "")), nullptr);
 }
 

@@ -81,7 +81,7 @@ TEST_F(RoutingAccount, ACreationOfMoreThanASecondIsReportedAsSlow) {
 // A new protocol version of the routing server changes how the orders' checksums are made, so every account of
 // the broker makes them again.
 TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccounts) {
-  TRoteamentoAccount* account = m_Broker.AddAccountToDictionary(NewAccount(), true, false);
+  TRoteamentoAccount* account = m_Broker.Accounts().AddAccountToDictionary(NewAccount(), true, false);
   ASSERT_NE(account, nullptr);
   TRoteamentoOrder& order = AddToday(*account, {.strClOrdID = "C1", .nMessageID = 5});
   ASSERT_EQ(account->Checksum(), 0U);  // the order was put in the list by hand

@@ -24,7 +24,7 @@ AccountDesc Definition(std::string id, bool valid = true, std::string holder = "
 
 std::vector<std::string> AccountIDs(const TCorretora& broker) {
   std::vector<std::string> ids;
-  for (const auto& id : broker.AccountItems().Keys()) ids.push_back(id);
+  for (const auto& id : broker.Accounts().AccountItems().Keys()) ids.push_back(id);
   return ids;
 }
 
@@ -39,124 +39,124 @@ class CorretoraAccounts : public testing::Test {
 };
 
 TEST_F(CorretoraAccounts, AListAddsAndUpdatesButNeverRemoves) {
-  EXPECT_TRUE(m_Broker.UpdateAccountList({Definition("100"), Definition("200")}, m_strMessage));
+  EXPECT_TRUE(m_Broker.Accounts().UpdateAccountList({Definition("100"), Definition("200")}, m_strMessage));
   EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"100", "200"}));
-  EXPECT_TRUE(m_Broker.AccountItems().Find("100")->get()->IsValid());
+  EXPECT_TRUE(m_Broker.Accounts().AccountItems().Find("100")->get()->IsValid());
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateAccountList : CorretoraID=7 Completo= ContasAdicionadas=2"));
 
   // 100 is left out, 300 is named twice: first invalid, then valid.
-  EXPECT_TRUE(
-      m_Broker.UpdateAccountList({Definition("200"), Definition("300", false), Definition("300")}, m_strMessage));
+  EXPECT_TRUE(m_Broker.Accounts().UpdateAccountList({Definition("200"), Definition("300", false), Definition("300")},
+                                                    m_strMessage));
   EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"100", "200", "300"}));
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.UpdateAccountList : Account=300 CorretoraID=7 m_bCanEraseAccTrue bValid=False"));
   EXPECT_TRUE(m_Log.Contains("ContasAdicionadas=1"));
 
   // Known and unchanged, or invalid and unknown: no change.
-  EXPECT_FALSE(m_Broker.UpdateAccountList({Definition("200"), Definition("900", false)}, m_strMessage));
-  EXPECT_EQ(m_Broker.AccountItems().Count(), 3u);
+  EXPECT_FALSE(m_Broker.Accounts().UpdateAccountList({Definition("200"), Definition("900", false)}, m_strMessage));
+  EXPECT_EQ(m_Broker.Accounts().AccountItems().Count(), 3u);
 }
 
 TEST_F(CorretoraAccounts, FiveThousandDefinitionsEachBecomeOneAccountInOrder) {
   std::vector<AccountDesc> definitions;
   for (int i = 0; i < 5000; ++i) definitions.push_back(Definition(std::to_string(100'000 + i)));
   const TStopwatch watch;
-  EXPECT_TRUE(m_Broker.UpdateAccountList(definitions, m_strMessage));
+  EXPECT_TRUE(m_Broker.Accounts().UpdateAccountList(definitions, m_strMessage));
   const std::int64_t elapsed = watch.ElapsedNanos();
-  ASSERT_EQ(m_Broker.AccountItems().Count(), 5000u);
-  EXPECT_EQ(m_Broker.AccountItems().At(0).first, "100000");
-  EXPECT_EQ(m_Broker.AccountItems().At(4999).first, "104999");
-  for (const auto& [id, account] : m_Broker.AccountItems()) {
+  ASSERT_EQ(m_Broker.Accounts().AccountItems().Count(), 5000u);
+  EXPECT_EQ(m_Broker.Accounts().AccountItems().At(0).first, "100000");
+  EXPECT_EQ(m_Broker.Accounts().AccountItems().At(4999).first, "104999");
+  for (const auto& [id, account] : m_Broker.Accounts().AccountItems()) {
     ASSERT_EQ(account->AccountID(), id);
     ASSERT_EQ(account->Corretora(), &m_Broker);
   }
   EXPECT_TRUE(m_Log.Contains("ContasAdicionadas=5000"));
   // Taken again, the same list finds every account and adds none.
-  EXPECT_FALSE(m_Broker.UpdateAccountList(definitions, m_strMessage));
+  EXPECT_FALSE(m_Broker.Accounts().UpdateAccountList(definitions, m_strMessage));
   RecordProperty("MillisecondsFor5000", std::to_string(elapsed / 1'000'000));
 }
 
 TEST_F(CorretoraAccounts, OneDefinitionAddsUpdatesOrDeletesItsAccount) {
-  EXPECT_FALSE(m_Broker.UpdateAccountDefinition(nullptr));
+  EXPECT_FALSE(m_Broker.Accounts().UpdateAccountDefinition(nullptr));
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateAccountDefinition AccountDef = nil"));
 
   const AccountDesc invalid = Definition("100", false);
-  EXPECT_FALSE(m_Broker.UpdateAccountDefinition(&invalid));
-  EXPECT_TRUE(m_Broker.AccountItems().IsEmpty());
+  EXPECT_FALSE(m_Broker.Accounts().UpdateAccountDefinition(&invalid));
+  EXPECT_TRUE(m_Broker.Accounts().AccountItems().IsEmpty());
 
   const AccountDesc valid = Definition("100");
-  EXPECT_TRUE(m_Broker.UpdateAccountDefinition(&valid));
+  EXPECT_TRUE(m_Broker.Accounts().UpdateAccountDefinition(&valid));
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateAccountDefinition: [Added] | Broker=7 Account=100 Valid=True"));
-  const TRoteamentoAccount* account = m_Broker.AccountItems().Find("100")->get();
+  const TRoteamentoAccount* account = m_Broker.Accounts().AccountItems().Find("100")->get();
   EXPECT_TRUE(account->IsValid());
   EXPECT_TRUE(account->CanRequestData());
 
-  EXPECT_FALSE(m_Broker.UpdateAccountDefinition(&valid));
+  EXPECT_FALSE(m_Broker.Accounts().UpdateAccountDefinition(&valid));
   const AccountDesc renamed = Definition("100", true, "Beatriz");
-  EXPECT_TRUE(m_Broker.UpdateAccountDefinition(&renamed));
+  EXPECT_TRUE(m_Broker.Accounts().UpdateAccountDefinition(&renamed));
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateAccountDefinition: [Updated] | Broker=7 Account=100 Valid=True"));
 
-  EXPECT_TRUE(m_Broker.UpdateAccountDefinition(&invalid));
+  EXPECT_TRUE(m_Broker.Accounts().UpdateAccountDefinition(&invalid));
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateAccountDefinition: [Deleted] | Broker=7 Account=100 Valid=False"));
-  EXPECT_TRUE(m_Broker.AccountItems().IsEmpty());
+  EXPECT_TRUE(m_Broker.Accounts().AccountItems().IsEmpty());
 }
 
 TEST_F(CorretoraAccounts, LookupAndCreationOnDemand) {
-  EXPECT_EQ(m_Broker.GetAccountByID("100", false, "Test"), nullptr);
-  EXPECT_EQ(m_Broker.GetAccountByID("", true, "Test"), nullptr);
-  TRoteamentoAccount* created = m_Broker.GetAccountByID("100", true, "Test");
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", false, "Test"), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("", true, "Test"), nullptr);
+  TRoteamentoAccount* created = m_Broker.Accounts().GetAccountByID("100", true, "Test");
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(created->AccountID(), "100");
   EXPECT_EQ(Ord(created->OperationType()), 255);
   EXPECT_EQ(Ord(created->AccountType()), 3);
-  EXPECT_EQ(m_Broker.GetAccountByID("100", true, "Test"), created);
-  EXPECT_EQ(m_Broker.GetBasicAccountByID("100", ""), created);
-  EXPECT_EQ(m_Broker.GetBasicAccountByID("100", "SUB"), nullptr);
-  EXPECT_EQ(m_Broker.GetBasicAccountByID("ACCOUNT", ""), nullptr);
-  EXPECT_EQ(m_Broker.GetAccountByID("1000", false, "Test"), nullptr);  // ids match exactly
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", true, "Test"), created);
+  EXPECT_EQ(m_Broker.Accounts().GetBasicAccountByID("100", ""), created);
+  EXPECT_EQ(m_Broker.Accounts().GetBasicAccountByID("100", "SUB"), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetBasicAccountByID("ACCOUNT", ""), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("1000", false, "Test"), nullptr);  // ids match exactly
 
-  EXPECT_TRUE(m_Broker.RemoveAccountByID("100"));
-  EXPECT_FALSE(m_Broker.RemoveAccountByID("100"));
-  EXPECT_EQ(m_Broker.GetAccountByID("100", false, "Test"), nullptr);
+  EXPECT_TRUE(m_Broker.Accounts().RemoveAccountByID("100"));
+  EXPECT_FALSE(m_Broker.Accounts().RemoveAccountByID("100"));
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("100", false, "Test"), nullptr);
 }
 
 TEST_F(CorretoraAccounts, TheDescriptionOfAnUnknownAccountComesFromTheBroker) {
-  const TAccountDescription unknown = m_Broker.GetAccDescByID("100", "SUB");
+  const TAccountDescription unknown = m_Broker.Accounts().GetAccDescByID("100", "SUB");
   EXPECT_EQ(unknown.nCorretoraID, 7);
   EXPECT_EQ(unknown.strAccountID, "100");
   EXPECT_EQ(unknown.strSubAccountID, "SUB");
   EXPECT_FALSE(unknown.bCorretoraIsTest);  // an access type of batUnknown is no test
   EXPECT_FALSE(unknown.bIsCripto);
 
-  m_Broker.UpdateAccountList({Definition("100")}, m_strMessage);
-  EXPECT_EQ(m_Broker.GetAccDescByID("100", "").strAccountID, "100");
+  m_Broker.Accounts().UpdateAccountList({Definition("100")}, m_strMessage);
+  EXPECT_EQ(m_Broker.Accounts().GetAccDescByID("100", "").strAccountID, "100");
 }
 
 TEST_F(CorretoraAccounts, AResultThatClosesARequestForgetsItsAccount) {
-  m_Broker.UpdateAccountList({Definition("100")}, m_strMessage);
-  const TRoteamentoAccount* account = m_Broker.AccountItems().Find("100")->get();
-  m_Broker.RememberMessageAccount(55, "100");
+  m_Broker.Accounts().UpdateAccountList({Definition("100")}, m_strMessage);
+  const TRoteamentoAccount* account = m_Broker.Accounts().AccountItems().Find("100")->get();
+  m_Broker.Accounts().RememberMessageAccount(55, "100");
 
   using enum TMessageResultCode;
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(mrcSentToKrovanProxy, 55), account);
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(mrcSentToMarket, 55), account);
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(mrcAccepted, 55), account);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcSentToKrovanProxy, 55), account);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcSentToMarket, 55), account);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcAccepted, 55), account);
   // Now only an account that knows the message can answer, and none does.
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(mrcAccepted, 55), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcAccepted, 55), nullptr);
 
   for (const TMessageResultCode code : {mrcNotConnectedServer, mrcRejectedKrovan, mrcBlockedByRisk}) {
-    m_Broker.RememberMessageAccount(56, "100");
-    EXPECT_EQ(m_Broker.GetAccountByMessageID(code, 56), account);
-    EXPECT_EQ(m_Broker.GetAccountByMessageID(code, 56), nullptr) << ToString(code);
+    m_Broker.Accounts().RememberMessageAccount(56, "100");
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(code, 56), account);
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(code, 56), nullptr) << ToString(code);
   }
-  m_Broker.RememberMessageAccount(57, "100");
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode{200}, 57), account);
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(mrcNeedUpdateFromServer, 57), account);
+  m_Broker.Accounts().RememberMessageAccount(57, "100");
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(TMessageResultCode{200}, 57), account);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(mrcNeedUpdateFromServer, 57), account);
 }
 
 TEST_F(CorretoraAccounts, OnlyTheResultsThatEndARequestForgetItsAccount) {
-  m_Broker.UpdateAccountList({Definition("100")}, m_strMessage);
-  const TRoteamentoAccount* account = m_Broker.AccountItems().Find("100")->get();
+  m_Broker.Accounts().UpdateAccountList({Definition("100")}, m_strMessage);
+  const TRoteamentoAccount* account = m_Broker.Accounts().AccountItems().Find("100")->get();
   // Starting, sent on to the proxy, the server, the broker or the market, asked to update, and the codes from 200 on
   // leave the request open; every other code ends it.
   const std::pair<int, bool> cases[] = {{0, true},   {1, false},   {2, true},   {3, false},  {4, true},
@@ -167,38 +167,38 @@ TEST_F(CorretoraAccounts, OnlyTheResultsThatEndARequestForgetItsAccount) {
   for (const auto& [code, keeps] : cases) {
     SCOPED_TRACE(code);
     ++message;
-    m_Broker.RememberMessageAccount(message, "100");
-    EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode(code), message), account);
-    EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode(code), message), keeps ? account : nullptr);
+    m_Broker.Accounts().RememberMessageAccount(message, "100");
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(TMessageResultCode(code), message), account);
+    EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(TMessageResultCode(code), message), keeps ? account : nullptr);
   }
 }
 
 TEST_F(CorretoraAccounts, AWalletResultForgetsTheAccountButKeepsTheWallet) {
-  m_Broker.UpdateAccountList({Definition("100")}, m_strMessage);
-  m_Broker.RememberMessageAccount(60, "100");
-  m_Broker.RememberMessageWallet(60, 12);
+  m_Broker.Accounts().UpdateAccountList({Definition("100")}, m_strMessage);
+  m_Broker.Accounts().RememberMessageAccount(60, "100");
+  m_Broker.Accounts().RememberMessageWallet(60, 12);
   StrategyResultRec result;
   result.nMessageID = 60;
-  EXPECT_EQ(m_Broker.GetWalletByMessageID(result), 12);
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode::mrcSentToBroker, 60), nullptr);
-  EXPECT_EQ(m_Broker.GetWalletByMessageID(result), 12);
+  EXPECT_EQ(m_Broker.Accounts().GetWalletByMessageID(result), 12);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(TMessageResultCode::mrcSentToBroker, 60), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetWalletByMessageID(result), 12);
   result.nMessageID = 61;
-  EXPECT_EQ(m_Broker.GetWalletByMessageID(result), 0);
+  EXPECT_EQ(m_Broker.Accounts().GetWalletByMessageID(result), 0);
 }
 
 TEST_F(CorretoraAccounts, MockedAndPendingAccounts) {
-  EXPECT_TRUE(m_Broker.AddMockedAccount(Definition("M1"), 'F'));
-  EXPECT_FALSE(m_Broker.AddMockedAccount(Definition("M1"), 'B'));
-  EXPECT_EQ(m_Broker.AccountItems().Find("M1")->get()->ExchangeReference(), 'F');
-  EXPECT_FALSE(m_Broker.AddMockedAccount(Definition("M2", false), 'F'));
+  EXPECT_TRUE(m_Broker.Accounts().AddMockedAccount(Definition("M1"), 'F'));
+  EXPECT_FALSE(m_Broker.Accounts().AddMockedAccount(Definition("M1"), 'B'));
+  EXPECT_EQ(m_Broker.Accounts().AccountItems().Find("M1")->get()->ExchangeReference(), 'F');
+  EXPECT_FALSE(m_Broker.Accounts().AddMockedAccount(Definition("M2", false), 'F'));
   EXPECT_TRUE(m_Log.Contains("TCorretora.AddMockedAccount: Account=M2CorretoraID=7m_bCanEraseAccTruebValid=False"));
 
-  EXPECT_TRUE(m_Broker.AddPendingAccount(Definition("P1")));
-  const TRoteamentoAccount* pending = m_Broker.AccountItems().Find("P1")->get();
+  EXPECT_TRUE(m_Broker.Accounts().AddPendingAccount(Definition("P1")));
+  const TRoteamentoAccount* pending = m_Broker.Accounts().AccountItems().Find("P1")->get();
   EXPECT_TRUE(pending->IsPending());
   EXPECT_FALSE(pending->CanSave());
-  EXPECT_FALSE(m_Broker.AddPendingAccount(Definition("P1")));
-  EXPECT_FALSE(m_Broker.AddPendingAccount(Definition("P2", false)));
+  EXPECT_FALSE(m_Broker.Accounts().AddPendingAccount(Definition("P1")));
+  EXPECT_FALSE(m_Broker.Accounts().AddPendingAccount(Definition("P2", false)));
   EXPECT_TRUE(m_Log.Contains("TCorretora.AddPendingAccount: Account=P2CorretoraID=7"));
   EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"M1", "P1"}));
 }
@@ -206,25 +206,26 @@ TEST_F(CorretoraAccounts, MockedAndPendingAccounts) {
 TEST_F(CorretoraAccounts, ANewTestAccountTradesOnExchange52AtASimulator) {
   AccountDesc onSimulator = Definition("100");
   onSimulator.lstAllowExchange = {'B', 52};
-  m_Broker.UpdateAccountList({onSimulator, Definition("200")}, m_strMessage);
-  EXPECT_FALSE(m_Broker.GetIsNewTest("100"));  // not a simulator broker
+  m_Broker.Accounts().UpdateAccountList({onSimulator, Definition("200")}, m_strMessage);
+  EXPECT_FALSE(m_Broker.Accounts().GetIsNewTest("100"));  // not a simulator broker
 
   BrokerDesc simulator;
   simulator.batAccessType = TBrokerAccessType::batSimulatorV2;
   m_Broker.UpdateBrokerDefinition(simulator);
-  EXPECT_TRUE(m_Broker.GetIsNewTest("100"));
-  EXPECT_FALSE(m_Broker.GetIsNewTest("200"));
-  EXPECT_FALSE(m_Broker.GetIsNewTest("300"));
+  EXPECT_TRUE(m_Broker.Accounts().GetIsNewTest("100"));
+  EXPECT_FALSE(m_Broker.Accounts().GetIsNewTest("200"));
+  EXPECT_FALSE(m_Broker.Accounts().GetIsNewTest("300"));
 }
 
 TEST_F(CorretoraAccounts, TheDescriptionCacheOfEveryAccountCanBeDropped) {
-  m_Broker.UpdateAccountList({Definition("100"), Definition("200")}, m_strMessage);
-  for (const auto& account : m_Broker.AccountItems().Values()) {
+  m_Broker.Accounts().UpdateAccountList({Definition("100"), Definition("200")}, m_strMessage);
+  for (const auto& account : m_Broker.Accounts().AccountItems().Values()) {
     account->GetAccountDescription();
     EXPECT_TRUE(account->AccDescriptionCachedValid());
   }
-  m_Broker.InvalidateAllAccountCache();
-  for (const auto& account : m_Broker.AccountItems().Values()) EXPECT_FALSE(account->AccDescriptionCachedValid());
+  m_Broker.Accounts().InvalidateAllAccountCache();
+  for (const auto& account : m_Broker.Accounts().AccountItems().Values())
+    EXPECT_FALSE(account->AccDescriptionCachedValid());
 }
 
 }  // namespace

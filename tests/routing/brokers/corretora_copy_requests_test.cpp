@@ -38,7 +38,7 @@ class CorretoraCopyRequests : public testing::Test {
     UseLanguage(TVelmarLanguage::EN_US);
     m_Broker.SetNome("Ponte");
     m_Broker.ServiceState().ChangeWalletState(hcsBrokerConnected);
-    m_Broker.GetAccountByID("A1", true, "Test");
+    m_Broker.Accounts().GetAccountByID("A1", true, "Test");
     m_Feed.Take();
     m_Log.Take();
   }

@@ -28,7 +28,7 @@ AccountDesc Definition(std::string id) {
 
 std::vector<std::string> AccountIDs(const TCorretora& broker) {
   std::vector<std::string> ids;
-  for (const auto& id : broker.AccountItems().Keys()) ids.push_back(id);
+  for (const auto& id : broker.Accounts().AccountItems().Keys()) ids.push_back(id);
   return ids;
 }
 
@@ -38,12 +38,12 @@ class CorretoraDataRequests : public testing::Test {
     UseLanguage(TVelmarLanguage::EN_US);
     m_Broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
     std::string message;
-    m_Broker.UpdateAccountList({Definition("A"), Definition("B"), Definition("C")}, message);
+    m_Broker.Accounts().UpdateAccountList({Definition("A"), Definition("B"), Definition("C")}, message);
     m_Feed.Take();
   }
   ~CorretoraDataRequests() override { ReleaseTranslator(); }
 
-  TRoteamentoAccount& Account(const std::string& id) { return **m_Broker.AccountItems().Find(id); }
+  TRoteamentoAccount& Account(const std::string& id) { return **m_Broker.Accounts().AccountItems().Find(id); }
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
@@ -139,8 +139,8 @@ TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheC
   TCorretora broker{nullptr, 9, &settings};
   broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   std::string message;
-  broker.UpdateAccountList({Definition("D")}, message);
-  TRoteamentoAccount& account = **broker.AccountItems().Find("D");
+  broker.Accounts().UpdateAccountList({Definition("D")}, message);
+  TRoteamentoAccount& account = **broker.Accounts().AccountItems().Find("D");
   account.SetCanRequestData(true);
   m_Feed.Take();
 
@@ -270,39 +270,39 @@ TEST_F(CorretoraDataRequests, ABackOfficeThatTheDefinitionBringsIsSubscribedWhil
 }
 
 TEST_F(CorretoraDataRequests, CleaningTheListKeepsOnlyTheDescribedAccount) {
-  m_Broker.SetCanEraseAcc(false);
-  EXPECT_FALSE(m_Broker.CleanAccountList(nullptr));
+  m_Broker.Accounts().SetCanEraseAcc(false);
+  EXPECT_FALSE(m_Broker.Accounts().CleanAccountList(nullptr));
   EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"A", "B", "C"}));
 
-  m_Broker.SetCanEraseAcc(true);
+  m_Broker.Accounts().SetCanEraseAcc(true);
   const AccountDesc described = Definition("A");
-  EXPECT_TRUE(m_Broker.CleanAccountList(&described));
+  EXPECT_TRUE(m_Broker.Accounts().CleanAccountList(&described));
   EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"A"}));
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.CleanAccountList: Deleted Account=A CorretoraID=7 m_bCanEraseAcc=True bValid=True"));
 
-  EXPECT_TRUE(m_Broker.CleanAccountList(nullptr));
+  EXPECT_TRUE(m_Broker.Accounts().CleanAccountList(nullptr));
   EXPECT_TRUE(AccountIDs(m_Broker).empty());
-  EXPECT_FALSE(m_Broker.CleanAccountList(nullptr));
+  EXPECT_FALSE(m_Broker.Accounts().CleanAccountList(nullptr));
 }
 
 TEST_F(CorretoraDataRequests, OperatorsWithoutAccountsOrLeftOutGo) {
-  m_Broker.UpdateOperator(nullptr, true);
+  m_Broker.Accounts().UpdateOperator(nullptr, true);
   const std::vector<OperatorRec> first = {{.strGHP = "X", .lstAccounts = {"A"}}, {.strGHP = "Y", .lstAccounts = {"B"}}};
-  m_Broker.UpdateOperator(&first, true);
-  EXPECT_EQ(m_Broker.GHPOperatorItems().Count(), 2u);
+  m_Broker.Accounts().UpdateOperator(&first, true);
+  EXPECT_EQ(m_Broker.Accounts().GHPOperatorItems().Count(), 2u);
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateOperator: Insert : strGHP=X AccountCount=1"));
 
   // X comes again without accounts; Y is not named.
   const std::vector<OperatorRec> update = {{.strGHP = "X"}, {.strGHP = "Z", .lstAccounts = {"C", "A"}}};
-  m_Broker.UpdateOperator(&update, false);
-  ASSERT_EQ(m_Broker.GHPOperatorItems().Count(), 1u);
-  EXPECT_EQ(m_Broker.GHPOperatorItems().Keys().front(), "Z");
+  m_Broker.Accounts().UpdateOperator(&update, false);
+  ASSERT_EQ(m_Broker.Accounts().GHPOperatorItems().Count(), 1u);
+  EXPECT_EQ(m_Broker.Accounts().GHPOperatorItems().Keys().front(), "Z");
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateOperator: Update : strGHP=X AccountCount=0"));
 
   const std::vector<OperatorRec> none;
-  m_Broker.UpdateOperator(&none, false);
-  EXPECT_EQ(m_Broker.GHPOperatorItems().Count(), 0u);
+  m_Broker.Accounts().UpdateOperator(&none, false);
+  EXPECT_EQ(m_Broker.Accounts().GHPOperatorItems().Count(), 0u);
 }
 
 }  // namespace

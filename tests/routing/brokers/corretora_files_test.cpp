@@ -199,7 +199,7 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
       account.atAccType = TAccountType::atMargin;
       account.aotAccountOperationType = TAccountOperationType::aotChallenge;
       account.lstAllowExchange = {StrToBolsa("F")};
-      broker.UpdateAccountDefinition(&account);
+      broker.Accounts().UpdateAccountDefinition(&account);
     }
     broker.SaveToFile();
   }
@@ -378,7 +378,7 @@ void WriteTradeFile(const std::string& account, const std::string& strClOrdID) {
 
 std::vector<std::string> MapIDs(const TCorretora& broker) {
   std::vector<std::string> ids;
-  for (const auto& id : broker.AccountItems().Keys()) ids.push_back(id);
+  for (const auto& id : broker.Accounts().AccountItems().Keys()) ids.push_back(id);
   return ids;
 }
 
@@ -393,8 +393,9 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
       definitions.push_back(Definition(expected.back()));
     }
     std::string message;
-    broker.UpdateAccountList(definitions, message);
-    for (const auto& account : broker.AccountItems().Values()) AddOpenOrder(*account, "O" + account->AccountID());
+    broker.Accounts().UpdateAccountList(definitions, message);
+    for (const auto& account : broker.Accounts().AccountItems().Values())
+      AddOpenOrder(*account, "O" + account->AccountID());
     broker.SaveBroker();
   }
   ASSERT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
@@ -406,11 +407,11 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
   broker.PopulateDictionaryWithLoadedAccountsFromFile();
 
   EXPECT_EQ(MapIDs(broker), expected);
-  for (const auto& account : broker.AccountItems().Values()) {
+  for (const auto& account : broker.Accounts().AccountItems().Values()) {
     ASSERT_EQ(account->OrdersToday().size(), 1u) << account->AccountID();
     EXPECT_EQ(account->OrdersToday().front()->ClOrdID(), "O" + account->AccountID());
   }
-  const TRoteamentoAccount& traded = **broker.AccountItems().Find(expected[7]);
+  const TRoteamentoAccount& traded = **broker.Accounts().AccountItems().Find(expected[7]);
   ASSERT_EQ(traded.AccountTrades().size(), 1u);
   EXPECT_EQ(traded.AccountTrades().front()->nQtd, 100);
   EXPECT_EQ(broker.FileAccounts().size(), 101u);
@@ -428,8 +429,8 @@ ino_t FileNumber(const std::string& path) {
 TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
   TCorretora broker(nullptr, c_nBroker);
   std::string message;
-  broker.UpdateAccountList({Definition("1"), Definition("2")}, message);
-  AddOpenOrder(**broker.AccountItems().Find("1"), "A");
+  broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
+  AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
   broker.SaveBroker();
   const std::string path = AccountsFilePath(c_nBroker);
   const ino_t first = FileNumber(path);
@@ -438,7 +439,7 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
   EXPECT_EQ(FileNumber(path), first);
   EXPECT_EQ(m_Log.Count("TCorretora.SaveAccountsToFile: Creating file " + path + ".temp"), 1);
 
-  AddOpenOrder(**broker.AccountItems().Find("2"), "B");
+  AddOpenOrder(**broker.Accounts().AccountItems().Find("2"), "B");
   broker.SaveBroker();
   EXPECT_NE(FileNumber(path), first);
   EXPECT_FALSE(FileExists(path + ".temp"));
@@ -448,7 +449,7 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
   restarted.PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_EQ(MapIDs(restarted), (std::vector<std::string>{"1", "2"}));
   for (const auto& [id, order] : {std::pair{"1", "A"}, std::pair{"2", "B"}}) {
-    const TRoteamentoAccount& account = **restarted.AccountItems().Find(id);
+    const TRoteamentoAccount& account = **restarted.Accounts().AccountItems().Find(id);
     ASSERT_EQ(account.OrdersToday().size(), 1u) << id;
     EXPECT_EQ(account.OrdersToday().front()->ClOrdID(), order);
   }
@@ -471,7 +472,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
   ForceDirectories(JoinPath(path, "in the way"));
   TCorretora broker(nullptr, c_nBroker);
   std::string message;
-  broker.UpdateAccountList({Definition("1")}, message);
+  broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.SaveBroker();
   EXPECT_FALSE(FileExists(path + ".temp"));
   EXPECT_TRUE(m_Log.Contains("TCorretora.SaveAccountsToFile: Broker=7 ERROR=\"Cannot rename")) << m_Log.Text();
@@ -481,13 +482,13 @@ TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
 TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOrders) {
   TCorretora broker(nullptr, c_nBroker);
   std::string message;
-  broker.UpdateAccountList({Definition("1"), Definition("2")}, message);
-  AddOpenOrder(**broker.AccountItems().Find("1"), "A");
-  AddOpenOrder(**broker.AccountItems().Find("2"), "B");
+  broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
+  AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
+  AddOpenOrder(**broker.Accounts().AccountItems().Find("2"), "B");
   broker.SaveBroker();
   ASSERT_TRUE(broker.FileAccounts().empty());
   // Without the places, the sections are searched.
-  TRoteamentoAccount& second = **broker.AccountItems().Find("2");
+  TRoteamentoAccount& second = **broker.Accounts().AccountItems().Find("2");
   second.GetTodayOrders().clear();
   broker.LoadAccountOrdersFromFile(second);
   ASSERT_EQ(second.OrdersToday().size(), 1u);
@@ -506,7 +507,7 @@ TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOr
 TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
   TCorretora broker(nullptr, c_nBroker);
   std::string message;
-  broker.UpdateAccountList({Definition("1")}, message);
+  broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.SaveBroker();
   TByteWriter file;
   file.Int32(100);  // a section longer than the file
@@ -524,7 +525,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
   const std::regex copyName("CorretoraError_\\d\\d-\\d\\d-\\d{4}_\\d\\d-\\d\\d-\\d\\d_" +
                             ExtractFileName(AccountsFilePath(c_nBroker)));
 
-  broker.LoadAccountOrdersFromFile(**broker.AccountItems().Find("1"));
+  broker.LoadAccountOrdersFromFile(**broker.Accounts().AccountItems().Find("1"));
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_TRUE(std::regex_match(copies()[0], copyName)) << copies()[0];
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Could not load account 1 from file. Error="));
@@ -539,7 +540,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
   DeleteFile(JoinPath(BrokerErrorFolder(), copies()[0]));
   broker.SaveBroker();
   ReplaceFile(AccountsFilePath(c_nBroker), TBytes{1});
-  broker.LoadAccountOrdersFromFile(**broker.AccountItems().Find("1"));
+  broker.LoadAccountOrdersFromFile(**broker.Accounts().AccountItems().Find("1"));
   EXPECT_EQ(copies().size(), 1u);
 }
 
@@ -550,8 +551,8 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
     AccountDesc office = Definition("1");
     office.utUserType = TUserType::utPropOffice;
     std::string message;
-    broker.UpdateAccountList({office}, message);
-    AddOpenOrder(**broker.AccountItems().Find("1"), "A");
+    broker.Accounts().UpdateAccountList({office}, message);
+    AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
     broker.SaveBroker();
   }
   ReplaceFile(SubAccountFilePath(c_nBroker, "1"),
@@ -560,7 +561,7 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
   broker.AfterCreate();
   broker.PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 1 accounts from file"));
-  EXPECT_NE((*broker.AccountItems().Find("1"))->GetSubAccountByID("S1"), nullptr);
+  EXPECT_NE((*broker.Accounts().AccountItems().Find("1"))->GetSubAccountByID("S1"), nullptr);
 }
 
 // The account file is written by hand: a section per account, the second one broken inside.
@@ -568,7 +569,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
   {
     TCorretora broker(nullptr, c_nBroker);
     std::string message;
-    broker.UpdateAccountList({Definition("1"), Definition("2"), Definition("3"), Definition("4")}, message);
+    broker.Accounts().UpdateAccountList({Definition("1"), Definition("2"), Definition("3"), Definition("4")}, message);
     broker.SaveToFile();
   }
   TSectionedBinaryWriter file;
@@ -600,7 +601,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
   EXPECT_EQ(broker.FileAccounts().size(), 3u);
 
   // One account's orders are found again through those places.
-  TRoteamentoAccount& third = **broker.AccountItems().Find("3");
+  TRoteamentoAccount& third = **broker.Accounts().AccountItems().Find("3");
   broker.LoadAccountOrdersFromFile(third);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Loading orders from file"));
 }
@@ -614,14 +615,14 @@ TEST_F(CorretoraFiles, AnAccountTwiceInTheFileIsKeptOnce) {
   broker.PopulateDictionaryWithLoadedAccountsFromFile();
 
   ASSERT_EQ(MapIDs(broker), (std::vector<std::string>{"1234"}));
-  EXPECT_EQ((*broker.AccountItems().Find("1234"))->UserType(), TUserType::utMaster);
+  EXPECT_EQ((*broker.Accounts().AccountItems().Find("1234"))->UserType(), TUserType::utMaster);
 }
 
 TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
   {
     TCorretora broker(nullptr, c_nBroker);
     std::string message;
-    broker.UpdateAccountList({Definition("1"), Definition("2")}, message);
+    broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
     broker.SaveToFile();
   }
   TCorretora broker(nullptr, c_nBroker);
@@ -643,7 +644,7 @@ TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
 TEST_F(CorretoraFiles, ABrokerThatMayNotSaveStillWritesItsAccounts) {
   TCorretora broker(nullptr, c_nBroker);
   std::string message;
-  broker.UpdateAccountList({Definition("1")}, message);
+  broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.SetCanSave(false);
   broker.SaveBroker();
   EXPECT_FALSE(FileExists(BrokerFilePath(c_nBroker)));

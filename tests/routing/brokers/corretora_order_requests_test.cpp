@@ -78,7 +78,7 @@ class CorretoraOrderRequestsTest : public OrderEntryFixture {
 
   TAsset& m_Stock = m_Market.AddStock("PETR4");
   TCorretora& m_Broker = Broker(10, {"A1", "A2", "A3"});
-  TRoteamentoAccount& m_Account = *m_Broker.GetAccountByID("A1", false, "Test");
+  TRoteamentoAccount& m_Account = *m_Broker.Accounts().GetAccountByID("A1", false, "Test");
 };
 
 TEST_F(CorretoraOrderRequestsTest, ANewOrderIsLoggedWithEveryTermThatGoesOut) {
@@ -233,7 +233,7 @@ TEST_F(CorretoraOrderRequestsTest, ARefusedCancelOrChangeHasTakenItsMessageID) {
   EXPECT_EQ(m_Broker.OrderRequests().SendCancel("A1", "UNKNOWN", "", TOrderOrigin{99}, "", 0, message), -1);
   EXPECT_FALSE(message.empty());
   // The refused cancel drew one id and remembered it for its account.
-  EXPECT_EQ(m_Broker.GetAccountByMessageID(TMessageResultCode::mrcSentToBroker, before + 1), &m_Account);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByMessageID(TMessageResultCode::mrcSentToBroker, before + 1), &m_Account);
   EXPECT_TRUE(m_Feed.Take().empty());
 }
 

@@ -200,7 +200,7 @@ TEST_F(CorretoraPositionSubscriptions, WithoutAWaitingSetTheEndOfAllAnswersClear
   AccountDesc account;
   account.strContaID = "100";
   account.bValid = true;
-  ASSERT_TRUE(broker->UpdateAccountList({account}, message));
+  ASSERT_TRUE(broker->Accounts().UpdateAccountList({account}, message));
   broker->PositionSubscriptions().SubscribePositions();
 
   broker->PositionSubscriptions().ReceivedPosition("100");

@@ -25,7 +25,7 @@ class CorretoraSubAccountPlans : public testing::Test {
     account.strTitular = "Ana";
     account.bValid = true;
     std::string message;
-    m_Broker.UpdateAccountList({account}, message);
+    m_Broker.Accounts().UpdateAccountList({account}, message);
     m_Feed.Take();
   }
   ~CorretoraSubAccountPlans() override { ReleaseTranslator(); }
@@ -149,7 +149,7 @@ TEST_F(CorretoraSubAccountPlans, AllowedAssetsGoForANumberedPlanAndWaitForOneWit
   plan.nProfileID = -1;
   EXPECT_TRUE(m_Broker.SubAccountPlans().SendSubAccountPlanAssetList("A", plan, message));
   EXPECT_TRUE(m_Feed.Take().empty());
-  EXPECT_TRUE(m_Broker.GetAccountByID("A", false, "")->SubAccountPlans().VerifyPendingPlanAssetList("Mesa"));
+  EXPECT_TRUE(m_Broker.Accounts().GetAccountByID("A", false, "")->SubAccountPlans().VerifyPendingPlanAssetList("Mesa"));
 
   plan.lstAssetsAllowed.clear();
   plan.nProfileID = 7;

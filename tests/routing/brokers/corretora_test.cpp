@@ -66,7 +66,7 @@ TEST_F(Corretora, ACreatedBrokerHasItsDefaultsAndAFirstOrderIdFromTheClock) {
   EXPECT_EQ(first.KrovanAgentID(), -1);
   EXPECT_EQ(first.BrokerAccessType(), batUnknown);
   EXPECT_TRUE(first.CanSave());
-  EXPECT_TRUE(first.CanEraseAcc());
+  EXPECT_TRUE(first.Accounts().CanEraseAcc());
   EXPECT_TRUE(first.Definition().AuthenticatePasswd());
   EXPECT_EQ(first.Definition().MarginAllowed(), TMarginType::mtIsolated);
   EXPECT_EQ(first.Definition().PositionAllowed(), TPositionMode::pmOneWay);
@@ -103,11 +103,11 @@ TEST_F(Corretora, TheRoutingStateResetsTheEraseFlagsAndKeepsItsLastValue) {
   TCorretora broker(nullptr, 7);
   TesouroInfoRec treasury;
   broker.ServiceState().UpdateTesouroDefinition(treasury);
-  broker.SetCanEraseAcc(false);
+  broker.Accounts().SetCanEraseAcc(false);
 
   EXPECT_TRUE(broker.ServiceState().ChangeConnectionState(hcsConnecting, 0));
   EXPECT_EQ(broker.ServiceState().LastConnectionState(), hcsDisconnected);
-  EXPECT_TRUE(broker.CanEraseAcc());
+  EXPECT_TRUE(broker.Accounts().CanEraseAcc());
   EXPECT_FALSE(broker.ServiceState().HasTesouro());
   EXPECT_EQ(broker.ServiceState().LastConnectionStateTime(), 0);
 
@@ -118,9 +118,9 @@ TEST_F(Corretora, TheRoutingStateResetsTheEraseFlagsAndKeepsItsLastValue) {
   EXPECT_EQ(broker.ServiceState().LastConnectionStateTime(), GetNanoTickCount());
 
   // The same state, and a version of 0, change nothing.
-  broker.SetCanEraseAcc(false);
+  broker.Accounts().SetCanEraseAcc(false);
   EXPECT_FALSE(broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 0));
-  EXPECT_FALSE(broker.CanEraseAcc());
+  EXPECT_FALSE(broker.Accounts().CanEraseAcc());
   EXPECT_TRUE(broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3));
   EXPECT_EQ(broker.ProtocolVersion(), 3);
   EXPECT_FALSE(broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 0));

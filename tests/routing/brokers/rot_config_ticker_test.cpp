@@ -264,9 +264,9 @@ TEST_F(RotConfigTicker, AnInternationalMaximumIsScaledByTheRoundedRatioOfTheIncr
 // default from then on. A record without a default account is left alone.
 TEST_F(RotConfigTicker, ADefaultAccountThatIsGoneIsLookedForAgainUnderTheHeadOfItsID) {
   TCorretora* broker = m_Routing.FindOrCreateBroker(7);
-  ASSERT_NE(broker->GetAccountByID("1234-5", true, "Test"), nullptr);
-  ASSERT_NE(broker->GetAccountByID("1234", true, "Test"), nullptr);
-  ASSERT_NE(broker->GetAccountByID("99-1", true, "Test"), nullptr);
+  ASSERT_NE(broker->Accounts().GetAccountByID("1234-5", true, "Test"), nullptr);
+  ASSERT_NE(broker->Accounts().GetAccountByID("1234", true, "Test"), nullptr);
+  ASSERT_NE(broker->Accounts().GetAccountByID("99-1", true, "Test"), nullptr);
   const TAsset& kept = m_Market.AddStock("PETR4");
   const TAsset& lost = m_Market.AddStock("VALE3");
   const TAsset& none = m_Market.AddStock("ITUB4");
@@ -279,8 +279,8 @@ TEST_F(RotConfigTicker, ADefaultAccountThatIsGoneIsLookedForAgainUnderTheHeadOfI
   ASSERT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234-5");
   ASSERT_EQ(m_Config.GetRotConfig(lost.AssetID())->AccountDesc.strAccountID, "99-1");
 
-  ASSERT_TRUE(broker->RemoveAccountByID("1234-5"));
-  ASSERT_TRUE(broker->RemoveAccountByID("99-1"));
+  ASSERT_TRUE(broker->Accounts().RemoveAccountByID("1234-5"));
+  ASSERT_TRUE(broker->Accounts().RemoveAccountByID("99-1"));
   m_Config.RefreshTickerConfig();
   EXPECT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234");
   EXPECT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.nCorretoraID, 7);

@@ -93,7 +93,7 @@ class BrokerStatesTest : public testing::Test {
 
   std::size_t AccountCount(std::int32_t nBrokerID) {
     TCorretora* broker = m_Manager.FindBroker(nBrokerID);
-    return broker ? broker->AccountItems().Count() : 0;
+    return broker ? broker->Accounts().AccountItems().Count() : 0;
   }
 
   test::TLeftoversDropped m_Leftovers;
@@ -206,9 +206,9 @@ TEST_F(BrokerStatesTest, InvalidAccountsWaitForTheListsAndThenGo) {
   PumpMessages();
   TCorretora* broker = m_Manager.FindBroker(10);
   ASSERT_NE(broker, nullptr);
-  broker->GetAccountByID("A1", false, "")->SetIsValid(false);
-  broker->GetAccountByID("A2", false, "")->SetIsValid(false);
-  broker->GetAccountByID("A2", false, "")->SetIsPending(true);
+  broker->Accounts().GetAccountByID("A1", false, "")->SetIsValid(false);
+  broker->Accounts().GetAccountByID("A2", false, "")->SetIsValid(false);
+  broker->Accounts().GetAccountByID("A2", false, "")->SetIsPending(true);
 
   // A list that is still being taken postpones the removal.
   SafePost(m_Manager.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{10}, Accounts("N", 1500)));
@@ -224,9 +224,9 @@ TEST_F(BrokerStatesTest, InvalidAccountsWaitForTheListsAndThenGo) {
       m_Log.Contains("#Log#Error       TRoteamentoManager.AuthLogin : "
                      "BrokerID=10 LoginResult=LoginInvalid"))
       << m_Log.Text();
-  EXPECT_NE(broker->GetAccountByID("A2", false, ""), nullptr);  // pending
-  EXPECT_EQ(broker->GetAccountByID("A1", false, ""), nullptr);
-  EXPECT_NE(broker->GetAccountByID("A0", false, ""), nullptr);
+  EXPECT_NE(broker->Accounts().GetAccountByID("A2", false, ""), nullptr);  // pending
+  EXPECT_EQ(broker->Accounts().GetAccountByID("A1", false, ""), nullptr);
+  EXPECT_NE(broker->Accounts().GetAccountByID("A0", false, ""), nullptr);
 }
 
 TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
@@ -234,9 +234,9 @@ TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
   PumpMessages();
   TCorretora* broker = m_Manager.FindBroker(10);
   ASSERT_NE(broker, nullptr);
-  const TRoteamentoAccount* kept = broker->GetAccountByID("A0", false, "");
+  const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", false, "");
   m_Manager.PositionIntake().StampToRecalc(kept);
-  m_Manager.PositionIntake().StampToRecalc(broker->GetAccountByID("A1", false, ""));
+  m_Manager.PositionIntake().StampToRecalc(broker->Accounts().GetAccountByID("A1", false, ""));
 
   AccountDesc renamed = Account("A0");
   renamed.strTitular = "New holder";
@@ -244,7 +244,7 @@ TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
   m_Manager.Intake().SafeAddAccountDesc(10, Account("A1", false));
   PumpMessages();
 
-  EXPECT_EQ(broker->GetAccountByID("A1", false, ""), nullptr);
+  EXPECT_EQ(broker->Accounts().GetAccountByID("A1", false, ""), nullptr);
   EXPECT_TRUE(m_Manager.PositionIntake().IsWaitingToRecalc(kept));
   EXPECT_EQ(m_Listener.lstAccountChanges, (std::vector<std::string>{"A0", "nil"}));
 }
@@ -267,22 +267,22 @@ TEST_F(BrokerStatesTest, AnUnchangedDescriptionAfterANewConnectionKeepsOnlyItsAc
                 KrovanConnectionStateRec{10, TBrokerConnectionState::hcsBrokerConnected, 2}));
   TCorretora* broker = m_Manager.FindBroker(10);
   ASSERT_NE(broker, nullptr);
-  ASSERT_TRUE(broker->CanEraseAcc());
-  const TRoteamentoAccount* kept = broker->GetAccountByID("A0", false, "");
-  const TRoteamentoAccount* removed[] = {broker->GetAccountByID("A1", false, ""),
-                                         broker->GetAccountByID("A2", false, "")};
+  ASSERT_TRUE(broker->Accounts().CanEraseAcc());
+  const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", false, "");
+  const TRoteamentoAccount* removed[] = {broker->Accounts().GetAccountByID("A1", false, ""),
+                                         broker->Accounts().GetAccountByID("A2", false, "")};
   m_Manager.PositionIntake().StampToRecalc(kept);
   for (const TRoteamentoAccount* account : removed) m_Manager.PositionIntake().StampToRecalc(account);
 
   m_Manager.Intake().SafeAddAccountDesc(10, Account("A0"));
   PumpMessages();
 
-  EXPECT_EQ(broker->AccountItems().Count(), 1U);
-  EXPECT_NE(broker->GetAccountByID("A0", false, ""), nullptr);
+  EXPECT_EQ(broker->Accounts().AccountItems().Count(), 1U);
+  EXPECT_NE(broker->Accounts().GetAccountByID("A0", false, ""), nullptr);
   EXPECT_TRUE(m_Manager.PositionIntake().IsWaitingToRecalc(kept));
   for (const TRoteamentoAccount* account : removed) EXPECT_FALSE(m_Manager.PositionIntake().IsWaitingToRecalc(account));
   EXPECT_TRUE(m_Log.Contains("TCorretora.CleanAccountList: Deleted Account=A0 CorretoraID=10")) << m_Log.Text();
-  EXPECT_FALSE(broker->CanEraseAcc());
+  EXPECT_FALSE(broker->Accounts().CanEraseAcc());
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ class ManagerNotices : public testing::Test {
   }
 
   static TRoteamentoAccount& Account(TCorretora& broker, const std::string& id) {
-    return *broker.GetAccountByID(id, true, "test");
+    return *broker.Accounts().GetAccountByID(id, true, "test");
   }
 
   // As if the sub-account list had come: the account knows the sub-account from then on.
@@ -217,7 +217,7 @@ TEST_F(ManagerNotices, OperatorListsGoToTheirBroker) {
   const std::vector<OperatorRec> operators{{.strGHP = "G1", .lstAccounts = {"A"}},
                                            {.strGHP = "G2", .lstAccounts = {"B"}}};
   Post(TMessage(WM_KROVAN_GHP_LIST, std::int32_t{7}, operators));
-  EXPECT_EQ(broker.GHPOperatorItems().Count(), 2U);
+  EXPECT_EQ(broker.Accounts().GHPOperatorItems().Count(), 2U);
   Post(TMessage(WM_KROVAN_GHP_UPDATE, std::int32_t{6}, operators));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessGHPListFull : BrokerID=7 OperatorCount=2")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessGHPUpdate : NotFind : BrokerID=6"));

@@ -40,7 +40,7 @@ class MockedAccountsTest : public OrderEntryFixture {
     return TRegistryKey(ProgramRegistryKey()).SubKey("VirtualPosition").SubKey(path);
   }
   const TRoteamentoAccount* Find(const std::string& strAccountID) const {
-    const auto* found = m_Mocked->AccountItems().Find(strAccountID);
+    const auto* found = m_Mocked->Accounts().AccountItems().Find(strAccountID);
     return found ? found->get() : nullptr;
   }
   const TRoteamentoBasicAsset* Held(const std::string& strAccountID, const std::string& ticker) const {
@@ -81,7 +81,7 @@ TEST_F(MockedAccountsTest, NamesInUseInvalidOrBeyondTwentyAccountsAreRefused) {
   for (int i = 2; i <= 20; ++i) Add("User" + std::to_string(i));
   std::string id;
   EXPECT_FALSE(m_Manager->MockedAccounts().AddMockedAccount("User21", id, 'B', true));
-  EXPECT_EQ(m_Mocked->AccountItems().Count(), 20U);
+  EXPECT_EQ(m_Mocked->Accounts().AccountItems().Count(), 20U);
   EXPECT_TRUE(m_Log.Contains("strName= User21 nExchange= B bCanAdd= False"));
   EXPECT_FALSE(Stored("21").Exists());
 }
@@ -111,7 +111,7 @@ TEST_F(MockedAccountsTest, ASavedSellComesBackAsABuyOfItsSize) {
 
   m_Manager->MockedAccounts().LoadMockedAccounts();
   PumpMessages();
-  ASSERT_EQ(m_Mocked->AccountItems().Count(), 1U);
+  ASSERT_EQ(m_Mocked->Accounts().AccountItems().Count(), 1U);
   EXPECT_EQ(Find("1")->NomeTitular(), "Ana");
   const TRoteamentoBasicAsset* asset = Held(id, "PETR4");
   ASSERT_NE(asset, nullptr);
@@ -142,7 +142,7 @@ TEST_F(MockedAccountsTest, ALoadSkipsWhatItCannotRead) {
   PumpMessages();
 
   // The account saved by Add is read back too; the one without a holder is not.
-  EXPECT_EQ(m_Mocked->AccountItems().Count(), 2U);
+  EXPECT_EQ(m_Mocked->Accounts().AccountItems().Count(), 2U);
   EXPECT_EQ(Find("7"), nullptr);
   ASSERT_NE(Find("8"), nullptr);
   EXPECT_EQ(Find("8")->ExchangeReference(), 'Q');

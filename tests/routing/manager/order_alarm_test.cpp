@@ -35,7 +35,7 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
                                          reinterpret_cast<std::uintptr_t>(listener))))
       << m_Log.Text();
   TCorretora& broker = Broker(10);
-  TRoteamentoAccount* account = broker.GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", false, {});
   TRoteamentoOrder order(account, LimitBuy());
   m_Manager->Subscribers().NotifyOrderChange(&broker, true, TOrderUpdateType::outNew, &order, account);
   EXPECT_TRUE(alarm->LocalOrders().empty());

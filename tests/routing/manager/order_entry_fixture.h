@@ -99,7 +99,7 @@ class OrderEntryFixture : public testing::Test {
       list.push_back(std::move(account));
     }
     std::string message;
-    if (!list.empty()) broker.UpdateAccountList(list, message);
+    if (!list.empty()) broker.Accounts().UpdateAccountList(list, message);
     // What coming up asks of the server is not what the tests look at.
     m_Feed.Take();
     return broker;

@@ -165,7 +165,7 @@ class PendingAccountsTest : public OrderEntryFixture {
   std::vector<std::string> AccountIDs() {
     std::vector<std::string> ids;
     if (TCorretora* broker = m_Manager->FindBroker(10)) {
-      for (const auto& [id, account] : broker->AccountItems()) ids.push_back(id);
+      for (const auto& [id, account] : broker->Accounts().AccountItems()) ids.push_back(id);
     }
     return ids;
   }
@@ -192,7 +192,7 @@ TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenThey
 
   // P1, listed as approving and then as cancelled, goes and comes back as a new pending account; P2 is no longer
   // listed and goes.
-  const TRoteamentoAccount* p1 = broker->GetAccountByID("P1", false, "Test");
+  const TRoteamentoAccount* p1 = broker->Accounts().GetAccountByID("P1", false, "Test");
   m_Manager->PositionIntake().StampToRecalc(p1);
   const std::vector<TApiAcountInfo> second = {Info("P1", TApiAccountStatus::asApproving),
                                               Info("P1", TApiAccountStatus::asCanceled)};

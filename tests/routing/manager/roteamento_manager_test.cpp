@@ -211,7 +211,7 @@ class TRecordingListener final : public IRoteamentoNotifiable {
 
 TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
   TCorretora* broker = m_Manager->FindOrCreateBroker(5);
-  TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
   m_Manager->NotifyAccountOrderChange(broker, account, nullptr, TOrderUpdateType::outNew);
@@ -226,10 +226,10 @@ TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnc
   const std::vector<BrokerPermissionRec> permissions{{.bEnabled = true, .PermissionGroup = TPermissionGroup{2}}};
   utc->Capabilities().SetPermissions(&permissions);
   ASSERT_TRUE(utc->Capabilities().BrokerUseUTC());
-  ASSERT_NE(utc->GetAccountByID("A", true, "test"), nullptr);
+  ASSERT_NE(utc->Accounts().GetAccountByID("A", true, "test"), nullptr);
   TCorretora* local = m_Manager->FindOrCreateBroker(20);
   ASSERT_FALSE(local->Capabilities().BrokerUseUTC());
-  ASSERT_NE(local->GetAccountByID("B", true, "test"), nullptr);
+  ASSERT_NE(local->Accounts().GetAccountByID("B", true, "test"), nullptr);
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
 
@@ -344,9 +344,9 @@ TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
   EXPECT_TRUE(m_Manager->TryGetBrokerByID(5, broker));
   EXPECT_EQ(broker, created);
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "1");
-  created->GetAccountByID("2", true, "test");
+  created->Accounts().GetAccountByID("2", true, "test");
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "1");
-  created->GetAccountByID("1", true, "test");
+  created->Accounts().GetAccountByID("1", true, "test");
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "3");
 
   m_Manager->FindOrCreateBroker(9999);
@@ -400,7 +400,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   TCorretora* broker = m_Manager->FindOrCreateBroker(5);
   broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   broker->ServiceState().ChangeBackOfficeState(hcsConnected);
-  TRoteamentoAccount* account = broker->GetAccountByID("A", true, "test");
+  TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
   ASSERT_NE(account, nullptr);
   account->SetFullUpdatedPosition(true);
   m_Manager->PasswordState().SetPendingValidatePassword(true);

@@ -77,7 +77,7 @@ class SubAccountResults : public OrderEntryFixture {
   }
 
   TRoteamentoAccount* Account(const std::string& id) {
-    return m_Manager->FindOrCreateBroker(5)->GetAccountByID(id, false, "");
+    return m_Manager->FindOrCreateBroker(5)->Accounts().GetAccountByID(id, false, "");
   }
   template <class... Values>
   void Post(TMessageID id, Values&&... values) {
@@ -329,7 +329,9 @@ TEST_F(SubAccountResults, AZeroingStateBeforeItsBrokerIsAppliedWithTheRiskDefini
   Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{9}, std::move(definitions));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk N1", "zeroing N1"));
   EXPECT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(9, "N1"), 0u);
-  EXPECT_EQ(m_Manager->FindBroker(9)->GetAccountByID("N1", false, "")->RiskState().ZeroingMonitorList().size(), 1u);
+  EXPECT_EQ(
+      m_Manager->FindBroker(9)->Accounts().GetAccountByID("N1", false, "")->RiskState().ZeroingMonitorList().size(),
+      1u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessPendingRiskZeroing : BrokerID=9 Conta=N1 Pending=1"));
 }
 

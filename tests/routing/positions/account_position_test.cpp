@@ -317,8 +317,8 @@ namespace {
 // The broker hands the server's risk control to its accounts' positions.
 
 TEST_F(AccountPosition, TheServerSummaryReachesEachAccountAndInoperativeReachesThemAll) {
-  TRoteamentoAccount* first = m_Broker.GetAccountByID("1111", true, "Test");
-  TRoteamentoAccount* second = m_Broker.GetAccountByID("2222", true, "Test");
+  TRoteamentoAccount* first = m_Broker.Accounts().GetAccountByID("1111", true, "Test");
+  TRoteamentoAccount* second = m_Broker.Accounts().GetAccountByID("2222", true, "Test");
   ASSERT_TRUE(first && second && first->Position() && second->Position());
 
   TVelmarRiskInnerSummary summary;
@@ -338,7 +338,7 @@ TEST_F(AccountPosition, TheServerSummaryReachesEachAccountAndInoperativeReachesT
 }
 
 TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
-  TRoteamentoAccount* account = m_Broker.GetAccountByID("1111", true, "Test");
+  TRoteamentoAccount* account = m_Broker.Accounts().GetAccountByID("1111", true, "Test");
   TVelmarRiskInner rules;
   rules.strAccount = "1111";
   rules.bEnableMaxLoss = true;
@@ -347,7 +347,7 @@ TEST_F(AccountPosition, TheServerRulesGoOnlyToAnAccountThatExists) {
   EXPECT_DOUBLE_EQ(account->Position()->ServerRisk().RemoteRiskConfig().dLossPosition, 900);
   rules.strAccount = "3333";
   m_Broker.ServerRisk().UpdateVelmarRiskInnerInfo(&rules);
-  EXPECT_EQ(m_Broker.GetAccountByID("3333", false, ""), nullptr);
+  EXPECT_EQ(m_Broker.Accounts().GetAccountByID("3333", false, ""), nullptr);
 }
 
 }  // namespace

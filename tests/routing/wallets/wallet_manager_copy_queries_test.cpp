@@ -178,7 +178,7 @@ TEST_F(WalletCopyQueries, AnAccountThatTurnsInvalidTakesItsWalletsAlong) {
   AccountDesc invalid;
   invalid.strContaID = "A1";
   invalid.bValid = false;
-  ASSERT_TRUE(m_Broker.UpdateAccountDefinition(&invalid));
+  ASSERT_TRUE(m_Broker.Accounts().UpdateAccountDefinition(&invalid));
   ASSERT_EQ(Wallets().Wallets().size(), 1u);
   EXPECT_EQ(Wallets().Wallets().begin()->first, 45);
 }

@@ -607,7 +607,7 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
     report.strClOrdID = "C" + std::to_string(nWalletID);
     report.nWalletID = nWalletID;
     report.AssetID = TAssetIdentifier{"PETR4", 'B'};
-    return std::make_unique<TRoteamentoOrder>(broker->GetAccountByID(account, false, ""), &report);
+    return std::make_unique<TRoteamentoOrder>(broker->Accounts().GetAccountByID(account, false, ""), &report);
   };
   const auto bare = order("A", 0);
   const auto ofTwo = order("A", 2);
@@ -645,7 +645,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   TNewWallet own = Wallet(2, 3, "A");
   wallets.CreateNewWallet(general, true);
   wallets.CreateNewWallet(own, true);
-  TRoteamentoAccount* account = routing.FindBroker(3)->GetAccountByID("A", false, "");
+  TRoteamentoAccount* account = routing.FindBroker(3)->Accounts().GetAccountByID("A", false, "");
   ASSERT_NE(account, nullptr);
   const auto add = [&](std::int64_t nWalletID, std::int64_t nBrokerageUnits) {
     KrovanOrderRec report;
@@ -967,7 +967,7 @@ TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds)
   wallets.Intake().SafeAddWalletOpenPosition(position(4, TOrderSide::bosBuy, 100));
   wallets.Intake().SafeAddWalletOpenPosition(position(5, TOrderSide::bosSell, 80));
   PumpMessages();
-  TRoteamentoAccount* account = env.Routing().FindBroker(3)->GetAccountByID("A", false, "");
+  TRoteamentoAccount* account = env.Routing().FindBroker(3)->Accounts().GetAccountByID("A", false, "");
   ASSERT_NE(account, nullptr);
   ASSERT_EQ(account->UpdateOpenPosition(position(0, TOrderSide::bosBuy, 300)), TRotResultType::rrSucess);
   env.m_Feed.Take();

@@ -40,7 +40,7 @@ struct TResolved {
 
 TResolved Resolve(const TRoteamentoManager& Routing, std::int32_t nBrokerID, const std::string& strAccountID) {
   TResolved found{.Broker = Routing.FindBroker(nBrokerID)};
-  if (found.Broker) found.Account = found.Broker->GetAccountByID(strAccountID, false, "");
+  if (found.Broker) found.Account = found.Broker->Accounts().GetAccountByID(strAccountID, false, "");
   if (found.Account) found.Manager = found.Account->GetAlgoritmosAccountManager();
   return found;
 }
@@ -248,7 +248,7 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
     for (const std::int32_t id : ids) {
       TCorretora* broker = routing->FindBroker(id);
       if (!broker || broker->Capabilities().BrokerUseUTC() != bUTC) continue;
-      for (const auto& [accountID, account] : broker->AccountItems()) {
+      for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
         IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
         if (!manager) continue;
         manager->DateChanged();
@@ -263,7 +263,7 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
 void TAlgoritmosManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   const TRoteamentoManager* routing = &m_Roteamento;
   for (const auto& [id, broker] : routing->CorretoraItems()) {
-    for (const auto& [accountID, account] : broker->AccountItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
       if (manager && manager->AssetRemoved(RemovedAssetID)) {
         NotifyTaskListChange(m_lstTaskSubscribers, broker.get(), account.get());

@@ -67,12 +67,12 @@ void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, st
   TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;
     if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
     return ApplyTaskHistory(broker, *account, History);
   }
   if (!broker) return void(strMissing += " AccountID=");
-  for (const auto& [accountID, account] : broker->AccountItems()) {
+  for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
     const auto ownerOf = [](const TTaskRec& task) -> const std::string& { return task.strAccountID; };
     const KrovanTaskHistoryListRec own{.nBrokerID = broker->CorretoraID(),
                                        .strAccountID = accountID,
@@ -86,14 +86,14 @@ void TAlgoritmosManager::HandleCareHistory(KrovanTaskHistoryListRec& History, st
   TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
-    TRoteamentoAccount* account = broker ? broker->GetAccountByID(History.strAccountID, false, "") : nullptr;
+    TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;
     if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
     IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
     if (manager && manager->UpdateCareHistory(History)) NotifyCareListChange(m_lstCareSubscribers, broker, account);
     return;
   }
   if (!broker) return void(strMissing += " AccountID=");
-  for (const auto& [accountID, account] : broker->AccountItems()) {
+  for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
     const auto senderOf = [](const TCareRec& care) -> const std::string& { return care.strSenderAccID; };
     const KrovanTaskHistoryListRec own{.nBrokerID = broker->CorretoraID(),
                                        .strAccountID = accountID,

@@ -63,7 +63,7 @@ class AlgoritmosManager : public OrderEntryFixture {
 
   TAlgoritmosManager& Algo() { return *m_Manager->AlgoritmosManager(); }
   TRoteamentoAccount& Account(const std::string& id) {
-    return *m_Manager->FindBroker(5)->GetAccountByID(id, false, "");
+    return *m_Manager->FindBroker(5)->Accounts().GetAccountByID(id, false, "");
   }
   template <class... Values>
   void Post(TMessageID id, Values&&... values) {
@@ -197,8 +197,8 @@ TEST_F(AlgoritmosManager, AResultIsLoggedAndHeardForTheTaskOrTheCareOrderItConce
   Post(WM_DUMBAR_CARE_FULL_RETURN, TCareRec{.nBrokerID = 5, .strSenderAccID = "A2", .nMessageID = 41, .nCareID = 12});
   m_Listener.lstHeard.clear();
   TCorretora& broker = *m_Manager->FindBroker(5);
-  broker.RememberMessageAccount(40, "A1");
-  broker.RememberMessageAccount(41, "A2");
+  broker.Accounts().RememberMessageAccount(40, "A1");
+  broker.Accounts().RememberMessageAccount(41, "A2");
 
   Post(WM_DUMBAR_TASK_MESSAGE_RETURN, KrovanDumbarResultRec{.nBrokerID = 5, .nMessageID = 40, .nTaskID = 6});
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.ProcessDumbarMessage : Corretora=Broker5 BrokerID="));
@@ -209,7 +209,7 @@ TEST_F(AlgoritmosManager, AResultIsLoggedAndHeardForTheTaskOrTheCareOrderItConce
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("task A1 6", "care A2 12"));
 
   // A result of an unknown broker, or of no task and no care order, reaches nobody.
-  broker.RememberMessageAccount(42, "A1");
+  broker.Accounts().RememberMessageAccount(42, "A1");
   Post(WM_DUMBAR_TASK_MESSAGE_RETURN, KrovanDumbarResultRec{.nBrokerID = 9, .nMessageID = 40, .nTaskID = 6});
   Post(WM_DUMBAR_TASK_MESSAGE_RETURN, KrovanDumbarResultRec{.nBrokerID = 5, .nMessageID = 42, .nTaskID = 99});
   EXPECT_EQ(m_Listener.lstHeard.size(), 2u);

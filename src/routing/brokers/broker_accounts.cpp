@@ -1,3 +1,5 @@
+// A broker's accounts: found and created by id, updated from the server's account lists and definitions, removed
+// with their files, and the operators of the broker.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
+#include "routing/brokers/broker_accounts.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/corretora_texts.h"
 #include "routing/manager/roteamento_manager.h"
@@ -26,7 +29,6 @@ constexpr std::uint8_t c_pcDefaultCurrency = 1;
 constexpr std::uint8_t c_nNewTestExchange = 52;
 
 constexpr std::int64_t c_nSlowAccountListNs = 30'000'000;
-constexpr std::int64_t c_nSlowPopulateNs = 5'000'000'000;
 
 // The result codes after which more results of the same request follow; the others close it.
 bool KeepsRequestOpen(TMessageResultCode code) {
@@ -44,65 +46,74 @@ void ReportException(const TCorretora* sender, std::string_view prefix, std::str
 
 }  // namespace
 
-std::unique_ptr<TRoteamentoAccount> TCorretora::NewAccount(const AccountDesc& AccountDef, const std::string& Origin) {
-  return std::make_unique<TRoteamentoAccount>(
-      m_Roteamento, Origin, AccountDef.aotAccountOperationType, AccountDef.atAccType, AccountDef.lstAllowExchange,
-      AccountDef.pcCurrency, AccountDef.utUserType, AccountDef.strTitular, AccountDef.strContaID, this);
+TBrokerAccounts::TBrokerAccounts(TCorretora& Broker) : m_Corretora(Broker) {}
+
+TBrokerAccounts::~TBrokerAccounts() {
+  m_dctAccounts.Clear();
+  m_dctOperatorGHP.Clear();
 }
 
-TRoteamentoAccount* TCorretora::FindAccount(const std::string& strAccountID) const {
+std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(const AccountDesc& AccountDef,
+                                                                const std::string& Origin) {
+  return std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), Origin, AccountDef.aotAccountOperationType,
+                                              AccountDef.atAccType, AccountDef.lstAllowExchange, AccountDef.pcCurrency,
+                                              AccountDef.utUserType, AccountDef.strTitular, AccountDef.strContaID,
+                                              &m_Corretora);
+}
+
+TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID) const {
   const auto* account = m_dctAccounts.Find(strAccountID);
   return account ? account->get() : nullptr;
 }
 
-TRoteamentoAccount* TCorretora::GetAccountByID(const std::string& strAccountID, bool bCreate,
-                                               const std::string& a_strOrigin) {
+TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccountID, bool bCreate,
+                                                    const std::string& a_strOrigin) {
   TRoteamentoAccount* result = nullptr;
   const bool bFound = Guarded(
       [&] {
         result = FindAccount(strAccountID);
         if (!result && bCreate && !strAccountID.empty()) {
-          auto account = std::make_unique<TRoteamentoAccount>(m_Roteamento, a_strOrigin, c_aotUndefined, c_atUndefined,
-                                                              std::vector<std::uint8_t>(), c_pcDefaultCurrency,
-                                                              TUserType::utOwner, std::string(), strAccountID, this);
+          auto account = std::make_unique<TRoteamentoAccount>(
+              m_Corretora.Roteamento(), a_strOrigin, c_aotUndefined, c_atUndefined, std::vector<std::uint8_t>(),
+              c_pcDefaultCurrency, TUserType::utOwner, std::string(), strAccountID, &m_Corretora);
           result = AddAccountToDictionary(std::move(account), false, false);
         }
       },
       [&](const std::string& error) {
-        ReportException(this, "TCorretora.GetAccountByID : ", error, " AccountID=" + strAccountID);
+        ReportException(&m_Corretora, "TCorretora.GetAccountByID : ", error, " AccountID=" + strAccountID);
       });
   return bFound ? result : nullptr;
 }
 
-TRoteamentoBasicAccount* TCorretora::GetBasicAccountByID(const std::string& strAccountID,
-                                                         const std::string& strSubAccountID) const {
+TRoteamentoBasicAccount* TBrokerAccounts::GetBasicAccountByID(const std::string& strAccountID,
+                                                              const std::string& strSubAccountID) const {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account || strSubAccountID.empty()) return account;
   return account->GetSubAccountByID(strSubAccountID);
 }
 
-TAccountDescription TCorretora::GetAccDescByID(const std::string& strAccountID,
-                                               const std::string& strSubAccountID) const {
+TAccountDescription TBrokerAccounts::GetAccDescByID(const std::string& strAccountID,
+                                                    const std::string& strSubAccountID) const {
   TAccountDescription description;
   if (const TRoteamentoBasicAccount* account = GetBasicAccountByID(strAccountID, strSubAccountID)) {
     description = account->GetAccountDescription();
   } else {
-    description = TAccountDescription(m_nCorretoraID, strAccountID, strSubAccountID);
-    description.bCorretoraIsTest = IsTest();
+    description = TAccountDescription(m_Corretora.CorretoraID(), strAccountID, strSubAccountID);
+    description.bCorretoraIsTest = m_Corretora.IsTest();
   }
-  description.bIsCripto = IsCriptoBroker(m_nCorretoraID);
+  description.bIsCripto = IsCriptoBroker(m_Corretora.CorretoraID());
   return description;
 }
 
-void TCorretora::RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID) {
+void TBrokerAccounts::RememberMessageAccount(std::int64_t nMessageID, const std::string& strAccountID) {
   m_dctMessageIDs[nMessageID] = strAccountID;
 }
 
-void TCorretora::RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID) {
+void TBrokerAccounts::RememberMessageWallet(std::int64_t nMessageID, std::int32_t nWalletID) {
   m_dctMessageIDsWallets[nMessageID] = nWalletID;
 }
 
-TRoteamentoAccount* TCorretora::GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID) {
+TRoteamentoAccount* TBrokerAccounts::GetAccountByMessageID(TMessageResultCode ResultCode, std::int64_t nMessageID) {
   std::string rememberedID;
   TRoteamentoAccount* found = nullptr;
   const bool bSearched = Guarded(
@@ -128,13 +139,13 @@ TRoteamentoAccount* TCorretora::GetAccountByMessageID(TMessageResultCode ResultC
         }
       },
       [&](const std::string& error) {
-        ReportException(this, "TCorretora.GetAccountByMessageID : ", error,
+        ReportException(&m_Corretora, "TCorretora.GetAccountByMessageID : ", error,
                         fmt::format(" MessageID={} AccountID={}", nMessageID, rememberedID));
       });
   return bSearched ? found : nullptr;
 }
 
-std::int32_t TCorretora::GetWalletByMessageID(const StrategyResultRec& StrategyResult) {
+std::int32_t TBrokerAccounts::GetWalletByMessageID(const StrategyResultRec& StrategyResult) {
   std::int32_t walletID = 0;
   const bool bFound = Guarded(
       [&] {
@@ -144,22 +155,22 @@ std::int32_t TCorretora::GetWalletByMessageID(const StrategyResultRec& StrategyR
         m_dctMessageIDs.erase(StrategyResult.nMessageID);
       },
       [&](const std::string& error) {
-        ReportException(this, "TCorretora.GetWalletByMessageID : ", error,
+        ReportException(&m_Corretora, "TCorretora.GetWalletByMessageID : ", error,
                         fmt::format(" MessageID={} WalletID={}", StrategyResult.nMessageID, walletID));
       });
   return bFound ? walletID : 0;
 }
 
-bool TCorretora::GetIsNewTest(const std::string& strAccountID) const {
+bool TBrokerAccounts::GetIsNewTest(const std::string& strAccountID) const {
   const TRoteamentoAccount* account = FindAccount(strAccountID);
   return account &&
          std::ranges::find(account->AllowExchanges(), c_nNewTestExchange) != account->AllowExchanges().end() &&
-         IsOneOf(m_batAccessType, TBrokerAccessType::batSimulator, TBrokerAccessType::batSimulatorV2);
+         IsOneOf(m_Corretora.AccessType(), TBrokerAccessType::batSimulator, TBrokerAccessType::batSimulatorV2);
 }
 
-bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& /*strMessage*/) {
+bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& /*strMessage*/) {
   const TStopwatch watch;
-  if (m_dctFileAccounts.empty() && !lstAccountDef.empty()) LoadAccountFileOffsets();
+  if (m_Corretora.FileAccounts().empty() && !lstAccountDef.empty()) m_Corretora.LoadAccountFileOffsets();
   bool changed = false;
   int added = 0;
   for (const AccountDesc& definition : lstAccountDef) {
@@ -167,7 +178,7 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
         [&] {
           if (!definition.bValid) {
             AppendLogRoteamento("TCorretora.UpdateAccountList : Account={} CorretoraID={} m_bCanEraseAcc{} bValid={}",
-                                definition.strContaID, m_nCorretoraID, BoolToLogText(m_bCanEraseAcc),
+                                definition.strContaID, m_Corretora.CorretoraID(), BoolToLogText(m_bCanEraseAcc),
                                 BoolToLogText(false));
             return;
           }
@@ -180,28 +191,29 @@ bool TCorretora::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef
           auto account = NewAccount(definition, "TCorretora.UpdateAccountList");
           TRoteamentoAccount& created = *account;
           created.LoadFromFile(false);
-          LoadAccountOrdersFromFile(created);
+          m_Corretora.LoadAccountOrdersFromFile(created);
           TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
           // Wallet definitions may have waited for this account.
-          if (m_Roteamento) m_Roteamento->GetWalletManager()->ProcessPendingFullHistory();
+          if (TRoteamentoManager* manager = m_Corretora.Roteamento())
+            manager->GetWalletManager()->ProcessPendingFullHistory();
           ++added;
           kept->SetIsValid(true);
         },
-        [this](const std::string& error) { ReportException(this, "TCorretora.UpdateAccountList : ", error); });
+        [this](const std::string& error) { ReportException(&m_Corretora, "TCorretora.UpdateAccountList : ", error); });
   }
   if (added > 0) {
     AppendLogRoteamento("TCorretora.UpdateAccountList : CorretoraID={} Completo={} ContasAdicionadas={}",
-                        m_nCorretoraID, m_strNomeCompleto, added);
+                        m_Corretora.CorretoraID(), m_Corretora.NomeCompleto(), added);
   }
   if (const std::int64_t elapsed = watch.ElapsedNanos(); elapsed > c_nSlowAccountListNs) {
-    AppendLogPerformance(fmt::format("TCorretora.UpdateAccountList : CorretoraID={} lstAccountDef={}", m_nCorretoraID,
-                                     lstAccountDef.size()),
+    AppendLogPerformance(fmt::format("TCorretora.UpdateAccountList : CorretoraID={} lstAccountDef={}",
+                                     m_Corretora.CorretoraID(), lstAccountDef.size()),
                          PerformanceLogType::pltRoteamento, elapsed);
   }
   return changed;
 }
 
-bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
+bool TBrokerAccounts::UpdateAccountDefinition(const AccountDesc* AccountDef) {
   if (!AccountDef) {
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition AccountDef = nil");
     return false;
@@ -212,9 +224,10 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     if (!account) return false;
     account->SetCanSave(false);
     std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
-    AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}", m_nCorretoraID,
-                        id, BoolToLogText(false));
-    if (m_Roteamento) m_Roteamento->GetWalletManager()->RemoveWalletsByAccount(id, m_nCorretoraID);
+    AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}",
+                        m_Corretora.CorretoraID(), id, BoolToLogText(false));
+    if (TRoteamentoManager* manager = m_Corretora.Roteamento())
+      manager->GetWalletManager()->RemoveWalletsByAccount(id, m_Corretora.CorretoraID());
     FreeAccount(std::move(removed));
     return true;
   }
@@ -225,48 +238,48 @@ bool TCorretora::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     changed = account->Definitions().UpdateDefinition(*AccountDef);
     if (changed) {
       AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Updated] | Broker={} Account={} Valid={}",
-                          m_nCorretoraID, id, BoolToLogText(true));
+                          m_Corretora.CorretoraID(), id, BoolToLogText(true));
     }
   } else {
     auto created = NewAccount(*AccountDef, "TCorretora.UpdateAccountDefinition");
     account = AddAccountToDictionary(std::move(created), false, false);
-    AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Added] | Broker={} Account={} Valid={}", m_nCorretoraID,
-                        id, BoolToLogText(true));
+    AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Added] | Broker={} Account={} Valid={}",
+                        m_Corretora.CorretoraID(), id, BoolToLogText(true));
     changed = true;
   }
   account->SetIsValid(true);
   if (!account->CanRequestData()) {
     account->SetCanRequestData(true);
-    m_DataRequests.RequestAccountData(*account, true, false);
-    m_DataRequests.RequestAccountBrenicData(*account);
-    if (isNew) m_DataRequests.RequestAccountDumbarData(*account);
+    m_Corretora.DataRequests().RequestAccountData(*account, true, false);
+    m_Corretora.DataRequests().RequestAccountBrenicData(*account);
+    if (isNew) m_Corretora.DataRequests().RequestAccountDumbarData(*account);
   }
   return changed;
 }
 
-TRoteamentoAccount* TCorretora::AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin) {
+TRoteamentoAccount* TBrokerAccounts::AddSpecialAccount(const AccountDesc& AccountDef, const std::string& Origin) {
   TRoteamentoAccount* added = nullptr;
   const bool bAdded = Guarded(
       [&] {
         if (!AccountDef.bValid) {
           AppendLogRoteamento("{}: Account={}CorretoraID={}m_bCanEraseAcc{}bValid={}", Origin, AccountDef.strContaID,
-                              m_nCorretoraID, BoolToLogText(m_bCanEraseAcc), BoolToLogText(false));
+                              m_Corretora.CorretoraID(), BoolToLogText(m_bCanEraseAcc), BoolToLogText(false));
           return;
         }
         if (FindAccount(AccountDef.strContaID)) return;
         added = AddAccountToDictionary(NewAccount(AccountDef, Origin), false, false);
       },
-      [this](const std::string& error) { ReportException(this, "TCorretora.AddMockedAccount : ", error); });
+      [this](const std::string& error) { ReportException(&m_Corretora, "TCorretora.AddMockedAccount : ", error); });
   return bAdded ? added : nullptr;
 }
 
-bool TCorretora::AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange) {
+bool TBrokerAccounts::AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange) {
   TRoteamentoAccount* account = AddSpecialAccount(AccountDef, "TCorretora.AddMockedAccount");
   if (account) account->SetExchangeReference(nExchange);
   return account != nullptr;
 }
 
-bool TCorretora::AddPendingAccount(const AccountDesc& AccountDef) {
+bool TBrokerAccounts::AddPendingAccount(const AccountDesc& AccountDef) {
   TRoteamentoAccount* account = AddSpecialAccount(AccountDef, "TCorretora.AddPendingAccount");
   if (!account) return false;
   // The host's guess until the server confirms it, so it is never saved.
@@ -275,82 +288,63 @@ bool TCorretora::AddPendingAccount(const AccountDesc& AccountDef) {
   return true;
 }
 
-bool TCorretora::RemoveAccountByID(const std::string& strAccountID) {
+bool TBrokerAccounts::RemoveAccountByID(const std::string& strAccountID) {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return false;
   account->SetCanSave(false);
-  RemoveAccountFile(strAccountID);
+  m_Corretora.RemoveAccountFile(strAccountID);
   FreeAccount(RemoveAccountFromDictionary(strAccountID));
   return true;
 }
 
-void TCorretora::FreeAccount(std::unique_ptr<TRoteamentoAccount> Account) {
-  if (Account && m_Roteamento) m_Roteamento->PositionIntake().ForgetAccountToRecalc(Account.get());
+void TBrokerAccounts::FreeAccount(std::unique_ptr<TRoteamentoAccount> Account) {
+  if (Account && m_Corretora.Roteamento())
+    m_Corretora.Roteamento()->PositionIntake().ForgetAccountToRecalc(Account.get());
 }
 
-void TCorretora::CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID) {
+void TBrokerAccounts::CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID) {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return;
   account->ClearAccountReset(strSubAccountID);
-  if (m_Roteamento) m_Roteamento->UpdateAccount(account);
+  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->UpdateAccount(account);
 }
 
-void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {
-  if (!m_lstAccountsLoadedFromFile) return;
-  const TStopwatch watch;
-  // Without the account file each account reads the order files of its own that older versions left.
-  if (!LoadAccountsFromFile()) {
-    for (auto& account : *m_lstAccountsLoadedFromFile) {
-      // A second entry of one account is dropped, not loaded again.
-      if (!account || FindAccount(account->AccountID())) continue;
-      TRoteamentoAccount& loaded = *AddAccountToDictionary(std::move(account), false, false);
-      loaded.LoadFromFile(true);
-      loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
-    }
-  }
-  m_lstAccountsLoadedFromFile.reset();
-  if (const std::int64_t elapsed = watch.ElapsedNanos(); elapsed > c_nSlowPopulateNs) {
-    AppendLogPerformance("TCorretora.PopulateDictionaryWithLoadedAccountsFromFile", PerformanceLogType::pltRoteamento,
-                         elapsed);
-  }
-}
-
-TRoteamentoAccount* TCorretora::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {
+TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {
   if (!a_Account) return nullptr;
   if (TRoteamentoAccount* present = FindAccount(a_Account->AccountID())) return present;
   const std::string id = a_Account->AccountID();
   const std::int32_t brokerID = a_Account->GetCorretoraID();
   TRoteamentoAccount* added = m_dctAccounts.Add(id, std::move(a_Account)).get();
-  if (m_Roteamento) m_Roteamento->UpdateAccountCountByBrokerID(*this, 1);
+  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->UpdateAccountCountByBrokerID(m_Corretora, 1);
   AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
-  m_PositionSubscriptions.AwaitAccount(id);
+  m_Corretora.PositionSubscriptions().AwaitAccount(id);
   return added;
 }
 
-std::unique_ptr<TRoteamentoAccount> TCorretora::RemoveAccountFromDictionary(const std::string& a_AccountID) {
+std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::RemoveAccountFromDictionary(const std::string& a_AccountID) {
   auto removed = m_dctAccounts.RemoveStable(a_AccountID);
   if (!removed) return nullptr;
-  if (m_Roteamento) m_Roteamento->UpdateAccountCountByBrokerID(*this, -1);
+  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->UpdateAccountCountByBrokerID(m_Corretora, -1);
   AppendLogRotOptional("TCorretora.RemoveAccountFromDictionary : AccountID={}", a_AccountID);
   return std::move(*removed);
 }
 
-void TCorretora::InvalidateAllAccountCache() {
+void TBrokerAccounts::InvalidateAllAccountCache() {
   for (const auto& account : m_dctAccounts.Values()) account->SetAccDescriptionCachedValid(false);
 }
 
-TRoteamentoAccount* TCorretora::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
-  if (!m_ServiceState.CheckConnected(strMessage)) return nullptr;
+TRoteamentoAccount* TBrokerAccounts::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {
+  if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return nullptr;
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) strMessage = CorretoraTexts().strErrorCantFindAccount;
   return account;
 }
 
-void TCorretora::ClearZeroOrders(bool bPasswordError) {
+void TBrokerAccounts::ClearZeroOrders(bool bPasswordError) {
   for (const auto& account : m_dctAccounts.Values()) account->ClearZeroOrders(bPasswordError);
 }
 
-bool TCorretora::CleanAccountList(const AccountDesc* AccountDef) {
+bool TBrokerAccounts::CleanAccountList(const AccountDesc* AccountDef) {
   if (!m_bCanEraseAcc) return false;
   std::vector<std::string> removed;
   for (const std::string& id : m_dctAccounts.Keys()) {
@@ -366,14 +360,14 @@ bool TCorretora::CleanAccountList(const AccountDesc* AccountDef) {
     result = true;
     if (AccountDef) {
       AppendLogRoteamento("TCorretora.CleanAccountList: Deleted Account={} CorretoraID={} m_bCanEraseAcc={} bValid={}",
-                          AccountDef->strContaID, m_nCorretoraID, BoolToLogText(m_bCanEraseAcc),
+                          AccountDef->strContaID, m_Corretora.CorretoraID(), BoolToLogText(m_bCanEraseAcc),
                           BoolToLogText(AccountDef->bValid));
     }
   }
   return result;
 }
 
-void TCorretora::UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull) {
+void TBrokerAccounts::UpdateOperator(const std::vector<OperatorRec>* lstOpertors, bool bFull) {
   if (bFull) {
     m_dctOperatorGHP.Clear();
   } else {
@@ -387,7 +381,7 @@ void TCorretora::UpdateOperator(const std::vector<OperatorRec>* lstOpertors, boo
                             record.lstAccounts.size());
         continue;
       }
-      auto oper = std::make_unique<TRoteamentoOperator>(m_Roteamento, this, record.strGHP);
+      auto oper = std::make_unique<TRoteamentoOperator>(m_Corretora.Roteamento(), &m_Corretora, record.strGHP);
       oper->Update(record);
       m_dctOperatorGHP.Add(record.strGHP, std::move(oper));
       AppendLogRoteamento("TCorretora.UpdateOperator: Insert : strGHP={} AccountCount={}", record.strGHP,
