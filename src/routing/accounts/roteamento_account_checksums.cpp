@@ -114,7 +114,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
       continue;
     }
     const std::unique_ptr<TRoteamentoOrder> order = m_lstOrdersToday.Take(index);
-    if (TRoteamentoManager* manager = m_Roteamento) manager->GetWalletManager()->DeleteOrder(*order, true);
+    if (TRoteamentoManager* manager = m_Roteamento) manager->GetWalletManager()->Orders().DeleteOrder(*order, true);
     if (m_Position) m_Position->DeleteOrder(order.get(), true);
     if (TRoteamentoAccountPosition* sub = SubAccountPosition(order->SubConta())) sub->DeleteOrder(order.get(), true);
     m_nChecksum -= order->Checksum();

@@ -189,7 +189,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   const bool rebuilding = m_bRestoreOrders;
   TWalletManager* wallets = m_Roteamento ? m_Roteamento->GetWalletManager() : nullptr;
   if (bReplace && rebuilding) {
-    if (wallets) wallets->RestoreTradesByAccID(m_strAccountID);
+    if (wallets) wallets->Orders().RestoreTradesByAccID(m_strAccountID);
     m_dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();
     for (const auto& order : m_lstOrdersToday) {
       m_dctRestoreSnapshots->insert_or_assign(
@@ -208,7 +208,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     ReinstateOrders(awaiting);
   } else if (bReplace) {
     if (m_Position) m_Position->ClearZeroOrders(false);
-    if (wallets) wallets->ClearZeroOrdersByAccountID(m_strAccountID, false);
+    if (wallets) wallets->Orders().ClearZeroOrdersByAccountID(m_strAccountID, false);
     ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(false); });
   }
   if (bReplace) m_lstWaitingToCancelOrders.reset();

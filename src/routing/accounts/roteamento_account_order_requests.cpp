@@ -38,7 +38,7 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
   if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
   if (TRoteamentoManager* manager = m_Roteamento) {
-    manager->GetWalletManager()->NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
+    manager->GetWalletManager()->Orders().NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
   }
   if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
 }

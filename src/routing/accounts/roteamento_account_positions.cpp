@@ -360,12 +360,12 @@ void TRoteamentoAccount::ZeroDailyBrokerage(std::int64_t nWalletID) {
 void TRoteamentoAccount::RefreshWallet(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID == 0) return;
   if (TRoteamentoManager* manager = m_Roteamento)
-    manager->GetWalletManager()->RefreshWalletTradeList(AccDesc, m_lstTrades);
+    manager->GetWalletManager()->Orders().RefreshWalletTradeList(AccDesc, m_lstTrades);
 }
 
 void TRoteamentoAccount::RefreshWalletTrades() {
   if (TRoteamentoManager* manager = m_Roteamento)
-    manager->GetWalletManager()->RefreshWalletTradeList(GetAccountDescription(), m_lstTrades);
+    manager->GetWalletManager()->Orders().RefreshWalletTradeList(GetAccountDescription(), m_lstTrades);
 }
 
 }  // namespace velmar

@@ -183,8 +183,8 @@ bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
   bool confirmed = true;
   if (bForceShow) {
     const TAccountDescription& AccDesc = soOrderRec.AccDesc;
-    const bool bWalletWarning =
-        AccDesc.nWalletID != 0 || !m_WalletManager || m_WalletManager->ShowWarningWallet(AccDesc, soOrderRec.AssetID);
+    const bool bWalletWarning = AccDesc.nWalletID != 0 || !m_WalletManager ||
+                                m_WalletManager->Orders().ShowWarningWallet(AccDesc, soOrderRec.AssetID);
     confirmed = bWalletWarning || IsFollowerWalletOrder(this, AccDesc);
   }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;

@@ -109,7 +109,7 @@ void TRoteamentoManager::AuthPassword(TCorretora& Corretora, TAuthResult Result)
       ReportRefusedPassword(Result);
     }
     Corretora.Accounts().ClearZeroOrders(true);
-    if (m_WalletManager) m_WalletManager->ClearZeroOrders(true);
+    if (m_WalletManager) m_WalletManager->Orders().ClearZeroOrders(true);
   } else if (m_PasswordState.SavePassword() && m_PasswordState.PendingValidatePassword()) {
     m_Subscribers.NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
   }

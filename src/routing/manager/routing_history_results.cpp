@@ -84,8 +84,8 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
   if (history.nWalletID != 0) {
     const TAccountDescription AccDesc(history.nBrokerID, history.strAccount, {}, history.nWalletID);
     TWalletManager* wallets = m_Manager.GetWalletManager();
-    wallets->ClearHistoryTrades(AccDesc);
-    wallets->AddTradesHistory(AccDesc, history.lstTrades);
+    wallets->Orders().ClearHistoryTrades(AccDesc);
+    wallets->Orders().AddTradesHistory(AccDesc, history.lstTrades);
     return;
   }
   TCorretora* broker = m_Manager.FindOrCreateBroker(history.nBrokerID);

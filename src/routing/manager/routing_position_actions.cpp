@@ -170,7 +170,7 @@ bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoO
       StopCopyStrategiesAfterZero();
       m_Manager.OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
       if (m_Manager.FindWalletManager() && !IsOneOf(Ord(request.ostOrderSource), 16, 28, 206)) {
-        m_Manager.GetWalletManager()->AfterZeroWalletPosition(request.AccDesc, request.AssetID);
+        m_Manager.GetWalletManager()->Orders().AfterZeroWalletPosition(request.AccDesc, request.AssetID);
       }
     });
     result = Order != nullptr;

@@ -345,4 +345,17 @@ void TWalletManager::RemoveWalletsByAccount(const std::string& a_strAccountID, s
   }
 }
 
+void TWalletManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
+  for (const auto& [id, wallet] : m_dctWallets) {
+    if (m_ManagerWalletGroup) m_ManagerWalletGroup->Remove(wallet.get());
+    if (!wallet->AssetRemoved(RemovedAssetID)) continue;
+    TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
+    TWalletNotifications::NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, wallet.get(), nullptr,
+                                                            TFinancialResultChangeType::frcBoth);
+    TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet.get(), KrovanReportPerformance{}, 0);
+    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(),
+                                                     nullptr);
+  }
+}
+
 }  // namespace velmar

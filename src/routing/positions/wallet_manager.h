@@ -42,6 +42,7 @@
 #include "routing/positions/wallet_file.h"
 #include "routing/positions/wallet_intake.h"
 #include "routing/positions/wallet_listeners.h"
+#include "routing/positions/wallet_orders.h"
 
 namespace velmar {
 
@@ -103,6 +104,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletIntake& Intake() { return m_Intake; }
   // Follows, starts, stops and searches of copies, and the routing-password gate they wait at.
   TWalletCopyCommands& CopyCommands() { return m_CopyCommands; }
+  // The accounts' orders and trades as the wallets see them, transfers between wallets and zeroing.
+  TWalletOrders& Orders() { return m_Orders; }
+  const TWalletOrders& Orders() const { return m_Orders; }
   const TWalletCopyCommands& CopyCommands() const { return m_CopyCommands; }
   // The catalogue, the copy-service instances, the running copies and the position summaries of followed wallets.
   TWalletCopyQueries& CopyQueries() { return m_CopyQueries; }
@@ -152,25 +156,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessPendingCopyUpdate(const TNewWallet* Record);
   void UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewWallet* Record);
 
-  // Orders, trades, transfers and zeroing.
-  void NewOrderFull(TRoteamentoOrder& Order, double curOldBrokerage, bool bUpdateFull);
-  void DeleteOrder(TRoteamentoOrder& Order, bool bRemoveZeroOrder);
-  TWalletPosition* GetWalletByOrder(const TRoteamentoOrder& Order) const;
-  bool OrderBelongsToWallet(const TRoteamentoOrder& Order, bool bGeneralWallet, std::int64_t nWalletID) const;
-  void ProcessOrder(const TAccountDescription& AccDesc);
-  void ReprocessAccountOrders(TRoteamentoAccount* Account, std::int64_t nWalletID);
-  void RestoreTradesByAccID(const std::string& strAccountID);
-  void ClearHistoryTrades(const TAccountDescription& AccDesc);
-  void AddTradesHistory(const TAccountDescription& AccDesc, const std::vector<PositionTradeRec>& lstTrades);
-  void RefreshWalletTradeList(const TAccountDescription& AccDesc, const TPositionTradeList& lstTrades);
-  bool SendTransferWalletAsset(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                               const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
-                               const std::string& strNote, bool bUseQuotePrice);
-  bool ShowWarningWallet(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) const;
+  // A removed asset leaves every wallet, which tells its listeners when it held the asset.
   void AssetRemoved(const TAssetIdentifier& RemovedAssetID);
-  void ClearZeroOrders(bool bPasswordError);
-  void ClearZeroOrdersByAccountID(const std::string& strAccountID, bool bPasswordError);
-  void AfterZeroWalletPosition(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID);
 
   // Service events.
   void OnConnectionStateChange(TCorretora* Corretora, TBrokerConnectionState State,
@@ -224,12 +211,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessPerformanceReportUpdateResult(KrovanReportPerformance& Record);
   void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record);
 
-  // Orders, trades, transfers and zeroing. The check of a transfer: its text, with bFailed, or empty when the
-  // origin's wallet or account is missing; Position is the origin's asset position once found.
-  std::string TransferError(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                            const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
-                            TRoteamentoBasicAsset*& Position, bool& bFailed) const;
-
   // Copy-trading commands.
   void ProcessUpdateFavorite(FavoriteStrat& Favorite);
 
@@ -246,6 +227,7 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletCopyCommands m_CopyCommands{*this};
   TWalletCopyQueries m_CopyQueries{*this};
   TWalletIntake m_Intake{*this};
+  TWalletOrders m_Orders{*this};
   std::deque<WalletHistoryListRec> m_lstWalletFull;
   std::mutex m_csWalletFull;
   std::deque<WalletHistoryListRec> m_lstWalletStrategyFull;

@@ -72,7 +72,8 @@ bool SendWalletTransfer(TRoteamentoManager* Routing, const TAccountDescription& 
                         const TAccountDescription& Destination, const TAssetIdentifier& AssetID, std::int64_t nQtd,
                         TOrderSide Side, bool bUseQuotePrice) {
   TWalletManager* wallets = Wallets(Routing);
-  return wallets && wallets->SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, {}, bUseQuotePrice);
+  return wallets &&
+         wallets->Orders().SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, {}, bUseQuotePrice);
 }
 
 // The manager tells its group of every position change itself, so the group needs no place among the listeners.

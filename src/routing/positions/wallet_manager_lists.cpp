@@ -204,7 +204,7 @@ void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
   }
   for (const std::int64_t id : invalid)
     DisposeWallet(RemoveWalletFromDictionary(List.nBrokerID, List.strAccountID, id));
-  ProcessOrder(BrokerDescription(List.nBrokerID));
+  m_Orders.ProcessOrder(BrokerDescription(List.nBrokerID));
   AppendLogRotOptional(
       "TWalletManager.UpdateFullHistory : Finished updating wallets : BrokerID={} Conta={} SubConta={} "
       "TotalWallets={} nNew={} nRemoved={} nUpdated={} nPending={}",
@@ -317,7 +317,7 @@ void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
       return;
     }
     AccDesc = wallet->GetAccDesc();
-    ProcessOrder(AccDesc);
+    m_Orders.ProcessOrder(AccDesc);
     wallet->Flags().SetReceivedMsgID(std::exchange(m_nMsgIDWaitingToCreate, -1));
     strState = "NEW";
     wutType = TWalletUpdateType::wutCreated;

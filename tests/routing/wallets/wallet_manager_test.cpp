@@ -623,11 +623,11 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
       {ofTwo.get(), true, 1, false}, {bare.get(), true, 2, true},   {bareOfB.get(), true, 2, false},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(Wallets().OrderBelongsToWallet(*c.Order, c.bGeneral, c.nWalletID), c.bBelongs)
+    EXPECT_EQ(Wallets().Orders().OrderBelongsToWallet(*c.Order, c.bGeneral, c.nWalletID), c.bBelongs)
         << c.Order->AccDesc().strAccountID << " " << c.Order->WalletID() << " " << c.nWalletID;
   }
-  EXPECT_EQ(Wallets().GetWalletByOrder(*bare)->WalletID(), 1);
-  EXPECT_EQ(Wallets().GetWalletByOrder(*bareOfB), nullptr);
+  EXPECT_EQ(Wallets().Orders().GetWalletByOrder(*bare)->WalletID(), 1);
+  EXPECT_EQ(Wallets().Orders().GetWalletByOrder(*bareOfB), nullptr);
 }
 
 // Rebuilding one wallet passes the orders of the general wallet with the brokerage that it counted already.
@@ -664,10 +664,10 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
         wallets.GetPositionAsset(TAccountDescription(3, "A", "", nWalletID), TAssetIdentifier{"PETR4", 'B'});
     return asset ? asset->TodayBrokerage() : -1.0;
   };
-  wallets.ReprocessAccountOrders(account, -1);
+  wallets.Orders().ReprocessAccountOrders(account, -1);
   ASSERT_EQ(today(1), 5.0);
   ASSERT_EQ(today(2), 3.0);
-  wallets.ReprocessAccountOrders(account, 2);
+  wallets.Orders().ReprocessAccountOrders(account, 2);
   EXPECT_EQ(today(2), 3.0);
   EXPECT_EQ(today(1), 5.0);  // not 10: the general wallet's order adds nothing a second time
 }
@@ -894,8 +894,8 @@ TEST_F(WalletManagerTest, ATransferIsCheckedBeforeItIsSent) {
   };
   for (const TCase& c : cases) {
     m_Log.Take();
-    EXPECT_FALSE(
-        Wallets().SendTransferWalletAsset(c.Origin, c.Destination, c.AssetID, 100, TOrderSide::bosBuy, "", false));
+    EXPECT_FALSE(Wallets().Orders().SendTransferWalletAsset(c.Origin, c.Destination, c.AssetID, 100, TOrderSide::bosBuy,
+                                                            "", false));
     EXPECT_TRUE(m_Log.Contains(c.strError)) << m_Log.Text();
   }
 }
@@ -929,8 +929,9 @@ TEST(WalletTransfersTest, AWalletsTransferIsCheckedAgainstItsOwnPosition) {
   };
   for (const TCase& c : cases) {
     env.m_Log.Take();
-    const bool bSent = wallets.SendTransferWalletAsset(c.Origin, TAccountDescription(3, c.Origin.strAccountID, "", 1),
-                                                       c.AssetID, c.nQtd, TOrderSide::bosBuy, "", false);
+    const bool bSent =
+        wallets.Orders().SendTransferWalletAsset(c.Origin, TAccountDescription(3, c.Origin.strAccountID, "", 1),
+                                                 c.AssetID, c.nQtd, TOrderSide::bosBuy, "", false);
     const auto transfers = env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
     EXPECT_EQ(bSent, c.strError == nullptr) << c.Origin.nWalletID << " " << c.nQtd;
     if (c.strError) {
@@ -975,11 +976,11 @@ TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds)
   const TAccountDescription origin(3, "A", "", 0);
   const TAccountDescription destination(3, "A", "", 2);
   const TAssetIdentifier petr4{"PETR4", 'B'};
-  EXPECT_FALSE(wallets.SendTransferWalletAsset(origin, destination, petr4, 51, TOrderSide::bosBuy, "", false));
+  EXPECT_FALSE(wallets.Orders().SendTransferWalletAsset(origin, destination, petr4, 51, TOrderSide::bosBuy, "", false));
   EXPECT_TRUE(env.m_Log.Contains("TWalletManager.SendTransferWalletAsset : WalletID=0 ERROR=The wallet does not have"))
       << env.m_Log.Text();
   EXPECT_TRUE(env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET).empty());
-  EXPECT_TRUE(wallets.SendTransferWalletAsset(origin, destination, petr4, 50, TOrderSide::bosBuy, "", false));
+  EXPECT_TRUE(wallets.Orders().SendTransferWalletAsset(origin, destination, petr4, 50, TOrderSide::bosBuy, "", false));
   const auto transfers = env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
   ASSERT_EQ(transfers.size(), 1U) << env.m_Log.Text();
   EXPECT_EQ(std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd),

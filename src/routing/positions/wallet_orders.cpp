@@ -1,6 +1,8 @@
 // The wallet manager's share of the accounts' orders and trades: each order or trade goes to the wallet whose id it
 // carries, or to the account's general wallet when it carries none; wallet positions are rebuilt from the orders, and
 // transfers between wallets of one account are checked before they are sent.
+#include "routing/positions/wallet_orders.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -44,28 +46,28 @@ std::int64_t OpenQtd(const TRoteamentoBasicAsset* Asset) {
 
 }  // namespace
 
-TWalletPosition* TWalletManager::GetWalletByOrder(const TRoteamentoOrder& Order) const {
+TWalletPosition* TWalletOrders::GetWalletByOrder(const TRoteamentoOrder& Order) const {
   const TAccountDescription AccDesc = Order.AccDesc();
-  return Order.WalletID() != 0 ? GetWalletByDescription(AccDesc) : GetWalletDefault(AccDesc);
+  return Order.WalletID() != 0 ? m_Manager.GetWalletByDescription(AccDesc) : m_Manager.GetWalletDefault(AccDesc);
 }
 
-void TWalletManager::NewOrderFull(TRoteamentoOrder& Order, double curOldBrokerage, bool bUpdateFull) {
+void TWalletOrders::NewOrderFull(TRoteamentoOrder& Order, double curOldBrokerage, bool bUpdateFull) {
   if (TWalletPosition* wallet = GetWalletByOrder(Order)) wallet->UpdateOrder(Order, bUpdateFull, curOldBrokerage);
 }
 
-void TWalletManager::DeleteOrder(TRoteamentoOrder& Order, bool bRemoveZeroOrder) {
+void TWalletOrders::DeleteOrder(TRoteamentoOrder& Order, bool bRemoveZeroOrder) {
   if (TWalletPosition* wallet = GetWalletByOrder(Order)) wallet->DeleteOrder(&Order, bRemoveZeroOrder);
 }
 
-bool TWalletManager::OrderBelongsToWallet(const TRoteamentoOrder& Order, bool bGeneralWallet,
-                                          std::int64_t nWalletID) const {
+bool TWalletOrders::OrderBelongsToWallet(const TRoteamentoOrder& Order, bool bGeneralWallet,
+                                         std::int64_t nWalletID) const {
   if (nWalletID == -1 || Order.WalletID() == nWalletID) return true;
   if (!bGeneralWallet || Order.WalletID() != 0) return false;
   const TWalletPosition* wallet = GetWalletByOrder(Order);
   return wallet && wallet->WalletType() == TWalletType::wtGeneralWallet;
 }
 
-void TWalletManager::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int64_t nWalletID) {
+void TWalletOrders::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int64_t nWalletID) {
   if (!Account) return;
   Account->ZeroDailyBrokerage(nWalletID);
   for (const bool bReplay : {false, true}) {
@@ -80,12 +82,12 @@ void TWalletManager::ReprocessAccountOrders(TRoteamentoAccount* Account, std::in
   }
 }
 
-void TWalletManager::ProcessOrder(const TAccountDescription& AccDesc) {
+void TWalletOrders::ProcessOrder(const TAccountDescription& AccDesc) {
   const std::int64_t nStart = GetNanoTickCount();
   if (AccDesc.nWalletID != 0) {
-    ReprocessAccountOrders(GetRoteamentoAccountByDesc(&m_Manager, AccDesc), AccDesc.nWalletID);
+    ReprocessAccountOrders(GetRoteamentoAccountByDesc(&m_Manager.Roteamento(), AccDesc), AccDesc.nWalletID);
   } else {
-    for (const auto& broker : m_Manager.CorretoraItems().Values()) {
+    for (const auto& broker : m_Manager.Roteamento().CorretoraItems().Values()) {
       if (broker->CorretoraID() != AccDesc.nCorretoraID && broker->CorretoraID() != 0) continue;
       for (const auto& account : broker->Accounts().AccountItems().Values()) ReprocessAccountOrders(account.get(), -1);
     }
@@ -99,43 +101,43 @@ void TWalletManager::ProcessOrder(const TAccountDescription& AccDesc) {
 
 // Trade history.
 
-void TWalletManager::RestoreTradesByAccID(const std::string& strAccountID) {
-  for (const auto& [id, wallet] : m_dctWallets) wallet->RestoreTradesByAccID(strAccountID);
+void TWalletOrders::RestoreTradesByAccID(const std::string& strAccountID) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) wallet->RestoreTradesByAccID(strAccountID);
 }
 
-void TWalletManager::ClearHistoryTrades(const TAccountDescription& AccDesc) {
-  if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) wallet->ClearHistoryTradesAll();
+void TWalletOrders::ClearHistoryTrades(const TAccountDescription& AccDesc) {
+  if (TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc)) wallet->ClearHistoryTradesAll();
 }
 
-void TWalletManager::AddTradesHistory(const TAccountDescription& AccDesc,
-                                      const std::vector<PositionTradeRec>& lstTrades) {
-  TWalletPosition* wallet = GetWalletByDescription(AccDesc);
+void TWalletOrders::AddTradesHistory(const TAccountDescription& AccDesc,
+                                     const std::vector<PositionTradeRec>& lstTrades) {
+  TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
   if (!wallet || lstTrades.empty()) return;
   // Today's trades come with the live orders.
-  const double dToday = std::floor(m_Manager.Clock().KrovanClock());
+  const double dToday = std::floor(m_Manager.Roteamento().Clock().KrovanClock());
   for (const PositionTradeRec& trade : lstTrades) {
     if (std::floor(trade.dtDate) < dToday) wallet->AddTradesHistory(trade);
   }
 }
 
-void TWalletManager::RefreshWalletTradeList(const TAccountDescription& AccDesc, const TPositionTradeList& lstTrades) {
+void TWalletOrders::RefreshWalletTradeList(const TAccountDescription& AccDesc, const TPositionTradeList& lstTrades) {
   const std::int64_t nStart = GetNanoTickCount();
   if (AccDesc.nWalletID != 0) {
     ClearHistoryTrades(AccDesc);
-    if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) {
+    if (TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc)) {
       for (const auto& trade : lstTrades) {
         if (trade->nWalletID != 0 && trade->nWalletID == AccDesc.nWalletID) wallet->AddTradesHistory(*trade);
       }
     }
   } else {
-    for (const auto& [id, wallet] : m_dctWallets) {
+    for (const auto& [id, wallet] : m_Manager.Wallets()) {
       if (wallet->BrokerID() == AccDesc.nCorretoraID && wallet->Account() == AccDesc.strAccountID) {
         wallet->ClearHistoryTradesAll();
       }
     }
     for (const auto& trade : lstTrades) {
       if (trade->nWalletID == 0) continue;
-      if (const auto found = m_dctWallets.find(trade->nWalletID); found != m_dctWallets.end()) {
+      if (const auto found = m_Manager.Wallets().find(trade->nWalletID); found != m_Manager.Wallets().end()) {
         found->second->AddTradesHistory(*trade);
       }
     }
@@ -147,12 +149,13 @@ void TWalletManager::RefreshWalletTradeList(const TAccountDescription& AccDesc, 
 
 // Transfers between the wallets of one account.
 
-std::string TWalletManager::TransferError(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                                          const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
-                                          TRoteamentoBasicAsset*& Position, bool& bFailed) const {
+std::string TWalletOrders::TransferError(const TAccountDescription& Origin, const TAccountDescription& Destination,
+                                         const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
+                                         TRoteamentoBasicAsset*& Position, bool& bFailed) const {
   bFailed = true;
   TCorretora* broker = nullptr;
-  if (!m_Manager.TryGetBrokerByID(Origin.nCorretoraID, broker) || !broker) return Text("ErrorCantComplete");
+  if (!m_Manager.Roteamento().TryGetBrokerByID(Origin.nCorretoraID, broker) || !broker)
+    return Text("ErrorCantComplete");
   if (Origin.nCorretoraID == Destination.nCorretoraID && Origin.strAccountID == Destination.strAccountID &&
       Origin.strSubAccountID == Destination.strSubAccountID && Origin.nWalletID == Destination.nWalletID) {
     return Text("ErrorSameWallet");
@@ -164,7 +167,7 @@ std::string TWalletManager::TransferError(const TAccountDescription& Origin, con
   if (AssetID == TAssetIdentifier::Clear()) return Text("ErrorInvalidTicker");
   std::int64_t nFree = 0;
   if (Origin.nWalletID != 0) {
-    const TWalletPosition* wallet = GetWalletByDescription(Origin);
+    const TWalletPosition* wallet = m_Manager.GetWalletByDescription(Origin);
     if (!wallet) return {};
     TRoteamentoWalletAsset* asset = wallet->GetPositionAsset(AssetID);
     if (!asset) return Text("ErrorPositionAsset");
@@ -181,7 +184,7 @@ std::string TWalletManager::TransferError(const TAccountDescription& Origin, con
     nFree = asset->GetQtdAvailablePosition(TPositionType::ptUndefined);
     // What the wallets on the transfer's side hold of the account is not free.
     std::vector<TWalletPosition*> wallets;
-    if (TryGetWallets(Origin.nCorretoraID, Origin.strAccountID, Origin.strSubAccountID, wallets)) {
+    if (m_Manager.TryGetWallets(Origin.nCorretoraID, Origin.strAccountID, Origin.strSubAccountID, wallets)) {
       for (TWalletPosition* wallet : wallets) {
         TRoteamentoWalletAsset* held = wallet->GetPositionAsset(AssetID);
         if (held && held->GetSideOpenPosition(TPositionType::ptUndefined) == Side) {
@@ -195,9 +198,9 @@ std::string TWalletManager::TransferError(const TAccountDescription& Origin, con
   return {};
 }
 
-bool TWalletManager::SendTransferWalletAsset(const TAccountDescription& Origin, const TAccountDescription& Destination,
-                                             const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
-                                             const std::string& strNote, bool bUseQuotePrice) {
+bool TWalletOrders::SendTransferWalletAsset(const TAccountDescription& Origin, const TAccountDescription& Destination,
+                                            const TAssetIdentifier& AssetID, std::int64_t nQtd, TOrderSide Side,
+                                            const std::string& strNote, bool bUseQuotePrice) {
   TRoteamentoBasicAsset* position = nullptr;
   bool bFailed = true;
   std::string strError = TransferError(Origin, Destination, AssetID, nQtd, Side, position, bFailed);
@@ -212,7 +215,7 @@ bool TWalletManager::SendTransferWalletAsset(const TAccountDescription& Origin, 
       dPrice = position->GetAvgPriceOpenPosition(std::string(), TPositionType::ptConsolidated);
     }
     TCorretora* broker = nullptr;
-    m_Manager.TryGetBrokerByID(Origin.nCorretoraID, broker);
+    m_Manager.Roteamento().TryGetBrokerByID(Origin.nCorretoraID, broker);
     bSent = broker->CopyRequests().SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, dPrice, strNote,
                                                            strError);
   }
@@ -225,10 +228,10 @@ bool TWalletManager::SendTransferWalletAsset(const TAccountDescription& Origin, 
 
 // Zeroing.
 
-bool TWalletManager::ShowWarningWallet(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) const {
+bool TWalletOrders::ShowWarningWallet(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) const {
   bool bGeneralFlat = false;
   bool bOtherHolds = false;
-  for (const auto& [id, wallet] : m_dctWallets) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) {
     if (wallet->BrokerID() != AccDesc.nCorretoraID || wallet->Account() != AccDesc.strAccountID ||
         wallet->SubAccount() != AccDesc.strSubAccountID) {
       continue;
@@ -244,33 +247,20 @@ bool TWalletManager::ShowWarningWallet(const TAccountDescription& AccDesc, const
   return false;
 }
 
-void TWalletManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
-  for (const auto& [id, wallet] : m_dctWallets) {
-    if (m_ManagerWalletGroup) m_ManagerWalletGroup->Remove(wallet.get());
-    if (!wallet->AssetRemoved(RemovedAssetID)) continue;
-    TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
-    TWalletNotifications::NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, wallet.get(), nullptr,
-                                                            TFinancialResultChangeType::frcBoth);
-    TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet.get(), KrovanReportPerformance{}, 0);
-    TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(),
-                                                     nullptr);
-  }
+void TWalletOrders::ClearZeroOrders(bool bPasswordError) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) wallet->ClearZeroOrders(bPasswordError);
 }
 
-void TWalletManager::ClearZeroOrders(bool bPasswordError) {
-  for (const auto& [id, wallet] : m_dctWallets) wallet->ClearZeroOrders(bPasswordError);
-}
-
-void TWalletManager::ClearZeroOrdersByAccountID(const std::string& strAccountID, bool bPasswordError) {
-  for (const auto& [id, wallet] : m_dctWallets) {
+void TWalletOrders::ClearZeroOrdersByAccountID(const std::string& strAccountID, bool bPasswordError) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) {
     if (wallet->Account() == strAccountID) wallet->ClearZeroOrders(bPasswordError);
   }
 }
 
-void TWalletManager::AfterZeroWalletPosition(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
+void TWalletOrders::AfterZeroWalletPosition(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
   if (AccDesc.nWalletID == 0) return;
   std::string strNames;
-  for (const auto& [id, wallet] : m_dctWallets) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) {
     if (wallet->WalletID() == AccDesc.nWalletID || wallet->BrokerID() != AccDesc.nCorretoraID ||
         wallet->Account() != AccDesc.strAccountID || wallet->WalletType() != TWalletType::wtCreatedByUser ||
         OpenQtd(wallet->GetPositionAsset(AssetID)) == 0) {
@@ -283,7 +273,7 @@ void TWalletManager::AfterZeroWalletPosition(const TAccountDescription& AccDesc,
   const std::string strFormat =
       Text(strNames.find(',') != std::string::npos ? "AfterZeroWalletPlural" : "AfterZeroWallet");
   std::string strAccount;
-  GetAccountDisplayName(&m_Manager, AccDesc, strAccount);
+  GetAccountDisplayName(&m_Manager.Roteamento(), AccDesc, strAccount);
   SafePostMessage(MainWindowHandle, WM_NEW_POPUP,
                   GenericPopUp{{},
                                Text("TitleAfterZeroWallet"),
