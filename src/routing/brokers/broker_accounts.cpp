@@ -195,7 +195,7 @@ bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccou
           TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
           // Wallet definitions may have waited for this account.
           if (TRoteamentoManager* manager = m_Corretora.Roteamento())
-            manager->GetWalletManager()->ProcessPendingFullHistory();
+            manager->GetWalletManager()->Lists().ProcessPendingFullHistory();
           ++added;
           kept->SetIsValid(true);
         },

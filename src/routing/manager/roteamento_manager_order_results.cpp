@@ -92,7 +92,7 @@ void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, 
               } else if constexpr (std::is_same_v<TRecord, KrovanOrderHistoryListRec>) {
                 ProcessOrderHistorySignal(record);
               } else if constexpr (std::is_same_v<TRecord, TNewWallet>) {
-                if (m_WalletManager) m_WalletManager->ProcessWalletHistoryUpdate(std::move(record));
+                if (m_WalletManager) m_WalletManager->Lists().ProcessWalletHistoryUpdate(std::move(record));
               } else {
                 ProcessOrderChecksumSignal(record);
               }

@@ -315,26 +315,27 @@ void TRoutingIntake::WalletManagerSafeAddWalletPositionFull(WalletHistoryListRec
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletHistoryFull(WalletHistoryListRec&& history) {
-  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddWalletHistoryFull(std::move(history));
+  if (TWalletManager* manager = m_Manager.FindWalletManager())
+    manager->Lists().SafeAddWalletHistoryFull(std::move(history));
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& history) {
   if (TWalletManager* manager = m_Manager.FindWalletManager())
-    manager->SafeAddWalletStrategyHistoryFull(std::move(history));
+    manager->Lists().SafeAddWalletStrategyHistoryFull(std::move(history));
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletStrategySingle(WalletStrategyRec&& strategy) {
   if (TWalletManager* manager = m_Manager.FindWalletManager())
-    manager->SafeAddWalletStrategySingle(std::move(strategy));
+    manager->Lists().SafeAddWalletStrategySingle(std::move(strategy));
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletStrategyFull(WalletStrategyListRec&& strategies) {
   if (TWalletManager* manager = m_Manager.FindWalletManager())
-    manager->SafeAddWalletStrategyFull(std::move(strategies));
+    manager->Lists().SafeAddWalletStrategyFull(std::move(strategies));
 }
 
 void TRoutingIntake::WalletManagerSafeAddRealTimeData(RealTimePacket&& packet) {
-  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->SafeAddRealTimeData(std::move(packet));
+  if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->Lists().SafeAddRealTimeData(std::move(packet));
 }
 
 // The wallet connection ended: the wallet manager drops the positions still queued. On the Krovan client thread.

@@ -78,20 +78,16 @@ TWalletManager::~TWalletManager() {
   m_lstReportSubscribers.clear();
   m_CopyQueries.UnsubscribeAllSubscribedPositionResume();
   m_Intake.ClearQueues();
-  m_lstWalletFull.clear();
-  m_lstWalletStrategyFull.clear();
+  m_Lists.Clear();
   m_Intake.ClearPending();
-  m_dctPendingCopyUpdate.clear();
   // The groups and the multi-account manager point to the wallets: they go first.
   m_ManagerWalletGroup.reset();
   if (m_bCreatedMultiAccountManager) DestroyMultiAccountManagementManager();
   m_dctWallets.clear();
   m_dctMAMWallets.clear();
   g_nWalletCount = 0;
-  m_lstPendingFullHistory.clear();
   GuardedSilent("TWalletManager.Destroy : m_CopyTradingsManager: ", [&] { m_CopyTradingsManager.reset(); });
   m_CopyQueries.Clear();
-  m_lstCopyPausedByUser.clear();
 }
 
 std::string TWalletManager::AccCurrencyStr() const { return CurrencyToStr(m_pcCurrency); }
@@ -116,14 +112,15 @@ void TWalletManager::Dispatch(TMessage& Message) {
     case WM_WALLET_OPEN_POSITION_RETURN: return m_Intake.ProcessWalletOpenPosition();
     case WM_WALLET_DAILY_POSITION_RETURN: return m_Intake.ProcessWalletDailyPosition();
     case WM_WALLET_POSITION_FULL: return m_Intake.ProcessWalletPositionFull();
-    case WM_WALLET_MESSAGE_RETURN: return ProcessWalletResult(Message.Get<WalletResultRec>());
-    case WM_WALLET_HISTORY_FULL: return ProcessWalletHistoryFull();
-    case WM_WALLET_HISTORY_UPDATE: return ProcessWalletHistoryUpdate(Message.Take<TNewWallet>());
-    case WM_WALLET_STRATEGY_HISTORY_FULL: return ProcessWalletStrategyHistoryFull();
-    case WM_WALLET_STRATEGY_HISTORY_UPDATE: return ProcessWalletStrategyHistoryUpdate(Message.Take<TNewWallet>());
+    case WM_WALLET_MESSAGE_RETURN: return m_Lists.ProcessWalletResult(Message.Get<WalletResultRec>());
+    case WM_WALLET_HISTORY_FULL: return m_Lists.ProcessWalletHistoryFull();
+    case WM_WALLET_HISTORY_UPDATE: return m_Lists.ProcessWalletHistoryUpdate(Message.Take<TNewWallet>());
+    case WM_WALLET_STRATEGY_HISTORY_FULL: return m_Lists.ProcessWalletStrategyHistoryFull();
+    case WM_WALLET_STRATEGY_HISTORY_UPDATE:
+      return m_Lists.ProcessWalletStrategyHistoryUpdate(Message.Take<TNewWallet>());
     case WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE:
       return m_Intake.ProcessWalletPositionResume(Message.Get<TPositionResumeRec>());
-    case WM_WALLET_PLAYONFOLLOW: return ProcessPlayOnFollow(Message.Get<TPlayOnFollowRec>());
+    case WM_WALLET_PLAYONFOLLOW: return m_Lists.ProcessPlayOnFollow(Message.Get<TPlayOnFollowRec>());
     case WM_WALLET_PERFORMANCE_REQUEST_FAILED:
       return ProcessPerformanceRequestFailed(Message.Get<RequestPerformance>());
     case WM_WALLET_PERFORMANCE_UPDATE_RESULT:
@@ -172,7 +169,7 @@ TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromS
   const bool bOwn = created->Flags().FromThisLicense();
   TWalletPosition* wallet =
       bOwn ? AddWalletToDictionary(std::move(created)) : AddWalletToMAMDictionary(std::move(created));
-  ProcessPendingCopyUpdate(&Record);
+  m_Lists.ProcessPendingCopyUpdate(&Record);
   const TAccountDescription AccDesc = wallet->GetAccDesc();
   if (bOwn) {
     if (TRoteamentoAccount* account = GetRoteamentoAccountByDesc(&m_Manager, AccDesc)) account->RefreshWallet(AccDesc);

@@ -42,6 +42,7 @@
 #include "routing/positions/wallet_file.h"
 #include "routing/positions/wallet_intake.h"
 #include "routing/positions/wallet_listeners.h"
+#include "routing/positions/wallet_lists.h"
 #include "routing/positions/wallet_orders.h"
 
 namespace velmar {
@@ -63,14 +64,6 @@ class TSectionedBinaryReader;
 
 // The number of the user's own wallets, for the periodic object-count line.
 inline constinit std::atomic<std::int64_t> g_nWalletCount{0};
-
-// A follow whose strategy asks to start copying at once, posted to the manager's own window.
-struct TPlayOnFollowRec {
-  TAccountDescription AccDesc;
-  std::int64_t nUserID = 0;  // the strategy's
-  std::int64_t nWalletID = 0;
-  std::int64_t nInstanceID = 0;
-};
 
 class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifiable {
  public:
@@ -106,6 +99,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletCopyCommands& CopyCommands() { return m_CopyCommands; }
   // The accounts' orders and trades as the wallets see them, transfers between wallets and zeroing.
   TWalletOrders& Orders() { return m_Orders; }
+  // The wallet lists and single definitions from the server, and what waits for its account or wallet.
+  TWalletLists& Lists() { return m_Lists; }
   const TWalletOrders& Orders() const { return m_Orders; }
   const TWalletCopyCommands& CopyCommands() const { return m_CopyCommands; }
   // The catalogue, the copy-service instances, the running copies and the position summaries of followed wallets.
@@ -125,6 +120,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   std::unique_ptr<TWalletPosition> RemoveWalletFromDictionary(std::int32_t nBrokerID, const std::string& strAccount,
                                                               std::int64_t nWalletID);
   std::unique_ptr<TWalletPosition> RemoveWalletFromMAMDictionary(std::int64_t nWalletID);
+  // Frees a wallet that is in neither dictionary any more, once nothing else points to it: not the groups, the
+  // multi-account structure nor the subscribed position summaries.
+  void DisposeWallet(std::unique_ptr<TWalletPosition> Wallet);
   // These lookups return the manager's objects, valid until the wallet goes.
   TWalletPosition* GetWalletByDescription(const TAccountDescription& AccDesc) const;
   TWalletPosition* GetWalletDefault(const TAccountDescription& AccDesc) const;
@@ -142,19 +140,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void UpdateStrategyFinancialResult(TWalletStrategy* Strategy, TWalletStrategyAsset* StrategyAsset,
                                      TFinancialResultChangeType frcType);
   void WalletChange(const TAccountDescription& AccDesc, TWalletPosition* Wallet, TWalletUpdateType wutType);
-
-  // Wallet list reconciliation.
-  void SafeAddWalletHistoryFull(WalletHistoryListRec&& PositionFull);
-  void SafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& PositionFull);
-  void SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList);
-  void SafeAddRealTimeData(RealTimePacket&& RTPacket);
-  void SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec);
-  void UpdateFullHistory(WalletHistoryListRec&& List);
-  void UpdateFullHistoryStrategy(WalletHistoryListRec&& List);
-  void ProcessPendingFullHistory();
-  void AddPendingCopyUpdate(TNewWallet&& Record);
-  void ProcessPendingCopyUpdate(const TNewWallet* Record);
-  void UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewWallet* Record);
 
   // A removed asset leaves every wallet, which tells its listeners when it held the asset.
   void AssetRemoved(const TAssetIdentifier& RemovedAssetID);
@@ -180,31 +165,11 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   // Wallets whose broker or account went away. Neither removal tells the wallet listeners.
   void OnDestroyBroker(std::int32_t nBrokerID);
   void RemoveWalletsByAccount(const std::string& a_strAccountID, std::int32_t a_nBrokerID);
-  // A single wallet's definition from the server, created, updated or removed. The routing manager hands it over in
-  // its turn among the order reports, so that the orders that follow it find their wallet.
-  void ProcessWalletHistoryUpdate(TNewWallet&& Record);
 
  private:
   // Window procedure.
   void ProcessMessage(TMessage& Message);
   void Dispatch(TMessage& Message);
-
-  // Frees a wallet that is in neither dictionary any more, once nothing else points to it: not the groups, the
-  // multi-account structure nor the subscribed position summaries.
-  void DisposeWallet(std::unique_ptr<TWalletPosition> Wallet);
-
-  // Wallet list reconciliation.
-  void ProcessWalletHistoryFull();
-  void ProcessWalletStrategyHistoryFull();
-  void ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record);
-  void ProcessWalletResult(WalletResultRec& Record);
-  void ProcessPlayOnFollow(TPlayOnFollowRec& Record);
-  // Own wallets first.
-  TWalletPosition* FindAnyWallet(std::int64_t nWalletID) const;
-  // Takes the wallet out of both dictionaries; the caller disposes of it.
-  std::unique_ptr<TWalletPosition> DetachWallet(std::int64_t nWalletID);
-  // Asks the manager's own window to start the copy of the definition, once.
-  void PostPlayOnFollow(const TNewWallet& Definition, TWalletStrategy& Strategy);
 
   // Service events.
   void ProcessPerformanceRequestFailed(RequestPerformance& Record);
@@ -228,23 +193,16 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletCopyQueries m_CopyQueries{*this};
   TWalletIntake m_Intake{*this};
   TWalletOrders m_Orders{*this};
-  std::deque<WalletHistoryListRec> m_lstWalletFull;
-  std::mutex m_csWalletFull;
-  std::deque<WalletHistoryListRec> m_lstWalletStrategyFull;
-  std::mutex m_csWalletStrategyFull;
+  TWalletLists m_Lists{*this};
   std::vector<IWalletNotifiable*> m_lstWalletSubscribers;
   std::vector<IWalletFinancialNotifiable*> m_lstFinancialSubscribers;
   std::vector<IReportNotifiable*> m_lstReportSubscribers;
   std::int32_t m_nQtdRunning = 0;
-  std::vector<TNewWallet> m_lstPendingFullHistory;
-  std::map<std::int32_t, TNewWallet> m_dctPendingCopyUpdate;  // by the low 32 bits of the wallet id
   bool m_bShowRiskConflit = true;
-  std::int64_t m_nMsgIDWaitingToCreate = -1;
   std::int32_t m_nLastSearchID = 0;
   TBrokerConnectionState m_SarvellServiceState = TBrokerConnectionState::hcsDisconnected;
   TBrokerConnectionState m_LastSarvellServiceState = TBrokerConnectionState::hcsDisconnected;
   std::unique_ptr<TWalletGroup> m_ManagerWalletGroup;
-  std::vector<std::int64_t> m_lstCopyPausedByUser;
   bool m_bCreatedMultiAccountManager = false;  // the process-wide one goes with the manager that made it
 };
 

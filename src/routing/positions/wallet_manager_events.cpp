@@ -26,7 +26,7 @@ namespace velmar {
 // Routing listener slots: only a changed account matters, as wallets may have waited for it.
 
 void TWalletManager::OnAccountChange(TCorretora* /*Corretora*/, TRoteamentoAccount* /*Account*/) {
-  ProcessPendingFullHistory();
+  m_Lists.ProcessPendingFullHistory();
 }
 
 void TWalletManager::OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) {}

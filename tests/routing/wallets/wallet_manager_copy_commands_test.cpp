@@ -62,7 +62,7 @@ class WalletCopyCommands : public OrderEntryFixture {
     m_Manager->SetPassword("digest");
     Wallets().AfterCreate();
     Wallets().AddWalletSubscriber(&m_Listener);
-    Wallets().SafeAddWalletStrategySingle(Entry(15, 7));
+    Wallets().Lists().SafeAddWalletStrategySingle(Entry(15, 7));
     PumpMessages();
     m_Feed.Take();
     m_Log.Take();

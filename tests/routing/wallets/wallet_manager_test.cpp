@@ -287,7 +287,7 @@ TEST_F(WalletManagerTest, AFullListRemovesEveryUnnamedWalletOfItsBroker) {
   ASSERT_NE(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser"), nullptr);
   ASSERT_EQ(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().size(), 2U);
 
-  Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(5, 3, "A"), removed}));
+  Wallets().Lists().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(5, 3, "A"), removed}));
   PumpMessages();
   // The group lets go of the removed wallets; a later change finds only the ones that are left.
   EXPECT_TRUE(Wallets().WalletGroup()->GetGroupPosition("3_A_CreatedByUser")->WalletPositions().empty());
@@ -311,7 +311,7 @@ TEST_F(WalletManagerTest, AFullListWakeUpTakesFiftyOneLists) {
     TMessageLoop::Dispatch(*message);
     return true;
   };
-  for (int i = 0; i < 52; ++i) Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {}));
+  for (int i = 0; i < 52; ++i) Wallets().Lists().SafeAddWalletHistoryFull(WalletList(3, "A", {}));
   ASSERT_TRUE(dispatchOne());
   EXPECT_EQ(m_Log.Count("TWalletManager.ProcessWalletHistoryFull : BrokerID=3"), 51);
   EXPECT_EQ(m_Journal.nListChanges, 1);
@@ -321,7 +321,7 @@ TEST_F(WalletManagerTest, AFullListWakeUpTakesFiftyOneLists) {
   EXPECT_FALSE(dispatchOne()) << "the second wake-up emptied the queue and posted nothing";
 
   m_Journal.nListChanges = 0;
-  for (int i = 0; i < 51; ++i) Wallets().SafeAddWalletStrategyHistoryFull(WalletList(3, "", {}));
+  for (int i = 0; i < 51; ++i) Wallets().Lists().SafeAddWalletStrategyHistoryFull(WalletList(3, "", {}));
   ASSERT_TRUE(dispatchOne());
   EXPECT_EQ(m_Log.Count("TWalletManager.ProcessWalletStrategyHistoryFull : BrokerID=3"), 51);
   ASSERT_TRUE(dispatchOne()) << "posted again although nothing is left";
@@ -331,7 +331,7 @@ TEST_F(WalletManagerTest, AFullListWakeUpTakesFiftyOneLists) {
 }
 
 TEST_F(WalletManagerTest, AWalletThatWaitsForItsAccountAppearsWithIt) {
-  Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(1, 3, "A")}));
+  Wallets().Lists().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(1, 3, "A")}));
   PumpMessages();
   EXPECT_FALSE(Own(1));
   EXPECT_TRUE(m_Log.Contains("TWalletManager.UpdateFullHistory : PENDING : WalletID=1")) << m_Log.Text();
@@ -421,7 +421,7 @@ TEST_F(WalletManagerTest, AStrategyListRemovesAFollowerThatItNoLongerNames) {
 
   WalletHistoryListRec list = WalletList(3, "", {master});
   list.nInstanceID = 4;
-  Wallets().SafeAddWalletStrategyHistoryFull(std::move(list));
+  Wallets().Lists().SafeAddWalletStrategyHistoryFull(std::move(list));
   PumpMessages();
   EXPECT_TRUE(Managed(20));
   EXPECT_FALSE(Managed(21));
@@ -436,7 +436,7 @@ TEST_F(WalletManagerTest, ARemovalOfAnUnknownWalletOfAnotherLoginCreatesNothing)
   removal.nInstanceID = 4;
   WalletHistoryListRec list = WalletList(3, "", {removal});
   list.nInstanceID = 4;
-  Wallets().SafeAddWalletStrategyHistoryFull(std::move(list));
+  Wallets().Lists().SafeAddWalletStrategyHistoryFull(std::move(list));
   PumpMessages();
   EXPECT_FALSE(Managed(9));
   EXPECT_TRUE(m_Log.Contains("TWalletManager.UpdateFullHistoryStrategy : NOT FOUND : WalletID=9")) << m_Log.Text();
@@ -446,7 +446,7 @@ TEST_F(WalletManagerTest, AManagedWalletThatWaitedMovesToTheOwnWallets) {
   Wallets().CreateNewWallet(*std::make_unique<TNewWallet>(OtherLogin(Wallet(5, 3, "A"))), true);
   ASSERT_TRUE(Managed(5));
   // The user's own definition of the same wallet, before its account is known.
-  Wallets().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(5, 3, "A")}));
+  Wallets().Lists().SafeAddWalletHistoryFull(WalletList(3, "A", {Wallet(5, 3, "A")}));
   PumpMessages();
   Accounts({"A"});
   EXPECT_TRUE(Own(5));

@@ -1,5 +1,7 @@
 // The wallet manager's list reconciliation: full wallet lists of a broker or of a copy-service instance, single wallet
 // definitions, and creation results. Definitions whose account or wallet is not there yet wait and are retried.
+#include "routing/positions/wallet_lists.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -70,37 +72,37 @@ void PostRoutingPopUp(std::string strTitle, std::string strMessage) {
 
 // Producers, on the Krovan client thread.
 
-void TWalletManager::SafeAddWalletHistoryFull(WalletHistoryListRec&& PositionFull) {
+void TWalletLists::SafeAddWalletHistoryFull(WalletHistoryListRec&& PositionFull) {
   AppendLogRotOptional("TWalletManager.SafeAddWalletHistoryFull : BrokerID={} Conta={} nWalletID={} SubConta={}",
                        PositionFull.nBrokerID, PositionFull.strAccountID, PositionFull.nWalletID,
                        PositionFull.strSubAccountID);
-  AddMessageToQueue<WalletHistoryListRec>(Handle(), WM_WALLET_HISTORY_FULL, std::move(PositionFull), m_lstWalletFull,
-                                          m_csWalletFull);
+  AddMessageToQueue<WalletHistoryListRec>(m_Manager.Handle(), WM_WALLET_HISTORY_FULL, std::move(PositionFull),
+                                          m_lstWalletFull, m_csWalletFull);
 }
 
-void TWalletManager::SafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& PositionFull) {
+void TWalletLists::SafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& PositionFull) {
   AppendLogRotOptional(
       "TWalletManager.SafeAddWalletStrategyHistoryFull : BrokerID={} Conta={} nWalletID={} SubConta={}",
       PositionFull.nBrokerID, PositionFull.strAccountID, PositionFull.nWalletID, PositionFull.strSubAccountID);
-  AddMessageToQueue<WalletHistoryListRec>(Handle(), WM_WALLET_STRATEGY_HISTORY_FULL, std::move(PositionFull),
+  AddMessageToQueue<WalletHistoryListRec>(m_Manager.Handle(), WM_WALLET_STRATEGY_HISTORY_FULL, std::move(PositionFull),
                                           m_lstWalletStrategyFull, m_csWalletStrategyFull);
 }
 
-void TWalletManager::SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList) {
-  m_CopyTradingsManager->SafeAddWalletStrategyFull(std::move(PTradeFollowList));
+void TWalletLists::SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList) {
+  m_Manager.CopyTradings()->SafeAddWalletStrategyFull(std::move(PTradeFollowList));
 }
 
-void TWalletManager::SafeAddRealTimeData(RealTimePacket&& RTPacket) {
-  m_CopyTradingsManager->SafeAddRealTimeData(std::move(RTPacket));
+void TWalletLists::SafeAddRealTimeData(RealTimePacket&& RTPacket) {
+  m_Manager.CopyTradings()->SafeAddRealTimeData(std::move(RTPacket));
 }
 
-void TWalletManager::SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec) {
-  m_CopyTradingsManager->SafeAddWalletStrategySingle(std::move(StrategyRec));
+void TWalletLists::SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec) {
+  m_Manager.CopyTradings()->SafeAddWalletStrategySingle(std::move(StrategyRec));
 }
 
 // Full lists.
 
-void TWalletManager::ProcessWalletHistoryFull() {
+void TWalletLists::ProcessWalletHistoryFull() {
   std::size_t nCount = 0;
   {
     const std::lock_guard lock(m_csWalletFull);
@@ -120,7 +122,7 @@ void TWalletManager::ProcessWalletHistoryFull() {
     if (--nLeft < 0) {
       const std::lock_guard lock(m_csWalletFull);
       if (!m_lstWalletFull.empty()) {
-        SafePostMessage(Handle(), WM_WALLET_HISTORY_FULL);
+        SafePostMessage(m_Manager.Handle(), WM_WALLET_HISTORY_FULL);
         break;
       }
     }
@@ -130,12 +132,12 @@ void TWalletManager::ProcessWalletHistoryFull() {
     }
   }
   if (!strError.empty()) {
-    TExceptionObject::SilentException(this, "TWalletManager.ProcessWalletHistoryFull : Error=" + strError);
+    TExceptionObject::SilentException(&m_Manager, "TWalletManager.ProcessWalletHistoryFull : Error=" + strError);
   }
-  if (bTook) TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
+  if (bTook) TWalletNotifications::NotifyWalletListChange(m_Manager.WalletSubscribers());
 }
 
-void TWalletManager::ProcessWalletStrategyHistoryFull() {
+void TWalletLists::ProcessWalletStrategyHistoryFull() {
   std::size_t nCount = 0;
   {
     const std::lock_guard lock(m_csWalletStrategyFull);
@@ -151,29 +153,30 @@ void TWalletManager::ProcessWalletStrategyHistoryFull() {
     Guarded([&] { UpdateFullHistoryStrategy(std::move(*list)); },
             [&](const std::string& error) { strError += " " + error; });
     if (--nLeft < 0) {
-      SafePostMessage(Handle(), WM_WALLET_STRATEGY_HISTORY_FULL);
+      SafePostMessage(m_Manager.Handle(), WM_WALLET_STRATEGY_HISTORY_FULL);
       break;
     }
   }
   if (!strError.empty()) {
-    TExceptionObject::SilentException(this, "TWalletManager.ProcessWalletStrategyHistoryFull : Error=" + strError);
+    TExceptionObject::SilentException(&m_Manager,
+                                      "TWalletManager.ProcessWalletStrategyHistoryFull : Error=" + strError);
   }
-  TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
+  TWalletNotifications::NotifyWalletListChange(m_Manager.WalletSubscribers());
 }
 
-void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
+void TWalletLists::UpdateFullHistory(WalletHistoryListRec&& List) {
   AppendLogRotOptional(
       "TWalletManager.UpdateFullHistory : Beginning updating wallets : BrokerID={} Conta={} SubConta={} "
       "WalletCount={}",
       List.nBrokerID, List.strAccountID, List.strSubAccountID, List.lstWallets.size());
   // Every wallet of the broker, whatever its account, must be named again to stay.
-  for (const auto& [id, wallet] : m_dctWallets) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) {
     if (wallet->BrokerID() == List.nBrokerID) wallet->Flags().SetIsValid(false);
   }
   int nNew = 0, nUpdated = 0, nPending = 0;
   for (TNewWallet& record : List.lstWallets) {
-    const auto found = m_dctWallets.find(record.nWalletID);
-    TWalletPosition* wallet = found == m_dctWallets.end() ? nullptr : found->second.get();
+    const auto found = m_Manager.Wallets().find(record.nWalletID);
+    TWalletPosition* wallet = found == m_Manager.Wallets().end() ? nullptr : found->second.get();
     std::string_view strState = "NOT FOUND";
     if (wallet && record.bDelete) {
       wallet->Flags().SetIsValid(false);
@@ -184,7 +187,7 @@ void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
       strState = "UPDATED";
       ++nUpdated;
     } else if (!record.bDelete) {
-      if (CreateNewWallet(record, true)) {
+      if (m_Manager.CreateNewWallet(record, true)) {
         strState = "NEW";
         ++nNew;
       } else {
@@ -196,27 +199,27 @@ void TWalletManager::UpdateFullHistory(WalletHistoryListRec&& List) {
     if (strState == "PENDING") m_lstPendingFullHistory.push_back(std::move(record));
   }
   std::vector<std::int64_t> invalid;
-  for (const auto& [id, wallet] : m_dctWallets) {
+  for (const auto& [id, wallet] : m_Manager.Wallets()) {
     if (wallet->Flags().IsValid()) continue;
     AppendLogRotOptional("TWalletManager.UpdateFullHistory : INVALID : WalletID={} WalletName={} WalletType={}",
                          wallet->WalletID(), wallet->WalletName(), ToString(wallet->WalletType()));
     invalid.push_back(id);
   }
   for (const std::int64_t id : invalid)
-    DisposeWallet(RemoveWalletFromDictionary(List.nBrokerID, List.strAccountID, id));
-  m_Orders.ProcessOrder(BrokerDescription(List.nBrokerID));
+    m_Manager.DisposeWallet(m_Manager.RemoveWalletFromDictionary(List.nBrokerID, List.strAccountID, id));
+  m_Manager.Orders().ProcessOrder(BrokerDescription(List.nBrokerID));
   AppendLogRotOptional(
       "TWalletManager.UpdateFullHistory : Finished updating wallets : BrokerID={} Conta={} SubConta={} "
       "TotalWallets={} nNew={} nRemoved={} nUpdated={} nPending={}",
-      List.nBrokerID, List.strAccountID, List.strSubAccountID, m_dctWallets.size(), nNew, invalid.size(), nUpdated,
-      nPending);
+      List.nBrokerID, List.strAccountID, List.strSubAccountID, m_Manager.Wallets().size(), nNew, invalid.size(),
+      nUpdated, nPending);
 }
 
-void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
+void TWalletLists::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
   AppendLogRotOptional(
       "TWalletManager.UpdateFullHistoryStrategy : Beginning updating wallets : Conta={} SubConta={} WalletCount={}",
       List.strAccountID, List.strSubAccountID, List.lstWallets.size());
-  for (const auto& [id, wallet] : m_dctMAMWallets) {
+  for (const auto& [id, wallet] : m_Manager.MAMWallets()) {
     if (static_cast<std::int32_t>(wallet->CopyFields().InstanceID()) == List.nInstanceID)
       wallet->Flags().SetIsValid(false);
   }
@@ -229,20 +232,21 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
       ++nPending;
     } else if (!wallet && !record.bDelete) {
       // A removal of a wallet that this manager never held creates nothing.
-      CreateNewWallet(record, true);
+      m_Manager.CreateNewWallet(record, true);
       strState = "NEW";
       ++nNew;
     } else if (wallet && !record.bDelete) {
       wallet->ClearHistoryTradesAll();
       wallet->UpdateFromFull(record, true);
-      if (m_dctWallets.contains(record.nWalletID) && !wallet->Flags().FromThisLicense()) {
+      if (m_Manager.Wallets().contains(record.nWalletID) && !wallet->Flags().FromThisLicense()) {
         AppendLogRotOptional(
             "TWalletManager.UpdateFullHistoryStrategy : Carteira não é dessa licença, removendo da estrutura de "
             "carteiras e seletor de contas.");
-        AddWalletToMAMDictionary(RemoveWalletFromDictionary(wallet->BrokerID(), wallet->Account(), record.nWalletID));
+        m_Manager.AddWalletToMAMDictionary(
+            m_Manager.RemoveWalletFromDictionary(wallet->BrokerID(), wallet->Account(), record.nWalletID));
       }
       if (record.bFromThisLicense)
-        m_CopyCommands.RemoveWaitingCopy(record.nSignalUserID, record.nSignalWalletID, record.nInstanceID);
+        m_Manager.CopyCommands().RemoveWaitingCopy(record.nSignalUserID, record.nSignalWalletID, record.nInstanceID);
       strState = "UPDATED";
       ++nUpdated;
     }
@@ -253,14 +257,14 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
   std::size_t nRemoved = 0;
   if (!List.lstWallets.empty()) {
     std::vector<std::int64_t> invalid;
-    for (const auto& [id, wallet] : m_dctMAMWallets) {
+    for (const auto& [id, wallet] : m_Manager.MAMWallets()) {
       if (wallet->Flags().IsValid()) continue;
       AppendLogRotOptional(
           "TWalletManager.UpdateFullHistoryStrategy : INVALID : WalletID={} WalletName={} WalletType={}",
           wallet->WalletID(), wallet->WalletName(), ToString(wallet->WalletType()));
       invalid.push_back(id);
     }
-    for (const std::int64_t id : invalid) DisposeWallet(RemoveWalletFromMAMDictionary(id));
+    for (const std::int64_t id : invalid) m_Manager.DisposeWallet(m_Manager.RemoveWalletFromMAMDictionary(id));
     nRemoved = invalid.size();
     if (TMultiAccountManagementManager* mam = MultiAccountManagementManager()) {
       mam->ClearStructure("UpdateFullHistoryStrategy");
@@ -270,35 +274,36 @@ void TWalletManager::UpdateFullHistoryStrategy(WalletHistoryListRec&& List) {
   AppendLogRotOptional(
       "TWalletManager.UpdateFullHistoryStrategy : Finished updating wallets : Conta={} SubConta={} TotalWallets={} "
       "TotalMAMWallets={} nUpdated={} nNew={} nRemoved={} nPending={}",
-      List.strAccountID, List.strSubAccountID, m_dctWallets.size(), m_dctMAMWallets.size(), nUpdated, nNew, nRemoved,
-      nPending);
+      List.strAccountID, List.strSubAccountID, m_Manager.Wallets().size(), m_Manager.MAMWallets().size(), nUpdated,
+      nNew, nRemoved, nPending);
 }
 
-TWalletPosition* TWalletManager::FindAnyWallet(std::int64_t nWalletID) const {
-  if (const auto own = m_dctWallets.find(nWalletID); own != m_dctWallets.end()) return own->second.get();
-  if (const auto mam = m_dctMAMWallets.find(nWalletID); mam != m_dctMAMWallets.end()) return mam->second.get();
+TWalletPosition* TWalletLists::FindAnyWallet(std::int64_t nWalletID) const {
+  if (const auto own = m_Manager.Wallets().find(nWalletID); own != m_Manager.Wallets().end()) return own->second.get();
+  if (const auto mam = m_Manager.MAMWallets().find(nWalletID); mam != m_Manager.MAMWallets().end())
+    return mam->second.get();
   return nullptr;
 }
 
-std::unique_ptr<TWalletPosition> TWalletManager::DetachWallet(std::int64_t nWalletID) {
-  std::unique_ptr<TWalletPosition> own = RemoveWalletFromDictionary(0, {}, nWalletID);
-  std::unique_ptr<TWalletPosition> mam = RemoveWalletFromMAMDictionary(nWalletID);
-  if (own && mam) DisposeWallet(std::move(mam));
+std::unique_ptr<TWalletPosition> TWalletLists::DetachWallet(std::int64_t nWalletID) {
+  std::unique_ptr<TWalletPosition> own = m_Manager.RemoveWalletFromDictionary(0, {}, nWalletID);
+  std::unique_ptr<TWalletPosition> mam = m_Manager.RemoveWalletFromMAMDictionary(nWalletID);
+  if (own && mam) m_Manager.DisposeWallet(std::move(mam));
   return own ? std::move(own) : std::move(mam);
 }
 
 // Single definitions.
 
-void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
+void TWalletLists::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
   TAccountDescription AccDesc;
-  const auto found = m_dctWallets.find(Record.nWalletID);
-  TWalletPosition* wallet = found == m_dctWallets.end() ? nullptr : found->second.get();
+  const auto found = m_Manager.Wallets().find(Record.nWalletID);
+  TWalletPosition* wallet = found == m_Manager.Wallets().end() ? nullptr : found->second.get();
   std::string strState;
   TWalletUpdateType wutType = TWalletUpdateType::wutUpdated;
   bool bCreated = false;
   if (wallet && Record.bDelete) {
     AccDesc = wallet->GetAccDesc();
-    DisposeWallet(DetachWallet(Record.nWalletID));
+    m_Manager.DisposeWallet(DetachWallet(Record.nWalletID));
     wallet = nullptr;  // the listeners hear of the description only
     strState = "REMOVED";
     wutType = TWalletUpdateType::wutRemoved;
@@ -309,7 +314,7 @@ void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
     strState = wutType == TWalletUpdateType::wutUpdatedLight ? "UPDATED LIGHT" : "UPDATED";
     AccDesc = wallet->GetAccDesc();
   } else if (!Record.bDelete) {
-    wallet = CreateNewWallet(Record, true);
+    wallet = m_Manager.CreateNewWallet(Record, true);
     if (!wallet) {
       AppendLogRotOptional("TWalletManager.ProcessWalletHistoryUpdate : WalletName={} strText=PENDING",
                            Record.strWalletName);
@@ -317,7 +322,7 @@ void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
       return;
     }
     AccDesc = wallet->GetAccDesc();
-    m_Orders.ProcessOrder(AccDesc);
+    m_Manager.Orders().ProcessOrder(AccDesc);
     wallet->Flags().SetReceivedMsgID(std::exchange(m_nMsgIDWaitingToCreate, -1));
     strState = "NEW";
     wutType = TWalletUpdateType::wutCreated;
@@ -326,21 +331,21 @@ void TWalletManager::ProcessWalletHistoryUpdate(TNewWallet&& Record) {
   ProcessPendingCopyUpdate(&Record);
   AppendLogRotOptional("TWalletManager.ProcessWalletHistoryUpdate : WalletID={} WalletName={} strText={}",
                        Record.nWalletID, Record.strWalletName, strState);
-  TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, wutType);
-  if (bCreated) m_Intake.ProcessPendingPosition();
+  TWalletNotifications::NotifyWalletDefinitionChange(m_Manager.WalletSubscribers(), AccDesc, wallet, wutType);
+  if (bCreated) m_Manager.Intake().ProcessPendingPosition();
 }
 
-void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
+void TWalletLists::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
   TAccountDescription AccDesc;
   TWalletPosition* wallet = FindAnyWallet(Record.nWalletID);
   std::string strState;
   TWalletUpdateType wutType = TWalletUpdateType::wutUpdated;
   if (wallet && Record.bDelete) {
-    m_CopyCommands.RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
+    m_Manager.CopyCommands().RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
     AccDesc = wallet->GetAccDesc();
     std::unique_ptr<TWalletPosition> removed = DetachWallet(Record.nWalletID);
-    m_CopyCommands.ResendPendingEditFollow(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
-    DisposeWallet(std::move(removed));
+    m_Manager.CopyCommands().ResendPendingEditFollow(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
+    m_Manager.DisposeWallet(std::move(removed));
     wallet = nullptr;
     strState = "REMOVED";
     wutType = TWalletUpdateType::wutRemoved;
@@ -359,7 +364,7 @@ void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
     AccDesc = wallet->GetAccDesc();
     if (Record.bFromThisLicense) {
       UpdateCopyWithStrategy(wallet, &Record);
-      m_CopyCommands.RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
+      m_Manager.CopyCommands().RemoveWaitingCopy(Record.nSignalUserID, Record.nSignalWalletID, Record.nInstanceID);
     }
   } else if (!Record.bDelete && Record.bFromThisLicense) {
     AppendLogRotOptional("TWalletManager.ProcessWalletStrategyHistoryUpdate : WalletName={} strText=PENDING",
@@ -367,53 +372,53 @@ void TWalletManager::ProcessWalletStrategyHistoryUpdate(TNewWallet&& Record) {
     AddPendingCopyUpdate(std::move(Record));
     return;
   } else if (!Record.bDelete) {
-    wallet = CreateNewWallet(Record, true);
+    wallet = m_Manager.CreateNewWallet(Record, true);
     strState = "WalletName=" + Record.strWalletName + " strText=NEW";
     wutType = TWalletUpdateType::wutCreated;
   }
   AppendLogRotOptional("TWalletManager.ProcessWalletStrategyHistoryUpdate : WalletName={} strText={}",
                        Record.strWalletName, strState);
-  TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet, wutType);
+  TWalletNotifications::NotifyWalletDefinitionChange(m_Manager.WalletSubscribers(), AccDesc, wallet, wutType);
 }
 
 // Definitions that wait.
 
-void TWalletManager::ProcessPendingFullHistory() {
+void TWalletLists::ProcessPendingFullHistory() {
   if (m_lstPendingFullHistory.empty()) return;
   std::vector<TNewWallet> detached = std::exchange(m_lstPendingFullHistory, {});
   std::vector<TNewWallet> stillPending;
   int nNew = 0;
   for (auto entry = detached.rbegin(); entry != detached.rend(); ++entry) {
-    if (std::unique_ptr<TWalletPosition> mam = RemoveWalletFromMAMDictionary(entry->nWalletID)) {
+    if (std::unique_ptr<TWalletPosition> mam = m_Manager.RemoveWalletFromMAMDictionary(entry->nWalletID)) {
       // It moves: the other dictionary lets go of it as this one takes it.
-      AddWalletToDictionary(std::move(mam))->Flags().RcvdFromServer();
-    } else if (const auto own = m_dctWallets.find(entry->nWalletID); own != m_dctWallets.end()) {
+      m_Manager.AddWalletToDictionary(std::move(mam))->Flags().RcvdFromServer();
+    } else if (const auto own = m_Manager.Wallets().find(entry->nWalletID); own != m_Manager.Wallets().end()) {
       own->second->Flags().RcvdFromServer();
-    } else if (CreateNewWallet(*entry, true)) {
+    } else if (m_Manager.CreateNewWallet(*entry, true)) {
       ++nNew;
     } else {
       stillPending.push_back(std::move(*entry));
     }
   }
   AppendLogRotOptional("TWalletManager.ProcessPendingFullHistory : TotalWallets={} nNew={} nPending={}",
-                       m_dctWallets.size(), nNew, stillPending.size());
+                       m_Manager.Wallets().size(), nNew, stillPending.size());
   for (TNewWallet& entry : stillPending) m_lstPendingFullHistory.push_back(std::move(entry));
-  if (nNew > 0) m_Intake.ProcessPendingPosition();
+  if (nNew > 0) m_Manager.Intake().ProcessPendingPosition();
 }
 
-void TWalletManager::AddPendingCopyUpdate(TNewWallet&& Record) {
+void TWalletLists::AddPendingCopyUpdate(TNewWallet&& Record) {
   m_dctPendingCopyUpdate.insert_or_assign(LowID(Record.nWalletID), std::move(Record));
 }
 
-void TWalletManager::PostPlayOnFollow(const TNewWallet& Definition, TWalletStrategy& Strategy) {
-  SafePostMessage(Handle(), WM_WALLET_PLAYONFOLLOW,
+void TWalletLists::PostPlayOnFollow(const TNewWallet& Definition, TWalletStrategy& Strategy) {
+  SafePostMessage(m_Manager.Handle(), WM_WALLET_PLAYONFOLLOW,
                   TPlayOnFollowRec{TAccountDescription(Definition.nBrokerID, Definition.strAccountID,
                                                        Definition.strSubAccountID, Definition.nWalletID),
                                    Definition.nSignalUserID, Definition.nSignalWalletID, Definition.nInstanceID});
   Strategy.SetPlayOnFollow(false);
 }
 
-void TWalletManager::ProcessPendingCopyUpdate(const TNewWallet* Record) {
+void TWalletLists::ProcessPendingCopyUpdate(const TNewWallet* Record) {
   if (!Record) return;
   const auto kept = m_dctPendingCopyUpdate.find(LowID(Record->nWalletID));
   if (kept == m_dctPendingCopyUpdate.end()) return;
@@ -421,44 +426,60 @@ void TWalletManager::ProcessPendingCopyUpdate(const TNewWallet* Record) {
   m_dctPendingCopyUpdate.erase(kept);
   if (Record->bDelete) return;
   if (TWalletPosition* wallet = FindAnyWallet(definition.nWalletID)) wallet->Update(definition, true, false);
-  if (TWalletStrategy* strategy = m_CopyQueries.GetStrategyByID(definition.nSignalUserID, definition.nSignalWalletID);
+  if (TWalletStrategy* strategy =
+          m_Manager.CopyQueries().GetStrategyByID(definition.nSignalUserID, definition.nSignalWalletID);
       strategy && strategy->PlayOnFollow()) {
     PostPlayOnFollow(definition, *strategy);
   }
 }
 
-void TWalletManager::UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewWallet* Record) {
+void TWalletLists::UpdateCopyWithStrategy(TWalletPosition* Wallet, const TNewWallet* Record) {
   if (!Record || !Wallet) return;
-  TWalletStrategy* strategy = m_CopyQueries.GetStrategyByID(Record->nSignalUserID, Record->nSignalWalletID);
+  TWalletStrategy* strategy = m_Manager.CopyQueries().GetStrategyByID(Record->nSignalUserID, Record->nSignalWalletID);
   if (!strategy || Record->bDelete || !strategy->PlayOnFollow()) return;
   AppendLogRotOptional("TWalletManager.UpdateCopyWithStrategy : WalletName={} Created", Record->strWalletName);
-  TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, Wallet->GetAccDesc(), Wallet,
+  TWalletNotifications::NotifyWalletDefinitionChange(m_Manager.WalletSubscribers(), Wallet->GetAccDesc(), Wallet,
                                                      TWalletUpdateType::wutCreated);
   PostPlayOnFollow(*Record, *strategy);
   if (!strategy->Favorite()) {
-    m_Favorites.SendFavoriteWallet(strategy->BrokerID(), strategy->UserID(), strategy->WalletID(),
-                                   strategy->InstanceID(), strategy->AccountID(), strategy->SubAccountID());
+    m_Manager.Favorites().SendFavoriteWallet(strategy->BrokerID(), strategy->UserID(), strategy->WalletID(),
+                                             strategy->InstanceID(), strategy->AccountID(), strategy->SubAccountID());
   }
 }
 
-void TWalletManager::ProcessPlayOnFollow(TPlayOnFollowRec& Record) {
-  m_CopyCommands.SendStartTrading(Record.AccDesc, Record.nUserID, Record.nInstanceID, Record.nWalletID, nullptr, true);
+void TWalletLists::ProcessPlayOnFollow(TPlayOnFollowRec& Record) {
+  m_Manager.CopyCommands().SendStartTrading(Record.AccDesc, Record.nUserID, Record.nInstanceID, Record.nWalletID,
+                                            nullptr, true);
 }
 
-void TWalletManager::ProcessWalletResult(WalletResultRec& Record) {
+void TWalletLists::Clear() {
+  {
+    const std::lock_guard lock(m_csWalletFull);
+    m_lstWalletFull.clear();
+  }
+  {
+    const std::lock_guard lock(m_csWalletStrategyFull);
+    m_lstWalletStrategyFull.clear();
+  }
+  m_dctPendingCopyUpdate.clear();
+  m_lstPendingFullHistory.clear();
+  m_lstCopyPausedByUser.clear();
+}
+
+void TWalletLists::ProcessWalletResult(WalletResultRec& Record) {
   const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccount, Record.strSubAccount, Record.nWalletID);
   if (Record.ResultCode == TMessageResultCode::mrcAccepted) {
-    if (TWalletPosition* wallet = GetWalletByDescription(AccDesc)) {
+    if (TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc)) {
       wallet->Flags().SetReceivedMsgID(Record.nMessageID);
       if (!Record.strWalletName.empty() && wallet->Flags().ExecutionStatus() != 2)
         wallet->SetWalletName(Record.strWalletName);
-      TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, wallet,
+      TWalletNotifications::NotifyWalletDefinitionChange(m_Manager.WalletSubscribers(), AccDesc, wallet,
                                                          TWalletUpdateType::wutUpdated);
     } else {
       m_nMsgIDWaitingToCreate = Record.nMessageID;
     }
   } else if (Record.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
-    TWalletNotifications::NotifyWalletDefinitionChange(m_lstWalletSubscribers, AccDesc, nullptr,
+    TWalletNotifications::NotifyWalletDefinitionChange(m_Manager.WalletSubscribers(), AccDesc, nullptr,
                                                        TWalletUpdateType::wutRejectedCreation);
   }
   AppendLogRotOptional("TWalletManager.ProcessWalletResult : WalletID={} WalletName={} ResultCode={}", Record.nWalletID,
