@@ -2,6 +2,7 @@
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
 #include "routing/protocol/decoding_state.h"
+#include "routing/protocol/krovan_sub_account_decoder.h"
 
 namespace velmar {
 namespace {
@@ -42,44 +43,31 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) ->
       {MsgKrovanOrderChecksumResult, &TDecoder::ProcessOrderChecksum},
       {MsgKrovanBrokerInfo, &TDecoder::ProcessBrokerInfo},
       {MsgKrovanChangePasswordResult, &TDecoder::ProcessChangePasswordResult},
-      {MsgKrovanSubAccountInfoSignal, &TDecoder::ProcessSubAccountInfo},
-      {MsgKrovanSubAccountPlanSignal, &TDecoder::ProcessSubAccountPlan},
       {MsgKrovanTradeChecksumResult, &TDecoder::ProcessTradeChecksum},
       {MsgKrovanRiskAccount, &TDecoder::ProcessRiskAccount},
       {MsgKrovanRiskPrefix, &TDecoder::ProcessRiskPrefix},
       {MsgKrovanRiskGroup, &TDecoder::ProcessRiskGroup},
       {MsgKrovanRiskHistoryResult, &TDecoder::ProcessRiskHistoryResult},
-      {MsgKrovanSubAccountBrokerageResult, &TDecoder::ProcessSubAccountBrokerage},
-      {MsgKrovanSubAccountBrokeragePrefixResult, &TDecoder::ProcessSubAccountBrokeragePrefixResult},
-      {MsgKrovanSubAccountGroupSignal, &TDecoder::ProcessSubAccountGroup},
-      {MsgKrovanSubAccountPropSignal, &TDecoder::ProcessSubAccountProp},
       {MsgKrovanOpenPosition, &TDecoder::ProcessOpenPosition},
       {MsgKrovanResultPosition, &TDecoder::ProcessDailyPosition},
       {MsgKrovanConfirmationRequest, &TDecoder::ProcessConfirmationRequest},
       {MsgKrovanHistoryOperation, &TDecoder::ProcessHistoryOperation},
       {MsgKrovanUpdateOperation, &TDecoder::ProcessUpdateOperation},
       {MsgKrovanOCOStrategy, &TDecoder::ProcessStrategyResult},
-      {MsgKrovanSubAccountPrefix, &TDecoder::ProcessSubAccountPrefix},
       {MsgKrovanUpdateInfoRisk, &TDecoder::ProcessRiskInfoMargem},
       {MsgKrovanActiveOCOStrategyReturnDeprecated, &TDecoder::ProcessActiveOCOStrategyReturnDeprecated},
       {MsgKrovanOCOStrategyOrder, &TDecoder::ProcessStrategyOrder},
       {MsgKrovanOCOStrategyReturn, &TDecoder::ProcessStrategyChange},
       {MsgKrovanOCOPositionReturn, &TDecoder::ProcessStrategyPosition},
-      {MsgKrovanSubAccountLosses, &TDecoder::ProcessSubAccountLosses},
       {MsgKrovanBrokerPermission, &TDecoder::ProcessBrokerPermissionPacket},
       {RealTimeOperationHistoryChanged, &TDecoder::ProcessInvalidateOperation},
       {MsgKrovanUpdateRiskLimits, &TDecoder::ProcessUpdateRiskLimits},
-      {MsgKrovanSubAccountAssetClass, &TDecoder::ProcessSubAccountAssetClass},
-      {MsgKrovanSubAccountPnlBlock, &TDecoder::ProcessSubAccountPnlBlock},
-      {MsgKrovanSubAccountAssetRisk, &TDecoder::ProcessSubAccountAssetRisk},
       {CryptoSimAccountResetReturn, &TDecoder::ProcessSimAccountResetResult, "ProcessSimAccountResetResult: "},
-      {MsgKrovanSubAccountCriptoBrokerageResult, &TDecoder::ProcessSubAccountCriptoBrokerageResult},
       {MsgCryptoSimPositionModeResult, &TDecoder::ProcessPositionModeChange},
       {MsgCryptoSimConfigResult, &TDecoder::ProcessAccountConfig},
       {MsgKrovanOperadorInfo, &TDecoder::ProcessGHPInfo},
       {MsgKrovanVelmarRiskInnerSummary, &TDecoder::ProcessVelmarRiskInnerSummary},
       {MsgKrovanVelmarRiskInnerInfo, &TDecoder::ProcessVelmarRiskInnerInfo},
-      {MsgKrovanSubAccountAssetList, &TDecoder::ProcessSubAccountPlanAssetList},
       {MsgKrovanAllActiveStrategies, &TDecoder::ProcessAllActiveStrategies},
       {MsgKrovanRealTimeMargin, &TDecoder::ProcessRealTimeMargin, "ProcessRealTimeMargin: "},
       {MsgKrovanNewTradeHistoryList, &TDecoder::ProcessTradeHistory},
@@ -96,7 +84,8 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) ->
   return FindByInnerType(c_arDecoders, innerType);
 }
 
-TKrovanProtocolDecoder::TKrovanProtocolDecoder(TKrovanClientProcessor& parent) : m_Parent(parent) {}
+TKrovanProtocolDecoder::TKrovanProtocolDecoder(TKrovanClientProcessor& parent)
+    : m_Parent(parent), m_SubAccounts(std::make_unique<TKrovanSubAccountDecoder>(*this)) {}
 
 TKrovanProtocolDecoder::~TKrovanProtocolDecoder() = default;
 
@@ -145,6 +134,8 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
     } else {
       GuardedSilent(decoder->strErrorPrefix, decode);
     }
+  } else if (const auto decode = TKrovanSubAccountDecoder::FindInnerDecoder(innerType)) {
+    (*m_SubAccounts.*decode)(broker, in);
   }
   m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());
 }

@@ -20,6 +20,7 @@
 namespace velmar {
 
 class TKrovanClientProcessor;
+class TKrovanSubAccountDecoder;
 struct KrovanConnectionStateRec;
 struct KrovanOrderRec;
 struct TKrovanOrderDescription;
@@ -47,28 +48,34 @@ class TKrovanProtocolDecoder {
   // 0 until the broker has reported its state.
   std::uint8_t ProtocolVersion(std::int32_t nBrokerID);
   TMessageHistogram& Histogram() { return m_MsgTimeHistogram; }
+  TKrovanSubAccountDecoder& SubAccounts() { return *m_SubAccounts; }
 
- private:
+  // What the decoders keep between messages (decoding_state.h), and the decoder of one inner type, for which the
+  // reader stands at the body.
   struct AccountDecodingRec;
   struct BrokerDecodingRec;
+  using TDecode = void(BrokerDecodingRec& broker, TKrovanReader& in);
+
+  // Null for an empty account id, which it logs as a dropped message.
+  static AccountDecodingRec* RequireAccount(BrokerDecodingRec& broker, const std::string& strAccountID,
+                                            std::string_view decoder);
+  // To the routing manager.
+  void Post(TMessageID id, auto&&... payload) const {
+    SafePostMessage(RoutingManagerHandle(), id, std::forward<decltype(payload)>(payload)...);
+  }
+
+ private:
   struct TInnerDecoder;
   struct TSeriesEnd;
-  // The decoder of one inner type. The reader stands at the body.
-  using TDecode = void(BrokerDecodingRec& broker, TKrovanReader& in);
 
   // krovan_decoder.cpp
   static const TInnerDecoder* FindInnerDecoder(TKrovanBrokerMessage innerType);
   BrokerDecodingRec& GetBrokerDecodingRec(std::int32_t nBrokerID);
-  // Null for an empty account id, which the second logs as a dropped message.
+  // Null for an empty account id.
   static AccountDecodingRec* GetAccountDecodingRec(BrokerDecodingRec& broker, const std::string& strAccountID);
-  static AccountDecodingRec* RequireAccount(BrokerDecodingRec& broker, const std::string& strAccountID,
-                                            std::string_view decoder);
   void ReportServiceState(const KrovanConnectionStateRec& state, TMessageID id, std::string_view service);
   bool IsReplay(std::uint8_t nBolsa) const;
   TWindowHandle RoutingManagerHandle() const;
-  void Post(TMessageID id, auto&&... payload) const {
-    SafePostMessage(RoutingManagerHandle(), id, std::forward<decltype(payload)>(payload)...);
-  }
   TDecode ProcessLoginResultSignal;
 
   // krovan_decoder_orders.cpp
@@ -95,15 +102,6 @@ class TKrovanProtocolDecoder {
   TDecode ProcessAccountInfo, ProcessAccountInfoList, ProcessBrokerInfo, ProcessBrokerPermissionPacket, ProcessGHPInfo,
       ProcessChangePasswordResult, ProcessQuote, ProcessEasyToBorrowAssets, ProcessRoutes, ProcessSinacorWalletList;
 
-  // krovan_decoder_sub_accounts.cpp
-  template <class Return, class Item>
-  void CollectListItem(BrokerDecodingRec& broker, std::string_view decoder, std::vector<Item> AccountDecodingRec::*list,
-                       Item item, bool bComplete, TMessageID id);
-  TDecode ProcessSubAccountInfo, ProcessSubAccountPlan, ProcessSubAccountBrokerage,
-      ProcessSubAccountBrokeragePrefixResult, ProcessSubAccountCriptoBrokerageResult, ProcessSubAccountGroup,
-      ProcessSubAccountProp, ProcessSubAccountPrefix, ProcessSubAccountLosses, ProcessSubAccountAssetClass,
-      ProcessSubAccountPnlBlock, ProcessSubAccountAssetRisk, ProcessSubAccountPlanAssetList;
-
   // krovan_decoder_risk.cpp
   void PostRiskAccounts(BrokerDecodingRec& broker);
   void PostRiskGroups(BrokerDecodingRec& broker);
@@ -123,6 +121,8 @@ class TKrovanProtocolDecoder {
   TKrovanClientProcessor& m_Parent;
   std::vector<std::unique_ptr<BrokerDecodingRec>> m_lstBrokers;
   TMessageHistogram m_MsgTimeHistogram;
+  // Held apart, since it reads the decoding state declared here.
+  std::unique_ptr<TKrovanSubAccountDecoder> m_SubAccounts;
 };
 
 }  // namespace velmar

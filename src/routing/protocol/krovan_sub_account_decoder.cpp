@@ -1,4 +1,6 @@
 // Sub-accounts with their plans, groups, brokerage and limits.
+#include "routing/protocol/krovan_sub_account_decoder.h"
+
 #include "routing/protocol/decoding_state.h"
 #include "routing/protocol/shared_layouts.h"
 
@@ -21,14 +23,41 @@ SubAccountGroupDesc& GetSubAccountGroup(std::vector<SubAccountGroupDesc>& groups
 
 }  // namespace
 
+struct TKrovanSubAccountDecoder::TInnerDecoder {
+  TKrovanBrokerMessage nInnerType;
+  TDecode TKrovanSubAccountDecoder::*Decode;
+};
+
+auto TKrovanSubAccountDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) -> TInnerDecode {
+  using TDecoder = TKrovanSubAccountDecoder;
+  using enum TKrovanBrokerMessage;
+  static constexpr TInnerDecoder c_arDecoders[] = {
+      {MsgKrovanSubAccountInfoSignal, &TDecoder::ProcessSubAccountInfo},
+      {MsgKrovanSubAccountPlanSignal, &TDecoder::ProcessSubAccountPlan},
+      {MsgKrovanSubAccountBrokerageResult, &TDecoder::ProcessSubAccountBrokerage},
+      {MsgKrovanSubAccountBrokeragePrefixResult, &TDecoder::ProcessSubAccountBrokeragePrefixResult},
+      {MsgKrovanSubAccountGroupSignal, &TDecoder::ProcessSubAccountGroup},
+      {MsgKrovanSubAccountPropSignal, &TDecoder::ProcessSubAccountProp},
+      {MsgKrovanSubAccountPrefix, &TDecoder::ProcessSubAccountPrefix},
+      {MsgKrovanSubAccountLosses, &TDecoder::ProcessSubAccountLosses},
+      {MsgKrovanSubAccountAssetClass, &TDecoder::ProcessSubAccountAssetClass},
+      {MsgKrovanSubAccountPnlBlock, &TDecoder::ProcessSubAccountPnlBlock},
+      {MsgKrovanSubAccountAssetRisk, &TDecoder::ProcessSubAccountAssetRisk},
+      {MsgKrovanSubAccountCriptoBrokerageResult, &TDecoder::ProcessSubAccountCriptoBrokerageResult},
+      {MsgKrovanSubAccountAssetList, &TDecoder::ProcessSubAccountPlanAssetList},
+  };
+  const TInnerDecoder* found = FindByInnerType(c_arDecoders, innerType);
+  return found ? found->Decode : nullptr;
+}
+
 template <class Return, class Item>
-void TKrovanProtocolDecoder::CollectListItem(BrokerDecodingRec& broker, std::string_view decoder,
-                                             std::vector<Item> AccountDecodingRec::*list, Item item, bool bComplete,
-                                             TMessageID id) {
-  AccountDecodingRec* account = RequireAccount(broker, item.strAccountID, decoder);
+void TKrovanSubAccountDecoder::CollectListItem(BrokerDecodingRec& broker, std::string_view decoder,
+                                               std::vector<Item> AccountDecodingRec::*list, Item item, bool bComplete,
+                                               TMessageID id) {
+  AccountDecodingRec* account = TKrovanProtocolDecoder::RequireAccount(broker, item.strAccountID, decoder);
   if (!account) return;
   const std::string strAccountID = (account->*list).emplace_back(std::move(item)).strAccountID;
-  if (bComplete) Post(id, broker.nBrokerID, Return{broker.nBrokerID, strAccountID, Detach(account->*list)});
+  if (bComplete) m_Decoder.Post(id, broker.nBrokerID, Return{broker.nBrokerID, strAccountID, Detach(account->*list)});
 }
 
 // A sub-account:
@@ -39,7 +68,7 @@ void TKrovanProtocolDecoder::CollectListItem(BrokerDecodingRec& broker, std::str
 //   enabled            byte
 //   plan id            int32
 //   in a list, last    byte each (TListFlags)
-void TKrovanProtocolDecoder::ProcessSubAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountDesc sub;
   in.Fields(Wide(sub.strAccountID), Wide(sub.strSubAccountID), Wide16BE(sub.strNomeTitular), sub.bValid,
             sub.bHabilitado, sub.nSubAccountPlanoID);
@@ -63,7 +92,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountInfo(BrokerDecodingRec& broker, TK
 //   blocks             (PlanBlockFields), only as a whole
 //   operational limit  currency, when the message holds it
 //   all assets allowed byte, the same
-void TKrovanProtocolDecoder::ProcessSubAccountPlan(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountPlan(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPlanDesc plan{.nBrokerID = broker.nBrokerID, .nZeragemMinutos = 15};
   in.Fields(Wide(plan.strAccountID), Wide16BE(plan.strNome));
   PlanLimitFields(in, plan);
@@ -84,7 +113,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountPlan(BrokerDecodingRec& broker, TK
 // The rules of an asset class under a plan:
 //   rules              (AssetClassFields), as they are sent
 //   in a list, last    byte each (TListFlags)
-void TKrovanProtocolDecoder::ProcessSubAccountAssetClass(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountAssetClass(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountAsset asset{.nBrokerID = broker.nBrokerID};
   AssetClassFields(in, asset);
   const TListFlags flags(in);
@@ -101,7 +130,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountAssetClass(BrokerDecodingRec& brok
 // The result limits of a plan:
 //   limits             (PnlBlockFields), as they are sent
 //   in a list, last    byte each (TListFlags)
-void TKrovanProtocolDecoder::ProcessSubAccountPnlBlock(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountPnlBlock(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPlanDesc plan{.nBrokerID = broker.nBrokerID};
   PnlBlockFields(in, plan);
   const TListFlags flags(in);
@@ -120,7 +149,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountPnlBlock(BrokerDecodingRec& broker
 //   members            an int32 count, then that many str8, Latin-1
 //   valid              byte
 //   in a list, last    byte each (TListFlags)
-void TKrovanProtocolDecoder::ProcessSubAccountGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountGroupDesc part;
   in.Fields(part.nSubAccountGroupID, Wide(part.strAccountID), Wide(part.strSubAccountID), Wide16BE(part.strName));
   std::vector<std::string> members(in.Count32());
@@ -131,7 +160,8 @@ void TKrovanProtocolDecoder::ProcessSubAccountGroup(BrokerDecodingRec& broker, T
       "TKrovanProtocolDecoder.ProcessSubAccountGroup AccountID=%s GroupID=%d Name=%s Count=%d Valid=%d List=%d Last=%d",
       {part.strAccountID, part.nSubAccountGroupID, part.strName, members.size(), part.bValid, flags.bList,
        flags.bLast});
-  AccountDecodingRec* account = RequireAccount(broker, part.strAccountID, "ProcessSubAccountGroup");
+  AccountDecodingRec* account =
+      TKrovanProtocolDecoder::RequireAccount(broker, part.strAccountID, "ProcessSubAccountGroup");
   if (!account) return;
 
   // A large group comes in several messages.
@@ -142,29 +172,29 @@ void TKrovanProtocolDecoder::ProcessSubAccountGroup(BrokerDecodingRec& broker, T
   if (!flags.IsComplete()) return;
   KrovanSubAccountGroupReturn groups{.nBrokerID = broker.nBrokerID, .strAccountID = group.strAccountID};
   groups.lstSubAccountGroups = Detach(account->lstGroups);
-  Post(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, broker.nBrokerID, std::move(groups));
+  m_Decoder.Post(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN, broker.nBrokerID, std::move(groups));
 }
 
 // Whether an account is blocked:
 //   account            str8, Latin-1
 //   blocked            byte
-void TKrovanProtocolDecoder::ProcessSubAccountProp(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountProp(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPropDesc prop;
   in.Fields(Wide(prop.strAccountID), prop.bBlocked);
   LogStructured("TKrovanProtocolDecoder.ProcessSubAccountProp AccountID=%s Blocked=%d",
                 {prop.strAccountID, prop.bBlocked});
-  Post(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, std::move(prop), broker.nBrokerID);
+  m_Decoder.Post(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, std::move(prop), broker.nBrokerID);
 }
 
 // The brokerage of an account:
 //   account            str8, Latin-1
 //   brokerage          (BrokerageFields), as it is sent
-void TKrovanProtocolDecoder::ProcessSubAccountBrokerage(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountBrokerage(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanSubAccountBrokerageRec rule{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(rule.strAccountID));
   BrokerageFields(in, rule);
   LogRecord("ProcessSubAccountBrokerage: ", "TKrovanProtocolDecoder.ProcessSubAccountBrokerage: ", {}, rule);
-  if (auto* account = RequireAccount(broker, rule.strAccountID, "ProcessSubAccountBrokerage")) {
+  if (auto* account = TKrovanProtocolDecoder::RequireAccount(broker, rule.strAccountID, "ProcessSubAccountBrokerage")) {
     account->lstSubAccountsBrok.push_back(std::move(rule));
   }
 }
@@ -179,11 +209,12 @@ void TKrovanProtocolDecoder::ProcessSubAccountBrokerage(BrokerDecodingRec& broke
 //     per order        byte
 //     brokerage        (BrokerageFields)
 // Its last message also closes the list of the account's plain brokerage rules.
-void TKrovanProtocolDecoder::ProcessSubAccountBrokeragePrefixResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountBrokeragePrefixResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   constexpr std::size_t c_nLeastEntrySize = 35;
   const std::string strAccountID = in.Text(Str8);
   const bool bLast = in.Boolean();
-  AccountDecodingRec* account = RequireAccount(broker, strAccountID, "ProcessSubAccountBrokeragePrefixResult");
+  AccountDecodingRec* account =
+      TKrovanProtocolDecoder::RequireAccount(broker, strAccountID, "ProcessSubAccountBrokeragePrefixResult");
   if (!account) return;
   while (in.Has(c_nLeastEntrySize)) {
     KrovanSubAccountBrokeragePrefixRec rule{.nBrokerID = broker.nBrokerID, .strAccountID = strAccountID};
@@ -196,11 +227,11 @@ void TKrovanProtocolDecoder::ProcessSubAccountBrokeragePrefixResult(BrokerDecodi
     account->lstSubAccountsBrokPrefix.push_back(std::move(rule));
   }
   if (!bLast) return;
-  Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, broker.nBrokerID,
-       KrovanSubAccountBrokerageReturn{.nBrokerID = broker.nBrokerID,
-                                       .strAccountID = strAccountID,
-                                       .lstBrokerages = Detach(account->lstSubAccountsBrok),
-                                       .lstBrokeragesPrefix = Detach(account->lstSubAccountsBrokPrefix)});
+  m_Decoder.Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, broker.nBrokerID,
+                 KrovanSubAccountBrokerageReturn{.nBrokerID = broker.nBrokerID,
+                                                 .strAccountID = strAccountID,
+                                                 .lstBrokerages = Detach(account->lstSubAccountsBrok),
+                                                 .lstBrokeragesPrefix = Detach(account->lstSubAccountsBrokPrefix)});
 }
 
 // The brokerage of an asset class of a crypto account:
@@ -209,7 +240,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountBrokeragePrefixResult(BrokerDecodi
 //   cost currency      byte     TPropRiskCurrency
 //   brokerage          (BrokerageFields)
 //   last               byte
-void TKrovanProtocolDecoder::ProcessSubAccountCriptoBrokerageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountCriptoBrokerageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanSubAccountCriptoBrokerageRec rule{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(rule.strAccountID), rule.nAssetClass, rule.CostCurrency);
   BrokerageFields(in, rule);
@@ -218,14 +249,15 @@ void TKrovanProtocolDecoder::ProcessSubAccountCriptoBrokerageResult(BrokerDecodi
       "TKrovanProtocolDecoder.ProcessSubAccountCriptoBrokerageResult AccountID=%s AssetClass=%d Currency=%d "
       "Brokerage=%f Last=%d",
       {rule.strAccountID, Ord(rule.nAssetClass), Ord(rule.CostCurrency), rule.curBrokerage, bLast});
-  AccountDecodingRec* account = RequireAccount(broker, rule.strAccountID, "ProcessSubAccountCriptoBrokerageResult");
+  AccountDecodingRec* account =
+      TKrovanProtocolDecoder::RequireAccount(broker, rule.strAccountID, "ProcessSubAccountCriptoBrokerageResult");
   if (!account) return;
   account->lstSubAccountsCriptoBrok.push_back(rule);
   if (!bLast) return;
-  Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, broker.nBrokerID,
-       KrovanSubAccountBrokerageReturn{.nBrokerID = broker.nBrokerID,
-                                       .strAccountID = rule.strAccountID,
-                                       .lstCriptoBrokerages = Detach(account->lstSubAccountsCriptoBrok)});
+  m_Decoder.Post(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN, broker.nBrokerID,
+                 KrovanSubAccountBrokerageReturn{.nBrokerID = broker.nBrokerID,
+                                                 .strAccountID = rule.strAccountID,
+                                                 .lstCriptoBrokerages = Detach(account->lstSubAccountsCriptoBrok)});
 }
 
 // The loss limits of a sub-account:
@@ -236,7 +268,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountCriptoBrokerageResult(BrokerDecodi
 //   reserved           1 byte, skipped
 //   last               byte
 //   last update        double   when the message holds it
-void TKrovanProtocolDecoder::ProcessSubAccountLosses(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountLosses(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanSubAccountLosses losses{.nBrokerID = broker.nBrokerID};
   bool bLast = false;
   in.Fields(losses.strAccountID, losses.strSubAccountID, losses.curMaxMonthlyLoss, losses.curMaxTotalLoss, Reserved{1},
@@ -246,10 +278,11 @@ void TKrovanProtocolDecoder::ProcessSubAccountLosses(BrokerDecodingRec& broker, 
       "TKrovanProtocolDecoder.ProcessSubAccountLosses AccountID=%s SubAccountID=%s MaxMonthlyLoss=%f MaxTotalLoss=%f "
       "Last=%d",
       {losses.strAccountID, losses.strSubAccountID, losses.curMaxMonthlyLoss, losses.curMaxTotalLoss, bLast});
-  AccountDecodingRec* account = RequireAccount(broker, losses.strAccountID, "ProcessSubAccountLosses");
+  AccountDecodingRec* account =
+      TKrovanProtocolDecoder::RequireAccount(broker, losses.strAccountID, "ProcessSubAccountLosses");
   if (!account) return;
   account->lstSubAccountsLosses.push_back(std::move(losses));
-  if (bLast) Post(WM_KROVAN_SUBACCOUNT_LOSSES, broker.nBrokerID, Detach(account->lstSubAccountsLosses));
+  if (bLast) m_Decoder.Post(WM_KROVAN_SUBACCOUNT_LOSSES, broker.nBrokerID, Detach(account->lstSubAccountsLosses));
 }
 
 // An asset prefix of a plan:
@@ -260,13 +293,13 @@ void TKrovanProtocolDecoder::ProcessSubAccountLosses(BrokerDecodingRec& broker, 
 //   quantity           int64
 //   enabled            byte
 // A result message closes this list and the next.
-void TKrovanProtocolDecoder::ProcessSubAccountPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
   ForexPrefixRequest prefix{.nBrokerID = broker.nBrokerID, .bValid = true};
   in.Fields(prefix.strAccountID, prefix.nPlanoID, prefix.strPrefix, prefix.nBolsa, prefix.nQtd, prefix.bHabilitado);
   LogStructured(
       "TKrovanProtocolDecoder.ProcessSubAccountPrefix AccountID=%s PlanoID=%d Prefix=%s Bolsa=%d Qtd=%d Habilitado=%d",
       {prefix.strAccountID, prefix.nPlanoID, prefix.strPrefix, prefix.nBolsa, prefix.nQtd, prefix.bHabilitado});
-  if (auto* account = RequireAccount(broker, prefix.strAccountID, "ProcessSubAccountPrefix")) {
+  if (auto* account = TKrovanProtocolDecoder::RequireAccount(broker, prefix.strAccountID, "ProcessSubAccountPrefix")) {
     account->lstReceivingPrefixes.push_back(std::move(prefix));
   }
 }
@@ -279,7 +312,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountPrefix(BrokerDecodingRec& broker, 
 //   enabled            byte
 //   permission         byte     TAssetRiskPermissions
 //   last update        double
-void TKrovanProtocolDecoder::ProcessSubAccountAssetRisk(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountAssetRisk(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAssetRisk risk{.nBrokerID = broker.nBrokerID};
   in.Fields(risk.strAccountID, risk.nProfileID, risk.acAssetClass, risk.strAssetName, risk.bEnabled,
             risk.rpRiskPermission, risk.dtLastUpdate);
@@ -288,7 +321,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountAssetRisk(BrokerDecodingRec& broke
       "Permission=%d",
       {risk.strAccountID, risk.nProfileID, Ord(risk.acAssetClass), risk.strAssetName, risk.bEnabled,
        Ord(risk.rpRiskPermission)});
-  if (auto* account = RequireAccount(broker, risk.strAccountID, "ProcessSubAccountAssetRisk")) {
+  if (auto* account = TKrovanProtocolDecoder::RequireAccount(broker, risk.strAccountID, "ProcessSubAccountAssetRisk")) {
     account->lstReceivingAssetRisks.push_back(std::move(risk));
   }
 }
@@ -299,7 +332,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountAssetRisk(BrokerDecodingRec& broke
 //   profile id         int32
 //   assets             an int32 count, then that many: ticker, str8; exchange, byte
 //   last               byte
-void TKrovanProtocolDecoder::ProcessSubAccountPlanAssetList(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSubAccountDecoder::ProcessSubAccountPlanAssetList(BrokerDecodingRec& broker, TKrovanReader& in) {
   SubAccountPlanListRequest head{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
   in.Fields(Reserved{4}, head.strAccountID, head.nProfileID);
   std::vector<AssetAllowedRequest> assets(in.Count32(2), {.bEnabled = true});
@@ -311,7 +344,7 @@ void TKrovanProtocolDecoder::ProcessSubAccountPlanAssetList(BrokerDecodingRec& b
   const auto entry = broker.dctPlanAssetLists.try_emplace({head.strAccountID, head.nProfileID}, head).first;
   MoveToEnd(entry->second.lstAssetsAllowed, assets);
   if (!bLast) return;
-  Post(WM_KROVAN_SUBACCOUNT_ASSETLIST, broker.nBrokerID, std::move(entry->second));
+  m_Decoder.Post(WM_KROVAN_SUBACCOUNT_ASSETLIST, broker.nBrokerID, std::move(entry->second));
   broker.dctPlanAssetLists.erase(entry);
 }
 
