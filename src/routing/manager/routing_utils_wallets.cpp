@@ -30,12 +30,13 @@ bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription&
       return false;
     }
   }
-  if (wallet->CopyFields().InstanceID() == -1 || !wallet->TypeAssets()) return true;
-  if (wallet->IsAllowedAsset(AssetID) || wallet->IsAllowedAssetGroup(AssetID)) return true;
+  const TWalletAllowedAssets& allowed = wallet->AllowedAssets();
+  if (wallet->CopyFields().InstanceID() == -1 || !allowed.TypeAssets()) return true;
+  if (allowed.IsAllowedAsset(AssetID) || allowed.IsAllowedAssetGroup(AssetID)) return true;
   Message = RotText("ErrorWalletCantSendAssetOrder");
-  if (const std::string tickers = wallet->AllowedAssetsTickers(); !tickers.empty())
+  if (const std::string tickers = allowed.AllowedAssetsTickers(); !tickers.empty())
     Message += "\r\n" + RotText("AllowedAssets") + tickers;
-  if (const std::string groups = wallet->AllowedAssetGroups(); !groups.empty())
+  if (const std::string groups = allowed.AllowedAssetGroups(); !groups.empty())
     Message += "\r\n" + RotText("AllowedAssetGroups") + groups;
   return false;
 }

@@ -49,7 +49,7 @@ bool TWalletCopyQueries::IsRunningCopyOfAsset(const TWalletPosition& Wallet, con
   if (std::ranges::find(Types, Wallet.WalletType()) == Types.end()) return false;
   if (Wallet.CopyFields().InstanceID() == -1 || !Wallet.GetIsValidInstance()) return false;
   if (Wallet.BrokerID() != AccDesc.nCorretoraID || Wallet.Account() != AccDesc.strAccountID) return false;
-  if (!Wallet.IsAllowedAsset(AssetID) || !IsCopyRunning(Wallet.CopyFields().CopyStatus())) return false;
+  if (!Wallet.AllowedAssets().IsAllowedAsset(AssetID) || !IsCopyRunning(Wallet.CopyFields().CopyStatus())) return false;
   const TRoteamentoWalletAsset* asset = Wallet.GetPositionAsset(AssetID);
   return asset && asset->HasOpenPosition(TPositionType::ptUndefined);
 }

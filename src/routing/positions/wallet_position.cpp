@@ -78,9 +78,7 @@ void TWalletPosition::TakeCopyFields(const TNewWallet& PWallet) {
   m_CopyFields.TakeCopyFields(PWallet);
   m_CopySettings.TakeCopyFields(PWallet);
   TakeAllowedMarkets(PWallet);
-  m_dctTypeAssets = PWallet.dctAssets;
-  m_lstAllowedBrokers = PWallet.lstAllowedBrokers;
-  m_lstAssetGroups = PWallet.lstAssetGroups;
+  m_AllowedAssets.TakeCopyFields(PWallet);
 }
 
 // A wallet that copies nothing keeps no copy settings.
@@ -88,9 +86,7 @@ void TWalletPosition::ResetCopyFields() {
   m_CopyFields.ResetCopyFields();
   m_CopySettings.ResetCopyFields();
   TakeAllowedMarkets({});
-  m_dctTypeAssets.reset();
-  m_lstAllowedBrokers.clear();
-  m_lstAssetGroups.clear();
+  m_AllowedAssets.ResetCopyFields();
 }
 
 void TWalletPosition::LogDefinition(const char* strPrefix, bool bFull) const {

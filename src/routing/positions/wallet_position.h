@@ -26,6 +26,7 @@
 #include "platform/date_time.h"
 #include "routing/positions/allowed_markets_holder.h"
 #include "routing/positions/roteamento_basic_position.h"
+#include "routing/positions/wallet_allowed_assets.h"
 #include "routing/positions/wallet_copy_fields.h"
 #include "routing/positions/wallet_copy_settings.h"
 #include "routing/positions/wallet_manager_flags.h"
@@ -68,8 +69,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   TRoteamentoWalletAsset* GetAsset(const TAssetIdentifier& AssetID);
   // The asset that holds the position of an asset; never made. Null when there is none.
   TRoteamentoWalletAsset* GetPositionAsset(const TAssetIdentifier& AssetID) const;
-  // The one asset the definition allows, when it allows exactly one; else the empty identifier.
-  TAssetIdentifier GetFirstAssetID() const;
   bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
   void AddTradesHistory(const PositionTradeRec& PTrade);
   void RestoreTradesByAccID(const std::string& strAccountID);
@@ -77,12 +76,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   // curOldBrokerage is the order's brokerage before the report, in money.
   void UpdateOrder(TRoteamentoOrder& Order, bool bUpdateFull, double curOldBrokerage);
   void ClearZeroOrders(bool bPasswordError);
-
-  // Allowed assets.
-  bool IsAllowedAsset(const TAssetIdentifier& AssetID) const;
-  bool IsAllowedAssetGroup(const TAssetIdentifier& AssetID) const;
-  std::string AllowedAssetsTickers() const;
-  std::string AllowedAssetGroups() const;
 
   // Descriptions.
   std::string GetGroupID() const;
@@ -175,10 +168,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   // How the wallet copies: its limits, margins, hours, multiplier, order strategies and spread.
   TWalletCopySettings& CopySettings() { return m_CopySettings; }
   const TWalletCopySettings& CopySettings() const { return m_CopySettings; }
-  // The allowed assets per class; null when the definition lists no class. (The base's Assets is the asset map.)
-  const TAssetClassLists* TypeAssets() const { return m_dctTypeAssets ? &*m_dctTypeAssets : nullptr; }
-  const std::vector<std::int32_t>& AllowedBrokers() const { return m_lstAllowedBrokers; }
-  const std::vector<TBrivantoType>& AssetGroups() const { return m_lstAssetGroups; }
+  // What the definition allows the wallet to trade: the assets per class, the brokers and the asset groups.
+  const TWalletAllowedAssets& AllowedAssets() const { return m_AllowedAssets; }
 
  private:
   // The key under which the map keeps an asset: its whole-lot ticker, then the id that carries a crypto balance.
@@ -205,10 +196,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::string m_strSubAccount;
   bool m_bPrivateWallet = false;
 
-  // The allowed assets of the definition.
-  std::optional<TAssetClassLists> m_dctTypeAssets;  // absent when the record lists no class
-  std::vector<std::int32_t> m_lstAllowedBrokers;
-  std::vector<TBrivantoType> m_lstAssetGroups;
+  TWalletAllowedAssets m_AllowedAssets{*this};
 
   std::string m_strTitular;  // shown for multi-account wallets
 

@@ -1,10 +1,8 @@
-// The asset map of a wallet, the assets and asset groups its definition allows, and the slots of the position base
-// that walk the assets: orders, zeroing, the day change and the statistics that the risk rules read.
+// The asset map of a wallet and the slots of the position base that walk the assets: orders, zeroing, the day change
+// and the statistics that the risk rules read.
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include "core/globals.h"
 #include "core/translator.h"
@@ -31,29 +29,8 @@ namespace {
 
 constexpr std::uint8_t c_nFuturesExchange = 'F';
 
-// An entry for one contract of these roots allows every contract of the root on the futures exchange.
-constexpr auto c_arFuturesRoots = std::to_array<std::string_view>(
-    {"WDO", "WIN", "DOL", "IND", "CCM", "ICF", "BGI", "WSP", "ISP", "SJC", "BIT", "ETR", "SOL", "MBR", "GLD",
-     "EUP", "GBR", "AUS", "JAP", "SWI", "NZL", "NOK", "SEK", "TUQ", "MEX", "AFS", "CNH", "CAN", "ARS", "CHL"});
-
-// A list shows at most three names.
-constexpr std::size_t c_nShownNames = 3;
-
 bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
   return a.nBolsa == b.nBolsa && a.strTicker == b.strTicker && a.ftFeed == b.ftFeed;
-}
-
-TAsset* DescriptorOf(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
-  return loader ? loader->GetAsset(AssetID, {.strFromClass = "TWalletPosition"}) : nullptr;
-}
-
-bool AdmitsFuturesRoot(const TradedAssetRec& entry, const TAsset& asset) {
-  if (entry.strTicker.size() < 3 || entry.nBolsa != c_nFuturesExchange || asset.Bolsa() != c_nFuturesExchange) {
-    return false;
-  }
-  const std::string_view root = std::string_view(entry.strTicker).substr(0, 3);
-  if (std::ranges::find(c_arFuturesRoots, root) == c_arFuturesRoots.end()) return false;
-  return std::string_view(asset.AssetID().ToString()).substr(0, 3) == root;
 }
 
 }  // namespace
@@ -99,16 +76,6 @@ TRoteamentoWalletAsset* TWalletPosition::GetPositionAsset(const TAssetIdentifier
   return balance;
 }
 
-TAssetIdentifier TWalletPosition::GetFirstAssetID() const {
-  if (!m_dctTypeAssets || m_dctTypeAssets->size() != 1) return TAssetIdentifier::Clear();
-  const std::vector<TradedAssetRec>& entries = m_dctTypeAssets->begin()->second;
-  if (entries.size() != 1) return TAssetIdentifier::Clear();
-  TAssetIdentifier first;
-  first.strTicker = entries.front().strTicker;
-  first.nBolsa = entries.front().nBolsa;
-  return first;
-}
-
 bool TWalletPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   TAssetIdentifier removed;
   GetPositionAssetID(DataLoaderOf(Roteamento()), RemovedAssetID, removed);
@@ -150,55 +117,6 @@ void TWalletPosition::UpdateOrder(TRoteamentoOrder& Order, bool bUpdateFull, dou
 
 void TWalletPosition::ClearZeroOrders(bool bPasswordError) {
   WalkAssets([&](TRoteamentoWalletAsset& asset) { asset.ZeroRequest().ClearZeroOrder(bPasswordError); });
-}
-
-// Allowed assets.
-
-bool TWalletPosition::IsAllowedAsset(const TAssetIdentifier& AssetID) const {
-  if (!m_dctTypeAssets || m_dctTypeAssets->empty()) return false;
-  const TAsset* asset = DescriptorOf(DataLoaderOf(Roteamento()), AssetID);
-  const bool bSingle = m_dctTypeAssets->size() == 1 && m_dctTypeAssets->begin()->second.size() == 1;
-  for (const auto& [type, entries] : *m_dctTypeAssets) {
-    for (const TradedAssetRec& entry : entries) {
-      if (entry.strTicker.empty() && bSingle) return true;
-      if (!asset) continue;
-      if (entry.strTicker == asset->Ticker() && entry.nBolsa == asset->Bolsa()) return true;
-      if (AdmitsFuturesRoot(entry, *asset)) return true;
-    }
-  }
-  return false;
-}
-
-bool TWalletPosition::IsAllowedAssetGroup(const TAssetIdentifier& AssetID) const {
-  if (m_lstAssetGroups.empty()) return false;
-  const TAsset* asset = DescriptorOf(DataLoaderOf(Roteamento()), AssetID);
-  if (!asset) return false;
-  return std::ranges::any_of(m_lstAssetGroups,
-                             [&](TBrivantoType group) { return asset->BelongsToAssetGroup(group, false); });
-}
-
-std::string TWalletPosition::AllowedAssetsTickers() const {
-  if (!m_dctTypeAssets) return {};
-  std::vector<std::string> classes;
-  for (const auto& [type, entries] : *m_dctTypeAssets) {
-    if (entries.empty()) continue;
-    std::vector<std::string> tickers;
-    for (std::size_t index = 0; index < entries.size() && index < c_nShownNames; ++index)
-      tickers.push_back(entries[index].strTicker);
-    classes.push_back(Join(tickers, ", ") + (entries.size() > c_nShownNames ? "..." : ""));
-  }
-  return Join(classes, ", ");
-}
-
-std::string TWalletPosition::AllowedAssetGroups() const {
-  std::vector<std::string> names;
-  for (std::size_t index = 0; index < m_lstAssetGroups.size() && index < c_nShownNames; ++index) {
-    // Spot shows as stock.
-    const TBrivantoType group =
-        m_lstAssetGroups[index] == TBrivantoType::btSpot ? TBrivantoType::btStock : m_lstAssetGroups[index];
-    names.push_back(BrivantoTypeDisplayName(group));
-  }
-  return Join(names, ", ") + (m_lstAssetGroups.size() > c_nShownNames ? "..." : "");
 }
 
 // Slots of the position base.

@@ -56,9 +56,9 @@ void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
   Writer.Double(m_CopyFields.TotalFollowersMultp());
   Writer.Double(m_CopyFields.TotalInvertedFollowersMultp());
   String(Writer, m_CopyFields.WalletDesc());
-  AssetClassLists(Writer, TypeAssets());
-  Writer.Int32(static_cast<std::int32_t>(m_lstAllowedBrokers.size()));
-  for (const std::int32_t nBroker : m_lstAllowedBrokers) Writer.Int32(nBroker);
+  AssetClassLists(Writer, m_AllowedAssets.TypeAssets());
+  Writer.Int32(static_cast<std::int32_t>(m_AllowedAssets.AllowedBrokers().size()));
+  for (const std::int32_t nBroker : m_AllowedAssets.AllowedBrokers()) Writer.Int32(nBroker);
   Writer.Int64(m_CopyFields.SignalUserID());
   Writer.Int64(m_CopyFields.SignalWalletID());
   Writer.Int32(m_CopyFields.SignalBrokerID());
@@ -88,8 +88,8 @@ void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
   Writer.Byte(Ord(m_CopySettings.TickSpreadType()));
   Writer.Int32(m_CopySettings.MaxSpreadValue());
   Writer.Double(m_CopySettings.TotalLossLimit());
-  Writer.Int32(static_cast<std::int32_t>(m_lstAssetGroups.size()));
-  for (const TBrivantoType group : m_lstAssetGroups) Writer.Byte(Ord(group));
+  Writer.Int32(static_cast<std::int32_t>(m_AllowedAssets.AssetGroups().size()));
+  for (const TBrivantoType group : m_AllowedAssets.AssetGroups()) Writer.Byte(Ord(group));
 }
 
 }  // namespace velmar

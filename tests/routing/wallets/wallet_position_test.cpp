@@ -65,7 +65,7 @@ TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsTho
   follower.Update(WalletRecord(5, wtSignalFollower), false, false);
   EXPECT_EQ(follower.CopyFields().SignalWalletID(), 900);
   EXPECT_EQ(follower.CopySettings().DailyLossLimit(), 250);
-  ASSERT_NE(follower.TypeAssets(), nullptr);
+  ASSERT_NE(follower.AllowedAssets().TypeAssets(), nullptr);
   EXPECT_FALSE(follower.CopyFields().DayTradeStrat());
 
   ordinary.Update(WalletRecord(5, wtCreatedByUser), false, false);
@@ -73,7 +73,7 @@ TEST_F(WalletDefinition, ANonCopyUpdateKeepsTheCopyFieldsOfAFollowerAndResetsTho
   EXPECT_EQ(ordinary.CopyFields().SignalUserID(), -1);
   EXPECT_EQ(ordinary.CopySettings().DailyLossLimit(), 0);
   EXPECT_EQ(ordinary.CopySettings().TotalLossLimit(), -1);
-  EXPECT_EQ(ordinary.TypeAssets(), nullptr);
+  EXPECT_EQ(ordinary.AllowedAssets().TypeAssets(), nullptr);
   EXPECT_TRUE(ordinary.CopyFields().DayTradeStrat());
   EXPECT_EQ(ordinary.CopyFields().CopyStatus(), TWalletRunStatus::wssNone);
   EXPECT_EQ(ordinary.CopyFields().PlanID(), -1);
@@ -180,9 +180,9 @@ TEST_F(WalletDefinition, ACopyUpdateTakesEveryCopyFieldIntoItsOwnMember) {
   EXPECT_EQ(wallet.CopyFields().TotalFollowersMultp(), 4.7);
   EXPECT_EQ(wallet.CopyFields().TotalInvertedFollowersMultp(), 4.8);
   EXPECT_EQ(wallet.CopyFields().WalletDesc(), "Desc");
-  EXPECT_EQ(wallet.AllowedBrokers(), (std::vector<std::int32_t>{12, 13}));
-  EXPECT_EQ(wallet.AssetGroups(), std::vector<TBrivantoType>{TBrivantoType::btFutures});
-  EXPECT_EQ(wallet.TypeAssets(), nullptr) << "a record without assets leaves none";
+  EXPECT_EQ(wallet.AllowedAssets().AllowedBrokers(), (std::vector<std::int32_t>{12, 13}));
+  EXPECT_EQ(wallet.AllowedAssets().AssetGroups(), std::vector<TBrivantoType>{TBrivantoType::btFutures});
+  EXPECT_EQ(wallet.AllowedAssets().TypeAssets(), nullptr) << "a record without assets leaves none";
   EXPECT_EQ(wallet.CopySettings().TotalLossLimit(), 51);
   EXPECT_EQ(wallet.CopySettings().DailyLossLimit(), 52);
   EXPECT_EQ(wallet.CopySettings().MonthlyLossLimit(), 53);
@@ -363,9 +363,9 @@ TEST_F(WalletDefinition, AllowedAssets) {
       {"no classes allow nothing", {}, {"PETR4", 'B'}, false},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(Wallet(Allowing(c.lists)).IsAllowedAsset(c.asset), c.bAllowed) << c.strName;
+    EXPECT_EQ(Wallet(Allowing(c.lists)).AllowedAssets().IsAllowedAsset(c.asset), c.bAllowed) << c.strName;
   }
-  EXPECT_FALSE(Wallet(WalletRecord(5, wtCreatedByUser)).IsAllowedAsset({"PETR4", 'B'}));
+  EXPECT_FALSE(Wallet(WalletRecord(5, wtCreatedByUser)).AllowedAssets().IsAllowedAsset({"PETR4", 'B'}));
 }
 
 TEST_F(WalletDefinition, AllowedTickersAndGroupsShowThreeNamesThenDots) {
@@ -376,20 +376,23 @@ TEST_F(WalletDefinition, AllowedTickersAndGroupsShowThreeNamesThenDots) {
   record.lstAssetGroups = {TBrivantoType::btSpot, TBrivantoType::btFutures, TBrivantoType::btStock,
                            TBrivantoType::btSpotOption};
   TWalletPosition& wallet = Wallet(record);
-  EXPECT_EQ(wallet.AllowedAssetsTickers(), "A1, B2, C3..., WINZ26");
+  EXPECT_EQ(wallet.AllowedAssets().AllowedAssetsTickers(), "A1, B2, C3..., WINZ26");
   const std::string stock = BrivantoTypeDisplayName(TBrivantoType::btStock);
-  EXPECT_EQ(wallet.AllowedAssetGroups(),
+  EXPECT_EQ(wallet.AllowedAssets().AllowedAssetGroups(),
             stock + ", " + BrivantoTypeDisplayName(TBrivantoType::btFutures) + ", " + stock + "...");
-  EXPECT_EQ(Wallet(WalletRecord(6, wtCreatedByUser)).AllowedAssetsTickers(), "");
+  EXPECT_EQ(Wallet(WalletRecord(6, wtCreatedByUser)).AllowedAssets().AllowedAssetsTickers(), "");
 }
 
 TEST_F(WalletDefinition, TheFirstAssetIsTheOnlyOneADefinitionAllows) {
   using enum TAssetClassType;
-  const TAssetIdentifier first = Wallet(Allowing({{actSpot, {{'B', "PETR4", actSpot}}}})).GetFirstAssetID();
+  const TAssetIdentifier first =
+      Wallet(Allowing({{actSpot, {{'B', "PETR4", actSpot}}}})).AllowedAssets().GetFirstAssetID();
   EXPECT_EQ(first.strTicker, "PETR4");
   EXPECT_EQ(first.nBolsa, 'B');
-  EXPECT_TRUE(
-      Wallet(Allowing({{actSpot, {{'B', "PETR4", actSpot}, {'B', "VALE3", actSpot}}}})).GetFirstAssetID().IsClear());
+  EXPECT_TRUE(Wallet(Allowing({{actSpot, {{'B', "PETR4", actSpot}, {'B', "VALE3", actSpot}}}}))
+                  .AllowedAssets()
+                  .GetFirstAssetID()
+                  .IsClear());
 }
 
 // The asset map.
