@@ -163,28 +163,41 @@ bool TWalletCopyCommands::ResendPendingEditFollow(std::int64_t nUserID, std::int
 
 // Stopping and starting copies.
 
+bool TWalletCopyCommands::BeginCopyAction(std::string_view strCommand, const TAccountDescription& AccDesc,
+                                          std::int64_t nUserID, std::int64_t nInstanceID, std::int64_t nSignalWalletID,
+                                          bool bSkipConfirmation, TCorretora*& Broker, std::string& strMessage) {
+  Broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
+  AppendLogRoteamento("TWalletManager.{} : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}", strCommand,
+                      nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
+  if (!Broker) {
+    strMessage = Text("ErrorCantComplete");
+    return false;
+  }
+  if (!(bSkipConfirmation || ConfirmCopyTradingChange())) {
+    strMessage = Text("ErrorUserAbort");
+    return false;
+  }
+  return true;
+}
+
 bool TWalletCopyCommands::SendStopTrading(const TAccountDescription& AccDesc, std::int64_t nUserID,
                                           std::int64_t nInstanceID, std::int64_t nSignalWalletID,
                                           const IRequestSender* Sender, bool bSkipConfirmation, bool bSkipPass) {
-  TCorretora* broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
-  AppendLogRoteamento("TWalletManager.SendStopTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",
-                      nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
+  TCorretora* broker = nullptr;
   std::string strMessage;
   bool bSent = false;
-  if (!broker) {
-    strMessage = Text("ErrorCantComplete");
-  } else if (!(bSkipConfirmation || ConfirmCopyTradingChange())) {
-    strMessage = Text("ErrorUserAbort");
-  } else if (!bSkipPass && NeedsPasswordNow(AccDesc)) {
-    RunOrQueueRequest(ConfirmedCopyAction(AccDesc, nUserID, nInstanceID, nSignalWalletID),
-                      [this, Sender](TParamRequestPool& Param, bool bProceed) {
-                        if (bProceed) {
-                          SendStopTrading(Param.AccDesc, Param.nUserID, Param.nInstanceID, Param.nSignalWalletID,
-                                          Sender, Param.bCheckPassword, false);
-                        }
-                      });
-    return false;
-  } else {
+  if (BeginCopyAction("SendStopTrading", AccDesc, nUserID, nInstanceID, nSignalWalletID, bSkipConfirmation, broker,
+                      strMessage)) {
+    if (!bSkipPass && NeedsPasswordNow(AccDesc)) {
+      RunOrQueueRequest(ConfirmedCopyAction(AccDesc, nUserID, nInstanceID, nSignalWalletID),
+                        [this, Sender](TParamRequestPool& Param, bool bProceed) {
+                          if (bProceed) {
+                            SendStopTrading(Param.AccDesc, Param.nUserID, Param.nInstanceID, Param.nSignalWalletID,
+                                            Sender, Param.bCheckPassword, false);
+                          }
+                        });
+      return false;
+    }
     bSent = broker->CopyRequests().SendStopTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID,
                                                    strMessage);
   }
@@ -234,34 +247,31 @@ bool TWalletCopyCommands::SendStartTrading(const TAccountDescription& AccDesc, s
     AppendLogRoteamento("TWalletManager.SendStartTrading : BlockByRisk : {}", AccDesc.ToString());
     return false;
   }
-  TCorretora* broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
   const TDateTime now = Now();
   const bool bFlooding = MilliSecondsBetween(m_dtLastSendAction, now) < c_nFloodMilliseconds;
-  AppendLogRoteamento("TWalletManager.SendStartTrading : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}",
-                      nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
+  TCorretora* broker = nullptr;
   std::string strMessage;
   bool bSent = false;
-  if (!broker) {
-    strMessage = Text("ErrorCantComplete");
-  } else if (!(bSkipConfirmation || ConfirmCopyTradingChange())) {
-    strMessage = Text("ErrorUserAbort");
-  } else if (bFlooding) {
-    strMessage = Text("tr_FloodProtect");
-  } else if (NeedsPasswordNow(AccDesc)) {
-    RunOrQueueRequest(ConfirmedCopyAction(AccDesc, nUserID, nInstanceID, nSignalWalletID),
-                      [this, Sender](TParamRequestPool& Param, bool bProceed) {
-                        if (bProceed) {
-                          SendStartTrading(Param.AccDesc, Param.nUserID, Param.nInstanceID, Param.nSignalWalletID,
-                                           Sender, Param.bCheckPassword);
-                        }
-                      });
-    return false;
-  } else if (const TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
-             wallet && wallet->CopyFields().SignalEnabled()) {
-    bSent = broker->CopyRequests().SendStartTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID,
-                                                    strMessage);
-  } else {
-    strMessage = Text("SignalIsDisabled");
+  if (BeginCopyAction("SendStartTrading", AccDesc, nUserID, nInstanceID, nSignalWalletID, bSkipConfirmation, broker,
+                      strMessage)) {
+    if (bFlooding) {
+      strMessage = Text("tr_FloodProtect");
+    } else if (NeedsPasswordNow(AccDesc)) {
+      RunOrQueueRequest(ConfirmedCopyAction(AccDesc, nUserID, nInstanceID, nSignalWalletID),
+                        [this, Sender](TParamRequestPool& Param, bool bProceed) {
+                          if (bProceed) {
+                            SendStartTrading(Param.AccDesc, Param.nUserID, Param.nInstanceID, Param.nSignalWalletID,
+                                             Sender, Param.bCheckPassword);
+                          }
+                        });
+      return false;
+    } else if (const TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
+               wallet && wallet->CopyFields().SignalEnabled()) {
+      bSent = broker->CopyRequests().SendStartTrading(AccDesc, nUserID, nInstanceID, nSignalWalletID, AccDesc.nWalletID,
+                                                      strMessage);
+    } else {
+      strMessage = Text("SignalIsDisabled");
+    }
   }
   if (!bSent) {
     AppendLogRoteamento("TWalletManager.SendStartTrading : Corretora={} BrokerID={} ERROR={}",

@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/market/asset_identifier.h"
@@ -19,6 +21,7 @@
 namespace velmar {
 
 class IRequestSender;
+class TCorretora;
 class TWalletManager;
 class TWalletPosition;
 class TWalletStrategy;
@@ -84,6 +87,13 @@ class TWalletCopyCommands {
   void Clear();
 
  private:
+  // How stopping and starting a copy begin: the broker of the account, the command's log line, and the refusals of a
+  // missing broker and of a change the user did not confirm. False, with the refusal in strMessage, when one applies;
+  // Broker is the account's broker either way, null when there is none.
+  bool BeginCopyAction(std::string_view strCommand, const TAccountDescription& AccDesc, std::int64_t nUserID,
+                       std::int64_t nInstanceID, std::int64_t nSignalWalletID, bool bSkipConfirmation,
+                       TCorretora*& Broker, std::string& strMessage);
+
   TWalletManager& m_Manager;  // the owner
   std::vector<FavoriteStrat> m_lstWaitingCopy;
   std::deque<TProcedureRequestPool> m_lstRequestPool;
