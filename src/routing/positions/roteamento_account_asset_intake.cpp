@@ -100,7 +100,7 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
         m_bComputeBrokerage = true;
         AppendLogError("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True");
       }
-      m_dctAvgConversions.clear();
+      m_Conversions.ClearAvgConversions();
       bChanged = true;
     }
   } else if (m_OpenPosition) {

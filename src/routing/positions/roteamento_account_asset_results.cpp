@@ -145,7 +145,7 @@ double TRoteamentoAccountAsset::GetAccountLeverage() const {
 double TRoteamentoAccountAsset::GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) {
   double close = TRoteamentoBasicAsset::GetClose(AssetAux, bConvert, strConversionCoin);
   if (!AssetAux || !bConvert || !m_Asset) return close;
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   if (GetIsCriptoSpot() && coin == m_Asset->BaseAsset()) return 1.0;
   const std::string source = GetConversionCoin(AssetAux);
   // A live spot pair converts at today's rate before a futures collateral's own day applies.
@@ -170,7 +170,7 @@ double TRoteamentoAccountAsset::OfferPrice(TAsset* Asset, bool bBuy, bool bConve
     currency = Asset->BaseAsset();
   }
   if (!bConvert) return price;
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   if (Asset->IsCriptoSpot() && !Asset->Replay()) return price * Rate(currency, coin, 0, Asset->Bolsa());
   if (GetIsCollateral()) return Rate(currency, coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
   return price;
@@ -201,7 +201,7 @@ double TRoteamentoAccountAsset::GetLastClose(TAsset* AssetRef, const std::string
   if (!AssetRef || !AssetRef->IsCripto()) return last;
   if ((AssetRef->IsCriptoSpot() && AssetRef->BaseAsset() == AssetRef->CurrencyAsset()) || AssetRef->IsCriptoFuture())
     return 1.0;
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   if (GetIsCollateral())
     return Rate(AssetRef->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
   if (GetIsCripto() && m_Asset) last *= Rate(m_Asset->CurrencyAsset(), coin, 0, m_AssetID.nBolsa);
@@ -257,7 +257,7 @@ bool TRoteamentoAccountAsset::CalculateOpenResult(TPositionResult& Result, TPosi
   if (!m_Asset) {
     TExceptionObject::SilentException(this, "TRoteamentoAccountAsset.CalculateOpenResult : m_Asset = nil");
   } else {
-    const std::string coin = NormalizeConversionCoin(strConversionCoin);
+    const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
     double close = 0;
     double avg = 0;
     TAsset* reference = GetAssetRef(pAssetIDRef, ptPositionType);
@@ -310,7 +310,7 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
     if (GetIsCripto() && !m_bIsDI1) {
       perUnit = std::fabs(Ratio(static_cast<double>(brokerage.nUnits), notional) / Currency::c_Scale);
     } else {
-      const Currency converted = Currency::FromFloat(GetRateOriginToDest(
+      const Currency converted = Currency::FromFloat(Conversions().GetRateOriginToDest(
           m_Account ? m_Account->AccCurrencyStr() : std::string(), GetCurrencyOrigin(), brokerage.ToDouble(), 0));
       // A rate falls as its unit price rises: a DI1 position takes the brokerage on the other side.
       Result.dResult = AddUnits(Result.dResult, m_bIsDI1 ? converted.nUnits : -converted.nUnits);
@@ -331,15 +331,16 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
 
   if (GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
-    Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, &Reference, coin, m_Asset, Result.dResult);
+    Result.dResultRS =
+        convert ? Result.dResult : Conversions().GetConversionRate(ccrRes, &Reference, coin, m_Asset, Result.dResult);
     Result.dResultRSGross = Result.dResultRS;
     if (settings.bUseBrokerage) Result.dResultRS = AddUnits(Result.dResultRS, -brokerage.nUnits);
   } else {
     const int digits = PriceDigits(&Reference);
     Result.dResult = RoundTo(Result.dResult, -digits);
-    Result.dResultRS = GetRateToVisual(coin, Result.dResult, 0);
+    Result.dResultRS = Conversions().GetRateToVisual(coin, Result.dResult, 0);
     gross = RoundTo(gross, -digits);
-    Result.dResultRSGross = GetRateToVisual(coin, gross, 0);
+    Result.dResultRSGross = Conversions().GetRateToVisual(coin, gross, 0);
   }
   return true;
 }
@@ -405,7 +406,7 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
   TAsset* reference = nullptr;
   if (m_Asset) {
     const TResultSettings settings = ResultSettings(Settings());
-    const std::string coin = NormalizeConversionCoin(strConversionCoin);
+    const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
     figures = DayFigures(ptPositionType, false);
     const bool convert = MustConvertResult(pAssetIDRef);
     reference = GetAssetRef(pAssetIDRef, ptPositionType);
@@ -482,8 +483,8 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
   }
   double gross = Result.dResult;
   if (settings.bUseBrokerage && !GetIsCripto()) {
-    const double converted =
-        GetRateOriginToDest(m_Account ? m_Account->AccCurrencyStr() : std::string(), GetCurrencyOrigin(), brokerage, 0);
+    const double converted = Conversions().GetRateOriginToDest(m_Account ? m_Account->AccCurrencyStr() : std::string(),
+                                                               GetCurrencyOrigin(), brokerage, 0);
     Result.dResult += m_bIsDI1 ? converted : -converted;
   }
   if (m_bIsDI1) {
@@ -513,7 +514,7 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
       Result.dResultRS = Result.dResult;
       ccrRes = TCurrencyConvertResult::ccrOK;
     } else {
-      Result.dResultRS = GetConversionRate(ccrRes, &Reference, coin, m_Asset, Result.dResult);
+      Result.dResultRS = Conversions().GetConversionRate(ccrRes, &Reference, coin, m_Asset, Result.dResult);
     }
     Result.dResultRSGross = Result.dResultRS;
     if (settings.bUseBrokerage) Result.dResultRS -= brokerage;
@@ -521,8 +522,8 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
     const int digits = PriceDigits(&Reference);
     Result.dResult = RoundTo(Result.dResult, -digits);
     gross = RoundTo(gross, -digits);
-    Result.dResultRS = GetRateToVisual(this, ccrRes, coin, Result.dResult, 0);
-    Result.dResultRSGross = GetRateToVisual(this, ccrRes, coin, gross, 0);
+    Result.dResultRS = Conversions().GetRateToVisual(this, ccrRes, coin, Result.dResult, 0);
+    Result.dResultRSGross = Conversions().GetRateToVisual(this, ccrRes, coin, gross, 0);
   }
 }
 
@@ -538,9 +539,10 @@ void TRoteamentoAccountAsset::LogDailyCalculation(const TPositionResult& Result,
         "dResultPt={} dResultPip={} dResultPerc={} dResultTick={} dContractMult={} dRotInc={} curTodayBrokerage={} "
         "curOpenBrokerage={} curTodayServerBrokerage={} curOpenServerBrokerage={} dSellRes={} dBuyRes={}",
         FloatToStr(Result.dResult), FloatToStr(Result.dResultRS), FloatToStr(Result.dResultRSGross),
-        CurrencyConvertResultToString(ccrRes), FloatToStr(m_dRate), m_Asset ? m_Asset->CurrencyAsset() : "",
-        FloatToStr(Result.dResultPt), FloatToStr(Result.dResultPip), FloatToStr(Result.dResultPerc),
-        FloatToStr(Result.dResultTick), FloatToStr(Reference ? Reference->ContractMultiplier() : 0),
+        CurrencyConvertResultToString(ccrRes), FloatToStr(Conversions().ConversionRate()),
+        m_Asset ? m_Asset->CurrencyAsset() : "", FloatToStr(Result.dResultPt), FloatToStr(Result.dResultPip),
+        FloatToStr(Result.dResultPerc), FloatToStr(Result.dResultTick),
+        FloatToStr(Reference ? Reference->ContractMultiplier() : 0),
         FloatToStr(Reference ? Reference->QtdRotIncrement() : 0), FloatToStr(m_curTodayBrokerage),
         FloatToStr(m_curOpenBrokerage), CurrToStr(m_curTodayServerBrokerage), CurrToStr(m_curOpenServerBrokerage),
         FloatToStr(values.dSell), FloatToStr(values.dBuy));
@@ -569,7 +571,7 @@ bool TRoteamentoAccountAsset::CalcOpenPercentResult(double& dResult, TPositionTy
   TAsset* reference = GetAssetRef(nullptr, ptPositionType);
   if (!reference || !HasOpenPosition(ptPositionType) || !CanCalculateResult()) return false;
   const TResultSettings settings = ResultSettings(Settings());
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   const bool convert = MustConvertResult(nullptr);
   // The server's figure is left out here.
   const double brokerage = Currency::FromFloat(m_curOpenBrokerage).ToDouble();
@@ -606,7 +608,7 @@ bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionT
   dResult = 0;
   if (!m_Asset) return false;
   const TResultSettings settings = ResultSettings(Settings());
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   const TDayFigures figures = DayFigures(ptPositionType, false);
   const bool convert = MustConvertResult(nullptr);
   TAsset* reference = GetAssetRef(nullptr, ptPositionType);
@@ -681,10 +683,11 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
   const std::string view = ViewCurrencyCode();
   if (GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
-    Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
+    Result.dResultRS =
+        convert ? Result.dResult : Conversions().GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
   } else {
     Result.dResult = RoundTo(Result.dResult, -digits);
-    Result.dResultRS = GetRateToVisual(view, Result.dResult, 0);
+    Result.dResultRS = Conversions().GetRateToVisual(view, Result.dResult, 0);
   }
   Result.dResultRSGross = Result.dResultRS;
   return true;
@@ -748,12 +751,13 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
   const std::string view = ViewCurrencyCode();
   if (GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
-    Result.dResultRS = convert ? Result.dResult : GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
-    Result.dResultRSGross = convert ? gross : GetConversionRate(ccrRes, reference, view, m_Asset, gross);
+    Result.dResultRS =
+        convert ? Result.dResult : Conversions().GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
+    Result.dResultRSGross = convert ? gross : Conversions().GetConversionRate(ccrRes, reference, view, m_Asset, gross);
   } else {
     Result.dResult = RoundTo(Result.dResult, -PriceDigits(reference));
-    Result.dResultRS = GetRateToVisual(view, Result.dResult, 0);
-    Result.dResultRSGross = GetRateToVisual(view, gross, 0);
+    Result.dResultRS = Conversions().GetRateToVisual(view, Result.dResult, 0);
+    Result.dResultRSGross = Conversions().GetRateToVisual(view, gross, 0);
   }
   return true;
 }
@@ -771,7 +775,7 @@ bool TRoteamentoAccountAsset::GetActualValuePosition(double& dResult, double& dR
   dResult = 0;
   dResultRS = 0;
   ptPositionType = ResolvePositionType(ptPositionType);
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   TAsset* reference = GetAssetRef(pAssetIDRef, ptPositionType);
   if (!reference) return false;
   double price = reference->Quote().GetClose() == 0 ? GetLastClose(reference, coin) : GetClose(reference, true, coin);
@@ -782,7 +786,7 @@ bool TRoteamentoAccountAsset::GetActualValuePosition(double& dResult, double& dR
   }
   const std::int64_t qty = nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ptPositionType) : nCustomQtd;
   dResult = reference->ContractMultiplier() * static_cast<double>(qty) * reference->QtdRotIncrement() * price;
-  dResultRS = GetIsCripto() ? dResult : GetRateToVisual(ViewCurrencyCode(), dResult, 0);
+  dResultRS = GetIsCripto() ? dResult : Conversions().GetRateToVisual(ViewCurrencyCode(), dResult, 0);
   return true;
 }
 
@@ -793,7 +797,7 @@ bool TRoteamentoAccountAsset::StartValue(double& dResult, double& dResultRS, std
   const double value =
       bOwnCoin ? multiplier * static_cast<double>(nQtd) : multiplier * static_cast<double>(nQtd) * dPrice;
   dResult = reference->QtdRotIncrement() * value;
-  dResultRS = GetRateToVisual(ViewCurrencyCode(), dResult, 0);
+  dResultRS = Conversions().GetRateToVisual(ViewCurrencyCode(), dResult, 0);
   return true;
 }
 

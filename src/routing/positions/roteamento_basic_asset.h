@@ -21,6 +21,7 @@
 #include "model/routing/strategy_definition.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/positions/asset_conversions.h"
 #include "routing/positions/asset_results.h"
 #include "routing/positions/asset_zero_request.h"
 #include "routing/positions/waiting_position.h"
@@ -201,16 +202,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   double GetAjusteAnterior() const;
 
   // Conversion of values from the asset's price currency.
-  double GetRateToVisual(const std::string& strDest, double dPrice, TDateTime dtDate);
-  double GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable, const std::string& strDest, double dPrice,
-                         TDateTime dtDate);
-  double GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable, TCurrencyConvertResult& ccrRes,
-                         const std::string& strDest, double dPrice, TDateTime dtDate);
-  double GetRateOriginToDest(const std::string& strCurrencyOrigin, const std::string& strDest, double dPrice,
-                             TDateTime dtDate);
-  double GetConversionRate(TCurrencyConvertResult& ccrRes, TAsset* AssetRef, const std::string& strConversionCoin,
-                           TAsset* AssetAux, double dValue);
-  std::string NormalizeConversionCoin(const std::string& strConversionCoin) const;
+  TAssetConversions& Conversions() { return m_Conversions; }
+  const TAssetConversions& Conversions() const { return m_Conversions; }
 
   // Collateral and visibility.
   bool GetIsCollateral() const;
@@ -261,7 +254,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int32_t TotalNumberTrades() const { return m_nTotalNumberTrades; }
   const TypeFinancialControl* FinancialControl() const { return m_tcfFinancialControl.get(); }
   const std::vector<std::unique_ptr<PositionTradeRec>>& TradesToday() const { return m_lstTradesToday; }
-  double ConversionRate() const { return m_dRate; }
   bool ComputeBrokerage() const { return m_bComputeBrokerage; }
   std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
   const std::vector<std::unique_ptr<OperationOrderRec>>& OpenOperations() const { return m_lstOpenOperations; }
@@ -314,6 +306,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
 
   // The result cache.
   TAssetResults m_Results{*this};
+  // The last conversion rate and the converted averages.
+  TAssetConversions m_Conversions{*this};
 
   double m_dMaxTotal = 0;  // highest daily money result of the day
   std::int32_t nCodCarteira = 0;
@@ -326,7 +320,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TDateTime m_dtRefToday = 0;  // the trading date, no time
   std::int64_t m_LastQtdAvailable = 0;
   std::string m_strGridKey;
-  std::unordered_map<std::string, double> m_dctAvgConversions;  // last converted average, by destination currency
 
   // Trade statistics.
   std::int32_t m_nCurrentConsecutiveGain = 0;
@@ -350,7 +343,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   double m_curOpenBrokerage = 0;
   std::vector<std::unique_ptr<OperationOrderRec>> m_lstOpenOperations;
   std::unordered_map<std::string, OperationOrderRec*> m_dctOpenOperations;
-  double m_dRate = 1;  // the last conversion rate used
   bool m_bComputeBrokerage = true;
   std::int64_t m_nLastOrderEventID = -1;
 
@@ -369,8 +361,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference, const char* Requester,
                      const char* LogName, const char* QtdName, const char* LoteName);
   void ReleaseReference(TAsset*& Reference);
-  double ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, const std::string& strDest, TDateTime dtDate,
-                         double dPrice);
   double DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType);
 };
 

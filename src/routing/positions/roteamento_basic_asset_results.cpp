@@ -1,5 +1,5 @@
-// A position asset's average prices and closes that its results start from, the conversions into the view currency,
-// the collateral and visibility rules, and the trade statistics.
+// A position asset's average prices and closes that its results start from, the collateral and visibility rules, and
+// the trade statistics.
 #include <cmath>
 #include <exception>
 
@@ -27,30 +27,14 @@ namespace velmar {
 namespace {
 
 constexpr std::uint8_t c_nAnySide = TConversionRequest::c_nAnySide;
-constexpr std::uint8_t c_nCurrencyUSD = 2;
 
 // The routing settings' view currency, as the code that conversions take; currency 1 without routing settings.
 std::string ViewCurrencyCode(const TRotConfigManager* settings) {
   return CurrencyToStr(TRotConfigManager::GetCurrencyView(settings));
 }
 
-bool IsCurrencyViewCripto(const TRotConfigManager* settings) {
-  return TRotConfigManager::IsCurrencyViewCripto(settings);
-}
-
 TDailyResultType DailyResultType(const TRotConfigManager* settings) {
   return settings ? settings->OrderEntry().DailyResultType() : TDailyResultType::drIntraDaily;
-}
-
-TConversionRate Rate(const std::string& strSource, const std::string& strDest, std::uint8_t nExchange, TDateTime dtDate,
-                     ICurrencyConverterNotifiable* Listener) {
-  if (!g_CurrencyConverter) return {.ccrOrigin = TCurrencyConvertResult::ccrFail};
-  return g_CurrencyConverter->GetConversionRate({.strSource = strSource,
-                                                 .strDest = strDest,
-                                                 .nExchange = nExchange,
-                                                 .dtDate = dtDate,
-                                                 .bosSide = c_nAnySide,
-                                                 .Listener = Listener});
 }
 
 }  // namespace
@@ -75,7 +59,7 @@ double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiab
         break;
       default: break;
     }
-    if (!strDest.empty()) dPrice = ConvertAvgPrice(Sender, strDest, GetAvgDate(), dPrice);
+    if (!strDest.empty()) dPrice = m_Conversions.ConvertAvgPrice(Sender, strDest, GetAvgDate(), dPrice);
     return dPrice;
   } catch (const std::exception& error) {
     ReportSilentError(this,
@@ -92,40 +76,16 @@ double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(const std::string& strDest
     if (g_CurrencyConverter) dPrice = g_CurrencyConverter->GetClose(m_AssetID, c_nAnySide, GetAvgDate()).dPrice;
   } else if (GetIsCollateral() && m_AssetReference) {
     const TDateTime dtDate = AdjustDateToExchange(m_AssetReference->AssetID(), GetAvgDate());
-    dPrice =
-        Rate(m_AssetReference->BaseAsset(), GetCurrencyViewText(Settings()), m_AssetReference->Bolsa(), dtDate, nullptr)
-            .dRate;
+    dPrice = TAssetConversions::Rate(m_AssetReference->BaseAsset(), GetCurrencyViewText(Settings()),
+                                     m_AssetReference->Bolsa(), dtDate, nullptr)
+                 .dRate;
   }
   return dPrice;
 }
 
 double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
                                                       TDateTime dtDate, double dPrice) {
-  return ConvertAvgPrice(Sender, strDest, dtDate, dPrice);
-}
-
-double TRoteamentoBasicAsset::ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
-                                              TDateTime dtDate, double dPrice) {
-  const std::string origin = GetBrokerIsVirtual() ? CurrencyToStr(c_nCurrencyUSD) : GetCurrencyOrigin();
-  if (strDest.empty() || strDest == origin) return dPrice;
-  const TConversionRate rate = Rate(origin, strDest, m_AssetID.nBolsa, dtDate, Sender);
-  const double dAnswer = dPrice * rate.dRate;
-  if (!GetIsCriptoSpot() || !m_OpenPosition) return dAnswer;
-  const auto remembered = m_dctAvgConversions.find(strDest);
-  const bool bNews = remembered == m_dctAvgConversions.end()
-                         ? dAnswer != dPrice || rate.ccrOrigin == TCurrencyConvertResult::ccrWait
-                         : remembered->second != dAnswer;
-  if (!bNews) return dAnswer;
-  m_dctAvgConversions[strDest] = dAnswer;
-  const std::string status = ConversionStatusToStr(rate.ccrOrigin);
-  AppendLogRoteamento(
-      "TRoteamentoBasicAsset.GetAvgPriceOpenPosition : BrokerID={} Conta={} AssetPosition={} "
-      "CurrencyOri={} CurrencyDest={} Price={} Rate={} PriceVis={} Date={} Path={} Status={}",
-      m_OpenPosition->nCorretora, m_OpenPosition->strAccount, m_AssetID.ToString(), origin, strDest, FloatToStr(dPrice),
-      FloatToStr(rate.dRate), FloatToStr(dAnswer), DateTimeToStr(GetAvgDate()), rate.strPath, status);
-  SendStatistic(TVelmarStatisticType::stConversionRate, origin + "->" + strDest, FloatToStr(rate.dRate), status);
-  SendStatistic(TVelmarStatisticType::stConversionRatePath, rate.strPath, FloatToStr(rate.dRate), status);
-  return dAnswer;
+  return m_Conversions.ConvertAvgPrice(Sender, strDest, dtDate, dPrice);
 }
 
 // The day's average buy or sell price, in strDest when it is given.
@@ -151,7 +111,7 @@ double TRoteamentoBasicAsset::DailyAvgPrice(bool bBuy, const std::string& strDes
   // A position of an earlier day is converted at the rate of that day's end.
   const TDateTime dtAvg = GetAvgDate();
   const TDateTime dtDate = DateOf(GetServerDateTime()) > DateOf(dtAvg) ? GetPreviousDayEnd() : dtAvg;
-  return GetRateToVisual(strDest, dPrice, dtDate);
+  return m_Conversions.GetRateToVisual(strDest, dPrice, dtDate);
 }
 
 double TRoteamentoBasicAsset::GetBuyAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType) {
@@ -205,64 +165,6 @@ double TRoteamentoBasicAsset::GetLastClose(TAsset* AssetRef, const std::string&)
 
 double TRoteamentoBasicAsset::GetAjusteAnterior() const {
   return m_AssetReference ? m_AssetReference->Quote().AjusteAnterior() : 0;
-}
-
-// Conversion of values.
-
-double TRoteamentoBasicAsset::GetRateToVisual(const std::string& strDest, double dPrice, TDateTime dtDate) {
-  TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
-  return GetRateToVisual(nullptr, ccrRes, strDest, dPrice, dtDate);
-}
-
-double TRoteamentoBasicAsset::GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable, const std::string& strDest,
-                                              double dPrice, TDateTime dtDate) {
-  TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
-  return GetRateToVisual(a_iNotifiable, ccrRes, strDest, dPrice, dtDate);
-}
-
-double TRoteamentoBasicAsset::GetRateToVisual(ICurrencyConverterNotifiable* a_iNotifiable,
-                                              TCurrencyConvertResult& ccrRes, const std::string& strDest, double dPrice,
-                                              TDateTime dtDate) {
-  const std::string origin = GetCurrencyOrigin();
-  if (strDest.empty() || origin == strDest) return dPrice;
-  const TConversionRate rate = Rate(origin, strDest, m_AssetID.nBolsa, dtDate, a_iNotifiable);
-  ccrRes = rate.ccrOrigin;
-  m_dRate = rate.dRate;
-  return dPrice * rate.dRate;
-}
-
-double TRoteamentoBasicAsset::GetRateOriginToDest(const std::string& strCurrencyOrigin, const std::string& strDest,
-                                                  double dPrice, TDateTime dtDate) {
-  if (strDest.empty() || strCurrencyOrigin == strDest) return dPrice;
-  return dPrice * Rate(strCurrencyOrigin, strDest, m_AssetID.nBolsa, dtDate, nullptr).dRate;
-}
-
-std::string TRoteamentoBasicAsset::NormalizeConversionCoin(const std::string& strConversionCoin) const {
-  std::string coin = m_AssetID.IsInternational() ? strConversionCoin : std::string();
-  if (coin.empty()) coin = Settings() ? GetCurrencyViewText(Settings()) : CurrencyToStr(1);
-  return coin;
-}
-
-double TRoteamentoBasicAsset::GetConversionRate(TCurrencyConvertResult& ccrRes, TAsset* AssetRef,
-                                                const std::string& strConversionCoin, TAsset* AssetAux, double dValue) {
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
-  if (!AssetRef) return 1;
-  const std::uint8_t bolsa = AssetAux ? AssetAux->Bolsa() : AssetRef->Bolsa();
-  if (AssetRef->IsCriptoFuture()) {
-    const int digits = IsCurrencyViewCripto(Settings()) && coin != "USDT" ? 6 : 4;
-    const bool bInverse = AssetRef->IsInverseContract();
-    const double dAmount = bInverse ? dValue : RoundTo(dValue, -digits);
-    const TConversionRate rate =
-        Rate(bInverse ? AssetRef->BaseAsset() : AssetRef->CurrencyAsset(), coin, bolsa, GetDateLastTrade(), this);
-    ccrRes = rate.ccrOrigin;
-    m_dRate = rate.dRate;
-    return RoundTo(static_cast<Extended>(dAmount) * m_dRate, -digits);
-  }
-  const TConversionRate rate =
-      Rate(AssetRef->CurrencyAsset(), coin, bolsa, AdjustDateToExchange(m_AssetID, GetDateLastTrade()), this);
-  ccrRes = rate.ccrOrigin;
-  m_dRate = rate.dRate;
-  return dValue * m_dRate;
 }
 
 // Collateral and visibility.

@@ -140,7 +140,7 @@ bool TRoteamentoWalletAsset::GetActualValuePosition(double& dResult, double& dRe
   double dValue = scale->ContractMultiplier() * static_cast<double>(nQtd) * scale->QtdRotIncrement();
   if (!bCoin) dValue *= dPrice;
   dResult = dValue;
-  dResultRS = GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
+  dResultRS = Conversions().GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
   return true;
 }
 
@@ -150,7 +150,7 @@ bool TRoteamentoWalletAsset::StartValue(double& dResult, double& dResultRS, std:
       m_AssetReference->ContractMultiplier() * static_cast<double>(nQtd) * m_AssetReference->QtdRotIncrement();
   if (!IsAccountCurrencyCoin()) dValue *= dPrice;
   dResult = dValue;
-  dResultRS = GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
+  dResultRS = Conversions().GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
   return true;
 }
 

@@ -106,8 +106,9 @@ TRoteamentoWalletAsset::TDayFigures TRoteamentoWalletAsset::DayFigures(TPosition
 
 double TRoteamentoWalletAsset::DisplayConversion(TCurrencyConvertResult& ccrRes, TAsset* Reference,
                                                  const std::string& strDest, double dValue) {
-  if (GetIsCripto()) return GetConversionRate(ccrRes, Reference, DisplayCurrency(Settings()), nullptr, dValue);
-  return GetRateToVisual(this, ccrRes, strDest, dValue, 0);
+  if (GetIsCripto())
+    return Conversions().GetConversionRate(ccrRes, Reference, DisplayCurrency(Settings()), nullptr, dValue);
+  return Conversions().GetRateToVisual(this, ccrRes, strDest, dValue, 0);
 }
 
 // The open result.
@@ -146,11 +147,11 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
   if (settings.bUseBrokerage) {
     const std::string walletCoin = CurrencyToStr(GetAccountDesc().pcCurrency);
     if (m_bIsDI1) {
-      const double converted = GetRateOriginToDest(walletCoin, GetCurrencyOrigin(), brokerage, 0);
+      const double converted = Conversions().GetRateOriginToDest(walletCoin, GetCurrencyOrigin(), brokerage, 0);
       Result.dResult += converted;
       perUnit = -std::abs(Ratio(converted, t));
     } else if (!GetIsCripto()) {
-      const double converted = GetRateOriginToDest(walletCoin, GetCurrencyOrigin(), brokerage, 0);
+      const double converted = Conversions().GetRateOriginToDest(walletCoin, GetCurrencyOrigin(), brokerage, 0);
       Result.dResult -= converted;
       perUnit = std::abs(Ratio(converted, t));
     } else {
@@ -194,7 +195,7 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
   ccrRes = TCurrencyConvertResult::ccrOK;
   if (m_bCanLogCalcDaily) m_strLogCalcDaily.clear();
   std::string note;
-  const std::string coin = NormalizeConversionCoin(strConversionCoin);
+  const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   const TDayFigures figures = DayFigures(ptPositionType);
   const std::int64_t B = figures.nBought;
   const std::int64_t S = figures.nSold;
@@ -270,8 +271,8 @@ void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConve
   Result.dResult = values.dSell - values.dBuy;
   double gross = Result.dResult;
   if (settings.bUseBrokerage) {
-    const double converted =
-        GetRateOriginToDest(CurrencyToStr(GetAccountDesc().pcCurrency), GetCurrencyOrigin(), brokerage, 0);
+    const double converted = Conversions().GetRateOriginToDest(CurrencyToStr(GetAccountDesc().pcCurrency),
+                                                               GetCurrencyOrigin(), brokerage, 0);
     Result.dResult += m_bIsDI1 ? converted : -converted;
   }
   const auto N = static_cast<double>(std::max(B, S));
@@ -303,7 +304,7 @@ void TRoteamentoWalletAsset::LogDailyCalculation(const TPositionResult& Result, 
         " Result={} dResult={} dResultRS={} dResultRSGross={} ccrRes={} dConversionRate={} CurrencyAsset={} "
         "dResultPt={} dResultPerc={} dResultPip={} dResultTick={} dContractMult={} dRotInc={}",
         BoolToStr(bHas), FloatToStr(Result.dResult), FloatToStr(Result.dResultRS), FloatToStr(Result.dResultRSGross),
-        CurrencyConvertResultToString(ccrRes), FloatToStr(m_dRate), Reference->CurrencyAsset(),
+        CurrencyConvertResultToString(ccrRes), FloatToStr(Conversions().ConversionRate()), Reference->CurrencyAsset(),
         FloatToStr(Result.dResultPt), FloatToStr(Result.dResultPerc), FloatToStr(Result.dResultPip),
         FloatToStr(Result.dResultTick), FloatToStr(Reference->ContractMultiplier()),
         FloatToStr(Reference->QtdRotIncrement()));

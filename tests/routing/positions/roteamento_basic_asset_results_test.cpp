@@ -177,9 +177,9 @@ TEST_F(AssetResults, AConversionCoinCountsOnlyForAnInternationalAsset) {
   m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q'));
   const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   const auto coin = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'});
-  EXPECT_EQ(stock->NormalizeConversionCoin("BTC"), "BRL");
-  EXPECT_EQ(stock->NormalizeConversionCoin(""), "BRL");
-  EXPECT_EQ(coin->NormalizeConversionCoin("BTC"), "BTC");
+  EXPECT_EQ(stock->Conversions().NormalizeConversionCoin("BTC"), "BRL");
+  EXPECT_EQ(stock->Conversions().NormalizeConversionCoin(""), "BRL");
+  EXPECT_EQ(coin->Conversions().NormalizeConversionCoin("BTC"), "BTC");
   EXPECT_TRUE(stock->GetIsVisible());
 }
 
