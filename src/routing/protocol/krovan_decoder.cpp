@@ -2,6 +2,7 @@
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
 #include "routing/protocol/decoding_state.h"
+#include "routing/protocol/krovan_risk_decoder.h"
 #include "routing/protocol/krovan_sub_account_decoder.h"
 
 namespace velmar {
@@ -44,30 +45,22 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) ->
       {MsgKrovanBrokerInfo, &TDecoder::ProcessBrokerInfo},
       {MsgKrovanChangePasswordResult, &TDecoder::ProcessChangePasswordResult},
       {MsgKrovanTradeChecksumResult, &TDecoder::ProcessTradeChecksum},
-      {MsgKrovanRiskAccount, &TDecoder::ProcessRiskAccount},
-      {MsgKrovanRiskPrefix, &TDecoder::ProcessRiskPrefix},
-      {MsgKrovanRiskGroup, &TDecoder::ProcessRiskGroup},
-      {MsgKrovanRiskHistoryResult, &TDecoder::ProcessRiskHistoryResult},
       {MsgKrovanOpenPosition, &TDecoder::ProcessOpenPosition},
       {MsgKrovanResultPosition, &TDecoder::ProcessDailyPosition},
       {MsgKrovanConfirmationRequest, &TDecoder::ProcessConfirmationRequest},
       {MsgKrovanHistoryOperation, &TDecoder::ProcessHistoryOperation},
       {MsgKrovanUpdateOperation, &TDecoder::ProcessUpdateOperation},
       {MsgKrovanOCOStrategy, &TDecoder::ProcessStrategyResult},
-      {MsgKrovanUpdateInfoRisk, &TDecoder::ProcessRiskInfoMargem},
       {MsgKrovanActiveOCOStrategyReturnDeprecated, &TDecoder::ProcessActiveOCOStrategyReturnDeprecated},
       {MsgKrovanOCOStrategyOrder, &TDecoder::ProcessStrategyOrder},
       {MsgKrovanOCOStrategyReturn, &TDecoder::ProcessStrategyChange},
       {MsgKrovanOCOPositionReturn, &TDecoder::ProcessStrategyPosition},
       {MsgKrovanBrokerPermission, &TDecoder::ProcessBrokerPermissionPacket},
       {RealTimeOperationHistoryChanged, &TDecoder::ProcessInvalidateOperation},
-      {MsgKrovanUpdateRiskLimits, &TDecoder::ProcessUpdateRiskLimits},
       {CryptoSimAccountResetReturn, &TDecoder::ProcessSimAccountResetResult, "ProcessSimAccountResetResult: "},
       {MsgCryptoSimPositionModeResult, &TDecoder::ProcessPositionModeChange},
       {MsgCryptoSimConfigResult, &TDecoder::ProcessAccountConfig},
       {MsgKrovanOperadorInfo, &TDecoder::ProcessGHPInfo},
-      {MsgKrovanVelmarRiskInnerSummary, &TDecoder::ProcessVelmarRiskInnerSummary},
-      {MsgKrovanVelmarRiskInnerInfo, &TDecoder::ProcessVelmarRiskInnerInfo},
       {MsgKrovanAllActiveStrategies, &TDecoder::ProcessAllActiveStrategies},
       {MsgKrovanRealTimeMargin, &TDecoder::ProcessRealTimeMargin, "ProcessRealTimeMargin: "},
       {MsgKrovanNewTradeHistoryList, &TDecoder::ProcessTradeHistory},
@@ -79,13 +72,14 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) ->
       {AssetGroupsUpdate, &TDecoder::ProcessAssetGroupsUpdate, "ProcessAssetGroupsUpdate: "},
       {Routes, &TDecoder::ProcessRoutes},
       {SinacorWalletList, &TDecoder::ProcessSinacorWalletList},
-      {MsgKrovanRiskZeroingMonitor, &TDecoder::ProcessRiskZeroingMonitor, "ProcessRiskZeroingMonitor: "},
   };
   return FindByInnerType(c_arDecoders, innerType);
 }
 
 TKrovanProtocolDecoder::TKrovanProtocolDecoder(TKrovanClientProcessor& parent)
-    : m_Parent(parent), m_SubAccounts(std::make_unique<TKrovanSubAccountDecoder>(*this)) {}
+    : m_Parent(parent),
+      m_SubAccounts(std::make_unique<TKrovanSubAccountDecoder>(*this)),
+      m_Risk(std::make_unique<TKrovanRiskDecoder>(*this)) {}
 
 TKrovanProtocolDecoder::~TKrovanProtocolDecoder() = default;
 
@@ -136,6 +130,13 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
     }
   } else if (const auto decode = TKrovanSubAccountDecoder::FindInnerDecoder(innerType)) {
     (*m_SubAccounts.*decode)(broker, in);
+  } else if (const TKrovanRiskDecoder::TInnerDecoder* risk = TKrovanRiskDecoder::FindInnerDecoder(innerType)) {
+    const auto decode = [&] { (*m_Risk.*risk->Decode)(broker, in); };
+    if (risk->strErrorPrefix.empty()) {
+      decode();
+    } else {
+      GuardedSilent(risk->strErrorPrefix, decode);
+    }
   }
   m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());
 }

@@ -20,6 +20,7 @@
 namespace velmar {
 
 class TKrovanClientProcessor;
+class TKrovanRiskDecoder;
 class TKrovanSubAccountDecoder;
 struct KrovanConnectionStateRec;
 struct KrovanOrderRec;
@@ -49,6 +50,7 @@ class TKrovanProtocolDecoder {
   std::uint8_t ProtocolVersion(std::int32_t nBrokerID);
   TMessageHistogram& Histogram() { return m_MsgTimeHistogram; }
   TKrovanSubAccountDecoder& SubAccounts() { return *m_SubAccounts; }
+  TKrovanRiskDecoder& Risk() { return *m_Risk; }
 
   // What the decoders keep between messages (decoding_state.h), and the decoder of one inner type, for which the
   // reader stands at the body.
@@ -102,12 +104,6 @@ class TKrovanProtocolDecoder {
   TDecode ProcessAccountInfo, ProcessAccountInfoList, ProcessBrokerInfo, ProcessBrokerPermissionPacket, ProcessGHPInfo,
       ProcessChangePasswordResult, ProcessQuote, ProcessEasyToBorrowAssets, ProcessRoutes, ProcessSinacorWalletList;
 
-  // krovan_decoder_risk.cpp
-  void PostRiskAccounts(BrokerDecodingRec& broker);
-  void PostRiskGroups(BrokerDecodingRec& broker);
-  TDecode ProcessRiskAccount, ProcessRiskPrefix, ProcessRiskGroup, ProcessRiskHistoryResult, ProcessRiskInfoMargem,
-      ProcessUpdateRiskLimits, ProcessRiskZeroingMonitor, ProcessVelmarRiskInnerInfo, ProcessVelmarRiskInnerSummary;
-
   // krovan_decoder_simulator.cpp
   TDecode ProcessSimRiskUpdate, ProcessSimAssetRuleUpdate, ProcessAssetGroupsUpdate, ProcessSimAccountResetResult;
   void ProcessKrovanSimChangeBalanceMsg(std::int32_t nVersion, TKrovanReader& in);
@@ -121,8 +117,9 @@ class TKrovanProtocolDecoder {
   TKrovanClientProcessor& m_Parent;
   std::vector<std::unique_ptr<BrokerDecodingRec>> m_lstBrokers;
   TMessageHistogram m_MsgTimeHistogram;
-  // Held apart, since it reads the decoding state declared here.
+  // Held apart, since they read the decoding state declared here.
   std::unique_ptr<TKrovanSubAccountDecoder> m_SubAccounts;
+  std::unique_ptr<TKrovanRiskDecoder> m_Risk;
 };
 
 }  // namespace velmar

@@ -1,4 +1,6 @@
 // The broker's risk rules and limits, and the user's own.
+#include "routing/protocol/krovan_risk_decoder.h"
+
 #include "platform/text.h"
 #include "routing/protocol/decoding_state.h"
 #include "routing/protocol/shared_layouts.h"
@@ -44,14 +46,32 @@ TVelmarRiskInnerSummaryItem DecodeSummaryItem(TKrovanReader& in) {
 
 }  // namespace
 
-// During a history download the two collections only grow; its end posts both.
-void TKrovanProtocolDecoder::PostRiskAccounts(BrokerDecodingRec& broker) {
-  if (!broker.bReceivingRiskHistory)
-    Post(WM_KROVAN_RISK_ACCOUNT_RETURN, broker.nBrokerID, Detach(broker.dctRiskAccounts));
+auto TKrovanRiskDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) -> const TInnerDecoder* {
+  using TDecoder = TKrovanRiskDecoder;
+  using enum TKrovanBrokerMessage;
+  static constexpr TInnerDecoder c_arDecoders[] = {
+      {MsgKrovanRiskAccount, &TDecoder::ProcessRiskAccount},
+      {MsgKrovanRiskPrefix, &TDecoder::ProcessRiskPrefix},
+      {MsgKrovanRiskGroup, &TDecoder::ProcessRiskGroup},
+      {MsgKrovanRiskHistoryResult, &TDecoder::ProcessRiskHistoryResult},
+      {MsgKrovanUpdateInfoRisk, &TDecoder::ProcessRiskInfoMargem},
+      {MsgKrovanUpdateRiskLimits, &TDecoder::ProcessUpdateRiskLimits},
+      {MsgKrovanVelmarRiskInnerSummary, &TDecoder::ProcessVelmarRiskInnerSummary},
+      {MsgKrovanVelmarRiskInnerInfo, &TDecoder::ProcessVelmarRiskInnerInfo},
+      {MsgKrovanRiskZeroingMonitor, &TDecoder::ProcessRiskZeroingMonitor, "ProcessRiskZeroingMonitor: "},
+  };
+  return FindByInnerType(c_arDecoders, innerType);
 }
 
-void TKrovanProtocolDecoder::PostRiskGroups(BrokerDecodingRec& broker) {
-  if (!broker.bReceivingRiskHistory) Post(WM_KROVAN_RISK_GROUP_RETURN, broker.nBrokerID, Detach(broker.lstRiskGroups));
+// During a history download the two collections only grow; its end posts both.
+void TKrovanRiskDecoder::PostRiskAccounts(BrokerDecodingRec& broker) {
+  if (!broker.bReceivingRiskHistory)
+    m_Decoder.Post(WM_KROVAN_RISK_ACCOUNT_RETURN, broker.nBrokerID, Detach(broker.dctRiskAccounts));
+}
+
+void TKrovanRiskDecoder::PostRiskGroups(BrokerDecodingRec& broker) {
+  if (!broker.bReceivingRiskHistory)
+    m_Decoder.Post(WM_KROVAN_RISK_GROUP_RETURN, broker.nBrokerID, Detach(broker.lstRiskGroups));
 }
 
 // The start or the end of a history of the broker's risk rules:
@@ -59,7 +79,7 @@ void TKrovanProtocolDecoder::PostRiskGroups(BrokerDecodingRec& broker) {
 //   groups             int32
 //   accounts           int32
 //   ended              byte
-void TKrovanProtocolDecoder::ProcessRiskHistoryResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessRiskHistoryResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   std::int64_t nMessageID = 0;
   std::int32_t nGroups = 0, nAccounts = 0;
   in.Fields(nMessageID, nGroups, nAccounts);
@@ -83,7 +103,7 @@ void TKrovanProtocolDecoder::ProcessRiskHistoryResult(BrokerDecodingRec& broker,
 //   margin state       (ReadMarginUpdate)
 //   bonds ratio        int32    when the message holds it
 //   fixed income       byte     the same
-void TKrovanProtocolDecoder::ProcessRiskAccount(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessRiskAccount(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskAccountRec risk{.nBrokerID = broker.nBrokerID, .nMessageID = 0, .nBondsRatio = 0};
   bool bPrefixesFollow = false;
   in.Fields(Wide(risk.strAccount));
@@ -107,7 +127,7 @@ void TKrovanProtocolDecoder::ProcessRiskAccount(BrokerDecodingRec& broker, TKrov
 //     long limit       int64
 //     short limit      int64
 //     margin           currency
-void TKrovanProtocolDecoder::ProcessRiskPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessRiskPrefix(BrokerDecodingRec& broker, TKrovanReader& in) {
   const std::string strAccount = in.Text(Str8);
   const bool bLast = in.Boolean();
   const auto account = broker.dctRiskAccounts.find(strAccount);
@@ -128,7 +148,7 @@ void TKrovanProtocolDecoder::ProcessRiskPrefix(BrokerDecodingRec& broker, TKrova
 //   flags              (RiskGroupFlags), as they are sent
 //   zeroing            (ZeroingFields), only as a whole
 //   fixed income       byte     when the message holds it
-void TKrovanProtocolDecoder::ProcessRiskGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessRiskGroup(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskGroupRec group{.nBrokerID = broker.nBrokerID, .nMessageID = 0};
   in.Fields(group.nGroupID, Wide16(group.strName));
   RiskGroupFlags(in, group);
@@ -146,12 +166,12 @@ void TKrovanProtocolDecoder::ProcessRiskGroup(BrokerDecodingRec& broker, TKrovan
 //   threshold          double
 //   allocation threshold  double   when the message holds it
 //   zeroing level      byte     TZeroLevelType, the same
-void TKrovanProtocolDecoder::ProcessRiskInfoMargem(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessRiskInfoMargem(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskMargemRec margin{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(margin.strAccountID), Wide(margin.strSubAccountID), margin.tmUpdate, margin.dtLastUpdate,
             margin.dThreshold);
   in.OptionalFields(margin.dAllocThreshold, margin.zltLevel);
-  Post(WM_KROVAN_RISK_INFO_MARGEM, std::move(margin));
+  m_Decoder.Post(WM_KROVAN_RISK_INFO_MARGEM, std::move(margin));
 }
 
 // The risk limits of an account:
@@ -160,13 +180,13 @@ void TKrovanProtocolDecoder::ProcessRiskInfoMargem(BrokerDecodingRec& broker, TK
 //   total guarantee, financial balance, asset wallet, operational limit, custody share, loss limit to zero,
 //   share to zero, gross result, updated balance, loss limit   double each
 //   updated at         double   a date-time
-void TKrovanProtocolDecoder::ProcessUpdateRiskLimits(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessUpdateRiskLimits(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskLimitsUpdateRec limits{.nBrokerID = broker.nBrokerID};
   in.Fields(limits.nMessageID, Wide(limits.strAccountID), limits.dTotalGuarantee, limits.dFinancialBalance,
             limits.dAssetWallet, limits.dOperationalLimit, limits.dPercentualCustody, limits.dLossLimitToZero,
             limits.dPercentualToZero, limits.dBruteResult, limits.dUpdatedBalance, limits.dLossLimit,
             limits.dtUpdatedDate);
-  Post(WM_KROVAN_RISK_LIMITS_RESULT, std::move(limits));
+  m_Decoder.Post(WM_KROVAN_RISK_LIMITS_RESULT, std::move(limits));
 }
 
 // A position that the broker watches for zeroing:
@@ -176,7 +196,7 @@ void TKrovanProtocolDecoder::ProcessUpdateRiskLimits(BrokerDecodingRec& broker, 
 //   account            str8
 //   sub-account        str8
 //   monitoring         byte     TOrderCloseMonitoringType
-void TKrovanProtocolDecoder::ProcessRiskZeroingMonitor(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessRiskZeroingMonitor(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanRiskZeroingMonitorRec monitor{.nBrokerID = broker.nBrokerID};
   in.Fields(monitor.nBolsa, monitor.strTicker, monitor.dtCloseTime, monitor.strAccount, monitor.strSubAccount,
             monitor.OrderCloseMonitoring);
@@ -188,16 +208,16 @@ void TKrovanProtocolDecoder::ProcessRiskZeroingMonitor(BrokerDecodingRec& broker
          FormatDateTime("dd/mm/yyyy hh:nn:ss", monitor.dtCloseTime), monitor.strAccount, monitor.strSubAccount,
          ToString(monitor.OrderCloseMonitoring)});
   });
-  Post(WM_KROVAN_RISK_ZEROING_MONITOR, std::move(monitor));
+  m_Decoder.Post(WM_KROVAN_RISK_ZEROING_MONITOR, std::move(monitor));
 }
 
 // The user's own risk rules:
 //   message id         int64
 //   rules              (RiskRuleFields), as they are sent
-void TKrovanProtocolDecoder::ProcessVelmarRiskInnerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessVelmarRiskInnerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   TVelmarRiskInner rules{.nBrokerID = broker.nBrokerID, .nMessageID = in.Int64()};
   RiskRuleFields(in, rules);
-  Post(WM_KROVAN_RISK_INFO, broker.nBrokerID, std::move(rules));
+  m_Decoder.Post(WM_KROVAN_RISK_INFO, broker.nBrokerID, std::move(rules));
 }
 
 // A part of the summary of the user's risk rules:
@@ -206,14 +226,14 @@ void TKrovanProtocolDecoder::ProcessVelmarRiskInnerInfo(BrokerDecodingRec& broke
 //   count              int32
 //   last               byte
 //   items              (DecodeSummaryItem), that many
-void TKrovanProtocolDecoder::ProcessVelmarRiskInnerSummary(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanRiskDecoder::ProcessVelmarRiskInnerSummary(BrokerDecodingRec& broker, TKrovanReader& in) {
   TVelmarRiskInnerSummary summary{.nBrokerID = broker.nBrokerID};
   in.Fields(summary.nMessageID, Reserved{1});
   std::size_t nCount = in.Count32();
   const bool bLast = in.Boolean();
   for (; nCount > 0; --nCount) summary.lstItems.push_back(DecodeSummaryItem(in));
   broker.lstRiskSummaries.push_back(std::move(summary));
-  if (bLast) Post(WM_KROVAN_RISK_SUMMARY, broker.nBrokerID, Detach(broker.lstRiskSummaries));
+  if (bLast) m_Decoder.Post(WM_KROVAN_RISK_SUMMARY, broker.nBrokerID, Detach(broker.lstRiskSummaries));
 }
 
 }  // namespace velmar
