@@ -27,6 +27,7 @@
 #include "model/routing/position_enums.h"
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/account_exposure_state.h"
 #include "routing/accounts/account_leverages.h"
 #include "routing/accounts/account_performance.h"
 #include "routing/accounts/order_list.h"
@@ -197,14 +198,8 @@ class TRoteamentoBasicAccount {
   bool CanPlayCopy() const { return true; }
 
   // Exposure and back office.
-  void UpdateAccountCredit(const TAccountExposure* AccExposure);
-  void UpdateAccountMargin(const TAccountExposure* AccExposure);
-  void UpdateExposureBalance(const TKrovanExposureUpdate* hmbUpdate, bool bBalance);
-  void UpdateAccountBackOfficeTags(const TAccountBackOfficeTags* pAbTags);
-  const TAccountExposure& AccountCredit() const { return m_AccountCredit; }
-  const TAccountExposure& AccountMargin() const { return m_AccountMargin; }
-  const TAccountRealTimeExposure& AccountMarginBalance() const { return m_AccountMarginBalance; }
-  const std::vector<KrovanTarnisExtrato>& lstTarnisExtrato() const { return m_lstTarnisExtrato; }
+  TAccountExposureState& Exposure() { return m_Exposure; }
+  const TAccountExposureState& Exposure() const { return m_Exposure; }
 
   // The performance report. The master account hands the operations of its sub-accounts on to them.
   TAccountPerformance& Performance() { return m_Performance; }
@@ -289,11 +284,7 @@ class TRoteamentoBasicAccount {
   std::string m_strAccountHash;
 
   // Exposure and back office.
-  TAccountExposure m_AccountCredit;
-  TAccountExposure m_AccountMargin;
-  std::unordered_map<TAssetIdentifier, TAccountFundingRate> m_dctAccFundigRate;
-  TAccountRealTimeExposure m_AccountMarginBalance;
-  std::vector<KrovanTarnisExtrato> m_lstTarnisExtrato;
+  TAccountExposureState m_Exposure;
   bool m_bIsCripto = false;
 
   // Description cache and clocks.

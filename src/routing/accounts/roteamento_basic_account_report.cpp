@@ -27,6 +27,10 @@ void TRoteamentoBasicAccount::HistoryResultReportPerformance(KrovanReportPerform
   History.lstOperation.clear();
 }
 
+void TRoteamentoBasicAccount::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) {
+  m_Exposure.UpdateTarnisExtrato(lstTarnisExtrato);
+}
+
 bool TRoteamentoBasicAccount::PopulateOpenPositionAPI(TOpenPositionRec& /*a_Position*/) const { return false; }
 
 bool TRoteamentoBasicAccount::PopulateDailyPositionAPI(TDailyPositionRec& /*a_Position*/) const { return false; }

@@ -154,9 +154,9 @@ void TRoutingBackOffice::ProcessBackOfficeAccountExposure(TMessage&) {
       return;
     }
     if (exposure.UtilizationType == 0) {
-      account->UpdateAccountCredit(&exposure);
+      account->Exposure().UpdateAccountCredit(&exposure);
     } else if (exposure.UtilizationType == 1) {
-      account->UpdateAccountMargin(&exposure);
+      account->Exposure().UpdateAccountMargin(&exposure);
     } else {
       run.strErrors += fmt::format("Account Utilization Unknown:  BrokerID={} Account={}", exposure.nBrokerID,
                                    exposure.strAccountID);
@@ -202,7 +202,7 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
       run.strMissing += " AccountID" + tags.strAccountID;
       return;
     }
-    account->UpdateAccountBackOfficeTags(&tags);
+    account->Exposure().UpdateAccountBackOfficeTags(&tags);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
   });
   run.Report(&m_Manager, "TRoteamentoManager.ProcessBackOfficeTags : Error=");

@@ -84,7 +84,7 @@ void TRoutingRealTime::ProcessRealTimeExposure(bool bBalance) {
           }
           const TKrovanExposureUpdate applied = std::move(*update);
           update.reset();
-          account->UpdateExposureBalance(&applied, bBalance);
+          account->Exposure().UpdateExposureBalance(&applied, bBalance);
           // The line of a real-time balance also names its other amounts; that of a held one does not.
           AppendLogRoteamento("{}: Broker={} AccountId={}{}{}", kind.strHandler, applied.nBrokerId,
                               applied.strAccountId, ExposureDetails(applied, bBalance),
@@ -117,7 +117,7 @@ void TRoutingRealTime::DoPendingExposure(TRoteamentoAccount& Account, bool bBala
   });
   const TExposureKind& kind = KindOf(bBalance);
   for (const TKrovanExposureUpdate& update : taken) {
-    Account.UpdateExposureBalance(&update, bBalance);
+    Account.Exposure().UpdateExposureBalance(&update, bBalance);
     AppendLogRoteamento("TRoteamentoManager.DoPendingExposure : {} : Broker={} AccountID={}{}", kind.strPendingText,
                         update.nBrokerId, update.strAccountId, ExposureDetails(update, bBalance));
     (m_Manager.Subscribers().*kind.Notify)(Account.Corretora(), &Account);

@@ -121,34 +121,34 @@ TEST_F(BasicAccount, FillsTheHostsRecordAndCopiesTheHolderOnlyWhenItFits) {
 TEST_F(BasicAccount, KeepsTheExposuresTheServerSends) {
   const auto account = NewAccount();
   const TAccountExposure credit{.nBrokerID = 12, .strAccountID = "4321", .nLimit = 500, .strCurrency = "BRL"};
-  account->UpdateAccountCredit(&credit);
-  EXPECT_EQ(account->AccountCredit().nLimit, 500);
-  account->UpdateAccountCredit(nullptr);
-  EXPECT_EQ(account->AccountCredit().LevelType, 255);
-  EXPECT_EQ(account->AccountCredit().strCurrency, "USD");
+  account->Exposure().UpdateAccountCredit(&credit);
+  EXPECT_EQ(account->Exposure().AccountCredit().nLimit, 500);
+  account->Exposure().UpdateAccountCredit(nullptr);
+  EXPECT_EQ(account->Exposure().AccountCredit().LevelType, 255);
+  EXPECT_EQ(account->Exposure().AccountCredit().strCurrency, "USD");
 
   const TKrovanExposureUpdate update{.curBalanceValue = Currency{70'000},
                                      .dMarginValue = 3.5,
                                      .pcCurrency = 0x1'0205,
                                      .dBuyingPower = 9,
                                      .curOthers = Currency{10}};
-  account->UpdateExposureBalance(&update, true);
-  EXPECT_EQ(account->AccountMarginBalance().curBalanceValue.nUnits, 70'000);
-  EXPECT_EQ(account->AccountMarginBalance().pcBalance, 5);
-  EXPECT_EQ(account->AccountMarginBalance().dMarginValue, 0);
-  account->UpdateExposureBalance(&update, false);
-  EXPECT_EQ(account->AccountMarginBalance().dMarginValue, 3.5);
-  EXPECT_EQ(account->AccountMarginBalance().dBuyingPower, 9);
-  EXPECT_EQ(account->AccountMarginBalance().pcMargin, 5);
+  account->Exposure().UpdateExposureBalance(&update, true);
+  EXPECT_EQ(account->Exposure().AccountMarginBalance().curBalanceValue.nUnits, 70'000);
+  EXPECT_EQ(account->Exposure().AccountMarginBalance().pcBalance, 5);
+  EXPECT_EQ(account->Exposure().AccountMarginBalance().dMarginValue, 0);
+  account->Exposure().UpdateExposureBalance(&update, false);
+  EXPECT_EQ(account->Exposure().AccountMarginBalance().dMarginValue, 3.5);
+  EXPECT_EQ(account->Exposure().AccountMarginBalance().dBuyingPower, 9);
+  EXPECT_EQ(account->Exposure().AccountMarginBalance().pcMargin, 5);
 }
 
 TEST_F(BasicAccount, KeepsOneFundingRatePerAsset) {
   const auto account = NewAccount();
   TAccountBackOfficeTags tags{.gttType = TBackOfficeTagType::gttFundingRate};
   tags.accFundingRate = TAccountFundingRate{.AssetID = {"BTCUSDT", 'Z'}, .dLongRate = 0.1};
-  account->UpdateAccountBackOfficeTags(&tags);
+  account->Exposure().UpdateAccountBackOfficeTags(&tags);
   tags.accFundingRate->dLongRate = 0.2;
-  account->UpdateAccountBackOfficeTags(&tags);
+  account->Exposure().UpdateAccountBackOfficeTags(&tags);
   EXPECT_EQ(m_Log.Count("UpdateAccountBackOfficeTags - FundingRate: AseetID="), 2);
   EXPECT_EQ(m_Log.Count("bFound=False"), 1);
   EXPECT_EQ(m_Log.Count("bFound=True"), 1);
@@ -159,11 +159,11 @@ TEST_F(BasicAccount, ReplacesItsStatementWithACopyOfTheGivenOne) {
   std::vector<KrovanTarnisExtrato> lines{{.strID = "1"}, {.strID = "2"}};
   account->UpdateTarnisExtrato(&lines);
   lines.clear();
-  EXPECT_EQ(account->lstTarnisExtrato().size(), 2U);
+  EXPECT_EQ(account->Exposure().lstTarnisExtrato().size(), 2U);
   account->UpdateTarnisExtrato(nullptr);
-  EXPECT_EQ(account->lstTarnisExtrato().size(), 2U);
+  EXPECT_EQ(account->Exposure().lstTarnisExtrato().size(), 2U);
   account->UpdateTarnisExtrato(&lines);
-  EXPECT_TRUE(account->lstTarnisExtrato().empty());
+  EXPECT_TRUE(account->Exposure().lstTarnisExtrato().empty());
 }
 
 TEST_F(BasicAccount, ReadsItsVisibilityFromTheRoutingKey) {

@@ -129,7 +129,7 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("realtime 5 A1", "realtime 5 A1", "balance 5 A1 100"));
   const TRoteamentoAccount& account = Account(5, "A1");
-  EXPECT_EQ(account.AccountMarginBalance().curBalanceValue, Currency::FromFloat(20));
+  EXPECT_EQ(account.Exposure().AccountMarginBalance().curBalanceValue, Currency::FromFloat(20));
   ASSERT_NE(account.Position()->AccountBalance(), nullptr);
   EXPECT_EQ(account.Position()->AccountBalance()->curAvailable, 100);
   // Broker 6's update still waits for its own account.
@@ -144,7 +144,7 @@ TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
   PumpMessages();
   Broker(5, {"A1"});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("realtime 5 A1", "margin 5 A1", "margin 5 A1", "margin 5 A1"));
-  EXPECT_EQ(Account(5, "A1").AccountMarginBalance().dMarginValue, 3.0);
+  EXPECT_EQ(Account(5, "A1").Exposure().AccountMarginBalance().dMarginValue, 3.0);
   EXPECT_EQ(m_Manager->RealTime().PendingExposureCount(true) + m_Manager->RealTime().PendingExposureCount(false), 0u);
 }
 
@@ -190,7 +190,7 @@ TEST_F(BackOfficeResults, RealTimeLinesNameEveryAmountOfTheUpdate) {
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessRealTimeMargin: Broker=5 AccountId=A1 MarginValue=1 MarginLevel=2 "
                      "UsedMarging=3 MarginExcess=4 BuyingPower=5"));
-  const TAccountRealTimeExposure& money = Account(5, "A1").AccountMarginBalance();
+  const TAccountRealTimeExposure& money = Account(5, "A1").Exposure().AccountMarginBalance();
   EXPECT_EQ(money.curOthers, Currency::FromFloat(-25));
   EXPECT_EQ(money.dUsedMargin, 3);
   EXPECT_EQ(money.dMarginExcess, 4);
@@ -205,7 +205,7 @@ TEST_F(BackOfficeResults, RealTimeUpdatesAreTakenFiftyAWakeUp) {
   // One wake-up from the first update, then one post after each full run: 50, 50 and 20.
   EXPECT_EQ(PumpMessages(), 3u);
   EXPECT_EQ(m_Listener.lstHeard.size(), 120u);
-  EXPECT_EQ(Account(5, "A1").AccountMarginBalance().curBalanceValue, Currency::FromFloat(120));
+  EXPECT_EQ(Account(5, "A1").Exposure().AccountMarginBalance().curBalanceValue, Currency::FromFloat(120));
 }
 
 TEST_F(BackOfficeResults, ABalanceRunTakesOneMoreThanHalfTheQueueButAtLeastFiveHundredAndOne) {
@@ -268,8 +268,8 @@ TEST_F(BackOfficeResults, AnExposureOfAnUnknownKindChangesNothingButIsStillTold)
   }
   PumpMessages();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("exposure A1", "exposure A1", "exposure A1"));
-  EXPECT_EQ(Account(5, "A1").AccountCredit().nLimit, 100);
-  EXPECT_EQ(Account(5, "A1").AccountMargin().nLimit, 200);
+  EXPECT_EQ(Account(5, "A1").Exposure().AccountCredit().nLimit, 100);
+  EXPECT_EQ(Account(5, "A1").Exposure().AccountMargin().nLimit, 200);
   EXPECT_THAT(statistics.Of(TVelmarStatisticType::stRotAccountNotFound),
               ElementsAre("ProcessBackOfficeAccountExposure|0|0"));
   EXPECT_EQ(m_Log.Count("#Silent#"), 1);

@@ -1,17 +1,19 @@
+#include "routing/accounts/account_exposure_state.h"
+
 #include "logging/log.h"
-#include "routing/accounts/roteamento_basic_account.h"
+#include "platform/number_text.h"
 
 namespace velmar {
 
-void TRoteamentoBasicAccount::UpdateAccountCredit(const TAccountExposure* AccExposure) {
+void TAccountExposureState::UpdateAccountCredit(const TAccountExposure* AccExposure) {
   m_AccountCredit = AccExposure ? *AccExposure : TAccountExposure{};
 }
 
-void TRoteamentoBasicAccount::UpdateAccountMargin(const TAccountExposure* AccExposure) {
+void TAccountExposureState::UpdateAccountMargin(const TAccountExposure* AccExposure) {
   m_AccountMargin = AccExposure ? *AccExposure : TAccountExposure{};
 }
 
-void TRoteamentoBasicAccount::UpdateExposureBalance(const TKrovanExposureUpdate* hmbUpdate, bool bBalance) {
+void TAccountExposureState::UpdateExposureBalance(const TKrovanExposureUpdate* hmbUpdate, bool bBalance) {
   if (!hmbUpdate) return;
   // The server sends the currency in 32 bits; the account keeps its code byte.
   const auto currency = static_cast<TPriceCurrency>(hmbUpdate->pcCurrency & 0xFF);
@@ -30,7 +32,7 @@ void TRoteamentoBasicAccount::UpdateExposureBalance(const TKrovanExposureUpdate*
   exposure.pcMargin = currency;
 }
 
-void TRoteamentoBasicAccount::UpdateAccountBackOfficeTags(const TAccountBackOfficeTags* pAbTags) {
+void TAccountExposureState::UpdateAccountBackOfficeTags(const TAccountBackOfficeTags* pAbTags) {
   if (!pAbTags || pAbTags->gttType != TBackOfficeTagType::gttFundingRate || !pAbTags->accFundingRate) return;
   const auto& rate = *pAbTags->accFundingRate;
   const bool found = m_dctAccFundigRate.contains(rate.AssetID);
@@ -39,7 +41,7 @@ void TRoteamentoBasicAccount::UpdateAccountBackOfficeTags(const TAccountBackOffi
                       rate.AssetID.ToString(), BoolToLogText(found));
 }
 
-void TRoteamentoBasicAccount::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) {
+void TAccountExposureState::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) {
   if (!lstTarnisExtrato) return;
   m_lstTarnisExtrato = *lstTarnisExtrato;
 }
