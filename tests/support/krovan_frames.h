@@ -984,4 +984,258 @@ struct LoginResult {
   }
 };
 
+// An account of the broker, alone or as one of a list whose last one says so, and, when the message goes on, its
+// user type, currency, exchanges and the two types of the account.
+struct BrokerAccount {
+  std::string strAccount = "A";
+  std::string strHolder = "Ana";
+  bool bValid = true;
+  bool bList = false;
+  bool bLast = false;
+  struct TDetails {
+    std::uint8_t nUserType = 0;
+    std::uint8_t nCurrency = 0;
+    std::vector<std::uint8_t> lstExchanges;
+    std::uint8_t nAccountType = 0;
+    std::uint8_t nOperationType = 0;
+  };
+  std::optional<TDetails> Details;
+
+  TFields Body() const {
+    auto fields = TFields().Text8(strAccount).Text8(strHolder).U8(bValid).U8(bList).U8(bLast);
+    if (Details) {
+      fields.U8(Details->nUserType).U8(Details->nCurrency).U8(static_cast<std::uint8_t>(Details->lstExchanges.size()));
+      for (const auto nExchange : Details->lstExchanges) fields.U8(nExchange);
+      fields.U8(Details->nAccountType).U8(Details->nOperationType);
+    }
+    return fields;
+  }
+};
+
+// An operator and the accounts it may use, as the whole list rather than a change.
+struct OperatorAccounts {
+  std::string strLogin = "op";
+  std::vector<std::string> lstAccounts = {"A"};
+  bool bFullList = true;
+  bool bLast = true;
+
+  TFields Body() const {
+    auto fields = TFields().Text8(strLogin).I32(static_cast<std::int32_t>(lstAccounts.size()));
+    for (const auto& account : lstAccounts) fields.Text8(account);
+    return fields.U8(bFullList).U8(bLast);
+  }
+};
+
+// A trade of an account's trade history, as it lies in the inflated block: a buy of 100 PETR4 at 30.50.
+struct HistoryTrade {
+  std::string strClOrdID = "C1";
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  std::uint8_t nSide = 1;
+  double dtDate = 45'000.5;
+  std::int64_t nQuantity = 100;
+  double dPrice = 30.5;
+  std::int64_t nWalletID = 4;
+
+  TFields Fields() const {
+    return TFields()
+        .Text8(strClOrdID)
+        .Text8(strTicker)
+        .U8(nExchange)
+        .U8(nSide)
+        .Double(dtDate)
+        .I64(nQuantity)
+        .Double(dPrice)
+        .I64(nWalletID);
+  }
+};
+
+// The count and checksum of an account's trades, behind four reserved bytes.
+struct TradeCountAndChecksum {
+  std::string strAccount = "A";
+  std::int32_t nReserved = 0;
+  std::int32_t nCount = 0;
+  std::int32_t nChecksum = 0;
+
+  TFields Body() const { return TFields().Text8(strAccount).I32(nReserved).I32(nCount).I32(nChecksum); }
+};
+
+// A part of the list of the broker's order routes, at the only version that is read.
+struct OrderRoutes {
+  std::int32_t nVersion = 1;
+  std::vector<std::string> lstNames = {"R1"};
+  bool bLast = true;
+  bool bRouteFlag = false;
+
+  TFields Body() const {
+    auto fields = TFields().I32(nVersion).I32(static_cast<std::int32_t>(lstNames.size()));
+    for (const auto& name : lstNames) fields.Text8(name);
+    return fields.U8(bLast).U8(bRouteFlag);
+  }
+};
+
+// An asset prefix of a sub-account plan: 5 of WIN, enabled.
+struct SubAccountPrefix {
+  std::string strAccount = "A";
+  std::int32_t nPlanID = 1;
+  std::string strPrefix = "WIN";
+  std::uint8_t nExchange = 'F';
+  std::int64_t nQuantity = 5;
+  bool bEnabled = true;
+
+  TFields Body() const {
+    return TFields().Text8(strAccount).I32(nPlanID).Text8(strPrefix).U8(nExchange).I64(nQuantity).U8(bEnabled);
+  }
+};
+
+// The risk of one asset under a plan.
+struct SubAccountAssetRisk {
+  std::string strAccount = "A";
+  std::int32_t nProfileID = 1;
+  std::uint8_t nAssetClass = 1;
+  std::string strAsset = "BTC";
+  bool bEnabled = true;
+  std::uint8_t nPermission = 1;
+  double dtLastUpdate = 0;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .I32(nProfileID)
+        .U8(nAssetClass)
+        .Text8(strAsset)
+        .U8(bEnabled)
+        .U8(nPermission)
+        .Double(dtLastUpdate);
+  }
+};
+
+// An asset that a plan allows, and a part of the list of them behind four reserved bytes.
+struct PlanAsset {
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+};
+struct PlanAssetList {
+  std::string strAccount = "A";
+  std::int32_t nProfileID = 1;
+  std::vector<PlanAsset> lstAssets = {PlanAsset{}};
+  bool bLast = true;
+
+  TFields Body() const {
+    auto fields = TFields().Zeros(4).Text8(strAccount).I32(nProfileID).I32(static_cast<std::int32_t>(lstAssets.size()));
+    for (const auto& asset : lstAssets) fields.Text8(asset.strTicker).U8(asset.nExchange);
+    return fields.U8(bLast);
+  }
+};
+
+// A group of sub-accounts, or a part of one, in a list.
+struct SubAccountGroup {
+  std::int32_t nGroupID = 4;
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  std::string strName;  // behind a big-endian length
+  std::vector<std::string> lstMembers;
+  bool bValid = true;
+  bool bList = true;
+  bool bLast = true;
+
+  TFields Body() const {
+    auto fields = TFields()
+                      .I32(nGroupID)
+                      .Text8(strAccount)
+                      .Text8(strSubAccount)
+                      .U16BigEndian(static_cast<std::uint16_t>(strName.size()))
+                      .Raw(strName)
+                      .I32(static_cast<std::int32_t>(lstMembers.size()));
+    for (const auto& member : lstMembers) fields.Text8(member);
+    return fields.U8(bValid).U8(bList).U8(bLast);
+  }
+};
+
+// The start or the end of a history of the broker's risk rules.
+struct RiskHistory {
+  std::int64_t nMessageID = 0;
+  std::int32_t nGroups = 0;
+  std::int32_t nAccounts = 0;
+  bool bEnded = true;
+
+  TFields Body() const { return TFields().I64(nMessageID).I32(nGroups).I32(nAccounts).U8(bEnded); }
+};
+
+// The broker's risk rules of an account, disabled and without limits, and its margin state; the default update
+// kind, 2, is a failed zeroing, whose threshold fields are not read.
+struct RiskAccount {
+  std::string strAccount = "A";
+  std::int32_t nGroupID = 2;
+  bool bEnabled = false;
+  bool bNegativeBalance = false;
+  std::int32_t nBalanceLimitRatio = 0;
+  std::int32_t nPositionLimitRatio = 0;
+  std::int64_t nFuturesMarginRaw = 0;  // in ten-thousandths
+  bool bPrefixesFollow = false;
+  std::uint8_t nMarginUpdate = 2;
+  double dtLastUpdate = 1;
+  double dThreshold = 5;
+  double dtThresholdUpdate = 6;
+
+  TFields Body() const {
+    constexpr std::size_t c_nCapitalLimitsSize = 6 * sizeof(std::int64_t);  // spot and options, all zero
+    return TFields()
+        .Text8(strAccount)
+        .I32(nGroupID)
+        .U8(bEnabled)
+        .U8(bNegativeBalance)
+        .Zeros(c_nCapitalLimitsSize)
+        .I32(nBalanceLimitRatio)
+        .I32(nPositionLimitRatio)
+        .I64(nFuturesMarginRaw)
+        .U8(bPrefixesFollow)
+        .U8(nMarginUpdate)
+        .Double(dtLastUpdate)
+        .Double(dThreshold)
+        .Double(dtThresholdUpdate);
+  }
+};
+
+// The broker's risk rules of an asset prefix of an account, and a part of the list of them.
+struct RiskPrefix {
+  std::string strPrefix = "WIN";
+  std::uint8_t nExchange = 'F';
+  bool bEnabled = true;
+  std::int64_t nPerOrder = 0;
+  std::int64_t nLongLimit = 0;
+  std::int64_t nShortLimit = 0;
+  std::int64_t nMarginRaw = 0;  // in ten-thousandths
+};
+struct RiskPrefixes {
+  std::string strAccount = "A";
+  bool bLast = true;
+  std::vector<RiskPrefix> lstPrefixes = {RiskPrefix{}};
+
+  TFields Body() const {
+    auto fields = TFields().Text8(strAccount).U8(bLast);
+    for (const auto& prefix : lstPrefixes) {
+      fields.Text8(prefix.strPrefix)
+          .U8(prefix.nExchange)
+          .U8(prefix.bEnabled)
+          .I64(prefix.nPerOrder)
+          .I64(prefix.nLongLimit)
+          .I64(prefix.nShortLimit)
+          .I64(prefix.nMarginRaw);
+    }
+    return fields;
+  }
+};
+
+// A risk group of the broker with its twelve flags off, without zeroing rules.
+struct RiskGroup {
+  std::int32_t nGroupID = 2;
+  std::string strName = "G";
+
+  TFields Body() const {
+    constexpr std::size_t c_nFlags = 12;
+    return TFields().I32(nGroupID).Text16(strName).Zeros(c_nFlags);
+  }
+};
+
 }  // namespace velmar::test::krovan

@@ -586,8 +586,8 @@ TEST_F(KrovanDecoder, CollectsPositionsUntilTheirEnd) {
 }
 
 TEST_F(KrovanDecoder, KeepsSubAccountListsApart) {
-  Receive(TBrokerMessage::SubAccountPrefix, TFields().Text8("A").I32(1).Text8("WIN").U8('F').I64(5).U8(1));
-  Receive(TBrokerMessage::SubAccountAssetRisk, TFields().Text8("A").I32(1).U8(1).Text8("BTC").U8(1).U8(1).Double(0));
+  Receive(TBrokerMessage::SubAccountPrefix, SubAccountPrefix{}.Body());
+  Receive(TBrokerMessage::SubAccountAssetRisk, SubAccountAssetRisk{}.Body());
   Receive(SeriesEnd("A", TSeries::SubAccountPrefixes, 1));
   Receive(SeriesEnd("A", TSeries::SubAccountAssetRisks, 1));
   EXPECT_THAT(Posted<std::vector<ForexPrefixRequest>>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN),
@@ -595,26 +595,27 @@ TEST_F(KrovanDecoder, KeepsSubAccountListsApart) {
   EXPECT_THAT(Posted<std::vector<SubAssetRisk>>(WM_KROVAN_SUBACCOUNT_ASSETRISK),
               ElementsAre(Field(&SubAssetRisk::strAssetName, "BTC")));
 
-  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("12").I32(3).I32(1).Text8("X").U8('B').U8(0));
-  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("1").I32(23).I32(1).Text8("Y").U8('B').U8(1));
+  Receive(TBrokerMessage::PlanAssetList,
+          PlanAssetList{.strAccount = "12", .nProfileID = 3, .lstAssets = {{.strTicker = "X"}}, .bLast = false}.Body());
+  Receive(TBrokerMessage::PlanAssetList,
+          PlanAssetList{.strAccount = "1", .nProfileID = 23, .lstAssets = {{.strTicker = "Y"}}}.Body());
   EXPECT_THAT(Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST).lstAssetsAllowed,
               ElementsAre(Field(&AssetAllowedRequest::strTicker, "Y")));
 
   for (const int last : {0, 1})
-    Receive(
-        TBrokerMessage::SubAccountGroup,
-        TFields().I32(4).Text8("A").Text8("").U16BigEndian(0).I32(1).Text8(std::to_string(last)).U8(1).U8(1).U8(last));
+    Receive(TBrokerMessage::SubAccountGroup,
+            SubAccountGroup{.lstMembers = {std::to_string(last)}, .bLast = last != 0}.Body());
   EXPECT_THAT(Posted<KrovanSubAccountGroupReturn>(WM_KROVAN_SUBACCOUNT_GROUP_LIST_RETURN).lstSubAccountGroups,
               ElementsAre(Field(&SubAccountGroupDesc::lstSubAccounts, ElementsAre("0", "1"))));
 }
 
 TEST_F(KrovanDecoder, HoldsRiskRulesBackDuringAHistory) {
-  Receive(TBrokerMessage::RiskHistory, TFields().Zeros(16).U8(0));
-  Receive(TBrokerMessage::RiskAccount, TFields().Text8("A").I32(2).Zeros(66).U8(0).U8(2).Double(1).Double(5).Double(6));
-  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Text8("WIN").U8('F').U8(1).I64(9).Zeros(24));
-  Receive(TBrokerMessage::RiskGroup, TFields().I32(2).Text16("G").Zeros(12));
+  Receive(TBrokerMessage::RiskHistory, RiskHistory{.bEnded = false}.Body());
+  Receive(TBrokerMessage::RiskAccount, RiskAccount{}.Body());
+  Receive(TBrokerMessage::RiskPrefixes, RiskPrefixes{.lstPrefixes = {{.nPerOrder = 9}}}.Body());
+  Receive(TBrokerMessage::RiskGroup, RiskGroup{}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::RiskHistory, TFields().Zeros(16).U8(1));
+  Receive(TBrokerMessage::RiskHistory, RiskHistory{}.Body());
   const KrovanRiskAccountRec risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
   EXPECT_EQ(std::tuple(risk.dThreshold, risk.nBondsRatio, risk.lstPrefixRisk.at(0).nQtdPerOrder),
             std::tuple(-1.0, 0, 9));
@@ -640,19 +641,24 @@ TEST_F(KrovanDecoder, AnEndThatNothingAwaitsHandsNothingOn) {
 }
 
 TEST_F(KrovanDecoder, AnAccountOutsideAListGoesToTheManagerAtOnceAndAListWaitsForItsLast) {
-  const auto account = [](std::string_view id, bool bList, bool bLast) {
-    return TFields().Text8(id).Text8("Ana").U8(1).U8(bList).U8(bLast);
-  };
-  Receive(TBrokerMessage::AccountInfo, account("7", false, false));
+  Receive(TBrokerMessage::AccountInfo, BrokerAccount{.strAccount = "7"}.Body());
   const auto single = m_Manager.Take<AccountDesc>(TRecordingRoutingManager::TOperation::SafeAddAccountDesc);
   ASSERT_EQ(single.size(), 1U);
   EXPECT_EQ(std::tuple(single[0].strContaID, single[0].utUserType, single[0].pcCurrency, Ord(single[0].atAccType),
                        Ord(single[0].aotAccountOperationType), single[0].lstAllowExchange.size()),
             std::tuple("7", TUserType{}, 1, 255, 255, 0U));
 
-  Receive(TBrokerMessage::AccountInfo, account("1", true, false));
+  Receive(TBrokerMessage::AccountInfo, BrokerAccount{.strAccount = "1", .bList = true}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::AccountInfo, account("2", true, true).U8(2).U8(3).U8(1).U8('B').U8(1).U8(2));
+  Receive(TBrokerMessage::AccountInfo,
+          BrokerAccount{
+              .strAccount = "2",
+              .bList = true,
+              .bLast = true,
+              .Details =
+                  BrokerAccount::TDetails{
+                      .nUserType = 2, .nCurrency = 3, .lstExchanges = {'B'}, .nAccountType = 1, .nOperationType = 2}}
+              .Body());
   const auto list = Posted<std::vector<AccountDesc>>(WM_KROVAN_ACCOUNT_LIST);
   ASSERT_EQ(list.size(), 2U);
   EXPECT_EQ(list[0].strContaID, "1");
@@ -663,12 +669,11 @@ TEST_F(KrovanDecoder, AnAccountOutsideAListGoesToTheManagerAtOnceAndAListWaitsFo
 }
 
 TEST_F(KrovanDecoder, JoinsAnOperatorWhoseLoginDiffersOnlyInTheCaseOfItsLetters) {
-  const auto operators = [](std::string_view login, std::string_view account, bool bLast) {
-    return TFields().Text8(login).I32(1).Text8(account).U8(1).U8(bLast);
-  };
-  Receive(TBrokerMessage::OperatorInfo, operators("Op\xE9", "1", false));
-  Receive(TBrokerMessage::OperatorInfo, operators("oP\xC9", "2", false));
-  Receive(TBrokerMessage::OperatorInfo, operators("OP\xE9", "3", true));
+  Receive(TBrokerMessage::OperatorInfo,
+          OperatorAccounts{.strLogin = "Op\xE9", .lstAccounts = {"1"}, .bLast = false}.Body());
+  Receive(TBrokerMessage::OperatorInfo,
+          OperatorAccounts{.strLogin = "oP\xC9", .lstAccounts = {"2"}, .bLast = false}.Body());
+  Receive(TBrokerMessage::OperatorInfo, OperatorAccounts{.strLogin = "OP\xE9", .lstAccounts = {"3"}}.Body());
   const auto list = Posted<std::vector<OperatorRec>>(WM_KROVAN_GHP_LIST);
   ASSERT_EQ(list.size(), 2U);
   EXPECT_THAT(list[0].lstAccounts, ElementsAre("1", "3"));
@@ -700,9 +705,9 @@ TEST_F(KrovanDecoder, TheEquitiesAnswersGoNowhereWithoutTheirWindow) {
   Receive(TBrokerMessage::Quote,
           TFields().Text8("A").Text8("R").Text8("Q").Text8("PETR4").Double(10).I64(100).U8(1).U8(2).I64(7));
   Receive(TBrokerMessage::EasyToBorrow, TFields().I32(1).Text8("PETR4").U8(1));
-  Receive(TBrokerMessage::Routes, TFields().I32(2).I32(1).Text8("R1").U8(1).U8(0));
+  Receive(TBrokerMessage::Routes, OrderRoutes{.nVersion = 2}.Body());
   EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.ProcessRoutes : g_EquitiesManagerHandle = 0"), 0);
-  Receive(TBrokerMessage::Routes, TFields().I32(1).I32(1).Text8("R1").U8(1).U8(0));
+  Receive(TBrokerMessage::Routes, OrderRoutes{}.Body());
   EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.ProcessRoutes : g_EquitiesManagerHandle = 0"), 1);
   EXPECT_EQ(m_Manager.Discard(), 0U);
   // A quote cut short is reported and goes on.
@@ -711,13 +716,11 @@ TEST_F(KrovanDecoder, TheEquitiesAnswersGoNowhereWithoutTheirWindow) {
 }
 
 TEST_F(KrovanDecoder, CollectsTheTradesOfAnAccountUntilTheLastPacket) {
-  const auto trade = [](std::string_view clOrdID, std::int64_t nQtd) {
-    return TFields().Text8(clOrdID).Text8("PETR4").U8('B').U8(1).Double(45'000.5).I64(nQtd).Double(30.5).I64(4);
-  };
-  Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(trade("C1", 100), 1)).U8(0));
+  Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(HistoryTrade{}.Fields(), 1)).U8(0));
   EXPECT_TRUE(m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN).empty());
-  Receive(TBrokerMessage::TradeHistory,
-          TFields().Text8("A").Append(Block(trade("C2", 200).Append(trade("C3", 300)), 2)).U8(1));
+  const TFields trades = HistoryTrade{.strClOrdID = "C2", .nQuantity = 200}.Fields().Append(
+      HistoryTrade{.strClOrdID = "C3", .nQuantity = 300}.Fields());
+  Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(trades, 2)).U8(1));
   const auto lists = m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(std::tuple(lists[0].nBrokerID, lists[0].strAccount), std::tuple(c_nBroker, "A"));
@@ -729,7 +732,8 @@ TEST_F(KrovanDecoder, CollectsTheTradesOfAnAccountUntilTheLastPacket) {
   EXPECT_EQ(lists[0].lstTrades[0].strClOrdID, "C1");
 
   // The reserved bytes after the account do not reach the checksum.
-  Receive(TBrokerMessage::TradeChecksum, TFields().Text8("A").U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).I32(3).I32(0x1234));
+  Receive(TBrokerMessage::TradeChecksum,
+          TradeCountAndChecksum{.nReserved = -1, .nCount = 3, .nChecksum = 0x1234}.Body());
   const auto checksums = m_Manager.TakePosted<KrovanTradeHistoryChecksumRec>(WM_KROVAN_TRADE_CHECKSUM_RETURN);
   ASSERT_EQ(checksums.size(), 1U);
   EXPECT_EQ(std::tuple(checksums[0].nBrokerID, checksums[0].strAccount, checksums[0].nCount, checksums[0].nChecksum),
