@@ -1012,6 +1012,38 @@ struct BrokerAccount {
   }
 };
 
+// An account as a list of accounts packs it, behind its length, with bytes after it that are not read.
+struct ListedAccount {
+  std::string strAccount = "A";
+  std::string strHolder = "Jo\xE3o";
+  bool bValid = true;
+  std::uint8_t nUserType = 2;
+  std::size_t nUnread = 3;
+
+  TFields Fields() const {
+    const TFields entry = TFields().Text8(strAccount).Text8(strHolder).U8(bValid).U8(nUserType).Zeros(nUnread);
+    return TFields().I32(static_cast<std::int32_t>(entry.Size())).Append(entry);
+  }
+};
+
+// A part of a list of accounts that share currency, exchanges and type, with a byte in its header that is not read;
+// the accounts come as the inflated block in Accounts.
+struct AccountListPart {
+  std::uint8_t nCurrency = 2;
+  std::vector<std::uint8_t> lstExchanges = {'B', 'F'};
+  std::uint8_t nAccountType = 3;
+  std::uint8_t nUnread = 0xEE;
+  TFields Accounts;
+  bool bLast = true;
+
+  TFields Body() const {
+    TFields header = TFields().U8(nCurrency).U8(static_cast<std::uint8_t>(lstExchanges.size()));
+    for (const auto nExchange : lstExchanges) header.U8(nExchange);
+    header.U8(nAccountType).U8(nUnread);
+    return TFields().I32(static_cast<std::int32_t>(header.Size())).Append(header).Append(Accounts).U8(bLast);
+  }
+};
+
 // An operator and the accounts it may use, as the whole list rather than a change.
 struct OperatorAccounts {
   std::string strLogin = "op";

@@ -28,17 +28,9 @@ TFields Block(const TFields& records, int count) {
 }
 
 TFields AccountList(std::string_view id, bool bLast, int count = 1) {
-  const TFields entry = TFields().Text8(id).Text8("Jo\xE3o").U8(1).U8(2).Zeros(3);
-  return TFields()
-      .I32(6)
-      .U8(2)
-      .U8(2)
-      .U8('B')
-      .U8('F')
-      .U8(3)
-      .U8(0xEE)
-      .Append(Block(TFields().I32(entry.Size()).Append(entry), count))
-      .U8(bLast);
+  return AccountListPart{.Accounts = Block(ListedAccount{.strAccount = std::string(id)}.Fields(), count),
+                         .bLast = bLast}
+      .Body();
 }
 
 // A record of operation 8 on WIN, opened at 44,000, with one trade.
