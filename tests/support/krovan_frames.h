@@ -1092,6 +1092,52 @@ struct TradeCountAndChecksum {
   TFields Body() const { return TFields().Text8(strAccount).I32(nReserved).I32(nCount).I32(nChecksum); }
 };
 
+// A broker's quote: 100 PETR4 offered at 10.
+struct QuoteResponse {
+  std::string strAccount = "A";
+  std::string strQuoteRequestID = "R";
+  std::string strQuoteID = "Q";
+  std::string strSymbol = "PETR4";
+  double dOfferPrice = 10;
+  std::int64_t nOfferSize = 100;
+  std::uint8_t nExecType = 1;
+  std::uint8_t nStatus = 2;
+  std::int64_t nRequestID = 7;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strQuoteRequestID)
+        .Text8(strQuoteID)
+        .Text8(strSymbol)
+        .Double(dOfferPrice)
+        .I64(nOfferSize)
+        .U8(nExecType)
+        .U8(nStatus)
+        .I64(nRequestID);
+  }
+};
+
+// A part of the list of the assets easy to borrow.
+struct EasyToBorrowAssets {
+  std::vector<std::string> lstTickers = {"PETR4"};
+  bool bLast = true;
+
+  TFields Body() const {
+    auto fields = TFields().I32(static_cast<std::int32_t>(lstTickers.size()));
+    for (const auto& ticker : lstTickers) fields.Text8(ticker);
+    return fields.U8(bLast);
+  }
+};
+
+// The back office's wallets of the user, their numbers between commas.
+struct BackOfficeWallets {
+  std::int64_t nMessageID = 9;
+  std::string strWallets;
+
+  TFields Body() const { return TFields().I64(nMessageID).Text16(strWallets); }
+};
+
 // A part of the list of the broker's order routes, at the only version that is read.
 struct OrderRoutes {
   std::int32_t nVersion = 1;

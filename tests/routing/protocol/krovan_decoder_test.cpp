@@ -682,21 +682,20 @@ TEST_F(KrovanDecoder, ReadsTheBackOfficeWalletsBetweenCommas) {
     std::vector<std::int32_t> wallets;
   } cases[] = {{"1.234,5, 7 ", {1234, 5, 7}}, {"x,2,y", {-1, 2, 0}}, {"3,", {3}}};
   for (const auto& entry : cases) {
-    Receive(TBrokerMessage::SinacorWallets, TFields().I64(9).Text16(entry.text));
+    Receive(TBrokerMessage::SinacorWallets, BackOfficeWallets{.strWallets = std::string(entry.text)}.Body());
     const auto posted = m_Manager.TakePosted<std::vector<std::int32_t>>(WM_KROVAN_SINACOR_WALLET_LST_RESULT);
     ASSERT_EQ(posted.size(), 1U) << entry.text;
     EXPECT_EQ(posted[0], entry.wallets) << entry.text;
   }
   SetFormatSettings(InvariantFormatSettings());
-  Receive(TBrokerMessage::SinacorWallets, TFields().I64(9).Text16(""));
+  Receive(TBrokerMessage::SinacorWallets, BackOfficeWallets{}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
 // Nothing in the library names the equities window, so its answers go nowhere.
 TEST_F(KrovanDecoder, TheEquitiesAnswersGoNowhereWithoutTheirWindow) {
-  Receive(TBrokerMessage::Quote,
-          TFields().Text8("A").Text8("R").Text8("Q").Text8("PETR4").Double(10).I64(100).U8(1).U8(2).I64(7));
-  Receive(TBrokerMessage::EasyToBorrow, TFields().I32(1).Text8("PETR4").U8(1));
+  Receive(TBrokerMessage::Quote, QuoteResponse{}.Body());
+  Receive(TBrokerMessage::EasyToBorrow, EasyToBorrowAssets{}.Body());
   Receive(TBrokerMessage::Routes, OrderRoutes{.nVersion = 2}.Body());
   EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.ProcessRoutes : g_EquitiesManagerHandle = 0"), 0);
   Receive(TBrokerMessage::Routes, OrderRoutes{}.Body());
