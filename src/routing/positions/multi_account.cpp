@@ -242,7 +242,7 @@ void TMultiAccountManagementManager::OnMultiAccountManagementWalletListChange(st
 
 void TMultiAccountManagementManager::ProcessWaitingList(TWalletPosition* Wallet) {
   if (!Wallet || Wallet->CopyFields().InstanceID() <= 0) return;
-  const TAccountDescription master = Wallet->GetMasterDesc();
+  const TAccountDescription master = Wallet->Links().GetMasterDesc();
   const auto waiting =
       m_dctWaitingFollow.find(WaitingFollowKey(master.nCorretoraID, master.strAccountID, Wallet->GetWalletName()));
   if (waiting == m_dctWaitingFollow.end()) return;

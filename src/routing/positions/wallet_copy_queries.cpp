@@ -47,7 +47,7 @@ bool TWalletCopyQueries::IsRunningCopyOfAsset(const TWalletPosition& Wallet, con
                                               const TAssetIdentifier& AssetID,
                                               std::initializer_list<TWalletType> Types) {
   if (std::ranges::find(Types, Wallet.WalletType()) == Types.end()) return false;
-  if (Wallet.CopyFields().InstanceID() == -1 || !Wallet.GetIsValidInstance()) return false;
+  if (Wallet.CopyFields().InstanceID() == -1 || !Wallet.Links().GetIsValidInstance()) return false;
   if (Wallet.BrokerID() != AccDesc.nCorretoraID || Wallet.Account() != AccDesc.strAccountID) return false;
   if (!Wallet.AllowedAssets().IsAllowedAsset(AssetID) || !IsCopyRunning(Wallet.CopyFields().CopyStatus())) return false;
   const TRoteamentoWalletAsset* asset = Wallet.GetPositionAsset(AssetID);
@@ -140,7 +140,7 @@ std::int32_t TWalletCopyQueries::CopytradingQtdRunning() const {
   std::int32_t nCount = 0;
   for (const auto& [nWalletID, wallet] : m_Manager.Wallets()) {
     if (wallet->WalletType() == TWalletType::wtSignalFollower && wallet->CopyFields().InstanceID() != -1 &&
-        wallet->GetIsValidInstance() && IsCopyRunning(wallet->CopyFields().CopyStatus())) {
+        wallet->Links().GetIsValidInstance() && IsCopyRunning(wallet->CopyFields().CopyStatus())) {
       ++nCount;
     }
   }

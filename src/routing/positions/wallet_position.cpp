@@ -228,47 +228,6 @@ std::string TWalletPosition::GetWalletNamePretty() const {
   return GetWalletName();
 }
 
-// An empty description of other ids, in the wallet's currency.
-TAccountDescription TWalletPosition::DescOf(std::int32_t nBrokerID, const std::string& strAccount,
-                                            const std::string& strSubAccount, std::int64_t nWalletID) const {
-  TAccountDescription desc = TAccountDescription::Empty();
-  desc.nCorretoraID = nBrokerID;
-  desc.strAccountID = strAccount;
-  desc.strSubAccountID = strSubAccount;
-  desc.nWalletID = nWalletID;
-  const TAccountDescription own = GetAccDesc();
-  desc.pcCurrency = own.pcCurrency;
-  desc.strCurrency = own.strCurrency;
-  return desc;
-}
-
-TAccountDescription TWalletPosition::GetMasterDesc() const { return DescOf(m_nCorretora, m_strAccount, {}, 0); }
-
-TAccountDescription TWalletPosition::GetSubAccountDesc() const {
-  return DescOf(m_CopyFields.SignalBrokerID(), m_CopyFields.SignalAccountID(), m_CopyFields.SignalSubAccountID(), 0);
-}
-
-TAccountDescription TWalletPosition::GetSignalDesc() const {
-  return DescOf(m_nCorretora, m_strAccount, {}, m_nWalletID);
-}
-
-bool TWalletPosition::GetFavorite() const {
-  return IsFavoriteWallet(Roteamento(), m_CopyFields.SignalBrokerID(), m_CopyFields.SignalUserID(),
-                          m_CopyFields.SignalWalletID(), m_CopyFields.InstanceID());
-}
-
-TBrokerConnectionState TWalletPosition::GetInstanceConnectionState() const {
-  return WalletInstanceConnectionState(Roteamento(), m_CopyFields.InstanceID());
-}
-
-bool TWalletPosition::GetIsValidInstance() const {
-  return IsValidWalletInstance(Roteamento(), m_CopyFields.InstanceID());
-}
-
-std::string TWalletPosition::GetInstanceName() const {
-  return WalletInstanceName(Roteamento(), m_CopyFields.InstanceID());
-}
-
 // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
 std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {
   return fmt::format("{}\\ControlRisk\\Wallets\\{}\\{}", RegistryKeys().strRoteamento, m_nUserID, m_nWalletID);

@@ -29,6 +29,7 @@
 #include "routing/positions/wallet_allowed_assets.h"
 #include "routing/positions/wallet_copy_fields.h"
 #include "routing/positions/wallet_copy_settings.h"
+#include "routing/positions/wallet_links.h"
 #include "routing/positions/wallet_manager_flags.h"
 #include "routing/positions/wallet_reports.h"
 
@@ -83,13 +84,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::string GetWalletName() const;
   std::string GetWalletNamePretty() const;
   bool GetFollowing() const { return m_wtWalletType == TWalletType::wtSignalFollower; }
-  TAccountDescription GetMasterDesc() const;
-  TAccountDescription GetSubAccountDesc() const;
-  TAccountDescription GetSignalDesc() const;
-  bool GetFavorite() const;
-  TBrokerConnectionState GetInstanceConnectionState() const;
-  bool GetIsValidInstance() const;
-  std::string GetInstanceName() const;
 
   // Slots of the position base.
   bool GetBrokerIsTest() const override;
@@ -165,6 +159,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   // What the wallet manager keeps on the wallet as it lists and updates it.
   TWalletManagerFlags& Flags() { return m_Flags; }
   const TWalletManagerFlags& Flags() const { return m_Flags; }
+  // The accounts and the copy-trading instance the wallet is linked to, described.
+  const TWalletLinks& Links() const { return m_Links; }
   // How the wallet copies: its limits, margins, hours, multiplier, order strategies and spread.
   TWalletCopySettings& CopySettings() { return m_CopySettings; }
   const TWalletCopySettings& CopySettings() const { return m_CopySettings; }
@@ -181,8 +177,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   void TakeCopyFields(const TNewWallet& PWallet);
   void ResetCopyFields();
   void LogDefinition(const char* strPrefix, bool bFull) const;
-  TAccountDescription DescOf(std::int32_t nBrokerID, const std::string& strAccount, const std::string& strSubAccount,
-                             std::int64_t nWalletID) const;
 
   // Identity.
   std::int64_t m_nWalletID = -1;
@@ -209,6 +203,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   TWalletReports m_Reports{*this};
   TWalletCopyFields m_CopyFields;
   TWalletCopySettings m_CopySettings;
+  TWalletLinks m_Links{*this};
 
   std::map<std::string, TAssetPositionResume> m_dctPositionResume;  // by ticker
 };
