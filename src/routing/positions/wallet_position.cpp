@@ -43,9 +43,7 @@ TWalletPosition::TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWa
     : TRoteamentoBasicPosition(Roteamento, Settings), m_Flags(PWallet.nMessageID, !bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
-  m_AssetID = PWallet.AssetID;
-  m_itInterval = PWallet.itInterval;
-  m_nOffset = PWallet.nOffset;
+  m_Automation.TakeStrategy(PWallet);
   m_strTitular = PWallet.strTitular;
   m_Flags.SetFromThisLicense(PWallet.bFromThisLicense);
   m_Flags.SetExecutionStatus(0);
@@ -156,9 +154,7 @@ TWalletUpdateType TWalletPosition::Update(const TNewWallet& PWallet, bool bCopy,
   } else if (!IsCopyWalletType(m_wtWalletType)) {
     ResetCopyFields();
   }
-  m_AssetID = PWallet.AssetID;
-  m_itInterval = PWallet.itInterval;
-  m_nOffset = PWallet.nOffset;
+  m_Automation.TakeStrategy(PWallet);
   m_Flags.SetExecutionStatus(0);
   m_Flags.SetIsValid(true);
   LogDefinition("TWalletPosition.Update : nInstanceID=", true);

@@ -27,6 +27,7 @@
 #include "routing/positions/allowed_markets_holder.h"
 #include "routing/positions/roteamento_basic_position.h"
 #include "routing/positions/wallet_allowed_assets.h"
+#include "routing/positions/wallet_automation.h"
 #include "routing/positions/wallet_copy_fields.h"
 #include "routing/positions/wallet_copy_settings.h"
 #include "routing/positions/wallet_links.h"
@@ -147,11 +148,9 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   std::int32_t BrokerID() const { return m_nCorretora; }
   const std::string& Account() const { return m_strAccount; }
   const std::string& SubAccount() const { return m_strSubAccount; }
-  const TAssetIdentifier& AssetID() const { return m_AssetID; }
-  void SetAssetID(const TAssetIdentifier& Value) { m_AssetID = Value; }
-  std::uint8_t Interval() const { return m_itInterval; }
-  std::int32_t Offset() const { return m_nOffset; }
-  void SetOffset(std::int32_t Value) { m_nOffset = Value; }
+  // The automated strategy the wallet runs: its asset, interval and offset.
+  TWalletAutomation& Automation() { return m_Automation; }
+  const TWalletAutomation& Automation() const { return m_Automation; }
   const std::string& Titular() const { return m_strTitular; }
   // What the wallet copies, or offers to those who copy it: instance, signal wallet, copy status and the offer.
   TWalletCopyFields& CopyFields() { return m_CopyFields; }
@@ -194,10 +193,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
 
   std::string m_strTitular;  // shown for multi-account wallets
 
-  // The automated strategy the wallet runs.
-  TAssetIdentifier m_AssetID = TAssetIdentifier::Clear();
-  std::uint8_t m_itInterval = 0;
-  std::int32_t m_nOffset = 0;
+  TWalletAutomation m_Automation;
 
   TWalletManagerFlags m_Flags;
   TWalletReports m_Reports{*this};
