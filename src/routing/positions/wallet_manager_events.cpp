@@ -89,7 +89,7 @@ bool TWalletManager::ChangeSarvellState(TBrokerConnectionState NewState) {
 void TWalletManager::OnDisconnect() {
   m_Intake.ClearPending();
   for (const auto& [id, instance] : m_CopyQueries.Instances()) instance->SetIsValid(false);
-  for (const auto& [id, wallet] : m_dctWallets) wallet->OnDisconnect();
+  for (const auto& [id, wallet] : m_dctWallets) wallet->Reports().ClearRequests();
 }
 
 // Performance reports.

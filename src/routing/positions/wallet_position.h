@@ -125,7 +125,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   // Performance reports.
   TWalletReports& Reports() { return m_Reports; }
   const TWalletReports& Reports() const { return m_Reports; }
-  void OnDisconnect() { m_Reports.ClearRequests(); }
   void RefreshBrokerage();
 
   // Position summary per ticker, as the copy-trading service sends it.
