@@ -367,7 +367,7 @@ bool TWalletIntake::UpdateWalletPositionResume(const TPositionResumeRec& Record,
     return false;
   }
   Wallet = found->second.get();
-  Wallet->UpdatePositionResume(Record);
+  Wallet->PositionSummary().UpdatePositionResume(Record);
   const TDateTime dtNow = m_Manager.Roteamento().Clock().ServerClock();
   if ((dtNow - m_dtLastLogPosResume) * SecsPerDay >= c_nLogPositionResumeSeconds) {
     std::string text = fmt::format("TWalletManager.UpdateWalletPositionResume : UPDATE : WalletID={} nUserID={}",

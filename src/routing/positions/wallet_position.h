@@ -32,6 +32,7 @@
 #include "routing/positions/wallet_copy_settings.h"
 #include "routing/positions/wallet_links.h"
 #include "routing/positions/wallet_manager_flags.h"
+#include "routing/positions/wallet_position_summary.h"
 #include "routing/positions/wallet_reports.h"
 
 namespace velmar {
@@ -128,8 +129,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   void RefreshBrokerage();
 
   // Position summary per ticker, as the copy-trading service sends it.
-  void UpdatePositionResume(const TPositionResumeRec& PResumePos);
-  void ClearPositionResume() { m_dctPositionResume.clear(); }
+  TWalletPositionSummary& PositionSummary() { return m_PositionSummary; }
+  const TWalletPositionSummary& PositionSummary() const { return m_PositionSummary; }
 
   // The wallet's record in the wallet file.
   void SaveToFile(TByteWriter& Writer) const;
@@ -142,7 +143,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   TWalletType WalletType() const { return m_wtWalletType; }
   std::int64_t UserID() const { return m_nUserID; }
   TStrategyRunState Status() const { return m_wsStatus; }
-  const std::map<std::string, TAssetPositionResume>& PositionResume() const { return m_dctPositionResume; }
   bool PrivateWallet() const { return m_bPrivateWallet; }
   std::int32_t BrokerID() const { return m_nCorretora; }
   const std::string& Account() const { return m_strAccount; }
@@ -199,8 +199,7 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   TWalletCopyFields m_CopyFields;
   TWalletCopySettings m_CopySettings;
   TWalletLinks m_Links{*this};
-
-  std::map<std::string, TAssetPositionResume> m_dctPositionResume;  // by ticker
+  TWalletPositionSummary m_PositionSummary{*this};
 };
 
 // The wallet that an account description names, through the routing manager's wallet manager; null without one.

@@ -1,5 +1,5 @@
 // The results of a wallet as the sums of its assets' results, the open and daily positions that the routing server
-// sends, the wallet's operation-performance reports and its position summary.
+// sends, and the wallet's operation-performance reports.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -123,14 +123,6 @@ TRotResultType TWalletPosition::UpdateOpenPosition(const AccountOpenPositionRec&
   if (!asset || !asset->UpdateOpenPosition(PPosition)) return TRotResultType::rrFail;
   m_Flags.SetUpdatedFullPosition(true);
   return TRotResultType::rrSucess;
-}
-
-// Position summary.
-
-void TWalletPosition::UpdatePositionResume(const TPositionResumeRec& PResumePos) {
-  if (PResumePos.nWalletID != m_nWalletID || PResumePos.nUserID != m_nUserID || PResumePos.nBrokerID != m_nCorretora)
-    return;
-  for (const auto& [ticker, resume] : PResumePos.dctPositionResume) m_dctPositionResume[ticker] = resume;
 }
 
 }  // namespace velmar

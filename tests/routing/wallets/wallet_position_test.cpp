@@ -553,19 +553,19 @@ TEST_F(WalletDefinition, APositionSummaryOfTheWalletReplacesTheTickersItCarriesA
   TPositionResumeRec summary{.nWalletID = 5, .nUserID = 77, .nBrokerID = 12};
   summary.dctPositionResume["PETR4"] = {.dAvgPrice = 10};
   summary.dctPositionResume["VALE3"] = {.dAvgPrice = 50};
-  wallet.UpdatePositionResume(summary);
+  wallet.PositionSummary().UpdatePositionResume(summary);
 
   TPositionResumeRec update{.nWalletID = 5, .nUserID = 77, .nBrokerID = 12, .strAccountID = "other"};
   update.dctPositionResume["PETR4"] = {.dAvgPrice = 11};
-  wallet.UpdatePositionResume(update);
+  wallet.PositionSummary().UpdatePositionResume(update);
   TPositionResumeRec stranger = update;
   stranger.nUserID = 78;
   stranger.dctPositionResume["PETR4"] = {.dAvgPrice = 99};
-  wallet.UpdatePositionResume(stranger);
+  wallet.PositionSummary().UpdatePositionResume(stranger);
 
-  ASSERT_EQ(wallet.PositionResume().size(), 2u);
-  EXPECT_EQ(wallet.PositionResume().at("PETR4").dAvgPrice, 11);
-  EXPECT_EQ(wallet.PositionResume().at("VALE3").dAvgPrice, 50);
+  ASSERT_EQ(wallet.PositionSummary().PositionResume().size(), 2u);
+  EXPECT_EQ(wallet.PositionSummary().PositionResume().at("PETR4").dAvgPrice, 11);
+  EXPECT_EQ(wallet.PositionSummary().PositionResume().at("VALE3").dAvgPrice, 50);
 }
 
 }  // namespace
