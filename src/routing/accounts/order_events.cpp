@@ -108,9 +108,9 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   order.TakeReportDetails(report);
 
   if (order.Qtd() != nOldQtd) {
-    order.UpdatePreviewOrdersOCO(true);
+    order.OCO().UpdatePreviewOrdersOCO(true);
   } else if (order.TradedQtd() != nOldTradedQtd) {
-    order.UpdatePreviewOrdersOCO(false);
+    order.OCO().UpdatePreviewOrdersOCO(false);
   }
   if (order.IsOrderActive()) order.UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
   order.TakeExecutions(report);

@@ -66,7 +66,7 @@ bool TRoteamentoAccount::HasOpensOrders(const TAssetIdentifier& AssetID, bool bO
     const TRoteamentoOrder& order = **item;
     if (nWalletID != 0 && order.WalletID() != nWalletID) continue;
     if (order.CloseDate() != 0) return false;
-    if (PassesSide(order, Side, false) && (!bOCO || order.IsOCO()) &&
+    if (PassesSide(order, Side, false) && (!bOCO || order.OCO().IsOCO()) &&
         IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsWorkingStatus(order.Status())) {
       return true;
     }
@@ -190,7 +190,7 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
     for (auto index = static_cast<std::ptrdiff_t>(m_lstOrdersReplay.size()) - 1; index >= 0; --index) {
       TRoteamentoOrder& order = *m_lstOrdersReplay[index];
       if (!SameAsset(order.AssetID(), RemovedAssetID)) continue;
-      if (order.IsOCO()) m_OcoStrategies.RemoveStrategyOf(order, RemovedAssetID);
+      if (order.OCO().IsOCO()) m_OcoStrategies.RemoveStrategyOf(order, RemovedAssetID);
       m_lstOrdersReplay.erase(static_cast<std::size_t>(index));
       removed = true;
     }

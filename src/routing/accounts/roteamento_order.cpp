@@ -123,8 +123,8 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
       m_dGainPrice(Terms.dGainPrice),
       m_TradeStrategy(Terms.TradeStrategy),
       m_nLeavesQtd(Terms.nQtd),
-      m_otOCOType(Terms.OCOType),
       m_nWalletID(Terms.nWalletID) {
+  m_OCO.SetOCOType(Terms.OCOType);
   SelectChecksumMethod();
   m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
   m_strMessage = OrderText("Creation");

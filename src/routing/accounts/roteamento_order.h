@@ -22,6 +22,7 @@
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 #include "routing/accounts/order_events.h"
+#include "routing/accounts/order_oco.h"
 
 namespace velmar {
 
@@ -31,13 +32,7 @@ class TByteReader;
 class TByteWriter;
 class TOrderList;
 class TRoteamentoAccount;
-struct PreviewOrders;
 struct SendOrderRec;
-struct StrategyDefinitionRec;
-struct StrategyResultRec;
-
-// An order's role in an OCO strategy.
-VELMAR_ENUM(TOCOType, std::uint8_t, ocoExit, ocoStart, ocoNone);
 
 // The identifiers that a broker draws for a new request before its account records it.
 struct TNewOrderIDs {
@@ -163,31 +158,17 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetCustomTextMessage(const std::string& Value);
   const std::string& CustomTextMessage() const { return m_strCustomMessage; }
 
-  // OCO role.
-  TOCOType OCOType() const { return m_otOCOType; }
-  void SetOCOType(TOCOType Value) { m_otOCOType = Value; }
-  // A manually attached strategy does not count.
-  bool IsOCO() const { return m_PStrategy != nullptr || m_otOCOType == TOCOType::ocoExit; }
-  bool IsManualOCO() const { return m_bManualOco; }
-  void SetIsManualOCO(bool Value) { m_bManualOco = Value; }
-  const PreviewOrders* PreviewOrdersOCO() const { return m_PPreviewOrdersOCO.get(); }
+  // OCO role, strategies and legs.
+  TOrderOCO& OCO() { return m_OCO; }
+  const TOrderOCO& OCO() const { return m_OCO; }
 
-  // Brokerage and OCO legs.
+  // Brokerage.
   // The server's brokerage when it gave one, in the display currency for a crypto asset; else CalculateBrokerage.
   Currency Brokerage() const;
   // The server reported a brokerage.
   bool IsServerBrokerage() const { return m_curBrokerage.nUnits > 0; }
   // From the brokerage rules of the account; Log writes each computed value to the routing log.
   Currency CalculateBrokerage(bool Log) const;
-  const StrategyDefinitionRec* OCOStrategy() const { return m_PStrategy.get(); }
-  // Keeps a copy of Value, and of the strategy it replaces until the server confirms; null removes the strategy.
-  void SetOCOStrategy(const StrategyDefinitionRec* Value);
-  const StrategyDefinitionRec* ManualOCOStrategy() const { return m_PStrategyManualOco.get(); }
-  void SetManualOCOStrategy(const StrategyDefinitionRec* Value);
-  const StrategyDefinitionRec* OCOStrategyCopy() const { return m_PStrategyCopy.get(); }
-  void NewOCOStrategyResult(const StrategyResultRec& StrategyResult);
-  // Rebuild recomputes the legs from the quantity; otherwise only what executed since the last report comes off.
-  void UpdatePreviewOrdersOCO(bool Rebuild);
 
   // Read-only views of the fields.
   TRoteamentoAccount* Account() const { return m_Account; }
@@ -306,14 +287,12 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void RecomputeValues();
   void ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const;
 
-  // Brokerage and OCO legs.
+  // Brokerage.
   // The Ivrandel exchange has rules of the same kind as Bovespa's, logged under its own name.
   Currency BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules, const TAsset* Asset,
                                 bool bIvrandel, bool Log) const;
   Currency BrokerageCriptoRule(const TAsset* Asset, bool Log) const;
   Currency BrokerageBMFRule(bool Log) const;
-  void TakeStrategyCopy();
-  void ReduceLegs(std::int64_t nRemaining, std::int64_t nUnit);
 
   // Stored record.
   void ReadFields(TByteReader& Stream, bool bBlockForm);
@@ -389,12 +368,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TChecksumFunction m_CalcChecksum = &ChecksumBelowProtocol3;
 
   // OCO strategies.
-  std::unique_ptr<StrategyDefinitionRec> m_PStrategy;
-  std::unique_ptr<StrategyDefinitionRec> m_PStrategyCopy;  // kept while a strategy change is unconfirmed
-  std::unique_ptr<PreviewOrders> m_PPreviewOrdersOCO;
-  std::unique_ptr<StrategyDefinitionRec> m_PStrategyManualOco;
-  TOCOType m_otOCOType = TOCOType::ocoNone;
-  bool m_bManualOco = false;
+  TOrderOCO m_OCO{*this};
 
   // Origin and the rest of the report.
   std::int64_t m_nTaskID = -1;

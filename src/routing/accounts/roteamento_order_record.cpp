@@ -74,7 +74,7 @@ void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
   Stream.Int64(m_nWalletID);
   Stream.Byte(m_brrRejectReason);
   Stream.Boolean(m_bIsFinancial);
-  Stream.Byte(Ord(m_otOCOType));
+  Stream.Byte(Ord(m_OCO.OCOType()));
   Stream.Int64(m_nStrategyID);
   Stream.Int64(m_nHedgeID);
   Stream.Int64(m_nLastEventID);
@@ -162,7 +162,7 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
   m_nWalletID = atLeast(rvWalletID) ? Stream.Int64() : 0;
   m_brrRejectReason = atLeast(rvRejectReason) ? Stream.Byte() : 200;
   m_bIsFinancial = atLeast(rvRejectReason) && Stream.Boolean();
-  if (atLeast(rvOCOType)) m_otOCOType = ReadEnum<TOCOType>(Stream);
+  if (atLeast(rvOCOType)) m_OCO.SetOCOType(ReadEnum<TOCOType>(Stream));
   if (atLeast(rvStrategyID)) m_nStrategyID = Stream.Int64();
   if (atLeast(rvHedgeID)) m_nHedgeID = static_cast<std::int32_t>(Stream.Int64());
   if (atLeast(rvEventID)) m_nLastEventID = Stream.Int64();

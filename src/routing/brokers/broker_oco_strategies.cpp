@@ -108,7 +108,7 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
     strategy = &account->OcoStrategies().AddOCOStrategy(std::move(record));
   }
   strategy->nStrategyID = nStrategyID;
-  if (const StrategyDefinitionRec* definition = Order.OCOStrategy()) {
+  if (const StrategyDefinitionRec* definition = Order.OCO().OCOStrategy()) {
     strategy->bEnabledGain = definition->bEnabledGain;
     strategy->bEnabledLoss = definition->bEnabledLoss;
     TakeHourRule(*strategy, *definition, false);

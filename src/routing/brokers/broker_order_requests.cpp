@@ -209,7 +209,7 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
   const TRotConfigManager* settings = m_Corretora.Settings();
   definition.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   CheckDateTimeStrategyError(definition);
-  order.SetOCOStrategy(&definition);
+  order.OCO().SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
   // library's last routing error, which it does not keep: the order goes all the same.
   const TSpecialOrderManager* special =

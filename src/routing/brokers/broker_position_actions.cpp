@@ -466,7 +466,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
     definition->nStrategyID = -1;
     const TRotConfigManager* settings = m_Corretora.Settings();
     definition->bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
-    order->SetOCOStrategy(&*definition);
+    order->OCO().SetOCOStrategy(&*definition);
     CheckDateTimeStrategyError(*definition);
     StrategyDefinitionRec copy = *definition;
     std::string missingStops;

@@ -57,8 +57,8 @@ void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
   std::string text;
   if (TRoteamentoOrder* order = account->GetOrder(result.strClOrdID, -1, -1)) {
     text = order->ToString();
-    order->NewOCOStrategyResult(result);
-    if (!order->OCOStrategy() || IsFinalOrder(*order)) {
+    order->OCO().NewOCOStrategyResult(result);
+    if (!order->OCO().OCOStrategy() || IsFinalOrder(*order)) {
       RemoveFromControl(*broker, result.strAccountID, result.strSubAccountID, result.strClOrdID, result.nStrategyID,
                         result.nMessageID);
     } else {
@@ -146,7 +146,7 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
   std::string text;
   for (ActiveStrategyRec& item : active.lstActiveStrategies) {
     if (TRoteamentoOrder* order = account->GetOrder(item.strClOrdID, -1, -1)) {
-      order->SetOCOStrategy(&item.StrategyRec);
+      order->OCO().SetOCOStrategy(&item.StrategyRec);
       broker->OcoStrategies().AddStrategy(order->Conta(), order->SubConta(), order->ClOrdID(), item.nStrategyID,
                                           *order);
       text += order->ToString();
@@ -184,7 +184,7 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(update.strAccountID, false, {})) {
     order = account->GetOrder(update.strClOrdID, update.nVelmarID, -1);
     if (order) {
-      order->SetOCOType(update.ooType == TOCOOrderType::ooStart ? TOCOType::ocoStart : TOCOType::ocoExit);
+      order->OCO().SetOCOType(update.ooType == TOCOOrderType::ooStart ? TOCOType::ocoStart : TOCOType::ocoExit);
       order->SetStrategyID(update.nStrategyID);
       text = order->ToString();
     }
@@ -203,7 +203,7 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   AppendLogRotOptional("TRoteamentoManager.ProcessOCOStrategyUpdate : {} ooType={} oetExecType={}", text,
                        ToString(update.ooType), ToString(update.oetExecType));
   if (update.oetExecType == TOrderExecType::oetClosedStrategy) {
-    if (order) order->SetOCOStrategy(nullptr);
+    if (order) order->OCO().SetOCOStrategy(nullptr);
     RemoveFromControl(*broker, update.strAccountID, update.strSubAccountID, update.strClOrdID, update.nStrategyID, -1);
   } else if (OrderStrategyRecord* strategy = broker->OcoStrategies().GetStrategy(
                  update.strAccountID, update.strSubAccountID, update.strClOrdID, update.nStrategyID, -1)) {
@@ -243,8 +243,8 @@ void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
           if (!account) {
             missing += fmt::format(" AccountID={}", modified.strAccountID);
           } else if (TRoteamentoOrder* order = account->GetOrder(modified.strClOrdID, modified.nVelmarID, -1)) {
-            order->SetOCOStrategy(&modified.Strategy);
-            if (order->OCOStrategy() && !IsFinalOrder(*order)) {
+            order->OCO().SetOCOStrategy(&modified.Strategy);
+            if (order->OCO().OCOStrategy() && !IsFinalOrder(*order)) {
               PutUnderControl(*broker, modified.strAccountID, modified.strSubAccountID, modified.strClOrdID,
                               modified.Strategy.nStrategyID, *order,
                               "TRoteamentoManager.ProcessOCOStrategyModification : ERRO=Attempt to add removed OCO to "
@@ -288,7 +288,7 @@ void TRoteamentoManager::AddPendingStrategies(TRoteamentoOrder* Order) {
   const auto found = m_dctPendingStrategy.find(Order->ClOrdID());
   if (found == m_dctPendingStrategy.end()) return;
   const ActiveStrategyRec& waiting = found->second;
-  Order->SetOCOStrategy(&waiting.StrategyRec);
+  Order->OCO().SetOCOStrategy(&waiting.StrategyRec);
   if (broker) {
     PutUnderControl(*broker, Order->Conta(), Order->SubConta(), Order->ClOrdID(), waiting.nStrategyID, *Order,
                     "TRoteamentoManager.AddPendingStrategies : ERRO=Attempt to add removed OCO to control");

@@ -131,7 +131,7 @@ bool TRoteamentoManager::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID, TR
     const TRoteamentoOrder& order = **item;
     if (order.CloseDate() != 0) break;
     if (!strSubAccountID.empty() && order.SubConta() != strSubAccountID) continue;
-    if (bOnlyOCO && !order.IsOCO()) continue;
+    if (bOnlyOCO && !order.OCO().IsOCO()) continue;
     const TAssetIdentifier& orderAsset = order.AssetID();
     const bool samePosition =
         testBroker ? orderAsset.strTicker == AssetID.strTicker : IsSamePositionAsset(DataLoader(), orderAsset, AssetID);

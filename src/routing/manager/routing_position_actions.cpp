@@ -373,7 +373,7 @@ namespace {
 bool IsOrderOfTheZero(TRoteamentoManager& Routing, const ZeroOrderRec& request, const TRoteamentoOrder& order) {
   return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(&Routing, order.AccDesc()) &&
          (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Side()) &&
-         (!request.bOCOOnly || order.IsOCO()) &&
+         (!request.bOCOOnly || order.OCO().IsOCO()) &&
          (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&
          IsSamePositionAsset(Routing.DataLoader(), order.AssetID(), request.AssetID) &&
          (request.AccDesc.nWalletID == 0 || request.AccDesc.nWalletID == order.WalletID()) &&

@@ -80,7 +80,7 @@ TEST_F(AccountZeroPosition, AZeroOrderBuysBackAShortPositionUpToItsSize) {
     EXPECT_EQ(order->Side(), TOrderSide::bosBuy) << test.asked;
     EXPECT_EQ(order->Qtd(), test.expected) << test.asked;
     EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-    EXPECT_EQ(order->OCOType(), TOCOType::ocoNone);
+    EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoNone);
     // Each zero order stands alone here: the position forgets the previous one.
     m_Account->Position()->ClearZeroOrders(false);
   }

@@ -62,8 +62,8 @@ class OrderOCO : public testing::Test {
     return std::make_unique<TRoteamentoOrder>(m_Account.get(), &report);
   }
 
-  static Legs Total(const TRoteamentoOrder& order) { return order.PreviewOrdersOCO()->lstRuleQtdTotal; }
-  static Legs Preview(const TRoteamentoOrder& order) { return order.PreviewOrdersOCO()->lstRuleQtdPreview; }
+  static Legs Total(const TRoteamentoOrder& order) { return order.OCO().PreviewOrdersOCO()->lstRuleQtdTotal; }
+  static Legs Preview(const TRoteamentoOrder& order) { return order.OCO().PreviewOrdersOCO()->lstRuleQtdPreview; }
 
   TTempDataFolder m_Folder;
   TTestLoader m_Market;
@@ -98,8 +98,8 @@ TEST_F(OrderOCO, LegsTakeTheirShareOfTheUnitsRoundedHalfAwayFromZero) {
   for (const TCase& entry : cases) {
     const auto order = NewOrder(entry.AssetID, entry.nQtd);
     const StrategyDefinitionRec strategy = Strategy(1, entry.ratios);
-    order->SetOCOStrategy(&strategy);
-    ASSERT_NE(order->PreviewOrdersOCO(), nullptr);
+    order->OCO().SetOCOStrategy(&strategy);
+    ASSERT_NE(order->OCO().PreviewOrdersOCO(), nullptr);
     EXPECT_EQ(Total(*order), entry.total) << entry.nQtd;
     EXPECT_EQ(Preview(*order), entry.preview) << entry.nQtd;
   }
@@ -109,7 +109,7 @@ TEST_F(OrderOCO, ExecutionsComeOffTheLargestLegsFirst) {
   const TAssetIdentifier winz{"WINZ26", 'F'};
   const auto order = NewOrder(winz, 4);
   const StrategyDefinitionRec strategy = Strategy(1, {0.5, 0.5});
-  order->SetOCOStrategy(&strategy);
+  order->OCO().SetOCOStrategy(&strategy);
 
   KrovanOrderRec one = Report(winz, 4, 1, 2);
   order->Events().UpdateOrder(one);
@@ -133,47 +133,47 @@ TEST_F(OrderOCO, AFilledOrderHasNoLegs) {
   const TAssetIdentifier winz{"WINZ26", 'F'};
   const auto order = NewOrder(winz, 2);
   const StrategyDefinitionRec strategy = Strategy(1, {0.5, 0.5});
-  order->SetOCOStrategy(&strategy);
+  order->OCO().SetOCOStrategy(&strategy);
   KrovanOrderRec filled = Report(winz, 2, 2, 2);
   filled.Status = TOrderStatus::bstFilled;
   order->Events().UpdateOrder(filled);
-  EXPECT_EQ(order->PreviewOrdersOCO(), nullptr);
+  EXPECT_EQ(order->OCO().PreviewOrdersOCO(), nullptr);
 }
 
 TEST_F(OrderOCO, ARejectedStrategyRequestRestoresThePreviousStrategy) {
   const auto order = NewOrder({"WINZ26", 'F'}, 4);
   const StrategyDefinitionRec first = Strategy(1, {0.5, 0.5});
   const StrategyDefinitionRec second = Strategy(2, {1});
-  order->SetOCOStrategy(&first);
-  order->SetOCOStrategy(&second);
-  EXPECT_EQ(order->OCOStrategy()->strName, "S2");
+  order->OCO().SetOCOStrategy(&first);
+  order->OCO().SetOCOStrategy(&second);
+  EXPECT_EQ(order->OCO().OCOStrategy()->strName, "S2");
   EXPECT_EQ(Total(*order), (Legs{4}));
 
-  order->NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srRejected});
-  ASSERT_NE(order->OCOStrategy(), nullptr);
-  EXPECT_EQ(order->OCOStrategy()->strName, "S1");
-  EXPECT_EQ(order->OCOStrategy()->lstLossRules.size(), 2U);
+  order->OCO().NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srRejected});
+  ASSERT_NE(order->OCO().OCOStrategy(), nullptr);
+  EXPECT_EQ(order->OCO().OCOStrategy()->strName, "S1");
+  EXPECT_EQ(order->OCO().OCOStrategy()->lstLossRules.size(), 2U);
   EXPECT_EQ(Total(*order), (Legs{2, 2}));
-  EXPECT_EQ(order->OCOStrategyCopy(), nullptr);
-  EXPECT_EQ(order->OCOType(), TOCOType::ocoStart);
+  EXPECT_EQ(order->OCO().OCOStrategyCopy(), nullptr);
+  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoStart);
 }
 
 TEST_F(OrderOCO, AnExecutedRequestTakesTheServersIDAndDropsAStrategyWithoutLegs) {
   const auto order = NewOrder({"WINZ26", 'F'}, 4);
   const StrategyDefinitionRec first = Strategy(1, {0.5, 0.5});
-  order->SetOCOStrategy(&first);
-  order->SetOCOStrategy(&first);
-  order->NewOCOStrategyResult({.nStrategyID = 900, .srStatus = StrategyRequestStatus::srExecuted});
-  EXPECT_EQ(order->OCOStrategy()->nStrategyID, 900);
-  EXPECT_EQ(order->OCOStrategyCopy(), nullptr);
+  order->OCO().SetOCOStrategy(&first);
+  order->OCO().SetOCOStrategy(&first);
+  order->OCO().NewOCOStrategyResult({.nStrategyID = 900, .srStatus = StrategyRequestStatus::srExecuted});
+  EXPECT_EQ(order->OCO().OCOStrategy()->nStrategyID, 900);
+  EXPECT_EQ(order->OCO().OCOStrategyCopy(), nullptr);
 
   StrategyDefinitionRec none = Strategy(3, {1});
   none.bEnabledGain = none.bEnabledLoss = false;
-  order->SetOCOStrategy(&none);
-  EXPECT_EQ(order->PreviewOrdersOCO(), nullptr);
-  order->NewOCOStrategyResult({.nStrategyID = 901, .srStatus = StrategyRequestStatus::srExecuted});
-  EXPECT_EQ(order->OCOStrategy(), nullptr);
-  EXPECT_FALSE(order->IsOCO());
+  order->OCO().SetOCOStrategy(&none);
+  EXPECT_EQ(order->OCO().PreviewOrdersOCO(), nullptr);
+  order->OCO().NewOCOStrategyResult({.nStrategyID = 901, .srStatus = StrategyRequestStatus::srExecuted});
+  EXPECT_EQ(order->OCO().OCOStrategy(), nullptr);
+  EXPECT_FALSE(order->OCO().IsOCO());
 }
 
 TEST_F(OrderOCO, AWarningSwitchesTheClosingHourOff) {
@@ -181,30 +181,30 @@ TEST_F(OrderOCO, AWarningSwitchesTheClosingHourOff) {
   StrategyDefinitionRec strategy = Strategy(1, {1});
   strategy.bEnableHour = true;
   strategy.dtHourClose = 46'000.7;
-  order->SetOCOStrategy(&strategy);
-  order->NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srWarning});
-  EXPECT_FALSE(order->OCOStrategy()->bEnableHour);
-  EXPECT_EQ(order->OCOStrategy()->dtHourClose, 0);
+  order->OCO().SetOCOStrategy(&strategy);
+  order->OCO().NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srWarning});
+  EXPECT_FALSE(order->OCO().OCOStrategy()->bEnableHour);
+  EXPECT_EQ(order->OCO().OCOStrategy()->dtHourClose, 0);
 }
 
 TEST_F(OrderOCO, OnlyTheStrategyOrAnExitRoleMakeAnOCOOrder) {
   const auto order = NewOrder({"WINZ26", 'F'}, 4);
   const StrategyDefinitionRec strategy = Strategy(1, {0.5, 0.5});
-  order->SetManualOCOStrategy(&strategy);
-  EXPECT_FALSE(order->IsOCO());
-  EXPECT_EQ(order->OCOType(), TOCOType::ocoStart);
+  order->OCO().SetManualOCOStrategy(&strategy);
+  EXPECT_FALSE(order->OCO().IsOCO());
+  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoStart);
   EXPECT_EQ(Total(*order), (Legs{2, 2}));
 
-  order->SetOCOStrategy(&strategy);
-  EXPECT_TRUE(order->IsOCO());
-  order->SetOCOStrategy(nullptr);
-  EXPECT_FALSE(order->IsOCO());
-  EXPECT_EQ(order->OCOType(), TOCOType::ocoNone);
+  order->OCO().SetOCOStrategy(&strategy);
+  EXPECT_TRUE(order->OCO().IsOCO());
+  order->OCO().SetOCOStrategy(nullptr);
+  EXPECT_FALSE(order->OCO().IsOCO());
+  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoNone);
 
-  order->SetOCOType(TOCOType::ocoExit);
-  EXPECT_TRUE(order->IsOCO());
-  order->SetOCOStrategy(&strategy);
-  EXPECT_EQ(order->OCOType(), TOCOType::ocoExit);
+  order->OCO().SetOCOType(TOCOType::ocoExit);
+  EXPECT_TRUE(order->OCO().IsOCO());
+  order->OCO().SetOCOStrategy(&strategy);
+  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoExit);
 }
 
 TEST_F(OrderOCO, BrokerageIsTheServersWhenItGaveOneAndNoneBeforeAnExecution) {

@@ -90,7 +90,7 @@ TEST(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
   EXPECT_EQ(order->TaskID(), 9);
   EXPECT_EQ(order->WalletID(), 3);
   EXPECT_EQ(order->RejectReason(), 5);
-  EXPECT_EQ(order->OCOType(), TOCOType::ocoStart);
+  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoStart);
   EXPECT_EQ(order->StrategyID(), 55);
   EXPECT_EQ(order->HedgeID(), -1);
   EXPECT_EQ(order->LastEventID(), 900);
@@ -118,7 +118,7 @@ TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
   EXPECT_EQ(order->TaskID(), -1);
   EXPECT_EQ(order->WalletID(), 0);
   EXPECT_EQ(order->RejectReason(), 200);
-  EXPECT_EQ(order->OCOType(), TOCOType::ocoNone);
+  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoNone);
   EXPECT_EQ(order->StrategyID(), -1);
   EXPECT_EQ(order->HedgeID(), 0);
   EXPECT_EQ(order->LastEventID(), -1);

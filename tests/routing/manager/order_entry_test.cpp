@@ -849,8 +849,8 @@ TEST_F(OrderEntryTest, ANamedStrategysLegsTakeTheStopTemplatesTheyName) {
   const TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), "Trailed");
   ASSERT_NE(order, nullptr) << m_Log.Text();
   // The order keeps the definition as it went, stop rules and all.
-  ASSERT_NE(order->OCOStrategy(), nullptr);
-  const StrategyOrderRule& kept = order->OCOStrategy()->lstLossRules.at(0);
+  ASSERT_NE(order->OCO().OCOStrategy(), nullptr);
+  const StrategyOrderRule& kept = order->OCO().OCOStrategy()->lstLossRules.at(0);
   EXPECT_TRUE(kept.bUseStopRule);
   EXPECT_EQ(kept.StopRule.dTrailTrigger, 5.0);
   auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);

@@ -1,5 +1,7 @@
 // An order's OCO strategy: the exit rules attached to it, the copy that undoes an unconfirmed change, and the quantity
 // that each leg carries as the order executes.
+#include "routing/accounts/order_oco.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -24,7 +26,11 @@ std::int64_t UnitsOfSum(std::int64_t nUnits, double dSum) { return Trunc(static_
 
 }  // namespace
 
-void TRoteamentoOrder::TakeStrategyCopy() {
+TOrderOCO::TOrderOCO(TRoteamentoOrder& Order) : m_Order(Order) {}
+
+TOrderOCO::~TOrderOCO() = default;
+
+void TOrderOCO::TakeStrategyCopy() {
   m_PStrategyCopy.reset();
   if (!m_PStrategy) return;
   m_PStrategyCopy = std::make_unique<StrategyDefinitionRec>(*m_PStrategy);
@@ -32,7 +38,7 @@ void TRoteamentoOrder::TakeStrategyCopy() {
   m_PPreviewOrdersOCO.reset();
 }
 
-void TRoteamentoOrder::SetOCOStrategy(const StrategyDefinitionRec* Value) {
+void TOrderOCO::SetOCOStrategy(const StrategyDefinitionRec* Value) {
   TakeStrategyCopy();
   if (Value) {
     m_PStrategy = std::make_unique<StrategyDefinitionRec>(*Value);
@@ -41,7 +47,7 @@ void TRoteamentoOrder::SetOCOStrategy(const StrategyDefinitionRec* Value) {
   if (m_otOCOType != TOCOType::ocoExit) m_otOCOType = m_PStrategy ? TOCOType::ocoStart : TOCOType::ocoNone;
 }
 
-void TRoteamentoOrder::SetManualOCOStrategy(const StrategyDefinitionRec* Value) {
+void TOrderOCO::SetManualOCOStrategy(const StrategyDefinitionRec* Value) {
   TakeStrategyCopy();
   m_PStrategyManualOco.reset();
   m_PPreviewOrdersOCO.reset();
@@ -54,7 +60,7 @@ void TRoteamentoOrder::SetManualOCOStrategy(const StrategyDefinitionRec* Value) 
   }
 }
 
-void TRoteamentoOrder::NewOCOStrategyResult(const StrategyResultRec& StrategyResult) {
+void TOrderOCO::NewOCOStrategyResult(const StrategyResultRec& StrategyResult) {
   switch (StrategyResult.srStatus) {
     case StrategyRequestStatus::srExecuted:
       if (m_PStrategy && !HasEnabledLeg(*m_PStrategy)) {
@@ -83,24 +89,24 @@ void TRoteamentoOrder::NewOCOStrategyResult(const StrategyResultRec& StrategyRes
   }
 }
 
-void TRoteamentoOrder::UpdatePreviewOrdersOCO(bool Rebuild) {
+void TOrderOCO::UpdatePreviewOrdersOCO(bool Rebuild) {
   const StrategyDefinitionRec* strategy = m_PStrategy ? m_PStrategy.get() : m_PStrategyManualOco.get();
   // Most orders carry no strategy: their reports look up no asset.
-  const TAsset* asset = strategy ? FindAsset(DataLoader(), m_AssetID) : nullptr;
-  if (!asset || !strategy || !HasEnabledLeg(*strategy) || m_nLeavesQtd <= 0) {
+  const TAsset* asset = strategy ? FindAsset(m_Order.DataLoader(), m_Order.AssetID()) : nullptr;
+  if (!asset || !strategy || !HasEnabledLeg(*strategy) || m_Order.LeavesQtd() <= 0) {
     m_PPreviewOrdersOCO.reset();
     return;
   }
   const std::int64_t unit = asset->Lote();
   if (unit <= 0) {
-    ReportSilentError(this,
-                      fmt::format("TRoteamentoOrder.UpdatePreviewOrdersOCO : Lote={} ClOrdID={}", unit, m_strClOrdID));
+    ReportSilentError(
+        this, fmt::format("TRoteamentoOrder.UpdatePreviewOrdersOCO : Lote={} ClOrdID={}", unit, m_Order.ClOrdID()));
     m_PPreviewOrdersOCO.reset();
     return;
   }
   std::int64_t remaining = 0;
   if (Rebuild) {
-    const std::int64_t units = m_nQtd / unit;
+    const std::int64_t units = m_Order.Qtd() / unit;
     m_PPreviewOrdersOCO = std::make_unique<PreviewOrders>();
     const auto& rules = strategy->bEnabledLoss ? strategy->lstLossRules : strategy->lstProfitRules;
     double sum = 0;
@@ -119,25 +125,25 @@ void TRoteamentoOrder::UpdatePreviewOrdersOCO(bool Rebuild) {
     AppendLogRotOptional(
         "TRoteamentoOrder.UpdatePreviewOrdersOCO Create : Corretora={} Conta={} SubConta={} "
         "nWalletID={} ClOrdID={}{}",
-        Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_strClOrdID, text);
+        m_Order.Corretora(), m_Order.Conta(), m_Order.SubConta(), m_Order.WalletID(), m_Order.ClOrdID(), text);
     // The legs were rounded up once too often: the last leg that can spare a unit gives it back.
     if (Round(static_cast<double>(units) * sum) != UnitsOfSum(units, sum)) {
       auto& preview = m_PPreviewOrdersOCO->lstRuleQtdPreview;
       const auto donor = std::find_if(preview.rbegin(), preview.rend(), [&](std::int64_t q) { return q >= unit; });
       if (donor != preview.rend()) *donor -= unit;
     }
-    remaining = UnitsOfSum(m_nTradedQtd / unit, sum) * unit;
+    remaining = UnitsOfSum(m_Order.TradedQtd() / unit, sum) * unit;
   } else {
     if (!m_PPreviewOrdersOCO) return;
     const double sum = m_PPreviewOrdersOCO->sRulesPercentageSum;
-    remaining = (UnitsOfSum(m_nTradedQtd / unit, sum) - UnitsOfSum(m_nPrevTradedQtd / unit, sum)) * unit;
+    remaining = (UnitsOfSum(m_Order.TradedQtd() / unit, sum) - UnitsOfSum(m_Order.PrevTradedQtd() / unit, sum)) * unit;
   }
   ReduceLegs(remaining, unit);
 }
 
 // What executed comes off the largest legs first: down to the next smaller leg while that is cheaper than what is
 // left, then spread evenly over the legs that share the largest value, the first ones taking the odd units.
-void TRoteamentoOrder::ReduceLegs(std::int64_t nRemaining, std::int64_t nUnit) {
+void TOrderOCO::ReduceLegs(std::int64_t nRemaining, std::int64_t nUnit) {
   auto& preview = m_PPreviewOrdersOCO->lstRuleQtdPreview;
   std::int32_t rounds = 0;
   std::int64_t diff = 0;
