@@ -270,7 +270,10 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
   void TakeExecutions(const KrovanOrderRec& report);
   double PriceEpsilon() const;
-  void SetMessage(const std::string& strMessage);
+  void SetMessage(const std::string& strMessage) {
+    const TDataLock lock;
+    m_strMessage = strMessage;
+  }
   void SetMessageID(std::int64_t Value) { m_nMessageID = Value; }
   void SetExecType(std::uint8_t Value) { m_ExecType = Value; }
   void SetPrevTradedQtd(std::int64_t Value) { m_nPrevTradedQtd = Value; }

@@ -48,11 +48,6 @@ bool TRoteamentoOrder::IsOrderActive() const {
   return IsOneOf(Status(), bstNew, bstPartiallyFilled, bstPendingCancel, bstAcceptedForBidding, bstScheduledOrder);
 }
 
-void TRoteamentoOrder::SetMessage(const std::string& strMessage) {
-  const TDataLock lock;
-  m_strMessage = strMessage;
-}
-
 double TRoteamentoOrder::PriceEpsilon() const {
   const TAsset* asset = FindAsset(DataLoader(), m_AssetID);
   return asset ? asset->MinPriceIncrement() / 10 : 0.001;
