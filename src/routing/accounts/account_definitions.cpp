@@ -139,7 +139,7 @@ bool TAccountDefinitions::UpdateDefinition(const AccountDesc& AccountDef) {
     AppendLogRoteamento("TRoteamentoAccount.UpdateDefinition : {}", DefinitionLogText());
   }
   if (m_Account.UserType() == TUserType::utSubAccount) RequestChecksums();
-  m_Account.RefreshAccountBrokerage(false);
+  m_Account.Positions().RefreshAccountBrokerage(false);
   return changed;
 }
 

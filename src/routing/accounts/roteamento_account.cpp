@@ -59,8 +59,8 @@ TRoteamentoAccount::~TRoteamentoAccount() {
       "PendingListPosition={}",
       m_nCorretoraID, m_strAccountID, m_ftFeedID, UserTypeToString(static_cast<std::uint8_t>(m_utUserType)),
       BoolToLogText(m_bCanSave), m_dctSubAccounts ? m_dctSubAccounts->Count() : 0,
-      m_lstPendingListPosition ? std::to_string(m_lstPendingListPosition->size()) : "nil");
-  m_lstPendingListPosition.reset();
+      m_Positions.PendingList() ? std::to_string(m_Positions.PendingList()->size()) : "nil");
+  m_Positions.ClearPendingList();
   FreeOrderList(m_lstOrdersHistory);
   FreeOrderList(m_lstOrdersReplay);
   FreeOrderList(m_lstOrdersToday);

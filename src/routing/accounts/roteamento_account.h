@@ -35,6 +35,7 @@
 #include "routing/accounts/account_brokerage_rules.h"
 #include "routing/accounts/account_definitions.h"
 #include "routing/accounts/account_oco_strategies.h"
+#include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_risk_state.h"
 #include "routing/accounts/account_statements.h"
 #include "routing/accounts/account_sub_account_plans.h"
@@ -51,13 +52,6 @@ class TRoteamentoBasicPosition;
 struct ChangeOrderRec;
 struct SendOrderRec;
 struct TNewOrderIDs;
-struct TPositionResult;
-
-// A position answer waiting to be applied: the intraday and the daily record.
-struct TPedingPosition {
-  std::unique_ptr<AccountOpenPositionRec> PIntra;
-  std::unique_ptr<AccountTotalPositionRec> PDaily;
-};
 
 // The quantity, price and queue time of an order being restored, by client order id.
 struct TOrderRestoreSnapshot {
@@ -88,7 +82,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                                    std::int64_t nWalletID) const override;
   void GetTotalAndQtdOpenOrders(const TAssetIdentifier& AssetID, std::int64_t& nTotal, std::int64_t& nQtdBuy,
                                 std::int64_t& nQtdSell, std::int64_t nWalletID) const override;
-  bool GetFullUpdatedPosition() const { return m_bFullUpdatedPosition; }
 
   // Reset of a simulator account, or of one of its sub-accounts.
   void ClearAccountReset(const std::string& strSubAccountID);
@@ -159,7 +152,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
 
   // The fields under their public names.
-  bool FullUpdatedPosition() const { return m_bFullUpdatedPosition; }
   bool IsConsistent() const { return m_bOrdersConsistent; }
   const std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>* DicAuxOrderByAsset() const {
     return m_dctAuxOrderByAsset.get();
@@ -290,50 +282,19 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void HistoryResultReportPerformance(KrovanReportPerformance& History) override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
 
-  // Positions and brokerage. Position records of a sub-account that is not known yet wait in the pending list.
-  // The assets stay their positions'; null when there is none.
-  TRoteamentoAccountAsset* GetPositionAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
-  TRoteamentoAccountAsset* GetSubPositionAsset(const std::string& strSubAccountID, const TAssetIdentifier& AssetID,
-                                               std::int32_t nHedgeID);
-  void PositionList(KrovanAccountPositionReturnRec&& AccountPosition);
-  // rrPending: held back until the sub-account is known.
-  TRotResultType UpdateDailyPosition(const AccountTotalPositionRec& PPosition);
-  TRotResultType UpdateOpenPosition(const AccountOpenPositionRec& PPosition);
-  void AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily);
-  void ProcessPendingList();
-  bool HasPendingPositions() const { return m_lstPendingListPosition && !m_lstPendingListPosition->empty(); }
-  bool ClearAccountPositions(const std::string& strSubAccountID, TKrovanResultType ResultType);
-  void SetFullUpdatedPosition(bool Value);
-  bool RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID);
-  void ClearZeroOrders(bool bPasswordError);
-  // Of the account's own position, never a sub-account's. False only for an unknown version.
-  bool PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const override;
-  bool PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const override;
-  void RefreshAccountBrokerage(bool bSave);
-  void RecalcOpenBrokerage();
-  // Today's brokerage of the account's wallets, of one or of all (-1); the account's own positions keep theirs.
-  void ZeroDailyBrokerage(std::int64_t nWalletID);
-  // The wallet of the description takes its trades again from the account's.
-  void RefreshWallet(const TAccountDescription& AccDesc);
-  // Every wallet of the account takes its trades again from the account's.
-  void RefreshWalletTrades();
+  // Positions and brokerage: of the account, its sub-accounts and its wallets.
+  TAccountPositions& Positions() { return m_Positions; }
+  const TAccountPositions& Positions() const { return m_Positions; }
+  bool PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const override {
+    return m_Positions.PopulateOpenPositionAPI(a_Position);
+  }
+  bool PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const override {
+    return m_Positions.PopulateDailyPositionAPI(a_Position);
+  }
+  // Every position of a sub-account.
+  void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
 
  private:
-  // Positions and brokerage.
-  template <class Visit>
-  void ForEachWallet(Visit&& visit);
-  template <class Visit>
-  void ForEachWalletAsset(Visit&& visit);
-  // Above this an open-brokerage recomputation is logged as slow.
-  static constexpr std::int64_t c_nSlowBrokerageNs = 30'000'000;
-  TRoteamentoAccountAsset* HostRecordAsset(const TAssetIdentifierRec& AssetID, std::int32_t nHedgeID) const;
-  template <class Record>
-  static void FillResults(const TPositionResult& Result, Record& a_Position);
-  template <class Record>
-  static void FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);
-  template <class Record>
-  static void FillBackOfficeWallet(const TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position);
-
   // Times the whole creation, the base part included.
   TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento, const std::string& Origin,
                      TAccountOperationType OperationType, TAccountType AccountType,
@@ -363,7 +324,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
   // Null when the account holds no such sub-account.
   TRoteamentoAccountPosition* SubAccountPosition(const std::string& strSubAccountID) const;
-  void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
   void ReloadTradeHistory(const std::string& strFromClass);
   // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
   TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
@@ -451,12 +411,11 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   };
   std::optional<TGuessedDayRequest> m_GuessedDayRequest;
 
-  // Positions.
-  std::unique_ptr<std::vector<TPedingPosition>> m_lstPendingListPosition;
   std::unique_ptr<std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>> m_dctAuxOrderByAsset;
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstCriptoUpdate;
-  bool m_bFullUpdatedPosition = false;
   TDateTime m_dtLastClosing = 0;
+
+  TAccountPositions m_Positions{*this};
 };
 
 // The account that a description names; null when its broker or its account is unknown.

@@ -150,7 +150,7 @@ void TRoteamentoAccount::TradeChecksum(const KrovanTradeHistoryChecksumRec& Chec
     AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum OK - Corretora={} {}", GetCorretoraName(),
                         fields());
     // The trades the server vouches for are the wallets' too.
-    RefreshWalletTrades();
+    m_Positions.RefreshWalletTrades();
     return;
   }
   m_bRestoreTrades = true;

@@ -112,7 +112,7 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
     }
     m_bWaitingHistory = false;
     m_lstDatesRequested.insert(today);
-    if (m_bFullUpdatedPosition && m_Position) m_Position->RiskRules().UpdateControlRisk();
+    if (m_Positions.FullUpdatedPosition() && m_Position) m_Position->RiskRules().UpdateControlRisk();
     m_bHighPriority = false;
   }
   RequestOrders(false);
@@ -250,7 +250,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   GuardedSilent(this, "TRoteamentoAccount.ProcessTodayOrders: Exception=", [this] { m_dctRestoreSnapshots.reset(); });
   if (rebuilding) {
     ReloadTradeHistory("TRoteamentoAccount.ProcessTodayOrders");
-    RefreshAccountBrokerage(false);
+    m_Positions.RefreshAccountBrokerage(false);
     RequestActiveOCOStrategies();
   }
   return result;
@@ -346,7 +346,7 @@ bool TRoteamentoAccount::TradeHistory(KrovanTradeHistoryListRec& Trades) {
       "TRoteamentoAccount.TradeHistory : BrokerID={} Conta={} TotalCountBeforeAdd={} TotalCountAfterAdd={} "
       "Restored={}",
       m_nCorretoraID, m_strAccountID, before, m_lstTrades.size(), BoolToLogText(m_bRestoreTrades));
-  RefreshWalletTrades();
+  m_Positions.RefreshWalletTrades();
   if (!restore) {
     if (IRoutingFeed* feed = g_RoutingFeed) {
       feed->RoteamentoRequestTradeChecksum(m_nCorretoraID, m_strAccountID, NewMessageID());

@@ -64,8 +64,8 @@ void TRoteamentoAccount::ReloadTradeHistory(const std::string& strFromClass) {
 }
 
 TRoteamentoAccountAsset* TRoteamentoAccount::CancelThenZeroAsset(const TAssetIdentifier& AssetID) {
-  return m_strSubAccoToCancel.empty() ? GetPositionAsset(AssetID, 0)
-                                      : GetSubPositionAsset(m_strSubAccoToCancel, AssetID, 0);
+  return m_strSubAccoToCancel.empty() ? m_Positions.GetPositionAsset(AssetID, 0)
+                                      : m_Positions.GetSubPositionAsset(m_strSubAccoToCancel, AssetID, 0);
 }
 
 TRoteamentoBasicAccount::TOrderList& TRoteamentoAccount::OrderListOf(const TAssetIdentifier& AssetID) {

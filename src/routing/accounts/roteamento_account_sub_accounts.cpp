@@ -184,9 +184,9 @@ bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccount
   m_bCanEraseSubAccount = false;
   m_bValidSubAccounts = true;
   const bool bBuilt = CreateOrderByAsset();
-  RefreshAccountBrokerage(false);
+  m_Positions.RefreshAccountBrokerage(false);
   if (bBuilt) FreeOrdersByAsset();
-  ProcessPendingList();
+  m_Positions.ProcessPendingList();
   if (!m_dctSubAccOpPerformance.empty()) {
     AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: Clear dctSubAccOpPerformance Count={}",
                         m_dctSubAccOpPerformance.size());

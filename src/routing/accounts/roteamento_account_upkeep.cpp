@@ -149,7 +149,7 @@ void TRoteamentoAccount::DateChanged() {
   ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.DateChanged(); });
   ReinstateOrders(awaiting);
   ReloadTradeHistory("TRoteamentoAccount.DateChanged");
-  m_bFullUpdatedPosition = false;
+  m_Positions.SetFullUpdatedPosition(false);
   if (m_Corretora && m_Corretora->ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     RequestOrderHistory(false);
     if (const TRotConfigManager* config = Settings(); config && config->ChartOrders().GraphicTrades())

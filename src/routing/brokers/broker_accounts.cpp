@@ -341,7 +341,7 @@ TRoteamentoAccount* TBrokerAccounts::ConnectedAccount(const std::string& strAcco
 }
 
 void TBrokerAccounts::ClearZeroOrders(bool bPasswordError) {
-  for (const auto& account : m_dctAccounts.Values()) account->ClearZeroOrders(bPasswordError);
+  for (const auto& account : m_dctAccounts.Values()) account->Positions().ClearZeroOrders(bPasswordError);
 }
 
 bool TBrokerAccounts::CleanAccountList(const AccountDesc* AccountDef) {

@@ -98,7 +98,7 @@ bool TBrokerPositionSubscriptions::ReceivedAllPositions(TKrovanResultType Result
     TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(id);
     if (!account) {
       notFound.push_back(id);
-    } else if (account->ClearAccountPositions("", ResultType)) {
+    } else if (account->Positions().ClearAccountPositions("", ResultType)) {
       cleared.push_back(id);
       if (!Accounts) Accounts = std::make_unique<std::vector<TRoteamentoAccount*>>();
       Accounts->push_back(account);

@@ -218,7 +218,7 @@ void TRotConfigManager::SubscribeBrokerPositions() const {
 }
 
 void TRotConfigManager::RefreshAccountsBrokerage() const {
-  ForEachAccount([](TRoteamentoAccount& account) { account.RefreshAccountBrokerage(false); });
+  ForEachAccount([](TRoteamentoAccount& account) { account.Positions().RefreshAccountBrokerage(false); });
 }
 
 void TRotConfigManager::ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const {

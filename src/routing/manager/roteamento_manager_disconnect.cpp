@@ -41,7 +41,8 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
   using enum TBrokerConnectionState;
   TCorretora* broker = FindBroker(nBrokerID);
   if (!broker) return;
-  for (const auto& [accountID, account] : broker->Accounts().AccountItems()) account->SetFullUpdatedPosition(false);
+  for (const auto& [accountID, account] : broker->Accounts().AccountItems())
+    account->Positions().SetFullUpdatedPosition(false);
   if (broker->ServiceState().ChangeConnectionState(hcsDisconnected, 0)) {
     m_Subscribers.NotifyBrokerConnectionStateChange(
         broker, TBrokerConnectionService::csKrovan,

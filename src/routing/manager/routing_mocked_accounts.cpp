@@ -106,7 +106,7 @@ void TRoutingMockedAccounts::LoadMockedAccounts() {
       // Removing changes the position's assets, so the identifiers are taken first.
       std::vector<TAssetIdentifier> assets;
       for (const TAssetHedgeIdentifier& key : position->AssetKeys()) assets.push_back(key.AssetID);
-      for (const TAssetIdentifier& asset : assets) account->RemoveMockedPosition(asset);
+      for (const TAssetIdentifier& asset : assets) account->Positions().RemoveMockedPosition(asset);
     }
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account.get());
   }

@@ -67,8 +67,8 @@ struct TTouchedAssets {
 template <class Record>
 TRoteamentoAccountAsset* TouchedAsset(TRoteamentoAccount& account, const Record& record) {
   return record.strSubAccountID.empty()
-             ? account.GetPositionAsset(record.AssetID, record.nHedgeID)
-             : account.GetSubPositionAsset(record.strSubAccountID, record.AssetID, record.nHedgeID);
+             ? account.Positions().GetPositionAsset(record.AssetID, record.nHedgeID)
+             : account.Positions().GetSubPositionAsset(record.strSubAccountID, record.AssetID, record.nHedgeID);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
             record->nBrokerID, record->strAccountID, record->strSubAccountID);
         continue;
       }
-      if (account->UpdateOpenPosition(*record) != TRotResultType::rrSucess) continue;
+      if (account->Positions().UpdateOpenPosition(*record) != TRotResultType::rrSucess) continue;
       if (TRoteamentoAccountAsset* asset = TouchedAsset(*account, *record)) {
         touched.Add(fmt::format("{} | {} | {} | {} | {}", record->strAccountID, record->nBrokerID,
                                 record->strSubAccountID, record->AssetID.ToString(), record->nHedgeID),
@@ -164,7 +164,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
             record->nBrokerID, record->strAccountID, record->strSubAccountID);
         return;
       }
-      if (account->UpdateDailyPosition(*record) != TRotResultType::rrSucess) return;
+      if (account->Positions().UpdateDailyPosition(*record) != TRotResultType::rrSucess) return;
       // The hedge positions of one asset give one notice.
       if (TRoteamentoAccountAsset* asset = TouchedAsset(*account, *record)) {
         touched.Add(fmt::format("{} | {} | {} | {}", record->strAccountID, record->nBrokerID, record->strSubAccountID,
@@ -240,7 +240,7 @@ void TRoutingPositionIntake::AddToUpdateAccountPositionFull(TRoteamentoAccount* 
 
   bool cleared = false;
   if (!IsEndAll(type) && Account) {
-    Account->SetFullUpdatedPosition(false);
+    Account->Positions().SetFullUpdatedPosition(false);
     if (duplicate) {
       AppendLogRoteamento(
           "TRoteamentoManager.AddToUpdateAccountPositionFull: [SkipDupEmptyReplayClear] BrokerID={} AccountID={} "
@@ -248,7 +248,7 @@ void TRoutingPositionIntake::AddToUpdateAccountPositionFull(TRoteamentoAccount* 
           answer.nBrokerID, answer.strAccountID, answer.strSubAccountID, answer.nMessageID);
       cleared = true;
     } else {
-      cleared = Account->ClearAccountPositions(answer.strSubAccountID, type);
+      cleared = Account->Positions().ClearAccountPositions(answer.strSubAccountID, type);
     }
   }
 
@@ -317,7 +317,8 @@ void TRoutingPositionIntake::HandleUpdateProcessFullPosition(TMessage& /*Message
                                 m_Manager.HandOver().m_mhAddFullPosition.Count());
           }
           (*m_dctToRecalcAndNotify)[account] = GetNanoTickCount();
-          if (item->OpenPosition && account->UpdateOpenPosition(*item->OpenPosition) != TRotResultType::rrPending) {
+          if (item->OpenPosition &&
+              account->Positions().UpdateOpenPosition(*item->OpenPosition) != TRotResultType::rrPending) {
             const std::int64_t tick = GetNanoTickCount();
             (*m_dctToRecalcAndNotify)[account] = tick;
             if (!item->strSubAccountID.empty()) {
@@ -326,7 +327,8 @@ void TRoutingPositionIntake::HandleUpdateProcessFullPosition(TMessage& /*Message
               }
             }
           }
-          if (item->DailyPosition && account->UpdateDailyPosition(*item->DailyPosition) != TRotResultType::rrPending) {
+          if (item->DailyPosition &&
+              account->Positions().UpdateDailyPosition(*item->DailyPosition) != TRotResultType::rrPending) {
             (*m_dctToRecalcAndNotify)[account] = GetNanoTickCount();
           }
         },
@@ -350,7 +352,7 @@ void TRoutingPositionIntake::FinishFullPositionLoad() {
     TRoteamentoAccount* account = FindLiveAccount(entry);
     if (!account) continue;
     RecalcOpenBrokerage(*account);
-    account->SetFullUpdatedPosition(true);
+    account->Positions().SetFullUpdatedPosition(true);
   }
   AfterPositionFull();
   m_Manager.Subscribers().NotifyUpdateFull();
@@ -368,7 +370,7 @@ TRoteamentoAccount* TRoutingPositionIntake::FindLiveAccount(const TRoteamentoAcc
 void TRoutingPositionIntake::RecalcOpenBrokerage(TRoteamentoAccount& Account) {
   AppendLogRotOptional("TRoteamentoManager.RecalcOpenBrokerage : BrokerID={} Conta={}", Account.GetCorretoraID(),
                        Account.AccountID());
-  Account.RecalcOpenBrokerage();
+  Account.Positions().RecalcOpenBrokerage();
   m_Manager.Subscribers().BackOffice().NotifyPositionChange(Account.Corretora(), nullptr, &Account);
 }
 
@@ -387,7 +389,7 @@ bool TRoutingPositionIntake::HasAllAccountFullUpdatedPosition() const {
     if (broker->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) continue;
     answer = true;
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-      if (!account->FullUpdatedPosition()) return false;
+      if (!account->Positions().FullUpdatedPosition()) return false;
     }
   }
   return answer;
@@ -404,7 +406,7 @@ void TRoutingPositionIntake::ProcessAccountPositionList(TMessage& /*Message*/) {
       TCorretora* broker = m_Manager.FindOrCreateBroker(list->nBrokerID);
       TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list->strAccountID, false, "") : nullptr;
       if (account) {
-        account->PositionList(std::move(*list));
+        account->Positions().PositionList(std::move(*list));
         m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, nullptr, account);
       } else {
         LogStructured("TRoteamentoManager.ProcessAccountPositionList: [AccountNotFound] | BrokerID=%d AccountID=%s",

@@ -160,8 +160,9 @@ TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager* Routing,
   if (!Routing) return nullptr;
   TRoteamentoAccount* account = GetRoteamentoAccountByDesc(Routing, AccDesc);
   if (!account) return nullptr;
-  if (!AccDesc.strSubAccountID.empty()) return account->GetSubPositionAsset(AccDesc.strSubAccountID, AssetID, nHedgeID);
-  return account->GetPositionAsset(AssetID, nHedgeID);
+  if (!AccDesc.strSubAccountID.empty())
+    return account->Positions().GetSubPositionAsset(AccDesc.strSubAccountID, AssetID, nHedgeID);
+  return account->Positions().GetPositionAsset(AssetID, nHedgeID);
 }
 
 }  // namespace velmar

@@ -69,7 +69,7 @@ bool TWalletOrders::OrderBelongsToWallet(const TRoteamentoOrder& Order, bool bGe
 
 void TWalletOrders::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int64_t nWalletID) {
   if (!Account) return;
-  Account->ZeroDailyBrokerage(nWalletID);
+  Account->Positions().ZeroDailyBrokerage(nWalletID);
   for (const bool bReplay : {false, true}) {
     for (std::int32_t i = 0; i < Account->GetOrderCount(bReplay); ++i) {
       TRoteamentoOrder* order = Account->GetOrderItems(bReplay, i);
@@ -177,8 +177,8 @@ std::string TWalletOrders::TransferError(const TAccountDescription& Origin, cons
     TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Origin.strAccountID, false, "");
     if (!account) return {};
     TRoteamentoBasicAsset* asset = Origin.strSubAccountID.empty()
-                                       ? account->GetPositionAsset(AssetID, 0)
-                                       : account->GetSubPositionAsset(Origin.strSubAccountID, AssetID, 0);
+                                       ? account->Positions().GetPositionAsset(AssetID, 0)
+                                       : account->Positions().GetSubPositionAsset(Origin.strSubAccountID, AssetID, 0);
     if (!asset) return Text("ErrorPositionAsset");
     Position = asset;
     nFree = asset->GetQtdAvailablePosition(TPositionType::ptUndefined);

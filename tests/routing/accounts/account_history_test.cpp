@@ -516,13 +516,13 @@ TEST_F(AccountHistory, ADayChangeKeepsTheDaysBeforeYesterdayAndWaitsForAFullPosi
   ASSERT_EQ(sent.size(), 1U);
   Answer(sent[0].nMessageID);
   ASSERT_TRUE(m_Account->DatesRequested().contains(c_dtToday - 1));
-  m_Account->SetFullUpdatedPosition(true);
+  m_Account->Positions().SetFullUpdatedPosition(true);
 
   m_Account->DateChanged();
   EXPECT_TRUE(m_Account->DatesRequested().contains(first));
   EXPECT_TRUE(m_Account->DatesRequested().contains(c_dtToday - 2));
   EXPECT_FALSE(m_Account->DatesRequested().contains(c_dtToday - 1));
-  EXPECT_FALSE(m_Account->FullUpdatedPosition());
+  EXPECT_FALSE(m_Account->Positions().FullUpdatedPosition());
 }
 
 TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheServerSaysWhatBecameOfIt) {

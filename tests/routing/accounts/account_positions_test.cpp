@@ -106,12 +106,12 @@ TEST_F(AccountPositions, TheSimulatorRiskTakesEveryFieldOfTheRecord) {
 
 TEST_F(AccountPositions, HeldBackRecordsAreKeptAndLoggedWhileDetailedLoggingIsOn) {
   const auto account = NewAccount();
-  EXPECT_FALSE(account->HasPendingPositions());
+  EXPECT_FALSE(account->Positions().HasPendingPositions());
   AccountTotalPositionRec daily{.nBrokerID = c_nBrokerID, .strAccountID = "4321", .strSubAccountID = "S9"};
   AccountOpenPositionRec open{.nBrokerID = c_nBrokerID, .strAccountID = "4321", .strSubAccountID = "S9"};
-  account->AddToPendingList(nullptr, &daily);
-  account->AddToPendingList(&open, nullptr);
-  EXPECT_TRUE(account->HasPendingPositions());
+  account->Positions().AddToPendingList(nullptr, &daily);
+  account->Positions().AddToPendingList(&open, nullptr);
+  EXPECT_TRUE(account->Positions().HasPendingPositions());
   if (TRoteamentoAccount::DetailedOrderLogging()) {
     EXPECT_TRUE(
         m_Log.Contains("TRoteamentoAccount.AddToPendingList : PDaily : CorretoraID=12 AccountID=4321 SubAccountID=S9"));
@@ -167,29 +167,29 @@ class AccountPositionRecords : public AccountFixture {
 
 TEST_F(AccountPositionRecords, ARecordOfAnUnknownSubAccountWaitsUntilTheSubAccountArrives) {
   const auto account = NewAccount("4321", TUserType::utPropOffice);
-  EXPECT_EQ(account->UpdateDailyPosition(Day("S1", 10)), TRotResultType::rrPending);
-  EXPECT_EQ(account->UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrPending);
-  ASSERT_TRUE(account->HasPendingPositions());
+  EXPECT_EQ(account->Positions().UpdateDailyPosition(Day("S1", 10)), TRotResultType::rrPending);
+  EXPECT_EQ(account->Positions().UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrPending);
+  ASSERT_TRUE(account->Positions().HasPendingPositions());
 
   // Still unknown: the records go back to wait.
-  account->ProcessPendingList();
-  ASSERT_TRUE(account->HasPendingPositions());
+  account->Positions().ProcessPendingList();
+  ASSERT_TRUE(account->Positions().HasPendingPositions());
 
   AddSubAccount(*account, "S1");
-  account->ProcessPendingList();
-  EXPECT_FALSE(account->HasPendingPositions());
-  TRoteamentoAccountAsset* asset = account->GetSubPositionAsset("S1", c_Stock, 0);
+  account->Positions().ProcessPendingList();
+  EXPECT_FALSE(account->Positions().HasPendingPositions());
+  TRoteamentoAccountAsset* asset = account->Positions().GetSubPositionAsset("S1", c_Stock, 0);
   ASSERT_NE(asset, nullptr);
   EXPECT_EQ(asset->GetBuyQtdDaily(TPositionType::ptIntraday), 10);
   EXPECT_EQ(asset->GetQtdOpenPosition(TPositionType::ptIntraday), 10);
   // The account's own position took nothing.
-  TRoteamentoAccountAsset* own = account->GetPositionAsset(c_Stock, 0);
+  TRoteamentoAccountAsset* own = account->Positions().GetPositionAsset(c_Stock, 0);
   EXPECT_TRUE(own == nullptr || own->GetBuyQtdDaily(TPositionType::ptIntraday) == 0);
 }
 
 TEST_F(AccountPositionRecords, TheHostsOpenRecordIsFilledByItsVersion) {
   const auto account = NewAccount();
-  ASSERT_EQ(account->UpdateOpenPosition(Open("", 10)), TRotResultType::rrSucess);
+  ASSERT_EQ(account->Positions().UpdateOpenPosition(Open("", 10)), TRotResultType::rrSucess);
 
   TOpenPositionRec record;
   record.Version = 3;
@@ -227,7 +227,7 @@ TEST_F(AccountPositionRecords, AWalletDescriptionGoesToTheHostsBufferOnlyWhenItF
   entry.nCodCarteira = 7;
   entry.strDescCarteira = "Carteira Livre";
   custody.lstPosition.push_back(entry);
-  account->PositionList(std::move(custody));
+  account->Positions().PositionList(std::move(custody));
 
   struct Case {
     std::int32_t nCapacity;
@@ -257,19 +257,19 @@ TEST_F(AccountPositionRecords, ASubAccountRecomputesItsOpenBrokerageOnlyAfterANe
   ASSERT_NE(sub, nullptr);
 
   m_Clock.Advance(std::chrono::seconds(1));
-  ASSERT_EQ(account->UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrSucess);
+  ASSERT_EQ(account->Positions().UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrSucess);
   const std::int64_t stamped = sub->ClockLastUpdate();
   EXPECT_EQ(stamped, GetNanoTickCount());
   EXPECT_EQ(account->ClockLastUpdate(), 0);
 
   // No brokerage rules at all: the account's assets stay as they are, the stale sub-account is recomputed.
   m_Clock.Advance(std::chrono::seconds(1));
-  account->RecalcOpenBrokerage();
+  account->Positions().RecalcOpenBrokerage();
   const std::int64_t recomputed = sub->ClockLastBrokerageRecalc();
   EXPECT_GT(recomputed, stamped);
 
   m_Clock.Advance(std::chrono::seconds(1));
-  account->RecalcOpenBrokerage();
+  account->Positions().RecalcOpenBrokerage();
   EXPECT_EQ(sub->ClockLastBrokerageRecalc(), recomputed);
 }
 
@@ -287,7 +287,7 @@ TEST_F(AccountBrokerageRefresh, ARefreshedBrokerageTellsTheFinancialListenersOfT
   TRoteamentoAccount& account = *broker.Accounts().GetAccountByID("A1", false, {});
   TFinancialListener listener;
   m_Manager->Subscribers().AddFinancialSubscriber(&listener);
-  account.RefreshAccountBrokerage(false);
+  account.Positions().RefreshAccountBrokerage(false);
   m_Manager->Subscribers().RemoveFinancialSubscriber(&listener);
   ASSERT_EQ(listener.lstCalls.size(), 1U);
   EXPECT_EQ(listener.lstCalls[0].Corretora, &broker);
@@ -420,10 +420,10 @@ TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOr
     return SubAccountDesc{.strAccountID = "A1", .strSubAccountID = id, .strNomeTitular = "Trader", .bValid = true};
   };
   ASSERT_TRUE(account.UpdateSubAccountDefinition({sub("S1"), sub("S2")}));
-  EXPECT_NE(account.GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
-  EXPECT_EQ(account.GetSubPositionAsset("S1", {"VALE3", 'B'}, 0), nullptr);
-  EXPECT_EQ(account.GetSubPositionAsset("S2", {"PETR4", 'B'}, 0), nullptr);
-  EXPECT_EQ(account.GetSubPositionAsset("S2", {"ITUB4", 'B'}, 0), nullptr);
+  EXPECT_NE(account.Positions().GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.Positions().GetSubPositionAsset("S1", {"VALE3", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.Positions().GetSubPositionAsset("S2", {"PETR4", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.Positions().GetSubPositionAsset("S2", {"ITUB4", 'B'}, 0), nullptr);
   ReleaseManager();
 }
 

@@ -535,7 +535,7 @@ TEST_F(OCOStrategiesTest, AClosingHourCountsOnlyWhenItLiesMoreThanAMinuteAhead) 
   const TDateTime today = EncodeDateTime(2026, 12, 28, 0, 0, 0, 0);
   const TDateTime atFive = today + EncodeTime(17, 0, 0, 0);
   const TDateTime fiveOnly = EncodeTime(17, 0, 0, 0);
-  ASSERT_EQ(Account().UpdateOpenPosition(OpenPosition(m_Stock.AssetID(), TOrderSide::bosBuy, 100, 10)),
+  ASSERT_EQ(Account().Positions().UpdateOpenPosition(OpenPosition(m_Stock.AssetID(), TOrderSide::bosBuy, 100, 10)),
             TRotResultType::rrSucess);
   struct TCase {
     bool bPosition;
@@ -626,7 +626,7 @@ TEST_F(OCOStrategiesTest, AStrategyOnAShortPositionStartsFromTheFilledOpenQuanti
   EXPECT_TRUE(m_Log.Contains("TCorretora.AddStrategyPosition : BrokerID=10 Conta=A1 SubConta= MessageID=321 AssetID=" +
                              m_Stock.AssetID().ToString()));
 
-  ASSERT_EQ(Account().UpdateOpenPosition(OpenPosition(m_Stock.AssetID(), TOrderSide::bosSell, 5, 20)),
+  ASSERT_EQ(Account().Positions().UpdateOpenPosition(OpenPosition(m_Stock.AssetID(), TOrderSide::bosSell, 5, 20)),
             TRotResultType::rrSucess);
   m_Broker.OcoStrategies().AddStrategyPosition("A1", "", 90, result);
   const OrderStrategyRecord* strategy = Controlled(90);

@@ -59,8 +59,8 @@ class RiskOrderEntry : public OrderEntryFixture {
     open.AssetID = m_Stock.AssetID();
     open.apIntraday = open.apConsolidated = {TOrderSide::bosBuy, 100, 15};
     open.nLastEventID = 1;
-    account.UpdateOpenPosition(open);
-    account.UpdateDailyPosition(daily);
+    account.Positions().UpdateOpenPosition(open);
+    account.Positions().UpdateDailyPosition(daily);
   }
 
   TTestLoader m_Market;

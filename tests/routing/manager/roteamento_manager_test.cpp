@@ -402,7 +402,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   broker->ServiceState().ChangeBackOfficeState(hcsConnected);
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
   ASSERT_NE(account, nullptr);
-  account->SetFullUpdatedPosition(true);
+  account->Positions().SetFullUpdatedPosition(true);
   m_Manager->PasswordState().SetPendingValidatePassword(true);
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
@@ -413,7 +413,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
   EXPECT_EQ(broker->ServiceState().ConnectionState(), hcsDisconnected);
   EXPECT_EQ(broker->ServiceState().BackOfficeState(), hcsDisconnected);
-  EXPECT_FALSE(account->FullUpdatedPosition());
+  EXPECT_FALSE(account->Positions().FullUpdatedPosition());
   EXPECT_FALSE(m_Manager->PendingValidatePassword());
   const std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> routingAndBackOffice{
       {csKrovan, hcsDisconnected}, {csBackOffice, hcsDisconnected}};

@@ -115,15 +115,15 @@ TEST_F(SubAccountResults, APositionOfAnUnknownSubAccountWaitsForTheSubAccountLis
                                    .AssetID = {"PETR4", 'B'},
                                    .nConsolBuyQtd = 300,
                                    .dConsolBuyAvgPrice = 10};
-  EXPECT_EQ(Account("A1")->UpdateDailyPosition(position), TRotResultType::rrPending);
-  EXPECT_TRUE(Account("A1")->HasPendingPositions());
+  EXPECT_EQ(Account("A1")->Positions().UpdateDailyPosition(position), TRotResultType::rrPending);
+  EXPECT_TRUE(Account("A1")->Positions().HasPendingPositions());
 
   Post(WM_KROVAN_SUBACCOUNT_LIST_RETURN, std::int32_t{5},
        KrovanSubAccountReturn{.nBrokerID = 5,
                               .strAccountID = "A1",
                               .lstSubAccounts = {{.strAccountID = "A1", .strSubAccountID = "S1", .bValid = true}}});
-  EXPECT_FALSE(Account("A1")->HasPendingPositions());
-  EXPECT_NE(Account("A1")->GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
+  EXPECT_FALSE(Account("A1")->Positions().HasPendingPositions());
+  EXPECT_NE(Account("A1")->Positions().GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
 }
 
 TEST_F(SubAccountResults, EmptyRiskAndPrefixListsChangeNothing) {

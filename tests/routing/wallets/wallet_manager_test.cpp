@@ -970,7 +970,7 @@ TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds)
   PumpMessages();
   TRoteamentoAccount* account = env.Routing().FindBroker(3)->Accounts().GetAccountByID("A", false, "");
   ASSERT_NE(account, nullptr);
-  ASSERT_EQ(account->UpdateOpenPosition(position(0, TOrderSide::bosBuy, 300)), TRotResultType::rrSucess);
+  ASSERT_EQ(account->Positions().UpdateOpenPosition(position(0, TOrderSide::bosBuy, 300)), TRotResultType::rrSucess);
   env.m_Feed.Take();
 
   const TAccountDescription origin(3, "A", "", 0);

@@ -6,6 +6,7 @@
 #include "model/routing/host_text.h"
 #include "platform/clock.h"
 #include "platform/encodings.h"
+#include "routing/accounts/account_positions.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -18,18 +19,18 @@
 #include "routing/positions/wallet_position.h"
 
 namespace velmar {
-void TRoteamentoAccount::AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily) {
+void TAccountPositions::AddToPendingList(const AccountOpenPositionRec* PIntra, const AccountTotalPositionRec* PDaily) {
   TPedingPosition pending;
   if (PIntra) {
     pending.PIntra = std::make_unique<AccountOpenPositionRec>(*PIntra);
-    if (DetailedOrderLogging()) {
+    if (TRoteamentoAccount::DetailedOrderLogging()) {
       AppendLogRotOptional("TRoteamentoAccount.AddToPendingList : PIntra : CorretoraID={} AccountID={} SubAccountID={}",
                            PIntra->nBrokerID, PIntra->strAccountID, PIntra->strSubAccountID);
     }
   }
   if (PDaily) {
     pending.PDaily = std::make_unique<AccountTotalPositionRec>(*PDaily);
-    if (DetailedOrderLogging()) {
+    if (TRoteamentoAccount::DetailedOrderLogging()) {
       AppendLogRotOptional("TRoteamentoAccount.AddToPendingList : PDaily : CorretoraID={} AccountID={} SubAccountID={}",
                            PDaily->nBrokerID, PDaily->strAccountID, PDaily->strSubAccountID);
     }
@@ -40,33 +41,34 @@ void TRoteamentoAccount::AddToPendingList(const AccountOpenPositionRec* PIntra, 
 
 // Position assets and position records.
 
-TRoteamentoAccountAsset* TRoteamentoAccount::GetPositionAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
-  TRoteamentoAccountPosition* position = Position();
+TRoteamentoAccountAsset* TAccountPositions::GetPositionAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
+  TRoteamentoAccountPosition* position = m_Account.Position();
   if (!position) return nullptr;
   // A crypto account's futures of another hedge are priced through the collateral of hedge 0.
-  if (m_bIsCripto && nHedgeID != 0 && IsCriptoFutureAssetID(AssetID, true)) {
+  if (m_Account.IsCripto() && nHedgeID != 0 && IsCriptoFutureAssetID(AssetID, true)) {
     auto* collateral = dynamic_cast<TRoteamentoAccountAsset*>(position->GetBasicAsset(AssetID, 0));
     if (collateral && collateral->GetIsCollateral()) return collateral;
   }
   return position->GetPositionAsset(AssetID, nHedgeID);
 }
 
-TRoteamentoAccountAsset* TRoteamentoAccount::GetSubPositionAsset(const std::string& strSubAccountID,
-                                                                 const TAssetIdentifier& AssetID,
-                                                                 std::int32_t nHedgeID) {
-  TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+TRoteamentoAccountAsset* TAccountPositions::GetSubPositionAsset(const std::string& strSubAccountID,
+                                                                const TAssetIdentifier& AssetID,
+                                                                std::int32_t nHedgeID) {
+  TRoteamentoSubAccount* sub = m_Account.GetSubAccountByID(strSubAccountID);
   TRoteamentoAccountPosition* position = sub ? sub->Position() : nullptr;
   return position ? position->GetPositionAsset(AssetID, nHedgeID) : nullptr;
 }
 
-void TRoteamentoAccount::PositionList(KrovanAccountPositionReturnRec&& AccountPosition) {
-  if (TRoteamentoAccountPosition* position = Position()) position->UpdatePositionList(std::move(AccountPosition));
+void TAccountPositions::PositionList(KrovanAccountPositionReturnRec&& AccountPosition) {
+  if (TRoteamentoAccountPosition* position = m_Account.Position())
+    position->UpdatePositionList(std::move(AccountPosition));
 }
 
-TRotResultType TRoteamentoAccount::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
-  TRoteamentoAccountPosition* position = Position();
+TRotResultType TAccountPositions::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
+  TRoteamentoAccountPosition* position = m_Account.Position();
   if (!PPosition.strSubAccountID.empty()) {
-    TRoteamentoSubAccount* sub = GetSubAccountByID(PPosition.strSubAccountID);
+    TRoteamentoSubAccount* sub = m_Account.GetSubAccountByID(PPosition.strSubAccountID);
     if (!sub) {
       AddToPendingList(nullptr, &PPosition);
       return TRotResultType::rrPending;
@@ -80,14 +82,14 @@ TRotResultType TRoteamentoAccount::UpdateDailyPosition(const AccountTotalPositio
   position->UpdateMaxPositionValue();
   position->VerifyHasAnyOpenPosition();
   position->RiskRules().EvaluateControlRiskProximit();
-  if (!m_bWaitingHistory && m_bFullUpdatedPosition) position->RiskRules().UpdateControlRisk();
+  if (!m_Account.WaitingHistory() && m_bFullUpdatedPosition) position->RiskRules().UpdateControlRisk();
   return result;
 }
 
-TRotResultType TRoteamentoAccount::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
-  TRoteamentoBasicAccount* holder = this;
+TRotResultType TAccountPositions::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
+  TRoteamentoBasicAccount* holder = &m_Account;
   if (!PPosition.strSubAccountID.empty()) {
-    holder = GetSubAccountByID(PPosition.strSubAccountID);
+    holder = m_Account.GetSubAccountByID(PPosition.strSubAccountID);
     if (!holder) {
       AddToPendingList(&PPosition, nullptr);
       return TRotResultType::rrPending;
@@ -98,10 +100,10 @@ TRotResultType TRoteamentoAccount::UpdateOpenPosition(const AccountOpenPositionR
   return position ? position->UpdateOpenPosition(PPosition) : TRotResultType::rrFail;
 }
 
-void TRoteamentoAccount::ProcessPendingList() {
+void TAccountPositions::ProcessPendingList() {
   if (!m_lstPendingListPosition) return;
-  AppendLogRotOptional("TRoteamentoAccount.ProcessPendingList : CorretoraID={} AccountID={}", m_nCorretoraID,
-                       m_strAccountID);
+  AppendLogRotOptional("TRoteamentoAccount.ProcessPendingList : CorretoraID={} AccountID={}",
+                       m_Account.GetCorretoraID(), m_Account.AccountID());
   // Detached first: a record whose sub-account is still unknown waits again in a new list.
   const auto pending = std::move(m_lstPendingListPosition);
   std::string errors;
@@ -114,42 +116,44 @@ void TRoteamentoAccount::ProcessPendingList() {
         [&](const std::string& error) { errors += " " + error; });
   }
   if (!errors.empty())
-    TExceptionObject::SilentException(this, "TRoteamentoAccount.ProcessPendingList : Error=" + errors);
+    TExceptionObject::SilentException(&m_Account, "TRoteamentoAccount.ProcessPendingList : Error=" + errors);
 }
 
-bool TRoteamentoAccount::ClearAccountPositions(const std::string& strSubAccountID, TKrovanResultType ResultType) {
+bool TAccountPositions::ClearAccountPositions(const std::string& strSubAccountID, TKrovanResultType ResultType) {
   if (strSubAccountID.empty()) {
-    TRoteamentoAccountPosition* position = Position();
+    TRoteamentoAccountPosition* position = m_Account.Position();
     return position && position->ClearAccountPositions(ResultType);
   }
-  TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+  TRoteamentoSubAccount* sub = m_Account.GetSubAccountByID(strSubAccountID);
   TRoteamentoAccountPosition* position = sub ? sub->Position() : nullptr;
   return position && position->ClearAccountPositions(ResultType);
 }
 
-void TRoteamentoAccount::SetFullUpdatedPosition(bool Value) {
+void TAccountPositions::SetFullUpdatedPosition(bool Value) {
   if (Value == m_bFullUpdatedPosition) return;
   m_bFullUpdatedPosition = Value;
-  if (Value && !m_bWaitingHistory) {
-    if (TRoteamentoAccountPosition* position = Position()) position->RiskRules().UpdateControlRisk();
+  if (Value && !m_Account.WaitingHistory()) {
+    if (TRoteamentoAccountPosition* position = m_Account.Position()) position->RiskRules().UpdateControlRisk();
   }
 }
 
-bool TRoteamentoAccount::RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID) {
-  TRoteamentoAccountPosition* position = Position();
-  const bool bPosition = position && position->AssetRemoved(RemovedAssetID, m_Corretora && m_Corretora->IsMocked());
-  const bool bAccount = AssetRemoved(RemovedAssetID);
+bool TAccountPositions::RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID) {
+  TRoteamentoAccountPosition* position = m_Account.Position();
+  const bool bPosition =
+      position && position->AssetRemoved(RemovedAssetID, m_Account.Corretora() && m_Account.Corretora()->IsMocked());
+  const bool bAccount = m_Account.AssetRemoved(RemovedAssetID);
   return bPosition || bAccount;
 }
 
-void TRoteamentoAccount::ClearZeroOrders(bool bPasswordError) {
-  if (TRoteamentoAccountPosition* position = Position()) position->ClearZeroOrders(bPasswordError);
-  ForEachSubAccountPosition([&](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(bPasswordError); });
+void TAccountPositions::ClearZeroOrders(bool bPasswordError) {
+  if (TRoteamentoAccountPosition* position = m_Account.Position()) position->ClearZeroOrders(bPasswordError);
+  m_Account.ForEachSubAccountPosition(
+      [&](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(bPasswordError); });
 }
 
 // The host's position records.
 
-bool TRoteamentoAccount::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const {
+bool TAccountPositions::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) const {
   TRoteamentoAccountAsset* asset = HostRecordAsset(a_Position.AssetID, a_Position.HedgeID);
   if (!asset) return true;
   if (a_Position.Version > 3) return false;
@@ -174,7 +178,7 @@ bool TRoteamentoAccount::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) c
   return true;
 }
 
-bool TRoteamentoAccount::PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const {
+bool TAccountPositions::PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const {
   TRoteamentoAccountAsset* asset = HostRecordAsset(a_Position.AssetID, a_Position.HedgeID);
   if (!asset) return true;
   if (a_Position.Version > 4) return false;
@@ -205,16 +209,16 @@ bool TRoteamentoAccount::PopulateDailyPositionAPI(TDailyPositionRec& a_Position)
 }
 
 // The account's own position only, never a sub-account's.
-TRoteamentoAccountAsset* TRoteamentoAccount::HostRecordAsset(const TAssetIdentifierRec& AssetID,
-                                                             std::int32_t nHedgeID) const {
-  TRoteamentoAccountPosition* position = Position();
+TRoteamentoAccountAsset* TAccountPositions::HostRecordAsset(const TAssetIdentifierRec& AssetID,
+                                                            std::int32_t nHedgeID) const {
+  TRoteamentoAccountPosition* position = m_Account.Position();
   if (!position) return nullptr;
   const TAssetIdentifier asset{Utf16ToUtf8(AssetID.Ticker), AssetID.Exchange, static_cast<TFeedType>(AssetID.FeedType)};
   return position->GetPositionAsset(asset, nHedgeID);
 }
 
 template <class Record>
-void TRoteamentoAccount::FillResults(const TPositionResult& Result, Record& a_Position) {
+void TAccountPositions::FillResults(const TPositionResult& Result, Record& a_Position) {
   a_Position.Result = Result.dResult;
   a_Position.ResultConverted = Result.dResultRS;
   a_Position.ResultPoints = Result.dResultPt;
@@ -223,7 +227,7 @@ void TRoteamentoAccount::FillResults(const TPositionResult& Result, Record& a_Po
 }
 
 template <class Record>
-void TRoteamentoAccount::FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position) {
+void TAccountPositions::FillCustody(TRoteamentoAccountAsset& Asset, TPositionType Type, Record& a_Position) {
   // Today's trades hold no custody.
   if (Type == TPositionType::ptIntraday) return;
   a_Position.QuantityDisp = Asset.GetQtdDisp();
@@ -237,8 +241,8 @@ void TRoteamentoAccount::FillCustody(TRoteamentoAccountAsset& Asset, TPositionTy
 }
 
 template <class Record>
-void TRoteamentoAccount::FillBackOfficeWallet(const TRoteamentoAccountAsset& Asset, TPositionType Type,
-                                              Record& a_Position) {
+void TAccountPositions::FillBackOfficeWallet(const TRoteamentoAccountAsset& Asset, TPositionType Type,
+                                             Record& a_Position) {
   if (Type == TPositionType::ptIntraday) {
     a_Position.BackOfficeWalletCode = 0;
     a_Position.BackOfficeWalletDescriptionLength = 0;
@@ -253,45 +257,45 @@ void TRoteamentoAccount::FillBackOfficeWallet(const TRoteamentoAccountAsset& Ass
 
 // Brokerage.
 
-void TRoteamentoAccount::RefreshAccountBrokerage(bool bSave) {
-  if (TRotConfigManager* settings = Settings()) {
+void TAccountPositions::RefreshAccountBrokerage(bool bSave) {
+  if (TRotConfigManager* settings = m_Account.Settings()) {
     if (settings->Session().ForceBrokerageClean()) {
-      m_BrokerageRules.CleanEmptyRegistryOnce();
+      m_Account.BrokerageRules().CleanEmptyRegistryOnce();
       settings->Session().SetForceBrokerageClean(false);
     }
-    if (settings->Session().ReloadBrokerageFromReg()) m_BrokerageRules.LoadFromReg();
+    if (settings->Session().ReloadBrokerageFromReg()) m_Account.BrokerageRules().LoadFromReg();
   }
-  if (TRoteamentoAccountPosition* position = Position()) position->RefreshBrokerage();
+  if (TRoteamentoAccountPosition* position = m_Account.Position()) position->RefreshBrokerage();
   ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.RefreshBrokerage(); });
-  ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
-  if (bSave) m_BrokerageRules.SaveToReg();
-  if (TRoteamentoManager* manager = m_Roteamento) {
+  m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
+  if (bSave) m_Account.BrokerageRules().SaveToReg();
+  if (TRoteamentoManager* manager = m_Account.Roteamento()) {
     // Every asset of the account, with its brokerage, in both the custody and the day's results.
-    manager->FinancialUpdates().UpdateFinancialResult(m_Corretora, this, nullptr, TFinancialResultChangeType::frcBoth,
-                                                      true);
+    manager->FinancialUpdates().UpdateFinancialResult(m_Account.Corretora(), &m_Account, nullptr,
+                                                      TFinancialResultChangeType::frcBoth, true);
     manager->PositionChange();
   }
 }
 
-void TRoteamentoAccount::RecalcOpenBrokerage() {
+void TAccountPositions::RecalcOpenBrokerage() {
   const TStopwatch whole;
   using enum TBrokerageTypes;
   TBrokerageTypeSet kinds = 0;
-  if (!m_BrokerageRules.BrokerageBovespa().IsEmpty()) kinds |= Ord(brktBovespa);
-  if (!m_BrokerageRules.BrokerageBMF().IsEmpty()) kinds |= Ord(brktBMF);
-  if (!m_BrokerageRules.BrokerageCripto().IsEmpty()) kinds |= Ord(brktCripto);
-  if (!m_BrokerageRules.BrokerageMarlow().IsEmpty()) kinds |= Ord(brktMarlow);
+  if (!m_Account.BrokerageRules().BrokerageBovespa().IsEmpty()) kinds |= Ord(brktBovespa);
+  if (!m_Account.BrokerageRules().BrokerageBMF().IsEmpty()) kinds |= Ord(brktBMF);
+  if (!m_Account.BrokerageRules().BrokerageCripto().IsEmpty()) kinds |= Ord(brktCripto);
+  if (!m_Account.BrokerageRules().BrokerageMarlow().IsEmpty()) kinds |= Ord(brktMarlow);
   if (kinds != 0) {
-    if (TRoteamentoAccountPosition* position = Position()) {
-      const bool bBuilt = CreateOrderByAsset();
+    if (TRoteamentoAccountPosition* position = m_Account.Position()) {
+      const bool bBuilt = m_Account.CreateOrderByAsset();
       position->RecalcOpenBrokerage(kinds);
-      if (bBuilt) FreeOrdersByAsset();
+      if (bBuilt) m_Account.FreeOrdersByAsset();
     }
   }
   std::size_t nCount = 0;
-  if (m_dctSubAccounts) {
+  if (m_Account.SubAccountItems()) {
     const TStopwatch watch;
-    for (const auto& [id, sub] : *m_dctSubAccounts) {
+    for (const auto& [id, sub] : *m_Account.SubAccountItems()) {
       TRoteamentoAccountPosition* position = sub->Position();
       // Only after new open-position records.
       if (!position || sub->ClockLastBrokerageRecalc() >= sub->ClockLastUpdate()) continue;
@@ -300,14 +304,14 @@ void TRoteamentoAccount::RecalcOpenBrokerage() {
       sub->SetClockLastBrokerageRecalc(GetNanoTickCount());
       if (bBuilt) sub->FreeOrdersByAsset();
     }
-    nCount = m_dctSubAccounts->Count();
+    nCount = m_Account.SubAccountItems()->Count();
     if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
-      AppendLogPerformance(
-          fmt::format("TRoteamentoAccount.RecalcOpenBrokerage SubsAccs Count={} AccountID={}", nCount, m_strAccountID),
-          PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+      AppendLogPerformance(fmt::format("TRoteamentoAccount.RecalcOpenBrokerage SubsAccs Count={} AccountID={}", nCount,
+                                       m_Account.AccountID()),
+                           PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
     }
   }
-  if (m_Roteamento) {
+  if (m_Account.Roteamento()) {
     const TStopwatch watch;
     std::size_t nWallets = 0;
     ForEachWallet([&](TWalletPosition& wallet) {
@@ -315,15 +319,15 @@ void TRoteamentoAccount::RecalcOpenBrokerage() {
       for (const auto& asset : wallet.AssetValues()) static_cast<TRoteamentoWalletAsset&>(*asset).RecalcOpenBrokerage();
     });
     if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
-      AppendLogPerformance(
-          fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Wallets Count={} AccountID={}", nWallets, m_strAccountID),
-          PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+      AppendLogPerformance(fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Wallets Count={} AccountID={}", nWallets,
+                                       m_Account.AccountID()),
+                           PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
     }
     if (nWallets > 0) nCount = nWallets;
   }
   if (whole.ElapsedNanos() > c_nSlowBrokerageNs) {
     AppendLogPerformance(
-        fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Full Count={} AccountID={}", nCount, m_strAccountID),
+        fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Full Count={} AccountID={}", nCount, m_Account.AccountID()),
         PerformanceLogType::pltRoteamento, whole.ElapsedNanos());
   }
 }
@@ -331,10 +335,10 @@ void TRoteamentoAccount::RecalcOpenBrokerage() {
 // The account's wallets, with the wallet manager of the routing manager.
 
 template <class Visit>
-void TRoteamentoAccount::ForEachWallet(Visit&& visit) {
-  TRoteamentoManager* manager = m_Roteamento;
+void TAccountPositions::ForEachWallet(Visit&& visit) {
+  TRoteamentoManager* manager = m_Account.Roteamento();
   if (!manager) return;
-  const TAccountDescription AccDesc = GetAccountDescription();
+  const TAccountDescription AccDesc = m_Account.GetAccountDescription();
   std::vector<TWalletPosition*> wallets;
   if (!manager->GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
                                                   wallets)) {
@@ -344,28 +348,29 @@ void TRoteamentoAccount::ForEachWallet(Visit&& visit) {
 }
 
 template <class Visit>
-void TRoteamentoAccount::ForEachWalletAsset(Visit&& visit) {
+void TAccountPositions::ForEachWalletAsset(Visit&& visit) {
   ForEachWallet([&](TWalletPosition& wallet) {
     for (const auto& asset : wallet.AssetValues()) visit(*asset);
   });
 }
 
-void TRoteamentoAccount::ZeroDailyBrokerage(std::int64_t nWalletID) {
+void TAccountPositions::ZeroDailyBrokerage(std::int64_t nWalletID) {
   ForEachWallet([&](TWalletPosition& wallet) {
     if (nWalletID != -1 && wallet.WalletID() != nWalletID) return;
     for (const auto& asset : wallet.AssetValues()) asset->ZeroDailyBrokerage();
   });
 }
 
-void TRoteamentoAccount::RefreshWallet(const TAccountDescription& AccDesc) {
+void TAccountPositions::RefreshWallet(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID == 0) return;
-  if (TRoteamentoManager* manager = m_Roteamento)
-    manager->GetWalletManager()->Orders().RefreshWalletTradeList(AccDesc, m_lstTrades);
+  if (TRoteamentoManager* manager = m_Account.Roteamento())
+    manager->GetWalletManager()->Orders().RefreshWalletTradeList(AccDesc, m_Account.AccountTrades());
 }
 
-void TRoteamentoAccount::RefreshWalletTrades() {
-  if (TRoteamentoManager* manager = m_Roteamento)
-    manager->GetWalletManager()->Orders().RefreshWalletTradeList(GetAccountDescription(), m_lstTrades);
+void TAccountPositions::RefreshWalletTrades() {
+  if (TRoteamentoManager* manager = m_Account.Roteamento())
+    manager->GetWalletManager()->Orders().RefreshWalletTradeList(m_Account.GetAccountDescription(),
+                                                                 m_Account.AccountTrades());
 }
 
 }  // namespace velmar
