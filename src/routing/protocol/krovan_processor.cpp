@@ -123,7 +123,7 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
     case MsgFromKrovanDumbarMessage: m_DumbarDecoder.ProcessDumbarMessage(frame); break;
-    case MsgFromKrovanApiKeyGateway: m_ApiKeyDecoder.ProcessApiKeyMessage(frame); break;
+    case MsgFromKrovanApiKeyGateway: m_AccountLinking.Decoder().ProcessApiKeyMessage(frame); break;
     case MsgFromKrovanWalletMessage: m_WalletDecoder.ProcessWalletMessage(frame); break;
     case MsgFromKrovanCopyTradeMessage: m_WalletDecoder.ProcessCopyTradeMessage(frame); break;
     case MsgFromKrovanSarvellMessage: m_WalletDecoder.ProcessSarvellMessage(frame); break;

@@ -12,10 +12,10 @@
 
 #include "model/routing/broker_records.h"
 #include "net/custom_client_processor.h"
+#include "routing/protocol/krovan_account_linking.h"
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
-#include "routing/subprotocols/api_key_decoder.h"
 #include "routing/subprotocols/back_office_decoder.h"
 #include "routing/subprotocols/dumbar_decoder.h"
 #include "routing/subprotocols/tesouro_decoder.h"
@@ -57,6 +57,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
 
   // The wallet, copy-trade and Sarvell protocols. Client thread only.
   TWalletProtocolDecoder& WalletDecoder() { return m_WalletDecoder; }
+  // Linking outside accounts by API key. Client thread only.
+  TKrovanAccountLinking& AccountLinking() { return m_AccountLinking; }
 
   // NoWindow until that manager exists.
   TWindowHandle RoutingManagerHandle();
@@ -125,17 +127,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void RemoveCareHistoryRequest(const TTaskHistoryRequest& broker);
   void TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
   void CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
-
-  // Linking outside accounts by API key.
-  void ApiKeyAddAccount(const TApiAddAcount& request);
-  void ApiKeyUpdateAccountName(const TApiAddAcount& request);
-  void ApiKeyCancelActiveAccount(const TApiCancelAccount& request);
-  void ApiKeyCancelRequest(const TApiCancelAccount& request);
-  void ApiKeyDeleteRequest(const TApiCancelAccount& request);
-  void ApiKeyGetAccountStatus(std::int32_t nRequestID);
-  void ApiKeyGetAccountList();
-  void ApiKeyGetBrokerList();
-  void ApiKeyGenerateRSAKey(const TApiKeyRSARequest& request);
 
   // Order history.
   void RequestOrderHistory(const KrovanOrderHistoryRec& request);
@@ -285,7 +276,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
   TTesouroProtocolDecoder m_TesouroDecoder{*this};
   TDumbarProtocolDecoder m_DumbarDecoder{*this};
-  TApiKeyProtocolDecoder m_ApiKeyDecoder;
+  TKrovanAccountLinking m_AccountLinking{*this};
   TWalletProtocolDecoder m_WalletDecoder{this};
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;

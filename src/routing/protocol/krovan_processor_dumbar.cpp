@@ -142,48 +142,6 @@ bool TKrovanClientProcessor::NewDumbarCareManualFill(const TCareManualFillRec& f
       fmt::format("NewDumbarCareManualFill : Operador={} CareID={}", fill.strOperatorID, fill.nCareID));
 }
 
-// Account linking.
-
-void TKrovanClientProcessor::ApiKeyAddAccount(const TApiAddAcount& request) {
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildAddAccountPacket), request);
-}
-
-void TKrovanClientProcessor::ApiKeyUpdateAccountName(const TApiAddAcount& request) {
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildUpdateAccountNamePacket), request);
-}
-
-void TKrovanClientProcessor::ApiKeyCancelActiveAccount(const TApiCancelAccount& request) {
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildCancelActiveAccountPacket), request);
-}
-
-void TKrovanClientProcessor::ApiKeyCancelRequest(const TApiCancelAccount& request) {
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildCancelRequestPacket), request);
-}
-
-void TKrovanClientProcessor::ApiKeyDeleteRequest(const TApiCancelAccount& request) {
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildDeleteRequestPacket), request);
-}
-
-void TKrovanClientProcessor::ApiKeyGetAccountStatus(std::int32_t nRequestID) {
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetAccountStatusPacket), nRequestID);
-}
-
-void TKrovanClientProcessor::ApiKeyGetAccountList() {
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetAccountListPacket));
-}
-
-void TKrovanClientProcessor::ApiKeyGetBrokerList() {
-  m_ApiKeyDecoder.ResetBrokersInfo();
-  TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGetBrokerListPacket));
-}
-
-void TKrovanClientProcessor::ApiKeyGenerateRSAKey(const TApiKeyRSARequest& request) {
-  TApiKeyRSAPending& pending = m_ApiKeyDecoder.GetNewRequestRSA(request);
-  pending.bSent =
-      TrySendRequest(Encoder(m_ApiKeyDecoder, &TApiKeyProtocolDecoder::BuildGenerateRSAKeyPacket), pending).IsSent();
-  AppendLogRoteamento("TKrovanClientProcessor.ApiKeyGenerateRSAKey:{}", ApiKeyRSAPendingToString(pending));
-}
-
 // Task and care-order histories: each waits in its queue until fewer than ten are downloading.
 
 void TKrovanClientProcessor::RequestTaskHistory(const TTaskHistoryRequest& request) {

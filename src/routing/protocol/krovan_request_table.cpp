@@ -11,15 +11,16 @@ namespace {
 
 using TProcessor = TKrovanClientProcessor;
 using TBackOffice = TBackOfficeProtocolDecoder;
+using TLinking = TKrovanAccountLinking;
 
 // What the operation returns is of no use here.
-template <class Result, class... Parameters>
-void CallWithPayload(TProcessor& processor, Result (TProcessor::*operation)(Parameters...), TMessage& request) {
+template <class Owner, class Result, class... Parameters>
+void CallWithPayload(Owner& owner, Result (Owner::*operation)(Parameters...), TMessage& request) {
   auto& payload = request.Get<std::remove_cvref_t<Parameters>...>();
   if constexpr (sizeof...(Parameters) == 1) {
-    (processor.*operation)(payload);
+    (owner.*operation)(payload);
   } else {
-    std::apply([&](auto&... values) { (processor.*operation)(values...); }, payload);
+    std::apply([&](auto&... values) { (owner.*operation)(values...); }, payload);
   }
 }
 
@@ -32,6 +33,12 @@ void SendPayload(TProcessor& processor, std::size_t (*encode)(TFrameBuffer, Reco
 template <auto Operation>
 void Call(TProcessor& processor, TMessage& request) {
   CallWithPayload(processor, Operation, request);
+}
+
+// The same for an operation of one of the processor's concerns, which that accessor gives.
+template <auto Concern, auto Operation>
+void CallOn(TProcessor& processor, TMessage& request) {
+  CallWithPayload((processor.*Concern)(), Operation, request);
 }
 
 // The payload is what that encoder takes. Its frame is sent if the connection allows, and nobody is told.
@@ -162,15 +169,17 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_DUMBAR_REQUEST_CARE_HISTORY, Call<&TProcessor::RequestCareHistory>},
     {WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST, Call<&TProcessor::RemoveCareHistoryRequest>},
     // Account linking.
-    {WM_API_ROUTING_ADD_ACCOUNT, Call<&TProcessor::ApiKeyAddAccount>},
-    {WM_API_ROUTING_CANCEL_REQUEST, Call<&TProcessor::ApiKeyCancelRequest>},
-    {WM_API_ROUTING_DELETE_REQUEST, Call<&TProcessor::ApiKeyDeleteRequest>},
-    {WM_API_ROUTING_CANCEL_ACTIVE_ACCOUNT, Call<&TProcessor::ApiKeyCancelActiveAccount>},
-    {WM_API_ROUTING_UPDATE_ACCOUNT_NAME, Call<&TProcessor::ApiKeyUpdateAccountName>},
-    {WM_API_ROUTING_GET_ACCOUNT_LIST, [](TProcessor& processor, TMessage&) { processor.ApiKeyGetAccountList(); }},
-    {WM_API_ROUTING_GET_BROKER_LIST, [](TProcessor& processor, TMessage&) { processor.ApiKeyGetBrokerList(); }},
-    {WM_API_ROUTING_GET_ACCOUNT_STATUS, Call<&TProcessor::ApiKeyGetAccountStatus>},
-    {WM_API_ROUTING_RSA_REQUEST, Call<&TProcessor::ApiKeyGenerateRSAKey>},
+    {WM_API_ROUTING_ADD_ACCOUNT, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyAddAccount>},
+    {WM_API_ROUTING_CANCEL_REQUEST, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyCancelRequest>},
+    {WM_API_ROUTING_DELETE_REQUEST, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyDeleteRequest>},
+    {WM_API_ROUTING_CANCEL_ACTIVE_ACCOUNT, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyCancelActiveAccount>},
+    {WM_API_ROUTING_UPDATE_ACCOUNT_NAME, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyUpdateAccountName>},
+    {WM_API_ROUTING_GET_ACCOUNT_LIST,
+     [](TProcessor& processor, TMessage&) { processor.AccountLinking().ApiKeyGetAccountList(); }},
+    {WM_API_ROUTING_GET_BROKER_LIST,
+     [](TProcessor& processor, TMessage&) { processor.AccountLinking().ApiKeyGetBrokerList(); }},
+    {WM_API_ROUTING_GET_ACCOUNT_STATUS, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyGetAccountStatus>},
+    {WM_API_ROUTING_RSA_REQUEST, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyGenerateRSAKey>},
     // Wallets and copy trading.
     {WM_WALLET_NEW_WALLET, Call<&TProcessor::SendNewWallet>},
     {WM_WALLET_CHANGE_STATUS, Call<&TProcessor::SendChangeWalletStatus>},
