@@ -57,7 +57,9 @@ bool TOrderEvents::AwaitsFirstAnswer() const {
   return m_Status == TOrderStatus::bstClientCreated && m_Order.ClOrdID().empty();
 }
 
-std::uint32_t TOrderEvents::ConfirmedChecksum() const { return m_LastCopy ? m_nConfirmedChecksum : m_Order.Checksum(); }
+std::uint32_t TOrderEvents::ConfirmedChecksum() const {
+  return m_LastCopy ? m_nConfirmedChecksum : m_Order.Checksums().Checksum();
+}
 
 void TOrderEvents::SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log) {
   if (Log && AppendLogRotOptional.Enabled()) {
@@ -116,7 +118,7 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   order.TakeExecutions(report);
   ClearChangeAfterReport();
   m_bNewTrade = order.TradedQtd() > nOldTradedQtd;
-  order.RefreshChecksum();
+  order.Checksums().RefreshChecksum();
 }
 
 // The price and stop price of a pending change stay until a report ends the change; the quantity asked for goes with
@@ -151,13 +153,13 @@ void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult)
     m_dChangingStopPrice = -1.0;
     m_nChangingQtd = -1;
   }
-  order.RefreshChecksum();
+  order.Checksums().RefreshChecksum();
 }
 
 bool TOrderEvents::SaveLastCopy() {
   if (m_LastCopy) return false;
   m_LastCopy = m_Order.GetKrovanOrderRec();
-  m_nConfirmedChecksum = m_Order.Checksum();
+  m_nConfirmedChecksum = m_Order.Checksums().Checksum();
   m_bRequestOfLostConnection = false;
   return true;
 }
@@ -182,7 +184,7 @@ bool TOrderEvents::AddCancel(std::int64_t nMessageID) {
   SetStatus(TOrderStatus::bstClientCreated, "AddCancel", true);
   m_bNewTrade = false;
   m_nChangingQtd = 0;
-  order.RefreshChecksum();
+  order.Checksums().RefreshChecksum();
   return true;
 }
 
@@ -199,7 +201,7 @@ bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, 
   m_dChangingStopPrice = NewStopPrice;
   m_nChangingQtd = NewQtd;
   order.SetPrevTradedQtd(order.TradedQtd());
-  order.RefreshChecksum();
+  order.Checksums().RefreshChecksum();
   return true;
 }
 

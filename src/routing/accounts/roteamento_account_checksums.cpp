@@ -94,14 +94,14 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
 
 std::uint32_t TRoteamentoAccount::ConfirmedChecksum() const {
   std::uint32_t sum = m_nChecksum;
-  for (const auto& order : m_lstOrdersToday) sum += order->Events().ConfirmedChecksum() - order->Checksum();
+  for (const auto& order : m_lstOrdersToday) sum += order->Events().ConfirmedChecksum() - order->Checksums().Checksum();
   return sum;
 }
 
 std::uint32_t TRoteamentoAccount::ChecksumOnItsWay() const {
   std::uint32_t sum = 0;
   for (const auto& order : m_lstOrdersToday) {
-    if (IsOnItsWay(*order)) sum += order->Checksum();
+    if (IsOnItsWay(*order)) sum += order->Checksums().Checksum();
   }
   return sum;
 }
@@ -117,7 +117,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
     if (TRoteamentoManager* manager = m_Roteamento) manager->GetWalletManager()->Orders().DeleteOrder(*order, true);
     if (m_Position) m_Position->DeleteOrder(order.get(), true);
     if (TRoteamentoAccountPosition* sub = SubAccountPosition(order->SubConta())) sub->DeleteOrder(order.get(), true);
-    m_nChecksum -= order->Checksum();
+    m_nChecksum -= order->Checksums().Checksum();
     RemovePendingCancelOrder(order.get());
     // Nothing may keep pointing at the order once it is freed.
     ForgetWaitingToCancel(order.get());
@@ -305,9 +305,9 @@ void TRoteamentoAccount::UpdateProtocolVersion(std::uint8_t nProtocolVersion) {
   m_nChecksum = 0;
   m_nChecksumReplay = 0;
   const auto refresh = [nProtocolVersion](TRoteamentoOrder& order) {
-    order.UpdateProtocolVersion(nProtocolVersion, false);
-    order.RefreshChecksum();
-    return order.Checksum();
+    order.Checksums().UpdateProtocolVersion(nProtocolVersion, false);
+    order.Checksums().RefreshChecksum();
+    return order.Checksums().Checksum();
   };
   for (const auto& order : m_lstOrdersToday) m_nChecksum += refresh(*order);
   for (const auto& order : m_lstOrdersHistory) refresh(*order);

@@ -216,7 +216,7 @@ void TRoteamentoAccount::ClearOldOrdersAfterLoad(std::string_view strRemoveHead)
     m_lstOrdersToday.erase(m_lstOrdersToday.begin());
   }
   for (const auto& order : m_lstOrdersToday) {
-    m_nChecksum += order->Checksum();
+    m_nChecksum += order->Checksums().Checksum();
     UpdatePositions(*order, {});
   }
 }
@@ -280,7 +280,7 @@ void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
           } else if (record.nKind == c_nBlockExecution && !m_lstOrdersToday.empty()) {
             TRoteamentoOrder& order = *m_lstOrdersToday.back();
             order.FromStreamExecution(record.Payload.data(), record.Payload.size());
-            order.RefreshChecksum();
+            order.Checksums().RefreshChecksum();
             logOrder(order, " ExtensionPackage");
           }
         });

@@ -197,7 +197,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     }
     // What each order of a rebuilt day read before, so that the host hears of those that the server's list changed.
     for (const auto& order : m_lstOrdersToday)
-      m_dctTermsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->ChecksumTerms());
+      m_dctTermsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->Checksums().ChecksumTerms());
     // An order sent while the rebuild was asked for may be missing from the server's list only because the server
     // took it after it had answered; its own report, or the next checksum, decides.
     TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
@@ -220,24 +220,24 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
     TRoteamentoOrder* order = nullptr;
     if (index >= 0) {
       order = m_lstOrdersToday[index].get();
-      const std::uint32_t before = order->Checksum();
-      const std::string termsBefore = order->ChecksumTerms();
+      const std::uint32_t before = order->Checksums().Checksum();
+      const std::string termsBefore = order->Checksums().ChecksumTerms();
       oldBrokerage = order->BrokerageUnits();
       order->Events().UpdateOrder(report);
       RepositionOrder(m_lstOrdersToday, index);
-      m_nChecksum += order->Checksum() - before;
+      m_nChecksum += order->Checksums().Checksum() - before;
       VerifyWaitingToCancel(report);
-      changed = order->ChecksumTerms() != termsBefore;
+      changed = order->Checksums().ChecksumTerms() != termsBefore;
       if (changed) NoteChangedByHistory(*order);
     } else {
       auto created = std::make_unique<TRoteamentoOrder>(this, &report);
       order = created.get();
-      m_nChecksum += order->Checksum();
+      m_nChecksum += order->Checksums().Checksum();
       m_lstOrdersToday.push_back(std::move(created));
       RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
       if (m_Roteamento) m_Roteamento->AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
-        if (before->second != order->ChecksumTerms()) NoteChangedByHistory(*order);
+        if (before->second != order->Checksums().ChecksumTerms()) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);
       }
       if (m_lstReportedNotCreated.erase(order->VelmarID()) > 0) NoteChangedByHistory(*order);

@@ -90,7 +90,7 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   }
   TRoteamentoOrder* order = (*list)[index].get();
   Order = order;
-  const std::uint32_t before = order->Checksum();
+  const std::uint32_t before = order->Checksums().Checksum();
   const Currency oldBrokerage = order->BrokerageUnits();
   order->Events().NewMessageResult(MessageResult);
   RepositionOrder(*list, index);
@@ -106,7 +106,7 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
     AppendLogRoteamento("TRoteamentoAccount.NewMessageResult Proxy: Message={} VelmarID={}", MessageResult.strMessage,
                         order->VelmarID());
   }
-  *checksum += order->Checksum() - before;
+  *checksum += order->Checksums().Checksum() - before;
   if (IsCripto()) ApplyCriptoErrorMessage(order);
   return true;
 }
@@ -142,17 +142,17 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
     word = "New";
   } else {
     order = list[index].get();
-    before = order->Checksum();
+    before = order->Checksums().Checksum();
     // The thread's two texts of the terms keep their room from one report to the next. They are taken out while in
     // use, so that a report handled within this one would make texts of its own.
     thread_local std::string t_strTermsBefore, t_strTermsAfter;
     std::string termsBefore = std::exchange(t_strTermsBefore, {}), termsAfter = std::exchange(t_strTermsAfter, {});
-    order->ChecksumTermsTo(termsBefore);
+    order->Checksums().ChecksumTermsTo(termsBefore);
     oldBrokerage = order->BrokerageUnits();
     order->Events().UpdateOrder(KrovanOrder);
     RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
-    order->ChecksumTermsTo(termsAfter);
+    order->Checksums().ChecksumTermsTo(termsAfter);
     bChanged = termsAfter != termsBefore;
     t_strTermsBefore = std::move(termsBefore);
     t_strTermsAfter = std::move(termsAfter);
@@ -170,7 +170,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
         order->LeavesQtd(), OrderOriginToString(order->Origin()), order->HedgeID(), ToString(order->DumbarSource()));
   }
   UpdatePositions(*order, oldBrokerage);
-  checksum += order->Checksum() - before;
+  checksum += order->Checksums().Checksum() - before;
   if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode)
     m_Leverages.AccountPositionConfig(KrovanOrder.AssetID, true);
   NoticeOrderReport(KrovanOrder, *order, word);

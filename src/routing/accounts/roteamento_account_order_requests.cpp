@@ -78,7 +78,7 @@ std::uint32_t& TRoteamentoAccount::ChecksumOf(const TAssetIdentifier& AssetID) {
 
 TRoteamentoOrder* TRoteamentoAccount::FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order) {
   TRoteamentoOrder* order = Order.get();
-  ChecksumOf(order->AssetID()) += order->Checksum();
+  ChecksumOf(order->AssetID()) += order->Checksums().Checksum();
   OrderListOf(order->AssetID()).push_back(std::move(Order));
   return order;
 }
@@ -111,12 +111,12 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
     return false;
   }
   if (c_CancellableStatuses.Contains(order->Status())) {
-    const std::uint32_t before = order->Checksum();
+    const std::uint32_t before = order->Checksums().Checksum();
     order->SetLastUserOrigin(Origin);
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
     order->Events().AddCancel(nMessageID);
     UpdatePositions(*order, {});
-    ChecksumOf(order->AssetID()) += order->Checksum() - before;
+    ChecksumOf(order->AssetID()) += order->Checksums().Checksum() - before;
     return true;
   }
   if (order->ExecType() == c_nExecCancelRequest) {
@@ -141,12 +141,12 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Reque
   }
   const bool pricesValid = order && ValidateStrategyPrices(strMessage);
   if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
-    const std::uint32_t before = order->Checksum();
+    const std::uint32_t before = order->Checksums().Checksum();
     order->SetLastUserOrigin(Request.ostOrderSource);
     order->Events().AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice,
                                    Request.dNewStopPrice, Request.dtNewDate);
     UpdatePositions(*order, {});
-    ChecksumOf(order->AssetID()) += order->Checksum() - before;
+    ChecksumOf(order->AssetID()) += order->Checksums().Checksum() - before;
     return order;
   }
   if (!strMessage.empty()) return nullptr;

@@ -166,7 +166,7 @@ void TRoteamentoAccount::ReinstateOrders(TOrderList& Orders) {
   while (!Orders.empty()) {
     TOrderList::TItem order = Orders.Take(0);
     UpdatePositions(*order, {});
-    m_nChecksum += order->Checksum();
+    m_nChecksum += order->Checksums().Checksum();
     m_lstOrdersToday.push_back(std::move(order));
   }
 }

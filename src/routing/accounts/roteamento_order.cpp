@@ -86,9 +86,9 @@ void TRoteamentoOrder::UnlockData() { OrderDataLock().unlock(); }
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
   m_dtLastQueueEvent = GetServerDateTime();
   ++s_nLiveOrders;
-  SelectChecksumMethod();
+  m_Checksum.SelectChecksumMethod();
   if (!KrovanOrder) {
-    RefreshChecksum();
+    m_Checksum.RefreshChecksum();
     return;
   }
   if (IsGarbageHedgeID(KrovanOrder->nHedgeID) || IsGarbageBrokerage(KrovanOrder->curBrokerage)) {
@@ -125,7 +125,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
       m_nLeavesQtd(Terms.nQtd),
       m_nWalletID(Terms.nWalletID) {
   m_OCO.SetOCOType(Terms.OCOType);
-  SelectChecksumMethod();
+  m_Checksum.SelectChecksumMethod();
   m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
   m_strMessage = OrderText("Creation");
   m_dtCreationDate = GetServerDateTime();
@@ -134,7 +134,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
   // An order whose stop is a usable price holds its value at the stop until it triggers.
   const bool bStopIsPrice = IsValidOrderPrice(DataLoader(), m_AssetID, false, m_dStopPrice);
   m_dTotalLeaveValue = CalcOrderValue(bStopIsPrice ? m_dStopPrice : m_dPrice, m_nLeavesQtd);
-  RefreshChecksum();
+  m_Checksum.RefreshChecksum();
   if (IsGarbageHedgeID(m_nHedgeID)) {
     ReportSilentError(
         this, fmt::format("TRoteamentoOrder.Create2 Garbage HedgeID={} AccountID={} ClOrdID={} "
@@ -156,10 +156,6 @@ TRoteamentoOrder::~TRoteamentoOrder() {
     if (TAsset* asset = FindAsset(DataLoader(), m_AssetID)) asset->RemoveInfoSubscriber(this);
   }
   --s_nLiveOrders;
-}
-
-void TRoteamentoOrder::SelectChecksumMethod() {
-  if (m_Account) UpdateProtocolVersion(m_Account->GetProtocolVersion(), false);
 }
 
 void TRoteamentoOrder::WatchAsset() {

@@ -21,6 +21,7 @@
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/accounts/order_checksum.h"
 #include "routing/accounts/order_events.h"
 #include "routing/accounts/order_oco.h"
 
@@ -65,9 +66,6 @@ struct TNewOrderTerms {
 
 class TRoteamentoOrder final : public IAssetInfoNotifiable {
  public:
-  // The checksum method of a routing protocol version.
-  using TChecksumFunction = std::uint32_t (*)(const TRoteamentoOrder& order);
-
   // The format version that `ToStream` writes.
   static constexpr std::uint8_t c_nRecordVersion = 15;
   // Hedge ids outside this range, and brokerages beyond this many currency units, are garbage from a misread frame.
@@ -117,18 +115,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool IsOrderActive() const;
 
   // Checksum.
-  std::uint32_t Checksum() const { return m_nChecksum; }
-  void RefreshChecksum();
-  // The terms that the checksum sums, as bytes. A sum can stay the same when terms change, so whether a report
-  // changed the order is told by these.
-  std::string ChecksumTerms() const;
-  // The same into `terms`, which it empties first, so that a caller that compares often can keep the room.
-  void ChecksumTermsTo(std::string& terms) const;
-  // The second argument has no effect.
-  void UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool UpdateCheckSum);
-  // Below protocol 3 the server sums the prices after a round trip through ten-thousandths in extended precision.
-  static std::uint32_t ChecksumBelowProtocol3(const TRoteamentoOrder& order);
-  static std::uint32_t ChecksumFromProtocol3(const TRoteamentoOrder& order);
+  TOrderChecksum& Checksums() { return m_Checksum; }
+  const TOrderChecksum& Checksums() const { return m_Checksum; }
 
   // Values.
   double CalcOrderValue(double Price, std::int64_t Qtd) const;
@@ -285,7 +273,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // A text of the order module in the user's language.
   static const std::string& OrderText(std::string_view key);
 
-  void SelectChecksumMethod();
   void WatchAsset();
   void RecomputeValues();
   void ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const;
@@ -367,8 +354,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none
-  std::uint32_t m_nChecksum = 0;
-  TChecksumFunction m_CalcChecksum = &ChecksumBelowProtocol3;
+  TOrderChecksum m_Checksum{*this};
 
   // OCO strategies.
   TOrderOCO m_OCO{*this};

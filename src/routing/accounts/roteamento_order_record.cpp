@@ -182,7 +182,7 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
 void TRoteamentoOrder::AfterRead() {
   RecomputeValues();
   m_Events.SetStatus(m_Events.Status(), {}, false);
-  RefreshChecksum();
+  m_Checksum.RefreshChecksum();
   WatchAsset();
 }
 

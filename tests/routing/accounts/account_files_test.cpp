@@ -101,7 +101,7 @@ TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClos
     std::uint32_t sum = 0;
     for (const auto& order : loaded->OrdersToday()) {
       ids.push_back(order->ClOrdID());
-      sum += order->Checksum();
+      sum += order->Checksums().Checksum();
     }
     EXPECT_EQ(ids, test.kept) << test.name;
     EXPECT_EQ(loaded->Checksum(), sum) << test.name;
@@ -147,7 +147,7 @@ TEST_F(AccountFiles, APerAccountOrderFileOfVersionTwoIsReadInPlaceOfOneOfVersion
   ASSERT_EQ(loaded->OrdersToday().size(), 1u);
   EXPECT_EQ(loaded->OrdersToday()[0]->ClOrdID(), "B");
   // The checksum is summed once, by the one post-load step of the file.
-  EXPECT_EQ(loaded->Checksum(), loaded->OrdersToday()[0]->Checksum());
+  EXPECT_EQ(loaded->Checksum(), loaded->OrdersToday()[0]->Checksums().Checksum());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadOrdersFromFileV2: strPath=" + path)) << m_Log.Text();
   // Under detailed logging, few orders are logged one by one, and so is each old one removed.
   ASSERT_TRUE(TRoteamentoAccount::DetailedOrderLogging());
@@ -428,13 +428,13 @@ TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsAr
   EXPECT_EQ(first.ExecutionList()->size(), 1U);
   EXPECT_EQ(account->OrdersToday()[1]->ExecutionList(), nullptr);
   EXPECT_EQ(account->NomeTitular(), "Maria Silva");
-  EXPECT_EQ(account->Checksum(), first.Checksum() + account->OrdersToday()[1]->Checksum());
+  EXPECT_EQ(account->Checksum(), first.Checksums().Checksum() + account->OrdersToday()[1]->Checksums().Checksum());
 
   // A second reading adds its orders and sums the whole list afresh.
   account->LoadOrdersFromFile();
   ASSERT_EQ(account->OrdersToday().size(), 4U);
   std::uint32_t sum = 0;
-  for (const auto& order : account->OrdersToday()) sum += order->Checksum();
+  for (const auto& order : account->OrdersToday()) sum += order->Checksums().Checksum();
   EXPECT_EQ(account->Checksum(), sum);
 }
 

@@ -100,7 +100,7 @@ TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheS
   EXPECT_FALSE(m_Account->RestoreOrders());
   ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
   EXPECT_EQ(Order("A")->Status(), TOrderStatus::bstFilled);
-  EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksum());
+  EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksums().Checksum());
 }
 
 // An account dropped while it rebuilds its day says how many held-back reports it loses.
@@ -232,7 +232,7 @@ TEST_F(AccountHistory, AMatchingChecksumChangesNothingButMakesTheAccountConsiste
 
 TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementOnlyWaits) {
   AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
-  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksum();
+  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksums().Checksum();
   AddToday(*m_Account,
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
   // The account's sum as its requests would have kept it.
@@ -259,7 +259,7 @@ TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementO
 // The server answers each order that reaches it; a sum that it took before one did says nothing of it.
 TEST_F(AccountHistory, ANewOrderOnTheConnectionThatIsUpOutlivesASumThatLacksIt) {
   AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
-  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksum();
+  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksums().Checksum();
   AddToday(*m_Account,
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
   m_Account->UpdateProtocolVersion(3);
@@ -289,7 +289,7 @@ TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropp
       *m_Account,
       {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstOrderNotCreated});
   m_Account->UpdateProtocolVersion(3);
-  const std::uint32_t awaiting = Order("B")->Checksum();
+  const std::uint32_t awaiting = Order("B")->Checksums().Checksum();
   bool notify = false;
   bool removed = false;
   ServerChecksum(awaiting + 1, 1, notify, removed);
@@ -541,7 +541,7 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   const TRoteamentoOrder* lost = m_Account->GetOrder("", -1, 6);
   ASSERT_NE(taken, nullptr);
   ASSERT_NE(lost, nullptr);
-  EXPECT_EQ(m_Account->Checksum(), taken->Checksum() + lost->Checksum());
+  EXPECT_EQ(m_Account->Checksum(), taken->Checksums().Checksum() + lost->Checksums().Checksum());
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1U);
 
@@ -560,7 +560,7 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   m_Account->ClearRequests();
   bool notify = false;
   bool removed = false;
-  ServerChecksum(Order("B")->Checksum(), 1, notify, removed);
+  ServerChecksum(Order("B")->Checksums().Checksum(), 1, notify, removed);
   EXPECT_TRUE(notify);
   EXPECT_TRUE(removed);
   ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
@@ -604,10 +604,11 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   const TRoteamentoOrder* lost = m_Account->GetOrder("", -1, 6);
   ASSERT_NE(lost, nullptr) << "an order on its way is not freed by the rebuild";
   EXPECT_EQ(lost->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksum() + Order("B")->Checksum() + lost->Checksum());
+  EXPECT_EQ(m_Account->Checksum(),
+            Order("A")->Checksums().Checksum() + Order("B")->Checksums().Checksum() + lost->Checksums().Checksum());
 
   // While the connection is up, a sum without it only came before it reached the server.
-  ServerChecksum(Order("A")->Checksum() + Order("B")->Checksum(), 2, notify, removed);
+  ServerChecksum(Order("A")->Checksums().Checksum() + Order("B")->Checksums().Checksum(), 2, notify, removed);
   EXPECT_FALSE(removed);
   EXPECT_EQ(m_Account->GetOrder("", -1, 6), lost);
   EXPECT_TRUE(Sent().empty()) << "no rebuild";
@@ -615,7 +616,7 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   // The connection goes and comes back, and the next checksum of the server has no third order: the second was lost on
   // its way and ends as not created.
   m_Account->ClearRequests();
-  ServerChecksum(Order("A")->Checksum() + Order("B")->Checksum(), 2, notify, removed);
+  ServerChecksum(Order("A")->Checksums().Checksum() + Order("B")->Checksums().Checksum(), 2, notify, removed);
   EXPECT_TRUE(notify);
   EXPECT_TRUE(removed);
   EXPECT_EQ(m_Account->OrdersToday().size(), 2U);

@@ -87,7 +87,7 @@ class AccountRequests : public AccountFixture {
 
   std::uint32_t SumOfToday() const {
     std::uint32_t sum = 0;
-    for (const auto& order : m_Account->OrdersToday()) sum += order->Checksum();
+    for (const auto& order : m_Account->OrdersToday()) sum += order->Checksums().Checksum();
     return sum;
   }
 
@@ -102,7 +102,7 @@ TEST_F(AccountRequests, ANewOrderWaitsInStatus203UntilAReportMatchedByItsMessage
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
   EXPECT_TRUE(order->ClOrdID().empty());
   EXPECT_EQ(order->LastUserOrigin(), TOrderOrigin::ostOrderListRotForm);
-  EXPECT_EQ(m_Account->Checksum(), order->Checksum());
+  EXPECT_EQ(m_Account->Checksum(), order->Checksums().Checksum());
 
   KrovanOrderRec report = Report("C5", 5, TOrderStatus::bstNew);
   TOrderUpdateType type{};
@@ -132,11 +132,11 @@ TEST_F(AccountRequests, AReportThatKeepsTheChecksumButChangesTheOrderIsAChange) 
   KrovanOrderRec first = partial(40);
   m_Account->NewOrderFull(first, type, changed);
   ASSERT_TRUE(changed);
-  const std::uint32_t checksum = order->Checksum();
+  const std::uint32_t checksum = order->Checksums().Checksum();
 
   KrovanOrderRec second = partial(60);
   EXPECT_EQ(m_Account->NewOrderFull(second, type, changed), order);
-  EXPECT_EQ(order->Checksum(), checksum);
+  EXPECT_EQ(order->Checksums().Checksum(), checksum);
   EXPECT_EQ(order->TradedQtd(), 60);
   EXPECT_TRUE(changed);
 
@@ -163,7 +163,7 @@ TEST_F(AccountRequests, AnOrderOnAReplayAssetCountsOnlyInTheReplayChecksum) {
   EXPECT_EQ(m_Account->OrdersReplay().size(), 1U);
   EXPECT_TRUE(m_Account->OrdersToday().empty());
   EXPECT_EQ(m_Account->Checksum(), 0U);
-  EXPECT_EQ(m_Account->ChecksumReplay(), order->Checksum());
+  EXPECT_EQ(m_Account->ChecksumReplay(), order->Checksums().Checksum());
 }
 
 TEST_F(AccountRequests, ACancelIsRecordedOnlyForAWorkingOrderFoundByItsClientOrderId) {
@@ -293,7 +293,7 @@ TEST_F(AccountRequests, AFillSeenFirstCreatesTheOrderAndSendsTheSuccessStatistic
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(type, TOrderUpdateType::outNew);
   EXPECT_TRUE(changed);
-  EXPECT_EQ(m_Account->Checksum(), order->Checksum());
+  EXPECT_EQ(m_Account->Checksum(), order->Checksums().Checksum());
   KrovanOrderRec fill = Report("X", 50, TOrderStatus::bstFilled, c_dtNow + 0.001);
   fill.nEventID = 2;
   EXPECT_EQ(m_Account->NewOrderFull(fill, type, changed), order);

@@ -86,7 +86,7 @@ TEST_F(AccountZeroPosition, AZeroOrderBuysBackAShortPositionUpToItsSize) {
   }
   EXPECT_EQ(m_Account->OrdersToday().size(), 3U);
   std::uint32_t sum = 0;
-  for (const auto& order : m_Account->OrdersToday()) sum += order->Checksum();
+  for (const auto& order : m_Account->OrdersToday()) sum += order->Checksums().Checksum();
   EXPECT_EQ(m_Account->Checksum(), sum);
 }
 

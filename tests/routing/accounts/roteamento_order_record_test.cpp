@@ -206,16 +206,16 @@ TEST(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWhen
   const auto order = ReadOrder(Version15Record());
   for (const std::uint8_t protocol : {2, 3}) {
     SCOPED_TRACE(protocol);
-    order->UpdateProtocolVersion(protocol, true);
-    order->RefreshChecksum();
-    EXPECT_EQ(order->Checksum(), c_nExpected);
+    order->Checksums().UpdateProtocolVersion(protocol, true);
+    order->Checksums().RefreshChecksum();
+    EXPECT_EQ(order->Checksums().Checksum(), c_nExpected);
 
     TRoteamentoOrder readBack(nullptr, nullptr);
-    readBack.UpdateProtocolVersion(protocol, true);
+    readBack.Checksums().UpdateProtocolVersion(protocol, true);
     const TBytes bytes = Written(*order);
     TByteReader reader(bytes);
     readBack.FromStream(reader);
-    EXPECT_EQ(readBack.Checksum(), c_nExpected);
+    EXPECT_EQ(readBack.Checksums().Checksum(), c_nExpected);
   }
 }
 

@@ -108,10 +108,10 @@ TEST_F(OrderStatus, AReportBringsTheOrdersNewIDs) {
 // A result that is not a refusal still changes the order's message, and so its checksum.
 TEST_F(OrderStatus, AResultsTextChangesTheChecksum) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  const std::uint32_t checksum = order->Checksum();
+  const std::uint32_t checksum = order->Checksums().Checksum();
   order->Events().NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
   EXPECT_EQ(order->Message(), "on its way");
-  EXPECT_NE(order->Checksum(), checksum);
+  EXPECT_NE(order->Checksums().Checksum(), checksum);
 }
 
 // A change request says so in the order's message and remembers how much was executed when it was asked.
@@ -131,9 +131,9 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
 // The kept copy carries neither commission, route nor trading session; an undo must not blank them.
 TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  const std::uint32_t checksum = order->Checksum();
+  const std::uint32_t checksum = order->Checksums().Checksum();
   ASSERT_TRUE(order->Events().AddCancel(11));
-  EXPECT_NE(order->Checksum(), checksum) << "the status and the message are in the checksum";
+  EXPECT_NE(order->Checksums().Checksum(), checksum) << "the status and the message are in the checksum";
   EXPECT_EQ(order->Status(), bstClientCreated);
   EXPECT_EQ(order->Events().ChangingQtd(), 0);
   EXPECT_EQ(order->Message(), "Cancel creation");
@@ -152,7 +152,7 @@ TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   EXPECT_EQ(order->Events().ChangingQtd(), -1);
   EXPECT_EQ(order->Events().LastCopy(), nullptr);
   EXPECT_EQ(order->CloseDate(), 0);
-  EXPECT_EQ(order->Checksum(), checksum);
+  EXPECT_EQ(order->Checksums().Checksum(), checksum);
 }
 
 TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {

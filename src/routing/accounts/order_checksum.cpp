@@ -1,8 +1,11 @@
 // The order's checksum, which the account adds into its own and compares with the routing server's. The server sums
 // the same terms in the same order, so every term and its width must stay as they are.
+#include "routing/accounts/order_checksum.h"
+
 #include "core/checksums.h"
 #include "platform/bytes.h"
 #include "platform/numbers.h"
+#include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 
 namespace velmar {
@@ -100,30 +103,35 @@ double AsStored(double price) { return price; }
 
 }  // namespace
 
-std::uint32_t TRoteamentoOrder::ChecksumBelowProtocol3(const TRoteamentoOrder& order) {
+std::uint32_t TOrderChecksum::ChecksumBelowProtocol3(const TRoteamentoOrder& order) {
   return OrderChecksum(order, &ScaledPrice);
 }
 
-std::uint32_t TRoteamentoOrder::ChecksumFromProtocol3(const TRoteamentoOrder& order) {
+std::uint32_t TOrderChecksum::ChecksumFromProtocol3(const TRoteamentoOrder& order) {
   return OrderChecksum(order, &AsStored);
 }
 
-std::string TRoteamentoOrder::ChecksumTerms() const {
+std::string TOrderChecksum::ChecksumTerms() const {
   std::string terms;
   ChecksumTermsTo(terms);
   return terms;
 }
 
-void TRoteamentoOrder::ChecksumTermsTo(std::string& terms) const {
+void TOrderChecksum::ChecksumTermsTo(std::string& terms) const {
   terms.clear();
   TTermBytes bytes{terms};
-  ForEachTerm(*this, &AsStored, bytes);
+  ForEachTerm(m_Order, &AsStored, bytes);
 }
 
-void TRoteamentoOrder::RefreshChecksum() { m_nChecksum = m_CalcChecksum(*this); }
+void TOrderChecksum::RefreshChecksum() { m_nChecksum = m_CalcChecksum(m_Order); }
 
-void TRoteamentoOrder::UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool) {
+void TOrderChecksum::UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool) {
   m_CalcChecksum = ProtocolVersion >= c_nProtocolStoredPrices ? &ChecksumFromProtocol3 : &ChecksumBelowProtocol3;
+}
+
+void TOrderChecksum::SelectChecksumMethod() {
+  if (const TRoteamentoAccount* account = m_Order.Account())
+    UpdateProtocolVersion(account->GetProtocolVersion(), false);
 }
 
 }  // namespace velmar
