@@ -21,13 +21,13 @@
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/order_checksum.h"
 #include "routing/accounts/order_events.h"
 #include "routing/accounts/order_oco.h"
 
 namespace velmar {
 
-class TAsset;
 class TBaseDataLoader;
 class TByteReader;
 class TByteWriter;
@@ -151,12 +151,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   const TOrderOCO& OCO() const { return m_OCO; }
 
   // Brokerage.
-  // The server's brokerage when it gave one, in the display currency for a crypto asset; else CalculateBrokerage.
-  Currency Brokerage() const;
-  // The server reported a brokerage.
-  bool IsServerBrokerage() const { return m_curBrokerage.nUnits > 0; }
-  // From the brokerage rules of the account; Log writes each computed value to the routing log.
-  Currency CalculateBrokerage(bool Log) const;
+  const TOrderBrokerage& Brokerages() const { return m_Brokerage; }
 
   // Read-only views of the fields.
   TRoteamentoAccount* Account() const { return m_Account; }
@@ -277,13 +272,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void RecomputeValues();
   void ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const;
 
-  // Brokerage.
-  // The Ivrandel exchange has rules of the same kind as Bovespa's, logged under its own name.
-  Currency BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules, const TAsset* Asset,
-                                bool bIvrandel, bool Log) const;
-  Currency BrokerageCriptoRule(const TAsset* Asset, bool Log) const;
-  Currency BrokerageBMFRule(bool Log) const;
-
   // Stored record.
   void ReadFields(TByteReader& Stream, bool bBlockForm);
   void ReadExecutions(TByteReader& Stream, std::uint8_t Version);
@@ -354,6 +342,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Brokerage and checksum.
   Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none
+  TOrderBrokerage m_Brokerage{*this};
   TOrderChecksum m_Checksum{*this};
 
   // OCO strategies.

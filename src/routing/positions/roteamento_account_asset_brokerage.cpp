@@ -59,9 +59,9 @@ void TRoteamentoAccountAsset::RecalcBrokerage() {
   if (bServerTotal) m_curTodayServerBrokerage = {};
   const auto add = [&](const TRoteamentoOrder& order) {
     if (!OrderCountsForBrokerage(order)) return;
-    const Currency brokerage = order.Brokerage();
+    const Currency brokerage = order.Brokerages().Brokerage();
     m_curTodayBrokerage = AddUnits(m_curTodayBrokerage, brokerage.nUnits);
-    if (order.IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
+    if (order.Brokerages().IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
   };
   if (!m_Account) return;
   if (const auto* byAsset = m_Account->DicAuxOrderByAsset()) {
@@ -104,7 +104,7 @@ void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
   if (!m_bComputeBrokerage || !m_Account) return;
   for (const auto& operation : m_lstOpenOperations) {
     if (const TRoteamentoOrder* order = m_Account->GetOrder(operation->strClOrdID, -1, -1))
-      operation->curBrokerage = order->Brokerage();
+      operation->curBrokerage = order->Brokerages().Brokerage();
   }
 }
 

@@ -234,12 +234,12 @@ void TRoteamentoAccountAsset::StartOrderDay(TRoteamentoOrder& OrderObj) {
 }
 
 void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage) {
-  const Currency delta = OrderObj.Brokerage() - curOldBrokerage;
+  const Currency delta = OrderObj.Brokerages().Brokerage() - curOldBrokerage;
   m_curTodayBrokerage = static_cast<double>(
       (static_cast<Extended>(m_curTodayBrokerage) * Currency::c_Scale + static_cast<Extended>(delta.nUnits)) /
       Currency::c_Scale);
   // A total that holds the marker for none keeps it: the results then use the computed brokerage.
-  if (OrderObj.IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
+  if (OrderObj.Brokerages().IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
     m_curTodayServerBrokerage += delta;
   if (delta.nUnits == 0) return;
   AppendLogRotOptional(
@@ -247,7 +247,7 @@ void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj
       "TodayBrokerage={} LastOpenResult={} LastDailyResult={}",
       OrderObj.ToString(), m_lstOpenOperations.size(), FloatToStr(m_curOpenBrokerage), CurrToStr(curOldBrokerage),
       FloatToStr(m_curTodayBrokerage), FloatToStr(m_dLastOpenResult), FloatToStr(m_dLastDailyResult));
-  OrderObj.CalculateBrokerage(true);
+  OrderObj.Brokerages().CalculateBrokerage(true);
   InvalidatePosition();
   if (m_Roteamento) {
     m_Roteamento->FinancialUpdates().SafeAddBrokerageChanged(

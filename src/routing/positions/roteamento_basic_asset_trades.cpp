@@ -202,8 +202,8 @@ void TRoteamentoBasicAsset::OpenOperation(const TRoteamentoOrder& OrderObj, std:
   operation->Side = OrderObj.Side();
   operation->nQtd += nDelta;
   operation->dPrice = OrderObj.AvgPrice();
-  operation->curBrokerage = OrderObj.Brokerage();
-  operation->bServerBrokerage = OrderObj.IsServerBrokerage();
+  operation->curBrokerage = OrderObj.Brokerages().Brokerage();
+  operation->bServerBrokerage = OrderObj.Brokerages().IsServerBrokerage();
 }
 
 void TRoteamentoBasicAsset::UpdateOrderBrokerage(const TRoteamentoOrder& OrderObj, std::int64_t nTradedQtd,

@@ -125,7 +125,7 @@ void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency cu
     UpdateOrderTrades(OrderObj);
   }
   if (bUpdateFull || OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
-    m_curTodayBrokerage += (OrderObj.Brokerage() - curOldBrokerage).ToDouble();
+    m_curTodayBrokerage += (OrderObj.Brokerages().Brokerage() - curOldBrokerage).ToDouble();
     UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
     CalculateOpenBrokerage();
   }

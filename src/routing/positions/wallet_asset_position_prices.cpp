@@ -230,7 +230,8 @@ void TRoteamentoWalletAsset::CalculateTodayBrokerage() {
   TAsset* balanceAsset = nullptr;
   TAssetIdentifier balanceID;
   for (const auto& order : *orders) {
-    if (OrderMatches(*order, balanceAsset, balanceID)) m_curTodayBrokerage += order->Brokerage().ToDouble();
+    if (OrderMatches(*order, balanceAsset, balanceID))
+      m_curTodayBrokerage += order->Brokerages().Brokerage().ToDouble();
   }
 }
 
@@ -244,7 +245,7 @@ void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
   if (!account) return;
   for (const auto& operation : m_lstOpenOperations) {
     if (const TRoteamentoOrder* order = account->GetOrder(operation->strClOrdID, -1, -1))
-      operation->curBrokerage = order->Brokerage();
+      operation->curBrokerage = order->Brokerages().Brokerage();
   }
 }
 

@@ -77,7 +77,7 @@ void TWalletOrders::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int
       // An order of another wallet, the general one, keeps today's brokerage that its wallet already counted.
       const TWalletPosition* wallet = GetWalletByOrder(*order);
       const bool bRebuilt = nWalletID == -1 || (wallet && wallet->WalletID() == nWalletID);
-      NewOrderFull(*order, bRebuilt ? 0.0 : order->Brokerage().ToDouble(), true);
+      NewOrderFull(*order, bRebuilt ? 0.0 : order->Brokerages().Brokerage().ToDouble(), true);
     }
   }
 }

@@ -226,9 +226,9 @@ TEST_F(OrderOCO, BrokerageIsTheServersWhenItGaveOneAndNoneBeforeAnExecution) {
     KrovanOrderRec report = Report(petr4, 100, entry.nCumQtd, 1);
     report.curBrokerage = entry.curServer;
     TRoteamentoOrder order(nullptr, &report);
-    EXPECT_EQ(order.IsServerBrokerage(), entry.bServer) << entry.curServer.nUnits;
-    EXPECT_EQ(order.Brokerage(), entry.expected) << entry.curServer.nUnits;
-    EXPECT_EQ(order.CalculateBrokerage(true), Currency{}) << entry.curServer.nUnits;
+    EXPECT_EQ(order.Brokerages().IsServerBrokerage(), entry.bServer) << entry.curServer.nUnits;
+    EXPECT_EQ(order.Brokerages().Brokerage(), entry.expected) << entry.curServer.nUnits;
+    EXPECT_EQ(order.Brokerages().CalculateBrokerage(true), Currency{}) << entry.curServer.nUnits;
   }
 }
 

@@ -354,7 +354,7 @@ TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManage
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
   ASSERT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 0u);
 
-  asset->UpdateOrder(order, order.Brokerage(), false);
+  asset->UpdateOrder(order, order.Brokerages().Brokerage(), false);
   EXPECT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 0u) << "no change of brokerage, no notice";
   asset->UpdateOrder(order, Currency{}, false);
   EXPECT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 1u);

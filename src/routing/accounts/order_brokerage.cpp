@@ -1,4 +1,6 @@
 // An order's brokerage: the server's, or one computed from the brokerage rules of its account by the exchange.
+#include "routing/accounts/order_brokerage.h"
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -58,43 +60,47 @@ double ConversionRate(const std::string& strSource, const std::string& strDest, 
 
 }  // namespace
 
-Currency TRoteamentoOrder::Brokerage() const {
+bool TOrderBrokerage::IsServerBrokerage() const { return m_Order.BrokerageUnits().nUnits > 0; }
+
+Currency TOrderBrokerage::Brokerage() const {
   if (!IsServerBrokerage()) return CalculateBrokerage(false);
   TExchangeManager* exchanges = g_ExchangeManager.load();
-  if (!exchanges || !exchanges->IsCripto(m_AssetID.nBolsa) || !g_CurrencyConverter) return m_curBrokerage;
-  const TAsset* asset = FindAsset(DataLoader(), m_AssetID);
-  if (!asset || !asset->IsCripto()) return m_curBrokerage;
-  const double rate = ConversionRate(asset->CurrencyAsset(),
-                                     GetCurrencyViewText(m_Account ? m_Account->Settings() : nullptr), asset->Bolsa());
-  return {Round(static_cast<Extended>(m_curBrokerage.nUnits) * rate)};
+  if (!exchanges || !exchanges->IsCripto(m_Order.AssetID().nBolsa) || !g_CurrencyConverter)
+    return m_Order.BrokerageUnits();
+  const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
+  if (!asset || !asset->IsCripto()) return m_Order.BrokerageUnits();
+  const double rate =
+      ConversionRate(asset->CurrencyAsset(),
+                     GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->Settings() : nullptr), asset->Bolsa());
+  return {Round(static_cast<Extended>(m_Order.BrokerageUnits().nUnits) * rate)};
 }
 
-Currency TRoteamentoOrder::CalculateBrokerage(bool Log) const {
-  if (m_nTradedQtd <= 0 || !m_Account) return {};
+Currency TOrderBrokerage::CalculateBrokerage(bool Log) const {
+  if (m_Order.TradedQtd() <= 0 || !m_Order.Account()) return {};
   TExchangeManager* exchanges = g_ExchangeManager.load();
   if (!exchanges) return {};
-  const std::uint8_t bolsa = m_AssetID.nBolsa;
-  const TAsset* asset = FindAsset(DataLoader(), m_AssetID);
+  const std::uint8_t bolsa = m_Order.AssetID().nBolsa;
+  const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
   if (exchanges->IsBovespa(bolsa)) {
-    return BrokerageBovespaRule(m_Account->BrokerageRules().BrokerageBovespa(), asset, false, Log);
+    return BrokerageBovespaRule(m_Order.Account()->BrokerageRules().BrokerageBovespa(), asset, false, Log);
   }
   if (exchanges->IsCripto(bolsa)) return BrokerageCriptoRule(asset, Log);
   if (exchanges->IsBMF(bolsa)) return BrokerageBMFRule(Log);
   if (exchanges->IsIvrandel(bolsa)) {
-    return BrokerageBovespaRule(m_Account->BrokerageRules().BrokerageIVRANDEL(), asset, true, Log);
+    return BrokerageBovespaRule(m_Order.Account()->BrokerageRules().BrokerageIVRANDEL(), asset, true, Log);
   }
   return {};
 }
 
 // A percent of the traded value plus a fee per order.
-Currency TRoteamentoOrder::BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules,
-                                                const TAsset* Asset, bool bIvrandel, bool Log) const {
-  const TAtivoType kind = Asset ? Asset->TipoAtivo() : KindOfTickerInfo(m_Account, m_AssetID);
+Currency TOrderBrokerage::BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules,
+                                               const TAsset* Asset, bool bIvrandel, bool Log) const {
+  const TAtivoType kind = Asset ? Asset->TipoAtivo() : KindOfTickerInfo(m_Order.Account(), m_Order.AssetID());
   const TBrokerageDesc* rule =
       lstRules.Find(RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFracionario}));
   if (!rule) return {};
   const Currency brokerage =
-      WithServiceTax(static_cast<Extended>(m_dTotalTradedValue) * rule->sPercentage / 100 * Currency::c_Scale +
+      WithServiceTax(static_cast<Extended>(m_Order.TotalTradedValue()) * rule->sPercentage / 100 * Currency::c_Scale +
                          static_cast<Extended>(rule->curOrder.nUnits),
                      rule->sISSTax);
   if (!Log) return brokerage;
@@ -102,19 +108,21 @@ Currency TRoteamentoOrder::BrokerageBovespaRule(const TListMap<TAtivoType, TBrok
     AppendLogRoteamento(
         "TRoteamentoOrder.CalculateBrokerage : Brokerage Bovespa Result{} {} Asset={} TradedQtd={} "
         "TotalTradeValue={}",
-        CurrToStr(brokerage), rule->ToString(), m_AssetID.strTicker, m_nTradedQtd, FloatToStr(m_dTotalTradedValue));
+        CurrToStr(brokerage), rule->ToString(), m_Order.AssetID().strTicker, m_Order.TradedQtd(),
+        FloatToStr(m_Order.TotalTradedValue()));
   } else {
     AppendLogRoteamento(
         "TRoteamentoOrder.CalculateBrokerage : Brokerage IVRANDEL={} Asset={} {} TotalTradeValue={} "
         "TradedQtd{}",
-        CurrToStr(brokerage), m_AssetID.strTicker, rule->ToString(), FloatToStr(m_dTotalTradedValue), m_nTradedQtd);
+        CurrToStr(brokerage), m_Order.AssetID().strTicker, rule->ToString(), FloatToStr(m_Order.TotalTradedValue()),
+        m_Order.TradedQtd());
   }
   return brokerage;
 }
 
 // Fee and traded value are in the account's currency, turned into the display currency when a converter exists.
-Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) const {
-  TAtivoType kind = KindOfTickerInfo(m_Account, m_AssetID);
+Currency TOrderBrokerage::BrokerageCriptoRule(const TAsset* Asset, bool Log) const {
+  TAtivoType kind = KindOfTickerInfo(m_Order.Account(), m_Order.AssetID());
   if (Asset && Asset->IsCriptoSpot()) {
     kind = TAtivoType::atAtivo;
   } else if (Asset && Asset->IsCriptoFuture()) {
@@ -122,14 +130,15 @@ Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) co
   } else if (Asset && Asset->IsCriptoOption()) {
     kind = TAtivoType::atOpcao;
   }
-  const TBrokerageDesc* rule = m_Account->BrokerageRules().BrokerageCripto().Find(
+  const TBrokerageDesc* rule = m_Order.Account()->BrokerageRules().BrokerageCripto().Find(
       RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFuturos}));
   if (!rule) return {};
   Extended fee = rule->curOrder.ToExtended();
-  Extended value = m_dTotalTradedValue;
+  Extended value = m_Order.TotalTradedValue();
   if (g_CurrencyConverter && Asset) {
     const Extended rate = ConversionRate(
-        m_Account->AccCurrencyStr(), GetCurrencyViewText(m_Account ? m_Account->Settings() : nullptr), Asset->Bolsa());
+        m_Order.Account()->AccCurrencyStr(),
+        GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->Settings() : nullptr), Asset->Bolsa());
     fee *= rate;
     value *= rate;
   }
@@ -142,18 +151,20 @@ Currency TRoteamentoOrder::BrokerageCriptoRule(const TAsset* Asset, bool Log) co
 }
 
 // A fee per contract plus a fee per order, by the prefixes found in the ticker; the last match in the map wins.
-Currency TRoteamentoOrder::BrokerageBMFRule(bool Log) const {
+Currency TOrderBrokerage::BrokerageBMFRule(bool Log) const {
   Currency brokerage{};
-  for (const auto& [prefix, rule] : m_Account->BrokerageRules().BrokerageBMF()) {
-    if (m_AssetID.strTicker.find(prefix) == std::string::npos) continue;
-    brokerage = WithServiceTax(static_cast<Extended>(m_nTradedQtd) * static_cast<Extended>(rule.curContract.nUnits) +
-                                   static_cast<Extended>(rule.curOrder.nUnits),
-                               rule.sISSTax);
+  for (const auto& [prefix, rule] : m_Order.Account()->BrokerageRules().BrokerageBMF()) {
+    if (m_Order.AssetID().strTicker.find(prefix) == std::string::npos) continue;
+    brokerage =
+        WithServiceTax(static_cast<Extended>(m_Order.TradedQtd()) * static_cast<Extended>(rule.curContract.nUnits) +
+                           static_cast<Extended>(rule.curOrder.nUnits),
+                       rule.sISSTax);
     if (Log) {
       AppendLogRoteamento(
           "TRoteamentoOrder.CalculateBrokerage : Brokerage BM&F={} Asset={} {} TotalTradeValue={} "
           "TradedQtd{}",
-          CurrToStr(brokerage), m_AssetID.strTicker, rule.ToString(), FloatToStr(m_dTotalTradedValue), m_nTradedQtd);
+          CurrToStr(brokerage), m_Order.AssetID().strTicker, rule.ToString(), FloatToStr(m_Order.TotalTradedValue()),
+          m_Order.TradedQtd());
     }
   }
   return brokerage;
