@@ -66,7 +66,7 @@ void ReadOrderBlocks(TByteSpan input) {
         orders.push_back(std::make_unique<TRoteamentoOrder>(nullptr, &report));
         orders.back()->FromStream(record.Payload.data(), record.Payload.size());
       } else if (record.nKind == c_nBlockExecution && !orders.empty()) {
-        orders.back()->FromStreamExecution(record.Payload.data(), record.Payload.size());
+        orders.back()->Executions().FromStreamExecution(record.Payload.data(), record.Payload.size());
       }
     });
   }

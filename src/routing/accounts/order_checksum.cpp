@@ -57,7 +57,7 @@ void ForEachTerm(const TRoteamentoOrder& order, double (*price)(double), Terms& 
   terms.Bytes(order.Date());
   terms.Bytes(order.LastUpdate());
   terms.Bytes(order.CloseDate());
-  if (const auto* executions = order.ExecutionList()) {
+  if (const auto* executions = order.Executions().ExecutionList()) {
     for (const BrokerOrderTradeRec& execution : *executions) {
       terms.Bytes(execution.dtDate);
       terms.Bytes(execution.nQtd);

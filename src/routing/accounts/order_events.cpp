@@ -115,7 +115,7 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
     order.OCO().UpdatePreviewOrdersOCO(false);
   }
   if (order.IsOrderActive()) order.UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
-  order.TakeExecutions(report);
+  order.Executions().TakeExecutions(report);
   ClearChangeAfterReport();
   m_bNewTrade = order.TradedQtd() > nOldTradedQtd;
   order.Checksums().RefreshChecksum();

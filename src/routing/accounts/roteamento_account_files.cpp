@@ -279,7 +279,7 @@ void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
             m_lstOrdersToday.push_back(std::move(order));
           } else if (record.nKind == c_nBlockExecution && !m_lstOrdersToday.empty()) {
             TRoteamentoOrder& order = *m_lstOrdersToday.back();
-            order.FromStreamExecution(record.Payload.data(), record.Payload.size());
+            order.Executions().FromStreamExecution(record.Payload.data(), record.Payload.size());
             order.Checksums().RefreshChecksum();
             logOrder(order, " ExtensionPackage");
           }

@@ -197,10 +197,6 @@ void TRoteamentoOrder::RecomputeValues() {
 
 void TRoteamentoOrder::AssetInfoChange(TCustomAsset&) { RecomputeValues(); }
 
-TDateTime TRoteamentoOrder::GetLastTradeTime() const {
-  return m_lstExecution && !m_lstExecution->empty() ? m_lstExecution->back().dtDate : 0;
-}
-
 std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
   auto report = std::make_unique<KrovanOrderRec>();
   report->nBrokerID = Corretora();
@@ -254,8 +250,8 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
   report->cstDumbarSource = m_cstDumbarSource;
   report->strTitular = m_strTitular;
   report->nGroupID = m_nGroupID;
-  if (m_lstExecution) {
-    for (const BrokerOrderTradeRec& execution : *m_lstExecution) {
+  if (const auto* executions = m_Executions.ExecutionList()) {
+    for (const BrokerOrderTradeRec& execution : *executions) {
       report->lstTrade.push_back({.dtDate = execution.dtDate,
                                   .dPrice = execution.dPrice,
                                   .nQtd = execution.nQtd,

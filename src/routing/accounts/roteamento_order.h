@@ -24,6 +24,7 @@
 #include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/order_checksum.h"
 #include "routing/accounts/order_events.h"
+#include "routing/accounts/order_executions.h"
 #include "routing/accounts/order_oco.h"
 
 namespace velmar {
@@ -100,13 +101,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // The stored record, stream form.
   void ToStream(TByteWriter& Stream) const;
   void FromStream(TByteReader& Stream);
-  void ToStreamExecution(TByteWriter& Stream) const;
-  void FromFileStreamExecution(TByteReader& Stream, std::uint8_t Version);
   // The stored record, block form of older account files. Reads nothing beyond BufferLength: a record that claims
   // more throws EReadError, as a stream that ends early does.
   void FromStream(const std::uint8_t* Buffer, std::size_t BufferLength);
-  // Returns the bytes consumed: 3 for an empty block.
-  std::size_t FromStreamExecution(const std::uint8_t* Buffer, std::size_t BufferLength);
 
   // Status and the events that change it.
   TOrderEvents& Events() { return m_Events; }
@@ -122,7 +119,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double CalcOrderValue(double Price, std::int64_t Qtd) const;
   void AssetInfoChange(TCustomAsset& Sender) override;
   std::int64_t GetLastMessageID() const { return m_nMessageID; }
-  TDateTime GetLastTradeTime() const;
   // A new report built from the order; the caller owns it.
   std::unique_ptr<KrovanOrderRec> GetKrovanOrderRec() const;
   void SetStrategyID(std::int64_t StrategyID) { m_nStrategyID = StrategyID; }
@@ -145,6 +141,10 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   std::string TextMessage() const;
   void SetCustomTextMessage(const std::string& Value);
   const std::string& CustomTextMessage() const { return m_strCustomMessage; }
+
+  // Executions and their stored form.
+  TOrderExecutions& Executions() { return m_Executions; }
+  const TOrderExecutions& Executions() const { return m_Executions; }
 
   // OCO role, strategies and legs.
   TOrderOCO& OCO() { return m_OCO; }
@@ -205,7 +205,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TDateTime LastUpdate() const { return m_dtLastUpdate; }
   TDateTime CloseDate() const { return m_dtCloseDate; }
   Currency BrokerageUnits() const { return m_curBrokerage; }
-  const std::vector<BrokerOrderTradeRec>* ExecutionList() const { return m_lstExecution.get(); }
   const std::string& Message() const { return m_strMessage; }
   std::uint8_t ExecType() const { return m_ExecType; }
   TOrderOrigin Origin() const { return m_ostOrigin; }
@@ -251,7 +250,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void TakeReportQuantities(const KrovanOrderRec& report);
   void TakeReportDetails(const KrovanOrderRec& report);
   void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
-  void TakeExecutions(const KrovanOrderRec& report);
   double PriceEpsilon() const;
   void SetMessage(const std::string& strMessage) {
     const TDataLock lock;
@@ -274,8 +272,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Stored record.
   void ReadFields(TByteReader& Stream, bool bBlockForm);
-  void ReadExecutions(TByteReader& Stream, std::uint8_t Version);
-  void ReadBlockExecutions(TByteReader& Stream);
   void AfterRead();
 
   // Reports.
@@ -327,7 +323,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   std::int64_t m_nPrevTradedQtd = 0;
   double m_sAvgPrice = 0;
   double m_dTotalTradedValue = 0;
-  std::unique_ptr<std::vector<BrokerOrderTradeRec>> m_lstExecution;  // null when there are none
+  TOrderExecutions m_Executions{*this};
 
   // Status.
   TOrderEvents m_Events{*this};

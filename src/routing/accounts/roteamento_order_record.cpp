@@ -24,9 +24,6 @@ enum TRecordVersion : std::uint8_t {
   rvMemo = 15,
 };
 
-// Records up to this version stored the quantity of an execution in 32 bits.
-constexpr std::uint8_t c_nLastShortExecutionQtd = 8;
-
 template <class E>
 E ReadEnum(TByteReader& Stream) {
   return E{Stream.Byte()};
@@ -82,21 +79,9 @@ void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
   Stream.Text(m_strCrossID, AnsiStr16);
   Stream.Text(m_strSenderName, AnsiStr16);
   Stream.Byte(Ord(m_cstDumbarSource));
-  ToStreamExecution(Stream);
+  m_Executions.ToStreamExecution(Stream);
   Stream.Byte(Ord(m_ostFirstOrigin));
   Stream.Text(m_strMemo, AnsiStr16);
-}
-
-void TRoteamentoOrder::ToStreamExecution(TByteWriter& Stream) const {
-  Stream.Int32(m_lstExecution ? static_cast<std::int32_t>(m_lstExecution->size()) : 0);
-  if (!m_lstExecution) return;
-  for (const BrokerOrderTradeRec& execution : *m_lstExecution) {
-    Stream.DateTime(execution.dtDate);
-    Stream.Int64(execution.nQtd);
-    Stream.Double(execution.dPrice);
-    Stream.Byte(Ord(execution.TradeType));
-    Stream.Text(execution.strExecID, AnsiStr16);
-  }
 }
 
 void TRoteamentoOrder::FromStream(TByteReader& Stream) {
@@ -171,9 +156,9 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
   if (atLeast(rvSenderName)) m_strSenderName = Stream.Text(AnsiStr16);
   if (atLeast(rvDumbarSource)) m_cstDumbarSource = ReadEnum<TDumbarSourceType>(Stream);
   if (bBlockForm) {
-    ReadBlockExecutions(Stream);
+    m_Executions.ReadBlockExecutions(Stream);
   } else {
-    ReadExecutions(Stream, version);
+    m_Executions.ReadExecutions(Stream, version);
   }
   if (atLeast(rvFirstOrigin)) m_ostFirstOrigin = ReadEnum<TOrderOrigin>(Stream);
   if (atLeast(rvMemo)) m_strMemo = Stream.Text(AnsiStr16);
@@ -184,57 +169,6 @@ void TRoteamentoOrder::AfterRead() {
   m_Events.SetStatus(m_Events.Status(), {}, false);
   m_Checksum.RefreshChecksum();
   WatchAsset();
-}
-
-void TRoteamentoOrder::FromFileStreamExecution(TByteReader& Stream, std::uint8_t Version) {
-  ReadExecutions(Stream, Version);
-}
-
-void TRoteamentoOrder::ReadExecutions(TByteReader& Stream, std::uint8_t Version) {
-  const std::int32_t count = Stream.Int32();
-  if (count <= 0) {
-    m_lstExecution.reset();
-    return;
-  }
-  const bool bShortQtd = Version <= c_nLastShortExecutionQtd;
-  // Date, quantity, price, kind and the length of the id: no execution takes fewer bytes.
-  const std::size_t minSize = 8 + (bShortQtd ? 4 : 8) + 8 + 1 + 2;
-  const std::size_t checked = Stream.CheckedCount(count, minSize);
-  if (!m_lstExecution) m_lstExecution = std::make_unique<std::vector<BrokerOrderTradeRec>>();
-  for (std::size_t i = 0; i < checked; ++i) {
-    BrokerOrderTradeRec& execution = m_lstExecution->emplace_back();
-    execution.dtDate = Stream.DateTime();
-    execution.nQtd = bShortQtd ? Stream.Int32() : Stream.Int64();
-    execution.dPrice = Stream.Double();
-    execution.TradeType = ReadEnum<TExecutionType>(Stream);
-    execution.strExecID = Stream.Text(AnsiStr16);
-  }
-}
-
-std::size_t TRoteamentoOrder::FromStreamExecution(const std::uint8_t* Buffer, std::size_t BufferLength) {
-  TByteReader reader(TByteSpan(Buffer, BufferLength));
-  ReadBlockExecutions(reader);
-  return reader.Position();
-}
-
-// One byte that no reader looks at, a 16-bit count, and ids whose bytes are characters of their own number.
-void TRoteamentoOrder::ReadBlockExecutions(TByteReader& Stream) {
-  Stream.Skip(1);
-  const std::uint16_t count = Stream.Word();
-  if (count == 0) {
-    m_lstExecution.reset();
-    return;
-  }
-  const std::size_t checked = Stream.CheckedCount(count, 8 + 8 + 8 + 1 + 2);
-  if (!m_lstExecution) m_lstExecution = std::make_unique<std::vector<BrokerOrderTradeRec>>();
-  for (std::size_t i = 0; i < checked; ++i) {
-    BrokerOrderTradeRec& execution = m_lstExecution->emplace_back();
-    execution.dtDate = Stream.DateTime();
-    execution.nQtd = Stream.Int64();
-    execution.dPrice = Stream.Double();
-    execution.TradeType = ReadEnum<TExecutionType>(Stream);
-    execution.strExecID = Stream.Text(Str16);
-  }
 }
 
 }  // namespace velmar

@@ -8,7 +8,6 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "logging/structured_log.h"
-#include "logging/usage_statistics.h"
 #include "model/routing/order_status_sets.h"
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
@@ -31,8 +30,6 @@ namespace {
 // A report's closing type and strategy id that mean "no news".
 constexpr auto c_octNoClosing = TOrderClosingType{255};
 constexpr std::int64_t c_nNoStrategyID = -2;
-// The usage statistic of a canceled order that reports trades.
-constexpr auto c_stCanceledWithTrades = TVelmarStatisticType::stWarnToDeveloper;
 
 bool IsGarbageReport(const KrovanOrderRec& report, std::int32_t nOrderHedgeID) {
   const std::int64_t units = report.curBrokerage.nUnits;
@@ -63,7 +60,7 @@ void TRoteamentoOrder::CheckReportGarbage(KrovanOrderRec& report) const {
 
 void TRoteamentoOrder::TakeReportEvent(const KrovanOrderRec& report) {
   m_nLastEventID = report.nEventID;
-  m_lstExecution.reset();
+  m_Executions.ClearExecutions();
 }
 
 void TRoteamentoOrder::TakeReportIdentity(KrovanOrderRec& report) {
@@ -169,24 +166,6 @@ void TRoteamentoOrder::UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd,
       "LastPrice={} KrovanPrice={} LastEventID={}",
       m_strClOrdID, RoutingLogDate(m_dtLastQueueEvent), nOldQtd, m_nQtd, FloatToStr(dOldPrice), FloatToStr(m_dPrice),
       m_nLastEventID);
-}
-
-void TRoteamentoOrder::TakeExecutions(const KrovanOrderRec& report) {
-  if (report.lstTrade.empty()) return;
-  m_lstExecution = std::make_unique<std::vector<BrokerOrderTradeRec>>();
-  bool bReported = false;
-  for (const KrovanTradeRec& trade : report.lstTrade) {
-    m_lstExecution->push_back({.dtDate = trade.dtDate,
-                               .nQtd = trade.nQtd,
-                               .dPrice = trade.dPrice,
-                               .TradeType = trade.TradeType,
-                               .strExecID = trade.strExecID});
-    // A canceled order should carry no trades; the server is told once per report when it does.
-    if (!bReported && trade.TradeType == TExecutionType::extTrade && report.Status == TOrderStatus::bstCanceled) {
-      SendStatistic(c_stCanceledWithTrades, "Ordem cancelada com trades na lista", report.strClOrdID, Conta());
-      bReported = true;
-    }
-  }
 }
 
 }  // namespace velmar

@@ -203,7 +203,7 @@ void TRoteamentoAccountAsset::AddPosition(const KrovanAccountPositionRec& Positi
 }
 
 void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool /*bUpdateFull*/) {
-  const auto* executions = OrderObj.ExecutionList();
+  const auto* executions = OrderObj.Executions().ExecutionList();
   if (executions && !executions->empty()) {
     if (DateOf(OrderObj.Date()) > m_dtRefToday) StartOrderDay(OrderObj);
     UpdateOrderTrades(OrderObj);

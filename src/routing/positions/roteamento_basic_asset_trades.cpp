@@ -47,7 +47,7 @@ void TRoteamentoBasicAsset::InsertTrade(std::unique_ptr<PositionTradeRec> Trade,
 }
 
 bool TRoteamentoBasicAsset::RemoveOrderTrades(const TRoteamentoOrder& OrderObj) {
-  const auto* executions = OrderObj.ExecutionList();
+  const auto* executions = OrderObj.Executions().ExecutionList();
   if (!executions || executions->empty()) return false;
   const TDateTime dtFirst = executions->front().dtDate;
   bool bRemoved = false;
@@ -65,7 +65,7 @@ bool TRoteamentoBasicAsset::RemoveOrderTrades(const TRoteamentoOrder& OrderObj) 
 
 void TRoteamentoBasicAsset::FillTradeOfExecution(PositionTradeRec& Trade, const TRoteamentoOrder& OrderObj,
                                                  std::int32_t nPos) const {
-  const BrokerOrderTradeRec& execution = (*OrderObj.ExecutionList())[static_cast<std::size_t>(nPos)];
+  const BrokerOrderTradeRec& execution = (*OrderObj.Executions().ExecutionList())[static_cast<std::size_t>(nPos)];
   Trade.nBrokerId = OrderObj.Corretora();
   Trade.strAccID = OrderObj.Conta();
   Trade.strClOrdID = OrderObj.ClOrdID();
@@ -84,14 +84,14 @@ std::unique_ptr<PositionTradeRec> TRoteamentoBasicAsset::NewTradeOfExecution(con
                                                                              std::int32_t nPos) const {
   auto trade = std::make_unique<PositionTradeRec>();
   FillTradeOfExecution(*trade, OrderObj, nPos);
-  trade->dtDate = (*OrderObj.ExecutionList())[static_cast<std::size_t>(nPos)].dtDate;
+  trade->dtDate = (*OrderObj.Executions().ExecutionList())[static_cast<std::size_t>(nPos)].dtDate;
   return trade;
 }
 
 // Both lists are walked from their newest ends; the walk stops at the first trade of another order that is older
 // than this order's first execution, so a report touches only the recent part of the day.
 bool TRoteamentoBasicAsset::MergeExecutions(const TRoteamentoOrder& OrderObj, TTradeList& lstNew) {
-  const auto& executions = *OrderObj.ExecutionList();
+  const auto& executions = *OrderObj.Executions().ExecutionList();
   const TDateTime dtFirst = executions.front().dtDate;
   auto nExec = static_cast<std::int32_t>(executions.size()) - 1;
   const auto SkipCancels = [&] {
@@ -142,7 +142,7 @@ bool TRoteamentoBasicAsset::MergeExecutions(const TRoteamentoOrder& OrderObj, TT
 }
 
 void TRoteamentoBasicAsset::UpdateOrderTrades(const TRoteamentoOrder& OrderObj) {
-  const auto* executions = OrderObj.ExecutionList();
+  const auto* executions = OrderObj.Executions().ExecutionList();
   if (!executions || executions->empty() || executions->front().TradeType != TExecutionType::extTrade) return;
   TTradeList lstNew;  // newest first; what is left here on an error is released with it
   bool bChanged = MergeExecutions(OrderObj, lstNew);

@@ -114,7 +114,7 @@ bool TRoteamentoWalletAsset::UpdateDailyPosition(const AccountTotalPositionRec& 
 void TRoteamentoWalletAsset::AddPosition(const KrovanAccountPositionRec& Position) { AddCustodyQuantities(Position); }
 
 void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) {
-  const auto* executions = OrderObj.ExecutionList();
+  const auto* executions = OrderObj.Executions().ExecutionList();
   if (executions && !executions->empty()) {
     // An order of a later day: what was today becomes history before its trades come in.
     if (DateOf(OrderObj.Date()) > m_dtRefToday) {

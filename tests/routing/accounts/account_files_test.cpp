@@ -424,9 +424,9 @@ TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsAr
   ASSERT_EQ(account->OrdersToday().size(), 2U);
   const auto& first = *account->OrdersToday()[0];
   EXPECT_EQ(first.ClOrdID(), "C1");
-  ASSERT_NE(first.ExecutionList(), nullptr);
-  EXPECT_EQ(first.ExecutionList()->size(), 1U);
-  EXPECT_EQ(account->OrdersToday()[1]->ExecutionList(), nullptr);
+  ASSERT_NE(first.Executions().ExecutionList(), nullptr);
+  EXPECT_EQ(first.Executions().ExecutionList()->size(), 1U);
+  EXPECT_EQ(account->OrdersToday()[1]->Executions().ExecutionList(), nullptr);
   EXPECT_EQ(account->NomeTitular(), "Maria Silva");
   EXPECT_EQ(account->Checksum(), first.Checksums().Checksum() + account->OrdersToday()[1]->Checksums().Checksum());
 

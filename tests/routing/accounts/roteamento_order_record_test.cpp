@@ -100,11 +100,11 @@ TEST(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
   EXPECT_EQ(order->DumbarSource(), TDumbarSourceType::cstPesca);
   EXPECT_EQ(order->FirstOrigin(), TOrderOrigin::ostDLL);
   EXPECT_EQ(order->Memo(), "memo");
-  ASSERT_NE(order->ExecutionList(), nullptr);
-  ASSERT_EQ(order->ExecutionList()->size(), 2U);
-  EXPECT_EQ(order->ExecutionList()->at(1).nQtd, 40);
-  EXPECT_EQ(order->ExecutionList()->at(1).strExecID, "E2");
-  EXPECT_EQ(order->GetLastTradeTime(), c_dtUpdate);
+  ASSERT_NE(order->Executions().ExecutionList(), nullptr);
+  ASSERT_EQ(order->Executions().ExecutionList()->size(), 2U);
+  EXPECT_EQ(order->Executions().ExecutionList()->at(1).nQtd, 40);
+  EXPECT_EQ(order->Executions().ExecutionList()->at(1).strExecID, "E2");
+  EXPECT_EQ(order->Executions().GetLastTradeTime(), c_dtUpdate);
 
   EXPECT_EQ(Written(*order), record.Bytes());
 }
@@ -124,9 +124,9 @@ TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
   EXPECT_EQ(order->LastEventID(), -1);
   EXPECT_EQ(order->FirstOrigin(), TOrderOrigin::ostUnknown);
   EXPECT_EQ(order->Memo(), "");
-  ASSERT_NE(order->ExecutionList(), nullptr);
-  EXPECT_EQ(order->ExecutionList()->at(0).nQtd, 20);
-  EXPECT_EQ(order->ExecutionList()->at(1).nQtd, 40);
+  ASSERT_NE(order->Executions().ExecutionList(), nullptr);
+  EXPECT_EQ(order->Executions().ExecutionList()->at(0).nQtd, 20);
+  EXPECT_EQ(order->Executions().ExecutionList()->at(1).nQtd, 40);
 }
 
 // Version 8 has every field up to the event id and short execution quantities; version 9 has long ones; neither has
@@ -140,9 +140,9 @@ TEST(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
     EXPECT_EQ(order->HedgeID(), -1);
     EXPECT_EQ(order->Closing(), TOrderClosingType::octNotClosing);
     EXPECT_EQ(order->CrossID(), "");
-    ASSERT_NE(order->ExecutionList(), nullptr);
-    EXPECT_EQ(order->ExecutionList()->at(1).nQtd, 40);
-    EXPECT_EQ(order->ExecutionList()->at(1).strExecID, "E2");
+    ASSERT_NE(order->Executions().ExecutionList(), nullptr);
+    EXPECT_EQ(order->Executions().ExecutionList()->at(1).nQtd, 40);
+    EXPECT_EQ(order->Executions().ExecutionList()->at(1).strExecID, "E2");
   }
 }
 
@@ -175,10 +175,10 @@ TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
   TRoteamentoOrder order(nullptr, nullptr);
   order.FromStream(record.data(), record.size());
   ExpectCommonFields(order);
-  ASSERT_NE(order.ExecutionList(), nullptr);
-  ASSERT_EQ(order.ExecutionList()->size(), 1U);
-  EXPECT_EQ(order.ExecutionList()->at(0).TradeType, TExecutionType::extCancel);
-  EXPECT_EQ(order.ExecutionList()->at(0).strExecID, "ÉX");
+  ASSERT_NE(order.Executions().ExecutionList(), nullptr);
+  ASSERT_EQ(order.Executions().ExecutionList()->size(), 1U);
+  EXPECT_EQ(order.Executions().ExecutionList()->at(0).TradeType, TExecutionType::extCancel);
+  EXPECT_EQ(order.Executions().ExecutionList()->at(0).strExecID, "ÉX");
 
   const TBytes cut(record.begin(), record.end() - 1);
   TRoteamentoOrder shortOrder(nullptr, nullptr);
@@ -188,13 +188,13 @@ TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
 TEST(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
   const auto order = ReadOrder(Version15Record());
   const TBytes one = TFields().U8(0).U16(1).Double(1).I64(5).Double(3).U8(0).Text16("E3").Bytes();
-  EXPECT_EQ(order->FromStreamExecution(one.data(), one.size()), one.size());
-  EXPECT_EQ(order->ExecutionList()->size(), 3U);
+  EXPECT_EQ(order->Executions().FromStreamExecution(one.data(), one.size()), one.size());
+  EXPECT_EQ(order->Executions().ExecutionList()->size(), 3U);
 
   const TBytes empty = TFields().U8(0).U16(0).Bytes();
-  EXPECT_EQ(order->FromStreamExecution(empty.data(), empty.size()), 3U);
-  EXPECT_EQ(order->ExecutionList(), nullptr);
-  EXPECT_EQ(order->GetLastTradeTime(), 0);
+  EXPECT_EQ(order->Executions().FromStreamExecution(empty.data(), empty.size()), 3U);
+  EXPECT_EQ(order->Executions().ExecutionList(), nullptr);
+  EXPECT_EQ(order->Executions().GetLastTradeTime(), 0);
 }
 
 // Worked out by hand: the texts PETR4, C1 and "Ação" give 367, 116 and 634, the exchange 66; the bytes of 2.0, 100,

@@ -457,8 +457,8 @@ TEST_F(OrderStatus, CanceledReportWithTradesIsReportedOnce) {
   report.lstTrade = {{.dtDate = c_dtFirstReport, .dPrice = 10, .nQtd = 10, .TradeType = TExecutionType::extTrade},
                      {.dtDate = c_dtFirstReport, .dPrice = 10, .nQtd = 20, .TradeType = TExecutionType::extTrade}};
   const auto order = FromReport(report);
-  ASSERT_NE(order->ExecutionList(), nullptr);
-  EXPECT_EQ(order->ExecutionList()->size(), 2U);
+  ASSERT_NE(order->Executions().ExecutionList(), nullptr);
+  EXPECT_EQ(order->Executions().ExecutionList()->size(), 2U);
   EXPECT_EQ(statistics.Named("WarnToDeveloper"), std::vector<std::string>{"Ordem cancelada com trades na lista|C1|"});
 }
 
