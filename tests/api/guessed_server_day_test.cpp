@@ -31,7 +31,7 @@ class GuessedServerDay : public TRoutingLibrary {
     RunOn(g_nConnectorThreadID, [this] {
       m_Manager = g_Roteamento;
       m_Account = AddAccount(*AddBroker(77, "Corretora Setenta e Sete"), "1001", "Ana Lima");
-      m_Account->SetIsValid(true);
+      m_Account->RequestState().SetIsValid(true);
     });
   }
 

@@ -112,8 +112,8 @@ std::string TAccountDefinitions::DefinitionLogText() const {
 
 bool TAccountDefinitions::UpdateDefinition(const AccountDesc& AccountDef) {
   m_Account.SetAccDescriptionCachedValid(false);
-  if (m_Account.IsPending()) {
-    m_Account.SetIsPending(false);
+  if (m_Account.RequestState().IsPending()) {
+    m_Account.RequestState().SetIsPending(false);
     m_Account.SetCanSave(true);
     AppendLogRoteamento("TRoteamentoAccount.UpdateDefinition IsPendig: {}", DefinitionLogText());
   }

@@ -172,7 +172,7 @@ void TRoteamentoAccount::RequestOrders(bool /*bFromFailedChecksum*/) {
   const TDateTime start = head.bHistory ? std::floor(head.dtStart) : head.dtStart;
   const TDateTime end = head.bHistory ? EndOfTheDay(head.dtEnd) : head.dtEnd;
   IRoutingFeed* feed = g_RoutingFeed;
-  if (m_bIsValid && feed) {
+  if (RequestState().IsValid() && feed) {
     const bool priority = m_Roteamento && m_Roteamento->IsAccountUsed(GetAccountDescription());
     feed->RoteamentoOrderHistory(m_nCorretoraID, m_strAccountID, "", start, end, head.bReplay, head.bHistory,
                                  head.nMessageID, priority);
@@ -262,7 +262,7 @@ void TRoteamentoAccount::RequestSubAccounts() {
 }
 
 void TRoteamentoAccount::RequestActiveOCOStrategies() {
-  if (!m_Corretora || !m_Corretora->Definition().HasOCOSupport() || !m_bCanRequestData) return;
+  if (!m_Corretora || !m_Corretora->Definition().HasOCOSupport() || !RequestState().CanRequestData()) return;
   AppendLogRoteamento("TRoteamentoAccount.RequestActiveOCOStrategies : Corretora={} BrokerID={} Conta={}",
                       GetCorretoraName(), m_nCorretoraID, m_strAccountID);
   if (IRoutingFeed* feed = g_RoutingFeed) {

@@ -30,6 +30,7 @@
 #include "routing/accounts/account_exposure_state.h"
 #include "routing/accounts/account_leverages.h"
 #include "routing/accounts/account_performance.h"
+#include "routing/accounts/account_request_state.h"
 #include "routing/accounts/order_list.h"
 
 namespace velmar {
@@ -128,16 +129,8 @@ class TRoteamentoBasicAccount {
   void SetAccDescriptionCachedValid(bool Value) { m_bAccDescriptionCachedValid = Value; }
 
   // Request state, read and written by the owners.
-  bool CanRequestData() const { return m_bCanRequestData; }
-  void SetCanRequestData(bool Value) { m_bCanRequestData = Value; }
-  bool HasRequestedData() const { return m_bHasRequestedData; }
-  void SetHasRequestedData(bool Value) { m_bHasRequestedData = Value; }
-  bool HasRequestBackOffice() const { return m_bHasRequestBackOffice; }
-  void SetHasRequestBackOffice(bool Value) { m_bHasRequestBackOffice = Value; }
-  bool IsValid() const { return m_bIsValid; }
-  void SetIsValid(bool Value) { m_bIsValid = Value; }
-  bool IsPending() const { return m_bIsPending; }
-  void SetIsPending(bool Value) { m_bIsPending = Value; }
+  TAccountRequestState& RequestState() { return m_RequestState; }
+  const TAccountRequestState& RequestState() const { return m_RequestState; }
   bool WaitingHistory() const { return m_bWaitingHistory; }
   void SetWaitingHistory(bool Value) { m_bWaitingHistory = Value; }
   bool HighPriority() const { return m_bHighPriority; }
@@ -232,12 +225,8 @@ class TRoteamentoBasicAccount {
   void ResetDescriptionCache() { m_bAccDescriptionCachedValid = false; }
 
   // Request state.
-  bool m_bCanRequestData = false;
-  bool m_bHasRequestedData = false;
-  bool m_bHasRequestBackOffice = false;
+  TAccountRequestState m_RequestState;
   std::string m_strTitular;
-  bool m_bIsValid = false;
-  bool m_bIsPending = false;
 
   // Identity.
   std::optional<TSubAccountIdentity> m_SubAccountIdentity;  // none for an account

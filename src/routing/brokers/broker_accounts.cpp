@@ -184,7 +184,7 @@ bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccou
           }
           if (TRoteamentoAccount* known = FindAccount(definition.strContaID)) {
             changed = known->Definitions().UpdateDefinition(definition) || changed;
-            known->SetIsValid(true);
+            known->RequestState().SetIsValid(true);
             return;
           }
           changed = true;
@@ -197,7 +197,7 @@ bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccou
           if (TRoteamentoManager* manager = m_Corretora.Roteamento())
             manager->GetWalletManager()->Lists().ProcessPendingFullHistory();
           ++added;
-          kept->SetIsValid(true);
+          kept->RequestState().SetIsValid(true);
         },
         [this](const std::string& error) { ReportException(&m_Corretora, "TCorretora.UpdateAccountList : ", error); });
   }
@@ -247,9 +247,9 @@ bool TBrokerAccounts::UpdateAccountDefinition(const AccountDesc* AccountDef) {
                         m_Corretora.CorretoraID(), id, BoolToLogText(true));
     changed = true;
   }
-  account->SetIsValid(true);
-  if (!account->CanRequestData()) {
-    account->SetCanRequestData(true);
+  account->RequestState().SetIsValid(true);
+  if (!account->RequestState().CanRequestData()) {
+    account->RequestState().SetCanRequestData(true);
     m_Corretora.DataRequests().RequestAccountData(*account, true, false);
     m_Corretora.DataRequests().RequestAccountBrenicData(*account);
     if (isNew) m_Corretora.DataRequests().RequestAccountDumbarData(*account);
@@ -283,7 +283,7 @@ bool TBrokerAccounts::AddPendingAccount(const AccountDesc& AccountDef) {
   TRoteamentoAccount* account = AddSpecialAccount(AccountDef, "TCorretora.AddPendingAccount");
   if (!account) return false;
   // The host's guess until the server confirms it, so it is never saved.
-  account->SetIsPending(true);
+  account->RequestState().SetIsPending(true);
   account->SetCanSave(false);
   return true;
 }
@@ -354,7 +354,7 @@ bool TBrokerAccounts::CleanAccountList(const AccountDesc* AccountDef) {
   for (const std::string& id : removed) {
     TRoteamentoAccount* account = FindAccount(id);
     if (!account) continue;
-    account->SetIsValid(false);
+    account->RequestState().SetIsValid(false);
     // The routing manager's recalculation set lets go of the account before it is freed.
     FreeAccount(RemoveAccountFromDictionary(id));
     result = true;

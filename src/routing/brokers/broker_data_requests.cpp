@@ -36,7 +36,7 @@ void TBrokerDataRequests::RequestData() {
 
 bool TBrokerDataRequests::RequestAccountData(TRoteamentoAccount& Account, bool /*bClearReportForm*/,
                                              bool /*a_bRequestingAllAccounts*/) {
-  if (!Account.CanRequestData() || !m_Corretora.Capabilities().CanSendKrovanRequest()) return false;
+  if (!Account.RequestState().CanRequestData() || !m_Corretora.Capabilities().CanSendKrovanRequest()) return false;
   Account.Leverages().RequestPendingConfigTicker();
   Account.RequestOrderHistory(false);
   Account.Statements().RequestPendingExtrato();

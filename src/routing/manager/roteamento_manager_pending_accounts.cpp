@@ -41,7 +41,7 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
   std::vector<TRemoval> removals;
   for (const auto& [id, broker] : m_dctCorretora) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-      if (account->IsPending() && IsToRemove(*account, id, *a_lstAccountInfo)) {
+      if (account->RequestState().IsPending() && IsToRemove(*account, id, *a_lstAccountInfo)) {
         removals.push_back({id, accountID, account->NomeTitular()});
       }
     }

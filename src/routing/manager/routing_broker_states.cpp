@@ -290,11 +290,11 @@ std::size_t TRoutingBrokerStates::RemoveAccountsOf(TCorretora& Corretora, bool b
   std::vector<std::string> invalid;
   bool first = true;
   for (const auto& [id, account] : Corretora.Accounts().AccountItems()) {
-    if (account->IsPending()) continue;
-    if (!account->IsValid()) {
+    if (account->RequestState().IsPending()) continue;
+    if (!account->RequestState().IsValid()) {
       invalid.push_back(id);
-    } else if (bMarkValid && !account->CanRequestData()) {
-      account->SetCanRequestData(true);
+    } else if (bMarkValid && !account->RequestState().CanRequestData()) {
+      account->RequestState().SetCanRequestData(true);
       if (Corretora.DataRequests().RequestAccountData(*account, first, true)) first = false;
       Corretora.DataRequests().RequestAccountBrenicData(*account);
     }

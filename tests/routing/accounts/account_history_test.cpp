@@ -35,7 +35,7 @@ class AccountHistory : public AccountFixture {
   AccountHistory() {
     SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(c_dtNoon), TTimeMarker::Create()));
     m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
-    m_Account->SetIsValid(true);
+    m_Account->RequestState().SetIsValid(true);
     // What coming up asks of the server is not what the tests look at.
     m_Feed.Take();
   }
@@ -183,7 +183,7 @@ TEST_F(AccountHistory, AHeldReportIsAppliedOnlyWhenItIsLaterToTheMillisecond) {
   };
   for (const auto& test : cases) {
     const auto account = NewAccount();
-    account->SetIsValid(true);
+    account->RequestState().SetIsValid(true);
     bool notify = false;
     bool removed = false;
     account->OrderChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 7, .nOrderCount = 1}, notify,
@@ -391,7 +391,7 @@ TEST_F(AccountHistory, AnIntervalEndingTodayIsKnownOnceItsEarlierDaysAreAndAStar
   m_Feed.Take();
 
   const auto account = NewAccount("9");
-  account->SetIsValid(true);
+  account->RequestState().SetIsValid(true);
   EXPECT_FALSE(account->HasOrdersInInterval(0, c_dtNoon, "Test"));
   // A year of days, today included, in spans of at most eight days.
   const auto& pending = account->DatesPending();

@@ -287,10 +287,10 @@ class AccountDefinition : public AccountFixture {
 };
 
 TEST_F(AccountDefinition, AnEqualDefinitionChangesNothingYetEndsThePendingState) {
-  m_Account->SetIsPending(true);
+  m_Account->RequestState().SetIsPending(true);
   m_Account->SetCanSave(false);
   EXPECT_FALSE(m_Account->Definitions().UpdateDefinition(Definition()));
-  EXPECT_FALSE(m_Account->IsPending());
+  EXPECT_FALSE(m_Account->RequestState().IsPending());
   EXPECT_TRUE(m_Account->CanSave());
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoAccount.UpdateDefinition IsPendig: CorretoraID=12 AccountID=4321 "

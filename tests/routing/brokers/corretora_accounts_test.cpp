@@ -41,7 +41,7 @@ class CorretoraAccounts : public testing::Test {
 TEST_F(CorretoraAccounts, AListAddsAndUpdatesButNeverRemoves) {
   EXPECT_TRUE(m_Broker.Accounts().UpdateAccountList({Definition("100"), Definition("200")}, m_strMessage));
   EXPECT_EQ(AccountIDs(m_Broker), (std::vector<std::string>{"100", "200"}));
-  EXPECT_TRUE(m_Broker.Accounts().AccountItems().Find("100")->get()->IsValid());
+  EXPECT_TRUE(m_Broker.Accounts().AccountItems().Find("100")->get()->RequestState().IsValid());
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateAccountList : CorretoraID=7 Completo= ContasAdicionadas=2"));
 
   // 100 is left out, 300 is named twice: first invalid, then valid.
@@ -88,8 +88,8 @@ TEST_F(CorretoraAccounts, OneDefinitionAddsUpdatesOrDeletesItsAccount) {
   EXPECT_TRUE(m_Broker.Accounts().UpdateAccountDefinition(&valid));
   EXPECT_TRUE(m_Log.Contains("TCorretora.UpdateAccountDefinition: [Added] | Broker=7 Account=100 Valid=True"));
   const TRoteamentoAccount* account = m_Broker.Accounts().AccountItems().Find("100")->get();
-  EXPECT_TRUE(account->IsValid());
-  EXPECT_TRUE(account->CanRequestData());
+  EXPECT_TRUE(account->RequestState().IsValid());
+  EXPECT_TRUE(account->RequestState().CanRequestData());
 
   EXPECT_FALSE(m_Broker.Accounts().UpdateAccountDefinition(&valid));
   const AccountDesc renamed = Definition("100", true, "Beatriz");
@@ -195,7 +195,7 @@ TEST_F(CorretoraAccounts, MockedAndPendingAccounts) {
 
   EXPECT_TRUE(m_Broker.Accounts().AddPendingAccount(Definition("P1")));
   const TRoteamentoAccount* pending = m_Broker.Accounts().AccountItems().Find("P1")->get();
-  EXPECT_TRUE(pending->IsPending());
+  EXPECT_TRUE(pending->RequestState().IsPending());
   EXPECT_FALSE(pending->CanSave());
   EXPECT_FALSE(m_Broker.Accounts().AddPendingAccount(Definition("P1")));
   EXPECT_FALSE(m_Broker.Accounts().AddPendingAccount(Definition("P2", false)));

@@ -53,11 +53,11 @@ class CorretoraDataRequests : public testing::Test {
 
 TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend) {
   TRoteamentoAccount& account = Account("A");
-  account.SetCanRequestData(false);
+  account.RequestState().SetCanRequestData(false);
   EXPECT_FALSE(m_Broker.DataRequests().RequestAccountData(account, true, false));
   EXPECT_TRUE(m_Feed.Take().empty());
 
-  account.SetCanRequestData(true);
+  account.RequestState().SetCanRequestData(true);
   EXPECT_FALSE(m_Broker.DataRequests().RequestAccountData(account, true, false));
   const auto history = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
   ASSERT_EQ(history.size(), 1u);
@@ -69,7 +69,7 @@ TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend)
 }
 
 TEST_F(CorretoraDataRequests, ComingUpAsksForEveryAccountsOrdersAndGoingDownForgetsThePositions) {
-  for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
+  for (const char* id : {"A", "B", "C"}) Account(id).RequestState().SetCanRequestData(true);
   m_Broker.ServiceState().ChangeConnectionState(hcsDisconnected, 0);
   EXPECT_FALSE(m_Broker.PositionSubscriptions().PositionRequested());
   m_Broker.ServiceState().ChangeConnectionState(hcsConnected, 0);
@@ -110,7 +110,7 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
   definition.strNome = "Broker";
   definition.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(definition);
-  for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
+  for (const char* id : {"A", "B", "C"}) Account(id).RequestState().SetCanRequestData(true);
   m_Broker.ServiceState().ChangeBrenicState(hcsBrokerConnected);
   m_Broker.ServiceState().ChangeDumbarState(hcsBrokerConnected);
   m_Feed.Take();
@@ -141,7 +141,7 @@ TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheC
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("D")}, message);
   TRoteamentoAccount& account = **broker.Accounts().AccountItems().Find("D");
-  account.SetCanRequestData(true);
+  account.RequestState().SetCanRequestData(true);
   m_Feed.Take();
 
   broker.DataRequests().RequestAccountData(account, true, false);
@@ -196,7 +196,7 @@ TEST_F(CorretoraDataRequests, TheStrategyServiceAsksAgainOnlyWhenItComesUp) {
   definition.strNome = "Broker";
   definition.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(definition);
-  for (const char* id : {"A", "B", "C"}) Account(id).SetCanRequestData(true);
+  for (const char* id : {"A", "B", "C"}) Account(id).RequestState().SetCanRequestData(true);
   m_Feed.Take();
   const struct {
     TBrokerConnectionState State;

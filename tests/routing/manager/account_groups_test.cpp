@@ -164,7 +164,7 @@ TEST_F(AccountGroupsTest, StoredGroupsTakeInTheAccountsThatAListBringsAndLoseTho
   PumpMessages();
   EXPECT_EQ(members(), (std::vector<std::string>{"B1", "A1"}));
 
-  m_Broker.Accounts().GetAccountByID("A1", false, "")->SetIsValid(false);
+  m_Broker.Accounts().GetAccountByID("A1", false, "")->RequestState().SetIsValid(false);
   SafePost(m_Manager->GetHandle(), TMessage(WM_ROT_REMOVE_INVALID_ACCOUNTS, std::int32_t{10}));
   PumpMessages();
   EXPECT_EQ(m_Broker.Accounts().GetAccountByID("A1", false, ""), nullptr);

@@ -206,9 +206,9 @@ TEST_F(BrokerStatesTest, InvalidAccountsWaitForTheListsAndThenGo) {
   PumpMessages();
   TCorretora* broker = m_Manager.FindBroker(10);
   ASSERT_NE(broker, nullptr);
-  broker->Accounts().GetAccountByID("A1", false, "")->SetIsValid(false);
-  broker->Accounts().GetAccountByID("A2", false, "")->SetIsValid(false);
-  broker->Accounts().GetAccountByID("A2", false, "")->SetIsPending(true);
+  broker->Accounts().GetAccountByID("A1", false, "")->RequestState().SetIsValid(false);
+  broker->Accounts().GetAccountByID("A2", false, "")->RequestState().SetIsValid(false);
+  broker->Accounts().GetAccountByID("A2", false, "")->RequestState().SetIsPending(true);
 
   // A list that is still being taken postpones the removal.
   SafePost(m_Manager.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{10}, Accounts("N", 1500)));

@@ -480,7 +480,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   ASSERT_EQ(changed->Status(), TOrderStatus::bstClientCreated);
 
   // The connection goes with both requests unanswered, and comes back.
-  m_Broker.Accounts().GetAccountByID("A1", false, "test")->SetCanRequestData(true);
+  m_Broker.Accounts().GetAccountByID("A1", false, "test")->RequestState().SetCanRequestData(true);
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsDisconnected, 3);
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);

@@ -365,7 +365,7 @@ TEST_F(SubAccountResults, RiskAllocationForAllAccountsClearsEveryHistoryAndSends
 TEST_F(SubAccountResults, AChallengeBrokerAsksTheChallengeOfEachAccountItRequestsDataFor) {
   TCorretora& broker = *m_Manager->FindOrCreateBroker(5);
   TRoteamentoAccount& account = *Account("A1");
-  account.SetCanRequestData(true);
+  account.RequestState().SetCanRequestData(true);
   m_Feed.Take();
   broker.DataRequests().RequestAccountData(account, true, false);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanAccountChallengeSubscribeRec>(WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE).empty());
