@@ -1240,38 +1240,64 @@ struct RiskHistory {
   TFields Body() const { return TFields().I64(nMessageID).I32(nGroups).I32(nAccounts).U8(bEnded); }
 };
 
-// The broker's risk rules of an account, disabled and without limits, and its margin state; the default update
-// kind, 2, is a failed zeroing, whose threshold fields are not read.
+// The margin state that follows a risk account's rules; the default update kind, 2, is a failed zeroing, whose
+// threshold fields are not read.
+struct RiskMarginUpdate {
+  std::uint8_t tmUpdate = 2;  // TTypeMargem
+  double dtLastUpdate = 1;
+  double dThreshold = 5;
+  double dtLastUpdateThreshold = 6;
+
+  TFields Fields() const {
+    return TFields().U8(tmUpdate).Double(dtLastUpdate).Double(dThreshold).Double(dtLastUpdateThreshold);
+  }
+};
+
+// What a risk account's message may end with.
+struct RiskAccountBonds {
+  std::int32_t nBondsRatio = 4;
+  bool bRendaFixa = true;
+};
+
+// The broker's risk rules of an account, disabled and without limits, and its margin state.
 struct RiskAccount {
   std::string strAccount = "A";
   std::int32_t nGroupID = 2;
   bool bEnabled = false;
   bool bNegativeBalance = false;
+  // Spot and options: capital per order, long and short margin; in ten-thousandths.
+  std::int64_t curBovCapitalPerOrder = 0;
+  std::int64_t curBovLongCapitalMargin = 0;
+  std::int64_t curBovShortCapitalMargin = 0;
+  std::int64_t curBovOptionsCapitalPerOrder = 0;
+  std::int64_t curBovOptionsLongCapitalMargin = 0;
+  std::int64_t curBovOptionsShortCapitalMargin = 0;
   std::int32_t nBalanceLimitRatio = 0;
   std::int32_t nPositionLimitRatio = 0;
   std::int64_t nFuturesMarginRaw = 0;  // in ten-thousandths
   bool bPrefixesFollow = false;
-  std::uint8_t nMarginUpdate = 2;
-  double dtLastUpdate = 1;
-  double dThreshold = 5;
-  double dtThresholdUpdate = 6;
+  std::optional<RiskMarginUpdate> Margin = RiskMarginUpdate{};
+  std::optional<RiskAccountBonds> Bonds;
 
   TFields Body() const {
-    constexpr std::size_t c_nCapitalLimitsSize = 6 * sizeof(std::int64_t);  // spot and options, all zero
-    return TFields()
-        .Text8(strAccount)
-        .I32(nGroupID)
-        .U8(bEnabled)
-        .U8(bNegativeBalance)
-        .Zeros(c_nCapitalLimitsSize)
-        .I32(nBalanceLimitRatio)
-        .I32(nPositionLimitRatio)
-        .I64(nFuturesMarginRaw)
-        .U8(bPrefixesFollow)
-        .U8(nMarginUpdate)
-        .Double(dtLastUpdate)
-        .Double(dThreshold)
-        .Double(dtThresholdUpdate);
+    TFields fields = TFields()
+                         .Text8(strAccount)
+                         .I32(nGroupID)
+                         .U8(bEnabled)
+                         .U8(bNegativeBalance)
+                         .I64(curBovCapitalPerOrder)
+                         .I64(curBovLongCapitalMargin)
+                         .I64(curBovShortCapitalMargin)
+                         .I64(curBovOptionsCapitalPerOrder)
+                         .I64(curBovOptionsLongCapitalMargin)
+                         .I64(curBovOptionsShortCapitalMargin)
+                         .I32(nBalanceLimitRatio)
+                         .I32(nPositionLimitRatio)
+                         .I64(nFuturesMarginRaw)
+                         .U8(bPrefixesFollow);
+    if (Margin) fields.Append(Margin->Fields());
+    if (Bonds) fields.I32(Bonds->nBondsRatio).U8(Bonds->bRendaFixa);
+    return fields;
   }
 };
 
@@ -1305,14 +1331,56 @@ struct RiskPrefixes {
   }
 };
 
+// The zeroing rules of a plan or a risk group.
+struct Zeroing {
+  bool bZeragemEnabled = true;
+  bool bZeragemBMF = false;
+  bool bZeragemBovespa = true;
+  std::int32_t nZeragemMinutos = 20;
+
+  TFields Fields() const {
+    return TFields().U8(bZeragemEnabled).U8(bZeragemBMF).U8(bZeragemBovespa).I32(nZeragemMinutos);
+  }
+};
+
 // A risk group of the broker with its twelve flags off, without zeroing rules.
 struct RiskGroup {
   std::int32_t nGroupID = 2;
-  std::string strName = "G";
+  std::string strName = "G";  // Latin-1
+  bool bValid = false;
+  bool bEnabled = false;
+  bool bHabilitadoBov = false;
+  bool bHabilitadoBMF = false;
+  bool bVendaDescoberto = false;
+  bool bHabilitadoOpc = false;
+  bool bHabilitadoFrac = false;
+  bool bHabilitadoTermo = false;
+  bool bHabilitadoIndices = false;
+  bool bVendaDescobertoOpc = false;
+  bool bHabilitadoETF = false;
+  bool bHabilitadoOpcBMF = false;
+  std::optional<Zeroing> ZeroingRules;
+  std::optional<bool> bRendaFixa;
 
   TFields Body() const {
-    constexpr std::size_t c_nFlags = 12;
-    return TFields().I32(nGroupID).Text16(strName).Zeros(c_nFlags);
+    TFields fields = TFields()
+                         .I32(nGroupID)
+                         .Text16(strName)
+                         .U8(bValid)
+                         .U8(bEnabled)
+                         .U8(bHabilitadoBov)
+                         .U8(bHabilitadoBMF)
+                         .U8(bVendaDescoberto)
+                         .U8(bHabilitadoOpc)
+                         .U8(bHabilitadoFrac)
+                         .U8(bHabilitadoTermo)
+                         .U8(bHabilitadoIndices)
+                         .U8(bVendaDescobertoOpc)
+                         .U8(bHabilitadoETF)
+                         .U8(bHabilitadoOpcBMF);
+    if (ZeroingRules) fields.Append(ZeroingRules->Fields());
+    if (bRendaFixa) fields.U8(*bRendaFixa);
+    return fields;
   }
 };
 

@@ -3,6 +3,7 @@
 #include "krovan_fixture.h"
 #include "model/routing/challenge_records.h"
 #include "order_records.h"
+#include "support/krovan_rules_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -35,9 +36,8 @@ class RulesMessages : public TConnectedBrokerFixture {
   }
 };
 
-// Holder and texts marked "w" are Latin-1: "Jo\xE3o" is "João".
 TFields SubAccount(std::string_view id, bool bList, bool bLast) {
-  return TFields().Text8("A").Text8(id).U16BigEndian(4).Raw("Jo\xE3o").U8(1).U8(0).I32(0x0102'0304).U8(bList).U8(bLast);
+  return SubAccountInfo{.strSubAccountID = std::string(id), .bList = bList, .bLast = bLast}.Body();
 }
 
 TEST_F(RulesMessages, ASubAccountListWaitsForItsLastAndASingleSubAccountGoesAtOnce) {
@@ -57,46 +57,25 @@ TEST_F(RulesMessages, ASubAccountListWaitsForItsLastAndASingleSubAccountGoesAtOn
   EXPECT_THAT(Posted<KrovanSubAccountReturn>(WM_KROVAN_SUBACCOUNT_LIST_RETURN).lstSubAccounts,
               ElementsAre(Field(&SubAccountDesc::strSubAccountID, "S3")));
 
-  Receive(TBrokerMessage::SubAccount, TFields().Text8("").Text8("S4").U16BigEndian(0).Zeros(6).U8(0).U8(0));
+  Receive(
+      TBrokerMessage::SubAccount,
+      SubAccountInfo{
+          .strAccountID = "", .strSubAccountID = "S4", .strNomeTitular = "", .bValid = false, .nSubAccountPlanoID = 0}
+          .Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
   ExpectEveryCutRefused(TBrokerMessage::SubAccount, SubAccount("S5", false, false),
                         SubAccount("S5", false, false).Size());
 
   // A prefix of no account is dropped; the account's own list holds only its own.
-  Receive(TBrokerMessage::SubAccountPrefix, TFields().Text8("").I32(1).Text8("WDO").U8('F').I64(5).U8(1));
-  Receive(TBrokerMessage::SubAccountPrefix, TFields().Text8("A").I32(1).Text8("WIN").U8('F').I64(5).U8(1));
+  Receive(TBrokerMessage::SubAccountPrefix, SubAccountPrefix{.strAccount = "", .strPrefix = "WDO"}.Body());
+  Receive(TBrokerMessage::SubAccountPrefix, SubAccountPrefix{.strAccount = "A", .strPrefix = "WIN"}.Body());
   Receive(SeriesEnd("A", TSeries::SubAccountPrefixes, 1));
   EXPECT_THAT(Posted<std::vector<ForexPrefixRequest>>(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN),
               ElementsAre(Field(&ForexPrefixRequest::strPrefix, "WIN")));
 }
 
 // A plan up to its largest interest-rate position, the part that every server sends.
-TFields PlanHead(bool bList, bool bLast) {
-  return TFields()
-      .Text8("A")
-      .U16BigEndian(1)
-      .Raw("P")
-      .I32(7)       // profile
-      .I32(8)       // mini contracts
-      .I64(10'000)  // daily loss
-      .I64(20'000)  // monthly loss
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)  // markets
-      .I32(1)
-      .I32(2)
-      .I32(3)
-      .I32(4)       // capital positions
-      .I64(30'000)  // daily drawdown
-      .I64(40'000)  // monthly drawdown
-      .U8(1)        // valid
-      .U8(bList)
-      .U8(bLast)
-      .I32(9);  // interest-rate contracts
-}
+TFields PlanHead(bool bList, bool bLast) { return SubAccountPlan{.bList = bList, .bLast = bLast}.Body(); }
 
 TEST_F(RulesMessages, APlanTakesItsTrailingGroupsOnlyWhenTheyAreWhole) {
   Receive(TBrokerMessage::Plan, PlanHead(false, false));
@@ -123,20 +102,11 @@ TEST_F(RulesMessages, APlanTakesItsTrailingGroupsOnlyWhenTheyAreWhole) {
                 .nZeragemMinutos,
             15);
 
-  Receive(TBrokerMessage::Plan, PlanHead(false, false)
-                                    .U8(1)
-                                    .U8(0)
-                                    .U8(1)
-                                    .I32(20)  // zeroing
-                                    .U8(1)
-                                    .I64(50'000)
-                                    .I64(60'000)  // blocks: average price, total loss and gain
-                                    .I32(5)
-                                    .I32(6)
-                                    .Double(0.5)
-                                    .U8(2)  // consecutive losses, operations, time, currency
-                                    .I64(1'234'500)
-                                    .U8(1));
+  Receive(TBrokerMessage::Plan, SubAccountPlan{.ZeroingRules = Zeroing{},
+                                               .Blocks = PlanBlocks{},
+                                               .curOperationalLimit = 1'234'500,
+                                               .bAllowedAllAssets = true}
+                                    .Body());
   plans = Posted<KrovanSubAccountPlanReturn>(WM_KROVAN_SUBACCOUNT_PLAN_LIST_RETURN).lstSubAccountPlans;
   ASSERT_EQ(plans.size(), 1U);
   const SubAccountPlanDesc& full = plans[0];
@@ -152,41 +122,11 @@ TEST_F(RulesMessages, APlanTakesItsTrailingGroupsOnlyWhenTheyAreWhole) {
 }
 
 TFields AssetClass(std::string_view name, bool bList, bool bLast) {
-  return TFields()
-      .Text8("A")
-      .U16BigEndian(static_cast<std::uint16_t>(name.size()))
-      .Raw(name)
-      .I32(3)
-      .I64(15'000)
-      .I64(25'000)
-      .U8(0)  // delete
-      .U8(2)  // futures
-      .U8(3)  // USDT
-      .U8(1)  // allowed
-      .U8(0)  // no short selling
-      .U8(3)  // futures only perpetual
-      .U8(bList)
-      .U8(bLast);
+  return SubAccountAssetClass{.strNome = std::string(name), .bList = bList, .bLast = bLast}.Body();
 }
 
 TFields PnlBlock(std::string_view name, bool bList, bool bLast) {
-  return TFields()
-      .Text8("A")
-      .U16BigEndian(static_cast<std::uint16_t>(name.size()))
-      .Raw(name)
-      .U8(2)  // USD
-      .I32(3)
-      .I32(4)
-      .I32(5)
-      .I64(1)
-      .I64(2)
-      .I64(3)
-      .I64(4)
-      .I64(5)
-      .I64(6)
-      .U8(1)
-      .U8(bList)
-      .U8(bLast);
+  return SubAccountPnlBlock{.strNome = std::string(name), .bList = bList, .bLast = bLast}.Body();
 }
 
 TEST_F(RulesMessages, AssetClassesAndResultLimitsOfAPlanComeInListsOfTheirOwn) {
@@ -221,16 +161,15 @@ TEST_F(RulesMessages, AssetClassesAndResultLimitsOfAPlanComeInListsOfTheirOwn) {
   ExpectEveryCutRefused(TBrokerMessage::PnlBlock, PnlBlock("P", false, false), PnlBlock("P", false, false).Size());
 }
 
-TFields Brokerage(double dtStart) { return TFields().I64(12'345).Double(0.05).Double(0.0025).Double(dtStart); }
-
 TEST_F(RulesMessages, TheLastPrefixBrokerageHandsOverThePlainRulesWithIt) {
-  Receive(TBrokerMessage::Brokerage, TFields().Text8("A").Append(Brokerage(45'000)));
-  Receive(TBrokerMessage::Brokerage, TFields().Text8("A").Append(Brokerage(45'001)));
-  const TFields prefix = TFields().U8('F').Text8("WIN").U8(1).U8(1).Append(Brokerage(45'002));
-  Receive(TBrokerMessage::BrokeragePrefix, TFields().Text8("A").U8(0).Append(prefix));
+  Receive(TBrokerMessage::Brokerage, SubAccountBrokerage{.Rule = {.dtStart = 45'000}}.Body());
+  Receive(TBrokerMessage::Brokerage, SubAccountBrokerage{.Rule = {.dtStart = 45'001}}.Body());
+  const BrokeragePrefixRule prefix;
+  Receive(TBrokerMessage::BrokeragePrefix, SubAccountBrokeragePrefixes{.bLast = false, .lstRules = {prefix}}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
   // Fewer than 35 bytes after the last entry are no entry.
-  Receive(TBrokerMessage::BrokeragePrefix, TFields().Text8("A").U8(1).Append(prefix).Append(prefix).Zeros(34));
+  Receive(TBrokerMessage::BrokeragePrefix,
+          SubAccountBrokeragePrefixes{.bLast = true, .lstRules = {prefix, prefix}}.Body().Zeros(34));
   const auto rules = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
   EXPECT_EQ(rules.strAccountID, "A");
   ASSERT_EQ(rules.lstBrokerages.size(), 2U);
@@ -246,27 +185,29 @@ TEST_F(RulesMessages, TheLastPrefixBrokerageHandsOverThePlainRulesWithIt) {
   EXPECT_TRUE(rules.lstCriptoBrokerages.empty());
 
   // The next list starts empty.
-  Receive(TBrokerMessage::BrokeragePrefix, TFields().Text8("A").U8(1));
+  Receive(TBrokerMessage::BrokeragePrefix, SubAccountBrokeragePrefixes{.bLast = true}.Body());
   const auto empty = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
   EXPECT_TRUE(empty.lstBrokerages.empty() && empty.lstBrokeragesPrefix.empty());
 
-  const TFields cripto = TFields().Text8("C").U8(1).U8(6).Append(Brokerage(45'003));
-  Receive(TBrokerMessage::CriptoBrokerage, TFields().Append(cripto).U8(0));
-  Receive(TBrokerMessage::Brokerage, TFields().Text8("C").Append(Brokerage(45'000)));
-  Receive(TBrokerMessage::CriptoBrokerage, TFields().Append(cripto).U8(1));
+  Receive(TBrokerMessage::CriptoBrokerage, SubAccountCriptoBrokerage{.bLast = false}.Body());
+  Receive(TBrokerMessage::Brokerage, SubAccountBrokerage{.strAccountID = "C"}.Body());
+  Receive(TBrokerMessage::CriptoBrokerage, SubAccountCriptoBrokerage{.bLast = true}.Body());
   const auto crypto = Posted<KrovanSubAccountBrokerageReturn>(WM_KROVAN_SUBACCOUNT_BROKERAGE_RETURN);
   EXPECT_TRUE(crypto.lstBrokerages.empty());
   ASSERT_EQ(crypto.lstCriptoBrokerages.size(), 2U);
   EXPECT_EQ(std::tuple(crypto.lstCriptoBrokerages[0].nAssetClass, crypto.lstCriptoBrokerages[0].CostCurrency,
                        crypto.lstCriptoBrokerages[0].dtStart),
             std::tuple(TAssetClass::acSpot, TPropRiskCurrency::prcBTC, 45'003.0));
-  ExpectEveryCutRefused(TBrokerMessage::CriptoBrokerage, TFields().Append(cripto).U8(1), cripto.Size() + 1);
+  const TFields cripto = SubAccountCriptoBrokerage{.bLast = true}.Body();
+  ExpectEveryCutRefused(TBrokerMessage::CriptoBrokerage, cripto, cripto.Size());
 }
 
 TEST_F(RulesMessages, LossLimitsWaitForTheLastAndABlockGoesAtOnce) {
-  Receive(TBrokerMessage::Losses, TFields().Text8("A").Text8("S1").I64(10).I64(20).U8(9).U8(0).Double(45'000.5));
+  Receive(TBrokerMessage::Losses, SubAccountLosses{.dtLastUpdate = 45'000.5}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::Losses, TFields().Text8("A").Text8("S2").I64(30).I64(40).U8(9).U8(1));
+  Receive(
+      TBrokerMessage::Losses,
+      SubAccountLosses{.strSubAccountID = "S2", .curMaxMonthlyLoss = 30, .curMaxTotalLoss = 40, .bLast = true}.Body());
   const auto losses = Posted<std::vector<KrovanSubAccountLosses>>(WM_KROVAN_SUBACCOUNT_LOSSES);
   ASSERT_EQ(losses.size(), 2U);
   EXPECT_EQ(std::tuple(losses[0].strSubAccountID, losses[0].curMaxMonthlyLoss.nUnits, losses[0].curMaxTotalLoss.nUnits,
@@ -274,7 +215,7 @@ TEST_F(RulesMessages, LossLimitsWaitForTheLastAndABlockGoesAtOnce) {
             std::tuple("S1", 10, 20, 45'000.5));
   EXPECT_EQ(std::tuple(losses[1].strSubAccountID, losses[1].dtLastUpdate), std::tuple("S2", 0.0));
 
-  Receive(TBrokerMessage::SubAccountProp, TFields().Text8("A").U8(1));
+  Receive(TBrokerMessage::SubAccountProp, SubAccountProp{}.Body());
   const auto props = m_Manager.TakePosted<SubAccountPropDesc, std::int32_t>(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN);
   ASSERT_EQ(props.size(), 1U);
   EXPECT_EQ(std::tuple(std::get<0>(props[0]).strAccountID, std::get<0>(props[0]).bBlocked, std::get<1>(props[0])),
@@ -282,10 +223,12 @@ TEST_F(RulesMessages, LossLimitsWaitForTheLastAndABlockGoesAtOnce) {
 }
 
 TEST_F(RulesMessages, PlanAssetsOfOneAccountAndProfileJoinUntilTheLast) {
-  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(1).Text8("X").U8('B').U8(0));
-  EXPECT_EQ(m_Manager.Discard(), 0U);
   Receive(TBrokerMessage::PlanAssetList,
-          TFields().I32(0).Text8("A").I32(3).I32(2).Text8("Y").U8('F').Text8("Z").U8('B').U8(1));
+          PlanAssetList{.nProfileID = 3, .lstAssets = {{.strTicker = "X"}}, .bLast = false}.Body());
+  EXPECT_EQ(m_Manager.Discard(), 0U);
+  Receive(
+      TBrokerMessage::PlanAssetList,
+      PlanAssetList{.nProfileID = 3, .lstAssets = {{.strTicker = "Y", .nExchange = 'F'}, {.strTicker = "Z"}}}.Body());
   const auto plan = Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
   EXPECT_EQ(std::tuple(plan.nBrokerID, plan.nMessageID, plan.strAccountID, plan.nProfileID),
             std::tuple(c_nBroker, -1, "A", 3));
@@ -299,33 +242,43 @@ TEST_F(RulesMessages, PlanAssetsOfOneAccountAndProfileJoinUntilTheLast) {
                Exception);
   EXPECT_THROW(Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(-1).U8(1)), Exception);
   // The next list of the same account and profile starts again.
-  Receive(TBrokerMessage::PlanAssetList, TFields().I32(0).Text8("A").I32(3).I32(1).Text8("W").U8('B').U8(1));
+  Receive(TBrokerMessage::PlanAssetList, PlanAssetList{.nProfileID = 3, .lstAssets = {{.strTicker = "W"}}}.Body());
   const auto next = Posted<SubAccountPlanListRequest>(WM_KROVAN_SUBACCOUNT_ASSETLIST);
   EXPECT_EQ(std::tuple(next.strAccountID, next.nProfileID, next.nMessageID), std::tuple("A", 3, -1));
   EXPECT_THAT(next.lstAssetsAllowed, ElementsAre(Field(&AssetAllowedRequest::strTicker, "W")));
 }
 
 // A risk account up to its prefixes flag.
-TFields RiskAccount(std::string_view account, bool bPrefixesFollow) {
-  return TFields()
-      .Text8(account)
-      .I32(2)  // group
-      .U8(1)
-      .U8(0)
-      .I64(1)
-      .I64(2)
-      .I64(3)
-      .I64(4)
-      .I64(5)
-      .I64(6)
-      .I32(7)  // balance ratio
-      .I32(8)  // position ratio
-      .I64(9)  // futures margin
-      .U8(bPrefixesFollow);
+RiskAccount RulesOf(std::string_view account, bool bPrefixesFollow) {
+  return RiskAccount{.strAccount = std::string(account),
+                     .bEnabled = true,
+                     .curBovCapitalPerOrder = 1,
+                     .curBovLongCapitalMargin = 2,
+                     .curBovShortCapitalMargin = 3,
+                     .curBovOptionsCapitalPerOrder = 4,
+                     .curBovOptionsLongCapitalMargin = 5,
+                     .curBovOptionsShortCapitalMargin = 6,
+                     .nBalanceLimitRatio = 7,
+                     .nPositionLimitRatio = 8,
+                     .nFuturesMarginRaw = 9,
+                     .bPrefixesFollow = bPrefixesFollow,
+                     .Margin = std::nullopt};
+}
+
+TFields RiskAccountRules(std::string_view account, bool bPrefixesFollow) {
+  return RulesOf(account, bPrefixesFollow).Body();
+}
+
+// The rules of account A with a margin state of the given kind and its bonds.
+TFields RiskAccountWithMargin(TTypeMargem tmUpdate) {
+  RiskAccount risk = RulesOf("A", false);
+  risk.Margin = RiskMarginUpdate{.tmUpdate = static_cast<std::uint8_t>(tmUpdate)};
+  risk.Bonds = RiskAccountBonds{};
+  return risk.Body();
 }
 
 TEST_F(RulesMessages, TheMarginStateOfARiskAccountIsTakenOnlyAsAWhole) {
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false));
+  Receive(TBrokerMessage::RiskAccount, RiskAccountRules("A", false));
   KrovanRiskAccountRec risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
   EXPECT_EQ(std::tuple(risk.nGroupID, risk.bEnabled, risk.bHabilitadoOperarNegativo, risk.curBovCapitalPerOrder.nUnits,
                        risk.curBovOptionsShortCapitalMargin.nUnits, risk.nBalanceLimitRatio, risk.nPositionLimitRatio,
@@ -335,37 +288,39 @@ TEST_F(RulesMessages, TheMarginStateOfARiskAccountIsTakenOnlyAsAWhole) {
                        risk.nBondsRatio, risk.bRendaFixa),
             std::tuple(0, 0.0, 0.0, 0.0, 0, false));
 
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false).U8(3).Double(1).Double(5).Double(6).I32(4).U8(1));
+  Receive(TBrokerMessage::RiskAccount, RiskAccountWithMargin(TTypeMargem::tmThreshold));
   risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
   EXPECT_EQ(std::tuple(risk.tmUpdate, risk.dtLastUpdate, risk.dThreshold, risk.dtLastUpdateThreshold, risk.nBondsRatio,
                        risk.bRendaFixa),
             std::tuple(TTypeMargem::tmThreshold, 1.0, 5.0, 6.0, 4, true));
 
   // Other kinds of update leave the threshold and its time as they were, and what follows is read after them.
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false).U8(2).Double(1).Double(5).Double(6).I32(4).U8(1));
+  Receive(TBrokerMessage::RiskAccount, RiskAccountWithMargin(TTypeMargem::tmZeroFail));
   risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
   EXPECT_EQ(std::tuple(risk.tmUpdate, risk.dtLastUpdate, risk.dThreshold, risk.dtLastUpdateThreshold, risk.nBondsRatio,
                        risk.bRendaFixa),
             std::tuple(TTypeMargem::tmZeroFail, 1.0, -1.0, 0.0, 4, true));
 
-  // 24 of the 25 bytes.
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false).U8(3).Double(1).Double(5).Zeros(7));
+  // 24 of the 25 bytes of a margin state.
+  Receive(TBrokerMessage::RiskAccount, RiskAccountRules("A", false).U8(3).Double(1).Double(5).Zeros(7));
   risk = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN).at("A");
   EXPECT_EQ(std::tuple(Ord(risk.tmUpdate), risk.dtLastUpdate, risk.dThreshold), std::tuple(0, 0.0, 0.0));
 
-  ExpectEveryCutRefused(TBrokerMessage::RiskAccount, RiskAccount("A", false), RiskAccount("A", false).Size());
+  ExpectEveryCutRefused(TBrokerMessage::RiskAccount, RiskAccountRules("A", false), RiskAccountRules("A", false).Size());
 }
 
-TFields RiskPrefix(std::string_view prefix) {
-  return TFields().Text8(prefix).U8('F').U8(1).I64(10).I64(20).I64(30).I64(40);
+krovan::RiskPrefix Prefix(std::string_view prefix) {
+  return {.strPrefix = std::string(prefix), .nPerOrder = 10, .nLongLimit = 20, .nShortLimit = 30, .nMarginRaw = 40};
 }
 
 TEST_F(RulesMessages, ARiskAccountWhosePrefixesFollowWaitsForTheirLast) {
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", true));
-  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(0).Append(RiskPrefix("WIN")).Append(RiskPrefix("WDO")));
-  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("B").U8(1).Append(RiskPrefix("IND")));  // no such account
+  Receive(TBrokerMessage::RiskAccount, RiskAccountRules("A", true));
+  Receive(TBrokerMessage::RiskPrefixes,
+          RiskPrefixes{.strAccount = "A", .bLast = false, .lstPrefixes = {Prefix("WIN"), Prefix("WDO")}}.Body());
+  Receive(TBrokerMessage::RiskPrefixes,
+          RiskPrefixes{.strAccount = "B", .lstPrefixes = {Prefix("IND")}}.Body());  // no such account
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Append(RiskPrefix("DOL")));
+  Receive(TBrokerMessage::RiskPrefixes, RiskPrefixes{.lstPrefixes = {Prefix("DOL")}}.Body());
   const auto accounts = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN);
   ASSERT_EQ(accounts.size(), 1U);
   const auto& prefixes = accounts.at("A").lstPrefixRisk;
@@ -377,33 +332,30 @@ TEST_F(RulesMessages, ARiskAccountWhosePrefixesFollowWaitsForTheirLast) {
   EXPECT_EQ(prefixes[2].strPrefix, "DOL");
 
   // A prefix message without its account's rules is passed over, and a part of an entry is an overrun.
-  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Append(RiskPrefix("WIN")));
+  Receive(TBrokerMessage::RiskPrefixes, RiskPrefixes{.lstPrefixes = {Prefix("WIN")}}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", true));
+  Receive(TBrokerMessage::RiskAccount, RiskAccountRules("A", true));
   EXPECT_THROW(Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("A").U8(1).Text8("WIN").U8('F')), Exception);
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
-TFields RiskGroup(std::int32_t nGroupID) {
-  return TFields()
-      .I32(nGroupID)
-      .Text16("Grupo \xC9")
-      .U8(1)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(1);
+// Every other flag on, from the first.
+krovan::RiskGroup Group(std::int32_t nGroupID) {
+  return {.nGroupID = nGroupID,
+          .strName = "Grupo \xC9",
+          .bValid = true,
+          .bEnabled = true,
+          .bHabilitadoBMF = true,
+          .bHabilitadoOpc = true,
+          .bHabilitadoTermo = true,
+          .bVendaDescobertoOpc = true,
+          .bHabilitadoOpcBMF = true};
 }
 
+TFields RiskGroupRules(std::int32_t nGroupID) { return Group(nGroupID).Body(); }
+
 TEST_F(RulesMessages, ARiskGroupOutsideAHistoryGoesAtOnceWithItsOptionalParts) {
-  Receive(TBrokerMessage::RiskGroup, RiskGroup(4));
+  Receive(TBrokerMessage::RiskGroup, RiskGroupRules(4));
   auto groups = Posted<std::vector<KrovanRiskGroupRec>>(WM_KROVAN_RISK_GROUP_RETURN);
   ASSERT_EQ(groups.size(), 1U);
   const KrovanRiskGroupRec& bare = groups[0];
@@ -415,43 +367,46 @@ TEST_F(RulesMessages, ARiskGroupOutsideAHistoryGoesAtOnceWithItsOptionalParts) {
   EXPECT_EQ(std::tuple(bare.nZeragemMinutos, bare.bRendaFixa, bare.bHabilitadoTesouro, bare.nMessageID),
             std::tuple(-1, false, false, 0));
 
-  Receive(TBrokerMessage::RiskGroup, RiskGroup(5).U8(1).U8(0).U8(1).I32(30).U8(1));
+  krovan::RiskGroup zeroing = Group(5);
+  zeroing.ZeroingRules = Zeroing{.nZeragemMinutos = 30};
+  zeroing.bRendaFixa = true;
+  Receive(TBrokerMessage::RiskGroup, zeroing.Body());
   groups = Posted<std::vector<KrovanRiskGroupRec>>(WM_KROVAN_RISK_GROUP_RETURN);
   ASSERT_EQ(groups.size(), 1U);
   EXPECT_EQ(std::tuple(groups[0].bZeragemEnabled, groups[0].bZeragemBMF, groups[0].bZeragemBovespa,
                        groups[0].nZeragemMinutos, groups[0].bRendaFixa),
             std::tuple(true, false, true, 30, true));
-  ExpectEveryCutRefused(TBrokerMessage::RiskGroup, RiskGroup(4), RiskGroup(4).Size());
+  ExpectEveryCutRefused(TBrokerMessage::RiskGroup, RiskGroupRules(4), RiskGroupRules(4).Size());
 }
 
 TEST_F(RulesMessages, DuringARiskHistoryAccountsPrefixesAndGroupsWaitForItsEnd) {
-  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(0));
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("A", false));
-  Receive(TBrokerMessage::RiskAccount, RiskAccount("B", true));
-  Receive(TBrokerMessage::RiskPrefixes, TFields().Text8("B").U8(1).Append(RiskPrefix("WIN")));
-  Receive(TBrokerMessage::RiskGroup, RiskGroup(1));
+  Receive(TBrokerMessage::RiskHistory,
+          RiskHistory{.nMessageID = 1, .nGroups = 1, .nAccounts = 2, .bEnded = false}.Body());
+  Receive(TBrokerMessage::RiskAccount, RiskAccountRules("A", false));
+  Receive(TBrokerMessage::RiskAccount, RiskAccountRules("B", true));
+  Receive(TBrokerMessage::RiskPrefixes, RiskPrefixes{.strAccount = "B", .lstPrefixes = {Prefix("WIN")}}.Body());
+  Receive(TBrokerMessage::RiskGroup, RiskGroupRules(1));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(1));
+  Receive(TBrokerMessage::RiskHistory, RiskHistory{.nMessageID = 1, .nGroups = 1, .nAccounts = 2}.Body());
   EXPECT_THAT(m_Manager.TakePostedIDs(), ElementsAre(WM_KROVAN_RISK_ACCOUNT_RETURN, WM_KROVAN_RISK_GROUP_RETURN));
-  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(0));
-  Receive(TBrokerMessage::RiskHistory, TFields().I64(1).I32(1).I32(2).U8(1));
+  Receive(TBrokerMessage::RiskHistory,
+          RiskHistory{.nMessageID = 1, .nGroups = 1, .nAccounts = 2, .bEnded = false}.Body());
+  Receive(TBrokerMessage::RiskHistory, RiskHistory{.nMessageID = 1, .nGroups = 1, .nAccounts = 2}.Body());
   const auto accounts = Posted<TRiskAccountMap>(WM_KROVAN_RISK_ACCOUNT_RETURN);
   EXPECT_TRUE(accounts.empty());
 }
 
 TEST_F(RulesMessages, MarginStatesLimitsAndZeroingWatchesGoOneByOne) {
-  Receive(TBrokerMessage::MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2));
+  Receive(TBrokerMessage::MarginState, MarginState{}.Body());
   KrovanRiskMargemRec margin = PostedAlone<KrovanRiskMargemRec>(WM_KROVAN_RISK_INFO_MARGEM);
   EXPECT_EQ(std::tuple(margin.nBrokerID, margin.strAccountID, margin.strSubAccountID, margin.tmUpdate,
                        margin.dtLastUpdate, margin.dThreshold, margin.dAllocThreshold, Ord(margin.zltLevel)),
             std::tuple(c_nBroker, "A", "S", TTypeMargem::tmThreshold, 1.0, 2.0, 0.0, 0));
-  Receive(TBrokerMessage::MarginState, TFields().Text8("A").Text8("S").U8(3).Double(1).Double(2).Double(3).U8(2));
+  Receive(TBrokerMessage::MarginState, MarginState{.dAllocThreshold = 3, .zltLevel = 2}.Body());
   margin = PostedAlone<KrovanRiskMargemRec>(WM_KROVAN_RISK_INFO_MARGEM);
   EXPECT_EQ(std::tuple(margin.dAllocThreshold, Ord(margin.zltLevel)), std::tuple(3.0, 2));
 
-  TFields limits = TFields().I64(-9).Text8("A");
-  for (int value = 1; value <= 11; ++value) limits.Double(value);
-  Receive(TBrokerMessage::RiskLimits, limits);
+  Receive(TBrokerMessage::RiskLimits, RiskLimits{}.Body());
   const auto update = PostedAlone<KrovanRiskLimitsUpdateRec>(WM_KROVAN_RISK_LIMITS_RESULT);
   EXPECT_EQ(std::tuple(update.nMessageID, update.strAccountID, update.dTotalGuarantee, update.dFinancialBalance,
                        update.dAssetWallet, update.dOperationalLimit, update.dPercentualCustody),
@@ -460,7 +415,7 @@ TEST_F(RulesMessages, MarginStatesLimitsAndZeroingWatchesGoOneByOne) {
                        update.dLossLimit, update.dtUpdatedDate),
             std::tuple(6.0, 7.0, 8.0, 9.0, 10.0, 11.0));
 
-  const TFields monitor = TFields().U8('F').Text8("WIN").Double(45'000.75).Text8("A").Text8("S").U8(1);
+  const TFields monitor = ZeroingMonitor{}.Body();
   Receive(TBrokerMessage::ZeroingMonitor, monitor);
   const auto watch = PostedAlone<KrovanRiskZeroingMonitorRec>(WM_KROVAN_RISK_ZEROING_MONITOR);
   EXPECT_EQ(std::tuple(watch.nBrokerID, watch.nBolsa, watch.strTicker, watch.dtCloseTime, watch.strAccount,
@@ -473,41 +428,8 @@ TEST_F(RulesMessages, MarginStatesLimitsAndZeroingWatchesGoOneByOne) {
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
-TFields RiskRules() {
-  return TFields()
-      .I64(5)
-      .U8(0xEE)  // not used
-      .Text16("A")
-      .Text16("S")
-      .I64(0x1'0000'0002)
-      .U8(1)
-      .U8(1)
-      .Double(100)
-      .U8(0)
-      .Double(200)
-      .U8(1)
-      .Double(300)
-      .U8(1)
-      .I32(4)
-      .U8(0)
-      .I32(6)
-      .U8(1)
-      .Double(0.5)
-      .U8(0)
-      .Double(0.75)
-      .U8(1)
-      .U8(0)
-      .U8(2)
-      .U8(1)
-      .Double(10)
-      .U8(0)
-      .Double(20)
-      .U8(1)
-      .U8(1);
-}
-
 TEST_F(RulesMessages, TheUsersOwnRiskRulesAndTheirSummary) {
-  Receive(TBrokerMessage::RiskRules, RiskRules());
+  Receive(TBrokerMessage::RiskRules, RiskRules{}.Body());
   const auto rules = Posted<TVelmarRiskInner>(WM_KROVAN_RISK_INFO);
   EXPECT_EQ(std::tuple(rules.nBrokerID, rules.nMessageID, rules.strAccount, rules.strSubAccount, rules.nWalletID,
                        rules.bMarketPriceBaseline),
@@ -522,16 +444,13 @@ TEST_F(RulesMessages, TheUsersOwnRiskRulesAndTheirSummary) {
   EXPECT_EQ(std::tuple(rules.bEnableBatchQty, rules.dBatchQty, rules.bEnableBatchPos, rules.dBatchPos,
                        Ord(rules.RiskType), rules.bBlockDay),
             std::tuple(true, 10.0, false, 20.0, 1, true));
-  ExpectEveryCutRefused(TBrokerMessage::RiskRules, RiskRules(), RiskRules().Size());
+  ExpectEveryCutRefused(TBrokerMessage::RiskRules, RiskRules{}.Body(), RiskRules{}.Body().Size());
 
   // Each item states its length, itself included; the next one starts that many bytes on.
-  const TFields item = TFields().Text16("A").Text16("").I64(3).U8(1).Double(0.5).Text16("m").U8(2);
-  const auto sized = [&](std::size_t nExtra) {
-    return TFields().U16(static_cast<std::uint16_t>(2 + item.Size() + nExtra)).Append(item).Zeros(nExtra);
-  };
-  Receive(TBrokerMessage::RiskSummary, TFields().I64(7).U8(0).I32(2).U8(0).Append(sized(3)).Append(sized(0)));
+  Receive(TBrokerMessage::RiskSummary,
+          RiskSummary{.nMessageID = 7, .lstItems = {RiskSummaryItem{.nPadding = 3}, RiskSummaryItem{}}}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::RiskSummary, TFields().I64(8).U8(0).I32(0).U8(1));
+  Receive(TBrokerMessage::RiskSummary, RiskSummary{.nMessageID = 8, .bLast = true}.Body());
   const auto summaries = Posted<std::vector<TVelmarRiskInnerSummary>>(WM_KROVAN_RISK_SUMMARY);
   ASSERT_EQ(summaries.size(), 2U);
   EXPECT_EQ(std::tuple(summaries[0].nMessageID, summaries[0].lstItems.size(), summaries[1].nMessageID),
@@ -540,47 +459,18 @@ TEST_F(RulesMessages, TheUsersOwnRiskRulesAndTheirSummary) {
   EXPECT_EQ(std::tuple(second.strAccount, second.nWalletID, Ord(second.State), second.dtUntil, second.strMessage,
                        Ord(second.BlockReason)),
             std::tuple("A", 3, 1, 0.5, "m", 2));
-  EXPECT_THROW(Receive(TBrokerMessage::RiskSummary, TFields().I64(7).U8(0).I32(1).U8(1).U16(1).Append(item)),
+  // An item whose stated length is shorter than its own length field.
+  EXPECT_THROW(Receive(TBrokerMessage::RiskSummary,
+                       TFields().I64(7).U8(0).I32(1).U8(1).U16(1).Append(RiskSummaryItem{}.Content())),
                Exception);
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
-TFields SimRisk(std::int32_t nVersion) {
-  return TFields()
-      .I32(nVersion)
-      .Text8("A")
-      .Double(1)
-      .Double(2)
-      .Double(3)
-      .Double(4)
-      .Double(5)
-      .I32(6)
-      .I32(7)
-      .Double(8)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(0)
-      .U8(3)
-      .U8(1);
-}
-
-TFields AssetRule(std::uint8_t nGroupID, std::initializer_list<double> multipliers) {
-  TFields rule = TFields().U8(1).I64(50).Double(1.5).Double(2.5).Double(3.5).U8(nGroupID).U8(1).U8(2);
-  rule.U8(static_cast<std::uint8_t>(multipliers.size()));
-  for (const double multiplier : multipliers) rule.Double(multiplier);
-  return rule;
-}
-
 TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
   using enum TRecordingRoutingManager::TOperation;
-  Receive(TBrokerMessage::SimRisk, SimRisk(3));
+  Receive(TBrokerMessage::SimRisk, SimRisk{.nVersion = 3}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::SimRisk, SimRisk(2));
+  Receive(TBrokerMessage::SimRisk, SimRisk{}.Body());
   const auto risk = Handed<TKrovanSimRiskUpdateRec>(SafeAddSimRiskUpdateResponse).at(0);
   EXPECT_EQ(std::tuple(risk.nBrokerID, risk.strAccountID, risk.dMaxGainRule, risk.dLossDrawDown, risk.nLeverage,
                        risk.nProfileID, risk.dMaxFinancialExposure),
@@ -589,16 +479,18 @@ TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
                        risk.bChargeSwap, risk.pcTradedCurrency, risk.bRiskEnabled),
             std::tuple(true, false, true, true, false, false, 3, true));
   // A bad one is dropped and the connection stays.
-  for (std::size_t size = 0; size < SimRisk(2).Size(); ++size) {
-    EXPECT_NO_THROW(Receive(TBrokerMessage::SimRisk, TFields().Raw(TByteSpan(SimRisk(2).Bytes()).first(size))));
+  for (std::size_t size = 0; size < SimRisk{}.Body().Size(); ++size) {
+    EXPECT_NO_THROW(Receive(TBrokerMessage::SimRisk, TFields().Raw(TByteSpan(SimRisk{}.Body().Bytes()).first(size))));
   }
 
-  Receive(TBrokerMessage::SimAssetRules, TFields().I32(1).Text8("A").I32(1).Append(AssetRule(1, {})).U8(1).U8(1));
   Receive(TBrokerMessage::SimAssetRules,
-          TFields().I32(0).Text8("A").I32(1).Append(AssetRule(1, {0.5, 0.25})).U8(0).U8(0));
-  Receive(TBrokerMessage::SimAssetRules, TFields().I32(0).Text8("B").I32(1).Append(AssetRule(9, {})).U8(0).U8(0));
+          SimAssetRules{.nVersion = 1, .lstRulesConfig = {{}}, .bFull = true, .bLast = true}.Body());
+  Receive(TBrokerMessage::SimAssetRules, SimAssetRules{.lstRulesConfig = {{.lstMultipliers = {0.5, 0.25}}}}.Body());
+  Receive(TBrokerMessage::SimAssetRules,
+          SimAssetRules{.strAccountID = "B", .lstRulesConfig = {{.nGroupID = 9}}}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::SimAssetRules, TFields().I32(0).Text8("A").I32(1).Append(AssetRule(2, {})).U8(1).U8(1));
+  Receive(TBrokerMessage::SimAssetRules,
+          SimAssetRules{.lstRulesConfig = {{.nGroupID = 2}}, .bFull = true, .bLast = true}.Body());
   const auto rules = Handed<TKrovanSimAssetRuleResponse>(SafeAddSimAssetRuleResponse);
   ASSERT_EQ(rules.size(), 1U);
   EXPECT_EQ(std::tuple(rules[0].nBrokerId, rules[0].strAccountID, rules[0].bFull, rules[0].lstRulesConfig.size()),
@@ -609,7 +501,7 @@ TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
             std::tuple(true, 50, 1.5, 2.5, 3.5, 1, 1, 2));
   EXPECT_THAT(first.lstMultipliers, ElementsAre(0.5, 0.25));
   // Account A's list was handed over and starts again.
-  Receive(TBrokerMessage::SimAssetRules, TFields().I32(0).Text8("A").I32(0).U8(0).U8(1));
+  Receive(TBrokerMessage::SimAssetRules, SimAssetRules{.bLast = true}.Body());
   EXPECT_THAT(Handed<TKrovanSimAssetRuleResponse>(SafeAddSimAssetRuleResponse).at(0).lstRulesConfig,
               testing::IsEmpty());
   // Three multipliers announced and one sent.
@@ -634,43 +526,34 @@ TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
 
 TEST_F(RulesMessages, AssetGroupsJoinUntilTheLastAndADuplicateLeavesThemAsTheyWere) {
   using enum TRecordingRoutingManager::TOperation;
-  const auto groups = [](std::int32_t nVersion, std::vector<std::pair<std::uint8_t, std::string>> entries, bool bLast) {
-    TFields message = TFields().I32(nVersion).I32(static_cast<std::int32_t>(entries.size()));
-    for (const auto& [nID, name] : entries) message.U8(nID).Text16(name);
-    return message.U8(1).U8(bLast);
-  };
-  Receive(TBrokerMessage::AssetGroups, groups(0,
-                                              {{1,
-                                                "A\xE7\xF5"
-                                                "es"}},
-                                              false));
-  Receive(TBrokerMessage::AssetGroups, groups(1, {{2, "New"}}, true));
-  Receive(TBrokerMessage::AssetGroups, groups(0, {{3, "Fx"}, {1, "Again"}}, true));
+  Receive(TBrokerMessage::AssetGroups, SimAssetGroups{.lstGroups = {{1,
+                                                                     "A\xE7\xF5"
+                                                                     "es"}},
+                                                      .bLast = false}
+                                           .Body());
+  Receive(TBrokerMessage::AssetGroups, SimAssetGroups{.nVersion = 1, .lstGroups = {{2, "New"}}}.Body());
+  Receive(TBrokerMessage::AssetGroups, SimAssetGroups{.lstGroups = {{3, "Fx"}, {1, "Again"}}}.Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::AssetGroups, groups(0, {{2, "Futuros"}}, true));
+  Receive(TBrokerMessage::AssetGroups, SimAssetGroups{.lstGroups = {{2, "Futuros"}}}.Body());
   const auto response = Handed<TKrovanSimAssetGroupsResponse>(SafeAddSimAssetGroupsResponse).at(0);
   EXPECT_EQ(std::tuple(response.nBrokerId, response.bFull), std::tuple(c_nBroker, true));
   EXPECT_THAT(response.dctAssetGroups, ElementsAre(std::pair<const std::uint8_t, std::string>(1, "A\u00E7\u00F5es"),
                                                    std::pair<const std::uint8_t, std::string>(2, "Futuros")));
-  Receive(TBrokerMessage::AssetGroups, groups(0, {{1, "Outra"}}, true));
+  Receive(TBrokerMessage::AssetGroups, SimAssetGroups{.lstGroups = {{1, "Outra"}}}.Body());
   EXPECT_EQ(Handed<TKrovanSimAssetGroupsResponse>(SafeAddSimAssetGroupsResponse).at(0).dctAssetGroups.size(), 1U);
 
-  Receive(TBrokerMessage::SimReset, TFields().Text8("A").Text8("S"));
+  Receive(TBrokerMessage::SimReset, SimAccountReset{}.Body());
   const auto reset = PostedAlone<TSimResetAccount>(WM_SIMRESETACCOUNT_RESULT);
   EXPECT_EQ(std::tuple(reset.nBrokerID, reset.nMessageID, reset.strAccount, reset.strSubAccount),
             std::tuple(std::int64_t{c_nBroker}, 0, "A", "S"));
-  EXPECT_NO_THROW(Receive(TBrokerMessage::SimReset, TFields().Text8("A")));
+  EXPECT_NO_THROW(Receive(TBrokerMessage::SimReset, TFields().Text8("A")));  // without its sub-account
   EXPECT_EQ(m_Manager.Discard(), 0U);
-}
-
-TBytes RiskAnswer(std::uint8_t nKind, std::int32_t nVersion, const TFields& body) {
-  return Frame(TFromServer::RiskService, TFields().U8(nKind).I32(nVersion).Append(body));
 }
 
 // A failed change of a simulator's balance is shown to the user, unless its layout is newer than we know.
 TEST_F(RulesMessages, ABalanceChangeAnswerOfANewerLayoutHasNoEffect) {
   const auto answer = [&](std::int32_t nVersion) {
-    Receive(RiskAnswer(0, nVersion, TFields().I32(1).I32(c_nBroker).I64(3).Text16("A").U8(0).Text16("no")));
+    Receive(RiskServiceAnswer(TRiskAnswer::SimChangeBalance, nVersion, SimChangeBalanceResult{}.Body()));
   };
   const auto popUps = [&] { return m_Log.Count("[EmptyHandle] | Message=WM_NEW_POPUP"); };
   answer(1);
@@ -678,7 +561,7 @@ TEST_F(RulesMessages, ABalanceChangeAnswerOfANewerLayoutHasNoEffect) {
   answer(0);
   EXPECT_EQ(popUps(), 1);
   // A short one is dropped and the connection stays.
-  EXPECT_NO_THROW(Receive(RiskAnswer(0, 0, TFields().I32(1).I32(c_nBroker))));
+  EXPECT_NO_THROW(Receive(RiskServiceAnswer(TRiskAnswer::SimChangeBalance, 0, TFields().I32(1).I32(c_nBroker))));
   EXPECT_EQ(popUps(), 1);
 }
 
@@ -695,70 +578,62 @@ TEST_F(RulesMessages, AnOrderForABrokerOfNoKnownVersionSendsItsPriceScaled) {
 }
 
 TEST_F(RulesMessages, TheRiskServicesAnswersGoEachToItsReceiver) {
-  const TFields result = TFields().I32(c_nBroker).Text16("r1").Text16("A").U8(1).Text16("ok");
-  Receive(RiskAnswer(3, 0, result));
+  Receive(RiskServiceAnswer(TRiskAnswer::ExchangeLimitResult, 0, ExchangeLimitResult{}.Body()));
   const auto changed = PostedAlone<KrovanAccountExchangeLimitResultRec>(WM_KROVAN_EXCHANGE_LIMIT_RETURN);
   EXPECT_EQ(
       std::tuple(changed.nBrokerID, changed.strRequestID, changed.strAccount, changed.bSuccess, changed.strMessage),
       std::tuple(c_nBroker, "r1", "A", true, "ok"));
 
-  TFields values = result;
-  for (int value = 1; value <= 7; ++value) values.Double(value);
-  Receive(RiskAnswer(5, 0, values));
+  Receive(RiskServiceAnswer(TRiskAnswer::ExchangeLimitValues, 0, ExchangeLimitValues{}.Body()));
   const auto limits = PostedAlone<TKrovanAccountExchangeLimitValueResult>(WM_KROVAN_GET_EXCHANGE_LIMIT_RETURN);
   EXPECT_EQ(std::tuple(limits.strAccount, limits.dFinancial, limits.dAvailableFinancial, limits.dBMFClosedPnl,
                        limits.dLimitWarratiesBalance, limits.dMaxAcceptableLoss, limits.dAllocatedBMFLimit,
                        limits.dZeroingPercentage),
             std::tuple("A", 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0));
 
-  Receive(RiskAnswer(6, 0, TFields().I32(c_nBroker).I32(1)));
+  Receive(RiskServiceAnswer(TRiskAnswer::ExchangeLimitSummary, 0, ExchangeLimitSummary{}.Body()));
   const auto summary = PostedAlone<TKrovanAccountExchangeLimitSummary>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_SUMMARY);
   EXPECT_EQ(std::tuple(summary.nBrokerID, Ord(summary.MarginType)), std::tuple(c_nBroker, 1));
 
-  Receive(RiskAnswer(11, 2,
-                     TFields()
-                         .I32(c_nBroker)
-                         .Text16("A")
-                         .Text16("Risco")
-                         .Double(1000)
-                         .Double(1100)
-                         .Double(50)
-                         .Double(100)
-                         .I32(3)
-                         .U8(1)
-                         .Text16("why")));
+  Receive(RiskServiceAnswer(TRiskAnswer::ChallengeInfo, 2, ChallengeInfo{}.Body()));
   const auto info = PostedAlone<KrovanAccountChallengeInfoRec>(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT);
   EXPECT_EQ(
       std::tuple(info.nVersion, info.nBrokerID, info.strAccount, info.strRiskName, info.dInitialBalance, info.dBalance,
                  info.dTodayResult, info.dTotalResult, info.nProfileID, info.bIsBlocked, info.strBlockedMessage),
       std::tuple(2, c_nBroker, "A", "Risco", 1000.0, 1100.0, 50.0, 100.0, 3, true, "why"));
 
-  Receive(RiskAnswer(
-      12, 1, TFields().I32(c_nBroker).Text16("A").I64(0x1'0000'0004).Text16("Desafio").U8(2).U8(3).I64(-6).U8(1)));
+  Receive(RiskServiceAnswer(TRiskAnswer::ChallengeUpdate, 1, ChallengeUpdate{}.Body()));
   const auto update = PostedAlone<KrovanAccountChallengeUpdateRec>(WM_KROVAN_ACCOUNT_CHALLENGE_RESULT);
   EXPECT_EQ(std::tuple(update.nVersion, update.strAccount, update.nChallengeID, update.strChallengeName,
                        Ord(update.Status), update.nFase, update.nUserChallengeID, update.bActive),
             std::tuple(1, "A", 0x1'0000'0004, "Desafio", 2, 3, -6, true));
 
   // The document of the terms in two chunks, the second of which has the last word on the request and the text.
-  Receive(RiskAnswer(7, 0, TFields().I32(c_nBroker).Text16("r1").U8(0).Text16("").I32(3).Zeros(4).Raw("abc").U8(0)));
+  Receive(RiskServiceAnswer(TRiskAnswer::ExchangeLimitTerms, 0, ExchangeLimitTermsChunk{}.Body()));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(RiskAnswer(7, 0, TFields().I32(c_nBroker).Text16("r2").U8(1).Text16("ok").I32(2).Zeros(4).Raw("de").U8(1)));
+  Receive(
+      RiskServiceAnswer(TRiskAnswer::ExchangeLimitTerms, 0,
+                        ExchangeLimitTermsChunk{
+                            .strRequestID = "r2", .bSuccess = true, .strMessage = "ok", .strChunk = "de", .bLast = true}
+                            .Body()));
   const auto terms =
       PostedAlone<TKrovanAccountExchangeLimitTermsResultRec>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN);
   EXPECT_EQ(std::tuple(terms.nBrokerID, terms.strRequestID, terms.bSuccess, terms.strMessage, terms.nFileSize,
                        std::string(terms.arFile.begin(), terms.arFile.end())),
             std::tuple(c_nBroker, "r2", true, "ok", 5, "abcde"));
+  // A chunk that states more bytes than it has.
   EXPECT_THROW(
-      Receive(RiskAnswer(7, 0, TFields().I32(c_nBroker).Text16("r").U8(1).Text16("").I32(9).Zeros(4).Raw("abc").U8(1))),
+      Receive(RiskServiceAnswer(
+          TRiskAnswer::ExchangeLimitTerms, 0,
+          ExchangeLimitTermsChunk{.strRequestID = "r", .bSuccess = true, .nChunkSize = 9, .bLast = true}.Body())),
       Exception);
 
-  Receive(RiskAnswer(9, 0, result));
+  Receive(RiskServiceAnswer(TRiskAnswer::Unknown, 0, ExchangeLimitResult{}.Body()));
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
 // The gain rule's delta in both slots, and a loss rule with a stop rule.
-TFields Definition(double dtHour, std::string_view name = "oco") {
+OcoDefinition Definition(double dtHour, std::string_view name = "oco") {
   return OcoDefinition{.nStrategyID = 0x1'0000'0004,
                        .strName = std::string(name),
                        .bGain = true,
@@ -768,27 +643,24 @@ TFields Definition(double dtHour, std::string_view name = "oco") {
                        .lstLoss = {{.nOrderType = 4,
                                     .dFirstDelta = 6,
                                     .dSecondDelta = 7,
-                                    .Stop = StopRule{.bBreakEven = true, .dTrailStep = 8, .nPriceAdjust = 1}}}}
-      .Fields();
+                                    .Stop = StopRule{.bBreakEven = true, .dTrailStep = 8, .nPriceAdjust = 1}}}};
 }
 
 TEST_F(RulesMessages, AStrategysResultOrderAndChangeGoToTheManager) {
   using enum TRecordingRoutingManager::TOperation;
-  Receive(TBrokerMessage::StrategyResult,
-          TFields().Text8("A").Text8("S").Text8("C\xE7").I64(4).I64(9).U8(2).Text8("n\xE3o"));
+  Receive(TBrokerMessage::StrategyResult, StrategyResult{.strClOrdID = "C\xE7", .strMsg = "n\xE3o"}.Body());
   const auto result = Handed<StrategyResultRec>(SafeAddFullStrategy).at(0);
   EXPECT_EQ(std::tuple(result.nBrokerID, result.nVelmarID, result.strAccountID, result.strSubAccountID,
                        result.strClOrdID, result.nStrategyID, result.nMessageID, result.srStatus, result.strMsg),
             std::tuple(c_nBroker, -1, "A", "S", "C\u00E7", 4, 9, StrategyRequestStatus::srRejected, "n\u00E3o"));
 
-  Receive(TBrokerMessage::StrategyOrder,
-          TFields().Text8("A").Text8("S").Text8("C").I64(4).I64(77).U8(2).U8(3).I32(1).I32(-1));
+  Receive(TBrokerMessage::StrategyOrder, StrategyOrder{}.Body());
   const auto order = Handed<StrategyOrderRec>(SafeAddStrategyOrder).at(0);
   EXPECT_EQ(std::tuple(order.nBrokerID, order.nMessageID, order.strClOrdID, order.nStrategyID, order.nVelmarID,
                        order.ooType, order.oetExecType, order.nRuleIndex, order.nRuleCompIndex),
             std::tuple(c_nBroker, -1, "C", 4, 77, TOCOOrderType::ooLoss, TOrderExecType::oetClosedStrategy, 1, -1));
 
-  Receive(TBrokerMessage::StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(0.75)));
+  Receive(TBrokerMessage::StrategyChange, StrategyChange{.Strategy = Definition(0.75)}.Body());
   const auto change = Handed<StrategyReturnRec>(SafeAddOCOStrategyModification).at(0);
   EXPECT_EQ(
       std::tuple(change.strClOrdID, change.Strategy.nStrategyID, change.Strategy.strName, change.Strategy.bEnabledGain,
@@ -804,31 +676,27 @@ TEST_F(RulesMessages, AStrategysResultOrderAndChangeGoToTheManager) {
             std::tuple(6.0, 7.0, true, true, false, 8.0, 1));
 
   // A closing time that is no date-time switches the closing hour off.
-  Receive(TBrokerMessage::StrategyChange, TFields().Text8("A").Text8("S").Text8("C").Append(Definition(1e300)));
+  Receive(TBrokerMessage::StrategyChange, StrategyChange{.Strategy = Definition(1e300)}.Body());
   const auto offHour = Handed<StrategyReturnRec>(SafeAddOCOStrategyModification).at(0);
   EXPECT_EQ(std::tuple(offHour.Strategy.bEnableHour, offHour.Strategy.dtHourClose), std::tuple(false, 0.0));
 }
 
 // An entry of the list of all active strategies, whose stated length may announce a wallet id.
 TFields SizedEntry(std::string_view clOrdID, std::optional<std::int64_t> nWalletID) {
-  const TFields entry = TFields().Text8("S").Text8(clOrdID).Append(Definition(0));
-  TFields sized = TFields().I32(static_cast<std::int32_t>(4 + entry.Size() + (nWalletID ? 8 : 0))).Append(entry);
-  if (nWalletID) sized.I64(*nWalletID);
-  return sized;
+  return ActiveStrategy{.strClOrdID = std::string(clOrdID), .StrategyRec = Definition(0), .nWalletID = nWalletID}
+      .SizedFields();
 }
 
-TFields ActiveStrategies(std::int64_t nMessageID, const std::vector<TFields>& entries, std::uint8_t nStatus) {
-  TFields message = TFields().Text8("A").I64(nMessageID).I32(static_cast<std::int32_t>(entries.size()));
-  for (const TFields& entry : entries) message.Append(entry);
-  return message.U8(nStatus);
+TFields ActiveStrategyList(std::int64_t nMessageID, std::vector<TFields> entries, std::uint8_t nStatus) {
+  return ActiveStrategies{.nMessageID = nMessageID, .lstEntries = std::move(entries), .nStatus = nStatus}.Body();
 }
 
 TEST_F(RulesMessages, ActiveStrategiesJoinUntilAStatusClosesTheList) {
   using enum TRecordingRoutingManager::TOperation;
-  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(1, {SizedEntry("C1", std::nullopt)}, 2));
-  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(2, {SizedEntry("C2", 0x1'0000'0005)}, 2));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategyList(1, {SizedEntry("C1", std::nullopt)}, 2));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategyList(2, {SizedEntry("C2", 0x1'0000'0005)}, 2));
   EXPECT_EQ(m_Manager.Discard(), 0U);
-  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(3, {}, 1));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategyList(3, {}, 1));
   const auto active = Handed<ActiveStrategiesRec>(SafeAddActiveStrategies);
   ASSERT_EQ(active.size(), 1U);
   EXPECT_EQ(std::tuple(active[0].nBrokerID, active[0].strAccountID, active[0].nMessageID),
@@ -840,18 +708,20 @@ TEST_F(RulesMessages, ActiveStrategiesJoinUntilAStatusClosesTheList) {
             std::tuple("S", "C1", 0x1'0000'0004, 0, 1U));
   EXPECT_EQ(active[0].lstActiveStrategies[1].nWalletID, 0x1'0000'0005);
 
-  const TFields plain = TFields().Text8("S").Text8("C3").Append(Definition(0));
-  Receive(TBrokerMessage::OldActiveStrategies, ActiveStrategies(4, {plain, plain}, 4));
+  const TFields plain = ActiveStrategy{.strClOrdID = "C3", .StrategyRec = Definition(0)}.Fields();
+  Receive(TBrokerMessage::OldActiveStrategies, ActiveStrategyList(4, {plain, plain}, 4));
   const auto old = Handed<ActiveStrategiesRec>(SafeAddActiveStrategies).at(0);
   ASSERT_EQ(old.lstActiveStrategies.size(), 2U);
   EXPECT_EQ(std::tuple(old.lstActiveStrategies[1].strClOrdID, old.lstActiveStrategies[1].nWalletID),
             std::tuple("C3", -1));
 
   // A stated length of nothing announces no wallet; only a negative one is refused.
-  Receive(TBrokerMessage::ActiveStrategies,
-          ActiveStrategies(5, {TFields().I32(0).Text8("S").Text8("C4").Append(Definition(0))}, 1));
+  Receive(
+      TBrokerMessage::ActiveStrategies,
+      ActiveStrategyList(
+          5, {TFields().I32(0).Append(ActiveStrategy{.strClOrdID = "C4", .StrategyRec = Definition(0)}.Fields())}, 1));
   EXPECT_EQ(Handed<ActiveStrategiesRec>(SafeAddActiveStrategies).at(0).lstActiveStrategies.at(0).nWalletID, 0);
-  EXPECT_THROW(Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(5, {TFields().I32(-1).Text8("S")}, 1)),
+  EXPECT_THROW(Receive(TBrokerMessage::ActiveStrategies, ActiveStrategyList(5, {TFields().I32(-1).Text8("S")}, 1)),
                Exception);
   EXPECT_EQ(m_Manager.Discard(), 0U);
 
@@ -871,7 +741,7 @@ TEST_F(RulesMessages, AnActiveStrategiesAnswerEndsItsRequest) {
     RoteamentoRequestActiveOCOStrategies(c_nBroker, "A", id);
     peer.ExpectId(Code(TToServer::BrokerRequest));
   }
-  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategies(1, {}, 2));
+  Receive(TBrokerMessage::ActiveStrategies, ActiveStrategyList(1, {}, 2));
   m_Manager.Discard();
   Pass(peer, 60s);
   auto reason = sandbox::ReadBody(peer.ExpectId(Code(TToServer::CloseReason)));
