@@ -1,59 +1,28 @@
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/wallet_decoder.h"
+#include "support/sarvell_frames.h"
 
 namespace velmar::test {
 namespace {
 
+using namespace sarvell;
+
 // A search result of one strategy, up to the allowed brokers.
-TFields Strategy(std::uint8_t version, std::int32_t requestID, bool bLast, std::uint8_t planByte = 2) {
-  return TFields()
-      .U8(bLast)
-      .U8(version)
-      .I32(requestID)
-      .U8(0)
-      .I64(77)
-      .I64(5)
-      .U8(1)
-      .Text16("Trend")
-      .Text16("Ana")
-      .I64(900)
-      .I32(12)
-      .Text8("A")
-      .Text8("")
-      .U8(1)
-      .U8(0)
-      .U8(1)
-      .U8(planByte)
-      .U8(1)
-      .U8(1)
-      .U8(0)
-      .I32(3)
-      .Double(1)
-      .Double(2)
-      .Double(3)
-      .Double(4)
-      .Double(5)
-      .Double(6)
-      .I64(55)
-      .U8(1)
-      .I32(2)
-      .Text8("WINJ26")
-      .U8('F')
-      .U8(1)
-      .Text8("PETR4")
-      .U8('B')
-      .U8(0)
-      .I32(1)
-      .I32(12);
+SearchResult Found(std::uint8_t version, std::int32_t requestID, bool bLast, SearchStrategy strategy = {}) {
+  return {.bLast = bLast, .nVersion = version, .nRequestID = requestID, .Strategy = std::move(strategy)};
 }
 
-TFields EmptyResult(std::int32_t requestID, bool bLast) { return TFields().U8(bLast).U8(5).I32(requestID).U8(1); }
+TFields Strategy(std::uint8_t version, std::int32_t requestID, bool bLast) {
+  return Found(version, requestID, bLast).Body();
+}
+
+TFields EmptyResult(std::int32_t requestID, bool bLast) {
+  return SearchResult{.bLast = bLast, .nVersion = 5, .nRequestID = requestID}.Body();
+}
 
 class SarvellReplies : public testing::Test {
  protected:
-  void Receive(std::uint8_t innerType, const TFields& body) {
-    m_Decoder.ProcessSarvellMessage(Frame(20, TFields().U8(innerType).Append(body)));
-  }
+  void Receive(TSarvell type, const TFields& body) { m_Decoder.ProcessSarvellMessage(SarvellMessage(type, body)); }
 
   TLogCapture m_Log;
   TRecordingRoutingManager m_Manager;
@@ -61,13 +30,13 @@ class SarvellReplies : public testing::Test {
 };
 
 TEST_F(SarvellReplies, ASearchDeliversOneListWithItsLastMessage) {
-  Receive(1, Strategy(0, 3, false));
-  Receive(1, Strategy(0, 3, false));
+  Receive(TSarvell::SearchResult, Strategy(0, 3, false));
+  Receive(TSarvell::SearchResult, Strategy(0, 3, false));
   EXPECT_TRUE(
       m_Manager
           .Take<WalletStrategyListRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyFull)
           .empty());
-  Receive(1, EmptyResult(3, true));
+  Receive(TSarvell::SearchResult, EmptyResult(3, true));
   const auto lists = m_Manager.Take<WalletStrategyListRec>(
       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyFull);
   ASSERT_EQ(lists.size(), 1U);
@@ -78,7 +47,7 @@ TEST_F(SarvellReplies, ASearchDeliversOneListWithItsLastMessage) {
 }
 
 TEST_F(SarvellReplies, ASearchWithoutStrategiesDeliversAnEmptyList) {
-  Receive(1, EmptyResult(4, true));
+  Receive(TSarvell::SearchResult, EmptyResult(4, true));
   const auto lists = m_Manager.Take<WalletStrategyListRec>(
       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyFull);
   ASSERT_EQ(lists.size(), 1U);
@@ -86,7 +55,7 @@ TEST_F(SarvellReplies, ASearchWithoutStrategiesDeliversAnEmptyList) {
 }
 
 TEST_F(SarvellReplies, TheFirstFormatHasAPlanFlagAndNoCost) {
-  Receive(1, Strategy(0, -1, false, 7).I32(40));
+  Receive(TSarvell::SearchResult, Found(0, -1, false, {.ptPlanType = 7, .nMaxFollowers = 40}).Body());
   const auto strategies =
       m_Manager.Take<WalletStrategyRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategySingle);
   ASSERT_EQ(strategies.size(), 1U);
@@ -104,12 +73,19 @@ TEST_F(SarvellReplies, TheFirstFormatHasAPlanFlagAndNoCost) {
 }
 
 TEST_F(SarvellReplies, EachFormatVersionAddsItsFields) {
-  const TFields cost = TFields().Double(9.5).U8(1);
-  Receive(1, Strategy(3, -1, false).Append(cost).I32(-4).I32(8).I32(40));
-  Receive(1, Strategy(4, -1, false).Append(cost).I32(4).I32(-8).I32(40).Double(1).Double(2).Double(3));
-  Receive(1,
-          Strategy(5, -1, false).Append(cost).I32(4).I32(8).I32(40).Double(1).Double(2).Double(3).U16(2).U8(1).U8(3));
-  Receive(1, Strategy(6, -1, false).Append(cost).I32(4).I32(8).I32(40));
+  const SearchStrategy rated{.Cost = {{9.5, 1}}, .Rating = {{4, 8}}, .nMaxFollowers = 40};
+  SearchStrategy unrated = rated;
+  unrated.Rating = {{-4, 8}};
+  Receive(TSarvell::SearchResult, Found(3, -1, false, unrated).Body());
+  SearchStrategy withPips = rated;
+  withPips.Rating = {{4, -8}};
+  withPips.Pips = {{1, 2, 3}};
+  Receive(TSarvell::SearchResult, Found(4, -1, false, withPips).Body());
+  SearchStrategy withGroups = rated;
+  withGroups.Pips = {{1, 2, 3}};
+  withGroups.lstAssetGroups = {{1, 3}};
+  Receive(TSarvell::SearchResult, Found(5, -1, false, withGroups).Body());
+  Receive(TSarvell::SearchResult, Found(6, -1, false, rated).Body());
   const auto strategies =
       m_Manager.Take<WalletStrategyRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategySingle);
   ASSERT_EQ(strategies.size(), 3U);
@@ -124,24 +100,8 @@ TEST_F(SarvellReplies, EachFormatVersionAddsItsFields) {
 }
 
 TEST_F(SarvellReplies, ALivePositionIsHandedOver) {
-  Receive(2, TFields()
-                 .U8(5)
-                 .I32(8)
-                 .I64(77)
-                 .I64(5)
-                 .I32(12)
-                 .Text8("A")
-                 .Text8("")
-                 .Text8("WINJ26")
-                 .U8('F')
-                 .U8(2)
-                 .I64(3)
-                 .Double(120'000)
-                 .I64(4)
-                 .I64(1)
-                 .Double(119'000)
-                 .Double(121'000));
-  Receive(2, TFields().U8(6));
+  Receive(TSarvell::RealTimeData, RealTimeData{}.Body());
+  Receive(TSarvell::RealTimeData, TFields().U8(6));  // a version newer than we know, and nothing after it
   const auto packets =
       m_Manager.Take<RealTimePacket>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddRealTimeData);
   ASSERT_EQ(packets.size(), 1U);
