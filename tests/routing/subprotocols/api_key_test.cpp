@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "routing/subprotocols/api_key_decoder.h"
 #include "sandbox/wire.h"
+#include "support/api_key_frames.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 
@@ -16,10 +17,7 @@ using sandbox::TFields;
 using sandbox::ToHex;
 using testing::ElementsAre;
 using testing::Field;
-
-TBytes Answer(std::uint8_t innerType, const TFields& body) {
-  return Frame(15, TFields().U16(0).U8(innerType).Append(body));
-}
+using namespace api_key;
 
 std::int64_t RequestIDOf(const TBytes& frame) {
   std::int64_t id = 0;
@@ -27,24 +25,8 @@ std::int64_t RequestIDOf(const TBytes& frame) {
   return id;
 }
 
-// Start, outer id 12, length, request id, inner type, request id, version.
-TFields Head(std::int64_t id, std::uint8_t innerType, std::uint8_t version) {
-  return TFields().I64(id).U8(innerType).I64(id).U8(version);
-}
-
-TFields BrokerEntry(std::string_view name, std::string_view rules) {
-  return TFields()
-      .Zeros(5)
-      .I32(2)
-      .Text16(name)
-      .I32(77)
-      .Text16("^\\d+$")
-      .Zeros(1)
-      .Text16("how")
-      .Text16("RSA")
-      .Text16("KEY")
-      .Text16(rules)
-      .Zeros(1);
+TFields Broker(std::string_view name, std::string_view rules) {
+  return BrokerEntry{.strValue = std::string(name), .strRequestRules = std::string(rules)}.Fields();
 }
 
 class ApiKey : public testing::Test {
@@ -75,7 +57,7 @@ class ApiKey : public testing::Test {
     return records;
   }
 
-  void Receive(std::uint8_t innerType, const TFields& body) { m_Decoder.ProcessApiKeyMessage(Answer(innerType, body)); }
+  void Receive(TApiKeyAnswer type, const TFields& body) { m_Decoder.ProcessApiKeyMessage(Answer(type, body)); }
 
   // First, for the tests count what reaches this thread, which stands for the files thread.
   TLeftoversDropped m_Leftovers;
@@ -104,33 +86,36 @@ TEST_F(ApiKey, RequestsAreWrittenAsTheServerReadsThem) {
   const struct {
     const char* name;
     std::function<std::size_t(TFrameBuffer)> build;
-    std::uint8_t innerType;
+    TApiKeyRequest innerType;
     std::uint8_t version;
     TFields body;
     std::size_t size;
   } cases[] = {
-      {"add", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, plain); }, 0, 3,
+      {"add", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, plain); }, TApiKeyRequest::AddAccount, 3,
        TFields().U8(0).I32(5).I32(2).Text16("123").Text16("Ana").Text16("doc").Text16("k"), 0},
-      {"add cripto", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, cripto); }, 0, 3,
+      {"add cripto", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, cripto); },
+       TApiKeyRequest::AddAccount, 3,
        TFields().U8(1).I32(5).I32(2).Text16("123").Text16("k").Text16("s").Text16("pp").Text16("d").U8(1), 0},
-      {"update cripto", [&](TFrameBuffer b) { return m_Decoder.BuildUpdateAccountNamePacket(b, cripto); }, 7, 3,
+      {"update cripto", [&](TFrameBuffer b) { return m_Decoder.BuildUpdateAccountNamePacket(b, cripto); },
+       TApiKeyRequest::UpdateAccountName, 3,
        TFields().U8(1).I32(5).I32(2).Text16("123").Text16("k").Text16("s").Text16("pp").Text16("d").I32(9).U8(1), 0},
-      {"cancel active", [&](TFrameBuffer b) { return m_Decoder.BuildCancelActiveAccountPacket(b, cancel); }, 1, 1,
-       TFields().Text16("123").I32(8), 0},
-      {"account list", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); }, 2, 1, TFields(), 23},
-      {"broker list", [&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); }, 3, 3, TFields(), 23},
-      {"status", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountStatusPacket(b, 31); }, 4, 2, TFields().I32(31),
-       27},
-      {"cancel request", [&](TFrameBuffer b) { return m_Decoder.BuildCancelRequestPacket(b, cancel); }, 5, 1,
-       TFields().I32(5).Text16("123").I32(44), 0},
-      {"delete request", [&](TFrameBuffer b) { return m_Decoder.BuildDeleteRequestPacket(b, cancel); }, 6, 1,
-       TFields().I32(44), 27},
+      {"cancel active", [&](TFrameBuffer b) { return m_Decoder.BuildCancelActiveAccountPacket(b, cancel); },
+       TApiKeyRequest::CancelActiveAccount, 1, TFields().Text16("123").I32(8), 0},
+      {"account list", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); },
+       TApiKeyRequest::GetAccountList, 1, TFields(), 23},
+      {"broker list", [&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); },
+       TApiKeyRequest::GetBrokerList, 3, TFields(), 23},
+      {"status", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountStatusPacket(b, 31); },
+       TApiKeyRequest::GetAccountStatus, 2, TFields().I32(31), 27},
+      {"cancel request", [&](TFrameBuffer b) { return m_Decoder.BuildCancelRequestPacket(b, cancel); },
+       TApiKeyRequest::CancelRequest, 1, TFields().I32(5).Text16("123").I32(44), 0},
+      {"delete request", [&](TFrameBuffer b) { return m_Decoder.BuildDeleteRequestPacket(b, cancel); },
+       TApiKeyRequest::DeleteRequest, 1, TFields().I32(44), 27},
   };
   for (const auto& c : cases) {
     const TBytes frame = Built(c.build);
     ASSERT_GT(frame.size(), 12u) << c.name;
-    EXPECT_EQ(ToHex(frame), ToHex(Frame(12, Head(RequestIDOf(frame), c.innerType, c.version).Append(c.body))))
-        << c.name;
+    EXPECT_EQ(ToHex(frame), ToHex(Request(RequestIDOf(frame), c.innerType, c.version, c.body))) << c.name;
     if (c.size != 0) {
       EXPECT_EQ(frame.size(), c.size) << c.name;
     }
@@ -140,7 +125,7 @@ TEST_F(ApiKey, RequestsAreWrittenAsTheServerReadsThem) {
 
   TApiKeyRSAPending& pending = m_Decoder.GetNewRequestRSA({.nBroker = 5});
   const TBytes rsa = Built([&](TFrameBuffer b) { return m_Decoder.BuildGenerateRSAKeyPacket(b, pending); });
-  EXPECT_EQ(ToHex(rsa), ToHex(Frame(12, Head(pending.nRequestID, 9, 1).I32(5))));
+  EXPECT_EQ(ToHex(rsa), ToHex(Request(pending.nRequestID, TApiKeyRequest::GenerateRSAKey, 1, TFields().I32(5))));
 
   TApiCancelAccount huge = cancel;
   huge.strAccount.assign(70'000, 'a');
@@ -151,11 +136,13 @@ TEST_F(ApiKey, RequestsAreWrittenAsTheServerReadsThem) {
 TEST_F(ApiKey, ABrokerListIsJoinedInTheOrderOfItsChunks) {
   const TBytes request = Built([&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); });
   const std::int64_t id = RequestIDOf(request);
-  TFields all = BrokerEntry("First", R"({"account": ["required", "string"]})").Append(BrokerEntry("Second", "{}"));
+  TFields all = Broker("First", R"({"account": ["required", "string"]})").Append(Broker("Second", "{}"));
   const TBytes& bytes = all.Bytes();
   const std::size_t cut1 = 10, cut2 = bytes.size() - 3;
   const auto chunk = [&](std::int32_t index, std::size_t from, std::size_t to, bool bLast) {
-    Receive(2, TFields().I64(id).I32(index).I32(to - from).Raw(TByteSpan(bytes).subspan(from, to - from)).U8(bLast));
+    const std::string part(bytes.begin() + from, bytes.begin() + to);
+    Receive(TApiKeyAnswer::BrokerList,
+            BrokerListChunk{.nRequestID = id, .nIndex = index, .strChunk = part, .bLast = bLast}.Body());
   };
   chunk(1, cut1, cut2, false);
   chunk(0, 0, cut1, false);
@@ -176,14 +163,17 @@ TEST_F(ApiKey, ABrokerListIsJoinedInTheOrderOfItsChunks) {
 
 TEST_F(ApiKey, BrokerChunksThatDoNotBelongAreDropped) {
   const std::int64_t id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); }));
-  const TFields entry = BrokerEntry("Only", "{}");
+  const TBytes entry = Broker("Only", "{}").Bytes();
+  const std::string head(entry.begin(), entry.begin() + 4), rest(entry.begin() + 4, entry.end());
   // A stale chunk resets the download under way, so its last part finds a chunk missing.
-  Receive(2, TFields().I64(id).I32(0).I32(4).Raw(TByteSpan(entry.Bytes()).first(4)).U8(0));
-  Receive(2, TFields().I64(id - 1).I32(0).I32(1).U8(0).U8(1));
-  Receive(2, TFields().I64(id).I32(1).I32(entry.Size() - 4).Raw(TByteSpan(entry.Bytes()).subspan(4)).U8(1));
+  Receive(TApiKeyAnswer::BrokerList, BrokerListChunk{.nRequestID = id, .strChunk = head, .bLast = false}.Body());
+  Receive(TApiKeyAnswer::BrokerList, BrokerListChunk{.nRequestID = id - 1, .strChunk = std::string(1, '\0')}.Body());
+  Receive(TApiKeyAnswer::BrokerList, BrokerListChunk{.nRequestID = id, .nIndex = 1, .strChunk = rest}.Body());
   // An index outside the slots, and a size beyond the frame.
-  Receive(2, TFields().I64(id).I32(101).I32(1).U8(0).U8(1));
-  Receive(2, TFields().I64(id).I32(0).I32(500).U8(0).U8(1));
+  Receive(TApiKeyAnswer::BrokerList,
+          BrokerListChunk{.nRequestID = id, .nIndex = 101, .strChunk = std::string(1, '\0')}.Body());
+  Receive(TApiKeyAnswer::BrokerList,
+          BrokerListChunk{.nRequestID = id, .strChunk = std::string(1, '\0'), .nSize = 500}.Body());
   EXPECT_TRUE(m_AccountManager.TakeIDs().empty());
   EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.DecodeBrokerList: chunk 0 of 1 is missing"));
   EXPECT_EQ(m_Log.Count("TApiKeyProtocolDecoder.DecodeBrokerListPacket: bad chunk"), 2);
@@ -191,43 +181,26 @@ TEST_F(ApiKey, BrokerChunksThatDoNotBelongAreDropped) {
 
 TEST_F(ApiKey, ABrokerListWithRulesThatDoNotParseIsDropped) {
   const std::int64_t id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); }));
-  const TFields entry = BrokerEntry("Bad", R"({"account": 5})");
-  Receive(2, TFields().I64(id).I32(0).I32(entry.Size()).Append(entry).U8(1));
+  const TBytes entry = Broker("Bad", R"({"account": 5})").Bytes();
+  Receive(TApiKeyAnswer::BrokerList,
+          BrokerListChunk{.nRequestID = id, .strChunk = std::string(entry.begin(), entry.end())}.Body());
   EXPECT_TRUE(m_AccountManager.TakeIDs().empty());
   EXPECT_TRUE(m_Log.Contains("TApiKeyProtocolDecoder.ProcessApiKeyMessage : MsgID=2"));
 }
 
 TFields Account(std::int64_t id, std::string_view account, bool bLast) {
-  return TFields()
-      .I64(id)
-      .I32(5)
-      .Text16("Broker")
-      .Text16(account)
-      .Text16("Name")
-      .I32(1)
-      .Double(45'000.5)
-      .U8(1)
-      .Text16("api")
-      .I32(8)
-      .I32(2)
-      .I32(3)
-      .I32(-1)
-      .Text16("desc")
-      .I32(4)
-      .Text16("bo")
-      .U8(0)
-      .U8(bLast);
+  return AccountListEntry{.nRequestID = id, .strAccount = std::string(account), .bLast = bLast}.Body();
 }
 
 TEST_F(ApiKey, AnAccountListLeftUnfinishedIsNotDeliveredWithTheNextOne) {
   std::int64_t id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); }));
-  Receive(3, Account(id, "lost", false));
+  Receive(TApiKeyAnswer::AccountList, Account(id, "lost", false));
   // The connection dropped; the list is asked for again.
   id = RequestIDOf(Built([&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); }));
-  Receive(3, Account(id, "A1", false));
-  Receive(3, Account(id - 1, "stale", false));  // and drops what was gathered
-  Receive(3, Account(id, "A2", false));
-  Receive(3, Account(id, "A3", true));
+  Receive(TApiKeyAnswer::AccountList, Account(id, "A1", false));
+  Receive(TApiKeyAnswer::AccountList, Account(id - 1, "stale", false));  // and drops what was gathered
+  Receive(TApiKeyAnswer::AccountList, Account(id, "A2", false));
+  Receive(TApiKeyAnswer::AccountList, Account(id, "A3", true));
   const auto lists = Posted<std::vector<TApiAcountInfo>>(WM_API_ROUTING_ACCOUNT_LIST_RETURN);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_THAT(lists[0],
@@ -240,9 +213,10 @@ TEST_F(ApiKey, AnAccountListLeftUnfinishedIsNotDeliveredWithTheNextOne) {
 TEST_F(ApiKey, AnRSAAnswerEndsItsPendingRequest) {
   const std::int64_t yes = m_Decoder.GetNewRequestRSA({.nBroker = 5}).nRequestID;
   const std::int64_t no = m_Decoder.GetNewRequestRSA({.nBroker = 6}).nRequestID;
-  Receive(9, TFields().I64(no).U8(0).Text16(""));
-  Receive(9, TFields().I64(yes).U8(1).Text16("PUB"));
-  Receive(9, TFields().I64(yes).U8(1).Text16("PUB"));
+  Receive(TApiKeyAnswer::GenerateRSAKey,
+          GenerateRSAKeyAnswer{.nRequestID = no, .bStatus = false, .strPublicKey = ""}.Body());
+  Receive(TApiKeyAnswer::GenerateRSAKey, GenerateRSAKeyAnswer{.nRequestID = yes}.Body());
+  Receive(TApiKeyAnswer::GenerateRSAKey, GenerateRSAKeyAnswer{.nRequestID = yes}.Body());
   const auto results = Posted<TApiKeyRSAResult>(WM_API_ROUTING_RSA_REQUEST_RETURN);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].strPublicKey, "PUB");
@@ -254,12 +228,13 @@ TEST_F(ApiKey, AnRSAAnswerEndsItsPendingRequest) {
 }
 
 TEST_F(ApiKey, OnlyPositiveAnswersOfCancelDeleteAndUpdateArePosted) {
-  for (std::uint8_t type : {5, 6}) {
-    Receive(type, TFields().U8(0).Text16("no"));
-    Receive(type, TFields().U8(1).Text16("yes"));
+  for (const TApiKeyAnswer type : {TApiKeyAnswer::CancelRequest, TApiKeyAnswer::DeleteRequest}) {
+    Receive(type, CancelResult{.bStatus = false, .strMessage = "no"}.Body());
+    Receive(type, CancelResult{}.Body());
   }
-  Receive(7, TFields().U8(0).Text16("no").I32(1));
-  Receive(7, TFields().U8(1).Text16("yes").I32(2));
+  Receive(TApiKeyAnswer::UpdateAccount,
+          UpdateAccountResult{.bStatus = false, .strMessage = "no", .nRequestID = 1}.Body());
+  Receive(TApiKeyAnswer::UpdateAccount, UpdateAccountResult{}.Body());
   EXPECT_THAT(Posted<TApiAccountResponse>(WM_API_ROUTING_CANCEL_REQUEST_RETURN),
               ElementsAre(Field(&TApiAccountResponse::strMessage, "yes")));
   EXPECT_THAT(Posted<TApiAccountResponse>(WM_API_ROUTING_DELETE_REQUEST_RETURN),
@@ -269,11 +244,9 @@ TEST_F(ApiKey, OnlyPositiveAnswersOfCancelDeleteAndUpdateArePosted) {
 }
 
 TEST_F(ApiKey, ResultsStatusesAndOnboarding) {
-  Receive(1, TFields().U8(1).Text16("ok").I32(12));
-  Receive(4,
-          TFields().U8(1).I32(12).I32(5).I32(2).Text16("bod").Double(1).Double(2).Double(3).Text16("ACC").I32(9).Text16(
-              "why"));
-  Receive(8, TFields().I32(5).Text16("ACC").Text16("N").Text16("D").U8(2).Text16("123456789"));
+  Receive(TApiKeyAnswer::ResultApiGateway, AddAccountResult{}.Body());
+  Receive(TApiKeyAnswer::AccountStatus, AccountStatus{}.Body());
+  Receive(TApiKeyAnswer::StatusPemryAccount, StatusPemryAccount{}.Body());
   const auto added = Posted<TApiAccountResponse>(WM_API_ROUTING_ACCOUNT_ADD_RETURN);
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].nRequestID, 12);
@@ -323,13 +296,15 @@ TEST_F(ApiKey, DocumentsAreMaskedByTheirLength) {
 
 TEST_F(ApiKey, AnswersCutShortAreDropped) {
   const TFields bodies[] = {
-      TFields().U8(1).Text16("ok").I32(12),
+      AddAccountResult{}.Body(),
       Account(-1, "A", true),
-      TFields().U8(1).I32(12).I32(5).I32(2).Text16("b").Double(1).Double(2).Double(3).Text16("A").I32(9).Text16("w"),
-      TFields().U8(1).Text16("yes").I32(2),
-      TFields().I32(5).Text16("ACC").Text16("N").Text16("D").U8(2).Text16("123"),
+      AccountStatus{.strBackOfficeDescription = "b", .strAccountID = "A", .strRejectReason = "w"}.Body(),
+      UpdateAccountResult{}.Body(),
+      StatusPemryAccount{.strDocument = "123"}.Body(),
   };
-  const std::uint8_t types[] = {1, 3, 4, 7, 8};
+  const TApiKeyAnswer types[] = {TApiKeyAnswer::ResultApiGateway, TApiKeyAnswer::AccountList,
+                                 TApiKeyAnswer::AccountStatus, TApiKeyAnswer::UpdateAccount,
+                                 TApiKeyAnswer::StatusPemryAccount};
   for (std::size_t n = 0; n < std::size(types); ++n) {
     for (std::size_t size = 0; size < bodies[n].Size(); ++size)
       Receive(types[n], TFields().Raw(TByteSpan(bodies[n].Bytes()).first(size)));
