@@ -51,6 +51,48 @@ inline TBytes Request(std::int64_t nRequestID, TApiKeyRequest type, std::uint8_t
       TFields().I64(nRequestID).U8(static_cast<std::uint8_t>(type)).I64(nRequestID).U8(nVersion).Append(body));
 }
 
+// The body of an add-account or account-update request: an exchange's account (type 1) sends its key, secret and
+// passphrase, and in an update its environment; a broker's account its holder.
+struct AddAccountRequest {
+  std::uint8_t atAccountType = 0;  // TApiAccountType
+  std::int32_t nBroker = 5;
+  std::int32_t nAlgorithmID = 2;
+  std::string strAccount = "123";
+  std::string strName = "Ana";
+  std::string strDocument = "doc";
+  std::string strKey = "k";
+  std::string strSecret = "s";
+  std::string strPassphrase = "pp";
+  std::string strDescription = "d";
+  std::optional<std::int32_t> nEnviromentID;  // the update only
+  std::uint8_t akKeyType = 1;
+
+  TFields Body() const {
+    TFields fields = TFields().U8(atAccountType).I32(nBroker).I32(nAlgorithmID);
+    if (atAccountType != 1) return fields.Text16(strAccount).Text16(strName).Text16(strDocument).Text16(strKey);
+    fields.Text16(strAccount).Text16(strKey).Text16(strSecret).Text16(strPassphrase).Text16(strDescription);
+    if (nEnviromentID) fields.I32(*nEnviromentID);
+    return fields.U8(akKeyType);
+  }
+};
+
+// The body of a request to cancel an active account.
+struct CancelActiveAccountRequest {
+  std::string strAccount = "123";
+  std::int32_t nRotBrokerID = 8;
+
+  TFields Body() const { return TFields().Text16(strAccount).I32(nRotBrokerID); }
+};
+
+// The body of a request to cancel a link request.
+struct CancelLinkRequest {
+  std::int32_t nBrokerID = 5;
+  std::string strAccount = "123";
+  std::int32_t nRequestID = 44;
+
+  TFields Body() const { return TFields().I32(nBrokerID).Text16(strAccount).I32(nRequestID); }
+};
+
 // An answer's frame, behind two bytes that are not read.
 inline TBytes Answer(TApiKeyAnswer type, const TFields& body) {
   return sandbox::Frame(c_nAnswerOuterID, TFields().U16(0).U8(static_cast<std::uint8_t>(type)).Append(body));

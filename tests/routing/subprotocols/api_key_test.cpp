@@ -92,15 +92,13 @@ TEST_F(ApiKey, RequestsAreWrittenAsTheServerReadsThem) {
     std::size_t size;
   } cases[] = {
       {"add", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, plain); }, TApiKeyRequest::AddAccount, 3,
-       TFields().U8(0).I32(5).I32(2).Text16("123").Text16("Ana").Text16("doc").Text16("k"), 0},
+       AddAccountRequest{}.Body(), 0},
       {"add cripto", [&](TFrameBuffer b) { return m_Decoder.BuildAddAccountPacket(b, cripto); },
-       TApiKeyRequest::AddAccount, 3,
-       TFields().U8(1).I32(5).I32(2).Text16("123").Text16("k").Text16("s").Text16("pp").Text16("d").U8(1), 0},
+       TApiKeyRequest::AddAccount, 3, AddAccountRequest{.atAccountType = 1}.Body(), 0},
       {"update cripto", [&](TFrameBuffer b) { return m_Decoder.BuildUpdateAccountNamePacket(b, cripto); },
-       TApiKeyRequest::UpdateAccountName, 3,
-       TFields().U8(1).I32(5).I32(2).Text16("123").Text16("k").Text16("s").Text16("pp").Text16("d").I32(9).U8(1), 0},
+       TApiKeyRequest::UpdateAccountName, 3, AddAccountRequest{.atAccountType = 1, .nEnviromentID = 9}.Body(), 0},
       {"cancel active", [&](TFrameBuffer b) { return m_Decoder.BuildCancelActiveAccountPacket(b, cancel); },
-       TApiKeyRequest::CancelActiveAccount, 1, TFields().Text16("123").I32(8), 0},
+       TApiKeyRequest::CancelActiveAccount, 1, CancelActiveAccountRequest{}.Body(), 0},
       {"account list", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountListPacket(b); },
        TApiKeyRequest::GetAccountList, 1, TFields(), 23},
       {"broker list", [&](TFrameBuffer b) { return m_Decoder.BuildGetBrokerListPacket(b); },
@@ -108,7 +106,7 @@ TEST_F(ApiKey, RequestsAreWrittenAsTheServerReadsThem) {
       {"status", [&](TFrameBuffer b) { return m_Decoder.BuildGetAccountStatusPacket(b, 31); },
        TApiKeyRequest::GetAccountStatus, 2, TFields().I32(31), 27},
       {"cancel request", [&](TFrameBuffer b) { return m_Decoder.BuildCancelRequestPacket(b, cancel); },
-       TApiKeyRequest::CancelRequest, 1, TFields().I32(5).Text16("123").I32(44), 0},
+       TApiKeyRequest::CancelRequest, 1, CancelLinkRequest{}.Body(), 0},
       {"delete request", [&](TFrameBuffer b) { return m_Decoder.BuildDeleteRequestPacket(b, cancel); },
        TApiKeyRequest::DeleteRequest, 1, TFields().I32(44), 27},
   };
