@@ -122,7 +122,7 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
     case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
-    case MsgFromKrovanDumbarMessage: m_DumbarDecoder.ProcessDumbarMessage(frame); break;
+    case MsgFromKrovanDumbarMessage: m_Dumbar.Decoder().ProcessDumbarMessage(frame); break;
     case MsgFromKrovanApiKeyGateway: m_AccountLinking.Decoder().ProcessApiKeyMessage(frame); break;
     case MsgFromKrovanWalletMessage: m_WalletDecoder.ProcessWalletMessage(frame); break;
     case MsgFromKrovanCopyTradeMessage: m_WalletDecoder.ProcessCopyTradeMessage(frame); break;
@@ -149,7 +149,7 @@ void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
     case TServiceSelector::Tesouro: return m_TesouroDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::OCO: return m_KrovanDecoder.ProcessOCOProtocolMessage(frame);
     case TServiceSelector::Dumbar:
-    case TServiceSelector::DumbarCare: return m_DumbarDecoder.ProcessProtocolMessage(frame);
+    case TServiceSelector::DumbarCare: return m_Dumbar.Decoder().ProcessProtocolMessage(frame);
     case TServiceSelector::Wallet: return m_WalletDecoder.ProcessProtocolMessage(frame);
     case TServiceSelector::Copy: return m_WalletDecoder.ProcessCopyProtocolMessage(frame);
     case TServiceSelector::Sarvell: return m_WalletDecoder.ProcessSarvellProtocolMessage(frame);
@@ -262,7 +262,7 @@ void TKrovanClientProcessor::Disconnect() {
     m_KrovanDecoder.Disconnect();
     m_BackOfficeDecoder.Disconnect();
     m_TesouroDecoder.Disconnect();
-    m_DumbarDecoder.Disconnect();
+    m_Dumbar.Decoder().Disconnect();
     m_WalletDecoder.Disconnect();
   });
   TConnectionUtils::SendConnectionState(TConnectionState::csDisconnected, "TKrovanClientProcessor.Disconnect",
@@ -282,10 +282,7 @@ void TKrovanClientProcessor::ClearData() {
   m_lstTimedOutOrderHistory.clear();
   m_lstPendingTradeHistory.clear();
   m_lstDownloadingTradeHistory.clear();
-  m_lstPendingTaskHistory.clear();
-  m_lstDownloadingTaskHistory.clear();
-  m_lstPendingCareHistory.clear();
-  m_lstDownloadingCareHistory.clear();
+  m_Dumbar.ClearData();
   m_PendingMsgIDList.Clear();
   m_dctRiskSimMwRqtID.clear();
   m_dctBalanceSimMwRqtID.clear();
@@ -302,15 +299,14 @@ void TKrovanClientProcessor::Reconnect() {
     PutBack(*entries, m_lstPendingOrderHistory);
   }
   PutBack(m_lstDownloadingTradeHistory, m_lstPendingTradeHistory);
-  // Care-order downloads stay where they are.
-  PutBack(m_lstDownloadingTaskHistory, m_lstPendingTaskHistory);
+  m_Dumbar.Reconnect();
   m_Parent.Reconnect();
 }
 
 void TKrovanClientProcessor::RequestAfterReconnect() {
   if (m_bOnReconect || !m_lstPendingOrderHistory.empty()) RequestNextOrderHistory();
   if (m_bOnReconect || !m_lstPendingTradeHistory.empty()) RequestNextTradeHistory();
-  if (m_bOnReconect || !m_lstPendingTaskHistory.empty()) RequestNextTaskHistory();
+  m_Dumbar.RequestAfterReconnect(m_bOnReconect);
   m_bOnReconect = false;
 }
 

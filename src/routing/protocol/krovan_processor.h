@@ -14,10 +14,10 @@
 #include "net/custom_client_processor.h"
 #include "routing/protocol/krovan_account_linking.h"
 #include "routing/protocol/krovan_decoder.h"
+#include "routing/protocol/krovan_dumbar_requests.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
 #include "routing/subprotocols/back_office_decoder.h"
-#include "routing/subprotocols/dumbar_decoder.h"
 #include "routing/subprotocols/tesouro_decoder.h"
 #include "routing/subprotocols/wallet_decoder.h"
 
@@ -57,6 +57,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
 
   // The wallet, copy-trade and Sarvell protocols. Client thread only.
   TWalletProtocolDecoder& WalletDecoder() { return m_WalletDecoder; }
+  // Algorithmic tasks, care orders and their histories. Client thread only.
+  TKrovanDumbarRequests& Dumbar() { return m_Dumbar; }
   // Linking outside accounts by API key. Client thread only.
   TKrovanAccountLinking& AccountLinking() { return m_AccountLinking; }
 
@@ -73,6 +75,9 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
     std::array<std::uint8_t, BufferSize> buffer;
     return SendFrame(TByteSpan(buffer).first(encode(TFrameBuffer(buffer), args...)));
   }
+
+  // Why a request cannot go out now.
+  const std::string& CannotSendText() const;
 
   // The same for a request whose sender waits to hear of it: an exception is reported and becomes the outcome.
   template <std::size_t BufferSize = c_nMaxRequestSize>
@@ -103,30 +108,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
                             std::int64_t nMessageID);
   void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
-
-  // Algorithmic tasks and care orders. The new tasks and the manual order also give the algorithmic-order manager a
-  // result at once; the others give whether they were sent.
-  void NewDumbarParticipativa(const TTaskRec& task);
-  void NewDumbarSpread(const TTaskRec& task);
-  void NewDumbarCustom(const TTaskRec& task);
-  void DumbarManualOrder(const TNewManualOrderRec& order);
-  bool CancelDumbarTask(const TaskChangeState& change);
-  bool PlayPauseDumbarTask(const TaskChangeState& change);
-  bool ValidateDumbarTask(const TTaskValidateRec& validate);
-  bool DumbarCashAction(const TCashCarryActionRec& action);
-  bool SendCorrectionRoutine(const TFixAttachmentParams& params);
-  bool SendEventRequest(const AlgoTaskEventRequestDesc& request);
-  bool NewDumbarCareOrder(const TCareRec& care);
-  bool NewDumbarCareAction(const TCareActionRec& action);
-  bool NewDumbarCareManualFill(const TCareManualFillRec& fill);
-
-  // Task and care-order histories, at most ten of each downloading. A removal names only the broker.
-  void RequestTaskHistory(const TTaskHistoryRequest& request);
-  void RequestCareHistory(const TTaskHistoryRequest& request);
-  void RemoveTaskHistoryRequest(const TTaskHistoryRequest& broker);
-  void RemoveCareHistoryRequest(const TTaskHistoryRequest& broker);
-  void TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
-  void CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount);
 
   // Order history.
   void RequestOrderHistory(const KrovanOrderHistoryRec& request);
@@ -231,7 +212,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void ProcessHardlogout(TByteSpan frame);
 
   // krovan_processor_orders.cpp
-  const std::string& CannotSendText() const;
   static TSendOutcome NotSent(std::string text);
   TSendOutcome SendFrame(TByteSpan frame);
   TSendOutcome EncodingFailed(const std::exception& error) const;
@@ -250,17 +230,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void OnOrderHistoryTimeout();
   void RequestNextTradeHistory();
 
-  // krovan_processor_dumbar.cpp
-  template <class Record>
-  using TDumbarBuild = std::size_t (TDumbarProtocolDecoder::*)(TFrameBuffer, const Record&) const;
-  using TDumbarRequests = std::deque<TTaskHistoryRequest>;
-  TSendOutcome SendNewDumbarTask(std::string_view operation, const TTaskRec& task, TDumbarBuild<TTaskRec> build);
-  void PostDumbarResult(KrovanDumbarResultRec result);
-  template <class Record>
-  bool SendDumbarRequest(const Record& request, TDumbarBuild<Record> build, const std::string& description);
-  static bool EndDumbarDownload(TDumbarRequests& downloading, std::int32_t nBrokerID, const std::string& strAccount);
-  void RequestNextTaskHistory();
-  void RequestNextCareHistory();
   // krovan_processor_wallets.cpp
   // Sends what a building operation of the wallet decoder writes.
   template <std::size_t BufferSize = c_nMaxRequestSize, class Request>
@@ -275,7 +244,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
   TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
   TTesouroProtocolDecoder m_TesouroDecoder{*this};
-  TDumbarProtocolDecoder m_DumbarDecoder{*this};
+  TKrovanDumbarRequests m_Dumbar{*this};
   TKrovanAccountLinking m_AccountLinking{*this};
   TWalletProtocolDecoder m_WalletDecoder{this};
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
@@ -293,10 +262,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TRequestEntries m_lstTimedOutOrderHistory;
   std::deque<KrovanTradeHistoryRec> m_lstPendingTradeHistory;
   std::deque<KrovanTradeHistoryRec> m_lstDownloadingTradeHistory;
-  TDumbarRequests m_lstPendingTaskHistory;
-  TDumbarRequests m_lstDownloadingTaskHistory;
-  TDumbarRequests m_lstPendingCareHistory;
-  TDumbarRequests m_lstDownloadingCareHistory;
   std::map<std::int32_t, TBrokerConnectionState> m_dctBrokerState;
   bool m_bOnReconect = false;
   bool m_bWaitingChecksum = false;

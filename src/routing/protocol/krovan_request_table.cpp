@@ -11,6 +11,7 @@ namespace {
 
 using TProcessor = TKrovanClientProcessor;
 using TBackOffice = TBackOfficeProtocolDecoder;
+using TDumbar = TKrovanDumbarRequests;
 using TLinking = TKrovanAccountLinking;
 
 // What the operation returns is of no use here.
@@ -151,23 +152,23 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_KROVAN_REQUEST_SCREENER_SEARCH, Call<&TProcessor::KrovanScreenerSearch>},
     {WM_WALLET_SEARCH_QUERY, Call<&TProcessor::WalletSearchQuery>},
     // Algorithmic tasks and care orders.
-    {WM_DUMBAR_NEW_PARTICIPATIVA, Call<&TProcessor::NewDumbarParticipativa>},
-    {WM_DUMBAR_NEW_SPREAD, Call<&TProcessor::NewDumbarSpread>},
-    {WM_DUMBAR_NEW_CUSTOM, Call<&TProcessor::NewDumbarCustom>},
-    {WM_DUMBAR_CANCEL_TASK, Call<&TProcessor::CancelDumbarTask>},
-    {WM_DUMBAR_PAUSE_TASK, Call<&TProcessor::PlayPauseDumbarTask>},
-    {WM_DUMBAR_VALIDATE_TASK, Call<&TProcessor::ValidateDumbarTask>},
-    {WM_DUMBAR_MANUAL_ORDER, Call<&TProcessor::DumbarManualOrder>},
-    {WM_DUMBAR_CASH_ACTION, Call<&TProcessor::DumbarCashAction>},
-    {WM_DUMBAR_CORRECTION_ROUTINE, Call<&TProcessor::SendCorrectionRoutine>},
-    {WM_DUMBAR_TASK_EVENT_REQUEST, Call<&TProcessor::SendEventRequest>},
-    {WM_DUMBAR_REQUEST_HISTORY, Call<&TProcessor::RequestTaskHistory>},
-    {WM_DUMBAR_REMOVE_HISTORY_REQUEST, Call<&TProcessor::RemoveTaskHistoryRequest>},
-    {WM_DUMBAR_NEW_CARE, Call<&TProcessor::NewDumbarCareOrder>},
-    {WM_DUMBAR_CARE_ACTION, Call<&TProcessor::NewDumbarCareAction>},
-    {WM_DUMBAR_CARE_MANUALFILL, Call<&TProcessor::NewDumbarCareManualFill>},
-    {WM_DUMBAR_REQUEST_CARE_HISTORY, Call<&TProcessor::RequestCareHistory>},
-    {WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST, Call<&TProcessor::RemoveCareHistoryRequest>},
+    {WM_DUMBAR_NEW_PARTICIPATIVA, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarParticipativa>},
+    {WM_DUMBAR_NEW_SPREAD, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarSpread>},
+    {WM_DUMBAR_NEW_CUSTOM, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarCustom>},
+    {WM_DUMBAR_CANCEL_TASK, CallOn<&TProcessor::Dumbar, &TDumbar::CancelDumbarTask>},
+    {WM_DUMBAR_PAUSE_TASK, CallOn<&TProcessor::Dumbar, &TDumbar::PlayPauseDumbarTask>},
+    {WM_DUMBAR_VALIDATE_TASK, CallOn<&TProcessor::Dumbar, &TDumbar::ValidateDumbarTask>},
+    {WM_DUMBAR_MANUAL_ORDER, CallOn<&TProcessor::Dumbar, &TDumbar::DumbarManualOrder>},
+    {WM_DUMBAR_CASH_ACTION, CallOn<&TProcessor::Dumbar, &TDumbar::DumbarCashAction>},
+    {WM_DUMBAR_CORRECTION_ROUTINE, CallOn<&TProcessor::Dumbar, &TDumbar::SendCorrectionRoutine>},
+    {WM_DUMBAR_TASK_EVENT_REQUEST, CallOn<&TProcessor::Dumbar, &TDumbar::SendEventRequest>},
+    {WM_DUMBAR_REQUEST_HISTORY, CallOn<&TProcessor::Dumbar, &TDumbar::RequestTaskHistory>},
+    {WM_DUMBAR_REMOVE_HISTORY_REQUEST, CallOn<&TProcessor::Dumbar, &TDumbar::RemoveTaskHistoryRequest>},
+    {WM_DUMBAR_NEW_CARE, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarCareOrder>},
+    {WM_DUMBAR_CARE_ACTION, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarCareAction>},
+    {WM_DUMBAR_CARE_MANUALFILL, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarCareManualFill>},
+    {WM_DUMBAR_REQUEST_CARE_HISTORY, CallOn<&TProcessor::Dumbar, &TDumbar::RequestCareHistory>},
+    {WM_DUMBAR_REMOVE_CARE_HISTORY_REQUEST, CallOn<&TProcessor::Dumbar, &TDumbar::RemoveCareHistoryRequest>},
     // Account linking.
     {WM_API_ROUTING_ADD_ACCOUNT, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyAddAccount>},
     {WM_API_ROUTING_CANCEL_REQUEST, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyCancelRequest>},

@@ -230,7 +230,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTaskHistoryResult(std::int32_t nBroker
       "TDumbarProtocolDecoder.ProcessDumbarTaskHistoryResult : nMsgID={} BrokerID={} Conta={} TaskCountToday={} "
       "TaskCountHistory={} TimeStamp={}",
       end.nMessageID, nBrokerID, end.strAccountID, nToday, nEarlier, nNow);
-  m_Parent.TaskHistoryReceived(nBrokerID, end.strAccountID);
+  m_Parent.Dumbar().TaskHistoryReceived(nBrokerID, end.strAccountID);
   HandOver(&IRoteamentoManager::AlgoritmosManagerSafeAddDumbarTaskReturn, std::move(history));
 }
 
@@ -243,7 +243,7 @@ void TDumbarProtocolDecoder::ProcessDumbarCareHistoryResult(std::int32_t nBroker
       end.nMessageID, nBrokerID, end.strAccountID, TimeStamp());
   AppendLogAlgoritmos("TDumbarProtocolDecoder.ProcessDumbarCareHistoryResult : CareTodayCount={} CareHistoryCount={}",
                       history.lstCareToday.size(), history.lstCareHistory.size());
-  m_Parent.CareHistoryReceived(nBrokerID, end.strAccountID);
+  m_Parent.Dumbar().CareHistoryReceived(nBrokerID, end.strAccountID);
   HandOver(&IRoteamentoManager::AlgoritmosManagerSafeAddDumbarCareReturn, std::move(history));
 }
 

@@ -1,5 +1,7 @@
 // The requests to the Dumbar service: new tasks, their steering, care orders, and the queues of task and care-order
 // histories.
+#include "routing/protocol/krovan_dumbar_requests.h"
+
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "platform/number_text.h"
@@ -23,11 +25,11 @@ auto OfBroker(std::int32_t nBrokerID) {
 
 }  // namespace
 
-TSendOutcome TKrovanClientProcessor::SendNewDumbarTask(std::string_view operation, const TTaskRec& task,
-                                                       TDumbarBuild<TTaskRec> build) {
-  TSendOutcome outcome = SendRequest(Encoder(m_DumbarDecoder, build), task);
+TSendOutcome TKrovanDumbarRequests::SendNewDumbarTask(std::string_view operation, const TTaskRec& task,
+                                                      TDumbarBuild<TTaskRec> build) {
+  TSendOutcome outcome = m_Processor.SendRequest(Encoder(m_DumbarDecoder, build), task);
   if (outcome.IsSent()) {
-    AddPendingMessage(task.nCorretoraID, task.strAccountID, TPendingKind::pkDumbarTask, task.nMessageID);
+    m_Processor.AddPendingMessage(task.nCorretoraID, task.strAccountID, TPendingKind::pkDumbarTask, task.nMessageID);
     outcome.strText = KrovanText("OrderSentToKrovanProxy");
     AppendLogAlgoritmos("TKrovanClientProcessor.{} : Conta={} VelmarID={}", operation, task.strAccountID,
                         task.nVelmarID);
@@ -45,26 +47,26 @@ TSendOutcome TKrovanClientProcessor::SendNewDumbarTask(std::string_view operatio
   return outcome;
 }
 
-void TKrovanClientProcessor::PostDumbarResult(KrovanDumbarResultRec result) {
-  if (const TWindowHandle window = AlgoritmosManagerHandle(); window != NoWindow)
+void TKrovanDumbarRequests::PostDumbarResult(KrovanDumbarResultRec result) {
+  if (const TWindowHandle window = m_Processor.AlgoritmosManagerHandle(); window != NoWindow)
     SafePostMessage(window, WM_DUMBAR_TASK_MESSAGE_RETURN, std::move(result));
 }
 
-void TKrovanClientProcessor::NewDumbarParticipativa(const TTaskRec& task) {
+void TKrovanDumbarRequests::NewDumbarParticipativa(const TTaskRec& task) {
   SendNewDumbarTask("NewDumbarParticipativa", task, &TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket);
 }
 
-void TKrovanClientProcessor::NewDumbarSpread(const TTaskRec& task) {
+void TKrovanDumbarRequests::NewDumbarSpread(const TTaskRec& task) {
   SendNewDumbarTask("NewDumbarSpread", task, &TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket);
 }
 
-void TKrovanClientProcessor::NewDumbarCustom(const TTaskRec& task) {
+void TKrovanDumbarRequests::NewDumbarCustom(const TTaskRec& task) {
   SendNewDumbarTask("NewDumbarCustom", task, &TDumbarProtocolDecoder::BuildNewTaskCustomPacket);
 }
 
-void TKrovanClientProcessor::DumbarManualOrder(const TNewManualOrderRec& order) {
+void TKrovanDumbarRequests::DumbarManualOrder(const TNewManualOrderRec& order) {
   TSendOutcome outcome =
-      SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildDumbarManualOrderPacket), order);
+      m_Processor.SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildDumbarManualOrderPacket), order);
   if (outcome.IsSent()) {
     outcome.strText = KrovanText("OrderSentToKrovanProxy");
     AppendLogAlgoritmos("TKrovanClientProcessor.DumbarManualOrder : TaskID={} Qtd={} Price={}", order.nTaskID,
@@ -82,9 +84,9 @@ void TKrovanClientProcessor::DumbarManualOrder(const TNewManualOrderRec& order) 
 
 // The steering requests say in their log line whether they went out.
 template <class Record>
-bool TKrovanClientProcessor::SendDumbarRequest(const Record& request, TDumbarBuild<Record> build,
-                                               const std::string& description) {
-  const TSendOutcome outcome = SendRequest(Encoder(m_DumbarDecoder, build), request);
+bool TKrovanDumbarRequests::SendDumbarRequest(const Record& request, TDumbarBuild<Record> build,
+                                              const std::string& description) {
+  const TSendOutcome outcome = m_Processor.SendRequest(Encoder(m_DumbarDecoder, build), request);
   if (outcome.IsSent()) {
     AppendLogAlgoritmos("TKrovanClientProcessor.{}", description);
   } else {
@@ -93,50 +95,50 @@ bool TKrovanClientProcessor::SendDumbarRequest(const Record& request, TDumbarBui
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::CancelDumbarTask(const TaskChangeState& change) {
+bool TKrovanDumbarRequests::CancelDumbarTask(const TaskChangeState& change) {
   return SendDumbarRequest(change, &TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket,
                            fmt::format("CancelDumbarTask : Conta={} TaskID={}", change.strAccount, change.nTaskID));
 }
 
-bool TKrovanClientProcessor::PlayPauseDumbarTask(const TaskChangeState& change) {
+bool TKrovanDumbarRequests::PlayPauseDumbarTask(const TaskChangeState& change) {
   return SendDumbarRequest(change, &TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket,
                            fmt::format("PlayPauseDumbarTask : Conta={} TaskID={}", change.strAccount, change.nTaskID));
 }
 
-bool TKrovanClientProcessor::ValidateDumbarTask(const TTaskValidateRec& validate) {
+bool TKrovanDumbarRequests::ValidateDumbarTask(const TTaskValidateRec& validate) {
   return SendDumbarRequest(
       validate, &TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket,
       fmt::format("ValidateDumbarTask : Conta={} TaskID={}", validate.strAccount, validate.nTaskID));
 }
 
-bool TKrovanClientProcessor::DumbarCashAction(const TCashCarryActionRec& action) {
+bool TKrovanDumbarRequests::DumbarCashAction(const TCashCarryActionRec& action) {
   return SendDumbarRequest(action, &TDumbarProtocolDecoder::BuildDumbarCashActionPacket,
                            fmt::format("DumbarCashAction : Conta={} TaskID={}", action.strAccount, action.nTaskID));
 }
 
-bool TKrovanClientProcessor::SendCorrectionRoutine(const TFixAttachmentParams& params) {
+bool TKrovanDumbarRequests::SendCorrectionRoutine(const TFixAttachmentParams& params) {
   return SendDumbarRequest(
       params, &TDumbarProtocolDecoder::BuildFixAttachmentPacket,
       fmt::format("SendCorrectionRoutine : Conta={} TaskID={}", params.strAccount, params.nTaskID));
 }
 
-bool TKrovanClientProcessor::SendEventRequest(const AlgoTaskEventRequestDesc& request) {
+bool TKrovanDumbarRequests::SendEventRequest(const AlgoTaskEventRequestDesc& request) {
   return SendDumbarRequest(request, &TDumbarProtocolDecoder::BuildEventRequestPacket,
                            fmt::format("SendEventRequest : TaskID={} VelmarID={}", request.nTaskID, request.nVelmarID));
 }
 
-bool TKrovanClientProcessor::NewDumbarCareOrder(const TCareRec& care) {
+bool TKrovanDumbarRequests::NewDumbarCareOrder(const TCareRec& care) {
   return SendDumbarRequest(care, &TDumbarProtocolDecoder::BuildNewCarePacket,
                            fmt::format("NewDumbarCareOrder : Conta={} MsgID={}", care.strSenderAccID, care.nMessageID));
 }
 
-bool TKrovanClientProcessor::NewDumbarCareAction(const TCareActionRec& action) {
+bool TKrovanDumbarRequests::NewDumbarCareAction(const TCareActionRec& action) {
   return SendDumbarRequest(
       action, &TDumbarProtocolDecoder::BuildCareActionPacket,
       fmt::format("NewDumbarCareAction : Operador={} CareID={}", action.strOperatorID, action.nCareID));
 }
 
-bool TKrovanClientProcessor::NewDumbarCareManualFill(const TCareManualFillRec& fill) {
+bool TKrovanDumbarRequests::NewDumbarCareManualFill(const TCareManualFillRec& fill) {
   return SendDumbarRequest(
       fill, &TDumbarProtocolDecoder::BuildCareManualFillPacket,
       fmt::format("NewDumbarCareManualFill : Operador={} CareID={}", fill.strOperatorID, fill.nCareID));
@@ -144,29 +146,29 @@ bool TKrovanClientProcessor::NewDumbarCareManualFill(const TCareManualFillRec& f
 
 // Task and care-order histories: each waits in its queue until fewer than ten are downloading.
 
-void TKrovanClientProcessor::RequestTaskHistory(const TTaskHistoryRequest& request) {
+void TKrovanDumbarRequests::RequestTaskHistory(const TTaskHistoryRequest& request) {
   m_lstPendingTaskHistory.push_back(request);
   RequestNextTaskHistory();
 }
 
-void TKrovanClientProcessor::RequestCareHistory(const TTaskHistoryRequest& request) {
+void TKrovanDumbarRequests::RequestCareHistory(const TTaskHistoryRequest& request) {
   m_lstPendingCareHistory.push_back(request);
   RequestNextCareHistory();
 }
 
-void TKrovanClientProcessor::RemoveTaskHistoryRequest(const TTaskHistoryRequest& broker) {
+void TKrovanDumbarRequests::RemoveTaskHistoryRequest(const TTaskHistoryRequest& broker) {
   std::erase_if(m_lstPendingTaskHistory, OfBroker(broker.nBrokerID));
   std::erase_if(m_lstDownloadingTaskHistory, OfBroker(broker.nBrokerID));
 }
 
-void TKrovanClientProcessor::RemoveCareHistoryRequest(const TTaskHistoryRequest& broker) {
+void TKrovanDumbarRequests::RemoveCareHistoryRequest(const TTaskHistoryRequest& broker) {
   std::erase_if(m_lstPendingCareHistory, OfBroker(broker.nBrokerID));
   std::erase_if(m_lstDownloadingCareHistory, OfBroker(broker.nBrokerID));
 }
 
 // Takes out the first download of that account; false when there was none.
-bool TKrovanClientProcessor::EndDumbarDownload(TDumbarRequests& downloading, std::int32_t nBrokerID,
-                                               const std::string& strAccount) {
+bool TKrovanDumbarRequests::EndDumbarDownload(TDumbarRequests& downloading, std::int32_t nBrokerID,
+                                              const std::string& strAccount) {
   const auto found = std::ranges::find_if(downloading, [&](const TTaskHistoryRequest& request) {
     return request.nBrokerID == nBrokerID && request.strAccount == strAccount;
   });
@@ -175,7 +177,7 @@ bool TKrovanClientProcessor::EndDumbarDownload(TDumbarRequests& downloading, std
   return true;
 }
 
-void TKrovanClientProcessor::TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount) {
+void TKrovanDumbarRequests::TaskHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount) {
   if (EndDumbarDownload(m_lstDownloadingTaskHistory, nBrokerID, strAccount)) {
     AppendLogAlgoritmos("TKrovanClientProcessor.TaskHistoryReceived : nBrokerID ={} Conta={} Remaining={}", nBrokerID,
                         strAccount, m_lstDownloadingTaskHistory.size());
@@ -183,14 +185,16 @@ void TKrovanClientProcessor::TaskHistoryReceived(std::int32_t nBrokerID, const s
   RequestNextTaskHistory();
 }
 
-void TKrovanClientProcessor::CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount) {
+void TKrovanDumbarRequests::CareHistoryReceived(std::int32_t nBrokerID, const std::string& strAccount) {
   if (EndDumbarDownload(m_lstDownloadingCareHistory, nBrokerID, strAccount))
     AppendLogAlgoritmos("TKrovanClientProcessor.CareHistoryReceived : nBrokerID ={} Conta={}", nBrokerID, strAccount);
   RequestNextCareHistory();
 }
 
-void TKrovanClientProcessor::RequestNextTaskHistory() {
-  if (!CanSendMessage()) return m_Log("TKrovanClientProcessor.RequestNextTaskHistory : Message={}", CannotSendText());
+void TKrovanDumbarRequests::RequestNextTaskHistory() {
+  if (!m_Processor.CanSendMessage())
+    return m_Processor.Log()("TKrovanClientProcessor.RequestNextTaskHistory : Message={}",
+                             m_Processor.CannotSendText());
   auto& pending = m_lstPendingTaskHistory;
   auto& downloading = m_lstDownloadingTaskHistory;
   if (pending.empty()) return;
@@ -202,14 +206,18 @@ void TKrovanClientProcessor::RequestNextTaskHistory() {
   }
   const TTaskHistoryRequest request = std::move(pending.front());
   pending.pop_front();
-  if (!SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildTaskHistoryPacket), request).IsSent()) return;
+  if (!m_Processor.SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildTaskHistoryPacket), request)
+           .IsSent())
+    return;
   downloading.push_back(request);
   AppendLogAlgoritmos("TKrovanClientProcessor.RequestNextTaskHistory : BrokerID={} Conta={} MsgID={} Message={}",
                       request.nBrokerID, request.strAccount, request.nMessageID, KrovanText("OrderSentToKrovanProxy"));
 }
 
-void TKrovanClientProcessor::RequestNextCareHistory() {
-  if (!CanSendMessage()) return m_Log("TKrovanClientProcessor.RequestNextCareHistory : Message={}", CannotSendText());
+void TKrovanDumbarRequests::RequestNextCareHistory() {
+  if (!m_Processor.CanSendMessage())
+    return m_Processor.Log()("TKrovanClientProcessor.RequestNextCareHistory : Message={}",
+                             m_Processor.CannotSendText());
   auto& pending = m_lstPendingCareHistory;
   auto& downloading = m_lstDownloadingCareHistory;
   if (pending.empty()) return;
@@ -220,10 +228,32 @@ void TKrovanClientProcessor::RequestNextCareHistory() {
   }
   const TTaskHistoryRequest request = std::move(pending.front());
   pending.pop_front();
-  if (!SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildCareHistoryPacket), request).IsSent()) return;
+  if (!m_Processor.SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildCareHistoryPacket), request)
+           .IsSent())
+    return;
   downloading.push_back(request);
   AppendLogAlgoritmos("TKrovanClientProcessor.RequestNextCareHistory : Conta={} Message={}", request.strAccount,
                       KrovanText("OrderSentToKrovanProxy"));
+}
+
+// The life of the connection.
+
+void TKrovanDumbarRequests::ClearData() {
+  m_lstPendingTaskHistory.clear();
+  m_lstDownloadingTaskHistory.clear();
+  m_lstPendingCareHistory.clear();
+  m_lstDownloadingCareHistory.clear();
+}
+
+void TKrovanDumbarRequests::Reconnect() {
+  m_lstPendingTaskHistory.insert(m_lstPendingTaskHistory.begin(),
+                                 std::make_move_iterator(m_lstDownloadingTaskHistory.begin()),
+                                 std::make_move_iterator(m_lstDownloadingTaskHistory.end()));
+  m_lstDownloadingTaskHistory.clear();
+}
+
+void TKrovanDumbarRequests::RequestAfterReconnect(bool bOnReconect) {
+  if (bOnReconect || !m_lstPendingTaskHistory.empty()) RequestNextTaskHistory();
 }
 
 }  // namespace velmar
