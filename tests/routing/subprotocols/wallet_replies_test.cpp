@@ -1,12 +1,14 @@
 #include "model/market/exchange_manager.h"
 #include "platform/compression.h"
 #include "routing/protocol/krovan_fixture.h"
+#include "support/wallet_frames.h"
 
 namespace velmar::test {
 namespace {
 
 using testing::ElementsAre;
 using testing::Field;
+using namespace wallet;
 
 struct TTrade {
   std::int32_t nID = 0;
@@ -70,22 +72,20 @@ TFields BareOpenPosition(bool bFull) {
 }
 
 TFields ListEnd(std::uint8_t type, std::int64_t messageID = -1, std::int32_t walletID = 0) {
-  return TFields().Text8("").U8(type).Text8("").I64(messageID).Text8("77").I32(walletID);
+  return WalletResult{.ResultType = type, .nMessageID = messageID, .nWalletID = walletID}.Body();
 }
 
-TFields MessageResult(std::uint8_t code) { return TFields().I64(40).U8(code).I32(-3).Text8("W").Text8("ok"); }
+TFields MessageResult(std::uint8_t code) { return WalletMessageResult{.ResultCode = code}.Body(); }
 
 class WalletReplies : public TKrovanFixture {
  protected:
   using TKrovanFixture::Receive;
-  void Receive(std::uint8_t innerType, const TFields& body) {
-    Receive(Frame(16, TFields().U16(c_nBroker).U8(innerType).Append(body)));
-  }
+  void Receive(TWallet type, const TFields& body) { Receive(WalletMessage(c_nBroker, type, body)); }
 };
 
 TEST_F(WalletReplies, AnOpenPositionWithoutItsOptionalFieldsGetsTheDefaults) {
-  Receive(2, BareOpenPosition(false));
-  Receive(2, BareOpenPosition(false).Double(0).I64(3).I64(4).U8(1).I32(-2).I64(99));
+  Receive(TWallet::WalletOpenPosition, BareOpenPosition(false));
+  Receive(TWallet::WalletOpenPosition, BareOpenPosition(false).Double(0).I64(3).I64(4).U8(1).I32(-2).I64(99));
   const auto positions = m_Manager.Take<AccountOpenPositionRec>(
       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletOpenPosition);
   ASSERT_EQ(positions.size(), 2U);
@@ -105,24 +105,19 @@ TEST_F(WalletReplies, AnOpenPositionWithoutItsOptionalFieldsGetsTheDefaults) {
 }
 
 TEST_F(WalletReplies, PositionsOfAFullListWaitForTheirEnd) {
-  Receive(2, BareOpenPosition(true).Double(45'000).I64(0).I64(0).U8(0).I32(5));
-  Receive(8, TFields()
-                 .Text8("A")
-                 .Text8("")
-                 .U8(1)
-                 .Text8("PETR4")
-                 .U8('B')
-                 .I64(100)
-                 .I64(0)
-                 .Double(10)
-                 .Double(0)
-                 .U8(0)
-                 .U8(0)
-                 .I64(0)
-                 .I64(0)
-                 .Double(0)
-                 .Double(0)
-                 .I32(5));
+  Receive(TWallet::WalletOpenPosition, BareOpenPosition(true).Double(45'000).I64(0).I64(0).U8(0).I32(5));
+  Receive(TWallet::WalletDailyPosition, WalletDailyPosition{.strSubAccountID = "",
+                                                            .bFullList = true,
+                                                            .nIntradaySellQtd = 0,
+                                                            .dIntradaySellAvgPrice = 0,
+                                                            .PriceStatus = 0,
+                                                            .QtdStatus = 0,
+                                                            .nConsolBuyQtd = 0,
+                                                            .nConsolSellQtd = 0,
+                                                            .dConsolBuyAvgPrice = 0,
+                                                            .dConsolSellAvgPrice = 0,
+                                                            .nWalletID = 5}
+                                            .Body());
   EXPECT_TRUE(
       m_Manager
           .Take<AccountOpenPositionRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletOpenPosition)
@@ -131,7 +126,9 @@ TEST_F(WalletReplies, PositionsOfAFullListWaitForTheirEnd) {
       m_Manager
           .Take<AccountTotalPositionRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletDailyPosition)
           .empty());
-  Receive(1, TFields().Text8("A").U8(4).Text8("S").I64(8).Text8("77").I32(5));
+  Receive(TWallet::WalletResult,
+          WalletResult{.strAccountID = "A", .ResultType = 4, .strSubAccountID = "S", .nMessageID = 8, .nWalletID = 5}
+              .Body());
   const auto lists = m_Manager.Take<WalletHistoryListRec>(
       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletPositionFull);
   ASSERT_EQ(lists.size(), 1U);
@@ -141,27 +138,14 @@ TEST_F(WalletReplies, PositionsOfAFullListWaitForTheirEnd) {
   EXPECT_EQ(lists[0].lstDaily[0].nIntradayBuyQtd, 100);
 }
 
-// Wallet "W" of user 77 on account "A" in status 2, outside a full list, followed by its strategy block.
-TFields WalletDefinition(std::int64_t nWalletID, std::uint8_t nType, const TFields& block) {
-  return TFields()
-      .I64(77)
-      .I32(c_nBroker)
-      .Text8("A")
-      .Text16("")
-      .I64(nWalletID)
-      .U8(nType)
-      .Text8("W")
-      .U8(2)
-      .U8(0)
-      .U8(0)
-      .I32(static_cast<std::int32_t>(block.Size()))
-      .Append(block);
+TFields Definition(std::int64_t nWalletID, std::uint8_t nType, const TFields& block) {
+  return WalletDefinition{.nWalletID = nWalletID, .wtWallet = nType, .Strategy = block}.Body();
 }
 
 TEST_F(WalletReplies, OnlyWalletsWithAStrategyReadTheirStrategyBlock) {
-  const TFields block = TFields().U8('F').Text8("WINJ26").U8(3).I32(5).Text16("Trend");
+  const TFields block = WalletStrategy{.strStrategyName = "Trend"}.Fields();
   for (const std::uint8_t type : {4, 1}) {
-    Receive(9, WalletDefinition(type, type, block));
+    Receive(TWallet::WalletList, Definition(type, type, block));
   }
   const auto wallets = m_Manager.Take<TNewWallet>(TRecordingRoutingManager::TOperation::SafeAddWalletDefinition);
   ASSERT_EQ(wallets.size(), 2U);
@@ -176,8 +160,8 @@ TEST_F(WalletReplies, OnlyWalletsWithAStrategyReadTheirStrategyBlock) {
 TEST_F(WalletReplies, AStrategyOnAReplayExchangeMakesAReplayWallet) {
   m_Client->Protocol().ExchangeManager().AddExchangeInfo(
       {.strName = "R", .nExchange = 'r', .bReplay = true, .nReplayOriginalExchange = 'F'});
-  const TFields block = TFields().U8('r').Text8("WINJ26").U8(3).I32(5);
-  Receive(9, WalletDefinition(8, 1, block));
+  const TFields block = WalletStrategy{.nBolsa = 'r'}.Fields();
+  Receive(TWallet::WalletList, Definition(8, 1, block));
   const auto wallets = m_Manager.Take<TNewWallet>(TRecordingRoutingManager::TOperation::SafeAddWalletDefinition);
   ASSERT_EQ(wallets.size(), 1U);
   EXPECT_EQ(std::tuple(wallets[0].AssetID.nBolsa, wallets[0].strStrategyName, wallets[0].wmModel),
@@ -185,7 +169,7 @@ TEST_F(WalletReplies, AStrategyOnAReplayExchangeMakesAReplayWallet) {
 }
 
 TEST_F(WalletReplies, AnEmptyWalletListIsStillHandedOver) {
-  Receive(1, ListEnd(12));
+  Receive(TWallet::WalletResult, ListEnd(12));
   const auto lists =
       m_Manager.Take<WalletHistoryListRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletHistoryFull);
   ASSERT_EQ(lists.size(), 1U);
@@ -194,10 +178,10 @@ TEST_F(WalletReplies, AnEmptyWalletListIsStillHandedOver) {
 }
 
 TEST_F(WalletReplies, WalletActionResultsGoToTheRoutingManager) {
-  Receive(7, MessageResult(82));
-  Receive(7, MessageResult(5));
-  Receive(7, MessageResult(10));
-  Receive(7, MessageResult(83));
+  Receive(TWallet::WalletMessageResult, MessageResult(82));
+  Receive(TWallet::WalletMessageResult, MessageResult(5));
+  Receive(TWallet::WalletMessageResult, MessageResult(10));
+  Receive(TWallet::WalletMessageResult, MessageResult(83));
   const auto actions = m_Manager.TakePosted<WalletResultRec, int>(WM_ACTION_MESSAGE_RESULT);
   ASSERT_EQ(actions.size(), 2U);
   EXPECT_EQ(std::get<1>(actions[0]), 1);
@@ -211,7 +195,7 @@ TEST_F(WalletReplies, WalletActionResultsGoToTheRoutingManager) {
 }
 
 TEST_F(WalletReplies, OnlyRefusedPasswordsOfTheWalletLoginArePosted) {
-  for (const std::uint8_t result : {0, 1, 2, 3, 4, 5}) Receive(0, TFields().U8(result));
+  for (const std::uint8_t result : {0, 1, 2, 3, 4, 5}) Receive(TWallet::WalletLoginResult, TFields().U8(result));
   const auto posts = m_Manager.TakePosted<std::int32_t, TLoginKind, TAuthResult>(WM_KROVAN_AUTH_RESULT);
   ASSERT_EQ(posts.size(), 3U);
   EXPECT_EQ(posts[0], std::tuple(c_nBroker, TLoginKind::lkWalletLogin, TAuthResult::arPasswordInvalid));
@@ -221,14 +205,15 @@ TEST_F(WalletReplies, OnlyRefusedPasswordsOfTheWalletLoginArePosted) {
 
 // An operation whose trades come in two compressed blocks arrives once, with all of them.
 TEST_F(WalletReplies, AnOperationSplitOverTwoBlocksArrivesOnce) {
-  Receive(6,
+  Receive(TWallet::HistoryOperation,
           HistoryBlock(-1, 2,
                        Operation({.nID = 1, .lstTrades = {{10, 1}}})
                            .Append(Operation({.bLastTrade = false, .nID = 2, .lstTrades = {{20, 1}}, .nBuyQtd = 1}))));
-  Receive(6, HistoryBlock(61, 2,
-                          Operation({.nID = 2, .lstTrades = {{21, 2}}, .nBuyQtd = 3})
-                              .Append(Operation({.nID = 3, .nBolsa = 0, .lstTrades = {{30, 1}}}))));
-  Receive(1, ListEnd(6, 61, 5));
+  Receive(TWallet::HistoryOperation,
+          HistoryBlock(61, 2,
+                       Operation({.nID = 2, .lstTrades = {{21, 2}}, .nBuyQtd = 3})
+                           .Append(Operation({.nID = 3, .nBolsa = 0, .lstTrades = {{30, 1}}}))));
+  Receive(TWallet::WalletResult, ListEnd(6, 61, 5));
   const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
   ASSERT_EQ(reports.size(), 1U);
   const KrovanReportPerformance& report = reports[0];
@@ -260,8 +245,8 @@ TEST_F(WalletReplies, AHistoryBlockOfMoreThanAFrameBufferIsDecodedWhole) {
     operations.Append(Operation({.nID = i, .lstTrades = {{i, 1}, {1000 + i, 2}}}));
   }
   ASSERT_GT(operations.Size(), 4096U);
-  Receive(6, HistoryBlock(62, c_nOperations, operations));
-  Receive(1, ListEnd(6, 62, 5));
+  Receive(TWallet::HistoryOperation, HistoryBlock(62, c_nOperations, operations));
+  Receive(TWallet::WalletResult, ListEnd(6, 62, 5));
   const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
   ASSERT_EQ(reports.size(), 1U);
   ASSERT_EQ(reports[0].lstOperation.size(), 200U);
@@ -271,7 +256,7 @@ TEST_F(WalletReplies, AHistoryBlockOfMoreThanAFrameBufferIsDecodedWhole) {
 
 TEST_F(WalletReplies, ARealTimeOperationIsPostedWithItsLastTrade) {
   const auto update = [&](const TOperation& operation) {
-    Receive(3, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation(operation)));
+    Receive(TWallet::RealtimeOperation, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation(operation)));
   };
   update({.bLastTrade = false, .nID = 4, .lstTrades = {{1, 1}}});
   EXPECT_TRUE(m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_UPDATE_RESULT).empty());
@@ -286,28 +271,11 @@ TEST_F(WalletReplies, ARealTimeOperationIsPostedWithItsLastTrade) {
 }
 
 // The day's totals of one asset, up to the consolidated averages.
-TFields DailyPosition(bool bFull) {
-  return TFields()
-      .Text8("A")
-      .Text8("S")
-      .U8(bFull)
-      .Text8("PETR4")
-      .U8('B')
-      .I64(100)
-      .I64(40)
-      .Double(10)
-      .Double(11)
-      .U8(1)
-      .U8(2)
-      .I64(300)
-      .I64(200)
-      .Double(9)
-      .Double(12);
-}
+TFields DailyPosition(bool bFull) { return WalletDailyPosition{.bFullList = bFull}.Body(); }
 
 TEST_F(WalletReplies, ADailyPositionOutsideAListGoesAtOnce) {
-  Receive(8, DailyPosition(false));
-  Receive(8, DailyPosition(false).I32(-2).Double(45'000.5));
+  Receive(TWallet::WalletDailyPosition, DailyPosition(false));
+  Receive(TWallet::WalletDailyPosition, WalletDailyPosition{.nWalletID = -2, .dtLastTrade = 45'000.5}.Body());
   const auto positions = m_Manager.Take<AccountTotalPositionRec>(
       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletDailyPosition);
   ASSERT_EQ(positions.size(), 2U);
@@ -323,8 +291,8 @@ TEST_F(WalletReplies, ADailyPositionOutsideAListGoesAtOnce) {
 
 // Nothing gathers the operations of a replay report: it comes without any.
 TEST_F(WalletReplies, AReplayReportComesWithoutOperations) {
-  Receive(6, HistoryBlock(70, 1, Operation({.nID = 1})));
-  Receive(1, ListEnd(9, 70, 5));
+  Receive(TWallet::HistoryOperation, HistoryBlock(70, 1, Operation({.nID = 1})));
+  Receive(TWallet::WalletResult, ListEnd(9, 70, 5));
   const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_EQ(std::tuple(reports[0].nMessageID, reports[0].nWalletID, reports[0].nUserID, reports[0].nBrokerID),
@@ -337,10 +305,10 @@ TEST_F(WalletReplies, AReplayReportComesWithoutOperations) {
 
 // A report gathered under one request and ended under another says so; it is delivered all the same.
 TEST_F(WalletReplies, AHistoryReportEndedUnderAnotherIDNamesBoth) {
-  Receive(6, HistoryBlock(61, 1, Operation({.nID = 1}, "S1"), true));
+  Receive(TWallet::HistoryOperation, HistoryBlock(61, 1, Operation({.nID = 1}, "S1"), true));
   // A block without an id keeps the one that the report was gathered under.
-  Receive(6, HistoryBlock(-1, 0, TFields()));
-  Receive(1, ListEnd(6, 62, 5));
+  Receive(TWallet::HistoryOperation, HistoryBlock(-1, 0, TFields()));
+  Receive(TWallet::WalletResult, ListEnd(6, 62, 5));
   const auto reports = m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_EQ(reports[0].nMessageID, 62);
@@ -349,13 +317,13 @@ TEST_F(WalletReplies, AHistoryReportEndedUnderAnotherIDNamesBoth) {
   EXPECT_TRUE(m_Log.Contains("Replay=False lstOperation=1 BrokerID="));
   EXPECT_TRUE(m_Log.Contains("MessageID=62 HistoryReportMessageID=61"));
   // Delivered, the report is gone: the next end finds nothing gathered.
-  Receive(1, ListEnd(6, 62, 5));
+  Receive(TWallet::WalletResult, ListEnd(6, 62, 5));
   EXPECT_TRUE(
       m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_HISTORY_RESULT).at(0).lstOperation.empty());
 }
 
 TEST_F(WalletReplies, AUserIDThatIsNoNumberDropsTheMessage) {
-  Receive(3, TFields().Text8("x").I32(5).U8(0).U8(1).Append(Operation({.nID = 4})));
+  Receive(TWallet::RealtimeOperation, TFields().Text8("x").I32(5).U8(0).U8(1).Append(Operation({.nID = 4})));
   EXPECT_TRUE(m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_UPDATE_RESULT).empty());
 }
 
