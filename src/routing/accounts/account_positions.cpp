@@ -95,7 +95,7 @@ TRotResultType TAccountPositions::UpdateOpenPosition(const AccountOpenPositionRe
       return TRotResultType::rrPending;
     }
   }
-  holder->SetClockLastUpdate(GetNanoTickCount());
+  holder->OpenBrokerage().SetClockLastUpdate(GetNanoTickCount());
   TRoteamentoAccountPosition* position = holder->Position();
   return position ? position->UpdateOpenPosition(PPosition) : TRotResultType::rrFail;
 }
@@ -298,10 +298,11 @@ void TAccountPositions::RecalcOpenBrokerage() {
     for (const auto& [id, sub] : *m_Account.SubAccountItems()) {
       TRoteamentoAccountPosition* position = sub->Position();
       // Only after new open-position records.
-      if (!position || sub->ClockLastBrokerageRecalc() >= sub->ClockLastUpdate()) continue;
+      if (!position || sub->OpenBrokerage().ClockLastBrokerageRecalc() >= sub->OpenBrokerage().ClockLastUpdate())
+        continue;
       const bool bBuilt = sub->CreateOrderByAsset();
       position->RecalcOpenBrokerage(Ord(brktAny));
-      sub->SetClockLastBrokerageRecalc(GetNanoTickCount());
+      sub->OpenBrokerage().SetClockLastBrokerageRecalc(GetNanoTickCount());
       if (bBuilt) sub->FreeOrdersByAsset();
     }
     nCount = m_Account.SubAccountItems()->Count();

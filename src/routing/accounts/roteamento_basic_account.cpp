@@ -22,9 +22,6 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
-#include "routing/positions/roteamento_basic_asset.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -128,22 +125,6 @@ bool TRoteamentoBasicAccount::HasOpensOrders(const TAssetIdentifier&, bool, std:
   return false;
 }
 bool TRoteamentoBasicAccount::HasAnyOpenPosition() const { return m_Position && m_Position->HasAnyOpenPosition(); }
-void TRoteamentoBasicAccount::RefreshOpenBrokerage() {
-  if (m_Position) {
-    for (const auto& asset : m_Position->AssetValues()) asset->RefreshOpenBrokerage();
-  }
-  TRoteamentoManager* manager = m_Roteamento;
-  if (!manager) return;
-  const TAccountDescription& AccDesc = GetAccountDescription();
-  std::vector<TWalletPosition*> wallets;
-  if (!manager->GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
-                                                  wallets)) {
-    return;
-  }
-  for (TWalletPosition* wallet : wallets) {
-    for (const auto& asset : wallet->AssetValues()) asset->RefreshOpenBrokerage();
-  }
-}
 bool TRoteamentoBasicAccount::IsSubAccount() const { return m_SubAccountIdentity.has_value(); }
 std::string TRoteamentoBasicAccount::GetSubAccountID() const {
   return m_SubAccountIdentity ? m_SubAccountIdentity->strSubAccountID : "";

@@ -29,6 +29,7 @@
 #include "platform/date_time.h"
 #include "routing/accounts/account_exposure_state.h"
 #include "routing/accounts/account_leverages.h"
+#include "routing/accounts/account_open_brokerage.h"
 #include "routing/accounts/account_performance.h"
 #include "routing/accounts/account_request_state.h"
 #include "routing/accounts/order_list.h"
@@ -136,10 +137,6 @@ class TRoteamentoBasicAccount {
   bool HighPriority() const { return m_bHighPriority; }
   void SetHighPriority(bool Value) { m_bHighPriority = Value; }
   bool HasPendingHistOrders() const { return !m_lstDatesPending.empty(); }
-  std::int64_t ClockLastUpdate() const { return m_nClockLastUpdate; }
-  void SetClockLastUpdate(std::int64_t Value) { m_nClockLastUpdate = Value; }
-  std::int64_t ClockLastBrokerageRecalc() const { return m_nClockLastBrokerageRecalc; }
-  void SetClockLastBrokerageRecalc(std::int64_t Value) { m_nClockLastBrokerageRecalc = Value; }
 
   // Orders. Each list stays sorted: closed orders, then open ones, each group by last update.
   TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID) const;
@@ -168,8 +165,8 @@ class TRoteamentoBasicAccount {
   // The account's position, which it owns; null when the broker is not a broker of ours.
   TRoteamentoAccountPosition* Position() const { return m_Position.get(); }
   bool HasAnyOpenPosition() const;
-  // Every position asset of the account recomputes the brokerage of its open operations.
-  void RefreshOpenBrokerage();
+  TAccountOpenBrokerage& OpenBrokerage() { return m_OpenBrokerage; }
+  const TAccountOpenBrokerage& OpenBrokerage() const { return m_OpenBrokerage; }
 
   // Trades.
   const TPositionTradeList& AccountTrades() const { return m_lstTrades; }
@@ -243,8 +240,9 @@ class TRoteamentoBasicAccount {
   TAccountOperationType m_aotAccountOperationType{};
   std::uint64_t m_nAccountHashKey = 0;
 
-  // The position of the account.
+  // The position of the account, and the brokerage of its open operations.
   std::unique_ptr<TRoteamentoAccountPosition> m_Position;
+  TAccountOpenBrokerage m_OpenBrokerage{*this};
 
   // Orders and trades.
   TOrderList m_lstOrdersToday;
@@ -276,14 +274,12 @@ class TRoteamentoBasicAccount {
   TAccountExposureState m_Exposure;
   bool m_bIsCripto = false;
 
-  // Description cache and clocks.
+  // Description cache.
   mutable TAccountDescription m_acDescriptionCache;
   mutable bool m_bAccDescriptionCachedValid = false;
   // The account id and sub-account id as the host sees them, NUL-terminated.
   std::u16string m_wstrAccountID;
   std::u16string m_wstrSubAccountID;
-  std::int64_t m_nClockLastUpdate = 0;
-  std::int64_t m_nClockLastBrokerageRecalc = 0;
 };
 
 // The account, or sub-account, that a description names; null when its broker is unknown.

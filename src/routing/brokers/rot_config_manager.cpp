@@ -205,7 +205,7 @@ void TRotConfigManager::RefreshOpenBrokerage() const {
   if (!manager) return;
   for (const auto& broker : manager->CorretoraItems().Values()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-      account->RefreshOpenBrokerage();
+      account->OpenBrokerage().RefreshOpenBrokerage();
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
     }
   }

@@ -323,7 +323,7 @@ void TRoutingPositionIntake::HandleUpdateProcessFullPosition(TMessage& /*Message
             (*m_dctToRecalcAndNotify)[account] = tick;
             if (!item->strSubAccountID.empty()) {
               if (TRoteamentoSubAccount* sub = account->GetSubAccountByID(item->strSubAccountID)) {
-                sub->SetClockLastUpdate(tick);
+                sub->OpenBrokerage().SetClockLastUpdate(tick);
               }
             }
           }

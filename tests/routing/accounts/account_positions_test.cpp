@@ -258,19 +258,19 @@ TEST_F(AccountPositionRecords, ASubAccountRecomputesItsOpenBrokerageOnlyAfterANe
 
   m_Clock.Advance(std::chrono::seconds(1));
   ASSERT_EQ(account->Positions().UpdateOpenPosition(Open("S1", 10)), TRotResultType::rrSucess);
-  const std::int64_t stamped = sub->ClockLastUpdate();
+  const std::int64_t stamped = sub->OpenBrokerage().ClockLastUpdate();
   EXPECT_EQ(stamped, GetNanoTickCount());
-  EXPECT_EQ(account->ClockLastUpdate(), 0);
+  EXPECT_EQ(account->OpenBrokerage().ClockLastUpdate(), 0);
 
   // No brokerage rules at all: the account's assets stay as they are, the stale sub-account is recomputed.
   m_Clock.Advance(std::chrono::seconds(1));
   account->Positions().RecalcOpenBrokerage();
-  const std::int64_t recomputed = sub->ClockLastBrokerageRecalc();
+  const std::int64_t recomputed = sub->OpenBrokerage().ClockLastBrokerageRecalc();
   EXPECT_GT(recomputed, stamped);
 
   m_Clock.Advance(std::chrono::seconds(1));
   account->Positions().RecalcOpenBrokerage();
-  EXPECT_EQ(sub->ClockLastBrokerageRecalc(), recomputed);
+  EXPECT_EQ(sub->OpenBrokerage().ClockLastBrokerageRecalc(), recomputed);
 }
 
 }  // namespace
