@@ -1,6 +1,9 @@
 #include "platform/compression.h"
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/wallet_decoder.h"
+#include "support/copy_trade_frames.h"
+#include "support/sarvell_frames.h"
+#include "support/wallet_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -31,60 +34,43 @@ TFields Operation() {
       .Double(0);
 }
 
-TBytes Wallet(std::uint8_t innerType, const TFields& body) {
-  return Frame(16, TFields().U16(12).U8(innerType).Append(body));
-}
+using krovan::TCopyTrade;
+using sarvell::TSarvell;
+using wallet::TWallet;
 
-TBytes Copy(std::uint8_t innerType, const TFields& body) {
-  return Frame(19, TFields().I64(900).U8(innerType).Append(body));
-}
+TBytes Wallet(TWallet type, const TFields& body) { return wallet::WalletMessage(12, type, body); }
 
-TBytes Sarvell(std::uint8_t innerType, const TFields& body) { return Frame(20, TFields().U8(innerType).Append(body)); }
+TBytes Copy(TCopyTrade type, const TFields& body) { return krovan::CopyTradeMessage(900, type, body); }
+
+TBytes Sarvell(TSarvell type, const TFields& body) { return sarvell::SarvellMessage(type, body); }
 
 // One frame of every reply, each as complete as its optional fields allow.
 std::vector<TBytes> SampleFrames() {
   const TBytes operations = Deflate(Operation().Bytes());
-  TFields strategy;
-  strategy.U8(1)
-      .U8(5)
-      .I32(-1)
-      .U8(0)
-      .I64(1)
-      .I64(2)
-      .U8(1)
-      .Text16("S")
-      .Text16("T")
-      .I64(900)
-      .I32(12)
-      .Text8("A")
-      .Text8("")
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .U8(0)
-      .I32(3);
-  for (int n = 0; n < 6; ++n) strategy.Double(n);
-  strategy.I64(5)
-      .U8(1)
-      .I32(1)
-      .Text8("X")
-      .U8('B')
-      .U8(0)
-      .I32(1)
-      .I32(12)
-      .Double(1)
-      .U8(1)
-      .I32(4)
-      .I32(5)
-      .I32(6)
-      .Double(1)
-      .Double(2)
-      .Double(3)
-      .U16(1)
-      .U8(2);
+  const TFields strategy = sarvell::SearchResult{
+      .bLast = true,
+      .nVersion = 5,
+      .Strategy = sarvell::SearchStrategy{
+          .nUserID = 1,
+          .nWalletID = 2,
+          .strStrategyName = "S",
+          .strTrader = "T",
+          .bAllowFuture = true,
+          .ptPlanType = 1,
+          .dWeeklyPerct = 0,
+          .dMonthlyPerct = 1,
+          .dYearlyPerct = 2,
+          .dWeeklyPts = 3,
+          .dMonthlyPts = 4,
+          .dYearlyPts = 5,
+          .nStoreID = 5,
+          .dctAssets = {{.strTicker = "X", .nBolsa = 'B', .nAssetClass = 0}},
+          .Cost = {{1, 1}},
+          .Rating = {{4, 5}},
+          .nMaxFollowers = 6,
+          .Pips = {{1, 2, 3}},
+          .lstAssetGroups = {
+              {2}}}}.Body();
   TFields details;
   details.U8(2).I64(1).I64(2).I64(3).I32(12).Text8("A").Text8("").Text16("S").Text16("D").U8(1).I64(9).U8(0);
   for (int n = 0; n < 4; ++n) details.Double(n);
@@ -126,155 +112,150 @@ std::vector<TBytes> SampleFrames() {
   for (int n = 0; n < 12; ++n) plan.Double(n);
   plan.U8(1).U8(1).U8(1).U8(1);
   return {
-      Frame(4, TFields().U8(9).I64(12).U8(5).U8(3)),
-      Frame(4, TFields().U8(10).I64(900).U8(5).U8(0)),
+      krovan::ServiceState{.nService = 9, .nVersion = 3}.Bytes(),                   // the wallet service
+      krovan::ServiceState{.nService = 10, .nBroker = 900, .nVersion = 0}.Bytes(),  // a copy-service instance
       Frame(4, TFields().U8(11).I64(0).U8(2).U8(0)),
-      Wallet(0, TFields().U8(2)),
-      Wallet(1, TFields().Text8("A").U8(6).Text8("S").I64(8).Text8("77").I32(5)),
-      Wallet(2, TFields()
-                    .Text8("A")
-                    .Text8("")
-                    .U8(0)
-                    .Text8("PETR4")
-                    .U8('B')
-                    .U8(1)
-                    .U8(1)
-                    .U8(1)
-                    .U8(0)
-                    .U8(0)
-                    .U8(1)
-                    .I64(1)
-                    .Double(1)
-                    .U8(1)
-                    .I64(1)
-                    .Double(1)
-                    .U8(1)
-                    .I64(1)
-                    .Double(1)
-                    .Double(1)
-                    .I64(1)
-                    .I64(1)
-                    .U8(1)
-                    .I32(5)
-                    .I64(9)),
-      Wallet(3, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation())),
-      Wallet(6, TFields()
-                    .I64(8)
-                    .Text8("77")
-                    .I32(5)
-                    .I32(1)
-                    .U8(0)
-                    .I32(static_cast<std::int32_t>(operations.size()))
-                    .Raw(operations)),
-      Wallet(7, TFields().I64(8).U8(82).I32(5).Text8("W").Text8("M")),
-      Wallet(8, TFields()
-                    .Text8("A")
-                    .Text8("")
-                    .U8(0)
-                    .Text8("PETR4")
-                    .U8('B')
-                    .I64(1)
-                    .I64(1)
-                    .Double(1)
-                    .Double(1)
-                    .U8(0)
-                    .U8(0)
-                    .I64(1)
-                    .I64(1)
-                    .Double(1)
-                    .Double(1)
-                    .I32(5)
-                    .Double(1)),
-      Wallet(9, TFields()
-                    .I64(77)
-                    .I32(12)
-                    .Text8("A")
-                    .Text16("")
-                    .I64(5)
-                    .U8(1)
-                    .Text8("W")
-                    .U8(2)
-                    .U8(0)
-                    .U8(0)
-                    .I32(13)
-                    .U8('F')
-                    .Text8("X")
-                    .U8(1)
-                    .I32(1)
-                    .Text16("S")),
-      Copy(1, TFields().U8(0).I64(1).U8(1).Text16("M")),
-      Copy(2, TFields()
-                  .U8(2)
-                  .I64(1)
-                  .I64(2)
-                  .I64(3)
-                  .I32(12)
-                  .Text8("A")
-                  .Text8("")
-                  .I32(1)
-                  .Double(1)
-                  .Double(2)
-                  .Double(3)
-                  .Double(4)
-                  .Double(5)
-                  .U8(1)),
-      Copy(3, TFields()
-                  .U8(0)
-                  .I64(900)
-                  .Text16("I")
-                  .U8(1)
-                  .U8(3)
-                  .I32(1)
-                  .Text16("B")
-                  .I32(12)
-                  .U8(0)
-                  .I32(1)
-                  .I32(7)
-                  .I32(0)
-                  .U16(1)
-                  .U8(1)
-                  .U16(1)
-                  .U8(2)),
-      Copy(4, details),
-      Copy(5, signal),
-      Copy(6, TFields().U8(0).U8(12)),
-      Copy(8, plan),
-      Copy(9, TFields().I64(1).U8(0).U16(1).U16(0).I64(44).Text16("P").U8(0).U8(0).U8(1).U8(1)),
-      Copy(10, TFields()
-                   .U8(1)
-                   .I64(5)
-                   .I32(12)
-                   .I64(77)
-                   .Text8("A")
-                   .Text8("")
-                   .U8(1)
-                   .U16(1)
-                   .Text8("X")
-                   .U8('B')
-                   .Double(1)
-                   .U16(1)
-                   .Double(1)
-                   .I64(1)
-                   .U8(1)),
-      Frame(21, TFields().I64(900).I64(8).U8(10).Text8("ok")),
-      Sarvell(1, strategy),
-      Sarvell(2, TFields()
-                     .U8(5)
-                     .I32(8)
-                     .I64(77)
-                     .I64(5)
-                     .I32(12)
-                     .Text8("A")
-                     .Text8("")
-                     .Text8("X")
-                     .U8('B')
-                     .U8(1)
-                     .I64(1)
-                     .Double(1)
-                     .I64(1)
-                     .I64(1)
-                     .Double(1)
-                     .Double(1)),
+      Wallet(TWallet::WalletLoginResult, TFields().U8(2)),
+      Wallet(TWallet::WalletResult,
+             wallet::WalletResult{
+                 .strAccountID = "A", .ResultType = 6, .strSubAccountID = "S", .nMessageID = 8, .nWalletID = 5}
+                 .Body()),
+      Wallet(TWallet::WalletOpenPosition, TFields()
+                                              .Text8("A")
+                                              .Text8("")
+                                              .U8(0)
+                                              .Text8("PETR4")
+                                              .U8('B')
+                                              .U8(1)
+                                              .U8(1)
+                                              .U8(1)
+                                              .U8(0)
+                                              .U8(0)
+                                              .U8(1)
+                                              .I64(1)
+                                              .Double(1)
+                                              .U8(1)
+                                              .I64(1)
+                                              .Double(1)
+                                              .U8(1)
+                                              .I64(1)
+                                              .Double(1)
+                                              .Double(1)
+                                              .I64(1)
+                                              .I64(1)
+                                              .U8(1)
+                                              .I32(5)
+                                              .I64(9)),
+      Wallet(TWallet::RealtimeOperation, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation())),
+      Wallet(TWallet::HistoryOperation, TFields()
+                                            .I64(8)
+                                            .Text8("77")
+                                            .I32(5)
+                                            .I32(1)
+                                            .U8(0)
+                                            .I32(static_cast<std::int32_t>(operations.size()))
+                                            .Raw(operations)),
+      Wallet(TWallet::WalletMessageResult,
+             wallet::WalletMessageResult{.nMessageID = 8, .ResultCode = 82, .nWalletID = 5, .strMessage = "M"}.Body()),
+      Wallet(TWallet::WalletDailyPosition, wallet::WalletDailyPosition{.strSubAccountID = "",
+                                                                       .nIntradayBuyQtd = 1,
+                                                                       .nIntradaySellQtd = 1,
+                                                                       .dIntradayBuyAvgPrice = 1,
+                                                                       .dIntradaySellAvgPrice = 1,
+                                                                       .PriceStatus = 0,
+                                                                       .QtdStatus = 0,
+                                                                       .nConsolBuyQtd = 1,
+                                                                       .nConsolSellQtd = 1,
+                                                                       .dConsolBuyAvgPrice = 1,
+                                                                       .dConsolSellAvgPrice = 1,
+                                                                       .nWalletID = 5,
+                                                                       .dtLastTrade = 1}
+                                               .Body()),
+      // Its stated strategy size, 13, is not that of the 11 bytes that follow.
+      Wallet(TWallet::WalletList, TFields()
+                                      .I64(77)
+                                      .I32(12)
+                                      .Text8("A")
+                                      .Text16("")
+                                      .I64(5)
+                                      .U8(1)
+                                      .Text8("W")
+                                      .U8(2)
+                                      .U8(0)
+                                      .U8(0)
+                                      .I32(13)
+                                      .U8('F')
+                                      .Text8("X")
+                                      .U8(1)
+                                      .I32(1)
+                                      .Text16("S")),
+      Copy(TCopyTrade::MessageResult, krovan::CopyMessageResult{.nCode = 1, .strText = "M"}.Body()),
+      Copy(TCopyTrade::ChartHistory, TFields()
+                                         .U8(2)
+                                         .I64(1)
+                                         .I64(2)
+                                         .I64(3)
+                                         .I32(12)
+                                         .Text8("A")
+                                         .Text8("")
+                                         .I32(1)
+                                         .Double(1)
+                                         .Double(2)
+                                         .Double(3)
+                                         .Double(4)
+                                         .Double(5)
+                                         .U8(1)),
+      Copy(TCopyTrade::Summary, TFields()
+                                    .U8(0)
+                                    .I64(900)
+                                    .Text16("I")
+                                    .U8(1)
+                                    .U8(3)
+                                    .I32(1)
+                                    .Text16("B")
+                                    .I32(12)
+                                    .U8(0)
+                                    .I32(1)
+                                    .I32(7)
+                                    .I32(0)
+                                    .U16(1)
+                                    .U8(1)
+                                    .U16(1)
+                                    .U8(2)),
+      Copy(TCopyTrade::WalletDetails, details),
+      Copy(TCopyTrade::WalletList, signal),
+      Copy(TCopyTrade::HistoryResult, TFields().U8(0).U8(12)),
+      Copy(TCopyTrade::SubAccountPlanInfo, plan),
+      Copy(TCopyTrade::SubAccountPlanSummary,
+           TFields().I64(1).U8(0).U16(1).U16(0).I64(44).Text16("P").U8(0).U8(0).U8(1).U8(1)),
+      Copy(TCopyTrade::PositionSummary, TFields()
+                                            .U8(1)
+                                            .I64(5)
+                                            .I32(12)
+                                            .I64(77)
+                                            .Text8("A")
+                                            .Text8("")
+                                            .U8(1)
+                                            .U16(1)
+                                            .Text8("X")
+                                            .U8('B')
+                                            .Double(1)
+                                            .U16(1)
+                                            .Double(1)
+                                            .I64(1)
+                                            .U8(1)),
+      krovan::CopyInstanceResult{.nMessageID = 8, .nCode = 10, .strText = "ok"}.Bytes(),
+      Sarvell(TSarvell::SearchResult, strategy),
+      Sarvell(TSarvell::RealTimeData, sarvell::RealTimeData{.strTicker = "X",
+                                                            .nBolsa = 'B',
+                                                            .bosOpenSide = 1,
+                                                            .nOpenQtd = 1,
+                                                            .dOpenAvgPrice = 1,
+                                                            .nDailyBuyQtd = 1,
+                                                            .nDailySellQtd = 1,
+                                                            .dDailyBuyAvgPrice = 1,
+                                                            .dDailySellAvgPrice = 1}
+                                          .Body()),
   };
 }
 
