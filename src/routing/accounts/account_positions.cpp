@@ -172,7 +172,7 @@ bool TAccountPositions::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) co
   FillCustody(*asset, type, a_Position);
   if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);
   if (a_Position.Version >= 3) {
-    a_Position.Brokerage = asset->OpenBrokerage();
+    a_Position.Brokerage = asset->Trades().OpenBrokerage();
     a_Position.ServerBrokerage = asset->OpenServerBrokerage().ToDouble();
   }
   return true;
@@ -198,7 +198,7 @@ bool TAccountPositions::PopulateDailyPositionAPI(TDailyPositionRec& a_Position) 
   FillCustody(*asset, type, a_Position);
   if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);
   if (a_Position.Version >= 3) {
-    a_Position.Brokerage = asset->TodayBrokerage();
+    a_Position.Brokerage = asset->Trades().TodayBrokerage();
     a_Position.ServerBrokerage = asset->TodayServerBrokerage().ToDouble();
   }
   if (a_Position.Version >= 4) {
@@ -266,7 +266,7 @@ void TAccountPositions::RefreshAccountBrokerage(bool bSave) {
     if (settings->Session().ReloadBrokerageFromReg()) m_Account.BrokerageRules().LoadFromReg();
   }
   if (TRoteamentoAccountPosition* position = m_Account.Position()) position->RefreshBrokerage();
-  ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.RefreshBrokerage(); });
+  ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.Trades().RefreshBrokerage(); });
   m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) m_Account.BrokerageRules().SaveToReg();
   if (TRoteamentoManager* manager = m_Account.Roteamento()) {
@@ -358,7 +358,7 @@ void TAccountPositions::ForEachWalletAsset(Visit&& visit) {
 void TAccountPositions::ZeroDailyBrokerage(std::int64_t nWalletID) {
   ForEachWallet([&](TWalletPosition& wallet) {
     if (nWalletID != -1 && wallet.WalletID() != nWalletID) return;
-    for (const auto& asset : wallet.AssetValues()) asset->ZeroDailyBrokerage();
+    for (const auto& asset : wallet.AssetValues()) asset->Trades().ZeroDailyBrokerage();
   });
 }
 

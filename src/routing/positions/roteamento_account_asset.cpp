@@ -64,10 +64,10 @@ TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager* Roteamento,
 }
 
 void TRoteamentoAccountAsset::AfterCreate() {
-  m_bComputeBrokerage = m_strSubAccount.empty();
+  m_Trades.SetComputeBrokerage(m_strSubAccount.empty());
   m_dLastConversion = 1.0;
-  m_curTodayBrokerage = 0;
-  m_curOpenBrokerage = 0;
+  m_Trades.SetTodayBrokerage(0);
+  m_Trades.SetOpenBrokerage(0);
   m_curTodayServerBrokerage = {};
   m_curOpenServerBrokerage = {};
   m_dLastOpenResult = 0;
@@ -89,7 +89,7 @@ TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
   m_AccountOCOPreview.reset();
   // What the orders left behind goes quietly: the asset is on its way out.
   Guarded([&] { ClearOrdersData(false, false); }, [](const std::string&) {});
-  Guarded([&] { ClearOpenOperations(); }, [](const std::string&) {});
+  Guarded([&] { m_Trades.ClearOpenOperations(); }, [](const std::string&) {});
   m_lstTradesHistory.clear();
   m_lstMovedTrades.clear();
   --s_nLiveCount;

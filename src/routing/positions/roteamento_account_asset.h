@@ -99,7 +99,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   // Order and trade lists.
   void ClearOrders(bool bClearTrades);
   void ClearOrdersData(bool bClearTrades, bool bLog);
-  void ClearOpenOperations();
   void ClearHistoryTrades();
   // The trade stays its owner's.
   void AddHistoryTrade(const PositionTradeRec* PTrade);
@@ -138,11 +137,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
   const std::string& AccountID() const { return m_strAccount; }
   const std::string& SubAccountID() const { return m_strSubAccount; }
-  const std::vector<std::unique_ptr<PositionTradeRec>>& TodayTrades() const { return m_lstTradesToday; }
   const std::vector<const PositionTradeRec*>& HistoryTrades() const { return m_lstTradesHistory; }
-  double TodayBrokerage() const { return m_curTodayBrokerage; }
   Currency TodayServerBrokerage() const { return m_curTodayServerBrokerage; }
-  double OpenBrokerage() const { return m_curOpenBrokerage; }
   Currency OpenServerBrokerage() const { return m_curOpenServerBrokerage; }
   // OCO previews: the exits previewed for an OCO request on this position; null while none is pending.
   const std::vector<TOCOPreviewInfo>* LstPendingOCO() const { return m_AccountOCOPreview->LstOCOPreview(); }

@@ -52,15 +52,15 @@ bool TRoteamentoAccountAsset::OrderCountsForBrokerage(const TRoteamentoOrder& Or
 }
 
 void TRoteamentoAccountAsset::RecalcBrokerage() {
-  if (!m_bComputeBrokerage) return;
-  m_curTodayBrokerage = 0;
+  if (!m_Trades.ComputeBrokerage()) return;
+  m_Trades.SetTodayBrokerage(0);
   // A total that holds the marker for none keeps it, so that the results use the computed brokerage.
   const bool bServerTotal = m_curTodayServerBrokerage != c_curNoServerBrokerage;
   if (bServerTotal) m_curTodayServerBrokerage = {};
   const auto add = [&](const TRoteamentoOrder& order) {
     if (!OrderCountsForBrokerage(order)) return;
     const Currency brokerage = order.Brokerages().Brokerage();
-    m_curTodayBrokerage = AddUnits(m_curTodayBrokerage, brokerage.nUnits);
+    m_Trades.SetTodayBrokerage(AddUnits(m_Trades.TodayBrokerage(), brokerage.nUnits));
     if (order.Brokerages().IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
   };
   if (!m_Account) return;
@@ -85,32 +85,32 @@ const TOrderList& TRoteamentoAccountAsset::DayOrders() const {
 }
 
 void TRoteamentoAccountAsset::RecalcServerBrokerage() {
-  if (!m_bComputeBrokerage) return UpdateServerBrokerage();
-  m_curOpenBrokerage = 0;
+  if (!m_Trades.ComputeBrokerage()) return UpdateServerBrokerage();
+  m_Trades.SetOpenBrokerage(0);
   const bool bServerTotal = m_curOpenServerBrokerage != c_curNoServerBrokerage;
   if (bServerTotal) m_curOpenServerBrokerage = {};
-  for (const auto& operation : m_lstOpenOperations) {
-    m_curOpenBrokerage = AddUnits(m_curOpenBrokerage, operation->curBrokerage.nUnits);
+  for (const auto& operation : m_Trades.OpenOperations()) {
+    m_Trades.SetOpenBrokerage(AddUnits(m_Trades.OpenBrokerage(), operation->curBrokerage.nUnits));
     if (operation->bServerBrokerage && bServerTotal) m_curOpenServerBrokerage += operation->curBrokerage;
   }
 }
 
 void TRoteamentoAccountAsset::UpdateServerBrokerage() {
   if (m_SubAccount && m_curOpenServerBrokerage != c_curNoServerBrokerage)
-    m_curOpenBrokerage = m_curOpenServerBrokerage.ToDouble();
+    m_Trades.SetOpenBrokerage(m_curOpenServerBrokerage.ToDouble());
 }
 
 void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
-  if (!m_bComputeBrokerage || !m_Account) return;
-  for (const auto& operation : m_lstOpenOperations) {
+  if (!m_Trades.ComputeBrokerage() || !m_Account) return;
+  for (const auto& operation : m_Trades.OpenOperations()) {
     if (const TRoteamentoOrder* order = m_Account->GetOrder(operation->strClOrdID, -1, -1))
       operation->curBrokerage = order->Brokerages().Brokerage();
   }
 }
 
 void TRoteamentoAccountAsset::RecalcOpenBrokerage() {
-  ClearOpenOperations();
-  if (!m_bComputeBrokerage) return UpdateServerBrokerage();
+  m_Trades.ClearOpenOperations();
+  if (!m_Trades.ComputeBrokerage()) return UpdateServerBrokerage();
   std::int64_t custody = 0;
   const TRotConfigManager* settings = Settings();
   if (settings && settings->Results().PositionType() == TPositionType::ptConsolidated) {
@@ -125,22 +125,22 @@ void TRoteamentoAccountAsset::RecalcOpenBrokerage() {
       operation->dPrice = GetLastClose();
       operation->dtDate = m_Roteamento ? DateOf(m_Roteamento->Clock().ServerClock(false)) : 0;
       // Only in the list: no order of that id will ever report.
-      m_lstOpenOperations.push_back(std::move(operation));
+      m_Trades.OpenOperations().push_back(std::move(operation));
     }
   }
   if (m_Account) {
     for (const auto& order : DayOrders()) {
       if (order->TradedQtd() != 0 && SameCriptoBalanceAsset(*order))
-        UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
+        m_Trades.UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
     }
   }
   RecalcServerBrokerage();
   RecalcBrokerage();
-  if (m_curOpenBrokerage != 0 && custody != SafeAbs(m_nQtd)) {
+  if (m_Trades.OpenBrokerage() != 0 && custody != SafeAbs(m_nQtd)) {
     AppendLogRotOptional(
         "TRoteamentoAccountAsset.RecalcOpenBrokerage : AssetID={} OrdersOnOpenOperations={} OpenBrokerage={} "
         "QtdCustodia={} QtdSaldo={}",
-        m_AssetID.ToString(), m_lstOpenOperations.size(), FloatToStr(m_curOpenBrokerage), custody, m_nQtd);
+        m_AssetID.ToString(), m_Trades.OpenOperations().size(), FloatToStr(m_Trades.OpenBrokerage()), custody, m_nQtd);
   }
 }
 

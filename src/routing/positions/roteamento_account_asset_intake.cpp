@@ -96,8 +96,8 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
       if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->BaseAsset() == m_Asset->CurrencyAsset())
         stored.apConsolidated.dAvgPrice = 1.0;
       m_curOpenServerBrokerage = serverBrokerage;
-      if (m_curOpenServerBrokerage == c_curNoServerBrokerage && !m_bComputeBrokerage) {
-        m_bComputeBrokerage = true;
+      if (m_curOpenServerBrokerage == c_curNoServerBrokerage && !m_Trades.ComputeBrokerage()) {
+        m_Trades.SetComputeBrokerage(true);
         AppendLogError("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True");
       }
       m_Conversions.ClearAvgConversions();
@@ -166,9 +166,9 @@ bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec&
     m_dAvgSellPriceTotalVosk = PPosition.dAvgTotalSellPrice;
     if (m_curTodayServerBrokerage != c_curNoServerBrokerage) {
       // A sub-account computes nothing itself: the server's figure is its brokerage.
-      if (m_SubAccount) m_curTodayBrokerage = m_curTodayServerBrokerage.ToDouble();
-    } else if (!m_bComputeBrokerage) {
-      m_bComputeBrokerage = true;
+      if (m_SubAccount) m_Trades.SetTodayBrokerage(m_curTodayServerBrokerage.ToDouble());
+    } else if (!m_Trades.ComputeBrokerage()) {
+      m_Trades.SetComputeBrokerage(true);
       AppendLogError("TRoteamentoAccountAsset.UpdateDailyPosition m_bComputeBrokerage = True");
     }
     DailyPositionChanged();
@@ -187,7 +187,7 @@ bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec&
         PPosition.nConsolSellQtd, PPosition.dConsolBuyAvgPrice, digits, PPosition.dConsolSellAvgPrice, digits,
         PPosition.dAvgTotalBuyPrice, digits, PPosition.dAvgTotalSellPrice, digits,
         velmar::ToString(PPosition.tpPriceStatus), velmar::ToString(PPosition.sqsQtdStatus),
-        DateTimeToStr(m_dtLastTrade), CurrToStr(m_curTodayServerBrokerage), BoolToStr(m_bComputeBrokerage),
+        DateTimeToStr(m_dtLastTrade), CurrToStr(m_curTodayServerBrokerage), BoolToStr(m_Trades.ComputeBrokerage()),
         DateTimeToStr(PPosition.dtLastTrade));
   }
   if (!bSame) {
@@ -206,9 +206,9 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
   const auto* executions = OrderObj.Executions().ExecutionList();
   if (executions && !executions->empty()) {
     if (DateOf(OrderObj.Date()) > m_dtRefToday) StartOrderDay(OrderObj);
-    UpdateOrderTrades(OrderObj);
-    if (m_bComputeBrokerage && OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
-      UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
+    m_Trades.UpdateOrderTrades(OrderObj);
+    if (m_Trades.ComputeBrokerage() && OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
+      m_Trades.UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
       RecalcServerBrokerage();
       AddOrderBrokerageChange(OrderObj, curOldBrokerage);
     }
@@ -223,21 +223,21 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
 
 // An order of a later day than the position's: what was today becomes history before its trades come in.
 void TRoteamentoAccountAsset::StartOrderDay(TRoteamentoOrder& OrderObj) {
-  ClearOpenOperations();
+  m_Trades.ClearOpenOperations();
   DeleteOrder(OrderObj, false);
-  for (auto& trade : m_lstTradesToday) {
+  for (auto& trade : m_Trades.TodayList()) {
     m_lstTradesHistory.push_back(trade.get());
     m_lstMovedTrades.push_back(std::move(trade));
   }
-  m_lstTradesToday.clear();
+  m_Trades.TodayList().clear();
   RecalcStatistics();
 }
 
 void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage) {
   const Currency delta = OrderObj.Brokerages().Brokerage() - curOldBrokerage;
-  m_curTodayBrokerage = static_cast<double>(
-      (static_cast<Extended>(m_curTodayBrokerage) * Currency::c_Scale + static_cast<Extended>(delta.nUnits)) /
-      Currency::c_Scale);
+  m_Trades.SetTodayBrokerage(static_cast<double>(
+      (static_cast<Extended>(m_Trades.TodayBrokerage()) * Currency::c_Scale + static_cast<Extended>(delta.nUnits)) /
+      Currency::c_Scale));
   // A total that holds the marker for none keeps it: the results then use the computed brokerage.
   if (OrderObj.Brokerages().IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
     m_curTodayServerBrokerage += delta;
@@ -245,8 +245,9 @@ void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj
   AppendLogRotOptional(
       "TRoteamentoAccountAsset.UpdateOrder : {} OrdersOnOpenOperations={} OpenBrokerage={} OldBrokerage={} "
       "TodayBrokerage={} LastOpenResult={} LastDailyResult={}",
-      OrderObj.ToString(), m_lstOpenOperations.size(), FloatToStr(m_curOpenBrokerage), CurrToStr(curOldBrokerage),
-      FloatToStr(m_curTodayBrokerage), FloatToStr(m_dLastOpenResult), FloatToStr(m_dLastDailyResult));
+      OrderObj.ToString(), m_Trades.OpenOperations().size(), FloatToStr(m_Trades.OpenBrokerage()),
+      CurrToStr(curOldBrokerage), FloatToStr(m_Trades.TodayBrokerage()), FloatToStr(m_dLastOpenResult),
+      FloatToStr(m_dLastDailyResult));
   OrderObj.Brokerages().CalculateBrokerage(true);
   InvalidatePosition();
   if (m_Roteamento) {
@@ -272,9 +273,9 @@ void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
 void TRoteamentoAccountAsset::DateChanged() {
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsReplay(m_AssetID)) return;
-  m_lstTradesToday.clear();
+  m_Trades.TodayList().clear();
   if (m_Roteamento) m_dtRefToday = DateOf(m_Roteamento->Clock().ServerClock(false));
-  ClearOpenOperations();
+  m_Trades.ClearOpenOperations();
   ClearPosition();
   ClearAccountPosition();
   m_dMaxTotal = 0;
@@ -283,7 +284,7 @@ void TRoteamentoAccountAsset::DateChanged() {
   m_nCurrentConsecutiveGain = 0;
   m_nCurrentConsecutiveLoss = 0;
   if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
-  m_curTodayBrokerage = 0;
+  m_Trades.SetTodayBrokerage(0);
   m_Results.NeedDailyCalculation();
   RecalcStatistics();
   AppendLogRotOptional("TRoteamentoAccountAsset.DateChanged : BrokerID={} Conta={} Ticker={} RefDate={}",
@@ -293,30 +294,26 @@ void TRoteamentoAccountAsset::DateChanged() {
 void TRoteamentoAccountAsset::ClearOrders(bool bClearTrades) {
   m_nLastOrderEventID = -1;
   ClearOrdersData(bClearTrades, true);
-  ClearOpenOperations();
+  m_Trades.ClearOpenOperations();
   RecalcStatistics();
   m_ZeroRequest.ClearCancelThenZero();
 }
 
 void TRoteamentoAccountAsset::ClearOrdersData(bool bClearTrades, bool bLog) {
-  m_lstTradesToday.clear();
+  m_Trades.TodayList().clear();
   if (bClearTrades) ClearHistoryTrades();
-  m_curTodayBrokerage = 0;
-  m_curOpenBrokerage = 0;
-  if (m_bComputeBrokerage) {
+  m_Trades.SetTodayBrokerage(0);
+  m_Trades.SetOpenBrokerage(0);
+  if (m_Trades.ComputeBrokerage()) {
     if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
     if (m_curOpenServerBrokerage != c_curNoServerBrokerage) m_curOpenServerBrokerage = {};
   }
   if (bLog) {
     AppendLogRoteamento(
         "TRoteamentoAccountAsset.ClearOrdersData Corretora={} Account={} Asset={} bClearTrades={} ComputeBrokerage={}",
-        m_nCorretoraID, m_strAccount, m_AssetID.ToString(), BoolToStr(bClearTrades), BoolToStr(m_bComputeBrokerage));
+        m_nCorretoraID, m_strAccount, m_AssetID.ToString(), BoolToStr(bClearTrades),
+        BoolToStr(m_Trades.ComputeBrokerage()));
   }
-}
-
-void TRoteamentoAccountAsset::ClearOpenOperations() {
-  m_lstOpenOperations.clear();
-  m_dctOpenOperations.clear();
 }
 
 void TRoteamentoAccountAsset::ClearHistoryTrades() {

@@ -284,7 +284,7 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
   const bool contract = Reference.IsContractBased();
   // The server's open brokerage when it gave one, else the one computed here.
   const Currency brokerage =
-      m_curOpenServerBrokerage.nUnits > 0 ? m_curOpenServerBrokerage : Currency::FromFloat(m_curOpenBrokerage);
+      m_curOpenServerBrokerage.nUnits > 0 ? m_curOpenServerBrokerage : Currency::FromFloat(m_Trades.OpenBrokerage());
   close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, false, ptPositionType, convert, coin)
                                 : GetClose(&Reference, convert, coin);
   if (close == 0) return false;
@@ -442,7 +442,8 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
            converted);
       if (bHas) {
         if (IsExpiredOption(reference)) close = 0;
-        brokerage = m_curTodayServerBrokerage.nUnits > 0 ? m_curTodayServerBrokerage.ToDouble() : m_curTodayBrokerage;
+        brokerage =
+            m_curTodayServerBrokerage.nUnits > 0 ? m_curTodayServerBrokerage.ToDouble() : m_Trades.TodayBrokerage();
         leverage = GetAccountLeverage();
         DailyResult(Result, ccrRes, *reference, figures, close, brokerage, leverage, convert, coin, values);
         if (a_WaitingPosition &&
@@ -543,8 +544,8 @@ void TRoteamentoAccountAsset::LogDailyCalculation(const TPositionResult& Result,
         m_Asset ? m_Asset->CurrencyAsset() : "", FloatToStr(Result.dResultPt), FloatToStr(Result.dResultPip),
         FloatToStr(Result.dResultPerc), FloatToStr(Result.dResultTick),
         FloatToStr(Reference ? Reference->ContractMultiplier() : 0),
-        FloatToStr(Reference ? Reference->QtdRotIncrement() : 0), FloatToStr(m_curTodayBrokerage),
-        FloatToStr(m_curOpenBrokerage), CurrToStr(m_curTodayServerBrokerage), CurrToStr(m_curOpenServerBrokerage),
+        FloatToStr(Reference ? Reference->QtdRotIncrement() : 0), FloatToStr(m_Trades.TodayBrokerage()),
+        FloatToStr(m_Trades.OpenBrokerage()), CurrToStr(m_curTodayServerBrokerage), CurrToStr(m_curOpenServerBrokerage),
         FloatToStr(values.dSell), FloatToStr(values.dBuy));
   } else if (figures.nBought > 0 || figures.nSold > 0) {
     head = " CalculateDaily=Fail " + head;
@@ -574,7 +575,7 @@ bool TRoteamentoAccountAsset::CalcOpenPercentResult(double& dResult, TPositionTy
   const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   const bool convert = MustConvertResult(nullptr);
   // The server's figure is left out here.
-  const double brokerage = Currency::FromFloat(m_curOpenBrokerage).ToDouble();
+  const double brokerage = Currency::FromFloat(m_Trades.OpenBrokerage()).ToDouble();
   double close = settings.bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, convert, coin)
                                        : GetClose(reference, convert, coin);
   if (IsExpiredOption(reference)) close = 0;
@@ -747,7 +748,7 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
     gross = -gross;
     Result.dResultPt = -Result.dResultPt;
   }
-  if (settings.bUseBrokerage && !GetIsCripto()) Result.dResult -= GetDailyBrokerage(ptPositionType);
+  if (settings.bUseBrokerage && !GetIsCripto()) Result.dResult -= m_Trades.GetDailyBrokerage(ptPositionType);
   const std::string view = ViewCurrencyCode();
   if (GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};

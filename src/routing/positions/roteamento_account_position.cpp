@@ -295,8 +295,8 @@ bool TRoteamentoAccountPosition::CanZeroPosition(const TAssetIdentifier& AssetID
 TDateTime TRoteamentoAccountPosition::GetLastOrderTraded() const {
   TDateTime latest = 0;
   WalkAssets([&](const TRoteamentoAccountAsset& asset) {
-    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.TradesToday().empty()) return;
-    latest = std::max(latest, asset.TradesToday().back()->dtDate);
+    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.Trades().TodayList().empty()) return;
+    latest = std::max(latest, asset.Trades().TodayList().back()->dtDate);
   });
   return latest;
 }
@@ -441,7 +441,7 @@ void TRoteamentoAccountPosition::DateChanged() {
 }
 
 void TRoteamentoAccountPosition::RefreshBrokerage() {
-  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.RefreshBrokerage(); });
+  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.Trades().RefreshBrokerage(); });
   RefreshRiskConfig();
 }
 

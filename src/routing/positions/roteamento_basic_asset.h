@@ -23,6 +23,7 @@
 #include "platform/numbers.h"
 #include "routing/positions/asset_conversions.h"
 #include "routing/positions/asset_results.h"
+#include "routing/positions/asset_trades.h"
 #include "routing/positions/asset_zero_request.h"
 #include "routing/positions/waiting_position.h"
 
@@ -161,15 +162,11 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TAssetZeroRequest& ZeroRequest() { return m_ZeroRequest; }
   const TAssetZeroRequest& ZeroRequest() const { return m_ZeroRequest; }
 
-  // Trades of the day and the open operations.
-  bool RemoveOrderTrades(const TRoteamentoOrder& OrderObj);
-  void UpdateOrderTrades(const TRoteamentoOrder& OrderObj);
-  static bool IsTradeBefore(const PositionTradeRec& a, const PositionTradeRec& b);
-  void InsertTrade(std::unique_ptr<PositionTradeRec> Trade, std::size_t nIndex);
-  void UpdateOrderBrokerage(const TRoteamentoOrder& OrderObj, std::int64_t nTradedQtd, std::int64_t nPrevTradedQtd);
-  void RefreshBrokerage();
-  double GetDailyBrokerage(TPositionType ptPositionType) const;
-  void ZeroDailyBrokerage();
+  // Trades of the day, the open operations and the brokerage.
+  TAssetTrades& Trades() { return m_Trades; }
+  const TAssetTrades& Trades() const { return m_Trades; }
+  // A trade of a later day than the trading date makes that day the trading date.
+  void TakeTradeDay(TDateTime dtDay);
 
   // Fractional market: true while the fractional asset prices the position.
   bool UpdateUseFracionary(TPositionType ptPositionType);
@@ -253,10 +250,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int32_t ConsecutiveLoss() const { return m_nCurrentConsecutiveLoss; }
   std::int32_t TotalNumberTrades() const { return m_nTotalNumberTrades; }
   const TypeFinancialControl* FinancialControl() const { return m_tcfFinancialControl.get(); }
-  const std::vector<std::unique_ptr<PositionTradeRec>>& TradesToday() const { return m_lstTradesToday; }
-  bool ComputeBrokerage() const { return m_bComputeBrokerage; }
   std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
-  const std::vector<std::unique_ptr<OperationOrderRec>>& OpenOperations() const { return m_lstOpenOperations; }
   const std::string& LogCalcDaily() const { return m_strLogCalcDaily; }
 
  protected:
@@ -327,8 +321,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int32_t m_nTotalNumberTrades = 0;
   std::unique_ptr<TypeFinancialControl> m_tcfFinancialControl;  // null while flat
 
-  // Today's trades in time order.
-  std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesToday;
+  // Today's trades, the open operations and the brokerage.
+  TAssetTrades m_Trades{*this};
 
   // The cancel-then-zero request and the zero order in flight.
   TAssetZeroRequest m_ZeroRequest{*this};
@@ -338,12 +332,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool m_bCanLogCalcDaily = false;
   bool m_bLogCalcDailySuccess = true;
 
-  // Brokerage and the open operations, oldest first; the dictionary finds them by client order id.
-  double m_curTodayBrokerage = 0;
-  double m_curOpenBrokerage = 0;
-  std::vector<std::unique_ptr<OperationOrderRec>> m_lstOpenOperations;
-  std::unordered_map<std::string, OperationOrderRec*> m_dctOpenOperations;
-  bool m_bComputeBrokerage = true;
   std::int64_t m_nLastOrderEventID = -1;
 
   // The callback of a pending conversion, and how often it was set lately.
@@ -352,12 +340,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TDateTime m_dtLastTryWaitingPosition = 0;  // local time
 
  private:
-  // Walks the day's trades and the order's executions backwards and collects the trades to insert, newest first.
-  bool MergeExecutions(const TRoteamentoOrder& OrderObj, std::vector<std::unique_ptr<PositionTradeRec>>& lstNew);
-  std::unique_ptr<PositionTradeRec> NewTradeOfExecution(const TRoteamentoOrder& OrderObj, std::int32_t nPos) const;
-  void FillTradeOfExecution(PositionTradeRec& Trade, const TRoteamentoOrder& OrderObj, std::int32_t nPos) const;
-  void CloseOpenOperations(const TRoteamentoOrder& OrderObj, std::int64_t& nDelta);
-  void OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t nDelta);
   bool UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference, const char* Requester,
                      const char* LogName, const char* QtdName, const char* LoteName);
   void ReleaseReference(TAsset*& Reference);

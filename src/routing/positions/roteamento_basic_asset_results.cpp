@@ -269,8 +269,8 @@ void TRoteamentoBasicAsset::RecalcStatistics() {
     AddToStatistics(carried, true);
     nAdded = 1;
   }
-  const bool bLogTrades = m_lstTradesToday.size() < 100;
-  for (const auto& trade : m_lstTradesToday) AddToStatistics(*trade, bLogTrades);
+  const bool bLogTrades = m_Trades.TodayList().size() < 100;
+  for (const auto& trade : m_Trades.TodayList()) AddToStatistics(*trade, bLogTrades);
 
   const TypeFinancialControl* fc = m_tcfFinancialControl.get();
   const bool bSameFc = (fc == nullptr) == (kept == nullptr) &&

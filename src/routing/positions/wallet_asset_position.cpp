@@ -53,7 +53,7 @@ TRoteamentoWalletAsset::TRoteamentoWalletAsset(TWalletPosition* Position, const 
 
 TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
   ClearOrdersData();
-  ClearOpenOperations();
+  m_Trades.ClearOpenOperations();
   m_lstTradesHistory.clear();
   --g_nWalletAssetCount;
   ClearPendingOCO();
@@ -148,8 +148,8 @@ TAsset* TRoteamentoWalletAsset::GetAssetRef() {
 // Trades and the day.
 
 void TRoteamentoWalletAsset::ArchiveTodayTrades() {
-  for (auto& trade : m_lstTradesToday) m_lstTradesHistory.push_back(std::move(trade));
-  m_lstTradesToday.clear();
+  for (auto& trade : m_Trades.TodayList()) m_lstTradesHistory.push_back(std::move(trade));
+  m_Trades.TodayList().clear();
 }
 
 void TRoteamentoWalletAsset::DateChanged() {
@@ -168,16 +168,11 @@ void TRoteamentoWalletAsset::DateChanged() {
 }
 
 void TRoteamentoWalletAsset::ClearOrdersData() {
-  m_lstTradesToday.clear();
+  m_Trades.TodayList().clear();
   m_lstTradesHistory.clear();
-  m_curTodayBrokerage = 0;
-  m_curOpenBrokerage = 0;
+  m_Trades.SetTodayBrokerage(0);
+  m_Trades.SetOpenBrokerage(0);
   AppendLogRoteamento("TRoteamentoWalletAsset.ClearOrdersData");
-}
-
-void TRoteamentoWalletAsset::ClearOpenOperations() {
-  m_lstOpenOperations.clear();
-  m_dctOpenOperations.clear();
 }
 
 void TRoteamentoWalletAsset::AddTradesHistory(const PositionTradeRec& PTrade) {
@@ -185,9 +180,9 @@ void TRoteamentoWalletAsset::AddTradesHistory(const PositionTradeRec& PTrade) {
 }
 
 void TRoteamentoWalletAsset::RestoreTradesByAccID(const std::string& strAccountID) {
-  for (std::size_t index = m_lstTradesToday.size(); index-- > 0;) {
-    if (m_lstTradesToday[index]->strAccID == strAccountID)
-      m_lstTradesToday.erase(m_lstTradesToday.begin() + static_cast<std::ptrdiff_t>(index));
+  for (std::size_t index = m_Trades.TodayList().size(); index-- > 0;) {
+    if (m_Trades.TodayList()[index]->strAccID == strAccountID)
+      m_Trades.TodayList().erase(m_Trades.TodayList().begin() + static_cast<std::ptrdiff_t>(index));
   }
 }
 

@@ -91,7 +91,6 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   // Trades and the day.
   void DateChanged() override;
   void ClearOrdersData();
-  void ClearOpenOperations();
   void AddTradesHistory(const PositionTradeRec& PTrade);
   void RestoreTradesByAccID(const std::string& strAccountID);
   void ClearHistoryTradesAll();
@@ -123,10 +122,7 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
 
   // Properties.
   TWalletPosition* Wallet() const;
-  const std::vector<std::unique_ptr<PositionTradeRec>>& TodayTrades() const { return m_lstTradesToday; }
   const std::vector<std::unique_ptr<PositionTradeRec>>& HistoryTrades() const { return m_lstTradesHistory; }
-  double TodayBrokerage() const { return m_curTodayBrokerage; }
-  double OpenBrokerage() const { return m_curOpenBrokerage; }
   bool HasSendUpdate() const { return m_bHasSendUpdate; }
   std::int64_t LastUpdatePositionTime() const { return m_nLastUpdatePositionTime; }
 

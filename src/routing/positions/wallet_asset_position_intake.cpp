@@ -122,11 +122,12 @@ void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency cu
       ArchiveTodayTrades();
       RecalcStatistics();
     }
-    UpdateOrderTrades(OrderObj);
+    m_Trades.UpdateOrderTrades(OrderObj);
   }
   if (bUpdateFull || OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
-    m_curTodayBrokerage += (OrderObj.Brokerages().Brokerage() - curOldBrokerage).ToDouble();
-    UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
+    m_Trades.SetTodayBrokerage(m_Trades.TodayBrokerage() +
+                               (OrderObj.Brokerages().Brokerage() - curOldBrokerage).ToDouble());
+    m_Trades.UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
     CalculateOpenBrokerage();
   }
   UpdateZeroOrder(OrderObj);

@@ -219,19 +219,20 @@ bool TRoteamentoWalletAsset::OrderMatches(const TRoteamentoOrder& Order, TAsset*
 }
 
 void TRoteamentoWalletAsset::CalculateOpenBrokerage() {
-  m_curOpenBrokerage = 0;
-  for (const auto& operation : m_lstOpenOperations) m_curOpenBrokerage += operation->curBrokerage.ToDouble();
+  m_Trades.SetOpenBrokerage(0);
+  for (const auto& operation : m_Trades.OpenOperations())
+    m_Trades.SetOpenBrokerage(m_Trades.OpenBrokerage() + operation->curBrokerage.ToDouble());
 }
 
 void TRoteamentoWalletAsset::CalculateTodayBrokerage() {
-  m_curTodayBrokerage = 0;
+  m_Trades.SetTodayBrokerage(0);
   const auto* orders = DayOrders();
   if (!orders) return;
   TAsset* balanceAsset = nullptr;
   TAssetIdentifier balanceID;
   for (const auto& order : *orders) {
     if (OrderMatches(*order, balanceAsset, balanceID))
-      m_curTodayBrokerage += order->Brokerages().Brokerage().ToDouble();
+      m_Trades.SetTodayBrokerage(m_Trades.TodayBrokerage() + order->Brokerages().Brokerage().ToDouble());
   }
 }
 
@@ -243,14 +244,14 @@ void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
-  for (const auto& operation : m_lstOpenOperations) {
+  for (const auto& operation : m_Trades.OpenOperations()) {
     if (const TRoteamentoOrder* order = account->GetOrder(operation->strClOrdID, -1, -1))
       operation->curBrokerage = order->Brokerages().Brokerage();
   }
 }
 
 void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
-  ClearOpenOperations();
+  m_Trades.ClearOpenOperations();
   std::string strCustody;
   const std::int64_t nBought = m_nBuyQtdTotal - m_nBuyQtdIntraday;
   const std::int64_t nSold = m_nSellQtdTotal - m_nSellQtdIntraday;
@@ -266,23 +267,23 @@ void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
       strCustody = " QtdCustodia=" + std::to_string(m_nQtd) + " QtdSaldo=" + std::to_string(operation->nQtd);
     }
     // Only in the list: no order of that id will ever report.
-    m_lstOpenOperations.push_back(std::move(operation));
+    m_Trades.OpenOperations().push_back(std::move(operation));
   }
   if (const auto* orders = DayOrders()) {
     TAsset* balanceAsset = nullptr;
     TAssetIdentifier balanceID;
     for (const auto& order : *orders) {
       if (order->TradedQtd() != 0 && OrderMatches(*order, balanceAsset, balanceID))
-        UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
+        m_Trades.UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
     }
     CalculateOpenBrokerage();
     CalculateTodayBrokerage();
   }
-  if (m_curOpenBrokerage != 0 && !strCustody.empty()) {
+  if (m_Trades.OpenBrokerage() != 0 && !strCustody.empty()) {
     AppendLogRotOptional(
         "TRoteamentoWalletAsset.RecalcOpenBrokerage : AssetID={} OrdersOnOpenOperations={} "
         "OpenBrokerage={}{}",
-        m_AssetID.ToString(), m_lstOpenOperations.size(), FloatToStr(m_curOpenBrokerage), strCustody);
+        m_AssetID.ToString(), m_Trades.OpenOperations().size(), FloatToStr(m_Trades.OpenBrokerage()), strCustody);
   }
 }
 

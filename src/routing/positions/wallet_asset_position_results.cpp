@@ -120,7 +120,7 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
   TAsset* reference = ValuationAsset(pAssetIDRef);
   if (!reference || !HasOpenPosition(ptPositionType)) return false;
   const TResultSettings settings = ResultSettings(Settings());
-  double brokerage = m_curOpenBrokerage;
+  double brokerage = m_Trades.OpenBrokerage();
   double close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, false, ptPositionType, true, strConversionCoin)
                                        : GetClose(reference, true, strConversionCoin);
   if (close == 0) return false;
@@ -244,7 +244,7 @@ void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConve
                                          const std::string& coin) {
   const std::int64_t B = figures.nBought;
   const std::int64_t S = figures.nSold;
-  double brokerage = m_curTodayBrokerage;
+  double brokerage = m_Trades.TodayBrokerage();
   if (IsExpiredOption(&Reference)) close = 0;
   double PB = figures.dBuyPrice;
   double PS = figures.dSellPrice;
@@ -338,7 +338,7 @@ bool TRoteamentoWalletAsset::CalculateCustomOpenResult(TPositionResult& Result, 
   const auto qty = static_cast<double>(nCustomQtd);
   Result.dResult = reference->QtdRotIncrement() * qty * (close - avg) * reference->ContractMultiplier();
   double gross = Result.dResult;
-  if (settings.bUseBrokerage) Result.dResult += m_bIsDI1 ? m_curOpenBrokerage : -m_curOpenBrokerage;
+  if (settings.bUseBrokerage) Result.dResult += m_bIsDI1 ? m_Trades.OpenBrokerage() : -m_Trades.OpenBrokerage();
   double amount = 0;
   if (IsPointsResultAssetID(DataLoader(), Settings(), m_AssetID)) {
     amount = GetSideOpenPosition(ptPositionType) == TOrderSide::bosBuy ? close - avg : avg - close;
@@ -389,7 +389,7 @@ bool TRoteamentoWalletAsset::CalculateCustomDailyResult(TPositionResult& Result,
   const auto N = static_cast<double>(std::max(std::abs(B), std::abs(S)));
   Result.dResult = Ratio(values.dSell - values.dBuy, N) * std::abs(static_cast<double>(nCustomQtd));
   double gross = Result.dResult;
-  if (settings.bUseBrokerage) Result.dResult += m_bIsDI1 ? m_curTodayBrokerage : -m_curTodayBrokerage;
+  if (settings.bUseBrokerage) Result.dResult += m_bIsDI1 ? m_Trades.TodayBrokerage() : -m_Trades.TodayBrokerage();
   double amount = 0;
   const double difference = values.dSell - values.dBuy;
   if (IsPointsResultAssetID(DataLoader(), Settings(), m_AssetID)) {

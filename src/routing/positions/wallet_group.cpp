@@ -30,7 +30,7 @@ struct TAggregate {
     rec.nSellQtdDaily += nSold;
     dBuyWeight += Asset.GetBuyAvgPriceDaily({}, Type) * static_cast<double>(std::abs(nBought));
     dSellWeight += Asset.GetSellAvgPriceDaily({}, Type) * static_cast<double>(std::abs(nSold));
-    rec.dCurBrokerage += Type == ptConsolidated ? Asset.OpenBrokerage() : Asset.TodayBrokerage();
+    rec.dCurBrokerage += Type == ptConsolidated ? Asset.Trades().OpenBrokerage() : Asset.Trades().TodayBrokerage();
   }
 
   TAccPositionRec Finish() {

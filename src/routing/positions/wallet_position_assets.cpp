@@ -124,8 +124,8 @@ void TWalletPosition::ClearZeroOrders(bool bPasswordError) {
 TDateTime TWalletPosition::GetLastOrderTraded() const {
   TDateTime latest = 0;
   WalkAssets([&](const TRoteamentoWalletAsset& asset) {
-    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.TodayTrades().empty()) return;
-    latest = std::max(latest, asset.TodayTrades().back()->dtDate);
+    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.Trades().TodayList().empty()) return;
+    latest = std::max(latest, asset.Trades().TodayList().back()->dtDate);
   });
   return latest;
 }
@@ -161,7 +161,7 @@ void TWalletPosition::DateChanged() {
 }
 
 void TWalletPosition::RefreshBrokerage() {
-  WalkAssets([](TRoteamentoWalletAsset& asset) { asset.RefreshBrokerage(); });
+  WalkAssets([](TRoteamentoWalletAsset& asset) { asset.Trades().RefreshBrokerage(); });
   RefreshRiskConfig();
 }
 

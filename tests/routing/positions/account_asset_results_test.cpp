@@ -137,7 +137,7 @@ TEST_F(AccountAssetResults, TheOpenBrokerageComesOffTheOpenResultAndAServerTotal
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0)));
   Position().RecalcOpenBrokerage();
 
-  EXPECT_DOUBLE_EQ(Position().OpenBrokerage(), 2.00);
+  EXPECT_DOUBLE_EQ(Position().Trades().OpenBrokerage(), 2.00);
   EXPECT_EQ(Position().OpenServerBrokerage().nUnits, -10'000);
   // Today's total was not the marker: the order's brokerage from the server counts in it.
   EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 20'000);
@@ -154,7 +154,7 @@ TEST_F(AccountAssetResults, ATodayTotalOfNoneKeepsItsMarkerWhenServerBrokerageOr
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
 
   Position().RecalcBrokerage();
-  EXPECT_DOUBLE_EQ(Position().TodayBrokerage(), 12.34);
+  EXPECT_DOUBLE_EQ(Position().Trades().TodayBrokerage(), 12.34);
   EXPECT_EQ(Position().TodayServerBrokerage().nUnits, -10'000);
 
   // A report that raises the traded quantity adds the order's brokerage change to the day.
@@ -169,10 +169,10 @@ TEST_F(AccountAssetResults, AReportThatRaisesTheTradedQuantityAddsTheOrdersBroke
   ASSERT_NE(order.TradedQtd(), order.PrevTradedQtd());
 
   Position().UpdateOrder(order, Currency{}, false);
-  EXPECT_DOUBLE_EQ(Position().TodayBrokerage(), 12.34);
+  EXPECT_DOUBLE_EQ(Position().Trades().TodayBrokerage(), 12.34);
   EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 123'400);
-  EXPECT_EQ(Position().OpenOperations().size(), 1u);
-  EXPECT_EQ(Position().TodayTrades().size(), 1u);
+  EXPECT_EQ(Position().Trades().OpenOperations().size(), 1u);
+  EXPECT_EQ(Position().Trades().TodayList().size(), 1u);
 }
 
 TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCustodyFirst) {
@@ -183,7 +183,7 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
   FilledBuy(100, 20, 1.50);
   Position().RecalcOpenBrokerage();
 
-  const auto& operations = Position().OpenOperations();
+  const auto& operations = Position().Trades().OpenOperations();
   ASSERT_EQ(operations.size(), 2u);
   EXPECT_EQ(operations[0]->strClOrdID, "Custody");
   EXPECT_EQ(operations[0]->nQtd, 200);
@@ -191,7 +191,7 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
   EXPECT_EQ(operations[0]->curBrokerage.nUnits, 0);
   EXPECT_EQ(operations[1]->strClOrdID, "B1");
   EXPECT_EQ(operations[1]->nQtd, 100);
-  EXPECT_DOUBLE_EQ(Position().OpenBrokerage(), 1.50);
+  EXPECT_DOUBLE_EQ(Position().Trades().OpenBrokerage(), 1.50);
 }
 
 TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
@@ -211,7 +211,7 @@ TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
 TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst) {
   TRoteamentoOrder& first = FilledBuy(10, 20, 0);
   Position().UpdateOrder(first, Currency{}, false);
-  ASSERT_EQ(Position().TodayTrades().size(), 1u);
+  ASSERT_EQ(Position().Trades().TodayList().size(), 1u);
 
   KrovanOrderRec report;
   report.nBrokerID = c_nBrokerID;
@@ -230,8 +230,8 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
 
   ASSERT_EQ(Position().HistoryTrades().size(), 1u);
   EXPECT_EQ(Position().HistoryTrades()[0]->strClOrdID, "B1");
-  ASSERT_EQ(Position().TodayTrades().size(), 1u);
-  EXPECT_EQ(Position().TodayTrades()[0]->strClOrdID, "B2");
+  ASSERT_EQ(Position().Trades().TodayList().size(), 1u);
+  EXPECT_EQ(Position().Trades().TodayList()[0]->strClOrdID, "B2");
 }
 
 TEST_F(AccountAssetResults, ARateQuotedFutureNegatesItsOpenResultButNotItsGrossValue) {
@@ -310,12 +310,12 @@ TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingIts
   TRoteamentoSubAccount sub(nullptr, &m_Broker, m_Account.get(), "S1", "Sub", true, 0);
   const auto asset = TRoteamentoAccountAsset::Create(&m_Routing, &m_Broker, &sub, nullptr, "4321", "S1", "", "",
                                                      m_Asset->AssetID(), 0);
-  EXPECT_FALSE(asset->ComputeBrokerage());
+  EXPECT_FALSE(asset->Trades().ComputeBrokerage());
   EXPECT_EQ(asset->Account(), m_Account.get());
   EXPECT_EQ(asset->SubAccount(), &sub);
 
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0));
-  EXPECT_TRUE(asset->ComputeBrokerage());
+  EXPECT_TRUE(asset->Trades().ComputeBrokerage());
   asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 20, 20, -1.0));
   EXPECT_EQ(m_Log.Count("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True"), 1);
   // The sub-account's position is keyed and described by the sub-account.
@@ -374,17 +374,17 @@ TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
     ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
     TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
     asset->UpdateOrder(order, Currency{}, false);
-    ASSERT_EQ(asset->TodayTrades().size(), 1u);
-    ASSERT_EQ(asset->OpenOperations().size(), 1u);
-    ASSERT_DOUBLE_EQ(asset->TodayBrokerage(), 12.34);
+    ASSERT_EQ(asset->Trades().TodayList().size(), 1u);
+    ASSERT_EQ(asset->Trades().OpenOperations().size(), 1u);
+    ASSERT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 12.34);
 
     asset->DateChanged();
-    EXPECT_TRUE(asset->TodayTrades().empty());
-    EXPECT_TRUE(asset->OpenOperations().empty());
+    EXPECT_TRUE(asset->Trades().TodayList().empty());
+    EXPECT_TRUE(asset->Trades().OpenOperations().empty());
     EXPECT_FALSE(asset->GetValidOpenPosition());
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 0);
     EXPECT_EQ(asset->GetBuyQtdDaily(ptIntraday), 0);
-    EXPECT_EQ(asset->TodayBrokerage(), 0);
+    EXPECT_EQ(asset->Trades().TodayBrokerage(), 0);
     EXPECT_EQ(asset->TodayServerBrokerage().nUnits, dServerBrokerage < 0 ? -10'000 : 0);
     EXPECT_EQ(asset->LastOrderEventID(), -1);
     EXPECT_EQ(asset->TotalNumberTrades(), 0);
@@ -398,16 +398,16 @@ TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWai
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, 2.0)));
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
   Position().UpdateOrder(order, Currency{}, false);
-  Position().AddHistoryTrade(Position().TodayTrades().front().get());
+  Position().AddHistoryTrade(Position().Trades().TodayList().front().get());
   Position().ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
   Position().ZeroRequest().AddToPendingCancelResponse("C1");
 
   Position().ClearOrders(true);
-  EXPECT_TRUE(Position().TodayTrades().empty());
+  EXPECT_TRUE(Position().Trades().TodayList().empty());
   EXPECT_TRUE(Position().HistoryTrades().empty());
-  EXPECT_TRUE(Position().OpenOperations().empty());
-  EXPECT_EQ(Position().TodayBrokerage(), 0);
-  EXPECT_EQ(Position().OpenBrokerage(), 0);
+  EXPECT_TRUE(Position().Trades().OpenOperations().empty());
+  EXPECT_EQ(Position().Trades().TodayBrokerage(), 0);
+  EXPECT_EQ(Position().Trades().OpenBrokerage(), 0);
   EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 0);
   EXPECT_EQ(Position().OpenServerBrokerage().nUnits, 0);
   EXPECT_EQ(Position().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);

@@ -25,7 +25,7 @@ class BasicAsset : public BasicAssetFixture {
 
   static std::vector<std::pair<std::string, std::int32_t>> Trades(const TRoteamentoBasicAsset& asset) {
     std::vector<std::pair<std::string, std::int32_t>> trades;
-    for (const auto& trade : asset.TradesToday()) trades.emplace_back(trade->strClOrdID, trade->nPos);
+    for (const auto& trade : asset.Trades().TodayList()) trades.emplace_back(trade->strClOrdID, trade->nPos);
     return trades;
   }
 };
@@ -88,15 +88,15 @@ TEST_F(BasicAsset, ACriptoFutureMayCloseItsWholeOpenQuantity) {
 TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAddsNone) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   const auto order = OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10.0, At(1)}, {100, 10.5, At(2)}});
-  asset->UpdateOrderTrades(*order);
+  asset->Trades().UpdateOrderTrades(*order);
   ASSERT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
-  EXPECT_DOUBLE_EQ(asset->TradesToday()[1]->dPrice, 10.5);
-  EXPECT_EQ(asset->TradesToday()[0]->nBrokerId, -1);  // an order without an account
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayList()[1]->dPrice, 10.5);
+  EXPECT_EQ(asset->Trades().TodayList()[0]->nBrokerId, -1);  // an order without an account
   EXPECT_EQ(m_Log.Count(c_sAddToStatistics), 2) << m_Log.Text();
 
   const TLogCapture repeated;
-  asset->UpdateOrderTrades(*order);
-  EXPECT_EQ(asset->TradesToday().size(), 2U);
+  asset->Trades().UpdateOrderTrades(*order);
+  EXPECT_EQ(asset->Trades().TodayList().size(), 2U);
   EXPECT_EQ(repeated.Count(c_sAddToStatistics), 0) << repeated.Text();
   EXPECT_EQ(asset->FinancialControl()->nQtd, 200);
 }
@@ -105,31 +105,31 @@ TEST_F(BasicAsset, TradesOfSeveralOrdersStayInTimeOrder) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   const auto first = OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
   const auto second = OrderWith("C2", TOrderSide::bosBuy, 200, {{100, 11, At(3)}});
-  asset->UpdateOrderTrades(*first);
-  asset->UpdateOrderTrades(*second);
+  asset->Trades().UpdateOrderTrades(*first);
+  asset->Trades().UpdateOrderTrades(*second);
   // A later execution of the second order, and a late first execution of a third order between the two.
   const auto more = OrderWith("C2", TOrderSide::bosBuy, 200, {{100, 11, At(3)}, {100, 12, At(5)}});
-  asset->UpdateOrderTrades(*more);
+  asset->Trades().UpdateOrderTrades(*more);
   const auto third = OrderWith("C3", TOrderSide::bosSell, 100, {{100, 12, At(2)}});
-  asset->UpdateOrderTrades(*third);
+  asset->Trades().UpdateOrderTrades(*third);
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C3", 0}, {"C2", 0}, {"C2", 1}}));
 
-  EXPECT_TRUE(asset->RemoveOrderTrades(*more));
+  EXPECT_TRUE(asset->Trades().RemoveOrderTrades(*more));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C3", 0}}));
-  EXPECT_FALSE(asset->RemoveOrderTrades(*OrderWith("C9", TOrderSide::bosBuy, 100, {})));
+  EXPECT_FALSE(asset->Trades().RemoveOrderTrades(*OrderWith("C9", TOrderSide::bosBuy, 100, {})));
 }
 
 TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
-  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
-  asset->UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(4)}}));
+  asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
+  asset->Trades().UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(4)}}));
   EXPECT_EQ(asset->TotalNumberTrades(), 1);
   EXPECT_EQ(asset->ConsecutiveGain(), 1);
 
   // The sell happened before the buy after all: the sell opens a short that the buy closes with a gain.
-  asset->UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(0, 30)}}));
+  asset->Trades().UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(0, 30)}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C2", 0}, {"C1", 0}}));
-  EXPECT_EQ(asset->TradesToday()[0]->dtDate, At(0, 30));
+  EXPECT_EQ(asset->Trades().TodayList()[0]->dtDate, At(0, 30));
   EXPECT_EQ(asset->TotalNumberTrades(), 1);
   EXPECT_EQ(asset->ConsecutiveGain(), 1);
   EXPECT_EQ(asset->FinancialControl(), nullptr);
@@ -139,30 +139,31 @@ TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics)
 // whose first execution is a cancel brings no trade. Each change rebuilds the followed position.
 TEST_F(BasicAsset, ACorrectedOrCanceledExecutionRewritesOrRemovesItsTrade) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
-  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11, At(2)}}));
+  asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11, At(2)}}));
   ASSERT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10.5);
 
-  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2)}}));
+  asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2)}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
-  EXPECT_DOUBLE_EQ(asset->TradesToday()[1]->dPrice, 11.5);
-  EXPECT_EQ(asset->TradesToday()[1]->dtDate, At(2));
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayList()[1]->dPrice, 11.5);
+  EXPECT_EQ(asset->Trades().TodayList()[1]->dtDate, At(2));
   // (100 x 10 + 100 x 11.5) / 200.
   EXPECT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10.75);
 
-  asset->UpdateOrderTrades(
+  asset->Trades().UpdateOrderTrades(
       *OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2), TExecutionType::extCancel}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}}));
   EXPECT_EQ(asset->FinancialControl()->nQtd, 100);
   EXPECT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10);
 
-  asset->UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(3), TExecutionType::extCancel}}));
+  asset->Trades().UpdateOrderTrades(
+      *OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(3), TExecutionType::extCancel}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}}));
 }
 
 TEST_F(BasicAsset, ATradeOfALaterDayMovesTheTradingDateOn) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
-  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, c_dtNow + 1}}));
+  asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, c_dtNow + 1}}));
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow) + 1);
 }
 
@@ -181,15 +182,15 @@ TEST_F(BasicAsset, AnOrderOnTheOtherSideClosesTheOldestOperationsFirst) {
     const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     const auto first = OrderWith("B1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
     const auto second = OrderWith("B2", TOrderSide::bosBuy, 100, {{100, 11, At(2)}});
-    asset->UpdateOrderBrokerage(*first, 100, 0);
-    asset->UpdateOrderBrokerage(*second, 100, 0);
+    asset->Trades().UpdateOrderBrokerage(*first, 100, 0);
+    asset->Trades().UpdateOrderBrokerage(*second, 100, 0);
     const auto sell = OrderWith("S1", TOrderSide::bosSell, entry.nSold, {{entry.nSold, 12, At(3)}});
-    asset->UpdateOrderBrokerage(*sell, entry.nSold, 0);
+    asset->Trades().UpdateOrderBrokerage(*sell, entry.nSold, 0);
     std::vector<std::int64_t> left;
-    for (const auto& operation : asset->OpenOperations()) left.push_back(operation->nQtd);
+    for (const auto& operation : asset->Trades().OpenOperations()) left.push_back(operation->nQtd);
     EXPECT_EQ(left, entry.left) << entry.nSold;
     if (!left.empty()) {
-      EXPECT_EQ(asset->OpenOperations().front()->Side, entry.leftSide) << entry.nSold;
+      EXPECT_EQ(asset->Trades().OpenOperations().front()->Side, entry.leftSide) << entry.nSold;
     }
   }
 }
@@ -200,10 +201,10 @@ TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
   report.dPrice = 10.2;  // a buy limit above what it paid
   report.curBrokerage = {5'0000};
   TRoteamentoOrder order(nullptr, &report);
-  asset->UpdateOrderBrokerage(order, 100, 0);
-  asset->UpdateOrderBrokerage(order, 250, 100);
-  ASSERT_EQ(asset->OpenOperations().size(), 1U);
-  const OperationOrderRec& operation = *asset->OpenOperations().front();
+  asset->Trades().UpdateOrderBrokerage(order, 100, 0);
+  asset->Trades().UpdateOrderBrokerage(order, 250, 100);
+  ASSERT_EQ(asset->Trades().OpenOperations().size(), 1U);
+  const OperationOrderRec& operation = *asset->Trades().OpenOperations().front();
   EXPECT_EQ(operation.nQtd, 250);
   EXPECT_TRUE(operation.bAgressor);
   EXPECT_FALSE(operation.bAveragePrice);
@@ -368,7 +369,7 @@ TEST_F(BasicAsset, ANewDayClearsTheDay) {
   asset->AddPosition({.nQtd = 100});
   asset->SetOpenRecord(OpenRecord(100, 10));
   asset->SetDay(100, 10, 300, 10);
-  asset->UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
+  asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
   asset->SetRefToday(DateOf(c_dtNow) - 1);
   asset->DateChanged();
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));

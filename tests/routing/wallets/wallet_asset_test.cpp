@@ -388,14 +388,14 @@ TEST_F(WalletAsset, TheRebuiltOpenOperationsStartWithTheCustodyOfEarlierDays) {
     day.nConsolSellQtd = c.nConsolSell;
     ASSERT_TRUE(asset.UpdateDailyPosition(day));
     asset.RecalcOpenBrokerage();
-    const auto& operations = asset.OpenOperations();
+    const auto& operations = asset.Trades().OpenOperations();
     ASSERT_EQ(operations.size(), 1u) << c.nConsolBuy;
     EXPECT_EQ(operations[0]->strClOrdID, "Custody");
     EXPECT_EQ(operations[0]->Side, c.Side);
     EXPECT_EQ(operations[0]->nQtd, c.nQtd);
     EXPECT_DOUBLE_EQ(operations[0]->dPrice, 19);
     EXPECT_EQ(operations[0]->curBrokerage.nUnits, 0);
-    EXPECT_EQ(asset.OpenBrokerage(), 0);
+    EXPECT_EQ(asset.Trades().OpenBrokerage(), 0);
   }
 }
 
@@ -403,7 +403,7 @@ TEST_F(WalletAsset, ADayWithoutEarlierQuantityRebuildsNoCustodyOperation) {
   TRoteamentoWalletAsset& asset = Asset();
   ASSERT_TRUE(asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12)));
   asset.RecalcOpenBrokerage();
-  EXPECT_TRUE(asset.OpenOperations().empty());
+  EXPECT_TRUE(asset.Trades().OpenOperations().empty());
 }
 
 // Quotes.
@@ -543,14 +543,14 @@ TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
   wallet.UpdateOrder(order, false, 1.25);
   TRoteamentoWalletAsset* asset = wallet.GetPositionAsset(m_Stock->AssetID());
   ASSERT_NE(asset, nullptr);
-  EXPECT_EQ(asset->TodayTrades().size(), 1u);
-  EXPECT_DOUBLE_EQ(asset->TodayBrokerage(), 3.5 - 1.25);
-  EXPECT_DOUBLE_EQ(asset->OpenBrokerage(), 3.5);
-  EXPECT_EQ(asset->OpenOperations().size(), 1u);
+  EXPECT_EQ(asset->Trades().TodayList().size(), 1u);
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.5 - 1.25);
+  EXPECT_DOUBLE_EQ(asset->Trades().OpenBrokerage(), 3.5);
+  EXPECT_EQ(asset->Trades().OpenOperations().size(), 1u);
 
   // The day change moves today's trades to the history and starts a new day.
   wallet.DateChanged();
-  EXPECT_TRUE(asset->TodayTrades().empty());
+  EXPECT_TRUE(asset->Trades().TodayList().empty());
   EXPECT_EQ(asset->HistoryTrades().size(), 1u);
   EXPECT_EQ(wallet.TotalNumberTrades(), 0);
 }
@@ -583,19 +583,19 @@ TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
   wallet.UpdateOrder(*today, false, 0);
   TRoteamentoWalletAsset* asset = wallet.GetPositionAsset(m_Stock->AssetID());
   ASSERT_NE(asset, nullptr);
-  ASSERT_EQ(asset->TodayTrades().size(), 1u);
+  ASSERT_EQ(asset->Trades().TodayList().size(), 1u);
   EXPECT_TRUE(asset->HistoryTrades().empty());
 
   const auto next = filled("N1", c_dtTradingSession + 1);
   wallet.UpdateOrder(*next, false, 0);
   EXPECT_EQ(asset->HistoryTrades().size(), 1u);
-  ASSERT_EQ(asset->TodayTrades().size(), 1u);
-  EXPECT_EQ(asset->TodayTrades()[0]->strClOrdID, "N1");
+  ASSERT_EQ(asset->Trades().TodayList().size(), 1u);
+  EXPECT_EQ(asset->Trades().TodayList()[0]->strClOrdID, "N1");
 
   const auto second = filled("N2", c_dtTradingSession + 1);
   wallet.UpdateOrder(*second, false, 0);
   EXPECT_EQ(asset->HistoryTrades().size(), 1u);
-  EXPECT_EQ(asset->TodayTrades().size(), 2u);
+  EXPECT_EQ(asset->Trades().TodayList().size(), 2u);
 }
 
 TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOneWasOpen) {

@@ -662,7 +662,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   const auto today = [&](std::int64_t nWalletID) {
     const TRoteamentoWalletAsset* asset =
         wallets.GetPositionAsset(TAccountDescription(3, "A", "", nWalletID), TAssetIdentifier{"PETR4", 'B'});
-    return asset ? asset->TodayBrokerage() : -1.0;
+    return asset ? asset->Trades().TodayBrokerage() : -1.0;
   };
   wallets.Orders().ReprocessAccountOrders(account, -1);
   ASSERT_EQ(today(1), 5.0);
