@@ -44,8 +44,8 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
       "TRoteamentoAccount.Create : CorretoraID={} AccountID={} Titular={} Feed={} UserType={} Currency={} Visible={} "
       "Allowed={} Origin={}",
       m_nCorretoraID, m_strAccountID, MaskText(m_strTitular), m_ftFeedID,
-      UserTypeToString(static_cast<std::uint8_t>(m_utUserType)), CurrencyToStr(m_pcCurrency), BoolToLogText(m_bVisible),
-      ByteListToStr(m_lstAllowExchanges), Origin);
+      UserTypeToString(static_cast<std::uint8_t>(m_utUserType)), CurrencyToStr(m_pcCurrency),
+      BoolToLogText(Display().Visible()), ByteListToStr(m_lstAllowExchanges), Origin);
   if (const auto ns = Creation.ElapsedNanos(); ns > NanosPerSecond) {
     AppendLogPerformance("TRoteamentoAccount.Create : ", PerformanceLogType::pltVelmar, ns);
   }

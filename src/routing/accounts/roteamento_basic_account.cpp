@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "core/globals.h"
-#include "core/registry_keys.h"
 #include "logging/log.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/market/currency.h"
@@ -11,11 +10,9 @@
 #include "model/routing/host_text.h"
 #include "model/routing/live_counts.h"
 #include "platform/encodings.h"
-#include "platform/files.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
 #include "platform/numbers.h"
-#include "platform/registry.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -82,7 +79,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
                                                               GetSubAccountID(), m_strTitular, GetSubAccountTitular(),
                                                               m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
   }
-  LoadPreferencesFromReg();
+  m_Display.LoadPreferencesFromReg();
   m_Leverages.LoadLeveragesFromFile();
   UpdateAccountHashKey();
   // The host may keep the pointers of GetAccountID while the account lives, and the ids never change.
@@ -165,7 +162,7 @@ const TAccountDescription& TRoteamentoBasicAccount::GetAccountDescription() cons
     description.pcCurrency = m_pcCurrency;
   }
   description.strCurrency = CurrencyToStr(description.pcCurrency);
-  description.bVisible = m_bVisible;
+  description.bVisible = m_Display.Visible();
   if (m_Corretora) {
     description.nAgentID = m_Corretora->AgentID();
     description.bDayTrade = m_Corretora->Capabilities().IsDayTrade();
@@ -211,14 +208,6 @@ void TRoteamentoBasicAccount::SetAccountCurrency(std::uint8_t Value) {
   m_bAccDescriptionCachedValid = false;
 }
 
-void TRoteamentoBasicAccount::SetVisible(bool Value) {
-  if (m_bVisible == Value) return;
-  AppendLogRoteamento("TRoteamentoBasicAccount.SetAccVisible : BrokerID={} AccountID={} SubAccountID={} Visible={}",
-                      m_nCorretoraID, m_strAccountID, GetSubAccountID(), BoolToLogText(Value));
-  m_bVisible = Value;
-  m_bAccDescriptionCachedValid = false;
-}
-
 void TRoteamentoBasicAccount::UpdateAccountHashKey() {
   std::string hash =
       fmt::format("{}{}{}{}{}", m_strAccountID, c_chGroupSeparator, m_nCorretoraID, c_chGroupSeparator, m_ftFeedID);
@@ -227,21 +216,7 @@ void TRoteamentoBasicAccount::UpdateAccountHashKey() {
   m_nAccountHashKey = CalcAccountHashKey(m_nCorretoraID, m_strAccountID, 0);
 }
 
-// Preferences and dates.
-
-void TRoteamentoBasicAccount::LoadPreferencesFromReg() {
-  try {
-    const std::int32_t brokerID = m_Corretora ? m_nCorretoraID : 0;
-    const auto key = fmt::format("{}\\BrokerVisibilityV2\\{}", RegistryKeys().strRoteamento, brokerID);
-    // Ids come from the server, so they are escaped before they name a key.
-    const auto accountKey = IsSubAccount() ? FindRegKeyPathWithSuffix(EscapeFileName(m_strAccountID),
-                                                                      EscapeFileName(GetSubAccountID()), key)
-                                           : FindRegKeyPath(EscapeFileName(m_strAccountID), key);
-    m_bVisible = TRegistryKey(accountKey).ReadBool("Visibility").value_or(true);
-  } catch (const std::exception&) {
-    // The preference is a nicety: without it the account keeps what it had.
-  }
-}
+// Dates.
 
 TDateTime TRoteamentoBasicAccount::GetExchangeDateAjusted(bool a_bLog) const {
   const std::uint8_t exchange = GetBolsaByBrokerID(m_nCorretoraID, 0);

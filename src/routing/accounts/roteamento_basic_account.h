@@ -27,6 +27,7 @@
 #include "model/routing/position_enums.h"
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/account_display.h"
 #include "routing/accounts/account_exposure_state.h"
 #include "routing/accounts/account_leverages.h"
 #include "routing/accounts/account_open_brokerage.h"
@@ -91,7 +92,6 @@ class TRoteamentoBasicAccount {
   std::string GetCorretoraName() const;
   void SetNomeTitular(const std::string& Value);
   void SetAccountCurrency(std::uint8_t Value);
-  void SetVisible(bool Value);
   // For an account, also records whether it is a challenge account.
   void SetAccountType(TAccountOperationType OperationType, TAccountType AccountType);
   // Keeps the process-wide count of office and manager accounts.
@@ -114,9 +114,8 @@ class TRoteamentoBasicAccount {
   std::uint64_t AccKey() const { return m_nAccountHashKey; }
   const std::string& AccountHashString() const { return m_strAccountHash; }
   bool IsCripto() const { return m_bIsCripto; }
-  bool Visible() const { return m_bVisible; }
-  std::uint8_t ExchangeReference() const { return m_nExchangeReference; }
-  void SetExchangeReference(std::uint8_t Value) { m_nExchangeReference = Value; }
+  TAccountDisplay& Display() { return m_Display; }
+  const TAccountDisplay& Display() const { return m_Display; }
   std::string CorretoraName() const { return GetCorretoraName(); }
   std::int32_t AgentID() const;
   bool BrokerIsTest() const;
@@ -200,8 +199,7 @@ class TRoteamentoBasicAccount {
   TAccountLeverages& Leverages() { return m_Leverages; }
   const TAccountLeverages& Leverages() const { return m_Leverages; }
 
-  // Preferences and dates.
-  void LoadPreferencesFromReg();
+  // Dates.
   TDateTime GetExchangeDateAjusted(bool a_bLog) const;
   TDateTime GetAccountEndOfTheDay(bool a_bConvertToLocal) const;
   TDateTime GetAccountEndOfTheDayByKrovan() const;
@@ -266,8 +264,7 @@ class TRoteamentoBasicAccount {
   TAccountLeverages m_Leverages{*this};
 
   // Display.
-  bool m_bVisible = true;
-  std::uint8_t m_nExchangeReference = 0;
+  TAccountDisplay m_Display{*this};
   std::string m_strAccountHash;
 
   // Exposure and back office.

@@ -275,7 +275,7 @@ TRoteamentoAccount* TBrokerAccounts::AddSpecialAccount(const AccountDesc& Accoun
 
 bool TBrokerAccounts::AddMockedAccount(const AccountDesc& AccountDef, std::uint8_t nExchange) {
   TRoteamentoAccount* account = AddSpecialAccount(AccountDef, "TCorretora.AddMockedAccount");
-  if (account) account->SetExchangeReference(nExchange);
+  if (account) account->Display().SetExchangeReference(nExchange);
   return account != nullptr;
 }
 

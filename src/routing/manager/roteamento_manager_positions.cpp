@@ -82,7 +82,7 @@ void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
 
 void TRoteamentoManager::UpdateAccount(TRoteamentoBasicAccount* Account) {
   if (!Account || !Account->Corretora()) return;
-  if (!Account->Visible()) {
+  if (!Account->Display().Visible()) {
     m_Subscribers.NotifyAccountChange(nullptr, nullptr);
     return;
   }

@@ -52,7 +52,7 @@ void WriteMockedAccount(const TRoteamentoAccount& account) {
   const TRegistryKey key = MockedAccountKey(account.AccountID());
   key.WriteString("strAccountID", account.AccountID());
   key.WriteString("strTitular", account.NomeTitular());
-  key.WriteString("strExchange", BolsaToStr(account.ExchangeReference()));
+  key.WriteString("strExchange", BolsaToStr(account.Display().ExchangeReference()));
 }
 
 // Quantities are integers; the user's thousand separator may stand between their digits.

@@ -66,7 +66,7 @@ TEST_F(BasicAccount, BuildsTheDescriptionOnceAndRebuildsItAfterAChange) {
   account->GetAccountDescription();
   EXPECT_EQ(m_Log.Count("GetAccountDescription"), 1);
 
-  account->SetVisible(false);
+  account->Display().SetVisible(false);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoBasicAccount.SetAccVisible : BrokerID=12 AccountID=4321 SubAccountID= "
                      "Visible=False"));
@@ -170,11 +170,11 @@ TEST_F(BasicAccount, ReadsItsVisibilityFromTheRoutingKey) {
   const auto key = RegistryKeys().strRoteamento + "\\BrokerVisibilityV2\\12\\";
   TRegistryKey(key + "4321").WriteBool("Visibility", false);
   TRegistryKey(key + "4321S7").WriteBool("Visibility", false);
-  EXPECT_FALSE(NewAccount("4321")->Visible());
-  EXPECT_TRUE(NewAccount("999")->Visible());
+  EXPECT_FALSE(NewAccount("4321")->Display().Visible());
+  EXPECT_TRUE(NewAccount("999")->Display().Visible());
   const auto master = NewAccount("55");
   const TRoteamentoSubAccount sub(nullptr, &m_Broker, master.get(), "S7", "Ana", true, 3);
-  EXPECT_TRUE(sub.Visible());
+  EXPECT_TRUE(sub.Display().Visible());
 }
 
 TEST_F(BasicAccount, AnOfficeMustNameASubAccount) {

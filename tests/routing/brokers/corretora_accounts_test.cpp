@@ -189,7 +189,7 @@ TEST_F(CorretoraAccounts, AWalletResultForgetsTheAccountButKeepsTheWallet) {
 TEST_F(CorretoraAccounts, MockedAndPendingAccounts) {
   EXPECT_TRUE(m_Broker.Accounts().AddMockedAccount(Definition("M1"), 'F'));
   EXPECT_FALSE(m_Broker.Accounts().AddMockedAccount(Definition("M1"), 'B'));
-  EXPECT_EQ(m_Broker.Accounts().AccountItems().Find("M1")->get()->ExchangeReference(), 'F');
+  EXPECT_EQ(m_Broker.Accounts().AccountItems().Find("M1")->get()->Display().ExchangeReference(), 'F');
   EXPECT_FALSE(m_Broker.Accounts().AddMockedAccount(Definition("M2", false), 'F'));
   EXPECT_TRUE(m_Log.Contains("TCorretora.AddMockedAccount: Account=M2CorretoraID=7m_bCanEraseAccTruebValid=False"));
 

@@ -145,7 +145,7 @@ TEST_F(MockedAccountsTest, ALoadSkipsWhatItCannotRead) {
   EXPECT_EQ(m_Mocked->Accounts().AccountItems().Count(), 2U);
   EXPECT_EQ(Find("7"), nullptr);
   ASSERT_NE(Find("8"), nullptr);
-  EXPECT_EQ(Find("8")->ExchangeReference(), 'Q');
+  EXPECT_EQ(Find("8")->Display().ExchangeReference(), 'Q');
   // An unreadable quantity and price count 0, and an unreadable date is the current time.
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.AddMockedPosition : strAccountID= 8 strTicker= PETR4 nBolsa= B Qtd 0 "
@@ -166,7 +166,7 @@ TEST_F(MockedAccountsTest, ADevelopersStartLoadsTheStoredAccounts) {
   const TRoteamentoAccount* account = Find("Mine");
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->NomeTitular(), "Ana");
-  EXPECT_EQ(account->ExchangeReference(), 'B');
+  EXPECT_EQ(account->Display().ExchangeReference(), 'B');
 }
 
 // A reload first takes the hand-entered positions off every account it replaces, telling of each account, and a saved
