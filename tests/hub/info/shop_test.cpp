@@ -2,11 +2,13 @@
 #include "core/globals.h"
 #include "info/shop_protocol_decoder.h"
 #include "info_fixture.h"
+#include "support/info_frames.h"
 
 namespace velmar::test {
 namespace {
 
-constexpr std::uint8_t c_nShop = 24;
+using info::c_nShop;
+using info::TShop;
 
 // Plays the files thread on the test's own thread.
 class InfoShop : public TInfoFixture {
@@ -25,57 +27,47 @@ class InfoShop : public TInfoFixture {
   }
 
   // A request frame: its type, a version of 0, and the request id, which is returned.
-  static std::int64_t ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t type, const TFields& body = {}) {
+  static std::int64_t ExpectRequest(sandbox::TScriptedPeer& peer, TShop type, const TFields& body = {}) {
     auto in = sandbox::ReadBody(peer.ExpectId(c_nShop));
-    EXPECT_EQ(in.U8(), type);
-    EXPECT_EQ(in.U8(), 0);
+    EXPECT_EQ(in.U8(), static_cast<std::uint8_t>(type));
+    EXPECT_EQ(in.U8(), info::c_nShopVersion);
     const std::int64_t id = in.I64();
     EXPECT_EQ(in.Raw(in.Remaining()), body.Bytes());
     return id;
   }
 
-  // An item counts its own two-byte length.
-  static TFields Item(const TFields& fields) { return TFields().U16(fields.Size() + 2).Append(fields); }
-
+  // A broker item with one rule; the other fields are those of an ordinary broker.
   static TFields Broker(std::int32_t nCripto, std::string_view name, std::int32_t key) {
-    return Item(TFields()
-                    .I32(nCripto)
-                    .Text8(name)
-                    .I32(key)
-                    .Text8("^\\d+$")
-                    .U8(0)
-                    .Text16("Type the account")
-                    .Text8("RSA")
-                    .Text8("PUB")
-                    .U8(1)
-                    .U8(2)
-                    .U8(1)
-                    .U8(0));
+    return info::ShopBroker{.nCriptoAlgorithmID = nCripto,
+                            .strValue = std::string(name),
+                            .nKey = key,
+                            .strRegExp = "^\\d+$",
+                            .nCriptoByte = 0,
+                            .strInstuctionMsg = "Type the account",
+                            .strAlgo = "RSA",
+                            .strPublicKey = "PUB",
+                            .lstRules = {{.nRuleField = 2, .bRequired = true, .nType = 0}}}
+        .Item();
   }
 
-  static TBytes ListFrame(std::uint8_t type, std::int64_t id, bool last, int count, const TFields& items) {
-    return Frame(c_nShop, TFields()
-                              .U8(type)
-                              .U8(0)
-                              .I64(id)
-                              .U8(last)
-                              .U16(0)
-                              .Text8("")
-                              .U16(static_cast<std::uint16_t>(count))
-                              .Append(items));
+  static TBytes ListFrame(TShop type, std::int64_t id, bool last, int count, const TFields& items) {
+    return info::ShopList{
+        .type = type, .nRequestID = id, .bLastPart = last, .nCount = static_cast<std::uint16_t>(count), .items = items}
+        .Bytes();
   }
 };
 
 TEST_F(InfoShop, ABrokerListInThreeFramesArrivesWholeAndOneRequestWaitsAtATime) {
   auto peer = LogIn();
   m_Client->SendBrokerListRequest();
-  const std::int64_t id = ExpectRequest(peer, 14);
+  const std::int64_t id = ExpectRequest(peer, TShop::BrokerList);
   m_Client->SendBrokerListRequest();
   ExpectSilence(peer);
 
-  peer.Send(ListFrame(14, id, false, 1, Broker(0, "Alpha", 1)));
-  peer.Send(ListFrame(14, id, false, 0, {}));
-  peer.Send(ListFrame(14, id, true, 2, TFields().Append(Broker(3, "Beta", 2)).Append(Broker(0, "Gamma", 3))));
+  peer.Send(ListFrame(TShop::BrokerList, id, false, 1, Broker(0, "Alpha", 1)));
+  peer.Send(ListFrame(TShop::BrokerList, id, false, 0, {}));
+  peer.Send(
+      ListFrame(TShop::BrokerList, id, true, 2, TFields().Append(Broker(3, "Beta", 2)).Append(Broker(0, "Gamma", 3))));
   auto brokers = AwaitAnswer(WM_SHOP_SERVICES_BROKER_LIST_RESPONSE).Take<std::vector<TBrokerListRec>>();
   ASSERT_EQ(brokers.size(), 3U);
   EXPECT_EQ(brokers[0].strValue, "Alpha");
@@ -89,7 +81,7 @@ TEST_F(InfoShop, ABrokerListInThreeFramesArrivesWholeAndOneRequestWaitsAtATime) 
 
   // Answered, the list may be asked for again.
   m_Client->SendBrokerListRequest();
-  EXPECT_NE(ExpectRequest(peer, 14), id);
+  EXPECT_NE(ExpectRequest(peer, TShop::BrokerList), id);
 }
 
 TEST_F(InfoShop, AListRequestThatCouldNotGoWaitsUntilTheNextConnection) {
@@ -98,34 +90,37 @@ TEST_F(InfoShop, AListRequestThatCouldNotGoWaitsUntilTheNextConnection) {
   ASSERT_TRUE(m_Log.WaitFor("SendAccountListRequest: Sent=False"));
   auto peer = LogIn();
   m_Client->SendAccountListRequest();
-  ExpectRequest(peer, 15);
+  ExpectRequest(peer, TShop::AccountList);
 }
 
 TEST_F(InfoShop, AccountItemsAreReadToTheLengthTheyClaim) {
   auto peer = LogIn();
   m_Client->SendAccountListRequest();
-  const std::int64_t id = ExpectRequest(peer, 15);
-  const auto account = [](std::string_view name, std::uint8_t status, std::int32_t request, const TFields& extra) {
-    return Item(TFields()
-                    .I32(40)
-                    .Text8("Broker")
-                    .Text8(name)
-                    .Text8("Ana")
-                    .U8(status)
-                    .Double(45'000.5)
-                    .U8(1)
-                    .Text8("api")
-                    .I32(41)
-                    .I32(42)
-                    .I32(43)
-                    .I32(request)
-                    .Text8("desc")
-                    .I32(2)
-                    .Text8("bo")
-                    .Append(extra));
+  const std::int64_t id = ExpectRequest(peer, TShop::AccountList);
+  // The first item carries five bytes that a newer server adds, which are skipped.
+  const auto account = [](std::string_view name, TApiAccountStatus status, std::int32_t request, std::size_t newer) {
+    return info::ShopAccount{.nBrokerID = 40,
+                             .strBrokerName = "Broker",
+                             .strAccountID = std::string(name),
+                             .strAccountName = "Ana",
+                             .asStatus = status,
+                             .dtLastUpdate = 45'000.5,
+                             .bSimulator = true,
+                             .strApiID = "api",
+                             .nRotBrokerID = 41,
+                             .nEnvironmentID = 42,
+                             .nInstanceID = 43,
+                             .nRequestID = request,
+                             .strDescription = "desc",
+                             .nBackOffStatus = 2,
+                             .strBackOffDescription = "bo",
+                             .nNewerBytes = newer}
+        .Item();
   };
-  peer.Send(ListFrame(15, id, true, 2,
-                      TFields().Append(account("111", 0, 7, TFields().Zeros(5))).Append(account("222", 5, -1, {}))));
+  peer.Send(ListFrame(TShop::AccountList, id, true, 2,
+                      TFields()
+                          .Append(account("111", TApiAccountStatus::asApproving, 7, 5))
+                          .Append(account("222", TApiAccountStatus::asProcessing, -1, 0))));
   auto accounts = AwaitAnswer(WM_SHOP_SERVICES_ACCOUNT_LIST_RESPONSE).Take<std::vector<TAccountListRec>>();
   ASSERT_EQ(accounts.size(), 2U);
   EXPECT_EQ(accounts[0].strAccountID, "111");
@@ -147,12 +142,28 @@ TEST_F(InfoShop, SingleAnswersGoToTheFilesThreadAndEndTheirRequest) {
                                    .strPassphrase = "p",
                                    .strDescription = "d",
                                    .nKeyType = 1});
-  const std::int64_t id = ExpectRequest(
-      peer, 16, TFields().U8(1).I32(9).Text8("acc").I32(2).Text8("k").Text8("s").Text8("p").Text8("d").U8(1));
+  const std::int64_t id = ExpectRequest(peer, TShop::AddAccount,
+                                        info::ShopAddAccountRequest{.nAccountType = TApiAccountType::atCripto,
+                                                                    .nBroker = 9,
+                                                                    .strAccount = "acc",
+                                                                    .nAlgorithmID = 2,
+                                                                    .strKey = "k",
+                                                                    .strSecret = "s",
+                                                                    .strPassphrase = "p",
+                                                                    .strDescription = "d",
+                                                                    .nKeyType = 1}
+                                            .Body());
 
   // A crypto account's answer ends with its onboarding state; a default one's has none.
-  peer.Send(
-      Frame(c_nShop, TFields().U8(16).U8(0).I64(id).U8(1).I32(9).Text8("acc").I64(77).U8(0).U16(0).Text8("ok").U8(2)));
+  peer.Send(info::ShopAddAccountResponse{.nMessageRequestID = id,
+                                         .nAccountType = TApiAccountType::atCripto,
+                                         .nBroker = 9,
+                                         .strAccount = "acc",
+                                         .nSolicitacaoRoteamentoID = 77,
+                                         .asStatus = TApiAccountStatus::asApproving,
+                                         .strMessage = "ok",
+                                         .nOnboardStatus = TOnboardStatus::osAccountWithoutBalance}
+                .Bytes());
   const auto added = AwaitAnswer(WM_SHOP_SERVICES_ADD_ACCOUNT_RESPONSE).Take<TAddAccountResponse>();
   EXPECT_EQ(added.nSolicitacaoRoteamentoID, 77);
   EXPECT_EQ(added.strMessage, "ok");
@@ -160,22 +171,19 @@ TEST_F(InfoShop, SingleAnswersGoToTheFilesThreadAndEndTheirRequest) {
   EXPECT_TRUE(m_Log.WaitFor("TShopProtocolDecoder.RequestDone: " + std::to_string(id)));
 
   m_Client->SendAccountStatusRequest({.nRequestID = 77});
-  const std::int64_t statusID = ExpectRequest(peer, 20, TFields().I32(77));
-  peer.Send(Frame(c_nShop, TFields()
-                               .U8(20)
-                               .U8(0)
-                               .I64(statusID)
-                               .I32(77)
-                               .Text8("acc")
-                               .U16(0)
-                               .Text8("")
-                               .U8(5)
-                               .U8(1)
-                               .Text8("checked")
-                               .Double(1)
-                               .Double(2)
-                               .Double(3)
-                               .I32(12)));
+  const std::int64_t statusID =
+      ExpectRequest(peer, TShop::AccountStatus, info::ShopAccountStatusRequest{.nRequestID = 77}.Body());
+  peer.Send(info::ShopAccountStatusResponse{.nMessageRequestID = statusID,
+                                            .nRequestID = 77,
+                                            .strAccountID = "acc",
+                                            .asrStatus = TApiAccountStatusReq::BackOffice,
+                                            .bsBackOfficeStatus = TApiBackOfficeStatus::SuccessfulConsult,
+                                            .strBackOfficeDescription = "checked",
+                                            .dtRequestedAt = 1,
+                                            .dtUpdatedAt = 2,
+                                            .dtValidatedAt = 3,
+                                            .nInstanciaSoftwareID = 12}
+                .Bytes());
   const auto status = AwaitAnswer(WM_SHOP_SERVICES_ACCOUNT_STATUS_RESPONSE).Take<TAccountStatusResponse>();
   EXPECT_EQ(status.asrStatus, TApiAccountStatusReq::BackOffice);
   EXPECT_EQ(status.bsBackOfficeStatus, TApiBackOfficeStatus::SuccessfulConsult);
@@ -189,7 +197,8 @@ TEST_F(InfoShop, AShortTextTooLongForItsLengthIsNotSentNorCut) {
   ASSERT_TRUE(m_Log.WaitFor("SendCancelActiveAccountRequest:  Sent=False"));
   ExpectSilence(peer);
   m_Client->SendCancelActiveAccountRequest({.nEnvironmentID = 3, .strAccountID = "ok"});
-  ExpectRequest(peer, 17, TFields().I32(3).Text8("ok"));
+  ExpectRequest(peer, TShop::CancelActiveAccount,
+                info::ShopCancelActiveAccountRequest{.nEnvironmentID = 3, .strAccountID = "ok"}.Body());
 }
 
 }  // namespace
