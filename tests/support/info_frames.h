@@ -10,12 +10,30 @@
 #include <vector>
 
 #include "model/session/account_linking.h"
+#include "model/session/login_types.h"
 #include "sandbox/wire.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
+
+// --- The files -------------------------------------------------------------------------------------------------------
+
+// A part of a log or configuration file sent to the server (request 12), its bytes deflated.
+struct LogPacket {
+  static constexpr std::uint8_t c_nRequestID = 12;
+  bool bLastPart = false;
+  TLogRequestType type = TLogRequestType::lrtConfigFile;
+  std::string strStream;
+  // Set on the last part as well as when the client waits for an acknowledgement.
+  bool bWaitAck = false;
+
+  TBytes Bytes() const {
+    return sandbox::Frame(c_nRequestID,
+                          TFields().U8(bLastPart).U8(static_cast<std::uint8_t>(type)).Text16(strStream).U8(bWaitAck));
+  }
+};
 
 // --- The shop services (Info type 24) -------------------------------------------------------------------------------
 

@@ -5,28 +5,33 @@
 #include "info_fixture.h"
 #include "model/market/server_files.h"
 #include "sandbox/digests.h"
+#include "support/info_frames.h"
 
 namespace velmar::test {
 namespace {
 
 using testing::ElementsAre;
 
+using enum TInfoMessage;
+
 TFields Chunk(std::string_view text) { return TFields().Text16(AsChars(sandbox::Deflate(AsBytes(text)))); }
+
+TBytes Request(TInfoRequest id, const TFields& body) { return Frame(static_cast<std::uint8_t>(id), body); }
 
 class ServerFiles : public testing::Test {
  protected:
-  void Receive(std::uint8_t id, const TFields& body) {
-    m_Decoder.ProcessFileMessage(Frame(id, body), TInfoMessage{id});
+  void Receive(TInfoMessage id, const TFields& body) {
+    m_Decoder.ProcessFileMessage(Frame(static_cast<std::uint8_t>(id), body), id);
   }
-  void ReceiveText(std::uint8_t id, std::string_view text, bool last) {
+  void ReceiveText(TInfoMessage id, std::string_view text, bool last) {
     Receive(id, TFields().U8(last).Append(Chunk(text)));
   }
   void ReceiveHours(std::string_view exchange, std::string_view text, bool last, const TFields& tail = {}) {
-    Receive(20, TFields().U8(last).Text16(exchange).Append(Chunk(text)).Append(tail));
+    Receive(MsgFromInfoMarketHoursFileByExchange, TFields().U8(last).Text16(exchange).Append(Chunk(text)).Append(tail));
   }
   void ReceiveServers(std::uint8_t service, std::string_view text, bool last) {
     const auto stream = sandbox::Deflate(AsBytes(text));
-    Receive(8, TFields().U8(service).U16(stream.size()).U8(last).Raw(stream));
+    Receive(MsgFromInfoServerConfigFile, TFields().U8(service).U16(stream.size()).U8(last).Raw(stream));
   }
   std::string PostedText(TMessageID id) { return m_FilesManager.Await(id).Take<std::string>(); }
   std::string PostedHours() {
@@ -42,11 +47,11 @@ class ServerFiles : public testing::Test {
 };
 
 TEST_F(ServerFiles, JoinsTheChunksOfEachFile) {
-  ReceiveText(7, "one ", false);
+  ReceiveText(MsgFromInfoTimezoneFile, "one ", false);
   ReceiveHours("B", "b1", false);
-  ReceiveText(7, "two ", false);
+  ReceiveText(MsgFromInfoTimezoneFile, "two ", false);
   ReceiveHours("F", "f1", false);
-  ReceiveText(7, "S\xE3o", true);
+  ReceiveText(MsgFromInfoTimezoneFile, "S\xE3o", true);
   ReceiveHours("B", "b2", true, TFields().U16(1));
   ReceiveHours("F", "f2", true);
   EXPECT_EQ(PostedText(WM_NEW_TIMEZONE_FILE), "one two São");
@@ -57,7 +62,9 @@ TEST_F(ServerFiles, JoinsTheChunksOfEachFile) {
 
 TEST_F(ServerFiles, AFileThatIsRepeatedAfterADropArrivesClean) {
   const auto sendAll = [&](std::string_view text, bool last) {
-    for (const std::uint8_t id : {5, 7, 9, 10}) ReceiveText(id, text, last);
+    for (const TInfoMessage id :
+         {MsgFromInfoAgentsFile, MsgFromInfoTimezoneFile, MsgFromInfoHolidayFile, MsgFromInfoQuotationGridFile})
+      ReceiveText(id, text, last);
     ReceiveHours("B", text, last);
     ReceiveServers(19, text, last);
   };
@@ -78,7 +85,8 @@ TEST_F(ServerFiles, AServerListSurvivesACutInsideACharacterAndSetsItsVersion) {
   ReceiveServers(13, "//01/01/2024 12:00:00.000,S\xC3", false);
   ReceiveServers(13, "\xA3o\r\n\r\nhost", true);
   EXPECT_THAT(m_Hub.TakeCalls(), ElementsAre("ServerFileUpdate 13 //01/01/2024 12:00:00.000,São||host"));
-  EXPECT_EQ(m_Decoder.BuildServerConfigPacket(0), Frame(9, TFields().U8(13).Double(45'292.5).Text16("São").U8(1)));
+  EXPECT_EQ(m_Decoder.BuildServerConfigPacket(0),
+            Request(TInfoRequest::ServerConfigVersion, TFields().U8(13).Double(45'292.5).Text16("São").U8(1)));
 
   ReceiveServers(13, "no header", true);
   EXPECT_EQ(m_Decoder.GetFileVersion(0).svVersion, TServerVersion{});
@@ -86,37 +94,38 @@ TEST_F(ServerFiles, AServerListSurvivesACutInsideACharacterAndSetsItsVersion) {
 
 TEST_F(ServerFiles, TheAgentsFileTravelsWithItsDigest) {
   const auto storedDigest = [] { return ReadRegString(ProgramRegistryKey(), "INFO_AGENT_MD5", "none"); };
-  Receive(5, TFields().U8(1).Append(Chunk("agents")).Text16("ABCD"));
+  Receive(MsgFromInfoAgentsFile, TFields().U8(1).Append(Chunk("agents")).Text16("ABCD"));
   EXPECT_EQ(storedDigest(), "ABCD");
-  Receive(5, TFields().U8(1).Append(Chunk("agents")).U16(5).Raw("ABCD"));
+  Receive(MsgFromInfoAgentsFile, TFields().U8(1).Append(Chunk("agents")).U16(5).Raw("ABCD"));
   EXPECT_EQ(storedDigest(), "");
   EXPECT_TRUE(m_Log.Contains(" nSize5"));
-  EXPECT_THROW(Receive(5, TFields().U8(1).U16(9).Raw("short")), EReadError);
+  EXPECT_THROW(Receive(MsgFromInfoAgentsFile, TFields().U8(1).U16(9).Raw("short")), EReadError);
 
   const std::string_view file = "//01/01/2024 12:00:00.000\r\nagents";
   ReplaceFile(m_Folder.Path("newagents.dat"), file);
-  EXPECT_EQ(m_Decoder.BuildAgentPacket(), Frame(6, TFields().Double(45'292.5).Text16(sandbox::Md5Text(file))));
+  EXPECT_EQ(m_Decoder.BuildAgentPacket(),
+            Request(TInfoRequest::AgentsVersion, TFields().Double(45'292.5).Text16(sandbox::Md5Text(file))));
 }
 
 TEST_F(ServerFiles, RequestsCarryTheirVersionsInTheirLayouts) {
   // Without local files every version is 0, and the agents request carries no digest.
   const TBytes agents = m_Decoder.BuildAgentPacket();
-  EXPECT_EQ(agents, Frame(6, TFields().Double(0).U16(0)));
+  EXPECT_EQ(agents, Request(TInfoRequest::AgentsVersion, TFields().Double(0).U16(0)));
   EXPECT_EQ(agents.size(), 15U);
   EXPECT_EQ(m_Decoder.BuildMarketHoursByExchangePacket('B', 1, 45'292.5),
-            Frame(28, TFields().Double(45'292.5).U16(1).U8('B').U16(1)));
-  EXPECT_EQ(m_Decoder.BuildTimeZonePacket(7), Frame(27, TFields().I32(7)));
-  EXPECT_EQ(m_Decoder.BuildQuotationGridPacket(), Frame(11, TFields().Double(0)));
+            Request(TInfoRequest::MarketHoursVersion, TFields().Double(45'292.5).U16(1).U8('B').U16(1)));
+  EXPECT_EQ(m_Decoder.BuildTimeZonePacket(7), Request(TInfoRequest::TimeZoneVersion, TFields().I32(7)));
+  EXPECT_EQ(m_Decoder.BuildQuotationGridPacket(), Request(TInfoRequest::QuotationGridVersion, TFields().Double(0)));
   const TBytes empty = TFilesProtocolDecoder::BuildLogPacket({}, TLogRequestType::lrtLogFile, {.bWaitAck = true});
-  EXPECT_EQ(empty, Frame(12, TFields().U8(0).U8(1).U16(0).U8(1)));
+  EXPECT_EQ(empty, (info::LogPacket{.type = TLogRequestType::lrtLogFile, .bWaitAck = true}.Bytes()));
   EXPECT_EQ(empty.size(), 10U);
   EXPECT_EQ(TFilesProtocolDecoder::BuildLogPacket({}, TLogRequestType::lrtConfigFile, {}),
-            Frame(12, TFields().U8(0).U8(0).U16(0).U8(0)));
+            info::LogPacket{.type = TLogRequestType::lrtConfigFile}.Bytes());
 
   // Asking for the holidays again starts their file afresh.
-  ReceiveText(9, "half ", false);
-  EXPECT_EQ(m_Decoder.BuildHolidayPacket(), Frame(10, TFields().Double(0)));
-  ReceiveText(9, "whole", true);
+  ReceiveText(MsgFromInfoHolidayFile, "half ", false);
+  EXPECT_EQ(m_Decoder.BuildHolidayPacket(), Request(TInfoRequest::HolidayVersion, TFields().Double(0)));
+  ReceiveText(MsgFromInfoHolidayFile, "whole", true);
   EXPECT_EQ(PostedText(WM_NEW_HOLIDAY_FILE), "whole");
 
   m_Decoder.SetInitialServerFileVersion(BrivantoServiceType::nstKrovan, {.dtVersion = 1});
