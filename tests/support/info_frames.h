@@ -35,6 +35,57 @@ struct LogPacket {
   }
 };
 
+// --- The notification centre (requests of Info type 23, answers of type 22) -----------------------------------------
+
+inline constexpr std::uint8_t c_nNotificationRequest = 23;
+inline constexpr std::uint8_t c_nNotificationAnswer = 22;
+
+// Byte 6 of a request, after its broker.
+enum class TNotificationRequest : std::uint8_t {
+  ChannelRequest = 1,
+  MessageAction = 3,
+  ChecksumRequest = 4,
+  HistoryRequest = 5,
+};
+
+// Byte 4 of an answer.
+enum class TNotificationMessage : std::uint8_t {
+  RequestResult = 1,
+  ChannelList = 6,
+  ChannelCreateResult = 7,
+  ChannelBasicInfo = 8,
+  ChannelNewMessage = 11,
+  ChannelMessageChecksum = 12,
+  ChannelMessageHistory = 13,
+  ChannelFileDownload = 15,
+};
+
+inline TBytes NotificationAnswer(TNotificationMessage type, const TFields& body) {
+  return sandbox::Frame(c_nNotificationAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
+}
+
+// A day of a channel's message checksums.
+struct NotificationChecksumEntry {
+  double dtDate = 0;
+  std::uint32_t nChecksum = 0;
+};
+
+// The checksums of a channel's days; the answer to a checksum request carries the request id -1.
+struct NotificationChecksums {
+  std::int64_t nChannelID = 0;
+  bool bLastPacket = true;
+  std::int64_t nRequestID = -1;
+  std::vector<NotificationChecksumEntry> entries;
+  std::uint16_t nBrokerID = 0;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nChannelID).U8(bLastPacket).I64(nRequestID).U16(static_cast<std::uint16_t>(entries.size()));
+    for (const NotificationChecksumEntry& entry : entries) body.Double(entry.dtDate).U32(entry.nChecksum);
+    return NotificationAnswer(TNotificationMessage::ChannelMessageChecksum, body.U16(nBrokerID));
+  }
+};
+
 // --- The shop services (Info type 24) -------------------------------------------------------------------------------
 
 inline constexpr std::uint8_t c_nShop = 24;

@@ -4,12 +4,15 @@
 #include "info/notification_center_protocol_decoder.h"
 #include "info_fixture.h"
 #include "platform/files.h"
+#include "support/info_frames.h"
 
 namespace velmar::test {
 namespace {
 
-constexpr std::uint8_t c_nRequest = 23;
-constexpr std::uint8_t c_nAnswer = 22;
+using info::c_nNotificationRequest;
+using info::NotificationAnswer;
+using info::TNotificationMessage;
+using info::TNotificationRequest;
 constexpr NotificationChannelIdentifier c_Channel{3, 70};
 constexpr TDateTime c_dtDay1 = 45'000;
 constexpr TDateTime c_dtDay2 = 45'001;
@@ -20,10 +23,10 @@ struct TRequest {
 };
 
 // A request of that kind for the broker of c_Channel.
-TRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t kind) {
-  auto in = sandbox::ReadBody(peer.ExpectId(c_nRequest));
+TRequest ExpectRequest(sandbox::TScriptedPeer& peer, TNotificationRequest kind) {
+  auto in = sandbox::ReadBody(peer.ExpectId(c_nNotificationRequest));
   EXPECT_EQ(in.U16(), c_Channel.nBrokerID);
-  EXPECT_EQ(in.U8(), kind);
+  EXPECT_EQ(in.U8(), static_cast<std::uint8_t>(kind));
   EXPECT_EQ(in.U8(), 1);
   const std::int64_t id = in.I64();
   return {id, std::move(in)};
@@ -61,18 +64,17 @@ TFields HistoryRecords(std::int64_t first, std::int64_t last) {
 
 TBytes HistoryFrame(std::int64_t nRequestID, bool last, int count, const TFields& records,
                     std::int64_t channel = c_Channel.nChannelID) {
-  return Frame(c_nAnswer, TFields()
-                              .U8(13)
-                              .I64(channel)
-                              .U8(last)
-                              .I64(nRequestID)
-                              .U16(static_cast<std::uint16_t>(count))
-                              .Append(records)
-                              .U16(c_Channel.nBrokerID));
+  return NotificationAnswer(TNotificationMessage::ChannelMessageHistory, TFields()
+                                                                             .I64(channel)
+                                                                             .U8(last)
+                                                                             .I64(nRequestID)
+                                                                             .U16(static_cast<std::uint16_t>(count))
+                                                                             .Append(records)
+                                                                             .U16(c_Channel.nBrokerID));
 }
 
 TBytes RequestResult(std::int64_t nRequestID, std::uint8_t result, std::string_view text = "") {
-  return Frame(c_nAnswer, TFields().U8(1).I64(nRequestID).U8(result).Text16(text));
+  return NotificationAnswer(TNotificationMessage::RequestResult, TFields().I64(nRequestID).U8(result).Text16(text));
 }
 
 struct TChunk {
@@ -86,19 +88,19 @@ struct TChunk {
 };
 
 TBytes ChunkFrame(const TChunk& chunk) {
-  return Frame(c_nAnswer, TFields()
-                              .U8(15)
-                              .I64(chunk.nRequestID)
-                              .U8(chunk.nDownloadType)
-                              .I64(c_Channel.nChannelID)
-                              .I64(7)
-                              .I64(chunk.nFileSize)
-                              .Text16(chunk.strName)
-                              .U8(chunk.bBatchEnd)
-                              .U16(static_cast<std::uint16_t>(chunk.bytes.size()))
-                              .Raw(chunk.bytes)
-                              .U8(chunk.bComplete)
-                              .U16(c_Channel.nBrokerID));
+  return NotificationAnswer(TNotificationMessage::ChannelFileDownload,
+                            TFields()
+                                .I64(chunk.nRequestID)
+                                .U8(chunk.nDownloadType)
+                                .I64(c_Channel.nChannelID)
+                                .I64(7)
+                                .I64(chunk.nFileSize)
+                                .Text16(chunk.strName)
+                                .U8(chunk.bBatchEnd)
+                                .U16(static_cast<std::uint16_t>(chunk.bytes.size()))
+                                .Raw(chunk.bytes)
+                                .U8(chunk.bComplete)
+                                .U16(c_Channel.nBrokerID));
 }
 
 TBytes Filled(std::size_t size, std::uint8_t first) {
@@ -145,7 +147,7 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
   auto peer = LogIn();
 
   m_Client->NotificationCenterChannelHistory(c_Channel, true);
-  auto request = ExpectRequest(peer, 5);
+  auto request = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
   EXPECT_EQ(request.fields.I64(), c_Channel.nChannelID);
   EXPECT_EQ(request.fields.Double(), IncMilliSecond(c_dtDay2 + 0.010));  // after the newest stored message
   EXPECT_EQ(request.fields.Double(), 0);
@@ -153,7 +155,7 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
 
   peer.Send(HistoryFrame(request.nRequestID, false, 6, HistoryRecords(5, 10)));
   peer.Send(HistoryFrame(request.nRequestID, true, 5, HistoryRecords(11, 15)));
-  auto checksum = ExpectRequest(peer, 4);
+  auto checksum = ExpectRequest(peer, TNotificationRequest::ChecksumRequest);
   EXPECT_EQ(checksum.nRequestID, -1);
   EXPECT_EQ(checksum.fields.I64(), c_Channel.nChannelID);
   EXPECT_EQ(checksum.fields.Double(), c_dtDay2);  // the first stored day takes no part
@@ -161,16 +163,11 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
   EXPECT_EQ(IdsOf(merged.messages), Range(1, 15));
   EXPECT_EQ(TNotificationMessageHistory(c_Channel, false, false).Count(), 15);  // saved at once
 
-  peer.Send(Frame(c_nAnswer, TFields()
-                                 .U8(12)
-                                 .I64(c_Channel.nChannelID)
-                                 .U8(1)
-                                 .I64(-1)
-                                 .U16(1)
-                                 .Double(c_dtDay2)
-                                 .U32(1)
-                                 .U16(c_Channel.nBrokerID)));
-  auto reload = ExpectRequest(peer, 5);
+  peer.Send(info::NotificationChecksums{.nChannelID = c_Channel.nChannelID,
+                                        .entries = {{.dtDate = c_dtDay2, .nChecksum = 1}},
+                                        .nBrokerID = c_Channel.nBrokerID}
+                .Bytes());
+  auto reload = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
   EXPECT_EQ(reload.fields.I64(), c_Channel.nChannelID);
   EXPECT_EQ(reload.fields.Double(), 0);
   peer.Send(HistoryFrame(reload.nRequestID, true, 15, HistoryRecords(1, 15)));
@@ -185,7 +182,7 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
                                           .nChannelID = c_Channel.nChannelID,
                                           .nMsgID = 4,
                                           .Action = TNotificationMessageAction::nmaMsgRead});
-  auto action = ExpectRequest(peer, 3);
+  auto action = ExpectRequest(peer, TNotificationRequest::MessageAction);
   EXPECT_EQ(action.fields.I64(), c_Channel.nChannelID);
   EXPECT_EQ(action.fields.I64(), 4);
   EXPECT_EQ(action.fields.U8(), 0);
@@ -205,7 +202,7 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
 TEST_F(InfoNotificationCenter, AFileInThreeChunksIsResumedFromWhatArrivedAndAStrayChunkChangesNothing) {
   auto peer = LogIn();
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtPhotoDownload, 0, 0);
-  auto request = ExpectRequest(peer, 1);
+  auto request = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   EXPECT_EQ(request.fields.I64(), c_Channel.nChannelID);
   EXPECT_EQ(request.fields.U8(), 2);
   EXPECT_EQ(request.fields.I64(), 0);
@@ -219,7 +216,7 @@ TEST_F(InfoNotificationCenter, AFileInThreeChunksIsResumedFromWhatArrivedAndAStr
   peer.Send(ChunkFrame({request.nRequestID, 1, 1000, "face.png", part(0, 400)}));
   peer.Send(ChunkFrame({request.nRequestID + 1000, 1, 50, "other.png", Filled(50, 200)}));
   peer.Send(ChunkFrame({request.nRequestID, 1, 1000, "face.png", part(400, 400), true}));
-  auto again = ExpectRequest(peer, 1);
+  auto again = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   EXPECT_EQ(again.nRequestID, request.nRequestID);
   again.fields.Skip(8 + 1 + 8);
   EXPECT_EQ(again.fields.I64(), 800);
@@ -240,18 +237,18 @@ TEST_F(InfoNotificationCenter, AFileInThreeChunksIsResumedFromWhatArrivedAndAStr
 TEST_F(InfoNotificationCenter, AThumbnailAskedDuringATransferWaitsFirstInLineAndPicturesAreNamedByTheirBytes) {
   auto peer = LogIn();
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtPhotoDownload, 0, 0);
-  const auto photo = ExpectRequest(peer, 1);
+  const auto photo = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtSmallPhotoDownload, 0, 0);
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtFileThumbnailDownload, 7, 0);
   ASSERT_TRUE(m_Log.WaitFor("ChannelRequest: Delayed", 2));
 
   peer.Send(ChunkFrame({photo.nRequestID, 1, 3, "x.jpeg", {1, 2, 3}, false, true}));
-  auto thumbnail = ExpectRequest(peer, 1);
+  auto thumbnail = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   thumbnail.fields.Skip(8);
   EXPECT_EQ(thumbnail.fields.U8(), 11);
   const TBytes jpeg = {0xFF, 0xD8, 0xFF, 0xE1, 0, 0, 0, 0, 0};
   peer.Send(ChunkFrame({thumbnail.nRequestID, 0, 9, "t", jpeg, false, true}));
-  auto small = ExpectRequest(peer, 1);
+  auto small = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   small.fields.Skip(8);
   EXPECT_EQ(small.fields.U8(), 12);
   peer.Send(ChunkFrame({small.nRequestID, 2, 8, "s.png", Filled(8, 0), false, true}));
@@ -267,7 +264,7 @@ TEST_F(InfoNotificationCenter, AThumbnailAskedDuringATransferWaitsFirstInLineAnd
 TEST_F(InfoNotificationCenter, AFileCutOffByADisconnectionStartsOverWhenAnotherFileTookItsPlace) {
   auto peer = LogIn();
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtPhotoDownload, 0, 0);
-  const auto photo = ExpectRequest(peer, 1);
+  const auto photo = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   peer.Send(ChunkFrame({photo.nRequestID, 1, 1000, "face.png", Filled(400, 0)}));
   ASSERT_EQ(m_Listener.Files(1).back().nProgress, 40);
   peer.Close();
@@ -282,9 +279,9 @@ TEST_F(InfoNotificationCenter, AFileCutOffByADisconnectionStartsOverWhenAnotherF
   again.SkipTo(32);
   // A thumbnail goes first, and its file takes the place of the photo's in the stream.
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtFileThumbnailDownload, 7, 0);
-  const auto thumbnail = ExpectRequest(again, 1);
+  const auto thumbnail = ExpectRequest(again, TNotificationRequest::ChannelRequest);
   again.Send(ChunkFrame({thumbnail.nRequestID, 0, 3, "t", {1, 2, 3}, false, true}));
-  auto resumed = ExpectRequest(again, 1);
+  auto resumed = ExpectRequest(again, TNotificationRequest::ChannelRequest);
   EXPECT_EQ(resumed.nRequestID, photo.nRequestID);
   resumed.fields.Skip(8 + 1 + 8);
   EXPECT_EQ(resumed.fields.I64(), 0);  // what it had is gone
@@ -299,7 +296,7 @@ TEST_F(InfoNotificationCenter, AFileCutOffByADisconnectionStartsOverWhenAnotherF
 TEST_F(InfoNotificationCenter, AnInvalidChannelResultEndsTheHistoryInFlightOnlyWhenItNamesThatHistory) {
   auto peer = LogIn();
   m_Client->NotificationCenterChannelHistory(c_Channel, true);
-  const auto first = ExpectRequest(peer, 5);
+  const auto first = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
   m_Client->NotificationCenterChannelHistory({3, 80}, true);
 
   // Another request's channel is invalid: the history in flight goes on.
@@ -308,15 +305,15 @@ TEST_F(InfoNotificationCenter, AnInvalidChannelResultEndsTheHistoryInFlightOnlyW
   ExpectSilence(peer);
   peer.Send(HistoryFrame(first.nRequestID, true, 2, HistoryRecords(1, 2)));
   EXPECT_EQ(IdsOf(m_Listener.Histories(1).back().messages), Range(1, 2));
-  ExpectRequest(peer, 4);
-  auto second = ExpectRequest(peer, 5);
+  ExpectRequest(peer, TNotificationRequest::ChecksumRequest);
+  auto second = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
   EXPECT_EQ(second.fields.I64(), 80);
 
   // Its own request's result ends it, and what is queued goes next.
   m_Client->NotificationCenterChannelHistory({3, 90}, true);
   peer.Send(RequestResult(second.nRequestID, 2, "gone"));
   EXPECT_EQ(m_Listener.InvalidChannels(2).back(), (NotificationChannelIdentifier{3, 80}));
-  auto third = ExpectRequest(peer, 5);
+  auto third = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
   EXPECT_EQ(third.fields.I64(), 90);
   EXPECT_TRUE(m_Log.WaitFor("NotificationCenterError : gone : Mensagem não encontrada"));
 }
@@ -347,7 +344,7 @@ TEST_F(InfoNotificationCenter, AMessageActionIsCutBeforeTheCharacterThatWouldPas
                                             .Action = TNotificationMessageAction::nmaMsgSent,
                                             .strText = c.text,
                                             .nValue1 = -1});
-    const TBytes frame = peer.ExpectId(c_nRequest);
+    const TBytes frame = peer.ExpectId(c_nNotificationRequest);
     EXPECT_EQ(frame.size(), 44 + c.nSentBytes);
     auto in = sandbox::ReadBody(frame);
     in.Skip(2 + 1 + 1 + 8 + 8 + 8);
@@ -377,7 +374,7 @@ TEST_F(InfoNotificationCenter, AFreshCopyOfAnAttachmentTakesANameFreeInTheFolder
                                        .strFileName = "report.pdf",
                                        .DownloadType = TDownloadType::dwtMessageFile,
                                        .RequestType = 1});
-  auto request = ExpectRequest(peer, 1);
+  auto request = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   request.fields.Skip(8);
   EXPECT_EQ(request.fields.U8(), 5);
   EXPECT_EQ(request.fields.I64(), 7);
