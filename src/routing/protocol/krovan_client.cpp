@@ -159,9 +159,9 @@ void TKrovanClient::HandleKrovanRequestOrderChecksum(TRequestQueue& queue) {
   std::size_t nTaken = 0;
   const auto logTurn = [&] {
     AppendLogRoteamento("TKrovanClient.HandleKrovanRequestOrderChecksum : Count={} Processed={} Waiting={}",
-                        queue.Count(), nTaken, BoolToStr(Protocol().WaitingChecksum()));
+                        queue.Count(), nTaken, BoolToStr(Protocol().HistoryDownloads().WaitingChecksum()));
   };
-  if (Protocol().WaitingChecksum()) {
+  if (Protocol().HistoryDownloads().WaitingChecksum()) {
     queue.AskForNextTurn();
   } else {
     try {

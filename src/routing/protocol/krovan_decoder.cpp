@@ -147,7 +147,7 @@ void TKrovanProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
   GetBrokerDecodingRec(state.nBrokerID).nProtocolVersion = state.nVersion;
   AppendLogRoteamento("TKrovanProtocolDecoder.ProcessProtocolMessage: BrokerID={} State={}", state.nBrokerID,
                       EnumName(state.State));
-  m_Parent.SetBrokerState(state.nBrokerID, state.State);
+  m_Parent.HistoryDownloads().SetBrokerState(state.nBrokerID, state.State);
   ReportServiceState(state, WM_KROVAN_CONNECTION_STATE, "Serviço");
 }
 

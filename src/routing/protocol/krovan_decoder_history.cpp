@@ -105,7 +105,8 @@ std::size_t TKrovanProtocolDecoder::EndOrderHistory(AccountDecodingRec& account,
   history.lstOrderHistory = Detach(account.lstOrderHistory);
   history.lstOrderReplay = Detach(account.lstOrderReplay);
   account.dtStartOrderHistory = account.dtEndOrderHistory = 0;
-  history.bHistory = m_Parent.OrderHistoryReceived(end.nBrokerID, end.strAccountID, end.nMessageID).value_or(false);
+  history.bHistory =
+      m_Parent.HistoryDownloads().OrderHistoryReceived(end.nBrokerID, end.strAccountID, end.nMessageID).value_or(false);
   std::size_t nOrders = 0;
   for (auto* orders : {&history.lstOrderToday, &history.lstOrderHistory, &history.lstOrderReplay}) {
     SortHistory(*orders);
@@ -116,7 +117,8 @@ std::size_t TKrovanProtocolDecoder::EndOrderHistory(AccountDecodingRec& account,
 }
 
 void TKrovanProtocolDecoder::EndAllOrderHistories(const TSeriesEnd& end) {
-  const std::optional<bool> bHistory = m_Parent.OrderHistoryReceived(end.nBrokerID, {}, end.nMessageID);
+  const std::optional<bool> bHistory =
+      m_Parent.HistoryDownloads().OrderHistoryReceived(end.nBrokerID, {}, end.nMessageID);
   if (!bHistory) {
     return AppendLogError(
         "TKrovanProtocolDecoder.ProcessKrovanResult ohrOrderHistoryEndAll not found nBrokerID={} nMessageID={}",
@@ -237,7 +239,7 @@ void TKrovanProtocolDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKro
   Post(WM_KROVAN_TRADE_HISTORY_RETURN,
        KrovanTradeHistoryListRec{
            .nBrokerID = broker.nBrokerID, .strAccount = strAccountID, .lstTrades = Detach(account->lstTrades)});
-  m_Parent.TradeHistoryReceived(broker.nBrokerID, strAccountID);
+  m_Parent.HistoryDownloads().TradeHistoryReceived(broker.nBrokerID, strAccountID);
 }
 
 // The checksum of the trades of an account:

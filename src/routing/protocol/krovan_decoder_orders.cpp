@@ -334,8 +334,8 @@ void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanRead
   AccountDecodingRec* account = RequireAccount(broker, order.strAccountID, "ProcessOrder");
   if (!account) return;
   if (account->dtStartOrderHistory == 0 && account->dtEndOrderHistory == 0) {
-    m_Parent.GetOrderHistoryDates(broker.nBrokerID, order.strAccountID, account->dtEndOrderHistory,
-                                  account->dtStartOrderHistory);
+    m_Parent.HistoryDownloads().GetOrderHistoryDates(broker.nBrokerID, order.strAccountID, account->dtEndOrderHistory,
+                                                     account->dtStartOrderHistory);
   }
   account->ReceivingOrder.reset();
   account->bReceivingOrderHistory = report.bHistory;
@@ -351,7 +351,7 @@ void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanRead
       AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrder : {}", DescribeOrder(order));
   });
 
-  m_Parent.OrderHistoryPacketReceived();
+  m_Parent.HistoryDownloads().OrderHistoryPacketReceived();
   m_Parent.PendingMsgIDReceived(broker.nBrokerID, order.strAccountID, TAnswerKind::akRouting, order.nMessageID);
   if (report.bHasTrades) {
     account->ReceivingOrder = std::move(order);
@@ -457,7 +457,7 @@ void TKrovanProtocolDecoder::ProcessOrderChecksum(BrokerDecodingRec& broker, TKr
   LogStructured(
       "TKrovanProtocolDecoder.ProcessOrderChecksum BrokerID=%d AccountID=%s SubAccountID=%s Checksum=%x OrderCount=%d",
       {checksum.nBrokerID, checksum.strAccount, checksum.strSubAccount, checksum.nChecksum, checksum.nOrderCount});
-  m_Parent.OrderChecksumReceived();
+  m_Parent.HistoryDownloads().OrderChecksumReceived();
   HandOver(&IRoteamentoManager::SafeAddOrderChecksum, std::move(checksum));
 }
 

@@ -54,12 +54,6 @@ TWindowHandle CachedHandle(std::atomic<TWindowHandle>& cache, TWindowHandle (IRo
   return cache;
 }
 
-// Moves all of `from` to the front of `to`, in their order.
-void PutBack(auto& from, auto& to) {
-  to.insert(to.begin(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-  from.clear();
-}
-
 std::string ResultSubTypeName(int subType) { return ToString(static_cast<TKrovanResultType>(subType)); }
 
 }  // namespace
@@ -69,9 +63,7 @@ const std::string& KrovanText(std::string_view key) { return Translate("KrovanCl
 TKrovanClientProcessor::TKrovanClientProcessor(TCustomClient& parent)
     : TCustomClientProcessor(parent, BrivantoServiceType::nstKrovan),
       m_tmrMsgEvents(
-          TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", 60'000, [this] { OnMsgEventsProc(); })),
-      m_tmrOrderHistoryTimeout(TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrOrderHistoryTimeout", 90'000,
-                                                      [this] { OnOrderHistoryTimeout(); })) {}
+          TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", 60'000, [this] { OnMsgEventsProc(); })) {}
 
 TWindowHandle TKrovanClientProcessor::RoutingManagerHandle() {
   return CachedHandle(m_RoutingManagerHandle, &IRoteamentoManager::GetHandle);
@@ -242,7 +234,7 @@ void TKrovanClientProcessor::SendCloseReason(TCloseReasonType reason, const std:
 void TKrovanClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
   m_nMsgsPending = m_nMsgsTotal = 0;
-  m_bWaitingChecksum = false;
+  m_HistoryDownloads.ClearWaitingChecksum();
 }
 
 void TKrovanClientProcessor::Disconnect() {
@@ -253,7 +245,7 @@ void TKrovanClientProcessor::Disconnect() {
   };
   step(1, [this] {
     m_tmrMsgEvents.SetEnabled(false);
-    m_bWaitingChecksum = false;
+    m_HistoryDownloads.ClearWaitingChecksum();
     ClearData();
     m_KrovanDecoder.Histogram().Clear();
     m_BackOfficeDecoder.Histogram().Clear();
@@ -272,40 +264,28 @@ void TKrovanClientProcessor::Disconnect() {
 
 void TKrovanClientProcessor::ExecuteDestroy() {
   m_tmrMsgEvents.SetEnabled(false);
-  m_tmrOrderHistoryTimeout.SetEnabled(false);
+  m_HistoryDownloads.ExecuteDestroy();
   TCustomClientProcessor::ExecuteDestroy();
 }
 
 void TKrovanClientProcessor::ClearData() {
-  m_lstPendingOrderHistory.clear();
-  m_lstDownloadingOrderHistory.clear();
-  m_lstTimedOutOrderHistory.clear();
-  m_lstPendingTradeHistory.clear();
-  m_lstDownloadingTradeHistory.clear();
+  m_HistoryDownloads.ClearData();
   m_Dumbar.ClearData();
   m_PendingMsgIDList.Clear();
   m_dctRiskSimMwRqtID.clear();
   m_dctBalanceSimMwRqtID.clear();
   m_dctAssetRuleSimMwRqtID.clear();
-  // The time-out runs while downloads are in flight, and those just went: a download of the next login must not
-  // inherit what is left of their 90 s.
-  m_tmrOrderHistoryTimeout.SetEnabled(false);
 }
 
 void TKrovanClientProcessor::Reconnect() {
   m_bOnReconect = true;
-  for (TRequestEntries* entries : {&m_lstTimedOutOrderHistory, &m_lstDownloadingOrderHistory}) {
-    for (TRequestEntry& entry : *entries) entry.nTryCount = 0;
-    PutBack(*entries, m_lstPendingOrderHistory);
-  }
-  PutBack(m_lstDownloadingTradeHistory, m_lstPendingTradeHistory);
+  m_HistoryDownloads.Reconnect();
   m_Dumbar.Reconnect();
   m_Parent.Reconnect();
 }
 
 void TKrovanClientProcessor::RequestAfterReconnect() {
-  if (m_bOnReconect || !m_lstPendingOrderHistory.empty()) RequestNextOrderHistory();
-  if (m_bOnReconect || !m_lstPendingTradeHistory.empty()) RequestNextTradeHistory();
+  m_HistoryDownloads.RequestAfterReconnect(m_bOnReconect);
   m_Dumbar.RequestAfterReconnect(m_bOnReconect);
   m_bOnReconect = false;
 }

@@ -15,6 +15,7 @@
 #include "routing/protocol/krovan_account_linking.h"
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/krovan_dumbar_requests.h"
+#include "routing/protocol/krovan_history_downloads.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
 #include "routing/subprotocols/back_office_decoder.h"
@@ -61,6 +62,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TKrovanDumbarRequests& Dumbar() { return m_Dumbar; }
   // Linking outside accounts by API key. Client thread only.
   TKrovanAccountLinking& AccountLinking() { return m_AccountLinking; }
+  // The queues of order and trade history downloads, and the order checksum awaited. Client thread only.
+  TKrovanHistoryDownloads& HistoryDownloads() { return m_HistoryDownloads; }
 
   // NoWindow until that manager exists.
   TWindowHandle RoutingManagerHandle();
@@ -108,26 +111,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
                             std::int64_t nMessageID);
   void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
-
-  // Order history.
-  void RequestOrderHistory(const KrovanOrderHistoryRec& request);
-  void IncreaseHistoryPriority(const KrovanOrderHistoryRec& account);
-  void RemoveHistoryRequest(const KrovanOrderHistoryRec& account);
-  void SetBrokerState(std::int32_t nBrokerID, TBrokerConnectionState state);
-  void OrderHistoryPacketReceived();
-  // A download has ended. Gives its request's bHistory, or nothing when there was no such request.
-  std::optional<bool> OrderHistoryReceived(std::int32_t nBrokerID, const std::string& strAccountID,
-                                           std::int64_t nMessageID);
-  // Leaves the dates alone when the account has no download.
-  void GetOrderHistoryDates(std::int32_t nBrokerID, const std::string& strAccountID, TDateTime& dtEnd,
-                            TDateTime& dtStart) const;
-  void RequestOrderChecksum(const KrovanOrderHistoryRec& request);
-  void OrderChecksumReceived() { m_bWaitingChecksum = false; }
-  bool WaitingChecksum() const { return m_bWaitingChecksum; }
-
-  // Trade history.
-  void RequestTradeHistory(const KrovanTradeHistoryRec& request);
-  void TradeHistoryReceived(std::int32_t nBrokerID, const std::string& strAccountID);
 
   // The other requests that do more than send their frame; krovan_request_table.cpp has those that do not.
   void SubscribePosition(const KrovanPositionRequest& request);
@@ -179,17 +162,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const;
 
  private:
-  // A queued request for order history.
-  struct TRequestEntry {
-    KrovanOrderHistoryRec Request;
-    std::int64_t nTimeSent = 0;  // GetNanoTickCount
-    std::uint32_t nTryCount = 0;
-
-    bool CanRetry() const { return nTryCount == 0 && !Request.strAccountID.empty(); }
-    std::int64_t Delay() const { return (GetNanoTickCount() - nTimeSent) / NanosPerMilli; }
-    std::string Describe(std::string_view accountLabel = "Conta") const;
-  };
-  using TRequestEntries = std::deque<TRequestEntry>;
   // The ids of the unanswered simulator requests of one kind, by broker and account.
   using TSimRequests = std::map<std::pair<std::int64_t, std::string>, std::vector<std::int64_t>>;
 
@@ -219,17 +191,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   bool TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
   void OnMsgEventsProc();
 
-  // krovan_processor_history.cpp
-  void RequestNextOrderHistory();
-  void SendPendingOrderHistory();
-  void RetryTimedOutOrderHistory();
-  bool StartDownload(TRequestEntry& entry);
-  std::optional<TRequestEntry> TryGetNextOrderHistory();
-  std::string_view WhyNoOrderHistory() const;
-  void ClearOrderHistoryRequests(std::int32_t nBrokerID, const std::string& strAccountID);
-  void OnOrderHistoryTimeout();
-  void RequestNextTradeHistory();
-
   // krovan_processor_wallets.cpp
   // Sends what a building operation of the wallet decoder writes.
   template <std::size_t BufferSize = c_nMaxRequestSize, class Request>
@@ -257,15 +218,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   std::int64_t m_nMsgsTotal = 0;
   TVelmarTimer m_tmrMsgEvents;
 
-  TRequestEntries m_lstPendingOrderHistory;
-  TRequestEntries m_lstDownloadingOrderHistory;
-  TRequestEntries m_lstTimedOutOrderHistory;
-  std::deque<KrovanTradeHistoryRec> m_lstPendingTradeHistory;
-  std::deque<KrovanTradeHistoryRec> m_lstDownloadingTradeHistory;
-  std::map<std::int32_t, TBrokerConnectionState> m_dctBrokerState;
+  TKrovanHistoryDownloads m_HistoryDownloads{*this};
   bool m_bOnReconect = false;
-  bool m_bWaitingChecksum = false;
-  TVelmarTimer m_tmrOrderHistoryTimeout;
 
   std::map<std::uint8_t, std::int32_t> m_dicExchangeTimeZoneOffset;  // minutes
   TSimRequests m_dctRiskSimMwRqtID;

@@ -13,6 +13,7 @@ using TProcessor = TKrovanClientProcessor;
 using TBackOffice = TBackOfficeProtocolDecoder;
 using TDumbar = TKrovanDumbarRequests;
 using TLinking = TKrovanAccountLinking;
+using THistories = TKrovanHistoryDownloads;
 
 // What the operation returns is of no use here.
 template <class Owner, class Result, class... Parameters>
@@ -71,11 +72,11 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_KROVAN_QUOTE, Send<BuildRequestQuote>},
     {WM_KROVAN_NEW_TESOURO_ORDER, Call<&TProcessor::KrovanNewTesouroOrder>},
     // History.
-    {WM_KROVAN_ORDER_HISTORY, Call<&TProcessor::RequestOrderHistory>},
-    {WM_KROVAN_INCREASE_ORDER_PRIORITY, Call<&TProcessor::IncreaseHistoryPriority>},
-    {WM_KROVAN_REMOVE_ORDER_REQUEST, Call<&TProcessor::RemoveHistoryRequest>},
-    {WM_KROVAN_ORDER_CHECKSUM, Call<&TProcessor::RequestOrderChecksum>},
-    {WM_KROVAN_TRADE_HISTORY, Call<&TProcessor::RequestTradeHistory>},
+    {WM_KROVAN_ORDER_HISTORY, CallOn<&TProcessor::HistoryDownloads, &THistories::RequestOrderHistory>},
+    {WM_KROVAN_INCREASE_ORDER_PRIORITY, CallOn<&TProcessor::HistoryDownloads, &THistories::IncreaseHistoryPriority>},
+    {WM_KROVAN_REMOVE_ORDER_REQUEST, CallOn<&TProcessor::HistoryDownloads, &THistories::RemoveHistoryRequest>},
+    {WM_KROVAN_ORDER_CHECKSUM, CallOn<&TProcessor::HistoryDownloads, &THistories::RequestOrderChecksum>},
+    {WM_KROVAN_TRADE_HISTORY, CallOn<&TProcessor::HistoryDownloads, &THistories::RequestTradeHistory>},
     {WM_KROVAN_TRADE_CHECKSUM, Send<BuildTradeChecksumPacket>},
     {WM_KROVAN_EVENT_HISTORY, Send<BuildEventHistoryPacket>},
     {WM_REPLAY_REQUEST, Call<&TProcessor::ReplayRequest>},

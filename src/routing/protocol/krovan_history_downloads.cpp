@@ -1,4 +1,6 @@
 // The queues of order and trade history: a request is pending, then downloading, and ends or times out.
+#include "routing/protocol/krovan_history_downloads.h"
+
 #include "core/log_text.h"
 #include "logging/usage_statistics.h"
 #include "platform/text.h"
@@ -43,6 +45,12 @@ void LogScheduled(const KrovanOrderHistoryRec& request) {
   LogRecord("RequestNextOrderHistory: ", "TKrovanClientProcessor.RequestNextOrderHistory: ", {}, request);
 }
 
+// Moves all of `from` to the front of `to`, in their order.
+void PutBack(auto& from, auto& to) {
+  to.insert(to.begin(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  from.clear();
+}
+
 template <class Queue>
 auto TakeAt(Queue& queue, typename Queue::iterator position) {
   auto entry = std::move(*position);
@@ -52,13 +60,18 @@ auto TakeAt(Queue& queue, typename Queue::iterator position) {
 
 }  // namespace
 
-std::string TKrovanClientProcessor::TRequestEntry::Describe(std::string_view accountLabel) const {
+TKrovanHistoryDownloads::TKrovanHistoryDownloads(TKrovanClientProcessor& Processor)
+    : m_Processor(Processor),
+      m_tmrOrderHistoryTimeout(TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrOrderHistoryTimeout", 90'000,
+                                                      [this] { OnOrderHistoryTimeout(); })) {}
+
+std::string TKrovanHistoryDownloads::TRequestEntry::Describe(std::string_view accountLabel) const {
   return fmt::format("Broker={} {}={} Start={} End={} TryCount={} Delay={}", Request.nBrokerID, accountLabel,
                      Request.strAccountID, DateTimeToLogStr(Request.dtStart), DateTimeToLogStr(Request.dtEnd),
                      nTryCount, Delay());
 }
 
-void TKrovanClientProcessor::RequestOrderHistory(const KrovanOrderHistoryRec& request) {
+void TKrovanHistoryDownloads::RequestOrderHistory(const KrovanOrderHistoryRec& request) {
   TRequestEntries& pending = m_lstPendingOrderHistory;
   const auto isDuplicate = [&](const TRequestEntry& entry) {
     return SameSeries(entry.Request, request) && SamePeriod(entry.Request, request);
@@ -70,21 +83,21 @@ void TKrovanClientProcessor::RequestOrderHistory(const KrovanOrderHistoryRec& re
   RequestNextOrderHistory();
 }
 
-void TKrovanClientProcessor::IncreaseHistoryPriority(const KrovanOrderHistoryRec& account) {
+void TKrovanHistoryDownloads::IncreaseHistoryPriority(const KrovanOrderHistoryRec& account) {
   TRequestEntries& pending = m_lstPendingOrderHistory;
   const auto found =
       std::ranges::find_if(pending, OfAccount(account.nBrokerID, account.strAccountID), &TRequestEntry::Request);
   if (found != pending.end()) std::rotate(pending.begin(), found, std::next(found));
 }
 
-void TKrovanClientProcessor::RemoveHistoryRequest(const KrovanOrderHistoryRec& account) {
+void TKrovanHistoryDownloads::RemoveHistoryRequest(const KrovanOrderHistoryRec& account) {
   m_tmrOrderHistoryTimeout.SetEnabled(false);
   ClearOrderHistoryRequests(account.nBrokerID, account.strAccountID);
   RequestNextOrderHistory();
 }
 
 // Without an account: all of the broker's.
-void TKrovanClientProcessor::ClearOrderHistoryRequests(std::int32_t nBrokerID, const std::string& strAccountID) {
+void TKrovanHistoryDownloads::ClearOrderHistoryRequests(std::int32_t nBrokerID, const std::string& strAccountID) {
   const auto clear = [&](TRequestEntries& queue, std::string_view queueName) {
     const auto isCleared = [&](const TRequestEntry& entry) {
       return entry.Request.nBrokerID == nBrokerID &&
@@ -104,12 +117,12 @@ void TKrovanClientProcessor::ClearOrderHistoryRequests(std::int32_t nBrokerID, c
                       nDownloading, nTimedOut);
 }
 
-void TKrovanClientProcessor::SetBrokerState(std::int32_t nBrokerID, TBrokerConnectionState state) {
+void TKrovanHistoryDownloads::SetBrokerState(std::int32_t nBrokerID, TBrokerConnectionState state) {
   const auto [known, bNew] = m_dctBrokerState.try_emplace(nBrokerID, TBrokerConnectionState::hcsDisconnected);
   const TBrokerConnectionState oldState = std::exchange(known->second, state);
   if (!bNew && oldState == state) return;
-  m_Log("TKrovanClientProcessor.SetBrokerState: BrokerID={} OldState={} NewState={}", nBrokerID, ToString(oldState),
-        ToString(state));
+  m_Processor.Log()("TKrovanClientProcessor.SetBrokerState: BrokerID={} OldState={} NewState={}", nBrokerID,
+                    ToString(oldState), ToString(state));
   if (state == TBrokerConnectionState::hcsDisconnected) {
     ClearOrderHistoryRequests(nBrokerID, {});
     // Nor may the broker's next download inherit the time-out of those it lost.
@@ -119,10 +132,11 @@ void TKrovanClientProcessor::SetBrokerState(std::int32_t nBrokerID, TBrokerConne
 }
 
 // Runs after every change of the queues, and starts one download at most.
-void TKrovanClientProcessor::RequestNextOrderHistory() {
-  if (!CanSendMessage()) {
-    LogStructured("TKrovanClientProcessor.RequestNextOrderHistory: Message=%s", {CannotSendText()});
-    return m_Log("TKrovanClientProcessor.RequestNextOrderHistory: Message={}", CannotSendText());
+void TKrovanHistoryDownloads::RequestNextOrderHistory() {
+  if (!m_Processor.CanSendMessage()) {
+    LogStructured("TKrovanClientProcessor.RequestNextOrderHistory: Message=%s", {m_Processor.CannotSendText()});
+    return m_Processor.Log()("TKrovanClientProcessor.RequestNextOrderHistory: Message={}",
+                             m_Processor.CannotSendText());
   }
   const std::size_t nPending = m_lstPendingOrderHistory.size();
   const std::size_t nDownloading = m_lstDownloadingOrderHistory.size();
@@ -140,15 +154,15 @@ void TKrovanClientProcessor::RequestNextOrderHistory() {
 }
 
 // A request that cannot be sent is dropped.
-bool TKrovanClientProcessor::StartDownload(TRequestEntry& entry) {
-  if (!TrySendRequest(BuildOrderHistoryPacket, entry.Request).IsSent()) return false;
+bool TKrovanHistoryDownloads::StartDownload(TRequestEntry& entry) {
+  if (!m_Processor.TrySendRequest(BuildOrderHistoryPacket, entry.Request).IsSent()) return false;
   entry.nTimeSent = GetNanoTickCount();
   ++entry.nTryCount;
   m_lstDownloadingOrderHistory.push_back(entry);
   return true;
 }
 
-void TKrovanClientProcessor::SendPendingOrderHistory() {
+void TKrovanHistoryDownloads::SendPendingOrderHistory() {
   std::optional<TRequestEntry> entry = TryGetNextOrderHistory();
   if (!entry) {
     return AppendLogRoteamento("TKrovanClientProcessor.RequestNextOrderHistory: [{}] | PendingCount={}",
@@ -160,7 +174,7 @@ void TKrovanClientProcessor::SendPendingOrderHistory() {
   LogScheduled(entry->Request);
 }
 
-void TKrovanClientProcessor::RetryTimedOutOrderHistory() {
+void TKrovanHistoryDownloads::RetryTimedOutOrderHistory() {
   TRequestEntries& timedOut = m_lstTimedOutOrderHistory;
   const auto newest = std::find_if(timedOut.rbegin(), timedOut.rend(), std::mem_fn(&TRequestEntry::CanRetry));
   if (newest == timedOut.rend()) return;
@@ -172,7 +186,7 @@ void TKrovanClientProcessor::RetryTimedOutOrderHistory() {
                       DescribePeriod(entry.Request), entry.nTryCount);
 }
 
-auto TKrovanClientProcessor::TryGetNextOrderHistory() -> std::optional<TRequestEntry> {
+auto TKrovanHistoryDownloads::TryGetNextOrderHistory() -> std::optional<TRequestEntry> {
   TRequestEntries& pending = m_lstPendingOrderHistory;
   for (auto entry = pending.begin(); entry != pending.end();) {
     const KrovanOrderHistoryRec& request = entry->Request;
@@ -193,7 +207,7 @@ auto TKrovanClientProcessor::TryGetNextOrderHistory() -> std::optional<TRequestE
   return std::nullopt;
 }
 
-std::string_view TKrovanClientProcessor::WhyNoOrderHistory() const {
+std::string_view TKrovanHistoryDownloads::WhyNoOrderHistory() const {
   if (!m_lstDownloadingOrderHistory.empty()) return "Nothing";
   const auto brokerIsDown = [this](const TRequestEntry& entry) {
     const auto broker = m_dctBrokerState.find(entry.Request.nBrokerID);
@@ -202,11 +216,11 @@ std::string_view TKrovanClientProcessor::WhyNoOrderHistory() const {
   return std::ranges::any_of(m_lstPendingOrderHistory, brokerIsDown) ? "Disconnected" : "Waiting";
 }
 
-void TKrovanClientProcessor::OrderHistoryPacketReceived() {
+void TKrovanHistoryDownloads::OrderHistoryPacketReceived() {
   if (!m_lstDownloadingOrderHistory.empty() && m_tmrOrderHistoryTimeout.Enabled()) m_tmrOrderHistoryTimeout.Restart();
 }
 
-void TKrovanClientProcessor::OnOrderHistoryTimeout() {
+void TKrovanHistoryDownloads::OnOrderHistoryTimeout() {
   m_tmrOrderHistoryTimeout.SetEnabled(false);
   if (TRequestEntries& downloading = m_lstDownloadingOrderHistory; !downloading.empty()) {
     const TRequestEntry& entry = m_lstTimedOutOrderHistory.emplace_back(TakeAt(downloading, downloading.begin()));
@@ -217,9 +231,9 @@ void TKrovanClientProcessor::OnOrderHistoryTimeout() {
   RequestNextOrderHistory();
 }
 
-std::optional<bool> TKrovanClientProcessor::OrderHistoryReceived(std::int32_t nBrokerID,
-                                                                 const std::string& strAccountID,
-                                                                 std::int64_t nMessageID) {
+std::optional<bool> TKrovanHistoryDownloads::OrderHistoryReceived(std::int32_t nBrokerID,
+                                                                  const std::string& strAccountID,
+                                                                  std::int64_t nMessageID) {
   m_tmrOrderHistoryTimeout.SetEnabled(false);
   for (TRequestEntries* queue : {&m_lstDownloadingOrderHistory, &m_lstTimedOutOrderHistory}) {
     const auto found = std::ranges::find_if(*queue, [&](const TRequestEntry& entry) {
@@ -243,8 +257,8 @@ std::optional<bool> TKrovanClientProcessor::OrderHistoryReceived(std::int32_t nB
   return std::nullopt;
 }
 
-void TKrovanClientProcessor::GetOrderHistoryDates(std::int32_t nBrokerID, const std::string& strAccountID,
-                                                  TDateTime& dtEnd, TDateTime& dtStart) const {
+void TKrovanHistoryDownloads::GetOrderHistoryDates(std::int32_t nBrokerID, const std::string& strAccountID,
+                                                   TDateTime& dtEnd, TDateTime& dtStart) const {
   for (const TRequestEntries* queue : {&m_lstDownloadingOrderHistory, &m_lstTimedOutOrderHistory}) {
     const auto found = std::ranges::find_if(*queue, OfAccount(nBrokerID, strAccountID), &TRequestEntry::Request);
     if (found == queue->end()) continue;
@@ -255,19 +269,21 @@ void TKrovanClientProcessor::GetOrderHistoryDates(std::int32_t nBrokerID, const 
   }
 }
 
-void TKrovanClientProcessor::RequestOrderChecksum(const KrovanOrderHistoryRec& request) {
-  if (SendRequest(BuildOrderChecksumPacket, request).IsSent()) m_bWaitingChecksum = true;
+void TKrovanHistoryDownloads::RequestOrderChecksum(const KrovanOrderHistoryRec& request) {
+  if (m_Processor.SendRequest(BuildOrderChecksumPacket, request).IsSent()) m_bWaitingChecksum = true;
 }
 
 // Trades.
 
-void TKrovanClientProcessor::RequestTradeHistory(const KrovanTradeHistoryRec& request) {
+void TKrovanHistoryDownloads::RequestTradeHistory(const KrovanTradeHistoryRec& request) {
   m_lstPendingTradeHistory.push_back(request);
   RequestNextTradeHistory();
 }
 
-void TKrovanClientProcessor::RequestNextTradeHistory() {
-  if (!CanSendMessage()) return m_Log("TKrovanClientProcessor.RequestNextTradeHistory : Message={}", CannotSendText());
+void TKrovanHistoryDownloads::RequestNextTradeHistory() {
+  if (!m_Processor.CanSendMessage())
+    return m_Processor.Log()("TKrovanClientProcessor.RequestNextTradeHistory : Message={}",
+                             m_Processor.CannotSendText());
   auto& pending = m_lstPendingTradeHistory;
   auto& downloading = m_lstDownloadingTradeHistory;
   if (pending.empty()) return;
@@ -277,23 +293,52 @@ void TKrovanClientProcessor::RequestNextTradeHistory() {
         pending.size(), downloading.size());
   }
   const KrovanTradeHistoryRec request = TakeAt(pending, pending.begin());
-  if (TrySendRequest(BuildTradeHistoryPacket, request).IsSent()) {
+  if (m_Processor.TrySendRequest(BuildTradeHistoryPacket, request).IsSent()) {
     downloading.push_back(request);
-    AddPendingMessage(request.nBrokerID, {}, TPendingKind::pkTradeHistory, request.nMessageID);
+    m_Processor.AddPendingMessage(request.nBrokerID, {}, TPendingKind::pkTradeHistory, request.nMessageID);
   }
   AppendLogRoteamento("TKrovanClientProcessor.RequestNextTradeHistory : Broker={} Conta={} Date={} WalletID={}",
                       request.nBrokerID, request.strAccountID, DateTimeToLogStr(request.dtDate), request.nWalletID);
 }
 
-void TKrovanClientProcessor::TradeHistoryReceived(std::int32_t nBrokerID, const std::string& strAccountID) {
+void TKrovanHistoryDownloads::TradeHistoryReceived(std::int32_t nBrokerID, const std::string& strAccountID) {
   auto& downloading = m_lstDownloadingTradeHistory;
   if (const auto found = std::ranges::find_if(downloading, OfAccount(nBrokerID, strAccountID));
       found != downloading.end()) {
     // The answer has no message id of its own.
-    PendingMsgIDReceived(nBrokerID, strAccountID, TAnswerKind::akRouting, TakeAt(downloading, found).nMessageID);
+    m_Processor.PendingMsgIDReceived(nBrokerID, strAccountID, TAnswerKind::akRouting,
+                                     TakeAt(downloading, found).nMessageID);
     AppendLogRoteamento("TKrovanClientProcessor.TradeHistoryReceived : nBrokerID={} Conta={}", nBrokerID, strAccountID);
   }
   RequestNextTradeHistory();
 }
+
+// The life of the connection.
+
+void TKrovanHistoryDownloads::ClearData() {
+  m_lstPendingOrderHistory.clear();
+  m_lstDownloadingOrderHistory.clear();
+  m_lstTimedOutOrderHistory.clear();
+  m_lstPendingTradeHistory.clear();
+  m_lstDownloadingTradeHistory.clear();
+  // The time-out runs while downloads are in flight, and those just went: a download of the next login must not
+  // inherit what is left of their 90 s.
+  m_tmrOrderHistoryTimeout.SetEnabled(false);
+}
+
+void TKrovanHistoryDownloads::Reconnect() {
+  for (TRequestEntries* entries : {&m_lstTimedOutOrderHistory, &m_lstDownloadingOrderHistory}) {
+    for (TRequestEntry& entry : *entries) entry.nTryCount = 0;
+    PutBack(*entries, m_lstPendingOrderHistory);
+  }
+  PutBack(m_lstDownloadingTradeHistory, m_lstPendingTradeHistory);
+}
+
+void TKrovanHistoryDownloads::RequestAfterReconnect(bool bOnReconect) {
+  if (bOnReconect || !m_lstPendingOrderHistory.empty()) RequestNextOrderHistory();
+  if (bOnReconect || !m_lstPendingTradeHistory.empty()) RequestNextTradeHistory();
+}
+
+void TKrovanHistoryDownloads::ExecuteDestroy() { m_tmrOrderHistoryTimeout.SetEnabled(false); }
 
 }  // namespace velmar
