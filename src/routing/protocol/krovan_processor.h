@@ -16,6 +16,7 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/krovan_dumbar_requests.h"
 #include "routing/protocol/krovan_history_downloads.h"
+#include "routing/protocol/krovan_wallet_requests.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
 #include "routing/subprotocols/back_office_decoder.h"
@@ -58,6 +59,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
 
   // The wallet, copy-trade and Sarvell protocols. Client thread only.
   TWalletProtocolDecoder& WalletDecoder() { return m_WalletDecoder; }
+  // The wallet and copy-trade requests. Client thread only.
+  TKrovanWalletRequests& WalletRequests() { return m_WalletRequests; }
   // Algorithmic tasks, care orders and their histories. Client thread only.
   TKrovanDumbarRequests& Dumbar() { return m_Dumbar; }
   // Linking outside accounts by API key. Client thread only.
@@ -81,6 +84,10 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
 
   // Why a request cannot go out now.
   const std::string& CannotSendText() const;
+  // Records a sent request as pending, for the watch over unanswered requests; gives whether it was sent.
+  bool Track(const TSendOutcome& outcome, std::int32_t nBrokerID, std::int64_t nMessageID);
+  // A report request that could not go out.
+  void LogReportFailure(std::string_view operation) const;
 
   // The same for a request whose sender waits to hear of it: an exception is reported and becomes the outcome.
   template <std::size_t BufferSize = c_nMaxRequestSize>
@@ -128,25 +135,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void WalletSearchQuery(const SearchQueryRequestRec& query);
   void KrovanScreenerSearch(const TSearchServerParams& search);
 
-  // Wallets and copy trading. Those that return a flag give whether the frame was sent; a copy-trade request that was
-  // built is pending in the wallet decoder until its result comes.
-  void WalletAction(const KrovanActionRec& action);
-  void SendNewWallet(const TNewWallet& wallet);
-  bool SendChangeWalletStatus(const TWalletStatusChange& change);
-  bool TransferWalletAsset(const TransferWalletAssetRec& transfer);
-  bool WalletPerformanceReportRequest(RequestPerformance& request);
-  bool WalletSubscribeTodayOperations(const RequestPerformance& request);
-  bool SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request);
-  bool SendFollowStrategy(FollowStrategyRequestRec& request);
-  bool SendCopyTradeAction(CopyTradeActionRec& request);
-  bool RequestSignalWalletDetails(StrategyInfoRequestRec& request);
-  bool RequestStrategyChartInfo(ChartInfoRequestRec& request);
-  bool SendCopySubAccountRequest(TCopySubAccountRequest& request);
-  bool SendCopySubAccountPlanCreateRequest(TCopySubAccountPlanDescription& request);
-  bool SendCopySubAccountPlanDeleteRequest(TCopySubAccountPlanActionRequest& request);
-  bool SendCopySubAccountPlanInfoRequest(TCopySubAccountPlanActionRequest& request);
-  bool SendCopyPositionResumeSubscriptionRequest(TCopyPositionResumeRequest& request);
-
   // Simulator accounts.
   void SimBalanceVariation(const TSimBalanceVariation& request);
   void SimResetAccount(const TSimResetAccount& request);
@@ -187,19 +175,10 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   static TSendOutcome NotSent(std::string text);
   TSendOutcome SendFrame(TByteSpan frame);
   TSendOutcome EncodingFailed(const std::exception& error) const;
-  bool Track(const TSendOutcome& outcome, std::int32_t nBrokerID, std::int64_t nMessageID);
   bool TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
   void OnMsgEventsProc();
 
-  // krovan_processor_wallets.cpp
-  // Sends what a building operation of the wallet decoder writes.
-  template <std::size_t BufferSize = c_nMaxRequestSize, class Request>
-  TSendOutcome SendWalletRequest(std::size_t (TWalletProtocolDecoder::*build)(TFrameBuffer, Request&),
-                                 Request& request);
-  bool SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build, auto& request);
-
   // krovan_processor_requests.cpp
-  void LogReportFailure(std::string_view operation) const;
   void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
 
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
@@ -208,6 +187,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TKrovanDumbarRequests m_Dumbar{*this};
   TKrovanAccountLinking m_AccountLinking{*this};
   TWalletProtocolDecoder m_WalletDecoder{this};
+  TKrovanWalletRequests m_WalletRequests{*this};
   std::atomic<TWindowHandle> m_RoutingManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_AlgoritmosManagerHandle = NoWindow;
   std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;

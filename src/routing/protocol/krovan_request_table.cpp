@@ -14,6 +14,7 @@ using TBackOffice = TBackOfficeProtocolDecoder;
 using TDumbar = TKrovanDumbarRequests;
 using TLinking = TKrovanAccountLinking;
 using THistories = TKrovanHistoryDownloads;
+using TWallets = TKrovanWalletRequests;
 
 // What the operation returns is of no use here.
 template <class Owner, class Result, class... Parameters>
@@ -183,23 +184,27 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_API_ROUTING_GET_ACCOUNT_STATUS, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyGetAccountStatus>},
     {WM_API_ROUTING_RSA_REQUEST, CallOn<&TProcessor::AccountLinking, &TLinking::ApiKeyGenerateRSAKey>},
     // Wallets and copy trading.
-    {WM_WALLET_NEW_WALLET, Call<&TProcessor::SendNewWallet>},
-    {WM_WALLET_CHANGE_STATUS, Call<&TProcessor::SendChangeWalletStatus>},
-    {WM_WALLET_TRANSFER_ASSET, Call<&TProcessor::TransferWalletAsset>},
-    {WM_WALLET_ACTION, Call<&TProcessor::WalletAction>},
-    {WM_WALLET_PERFORMANCE_SUBSCRIBE, Call<&TProcessor::WalletSubscribeTodayOperations>},
-    {WM_WALLET_PERFORMANCE_REQUEST, Call<&TProcessor::WalletPerformanceReportRequest>},
-    {WM_WALLET_NEW_CONFIG_SIGNAL, Call<&TProcessor::SendCopyCreateEditSignalWallet>},
-    {WM_WALLET_STRATEGY_FOLLOW, Call<&TProcessor::SendFollowStrategy>},
-    {WM_WALLET_STRATEGY_FOLLOW_EDIT, Call<&TProcessor::SendFollowStrategy>},
-    {WM_WALLET_STRATEGY_ACTION, Call<&TProcessor::SendCopyTradeAction>},
-    {WM_WALLET_STRATEGY_DETAILS, Call<&TProcessor::RequestSignalWalletDetails>},
-    {WM_WALLET_STRATEGY_CHARTINFO, Call<&TProcessor::RequestStrategyChartInfo>},
-    {WM_COPY_SUBACCOUNT_FOLLOW_REQUEST, Call<&TProcessor::SendCopySubAccountRequest>},
-    {WM_COPY_SUBACCOUNT_PLAN_CREATE_REQUEST, Call<&TProcessor::SendCopySubAccountPlanCreateRequest>},
-    {WM_COPY_SUBACCOUNT_PLAN_DELETE_REQUEST, Call<&TProcessor::SendCopySubAccountPlanDeleteRequest>},
-    {WM_COPY_SUBACCOUNT_PLAN_INFO_REQUEST, Call<&TProcessor::SendCopySubAccountPlanInfoRequest>},
-    {WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE, Call<&TProcessor::SendCopyPositionResumeSubscriptionRequest>},
+    {WM_WALLET_NEW_WALLET, CallOn<&TProcessor::WalletRequests, &TWallets::SendNewWallet>},
+    {WM_WALLET_CHANGE_STATUS, CallOn<&TProcessor::WalletRequests, &TWallets::SendChangeWalletStatus>},
+    {WM_WALLET_TRANSFER_ASSET, CallOn<&TProcessor::WalletRequests, &TWallets::TransferWalletAsset>},
+    {WM_WALLET_ACTION, CallOn<&TProcessor::WalletRequests, &TWallets::WalletAction>},
+    {WM_WALLET_PERFORMANCE_SUBSCRIBE, CallOn<&TProcessor::WalletRequests, &TWallets::WalletSubscribeTodayOperations>},
+    {WM_WALLET_PERFORMANCE_REQUEST, CallOn<&TProcessor::WalletRequests, &TWallets::WalletPerformanceReportRequest>},
+    {WM_WALLET_NEW_CONFIG_SIGNAL, CallOn<&TProcessor::WalletRequests, &TWallets::SendCopyCreateEditSignalWallet>},
+    {WM_WALLET_STRATEGY_FOLLOW, CallOn<&TProcessor::WalletRequests, &TWallets::SendFollowStrategy>},
+    {WM_WALLET_STRATEGY_FOLLOW_EDIT, CallOn<&TProcessor::WalletRequests, &TWallets::SendFollowStrategy>},
+    {WM_WALLET_STRATEGY_ACTION, CallOn<&TProcessor::WalletRequests, &TWallets::SendCopyTradeAction>},
+    {WM_WALLET_STRATEGY_DETAILS, CallOn<&TProcessor::WalletRequests, &TWallets::RequestSignalWalletDetails>},
+    {WM_WALLET_STRATEGY_CHARTINFO, CallOn<&TProcessor::WalletRequests, &TWallets::RequestStrategyChartInfo>},
+    {WM_COPY_SUBACCOUNT_FOLLOW_REQUEST, CallOn<&TProcessor::WalletRequests, &TWallets::SendCopySubAccountRequest>},
+    {WM_COPY_SUBACCOUNT_PLAN_CREATE_REQUEST,
+     CallOn<&TProcessor::WalletRequests, &TWallets::SendCopySubAccountPlanCreateRequest>},
+    {WM_COPY_SUBACCOUNT_PLAN_DELETE_REQUEST,
+     CallOn<&TProcessor::WalletRequests, &TWallets::SendCopySubAccountPlanDeleteRequest>},
+    {WM_COPY_SUBACCOUNT_PLAN_INFO_REQUEST,
+     CallOn<&TProcessor::WalletRequests, &TWallets::SendCopySubAccountPlanInfoRequest>},
+    {WM_WALLET_STRATEGY_POSITION_RESUME_UPDATE,
+     CallOn<&TProcessor::WalletRequests, &TWallets::SendCopyPositionResumeSubscriptionRequest>},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The wallet and copy-trade requests: the wallet decoder writes their frames, the processor sends them.
+#include "routing/protocol/krovan_wallet_requests.h"
+
 #include "core/enum_names.h"
 #include "logging/log.h"
 #include "platform/text.h"
@@ -17,19 +18,21 @@ const std::string& OutcomeText(const TSendOutcome& outcome) { return outcome.str
 }  // namespace
 
 template <std::size_t BufferSize, class Request>
-TSendOutcome TKrovanClientProcessor::SendWalletRequest(std::size_t (TWalletProtocolDecoder::*build)(TFrameBuffer,
-                                                                                                    Request&),
-                                                       Request& request) {
-  return TrySendRequest<BufferSize>(
-      [this, build](TFrameBuffer buffer, Request& record) { return (m_WalletDecoder.*build)(buffer, record); },
+TSendOutcome TKrovanWalletRequests::SendWalletRequest(std::size_t (TWalletProtocolDecoder::*build)(TFrameBuffer,
+                                                                                                   Request&),
+                                                      Request& request) {
+  return m_Processor.TrySendRequest<BufferSize>(
+      [this, build](TFrameBuffer buffer, Request& record) {
+        return (m_Processor.WalletDecoder().*build)(buffer, record);
+      },
       request);
 }
 
-void TKrovanClientProcessor::WalletAction(const KrovanActionRec& action) {
+void TKrovanWalletRequests::WalletAction(const KrovanActionRec& action) {
   const TBasicAccDesc& account = action.AccDesc;
   const TSendOutcome outcome =
       SendWalletRequest<c_nMaxActionSize>(&TWalletProtocolDecoder::BuildWalletActionPacket, action);
-  const bool bSent = Track(outcome, account.nBrokerID, action.nMessageID);
+  const bool bSent = m_Processor.Track(outcome, account.nBrokerID, action.nMessageID);
   AppendLogRoteamento(
       "TKrovanClientProcessor.WalletAction : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} "
       "Text={}",
@@ -37,10 +40,10 @@ void TKrovanClientProcessor::WalletAction(const KrovanActionRec& action) {
       ServerAssetID(action.AssetID).ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
 }
 
-void TKrovanClientProcessor::SendNewWallet(const TNewWallet& wallet) {
-  TSendOutcome outcome = TrySendRequest(
+void TKrovanWalletRequests::SendNewWallet(const TNewWallet& wallet) {
+  TSendOutcome outcome = m_Processor.TrySendRequest(
       [this](TFrameBuffer buffer, const TNewWallet& record) {
-        return m_WalletDecoder.BuildBrokerNewWalletPacket(buffer, record);
+        return m_Processor.WalletDecoder().BuildBrokerNewWalletPacket(buffer, record);
       },
       wallet);
   const bool bSent = outcome.IsSent();
@@ -57,13 +60,13 @@ void TKrovanClientProcessor::SendNewWallet(const TNewWallet& wallet) {
     AppendLogRoteamento("TKrovanClientProcessor.SendNewWallet : strWalletName={} nWalletID={} AllSent={}",
                         wallet.strWalletName, wallet.nWalletID, outcome.strText);
   }
-  SafePostMessage(WalletManagerHandle(), WM_WALLET_MESSAGE_RETURN, std::move(result));
+  SafePostMessage(m_Processor.WalletManagerHandle(), WM_WALLET_MESSAGE_RETURN, std::move(result));
 }
 
-bool TKrovanClientProcessor::SendChangeWalletStatus(const TWalletStatusChange& change) {
-  const TSendOutcome outcome = TrySendRequest(
+bool TKrovanWalletRequests::SendChangeWalletStatus(const TWalletStatusChange& change) {
+  const TSendOutcome outcome = m_Processor.TrySendRequest(
       [this](TFrameBuffer buffer, const TWalletStatusChange& record) {
-        return m_WalletDecoder.BuildBrokerChangeWalletStatus(buffer, record);
+        return m_Processor.WalletDecoder().BuildBrokerChangeWalletStatus(buffer, record);
       },
       change);
   if (outcome.IsSent()) {
@@ -75,34 +78,34 @@ bool TKrovanClientProcessor::SendChangeWalletStatus(const TWalletStatusChange& c
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::TransferWalletAsset(const TransferWalletAssetRec& transfer) {
+bool TKrovanWalletRequests::TransferWalletAsset(const TransferWalletAssetRec& transfer) {
   const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildWalletTransferPacket, transfer);
   AppendLogRoteamento("TKrovanClientProcessor.TransferWalletAsset : nWalletSenderID={} nWalletReceiverID={} strText={}",
                       transfer.nWalletSenderID, transfer.nWalletReceiverID, OutcomeText(outcome));
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::WalletPerformanceReportRequest(RequestPerformance& request) {
+bool TKrovanWalletRequests::WalletPerformanceReportRequest(RequestPerformance& request) {
   const auto build = [this](TFrameBuffer buffer, const RequestPerformance& record) {
-    return m_WalletDecoder.BuildBrokerRequestHistoryOperationsPacket(buffer, record);
+    return m_Processor.WalletDecoder().BuildBrokerRequestHistoryOperationsPacket(buffer, record);
   };
-  if (TrySendRequest(build, request).IsSent()) return true;
-  LogReportFailure("WalletPerformanceReportRequest");
+  if (m_Processor.TrySendRequest(build, request).IsSent()) return true;
+  m_Processor.LogReportFailure("WalletPerformanceReportRequest");
   // The wallet manager takes the request back.
-  SafePostMessage(WalletManagerHandle(), WM_WALLET_PERFORMANCE_REQUEST_FAILED, std::move(request));
+  SafePostMessage(m_Processor.WalletManagerHandle(), WM_WALLET_PERFORMANCE_REQUEST_FAILED, std::move(request));
   return false;
 }
 
-bool TKrovanClientProcessor::WalletSubscribeTodayOperations(const RequestPerformance& request) {
+bool TKrovanWalletRequests::WalletSubscribeTodayOperations(const RequestPerformance& request) {
   const auto build = [this](TFrameBuffer buffer, const RequestPerformance& record) {
-    return m_WalletDecoder.BuildBrokerSubscribeTodayOperationsPacket(buffer, record);
+    return m_Processor.WalletDecoder().BuildBrokerSubscribeTodayOperationsPacket(buffer, record);
   };
-  if (TrySendRequest(build, request).IsSent()) return true;
-  LogReportFailure("WalletSubscribeTodayOperations");
+  if (m_Processor.TrySendRequest(build, request).IsSent()) return true;
+  m_Processor.LogReportFailure("WalletSubscribeTodayOperations");
   return false;
 }
 
-bool TKrovanClientProcessor::SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request) {
+bool TKrovanWalletRequests::SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request) {
   const TSendOutcome outcome =
       SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, request);
   if (outcome.IsSent()) {
@@ -114,7 +117,7 @@ bool TKrovanClientProcessor::SendCopyCreateEditSignalWallet(TStrategyAdminConfig
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::SendFollowStrategy(FollowStrategyRequestRec& request) {
+bool TKrovanWalletRequests::SendFollowStrategy(FollowStrategyRequestRec& request) {
   const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, request);
   AppendLogRoteamento(
       "TKrovanClientProcessor.NewFollow : nSignalUserID={} nSignalWalletID={} nSignalBrokerID={} nFollowWalletID={} "
@@ -124,7 +127,7 @@ bool TKrovanClientProcessor::SendFollowStrategy(FollowStrategyRequestRec& reques
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::SendCopyTradeAction(CopyTradeActionRec& request) {
+bool TKrovanWalletRequests::SendCopyTradeAction(CopyTradeActionRec& request) {
   const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeActionPacket, request);
   const std::string text =
       fmt::format("TKrovanClientProcessor.SendCopyTradeAction : nWalletID={} nUserID={} nBrokerID={} caAction={}",
@@ -137,49 +140,49 @@ bool TKrovanClientProcessor::SendCopyTradeAction(CopyTradeActionRec& request) {
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::RequestSignalWalletDetails(StrategyInfoRequestRec& request) {
+bool TKrovanWalletRequests::RequestSignalWalletDetails(StrategyInfoRequestRec& request) {
   const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, request);
   AppendLogRoteamento("TKrovanClientProcessor.RequestStrategyInfo : nWalletID={} strText={}", request.nWalletID,
                       OutcomeText(outcome));
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::RequestStrategyChartInfo(ChartInfoRequestRec& request) {
+bool TKrovanWalletRequests::RequestStrategyChartInfo(ChartInfoRequestRec& request) {
   const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket, request);
   AppendLogRoteamento("TKrovanClientProcessor.RequestStrategyChartInfo : nWalletID={} strText={}", request.nWalletID,
                       OutcomeText(outcome));
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build,
-                                                     auto& request) {
+bool TKrovanWalletRequests::SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build,
+                                                    auto& request) {
   const TSendOutcome outcome = SendWalletRequest(build, request);
   AppendLogRoteamento("TKrovanClientProcessor.{}  {}={} Text={}", operation, label, request.ToString(),
                       OutcomeText(outcome));
   return outcome.IsSent();
 }
 
-bool TKrovanClientProcessor::SendCopySubAccountRequest(TCopySubAccountRequest& request) {
+bool TKrovanWalletRequests::SendCopySubAccountRequest(TCopySubAccountRequest& request) {
   return SendCopySubAccountFrame("SendCopySubAccountRequest", "CopySubAccount",
                                  &TWalletProtocolDecoder::BuildCopySubAccountRequest, request);
 }
 
-bool TKrovanClientProcessor::SendCopySubAccountPlanCreateRequest(TCopySubAccountPlanDescription& request) {
+bool TKrovanWalletRequests::SendCopySubAccountPlanCreateRequest(TCopySubAccountPlanDescription& request) {
   return SendCopySubAccountFrame("SendCopySubAccountPlanCreateRequest", "CopySubAccount",
                                  &TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, request);
 }
 
-bool TKrovanClientProcessor::SendCopySubAccountPlanDeleteRequest(TCopySubAccountPlanActionRequest& request) {
+bool TKrovanWalletRequests::SendCopySubAccountPlanDeleteRequest(TCopySubAccountPlanActionRequest& request) {
   return SendCopySubAccountFrame("SendCopySubAccountPlanDeleteRequest", "CopySubAccount",
                                  &TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest, request);
 }
 
-bool TKrovanClientProcessor::SendCopySubAccountPlanInfoRequest(TCopySubAccountPlanActionRequest& request) {
+bool TKrovanWalletRequests::SendCopySubAccountPlanInfoRequest(TCopySubAccountPlanActionRequest& request) {
   return SendCopySubAccountFrame("SendCopySubAccountPlanInfoRequest", "CopySubAccount",
                                  &TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest, request);
 }
 
-bool TKrovanClientProcessor::SendCopyPositionResumeSubscriptionRequest(TCopyPositionResumeRequest& request) {
+bool TKrovanWalletRequests::SendCopyPositionResumeSubscriptionRequest(TCopyPositionResumeRequest& request) {
   return SendCopySubAccountFrame("SendCopyPositionResumeSubscriptionRequest", "CopyPositionResume",
                                  &TWalletProtocolDecoder::BuildSubscribePositionResumePacket, request);
 }
