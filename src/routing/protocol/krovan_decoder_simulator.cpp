@@ -208,7 +208,7 @@ void TKrovanProtocolDecoder::ProcessKrovanSimChangeBalanceMsg(std::int32_t nVers
   bool bSuccess = false;
   in.Fields(nBrokerSoftwareID, nBrokerID, As<std::int64_t>(nRequestID), Ansi16(strAccount), bSuccess,
             Ansi16(strMessage));
-  m_Parent.ProcessSimMwResponse(bSuccess, nBrokerID, strMessage, nRequestID, strAccount);
+  m_Parent.Simulator().ProcessSimMwResponse(bSuccess, nBrokerID, strMessage, nRequestID, strAccount);
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.ProcessKrovanSimChangeBalanceMsg : Version={} BrokerSftwId={} BrokerId={} nRequestId={} "
       "strAccount={} bSuccess={} Message={}",

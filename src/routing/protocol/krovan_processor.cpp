@@ -272,9 +272,7 @@ void TKrovanClientProcessor::ClearData() {
   m_HistoryDownloads.ClearData();
   m_Dumbar.ClearData();
   m_PendingMsgIDList.Clear();
-  m_dctRiskSimMwRqtID.clear();
-  m_dctBalanceSimMwRqtID.clear();
-  m_dctAssetRuleSimMwRqtID.clear();
+  m_Simulator.ClearData();
 }
 
 void TKrovanClientProcessor::Reconnect() {

@@ -1,6 +1,7 @@
-// The protocol of the routing connection: the login, the way of every request to the wire, the watch over unanswered
-// requests and the queues of history downloads. The Krovan client owns it and uses it on its own thread; only the
-// window handles and CanSendMessage serve other threads.
+// The protocol of the routing connection: the login, the way of every request to the wire and the watch over
+// unanswered requests. The history downloads, the Dumbar, wallet, simulator and account-linking requests are concerns
+// of their own that it owns. The Krovan client owns it and uses it on its own thread; only the window handles and
+// CanSendMessage serve other threads.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/krovan_dumbar_requests.h"
 #include "routing/protocol/krovan_history_downloads.h"
+#include "routing/protocol/krovan_simulator_requests.h"
 #include "routing/protocol/krovan_wallet_requests.h"
 #include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
@@ -67,6 +69,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TKrovanAccountLinking& AccountLinking() { return m_AccountLinking; }
   // The queues of order and trade history downloads, and the order checksum awaited. Client thread only.
   TKrovanHistoryDownloads& HistoryDownloads() { return m_HistoryDownloads; }
+  // The requests about simulator accounts and their unanswered ids. Client thread only.
+  TKrovanSimulatorRequests& Simulator() { return m_Simulator; }
 
   // NoWindow until that manager exists.
   TWindowHandle RoutingManagerHandle();
@@ -135,24 +139,12 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void WalletSearchQuery(const SearchQueryRequestRec& query);
   void KrovanScreenerSearch(const TSearchServerParams& search);
 
-  // Simulator accounts.
-  void SimBalanceVariation(const TSimBalanceVariation& request);
-  void SimResetAccount(const TSimResetAccount& request);
-  void RequestChangeSimBalance(const TSimBalanceChangeToKrovan& request);
-  void RequestSimRiskUpdate(const TSimRiskUpdateToKrovan& request);
-  void RequestAssetRuleUpdate(const TSimAssetRuleUpdateToKrovan& request);
-  void ProcessSimMwResponse(bool bSuccess, std::int32_t nBrokerID, const std::string& strMessage,
-                            std::int64_t nRequestID, const std::string& strAccount);
-
   void AddExchangeTimeZoneOffset(const ExchangeOffset& offset) {
     m_dicExchangeTimeZoneOffset[offset.nBolsa] = offset.nOffset;
   }
   TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const;
 
  private:
-  // The ids of the unanswered simulator requests of one kind, by broker and account.
-  using TSimRequests = std::map<std::pair<std::int64_t, std::string>, std::vector<std::int64_t>>;
-
   // krovan_processor.cpp: frames in, and the life of a connection.
   bool RouteFrame(TByteSpan frame, std::uint8_t id);
   void ProcessServiceState(TByteSpan frame);
@@ -179,7 +171,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void OnMsgEventsProc();
 
   // krovan_processor_requests.cpp
-  void SendSimRequest(TSimRequests& requests, auto encode, const auto& request);
 
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
   TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
@@ -202,9 +193,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   bool m_bOnReconect = false;
 
   std::map<std::uint8_t, std::int32_t> m_dicExchangeTimeZoneOffset;  // minutes
-  TSimRequests m_dctRiskSimMwRqtID;
-  TSimRequests m_dctBalanceSimMwRqtID;
-  TSimRequests m_dctAssetRuleSimMwRqtID;
+  TKrovanSimulatorRequests m_Simulator{*this};
 };
 
 }  // namespace velmar

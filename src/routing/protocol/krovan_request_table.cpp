@@ -15,6 +15,7 @@ using TDumbar = TKrovanDumbarRequests;
 using TLinking = TKrovanAccountLinking;
 using THistories = TKrovanHistoryDownloads;
 using TWallets = TKrovanWalletRequests;
+using TSimulator = TKrovanSimulatorRequests;
 
 // What the operation returns is of no use here.
 template <class Owner, class Result, class... Parameters>
@@ -146,11 +147,11 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_PERFORMANCE_SUBSCRIBE_REQUEST, Call<&TProcessor::KrovanSubscribeTodayOperations>},
     {WM_PERFORMANCE_SET_TRADE_PRICE, Send<BuildSetTradePricePacket>},
     {WM_SUBACCOUNT_CLOSE_SIMULATED, Send<BuildCloseSubPacket>},
-    {WM_SIMBALANCEVARIATION, Call<&TProcessor::SimBalanceVariation>},
-    {WM_SIMRESETACCOUNT, Call<&TProcessor::SimResetAccount>},
-    {WM_REQUEST_BALANCE_SIM_CHANGE, Call<&TProcessor::RequestChangeSimBalance>},
-    {WM_REQUEST_RISK_SIM_UPDATE, Call<&TProcessor::RequestSimRiskUpdate>},
-    {WM_REQUEST_ASSET_RULE_UPDATE, Call<&TProcessor::RequestAssetRuleUpdate>},
+    {WM_SIMBALANCEVARIATION, CallOn<&TProcessor::Simulator, &TSimulator::SimBalanceVariation>},
+    {WM_SIMRESETACCOUNT, CallOn<&TProcessor::Simulator, &TSimulator::SimResetAccount>},
+    {WM_REQUEST_BALANCE_SIM_CHANGE, CallOn<&TProcessor::Simulator, &TSimulator::RequestChangeSimBalance>},
+    {WM_REQUEST_RISK_SIM_UPDATE, CallOn<&TProcessor::Simulator, &TSimulator::RequestSimRiskUpdate>},
+    {WM_REQUEST_ASSET_RULE_UPDATE, CallOn<&TProcessor::Simulator, &TSimulator::RequestAssetRuleUpdate>},
     {WM_KROVAN_REQUEST_SCREENER_SEARCH, Call<&TProcessor::KrovanScreenerSearch>},
     {WM_WALLET_SEARCH_QUERY, Call<&TProcessor::WalletSearchQuery>},
     // Algorithmic tasks and care orders.
