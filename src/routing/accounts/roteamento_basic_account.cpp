@@ -4,9 +4,7 @@
 
 #include "core/globals.h"
 #include "logging/log.h"
-#include "model/calendar/time_zone_manager.h"
 #include "model/market/currency.h"
-#include "model/market/exchange_manager.h"
 #include "model/routing/host_text.h"
 #include "model/routing/live_counts.h"
 #include "platform/encodings.h"
@@ -214,29 +212,6 @@ void TRoteamentoBasicAccount::UpdateAccountHashKey() {
   if (const auto subAccountID = GetSubAccountID(); !subAccountID.empty()) hash += " | " + subAccountID;
   m_strAccountHash = Trim(hash);
   m_nAccountHashKey = CalcAccountHashKey(m_nCorretoraID, m_strAccountID, 0);
-}
-
-// Dates.
-
-TDateTime TRoteamentoBasicAccount::GetExchangeDateAjusted(bool a_bLog) const {
-  const std::uint8_t exchange = GetBolsaByBrokerID(m_nCorretoraID, 0);
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  const bool international = g_TimeZoneManager.load() && exchanges && exchanges->IsInternational(exchange);
-  const TDateTime moment = international ? TRuvTimeZoneManager::GetExchangeDate(exchange) : GetServerDateTime();
-  const TDateTime date = static_cast<TDateTime>(Trunc(moment));
-  if (a_bLog) {
-    AppendLogRoteamento("TRoteamentoBasicAccount.GetExchangeDateAjusted: Bolsa={} dtExchange={} dtResult={}",
-                        BolsaToStr(exchange), DateTimeToStr(moment), DateTimeToStr(date));
-  }
-  return date;
-}
-
-TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDay(bool /*a_bConvertToLocal*/) const {
-  return EndOfTheDay(Now());
-}
-
-TDateTime TRoteamentoBasicAccount::GetAccountEndOfTheDayByKrovan() const {
-  return EndOfTheDay(m_Roteamento ? m_Roteamento->Clock().KrovanClock() : GetServerDateTime());
 }
 
 TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {

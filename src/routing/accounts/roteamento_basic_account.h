@@ -33,6 +33,7 @@
 #include "routing/accounts/account_open_brokerage.h"
 #include "routing/accounts/account_performance.h"
 #include "routing/accounts/account_request_state.h"
+#include "routing/accounts/account_trading_dates.h"
 #include "routing/accounts/order_list.h"
 
 namespace velmar {
@@ -199,10 +200,8 @@ class TRoteamentoBasicAccount {
   TAccountLeverages& Leverages() { return m_Leverages; }
   const TAccountLeverages& Leverages() const { return m_Leverages; }
 
-  // Dates.
-  TDateTime GetExchangeDateAjusted(bool a_bLog) const;
-  TDateTime GetAccountEndOfTheDay(bool a_bConvertToLocal) const;
-  TDateTime GetAccountEndOfTheDayByKrovan() const;
+  // Trading dates.
+  const TAccountTradingDates& TradingDates() const { return m_TradingDates; }
 
  protected:
   // What a sub-account adds to the identity. The base needs it while it is built, before the sub-account's own part
@@ -270,6 +269,9 @@ class TRoteamentoBasicAccount {
   // Exposure and back office.
   TAccountExposureState m_Exposure;
   bool m_bIsCripto = false;
+
+  // Trading dates.
+  TAccountTradingDates m_TradingDates{*this};
 
   // Description cache.
   mutable TAccountDescription m_acDescriptionCache;

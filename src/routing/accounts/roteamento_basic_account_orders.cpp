@@ -89,7 +89,7 @@ void TRoteamentoBasicAccount::ClearAllOrders() {
 }
 
 TDateTime TRoteamentoBasicAccount::GetLastOrderUpdate() const {
-  TDateTime latest = GetExchangeDateAjusted(false);
+  TDateTime latest = m_TradingDates.GetExchangeDateAjusted(false);
   // To the millisecond, and an order's moment wins a tie.
   const auto consider = [&](TDateTime moment) {
     if (DateTimeToMilliseconds(moment) >= DateTimeToMilliseconds(latest)) latest = moment;

@@ -1,0 +1,32 @@
+#include "routing/accounts/account_trading_dates.h"
+
+#include "logging/log.h"
+#include "model/calendar/time_zone_manager.h"
+#include "model/market/exchange_manager.h"
+#include "platform/numbers.h"
+#include "routing/accounts/roteamento_basic_account.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+
+TDateTime TAccountTradingDates::GetExchangeDateAjusted(bool a_bLog) const {
+  const std::uint8_t exchange = GetBolsaByBrokerID(m_Account.GetCorretoraID(), 0);
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  const bool international = g_TimeZoneManager.load() && exchanges && exchanges->IsInternational(exchange);
+  const TDateTime moment = international ? TRuvTimeZoneManager::GetExchangeDate(exchange) : GetServerDateTime();
+  const TDateTime date = static_cast<TDateTime>(Trunc(moment));
+  if (a_bLog) {
+    AppendLogRoteamento("TRoteamentoBasicAccount.GetExchangeDateAjusted: Bolsa={} dtExchange={} dtResult={}",
+                        BolsaToStr(exchange), DateTimeToStr(moment), DateTimeToStr(date));
+  }
+  return date;
+}
+
+TDateTime TAccountTradingDates::GetAccountEndOfTheDay(bool /*a_bConvertToLocal*/) const { return EndOfTheDay(Now()); }
+
+TDateTime TAccountTradingDates::GetAccountEndOfTheDayByKrovan() const {
+  return EndOfTheDay(m_Account.Roteamento() ? m_Account.Roteamento()->Clock().KrovanClock() : GetServerDateTime());
+}
+
+}  // namespace velmar
