@@ -86,6 +86,28 @@ struct NotificationChecksums {
   }
 };
 
+// --- The strategy store (answers of Info type 31) --------------------------------------------------------------------
+
+inline constexpr std::uint8_t c_nStoreAnswer = 31;
+
+// Byte 4 of an answer.
+enum class TStoreAnswer : std::uint8_t {
+  MessageResult = 1,
+  StrategyList = 2,
+  EditOrCreatePlan = 3,
+  MediaFile = 4,
+  PlanList = 5,
+  SearchStrategy = 6,
+  Contract = 7,
+  GalleryMedia = 8,
+  FileAck = 14,
+};
+
+// An answer: its type and version, then the body of that type.
+inline TBytes StoreAnswer(TStoreAnswer type, std::uint8_t version, const TFields& body) {
+  return sandbox::Frame(c_nStoreAnswer, TFields().U8(static_cast<std::uint8_t>(type)).U8(version).Append(body));
+}
+
 // --- The shop services (Info type 24) -------------------------------------------------------------------------------
 
 inline constexpr std::uint8_t c_nShop = 24;

@@ -5,12 +5,13 @@
 #include "core/registry_keys.h"
 #include "info/strategy_store_data_types.h"
 #include "info_fixture.h"
+#include "support/info_frames.h"
 
 namespace velmar::test {
 namespace {
 
 constexpr std::uint8_t c_nStoreRequest = 33;
-constexpr std::uint8_t c_nStoreAnswer = 31;
+using info::TStoreAnswer;
 
 // One upload frame as the server reads it.
 struct TUploadFrame {
@@ -64,14 +65,14 @@ class InfoStrategyStore : public TInfoFixture {
   }
 
   static TBytes Result(std::int64_t id, bool bError, std::string_view message = "") {
-    return Frame(c_nStoreAnswer, TFields().U8(1).U8(0).I64(id).U8(bError).Text16(message).U8(1));
+    return info::StoreAnswer(TStoreAnswer::MessageResult, 0, TFields().I64(id).U8(bError).Text16(message).U8(1));
   }
 
   static TBytes MediaPacket(std::uint8_t version, std::int64_t id, std::string_view name, std::string_view chunk,
                             bool bWaiting, bool bLast, std::int64_t total = 6) {
-    return Frame(
-        c_nStoreAnswer,
-        TFields().U8(4).U8(version).I64(id).I64(77).U8(1).U8(bWaiting).I64(total).Text16(name).Text16(chunk).U8(bLast));
+    return info::StoreAnswer(
+        TStoreAnswer::MediaFile, version,
+        TFields().I64(id).I64(77).U8(1).U8(bWaiting).I64(total).Text16(name).Text16(chunk).U8(bLast));
   }
 
   void Upload(std::string_view name, std::size_t size, TMediaType type = TMediaType::mtCoverImage,
@@ -107,7 +108,7 @@ TEST_F(InfoStrategyStore, AnUploadGoesInBatchesOfFourFramesAndARefusedOneLeavesT
   ExpectSilence(peer);  // the acknowledgement comes first
 
   const std::int64_t id = frames[0].nRequestID;
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(14).U8(0).I64(id)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::FileAck, 0, TFields().I64(id)));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_UPLOAD_PROGRESS", 1));
   std::size_t rest = 0;
   for (int i = 0; i < 3; ++i) {
@@ -232,7 +233,7 @@ TEST_F(InfoStrategyStore, ASearchEntryWithoutItsOptionalFieldsTakesTheirDefaults
                             .U32(12)
                             .I32(3);
   ASSERT_EQ(entry.Size(), 80U);
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(6).U8(0).I64(id).U8(1).U16(1).Append(entry)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::SearchStrategy, 0, TFields().I64(id).U8(1).U16(1).Append(entry)));
   ASSERT_TRUE(m_Log.WaitFor("ProcessSearchStrategyResult: PlanName=\"P1\" StrategyName=\"Alpha\" StrategyID=5"));
   EXPECT_TRUE(m_Log.Contains("ChatID=-1 EditionState=NoEdition CoverURL= Optimized=NotOpt"));
   EXPECT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_SEARCHED_PLANS", 1));
@@ -245,7 +246,7 @@ TEST_F(InfoStrategyStore, AContractInThreePacketsIsPostedOnce) {
   const std::int64_t id = ExpectRequest(peer, 10, 0, &rest);
   EXPECT_EQ(rest, TFields().I64(77).Bytes());
   for (const auto& [piece, last] : {std::pair{"a", false}, std::pair{"b", false}, std::pair{"c", true}}) {
-    peer.Send(Frame(c_nStoreAnswer, TFields().U8(7).U8(0).I64(id).I64(77).Text16(piece).U8(last)));
+    peer.Send(info::StoreAnswer(TStoreAnswer::Contract, 0, TFields().I64(id).I64(77).Text16(piece).U8(last)));
   }
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_CONTRACT", 1));
   const auto lines = m_Log.Lines();
@@ -267,7 +268,7 @@ TEST_F(InfoStrategyStore, TheSameRequestWaitsOnceAndListsCountTheirEntries) {
   m_Client->StrategyStoreRequestStrategyList();
   ExpectSilence(peer);
   const TFields entries = TFields().U16(3).U8(0).U16(2).U16(4).U8(1).U8(2);
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(2).U8(0).I64(id).U8(1).U16(3).U8(1).Append(entries)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::StrategyList, 0, TFields().I64(id).U8(1).U16(3).U8(1).Append(entries)));
   ASSERT_TRUE(m_Log.WaitFor("TStrategyStoreProtocolDecoder.RequestDone: [StrategyList]"));
   for (const int remaining : {3, 2, 1}) {
     EXPECT_TRUE(m_Log.Contains(fmt::format("ProcessStrategyList: Remaining={}", remaining)));
@@ -296,7 +297,7 @@ TEST_F(InfoStrategyStore, ResultsOfRequestsThatAreNotPending) {
   plan.siStrategy = {.nStrategyID = 55, .strStrategyName = "S"};
   m_Client->StrategyStoreRequestEditOrCreatePlan(plan);
   const std::int64_t edit = ExpectRequest(peer, 3, 1);
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(3).U8(0).I64(edit).U8(1).I64(55).Text16("").U8(0)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::EditOrCreatePlan, 0, TFields().I64(edit).U8(1).I64(55).Text16("").U8(0)));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_EDIT_OR_CREATE_PLAN", 1));
   peer.Send(Result(edit, true, "bad"));
   ASSERT_TRUE(AwaitPosted("WM_NEW_POPUP", 1));
@@ -320,12 +321,13 @@ TEST_F(InfoStrategyStore, ANewPlanAsksForItsContractAndAResendFlagSendsPendingRe
   const std::int64_t created = ExpectRequest(peer, 3, 1);
   m_Client->StrategyStoreRequestPlanAction({.nStrategyID = 5, .paAction = TPlanAction::paEnable});
   const std::int64_t action = ExpectRequest(peer, 5, 0);
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(3).U8(0).I64(created).U8(1).I64(77).Text16("").U8(0)));
+  peer.Send(
+      info::StoreAnswer(TStoreAnswer::EditOrCreatePlan, 0, TFields().I64(created).U8(1).I64(77).Text16("").U8(0)));
   TBytes rest;
   ExpectRequest(peer, 10, 0, &rest);
   EXPECT_EQ(rest, TFields().I64(77).Bytes());
 
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(5).U8(0).I64(-1).U8(1).U8(1).U16(0)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::PlanList, 0, TFields().I64(-1).U8(1).U8(1).U16(0)));
   ASSERT_TRUE(m_Log.WaitFor("ProcessPlanList: Automatic response | Count: 0"));
   // The action is sent again with its own id, and so is the contract request.
   std::set<std::uint8_t> resent;
@@ -348,24 +350,24 @@ TEST_F(InfoStrategyStore, GalleriesEmptySearchesAndListsTheServerSendsOnItsOwn) 
   const std::int64_t gallery = ExpectRequest(peer, 11, 0, &rest);
   EXPECT_EQ(rest, TFields().I64(77).Bytes());
   const TFields item = TFields().U16(2 + 2 + 5 + 2 + 8).Text16("a.png").Text16("http://u");
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(8).U8(0).U8(1).I64(gallery).I64(77).U16(1).Append(item)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::GalleryMedia, 0, TFields().U8(1).I64(gallery).I64(77).U16(1).Append(item)));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_GALLERY_MEDIA", 1));
   EXPECT_TRUE(
       m_Log.Contains("ProcessGalleryMedia: ReceiveMedia | Strategy ID=77 | [Name=\"a.png\" | Url=\"http://u\"]"));
   // Not pending: the message still goes, without a record.
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(8).U8(0).U8(1).I64(gallery)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::GalleryMedia, 0, TFields().U8(1).I64(gallery)));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_GALLERY_MEDIA", 2));
 
   m_Client->StrategyStoreRequestSearchStrategy({.strKey = "none"});
   const std::int64_t search = ExpectRequest(peer, 7, 2);
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(6).U8(0).I64(search).U8(1).U16(0)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::SearchStrategy, 0, TFields().I64(search).U8(1).U16(0)));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_SEARCHED_PLANS", 1));
   EXPECT_TRUE(
       m_Log.WaitFor(fmt::format("ProcessSearchStrategyResult : 0 strategies received from RequestID={}", search)));
 
   m_Client->StrategyStoreRequestStrategyList();
   const std::int64_t list = ExpectRequest(peer, 1, 0);
-  peer.Send(Frame(c_nStoreAnswer, TFields().U8(2).U8(0).I64(-1).U8(1).U16(0).U8(0)));
+  peer.Send(info::StoreAnswer(TStoreAnswer::StrategyList, 0, TFields().I64(-1).U8(1).U16(0).U8(0)));
   ASSERT_TRUE(m_Log.WaitFor("ProcessStrategyList: Automatic response | Count: 0"));
   ExpectSilence(peer);
   EXPECT_FALSE(m_Log.Contains("RequestDone: [StrategyList] | RequestID=" + std::to_string(list)));
