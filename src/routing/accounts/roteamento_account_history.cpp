@@ -415,7 +415,7 @@ void TRoteamentoAccount::UpdateLastClosing() {
   for (const auto& basic : m_Position->AssetValues()) {
     const auto& asset = static_cast<const TRoteamentoAccountAsset&>(*basic);
     std::vector<const PositionTradeRec*> trades(asset.HistoryTrades().begin(), asset.HistoryTrades().end());
-    for (const auto& trade : asset.Trades().TodayList()) trades.push_back(trade.get());
+    for (const auto& trade : asset.Trades().TodayTrades()) trades.push_back(trade.get());
     if (trades.size() < 3) continue;
     const PositionTradeRec& last = *trades.back();
     // From the second-last down to the second; the first is never looked at.

@@ -33,8 +33,8 @@ class TAssetTrades {
   static bool IsTradeBefore(const PositionTradeRec& a, const PositionTradeRec& b);
   void InsertTrade(std::unique_ptr<PositionTradeRec> Trade, std::size_t nIndex);
   // Today's trades in time order.
-  TTradeList& TodayList() { return m_lstTradesToday; }
-  const TTradeList& TodayList() const { return m_lstTradesToday; }
+  TTradeList& TodayTrades() { return m_lstTradesToday; }
+  const TTradeList& TodayTrades() const { return m_lstTradesToday; }
 
   // The open operations and the brokerage.
   void UpdateOrderBrokerage(const TRoteamentoOrder& OrderObj, std::int64_t nTradedQtd, std::int64_t nPrevTradedQtd);

@@ -225,11 +225,11 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
 void TRoteamentoAccountAsset::StartOrderDay(TRoteamentoOrder& OrderObj) {
   m_Trades.ClearOpenOperations();
   DeleteOrder(OrderObj, false);
-  for (auto& trade : m_Trades.TodayList()) {
+  for (auto& trade : m_Trades.TodayTrades()) {
     m_lstTradesHistory.push_back(trade.get());
     m_lstMovedTrades.push_back(std::move(trade));
   }
-  m_Trades.TodayList().clear();
+  m_Trades.TodayTrades().clear();
   RecalcStatistics();
 }
 
@@ -273,7 +273,7 @@ void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
 void TRoteamentoAccountAsset::DateChanged() {
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsReplay(m_AssetID)) return;
-  m_Trades.TodayList().clear();
+  m_Trades.TodayTrades().clear();
   if (m_Roteamento) m_dtRefToday = DateOf(m_Roteamento->Clock().ServerClock(false));
   m_Trades.ClearOpenOperations();
   ClearPosition();
@@ -300,7 +300,7 @@ void TRoteamentoAccountAsset::ClearOrders(bool bClearTrades) {
 }
 
 void TRoteamentoAccountAsset::ClearOrdersData(bool bClearTrades, bool bLog) {
-  m_Trades.TodayList().clear();
+  m_Trades.TodayTrades().clear();
   if (bClearTrades) ClearHistoryTrades();
   m_Trades.SetTodayBrokerage(0);
   m_Trades.SetOpenBrokerage(0);

@@ -295,8 +295,8 @@ bool TRoteamentoAccountPosition::CanZeroPosition(const TAssetIdentifier& AssetID
 TDateTime TRoteamentoAccountPosition::GetLastOrderTraded() const {
   TDateTime latest = 0;
   WalkAssets([&](const TRoteamentoAccountAsset& asset) {
-    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.Trades().TodayList().empty()) return;
-    latest = std::max(latest, asset.Trades().TodayList().back()->dtDate);
+    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.Trades().TodayTrades().empty()) return;
+    latest = std::max(latest, asset.Trades().TodayTrades().back()->dtDate);
   });
   return latest;
 }

@@ -269,8 +269,8 @@ void TRoteamentoBasicAsset::RecalcStatistics() {
     AddToStatistics(carried, true);
     nAdded = 1;
   }
-  const bool bLogTrades = m_Trades.TodayList().size() < 100;
-  for (const auto& trade : m_Trades.TodayList()) AddToStatistics(*trade, bLogTrades);
+  const bool bLogTrades = m_Trades.TodayTrades().size() < 100;
+  for (const auto& trade : m_Trades.TodayTrades()) AddToStatistics(*trade, bLogTrades);
 
   const TypeFinancialControl* fc = m_tcfFinancialControl.get();
   const bool bSameFc = (fc == nullptr) == (kept == nullptr) &&

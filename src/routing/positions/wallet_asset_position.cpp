@@ -148,8 +148,8 @@ TAsset* TRoteamentoWalletAsset::GetAssetRef() {
 // Trades and the day.
 
 void TRoteamentoWalletAsset::ArchiveTodayTrades() {
-  for (auto& trade : m_Trades.TodayList()) m_lstTradesHistory.push_back(std::move(trade));
-  m_Trades.TodayList().clear();
+  for (auto& trade : m_Trades.TodayTrades()) m_lstTradesHistory.push_back(std::move(trade));
+  m_Trades.TodayTrades().clear();
 }
 
 void TRoteamentoWalletAsset::DateChanged() {
@@ -168,7 +168,7 @@ void TRoteamentoWalletAsset::DateChanged() {
 }
 
 void TRoteamentoWalletAsset::ClearOrdersData() {
-  m_Trades.TodayList().clear();
+  m_Trades.TodayTrades().clear();
   m_lstTradesHistory.clear();
   m_Trades.SetTodayBrokerage(0);
   m_Trades.SetOpenBrokerage(0);
@@ -180,9 +180,9 @@ void TRoteamentoWalletAsset::AddTradesHistory(const PositionTradeRec& PTrade) {
 }
 
 void TRoteamentoWalletAsset::RestoreTradesByAccID(const std::string& strAccountID) {
-  for (std::size_t index = m_Trades.TodayList().size(); index-- > 0;) {
-    if (m_Trades.TodayList()[index]->strAccID == strAccountID)
-      m_Trades.TodayList().erase(m_Trades.TodayList().begin() + static_cast<std::ptrdiff_t>(index));
+  for (std::size_t index = m_Trades.TodayTrades().size(); index-- > 0;) {
+    if (m_Trades.TodayTrades()[index]->strAccID == strAccountID)
+      m_Trades.TodayTrades().erase(m_Trades.TodayTrades().begin() + static_cast<std::ptrdiff_t>(index));
   }
 }
 

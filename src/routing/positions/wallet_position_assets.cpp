@@ -124,8 +124,8 @@ void TWalletPosition::ClearZeroOrders(bool bPasswordError) {
 TDateTime TWalletPosition::GetLastOrderTraded() const {
   TDateTime latest = 0;
   WalkAssets([&](const TRoteamentoWalletAsset& asset) {
-    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.Trades().TodayList().empty()) return;
-    latest = std::max(latest, asset.Trades().TodayList().back()->dtDate);
+    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.Trades().TodayTrades().empty()) return;
+    latest = std::max(latest, asset.Trades().TodayTrades().back()->dtDate);
   });
   return latest;
 }

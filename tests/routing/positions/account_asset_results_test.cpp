@@ -172,7 +172,7 @@ TEST_F(AccountAssetResults, AReportThatRaisesTheTradedQuantityAddsTheOrdersBroke
   EXPECT_DOUBLE_EQ(Position().Trades().TodayBrokerage(), 12.34);
   EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 123'400);
   EXPECT_EQ(Position().Trades().OpenOperations().size(), 1u);
-  EXPECT_EQ(Position().Trades().TodayList().size(), 1u);
+  EXPECT_EQ(Position().Trades().TodayTrades().size(), 1u);
 }
 
 TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCustodyFirst) {
@@ -211,7 +211,7 @@ TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
 TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst) {
   TRoteamentoOrder& first = FilledBuy(10, 20, 0);
   Position().UpdateOrder(first, Currency{}, false);
-  ASSERT_EQ(Position().Trades().TodayList().size(), 1u);
+  ASSERT_EQ(Position().Trades().TodayTrades().size(), 1u);
 
   KrovanOrderRec report;
   report.nBrokerID = c_nBrokerID;
@@ -230,8 +230,8 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
 
   ASSERT_EQ(Position().HistoryTrades().size(), 1u);
   EXPECT_EQ(Position().HistoryTrades()[0]->strClOrdID, "B1");
-  ASSERT_EQ(Position().Trades().TodayList().size(), 1u);
-  EXPECT_EQ(Position().Trades().TodayList()[0]->strClOrdID, "B2");
+  ASSERT_EQ(Position().Trades().TodayTrades().size(), 1u);
+  EXPECT_EQ(Position().Trades().TodayTrades()[0]->strClOrdID, "B2");
 }
 
 TEST_F(AccountAssetResults, ARateQuotedFutureNegatesItsOpenResultButNotItsGrossValue) {
@@ -374,12 +374,12 @@ TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
     ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
     TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
     asset->UpdateOrder(order, Currency{}, false);
-    ASSERT_EQ(asset->Trades().TodayList().size(), 1u);
+    ASSERT_EQ(asset->Trades().TodayTrades().size(), 1u);
     ASSERT_EQ(asset->Trades().OpenOperations().size(), 1u);
     ASSERT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 12.34);
 
     asset->DateChanged();
-    EXPECT_TRUE(asset->Trades().TodayList().empty());
+    EXPECT_TRUE(asset->Trades().TodayTrades().empty());
     EXPECT_TRUE(asset->Trades().OpenOperations().empty());
     EXPECT_FALSE(asset->GetValidOpenPosition());
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 0);
@@ -398,12 +398,12 @@ TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWai
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, 2.0)));
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
   Position().UpdateOrder(order, Currency{}, false);
-  Position().AddHistoryTrade(Position().Trades().TodayList().front().get());
+  Position().AddHistoryTrade(Position().Trades().TodayTrades().front().get());
   Position().ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
   Position().ZeroRequest().AddToPendingCancelResponse("C1");
 
   Position().ClearOrders(true);
-  EXPECT_TRUE(Position().Trades().TodayList().empty());
+  EXPECT_TRUE(Position().Trades().TodayTrades().empty());
   EXPECT_TRUE(Position().HistoryTrades().empty());
   EXPECT_TRUE(Position().Trades().OpenOperations().empty());
   EXPECT_EQ(Position().Trades().TodayBrokerage(), 0);

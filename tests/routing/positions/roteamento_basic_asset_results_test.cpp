@@ -247,7 +247,7 @@ TEST_F(AssetResults, TheFirstTradeOfTheDayClosesTheCarriedPosition) {
   // 200 carried at 9; today 200 sold at 10.
   asset->SetDay(0, 0, 200, 9, 200, 10, 200, 10);
   asset->Trades().UpdateOrderTrades(*OrderWith("S1", bosSell, 200, {{200, 10, c_dtNow - 1.0 / 24}}));
-  ASSERT_EQ(asset->Trades().TodayList().size(), 1u);
+  ASSERT_EQ(asset->Trades().TodayTrades().size(), 1u);
   EXPECT_EQ(asset->TotalNumberTrades(), 1);
   EXPECT_EQ(asset->ConsecutiveGain(), 1);
   EXPECT_EQ(asset->FinancialControl(), nullptr);

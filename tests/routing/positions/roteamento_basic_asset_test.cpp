@@ -25,7 +25,7 @@ class BasicAsset : public BasicAssetFixture {
 
   static std::vector<std::pair<std::string, std::int32_t>> Trades(const TRoteamentoBasicAsset& asset) {
     std::vector<std::pair<std::string, std::int32_t>> trades;
-    for (const auto& trade : asset.Trades().TodayList()) trades.emplace_back(trade->strClOrdID, trade->nPos);
+    for (const auto& trade : asset.Trades().TodayTrades()) trades.emplace_back(trade->strClOrdID, trade->nPos);
     return trades;
   }
 };
@@ -90,13 +90,13 @@ TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAdds
   const auto order = OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10.0, At(1)}, {100, 10.5, At(2)}});
   asset->Trades().UpdateOrderTrades(*order);
   ASSERT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
-  EXPECT_DOUBLE_EQ(asset->Trades().TodayList()[1]->dPrice, 10.5);
-  EXPECT_EQ(asset->Trades().TodayList()[0]->nBrokerId, -1);  // an order without an account
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayTrades()[1]->dPrice, 10.5);
+  EXPECT_EQ(asset->Trades().TodayTrades()[0]->nBrokerId, -1);  // an order without an account
   EXPECT_EQ(m_Log.Count(c_sAddToStatistics), 2) << m_Log.Text();
 
   const TLogCapture repeated;
   asset->Trades().UpdateOrderTrades(*order);
-  EXPECT_EQ(asset->Trades().TodayList().size(), 2U);
+  EXPECT_EQ(asset->Trades().TodayTrades().size(), 2U);
   EXPECT_EQ(repeated.Count(c_sAddToStatistics), 0) << repeated.Text();
   EXPECT_EQ(asset->FinancialControl()->nQtd, 200);
 }
@@ -129,7 +129,7 @@ TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics)
   // The sell happened before the buy after all: the sell opens a short that the buy closes with a gain.
   asset->Trades().UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(0, 30)}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C2", 0}, {"C1", 0}}));
-  EXPECT_EQ(asset->Trades().TodayList()[0]->dtDate, At(0, 30));
+  EXPECT_EQ(asset->Trades().TodayTrades()[0]->dtDate, At(0, 30));
   EXPECT_EQ(asset->TotalNumberTrades(), 1);
   EXPECT_EQ(asset->ConsecutiveGain(), 1);
   EXPECT_EQ(asset->FinancialControl(), nullptr);
@@ -144,8 +144,8 @@ TEST_F(BasicAsset, ACorrectedOrCanceledExecutionRewritesOrRemovesItsTrade) {
 
   asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2)}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
-  EXPECT_DOUBLE_EQ(asset->Trades().TodayList()[1]->dPrice, 11.5);
-  EXPECT_EQ(asset->Trades().TodayList()[1]->dtDate, At(2));
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayTrades()[1]->dPrice, 11.5);
+  EXPECT_EQ(asset->Trades().TodayTrades()[1]->dtDate, At(2));
   // (100 x 10 + 100 x 11.5) / 200.
   EXPECT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10.75);
 

@@ -543,14 +543,14 @@ TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
   wallet.UpdateOrder(order, false, 1.25);
   TRoteamentoWalletAsset* asset = wallet.GetPositionAsset(m_Stock->AssetID());
   ASSERT_NE(asset, nullptr);
-  EXPECT_EQ(asset->Trades().TodayList().size(), 1u);
+  EXPECT_EQ(asset->Trades().TodayTrades().size(), 1u);
   EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.5 - 1.25);
   EXPECT_DOUBLE_EQ(asset->Trades().OpenBrokerage(), 3.5);
   EXPECT_EQ(asset->Trades().OpenOperations().size(), 1u);
 
   // The day change moves today's trades to the history and starts a new day.
   wallet.DateChanged();
-  EXPECT_TRUE(asset->Trades().TodayList().empty());
+  EXPECT_TRUE(asset->Trades().TodayTrades().empty());
   EXPECT_EQ(asset->HistoryTrades().size(), 1u);
   EXPECT_EQ(wallet.TotalNumberTrades(), 0);
 }
@@ -583,19 +583,19 @@ TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
   wallet.UpdateOrder(*today, false, 0);
   TRoteamentoWalletAsset* asset = wallet.GetPositionAsset(m_Stock->AssetID());
   ASSERT_NE(asset, nullptr);
-  ASSERT_EQ(asset->Trades().TodayList().size(), 1u);
+  ASSERT_EQ(asset->Trades().TodayTrades().size(), 1u);
   EXPECT_TRUE(asset->HistoryTrades().empty());
 
   const auto next = filled("N1", c_dtTradingSession + 1);
   wallet.UpdateOrder(*next, false, 0);
   EXPECT_EQ(asset->HistoryTrades().size(), 1u);
-  ASSERT_EQ(asset->Trades().TodayList().size(), 1u);
-  EXPECT_EQ(asset->Trades().TodayList()[0]->strClOrdID, "N1");
+  ASSERT_EQ(asset->Trades().TodayTrades().size(), 1u);
+  EXPECT_EQ(asset->Trades().TodayTrades()[0]->strClOrdID, "N1");
 
   const auto second = filled("N2", c_dtTradingSession + 1);
   wallet.UpdateOrder(*second, false, 0);
   EXPECT_EQ(asset->HistoryTrades().size(), 1u);
-  EXPECT_EQ(asset->Trades().TodayList().size(), 2u);
+  EXPECT_EQ(asset->Trades().TodayTrades().size(), 2u);
 }
 
 TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOneWasOpen) {
