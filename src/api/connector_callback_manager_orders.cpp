@@ -23,7 +23,7 @@ TConnectorDateText DateText(TDateTime value) { return ConnectorDateText(value); 
 std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
   TCorretora* broker = nullptr;
   const TRoteamentoManager* routing = g_Roteamento;
-  if (!routing || !routing->TryGetBrokerByID(nBrokerID, broker)) return {};
+  if (!routing || !routing->Brokers().TryGetBrokerByID(nBrokerID, broker)) return {};
   const TRoteamentoBasicAccount* account = broker->Accounts().GetBasicAccountByID(strAccountID, {});
   return account ? account->NomeTitular() : std::string();
 }

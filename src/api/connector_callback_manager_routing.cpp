@@ -59,7 +59,7 @@ void TConnectorCallbackManager::OnAccountChange(TCorretora* Corretora, TRoteamen
   } else if (Corretora) {
     allOf(*Corretora);
   } else if (const TRoteamentoManager* routing = g_Roteamento) {
-    for (const auto& broker : routing->CorretoraItems().Values()) allOf(*broker);
+    for (const auto& broker : routing->Brokers().CorretoraItems().Values()) allOf(*broker);
   }
 }
 

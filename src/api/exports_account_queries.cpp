@@ -55,7 +55,7 @@ std::int32_t FillAccountArray(const Accounts& accounts, std::int32_t start, std:
 // The accounts of all brokers, in the order of the brokers and of each broker's accounts.
 std::vector<const TRoteamentoBasicAccount*> AllAccounts(const TRoteamentoManager& routing) {
   std::vector<const TRoteamentoBasicAccount*> accounts;
-  for (const auto& broker : routing.CorretoraItems().Values()) {
+  for (const auto& broker : routing.Brokers().CorretoraItems().Values()) {
     for (const auto& account : broker->Accounts().AccountItems().Values()) accounts.push_back(account.get());
   }
   return accounts;
@@ -118,7 +118,7 @@ int32_t GetAccount() {
           if (!g_ConnectorThread || !manager) return void(result = BV_NOT_INITIALIZED);
           const TRoteamentoManager* routing = RoutingManager();
           if (!routing) return void(result = BV_MARKET_ONLY);
-          for (const auto& broker : routing->CorretoraItems().Values()) {
+          for (const auto& broker : routing->Brokers().CorretoraItems().Values()) {
             for (const auto& account : broker->Accounts().AccountItems().Values()) {
               accounts.push_back({broker->CorretoraID(), Utf8ToUtf16(broker->NomeCompleto()),
                                   Utf8ToUtf16(account->AccountID()), Utf8ToUtf16(account->NomeTitular())});
@@ -139,7 +139,7 @@ int32_t GetAccount() {
 int32_t GetAccountCount() {
   return AccountExport(__func__, [](const TRoteamentoManager& routing) {
     std::int32_t count = 0;
-    for (const auto& broker : routing.CorretoraItems().Values()) count += AccountCount(*broker);
+    for (const auto& broker : routing.Brokers().CorretoraItems().Values()) count += AccountCount(*broker);
     return count;
   });
 }
@@ -157,7 +157,7 @@ int32_t GetAccounts(int32_t accountOffset, int32_t startIndex, int32_t count, TC
 int32_t GetAccountCountByBroker(int32_t brokerID) {
   return AccountExport(__func__, [&](const TRoteamentoManager& routing) {
     TCorretora* broker = nullptr;
-    return routing.TryGetBrokerByID(brokerID, broker) ? AccountCount(*broker) : BV_NOT_FOUND;
+    return routing.Brokers().TryGetBrokerByID(brokerID, broker) ? AccountCount(*broker) : BV_NOT_FOUND;
   });
 }
 
@@ -165,7 +165,7 @@ int32_t GetAccountsByBroker(int32_t brokerID, int32_t accountOffset, int32_t sta
                             TConnectorTradingAccountOut* accounts) {
   return AccountExport(__func__, [&](const TRoteamentoManager& routing) {
     TCorretora* broker = nullptr;
-    if (!routing.TryGetBrokerByID(brokerID, broker)) return BV_NOT_FOUND;
+    if (!routing.Brokers().TryGetBrokerByID(brokerID, broker)) return BV_NOT_FOUND;
     if (accountOffset < 0 || accountOffset >= AccountCount(*broker)) return BV_OUT_OF_RANGE;
     if (!accounts) return BV_INVALID_ARGS;
     return FillAccountArray(From(AccountsOf(*broker), accountOffset), startIndex, count, accounts);

@@ -22,7 +22,7 @@ TCorretora* BrokerOfText(const char16_t* broker) {
   TRoteamentoManager* routing = RoutingManager();
   if (!routing) return nullptr;
   TCorretora* found = nullptr;
-  routing->TryGetBrokerByID(StrToIntDef(Utf16ToUtf8(broker), -1), found);
+  routing->Brokers().TryGetBrokerByID(StrToIntDef(Utf16ToUtf8(broker), -1), found);
   return found;
 }
 
@@ -34,7 +34,7 @@ TRoteamentoAccount* AccountOfTexts(const char16_t* account, const char16_t* brok
 TRoteamentoBasicAccount* FindConnectorAccount(const TConnectorAccountIdentifier& a_AccountID) {
   TRoteamentoManager* routing = RoutingManager();
   TCorretora* broker = nullptr;
-  if (!routing || !routing->TryGetBrokerByID(a_AccountID.BrokerID, broker)) return nullptr;
+  if (!routing || !routing->Brokers().TryGetBrokerByID(a_AccountID.BrokerID, broker)) return nullptr;
   return broker->Accounts().GetBasicAccountByID(Utf16ToUtf8(a_AccountID.AccountID),
                                                 Utf16ToUtf8(a_AccountID.SubAccountID));
 }
@@ -42,7 +42,7 @@ TRoteamentoBasicAccount* FindConnectorAccount(const TConnectorAccountIdentifier&
 TRoteamentoAccount* FindConnectorMasterAccount(const TConnectorAccountIdentifier& a_AccountID) {
   TRoteamentoManager* routing = RoutingManager();
   TCorretora* broker = nullptr;
-  if (!routing || !routing->TryGetBrokerByID(a_AccountID.BrokerID, broker)) return nullptr;
+  if (!routing || !routing->Brokers().TryGetBrokerByID(a_AccountID.BrokerID, broker)) return nullptr;
   return broker->Accounts().GetAccountByID(Utf16ToUtf8(a_AccountID.AccountID), false, {});
 }
 

@@ -26,7 +26,7 @@ class TRoutingLibrary : public TRunningLibrary {
   // These three run on the connector thread, which owns the brokers and accounts.
 
   static TCorretora* AddBroker(std::int32_t id, const std::string& name) {
-    TCorretora* broker = g_Roteamento->FindOrCreateBroker(id);
+    TCorretora* broker = g_Roteamento->Brokers().FindOrCreateBroker(id);
     broker->UpdateBrokerDefinition(BrokerDesc{.strNome = name.substr(0, 5), .strNomeCompleto = name});
     return broker;
   }

@@ -381,7 +381,7 @@ void TReplayManager::SendKrovanRequestReplay(const TAssetIdentifier& AssetID, TD
                       DateTimeToLogStr(dtDate));
   TRoteamentoManager* routing = m_Routing;
   if (!routing) return;
-  for (const auto& broker : routing->CorretoraItems().Values()) {
+  for (const auto& broker : routing->Brokers().CorretoraItems().Values()) {
     if (!broker->IsTest()) continue;
     const auto messageID = broker->GetNewMessageID("", 0);
     if (auto* feed = g_RoutingFeed.load()) feed->KrovanRequestReplay(broker->CorretoraID(), messageID, AssetID, dtDate);

@@ -315,7 +315,8 @@ TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRot
   const std::string id = a_Account->AccountID();
   const std::int32_t brokerID = a_Account->GetCorretoraID();
   TRoteamentoAccount* added = m_dctAccounts.Add(id, std::move(a_Account)).get();
-  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->UpdateAccountCountByBrokerID(m_Corretora, 1);
+  if (TRoteamentoManager* manager = m_Corretora.Roteamento())
+    manager->Brokers().UpdateAccountCountByBrokerID(m_Corretora, 1);
   AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
   m_Corretora.PositionSubscriptions().AwaitAccount(id);
   return added;
@@ -324,7 +325,8 @@ TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRot
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::RemoveAccountFromDictionary(const std::string& a_AccountID) {
   auto removed = m_dctAccounts.RemoveStable(a_AccountID);
   if (!removed) return nullptr;
-  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->UpdateAccountCountByBrokerID(m_Corretora, -1);
+  if (TRoteamentoManager* manager = m_Corretora.Roteamento())
+    manager->Brokers().UpdateAccountCountByBrokerID(m_Corretora, -1);
   AppendLogRotOptional("TCorretora.RemoveAccountFromDictionary : AccountID={}", a_AccountID);
   return std::move(*removed);
 }

@@ -179,7 +179,7 @@ void TCorretora::RegisterKrovanAgent() const {
 
 TCorretora* GetCorretoraOfAccount(const TRoteamentoManager* Routing, const TAccountDescription& Description) {
   if (g_bMarketDataOnly || !Routing) return nullptr;
-  return Routing->FindBroker(Description.nCorretoraID);
+  return Routing->Brokers().FindBroker(Description.nCorretoraID);
 }
 
 }  // namespace velmar

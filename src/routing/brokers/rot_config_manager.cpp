@@ -203,7 +203,7 @@ void TRotConfigManager::NotifyRefreshConfig() {
 void TRotConfigManager::RefreshOpenBrokerage() const {
   const TRoteamentoManager* manager = m_Roteamento;
   if (!manager) return;
-  for (const auto& broker : manager->CorretoraItems().Values()) {
+  for (const auto& broker : manager->Brokers().CorretoraItems().Values()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       account->OpenBrokerage().RefreshOpenBrokerage();
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
@@ -213,7 +213,8 @@ void TRotConfigManager::RefreshOpenBrokerage() const {
 
 void TRotConfigManager::SubscribeBrokerPositions() const {
   if (const TRoteamentoManager* manager = m_Roteamento) {
-    for (const auto& broker : manager->CorretoraItems().Values()) broker->PositionSubscriptions().SubscribePositions();
+    for (const auto& broker : manager->Brokers().CorretoraItems().Values())
+      broker->PositionSubscriptions().SubscribePositions();
   }
 }
 
@@ -224,7 +225,7 @@ void TRotConfigManager::RefreshAccountsBrokerage() const {
 void TRotConfigManager::ForEachAccount(const std::function<void(TRoteamentoAccount&)>& action) const {
   const TRoteamentoManager* manager = m_Roteamento;
   if (!manager) return;
-  for (const auto& broker : manager->CorretoraItems().Values()) {
+  for (const auto& broker : manager->Brokers().CorretoraItems().Values()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) action(*account);
   }
 }

@@ -17,7 +17,7 @@ namespace velmar {
 namespace {
 
 TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
-  return Routing ? Routing->FindBroker(nCorretoraID) : nullptr;
+  return Routing ? Routing->Brokers().FindBroker(nCorretoraID) : nullptr;
 }
 
 bool IsBalanceText(const std::string& text) {
@@ -105,7 +105,7 @@ void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDesc
   if (broker && broker->Accounts().GetAccountByID(Description.strAccountID, false, "")) {
     Name = Description.strSubTitular.empty() ? Description.strTitular
                                              : Description.strTitular + " | " + Description.strSubTitular;
-    if (!Routing->SingleBroker()) Name += " (" + broker->Nome() + ")";
+    if (!Routing->Brokers().SingleBroker()) Name += " (" + broker->Nome() + ")";
     Name = Trim(Name);
     return;
   }

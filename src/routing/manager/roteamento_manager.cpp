@@ -32,26 +32,6 @@ constexpr int c_nSignalsPerWakeUp = 50;
 
 }  // namespace
 
-// Broker registration, and the accounts waiting to be recalculated.
-
-bool TRoteamentoManager::SingleBroker() const { return m_dctCorretora.Count() == 1; }
-
-void TRoteamentoManager::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora) {
-  if (!Corretora || m_dctCorretora.ContainsKey(nCorretoraID)) return;
-  TCorretora& broker = *m_dctCorretora.Add(nCorretoraID, std::move(Corretora));
-  if (IsCriptoBroker(nCorretoraID)) SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
-  if (m_bHasDoneAfterCreate) broker.PopulateDictionaryWithLoadedAccountsFromFile();
-}
-
-void TRoteamentoManager::RemoveBroker(std::int32_t nCorretoraID) {
-  if (!m_dctCorretora.ContainsKey(nCorretoraID)) return;
-  if (const std::unique_ptr<TCorretora>* broker = m_dctCorretora.Find(nCorretoraID)) {
-    for (const auto& account : (*broker)->Accounts().AccountItems().Values())
-      m_PositionIntake.ForgetAccountToRecalc(account.get());
-  }
-  m_dctCorretora.RemoveStable(nCorretoraID);
-}
-
 // Account descriptions and full positions, from the hand-over.
 
 void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {

@@ -39,6 +39,7 @@
 #include "routing/manager/routing_account_groups.h"
 #include "routing/manager/routing_back_office.h"
 #include "routing/manager/routing_broker_states.h"
+#include "routing/manager/routing_brokers.h"
 #include "routing/manager/routing_clock.h"
 #include "routing/manager/routing_financial_updates.h"
 #include "routing/manager/routing_hand_over.h"
@@ -104,21 +105,13 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // none.
   TBaseDataLoader* DataLoader() const { return m_DataLoader.load(); }
 
-  // Brokers. A broker lives from its registration until the manager goes or the server's list drops it.
-  // The registered broker, or null.
-  TCorretora* FindBroker(std::int32_t nCorretoraID) const;
-  // The registered broker, registered now when it was missing; null when registration refused it.
-  TCorretora* FindOrCreateBroker(std::int32_t nCorretoraID);
-  bool TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const;
-  const TListMap<std::int32_t, std::unique_ptr<TCorretora>>& CorretoraItems() const { return m_dctCorretora; }
-  bool SingleBroker() const;
-  bool SingleAccount() const;
+  // The user's brokers, their registration and the brokers file.
+  TRoutingBrokers& Brokers() { return m_Brokers; }
+  const TRoutingBrokers& Brokers() const { return m_Brokers; }
   bool HasAnyChallengeAcc() const;
   bool UpdateHasOfficeOrManagerAccount();
 
   // Broker states and account lists.
-  void AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora);
-  void RemoveBroker(std::int32_t nCorretoraID);
   // What the routing server says of its brokers' services, logins and descriptions, and the account lists.
   TRoutingBrokerStates& BrokerStates() { return m_BrokerStates; }
   const TRoutingBrokerStates& BrokerStates() const { return m_BrokerStates; }
@@ -222,8 +215,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo);
 
   // Queries and notices that other parts ask of the manager, on the connector thread.
-  // An account's order books by broker group; brokers without a group count nothing.
-  void UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker);
   // The empty description when no broker has such an account or sub-account, else the first broker's; when no wallet
   // has the id, else that wallet's.
   TAccountDescription TryGetAccDescByAccountID(const std::string& a_AccountID) const;
@@ -409,14 +400,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Each service of the broker ends with a lost connection.
   void DisconnectBroker(std::int32_t nBrokerID);
 
-  // The brokers file.
-  void SaveCorretorasToFile() const;
-  void LoadCorretorasFromFile();
-  void ProcessInvalidBrokersFiles();
-  bool IsUnknownBrokerID(std::int32_t id) const;
-  void CreateMockedCorretora();
-  std::string BrokersFileName() const;
-
   // Window and identity. The window comes first: the queues wake it.
   TPublishedWindow m_Window;
   std::int64_t m_nTimeInConfirmOrder = 0;  // nanoseconds spent inside confirmations during the current message
@@ -440,10 +423,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool m_bOnShowMsgBox = false;
 
   // Brokers.
-  TListMap<std::int32_t, std::unique_ptr<TCorretora>> m_dctCorretora;  // in order of registration
+  TRoutingBrokers m_Brokers{*this};
   std::unique_ptr<TSpecialOrderManager> m_SpecialOrderManager;
-  std::unordered_map<std::int32_t, std::int32_t> m_dctAccountCountByBrokerID;
-  bool m_bSavedBrokers = false;
 
   // Broker states and account lists.
   TRoutingBrokerStates m_BrokerStates{*this};

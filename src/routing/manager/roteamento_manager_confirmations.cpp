@@ -25,7 +25,7 @@ const std::string& ManagerText(std::string_view key) { return RotText(std::strin
 
 bool TRoteamentoManager::SendOrderConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
                                                const std::string& strResultID, bool bConfirm) {
-  TCorretora* broker = FindBroker(nCorretora);
+  TCorretora* broker = m_Brokers.FindBroker(nCorretora);
   std::string error;
   if (broker && broker->Confirmations().SendOrderConfirmation(strAccountID, strResultID, bConfirm, error) != -1)
     return true;
@@ -38,7 +38,7 @@ bool TRoteamentoManager::SendOrderConfirmation(std::int32_t nCorretora, const st
 
 bool TRoteamentoManager::SendRLPConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
                                              const std::string& strResultID, bool bConfirm) {
-  TCorretora* broker = FindBroker(nCorretora);
+  TCorretora* broker = m_Brokers.FindBroker(nCorretora);
   std::string error;
   if (broker && broker->Confirmations().SendRLPConfirmation(strAccountID, strResultID, bConfirm, error) != -1)
     return true;
@@ -79,7 +79,7 @@ bool TRoteamentoManager::DelayConfirmation(TMessage& Message) {
 void TRoteamentoManager::ProcessOrderConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
-  TCorretora* broker = FindBroker(question.nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(question.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
                                              question.strAccount, false, "TRoteamentoManager.ProcessOrderConfirmation")
                                        : nullptr;
@@ -99,7 +99,7 @@ void TRoteamentoManager::ProcessOrderConfirmation(TMessage& Message) {
 void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
-  TCorretora* broker = FindBroker(question.nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(question.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(question.strAccount, false,
                                                                            "TRoteamentoManager.ProcessRLPConfirmation")
                                        : nullptr;

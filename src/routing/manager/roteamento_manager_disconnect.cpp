@@ -10,11 +10,11 @@
 namespace velmar {
 
 void TRoteamentoManager::Disconnect() {
-  if (m_dctCorretora.Count() > 0) {
+  if (m_Brokers.CorretoraItems().Count() > 0) {
     AppendLogRoteamento("TRoteamentoManager.Disconnect : BEGIN");
     // Listeners may call the host, so the walk keeps ids, not iterators.
     std::vector<std::int32_t> ids;
-    for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
+    for (const auto& [id, broker] : m_Brokers.CorretoraItems()) ids.push_back(id);
     for (const std::int32_t id : ids) DisconnectBroker(id);
   }
   // A copy instance is the server's, not a broker's: it is told of the lost connection even when no broker is known.
@@ -39,7 +39,7 @@ void TRoteamentoManager::Disconnect() {
 
 void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
   using enum TBrokerConnectionState;
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(nBrokerID);
   if (!broker) return;
   for (const auto& [accountID, account] : broker->Accounts().AccountItems())
     account->Positions().SetFullUpdatedPosition(false);
@@ -48,7 +48,7 @@ void TRoteamentoManager::DisconnectBroker(std::int32_t nBrokerID) {
         broker, TBrokerConnectionService::csKrovan,
         broker->ServiceState().GetStatusConnection(TBrokerConnectionService::csKrovan));
   }
-  broker = FindBroker(nBrokerID);
+  broker = m_Brokers.FindBroker(nBrokerID);
   if (!broker) return;
   if (broker->ServiceState().ChangeBackOfficeState(hcsDisconnected)) {
     m_Subscribers.NotifyBrokerConnectionStateChange(

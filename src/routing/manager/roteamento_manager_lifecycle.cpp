@@ -1,5 +1,4 @@
-// How the routing manager is built, loads what it saved, and goes; the broker lookup; and a few questions about the
-// user's brokers.
+// How the routing manager is built, loads what it saved, and goes; and a few questions about the user's brokers.
 #include <fmt/format.h>
 
 #include <utility>
@@ -11,7 +10,6 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/baskets/order_basket.h"
@@ -20,9 +18,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/brokers/roteamento_alarm.h"
-#include "routing/manager/brokers_file.h"
 #include "routing/manager/roteamento_manager.h"
-#include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 
@@ -69,7 +65,7 @@ void TRoteamentoManager::OnRefreshProgressTimeout() {
 }
 
 void TRoteamentoManager::OnReportTimeoutCheck() {
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems())
       account->Performance().NotifyReportTimeoutIfNeeded();
   }
@@ -80,11 +76,11 @@ void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromReg");
   LoadFromReg();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromFile");
-  LoadCorretorasFromFile();
+  m_Brokers.LoadCorretorasFromFile();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateMockedCorretora");
-  CreateMockedCorretora();
+  m_MockedAccounts.CreateMockedCorretora();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
-  for (const auto& [id, broker] : m_dctCorretora) broker->PopulateDictionaryWithLoadedAccountsFromFile();
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) broker->PopulateDictionaryWithLoadedAccountsFromFile();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadGroupAccounts");
   m_AccountGroups.LoadGroupAccounts();
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());
@@ -124,13 +120,7 @@ TRoteamentoManager::~TRoteamentoManager() {
   // Wallet assets point to the accounts' orders: the wallets go before the brokers.
   ReleaseMember(this, "m_WalletManager", [this] { m_WalletManager.reset(); });
   LogPendingAtDestroy();
-  if (!m_bSavedBrokers) SaveCorretorasToFile();
-  ReleaseMember(this, "m_dctCorretora", [this] {
-    for (const auto& [id, broker] : m_dctCorretora) {
-      if (!m_bSavedBrokers) broker->SaveBroker();
-    }
-    m_dctCorretora.Clear();
-  });
+  m_Brokers.SaveAndReleaseBrokers();
   m_Clock.StoreDeltaTimeWithServer();
 }
 
@@ -150,80 +140,6 @@ void TRoteamentoManager::LogPendingAtDestroy() const {
   } else {
     AppendLogRoteamento("TRoteamentoManager.Destroy : Processed All Items");
   }
-}
-
-// Brokers.
-
-TCorretora* TRoteamentoManager::FindBroker(std::int32_t nCorretoraID) const {
-  const auto* found = m_dctCorretora.Find(nCorretoraID);
-  return found ? found->get() : nullptr;
-}
-
-TCorretora* TRoteamentoManager::FindOrCreateBroker(std::int32_t nCorretoraID) {
-  if (TCorretora* found = FindBroker(nCorretoraID)) return found;
-  auto broker = std::make_unique<TCorretora>(this, nCorretoraID);
-  broker->AfterCreate();
-  AddBroker(nCorretoraID, std::move(broker));
-  // Registration may refuse the broker; then there is none.
-  const auto* registered = m_dctCorretora.Find(nCorretoraID);
-  return registered ? registered->get() : nullptr;
-}
-
-bool TRoteamentoManager::TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const {
-  a_Result = FindBroker(a_BrokerID);
-  return a_Result != nullptr;
-}
-
-bool TRoteamentoManager::IsUnknownBrokerID(std::int32_t id) const { return !m_dctCorretora.ContainsKey(id); }
-
-// The local broker of simulated accounts, for developers.
-void TRoteamentoManager::CreateMockedCorretora() {
-  if (!IsDeveloperMode()) return;
-  TCorretora* broker = FindOrCreateBroker(TCorretora::c_nMockedBrokerID);
-  if (!broker) return;
-  broker->SetNome(RotText("Virtual"));
-  broker->Definition().SetAuthenticatePasswd(false);
-  m_MockedAccounts.LoadMockedAccounts();
-}
-
-// The brokers file.
-
-void TRoteamentoManager::SaveCorretorasToFile() const {
-  GuardedSilent("TRoteamentoManager.SaveCorretorasToFile  - Error=", [this] {
-    std::vector<std::int32_t> ids;
-    for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
-    WriteBrokersFile(ForceRoutingFolder(), ids);
-  });
-}
-
-void TRoteamentoManager::LoadCorretorasFromFile() {
-  const std::string folder = ForceRoutingFolder();
-  if (!FileExists(JoinPath(folder, c_strBrokersFileName))) return;
-  Guarded(
-      [&] {
-        // A file that cannot be read ends the loading like any other failure: routing starts all the same.
-        const auto ids = ReadBrokersFile(folder);
-        if (!ids) return;
-        for (const std::int32_t id : *ids) {
-          if (m_dctCorretora.ContainsKey(id)) continue;
-          auto broker = std::make_unique<TCorretora>(this, id);
-          broker->AfterCreate();
-          // A broker whose own file gave no name or agent is of no use.
-          if (!broker->GetNome().empty() && broker->AgentID() >= 0) AddBroker(id, std::move(broker));
-        }
-      },
-      [](const std::string& error) {
-        AppendLogRoteamento("TRoteamentoManager.LoadCorretorasFromFile : Exception : {}", error);
-      });
-  ProcessInvalidBrokersFiles();
-}
-
-void TRoteamentoManager::ProcessInvalidBrokersFiles() {
-  const TStopwatch watch;
-  const int deleted =
-      RemoveStaleRoutingFiles(ForceRoutingFolder(), [this](std::int32_t id) { return IsUnknownBrokerID(id); });
-  AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted={}", deleted),
-                       PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
 }
 
 // Notifications from the accounts.

@@ -48,7 +48,7 @@ void TRoteamentoManager::PutUnderControl(TCorretora& Corretora, const std::strin
 
 void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
   const auto result = Message.Take<StrategyResultRec>();
-  TCorretora* broker = FindBroker(result.nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(result.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(result.strAccountID, false, {});
   // The answer ends the broker's record of the request also when its account is gone.
@@ -108,7 +108,7 @@ void TRoteamentoManager::ProcessOCOStrategyActive(TMessage&) {
 
 void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing) {
   ActiveStrategiesRec& active = Cell.Strategies;
-  TCorretora* broker = FindBroker(active.nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(active.nBrokerID);
   if (!broker) strMissing += fmt::format(" BrokerID={}", active.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(active.strAccountID, false, {}) : nullptr;
   if (!account) {
@@ -170,7 +170,7 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
 
 void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   const auto update = Message.Take<StrategyOrderRec>();
-  TCorretora* broker = FindBroker(update.nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(update.nBrokerID);
   if (!broker) {
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessOCOStrategyUpdate : Error - Broker not found :  BrokerID={} Conta={} "
@@ -213,7 +213,7 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
 
 void TRoteamentoManager::ProcessOCOStrategyPosition(TMessage& Message) {
   const auto position = Message.Take<StrategyPositionRec>();
-  TCorretora* broker = FindBroker(position.nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(position.nBrokerID);
   if (broker && broker->Accounts().GetAccountByID(position.strAccountID, false, {})) {
     broker->OcoStrategies().AddStrategyPosition(position.strAccountID, position.strSubAccountID,
                                                 position.Strategy.nStrategyID, position);
@@ -236,7 +236,7 @@ void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
     const StrategyReturnRec& modified = *change;
     Guarded(
         [&] {
-          TCorretora* broker = FindBroker(modified.nBrokerID);
+          TCorretora* broker = m_Brokers.FindBroker(modified.nBrokerID);
           if (!broker) missing += fmt::format(" BrokerID={}", modified.nBrokerID);
           TRoteamentoAccount* account =
               broker ? broker->Accounts().GetAccountByID(modified.strAccountID, false, {}) : nullptr;
@@ -284,7 +284,7 @@ void TRoteamentoManager::AddPendingStrategies(TRoteamentoOrder* Order) {
     AppendLogRoteamento("TRoteamentoManager.AddPendingStrategies: ERROR Order=nil");
     return;
   }
-  TCorretora* broker = FindBroker(Order->AccDesc().nCorretoraID);
+  TCorretora* broker = m_Brokers.FindBroker(Order->AccDesc().nCorretoraID);
   const auto found = m_dctPendingStrategy.find(Order->ClOrdID());
   if (found == m_dctPendingStrategy.end()) return;
   const ActiveStrategyRec& waiting = found->second;

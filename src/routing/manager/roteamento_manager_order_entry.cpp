@@ -102,7 +102,7 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
   const bool bPassForm = OrderRec.strPassword.empty();
   std::int64_t mark = GetNanoTickCount();
 
-  TCorretora* broker = FindBroker(request.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Brokers.FindBroker(request.AccDesc.nCorretoraID);
   // Only the copy service sends for a follower wallet, and a wallet may restrict what it trades.
   TWalletType walletType{};
   const bool bFollower = IsFollowerWalletOrder(this, request.AccDesc, walletType);
@@ -221,7 +221,7 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, co
   AppendLogRoteamento("TRoteamentoManager.SendCancel : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
 
-  TCorretora* broker = FindBroker(coOrderRec.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Brokers.FindBroker(coOrderRec.AccDesc.nCorretoraID);
   if (broker && confirmed && !bFollower) {
     const TAccountDescription accDesc =
         order ? order->AccDesc() : broker->Accounts().GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
@@ -272,7 +272,7 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   }
   const std::int64_t nTaskID = order ? order->TaskID() : -1;
 
-  TCorretora* broker = FindBroker(coOrderRec.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Brokers.FindBroker(coOrderRec.AccDesc.nCorretoraID);
   if (broker && order && !AreSendablePrices({coOrderRec.dNewPrice, coOrderRec.dNewStopPrice})) {
     // The markers that keep the order's price and stop are numbers; what cannot be carried is no price at all.
     error = InvalidPriceText();
@@ -315,7 +315,7 @@ TRoteamentoOrder* TRoteamentoManager::GetOrder(const std::string& strClOrdID, st
   TRoteamentoOrder* found = nullptr;
   Guarded(
       [&] {
-        for (const auto& [id, broker] : m_dctCorretora) {
+        for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
           found = broker->MessageResults().GetOrder(strClOrdID, nVelmarID);
           if (found) return;
         }

@@ -103,7 +103,7 @@ void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, 
 }
 
 void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Result) {
-  TCorretora* broker = FindOrCreateBroker(Result.nBrokerID);
+  TCorretora* broker = m_Brokers.FindOrCreateBroker(Result.nBrokerID);
   AppendLogRotOptional(
       "TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID={} ClOrdID={} MessageID={} Status={} "
       "Message={}",
@@ -121,7 +121,7 @@ void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Resu
 }
 
 void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
-  TCorretora* broker = FindOrCreateBroker(Report.nBrokerID);
+  TCorretora* broker = m_Brokers.FindOrCreateBroker(Report.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Report.strAccountID, false,
                                                                   "TRoteamentoManager.ProcessOrderFull:OrderFullType");
@@ -165,7 +165,7 @@ void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::str
 }
 
 void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History) {
-  TCorretora* broker = FindOrCreateBroker(History.nBrokerID);
+  TCorretora* broker = m_Brokers.FindOrCreateBroker(History.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account =
       History.strAccountID.empty()
@@ -211,7 +211,7 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
 }
 
 void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
-  TCorretora* broker = FindOrCreateBroker(Checksum.nBrokerID);
+  TCorretora* broker = m_Brokers.FindOrCreateBroker(Checksum.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(
       Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
@@ -283,7 +283,7 @@ namespace {
 // Each broker's new orders that still wait for their first answer, as the not-sent results that end them.
 std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManager& Manager) {
   std::vector<KrovanMessageResultRec> results;
-  for (const auto& [id, broker] : Manager.CorretoraItems()) {
+  for (const auto& [id, broker] : Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       for (const auto& order : account->OrdersToday()) {
         if (!order->Events().AwaitsFirstAnswer()) continue;
@@ -302,7 +302,7 @@ std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManage
 
 std::int64_t TRoteamentoManager::CountUnacknowledgedOrders() const {
   std::int64_t count = 0;
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       count += std::ranges::count_if(account->OrdersToday(),
                                      [](const auto& order) { return order->Events().AwaitsFirstAnswer(); });

@@ -42,7 +42,7 @@ void ReportRefusedPassword(TAuthResult Result) {
 
 bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
   if (!Routing || AccDesc == TAccountDescription::Empty()) return true;
-  const TCorretora* broker = Routing->FindBroker(AccDesc.nCorretoraID);
+  const TCorretora* broker = Routing->Brokers().FindBroker(AccDesc.nCorretoraID);
   return broker && broker->Definition().AuthenticatePasswd();
 }
 
@@ -78,10 +78,10 @@ void TRoteamentoManager::SetSavePassword(bool Value) {
 }
 
 std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword, bool bSavePassword) {
-  if (strPassword.empty() || m_dctCorretora.Count() == 0) return -1;
+  if (strPassword.empty() || m_Brokers.CorretoraItems().Count() == 0) return -1;
   TCorretora* asked = nullptr;
   std::string message;
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     asked = broker.get();
     std::int64_t nMessageID = -1;
     if (broker->Confirmations().SendPasswordValidate(strPassword, nMessageID, message)) {

@@ -39,7 +39,7 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
     std::string strName;
   };
   std::vector<TRemoval> removals;
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (account->RequestState().IsPending() && IsToRemove(*account, id, *a_lstAccountInfo)) {
         removals.push_back({id, accountID, account->NomeTitular()});
@@ -50,11 +50,12 @@ void TRoteamentoManager::AddRemovePendingAccount(const std::vector<TApiAcountInf
   for (const TRemoval& removal : removals) {
     AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Removing : strAccountID= {} strName= {}",
                         removal.strAccountID, removal.strName);
-    if (TCorretora* broker = FindBroker(removal.nBrokerID)) broker->Accounts().RemoveAccountByID(removal.strAccountID);
+    if (TCorretora* broker = m_Brokers.FindBroker(removal.nBrokerID))
+      broker->Accounts().RemoveAccountByID(removal.strAccountID);
   }
   for (const TApiAcountInfo& info : *a_lstAccountInfo) {
     if (!IsBeingApproved(info.asStatus)) continue;
-    TCorretora* broker = FindOrCreateBroker(info.nEnvironmentID);
+    TCorretora* broker = m_Brokers.FindOrCreateBroker(info.nEnvironmentID);
     if (!broker) {
       AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Corretora = nil : strAccountID= {} strName= {}",
                           info.strAccount, info.strName);

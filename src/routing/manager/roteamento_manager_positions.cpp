@@ -27,7 +27,7 @@ bool TRoteamentoManager::HasPendingOrderSignals() const { return m_PendingOrderS
 // Walks over every position.
 
 void TRoteamentoManager::PositionChange() {
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
       if (const auto* subAccounts = account->SubAccountItems()) {
@@ -52,7 +52,7 @@ void TRoteamentoManager::InvalidateAllPositions() {
       ++count;
     }
   };
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       invalidate(account->Position());
       if (const auto* subAccounts = account->SubAccountItems()) {
@@ -68,7 +68,7 @@ void TRoteamentoManager::InvalidateAllPositions() {
 }
 
 void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (!account->AssetRemoved(AssetID)) continue;
       m_Subscribers.NotifyOrderListChange(broker.get(), account.get());
@@ -94,7 +94,7 @@ void TRoteamentoManager::UpdateAccount(TRoteamentoBasicAccount* Account) {
 // Questions about the accounts' orders.
 
 bool TRoteamentoManager::HasOpenOrders(bool bReplay) const {
-  for (const auto& [id, broker] : m_dctCorretora) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       const auto& orders = bReplay ? account->OrdersReplay() : account->OrdersToday();
       for (auto order = orders.rbegin(); order != orders.rend(); ++order) {

@@ -2,7 +2,6 @@
 // All on the connector thread.
 #include <algorithm>
 #include <atomic>
-#include <span>
 
 #include "assets/security_list_manager.h"
 #include "core/array_utils.h"
@@ -21,22 +20,10 @@
 namespace velmar {
 namespace {
 
-// Brokers that share their accounts' counts. No group is defined for this edition, so every broker stands alone.
-std::span<const std::int32_t> BrokerGroupOf(std::int32_t /*nBrokerID*/) { return {}; }
-
 // The agents and broker ids whose brokers offer the day-trade strategy.
 constexpr std::int32_t c_arDayTradeAgents[] = {308, 4090};
 constexpr std::int32_t c_arDayTradeBrokers[] = {117, 1171};
 constexpr std::int32_t c_nDayTradeStrategy = 1002;
-
-std::int64_t AccountsAndSubAccounts(const TCorretora& Corretora) {
-  std::int64_t count = 0;
-  for (const auto& account : Corretora.Accounts().AccountItems().Values()) {
-    ++count;
-    if (const auto* subAccounts = account->SubAccountItems()) count += static_cast<std::int64_t>(subAccounts->Count());
-  }
-  return count;
-}
 
 // The synthetic assets of a crypto exchange, as its security list names them, kept in the loader that the managers
 // that subscribe are given; all of them are given the same place.
@@ -67,42 +54,12 @@ TCriptoSecurityListener& CriptoSecurityListener() {
 
 std::string PendingSignalKindToString(TPendingOrderSignalType kind) { return BareEnumNameOr(kind, "undefined"); }
 
-bool TRoteamentoManager::SingleAccount() const {
-  std::int64_t count = 0;
-  for (const auto& broker : m_dctCorretora.Values()) {
-    count += static_cast<std::int64_t>(broker->Accounts().AccountItems().Count());
-    for (const auto& account : broker->Accounts().AccountItems().Values()) {
-      if (count > 1) return false;
-      if (const auto* subAccounts = account->SubAccountItems())
-        count += static_cast<std::int64_t>(subAccounts->Count());
-    }
-    if (count > 1) return false;
-  }
-  return count == 1;
-}
-
 bool TRoteamentoManager::IsAccountUsed(const TAccountDescription& Desc) const {
   return m_dctUsedAccDesc.contains(Desc);
 }
 
-void TRoteamentoManager::UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker) {
-  // The group first: counting walks every account, and this runs for each account added, so a list of thousands
-  // would be counted thousands of times for a broker that shares its count with no one.
-  const auto group = BrokerGroupOf(Corretora.CorretoraID());
-  if (group.empty()) return;
-  const std::int64_t count = AccountsAndSubAccounts(Corretora);
-  if (count <= 0) return;
-  for (const std::int32_t nBrokerID : group) {
-    if (auto found = m_dctAccountCountByBrokerID.find(nBrokerID); found != m_dctAccountCountByBrokerID.end()) {
-      found->second += static_cast<std::int32_t>(nAddOrRemoveBroker * count);
-    } else if (nAddOrRemoveBroker > 0) {
-      m_dctAccountCountByBrokerID.emplace(nBrokerID, static_cast<std::int32_t>(count));
-    }
-  }
-}
-
 TAccountDescription TRoteamentoManager::TryGetAccDescByAccountID(const std::string& a_AccountID) const {
-  for (const auto& broker : m_dctCorretora.Values()) {
+  for (const auto& broker : m_Brokers.CorretoraItems().Values()) {
     if (const auto* account = broker->Accounts().AccountItems().Find(a_AccountID))
       return (*account)->GetAccountDescription();
   }
@@ -111,7 +68,7 @@ TAccountDescription TRoteamentoManager::TryGetAccDescByAccountID(const std::stri
 
 TAccountDescription TRoteamentoManager::TryGetAccDescBySubAccountID(const std::string& a_AccountID,
                                                                     const std::string& a_SubAccountID) const {
-  for (const auto& broker : m_dctCorretora.Values()) {
+  for (const auto& broker : m_Brokers.CorretoraItems().Values()) {
     const auto* account = broker->Accounts().AccountItems().Find(a_AccountID);
     const TRoteamentoSubAccount* subAccount = account ? (*account)->GetSubAccountByID(a_SubAccountID) : nullptr;
     if (subAccount) return subAccount->GetAccountDescription();
@@ -155,7 +112,7 @@ std::string TRoteamentoManager::GetRoteamentoPath() { return ProgramRegistryKey(
 std::int32_t TRoteamentoManager::GetDefaultStrategyType(std::int32_t nBrokerID) const {
   if (!m_Settings) return 0;
   bool bDayTradeBroker = false;
-  for (const auto& broker : m_dctCorretora.Values()) {
+  for (const auto& broker : m_Brokers.CorretoraItems().Values()) {
     if (TArrayUtils::Contains(broker->AgentID(), c_arDayTradeAgents) ||
         TArrayUtils::Contains(broker->CorretoraID(), c_arDayTradeBrokers)) {
       bDayTradeBroker = true;
@@ -171,7 +128,7 @@ bool TRoteamentoManager::AuctionWarn(const TAssetIdentifier& /*AssetID*/, bool /
 // The account must be of the described broker: the same account id at another broker is another account.
 double TRoteamentoManager::GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
                                                std::uint8_t Side) const {
-  const auto* broker = m_dctCorretora.Find(AccDesc.nCorretoraID);
+  const auto* broker = m_Brokers.CorretoraItems().Find(AccDesc.nCorretoraID);
   const auto* account = broker ? (*broker)->Accounts().AccountItems().Find(AccDesc.strAccountID) : nullptr;
   if (!account) return 0;
   return static_cast<double>((*account)->GetQtdOpensOrders(AssetID, Side, AccDesc.nWalletID));

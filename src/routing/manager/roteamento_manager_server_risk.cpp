@@ -11,7 +11,7 @@ namespace velmar {
 
 void TRoteamentoManager::ProcessVelmarRiskInnerInfo(TMessage& Message) {
   auto [nBrokerID, rules] = Message.Take<std::int32_t, TVelmarRiskInner>();
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(nBrokerID);
   if (!broker) return;
   broker->ServerRisk().UpdateVelmarRiskInnerInfo(&rules);
   AppendLogRoteamento("TRoteamentoManager.ProcessVelmarRiskInnerInfo : {}", rules.ToString());
@@ -20,7 +20,7 @@ void TRoteamentoManager::ProcessVelmarRiskInnerInfo(TMessage& Message) {
 
 void TRoteamentoManager::ProcessVelmarRiskInnerSummary(TMessage& Message) {
   auto [nBrokerID, summaries] = Message.Take<std::int32_t, std::vector<TVelmarRiskInnerSummary>>();
-  TCorretora* broker = FindBroker(nBrokerID);
+  TCorretora* broker = m_Brokers.FindBroker(nBrokerID);
   if (!broker) return;
   for (const TVelmarRiskInnerSummary& summary : summaries) {
     AppendLogRoteamento("TRoteamentoManager.ProcessVelmarRiskInnerSummary : {}", summary.ToString());

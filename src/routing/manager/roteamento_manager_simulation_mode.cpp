@@ -35,7 +35,7 @@ void TRoteamentoManager::SetSimulationMode(bool Value) {
 }
 
 bool TRoteamentoManager::HasSimulationMode() const {
-  return std::ranges::any_of(m_dctCorretora, [](const auto& entry) {
+  return std::ranges::any_of(m_Brokers.CorretoraItems(), [](const auto& entry) {
     return entry.second->IsTest() && entry.second->Accounts().AccountItems().Count() > 0;
   });
 }

@@ -100,7 +100,7 @@ TRoutingBackOffice::TMessageHandler TRoutingBackOffice::FindBackOfficeHandler(TM
 void TRoutingBackOffice::ProcessBackOfficeAccountDesc(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeAccDesc, run, [&](TBackOfficeAccountDescCell& cell) {
-    TCorretora* broker = m_Manager.FindOrCreateBroker(cell.nBrokerID);
+    TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(cell.nBrokerID);
     const std::string& id = cell.Account.strAccountID;
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(id, false, "") : nullptr;
     if (!account) {
@@ -121,7 +121,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountLeverages(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeAccLeverage, run, [&](TBrokerCell<BackOfficeAccountLeverage>& cell) {
     const BackOfficeAccountLeverage& leverage = cell.Record;
-    TCorretora* broker = m_Manager.FindOrCreateBroker(leverage.nBrokerID);
+    TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(leverage.nBrokerID);
     TRoteamentoAccount* account =
         broker ? broker->Accounts().GetAccountByID(leverage.strAccountID, false, "") : nullptr;
     if (!account) {
@@ -142,7 +142,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountExposure(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeAccExposure, run, [&](TBrokerCell<TAccountExposure>& cell) {
     const TAccountExposure& exposure = cell.Record;
-    TCorretora* broker = m_Manager.FindOrCreateBroker(exposure.nBrokerID);
+    TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(exposure.nBrokerID);
     TRoteamentoAccount* account =
         broker ? broker->Accounts().GetAccountByID(exposure.strAccountID, false, "") : nullptr;
     if (!account) {
@@ -171,7 +171,7 @@ void TRoutingBackOffice::ProcessBackOfficeTarnisExtrato(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_Manager.HandOver().m_lstTarnisExtrato, run, [&](TBrokerCell<std::vector<KrovanTarnisExtrato>>& cell) {
     const std::vector<KrovanTarnisExtrato>& items = cell.Record;
-    TCorretora* broker = items.empty() ? nullptr : m_Manager.FindOrCreateBroker(items.front().nBrokerID);
+    TCorretora* broker = items.empty() ? nullptr : m_Manager.Brokers().FindOrCreateBroker(items.front().nBrokerID);
     const std::string accountID = items.empty() ? std::string() : items.front().strAccount;
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(accountID, false, "") : nullptr;
     if (!account) {
@@ -192,7 +192,7 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
   TQueueRunReport run;
   DrainQueue(m_Manager.HandOver().m_lstBackOfficeGeneric, run, [&](TBrokerCell<TAccountBackOfficeTags>& cell) {
     const TAccountBackOfficeTags& tags = cell.Record;
-    TCorretora* broker = m_Manager.FindOrCreateBroker(tags.nBrokerID);
+    TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(tags.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(tags.strAccountID, false, "") : nullptr;
     if (!account) {
       m_Manager.ReportBackOfficeAccountMissing(
@@ -213,7 +213,7 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
 void TRoutingBackOffice::ProcessAddAccountConfig(TMessage& Message) {
   const auto config = Message.Take<TPositionAccoutConfig>();
   if (config.ResultCode != TMessageResultCode::mrcAccepted) return;
-  TCorretora* broker = m_Manager.FindOrCreateBroker(config.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(config.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(config.strAccountID, false, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddAccountConfig : AccountNotFound : BrokerID={} Conta={}",
@@ -227,7 +227,7 @@ void TRoutingBackOffice::ProcessAddAccountConfig(TMessage& Message) {
 void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
   const auto mode = Message.Take<TPositionModeRequest>();
   if (mode.ResultCode != TMessageResultCode::mrcAccepted) return ReportToHost(mode.strMessage);
-  TCorretora* broker = m_Manager.FindOrCreateBroker(mode.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(mode.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(mode.strAccountID, false, "") : nullptr;
   if (!account) {
     AppendLogError("TRoteamentoManager.ProcessAddPositionMode : AccountNotFound : BrokerID={} Conta={}", mode.nBrokerID,
@@ -242,7 +242,7 @@ void TRoutingBackOffice::ProcessAddPositionMode(TMessage& Message) {
 
 void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
   const auto list = Message.Take<KrovanNotasListReturnRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(list.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(list.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
@@ -258,7 +258,7 @@ void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
 
 void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
   const auto statement = Message.Take<TKrovanExtratoCCReturnRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(statement.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(statement.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(statement.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
@@ -275,7 +275,7 @@ void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
 
 void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
   const auto earnings = Message.Take<KrovanProventosReturnRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(earnings.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(earnings.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(earnings.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
@@ -292,7 +292,7 @@ void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
 // A note answer tells the listeners once per exchange list, futures first, each dated by its first note.
 void TRoutingBackOffice::ProcessBackOfficeNotasReturn(TMessage& Message) {
   auto notes = Message.Take<KrovanNotasReturnRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(notes.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(notes.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(notes.strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
@@ -329,7 +329,7 @@ void TRoutingBackOffice::ProcessBackOfficeBalanceReturn(TMessage&) {
     Guarded(
         [&] {
           KrovanBalanceReturnRec& balance = item->Balance;
-          TCorretora* broker = m_Manager.FindOrCreateBroker(item->nBrokerID);
+          TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(item->nBrokerID);
           TRoteamentoAccount* account =
               broker ? broker->Accounts().GetAccountByID(balance.strClientCode, false, "") : nullptr;
           if (!account) {
@@ -371,7 +371,7 @@ void TRoutingBackOffice::ProcessBackOfficeBalanceReturn(TMessage&) {
 // The result of a back-office request: a leverage change that waits for it, the last transfer, or anything else.
 void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
   const auto result = Message.Take<KrovanBackOfficeMsgResultRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(result.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(result.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
                                              result.strAccountID, true, "TRoteamentoManager.ProcessBackOfficeMsgResult")
                                        : nullptr;
@@ -410,7 +410,7 @@ void TRoutingBackOffice::ProcessBackOfficeMsgResult(TMessage& Message) {
 
 void TRoutingBackOffice::ProcessBackOfficeDesc(TMessage& Message) {
   const auto [nBrokerID, desc] = Message.Take<std::int32_t, BackOfficeDesc>();
-  if (TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  if (TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
       broker && broker->Definition().UpdateBackOfficeDefinition(desc)) {
     m_Manager.Subscribers().NotifyBrokerChanged(broker);
   }
@@ -419,7 +419,7 @@ void TRoutingBackOffice::ProcessBackOfficeDesc(TMessage& Message) {
 
 void TRoutingBackOffice::ProcessBackOfficeCorretagemReturn(TMessage& Message) {
   const auto report = Message.Take<KrovanCorretagemReturnRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(report.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(report.nBrokerID);
   m_Manager.Subscribers().BackOffice().NotifyRelCorretagem(broker, report);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeCorretagemReturn : BrokerID={} MessageID={}",
                       report.nBrokerID, report.nMessageID);
@@ -427,7 +427,7 @@ void TRoutingBackOffice::ProcessBackOfficeCorretagemReturn(TMessage& Message) {
 
 void TRoutingBackOffice::ProcessBackOfficeBrokerInfoReturn(TMessage& Message) {
   const auto info = Message.Take<TKrovanBrokerInfoReturnRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(info.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(info.nBrokerID);
   m_Manager.Subscribers().BackOffice().NotifyBrokerInfo(broker, info);
   AppendLogRoteamento("TRoteamentoManager.ProcessBackOfficeBrokerInfoReturn : BrokerID={} MessageID={}", info.nBrokerID,
                       info.nMessageID);

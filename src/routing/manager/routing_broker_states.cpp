@@ -73,8 +73,8 @@ bool TRoutingBrokerStates::ApplyBrokerState(TCorretora* Corretora, std::string_v
 // A missing broker is created only when the state is not a disconnection: a disconnection of nothing changes
 // nothing.
 TCorretora* TRoutingBrokerStates::BrokerOfState(std::int32_t nBrokerID, TBrokerConnectionState State) {
-  return State == TBrokerConnectionState::hcsDisconnected ? m_Manager.FindBroker(nBrokerID)
-                                                          : m_Manager.FindOrCreateBroker(nBrokerID);
+  return State == TBrokerConnectionState::hcsDisconnected ? m_Manager.Brokers().FindBroker(nBrokerID)
+                                                          : m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
 }
 
 void TRoutingBrokerStates::ProcessBrokerState(TMessage& Message) {
@@ -150,7 +150,7 @@ void TRoutingBrokerStates::ProcessBrokerScreenerState(TMessage&) {}
 
 void TRoutingBrokerStates::ProcessAuthResult(TMessage& Message) {
   const auto [nBrokerID, AuthType, LoginResult] = Message.Take<std::int32_t, TLoginKind, TAuthResult>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   AppendLogRoteamento("TRoteamentoManager.ProcessAuthResult : BrokerID={} AuthType={} LoginResult={}", nBrokerID,
                       AuthTypeName(AuthType), ToString(LoginResult));
   if (!broker) return;
@@ -183,7 +183,7 @@ void TRoutingBrokerStates::AuthLogin(TCorretora& Corretora, std::uint8_t LoginRe
 
 void TRoutingBrokerStates::ProcessBrokerDescription(TMessage& Message) {
   auto [nBrokerID, Description] = Message.Take<std::int32_t, BrokerDesc>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   if (!broker) return;
   AppendLogRoteamento("TRoteamentoManager.ProcessBrokerDescription : Corretora={} CorretoraID={}", broker->Nome(),
                       nBrokerID);
@@ -193,7 +193,7 @@ void TRoutingBrokerStates::ProcessBrokerDescription(TMessage& Message) {
 
 void TRoutingBrokerStates::UpdateShowBackoffice() {
   m_bShowBackoffice =
-      std::ranges::any_of(m_Manager.CorretoraItems().Values(), [](const std::unique_ptr<TCorretora>& broker) {
+      std::ranges::any_of(m_Manager.Brokers().CorretoraItems().Values(), [](const std::unique_ptr<TCorretora>& broker) {
         return broker->Definition().HasNotas() || broker->Definition().HasExtratoCC() ||
                broker->Definition().HasBalance() || broker->Definition().HasProventos() ||
                broker->Definition().HasRelCorretagem();
@@ -255,7 +255,7 @@ void TRoutingBrokerStates::ProcessAccounts(TMessage&) {
     std::int32_t nBrokerID = 0;
     bool bLastBatch = false;
     const std::vector<AccountDesc> batch = TakeAccountBatch(nBrokerID, bLastBatch);
-    TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+    TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
     m_nAccountListProcessed += static_cast<std::int64_t>(batch.size());
     bool changed = false;
     if (broker) {
@@ -350,7 +350,7 @@ void TRoutingBrokerStates::AdaptAccountBatch(std::int64_t nElapsedNs) {
 
 void TRoutingBrokerStates::RemoveInvalidAccounts(TMessage& Message) {
   const auto nBrokerID = Message.Take<std::int32_t>();
-  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker) return;
   const bool bPendingList = m_dctAccountHistory.ContainsKey(nBrokerID);
   if (m_bHeavyLoading || bPendingList) {
@@ -373,7 +373,7 @@ void TRoutingBrokerStates::RemoveInvalidAccounts(TMessage& Message) {
 void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal) {
   const std::int32_t nBrokerID = Signal.nBrokerID;
   const AccountDesc& description = Signal.Account;
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   bool changed = false;
   GuardedSilent(
       fmt::format("TRoteamentoManager.ProcessAccountDescription: BrokerID={} bValid={}", nBrokerID,

@@ -56,7 +56,7 @@ void TRoutingClock::ProcessAlive(TMessage& Message) {
 void TRoutingClock::ServerClockMessage(std::int32_t nTimeZoneOffset, TDateTime NewServerClock,
                                        TDateTime LastServerClock) {
   if (g_bMarketDataOnly) return;
-  for (const auto& [id, broker] : m_Manager.CorretoraItems()) broker->MessageResults().UpdateLastConsistent();
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) broker->MessageResults().UpdateLastConsistent();
   m_ServerClock.CheckDayChange({nTimeZoneOffset, NewServerClock, LastServerClock},
                                [this](bool bUTC) { DateChanged(bUTC, TRoutingServerClock::c_nNoCustomTimeZone); });
 }
@@ -68,7 +68,7 @@ void TRoutingClock::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset) {
   if (nCustomTimeZoneOffset == TRoutingServerClock::c_nNoCustomTimeZone) {
     // Listeners may call the host, so the walk keeps ids, not iterators.
     std::vector<std::int32_t> ids;
-    for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
+    for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
       if (broker->Capabilities().BrokerUseUTC() == bUTC) ids.push_back(id);
     }
     for (const std::int32_t id : ids) StartTradingDay(id);
@@ -91,13 +91,13 @@ void TRoutingClock::DateChanged(bool bUTC, std::int32_t nCustomTimeZoneOffset) {
 void TRoutingClock::ServerClockSynchronized() {
   if (g_bMarketDataOnly) return;
   AppendLogRoteamento("TRoteamentoManager.ServerClockSynchronized : ServerClock={}", DateTimeToStr(ServerClock(false)));
-  for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) account->ServerClockSynchronized();
   }
 }
 
 void TRoutingClock::StartTradingDay(std::int32_t nBrokerID) {
-  const TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  const TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker) return;
   std::vector<std::string> accounts;
   for (const auto& [accountID, account] : broker->Accounts().AccountItems()) accounts.push_back(accountID);
@@ -105,17 +105,18 @@ void TRoutingClock::StartTradingDay(std::int32_t nBrokerID) {
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) account->DateChanged();
     // A listener may call the host, which may change the brokers; each notice looks the account up again.
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
-      m_Manager.Subscribers().BackOffice().NotifyPositionChange(m_Manager.FindBroker(nBrokerID), nullptr, account);
+      m_Manager.Subscribers().BackOffice().NotifyPositionChange(m_Manager.Brokers().FindBroker(nBrokerID), nullptr,
+                                                                account);
     }
     if (TRoteamentoAccount* account = FindAccountOfBroker(nBrokerID, accountID)) {
-      m_Manager.Subscribers().NotifyOrderListChange(m_Manager.FindBroker(nBrokerID), account);
+      m_Manager.Subscribers().NotifyOrderListChange(m_Manager.Brokers().FindBroker(nBrokerID), account);
     }
   }
-  if (TCorretora* current = m_Manager.FindBroker(nBrokerID)) current->DataRequests().DateChanged();
+  if (TCorretora* current = m_Manager.Brokers().FindBroker(nBrokerID)) current->DataRequests().DateChanged();
 }
 
 TRoteamentoAccount* TRoutingClock::FindAccountOfBroker(std::int32_t nBrokerID, const std::string& strAccountID) {
-  const TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  const TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   const auto* account = broker ? broker->Accounts().AccountItems().Find(strAccountID) : nullptr;
   return account ? account->get() : nullptr;
 }

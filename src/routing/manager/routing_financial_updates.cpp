@@ -104,7 +104,7 @@ void TRoutingFinancialUpdates::ProcessBrokerageChanged(TMessage&) {
     auto* asset = dynamic_cast<TRoteamentoAccountAsset*>(
         GetPositionAssetByDesc(&m_Manager, info.AccDesc, info.AssetID, info.nHedgeID));
     if (!asset) continue;
-    TCorretora* broker = m_Manager.FindBroker(info.AccDesc.nCorretoraID);
+    TCorretora* broker = m_Manager.Brokers().FindBroker(info.AccDesc.nCorretoraID);
     TRoteamentoBasicAccount* account =
         broker ? broker->Accounts().GetBasicAccountByID(info.AccDesc.strAccountID, info.AccDesc.strSubAccountID)
                : nullptr;

@@ -88,7 +88,7 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
     wallets->Orders().AddTradesHistory(AccDesc, history.lstTrades);
     return;
   }
-  TCorretora* broker = m_Manager.FindOrCreateBroker(history.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(history.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(history.strAccount, false, "") : nullptr;
   const std::string summary = TradesSummary(history.lstTrades);
   if (!account) {
@@ -104,7 +104,7 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
   const auto checksum = Message.Take<KrovanTradeHistoryChecksumRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(checksum.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(checksum.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(checksum.strAccount, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
@@ -119,7 +119,7 @@ void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessEventHistoryReturn(TMessage& Message) {
   const auto events = Message.Take<KrovanOrderEventHistoryReturnRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(events.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(events.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(events.strAccountID, false, "") : nullptr;
   if (!account) {
     SendStatistic(TVelmarStatisticType::stRotAccountNotFound, "ProcessEventHistoryReturn",
@@ -146,7 +146,7 @@ void TRoutingHistoryResults::ProcessReleasedResult(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessRiskLimitsResult(TMessage& Message) {
   const auto limits = Message.Take<KrovanRiskLimitsUpdateRec>();
-  TCorretora* broker = m_Manager.FindBroker(limits.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(limits.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(limits.strAccountID, false, "") : nullptr;
   if (account && account->Definitions().UpdateRiskLimits(&limits)) {
     m_Manager.Subscribers().NotifyRiskLimitsUpdate(account);
@@ -171,7 +171,7 @@ void TRoutingHistoryResults::ProcessTesouroUserTitles(TMessage&) {
     if (!titles) break;
     Guarded(
         [&] {
-          TCorretora* broker = m_Manager.FindBroker(titles->nBrokerID);
+          TCorretora* broker = m_Manager.Brokers().FindBroker(titles->nBrokerID);
           TRoteamentoAccount* account =
               broker ? broker->Accounts().GetAccountByID(titles->strAccountID, false, "") : nullptr;
           if (account) {
@@ -193,7 +193,7 @@ void TRoutingHistoryResults::ProcessTesouroUserTitles(TMessage&) {
 
 void TRoutingHistoryResults::ProcessTesouroInfo(TMessage& Message) {
   const auto info = Message.Take<TesouroInfoRec>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(info.nBrokerId);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(info.nBrokerId);
   if (!broker) return;
   broker->ServiceState().UpdateTesouroDefinition(info);
   m_Manager.Subscribers().NotifyBrokerChanged(broker);
@@ -201,7 +201,7 @@ void TRoutingHistoryResults::ProcessTesouroInfo(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
   auto order = Message.Take<TesouroUserOrderRec>();
-  TCorretora* broker = m_Manager.FindBroker(order.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(order.nBrokerID);
   if (TRoteamentoAccount* account =
           broker ? broker->Accounts().GetAccountByID(order.strAccountID, false, "") : nullptr) {
     account->Treasury().AddTesouroUserOrder(std::move(order));
@@ -211,7 +211,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
   auto [nBrokerID, strAccountID, orders] = Message.Take<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>();
-  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(strAccountID, false, "") : nullptr;
   if (!account) {
     return m_Manager.ReportBackOfficeAccountMissing(
@@ -225,7 +225,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessTesouroState(TMessage& Message) {
   const auto [nBrokerID, State] = Message.Take<std::int32_t, TBrokerConnectionState>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   if (!broker || !broker->ServiceState().ChangeTesouroState(State)) return;
   TTesouroManager* manager = g_TesouroManager;
   if (!manager) return;
@@ -238,7 +238,7 @@ void TRoutingHistoryResults::ProcessTesouroState(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
   const auto update = Message.Take<KrovanAccountChallengeUpdateRec>();
-  TCorretora* broker = m_Manager.FindBroker(update.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(update.nBrokerID);
   if (TRoteamentoAccount* account =
           broker ? broker->Accounts().GetAccountByID(update.strAccount, false, "") : nullptr) {
     account->RiskState().ApplyChallengeUpdate(update);
@@ -248,7 +248,7 @@ void TRoutingHistoryResults::ProcessAccountChallengeResult(TMessage& Message) {
 
 void TRoutingHistoryResults::ProcessAccountChallengeInfoResult(TMessage& Message) {
   const auto info = Message.Take<KrovanAccountChallengeInfoRec>();
-  TCorretora* broker = m_Manager.FindBroker(info.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(info.nBrokerID);
   if (TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(info.strAccount, false, "") : nullptr) {
     account->RiskState().ApplyAccountChallengeInfo(info);
     m_Manager.Subscribers().BackOffice().NotifyAccountInfoChange(broker, account);
@@ -259,7 +259,7 @@ void TRoutingHistoryResults::ProcessSimResetAccountResult(TMessage& Message) {
   const auto reset = Message.Take<TSimResetAccount>();
   // The broker id travels in 64 bits; its low half is the id.
   const auto nBrokerID = static_cast<std::int32_t>(static_cast<std::uint32_t>(reset.nBrokerID));
-  if (TCorretora* broker = m_Manager.FindBroker(nBrokerID)) {
+  if (TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID)) {
     broker->Accounts().CleanOrdersAccountByID(reset.strAccount, reset.strSubAccount);
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/globals.h"
 #include "core/process_formats.h"
 #include "core/registry_keys.h"
 #include "loaders/asset.h"
@@ -24,6 +25,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "routing/positions/wallet_utils.h"
@@ -69,9 +71,19 @@ std::optional<double> StoredNumber(std::string text) {
 
 }  // namespace
 
+// The local broker of simulated accounts, for developers.
+void TRoutingMockedAccounts::CreateMockedCorretora() {
+  if (!IsDeveloperMode()) return;
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(TCorretora::c_nMockedBrokerID);
+  if (!broker) return;
+  broker->SetNome(RotText("Virtual"));
+  broker->Definition().SetAuthenticatePasswd(false);
+  LoadMockedAccounts();
+}
+
 bool TRoutingMockedAccounts::AddMockedAccount(const std::string& strName, std::string& strAccountID,
                                               std::uint8_t nExchange, bool bSave) {
-  TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return false;
   const std::string upperName = AnsiUpperCase(strName);
   const bool bNameInUse = std::ranges::any_of(broker->Accounts().AccountItems().Values(), [&](const auto& account) {
@@ -99,7 +111,7 @@ bool TRoutingMockedAccounts::AddMockedAccount(const std::string& strName, std::s
 }
 
 void TRoutingMockedAccounts::LoadMockedAccounts() {
-  TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(TCorretora::c_nMockedBrokerID);
   if (!broker) return;
   for (const auto& account : broker->Accounts().AccountItems().Values()) {
     if (const TRoteamentoAccountPosition* position = account->Position()) {
@@ -205,7 +217,7 @@ void TRoutingMockedAccounts::AddMockedPosition(const std::string& strAccountID, 
   }
   m_Manager.Intake().SafeAddDailyPosition(std::move(daily));
 
-  TCorretora* broker = m_Manager.FindBroker(TCorretora::c_nMockedBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(TCorretora::c_nMockedBrokerID);
   const auto* account = broker ? broker->Accounts().AccountItems().Find(strAccountID) : nullptr;
   if (bSave && account) {
     WriteMockedAccount(**account);

@@ -20,6 +20,8 @@ class TRoutingMockedAccounts {
   TRoutingMockedAccounts(const TRoutingMockedAccounts&) = delete;
   TRoutingMockedAccounts& operator=(const TRoutingMockedAccounts&) = delete;
 
+  // The local broker of simulated accounts, in developer mode only, with the accounts kept in the user's settings.
+  void CreateMockedCorretora();
   // Rebuilt from the user's settings by each load. An empty id is replaced by a free one, which the caller gets. Side
   // 1 is a buy, any other a sell.
   bool AddMockedAccount(const std::string& strName, std::string& strAccountID, std::uint8_t nExchange, bool bSave);

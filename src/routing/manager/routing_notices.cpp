@@ -68,7 +68,7 @@ void TRoutingNotices::ProcessLoginBrokerList(TMessage& Message) {
 // removing changes the map.
 void TRoutingNotices::UpdateBrokersList(std::vector<std::int32_t> lstBrokers) {
   std::vector<std::int32_t> lstRemoved;
-  for (const auto& broker : m_Manager.CorretoraItems().Values()) {
+  for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values()) {
     if (broker->IsMocked() || broker->IsPending() || TArrayUtils::Contains(broker->CorretoraID(), lstBrokers)) continue;
     lstRemoved.push_back(broker->CorretoraID());
   }
@@ -80,7 +80,8 @@ void TRoutingNotices::UpdateBrokersList(std::vector<std::int32_t> lstBrokers) {
     text += " , ";
     for (const std::int32_t nBrokerID : lstBrokers) {
       TCorretora* broker = nullptr;
-      if (m_Manager.TryGetBrokerByID(nBrokerID, broker)) text += fmt::format(" IsTest={}", BoolToStr(broker->IsTest()));
+      if (m_Manager.Brokers().TryGetBrokerByID(nBrokerID, broker))
+        text += fmt::format(" IsTest={}", BoolToStr(broker->IsTest()));
     }
     AppendLogRotOptional(text);
   }
@@ -89,7 +90,7 @@ void TRoutingNotices::UpdateBrokersList(std::vector<std::int32_t> lstBrokers) {
 // Its files go with it, and its listeners hear of it while it still exists.
 void TRoutingNotices::RemoveListedOutBroker(std::int32_t nBrokerID) {
   TCorretora* broker = nullptr;
-  if (!m_Manager.TryGetBrokerByID(nBrokerID, broker)) return;
+  if (!m_Manager.Brokers().TryGetBrokerByID(nBrokerID, broker)) return;
   for (const auto& account : broker->Accounts().AccountItems().Values()) {
     account->SetCanSave(false);
     broker->RemoveAccountFile(account->AccountID());
@@ -100,14 +101,14 @@ void TRoutingNotices::RemoveListedOutBroker(std::int32_t nBrokerID) {
   if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->OnDestroyBroker(nBrokerID);
   m_Manager.Subscribers().NotifyBrokerDeleted(broker);
   // Its accounts leave the recalculation set before the broker frees them.
-  m_Manager.RemoveBroker(nBrokerID);
+  m_Manager.Brokers().RemoveBroker(nBrokerID);
 }
 
 // An order whose status its account changed outside a report. The order stays the account's.
 void TRoutingNotices::ProcessRefreshOrderStatus(TMessage& Message) {
   TRoteamentoOrder* order = Message.Take<TRoteamentoOrder*>();
   if (!order) return;
-  TCorretora* broker = m_Manager.FindBroker(order->Corretora());
+  TCorretora* broker = m_Manager.Brokers().FindBroker(order->Corretora());
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(order->Conta(), false, {}) : nullptr;
   m_Manager.RefreshOrderStatus(broker, account, order);
 }
@@ -144,7 +145,7 @@ void TRoutingNotices::ProcessActionMessageResult(TMessage& Message) {
   } else {
     result = Message.Take<KrovanMessageResultRec>();
   }
-  TCorretora* broker = m_Manager.FindBroker(result.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(result.nBrokerID);
   if (!broker) {
     return AppendLogError("TRoteamentoManager.ProcessActionMessageResult CorretoraNotFound: nBroker={}",
                           result.nBrokerID);
@@ -164,7 +165,7 @@ void TRoutingNotices::ProcessGHPUpdate(TMessage& Message) { ProcessOperatorList(
 void TRoutingNotices::ProcessOperatorList(TMessage& Message, bool bFull) {
   auto [nBrokerID, operators] = Message.Take<std::int32_t, std::vector<OperatorRec>>();
   const std::string_view name = bFull ? "ProcessGHPListFull" : "ProcessGHPUpdate";
-  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker) return AppendLogRoteamento("TRoteamentoManager.{} : NotFind : BrokerID={}", name, nBrokerID);
   AppendLogRoteamento("TRoteamentoManager.{} : BrokerID={} {}={}", name, nBrokerID,
                       bFull ? "OperatorCount" : "AccountCount", operators.size());
@@ -177,7 +178,7 @@ void TRoutingNotices::ProcessOperatorList(TMessage& Message, bool bFull) {
 template <class Request, class Send>
 void TRoutingNotices::SendChartRequests(std::vector<Request>& requests, const std::string& strPassword, Send&& send) {
   if (requests.empty()) return;
-  const TCorretora* broker = m_Manager.FindBroker(requests.front().AccDesc.nCorretoraID);
+  const TCorretora* broker = m_Manager.Brokers().FindBroker(requests.front().AccDesc.nCorretoraID);
   const std::uint8_t feed = broker ? broker->FeedID() : std::uint8_t{255};
   const Request& checked = requests.front();
   if (m_Manager.GetSenhaMD5(checked.Sender, checked.AccDesc, false, strPassword, feed) != c_nPasswordReady) return;

@@ -44,7 +44,7 @@ void TRoutingParkedReplay::ReplayParkedOf(TMessageQueueHandler<std::int32_t>& Qu
                                           const TParkedReplayOptions& Options, std::string_view strErrorText,
                                           Apply&& apply) {
   ReplayParked(
-      Queue, std::move(Entries), Options, [this](std::int32_t id) { return m_Manager.FindBroker(id); },
+      Queue, std::move(Entries), Options, [this](std::int32_t id) { return m_Manager.Brokers().FindBroker(id); },
       [](TCorretora& broker, const std::string& accountID) {
         return broker.Accounts().GetAccountByID(accountID, false, "TRoteamentoManager.ReplayParked");
       },

@@ -46,7 +46,7 @@ void TRoutingPerformanceResults::ProcessPerformanceHistoryResult(TMessage&) {
 void TRoutingPerformanceResults::ProcessPerformanceReportUpdate(KrovanReportPerformance& Report) {
   Guarded(
       [&] {
-        TCorretora* broker = m_Manager.FindBroker(Report.nBrokerID);
+        TCorretora* broker = m_Manager.Brokers().FindBroker(Report.nBrokerID);
         TRoteamentoBasicAccount* account =
             broker ? broker->Accounts().GetBasicAccountByID(Report.strAccountID, Report.strSubAccountID) : nullptr;
         if (!account || !Report.FullOperation) return;
@@ -66,7 +66,7 @@ void TRoutingPerformanceResults::ProcessPerformanceReportUpdate(KrovanReportPerf
 void TRoutingPerformanceResults::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Report) {
   Guarded(
       [&] {
-        TCorretora* broker = m_Manager.FindBroker(Report.nBrokerID);
+        TCorretora* broker = m_Manager.Brokers().FindBroker(Report.nBrokerID);
         TRoteamentoBasicAccount* account = nullptr;
         if (broker) {
           account = Report.strSubAccountID.empty()
@@ -96,7 +96,7 @@ void TRoutingPerformanceResults::ProcessPerformanceReportHistoryResult(KrovanRep
 TRoteamentoBasicAccount* TRoutingPerformanceResults::FindReportAccount(std::int32_t nBrokerID,
                                                                        const std::string& strAccountID,
                                                                        const std::string& strSubAccountID) {
-  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker) return nullptr;
   if (strSubAccountID.empty()) return broker->Accounts().GetAccountByID(strAccountID, false, "");
   return broker->Accounts().GetBasicAccountByID(strAccountID, strSubAccountID);
@@ -118,7 +118,7 @@ void TRoutingPerformanceResults::ProcessPerformanceHistoryProgress(TMessage& Mes
 
 void TRoutingPerformanceResults::ProcessPerformanceHistoryClear(TMessage& Message) {
   const auto desc = Message.Take<TAccountDescription>();
-  TCorretora* broker = m_Manager.FindBroker(desc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(desc.nCorretoraID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->Accounts().GetBasicAccountByID(desc.strAccountID, desc.strSubAccountID) : nullptr) {
     account->Performance().ServerClearReportPerformance();
@@ -128,7 +128,7 @@ void TRoutingPerformanceResults::ProcessPerformanceHistoryClear(TMessage& Messag
 
 void TRoutingPerformanceResults::ProcessPerformanceRequestFailed(TMessage& Message) {
   const auto request = Message.Take<RequestPerformance>();
-  TCorretora* broker = m_Manager.FindBroker(request.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(request.nBrokerID);
   if (TRoteamentoBasicAccount* account =
           broker ? broker->Accounts().GetBasicAccountByID(request.strAccount, request.strSubAccount) : nullptr) {
     account->Performance().ServerRequestFailedReportPerformance();

@@ -149,7 +149,7 @@ bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoO
     return false;
   }
   const bool confirmed = ConfirmeZero(request);
-  TCorretora* broker = m_Manager.FindBroker(request.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(request.AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
     if (position && asset && asset->IsCripto() && !bQtdGiven) {
@@ -220,7 +220,7 @@ bool TRoutingPositionActions::TryZeroByWalletTransfer(const TRoteamentoBasicAsse
   }
   TCorretora* broker = nullptr;
   std::string strError;
-  return m_Manager.TryGetBrokerByID(AccDesc.nCorretoraID, broker) &&
+  return m_Manager.Brokers().TryGetBrokerByID(AccDesc.nCorretoraID, broker) &&
          broker->CopyRequests().SendZeroTransferWallet(
              AccDesc, 0, wallet->WalletID(), wallet->CopyFields().InstanceID(), walletAsset->AssetID(), strError);
 }
@@ -261,7 +261,7 @@ bool TRoutingPositionActions::ReversePosition(const TAccountDescription& AccDesc
   const bool bFollower = IsFollowerWalletOrder(&m_Manager, AccDesc);
   SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = ConfirmeReverse(Origin);
-  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && confirmed && !bFollower) {
     passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword, [&] {
@@ -305,7 +305,7 @@ bool TRoutingPositionActions::CancelOrders(const CancelOrdersRec& corParam) {
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelOrders : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(corParam.ostOrderSource), BoolToLogText(confirmed));
-  TCorretora* broker = m_Manager.FindBroker(corParam.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(corParam.AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
     passwordState = SendWithPassword(m_Manager, *broker, corParam.Sender, corParam.AccDesc, corParam.strPassword,
@@ -329,7 +329,7 @@ bool TRoutingPositionActions::CancelAllOrders(const TAccountDescription& AccDesc
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Origem={} ConfirmForm=False Confirmed={}",
                       OrderOriginToString(Origin), BoolToLogText(confirmed));
-  TCorretora* broker = m_Manager.FindBroker(AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(AccDesc.nCorretoraID);
   std::uint8_t passwordState = c_nPasswordReady;
   if (broker && !bFollower) {
     passwordState = SendWithPassword(m_Manager, *broker, Sender, AccDesc, strPassword, [&] {
@@ -415,7 +415,7 @@ bool TRoutingPositionActions::CancelThenZeroPositionByOrder(const ZeroOrderRec& 
   a_Order = nullptr;
   TCancelThenZero action{.request = zoZero};
   const ZeroOrderRec& request = action.request;
-  action.broker = m_Manager.FindBroker(request.AccDesc.nCorretoraID);
+  action.broker = m_Manager.Brokers().FindBroker(request.AccDesc.nCorretoraID);
   const TAsset* asset = LoadedAsset(m_Manager.DataLoader(), request.AssetID);
   action.bCriptoSpot = asset && asset->IsCriptoSpot();
   AppendLogRoteamento(
@@ -574,7 +574,7 @@ bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request
     if (confirmed) {
       const bool plain = !swing && !RotSetting(m_Manager.Settings(), &TConfirmSettings::ConfirmCancelThenZero);
       const TAsset* asset = LoadedAsset(m_Manager.DataLoader(), Request.AssetID);
-      TCorretora* broker = m_Manager.FindBroker(Request.AccDesc.nCorretoraID);
+      TCorretora* broker = m_Manager.Brokers().FindBroker(Request.AccDesc.nCorretoraID);
       TRoteamentoAccount* account =
           broker ? broker->Accounts().GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
       // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
@@ -611,7 +611,7 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
     }
   }
   // Confirmed whatever the caller asks: no bracket needs a confirmation here.
-  TCorretora* broker = m_Manager.FindBroker(opOCO.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(opOCO.AccDesc.nCorretoraID);
   TRoteamentoBasicAccount* account =
       broker ? broker->Accounts().GetBasicAccountByID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.strSubAccountID)
              : nullptr;

@@ -106,7 +106,7 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
   TTouchedAssets touched;
   while (std::optional<AccountOpenPositionRec> record = m_Manager.HandOver().m_mhOpenPosition.Get()) {
     try {
-      TCorretora* broker = m_Manager.FindOrCreateBroker(record->nBrokerID);
+      TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(record->nBrokerID);
       if (!broker) continue;
       TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, false, "");
       broker->PositionSubscriptions().ReceivedPosition(record->strAccountID);
@@ -133,7 +133,8 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
   for (const auto& [broker, account, assetID] : touched.lstAssets) {
     m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker, &assetID, account);
   }
-  for (const auto& [id, broker] : m_Manager.CorretoraItems()) broker->PositionSubscriptions().SendPositionStatistic();
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems())
+    broker->PositionSubscriptions().SendPositionStatistic();
   if (!errors.empty() || !missing.empty()) {
     AppendLogError("TRoteamentoManager.ProcessAccountOpenPosition: Error={} Missing={}", errors, missing);
   }
@@ -152,7 +153,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
   TTouchedAssets touched;
   while (std::optional<AccountTotalPositionRec> record = m_Manager.HandOver().m_mhDailyPosition.Get()) {
     GuardedSilent("TRoteamentoManager.ProcessAccountDailyPosition: Exception=", [&] {
-      TCorretora* broker = m_Manager.FindOrCreateBroker(record->nBrokerID);
+      TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(record->nBrokerID);
       if (!broker) return;
       TRoteamentoAccount* account = broker->Accounts().GetAccountByID(record->strAccountID, false, "");
       if (!account) {
@@ -183,7 +184,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
 void TRoutingPositionIntake::ProcessAccountPositionFull(KrovanOrderHistoryListRec&& Positions) {
   std::string errors;
   try {
-    TCorretora* broker = m_Manager.FindOrCreateBroker(Positions.nBrokerID);
+    TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(Positions.nBrokerID);
     if (broker && IsEndAll(Positions.ResultType)) {
       std::unique_ptr<std::vector<TRoteamentoAccount*>> cleared;
       broker->PositionSubscriptions().ReceivedAllPositions(Positions.ResultType, cleared);
@@ -214,7 +215,8 @@ void TRoutingPositionIntake::ProcessAccountPositionFull(KrovanOrderHistoryListRe
   } catch (const std::exception& error) {
     errors += " " + std::string(error.what());
   }
-  for (const auto& [id, broker] : m_Manager.CorretoraItems()) broker->PositionSubscriptions().SendPositionStatistic();
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems())
+    broker->PositionSubscriptions().SendPositionStatistic();
   if (!errors.empty()) {
     TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.ProcessAccountPositionFull : Error=" + errors);
   }
@@ -305,7 +307,7 @@ void TRoutingPositionIntake::HandleUpdateProcessFullPosition(TMessage& /*Message
           // Consecutive items mostly belong to one account.
           const bool newBroker = !broker || item->nBrokerID != brokerID;
           if (newBroker) {
-            broker = m_Manager.FindOrCreateBroker(item->nBrokerID);
+            broker = m_Manager.Brokers().FindOrCreateBroker(item->nBrokerID);
             brokerID = item->nBrokerID;
           }
           if (broker && (newBroker || !account || account->AccountID() != item->strAccountID)) {
@@ -359,7 +361,7 @@ void TRoutingPositionIntake::FinishFullPositionLoad() {
 }
 
 TRoteamentoAccount* TRoutingPositionIntake::FindLiveAccount(const TRoteamentoAccount* Account) const {
-  for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (account.get() == Account) return account.get();
     }
@@ -385,7 +387,7 @@ void TRoutingPositionIntake::AfterPositionFull() {
 
 bool TRoutingPositionIntake::HasAllAccountFullUpdatedPosition() const {
   bool answer = false;
-  for (const auto& [id, broker] : m_Manager.CorretoraItems()) {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     if (broker->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) continue;
     answer = true;
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
@@ -403,7 +405,7 @@ void TRoutingPositionIntake::ProcessAccountPositionList(TMessage& /*Message*/) {
     std::optional<KrovanAccountPositionReturnRec> list = m_Manager.HandOver().m_lstAccountPositionList.Get();
     if (!list) break;
     try {
-      TCorretora* broker = m_Manager.FindOrCreateBroker(list->nBrokerID);
+      TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(list->nBrokerID);
       TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list->strAccountID, false, "") : nullptr;
       if (account) {
         account->Positions().PositionList(std::move(*list));

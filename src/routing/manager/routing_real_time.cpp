@@ -71,7 +71,7 @@ void TRoutingRealTime::ProcessRealTimeExposure(bool bBalance) {
   Guarded(
       [&] {
         for (int n = 0; n < c_nRealTimeBatch && (update = queue.Get()); ++n) {
-          TCorretora* broker = m_Manager.FindBroker(update->nBrokerId);
+          TCorretora* broker = m_Manager.Brokers().FindBroker(update->nBrokerId);
           TRoteamentoAccount* account =
               broker ? broker->Accounts().GetAccountByID(update->strAccountId, false, std::string(kind.strHandler))
                      : nullptr;
@@ -111,7 +111,7 @@ void TRoutingRealTime::DoPendingExposure(TRoteamentoAccount& Account, bool bBala
   std::vector<TKrovanExposureUpdate> taken;
   std::erase_if(pending, [&](TKrovanExposureUpdate& update) {
     if (update.nBrokerId != nBrokerID || update.strAccountId != Account.AccountID()) return false;
-    if (!m_Manager.FindBroker(update.nBrokerId)) return false;
+    if (!m_Manager.Brokers().FindBroker(update.nBrokerId)) return false;
     taken.push_back(std::move(update));
     return true;
   });
@@ -128,7 +128,7 @@ void TRoutingRealTime::DoPendingExposure(TRoteamentoAccount& Account, bool bBala
 
 void TRoutingRealTime::ProcessSimRiskUpdate(TMessage& Message) {
   const auto risk = Message.Take<TKrovanSimRiskUpdateRec>();
-  TCorretora* broker = m_Manager.FindBroker(risk.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(risk.nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(risk.strAccountID, false, "TRoteamentoManager.ProcessSimRiskUpdate")
              : nullptr;
@@ -174,7 +174,7 @@ std::string AssetRuleText(const TKrovanSimAssetRuleConfig& rule) {
 
 void TRoutingRealTime::ProcessSimAssetRuleUpdate(TMessage& Message) {
   const auto rules = Message.Take<TKrovanSimAssetRuleResponse>();
-  TCorretora* broker = m_Manager.FindBroker(rules.nBrokerId);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(rules.nBrokerId);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
                                              rules.strAccountID, false, "TRoteamentoManager.ProcessSimAssetRuleUpdate")
                                        : nullptr;
@@ -194,7 +194,7 @@ void TRoutingRealTime::ProcessSimAssetRuleUpdate(TMessage& Message) {
 
 void TRoutingRealTime::ProcessSimAssetGroupsUpdate(TMessage& Message) {
   const auto groups = Message.Take<TKrovanSimAssetGroupsResponse>();
-  TCorretora* broker = m_Manager.FindBroker(groups.nBrokerId);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(groups.nBrokerId);
   if (!broker) {
     AppendLogError("TRoteamentoManager.ProcessSimAssetGroupsUpdate CorretoraNotFound: nBroker={}", groups.nBrokerId);
     return;

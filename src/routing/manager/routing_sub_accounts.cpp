@@ -48,7 +48,7 @@ template <class Update, class Notify>
 void TRoutingSubAccounts::ApplySubAccountResult(std::int32_t nBrokerID, const std::string& strAccountID,
                                                 std::string_view strHandler, const std::string& strDetail,
                                                 Update&& update, Notify&& notify) {
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(strAccountID, true, fmt::format("TRoteamentoManager.{}", strHandler))
              : nullptr;
@@ -155,7 +155,7 @@ void TRoutingSubAccounts::ProcessSubAccountAssetList(TMessage& Message) {
 
 void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
   const auto [nBrokerID, result] = Message.Take<std::int32_t, KrovanSubAccountBrokerageReturn>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(result.strAccountID, false, "") : nullptr;
   bool bNotify = false;
   if (account) {
@@ -190,7 +190,7 @@ void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
 
 void TRoutingSubAccounts::ProcessSubAccountPropInfoReturn(TMessage& Message) {
   const auto [prop, nBrokerID] = Message.Take<SubAccountPropDesc, std::int32_t>();
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(prop.strAccountID, false, "") : nullptr;
   const bool bNotify = account && account->UpdateSubAccountDisable(prop.bBlocked);
   if (bNotify) m_Manager.Subscribers().NotifyAccountChange(broker, account);
@@ -200,7 +200,7 @@ void TRoutingSubAccounts::ProcessSubAccountPropInfoReturn(TMessage& Message) {
 
 void TRoutingSubAccounts::ProcessSubAccountLosses(TMessage& Message) {
   const auto [nBrokerID, losses] = Message.Take<std::int32_t, std::vector<KrovanSubAccountLosses>>();
-  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker || losses.empty()) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(losses.front().strAccountID, false, "");
   if (account && account->UpdateSubAccountLosses(losses)) m_Manager.Subscribers().NotifySubAccountPlan(broker, account);
@@ -220,7 +220,7 @@ void TRoutingSubAccounts::ProcessRiskAccountList(TMessage& Message) {
                       nBrokerID);
   // A long list is told once for all its accounts.
   const bool bSmall = definitions.size() < 10;
-  TCorretora* broker = m_Manager.FindOrCreateBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   if (broker) {
     for (const auto& [id, definition] : definitions) {
       TRoteamentoAccount* account =
@@ -242,7 +242,7 @@ void TRoutingSubAccounts::ProcessRiskAccountList(TMessage& Message) {
 void TRoutingSubAccounts::ProcessRiskGroupList(TMessage& Message) {
   auto* payload = Message.Find<std::int32_t, std::vector<KrovanRiskGroupRec>>();
   if (!payload) return;
-  TCorretora* broker = m_Manager.FindOrCreateBroker(std::get<0>(*payload));
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(std::get<0>(*payload));
   if (broker && broker->Definition().UpdateRiskGroupsList(std::get<1>(*payload)))
     m_Manager.Subscribers().NotifyRiskGroupChange(broker);
 }
@@ -252,7 +252,7 @@ void TRoutingSubAccounts::ProcessRiskGroupList(TMessage& Message) {
 void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
   auto margin = Message.Take<KrovanRiskMargemRec>();
   const std::int32_t nBrokerID = margin.nBrokerID;
-  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(margin.strAccountID, true, "TRoteamentoManager.ProcessRiskInfoMargem")
              : nullptr;
@@ -269,7 +269,7 @@ void TRoutingSubAccounts::ProcessRiskInfoMargem(TMessage& Message) {
 void TRoutingSubAccounts::ProcessRiskZeroingMonitor(TMessage& Message) {
   auto monitor = Message.Take<KrovanRiskZeroingMonitorRec>();
   const std::int32_t nBrokerID = monitor.nBrokerID;
-  TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
                                              monitor.strAccount, true, "TRoteamentoManager.ProcessRiskZeroingMonitor")
                                        : nullptr;
@@ -323,7 +323,7 @@ void TRoutingSubAccounts::ClearPendingRiskZeroingByBroker(std::int32_t nBrokerID
 
 bool TRoutingSubAccounts::RequestRiskAllocation(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
                                                 bool a_bSendHistory) {
-  TCorretora* broker = m_Manager.FindBroker(a_nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(a_nCorretoraID);
   if (!broker) return false;
   if (!a_strAccountID.empty()) {
     if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(a_strAccountID, false, "")) {
@@ -343,7 +343,7 @@ bool TRoutingSubAccounts::RequestRiskAllocation(std::int32_t a_nCorretoraID, con
 
 bool TRoutingSubAccounts::RequestAccountChallenge(std::int32_t a_nCorretoraID, const std::string& a_strAccountID,
                                                   bool a_bSubscribe) {
-  TCorretora* broker = m_Manager.FindBroker(a_nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(a_nCorretoraID);
   if (!broker) return false;
   const std::int64_t nMessageID = broker->GetNewMessageID("", 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {

@@ -15,12 +15,12 @@ namespace velmar {
 namespace {
 
 TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
-  return Routing ? Routing->FindBroker(nCorretoraID) : nullptr;
+  return Routing ? Routing->Brokers().FindBroker(nCorretoraID) : nullptr;
 }
 
 // In simulation mode only the test brokers count.
 TCorretora* UsableBroker(const TRoteamentoManager& Routing, std::int32_t nCorretoraID) {
-  TCorretora* broker = Routing.FindBroker(nCorretoraID);
+  TCorretora* broker = Routing.Brokers().FindBroker(nCorretoraID);
   return broker && (!Routing.SimulationMode() || broker->IsTest()) ? broker : nullptr;
 }
 

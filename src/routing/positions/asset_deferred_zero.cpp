@@ -25,7 +25,7 @@ bool TAssetDeferredZero::CanExecuteOrWillDefer() {
   const TAccountDescription desc = PendingDesc();
   TRoteamentoManager* routing = m_Asset.Roteamento();
   if (!routing || m_Asset.ZeroRequest().PendingWalletID() == 0) return true;
-  const TCorretora* broker = routing->FindBroker(desc.nCorretoraID);
+  const TCorretora* broker = routing->Brokers().FindBroker(desc.nCorretoraID);
   if (!broker || broker->CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
   m_tmrZeroPositionWallet.SetEnabled(true);
   AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),

@@ -136,7 +136,7 @@ void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TCopyTradingManager.DateChanged : Start");
   TRoteamentoManager* routing = &m_ParentManager.Roteamento();
   const auto brokerChanged = [&](std::int32_t nBrokerID) {
-    TCorretora* broker = routing ? routing->FindBroker(nBrokerID) : nullptr;
+    TCorretora* broker = routing ? routing->Brokers().FindBroker(nBrokerID) : nullptr;
     return broker && broker->Capabilities().BrokerUseUTC() == bUTC;
   };
   if (nCustomTZone == -100) {

@@ -290,7 +290,7 @@ void TMultiAccountManagementManager::FollowEdit(std::unique_ptr<FollowStrategyRe
   }
   AppendLogRoteamento("TMultiAccountManagementManager.FollowEdit :  BrokerID={} Conta={} WalletID{}",
                       WalletFollow->nFollowBrokerID, AccDesc.strAccountID, WalletFollow->nSignalWalletID);
-  TCorretora* broker = m_Routing.FindBroker(AccDesc.nCorretoraID);
+  TCorretora* broker = m_Routing.Brokers().FindBroker(AccDesc.nCorretoraID);
   std::string strMessage;
   if (broker && broker->CopyRequests().SendFollowEdit(AccDesc, WalletFollow, strMessage)) return;
   // The broker's refusal text is not used: the hub takes the edit instead.

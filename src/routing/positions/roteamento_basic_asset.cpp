@@ -542,7 +542,7 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
   info->AssetID = m_AssetID;
   info->nHedgeID = m_nHedgeID;
   if (const TRoteamentoManager* routing = Roteamento()) {
-    if (const TCorretora* broker = routing->FindBroker(GetAccountDesc().nCorretoraID)) {
+    if (const TCorretora* broker = routing->Brokers().FindBroker(GetAccountDesc().nCorretoraID)) {
       info->strCorretoraName = broker->GetNome();
       info->bBrokerIsSimulator = broker->IsSimulator();
       info->bBrokerIsMocked = broker->IsMocked();

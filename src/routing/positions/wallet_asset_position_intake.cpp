@@ -37,7 +37,7 @@ std::string SideGroup(const TAccPosRec& position) {
 }
 
 TCorretora* BrokerOf(const TRoteamentoManager* Routing, std::int32_t nBrokerID) {
-  return Routing ? Routing->FindBroker(nBrokerID) : nullptr;
+  return Routing ? Routing->Brokers().FindBroker(nBrokerID) : nullptr;
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ const TOrderList* TRoteamentoWalletAsset::DayOrders() const {
   const TWalletPosition* wallet = Wallet();
   TRoteamentoManager* manager = Roteamento();
   if (!wallet || !manager) return nullptr;
-  TCorretora* broker = manager->FindBroker(wallet->BrokerID());
+  TCorretora* broker = manager->Brokers().FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return nullptr;
@@ -202,7 +202,7 @@ bool TRoteamentoWalletAsset::OrderMatches(const TRoteamentoOrder& Order, TAsset*
            orderID.ftFeed == m_AssetID.ftFeed;
   }
   TRoteamentoManager* manager = Roteamento();
-  TCorretora* broker = manager ? manager->FindBroker(wallet->BrokerID()) : nullptr;
+  TCorretora* broker = manager ? manager->Brokers().FindBroker(wallet->BrokerID()) : nullptr;
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(DataLoaderOf(manager), Settings(), orderID,
                   broker && broker->Accounts().GetIsNewTest(wallet->Account()), balanceID);
@@ -240,7 +240,7 @@ void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
   const TWalletPosition* wallet = Wallet();
   TRoteamentoManager* manager = Roteamento();
   if (!wallet || !manager) return;
-  TCorretora* broker = manager->FindBroker(wallet->BrokerID());
+  TCorretora* broker = manager->Brokers().FindBroker(wallet->BrokerID());
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;

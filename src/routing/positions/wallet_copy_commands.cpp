@@ -101,7 +101,7 @@ TRotResultType TWalletCopyCommands::SendFollowStrategy(const TAccountDescription
   TRotResultType result = TRotResultType::rrFail;
   if (!bPrivateWallet) strategy = m_Manager.CopyQueries().GetStrategyByID(nUserID, nWalletID);
   if (bPrivateWallet || strategy) {
-    broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
+    broker = m_Manager.Roteamento().Brokers().FindBroker(AccDesc.nCorretoraID);
     if (broker &&
         broker->CopyRequests().SendFollowStrategy(AccDesc, nUserID, nWalletID, PWalletStrategyRisk, strMessage)) {
       result = TRotResultType::rrSucess;
@@ -166,7 +166,7 @@ bool TWalletCopyCommands::ResendPendingEditFollow(std::int64_t nUserID, std::int
 bool TWalletCopyCommands::BeginCopyAction(std::string_view strCommand, const TAccountDescription& AccDesc,
                                           std::int64_t nUserID, std::int64_t nInstanceID, std::int64_t nSignalWalletID,
                                           bool bSkipConfirmation, TCorretora*& Broker, std::string& strMessage) {
-  Broker = m_Manager.Roteamento().FindBroker(AccDesc.nCorretoraID);
+  Broker = m_Manager.Roteamento().Brokers().FindBroker(AccDesc.nCorretoraID);
   AppendLogRoteamento("TWalletManager.{} : InstanceID={} UserID={} nSignalWalletID={} nFollowWalletID={}", strCommand,
                       nInstanceID, nUserID, nSignalWalletID, AccDesc.nWalletID);
   if (!Broker) {

@@ -35,7 +35,7 @@ std::string CreationError(TRoteamentoManager& Manager, const TNewWallet& Record)
   if (Record.nBrokerID == -1 || Record.strAccountID.empty() || !Record.bFromThisLicense) return {};
   if (Record.bDelete) return " Delete=True";
   TCorretora* broker = nullptr;
-  if (!Manager.TryGetBrokerByID(Record.nBrokerID, broker) || !broker) return " Corretora=nil";
+  if (!Manager.Brokers().TryGetBrokerByID(Record.nBrokerID, broker) || !broker) return " Corretora=nil";
   if (!broker->Accounts().GetBasicAccountByID(Record.strAccountID, Record.strSubAccountID)) return " Account=nil";
   return {};
 }

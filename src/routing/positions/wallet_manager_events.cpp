@@ -56,7 +56,7 @@ void TWalletManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
     for (const auto& [id, wallet] : m_dctWallets) {
       if (brokers && std::ranges::find(*brokers, wallet->BrokerID()) == brokers->end()) continue;
       TCorretora* broker = nullptr;
-      if (m_Manager.TryGetBrokerByID(wallet->BrokerID(), broker) && broker &&
+      if (m_Manager.Brokers().TryGetBrokerByID(wallet->BrokerID(), broker) && broker &&
           broker->Capabilities().BrokerUseUTC() == bUTC) {
         wallet->DateChanged();
       }

@@ -87,7 +87,7 @@ void TWalletOrders::ProcessOrder(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID != 0) {
     ReprocessAccountOrders(GetRoteamentoAccountByDesc(&m_Manager.Roteamento(), AccDesc), AccDesc.nWalletID);
   } else {
-    for (const auto& broker : m_Manager.Roteamento().CorretoraItems().Values()) {
+    for (const auto& broker : m_Manager.Roteamento().Brokers().CorretoraItems().Values()) {
       if (broker->CorretoraID() != AccDesc.nCorretoraID && broker->CorretoraID() != 0) continue;
       for (const auto& account : broker->Accounts().AccountItems().Values()) ReprocessAccountOrders(account.get(), -1);
     }
@@ -154,7 +154,7 @@ std::string TWalletOrders::TransferError(const TAccountDescription& Origin, cons
                                          TRoteamentoBasicAsset*& Position, bool& bFailed) const {
   bFailed = true;
   TCorretora* broker = nullptr;
-  if (!m_Manager.Roteamento().TryGetBrokerByID(Origin.nCorretoraID, broker) || !broker)
+  if (!m_Manager.Roteamento().Brokers().TryGetBrokerByID(Origin.nCorretoraID, broker) || !broker)
     return Text("ErrorCantComplete");
   if (Origin.nCorretoraID == Destination.nCorretoraID && Origin.strAccountID == Destination.strAccountID &&
       Origin.strSubAccountID == Destination.strSubAccountID && Origin.nWalletID == Destination.nWalletID) {
@@ -215,7 +215,7 @@ bool TWalletOrders::SendTransferWalletAsset(const TAccountDescription& Origin, c
       dPrice = position->GetAvgPriceOpenPosition(std::string(), TPositionType::ptConsolidated);
     }
     TCorretora* broker = nullptr;
-    m_Manager.Roteamento().TryGetBrokerByID(Origin.nCorretoraID, broker);
+    m_Manager.Roteamento().Brokers().TryGetBrokerByID(Origin.nCorretoraID, broker);
     bSent = broker->CopyRequests().SendTransferWalletAsset(Origin, Destination, AssetID, nQtd, Side, dPrice, strNote,
                                                            strError);
   }

@@ -29,7 +29,7 @@ constexpr TWalletTypeSet c_setMAM{wtSignalMAM, wtFollowerMAM};
 const char* LogFlag(bool value) { return value ? "-1" : "0"; }
 
 TCorretora* BrokerOf(const TRoteamentoManager* Routing, std::int32_t nBrokerID) {
-  return Routing ? Routing->FindBroker(nBrokerID) : nullptr;
+  return Routing ? Routing->Brokers().FindBroker(nBrokerID) : nullptr;
 }
 
 }  // namespace

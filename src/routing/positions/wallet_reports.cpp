@@ -48,7 +48,7 @@ TDateTime TWalletReports::ServerToday() const {
 
 std::int64_t TWalletReports::GetNewMessageID() const {
   TRoteamentoManager* manager = m_Wallet.Roteamento();
-  TCorretora* broker = manager ? manager->FindBroker(m_Wallet.BrokerID()) : nullptr;
+  TCorretora* broker = manager ? manager->Brokers().FindBroker(m_Wallet.BrokerID()) : nullptr;
   return broker ? broker->GetNewMessageID(m_Wallet.Account(), m_Wallet.WalletID()) : GetNextUniqueID();
 }
 

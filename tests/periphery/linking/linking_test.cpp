@@ -347,7 +347,7 @@ TEST_F(PendingAccountsReachRouting, AnApprovingAccountIsAddedAndAnErrorAnswerRem
                                    .nEnvironmentID = 10}},
       {});
   PumpMessages();
-  TCorretora* broker = m_Manager->FindBroker(10);
+  TCorretora* broker = m_Manager->Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
   EXPECT_NE(broker->Accounts().GetAccountByID("P1", false, {}), nullptr);
   TAccountManager::ApiRoutingPendingAccountListReturn(std::nullopt, "down");

@@ -123,7 +123,7 @@ class ReplayManagerTest : public OrderEntryFixture {
   void TestBroker() {
     auto definition = Definition(12);
     definition.batAccessType = TBrokerAccessType::batTeste;
-    m_Manager->FindOrCreateBroker(12)->UpdateBrokerDefinition(definition);
+    m_Manager->Brokers().FindOrCreateBroker(12)->UpdateBrokerDefinition(definition);
     m_Feed.Take();
   }
 

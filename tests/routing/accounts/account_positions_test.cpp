@@ -363,7 +363,7 @@ using AccountServerRisk = OrderEntryFixture;
 TEST_F(AccountServerRisk, TheServerIsAskedForItsRulesOrGivenTheLocalOnesAndNeverToldToDeleteOutsideDevelopment) {
   Broker(10);
   TRoteamentoAccountPosition& position =
-      *m_Manager->FindOrCreateBroker(10)->Accounts().GetAccountByID("A1", false, {})->Position();
+      *m_Manager->Brokers().FindOrCreateBroker(10)->Accounts().GetAccountByID("A1", false, {})->Position();
   TVelmarRiskInnerSummaryItem summary;
   summary.strAccount = "A1";
   summary.dtUntil = -1;

@@ -624,7 +624,7 @@ TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
 }
 
 TEST_F(AccountRequests, AnAccountIsFoundByItsDescriptionAndNeverCreated) {
-  TCorretora* broker = m_Routing.FindOrCreateBroker(20);
+  TCorretora* broker = m_Routing.Brokers().FindOrCreateBroker(20);
   ASSERT_NE(broker, nullptr);
   TRoteamentoAccount* known = broker->Accounts().GetAccountByID("55", true, "Test");
   ASSERT_NE(known, nullptr);

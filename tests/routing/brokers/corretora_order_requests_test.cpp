@@ -239,8 +239,8 @@ TEST_F(CorretoraOrderRequestsTest, ARefusedCancelOrChangeHasTakenItsMessageID) {
 
 TEST_F(CorretoraOrderRequestsTest, BrokersMadeInOneSecondStartTheirVelmarIDsApartByTheirCount) {
   const TDateTime now = Now();
-  TCorretora& first = *m_Manager->FindOrCreateBroker(31);
-  TCorretora& second = *m_Manager->FindOrCreateBroker(32);
+  TCorretora& first = *m_Manager->Brokers().FindOrCreateBroker(31);
+  TCorretora& second = *m_Manager->Brokers().FindOrCreateBroker(32);
   const std::int64_t a = first.GetNewVelmarID();
   const std::int64_t b = second.GetNewVelmarID();
   EXPECT_EQ(b / 100'000'000'000'000 - a / 100'000'000'000'000, 1);
@@ -251,7 +251,7 @@ TEST_F(CorretoraOrderRequestsTest, BrokersMadeInOneSecondStartTheirVelmarIDsApar
 }
 
 TEST_F(CorretoraOrderRequestsTest, ZeroOrdersWaitTenSecondsAfterTheConnectionUnlessTheWalletsCaughtUp) {
-  TCorretora& broker = *m_Manager->FindOrCreateBroker(40);
+  TCorretora& broker = *m_Manager->Brokers().FindOrCreateBroker(40);
   EXPECT_FALSE(broker.CanSendZeroOrderNow(0));
   broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   const std::int64_t connected = GetNanoTickCount();
@@ -308,7 +308,7 @@ TEST_F(CorretoraOrderRequestsTest, ConsistencyCountsTheAccountsThatAgreeWithTheS
   EXPECT_EQ(count, 3);
   EXPECT_EQ(first, "A1");
   std::string none = "untouched";
-  EXPECT_TRUE(m_Manager->FindOrCreateBroker(50)->MessageResults().IsConsistent(consistent, count, none));
+  EXPECT_TRUE(m_Manager->Brokers().FindOrCreateBroker(50)->MessageResults().IsConsistent(consistent, count, none));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(none, "untouched");
 }

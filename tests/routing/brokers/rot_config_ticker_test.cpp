@@ -263,7 +263,7 @@ TEST_F(RotConfigTicker, AnInternationalMaximumIsScaledByTheRoundedRatioOfTheIncr
 // A default account that is gone is looked for again under its id up to the first "-"; found or not, that is the
 // default from then on. A record without a default account is left alone.
 TEST_F(RotConfigTicker, ADefaultAccountThatIsGoneIsLookedForAgainUnderTheHeadOfItsID) {
-  TCorretora* broker = m_Routing.FindOrCreateBroker(7);
+  TCorretora* broker = m_Routing.Brokers().FindOrCreateBroker(7);
   ASSERT_NE(broker->Accounts().GetAccountByID("1234-5", true, "Test"), nullptr);
   ASSERT_NE(broker->Accounts().GetAccountByID("1234", true, "Test"), nullptr);
   ASSERT_NE(broker->Accounts().GetAccountByID("99-1", true, "Test"), nullptr);

@@ -101,7 +101,7 @@ class BackOfficeResults : public OrderEntryFixture {
   }
 
   TRoteamentoAccount& Account(std::int32_t nBrokerID, const std::string& id) {
-    return *m_Manager->FindOrCreateBroker(nBrokerID)->Accounts().GetAccountByID(id, false, "Test");
+    return *m_Manager->Brokers().FindOrCreateBroker(nBrokerID)->Accounts().GetAccountByID(id, false, "Test");
   }
   void Post(TMessage message) { SafePost(m_Manager->GetHandle(), std::move(message)); }
 
@@ -111,8 +111,8 @@ class BackOfficeResults : public OrderEntryFixture {
 // Money that comes before its account.
 
 TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokersAccountOnly) {
-  m_Manager->FindOrCreateBroker(5);
-  m_Manager->FindOrCreateBroker(6);
+  m_Manager->Brokers().FindOrCreateBroker(5);
+  m_Manager->Brokers().FindOrCreateBroker(6);
   PumpMessages();
   m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
   m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 10));
@@ -137,7 +137,7 @@ TEST_F(BackOfficeResults, BalancesBeforeTheAccountAreHeldAndAppliedToThatBrokers
 }
 
 TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
-  m_Manager->FindOrCreateBroker(5);
+  m_Manager->Brokers().FindOrCreateBroker(5);
   PumpMessages();
   for (const double value : {1.0, 2.0, 3.0}) m_Manager->Intake().SafeAddRealTimeMargin(RealTimeMargin(5, "A1", value));
   m_Manager->Intake().SafeAddRealTimeBalance(RealTimeBalance(5, "A1", 7));
@@ -149,7 +149,7 @@ TEST_F(BackOfficeResults, EveryHeldMarginOfTheAccountIsAppliedOldestFirst) {
 }
 
 TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIsHeld) {
-  m_Manager->FindOrCreateBroker(5);
+  m_Manager->Brokers().FindOrCreateBroker(5);
   m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 100));
   m_Manager->Intake().SafeAddFinancialBalanceResult(BackOfficeBalance(5, "A1", 200));
   PumpMessages();
@@ -161,7 +161,7 @@ TEST_F(BackOfficeResults, OfTwoBackOfficeBalancesBeforeTheAccountOnlyTheSecondIs
 
 // The lines of real-time money name every amount; a held balance's line names the balance only.
 TEST_F(BackOfficeResults, RealTimeLinesNameEveryAmountOfTheUpdate) {
-  m_Manager->FindOrCreateBroker(5);
+  m_Manager->Brokers().FindOrCreateBroker(5);
   PumpMessages();
   TKrovanExposureUpdate held = RealTimeBalance(5, "A1", 10);
   held.pcCurrency = 2;
@@ -451,7 +451,7 @@ TEST_F(BackOfficeResults, TheReportRendererHearsTheManagersResultsUntilItIsFreed
 // History and treasury results.
 
 TEST_F(BackOfficeResults, ATreasuryTitleListBeforeItsAccountWaitsAndANewerOneReplacesIt) {
-  m_Manager->FindOrCreateBroker(5);
+  m_Manager->Brokers().FindOrCreateBroker(5);
   for (const std::int32_t code : {1, 2}) {
     TesouroAccountListRec titles{.nBrokerID = 5, .strAccountID = "A1"};
     titles.lstData.push_back({.nCode = code});
@@ -480,11 +480,11 @@ TEST_F(BackOfficeResults, AWalletsTradeHistoryCreatesNoBroker) {
                 KrovanTradeHistoryListRec{.nBrokerID = 9, .strAccount = "A1", .nWalletID = 3}));
   PumpMessages();
   TCorretora* broker = nullptr;
-  EXPECT_FALSE(m_Manager->TryGetBrokerByID(9, broker));
+  EXPECT_FALSE(m_Manager->Brokers().TryGetBrokerByID(9, broker));
   // Without a wallet id the broker comes into being, and the missing account is reported.
   Post(TMessage(WM_KROVAN_TRADE_HISTORY_RETURN, KrovanTradeHistoryListRec{.nBrokerID = 9, .strAccount = "A1"}));
   PumpMessages();
-  EXPECT_TRUE(m_Manager->TryGetBrokerByID(9, broker));
+  EXPECT_TRUE(m_Manager->Brokers().TryGetBrokerByID(9, broker));
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID=9 Conta=A1 TotalTrades=0"));
 }
@@ -533,8 +533,8 @@ TEST_F(BackOfficeResults, SimulatorRiskSettingsReachOnlyAnAccountThatExists) {
       "#Log#Error       TRoteamentoManager.ProcessSimRiskUpdate AccountNotFound: nBroker=5strAccount=ZZ"));
   EXPECT_TRUE(m_Log.Contains(
       "#Log#Error       TRoteamentoManager.ProcessSimRiskUpdate CorretoraNotFound: nBroker=9strAccount=A1"));
-  EXPECT_EQ(m_Manager->FindBroker(5)->Accounts().GetAccountByID("ZZ", false, "Test"), nullptr);
-  EXPECT_EQ(m_Manager->FindBroker(9), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(5)->Accounts().GetAccountByID("ZZ", false, "Test"), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(9), nullptr);
 }
 
 TEST_F(BackOfficeResults, SimulatorAssetRulesUpdateOrReplaceTheAccountsTable) {
@@ -577,7 +577,7 @@ TEST_F(BackOfficeResults, SimulatorAssetRulesUpdateOrReplaceTheAccountsTable) {
       "#Log#Error       TRoteamentoManager.ProcessSimAssetRuleUpdate AccountNotFound: nBroker=5strAccount=ZZ"));
   EXPECT_TRUE(m_Log.Contains(
       "#Log#Error       TRoteamentoManager.ProcessSimAssetRuleUpdate CorretoraNotFound: nBroker=9strAccount=A1"));
-  EXPECT_EQ(m_Manager->FindBroker(9), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(9), nullptr);
 }
 
 TEST_F(BackOfficeResults, SimulatorAssetGroupsReachTheirBrokerAndAWholeListReplacesThem) {
@@ -601,7 +601,7 @@ TEST_F(BackOfficeResults, SimulatorAssetGroupsReachTheirBrokerAndAWholeListRepla
   EXPECT_EQ(*broker.Definition().AssetGroups(), (std::unordered_map<std::uint8_t, std::string>{{7, "Crypto"}}));
   EXPECT_TRUE(
       m_Log.Contains("#Log#Error       TRoteamentoManager.ProcessSimAssetGroupsUpdate CorretoraNotFound: nBroker=9"));
-  EXPECT_EQ(m_Manager->FindBroker(9), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(9), nullptr);
 }
 
 // An order's event history reaches the routing listeners with the order when the account holds it; an account that is
@@ -726,7 +726,7 @@ TEST_F(BackOfficeResults, ChallengeAnswersTellTheBackOfficeListenersOfTheirAccou
   EXPECT_EQ(Account(5, "A1").RiskState().ChallengeData().nChallengeID, 12);
   EXPECT_EQ(Account(5, "A1").RiskState().ChallengeInfo().dBalance, 900);
   TCorretora* broker = nullptr;
-  EXPECT_FALSE(m_Manager->TryGetBrokerByID(6, broker));
+  EXPECT_FALSE(m_Manager->Brokers().TryGetBrokerByID(6, broker));
 }
 
 // A simulator account's reset names its broker in the low half of 64 bits, and frees the orders of that account.

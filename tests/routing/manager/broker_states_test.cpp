@@ -92,7 +92,7 @@ class BrokerStatesTest : public testing::Test {
   }
 
   std::size_t AccountCount(std::int32_t nBrokerID) {
-    TCorretora* broker = m_Manager.FindBroker(nBrokerID);
+    TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
     return broker ? broker->Accounts().AccountItems().Count() : 0;
   }
 
@@ -106,10 +106,10 @@ class BrokerStatesTest : public testing::Test {
 
 TEST_F(BrokerStatesTest, ADisconnectionOfAnUnknownBrokerCreatesNothing) {
   Post(TMessage(WM_KROVAN_CONNECTION_STATE, KrovanConnectionStateRec{7, TBrokerConnectionState::hcsDisconnected, 2}));
-  EXPECT_EQ(m_Manager.FindBroker(7), nullptr);
+  EXPECT_EQ(m_Manager.Brokers().FindBroker(7), nullptr);
   Post(
       TMessage(WM_KROVAN_CONNECTION_STATE, KrovanConnectionStateRec{7, TBrokerConnectionState::hcsBrokerConnected, 2}));
-  ASSERT_NE(m_Manager.FindBroker(7), nullptr);
+  ASSERT_NE(m_Manager.Brokers().FindBroker(7), nullptr);
   EXPECT_EQ(m_Listener.lstStates, (std::vector<std::string>{"7 csKrovan hcsBrokerConnected"}));
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ProcessBrokerState : "
@@ -204,7 +204,7 @@ TEST_F(BrokerStatesTest, FiveThousandAccountsGoInBatchesAndAreAnnouncedOnce) {
 TEST_F(BrokerStatesTest, InvalidAccountsWaitForTheListsAndThenGo) {
   SafePost(m_Manager.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{10}, Accounts("A", 3)));
   PumpMessages();
-  TCorretora* broker = m_Manager.FindBroker(10);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
   broker->Accounts().GetAccountByID("A1", false, "")->RequestState().SetIsValid(false);
   broker->Accounts().GetAccountByID("A2", false, "")->RequestState().SetIsValid(false);
@@ -232,7 +232,7 @@ TEST_F(BrokerStatesTest, InvalidAccountsWaitForTheListsAndThenGo) {
 TEST_F(BrokerStatesTest, AnAccountLeavesTheRecalculationSetWhenItGoes) {
   SafePost(m_Manager.GetHandle(), TMessage(WM_KROVAN_ACCOUNT_LIST, std::int32_t{10}, Accounts("A", 2)));
   PumpMessages();
-  TCorretora* broker = m_Manager.FindBroker(10);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
   const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", false, "");
   m_Manager.PositionIntake().StampToRecalc(kept);
@@ -265,7 +265,7 @@ TEST_F(BrokerStatesTest, AnUnchangedDescriptionAfterANewConnectionKeepsOnlyItsAc
   PumpMessages();
   Post(TMessage(WM_KROVAN_CONNECTION_STATE,
                 KrovanConnectionStateRec{10, TBrokerConnectionState::hcsBrokerConnected, 2}));
-  TCorretora* broker = m_Manager.FindBroker(10);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
   ASSERT_TRUE(broker->Accounts().CanEraseAcc());
   const TRoteamentoAccount* kept = broker->Accounts().GetAccountByID("A0", false, "");

@@ -54,11 +54,11 @@ TEST_F(CriptoSecurityList, ACriptoBrokerSubscribesItsExchangesListWhenItIsRegist
   constexpr std::uint8_t c_nBrokerExchange = 39;
   g_ExchangeManager.load()->AddExchangeInfo(
       {.strName = "Broker Crypto", .nExchange = c_nBrokerExchange, .bIsCripto = true});
-  ASSERT_NE(m_Manager.FindOrCreateBroker(10), nullptr);
+  ASSERT_NE(m_Manager.Brokers().FindOrCreateBroker(10), nullptr);
   Answer(TSecurityListType::slslSynthetic, c_nBrokerExchange);
   EXPECT_EQ(m_Loader->SyntheticAssetsList().size(), 2U) << "another broker subscribes nothing";
 
-  ASSERT_NE(m_Manager.FindOrCreateBroker(88), nullptr);
+  ASSERT_NE(m_Manager.Brokers().FindOrCreateBroker(88), nullptr);
   Answer(TSecurityListType::slslSynthetic, c_nBrokerExchange);
   EXPECT_THAT(m_Loader->SyntheticAssetsList(),
               UnorderedElementsAre(TAssetIdentifier("BTC/USDT", c_nBrokerExchange),

@@ -98,7 +98,7 @@ class ManagerNotices : public testing::Test {
   }
 
   TCorretora& Broker(std::int32_t id, std::int32_t agent = 0) {
-    TCorretora& broker = *m_Manager->FindOrCreateBroker(id);
+    TCorretora& broker = *m_Manager->Brokers().FindOrCreateBroker(id);
     broker.UpdateBrokerDefinition(BrokerDesc{.strNome = "B" + std::to_string(id), .nAgenteID = agent});
     return broker;
   }
@@ -163,11 +163,11 @@ TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
   Post(TMessage(WM_LOGIN_BROKER_LIST, std::vector<std::int32_t>{8, 5}));
 
   EXPECT_THAT(m_Deletions.lstDeleted, ElementsAre(7));
-  EXPECT_EQ(m_Manager->FindBroker(7), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(7), nullptr);
   EXPECT_FALSE(m_Manager->PositionIntake().IsWaitingToRecalc(&account))
       << "an account leaves the set before it is freed";
   for (const std::int32_t kept : {8, 9, TCorretora::c_nMockedBrokerID})
-    EXPECT_NE(m_Manager->FindBroker(kept), nullptr) << kept;
+    EXPECT_NE(m_Manager->Brokers().FindBroker(kept), nullptr) << kept;
   EXPECT_FALSE(FileExists(brokerFile));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.UpdateBrokersList :  BrokerID=8 BrokerID=5 ,  IsTest=False"))
       << m_Log.Text();
@@ -261,14 +261,14 @@ TEST_F(ManagerNotices, TheDefaultStrategyIsDayTradeWhenADayTradeBrokerComesFirst
 }
 
 TEST_F(ManagerNotices, AccountQuestionsLookAtEveryBroker) {
-  EXPECT_FALSE(m_Manager->SingleAccount());
+  EXPECT_FALSE(m_Manager->Brokers().SingleAccount());
   TRoteamentoAccount& first = Account(Broker(7), "A");
-  EXPECT_TRUE(m_Manager->SingleAccount());
+  EXPECT_TRUE(m_Manager->Brokers().SingleAccount());
   EXPECT_EQ(m_Manager->TryGetAccDescByAccountID("A").nCorretoraID, 7);
   EXPECT_TRUE(m_Manager->TryGetAccDescByAccountID("B").IsEmpty());
   EXPECT_TRUE(m_Manager->TryGetAccDescBySubAccountID("A", "S").IsEmpty());
   Account(Broker(8), "A");
-  EXPECT_FALSE(m_Manager->SingleAccount());
+  EXPECT_FALSE(m_Manager->Brokers().SingleAccount());
   EXPECT_EQ(first.GetCorretoraID(), 7);
 }
 
@@ -286,9 +286,9 @@ TEST_F(ManagerNotices, ASubAccountIsFoundAtTheFirstBrokerThatHasIt) {
 
 TEST_F(ManagerNotices, OneAccountWithASubAccountIsNotASingleAccount) {
   TRoteamentoAccount& account = Account(Broker(7), "A");
-  EXPECT_TRUE(m_Manager->SingleAccount());
+  EXPECT_TRUE(m_Manager->Brokers().SingleAccount());
   SubAccount(account, "S");
-  EXPECT_FALSE(m_Manager->SingleAccount());
+  EXPECT_FALSE(m_Manager->Brokers().SingleAccount());
 }
 
 TEST_F(ManagerNotices, AWalletIsFoundByItsIdAlone) {
@@ -394,7 +394,7 @@ TEST_F(ManagerNotices, AKnownWalletGroupStandsForItself) {
 
 TEST_F(ManagerNotices, InSimulationModeOnlyTheTestBrokersAccountsAndWalletsResolve) {
   ASSERT_TRUE(UserWallet(77));
-  TCorretora& test = *m_Manager->FindOrCreateBroker(14);
+  TCorretora& test = *m_Manager->Brokers().FindOrCreateBroker(14);
   test.UpdateBrokerDefinition(BrokerDesc{.strNome = "T", .batAccessType = TBrokerAccessType::batTeste});
   Account(test, "T1");
   m_Manager->SetSimulationMode(true);
@@ -518,7 +518,7 @@ TEST_F(ManagerNotices, TheServersRiskReachesTheAccountsOfAKnownBrokerOnly) {
   EXPECT_EQ(first.Position()->ServerRisk().RiskSummary().State, TRiskState::rsBlock);
   EXPECT_EQ(second.Position()->ServerRisk().RiskSummary().State, TRiskState::rsNearing);
   EXPECT_THAT(listener.lstHeard, ElementsAre("summary 7 nil"));
-  EXPECT_EQ(m_Manager->FindBroker(6), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(6), nullptr);
   m_Manager->Subscribers().RemoveVelmarRiskInner(&listener);
 }
 
@@ -543,7 +543,7 @@ TEST_F(ManagerNotices, AWalletsActionResultIsItsBrokers) {
   ASSERT_TRUE(UserWallet(55));
   KrovanActionRec action;
   action.nMessageID = 41;
-  m_Manager->FindBroker(12)->PositionActions().AddActionMessage(action);
+  m_Manager->Brokers().FindBroker(12)->PositionActions().AddActionMessage(action);
 
   Post(TMessage(WM_ACTION_MESSAGE_RESULT,
                 WalletResultRec{.nMessageID = 41,

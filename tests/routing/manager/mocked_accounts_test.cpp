@@ -29,7 +29,7 @@ class MockedAccountsTest : public OrderEntryFixture {
  protected:
   MockedAccountsTest() {
     m_Market.AddStock("PETR4");
-    m_Mocked = m_Manager->FindOrCreateBroker(TCorretora::c_nMockedBrokerID);
+    m_Mocked = m_Manager->Brokers().FindOrCreateBroker(TCorretora::c_nMockedBrokerID);
   }
 
   std::string Add(const std::string& strName, std::string strAccountID = {}) {
@@ -87,7 +87,7 @@ TEST_F(MockedAccountsTest, NamesInUseInvalidOrBeyondTwentyAccountsAreRefused) {
 }
 
 TEST_F(MockedAccountsTest, WithoutTheMockedBrokerNothingIsAdded) {
-  m_Manager->RemoveBroker(TCorretora::c_nMockedBrokerID);
+  m_Manager->Brokers().RemoveBroker(TCorretora::c_nMockedBrokerID);
   std::string id;
   EXPECT_FALSE(m_Manager->MockedAccounts().AddMockedAccount("Ana", id, 'B', true));
   EXPECT_FALSE(Stored("1").Exists());

@@ -87,7 +87,7 @@ class OrderEntryFixture : public testing::Test {
 
   // Such a broker, with its routing connection up and these accounts.
   TCorretora& Broker(std::int32_t nBrokerID, std::vector<std::string> accounts = {"A1"}) {
-    TCorretora& broker = *m_Manager->FindOrCreateBroker(nBrokerID);
+    TCorretora& broker = *m_Manager->Brokers().FindOrCreateBroker(nBrokerID);
     broker.UpdateBrokerDefinition(Definition(nBrokerID));
     broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
     std::vector<AccountDesc> list;

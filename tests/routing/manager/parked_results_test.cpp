@@ -164,7 +164,7 @@ class PendingAccountsTest : public OrderEntryFixture {
 
   std::vector<std::string> AccountIDs() {
     std::vector<std::string> ids;
-    if (TCorretora* broker = m_Manager->FindBroker(10)) {
+    if (TCorretora* broker = m_Manager->Brokers().FindBroker(10)) {
       for (const auto& [id, account] : broker->Accounts().AccountItems()) ids.push_back(id);
     }
     return ids;
@@ -173,14 +173,14 @@ class PendingAccountsTest : public OrderEntryFixture {
 
 TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenTheyEnd) {
   m_Manager->AddRemovePendingAccount(nullptr);
-  EXPECT_EQ(m_Manager->FindBroker(10), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(10), nullptr);
 
   const std::vector<TApiAcountInfo> first = {
       Info("P1", TApiAccountStatus::asApproving), Info("P2", TApiAccountStatus::asProcessing),
       Info("P3", TApiAccountStatus::asActive), Info("P4", TApiAccountStatus::asApproving, "bad-name")};
   m_Manager->AddRemovePendingAccount(&first);
   EXPECT_THAT(AccountIDs(), ElementsAre("P1", "P2"));
-  TCorretora* broker = m_Manager->FindBroker(10);
+  TCorretora* broker = m_Manager->Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
   EXPECT_TRUE(broker->IsPending());
   EXPECT_FALSE(broker->CanSave());

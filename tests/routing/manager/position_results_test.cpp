@@ -63,7 +63,7 @@ class PositionResults : public testing::Test {
     PumpMessages();
     m_Market.AddStock("PETR4");
     m_Market.AddStock("VALE3");
-    m_Broker = m_Manager->FindOrCreateBroker(88);
+    m_Broker = m_Manager->Brokers().FindOrCreateBroker(88);
     m_Manager->Subscribers().BackOffice().AddBackOfficeSubscriber(&m_Listener);
   }
   ~PositionResults() override {
@@ -144,7 +144,8 @@ TEST_F(PositionResults, HeldAnswersOfAnUnknownAccountWaitByKind) {
 }
 
 TEST_F(PositionResults, AHeldLiveAnswerSurvivesAReplayAnswerAndReachesOnlyItsBrokersAccount) {
-  TRoteamentoAccount& other = *m_Manager->FindOrCreateBroker(99)->Accounts().GetAccountByID("X", true, "Test");
+  TRoteamentoAccount& other =
+      *m_Manager->Brokers().FindOrCreateBroker(99)->Accounts().GetAccountByID("X", true, "Test");
   m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "PETR4", 100)}), TKrovanResultType::hrtPositionEnd);
   m_Manager->Intake().SafeAddPositionFull(Full("X", {Open("X", "VALE3", 5)}), TKrovanResultType::hrtPositionReplayEnd);
   PumpMessages();

@@ -65,7 +65,7 @@ class RiskOrderEntry : public OrderEntryFixture {
 
   TTestLoader m_Market;
   TAsset& m_Stock = m_Market.AddStock("PETR4");
-  TCorretora& m_Broker = *m_Manager->FindOrCreateBroker(10);
+  TCorretora& m_Broker = *m_Manager->Brokers().FindOrCreateBroker(10);
 };
 
 TEST_F(RiskOrderEntry, ALossAtTheLimitStopsABuyBeforeItLeavesAndLetsTheSellOut) {

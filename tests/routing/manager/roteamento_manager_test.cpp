@@ -210,7 +210,7 @@ class TRecordingListener final : public IRoteamentoNotifiable {
 };
 
 TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
-  TCorretora* broker = m_Manager->FindOrCreateBroker(5);
+  TCorretora* broker = m_Manager->Brokers().FindOrCreateBroker(5);
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
@@ -222,12 +222,12 @@ TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
 
 TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnceEach) {
   // Broker 10 trades on an exchange of UTC times; broker 20 does not.
-  TCorretora* utc = m_Manager->FindOrCreateBroker(10);
+  TCorretora* utc = m_Manager->Brokers().FindOrCreateBroker(10);
   const std::vector<BrokerPermissionRec> permissions{{.bEnabled = true, .PermissionGroup = TPermissionGroup{2}}};
   utc->Capabilities().SetPermissions(&permissions);
   ASSERT_TRUE(utc->Capabilities().BrokerUseUTC());
   ASSERT_NE(utc->Accounts().GetAccountByID("A", true, "test"), nullptr);
-  TCorretora* local = m_Manager->FindOrCreateBroker(20);
+  TCorretora* local = m_Manager->Brokers().FindOrCreateBroker(20);
   ASSERT_FALSE(local->Capabilities().BrokerUseUTC());
   ASSERT_NE(local->Accounts().GetAccountByID("B", true, "test"), nullptr);
   TRecordingListener listener;
@@ -253,10 +253,10 @@ TEST_F(RoteamentoManager, UTCBrokersStartTheirDayAtNineAndTheOthersAtMidnightOnc
 // While a broker is connected and has had its order history, each alive that is looked at moves its last consistent
 // time to the server's clock; an alive within ten seconds of the last one is not looked at.
 TEST_F(RoteamentoManager, AnAcceptedAliveStampsTheLastConsistentTimeOfAConnectedBroker) {
-  TCorretora* connected = m_Manager->FindOrCreateBroker(5);
+  TCorretora* connected = m_Manager->Brokers().FindOrCreateBroker(5);
   connected->ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   connected->MessageResults().OrderHistoryReceived();
-  TCorretora* waiting = m_Manager->FindOrCreateBroker(6);
+  TCorretora* waiting = m_Manager->Brokers().FindOrCreateBroker(6);
   waiting->ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   SetServerTimeMarker(Alive(EncodeDateTime(2026, 12, 28, 10, 0, 0, 0)));
   const auto alive = [&](std::chrono::seconds wait) {
@@ -332,16 +332,16 @@ TEST_F(RoteamentoManager, DisconnectWithoutBrokersWritesOnlyTheEndAndStillEndsTh
 }
 
 TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
-  TCorretora* broker = m_Manager->FindOrCreateBroker(5);
-  EXPECT_FALSE(m_Manager->TryGetBrokerByID(6, broker));
+  TCorretora* broker = m_Manager->Brokers().FindOrCreateBroker(5);
+  EXPECT_FALSE(m_Manager->Brokers().TryGetBrokerByID(6, broker));
   EXPECT_EQ(broker, nullptr);
-  EXPECT_EQ(m_Manager->FindBroker(6), nullptr);
-  EXPECT_EQ(m_Manager->CorretoraItems().Count(), 1u);
+  EXPECT_EQ(m_Manager->Brokers().FindBroker(6), nullptr);
+  EXPECT_EQ(m_Manager->Brokers().CorretoraItems().Count(), 1u);
 
-  TCorretora* created = m_Manager->FindBroker(5);
+  TCorretora* created = m_Manager->Brokers().FindBroker(5);
   ASSERT_NE(created, nullptr);
-  EXPECT_EQ(m_Manager->FindOrCreateBroker(5), created);
-  EXPECT_TRUE(m_Manager->TryGetBrokerByID(5, broker));
+  EXPECT_EQ(m_Manager->Brokers().FindOrCreateBroker(5), created);
+  EXPECT_TRUE(m_Manager->Brokers().TryGetBrokerByID(5, broker));
   EXPECT_EQ(broker, created);
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "1");
   created->Accounts().GetAccountByID("2", true, "test");
@@ -349,7 +349,7 @@ TEST_F(RoteamentoManager, BrokerIsCreatedOnlyWhenAskedAndThenKept) {
   created->Accounts().GetAccountByID("1", true, "test");
   EXPECT_EQ(m_Manager->MockedAccounts().GetFreeAccountNumber(*created), "3");
 
-  m_Manager->FindOrCreateBroker(9999);
+  m_Manager->Brokers().FindOrCreateBroker(9999);
   m_Manager.reset();
   EXPECT_EQ(ReadFileBytes(JoinPath(ForceRoutingFolder(), "Brokers.dat")), (TBytes{0x00, 0x00, 0x05, 0x27, 0x0F}));
 }
@@ -361,7 +361,7 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithoutTheirOwnFilesAreDropped) {
   ReplaceFile(JoinPath(folder, "88_A.accd"), TBytes{1});
   m_Manager->AfterCreate();
   EXPECT_TRUE(m_Manager->HasDoneAfterCreate());
-  EXPECT_EQ(m_Manager->CorretoraItems().Count(), 0u);
+  EXPECT_EQ(m_Manager->Brokers().CorretoraItems().Count(), 0u);
   EXPECT_FALSE(FileExists(JoinPath(folder, "Broker_88.brkd")));
   EXPECT_FALSE(FileExists(JoinPath(folder, "88_A.accd")));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted=1")) << m_Log.Text();
@@ -373,7 +373,8 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithoutTheirOwnFilesAreDropped) {
 
 // A broker saved with its name and agent comes back at the next start, once however often the file lists it.
 TEST_F(RoteamentoManager, BrokersOfTheFileWithTheirOwnFilesComeBackOnce) {
-  m_Manager->FindOrCreateBroker(88)->UpdateBrokerDefinition(BrokerDesc{.strNome = "Corretora X", .nAgenteID = 0});
+  m_Manager->Brokers().FindOrCreateBroker(88)->UpdateBrokerDefinition(
+      BrokerDesc{.strNome = "Corretora X", .nAgenteID = 0});
   m_Manager.reset();
   const std::string folder = ForceRoutingFolder();
   ASSERT_EQ(ReadFileBytes(JoinPath(folder, "Brokers.dat")), (TBytes{0x00, 0x00, 0x58}));
@@ -384,8 +385,8 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithTheirOwnFilesComeBackOnce) {
 
   m_Manager.emplace(nullptr, g_DataLoader);
   m_Manager->AfterCreate();
-  ASSERT_EQ(m_Manager->CorretoraItems().Count(), 1u);
-  const TCorretora* broker = m_Manager->FindBroker(88);
+  ASSERT_EQ(m_Manager->Brokers().CorretoraItems().Count(), 1u);
+  const TCorretora* broker = m_Manager->Brokers().FindBroker(88);
   ASSERT_NE(broker, nullptr);
   EXPECT_EQ(broker->GetNome(), "Corretora X");
   EXPECT_EQ(broker->AgentID(), 0);
@@ -397,7 +398,7 @@ TEST_F(RoteamentoManager, BrokersOfTheFileWithTheirOwnFilesComeBackOnce) {
 TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDisconnected) {
   using enum TBrokerConnectionState;
   using enum TBrokerConnectionService;
-  TCorretora* broker = m_Manager->FindOrCreateBroker(5);
+  TCorretora* broker = m_Manager->Brokers().FindOrCreateBroker(5);
   broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   broker->ServiceState().ChangeBackOfficeState(hcsConnected);
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
@@ -427,7 +428,7 @@ TEST_F(RoteamentoManager, DevelopersGetTheLocalBrokerAndSeeFuturesAndOptions) {
   m_Manager->AfterCreate();
   SetDeveloperMode(false);
   TCorretora* broker = nullptr;
-  ASSERT_TRUE(m_Manager->TryGetBrokerByID(9999, broker));
+  ASSERT_TRUE(m_Manager->Brokers().TryGetBrokerByID(9999, broker));
   EXPECT_EQ(broker->GetNome(), RotText("Virtual"));
   EXPECT_FALSE(broker->Definition().AuthenticatePasswd());
   SetDeveloperMode(true);

@@ -77,7 +77,7 @@ class SubAccountResults : public OrderEntryFixture {
   }
 
   TRoteamentoAccount* Account(const std::string& id) {
-    return m_Manager->FindOrCreateBroker(5)->Accounts().GetAccountByID(id, false, "");
+    return m_Manager->Brokers().FindOrCreateBroker(5)->Accounts().GetAccountByID(id, false, "");
   }
   template <class... Values>
   void Post(TMessageID id, Values&&... values) {
@@ -266,7 +266,7 @@ TEST_F(SubAccountResults, RiskGroupsAndLossLimitsAreToldOnlyWhenTheyChange) {
   Post(WM_KROVAN_SUBACCOUNT_LOSSES, std::int32_t{5}, std::vector<KrovanSubAccountLosses>{});
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("plan A1"));
   TCorretora* broker = nullptr;
-  EXPECT_FALSE(m_Manager->TryGetBrokerByID(77, broker));
+  EXPECT_FALSE(m_Manager->Brokers().TryGetBrokerByID(77, broker));
   EXPECT_EQ(Account("A1")->GetSubAccountByID("S1")->MaxTotalLoss(), Currency::FromFloat(300));
 }
 
@@ -329,9 +329,14 @@ TEST_F(SubAccountResults, AZeroingStateBeforeItsBrokerIsAppliedWithTheRiskDefini
   Post(WM_KROVAN_RISK_ACCOUNT_RETURN, std::int32_t{9}, std::move(definitions));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("risk N1", "zeroing N1"));
   EXPECT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(9, "N1"), 0u);
-  EXPECT_EQ(
-      m_Manager->FindBroker(9)->Accounts().GetAccountByID("N1", false, "")->RiskState().ZeroingMonitorList().size(),
-      1u);
+  EXPECT_EQ(m_Manager->Brokers()
+                .FindBroker(9)
+                ->Accounts()
+                .GetAccountByID("N1", false, "")
+                ->RiskState()
+                .ZeroingMonitorList()
+                .size(),
+            1u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessPendingRiskZeroing : BrokerID=9 Conta=N1 Pending=1"));
 }
 
@@ -363,7 +368,7 @@ TEST_F(SubAccountResults, RiskAllocationForAllAccountsClearsEveryHistoryAndSends
 }
 
 TEST_F(SubAccountResults, AChallengeBrokerAsksTheChallengeOfEachAccountItRequestsDataFor) {
-  TCorretora& broker = *m_Manager->FindOrCreateBroker(5);
+  TCorretora& broker = *m_Manager->Brokers().FindOrCreateBroker(5);
   TRoteamentoAccount& account = *Account("A1");
   account.RequestState().SetCanRequestData(true);
   m_Feed.Take();

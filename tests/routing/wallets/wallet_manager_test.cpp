@@ -598,7 +598,7 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
   TNewWallet plain = Wallet(2, 3, "A");
   Wallets().CreateNewWallet(general, true);
   Wallets().CreateNewWallet(plain, true);
-  TCorretora* broker = m_Manager.FindBroker(3);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(3);
   ASSERT_NE(broker, nullptr);
   const auto order = [&](const std::string& account, std::int64_t nWalletID) {
     KrovanOrderRec report;
@@ -645,7 +645,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
   TNewWallet own = Wallet(2, 3, "A");
   wallets.CreateNewWallet(general, true);
   wallets.CreateNewWallet(own, true);
-  TRoteamentoAccount* account = routing.FindBroker(3)->Accounts().GetAccountByID("A", false, "");
+  TRoteamentoAccount* account = routing.Brokers().FindBroker(3)->Accounts().GetAccountByID("A", false, "");
   ASSERT_NE(account, nullptr);
   const auto add = [&](std::int64_t nWalletID, std::int64_t nBrokerageUnits) {
     KrovanOrderRec report;
@@ -968,7 +968,7 @@ TEST(WalletTransfersTest, AnAccountsTransferTakesOnlyWhatNoWalletOnItsSideHolds)
   wallets.Intake().SafeAddWalletOpenPosition(position(4, TOrderSide::bosBuy, 100));
   wallets.Intake().SafeAddWalletOpenPosition(position(5, TOrderSide::bosSell, 80));
   PumpMessages();
-  TRoteamentoAccount* account = env.Routing().FindBroker(3)->Accounts().GetAccountByID("A", false, "");
+  TRoteamentoAccount* account = env.Routing().Brokers().FindBroker(3)->Accounts().GetAccountByID("A", false, "");
   ASSERT_NE(account, nullptr);
   ASSERT_EQ(account->Positions().UpdateOpenPosition(position(0, TOrderSide::bosBuy, 300)), TRotResultType::rrSucess);
   env.m_Feed.Take();

@@ -202,7 +202,7 @@ TEST_F(WalletOrderEntry, AWalletDefinedBeforeAnOrderOfItIsKnownWithThatOrder) {
 TEST_F(WalletOrderEntry, ABracketOnAWalletsPositionNamesTheFollowerRuleAndFindsThePositionWhateverTheHedge) {
   BrokerDesc withBrackets = Definition(12);
   withBrackets.bHasOCOSupport = true;
-  TCorretora& broker = *m_Manager->FindBroker(12);
+  TCorretora& broker = *m_Manager->Brokers().FindBroker(12);
   broker.UpdateBrokerDefinition(withBrackets);
   broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
@@ -283,7 +283,7 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
   open.AssetID = m_Stock->AssetID();
   open.apIntraday = open.apConsolidated = {TOrderSide::bosBuy, 200, 10};
   open.nLastEventID = 1;
-  TRoteamentoAccount* account = m_Manager->FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account = m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
   ASSERT_EQ(account->Position()->UpdateOpenPosition(open), TRotResultType::rrSucess);
   ZeroOrderRec zero;
   zero.AccDesc = TAccountDescription(12, "A1");
@@ -300,7 +300,7 @@ TEST_F(WalletOrderEntry, CancelsOfAnAssetPassOverAFollowerWalletsOrder) {
 TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
   TWalletPosition* wallet = AddWallet(8, TWalletType::wtCreatedByUser);
   ASSERT_NE(wallet, nullptr);
-  TRoteamentoAccount* account = m_Manager->FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account = m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
   ASSERT_NE(account, nullptr);
   // Recorded, and not yet confirmed by the server.
   std::string message;
@@ -329,7 +329,7 @@ TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
 // A reversal of a wallet's position counts as one more operation against the wallet's own rules and against those of
 // the account's position, each on its own statistics: here the account's rules refuse it and the wallet's have none.
 TEST_F(WalletOrderEntry, AWalletsReversalIsHeldToTheAccountsRiskRulesToo) {
-  TRoteamentoAccount* account = m_Manager->FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
+  TRoteamentoAccount* account = m_Manager->Brokers().FindBroker(12)->Accounts().GetAccountByID("A1", false, {});
   ASSERT_NE(account, nullptr);
   // The local rules are the ones that judge while the clock follows the server's.
   SetServerTimeMarker(TServerTimeMarker::Create(TServerTime::FromDateTime(Now()), TTimeMarker::Create()));

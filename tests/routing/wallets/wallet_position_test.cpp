@@ -435,7 +435,7 @@ TEST_F(WalletDefinition, TheBrokerAnswersForTheWalletsTestAndDayTradeQuestions) 
     if (test.bBroker) {
       auto broker = std::make_unique<TCorretora>(&routing, 12);
       broker->UpdateBrokerDefinition({.strNome = test.strName, .nAgenteID = 100, .batAccessType = test.Access});
-      routing.AddBroker(12, std::move(broker));
+      routing.Brokers().AddBroker(12, std::move(broker));
     }
     TNewWallet record = WalletRecord(5, wtCreatedByUser);
     TWalletPosition wallet(&routing, record, true, &m_Settings);

@@ -39,7 +39,7 @@ struct TResolved {
 };
 
 TResolved Resolve(const TRoteamentoManager& Routing, std::int32_t nBrokerID, const std::string& strAccountID) {
-  TResolved found{.Broker = Routing.FindBroker(nBrokerID)};
+  TResolved found{.Broker = Routing.Brokers().FindBroker(nBrokerID)};
   if (found.Broker) found.Account = found.Broker->Accounts().GetAccountByID(strAccountID, false, "");
   if (found.Account) found.Manager = found.Account->GetAlgoritmosAccountManager();
   return found;
@@ -158,7 +158,7 @@ void TAlgoritmosManager::ProcessDumbarTaskFull(TMessage& Message) {
 
 void TAlgoritmosManager::ProcessDumbarMessage(TMessage& Message) {
   const auto result = Message.Take<KrovanDumbarResultRec>();
-  TCorretora* broker = m_Roteamento.FindBroker(result.nBrokerID);
+  TCorretora* broker = m_Roteamento.Brokers().FindBroker(result.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = nullptr;
   TDumbarTask* task = nullptr;
@@ -240,13 +240,13 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
     TRoteamentoManager* routing = &m_Roteamento;
     std::vector<std::int32_t> ids;
     if (nCustomTZone == TRoutingServerClock::c_nNoCustomTimeZone) {
-      for (const auto& [id, broker] : routing->CorretoraItems()) ids.push_back(id);
+      for (const auto& [id, broker] : routing->Brokers().CorretoraItems()) ids.push_back(id);
     } else if (const auto listed = routing->Clock().BrokerTimeZones().find(nCustomTZone);
                listed != routing->Clock().BrokerTimeZones().end()) {
       ids = listed->second;
     }
     for (const std::int32_t id : ids) {
-      TCorretora* broker = routing->FindBroker(id);
+      TCorretora* broker = routing->Brokers().FindBroker(id);
       if (!broker || broker->Capabilities().BrokerUseUTC() != bUTC) continue;
       for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
         IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
@@ -262,7 +262,7 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
 
 void TAlgoritmosManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   const TRoteamentoManager* routing = &m_Roteamento;
-  for (const auto& [id, broker] : routing->CorretoraItems()) {
+  for (const auto& [id, broker] : routing->Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
       if (manager && manager->AssetRemoved(RemovedAssetID)) {

@@ -64,7 +64,7 @@ void TAlgoritmosManager::ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAcco
 }
 
 void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
+  TCorretora* broker = m_Roteamento.Brokers().FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;
@@ -83,7 +83,7 @@ void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, st
 }
 
 void TAlgoritmosManager::HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = m_Roteamento.FindBroker(History.nBrokerID);
+  TCorretora* broker = m_Roteamento.Brokers().FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;

@@ -63,7 +63,7 @@ class AlgoritmosManager : public OrderEntryFixture {
 
   TAlgoritmosManager& Algo() { return *m_Manager->AlgoritmosManager(); }
   TRoteamentoAccount& Account(const std::string& id) {
-    return *m_Manager->FindBroker(5)->Accounts().GetAccountByID(id, false, "");
+    return *m_Manager->Brokers().FindBroker(5)->Accounts().GetAccountByID(id, false, "");
   }
   template <class... Values>
   void Post(TMessageID id, Values&&... values) {
@@ -187,7 +187,7 @@ TEST_F(AlgoritmosManager, ADayChangeOfAnUnlistedTimeZoneOnlyLogs) {
   EXPECT_TRUE(m_Log.Contains("TAlgoritmosManager.DateChanged : End"));
   EXPECT_TRUE(m_Keepers["A1"]->lstCalls.empty());
 
-  Algo().DateChanged(m_Manager->FindBroker(5)->Capabilities().BrokerUseUTC(), -100);
+  Algo().DateChanged(m_Manager->Brokers().FindBroker(5)->Capabilities().BrokerUseUTC(), -100);
   EXPECT_THAT(m_Keepers["A1"]->lstCalls, ElementsAre("date"));
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tasks A1 ", "cares A1 ", "tasks A2 ", "cares A2 "));
 }
@@ -196,7 +196,7 @@ TEST_F(AlgoritmosManager, AResultIsLoggedAndHeardForTheTaskOrTheCareOrderItConce
   Post(WM_DUMBAR_TASK_FULL_RETURN, TaskRecord(5, "A1", 6));
   Post(WM_DUMBAR_CARE_FULL_RETURN, TCareRec{.nBrokerID = 5, .strSenderAccID = "A2", .nMessageID = 41, .nCareID = 12});
   m_Listener.lstHeard.clear();
-  TCorretora& broker = *m_Manager->FindBroker(5);
+  TCorretora& broker = *m_Manager->Brokers().FindBroker(5);
   broker.Accounts().RememberMessageAccount(40, "A1");
   broker.Accounts().RememberMessageAccount(41, "A2");
 

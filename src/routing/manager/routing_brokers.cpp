@@ -1,0 +1,172 @@
+// The user's brokers: registration, lookup, the account counts of broker groups, and the brokers file.
+#include "routing/manager/routing_brokers.h"
+
+#include <fmt/format.h>
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/guarded.h"
+#include "logging/log.h"
+#include "logging/silent_error.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/brokers_file.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+
+namespace velmar {
+namespace {
+
+// Brokers that share their accounts' counts. No group is defined for this edition, so every broker stands alone.
+std::span<const std::int32_t> BrokerGroupOf(std::int32_t /*nBrokerID*/) { return {}; }
+
+std::int64_t AccountsAndSubAccounts(const TCorretora& Corretora) {
+  std::int64_t count = 0;
+  for (const auto& account : Corretora.Accounts().AccountItems().Values()) {
+    ++count;
+    if (const auto* subAccounts = account->SubAccountItems()) count += static_cast<std::int64_t>(subAccounts->Count());
+  }
+  return count;
+}
+
+}  // namespace
+
+TRoutingBrokers::TRoutingBrokers(TRoteamentoManager& Manager) : m_Manager(Manager) {}
+
+TRoutingBrokers::~TRoutingBrokers() = default;
+
+// Registration.
+
+bool TRoutingBrokers::SingleBroker() const { return m_dctCorretora.Count() == 1; }
+
+void TRoutingBrokers::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora) {
+  if (!Corretora || m_dctCorretora.ContainsKey(nCorretoraID)) return;
+  TCorretora& broker = *m_dctCorretora.Add(nCorretoraID, std::move(Corretora));
+  if (IsCriptoBroker(nCorretoraID)) m_Manager.SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
+  if (m_Manager.HasDoneAfterCreate()) broker.PopulateDictionaryWithLoadedAccountsFromFile();
+}
+
+void TRoutingBrokers::RemoveBroker(std::int32_t nCorretoraID) {
+  if (!m_dctCorretora.ContainsKey(nCorretoraID)) return;
+  if (const std::unique_ptr<TCorretora>* broker = m_dctCorretora.Find(nCorretoraID)) {
+    for (const auto& account : (*broker)->Accounts().AccountItems().Values())
+      m_Manager.PositionIntake().ForgetAccountToRecalc(account.get());
+  }
+  m_dctCorretora.RemoveStable(nCorretoraID);
+}
+
+TCorretora* TRoutingBrokers::FindBroker(std::int32_t nCorretoraID) const {
+  const auto* found = m_dctCorretora.Find(nCorretoraID);
+  return found ? found->get() : nullptr;
+}
+
+TCorretora* TRoutingBrokers::FindOrCreateBroker(std::int32_t nCorretoraID) {
+  if (TCorretora* found = FindBroker(nCorretoraID)) return found;
+  auto broker = std::make_unique<TCorretora>(&m_Manager, nCorretoraID);
+  broker->AfterCreate();
+  AddBroker(nCorretoraID, std::move(broker));
+  // Registration may refuse the broker; then there is none.
+  const auto* registered = m_dctCorretora.Find(nCorretoraID);
+  return registered ? registered->get() : nullptr;
+}
+
+bool TRoutingBrokers::TryGetBrokerByID(std::int32_t a_BrokerID, TCorretora*& a_Result) const {
+  a_Result = FindBroker(a_BrokerID);
+  return a_Result != nullptr;
+}
+
+bool TRoutingBrokers::IsUnknownBrokerID(std::int32_t id) const { return !m_dctCorretora.ContainsKey(id); }
+
+// Counts over the brokers' accounts.
+
+bool TRoutingBrokers::SingleAccount() const {
+  std::int64_t count = 0;
+  for (const auto& broker : m_dctCorretora.Values()) {
+    count += static_cast<std::int64_t>(broker->Accounts().AccountItems().Count());
+    for (const auto& account : broker->Accounts().AccountItems().Values()) {
+      if (count > 1) return false;
+      if (const auto* subAccounts = account->SubAccountItems())
+        count += static_cast<std::int64_t>(subAccounts->Count());
+    }
+    if (count > 1) return false;
+  }
+  return count == 1;
+}
+
+void TRoutingBrokers::UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker) {
+  // The group first: counting walks every account, and this runs for each account added, so a list of thousands
+  // would be counted thousands of times for a broker that shares its count with no one.
+  const auto group = BrokerGroupOf(Corretora.CorretoraID());
+  if (group.empty()) return;
+  const std::int64_t count = AccountsAndSubAccounts(Corretora);
+  if (count <= 0) return;
+  for (const std::int32_t nBrokerID : group) {
+    if (auto found = m_dctAccountCountByBrokerID.find(nBrokerID); found != m_dctAccountCountByBrokerID.end()) {
+      found->second += static_cast<std::int32_t>(nAddOrRemoveBroker * count);
+    } else if (nAddOrRemoveBroker > 0) {
+      m_dctAccountCountByBrokerID.emplace(nBrokerID, static_cast<std::int32_t>(count));
+    }
+  }
+}
+
+// The brokers file.
+
+void TRoutingBrokers::SaveCorretorasToFile() const {
+  GuardedSilent("TRoteamentoManager.SaveCorretorasToFile  - Error=", [this] {
+    std::vector<std::int32_t> ids;
+    for (const auto& [id, broker] : m_dctCorretora) ids.push_back(id);
+    WriteBrokersFile(ForceRoutingFolder(), ids);
+  });
+}
+
+void TRoutingBrokers::SaveAndReleaseBrokers() {
+  if (!m_bSavedBrokers) SaveCorretorasToFile();
+  // The manager's end goes on whatever this one does.
+  Guarded(
+      [this] {
+        for (const auto& [id, broker] : m_dctCorretora) {
+          if (!m_bSavedBrokers) broker->SaveBroker();
+        }
+        m_dctCorretora.Clear();
+      },
+      [this](const std::string& error) {
+        TExceptionObject::SilentException(&m_Manager,
+                                          fmt::format("TRoteamentoManager.Destroy : {}: {}", "m_dctCorretora", error));
+      });
+}
+
+void TRoutingBrokers::LoadCorretorasFromFile() {
+  const std::string folder = ForceRoutingFolder();
+  if (!FileExists(JoinPath(folder, c_strBrokersFileName))) return;
+  Guarded(
+      [&] {
+        // A file that cannot be read ends the loading like any other failure: routing starts all the same.
+        const auto ids = ReadBrokersFile(folder);
+        if (!ids) return;
+        for (const std::int32_t id : *ids) {
+          if (m_dctCorretora.ContainsKey(id)) continue;
+          auto broker = std::make_unique<TCorretora>(&m_Manager, id);
+          broker->AfterCreate();
+          // A broker whose own file gave no name or agent is of no use.
+          if (!broker->GetNome().empty() && broker->AgentID() >= 0) AddBroker(id, std::move(broker));
+        }
+      },
+      [](const std::string& error) {
+        AppendLogRoteamento("TRoteamentoManager.LoadCorretorasFromFile : Exception : {}", error);
+      });
+  ProcessInvalidBrokersFiles();
+}
+
+void TRoutingBrokers::ProcessInvalidBrokersFiles() {
+  const TStopwatch watch;
+  const int deleted =
+      RemoveStaleRoutingFiles(ForceRoutingFolder(), [this](std::int32_t id) { return IsUnknownBrokerID(id); });
+  AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted={}", deleted),
+                       PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+}
+
+}  // namespace velmar
