@@ -173,7 +173,7 @@ void TRoteamentoAccount::RequestOrders(bool /*bFromFailedChecksum*/) {
   const TDateTime end = head.bHistory ? EndOfTheDay(head.dtEnd) : head.dtEnd;
   IRoutingFeed* feed = g_RoutingFeed;
   if (RequestState().IsValid() && feed) {
-    const bool priority = m_Roteamento && m_Roteamento->IsAccountUsed(GetAccountDescription());
+    const bool priority = m_Roteamento && m_Roteamento->Queries().IsAccountUsed(GetAccountDescription());
     feed->RoteamentoOrderHistory(m_nCorretoraID, m_strAccountID, "", start, end, head.bReplay, head.bHistory,
                                  head.nMessageID, priority);
     if (DetailedOrderLogging()) {

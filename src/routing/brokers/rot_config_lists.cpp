@@ -180,15 +180,15 @@ TAccountDescription TRotConfigManager::ParseAccountEntry(std::string_view strTex
   const std::vector<std::string> parts = Split(strText, '|');
   const TRoteamentoManager* manager = m_Roteamento;
   if (parts.size() < 2 || !manager) return TAccountDescription::Empty();
-  if (parts[0] == "C") return manager->TryGetAccDescByAccountID(parts[1]);
+  if (parts[0] == "C") return manager->Queries().TryGetAccDescByAccountID(parts[1]);
   if (parts.size() < 3) return TAccountDescription::Empty();
-  if (parts[0] == "S") return manager->TryGetAccDescBySubAccountID(parts[1], parts[2]);
+  if (parts[0] == "S") return manager->Queries().TryGetAccDescBySubAccountID(parts[1], parts[2]);
   if (parts[0] == "W") {
     // The id was written with the user's digit grouping.
     std::string strWalletID = parts[1];
     if (const char separator = FormatSettings().ThousandSeparator; separator != '\0')
       std::erase(strWalletID, separator);
-    return manager->TryGetAccDescByWalletID(TryStrToInt64(strWalletID).value_or(0));
+    return manager->Queries().TryGetAccDescByWalletID(TryStrToInt64(strWalletID).value_or(0));
   }
   return TAccountDescription::Empty();
 }
@@ -203,7 +203,7 @@ TBrokerStrategyType TRotConfigManager::GetStrategyType(std::int32_t nBrokerID, c
   auto cached = m_dctStrategyTypes.find(key);
   if (cached == m_dctStrategyTypes.end()) {
     const TRoteamentoManager* manager = m_Roteamento;
-    const std::int32_t fallback = manager ? manager->GetDefaultStrategyType(nBrokerID) : 0;
+    const std::int32_t fallback = manager ? manager->Queries().GetDefaultStrategyType(nBrokerID) : 0;
     std::int32_t stored = fallback;
     Guarded("TRotConfigManager.GetStrategyType",
             [&] { stored = TRegIniFile(RoutingKey()).ReadInteger("", key, fallback); });
@@ -228,7 +228,7 @@ void TRotConfigManager::SetCurrency(std::uint8_t pcCurrency) {
   m_strCurrency = CurrencyViewString(this, false);
   m_nCurrencyQtdDigits = 2;
   const std::string code = CurrencyViewString2(this);
-  if (TRoteamentoManager* manager = m_Roteamento) manager->ChangeCurrency(code);
+  if (TRoteamentoManager* manager = m_Roteamento) manager->Queries().ChangeCurrency(code);
   AppendLogRoteamento("TRotConfigManager.SetCurrency : CurrencyView= {}", code);
 }
 

@@ -78,14 +78,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   return velmar::FindHandler(c_arHandlers, id);
 }
 
-void TRoteamentoManager::ReportBackOfficeAccountMissing(std::string_view strStatistic,
-                                                        const std::string& strErrorLine) const {
-  SendStatistic(TVelmarStatisticType::stRotAccountNotFound, strStatistic,
-                std::to_string(m_BrokerStates.AccountListProcessed()),
-                std::to_string(m_BrokerStates.AccountListTotal()));
-  AppendLogError(strErrorLine);
-}
-
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {
   m_nTimeInConfirmOrder = 0;
   const std::int64_t nStart = GetNanoTickCount();

@@ -53,6 +53,7 @@
 #include "routing/manager/routing_performance_results.h"
 #include "routing/manager/routing_position_actions.h"
 #include "routing/manager/routing_position_intake.h"
+#include "routing/manager/routing_queries.h"
 #include "routing/manager/routing_real_time.h"
 #include "routing/manager/routing_server_clock.h"
 #include "routing/manager/routing_sub_accounts.h"
@@ -108,8 +109,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // The user's brokers, their registration and the brokers file.
   TRoutingBrokers& Brokers() { return m_Brokers; }
   const TRoutingBrokers& Brokers() const { return m_Brokers; }
-  bool HasAnyChallengeAcc() const;
-  bool UpdateHasOfficeOrManagerAccount();
 
   // Broker states and account lists.
   // What the routing server says of its brokers' services, logins and descriptions, and the account lists.
@@ -214,33 +213,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // The accounts that the account-linking service knows, null for none.
   void AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo);
 
-  // Queries and notices that other parts ask of the manager, on the connector thread.
-  // The empty description when no broker has such an account or sub-account, else the first broker's; when no wallet
-  // has the id, else that wallet's.
-  TAccountDescription TryGetAccDescByAccountID(const std::string& a_AccountID) const;
-  TAccountDescription TryGetAccDescBySubAccountID(const std::string& a_AccountID,
-                                                  const std::string& a_SubAccountID) const;
-  TAccountDescription TryGetAccDescByWalletID(std::int64_t a_WalletID) const;
-  // Swallows every failure: a setting that cannot be written is simply not kept.
-  static void WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section);
-  // The synthetic assets of a crypto exchange come with its security list.
-  void SubscribeCriptoSecurityList(std::uint8_t nExchange);
-  // The display currency changes no value that the library shows.
-  void ChangeCurrency(const std::string& strCurrency);
-  // "<the application's key>Roteamento\".
-  static std::string GetRoteamentoPath();
-  // 0, or 1002 when some broker offers the day-trade strategy and the asked one is not met first.
-  std::int32_t GetDefaultStrategyType(std::int32_t nBrokerID) const;
-  // No auction warning stops an order here.
-  static bool AuctionWarn(const TAssetIdentifier& AssetID, bool bPlural);
-  // The open quantity of the asset on that side in the described account's orders; 0 without the account.
-  double GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
-                             std::uint8_t Side) const;
-  bool IsAddOCOWithoutConfirmation() const;
-  // A request went out for the sender; nothing here waits to hear of it.
-  void OrderSentToSender(const IRequestSender* Sender, const std::string& strClOrdID, std::int64_t nVelmarID) const;
-  // The usage statistic and error line of a back-office answer whose account is missing.
-  void ReportBackOfficeAccountMissing(std::string_view strStatistic, const std::string& strErrorLine) const;
+  // Queries that other parts ask of the manager, on the connector thread.
+  TRoutingQueries& Queries() { return m_Queries; }
+  const TRoutingQueries& Queries() const { return m_Queries; }
   // The routing server's smaller notices and the chart's requests, the outside back office's wallets and the pause
   // of order entry.
   TRoutingNotices& Notices() { return m_Notices; }
@@ -311,10 +286,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
                            std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders,
                            const std::string& strSubAccountID, std::uint8_t Side, bool bOnlyOCO,
                            bool bAnySideSameAsset) const;
-
-  // Assets that positions and orders refer to.
-  bool IsAssetNotExpired(const TAssetIdentifier& AssetID) const;
-  bool IsAccountUsed(const TAccountDescription& Desc) const;
 
   // The algorithmic-order manager, made on the first request and freed with this manager.
   TAlgoritmosManager& GetAlgoritmosManager();
@@ -437,7 +408,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Notifications and state shown to listeners.
   TRoutingSubscribers m_Subscribers;
-  std::unordered_set<TAccountDescription, TAccountDescComparer, TAccountDescComparer> m_dctUsedAccDesc;
+  TRoutingQueries m_Queries{*this, m_DataLoader};
 
   // Account groups.
   TRoutingAccountGroups m_AccountGroups{*this};

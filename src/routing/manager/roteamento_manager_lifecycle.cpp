@@ -154,21 +154,4 @@ void TRoteamentoManager::NotifyAccountOrderChange(TCorretora* a_Corretora, TRote
   m_Subscribers.NotifyOrderChange(a_Corretora, true, a_OutType, a_Order, a_Account);
 }
 
-// Questions about the user's brokers.
-
-bool TRoteamentoManager::HasAnyChallengeAcc() const { return HasAnyChallengeBrokerOrAccount(); }
-
-bool TRoteamentoManager::IsAssetNotExpired(const TAssetIdentifier& AssetID) const {
-  TBaseDataLoader* loader = DataLoader();
-  if (!loader) return true;
-  const TAsset* asset = loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoManager.IsAssetNotExpired"});
-  return !asset || !asset->IsExpired();
-}
-
-bool TRoteamentoManager::UpdateHasOfficeOrManagerAccount() {
-  const bool bHas = TRoteamentoBasicAccount::OfficeOrManagerCount() > 0;
-  if (m_Settings) m_Settings->Session().SetHasOfficeOrManagerAccount(bHas);
-  return bHas;
-}
-
 }  // namespace velmar

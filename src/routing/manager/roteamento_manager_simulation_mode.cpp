@@ -17,7 +17,7 @@ constexpr std::string_view c_strSimulationMode = "RotSimulationMode";
 }  // namespace
 
 void TRoteamentoManager::LoadFromReg() {
-  const std::string path = GetRoteamentoPath();
+  const std::string path = TRoutingQueries::GetRoteamentoPath();
   Guarded([&] { m_bSimulationMode = TRegistryKey(path).ReadBool(c_strSimulationMode).value_or(m_bSimulationMode); },
           [&](const std::string& error) {
             AppendLogError("TRoteamentoManager.LoadFromReg : ERROR={} : {} Path= {}", CurrentExceptionClassName(),
@@ -29,7 +29,7 @@ void TRoteamentoManager::SetSimulationMode(bool Value) {
   if (Value == m_bSimulationMode) return;
   m_bSimulationMode = Value;
   Guarded("TRoteamentoManager.SetSimulationMode",
-          [&] { TRegistryKey(GetRoteamentoPath()).WriteBool(c_strSimulationMode, Value); });
+          [&] { TRegistryKey(TRoutingQueries::GetRoteamentoPath()).WriteBool(c_strSimulationMode, Value); });
   AppendLogRoteamento("TRoteamentoManager.SetSimulationMode:{}", BoolToLogText(Value));
   m_Subscribers.NotifyAccountChange(nullptr, nullptr);
 }

@@ -104,7 +104,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountDesc(TMessage&) {
     const std::string& id = cell.Account.strAccountID;
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(id, false, "") : nullptr;
     if (!account) {
-      m_Manager.ReportBackOfficeAccountMissing(
+      m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountDesc",
           fmt::format("TRoteamentoManager.ProcessBackOfficeAccountDesc : AccountNotFound : BrokerID={} Conta={}",
                       cell.nBrokerID, id));
@@ -125,7 +125,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountLeverages(TMessage&) {
     TRoteamentoAccount* account =
         broker ? broker->Accounts().GetAccountByID(leverage.strAccountID, false, "") : nullptr;
     if (!account) {
-      m_Manager.ReportBackOfficeAccountMissing(
+      m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountLeverages",
           fmt::format("TRoteamentoManager.ProcessBackOfficeAccountLeverages : AccountNotFound : BrokerID={} Conta={}",
                       leverage.nBrokerID, leverage.strAccountID));
@@ -146,7 +146,7 @@ void TRoutingBackOffice::ProcessBackOfficeAccountExposure(TMessage&) {
     TRoteamentoAccount* account =
         broker ? broker->Accounts().GetAccountByID(exposure.strAccountID, false, "") : nullptr;
     if (!account) {
-      m_Manager.ReportBackOfficeAccountMissing(
+      m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeAccountExposure",
           fmt::format("TRoteamentoManager.ProcessBackOfficeAccountExposure : AccountNotFound : BrokerID={} Account={}",
                       exposure.nBrokerID, exposure.strAccountID));
@@ -175,7 +175,7 @@ void TRoutingBackOffice::ProcessBackOfficeTarnisExtrato(TMessage&) {
     const std::string accountID = items.empty() ? std::string() : items.front().strAccount;
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(accountID, false, "") : nullptr;
     if (!account) {
-      m_Manager.ReportBackOfficeAccountMissing(
+      m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeTarnisExtrato",
           fmt::format("TRoteamentoManager.ProcessBackOfficeTarnisExtrato : AccountNotFound : BrokerID={} Conta={} "
                       "CorretoraIsNil={}",
@@ -195,7 +195,7 @@ void TRoutingBackOffice::ProcessBackOfficeTags(TMessage&) {
     TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(tags.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(tags.strAccountID, false, "") : nullptr;
     if (!account) {
-      m_Manager.ReportBackOfficeAccountMissing(
+      m_Manager.Queries().ReportBackOfficeAccountMissing(
           "ProcessBackOfficeTags",
           fmt::format("TRoteamentoManager.ProcessBackOfficeTags : AccountNotFound : BrokerID={} Account={}",
                       tags.nBrokerID, tags.strAccountID));
@@ -245,7 +245,7 @@ void TRoutingBackOffice::ProcessBackOfficeNotasListReturn(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(list.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(list.strAccountID, false, "") : nullptr;
   if (!account) {
-    return m_Manager.ReportBackOfficeAccountMissing(
+    return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeNotasListReturn",
         fmt::format(
             "TRoteamentoManager.ProcessBackOfficeNotasListReturn : Error : AccountNotFound BrokerID={} Conta={}",
@@ -261,7 +261,7 @@ void TRoutingBackOffice::ProcessBackOfficeExtratoCCReturn(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(statement.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(statement.strAccountID, false, "") : nullptr;
   if (!account) {
-    return m_Manager.ReportBackOfficeAccountMissing(
+    return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeExtratoCCReturn",
         fmt::format(
             "TRoteamentoManager.ProcessBackOfficeExtratoCCReturn : Error : AccountNotFound BrokerID={} Conta={}",
@@ -278,7 +278,7 @@ void TRoutingBackOffice::ProcessBackOfficeProventosReturn(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(earnings.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(earnings.strAccountID, false, "") : nullptr;
   if (!account) {
-    return m_Manager.ReportBackOfficeAccountMissing(
+    return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeProventosReturn",
         fmt::format(
             "TRoteamentoManager.ProcessBackOfficeProventosReturn : Error : AccountNotFound BrokerID={} Conta={}",
@@ -295,7 +295,7 @@ void TRoutingBackOffice::ProcessBackOfficeNotasReturn(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(notes.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(notes.strAccountID, false, "") : nullptr;
   if (!account) {
-    return m_Manager.ReportBackOfficeAccountMissing(
+    return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessBackOfficeNotasReturn",
         fmt::format("TRoteamentoManager.ProcessBackOfficeNotasReturn : Error : AccountNotFound BrokerID={} Conta={}",
                     notes.nBrokerID, notes.strAccountID));

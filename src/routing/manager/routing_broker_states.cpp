@@ -322,7 +322,7 @@ void TRoutingBrokerStates::FinishAccountList(TCorretora* Corretora, bool bChange
     if (TBaseDataLoader* loader = m_Manager.DataLoader()) loader->RefreshCotations();
   }
   m_bHeavyLoading = false;
-  m_Manager.UpdateHasOfficeOrManagerAccount();
+  m_Manager.Queries().UpdateHasOfficeOrManagerAccount();
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessAccounts: Last={}/{} Invalid={} Changed={}",
                                    m_nAccountListProcessed, m_nAccountListTotal, invalid, BoolToLogText(bChanged)),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
@@ -390,7 +390,7 @@ void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal
         const TRoteamentoAccount* after = broker->Accounts().GetAccountByID(description.strContaID, false, "");
         if (bWaiting && after) m_Manager.PositionIntake().StampToRecalc(after);
         broker->Accounts().SetCanEraseAcc(false);
-        m_Manager.UpdateHasOfficeOrManagerAccount();
+        m_Manager.Queries().UpdateHasOfficeOrManagerAccount();
       });
   m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
   if (!changed) return;

@@ -46,7 +46,8 @@ bool TRoutingBrokers::SingleBroker() const { return m_dctCorretora.Count() == 1;
 void TRoutingBrokers::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora) {
   if (!Corretora || m_dctCorretora.ContainsKey(nCorretoraID)) return;
   TCorretora& broker = *m_dctCorretora.Add(nCorretoraID, std::move(Corretora));
-  if (IsCriptoBroker(nCorretoraID)) m_Manager.SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
+  if (IsCriptoBroker(nCorretoraID))
+    m_Manager.Queries().SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
   if (m_Manager.HasDoneAfterCreate()) broker.PopulateDictionaryWithLoadedAccountsFromFile();
 }
 

@@ -92,7 +92,7 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(history.strAccount, false, "") : nullptr;
   const std::string summary = TradesSummary(history.lstTrades);
   if (!account) {
-    return m_Manager.ReportBackOfficeAccountMissing(
+    return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessTradeHistory",
         fmt::format("TRoteamentoManager.ProcessTradeHistory : Error : AccountNotFound BrokerID={} Conta={}{}",
                     history.nBrokerID, history.strAccount, summary));
@@ -107,7 +107,7 @@ void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(checksum.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(checksum.strAccount, false, "") : nullptr;
   if (!account) {
-    return m_Manager.ReportBackOfficeAccountMissing(
+    return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessTradeChecksum",
         fmt::format("TRoteamentoManager.ProcessTradeChecksum : Error : AccountNotFound BrokerID={} Conta={}",
                     checksum.nBrokerID, checksum.strAccount));
@@ -214,7 +214,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(strAccountID, false, "") : nullptr;
   if (!account) {
-    return m_Manager.ReportBackOfficeAccountMissing(
+    return m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessTesouroUserOrderList",
         fmt::format("TRoteamentoManager.ProcessTesouroUserOrderList : Error : AccountNotFound BrokerID={} Conta={}",
                     nBrokerID, strAccountID));

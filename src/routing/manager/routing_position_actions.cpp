@@ -168,7 +168,7 @@ bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoO
           request.ptPositionType, request.strRoute);
       if (!Order) return;
       StopCopyStrategiesAfterZero();
-      m_Manager.OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
+      m_Manager.Queries().OrderSentToSender(request.Sender, Order->ClOrdID(), Order->VelmarID());
       if (m_Manager.FindWalletManager() && !IsOneOf(Ord(request.ostOrderSource), 16, 28, 206)) {
         m_Manager.GetWalletManager()->Orders().AfterZeroWalletPosition(request.AccDesc, request.AssetID);
       }
@@ -268,7 +268,7 @@ bool TRoutingPositionActions::ReversePosition(const TAccountDescription& AccDesc
       Order = broker->PositionActions().ReversePositionByOrder(AccDesc, strPassword, assetID, Origin, error, Strategy,
                                                                strStrategy, ClientDefinition, nQtd, ptPositionType,
                                                                strRoute);
-      if (Order) m_Manager.OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
+      if (Order) m_Manager.Queries().OrderSentToSender(Sender, Order->ClOrdID(), Order->VelmarID());
     });
   }
   if (Order) return true;
@@ -538,7 +538,7 @@ bool TRoutingPositionActions::CancelOrderOfZero(TCancelThenZero& action, const s
     return false;
   }
   action.position->ZeroRequest().AddToPendingCancelResponse(clOrdID);
-  m_Manager.OrderSentToSender(request.Sender, clOrdID, -1);
+  m_Manager.Queries().OrderSentToSender(request.Sender, clOrdID, -1);
   m_bHasCanceledOrders = true;
   return true;
 }
@@ -551,7 +551,7 @@ bool TRoutingPositionActions::ZeroAtOnce(const ZeroOrderRec& request, TRoteament
   if (!order) return false;
   a_Order = order;
   StopCopyStrategiesAfterZero();
-  m_Manager.OrderSentToSender(request.Sender, order->ClOrdID(), order->VelmarID());
+  m_Manager.Queries().OrderSentToSender(request.Sender, order->ClOrdID(), order->VelmarID());
   return true;
 }
 
@@ -563,7 +563,7 @@ bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request
   bool auction = false;
   bool wallet = false;
   if (Request.bForceUserConfirm) {
-    auction = m_Manager.AuctionWarn(Request.AssetID, true);
+    auction = m_Manager.Queries().AuctionWarn(Request.AssetID, true);
     wallet = bSkipConfirm || BuildZeroConfirmText(Request);
     const TRoteamentoBasicAsset* position = DescribedPosition(m_Manager, Request.AccDesc, Request.AssetID, 0);
     const TRotConfigManager* settings = m_Manager.Settings();
@@ -697,7 +697,7 @@ void TRoutingPositionActions::RemoveOCOStrategyNotifiable(IRoteamentoStrategyNot
 
 void TRoutingPositionActions::AddAssetReference(const TAssetIdentifier& a_MainAssetID,
                                                 const TAssetIdentifier& a_RefAssetID) {
-  if (!m_Manager.IsAssetNotExpired(a_RefAssetID) || !IsReferencePriorityExchange(a_RefAssetID.nBolsa)) return;
+  if (!m_Manager.Queries().IsAssetNotExpired(a_RefAssetID) || !IsReferencePriorityExchange(a_RefAssetID.nBolsa)) return;
   if (!m_dctAssetReference) m_dctAssetReference = std::make_unique<std::unordered_map<std::string, TAssetDate>>();
   auto& references = *m_dctAssetReference;
   const std::string mainKey = a_MainAssetID.ToString();

@@ -268,7 +268,7 @@ void TRoutingPositionIntake::AddToUpdateAccountPositionFull(TRoteamentoAccount* 
   // A crypto exchange's synthetic assets come with its security list, which the positions of its assets need.
   std::unordered_set<std::uint8_t> exchanges;
   const auto meet = [&](const TAssetIdentifier& AssetID) {
-    if (exchanges.insert(AssetID.nBolsa).second) m_Manager.SubscribeCriptoSecurityList(AssetID.nBolsa);
+    if (exchanges.insert(AssetID.nBolsa).second) m_Manager.Queries().SubscribeCriptoSecurityList(AssetID.nBolsa);
   };
   for (std::size_t index = 0; index < count; ++index) {
     AccountFullPositionRec item;

@@ -164,7 +164,7 @@ void TRoutingSubAccounts::ProcessSubAccountBrokerage(TMessage& Message) {
                                                                   nullptr);
     if (bNotify) m_Manager.Subscribers().NotifySubAccountBrokerage(broker, account);
   } else {
-    m_Manager.ReportBackOfficeAccountMissing(
+    m_Manager.Queries().ReportBackOfficeAccountMissing(
         "ProcessSubAccountBrokerage",
         fmt::format("TRoteamentoManager.ProcessSubAccountBrokerage : Error : AccountNotFound BrokerID={} Conta={}",
                     nBrokerID, result.strAccountID));

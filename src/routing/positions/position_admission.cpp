@@ -78,7 +78,7 @@ bool ClockSynchronizedWithServer() { return GetServerTimeMarker().IsSynchronized
 // The account's quantity of the asset in open orders of one side.
 double OpenOrdersQuantity(const TRoteamentoManager* Routing, const TAssetIdentifier& AssetID,
                           const TAccountDescription& Desc, std::uint8_t Side) {
-  return Routing ? Routing->GetAssetOrderNumber(AssetID, Desc, Side) : 0;
+  return Routing ? Routing->Queries().GetAssetOrderNumber(AssetID, Desc, Side) : 0;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class CriptoSecurityList : public testing::Test {
 };
 
 TEST_F(CriptoSecurityList, ReplacesTheSyntheticAssetsOfItsExchangeOnly) {
-  m_Manager.SubscribeCriptoSecurityList(c_nCripto);
+  m_Manager.Queries().SubscribeCriptoSecurityList(c_nCripto);
   Answer(TSecurityListType::slAllTickers, c_nCripto);
   EXPECT_EQ(m_Loader->SyntheticAssetsList().size(), 2U) << "another kind of list changes nothing";
 

@@ -236,37 +236,37 @@ TEST_F(ManagerNotices, TheOpenQuantityOfAnAccountIsThatOfTheDescribedBroker) {
   OpenOrder(Account(Broker(8), "A"), TOrderSide::bosBuy, 500);
   const TAssetIdentifier petr{"PETR4", 'B'};
   const std::uint8_t buy = Ord(TOrderSide::bosBuy);
-  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(8, "A"), buy), 500);
-  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(7, "A"), buy), 300);
-  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(9, "A"), buy), 0);
-  EXPECT_EQ(m_Manager->GetAssetOrderNumber(petr, TAccountDescription(7, "A"), Ord(TOrderSide::bosSell)), 0);
+  EXPECT_EQ(m_Manager->Queries().GetAssetOrderNumber(petr, TAccountDescription(8, "A"), buy), 500);
+  EXPECT_EQ(m_Manager->Queries().GetAssetOrderNumber(petr, TAccountDescription(7, "A"), buy), 300);
+  EXPECT_EQ(m_Manager->Queries().GetAssetOrderNumber(petr, TAccountDescription(9, "A"), buy), 0);
+  EXPECT_EQ(m_Manager->Queries().GetAssetOrderNumber(petr, TAccountDescription(7, "A"), Ord(TOrderSide::bosSell)), 0);
 }
 
 TEST_F(ManagerNotices, TheDefaultStrategyIsDayTradeWhenADayTradeBrokerComesFirst) {
   TRotConfigManager config;
   m_Manager.emplace(&config, g_DataLoader);
   Broker(5);
-  EXPECT_EQ(m_Manager->GetDefaultStrategyType(77), 0);
+  EXPECT_EQ(m_Manager->Queries().GetDefaultStrategyType(77), 0);
   Broker(6, 4090);
-  EXPECT_EQ(m_Manager->GetDefaultStrategyType(77), 1002) << "no broker 77";
-  EXPECT_EQ(m_Manager->GetDefaultStrategyType(5), 0) << "met before the day-trade broker";
+  EXPECT_EQ(m_Manager->Queries().GetDefaultStrategyType(77), 1002) << "no broker 77";
+  EXPECT_EQ(m_Manager->Queries().GetDefaultStrategyType(5), 0) << "met before the day-trade broker";
   Broker(117);
-  EXPECT_EQ(m_Manager->GetDefaultStrategyType(6), 1002);
+  EXPECT_EQ(m_Manager->Queries().GetDefaultStrategyType(6), 1002);
   // The same brokers under a manager without routing settings.
   m_Manager.emplace(nullptr, g_DataLoader);
   Broker(5);
   Broker(6, 4090);
   Broker(117);
-  EXPECT_EQ(m_Manager->GetDefaultStrategyType(77), 0);
+  EXPECT_EQ(m_Manager->Queries().GetDefaultStrategyType(77), 0);
 }
 
 TEST_F(ManagerNotices, AccountQuestionsLookAtEveryBroker) {
   EXPECT_FALSE(m_Manager->Brokers().SingleAccount());
   TRoteamentoAccount& first = Account(Broker(7), "A");
   EXPECT_TRUE(m_Manager->Brokers().SingleAccount());
-  EXPECT_EQ(m_Manager->TryGetAccDescByAccountID("A").nCorretoraID, 7);
-  EXPECT_TRUE(m_Manager->TryGetAccDescByAccountID("B").IsEmpty());
-  EXPECT_TRUE(m_Manager->TryGetAccDescBySubAccountID("A", "S").IsEmpty());
+  EXPECT_EQ(m_Manager->Queries().TryGetAccDescByAccountID("A").nCorretoraID, 7);
+  EXPECT_TRUE(m_Manager->Queries().TryGetAccDescByAccountID("B").IsEmpty());
+  EXPECT_TRUE(m_Manager->Queries().TryGetAccDescBySubAccountID("A", "S").IsEmpty());
   Account(Broker(8), "A");
   EXPECT_FALSE(m_Manager->Brokers().SingleAccount());
   EXPECT_EQ(first.GetCorretoraID(), 7);
@@ -276,12 +276,12 @@ TEST_F(ManagerNotices, ASubAccountIsFoundAtTheFirstBrokerThatHasIt) {
   Account(Broker(7), "A");
   TRoteamentoAccount& account = Account(Broker(8), "A");
   SubAccount(account, "S");
-  const TAccountDescription found = m_Manager->TryGetAccDescBySubAccountID("A", "S");
+  const TAccountDescription found = m_Manager->Queries().TryGetAccDescBySubAccountID("A", "S");
   EXPECT_EQ(found.nCorretoraID, 8);
   EXPECT_EQ(found.strAccountID, "A");
   EXPECT_EQ(found.strSubAccountID, "S");
-  EXPECT_TRUE(m_Manager->TryGetAccDescBySubAccountID("A", "T").IsEmpty());
-  EXPECT_TRUE(m_Manager->TryGetAccDescBySubAccountID("B", "S").IsEmpty());
+  EXPECT_TRUE(m_Manager->Queries().TryGetAccDescBySubAccountID("A", "T").IsEmpty());
+  EXPECT_TRUE(m_Manager->Queries().TryGetAccDescBySubAccountID("B", "S").IsEmpty());
 }
 
 TEST_F(ManagerNotices, OneAccountWithASubAccountIsNotASingleAccount) {
@@ -293,12 +293,12 @@ TEST_F(ManagerNotices, OneAccountWithASubAccountIsNotASingleAccount) {
 
 TEST_F(ManagerNotices, AWalletIsFoundByItsIdAlone) {
   ASSERT_TRUE(UserWallet(1234567));
-  const TAccountDescription found = m_Manager->TryGetAccDescByWalletID(1234567);
+  const TAccountDescription found = m_Manager->Queries().TryGetAccDescByWalletID(1234567);
   EXPECT_EQ(found.nWalletID, 1234567);
   EXPECT_EQ(found.nCorretoraID, 12);
   EXPECT_EQ(found.strAccountID, "A1");
-  EXPECT_TRUE(m_Manager->TryGetAccDescByWalletID(7654321).IsEmpty());
-  EXPECT_TRUE(m_Manager->TryGetAccDescByWalletID(0).IsEmpty());
+  EXPECT_TRUE(m_Manager->Queries().TryGetAccDescByWalletID(7654321).IsEmpty());
+  EXPECT_TRUE(m_Manager->Queries().TryGetAccDescByWalletID(0).IsEmpty());
   // A recent wallet of the settings is written with the user's digit grouping and names a third field.
   TRotConfigManager settings;
   settings.SetRoutingManager(&*m_Manager);

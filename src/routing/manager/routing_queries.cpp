@@ -1,19 +1,26 @@
 // The small questions that other parts ask of the routing manager, and the settings and lists that it keeps for them.
 // All on the connector thread.
+#include "routing/manager/routing_queries.h"
+
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "assets/security_list_manager.h"
 #include "core/array_utils.h"
 #include "core/enum_texts.h"
 #include "core/registry_keys.h"
+#include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "logging/usage_statistics.h"
 #include "model/market/exchange_manager.h"
 #include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"
 
@@ -54,21 +61,19 @@ TCriptoSecurityListener& CriptoSecurityListener() {
 
 std::string PendingSignalKindToString(TPendingOrderSignalType kind) { return BareEnumNameOr(kind, "undefined"); }
 
-bool TRoteamentoManager::IsAccountUsed(const TAccountDescription& Desc) const {
-  return m_dctUsedAccDesc.contains(Desc);
-}
+bool TRoutingQueries::IsAccountUsed(const TAccountDescription& Desc) const { return m_dctUsedAccDesc.contains(Desc); }
 
-TAccountDescription TRoteamentoManager::TryGetAccDescByAccountID(const std::string& a_AccountID) const {
-  for (const auto& broker : m_Brokers.CorretoraItems().Values()) {
+TAccountDescription TRoutingQueries::TryGetAccDescByAccountID(const std::string& a_AccountID) const {
+  for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values()) {
     if (const auto* account = broker->Accounts().AccountItems().Find(a_AccountID))
       return (*account)->GetAccountDescription();
   }
   return TAccountDescription::Empty();
 }
 
-TAccountDescription TRoteamentoManager::TryGetAccDescBySubAccountID(const std::string& a_AccountID,
-                                                                    const std::string& a_SubAccountID) const {
-  for (const auto& broker : m_Brokers.CorretoraItems().Values()) {
+TAccountDescription TRoutingQueries::TryGetAccDescBySubAccountID(const std::string& a_AccountID,
+                                                                 const std::string& a_SubAccountID) const {
+  for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values()) {
     const auto* account = broker->Accounts().AccountItems().Find(a_AccountID);
     const TRoteamentoSubAccount* subAccount = account ? (*account)->GetSubAccountByID(a_SubAccountID) : nullptr;
     if (subAccount) return subAccount->GetAccountDescription();
@@ -77,15 +82,16 @@ TAccountDescription TRoteamentoManager::TryGetAccDescBySubAccountID(const std::s
 }
 
 // Wallets are kept by their id alone: the description asked names no broker or account.
-TAccountDescription TRoteamentoManager::TryGetAccDescByWalletID(std::int64_t a_WalletID) const {
-  if (!m_WalletManager) return TAccountDescription::Empty();
+TAccountDescription TRoutingQueries::TryGetAccDescByWalletID(std::int64_t a_WalletID) const {
+  const TWalletManager* wallets = std::as_const(m_Manager).FindWalletManager();
+  if (!wallets) return TAccountDescription::Empty();
   TAccountDescription asked = TAccountDescription::Empty();
   asked.nWalletID = a_WalletID;
-  const TWalletPosition* wallet = m_WalletManager->GetWalletByDescription(asked);
+  const TWalletPosition* wallet = wallets->GetWalletByDescription(asked);
   return wallet ? wallet->GetAccDesc() : TAccountDescription::Empty();
 }
 
-void TRoteamentoManager::WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section) {
+void TRoutingQueries::WriteRegistryBool(const std::string& Name, bool Value, const std::string& Section) {
   try {
     TRegIniFile(ProgramRegistryKey()).WriteBool(Section, Name, Value);
   } catch (const std::exception&) {
@@ -93,7 +99,7 @@ void TRoteamentoManager::WriteRegistryBool(const std::string& Name, bool Value, 
   }
 }
 
-void TRoteamentoManager::SubscribeCriptoSecurityList(std::uint8_t nExchange) {
+void TRoutingQueries::SubscribeCriptoSecurityList(std::uint8_t nExchange) {
   TExchangeManager* exchanges = g_ExchangeManager;
   TSecurityListManager* lists = g_SecurityListManager;
   if (!exchanges || !lists || !exchanges->HasExchange(nExchange) || !exchanges->IsCripto(nExchange)) return;
@@ -104,15 +110,15 @@ void TRoteamentoManager::SubscribeCriptoSecurityList(std::uint8_t nExchange) {
                                                                         .btType = TBrivantoType::btUnknown});
 }
 
-void TRoteamentoManager::ChangeCurrency(const std::string& /*strCurrency*/) {}
+void TRoutingQueries::ChangeCurrency(const std::string& /*strCurrency*/) {}
 
-std::string TRoteamentoManager::GetRoteamentoPath() { return ProgramRegistryKey() + "Roteamento\\"; }
+std::string TRoutingQueries::GetRoteamentoPath() { return ProgramRegistryKey() + "Roteamento\\"; }
 
 // Brokers of the day-trade agents mark the default; the asked broker, met before any of them, keeps 0.
-std::int32_t TRoteamentoManager::GetDefaultStrategyType(std::int32_t nBrokerID) const {
-  if (!m_Settings) return 0;
+std::int32_t TRoutingQueries::GetDefaultStrategyType(std::int32_t nBrokerID) const {
+  if (!m_Manager.Settings()) return 0;
   bool bDayTradeBroker = false;
-  for (const auto& broker : m_Brokers.CorretoraItems().Values()) {
+  for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values()) {
     if (TArrayUtils::Contains(broker->AgentID(), c_arDayTradeAgents) ||
         TArrayUtils::Contains(broker->CorretoraID(), c_arDayTradeBrokers)) {
       bDayTradeBroker = true;
@@ -123,22 +129,47 @@ std::int32_t TRoteamentoManager::GetDefaultStrategyType(std::int32_t nBrokerID) 
   return bDayTradeBroker ? c_nDayTradeStrategy : 0;
 }
 
-bool TRoteamentoManager::AuctionWarn(const TAssetIdentifier& /*AssetID*/, bool /*bPlural*/) { return true; }
+bool TRoutingQueries::AuctionWarn(const TAssetIdentifier& /*AssetID*/, bool /*bPlural*/) { return true; }
 
 // The account must be of the described broker: the same account id at another broker is another account.
-double TRoteamentoManager::GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
-                                               std::uint8_t Side) const {
-  const auto* broker = m_Brokers.CorretoraItems().Find(AccDesc.nCorretoraID);
+double TRoutingQueries::GetAssetOrderNumber(const TAssetIdentifier& AssetID, const TAccountDescription& AccDesc,
+                                            std::uint8_t Side) const {
+  const auto* broker = m_Manager.Brokers().CorretoraItems().Find(AccDesc.nCorretoraID);
   const auto* account = broker ? (*broker)->Accounts().AccountItems().Find(AccDesc.strAccountID) : nullptr;
   if (!account) return 0;
   return static_cast<double>((*account)->GetQtdOpensOrders(AssetID, Side, AccDesc.nWalletID));
 }
 
-bool TRoteamentoManager::IsAddOCOWithoutConfirmation() const {
-  return m_Settings && !m_Settings->Prompts().ConfirmAddOCOPosition();
+bool TRoutingQueries::IsAddOCOWithoutConfirmation() const {
+  return m_Manager.Settings() && !m_Manager.Settings()->Prompts().ConfirmAddOCOPosition();
 }
 
-void TRoteamentoManager::OrderSentToSender(const IRequestSender* /*Sender*/, const std::string& /*strClOrdID*/,
-                                           std::int64_t /*nVelmarID*/) const {}
+void TRoutingQueries::OrderSentToSender(const IRequestSender* /*Sender*/, const std::string& /*strClOrdID*/,
+                                        std::int64_t /*nVelmarID*/) const {}
+
+void TRoutingQueries::ReportBackOfficeAccountMissing(std::string_view strStatistic,
+                                                     const std::string& strErrorLine) const {
+  SendStatistic(TVelmarStatisticType::stRotAccountNotFound, strStatistic,
+                std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                std::to_string(m_Manager.BrokerStates().AccountListTotal()));
+  AppendLogError(strErrorLine);
+}
+
+// Questions about the user's brokers.
+
+bool TRoutingQueries::HasAnyChallengeAcc() const { return HasAnyChallengeBrokerOrAccount(); }
+
+bool TRoutingQueries::IsAssetNotExpired(const TAssetIdentifier& AssetID) const {
+  TBaseDataLoader* loader = m_Manager.DataLoader();
+  if (!loader) return true;
+  const TAsset* asset = loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoManager.IsAssetNotExpired"});
+  return !asset || !asset->IsExpired();
+}
+
+bool TRoutingQueries::UpdateHasOfficeOrManagerAccount() {
+  const bool bHas = TRoteamentoBasicAccount::OfficeOrManagerCount() > 0;
+  if (m_Manager.Settings()) m_Manager.Settings()->Session().SetHasOfficeOrManagerAccount(bHas);
+  return bHas;
+}
 
 }  // namespace velmar
