@@ -56,6 +56,7 @@
 #include "routing/manager/routing_queries.h"
 #include "routing/manager/routing_real_time.h"
 #include "routing/manager/routing_server_clock.h"
+#include "routing/manager/routing_simulation_mode.h"
 #include "routing/manager/routing_sub_accounts.h"
 #include "routing/manager/routing_subscribers.h"
 #include "routing/manager/routing_utils.h"
@@ -241,11 +242,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingFinancialUpdates& FinancialUpdates() { return m_FinancialUpdates; }
   const TRoutingFinancialUpdates& FinancialUpdates() const { return m_FinancialUpdates; }
   // Simulation mode: only test and simulator brokers' accounts take orders.
-  void LoadFromReg();
-  void SetSimulationMode(bool Value);
-  bool SimulationMode() const { return m_bSimulationMode; }
-  bool HasSimulationMode() const;
-  void RefreshSimulationMode();
+  TRoutingSimulationMode& Simulation() { return m_SimulationMode; }
+  const TRoutingSimulationMode& Simulation() const { return m_SimulationMode; }
 
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
@@ -431,7 +429,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Position assets whose financial result or brokerage changed; their queues wake the window.
   TRoutingFinancialUpdates m_FinancialUpdates{*this};
-  bool m_bSimulationMode = false;
+  TRoutingSimulationMode m_SimulationMode{*this};
 
   TRoutingSubAccounts m_SubAccounts{*this};
   TRoutingBackOffice m_BackOffice{*this};

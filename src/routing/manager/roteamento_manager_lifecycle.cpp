@@ -49,8 +49,8 @@ TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings, const std::a
   m_tmrReportTimeout.SetEnabled(true);
   AppendLogMessages("TRoteamentoManager     Handle:{}", static_cast<std::uint32_t>(m_Window.Handle()));
   // No broker is registered yet, so this is false; the stored mode is read by AfterCreate.
-  m_bSimulationMode = HasSimulationMode();
-  AppendLogRoteamento("TRoteamentoManager.Create: SimulationMode={}", BoolToLogText(m_bSimulationMode));
+  m_SimulationMode.InitFromBrokers();
+  AppendLogRoteamento("TRoteamentoManager.Create: SimulationMode={}", BoolToLogText(m_SimulationMode.SimulationMode()));
   m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
   m_RoteamentoAlarm = std::make_unique<TRoteamentoAlarm>();
   m_WalletManager = std::make_unique<TWalletManager>(*this);
@@ -74,7 +74,7 @@ void TRoteamentoManager::OnReportTimeoutCheck() {
 void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate Start");
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromReg");
-  LoadFromReg();
+  m_SimulationMode.LoadFromReg();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadFromFile");
   m_Brokers.LoadCorretorasFromFile();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateMockedCorretora");

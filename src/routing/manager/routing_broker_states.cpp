@@ -188,7 +188,7 @@ void TRoutingBrokerStates::ProcessBrokerDescription(TMessage& Message) {
   AppendLogRoteamento("TRoteamentoManager.ProcessBrokerDescription : Corretora={} CorretoraID={}", broker->Nome(),
                       nBrokerID);
   if (broker->UpdateBrokerDefinition(Description)) m_Manager.Subscribers().NotifyBrokerChanged(broker);
-  m_Manager.RefreshSimulationMode();
+  m_Manager.Simulation().RefreshSimulationMode();
 }
 
 void TRoutingBrokerStates::UpdateShowBackoffice() {

@@ -61,7 +61,7 @@ TRoutingNotices::TMessageHandler TRoutingNotices::FindNoticeHandler(TMessageID i
 
 void TRoutingNotices::ProcessLoginBrokerList(TMessage& Message) {
   UpdateBrokersList(Message.Take<std::vector<std::int32_t>>());
-  m_Manager.RefreshSimulationMode();
+  m_Manager.Simulation().RefreshSimulationMode();
 }
 
 // The mocked broker and brokers still pending stay whatever the list says. Those to remove are collected first, as

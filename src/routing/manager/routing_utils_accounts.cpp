@@ -21,7 +21,7 @@ TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorreto
 // In simulation mode only the test brokers count.
 TCorretora* UsableBroker(const TRoteamentoManager& Routing, std::int32_t nCorretoraID) {
   TCorretora* broker = Routing.Brokers().FindBroker(nCorretoraID);
-  return broker && (!Routing.SimulationMode() || broker->IsTest()) ? broker : nullptr;
+  return broker && (!Routing.Simulation().SimulationMode() || broker->IsTest()) ? broker : nullptr;
 }
 
 // A group of wallets that the wallet manager keeps stands for itself.
@@ -78,7 +78,7 @@ void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccount
   } else if (Source.nWalletID != 0) {
     const TWalletManager* wallets = Routing->FindWalletManager();
     const TWalletPosition* wallet = wallets ? wallets->GetWalletByDescription(Source) : nullptr;
-    if (wallet && Routing->SimulationMode() && !wallet->GetBrokerIsTest()) wallet = nullptr;
+    if (wallet && Routing->Simulation().SimulationMode() && !wallet->GetBrokerIsTest()) wallet = nullptr;
     if (wallet) {
       if ((Source.strAccountID.empty() || wallet->Account() == Source.strAccountID) &&
           (Source.nCorretoraID == -1 || wallet->BrokerID() == Source.nCorretoraID)) {

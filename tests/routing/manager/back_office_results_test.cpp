@@ -491,17 +491,17 @@ TEST_F(BackOfficeResults, AWalletsTradeHistoryCreatesNoBroker) {
 
 // Simulation mode stays on only while some test broker holds an account.
 TEST_F(BackOfficeResults, SimulationModeNeedsATestBrokerWithAnAccount) {
-  m_Manager->SetSimulationMode(true);
-  m_Manager->RefreshSimulationMode();
-  EXPECT_FALSE(m_Manager->SimulationMode());
+  m_Manager->Simulation().SetSimulationMode(true);
+  m_Manager->Simulation().RefreshSimulationMode();
+  EXPECT_FALSE(m_Manager->Simulation().SimulationMode());
 
   TCorretora& broker = Broker(7, {"S1"});
   BrokerDesc definition = Definition(7);
   definition.batAccessType = TBrokerAccessType::batSimulator;
   broker.UpdateBrokerDefinition(definition);
-  m_Manager->SetSimulationMode(true);
-  m_Manager->RefreshSimulationMode();
-  EXPECT_TRUE(m_Manager->SimulationMode());
+  m_Manager->Simulation().SetSimulationMode(true);
+  m_Manager->Simulation().RefreshSimulationMode();
+  EXPECT_TRUE(m_Manager->Simulation().SimulationMode());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.RefreshSimulationMode: SimulationMode=True"));
 }
 

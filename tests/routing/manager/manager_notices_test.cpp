@@ -397,8 +397,8 @@ TEST_F(ManagerNotices, InSimulationModeOnlyTheTestBrokersAccountsAndWalletsResol
   TCorretora& test = *m_Manager->Brokers().FindOrCreateBroker(14);
   test.UpdateBrokerDefinition(BrokerDesc{.strNome = "T", .batAccessType = TBrokerAccessType::batTeste});
   Account(test, "T1");
-  m_Manager->SetSimulationMode(true);
-  ASSERT_TRUE(m_Manager->SimulationMode());
+  m_Manager->Simulation().SetSimulationMode(true);
+  ASSERT_TRUE(m_Manager->Simulation().SimulationMode());
   TAccountDescription target;
   ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1"), target);
   EXPECT_TRUE(target.IsEmpty());
@@ -406,7 +406,7 @@ TEST_F(ManagerNotices, InSimulationModeOnlyTheTestBrokersAccountsAndWalletsResol
   EXPECT_TRUE(target.IsEmpty());
   ResolveAccountDescription(&*m_Manager, TAccountDescription(14, "T1"), target);
   EXPECT_EQ(target.strAccountID, "T1");
-  m_Manager->SetSimulationMode(false);
+  m_Manager->Simulation().SetSimulationMode(false);
   ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 77), target);
   EXPECT_EQ(target.nWalletID, 77);
 }

@@ -312,7 +312,7 @@ TEST_F(RoteamentoManager, AStoredDeltaThatIsNoDifferenceOfDatesCountsAsNone) {
 }
 
 TEST_F(RoteamentoManager, ANewManagerSaysThatItIsNotSimulating) {
-  EXPECT_FALSE(m_Manager->SimulationMode());
+  EXPECT_FALSE(m_Manager->Simulation().SimulationMode());
   EXPECT_TRUE(m_Log.Contains("#Log#Roteamento  TRoteamentoManager.Create: SimulationMode=False")) << m_Log.Text();
 }
 

@@ -1,4 +1,6 @@
 // The simulation mode, in which only test and simulator brokers take orders.
+#include "routing/manager/routing_simulation_mode.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@ constexpr std::string_view c_strSimulationMode = "RotSimulationMode";
 
 }  // namespace
 
-void TRoteamentoManager::LoadFromReg() {
+void TRoutingSimulationMode::LoadFromReg() {
   const std::string path = TRoutingQueries::GetRoteamentoPath();
   Guarded([&] { m_bSimulationMode = TRegistryKey(path).ReadBool(c_strSimulationMode).value_or(m_bSimulationMode); },
           [&](const std::string& error) {
@@ -25,22 +27,22 @@ void TRoteamentoManager::LoadFromReg() {
           });
 }
 
-void TRoteamentoManager::SetSimulationMode(bool Value) {
+void TRoutingSimulationMode::SetSimulationMode(bool Value) {
   if (Value == m_bSimulationMode) return;
   m_bSimulationMode = Value;
   Guarded("TRoteamentoManager.SetSimulationMode",
           [&] { TRegistryKey(TRoutingQueries::GetRoteamentoPath()).WriteBool(c_strSimulationMode, Value); });
   AppendLogRoteamento("TRoteamentoManager.SetSimulationMode:{}", BoolToLogText(Value));
-  m_Subscribers.NotifyAccountChange(nullptr, nullptr);
+  m_Manager.Subscribers().NotifyAccountChange(nullptr, nullptr);
 }
 
-bool TRoteamentoManager::HasSimulationMode() const {
-  return std::ranges::any_of(m_Brokers.CorretoraItems(), [](const auto& entry) {
+bool TRoutingSimulationMode::HasSimulationMode() const {
+  return std::ranges::any_of(m_Manager.Brokers().CorretoraItems(), [](const auto& entry) {
     return entry.second->IsTest() && entry.second->Accounts().AccountItems().Count() > 0;
   });
 }
 
-void TRoteamentoManager::RefreshSimulationMode() {
+void TRoutingSimulationMode::RefreshSimulationMode() {
   LoadFromReg();
   SetSimulationMode(m_bSimulationMode && HasSimulationMode());
   AppendLogRoteamento("TRoteamentoManager.RefreshSimulationMode: SimulationMode={}", BoolToLogText(m_bSimulationMode));
