@@ -162,7 +162,8 @@ bool TReplayManager::ReplayAction(std::int32_t nReplayID, TReplayAction Action, 
     strMessage = ReplayText("InvalidReplay");
     return false;
   }
-  if (TRoteamentoManager* routing = m_Routing; Action == repGoTo && routing && routing->HasOpenOrders(true)) {
+  if (TRoteamentoManager* routing = m_Routing;
+      Action == repGoTo && routing && routing->PositionWalks().HasOpenOrders(true)) {
     strMessage = ReplayText("CantGoToWithOpenOrders");
     return false;
   }

@@ -273,7 +273,7 @@ void TAccountPositions::RefreshAccountBrokerage(bool bSave) {
     // Every asset of the account, with its brokerage, in both the custody and the day's results.
     manager->FinancialUpdates().UpdateFinancialResult(m_Account.Corretora(), &m_Account, nullptr,
                                                       TFinancialResultChangeType::frcBoth, true);
-    manager->PositionChange();
+    manager->PositionWalks().PositionChange();
   }
 }
 

@@ -306,7 +306,7 @@ void TBrokerAccounts::CleanOrdersAccountByID(const std::string& strAccountID, co
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return;
   account->ClearAccountReset(strSubAccountID);
-  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->UpdateAccount(account);
+  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->PositionWalks().UpdateAccount(account);
 }
 
 TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {

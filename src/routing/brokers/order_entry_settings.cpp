@@ -89,7 +89,7 @@ void TOrderEntrySettings::SetDailyResultType(TDailyResultType value) {
   WriteRegInteger(TRotConfigKeys::Current().strR, "VoskDailyResultType", Ord(value));
   m_Manager.NotifyRefreshConfig();
   m_Manager.RefreshOpenBrokerage();
-  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->PositionChange();
+  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->PositionWalks().PositionChange();
 }
 
 void TOrderEntrySettings::SetDefaultQtdEnabled(bool value) {

@@ -74,7 +74,7 @@ void TResultViewSettings::SetUseBrokerageValues(bool value) {
 void TResultViewSettings::SetUseResultPtsAvg(bool value) {
   if (!Store(&G::m_bUseResultPtsAvg, value)) return;
   AppendLogRoteamento("TRotConfigManager.SetUseUseResultPtsAvg={}", BoolToLogText(value));
-  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->PositionChange();
+  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->PositionWalks().PositionChange();
 }
 
 // The position subscription carries the choice, so it is made again.

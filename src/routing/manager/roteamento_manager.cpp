@@ -16,8 +16,10 @@
 #include "routing/accounts/roteamento_operator.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
+#include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/routing_message_timing.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 
@@ -46,6 +48,21 @@ void TRoteamentoManager::ProcessRoteamentoSignal(TMessage&) {
     }
   }
   m_HandOver.m_mhSignal.Resend(0);
+}
+
+// An asset that the data loader dropped goes from every account, wallet and algorithmic order.
+
+void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
+      if (!account->AssetRemoved(AssetID)) continue;
+      m_Subscribers.NotifyOrderListChange(broker.get(), account.get());
+      m_Subscribers.BackOffice().NotifyPositionChange(broker.get(), nullptr, account.get());
+    }
+  }
+  // The data loader tells the routing side once; the wallets hear of it from here.
+  if (m_WalletManager) m_WalletManager->AssetRemoved(AssetID);
+  if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) manager->AssetRemoved(AssetID);
 }
 
 // The window procedure, which the manager keeps: its table names the handlers of every concern.

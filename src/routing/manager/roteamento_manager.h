@@ -53,6 +53,7 @@
 #include "routing/manager/routing_performance_results.h"
 #include "routing/manager/routing_position_actions.h"
 #include "routing/manager/routing_position_intake.h"
+#include "routing/manager/routing_position_walks.h"
 #include "routing/manager/routing_queries.h"
 #include "routing/manager/routing_real_time.h"
 #include "routing/manager/routing_server_clock.h"
@@ -271,19 +272,10 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Positions: the walks over every position that a changed setting asks for and the questions about the accounts'
   // orders.
-  void PositionChange();
-  void InvalidateAllPositions();
+  TRoutingPositionWalks& PositionWalks() { return m_PositionWalks; }
+  const TRoutingPositionWalks& PositionWalks() const { return m_PositionWalks; }
   void AssetRemoved(const TAssetIdentifier& AssetID) override;
-  void UpdateAccount(TRoteamentoBasicAccount* Account);
-  bool HasPendingOrderSignals() const;
-  bool HasOpenOrders(bool bReplay) const;
-  // The orders that stand against a crypto spot position: those still working by client order id, the others as
-  // orders (the account's). Side 200 is any side. True when some order is still working.
-  bool HasOrdersCriptoSpot(const TAssetIdentifier& AssetID, TRoteamentoAccount* Account,
-                           std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
-                           std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders,
-                           const std::string& strSubAccountID, std::uint8_t Side, bool bOnlyOCO,
-                           bool bAnySideSameAsset) const;
+  bool HasPendingOrderSignals() const { return m_PendingOrderSignals.Count() > 0; }
 
   // The algorithmic-order manager, made on the first request and freed with this manager.
   TAlgoritmosManager& GetAlgoritmosManager();
@@ -424,8 +416,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   std::unordered_map<std::string, ActiveStrategyRec> m_dctPendingStrategy;  // by the entry's client order id
   std::unique_ptr<std::vector<PendingOCORec>> m_lstPengingOCO;              // nothing here fills it
 
-  // Position actions.
+  // Position actions, and the walks over every position.
   TRoutingPositionActions m_PositionActions{*this};
+  TRoutingPositionWalks m_PositionWalks{*this};
 
   // Position assets whose financial result or brokerage changed; their queues wake the window.
   TRoutingFinancialUpdates m_FinancialUpdates{*this};

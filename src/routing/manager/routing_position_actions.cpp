@@ -579,9 +579,9 @@ bool TRoutingPositionActions::ConfirmeCancelThenZero(const ZeroOrderRec& Request
           broker ? broker->Accounts().GetAccountByID(Request.AccDesc.strAccountID, false, {}) : nullptr;
       // The orders that hold the asset's coins are listed ahead, and no form asks about cancelling them here.
       if (asset && asset->IsCriptoSpot() &&
-          m_Manager.HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders,
-                                        Request.AccDesc.strSubAccountID, static_cast<std::uint8_t>(Side),
-                                        Request.bOCOOnly, true)) {
+          m_Manager.PositionWalks().HasOrdersCriptoSpot(Request.AssetID, account, lstClOrdIDs, lstOrders,
+                                                        Request.AccDesc.strSubAccountID,
+                                                        static_cast<std::uint8_t>(Side), Request.bOCOOnly, true)) {
         confirmed =
             !(RotSetting(m_Manager.Settings(), &TConfirmSettings::ConfirmCancelCriptoOrders) && lstClOrdIDs) && plain;
       } else {

@@ -267,7 +267,9 @@ TEST_F(PositionResults, ADailyRecordOfAnUnknownAccountIsDroppedWithItsLine) {
   EXPECT_EQ(m_Listener.nAssetNotices, 0);
 }
 
-TEST_F(PositionResults, HasOpenOrdersLooksOnlyPastTheClosedOnes) { EXPECT_FALSE(m_Manager->HasOpenOrders(false)); }
+TEST_F(PositionResults, HasOpenOrdersLooksOnlyPastTheClosedOnes) {
+  EXPECT_FALSE(m_Manager->PositionWalks().HasOpenOrders(false));
+}
 
 }  // namespace
 }  // namespace velmar::test

@@ -47,7 +47,7 @@ TEST_F(AllPositions, InvalidatingCountsTheAssetsOfAccountsAndWallets) {
   ASSERT_TRUE(wallet->GetAsset(m_Stock->AssetID())->UpdateOpenPosition(open));
   ASSERT_EQ(wallet->AssetCount(), 1U);
 
-  m_Manager->InvalidateAllPositions();
+  m_Manager->PositionWalks().InvalidateAllPositions();
   const std::string line = "TRoteamentoManager.InvalidateAllPositions: PositionCount=";
   std::string count;
   for (const std::string& logged : m_Log.Lines()) {

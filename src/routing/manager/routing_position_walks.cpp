@@ -1,5 +1,6 @@
-// The routing manager's walks over every position that a changed setting asks for, and its questions about the
-// accounts' orders.
+// The walks over every position that a changed setting asks for, and the questions about the accounts' orders.
+#include "routing/manager/routing_position_walks.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -22,12 +23,10 @@
 
 namespace velmar {
 
-bool TRoteamentoManager::HasPendingOrderSignals() const { return m_PendingOrderSignals.Count() > 0; }
-
 // Walks over every position.
 
-void TRoteamentoManager::PositionChange() {
-  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
+void TRoutingPositionWalks::PositionChange() {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
       if (const auto* subAccounts = account->SubAccountItems()) {
@@ -35,13 +34,13 @@ void TRoteamentoManager::PositionChange() {
           if (TRoteamentoAccountPosition* position = sub->Position()) position->VerifyHasAnyOpenPosition();
         }
       }
-      m_Subscribers.BackOffice().NotifyPositionChange(broker.get(), nullptr, account.get());
+      m_Manager.Subscribers().BackOffice().NotifyPositionChange(broker.get(), nullptr, account.get());
     }
   }
-  if (m_WalletManager) m_WalletManager->Intake().PositionChange();
+  if (TWalletManager* wallets = m_Manager.FindWalletManager()) wallets->Intake().PositionChange();
 }
 
-void TRoteamentoManager::InvalidateAllPositions() {
+void TRoutingPositionWalks::InvalidateAllPositions() {
   const TStopwatch watch;
   std::int64_t count = 0;
   const auto invalidate = [&](const TRoteamentoBasicPosition* position) {
@@ -52,7 +51,7 @@ void TRoteamentoManager::InvalidateAllPositions() {
       ++count;
     }
   };
-  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       invalidate(account->Position());
       if (const auto* subAccounts = account->SubAccountItems()) {
@@ -60,41 +59,28 @@ void TRoteamentoManager::InvalidateAllPositions() {
       }
     }
   }
-  if (m_WalletManager) {
-    for (const auto& [walletID, wallet] : m_WalletManager->Wallets()) invalidate(wallet.get());
+  if (TWalletManager* wallets = m_Manager.FindWalletManager()) {
+    for (const auto& [walletID, wallet] : wallets->Wallets()) invalidate(wallet.get());
   }
   AppendLogPerformance(fmt::format("TRoteamentoManager.InvalidateAllPositions: PositionCount={}", count),
                        PerformanceLogType::pltVelmar, watch.ElapsedNanos());
 }
 
-void TRoteamentoManager::AssetRemoved(const TAssetIdentifier& AssetID) {
-  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
-    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-      if (!account->AssetRemoved(AssetID)) continue;
-      m_Subscribers.NotifyOrderListChange(broker.get(), account.get());
-      m_Subscribers.BackOffice().NotifyPositionChange(broker.get(), nullptr, account.get());
-    }
-  }
-  // The data loader tells the routing side once; the wallets hear of it from here.
-  if (m_WalletManager) m_WalletManager->AssetRemoved(AssetID);
-  if (TAlgoritmosManager* manager = m_AlgoritmosManager.get()) manager->AssetRemoved(AssetID);
-}
-
-void TRoteamentoManager::UpdateAccount(TRoteamentoBasicAccount* Account) {
+void TRoutingPositionWalks::UpdateAccount(TRoteamentoBasicAccount* Account) {
   if (!Account || !Account->Corretora()) return;
   if (!Account->Display().Visible()) {
-    m_Subscribers.NotifyAccountChange(nullptr, nullptr);
+    m_Manager.Subscribers().NotifyAccountChange(nullptr, nullptr);
     return;
   }
   // A sub-account is reported through its account.
   auto* account = dynamic_cast<TRoteamentoAccount*>(Account->IsSubAccount() ? Account->GetMasterAccount() : Account);
-  m_Subscribers.NotifyAccountChange(Account->Corretora(), account);
+  m_Manager.Subscribers().NotifyAccountChange(Account->Corretora(), account);
 }
 
 // Questions about the accounts' orders.
 
-bool TRoteamentoManager::HasOpenOrders(bool bReplay) const {
-  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
+bool TRoutingPositionWalks::HasOpenOrders(bool bReplay) const {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       const auto& orders = bReplay ? account->OrdersReplay() : account->OrdersToday();
       for (auto order = orders.rbegin(); order != orders.rend(); ++order) {
@@ -110,11 +96,11 @@ bool TRoteamentoManager::HasOpenOrders(bool bReplay) const {
   return false;
 }
 
-bool TRoteamentoManager::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID, TRoteamentoAccount* Account,
-                                             std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
-                                             std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders,
-                                             const std::string& strSubAccountID, std::uint8_t Side, bool bOnlyOCO,
-                                             bool bAnySideSameAsset) const {
+bool TRoutingPositionWalks::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID, TRoteamentoAccount* Account,
+                                                std::unique_ptr<std::vector<std::string>>& lstClOrdIDs,
+                                                std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstOrders,
+                                                const std::string& strSubAccountID, std::uint8_t Side, bool bOnlyOCO,
+                                                bool bAnySideSameAsset) const {
   lstClOrdIDs.reset();
   lstOrders.reset();
   if (!Account) return false;
@@ -133,8 +119,8 @@ bool TRoteamentoManager::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID, TR
     if (!strSubAccountID.empty() && order.SubConta() != strSubAccountID) continue;
     if (bOnlyOCO && !order.OCO().IsOCO()) continue;
     const TAssetIdentifier& orderAsset = order.AssetID();
-    const bool samePosition =
-        testBroker ? orderAsset.strTicker == AssetID.strTicker : IsSamePositionAsset(DataLoader(), orderAsset, AssetID);
+    const bool samePosition = testBroker ? orderAsset.strTicker == AssetID.strTicker
+                                         : IsSamePositionAsset(m_Manager.DataLoader(), orderAsset, AssetID);
     const bool future = IsCriptoFutureAssetID(orderAsset, false);
     bool counts = false;
     if (samePosition) {
