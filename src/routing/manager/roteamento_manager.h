@@ -41,6 +41,7 @@
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_brokers.h"
 #include "routing/manager/routing_clock.h"
+#include "routing/manager/routing_disconnect.h"
 #include "routing/manager/routing_financial_updates.h"
 #include "routing/manager/routing_hand_over.h"
 #include "routing/manager/routing_history_results.h"
@@ -295,9 +296,10 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TWindowHandle GetHandle() const { return m_Window.Handle(); }
   // Nanoseconds spent inside confirmations during the message being handled.
   std::int64_t TimeInConfirmOrder() const { return m_nTimeInConfirmOrder; }
-  // A logged-in routing connection was lost: every broker is marked as disconnected and its accounts as out of date,
-  // and all pending work is dropped. On the connector thread.
-  void Disconnect();
+  // The confirmation messages held back are dropped.
+  void ClearDelayedMessages();
+  // The reset when a logged-in routing connection is lost. On the connector thread.
+  TRoutingDisconnect& Disconnection() { return m_Disconnect; }
 
  private:
   TRotConfigManager* const m_Settings;  // not owned
@@ -321,7 +323,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
   // Replays the oldest held-back confirmation message; an emptied list goes.
   void ReleaseDelayedMessage();
-  void ClearDelayedMessages();
 
   // OCO strategy results.
   void ProcessOCOStrategyResult(TMessage& Message);
@@ -358,8 +359,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Creation and end.
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
-  // Each service of the broker ends with a lost connection.
-  void DisconnectBroker(std::int32_t nBrokerID);
 
   // Window and identity. The window comes first: the queues wake it.
   TPublishedWindow m_Window;
@@ -435,6 +434,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TVelmarTimer m_tmrProgressRefresh;
   TVelmarTimer m_tmrProgressRefreshTimeout;
   TVelmarTimer m_tmrReportTimeout;
+
+  TRoutingDisconnect m_Disconnect{*this};
 
   // Notices and the pause of order entry; last, as its timer was.
   TRoutingNotices m_Notices{*this};

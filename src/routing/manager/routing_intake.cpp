@@ -343,6 +343,6 @@ void TRoutingIntake::WalletDisconnect() {
   if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->Intake().OnDisconnectProxy();
 }
 
-void TRoutingIntake::Disconnect() { m_Manager.Disconnect(); }
+void TRoutingIntake::Disconnect() { m_Manager.Disconnection().Disconnect(); }
 
 }  // namespace velmar

@@ -325,7 +325,7 @@ TEST_F(RoteamentoManager, DisconnectWithoutBrokersWritesOnlyTheEndAndStillEndsTh
   ASSERT_NE(instance, nullptr);
   ASSERT_EQ(instance->ConnectionState(), TBrokerConnectionState::hcsConnected);
 
-  m_Manager->Disconnect();
+  m_Manager->Disconnection().Disconnect();
   EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.Disconnect : BEGIN"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
   EXPECT_EQ(instance->ConnectionState(), TBrokerConnectionState::hcsDisconnected);
@@ -408,7 +408,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
 
-  m_Manager->Disconnect();
+  m_Manager->Disconnection().Disconnect();
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : BEGIN"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));

@@ -310,7 +310,7 @@ TEST_F(SubAccountResults, ZeroingStatesWaitOnlyForTheirBrokerAndClearingAllDrops
 
   m_Manager->SubAccounts().ClearPendingRiskMargemByBroker(9);
   EXPECT_FALSE(m_Log.Contains("ClearPendingRiskMargemByBroker : BrokerID=9"));
-  m_Manager->Disconnect();
+  m_Manager->Disconnection().Disconnect();
   EXPECT_EQ(m_Manager->SubAccounts().PendingRiskZeroingCount(8, "A1"), 0u);
   EXPECT_EQ(m_Manager->SubAccounts().PendingRiskMargemCount(8, "A1"), 0u);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ClearPendingRiskMargemByBroker : All"));
@@ -433,7 +433,7 @@ TEST_F(SubAccountResults, ATreasuryStateChangeGoesToTheTreasuryManagerOnce) {
   Post(WM_TESOURO_CONNECTION_STATE, std::int32_t{5}, TBrokerConnectionState::hcsConnected);
   Post(WM_TESOURO_CONNECTION_STATE, std::int32_t{5}, TBrokerConnectionState::hcsConnected);
   // A lost routing connection ends the treasury service too.
-  m_Manager->Disconnect();
+  m_Manager->Disconnection().Disconnect();
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("tesouro hcsConnected", "tesouro hcsDisconnected"));
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.ProcessTesouroState : BrokerID=5 ConnectionState=hcsConnected"), 1);
   DestroyTesouroManager();
