@@ -227,7 +227,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingSubAccounts& SubAccounts() { return m_SubAccounts; }
   // The back office's answers about accounts that are not orders.
   TRoutingBackOffice& BackOffice() { return m_BackOffice; }
-  // History, treasury, challenge and simulator-reset results, and results that are only released.
+  // History, treasury, challenge and simulator-reset results, results that are only released, and the treasury
+  // listeners.
   TRoutingHistoryResults& HistoryResults() { return m_HistoryResults; }
   // The performance report's answers.
   TRoutingPerformanceResults& PerformanceResults() { return m_PerformanceResults; }
@@ -249,12 +250,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
-  // The treasury listeners, which hear of the user's titles and treasury orders.
-  void AddTesouroSubscriber(IOrderTesouroNotifiable* a_Notifiable) { m_lstTesouroSubscribers.Add(a_Notifiable); }
-  void RemoveTesouroSubscriber(const IOrderTesouroNotifiable* a_Notifiable) {
-    m_lstTesouroSubscribers.Remove(a_Notifiable);
-  }
-  TOrderTesouroSubscribers& TesouroSubscribers() { return m_lstTesouroSubscribers; }
 
   // The routing password.
   TRoutingPasswordState& PasswordState() { return m_PasswordState; }
@@ -427,7 +422,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingBackOffice m_BackOffice{*this};
   TRoutingHistoryResults m_HistoryResults{*this};
   TRoutingPerformanceResults m_PerformanceResults{*this};
-  TOrderTesouroSubscribers m_lstTesouroSubscribers;
   TRoutingRealTime m_RealTime{*this};
 
   // Timers.

@@ -176,7 +176,7 @@ void TRoutingHistoryResults::ProcessTesouroUserTitles(TMessage&) {
               broker ? broker->Accounts().GetAccountByID(titles->strAccountID, false, "") : nullptr;
           if (account) {
             account->Treasury().UpdateTesouroTitles(&titles->lstData);
-            return NotifyUserTitlesChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
+            return NotifyUserTitlesChange(&m_Manager, m_lstTesouroSubscribers, broker, account);
           }
           LogStructured("TRoteamentoManager.ProcessTesouroUserTitles: [AccountNotFound] | BrokerID=%d AccountID=%s",
                         {titles->nBrokerID, titles->strAccountID}, {}, TLogLevel::llError);
@@ -205,7 +205,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrder(TMessage& Message) {
   if (TRoteamentoAccount* account =
           broker ? broker->Accounts().GetAccountByID(order.strAccountID, false, "") : nullptr) {
     account->Treasury().AddTesouroUserOrder(std::move(order));
-    NotifyTesouroUserOrdersChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
+    NotifyTesouroUserOrdersChange(&m_Manager, m_lstTesouroSubscribers, broker, account);
   }
 }
 
@@ -220,7 +220,7 @@ void TRoutingHistoryResults::ProcessTesouroUserOrderList(TMessage& Message) {
                     nBrokerID, strAccountID));
   }
   account->Treasury().UpdateTesouroUserOrders(&orders);
-  NotifyTesouroUserOrdersChange(&m_Manager, m_Manager.TesouroSubscribers(), broker, account);
+  NotifyTesouroUserOrdersChange(&m_Manager, m_lstTesouroSubscribers, broker, account);
 }
 
 void TRoutingHistoryResults::ProcessTesouroState(TMessage& Message) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/message.h"
+#include "routing/manager/backoffice/tesouro_manager.h"
 
 namespace velmar {
 
@@ -20,6 +21,14 @@ class TRoutingHistoryResults {
   static TMessageHandler FindHistoryResultHandler(TMessageID id);
   // Also what a lost connection says of the broker's treasury service.
   void ProcessTesouroState(TMessage& Message);
+
+  // The treasury listeners, which hear of the user's titles and treasury orders. The list lives as long as the
+  // manager.
+  void AddTesouroSubscriber(IOrderTesouroNotifiable* a_Notifiable) { m_lstTesouroSubscribers.Add(a_Notifiable); }
+  void RemoveTesouroSubscriber(const IOrderTesouroNotifiable* a_Notifiable) {
+    m_lstTesouroSubscribers.Remove(a_Notifiable);
+  }
+  TOrderTesouroSubscribers& TesouroSubscribers() { return m_lstTesouroSubscribers; }
 
  private:
   void ProcessTradeHistory(TMessage& Message);
@@ -39,6 +48,7 @@ class TRoutingHistoryResults {
   void ProcessSimResetAccountResult(TMessage& Message);
 
   TRoteamentoManager& m_Manager;
+  TOrderTesouroSubscribers m_lstTesouroSubscribers;
 };
 
 }  // namespace velmar

@@ -86,7 +86,8 @@ void TRoutingParkedReplay::ProcessPendingTesouro(TMessage&) {
                  "TRoteamentoManager.ProcessPendingTesouro: BrokerID=",
                  [this](TCorretora& broker, TRoteamentoAccount& account, TesouroAccountListRec&& titles) {
                    account.Treasury().UpdateTesouroTitles(&titles.lstData);
-                   NotifyUserTitlesChange(&m_Manager, m_Manager.TesouroSubscribers(), &broker, &account);
+                   NotifyUserTitlesChange(&m_Manager, m_Manager.HistoryResults().TesouroSubscribers(), &broker,
+                                          &account);
                  });
 }
 

@@ -66,14 +66,14 @@ class SubAccountResults : public OrderEntryFixture {
   SubAccountResults() {
     m_Manager->Subscribers().AddSubAccountSubscriber(&m_Listener);
     m_Manager->Subscribers().AddRiskSubscriber(&m_Listener);
-    m_Manager->AddTesouroSubscriber(&m_Listener);
+    m_Manager->HistoryResults().AddTesouroSubscriber(&m_Listener);
     Broker(5, {"A1"});
     PumpMessages();
   }
   ~SubAccountResults() override {
     m_Manager->Subscribers().RemoveSubAccountSubscriber(&m_Listener);
     m_Manager->Subscribers().RemoveRiskSubscriber(&m_Listener);
-    m_Manager->RemoveTesouroSubscriber(&m_Listener);
+    m_Manager->HistoryResults().RemoveTesouroSubscriber(&m_Listener);
   }
 
   TRoteamentoAccount* Account(const std::string& id) {
