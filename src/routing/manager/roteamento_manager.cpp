@@ -71,8 +71,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   // Each message that the window serves, with its handler.
   static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
-      {WM_KROVAN_RISK_INFO, &TRoteamentoManager::ProcessVelmarRiskInnerInfo},
-      {WM_KROVAN_RISK_SUMMARY, &TRoteamentoManager::ProcessVelmarRiskInnerSummary},
       // Order results, drained from one ordered list.
       {WM_KROVAN_HISTORY_CHECKSUM, &TRoteamentoManager::ProcessOrderFull},
       {WM_KROVAN_HISTORY_RETURN, &TRoteamentoManager::ProcessOrderFull},

@@ -306,10 +306,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   static TMessageHandler FindHandler(TMessageID id);
   void OnReportTimeoutCheck();
 
-  // What the server says of the risk control that it runs for the accounts.
-  void ProcessVelmarRiskInnerInfo(TMessage& Message);
-  void ProcessVelmarRiskInnerSummary(TMessage& Message);
-
   // The drain of the account descriptions and full positions that the Krovan client thread hands over, in the
   // order of arrival.
   void ProcessRoteamentoSignal(TMessage& Message);

@@ -1,8 +1,11 @@
-// The routing server's smaller notices: the brokers of the login, order-status refreshes, text messages, the outside
-// back office's wallets and the results of action messages. All on the connector thread, in the window procedure.
+// The routing server's smaller notices: the brokers of the login, order-status refreshes, the risk control that it
+// runs for the accounts, text messages, the outside back office's wallets and the results of action messages. All on
+// the connector thread, in the window procedure.
 #include "routing/manager/routing_notices.h"
 
 #include <fmt/format.h>
+
+#include <vector>
 
 #include "core/array_utils.h"
 #include "core/enum_names.h"
@@ -14,6 +17,7 @@
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/order_records.h"
 #include "model/routing/order_requests.h"
+#include "model/routing/risk_rules.h"
 #include "model/routing/wallet_records.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
@@ -41,6 +45,8 @@ TRoutingNotices::TMessageHandler TRoutingNotices::FindNoticeHandler(TMessageID i
   static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_LOGIN_BROKER_LIST, &TRoutingNotices::ProcessLoginBrokerList},
       {WM_REFRESH_ORDER_STATUS, &TRoutingNotices::ProcessRefreshOrderStatus},
+      {WM_KROVAN_RISK_INFO, &TRoutingNotices::ProcessVelmarRiskInnerInfo},
+      {WM_KROVAN_RISK_SUMMARY, &TRoutingNotices::ProcessVelmarRiskInnerSummary},
       {WM_KROVAN_TEXT_MESSAGE, &TRoutingNotices::ProcessTextMessage},
       {WM_KROVAN_DISABLE_LANG_ROBOTS_MESSAGE, &TRoutingNotices::ProcessDisableLanguageRobots},
       {WM_KROVAN_SINACOR_WALLET_LST_RESULT, &TRoutingNotices::ProcessSinacorWalletListResult},
@@ -231,6 +237,29 @@ void TRoutingNotices::ProcessGraphicCancel(TMessage& Message) {
 void TRoutingNotices::OnPauseTimer() {
   m_ptPauseCtrl = TPauseType::ptNone1;
   m_tmrPause.SetEnabled(false);
+}
+
+// The server's risk control of the accounts: its rules and its summary lines, handed to the brokers and told to the
+// listeners.
+
+void TRoutingNotices::ProcessVelmarRiskInnerInfo(TMessage& Message) {
+  auto [nBrokerID, rules] = Message.Take<std::int32_t, TVelmarRiskInner>();
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
+  if (!broker) return;
+  broker->ServerRisk().UpdateVelmarRiskInnerInfo(&rules);
+  AppendLogRoteamento("TRoteamentoManager.ProcessVelmarRiskInnerInfo : {}", rules.ToString());
+  m_Manager.Subscribers().NotifyVelmarRiskInnerInfoChange(broker, rules);
+}
+
+void TRoutingNotices::ProcessVelmarRiskInnerSummary(TMessage& Message) {
+  auto [nBrokerID, summaries] = Message.Take<std::int32_t, std::vector<TVelmarRiskInnerSummary>>();
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
+  if (!broker) return;
+  for (const TVelmarRiskInnerSummary& summary : summaries) {
+    AppendLogRoteamento("TRoteamentoManager.ProcessVelmarRiskInnerSummary : {}", summary.ToString());
+    broker->ServerRisk().UpdateVelmarRiskInnerSummary(&summary);
+  }
+  m_Manager.Subscribers().NotifyVelmarRiskInnerSummaryChange(broker, nullptr);
 }
 
 }  // namespace velmar

@@ -1,7 +1,7 @@
 // The routing server's smaller notices and the chart's requests, as the routing manager's window takes them: the
-// brokers of the login, order-status refreshes, text messages, the outside back office's wallets, the results of
-// action messages, the operators of a broker's accounts, the special-order manager's notices, and the pause of order
-// entry. Connector thread only; the routing manager owns it.
+// brokers of the login, order-status refreshes, the risk control that the server runs for the accounts, text messages,
+// the outside back office's wallets, the results of action messages, the operators of a broker's accounts, the
+// special-order manager's notices, and the pause of order entry. Connector thread only; the routing manager owns it.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,9 @@ class TRoutingNotices {
   void UpdateBrokersList(std::vector<std::int32_t> lstBrokers);
   void RemoveListedOutBroker(std::int32_t nBrokerID);
   void ProcessRefreshOrderStatus(TMessage& Message);
+  // The server's risk control of the accounts: its rules and its summary lines, handed to the brokers.
+  void ProcessVelmarRiskInnerInfo(TMessage& Message);
+  void ProcessVelmarRiskInnerSummary(TMessage& Message);
   void ProcessTextMessage(TMessage& Message);
   void ProcessDisableLanguageRobots(TMessage& Message);
   void ProcessSinacorWalletListResult(TMessage& Message);
