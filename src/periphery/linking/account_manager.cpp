@@ -142,7 +142,7 @@ void TAccountManager::HandlePendingAccountList(TMessage& message) {
   if (auto* list = message.Find<std::vector<TApiAcountInfo>>()) m_lstAccountInfo = std::move(*list);
   // The routing manager keeps a pending account for each link being approved, and drops those no longer listed.
   if (TRoteamentoManager* routing = m_Routing)
-    routing->AddRemovePendingAccount(m_lstAccountInfo ? &*m_lstAccountInfo : nullptr);
+    routing->Brokers().AddRemovePendingAccount(m_lstAccountInfo ? &*m_lstAccountInfo : nullptr);
   Notify("TAccountManager.NotifyAccountList nIndex=", [&](IApiRoteamentoNotifiable& subscriber) {
     m_lstAccountInfo ? subscriber.OnAccountList(&*m_lstAccountInfo, c_nSuccess, {})
                      : subscriber.OnAccountList(nullptr, c_nError, error);

@@ -74,7 +74,6 @@ class TRoteamentoAccountAsset;
 class TRoteamentoBasicAsset;
 class TRoteamentoOrder;
 class TRotConfigManager;
-struct TApiAcountInfo;
 
 class TOrderBasketManager;
 class TAlgoritmosManager;
@@ -212,9 +211,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // The order's request has its answer.
   void ReleasePendingOrder(const TRoteamentoOrder& Order);
   void RefreshProgress();
-
-  // The accounts that the account-linking service knows, null for none.
-  void AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo);
 
   // Queries that other parts ask of the manager, on the connector thread.
   TRoutingQueries& Queries() { return m_Queries; }

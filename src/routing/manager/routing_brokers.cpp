@@ -4,12 +4,14 @@
 #include <fmt/format.h>
 
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
+#include "model/session/account_linking.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
@@ -17,6 +19,7 @@
 #include "routing/manager/brokers_file.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/wallet_utils.h"
 
 namespace velmar {
 namespace {
@@ -31,6 +34,26 @@ std::int64_t AccountsAndSubAccounts(const TCorretora& Corretora) {
     if (const auto* subAccounts = account->SubAccountItems()) count += static_cast<std::int64_t>(subAccounts->Count());
   }
   return count;
+}
+
+bool EndsApproval(TApiAccountStatus status) {
+  return IsOneOf(status, TApiAccountStatus::asCanceled, TApiAccountStatus::asRejected);
+}
+
+bool IsBeingApproved(TApiAccountStatus status) {
+  return IsOneOf(status, TApiAccountStatus::asApproving, TApiAccountStatus::asProcessing);
+}
+
+// A pending account goes when the service no longer lists it, or lists it as cancelled or rejected.
+bool IsToRemove(const TRoteamentoAccount& account, std::int32_t nBrokerID,
+                const std::vector<TApiAcountInfo>& lstAccountInfo) {
+  bool remove = true;
+  for (const TApiAcountInfo& info : lstAccountInfo) {
+    if (info.strAccount != account.AccountID() || info.nEnvironmentID != nBrokerID) continue;
+    remove = EndsApproval(info.asStatus);
+    if (remove) break;
+  }
+  return remove;
 }
 
 }  // namespace
@@ -168,6 +191,56 @@ void TRoutingBrokers::ProcessInvalidBrokersFiles() {
       RemoveStaleRoutingFiles(ForceRoutingFolder(), [this](std::int32_t id) { return IsUnknownBrokerID(id); });
   AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessInvalidBrokersFiles Deleted={}", deleted),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
+}
+
+// The accounts that the account-linking service announces while they are being approved come and go here.
+
+void TRoutingBrokers::AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo) {
+  if (!a_lstAccountInfo) return;
+  struct TRemoval {
+    std::int32_t nBrokerID;
+    std::string strAccountID;
+    std::string strName;
+  };
+  std::vector<TRemoval> removals;
+  for (const auto& [id, broker] : m_dctCorretora) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
+      if (account->RequestState().IsPending() && IsToRemove(*account, id, *a_lstAccountInfo)) {
+        removals.push_back({id, accountID, account->NomeTitular()});
+      }
+    }
+  }
+  // Removing frees the account, which leaves the accounts waiting to be recalculated first.
+  for (const TRemoval& removal : removals) {
+    AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Removing : strAccountID= {} strName= {}",
+                        removal.strAccountID, removal.strName);
+    if (TCorretora* broker = FindBroker(removal.nBrokerID)) broker->Accounts().RemoveAccountByID(removal.strAccountID);
+  }
+  for (const TApiAcountInfo& info : *a_lstAccountInfo) {
+    if (!IsBeingApproved(info.asStatus)) continue;
+    TCorretora* broker = FindOrCreateBroker(info.nEnvironmentID);
+    if (!broker) {
+      AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Corretora = nil : strAccountID= {} strName= {}",
+                          info.strAccount, info.strName);
+      continue;
+    }
+    if (broker->Accounts().AccountItems().Count() == 0) {
+      broker->SetIsPending(true);
+      broker->SetCanSave(false);
+      broker->SetNome(info.strBroker);
+    }
+    const bool bCanAdd = IsValidMockedAccountName(info.strName);
+    if (bCanAdd && !info.strAccount.empty()) {
+      AccountDesc account;
+      account.strContaID = info.strAccount;
+      account.strTitular = info.strName;
+      account.utUserType = TUserType::utOwner;
+      account.bValid = true;
+      broker->Accounts().AddPendingAccount(account);
+    }
+    AppendLogRoteamento("TRoteamentoManager.AddPendingAccount Adding : strAccountID= {} strName= {} bCanAdd= {}",
+                        info.strAccount, info.strName, BoolToLogText(bCanAdd));
+  }
 }
 
 }  // namespace velmar

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/list_map.h"
 
 namespace velmar {
 
 class TCorretora;
+struct TApiAcountInfo;
 class TRoteamentoManager;
 
 class TRoutingBrokers {
@@ -33,6 +35,9 @@ class TRoutingBrokers {
 
   void AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorretora> Corretora);
   void RemoveBroker(std::int32_t nCorretoraID);
+  // The accounts that the account-linking service knows, null for none: those being approved are added as pending,
+  // and pending ones that it no longer lists, or lists as cancelled or rejected, go.
+  void AddRemovePendingAccount(const std::vector<TApiAcountInfo>* a_lstAccountInfo);
   // An account's order books by broker group; brokers without a group count nothing.
   void UpdateAccountCountByBrokerID(const TCorretora& Corretora, std::int32_t nAddOrRemoveBroker);
 

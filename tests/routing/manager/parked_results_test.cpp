@@ -172,13 +172,13 @@ class PendingAccountsTest : public OrderEntryFixture {
 };
 
 TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenTheyEnd) {
-  m_Manager->AddRemovePendingAccount(nullptr);
+  m_Manager->Brokers().AddRemovePendingAccount(nullptr);
   EXPECT_EQ(m_Manager->Brokers().FindBroker(10), nullptr);
 
   const std::vector<TApiAcountInfo> first = {
       Info("P1", TApiAccountStatus::asApproving), Info("P2", TApiAccountStatus::asProcessing),
       Info("P3", TApiAccountStatus::asActive), Info("P4", TApiAccountStatus::asApproving, "bad-name")};
-  m_Manager->AddRemovePendingAccount(&first);
+  m_Manager->Brokers().AddRemovePendingAccount(&first);
   EXPECT_THAT(AccountIDs(), ElementsAre("P1", "P2"));
   TCorretora* broker = m_Manager->Brokers().FindBroker(10);
   ASSERT_NE(broker, nullptr);
@@ -196,11 +196,11 @@ TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenThey
   m_Manager->PositionIntake().StampToRecalc(p1);
   const std::vector<TApiAcountInfo> second = {Info("P1", TApiAccountStatus::asApproving),
                                               Info("P1", TApiAccountStatus::asCanceled)};
-  m_Manager->AddRemovePendingAccount(&second);
+  m_Manager->Brokers().AddRemovePendingAccount(&second);
   EXPECT_THAT(AccountIDs(), ElementsAre("P1"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddPendingAccount Removing : strAccountID= P2 strName= Maria Silva"));
   const std::vector<TApiAcountInfo> third = {Info("P1", TApiAccountStatus::asRejected)};
-  m_Manager->AddRemovePendingAccount(&third);
+  m_Manager->Brokers().AddRemovePendingAccount(&third);
   EXPECT_TRUE(AccountIDs().empty());
   // No freed account waits to be recalculated.
   EXPECT_FALSE(m_Manager->PositionIntake().IsWaitingToRecalc(p1));
@@ -208,9 +208,9 @@ TEST_F(PendingAccountsTest, AnnouncedAccountsComeWhileBeingApprovedAndGoWhenThey
 
 TEST_F(PendingAccountsTest, APendingAccountWithOnlyAnActiveEntryStays) {
   const std::vector<TApiAcountInfo> first = {Info("P1", TApiAccountStatus::asApproving)};
-  m_Manager->AddRemovePendingAccount(&first);
+  m_Manager->Brokers().AddRemovePendingAccount(&first);
   const std::vector<TApiAcountInfo> active = {Info("P1", TApiAccountStatus::asActive)};
-  m_Manager->AddRemovePendingAccount(&active);
+  m_Manager->Brokers().AddRemovePendingAccount(&active);
   EXPECT_THAT(AccountIDs(), ElementsAre("P1"));
 }
 
