@@ -123,7 +123,7 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
     ForgetWaitingToCancel(order.get());
     order->Events().UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
-    if (m_Roteamento) m_Roteamento->RefreshOrderStatus(m_Corretora, this, order.get());
+    if (m_Roteamento) m_Roteamento->Subscribers().RefreshOrderStatus(m_Corretora, this, order.get());
     if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(order->AssetID())) {
       asset->ZeroRequest().RemovePendingCancelResponse(order->ClOrdID());
     }

@@ -161,7 +161,7 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
     TOrderUpdateType type{};
     bool changed = false;
     TRoteamentoOrder* order = NewOrderFull(report, type, changed);
-    if (order && m_Roteamento) m_Roteamento->NotifyAccountOrderChange(m_Corretora, this, order, type);
+    if (order && m_Roteamento) m_Roteamento->Subscribers().NotifyAccountOrderChange(m_Corretora, this, order, type);
   }
 }
 

@@ -253,11 +253,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   bool SavePassword() const { return m_PasswordState.SavePassword(); }
   bool PendingValidatePassword() const { return m_PasswordState.PendingValidatePassword(); }
 
-  // Notifications from the accounts. Order alarms hear of these too.
-  void RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order);
-  void NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account, TRoteamentoOrder* a_Order,
-                                TOrderUpdateType a_OutType);
-
   // The routing server's clock and the trading day.
   TRoutingClock& Clock() { return m_Clock; }
   const TRoutingClock& Clock() const { return m_Clock; }

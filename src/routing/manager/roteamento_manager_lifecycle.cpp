@@ -142,16 +142,4 @@ void TRoteamentoManager::LogPendingAtDestroy() const {
   }
 }
 
-// Notifications from the accounts.
-
-void TRoteamentoManager::RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account,
-                                            TRoteamentoOrder* Order) {
-  NotifyAccountOrderChange(Corretora, Account, Order, TOrderUpdateType::outUpdate);
-}
-
-void TRoteamentoManager::NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account,
-                                                  TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType) {
-  m_Subscribers.NotifyOrderChange(a_Corretora, true, a_OutType, a_Order, a_Account);
-}
-
 }  // namespace velmar

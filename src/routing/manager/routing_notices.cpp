@@ -116,7 +116,7 @@ void TRoutingNotices::ProcessRefreshOrderStatus(TMessage& Message) {
   if (!order) return;
   TCorretora* broker = m_Manager.Brokers().FindBroker(order->Corretora());
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(order->Conta(), false, {}) : nullptr;
-  m_Manager.RefreshOrderStatus(broker, account, order);
+  m_Manager.Subscribers().RefreshOrderStatus(broker, account, order);
 }
 
 void TRoutingNotices::ProcessTextMessage(TMessage& Message) {

@@ -164,6 +164,18 @@ void TRoutingSubscribers::NotifyOrderChange(TCorretora* Corretora, bool bInclude
              [&] { m_OnOrderChangeWalked(Account, Order); });
 }
 
+// What the accounts tell of their orders.
+
+void TRoutingSubscribers::RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account,
+                                             TRoteamentoOrder* Order) {
+  NotifyAccountOrderChange(Corretora, Account, Order, TOrderUpdateType::outUpdate);
+}
+
+void TRoutingSubscribers::NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account,
+                                                   TRoteamentoOrder* a_Order, TOrderUpdateType a_OutType) {
+  NotifyOrderChange(a_Corretora, true, a_OutType, a_Order, a_Account);
+}
+
 void TRoutingSubscribers::NotifyOrderListChange(TCorretora* Corretora, TRoteamentoAccount* Account) {
   WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward, "TRoteamentoManager.NotifyOrderListChange : nIndex=",
                                     Timed("IRoteamentoNotifiable.NotifyOrderListChange : Form="),

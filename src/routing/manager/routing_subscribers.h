@@ -98,6 +98,10 @@ class TRoutingSubscribers {
   void NotifyOrderChange(TCorretora* Corretora, bool bIncludeAlarm, TOrderUpdateType UpdateType,
                          TRoteamentoOrder* Order, TRoteamentoAccount* Account);
   void NotifyOrderListChange(TCorretora* Corretora, TRoteamentoAccount* Account);
+  // What the accounts tell of their orders; order alarms hear of these too.
+  void RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order);
+  void NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account, TRoteamentoOrder* a_Order,
+                                TOrderUpdateType a_OutType);
   void NotifyEventList(TCorretora* Corretora, const std::vector<KrovanOrderEventRec>& Events, TRoteamentoOrder* Order,
                        TRoteamentoAccount* Account);
   void NotifyPasswordChange(TAuthResult LoginResult, const std::string& Text, bool bSave);

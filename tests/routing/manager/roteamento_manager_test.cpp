@@ -214,8 +214,8 @@ TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
-  m_Manager->NotifyAccountOrderChange(broker, account, nullptr, TOrderUpdateType::outNew);
-  m_Manager->RefreshOrderStatus(broker, account, nullptr);
+  m_Manager->Subscribers().NotifyAccountOrderChange(broker, account, nullptr, TOrderUpdateType::outNew);
+  m_Manager->Subscribers().RefreshOrderStatus(broker, account, nullptr);
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);
   EXPECT_EQ(listener.lstOrderUpdates, (std::vector{TOrderUpdateType::outNew, TOrderUpdateType::outUpdate}));
 }
