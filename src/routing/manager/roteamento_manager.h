@@ -117,11 +117,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingBrokerStates& BrokerStates() { return m_BrokerStates; }
   const TRoutingBrokerStates& BrokerStates() const { return m_BrokerStates; }
 
-  // Position statistics: the first crypto position carried from an earlier day without an average price is
-  // reported once a run.
-  bool CanSendOpenStatistic() const { return m_bCanSendOpenStatistic; }
-  void ClearCanSendOpenStatistic() { m_bCanSendOpenStatistic = false; }
-
   // Order entry. Host threads come here inside an export, holding the order-entry lock. Nothing is raised: a request
   // that is not sent answers null or -1 after one log line with its one rejection text. The order belongs to its
   // account.
@@ -370,9 +365,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Broker states and account lists.
   TRoutingBrokerStates m_BrokerStates{*this};
-
-  // Position statistics.
-  bool m_bCanSendOpenStatistic = true;
 
   // Clock and trading day.
   TRoutingClock m_Clock{*this};

@@ -44,6 +44,11 @@ class TRoutingPositionIntake {
   // A lost connection drops the whole set.
   void ClearAccountsToRecalc() { m_dctToRecalcAndNotify.reset(); }
 
+  // Position statistics: the first crypto position carried from an earlier day without an average price is
+  // reported once a run.
+  bool CanSendOpenStatistic() const { return m_bCanSendOpenStatistic; }
+  void ClearCanSendOpenStatistic() { m_bCanSendOpenStatistic = false; }
+
  private:
   void ProcessAccountOpenPosition(TMessage& Message);
   void ProcessAccountDailyPosition(TMessage& Message);
@@ -58,6 +63,7 @@ class TRoutingPositionIntake {
   bool m_bIsProcessVelmarLoaded = false;
   bool m_bContractNotify = false;  // the after-load step ran
   bool m_bNeededRetry = false;     // an open-position run was put off for pending order signals
+  bool m_bCanSendOpenStatistic = true;
 };
 
 }  // namespace velmar

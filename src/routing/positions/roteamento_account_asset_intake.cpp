@@ -119,9 +119,9 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
     }
   }
   LogOpenPosition(PPosition, bChanged);
-  if (GetIsCripto() && m_Roteamento && m_Roteamento->CanSendOpenStatistic() &&
+  if (GetIsCripto() && m_Roteamento && m_Roteamento->PositionIntake().CanSendOpenStatistic() &&
       PPosition.apConsolidated.dAvgPrice == 0 && DateOf(PPosition.dtPositionDate) < DateOf(GetServerDateTime())) {
-    m_Roteamento->ClearCanSendOpenStatistic();
+    m_Roteamento->PositionIntake().ClearCanSendOpenStatistic();
     SendStatistic(TVelmarStatisticType::stOpenPositionZeroPrice, m_AssetID.ToString(), std::to_string(m_nCorretoraID),
                   PPosition.strAccountID);
   }
