@@ -23,11 +23,9 @@ bool IsReached(TBrokerConnectionState state) { return !IsOffline(state) && state
 
 bool TBrokerServiceState::ChangeConnectionState(TBrokerConnectionState NewState, std::uint8_t nProtocolVersion) {
   bool changed = false;
-  if (NewState != m_ConnectionState) {
-    m_LastConnectionState = m_ConnectionState;
-    m_ConnectionState = NewState;
+  if (m_ConnectionState.Change(NewState)) {
     if (NewState == hcsBrokerConnected) m_nLastConnectionStateTime = GetNanoTickCount();
-    if (IsReached(NewState) && IsOffline(m_LastConnectionState)) {
+    if (IsReached(NewState) && IsOffline(m_ConnectionState.Last)) {
       m_Corretora.DataRequests().SetRequestOrders(true);
       m_Corretora.DataRequests().RequestData();
     } else if (IsOffline(NewState)) {
@@ -56,25 +54,21 @@ bool TBrokerServiceState::ChangeConnectionState(TBrokerConnectionState NewState,
   return changed;
 }
 
-bool TBrokerServiceState::ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
-                                             TBrokerConnectionState& LastState, TBrokerConnectionState NewState) {
-  if (NewState == State) return false;
-  if (!strOperation.empty()) {
-    AppendLogRoteamento("TCorretora.{} : BrokerID={} OldState={} NewState={}", strOperation, m_Corretora.CorretoraID(),
-                        StateName(State), StateName(NewState));
-  }
-  LastState = State;
-  State = NewState;
-  return true;
+bool TBrokerServiceState::ChangeServiceState(std::string_view strOperation, TServiceStatePair& State,
+                                             TBrokerConnectionState NewState) {
+  if (NewState == State.Current) return false;
+  AppendLogRoteamento("TCorretora.{} : BrokerID={} OldState={} NewState={}", strOperation, m_Corretora.CorretoraID(),
+                      StateName(State.Current), StateName(NewState));
+  return State.Change(NewState);
 }
 
 bool TBrokerServiceState::ChangeTesouroState(TBrokerConnectionState NewState) {
-  return ChangeServiceState("ChangeTesouroState", m_TesouroState, m_LastTesouroState, NewState);
+  return ChangeServiceState("ChangeTesouroState", m_TesouroState, NewState);
 }
 
 bool TBrokerServiceState::ChangeDumbarState(TBrokerConnectionState NewState) {
-  if (!ChangeServiceState("ChangeDumbarState", m_DumbarState, m_LastDumbarConnectionState, NewState)) return false;
-  if (IsReached(NewState) && !IsOneOf(m_LastDumbarConnectionState, hcsConnected, hcsBrokerConnected)) {
+  if (!ChangeServiceState("ChangeDumbarState", m_DumbarState, NewState)) return false;
+  if (IsReached(NewState) && !IsOneOf(m_DumbarState.Last, hcsConnected, hcsBrokerConnected)) {
     m_Corretora.DataRequests().RequestDumbarData();
   } else if (IsOffline(NewState)) {
     m_Corretora.DataRequests().ClearAllAccountDumbarData();
@@ -83,8 +77,8 @@ bool TBrokerServiceState::ChangeDumbarState(TBrokerConnectionState NewState) {
 }
 
 bool TBrokerServiceState::ChangeBrenicState(TBrokerConnectionState NewState) {
-  if (!ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, m_LastBrenicServiceState, NewState)) return false;
-  if (IsReached(NewState) && !IsOneOf(m_LastBrenicServiceState, hcsConnected, hcsBrokerConnected)) {
+  if (!ChangeServiceState("ChangeBrenicState", m_BrenicServiceState, NewState)) return false;
+  if (IsReached(NewState) && !IsOneOf(m_BrenicServiceState.Last, hcsConnected, hcsBrokerConnected)) {
     m_Corretora.DataRequests().RequestAllAccountBrenicData();
   } else if (IsOffline(NewState)) {
     m_Corretora.DataRequests().ClearAllAccountBrenicData();
@@ -93,19 +87,19 @@ bool TBrokerServiceState::ChangeBrenicState(TBrokerConnectionState NewState) {
 }
 
 bool TBrokerServiceState::ChangeWalletState(TBrokerConnectionState NewState) {
-  return ChangeServiceState("ChangeWalletState", m_WalletServiceState, m_LastWalletServiceState, NewState);
+  return ChangeServiceState("ChangeWalletState", m_WalletServiceState, NewState);
 }
 
 bool TBrokerServiceState::ChangeBackOfficeState(TBrokerConnectionState a_NewState) {
-  if (a_NewState == m_BackOfficeServiceState) return false;
+  if (a_NewState == m_BackOfficeServiceState.Current) return false;
   AppendLogRoteamento("TCorretora.ChangeBackOfficeState: BrokerID={} HasBackOffice={} OldState={} NewState={}",
                       m_Corretora.CorretoraID(), BoolToLogText(m_Corretora.Definition().HasBackOffice()),
-                      StateName(m_BackOfficeServiceState), StateName(a_NewState));
-  ChangeServiceState({}, m_BackOfficeServiceState, m_LastBackOfficeServiceState, a_NewState);
+                      StateName(m_BackOfficeServiceState.Current), StateName(a_NewState));
+  m_BackOfficeServiceState.Change(a_NewState);
   if (IsOneOf(a_NewState, hcsDisconnected, hcsBrokerDisconnected))
     m_Corretora.DataRequests().SetBackOfficeRequested(false);
   if (IsOneOf(a_NewState, hcsConnected, hcsBrokerConnected) &&
-      IsOneOf(m_LastBackOfficeServiceState, hcsDisconnected, hcsBrokerDisconnected) &&
+      IsOneOf(m_BackOfficeServiceState.Last, hcsDisconnected, hcsBrokerDisconnected) &&
       m_Corretora.Definition().HasBackOffice()) {
     m_Corretora.DataRequests().SubscribeBackOffice();
   }
@@ -115,11 +109,11 @@ bool TBrokerServiceState::ChangeBackOfficeState(TBrokerConnectionState a_NewStat
 TBrokerConnectionState TBrokerServiceState::GetStatusConnection(TBrokerConnectionService csService) const {
   using enum TBrokerConnectionService;
   switch (csService) {
-    case csBrenic: return m_BrenicServiceState;
-    case csDumbar: return m_DumbarState;
-    case csTesouro: return m_TesouroState;
-    case csWallet: return m_WalletServiceState;
-    default: return m_ConnectionState;
+    case csBrenic: return m_BrenicServiceState.Current;
+    case csDumbar: return m_DumbarState.Current;
+    case csTesouro: return m_TesouroState.Current;
+    case csWallet: return m_WalletServiceState.Current;
+    default: return m_ConnectionState.Current;
   }
 }
 
@@ -142,9 +136,9 @@ std::string TBrokerServiceState::GetMsgErrorConnection(TBrokerConnectionService 
 }
 
 bool TBrokerServiceState::CheckConnected(std::string& strMessage, bool bWallet) const {
-  if (m_ConnectionState != TBrokerConnectionState::hcsBrokerConnected) {
+  if (m_ConnectionState.Current != TBrokerConnectionState::hcsBrokerConnected) {
     strMessage = GetMsgErrorConnection(TBrokerConnectionService::csKrovan);
-  } else if (bWallet && m_WalletServiceState != TBrokerConnectionState::hcsBrokerConnected) {
+  } else if (bWallet && m_WalletServiceState.Current != TBrokerConnectionState::hcsBrokerConnected) {
     strMessage = GetMsgErrorConnection(TBrokerConnectionService::csWallet);
   } else {
     return true;

@@ -14,6 +14,20 @@ namespace velmar {
 class TCorretora;
 struct TesouroInfoRec;
 
+// A service's state and the one it had before its last change.
+struct TServiceStatePair {
+  TBrokerConnectionState Current = TBrokerConnectionState::hcsDisconnected;
+  TBrokerConnectionState Last = TBrokerConnectionState::hcsDisconnected;
+
+  // Keeps the old state as the last one; false, and nothing kept, when the state is the same.
+  bool Change(TBrokerConnectionState NewState) {
+    if (NewState == Current) return false;
+    Last = Current;
+    Current = NewState;
+    return true;
+  }
+};
+
 class TBrokerServiceState {
  public:
   explicit TBrokerServiceState(TCorretora& Broker) : m_Corretora(Broker) {}
@@ -35,37 +49,29 @@ class TBrokerServiceState {
   bool UpdateTesouroDefinition(const TesouroInfoRec& Tesouro);
   bool HasTesouro() const { return m_bHasTesouro; }
 
-  TBrokerConnectionState TesouroState() const { return m_TesouroState; }
-  TBrokerConnectionState DumbarState() const { return m_DumbarState; }
-  TBrokerConnectionState BrenicState() const { return m_BrenicServiceState; }
-  TBrokerConnectionState WalletState() const { return m_WalletServiceState; }
-  TBrokerConnectionState ScreenerState() const { return m_ScreenerServiceState; }
-  TBrokerConnectionState ConnectionState() const { return m_ConnectionState; }
-  TBrokerConnectionState LastConnectionState() const { return m_LastConnectionState; }
-  TBrokerConnectionState BackOfficeState() const { return m_BackOfficeServiceState; }
+  TBrokerConnectionState TesouroState() const { return m_TesouroState.Current; }
+  TBrokerConnectionState DumbarState() const { return m_DumbarState.Current; }
+  TBrokerConnectionState BrenicState() const { return m_BrenicServiceState.Current; }
+  TBrokerConnectionState WalletState() const { return m_WalletServiceState.Current; }
+  TBrokerConnectionState ScreenerState() const { return m_ScreenerServiceState.Current; }
+  TBrokerConnectionState ConnectionState() const { return m_ConnectionState.Current; }
+  TBrokerConnectionState LastConnectionState() const { return m_ConnectionState.Last; }
+  TBrokerConnectionState BackOfficeState() const { return m_BackOfficeServiceState.Current; }
 
  private:
-  // Keeps the old state as the last one; an operation name logs the change under it.
-  bool ChangeServiceState(std::string_view strOperation, TBrokerConnectionState& State,
-                          TBrokerConnectionState& LastState, TBrokerConnectionState NewState);
+  // Logs the change under the operation's name, then keeps the old state as the last one.
+  bool ChangeServiceState(std::string_view strOperation, TServiceStatePair& State, TBrokerConnectionState NewState);
 
   TCorretora& m_Corretora;  // the owner
   bool m_bHasTesouro = false;
-  TBrokerConnectionState m_TesouroState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastTesouroState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_DumbarState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastDumbarConnectionState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_ConnectionState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastConnectionState = TBrokerConnectionState::hcsDisconnected;
+  TServiceStatePair m_TesouroState;
+  TServiceStatePair m_DumbarState;
+  TServiceStatePair m_ConnectionState;
   std::int64_t m_nLastConnectionStateTime = 0;
-  TBrokerConnectionState m_BrenicServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastBrenicServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_WalletServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastWalletServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_ScreenerServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastScreenerServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_BackOfficeServiceState = TBrokerConnectionState::hcsDisconnected;
-  TBrokerConnectionState m_LastBackOfficeServiceState = TBrokerConnectionState::hcsDisconnected;
+  TServiceStatePair m_BrenicServiceState;
+  TServiceStatePair m_WalletServiceState;
+  TServiceStatePair m_ScreenerServiceState;
+  TServiceStatePair m_BackOfficeServiceState;
 };
 
 }  // namespace velmar
