@@ -49,7 +49,7 @@ class TAccountPositions {
   const std::vector<TPedingPosition>* PendingList() const { return m_lstPendingListPosition.get(); }
   void ClearPendingList() { m_lstPendingListPosition.reset(); }
   bool ClearAccountPositions(const std::string& strSubAccountID, TKrovanResultType ResultType);
-  bool FullUpdatedPosition() const { return m_bFullUpdatedPosition; }
+  bool GetFullUpdatedPosition() const { return m_bFullUpdatedPosition; }
   void SetFullUpdatedPosition(bool Value);
   bool RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID);
   void ClearZeroOrders(bool bPasswordError);

@@ -112,7 +112,7 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
     }
     m_bWaitingHistory = false;
     m_lstDatesRequested.insert(today);
-    if (m_Positions.FullUpdatedPosition() && m_Position) m_Position->RiskRules().UpdateControlRisk();
+    if (m_Positions.GetFullUpdatedPosition() && m_Position) m_Position->RiskRules().UpdateControlRisk();
     m_bHighPriority = false;
   }
   RequestOrders(false);

@@ -391,7 +391,7 @@ bool TRoutingPositionIntake::HasAllAccountFullUpdatedPosition() const {
     if (broker->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) continue;
     answer = true;
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
-      if (!account->Positions().FullUpdatedPosition()) return false;
+      if (!account->Positions().GetFullUpdatedPosition()) return false;
     }
   }
   return answer;

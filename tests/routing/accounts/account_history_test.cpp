@@ -522,7 +522,7 @@ TEST_F(AccountHistory, ADayChangeKeepsTheDaysBeforeYesterdayAndWaitsForAFullPosi
   EXPECT_TRUE(m_Account->DatesRequested().contains(first));
   EXPECT_TRUE(m_Account->DatesRequested().contains(c_dtToday - 2));
   EXPECT_FALSE(m_Account->DatesRequested().contains(c_dtToday - 1));
-  EXPECT_FALSE(m_Account->Positions().FullUpdatedPosition());
+  EXPECT_FALSE(m_Account->Positions().GetFullUpdatedPosition());
 }
 
 TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheServerSaysWhatBecameOfIt) {

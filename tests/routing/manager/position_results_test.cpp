@@ -102,7 +102,7 @@ TEST_F(PositionResults, AFullLoadAppliesEveryAnswerAndReportsEachAccountOnce) {
   EXPECT_EQ(OpenQuantity("B", "PETR4"), 300);
   EXPECT_EQ(m_Listener.dctNotices["A"], 1);
   EXPECT_EQ(m_Listener.dctNotices["B"], 1);
-  EXPECT_TRUE(Account("A").Positions().FullUpdatedPosition());
+  EXPECT_TRUE(Account("A").Positions().GetFullUpdatedPosition());
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.HandleUpdateProcessFullPosition: [End] | AccountCount=2"), 1)
       << m_Log.Text();
 }
@@ -111,7 +111,7 @@ TEST_F(PositionResults, AnEmptyLiveAnswerThatClearsNothingQueuesNothing) {
   Account("A");
   m_Manager->Intake().SafeAddPositionFull(Full("A", {}), TKrovanResultType::hrtPositionEnd);
   PumpMessages();
-  EXPECT_FALSE(Account("A").Positions().FullUpdatedPosition());
+  EXPECT_FALSE(Account("A").Positions().GetFullUpdatedPosition());
   EXPECT_EQ(m_Listener.dctNotices["A"], 0);
 }
 

@@ -414,7 +414,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.Disconnect : END"));
   EXPECT_EQ(broker->ServiceState().ConnectionState(), hcsDisconnected);
   EXPECT_EQ(broker->ServiceState().BackOfficeState(), hcsDisconnected);
-  EXPECT_FALSE(account->Positions().FullUpdatedPosition());
+  EXPECT_FALSE(account->Positions().GetFullUpdatedPosition());
   EXPECT_FALSE(m_Manager->PendingValidatePassword());
   const std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> routingAndBackOffice{
       {csKrovan, hcsDisconnected}, {csBackOffice, hcsDisconnected}};
