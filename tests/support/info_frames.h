@@ -1,14 +1,15 @@
 // The frames of the Info server by name, for tests to script what it sends and to check what it is sent. Each message
-// is a record with named fields; Body() gives what follows the Info type, Bytes() the whole frame. The numbers are
+// is a record with named fields, or the library's own record where it has one; Body() gives what follows the Info
+// type, Bytes() the whole frame. The numbers are
 // written here from the protocol, not taken from the library, so that a wrong one there shows as a failing test.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "info/shop_services_data_types.h"
 #include "model/session/account_linking.h"
 #include "model/session/login_types.h"
 #include "sandbox/wire.h"
@@ -139,62 +140,27 @@ inline TFields ShopItem(const TFields& fields) {
   return TFields().U16(static_cast<std::uint16_t>(fields.Size() + 2)).Append(fields);
 }
 
-struct ShopRule {
-  std::uint8_t nRuleField = 0;
-  bool bRequired = false;
-  std::uint8_t nType = 0;
-};
+// An item of the broker list. Its rule count is that of lstRules: nRulesCount is what the reader fills in.
+inline TFields ShopBrokerItem(const TBrokerListRec& broker) {
+  TFields fields;
+  fields.I32(broker.nCriptoAlgorithmID).Text8(broker.strValue).I32(broker.nKey).Text8(broker.strRegExp);
+  fields.U8(broker.nCriptoByte).Text16(broker.strInstuctionMsg).Text8(broker.strAlgo).Text8(broker.strPublicKey);
+  fields.U8(static_cast<std::uint8_t>(broker.lstRules.size()));
+  for (const TRules& rule : broker.lstRules) fields.U8(rule.nRuleField).U8(rule.bRequired).U8(rule.nType);
+  return ShopItem(fields);
+}
 
-// An item of the broker list.
-struct ShopBroker {
-  std::int32_t nCriptoAlgorithmID = 0;
-  std::string strValue;
-  std::int32_t nKey = 0;
-  std::string strRegExp;
-  std::uint8_t nCriptoByte = 0;
-  std::string strInstuctionMsg;
-  std::string strAlgo;
-  std::string strPublicKey;
-  std::vector<ShopRule> lstRules;
-
-  TFields Item() const {
-    TFields fields;
-    fields.I32(nCriptoAlgorithmID).Text8(strValue).I32(nKey).Text8(strRegExp).U8(nCriptoByte);
-    fields.Text16(strInstuctionMsg).Text8(strAlgo).Text8(strPublicKey).U8(static_cast<std::uint8_t>(lstRules.size()));
-    for (const ShopRule& rule : lstRules) fields.U8(rule.nRuleField).U8(rule.bRequired).U8(rule.nType);
-    return ShopItem(fields);
-  }
-};
-
-// An item of the account lists, active or pending.
-struct ShopAccount {
-  std::int32_t nBrokerID = 0;
-  std::string strBrokerName;
-  std::string strAccountID;
-  std::string strAccountName;
-  TApiAccountStatus asStatus = TApiAccountStatus::asApproving;
-  double dtLastUpdate = 0;
-  bool bSimulator = false;
-  std::string strApiID;
-  std::int32_t nRotBrokerID = 0;
-  std::int32_t nEnvironmentID = 0;
-  std::int32_t nInstanceID = 0;
-  std::int32_t nRequestID = 0;
-  std::string strDescription;
-  std::int32_t nBackOffStatus = 0;
-  std::string strBackOffDescription;
-  // What a newer server adds after the fields this client knows.
-  std::size_t nNewerBytes = 0;
-
-  TFields Item() const {
-    TFields fields;
-    fields.I32(nBrokerID).Text8(strBrokerName).Text8(strAccountID).Text8(strAccountName);
-    fields.U8(static_cast<std::uint8_t>(asStatus)).Double(dtLastUpdate).U8(bSimulator).Text8(strApiID);
-    fields.I32(nRotBrokerID).I32(nEnvironmentID).I32(nInstanceID).I32(nRequestID).Text8(strDescription);
-    fields.I32(nBackOffStatus).Text8(strBackOffDescription).Zeros(nNewerBytes);
-    return ShopItem(fields);
-  }
-};
+// An item of the account lists, active or pending, and nNewerBytes that a newer server adds after the fields this
+// client knows.
+inline TFields ShopAccountItem(const TAccountListRec& account, std::size_t nNewerBytes = 0) {
+  TFields fields;
+  fields.I32(account.nBrokerID).Text8(account.strBrokerName).Text8(account.strAccountID).Text8(account.strAccountName);
+  fields.U8(static_cast<std::uint8_t>(account.asStatus)).Double(account.dtLastUpdate).U8(account.bSimulator);
+  fields.Text8(account.strApiID).I32(account.nRotBrokerID).I32(account.nEnvironmentID).I32(account.nInstanceID);
+  fields.I32(account.nRequestID).Text8(account.strDescription).I32(account.nBackOffStatus);
+  fields.Text8(account.strBackOffDescription).Zeros(nNewerBytes);
+  return ShopItem(fields);
+}
 
 // A part of a broker or account list. The count is given apart from the items, as the server writes it.
 struct ShopList {
@@ -213,87 +179,42 @@ struct ShopList {
 };
 
 // The answer to an account added; only a crypto account's carries its onboarding state.
-struct ShopAddAccountResponse {
-  std::int64_t nMessageRequestID = 0;
-  TApiAccountType nAccountType = TApiAccountType::atDefault;
-  std::int32_t nBroker = 0;
-  std::string strAccount;
-  std::int64_t nSolicitacaoRoteamentoID = 0;
-  TApiAccountStatus asStatus = TApiAccountStatus::asApproving;
-  std::uint16_t nStatus = 0;
-  std::string strMessage;
-  std::optional<TOnboardStatus> nOnboardStatus;
+inline TBytes ShopAddAccountAnswer(std::int64_t nMessageRequestID, const TAddAccountResponse& answer) {
+  TFields body;
+  body.U8(static_cast<std::uint8_t>(answer.nAccountType)).I32(answer.nBroker).Text8(answer.strAccount);
+  body.I64(answer.nSolicitacaoRoteamentoID).U8(static_cast<std::uint8_t>(answer.asStatus)).U16(answer.nStatus);
+  body.Text8(answer.strMessage);
+  if (answer.nAccountType == TApiAccountType::atCripto) body.U8(static_cast<std::uint8_t>(answer.nOnboardStatus));
+  return ShopMessage(TShop::AddAccount, nMessageRequestID, body);
+}
 
-  TBytes Bytes() const {
-    TFields body;
-    body.U8(static_cast<std::uint8_t>(nAccountType)).I32(nBroker).Text8(strAccount).I64(nSolicitacaoRoteamentoID);
-    body.U8(static_cast<std::uint8_t>(asStatus)).U16(nStatus).Text8(strMessage);
-    if (nOnboardStatus) body.U8(static_cast<std::uint8_t>(*nOnboardStatus));
-    return ShopMessage(TShop::AddAccount, nMessageRequestID, body);
+inline TBytes ShopAccountStatusAnswer(std::int64_t nMessageRequestID, const TAccountStatusResponse& answer) {
+  TFields body;
+  body.I32(answer.nRequestID).Text8(answer.strAccountID).U16(answer.nStatus).Text8(answer.strMessage);
+  body.U8(static_cast<std::uint8_t>(answer.asrStatus)).U8(static_cast<std::uint8_t>(answer.bsBackOfficeStatus));
+  body.Text8(answer.strBackOfficeDescription).Double(answer.dtRequestedAt).Double(answer.dtUpdatedAt);
+  body.Double(answer.dtValidatedAt).I32(answer.nInstanciaSoftwareID);
+  return ShopMessage(TShop::AccountStatus, nMessageRequestID, body);
+}
+
+// The bodies of the shop requests, after their request id. An account to add carries the fields of its kind: a
+// default one the holder's, a crypto one its API credentials.
+inline TFields ShopAddAccountBody(const TAddAccountRequest& request) {
+  TFields body;
+  body.U8(static_cast<std::uint8_t>(request.nAccountType)).I32(request.nBroker).Text8(request.strAccount);
+  if (request.nAccountType == TApiAccountType::atDefault) {
+    body.Text8(request.strDocument).Text8(request.strName).Text8(request.strEmail).Text8(request.strUserName);
+  } else if (request.nAccountType == TApiAccountType::atCripto) {
+    body.I32(request.nAlgorithmID).Text8(request.strKey).Text8(request.strSecret).Text8(request.strPassphrase);
+    body.Text8(request.strDescription).U8(request.nKeyType);
   }
-};
+  return body;
+}
 
-struct ShopAccountStatusResponse {
-  std::int64_t nMessageRequestID = 0;
-  std::int32_t nRequestID = 0;
-  std::string strAccountID;
-  std::uint16_t nStatus = 0;
-  std::string strMessage;
-  TApiAccountStatusReq asrStatus = TApiAccountStatusReq::Requested;
-  TApiBackOfficeStatus bsBackOfficeStatus = TApiBackOfficeStatus::AwaitingProcess;
-  std::string strBackOfficeDescription;
-  double dtRequestedAt = 0;
-  double dtUpdatedAt = 0;
-  double dtValidatedAt = 0;
-  std::int32_t nInstanciaSoftwareID = 0;
+inline TFields ShopCancelActiveAccountBody(const TCancelActiveAccountRequest& request) {
+  return TFields().I32(request.nEnvironmentID).Text8(request.strAccountID);
+}
 
-  TBytes Bytes() const {
-    TFields body;
-    body.I32(nRequestID).Text8(strAccountID).U16(nStatus).Text8(strMessage);
-    body.U8(static_cast<std::uint8_t>(asrStatus)).U8(static_cast<std::uint8_t>(bsBackOfficeStatus));
-    body.Text8(strBackOfficeDescription).Double(dtRequestedAt).Double(dtUpdatedAt).Double(dtValidatedAt);
-    body.I32(nInstanciaSoftwareID);
-    return ShopMessage(TShop::AccountStatus, nMessageRequestID, body);
-  }
-};
-
-// The bodies of the shop requests, after their request id.
-struct ShopAddAccountRequest {
-  TApiAccountType nAccountType = TApiAccountType::atDefault;
-  std::int32_t nBroker = 0;
-  std::string strAccount;
-  std::int32_t nAlgorithmID = 0;
-  std::string strKey;
-  std::string strSecret;
-  std::string strPassphrase;
-  std::string strDescription;
-  std::uint8_t nKeyType = 0;
-
-  TFields Body() const {
-    return TFields()
-        .U8(static_cast<std::uint8_t>(nAccountType))
-        .I32(nBroker)
-        .Text8(strAccount)
-        .I32(nAlgorithmID)
-        .Text8(strKey)
-        .Text8(strSecret)
-        .Text8(strPassphrase)
-        .Text8(strDescription)
-        .U8(nKeyType);
-  }
-};
-
-struct ShopCancelActiveAccountRequest {
-  std::int32_t nEnvironmentID = 0;
-  std::string strAccountID;
-
-  TFields Body() const { return TFields().I32(nEnvironmentID).Text8(strAccountID); }
-};
-
-struct ShopAccountStatusRequest {
-  std::int32_t nRequestID = 0;
-
-  TFields Body() const { return TFields().I32(nRequestID); }
-};
+inline TFields ShopAccountStatusBody(const TAccountStatusRequest& request) { return TFields().I32(request.nRequestID); }
 
 }  // namespace velmar::test::info

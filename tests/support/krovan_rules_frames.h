@@ -570,33 +570,29 @@ struct SimAccountReset {
   TFields Body() const { return TFields().Text8(strAccount).Text8(strSubAccount); }
 };
 
-// The result of a strategy request.
-struct StrategyResult {
+// What names the strategy that a strategy message is about: its account, its sub-account and its order's ClOrdID.
+struct StrategyKey {
   std::string strAccountID = "A";
   std::string strSubAccountID = "S";
   std::string strClOrdID = "C";
+
+  TFields Fields() const { return TFields().Text8(strAccountID).Text8(strSubAccountID).Text8(strClOrdID); }
+};
+
+// The result of a strategy request.
+struct StrategyResult {
+  StrategyKey Key;
   std::int64_t nStrategyID = 4;
   std::int64_t nMessageID = 9;
   std::uint8_t srStatus = 2;  // StrategyRequestStatus
   std::string strMsg;
 
-  TFields Body() const {
-    return TFields()
-        .Text8(strAccountID)
-        .Text8(strSubAccountID)
-        .Text8(strClOrdID)
-        .I64(nStrategyID)
-        .I64(nMessageID)
-        .U8(srStatus)
-        .Text8(strMsg);
-  }
+  TFields Body() const { return Key.Fields().I64(nStrategyID).I64(nMessageID).U8(srStatus).Text8(strMsg); }
 };
 
 // An order that a strategy sent, changed or cancelled.
 struct StrategyOrder {
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
-  std::string strClOrdID = "C";
+  StrategyKey Key;
   std::int64_t nStrategyID = 4;
   std::int64_t nVelmarID = 77;
   std::uint8_t ooType = 2;       // TOCOOrderType
@@ -605,29 +601,16 @@ struct StrategyOrder {
   std::int32_t nRuleCompIndex = -1;
 
   TFields Body() const {
-    return TFields()
-        .Text8(strAccountID)
-        .Text8(strSubAccountID)
-        .Text8(strClOrdID)
-        .I64(nStrategyID)
-        .I64(nVelmarID)
-        .U8(ooType)
-        .U8(oetExecType)
-        .I32(nRuleIndex)
-        .I32(nRuleCompIndex);
+    return Key.Fields().I64(nStrategyID).I64(nVelmarID).U8(ooType).U8(oetExecType).I32(nRuleIndex).I32(nRuleCompIndex);
   }
 };
 
 // A strategy's new definition.
 struct StrategyChange {
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
-  std::string strClOrdID = "C";
+  StrategyKey Key;
   OcoDefinition Strategy;
 
-  TFields Body() const {
-    return TFields().Text8(strAccountID).Text8(strSubAccountID).Text8(strClOrdID).Append(Strategy.Fields());
-  }
+  TFields Body() const { return Key.Fields().Append(Strategy.Fields()); }
 };
 
 // An active strategy as the old list has it (Fields), and as the list of all of them has it (SizedFields), whose

@@ -38,16 +38,15 @@ class InfoShop : public TInfoFixture {
 
   // A broker item with one rule; the other fields are those of an ordinary broker.
   static TFields Broker(std::int32_t nCripto, std::string_view name, std::int32_t key) {
-    return info::ShopBroker{.nCriptoAlgorithmID = nCripto,
-                            .strValue = std::string(name),
-                            .nKey = key,
-                            .strRegExp = "^\\d+$",
-                            .nCriptoByte = 0,
-                            .strInstuctionMsg = "Type the account",
-                            .strAlgo = "RSA",
-                            .strPublicKey = "PUB",
-                            .lstRules = {{.nRuleField = 2, .bRequired = true, .nType = 0}}}
-        .Item();
+    return info::ShopBrokerItem({.nCriptoAlgorithmID = nCripto,
+                                 .strValue = std::string(name),
+                                 .nKey = key,
+                                 .strRegExp = "^\\d+$",
+                                 .nCriptoByte = 0,
+                                 .strInstuctionMsg = "Type the account",
+                                 .strAlgo = "RSA",
+                                 .strPublicKey = "PUB",
+                                 .lstRules = {{.nRuleField = 2, .bRequired = true, .nType = 0}}});
   }
 
   static TBytes ListFrame(TShop type, std::int64_t id, bool last, int count, const TFields& items) {
@@ -99,23 +98,22 @@ TEST_F(InfoShop, AccountItemsAreReadToTheLengthTheyClaim) {
   const std::int64_t id = ExpectRequest(peer, TShop::AccountList);
   // The first item carries five bytes that a newer server adds, which are skipped.
   const auto account = [](std::string_view name, TApiAccountStatus status, std::int32_t request, std::size_t newer) {
-    return info::ShopAccount{.nBrokerID = 40,
-                             .strBrokerName = "Broker",
-                             .strAccountID = std::string(name),
-                             .strAccountName = "Ana",
-                             .asStatus = status,
-                             .dtLastUpdate = 45'000.5,
-                             .bSimulator = true,
-                             .strApiID = "api",
-                             .nRotBrokerID = 41,
-                             .nEnvironmentID = 42,
-                             .nInstanceID = 43,
-                             .nRequestID = request,
-                             .strDescription = "desc",
-                             .nBackOffStatus = 2,
-                             .strBackOffDescription = "bo",
-                             .nNewerBytes = newer}
-        .Item();
+    return info::ShopAccountItem({.nBrokerID = 40,
+                                  .strBrokerName = "Broker",
+                                  .strAccountID = std::string(name),
+                                  .strAccountName = "Ana",
+                                  .asStatus = status,
+                                  .dtLastUpdate = 45'000.5,
+                                  .bSimulator = true,
+                                  .strApiID = "api",
+                                  .nRotBrokerID = 41,
+                                  .nEnvironmentID = 42,
+                                  .nInstanceID = 43,
+                                  .nRequestID = request,
+                                  .strDescription = "desc",
+                                  .nBackOffStatus = 2,
+                                  .strBackOffDescription = "bo"},
+                                 newer);
   };
   peer.Send(ListFrame(TShop::AccountList, id, true, 2,
                       TFields()
@@ -133,7 +131,7 @@ TEST_F(InfoShop, AccountItemsAreReadToTheLengthTheyClaim) {
 
 TEST_F(InfoShop, SingleAnswersGoToTheFilesThreadAndEndTheirRequest) {
   auto peer = LogIn();
-  m_Client->SendAddAccountRequest({.nAccountType = TApiAccountType::atCripto,
+  const TAddAccountRequest request{.nAccountType = TApiAccountType::atCripto,
                                    .nBroker = 9,
                                    .strAccount = "acc",
                                    .nAlgorithmID = 2,
@@ -141,29 +139,18 @@ TEST_F(InfoShop, SingleAnswersGoToTheFilesThreadAndEndTheirRequest) {
                                    .strSecret = "s",
                                    .strPassphrase = "p",
                                    .strDescription = "d",
-                                   .nKeyType = 1});
-  const std::int64_t id = ExpectRequest(peer, TShop::AddAccount,
-                                        info::ShopAddAccountRequest{.nAccountType = TApiAccountType::atCripto,
-                                                                    .nBroker = 9,
-                                                                    .strAccount = "acc",
-                                                                    .nAlgorithmID = 2,
-                                                                    .strKey = "k",
-                                                                    .strSecret = "s",
-                                                                    .strPassphrase = "p",
-                                                                    .strDescription = "d",
-                                                                    .nKeyType = 1}
-                                            .Body());
+                                   .nKeyType = 1};
+  m_Client->SendAddAccountRequest(request);
+  const std::int64_t id = ExpectRequest(peer, TShop::AddAccount, info::ShopAddAccountBody(request));
 
   // A crypto account's answer ends with its onboarding state; a default one's has none.
-  peer.Send(info::ShopAddAccountResponse{.nMessageRequestID = id,
-                                         .nAccountType = TApiAccountType::atCripto,
-                                         .nBroker = 9,
-                                         .strAccount = "acc",
-                                         .nSolicitacaoRoteamentoID = 77,
-                                         .asStatus = TApiAccountStatus::asApproving,
-                                         .strMessage = "ok",
-                                         .nOnboardStatus = TOnboardStatus::osAccountWithoutBalance}
-                .Bytes());
+  peer.Send(info::ShopAddAccountAnswer(id, {.nSolicitacaoRoteamentoID = 77,
+                                            .nAccountType = TApiAccountType::atCripto,
+                                            .nBroker = 9,
+                                            .strAccount = "acc",
+                                            .asStatus = TApiAccountStatus::asApproving,
+                                            .strMessage = "ok",
+                                            .nOnboardStatus = TOnboardStatus::osAccountWithoutBalance}));
   const auto added = AwaitAnswer(WM_SHOP_SERVICES_ADD_ACCOUNT_RESPONSE).Take<TAddAccountResponse>();
   EXPECT_EQ(added.nSolicitacaoRoteamentoID, 77);
   EXPECT_EQ(added.strMessage, "ok");
@@ -172,18 +159,16 @@ TEST_F(InfoShop, SingleAnswersGoToTheFilesThreadAndEndTheirRequest) {
 
   m_Client->SendAccountStatusRequest({.nRequestID = 77});
   const std::int64_t statusID =
-      ExpectRequest(peer, TShop::AccountStatus, info::ShopAccountStatusRequest{.nRequestID = 77}.Body());
-  peer.Send(info::ShopAccountStatusResponse{.nMessageRequestID = statusID,
-                                            .nRequestID = 77,
-                                            .strAccountID = "acc",
-                                            .asrStatus = TApiAccountStatusReq::BackOffice,
-                                            .bsBackOfficeStatus = TApiBackOfficeStatus::SuccessfulConsult,
-                                            .strBackOfficeDescription = "checked",
-                                            .dtRequestedAt = 1,
-                                            .dtUpdatedAt = 2,
-                                            .dtValidatedAt = 3,
-                                            .nInstanciaSoftwareID = 12}
-                .Bytes());
+      ExpectRequest(peer, TShop::AccountStatus, info::ShopAccountStatusBody({.nRequestID = 77}));
+  peer.Send(info::ShopAccountStatusAnswer(statusID, {.nRequestID = 77,
+                                                     .strAccountID = "acc",
+                                                     .asrStatus = TApiAccountStatusReq::BackOffice,
+                                                     .bsBackOfficeStatus = TApiBackOfficeStatus::SuccessfulConsult,
+                                                     .strBackOfficeDescription = "checked",
+                                                     .dtRequestedAt = 1,
+                                                     .dtUpdatedAt = 2,
+                                                     .dtValidatedAt = 3,
+                                                     .nInstanciaSoftwareID = 12}));
   const auto status = AwaitAnswer(WM_SHOP_SERVICES_ACCOUNT_STATUS_RESPONSE).Take<TAccountStatusResponse>();
   EXPECT_EQ(status.asrStatus, TApiAccountStatusReq::BackOffice);
   EXPECT_EQ(status.bsBackOfficeStatus, TApiBackOfficeStatus::SuccessfulConsult);
@@ -198,7 +183,7 @@ TEST_F(InfoShop, AShortTextTooLongForItsLengthIsNotSentNorCut) {
   ExpectSilence(peer);
   m_Client->SendCancelActiveAccountRequest({.nEnvironmentID = 3, .strAccountID = "ok"});
   ExpectRequest(peer, TShop::CancelActiveAccount,
-                info::ShopCancelActiveAccountRequest{.nEnvironmentID = 3, .strAccountID = "ok"}.Body());
+                info::ShopCancelActiveAccountBody({.nEnvironmentID = 3, .strAccountID = "ok"}));
 }
 
 }  // namespace

@@ -648,7 +648,7 @@ OcoDefinition Definition(double dtHour, std::string_view name = "oco") {
 
 TEST_F(RulesMessages, AStrategysResultOrderAndChangeGoToTheManager) {
   using enum TRecordingRoutingManager::TOperation;
-  Receive(TBrokerMessage::StrategyResult, StrategyResult{.strClOrdID = "C\xE7", .strMsg = "n\xE3o"}.Body());
+  Receive(TBrokerMessage::StrategyResult, StrategyResult{.Key = {.strClOrdID = "C\xE7"}, .strMsg = "n\xE3o"}.Body());
   const auto result = Handed<StrategyResultRec>(SafeAddFullStrategy).at(0);
   EXPECT_EQ(std::tuple(result.nBrokerID, result.nVelmarID, result.strAccountID, result.strSubAccountID,
                        result.strClOrdID, result.nStrategyID, result.nMessageID, result.srStatus, result.strMsg),
