@@ -288,4 +288,21 @@ void TKrovanClientProcessor::RequestAfterReconnect() {
   m_bOnReconect = false;
 }
 
+void TKrovanClientProcessor::LogReportFailure(std::string_view operation) const {
+  AppendLogVelmar("TKrovanClientProcessor.{} : Request failed  SocketConnected={} m_bLogged={}", operation,
+                  BoolToStr(IsSocketConnected()), BoolToStr(m_bLogged));
+}
+
+TDateTime TKrovanClientProcessor::ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const {
+  if (const auto offset = m_dicExchangeTimeZoneOffset.find(nBolsa); offset != m_dicExchangeTimeZoneOffset.end()) {
+    return IncSecond(dtServer, std::int64_t{offset->second} * -60);
+  }
+  const TLogDate date = TLogDate::Of(dtServer);
+  AppendLogRoteamento(
+      "TKrovanClientProcessor.ServerToExchangeTime : ExchangeTimeZoneOffset={} Found=False Exchange={} Offset=0 "
+      "DateTime={} Result={}",
+      BoolToStr(!m_dicExchangeTimeZoneOffset.empty()), nBolsa, date, date);
+  return dtServer;
+}
+
 }  // namespace velmar

@@ -1,7 +1,7 @@
 // The protocol of the routing connection: the login, the way of every request to the wire and the watch over
-// unanswered requests. The history downloads, the Dumbar, wallet, simulator and account-linking requests are concerns
-// of their own that it owns. The Krovan client owns it and uses it on its own thread; only the window handles and
-// CanSendMessage serve other threads.
+// unanswered requests. The history downloads, the Dumbar, wallet, simulator, account-linking and other account
+// requests are concerns of their own that it owns. The Krovan client owns it and uses it on its own thread; only the
+// window handles and CanSendMessage serve other threads.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "model/routing/broker_records.h"
 #include "net/custom_client_processor.h"
 #include "routing/protocol/krovan_account_linking.h"
+#include "routing/protocol/krovan_account_requests.h"
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/krovan_dumbar_requests.h"
 #include "routing/protocol/krovan_history_downloads.h"
@@ -26,8 +27,6 @@
 #include "routing/subprotocols/wallet_decoder.h"
 
 namespace velmar {
-
-struct TSearchServerParams;
 
 // The keys are those of resources/translations/KrovanClientProcessorU.txt.
 const std::string& KrovanText(std::string_view key);
@@ -71,6 +70,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TKrovanHistoryDownloads& HistoryDownloads() { return m_HistoryDownloads; }
   // The requests about simulator accounts and their unanswered ids. Client thread only.
   TKrovanSimulatorRequests& Simulator() { return m_Simulator; }
+  // The other requests about accounts that do more than send their frame. Client thread only.
+  TKrovanAccountRequests& AccountRequests() { return m_AccountRequests; }
 
   // NoWindow until that manager exists.
   TWindowHandle RoutingManagerHandle();
@@ -123,22 +124,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
                             std::int64_t nMessageID);
   void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
 
-  // The other requests that do more than send their frame; krovan_request_table.cpp has those that do not.
-  void SubscribePosition(const KrovanPositionRequest& request);
-  void SubscribePairPosition(const KrovanPairPositionRequest& request);
-  void KrovanPasswordValidate(const KrovanPasswordValidateRec& request);
-  void KrovanPositionModeRequest(const TPositionModeRequest& request);
-  void KrovanAccountConfigRequest(const TPositionModeRequest& request);
-  void KrovanNewSubscribePosition(const KrovanBackOfficeNewPositionRec& request);
-  void KrovanSendRiskLimitsSubscribe(const KrovanRiskLimitsSubscribeRec& request);
-  void KrovanSendAccountChallengeSubscribe(const KrovanAccountChallengeSubscribeRec& request);
-  void KrovanVelmarRiskInnerAction(const TVelmarRiskInnerAction& request);
-  void KrovanPerformanceReportRequest(RequestPerformance& request);
-  void KrovanSubscribeTodayOperations(const RequestPerformance& request);
-  void ReplayRequest(const KrovanReplayRequest& request);
-  void WalletSearchQuery(const SearchQueryRequestRec& query);
-  void KrovanScreenerSearch(const TSearchServerParams& search);
-
   void AddExchangeTimeZoneOffset(const ExchangeOffset& offset) {
     m_dicExchangeTimeZoneOffset[offset.nBolsa] = offset.nOffset;
   }
@@ -170,8 +155,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   bool TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
   void OnMsgEventsProc();
 
-  // krovan_processor_requests.cpp
-
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
   TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
   TTesouroProtocolDecoder m_TesouroDecoder{*this};
@@ -194,6 +177,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
 
   std::map<std::uint8_t, std::int32_t> m_dicExchangeTimeZoneOffset;  // minutes
   TKrovanSimulatorRequests m_Simulator{*this};
+  TKrovanAccountRequests m_AccountRequests{*this};
 };
 
 }  // namespace velmar

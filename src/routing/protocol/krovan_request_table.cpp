@@ -16,6 +16,7 @@ using TLinking = TKrovanAccountLinking;
 using THistories = TKrovanHistoryDownloads;
 using TWallets = TKrovanWalletRequests;
 using TSimulator = TKrovanSimulatorRequests;
+using TAccounts = TKrovanAccountRequests;
 
 // What the operation returns is of no use here.
 template <class Owner, class Result, class... Parameters>
@@ -81,18 +82,18 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_KROVAN_TRADE_HISTORY, CallOn<&TProcessor::HistoryDownloads, &THistories::RequestTradeHistory>},
     {WM_KROVAN_TRADE_CHECKSUM, Send<BuildTradeChecksumPacket>},
     {WM_KROVAN_EVENT_HISTORY, Send<BuildEventHistoryPacket>},
-    {WM_REPLAY_REQUEST, Call<&TProcessor::ReplayRequest>},
+    {WM_REPLAY_REQUEST, CallOn<&TProcessor::AccountRequests, &TAccounts::ReplayRequest>},
     {WM_KROVAN_ADD_EXCHANGE_TIMEZONE_OFFSET, Call<&TProcessor::AddExchangeTimeZoneOffset>},
     // Accounts, positions and passwords.
-    {WM_KROVAN_POSITION_SUBSCRIBE, Call<&TProcessor::SubscribePosition>},
+    {WM_KROVAN_POSITION_SUBSCRIBE, CallOn<&TProcessor::AccountRequests, &TAccounts::SubscribePosition>},
     {WM_KROVAN_POSITION_CURRENCY, Send<BuildClientCurrencyPacket>},
-    {WM_KROVAN_POSITION_PAIR_SUBSCRIBE, Call<&TProcessor::SubscribePairPosition>},
+    {WM_KROVAN_POSITION_PAIR_SUBSCRIBE, CallOn<&TProcessor::AccountRequests, &TAccounts::SubscribePairPosition>},
     {WM_KROVAN_SUBSCRIBE_ACCOUNT_REQUEST, Send<BuildSubscribeAccountRequest>},
     {WM_KROVAN_REQUEST_ACCOUNT_LIST, Send<BuildRequestAccountList>},
     {WM_KROVAN_CHANGE_ACCOUNT_NAME, Send<BuildChangeAccountNamePacket>},
     {WM_KROVAN_SINACOR_WALLET_LST, Send<BuildRequestSinacorWalletList>},
-    {WM_BACKOFFICE_POSITION_MODE, Call<&TProcessor::KrovanPositionModeRequest>},
-    {WM_BACKOFFICE_ACCOUNT_CONFIG, Call<&TProcessor::KrovanAccountConfigRequest>},
+    {WM_BACKOFFICE_POSITION_MODE, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanPositionModeRequest>},
+    {WM_BACKOFFICE_ACCOUNT_CONFIG, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanAccountConfigRequest>},
     // Back office.
     {WM_KROVAN_BACKOFFICE_NOTAS_LIST, Send<TBackOffice::BuildNotasListRequestPacket>},
     {WM_KROVAN_BACKOFFICE_NOTAS, Send<TBackOffice::BuildNotasRequestPacket>},
@@ -104,12 +105,12 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_KROVAN_BACKOFFICE_BROKER_INFO, Send<TBackOffice::BuildBrokerInfoRequestPacket>},
     {WM_KROVAN_BACKOFFICE_ACCOUNT_REQUEST, Send<TBackOffice::BuildBackOfficeAccountRequestPacket>},
     {WM_BACKOFFICE_RLP_CONFIRMATION_RESP, Send<TBackOffice::BuildConfirmRLPPacket>},
-    {WM_BACKOFFICE_SUB_NEW_POSITION, Call<&TProcessor::KrovanNewSubscribePosition>},
+    {WM_BACKOFFICE_SUB_NEW_POSITION, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanNewSubscribePosition>},
     {WM_BACKOFFICE_CHANGE_LEVERAGE, Send<TBackOffice::BuildLeverageChangeRequest>},
     {WM_BACKOFFICE_ACCOUNT_TRANSFER, Send<TBackOffice::BuildAccounTransferRequest>},
     // Passwords and limits.
     {WM_KROVAN_PASSWORD_CHANGE, Send<BuildPasswordChangePacket>},
-    {WM_KROVAN_PASSWORD_VALIDATE, Call<&TProcessor::KrovanPasswordValidate>},
+    {WM_KROVAN_PASSWORD_VALIDATE, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanPasswordValidate>},
     {WM_KROVAN_RESET_PASSWORD, Send<BuildResetPasswordPacket>},
     {WM_KROVAN_EXCHANGE_LIMIT, Send<BuildAccountExchangeLimitRequest>},
     {WM_KROVAN_GET_EXCHANGE_LIMIT, Send<BuildGetAccountExchangeLimitRequest>},
@@ -135,16 +136,18 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_KROVAN_RISK_ACCOUNT_EDIT, Send<BuildRiskAccountEditPacket>},
     {WM_KROVAN_RISK_PREFIX_EDIT, Send<BuildRiskPrefixEditPacket>},
     {WM_KROVAN_RISK_GROUPS_EDIT, Send<BuildRiskGroupEditPacket>},
-    {WM_KROVAN_RISK_LIMITS_SUBSCRIBE, Call<&TProcessor::KrovanSendRiskLimitsSubscribe>},
+    {WM_KROVAN_RISK_LIMITS_SUBSCRIBE, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanSendRiskLimitsSubscribe>},
     {WM_KROVAN_RISK_REQUEST_ALLOCATION, Send<BuildRiskRequestAllocationPacket>},
     {WM_KROVAN_RISK_CREATE, Send<BuildRequestVelmarRiskInnerCreate>},
-    {WM_KROVAN_RISK_ACTION, Call<&TProcessor::KrovanVelmarRiskInnerAction>},
-    {WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE, Call<&TProcessor::KrovanSendAccountChallengeSubscribe>},
+    {WM_KROVAN_RISK_ACTION, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanVelmarRiskInnerAction>},
+    {WM_KROVAN_ACCOUNT_CHALLENGE_SUBSCRIBE,
+     CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanSendAccountChallengeSubscribe>},
     {WM_KROVAN_CHALLENGE_RANKING_SUBSCRIBE, HasNoFrame},
     {WM_KROVAN_CHALLENGE_RANKING_UNSUBSCRIBE, HasNoFrame},
     // Reports, simulator accounts and searches.
-    {WM_PERFORMANCE_REQUEST, Call<&TProcessor::KrovanPerformanceReportRequest>},
-    {WM_PERFORMANCE_SUBSCRIBE_REQUEST, Call<&TProcessor::KrovanSubscribeTodayOperations>},
+    {WM_PERFORMANCE_REQUEST, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanPerformanceReportRequest>},
+    {WM_PERFORMANCE_SUBSCRIBE_REQUEST,
+     CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanSubscribeTodayOperations>},
     {WM_PERFORMANCE_SET_TRADE_PRICE, Send<BuildSetTradePricePacket>},
     {WM_SUBACCOUNT_CLOSE_SIMULATED, Send<BuildCloseSubPacket>},
     {WM_SIMBALANCEVARIATION, CallOn<&TProcessor::Simulator, &TSimulator::SimBalanceVariation>},
@@ -152,8 +155,8 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_REQUEST_BALANCE_SIM_CHANGE, CallOn<&TProcessor::Simulator, &TSimulator::RequestChangeSimBalance>},
     {WM_REQUEST_RISK_SIM_UPDATE, CallOn<&TProcessor::Simulator, &TSimulator::RequestSimRiskUpdate>},
     {WM_REQUEST_ASSET_RULE_UPDATE, CallOn<&TProcessor::Simulator, &TSimulator::RequestAssetRuleUpdate>},
-    {WM_KROVAN_REQUEST_SCREENER_SEARCH, Call<&TProcessor::KrovanScreenerSearch>},
-    {WM_WALLET_SEARCH_QUERY, Call<&TProcessor::WalletSearchQuery>},
+    {WM_KROVAN_REQUEST_SCREENER_SEARCH, CallOn<&TProcessor::AccountRequests, &TAccounts::KrovanScreenerSearch>},
+    {WM_WALLET_SEARCH_QUERY, CallOn<&TProcessor::AccountRequests, &TAccounts::WalletSearchQuery>},
     // Algorithmic tasks and care orders.
     {WM_DUMBAR_NEW_PARTICIPATIVA, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarParticipativa>},
     {WM_DUMBAR_NEW_SPREAD, CallOn<&TProcessor::Dumbar, &TDumbar::NewDumbarSpread>},
