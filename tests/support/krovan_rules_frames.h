@@ -30,15 +30,12 @@ struct SubAccountInfo {
   bool bList = false;
   bool bLast = false;
 
-  TFields Body() const {
+  // What an edit of the sub-account sends too: all but the list's flags.
+  TFields Fields() const {
     TFields fields = TFields().Text8(strAccountID).Text8(strSubAccountID);
-    return Text16BigEndian(fields, strNomeTitular)
-        .U8(bValid)
-        .U8(bHabilitado)
-        .I32(nSubAccountPlanoID)
-        .U8(bList)
-        .U8(bLast);
+    return Text16BigEndian(fields, strNomeTitular).U8(bValid).U8(bHabilitado).I32(nSubAccountPlanoID);
   }
+  TFields Body() const { return Fields().U8(bList).U8(bLast); }
 };
 
 // The blocks of a plan.
@@ -63,10 +60,8 @@ struct PlanBlocks {
   }
 };
 
-// A plan, its trailing groups only where they are given.
-struct SubAccountPlan {
-  std::string strAccountID = "A";
-  std::string strNome = "P";
+// The limits of a plan, as a plan message and a plan edit both carry them; currency amounts in ten-thousandths.
+struct PlanLimits {
   std::int32_t nProfileID = 7;
   std::int32_t nPosicaoMaximaMiniBMF = 8;
   std::int64_t curLimitePerdaDiaria = 10'000;
@@ -84,17 +79,9 @@ struct SubAccountPlan {
   std::int64_t curLimiteDrawdownDiario = 30'000;
   std::int64_t curLimiteDrawdownMensal = 40'000;
   bool bValid = true;
-  bool bList = false;
-  bool bLast = false;
-  std::int32_t nPosicaoMaximaDIBMF = 9;
-  std::optional<Zeroing> ZeroingRules;
-  std::optional<PlanBlocks> Blocks;
-  std::optional<std::int64_t> curOperationalLimit;  // with the next
-  bool bAllowedAllAssets = false;
 
-  TFields Body() const {
-    TFields fields = TFields().Text8(strAccountID);
-    Text16BigEndian(fields, strNome)
+  TFields Fields() const {
+    return TFields()
         .I32(nProfileID)
         .I32(nPosicaoMaximaMiniBMF)
         .I64(curLimitePerdaDiaria)
@@ -111,10 +98,26 @@ struct SubAccountPlan {
         .I32(nShortCapitalPositionOpcoes)
         .I64(curLimiteDrawdownDiario)
         .I64(curLimiteDrawdownMensal)
-        .U8(bValid)
-        .U8(bList)
-        .U8(bLast)
-        .I32(nPosicaoMaximaDIBMF);
+        .U8(bValid);
+  }
+};
+
+// A plan, its trailing groups only where they are given.
+struct SubAccountPlan {
+  std::string strAccountID = "A";
+  std::string strNome = "P";
+  PlanLimits Limits;
+  bool bList = false;
+  bool bLast = false;
+  std::int32_t nPosicaoMaximaDIBMF = 9;
+  std::optional<Zeroing> ZeroingRules;
+  std::optional<PlanBlocks> Blocks;
+  std::optional<std::int64_t> curOperationalLimit;  // with the next
+  bool bAllowedAllAssets = false;
+
+  TFields Body() const {
+    TFields fields = TFields().Text8(strAccountID);
+    Text16BigEndian(fields, strNome).Append(Limits.Fields()).U8(bList).U8(bLast).I32(nPosicaoMaximaDIBMF);
     if (ZeroingRules) fields.Append(ZeroingRules->Fields());
     if (Blocks) fields.Append(Blocks->Fields());
     if (curOperationalLimit) fields.I64(*curOperationalLimit).U8(bAllowedAllAssets);
@@ -138,7 +141,8 @@ struct SubAccountAssetClass {
   bool bList = false;
   bool bLast = false;
 
-  TFields Body() const {
+  // What an edit of the rules sends too: all but the list's flags.
+  TFields Fields() const {
     TFields fields = TFields().Text8(strAccountID);
     return Text16BigEndian(fields, strNome)
         .I32(nProfileID)
@@ -149,10 +153,9 @@ struct SubAccountAssetClass {
         .U8(rcRiskCurrency)
         .U8(bAllow)
         .U8(bAllowShortSelling)
-        .U8(rpPermission)
-        .U8(bList)
-        .U8(bLast);
+        .U8(rpPermission);
   }
+  TFields Body() const { return Fields().U8(bList).U8(bLast); }
 };
 
 // The result limits of a plan, in USD.
@@ -173,7 +176,8 @@ struct SubAccountPnlBlock {
   bool bList = false;
   bool bLast = false;
 
-  TFields Body() const {
+  // What an edit of the limits sends too: all but the list's flags.
+  TFields Fields() const {
     TFields fields = TFields().Text8(strAccountID);
     return Text16BigEndian(fields, strNome)
         .U8(RiskCurrency)
@@ -186,10 +190,9 @@ struct SubAccountPnlBlock {
         .I64(curLimiteDrawdownMensal)
         .I64(curLimitePerdaTotal)
         .I64(curLimiteGanhoTotal)
-        .U8(bBloqueiaPrecoMedio)
-        .U8(bList)
-        .U8(bLast);
+        .U8(bBloqueiaPrecoMedio);
   }
+  TFields Body() const { return Fields().U8(bList).U8(bLast); }
 };
 
 // What every kind of brokerage rule has.
@@ -242,9 +245,11 @@ struct SubAccountCriptoBrokerage {
   BrokerageRule Rule{.dtStart = 45'003};
   bool bLast = false;
 
-  TFields Body() const {
-    return TFields().Text8(strAccountID).U8(nAssetClass).U8(CostCurrency).Append(Rule.Fields()).U8(bLast);
+  // What an edit of the brokerage sends too: all but the list's flag.
+  TFields Fields() const {
+    return TFields().Text8(strAccountID).U8(nAssetClass).U8(CostCurrency).Append(Rule.Fields());
   }
+  TFields Body() const { return Fields().U8(bLast); }
 };
 
 // The loss limits of a sub-account.

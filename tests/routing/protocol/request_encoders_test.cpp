@@ -5,6 +5,7 @@
 #include "routing/protocol/request_encoders.h"
 #include "sandbox/wire.h"
 #include "support/krovan_frames.h"
+#include "support/krovan_request_frames.h"
 #include "support/log_capture.h"
 
 namespace velmar::test {
@@ -25,7 +26,10 @@ class RequestEncoders : public testing::Test {
   }
 
   // A request of broker 12 with message id 7, as the server must receive it.
-  static std::string Expected(TRequest type, const TFields& body) { return ToHex(BrokerRequest(type, c_nID, body)); }
+  template <class TRecord>
+  static std::string Expected(const TRecord& request) {
+    return ToHex(RequestBytes(request, c_nID));
+  }
 
   TLogCapture m_Log;
   std::array<std::uint8_t, c_nMaxRequestSize> m_arBuffer{};
@@ -61,20 +65,17 @@ TEST_F(RequestEncoders, AnAssetClassRequestOfAnEmptyAccountIsLaidOutAsDrawn) {
              .bAllowShortSelling = false,
              .rpPermission = TAssetClassPermissions::acpFutOnlyPerp};
   EXPECT_EQ(Build(BuildSubAccountAssetClassPacket, request),
-            Expected(TRequest::SubAccountAssetClass, TFields()
-                                                         .U8(0)
-                                                         .Text8("A")
-                                                         .U16BigEndian(300)
-                                                         .Raw(std::string(300, 'n'))
-                                                         .I32(3)
-                                                         .I64(15'000)
-                                                         .I64(-25'000)
-                                                         .U8(1)
-                                                         .U8(2)
-                                                         .U8(3)
-                                                         .U8(1)
-                                                         .U8(0)
-                                                         .U8(3)));
+            Expected(SubAccountAssetClassRequest{.Rules = {.strAccountID = "A",
+                                                           .strNome = std::string(300, 'n'),
+                                                           .nProfileID = 3,
+                                                           .curMarginBuy = 15'000,
+                                                           .curMarginSell = -25'000,
+                                                           .bDelete = true,
+                                                           .acAssetClass = 2,
+                                                           .rcRiskCurrency = 3,
+                                                           .bAllow = true,
+                                                           .bAllowShortSelling = false,
+                                                           .rpPermission = 3}}));
 
   // An account of 255 bytes in the ANSI code page is sent; one that converts to 256 is refused.
   request = {.nBrokerID = 12, .strAccountID = std::string(254, 'a') + "\xC3\xA7", .nMessageID = 7};
@@ -99,22 +100,20 @@ TEST_F(RequestEncoders, ThePlanEditsSendTheFieldsOfTheirAnswers) {
                                  .nLimitePerdasConsecutivas = 8,
                                  .nLimiteNumeroOperacoes = 9,
                                  .RiskCurrency = TPropRiskCurrency::prcUSD};
-  EXPECT_EQ(Build(BuildSubAccountPnlBlockPacket, plan), Expected(TRequest::SubAccountPnlBlock, TFields()
-                                                                                                   .U8(0)
-                                                                                                   .Text8("A")
-                                                                                                   .U16BigEndian(4)
-                                                                                                   .Raw("Jo\xE3o")
-                                                                                                   .U8(2)
-                                                                                                   .I32(3)
-                                                                                                   .I32(9)
-                                                                                                   .I32(8)
-                                                                                                   .I64(1)
-                                                                                                   .I64(2)
-                                                                                                   .I64(3)
-                                                                                                   .I64(4)
-                                                                                                   .I64(5)
-                                                                                                   .I64(6)
-                                                                                                   .U8(1)));
+  EXPECT_EQ(Build(BuildSubAccountPnlBlockPacket, plan),
+            Expected(SubAccountPnlBlockRequest{.Limits = {.strAccountID = "A",
+                                                          .strNome = "Jo\xE3o",
+                                                          .RiskCurrency = 2,
+                                                          .nProfileID = 3,
+                                                          .nLimiteNumeroOperacoes = 9,
+                                                          .nLimitePerdasConsecutivas = 8,
+                                                          .curLimitePerdaDiaria = 1,
+                                                          .curLimiteDrawdownDiario = 2,
+                                                          .curLimitePerdaMes = 3,
+                                                          .curLimiteDrawdownMensal = 4,
+                                                          .curLimitePerdaTotal = 5,
+                                                          .curLimiteGanhoTotal = 6,
+                                                          .bBloqueiaPrecoMedio = true}}));
 
   const SubAssetRisk risk{.nBrokerID = 12,
                           .nMessageID = 7,
@@ -125,14 +124,19 @@ TEST_F(RequestEncoders, ThePlanEditsSendTheFieldsOfTheirAnswers) {
                           .bEnabled = true,
                           .bDelete = false,
                           .rpRiskPermission = TAssetRiskPermissions::arpQuotation};
-  EXPECT_EQ(
-      Build(BuildSubAccountAssetRiskPacket, risk),
-      Expected(TRequest::SubAccountAssetRisk, TFields().U8(0).Text8("A").I32(3).U8(3).Text8("BTC").U8(1).U8(0).U8(2)));
+  EXPECT_EQ(Build(BuildSubAccountAssetRiskPacket, risk), Expected(SubAccountAssetRiskRequest{.nProfileID = 3,
+                                                                                             .acAssetClass = 3,
+                                                                                             .strAssetName = "BTC",
+                                                                                             .bEnabled = true,
+                                                                                             .bDelete = false,
+                                                                                             .rpRiskPermission = 2}));
 
   SubAccountPlanListRequest list{12, 7, "A", 3, {{"X", 'B', true}, {"YZ", 'F', false}}};
-  EXPECT_EQ(Build(BuildSubAccountPlanAssetListPacket, list),
-            Expected(TRequest::PlanAssetList,
-                     TFields().I32(1).Text8("A").I32(3).I32(2).Text8("X").U8('B').U8(1).Text8("YZ").U8('F').U8(0)));
+  EXPECT_EQ(
+      Build(BuildSubAccountPlanAssetListPacket, list),
+      Expected(PlanAssetListRequest{.nProfileID = 3,
+                                    .lstAssetsAllowed = {{.strTicker = "X", .nBolsa = 'B', .bEnabled = true},
+                                                         {.strTicker = "YZ", .nBolsa = 'F', .bEnabled = false}}}));
   // 1,000 assets of 8 bytes each do not fit the frame.
   list.lstAssetsAllowed.assign(1'000, {"PETR4", 'B', true});
   EXPECT_EQ(Refusal([&] { Build(BuildSubAccountPlanAssetListPacket, list); }), "Encode AnsiString Overflow");
@@ -175,42 +179,39 @@ TEST_F(RequestEncoders, APlanGoesOutWholeWithItsOperationalLimitInTenThousandths
                                        .RiskCurrency = TPropRiskCurrency::prcBRL,
                                        .dOperationalLimit = 1234.56789,
                                        .bAllowedAllAssets = true};
-  EXPECT_EQ(Build(BuildSubAccountPlanDescPacket, plan), Expected(TRequest::PlanDesc, TFields()
-                                                                                         .Text8("A")
-                                                                                         .U8(0x01)
-                                                                                         .U8(0x2C)
-                                                                                         .Raw(std::string(300, 'p'))
-                                                                                         .I32(1)
-                                                                                         .I32(2)
-                                                                                         .I64(4)
-                                                                                         .I64(5)
-                                                                                         .U8(1)
-                                                                                         .U8(0)
-                                                                                         .U8(1)
-                                                                                         .U8(0)
-                                                                                         .U8(1)
-                                                                                         .U8(0)
-                                                                                         .I32(6)
-                                                                                         .I32(7)
-                                                                                         .I32(8)
-                                                                                         .I32(9)
-                                                                                         .I64(10)
-                                                                                         .I64(11)
-                                                                                         .U8(1)
-                                                                                         .I32(3)
-                                                                                         .U8(1)
-                                                                                         .U8(0)
-                                                                                         .U8(1)
-                                                                                         .I32(12)
-                                                                                         .U8(1)
-                                                                                         .I64(13)
-                                                                                         .I64(14)
-                                                                                         .I32(15)
-                                                                                         .I32(16)
-                                                                                         .Double(0.75)
-                                                                                         .U8(1)
-                                                                                         .I64(12'345'679)
-                                                                                         .U8(1)));
+  EXPECT_EQ(Build(BuildSubAccountPlanDescPacket, plan),
+            Expected(PlanDescRequest{.strNome = std::string(300, 'p'),
+                                     .Limits = {.nProfileID = 1,
+                                                .nPosicaoMaximaMiniBMF = 2,
+                                                .curLimitePerdaDiaria = 4,
+                                                .curLimitePerdaMes = 5,
+                                                .bHabilitadoBovespa = true,
+                                                .bHabilitadoBMF = false,
+                                                .bVendaDescoberto = true,
+                                                .bHabilitadoFracionario = false,
+                                                .bHabilitadoOpcoes = true,
+                                                .bVendaDescobertoOpcoes = false,
+                                                .nLongCapitalPosition = 6,
+                                                .nShortCapitalPosition = 7,
+                                                .nLongCapitalPositionOpcoes = 8,
+                                                .nShortCapitalPositionOpcoes = 9,
+                                                .curLimiteDrawdownDiario = 10,
+                                                .curLimiteDrawdownMensal = 11,
+                                                .bValid = true},
+                                     .nPosicaoMaximaDIBMF = 3,
+                                     .ZeroingRules = {.bZeragemEnabled = true,
+                                                      .bZeragemBMF = false,
+                                                      .bZeragemBovespa = true,
+                                                      .nZeragemMinutos = 12},
+                                     .Blocks = {.bBloqueiaPrecoMedio = true,
+                                                .curLimitePerdaTotal = 13,
+                                                .curLimiteGanhoTotal = 14,
+                                                .nLimitePerdasConsecutivas = 15,
+                                                .nLimiteNumeroOperacoes = 16,
+                                                .dtHorarioBloqueio = 0.75,
+                                                .RiskCurrency = 1},
+                                     .nOperationalLimit = 12'345'679,
+                                     .bAllowedAllAssets = true}));
   // An operational limit that ten-thousandths cannot hold is refused, not wrapped.
   for (const double limit : {std::numeric_limits<double>::quiet_NaN(), 1e300}) {
     SubAccountPlanEditRequest bad = plan;
@@ -221,7 +222,7 @@ TEST_F(RequestEncoders, APlanGoesOutWholeWithItsOperationalLimitInTenThousandths
 
 TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
   const KrovanOrderHistoryRec list{.nBrokerID = 12, .strAccountID = "A", .nMessageID = 7};
-  EXPECT_EQ(Build(BuildSubAccountPacket, list), Expected(TRequest::SubAccounts, TFields().Text8("A")));
+  EXPECT_EQ(Build(BuildSubAccountPacket, list), Expected(SubAccountsRequest{}));
 
   const SubAccountEditRequest edit{.nBrokerID = 12,
                                    .nMessageID = 7,
@@ -234,10 +235,13 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                    .nSubAccountOfficeID = 9,
                                    .ResetType = TResetType::rrtTotal};
   EXPECT_EQ(Build(BuildSubAccountDescPacket, edit),
-            Expected(TRequest::SubAccountDesc,
-                     TFields().Text8("A").Text8("S").U16BigEndian(4).Raw("Jo\xE3o").U8(1).U8(0).I32(-2)));
-  EXPECT_EQ(Build(BuildSubAccountLimitResetPacket, edit),
-            Expected(TRequest::SubAccountLimitReset, TFields().Text8("A").Text8("S").U8(1)));
+            Expected(SubAccountDescRequest{.SubAccount = {.strAccountID = "A",
+                                                          .strSubAccountID = "S",
+                                                          .strNomeTitular = "Jo\xE3o",
+                                                          .bValid = true,
+                                                          .bHabilitado = false,
+                                                          .nSubAccountPlanoID = -2}}));
+  EXPECT_EQ(Build(BuildSubAccountLimitResetPacket, edit), Expected(SubAccountLimitResetRequest{.ResetType = 1}));
 
   const ForexPrefixRequest prefix{.nMessageID = 7,
                                   .nBrokerID = 0x1'000C,
@@ -248,9 +252,13 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                   .nQtd = 0x1'0000'0002,
                                   .bHabilitado = true,
                                   .bValid = false};
-  EXPECT_EQ(Build(BuildSubAccountPlanPrefixPacket, prefix),
-            Expected(TRequest::PlanPrefix,
-                     TFields().I32(5).U16(12).Text8("A").U8('F').Text8("WIN").U8(1).I64(0x1'0000'0002).U8(0).U8(0)));
+  EXPECT_EQ(Build(BuildSubAccountPlanPrefixPacket, prefix), Expected(PlanPrefixRequest{.nPlanoID = 5,
+                                                                                       .nBrokerID = 12,
+                                                                                       .nBolsa = 'F',
+                                                                                       .strPrefix = "WIN",
+                                                                                       .bHabilitado = true,
+                                                                                       .nQtd = 0x1'0000'0002,
+                                                                                       .bValid = false}));
 
   const SubAccountGroupEditRequest group{.nBrokerID = 12,
                                          .nMessageID = 7,
@@ -260,17 +268,16 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                          .nSubAccountGroupID = 4,
                                          .bValid = true,
                                          .bEnabled = true};
-  EXPECT_EQ(
-      Build(BuildSubAccountGroupDescPacket, group),
-      Expected(TRequest::SubAccountGroupDesc, TFields().Text8("A").Text8("S").U16BigEndian(1).Raw("G").I32(4).U8(1)));
+  EXPECT_EQ(Build(BuildSubAccountGroupDescPacket, group),
+            Expected(SubAccountGroupDescRequest{.strName = "G", .nSubAccountGroupID = 4, .bValid = true}));
   SubAccountGroupEditRequest leaving = group;
   leaving.bValid = false;
   EXPECT_EQ(Build(BuildSubAccountGroupInsertionPacket, leaving),
-            Expected(TRequest::SubAccountGroupInsertion, TFields().Text8("A").Text8("S").I32(4).U8(0)));
+            Expected(SubAccountGroupInsertionRequest{.nSubAccountGroupID = 4, .bValid = false}));
   EXPECT_EQ(Build(BuildSubAccountPropEditPacket, SubAccountPropEditRequest{12, 7, "A", true}),
-            Expected(TRequest::SubAccountPropEdit, TFields().Text8("A").U8(1)));
+            Expected(AccountBlockRequest{.bBlocked = true}));
 
-  const TFields brokerage = TFields().I64(12'345).Double(0.05).Double(0.0025).Double(45'000);
+  const BrokerageRule brokerage{.curBrokerage = 12'345, .sISSTax = 0.05, .sEmoluments = 0.0025, .dtStart = 45'000};
   EXPECT_EQ(Build(BuildSubAccountBrokeragePacket, KrovanSubAccountBrokerageRec{.nBrokerID = 12,
                                                                                .nMessageID = 7,
                                                                                .strAccountID = "A",
@@ -278,7 +285,7 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                                                                .sISSTax = 0.05,
                                                                                .sEmoluments = 0.0025,
                                                                                .dtStart = 45'000}),
-            Expected(TRequest::SubAccountBrokerage, TFields().Text8("A").Append(brokerage)));
+            Expected(SubAccountBrokerageRequest{.Brokerage = {.strAccountID = "A", .Rule = brokerage}}));
   EXPECT_EQ(Build(BuildSubAccountBrokeragePrefixPacket, KrovanSubAccountBrokeragePrefixRec{.nBrokerID = 12,
                                                                                            .nMessageID = 7,
                                                                                            .strAccountID = "A",
@@ -290,8 +297,8 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                                                                            .sISSTax = 0.05,
                                                                                            .sEmoluments = 0.0025,
                                                                                            .dtStart = 45'000}),
-            Expected(TRequest::SubAccountBrokeragePrefix,
-                     TFields().Text8("A").U8('F').Text8("WIN").U8(1).U8(0).Append(brokerage)));
+            Expected(SubAccountBrokeragePrefixRequest{
+                .Rule = {.nBolsa = 'F', .strPrefix = "WIN", .bValid = true, .bPerOrder = false, .Rule = brokerage}}));
   EXPECT_EQ(Build(BuildSubAccountCriptoBrokeragePacket,
                   KrovanSubAccountCriptoBrokerageRec{.nBrokerID = 12,
                                                      .nMessageID = 7,
@@ -302,10 +309,11 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                                      .sEmoluments = 0.0025,
                                                      .dtStart = 45'000,
                                                      .CostCurrency = TPropRiskCurrency::prcBTC}),
-            Expected(TRequest::SubAccountCriptoBrokerage, TFields().Text8("A").U8(1).U8(6).Append(brokerage)));
+            Expected(SubAccountCriptoBrokerageRequest{
+                .Brokerage = {.strAccountID = "A", .nAssetClass = 1, .CostCurrency = 6, .Rule = brokerage}}));
 
   EXPECT_EQ(Build(BuildChangeAccountNamePacket, AccountInfo{7, 12, "A", "S", "Novo"}),
-            Expected(TRequest::ChangeAccountName, TFields().Text16("A").Text16("S").Text16("Novo")));
+            Expected(ChangeAccountNameRequest{.strAccountName = "Novo"}));
   EXPECT_TRUE(
       m_Log.Contains("TKrovanProtocolDecoder.BuildChangeAccountNamePacket : BrokerID=12 Account=A "
                      "SubAccount=S MessageID=7"))
@@ -316,7 +324,7 @@ TEST_F(RequestEncoders, TheRiskEditsAreLaidOutAsDrawn) {
   EXPECT_EQ(Build(BuildRiskSubscribePacket, KrovanRiskSubscribeRec{12, 7}),
             "02 04 18 00 0C 00 07 00 00 00 00 00 00 00 0F 07 00 00 00 00 00 00 00 03");
   EXPECT_EQ(Build(BuildRiskRequestAllocationPacket, KrovanRiskAllocationRec{12, 7, "A", true}),
-            Expected(TRequest::RiskAllocation, TFields().Text8("A").U8(1)));
+            Expected(RiskAllocationRequest{.bAllocation = true}));
 
   KrovanRiskAccountRec account{.nBrokerID = 12,
                                .nMessageID = 7,
@@ -340,41 +348,44 @@ TEST_F(RequestEncoders, TheRiskEditsAreLaidOutAsDrawn) {
                                .bRendaFixa = true,
                                .nBondsRatio = 8};
   account.lstPrefixRisk.emplace_back();
-  EXPECT_EQ(Build(BuildRiskAccountEditPacket, account), Expected(TRequest::RiskAccountEdit, TFields()
-                                                                                                .Text8("pw")
-                                                                                                .Text8("A")
-                                                                                                .I32(2)
-                                                                                                .U8(1)
-                                                                                                .U8(0)
-                                                                                                .I64(1)
-                                                                                                .I64(2)
-                                                                                                .I64(3)
-                                                                                                .I64(4)
-                                                                                                .I64(5)
-                                                                                                .I64(6)
-                                                                                                .I64(-3)
-                                                                                                .I64(4)
-                                                                                                .I64(7)
-                                                                                                .I32(8)
-                                                                                                .U8(1)));
+  EXPECT_EQ(Build(BuildRiskAccountEditPacket, account),
+            Expected(RiskAccountEditRequest{.nGroupID = 2,
+                                            .bEnabled = true,
+                                            .bHabilitadoOperarNegativo = false,
+                                            .curBovCapitalPerOrder = 1,
+                                            .curBovLongCapitalMargin = 2,
+                                            .curBovShortCapitalMargin = 3,
+                                            .curBovOptionsCapitalPerOrder = 4,
+                                            .curBovOptionsLongCapitalMargin = 5,
+                                            .curBovOptionsShortCapitalMargin = 6,
+                                            .nBalanceLimitRatio = -3,
+                                            .nPositionLimitRatio = 4,
+                                            .curMarginBMF = 7,
+                                            .nBondsRatio = 8,
+                                            .bRendaFixa = true}));
 
-  EXPECT_EQ(
-      Build(BuildRiskPrefixEditPacket, KrovanRiskPrefixRec{.nBrokerID = 12,
-                                                           .nMessageID = 7,
-                                                           .strPassword = "pw",
-                                                           .strAccount = "A",
-                                                           .bValid = true,
-                                                           .strPrefix = "WIN",
-                                                           .nBolsa = 'F',
-                                                           .bEnabled = false,
-                                                           .nQtdPerOrder = 10,
-                                                           .nQtdLongLimit = 20,
-                                                           .nQtdShortLimit = -1,
-                                                           .curMargin = {40},
-                                                           .bRendaFixa = true}),
-      Expected(
-          TRequest::RiskPrefixEdit,
-          TFields().Text8("pw").Text8("A").Text8("WIN").U8('F').U8(1).U8(0).I64(10).I64(20).I64(-1).I64(40).U8(1)));
+  EXPECT_EQ(Build(BuildRiskPrefixEditPacket, KrovanRiskPrefixRec{.nBrokerID = 12,
+                                                                 .nMessageID = 7,
+                                                                 .strPassword = "pw",
+                                                                 .strAccount = "A",
+                                                                 .bValid = true,
+                                                                 .strPrefix = "WIN",
+                                                                 .nBolsa = 'F',
+                                                                 .bEnabled = false,
+                                                                 .nQtdPerOrder = 10,
+                                                                 .nQtdLongLimit = 20,
+                                                                 .nQtdShortLimit = -1,
+                                                                 .curMargin = {40},
+                                                                 .bRendaFixa = true}),
+            Expected(RiskPrefixEditRequest{.strPrefix = "WIN",
+                                           .nBolsa = 'F',
+                                           .bValid = true,
+                                           .bEnabled = false,
+                                           .nQtdPerOrder = 10,
+                                           .nQtdLongLimit = 20,
+                                           .nQtdShortLimit = -1,
+                                           .curMargin = 40,
+                                           .bRendaFixa = true}));
 
   const KrovanRiskGroupRec group{.nBrokerID = 12,
                                  .nMessageID = 7,
@@ -399,33 +410,30 @@ TEST_F(RequestEncoders, TheRiskEditsAreLaidOutAsDrawn) {
                                  .bZeragemBovespa = true,
                                  .nZeragemMinutos = 30,
                                  .bRendaFixa = false};
-  // Valid, then enabled, stocks, futures, short selling, options, odd lots, forwards, indexes, uncovered options,
-  // funds, options on futures and the three zeroing flags.
-  EXPECT_EQ(Build(BuildRiskGroupEditPacket, group), Expected(TRequest::RiskGroupEdit, TFields()
-                                                                                          .Text8("pw")
-                                                                                          .I32(4)
-                                                                                          .Text16(std::string(300, 'g'))
-                                                                                          .U8(1)
-                                                                                          .U8(0)
-                                                                                          .U8(1)
-                                                                                          .U8(0)
-                                                                                          .U8(1)
-                                                                                          .U8(0)
-                                                                                          .U8(1)
-                                                                                          .U8(0)
-                                                                                          .U8(1)
-                                                                                          .U8(0)
-                                                                                          .U8(0)
-                                                                                          .U8(1)
-                                                                                          .U8(1)
-                                                                                          .U8(0)
-                                                                                          .U8(1)
-                                                                                          .I32(30)
-                                                                                          .U8(0)));
+  EXPECT_EQ(Build(BuildRiskGroupEditPacket, group),
+            Expected(RiskGroupEditRequest{.Group = {.nGroupID = 4,
+                                                    .strName = std::string(300, 'g'),
+                                                    .bValid = true,
+                                                    .bEnabled = false,
+                                                    .bHabilitadoBov = true,
+                                                    .bHabilitadoBMF = false,
+                                                    .bVendaDescoberto = true,
+                                                    .bHabilitadoOpc = false,
+                                                    .bHabilitadoFrac = true,
+                                                    .bHabilitadoTermo = false,
+                                                    .bHabilitadoIndices = true,
+                                                    .bVendaDescobertoOpc = false,
+                                                    .bHabilitadoETF = false,
+                                                    .bHabilitadoOpcBMF = true,
+                                                    .ZeroingRules = Zeroing{.bZeragemEnabled = true,
+                                                                            .bZeragemBMF = false,
+                                                                            .bZeragemBovespa = true,
+                                                                            .nZeragemMinutos = 30},
+                                                    .bRendaFixa = false}}));
 
   // The 32-bit message id goes out sign-extended in both of its places.
   EXPECT_EQ(Build(BuildRiskLimitsSubscribePacket, KrovanRiskLimitsSubscribeRec{12, -5, "A", true}),
-            ToHex(BrokerRequest(TRequest::RiskLimitsSubscribe, -5, TFields().Text8("A").U8(1))));
+            ToHex(RequestBytes(RiskLimitsSubscribeRequest{.bSubscribe = true}, -5)));
   EXPECT_THAT(Build(BuildRiskLimitsSubscribePacket, KrovanRiskLimitsSubscribeRec{12, -5, "A", true}),
               testing::StartsWith("02 04 1B 00 0C 00 FB FF FF FF FF FF FF FF 35 FB FF FF FF FF FF FF FF"));
 
@@ -485,24 +493,22 @@ TEST_F(RequestEncoders, ADirectTicketSendsItsAssetAsItIsHeld) {
                                  .SellAccDesc = {.strAccountID = "S1"},
                                  .nCrossedIndicator = -3,
                                  .strOperatorID = "op"};
-  EXPECT_EQ(Build(BuildBoletaDireta, ticket), Expected(TRequest::DirectTicket, TFields()
-                                                                                   .I64(77)
-                                                                                   .Text8("pw")
-                                                                                   .Text8("PETR4")
-                                                                                   .U8(0)
-                                                                                   .Double(10.5)
-                                                                                   .I64(100)
-                                                                                   .Text8("I")
-                                                                                   .Text8("D")
-                                                                                   .Text8("M")
-                                                                                   .Text8("B1")
-                                                                                   .Text8("S1")
-                                                                                   .I32(-3)
-                                                                                   .Text8("op")));
+  EXPECT_EQ(Build(BuildBoletaDireta, ticket), Expected(DirectTicketRequest{.nVelmarID = 77,
+                                                                           .strTicker = "PETR4",
+                                                                           .nBolsa = 0,
+                                                                           .dPrice = 10.5,
+                                                                           .nQtd = 100,
+                                                                           .strInvestorID = "I",
+                                                                           .strDeskID = "D",
+                                                                           .strMemoID = "M",
+                                                                           .strBuyAccountID = "B1",
+                                                                           .strSellAccountID = "S1",
+                                                                           .nCrossedIndicator = -3,
+                                                                           .strOperatorID = "op"}));
   EXPECT_EQ(
       Build(BuildConfirmOrderPacket,
             ConfirmationRec{.nBrokerID = 12, .strAccount = "A", .strResultID = "R", .bConfirm = true, .nMessageID = 7}),
-      Expected(TRequest::ConfirmationAnswer, TFields().Text8("A").Text8("R").U8(1)));
+      Expected(ConfirmationAnswerRequest{.strResultID = "R", .bConfirm = true}));
   EXPECT_EQ(Build(BuildOrderCancelPacket, KrovanOrderCancelRec{.nMessageID = 7,
                                                                .nBrokerID = 12,
                                                                .strAccountID = "A",
@@ -544,27 +550,26 @@ StrategyDefinitionRec Bracket() {
           .bIntraday = true};
 }
 
-TFields BracketFields() {
-  return OcoDefinition{.nStrategyID = -1,
-                       .strName = "oco",
-                       .bGain = true,
-                       .bLoss = true,
-                       .bCloseAtHour = true,
-                       .dtHour = 0.75,
-                       .bIntraday = true,
-                       .lstGain = {{.nOrderType = 2, .dFirstDelta = 2.5, .dSecondDelta = 2.5, .dStopOffset = 0.5}},
-                       .lstLoss = {{.nOrderType = 2,
-                                    .dFirstDelta = 1,
-                                    .dSecondDelta = 1,
-                                    .dStopOffset = 0.5,
-                                    .Stop = StopRule{.bBreakEven = true,
-                                                     .dBreakTrigger = 1,
-                                                     .dBreakOffset = 2,
-                                                     .dTrailTrigger = 3,
-                                                     .dTrailOffset = 4,
-                                                     .dTrailStep = 5,
-                                                     .nPriceAdjust = 1}}}}
-      .Fields();
+OcoDefinition BracketDefinition() {
+  return {.nStrategyID = -1,
+          .strName = "oco",
+          .bGain = true,
+          .bLoss = true,
+          .bCloseAtHour = true,
+          .dtHour = 0.75,
+          .bIntraday = true,
+          .lstGain = {{.nOrderType = 2, .dFirstDelta = 2.5, .dSecondDelta = 2.5, .dStopOffset = 0.5}},
+          .lstLoss = {{.nOrderType = 2,
+                       .dFirstDelta = 1,
+                       .dSecondDelta = 1,
+                       .dStopOffset = 0.5,
+                       .Stop = StopRule{.bBreakEven = true,
+                                        .dBreakTrigger = 1,
+                                        .dBreakOffset = 2,
+                                        .dTrailTrigger = 3,
+                                        .dTrailOffset = 4,
+                                        .dTrailStep = 5,
+                                        .nPriceAdjust = 1}}}};
 }
 
 TEST_F(RequestEncoders, AnOrderActionSendsItsOrderFieldsAndBracketOnlyWhereTheyBelong) {
@@ -584,66 +589,43 @@ TEST_F(RequestEncoders, AnOrderActionSendsItsOrderFieldsAndBracketOnlyWhereTheyB
                          .aemMode = TActionExecutionMode{2},
                          .bstDayTrade = TBrokerStrategyType::stDayTrade,
                          .pStrategy = Bracket()};
-  const auto head = [](std::uint8_t nAction) {
-    return TFields()
-        .U8(2)
-        .Text8("A")
-        .Text8("S")
-        .Text8("op")
-        .I64(0x1'0000'0005)
-        .Text8("D")
-        .Text8("M")
-        .Text8("pw")
-        .U8(99)
-        .U8(nAction)
-        .Text8("WIN")
-        .U8(' ')
-        .I32(-2);
+  const auto expected = [](std::uint8_t nAction) {
+    return OrderActionRequest{.strOperatorID = "op",
+                              .nWalletID = 0x1'0000'0005,
+                              .strDeskID = "D",
+                              .strMemoID = "M",
+                              .artAction = nAction,
+                              .strTicker = "WIN",
+                              .nHedge = -2};
   };
-  const TFields orders = TFields().I64(77).U8(3).I64(-1).U8(2).I32(1002);
-  EXPECT_EQ(Build(BuildOrderActionPacket, action), Expected(TRequest::OrderAction, head(0).U8(0)));
+  const OrderActionOrder orders{.octClosingType = 3, .nQtd = -1, .aemMode = 2};
+  EXPECT_EQ(Build(BuildOrderActionPacket, action), Expected(expected(0)));
   for (const TActionRequestType kind : {artCancelThenZero, artZeroPosition}) {
     action.artAction = kind;
-    EXPECT_EQ(Build(BuildOrderActionPacket, action),
-              Expected(TRequest::OrderAction, head(Ord(kind)).Append(orders).U8(0)))
-        << EnumName(kind);
+    OrderActionRequest request = expected(Ord(kind));
+    request.Order = orders;
+    EXPECT_EQ(Build(BuildOrderActionPacket, action), Expected(request)) << EnumName(kind);
   }
   for (const TActionRequestType kind : {artInvertPosition, artCancelThenInvert}) {
     action.artAction = kind;
-    EXPECT_EQ(Build(BuildOrderActionPacket, action),
-              Expected(TRequest::OrderAction, head(Ord(kind)).Append(orders).U8(1).Append(BracketFields())))
-        << EnumName(kind);
+    OrderActionRequest request = expected(Ord(kind));
+    request.Order = orders;
+    request.Strategy = BracketDefinition();
+    EXPECT_EQ(Build(BuildOrderActionPacket, action), Expected(request)) << EnumName(kind);
   }
   action.pStrategy.reset();
-  EXPECT_EQ(Build(BuildOrderActionPacket, action), Expected(TRequest::OrderAction, head(4).Append(orders).U8(0)));
+  OrderActionRequest inverted = expected(4);
+  inverted.Order = orders;
+  EXPECT_EQ(Build(BuildOrderActionPacket, action), Expected(inverted));
 }
 
 TEST_F(RequestEncoders, ABracketSendsOneDeltaInBothSlotsAndAStopRuleOnlyWhenItIsUsed) {
   std::optional<StrategyDefinitionRec> definition = Bracket();
   const KrovanNewOrderRec order = Order();
-  const TFields head = TFields()
-                           .Text8("A")
-                           .Text8("S")
-                           .Text8("pw")
-                           .I64(77)
-                           .Text8("PETR4")
-                           .U8('B')
-                           .Double(10.03125)
-                           .Double(9)
-                           .I64(100)
-                           .I64(0)
-                           .U8(0)
-                           .Double(0)
-                           .U8(2)
-                           .U8(1)
-                           .U8(99)
-                           .I32(1002);
-  const TFields tail = TFields().I32(7).I32(0).Text8("").Text8("").Text8("\xE7\x80").I64(-1);
   EXPECT_EQ(Build(BuildOrderStrategyPacket, order, definition),
-            Expected(TRequest::OrderStrategy, TFields().Append(head).U8(1).Append(BracketFields()).Append(tail)));
+            Expected(OrderStrategyRequest{.Strategy = BracketDefinition()}));
   std::optional<StrategyDefinitionRec> none;
-  EXPECT_EQ(Build(BuildOrderStrategyPacket, order, none),
-            Expected(TRequest::OrderStrategy, TFields().Append(head).U8(0).Append(tail)));
+  EXPECT_EQ(Build(BuildOrderStrategyPacket, order, none), Expected(OrderStrategyRequest{}));
 
   // A definition without rules: id, name, three flags, the hour, intraday and the two counts.
   StrategyModifyRec change{.nBrokerID = 12,
@@ -654,41 +636,20 @@ TEST_F(RequestEncoders, ABracketSendsOneDeltaInBothSlotsAndAStopRuleOnlyWhenItIs
                            .strClOrdID = "C1",
                            .Strategy = {.nStrategyID = 4, .strName = "ab", .dtHourClose = 0.5}};
   const std::string frame = Build(BuildOCOStrategyChange, change);
-  EXPECT_EQ(frame, Expected(TRequest::StrategyChange, TFields()
-                                                          .Text8("A")
-                                                          .Text8("S")
-                                                          .Text8("pw")
-                                                          .Text8("C1")
-                                                          .I64(4)
-                                                          .Text8("ab")
-                                                          .Zeros(3)
-                                                          .Double(0.5)
-                                                          .U8(0)
-                                                          .I32(0)
-                                                          .I32(0)));
+  EXPECT_EQ(frame, Expected(StrategyChangeRequest{.Strategy = {.nStrategyID = 4, .strName = "ab", .dtHour = 0.5}}));
   EXPECT_EQ((frame.size() + 1) / 3, 23U + 2 + 2 + 3 + 3 + (8 + 1 + 2 + 3 + 8 + 1 + 4 + 4) + 1);
   EXPECT_TRUE(m_Log.Contains("TKrovanProtocolDecoder.BuildOCOPreviewChange : StrategyID=4")) << m_Log.Text();
 
   // A closing hour that is no time goes out switched off, and the request keeps the hour it was given.
   change.Strategy = {.nStrategyID = 4, .strName = "ab", .bEnableHour = true, .dtHourClose = 1e300};
-  EXPECT_EQ(Build(BuildOCOStrategyChange, change), Expected(TRequest::StrategyChange, TFields()
-                                                                                          .Text8("A")
-                                                                                          .Text8("S")
-                                                                                          .Text8("pw")
-                                                                                          .Text8("C1")
-                                                                                          .I64(4)
-                                                                                          .Text8("ab")
-                                                                                          .Zeros(3)
-                                                                                          .Double(0)
-                                                                                          .U8(0)
-                                                                                          .I32(0)
-                                                                                          .I32(0)));
+  EXPECT_EQ(Build(BuildOCOStrategyChange, change),
+            Expected(StrategyChangeRequest{.Strategy = {.nStrategyID = 4, .strName = "ab", .dtHour = 0}}));
   EXPECT_TRUE(change.Strategy.bEnableHour);
   EXPECT_EQ(change.Strategy.dtHourClose, 1e300);
 
   EXPECT_EQ(Build(BuildRequestOCOStrategiesPacket,
                   KrovanOrderHistoryRec{.nBrokerID = 12, .strAccountID = "A", .nMessageID = 7}),
-            Expected(TRequest::ActiveStrategies, TFields().Text8("A")));
+            Expected(ActiveStrategiesRequest{}));
 }
 
 TEST_F(RequestEncoders, ABracketOnAPositionCarriesThePositionAsTheClientSeesIt) {
@@ -710,24 +671,16 @@ TEST_F(RequestEncoders, ABracketOnAPositionCarriesThePositionAsTheClientSeesIt) 
                               .nCurrPos = -300,
                               .bosCurrPosSide = TOrderSide::bosSell};
   EXPECT_EQ(Build(BuildPositionStrategyPacket, request, TOrderValidity::btfGoodTillCancel),
-            Expected(TRequest::PositionStrategy, TFields()
-                                                     .Text8("A")
-                                                     .Text8("S")
-                                                     .Text8("pw")
-                                                     .Text8("WIN")
-                                                     .U8('F')
-                                                     .I32(1002)
-                                                     .Append(BracketFields())
-                                                     .U8(Code(TOrderValidity::btfGoodTillCancel))
-                                                     .I32(3)
-                                                     .U8(1)
-                                                     .I32(-4)
-                                                     .Text8("op")
-                                                     .U8(99)
-                                                     .I64(0x1'0000'0008)
-                                                     .Double(45'000.5)
-                                                     .I64(-300)
-                                                     .U8(Code(TOrderSide::bosSell))));
+            Expected(PositionStrategyRequest{.Strategy = BracketDefinition(),
+                                             .Validity = Code(TOrderValidity::btfGoodTillCancel),
+                                             .nWalletID = 3,
+                                             .bAdjustAlowed = true,
+                                             .nHedgeID = -4,
+                                             .strOperatorID = "op",
+                                             .nEventID = 0x1'0000'0008,
+                                             .dtEventDate = 45'000.5,
+                                             .nCurrPos = -300,
+                                             .bosCurrPosSide = Code(TOrderSide::bosSell)}));
 }
 
 }  // namespace

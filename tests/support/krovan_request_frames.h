@@ -1,0 +1,551 @@
+// The requests to a broker that edit sub-accounts, plans, risk rules and brackets, and the order requests beside the
+// new order, by name, for tests to check what a client must send. Each record holds its fields as they travel: texts
+// already in the ANSI code page, currency amounts in ten-thousandths, and enumerations as their bytes, named in a
+// comment. Fields are named as the library's request records name them. Bytes(nID) gives the whole request with
+// that message id; the numbers are written from the protocol, as in krovan_frames.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/krovan_frames.h"
+#include "support/krovan_rules_frames.h"
+
+namespace velmar::test::krovan {
+
+// Each request record gives its type and its body; this lays out the whole request.
+template <class TRecord>
+TBytes RequestBytes(const TRecord& request, std::int64_t nID) {
+  return BrokerRequest(TRecord::c_Type, nID, request.Body());
+}
+
+// --- Sub-accounts and their plans ------------------------------------------------------------------------------------
+
+// The rules of an asset class under a plan, behind a reserved byte, as the plan's message lays them out.
+struct SubAccountAssetClassRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountAssetClass;
+  SubAccountAssetClass Rules;
+
+  TFields Body() const { return TFields().Zeros(1).Append(Rules.Fields()); }
+};
+
+// The result limits of a plan, behind a reserved byte, as the plan's message lays them out.
+struct SubAccountPnlBlockRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountPnlBlock;
+  SubAccountPnlBlock Limits;
+
+  TFields Body() const { return TFields().Zeros(1).Append(Limits.Fields()); }
+};
+
+// The risk of one asset under a plan, behind a reserved byte.
+struct SubAccountAssetRiskRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountAssetRisk;
+  std::string strAccountID = "A";
+  std::int32_t nProfileID = 0;
+  std::uint8_t acAssetClass = 0;  // TAssetClass
+  std::string strAssetName;
+  bool bEnabled = false;
+  bool bDelete = false;
+  std::uint8_t rpRiskPermission = 0;  // TAssetRiskPermissions
+
+  TFields Body() const {
+    return TFields()
+        .Zeros(1)
+        .Text8(strAccountID)
+        .I32(nProfileID)
+        .U8(acAssetClass)
+        .Text8(strAssetName)
+        .U8(bEnabled)
+        .U8(bDelete)
+        .U8(rpRiskPermission);
+  }
+};
+
+// An asset that a plan allows.
+struct AllowedAsset {
+  std::string strTicker;
+  std::uint8_t nBolsa = 'B';
+  bool bEnabled = false;
+};
+
+// The assets that a plan allows, at the only layout there is.
+struct PlanAssetListRequest {
+  static constexpr TRequest c_Type = TRequest::PlanAssetList;
+  static constexpr std::int32_t c_nLayout = 1;
+  std::string strAccountID = "A";
+  std::int32_t nProfileID = 0;
+  std::vector<AllowedAsset> lstAssetsAllowed;
+
+  TFields Body() const {
+    TFields fields = TFields().I32(c_nLayout).Text8(strAccountID).I32(nProfileID);
+    fields.I32(static_cast<std::int32_t>(lstAssetsAllowed.size()));
+    for (const AllowedAsset& asset : lstAssetsAllowed) {
+      fields.Text8(asset.strTicker).U8(asset.nBolsa).U8(asset.bEnabled);
+    }
+    return fields;
+  }
+};
+
+// A new or edited plan: its limits, the interest-rate position, the zeroing, the blocks, then the operational limit.
+struct PlanDescRequest {
+  static constexpr TRequest c_Type = TRequest::PlanDesc;
+  std::string strAccountID = "A";
+  std::string strNome;
+  PlanLimits Limits;
+  std::int32_t nPosicaoMaximaDIBMF = 0;
+  Zeroing ZeroingRules;
+  PlanBlocks Blocks;
+  std::int64_t nOperationalLimit = 0;  // in ten-thousandths
+  bool bAllowedAllAssets = false;
+
+  TFields Body() const {
+    TFields fields = TFields().Text8(strAccountID);
+    return Text16BigEndian(fields, strNome)
+        .Append(Limits.Fields())
+        .I32(nPosicaoMaximaDIBMF)
+        .Append(ZeroingRules.Fields())
+        .Append(Blocks.Fields())
+        .I64(nOperationalLimit)
+        .U8(bAllowedAllAssets);
+  }
+};
+
+// The sub-accounts of an account.
+struct SubAccountsRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccounts;
+  std::string strAccountID = "A";
+
+  TFields Body() const { return TFields().Text8(strAccountID); }
+};
+
+// A new or edited sub-account, as the list of sub-accounts lays it out.
+struct SubAccountDescRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountDesc;
+  SubAccountInfo SubAccount;
+
+  TFields Body() const { return SubAccount.Fields(); }
+};
+
+struct SubAccountLimitResetRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountLimitReset;
+  std::string strAccountID = "A";
+  std::string strSubAccountID = "S";
+  std::uint8_t ResetType = 0;  // TResetType
+
+  TFields Body() const { return TFields().Text8(strAccountID).Text8(strSubAccountID).U8(ResetType); }
+};
+
+// An asset prefix of a plan; the broker id goes again as its low 16 bits, and a reserved byte ends it.
+struct PlanPrefixRequest {
+  static constexpr TRequest c_Type = TRequest::PlanPrefix;
+  std::int32_t nPlanoID = 0;
+  std::uint16_t nBrokerID = c_nBroker;
+  std::string strAccountID = "A";
+  std::uint8_t nBolsa = 'B';
+  std::string strPrefix;
+  bool bHabilitado = false;
+  std::int64_t nQtd = 0;
+  bool bValid = false;
+
+  TFields Body() const {
+    return TFields()
+        .I32(nPlanoID)
+        .U16(nBrokerID)
+        .Text8(strAccountID)
+        .U8(nBolsa)
+        .Text8(strPrefix)
+        .U8(bHabilitado)
+        .I64(nQtd)
+        .U8(bValid)
+        .Zeros(1);
+  }
+};
+
+struct SubAccountGroupDescRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountGroupDesc;
+  std::string strAccountID = "A";
+  std::string strSubAccountID = "S";
+  std::string strName;
+  std::int32_t nSubAccountGroupID = 0;
+  bool bValid = false;
+
+  TFields Body() const {
+    TFields fields = TFields().Text8(strAccountID).Text8(strSubAccountID);
+    return Text16BigEndian(fields, strName).I32(nSubAccountGroupID).U8(bValid);
+  }
+};
+
+// A sub-account put into a group (valid), or taken out.
+struct SubAccountGroupInsertionRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountGroupInsertion;
+  std::string strAccountID = "A";
+  std::string strSubAccountID = "S";
+  std::int32_t nSubAccountGroupID = 0;
+  bool bValid = false;
+
+  TFields Body() const {
+    return TFields().Text8(strAccountID).Text8(strSubAccountID).I32(nSubAccountGroupID).U8(bValid);
+  }
+};
+
+struct AccountBlockRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountPropEdit;
+  std::string strAccountID = "A";
+  bool bBlocked = false;
+
+  TFields Body() const { return TFields().Text8(strAccountID).U8(bBlocked); }
+};
+
+// The three brokerage edits, laid out as the brokerage messages lay them out.
+struct SubAccountBrokerageRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountBrokerage;
+  SubAccountBrokerage Brokerage;
+
+  TFields Body() const { return Brokerage.Body(); }
+};
+
+struct SubAccountBrokeragePrefixRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountBrokeragePrefix;
+  std::string strAccountID = "A";
+  BrokeragePrefixRule Rule;
+
+  TFields Body() const { return TFields().Text8(strAccountID).Append(Rule.Fields()); }
+};
+
+struct SubAccountCriptoBrokerageRequest {
+  static constexpr TRequest c_Type = TRequest::SubAccountCriptoBrokerage;
+  SubAccountCriptoBrokerage Brokerage;
+
+  TFields Body() const { return Brokerage.Fields(); }
+};
+
+struct ChangeAccountNameRequest {
+  static constexpr TRequest c_Type = TRequest::ChangeAccountName;
+  std::string strAccountID = "A";
+  std::string strSubAccountID = "S";
+  std::string strAccountName;
+
+  TFields Body() const { return TFields().Text16(strAccountID).Text16(strSubAccountID).Text16(strAccountName); }
+};
+
+// --- The broker's risk rules ---------------------------------------------------------------------------------------
+
+struct RiskAllocationRequest {
+  static constexpr TRequest c_Type = TRequest::RiskAllocation;
+  std::string strAccountID = "A";
+  bool bAllocation = false;
+
+  TFields Body() const { return TFields().Text8(strAccountID).U8(bAllocation); }
+};
+
+struct RiskLimitsSubscribeRequest {
+  static constexpr TRequest c_Type = TRequest::RiskLimitsSubscribe;
+  std::string strAccountID = "A";
+  bool bSubscribe = false;
+
+  TFields Body() const { return TFields().Text8(strAccountID).U8(bSubscribe); }
+};
+
+struct RiskAccountEditRequest {
+  static constexpr TRequest c_Type = TRequest::RiskAccountEdit;
+  std::string strPassword = "pw";
+  std::string strAccount = "A";
+  std::int32_t nGroupID = 0;
+  bool bEnabled = false;
+  bool bHabilitadoOperarNegativo = false;
+  std::int64_t curBovCapitalPerOrder = 0;
+  std::int64_t curBovLongCapitalMargin = 0;
+  std::int64_t curBovShortCapitalMargin = 0;
+  std::int64_t curBovOptionsCapitalPerOrder = 0;
+  std::int64_t curBovOptionsLongCapitalMargin = 0;
+  std::int64_t curBovOptionsShortCapitalMargin = 0;
+  std::int64_t nBalanceLimitRatio = 0;
+  std::int64_t nPositionLimitRatio = 0;
+  std::int64_t curMarginBMF = 0;
+  std::int32_t nBondsRatio = 0;
+  bool bRendaFixa = false;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strPassword)
+        .Text8(strAccount)
+        .I32(nGroupID)
+        .U8(bEnabled)
+        .U8(bHabilitadoOperarNegativo)
+        .I64(curBovCapitalPerOrder)
+        .I64(curBovLongCapitalMargin)
+        .I64(curBovShortCapitalMargin)
+        .I64(curBovOptionsCapitalPerOrder)
+        .I64(curBovOptionsLongCapitalMargin)
+        .I64(curBovOptionsShortCapitalMargin)
+        .I64(nBalanceLimitRatio)
+        .I64(nPositionLimitRatio)
+        .I64(curMarginBMF)
+        .I32(nBondsRatio)
+        .U8(bRendaFixa);
+  }
+};
+
+struct RiskPrefixEditRequest {
+  static constexpr TRequest c_Type = TRequest::RiskPrefixEdit;
+  std::string strPassword = "pw";
+  std::string strAccount = "A";
+  std::string strPrefix;
+  std::uint8_t nBolsa = 'B';
+  bool bValid = false;
+  bool bEnabled = false;
+  std::int64_t nQtdPerOrder = 0;
+  std::int64_t nQtdLongLimit = 0;
+  std::int64_t nQtdShortLimit = 0;
+  std::int64_t curMargin = 0;
+  bool bRendaFixa = false;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strPassword)
+        .Text8(strAccount)
+        .Text8(strPrefix)
+        .U8(nBolsa)
+        .U8(bValid)
+        .U8(bEnabled)
+        .I64(nQtdPerOrder)
+        .I64(nQtdLongLimit)
+        .I64(nQtdShortLimit)
+        .I64(curMargin)
+        .U8(bRendaFixa);
+  }
+};
+
+// A risk group, laid out as the broker's risk group message lays it out behind the routing password; the edit always
+// carries the zeroing rules and the fixed-income flag.
+struct RiskGroupEditRequest {
+  static constexpr TRequest c_Type = TRequest::RiskGroupEdit;
+  std::string strPassword = "pw";
+  RiskGroup Group;
+
+  TFields Body() const { return TFields().Text8(strPassword).Append(Group.Body()); }
+};
+
+// --- Orders and brackets ------------------------------------------------------------------------------------------
+
+// A direct ticket, a cross between two accounts of one broker; its asset goes as it is held.
+struct DirectTicketRequest {
+  static constexpr TRequest c_Type = TRequest::DirectTicket;
+  std::int64_t nVelmarID = 77;
+  std::string strPassword = "pw";
+  std::string strTicker = "PETR4";
+  std::uint8_t nBolsa = 0;
+  double dPrice = 0;
+  std::int64_t nQtd = 0;
+  std::string strInvestorID;
+  std::string strDeskID;
+  std::string strMemoID;
+  std::string strBuyAccountID;
+  std::string strSellAccountID;
+  std::int32_t nCrossedIndicator = 0;
+  std::string strOperatorID;
+
+  TFields Body() const {
+    return TFields()
+        .I64(nVelmarID)
+        .Text8(strPassword)
+        .Text8(strTicker)
+        .U8(nBolsa)
+        .Double(dPrice)
+        .I64(nQtd)
+        .Text8(strInvestorID)
+        .Text8(strDeskID)
+        .Text8(strMemoID)
+        .Text8(strBuyAccountID)
+        .Text8(strSellAccountID)
+        .I32(nCrossedIndicator)
+        .Text8(strOperatorID);
+  }
+};
+
+// The user's answer to a question of the server.
+struct ConfirmationAnswerRequest {
+  static constexpr TRequest c_Type = TRequest::ConfirmationAnswer;
+  std::string strAccount = "A";
+  std::string strResultID;
+  bool bConfirm = false;
+
+  TFields Body() const { return TFields().Text8(strAccount).Text8(strResultID).U8(bConfirm); }
+};
+
+// What an order action that zeroes or inverts a position says of the order it sends.
+struct OrderActionOrder {
+  std::int64_t nVelmarID = 77;
+  std::uint8_t octClosingType = 0;  // TOrderClosingType
+  std::int64_t nQtd = 0;
+  std::uint8_t aemMode = 0;         // TActionExecutionMode
+  std::int32_t bstDayTrade = 1002;  // TBrokerStrategyType
+
+  TFields Fields() const { return TFields().I64(nVelmarID).U8(octClosingType).I64(nQtd).U8(aemMode).I32(bstDayTrade); }
+};
+
+// An order action, at the only layout there is: cancel the orders of an asset, zero or invert its position.
+struct OrderActionRequest {
+  static constexpr TRequest c_Type = TRequest::OrderAction;
+  static constexpr std::uint8_t c_nLayout = 2;
+  std::string strAccountID = "A";
+  std::string strSubAccID = "S";
+  std::string strOperatorID;
+  std::int64_t nWalletID = 0;
+  std::string strDeskID;
+  std::string strMemoID;
+  std::string strSenha = "pw";
+  std::uint8_t ostOrderSource = 99;  // TOrderOrigin
+  std::uint8_t artAction = 0;        // TActionRequestType
+  std::string strTicker;
+  std::uint8_t nBolsa = ' ';
+  std::int32_t nHedge = 0;
+  std::optional<OrderActionOrder> Order;  // from artCancelThenZero to artCancelThenInvert
+  std::optional<OcoDefinition> Strategy;
+
+  TFields Body() const {
+    TFields fields = TFields()
+                         .U8(c_nLayout)
+                         .Text8(strAccountID)
+                         .Text8(strSubAccID)
+                         .Text8(strOperatorID)
+                         .I64(nWalletID)
+                         .Text8(strDeskID)
+                         .Text8(strMemoID)
+                         .Text8(strSenha)
+                         .U8(ostOrderSource)
+                         .U8(artAction)
+                         .Text8(strTicker)
+                         .U8(nBolsa)
+                         .I32(nHedge);
+    if (Order) fields.Append(Order->Fields());
+    fields.U8(Strategy.has_value());
+    if (Strategy) fields.Append(Strategy->Fields());
+    return fields;
+  }
+};
+
+// A new order with a bracket: the day-trade limit order of NewOrderRequest, its price sent as it is at any version.
+struct OrderStrategyRequest {
+  static constexpr TRequest c_Type = TRequest::OrderStrategy;
+  std::string strAccountID = "A";
+  std::string strSubAccountID = "S";
+  std::string strSenha = "pw";
+  std::int64_t nVelmarID = 77;
+  std::string strTicker = "PETR4";
+  std::uint8_t nBolsa = 'B';
+  double dPrice = 10.03125;
+  double dStopPrice = 9;
+  std::int64_t nQtd = 100;
+  std::int64_t nMaxFloor = 0;
+  std::uint8_t Validade = 0;  // TOrderValidity
+  double dtValidityDate = 0;
+  std::uint8_t TipoOrdem = 2;         // TOrderType: limit
+  std::uint8_t Side = 1;              // TOrderSide: buy
+  std::uint8_t ostOrigin = 99;        // TOrderOrigin
+  std::int32_t TradeStrategy = 1002;  // TBrokerStrategyType
+  std::optional<OcoDefinition> Strategy;
+  std::int32_t nWalletID = 7;
+  std::int32_t nHedgeID = 0;
+  std::string strOperatorID;
+  std::string strDeskID;
+  std::string strMEMO = "\xE7\x80";  // "ç€" in the ANSI code page
+  std::int64_t nCallID = -1;
+
+  TFields Body() const {
+    TFields fields = TFields()
+                         .Text8(strAccountID)
+                         .Text8(strSubAccountID)
+                         .Text8(strSenha)
+                         .I64(nVelmarID)
+                         .Text8(strTicker)
+                         .U8(nBolsa)
+                         .Double(dPrice)
+                         .Double(dStopPrice)
+                         .I64(nQtd)
+                         .I64(nMaxFloor)
+                         .U8(Validade)
+                         .Double(dtValidityDate)
+                         .U8(TipoOrdem)
+                         .U8(Side)
+                         .U8(ostOrigin)
+                         .I32(TradeStrategy)
+                         .U8(Strategy.has_value());
+    if (Strategy) fields.Append(Strategy->Fields());
+    return fields.I32(nWalletID).I32(nHedgeID).Text8(strOperatorID).Text8(strDeskID).Text8(strMEMO).I64(nCallID);
+  }
+};
+
+// A bracket around an open position; its validity is the one the broker takes for the exchange.
+struct PositionStrategyRequest {
+  static constexpr TRequest c_Type = TRequest::PositionStrategy;
+  std::string strAccountID = "A";
+  std::string strSubAccountID = "S";
+  std::string strPassword = "pw";
+  std::string strTicker = "WIN";
+  std::uint8_t nBolsa = 'F';
+  std::int32_t stStrategy = 1002;  // TBrokerStrategyType
+  OcoDefinition Strategy;
+  std::uint8_t Validity = 0;   // TOrderValidity
+  std::int32_t nWalletID = 0;  // its low 32 bits
+  bool bAdjustAlowed = false;
+  std::int32_t nHedgeID = 0;
+  std::string strOperatorID;
+  std::uint8_t ostOrigin = 99;  // TOrderOrigin
+  std::int64_t nEventID = 0;
+  double dtEventDate = 0;
+  std::int64_t nCurrPos = 0;
+  std::uint8_t bosCurrPosSide = 0;  // TOrderSide
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccountID)
+        .Text8(strSubAccountID)
+        .Text8(strPassword)
+        .Text8(strTicker)
+        .U8(nBolsa)
+        .I32(stStrategy)
+        .Append(Strategy.Fields())
+        .U8(Validity)
+        .I32(nWalletID)
+        .U8(bAdjustAlowed)
+        .I32(nHedgeID)
+        .Text8(strOperatorID)
+        .U8(ostOrigin)
+        .I64(nEventID)
+        .Double(dtEventDate)
+        .I64(nCurrPos)
+        .U8(bosCurrPosSide);
+  }
+};
+
+// A new definition for an active strategy, named by its strategy id.
+struct StrategyChangeRequest {
+  static constexpr TRequest c_Type = TRequest::StrategyChange;
+  std::string strAccountID = "A";
+  std::string strSubAccountID = "S";
+  std::string strPassword = "pw";
+  std::string strClOrdID = "C1";
+  OcoDefinition Strategy;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccountID)
+        .Text8(strSubAccountID)
+        .Text8(strPassword)
+        .Text8(strClOrdID)
+        .Append(Strategy.Fields());
+  }
+};
+
+// The active strategies of an account.
+struct ActiveStrategiesRequest {
+  static constexpr TRequest c_Type = TRequest::ActiveStrategies;
+  std::string strAccountID = "A";
+
+  TFields Body() const { return TFields().Text8(strAccountID); }
+};
+
+}  // namespace velmar::test::krovan
