@@ -69,7 +69,7 @@ std::vector<const TRoteamentoBasicAccount*> AccountsOf(const TCorretora& broker)
 
 std::vector<const TRoteamentoBasicAccount*> SubAccountsOf(const TRoteamentoAccount& master) {
   std::vector<const TRoteamentoBasicAccount*> accounts;
-  if (const auto* subAccounts = master.SubAccountItems()) {
+  if (const auto* subAccounts = master.SubAccounts().SubAccountItems()) {
     for (const auto& subAccount : subAccounts->Values()) accounts.push_back(subAccount.get());
   }
   return accounts;
@@ -207,7 +207,7 @@ int32_t GetSubAccounts(const TConnectorAccountIdentifier* masterAccountID, int32
   return AccountExport(__func__, [&](const TRoteamentoManager&) {
     const TRoteamentoAccount* master = nullptr;
     if (const std::int32_t found = FindMaster(masterAccountID, master); found != BV_OK) return found;
-    if (!master->SubAccountItems()) return 0;
+    if (!master->SubAccounts().SubAccountItems()) return 0;
     auto subAccounts = SubAccountsOf(*master);
     if (subAccountOffset < 0 || static_cast<std::size_t>(subAccountOffset) > subAccounts.size()) return BV_OUT_OF_RANGE;
     if (!accounts) return BV_INVALID_ARGS;

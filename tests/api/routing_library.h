@@ -39,9 +39,9 @@ class TRoutingLibrary : public TRunningLibrary {
 
   // The sub-accounts come as the account's file brings them.
   static void AddSubAccounts(TRoteamentoAccount& master, const std::vector<TSubAccountFileRecord>& records) {
-    ReplaceFile(master.SubAccountsFileName(), WriteSubAccountFile(records));
-    master.LoadSubAccountsFromFile();
-    master.PopulateDictionaryWithLoadedSubAccountsFromFile();
+    ReplaceFile(master.SubAccounts().SubAccountsFileName(), WriteSubAccountFile(records));
+    master.SubAccounts().LoadSubAccountsFromFile();
+    master.SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
   }
 };
 

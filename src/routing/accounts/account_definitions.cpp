@@ -135,7 +135,7 @@ bool TAccountDefinitions::UpdateDefinition(const AccountDesc& AccountDef) {
     if (IsOfficeOrManager(m_Account.UserType()))
       m_Account.RequestSubAccounts();
     else
-      m_Account.DeleteAllSubAccounts();
+      m_Account.SubAccounts().DeleteAllSubAccounts();
     AppendLogRoteamento("TRoteamentoAccount.UpdateDefinition : {}", DefinitionLogText());
   }
   if (m_Account.UserType() == TUserType::utSubAccount) RequestChecksums();

@@ -55,7 +55,7 @@ TRoteamentoAccountAsset* TAccountPositions::GetPositionAsset(const TAssetIdentif
 TRoteamentoAccountAsset* TAccountPositions::GetSubPositionAsset(const std::string& strSubAccountID,
                                                                 const TAssetIdentifier& AssetID,
                                                                 std::int32_t nHedgeID) {
-  TRoteamentoSubAccount* sub = m_Account.GetSubAccountByID(strSubAccountID);
+  TRoteamentoSubAccount* sub = m_Account.SubAccounts().GetSubAccountByID(strSubAccountID);
   TRoteamentoAccountPosition* position = sub ? sub->Position() : nullptr;
   return position ? position->GetPositionAsset(AssetID, nHedgeID) : nullptr;
 }
@@ -68,7 +68,7 @@ void TAccountPositions::PositionList(KrovanAccountPositionReturnRec&& AccountPos
 TRotResultType TAccountPositions::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoAccountPosition* position = m_Account.Position();
   if (!PPosition.strSubAccountID.empty()) {
-    TRoteamentoSubAccount* sub = m_Account.GetSubAccountByID(PPosition.strSubAccountID);
+    TRoteamentoSubAccount* sub = m_Account.SubAccounts().GetSubAccountByID(PPosition.strSubAccountID);
     if (!sub) {
       AddToPendingList(nullptr, &PPosition);
       return TRotResultType::rrPending;
@@ -89,7 +89,7 @@ TRotResultType TAccountPositions::UpdateDailyPosition(const AccountTotalPosition
 TRotResultType TAccountPositions::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
   TRoteamentoBasicAccount* holder = &m_Account;
   if (!PPosition.strSubAccountID.empty()) {
-    holder = m_Account.GetSubAccountByID(PPosition.strSubAccountID);
+    holder = m_Account.SubAccounts().GetSubAccountByID(PPosition.strSubAccountID);
     if (!holder) {
       AddToPendingList(&PPosition, nullptr);
       return TRotResultType::rrPending;
@@ -124,7 +124,7 @@ bool TAccountPositions::ClearAccountPositions(const std::string& strSubAccountID
     TRoteamentoAccountPosition* position = m_Account.Position();
     return position && position->ClearAccountPositions(ResultType);
   }
-  TRoteamentoSubAccount* sub = m_Account.GetSubAccountByID(strSubAccountID);
+  TRoteamentoSubAccount* sub = m_Account.SubAccounts().GetSubAccountByID(strSubAccountID);
   TRoteamentoAccountPosition* position = sub ? sub->Position() : nullptr;
   return position && position->ClearAccountPositions(ResultType);
 }
@@ -293,9 +293,9 @@ void TAccountPositions::RecalcOpenBrokerage() {
     }
   }
   std::size_t nCount = 0;
-  if (m_Account.SubAccountItems()) {
+  if (m_Account.SubAccounts().SubAccountItems()) {
     const TStopwatch watch;
-    for (const auto& [id, sub] : *m_Account.SubAccountItems()) {
+    for (const auto& [id, sub] : *m_Account.SubAccounts().SubAccountItems()) {
       TRoteamentoAccountPosition* position = sub->Position();
       // Only after new open-position records.
       if (!position || sub->OpenBrokerage().ClockLastBrokerageRecalc() >= sub->OpenBrokerage().ClockLastUpdate())
@@ -305,7 +305,7 @@ void TAccountPositions::RecalcOpenBrokerage() {
       sub->OpenBrokerage().SetClockLastBrokerageRecalc(GetNanoTickCount());
       if (bBuilt) sub->FreeOrdersByAsset();
     }
-    nCount = m_Account.SubAccountItems()->Count();
+    nCount = m_Account.SubAccounts().SubAccountItems()->Count();
     if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
       AppendLogPerformance(fmt::format("TRoteamentoAccount.RecalcOpenBrokerage SubsAccs Count={} AccountID={}", nCount,
                                        m_Account.AccountID()),

@@ -58,26 +58,25 @@ TRoteamentoAccount::~TRoteamentoAccount() {
       "TRoteamentoAccount.Destroy : CorretoraID={} AccountID={} Feed={} UserType={} CanSave={} SubAccountCount={} "
       "PendingListPosition={}",
       m_nCorretoraID, m_strAccountID, m_ftFeedID, UserTypeToString(static_cast<std::uint8_t>(m_utUserType)),
-      BoolToLogText(m_bCanSave), m_dctSubAccounts ? m_dctSubAccounts->Count() : 0,
+      BoolToLogText(m_bCanSave), m_SubAccounts.SubAccountItems() ? m_SubAccounts.SubAccountItems()->Count() : 0,
       m_Positions.PendingList() ? std::to_string(m_Positions.PendingList()->size()) : "nil");
   m_Positions.ClearPendingList();
   FreeOrderList(m_lstOrdersHistory);
   FreeOrderList(m_lstOrdersReplay);
   FreeOrderList(m_lstOrdersToday);
   m_lstTrades.clear();
-  m_dctSubAccounts.reset();
-  m_dctSubAccountsLoadedFromFile.reset();
+  m_SubAccounts.FreeSubAccounts();
   if (!m_lstPendingOrderFull.empty()) {
     AppendLogError("TRoteamentoAccount.Destroy : lstPendingOrderFull não vazia - Ordens pendentes={}",
                    m_lstPendingOrderFull.size());
   }
   m_lstPendingOrderFull.clear();
   --g_nBrokerAccountCount;
-  if (!m_dctSubAccOpPerformance.empty()) {
+  if (!m_SubAccounts.WaitingPerformance().empty()) {
     AppendLogRoteamento("RoteamentoAccountU.Destroy : Clear dctSubAccOpPerformance Count={}",
-                        m_dctSubAccOpPerformance.size());
+                        m_SubAccounts.WaitingPerformance().size());
   }
-  m_dctSubAccOpPerformance.clear();
+  m_SubAccounts.WaitingPerformance().clear();
   GuardedSilent(this, "TRoteamentoAccount.Destroy: Exception=", [this] { m_dctRestoreSnapshots.reset(); });
 }
 
@@ -119,7 +118,7 @@ void TRoteamentoAccount::ForgetWaitingToCancel(const TRoteamentoOrder* Order) {
 }
 
 void TRoteamentoAccount::ClearAccountReset(const std::string& strSubAccountID) {
-  TRoteamentoBasicAccount* cleared = GetSubAccountByID(strSubAccountID);
+  TRoteamentoBasicAccount* cleared = m_SubAccounts.GetSubAccountByID(strSubAccountID);
   if (!cleared) cleared = this;
   // The cancels still waiting must not outlive the orders that the reset frees.
   for (const auto* list : {&cleared->OrdersToday(), &cleared->OrdersHistory(), &cleared->OrdersReplay()}) {

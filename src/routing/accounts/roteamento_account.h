@@ -39,6 +39,7 @@
 #include "routing/accounts/account_risk_state.h"
 #include "routing/accounts/account_statements.h"
 #include "routing/accounts/account_sub_account_plans.h"
+#include "routing/accounts/account_sub_accounts.h"
 #include "routing/accounts/account_treasury.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
@@ -62,7 +63,7 @@ struct TOrderRestoreSnapshot {
 
 class TRoteamentoAccount final : public TRoteamentoBasicAccount {
  public:
-  using TSubAccountMap = TListMap<std::string, std::unique_ptr<TRoteamentoSubAccount>>;
+  using TSubAccountMap = TAccountSubAccounts::TSubAccountMap;
 
   // Origin names the caller in the creation log line only.
   TRoteamentoAccount(TRoteamentoManager* Roteamento, const std::string& Origin, TAccountOperationType OperationType,
@@ -97,28 +98,12 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Restore snapshots of the orders being restored.
   const TOrderRestoreSnapshot* FindRestoreSnapshot(const std::string& strClOrdID) const;
 
-  // Sub-account store.
-  void AddSubAccountToDictionary(std::unique_ptr<TRoteamentoSubAccount> a_SubAccount);
-  // The caller takes the sub-account over; null when the map does not hold the id.
-  std::unique_ptr<TRoteamentoSubAccount> RemoveSubAccountToDictionary(const std::string& a_SubAccountID);
-  void DeleteAllSubAccounts();
-  void SaveSubAccountsToFile() const;
-  void LoadSubAccountsFromFile();
-  void PopulateDictionaryWithLoadedSubAccountsFromFile();
-  TSubAccountMap* SubAccountItems() const { return m_dctSubAccounts.get(); }
-  TRoteamentoSubAccount* GetSubAccountByID(const std::string& strSubAccountID) const;
-  std::string SubAccountsFileName() const;
-
-  // Sub-accounts as the server lists them. Each answers whether anything changed; the lists stay the caller's, and
-  // what the account keeps of them is copied.
-  bool UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts);
-  bool UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses);
-  bool UpdateSubAccountDisable(bool Disabled);
+  // The sub-accounts: their store, their file, and what the server lists of them.
+  TAccountSubAccounts& SubAccounts() { return m_SubAccounts; }
+  const TAccountSubAccounts& SubAccounts() const { return m_SubAccounts; }
   // The plans and groups of the sub-accounts.
   TAccountSubAccountPlans& SubAccountPlans() { return m_SubAccountPlans; }
   const TAccountSubAccountPlans& SubAccountPlans() const { return m_SubAccountPlans; }
-  // Empty when the account holds no such sub-account.
-  std::string GetSubTitular(const std::string& strSubAccountID) const;
 
   // The keeper of the account's algorithmic tasks and care orders; null until one is given, owned from then on.
   IAlgoritmosAccountManager* GetAlgoritmosAccountManager() const { return m_AlgoritmosAccountManager.get(); }
@@ -141,14 +126,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TAccountStatements& Statements() { return m_Statements; }
   const TAccountStatements& Statements() const { return m_Statements; }
 
-  // Flags that the broker and the sub-account lists read and write.
-  bool SubAccountDisabled() const { return m_bSubAccountsDisabled; }
+  // Whether the account's files may be written; the broker and the routing notices clear it.
   bool CanSave() const { return m_bCanSave; }
   void SetCanSave(bool Value) { m_bCanSave = Value; }
-  bool CanEraseSubAccount() const { return m_bCanEraseSubAccount; }
-  void SetCanEraseSubAccount(bool Value) { m_bCanEraseSubAccount = Value; }
-  bool ValidSubAccounts() const { return m_bValidSubAccounts; }
-  void SetValidSubAccounts(bool Value) { m_bValidSubAccounts = Value; }
   bool OrdersConsistent() const { return m_bOrdersConsistent; }
 
   // The fields under their public names.
@@ -293,6 +273,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   }
   // Every position of a sub-account.
   void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
+  // Null when the account holds no such sub-account.
+  TRoteamentoAccountPosition* SubAccountPosition(const std::string& strSubAccountID) const;
 
  private:
   // Times the whole creation, the base part included.
@@ -322,8 +304,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Positions: the account's and that of the order's sub-account follow an order; the brokerage before the change
   // lets them take the difference.
   void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
-  // Null when the account holds no such sub-account.
-  TRoteamentoAccountPosition* SubAccountPosition(const std::string& strSubAccountID) const;
   void ReloadTradeHistory(const std::string& strFromClass);
   // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
   TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
@@ -361,12 +341,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TAccountBrokerageRules m_BrokerageRules{*this};
 
   // Sub-accounts.
-  bool m_bSubAccountsDisabled = false;
-  std::unique_ptr<TSubAccountMap> m_dctSubAccounts;  // absent until the first sub-account
-  std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoSubAccount>>> m_dctSubAccountsLoadedFromFile;
+  TAccountSubAccounts m_SubAccounts{*this};
   bool m_bCanSave = true;
-  bool m_bCanEraseSubAccount = true;
-  bool m_bValidSubAccounts = false;
   TAccountSubAccountPlans m_SubAccountPlans{*this};
 
   // Definitions.
@@ -375,9 +351,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TAccountTreasury m_Treasury;
   TAccountOcoStrategies m_OcoStrategies{*this};
   TAccountRiskState m_RiskState{*this};
-
-  // Performance reports that came before their sub-account, by sub-account id.
-  std::unordered_map<std::string, std::vector<OperationPerformance>> m_dctSubAccOpPerformance;
 
   std::unique_ptr<IAlgoritmosAccountManager> m_AlgoritmosAccountManager;
 

@@ -74,7 +74,7 @@ void TRoteamentoAccount::SaveAccountFiles(TSectionedBinaryWriter& Writer) {
   if (m_Corretora && m_Corretora->IsMocked()) return;
   SaveOrdersToStream(Writer);
   SaveTrades();
-  if (IsOfficeOrManager(m_utUserType) && m_bValidSubAccounts) SaveSubAccountsToFile();
+  if (IsOfficeOrManager(m_utUserType) && m_SubAccounts.ValidSubAccounts()) m_SubAccounts.SaveSubAccountsToFile();
 }
 
 void TRoteamentoAccount::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
@@ -126,7 +126,8 @@ void TRoteamentoAccount::LoadFromFile(bool bLoadOrders) {
   const auto step = [this](std::string_view name, auto&& load) {
     GuardedSilent(this, fmt::format("TRoteamentoAccount.{}: Exception=", name), load);
   };
-  if (IsOfficeOrManager(m_utUserType)) step("LoadSubAccountsFromFile", [this] { LoadSubAccountsFromFile(); });
+  if (IsOfficeOrManager(m_utUserType))
+    step("LoadSubAccountsFromFile", [this] { m_SubAccounts.LoadSubAccountsFromFile(); });
   if (bLoadOrders) step("LoadOrdersFromFile", [this] { LoadOrdersFromFile(); });
   step("LoadTradesFromFile", [this] { LoadTradesFromFile(); });
 }

@@ -45,14 +45,14 @@ void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOl
 
 TRoteamentoAccountPosition* TRoteamentoAccount::SubAccountPosition(const std::string& strSubAccountID) const {
   if (strSubAccountID.empty()) return nullptr;
-  const TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+  const TRoteamentoSubAccount* sub = m_SubAccounts.GetSubAccountByID(strSubAccountID);
   return sub ? sub->Position() : nullptr;
 }
 
 void TRoteamentoAccount::ForEachSubAccountPosition(
     const std::function<void(TRoteamentoAccountPosition&)>& visit) const {
-  if (!m_dctSubAccounts) return;
-  for (const auto& sub : m_dctSubAccounts->Values()) {
+  if (!m_SubAccounts.SubAccountItems()) return;
+  for (const auto& sub : m_SubAccounts.SubAccountItems()->Values()) {
     if (TRoteamentoAccountPosition* position = sub->Position()) visit(*position);
   }
 }

@@ -202,8 +202,8 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
 
 void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance& History) {
   m_Performance.SubscribeResultReportPerformance(History, false);
-  if (m_dctSubAccounts) {
-    for (const auto& sub : m_dctSubAccounts->Values())
+  if (m_SubAccounts.SubAccountItems()) {
+    for (const auto& sub : m_SubAccounts.SubAccountItems()->Values())
       sub->Performance().SubscribeResultReportPerformance(History, true);
   }
   if (History.lstOperation.empty()) {
@@ -230,10 +230,10 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
     const TDateTime dtCloseVis = operation.dtCloseVis;
     if (operation.strSubAccID.empty()) {
       if (!take(*this, operation)) continue;
-    } else if (TRoteamentoSubAccount* sub = GetSubAccountByID(operation.strSubAccID)) {
+    } else if (TRoteamentoSubAccount* sub = m_SubAccounts.GetSubAccountByID(operation.strSubAccID)) {
       if (!take(*sub, operation)) continue;
     } else {
-      std::vector<OperationPerformance>& waiting = m_dctSubAccOpPerformance[operation.strSubAccID];
+      std::vector<OperationPerformance>& waiting = m_SubAccounts.WaitingPerformance()[operation.strSubAccID];
       waiting.push_back(std::move(operation));
       AppendLogRotOptional(
           "TRoteamentoAccount.HistoryResultReportPerformance : Não atualizou o Report - BasicAcc=NIL "

@@ -276,7 +276,8 @@ std::string TRoteamentoOrder::Titular() const {
 }
 
 std::string TRoteamentoOrder::SubTitular() const {
-  const TRoteamentoSubAccount* subAccount = m_Account ? m_Account->GetSubAccountByID(m_strSubAccountID) : nullptr;
+  const TRoteamentoSubAccount* subAccount =
+      m_Account ? m_Account->SubAccounts().GetSubAccountByID(m_strSubAccountID) : nullptr;
   return subAccount ? subAccount->SubTitular() : std::string();
 }
 

@@ -89,7 +89,7 @@ TRoteamentoBasicAccount* TBrokerAccounts::GetBasicAccountByID(const std::string&
                                                               const std::string& strSubAccountID) const {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account || strSubAccountID.empty()) return account;
-  return account->GetSubAccountByID(strSubAccountID);
+  return account->SubAccounts().GetSubAccountByID(strSubAccountID);
 }
 
 TAccountDescription TBrokerAccounts::GetAccDescByID(const std::string& strAccountID,

@@ -90,7 +90,7 @@ TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const
   if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(Account.Roteamento(), AccDesc, AssetID, 0);
   TRoteamentoAccountPosition* position = Account.Position();
   if (!AccDesc.strSubAccountID.empty()) {
-    if (const TRoteamentoSubAccount* sub = Account.GetSubAccountByID(AccDesc.strSubAccountID)) {
+    if (const TRoteamentoSubAccount* sub = Account.SubAccounts().GetSubAccountByID(AccDesc.strSubAccountID)) {
       position = sub->Position();
     }
   }

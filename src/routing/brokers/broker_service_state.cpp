@@ -37,10 +37,10 @@ bool TBrokerServiceState::ChangeConnectionState(TBrokerConnectionState NewState,
     m_Corretora.Definition().SetCanEraseRisk(true);
     m_bHasTesouro = false;
     for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) {
-      account->SetCanEraseSubAccount(true);
+      account->SubAccounts().SetCanEraseSubAccount(true);
       account->SubAccountPlans().SetCanErasePlan(true);
       account->SubAccountPlans().SetCanEraseOffice(true);
-      account->SetValidSubAccounts(false);
+      account->SubAccounts().SetValidSubAccounts(false);
     }
     changed = true;
   }

@@ -82,7 +82,7 @@ void TCorretora::PopulateDictionaryWithLoadedAccountsFromFile() {
       if (!account || m_Accounts.FindAccount(account->AccountID())) continue;
       TRoteamentoAccount& loaded = *m_Accounts.AddAccountToDictionary(std::move(account), false, false);
       loaded.LoadFromFile(true);
-      loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
+      loaded.SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
     }
   }
   m_lstAccountsLoadedFromFile.reset();
@@ -125,7 +125,7 @@ bool TCorretora::LoadAccountsFromFile() {
         if (!account || m_Accounts.FindAccount(account->AccountID())) continue;
         TRoteamentoAccount& loaded = *m_Accounts.AddAccountToDictionary(std::move(account), false, false);
         loaded.LoadFromFile(false);
-        loaded.PopulateDictionaryWithLoadedSubAccountsFromFile();
+        loaded.SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
       }
     }
     std::size_t loaded = 0;

@@ -31,7 +31,8 @@ std::int64_t AccountsAndSubAccounts(const TCorretora& Corretora) {
   std::int64_t count = 0;
   for (const auto& account : Corretora.Accounts().AccountItems().Values()) {
     ++count;
-    if (const auto* subAccounts = account->SubAccountItems()) count += static_cast<std::int64_t>(subAccounts->Count());
+    if (const auto* subAccounts = account->SubAccounts().SubAccountItems())
+      count += static_cast<std::int64_t>(subAccounts->Count());
   }
   return count;
 }
@@ -113,7 +114,7 @@ bool TRoutingBrokers::SingleAccount() const {
     count += static_cast<std::int64_t>(broker->Accounts().AccountItems().Count());
     for (const auto& account : broker->Accounts().AccountItems().Values()) {
       if (count > 1) return false;
-      if (const auto* subAccounts = account->SubAccountItems())
+      if (const auto* subAccounts = account->SubAccounts().SubAccountItems())
         count += static_cast<std::int64_t>(subAccounts->Count());
     }
     if (count > 1) return false;

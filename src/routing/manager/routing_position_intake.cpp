@@ -324,7 +324,7 @@ void TRoutingPositionIntake::HandleUpdateProcessFullPosition(TMessage& /*Message
             const std::int64_t tick = GetNanoTickCount();
             (*m_dctToRecalcAndNotify)[account] = tick;
             if (!item->strSubAccountID.empty()) {
-              if (TRoteamentoSubAccount* sub = account->GetSubAccountByID(item->strSubAccountID)) {
+              if (TRoteamentoSubAccount* sub = account->SubAccounts().GetSubAccountByID(item->strSubAccountID)) {
                 sub->OpenBrokerage().SetClockLastUpdate(tick);
               }
             }

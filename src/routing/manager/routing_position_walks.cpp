@@ -29,7 +29,7 @@ void TRoutingPositionWalks::PositionChange() {
   for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       if (TRoteamentoAccountPosition* position = account->Position()) position->VerifyHasAnyOpenPosition();
-      if (const auto* subAccounts = account->SubAccountItems()) {
+      if (const auto* subAccounts = account->SubAccounts().SubAccountItems()) {
         for (const auto& sub : subAccounts->Values()) {
           if (TRoteamentoAccountPosition* position = sub->Position()) position->VerifyHasAnyOpenPosition();
         }
@@ -54,7 +54,7 @@ void TRoutingPositionWalks::InvalidateAllPositions() {
   for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       invalidate(account->Position());
-      if (const auto* subAccounts = account->SubAccountItems()) {
+      if (const auto* subAccounts = account->SubAccounts().SubAccountItems()) {
         for (const auto& sub : subAccounts->Values()) invalidate(sub->Position());
       }
     }

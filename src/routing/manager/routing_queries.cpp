@@ -75,7 +75,8 @@ TAccountDescription TRoutingQueries::TryGetAccDescBySubAccountID(const std::stri
                                                                  const std::string& a_SubAccountID) const {
   for (const auto& broker : m_Manager.Brokers().CorretoraItems().Values()) {
     const auto* account = broker->Accounts().AccountItems().Find(a_AccountID);
-    const TRoteamentoSubAccount* subAccount = account ? (*account)->GetSubAccountByID(a_SubAccountID) : nullptr;
+    const TRoteamentoSubAccount* subAccount =
+        account ? (*account)->SubAccounts().GetSubAccountByID(a_SubAccountID) : nullptr;
     if (subAccount) return subAccount->GetAccountDescription();
   }
   return TAccountDescription::Empty();

@@ -62,10 +62,10 @@ namespace {
 
 std::string CountText(std::size_t nCount) { return fmt::format(" Count={}", nCount); }
 
-// An update of the account itself or of the plans and groups of its sub-accounts.
+// An update of the account's sub-accounts themselves or of their plans and groups.
 template <class Arg, class List>
-bool ApplyUpdate(bool (TRoteamentoAccount::*update)(Arg), TRoteamentoAccount& Account, List& list) {
-  return (Account.*update)(list);
+bool ApplyUpdate(bool (TAccountSubAccounts::*update)(Arg), TRoteamentoAccount& Account, List& list) {
+  return (Account.SubAccounts().*update)(list);
 }
 template <class Arg, class List>
 bool ApplyUpdate(bool (TAccountSubAccountPlans::*update)(Arg), TRoteamentoAccount& Account, List& list) {
@@ -103,7 +103,7 @@ void TRoutingSubAccounts::ApplySubAccountItems(TMessage& Message, std::string_vi
 
 void TRoutingSubAccounts::ProcessSubAccountList(TMessage& Message) {
   ApplySubAccountList(Message, "ProcessSubAccountList", &KrovanSubAccountReturn::lstSubAccounts,
-                      &TRoteamentoAccount::UpdateSubAccountDefinition, &TRoutingSubscribers::NotifySubAccountList);
+                      &TAccountSubAccounts::UpdateSubAccountDefinition, &TRoutingSubscribers::NotifySubAccountList);
 }
 
 void TRoutingSubAccounts::ProcessSubAccountPlanList(TMessage& Message) {
@@ -192,7 +192,7 @@ void TRoutingSubAccounts::ProcessSubAccountPropInfoReturn(TMessage& Message) {
   const auto [prop, nBrokerID] = Message.Take<SubAccountPropDesc, std::int32_t>();
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(prop.strAccountID, false, "") : nullptr;
-  const bool bNotify = account && account->UpdateSubAccountDisable(prop.bBlocked);
+  const bool bNotify = account && account->SubAccounts().UpdateSubAccountDisable(prop.bBlocked);
   if (bNotify) m_Manager.Subscribers().NotifyAccountChange(broker, account);
   AppendLogRoteamento("TRoteamentoManager.ProcessSubAccountPropInfoReturn : Corretora={} Conta={} Blocked={} Notify={}",
                       nBrokerID, prop.strAccountID, BoolToLogText(prop.bBlocked), BoolToLogText(bNotify));
@@ -203,7 +203,8 @@ void TRoutingSubAccounts::ProcessSubAccountLosses(TMessage& Message) {
   TCorretora* broker = m_Manager.Brokers().FindBroker(nBrokerID);
   if (!broker || losses.empty()) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(losses.front().strAccountID, false, "");
-  if (account && account->UpdateSubAccountLosses(losses)) m_Manager.Subscribers().NotifySubAccountPlan(broker, account);
+  if (account && account->SubAccounts().UpdateSubAccountLosses(losses))
+    m_Manager.Subscribers().NotifySubAccountPlan(broker, account);
 }
 
 // Risk definitions of the accounts and the broker's risk groups.

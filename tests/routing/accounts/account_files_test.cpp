@@ -297,8 +297,8 @@ TEST_F(AccountFiles, OnlyOfficeAndManagerAccountsReadTheirSubAccountFile) {
     ReplaceFile(SubAccountFilePath(c_nBrokerID, "4321"),
                 WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
     account->LoadFromFile(false);
-    account->PopulateDictionaryWithLoadedSubAccountsFromFile();
-    EXPECT_EQ(account->GetSubAccountByID("S1") != nullptr, bReads) << Ord(type);
+    account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+    EXPECT_EQ(account->SubAccounts().GetSubAccountByID("S1") != nullptr, bReads) << Ord(type);
   }
 }
 

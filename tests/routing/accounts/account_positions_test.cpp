@@ -155,8 +155,8 @@ class AccountPositionRecords : public AccountFixture {
   static void AddSubAccount(TRoteamentoAccount& account, const std::string& id) {
     ReplaceFile(SubAccountFilePath(c_nBrokerID, account.AccountID()),
                 WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = id}}));
-    account.LoadSubAccountsFromFile();
-    account.PopulateDictionaryWithLoadedSubAccountsFromFile();
+    account.SubAccounts().LoadSubAccountsFromFile();
+    account.SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
   }
 
   inline static const TAssetIdentifier c_Stock{"PETR4", 'B'};
@@ -253,7 +253,7 @@ TEST_F(AccountPositionRecords, AWalletDescriptionGoesToTheHostsBufferOnlyWhenItF
 TEST_F(AccountPositionRecords, ASubAccountRecomputesItsOpenBrokerageOnlyAfterANewOpenRecord) {
   const auto account = NewAccount("4321", TUserType::utPropOffice);
   AddSubAccount(*account, "S1");
-  TRoteamentoSubAccount* sub = account->GetSubAccountByID("S1");
+  TRoteamentoSubAccount* sub = account->SubAccounts().GetSubAccountByID("S1");
   ASSERT_NE(sub, nullptr);
 
   m_Clock.Advance(std::chrono::seconds(1));
@@ -419,7 +419,7 @@ TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOr
   const auto sub = [](const char* id) {
     return SubAccountDesc{.strAccountID = "A1", .strSubAccountID = id, .strNomeTitular = "Trader", .bValid = true};
   };
-  ASSERT_TRUE(account.UpdateSubAccountDefinition({sub("S1"), sub("S2")}));
+  ASSERT_TRUE(account.SubAccounts().UpdateSubAccountDefinition({sub("S1"), sub("S2")}));
   EXPECT_NE(account.Positions().GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
   EXPECT_EQ(account.Positions().GetSubPositionAsset("S1", {"VALE3", 'B'}, 0), nullptr);
   EXPECT_EQ(account.Positions().GetSubPositionAsset("S2", {"PETR4", 'B'}, 0), nullptr);

@@ -156,9 +156,9 @@ TEST_F(RoutingAccount, AResetOfASubAccountLeavesTheAccountsOrders) {
   auto& kept = AddToday(*account, {.strClOrdID = "A", .strSubAccountID = "S1"});
   ReplaceFile(SubAccountFilePath(c_nBrokerID, "4321"),
               WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
-  account->LoadSubAccountsFromFile();
-  account->PopulateDictionaryWithLoadedSubAccountsFromFile();
-  ASSERT_NE(account->GetSubAccountByID("S1"), nullptr);
+  account->SubAccounts().LoadSubAccountsFromFile();
+  account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+  ASSERT_NE(account->SubAccounts().GetSubAccountByID("S1"), nullptr);
   const std::vector<TRoteamentoOrder*> pending{&kept};
   account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "S1");
   account->ClearAccountReset("S1");
@@ -192,21 +192,21 @@ class SubAccountStore : public AccountFixture {
 
 TEST_F(SubAccountStore, SavesAndLoadsItsSubAccountsInTwoSteps) {
   WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1", "Ana", true, 3}, {"S2", "Bia", false, 4}}));
-  m_Account->LoadSubAccountsFromFile();
+  m_Account->SubAccounts().LoadSubAccountsFromFile();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadSubAccountsFromFile: Loading 2 SubAccounts from file "));
   // Read but not yet placed.
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1"), nullptr);
-  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1"), nullptr);
+  m_Account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.PopulateDictionaryWithLoadedSubAccountsFromFile Count=2"));
-  ASSERT_NE(m_Account->GetSubAccountByID("S2"), nullptr);
-  EXPECT_EQ(m_Account->GetSubAccountByID("S2")->SubTitular(), "Bia");
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->SubAccountPlanoID(), 3);
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->MasterAccount(), m_Account.get());
+  ASSERT_NE(m_Account->SubAccounts().GetSubAccountByID("S2"), nullptr);
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S2")->SubTitular(), "Bia");
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->SubAccountPlanoID(), 3);
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->MasterAccount(), m_Account.get());
 
-  auto removed = m_Account->RemoveSubAccountToDictionary("S1");
+  auto removed = m_Account->SubAccounts().RemoveSubAccountToDictionary("S1");
   ASSERT_NE(removed, nullptr);
-  m_Account->SaveSubAccountsToFile();
-  const auto saved = ReadFileBytes(m_Account->SubAccountsFileName());
+  m_Account->SubAccounts().SaveSubAccountsToFile();
+  const auto saved = ReadFileBytes(m_Account->SubAccounts().SubAccountsFileName());
   TSubAccountFileReader reader(saved);
   EXPECT_EQ(reader.Count(), 1);
   EXPECT_EQ(reader.Next().strSubAccountID, "S2");
@@ -215,32 +215,32 @@ TEST_F(SubAccountStore, SavesAndLoadsItsSubAccountsInTwoSteps) {
 TEST_F(SubAccountStore, ADuplicateIdInTheFileEntersOnce) {
   WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1", "first"}, {"S1", "second"}}));
   const auto alive = TRoteamentoSubAccount::LiveCount();
-  m_Account->LoadSubAccountsFromFile();
+  m_Account->SubAccounts().LoadSubAccountsFromFile();
   EXPECT_EQ(TRoteamentoSubAccount::LiveCount(), alive + 2);
-  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
+  m_Account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
   EXPECT_EQ(TRoteamentoSubAccount::LiveCount(), alive + 1);
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->SubTitular(), "first");
-  EXPECT_EQ(m_Account->SubAccountItems()->Count(), 1U);
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->SubTitular(), "first");
+  EXPECT_EQ(m_Account->SubAccounts().SubAccountItems()->Count(), 1U);
 }
 
 TEST_F(SubAccountStore, AnIdThatTheMapHoldsIsSkipped) {
   WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1"}}));
-  m_Account->LoadSubAccountsFromFile();
-  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
-  m_Account->LoadSubAccountsFromFile();
+  m_Account->SubAccounts().LoadSubAccountsFromFile();
+  m_Account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+  m_Account->SubAccounts().LoadSubAccountsFromFile();
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoAccount.LoadSubAccountsFromFile : CorretoraIDCorretora AccountID=4321 "
                      "SubAccountID=S1"))
       << m_Log.Text();
-  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
-  EXPECT_EQ(m_Account->SubAccountItems()->Count(), 1U);
+  m_Account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_EQ(m_Account->SubAccounts().SubAccountItems()->Count(), 1U);
 }
 
 TEST_F(SubAccountStore, AnEmptyFileCreatesNoMap) {
   WriteFile(WriteSubAccountFile({}));
-  m_Account->LoadSubAccountsFromFile();
-  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
-  EXPECT_EQ(m_Account->SubAccountItems(), nullptr);
+  m_Account->SubAccounts().LoadSubAccountsFromFile();
+  m_Account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_EQ(m_Account->SubAccounts().SubAccountItems(), nullptr);
   EXPECT_TRUE(m_Log.Contains("PopulateDictionaryWithLoadedSubAccountsFromFile Count=0"));
 }
 
@@ -248,27 +248,27 @@ TEST_F(SubAccountStore, ADamagedFileKeepsTheSubAccountsBeforeTheDamage) {
   auto bytes = WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1"}, {"S2"}});
   bytes.resize(bytes.size() - 3);
   WriteFile(bytes);
-  EXPECT_THROW(m_Account->LoadSubAccountsFromFile(), EReadError);
-  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
-  EXPECT_NE(m_Account->GetSubAccountByID("S1"), nullptr);
-  EXPECT_EQ(m_Account->GetSubAccountByID("S2"), nullptr);
+  EXPECT_THROW(m_Account->SubAccounts().LoadSubAccountsFromFile(), EReadError);
+  m_Account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+  EXPECT_NE(m_Account->SubAccounts().GetSubAccountByID("S1"), nullptr);
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S2"), nullptr);
 }
 
 TEST_F(SubAccountStore, DeletingAllKeepsTheLastSavedFile) {
   WriteFile(WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{"S1"}}));
-  m_Account->LoadSubAccountsFromFile();
-  m_Account->PopulateDictionaryWithLoadedSubAccountsFromFile();
-  m_Account->DeleteAllSubAccounts();
-  EXPECT_EQ(m_Account->SubAccountItems(), nullptr);
+  m_Account->SubAccounts().LoadSubAccountsFromFile();
+  m_Account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+  m_Account->SubAccounts().DeleteAllSubAccounts();
+  EXPECT_EQ(m_Account->SubAccounts().SubAccountItems(), nullptr);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.DeleteAllSubAccounts: Removendo todas as Subcontas : AccountID=4321"));
-  m_Account->SaveSubAccountsToFile();
-  const auto saved = ReadFileBytes(m_Account->SubAccountsFileName());
+  m_Account->SubAccounts().SaveSubAccountsToFile();
+  const auto saved = ReadFileBytes(m_Account->SubAccounts().SubAccountsFileName());
   EXPECT_EQ(TSubAccountFileReader(saved).Count(), 1);
 }
 
 TEST_F(SubAccountStore, TheFileNameEscapesTheAccountId) {
   EXPECT_EQ(ExtractFileName(SubAccountFilePath(7, "a/b")), "7_" + EscapeFileName("a/b") + ".sac");
-  EXPECT_EQ(ExtractFileName(m_Account->SubAccountsFileName()), "12_4321.sac");
+  EXPECT_EQ(ExtractFileName(m_Account->SubAccounts().SubAccountsFileName()), "12_4321.sac");
 }
 
 class AccountDefinition : public AccountFixture {
@@ -325,13 +325,13 @@ TEST_F(AccountDefinition, AChangeStoresTheValuesAndRefreshesTheDescription) {
 
 TEST_F(AccountDefinition, AnAccountThatIsNoOfficeDropsItsSubAccounts) {
   const auto office = NewAccount("4321", TUserType::utPropOffice, {'B', 'F'}, "Maria Silva");
-  ReplaceFile(office->SubAccountsFileName(),
+  ReplaceFile(office->SubAccounts().SubAccountsFileName(),
               WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
-  office->LoadSubAccountsFromFile();
-  office->PopulateDictionaryWithLoadedSubAccountsFromFile();
-  ASSERT_NE(office->SubAccountItems(), nullptr);
+  office->SubAccounts().LoadSubAccountsFromFile();
+  office->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
+  ASSERT_NE(office->SubAccounts().SubAccountItems(), nullptr);
   EXPECT_TRUE(office->Definitions().UpdateDefinition(Definition()));
-  EXPECT_EQ(office->SubAccountItems(), nullptr);
+  EXPECT_EQ(office->SubAccounts().SubAccountItems(), nullptr);
 }
 
 TEST_F(AccountDefinition, ASubAccountUserAsksForBothChecksumsEvenWithoutAChange) {

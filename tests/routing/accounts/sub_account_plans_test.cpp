@@ -37,7 +37,7 @@ SubAccountAsset AssetClass(std::int32_t nProfileID, TAssetClass assetClass) {
 
 std::vector<std::string> SubAccountIDs(const TRoteamentoAccount& account) {
   std::vector<std::string> ids;
-  if (const auto* subs = account.SubAccountItems()) {
+  if (const auto* subs = account.SubAccounts().SubAccountItems()) {
     for (const auto& [id, sub] : *subs) ids.push_back(id);
   }
   return ids;
@@ -50,23 +50,23 @@ class SubAccountPlans : public AccountFixture {
 };
 
 TEST_F(SubAccountPlans, OnlyTheFirstListAfterAReconnectionRemovesTheSubAccountsThatItLacks) {
-  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1"), Sub("S2")}));
+  ASSERT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1"), Sub("S2")}));
   EXPECT_THAT(SubAccountIDs(*m_Account), ElementsAre("S1", "S2"));
-  EXPECT_TRUE(m_Account->ValidSubAccounts());
+  EXPECT_TRUE(m_Account->SubAccounts().ValidSubAccounts());
 
   // A later list merges: S2 stays, and S1 again is no change.
-  EXPECT_FALSE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
+  EXPECT_FALSE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1")}));
   EXPECT_THAT(SubAccountIDs(*m_Account), ElementsAre("S1", "S2"));
 
   // The broker's connection changed: the next list replaces the set.
-  m_Account->SetCanEraseSubAccount(true);
-  EXPECT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
+  m_Account->SubAccounts().SetCanEraseSubAccount(true);
+  EXPECT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1")}));
   EXPECT_THAT(SubAccountIDs(*m_Account), ElementsAre("S1"));
   EXPECT_TRUE(m_Log.Contains("Subconta não encontrada removida : AccountID=4321 SubAccountID=S2"));
 
   // An invalid entry removes its sub-account; the emptied map goes.
-  EXPECT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1", false)}));
-  EXPECT_EQ(m_Account->SubAccountItems(), nullptr);
+  EXPECT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1", false)}));
+  EXPECT_EQ(m_Account->SubAccounts().SubAccountItems(), nullptr);
   EXPECT_TRUE(m_Log.Contains("Lista de Subcontas vazia : AccountID=4321"));
 }
 
@@ -97,9 +97,9 @@ TEST_F(SubAccountPlans, TheOrderIndexGroupsTheDaysThenTheReplaysOrdersByAssetAnd
 }
 
 TEST_F(SubAccountPlans, HolderOfASubAccount) {
-  m_Account->UpdateSubAccountDefinition({Sub("S1")});
-  EXPECT_EQ(m_Account->GetSubTitular("S1"), "Trader");
-  EXPECT_EQ(m_Account->GetSubTitular("S9"), "");
+  m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1")});
+  EXPECT_EQ(m_Account->SubAccounts().GetSubTitular("S1"), "Trader");
+  EXPECT_EQ(m_Account->SubAccounts().GetSubTitular("S9"), "");
 }
 
 // Performance reports of a sub-account the account does not hold yet wait for it; a sub-account list hands them over
@@ -114,23 +114,23 @@ TEST_F(SubAccountPlans, ANewSubAccountTakesTheReportsThatWaitedForItAndTheOthers
   EXPECT_TRUE(m_Log.Contains("Não atualizou o Report - BasicAcc=NIL OperationSubAccountID=S9 OperationsCount=1"))
       << m_Log.Text();
 
-  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
-  ASSERT_NE(m_Account->GetSubAccountByID("S1"), nullptr);
-  ASSERT_EQ(m_Account->GetSubAccountByID("S1")->Performance().OperationTodayReport().size(), 1U);
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->Performance().OperationTodayReport()[0].nBuyQtd, 100);
+  ASSERT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1")}));
+  ASSERT_NE(m_Account->SubAccounts().GetSubAccountByID("S1"), nullptr);
+  ASSERT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->Performance().OperationTodayReport().size(), 1U);
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->Performance().OperationTodayReport()[0].nBuyQtd, 100);
   EXPECT_TRUE(m_Log.Contains("RoteamentoAccountU.UpdateSubAccountDefinition: UpdateReportPerformance SubAccountID=S1"));
   EXPECT_FALSE(m_Log.Contains("UpdateReportPerformance SubAccountID=S9"));
   EXPECT_TRUE(m_Log.Contains("RoteamentoAccountU.UpdateSubAccountDefinition: Clear dctSubAccOpPerformance Count=1"));
 
   // Nothing waits any more: S9 coming later gets nothing.
-  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1"), Sub("S9")}));
-  EXPECT_TRUE(m_Account->GetSubAccountByID("S9")->Performance().OperationTodayReport().empty());
+  ASSERT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1"), Sub("S9")}));
+  EXPECT_TRUE(m_Account->SubAccounts().GetSubAccountByID("S9")->Performance().OperationTodayReport().empty());
 }
 
 // The account's report answers for its sub-accounts too, though they never asked for one themselves.
 TEST_F(SubAccountPlans, TheAccountsReportSubscribesItsSubAccounts) {
-  ASSERT_TRUE(m_Account->UpdateSubAccountDefinition({Sub("S1")}));
-  const TRoteamentoSubAccount* sub = m_Account->GetSubAccountByID("S1");
+  ASSERT_TRUE(m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1")}));
+  const TRoteamentoSubAccount* sub = m_Account->SubAccounts().GetSubAccountByID("S1");
   ASSERT_NE(sub, nullptr);
   ASSERT_NE(sub->Performance().ReportSubscribeStatus(), TOperationSubscribeStatus::ossSubscribedFull);
   KrovanReportPerformance report{.strAccountID = "4321", .nMessageID = 5};
@@ -291,18 +291,18 @@ TEST_F(SubAccountPlans, AGroupWhoseIdsDifferOnlyInOrderIsUnchanged) {
 }
 
 TEST_F(SubAccountPlans, LossLimitsOfAHeldSubAccountChangeWhenEitherDiffers) {
-  m_Account->UpdateSubAccountDefinition({Sub("S1")});
+  m_Account->SubAccounts().UpdateSubAccountDefinition({Sub("S1")});
   const KrovanSubAccountLosses losses{.strSubAccountID = "S1",
                                       .curMaxMonthlyLoss = Currency::FromFloat(1500.5),
                                       .curMaxTotalLoss = Currency::FromFloat(3000),
                                       .dtLastUpdate = 46'000.5};
   KrovanSubAccountLosses other = losses;
   other.strSubAccountID = "S9";
-  EXPECT_TRUE(m_Account->UpdateSubAccountLosses({losses, other}));
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->MaxMonthlyLoss(), Currency::FromFloat(1500.5));
-  EXPECT_EQ(m_Account->GetSubAccountByID("S1")->LastUpdateLoss(), 46'000.5);
+  EXPECT_TRUE(m_Account->SubAccounts().UpdateSubAccountLosses({losses, other}));
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->MaxMonthlyLoss(), Currency::FromFloat(1500.5));
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->LastUpdateLoss(), 46'000.5);
   EXPECT_TRUE(m_Log.Contains("MaxMonthlyLoss=1500.5 MaxTotalLoss=3000"));
-  EXPECT_FALSE(m_Account->UpdateSubAccountLosses({losses}));
+  EXPECT_FALSE(m_Account->SubAccounts().UpdateSubAccountLosses({losses}));
 }
 
 TEST_F(SubAccountPlans, BrokerageRulesAreReplacedWholeAndBlockingChangesOnce) {
@@ -314,9 +314,9 @@ TEST_F(SubAccountPlans, BrokerageRulesAreReplacedWholeAndBlockingChangesOnce) {
   EXPECT_TRUE(m_Account->BrokerageRules().UpdateSubAccountBrokerage(nullptr, nullptr, nullptr));
   EXPECT_TRUE(m_Account->BrokerageRules().SubAccountBrokeragePrefix().empty());
 
-  EXPECT_TRUE(m_Account->UpdateSubAccountDisable(true));
-  EXPECT_FALSE(m_Account->UpdateSubAccountDisable(true));
-  EXPECT_TRUE(m_Account->SubAccountDisabled());
+  EXPECT_TRUE(m_Account->SubAccounts().UpdateSubAccountDisable(true));
+  EXPECT_FALSE(m_Account->SubAccounts().UpdateSubAccountDisable(true));
+  EXPECT_TRUE(m_Account->SubAccounts().SubAccountDisabled());
 }
 
 }  // namespace

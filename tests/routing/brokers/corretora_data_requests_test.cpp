@@ -216,19 +216,19 @@ TEST_F(CorretoraDataRequests, TheStrategyServiceAsksAgainOnlyWhenItComesUp) {
 TEST_F(CorretoraDataRequests, EveryRoutingStateChangeLetsTheNextListsEraseAgain) {
   for (const char* id : {"A", "B"}) {
     TRoteamentoAccount& account = Account(id);
-    account.SetCanEraseSubAccount(false);
+    account.SubAccounts().SetCanEraseSubAccount(false);
     account.SubAccountPlans().SetCanErasePlan(false);
     account.SubAccountPlans().SetCanEraseOffice(false);
-    account.SetValidSubAccounts(true);
+    account.SubAccounts().SetValidSubAccounts(true);
   }
   // Between two states that are up, so nothing is asked again.
   EXPECT_TRUE(m_Broker.ServiceState().ChangeConnectionState(hcsBrokerDisconnected, 0));
   for (const char* id : {"A", "B"}) {
     const TRoteamentoAccount& account = Account(id);
-    EXPECT_TRUE(account.CanEraseSubAccount()) << id;
+    EXPECT_TRUE(account.SubAccounts().CanEraseSubAccount()) << id;
     EXPECT_TRUE(account.SubAccountPlans().CanErasePlan()) << id;
     EXPECT_TRUE(account.SubAccountPlans().CanEraseOffice()) << id;
-    EXPECT_FALSE(account.ValidSubAccounts()) << id;
+    EXPECT_FALSE(account.SubAccounts().ValidSubAccounts()) << id;
   }
   EXPECT_TRUE(m_Feed.Take().empty());
 

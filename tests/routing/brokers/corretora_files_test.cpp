@@ -561,7 +561,7 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
   broker.AfterCreate();
   broker.PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 1 accounts from file"));
-  EXPECT_NE((*broker.Accounts().AccountItems().Find("1"))->GetSubAccountByID("S1"), nullptr);
+  EXPECT_NE((*broker.Accounts().AccountItems().Find("1"))->SubAccounts().GetSubAccountByID("S1"), nullptr);
 }
 
 // The account file is written by hand: a section per account, the second one broken inside.

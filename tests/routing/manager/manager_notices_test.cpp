@@ -111,8 +111,8 @@ class ManagerNotices : public testing::Test {
   static void SubAccount(TRoteamentoAccount& account, const std::string& id) {
     ReplaceFile(SubAccountFilePath(account.GetCorretoraID(), account.AccountID()),
                 WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = id}}));
-    account.LoadSubAccountsFromFile();
-    account.PopulateDictionaryWithLoadedSubAccountsFromFile();
+    account.SubAccounts().LoadSubAccountsFromFile();
+    account.SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
   }
 
   // An open order of the account, as the server reported it.

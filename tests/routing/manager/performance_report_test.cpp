@@ -218,7 +218,7 @@ TEST_F(PerformanceReport, AClearedReportIsAskedAgainForTheSamePeriod) {
 
 TEST_F(PerformanceReport, TheMasterHandsSubAccountOperationsOnAndKeepsThoseOfAnUnknownOneUntilItComes) {
   SubAccountDesc known{.strAccountID = "A1", .strSubAccountID = "S1", .strNomeTitular = "Trader", .bValid = true};
-  ASSERT_TRUE(m_Account.UpdateSubAccountDefinition({known}));
+  ASSERT_TRUE(m_Account.SubAccounts().UpdateSubAccountDefinition({known}));
   Subscribed();
   OperationPerformance own = Operation(1, c_dtToday + 0.3, 0, {100});
   own.dtCloseVis = c_dtToday + 0.31;
@@ -233,9 +233,9 @@ TEST_F(PerformanceReport, TheMasterHandsSubAccountOperationsOnAndKeepsThoseOfAnU
 
   ASSERT_EQ(m_Account.Performance().OperationTodayReport().size(), 1u);
   EXPECT_EQ(m_Account.Performance().OperationTodayReport()[0].nOperationID, 1u);
-  ASSERT_NE(m_Account.GetSubAccountByID("S1"), nullptr);
-  ASSERT_EQ(m_Account.GetSubAccountByID("S1")->Performance().OperationTodayReport().size(), 1u);
-  EXPECT_EQ(m_Account.GetSubAccountByID("S1")->Performance().OperationTodayReport()[0].nOperationID, 2u);
+  ASSERT_NE(m_Account.SubAccounts().GetSubAccountByID("S1"), nullptr);
+  ASSERT_EQ(m_Account.SubAccounts().GetSubAccountByID("S1")->Performance().OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.SubAccounts().GetSubAccountByID("S1")->Performance().OperationTodayReport()[0].nOperationID, 2u);
   // Without trade graphics the close shown of the last operation becomes the account's last closing.
   EXPECT_EQ(m_Account.LastClosing(), c_dtToday + 0.33);
   EXPECT_TRUE(m_Log.Contains("Não atualizou o Report - BasicAcc=NIL OperationSubAccountID=S2 OperationsCount=1"))
@@ -243,10 +243,10 @@ TEST_F(PerformanceReport, TheMasterHandsSubAccountOperationsOnAndKeepsThoseOfAnU
 
   SubAccountDesc later = known;
   later.strSubAccountID = "S2";
-  m_Account.UpdateSubAccountDefinition({known, later});
-  ASSERT_NE(m_Account.GetSubAccountByID("S2"), nullptr);
-  ASSERT_EQ(m_Account.GetSubAccountByID("S2")->Performance().OperationTodayReport().size(), 1u);
-  EXPECT_EQ(m_Account.GetSubAccountByID("S2")->Performance().OperationTodayReport()[0].nOperationID, 3u);
+  m_Account.SubAccounts().UpdateSubAccountDefinition({known, later});
+  ASSERT_NE(m_Account.SubAccounts().GetSubAccountByID("S2"), nullptr);
+  ASSERT_EQ(m_Account.SubAccounts().GetSubAccountByID("S2")->Performance().OperationTodayReport().size(), 1u);
+  EXPECT_EQ(m_Account.SubAccounts().GetSubAccountByID("S2")->Performance().OperationTodayReport()[0].nOperationID, 3u);
 }
 
 TEST_F(PerformanceReport, AnOperationTakenByTheAccountGivesItsLastClosing) {
@@ -291,7 +291,7 @@ TEST_F(PerformanceReport, AnUpdateWhoseTradesAddUpBeyondAnyQuantityIsDroppedAndT
 TEST_F(PerformanceReport, AHistoryAnswerDropsAnOperationWhoseTradesAddUpBeyondAnyQuantityAndTakesTheOthers) {
   constexpr std::int64_t c_nMax = std::numeric_limits<std::int64_t>::max();
   SubAccountDesc known{.strAccountID = "A1", .strSubAccountID = "S1", .strNomeTitular = "Trader", .bValid = true};
-  ASSERT_TRUE(m_Account.UpdateSubAccountDefinition({known}));
+  ASSERT_TRUE(m_Account.SubAccounts().UpdateSubAccountDefinition({known}));
   Subscribed();
   OperationPerformance ofSub = Operation(4, c_dtToday + 0.3, 0, {c_nMax, 1});
   ofSub.strSubAccID = "S1";
@@ -303,7 +303,7 @@ TEST_F(PerformanceReport, AHistoryAnswerDropsAnOperationWhoseTradesAddUpBeyondAn
   ASSERT_EQ(m_Account.Performance().OperationTodayReport().size(), 1u);
   EXPECT_EQ(m_Account.Performance().OperationTodayReport()[0].nOperationID, 2u);
   EXPECT_EQ(m_Account.Performance().OperationTodayReport()[0].nMaxExposure, 300);
-  EXPECT_TRUE(m_Account.GetSubAccountByID("S1")->Performance().OperationTodayReport().empty());
+  EXPECT_TRUE(m_Account.SubAccounts().GetSubAccountByID("S1")->Performance().OperationTodayReport().empty());
   EXPECT_EQ(m_Log.Count("#Silent#TRoteamentoAccount.HistoryResultReportPerformance : AccountID=A1 OperationID="), 3);
 }
 

@@ -101,7 +101,7 @@ TEST_F(SubAccountResults, ASubAccountListCreatesTheAccountAndTellsTheListenersOn
   Post(WM_KROVAN_SUBACCOUNT_LIST_RETURN, std::int32_t{5}, list);
   Post(WM_KROVAN_SUBACCOUNT_LIST_RETURN, std::int32_t{5}, list);
   ASSERT_NE(Account("M1"), nullptr);
-  EXPECT_EQ(Account("M1")->GetSubTitular("S1"), "Rui");
+  EXPECT_EQ(Account("M1")->SubAccounts().GetSubTitular("S1"), "Rui");
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("list M1"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessSubAccountList : Corretora=5 Conta=M1 Count=1 Notify=True"));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessSubAccountList : Corretora=5 Conta=M1 Count=1 Notify=False"));
@@ -189,7 +189,7 @@ TEST_F(SubAccountResults, BrokerageOfAMissingAccountIsReportedAndBlockingTellsTh
   EXPECT_TRUE(m_Log.Contains("ProcessSubAccountPropInfoReturn : Corretora=5 Conta=A1 Blocked=False Notify=False"));
   Post(WM_KROVAN_SUBACCOUNT_PROPINFO_RETURN, SubAccountPropDesc{"A1", true}, std::int32_t{5});
   EXPECT_TRUE(m_Log.Contains("ProcessSubAccountPropInfoReturn : Corretora=5 Conta=A1 Blocked=True Notify=True"));
-  EXPECT_TRUE(Account("A1")->SubAccountDisabled());
+  EXPECT_TRUE(Account("A1")->SubAccounts().SubAccountDisabled());
 }
 
 // Risk definitions and the states that wait for them.
@@ -267,7 +267,7 @@ TEST_F(SubAccountResults, RiskGroupsAndLossLimitsAreToldOnlyWhenTheyChange) {
   EXPECT_THAT(m_Listener.lstHeard, ElementsAre("plan A1"));
   TCorretora* broker = nullptr;
   EXPECT_FALSE(m_Manager->Brokers().TryGetBrokerByID(77, broker));
-  EXPECT_EQ(Account("A1")->GetSubAccountByID("S1")->MaxTotalLoss(), Currency::FromFloat(300));
+  EXPECT_EQ(Account("A1")->SubAccounts().GetSubAccountByID("S1")->MaxTotalLoss(), Currency::FromFloat(300));
 }
 
 TEST_F(SubAccountResults, ANilRiskListIsOnlyLogged) {

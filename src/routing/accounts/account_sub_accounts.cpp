@@ -6,6 +6,7 @@
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/number_text.h"
+#include "routing/accounts/account_sub_accounts.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
@@ -21,37 +22,42 @@ constexpr std::size_t c_nMinSubAccountRecord = 2 + 2 + 1 + 4;
 
 }  // namespace
 
-TRoteamentoSubAccount* TRoteamentoAccount::GetSubAccountByID(const std::string& strSubAccountID) const {
+TRoteamentoSubAccount* TAccountSubAccounts::GetSubAccountByID(const std::string& strSubAccountID) const {
   if (!m_dctSubAccounts) return nullptr;
   const auto* found = m_dctSubAccounts->Find(strSubAccountID);
   return found ? found->get() : nullptr;
 }
 
-std::string TRoteamentoAccount::SubAccountsFileName() const {
-  return SubAccountFilePath(m_nCorretoraID, m_strAccountID);
+std::string TAccountSubAccounts::SubAccountsFileName() const {
+  return SubAccountFilePath(m_Account.GetCorretoraID(), m_Account.AccountID());
 }
 
-void TRoteamentoAccount::AddSubAccountToDictionary(std::unique_ptr<TRoteamentoSubAccount> a_SubAccount) {
+void TAccountSubAccounts::AddSubAccountToDictionary(std::unique_ptr<TRoteamentoSubAccount> a_SubAccount) {
   if (!m_dctSubAccounts || !a_SubAccount || m_dctSubAccounts->ContainsKey(a_SubAccount->SubAccountID())) return;
   auto id = a_SubAccount->SubAccountID();
   m_dctSubAccounts->Add(std::move(id), std::move(a_SubAccount));
 }
 
-std::unique_ptr<TRoteamentoSubAccount> TRoteamentoAccount::RemoveSubAccountToDictionary(
+std::unique_ptr<TRoteamentoSubAccount> TAccountSubAccounts::RemoveSubAccountToDictionary(
     const std::string& a_SubAccountID) {
   if (!m_dctSubAccounts) return nullptr;
   auto removed = m_dctSubAccounts->Remove(a_SubAccountID);
   return removed ? std::move(*removed) : nullptr;
 }
 
-void TRoteamentoAccount::DeleteAllSubAccounts() {
+void TAccountSubAccounts::DeleteAllSubAccounts() {
   if (!m_dctSubAccounts) return;
   AppendLogRoteamento("TRoteamentoAccount.DeleteAllSubAccounts: Removendo todas as Subcontas : AccountID={}",
-                      m_strAccountID);
+                      m_Account.AccountID());
   m_dctSubAccounts.reset();
 }
 
-void TRoteamentoAccount::SaveSubAccountsToFile() const {
+void TAccountSubAccounts::FreeSubAccounts() {
+  m_dctSubAccounts.reset();
+  m_dctSubAccountsLoadedFromFile.reset();
+}
+
+void TAccountSubAccounts::SaveSubAccountsToFile() const {
   if (!m_dctSubAccounts || m_dctSubAccounts->IsEmpty()) return;
   const auto path = SubAccountsFileName();
   AppendLogVelmar("TRoteamentoAccount.SaveSubAccountsToFile: Saving {} SubAccounts to file {}",
@@ -72,7 +78,7 @@ void TRoteamentoAccount::SaveSubAccountsToFile() const {
   }
 }
 
-void TRoteamentoAccount::LoadSubAccountsFromFile() {
+void TAccountSubAccounts::LoadSubAccountsFromFile() {
   const auto path = SubAccountsFileName();
   if (!FileExists(path)) return;
   const auto bytes = ReadFileBytes(path);
@@ -83,7 +89,7 @@ void TRoteamentoAccount::LoadSubAccountsFromFile() {
   m_dctSubAccountsLoadedFromFile = std::make_unique<std::vector<std::unique_ptr<TRoteamentoSubAccount>>>();
   const auto announced = static_cast<std::size_t>(std::max(reader.Count(), 0));
   m_dctSubAccountsLoadedFromFile->reserve(std::min(announced, bytes.size() / c_nMinSubAccountRecord));
-  const auto brokerName = m_Corretora ? m_Corretora->GetNome() : "";
+  const auto brokerName = m_Account.Corretora() ? m_Account.Corretora()->GetNome() : "";
   // A damaged record ends the loading; the sub-accounts before it stay in the side list.
   while (reader.HasNext()) {
     const auto record = reader.Next();
@@ -93,23 +99,24 @@ void TRoteamentoAccount::LoadSubAccountsFromFile() {
           if (m_dctSubAccounts->ContainsKey(record.strSubAccountID)) {
             AppendLogRoteamento(
                 "TRoteamentoAccount.LoadSubAccountsFromFile : CorretoraID{} AccountID={} SubAccountID={}", brokerName,
-                m_strAccountID, record.strSubAccountID);
+                m_Account.AccountID(), record.strSubAccountID);
             return;
           }
           m_dctSubAccountsLoadedFromFile->push_back(std::make_unique<TRoteamentoSubAccount>(
-              m_Roteamento, m_Corretora, this, record.strSubAccountID, record.strSubTitular, record.bHabilitado,
-              record.nSubAccountPlanoID));
+              m_Account.Roteamento(), m_Account.Corretora(), &m_Account, record.strSubAccountID, record.strSubTitular,
+              record.bHabilitado, record.nSubAccountPlanoID));
         },
         [&](const std::string& error) {
           TExceptionObject::SilentException(
-              this, fmt::format("TRoteamentoAccount.LoadSubAccountsFromFile : Exception={} CorretoraID{} AccountID={} "
-                                "SubAccountID={}",
-                                error, brokerName, m_strAccountID, record.strSubAccountID));
+              &m_Account,
+              fmt::format("TRoteamentoAccount.LoadSubAccountsFromFile : Exception={} CorretoraID{} AccountID={} "
+                          "SubAccountID={}",
+                          error, brokerName, m_Account.AccountID(), record.strSubAccountID));
         });
   }
 }
 
-void TRoteamentoAccount::PopulateDictionaryWithLoadedSubAccountsFromFile() {
+void TAccountSubAccounts::PopulateDictionaryWithLoadedSubAccountsFromFile() {
   if (!m_dctSubAccountsLoadedFromFile) return;
   AppendLogVelmar("TRoteamentoAccount.PopulateDictionaryWithLoadedSubAccountsFromFile Count={}",
                   m_dctSubAccountsLoadedFromFile->size());
@@ -121,7 +128,7 @@ void TRoteamentoAccount::PopulateDictionaryWithLoadedSubAccountsFromFile() {
 // What the routing server lists of the sub-accounts: the first list after the account was created or its broker's
 // connection changed replaces the whole set; later ones merge.
 
-bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts) {
+bool TAccountSubAccounts::UpdateSubAccountDefinition(const std::vector<SubAccountDesc>& lstSubAccounts) {
   bool changed = false;
   if (m_bCanEraseSubAccount && m_dctSubAccounts) {
     std::vector<std::string> missing;
@@ -135,7 +142,7 @@ bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccount
       AppendLogRoteamento(
           "RoteamentoAccountU.UpdateSubAccountDefinition: Subconta não encontrada removida : AccountID={} "
           "SubAccountID={}",
-          m_strAccountID, id);
+          m_Account.AccountID(), id);
       changed = true;
     }
   }
@@ -144,7 +151,7 @@ bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccount
       if (RemoveSubAccountToDictionary(entry.strSubAccountID)) {
         AppendLogRoteamento(
             "RoteamentoAccountU.UpdateSubAccountDefinition: Subconta inválida removida : AccountID={} SubAccountID={}",
-            m_strAccountID, entry.strSubAccountID);
+            m_Account.AccountID(), entry.strSubAccountID);
         changed = true;
       }
       continue;
@@ -154,9 +161,9 @@ bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccount
       continue;
     }
     if (!m_dctSubAccounts) m_dctSubAccounts = std::make_unique<TSubAccountMap>();
-    auto created =
-        std::make_unique<TRoteamentoSubAccount>(m_Roteamento, m_Corretora, this, entry.strSubAccountID,
-                                                entry.strNomeTitular, entry.bHabilitado, entry.nSubAccountPlanoID);
+    auto created = std::make_unique<TRoteamentoSubAccount>(m_Account.Roteamento(), m_Account.Corretora(), &m_Account,
+                                                           entry.strSubAccountID, entry.strNomeTitular,
+                                                           entry.bHabilitado, entry.nSubAccountPlanoID);
     TRoteamentoSubAccount& sub = *created;
     AddSubAccountToDictionary(std::move(created));
     changed = true;
@@ -169,24 +176,24 @@ bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccount
     }
   }
   // The sub-accounts' positions follow the day's orders again.
-  ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
-  for (const auto& order : m_lstOrdersToday) {
+  m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
+  for (const auto& order : m_Account.OrdersToday()) {
     if (order->SubConta().empty()) continue;
-    if (TRoteamentoAccountPosition* position = SubAccountPosition(order->SubConta())) {
+    if (TRoteamentoAccountPosition* position = m_Account.SubAccountPosition(order->SubConta())) {
       position->UpdateOrder(order.get(), Currency{});
     }
   }
   if (m_dctSubAccounts && m_dctSubAccounts->IsEmpty()) {
     AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: Lista de Subcontas vazia : AccountID={}",
-                        m_strAccountID);
+                        m_Account.AccountID());
     m_dctSubAccounts.reset();
   }
   m_bCanEraseSubAccount = false;
   m_bValidSubAccounts = true;
-  const bool bBuilt = CreateOrderByAsset();
-  m_Positions.RefreshAccountBrokerage(false);
-  if (bBuilt) FreeOrdersByAsset();
-  m_Positions.ProcessPendingList();
+  const bool bBuilt = m_Account.CreateOrderByAsset();
+  m_Account.Positions().RefreshAccountBrokerage(false);
+  if (bBuilt) m_Account.FreeOrdersByAsset();
+  m_Account.Positions().ProcessPendingList();
   if (!m_dctSubAccOpPerformance.empty()) {
     AppendLogRoteamento("RoteamentoAccountU.UpdateSubAccountDefinition: Clear dctSubAccOpPerformance Count={}",
                         m_dctSubAccOpPerformance.size());
@@ -195,14 +202,14 @@ bool TRoteamentoAccount::UpdateSubAccountDefinition(const std::vector<SubAccount
   return changed;
 }
 
-std::string TRoteamentoAccount::GetSubTitular(const std::string& strSubAccountID) const {
+std::string TAccountSubAccounts::GetSubTitular(const std::string& strSubAccountID) const {
   const TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
   return sub ? sub->SubTitular() : std::string();
 }
 
 // Loss limits and blocking.
 
-bool TRoteamentoAccount::UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses) {
+bool TAccountSubAccounts::UpdateSubAccountLosses(const std::vector<KrovanSubAccountLosses>& lstSubAccountLosses) {
   bool changed = false;
   for (const KrovanSubAccountLosses& entry : lstSubAccountLosses) {
     TRoteamentoSubAccount* sub = GetSubAccountByID(entry.strSubAccountID);
@@ -215,13 +222,14 @@ bool TRoteamentoAccount::UpdateSubAccountLosses(const std::vector<KrovanSubAccou
     AppendLogRoteamento(
         "TRoteamentoAccount.UpdateSubAccountLosses : CHANGE : CorretoraID={} AccountID={} SubAccountID={} "
         "MaxMonthlyLoss={} MaxTotalLoss={} dtLastUpdate={}",
-        m_nCorretoraID, m_strAccountID, entry.strSubAccountID, FloatToStr(entry.curMaxMonthlyLoss.ToExtended()),
-        FloatToStr(entry.curMaxTotalLoss.ToExtended()), DateTimeToStr(entry.dtLastUpdate));
+        m_Account.GetCorretoraID(), m_Account.AccountID(), entry.strSubAccountID,
+        FloatToStr(entry.curMaxMonthlyLoss.ToExtended()), FloatToStr(entry.curMaxTotalLoss.ToExtended()),
+        DateTimeToStr(entry.dtLastUpdate));
   }
   return changed;
 }
 
-bool TRoteamentoAccount::UpdateSubAccountDisable(bool Disabled) {
+bool TAccountSubAccounts::UpdateSubAccountDisable(bool Disabled) {
   if (m_bSubAccountsDisabled == Disabled) return false;
   m_bSubAccountsDisabled = Disabled;
   return true;
