@@ -131,7 +131,7 @@ void TOrderChecksum::UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool) {
 
 void TOrderChecksum::SelectChecksumMethod() {
   if (const TRoteamentoAccount* account = m_Order.Account())
-    UpdateProtocolVersion(account->GetProtocolVersion(), false);
+    UpdateProtocolVersion(account->Admission().GetProtocolVersion(), false);
 }
 
 }  // namespace velmar

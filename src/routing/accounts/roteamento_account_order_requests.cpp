@@ -86,10 +86,10 @@ TRoteamentoOrder* TRoteamentoAccount::FileNewOrder(std::unique_ptr<TRoteamentoOr
 TRoteamentoOrder* TRoteamentoAccount::AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs,
                                                       std::string& strMessage) {
   const std::string& strSubAccountID = Request.AccDesc.strSubAccountID;
-  if (!CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
-  if (!CanSendOrder(Request.AssetID, strSubAccountID, static_cast<std::uint8_t>(Request.Side), Request.dPrice,
-                    static_cast<std::uint8_t>(Request.TipoOrdem), strMessage, Request.ostOrderSource, Request.nQtd,
-                    Request.dStopPrice)) {
+  if (!Admission().CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
+  if (!Admission().CanSendOrder(Request.AssetID, strSubAccountID, static_cast<std::uint8_t>(Request.Side),
+                                Request.dPrice, static_cast<std::uint8_t>(Request.TipoOrdem), strMessage,
+                                Request.ostOrderSource, Request.nQtd, Request.dStopPrice)) {
     return nullptr;
   }
   auto order = std::make_unique<TRoteamentoOrder>(this, Request, IDs);
@@ -203,7 +203,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(
     const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID, TPositionType PositionType,
     TDateTime dtValidityDate, TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
     TBrokerStrategyType TradeStrategy, std::string& strMessage, std::int32_t nHedgeID, const TNewOrderIDs& IDs) {
-  bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
+  bool verdict = Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, nHedgeID, position);
   if (!asset) {
@@ -216,20 +216,20 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(
       asset->GetSideOpenPosition(PositionType) == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const std::int64_t open = std::abs(asset->GetQtdOpenPosition(PositionType));
   const std::int64_t qtd = nQtd != -1 && nQtd <= open ? nQtd : open;
-  const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
-  auto order =
-      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = IDs,
-                                                              .strSubAccountID = AccDesc.strSubAccountID,
-                                                              .AssetID = AssetID,
-                                                              .dPrice = GetMarketOrderPrice(AssetID, Ord(side)),
-                                                              .nQtd = qtd,
-                                                              .TipoOrdem = type,
-                                                              .Side = side,
-                                                              .Validade = Validade,
-                                                              .dtValidityDate = dtValidityDate,
-                                                              .TradeStrategy = TradeStrategy,
-                                                              .nWalletID = AccDesc.nWalletID,
-                                                              .nHedgeID = nHedgeID});
+  const TOrderType type = Admission().CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
+  auto order = std::make_unique<TRoteamentoOrder>(
+      this, TNewOrderTerms{.IDs = IDs,
+                           .strSubAccountID = AccDesc.strSubAccountID,
+                           .AssetID = AssetID,
+                           .dPrice = Admission().GetMarketOrderPrice(AssetID, Ord(side)),
+                           .nQtd = qtd,
+                           .TipoOrdem = type,
+                           .Side = side,
+                           .Validade = Validade,
+                           .dtValidityDate = dtValidityDate,
+                           .TradeStrategy = TradeStrategy,
+                           .nWalletID = AccDesc.nWalletID,
+                           .nHedgeID = nHedgeID});
   return FileZeroOrder(*position, std::move(order), Origin);
 }
 
@@ -238,7 +238,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
                                                                 TPositionType PositionType, std::int64_t nQtd,
                                                                 TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
                                                                 std::string& strMessage, const TNewOrderIDs& IDs) {
-  bool verdict = CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
+  bool verdict = Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, 0, position);
   if (!asset) {
@@ -268,21 +268,21 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
     return nullptr;
   }
   const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
-  const TOrderType type = CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
+  const TOrderType type = Admission().CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
   const auto validity =
       static_cast<TOrderValidity>(GetSupportedValidity(Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
-  auto order =
-      std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = IDs,
-                                                              .strSubAccountID = AccDesc.strSubAccountID,
-                                                              .AssetID = AssetID,
-                                                              .dPrice = GetMarketOrderPrice(AssetID, Ord(side)),
-                                                              .nQtd = qtd,
-                                                              .TipoOrdem = type,
-                                                              .Side = side,
-                                                              .Validade = validity,
-                                                              .TradeStrategy = TradeStrategy,
-                                                              .nWalletID = AccDesc.nWalletID});
+  auto order = std::make_unique<TRoteamentoOrder>(
+      this, TNewOrderTerms{.IDs = IDs,
+                           .strSubAccountID = AccDesc.strSubAccountID,
+                           .AssetID = AssetID,
+                           .dPrice = Admission().GetMarketOrderPrice(AssetID, Ord(side)),
+                           .nQtd = qtd,
+                           .TipoOrdem = type,
+                           .Side = side,
+                           .Validade = validity,
+                           .TradeStrategy = TradeStrategy,
+                           .nWalletID = AccDesc.nWalletID});
   return FileZeroOrder(*position, std::move(order), Origin);
 }
 

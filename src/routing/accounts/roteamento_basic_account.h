@@ -31,6 +31,7 @@
 #include "routing/accounts/account_exposure_state.h"
 #include "routing/accounts/account_leverages.h"
 #include "routing/accounts/account_open_brokerage.h"
+#include "routing/accounts/account_order_admission.h"
 #include "routing/accounts/account_performance.h"
 #include "routing/accounts/account_request_state.h"
 #include "routing/accounts/account_trading_dates.h"
@@ -176,16 +177,7 @@ class TRoteamentoBasicAccount {
   std::uint32_t TradesChecksum(std::int32_t nCount);
 
   // Order admission.
-  bool CanSendOrder(const TAssetIdentifier& AssetID, const std::string& strSubAccountID, std::uint8_t Side,
-                    double dPrice, std::uint8_t OrderType, std::string& strMessage, TOrderOrigin Origin,
-                    std::int64_t nQtd, double dStopPrice) const;
-  bool CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const;
-  bool CanSendMarketOrder(const TAssetIdentifier& AssetID) const;
-  double GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const;
-  bool CanEditStopPrice(std::uint8_t nBolsa) const;
-  bool CanSendStopType(std::uint8_t nBolsa, std::uint8_t OrderType) const;
-  std::uint8_t GetProtocolVersion() const;
-  bool CanPlayCopy() const { return true; }
+  const TAccountOrderAdmission& Admission() const { return m_Admission; }
 
   // Exposure and back office.
   TAccountExposureState& Exposure() { return m_Exposure; }
@@ -272,6 +264,9 @@ class TRoteamentoBasicAccount {
 
   // Trading dates.
   TAccountTradingDates m_TradingDates{*this};
+
+  // Order admission.
+  TAccountOrderAdmission m_Admission{*this};
 
   // Description cache.
   mutable TAccountDescription m_acDescriptionCache;

@@ -283,7 +283,9 @@ std::string TRoteamentoOrder::SubTitular() const {
 
 TUserType TRoteamentoOrder::UserType() const { return m_Account ? m_Account->UserType() : TUserType::utOwner; }
 
-bool TRoteamentoOrder::CanEditStopPrice() const { return m_Account && m_Account->CanEditStopPrice(m_AssetID.nBolsa); }
+bool TRoteamentoOrder::CanEditStopPrice() const {
+  return m_Account && m_Account->Admission().CanEditStopPrice(m_AssetID.nBolsa);
+}
 
 bool TRoteamentoOrder::BrokerIsTest() const { return m_Account && m_Account->BrokerIsTest(); }
 

@@ -86,7 +86,7 @@ bool TBrokerCopyRequests::SendStartTrading(const TAccountDescription& AccDesc, s
                                            std::int64_t nFollowWalletID, std::string& strMessage) {
   const TRoteamentoAccount* account = CopyRequestAccount(AccDesc, strMessage);
   if (!account) return false;
-  if (!account->CanPlayCopy()) {
+  if (!account->Admission().CanPlayCopy()) {
     strMessage = CorretoraTexts().strActiveRobotsOnThisAccount;
     return false;
   }

@@ -24,7 +24,7 @@ class AccountAdmission : public AccountFixture {
 
   bool CanSend(const TRoteamentoAccount& account, const TAssetIdentifier& asset, std::uint8_t type, double price) {
     m_strMessage.clear();
-    return account.CanSendOrder(asset, "", 1, price, type, m_strMessage, TOrderOrigin{}, 100, -1);
+    return account.Admission().CanSendOrder(asset, "", 1, price, type, m_strMessage, TOrderOrigin{}, 100, -1);
   }
 
   std::string m_strMessage;
@@ -71,14 +71,14 @@ TEST_F(AccountAdmission, OtherExchangesMustBeAllowedUnlessTheListIsEmpty) {
 TEST_F(AccountAdmission, WithoutABrokerNothingIsAllowed) {
   const auto account = NewAccount();
   const TRoteamentoSubAccount sub(nullptr, nullptr, account.get(), "S1", "", true, 0);
-  EXPECT_FALSE(sub.CanSendMarketOrder({"PETR4", 'B'}));
-  EXPECT_FALSE(sub.CanEditStopPrice('B'));
-  EXPECT_FALSE(sub.CanSendStopType('B', c_nMarket));
-  EXPECT_EQ(sub.GetProtocolVersion(), 0);
+  EXPECT_FALSE(sub.Admission().CanSendMarketOrder({"PETR4", 'B'}));
+  EXPECT_FALSE(sub.Admission().CanEditStopPrice('B'));
+  EXPECT_FALSE(sub.Admission().CanSendStopType('B', c_nMarket));
+  EXPECT_EQ(sub.Admission().GetProtocolVersion(), 0);
   EXPECT_EQ(sub.GetCorretoraFeedID(), 255);
   EXPECT_EQ(sub.GetCorretoraName(), "");
   EXPECT_EQ(sub.AgentID(), -1);
-  EXPECT_EQ(sub.GetMarketOrderPrice({"PETR4", 'B'}, 1), 0);
+  EXPECT_EQ(sub.Admission().GetMarketOrderPrice({"PETR4", 'B'}, 1), 0);
 }
 
 }  // namespace

@@ -179,11 +179,11 @@ TEST_F(BasicAccount, ReadsItsVisibilityFromTheRoutingKey) {
 
 TEST_F(BasicAccount, AnOfficeMustNameASubAccount) {
   std::string message;
-  EXPECT_FALSE(NewAccount("1", TUserType::utPropOffice)->CheckOfficeSubAccount("", message));
+  EXPECT_FALSE(NewAccount("1", TUserType::utPropOffice)->Admission().CheckOfficeSubAccount("", message));
   EXPECT_EQ(message, "Action not allowed without a Subaccount selected");
   message.clear();
-  EXPECT_TRUE(NewAccount("2", TUserType::utPropOffice)->CheckOfficeSubAccount("S1", message));
-  EXPECT_TRUE(NewAccount("3", TUserType::utPropManager)->CheckOfficeSubAccount("", message));
+  EXPECT_TRUE(NewAccount("2", TUserType::utPropOffice)->Admission().CheckOfficeSubAccount("S1", message));
+  EXPECT_TRUE(NewAccount("3", TUserType::utPropManager)->Admission().CheckOfficeSubAccount("", message));
   EXPECT_TRUE(message.empty());
 }
 

@@ -215,14 +215,14 @@ TEST_F(AccountPosition, AnAccountRefusesWhatItsRulesRefuse) {
   // Alone, so that the limit is kept in local time: a manager would move it to its estimate of the server's clock.
   const auto account = NewAccount("4321", true);
   std::string message;
-  EXPECT_FALSE(account->CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit), message,
-                                     TOrderOrigin{}, 100, -1));
+  EXPECT_FALSE(account->Admission().CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit),
+                                                 message, TOrderOrigin{}, 100, -1));
   EXPECT_THAT(message, HasSubstr("Blocked by time limit."));
   // Before the limit the same order goes.
   SetServerClock(EncodeDateTime(2026, 12, 28, 8, 59, 0, 0));
   message.clear();
-  EXPECT_TRUE(account->CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit), message,
-                                    TOrderOrigin{}, 100, -1))
+  EXPECT_TRUE(account->Admission().CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit),
+                                                message, TOrderOrigin{}, 100, -1))
       << message;
 }
 

@@ -1,0 +1,127 @@
+#include "routing/accounts/account_order_admission.h"
+
+#include <fmt/format.h>
+
+#include "core/translator.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/asset_identifier.h"
+#include "model/market/exchange_manager.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_basic_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/order_validation.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_position.h"
+
+namespace velmar {
+namespace {
+
+const std::string& Text(std::string_view key) { return Translate("RoteamentoBasicAccountU", key); }
+
+// "a", "a and b", "a, b and c".
+template <class Item>
+std::string DisplayList(const std::vector<std::pair<std::string, Item>>& items) {
+  std::string text;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (index > 0) text += index + 1 == items.size() ? " " + Text("And") + " " : ", ";
+    text += items[index].first;
+  }
+  return text;
+}
+
+TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
+  return loader ? loader->GetAsset(AssetID) : nullptr;
+}
+
+}  // namespace
+
+bool TAccountOrderAdmission::CanSendOrder(const TAssetIdentifier& AssetID, const std::string& /*strSubAccountID*/,
+                                          std::uint8_t Side, double dPrice, std::uint8_t OrderType,
+                                          std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t nQtd,
+                                          double dStopPrice) const {
+  const TCorretora* broker = m_Account.Corretora();
+  const std::uint8_t exchange = AssetID.nBolsa;
+  if (!broker || !broker->Capabilities().CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
+    const TExchangeManager* exchanges = g_ExchangeManager;
+    const auto exchangeName = exchanges ? exchanges->GetExchangeDisplayName(exchange) : BolsaToStr(exchange);
+    const auto orderTypes = broker ? DisplayList(broker->Capabilities().GetListOrderTypes(exchange)) : "";
+    const auto validities = broker ? DisplayList(broker->Capabilities().GetListValidity(exchange)) : "";
+    strMessage = Format(Text("CanSendOrderError"), exchangeName, orderTypes, validities);
+    AppendLogError("TRoteamentoBasicAccount.CanSendOrder : Bolsa= {} Validade= {} Tipo= {}", exchangeName, validities,
+                   orderTypes);
+    return false;
+  }
+  if (!AreSendablePrices({dPrice, dStopPrice}) ||
+      (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) &&
+       !IsValidOrderPrice(DataLoaderOf(m_Account.Roteamento()), AssetID, false, dPrice))) {
+    strMessage = Text("ErrorOrderPriceInvalid");
+    return false;
+  }
+  if (exchange != 'B' && exchange != 'F') {
+    const std::vector<std::uint8_t>& allowedExchanges = m_Account.AllowExchanges();
+    const TExchangeManager* exchanges = g_ExchangeManager;
+    if (exchanges && exchanges->IsReplay(exchange)) {
+      if (!broker->IsTest()) {
+        strMessage = Text("ErrorOrderReplayInvalid");
+        return false;
+      }
+    } else if (!allowedExchanges.empty() &&
+               std::find(allowedExchanges.begin(), allowedExchanges.end(), exchange) == allowedExchanges.end()) {
+      std::string allowed;
+      for (const auto item : allowedExchanges) allowed += "," + BolsaToStr(item);
+      AppendLogError("TRoteamentoBasicAccount.CanSendOrder SendingTo={} AllowedExchanges={}", BolsaToStr(exchange),
+                     allowed);
+      strMessage = Text("ErrorOrderStockInvalid");
+      return false;
+    }
+  }
+  // Last, the user's risk rules; a stop order is valued at its stop price.
+  TRoteamentoAccountPosition* position = m_Account.Position();
+  if (!position) return true;
+  return position->Admission().CanSendOrderControlRisk(AssetID, Side, nQtd, dStopPrice >= 0 ? dStopPrice : dPrice,
+                                                       TPositionType::ptUndefined, strMessage);
+}
+
+bool TAccountOrderAdmission::CheckOfficeSubAccount(const std::string& strSubAccountID, std::string& strMessage) const {
+  if (m_Account.UserType() == TUserType::utPropOffice && strSubAccountID.empty()) {
+    strMessage = Text("ErrorOfficeWithoutSubAccount");
+    return false;
+  }
+  return true;
+}
+
+bool TAccountOrderAdmission::CanSendMarketOrder(const TAssetIdentifier& AssetID) const {
+  const TCorretora* broker = m_Account.Corretora();
+  if (!broker || !broker->Capabilities().HasMarketOrder(AssetID.nBolsa)) return false;
+  if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') &&
+      !IsAssetInSession(DataLoaderOf(m_Account.Roteamento()), AssetID)) {
+    return false;
+  }
+  const TAsset* asset = LoadedAsset(DataLoaderOf(m_Account.Roteamento()), AssetID);
+  return !asset || !asset->IsAuctioned();
+}
+
+double TAccountOrderAdmission::GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const {
+  TAsset* asset = LoadedAsset(DataLoaderOf(m_Account.Roteamento()), AssetID);
+  return asset ? asset->PriceForMarketOrder(static_cast<TOrderSide>(Side)) : 0;
+}
+
+bool TAccountOrderAdmission::CanEditStopPrice(std::uint8_t nBolsa) const {
+  const TCorretora* broker = m_Account.Corretora();
+  return broker && broker->Capabilities().CanEditStop(nBolsa);
+}
+
+bool TAccountOrderAdmission::CanSendStopType(std::uint8_t nBolsa, std::uint8_t OrderType) const {
+  const TCorretora* broker = m_Account.Corretora();
+  return broker && broker->Capabilities().CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
+}
+
+std::uint8_t TAccountOrderAdmission::GetProtocolVersion() const {
+  const TCorretora* broker = m_Account.Corretora();
+  return broker ? broker->ProtocolVersion() : 0;
+}
+
+}  // namespace velmar
