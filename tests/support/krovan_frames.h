@@ -27,6 +27,7 @@ enum class TFromServer : std::uint8_t {
   ServiceState = 4,
   BrokerMessage = 5,
   RequestResult = 6,
+  Dumbar = 12,
   Cotizacao = 13,
   HardLogout = 23,
   RiskService = 24,
@@ -195,7 +196,7 @@ enum class TSeries : std::uint8_t {
 };
 
 // The state of a broker's routing service.
-enum class TServiceState : std::uint8_t { Disconnected = 0, BrokerConnected = 5 };
+enum class TServiceState : std::uint8_t { Disconnected = 0, Connecting = 1, BrokerConnected = 5 };
 
 // The number that one of these names.
 template <class T>
