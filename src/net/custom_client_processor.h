@@ -102,6 +102,19 @@ class TCustomClientProcessor {
   void MarkHardLogout(bool value) { m_bHardLogout = value; }
   void SetHardLogout(std::string_view sender);
 
+  // For a protocol whose login is a concern of its own: the flags as its steps set them, each alone.
+  void SetLogged(bool value) { m_bLogged = value; }
+  void SetQuasiLogged(bool value) { m_bQuasiLogged = value; }
+  void SetWasLogged(bool value) { m_bWasLogged = value; }
+  void MarkLogging() { m_bLogging = true; }
+  void ClearHardLogin() { m_bHardLogin = false; }
+  void SetLastLoginResult(TLoginResultCode result) { m_actLastLoginResult = result; }
+  std::int32_t WrongTokenAttempts() const { return m_nWrongTokenAttempts; }
+  void ResetWrongTokenAttempts() { m_nWrongTokenAttempts = 0; }
+  // The server refused the token: the login is tried again with one that came meanwhile, or a new one is asked
+  // for, until the attempts run out.
+  void HandleLoginResultWrongToken();
+
   // Null when none waits.
   TCustomPasswordRequest* WaitingPasswordRequest() const { return m_WaitingPasswordRequest.get(); }
   void SetWaitingPasswordRequest(std::unique_ptr<TCustomPasswordRequest> request);
@@ -135,7 +148,6 @@ class TCustomClientProcessor {
   std::int64_t FrameTime() const { return m_nFrameTime; }
 
   // For the protocol's handlers.
-  void HandleLoginResultWrongToken();
   void HandleErrorRSAExchange();
   void ClearEncryptionKeys();
   void ProcessAckReply();

@@ -121,13 +121,13 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanSarvellMessage: m_WalletDecoder.ProcessSarvellMessage(frame); break;
     case WalletInstanceMessageResult: m_WalletDecoder.ProcessCopyInstanceMessageResult(frame); break;
     case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
-    case MsgFromKrovanAuthResult: ProcessAuthResult(frame); break;
+    case MsgFromKrovanAuthResult: m_Login.ProcessAuthResult(frame); break;
     case MsgFromKrovanAckReply: ProcessAckReply(); break;
     case MsgFromKrovanLogout:
     case MsgFromKrovanCotizacaoMessage: break;
     default:
       if (id != MsgFromKrovanHardLogout) return false;
-      ProcessHardlogout(frame);
+      m_Login.ProcessHardlogout(frame);
   }
   return true;
 }

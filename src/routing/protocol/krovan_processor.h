@@ -1,7 +1,7 @@
-// The protocol of the routing connection: the login, the way of every request to the wire and the watch over
-// unanswered requests. The history downloads, the Dumbar, wallet, simulator, account-linking and other account
-// requests are concerns of their own that it owns. The Krovan client owns it and uses it on its own thread; only the
-// window handles and CanSendMessage serve other threads.
+// The protocol of the routing connection: frames in, the way of every request to the wire and the watch over
+// unanswered requests. The login, the history downloads, the Dumbar, wallet, simulator, account-linking and other
+// account requests are concerns of their own that it owns. The Krovan client owns it and uses it on its own thread;
+// only the window handles and CanSendMessage serve other threads.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/krovan_dumbar_requests.h"
 #include "routing/protocol/krovan_history_downloads.h"
+#include "routing/protocol/krovan_login.h"
 #include "routing/protocol/krovan_simulator_requests.h"
 #include "routing/protocol/krovan_wallet_requests.h"
 #include "routing/protocol/pending_messages.h"
@@ -51,12 +52,16 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void Disconnect() override;
   void ExecuteDestroy() override;
   void StartLogin(std::string_view sender) override { DoLogIn(sender); }
-  void DoLogIn(std::string_view sender) override;
+  void DoLogIn(std::string_view sender) override { m_Login.DoLogIn(sender); }
   void SendImAlive(const std::string& status, TDateTime now) override;
   void SendAckRequest() override;
   void SendCloseReason(TCloseReasonType reason, const std::string& text) override;
   // Puts the downloads in flight back in their queues, and closes the connection.
   void Reconnect();
+  // What a new login starts from: the requests of the last connection forgotten.
+  void ClearData();
+  // What a login asks for once the server has accepted it.
+  void RequestAfterReconnect();
 
   // The wallet, copy-trade and Sarvell protocols. Client thread only.
   TWalletProtocolDecoder& WalletDecoder() { return m_WalletDecoder; }
@@ -64,6 +69,8 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   TKrovanWalletRequests& WalletRequests() { return m_WalletRequests; }
   // Algorithmic tasks, care orders and their histories. Client thread only.
   TKrovanDumbarRequests& Dumbar() { return m_Dumbar; }
+  // The login, its answer and the server's order to end the session. Client thread only.
+  TKrovanLogin& KrovanLogin() { return m_Login; }
   // Linking outside accounts by API key. Client thread only.
   TKrovanAccountLinking& AccountLinking() { return m_AccountLinking; }
   // The queues of order and trade history downloads, and the order checksum awaited. Client thread only.
@@ -135,18 +142,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void ProcessServiceState(TByteSpan frame);
   void ProcessImAlive(TByteSpan frame);
   bool SendTime(std::uint8_t id, TDateTime time);
-  void ClearData();
-  void RequestAfterReconnect();
-
-  // krovan_processor_login.cpp
-  bool HasLogin() const;
-  void SendPreLoginMessage();
-  void SendLoginMessage();
-  void ProcessAuthResult(TByteSpan frame);
-  void PostGrants(std::vector<std::int32_t> brokers, std::vector<std::int64_t> copyInstances);
-  void AcceptLogin();
-  void RefuseLogin(TLoginResultCode result, const std::string& strMessage);
-  void ProcessHardlogout(TByteSpan frame);
 
   // krovan_processor_orders.cpp
   static TSendOutcome NotSent(std::string text);
@@ -155,6 +150,7 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   bool TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
   void OnMsgEventsProc();
 
+  TKrovanLogin m_Login{*this};
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
   TBackOfficeProtocolDecoder m_BackOfficeDecoder{*this};
   TTesouroProtocolDecoder m_TesouroDecoder{*this};

@@ -1,4 +1,5 @@
-// The login of the routing connection, its answer, and the order to log out.
+#include "routing/protocol/krovan_login.h"
+
 #include "core/mailboxes.h"
 #include "core/messages.h"
 #include "core/translator.h"
@@ -85,24 +86,26 @@ std::vector<ID> ReadIDs(TKrovanReader& in) {
 
 }  // namespace
 
-bool TKrovanClientProcessor::HasLogin() const {
-  if (m_LoginRec.strLogin.IsEmpty()) return !m_LoginRec.strTokenSSO.IsEmpty();
-  return !m_LoginRec.HashedPassword.IsEmpty() || m_LoginRec.HasToken(TLoginTokenType::lttJWTToken);
+bool TKrovanLogin::HasLogin() const {
+  if (m_Processor.Login().strLogin.IsEmpty()) return !m_Processor.Login().strTokenSSO.IsEmpty();
+  return !m_Processor.Login().HashedPassword.IsEmpty() || m_Processor.Login().HasToken(TLoginTokenType::lttJWTToken);
 }
 
-void TKrovanClientProcessor::DoLogIn(std::string_view sender) {
-  ClearData();
-  const bool bExpired = m_LoginRec.IsTokenExpired();
+void TKrovanLogin::DoLogIn(std::string_view sender) {
+  m_Processor.ClearData();
+  const bool bExpired = m_Processor.Login().IsTokenExpired();
   const bool bHasLogin = HasLogin();
-  m_Log("TKrovanClientProcessor.DoLogIn: Sender={} Expired={} HasLogin={} Logged={} QuasiLogged={} Logging={}{}",
-        sender, BoolToStr(bExpired), BoolToStr(bHasLogin), BoolToStr(m_bLogged), BoolToStr(m_bQuasiLogged),
-        BoolToStr(m_bLogging), GetLoginLogText());
+  m_Processor.Log()(
+      "TKrovanClientProcessor.DoLogIn: Sender={} Expired={} HasLogin={} Logged={} QuasiLogged={} Logging={}{}", sender,
+      BoolToStr(bExpired), BoolToStr(bHasLogin), BoolToStr(m_Processor.Logged()), BoolToStr(m_Processor.QuasiLogged()),
+      BoolToStr(m_Processor.Logging()), m_Processor.GetLoginLogText());
   if (!bHasLogin || bExpired) {
-    m_bLogged = m_bQuasiLogged = false;
+    m_Processor.SetQuasiLogged(false);
+    m_Processor.SetLogged(false);
     return TConnectionUtils::SendConnectionState(TConnectionState::csConnectedNotLogged,
-                                                 "TKrovanClientProcessor.DoLogIn", m_Parent);
+                                                 "TKrovanClientProcessor.DoLogIn", m_Processor.Parent());
   }
-  if (m_bLogging) return AppendLogError("TKrovanClientProcessor.DoLogIn: [Error] Waiting for LoginResult");
+  if (m_Processor.Logging()) return AppendLogError("TKrovanClientProcessor.DoLogIn: [Error] Waiting for LoginResult");
   SendPreLoginMessage();
   SendLoginMessage();
 }
@@ -110,26 +113,29 @@ void TKrovanClientProcessor::DoLogIn(std::string_view sender) {
 // What goes before the login, after the frame's length:
 //   reserved           1 byte
 //   update channel     byte     TVelmarVersionType
-void TKrovanClientProcessor::SendPreLoginMessage() {
+void TKrovanLogin::SendPreLoginMessage() {
   std::array<std::uint8_t, 7> frame;
   TKrovanWriter(frame, MsgToKrovanPreLogin).Fields(Reserved{1}, c_UpdateChannel).Finish();
-  if (!SendMessageToServer(frame)) return m_Log("TKrovanClientProcessor.SendPreLoginMessage: Not Sent");
-  m_Log("TKrovanClientProcessor.SendPreLoginMessage: Version={}", VersionTypeToString(c_UpdateChannel, true));
+  if (!m_Processor.SendMessageToServer(frame))
+    return m_Processor.Log()("TKrovanClientProcessor.SendPreLoginMessage: Not Sent");
+  m_Processor.Log()("TKrovanClientProcessor.SendPreLoginMessage: Version={}",
+                    VersionTypeToString(c_UpdateChannel, true));
 }
 
-void TKrovanClientProcessor::SendLoginMessage() {
-  const bool bUseToken = m_Parent.HasTokenSupport();
-  TLoginFrame frame(m_LoginRec, bUseToken);
+void TKrovanLogin::SendLoginMessage() {
+  const bool bUseToken = m_Processor.Parent().HasTokenSupport();
+  TLoginFrame frame(m_Processor.Login(), bUseToken);
   if (frame.Size() > c_nMaxLoginSize || frame.LacksName()) {
-    return m_Log("TKrovanClientProcessor.SendLoginMessage: Length ({}) > Buffer ({}) |{}", frame.Size(),
-                 c_nMaxLoginSize, GetLoginLogText());
+    return m_Processor.Log()("TKrovanClientProcessor.SendLoginMessage: Length ({}) > Buffer ({}) |{}", frame.Size(),
+                             c_nMaxLoginSize, m_Processor.GetLoginLogText());
   }
-  m_bLogging = true;
-  if (!SendMessageToServer(frame.Build(m_bHardLogin))) {
-    return m_Log("TKrovanClientProcessor.SendLoginMessage: Not Sent | HardLogin: {}", BoolToStr(m_bHardLogin));
+  m_Processor.MarkLogging();
+  if (!m_Processor.SendMessageToServer(frame.Build(m_Processor.HardLogin()))) {
+    return m_Processor.Log()("TKrovanClientProcessor.SendLoginMessage: Not Sent | HardLogin: {}",
+                             BoolToStr(m_Processor.HardLogin()));
   }
-  m_Log("TKrovanClientProcessor.SendLoginMessage: UseToken={}{} AccessType={}", BoolToStr(bUseToken), GetLoginLogText(),
-        ClientPlatformToStr(m_LoginRec.Platform));
+  m_Processor.Log()("TKrovanClientProcessor.SendLoginMessage: UseToken={}{} AccessType={}", BoolToStr(bUseToken),
+                    m_Processor.GetLoginLogText(), ClientPlatformToStr(m_Processor.Login().Platform));
 }
 
 // The server's answer to the login, from the frame's start:
@@ -138,8 +144,8 @@ void TKrovanClientProcessor::SendLoginMessage() {
 //      uint16   the number of brokers that the user may route to, and their ids, int32 each
 //      uint16   the number of copy-service instances that the user may reach, and their ids, int64 each; a message
 //               that ends before the count has none
-void TKrovanClientProcessor::ProcessAuthResult(TByteSpan frame) {
-  m_bLogging = false;
+void TKrovanLogin::ProcessAuthResult(TByteSpan frame) {
+  m_Processor.ClearLogging();
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   const auto result = in.Read<TLoginResultCode>();
   const std::string strMessage = in.Text(Str16);
@@ -148,62 +154,67 @@ void TKrovanClientProcessor::ProcessAuthResult(TByteSpan frame) {
   PostGrants(std::move(brokers), std::move(copyInstances));
 
   const auto loginFlags = [this] {
-    return fmt::format("HardLogout={} HardLogin={} HasTokenSupport={} HasNewToken={}", BoolToStr(m_bHardLogout),
-                       BoolToStr(m_bHardLogin), BoolToStr(m_Parent.HasTokenSupport()), BoolToStr(m_bHasNewToken));
+    return fmt::format("HardLogout={} HardLogin={} HasTokenSupport={} HasNewToken={}",
+                       BoolToStr(m_Processor.HardLogout()), BoolToStr(m_Processor.HardLogin()),
+                       BoolToStr(m_Processor.Parent().HasTokenSupport()), BoolToStr(m_Processor.HasNewToken()));
   };
-  m_Log(
+  m_Processor.Log()(
       "TKrovanClientProcessor.ProcessAuthResult: Start | LoginResult={} WrongTokenAtt={} WasLogged={} Logged={} "
       "QuasiLogged={} {}",
-      LoginResultToString(result), m_nWrongTokenAttempts, BoolToStr(m_bWasLogged), BoolToStr(m_bLogged),
-      BoolToStr(m_bQuasiLogged), loginFlags());
+      LoginResultToString(result), m_Processor.WrongTokenAttempts(), BoolToStr(m_Processor.WasLogged()),
+      BoolToStr(m_Processor.Logged()), BoolToStr(m_Processor.QuasiLogged()), loginFlags());
   if (result == TLoginResultCode::actOK) {
     AcceptLogin();
   } else if (IsOneOf(result, TLoginResultCode::actInvalidToken, TLoginResultCode::actWrongToken)) {
-    HandleLoginResultWrongToken();
+    m_Processor.HandleLoginResultWrongToken();
   } else {
     RefuseLogin(result, strMessage);
   }
-  m_actLastLoginResult = result;
-  m_Log(
+  m_Processor.SetLastLoginResult(result);
+  m_Processor.Log()(
       "TKrovanClientProcessor.ProcessAuthResult: End | Message=\"{}\" LoginResult={} WrongTokenAtt={} WasLogged={} "
       "Logged={} {}",
-      strMessage, LoginResultToString(result), m_nWrongTokenAttempts, BoolToStr(m_bWasLogged), BoolToStr(m_bLogged),
-      loginFlags());
+      strMessage, LoginResultToString(result), m_Processor.WrongTokenAttempts(), BoolToStr(m_Processor.WasLogged()),
+      BoolToStr(m_Processor.Logged()), loginFlags());
 }
 
-void TKrovanClientProcessor::PostGrants(std::vector<std::int32_t> brokers, std::vector<std::int64_t> copyInstances) {
+void TKrovanLogin::PostGrants(std::vector<std::int32_t> brokers, std::vector<std::int64_t> copyInstances) {
   if (!brokers.empty()) {
-    m_Log("TKrovanClientProcessor.ProcessAuthResult: Brokers={}", brokers.size());
+    m_Processor.Log()("TKrovanClientProcessor.ProcessAuthResult: Brokers={}", brokers.size());
     if (g_IRoteamento) {
-      SafePostMessage(RoutingManagerHandle(), WM_LOGIN_BROKER_LIST, std::move(brokers));
+      SafePostMessage(m_Processor.RoutingManagerHandle(), WM_LOGIN_BROKER_LIST, std::move(brokers));
     } else {
       SafePostMessage(MainWindowHandle, WM_SET_HAS_ROTEAMENTO, std::move(brokers));
     }
   }
   if (!copyInstances.empty()) {
-    m_Log("TKrovanClientProcessor.ProcessAuthResult: Copy Instances={}", copyInstances.size());
-    SafePostMessage(WalletManagerHandle(), WM_WALLET_INSTANCE_ALLOWED, std::move(copyInstances));
+    m_Processor.Log()("TKrovanClientProcessor.ProcessAuthResult: Copy Instances={}", copyInstances.size());
+    SafePostMessage(m_Processor.WalletManagerHandle(), WM_WALLET_INSTANCE_ALLOWED, std::move(copyInstances));
   }
 }
 
-void TKrovanClientProcessor::AcceptLogin() {
-  m_bLogged = m_bQuasiLogged = m_bWasLogged = true;
-  m_bHardLogout = m_bHardLogin = m_bHasNewToken = false;
-  m_nWrongTokenAttempts = 0;
-  TConnectionUtils::SendConnectionState(TConnectionState::csConnectedLogged, c_strAuthSender, m_Parent);
-  m_Log("TKrovanClientProcessor.ProcessAuthResult: OK");
-  RequestAfterReconnect();
+void TKrovanLogin::AcceptLogin() {
+  m_Processor.SetWasLogged(true);
+  m_Processor.SetQuasiLogged(true);
+  m_Processor.SetLogged(true);
+  m_Processor.SetHasNewToken(false);
+  m_Processor.ClearHardLogin();
+  m_Processor.MarkHardLogout(false);
+  m_Processor.ResetWrongTokenAttempts();
+  TConnectionUtils::SendConnectionState(TConnectionState::csConnectedLogged, c_strAuthSender, m_Processor.Parent());
+  m_Processor.Log()("TKrovanClientProcessor.ProcessAuthResult: OK");
+  m_Processor.RequestAfterReconnect();
 }
 
-void TKrovanClientProcessor::RefuseLogin(TLoginResultCode result, const std::string& strMessage) {
-  m_bLogged = false;
-  m_bQuasiLogged = result == TLoginResultCode::actExpiredPass;
-  m_bHardLogout = true;
-  TLoginResultState state = FillLoginResultState(result);
+void TKrovanLogin::RefuseLogin(TLoginResultCode result, const std::string& strMessage) {
+  m_Processor.SetLogged(false);
+  m_Processor.SetQuasiLogged(result == TLoginResultCode::actExpiredPass);
+  m_Processor.MarkHardLogout(true);
+  TLoginResultState state = m_Processor.FillLoginResultState(result);
   state.strActMsg = strMessage;
   SafePostMessage(g_LoginManagerHandle, WM_LOGIN_FAIL, std::move(state));
-  m_bWasLogged = false;
-  TConnectionUtils::SendConnectionState(TConnectionState::csConnectedNotLogged, c_strAuthSender, m_Parent);
+  m_Processor.SetWasLogged(false);
+  TConnectionUtils::SendConnectionState(TConnectionState::csConnectedNotLogged, c_strAuthSender, m_Processor.Parent());
 }
 
 // The server ends the session, from the frame's start:
@@ -212,14 +223,14 @@ void TKrovanClientProcessor::RefuseLogin(TLoginResultCode result, const std::str
 //   6  str16    a text for the user, ANSI
 //      byte     action type, when the message holds it; 0 otherwise
 //      byte     message type, the same
-void TKrovanClientProcessor::ProcessHardlogout(TByteSpan frame) {
-  THardLogoutRec logout{.nstService = m_nstService, .nClientIndex = GetClientIndex()};
+void TKrovanLogin::ProcessHardlogout(TByteSpan frame) {
+  THardLogoutRec logout{.nstService = m_Processor.GetServiceType(), .nClientIndex = m_Processor.GetClientIndex()};
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   in.Fields(Reserved{1}, logout.actResult, Ansi16(logout.strMessage));
   in.OptionalFields(logout.atActionType, logout.mtMessageType);
-  m_bHardLogout = true;
-  m_Log("TKrovanClientProcessor.ProcessHardlogout : HardLogoutResult={} Message={}",
-        LoginResultToString(logout.actResult), logout.strMessage);
+  m_Processor.MarkHardLogout(true);
+  m_Processor.Log()("TKrovanClientProcessor.ProcessHardlogout : HardLogoutResult={} Message={}",
+                    LoginResultToString(logout.actResult), logout.strMessage);
   SafePostMessage(g_LoginManagerHandle, WM_HARD_LOGOUT, std::move(logout));
 }
 
