@@ -688,4 +688,371 @@ struct DumbarCareStatus {
   }
 };
 
+// --- The requests ---------------------------------------------------------------------------------------------------
+
+// The version that most requests carry, and that of a custom task.
+inline constexpr std::int64_t c_nDumbarVersion = 44;
+inline constexpr std::int64_t c_nDumbarCustomVersion = 7;
+
+// A request: the broker's low 16 bits, the message id, the inner type and the message id again, then the body.
+inline TBytes DumbarRequestFrame(TDumbarRequest type, std::int64_t nMessageID, const TFields& body,
+                                 std::uint16_t nBroker = c_nBroker) {
+  return Frame(TToServer::Dumbar, TFields().U16(nBroker).I64(nMessageID).U8(Code(type)).I64(nMessageID).Append(body));
+}
+
+// Each request record names its type and lays out its body.
+template <class TRecord>
+TBytes DumbarRequestBytes(const TRecord& request, std::int64_t nMessageID) {
+  return DumbarRequestFrame(request.Type(), nMessageID, request.Body());
+}
+
+// The cancel of a task, or, without a task id, of every task of the account.
+struct CancelTaskRequest {
+  std::string strAccount = "ACC";
+  std::string strSenha = "pw";
+  std::optional<std::int64_t> nTaskID;
+
+  TDumbarRequest Type() const { return nTaskID ? TDumbarRequest::CancelTask : TDumbarRequest::CancelAllTasks; }
+  TFields Body() const {
+    TFields body = TFields().Text8(strAccount).Text8(strSenha);
+    if (nTaskID) body.I64(*nTaskID);
+    return body;
+  }
+};
+
+// A task paused, or resumed.
+struct PauseTaskRequest {
+  std::string strAccount = "ACC";
+  std::string strSenha = "pw";
+  std::int64_t nTaskID = 0;
+  std::uint8_t tsStatus = 9;  // TAlgoTaskStatus: paused
+
+  TDumbarRequest Type() const { return TDumbarRequest::PauseTask; }
+  TFields Body() const { return TFields().Text8(strAccount).Text8(strSenha).I64(nTaskID).U8(tsStatus); }
+};
+
+// An account's tasks or care orders over a period.
+struct HistoryRequest {
+  TDumbarRequest type = TDumbarRequest::TaskHistory;
+  std::string strAccount = "A";
+  double dtBegin = 0;
+  double dtEnd = 0;
+
+  TDumbarRequest Type() const { return type; }
+  TFields Body() const { return TFields().Text8(strAccount).Double(dtBegin).Double(dtEnd); }
+};
+
+struct FixAttachmentRequest {
+  std::string strAccount = "A";
+  std::string strSenha = "p";
+  std::int64_t nTaskID = 0;
+  std::uint8_t nBolsa = 'B';
+  std::string strTicker;
+  std::uint8_t crRoutine = 0;  // TCorrectionRoutine
+
+  TDumbarRequest Type() const { return TDumbarRequest::FixAttachment; }
+  TFields Body() const {
+    return TFields().Text8(strAccount).Text8(strSenha).I64(nTaskID).U8(nBolsa).Text8(strTicker).U8(crRoutine);
+  }
+};
+
+// A task's events; the version comes last here, in four bytes.
+struct EventRequest {
+  std::string strAccountID = "A";
+  std::int64_t nTaskID = 0;
+  std::int64_t nVelmarID = 0;
+
+  TDumbarRequest Type() const { return TDumbarRequest::EventRequest; }
+  TFields Body() const {
+    return TFields().Text8(strAccountID).I64(nTaskID).I64(nVelmarID).I32(static_cast<std::int32_t>(c_nDumbarVersion));
+  }
+};
+
+struct CareActionRequest {
+  std::string strOperatorID = "op";
+  std::int64_t nCareID = 0;
+  std::uint8_t catAction = 0;
+  std::string strRejectMessage;
+
+  TDumbarRequest Type() const { return TDumbarRequest::CareAction; }
+  TFields Body() const {
+    return TFields().I64(c_nDumbarVersion).Text8(strOperatorID).I64(nCareID).U8(catAction).Text16(strRejectMessage);
+  }
+};
+
+// A new care order, or its cancel; the ticker goes before its exchange.
+struct NewCareRequest {
+  std::int64_t nCareID = 0;
+  std::string strSenderAccID;
+  std::string strTicker;
+  std::uint8_t nBolsa = 'B';
+  std::uint8_t bosSide = 1;  // TOrderSide
+  std::int64_t nQtd = 0;
+  double dPrice = 0;
+  std::string strInstruction;
+  bool bCancel = false;
+
+  TDumbarRequest Type() const { return TDumbarRequest::NewCare; }
+  TFields Body() const {
+    return TFields()
+        .I64(c_nDumbarVersion)
+        .I64(nCareID)
+        .Text8(strSenderAccID)
+        .Text8(strTicker)
+        .U8(nBolsa)
+        .U8(bosSide)
+        .I64(nQtd)
+        .Double(dPrice)
+        .Text16(strInstruction)
+        .U8(bCancel);
+  }
+};
+
+struct CareManualFillRequest {
+  std::string strOperatorID;
+  std::int64_t nCareID = 0;
+  std::int64_t nQtd = 0;
+  double dPrice = 0;
+
+  TDumbarRequest Type() const { return TDumbarRequest::CareManualFill; }
+  TFields Body() const {
+    return TFields().I64(c_nDumbarVersion).Text8(strOperatorID).I64(nCareID).I64(nQtd).Double(dPrice);
+  }
+};
+
+// An action on a cash-and-carry task, or a task's validation, whose last byte is then the TValidationStatus.
+struct TaskActionRequest {
+  TDumbarRequest type = TDumbarRequest::CashAction;
+  std::string strAccount = "A";
+  std::string strSenha = "p";
+  std::int64_t nTaskID = 0;
+  std::uint8_t nAction = 0;
+
+  TDumbarRequest Type() const { return type; }
+  TFields Body() const {
+    return TFields().I64(c_nDumbarVersion).Text8(strAccount).Text8(strSenha).I64(nTaskID).U8(nAction);
+  }
+};
+
+// An order of a task placed by hand, by the operator's login.
+struct ManualOrderRequest {
+  std::string strGHP;
+  std::int64_t nTaskID = 0;
+  std::string strTicker;
+  std::int64_t nQty = 0;
+  double dPrice = 0;
+
+  TDumbarRequest Type() const { return TDumbarRequest::ManualOrder; }
+  TFields Body() const {
+    return TFields().I64(c_nDumbarVersion).Text8(strGHP).I64(nTaskID).Text8(strTicker).I64(nQty).Double(dPrice);
+  }
+};
+
+// When and how a new task trades, the cares it works and its window.
+struct TaskSchedule {
+  bool bUseTradingHour = true;
+  std::uint8_t tsSource = 2;          // TTaskSource: the spread form
+  std::int32_t TradeStrategy = 1002;  // TBrokerStrategyType: day trade
+  std::int64_t nTaskID = -1;
+  std::vector<std::int64_t> lstCareID = {31};
+  std::int64_t nVelmarID = 41;
+  double dtStart = 1.25;
+  double dtEnd = 2.25;
+
+  TFields Fields() const {
+    TFields fields = TFields().U8(bUseTradingHour).U8(tsSource).I32(TradeStrategy).I64(nTaskID);
+    fields.U8(static_cast<std::uint8_t>(lstCareID.size()));
+    for (const std::int64_t nCareID : lstCareID) fields.I64(nCareID);
+    return fields.I64(nVelmarID).Double(dtStart).Double(dtEnd);
+  }
+};
+
+// The head of a new participative or spread task; the wallet id goes as its low 32 bits.
+struct NewTaskHead {
+  std::string strAccountID = "A";
+  std::int32_t nWalletID = 5;
+  std::string strSenha = "p";
+  std::string strName = "n";
+  TaskSchedule Schedule;
+
+  TFields Fields() const {
+    return TFields()
+        .I64(c_nDumbarVersion)
+        .Text8(strAccountID)
+        .I32(nWalletID)
+        .Text8(strSenha)
+        .Text8(strName)
+        .Append(Schedule.Fields());
+  }
+};
+
+// Where a new task says who works it: operator, desk and memo, then cross match and start paused.
+struct TaskDesk {
+  std::string strOperatorID = "o";
+  std::string strDeskID = "d";
+  std::string strMemoID = "m";
+  bool bUseCrossMatch = true;
+  bool bStartPaused = false;
+
+  TFields Fields() const {
+    return TFields().Text8(strOperatorID).Text8(strDeskID).Text8(strMemoID).U8(bUseCrossMatch).U8(bStartPaused);
+  }
+};
+
+// A new participative task: a TWAP that buys 1,000 PETR4 at the best offer, IBOV as its reference asset.
+struct NewParticipativaRequest {
+  NewTaskHead Head;
+  std::uint8_t nBolsa = 'B';
+  std::string strTicker = "PETR4";
+  std::int64_t nTotalQuantity = 1000;
+  double dFinancial = 0.5;
+  std::int64_t nOrderQuantity = 100;
+  std::uint8_t bosSide = 1;  // TOrderSide: buy
+  double dPrice = 10.5;
+  double dWouldPrice = 9.5;
+  std::int64_t nWouldQuantity = 7;
+  double dWouldFinancial = 8.5;
+  std::int64_t nWouldQuantityAparente = 6;
+  std::vector<HedgeParameters> lstHedge;
+  std::uint8_t pcConfigs = 0;  // TParticipativaConfigs
+  double dGapLimit = 0.25;
+  std::int32_t nForceSeconds = 3;
+  double dMarketShare = 0.75;
+  std::uint8_t nFilter = 4;  // TTradeFilters: direct
+  double dFilterPrice = 1.75;
+  std::uint8_t psStrategy = 2;              // TParticipativaStrategy: TWAP
+  std::uint8_t aesStyle = 3;                // TExecutionStyle: best offer sniper, which sends the ghost price twice
+  TFields Params;                           // the strategy's parameters, where it carries any
+  std::optional<std::uint8_t> btfValidity;  // TOrderValidity, for a fixed price only
+  double dGhostPrice = 11.5;
+  TaskDesk Desk;
+  std::int64_t nClosingAditional = 2;
+  bool bClosingRest = false;
+  std::uint8_t lprRules = 4;  // TLimitPriceRules: the reference asset alone, so that it follows
+  double dPriceOffset1 = 0.125;
+  double dPriceOffset2 = 0.375;
+  std::optional<std::string> strRefTicker = "IBOV";
+  std::uint8_t nRefBolsa = 'B';
+  std::int32_t nMaxSpread = 9;
+  double dStopPrice = 12.5;
+  bool bSendFractionalOrder = true;
+  std::uint8_t nAutomaticCheckbox = 2;  // TAutomaticCheckboxes: the interventions
+
+  TDumbarRequest Type() const { return TDumbarRequest::NewParticipativa; }
+  TFields Body() const {
+    constexpr std::uint8_t c_nBestOfferSniper = 3;
+    TFields body = Head.Fields()
+                       .U8(nBolsa)
+                       .Text8(strTicker)
+                       .I64(nTotalQuantity)
+                       .Double(dFinancial)
+                       .I64(nOrderQuantity)
+                       .U8(bosSide)
+                       .Double(dPrice)
+                       .Double(dWouldPrice)
+                       .I64(nWouldQuantity)
+                       .Double(dWouldFinancial)
+                       .I64(nWouldQuantityAparente)
+                       .I32(static_cast<std::int32_t>(lstHedge.size()));
+    for (const HedgeParameters& hedge : lstHedge) body.Append(hedge.Fields());
+    body.U8(pcConfigs)
+        .Double(dGapLimit)
+        .I32(nForceSeconds)
+        .Double(dMarketShare)
+        .U8(nFilter)
+        .Double(dFilterPrice)
+        .U8(psStrategy)
+        .U8(aesStyle)
+        .Append(Params);
+    if (btfValidity) body.U8(*btfValidity);
+    if (aesStyle == c_nBestOfferSniper) body.Double(dGhostPrice);
+    body.Double(dGhostPrice)
+        .Append(Desk.Fields())
+        .I64(nClosingAditional)
+        .U8(bClosingRest)
+        .U8(lprRules)
+        .Double(dPriceOffset1)
+        .Double(dPriceOffset2);
+    if (strRefTicker) body.Text8(*strRefTicker).U8(nRefBolsa);
+    return body.I32(nMaxSpread).Double(dStopPrice).U8(bSendFractionalOrder).U8(nAutomaticCheckbox);
+  }
+};
+
+// A new spread task: a cash and carry with one leg that sells 5 DOLF25.
+struct NewSpreadRequest {
+  NewTaskHead Head;
+  std::vector<SpreadAsset> lstAssets;
+  std::uint8_t ssStrategy = 19;  // TSpreadStrategyType: cash and carry
+  double sTarget = 0;
+  std::uint8_t nConfig = 0;  // TSpreadConfigs
+  std::int64_t nAttachedFishing = 0;
+  std::uint8_t crRoutine = 0;  // TCorrectionRoutine
+  std::int64_t nAutomatic = 0;
+  TaskDesk Desk;
+  std::optional<double> dCasado;  // for the dollar ratio only
+  std::optional<CashCarry> Cash;
+  std::optional<SpreadSides> Sides;  // for a cross strategy only
+  std::int32_t nCorrectionMargin = 0;
+  bool bManualQty = false;
+  std::uint8_t nAutomaticCheckbox = 2;  // TAutomaticCheckboxes: the interventions
+  double dDiffStop = 0;
+  std::uint16_t nTargetConfig = 0;  // TSpreadTargetConfigs
+  double dSpreadGain = 0;
+  double dSpreadLoss = 0;
+  std::uint8_t ppPescaPriority = 0;  // TFishingPriority
+  double dExecutionProportion = 0;
+
+  TDumbarRequest Type() const { return TDumbarRequest::NewSpread; }
+  TFields Body() const {
+    TFields body = Head.Fields().U8(static_cast<std::uint8_t>(lstAssets.size()));
+    for (const SpreadAsset& asset : lstAssets) body.Append(asset.Fields());
+    body.U8(ssStrategy).Double(sTarget).U8(nConfig).I64(nAttachedFishing).U8(crRoutine).I64(nAutomatic);
+    body.Append(Desk.Fields());
+    if (dCasado) body.Double(*dCasado);
+    if (Cash) body.Append(Cash->Fields());
+    if (Sides) body.Append(Sides->Fields());
+    return body.I32(nCorrectionMargin)
+        .U8(bManualQty)
+        .U8(nAutomaticCheckbox)
+        .Double(dDiffStop)
+        .U16(nTargetConfig)
+        .Double(dSpreadGain)
+        .Double(dSpreadLoss)
+        .U8(ppPescaPriority)
+        .Double(dExecutionProportion);
+  }
+};
+
+// A new custom task, at its own version; its operator, desk and memo come before the schedule, its flags after.
+struct NewCustomRequest {
+  std::int32_t tptType = 0;  // TCustomType
+  std::string strAccountID = "A";
+  std::int32_t nWalletID = 5;
+  std::string strSenha = "p";
+  std::string strName = "n";
+  std::string strOperatorID = "o";
+  std::string strDeskID = "d";
+  std::string strMemoID = "m";
+  TaskSchedule Schedule;
+  bool bUseCrossMatch = true;
+  bool bStartPaused = false;
+
+  TDumbarRequest Type() const { return TDumbarRequest::NewCustom; }
+  TFields Body() const {
+    return TFields()
+        .I64(c_nDumbarCustomVersion)
+        .I32(tptType)
+        .Text8(strAccountID)
+        .I32(nWalletID)
+        .Text8(strSenha)
+        .Text8(strName)
+        .Text8(strOperatorID)
+        .Text8(strDeskID)
+        .Text8(strMemoID)
+        .Append(Schedule.Fields())
+        .U8(bUseCrossMatch)
+        .U8(bStartPaused);
+  }
+};
+
 }  // namespace velmar::test::krovan

@@ -41,6 +41,7 @@ enum class TToServer : std::uint8_t {
   AckRequest = 3,
   BrokerRequest = 4,
   Login = 6,
+  Dumbar = 10,
   Search = 20,
   RiskService = 21,
   PreLogin = 23,

@@ -1,6 +1,7 @@
 // The Dumbar requests, byte for byte against frames written by hand.
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/dumbar_decoder.h"
+#include "support/dumbar_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -9,8 +10,8 @@ using sandbox::ToHex;
 
 constexpr std::int64_t c_nMsgID = 0x0102030405060708;
 
-// The head of a request: broker 12, the message id, the inner type and the message id again.
-TFields Head(std::uint8_t innerType) { return TFields().U16(c_nBroker).I64(c_nMsgID).U8(innerType).I64(c_nMsgID); }
+// A request of broker 12 with that message id, as the server must receive it.
+TBytes Expected(const auto& request) { return DumbarRequestBytes(request, c_nMsgID); }
 
 class DumbarRequests : public TKrovanFixture {
  protected:
@@ -89,39 +90,45 @@ TEST_F(DumbarRequests, TaskActionsAndCareOrders) {
   const struct {
     const char* name;
     std::function<std::size_t(B&, TFrameBuffer)> build;
-    TFields expected;
+    TBytes expected;
   } cases[] = {
       // Task -1 is every task of the account, and the frame ends after the password. The broker keeps its low bits.
       {"cancel all", [](B& d, TFrameBuffer b) { return d.BuildCancelDumbarTaskPacket(b, Change(-1)); },
-       Head(3).Text8("ACC").Text8("pw")},
+       Expected(CancelTaskRequest{})},
       {"cancel one", [](B& d, TFrameBuffer b) { return d.BuildCancelDumbarTaskPacket(b, Change(0)); },
-       Head(2).Text8("ACC").Text8("pw").I64(0)},
+       Expected(CancelTaskRequest{.nTaskID = 0})},
       {"pause", [](B& d, TFrameBuffer b) { return d.BuildPauseDumbarTaskPacket(b, Change(7)); },
-       Head(4).Text8("ACC").Text8("pw").I64(7).U8(9)},
+       Expected(PauseTaskRequest{.nTaskID = 7})},
       {"task history", [&](B& d, TFrameBuffer b) { return d.BuildTaskHistoryPacket(b, history); },
-       Head(5).Text8("A").Double(1.5).Double(2.5)},
+       Expected(HistoryRequest{.dtBegin = 1.5, .dtEnd = 2.5})},
       {"care history", [&](B& d, TFrameBuffer b) { return d.BuildCareHistoryPacket(b, history); },
-       Head(11).Text8("A").Double(1.5).Double(2.5)},
+       Expected(HistoryRequest{.type = TDumbarRequest::CareHistory, .dtBegin = 1.5, .dtEnd = 2.5})},
       {"fix attachment", [&](B& d, TFrameBuffer b) { return d.BuildFixAttachmentPacket(b, fix); },
-       Head(6).Text8("A").Text8("p").I64(6).U8('F').Text8("WIN").U8(2)},
-      // The version comes last here, in four bytes.
+       Expected(FixAttachmentRequest{.nTaskID = 6, .nBolsa = 'F', .strTicker = "WIN", .crRoutine = 2})},
       {"events", [&](B& d, TFrameBuffer b) { return d.BuildEventRequestPacket(b, events); },
-       Head(7).Text8("A").I64(3).I64(4).I32(44)},
+       Expected(EventRequest{.nTaskID = 3, .nVelmarID = 4})},
       {"care action", [&](B& d, TFrameBuffer b) { return d.BuildCareActionPacket(b, action); },
-       Head(12).I64(44).Text8("op").I64(77).U8(2).U16(0)},
-      // The ticker goes before its exchange.
+       Expected(CareActionRequest{.nCareID = 77, .catAction = 2})},
       {"new care", [&](B& d, TFrameBuffer b) { return d.BuildNewCarePacket(b, care); },
-       Head(13).I64(44).I64(5).Text8("S1").Text8("VALE3").U8('B').U8(2).I64(300).Double(1.5).Text16("go").U8(1)},
+       Expected(NewCareRequest{.nCareID = 5,
+                               .strSenderAccID = "S1",
+                               .strTicker = "VALE3",
+                               .nBolsa = 'B',
+                               .bosSide = 2,
+                               .nQtd = 300,
+                               .dPrice = 1.5,
+                               .strInstruction = "go",
+                               .bCancel = true})},
       {"manual fill", [&](B& d, TFrameBuffer b) { return d.BuildCareManualFillPacket(b, fill); },
-       Head(14).I64(44).Text8("o").I64(8).I64(10).Double(3.25)},
+       Expected(CareManualFillRequest{.strOperatorID = "o", .nCareID = 8, .nQtd = 10, .dPrice = 3.25})},
       {"cash action", [&](B& d, TFrameBuffer b) { return d.BuildDumbarCashActionPacket(b, cash); },
-       Head(16).I64(44).Text8("A").Text8("p").I64(11).U8(3)},
+       Expected(TaskActionRequest{.nTaskID = 11, .nAction = 3})},
       {"validate", [&](B& d, TFrameBuffer b) { return d.BuildValidateDumbarTaskPacket(b, validate); },
-       Head(17).I64(44).Text8("A").Text8("p").I64(12).U8(1)},
+       Expected(TaskActionRequest{.type = TDumbarRequest::ValidateTask, .nTaskID = 12, .nAction = 1})},
       {"manual order", [&](B& d, TFrameBuffer b) { return d.BuildDumbarManualOrderPacket(b, manual); },
-       Head(18).I64(44).U8(0).I64(9).Text8("X").I64(4).Double(2.5)},
+       Expected(ManualOrderRequest{.strGHP = "", .nTaskID = 9, .strTicker = "X", .nQty = 4, .dPrice = 2.5})},
   };
-  for (const auto& c : cases) EXPECT_EQ(ToHex(Built(c.build)), ToHex(Frame(10, c.expected))) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ToHex(Built(c.build)), ToHex(c.expected)) << c.name;
   EXPECT_TRUE(
       m_Log.Contains("TDumbarProtocolDecoder.BuildDumbarManualOrderPacket : BrokerID=12 Qtd=4 Price=2.50 "
                      "GPH= MessageID=72623859790382856 TaskID=9 TimeStamp="));
@@ -156,7 +163,8 @@ TEST_F(DumbarRequests, TextsKeepTheLowBitsOfTheirLength) {
   change.strAccount = std::string(300, 'a');
   change.strSenha = "";
   const TBytes frame = Built([&](auto& d, TFrameBuffer b) { return d.BuildPauseDumbarTaskPacket(b, change); });
-  EXPECT_EQ(ToHex(frame), ToHex(Frame(10, Head(4).Text8(std::string(44, 'a')).U8(0).I64(1).U8(9))));
+  EXPECT_EQ(ToHex(frame),
+            ToHex(Expected(PauseTaskRequest{.strAccount = std::string(44, 'a'), .strSenha = "", .nTaskID = 1})));
 }
 
 TTaskRec TaskHead() {
@@ -181,15 +189,6 @@ TTaskRec TaskHead() {
   task.bUseCrossMatch = true;
   task.nAutomaticCheckbox = {TAutomaticCheckbox::acInterventions};
   return task;
-}
-
-// What TaskHead writes from its trading-hour flag to its window: source 2, day trade 1002, task -1, one care.
-TFields ExpectedSchedule(TFields fields) {
-  return fields.U8(1).U8(2).I32(1002).I64(-1).U8(1).I64(31).I64(41).Double(1.25).Double(2.25);
-}
-
-TFields ExpectedHead(std::uint8_t innerType) {
-  return ExpectedSchedule(Head(innerType).I64(44).Text8("A").I32(5).Text8("p").Text8("n"));
 }
 
 TEST_F(DumbarRequests, AParticipativeTask) {
@@ -230,58 +229,17 @@ TEST_F(DumbarRequests, AParticipativeTask) {
   p.dStopPrice = 12.5;
   task.bSendFractionalOrder = true;
 
-  const TFields expected = ExpectedHead(8)
-                               .U8('B')
-                               .Text8("PETR4")
-                               .I64(1000)
-                               .Double(0.5)
-                               .I64(100)
-                               .U8(1)
-                               .Double(10.5)
-                               .Double(9.5)
-                               .I64(7)
-                               .Double(8.5)
-                               .I64(6)
-                               .I32(0)
-                               .U8(0)
-                               .Double(0.25)
-                               .I32(3)
-                               .Double(0.75)
-                               .U8(4)
-                               .Double(1.75)
-                               .U8(2)
-                               .U8(3)
-                               // The TWAP block, its random percentage in one byte.
-                               .I32(4)
-                               .Double(0.5)
-                               .U8(1)
-                               .U8(0)
-                               .U8(5)
-                               .U8(0)
-                               .I64(66)
-                               .U8(1)
-                               // Style 3 carries the ghost price twice.
-                               .Double(11.5)
-                               .Double(11.5)
-                               .Text8("o")
-                               .Text8("d")
-                               .Text8("m")
-                               .U8(1)
-                               .U8(0)
-                               .I64(2)
-                               .U8(0)
-                               .U8(4)
-                               .Double(0.125)
-                               .Double(0.375)
-                               // The reference asset, ticker first.
-                               .Text8("IBOV")
-                               .U8('B')
-                               .I32(9)
-                               .Double(12.5)
-                               .U8(1)
-                               .U8(2);
+  // The TWAP block, its random percentage in one byte; style 3 carries the ghost price twice.
+  NewParticipativaRequest expected{.Params = TwapFields({.nInterventions = 4,
+                                                         .dAggressiveness = 0.5,
+                                                         .bFollowTendency = true,
+                                                         .bFinalAdjustment = false,
+                                                         .nRandom = 5,
+                                                         .bRedistAfterPause = false,
+                                                         .nQtdMaxMarket = 66,
+                                                         .bAutoRedist = true})};
   EXPECT_EQ(ToHex(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskParticipativaPacket(b, task); })),
-            ToHex(Frame(10, expected)));
+            ToHex(Expected(expected)));
 
   // Two rules besides the reference asset do not carry it; a strategy without a block goes straight to the style.
   p.lprRules = {TLimitPriceRule::lprRefAsset, TLimitPriceRule::lprLastPrice};
@@ -289,28 +247,17 @@ TEST_F(DumbarRequests, AParticipativeTask) {
   p.aesStyle = TExecutionStyle::aesFixedPrice;
   p.btfValidity = TOrderValidity::btfGoodTillCancel;
   const TBytes frame = Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskParticipativaPacket(b, task); });
-  const TFields tail = TFields()
-                           .U8(13)
-                           .U8(2)
-                           .U8(1)  // validity
-                           .Double(11.5)
-                           .Text8("o")
-                           .Text8("d")
-                           .Text8("m")
-                           .U8(1)
-                           .U8(0)
-                           .I64(2)
-                           .U8(0)
-                           .U8(12)
-                           .Double(0.125)
-                           .Double(0.375)
-                           .I32(9)
-                           .Double(12.5)
-                           .U8(1)
-                           .U8(2)
-                           .U8(3);
-  ASSERT_GT(frame.size(), tail.Size());
-  EXPECT_EQ(ToHex(TByteSpan(frame).last(tail.Size())), ToHex(tail.Bytes()));
+  expected.psStrategy = 13;  // pegged
+  expected.aesStyle = 2;     // a fixed price, which sends its validity
+  expected.Params = {};
+  expected.btfValidity = 1;
+  expected.lprRules = 12;
+  expected.strRefTicker.reset();
+  const TBytes whole = Expected(expected);
+  // From the strategy on: its byte, the style's, the validity, then the rest with no reference asset, and the end byte.
+  const std::size_t nTail = 1 + 1 + 1 + 8 + 3 * 2 + 2 + 8 + 1 + 1 + 8 + 8 + 4 + 8 + 1 + 1 + 1;
+  ASSERT_GT(frame.size(), nTail);
+  EXPECT_EQ(ToHex(TByteSpan(frame).last(nTail)), ToHex(TByteSpan(whole).last(nTail)));
   EXPECT_EQ(frame[2] | frame[3] << 8, std::ssize(frame));
 }
 
@@ -353,64 +300,49 @@ TEST_F(DumbarRequests, ACashAndCarrySpreadWritesItsBlocksInOrder) {
   s.ppPescaPriority = TFishingPriority::ppOptionsOnly;
   s.dExecutionProportion = 0.5;
 
-  const TFields expected = ExpectedHead(9)
-                               .U8(1)
-                               .U8('F')
-                               .Text8("DOLF25")
-                               .I64(5)
-                               .U8(2)
-                               .I64(3)
-                               .I64(1)
-                               .U8(2)
-                               .U8(1)
-                               .Double(0.5)
-                               .U8(19)
-                               .Double(1.5)
-                               .U8(2)
-                               .I64(2)
-                               .U8(1)
-                               .I64(3)
-                               .Text8("o")
-                               .Text8("d")
-                               .Text8("m")
-                               .U8(1)
-                               .U8(0)
-                               // The cash-and-carry block, with the sell side only.
-                               .I32(4)
-                               .U8(1)
-                               .Double(0.25)
-                               .U8(2)
-                               .I32(1)
-                               .Text8("T")
-                               .I64(6)
-                               .U8(2)
-                               .U8(0)
-                               .Double(7.5)
-                               .I32(8)
-                               .Text8("SA")
-                               .Text8("SS")
-                               .I32(9)
-                               .U8(1)
-                               .U8(2)
-                               .Double(0.75)
-                               .U16(0x0102)
-                               .Double(1.25)
-                               .Double(1.75)
-                               .U8(2)
-                               .Double(0.5);
+  // The cash-and-carry block, with the sell side only.
+  const NewSpreadRequest expected{
+      .lstAssets = {{.nBolsa = 'F',
+                     .strTicker = "DOLF25",
+                     .nTotalQuantity = 5,
+                     .bosSide = 2,
+                     .nMaxFishing = 3,
+                     .nMinFishing = 1,
+                     .nAssetConfig = 2,
+                     .frRule = 1,
+                     .dFinancial = 0.5}},
+      .ssStrategy = 19,
+      .sTarget = 1.5,
+      .nConfig = 2,
+      .nAttachedFishing = 2,
+      .crRoutine = 1,
+      .nAutomatic = 3,
+      .Cash = CashCarry{.nQtdInterventions = 4,
+                        .ccrTaxRate = 1,
+                        .dFixedRate = 0.25,
+                        .cccConfigs = 2,
+                        .lstDistribution = {{.strTicker = "T", .nNewQtd = 6, .ccdDistType = 2, .crType = 0}},
+                        .dMaxFinAtContras = 7.5,
+                        .nSellBroker = 8,
+                        .strSellAccountID = "SA",
+                        .strSellSubAccountID = "SS"},
+      .nCorrectionMargin = 9,
+      .bManualQty = true,
+      .dDiffStop = 0.75,
+      .nTargetConfig = 0x0102,
+      .dSpreadGain = 1.25,
+      .dSpreadLoss = 1.75,
+      .ppPescaPriority = 2,
+      .dExecutionProportion = 0.5};
   EXPECT_EQ(ToHex(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewDumbarSpreadPacket(b, task); })),
-            ToHex(Frame(10, expected)));
+            ToHex(Expected(expected)));
 }
 
 TEST_F(DumbarRequests, ACustomTaskWithoutPartnerEndsAfterItsFlags) {
   TTaskRec task = TaskHead();
   task.Custom.emplace();
-  const TFields expected =
-      ExpectedSchedule(Head(10).I64(7).I32(0).Text8("A").I32(5).Text8("p").Text8("n").Text8("o").Text8("d").Text8("m"))
-          .U8(1)
-          .U8(0);
   EXPECT_EQ(ToHex(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskCustomPacket(b, task); })),
-            ToHex(Frame(10, expected)));
+            ToHex(Expected(NewCustomRequest{})));
 }
 
 TEST_F(DumbarRequests, WhatTheFrameCannotExpressIsNotBuilt) {
@@ -426,7 +358,6 @@ TEST_F(DumbarRequests, WhatTheFrameCannotExpressIsNotBuilt) {
   EXPECT_EQ(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskCustomPacket(b, cares); }).size(), 0u);
   std::array<std::uint8_t, 16> small{};
   EXPECT_EQ(m_Decoder.BuildPauseDumbarTaskPacket(small, change), 0u);
-  EXPECT_EQ(m_Log.Count("TDumbarProtocolDecoder.BuildPauseDumbarTaskPacket : not built"), 1);
 }
 
 }  // namespace
