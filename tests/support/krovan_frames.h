@@ -627,7 +627,8 @@ struct PositionSide {
   double dAveragePrice = 0;
 };
 
-struct OpenPosition {
+// The head of an open position, which a wallet's open position shares.
+struct OpenPositionHead {
   std::string strAccount = "A";
   std::string strSubAccount;
   bool bFull = true;
@@ -638,6 +639,28 @@ struct OpenPosition {
   std::optional<PositionSide> Yesterday;
   std::uint8_t nPriceStatus = 0;
   std::uint8_t nQuantityStatus = 0;
+
+  TFields Fields() const {
+    TFields fields = TFields()
+                         .Text8(strAccount)
+                         .Text8(strSubAccount)
+                         .U8(bFull)
+                         .Text8(strTicker)
+                         .U8(nExchange)
+                         .U8(Intraday.has_value())
+                         .U8(Consolidated.has_value())
+                         .U8(Yesterday.has_value())
+                         .U8(nPriceStatus)
+                         .U8(nQuantityStatus);
+    for (const std::optional<PositionSide>* side : {&Intraday, &Consolidated, &Yesterday}) {
+      if (*side) fields.U8((*side)->nSide).I64((*side)->nQuantity).Double((*side)->dAveragePrice);
+    }
+    return fields;
+  }
+};
+
+struct OpenPosition {
+  OpenPositionHead Head;
   double dtPosition = 0;  // yesterday's
   std::int64_t nOpenToSell = 0;
   std::int64_t nOpenToBuy = 0;
@@ -645,21 +668,8 @@ struct OpenPosition {
   std::int64_t nLastEventID = 6;
 
   TFields Body() const {
-    TFields body = TFields()
-                       .Text8(strAccount)
-                       .Text8(strSubAccount)
-                       .U8(bFull)
-                       .Text8(strTicker)
-                       .U8(nExchange)
-                       .U8(Intraday.has_value())
-                       .U8(Consolidated.has_value())
-                       .U8(Yesterday.has_value())
-                       .U8(nPriceStatus)
-                       .U8(nQuantityStatus);
-    for (const std::optional<PositionSide>* side : {&Intraday, &Consolidated, &Yesterday}) {
-      if (*side) body.U8((*side)->nSide).I64((*side)->nQuantity).Double((*side)->dAveragePrice);
-    }
-    return body.Double(dtPosition)
+    return Head.Fields()
+        .Double(dtPosition)
         .I64(nOpenToSell)
         .I64(nOpenToBuy)
         .U8(bCollateral)

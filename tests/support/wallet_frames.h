@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "model/routing/performance_records.h"
+#include "platform/compression.h"
 #include "sandbox/wire.h"
+#include "support/krovan_frames.h"
 
 namespace velmar::test::wallet {
 
@@ -155,6 +158,100 @@ struct WalletDailyPosition {
     if (nWalletID) fields.I32(*nWalletID);
     if (dtLastTrade) fields.Double(*dtLastTrade);
     return fields;
+  }
+};
+
+// A wallet's open position: the head of an open position, then what follows it where the message goes on.
+struct WalletOpenPositionTail {
+  double dtPositionDate = 0;  // 0 for yesterday
+  std::int64_t nSellOpenQtd = 0;
+  std::int64_t nBuyOpenQtd = 0;
+  bool bIsCollateral = false;
+  std::int32_t nWalletID = 0;
+  std::optional<std::int64_t> nLastEventID;
+};
+struct WalletOpenPosition {
+  krovan::OpenPositionHead Head;
+  std::optional<WalletOpenPositionTail> Tail;
+
+  TFields Body() const {
+    TFields fields = Head.Fields();
+    if (!Tail) return fields;
+    fields.Double(Tail->dtPositionDate).I64(Tail->nSellOpenQtd).I64(Tail->nBuyOpenQtd).U8(Tail->bIsCollateral);
+    fields.I32(Tail->nWalletID);
+    if (Tail->nLastEventID) fields.I64(*Tail->nLastEventID);
+    return fields;
+  }
+};
+
+// One operation of a performance report, from the library's record of it: whether it is the operation's last part,
+// then the operation, with its sub-account only in a history that has them. Trade ids go in 32 bits.
+struct WalletOperation {
+  bool bLastTrade = true;
+  OperationPerformance Operation;
+  bool bWithSubAccount = false;
+
+  TFields Fields() const {
+    const OperationPerformance& op = Operation;
+    TFields fields = TFields()
+                         .U8(bLastTrade)
+                         .Text8(op.AssetID.strTicker)
+                         .U8(op.AssetID.nBolsa)
+                         .I64(static_cast<std::int64_t>(op.nOperationID))
+                         .Double(op.dtOpen)
+                         .Double(op.dtClose)
+                         .U8(static_cast<std::uint8_t>(op.Side))
+                         .I64(op.nBuyQtd)
+                         .I64(op.nSellQtd)
+                         .Double(op.dBuyPrice)
+                         .Double(op.dSellPrice)
+                         .Double(op.dBrokerage);
+    if (bWithSubAccount) fields.Text8(op.strSubAccID);
+    fields.I32(static_cast<std::int32_t>(op.lstTrades.size()));
+    for (const TradesOperation& trade : op.lstTrades) {
+      fields.I32(static_cast<std::int32_t>(trade.nTradeID))
+          .Text8(trade.strClOrdID)
+          .Text8(trade.strTicker)
+          .I64(trade.nQtd)
+          .Double(trade.dPrice)
+          .U8(static_cast<std::uint8_t>(trade.psPriceStatus))
+          .U8(static_cast<std::uint8_t>(trade.poPriceOrigem))
+          .Double(trade.dtExecDate)
+          .Double(trade.dCommissionValue);
+    }
+    return fields;
+  }
+};
+
+// An operation of today as it happens, of wallet 5 of user 77.
+struct RealtimeOperation {
+  std::string strUserID = "77";
+  std::int32_t nWalletID = 5;
+  bool bFull = true;
+  TFields Operation;
+
+  TFields Body() const { return TFields().Text8(strUserID).I32(nWalletID).Zeros(1).U8(bFull).Append(Operation); }
+};
+
+// A block of a wallet's past operations, of wallet 5 of user 77; the operations travel deflated.
+struct HistoryOperation {
+  std::int64_t nMessageID = -1;  // -1 keeps the report's
+  std::string strUserID = "77";
+  std::int32_t nWalletID = 5;
+  std::int32_t nCount = 0;
+  bool bHasSubAccount = false;
+  TFields Operations;
+
+  TFields Body() const {
+    const TBytes compressed = Deflate(Operations.Bytes());
+    return TFields()
+        .I64(nMessageID)
+        .Text8(strUserID)
+        .I32(nWalletID)
+        .I32(nCount)
+        .U8(bHasSubAccount)
+        .I32(static_cast<std::int32_t>(compressed.size()))
+        .Raw(compressed);
   }
 };
 

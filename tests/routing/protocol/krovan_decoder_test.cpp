@@ -565,7 +565,7 @@ TEST_F(KrovanDecoder, CollectsABrokersDescription) {
 
 TEST_F(KrovanDecoder, CollectsPositionsUntilTheirEnd) {
   Receive(TBrokerMessage::OpenPosition,
-          OpenPosition{.Intraday = PositionSide{.nSide = 2, .nQuantity = 5, .dAveragePrice = 3}}.Body());
+          OpenPosition{.Head = {.Intraday = PositionSide{.nSide = 2, .nQuantity = 5, .dAveragePrice = 3}}}.Body());
   Receive(TBrokerMessage::DailyPosition,
           DailyPosition{.dConsolidatedBuyAverage = 7, .dConsolidatedSellAverage = 8}.Body());
   Receive(SeriesEnd("A", TSeries::Positions, 1));

@@ -1,5 +1,4 @@
 #include "model/market/exchange_manager.h"
-#include "platform/compression.h"
 #include "routing/protocol/krovan_fixture.h"
 #include "support/wallet_frames.h"
 
@@ -10,6 +9,7 @@ using testing::ElementsAre;
 using testing::Field;
 using namespace wallet;
 
+// What varies between the operations of the tests: a WINJ26 operation bought and sold at 120,000 and 120,010.
 struct TTrade {
   std::int32_t nID = 0;
   std::int64_t nQtd = 0;
@@ -25,50 +25,41 @@ struct TOperation {
 
 // In the operation layout, with the sub-account when one is given.
 TFields Operation(const TOperation& operation, std::optional<std::string_view> subAccount = std::nullopt) {
-  TFields fields;
-  fields.U8(operation.bLastTrade)
-      .Text8("WINJ26")
-      .U8(operation.nBolsa)
-      .I64(operation.nID)
-      .Double(45'000.4)
-      .Double(45'000.45)
-      .U8(1)
-      .I64(operation.nBuyQtd)
-      .I64(2)
-      .Double(120'000)
-      .Double(120'010)
-      .Double(1.5);
-  if (subAccount) fields.Text8(*subAccount);
-  fields.I32(static_cast<std::int32_t>(operation.lstTrades.size()));
+  OperationPerformance record{.nOperationID = static_cast<std::uint64_t>(operation.nID),
+                              .strSubAccID = std::string(subAccount.value_or("")),
+                              .dtOpen = 45'000.4,
+                              .dtClose = 45'000.45,
+                              .Side = TOrderSide::bosBuy,
+                              .nSellQtd = 2,
+                              .nBuyQtd = operation.nBuyQtd,
+                              .dSellPrice = 120'010,
+                              .dBuyPrice = 120'000,
+                              .dBrokerage = 1.5};
+  record.AssetID.strTicker = "WINJ26";
+  record.AssetID.nBolsa = operation.nBolsa;
   for (const TTrade& trade : operation.lstTrades) {
-    fields.I32(trade.nID)
-        .Text8("C")
-        .Text8("WINJ26")
-        .I64(trade.nQtd)
-        .Double(120'000)
-        .U8(0)
-        .U8(0)
-        .Double(45'000.4)
-        .Double(0.25);
+    record.lstTrades.push_back({.nTradeID = trade.nID,
+                                .strClOrdID = "C",
+                                .strTicker = "WINJ26",
+                                .nQtd = trade.nQtd,
+                                .dPrice = 120'000,
+                                .dCommissionValue = 0.25,
+                                .dtExecDate = 45'000.4});
   }
-  return fields;
+  return WalletOperation{
+      .bLastTrade = operation.bLastTrade, .Operation = record, .bWithSubAccount = subAccount.has_value()}
+      .Fields();
 }
 
 TFields HistoryBlock(std::int64_t messageID, std::int32_t count, const TFields& operations, bool bSubAccounts = false) {
-  const TBytes compressed = Deflate(operations.Bytes());
-  return TFields()
-      .I64(messageID)
-      .Text8("77")
-      .I32(5)
-      .I32(count)
-      .U8(bSubAccounts)
-      .I32(static_cast<std::int32_t>(compressed.size()))
-      .Raw(compressed);
+  return HistoryOperation{
+      .nMessageID = messageID, .nCount = count, .bHasSubAccount = bSubAccounts, .Operations = operations}
+      .Body();
 }
 
-// The open-position body up to the quantity status, with every part absent.
-TFields BareOpenPosition(bool bFull) {
-  return TFields().Text8("A").Text8("").U8(bFull).Text8("PETR4").U8('B').U8(0).U8(0).U8(0).U8(0).U8(0);
+// An open position of PETR4 with no side, of the full list or not, and what follows its head where it is given.
+TFields OpenPosition(bool bFull, std::optional<WalletOpenPositionTail> tail = std::nullopt) {
+  return WalletOpenPosition{.Head = {.bFull = bFull, .strTicker = "PETR4"}, .Tail = tail}.Body();
 }
 
 TFields ListEnd(std::uint8_t type, std::int64_t messageID = -1, std::int32_t walletID = 0) {
@@ -84,8 +75,13 @@ class WalletReplies : public TKrovanFixture {
 };
 
 TEST_F(WalletReplies, AnOpenPositionWithoutItsOptionalFieldsGetsTheDefaults) {
-  Receive(TWallet::WalletOpenPosition, BareOpenPosition(false));
-  Receive(TWallet::WalletOpenPosition, BareOpenPosition(false).Double(0).I64(3).I64(4).U8(1).I32(-2).I64(99));
+  Receive(TWallet::WalletOpenPosition, OpenPosition(false));
+  Receive(TWallet::WalletOpenPosition, OpenPosition(false, WalletOpenPositionTail{.dtPositionDate = 0,
+                                                                                  .nSellOpenQtd = 3,
+                                                                                  .nBuyOpenQtd = 4,
+                                                                                  .bIsCollateral = true,
+                                                                                  .nWalletID = -2,
+                                                                                  .nLastEventID = 99}));
   const auto positions = m_Manager.Take<AccountOpenPositionRec>(
       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletOpenPosition);
   ASSERT_EQ(positions.size(), 2U);
@@ -105,7 +101,8 @@ TEST_F(WalletReplies, AnOpenPositionWithoutItsOptionalFieldsGetsTheDefaults) {
 }
 
 TEST_F(WalletReplies, PositionsOfAFullListWaitForTheirEnd) {
-  Receive(TWallet::WalletOpenPosition, BareOpenPosition(true).Double(45'000).I64(0).I64(0).U8(0).I32(5));
+  Receive(TWallet::WalletOpenPosition,
+          OpenPosition(true, WalletOpenPositionTail{.dtPositionDate = 45'000, .nWalletID = 5}));
   Receive(TWallet::WalletDailyPosition, WalletDailyPosition{.strSubAccountID = "",
                                                             .bFullList = true,
                                                             .nIntradaySellQtd = 0,
@@ -256,7 +253,7 @@ TEST_F(WalletReplies, AHistoryBlockOfMoreThanAFrameBufferIsDecodedWhole) {
 
 TEST_F(WalletReplies, ARealTimeOperationIsPostedWithItsLastTrade) {
   const auto update = [&](const TOperation& operation) {
-    Receive(TWallet::RealtimeOperation, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation(operation)));
+    Receive(TWallet::RealtimeOperation, RealtimeOperation{.Operation = Operation(operation)}.Body());
   };
   update({.bLastTrade = false, .nID = 4, .lstTrades = {{1, 1}}});
   EXPECT_TRUE(m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_UPDATE_RESULT).empty());
@@ -323,7 +320,7 @@ TEST_F(WalletReplies, AHistoryReportEndedUnderAnotherIDNamesBoth) {
 }
 
 TEST_F(WalletReplies, AUserIDThatIsNoNumberDropsTheMessage) {
-  Receive(TWallet::RealtimeOperation, TFields().Text8("x").I32(5).U8(0).U8(1).Append(Operation({.nID = 4})));
+  Receive(TWallet::RealtimeOperation, RealtimeOperation{.strUserID = "x", .Operation = Operation({.nID = 4})}.Body());
   EXPECT_TRUE(m_Manager.TakePosted<KrovanReportPerformance>(WM_WALLET_PERFORMANCE_UPDATE_RESULT).empty());
 }
 
