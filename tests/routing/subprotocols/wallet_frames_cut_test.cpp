@@ -1,4 +1,3 @@
-#include "platform/compression.h"
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/wallet_decoder.h"
 #include "support/copy_trade_frames.h"
@@ -8,30 +7,22 @@
 namespace velmar::test {
 namespace {
 
+// An operation of one trade, bought and sold at 1.
 TFields Operation() {
-  return TFields()
-      .U8(1)
-      .Text8("WINJ26")
-      .U8('F')
-      .I64(4)
-      .Double(1)
-      .Double(2)
-      .U8(1)
-      .I64(1)
-      .I64(1)
-      .Double(1)
-      .Double(1)
-      .Double(0)
-      .I32(1)
-      .I32(7)
-      .Text8("C")
-      .Text8("WINJ26")
-      .I64(1)
-      .Double(1)
-      .U8(0)
-      .U8(0)
-      .Double(1)
-      .Double(0);
+  OperationPerformance operation{
+      .nOperationID = 4,
+      .dtOpen = 1,
+      .dtClose = 2,
+      .Side = TOrderSide::bosBuy,
+      .nSellQtd = 1,
+      .nBuyQtd = 1,
+      .dSellPrice = 1,
+      .dBuyPrice = 1,
+      .lstTrades = {
+          {.nTradeID = 7, .strClOrdID = "C", .strTicker = "WINJ26", .nQtd = 1, .dPrice = 1, .dtExecDate = 1}}};
+  operation.AssetID.strTicker = "WINJ26";
+  operation.AssetID.nBolsa = 'F';
+  return wallet::WalletOperation{.Operation = operation}.Fields();
 }
 
 using krovan::TCopyTrade;
@@ -46,7 +37,6 @@ TBytes Sarvell(TSarvell type, const TFields& body) { return sarvell::SarvellMess
 
 // One frame of every reply, each as complete as its optional fields allow.
 std::vector<TBytes> SampleFrames() {
-  const TBytes operations = Deflate(Operation().Bytes());
   const TFields strategy = sarvell::SearchResult{
       .bLast = true,
       .nVersion = 5,
@@ -120,41 +110,23 @@ std::vector<TBytes> SampleFrames() {
              wallet::WalletResult{
                  .strAccountID = "A", .ResultType = 6, .strSubAccountID = "S", .nMessageID = 8, .nWalletID = 5}
                  .Body()),
-      Wallet(TWallet::WalletOpenPosition, TFields()
-                                              .Text8("A")
-                                              .Text8("")
-                                              .U8(0)
-                                              .Text8("PETR4")
-                                              .U8('B')
-                                              .U8(1)
-                                              .U8(1)
-                                              .U8(1)
-                                              .U8(0)
-                                              .U8(0)
-                                              .U8(1)
-                                              .I64(1)
-                                              .Double(1)
-                                              .U8(1)
-                                              .I64(1)
-                                              .Double(1)
-                                              .U8(1)
-                                              .I64(1)
-                                              .Double(1)
-                                              .Double(1)
-                                              .I64(1)
-                                              .I64(1)
-                                              .U8(1)
-                                              .I32(5)
-                                              .I64(9)),
-      Wallet(TWallet::RealtimeOperation, TFields().Text8("77").I32(5).U8(0).U8(1).Append(Operation())),
-      Wallet(TWallet::HistoryOperation, TFields()
-                                            .I64(8)
-                                            .Text8("77")
-                                            .I32(5)
-                                            .I32(1)
-                                            .U8(0)
-                                            .I32(static_cast<std::int32_t>(operations.size()))
-                                            .Raw(operations)),
+      Wallet(
+          TWallet::WalletOpenPosition,
+          wallet::WalletOpenPosition{.Head = {.bFull = false,
+                                              .strTicker = "PETR4",
+                                              .Intraday = krovan::PositionSide{.nQuantity = 1, .dAveragePrice = 1},
+                                              .Consolidated = krovan::PositionSide{.nQuantity = 1, .dAveragePrice = 1},
+                                              .Yesterday = krovan::PositionSide{.nQuantity = 1, .dAveragePrice = 1}},
+                                     .Tail = wallet::WalletOpenPositionTail{.dtPositionDate = 1,
+                                                                            .nSellOpenQtd = 1,
+                                                                            .nBuyOpenQtd = 1,
+                                                                            .bIsCollateral = true,
+                                                                            .nWalletID = 5,
+                                                                            .nLastEventID = 9}}
+              .Body()),
+      Wallet(TWallet::RealtimeOperation, wallet::RealtimeOperation{.Operation = Operation()}.Body()),
+      Wallet(TWallet::HistoryOperation,
+             wallet::HistoryOperation{.nMessageID = 8, .nCount = 1, .Operations = Operation()}.Body()),
       Wallet(TWallet::WalletMessageResult,
              wallet::WalletMessageResult{.nMessageID = 8, .ResultCode = 82, .nWalletID = 5, .strMessage = "M"}.Body()),
       Wallet(TWallet::WalletDailyPosition, wallet::WalletDailyPosition{.strSubAccountID = "",
@@ -172,23 +144,24 @@ std::vector<TBytes> SampleFrames() {
                                                                        .dtLastTrade = 1}
                                                .Body()),
       // Its stated strategy size, 13, is not that of the 11 bytes that follow.
-      Wallet(TWallet::WalletList, TFields()
-                                      .I64(77)
-                                      .I32(12)
-                                      .Text8("A")
-                                      .Text16("")
-                                      .I64(5)
-                                      .U8(1)
-                                      .Text8("W")
-                                      .U8(2)
-                                      .U8(0)
-                                      .U8(0)
-                                      .I32(13)
-                                      .U8('F')
-                                      .Text8("X")
-                                      .U8(1)
-                                      .I32(1)
-                                      .Text16("S")),
+      Wallet(TWallet::WalletList,
+             TFields()
+                 .I64(77)
+                 .I32(12)
+                 .Text8("A")
+                 .Text16("")
+                 .I64(5)
+                 .U8(1)
+                 .Text8("W")
+                 .U8(2)
+                 .U8(0)
+                 .U8(0)
+                 .I32(13)
+                 .U8('F')
+                 .Text8("X")
+                 .U8(1)
+                 .I32(1)
+                 .Text16("S")),
       Copy(TCopyTrade::MessageResult, krovan::CopyMessageResult{.nCode = 1, .strText = "M"}.Body()),
       Copy(TCopyTrade::ChartHistory, TFields()
                                          .U8(2)
