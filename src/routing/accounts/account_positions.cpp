@@ -173,7 +173,7 @@ bool TAccountPositions::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) co
   if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);
   if (a_Position.Version >= 3) {
     a_Position.Brokerage = asset->Trades().OpenBrokerage();
-    a_Position.ServerBrokerage = asset->OpenServerBrokerage().ToDouble();
+    a_Position.ServerBrokerage = asset->ServerBrokerage().OpenServerBrokerage().ToDouble();
   }
   return true;
 }
@@ -199,7 +199,7 @@ bool TAccountPositions::PopulateDailyPositionAPI(TDailyPositionRec& a_Position) 
   if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);
   if (a_Position.Version >= 3) {
     a_Position.Brokerage = asset->Trades().TodayBrokerage();
-    a_Position.ServerBrokerage = asset->TodayServerBrokerage().ToDouble();
+    a_Position.ServerBrokerage = asset->ServerBrokerage().TodayServerBrokerage().ToDouble();
   }
   if (a_Position.Version >= 4) {
     a_Position.AverageTotalBuyPrice = asset->AvgBuyPriceTotalVosk();

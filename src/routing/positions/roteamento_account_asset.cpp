@@ -68,10 +68,10 @@ void TRoteamentoAccountAsset::AfterCreate() {
   m_dLastConversion = 1.0;
   m_Trades.SetTodayBrokerage(0);
   m_Trades.SetOpenBrokerage(0);
-  m_curTodayServerBrokerage = {};
-  m_curOpenServerBrokerage = {};
-  m_dLastOpenResult = 0;
-  m_dLastDailyResult = 0;
+  m_ServerBrokerage.SetTodayServerBrokerage({});
+  m_ServerBrokerage.SetOpenServerBrokerage({});
+  m_ServerBrokerage.SetLastOpenResult(0);
+  m_ServerBrokerage.SetLastDailyResult(0);
   m_bChangedPositionQtdOpen = false;
   if (TRotConfigManager* settings = Settings(); settings && m_bHasDayTrade) {
     m_ZeroRequest.SetPendingStrategy(settings->GetStrategyType(

@@ -12,6 +12,7 @@
 
 #include "model/market/market_session.h"
 #include "routing/accounts/order_list.h"
+#include "routing/positions/asset_server_brokerage.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -119,9 +120,10 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TUserType UserType() const;
   bool IsContractBased() const;
 
-  // Brokerage and the rules behind the results.
-  void RecalcOpenBrokerage();
-  void UpdateServerBrokerage();
+  // The server's brokerage beside the computed one.
+  TAssetServerBrokerage& ServerBrokerage() { return m_ServerBrokerage; }
+
+  // The rules behind the results.
   bool MustConvertResult(const TAssetIdentifier* pAssetIDRef) const;
   bool CanCalculateResult();
   std::string GetConversionCoin(const TAsset* Asset) const;
@@ -137,9 +139,9 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
   const std::string& AccountID() const { return m_strAccount; }
   const std::string& SubAccountID() const { return m_strSubAccount; }
+  // The routing manager the asset was made for; may be null.
+  TRoteamentoManager* RoutingManager() const { return m_Roteamento; }
   const std::vector<const PositionTradeRec*>& HistoryTrades() const { return m_lstTradesHistory; }
-  Currency TodayServerBrokerage() const { return m_curTodayServerBrokerage; }
-  Currency OpenServerBrokerage() const { return m_curOpenServerBrokerage; }
   // OCO previews: the exits previewed for an OCO request on this position; null while none is pending.
   const std::vector<TOCOPreviewInfo>* LstPendingOCO() const { return m_AccountOCOPreview->LstOCOPreview(); }
   void ClearPendingOCO() { m_AccountOCOPreview->ClearPendingOCOList(); }
@@ -162,15 +164,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void SendPendingRequest();
 
   // Position intake, results and brokerage.
-  static constexpr Currency c_curNoServerBrokerage{-Currency::c_Scale};  // the server gives none
-  static Currency ServerBrokerage(double dBrokerage);
   void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
   void StartOrderDay(TRoteamentoOrder& OrderObj);
-  void AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage);
-  bool OrderCountsForBrokerage(const TRoteamentoOrder& Order) const;
-  bool SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const;
-  // Today's orders of the account, or its replay orders for a replay asset.
-  const TOrderList& DayOrders() const;
   // The rate between two currencies for this asset as the converter's listener; 1 without a converter.
   double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
               TCurrencyConvertResult* ccrRes = nullptr);
@@ -203,8 +198,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TFeedType m_ftFeedID = TFeedType::ftUnknown;
   std::string m_strAccount;
   std::string m_strSubAccount;                                  // empty for an account position
-  Currency m_curTodayServerBrokerage{};                         // -1.0000 when the server gives none
-  Currency m_curOpenServerBrokerage{};                          // likewise
   std::vector<const PositionTradeRec*> m_lstTradesHistory;      // of earlier days, not owned
   bool m_bFindAssetRef = true;                                  // the reference is to be chosen again
   std::unique_ptr<std::vector<std::string>> m_lstInvalidAsset;  // made on first use
@@ -212,10 +205,9 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   bool m_bHasSendUpdate = false;                                // a financial-result update is queued
   bool m_bRefreshedWithTiny = false;
   bool m_bFirstAssetCotation = true;
-  double m_dLastOpenResult = 0;
-  double m_dLastDailyResult = 0;
   bool m_bChangedPositionQtdOpen = false;
   bool m_bHasDayTrade = false;  // the broker offers day trade on the asset's exchange
+  TAssetServerBrokerage m_ServerBrokerage{*this};
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
       std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
 

@@ -68,21 +68,13 @@ int LogPriceDigits(const TAsset* asset) {
 
 }  // namespace
 
-// The server's brokerage as money; a figure that is no amount of money counts as none given.
-Currency TRoteamentoAccountAsset::ServerBrokerage(double dBrokerage) {
-  constexpr Extended c_dUnitsLimit = 0x1p63L;
-  if (!std::isfinite(dBrokerage) || std::fabs(static_cast<Extended>(dBrokerage) * Currency::c_Scale) >= c_dUnitsLimit)
-    return c_curNoServerBrokerage;
-  return Currency::FromFloat(dBrokerage);
-}
-
 bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateOpenPosition(PPosition);
-  const Currency serverBrokerage = ServerBrokerage(PPosition.dOpenServerBrokerage);
+  const Currency serverBrokerage = TAssetServerBrokerage::ServerBrokerage(PPosition.dOpenServerBrokerage);
   bool bChanged = false;
   if (HasContent(PPosition)) {
-    const bool bSame =
-        m_OpenPosition && SameOpenPosition(*m_OpenPosition, PPosition) && m_curOpenServerBrokerage == serverBrokerage;
+    const bool bSame = m_OpenPosition && SameOpenPosition(*m_OpenPosition, PPosition) &&
+                       m_ServerBrokerage.OpenServerBrokerage() == serverBrokerage;
     if (!bSame) {
       if (!m_OpenPosition) m_OpenPosition = std::make_unique<AccOpenPositionRec>();
       AccOpenPositionRec& stored = *m_OpenPosition;
@@ -95,8 +87,8 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
       // A coin priced in itself is worth one of itself.
       if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->BaseAsset() == m_Asset->CurrencyAsset())
         stored.apConsolidated.dAvgPrice = 1.0;
-      m_curOpenServerBrokerage = serverBrokerage;
-      if (m_curOpenServerBrokerage == c_curNoServerBrokerage && !m_Trades.ComputeBrokerage()) {
+      m_ServerBrokerage.SetOpenServerBrokerage(serverBrokerage);
+      if (serverBrokerage == TAssetServerBrokerage::c_curNoServerBrokerage && !m_Trades.ComputeBrokerage()) {
         m_Trades.SetComputeBrokerage(true);
         AppendLogError("TRoteamentoAccountAsset.UpdateOpenPosition m_bComputeBrokerage = True");
       }
@@ -106,12 +98,12 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
   } else if (m_OpenPosition) {
     GuardedLog("TRoteamentoAccountAsset.UpdateOpenPosition : Error=", [&] { m_OpenPosition.reset(); });
     m_OpenPosition.reset();
-    if (m_curOpenServerBrokerage != c_curNoServerBrokerage) m_curOpenServerBrokerage = {};
+    m_ServerBrokerage.ZeroOpenServerBrokerage();
     bChanged = true;
   }
 
   if (bChanged) {
-    UpdateServerBrokerage();
+    m_ServerBrokerage.UpdateServerBrokerage();
     OpenPositionChanged();
     if (GetIsCollateral()) {
       std::string source;
@@ -155,18 +147,18 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
 
 bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
-  const Currency serverBrokerage = ServerBrokerage(PPosition.curTodayServerBrokerage);
-  const bool bSame = SameDayTotals(PPosition) && m_curTodayServerBrokerage == serverBrokerage &&
+  const Currency serverBrokerage = TAssetServerBrokerage::ServerBrokerage(PPosition.curTodayServerBrokerage);
+  const bool bSame = SameDayTotals(PPosition) && m_ServerBrokerage.TodayServerBrokerage() == serverBrokerage &&
                      m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
                      m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
   if (!bSame) {
     TakeDayTotals(PPosition);
-    m_curTodayServerBrokerage = serverBrokerage;
+    m_ServerBrokerage.SetTodayServerBrokerage(serverBrokerage);
     m_dAvgBuyPriceTotalVosk = PPosition.dAvgTotalBuyPrice;
     m_dAvgSellPriceTotalVosk = PPosition.dAvgTotalSellPrice;
-    if (m_curTodayServerBrokerage != c_curNoServerBrokerage) {
+    if (serverBrokerage != TAssetServerBrokerage::c_curNoServerBrokerage) {
       // A sub-account computes nothing itself: the server's figure is its brokerage.
-      if (m_SubAccount) m_Trades.SetTodayBrokerage(m_curTodayServerBrokerage.ToDouble());
+      if (m_SubAccount) m_Trades.SetTodayBrokerage(serverBrokerage.ToDouble());
     } else if (!m_Trades.ComputeBrokerage()) {
       m_Trades.SetComputeBrokerage(true);
       AppendLogError("TRoteamentoAccountAsset.UpdateDailyPosition m_bComputeBrokerage = True");
@@ -187,8 +179,8 @@ bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec&
         PPosition.nConsolSellQtd, PPosition.dConsolBuyAvgPrice, digits, PPosition.dConsolSellAvgPrice, digits,
         PPosition.dAvgTotalBuyPrice, digits, PPosition.dAvgTotalSellPrice, digits,
         velmar::ToString(PPosition.tpPriceStatus), velmar::ToString(PPosition.sqsQtdStatus),
-        DateTimeToStr(m_dtLastTrade), CurrToStr(m_curTodayServerBrokerage), BoolToStr(m_Trades.ComputeBrokerage()),
-        DateTimeToStr(PPosition.dtLastTrade));
+        DateTimeToStr(m_dtLastTrade), CurrToStr(m_ServerBrokerage.TodayServerBrokerage()),
+        BoolToStr(m_Trades.ComputeBrokerage()), DateTimeToStr(PPosition.dtLastTrade));
   }
   if (!bSame) {
     LogDailyResult();
@@ -199,7 +191,7 @@ bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec&
 
 void TRoteamentoAccountAsset::AddPosition(const KrovanAccountPositionRec& Position) {
   TRoteamentoBasicAsset::AddPosition(Position);
-  RecalcOpenBrokerage();
+  m_ServerBrokerage.RecalcOpenBrokerage();
 }
 
 void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool /*bUpdateFull*/) {
@@ -209,8 +201,8 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
     m_Trades.UpdateOrderTrades(OrderObj);
     if (m_Trades.ComputeBrokerage() && OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
       m_Trades.UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
-      RecalcServerBrokerage();
-      AddOrderBrokerageChange(OrderObj, curOldBrokerage);
+      m_ServerBrokerage.RecalcServerBrokerage();
+      m_ServerBrokerage.AddOrderBrokerageChange(OrderObj, curOldBrokerage);
     }
   }
   if (IsSameOrderID(m_ZeroRequest.ZeroOrderClOrdID(), OrderObj.ClOrdID(), m_ZeroRequest.ZeroOrderVelmarID(),
@@ -231,29 +223,6 @@ void TRoteamentoAccountAsset::StartOrderDay(TRoteamentoOrder& OrderObj) {
   }
   m_Trades.TodayTrades().clear();
   RecalcStatistics();
-}
-
-void TRoteamentoAccountAsset::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage) {
-  const Currency delta = OrderObj.Brokerages().Brokerage() - curOldBrokerage;
-  m_Trades.SetTodayBrokerage(static_cast<double>(
-      (static_cast<Extended>(m_Trades.TodayBrokerage()) * Currency::c_Scale + static_cast<Extended>(delta.nUnits)) /
-      Currency::c_Scale));
-  // A total that holds the marker for none keeps it: the results then use the computed brokerage.
-  if (OrderObj.Brokerages().IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
-    m_curTodayServerBrokerage += delta;
-  if (delta.nUnits == 0) return;
-  AppendLogRotOptional(
-      "TRoteamentoAccountAsset.UpdateOrder : {} OrdersOnOpenOperations={} OpenBrokerage={} OldBrokerage={} "
-      "TodayBrokerage={} LastOpenResult={} LastDailyResult={}",
-      OrderObj.ToString(), m_Trades.OpenOperations().size(), FloatToStr(m_Trades.OpenBrokerage()),
-      CurrToStr(curOldBrokerage), FloatToStr(m_Trades.TodayBrokerage()), FloatToStr(m_dLastOpenResult),
-      FloatToStr(m_dLastDailyResult));
-  OrderObj.Brokerages().CalculateBrokerage(true);
-  InvalidatePosition();
-  if (m_Roteamento) {
-    m_Roteamento->FinancialUpdates().SafeAddBrokerageChanged(
-        {.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
-  }
 }
 
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
@@ -283,7 +252,7 @@ void TRoteamentoAccountAsset::DateChanged() {
   m_nTotalNumberTrades = 0;
   m_nCurrentConsecutiveGain = 0;
   m_nCurrentConsecutiveLoss = 0;
-  if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
+  m_ServerBrokerage.ZeroTodayServerBrokerage();
   m_Trades.SetTodayBrokerage(0);
   m_Results.NeedDailyCalculation();
   RecalcStatistics();
@@ -305,8 +274,8 @@ void TRoteamentoAccountAsset::ClearOrdersData(bool bClearTrades, bool bLog) {
   m_Trades.SetTodayBrokerage(0);
   m_Trades.SetOpenBrokerage(0);
   if (m_Trades.ComputeBrokerage()) {
-    if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
-    if (m_curOpenServerBrokerage != c_curNoServerBrokerage) m_curOpenServerBrokerage = {};
+    m_ServerBrokerage.ZeroTodayServerBrokerage();
+    m_ServerBrokerage.ZeroOpenServerBrokerage();
   }
   if (bLog) {
     AppendLogRoteamento(

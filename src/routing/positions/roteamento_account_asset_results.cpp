@@ -272,7 +272,7 @@ bool TRoteamentoAccountAsset::CalculateOpenResult(TPositionResult& Result, TPosi
       m_bChangedPositionQtdOpen = false;
     }
   }
-  m_dLastOpenResult = Result.dResult;
+  m_ServerBrokerage.SetLastOpenResult(Result.dResult);
   return bHas;
 }
 
@@ -283,8 +283,8 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
   const bool convert = MustConvertResult(pAssetIDRef);
   const bool contract = Reference.IsContractBased();
   // The server's open brokerage when it gave one, else the one computed here.
-  const Currency brokerage =
-      m_curOpenServerBrokerage.nUnits > 0 ? m_curOpenServerBrokerage : Currency::FromFloat(m_Trades.OpenBrokerage());
+  const Currency server = m_ServerBrokerage.OpenServerBrokerage();
+  const Currency brokerage = server.nUnits > 0 ? server : Currency::FromFloat(m_Trades.OpenBrokerage());
   close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, false, ptPositionType, convert, coin)
                                 : GetClose(&Reference, convert, coin);
   if (close == 0) return false;
@@ -442,8 +442,8 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
            converted);
       if (bHas) {
         if (IsExpiredOption(reference)) close = 0;
-        brokerage =
-            m_curTodayServerBrokerage.nUnits > 0 ? m_curTodayServerBrokerage.ToDouble() : m_Trades.TodayBrokerage();
+        const Currency server = m_ServerBrokerage.TodayServerBrokerage();
+        brokerage = server.nUnits > 0 ? server.ToDouble() : m_Trades.TodayBrokerage();
         leverage = GetAccountLeverage();
         DailyResult(Result, ccrRes, *reference, figures, close, brokerage, leverage, convert, coin, values);
         if (a_WaitingPosition &&
@@ -454,7 +454,7 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
     }
   }
   LogDailyCalculation(Result, ccrRes, bHas, figures, values, reference);
-  m_dLastDailyResult = Result.dResult;
+  m_ServerBrokerage.SetLastDailyResult(Result.dResult);
   return bHas;
 }
 
@@ -545,8 +545,8 @@ void TRoteamentoAccountAsset::LogDailyCalculation(const TPositionResult& Result,
         FloatToStr(Result.dResultPerc), FloatToStr(Result.dResultTick),
         FloatToStr(Reference ? Reference->ContractMultiplier() : 0),
         FloatToStr(Reference ? Reference->QtdRotIncrement() : 0), FloatToStr(m_Trades.TodayBrokerage()),
-        FloatToStr(m_Trades.OpenBrokerage()), CurrToStr(m_curTodayServerBrokerage), CurrToStr(m_curOpenServerBrokerage),
-        FloatToStr(values.dSell), FloatToStr(values.dBuy));
+        FloatToStr(m_Trades.OpenBrokerage()), CurrToStr(m_ServerBrokerage.TodayServerBrokerage()),
+        CurrToStr(m_ServerBrokerage.OpenServerBrokerage()), FloatToStr(values.dSell), FloatToStr(values.dBuy));
   } else if (figures.nBought > 0 || figures.nSold > 0) {
     head = " CalculateDaily=Fail " + head;
   }

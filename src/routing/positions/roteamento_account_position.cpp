@@ -455,7 +455,7 @@ void TRoteamentoAccountPosition::RecalcOpenBrokerage(TBrokerageTypeSet brkTypes)
         (has(TBrokerageTypes::brktBovespa) && exchange == 'B') || (has(TBrokerageTypes::brktBMF) && exchange == 'F') ||
         (has(TBrokerageTypes::brktIvrandel) && exchanges && exchanges->IsIvrandel(exchange)) ||
         (has(TBrokerageTypes::brktCripto) && asset.AssetID().IsCripto())) {
-      asset.RecalcOpenBrokerage();
+      asset.ServerBrokerage().RecalcOpenBrokerage();
     }
   });
 }

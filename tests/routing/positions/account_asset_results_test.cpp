@@ -135,12 +135,12 @@ TEST_F(AccountAssetResults, TheOpenBrokerageComesOffTheOpenResultAndAServerTotal
   FilledBuy(10, 20, 2.00);
   // The server gives no open brokerage: the operations of the day's orders carry it.
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0)));
-  Position().RecalcOpenBrokerage();
+  Position().ServerBrokerage().RecalcOpenBrokerage();
 
   EXPECT_DOUBLE_EQ(Position().Trades().OpenBrokerage(), 2.00);
-  EXPECT_EQ(Position().OpenServerBrokerage().nUnits, -10'000);
+  EXPECT_EQ(Position().ServerBrokerage().OpenServerBrokerage().nUnits, -10'000);
   // Today's total was not the marker: the order's brokerage from the server counts in it.
-  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 20'000);
+  EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, 20'000);
   TPositionResult result;
   ASSERT_TRUE(Position().CalculateOpenResult(result, ptIntraday, nullptr, ""));
   EXPECT_DOUBLE_EQ(result.dResult, 13.00);
@@ -155,12 +155,12 @@ TEST_F(AccountAssetResults, ATodayTotalOfNoneKeepsItsMarkerWhenServerBrokerageOr
 
   Position().RecalcBrokerage();
   EXPECT_DOUBLE_EQ(Position().Trades().TodayBrokerage(), 12.34);
-  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, -10'000);
+  EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, -10'000);
 
   // A report that raises the traded quantity adds the order's brokerage change to the day.
   Position().ClearOrdersData(false, false);
   Position().UpdateOrder(order, Currency{}, false);
-  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, -10'000);
+  EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, -10'000);
 }
 
 TEST_F(AccountAssetResults, AReportThatRaisesTheTradedQuantityAddsTheOrdersBrokerageChangeToTheDay) {
@@ -170,7 +170,7 @@ TEST_F(AccountAssetResults, AReportThatRaisesTheTradedQuantityAddsTheOrdersBroke
 
   Position().UpdateOrder(order, Currency{}, false);
   EXPECT_DOUBLE_EQ(Position().Trades().TodayBrokerage(), 12.34);
-  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 123'400);
+  EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, 123'400);
   EXPECT_EQ(Position().Trades().OpenOperations().size(), 1u);
   EXPECT_EQ(Position().Trades().TodayTrades().size(), 1u);
 }
@@ -181,7 +181,7 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
   day.dConsolBuyAvgPrice = 19;
   ASSERT_TRUE(Position().UpdateDailyPosition(day));
   FilledBuy(100, 20, 1.50);
-  Position().RecalcOpenBrokerage();
+  Position().ServerBrokerage().RecalcOpenBrokerage();
 
   const auto& operations = Position().Trades().OpenOperations();
   ASSERT_EQ(operations.size(), 2u);
@@ -271,7 +271,7 @@ TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
     EXPECT_EQ(Position().UpdateOpenPosition(step.record), step.bChanged) << step.name;
   }
   EXPECT_FALSE(Position().GetValidOpenPosition());
-  EXPECT_EQ(Position().OpenServerBrokerage().nUnits, 0);
+  EXPECT_EQ(Position().ServerBrokerage().OpenServerBrokerage().nUnits, 0);
 }
 
 // The routing line of an open position, byte for byte: its three sides at the asset's four decimals, the statuses,
@@ -335,13 +335,13 @@ TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePosi
                                                        m_Asset->AssetID(), 0);
     ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, dBrokerage)));
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 10);
-    EXPECT_EQ(asset->OpenServerBrokerage().nUnits, -10'000);
+    EXPECT_EQ(asset->ServerBrokerage().OpenServerBrokerage().nUnits, -10'000);
 
     AccountTotalPositionRec day = Day(10, 20, 4, 22);
     day.curTodayServerBrokerage = dBrokerage;
     ASSERT_TRUE(asset->UpdateDailyPosition(day));
     EXPECT_EQ(asset->GetBuyQtdDaily(ptIntraday), 10);
-    EXPECT_EQ(asset->TodayServerBrokerage().nUnits, -10'000);
+    EXPECT_EQ(asset->ServerBrokerage().TodayServerBrokerage().nUnits, -10'000);
   }
 }
 
@@ -385,7 +385,7 @@ TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 0);
     EXPECT_EQ(asset->GetBuyQtdDaily(ptIntraday), 0);
     EXPECT_EQ(asset->Trades().TodayBrokerage(), 0);
-    EXPECT_EQ(asset->TodayServerBrokerage().nUnits, dServerBrokerage < 0 ? -10'000 : 0);
+    EXPECT_EQ(asset->ServerBrokerage().TodayServerBrokerage().nUnits, dServerBrokerage < 0 ? -10'000 : 0);
     EXPECT_EQ(asset->LastOrderEventID(), -1);
     EXPECT_EQ(asset->TotalNumberTrades(), 0);
     EXPECT_EQ(asset->FinancialControl(), nullptr);
@@ -408,8 +408,8 @@ TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWai
   EXPECT_TRUE(Position().Trades().OpenOperations().empty());
   EXPECT_EQ(Position().Trades().TodayBrokerage(), 0);
   EXPECT_EQ(Position().Trades().OpenBrokerage(), 0);
-  EXPECT_EQ(Position().TodayServerBrokerage().nUnits, 0);
-  EXPECT_EQ(Position().OpenServerBrokerage().nUnits, 0);
+  EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, 0);
+  EXPECT_EQ(Position().ServerBrokerage().OpenServerBrokerage().nUnits, 0);
   EXPECT_EQ(Position().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   EXPECT_EQ(Position().ZeroRequest().PendingCancelResponse(), nullptr);
   EXPECT_EQ(Position().GetQtdOpenPosition(ptIntraday), 10);

@@ -1,0 +1,190 @@
+#include "routing/positions/asset_server_brokerage.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "core/number_utils.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/market/cripto_coins.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/rot_config_manager.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/roteamento_account_asset.h"
+
+namespace velmar {
+namespace {
+
+// The operation that carries the position of earlier days; it has no order behind it.
+constexpr const char* c_strCustodyOperation = "Custody";
+
+// Sums in ten-thousandths, in extended precision.
+double AddUnits(double dMoney, std::int64_t nUnits) {
+  return static_cast<double>((static_cast<Extended>(dMoney) * Currency::c_Scale + static_cast<Extended>(nUnits)) /
+                             Currency::c_Scale);
+}
+
+const TAsset* KnownAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
+  return loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoAccountAsset.RecalcBrokerage"}) : nullptr;
+}
+
+}  // namespace
+
+Currency TAssetServerBrokerage::ServerBrokerage(double dBrokerage) {
+  constexpr Extended c_dUnitsLimit = 0x1p63L;
+  if (!std::isfinite(dBrokerage) || std::fabs(static_cast<Extended>(dBrokerage) * Currency::c_Scale) >= c_dUnitsLimit)
+    return c_curNoServerBrokerage;
+  return Currency::FromFloat(dBrokerage);
+}
+
+void TAssetServerBrokerage::ZeroTodayServerBrokerage() {
+  if (m_curTodayServerBrokerage != c_curNoServerBrokerage) m_curTodayServerBrokerage = {};
+}
+
+void TAssetServerBrokerage::ZeroOpenServerBrokerage() {
+  if (m_curOpenServerBrokerage != c_curNoServerBrokerage) m_curOpenServerBrokerage = {};
+}
+
+// The order's balance asset and the position are spot coins with the same base coin on the same exchange; for any
+// other pair of assets, the same identifier.
+bool TAssetServerBrokerage::SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const {
+  TRoteamentoAccount* account = m_Asset.Account();
+  const TAsset* asset = m_Asset.Asset();
+  TAssetIdentifier balance;
+  GetAssetIDSaldo(DataLoaderOf(m_Asset.RoutingManager()), m_Asset.Settings(), Order.AssetID(),
+                  account && account->BrokerIsTest(), balance);
+  const TAsset* orderAsset = KnownAsset(DataLoaderOf(m_Asset.RoutingManager()), balance);
+  if (orderAsset && orderAsset->IsCriptoSpot() && asset && asset->IsCriptoSpot()) {
+    return GetCriptoBaseSymbol(orderAsset->Ticker()) == GetCriptoBaseSymbol(asset->Ticker()) &&
+           orderAsset->Bolsa() == asset->Bolsa();
+  }
+  return Order.AssetID() == m_Asset.AssetID();
+}
+
+// A sub-account's position counts only the orders of that sub-account.
+bool TAssetServerBrokerage::OrderCountsForBrokerage(const TRoteamentoOrder& Order) const {
+  return !m_Asset.SubAccount() || Order.SubConta() == m_Asset.SubAccountID();
+}
+
+void TAssetServerBrokerage::RecalcBrokerage() {
+  TAssetTrades& trades = m_Asset.Trades();
+  if (!trades.ComputeBrokerage()) return;
+  trades.SetTodayBrokerage(0);
+  // A total that holds the marker for none keeps it, so that the results use the computed brokerage.
+  const bool bServerTotal = m_curTodayServerBrokerage != c_curNoServerBrokerage;
+  if (bServerTotal) m_curTodayServerBrokerage = {};
+  const auto add = [&](const TRoteamentoOrder& order) {
+    if (!OrderCountsForBrokerage(order)) return;
+    const Currency brokerage = order.Brokerages().Brokerage();
+    trades.SetTodayBrokerage(AddUnits(trades.TodayBrokerage(), brokerage.nUnits));
+    if (order.Brokerages().IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
+  };
+  TRoteamentoAccount* account = m_Asset.Account();
+  if (!account) return;
+  if (const auto* byAsset = account->DicAuxOrderByAsset()) {
+    const auto found = byAsset->find(m_Asset.AssetID());
+    if (found == byAsset->end()) return;
+    for (const TRoteamentoOrder* order : found->second) add(*order);
+    if (const auto* cripto = account->LstCriptoOrders()) {
+      for (const TRoteamentoOrder* order : *cripto) {
+        if (SameCriptoBalanceAsset(*order)) add(*order);
+      }
+    }
+    return;
+  }
+  for (const auto& order : DayOrders()) {
+    if (order->HedgeID() == m_Asset.HedgeID() && SameCriptoBalanceAsset(*order)) add(*order);
+  }
+}
+
+const TOrderList& TAssetServerBrokerage::DayOrders() const {
+  return m_Asset.GetIsReplay() ? m_Asset.Account()->OrdersReplay() : m_Asset.Account()->OrdersToday();
+}
+
+void TAssetServerBrokerage::RecalcServerBrokerage() {
+  TAssetTrades& trades = m_Asset.Trades();
+  if (!trades.ComputeBrokerage()) return UpdateServerBrokerage();
+  trades.SetOpenBrokerage(0);
+  const bool bServerTotal = m_curOpenServerBrokerage != c_curNoServerBrokerage;
+  if (bServerTotal) m_curOpenServerBrokerage = {};
+  for (const auto& operation : trades.OpenOperations()) {
+    trades.SetOpenBrokerage(AddUnits(trades.OpenBrokerage(), operation->curBrokerage.nUnits));
+    if (operation->bServerBrokerage && bServerTotal) m_curOpenServerBrokerage += operation->curBrokerage;
+  }
+}
+
+void TAssetServerBrokerage::UpdateServerBrokerage() {
+  if (m_Asset.SubAccount() && m_curOpenServerBrokerage != c_curNoServerBrokerage)
+    m_Asset.Trades().SetOpenBrokerage(m_curOpenServerBrokerage.ToDouble());
+}
+
+void TAssetServerBrokerage::RecalcOpenBrokerage() {
+  TAssetTrades& trades = m_Asset.Trades();
+  trades.ClearOpenOperations();
+  if (!trades.ComputeBrokerage()) return UpdateServerBrokerage();
+  std::int64_t custody = 0;
+  const TRotConfigManager* settings = m_Asset.Settings();
+  if (settings && settings->Results().PositionType() == TPositionType::ptConsolidated) {
+    const std::int64_t bought =
+        m_Asset.GetBuyQtdDaily(TPositionType::ptConsolidated) - m_Asset.GetBuyQtdDaily(TPositionType::ptIntraday);
+    const std::int64_t sold =
+        m_Asset.GetSellQtdDaily(TPositionType::ptConsolidated) - m_Asset.GetSellQtdDaily(TPositionType::ptIntraday);
+    if (bought > 0 || sold > 0) {
+      custody = bought > 0 ? bought : sold;
+      auto operation = std::make_unique<OperationOrderRec>();
+      operation->strClOrdID = c_strCustodyOperation;
+      operation->nQtd = custody;
+      operation->Side = bought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
+      operation->dPrice = m_Asset.GetLastClose();
+      operation->dtDate = m_Asset.RoutingManager() ? DateOf(m_Asset.RoutingManager()->Clock().ServerClock(false)) : 0;
+      // Only in the list: no order of that id will ever report.
+      trades.OpenOperations().push_back(std::move(operation));
+    }
+  }
+  if (m_Asset.Account()) {
+    for (const auto& order : DayOrders()) {
+      if (order->TradedQtd() != 0 && SameCriptoBalanceAsset(*order))
+        trades.UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
+    }
+  }
+  RecalcServerBrokerage();
+  RecalcBrokerage();
+  if (trades.OpenBrokerage() != 0 && custody != SafeAbs(m_Asset.Qtd())) {
+    AppendLogRotOptional(
+        "TRoteamentoAccountAsset.RecalcOpenBrokerage : AssetID={} OrdersOnOpenOperations={} OpenBrokerage={} "
+        "QtdCustodia={} QtdSaldo={}",
+        m_Asset.AssetID().ToString(), trades.OpenOperations().size(), FloatToStr(trades.OpenBrokerage()), custody,
+        m_Asset.Qtd());
+  }
+}
+
+void TAssetServerBrokerage::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage) {
+  TAssetTrades& trades = m_Asset.Trades();
+  const Currency delta = OrderObj.Brokerages().Brokerage() - curOldBrokerage;
+  trades.SetTodayBrokerage(static_cast<double>(
+      (static_cast<Extended>(trades.TodayBrokerage()) * Currency::c_Scale + static_cast<Extended>(delta.nUnits)) /
+      Currency::c_Scale));
+  // A total that holds the marker for none keeps it: the results then use the computed brokerage.
+  if (OrderObj.Brokerages().IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
+    m_curTodayServerBrokerage += delta;
+  if (delta.nUnits == 0) return;
+  AppendLogRotOptional(
+      "TRoteamentoAccountAsset.UpdateOrder : {} OrdersOnOpenOperations={} OpenBrokerage={} OldBrokerage={} "
+      "TodayBrokerage={} LastOpenResult={} LastDailyResult={}",
+      OrderObj.ToString(), trades.OpenOperations().size(), FloatToStr(trades.OpenBrokerage()),
+      CurrToStr(curOldBrokerage), FloatToStr(trades.TodayBrokerage()), FloatToStr(m_dLastOpenResult),
+      FloatToStr(m_dLastDailyResult));
+  OrderObj.Brokerages().CalculateBrokerage(true);
+  m_Asset.InvalidatePosition();
+  if (TRoteamentoManager* routing = m_Asset.RoutingManager()) {
+    routing->FinancialUpdates().SafeAddBrokerageChanged(
+        {.AssetID = m_Asset.AssetID(), .AccDesc = m_Asset.GetAccountDesc(), .nHedgeID = m_Asset.HedgeID()});
+  }
+}
+
+}  // namespace velmar
