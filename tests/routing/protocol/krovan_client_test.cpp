@@ -8,6 +8,7 @@
 #include "model/routing/wallet_records.h"
 #include "order_records.h"
 #include "platform/process.h"
+#include "support/krovan_request_frames.h"
 #include "support/map_ticker_store.h"
 #include "support/statistic_capture.h"
 
@@ -868,53 +869,48 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
       .lstProfitRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1}},
       .lstLossRules = {{.dQtdRatio = 1, .dPriceDelta = 2.5, .dStopDelta = 1, .bUseStopRule = true}}};
   // A gain rule sends its price delta in both slots, a loss rule its stop delta.
-  const TFields ocoFields = OcoDefinition{.strName = "n",
-                                          .lstGain = {{.dFirstDelta = 2.5, .dSecondDelta = 2.5}},
-                                          .lstLoss = {{.dFirstDelta = 1, .dSecondDelta = 1, .Stop = StopRule{}}}}
-                                .Fields();
-  const TFields asset = TFields().Text8("PETR4").U8('B');
+  const OcoDefinition ocoExpected{.strName = "n",
+                                  .lstGain = {{.dFirstDelta = 2.5, .dSecondDelta = 2.5}},
+                                  .lstLoss = {{.dFirstDelta = 1, .dSecondDelta = 1, .Stop = StopRule{}}}};
+  const auto expectRequest = [&](const auto& request) { peer.Expect(RequestBytes(request, 7)); };
 
   RoteamentoSendOrderCancel({7, B, "A", "C1", "pw", "op", TOrderOrigin::ostDLL});
   peer.Expect(CancelRequest{.nMessageID = 7, .strOperator = "op"}.Bytes());
   RoteamentoSendOrderChange(Order(7));
   peer.Expect(OrderChangeRequest{.nMessageID = 7, .Terms = {.nScaledPrice = 100312}}.Bytes());
   RoteamentoSendOrderStrategy(Order(7), oco);
-  expect(TRequest::OrderStrategy, TFields()
-                                      .Text8("A")
-                                      .Text8("S")
-                                      .Text8("pw")
-                                      .I64(77)
-                                      .Append(asset)
-                                      .Double(10.03125)
-                                      .Double(9)
-                                      .I64(100)
-                                      .Zeros(17)
-                                      .U8(2)
-                                      .U8(1)
-                                      .U8(99)
-                                      .I32(1002)
-                                      .U8(1)
-                                      .Append(ocoFields)
-                                      .I32(7)
-                                      .Zeros(6)
-                                      .Text8("\xE7\x80")
-                                      .I64(-1));
+  expectRequest(OrderStrategyRequest{.Strategy = ocoExpected});
   RoteamentoSendPositionStrategy({.nBrokerID = B, .nMessageID = 7, .Strategy = oco}, TOrderValidity::btfGoodTillCancel);
-  expect(TRequest::PositionStrategy, TFields().Zeros(4).U8(' ').I32(0).Append(ocoFields).U8(1).Zeros(36));
+  // A record left empty but for its bracket: empty texts, a blank exchange, and the validity the exchange takes.
+  expectRequest(PositionStrategyRequest{.strAccountID = "",
+                                        .strSubAccountID = "",
+                                        .strPassword = "",
+                                        .strTicker = "",
+                                        .nBolsa = ' ',
+                                        .stStrategy = 0,
+                                        .Strategy = ocoExpected,
+                                        .Validity = 1,
+                                        .ostOrigin = 0});
   SendAction({.AccDesc = {B}, .nMessageID = 7, .pStrategy = oco});
-  expect(TRequest::OrderAction, TFields().U8(2).Zeros(17).U8(' ').Zeros(5));
+  const OrderActionRequest emptyAction{
+      .strAccountID = "", .strSubAccID = "", .strSenha = "", .ostOrderSource = 0, .strTicker = "", .nBolsa = ' '};
+  expectRequest(emptyAction);
   SendAction({.AccDesc = {B}, .nMessageID = 7, .artAction = TActionRequestType::artInvertPosition, .pStrategy = oco});
-  expect(TRequest::OrderAction, TFields().U8(2).Zeros(15).U8(3).U8(0).U8(' ').Zeros(26).U8(1).Append(ocoFields));
+  OrderActionRequest inversion = emptyAction;
+  inversion.artAction = 3;  // invert the position
+  inversion.Order = OrderActionOrder{.nVelmarID = 0, .octClosingType = 0, .nQtd = 0, .aemMode = 0, .bstDayTrade = 0};
+  inversion.Strategy = ocoExpected;
+  expectRequest(inversion);
   RoteamentoBoletaDireta({.nBrokerID = B, .nMessageID = 7});
-  expect(TRequest::DirectTicket, TFields().Zeros(37));
+  expectRequest(DirectTicketRequest{.nVelmarID = 0, .strPassword = "", .strTicker = ""});
   RoteamentoSendOrderConfirmation(B, "A", "R", true, 7);
-  expect(TRequest::ConfirmationAnswer, TFields().Text8("A").Text8("R").U8(1));
+  expectRequest(ConfirmationAnswerRequest{.strResultID = "R", .bConfirm = true});
   RoteamentoRequestPositions(B, true, 7);
   expect(TRequest::SubscribePositions, TFields().U8(1).U8(1).Zeros(3));
   RoteamentoRequestPairPosition(B, "A", "", "T", 'F', true, 7);
   expect(TRequest::PairPosition, TFields().U8(1).Text16("T").U8('F').Text16("A").Text16(""));
   RoteamentoRiskLimitsSubscribe(B, "A", 0x1'0000'0007, true);
-  expect(TRequest::RiskLimitsSubscribe, TFields().Text8("A").U8(1));
+  expectRequest(RiskLimitsSubscribeRequest{.bSubscribe = true});
   RoteamentoSubscribeAccountRequest(B, "A", true, TAvgPriceType::aptAvgPrice, 7);
   expect(TRequest::SubscribeAccount, TFields().U8(0).Text16("A").U8(1).U8(1));
   RoteamentoSubscribeReport(B, "A", "S", 5, 7);
@@ -928,9 +924,16 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   expect(TRequest::PlanDesc,
          TFields().U8(0).U16BigEndian(300).Raw(std::string(300, 'p')).Zeros(108).I64(12345679).U8(0));
   RoteamentoSendSubAccountPlanAssetList({B, 7, "A", 3, {{"T", 'B', true}}});
-  expect(TRequest::PlanAssetList, TFields().I32(1).Text8("A").I32(3).I32(1).Text8("T").U8('B').U8(1));
+  expectRequest(
+      PlanAssetListRequest{.nProfileID = 3, .lstAssetsAllowed = {{.strTicker = "T", .nBolsa = 'B', .bEnabled = true}}});
   RoteamentoSendRiskAccountDesc({.nBrokerID = B, .nMessageID = 7});
-  expect(TRequest::RiskAccountEdit, TFields().Zeros(2).I32(-1).Zeros(50).I64(-1).I64(-1).I64(0).I32(-1).U8(0));
+  // What the record holds before it is filled: no group, ratios and bonds ratio -1.
+  expectRequest(RiskAccountEditRequest{.strPassword = "",
+                                       .strAccount = "",
+                                       .nGroupID = -1,
+                                       .nBalanceLimitRatio = -1,
+                                       .nPositionLimitRatio = -1,
+                                       .nBondsRatio = -1});
   RoteamentoAccountChallengeSubscribe(B, "A", 7, true);
   expectRiskService(TRiskRequest::ChallengeSubscribe, TFields().I32(0).I32(B).Text16("7").Text16("A").U8(1));
   RequestChangeSimBalance({3, B, 2, 7, "A", 1.5});
