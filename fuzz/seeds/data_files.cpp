@@ -118,7 +118,7 @@ void WriteBrokerSeeds() {
     broker.UpdateBrokerDefinition(Definition());
     std::string message;
     broker.Accounts().UpdateAccountList({Account(fuzz::c_strAccount), Account("8765", TUserType::utMaster)}, message);
-    broker.SaveToFile();
+    broker.Files().SaveToFile();
     SeedFromFile("broker", TDataFile::Broker, BrokerFilePath(fuzz::c_nBroker));
   }
   // Past a hundred accounts the broker creates them on its workers.
@@ -127,7 +127,7 @@ void WriteBrokerSeeds() {
   for (int i = 0; i < 101; ++i) accounts.push_back(Account(std::to_string(2000 + i)));
   std::string message;
   broker.Accounts().UpdateAccountList(accounts, message);
-  broker.SaveToFile();
+  broker.Files().SaveToFile();
   SeedFromFile("broker_101_accounts", TDataFile::Broker, BrokerFilePath(fuzz::c_nBroker));
 }
 
@@ -137,7 +137,7 @@ void WriteAccountSeeds() {
   std::string message;
   broker.Accounts().UpdateAccountList({Account(fuzz::c_strAccount), Account("8765")}, message);
   for (const auto& account : broker.Accounts().AccountItems().Values()) AddOrders(*account);
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   SeedFromFile("accounts", TDataFile::Accounts, AccountsFilePath(fuzz::c_nBroker));
   DeleteFile(BrokerFilePath(fuzz::c_nBroker));
 

@@ -76,7 +76,7 @@ std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker) {
 void ReadBroker(TByteSpan file) {
   const TPlacedFile placed(BrokerFilePath(fuzz::c_nBroker), file);
   TCorretora broker(nullptr, fuzz::c_nBroker);
-  broker.LoadFromFile();
+  broker.Files().LoadFromFile();
 }
 
 // The broker file that names the accounts, written once by the broker itself.
@@ -95,7 +95,7 @@ const TBytes& AccountsBrokerFile() {
       }
       std::string message;
       broker.Accounts().UpdateAccountList(accounts, message);
-      broker.SaveToFile();
+      broker.Files().SaveToFile();
     }
     TBytes bytes = ReadFileBytes(BrokerFilePath(fuzz::c_nBroker));
     DeleteFile(BrokerFilePath(fuzz::c_nBroker));
@@ -109,8 +109,9 @@ void ReadAccounts(TByteSpan file) {
   const TPlacedFile accounts(AccountsFilePath(fuzz::c_nBroker), file);
   TCorretora loaded(nullptr, fuzz::c_nBroker);
   loaded.AfterCreate();
-  loaded.PopulateDictionaryWithLoadedAccountsFromFile();
-  for (const auto& account : loaded.Accounts().AccountItems().Values()) loaded.LoadAccountOrdersFromFile(*account);
+  loaded.Files().PopulateDictionaryWithLoadedAccountsFromFile();
+  for (const auto& account : loaded.Accounts().AccountItems().Values())
+    loaded.Files().LoadAccountOrdersFromFile(*account);
 }
 
 void ReadAccountOrders(TByteSpan file) {

@@ -170,7 +170,8 @@ bool TBrokerAccounts::GetIsNewTest(const std::string& strAccountID) const {
 
 bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccountDef, std::string& /*strMessage*/) {
   const TStopwatch watch;
-  if (m_Corretora.FileAccounts().empty() && !lstAccountDef.empty()) m_Corretora.LoadAccountFileOffsets();
+  if (m_Corretora.Files().FileAccounts().empty() && !lstAccountDef.empty())
+    m_Corretora.Files().LoadAccountFileOffsets();
   bool changed = false;
   int added = 0;
   for (const AccountDesc& definition : lstAccountDef) {
@@ -191,7 +192,7 @@ bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccou
           auto account = NewAccount(definition, "TCorretora.UpdateAccountList");
           TRoteamentoAccount& created = *account;
           created.LoadFromFile(false);
-          m_Corretora.LoadAccountOrdersFromFile(created);
+          m_Corretora.Files().LoadAccountOrdersFromFile(created);
           TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
           // Wallet definitions may have waited for this account.
           if (TRoteamentoManager* manager = m_Corretora.Roteamento())
@@ -292,7 +293,7 @@ bool TBrokerAccounts::RemoveAccountByID(const std::string& strAccountID) {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return false;
   account->SetCanSave(false);
-  m_Corretora.RemoveAccountFile(strAccountID);
+  m_Corretora.Files().RemoveAccountFile(strAccountID);
   FreeAccount(RemoveAccountFromDictionary(strAccountID));
   return true;
 }

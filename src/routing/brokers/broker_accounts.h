@@ -50,7 +50,6 @@ class TBrokerAccounts {
   bool AddPendingAccount(const AccountDesc& AccountDef);
   bool RemoveAccountByID(const std::string& strAccountID);
   void CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID);
-  void PopulateDictionaryWithLoadedAccountsFromFile();
   // The account now kept under the id: the one given, or the one that had the id already, and then the given one
   // is dropped. Null when none is given.
   TRoteamentoAccount* AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account,

@@ -67,11 +67,10 @@ TCorretora::~TCorretora() {
   UpdateChallengeBrokerSet(m_nCorretoraID, false);
   AppendLogRoteamento("TCorretora.Destroy : CorretoraID={} Feed={} CanSave={}", m_nCorretoraID, m_ftFeedID,
                       BoolToLogText(m_bCanSave));
-  // The accounts loaded from the file go first, then the broker's accounts and operators, its last member.
-  m_lstAccountsLoadedFromFile.reset();
+  // The accounts loaded from the file go first, then the broker's accounts and operators: the broker's last members.
 }
 
-void TCorretora::AfterCreate() { LoadFromFile(); }
+void TCorretora::AfterCreate() { m_Files.LoadFromFile(); }
 
 std::int64_t TCorretora::CreatedCount() { return s_nCreatedCount; }
 

@@ -36,6 +36,7 @@
 #include "routing/brokers/broker_copy_requests.h"
 #include "routing/brokers/broker_data_requests.h"
 #include "routing/brokers/broker_definition.h"
+#include "routing/brokers/broker_files.h"
 #include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/broker_order_requests.h"
@@ -50,11 +51,8 @@ namespace velmar {
 
 class TAsset;
 class TBaseDataLoader;
-class TByteReader;
 class TRoteamentoAccount;
 class TRoteamentoBasicAccount;
-class TSectionedBinaryReader;
-class TVelmarFileHelper;
 class TRoteamentoManager;
 class TRotConfigManager;
 class TRoteamentoOrder;
@@ -187,48 +185,25 @@ class TCorretora {
   // Back-office results: the leverage changes that wait for their answer.
   TBrokerBackOfficeResults& BackOfficeResults() { return m_BackOfficeResults; }
   const TBrokerBackOfficeResults& BackOfficeResults() const { return m_BackOfficeResults; }
+  // The identity as the broker file gives it.
   void SetNome(const std::string& Value) { m_strNome = Value; }
+  void SetNomeCompleto(const std::string& Value) { m_strNomeCompleto = Value; }
+  void SetAgentID(std::int32_t Value) { m_nAgentID = Value; }
+  void SetAccessType(TBrokerAccessType Value) { m_batAccessType = Value; }
+  void SetKrovanAgentID(std::int32_t Value) { m_nKrovanAgentID = Value; }
   TDateTime CreationDate() const { return m_dtCreate; }
 
   // Account data requests, back office and day change.
   TBrokerDataRequests& DataRequests() { return m_DataRequests; }
   const TBrokerDataRequests& DataRequests() const { return m_DataRequests; }
 
-  // Broker files.
-  void SaveBroker();
-  void SaveToFile() const;
-  void LoadFromFile();
-  void SaveAccountsToFile();
-  bool LoadAccountsFromFile();
-  // The accounts that the broker file named join the broker's accounts, with their orders.
-  void PopulateDictionaryWithLoadedAccountsFromFile();
-  void LoadAccountFileOffsets();
-  void LoadAccountOrdersFromFile(TRoteamentoAccount& Account);
-  void RemoveFile() const;
-  void RemoveAccountFile(const std::string& strAcc);
-  // The account file's place of each account's orders, as the last reading or writing left it.
-  const std::unordered_map<std::string, std::int64_t>& FileAccounts() const { return m_dctFileAccounts; }
-  const std::vector<std::unique_ptr<TRoteamentoAccount>>* AccountsLoadedFromFile() const {
-    return m_lstAccountsLoadedFromFile.get();
-  }
-  std::string BrokerFileName() const;
-  std::string AccountsFileName() const;
+  // The broker file and the account file.
+  TBrokerFiles& Files() { return m_Files; }
+  const TBrokerFiles& Files() const { return m_Files; }
 
  private:
   void TakeDefinition(const BrokerDesc& Broker);
   void RegisterKrovanAgent() const;
-
-  // Broker files.
-  struct TAccountWorkload;
-  void ReadBrokerFile(TByteReader& in, std::int32_t nVersion);
-  void ReadFileAccounts(TByteReader& in, std::int32_t nVersion);
-  std::vector<std::unique_ptr<TRoteamentoAccount>> CreateAccountsInParallel(std::vector<TAccountWorkload>& lstWork);
-  std::unique_ptr<TRoteamentoAccount> CreateFileAccount(TAccountWorkload& Work);
-  void LogLoadedBroker(std::int32_t nVersion) const;
-  TVelmarFileHelper& AccountsFile();
-  // Reads the broker id and account id of the section that the reader entered, and remembers where the orders start.
-  std::string EnterAccountSection(TSectionedBinaryReader& in);
-  void CopyAccountsFileToErrorFolder() const;
 
   // Identity.
   TRoteamentoManager* m_Roteamento = nullptr;    // the owner
@@ -240,11 +215,6 @@ class TCorretora {
   std::string m_strNomeCompleto;
   std::int32_t m_nAgentID = -1;
   TBrokerAccessType m_batAccessType = TBrokerAccessType::batUnknown;
-
-  // Accounts.
-  std::unordered_map<std::string, std::int64_t> m_dctFileAccounts;  // account id to its place in the account file
-  std::unique_ptr<std::vector<std::unique_ptr<TRoteamentoAccount>>> m_lstAccountsLoadedFromFile;
-  std::unique_ptr<TVelmarFileHelper> m_pfhAccountsFile;  // the account file in memory, from its first reading
   std::int32_t m_nKrovanAgentID = -1;
 
   // Requests.
@@ -279,9 +249,10 @@ class TCorretora {
   TBrokerDataRequests m_DataRequests{*this};
   TBrokerServiceState m_ServiceState{*this};
   TBrokerDefinition m_Definition{*this};
-  // Last, so that the accounts and operators go first, while the rest of the broker, which they may still read, is
-  // whole.
+  // Late, so that the accounts and operators go before the rest of the broker, which they may still read.
   TBrokerAccounts m_Accounts{*this};
+  // Last, so that the accounts loaded from the file go before the broker's own.
+  TBrokerFiles m_Files{*this};
 };
 
 // The broker of a description's broker id in that routing manager, or null.

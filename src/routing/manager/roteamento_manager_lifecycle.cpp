@@ -80,7 +80,8 @@ void TRoteamentoManager::AfterCreate() {
   AppendLogRoteamento("TRoteamentoManager.AfterCreate CreateMockedCorretora");
   m_MockedAccounts.CreateMockedCorretora();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate PopulateDictionaryWithLoadedAccountsFromFile");
-  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) broker->PopulateDictionaryWithLoadedAccountsFromFile();
+  for (const auto& [id, broker] : m_Brokers.CorretoraItems())
+    broker->Files().PopulateDictionaryWithLoadedAccountsFromFile();
   AppendLogRoteamento("TRoteamentoManager.AfterCreate LoadGroupAccounts");
   m_AccountGroups.LoadGroupAccounts();
   m_Subscribers.AddRoteamentoSubscriber(m_RoteamentoAlarm.get());

@@ -72,7 +72,7 @@ void TRoutingBrokers::AddBroker(std::int32_t nCorretoraID, std::unique_ptr<TCorr
   TCorretora& broker = *m_dctCorretora.Add(nCorretoraID, std::move(Corretora));
   if (IsCriptoBroker(nCorretoraID))
     m_Manager.Queries().SubscribeCriptoSecurityList(GetBolsaByBrokerID(nCorretoraID, true));
-  if (m_Manager.HasDoneAfterCreate()) broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  if (m_Manager.HasDoneAfterCreate()) broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 }
 
 void TRoutingBrokers::RemoveBroker(std::int32_t nCorretoraID) {
@@ -154,7 +154,7 @@ void TRoutingBrokers::SaveAndReleaseBrokers() {
   Guarded(
       [this] {
         for (const auto& [id, broker] : m_dctCorretora) {
-          if (!m_bSavedBrokers) broker->SaveBroker();
+          if (!m_bSavedBrokers) broker->Files().SaveBroker();
         }
         m_dctCorretora.Clear();
       },

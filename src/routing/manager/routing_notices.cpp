@@ -99,9 +99,9 @@ void TRoutingNotices::RemoveListedOutBroker(std::int32_t nBrokerID) {
   if (!m_Manager.Brokers().TryGetBrokerByID(nBrokerID, broker)) return;
   for (const auto& account : broker->Accounts().AccountItems().Values()) {
     account->SetCanSave(false);
-    broker->RemoveAccountFile(account->AccountID());
+    broker->Files().RemoveAccountFile(account->AccountID());
   }
-  broker->RemoveFile();
+  broker->Files().RemoveFile();
   broker->SetCanSave(false);
   if (broker->IsSimulator() && m_nCorretoraSimCount > 0) --m_nCorretoraSimCount;
   if (TWalletManager* manager = m_Manager.FindWalletManager()) manager->OnDestroyBroker(nBrokerID);

@@ -45,7 +45,7 @@ class BrokerFileBuilder {
 
 std::vector<std::string> LoadedIDs(const TCorretora& broker) {
   std::vector<std::string> ids;
-  if (const auto* loaded = broker.AccountsLoadedFromFile()) {
+  if (const auto* loaded = broker.Files().AccountsLoadedFromFile()) {
     for (const auto& account : *loaded) ids.push_back(account->AccountID());
   }
   return ids;
@@ -79,7 +79,7 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   SaveVersion18File("1234", "5678");
 
   TCorretora broker(nullptr, c_nBroker);
-  broker.LoadFromFile();
+  broker.Files().LoadFromFile();
   // OCO support shows only while that service is up.
   broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
 
@@ -119,12 +119,12 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   EXPECT_FALSE(permission.bHasCrossMatch);
 
   ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"1234", "5678"}));
-  const TRoteamentoAccount& first = *broker.AccountsLoadedFromFile()->front();
+  const TRoteamentoAccount& first = *broker.Files().AccountsLoadedFromFile()->front();
   EXPECT_EQ(first.UserType(), TUserType::utMaster);
   EXPECT_EQ(first.AccountCurrency(), 2);
   // The empty exchange text is skipped.
   EXPECT_EQ(first.AllowExchanges(), (std::vector<std::uint8_t>{StrToBolsa("B")}));
-  for (const auto& account : *broker.AccountsLoadedFromFile()) {
+  for (const auto& account : *broker.Files().AccountsLoadedFromFile()) {
     EXPECT_EQ(Ord(account->AccountType()), 3);
     EXPECT_EQ(Ord(account->OperationType()), 255);
   }
@@ -136,7 +136,7 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
 TEST_F(CorretoraFiles, ARealTimeBalanceReadFromTheFileEndsWithTheNextDefinition) {
   SaveVersion18File("1234", "5678", true);
   TCorretora broker(nullptr, c_nBroker);
-  broker.LoadFromFile();
+  broker.Files().LoadFromFile();
   ASSERT_TRUE(broker.Definition().HasRealTimeBalance());
   EXPECT_TRUE(broker.UpdateBrokerDefinition({.strNome = "Alfa", .nAgenteID = 308}));
   EXPECT_FALSE(broker.Definition().HasRealTimeBalance());
@@ -162,9 +162,9 @@ TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
     file.Save();
 
     TCorretora broker(nullptr, c_nBroker);
-    broker.LoadFromFile();
+    broker.Files().LoadFromFile();
     ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"42"})) << int{c.nKind};
-    const TRoteamentoAccount& account = *broker.AccountsLoadedFromFile()->front();
+    const TRoteamentoAccount& account = *broker.Files().AccountsLoadedFromFile()->front();
     EXPECT_EQ(Ord(account.AccountType()), c.nExpectedType) << int{c.nKind} << " " << int{c.nStoredType};
     EXPECT_EQ(account.OperationType(), TAccountOperationType::aotDemo);
     EXPECT_TRUE(broker.Definition().HasBuyingPower());
@@ -201,11 +201,11 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
       account.lstAllowExchange = {StrToBolsa("F")};
       broker.Accounts().UpdateAccountDefinition(&account);
     }
-    broker.SaveToFile();
+    broker.Files().SaveToFile();
   }
 
   TCorretora broker(nullptr, c_nBroker);
-  broker.LoadFromFile();
+  broker.Files().LoadFromFile();
   broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   EXPECT_EQ(broker.Nome(), "Gama");
   EXPECT_EQ(broker.NomeCompleto(), "Gama DTVM");
@@ -220,7 +220,7 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
   EXPECT_EQ(broker.Capabilities().Permissions()->front().arValidateType,
             (std::vector{TOrderValidity{0}, TOrderValidity{6}}));
   ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"30", "10", "20"}));
-  for (const auto& account : *broker.AccountsLoadedFromFile()) {
+  for (const auto& account : *broker.Files().AccountsLoadedFromFile()) {
     EXPECT_EQ(account->AccountCurrency(), 3);
     EXPECT_EQ(account->UserType(), TUserType::utAssessor);
     EXPECT_EQ(account->AccountType(), TAccountType::atMargin);
@@ -251,7 +251,7 @@ TEST_F(CorretoraFiles, ManyAccountsAreCreatedInSlicesAndKeepTheirOrder) {
     file.Save();
 
     TCorretora broker(nullptr, c_nBroker);
-    broker.LoadFromFile();
+    broker.Files().LoadFromFile();
     EXPECT_EQ(LoadedIDs(broker), expected);
     const int workerLines = m_Log.Count("CorretoraU.WorkerFunction: nBroker=7");
     if (count == 100) {
@@ -269,11 +269,11 @@ TEST_F(CorretoraFiles, ManyAccountsAreCreatedInSlicesAndKeepTheirOrder) {
 TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
   TCorretora source(nullptr, c_nBroker);
   source.SetNome("Epsilon");
-  source.SaveToFile();
+  source.Files().SaveToFile();
   RenameFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
 
   TCorretora renamed(nullptr, c_nBroker);
-  renamed.LoadFromFile();
+  renamed.Files().LoadFromFile();
   EXPECT_EQ(renamed.Nome(), "Epsilon");
   EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
   EXPECT_FALSE(FileExists(OldBrokerFilePath(c_nBroker)));
@@ -281,33 +281,33 @@ TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
   // With both present, the old one stays as it is.
   CopyFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
   source.SetNome("Zeta");
-  source.SaveToFile();
+  source.Files().SaveToFile();
   TCorretora both(nullptr, c_nBroker);
-  both.LoadFromFile();
+  both.Files().LoadFromFile();
   EXPECT_EQ(both.Nome(), "Zeta");
   EXPECT_TRUE(FileExists(OldBrokerFilePath(c_nBroker)));
 
   // Removing a broker's files takes both names.
-  both.RemoveFile();
+  both.Files().RemoveFile();
   EXPECT_FALSE(FileExists(BrokerFilePath(c_nBroker)));
   EXPECT_FALSE(FileExists(OldBrokerFilePath(c_nBroker)));
 }
 
 TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
   TCorretora missing(nullptr, c_nBroker);
-  missing.LoadFromFile();
+  missing.Files().LoadFromFile();
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: File does not exist File=" + BrokerFilePath(c_nBroker)));
 
   ReplaceFile(BrokerFilePath(c_nBroker), std::string_view("\x16\0\0\0", 4));
   TCorretora shortFile(nullptr, c_nBroker);
-  shortFile.LoadFromFile();
+  shortFile.Files().LoadFromFile();
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: Size is too small, load skipped. Size=4"));
 
   BrokerFileBuilder newer(23);
   newer.Byte(1).Text("Eta");
   newer.Save();
   TCorretora newerFile(nullptr, c_nBroker);
-  newerFile.LoadFromFile();
+  newerFile.Files().LoadFromFile();
   EXPECT_EQ(newerFile.Nome(), "");
 
   // A version below 0 is no file of any version: nothing of it is read.
@@ -315,7 +315,7 @@ TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
   negative.Byte(1).Text("Iota").Text("Iota SA").Int(9);
   negative.Save();
   TCorretora negativeFile(nullptr, c_nBroker);
-  negativeFile.LoadFromFile();
+  negativeFile.Files().LoadFromFile();
   EXPECT_EQ(negativeFile.Nome(), "");
   EXPECT_EQ(negativeFile.AgentID(), TCorretora(nullptr, c_nBroker).AgentID());
 
@@ -324,7 +324,7 @@ TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
   broken.Byte(1).Text("Theta").Text("Theta SA").Int(5);
   broken.Save();
   TCorretora brokenFile(nullptr, c_nBroker);
-  brokenFile.LoadFromFile();
+  brokenFile.Files().LoadFromFile();
   EXPECT_EQ(brokenFile.Nome(), "Theta");
   EXPECT_EQ(brokenFile.AgentID(), 5);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile : File=" + BrokerFilePath(c_nBroker) + " Exception="));
@@ -396,7 +396,7 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
     broker.Accounts().UpdateAccountList(definitions, message);
     for (const auto& account : broker.Accounts().AccountItems().Values())
       AddOpenOrder(*account, "O" + account->AccountID());
-    broker.SaveBroker();
+    broker.Files().SaveBroker();
   }
   ASSERT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
   EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker) + ".temp"));
@@ -404,7 +404,7 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
 
   TCorretora broker(nullptr, c_nBroker);
   broker.AfterCreate();
-  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 
   EXPECT_EQ(MapIDs(broker), expected);
   for (const auto& account : broker.Accounts().AccountItems().Values()) {
@@ -414,7 +414,7 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
   const TRoteamentoAccount& traded = **broker.Accounts().AccountItems().Find(expected[7]);
   ASSERT_EQ(traded.AccountTrades().size(), 1u);
   EXPECT_EQ(traded.AccountTrades().front()->nQtd, 100);
-  EXPECT_EQ(broker.FileAccounts().size(), 101u);
+  EXPECT_EQ(broker.Files().FileAccounts().size(), 101u);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 101 accounts from file"));
   EXPECT_FALSE(m_Log.Contains("Mismatch on loaded accounts"));
 }
@@ -431,22 +431,22 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
   AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   const std::string path = AccountsFilePath(c_nBroker);
   const ino_t first = FileNumber(path);
 
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   EXPECT_EQ(FileNumber(path), first);
   EXPECT_EQ(m_Log.Count("TCorretora.SaveAccountsToFile: Creating file " + path + ".temp"), 1);
 
   AddOpenOrder(**broker.Accounts().AccountItems().Find("2"), "B");
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   EXPECT_NE(FileNumber(path), first);
   EXPECT_FALSE(FileExists(path + ".temp"));
 
   TCorretora restarted(nullptr, c_nBroker);
   restarted.AfterCreate();
-  restarted.PopulateDictionaryWithLoadedAccountsFromFile();
+  restarted.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_EQ(MapIDs(restarted), (std::vector<std::string>{"1", "2"}));
   for (const auto& [id, order] : {std::pair{"1", "A"}, std::pair{"2", "B"}}) {
     const TRoteamentoAccount& account = **restarted.Accounts().AccountItems().Find(id);
@@ -454,14 +454,14 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
     EXPECT_EQ(account.OrdersToday().front()->ClOrdID(), order);
   }
   // The places read belong to the file that the next write replaces.
-  EXPECT_EQ(restarted.FileAccounts().size(), 2u);
-  restarted.SaveBroker();
-  EXPECT_TRUE(restarted.FileAccounts().empty());
+  EXPECT_EQ(restarted.Files().FileAccounts().size(), 2u);
+  restarted.Files().SaveBroker();
+  EXPECT_TRUE(restarted.Files().FileAccounts().empty());
 }
 
 TEST_F(CorretoraFiles, ABrokerWithoutAccountsWritesNoAccountFile) {
   TCorretora broker(nullptr, c_nBroker);
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
   EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker)));
 }
@@ -473,7 +473,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
   TCorretora broker(nullptr, c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   EXPECT_FALSE(FileExists(path + ".temp"));
   EXPECT_TRUE(m_Log.Contains("TCorretora.SaveAccountsToFile: Broker=7 ERROR=\"Cannot rename")) << m_Log.Text();
 }
@@ -485,19 +485,19 @@ TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOr
   broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
   AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
   AddOpenOrder(**broker.Accounts().AccountItems().Find("2"), "B");
-  broker.SaveBroker();
-  ASSERT_TRUE(broker.FileAccounts().empty());
+  broker.Files().SaveBroker();
+  ASSERT_TRUE(broker.Files().FileAccounts().empty());
   // Without the places, the sections are searched.
   TRoteamentoAccount& second = **broker.Accounts().AccountItems().Find("2");
   second.GetTodayOrders().clear();
-  broker.LoadAccountOrdersFromFile(second);
+  broker.Files().LoadAccountOrdersFromFile(second);
   ASSERT_EQ(second.OrdersToday().size(), 1u);
   EXPECT_EQ(second.OrdersToday().front()->ClOrdID(), "B");
 
-  broker.LoadAccountFileOffsets();
-  EXPECT_EQ(broker.FileAccounts().size(), 2u);
+  broker.Files().LoadAccountFileOffsets();
+  EXPECT_EQ(broker.Files().FileAccounts().size(), 2u);
   second.GetTodayOrders().clear();
-  broker.LoadAccountOrdersFromFile(second);
+  broker.Files().LoadAccountOrdersFromFile(second);
   ASSERT_EQ(second.OrdersToday().size(), 1u);
   EXPECT_EQ(second.OrdersToday().front()->ClOrdID(), "B");
   EXPECT_FALSE(DirectoryExists(BrokerErrorFolder()));
@@ -508,7 +508,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
   TCorretora broker(nullptr, c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   TByteWriter file;
   file.Int32(100);  // a section longer than the file
   file.Int32(c_nBroker);
@@ -525,22 +525,22 @@ TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
   const std::regex copyName("CorretoraError_\\d\\d-\\d\\d-\\d{4}_\\d\\d-\\d\\d-\\d\\d_" +
                             ExtractFileName(AccountsFilePath(c_nBroker)));
 
-  broker.LoadAccountOrdersFromFile(**broker.Accounts().AccountItems().Find("1"));
+  broker.Files().LoadAccountOrdersFromFile(**broker.Accounts().AccountItems().Find("1"));
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_TRUE(std::regex_match(copies()[0], copyName)) << copies()[0];
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Could not load account 1 from file. Error="));
 
   DeleteFile(JoinPath(BrokerErrorFolder(), copies()[0]));
-  broker.LoadAccountFileOffsets();
+  broker.Files().LoadAccountFileOffsets();
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_TRUE(std::regex_match(copies()[0], copyName)) << copies()[0];
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountFileOffsets: Broker=7 ERROR=")) << m_Log.Text();
 
   // A single byte is no section either, but the file is not empty.
   DeleteFile(JoinPath(BrokerErrorFolder(), copies()[0]));
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   ReplaceFile(AccountsFilePath(c_nBroker), TBytes{1});
-  broker.LoadAccountOrdersFromFile(**broker.Accounts().AccountItems().Find("1"));
+  broker.Files().LoadAccountOrdersFromFile(**broker.Accounts().AccountItems().Find("1"));
   EXPECT_EQ(copies().size(), 1u);
 }
 
@@ -553,13 +553,13 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
     std::string message;
     broker.Accounts().UpdateAccountList({office}, message);
     AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
-    broker.SaveBroker();
+    broker.Files().SaveBroker();
   }
   ReplaceFile(SubAccountFilePath(c_nBroker, "1"),
               WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
   TCorretora broker(nullptr, c_nBroker);
   broker.AfterCreate();
-  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 1 accounts from file"));
   EXPECT_NE((*broker.Accounts().AccountItems().Find("1"))->SubAccounts().GetSubAccountByID("S1"), nullptr);
 }
@@ -570,7 +570,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
     TCorretora broker(nullptr, c_nBroker);
     std::string message;
     broker.Accounts().UpdateAccountList({Definition("1"), Definition("2"), Definition("3"), Definition("4")}, message);
-    broker.SaveToFile();
+    broker.Files().SaveToFile();
   }
   TSectionedBinaryWriter file;
   const auto section = [&](const std::string& account, std::int32_t orders) {
@@ -590,7 +590,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
 
   TCorretora broker(nullptr, c_nBroker);
   broker.AfterCreate();
-  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 
   EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Broker=7 Exception=")) << m_Log.Text();
@@ -598,11 +598,11 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
       m_Log.Contains("TCorretora.LoadAccountsFromFile: Broker=7 Mismatch on loaded accounts 4 in broker "
                      "file vs 2 orders file."));
   // The place of every section is known, the broken one's too.
-  EXPECT_EQ(broker.FileAccounts().size(), 3u);
+  EXPECT_EQ(broker.Files().FileAccounts().size(), 3u);
 
   // One account's orders are found again through those places.
   TRoteamentoAccount& third = **broker.Accounts().AccountItems().Find("3");
-  broker.LoadAccountOrdersFromFile(third);
+  broker.Files().LoadAccountOrdersFromFile(third);
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadAccountOrdersFromFile: Loading orders from file"));
 }
 
@@ -610,9 +610,9 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
 TEST_F(CorretoraFiles, AnAccountTwiceInTheFileIsKeptOnce) {
   SaveVersion18File("1234", "1234");
   TCorretora broker(nullptr, c_nBroker);
-  broker.LoadFromFile();
+  broker.Files().LoadFromFile();
   ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"1234", "1234"}));
-  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 
   ASSERT_EQ(MapIDs(broker), (std::vector<std::string>{"1234"}));
   EXPECT_EQ((*broker.Accounts().AccountItems().Find("1234"))->UserType(), TUserType::utMaster);
@@ -623,20 +623,20 @@ TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
     TCorretora broker(nullptr, c_nBroker);
     std::string message;
     broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
-    broker.SaveToFile();
+    broker.Files().SaveToFile();
   }
   TCorretora broker(nullptr, c_nBroker);
   broker.AfterCreate();
-  broker.PopulateDictionaryWithLoadedAccountsFromFile();
+  broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2"}));
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.LoadAccountsFromFile: File " + AccountsFilePath(c_nBroker) + " does not exist"));
 
   // Removing an account's files takes the whole account file too; the next save writes it again.
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   ASSERT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
   ReplaceFile(AccountOrdersFileV1Path(c_nBroker, "1"), std::string_view("x"));
-  broker.RemoveAccountFile("1");
+  broker.Files().RemoveAccountFile("1");
   EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker)));
   EXPECT_FALSE(FileExists(AccountOrdersFileV1Path(c_nBroker, "1")));
 }
@@ -646,10 +646,10 @@ TEST_F(CorretoraFiles, ABrokerThatMayNotSaveStillWritesItsAccounts) {
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.SetCanSave(false);
-  broker.SaveBroker();
+  broker.Files().SaveBroker();
   EXPECT_FALSE(FileExists(BrokerFilePath(c_nBroker)));
   EXPECT_TRUE(FileExists(AccountsFilePath(c_nBroker)));
-  EXPECT_TRUE(broker.FileAccounts().empty());
+  EXPECT_TRUE(broker.Files().FileAccounts().empty());
 }
 
 TEST_F(CorretoraFiles, ThePathsFollowTheBrokerAndTheUser) {

@@ -157,7 +157,7 @@ TEST_F(ManagerNotices, TheLoginsBrokerListRemovesOnlyBrokersThatItLeavesOut) {
   Broker(8);
   Broker(TCorretora::c_nMockedBrokerID);
   Broker(9).SetIsPending(true);
-  const std::string brokerFile = gone.BrokerFileName();
+  const std::string brokerFile = gone.Files().BrokerFileName();
   ReplaceFile(brokerFile, std::string_view("x"));
 
   Post(TMessage(WM_LOGIN_BROKER_LIST, std::vector<std::int32_t>{8, 5}));
