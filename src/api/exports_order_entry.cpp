@@ -136,9 +136,9 @@ TRoteamentoOrder* FindRecordOrder(const TRoteamentoBasicAccount& account, const 
   TRoteamentoOrder* order = nullptr;
   const std::string clOrdID = Utf16ToUtf8(id.ClOrderID);
   if (!clOrdID.empty()) {
-    account.TryQueryOrder(clOrdID, -1, order);
+    account.OrderQueries().TryQueryOrder(clOrdID, -1, order);
   } else {
-    account.TryQueryOrder({}, id.LocalOrderID, order);
+    account.OrderQueries().TryQueryOrder({}, id.LocalOrderID, order);
   }
   return order;
 }

@@ -141,7 +141,8 @@ bool TRoteamentoAccount::RemoveExcludedOrders() {
 
 void TRoteamentoAccount::TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksum) {
   const std::int64_t serverCount = Checksum.nCount;
-  const std::uint32_t local = serverCount > INT32_MAX ? 0 : TradesChecksum(static_cast<std::int32_t>(Checksum.nCount));
+  const std::uint32_t local =
+      serverCount > INT32_MAX ? 0 : OrderQueries().TradesChecksum(static_cast<std::int32_t>(Checksum.nCount));
   const auto fields = [&] {
     return fmt::format("BrokerID={} Conta={} Local={} Server={} CountLocal={} CountServ={}", m_nCorretoraID,
                        m_strAccountID, local, Checksum.nChecksum, m_lstTrades.size(), Checksum.nCount);
@@ -189,7 +190,7 @@ void TRoteamentoAccount::RequestOrders(bool /*bFromFailedChecksum*/) {
 
 void TRoteamentoAccount::RequestOrderHistory(bool bFromFailedChecksum) {
   const TDateTime clock = AccountServerClock();
-  TDateTime start = m_bRestoreOrders ? std::floor(clock) : GetLastOrderUpdate();
+  TDateTime start = m_bRestoreOrders ? std::floor(clock) : OrderQueries().GetLastOrderUpdate();
   // A crypto account never asks for more than the server's current day.
   if (m_bIsCripto) start = std::floor(GetServerDateTime());
   m_bWaitingHistory = true;
@@ -235,7 +236,7 @@ void TRoteamentoAccount::RequestReplayHistory() {
 }
 
 void TRoteamentoAccount::RequestTradeHistory() {
-  TDateTime date = m_bRestoreTrades ? 0 : GetLastTradeUpdate();
+  TDateTime date = m_bRestoreTrades ? 0 : OrderQueries().GetLastTradeUpdate();
   const std::string head = fmt::format("TRoteamentoAccount.RequestTradeHistory : Corretora={} BrokerID={} Conta={}",
                                        GetCorretoraName(), m_nCorretoraID, m_strAccountID);
   try {

@@ -141,8 +141,8 @@ void TRoteamentoAccount::ReplayPendingOrderFull() {
   // Taken first: applying a report may start another rebuild, which must hold its reports in a list of its own.
   std::vector<KrovanOrderRec> pending = std::exchange(m_lstPendingOrderFull, {});
   for (KrovanOrderRec& report : pending) {
-    const auto index =
-        FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
+    const auto index = OrderQueries().FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate,
+                                                report.nVelmarID, report.nMessageID);
     if (index < 0) {
       AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
                            report.strClOrdID);
@@ -213,8 +213,8 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
   }
   if (bReplace) m_lstWaitingToCancelOrders.reset();
   for (KrovanOrderRec& report : lstOrders) {
-    const auto index =
-        FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
+    const auto index = OrderQueries().FindOrder(m_lstOrdersToday, report.strClOrdID, report.dtCreationDate,
+                                                report.nVelmarID, report.nMessageID);
     bool changed = true;
     Currency oldBrokerage{};
     TRoteamentoOrder* order = nullptr;
@@ -224,7 +224,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       const std::string termsBefore = order->Checksums().ChecksumTerms();
       oldBrokerage = order->BrokerageUnits();
       order->Events().UpdateOrder(report);
-      RepositionOrder(m_lstOrdersToday, index);
+      OrderQueries().RepositionOrder(m_lstOrdersToday, index);
       m_nChecksum += order->Checksums().Checksum() - before;
       VerifyWaitingToCancel(report);
       changed = order->Checksums().ChecksumTerms() != termsBefore;
@@ -234,7 +234,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       order = created.get();
       m_nChecksum += order->Checksums().Checksum();
       m_lstOrdersToday.push_back(std::move(created));
-      RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
+      OrderQueries().RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
       if (m_Roteamento) m_Roteamento->AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
         if (before->second != order->Checksums().ChecksumTerms()) NoteChangedByHistory(*order);
@@ -278,7 +278,7 @@ TRoteamentoOrder& TRoteamentoAccount::UpdateOrAppend(TOrderList& List, std::int3
     order = List.emplace_back(std::make_unique<TRoteamentoOrder>(this, &Report)).get();
     nIndex = static_cast<std::int32_t>(List.size()) - 1;
   }
-  RepositionOrder(List, nIndex);
+  OrderQueries().RepositionOrder(List, nIndex);
   return *order;
 }
 
@@ -286,9 +286,10 @@ bool TRoteamentoAccount::ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOr
   if (!lstOrders || lstOrders->empty()) return false;
   for (KrovanOrderRec& report : *lstOrders) {
     // A report whose last update precedes its creation cannot be cut off by time.
-    const auto index = report.dtLastUpdate < report.dtCreationDate
-                           ? IndexOfOrder(m_lstOrdersHistory, report.strClOrdID, report.nVelmarID, report.nMessageID)
-                           : FindOrder(m_lstOrdersHistory, report.strClOrdID, report.dtCreationDate, report.nVelmarID,
+    const auto index =
+        report.dtLastUpdate < report.dtCreationDate
+            ? OrderQueries().IndexOfOrder(m_lstOrdersHistory, report.strClOrdID, report.nVelmarID, report.nMessageID)
+            : OrderQueries().FindOrder(m_lstOrdersHistory, report.strClOrdID, report.dtCreationDate, report.nVelmarID,
                                        report.nMessageID);
     UpdateOrAppend(m_lstOrdersHistory, index, report);
   }
@@ -305,8 +306,8 @@ bool TRoteamentoAccount::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrd
   if (!lstOrders || lstOrders->empty() || !g_ReplayManager) return result;
   for (KrovanOrderRec& report : *lstOrders) {
     if (!HasActiveReplay(report.AssetID)) continue;
-    const auto index =
-        FindOrder(m_lstOrdersReplay, report.strClOrdID, report.dtCreationDate, report.nVelmarID, report.nMessageID);
+    const auto index = OrderQueries().FindOrder(m_lstOrdersReplay, report.strClOrdID, report.dtCreationDate,
+                                                report.nVelmarID, report.nMessageID);
     const Currency oldBrokerage = index >= 0 ? m_lstOrdersReplay[index]->BrokerageUnits() : Currency{};
     UpdatePositions(UpdateOrAppend(m_lstOrdersReplay, index, report), oldBrokerage);
   }

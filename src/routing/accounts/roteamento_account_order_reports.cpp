@@ -78,11 +78,11 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   }
   TOrderList* list = &m_lstOrdersToday;
   std::uint32_t* checksum = &m_nChecksum;
-  auto index = IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
+  auto index = OrderQueries().IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
   if (index < 0) {
     list = &m_lstOrdersReplay;
     checksum = &m_nChecksumReplay;
-    index = IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
+    index = OrderQueries().IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
   }
   if (index < 0) {
     if (IsCripto()) ApplyCriptoErrorMessage(Order);
@@ -93,7 +93,7 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   const std::uint32_t before = order->Checksums().Checksum();
   const Currency oldBrokerage = order->BrokerageUnits();
   order->Events().NewMessageResult(MessageResult);
-  RepositionOrder(*list, index);
+  OrderQueries().RepositionOrder(*list, index);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, GetCorretoraName(), OriginAndType(*order));
     UpdatePositions(*order, oldBrokerage);
@@ -128,15 +128,15 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   }
   TOrderList& list = replay ? m_lstOrdersReplay : m_lstOrdersToday;
   std::uint32_t& checksum = replay ? m_nChecksumReplay : m_nChecksum;
-  const auto index = FindOrder(list, KrovanOrder.strClOrdID, KrovanOrder.dtCreationDate, KrovanOrder.nVelmarID,
-                               KrovanOrder.nMessageID);
+  const auto index = OrderQueries().FindOrder(list, KrovanOrder.strClOrdID, KrovanOrder.dtCreationDate,
+                                              KrovanOrder.nVelmarID, KrovanOrder.nMessageID);
   TRoteamentoOrder* order = nullptr;
   Currency oldBrokerage{};
   std::uint32_t before = 0;
   std::string_view word;
   if (index < 0) {
     order = list.emplace_back(std::make_unique<TRoteamentoOrder>(this, &KrovanOrder)).get();
-    RepositionOrder(list, static_cast<std::int32_t>(list.size()) - 1);
+    OrderQueries().RepositionOrder(list, static_cast<std::int32_t>(list.size()) - 1);
     UpdateType = TOrderUpdateType::outNew;
     bChanged = true;
     word = "New";
@@ -150,7 +150,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
     order->Checksums().ChecksumTermsTo(termsBefore);
     oldBrokerage = order->BrokerageUnits();
     order->Events().UpdateOrder(KrovanOrder);
-    RepositionOrder(list, index);
+    OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
     order->Checksums().ChecksumTermsTo(termsAfter);
     bChanged = termsAfter != termsBefore;
@@ -279,7 +279,7 @@ void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder
     AppendLogRoteamento("TRoteamentoAccount.VerifyWaitingToCancel ClearCancelThenZero : CorretoraID={} AccountID={}",
                         m_nCorretoraID, m_strAccountID);
   }
-  UpdateAssetCancelOrders(GetOrder(KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, -1));
+  UpdateAssetCancelOrders(OrderQueries().GetOrder(KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, -1));
 }
 
 void TRoteamentoAccount::UpdateAssetCancelOrders(TRoteamentoOrder* Order) {

@@ -101,7 +101,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderMessage(const SendOrderRec& Reques
 bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
                                         TOrderOrigin Origin) {
   // Message id and VelmarID take no part: an order without a client order id cannot be cancelled yet.
-  TRoteamentoOrder* order = GetOrder(strClOrdID, -1, -1);
+  TRoteamentoOrder* order = OrderQueries().GetOrder(strClOrdID, -1, -1);
   if (!order) {
     strMessage = AccountText("ErrorOrderNotFound");
     return false;
@@ -133,7 +133,7 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
 
 TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID,
                                                      std::string& strMessage) {
-  TRoteamentoOrder* order = GetOrder(Request.strClOrdID, -1, -1);
+  TRoteamentoOrder* order = OrderQueries().GetOrder(Request.strClOrdID, -1, -1);
   strMessage.clear();
   if (order && !AreSendablePrices({Request.dNewPrice, Request.dNewStopPrice})) {
     strMessage = InvalidPriceText();

@@ -219,4 +219,13 @@ TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing
   return broker ? broker->Accounts().GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
 }
 
+void TRoteamentoBasicAccount::ClearAllOrders() {
+  // The position lets go of the trades it shares with the account before they are freed.
+  if (m_Position) m_Position->ClearOrders(true);
+  for (TOrderList* list : {&m_lstOrdersToday, &m_lstOrdersHistory, &m_lstOrdersReplay}) TOrderList().swap(*list);
+  TPositionTradeList().swap(m_lstTrades);
+  AppendLogRoteamento("TRoteamentoBasicAccount.ClearAllOrders: BrokerID={} AccountID={}", m_nCorretoraID,
+                      m_strAccountID);
+}
+
 }  // namespace velmar

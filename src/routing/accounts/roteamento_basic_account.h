@@ -32,6 +32,7 @@
 #include "routing/accounts/account_leverages.h"
 #include "routing/accounts/account_open_brokerage.h"
 #include "routing/accounts/account_order_admission.h"
+#include "routing/accounts/account_order_queries.h"
 #include "routing/accounts/account_performance.h"
 #include "routing/accounts/account_request_state.h"
 #include "routing/accounts/account_trading_dates.h"
@@ -140,26 +141,14 @@ class TRoteamentoBasicAccount {
   bool HasPendingHistOrders() const { return !m_lstDatesPending.empty(); }
 
   // Orders. Each list stays sorted: closed orders, then open ones, each group by last update.
-  TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID, std::int64_t nMessageID) const;
-  bool TryQueryOrder(const std::string& a_strClOrdID, std::int64_t a_nVelmarID, TRoteamentoOrder*& a_Order) const;
-  bool HasMessage(std::int64_t nMessageID) const;
-  std::int32_t GetOrderCount(bool bReplay) const;
-  TRoteamentoOrder* GetOrderItems(bool bReplay, std::int32_t nIndex) const;
+  TAccountOrderQueries& OrderQueries() { return m_OrderQueries; }
+  const TAccountOrderQueries& OrderQueries() const { return m_OrderQueries; }
   TOrderList& GetTodayOrders() { return m_lstOrdersToday; }
   TOrderList& GetReplayOrders() { return m_lstOrdersReplay; }
   const TOrderList& OrdersToday() const { return m_lstOrdersToday; }
   const TOrderList& OrdersHistory() const { return m_lstOrdersHistory; }
   const TOrderList& OrdersReplay() const { return m_lstOrdersReplay; }
-  // Through the list's index: each answers what a walk from the end would.
-  static std::int32_t IndexOfOrder(const TOrderList& List, const std::string& strClOrdID, std::int64_t nVelmarID,
-                                   std::int64_t nMessageID);
-  // Also stops at the first closed order older than dtCreation. A damaged list is reported and gives -1.
-  std::int32_t FindOrder(const TOrderList& List, const std::string& strClOrdID, TDateTime dtCreation,
-                         std::int64_t nVelmarID, std::int64_t nMessageID) const;
-
-  static void RepositionOrder(TOrderList& List, std::int32_t nIndex);
   void ClearAllOrders();
-  TDateTime GetLastOrderUpdate() const;
   std::uint32_t Checksum() const { return m_nChecksum; }
   std::uint32_t ChecksumReplay() const { return m_nChecksumReplay; }
 
@@ -171,10 +160,7 @@ class TRoteamentoBasicAccount {
 
   // Trades.
   const TPositionTradeList& AccountTrades() const { return m_lstTrades; }
-  TDateTime GetLastTradeUpdate() const;
-  // Of the newest nCount trades; 0 when there are fewer. The older trades are dropped, since the server no longer
-  // vouches for them.
-  std::uint32_t TradesChecksum(std::int32_t nCount);
+  TPositionTradeList& GetAccountTrades() { return m_lstTrades; }
 
   // Order admission.
   const TAccountOrderAdmission& Admission() const { return m_Admission; }
@@ -267,6 +253,9 @@ class TRoteamentoBasicAccount {
 
   // Order admission.
   TAccountOrderAdmission m_Admission{*this};
+
+  // The lookup of the orders and trades above.
+  TAccountOrderQueries m_OrderQueries{*this};
 
   // Description cache.
   mutable TAccountDescription m_acDescriptionCache;

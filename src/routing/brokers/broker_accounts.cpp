@@ -127,7 +127,7 @@ TRoteamentoAccount* TBrokerAccounts::GetAccountByMessageID(TMessageResultCode Re
         // A request that was not remembered, or whose entry a final result removed: the account that knows the
         // message.
         for (const auto& account : m_dctAccounts.Values()) {
-          if (account->HasMessage(nMessageID)) {
+          if (account->OrderQueries().HasMessage(nMessageID)) {
             found = account.get();
             return;
           }

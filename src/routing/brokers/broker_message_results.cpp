@@ -48,7 +48,7 @@ bool TBrokerMessageResults::CanShowMessageResultSimulador(const KrovanMessageRes
 
 TRoteamentoOrder* TBrokerMessageResults::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
   for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) {
-    if (TRoteamentoOrder* order = account->GetOrder(strClOrdID, nVelmarID, -1)) return order;
+    if (TRoteamentoOrder* order = account->OrderQueries().GetOrder(strClOrdID, nVelmarID, -1)) return order;
   }
   return nullptr;
 }

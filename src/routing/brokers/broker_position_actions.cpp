@@ -510,8 +510,8 @@ bool TBrokerPositionActions::CancelOrdersWalk(TRoteamentoAccount& Account, const
   bool bSent = false;
   std::unique_ptr<std::vector<TRoteamentoOrder*>> pending;
   const bool bReplay = Walk.bReplayList;
-  for (std::int32_t i = Account.GetOrderCount(bReplay); i-- > 0;) {
-    TRoteamentoOrder* order = Account.GetOrderItems(bReplay, i);
+  for (std::int32_t i = Account.OrderQueries().GetOrderCount(bReplay); i-- > 0;) {
+    TRoteamentoOrder* order = Account.OrderQueries().GetOrderItems(bReplay, i);
     if (!order) continue;
     if (Walk.Matches(*order)) {
       if (IsCancellableStatus(order->Status())) {

@@ -55,7 +55,7 @@ void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
   const std::int32_t nWalletID = broker->Accounts().GetWalletByMessageID(result);
   if (!account) return;
   std::string text;
-  if (TRoteamentoOrder* order = account->GetOrder(result.strClOrdID, -1, -1)) {
+  if (TRoteamentoOrder* order = account->OrderQueries().GetOrder(result.strClOrdID, -1, -1)) {
     text = order->ToString();
     order->OCO().NewOCOStrategyResult(result);
     if (!order->OCO().OCOStrategy() || IsFinalOrder(*order)) {
@@ -145,7 +145,7 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
   }
   std::string text;
   for (ActiveStrategyRec& item : active.lstActiveStrategies) {
-    if (TRoteamentoOrder* order = account->GetOrder(item.strClOrdID, -1, -1)) {
+    if (TRoteamentoOrder* order = account->OrderQueries().GetOrder(item.strClOrdID, -1, -1)) {
       order->OCO().SetOCOStrategy(&item.StrategyRec);
       broker->OcoStrategies().AddStrategy(order->Conta(), order->SubConta(), order->ClOrdID(), item.nStrategyID,
                                           *order);
@@ -182,7 +182,7 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   std::string text;
   TRoteamentoOrder* order = nullptr;
   if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(update.strAccountID, false, {})) {
-    order = account->GetOrder(update.strClOrdID, update.nVelmarID, -1);
+    order = account->OrderQueries().GetOrder(update.strClOrdID, update.nVelmarID, -1);
     if (order) {
       order->OCO().SetOCOType(update.ooType == TOCOOrderType::ooStart ? TOCOType::ocoStart : TOCOType::ocoExit);
       order->SetStrategyID(update.nStrategyID);
@@ -242,7 +242,8 @@ void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
               broker ? broker->Accounts().GetAccountByID(modified.strAccountID, false, {}) : nullptr;
           if (!account) {
             missing += fmt::format(" AccountID={}", modified.strAccountID);
-          } else if (TRoteamentoOrder* order = account->GetOrder(modified.strClOrdID, modified.nVelmarID, -1)) {
+          } else if (TRoteamentoOrder* order =
+                         account->OrderQueries().GetOrder(modified.strClOrdID, modified.nVelmarID, -1)) {
             order->OCO().SetOCOStrategy(&modified.Strategy);
             if (order->OCO().OCOStrategy() && !IsFinalOrder(*order)) {
               PutUnderControl(*broker, modified.strAccountID, modified.strSubAccountID, modified.strClOrdID,

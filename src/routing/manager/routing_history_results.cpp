@@ -129,8 +129,8 @@ void TRoutingHistoryResults::ProcessEventHistoryReturn(TMessage& Message) {
                          events.nBrokerID, events.strAccountID);
     return;
   }
-  m_Manager.Subscribers().NotifyEventList(broker, events.lstEvent, account->GetOrder(events.strClOrdID, -1, -1),
-                                          account);
+  m_Manager.Subscribers().NotifyEventList(broker, events.lstEvent,
+                                          account->OrderQueries().GetOrder(events.strClOrdID, -1, -1), account);
 }
 
 // Results that the library does not act on.

@@ -386,8 +386,8 @@ void SelectOrdersToCancel(TRoteamentoManager& Routing, const ZeroOrderRec& reque
                           std::vector<std::string>& lstToCancel,
                           std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstPending) {
   const bool bReplay = IsReplayAsset(request.AssetID);
-  for (std::int32_t i = account.GetOrderCount(bReplay); i-- > 0;) {
-    TRoteamentoOrder* order = account.GetOrderItems(bReplay, i);
+  for (std::int32_t i = account.OrderQueries().GetOrderCount(bReplay); i-- > 0;) {
+    TRoteamentoOrder* order = account.OrderQueries().GetOrderItems(bReplay, i);
     if (!order) continue;
     if (order->CloseDate() != 0) break;
     if (!IsOrderOfTheZero(Routing, request, *order)) continue;
@@ -525,7 +525,7 @@ bool TRoutingPositionActions::CancelOrdersThenZero(TCancelThenZero& action) {
 bool TRoutingPositionActions::CancelOrderOfZero(TCancelThenZero& action, const std::string& clOrdID) {
   const ZeroOrderRec& request = action.request;
   if (action.bCriptoSpot && action.account) {
-    if (TRoteamentoOrder* order = action.account->GetOrder(clOrdID, -1, -1))
+    if (TRoteamentoOrder* order = action.account->OrderQueries().GetOrder(clOrdID, -1, -1))
       order->SetCancelingAssetID(request.AssetID);
   }
   std::string refusal;

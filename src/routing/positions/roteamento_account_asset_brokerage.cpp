@@ -11,7 +11,7 @@ void TRoteamentoAccountAsset::RecalcServerBrokerage() { m_ServerBrokerage.Recalc
 void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
   if (!m_Trades.ComputeBrokerage() || !m_Account) return;
   for (const auto& operation : m_Trades.OpenOperations()) {
-    if (const TRoteamentoOrder* order = m_Account->GetOrder(operation->strClOrdID, -1, -1))
+    if (const TRoteamentoOrder* order = m_Account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
       operation->curBrokerage = order->Brokerages().Brokerage();
   }
 }

@@ -245,7 +245,7 @@ void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
       broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
   for (const auto& operation : m_Trades.OpenOperations()) {
-    if (const TRoteamentoOrder* order = account->GetOrder(operation->strClOrdID, -1, -1))
+    if (const TRoteamentoOrder* order = account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
       operation->curBrokerage = order->Brokerages().Brokerage();
   }
 }

@@ -71,8 +71,8 @@ void TWalletOrders::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int
   if (!Account) return;
   Account->Positions().ZeroDailyBrokerage(nWalletID);
   for (const bool bReplay : {false, true}) {
-    for (std::int32_t i = 0; i < Account->GetOrderCount(bReplay); ++i) {
-      TRoteamentoOrder* order = Account->GetOrderItems(bReplay, i);
+    for (std::int32_t i = 0; i < Account->OrderQueries().GetOrderCount(bReplay); ++i) {
+      TRoteamentoOrder* order = Account->OrderQueries().GetOrderItems(bReplay, i);
       if (!order || !OrderBelongsToWallet(*order, true, nWalletID)) continue;
       // An order of another wallet, the general one, keeps today's brokerage that its wallet already counted.
       const TWalletPosition* wallet = GetWalletByOrder(*order);

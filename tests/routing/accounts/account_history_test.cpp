@@ -56,7 +56,9 @@ class AccountHistory : public AccountFixture {
     return m_Account->OrderHistory(history, 0);
   }
 
-  TRoteamentoOrder* Order(const std::string& clOrdID) const { return m_Account->GetOrder(clOrdID, -1, -1); }
+  TRoteamentoOrder* Order(const std::string& clOrdID) const {
+    return m_Account->OrderQueries().GetOrder(clOrdID, -1, -1);
+  }
 
   void ServerChecksum(std::uint32_t nChecksum, std::int32_t nCount, bool& bNotify, bool& bNotifyRemoved) {
     m_Account->OrderChecksum(
@@ -269,7 +271,7 @@ TEST_F(AccountHistory, ANewOrderOnTheConnectionThatIsUpOutlivesASumThatLacksIt) 
   EXPECT_FALSE(notify);
   EXPECT_FALSE(removed);
   ASSERT_EQ(m_Account->OrdersToday().size(), 2U);
-  EXPECT_EQ(m_Account->GetOrder("", -1, 5)->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(m_Account->OrderQueries().GetOrder("", -1, 5)->Status(), TOrderStatus::bstClientCreated);
   EXPECT_TRUE(Sent().empty());
   EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
 
@@ -277,7 +279,7 @@ TEST_F(AccountHistory, ANewOrderOnTheConnectionThatIsUpOutlivesASumThatLacksIt) 
   // still waits for its answer.
   ServerChecksum(kept + 1, 1, notify, removed);
   EXPECT_EQ(Sent().size(), 1U);
-  EXPECT_EQ(m_Account->GetOrder("", -1, 5)->Status(), TOrderStatus::bstClientCreated);
+  EXPECT_EQ(m_Account->OrderQueries().GetOrder("", -1, 5)->Status(), TOrderStatus::bstClientCreated);
   EXPECT_TRUE(m_Log.Contains("Checksum error - REQUEST")) << m_Log.Text();
 }
 
@@ -536,9 +538,9 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   m_Account->DateChanged();
   // Only the taken order goes with the old day; both unanswered ones are still found and counted.
   ASSERT_EQ(m_Account->OrdersToday().size(), 2U);
-  EXPECT_EQ(m_Account->GetOrder("A", -1, -1), nullptr);
-  const TRoteamentoOrder* taken = m_Account->GetOrder("", -1, 5);
-  const TRoteamentoOrder* lost = m_Account->GetOrder("", -1, 6);
+  EXPECT_EQ(m_Account->OrderQueries().GetOrder("A", -1, -1), nullptr);
+  const TRoteamentoOrder* taken = m_Account->OrderQueries().GetOrder("", -1, 5);
+  const TRoteamentoOrder* lost = m_Account->OrderQueries().GetOrder("", -1, 6);
   ASSERT_NE(taken, nullptr);
   ASSERT_NE(lost, nullptr);
   EXPECT_EQ(m_Account->Checksum(), taken->Checksums().Checksum() + lost->Checksums().Checksum());
@@ -565,7 +567,7 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   EXPECT_TRUE(removed);
   ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
   EXPECT_EQ(m_Account->OrdersToday()[0]->ClOrdID(), "B");
-  EXPECT_EQ(m_Account->GetOrder("", -1, 6), nullptr);
+  EXPECT_EQ(m_Account->OrderQueries().GetOrder("", -1, 6), nullptr);
   EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
 }
 
@@ -601,7 +603,7 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   ASSERT_NE(Order("B"), nullptr) << "the held report completed the order that it answers";
   EXPECT_EQ(Order("B")->MessageID(), 5);
   EXPECT_EQ(Order("B")->Status(), TOrderStatus::bstNew);
-  const TRoteamentoOrder* lost = m_Account->GetOrder("", -1, 6);
+  const TRoteamentoOrder* lost = m_Account->OrderQueries().GetOrder("", -1, 6);
   ASSERT_NE(lost, nullptr) << "an order on its way is not freed by the rebuild";
   EXPECT_EQ(lost->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(m_Account->Checksum(),
@@ -610,7 +612,7 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   // While the connection is up, a sum without it only came before it reached the server.
   ServerChecksum(Order("A")->Checksums().Checksum() + Order("B")->Checksums().Checksum(), 2, notify, removed);
   EXPECT_FALSE(removed);
-  EXPECT_EQ(m_Account->GetOrder("", -1, 6), lost);
+  EXPECT_EQ(m_Account->OrderQueries().GetOrder("", -1, 6), lost);
   EXPECT_TRUE(Sent().empty()) << "no rebuild";
 
   // The connection goes and comes back, and the next checksum of the server has no third order: the second was lost on
@@ -620,7 +622,7 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   EXPECT_TRUE(notify);
   EXPECT_TRUE(removed);
   EXPECT_EQ(m_Account->OrdersToday().size(), 2U);
-  EXPECT_EQ(m_Account->GetOrder("", -1, 6), nullptr);
+  EXPECT_EQ(m_Account->OrderQueries().GetOrder("", -1, 6), nullptr);
   EXPECT_TRUE(Sent().empty()) << "no second rebuild";
 }
 

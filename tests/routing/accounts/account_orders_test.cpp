@@ -54,12 +54,12 @@ TEST_F(AccountOrders, AClientOrderIdDecidesWhenBothSidesHaveOne) {
   const auto* other = Add(m_Account.History(), {.strClOrdID = "", .nMessageID = 6, .nVelmarID = 60});
   const auto* replay = Add(m_Account.Replay(), {.strClOrdID = "R1", .nMessageID = 7});
 
-  EXPECT_EQ(m_Account.GetOrder("C1", -1, 999)->ClOrdID(), "C1");
-  EXPECT_EQ(m_Account.GetOrder("C2", 50, 5), nullptr);
-  EXPECT_EQ(m_Account.GetOrder("C9", -1, 6), other);
-  EXPECT_EQ(m_Account.GetOrder("", 60, -1), other);
-  EXPECT_EQ(m_Account.GetOrder("R1", -1, -1), replay);
-  EXPECT_EQ(m_Account.GetOrder("", -1, -1), nullptr);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrder("C1", -1, 999)->ClOrdID(), "C1");
+  EXPECT_EQ(m_Account.OrderQueries().GetOrder("C2", 50, 5), nullptr);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrder("C9", -1, 6), other);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrder("", 60, -1), other);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrder("R1", -1, -1), replay);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrder("", -1, -1), nullptr);
 }
 
 TEST_F(AccountOrders, OnlyTodaysAndReplayOrdersAnswerForAMessage) {
@@ -67,20 +67,20 @@ TEST_F(AccountOrders, OnlyTodaysAndReplayOrdersAnswerForAMessage) {
   Add(m_Account.History(), {.strClOrdID = "H1", .nMessageID = 6});
   Add(m_Account.Replay(), {.strClOrdID = "R1", .nMessageID = 7});
   Add(m_Account.Today(), {.strClOrdID = "C2", .nMessageID = -1});
-  EXPECT_TRUE(m_Account.HasMessage(5));
-  EXPECT_TRUE(m_Account.HasMessage(7));
-  EXPECT_FALSE(m_Account.HasMessage(6));
-  EXPECT_FALSE(m_Account.HasMessage(-1));
+  EXPECT_TRUE(m_Account.OrderQueries().HasMessage(5));
+  EXPECT_TRUE(m_Account.OrderQueries().HasMessage(7));
+  EXPECT_FALSE(m_Account.OrderQueries().HasMessage(6));
+  EXPECT_FALSE(m_Account.OrderQueries().HasMessage(-1));
 }
 
 TEST_F(AccountOrders, LooksUpFromTheEndAndGivesNothingOutsideTheList) {
   Add(m_Account.Today(), {.strClOrdID = "", .nMessageID = 5, .nVelmarID = 1});
   Add(m_Account.Today(), {.strClOrdID = "", .nMessageID = 5, .nVelmarID = 2});
-  EXPECT_EQ(TRoteamentoBasicAccount::IndexOfOrder(m_Account.Today(), "", -1, 5), 1);
-  EXPECT_EQ(m_Account.GetOrderItems(false, 1)->VelmarID(), 2);
-  EXPECT_EQ(m_Account.GetOrderItems(false, 2), nullptr);
-  EXPECT_EQ(m_Account.GetOrderItems(false, -1), nullptr);
-  EXPECT_EQ(m_Account.GetOrderCount(true), 0);
+  EXPECT_EQ(TAccountOrderQueries::IndexOfOrder(m_Account.Today(), "", -1, 5), 1);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrderItems(false, 1)->VelmarID(), 2);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrderItems(false, 2), nullptr);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrderItems(false, -1), nullptr);
+  EXPECT_EQ(m_Account.OrderQueries().GetOrderCount(true), 0);
 }
 
 TEST_F(AccountOrders, AReportsSearchStopsAtTheFirstClosedOrderOlderThanItsOrder) {
@@ -88,9 +88,9 @@ TEST_F(AccountOrders, AReportsSearchStopsAtTheFirstClosedOrderOlderThanItsOrder)
   Add(list, {.strClOrdID = "X", .dtLastUpdate = 1, .dtCloseDate = 1});
   Add(list, {.strClOrdID = "Y", .dtLastUpdate = 2, .dtCloseDate = 2});
   Add(list, {.strClOrdID = "Z", .dtLastUpdate = 3});
-  EXPECT_EQ(m_Account.FindOrder(list, "X", 2.5, -1, -1), -1);
-  EXPECT_EQ(m_Account.FindOrder(list, "X", 1.5, -1, -1), 0);
-  EXPECT_EQ(m_Account.FindOrder(list, "Z", 9, -1, -1), 2);
+  EXPECT_EQ(m_Account.OrderQueries().FindOrder(list, "X", 2.5, -1, -1), -1);
+  EXPECT_EQ(m_Account.OrderQueries().FindOrder(list, "X", 1.5, -1, -1), 0);
+  EXPECT_EQ(m_Account.OrderQueries().FindOrder(list, "Z", 9, -1, -1), 2);
 }
 
 TEST_F(AccountOrders, ADamagedListIsReportedAndFindsNothing) {
@@ -98,7 +98,7 @@ TEST_F(AccountOrders, ADamagedListIsReportedAndFindsNothing) {
   Add(list, {.strClOrdID = "X", .nVelmarID = 41});
   list.push_back(nullptr);
   Add(list, {.strClOrdID = "Z"});
-  EXPECT_EQ(m_Account.FindOrder(list, "X", 0, -1, -1), -1);
+  EXPECT_EQ(m_Account.OrderQueries().FindOrder(list, "X", 0, -1, -1), -1);
   EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoBasicAccount.FindOrder ERROR=")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("AccountID=77 CorretoraID=12 Prefetch=41"));
 }
@@ -125,7 +125,7 @@ TEST_F(AccountOrders, MovesOneOrderToItsPlaceAmongClosedThenOpenOrders) {
   for (const auto& item : cases) {
     TRoteamentoBasicAccount::TOrderList list;
     for (const auto& fields : item.orders) list.push_back(NewOrder(*m_Owner, fields));
-    TRoteamentoBasicAccount::RepositionOrder(list, item.index);
+    TAccountOrderQueries::RepositionOrder(list, item.index);
     EXPECT_EQ(Ids(list), item.expected) << item.expected.front();
   }
 }
@@ -311,12 +311,12 @@ TEST_F(AccountOrders, AnOrderMovedIntoASortedListStandsWhereTheWalkPutsIt) {
 
 TEST_F(AccountOrders, TheLastUpdateIsTheLatestOfTheTradingDateAndTheOrders) {
   const TTestClock clock(46'000.75);
-  EXPECT_EQ(m_Account.GetLastOrderUpdate(), 46'000);
+  EXPECT_EQ(m_Account.OrderQueries().GetLastOrderUpdate(), 46'000);
   Add(m_Account.Today(), {.strClOrdID = "C", .dtLastUpdate = 46'000.9, .dtCloseDate = 46'000.9});
   Add(m_Account.Today(), {.strClOrdID = "O", .dtLastUpdate = 46'000.3});
-  EXPECT_EQ(m_Account.GetLastOrderUpdate(), 46'000.9);
+  EXPECT_EQ(m_Account.OrderQueries().GetLastOrderUpdate(), 46'000.9);
   Add(m_Account.Today(), {.strClOrdID = "O2", .dtLastUpdate = 46'001.1});
-  EXPECT_EQ(m_Account.GetLastOrderUpdate(), 46'001.1);
+  EXPECT_EQ(m_Account.OrderQueries().GetLastOrderUpdate(), 46'001.1);
 }
 
 TEST_F(AccountOrders, ClearingFreesEveryOrderAndTrade) {
@@ -339,12 +339,12 @@ TEST_F(AccountOrders, TheTradeChecksumSumsTheNewestTradesAndDropsTheOlderOnes) {
   m_Account.AddTrade({.strClOrdID = "C", .AssetID = {"AB", 'B'}, .Side = TOrderSide::bosBuy, .nQtd = 3});
   // 'A' + 'F' + 1.0 (bytes F0 3F) + 258 (bytes 02 01) + sell + wallet 1: 65 + 70 + 303 + 3 + 2 + 1 = 444.
   m_Account.AddTrade({.AssetID = {"A", 'F'}, .Side = TOrderSide::bosSell, .nQtd = 258, .dPrice = 1.0, .nWalletID = 1});
-  EXPECT_EQ(m_Account.TradesChecksum(4), 0U);
+  EXPECT_EQ(m_Account.OrderQueries().TradesChecksum(4), 0U);
   EXPECT_EQ(trades.size(), 3U);
-  EXPECT_EQ(m_Account.TradesChecksum(2), 268U + 444U);
+  EXPECT_EQ(m_Account.OrderQueries().TradesChecksum(2), 268U + 444U);
   ASSERT_EQ(trades.size(), 2U);
   EXPECT_EQ(trades.front()->strClOrdID, "C");
-  EXPECT_EQ(m_Account.GetLastTradeUpdate(), 0);
+  EXPECT_EQ(m_Account.OrderQueries().GetLastTradeUpdate(), 0);
 }
 
 TEST_F(AccountOrders, TheTradeChecksumWraps) {
@@ -352,7 +352,7 @@ TEST_F(AccountOrders, TheTradeChecksumWraps) {
   std::string ticker;
   for (int unit = 0; unit < 100; ++unit) ticker += "\xEF\xBF\xBD";
   for (int trade = 0; trade < 700; ++trade) m_Account.AddTrade({.AssetID = {ticker, 0}});
-  EXPECT_EQ(m_Account.TradesChecksum(700), 292'342'704U);
+  EXPECT_EQ(m_Account.OrderQueries().TradesChecksum(700), 292'342'704U);
 }
 
 }  // namespace

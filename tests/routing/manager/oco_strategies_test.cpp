@@ -444,7 +444,7 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
   EXPECT_EQ(m_Manager->PendingStrategies().at("C9").nStrategyID, 9);
 
   DayOrders({ServerOrder("C9", 5'001)});
-  const TRoteamentoOrder* order = Account().GetOrder("C9", -1, -1);
+  const TRoteamentoOrder* order = Account().OrderQueries().GetOrder("C9", -1, -1);
   ASSERT_NE(order, nullptr);
   ASSERT_NE(order->OCO().OCOStrategy(), nullptr);
   EXPECT_EQ(order->OCO().OCOStrategy()->lstLossRules.size(), 3U);

@@ -1055,7 +1055,7 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
   StrategyDefinitionRec bracket;
   bracket.strName = "Wild";
   bracket.lstLossRules.push_back({.dQtdRatio = 1, .dStopDelta = INFINITY});
-  const std::int32_t nOrders = Account().GetOrderCount(false);
+  const std::int32_t nOrders = Account().OrderQueries().GetOrderCount(false);
   TRoteamentoOrder* order = nullptr;
   EXPECT_FALSE(m_Manager->PositionActions().ReversePosition(
       TAccountDescription(10, "A1"), m_strDigest, m_Stock.AssetID(), false, order, TOrderOrigin{99},
@@ -1065,7 +1065,7 @@ TEST_F(BrokerPositionActionsTest, ABracketWhoseLegsCannotBeCarriedStopsAReverse)
       m_Log.Contains("TRoteamentoManager.ReversePosition : Corretora=Broker10 BrokerID=10 Conta=A1 "
                      "Ativo=PETR4 Bolsa=B Origem=DLL ERROR=Invalid price"))
       << m_Log.Text();
-  EXPECT_EQ(Account().GetOrderCount(false), nOrders);
+  EXPECT_EQ(Account().OrderQueries().GetOrderCount(false), nOrders);
 
   std::string message;
   EXPECT_FALSE(m_Broker.PositionActions().ReversePositionByAction(

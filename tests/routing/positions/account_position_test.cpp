@@ -301,7 +301,7 @@ TEST_F(AccountPosition, HistoryTradesOutliveTheAccountsTradesGrowingAndShrinking
   EXPECT_EQ(tickets(*petr)[1], "B0");
 
   // The server vouches for the newest three: A0, A1 and B0 to B996 go.
-  account->TradesChecksum(3);
+  account->OrderQueries().TradesChecksum(3);
   ASSERT_EQ(account->AccountTrades().size(), 3U);
   EXPECT_THAT(tickets(*petr), testing::ElementsAre("B998"));
   EXPECT_THAT(tickets(*account->Position()->GetAsset(c_Vale3, 0, false)), testing::ElementsAre("B997", "B999"));
