@@ -2,6 +2,7 @@
 #include "model/routing/order_records.h"
 #include "platform/compression.h"
 #include "sub_protocol_fixture.h"
+#include "support/back_office_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -9,18 +10,11 @@ namespace {
 using testing::ElementsAre;
 using testing::Field;
 
-// A request's header: outer id 5, the broker's low bits, and the request id on both sides of the inner type.
-TFields RequestHead(std::int32_t nBroker, std::int64_t nID, std::uint8_t innerType) {
-  return TFields().U16(static_cast<std::uint16_t>(nBroker)).I64(nID).U8(innerType).I64(nID);
-}
+using namespace krovan;
 
 TBytes Built(auto encode, const auto& request) {
   std::array<std::uint8_t, c_nMaxRequestSize> buffer{};
   return TBytes(buffer.begin(), buffer.begin() + encode(TFrameBuffer(buffer), request));
-}
-
-TBytes BackOfficeState(std::uint8_t state, std::uint8_t version) {
-  return Frame(4, TFields().U8(1).I64(c_nBroker).U8(state).U8(version));
 }
 
 using TDecoder = TBackOfficeProtocolDecoder;
@@ -36,14 +30,14 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
       {"brokerage volumes",
        Built(TDecoder::BuildCorretagemRequestPacket,
              KrovanCorretagemRequestRec{.nBrokerID = 70000, .nMessageID = 9, .dtStartDate = 1.5, .dtEndDate = 2.5}),
-       Frame(5, RequestHead(70000 & 0xFFFF, 9, 5).Double(1.5).Double(2.5))},
+       CorretagemRequest{.nBrokerID = 70000 & 0xFFFF, .nMessageID = 9, .dtStartDate = 1.5, .dtEndDate = 2.5}.Bytes()},
       {"broker information",
        Built(TDecoder::BuildBrokerInfoRequestPacket, TKrovanBrokerInfoRequestRec{.nBrokerID = 3, .nMessageID = 4}),
-       Frame(5, RequestHead(3, 4, 21).I32(1).I32(0))},
+       BrokerInfoRequest{.nBrokerID = 3, .nMessageID = 4}.Bytes()},
       {"note days",
        Built(TDecoder::BuildNotasListRequestPacket,
              KrovanNotasListRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account}),
-       Frame(5, RequestHead(3, 4, 0).Text8("ABC").I32(4))},
+       NotasListRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}.Bytes()},
       {"statement",
        Built(TDecoder::BuildExtratoCCRequestPacket, KrovanNotasRequestRec{.nVersion = 2,
                                                                           .nBrokerID = 3,
@@ -53,29 +47,32 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
                                                                           .dtDate = 10,
                                                                           .nExtratoType = TExtratoType::etLiquidacao,
                                                                           .dtDataFinal = 20}),
-       Frame(5, RequestHead(3, 4, 2).Text8("ABC").Double(10).I32(2).U8(1).U8('B').Double(20))},
+       ExtratoCCRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .dtDate = 10, .dtDataFinal = 20}
+           .Bytes()},
       {"balance",
        Built(TDecoder::BuildBalanceRequestPacket,
              KrovanBalanceRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "Conceição"}),
-       Frame(5, RequestHead(3, 4, 3).Text8("Concei\xE7\xE3o").U8(1))},
+       BalanceRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "Concei\xE7\xE3o"}.Bytes()},
       {"earnings",
        Built(TDecoder::BuildProventosRequestPacket,
              KrovanProventosRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account}),
-       Frame(5, RequestHead(3, 4, 4).Text8("ABC"))},
+       ProventosRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}.Bytes()},
       {"account data",
        Built(TDecoder::BuildBackOfficeAccountRequestPacket,
              KrovanBackOfficeAccountRec{.nBrokerID = 3, .strAccountID = account, .nMessageID = 4}),
-       Frame(5, RequestHead(3, 4, 8).Text8("ABC"))},
+       ProventosRequest{
+           .type = TBackOfficeRequest::BackOfficeAccount, .nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}
+           .Bytes()},
       {"liquidity confirmation",
        Built(TDecoder::BuildConfirmRLPPacket,
              ConfirmationRec{
                  .nBrokerID = 3, .strAccount = account, .strResultID = "R7", .bConfirm = true, .nMessageID = 4}),
-       Frame(5, RequestHead(3, 4, 11).Text8("ABC").Text8("R7").U8(1))},
+       ConfirmRLPRequest{.nBrokerID = 3, .nMessageID = 4, .strAccount = "ABC"}.Bytes()},
       {"custody subscription",
        Built(
            TDecoder::BuildNewSubscribePosition,
            KrovanBackOfficeNewPositionRec{.nBrokerID = 3, .nMessageID = 4, .bSubscribe = true, .strAccount = account}),
-       Frame(5, RequestHead(3, 4, 12).U8(1).Text8("ABC"))},
+       NewSubscribePositionRequest{.nBrokerID = 3, .nMessageID = 4, .strAccount = "ABC"}.Bytes()},
       {"leverage, no exchange",
        Built(TDecoder::BuildLeverageChangeRequest, TLeverageChangeRequest{.AssetID = {.strTicker = "BTCUSDT"},
                                                                           .nBrokerID = 3,
@@ -85,9 +82,13 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
                                                                           .pmPosition = TPositionMode::pmHedge,
                                                                           .dLeverBuy = 2.9,
                                                                           .dLeverSell = 1.25}),
-       Frame(5,
-             RequestHead(3, 77, 14).I32(2).Text8("ABC").Text8("BTCUSDT").U8(0x20).I32(2).U8(1).U8(1).Double(2.9).Double(
-                 1.25))},
+       LeverageChangeRequest{.nBrokerID = 3,
+                             .nRequestID = 77,
+                             .strAccountID = "ABC",
+                             .nLeverBuyWhole = 2,
+                             .dLeverBuy = 2.9,
+                             .dLeverSell = 1.25}
+           .Bytes()},
       {"transfer",
        Built(TDecoder::BuildAccounTransferRequest, TAccountTransfer{.nBrokerID = 3,
                                                                     .strAccountID = account,
@@ -96,7 +97,7 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
                                                                     .strTicker = "PETR4",
                                                                     .nQtd = 300,
                                                                     .nMessageID = 4}),
-       Frame(5, RequestHead(3, 4, 15).I32(1).Text8("ABC").U8('B').U8('F').Text8("PETR4").I64(300))},
+       AccountTransferRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .nQtd = 300}.Bytes()},
       {"outside statement, request id -1",
        Built(TDecoder::BuildTarnisExtratoRequest, KrovanExtratoRequest{.nMessageID = 5,
                                                                        .nRequestID = -1,
@@ -104,7 +105,8 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
                                                                        .strAccount = account,
                                                                        .dtStartDate = 1,
                                                                        .dtFinalDate = 2}),
-       Frame(5, RequestHead(3, -1, 17).I32(0).Text8("ABC").Double(1).Double(2).I32(-1))},
+       TarnisExtratoRequest{.nBrokerID = 3, .nRequestID = -1, .strAccount = "ABC", .dtStartDate = 1, .dtFinalDate = 2}
+           .Bytes()},
       {"position mode",
        Built(TDecoder::BuildPositionModeChange, TPositionModeRequest{.nBrokerID = 3,
                                                                      .strAccountID = account,
@@ -112,17 +114,18 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
                                                                      .strTicker = "WIN",
                                                                      .nBolsa = 'F',
                                                                      .pmPositionMode = TPositionMode::pmHedge}),
-       Frame(5, RequestHead(3, 4, 18).I32(0).Text8("ABC").Text8("WIN").U8('F').U8(1))},
+       PositionModeChangeRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}.Bytes()},
       {"position configuration",
        Built(TDecoder::BuildAccountConfigRequest,
              TPositionModeRequest{
                  .nBrokerID = 3, .strAccountID = account, .nMessageID = 4, .strTicker = "WIN", .nBolsa = 'F'}),
-       Frame(5, RequestHead(3, 4, 19).I32(0).Text8("ABC").Text8("WIN").U8('F'))},
+       PositionModeChangeRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .pmPositionMode = std::nullopt}
+           .Bytes()},
       {"notes of a day",
        Built(
            TDecoder::BuildNotasRequestPacket,
            KrovanNotasRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account, .nBolsa = 'B', .dtDate = 7}),
-       Frame(5, RequestHead(3, 4, 20).I32(4).Text8("ABC").U8('B').Double(7))},
+       NotasRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .dtDate = 7}.Bytes()},
   };
   for (const TCase& test : cases) EXPECT_EQ(test.actual, test.expected) << test.name;
   EXPECT_EQ(cases[0].actual.size(), 40U);
@@ -133,7 +136,7 @@ TEST(BackOfficeRequests, ALongTextGoesWithItsLengthModulo256ButNotInPositionRequ
   const std::string account(300, 'x');
   const TBytes balance = Built(TDecoder::BuildBalanceRequestPacket,
                                KrovanBalanceRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account});
-  EXPECT_EQ(balance, Frame(5, RequestHead(3, 4, 3).Text8(std::string(44, 'x')).U8(1)));
+  EXPECT_EQ(balance, (BalanceRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = std::string(44, 'x')}.Bytes()));
 
   const TPositionModeRequest mode{.nBrokerID = 3, .strAccountID = account, .strTicker = "WIN"};
   for (auto encode : {TDecoder::BuildPositionModeChange, TDecoder::BuildAccountConfigRequest}) {
@@ -169,16 +172,16 @@ class BackOffice : public TSubProtocolFixture<7> {};
 TEST_F(BackOffice, SendsTheRoutingFeedsRequestsToTheBackOffice) {
   auto peer = LogIn();
   RoteamentoRequestCorretagem(c_nBroker, 9, 1.5, 2.5);
-  peer.Expect(Frame(5, RequestHead(c_nBroker, 9, 5).Double(1.5).Double(2.5)));
+  peer.Expect(CorretagemRequest{.nMessageID = 9, .dtStartDate = 1.5, .dtEndDate = 2.5}.Bytes());
   RoteamentoBackOfficeAccountRequest(c_nBroker, "A", 10);
-  peer.Expect(Frame(5, RequestHead(c_nBroker, 10, 8).Text8("A")));
+  peer.Expect(ProventosRequest{.type = TBackOfficeRequest::BackOfficeAccount, .nMessageID = 10}.Bytes());
   RoteamentoBackOfficeSubscribePosition(c_nBroker, 11, "A");
-  peer.Expect(Frame(5, RequestHead(c_nBroker, 11, 12).U8(1).Text8("A")));
+  peer.Expect(NewSubscribePositionRequest{.nMessageID = 11}.Bytes());
   // A real account's position mode belongs to the back office, a simulator account's to the routing server.
   RoteamentoChangePositionMode(c_nBroker, "A", false, 12, "WIN", 'F', TPositionMode::pmHedge);
-  peer.Expect(Frame(5, RequestHead(c_nBroker, 12, 18).I32(0).Text8("A").Text8("WIN").U8('F').U8(1)));
+  peer.Expect(PositionModeChangeRequest{.nMessageID = 12}.Bytes());
   RoteamentoChangePositionMode(c_nBroker, "A", true, 13, "WIN", 'F', TPositionMode::pmHedge);
-  peer.Expect(BrokerRequest(TRequest::PositionModeChange, 13, TFields().I32(0).Text8("A").Text8("WIN").U8('F').U8(1)));
+  peer.Expect(BrokerRequest(TRequest::PositionModeChange, 13, PositionModeChangeRequest{}.Fields()));
 }
 
 // A burst of account requests goes out 200 a turn, the next turn 50 ms later.
@@ -188,31 +191,38 @@ TEST_F(BackOffice, SendsAccountRequestsTwoHundredATurn) {
   RunOn(m_Client->ThreadID(), [&] {
     for (int n = 1; n <= 250; ++n) RoteamentoBackOfficeAccountRequest(c_nBroker, "A", n);
   });
-  for (int n = 1; n <= 200; ++n) peer.Expect(Frame(5, RequestHead(c_nBroker, n, 8).Text8("A")));
+  for (int n = 1; n <= 200; ++n)
+    peer.Expect(ProventosRequest{.type = TBackOfficeRequest::BackOfficeAccount, .nMessageID = n}.Bytes());
   ExpectSilence(peer);
   m_Clock.Advance(49ms);
   ExpectSilence(peer);
   m_Clock.Advance(1ms);
-  for (int n = 201; n <= 250; ++n) peer.Expect(Frame(5, RequestHead(c_nBroker, n, 8).Text8("A")));
+  for (int n = 201; n <= 250; ++n)
+    peer.Expect(ProventosRequest{.type = TBackOfficeRequest::BackOfficeAccount, .nMessageID = n}.Bytes());
   ExpectSilence(peer);
 }
 
-TFields PositionLine(std::string_view ticker, std::int64_t nQtd) {
-  return TFields().Text16(ticker).U8('B').I64(nQtd).Zeros(64).I32(5).Text16("Livre");
+AccountPosition PositionLine(std::string_view ticker, std::int64_t nQtd) {
+  return {.strTicker = std::string(ticker), .nQtd = nQtd};
 }
 
-TFields Custody(std::string_view account, bool bLast, const TFields& lines, double dtCheck) {
-  return TFields().Text8(account).U8(bLast).Append(lines).Double(dtCheck).Double(dtCheck + 1);
+TBytes Custody(std::string_view account, bool bLast, std::vector<AccountPosition> lines, double dtCheck) {
+  return BackOfficeMessage(TBackOffice::PositionList, PositionList{.strAccount = std::string(account),
+                                                                   .bLast = bLast,
+                                                                   .lstPosition = std::move(lines),
+                                                                   .dtLastCheck = dtCheck,
+                                                                   .dtLastChange = dtCheck + 1}
+                                                          .Body());
 }
 
 TEST_F(BackOffice, GivesEachAccountItsCustodyOnTheLastPacket) {
-  Receive(100, Custody("A", false, PositionLine("PETR4", 100), 1));
-  Receive(100, Custody("B", false, PositionLine("VALE3", 7), 2));
+  Receive(Custody("A", false, {PositionLine("PETR4", 100)}, 1));
+  Receive(Custody("B", false, {PositionLine("VALE3", 7)}, 2));
   EXPECT_TRUE(
       m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList)
           .empty());
-  Receive(100, Custody("A", true, PositionLine("ITUB4", 200).Append(PositionLine("BBAS3", 300)), 3));
-  Receive(100, Custody("B", true, {}, 4));
+  Receive(Custody("A", true, {PositionLine("ITUB4", 200), PositionLine("BBAS3", 300)}, 3));
+  Receive(Custody("B", true, {}, 4));
 
   const auto lists =
       m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList);
@@ -232,10 +242,10 @@ TEST_F(BackOffice, GivesEachAccountItsCustodyOnTheLastPacket) {
 
 TEST_F(BackOffice, ADisconnectionDiscardsTheCustodyReceived) {
   auto peer = LogIn();
-  Receive(100, Custody("A", false, PositionLine("PETR4", 100), 1));
+  Receive(Custody("A", false, {PositionLine("PETR4", 100)}, 1));
   peer.Close();
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
-  Receive(100, Custody("A", true, PositionLine("VALE3", 7), 2));
+  Receive(Custody("A", true, {PositionLine("VALE3", 7)}, 2));
   const auto lists =
       m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList);
   ASSERT_EQ(lists.size(), 1U);
@@ -243,9 +253,10 @@ TEST_F(BackOffice, ADisconnectionDiscardsTheCustodyReceived) {
 }
 
 TEST_F(BackOffice, APacketThatRunsPastItsFrameAddsNothing) {
-  Receive(100, Custody("A", false, PositionLine("PETR4", 100), 1));
-  Receive(100, TFields().Text8("A").U8(0).Text16("VALE3").U8('B').I64(7).Zeros(20));  // the line is cut off
-  Receive(100, Custody("A", true, {}, 2));
+  Receive(Custody("A", false, {PositionLine("PETR4", 100)}, 1));
+  // A custody line cut off after 20 of its quantity bytes.
+  Receive(Code(TBackOffice::PositionList), TFields().Text8("A").U8(0).Text16("VALE3").U8('B').I64(7).Zeros(20));
+  Receive(Custody("A", true, {}, 2));
   const auto lists =
       m_Manager.Take<KrovanAccountPositionReturnRec>(TRecordingRoutingManager::TOperation::SafeAddAccountPositionList);
   ASSERT_EQ(lists.size(), 1U);
@@ -254,21 +265,22 @@ TEST_F(BackOffice, APacketThatRunsPastItsFrameAddsNothing) {
 
 TEST_F(BackOffice, ReportsTheServiceStateUnlessItsVersionIsUnknown) {
   auto peer = LogIn();
-  Receive(BackOfficeState(5, 1));
+  Receive(BackOfficeState(TServiceState::BrokerConnected, 1));
   const auto states = m_Manager.TakePosted<std::int32_t, TBrokerConnectionState>(WM_BACKOFFICE_CONNECTION_STATE);
   ASSERT_EQ(states.size(), 1U);
   EXPECT_EQ(std::get<0>(states[0]), c_nBroker);
   EXPECT_EQ(std::get<1>(states[0]), TBrokerConnectionState::hcsBrokerConnected);
 
-  peer.Send(BackOfficeState(5, 0));
+  peer.Send(BackOfficeState(TServiceState::BrokerConnected, 0));
   peer.ExpectClosed();
   EXPECT_TRUE((m_Manager.TakePosted<std::int32_t, TBrokerConnectionState>(WM_BACKOFFICE_CONNECTION_STATE).empty()));
 }
 
 TEST_F(BackOffice, TheAliveReportCountsBackOfficeMessagesByInnerType) {
   auto peer = LogIn();
-  Receive(104, TFields().Zeros(10));
-  Receive(104, TFields().Zeros(10));
+  // Bodies of zeros: the histogram counts what arrives, decoded or not.
+  Receive(Code(TBackOffice::NotasBovespaResult), TFields().Zeros(10));
+  Receive(Code(TBackOffice::NotasBovespaResult), TFields().Zeros(10));
   Pass(peer, 130s);
   const std::string report = m_Log.Text();
   EXPECT_THAT(report, testing::HasSubstr("ProcessBackOfficeMessage Histogram:"));
@@ -276,29 +288,20 @@ TEST_F(BackOffice, TheAliveReportCountsBackOfficeMessagesByInnerType) {
 }
 
 TEST_F(BackOffice, AnInnerTypeWithoutDecoderChangesNothing) {
-  Receive(104, TFields().Text8("A").U8(1).Zeros(40));
-  Receive(99, TFields().Zeros(3));
+  Receive(Code(TBackOffice::NotasBovespaResult), TFields().Text8("A").U8(1).Zeros(40));
+  Receive(99, TFields().Zeros(3));  // an inner type that no message has
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
-TFields Title(std::string_view name, double dValue) {
-  return TFields()
-      .I32(1)
-      .U8(name.size())
-      .U8(0)
-      .Raw(name)
-      .I32(2)
-      .Double(3)
-      .Double(4)
-      .Double(5)
-      .Double(6)
-      .Double(7)
-      .Double(dValue);
-}
+TreasuryTitle Title(std::string_view name, double dValue) { return {.strName = std::string(name), .dValue = dValue}; }
 
 TEST_F(BackOffice, DeliversRequestResultsAndLiquidityQuestions) {
-  Receive(2, TFields().I64(55).U8(3).Text8("bad"));
-  Receive(114, TFields().Text8("A").Text8("R7").Text16("Accept?").Text16("Yes").Text16("No"));
+  Receive(Code(TBackOffice::ErrorMessageResult),
+          ErrorMessageResultBody({.ResultCode = TMessageResultCode{3}, .strMessage = "bad", .nMessageID = 55}));
+  Receive(
+      Code(TBackOffice::RLPConfirmationRequest),
+      RLPConfirmationRequestBody(
+          {.strAccount = "A", .strResultID = "R7", .strMessage = "Accept?", .strAccept = "Yes", .strReject = "No"}));
 
   const auto results = m_Manager.TakePosted<KrovanBackOfficeMsgResultRec>(WM_KROVAN_BACKOFFICE_MESSAGE_RESULT);
   ASSERT_EQ(results.size(), 1U);
@@ -324,11 +327,13 @@ TEST_F(BackOffice, DeliversRequestResultsAndLiquidityQuestions) {
 }
 
 TEST_F(BackOffice, GathersLeveragesUntilTheLastPacket) {
-  Receive(122, TFields().I32(0).Text8("A").U8(0).Text16("PETR4").U8('B').I32(3).U8(1));
+  Receive(Code(TBackOffice::AccountLeverageResult), AccountLeverage{.bLast = false, .entries = {{}}}.Body());
   EXPECT_TRUE(
       m_Manager.Take<BackOfficeAccountLeverage>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages)
           .empty());
-  Receive(122, TFields().I32(0).Text8("A").U8(1).Text16("VALE3").U8('B').I32(5).U8(0));
+  Receive(
+      Code(TBackOffice::AccountLeverageResult),
+      AccountLeverage{.entries = {{.strTicker = "VALE3", .nLeverage = 5, .mtMargin = TMarginType::mtIsolated}}}.Body());
   const auto lists = m_Manager.Take<BackOfficeAccountLeverage>(
       TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountLeverages);
   ASSERT_EQ(lists.size(), 1U);
@@ -346,12 +351,18 @@ TEST_F(BackOffice, GathersLeveragesUntilTheLastPacket) {
 }
 
 TEST_F(BackOffice, ReadsTheUtilizationOfAnExposureFromVersionTwo) {
-  for (const std::int32_t nVersion : {1, 2}) {
-    TFields body =
-        TFields().I32(nVersion).Text8("A").I64(1000).I64(400).Double(0.4).U8(2).Text8("BRL").U8('B').Double(45'000.5);
-    if (nVersion >= 2) body.U8(3).I64(900);
-    Receive(124, body);
-  }
+  const TAccountExposure sent{.strAccountID = "A",
+                              .nBolsa = 'B',
+                              .nLimit = 1000,
+                              .nExposure = 400,
+                              .sUtilization = 0.4,
+                              .LevelType = 2,
+                              .strCurrency = "BRL",
+                              .dtQuerry = 45'000.5,
+                              .UtilizationType = 3,
+                              .nMaxOpeningLimit = 900};
+  for (const std::int32_t nVersion : {1, 2})
+    Receive(Code(TBackOffice::AccountExposureResult), AccountExposureBody(nVersion, sent));
   const auto exposures =
       m_Manager.Take<TAccountExposure>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeAccountExposure);
   ASSERT_EQ(exposures.size(), 2U);
@@ -373,21 +384,24 @@ TEST_F(BackOffice, ReadsTheUtilizationOfAnExposureFromVersionTwo) {
 }
 
 TEST_F(BackOffice, DeliversPositionModesAndConfigurations) {
-  Receive(126, TFields().I32(0).Text8("A").I64(77).U8(0).Text8("msg").U8('F').Text8("WIN").U8(1));
-  Receive(127, TFields()
-                   .I32(0)
-                   .Text8("A")
-                   .I64(78)
-                   .U8(0)
-                   .Text8("ok")
-                   .U8('F')
-                   .Text8("WIN")
-                   .U8(1)
-                   .U8(1)
-                   .U8(0)
-                   .U8(1)
-                   .Double(2.5)
-                   .Double(3.5));
+  Receive(Code(TBackOffice::PositionModeResult), PositionModeResultBody({.strAccountID = "A",
+                                                                         .nMessageID = 77,
+                                                                         .strTicker = "WIN",
+                                                                         .nBolsa = 'F',
+                                                                         .strMessage = "msg",
+                                                                         .pmPositionMode = TPositionMode::pmHedge}));
+  Receive(Code(TBackOffice::AccountConfigResult),
+          AccountConfigResultBody({.strAccountID = "A",
+                                   .strTicker = "WIN",
+                                   .pmPositionMode = TPositionMode::pmOneWay,
+                                   .mtMargin = TMarginType::mtCross,
+                                   .dLeverBuy = 2.5,
+                                   .dLeverSell = 3.5,
+                                   .nRequestID = 78,
+                                   .nBolsa = 'F',
+                                   .strMessage = "ok",
+                                   .mtMarginAllowed = TMarginType::mtCross,
+                                   .pmPositionAllowed = TPositionMode::pmHedge}));
   const auto modes = m_Manager.Take<TPositionModeRequest>(TRecordingRoutingManager::TOperation::SafeAddPositionMode);
   ASSERT_EQ(modes.size(), 1U);
   EXPECT_EQ(modes[0].nBrokerID, c_nBroker);
@@ -421,8 +435,9 @@ TEST_F(BackOffice, DeliversPositionModesAndConfigurations) {
 }
 
 TEST_F(BackOffice, RoundsTreasuryValuesToFourDecimals) {
-  Receive(110, TFields().Text8("A").U8(0).Append(Title("LTN", 1.5)));
-  Receive(110, TFields().Text8("A").U8(1).Append(Title("NTN-B", 0.00004)).Append(Title("LFT", 0.00006)));
+  Receive(Code(TBackOffice::TitulosTesouro), TitulosTesouro{.bLast = false, .titles = {Title("LTN", 1.5)}}.Body());
+  Receive(Code(TBackOffice::TitulosTesouro),
+          TitulosTesouro{.titles = {Title("NTN-B", 0.00004), Title("LFT", 0.00006)}}.Body());
   const auto lists =
       m_Manager.Take<TesouroAccountListRec>(TRecordingRoutingManager::TOperation::SafeAddTesouroUserTitles);
   ASSERT_EQ(lists.size(), 1U);
@@ -434,31 +449,27 @@ TEST_F(BackOffice, RoundsTreasuryValuesToFourDecimals) {
   EXPECT_EQ(lists[0].lstData[2].sQntBlocked, 7);
 }
 
-TFields AccountData(std::string_view account) {
-  return TFields()
-      .Text8(account)
-      .Text8("123")
-      .U8(1)
-      .Text16("a@b.c")
-      .I32(11)
-      .I64(5555)
-      .I32(21)
-      .I64(6666)
-      .I32(31)
-      .I64(7777)
-      .U8(2)
-      .U8(3)
-      .Text8("adv");
+BackOfficeAccountDesc AccountData(std::string_view account) {
+  return {.strAccountID = std::string(account),
+          .strCPF_CNPJ = "123",
+          .bPessoaFisica = true,
+          .strEmail = "a@b.c",
+          .nDDDTel = 11,
+          .nTelefone = 5555,
+          .nDDDCel1 = 21,
+          .nCelular1 = 6666,
+          .nDDDCel2 = 31,
+          .nCelular2 = 7777,
+          .nPerfilID = 2,
+          .nRoutingInstruction = 3,
+          .strCodeAssessor = "adv"};
 }
 
 TEST_F(BackOffice, HandsOverEveryRecordOfACompressedBatch) {
-  TFields records;
-  for (std::string_view account : {"A", "B", "C"}) {
-    const TFields record = AccountData(account);
-    records.I32(record.Size()).Append(record);
-  }
-  const TBytes packed = Deflate(records.Bytes());
-  Receive(134, TFields().I32(records.Size()).I32(3).U16(packed.size()).Raw(packed).U8(0));
+  AccountInfoHistory batch{
+      .nCount = 3, .accounts = {AccountData("A"), AccountData("B"), AccountData("C")}, .bLast = false};
+  batch.nInflatedSize = static_cast<std::int32_t>(batch.Records().Size());
+  Receive(Code(TBackOffice::AccountInfoHistory), batch.Body());
   const auto accounts =
       m_Manager.Take<BackOfficeAccountDesc>(TRecordingRoutingManager::TOperation::SafeAddBackofficeAccountDescription);
   EXPECT_THAT(accounts, ElementsAre(Field(&BackOfficeAccountDesc::strAccountID, "A"),
@@ -470,14 +481,10 @@ TEST_F(BackOffice, HandsOverEveryRecordOfACompressedBatch) {
 
 // Each record takes 4 + 56 bytes, so 68 fit into the 4,096 bytes that a batch may inflate to.
 TEST_F(BackOffice, ABatchLongerThanItsBufferGivesTheRecordsThatFit) {
-  TFields records;
-  for (int n = 0; n < 100; ++n) {
-    const TFields record = AccountData("A");
-    ASSERT_EQ(record.Size(), 56U);
-    records.I32(record.Size()).Append(record);
-  }
-  const TBytes packed = Deflate(records.Bytes());
-  Receive(134, TFields().I32(100).I32(100).U16(packed.size()).Raw(packed).U8(1));
+  ASSERT_EQ(AccountInfoBody(AccountData("A")).Size(), 56U);
+  const AccountInfoHistory batch{
+      .nInflatedSize = 100, .nCount = 100, .accounts = std::vector<BackOfficeAccountDesc>(100, AccountData("A"))};
+  Receive(Code(TBackOffice::AccountInfoHistory), batch.Body());
   EXPECT_EQ(
       m_Manager.Take<BackOfficeAccountDesc>(TRecordingRoutingManager::TOperation::SafeAddBackofficeAccountDescription)
           .size(),
@@ -486,9 +493,9 @@ TEST_F(BackOffice, ABatchLongerThanItsBufferGivesTheRecordsThatFit) {
 }
 
 TEST_F(BackOffice, AnOutsideStatementWithoutEntriesGivesOneEmptyEntry) {
-  const TFields entry = TFields().U8(1).I64(50).Text8("T1").Text8("BTC").Double(9).U8('C');
-  Receive(125, TFields().I32(0).Text8("A").I32(300).U8(0).Text8("").U8(1).Append(entry));
-  Receive(125, TFields().I32(0).Text8("A").I32(301).U8(3).Text8("falhou").U8(1).Append(entry));
+  Receive(Code(TBackOffice::TarnisExtrato), TarnisExtrato{.nRequestID = 300, .entries = {{}}}.Body());
+  Receive(Code(TBackOffice::TarnisExtrato),
+          TarnisExtrato{.nRequestID = 301, .nResultCode = 3, .strError = "falhou", .entries = {{}}}.Body());
   const auto lists =
       m_Manager.Take<TTarnisExtratoList>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeTarnisExtrato);
   ASSERT_EQ(lists.size(), 2U);
@@ -504,10 +511,13 @@ TEST_F(BackOffice, AnOutsideStatementWithoutEntriesGivesOneEmptyEntry) {
 }
 
 TEST_F(BackOffice, ReadsTheOptionalFlagsOfTheBackOfficeInfo) {
-  const TFields head = TFields().U16BigEndian(2).Raw("XP").U16BigEndian(0).I32(8).U8(1).U8(1);
-  Receive(101, head);
-  Receive(101, TFields(head).U8(1).U8(0).U8(1).U8(0).U8(1));
-  Receive(101, TFields(head).Zeros(5).U16BigEndian(3).Raw("u.p").U8(1));
+  Receive(Code(TBackOffice::Info), BackOfficeInfo{}.Body());
+  Receive(
+      Code(TBackOffice::Info),
+      BackOfficeInfo{.flags = BackOfficeInfo::TFlags{.bHasExtratoCC = true, .bHasProventos = true, .bTestBroker = true}}
+          .Body());
+  Receive(Code(TBackOffice::Info),
+          BackOfficeInfo{.flags = BackOfficeInfo::TFlags{}, .strLogoURL = "u.p", .bHasRendaFixa = true}.Body());
   const auto descs = m_Manager.TakePosted<std::int32_t, BackOfficeDesc>(WM_KROVAN_BACKOFFICE_DESC);
   ASSERT_EQ(descs.size(), 3U);
   const BackOfficeDesc& shortest = std::get<1>(descs[0]);
@@ -525,25 +535,18 @@ TEST_F(BackOffice, ReadsTheOptionalFlagsOfTheBackOfficeInfo) {
 }
 
 TEST_F(BackOffice, ReadsTheFundingRateTagsAndSkipsUnknownOnes) {
-  const TFields value = TFields().Double(0.25);
-  Receive(128, TFields()
-                   .I32(0)
-                   .Text8("A")
-                   .U8(1)
-                   .I32(5)
-                   .U16(1)
-                   .Text8("BTCUSDT")
-                   .U16(9)
-                   .Text8("zz")
-                   .U16(2)
-                   .U8(1)
-                   .U8('C')
-                   .U16(5)
-                   .U8(8)
-                   .Append(value)
-                   .U16(6)
-                   .U8(8)
-                   .Double(-0.5));
+  constexpr std::uint16_t c_nUnknownTag = 9;
+  Receive(Code(TBackOffice::GenericPacketResult),
+          GenericPacketResult{.nTagCount = 5,
+                              .tags =
+                                  {
+                                      {TFundingRateTag::Ticker, TFields().Raw("BTCUSDT")},
+                                      {c_nUnknownTag, TFields().Raw("zz")},
+                                      {TFundingRateTag::Exchange, TFields().U8('C')},
+                                      {TFundingRateTag::LongRate, TFields().Double(0.25)},
+                                      {TFundingRateTag::ShortRate, TFields().Double(-0.5)},
+                                  }}
+              .Body());
   const auto tags = m_Manager.Take<TAccountBackOfficeTags>(TRecordingRoutingManager::TOperation::SafeAddBackOfficeTags);
   ASSERT_EQ(tags.size(), 1U);
   ASSERT_TRUE(tags[0].accFundingRate);
@@ -559,19 +562,55 @@ TEST_F(BackOffice, ReadsTheFundingRateTagsAndSkipsUnknownOnes) {
 // Every sample cut short at every length: nothing is read outside the frame.
 TEST_F(BackOffice, SurvivesEveryReplyCutShort) {
   const std::pair<std::uint8_t, TFields> samples[] = {
-      {2, TFields().I64(1).U8(3).Text8("ok")},
-      {100, Custody("A", true, PositionLine("PETR4", 1), 1)},
-      {101, TFields().U16BigEndian(2).Raw("XP").U16BigEndian(0).I32(8).Zeros(7).U16BigEndian(1).Raw("u").U8(1)},
-      {109, AccountData("A")},
-      {110, TFields().Text8("A").U8(1).Append(Title("LTN", 1))},
-      {114, TFields().Text8("A").Text8("R").Text16("m").Text16("y").Text16("n")},
-      {122, TFields().I32(0).Text8("A").U8(1).Text16("WIN").U8('F').I32(3).U8(1)},
-      {124, TFields().I32(2).Text8("A").I64(1).I64(2).Double(3).U8(1).Text8("USD").U8('C').Double(4).U8(1).I64(5)},
-      {125,
-       TFields().I32(0).Text8("A").I32(1).U8(0).Text8("").U8(1).U8(0).I64(5).Text8("i").Text8("t").Double(1).U8(1)},
-      {126, TFields().I32(0).Text8("A").I64(1).U8(3).Text8("m").U8('F').Text8("WIN").U8(1)},
-      {127, TFields().I32(0).Text8("A").I64(1).U8(3).Text8("m").U8('F').Text8("WIN").Zeros(4).Double(1).Double(2)},
-      {128, TFields().I32(0).Text8("A").U8(1).I32(1).U16(1).Text8("BTC")},
+      {Code(TBackOffice::ErrorMessageResult),
+       ErrorMessageResultBody({.ResultCode = TMessageResultCode{3}, .strMessage = "ok", .nMessageID = 1})},
+      {Code(TBackOffice::PositionList),
+       PositionList{.lstPosition = {PositionLine("PETR4", 1)}, .dtLastCheck = 1, .dtLastChange = 2}.Body()},
+      {Code(TBackOffice::Info), BackOfficeInfo{.bHasBackOffice = false,
+                                               .bHasNotas = false,
+                                               .flags = BackOfficeInfo::TFlags{},
+                                               .strLogoURL = "u",
+                                               .bHasRendaFixa = true}
+                                    .Body()},
+      {Code(TBackOffice::AccountInfoResult), AccountInfoBody(AccountData("A"))},
+      {Code(TBackOffice::TitulosTesouro), TitulosTesouro{.titles = {Title("LTN", 1)}}.Body()},
+      {Code(TBackOffice::RLPConfirmationRequest),
+       RLPConfirmationRequestBody(
+           {.strAccount = "A", .strResultID = "R", .strMessage = "m", .strAccept = "y", .strReject = "n"})},
+      {Code(TBackOffice::AccountLeverageResult),
+       AccountLeverage{.entries = {{.strTicker = "WIN", .nBolsa = 'F'}}}.Body()},
+      {Code(TBackOffice::AccountExposureResult), AccountExposureBody(2, {.strAccountID = "A",
+                                                                         .nBolsa = 'C',
+                                                                         .nLimit = 1,
+                                                                         .nExposure = 2,
+                                                                         .sUtilization = 3,
+                                                                         .LevelType = 1,
+                                                                         .strCurrency = "USD",
+                                                                         .dtQuerry = 4,
+                                                                         .UtilizationType = 1,
+                                                                         .nMaxOpeningLimit = 5})},
+      {Code(TBackOffice::TarnisExtrato),
+       TarnisExtrato{
+           .nRequestID = 1,
+           .entries = {{.nTransferType = 0, .nQtd = 5, .strID = "i", .strTicker = "t", .dtDate = 1, .nBolsa = 1}}}
+           .Body()},
+      {Code(TBackOffice::PositionModeResult), PositionModeResultBody({.strAccountID = "A",
+                                                                      .ResultCode = TMessageResultCode{3},
+                                                                      .nMessageID = 1,
+                                                                      .strTicker = "WIN",
+                                                                      .nBolsa = 'F',
+                                                                      .strMessage = "m",
+                                                                      .pmPositionMode = TPositionMode::pmHedge})},
+      {Code(TBackOffice::AccountConfigResult), AccountConfigResultBody({.strAccountID = "A",
+                                                                        .strTicker = "WIN",
+                                                                        .dLeverBuy = 1,
+                                                                        .dLeverSell = 2,
+                                                                        .nRequestID = 1,
+                                                                        .nBolsa = 'F',
+                                                                        .strMessage = "m",
+                                                                        .ResultCode = TMessageResultCode{3}})},
+      {Code(TBackOffice::GenericPacketResult),
+       GenericPacketResult{.nTagCount = 1, .tags = {{TFundingRateTag::Ticker, TFields().Raw("BTC")}}}.Body()},
   };
   ReceiveEveryPrefix(samples);
 }
