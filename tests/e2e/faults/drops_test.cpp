@@ -2,9 +2,12 @@
 // Whatever was cut, the server must hold each order once, and the library must come back to the server's account.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "e2e/faults/faults.h"
 
@@ -49,7 +52,9 @@ class Drops : public TTradingHost {
     return out;
   }
 
-  // Fills part of an order that the server holds open, if there is one.
+  // Fills part of an order that the server holds open, if there is one. A cancel that the library sent a step
+  // before reaches the server when it does, so the order may have closed since it was looked at: then nothing is
+  // filled.
   void FillSomething() {
     std::vector<sandbox::TOrder> open;
     for (const sandbox::TOrder& order : m_Sandbox.Krovan().Orders()) {
@@ -59,7 +64,18 @@ class Drops : public TTradingHost {
     const sandbox::TOrder& order = open[m_Random() % open.size()];
     // Half of it, in whole lots of 100, or the last lot.
     const int64_t quantity = order.OpenQuantity();
-    m_Sandbox.Krovan().FillOrder(order.strClOrdID, quantity > 100 ? quantity / 200 * 100 : quantity, 30.0);
+    try {
+      m_Sandbox.Krovan().FillOrder(order.strClOrdID, quantity > 100 ? quantity / 200 * 100 : quantity, 30.0);
+    } catch (const std::invalid_argument&) {
+      // Closed meanwhile; anything else is a fault of the test's own.
+      if (IsWorkingAtServer(order.strClOrdID)) throw;
+    }
+  }
+
+  bool IsWorkingAtServer(const std::string& clOrdID) {
+    const std::vector<sandbox::TOrder> atServer = m_Sandbox.Krovan().Orders();
+    const auto found = std::ranges::find(atServer, clOrdID, &sandbox::TOrder::strClOrdID);
+    return found != atServer.end() && found->IsWorking();
   }
 
   // Cancels or changes an order that the server holds open, if there is one; counts what the library sent.
