@@ -43,7 +43,7 @@ TKrovanResultType TKrovanProtocolDecoder::ProcessKrovanResult(BrokerDecodingRec&
   TSeriesEnd end{.nBrokerID = broker.nBrokerID};
   in.Fields(end.strAccountID, end.ResultType);
   in.OptionalFields(end.strSubAccountID, end.nMessageID);
-  m_Parent.ResetMessageEventTimer();
+  m_Parent.Pending().ResetMessageEventTimer();
   const std::size_t nOrders = EndSeries(broker, end);
 
   const std::string strResult = ToString(end.ResultType);

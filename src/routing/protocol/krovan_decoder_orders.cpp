@@ -298,9 +298,9 @@ void TKrovanProtocolDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
                                        Wide(result.strMessage));
   LogResult("ProcessBrokerMessageResult", result);
   if (IsOneOf(result.ResultCode, TMessageResultCode::mrcSentToKrovanProxy, TMessageResultCode::mrcSentToKrovan)) {
-    m_Parent.ParcialMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+    m_Parent.Pending().ParcialMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
   } else {
-    m_Parent.PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+    m_Parent.Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
   }
   HandOver(&IRoteamentoManager::SafeAddOrderResult, std::move(result));
 }
@@ -316,7 +316,7 @@ void TKrovanProtocolDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKr
   LogRecord("ProcessMessageResult: ", "TKrovanProtocolDecoder.ProcessMessageResult: ", {}, result);
   LogResult("ProcessMessageResult", result);
   if (result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
-    m_Parent.PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+    m_Parent.Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
   }
   if (const auto id = MessageOfResult(result.ResultCode)) {
     Post(*id, std::move(result));
@@ -352,7 +352,8 @@ void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanRead
   });
 
   m_Parent.HistoryDownloads().OrderHistoryPacketReceived();
-  m_Parent.PendingMsgIDReceived(broker.nBrokerID, order.strAccountID, TAnswerKind::akRouting, order.nMessageID);
+  m_Parent.Pending().PendingMsgIDReceived(broker.nBrokerID, order.strAccountID, TAnswerKind::akRouting,
+                                          order.nMessageID);
   if (report.bHasTrades) {
     account->ReceivingOrder = std::move(order);
   } else {
@@ -366,7 +367,7 @@ bool TKrovanProtocolDecoder::IsOfToday(const KrovanOrderRec& order) const {
 
 TKrovanOrderDescription TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) const {
   const TDateTime dtServer = m_Parent.GetServerDateTime();
-  const TDateTime dtExchange = m_Parent.ServerToExchangeTime(order.AssetID.nBolsa, dtServer);
+  const TDateTime dtExchange = m_Parent.TimeZones().ServerToExchangeTime(order.AssetID.nBolsa, dtServer);
   return {.nBrokerID = order.nBrokerID,
           .strAccountID = order.strAccountID,
           .strSubAccountID = order.strSubAccountID,

@@ -87,7 +87,8 @@ void TKrovanProtocolDecoder::ProcessStrategyResult(BrokerDecodingRec& broker, TK
   in.Fields(Wide(result.strAccountID), Wide(result.strSubAccountID), Wide(result.strClOrdID), result.nStrategyID,
             result.nMessageID, result.srStatus, Wide(result.strMsg));
   LogRecord("ProcessStrategyResult: ", "TKrovanProtocolDecoder.ProcessStrategyResult: ", {}, result);
-  m_Parent.PendingMsgIDReceived(broker.nBrokerID, result.strAccountID, TAnswerKind::akRouting, result.nMessageID);
+  m_Parent.Pending().PendingMsgIDReceived(broker.nBrokerID, result.strAccountID, TAnswerKind::akRouting,
+                                          result.nMessageID);
   HandOver(&IRoteamentoManager::SafeAddFullStrategy, std::move(result));
 }
 
@@ -157,7 +158,7 @@ void TKrovanProtocolDecoder::CollectActiveStrategies(BrokerDecodingRec& broker, 
   in.Fields(active.nMessageID);
   for (std::size_t nLeft = in.Count32(); nLeft > 0; --nLeft) active.lstActiveStrategies.push_back(readEntry(in));
   const auto status = in.Read<TKrovanResultType>();
-  m_Parent.PendingMsgIDReceived(broker.nBrokerID, strAccountID, TAnswerKind::akRouting, active.nMessageID);
+  m_Parent.Pending().PendingMsgIDReceived(broker.nBrokerID, strAccountID, TAnswerKind::akRouting, active.nMessageID);
   // Here the statuses 1 and 4 close the list, whatever they mean in a result message.
   if (IsOneOf(Ord(status), 1, 4)) HandOver(&IRoteamentoManager::SafeAddActiveStrategies, Detach(active), status);
 }

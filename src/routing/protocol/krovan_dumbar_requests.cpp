@@ -29,7 +29,8 @@ TSendOutcome TKrovanDumbarRequests::SendNewDumbarTask(std::string_view operation
                                                       TDumbarBuild<TTaskRec> build) {
   TSendOutcome outcome = m_Processor.SendRequest(Encoder(m_DumbarDecoder, build), task);
   if (outcome.IsSent()) {
-    m_Processor.AddPendingMessage(task.nCorretoraID, task.strAccountID, TPendingKind::pkDumbarTask, task.nMessageID);
+    m_Processor.Pending().AddPendingMessage(task.nCorretoraID, task.strAccountID, TPendingKind::pkDumbarTask,
+                                            task.nMessageID);
     outcome.strText = KrovanText("OrderSentToKrovanProxy");
     AppendLogAlgoritmos("TKrovanClientProcessor.{} : Conta={} VelmarID={}", operation, task.strAccountID,
                         task.nVelmarID);

@@ -295,7 +295,7 @@ void TKrovanHistoryDownloads::RequestNextTradeHistory() {
   const KrovanTradeHistoryRec request = TakeAt(pending, pending.begin());
   if (m_Processor.TrySendRequest(BuildTradeHistoryPacket, request).IsSent()) {
     downloading.push_back(request);
-    m_Processor.AddPendingMessage(request.nBrokerID, {}, TPendingKind::pkTradeHistory, request.nMessageID);
+    m_Processor.Pending().AddPendingMessage(request.nBrokerID, {}, TPendingKind::pkTradeHistory, request.nMessageID);
   }
   AppendLogRoteamento("TKrovanClientProcessor.RequestNextTradeHistory : Broker={} Conta={} Date={} WalletID={}",
                       request.nBrokerID, request.strAccountID, DateTimeToLogStr(request.dtDate), request.nWalletID);
@@ -306,8 +306,8 @@ void TKrovanHistoryDownloads::TradeHistoryReceived(std::int32_t nBrokerID, const
   if (const auto found = std::ranges::find_if(downloading, OfAccount(nBrokerID, strAccountID));
       found != downloading.end()) {
     // The answer has no message id of its own.
-    m_Processor.PendingMsgIDReceived(nBrokerID, strAccountID, TAnswerKind::akRouting,
-                                     TakeAt(downloading, found).nMessageID);
+    m_Processor.Pending().PendingMsgIDReceived(nBrokerID, strAccountID, TAnswerKind::akRouting,
+                                               TakeAt(downloading, found).nMessageID);
     AppendLogRoteamento("TKrovanClientProcessor.TradeHistoryReceived : nBrokerID={} Conta={}", nBrokerID, strAccountID);
   }
   RequestNextTradeHistory();

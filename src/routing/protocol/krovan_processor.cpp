@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/translator.h"
 #include "logging/performance_log.h"
+#include "logging/silent_error.h"
 #include "model/ports/roteamento_manager.h"
 #include "net/connection_utils.h"
 #include "net/custom_client.h"
@@ -61,9 +62,7 @@ std::string ResultSubTypeName(int subType) { return ToString(static_cast<TKrovan
 const std::string& KrovanText(std::string_view key) { return Translate("KrovanClientProcessorU", key); }
 
 TKrovanClientProcessor::TKrovanClientProcessor(TCustomClient& parent)
-    : TCustomClientProcessor(parent, BrivantoServiceType::nstKrovan),
-      m_tmrMsgEvents(
-          TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", 60'000, [this] { OnMsgEventsProc(); })) {}
+    : TCustomClientProcessor(parent, BrivantoServiceType::nstKrovan) {}
 
 TWindowHandle TKrovanClientProcessor::RoutingManagerHandle() {
   return CachedHandle(m_RoutingManagerHandle, &IRoteamentoManager::GetHandle);
@@ -233,7 +232,7 @@ void TKrovanClientProcessor::SendCloseReason(TCloseReasonType reason, const std:
 
 void TKrovanClientProcessor::Connected() {
   TCustomClientProcessor::Connected();
-  m_nMsgsPending = m_nMsgsTotal = 0;
+  m_Pending.Connected();
   m_HistoryDownloads.ClearWaitingChecksum();
 }
 
@@ -244,7 +243,7 @@ void TKrovanClientProcessor::Disconnect() {
     });
   };
   step(1, [this] {
-    m_tmrMsgEvents.SetEnabled(false);
+    m_Pending.StopTimer();
     m_HistoryDownloads.ClearWaitingChecksum();
     ClearData();
     m_KrovanDecoder.Histogram().Clear();
@@ -263,7 +262,7 @@ void TKrovanClientProcessor::Disconnect() {
 }
 
 void TKrovanClientProcessor::ExecuteDestroy() {
-  m_tmrMsgEvents.SetEnabled(false);
+  m_Pending.StopTimer();
   m_HistoryDownloads.ExecuteDestroy();
   TCustomClientProcessor::ExecuteDestroy();
 }
@@ -271,7 +270,7 @@ void TKrovanClientProcessor::ExecuteDestroy() {
 void TKrovanClientProcessor::ClearData() {
   m_HistoryDownloads.ClearData();
   m_Dumbar.ClearData();
-  m_PendingMsgIDList.Clear();
+  m_Pending.ClearData();
   m_Simulator.ClearData();
 }
 
@@ -288,21 +287,36 @@ void TKrovanClientProcessor::RequestAfterReconnect() {
   m_bOnReconect = false;
 }
 
+// The way of a request to the wire.
+
+const std::string& TKrovanClientProcessor::CannotSendText() const {
+  return KrovanText(IsSocketConnected() ? "NotLoggedOnServer" : "NotConnectedToServer");
+}
+
+TSendOutcome TKrovanClientProcessor::NotSent(std::string text) {
+  return {TMessageResultCode::mrcNotConnectedServer, std::move(text)};
+}
+
+TSendOutcome TKrovanClientProcessor::SendFrame(TByteSpan frame) {
+  if (frame.empty()) return {};
+  if (!SendMessageToServer(frame)) return NotSent(KrovanText("NotConnectedToServer"));
+  return {.ResultCode = TMessageResultCode::mrcSentToKrovanProxy};
+}
+
+TSendOutcome TKrovanClientProcessor::EncodingFailed(const std::exception& error) const {
+  TExceptionObject::SilentException(this, "TKrovanClientProcessor.SendRequest : ERROR=" + DescribeException(error));
+  return NotSent(error.what());
+}
+
+// Both give whether the request was sent.
+bool TKrovanClientProcessor::Track(const TSendOutcome& outcome, std::int32_t nBrokerID, std::int64_t nMessageID) {
+  if (outcome.IsSent()) m_Pending.AddPendingMessage(nBrokerID, {}, TPendingKind::pkRouting, nMessageID);
+  return outcome.IsSent();
+}
+
 void TKrovanClientProcessor::LogReportFailure(std::string_view operation) const {
   AppendLogVelmar("TKrovanClientProcessor.{} : Request failed  SocketConnected={} m_bLogged={}", operation,
                   BoolToStr(IsSocketConnected()), BoolToStr(m_bLogged));
-}
-
-TDateTime TKrovanClientProcessor::ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const {
-  if (const auto offset = m_dicExchangeTimeZoneOffset.find(nBolsa); offset != m_dicExchangeTimeZoneOffset.end()) {
-    return IncSecond(dtServer, std::int64_t{offset->second} * -60);
-  }
-  const TLogDate date = TLogDate::Of(dtServer);
-  AppendLogRoteamento(
-      "TKrovanClientProcessor.ServerToExchangeTime : ExchangeTimeZoneOffset={} Found=False Exchange={} Offset=0 "
-      "DateTime={} Result={}",
-      BoolToStr(!m_dicExchangeTimeZoneOffset.empty()), nBolsa, date, date);
-  return dtServer;
 }
 
 }  // namespace velmar

@@ -1,6 +1,7 @@
-// The protocol of the routing connection: frames in, the way of every request to the wire and the watch over
-// unanswered requests. The login, the history downloads, the Dumbar, wallet, simulator, account-linking and other
-// account requests are concerns of their own that it owns. The Krovan client owns it and uses it on its own thread;
+// The protocol of the routing connection: frames in, the life of a connection and the way of every request to the
+// wire. The login, the order requests, the watch over unanswered requests, the exchanges' time zones, the history
+// downloads, the Dumbar, wallet, simulator, account-linking and other account requests are concerns of their own
+// that it owns. The Krovan client owns it and uses it on its own thread;
 // only the window handles and CanSendMessage serve other threads.
 #pragma once
 
@@ -17,11 +18,13 @@
 #include "routing/protocol/krovan_account_requests.h"
 #include "routing/protocol/krovan_decoder.h"
 #include "routing/protocol/krovan_dumbar_requests.h"
+#include "routing/protocol/krovan_exchange_time_zones.h"
 #include "routing/protocol/krovan_history_downloads.h"
 #include "routing/protocol/krovan_login.h"
+#include "routing/protocol/krovan_order_entry.h"
+#include "routing/protocol/krovan_pending_requests.h"
 #include "routing/protocol/krovan_simulator_requests.h"
 #include "routing/protocol/krovan_wallet_requests.h"
-#include "routing/protocol/pending_messages.h"
 #include "routing/protocol/request_encoders.h"
 #include "routing/subprotocols/back_office_decoder.h"
 #include "routing/subprotocols/tesouro_decoder.h"
@@ -63,6 +66,15 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   // What a login asks for once the server has accepted it.
   void RequestAfterReconnect();
 
+  // The protocol of the routing connection's own messages. Client thread only.
+  TKrovanProtocolDecoder& KrovanDecoder() { return m_KrovanDecoder; }
+  // Orders and strategies on their way to the server. Client thread only.
+  TKrovanOrderEntry& OrderEntry() { return m_OrderEntry; }
+  // The requests that wait for an answer; when 60 s pass with some pending and none sent or answered, the connection
+  // is given up. Client thread only.
+  TKrovanPendingRequests& Pending() { return m_Pending; }
+  // The offsets of the exchanges' time zones. Client thread only.
+  TKrovanExchangeTimeZones& TimeZones() { return m_TimeZones; }
   // The wallet, copy-trade and Sarvell protocols. Client thread only.
   TWalletProtocolDecoder& WalletDecoder() { return m_WalletDecoder; }
   // The wallet and copy-trade requests. Client thread only.
@@ -111,31 +123,6 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
     }
   }
 
-  // Orders and strategies. They are recorded as pending; the first five also give the routing manager a result at once.
-  void KrovanNewOrder(const KrovanNewOrderRec& order);
-  void KrovanBoletaDireta(const TSendBoletaDireta& ticket);
-  void KrovanOrderStrategy(const KrovanNewOrderRec& order, const std::optional<StrategyDefinitionRec>& definition);
-  void KrovanOrderCancel(const KrovanOrderCancelRec& cancel);
-  void KrovanOrderChange(const KrovanNewOrderRec& order);
-  void KrovanPositionStrategy(const StrategyPositionRec& request, TOrderValidity validity);
-  void KrovanOCOStrategyChange(const StrategyModifyRec& change);
-  void RequestOCOStrategies(const KrovanOrderHistoryRec& request);
-  void KrovanAction(const KrovanActionRec& action);
-  void KrovanNewTesouroOrder(const TransactionTitleRec& order);
-
-  // Pending requests. When 60 s pass with some pending and none sent or answered, the connection is given up.
-  void AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind, std::int64_t nMessageID);
-  void PendingMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
-                            std::int64_t nMessageID);
-  void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
-                            std::int64_t nMessageID);
-  void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
-
-  void AddExchangeTimeZoneOffset(const ExchangeOffset& offset) {
-    m_dicExchangeTimeZoneOffset[offset.nBolsa] = offset.nOffset;
-  }
-  TDateTime ServerToExchangeTime(std::uint8_t nBolsa, TDateTime dtServer) const;
-
  private:
   // krovan_processor.cpp: frames in, and the life of a connection.
   bool RouteFrame(TByteSpan frame, std::uint8_t id);
@@ -143,12 +130,10 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   void ProcessImAlive(TByteSpan frame);
   bool SendTime(std::uint8_t id, TDateTime time);
 
-  // krovan_processor_orders.cpp
+  // The way of a request to the wire.
   static TSendOutcome NotSent(std::string text);
   TSendOutcome SendFrame(TByteSpan frame);
   TSendOutcome EncodingFailed(const std::exception& error) const;
-  bool TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID, std::string_view sentKey);
-  void OnMsgEventsProc();
 
   TKrovanLogin m_Login{*this};
   TKrovanProtocolDecoder m_KrovanDecoder{*this};
@@ -163,15 +148,13 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   std::atomic<TWindowHandle> m_WalletManagerHandle = NoWindow;
   std::int64_t m_nLastHistogramLog = 0;  // GetNanoTickCount
 
-  TPendingMessageList m_PendingMsgIDList;
-  std::int64_t m_nMsgsPending = 0;  // these two since the connection opened
-  std::int64_t m_nMsgsTotal = 0;
-  TVelmarTimer m_tmrMsgEvents;
+  TKrovanPendingRequests m_Pending{*this};
+  TKrovanOrderEntry m_OrderEntry{*this};
 
   TKrovanHistoryDownloads m_HistoryDownloads{*this};
   bool m_bOnReconect = false;
 
-  std::map<std::uint8_t, std::int32_t> m_dicExchangeTimeZoneOffset;  // minutes
+  TKrovanExchangeTimeZones m_TimeZones;
   TKrovanSimulatorRequests m_Simulator{*this};
   TKrovanAccountRequests m_AccountRequests{*this};
 };

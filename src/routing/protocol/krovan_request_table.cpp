@@ -10,6 +10,7 @@ namespace velmar {
 namespace {
 
 using TProcessor = TKrovanClientProcessor;
+using TOrders = TKrovanOrderEntry;
 using TBackOffice = TBackOfficeProtocolDecoder;
 using TDumbar = TKrovanDumbarRequests;
 using TLinking = TKrovanAccountLinking;
@@ -62,18 +63,18 @@ struct TRequestKind {
 
 constexpr TRequestKind c_arRequestKinds[] = {
     // Orders and strategies.
-    {WM_KROVAN_NEW_ORDER, Call<&TProcessor::KrovanNewOrder>},
-    {WM_KROVAN_ORDER_CANCEL, Call<&TProcessor::KrovanOrderCancel>},
-    {WM_KROVAN_ORDER_CHANGE, Call<&TProcessor::KrovanOrderChange>},
-    {WM_KROVAN_BOLETA_DIRETA, Call<&TProcessor::KrovanBoletaDireta>},
-    {WM_KROVAN_ACTION, Call<&TProcessor::KrovanAction>},
-    {WM_OCO_STRATEGY_ORDER, Call<&TProcessor::KrovanOrderStrategy>},
-    {WM_OCO_STRATEGY_POSITION, Call<&TProcessor::KrovanPositionStrategy>},
-    {WM_OCO_STRATEGY_CHANGE, Call<&TProcessor::KrovanOCOStrategyChange>},
-    {WM_OCO_STRATEGY_REQUEST_ACTIVE, Call<&TProcessor::RequestOCOStrategies>},
+    {WM_KROVAN_NEW_ORDER, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanNewOrder>},
+    {WM_KROVAN_ORDER_CANCEL, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanOrderCancel>},
+    {WM_KROVAN_ORDER_CHANGE, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanOrderChange>},
+    {WM_KROVAN_BOLETA_DIRETA, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanBoletaDireta>},
+    {WM_KROVAN_ACTION, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanAction>},
+    {WM_OCO_STRATEGY_ORDER, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanOrderStrategy>},
+    {WM_OCO_STRATEGY_POSITION, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanPositionStrategy>},
+    {WM_OCO_STRATEGY_CHANGE, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanOCOStrategyChange>},
+    {WM_OCO_STRATEGY_REQUEST_ACTIVE, CallOn<&TProcessor::OrderEntry, &TOrders::RequestOCOStrategies>},
     {WM_KROVAN_CONFIRMATION_RESPONSE, Send<BuildConfirmOrderPacket>},
     {WM_KROVAN_QUOTE, Send<BuildRequestQuote>},
-    {WM_KROVAN_NEW_TESOURO_ORDER, Call<&TProcessor::KrovanNewTesouroOrder>},
+    {WM_KROVAN_NEW_TESOURO_ORDER, CallOn<&TProcessor::OrderEntry, &TOrders::KrovanNewTesouroOrder>},
     // History.
     {WM_KROVAN_ORDER_HISTORY, CallOn<&TProcessor::HistoryDownloads, &THistories::RequestOrderHistory>},
     {WM_KROVAN_INCREASE_ORDER_PRIORITY, CallOn<&TProcessor::HistoryDownloads, &THistories::IncreaseHistoryPriority>},
@@ -83,7 +84,8 @@ constexpr TRequestKind c_arRequestKinds[] = {
     {WM_KROVAN_TRADE_CHECKSUM, Send<BuildTradeChecksumPacket>},
     {WM_KROVAN_EVENT_HISTORY, Send<BuildEventHistoryPacket>},
     {WM_REPLAY_REQUEST, CallOn<&TProcessor::AccountRequests, &TAccounts::ReplayRequest>},
-    {WM_KROVAN_ADD_EXCHANGE_TIMEZONE_OFFSET, Call<&TProcessor::AddExchangeTimeZoneOffset>},
+    {WM_KROVAN_ADD_EXCHANGE_TIMEZONE_OFFSET,
+     CallOn<&TProcessor::TimeZones, &TKrovanExchangeTimeZones::AddExchangeTimeZoneOffset>},
     // Accounts, positions and passwords.
     {WM_KROVAN_POSITION_SUBSCRIBE, CallOn<&TProcessor::AccountRequests, &TAccounts::SubscribePosition>},
     {WM_KROVAN_POSITION_CURRENCY, Send<BuildClientCurrencyPacket>},

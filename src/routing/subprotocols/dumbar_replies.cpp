@@ -136,7 +136,7 @@ void TDumbarProtocolDecoder::ProcessDumbarMessageResult(std::int32_t nBrokerID, 
       "ResultCode={} TimeStamp={}",
       nBrokerID, result.nMessageID, result.nVelmarID, result.nTaskID, result.strMessage, EnumName(result.ResultCode),
       TimeStamp());
-  m_Parent.PendingMsgIDReceived(nBrokerID, "", TAnswerKind::akDumbar, result.nMessageID);
+  m_Parent.Pending().PendingMsgIDReceived(nBrokerID, "", TAnswerKind::akDumbar, result.nMessageID);
   Post(m_Parent.AlgoritmosManagerHandle(), WM_DUMBAR_TASK_MESSAGE_RETURN, std::move(result));
 }
 
@@ -153,12 +153,12 @@ void TDumbarProtocolDecoder::ProcessDumbarTask(std::int32_t nBrokerID, TKrovanRe
   DecodeDumbarTask(in, task);
   AppendLogAlgoritmos("TDumbarProtocolDecoder.ProcessDumbarTask :{}", task.ToString());
   if (task.bHistory) {
-    m_Parent.ParcialMsgIDReceived(nBrokerID, task.strAccountID, TAnswerKind::akDumbar, task.nMessageID);
+    m_Parent.Pending().ParcialMsgIDReceived(nBrokerID, task.strAccountID, TAnswerKind::akDumbar, task.nMessageID);
     AccountDecodingRec& account = GetBrokerDecodingRec(nBrokerID).dctAccounts[task.strAccountID];
     (ClosedToday(task.dtClose) ? account.lstTaskToday : account.lstTaskHistory).push_back(std::move(task));
     return;
   }
-  m_Parent.PendingMsgIDReceived(nBrokerID, task.strAccountID, TAnswerKind::akDumbar, task.nMessageID);
+  m_Parent.Pending().PendingMsgIDReceived(nBrokerID, task.strAccountID, TAnswerKind::akDumbar, task.nMessageID);
   Post(m_Parent.AlgoritmosManagerHandle(), WM_DUMBAR_TASK_FULL_RETURN, std::move(task));
 }
 
@@ -290,12 +290,12 @@ void TDumbarProtocolDecoder::ProcessDumbarCare(std::int32_t nBrokerID, TKrovanRe
   DecodeDumbarCare(in, care);
   AppendLogAlgoritmos("TDumbarProtocolDecoder.ProcessDumbarCare :{}", care.ToString());
   if (care.bHistory) {
-    m_Parent.ParcialMsgIDReceived(nBrokerID, "", TAnswerKind::akDumbar, care.nMessageID);
+    m_Parent.Pending().ParcialMsgIDReceived(nBrokerID, "", TAnswerKind::akDumbar, care.nMessageID);
     AccountDecodingRec& account = GetBrokerDecodingRec(nBrokerID).dctAccounts[care.strSenderAccID];
     (ClosedToday(care.dtClose) ? account.lstCareToday : account.lstCareHistory).push_back(std::move(care));
     return;
   }
-  m_Parent.PendingMsgIDReceived(nBrokerID, "", TAnswerKind::akDumbar, care.nMessageID);
+  m_Parent.Pending().PendingMsgIDReceived(nBrokerID, "", TAnswerKind::akDumbar, care.nMessageID);
   Post(m_Parent.AlgoritmosManagerHandle(), WM_DUMBAR_CARE_FULL_RETURN, std::move(care));
 }
 

@@ -74,7 +74,7 @@ void TWalletProtocolDecoder::ProcessWalletMessageResult(BrokerDecodingRec& rec, 
 
   const bool bAction = result.ResultCode == c_WalletActionRejected || result.ResultCode == c_WalletActionAccepted;
   if ((bAction || result.ResultCode == TMessageResultCode::mrcRejectedKrovan) && m_Parent) {
-    m_Parent->PendingMsgIDReceived(rec.nBrokerID, "", TAnswerKind::akRouting, result.nMessageID);
+    m_Parent->Pending().PendingMsgIDReceived(rec.nBrokerID, "", TAnswerKind::akRouting, result.nMessageID);
   }
   if (bAction) return SafePostMessage(RoutingManagerHandle(), WM_ACTION_MESSAGE_RESULT, std::move(result), 1);
   SafePostMessage(WalletManagerHandle(), WM_WALLET_MESSAGE_RETURN, std::move(result));

@@ -826,11 +826,11 @@ TEST_F(KrovanClient, ShowsASimulatorAnswerWhenItsKindIsAllAnswered) {
 TEST_F(KrovanClient, ShiftsServerTimesToTheExchangesZone) {
   TKrovanClientProcessor& protocol = m_Client->Protocol();
   const TDateTime dtServer = 45'000.5;
-  EXPECT_EQ(protocol.ServerToExchangeTime('B', dtServer), dtServer);
+  EXPECT_EQ(protocol.TimeZones().ServerToExchangeTime('B', dtServer), dtServer);
   EXPECT_TRUE(m_Log.Contains("ExchangeTimeZoneOffset=False Found=False Exchange=66 Offset=0"));
-  protocol.AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
-  EXPECT_NEAR(protocol.ServerToExchangeTime('B', dtServer), 45'000.375, 1e-9);
-  EXPECT_EQ(protocol.ServerToExchangeTime('F', dtServer), dtServer);
+  protocol.TimeZones().AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
+  EXPECT_NEAR(protocol.TimeZones().ServerToExchangeTime('B', dtServer), 45'000.375, 1e-9);
+  EXPECT_EQ(protocol.TimeZones().ServerToExchangeTime('F', dtServer), dtServer);
   EXPECT_TRUE(m_Log.Contains("ExchangeTimeZoneOffset=True Found=False Exchange=70 Offset=0"));
 }
 

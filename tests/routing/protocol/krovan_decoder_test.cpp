@@ -111,7 +111,7 @@ TEST_F(KrovanDecoder, DescribesAReportWithTheServersAndTheExchangesTimes) {
   ASSERT_NE(described, std::string::npos) << text;
   EXPECT_LT(missing, described);
 
-  m_Client->Protocol().AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
+  m_Client->Protocol().TimeZones().AddExchangeTimeZoneOffset({.nBolsa = 'B', .nOffset = 180});
   Receive(OrderReport{.strClOrdID = "C2"}.Bytes());
   EXPECT_TRUE(m_Log.Contains("ClOrdID=C2 MessageID=-1")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("ServerDate=" + at("12:00:00") + " ExchangeDate=" + at("09:00:00") + " Route="))

@@ -1,0 +1,150 @@
+#include "routing/protocol/krovan_order_entry.h"
+
+#include <functional>
+#include <string_view>
+
+#include "core/order_send_gate.h"
+#include "model/routing/treasury_records.h"
+#include "platform/text.h"
+#include "routing/protocol/decoder_support.h"
+#include "routing/protocol/krovan_processor.h"
+
+namespace velmar {
+namespace {
+
+using enum TMessageResultCode;
+
+// Cancels, changes and actions have a byte less than other requests.
+constexpr std::size_t c_nMaxAmendmentSize = c_nMaxRequestSize - 1;
+
+// Once the end of the library has reported the unanswered orders as not sent, none of them may go.
+void PassOrderGate(std::string_view method, std::int64_t nMessageID, std::int64_t nVelmarID,
+                   const std::function<void()>& send) {
+  if (g_OrderSendGate.PassIfOpen(send)) return;
+  AppendLogRoteamento("{} : NotSent LibraryFinalizing MessageID={} VelmarID={}", method, nMessageID, nVelmarID);
+}
+
+}  // namespace
+
+bool TKrovanOrderEntry::TrackOrder(TSendOutcome outcome, const auto& request, std::int64_t nVelmarID,
+                                   std::string_view sentKey) {
+  const bool bSent = m_Processor.Track(outcome, request.nBrokerID, request.nMessageID);
+  if (bSent) outcome.strText = KrovanText(sentKey);
+  HandOver(&IRoteamentoManager::SafeAddOrderResult, KrovanMessageResultRec{.nBrokerID = request.nBrokerID,
+                                                                           .nMessageID = request.nMessageID,
+                                                                           .ResultCode = outcome.ResultCode,
+                                                                           .strMessage = std::move(outcome.strText),
+                                                                           .nVelmarID = nVelmarID});
+  return bSent;
+}
+
+void TKrovanOrderEntry::KrovanNewOrder(const KrovanNewOrderRec& order) {
+  PassOrderGate("TKrovanClientProcessor.KrovanNewOrder", order.nMessageID, order.nVelmarID, [&] {
+    TSendOutcome outcome = m_Processor.TrySendRequest(BuildNewOrderPacket, order,
+                                                      m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID));
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    AppendLogRoteamento(
+        "TKrovanClientProcessor.KrovanNewOrder : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={} "
+        "CallID={}",
+        order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+        ServerAssetID(order.AssetID).ToString(), order.nCallID);
+  });
+}
+
+void TKrovanOrderEntry::KrovanBoletaDireta(const TSendBoletaDireta& ticket) {
+  PassOrderGate("TKrovanClientProcessor.KrovanBoletaDireta", ticket.nMessageID, ticket.nVelmarID, [&] {
+    if (!TrackOrder(m_Processor.TrySendRequest(BuildBoletaDireta, ticket), ticket, ticket.nVelmarID,
+                    "OrderSentToKrovanProxy"))
+      return;
+    AppendLogRoteamento("TKrovanClientProcessor.KrovanBoletaDireta : BrokerID={} MessageID={} VelmarID={} Ticker={}",
+                        ticket.nBrokerID, ticket.nMessageID, ticket.nVelmarID, ticket.AssetID.ToString());
+  });
+}
+
+void TKrovanOrderEntry::KrovanOrderStrategy(const KrovanNewOrderRec& order,
+                                            const std::optional<StrategyDefinitionRec>& definition) {
+  PassOrderGate("TKrovanClientProcessor.KrovanOrderStrategy", order.nMessageID, order.nVelmarID, [&] {
+    TSendOutcome outcome = m_Processor.TrySendRequest(BuildOrderStrategyPacket, order, definition);
+    if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "OrderSentToKrovanProxy")) return;
+    AppendLogRoteamento(
+        "TKrovanClientProcessor.KrovanOrderStrategy : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
+        "OCODefinition={} Ticker={}",
+        order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+        definition ? definition->strName : "", ServerAssetID(order.AssetID).ToString());
+  });
+}
+
+// The routing manager hears of every attempt as an order of the user's.
+void TKrovanOrderEntry::KrovanNewTesouroOrder(const TransactionTitleRec& order) {
+  TSendOutcome outcome = m_Processor.TrySendRequest(TTesouroProtocolDecoder::BuildNewTesouroOrderPacket, order);
+  if (m_Processor.Track(outcome, order.nBrokerID, order.nMessageID))
+    outcome.strText = KrovanText("OrderSentToKrovanProxy");
+  SafePostMessage(m_Processor.RoutingManagerHandle(), WM_TESOURO_USERORDER,
+                  TesouroUserOrderRec{.nBrokerID = order.nBrokerID,
+                                      .strAccountID = order.strAccountID,
+                                      .nTituloCode = order.nTituloCode,
+                                      .sQtdOrdem = order.sTituloQnt,
+                                      .nResultCode = static_cast<std::uint8_t>(outcome.ResultCode),
+                                      .strResult = std::move(outcome.strText),
+                                      .ttsSide = order.ttsSide,
+                                      .nMsgID = order.nMessageID,
+                                      .nVelmarID = order.nVelmarID,
+                                      .dtCreation = Now()});
+  AppendLogRotOptional(
+      "TKrovanClientProcessor.KrovanNewTesouroOrder : BrokerID={} Conta={} ClOrdID= MessageID={} "
+      "VelmarID={}",
+      order.nBrokerID, order.strAccountID, order.nMessageID, order.nVelmarID);
+}
+
+void TKrovanOrderEntry::KrovanOrderCancel(const KrovanOrderCancelRec& cancel) {
+  TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderCancelPacket, cancel);
+  if (!TrackOrder(std::move(outcome), cancel, 0, "CancelSentToKrovanProxy")) return;
+  AppendLogRoteamento(
+      "TKrovanClientProcessor.KrovanOrderCancel : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID=",
+      cancel.nBrokerID, cancel.strAccountID, cancel.strClOrdID, cancel.nMessageID);
+}
+
+void TKrovanOrderEntry::KrovanOrderChange(const KrovanNewOrderRec& order) {
+  TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(
+      BuildOrderChangePacket, order, m_Processor.KrovanDecoder().ProtocolVersion(order.nBrokerID));
+  if (!TrackOrder(std::move(outcome), order, order.nVelmarID, "ModificationSentToKrovanProxy")) return;
+  AppendLogRoteamento(
+      "TKrovanClientProcessor.KrovanOrderChange : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} Ticker={}",
+      order.nBrokerID, order.strAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
+      ServerAssetID(order.AssetID).ToString());
+}
+
+void TKrovanOrderEntry::KrovanPositionStrategy(const StrategyPositionRec& request, TOrderValidity validity) {
+  if (!m_Processor.Track(m_Processor.TrySendRequest(BuildPositionStrategyPacket, request, validity), request.nBrokerID,
+                         request.nMessageID))
+    return;
+  AppendLogRoteamento("TKrovanClientProcessor.KrovanPosition : BrokerID={} Conta={} MessageID={} Ticker={} Hedge={}",
+                      request.nBrokerID, request.strAccountID, request.nMessageID,
+                      ServerAssetID(request.AssetID).ToString(), request.nHedgeID);
+}
+
+void TKrovanOrderEntry::KrovanOCOStrategyChange(const StrategyModifyRec& change) {
+  if (!m_Processor.Track(m_Processor.TrySendRequest(BuildOCOStrategyChange, change), change.nBrokerID,
+                         change.nMessageID))
+    return;
+  AppendLogRoteamento("TKrovanClientProcessor.KrovanOCOStrategyChange : StrategyID={} bIntraday={}",
+                      change.Strategy.nStrategyID, BoolToStr(change.Strategy.bIntraday));
+}
+
+void TKrovanOrderEntry::RequestOCOStrategies(const KrovanOrderHistoryRec& request) {
+  m_Processor.Track(m_Processor.TrySendRequest(BuildRequestOCOStrategiesPacket, request), request.nBrokerID,
+                    request.nMessageID);
+}
+
+void TKrovanOrderEntry::KrovanAction(const KrovanActionRec& action) {
+  const TBasicAccDesc& account = action.AccDesc;
+  const TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderActionPacket, action);
+  const bool bSent = m_Processor.Track(outcome, account.nBrokerID, action.nMessageID);
+  AppendLogRoteamento(
+      "TKrovanClientProcessor.KrovanAction : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} "
+      "Text={}",
+      account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
+      ServerAssetID(action.AssetID).ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
+}
+
+}  // namespace velmar

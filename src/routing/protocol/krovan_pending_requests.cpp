@@ -1,0 +1,73 @@
+#include "routing/protocol/krovan_pending_requests.h"
+
+#include "net/custom_client.h"
+#include "routing/protocol/decoder_support.h"
+#include "routing/protocol/krovan_processor.h"
+
+namespace velmar {
+namespace {
+
+using enum TMessageResultCode;
+
+constexpr std::size_t c_nMaxIDListLength = 500;
+
+}  // namespace
+
+TKrovanPendingRequests::TKrovanPendingRequests(TKrovanClientProcessor& Processor)
+    : m_Processor(Processor),
+      m_tmrMsgEvents(
+          TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", 60'000, [this] { OnMsgEventsProc(); })) {}
+
+void TKrovanPendingRequests::AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind,
+                                               std::int64_t nMessageID) {
+  m_PendingMsgIDList.Add({nMessageID, nBrokerID, std::move(strAccount), kind, GetNanoTickCount()});
+  ++m_nMsgsTotal;
+  ++m_nMsgsPending;
+  m_tmrMsgEvents.Restart();
+}
+
+void TKrovanPendingRequests::PendingMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
+                                                  std::int64_t nMessageID) {
+  if (nMessageID != -1 && m_PendingMsgIDList.Remove(nBrokerID, strAccount, kind, nMessageID)) --m_nMsgsPending;
+  if (m_PendingMsgIDList.IsEmpty()) {
+    m_tmrMsgEvents.SetEnabled(false);
+  } else {
+    m_tmrMsgEvents.Restart();
+  }
+}
+
+void TKrovanPendingRequests::ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
+                                                  std::int64_t nMessageID) {
+  TPendingMessage* request =
+      nMessageID == -1 ? nullptr : m_PendingMsgIDList.Find(nBrokerID, strAccount, kind, nMessageID);
+  if (!request) return;
+  request->nTimeStamp = GetNanoTickCount();
+  m_tmrMsgEvents.Restart();
+}
+
+void TKrovanPendingRequests::OnMsgEventsProc() {
+  m_tmrMsgEvents.SetEnabled(false);
+  if (m_PendingMsgIDList.IsEmpty()) return;
+  const std::vector<TPendingMessage> unanswered = m_PendingMsgIDList.OldestFirst();
+  std::string ids;
+  for (const TPendingMessage& request : unanswered) {
+    ids += fmt::format(" {}({})", request.nMsgID, static_cast<int>(request.mtType));
+    if (request.mtType != TPendingKind::pkRouting) continue;
+    // The order may be live, so its code must not be one that rejects it.
+    HandOver(&IRoteamentoManager::SafeAddOrderResult,
+             KrovanMessageResultRec{.nBrokerID = request.nBrokerID,
+                                    .nMessageID = request.nMsgID,
+                                    .ResultCode = mrcSentToKrovanProxy,
+                                    .strMessage = KrovanText("NotConnectedToServer")});
+  }
+  m_Processor.Log()("TKrovanClientProcessor.OnMsgEventsProc : TRIGGERED BY TIMER : nPendingCount={}",
+                    unanswered.size());
+  m_Processor.Log()(
+      "TKrovanClientProcessor.OnMsgEventsProc : Disconnected by timeout - Pending/Total={}/{} - MsgIDs ={}",
+      m_nMsgsPending, m_nMsgsTotal, ids);
+  if (ids.size() > c_nMaxIDListLength) ids.replace(c_nMaxIDListLength - 3, ids.npos, "...");
+  m_Processor.SendCloseReason(TCloseReasonType::crOrderTimeout, "MessageIDs = " + ids);
+  m_Processor.Parent().Reconnect();
+}
+
+}  // namespace velmar
