@@ -83,12 +83,9 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_OCO_STRATEGY_ORDER_UPDATE, &TRoteamentoManager::ProcessOCOStrategyUpdate},
       {WM_OCO_STRATEGY_POSITION_RETURN, &TRoteamentoManager::ProcessOCOStrategyPosition},
       {WM_OCO_STRATEGY_CHANGE_RETURN, &TRoteamentoManager::ProcessOCOStrategyModification},
-      // The routing password, and the server's confirmation questions.
+      // The routing password.
       {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
       {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
-      {WM_KROVAN_ORDER_CONFIRMATION, &TRoteamentoManager::ProcessOrderConfirmation},
-      {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoteamentoManager::ProcessRLPConfirmation},
-      {WM_VELMAR_LOADED_FORM, &TRoteamentoManager::ProcessLoadedForm},
   };
   return velmar::FindHandler(c_arHandlers, id);
 }
@@ -105,6 +102,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
   // The manager's own handlers first, then those of the concerns that it owns.
   if (const TMessageHandler handler = FindHandler(Message.ID())) {
     run([&] { (this->*handler)(Message); });
+  } else if (const auto question = TRoutingConfirmations::FindConfirmationHandler(Message.ID())) {
+    run([&] { (m_Confirmations.*question)(Message); });
   } else if (const auto intake = TRoutingPositionIntake::FindPositionIntakeHandler(Message.ID())) {
     run([&] { (m_PositionIntake.*intake)(Message); });
   } else if (const auto subAccount = TRoutingSubAccounts::FindSubAccountHandler(Message.ID())) {

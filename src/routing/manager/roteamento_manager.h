@@ -41,6 +41,7 @@
 #include "routing/manager/routing_broker_states.h"
 #include "routing/manager/routing_brokers.h"
 #include "routing/manager/routing_clock.h"
+#include "routing/manager/routing_confirmations.h"
 #include "routing/manager/routing_disconnect.h"
 #include "routing/manager/routing_financial_updates.h"
 #include "routing/manager/routing_hand_over.h"
@@ -126,15 +127,12 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // The message id of the cancel or change, or -1.
   std::int64_t SendCancel(const CancelOrderRec& coOrderRec, const TConfirmOptions& Options = {});
   std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, const TConfirmOptions& Options = {});
-  // The answers to the server's confirmation and consent questions; true when they went out.
-  bool SendOrderConfirmation(std::int32_t nCorretora, const std::string& strAccountID, const std::string& strResultID,
-                             bool bConfirm);
-  bool SendRLPConfirmation(std::int32_t nCorretora, const std::string& strAccountID, const std::string& strResultID,
-                           bool bConfirm);
   // Any broker's order; null for an empty client order id with VelmarID -1. The order belongs to its account.
   TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
   bool GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID, TRoteamentoOrder*& a_Order) const;
   TDateTime LastSend() const { return m_dtLastSend; }
+  // The server's confirmation and consent questions, and the answers that go back.
+  TRoutingConfirmations& Confirmations() { return m_Confirmations; }
 
   // Position actions: zero, reverse, cancel the orders of an asset or of an account, cancel then zero, and an OCO
   // bracket on an open position, and the assets through which others are priced.
@@ -277,8 +275,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TWindowHandle GetHandle() const { return m_Window.Handle(); }
   // Nanoseconds spent inside confirmations during the message being handled.
   std::int64_t TimeInConfirmOrder() const { return m_nTimeInConfirmOrder; }
-  // The confirmation messages held back are dropped.
-  void ClearDelayedMessages();
   // The reset when a logged-in routing connection is lost. On the connector thread.
   TRoutingDisconnect& Disconnection() { return m_Disconnect; }
 
@@ -298,8 +294,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Order entry.
   bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
-  // Replays the oldest held-back confirmation message; an emptied list goes.
-  void ReleaseDelayedMessage();
 
   // OCO strategy results.
   void ProcessOCOStrategyResult(TMessage& Message);
@@ -327,11 +321,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   template <class Record>
   void ReportFailedSignal(const Record& record, const std::string& error);
   void ProcessResetPasswordResult(TMessage& Message);
-  void ProcessOrderConfirmation(TMessage& Message);
-  void ProcessRLPConfirmation(TMessage& Message);
-  void ProcessLoadedForm(TMessage& Message);
-  // Holds a confirmation message back until the login has completed and no other is being answered.
-  bool DelayConfirmation(TMessage& Message);
 
   // Creation and end.
   void OnRefreshProgressTimeout();
@@ -355,9 +344,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Order entry and the server's confirmation questions.
   TDateTime m_dtLastSend = 0;
-  // Messages held back while a confirmation is answered or the login has not completed, oldest first.
-  std::unique_ptr<std::deque<TMessage>> m_lstMsgFromKrovanPending;
-  bool m_bOnShowMsgBox = false;
+  TRoutingConfirmations m_Confirmations{*this};
 
   // Brokers.
   TRoutingBrokers m_Brokers{*this};

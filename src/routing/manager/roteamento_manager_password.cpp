@@ -7,6 +7,7 @@
 #include "logging/log.h"
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/account_records.h"
+#include "model/routing/order_records.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
@@ -122,6 +123,11 @@ void TRoteamentoManager::ProcessChangePasswordResult(TMessage& Message) {
   const ChangePasswordResultDesc result = Message.Take<ChangePasswordResultDesc>();
   AppendLogRoteamento("TRoteamentoManager.ProcessChangePasswordResult: MessageID={} ResultCode={} ResultMessage=\"{}\"",
                       result.nMessageID, PasswordChangeResultToString(result.nResultCode), result.strMessage);
+}
+
+// A password reset needs nothing more here.
+void TRoteamentoManager::ProcessResetPasswordResult(TMessage& Message) {
+  const KrovanMessageResultRec released = Message.Take<KrovanMessageResultRec>();
 }
 
 // Password changes are not requested from here, so no message result answers one.

@@ -32,7 +32,7 @@ void TRoutingDisconnect::Disconnect() {
   m_Manager.SubAccounts().ClearPendingRiskMargemByBroker(-1);
   m_Manager.SubAccounts().ClearPendingRiskZeroingByBroker(-1);
   m_Manager.PasswordState().SetPendingValidatePassword(false);
-  m_Manager.ClearDelayedMessages();
+  m_Manager.Confirmations().ClearDelayedMessages();
   if (TWalletManager* wallets = m_Manager.FindWalletManager()) wallets->OnDisconnect();
   m_Manager.PositionIntake().ClearAccountsToRecalc();
   AppendLogRoteamento("TRoteamentoManager.Disconnect : END");

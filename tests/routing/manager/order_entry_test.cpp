@@ -907,19 +907,19 @@ TEST_F(OrderEntryTest, ACancelOrAnAnswerForABrokerThatIsNotThereSendsNothing) {
       m_Log.Contains("TRoteamentoManager.SendCancel : Corretora= BrokerID=99 Conta=A1 ClOrdID=C1 TaskID=-1 "
                      "Origem=DLL ERROR=Unable to send order cancel"))
       << m_Log.Text();
-  EXPECT_FALSE(m_Manager->SendOrderConfirmation(99, "A1", "R1", true));
+  EXPECT_FALSE(m_Manager->Confirmations().SendOrderConfirmation(99, "A1", "R1", true));
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.SendOrderConfirmation : Corretora= BrokerID=99 Conta=A1 ResultID=R1 "
                      "ERROR=Unable to send order cancel"))
       << m_Log.Text();
-  EXPECT_FALSE(m_Manager->SendRLPConfirmation(99, "A1", "R2", true));
+  EXPECT_FALSE(m_Manager->Confirmations().SendRLPConfirmation(99, "A1", "R2", true));
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.SendRLPConfirmation : Corretora= BrokerID=99 Conta=A1 ResultID=R2 "
                      "ERROR=Unable to send order cancel"))
       << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
 
-  EXPECT_TRUE(m_Manager->SendOrderConfirmation(10, "A1", "R1", true)) << m_Log.Text();
+  EXPECT_TRUE(m_Manager->Confirmations().SendOrderConfirmation(10, "A1", "R1", true)) << m_Log.Text();
   EXPECT_FALSE(m_Feed.Take().empty());
   EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.SendOrderConfirmation : Corretora=Broker10"));
 }

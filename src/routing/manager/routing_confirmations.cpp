@@ -1,7 +1,11 @@
 // The routing server's confirmation and consent questions, which the library accepts without asking anyone, and the
 // answers that go back. A question that comes before the login has completed, or while another is being answered, is
 // held back and replayed one at a time.
+#include "routing/manager/routing_confirmations.h"
+
 #include "core/globals.h"
+#include "core/message_handlers.h"
+#include "core/messages.h"
 #include "core/safe_post.h"
 #include "logging/log.h"
 #include "logging/usage_statistics.h"
@@ -21,11 +25,20 @@ const std::string& ManagerText(std::string_view key) { return RotText(std::strin
 
 }  // namespace
 
+TRoutingConfirmations::TMessageHandler TRoutingConfirmations::FindConfirmationHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_KROVAN_ORDER_CONFIRMATION, &TRoutingConfirmations::ProcessOrderConfirmation},
+      {WM_BACKOFFICE_RLP_CONFIRMATION, &TRoutingConfirmations::ProcessRLPConfirmation},
+      {WM_VELMAR_LOADED_FORM, &TRoutingConfirmations::ProcessLoadedForm},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
 // The server's questions.
 
-bool TRoteamentoManager::SendOrderConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
-                                               const std::string& strResultID, bool bConfirm) {
-  TCorretora* broker = m_Brokers.FindBroker(nCorretora);
+bool TRoutingConfirmations::SendOrderConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
+                                                  const std::string& strResultID, bool bConfirm) {
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nCorretora);
   std::string error;
   if (broker && broker->Confirmations().SendOrderConfirmation(strAccountID, strResultID, bConfirm, error) != -1)
     return true;
@@ -36,9 +49,9 @@ bool TRoteamentoManager::SendOrderConfirmation(std::int32_t nCorretora, const st
   return false;
 }
 
-bool TRoteamentoManager::SendRLPConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
-                                             const std::string& strResultID, bool bConfirm) {
-  TCorretora* broker = m_Brokers.FindBroker(nCorretora);
+bool TRoutingConfirmations::SendRLPConfirmation(std::int32_t nCorretora, const std::string& strAccountID,
+                                                const std::string& strResultID, bool bConfirm) {
+  TCorretora* broker = m_Manager.Brokers().FindBroker(nCorretora);
   std::string error;
   if (broker && broker->Confirmations().SendRLPConfirmation(strAccountID, strResultID, bConfirm, error) != -1)
     return true;
@@ -48,22 +61,22 @@ bool TRoteamentoManager::SendRLPConfirmation(std::int32_t nCorretora, const std:
   return false;
 }
 
-void TRoteamentoManager::ReleaseDelayedMessage() {
+void TRoutingConfirmations::ReleaseDelayedMessage() {
   if (!m_lstMsgFromKrovanPending) return;
   if (!m_lstMsgFromKrovanPending->empty()) {
     TMessage message = std::move(m_lstMsgFromKrovanPending->front());
     m_lstMsgFromKrovanPending->pop_front();
-    SafePost(GetHandle(), std::move(message));
+    SafePost(m_Manager.GetHandle(), std::move(message));
   }
   if (m_lstMsgFromKrovanPending->empty()) m_lstMsgFromKrovanPending.reset();
 }
 
 // The held messages own their questions, which go with them.
-void TRoteamentoManager::ClearDelayedMessages() { m_lstMsgFromKrovanPending.reset(); }
+void TRoutingConfirmations::ClearDelayedMessages() { m_lstMsgFromKrovanPending.reset(); }
 
 // The questions.
 
-bool TRoteamentoManager::DelayConfirmation(TMessage& Message) {
+bool TRoutingConfirmations::DelayConfirmation(TMessage& Message) {
   if (g_bStartupComplete && !m_bOnShowMsgBox) return false;
   if (Message.ID() == WM_KROVAN_ORDER_CONFIRMATION) {
     if (const ConfirmationRec* question = Message.Find<ConfirmationRec>()) {
@@ -76,10 +89,10 @@ bool TRoteamentoManager::DelayConfirmation(TMessage& Message) {
   return true;
 }
 
-void TRoteamentoManager::ProcessOrderConfirmation(TMessage& Message) {
+void TRoutingConfirmations::ProcessOrderConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
-  TCorretora* broker = m_Brokers.FindBroker(question.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(question.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(
                                              question.strAccount, false, "TRoteamentoManager.ProcessOrderConfirmation")
                                        : nullptr;
@@ -96,10 +109,10 @@ void TRoteamentoManager::ProcessOrderConfirmation(TMessage& Message) {
   ReleaseDelayedMessage();
 }
 
-void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
+void TRoutingConfirmations::ProcessRLPConfirmation(TMessage& Message) {
   if (DelayConfirmation(Message)) return;
   const ConfirmationRec question = Message.Take<ConfirmationRec>();
-  TCorretora* broker = m_Brokers.FindBroker(question.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(question.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(question.strAccount, false,
                                                                            "TRoteamentoManager.ProcessRLPConfirmation")
                                        : nullptr;
@@ -109,8 +122,9 @@ void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
                         question.nBrokerID, question.strAccount);
     SendStatistic(c_stRLPAccepted, "Aceito");
   } else {
-    SendStatistic(c_stAccountNotFound, "ProcessRLPConfirmation", std::to_string(m_BrokerStates.AccountListProcessed()),
-                  std::to_string(m_BrokerStates.AccountListTotal()));
+    SendStatistic(c_stAccountNotFound, "ProcessRLPConfirmation",
+                  std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                  std::to_string(m_Manager.BrokerStates().AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessRLPConfirmation : Error : AccountNotFound BrokerID={} Conta={}",
                    question.nBrokerID, question.strAccount);
   }
@@ -118,15 +132,10 @@ void TRoteamentoManager::ProcessRLPConfirmation(TMessage& Message) {
 }
 
 // The host's main form has loaded: the after-load step may run now, and the oldest held question goes on.
-void TRoteamentoManager::ProcessLoadedForm(TMessage&) {
-  m_PositionIntake.SetProcessVelmarLoaded();
-  m_PositionIntake.AfterPositionFull();
+void TRoutingConfirmations::ProcessLoadedForm(TMessage&) {
+  m_Manager.PositionIntake().SetProcessVelmarLoaded();
+  m_Manager.PositionIntake().AfterPositionFull();
   ReleaseDelayedMessage();
-}
-
-// A password reset needs nothing more here.
-void TRoteamentoManager::ProcessResetPasswordResult(TMessage& Message) {
-  const KrovanMessageResultRec released = Message.Take<KrovanMessageResultRec>();
 }
 
 }  // namespace velmar
