@@ -11,6 +11,7 @@
 
 #include "model/routing/account_records.h"
 #include "model/routing/back_office_records.h"
+#include "model/routing/brokerage_notes.h"
 #include "model/routing/exposure_records.h"
 #include "model/routing/leverage_records.h"
 #include "model/routing/order_records.h"
@@ -410,6 +411,463 @@ struct GenericPacketResult {
   TFields Body() const {
     TFields body = TFields().I32(0).Text8(strAccount).U8(static_cast<std::uint8_t>(gttType)).I32(nTagCount);
     for (const GenericTag& tag : tags) body.Append(tag.Fields());
+    return body;
+  }
+};
+
+// ---- Brokerage notes ----
+// A note takes the library's record; the lists below give its texts and values in the order that each layout sends
+// them, so that a test can fill them in that order.
+
+// A packet of the dates on which an account has notes.
+struct NotasListResult {
+  std::string strAccount = "A";
+  bool bLast = true;
+  std::vector<double> arBMFDates;
+  std::vector<double> arBovespaDates;
+  std::int64_t nMessageID = 1;
+
+  TFields Body() const {
+    TFields body = TFields().Text8(strAccount).U8(bLast).U16(static_cast<std::uint16_t>(arBMFDates.size()));
+    for (double dtDate : arBMFDates) body.Double(dtDate);
+    body.U16(static_cast<std::uint16_t>(arBovespaDates.size()));
+    for (double dtDate : arBovespaDates) body.Double(dtDate);
+    return body.I64(nMessageID);
+  }
+};
+
+inline std::uint8_t CharByte(char16_t ch) { return static_cast<std::uint8_t>(ch); }
+
+// A part that states its size, its own two bytes included.
+inline TFields Sized(const TFields& part) {
+  return TFields().U16(static_cast<std::uint16_t>(part.Size() + 2)).Append(part);
+}
+inline TFields SizedBigEndian(const TFields& part) {
+  return TFields().U16BigEndian(static_cast<std::uint16_t>(part.Size() + 2)).Append(part);
+}
+
+template <class Rec, std::size_t N>
+TFields Texts16(const Rec& rec, std::string Rec::*const (&members)[N]) {
+  TFields fields;
+  for (const auto member : members) fields.Text16(rec.*member);
+  return fields;
+}
+template <class Rec, std::size_t N>
+TFields Doubles(const Rec& rec, double Rec::*const (&members)[N]) {
+  TFields fields;
+  for (const auto member : members) fields.Double(rec.*member);
+  return fields;
+}
+
+// The texts of a first-layout BMF note.
+inline constexpr std::string KrovanBMFNotaRec::*c_arBMFNotaTexts[] = {&KrovanBMFNotaRec::strCorretoraNome,
+                                                                      &KrovanBMFNotaRec::strCorretoraEndereco,
+                                                                      &KrovanBMFNotaRec::strCorretoraEnderecoComp,
+                                                                      &KrovanBMFNotaRec::strCorretoraTelefone,
+                                                                      &KrovanBMFNotaRec::strCorretoraInternet,
+                                                                      &KrovanBMFNotaRec::strCorretoraCNPJ,
+                                                                      &KrovanBMFNotaRec::strCorretoraOuvidoria,
+                                                                      &KrovanBMFNotaRec::strCorretoraEmail,
+                                                                      &KrovanBMFNotaRec::strCorretoraEmailOuvidoria,
+                                                                      &KrovanBMFNotaRec::strCorretoraNum,
+                                                                      &KrovanBMFNotaRec::strCorretoraLogoURL,
+                                                                      &KrovanBMFNotaRec::strNomeCliente,
+                                                                      &KrovanBMFNotaRec::strEndereco,
+                                                                      &KrovanBMFNotaRec::strCEP,
+                                                                      &KrovanBMFNotaRec::strCidade,
+                                                                      &KrovanBMFNotaRec::strCPF,
+                                                                      &KrovanBMFNotaRec::strCodCliente};
+
+// The values of a first-layout BMF note, after its lines.
+inline constexpr double KrovanBMFNotaRec::*c_arBMFNotaTotals[] = {
+    &KrovanBMFNotaRec::curVendaDisponivel,  &KrovanBMFNotaRec::curCompraDisponivel,
+    &KrovanBMFNotaRec::curVendaOpcoes,      &KrovanBMFNotaRec::curCompraOpcoes,
+    &KrovanBMFNotaRec::curValorNegocios,    &KrovanBMFNotaRec::curIRRF,
+    &KrovanBMFNotaRec::curIRRFDayTrade,     &KrovanBMFNotaRec::curTaxaOperacional,
+    &KrovanBMFNotaRec::curTaxaRegistroBMF,  &KrovanBMFNotaRec::curTaxaBMFEmol,
+    &KrovanBMFNotaRec::curOutrosCustos,     &KrovanBMFNotaRec::curISS,
+    &KrovanBMFNotaRec::curAjustePosicao,    &KrovanBMFNotaRec::curAjusteDayTrade,
+    &KrovanBMFNotaRec::curTotalDespesas,    &KrovanBMFNotaRec::curOutros,
+    &KrovanBMFNotaRec::curIRRFCorretagem,   &KrovanBMFNotaRec::curTotalContaInvestimento,
+    &KrovanBMFNotaRec::curTotalContaNormal, &KrovanBMFNotaRec::curTotalLiquido,
+    &KrovanBMFNotaRec::curTotalLiquidoNota};
+
+// The texts of a second-layout BMF note.
+inline constexpr std::string KrovanBMFNotaRec::*c_arBMFNotaNewTexts[] = {&KrovanBMFNotaRec::strCodCliente,
+                                                                         &KrovanBMFNotaRec::strNomeCliente,
+                                                                         &KrovanBMFNotaRec::strCPF,
+                                                                         &KrovanBMFNotaRec::strEndereco,
+                                                                         &KrovanBMFNotaRec::strEnderecoComp,
+                                                                         &KrovanBMFNotaRec::strCEP,
+                                                                         &KrovanBMFNotaRec::strPais,
+                                                                         &KrovanBMFNotaRec::strCidade,
+                                                                         &KrovanBMFNotaRec::strBairro,
+                                                                         &KrovanBMFNotaRec::strPredio,
+                                                                         &KrovanBMFNotaRec::strEstado,
+                                                                         &KrovanBMFNotaRec::strCorretoraNome,
+                                                                         &KrovanBMFNotaRec::strCorretoraEndereco,
+                                                                         &KrovanBMFNotaRec::strCorretoraEnderecoComp,
+                                                                         &KrovanBMFNotaRec::strCorretoraTelefone,
+                                                                         &KrovanBMFNotaRec::strCorretoraInternet,
+                                                                         &KrovanBMFNotaRec::strCorretoraCNPJ,
+                                                                         &KrovanBMFNotaRec::strCorretoraOuvidoria,
+                                                                         &KrovanBMFNotaRec::strCorretoraEmail,
+                                                                         &KrovanBMFNotaRec::strCorretoraEmailOuvidoria,
+                                                                         &KrovanBMFNotaRec::strCorretoraNum,
+                                                                         &KrovanBMFNotaRec::strCorretoraLogoURL};
+
+// The texts of a first-layout Bovespa note.
+inline constexpr std::string KrovanBovespaNotaRec::*c_arBovespaNotaTexts[] = {
+    &KrovanBovespaNotaRec::strCorretoraNome,
+    &KrovanBovespaNotaRec::strCorretoraEndereco,
+    &KrovanBovespaNotaRec::strCorretoraEnderecoComp,
+    &KrovanBovespaNotaRec::strCorretoraTelefone,
+    &KrovanBovespaNotaRec::strCorretoraInternet,
+    &KrovanBovespaNotaRec::strCorretoraCNPJ,
+    &KrovanBovespaNotaRec::strCorretoraOuvidoria,
+    &KrovanBovespaNotaRec::strCorretoraCartaPatente,
+    &KrovanBovespaNotaRec::strCorretoraEmail,
+    &KrovanBovespaNotaRec::strCorretoraEmailOuvidoria,
+    &KrovanBovespaNotaRec::strCorretoraNum,
+    &KrovanBovespaNotaRec::strCorretoraLogoURL,
+    &KrovanBovespaNotaRec::strNomeCliente,
+    &KrovanBovespaNotaRec::strEndereco,
+    &KrovanBovespaNotaRec::strEnderecoComp,
+    &KrovanBovespaNotaRec::strTelefone,
+    &KrovanBovespaNotaRec::strCPF,
+    &KrovanBovespaNotaRec::strCodCliente,
+    &KrovanBovespaNotaRec::strAssessor};
+
+// The values of a first-layout Bovespa note, after its lines and before its settlement date.
+inline constexpr double KrovanBovespaNotaRec::*c_arBovespaNotaTotals[] = {
+    &KrovanBovespaNotaRec::curVendaVista,
+    &KrovanBovespaNotaRec::curCompraVista,
+    &KrovanBovespaNotaRec::curOpcoesCompras,
+    &KrovanBovespaNotaRec::curOpcoesVendas,
+    &KrovanBovespaNotaRec::curComprasFuturo,
+    &KrovanBovespaNotaRec::curVendasFuturo,
+    &KrovanBovespaNotaRec::curAjusteDia,
+    &KrovanBovespaNotaRec::curAjustePosicao,
+    &KrovanBovespaNotaRec::curAjusteDayTrade,
+    &KrovanBovespaNotaRec::curValorOperacoes,
+    &KrovanBovespaNotaRec::curCBLCValorLiqOperacoes,
+    &KrovanBovespaNotaRec::curCBLCTaxaLiq,
+    &KrovanBovespaNotaRec::curCBLCTaxaRegistro,
+    &KrovanBovespaNotaRec::curCBLCTotal,
+    &KrovanBovespaNotaRec::curSOMATaxaOpcoesFuturo,
+    &KrovanBovespaNotaRec::curSOMATaxaANA,
+    &KrovanBovespaNotaRec::curSOMAEmolumentos,
+    &KrovanBovespaNotaRec::curSOMATotal,
+    &KrovanBovespaNotaRec::curCorretagem,
+    &KrovanBovespaNotaRec::curISS,
+    &KrovanBovespaNotaRec::curTotalCorretagem,
+    &KrovanBovespaNotaRec::curLiquido,
+    &KrovanBovespaNotaRec::curIRRFDayTradeBase,
+    &KrovanBovespaNotaRec::curIRRFDayTradeProjecao,
+    &KrovanBovespaNotaRec::curSOMATaxaTransfAtivos};
+
+// The texts of a second-layout Bovespa note.
+inline constexpr std::string KrovanBovespaNotaRec::*c_arBovespaNotaNewTexts[] = {
+    &KrovanBovespaNotaRec::strCorretoraNome,
+    &KrovanBovespaNotaRec::strCorretoraEndereco,
+    &KrovanBovespaNotaRec::strCorretoraEnderecoComp,
+    &KrovanBovespaNotaRec::strCorretoraTelefone,
+    &KrovanBovespaNotaRec::strCorretoraInternet,
+    &KrovanBovespaNotaRec::strCorretoraCNPJ,
+    &KrovanBovespaNotaRec::strCorretoraOuvidoria,
+    &KrovanBovespaNotaRec::strCorretoraCartaPatente,
+    &KrovanBovespaNotaRec::strCorretoraEmail,
+    &KrovanBovespaNotaRec::strCorretoraEmailOuvidoria,
+    &KrovanBovespaNotaRec::strCorretoraNum,
+    &KrovanBovespaNotaRec::strCorretoraLogoURL,
+    &KrovanBovespaNotaRec::strNomeCliente,
+    &KrovanBovespaNotaRec::strEndereco,
+    &KrovanBovespaNotaRec::strEnderecoComp,
+    &KrovanBovespaNotaRec::strCEP,
+    &KrovanBovespaNotaRec::strPredio,
+    &KrovanBovespaNotaRec::strCidade,
+    &KrovanBovespaNotaRec::strBairro,
+    &KrovanBovespaNotaRec::strPais,
+    &KrovanBovespaNotaRec::strEstado,
+    &KrovanBovespaNotaRec::strAgencia,
+    &KrovanBovespaNotaRec::strBanco,
+    &KrovanBovespaNotaRec::strContaCorrente,
+    &KrovanBovespaNotaRec::strCPF,
+    &KrovanBovespaNotaRec::strCodCliente};
+
+// The values of a second-layout Bovespa note, before its settlement date.
+inline constexpr double KrovanBovespaNotaRec::*c_arBovespaNotaNewTotals[] = {
+    &KrovanBovespaNotaRec::curLiquido,
+    &KrovanBovespaNotaRec::curSOMATaxaTransfAtivos,
+    &KrovanBovespaNotaRec::curTaxaLiquidacaoCCP,
+    &KrovanBovespaNotaRec::curCBLCTaxaRegistro,
+    &KrovanBovespaNotaRec::curTotalA,
+    &KrovanBovespaNotaRec::curTaxaTermoOpcoesFuturo,
+    &KrovanBovespaNotaRec::curSOMAEmolumentos,
+    &KrovanBovespaNotaRec::curTotalB,
+    &KrovanBovespaNotaRec::curCorretagem,
+    &KrovanBovespaNotaRec::curISS,
+    &KrovanBovespaNotaRec::curValorIRRF,
+    &KrovanBovespaNotaRec::curOutras,
+    &KrovanBovespaNotaRec::curLiquidoParaData,
+    &KrovanBovespaNotaRec::curVendaVista,
+    &KrovanBovespaNotaRec::curCompraVista,
+    &KrovanBovespaNotaRec::curOpcoesCompras,
+    &KrovanBovespaNotaRec::curOpcoesVendas,
+    &KrovanBovespaNotaRec::curOperacoesATermo,
+    &KrovanBovespaNotaRec::curOperacoesAFuturo,
+    &KrovanBovespaNotaRec::curValorOperacoesTitPublico,
+    &KrovanBovespaNotaRec::curValorOperacoes,
+    &KrovanBovespaNotaRec::curValorAjusteFuturo,
+    &KrovanBovespaNotaRec::curIRSobreCorretagem,
+    &KrovanBovespaNotaRec::curIRRFDayTradeBase};
+
+// A line of a first-layout BMF note.
+inline TFields BMFNotaLineFields(const KrovanBMFNotaLineRec& line) {
+  return TFields()
+      .U8(CharByte(line.chCV))
+      .Text16(line.strMercadoria)
+      .Double(line.dtVencimento)
+      .I64(line.nQtd)
+      .Double(line.curPrecoAjuste)
+      .Text16(line.strTipoNegocio)
+      .Double(line.curValorOperacao)
+      .Double(line.curTaxaOperacional);
+}
+
+// A first-layout BMF note, its lines within it.
+inline TFields BMFNotaFields(const KrovanBMFNotaRec& nota) {
+  TFields fields = TFields()
+                       .I32(nota.nNotaNumber)
+                       .Double(nota.dtDate)
+                       .Append(Texts16(nota, c_arBMFNotaTexts))
+                       .U16(static_cast<std::uint16_t>(nota.lstLines.size()));
+  for (const KrovanBMFNotaLineRec& line : nota.lstLines) fields.Append(BMFNotaLineFields(line));
+  return fields.Append(Doubles(nota, c_arBMFNotaTotals));
+}
+
+// A packet of first-layout BMF notes.
+struct BMFNotasPacket {
+  std::string strAccount = "A";
+  bool bLast = true;
+  std::vector<KrovanBMFNotaRec> notas;
+  std::int64_t nMessageID = 1;
+
+  TFields Body() const {
+    TFields body = TFields().Text8(strAccount).U8(bLast);
+    for (const KrovanBMFNotaRec& nota : notas) body.Append(BMFNotaFields(nota));
+    return body.I64(nMessageID);
+  }
+};
+
+// A line of a first-layout Bovespa note, behind its big-endian size.
+inline TFields BovespaNotaLineFields(const KrovanBovespaNotaLineRec& line) {
+  return SizedBigEndian(TFields()
+                            .U8(CharByte(line.chQ))
+                            .Text16(line.strNegociacao)
+                            .U8(CharByte(line.chCV))
+                            .Text16(line.strTipoMercado)
+                            .Text16(line.strPrazo)
+                            .Text16(line.strTitulo)
+                            .Text16(line.strObs)
+                            .I64(line.nQtd)
+                            .Double(line.curPreco)
+                            .Double(line.curValorOp));
+}
+
+// A first-layout Bovespa note behind its big-endian size: empty entries of size 0 count among its lines, ahead of
+// them, and the IRRF base, IRRF and others go only when asked for.
+struct BovespaNota {
+  KrovanBovespaNotaRec nota;
+  std::size_t nEmptyLines = 0;
+  bool bIRRF = false;
+
+  TFields Fields() const {
+    TFields body = TFields()
+                       .I32(nota.nNotaNumber)
+                       .Double(nota.dtDate)
+                       .Append(Texts16(nota, c_arBovespaNotaTexts))
+                       .U8(nota.bContaInvestimento)
+                       .U8(nota.bPessoaVinculada)
+                       .U16(static_cast<std::uint16_t>(nEmptyLines + nota.lstLines.size()));
+    for (std::size_t n = 0; n < nEmptyLines; ++n) body.U16BigEndian(0);
+    for (const KrovanBovespaNotaLineRec& line : nota.lstLines) body.Append(BovespaNotaLineFields(line));
+    body.Append(Doubles(nota, c_arBovespaNotaTotals)).Double(nota.dtLiquidacao);
+    if (bIRRF) body.Double(nota.curValorIRRFBase).Double(nota.curValorIRRF).Double(nota.curOutras);
+    return SizedBigEndian(body);
+  }
+};
+
+// A packet of first-layout Bovespa notes.
+struct BovespaNotasPacket {
+  std::string strAccount = "A";
+  bool bLast = true;
+  bool bHasNotes = true;
+  std::vector<BovespaNota> notas;
+  std::int64_t nMessageID = 1;
+
+  TFields Body() const {
+    TFields body = TFields().Text8(strAccount).U8(bLast).U8(bHasNotes).U8(0);  // the last byte is unused
+    for (const BovespaNota& nota : notas) body.Append(nota.Fields());
+    return body.I64(nMessageID);
+  }
+};
+
+// A second-layout BMF note, behind its size.
+inline TFields BMFNotaNewFields(const KrovanBMFNotaRec& nota) {
+  return Sized(TFields()
+                   .I32(nota.nNotaNumber)
+                   .Double(nota.dtDate)
+                   .Append(Texts16(nota, c_arBMFNotaNewTexts))
+                   .Double(nota.curVendaDisponivel)
+                   .Double(nota.curCompraDisponivel)
+                   .Double(nota.curVendaOpcoes)
+                   .Double(nota.curCompraOpcoes)
+                   .Double(nota.curValorNegocios)
+                   .U8(CharByte(nota.chValorTotalNegociosSinal))
+                   .Double(nota.curIRRF)
+                   .Double(nota.curISS)
+                   .Double(nota.curIRRFDayTrade)
+                   .Double(nota.curTaxaOperacional)
+                   .Double(nota.curTaxaRegistroBMF)
+                   .Double(nota.curTaxaBMFEmol)
+                   .U8(CharByte(nota.chTaxaBMFEmolumentosSinal))
+                   .Double(nota.curOutrosCustos)
+                   .Double(nota.curCustoMC)
+                   .Double(nota.curAjustePosicao)
+                   .U8(CharByte(nota.chAjustePosicaoSinal))
+                   .Double(nota.curAjusteDayTrade)
+                   .Double(nota.curTotalDespesas)
+                   .U8(CharByte(nota.chTotalDespesasSinal))
+                   .Double(nota.curIRRFCorretagem)
+                   .Double(nota.curTotalContaInvestimento)
+                   .U8(CharByte(nota.chTotalContaInvestimentoSinal))
+                   .Double(nota.curTotalContaNormal)
+                   .U8(CharByte(nota.chTotalContaNormalSinal))
+                   .Double(nota.curTotalLiquido)
+                   .U8(CharByte(nota.chTotalLiquidoSinal))
+                   .Double(nota.curTotalLiquidoNota)
+                   .U8(CharByte(nota.chTotalLiquidoNotaSinal))
+                   .U8(nota.bListLines));
+}
+
+// A second-layout Bovespa note, behind its size; the IRRF base goes only when asked for.
+inline TFields BovespaNotaNewFields(const KrovanBovespaNotaRec& nota, bool bIRRFBase = false) {
+  TFields body = TFields()
+                     .I32(nota.nNotaNumber)
+                     .Double(nota.dtDate)
+                     .Append(Texts16(nota, c_arBovespaNotaNewTexts))
+                     .Append(Doubles(nota, c_arBovespaNotaNewTotals))
+                     .Double(nota.dtLiquidacao)
+                     .U8(nota.bListLines);
+  if (bIRRFBase) body.Double(nota.curValorIRRFBase);
+  return Sized(body);
+}
+
+// A packet of second-layout notes, each as BMFNotaNewFields or BovespaNotaNewFields gives it.
+struct NotasNewPacket {
+  std::string strAccount = "A";
+  bool bLast = true;
+  std::vector<TFields> notas;
+  std::int64_t nMessageID = 1;
+
+  TFields Body() const {
+    TFields body = TFields().Text8(strAccount).U8(bLast).U16(static_cast<std::uint16_t>(notas.size()));
+    for (const TFields& nota : notas) body.Append(nota);
+    return body.I64(nMessageID);
+  }
+};
+
+// One transaction of a detailed BMF line, behind its size.
+inline TFields BMFTransactionFields(const TNotasBMFTransaction& transaction) {
+  return Sized(TFields()
+                   .Double(transaction.dtVencimento)
+                   .U8(CharByte(transaction.chCV))
+                   .I64(transaction.nQtd)
+                   .Text16(transaction.strMercadoria)
+                   .Text16(transaction.strTipoNegocio)
+                   .Double(transaction.curPrecoAjuste)
+                   .Double(transaction.curValorOperacao)
+                   .Double(transaction.curTaxaOperacional));
+}
+
+// A detailed line of a second-layout BMF note, behind its size: its credit transactions, then its debit ones.
+struct BMFNoteLine {
+  std::int32_t nNotaNumber = 5;
+  KrovanBMFNotaLineRec line;
+
+  TFields Fields() const {
+    TFields body = TFields().U8(0).I32(nNotaNumber).Text16(line.strMercadoria);  // the first byte is unused
+    for (const auto* detail : {&line.ldCredit, &line.ldDebit}) {
+      const std::size_t nCount = *detail ? (*detail)->lstTransactions.size() : 0;
+      body.U16(static_cast<std::uint16_t>(nCount));
+      if (*detail) {
+        for (const TNotasBMFTransaction& transaction : (*detail)->lstTransactions) {
+          body.Append(BMFTransactionFields(transaction));
+        }
+      }
+    }
+    return Sized(body);
+  }
+};
+
+// One transaction of a detailed Bovespa line, behind its size.
+inline TFields BovespaTransactionFields(const TNotasBovespaTransaction& transaction) {
+  return Sized(TFields()
+                   .Text16(transaction.strOperacao)
+                   .Text16(transaction.strMercado)
+                   .Text16(transaction.strPapel)
+                   .Text16(transaction.strTipo)
+                   .Text16(transaction.strPraca)
+                   .Text16(transaction.strObs)
+                   .I64(transaction.nQuantidade)
+                   .Double(transaction.curPreco)
+                   .Double(transaction.curValor));
+}
+
+// The credit or the debit of a detailed Bovespa line, behind its marker.
+inline TFields BovespaLineDetailFields(const KrovanBovespaLineDetailRec& detail) {
+  constexpr std::uint16_t c_nDetailFollows = 1;
+  TFields fields = TFields()
+                       .U16(c_nDetailFollows)
+                       .Double(detail.curSubTotalFinanceiro)
+                       .Double(detail.curSubTotalQuantitativo)
+                       .Double(detail.curSubTotalOperacao)
+                       .U16(static_cast<std::uint16_t>(detail.lstTransactions.size()));
+  for (const TNotasBovespaTransaction& transaction : detail.lstTransactions) {
+    fields.Append(BovespaTransactionFields(transaction));
+  }
+  return fields;
+}
+
+// A detailed line of a second-layout Bovespa note, behind its size.
+struct BovespaNoteLine {
+  std::int32_t nNotaNumber = 5;
+  KrovanBovespaNotaLineRec line;
+
+  TFields Fields() const {
+    TFields body = TFields()
+                       .U8(0)  // unused
+                       .I32(nNotaNumber)
+                       .Text16(line.strTitulo)
+                       .Text16(line.strTipoMercado)
+                       .U8(line.ldCredit.has_value())
+                       .U8(line.ldDebit.has_value());
+    if (line.ldCredit) body.Append(BovespaLineDetailFields(*line.ldCredit));
+    if (line.ldDebit) body.Append(BovespaLineDetailFields(*line.ldDebit));
+    return Sized(body);
+  }
+};
+
+// A packet of detailed lines, each as BMFNoteLine or BovespaNoteLine gives it.
+struct NoteLinesPacket {
+  std::string strAccount = "A";
+  bool bLast = true;
+  std::vector<TFields> lines;
+
+  TFields Body() const {
+    TFields body = TFields().Text8(strAccount).U8(bLast).U16(static_cast<std::uint16_t>(lines.size()));
+    for (const TFields& line : lines) body.Append(line);
     return body;
   }
 };

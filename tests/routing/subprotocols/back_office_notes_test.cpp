@@ -1,5 +1,6 @@
 #include "model/routing/brokerage_notes.h"
 #include "sub_protocol_fixture.h"
+#include "support/back_office_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -7,109 +8,127 @@ namespace {
 using testing::ElementsAre;
 using testing::Field;
 
-// Byte texts and ANSI texts behind two-byte lengths look alike when they are ASCII.
-TFields Texts(int count, std::string_view first) {
-  TFields fields;
-  for (int n = 0; n < count; ++n) fields.Text16(n == 0 ? std::string(first) : "t" + std::to_string(n));
-  return fields;
+using namespace krovan;
+
+// Names a note's texts in the order they travel: the first as given, the others "t1", "t2" and on. Byte texts and
+// ANSI texts behind two-byte lengths look alike when they are ASCII.
+template <class Rec, std::size_t N>
+void NumberTexts(Rec& nota, std::string Rec::*const (&members)[N], std::string_view first) {
+  for (std::size_t n = 0; n < N; ++n) nota.*members[n] = n == 0 ? std::string(first) : "t" + std::to_string(n);
 }
 
-TFields Doubles(int count, double value = 0) {
-  TFields fields;
-  for (int n = 0; n < count; ++n) fields.Double(value);
-  return fields;
+template <class Rec, std::size_t N>
+void SetAll(Rec& nota, double Rec::*const (&members)[N], double value) {
+  for (const auto member : members) nota.*member = value;
 }
 
-TFields BMFLine(std::string_view mercadoria, std::int64_t nQtd) {
-  return TFields().U8('C').Text16(mercadoria).Double(1).I64(nQtd).Double(2).Text16("DT").Double(3).Double(4);
+KrovanBMFNotaLineRec BMFLine(std::string_view mercadoria, std::int64_t nQtd) {
+  KrovanBMFNotaLineRec line;
+  line.chCV = u'C';
+  line.strMercadoria = mercadoria;
+  line.dtVencimento = 1;
+  line.nQtd = nQtd;
+  line.curPrecoAjuste = 2;
+  line.strTipoNegocio = "DT";
+  line.curValorOperacao = 3;
+  line.curTaxaOperacional = 4;
+  return line;
 }
 
 // First layout.
-TFields BMFNota(std::int32_t nNumber, std::string_view broker, const std::vector<TFields>& lines) {
-  TFields nota = TFields().I32(nNumber).Double(45'000).Append(Texts(17, broker)).U16(lines.size());
-  for (const TFields& line : lines) nota.Append(line);
-  return nota.Append(Doubles(21, 1.5));
+KrovanBMFNotaRec BMFNota(std::int32_t nNumber, std::string_view broker, std::vector<KrovanBMFNotaLineRec> lines) {
+  KrovanBMFNotaRec nota;
+  nota.nNotaNumber = nNumber;
+  nota.dtDate = 45'000;
+  NumberTexts(nota, c_arBMFNotaTexts, broker);
+  nota.lstLines = std::move(lines);
+  SetAll(nota, c_arBMFNotaTotals, 1.5);
+  return nota;
 }
 
-TFields NotesPacket(bool bLast, const std::vector<TFields>& notas, std::int64_t nMessageID) {
-  TFields packet = TFields().Text8("A").U8(bLast);
-  for (const TFields& nota : notas) packet.Append(nota);
-  return packet.I64(nMessageID);
+TFields NotesPacket(bool bLast, std::vector<KrovanBMFNotaRec> notas, std::int64_t nMessageID) {
+  return BMFNotasPacket{.bLast = bLast, .notas = std::move(notas), .nMessageID = nMessageID}.Body();
 }
 
 // Second layout, with its size in front.
 TFields BMFNotaNew(std::int32_t nNumber, bool bListLines) {
-  const TFields nota = TFields()
-                           .I32(nNumber)
-                           .Double(45'001)
-                           .Append(Texts(22, "cliente"))
-                           .Append(Doubles(5))
-                           .U8('D')
-                           .Append(Doubles(6))
-                           .U8('C')
-                           .Append(Doubles(3))
-                           .U8('C')
-                           .Append(Doubles(2))
-                           .U8('D')
-                           .Double(0)
-                           .Double(0)
-                           .U8('C')
-                           .Double(0)
-                           .U8('C')
-                           .Double(0)
-                           .U8('C')
-                           .Double(9)
-                           .U8('D')
-                           .U8(bListLines);
-  return TFields().U16(nota.Size() + 2).Append(nota);
+  KrovanBMFNotaRec nota;
+  nota.nNotaNumber = nNumber;
+  nota.dtDate = 45'001;
+  NumberTexts(nota, c_arBMFNotaNewTexts, "cliente");
+  nota.chValorTotalNegociosSinal = u'D';
+  nota.chTaxaBMFEmolumentosSinal = u'C';
+  nota.chAjustePosicaoSinal = u'C';
+  nota.chTotalDespesasSinal = u'D';
+  nota.chTotalContaInvestimentoSinal = u'C';
+  nota.chTotalContaNormalSinal = u'C';
+  nota.chTotalLiquidoSinal = u'C';
+  nota.curTotalLiquidoNota = 9;
+  nota.chTotalLiquidoNotaSinal = u'D';
+  nota.bListLines = bListLines;
+  return BMFNotaNewFields(nota);
 }
 
-TFields BMFTransaction(std::int64_t nQtd) {
-  const TFields body =
-      TFields().Double(45'010).U8('V').I64(nQtd).Text16("WIN").Text16("DT").Double(1).Double(2).Double(3);
-  return TFields().U16(body.Size() + 2).Append(body);
+TNotasBMFTransaction BMFTransaction(std::int64_t nQtd) {
+  TNotasBMFTransaction transaction;
+  transaction.dtVencimento = 45'010;
+  transaction.chCV = u'V';
+  transaction.nQtd = nQtd;
+  transaction.strMercadoria = "WIN";
+  transaction.strTipoNegocio = "DT";
+  transaction.curPrecoAjuste = 1;
+  transaction.curValorOperacao = 2;
+  transaction.curTaxaOperacional = 3;
+  return transaction;
 }
 
 TFields BMFDetailedLine(std::int32_t nNota, std::string_view mercadoria, std::vector<std::int64_t> credits) {
-  TFields body = TFields().U8(0).I32(nNota).Text16(mercadoria).U16(credits.size());
-  for (std::int64_t nQtd : credits) body.Append(BMFTransaction(nQtd));
-  body.U16(0);
-  return TFields().U16(body.Size() + 2).Append(body);
+  BMFNoteLine line{.nNotaNumber = nNota};
+  line.line.strMercadoria = mercadoria;
+  line.line.ldCredit.emplace();
+  for (std::int64_t nQtd : credits) line.line.ldCredit->lstTransactions.push_back(BMFTransaction(nQtd));
+  return line.Fields();
 }
 
-TFields LinesPacket(bool bLast, const std::vector<TFields>& lines) {
-  TFields packet = TFields().Text8("A").U8(bLast).U16(lines.size());
-  for (const TFields& line : lines) packet.Append(line);
-  return packet;
+TFields LinesPacket(bool bLast, std::vector<TFields> lines) {
+  return NoteLinesPacket{.bLast = bLast, .lines = std::move(lines)}.Body();
 }
 
-// First-layout Bovespa: its size big-endian in front, and its lines likewise.
-TFields BovespaNota(std::int32_t nNumber, bool bWithIRRF) {
-  const TFields lineBody = TFields()
-                               .U8('Q')
-                               .Text16("1-BOVESPA")
-                               .U8('C')
-                               .Text16("VISTA")
-                               .Text16("")
-                               .Text16("PETR4")
-                               .Text16("")
-                               .I64(100)
-                               .Double(10)
-                               .Double(1000);
-  TFields body = TFields()
-                     .I32(nNumber)
-                     .Double(45'000)
-                     .Append(Texts(19, "corretora"))
-                     .U8(1)
-                     .U8(0)
-                     .U16(2)
-                     .U16BigEndian(0)
-                     .U16BigEndian(lineBody.Size() + 2)
-                     .Append(lineBody)
-                     .Append(Doubles(25, 2))
-                     .Double(45'002);
-  if (bWithIRRF) body.Double(7).Double(8).Double(9);
-  return TFields().U16BigEndian(body.Size() + 2).Append(body);
+// First-layout Bovespa: its size big-endian in front, and its lines likewise; an empty entry comes before its line.
+BovespaNota BovespaNotaOf(std::int32_t nNumber, bool bWithIRRF) {
+  KrovanBovespaNotaLineRec line;
+  line.chQ = u'Q';
+  line.strNegociacao = "1-BOVESPA";
+  line.chCV = u'C';
+  line.strTipoMercado = "VISTA";
+  line.strTitulo = "PETR4";
+  line.nQtd = 100;
+  line.curPreco = 10;
+  line.curValorOp = 1000;
+  KrovanBovespaNotaRec nota;
+  nota.nNotaNumber = nNumber;
+  nota.dtDate = 45'000;
+  NumberTexts(nota, c_arBovespaNotaTexts, "corretora");
+  nota.bContaInvestimento = true;
+  nota.lstLines = {line};
+  SetAll(nota, c_arBovespaNotaTotals, 2);
+  nota.dtLiquidacao = 45'002;
+  nota.curValorIRRFBase = 7;
+  nota.curValorIRRF = 8;
+  nota.curOutras = 9;
+  return {.nota = nota, .nEmptyLines = 1, .bIRRF = bWithIRRF};
+}
+
+// A second-layout Bovespa note that announces lines.
+KrovanBovespaNotaRec BovespaNotaNew(double dTotals) {
+  KrovanBovespaNotaRec nota;
+  nota.nNotaNumber = 5;
+  nota.dtDate = 45'000;
+  NumberTexts(nota, c_arBovespaNotaNewTexts, "b");
+  SetAll(nota, c_arBovespaNotaNewTotals, dTotals);
+  nota.dtLiquidacao = 1;
+  nota.bListLines = true;
+  return nota;
 }
 
 class BackOfficeNotes : public TSubProtocolFixture<7> {
@@ -120,9 +139,9 @@ class BackOfficeNotes : public TSubProtocolFixture<7> {
 };
 
 TEST_F(BackOfficeNotes, MergesFirstLayoutNotesOfOneNumber) {
-  Receive(103, NotesPacket(false, {BMFNota(5, "first", {BMFLine("WIN", 1)})}, 8));
+  Receive(Code(TBackOffice::NotasBMFResult), NotesPacket(false, {BMFNota(5, "first", {BMFLine("WIN", 1)})}, 8));
   EXPECT_TRUE(Posted().empty());
-  Receive(103,
+  Receive(Code(TBackOffice::NotasBMFResult),
           NotesPacket(true, {BMFNota(5, "second", {BMFLine("DOL", 2), BMFLine("IND", 3)}), BMFNota(6, "x", {})}, 9));
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
@@ -138,13 +157,14 @@ TEST_F(BackOfficeNotes, MergesFirstLayoutNotesOfOneNumber) {
 }
 
 TEST_F(BackOfficeNotes, SecondLayoutNotesWaitForTheirLines) {
-  const TFields head = TFields().Text8("A").U8(1).U16(1);
-  Receive(137, TFields(head).Append(BMFNotaNew(5, true)).I64(4));
+  Receive(Code(TBackOffice::BMFNotasNew), NotasNewPacket{.notas = {BMFNotaNew(5, true)}, .nMessageID = 4}.Body());
   EXPECT_TRUE(Posted().empty());
 
-  Receive(140, LinesPacket(false, {BMFDetailedLine(5, "WIN", {1}), BMFDetailedLine(9, "WIN", {7})}));
+  Receive(Code(TBackOffice::BMFNoteLines),
+          LinesPacket(false, {BMFDetailedLine(5, "WIN", {1}), BMFDetailedLine(9, "WIN", {7})}));
   EXPECT_TRUE(m_Log.Contains("TBackOfficeProtocolDecoder.AddNewBMFNoteLine bFound=False"));
-  Receive(140, LinesPacket(true, {BMFDetailedLine(5, "WIN", {2, 3}), BMFDetailedLine(5, "DOL", {4})}));
+  Receive(Code(TBackOffice::BMFNoteLines),
+          LinesPacket(true, {BMFDetailedLine(5, "WIN", {2, 3}), BMFDetailedLine(5, "DOL", {4})}));
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
   ASSERT_EQ(posted[0].lstBMFNotas.size(), 1U);
@@ -163,7 +183,8 @@ TEST_F(BackOfficeNotes, SecondLayoutNotesWaitForTheirLines) {
 }
 
 TEST_F(BackOfficeNotes, ANoteWithoutLinesIsPostedOnItsLastPacket) {
-  Receive(137, TFields().Text8("A").U8(1).U16(2).Append(BMFNotaNew(5, false)).Append(BMFNotaNew(6, false)).I64(4));
+  Receive(Code(TBackOffice::BMFNotasNew),
+          NotasNewPacket{.notas = {BMFNotaNew(5, false), BMFNotaNew(6, false)}, .nMessageID = 4}.Body());
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
   EXPECT_THAT(posted[0].lstBMFNotas,
@@ -171,13 +192,13 @@ TEST_F(BackOfficeNotes, ANoteWithoutLinesIsPostedOnItsLastPacket) {
 }
 
 TEST_F(BackOfficeNotes, LinesForAnAccountWithoutNotesAreDropped) {
-  Receive(140, LinesPacket(true, {BMFDetailedLine(5, "WIN", {1})}));
+  Receive(Code(TBackOffice::BMFNoteLines), LinesPacket(true, {BMFDetailedLine(5, "WIN", {1})}));
   EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(BackOfficeNotes, ReadsFirstLayoutBovespaNotesByTheirSize) {
-  Receive(135,
-          TFields().Text8("A").U8(1).U8(1).U8(0).Append(BovespaNota(5, false)).Append(BovespaNota(6, true)).I64(3));
+  Receive(Code(TBackOffice::BovespaNotas),
+          BovespaNotasPacket{.notas = {BovespaNotaOf(5, false), BovespaNotaOf(6, true)}, .nMessageID = 3}.Body());
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
   ASSERT_EQ(posted[0].lstBovespaNotas.size(), 2U);
@@ -197,23 +218,21 @@ TEST_F(BackOfficeNotes, ReadsFirstLayoutBovespaNotesByTheirSize) {
 }
 
 TEST_F(BackOfficeNotes, DropsABovespaNoteOfSizeZeroAndAMessageWithoutNotes) {
-  Receive(135, TFields().Text8("A").U8(1).U8(1).U8(0).U16BigEndian(0).Zeros(20).I64(3));
-  Receive(135, TFields().Text8("A").U8(1).U8(0).U8(0).Append(BovespaNota(5, false)).I64(3));
-  Receive(137, TFields().Text8("A").U8(1).U16(0).I64(3));
+  // A note that states a size of 0, then bytes that cannot be stepped over.
+  Receive(Code(TBackOffice::BovespaNotas), TFields().Text8("A").U8(1).U8(1).U8(0).U16BigEndian(0).Zeros(20).I64(3));
+  Receive(Code(TBackOffice::BovespaNotas),
+          BovespaNotasPacket{.bHasNotes = false, .notas = {BovespaNotaOf(5, false)}, .nMessageID = 3}.Body());
+  Receive(Code(TBackOffice::BMFNotasNew), NotasNewPacket{.nMessageID = 3}.Body());
   EXPECT_TRUE(Posted().empty());
 }
 
 TEST_F(BackOfficeNotes, ALineForAnUnknownBovespaNoteIsLogged) {
-  const TFields nota = [] {
-    TFields body = TFields().I32(5).Double(45'000).Append(Texts(26, "b")).Append(Doubles(24)).Double(1).U8(1);
-    return TFields().U16(body.Size() + 2).Append(body);
-  }();
-  Receive(138, TFields().Text8("A").U8(1).U16(1).Append(nota).I64(3));
-  const TFields line = [] {
-    const TFields body = TFields().U8(0).I32(7).Text16("PETR4").Text16("VISTA").U8(0).U8(0);
-    return TFields().U16(body.Size() + 2).Append(body);
-  }();
-  Receive(139, LinesPacket(true, {line}));
+  Receive(Code(TBackOffice::BovespaNotasNew),
+          NotasNewPacket{.notas = {BovespaNotaNewFields(BovespaNotaNew(0))}, .nMessageID = 3}.Body());
+  BovespaNoteLine line{.nNotaNumber = 7};
+  line.line.strTitulo = "PETR4";
+  line.line.strTipoMercado = "VISTA";
+  Receive(Code(TBackOffice::BovespaNoteLines), LinesPacket(true, {line.Fields()}));
   EXPECT_THAT(m_Log.Lines(), testing::Contains(testing::EndsWith(" error")));
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
@@ -222,48 +241,52 @@ TEST_F(BackOfficeNotes, ALineForAnUnknownBovespaNoteIsLogged) {
   EXPECT_EQ(posted[0].lstBovespaNotas[0].dtLiquidacao, 1);
 }
 
-TFields BovespaTransaction(std::int64_t nQtd) {
-  const TFields body = TFields()
-                           .Text16("C")
-                           .Text16("VISTA")
-                           .Text16("PETR4")
-                           .Text16("ON")
-                           .Text16("SP")
-                           .Text16("")
-                           .I64(nQtd)
-                           .Double(10)
-                           .Double(10.0 * nQtd);
-  return TFields().U16(body.Size() + 2).Append(body);
+TNotasBovespaTransaction BovespaTransaction(std::int64_t nQtd) {
+  TNotasBovespaTransaction transaction;
+  transaction.strOperacao = "C";
+  transaction.strMercado = "VISTA";
+  transaction.strPapel = "PETR4";
+  transaction.strTipo = "ON";
+  transaction.strPraca = "SP";
+  transaction.nQuantidade = nQtd;
+  transaction.curPreco = 10;
+  transaction.curValor = 10.0 * nQtd;
+  return transaction;
 }
 
 // A detail: its three subtotals, then its transactions.
-TFields BovespaDetail(double dSubTotal, const std::vector<std::int64_t>& quantities) {
-  TFields detail =
-      TFields().U16(1).Double(dSubTotal).Double(dSubTotal + 1).Double(dSubTotal + 2).U16(quantities.size());
-  for (std::int64_t nQtd : quantities) detail.Append(BovespaTransaction(nQtd));
+KrovanBovespaLineDetailRec BovespaDetail(double dSubTotal, const std::vector<std::int64_t>& quantities) {
+  KrovanBovespaLineDetailRec detail;
+  detail.curSubTotalFinanceiro = dSubTotal;
+  detail.curSubTotalQuantitativo = dSubTotal + 1;
+  detail.curSubTotalOperacao = dSubTotal + 2;
+  for (std::int64_t nQtd : quantities) detail.lstTransactions.push_back(BovespaTransaction(nQtd));
   return detail;
 }
 
-TFields BovespaDetailedLine(std::string_view titulo, const TFields* credit, const TFields* debit) {
-  TFields body = TFields().U8(0).I32(5).Text16(titulo).Text16("VISTA").U8(credit != nullptr).U8(debit != nullptr);
-  if (credit) body.Append(*credit);
-  if (debit) body.Append(*debit);
-  return TFields().U16(body.Size() + 2).Append(body);
+TFields BovespaDetailedLine(std::string_view titulo, std::optional<KrovanBovespaLineDetailRec> credit,
+                            std::optional<KrovanBovespaLineDetailRec> debit) {
+  BovespaNoteLine line{.nNotaNumber = 5};
+  line.line.strTitulo = titulo;
+  line.line.strTipoMercado = "VISTA";
+  line.line.ldCredit = std::move(credit);
+  line.line.ldDebit = std::move(debit);
+  return line.Fields();
 }
 
 // A second-layout Bovespa note that announces lines; the bytes after its flag carry the IRRF base.
 TEST_F(BackOfficeNotes, BovespaLinesJoinTheirNoteAndTheirDetailsMerge) {
-  TFields body = TFields().I32(5).Double(45'000).Append(Texts(26, "b")).Append(Doubles(24, 2)).Double(1).U8(1);
-  body.Double(6.5);
-  Receive(138, TFields().Text8("A").U8(1).U16(1).U16(body.Size() + 2).Append(body).I64(3));
+  KrovanBovespaNotaRec sent = BovespaNotaNew(2);
+  sent.curValorIRRFBase = 6.5;
+  Receive(Code(TBackOffice::BovespaNotasNew),
+          NotasNewPacket{.notas = {BovespaNotaNewFields(sent, true)}, .nMessageID = 3}.Body());
   EXPECT_TRUE(Posted().empty());
 
-  const TFields firstCredit = BovespaDetail(1, {100});
-  Receive(139, LinesPacket(false, {BovespaDetailedLine("PETR4", &firstCredit, nullptr)}));
-  const TFields laterCredit = BovespaDetail(9, {200, 300});
-  const TFields debit = BovespaDetail(4, {400});
-  Receive(139, LinesPacket(true, {BovespaDetailedLine("PETR4", &laterCredit, &debit),
-                                  BovespaDetailedLine("VALE3", nullptr, nullptr)}));
+  Receive(Code(TBackOffice::BovespaNoteLines),
+          LinesPacket(false, {BovespaDetailedLine("PETR4", BovespaDetail(1, {100}), std::nullopt)}));
+  Receive(Code(TBackOffice::BovespaNoteLines),
+          LinesPacket(true, {BovespaDetailedLine("PETR4", BovespaDetail(9, {200, 300}), BovespaDetail(4, {400})),
+                             BovespaDetailedLine("VALE3", std::nullopt, std::nullopt)}));
 
   const auto posted = Posted();
   ASSERT_EQ(posted.size(), 1U);
@@ -296,8 +319,9 @@ TEST_F(BackOfficeNotes, BovespaLinesJoinTheirNoteAndTheirDetailsMerge) {
 }
 
 TEST_F(BackOfficeNotes, CollectsTheDaysWithNotes) {
-  Receive(102, TFields().Text8("A").U8(0).U16(1).Double(10).U16(0).I64(1));
-  Receive(102, TFields().Text8("A").U8(1).U16(0).U16(2).Double(20).Double(21).I64(2));
+  Receive(Code(TBackOffice::NotasListResult),
+          NotasListResult{.bLast = false, .arBMFDates = {10}, .nMessageID = 1}.Body());
+  Receive(Code(TBackOffice::NotasListResult), NotasListResult{.arBovespaDates = {20, 21}, .nMessageID = 2}.Body());
   const auto lists = m_Manager.TakePosted<KrovanNotasListReturnRec>(WM_KROVAN_BACKOFFICE_NOTAS_LIST_RETURN);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_THAT(lists[0].arBMFDates, ElementsAre(10));
@@ -307,11 +331,12 @@ TEST_F(BackOfficeNotes, CollectsTheDaysWithNotes) {
 
 TEST_F(BackOfficeNotes, SurvivesEveryMessageCutShort) {
   const std::pair<std::uint8_t, TFields> samples[] = {
-      {102, TFields().Text8("A").U8(1).U16(1).Double(10).U16(1).Double(2).I64(1)},
-      {103, NotesPacket(true, {BMFNota(5, "b", {BMFLine("WIN", 1)})}, 8)},
-      {135, TFields().Text8("A").U8(1).U8(1).U8(0).Append(BovespaNota(5, true)).I64(3)},
-      {137, TFields().Text8("A").U8(1).U16(1).Append(BMFNotaNew(5, true)).I64(4)},
-      {140, LinesPacket(true, {BMFDetailedLine(5, "WIN", {1, 2})})},
+      {Code(TBackOffice::NotasListResult),
+       NotasListResult{.arBMFDates = {10}, .arBovespaDates = {2}, .nMessageID = 1}.Body()},
+      {Code(TBackOffice::NotasBMFResult), NotesPacket(true, {BMFNota(5, "b", {BMFLine("WIN", 1)})}, 8)},
+      {Code(TBackOffice::BovespaNotas), BovespaNotasPacket{.notas = {BovespaNotaOf(5, true)}, .nMessageID = 3}.Body()},
+      {Code(TBackOffice::BMFNotasNew), NotasNewPacket{.notas = {BMFNotaNew(5, true)}, .nMessageID = 4}.Body()},
+      {Code(TBackOffice::BMFNoteLines), LinesPacket(true, {BMFDetailedLine(5, "WIN", {1, 2})})},
   };
   ReceiveEveryPrefix(samples);
 }
