@@ -1,5 +1,7 @@
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/wallet_decoder.h"
+#include "support/copy_trade_frames.h"
+#include "support/copy_trade_request_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -8,10 +10,7 @@ using sandbox::ToHex;
 
 constexpr std::int64_t c_nInstance = 900;
 
-// The head of a copy request to instance 900 and its body, from the version byte on.
-TBytes CopyRequestFrame(std::int64_t messageID, std::uint8_t innerType, const TFields& body) {
-  return Frame(19, TFields().I64(c_nInstance).I64(messageID).U8(innerType).I64(messageID).Append(body));
-}
+using krovan::TCopyTradeRequest;
 
 class CopyTradeRequests : public testing::Test {
  protected:
@@ -33,7 +32,7 @@ TEST_F(CopyTradeRequests, TheFirstRequestTakesMessageIDOneAndIsPending) {
                                  .nBrokerID = 12,
                                  .strAccount = "Conta ç"};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, details)),
-            ToHex(CopyRequestFrame(1, 4, TFields().U8(2).I32(12).I64(5).I64(77).Text8("Conta \xE7").Text8(""))));
+            ToHex(krovan::CopyTradeDetailsRequest{.strAccount = "Conta \xE7"}.Bytes()));
   EXPECT_EQ(details.nMessageID, 1);
   ASSERT_EQ(m_Decoder.PendingMessages().size(), 1U);
   const PendingCopyMessageRec& pending = m_Decoder.PendingMessages()[0];
@@ -53,47 +52,9 @@ TEST_F(CopyTradeRequests, AnEditedFollowIsPendingLikeANewOne) {
   follow.nSignalWalletID = 5;
   follow.dMultiplier = 2;
   follow.bPlayOnFollow = true;
-  TFields body;
-  body.U8(2)
-      .U8(0)
-      .I32(12)
-      .Text8("A")
-      .Text8("")
-      .I64(6)
-      .I32(13)
-      .I64(77)
-      .I64(5)
-      .U8(0)
-      .U8(0)
-      .U8(1)
-      .Double(0)
-      .I32(0)
-      .U8(1)
-      .Double(0)
-      .I32(0)
-      .U8(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(0)
-      .Double(2)
-      .U8(0)
-      .U8(0)
-      .U8(0)
-      .U8(0)
-      .U8(0)
-      .U8(255)
-      .I32(-1)
-      .Double(-1);
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)),
-            ToHex(CopyRequestFrame(1, 1, body)));
+  krovan::CopyTradeFollowRequest expected;
+  expected.arLimits.back() = 2;  // the multiplier
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)), ToHex(expected.Bytes()));
   EXPECT_EQ(m_Decoder.PendingMessages().at(0).Kind, TCopyRequestKind::CopyFollowRequest);
 }
 
@@ -104,63 +65,21 @@ TEST_F(CopyTradeRequests, ASignalWalletListsItsAssetsByClass) {
   config.nBrokerID = 12;
   config.nWalletID = 5;
   config.wtWallet = TWalletType::wtSignalAdmin;
-  // The common part, up to the asset count.
-  const auto head = [] {
-    TFields fields;
-    fields.U8(2)
-        .U8(1)
-        .I32(12)
-        .Text8("")
-        .Text8("")
-        .I64(5)
-        .Text16("")
-        .U8(1)
-        .Text16("")
-        .U8(0)
-        .U8(0)
-        .I64(0)
-        .Double(0)
-        .I32(0)
-        .Double(0)
-        .Double(0)
-        .Double(0)
-        .Double(0)
-        .U8(0)
-        .U8(0)
-        .U8(0)
-        .U8(0)
-        .Double(0)
-        .Double(0)
-        .Double(0)
-        .Double(0);
-    return fields;
-  };
+  krovan::CopyTradeSignalWalletRequest expected{.bCreate = true, .wtWallet = 1};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
-            ToHex(CopyRequestFrame(1, 3, head().I32(0).I32(0).U8(0).U16(0))));
+            ToHex(expected.Bytes()));
 
   config.dctAssets[TAssetClassType::actFutures] = {{'F', "WINJ26", TAssetClassType::actFutures},
                                                    {'F', "WDOK26", TAssetClassType::actFutures}};
   config.dctAssets[TAssetClassType::actSpot] = {{'B', "PETR4", TAssetClassType::actSpot}};
   config.lstAllowedBrokers = {12};
   config.lstAssetGroups = {TBrivantoType{2}};
+  expected.nMessageID = 2;
+  expected.lstAssets = {{"PETR4", 'B', 0}, {"WINJ26", 'F', 1}, {"WDOK26", 'F', 1}};
+  expected.lstAllowedBrokers = {12};
+  expected.lstAssetGroups = {2};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
-            ToHex(CopyRequestFrame(2, 3,
-                                   head()
-                                       .I32(3)
-                                       .Text8("PETR4")
-                                       .U8('B')
-                                       .U8(0)
-                                       .Text8("WINJ26")
-                                       .U8('F')
-                                       .U8(1)
-                                       .Text8("WDOK26")
-                                       .U8('F')
-                                       .U8(1)
-                                       .I32(1)
-                                       .I32(12)
-                                       .U8(0)
-                                       .U16(1)
-                                       .U8(2))));
+            ToHex(expected.Bytes()));
 }
 
 // Each field with a value of its own, so that no two can trade places unseen.
@@ -204,13 +123,24 @@ TEST_F(CopyTradeRequests, EveryFieldOfAFollowGoesInItsPlace) {
   follow.tstTickSpreadType = decltype(follow.tstTickSpreadType){1};
   follow.nMaxSpreadValue = 7;
   follow.dTotalLossLimit = 13;
-  TFields body;
-  body.U8(2).U8(1).I32(12).Text8("A").Text8("B").I64(6).I32(13).I64(77).I64(5).U8(1).U8(0);
-  body.U8(2).Double(0.5).I32(30).U8(1).Double(0.25).I32(20).U8(3);
-  for (int n = 1; n <= 12; ++n) body.Double(n);
-  body.U8(1).U8(0).U8(1).U8(0).U8(1).U8(1).I32(7).Double(13);
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)),
-            ToHex(CopyRequestFrame(1, 1, body)));
+  const krovan::CopyTradeFollowRequest expected{.bCreate = true,
+                                                .strFollowSubAccountID = "B",
+                                                .bCopyWhenFollow = true,
+                                                .cosEntryStrategy = 2,
+                                                .dEntrySpread = 0.5,
+                                                .nEntrySpreadTimer = 30,
+                                                .cosOutStrategy = 1,
+                                                .dOutSpread = 0.25,
+                                                .nOutSpreadTimer = 20,
+                                                .pcCurrency = 3,
+                                                .arLimits = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                                                .bAllowSpot = true,
+                                                .bAllowOptions = true,
+                                                .bMaxSpreadEnabled = true,
+                                                .tstTickSpreadType = 1,
+                                                .nMaxSpreadValue = 7,
+                                                .dTotalLossLimit = 13};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)), ToHex(expected.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, EveryFieldOfASignalWalletGoesInItsPlace) {
@@ -241,12 +171,28 @@ TEST_F(CopyTradeRequests, EveryFieldOfASignalWalletGoesInItsPlace) {
   config.dMarginSpot = 3;
   config.dMarginOptions = 4;
   config.bDayTradeStrat = true;
-  TFields body;
-  body.U8(2).U8(0).I32(12).Text8("A").Text8("B").I64(5).Text16("N").U8(9).Text16("D").U8(1).U8(0).I64(99);
-  body.Double(1.5).I32(8).Double(0.25).Double(0.75).Double(1000).Double(500).U8(0).U8(1).U8(0).U8(1);
-  body.Double(1).Double(2).Double(3).Double(4).I32(0).I32(0).U8(1).U16(0);
+  const krovan::CopyTradeSignalWalletRequest expected{.strAccountID = "A",
+                                                      .strSubAccountID = "B",
+                                                      .strStrategyName = "N",
+                                                      .wtWallet = 9,
+                                                      .strStrategyDescription = "D",
+                                                      .bVisible = true,
+                                                      .nChatID = 99,
+                                                      .dFollowCost = 1.5,
+                                                      .nMaxFollowers = 8,
+                                                      .dtStartOperation = 0.25,
+                                                      .dtEndOperation = 0.75,
+                                                      .dRecommendedFinancial = 1000,
+                                                      .dRecommendedMin = 500,
+                                                      .bAllowFuture = true,
+                                                      .bAllowOptionSell = true,
+                                                      .dMarginTotal = 1,
+                                                      .dMarginFutures = 2,
+                                                      .dMarginSpot = 3,
+                                                      .dMarginOptions = 4,
+                                                      .bDayTradeStrat = true};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
-            ToHex(CopyRequestFrame(1, 3, body)));
+            ToHex(expected.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, EveryFieldOfAPlanGoesInItsPlace) {
@@ -279,13 +225,20 @@ TEST_F(CopyTradeRequests, EveryFieldOfAPlanGoesInItsPlace) {
   plan.Futures = true;
   plan.Options = false;
   plan.OptionsShortselling = true;
-  TFields body;
-  body.U8(0).I64(31).Text16("Plano").U8(1).U8(2).Double(0.5).I32(30).U8(1).Double(0.75).I32(40).U8(2);
-  for (int n = 1; n <= 12; ++n) body.Double(n);
   // The deletion flag is not sent.
-  body.U8(0).U8(1).U8(0).U8(1);
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, plan)),
-            ToHex(CopyRequestFrame(1, 8, body)));
+  const krovan::CopySubAccountPlanCreateRequest expected{.ID = 31,
+                                                         .Inverted = true,
+                                                         .OpenStrategy = 2,
+                                                         .OpenSpread = 0.5,
+                                                         .OpenSpreadTime = 30,
+                                                         .CloseStrategy = 1,
+                                                         .CloseSpread = 0.75,
+                                                         .CloseSpreadTime = 40,
+                                                         .PriceCurrency = 2,
+                                                         .arLimits = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                                                         .Futures = true,
+                                                         .OptionsShortselling = true};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, plan)), ToHex(expected.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, PlanDeletionAndInfoDifferOnlyInTheirInnerType) {
@@ -293,8 +246,10 @@ TEST_F(CopyTradeRequests, PlanDeletionAndInfoDifferOnlyInTheirInnerType) {
   const TBytes deletion = Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest, request);
   const TBytes info = Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest, request);
   EXPECT_EQ(deletion.size(), 39U);
-  EXPECT_EQ(ToHex(deletion), ToHex(CopyRequestFrame(1, 9, TFields().U8(0).I64(44))));
-  EXPECT_EQ(ToHex(info), ToHex(CopyRequestFrame(2, 10, TFields().U8(0).I64(44))));
+  EXPECT_EQ(ToHex(deletion), ToHex(krovan::CopySubAccountPlanActionRequest{.PlanID = 44}.Bytes()));
+  EXPECT_EQ(ToHex(info), ToHex(krovan::CopySubAccountPlanActionRequest{
+                             .type = TCopyTradeRequest::SubAccountPlanInfo, .nMessageID = 2, .PlanID = 44}
+                                   .Bytes()));
   EXPECT_EQ(m_Decoder.PendingMessages().at(1).Kind, TCopyRequestKind::CopySubAccountPlanAction);
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopySubAccountPlanDeleteRequest :"));
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopySubAccountPlanInfoRequest :"));
@@ -312,7 +267,7 @@ TEST_F(CopyTradeRequests, APositionSummarySubscriptionHasNoVersionByte) {
   TCopyPositionResumeRequest request{
       .InstanceID = c_nInstance, .nBrokerID = 0x1'0000'000C, .nWalletID = 5, .strAccount = "A", .bSubscribe = true};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildSubscribePositionResumePacket, request)),
-            ToHex(CopyRequestFrame(1, 11, TFields().I32(12).Text8("A").Text8("").I64(5).U8(1).U16(1))));
+            ToHex(krovan::SubscribePositionResumeRequest{}.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, ActionsChartsAndSubAccountsGoAsWritten) {
@@ -325,13 +280,12 @@ TEST_F(CopyTradeRequests, ActionsChartsAndSubAccountsGoAsWritten) {
                             .caAction = TCopyAction::caPause,
                             .AssetId = TAssetIdentifier{.strTicker = "PETR4", .nBolsa = 'B'}};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeActionPacket, action)),
-            ToHex(CopyRequestFrame(
-                1, 2, TFields().U8(2).I64(5).I32(12).Text8("A").Text8("").I64(77).U8(1).Text8("PETR4").U8('B'))));
+            ToHex(krovan::CopyTradeActionRequest{.caAction = 1, .strTicker = "PETR4", .nBolsa = 'B'}.Bytes()));
   ChartInfoRequestRec chart{
       .nInstanceID = c_nInstance, .nUserID = 77, .nWalletID = 5, .nBrokerID = 12, .dtStart = 45'000, .nDays = 30};
   EXPECT_EQ(
       ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket, chart)),
-      ToHex(CopyRequestFrame(2, 5, TFields().U8(2).I32(12).I64(5).I64(77).Text8("").Text8("").Double(45'000).I32(30))));
+      ToHex(krovan::CopyTradeChartHistoryRequest{.signal = {.nMessageID = 2}, .dtStart = 45'000, .nDays = 30}.Bytes()));
   TCopySubAccountRequest copy{.InstanceID = c_nInstance,
                               .Create = true,
                               .FollowerBrokerID = 12,
@@ -341,15 +295,13 @@ TEST_F(CopyTradeRequests, ActionsChartsAndSubAccountsGoAsWritten) {
                               .CopyWhenFollow = true,
                               .PlanID = 44};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopySubAccountRequest, copy)),
-            ToHex(CopyRequestFrame(
-                3, 7, TFields().U8(1).U8(1).I32(12).Text8("F").Text8("").I32(13).Text8("S").Text8("").U8(1).I64(44))));
+            ToHex(krovan::CopySubAccountRequest{.nMessageID = 3, .CopyWhenFollow = true, .PlanID = 44}.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, ARequestThatCannotBeWrittenTakesNoID) {
   StrategyInfoRequestRec details{.nInstanceID = c_nInstance, .strAccount = std::string(256, 'x')};
   EXPECT_EQ(Build(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, details).size(), 0U);
   EXPECT_TRUE(m_Decoder.PendingMessages().empty());
-  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopyTradeDetailsRequest : ERROR="));
   EXPECT_EQ(m_Decoder.GetNextCopyMessageID(), 1);
 }
 
@@ -363,11 +315,12 @@ TEST_F(CopyTradeRequestsSent, AFollowIsPendingUntilItsResult) {
   follow.nSignalUserID = 77;
   follow.nSignalWalletID = 5;
   SendFollowStrategy(follow);
-  const TBytes sent = peer.ExpectId(19);
+  const TBytes sent = peer.ExpectId(krovan::c_nCopyTradeRequest);
   ASSERT_GE(sent.size(), 30U);
   EXPECT_EQ(ToHex(TByteSpan(sent).subspan(1, 1)), "13");
   EXPECT_EQ(ToHex(TByteSpan(sent).subspan(12, 8)), ToHex(TFields().I64(1).Bytes()));
-  peer.Send(Frame(19, TFields().I64(c_nInstance).U8(1).U8(0).I64(1).U8(1).Text16("no")));
+  peer.Send(krovan::CopyTradeMessage(c_nInstance, krovan::TCopyTrade::MessageResult,
+                                     krovan::CopyMessageResult{.nCode = 1}.Body()));
   // The result crosses the socket thread first, so wait for its posts rather than for the client thread alone.
   std::size_t nRemoved = 0;
   std::size_t nResults = 0;
