@@ -548,4 +548,84 @@ struct ActiveStrategiesRequest {
   TFields Body() const { return TFields().Text8(strAccountID); }
 };
 
+// --- Histories, checksums and passwords ------------------------------------------------------------------------------
+
+struct EventHistoryRequest {
+  static constexpr TRequest c_Type = TRequest::EventHistory;
+  std::string strAccountID = "A";
+  std::string strClOrdID;
+
+  TFields Body() const { return TFields().Text8(strAccountID).Text8(strClOrdID); }
+};
+
+struct TradeChecksumRequest {
+  static constexpr TRequest c_Type = TRequest::TradeChecksum;
+  std::string strAccountID = "A";
+
+  TFields Body() const { return TFields().Text8(strAccountID); }
+};
+
+// The trades of an account on a day; eight reserved zero bytes sit before the wallet's low 32 bits.
+struct TradeHistoryRequest {
+  static constexpr TRequest c_Type = TRequest::TradeHistory;
+  std::string strAccountID = "A";
+  double dtDate = 0;
+  std::int32_t nWalletID = 0;
+
+  TFields Body() const { return TFields().Text8(strAccountID).Double(dtDate).Zeros(8).I32(nWalletID); }
+};
+
+// Today's closed operations and their updates; three flags, always set, end it.
+struct SubscribeTodayOperationsRequest {
+  static constexpr TRequest c_Type = TRequest::SubscribeTodayOperations;
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+  bool bSubscribe = false;
+  std::uint64_t nIDLast = 0;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .U8(bSubscribe)
+        .I64(static_cast<std::int64_t>(nIDLast))
+        .U8(1)
+        .U8(1)
+        .U8(1);
+  }
+};
+
+// The closed operations of a period; a flag, always set, ends it.
+struct HistoryOperationsRequest {
+  static constexpr TRequest c_Type = TRequest::HistoryOperations;
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+  double dtStart = 0;
+  double dtEnd = 0;
+
+  TFields Body() const { return TFields().Text8(strAccount).Text8(strSubAccount).Double(dtStart).Double(dtEnd).U8(1); }
+};
+
+struct PasswordChangeRequest {
+  static constexpr TRequest c_Type = TRequest::PasswordChange;
+  std::string strOldPassword;
+  std::string strNewPassword;
+
+  TFields Body() const { return TFields().Text8(strOldPassword).Text8(strNewPassword); }
+};
+
+struct PasswordValidateRequest {
+  static constexpr TRequest c_Type = TRequest::PasswordValidate;
+  std::string strPassword;
+
+  TFields Body() const { return TFields().Text8(strPassword); }
+};
+
+struct ResetPasswordRequest {
+  static constexpr TRequest c_Type = TRequest::ResetPassword;
+  std::string strCPF;  // the holder's tax id
+
+  TFields Body() const { return TFields().Text8(strCPF); }
+};
+
 }  // namespace velmar::test::krovan

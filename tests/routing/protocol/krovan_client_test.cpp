@@ -949,24 +949,24 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
 TEST_F(KrovanClient, SendsTheHistoryChecksumAndPasswordRequestsFieldByField) {
   constexpr std::int32_t B = c_nBroker;
   auto peer = LogIn();
-  const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
+  const auto expectRequest = [&](const auto& request) { peer.Expect(RequestBytes(request, 7)); };
   RoteamentoEventHistory(B, "A", "C1", 7);
-  expect(TRequest::EventHistory, TFields().Text8("A").Text8("C1"));
+  expectRequest(EventHistoryRequest{.strClOrdID = "C1"});
   RoteamentoSendPasswordChange(B, 7, "Old#pw1", "New#pw2");
-  expect(TRequest::PasswordChange, TFields().Text8("Old#pw1").Text8("New#pw2"));
+  expectRequest(PasswordChangeRequest{.strOldPassword = "Old#pw1", .strNewPassword = "New#pw2"});
   RoteamentoSendPasswordValidate(B, 7, "Val#pw3");
-  expect(TRequest::PasswordValidate, TFields().Text8("Val#pw3"));
+  expectRequest(PasswordValidateRequest{.strPassword = "Val#pw3"});
   RoteamentoSendResetPassword({.nBrokerID = B, .nMessageID = 7, .strCPF = "123"});
-  expect(TRequest::ResetPassword, TFields().Text8("123"));
+  expectRequest(ResetPasswordRequest{.strCPF = "123"});
   RoteamentoRequestTradeChecksum(B, "A", 7);
-  expect(TRequest::TradeChecksum, TFields().Text8("A"));
+  expectRequest(TradeChecksumRequest{});
   RoteamentoRequestPerformanceReport(B, "A", "S", 1.5, 2.5, 7);
-  expect(TRequest::HistoryOperations, TFields().Text8("A").Text8("S").Double(1.5).Double(2.5).U8(1));
+  expectRequest(HistoryOperationsRequest{.dtStart = 1.5, .dtEnd = 2.5});
   RoteamentoSubscribeReport(B, "A", "S", 0x8000'0000'0000'0001ULL, 7);
-  expect(TRequest::SubscribeTodayOperations,
-         TFields().Text8("A").Text8("S").U8(1).I64(std::numeric_limits<std::int64_t>::min() + 1).U8(1).U8(1).U8(1));
+  expectRequest(SubscribeTodayOperationsRequest{.bSubscribe = true, .nIDLast = 0x8000'0000'0000'0001ULL});
   RoteamentoTradeHistory(B, "A", 3.5, 7, 0x1'0000'0007);
-  expect(TRequest::TradeHistory, TFields().Text8("A").Double(3.5).Zeros(8).I32(7));
+  // The wallet id goes as its low 32 bits.
+  expectRequest(TradeHistoryRequest{.dtDate = 3.5, .nWalletID = 7});
   ExpectSilence(peer);
   EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.BuildPasswordChangePacket Request password change negociação"), 1);
   // The passwords go to the server only.
