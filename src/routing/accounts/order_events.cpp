@@ -94,27 +94,27 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   const TRoteamentoOrder::TListChange change(order);
   const KrovanOrderRec& report = KrovanOrder;
   if (IsOutOfSequence(report)) return LogDiscarded(report);
-  order.TakeReportEvent(report);
+  order.Reports().TakeReportEvent(report);
   m_LastCopy.reset();  // an accepted report ends the chance of an undo
 
-  const double eps = order.PriceEpsilon();
+  const double eps = order.Reports().PriceEpsilon();
   const std::int64_t nOldQtd = order.Qtd();
   const double dOldPrice = order.Price();
   const bool bPriceOrQtyUp = report.nQtd > nOldQtd || std::fabs(dOldPrice - report.dPrice) > eps;
   const std::int64_t nOldTradedQtd = order.TradedQtd();
 
-  order.TakeReportIdentity(KrovanOrder);
-  order.TakeReportTerms(report);
-  order.TakeReportQuantities(report);
+  order.Reports().TakeReportIdentity(KrovanOrder);
+  order.Reports().TakeReportTerms(report);
+  order.Reports().TakeReportQuantities(report);
   SetStatus(report.Status, "UpdateOrder", true);
-  order.TakeReportDetails(report);
+  order.Reports().TakeReportDetails(report);
 
   if (order.Qtd() != nOldQtd) {
     order.OCO().UpdatePreviewOrdersOCO(true);
   } else if (order.TradedQtd() != nOldTradedQtd) {
     order.OCO().UpdatePreviewOrdersOCO(false);
   }
-  if (order.IsOrderActive()) order.UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
+  if (order.IsOrderActive()) order.Reports().UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
   order.Executions().TakeExecutions(report);
   ClearChangeAfterReport();
   m_bNewTrade = order.TradedQtd() > nOldTradedQtd;

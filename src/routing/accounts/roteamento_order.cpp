@@ -1,4 +1,5 @@
-// An order's creation and end, its values, the questions it asks its account, and its log texts.
+// An order's creation and end, the notice to the list that holds it, its values, the questions it asks its account, and
+// its log texts.
 #include "routing/accounts/roteamento_order.h"
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_list.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
@@ -84,7 +86,7 @@ void TRoteamentoOrder::LockData() { OrderDataLock().lock(); }
 void TRoteamentoOrder::UnlockData() { OrderDataLock().unlock(); }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
-  m_dtLastQueueEvent = GetServerDateTime();
+  m_Details.m_dtLastQueueEvent = GetServerDateTime();
   ++s_nLiveOrders;
   m_Checksum.SelectChecksumMethod();
   if (!KrovanOrder) {
@@ -92,55 +94,56 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* 
     return;
   }
   if (IsGarbageHedgeID(KrovanOrder->nHedgeID) || IsGarbageBrokerage(KrovanOrder->curBrokerage)) {
-    ReportGarbage("TRoteamentoOrder.Create Garbage HedgeID=", *KrovanOrder, KrovanOrder->nBrokerID);
+    m_Reports.ReportGarbage("TRoteamentoOrder.Create Garbage HedgeID=", *KrovanOrder, KrovanOrder->nBrokerID);
     KrovanOrder->nHedgeID = 0;
     if (IsGarbageBrokerage(KrovanOrder->curBrokerage)) KrovanOrder->curBrokerage = {};
   }
-  m_nHedgeID = KrovanOrder->nHedgeID;
+  m_Identity.m_nHedgeID = KrovanOrder->nHedgeID;
   m_Events.UpdateOrder(*KrovanOrder);
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderTerms& Terms)
     : m_Account(Account),
-      m_strSubAccountID(Terms.strSubAccountID),
-      m_AssetID(Terms.AssetID),
+      m_Identity{.m_strSubAccountID = Terms.strSubAccountID,
+                 .m_AssetID = Terms.AssetID,
+                 .m_nHedgeID = Terms.nHedgeID,
+                 .m_nMessageID = Terms.IDs.nMessageID,
+                 .m_nVelmarID = Terms.IDs.nVelmarID},
       m_CancelingAssetID(Terms.AssetID),
-      m_nHedgeID(Terms.nHedgeID),
-      m_nMessageID(Terms.IDs.nMessageID),
-      m_nVelmarID(Terms.IDs.nVelmarID),
-      m_dPrice(Terms.dPrice),
-      m_nQtd(Terms.nQtd),
-      m_nMaxFloor(Terms.nMaxFloor),
-      m_Validade(Terms.Validade),
-      m_dtValidityDate(Terms.dtValidityDate),
-      m_TipoOrdem(Terms.TipoOrdem),
-      m_Side(Terms.Side),
-      m_TipoStop(Terms.TipoStop),
-      m_dStopPrice(Terms.dStopPrice),
-      m_dStopLossPrice(Terms.dStopPrice),
-      m_dLossPrice(Terms.dLossPrice),
-      m_dStopGainPrice(Terms.dStopGainPrice),
-      m_dGainPrice(Terms.dGainPrice),
-      m_TradeStrategy(Terms.TradeStrategy),
-      m_nLeavesQtd(Terms.nQtd),
-      m_nWalletID(Terms.nWalletID) {
+      m_Entry{.m_dPrice = Terms.dPrice,
+              .m_nQtd = Terms.nQtd,
+              .m_nMaxFloor = Terms.nMaxFloor,
+              .m_Validade = Terms.Validade,
+              .m_dtValidityDate = Terms.dtValidityDate,
+              .m_TipoOrdem = Terms.TipoOrdem,
+              .m_Side = Terms.Side,
+              .m_TipoStop = Terms.TipoStop,
+              .m_dStopPrice = Terms.dStopPrice,
+              .m_dStopLossPrice = Terms.dStopPrice,
+              .m_dLossPrice = Terms.dLossPrice,
+              .m_dStopGainPrice = Terms.dStopGainPrice,
+              .m_dGainPrice = Terms.dGainPrice,
+              .m_TradeStrategy = Terms.TradeStrategy},
+      m_Fill{.m_nLeavesQtd = Terms.nQtd},
+      m_Details{.m_nWalletID = Terms.nWalletID} {
   m_OCO.SetOCOType(Terms.OCOType);
   m_Checksum.SelectChecksumMethod();
-  m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
-  m_strMessage = OrderText("Creation");
-  m_dtCreationDate = GetServerDateTime();
-  m_dtLastUpdate = m_dtCreationDate;
-  m_dtLastQueueEvent = m_dtCreationDate;
+  m_Entry.m_dTotalValue = CalcOrderValue(m_Entry.m_dPrice, m_Entry.m_nQtd);
+  m_Details.m_strMessage = OrderText("Creation");
+  m_Details.m_dtCreationDate = GetServerDateTime();
+  m_Details.m_dtLastUpdate = m_Details.m_dtCreationDate;
+  m_Details.m_dtLastQueueEvent = m_Details.m_dtCreationDate;
   // An order whose stop is a usable price holds its value at the stop until it triggers.
-  const bool bStopIsPrice = IsValidOrderPrice(DataLoader(), m_AssetID, false, m_dStopPrice);
-  m_dTotalLeaveValue = CalcOrderValue(bStopIsPrice ? m_dStopPrice : m_dPrice, m_nLeavesQtd);
+  const bool bStopIsPrice = IsValidOrderPrice(DataLoader(), m_Identity.m_AssetID, false, m_Entry.m_dStopPrice);
+  m_Fill.m_dTotalLeaveValue =
+      CalcOrderValue(bStopIsPrice ? m_Entry.m_dStopPrice : m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
   m_Checksum.RefreshChecksum();
-  if (IsGarbageHedgeID(m_nHedgeID)) {
-    ReportSilentError(
-        this, fmt::format("TRoteamentoOrder.Create2 Garbage HedgeID={} AccountID={} ClOrdID={} "
-                          "VelmarID={} nMessageID={} Brokerage={}",
-                          m_nHedgeID, Conta(), m_strClOrdID, m_nVelmarID, m_nMessageID, CurrToStr(m_curBrokerage)));
-    m_nHedgeID = 0;
+  if (IsGarbageHedgeID(m_Identity.m_nHedgeID)) {
+    ReportSilentError(this, fmt::format("TRoteamentoOrder.Create2 Garbage HedgeID={} AccountID={} ClOrdID={} "
+                                        "VelmarID={} nMessageID={} Brokerage={}",
+                                        m_Identity.m_nHedgeID, Conta(), m_Identity.m_strClOrdID, m_Identity.m_nVelmarID,
+                                        m_Identity.m_nMessageID, CurrToStr(m_Details.m_curBrokerage)));
+    m_Identity.m_nHedgeID = 0;
   }
   ++s_nLiveOrders;
   WatchAsset();
@@ -153,46 +156,53 @@ TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return LoaderOf(m_Accoun
 
 TRoteamentoOrder::~TRoteamentoOrder() {
   if (m_bWatchesAsset) {
-    if (TAsset* asset = FindAsset(DataLoader(), m_AssetID)) asset->RemoveInfoSubscriber(this);
+    if (TAsset* asset = FindAsset(DataLoader(), m_Identity.m_AssetID)) asset->RemoveInfoSubscriber(this);
   }
   --s_nLiveOrders;
 }
 
 void TRoteamentoOrder::WatchAsset() {
   if (m_bWatchesAsset) return;
-  if (TAsset* asset = FindAsset(DataLoader(), m_AssetID)) {
+  if (TAsset* asset = FindAsset(DataLoader(), m_Identity.m_AssetID)) {
     asset->AddInfoSubscriber(this);
     m_bWatchesAsset = true;
   }
 }
 
-void TRoteamentoOrder::ReportGarbage(std::string_view prefix, const KrovanOrderRec& report,
-                                     std::int32_t nBrokerID) const {
-  ReportSilentError(
-      this, fmt::format("{}{} BrokerID={} AccountID={} ClOrdID={} VelmarID={} Brokerage={}", prefix, report.nHedgeID,
-                        nBrokerID, Conta(), report.strClOrdID, report.nVelmarID, CurrToStr(report.curBrokerage)));
+TRoteamentoOrder::TListChange::TListChange(TRoteamentoOrder& Order) : m_Order(Order), m_pList(Order.m_pList) {
+  if (Order.m_nListChanges++ == 0 && m_pList) m_pList->OrderChanging(Order);
+}
+
+TRoteamentoOrder::TListChange::~TListChange() {
+  if (--m_Order.m_nListChanges == 0 && m_pList) m_pList->OrderChanged(m_Order);
+}
+
+bool TRoteamentoOrder::IsOrderActive() const {
+  using enum TOrderStatus;
+  return IsOneOf(Status(), bstNew, bstPartiallyFilled, bstPendingCancel, bstAcceptedForBidding, bstScheduledOrder);
 }
 
 // Values.
 
 double TRoteamentoOrder::CalcOrderValue(double Price, std::int64_t Qtd) const {
   const auto qtd = static_cast<double>(Qtd);
-  if (const TAsset* asset = FindAsset(DataLoader(), m_AssetID)) {
-    if (IsRateQuotedAssetID(m_AssetID)) Price = CalcDI1PU(m_AssetID.nBolsa, false, Price, asset->Maturity());
+  if (const TAsset* asset = FindAsset(DataLoader(), m_Identity.m_AssetID)) {
+    if (IsRateQuotedAssetID(m_Identity.m_AssetID))
+      Price = CalcDI1PU(m_Identity.m_AssetID.nBolsa, false, Price, asset->Maturity());
     const double multiplier = asset->ContractMultiplier();
     const double units = qtd * asset->QtdRotIncrement();
     if (asset->IsContractBased() && asset->IsInverseContract()) return multiplier * units;
     return units * Price * multiplier;
   }
   const TExchangeManager* exchanges = ExchangeManager();
-  const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(m_AssetID) : 1;
-  return TExchangeManager::GetDefaultQtdIncrement(m_AssetID) * qtd * Price * multiplier;
+  const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(m_Identity.m_AssetID) : 1;
+  return TExchangeManager::GetDefaultQtdIncrement(m_Identity.m_AssetID) * qtd * Price * multiplier;
 }
 
 void TRoteamentoOrder::RecomputeValues() {
-  m_dTotalTradedValue = CalcOrderValue(m_sAvgPrice, m_nTradedQtd);
-  m_dTotalValue = CalcOrderValue(m_dPrice, m_nQtd);
-  m_dTotalLeaveValue = CalcOrderValue(m_dPrice, m_nLeavesQtd);
+  m_Fill.m_dTotalTradedValue = CalcOrderValue(m_Fill.m_sAvgPrice, m_Fill.m_nTradedQtd);
+  m_Entry.m_dTotalValue = CalcOrderValue(m_Entry.m_dPrice, m_Entry.m_nQtd);
+  m_Fill.m_dTotalLeaveValue = CalcOrderValue(m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
 }
 
 void TRoteamentoOrder::AssetInfoChange(TCustomAsset&) { RecomputeValues(); }
@@ -201,55 +211,55 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
   auto report = std::make_unique<KrovanOrderRec>();
   report->nBrokerID = Corretora();
   report->strAccountID = Conta();
-  report->strSubAccountID = m_strSubAccountID;
-  report->AssetID = m_AssetID;
-  report->strClOrdID = m_strClOrdID;
-  report->nVelmarID = m_nVelmarID;
-  report->nMessageID = m_nMessageID;
-  report->strOrderID = m_strOrderID;
-  report->strSecondaryOrderID = m_strSecondaryOrderID;
-  report->dPrice = m_dPrice;
-  report->nQtd = m_nQtd;
-  report->nMaxFloor = m_nMaxFloor;
-  report->Validade = m_Validade;
-  report->dtValidityDate = m_dtValidityDate;
-  report->TipoOrdem = m_TipoOrdem;
-  report->Side = m_Side;
-  report->nHedgeID = m_nHedgeID;
-  report->TipoStop = m_TipoStop;
-  report->sStopPrice = m_dStopPrice;
-  report->sStopLossPrice = m_dStopLossPrice;
-  report->sLossPrice = m_dLossPrice;
-  report->sStopGainPrice = m_dStopGainPrice;
-  report->sGainPrice = m_dGainPrice;
-  report->StopTriggeredSide = m_StopTriggeredSide;
-  report->TradeStrategy = m_TradeStrategy;
-  report->nLeavesQtd = m_nLeavesQtd;
-  report->nCumQtd = m_nTradedQtd;
-  report->sAvgPrice = m_sAvgPrice;
+  report->strSubAccountID = m_Identity.m_strSubAccountID;
+  report->AssetID = m_Identity.m_AssetID;
+  report->strClOrdID = m_Identity.m_strClOrdID;
+  report->nVelmarID = m_Identity.m_nVelmarID;
+  report->nMessageID = m_Identity.m_nMessageID;
+  report->strOrderID = m_Identity.m_strOrderID;
+  report->strSecondaryOrderID = m_Identity.m_strSecondaryOrderID;
+  report->dPrice = m_Entry.m_dPrice;
+  report->nQtd = m_Entry.m_nQtd;
+  report->nMaxFloor = m_Entry.m_nMaxFloor;
+  report->Validade = m_Entry.m_Validade;
+  report->dtValidityDate = m_Entry.m_dtValidityDate;
+  report->TipoOrdem = m_Entry.m_TipoOrdem;
+  report->Side = m_Entry.m_Side;
+  report->nHedgeID = m_Identity.m_nHedgeID;
+  report->TipoStop = m_Entry.m_TipoStop;
+  report->sStopPrice = m_Entry.m_dStopPrice;
+  report->sStopLossPrice = m_Entry.m_dStopLossPrice;
+  report->sLossPrice = m_Entry.m_dLossPrice;
+  report->sStopGainPrice = m_Entry.m_dStopGainPrice;
+  report->sGainPrice = m_Entry.m_dGainPrice;
+  report->StopTriggeredSide = m_Entry.m_StopTriggeredSide;
+  report->TradeStrategy = m_Entry.m_TradeStrategy;
+  report->nLeavesQtd = m_Fill.m_nLeavesQtd;
+  report->nCumQtd = m_Fill.m_nTradedQtd;
+  report->sAvgPrice = m_Fill.m_sAvgPrice;
   report->Status = Status();
-  report->dtCreationDate = m_dtCreationDate;
-  report->dtLastUpdate = m_dtLastUpdate;
-  report->dtCloseDate = m_dtCloseDate;
-  report->strMessage = m_strMessage;
-  report->ExecType = m_ExecType;
-  report->curBrokerage = m_curBrokerage;
-  report->nTaskID = m_nTaskID;
-  report->ostOrigin = m_ostOrigin;
-  report->ostFirstOrigin = m_ostFirstOrigin;
-  report->bIsFinancial = m_bIsFinancial;
-  report->nWalletID = m_nWalletID;
-  report->brrRejectReason = m_brrRejectReason;
-  report->nStrategyID = m_nStrategyID;
-  report->nEventID = m_nLastEventID;
-  report->octClosing = m_octClosing;
-  report->strOperatorID = m_strOperatorID;
-  report->strCrossID = m_strCrossID;
-  report->strSenderName = m_strSenderName;
-  report->strMEMO = m_strMemo;
-  report->cstDumbarSource = m_cstDumbarSource;
-  report->strTitular = m_strTitular;
-  report->nGroupID = m_nGroupID;
+  report->dtCreationDate = m_Details.m_dtCreationDate;
+  report->dtLastUpdate = m_Details.m_dtLastUpdate;
+  report->dtCloseDate = m_Details.m_dtCloseDate;
+  report->strMessage = m_Details.m_strMessage;
+  report->ExecType = m_Details.m_ExecType;
+  report->curBrokerage = m_Details.m_curBrokerage;
+  report->nTaskID = m_Identity.m_nTaskID;
+  report->ostOrigin = m_Details.m_ostOrigin;
+  report->ostFirstOrigin = m_Details.m_ostFirstOrigin;
+  report->bIsFinancial = m_Details.m_bIsFinancial;
+  report->nWalletID = m_Details.m_nWalletID;
+  report->brrRejectReason = m_Details.m_brrRejectReason;
+  report->nStrategyID = m_Details.m_nStrategyID;
+  report->nEventID = m_Details.m_nLastEventID;
+  report->octClosing = m_Details.m_octClosing;
+  report->strOperatorID = m_Details.m_strOperatorID;
+  report->strCrossID = m_Details.m_strCrossID;
+  report->strSenderName = m_Details.m_strSenderName;
+  report->strMEMO = m_Details.m_strMemo;
+  report->cstDumbarSource = m_Details.m_cstDumbarSource;
+  report->strTitular = m_Details.m_strTitular;
+  report->nGroupID = m_Details.m_nGroupID;
   if (const auto* executions = m_Executions.ExecutionList()) {
     for (const BrokerOrderTradeRec& execution : *executions) {
       report->lstTrade.push_back({.dtDate = execution.dtDate,
@@ -272,35 +282,35 @@ std::string TRoteamentoOrder::Conta() const { return m_Account ? m_Account->Acco
 
 std::string TRoteamentoOrder::Titular() const {
   if (m_Account && !m_Account->NomeTitular().empty()) return m_Account->NomeTitular();
-  return m_strTitular;
+  return m_Details.m_strTitular;
 }
 
 std::string TRoteamentoOrder::SubTitular() const {
   const TRoteamentoSubAccount* subAccount =
-      m_Account ? m_Account->SubAccounts().GetSubAccountByID(m_strSubAccountID) : nullptr;
+      m_Account ? m_Account->SubAccounts().GetSubAccountByID(m_Identity.m_strSubAccountID) : nullptr;
   return subAccount ? subAccount->SubTitular() : std::string();
 }
 
 TUserType TRoteamentoOrder::UserType() const { return m_Account ? m_Account->UserType() : TUserType::utOwner; }
 
 bool TRoteamentoOrder::CanEditStopPrice() const {
-  return m_Account && m_Account->Admission().CanEditStopPrice(m_AssetID.nBolsa);
+  return m_Account && m_Account->Admission().CanEditStopPrice(m_Identity.m_AssetID.nBolsa);
 }
 
 bool TRoteamentoOrder::BrokerIsTest() const { return m_Account && m_Account->BrokerIsTest(); }
 
 bool TRoteamentoOrder::IsFinancial() const {
   const TExchangeManager* exchanges = ExchangeManager();
-  return m_bIsFinancial && exchanges && exchanges->IsCripto(m_AssetID.nBolsa);
+  return m_Details.m_bIsFinancial && exchanges && exchanges->IsCripto(m_Identity.m_AssetID.nBolsa);
 }
 
 bool TRoteamentoOrder::IsEncilhado() const {
-  return m_cstDumbarSource == TDumbarSourceType::cstContra && !TOrderEvents::IsFinalStatus(Status()) &&
+  return m_Details.m_cstDumbarSource == TDumbarSourceType::cstContra && !TOrderEvents::IsFinalStatus(Status()) &&
          !c_TravellingStatuses.Contains(Status());
 }
 
 TAccountDescription TRoteamentoOrder::AccDesc() const {
-  TAccountDescription desc(Corretora(), Conta(), m_strSubAccountID, m_nWalletID);
+  TAccountDescription desc(Corretora(), Conta(), m_Identity.m_strSubAccountID, m_Details.m_nWalletID);
   const TCorretora* broker = m_Account ? m_Account->Corretora() : nullptr;
   desc.ftFeedID = broker ? TFeedType{broker->FeedID()} : TFeedType::ftUnknown;
   desc.strTitular = Titular();
@@ -313,7 +323,7 @@ TAccountDescription TRoteamentoOrder::AccDesc() const {
 
 std::string TRoteamentoOrder::TextMessage() const {
   const TDataLock lock;
-  return m_strCustomMessage.empty() ? m_strMessage : m_strCustomMessage;
+  return m_strCustomMessage.empty() ? m_Details.m_strMessage : m_strCustomMessage;
 }
 
 void TRoteamentoOrder::SetCustomTextMessage(const std::string& Value) {
@@ -328,21 +338,25 @@ std::string TRoteamentoOrder::ToString() const {
       "Corretora={} Conta={} SubConta={} nWalletID={} AssetID={} ClOrdID={} MessageID={} VelmarID={} TaskID={} "
       "StrategyID={} LastEventID={} Status={} Tipo={} Lado={} TipoStop={} Price={} StopPrice={} Qtd={} TradedQtd={} "
       "MaxFloor={} Brokerage={} Validade={} DataValidade={} Origin={} ExecType={} DumbarSource={}",
-      Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_AssetID.ToString(), m_strClOrdID, m_nMessageID,
-      m_nVelmarID, m_nTaskID, m_nStrategyID, m_nLastEventID, velmar::ToString(Status()), velmar::ToString(m_TipoOrdem),
-      velmar::ToString(m_Side), StopTypeToString(m_TipoStop), FormatFloat("#,##0.0000", m_dPrice),
-      FloatToStr(m_dStopPrice), m_nQtd, m_nTradedQtd, m_nMaxFloor, FormatFloat("0.00", m_curBrokerage.ToExtended()),
-      ValidityToString(m_Validade), DateToStr(m_dtValidityDate), OrderOriginToString(m_ostOrigin),
-      ExecTypeToString(m_ExecType), velmar::ToString(m_cstDumbarSource));
+      Corretora(), Conta(), m_Identity.m_strSubAccountID, m_Details.m_nWalletID, m_Identity.m_AssetID.ToString(),
+      m_Identity.m_strClOrdID, m_Identity.m_nMessageID, m_Identity.m_nVelmarID, m_Identity.m_nTaskID,
+      m_Details.m_nStrategyID, m_Details.m_nLastEventID, velmar::ToString(Status()),
+      velmar::ToString(m_Entry.m_TipoOrdem), velmar::ToString(m_Entry.m_Side), StopTypeToString(m_Entry.m_TipoStop),
+      FormatFloat("#,##0.0000", m_Entry.m_dPrice), FloatToStr(m_Entry.m_dStopPrice), m_Entry.m_nQtd,
+      m_Fill.m_nTradedQtd, m_Entry.m_nMaxFloor, FormatFloat("0.00", m_Details.m_curBrokerage.ToExtended()),
+      ValidityToString(m_Entry.m_Validade), DateToStr(m_Entry.m_dtValidityDate),
+      OrderOriginToString(m_Details.m_ostOrigin), ExecTypeToString(m_Details.m_ExecType),
+      velmar::ToString(m_Details.m_cstDumbarSource));
 }
 
 std::string TRoteamentoOrder::ToStringShort() const {
   return fmt::format(
       "Corretora={} Conta={} SubConta={} nWalletID={} ClOrdID={} VelmarID={} Status={} Tipo={} Lado={} Origin={} "
       "ExecType={} DumbarSource={}",
-      Corretora(), Conta(), m_strSubAccountID, m_nWalletID, m_strClOrdID, m_nVelmarID, velmar::ToString(Status()),
-      velmar::ToString(m_TipoOrdem), velmar::ToString(m_Side), OrderOriginToString(m_ostOrigin),
-      ExecTypeToString(m_ExecType), velmar::ToString(m_cstDumbarSource));
+      Corretora(), Conta(), m_Identity.m_strSubAccountID, m_Details.m_nWalletID, m_Identity.m_strClOrdID,
+      m_Identity.m_nVelmarID, velmar::ToString(Status()), velmar::ToString(m_Entry.m_TipoOrdem),
+      velmar::ToString(m_Entry.m_Side), OrderOriginToString(m_Details.m_ostOrigin),
+      ExecTypeToString(m_Details.m_ExecType), velmar::ToString(m_Details.m_cstDumbarSource));
 }
 
 }  // namespace velmar

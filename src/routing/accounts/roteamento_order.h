@@ -25,7 +25,9 @@
 #include "routing/accounts/order_checksum.h"
 #include "routing/accounts/order_events.h"
 #include "routing/accounts/order_executions.h"
+#include "routing/accounts/order_fields.h"
 #include "routing/accounts/order_oco.h"
+#include "routing/accounts/order_reports.h"
 
 namespace velmar {
 
@@ -118,10 +120,10 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // Values.
   double CalcOrderValue(double Price, std::int64_t Qtd) const;
   void AssetInfoChange(TCustomAsset& Sender) override;
-  std::int64_t GetLastMessageID() const { return m_nMessageID; }
+  std::int64_t GetLastMessageID() const { return m_Identity.m_nMessageID; }
   // A new report built from the order; the caller owns it.
   std::unique_ptr<KrovanOrderRec> GetKrovanOrderRec() const;
-  void SetStrategyID(std::int64_t StrategyID) { m_nStrategyID = StrategyID; }
+  void SetStrategyID(std::int64_t StrategyID) { m_Details.m_nStrategyID = StrategyID; }
   std::string ToString() const;
   std::string ToStringShort() const;
 
@@ -157,63 +159,63 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TRoteamentoAccount* Account() const { return m_Account; }
   // The data loader of the manager that owns the order's account; null for an order without one.
   TBaseDataLoader* DataLoader() const;
-  const std::string& SubConta() const { return m_strSubAccountID; }
-  const TAssetIdentifier& AssetID() const { return m_AssetID; }
-  std::int32_t HedgeID() const { return m_nHedgeID; }
-  const std::string& ClOrdID() const { return m_strClOrdID; }
-  const std::string& OrderID() const { return m_strOrderID; }
-  const std::string& SecondaryOrderID() const { return m_strSecondaryOrderID; }
-  std::int64_t MessageID() const { return m_nMessageID; }
-  std::int64_t VelmarID() const { return m_nVelmarID; }
-  std::int64_t TaskID() const { return m_nTaskID; }
-  std::int64_t StrategyID() const { return m_nStrategyID; }
-  std::int64_t LastEventID() const { return m_nLastEventID; }
-  const std::string& OperatorID() const { return m_strOperatorID; }
-  const std::string& CrossID() const { return m_strCrossID; }
-  const std::string& SenderName() const { return m_strSenderName; }
-  const std::string& Memo() const { return m_strMemo; }
-  TDumbarSourceType DumbarSource() const { return m_cstDumbarSource; }
-  double Price() const { return m_dPrice; }
-  std::int64_t Qtd() const { return m_nQtd; }
-  std::int64_t MaxFloor() const { return m_nMaxFloor; }
-  TOrderValidity Validade() const { return m_Validade; }
-  TDateTime ValidityDate() const { return m_dtValidityDate; }
-  TOrderType TipoOrdem() const { return m_TipoOrdem; }
-  TOrderSide Side() const { return m_Side; }
-  TStopType TipoStop() const { return m_TipoStop; }
-  std::int64_t LeavesQtd() const { return m_nLeavesQtd; }
-  std::int64_t TradedQtd() const { return m_nTradedQtd; }
-  std::int64_t PrevTradedQtd() const { return m_nPrevTradedQtd; }
-  double AvgPrice() const { return m_sAvgPrice; }
-  double TotalValue() const { return m_dTotalValue; }
-  double TotalTradedValue() const { return m_dTotalTradedValue; }
-  double TotalLeaveValue() const { return m_dTotalLeaveValue; }
-  double StopPrice() const { return m_dStopPrice; }
-  double StopLossPrice() const { return m_dStopLossPrice; }
-  double LossPrice() const { return m_dLossPrice; }
-  double StopGainPrice() const { return m_dStopGainPrice; }
-  double GainPrice() const { return m_dGainPrice; }
-  std::uint8_t StopTriggeredSide() const { return m_StopTriggeredSide; }
-  TBrokerStrategyType TradeStrategy() const { return m_TradeStrategy; }
-  double CommissionValue() const { return m_dCommissionValue; }
-  const std::string& Route() const { return m_strRoute; }
-  const std::string& TradingSession() const { return m_strTradingSession; }
-  std::int64_t GroupID() const { return m_nGroupID; }
-  TDateTime Date() const { return m_dtCreationDate; }
-  TDateTime LastQueueEvent() const { return m_dtLastQueueEvent; }
-  bool QueueChanged() const { return m_bQueueChanged; }
-  TDateTime LastUpdate() const { return m_dtLastUpdate; }
-  TDateTime CloseDate() const { return m_dtCloseDate; }
-  Currency BrokerageUnits() const { return m_curBrokerage; }
-  const std::string& Message() const { return m_strMessage; }
-  std::uint8_t ExecType() const { return m_ExecType; }
-  TOrderOrigin Origin() const { return m_ostOrigin; }
-  TOrderOrigin FirstOrigin() const { return m_ostFirstOrigin; }
+  const std::string& SubConta() const { return m_Identity.m_strSubAccountID; }
+  const TAssetIdentifier& AssetID() const { return m_Identity.m_AssetID; }
+  std::int32_t HedgeID() const { return m_Identity.m_nHedgeID; }
+  const std::string& ClOrdID() const { return m_Identity.m_strClOrdID; }
+  const std::string& OrderID() const { return m_Identity.m_strOrderID; }
+  const std::string& SecondaryOrderID() const { return m_Identity.m_strSecondaryOrderID; }
+  std::int64_t MessageID() const { return m_Identity.m_nMessageID; }
+  std::int64_t VelmarID() const { return m_Identity.m_nVelmarID; }
+  std::int64_t TaskID() const { return m_Identity.m_nTaskID; }
+  std::int64_t StrategyID() const { return m_Details.m_nStrategyID; }
+  std::int64_t LastEventID() const { return m_Details.m_nLastEventID; }
+  const std::string& OperatorID() const { return m_Details.m_strOperatorID; }
+  const std::string& CrossID() const { return m_Details.m_strCrossID; }
+  const std::string& SenderName() const { return m_Details.m_strSenderName; }
+  const std::string& Memo() const { return m_Details.m_strMemo; }
+  TDumbarSourceType DumbarSource() const { return m_Details.m_cstDumbarSource; }
+  double Price() const { return m_Entry.m_dPrice; }
+  std::int64_t Qtd() const { return m_Entry.m_nQtd; }
+  std::int64_t MaxFloor() const { return m_Entry.m_nMaxFloor; }
+  TOrderValidity Validade() const { return m_Entry.m_Validade; }
+  TDateTime ValidityDate() const { return m_Entry.m_dtValidityDate; }
+  TOrderType TipoOrdem() const { return m_Entry.m_TipoOrdem; }
+  TOrderSide Side() const { return m_Entry.m_Side; }
+  TStopType TipoStop() const { return m_Entry.m_TipoStop; }
+  std::int64_t LeavesQtd() const { return m_Fill.m_nLeavesQtd; }
+  std::int64_t TradedQtd() const { return m_Fill.m_nTradedQtd; }
+  std::int64_t PrevTradedQtd() const { return m_Fill.m_nPrevTradedQtd; }
+  double AvgPrice() const { return m_Fill.m_sAvgPrice; }
+  double TotalValue() const { return m_Entry.m_dTotalValue; }
+  double TotalTradedValue() const { return m_Fill.m_dTotalTradedValue; }
+  double TotalLeaveValue() const { return m_Fill.m_dTotalLeaveValue; }
+  double StopPrice() const { return m_Entry.m_dStopPrice; }
+  double StopLossPrice() const { return m_Entry.m_dStopLossPrice; }
+  double LossPrice() const { return m_Entry.m_dLossPrice; }
+  double StopGainPrice() const { return m_Entry.m_dStopGainPrice; }
+  double GainPrice() const { return m_Entry.m_dGainPrice; }
+  std::uint8_t StopTriggeredSide() const { return m_Entry.m_StopTriggeredSide; }
+  TBrokerStrategyType TradeStrategy() const { return m_Entry.m_TradeStrategy; }
+  double CommissionValue() const { return m_Details.m_dCommissionValue; }
+  const std::string& Route() const { return m_Details.m_strRoute; }
+  const std::string& TradingSession() const { return m_Details.m_strTradingSession; }
+  std::int64_t GroupID() const { return m_Details.m_nGroupID; }
+  TDateTime Date() const { return m_Details.m_dtCreationDate; }
+  TDateTime LastQueueEvent() const { return m_Details.m_dtLastQueueEvent; }
+  bool QueueChanged() const { return m_Details.m_bQueueChanged; }
+  TDateTime LastUpdate() const { return m_Details.m_dtLastUpdate; }
+  TDateTime CloseDate() const { return m_Details.m_dtCloseDate; }
+  Currency BrokerageUnits() const { return m_Details.m_curBrokerage; }
+  const std::string& Message() const { return m_Details.m_strMessage; }
+  std::uint8_t ExecType() const { return m_Details.m_ExecType; }
+  TOrderOrigin Origin() const { return m_Details.m_ostOrigin; }
+  TOrderOrigin FirstOrigin() const { return m_Details.m_ostFirstOrigin; }
   TOrderOrigin LastUserOrigin() const { return m_ostLastUserOrigin; }
-  std::uint8_t RejectReason() const { return m_brrRejectReason; }
-  TOrderClosingType Closing() const { return m_octClosing; }
+  std::uint8_t RejectReason() const { return m_Details.m_brrRejectReason; }
+  TOrderClosingType Closing() const { return m_Details.m_octClosing; }
   // Position actions: how a zero or reverse order closes the position.
-  void SetClosing(TOrderClosingType Value) { m_octClosing = Value; }
+  void SetClosing(TOrderClosingType Value) { m_Details.m_octClosing = Value; }
 
   // Read and written by the account and the manager.
   const TAssetIdentifier& CancelingAssetID() const { return m_CancelingAssetID; }
@@ -222,8 +224,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetCustomErrorTitle(const std::string& Value) { m_strCustomErrorTitle = Value; }
   bool HasSendStatistic() const { return m_bHasSendStatistic; }
   void SetHasSendStatistic(bool Value) { m_bHasSendStatistic = Value; }
-  std::int64_t WalletID() const { return m_nWalletID; }
-  void SetWalletID(std::int64_t Value) { m_nWalletID = Value; }
+  std::int64_t WalletID() const { return m_Details.m_nWalletID; }
+  void SetWalletID(std::int64_t Value) { m_Details.m_nWalletID = Value; }
   // The account's order requests record the origin of the user's last action on the order.
   void SetLastUserOrigin(TOrderOrigin Value) { m_ostLastUserOrigin = Value; }
 
@@ -242,23 +244,15 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   };
 
   // The steps of an event that write the order's own fields; its events call them, in their order.
-  // A report's event id; the executions of the last report go.
-  void TakeReportEvent(const KrovanOrderRec& report);
-  // Ids, message id, own id and brokerage; the report's garbage hedge id and brokerage are reset first.
-  void TakeReportIdentity(KrovanOrderRec& report);
-  void TakeReportTerms(const KrovanOrderRec& report);
-  void TakeReportQuantities(const KrovanOrderRec& report);
-  void TakeReportDetails(const KrovanOrderRec& report);
-  void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
-  double PriceEpsilon() const;
+  TOrderReports& Reports() { return m_Reports; }
   void SetMessage(const std::string& strMessage) {
     const TDataLock lock;
-    m_strMessage = strMessage;
+    m_Details.m_strMessage = strMessage;
   }
-  void SetMessageID(std::int64_t Value) { m_nMessageID = Value; }
-  void SetExecType(std::uint8_t Value) { m_ExecType = Value; }
-  void SetPrevTradedQtd(std::int64_t Value) { m_nPrevTradedQtd = Value; }
-  void SetCloseDate(TDateTime Value) { m_dtCloseDate = Value; }
+  void SetMessageID(std::int64_t Value) { m_Identity.m_nMessageID = Value; }
+  void SetExecType(std::uint8_t Value) { m_Details.m_ExecType = Value; }
+  void SetPrevTradedQtd(std::int64_t Value) { m_Fill.m_nPrevTradedQtd = Value; }
+  void SetCloseDate(TDateTime Value) { m_Details.m_dtCloseDate = Value; }
 
  private:
   friend class TOrderList;
@@ -268,100 +262,44 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   void WatchAsset();
   void RecomputeValues();
-  void ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const;
 
   // Stored record.
   void ReadFields(TByteReader& Stream, bool bBlockForm);
   void AfterRead();
-
-  // Reports.
-  void CheckReportGarbage(KrovanOrderRec& report) const;
 
   // Identity.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
   TOrderList* m_pList = nullptr;            // the list that holds the order, not owned
   std::int32_t m_nListChanges = 0;          // nested changes under way
   std::int32_t m_nListIndex = -1;           // where it stands in that list
-  std::string m_strSubAccountID;
-  TAssetIdentifier m_AssetID;
+  TOrderIdentity m_Identity;
   std::uint8_t m_pcPriceCurrency = 0;
   TAssetIdentifier m_CancelingAssetID;
-  std::int32_t m_nHedgeID = 0;
-  std::string m_strClOrdID;
-  std::string m_strOrderID;
-  std::string m_strSecondaryOrderID;
-  std::int64_t m_nMessageID = -1;
-  std::int64_t m_nVelmarID = -1;
 
-  // The request.
-  double m_dPrice = 0;
-  std::int64_t m_nQtd = 0;
-  std::int64_t m_nMaxFloor = 0;
-  TOrderValidity m_Validade{};
-  TDateTime m_dtValidityDate = 0;
-  TOrderType m_TipoOrdem{};
-  TOrderSide m_Side{};
-  double m_dTotalValue = 0;
-  TStopType m_TipoStop{};
-  double m_dStopPrice = 0;
-  double m_dStopLossPrice = 0;
-  double m_dLossPrice = 0;
-  double m_dStopGainPrice = 0;
-  double m_dGainPrice = 0;
-  std::uint8_t m_StopTriggeredSide = 200;
-  double m_dCommissionValue = 0;
-  std::string m_strRoute;
-  std::string m_strTradingSession;
-  std::string m_strTitular;
-  std::int64_t m_nGroupID = -1;
-  TBrokerStrategyType m_TradeStrategy{};
+  // The request, what has been executed, and the rest of what the reports carry; the report steps write them.
+  TOrderEntry m_Entry;
+  TOrderFill m_Fill;
+  TOrderReportDetails m_Details;
+  TOrderReports m_Reports{*this, m_Identity, m_Entry, m_Fill, m_Details};
 
   // Executions.
-  std::int64_t m_nLeavesQtd = 0;
-  double m_dTotalLeaveValue = 0;
-  std::int64_t m_nTradedQtd = 0;
-  std::int64_t m_nPrevTradedQtd = 0;
-  double m_sAvgPrice = 0;
-  double m_dTotalTradedValue = 0;
   TOrderExecutions m_Executions{*this};
 
   // Status.
   TOrderEvents m_Events{*this};
-  std::string m_strMessage;
-  std::uint8_t m_ExecType = 200;
-  TDateTime m_dtCreationDate = 0;
-  TDateTime m_dtLastUpdate = 0;
-  TDateTime m_dtCloseDate = 0;
-  TDateTime m_dtLastQueueEvent = 0;
-  bool m_bQueueChanged = false;
-  std::int64_t m_nLastEventID = -1;
 
   // Brokerage and checksum.
-  Currency m_curBrokerage{-Currency::c_Scale};  // -1.0000 is none
   TOrderBrokerage m_Brokerage{*this};
   TOrderChecksum m_Checksum{*this};
 
   // OCO strategies.
   TOrderOCO m_OCO{*this};
 
-  // Origin and the rest of the report.
-  std::int64_t m_nTaskID = -1;
-  TOrderOrigin m_ostOrigin{};
-  TOrderOrigin m_ostFirstOrigin{};
+  // What the account and the host set.
   TOrderOrigin m_ostLastUserOrigin{};
   bool m_bHasSendStatistic = false;
   std::string m_strCustomErrorTitle;
   std::string m_strCustomMessage;
-  bool m_bIsFinancial = false;
-  std::int64_t m_nWalletID = 0;
-  std::uint8_t m_brrRejectReason = 200;
-  std::int64_t m_nStrategyID = -1;
-  std::string m_strOperatorID;
-  TOrderClosingType m_octClosing{};
-  std::string m_strCrossID;
-  std::string m_strSenderName;
-  std::string m_strMemo;
-  TDumbarSourceType m_cstDumbarSource{};
   bool m_bWatchesAsset = false;  // subscribed to the information changes of its asset
 };
 
