@@ -628,4 +628,34 @@ struct ResetPasswordRequest {
   TFields Body() const { return TFields().Text8(strCPF); }
 };
 
+// --- Subscriptions and replays ---------------------------------------------------------------------------------------
+
+// All positions of the broker; three reserved zero bytes end it.
+struct SubscribePositionsRequest {
+  static constexpr TRequest c_Type = TRequest::SubscribePositions;
+  bool bSubscribed = false;
+  std::uint8_t aptPrice = 0;  // TAvgPriceType
+
+  TFields Body() const { return TFields().U8(bSubscribed).U8(aptPrice).Zeros(3); }
+};
+
+// One account, behind a reserved byte.
+struct SubscribeAccountRequest {
+  static constexpr TRequest c_Type = TRequest::SubscribeAccount;
+  std::string strAcountID = "A";
+  bool bSubscribe = false;
+  std::uint8_t AvgPriceType = 0;  // TAvgPriceType
+
+  TFields Body() const { return TFields().Zeros(1).Text16(strAcountID).U8(bSubscribe).U8(AvgPriceType); }
+};
+
+// The replay of an asset: its exchange, then its ticker.
+struct ReplayRequest {
+  static constexpr TRequest c_Type = TRequest::Replay;
+  std::uint8_t nBolsa = 0;
+  std::string strTicker;
+
+  TFields Body() const { return TFields().U8(nBolsa).Text16(strTicker); }
+};
+
 }  // namespace velmar::test::krovan

@@ -906,19 +906,19 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   RoteamentoSendOrderConfirmation(B, "A", "R", true, 7);
   expectRequest(ConfirmationAnswerRequest{.strResultID = "R", .bConfirm = true});
   RoteamentoRequestPositions(B, true, 7);
-  expect(TRequest::SubscribePositions, TFields().U8(1).U8(1).Zeros(3));
+  expectRequest(SubscribePositionsRequest{.bSubscribed = true, .aptPrice = Ord(TAvgPriceType::aptAvgPrice)});
   RoteamentoRequestPairPosition(B, "A", "", "T", 'F', true, 7);
   expect(TRequest::PairPosition, TFields().U8(1).Text16("T").U8('F').Text16("A").Text16(""));
   RoteamentoRiskLimitsSubscribe(B, "A", 0x1'0000'0007, true);
   expectRequest(RiskLimitsSubscribeRequest{.bSubscribe = true});
   RoteamentoSubscribeAccountRequest(B, "A", true, TAvgPriceType::aptAvgPrice, 7);
-  expect(TRequest::SubscribeAccount, TFields().U8(0).Text16("A").U8(1).U8(1));
+  expectRequest(SubscribeAccountRequest{.bSubscribe = true, .AvgPriceType = Ord(TAvgPriceType::aptAvgPrice)});
   RoteamentoSubscribeReport(B, "A", "S", 5, 7);
-  expect(TRequest::SubscribeTodayOperations, TFields().Text8("A").Text8("S").U8(1).I64(5).U8(1).U8(1).U8(1));
+  expectRequest(SubscribeTodayOperationsRequest{.bSubscribe = true, .nIDLast = 5});
   RoteamentoChangePositionMode(B, "A", true, 7, "T", 'F', TPositionMode::pmHedge);
   expect(TRequest::PositionModeChange, TFields().I32(0).Text8("A").Text8("T").U8('F').U8(1));
   KrovanRequestReplay(B, 7, {"PETR4", 'B'}, 0);
-  expect(TRequest::Replay, TFields().U8('B').Text16("PETR4"));
+  expectRequest(ReplayRequest{.nBolsa = 'B', .strTicker = "PETR4"});
   RoteamentoSendSubAccountPlanDesc(
       {.nBrokerID = B, .nMessageID = 7, .strNome = std::string(300, 'p'), .dOperationalLimit = 1234.56789});
   expect(TRequest::PlanDesc,
