@@ -658,4 +658,46 @@ struct ReplayRequest {
   TFields Body() const { return TFields().U8(nBolsa).Text16(strTicker); }
 };
 
+// --- Accounts, quotes and simulator accounts -------------------------------------------------------------------------
+
+// The accounts of the broker changed since a date, behind a reserved byte.
+struct AccountListRequest {
+  static constexpr TRequest c_Type = TRequest::AccountList;
+  double dtLastUpdate = 0;
+
+  TFields Body() const { return TFields().Zeros(1).Double(dtLastUpdate); }
+};
+
+struct ClientCurrencyRequest {
+  static constexpr TRequest c_Type = TRequest::ClientCurrency;
+  std::string strCurrency;
+
+  TFields Body() const { return TFields().Text8(strCurrency); }
+};
+
+struct QuoteRequest {
+  static constexpr TRequest c_Type = TRequest::Quote;
+  std::int64_t nRequestID = 0;
+  std::string strAccountID = "A";
+  std::string strSymbol;
+  std::int64_t nOrderQty = 0;
+
+  TFields Body() const { return TFields().I64(nRequestID).Text8(strAccountID).Text8(strSymbol).I64(nOrderQty); }
+};
+
+struct SimResetAccountRequest {
+  static constexpr TRequest c_Type = TRequest::SimResetAccount;
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+
+  TFields Body() const { return TFields().Text8(strAccount).Text8(strSubAccount); }
+};
+
+// The back office's wallets of the user: the broker header alone.
+struct SinacorWalletsRequest {
+  static constexpr TRequest c_Type = TRequest::SinacorWallets;
+
+  TFields Body() const { return TFields(); }
+};
+
 }  // namespace velmar::test::krovan

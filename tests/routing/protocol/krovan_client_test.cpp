@@ -979,10 +979,11 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
   constexpr std::int64_t nWideBroker = 0x1'0000'0000LL + B;
   auto peer = LogIn();
   const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
+  const auto expectRequest = [&](const auto& request) { peer.Expect(RequestBytes(request, 7)); };
   RoteamentoRequestAccountList(B, 2.5, 7);
-  expect(TRequest::AccountList, TFields().U8(0).Double(2.5));
+  expectRequest(AccountListRequest{.dtLastUpdate = 2.5});
   RoteamentoCurrencyPosition(B, "USD", 7);
-  expect(TRequest::ClientCurrency, TFields().Text8("USD"));
+  expectRequest(ClientCurrencyRequest{.strCurrency = "USD"});
   RoteamentoRequestAccountConfig(B, "A", true, 7, "T", 'F');
   expect(TRequest::AccountConfig, TFields().I32(0).Text8("A").Text8("T").U8('F'));
   RoteamentoReportSetTradePrice({.nBrokerID = nWideBroker,
@@ -1024,7 +1025,7 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
                        .nQtd = 9});
   expect(TRequest::SimBalanceVariation, TFields().Text8("A").Text8("S").U8(' ').Text8("BTC").U8(1).I64(9));
   SimResetAccount({.nBrokerID = nWideBroker, .nMessageID = 7, .strAccount = "A", .strSubAccount = "S"});
-  expect(TRequest::SimResetAccount, TFields().Text8("A").Text8("S"));
+  expectRequest(SimResetAccountRequest{});
   RoteamentoVelmarRiskInnerCreate({.nBrokerID = B,
                                    .nMessageID = 7,
                                    .strAccount = "A",
@@ -1087,9 +1088,9 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
   expect(TRequest::RiskRulesAction, TFields().U8(0).Text16("A").Text16("S").I64(6).U8(1));
   RoteamentoQuoteRequest(
       {.nBrokerID = B, .nMessageID = 7, .nRequestID = 8, .strAccountID = "A", .strSymbol = "BTCUSD", .nOrderQty = 2});
-  expect(TRequest::Quote, TFields().I64(8).Text8("A").Text8("BTCUSD").I64(2));
+  expectRequest(QuoteRequest{.nRequestID = 8, .strSymbol = "BTCUSD", .nOrderQty = 2});
   RoteamentoRequestSinacorWalletLst(B, 7);
-  expect(TRequest::SinacorWallets, TFields());
+  expectRequest(SinacorWalletsRequest{});
   ExpectSilence(peer);
   EXPECT_EQ(m_Log.Count("TKrovanProtocolDecoder.BuildRequestSinacorWalletList : BrokerID=12 MessageID=7"), 1);
 }
