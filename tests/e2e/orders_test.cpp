@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "host.h"
 #include "sandbox/sandbox.h"
@@ -551,15 +552,20 @@ TEST(OrdersAfterRestart, TheAccountsComeBackAfterASecondLoginInTheSameProcess) {
     if (run == 0) {
       ASSERT_TRUE(host.WaitFor(fmt::format("accountList {} -1", kBrokerID))) << host.Text();
     }
-    // This host follows no position list, so the account's positions, which come after the login, announce the
-    // account on the library's own thread: that one is awaited, so as not to count it with the one asked for below.
+    // This host follows no position list, so each change of the account's positions announces the account on the
+    // library's own thread, at times of its own and more than once in the second run; one is awaited here. Only the
+    // calls that GetAccount makes on this thread are its answer.
     ASSERT_TRUE(host.WaitFor("account")) << run << host.Text();
     EXPECT_EQ(GetAccountCount(), 1) << run;
     host.Forget();
     ASSERT_EQ(GetAccount(), BV_OK);
-    EXPECT_THAT(host.Texts("account"), testing::ElementsAre(fmt::format("account {} {} {} Sandbox Trader", kBrokerID,
-                                                                        "Sandbox Brokerage", kAccountID)))
-        << run;
+    std::vector<std::string> answered;
+    for (const THostCall& call : host.Calls("account")) {
+      if (call.Thread == std::this_thread::get_id()) answered.push_back(call.Text());
+    }
+    EXPECT_THAT(answered, testing::ElementsAre(fmt::format("account {} {} {} Sandbox Trader", kBrokerID,
+                                                           "Sandbox Brokerage", kAccountID)))
+        << run << host.Text();
     ASSERT_EQ(DLLFinalize(), BV_OK);
   }
   EXPECT_THAT(sandbox.Faults(), IsEmpty());
