@@ -700,4 +700,40 @@ struct SinacorWalletsRequest {
   TFields Body() const { return TFields(); }
 };
 
+// --- Positions of one asset ------------------------------------------------------------------------------------------
+
+struct PairPositionRequest {
+  static constexpr TRequest c_Type = TRequest::PairPosition;
+  bool bSubscribed = false;
+  std::string strTicker;
+  std::uint8_t nBolsa = 0;
+  std::string strAccountID = "A";
+  std::string strSubAccountID;
+
+  TFields Body() const {
+    return TFields().U8(bSubscribed).Text16(strTicker).U8(nBolsa).Text16(strAccountID).Text16(strSubAccountID);
+  }
+};
+
+// The position mode of an asset of an account, behind a reserved int32.
+struct PositionModeChangeRequest {
+  static constexpr TRequest c_Type = TRequest::PositionModeChange;
+  std::string strAccountID = "A";
+  std::string strTicker;
+  std::uint8_t nBolsa = 0;
+  std::uint8_t pmPositionMode = 0;  // TPositionMode
+
+  TFields Body() const { return TFields().I32(0).Text8(strAccountID).Text8(strTicker).U8(nBolsa).U8(pmPositionMode); }
+};
+
+// The position and margin configuration of an account for an asset, behind a reserved int32.
+struct AccountConfigRequest {
+  static constexpr TRequest c_Type = TRequest::AccountConfig;
+  std::string strAccountID = "A";
+  std::string strTicker;
+  std::uint8_t nBolsa = 0;
+
+  TFields Body() const { return TFields().I32(0).Text8(strAccountID).Text8(strTicker).U8(nBolsa); }
+};
+
 }  // namespace velmar::test::krovan

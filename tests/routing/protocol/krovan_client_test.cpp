@@ -908,7 +908,7 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   RoteamentoRequestPositions(B, true, 7);
   expectRequest(SubscribePositionsRequest{.bSubscribed = true, .aptPrice = Ord(TAvgPriceType::aptAvgPrice)});
   RoteamentoRequestPairPosition(B, "A", "", "T", 'F', true, 7);
-  expect(TRequest::PairPosition, TFields().U8(1).Text16("T").U8('F').Text16("A").Text16(""));
+  expectRequest(PairPositionRequest{.bSubscribed = true, .strTicker = "T", .nBolsa = 'F', .strSubAccountID = ""});
   RoteamentoRiskLimitsSubscribe(B, "A", 0x1'0000'0007, true);
   expectRequest(RiskLimitsSubscribeRequest{.bSubscribe = true});
   RoteamentoSubscribeAccountRequest(B, "A", true, TAvgPriceType::aptAvgPrice, 7);
@@ -916,7 +916,8 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   RoteamentoSubscribeReport(B, "A", "S", 5, 7);
   expectRequest(SubscribeTodayOperationsRequest{.bSubscribe = true, .nIDLast = 5});
   RoteamentoChangePositionMode(B, "A", true, 7, "T", 'F', TPositionMode::pmHedge);
-  expect(TRequest::PositionModeChange, TFields().I32(0).Text8("A").Text8("T").U8('F').U8(1));
+  expectRequest(
+      PositionModeChangeRequest{.strTicker = "T", .nBolsa = 'F', .pmPositionMode = Ord(TPositionMode::pmHedge)});
   KrovanRequestReplay(B, 7, {"PETR4", 'B'}, 0);
   expectRequest(ReplayRequest{.nBolsa = 'B', .strTicker = "PETR4"});
   RoteamentoSendSubAccountPlanDesc(
@@ -985,7 +986,7 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
   RoteamentoCurrencyPosition(B, "USD", 7);
   expectRequest(ClientCurrencyRequest{.strCurrency = "USD"});
   RoteamentoRequestAccountConfig(B, "A", true, 7, "T", 'F');
-  expect(TRequest::AccountConfig, TFields().I32(0).Text8("A").Text8("T").U8('F'));
+  expectRequest(AccountConfigRequest{.strTicker = "T", .nBolsa = 'F'});
   RoteamentoReportSetTradePrice({.nBrokerID = nWideBroker,
                                  .nMessageID = 7,
                                  .strAccount = "A",
