@@ -101,7 +101,8 @@ std::int32_t CopyOrdersOfInterval(const char16_t* account, const char16_t* broke
   const auto dtEnd = TryStrToDateTime(Utf16ToUtf8(end));
   if (!dtStart || !dtEnd) return BV_INVALID_ARGS;
   std::vector<TRoteamentoOrder*> orders;
-  if (!found->GetOrdersInInterval(orders, *dtStart, EndOfTheDay(*dtEnd), std::string(c_strOrigin), -1))
+  if (!found->HistoryRequests().GetOrdersInInterval(orders, *dtStart, EndOfTheDay(*dtEnd), std::string(c_strOrigin),
+                                                    -1))
     return BV_WAITING_SERVER;
   for (const TRoteamentoOrder* order : orders) {
     copy.lstArgs.emplace_back(*order);
@@ -209,8 +210,8 @@ int32_t HasOrdersInInterval(const TConnectorAccountIdentifier* a_AccountID, cons
     if (const std::int32_t found = FindAccount(a_AccountID, account); found != BV_OK) return found;
     TInterval interval;
     if (const std::int32_t read = ReadInterval(a_dtStart, a_dtEnd, interval); read != BV_OK) return read;
-    const bool held =
-        account->HasOrdersInInterval(DateOf(interval.dtStart), EndOfTheDay(interval.dtEnd), std::string(c_strOrigin));
+    const bool held = account->HistoryRequests().HasOrdersInInterval(
+        DateOf(interval.dtStart), EndOfTheDay(interval.dtEnd), std::string(c_strOrigin));
     return held ? BV_OK : BV_WAITING_SERVER;
   });
 }
@@ -227,11 +228,12 @@ int32_t EnumerateOrdersByInterval(const TConnectorAccountIdentifier* a_AccountID
       TInterval interval;
       if (const std::int32_t read = ReadInterval(a_dtStart, a_dtEnd, interval); read != BV_OK) return read;
       if (!a_Callback) return BV_INVALID_ARGS;
-      const bool held = account->EnumerateOrdersInInterval(interval.dtStart, interval.dtEnd, std::string(c_strOrigin),
-                                                           [&](TRoteamentoOrder& order, bool& bInclude, bool&) {
-                                                             bInclude = IsOfSubAccount(order, *a_AccountID);
-                                                             if (bInclude) orders.emplace_back(order, a_OrderVersion);
-                                                           });
+      const bool held = account->HistoryRequests().EnumerateOrdersInInterval(
+          interval.dtStart, interval.dtEnd, std::string(c_strOrigin),
+          [&](TRoteamentoOrder& order, bool& bInclude, bool&) {
+            bInclude = IsOfSubAccount(order, *a_AccountID);
+            if (bInclude) orders.emplace_back(order, a_OrderVersion);
+          });
       if (!held) return BV_WAITING_SERVER;
     }
     Enumerate(orders, a_Callback, a_Param);

@@ -125,7 +125,7 @@ class GuessedServerDay : public TRoutingLibrary {
   void Reconnect() {
     RunOn(g_nConnectorThreadID, [this] {
       m_Account->ClearRequests();
-      m_Account->RequestOrderHistory(false);
+      m_Account->HistoryRequests().RequestOrderHistory(false);
     });
   }
 

@@ -82,7 +82,8 @@ TRotResultType TAccountPositions::UpdateDailyPosition(const AccountTotalPosition
   position->UpdateMaxPositionValue();
   position->VerifyHasAnyOpenPosition();
   position->RiskRules().EvaluateControlRiskProximit();
-  if (!m_Account.WaitingHistory() && m_bFullUpdatedPosition) position->RiskRules().UpdateControlRisk();
+  if (!m_Account.HistoryRequests().WaitingHistory() && m_bFullUpdatedPosition)
+    position->RiskRules().UpdateControlRisk();
   return result;
 }
 
@@ -132,7 +133,7 @@ bool TAccountPositions::ClearAccountPositions(const std::string& strSubAccountID
 void TAccountPositions::SetFullUpdatedPosition(bool Value) {
   if (Value == m_bFullUpdatedPosition) return;
   m_bFullUpdatedPosition = Value;
-  if (Value && !m_Account.WaitingHistory()) {
+  if (Value && !m_Account.HistoryRequests().WaitingHistory()) {
     if (TRoteamentoAccountPosition* position = m_Account.Position()) position->RiskRules().UpdateControlRisk();
   }
 }

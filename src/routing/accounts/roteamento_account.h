@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_brokerage_rules.h"
 #include "routing/accounts/account_definitions.h"
+#include "routing/accounts/account_history_requests.h"
 #include "routing/accounts/account_oco_strategies.h"
 #include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_risk_state.h"
@@ -201,23 +202,20 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // change.
   std::vector<THistoryChangedOrder> TakeOrdersChangedByHistory();
   bool TradeHistory(KrovanTradeHistoryListRec& Trades);
-  bool HasOrdersInInterval(TDateTime dtStart, TDateTime dtEnd, const std::string& strOrigem);
   using TOrdersByAsset = std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>;
   bool CreateOrderByAsset();
   std::unique_ptr<TOrdersByAsset> OrdersByAsset();
   void FreeOrdersByAsset();
   void UpdateLastClosing();
-  const std::set<TDateTime>& DatesRequested() const { return m_lstDatesRequested; }
-  const std::vector<TOrderRequestRec>& DatesPending() const { return m_lstDatesPending; }
   bool RestoreOrders() const { return m_bRestoreOrders; }
+  // The next history of the day rebuilds the day's orders.
+  void SetRestoreOrders(bool Value) { m_bRestoreOrders = Value; }
   bool RestoreTrades() const { return m_bRestoreTrades; }
   TDateTime LastClosing() const { return m_dtLastClosing; }
   // The last closing that the registry keeps.
   void SetLastClosing(TDateTime Value) { m_dtLastClosing = Value; }
 
   // Order checksums and history requests.
-  // Gets an offered order; clearing bInclude leaves it out, clearing bContinue ends the enumeration.
-  using TOrderFilter = std::function<void(TRoteamentoOrder& Order, bool& bInclude, bool& bContinue)>;
   void OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksum, bool& bNotify, bool& bNotifyRemoved);
   void TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksum);
   bool RemoveExcludedOrders();
@@ -225,24 +223,17 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::uint32_t ConfirmedChecksum() const;
   // The sum of the new orders still on their way to the server on the connection that is up.
   std::uint32_t ChecksumOnItsWay() const;
-  void RequestOrders(bool bFromFailedChecksum);
-  void RequestOrderHistory(bool bFromFailedChecksum);
-  // The process's server clock has just taken its first report from a server. A day's history asked before then was
-  // asked of the machine's clock; when that day is not the server's, the server's day is rebuilt.
-  void ServerClockSynchronized();
-  void RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID);
-  void RequestReplayHistory();
+  // The queue of order-history requests and the days whose orders are known.
+  TAccountHistoryRequests& HistoryRequests() { return m_HistoryRequests; }
+  const TAccountHistoryRequests& HistoryRequests() const { return m_HistoryRequests; }
   void RequestTradeHistory();
   void RequestSubAccounts();
   void RequestActiveOCOStrategies();
+  // The routing manager's server clock, or the process's estimate of it without a manager.
+  TDateTime AccountServerClock() const;
   void Invalidate();
   bool TryGetRestoreSnapshot(const std::string& strClOrdID, TOrderRestoreSnapshot& a_Snapshot) const;
   void UpdateProtocolVersion(std::uint8_t nProtocolVersion);
-  // The orders stay the account's. a_lstOrders is replaced only when the answer is true or orders were found.
-  bool GetOrdersInInterval(std::vector<TRoteamentoOrder*>& a_lstOrders, TDateTime a_dtStart, TDateTime a_dtEnd,
-                           const std::string& a_strOrigem, std::int64_t a_nTaskID);
-  bool EnumerateOrdersInInterval(TDateTime a_dtStart, TDateTime a_dtEnd, const std::string& a_strOrigem,
-                                 const TOrderFilter& a_Predicate);
   void ClearRequests() override;
   void FillRequestStatistics(TAccountRec& Account) const override;
 
@@ -333,10 +324,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void EndRequestsOfLostConnection();
   // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
   TRoteamentoOrder& UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
-  std::optional<TOrderRequestRec> TakeAnsweredRequest(std::int64_t nMessageID);
-  void QueueMissingDays(TDateTime dtStart, TDateTime dtEnd);
-  // The routing manager's server clock, or the process's estimate of it without a manager.
-  TDateTime AccountServerClock() const;
 
   TAccountBrokerageRules m_BrokerageRules{*this};
 
@@ -363,10 +350,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   std::string m_strSubAccoToCancel;
 
   // Order restoring.
+  TAccountHistoryRequests m_HistoryRequests{*this};
   std::vector<KrovanOrderRec> m_lstPendingOrderFull;  // reports held back while history is restored
   bool m_bOrdersConsistent = false;
   bool m_bFirstNotify = true;
-  std::int32_t m_nDatesRequested = 0;
   std::unique_ptr<std::unordered_map<std::string, TOrderRestoreSnapshot>> m_dctRestoreSnapshots;
   std::vector<THistoryChangedOrder> m_lstChangedByHistory;
   // What each order read when a rebuild of the day freed it, by client order id, until a history brings it back: an
@@ -377,12 +364,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // history brings one back: the server may have taken it after all, and the host must hear of that too. Emptied
   // with the day's orders.
   std::set<std::int64_t> m_lstReportedNotCreated;
-  // The day asked of the machine's clock before the server's clock was known, and whether a failed checksum asked it.
-  struct TGuessedDayRequest {
-    TDateTime dtDay = 0;
-    bool bFromFailedChecksum = false;
-  };
-  std::optional<TGuessedDayRequest> m_GuessedDayRequest;
 
   std::unique_ptr<std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>> m_dctAuxOrderByAsset;
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstCriptoUpdate;

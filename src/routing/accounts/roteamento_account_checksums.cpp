@@ -1,7 +1,6 @@
-// The order and trade checksums of an account against the server's, the queue of its order-history requests, the
-// orders of a date interval, and the account's small requests.
+// The order and trade checksums of an account against the server's, its trade-history request, and the account's
+// small requests.
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 
 #include "core/globals.h"
@@ -32,14 +31,6 @@ bool IsNeverTaken(const TRoteamentoOrder& order) {
 
 bool IsOnItsWay(const TRoteamentoOrder& order) { return order.Events().AwaitsFirstAnswer() && !IsNeverTaken(order); }
 
-// Both ends included, to the millisecond.
-bool WithinInterval(TDateTime moment, TDateTime start, TDateTime end) {
-  return CompareDateTime(moment, start) >= 0 && CompareDateTime(moment, end) <= 0;
-}
-
-// A close time without a day is no close.
-bool HasCloseDate(const TRoteamentoOrder& order) { return std::floor(order.CloseDate()) > 1; }
-
 }  // namespace
 
 TDateTime TRoteamentoAccount::AccountServerClock() const {
@@ -63,24 +54,24 @@ void TRoteamentoAccount::OrderChecksum(const KrovanOrderHistoryChecksumRec& Chec
   if (agrees()) return;
   const bool removed = RemoveExcludedOrders();
   if (!agrees()) {
-    std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
+    m_HistoryRequests.ClearDatesPending();
     std::string_view word;
     if (Checksum.nChecksum == 0 && Checksum.nOrderCount <= 0) {
       // The server has no order of the day.
       m_bRestoreOrders = true;
-      m_bWaitingHistory = false;
+      m_HistoryRequests.SetWaitingHistory(false);
       std::vector<KrovanOrderRec> none;
       ProcessTodayOrders(none, true);
       bNotify = true;
       m_bRestoreOrders = false;
       word = "CLEAR";
     } else if (m_bRestoreOrders) {
-      m_bWaitingHistory = true;
+      m_HistoryRequests.SetWaitingHistory(true);
       word = "ALREADY RESTORE";
     } else {
       m_bRestoreOrders = true;
-      m_bWaitingHistory = true;
-      RequestOrderHistory(true);
+      m_HistoryRequests.SetWaitingHistory(true);
+      m_HistoryRequests.RequestOrderHistory(true);
       word = "REQUEST";
     }
     AppendLogRoteamento(
@@ -163,77 +154,7 @@ void TRoteamentoAccount::TradeChecksum(const KrovanTradeHistoryChecksumRec& Chec
                 fmt::format("{}_{}", m_lstTrades.size(), Checksum.nCount));
 }
 
-// The history request queue: only its head is ever out, and the next goes when its answer has come.
-
-void TRoteamentoAccount::RequestOrders(bool /*bFromFailedChecksum*/) {
-  if (m_lstDatesPending.empty() || m_lstDatesPending.front().orsStatus == TOrderRequestStatus::orsRequested) return;
-  TOrderRequestRec& head = m_lstDatesPending.front();
-  head.orsStatus = TOrderRequestStatus::orsRequested;
-  head.nMessageID = NewMessageID();
-  const TDateTime start = head.bHistory ? std::floor(head.dtStart) : head.dtStart;
-  const TDateTime end = head.bHistory ? EndOfTheDay(head.dtEnd) : head.dtEnd;
-  IRoutingFeed* feed = g_RoutingFeed;
-  if (RequestState().IsValid() && feed) {
-    const bool priority = m_Roteamento && m_Roteamento->Queries().IsAccountUsed(GetAccountDescription());
-    feed->RoteamentoOrderHistory(m_nCorretoraID, m_strAccountID, "", start, end, head.bReplay, head.bHistory,
-                                 head.nMessageID, priority);
-    if (DetailedOrderLogging()) {
-      AppendLogRotOptional(
-          "TRoteamentoAccount.RequestOrders: Corretora={} BrokerID={} Conta={} Start={} End={} History={} Replay={} "
-          "MessageID={}",
-          GetCorretoraName(), m_nCorretoraID, m_strAccountID, DateTimeToStr(start), DateTimeToStr(end),
-          BoolToLogText(head.bHistory), BoolToLogText(head.bReplay), head.nMessageID);
-    }
-  }
-  if (m_bHighPriority && feed) feed->RoteamentoIncreaseHistoryPriority(m_nCorretoraID, m_strAccountID);
-}
-
-void TRoteamentoAccount::RequestOrderHistory(bool bFromFailedChecksum) {
-  const TDateTime clock = AccountServerClock();
-  TDateTime start = m_bRestoreOrders ? std::floor(clock) : OrderQueries().GetLastOrderUpdate();
-  // A crypto account never asks for more than the server's current day.
-  if (m_bIsCripto) start = std::floor(GetServerDateTime());
-  m_bWaitingHistory = true;
-  TOrderRequestRec request{.dtStart = start, .dtEnd = EndOfTheDay(clock), .orsStatus = TOrderRequestStatus::orsPending};
-  if (clock <= 0) {
-    const TDateTime estimate = GetServerDateTime();
-    request.dtStart = std::floor(estimate);
-    request.dtEnd = EndOfTheDay(estimate);
-    AppendLogError("TRoteamentoAccount.RequestOrderHistory : ServerClock=0");
-  }
-  // Until a server has told its time, the server's clock is the machine's, whose date may be another.
-  m_GuessedDayRequest.reset();
-  if (!GetServerTimeMarker().IsSynchronized()) {
-    m_GuessedDayRequest = TGuessedDayRequest{std::floor(request.dtEnd), bFromFailedChecksum};
-  }
-  m_lstDatesPending.push_back(request);
-  RequestOrders(bFromFailedChecksum);
-}
-
-void TRoteamentoAccount::ServerClockSynchronized() {
-  const std::optional<TGuessedDayRequest> guessed = std::exchange(m_GuessedDayRequest, std::nullopt);
-  if (!guessed) return;
-  const TDateTime serverDay = std::floor(AccountServerClock());
-  if (serverDay == guessed->dtDay) return;
-  AppendLogRoteamento(
-      "TRoteamentoAccount.ServerClockSynchronized : Corretora={} BrokerID={} Conta={} AskedDay={} ServerDay={}",
-      GetCorretoraName(), m_nCorretoraID, m_strAccountID, DateTimeToStr(guessed->dtDay), DateTimeToStr(serverDay));
-  // What the other day's answers left of today's orders is no view of the server's day: it is rebuilt whole.
-  m_bRestoreOrders = true;
-  RequestOrderHistory(guessed->bFromFailedChecksum);
-}
-
-void TRoteamentoAccount::RequestedOrderHistory(TDateTime a_dtRef, std::int64_t a_nMessageID) {
-  m_lstDatesPending.push_back({.dtStart = std::floor(a_dtRef),
-                               .dtEnd = EndOfTheDay(a_dtRef),
-                               .orsStatus = TOrderRequestStatus::orsRequested,
-                               .nMessageID = a_nMessageID});
-}
-
-void TRoteamentoAccount::RequestReplayHistory() {
-  m_lstDatesPending.push_back({.bReplay = true, .bHistory = true, .orsStatus = TOrderRequestStatus::orsPending});
-  RequestOrders(false);
-}
+// Trade history.
 
 void TRoteamentoAccount::RequestTradeHistory() {
   TDateTime date = m_bRestoreTrades ? 0 : OrderQueries().GetLastTradeUpdate();
@@ -285,8 +206,7 @@ void TRoteamentoAccount::ClearRequests() {
   // The requests are cleared when the routing connection goes and when it comes back: a cancel or change still out
   // went with the old connection, and the next day's history tells whether the server had it.
   for (const auto& order : m_lstOrdersToday) order->Events().MarkRequestOfLostConnection();
-  std::vector<TOrderRequestRec>().swap(m_lstDatesPending);
-  m_GuessedDayRequest.reset();
+  m_HistoryRequests.ClearRequests();
   m_lstWaitingToCancelOrders.reset();
   m_Leverages.ClearWaitingModeConfig();
   m_RiskState.ClearRequests();
@@ -296,6 +216,8 @@ void TRoteamentoAccount::ClearRequests() {
 
 void TRoteamentoAccount::FillRequestStatistics(TAccountRec& Account) const {
   TRoteamentoBasicAccount::FillRequestStatistics(Account);
+  Account.OrderRequestCount =
+      static_cast<std::int32_t>(m_HistoryRequests.DatesPending().size() + m_HistoryRequests.DatesRequested().size());
   Account.CommissionCount =
       static_cast<std::int32_t>(m_BrokerageRules.BrokerageBovespa().Count() + m_BrokerageRules.BrokerageBMF().Count() +
                                 m_BrokerageRules.BrokerageMarlow().Count());
@@ -313,57 +235,6 @@ void TRoteamentoAccount::UpdateProtocolVersion(std::uint8_t nProtocolVersion) {
   for (const auto& order : m_lstOrdersToday) m_nChecksum += refresh(*order);
   for (const auto& order : m_lstOrdersHistory) refresh(*order);
   for (const auto& order : m_lstOrdersReplay) m_nChecksumReplay += refresh(*order);
-}
-
-// Orders of an interval.
-
-bool TRoteamentoAccount::EnumerateOrdersInInterval(TDateTime a_dtStart, TDateTime a_dtEnd,
-                                                   const std::string& a_strOrigem, const TOrderFilter& a_Predicate) {
-  if (!HasOrdersInInterval(std::floor(a_dtStart), EndOfTheDay(a_dtEnd), a_strOrigem)) return false;
-  // An order without a client order id is not yet confirmed, or never was: it is no duplicate of another.
-  std::unordered_set<std::string> delivered;
-  bool bContinue = true;
-  const auto offer = [&](TRoteamentoOrder& order) {
-    if (!order.ClOrdID().empty() && delivered.contains(order.ClOrdID())) return;
-    bool bInclude = true;
-    a_Predicate(order, bInclude, bContinue);
-    if (bContinue && bInclude && !order.ClOrdID().empty()) delivered.insert(order.ClOrdID());
-  };
-  const auto inInterval = [&](const TRoteamentoOrder& order) {
-    return WithinInterval(order.Date(), a_dtStart, a_dtEnd) || WithinInterval(order.CloseDate(), a_dtStart, a_dtEnd);
-  };
-  if (a_dtStart < AccountServerClock()) {
-    for (const auto& order : m_lstOrdersHistory) {
-      if (!bContinue) return true;
-      if (inInterval(*order)) offer(*order);
-    }
-  }
-  for (const auto& order : m_lstOrdersReplay) {
-    if (!bContinue) return true;
-    offer(*order);
-  }
-  for (const auto& order : m_lstOrdersToday) {
-    if (!bContinue) return true;
-    const bool openSinceBefore = !HasCloseDate(*order) && CompareDateTime(order->Date(), a_dtEnd) <= 0;
-    if (openSinceBefore || inInterval(*order)) offer(*order);
-  }
-  return true;
-}
-
-bool TRoteamentoAccount::GetOrdersInInterval(std::vector<TRoteamentoOrder*>& a_lstOrders, TDateTime a_dtStart,
-                                             TDateTime a_dtEnd, const std::string& a_strOrigem,
-                                             std::int64_t a_nTaskID) {
-  std::vector<TRoteamentoOrder*> orders;
-  const bool known = EnumerateOrdersInInterval(std::floor(a_dtStart), EndOfTheDay(a_dtEnd), a_strOrigem,
-                                               [&](TRoteamentoOrder& order, bool& bInclude, bool&) {
-                                                 if (a_nTaskID != -1 && order.TaskID() != a_nTaskID) {
-                                                   bInclude = false;
-                                                   return;
-                                                 }
-                                                 orders.push_back(&order);
-                                               });
-  if (!orders.empty() || known) a_lstOrders = std::move(orders);
-  return known;
 }
 
 }  // namespace velmar

@@ -29,12 +29,7 @@
 namespace velmar {
 namespace {
 
-constexpr auto c_stOrdersOfInterval = TVelmarStatisticType::stRequestOrdersHistory;
 constexpr std::int64_t c_nSlowHistoryNs = 5'000'000;
-// Merged history requests stay under this many days.
-constexpr int c_nMaxRequestDays = 8;
-// The earliest day whose orders are ever asked.
-constexpr TDateTime c_dtFirstHistoryDay = 34'335;  // 1 January 1994
 
 bool IsOppositeSide(TOrderSide a, TOrderSide b) {
   using enum TOrderSide;
@@ -58,27 +53,28 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
   const bool replayFinal = History.ResultType == TKrovanResultType::hrtReplayFinal;
   TDateTime start = today;
   TDateTime end = today;
-  if (const auto request = TakeAnsweredRequest(History.nMessageID)) {
+  if (const auto request = m_HistoryRequests.TakeAnsweredRequest(History.nMessageID)) {
     start = request->dtStart;
     end = request->dtEnd;
     result = true;
     if (!replayFinal) {
       if (request->bHistory) {
-        m_lstDatesRequested.insert(std::floor(start));
-        for (TDateTime day = std::floor(start) + 1; day <= std::floor(end); day += 1) m_lstDatesRequested.insert(day);
+        m_HistoryRequests.AddDateRequested(std::floor(start));
+        for (TDateTime day = std::floor(start) + 1; day <= std::floor(end); day += 1)
+          m_HistoryRequests.AddDateRequested(day);
       } else {
-        m_lstDatesRequested.insert(today);
+        m_HistoryRequests.AddDateRequested(today);
       }
     }
   } else if (endAll) {
     start = m_Corretora ? m_Corretora->MessageResults().LastConsistentRequestOrder() : today;
-    m_lstDatesRequested.insert(today);
+    m_HistoryRequests.AddDateRequested(today);
   }
   AppendLogRotOptional(
       "TRoteamentoAccount.OrderHistory: Corretora=\"{}\" BrokerID={} Conta={} SubConta={} Start={} End={} "
       "ResultType={} WaitingHistory={} RestoreOrders={} Roteamento.ServerClock={} FirstNotify={} lstOrderHistory={}",
       GetCorretoraName(), m_nCorretoraID, m_strAccountID, History.strSubAccountID, DateTimeToStr(start),
-      DateTimeToStr(end), ToString(History.ResultType), BoolToLogText(m_bWaitingHistory),
+      DateTimeToStr(end), ToString(History.ResultType), BoolToLogText(m_HistoryRequests.WaitingHistory()),
       BoolToLogText(m_bRestoreOrders), DateTimeToStr(today), BoolToLogText(m_bFirstNotify),
       History.lstOrderHistory.size());
   m_bFirstNotify = false;
@@ -89,7 +85,7 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
     result = ProcessTodayOrders(History.lstOrderToday, !endAll && ofToday) || result;
     result = ProcessHistoryOrders(&History.lstOrderHistory) || result;
   }
-  if (!replayFinal && (m_bWaitingHistory || endAll || ofToday)) {
+  if (!replayFinal && (m_HistoryRequests.WaitingHistory() || endAll || ofToday)) {
     if (!m_bRestoreOrders) {
       EndRequestsOfLostConnection();
       if (IRoutingFeed* feed = g_RoutingFeed) {
@@ -110,31 +106,17 @@ bool TRoteamentoAccount::OrderHistory(KrovanOrderHistoryListRec& History, TDateT
       ReplayPendingOrderFull();
       result = true;
     }
-    m_bWaitingHistory = false;
-    m_lstDatesRequested.insert(today);
+    m_HistoryRequests.SetWaitingHistory(false);
+    m_HistoryRequests.AddDateRequested(today);
     if (m_Positions.GetFullUpdatedPosition() && m_Position) m_Position->RiskRules().UpdateControlRisk();
-    m_bHighPriority = false;
+    m_HistoryRequests.SetHighPriority(false);
   }
-  RequestOrders(false);
+  m_HistoryRequests.RequestOrders(false);
   if (const auto ns = watch.ElapsedNanos(); ns > c_nSlowHistoryNs) {
     AppendLogPerformance("TRoteamentoAccount.OrderHistory : AccountID=" + m_strAccountID, PerformanceLogType::pltVelmar,
                          ns);
   }
   return result;
-}
-
-std::optional<TOrderRequestRec> TRoteamentoAccount::TakeAnsweredRequest(std::int64_t nMessageID) {
-  auto answered = std::ranges::find_if(
-      m_lstDatesPending, [nMessageID](const TOrderRequestRec& request) { return request.nMessageID == nMessageID; });
-  if (answered == m_lstDatesPending.end()) {
-    if (m_lstDatesPending.empty() || m_lstDatesPending.front().orsStatus != TOrderRequestStatus::orsRequested) {
-      return std::nullopt;
-    }
-    answered = m_lstDatesPending.begin();
-  }
-  const TOrderRequestRec request = *answered;
-  m_lstDatesPending.erase(answered);
-  return request;
 }
 
 void TRoteamentoAccount::ReplayPendingOrderFull() {
@@ -355,56 +337,6 @@ bool TRoteamentoAccount::TradeHistory(KrovanTradeHistoryListRec& Trades) {
   }
   m_bRestoreTrades = false;
   return result;
-}
-
-bool TRoteamentoAccount::HasOrdersInInterval(TDateTime dtStart, TDateTime dtEnd, const std::string& strOrigem) {
-  const TDateTime today = std::floor(AccountServerClock());
-  if (std::floor(dtStart) <= 1) dtStart = IncMonth(today, -12);
-  if (dtStart < c_dtFirstHistoryDay) dtStart = c_dtFirstHistoryDay;
-  const TDateTime startDay = std::floor(dtStart);
-  const TDateTime endDay = std::floor(dtEnd);
-  bool known = m_lstDatesRequested.contains(startDay);
-  for (TDateTime day = startDay + 1; known && day < today && day <= endDay; day += 1) {
-    known = m_lstDatesRequested.contains(day);
-  }
-  m_bHighPriority = !known;
-  if (known || !m_Corretora) return known;
-  using enum TBrokerConnectionState;
-  const auto state = m_Corretora->ServiceState().ConnectionState();
-  if (state != hcsConnected && state != hcsBrokerDisconnected && state != hcsBrokerConnecting &&
-      state != hcsBrokerConnected) {
-    return known;
-  }
-  QueueMissingDays(startDay, endDay);
-  SendStatistic(c_stOrdersOfInterval, strOrigem, std::to_string(DaysBetween(dtEnd, dtStart)));
-  if (m_nDatesRequested == 0) m_nDatesRequested = static_cast<std::int32_t>(m_lstDatesPending.size());
-  RequestOrders(false);
-  return known;
-}
-
-void TRoteamentoAccount::QueueMissingDays(TDateTime dtStart, TDateTime dtEnd) {
-  const auto isPending = [this](TDateTime day) {
-    return std::ranges::any_of(m_lstDatesPending, [day](const TOrderRequestRec& request) {
-      return day >= std::floor(request.dtStart) && day <= std::floor(request.dtEnd);
-    });
-  };
-  for (TDateTime day = dtStart; day <= dtEnd; day += 1) {
-    if (m_lstDatesRequested.contains(day) || isPending(day)) continue;
-    m_lstDatesPending.push_back({.dtStart = day, .dtEnd = day, .bHistory = true});
-  }
-  // Neighbouring days go out together, fewer than eight at a time.
-  for (std::size_t index = 0; index + 1 < m_lstDatesPending.size();) {
-    TOrderRequestRec& first = m_lstDatesPending[index];
-    const TOrderRequestRec& second = m_lstDatesPending[index + 1];
-    const bool adjacent = std::floor(second.dtStart) == std::floor(first.dtEnd) + 1;
-    if (first.orsStatus == TOrderRequestStatus::orsPending && second.orsStatus == TOrderRequestStatus::orsPending &&
-        adjacent && DaysBetween(second.dtEnd, first.dtStart) < c_nMaxRequestDays) {
-      first.dtEnd = second.dtEnd;
-      m_lstDatesPending.erase(m_lstDatesPending.begin() + static_cast<std::ptrdiff_t>(index) + 1);
-    } else {
-      ++index;
-    }
-  }
 }
 
 // The last trade that closed or turned a position, for the brokerage saving.

@@ -142,7 +142,7 @@ void TRoteamentoAccount::DateChanged() {
   m_lstReportedNotCreated.clear();
   const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime());
   // Yesterday and today are asked again; older days stay known.
-  std::erase_if(m_lstDatesRequested, [&](TDateTime day) { return day >= today - 1; });
+  m_HistoryRequests.DateChanged(today);
   ClearRequests();
   m_nChecksum = 0;
   if (m_Position) m_Position->DateChanged();
@@ -151,7 +151,7 @@ void TRoteamentoAccount::DateChanged() {
   ReloadTradeHistory("TRoteamentoAccount.DateChanged");
   m_Positions.SetFullUpdatedPosition(false);
   if (m_Corretora && m_Corretora->ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
-    RequestOrderHistory(false);
+    m_HistoryRequests.RequestOrderHistory(false);
     if (const TRotConfigManager* config = Settings(); config && config->ChartOrders().GraphicTrades())
       RequestTradeHistory();
   }

@@ -137,7 +137,6 @@ void TRoteamentoBasicAccount::FillRequestStatistics(TAccountRec& Account) const 
   Account.OrderHistoryCount = static_cast<std::int32_t>(m_lstOrdersHistory.size());
   Account.OrderReplayCount = static_cast<std::int32_t>(m_lstOrdersReplay.size());
   Account.TradesCount = static_cast<std::int32_t>(m_lstTrades.size());
-  Account.OrderRequestCount = static_cast<std::int32_t>(m_lstDatesPending.size() + m_lstDatesRequested.size());
 }
 
 // Identity and description.

@@ -134,11 +134,6 @@ class TRoteamentoBasicAccount {
   // Request state, read and written by the owners.
   TAccountRequestState& RequestState() { return m_RequestState; }
   const TAccountRequestState& RequestState() const { return m_RequestState; }
-  bool WaitingHistory() const { return m_bWaitingHistory; }
-  void SetWaitingHistory(bool Value) { m_bWaitingHistory = Value; }
-  bool HighPriority() const { return m_bHighPriority; }
-  void SetHighPriority(bool Value) { m_bHighPriority = Value; }
-  bool HasPendingHistOrders() const { return !m_lstDatesPending.empty(); }
 
   // Orders. Each list stays sorted: closed orders, then open ones, each group by last update.
   TAccountOrderQueries& OrderQueries() { return m_OrderQueries; }
@@ -224,14 +219,10 @@ class TRoteamentoBasicAccount {
   TOrderList m_lstOrdersHistory;
   TOrderList m_lstOrdersReplay;
   TPositionTradeList m_lstTrades;
-  std::set<TDateTime> m_lstDatesRequested;
-  std::vector<TOrderRequestRec> m_lstDatesPending;
   std::uint32_t m_nChecksum = 0;
   std::uint32_t m_nChecksumReplay = 0;
   bool m_bRestoreOrders = false;
   bool m_bRestoreTrades = false;
-  bool m_bWaitingHistory = false;
-  bool m_bHighPriority = false;
 
   // Performance report.
   TAccountPerformance m_Performance{*this};

@@ -38,9 +38,10 @@ bool TBrokerDataRequests::RequestAccountData(TRoteamentoAccount& Account, bool /
                                              bool /*a_bRequestingAllAccounts*/) {
   if (!Account.RequestState().CanRequestData() || !m_Corretora.Capabilities().CanSendKrovanRequest()) return false;
   Account.Leverages().RequestPendingConfigTicker();
-  Account.RequestOrderHistory(false);
+  Account.HistoryRequests().RequestOrderHistory(false);
   Account.Statements().RequestPendingExtrato();
-  if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay()) Account.RequestReplayHistory();
+  if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay())
+    Account.HistoryRequests().RequestReplayHistory();
   if (const TRotConfigManager* settings = m_Corretora.Settings(); settings && settings->ChartOrders().GraphicTrades())
     Account.RequestTradeHistory();
   Account.RequestSubAccounts();

@@ -92,7 +92,8 @@ void TRoutingClock::ServerClockSynchronized() {
   if (g_bMarketDataOnly) return;
   AppendLogRoteamento("TRoteamentoManager.ServerClockSynchronized : ServerClock={}", DateTimeToStr(ServerClock(false)));
   for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
-    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) account->ServerClockSynchronized();
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems())
+      account->HistoryRequests().ServerClockSynchronized();
   }
 }
 

@@ -73,9 +73,11 @@ class AccountHistory : public AccountFixture {
 
 TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheSameDay) {
   // The day as the library last knew it: one order, still new.
-  m_Account->RequestOrderHistory(false);
+  m_Account->HistoryRequests().RequestOrderHistory(false);
   ASSERT_EQ(Sent().size(), 1U);
-  Answer(m_Account->DatesPending().empty() ? 0 : m_Account->DatesPending()[0].nMessageID,
+  Answer(m_Account->HistoryRequests().DatesPending().empty()
+             ? 0
+             : m_Account->HistoryRequests().DatesPending()[0].nMessageID,
          {Report("A", TOrderStatus::bstNew, c_dtMorning)});
   ASSERT_NE(Order("A"), nullptr);
   m_Feed.Take();
@@ -150,14 +152,16 @@ TEST_F(AccountHistory, AnEndOfAllHistoryEndsARebuildAndThenAsksForTheChecksum) {
   const auto checksums = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_CHECKSUM);
   ASSERT_EQ(checksums.size(), 1U);
   EXPECT_EQ(checksums[0].strAccountID, "4321");
-  EXPECT_TRUE(m_Account->HasOrdersInInterval(c_dtToday, c_dtToday + 0.99, "Test"));
+  EXPECT_TRUE(m_Account->HistoryRequests().HasOrdersInInterval(c_dtToday, c_dtToday + 0.99, "Test"));
 }
 
 // An order that the rebuilt day brings back with the quantity and price it had keeps its place in the book's queue.
 TEST_F(AccountHistory, ARebuiltDayKeepsTheQueueTimeOfAnOrderThatDidNotChange) {
-  m_Account->RequestOrderHistory(false);
+  m_Account->HistoryRequests().RequestOrderHistory(false);
   ASSERT_EQ(Sent().size(), 1U);
-  Answer(m_Account->DatesPending().empty() ? 0 : m_Account->DatesPending()[0].nMessageID,
+  Answer(m_Account->HistoryRequests().DatesPending().empty()
+             ? 0
+             : m_Account->HistoryRequests().DatesPending()[0].nMessageID,
          {Report("A", TOrderStatus::bstNew, c_dtMorning), Report("B", TOrderStatus::bstNew, c_dtMorning)});
   ASSERT_EQ(Order("A")->LastQueueEvent(), c_dtMorning);
 
@@ -254,7 +258,7 @@ TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementO
   EXPECT_EQ(Sent().size(), 1U);
   ServerChecksum(kept + 2, 1, notify, removed);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_TRUE(m_Account->WaitingHistory());
+  EXPECT_TRUE(m_Account->HistoryRequests().WaitingHistory());
   EXPECT_TRUE(m_Log.Contains("Checksum error - ALREADY RESTORE")) << m_Log.Text();
 }
 
@@ -327,7 +331,7 @@ TEST_F(AccountHistory, AServerSumTakenBeforeItSawACancelOrChangeIsNoDifference) 
   EXPECT_FALSE(notify);
   EXPECT_FALSE(removed);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_FALSE(m_Account->WaitingHistory());
+  EXPECT_FALSE(m_Account->HistoryRequests().WaitingHistory());
   EXPECT_FALSE(m_Log.Contains("Checksum error")) << m_Log.Text();
   EXPECT_EQ(Order("A")->Status(), TOrderStatus::bstClientCreated);
 
@@ -344,8 +348,8 @@ TEST_F(AccountHistory, TwentyUnknownDaysAreAskedInRequestsOfEightEightAndFourOne
   const TDateTime first = c_dtToday - 20;
   const TDateTime last = c_dtToday - 1;
   const TStatisticCapture statistics;
-  EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
-  ASSERT_EQ(m_Account->DatesPending().size(), 3U);
+  EXPECT_FALSE(m_Account->HistoryRequests().HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
+  ASSERT_EQ(m_Account->HistoryRequests().DatesPending().size(), 3U);
   EXPECT_EQ(statistics.Named("RequestOrdersHistory"), std::vector<std::string>{"Test|19|"});
   const std::pair<TDateTime, TDateTime> spans[] = {{first, first + 7}, {first + 8, first + 15}, {first + 16, last}};
   for (const auto& [start, end] : spans) {
@@ -354,49 +358,49 @@ TEST_F(AccountHistory, TwentyUnknownDaysAreAskedInRequestsOfEightEightAndFourOne
     EXPECT_TRUE(sent[0].bHistory);
     EXPECT_EQ(sent[0].dtStart, start);
     EXPECT_EQ(CompareDateTime(sent[0].dtEnd, EndOfTheDay(end)), 0);
-    EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
+    EXPECT_FALSE(m_Account->HistoryRequests().HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
     EXPECT_TRUE(Sent().empty()) << "nothing more while one is out";
     Answer(sent[0].nMessageID);
   }
   EXPECT_TRUE(Sent().empty());
-  EXPECT_TRUE(m_Account->HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
-  EXPECT_FALSE(m_Account->HighPriority());
+  EXPECT_TRUE(m_Account->HistoryRequests().HasOrdersInInterval(first, EndOfTheDay(last), "Test"));
+  EXPECT_FALSE(m_Account->HistoryRequests().HighPriority());
 }
 
 // An answer takes the request with its message id, or else the first one already sent; a second answer for the same
 // request finds none and changes nothing.
 TEST_F(AccountHistory, ASecondAnswerForTheSameRequestFindsNoneLeft) {
   const TDateTime first = c_dtToday - 3;
-  EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(first + 1), "Test"));
+  EXPECT_FALSE(m_Account->HistoryRequests().HasOrdersInInterval(first, EndOfTheDay(first + 1), "Test"));
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1U);
-  ASSERT_EQ(m_Account->DatesPending().size(), 1U);
+  ASSERT_EQ(m_Account->HistoryRequests().DatesPending().size(), 1U);
 
   EXPECT_TRUE(Answer(sent[0].nMessageID + 1000));
-  EXPECT_TRUE(m_Account->DatesPending().empty());
-  EXPECT_TRUE(m_Account->DatesRequested().contains(first));
-  EXPECT_TRUE(m_Account->DatesRequested().contains(first + 1));
-  EXPECT_FALSE(m_Account->DatesRequested().contains(first + 2));
+  EXPECT_TRUE(m_Account->HistoryRequests().DatesPending().empty());
+  EXPECT_TRUE(m_Account->HistoryRequests().DatesRequested().contains(first));
+  EXPECT_TRUE(m_Account->HistoryRequests().DatesRequested().contains(first + 1));
+  EXPECT_FALSE(m_Account->HistoryRequests().DatesRequested().contains(first + 2));
 
   EXPECT_FALSE(Answer(sent[0].nMessageID));
-  EXPECT_FALSE(m_Account->DatesRequested().contains(first + 2));
+  EXPECT_FALSE(m_Account->HistoryRequests().DatesRequested().contains(first + 2));
 }
 
 TEST_F(AccountHistory, AnIntervalEndingTodayIsKnownOnceItsEarlierDaysAreAndAStartOfZeroAsksForAYear) {
   KrovanOrderHistoryListRec history;
-  m_Account->RequestedOrderHistory(c_dtToday - 1, 77);
+  m_Account->HistoryRequests().RequestedOrderHistory(c_dtToday - 1, 77);
   history.nMessageID = 77;
   m_Account->OrderHistory(history, 0);
   // Yesterday came as the day's orders of that day: the answer marks today.
-  EXPECT_TRUE(m_Account->DatesRequested().contains(c_dtToday));
-  EXPECT_FALSE(m_Account->HasOrdersInInterval(c_dtToday - 1, c_dtNoon, "Test"));
+  EXPECT_TRUE(m_Account->HistoryRequests().DatesRequested().contains(c_dtToday));
+  EXPECT_FALSE(m_Account->HistoryRequests().HasOrdersInInterval(c_dtToday - 1, c_dtNoon, "Test"));
   m_Feed.Take();
 
   const auto account = NewAccount("9");
   account->RequestState().SetIsValid(true);
-  EXPECT_FALSE(account->HasOrdersInInterval(0, c_dtNoon, "Test"));
+  EXPECT_FALSE(account->HistoryRequests().HasOrdersInInterval(0, c_dtNoon, "Test"));
   // A year of days, today included, in spans of at most eight days.
-  const auto& pending = account->DatesPending();
+  const auto& pending = account->HistoryRequests().DatesPending();
   ASSERT_FALSE(pending.empty());
   EXPECT_EQ(pending.front().dtStart, IncMonth(c_dtToday, -12));
   EXPECT_EQ(pending.back().dtEnd, c_dtToday);
@@ -404,7 +408,7 @@ TEST_F(AccountHistory, AnIntervalEndingTodayIsKnownOnceItsEarlierDaysAreAndAStar
 }
 
 TEST_F(AccountHistory, AnEnumerationOffersEveryUnconfirmedOrderAndAConfirmedOneOnce) {
-  m_Account->RequestedOrderHistory(c_dtToday, 1);
+  m_Account->HistoryRequests().RequestedOrderHistory(c_dtToday, 1);
   KrovanOrderHistoryListRec history;
   history.nMessageID = 1;
   history.lstOrderToday = {Report("A", TOrderStatus::bstNew, c_dtMorning)};
@@ -414,7 +418,7 @@ TEST_F(AccountHistory, AnEnumerationOffersEveryUnconfirmedOrderAndAConfirmedOneO
   AddToday(*m_Account, {.nMessageID = 5, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
   AddToday(*m_Account, {.nMessageID = 6, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
   std::vector<TRoteamentoOrder*> orders;
-  EXPECT_TRUE(m_Account->GetOrdersInInterval(orders, c_dtToday, c_dtToday, "Test", -1));
+  EXPECT_TRUE(m_Account->HistoryRequests().GetOrdersInInterval(orders, c_dtToday, c_dtToday, "Test", -1));
   std::vector<std::int64_t> messages;
   int confirmed = 0;
   for (const auto* order : orders) {
@@ -426,11 +430,11 @@ TEST_F(AccountHistory, AnEnumerationOffersEveryUnconfirmedOrderAndAConfirmedOneO
 
   // A predicate that stops takes only the first order offered.
   int offered = 0;
-  m_Account->EnumerateOrdersInInterval(c_dtToday, EndOfTheDay(c_dtToday), "Test",
-                                       [&](TRoteamentoOrder&, bool&, bool& bContinue) {
-                                         ++offered;
-                                         bContinue = false;
-                                       });
+  m_Account->HistoryRequests().EnumerateOrdersInInterval(c_dtToday, EndOfTheDay(c_dtToday), "Test",
+                                                         [&](TRoteamentoOrder&, bool&, bool& bContinue) {
+                                                           ++offered;
+                                                           bContinue = false;
+                                                         });
   EXPECT_EQ(offered, 1);
 }
 
@@ -495,16 +499,17 @@ TEST_F(AccountHistory, AnEmptyTradeAnswerKeepsTheLocalTrades) {
 }
 
 TEST_F(AccountHistory, ADayChangeForgetsYesterdayAndTodayAndAsksForTheNewDay) {
-  for (const TDateTime day : {c_dtToday - 2, c_dtToday - 1, c_dtToday}) m_Account->RequestedOrderHistory(day, 0);
+  for (const TDateTime day : {c_dtToday - 2, c_dtToday - 1, c_dtToday})
+    m_Account->HistoryRequests().RequestedOrderHistory(day, 0);
   for (int i = 0; i < 3; ++i) Answer(0);
-  ASSERT_EQ(m_Account->DatesRequested().size(), 1U) << "the day's requests each mark today";
+  ASSERT_EQ(m_Account->HistoryRequests().DatesRequested().size(), 1U) << "the day's requests each mark today";
   KrovanOrderHistoryListRec history;
-  m_Account->RequestedOrderHistory(c_dtToday - 2, 9);
+  m_Account->HistoryRequests().RequestedOrderHistory(c_dtToday - 2, 9);
   m_Account->GetTodayOrders().push_back(NewOrder(*m_Account, {.strClOrdID = "A"}));
   m_Feed.Take();
   m_Account->DateChanged();
   EXPECT_TRUE(m_Account->OrdersToday().empty());
-  EXPECT_FALSE(m_Account->DatesRequested().contains(c_dtToday));
+  EXPECT_FALSE(m_Account->HistoryRequests().DatesRequested().contains(c_dtToday));
   EXPECT_EQ(m_Account->Checksum(), 0U);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1U);
@@ -513,17 +518,17 @@ TEST_F(AccountHistory, ADayChangeForgetsYesterdayAndTodayAndAsksForTheNewDay) {
 
 TEST_F(AccountHistory, ADayChangeKeepsTheDaysBeforeYesterdayAndWaitsForAFullPositionAgain) {
   const TDateTime first = c_dtToday - 3;
-  EXPECT_FALSE(m_Account->HasOrdersInInterval(first, EndOfTheDay(c_dtToday - 1), "Test"));
+  EXPECT_FALSE(m_Account->HistoryRequests().HasOrdersInInterval(first, EndOfTheDay(c_dtToday - 1), "Test"));
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1U);
   Answer(sent[0].nMessageID);
-  ASSERT_TRUE(m_Account->DatesRequested().contains(c_dtToday - 1));
+  ASSERT_TRUE(m_Account->HistoryRequests().DatesRequested().contains(c_dtToday - 1));
   m_Account->Positions().SetFullUpdatedPosition(true);
 
   m_Account->DateChanged();
-  EXPECT_TRUE(m_Account->DatesRequested().contains(first));
-  EXPECT_TRUE(m_Account->DatesRequested().contains(c_dtToday - 2));
-  EXPECT_FALSE(m_Account->DatesRequested().contains(c_dtToday - 1));
+  EXPECT_TRUE(m_Account->HistoryRequests().DatesRequested().contains(first));
+  EXPECT_TRUE(m_Account->HistoryRequests().DatesRequested().contains(c_dtToday - 2));
+  EXPECT_FALSE(m_Account->HistoryRequests().DatesRequested().contains(c_dtToday - 1));
   EXPECT_FALSE(m_Account->Positions().GetFullUpdatedPosition());
 }
 
@@ -572,9 +577,9 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
 }
 
 TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheNextChecksum) {
-  m_Account->RequestOrderHistory(false);
+  m_Account->HistoryRequests().RequestOrderHistory(false);
   ASSERT_EQ(Sent().size(), 1U);
-  Answer(m_Account->DatesPending()[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning)});
+  Answer(m_Account->HistoryRequests().DatesPending()[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning)});
   ASSERT_NE(Order("A"), nullptr);
   m_Feed.Take();
   bool notify = false;
