@@ -384,7 +384,7 @@ void TReplayManager::SendKrovanRequestReplay(const TAssetIdentifier& AssetID, TD
   if (!routing) return;
   for (const auto& broker : routing->Brokers().CorretoraItems().Values()) {
     if (!broker->IsTest()) continue;
-    const auto messageID = broker->GetNewMessageID("", 0);
+    const auto messageID = broker->OrderSupport().GetNewMessageID("", 0);
     if (auto* feed = g_RoutingFeed.load()) feed->KrovanRequestReplay(broker->CorretoraID(), messageID, AssetID, dtDate);
     AppendLogRoteamento("TReplayManager.SendKrovanRequestReplay: Sent {} | {}", broker->CorretoraID(), messageID);
     return;

@@ -78,7 +78,7 @@ bool TAccountPerformance::IsReportBrokerConnected() const {
 }
 
 std::int64_t TAccountPerformance::NewReportMessageID() const {
-  return m_Account.Corretora() ? m_Account.Corretora()->GetNewMessageID(m_Account.AccountID(), 0) : -1;
+  return m_Account.Corretora() ? m_Account.Corretora()->OrderSupport().GetNewMessageID(m_Account.AccountID(), 0) : -1;
 }
 
 std::string TAccountPerformance::ReportSubAccountID() const {

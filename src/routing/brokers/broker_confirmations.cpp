@@ -13,7 +13,7 @@ bool TBrokerConfirmations::SendPasswordValidate(const std::string& strPassword, 
   strMessage.clear();
   if (!m_Corretora.Definition().AuthenticatePasswd()) return false;
   if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return false;
-  nMessageID = m_Corretora.GetNewMessageID({}, 0);
+  nMessageID = m_Corretora.OrderSupport().GetNewMessageID({}, 0);
   if (IRoutingFeed* feed = g_RoutingFeed)
     feed->RoteamentoSendPasswordValidate(m_Corretora.CorretoraID(), nMessageID, strPassword);
   if (TRotConfigManager* settings = m_Corretora.Settings()) settings->Session().SetShowLoginMessage(true);
@@ -25,7 +25,7 @@ std::int64_t TBrokerConfirmations::SendOrderConfirmation(const std::string& strA
                                                          std::string& strMessage) {
   strMessage.clear();
   if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return -1;
-  const std::int64_t nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0);
+  const std::int64_t nMessageID = m_Corretora.OrderSupport().GetNewMessageID(strAccountID, 0);
   AppendLogRoteamento(
       "TCorretora.SendOrderConfirmation: BrokerID={} AccountID={} ResultID={} Confirmation={} "
       "MessageID={}",
@@ -40,7 +40,7 @@ std::int64_t TBrokerConfirmations::SendRLPConfirmation(const std::string& strAcc
                                                        bool bConfirm, std::string& strMessage) {
   strMessage.clear();
   if (!m_Corretora.ServiceState().CheckConnected(strMessage)) return -1;
-  const std::int64_t nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0);
+  const std::int64_t nMessageID = m_Corretora.OrderSupport().GetNewMessageID(strAccountID, 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoSendRLPConfirmation(m_Corretora.CorretoraID(), strAccountID, strResultID, bConfirm, nMessageID);
   }

@@ -57,7 +57,7 @@ bool TBrokerCopyRequests::SendFollowEdit(const TAccountDescription& AccDesc,
   FollowStrategyRequestRec& request = *PWalletStrategyRisk;
   AppendLogRoteamento("TCorretora.SendFollowEdit : Corretora={} BrokerID={} Conta={} WalletID={}", m_Corretora.Nome(),
                       m_Corretora.CorretoraID(), AccDesc.strAccountID, request.nSignalWalletID);
-  request.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, 0);
+  request.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, 0);
   const std::unique_ptr<FollowStrategyRequestRec> handed = std::move(PWalletStrategyRisk);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->SendFollowEdit(std::move(*handed));
   return true;
@@ -129,13 +129,13 @@ bool TBrokerCopyRequests::SendTransferWalletAsset(const TAccountDescription& Sen
                                                   const std::string& /*strPassword*/, std::string& strMessage) {
   if (!CopyRequestAccount(Sender, strMessage)) return false;
   TransferWalletAssetRec transfer;
-  transfer.nMessageID = m_Corretora.GetNewMessageID(Sender.strAccountID, 0);
+  transfer.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(Sender.strAccountID, 0);
   transfer.strAccountID = Sender.strAccountID;
   transfer.strSubAccountID = Sender.strSubAccountID;
   transfer.dPrice = dPrice;
   transfer.nQtd = nQtd;
   transfer.Side = Side;
-  transfer.nVelmarID = m_Corretora.GetNewVelmarID();
+  transfer.nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID();
   transfer.nBrokerID = Sender.nCorretoraID;
   transfer.nWalletSenderID = Sender.nWalletID;
   transfer.nWalletReceiverID = Receiver.nWalletID;

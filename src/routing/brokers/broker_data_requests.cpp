@@ -73,12 +73,12 @@ void TBrokerDataRequests::RequestAllAccountDumbarData() {
   if (!feed) return;
   const TDateTime reference = 0;
   TTaskHistoryRequest tasks{.nBrokerID = m_Corretora.CorretoraID(),
-                            .nMessageID = m_Corretora.GetNewMessageID("", 0),
+                            .nMessageID = m_Corretora.OrderSupport().GetNewMessageID("", 0),
                             .dtBegin = DateOf(reference),
                             .dtEnd = EndOfTheDay(reference)};
   TTaskHistoryRequest cares = tasks;
   feed->RequestTaskHistory(std::move(tasks));
-  cares.nMessageID = m_Corretora.GetNewMessageID("", 0);
+  cares.nMessageID = m_Corretora.OrderSupport().GetNewMessageID("", 0);
   feed->RequestCareHistory(std::move(cares));
 }
 
@@ -105,7 +105,8 @@ void TBrokerDataRequests::SubscribeBackOffice() {
   IRoutingFeed* feed = g_RoutingFeed;
   if (!feed || !feed->KrovanCanSendMessage()) return;
   if (!m_bBackOfficeRequested) {
-    feed->RoteamentoBackOfficeSubscribePosition(m_Corretora.CorretoraID(), m_Corretora.GetNewMessageID("", 0), "");
+    feed->RoteamentoBackOfficeSubscribePosition(m_Corretora.CorretoraID(),
+                                                m_Corretora.OrderSupport().GetNewMessageID("", 0), "");
   }
   m_bBackOfficeRequested = true;
   AppendLogRoteamento("TCorretora.SubscribeBackOffice: BrokerID={}", m_Corretora.CorretoraID());

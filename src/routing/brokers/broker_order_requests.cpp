@@ -127,8 +127,8 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
   const bool bValid = PassesNewOrderRules(request, strMessage);
   TRoteamentoOrder* order = nullptr;
   if (bValid) {
-    const TNewOrderIDs ids{.nMessageID = m_Corretora.GetNewMessageID(request.AccDesc.strAccountID, 0),
-                           .nVelmarID = m_Corretora.GetNewVelmarID()};
+    const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(request.AccDesc.strAccountID, 0),
+                           .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
     // The account's pending order, in status ClientCreated; null, with the account's text, when it declines.
     order = account->AddOrderMessage(request, ids, strMessage);
   }
@@ -137,8 +137,8 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
   if (!order) return nullptr;
 
   KrovanNewOrderRec record = NewOrderRecord(request, *order, m_Corretora.CorretoraID(), m_Corretora.IsTest());
-  m_Corretora.CheckAndChangeOrderPrices(record);
-  const bool bOCOSupport = bHasStrategy && m_Corretora.GetAssetHasOCOSupport(request.AssetID);
+  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record);
+  const bool bOCOSupport = bHasStrategy && m_Corretora.OrderSupport().GetAssetHasOCOSupport(request.AssetID);
   LogNewOrder(request, record, nDigits, bOCOSupport);
   PostNewOrder(request, *order, std::move(record), bOCOSupport);
   return order;
@@ -228,7 +228,7 @@ std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrder
   strMessage.clear();
   TRoteamentoAccount* account = m_Corretora.Accounts().ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
   if (!account) return -1;
-  const std::int64_t nMessageID = m_Corretora.GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
+  const std::int64_t nMessageID = m_Corretora.OrderSupport().GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
   TRoteamentoOrder* order = account->AddOrderChange(coOrderRec, nMessageID, strMessage);
   if (!order) return -1;
 
@@ -276,7 +276,7 @@ std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrder
     record.dStopPrice = GetNoPriceValue(m_Corretora.DataLoader(), AssetID);
     record.TipoStop = c_NoStopType;
   }
-  m_Corretora.CheckAndChangeOrderPrices(record);
+  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record);
   AppendLogRoteamento(
       "TCorretora.SendOrderChange : Corretora={} BrokerID={} AgentID={} Conta={} WalletID={} ClOrdID={} MessageID={} "
       "VelmarID={} Origem={} Ticker={} Preco={} Qtd={} MaxFloor={} Validade={} DataValidade={} Tipo={} Lado={} "
@@ -313,7 +313,7 @@ std::int64_t TBrokerOrderRequests::SendCancel(const CancelOrderRec& coOrderRec, 
   TRoteamentoAccount* account = m_Corretora.Accounts().ConnectedAccount(coOrderRec.AccDesc.strAccountID, strMessage);
   if (!account) return -1;
   // Taken, and remembered, before the account is asked.
-  const std::int64_t nMessageID = m_Corretora.GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
+  const std::int64_t nMessageID = m_Corretora.OrderSupport().GetNewMessageID(coOrderRec.AccDesc.strAccountID, 0);
   if (!account->AddOrderCancel(coOrderRec.strClOrdID, strMessage, nMessageID, coOrderRec.ostOrderSource)) return -1;
   KrovanOrderCancelRec record;
   record.nMessageID = nMessageID;
@@ -338,7 +338,7 @@ std::int64_t TBrokerOrderRequests::SendCancel(const CancelOrderRec& coOrderRec, 
 
 bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, std::string& strMessage) {
   strMessage.clear();
-  if (!m_Corretora.GetAssetHasOCOSupport(OCOPosition.AssetID)) {
+  if (!m_Corretora.OrderSupport().GetAssetHasOCOSupport(OCOPosition.AssetID)) {
     strMessage = CorretoraTexts().strErrorServerOffline;
     return false;
   }

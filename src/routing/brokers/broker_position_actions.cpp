@@ -173,8 +173,8 @@ KrovanActionRec TBrokerPositionActions::NewAction(const TAccountDescription& Acc
                                                   const TAssetIdentifier& AssetID, TOrderOrigin ostOrderSource,
                                                   TActionRequestType Action) {
   KrovanActionRec action;
-  action.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, AccDesc.nWalletID);
-  action.nVelmarID = m_Corretora.GetNewVelmarID();
+  action.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, AccDesc.nWalletID);
+  action.nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID();
   action.AccDesc.nBrokerID = m_Corretora.CorretoraID();
   action.AccDesc.strAccountID = AccDesc.strAccountID;
   action.AccDesc.strSubAccID = AccDesc.strSubAccountID;
@@ -392,8 +392,8 @@ TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
   }
   TRoteamentoAccount* account = PositionActionAccount(AccDesc, strMessage);
   if (!account) return nullptr;
-  const TNewOrderIDs ids{.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, 0),
-                         .nVelmarID = m_Corretora.GetNewVelmarID()};
+  const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, 0),
+                         .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
   TRoteamentoOrder* order =
       account->AddZeroPositionMessage(AccDesc, AssetID, ptPositionType, dtValidityDate, btfValidity, nParcQtd,
                                       ostOrderSource, Strategy, strMessage, nHedgeID, ids);
@@ -412,7 +412,7 @@ TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
     closing = octNotClosing;
   }
   record.octZero = closing;
-  m_Corretora.CheckAndChangeOrderPrices(record);
+  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record);
   if (AppendLogRoteamento.Enabled()) {
     AppendLogRoteamento("TCorretora.ZeroPositionByOrder : {} Estrategia={} octZero={} strRoute={}",
                         PositionOrderLogText(m_Corretora.Nome(), record), TradeStrategyToString(record.TradeStrategy),
@@ -438,8 +438,8 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
     if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
   }
   if (RefusesLegs(definition ? &*definition : nullptr, strMessage)) return nullptr;
-  const TNewOrderIDs ids{.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, 0),
-                         .nVelmarID = m_Corretora.GetNewVelmarID()};
+  const TNewOrderIDs ids{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, 0),
+                         .nVelmarID = m_Corretora.OrderSupport().GetNewVelmarID()};
   TRoteamentoOrder* order = account->AddReversePositionMessage(AccDesc, AssetID, ptPositionType, nParcQtd, Strategy,
                                                                ostOrderSource, strMessage, ids);
   if (!order) return nullptr;
@@ -451,7 +451,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
   KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
                                                  strPassword, AssetID, ostOrderSource, 0, strRoute);
   record.octZero = closing;
-  m_Corretora.CheckAndChangeOrderPrices(record);
+  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record);
   if (AppendLogRoteamento.Enabled()) {
     AppendLogRoteamento(
         "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
@@ -462,7 +462,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
   }
 
   IRoutingFeed* feed = g_RoutingFeed;
-  if (definition && bWantsOCO && m_Corretora.GetAssetHasOCOSupport(AssetID)) {
+  if (definition && bWantsOCO && m_Corretora.OrderSupport().GetAssetHasOCOSupport(AssetID)) {
     definition->nStrategyID = -1;
     const TRotConfigManager* settings = m_Corretora.Settings();
     definition->bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
@@ -515,7 +515,7 @@ bool TBrokerPositionActions::CancelOrdersWalk(TRoteamentoAccount& Account, const
     if (!order) continue;
     if (Walk.Matches(*order)) {
       if (IsCancellableStatus(order->Status())) {
-        const std::int64_t nMessageID = m_Corretora.GetNewMessageID(Walk.AccDesc.strAccountID, 0);
+        const std::int64_t nMessageID = m_Corretora.OrderSupport().GetNewMessageID(Walk.AccDesc.strAccountID, 0);
         std::string refusal;
         bVerdict = Account.AddOrderCancel(order->ClOrdID(), refusal, nMessageID, Walk.ostOrderSource);
         if (bVerdict) {

@@ -13,7 +13,7 @@ namespace velmar {
 // The simulator's limits go whatever the state of the connection.
 void TBrokerRiskRequests::SendRiskUpdateRequest(const TSimRiskUpdateToKrovan& tRiskUpdate) {
   TSimRiskUpdateToKrovan request = tRiskUpdate;
-  request.nMessageID = m_Corretora.GetNewMessageID(tRiskUpdate.strAccount, 0);
+  request.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(tRiskUpdate.strAccount, 0);
   request.nRequestId = request.nMessageID;
   request.nBrokerID = m_Corretora.CorretoraID();
   request.nInstanceID = -1;
@@ -35,7 +35,7 @@ void TBrokerRiskRequests::SendVelmarRiskInnerAction(const TAccountDescription& A
   if (Action == Ord(TRiskActionKind::praDelete) && !IsDeveloperMode()) return;
   TVelmarRiskInnerAction request;
   request.nBrokerID = m_Corretora.CorretoraID();
-  request.nMessageID = m_Corretora.GetNewMessageID(AccDesc.strAccountID, 0);
+  request.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccDesc.strAccountID, 0);
   request.strAccount = AccDesc.strAccountID;
   request.strSubAccount = AccDesc.strSubAccountID;
   request.nWalletID = AccDesc.nWalletID;
@@ -48,7 +48,7 @@ bool TBrokerRiskRequests::SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_Ri
   if (m_Corretora.ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected) return false;
   TVelmarRiskInner request = a_RiskInfo;
   request.nBrokerID = m_Corretora.CorretoraID();
-  request.nMessageID = m_Corretora.GetNewMessageID(a_RiskInfo.strAccount, 0);
+  request.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(a_RiskInfo.strAccount, 0);
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoVelmarRiskInnerCreate(request);
   AppendLogRoteamento("TCorretora.SendVelmarRiskInnerCreate : {}", request.ToString());
   return true;
@@ -56,7 +56,7 @@ bool TBrokerRiskRequests::SendVelmarRiskInnerCreate(const TVelmarRiskInner& a_Ri
 
 void TBrokerRiskRequests::SendAccountPositionConfigRequest(const std::string& AccountID, std::uint8_t nBolsa,
                                                            const std::string& strTicker) {
-  const std::int64_t nMessageID = m_Corretora.GetNewMessageID(AccountID, 0);
+  const std::int64_t nMessageID = m_Corretora.OrderSupport().GetNewMessageID(AccountID, 0);
   const bool bSimulator = m_Corretora.IsSimulator();
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoRequestAccountConfig(m_Corretora.CorretoraID(), AccountID, bSimulator, nMessageID, strTicker,

@@ -63,7 +63,7 @@ bool TBrokerSubAccountPlans::ConfigureAndSendAssetClassPacote(const std::string&
   SubAccountAsset request{.nBrokerID = m_Corretora.CorretoraID(),
                           .strAccountID = strAccountID,
                           .strNome = Plano.strNome,
-                          .nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
+                          .nMessageID = m_Corretora.OrderSupport().GetNewMessageID(strAccountID, 0),
                           .nProfileID = Plano.nProfileID,
                           .curMarginBuy = pAssetClass.curMarginBuy,
                           .curMarginSell = pAssetClass.curMarginSell,
@@ -87,7 +87,7 @@ bool TBrokerSubAccountPlans::SendSubAccountAssetRisk(const std::string& strAccou
                                                      std::string& strMessage) {
   if (!CanSendPlanPiece(strAccountID, "SendSubAccountAssetRisk", strMessage)) return false;
   SubAssetRisk request{.nBrokerID = m_Corretora.CorretoraID(),
-                       .nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
+                       .nMessageID = m_Corretora.OrderSupport().GetNewMessageID(strAccountID, 0),
                        .strAccountID = strAccountID,
                        .nProfileID = pAssetRisk.nProfileID,
                        .acAssetClass = pAssetRisk.acAssetClass,
@@ -103,7 +103,7 @@ bool TBrokerSubAccountPlans::SendSubAccountAssetRisk(const std::string& strAccou
 bool TBrokerSubAccountPlans::SendSubAccountPlanPrefix(const std::string& strAccountID, const AssetPrefix& Prefix,
                                                       std::string& strMessage) {
   if (!CanSendPlanPiece(strAccountID, "SendSubAccountPlanPrefix", strMessage)) return false;
-  ForexPrefixRequest request{.nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
+  ForexPrefixRequest request{.nMessageID = m_Corretora.OrderSupport().GetNewMessageID(strAccountID, 0),
                              .nBrokerID = Prefix.nBrokerID,
                              .strAccountID = Prefix.strAccountID,
                              .nPlanoID = Prefix.nPlanoID,
@@ -121,11 +121,11 @@ bool TBrokerSubAccountPlans::SendSubAccountPlanAssetList(const std::string& strA
                                                          std::optional<SubAccountPlanListRequest> pRequest) {
   if (!CanSendPlanPiece(strAccountID, "SendSubAccountPlanAssetList", strMessage)) return false;
   if (!pRequest) {
-    SubAccountPlanListRequest& built =
-        pRequest.emplace(SubAccountPlanListRequest{.nBrokerID = m_Corretora.CorretoraID(),
-                                                   .nMessageID = m_Corretora.GetNewMessageID(strAccountID, 0),
-                                                   .strAccountID = strAccountID,
-                                                   .nProfileID = Plano.nProfileID});
+    SubAccountPlanListRequest& built = pRequest.emplace(
+        SubAccountPlanListRequest{.nBrokerID = m_Corretora.CorretoraID(),
+                                  .nMessageID = m_Corretora.OrderSupport().GetNewMessageID(strAccountID, 0),
+                                  .strAccountID = strAccountID,
+                                  .nProfileID = Plano.nProfileID});
     for (const AssetAllowed& asset : Plano.lstAssetsAllowed) {
       built.lstAssetsAllowed.push_back({asset.AssetID.strTicker, asset.AssetID.nBolsa, asset.bEnabled});
     }

@@ -48,7 +48,8 @@ TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID
     : m_Roteamento(Roteamento), m_SettingsAlone(Settings), m_nCorretoraID(nCorretoraID) {
   const std::int64_t createdBefore = s_nCreatedCount++;
   m_dtCreate = GetServerDateTime();
-  m_nLastVelmarID = FirstVelmarID(createdBefore, m_dtCreate);
+  const std::int64_t nFirstVelmarID = FirstVelmarID(createdBefore, m_dtCreate);
+  m_OrderSupport.SetLastVelmarID(nFirstVelmarID);
   AppendLogRoteamento(
       "TCorretora.Create : CorretoraID={} Feed={} HasOCOSupport={} AssumeControl={} HasSwing={} HasBackOffice={} "
       "AccessType={} AuthenticatePasswd={} LastVelmarID={}\r\n Permissions={} IsTest={} IsTestBroker={} LogoUrl={} "
@@ -56,7 +57,7 @@ TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID
       m_nCorretoraID, m_ftFeedID, BoolToLogText(m_Definition.OCOSupport()),
       BoolToLogText(m_Definition.AssumeOCOControl()), BoolToLogText(m_Definition.HasSwing()),
       BoolToLogText(m_Definition.HasBackOffice()), EnumName(m_batAccessType),
-      BoolToLogText(m_Definition.AuthenticatePasswd()), m_nLastVelmarID, m_Capabilities.PermissionsToText(),
+      BoolToLogText(m_Definition.AuthenticatePasswd()), nFirstVelmarID, m_Capabilities.PermissionsToText(),
       BoolToLogText(IsTest()), BoolToLogText(m_Definition.IsTestBroker()), m_Definition.LogoUrl(),
       BoolToLogText(m_Definition.HasRendaFixa()));
   SendStatistic(TVelmarStatisticType::stServerHalvard, BoolToLogText(m_Definition.ServerHalvard()),

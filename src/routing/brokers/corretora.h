@@ -40,6 +40,7 @@
 #include "routing/brokers/broker_message_results.h"
 #include "routing/brokers/broker_oco_strategies.h"
 #include "routing/brokers/broker_order_requests.h"
+#include "routing/brokers/broker_order_support.h"
 #include "routing/brokers/broker_position_actions.h"
 #include "routing/brokers/broker_position_subscriptions.h"
 #include "routing/brokers/broker_risk_requests.h"
@@ -125,16 +126,9 @@ class TCorretora {
   TBrokerRiskRequests& RiskRequests() { return m_RiskRequests; }
   // The server's risk control: its rules of an account, and its summary lines, go to the accounts' positions.
   TBrokerServerRisk& ServerRisk() { return m_ServerRisk; }
-  bool GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const;
-  // Zero orders wait 10 s after the routing connection came up, unless the wallets were updated since.
-  bool CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const;
-  // A process-wide unique id for a request, remembered for the account and the wallet that sent it.
-  std::int64_t GetNewMessageID(const std::string& strAccountID, std::int64_t nWalletID);
-  // The local id of a new order, unique for the broker's life.
-  std::int64_t GetNewVelmarID();
-  // Puts the order's prices on the asset's tick grid.
-  void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const;
-  void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const;
+  // The identifier sources, the prices on the tick grid, OCO support and zero-order pacing that order entry shares.
+  TBrokerOrderSupport& OrderSupport() { return m_OrderSupport; }
+  const TBrokerOrderSupport& OrderSupport() const { return m_OrderSupport; }
 
   // Position actions: zero, reverse, cancel the orders of an asset or of the whole account, cancel then zero.
   TBrokerPositionActions& PositionActions() { return m_PositionActions; }
@@ -218,7 +212,6 @@ class TCorretora {
   std::int32_t m_nKrovanAgentID = -1;
 
   // Requests.
-  std::int64_t m_nLastVelmarID = 0;
   std::int64_t m_nLastTransferMessage = 0;
 
   // Flags.
@@ -234,6 +227,7 @@ class TCorretora {
   std::unordered_map<std::string, std::vector<std::int64_t>> m_dctValidTasks;
 
   // Concerns.
+  TBrokerOrderSupport m_OrderSupport{*this};
   TBrokerOrderRequests m_OrderRequests{*this};
   TBrokerPositionActions m_PositionActions{*this};
   TBrokerMessageResults m_MessageResults{*this};

@@ -632,7 +632,7 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
         record.strSubAccountID = opOCO.AccDesc.strSubAccountID;
         record.strOperatorID = opOCO.strOperatorID;
         record.AssetID = opOCO.AssetID;
-        record.nMessageID = broker->GetNewMessageID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.nWalletID);
+        record.nMessageID = broker->OrderSupport().GetNewMessageID(opOCO.AccDesc.strAccountID, opOCO.AccDesc.nWalletID);
         record.strPassword = opOCO.strPassword;
         record.Strategy = *definition;
         record.stStrategy = opOCO.stStrategy;

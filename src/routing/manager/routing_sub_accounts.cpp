@@ -333,7 +333,7 @@ bool TRoutingSubAccounts::RequestRiskAllocation(std::int32_t a_nCorretoraID, con
   } else {
     for (const auto& [id, account] : broker->Accounts().AccountItems()) account->RiskState().ClearAllocationHistory();
   }
-  const std::int64_t nMessageID = broker->GetNewMessageID("", 0);
+  const std::int64_t nMessageID = broker->OrderSupport().GetNewMessageID("", 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoRequestRiskAllocation(a_nCorretoraID, nMessageID, a_strAccountID, a_bSendHistory);
   }
@@ -346,7 +346,7 @@ bool TRoutingSubAccounts::RequestAccountChallenge(std::int32_t a_nCorretoraID, c
                                                   bool a_bSubscribe) {
   TCorretora* broker = m_Manager.Brokers().FindBroker(a_nCorretoraID);
   if (!broker) return false;
-  const std::int64_t nMessageID = broker->GetNewMessageID("", 0);
+  const std::int64_t nMessageID = broker->OrderSupport().GetNewMessageID("", 0);
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoAccountChallengeSubscribe(a_nCorretoraID, a_strAccountID, nMessageID, a_bSubscribe);
   }

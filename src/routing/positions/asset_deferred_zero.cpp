@@ -26,7 +26,7 @@ bool TAssetDeferredZero::CanExecuteOrWillDefer() {
   TRoteamentoManager* routing = m_Asset.Roteamento();
   if (!routing || m_Asset.ZeroRequest().PendingWalletID() == 0) return true;
   const TCorretora* broker = routing->Brokers().FindBroker(desc.nCorretoraID);
-  if (!broker || broker->CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
+  if (!broker || broker->OrderSupport().CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
   m_tmrZeroPositionWallet.SetEnabled(true);
   AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
                       m_Asset.ZeroRequest().PendingAssetID().ToString());

@@ -49,7 +49,7 @@ TDateTime TWalletReports::ServerToday() const {
 std::int64_t TWalletReports::GetNewMessageID() const {
   TRoteamentoManager* manager = m_Wallet.Roteamento();
   TCorretora* broker = manager ? manager->Brokers().FindBroker(m_Wallet.BrokerID()) : nullptr;
-  return broker ? broker->GetNewMessageID(m_Wallet.Account(), m_Wallet.WalletID()) : GetNextUniqueID();
+  return broker ? broker->OrderSupport().GetNewMessageID(m_Wallet.Account(), m_Wallet.WalletID()) : GetNextUniqueID();
 }
 
 void TWalletReports::RequestReport(bool bFakeRequest, TDateTime dtStart, TDateTime dtEnd) {

@@ -34,8 +34,10 @@ class CorretoraOrderRequestsTest : public OrderEntryFixture {
                                .dtValidityDate = 46'100,
                                .ostOrderSource = TOrderOrigin::ostDLL,
                                .Strategy = TBrokerStrategyType::stNormal};
-    TRoteamentoOrder* order = m_Account.AddOrderMessage(
-        request, {.nMessageID = m_Broker.GetNewMessageID("A1", 0), .nVelmarID = m_Broker.GetNewVelmarID()}, message);
+    TRoteamentoOrder* order = m_Account.AddOrderMessage(request,
+                                                        {.nMessageID = m_Broker.OrderSupport().GetNewMessageID("A1", 0),
+                                                         .nVelmarID = m_Broker.OrderSupport().GetNewVelmarID()},
+                                                        message);
     EXPECT_NE(order, nullptr) << message;
     KrovanOrderRec report;
     report.nBrokerID = 10;
@@ -241,36 +243,36 @@ TEST_F(CorretoraOrderRequestsTest, BrokersMadeInOneSecondStartTheirVelmarIDsApar
   const TDateTime now = Now();
   TCorretora& first = *m_Manager->Brokers().FindOrCreateBroker(31);
   TCorretora& second = *m_Manager->Brokers().FindOrCreateBroker(32);
-  const std::int64_t a = first.GetNewVelmarID();
-  const std::int64_t b = second.GetNewVelmarID();
+  const std::int64_t a = first.OrderSupport().GetNewVelmarID();
+  const std::int64_t b = second.OrderSupport().GetNewVelmarID();
   EXPECT_EQ(b / 100'000'000'000'000 - a / 100'000'000'000'000, 1);
   const TDateParts date = DecodeDate(now);
   EXPECT_EQ(a / 1'000'000'000'000 % 100, date.nYear % 100);
   EXPECT_EQ(a / 10'000'000'000 % 100, date.nMonth);
-  EXPECT_EQ(first.GetNewVelmarID(), a + 1);
+  EXPECT_EQ(first.OrderSupport().GetNewVelmarID(), a + 1);
 }
 
 TEST_F(CorretoraOrderRequestsTest, ZeroOrdersWaitTenSecondsAfterTheConnectionUnlessTheWalletsCaughtUp) {
   TCorretora& broker = *m_Manager->Brokers().FindOrCreateBroker(40);
-  EXPECT_FALSE(broker.CanSendZeroOrderNow(0));
+  EXPECT_FALSE(broker.OrderSupport().CanSendZeroOrderNow(0));
   broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   const std::int64_t connected = GetNanoTickCount();
-  EXPECT_FALSE(broker.CanSendZeroOrderNow(connected - 1));
-  EXPECT_TRUE(broker.CanSendZeroOrderNow(connected));
+  EXPECT_FALSE(broker.OrderSupport().CanSendZeroOrderNow(connected - 1));
+  EXPECT_TRUE(broker.OrderSupport().CanSendZeroOrderNow(connected));
   m_Clock.Advance(9'999ms);
-  EXPECT_FALSE(broker.CanSendZeroOrderNow(0));
+  EXPECT_FALSE(broker.OrderSupport().CanSendZeroOrderNow(0));
   m_Clock.Advance(1ms);
-  EXPECT_TRUE(broker.CanSendZeroOrderNow(0));
+  EXPECT_TRUE(broker.OrderSupport().CanSendZeroOrderNow(0));
 }
 
 TEST_F(CorretoraOrderRequestsTest, OCOSupportNeedsTheStrategyServiceOffReplay) {
-  EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
+  EXPECT_FALSE(m_Broker.OrderSupport().GetAssetHasOCOSupport(m_Stock.AssetID()));
   m_Broker.UpdateBrokerDefinition(
       {.strNome = "Broker10", .nAgenteID = 308, .batAccessType = TBrokerAccessType::batDMA1, .bHasOCOSupport = true});
-  EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
+  EXPECT_FALSE(m_Broker.OrderSupport().GetAssetHasOCOSupport(m_Stock.AssetID()));
   m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
-  EXPECT_TRUE(m_Broker.GetAssetHasOCOSupport(m_Stock.AssetID()));
-  EXPECT_FALSE(m_Broker.GetAssetHasOCOSupport(TAssetIdentifier("PETR4", 99)));
+  EXPECT_TRUE(m_Broker.OrderSupport().GetAssetHasOCOSupport(m_Stock.AssetID()));
+  EXPECT_FALSE(m_Broker.OrderSupport().GetAssetHasOCOSupport(TAssetIdentifier("PETR4", 99)));
 }
 
 TEST_F(CorretoraOrderRequestsTest, AResultOfAnUnknownRequestFindsNoAccount) {

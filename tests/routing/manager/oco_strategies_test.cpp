@@ -259,7 +259,7 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
 
 // The answer ends the broker's record of its request, also when the account it names does not exist (yet).
 TEST_F(OCOStrategiesTest, AResultForAnAccountNotFoundStillEndsTheRecordOfItsRequest) {
-  const std::int64_t nMessageID = m_Broker.GetNewMessageID("A9", 3);
+  const std::int64_t nMessageID = m_Broker.OrderSupport().GetNewMessageID("A9", 3);
   m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
                                            .strAccountID = "A9",
                                            .strClOrdID = "P1",

@@ -394,7 +394,7 @@ TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResu
 
 // A refused wallet transfer names no order: the host reads the server's text and still gets the result.
 TEST_F(OrderEntryTest, AnInvalidWalletTransferTellsTheHostWhy) {
-  const std::int64_t nMessageID = m_Broker.GetNewMessageID("A1", 0);
+  const std::int64_t nMessageID = m_Broker.OrderSupport().GetNewMessageID("A1", 0);
   KrovanMessageResultRec result = Result(nMessageID, TMessageResultCode::mrcInvalidWalletTransfer);
   result.strMessage = "Transferência inválida";
   m_Manager->Intake().SafeAddOrderResult(std::move(result));

@@ -1,5 +1,6 @@
 // What the broker's order requests share: the two identifier sources, the prices put on the asset's tick grid, and
 // the questions of OCO support and zero-order pacing.
+#include "routing/brokers/broker_order_support.h"
 #include "core/globals.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
@@ -30,27 +31,27 @@ TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
 
 // Identifiers.
 
-std::int64_t TCorretora::GetNewMessageID(const std::string& strAccountID, std::int64_t nWalletID) {
+std::int64_t TBrokerOrderSupport::GetNewMessageID(const std::string& strAccountID, std::int64_t nWalletID) {
   const std::int64_t nMessageID = GetNextUniqueID();
-  if (!strAccountID.empty()) m_Accounts.RememberMessageAccount(nMessageID, strAccountID);
-  if (nWalletID != 0) m_Accounts.RememberMessageWallet(nMessageID, static_cast<std::int32_t>(nWalletID));
+  if (!strAccountID.empty()) m_Corretora.Accounts().RememberMessageAccount(nMessageID, strAccountID);
+  if (nWalletID != 0) m_Corretora.Accounts().RememberMessageWallet(nMessageID, static_cast<std::int32_t>(nWalletID));
   return nMessageID;
 }
 
-std::int64_t TCorretora::GetNewVelmarID() { return ++m_nLastVelmarID; }
+std::int64_t TBrokerOrderSupport::GetNewVelmarID() { return ++m_nLastVelmarID; }
 
 // Prices.
 
-void TCorretora::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const {
-  const TAsset* asset = LoadedAsset(DataLoader(), Order.AssetID);
+void TBrokerOrderSupport::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const {
+  const TAsset* asset = LoadedAsset(m_Corretora.DataLoader(), Order.AssetID);
   for (double* price : {&Order.dPrice, &Order.dStopPrice, &Order.dStopLossPrice, &Order.dLossPrice,
                         &Order.dStopGainPrice, &Order.dGainPrice}) {
     CheckAndChangePriceOrder(*price, asset);
   }
 }
 
-void TCorretora::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const {
-  if (!Asset || !IsValidOrderPrice(DataLoader(), Asset->AssetID(), false, dPrice)) return;
+void TBrokerOrderSupport::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const {
+  if (!Asset || !IsValidOrderPrice(m_Corretora.DataLoader(), Asset->AssetID(), false, dPrice)) return;
   const double rounded = PriceToSendOrder(Asset->FloatDigits(), dPrice, Asset->MinOrderIncrement());
   if (rounded == dPrice) return;
   const std::string oldText = FloatToStr(dPrice);
@@ -65,18 +66,18 @@ void TCorretora::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) c
 
 // Capabilities that order entry asks.
 
-bool TCorretora::GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const {
+bool TBrokerOrderSupport::GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const {
   if (AssetID.nBolsa == c_nNoOCOExchange) return false;
   const TExchangeManager* exchanges = g_ExchangeManager;
-  if (exchanges && exchanges->IsReplay(AssetID)) return m_Definition.OCOSupport();
-  return m_Definition.OCOSupport() && m_ServiceState.BrenicState() == hcsBrokerConnected;
+  if (exchanges && exchanges->IsReplay(AssetID)) return m_Corretora.Definition().OCOSupport();
+  return m_Corretora.Definition().OCOSupport() && m_Corretora.ServiceState().BrenicState() == hcsBrokerConnected;
 }
 
-bool TCorretora::CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const {
-  if (m_ServiceState.ConnectionState() != hcsBrokerConnected || m_ServiceState.LastConnectionStateTime() == 0)
-    return false;
-  if (GetNanoTickCount() - m_ServiceState.LastConnectionStateTime() >= c_nZeroOrderWaitNs) return true;
-  return nLastWalletUpdateTime >= m_ServiceState.LastConnectionStateTime();
+bool TBrokerOrderSupport::CanSendZeroOrderNow(std::int64_t nLastWalletUpdateTime) const {
+  const TBrokerServiceState& state = m_Corretora.ServiceState();
+  if (state.ConnectionState() != hcsBrokerConnected || state.LastConnectionStateTime() == 0) return false;
+  if (GetNanoTickCount() - state.LastConnectionStateTime() >= c_nZeroOrderWaitNs) return true;
+  return nLastWalletUpdateTime >= state.LastConnectionStateTime();
 }
 
 }  // namespace velmar
