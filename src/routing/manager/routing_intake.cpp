@@ -292,11 +292,13 @@ void TRoutingIntake::SafeAddSimAssetGroupsResponse(TKrovanSimAssetGroupsResponse
 // exists, what it would take is released here.
 
 void TRoutingIntake::AlgoritmosManagerSafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& history) {
-  if (TAlgoritmosManager* manager = m_Manager.AlgoritmosManager()) manager->SafeAddDumbarTaskReturn(std::move(history));
+  if (TAlgoritmosManager* manager = m_Manager.AlgoritmosManager())
+    manager->Histories().SafeAddDumbarTaskReturn(std::move(history));
 }
 
 void TRoutingIntake::AlgoritmosManagerSafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& history) {
-  if (TAlgoritmosManager* manager = m_Manager.AlgoritmosManager()) manager->SafeAddDumbarCareReturn(std::move(history));
+  if (TAlgoritmosManager* manager = m_Manager.AlgoritmosManager())
+    manager->Histories().SafeAddDumbarCareReturn(std::move(history));
 }
 
 void TRoutingIntake::WalletManagerSafeAddWalletOpenPosition(AccountOpenPositionRec&& position) {

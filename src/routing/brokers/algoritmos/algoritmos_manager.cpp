@@ -60,9 +60,7 @@ std::string StatusText(const TTaskRec& Task) {
 TAlgoritmosManager::TAlgoritmosManager(TRoteamentoManager& Roteamento)
     : m_Roteamento(Roteamento),
       m_Window(g_AlgoritmosManagerHandle, [this](TMessage& Message) { ProcessMessage(Message); }),
-      m_ConfigManager(std::make_unique<TAlgoritmosConfigManager>()),
-      m_lstDumbarTaskHistory(m_Window.Handle(), WM_DUMBAR_TASK_HISTORY_RETURN),
-      m_lstDumbarCareHistory(m_Window.Handle(), WM_DUMBAR_CARE_HISTORY_RETURN) {
+      m_ConfigManager(std::make_unique<TAlgoritmosConfigManager>()) {
   AddHandleToDropBlacklist(m_Window.Handle());
   AppendLogMessages("{} : TAlgoritmosManager", static_cast<std::uint32_t>(m_Window.Handle()));
 }
@@ -91,26 +89,28 @@ TAlgoritmosManager::TMessageHandler TAlgoritmosManager::FindHandler(TMessageID i
   static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_DUMBAR_TASK_RESULT_RETURN, &TAlgoritmosManager::ProcessDumbarTaskStatus},
       {WM_DUMBAR_TASK_FULL_RETURN, &TAlgoritmosManager::ProcessDumbarTaskFull},
-      {WM_DUMBAR_TASK_HISTORY_RETURN, &TAlgoritmosManager::ProcessDumbarTaskHistory},
       {WM_DUMBAR_TASK_MESSAGE_RETURN, &TAlgoritmosManager::ProcessDumbarMessage},
       {WM_DUMBAR_TASK_EVENT, &TAlgoritmosManager::ProcessDumbarTaskEvent},
       {WM_DUMBAR_VALIDATE_TASK_RESULT, &TAlgoritmosManager::ProcessDumbarTaskValidateResult},
       {WM_DUMBAR_CARE_RESULT_RETURN, &TAlgoritmosManager::ProcessDumbarCareStatus},
       {WM_DUMBAR_CARE_FULL_RETURN, &TAlgoritmosManager::ProcessDumbarCareFull},
-      {WM_DUMBAR_CARE_HISTORY_RETURN, &TAlgoritmosManager::ProcessDumbarCareHistory},
   };
   return velmar::FindHandler(c_arHandlers, id);
 }
 
 void TAlgoritmosManager::ProcessMessage(TMessage& Message) {
   const std::int64_t nStart = GetNanoTickCount();
+  const auto run = [&](auto&& handle) {
+    Guarded(handle, [&](const std::string& error) {
+      TExceptionObject::SilentException(this, fmt::format("TAlgoritmosManager.ProcessMessage : Message={} ERROR={}",
+                                                          GetWindowMessageName(Message.ID()), error));
+    });
+  };
+  // The hub's own handlers first, then the history drains.
   if (const TMessageHandler handler = FindHandler(Message.ID())) {
-    Guarded([&] { (this->*handler)(Message); },
-            [&](const std::string& error) {
-              TExceptionObject::SilentException(this,
-                                                fmt::format("TAlgoritmosManager.ProcessMessage : Message={} ERROR={}",
-                                                            GetWindowMessageName(Message.ID()), error));
-            });
+    run([&] { (this->*handler)(Message); });
+  } else if (const auto history = TAlgoritmosHistories::FindHistoryHandler(Message.ID())) {
+    run([&] { (m_Histories.*history)(Message); });
   }
   if (const std::int64_t elapsed = GetNanoTickCount() - nStart; elapsed > c_nSlowMessageNs) {
     AppendLogPerformance("TAlgoritmosManager.ProcessMessage : Message=" + GetWindowMessageName(Message.ID()),

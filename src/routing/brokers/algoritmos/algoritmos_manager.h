@@ -15,6 +15,7 @@
 #include "model/market/asset_listeners.h"
 #include "model/routing/algo_requests.h"
 #include "routing/brokers/algoritmos/algoritmos_config_manager.h"
+#include "routing/brokers/algoritmos/algoritmos_histories.h"
 #include "routing/brokers/algoritmos/algoritmos_listeners.h"
 #include "routing/manager/routing_hand_over.h"
 
@@ -49,9 +50,10 @@ class TAlgoritmosManager final : public IAssetCotationNotifiable {
 
   TWindowHandle Handle() const { return m_Window.Handle(); }
 
-  // Any thread: the history answers of a broker's accounts, handled in order of arrival by one wake-up.
-  void SafeAddDumbarTaskReturn(KrovanTaskHistoryListRec&& PHistory) { m_lstDumbarTaskHistory.Add(std::move(PHistory)); }
-  void SafeAddDumbarCareReturn(KrovanTaskHistoryListRec&& PHistory) { m_lstDumbarCareHistory.Add(std::move(PHistory)); }
+  // The task and care-order history answers, handed over from any thread.
+  TAlgoritmosHistories& Histories() { return m_Histories; }
+  // The owner.
+  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
 
   // A new trading day for the brokers of that clock; -100 stands for every broker.
   void DateChanged(bool bUTC, std::int32_t nCustomTZone);
@@ -67,11 +69,15 @@ class TAlgoritmosManager final : public IAssetCotationNotifiable {
   void RemoveAlgoritmosSubscriber(const IAlgoritmosNotifiable* Listener) { m_lstTaskSubscribers.Remove(Listener); }
   void AddCareOrderSubscriber(ICareOrderNotifiable* Listener) { m_lstCareSubscribers.Add(Listener); }
   void RemoveCareOrderSubscriber(const ICareOrderNotifiable* Listener) { m_lstCareSubscribers.Remove(Listener); }
+  TAlgoritmosSubscribers& TaskSubscribers() { return m_lstTaskSubscribers; }
+  TCareOrderSubscribers& CareSubscribers() { return m_lstCareSubscribers; }
 
   TAlgoritmosConfigManager& ConfigManager() { return *m_ConfigManager; }
   bool NotificationAlarm() const { return m_bNotificationAlarm; }
   // Null when no alarm watches the task.
   const TTaskNotificationRec* FindTaskNotification(std::int64_t nTaskID) const;
+  // Watches the price of a participative task for its alarm.
+  void RegisterTaskNotification(const TTaskRec& PTask);
 
  private:
   using TMessageHandler = void (TAlgoritmosManager::*)(TMessage& Message);
@@ -80,20 +86,13 @@ class TAlgoritmosManager final : public IAssetCotationNotifiable {
 
   void ProcessDumbarTaskStatus(TMessage& Message);
   void ProcessDumbarTaskFull(TMessage& Message);
-  void ProcessDumbarTaskHistory(TMessage& Message);
   void ProcessDumbarMessage(TMessage& Message);
   void ProcessDumbarTaskEvent(TMessage& Message);
   void ProcessDumbarTaskValidateResult(TMessage& Message);
   void ProcessDumbarCareStatus(TMessage& Message);
   void ProcessDumbarCareFull(TMessage& Message);
-  void ProcessDumbarCareHistory(TMessage& Message);
-  // One history answer of the drain; the missing text gathers unknown brokers and accounts.
-  void HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing);
-  void HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing);
-  void ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAccount& Account, const KrovanTaskHistoryListRec& History);
 
   // The price alarm.
-  void RegisterTaskNotification(const TTaskRec& PTask);
   static bool CheckTaskPriceAlarm(const TTaskNotificationRec& Entry, bool bForce, double dLast);
 
   TRoteamentoManager& m_Roteamento;  // the owner
@@ -101,8 +100,7 @@ class TAlgoritmosManager final : public IAssetCotationNotifiable {
   TAlgoritmosSubscribers m_lstTaskSubscribers;
   TCareOrderSubscribers m_lstCareSubscribers;
   std::unique_ptr<TAlgoritmosConfigManager> m_ConfigManager;
-  TLockedQueue<KrovanTaskHistoryListRec> m_lstDumbarTaskHistory;
-  TLockedQueue<KrovanTaskHistoryListRec> m_lstDumbarCareHistory;
+  TAlgoritmosHistories m_Histories{*this};  // after the window, whose handle its queues wake
   // Tasks read it on every status update and do nothing further with it.
   bool m_bNotificationAlarm = true;
   TDateTime m_dtLastSend = 0;

@@ -4,11 +4,13 @@
 #include <fmt/format.h>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/messages.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/algoritmos/algoritmos_account_manager.h"
+#include "routing/brokers/algoritmos/algoritmos_histories.h"
 #include "routing/brokers/algoritmos/algoritmos_manager.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
@@ -42,29 +44,42 @@ std::vector<Record> RecordsOf(const std::vector<Record>& Records, const std::str
 
 }  // namespace
 
-void TAlgoritmosManager::ProcessDumbarTaskHistory(TMessage&) {
+TAlgoritmosHistories::TAlgoritmosHistories(TAlgoritmosManager& Manager)
+    : m_Manager(Manager),
+      m_lstDumbarTaskHistory(Manager.Handle(), WM_DUMBAR_TASK_HISTORY_RETURN),
+      m_lstDumbarCareHistory(Manager.Handle(), WM_DUMBAR_CARE_HISTORY_RETURN) {}
+
+TAlgoritmosHistories::TMessageHandler TAlgoritmosHistories::FindHistoryHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_DUMBAR_TASK_HISTORY_RETURN, &TAlgoritmosHistories::ProcessDumbarTaskHistory},
+      {WM_DUMBAR_CARE_HISTORY_RETURN, &TAlgoritmosHistories::ProcessDumbarCareHistory},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
+void TAlgoritmosHistories::ProcessDumbarTaskHistory(TMessage&) {
   DrainHistories(
-      m_lstDumbarTaskHistory, "ProcessDumbarTaskHistory", this,
+      m_lstDumbarTaskHistory, "ProcessDumbarTaskHistory", &m_Manager,
       [this](KrovanTaskHistoryListRec& history, std::string& missing) { HandleTaskHistory(history, missing); });
 }
 
-void TAlgoritmosManager::ProcessDumbarCareHistory(TMessage&) {
+void TAlgoritmosHistories::ProcessDumbarCareHistory(TMessage&) {
   DrainHistories(
-      m_lstDumbarCareHistory, "ProcessDumbarCareHistory", this,
+      m_lstDumbarCareHistory, "ProcessDumbarCareHistory", &m_Manager,
       [this](KrovanTaskHistoryListRec& history, std::string& missing) { HandleCareHistory(history, missing); });
 }
 
-void TAlgoritmosManager::ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAccount& Account,
-                                          const KrovanTaskHistoryListRec& History) {
+void TAlgoritmosHistories::ApplyTaskHistory(TCorretora* Corretora, TRoteamentoAccount& Account,
+                                            const KrovanTaskHistoryListRec& History) {
   IAlgoritmosAccountManager* manager = Account.GetAlgoritmosAccountManager();
   if (!manager || !manager->UpdateTaskHistory(History)) return;
-  for (const TTaskRec& task : History.lstTaskToday) RegisterTaskNotification(task);
-  for (const TTaskRec& task : History.lstTaskHistory) RegisterTaskNotification(task);
-  NotifyTaskListChange(m_lstTaskSubscribers, Corretora, &Account);
+  for (const TTaskRec& task : History.lstTaskToday) m_Manager.RegisterTaskNotification(task);
+  for (const TTaskRec& task : History.lstTaskHistory) m_Manager.RegisterTaskNotification(task);
+  NotifyTaskListChange(m_Manager.TaskSubscribers(), Corretora, &Account);
 }
 
-void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = m_Roteamento.Brokers().FindBroker(History.nBrokerID);
+void TAlgoritmosHistories::HandleTaskHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
+  TCorretora* broker = m_Manager.Roteamento().Brokers().FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;
@@ -82,14 +97,15 @@ void TAlgoritmosManager::HandleTaskHistory(KrovanTaskHistoryListRec& History, st
   }
 }
 
-void TAlgoritmosManager::HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
-  TCorretora* broker = m_Roteamento.Brokers().FindBroker(History.nBrokerID);
+void TAlgoritmosHistories::HandleCareHistory(KrovanTaskHistoryListRec& History, std::string& strMissing) {
+  TCorretora* broker = m_Manager.Roteamento().Brokers().FindBroker(History.nBrokerID);
   if (!History.strAccountID.empty()) {
     if (!broker) strMissing += fmt::format(" BrokerID={}", History.nBrokerID);
     TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(History.strAccountID, false, "") : nullptr;
     if (!account) return void(strMissing += " AccountID=" + History.strAccountID);
     IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
-    if (manager && manager->UpdateCareHistory(History)) NotifyCareListChange(m_lstCareSubscribers, broker, account);
+    if (manager && manager->UpdateCareHistory(History))
+      NotifyCareListChange(m_Manager.CareSubscribers(), broker, account);
     return;
   }
   if (!broker) return void(strMissing += " AccountID=");
@@ -100,7 +116,8 @@ void TAlgoritmosManager::HandleCareHistory(KrovanTaskHistoryListRec& History, st
                                        .lstCareToday = RecordsOf(History.lstCareToday, accountID, senderOf),
                                        .lstCareHistory = RecordsOf(History.lstCareHistory, accountID, senderOf)};
     IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
-    if (manager && manager->UpdateCareHistory(own)) NotifyCareListChange(m_lstCareSubscribers, broker, account.get());
+    if (manager && manager->UpdateCareHistory(own))
+      NotifyCareListChange(m_Manager.CareSubscribers(), broker, account.get());
   }
 }
 
