@@ -62,7 +62,7 @@ void CreateRoteamento() {
     TDataFeedManager* hub = DataFeedManager();
     if (hub && g_RotConfigManager && g_Roteamento) {
       hub->SetHasRoteamento(true);
-      g_RotConfigManager->LoadTickerConfig();
+      g_RotConfigManager->Tickers().LoadTickerConfig();
     }
   });
   AppendLogPerformance("CreateRoteamento : ", PerformanceLogType::pltVelmar, watch.ElapsedNanos());

@@ -40,6 +40,7 @@
 #include "routing/brokers/result_view_settings.h"
 #include "routing/brokers/rot_session_values.h"
 #include "routing/brokers/rot_setting.h"
+#include "routing/brokers/ticker_order_settings.h"
 
 namespace velmar {
 
@@ -118,13 +119,8 @@ class TRotConfigManager : public TRegConfigManager {
   std::int64_t CurrencyQtdDigits() const { return m_nCurrencyQtdDigits; }
 
   // Per-ticker order defaults, read from the registry and never written back.
-  void LoadTickerConfig();
-  void RefreshTickerConfig();
-  // The first record of the asset, in list order; null when there is none. Valid until the next LoadTickerConfig.
-  const RotAssetConfigType* GetRotConfig(const TAssetIdentifier& AssetID) const;
-  // The largest quantity of an order in the asset, -1 for no limit.
-  std::int64_t GetRotConfigMaxQtd(const TAssetIdentifier& AssetID) const;
-  const std::vector<RotAssetConfigType>& AtivosConfig() const { return m_lstAtivosConfig; }
+  TTickerOrderSettings& Tickers() { return m_Tickers; }
+  const TTickerOrderSettings& Tickers() const { return m_Tickers; }
 
   // Desk-id and memo texts per account key, the old recent and favourite account lists, the default strategy type
   // of each broker account, the currency view, the operation summary and the recent validity periods.
@@ -189,9 +185,6 @@ class TRotConfigManager : public TRegConfigManager {
   TVelmarTimer m_SaveSummaryTimer{"TRotConfigManager.m_SaveSummaryTimer"};
   std::vector<std::string> m_lstLastPeriods;
 
-  // Per-ticker order defaults.
-  void LoadAssetTickerConfig(const std::string& strKeyName, std::vector<TAssetIdentifier>& lstHandled);
-
   TListSubscriber<IRotConfigNotifiable> m_lstSubscribers;
   TConfirmSettings m_Confirmations;
   TPromptSettings m_Prompts;
@@ -204,7 +197,7 @@ class TRotConfigManager : public TRegConfigManager {
   TResultViewSettings m_Results{*this};
   TOrderEntrySettings m_OrderEntry{*this};
   TRotSessionValues m_Session;
-  std::vector<RotAssetConfigType> m_lstAtivosConfig;
+  TTickerOrderSettings m_Tickers{*this};
   std::uint8_t m_pcCurrency = 1;  // the default currency
   std::string m_strCurrency;
   std::int64_t m_nCurrencyQtdDigits = 2;

@@ -401,10 +401,10 @@ TOrderQtdLimits GetOrderQtdLimits(const TRotConfigManager* settings, const TAsse
   if (settings) {
     limits.bMaxDefaultQtdEnabled = settings->OrderEntry().MaxDefaultQtdEnabled();
     limits.dMaxQtd = settings->OrderEntry().MaxQtd();
-    const RotAssetConfigType* ticker = settings->GetRotConfig(AssetID);
+    const RotAssetConfigType* ticker = settings->Tickers().GetRotConfig(AssetID);
     limits.bTickerUseMaxQtd = ticker && ticker->bUseMaxQtd;
     if (limits.bTickerUseMaxQtd || !limits.bMaxDefaultQtdEnabled)
-      limits.nTickerMaxQtd = settings->GetRotConfigMaxQtd(AssetID);
+      limits.nTickerMaxQtd = settings->Tickers().GetRotConfigMaxQtd(AssetID);
   }
   return limits;
 }

@@ -329,7 +329,7 @@ void TRoutingBrokerStates::FinishAccountList(TCorretora* Corretora, bool bChange
   m_nAccountListProcessed = 0;
   m_nAccountListTotal = 0;
   if (Corretora) m_Manager.ParkedReplay().RequeuePendingByBroker(Corretora->CorretoraID());
-  if (TRotConfigManager* settings = m_Manager.Settings()) settings->RefreshTickerConfig();
+  if (TRotConfigManager* settings = m_Manager.Settings()) settings->Tickers().RefreshTickerConfig();
   m_dProcessAccMultiplier = 1;
   m_dAccumulatedError = 0;
 }
@@ -394,7 +394,7 @@ void TRoutingBrokerStates::ProcessAccountDescription(TAccountDescSignal&& Signal
       });
   m_Manager.ParkedReplay().RequeuePendingByBroker(nBrokerID);
   if (!changed) return;
-  if (TRotConfigManager* settings = m_Manager.Settings()) settings->RefreshTickerConfig();
+  if (TRotConfigManager* settings = m_Manager.Settings()) settings->Tickers().RefreshTickerConfig();
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(description.strContaID, false, "") : nullptr;
   m_Manager.Subscribers().NotifyAccountChange(account ? broker : nullptr, account);
 }

@@ -55,8 +55,8 @@ TEST_F(RotConfigTicker, Version2QuantitiesAreCountedInTheAssetsIncrement) {
   WriteInt64(key, "Quantidade3V2", 3);
   key.WriteString("UseMaxQtd", "0");
 
-  m_Config.LoadTickerConfig();
-  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  m_Config.Tickers().LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.Tickers().GetRotConfig(asset.AssetID());
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->nQtd, 1000);
   EXPECT_EQ(config->nQtd2, 200);  // the default, 2 x 100
@@ -72,8 +72,8 @@ TEST_F(RotConfigTicker, EachVersion1QuantityReadsItsOwnValue) {
   WriteInt32(key, "Quantidade", stored[0]);
   for (int i = 1; i < 6; ++i) WriteInt32(key, "Quantidade" + std::to_string(i + 1), stored[i]);
 
-  m_Config.LoadTickerConfig();
-  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  m_Config.Tickers().LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.Tickers().GetRotConfig(asset.AssetID());
   ASSERT_NE(config, nullptr);
   EXPECT_EQ((std::vector<std::int64_t>{config->nQtd, config->nQtd2, config->nQtd3, config->nQtd4, config->nQtd5,
                                        config->nQtd6}),
@@ -94,8 +94,8 @@ TEST_F(RotConfigTicker, QuantitiesFollowTheLotAndTheMaximum) {
   const TAsset& bbas = m_Market.AddStock("BBAS3");
   TickerKey(bbas.AssetID().ToString()).WriteString("UseMaxQtd", "0");
 
-  m_Config.LoadTickerConfig();
-  const RotAssetConfigType* config = m_Config.GetRotConfig(petr.AssetID());
+  m_Config.Tickers().LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.Tickers().GetRotConfig(petr.AssetID());
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->nMaxQtd, 300);
   EXPECT_EQ(config->nQtd, 200);
@@ -107,7 +107,7 @@ TEST_F(RotConfigTicker, QuantitiesFollowTheLotAndTheMaximum) {
             1);
   // The untouched defaults of BBAS3 need no correction.
   EXPECT_FALSE(m_Log.Contains("(changed after check) | AssetID=" + bbas.AssetID().ToString()));
-  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(petr.AssetID()), 300);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(petr.AssetID()), 300);
 }
 
 // A whole number of lots above the asset's largest order comes down to that order; the line of the record shows the
@@ -122,8 +122,8 @@ TEST_F(RotConfigTicker, TheMaximumStopsAtTheAssetsLargestOrder) {
   key.WriteString("UseMaxQtd", "1");
   WriteInt64(key, "Max_Qtd2", 7000);
 
-  m_Config.LoadTickerConfig();
-  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  m_Config.Tickers().LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.Tickers().GetRotConfig(asset.AssetID());
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->nMaxQtd, 5000);
   EXPECT_EQ(config->nQtd, 5000);
@@ -142,8 +142,8 @@ TEST_F(RotConfigTicker, AnUnreadableQuantityGivesTheDefaultsAndVersion0) {
   key.WriteString("Version", "3");
   key.WriteString("QuantidadeV3", "not binary");
   key.WriteString("UseMaxQtd", "0");
-  m_Config.LoadTickerConfig();
-  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  m_Config.Tickers().LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.Tickers().GetRotConfig(asset.AssetID());
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->nQtd, 100);
   EXPECT_EQ(config->nQtd6, 600);
@@ -162,14 +162,14 @@ TEST_F(RotConfigTicker, Version3QuantitiesAreUsedAsStoredAndTheOldMaximumIsText)
   key.WriteString("UseMaxQtd", "1");
   key.WriteString("Max_Qtd", "800");
 
-  m_Config.LoadTickerConfig();
-  const RotAssetConfigType* config = m_Config.GetRotConfig(asset.AssetID());
+  m_Config.Tickers().LoadTickerConfig();
+  const RotAssetConfigType* config = m_Config.Tickers().GetRotConfig(asset.AssetID());
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->nMaxQtd, 800);
   EXPECT_EQ(config->nQtd, 700);
   EXPECT_EQ(config->nQtd2, 200);
   EXPECT_EQ(config->nQtd6, 800);
-  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), 800);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(asset.AssetID()), 800);
 }
 
 TEST_F(RotConfigTicker, AnUnreadableSettingDeletesTheAssetsKeyAlone) {
@@ -179,12 +179,12 @@ TEST_F(RotConfigTicker, AnUnreadableSettingDeletesTheAssetsKeyAlone) {
   TickerKey(name).WriteString("QtdOption", "x");
   TickerKey(fine.AssetID().ToString()).WriteString("QtdOption", "2");
 
-  m_Config.LoadTickerConfig();
-  EXPECT_EQ(m_Config.GetRotConfig(broken.AssetID()), nullptr);
+  m_Config.Tickers().LoadTickerConfig();
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(broken.AssetID()), nullptr);
   EXPECT_FALSE(TickerKey(name).Exists());
   EXPECT_EQ(m_Log.Count("LoadTickerConfig Ticker= " + name), 1) << m_Log.Text();
-  ASSERT_NE(m_Config.GetRotConfig(fine.AssetID()), nullptr);
-  EXPECT_EQ(m_Config.GetRotConfig(fine.AssetID())->cqsQtdConfig, 2);
+  ASSERT_NE(m_Config.Tickers().GetRotConfig(fine.AssetID()), nullptr);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(fine.AssetID())->cqsQtdConfig, 2);
 }
 
 TEST_F(RotConfigTicker, AMaximumBelowMinusOneIsReportedAndGivesNone) {
@@ -192,16 +192,16 @@ TEST_F(RotConfigTicker, AMaximumBelowMinusOneIsReportedAndGivesNone) {
   const TRegistryKey key = TickerKey(asset.AssetID().ToString());
   key.WriteString("UseMaxQtd", "1");
   WriteInt64(key, "Max_Qtd2", -200);
-  m_Config.LoadTickerConfig();
-  ASSERT_EQ(m_Config.GetRotConfig(asset.AssetID())->nMaxQtd, -200);
-  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), -1);
+  m_Config.Tickers().LoadTickerConfig();
+  ASSERT_EQ(m_Config.Tickers().GetRotConfig(asset.AssetID())->nMaxQtd, -200);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(asset.AssetID()), -1);
   EXPECT_EQ(m_Log.Count("TRotConfigManager.GetRotConfigMaxQtd MaxQtd=-200"), 1) << m_Log.Text();
 
   // Lowered to the whole lot below it, not towards zero, which would make it a maximum of nothing.
   WriteInt64(key, "Max_Qtd2", -50);
-  m_Config.LoadTickerConfig();
-  ASSERT_EQ(m_Config.GetRotConfig(asset.AssetID())->nMaxQtd, -100);
-  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), -1);
+  m_Config.Tickers().LoadTickerConfig();
+  ASSERT_EQ(m_Config.Tickers().GetRotConfig(asset.AssetID())->nMaxQtd, -100);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(asset.AssetID()), -1);
 }
 
 TEST_F(RotConfigTicker, TheStopOffsetTakesADecimalComma) {
@@ -210,13 +210,13 @@ TEST_F(RotConfigTicker, TheStopOffsetTakesADecimalComma) {
   key.WriteString("StopOffset", "1.234,5");
   const TAsset& other = m_Market.AddStock("RENT3");
   TickerKey(other.AssetID().ToString()).WriteString("StopOffset", "abc");
-  m_Config.LoadTickerConfig();
-  EXPECT_EQ(m_Config.GetRotConfig(asset.AssetID())->dStopOffset, 1234.5);
-  EXPECT_TRUE(m_Config.GetRotConfig(asset.AssetID())->bUseDefStopOffset);
-  EXPECT_EQ(m_Config.GetRotConfig(other.AssetID())->dStopOffset, 0);
-  EXPECT_FALSE(m_Config.GetRotConfig(other.AssetID())->bUseDefStopOffset);
+  m_Config.Tickers().LoadTickerConfig();
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(asset.AssetID())->dStopOffset, 1234.5);
+  EXPECT_TRUE(m_Config.Tickers().GetRotConfig(asset.AssetID())->bUseDefStopOffset);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(other.AssetID())->dStopOffset, 0);
+  EXPECT_FALSE(m_Config.Tickers().GetRotConfig(other.AssetID())->bUseDefStopOffset);
   // No account is named, so none is the default.
-  EXPECT_FALSE(m_Config.GetRotConfig(asset.AssetID())->bUseDefaultAcc);
+  EXPECT_FALSE(m_Config.Tickers().GetRotConfig(asset.AssetID())->bUseDefaultAcc);
 }
 
 TEST_F(RotConfigTicker, TwoKeysOfOneAssetLoadOnlyTheFirst) {
@@ -224,10 +224,10 @@ TEST_F(RotConfigTicker, TwoKeysOfOneAssetLoadOnlyTheFirst) {
   TickerKey("BBDC4_B").WriteString("Estrategia", "first");
   TickerKey(asset.AssetID().ToString()).WriteString("Estrategia", "second");
   ASSERT_EQ(TAssetIdentifier::FromString("BBDC4_B"), asset.AssetID());
-  m_Config.LoadTickerConfig();
-  ASSERT_EQ(m_Config.AtivosConfig().size(), 1u);
-  EXPECT_EQ(m_Config.AtivosConfig().front().strStrategy, "first");
-  EXPECT_TRUE(m_Config.AtivosConfig().front().bUseDefaulStrategy);
+  m_Config.Tickers().LoadTickerConfig();
+  ASSERT_EQ(m_Config.Tickers().AtivosConfig().size(), 1u);
+  EXPECT_EQ(m_Config.Tickers().AtivosConfig().front().strStrategy, "first");
+  EXPECT_TRUE(m_Config.Tickers().AtivosConfig().front().bUseDefaulStrategy);
 }
 
 // On an international exchange a stored maximum counts in the routing increment and is scaled to the asset's own,
@@ -253,10 +253,10 @@ TEST_F(RotConfigTicker, AnInternationalMaximumIsScaledByTheRoundedRatioOfTheIncr
     const TRegistryKey key = TickerKey(asset.AssetID().ToString());
     key.WriteString("UseMaxQtd", "1");
     WriteInt64(key, "Max_Qtd2", 5);
-    m_Config.LoadTickerConfig();
-    ASSERT_NE(m_Config.GetRotConfig(asset.AssetID()), nullptr);
-    ASSERT_EQ(m_Config.GetRotConfig(asset.AssetID())->nMaxQtd, 5);
-    EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), test.nExpected);
+    m_Config.Tickers().LoadTickerConfig();
+    ASSERT_NE(m_Config.Tickers().GetRotConfig(asset.AssetID()), nullptr);
+    ASSERT_EQ(m_Config.Tickers().GetRotConfig(asset.AssetID())->nMaxQtd, 5);
+    EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(asset.AssetID()), test.nExpected);
   }
 }
 
@@ -275,27 +275,28 @@ TEST_F(RotConfigTicker, ADefaultAccountThatIsGoneIsLookedForAgainUnderTheHeadOfI
     key.WriteString("Conta", account);
     key.WriteString("Account_Corretora", "7");
   }
-  m_Config.LoadTickerConfig();
-  ASSERT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234-5");
-  ASSERT_EQ(m_Config.GetRotConfig(lost.AssetID())->AccountDesc.strAccountID, "99-1");
+  m_Config.Tickers().LoadTickerConfig();
+  ASSERT_EQ(m_Config.Tickers().GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234-5");
+  ASSERT_EQ(m_Config.Tickers().GetRotConfig(lost.AssetID())->AccountDesc.strAccountID, "99-1");
 
   ASSERT_TRUE(broker->Accounts().RemoveAccountByID("1234-5"));
   ASSERT_TRUE(broker->Accounts().RemoveAccountByID("99-1"));
-  m_Config.RefreshTickerConfig();
-  EXPECT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234");
-  EXPECT_EQ(m_Config.GetRotConfig(kept.AssetID())->AccountDesc.nCorretoraID, 7);
-  EXPECT_EQ(m_Config.GetRotConfig(lost.AssetID())->AccountDesc, TAccountDescription::Empty()) << "no account 99";
-  EXPECT_EQ(m_Config.GetRotConfig(none.AssetID())->AccountDesc, TAccountDescription::Empty());
+  m_Config.Tickers().RefreshTickerConfig();
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(kept.AssetID())->AccountDesc.strAccountID, "1234");
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(kept.AssetID())->AccountDesc.nCorretoraID, 7);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(lost.AssetID())->AccountDesc, TAccountDescription::Empty())
+      << "no account 99";
+  EXPECT_EQ(m_Config.Tickers().GetRotConfig(none.AssetID())->AccountDesc, TAccountDescription::Empty());
 }
 
 TEST_F(RotConfigTicker, WithoutARecordTheMaximumIsTheAssetsOrNone) {
-  m_Config.LoadTickerConfig();
-  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(TAssetIdentifier("DOLPRO", 'F')), 10'000);
-  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(TAssetIdentifier("NOPE11", 'B')), -1);
+  m_Config.Tickers().LoadTickerConfig();
+  EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(TAssetIdentifier("DOLPRO", 'F')), 10'000);
+  EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(TAssetIdentifier("NOPE11", 'B')), -1);
   TNewTickerInfo info = test::TTestLoader::StockInfo("MGLU3");
   info.nMaxOrderQtd = 5000;
   const TAsset& asset = m_Market.Add(info);
-  EXPECT_EQ(m_Config.GetRotConfigMaxQtd(asset.AssetID()), asset.MaxRotOrderQtd());
+  EXPECT_EQ(m_Config.Tickers().GetRotConfigMaxQtd(asset.AssetID()), asset.MaxRotOrderQtd());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/numbers.h"
 #include "platform/registry.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "routing/brokers/ticker_order_settings.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
@@ -201,15 +202,15 @@ bool FitQuantities(RotAssetConfigType& config, const TTickerLimits& limits) {
 
 }  // namespace
 
-void TRotConfigManager::LoadTickerConfig() {
+void TTickerOrderSettings::LoadTickerConfig() {
   m_lstAtivosConfig.clear();
   const TRegistryKey root(TRotConfigKeys::Current().strTC);
   std::vector<TAssetIdentifier> handled;
   for (const std::string& name : root.SubKeyNames()) LoadAssetTickerConfig(name, handled);
 }
 
-void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
-                                              std::vector<TAssetIdentifier>& lstHandled) {
+void TTickerOrderSettings::LoadAssetTickerConfig(const std::string& strKeyName,
+                                                 std::vector<TAssetIdentifier>& lstHandled) {
   const TRegistryKey key = TRegistryKey(TRotConfigKeys::Current().strTC).SubKey(strKeyName);
   try {
     const auto version = static_cast<std::int32_t>(ReadIntegerText(key, "Version", 0));
@@ -217,7 +218,7 @@ void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
     if (std::ranges::find(lstHandled, assetID) != lstHandled.end()) return;
     lstHandled.push_back(assetID);
 
-    const TAsset* asset = FindLoaderAsset(DataLoaderOf(m_Roteamento), assetID, true);
+    const TAsset* asset = FindLoaderAsset(DataLoaderOf(m_Manager.RoutingManager()), assetID, true);
     const double F = asset && asset->QtdIncrement() != 0 ? asset->QtdRotIncrement() / asset->QtdIncrement() : 1;
     const std::int64_t D = asset ? asset->QtdDefault() : 1;
 
@@ -227,7 +228,7 @@ void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
     const TQuantities quantities = ReadQuantitiesOrDefaults(key, version, D, F);
     const auto fields = QuantityFields(config);
     for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = quantities[i];
-    ReadTickerDefaults(m_Roteamento, key, D, config);
+    ReadTickerDefaults(m_Manager.RoutingManager(), key, D, config);
 
     const TTickerLimits limits = TickerLimits(asset);
     LimitMaxQtd(config, limits);
@@ -244,22 +245,22 @@ void TRotConfigManager::LoadAssetTickerConfig(const std::string& strKeyName,
   }
 }
 
-void TRotConfigManager::RefreshTickerConfig() {
+void TTickerOrderSettings::RefreshTickerConfig() {
   for (RotAssetConfigType& config : m_lstAtivosConfig) {
     if (config.AccountDesc == TAccountDescription::Empty()) continue;
     TAccountDescription current;
-    ResolveAccountDescription(m_Roteamento, config.AccountDesc, current);
+    ResolveAccountDescription(m_Manager.RoutingManager(), config.AccountDesc, current);
     if (!(current == TAccountDescription::Empty())) continue;
     const std::string& stored = config.AccountDesc.strAccountID;
     if (stored.empty()) continue;
     const std::string head = stored.substr(0, stored.find('-'));
     TAccountDescription rebuilt;
-    MakeAccountDescription(m_Roteamento, config.AccountDesc.nCorretoraID, head, "", rebuilt);
+    MakeAccountDescription(m_Manager.RoutingManager(), config.AccountDesc.nCorretoraID, head, "", rebuilt);
     config.AccountDesc = rebuilt;
   }
 }
 
-const RotAssetConfigType* TRotConfigManager::GetRotConfig(const TAssetIdentifier& AssetID) const {
+const RotAssetConfigType* TTickerOrderSettings::GetRotConfig(const TAssetIdentifier& AssetID) const {
   const auto found = std::ranges::find_if(m_lstAtivosConfig, [&](const RotAssetConfigType& config) {
     return config.AssetID.nBolsa == AssetID.nBolsa && config.AssetID.strTicker == AssetID.strTicker &&
            config.AssetID.ftFeed == AssetID.ftFeed;
@@ -267,10 +268,10 @@ const RotAssetConfigType* TRotConfigManager::GetRotConfig(const TAssetIdentifier
   return found == m_lstAtivosConfig.end() ? nullptr : &*found;
 }
 
-std::int64_t TRotConfigManager::GetRotConfigMaxQtd(const TAssetIdentifier& AssetID) const {
+std::int64_t TTickerOrderSettings::GetRotConfigMaxQtd(const TAssetIdentifier& AssetID) const {
   const RotAssetConfigType* config = GetRotConfig(AssetID);
   std::int64_t R = config && config->bUseMaxQtd ? config->nMaxQtd : -1;
-  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
+  TBaseDataLoader* loader = DataLoaderOf(m_Manager.RoutingManager());
   const TAsset* asset = loader ? loader->GetAsset(AssetID) : nullptr;
   if (R == -1) {
     if (AssetID.strTicker == c_strMaxQtdTicker) {
