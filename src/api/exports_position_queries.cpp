@@ -45,10 +45,10 @@ struct TPositionValues {
     nOpenQuantity = asset.GetQtdOpenPosition(type);
     dOpenAveragePrice = asset.GetAvgPriceOpenPosition(currency, type);
     nOpenSide = static_cast<std::uint8_t>(asset.GetSideOpenPosition(type));
-    dDailyAverageSellPrice = asset.GetSellAvgPriceDaily(currency, type);
-    nDailySellQuantity = asset.GetSellQtdDaily(type);
-    dDailyAverageBuyPrice = asset.GetBuyAvgPriceDaily(currency, type);
-    nDailyBuyQuantity = asset.GetBuyQtdDaily(type);
+    dDailyAverageSellPrice = asset.DayTotals().GetSellAvgPriceDaily(currency, type);
+    nDailySellQuantity = asset.DayTotals().GetSellQtdDaily(type);
+    dDailyAverageBuyPrice = asset.DayTotals().GetBuyAvgPriceDaily(currency, type);
+    nDailyBuyQuantity = asset.DayTotals().GetBuyQtdDaily(type);
     const std::int64_t custody[] = {asset.QtdD1(),        asset.QtdD2(),      asset.QtdD3(),
                                     asset.QtdBlocked(),   asset.QtdPending(), asset.QtdAlloc(),
                                     asset.QtdProvision(), asset.Qtd(),        asset.GetQtdAvailablePosition(type)};

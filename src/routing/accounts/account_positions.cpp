@@ -192,10 +192,10 @@ bool TAccountPositions::PopulateDailyPositionAPI(TDailyPositionRec& a_Position) 
     asset->Results().GetDailyResult(result, nullptr, type);
   }
   FillResults(result, a_Position);
-  a_Position.AverageBuyPrice = asset->GetBuyAvgPriceDaily(std::string(), type);
-  a_Position.AverageSellPrice = asset->GetSellAvgPriceDaily(std::string(), type);
-  a_Position.QuantityBuy = asset->GetBuyQtdDaily(type);
-  a_Position.QuantitySell = asset->GetSellQtdDaily(type);
+  a_Position.AverageBuyPrice = asset->DayTotals().GetBuyAvgPriceDaily(std::string(), type);
+  a_Position.AverageSellPrice = asset->DayTotals().GetSellAvgPriceDaily(std::string(), type);
+  a_Position.QuantityBuy = asset->DayTotals().GetBuyQtdDaily(type);
+  a_Position.QuantitySell = asset->DayTotals().GetSellQtdDaily(type);
   FillCustody(*asset, type, a_Position);
   if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);
   if (a_Position.Version >= 3) {
@@ -203,8 +203,8 @@ bool TAccountPositions::PopulateDailyPositionAPI(TDailyPositionRec& a_Position) 
     a_Position.ServerBrokerage = asset->ServerBrokerage().TodayServerBrokerage().ToDouble();
   }
   if (a_Position.Version >= 4) {
-    a_Position.AverageTotalBuyPrice = asset->AvgBuyPriceTotalVosk();
-    a_Position.AverageTotalSellPrice = asset->AvgSellPriceTotalVosk();
+    a_Position.AverageTotalBuyPrice = asset->DayTotals().AvgBuyPriceTotalVosk();
+    a_Position.AverageTotalSellPrice = asset->DayTotals().AvgSellPriceTotalVosk();
   }
   return true;
 }

@@ -130,10 +130,9 @@ void TAssetServerBrokerage::RecalcOpenBrokerage() {
   std::int64_t custody = 0;
   const TRotConfigManager* settings = m_Asset.Settings();
   if (settings && settings->Results().PositionType() == TPositionType::ptConsolidated) {
-    const std::int64_t bought =
-        m_Asset.GetBuyQtdDaily(TPositionType::ptConsolidated) - m_Asset.GetBuyQtdDaily(TPositionType::ptIntraday);
-    const std::int64_t sold =
-        m_Asset.GetSellQtdDaily(TPositionType::ptConsolidated) - m_Asset.GetSellQtdDaily(TPositionType::ptIntraday);
+    const TAssetDayTotals& day = m_Asset.DayTotals();
+    const std::int64_t bought = day.BuyQtdTotal() - day.BuyQtdIntraday();
+    const std::int64_t sold = day.SellQtdTotal() - day.SellQtdIntraday();
     if (bought > 0 || sold > 0) {
       custody = bought > 0 ? bought : sold;
       auto operation = std::make_unique<OperationOrderRec>();

@@ -140,10 +140,10 @@ void TAssetTrades::UpdateOrderTrades(const TRoteamentoOrder& OrderObj) {
     if (!bAppended) {
       bChanged = true;
     } else if (!bChanged) {
-      m_Asset.AddToStatistics(trade, true);
+      m_Asset.DayTotals().AddToStatistics(trade, true);
     }
   }
-  if (bChanged) m_Asset.RecalcStatistics();
+  if (bChanged) m_Asset.DayTotals().RecalcStatistics();
 }
 
 // Closing consumes the operations from the front, so the oldest are closed first; what is left opens a new one.

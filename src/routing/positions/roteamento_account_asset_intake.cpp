@@ -148,14 +148,15 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
 bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
   const Currency serverBrokerage = TAssetServerBrokerage::ServerBrokerage(PPosition.curTodayServerBrokerage);
-  const bool bSame = SameDayTotals(PPosition) && m_ServerBrokerage.TodayServerBrokerage() == serverBrokerage &&
-                     m_dAvgBuyPriceTotalVosk == PPosition.dAvgTotalBuyPrice &&
-                     m_dAvgSellPriceTotalVosk == PPosition.dAvgTotalSellPrice;
+  const bool bSame = m_DayTotals.SameDayTotals(PPosition) &&
+                     m_ServerBrokerage.TodayServerBrokerage() == serverBrokerage &&
+                     m_DayTotals.AvgBuyPriceTotalVosk() == PPosition.dAvgTotalBuyPrice &&
+                     m_DayTotals.AvgSellPriceTotalVosk() == PPosition.dAvgTotalSellPrice;
   if (!bSame) {
-    TakeDayTotals(PPosition);
+    m_DayTotals.TakeDayTotals(PPosition);
     m_ServerBrokerage.SetTodayServerBrokerage(serverBrokerage);
-    m_dAvgBuyPriceTotalVosk = PPosition.dAvgTotalBuyPrice;
-    m_dAvgSellPriceTotalVosk = PPosition.dAvgTotalSellPrice;
+    m_DayTotals.SetAvgBuyPriceTotalVosk(PPosition.dAvgTotalBuyPrice);
+    m_DayTotals.SetAvgSellPriceTotalVosk(PPosition.dAvgTotalSellPrice);
     if (serverBrokerage != TAssetServerBrokerage::c_curNoServerBrokerage) {
       // A sub-account computes nothing itself: the server's figure is its brokerage.
       if (m_SubAccount) m_Trades.SetTodayBrokerage(serverBrokerage.ToDouble());
@@ -179,7 +180,7 @@ bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec&
         PPosition.nConsolSellQtd, PPosition.dConsolBuyAvgPrice, digits, PPosition.dConsolSellAvgPrice, digits,
         PPosition.dAvgTotalBuyPrice, digits, PPosition.dAvgTotalSellPrice, digits,
         velmar::ToString(PPosition.tpPriceStatus), velmar::ToString(PPosition.sqsQtdStatus),
-        DateTimeToStr(m_dtLastTrade), CurrToStr(m_ServerBrokerage.TodayServerBrokerage()),
+        DateTimeToStr(m_DayTotals.LastTrade()), CurrToStr(m_ServerBrokerage.TodayServerBrokerage()),
         BoolToStr(m_Trades.ComputeBrokerage()), DateTimeToStr(PPosition.dtLastTrade));
   }
   if (!bSame) {
@@ -222,7 +223,7 @@ void TRoteamentoAccountAsset::StartOrderDay(TRoteamentoOrder& OrderObj) {
     m_lstMovedTrades.push_back(std::move(trade));
   }
   m_Trades.TodayTrades().clear();
-  RecalcStatistics();
+  m_DayTotals.RecalcStatistics();
 }
 
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
@@ -249,13 +250,11 @@ void TRoteamentoAccountAsset::DateChanged() {
   ClearAccountPosition();
   m_dMaxTotal = 0;
   m_nLastOrderEventID = -1;
-  m_nTotalNumberTrades = 0;
-  m_nCurrentConsecutiveGain = 0;
-  m_nCurrentConsecutiveLoss = 0;
+  m_DayTotals.ClearStatistics();
   m_ServerBrokerage.ZeroTodayServerBrokerage();
   m_Trades.SetTodayBrokerage(0);
   m_Results.NeedDailyCalculation();
-  RecalcStatistics();
+  m_DayTotals.RecalcStatistics();
   AppendLogRotOptional("TRoteamentoAccountAsset.DateChanged : BrokerID={} Conta={} Ticker={} RefDate={}",
                        m_nCorretoraID, m_strAccount, m_AssetID.ToString(), DateToStr(m_dtRefToday));
 }
@@ -264,7 +263,7 @@ void TRoteamentoAccountAsset::ClearOrders(bool bClearTrades) {
   m_nLastOrderEventID = -1;
   ClearOrdersData(bClearTrades, true);
   m_Trades.ClearOpenOperations();
-  RecalcStatistics();
+  m_DayTotals.RecalcStatistics();
   m_ZeroRequest.ClearCancelThenZero();
 }
 

@@ -183,11 +183,11 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
                                                              TFinancialResultChangeType::frcBoth, false);
     }
   }
-  if (m_dBuyAvgPriceTotal == 0 && (GetBrokerIsVirtual() || GetIsCollateral())) {
+  if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
-      m_dBuyAvgPriceTotal =
+      m_DayTotals.SetBuyAvgPriceTotal(
           Rate(reference->CurrencyAsset(), ViewCurrencyCode(), AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa) *
-          reference->Quote().LastClose();
+          reference->Quote().LastClose());
     }
   }
   const TRotConfigManager* settings = Settings();

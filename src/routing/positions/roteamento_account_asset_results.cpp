@@ -225,14 +225,15 @@ double TRoteamentoAccountAsset::AdjustValueCurrency(double dValue) {
 }
 
 double TRoteamentoAccountAsset::GetConsolidatedBuyPrice() {
-  double price = ResultSettings(Settings()).DailyType == TDailyResultType::drIntraDaily ? m_dBuyAvgPriceTotal
-                                                                                        : m_dAvgBuyPriceTotalVosk;
+  double price = ResultSettings(Settings()).DailyType == TDailyResultType::drIntraDaily
+                     ? m_DayTotals.BuyAvgPriceTotal()
+                     : m_DayTotals.AvgBuyPriceTotalVosk();
   if (GetIsCollateral() && !GetIsFutureCollateral()) {
     if (TAsset* reference = GetAssetRef(nullptr, ptUndefined)) {
       price = Rate(reference->CurrencyAsset(), ViewCurrencyCode(), AdjustDateToExchange(m_AssetID, GetAvgDate()),
                    reference->Bolsa()) *
               reference->Quote().LastClose();
-      m_dBuyAvgPriceTotal = price;
+      m_DayTotals.SetBuyAvgPriceTotal(price);
     }
   }
   return price;
@@ -358,11 +359,15 @@ TRoteamentoAccountAsset::TDayFigures TRoteamentoAccountAsset::DayFigures(TPositi
                                                                          bool bPlainConsolidated) {
   const bool bIntraDaily = ResultSettings(Settings()).DailyType == TDailyResultType::drIntraDaily;
   switch (ResolvePositionType(ptPositionType)) {
-    case ptIntraday: return {m_nBuyQtdIntraday, m_nSellQtdIntraday, m_dBuyAvgPriceIntraday, m_dSellAvgPriceIntraday};
+    case ptIntraday:
+      return {m_DayTotals.BuyQtdIntraday(), m_DayTotals.SellQtdIntraday(), m_DayTotals.BuyAvgPriceIntraday(),
+              m_DayTotals.SellAvgPriceIntraday()};
     case ptConsolidated: {
-      const double buy = bPlainConsolidated ? (bIntraDaily ? m_dBuyAvgPriceTotal : m_dAvgBuyPriceTotalVosk)
-                                            : GetConsolidatedBuyPrice();
-      return {m_nBuyQtdTotal, m_nSellQtdTotal, buy, bIntraDaily ? m_dSellAvgPriceTotal : m_dAvgSellPriceTotalVosk};
+      const double buy = bPlainConsolidated
+                             ? (bIntraDaily ? m_DayTotals.BuyAvgPriceTotal() : m_DayTotals.AvgBuyPriceTotalVosk())
+                             : GetConsolidatedBuyPrice();
+      return {m_DayTotals.BuyQtdTotal(), m_DayTotals.SellQtdTotal(), buy,
+              bIntraDaily ? m_DayTotals.SellAvgPriceTotal() : m_DayTotals.AvgSellPriceTotalVosk()};
     }
     default: break;
   }
@@ -376,14 +381,14 @@ TRoteamentoAccountAsset::TDayFigures TRoteamentoAccountAsset::DayFigures(TPositi
                            : (static_cast<double>(nQtd) * dPrice + static_cast<double>(custody) * custodyAvg) /
                                  static_cast<double>(nTotal);
   };
-  figures.nBought = m_nBuyQtdIntraday;
-  figures.dBuyPrice = m_dBuyAvgPriceIntraday;
-  figures.nSold = m_nSellQtdIntraday;
-  figures.dSellPrice = m_dSellAvgPriceIntraday;
+  figures.nBought = m_DayTotals.BuyQtdIntraday();
+  figures.dBuyPrice = m_DayTotals.BuyAvgPriceIntraday();
+  figures.nSold = m_DayTotals.SellQtdIntraday();
+  figures.dSellPrice = m_DayTotals.SellAvgPriceIntraday();
   if (GetSideOpenPosition(ptCustody) == TOrderSide::bosBuy) {
-    join(m_nBuyQtdIntraday, m_dBuyAvgPriceIntraday, figures.nBought, figures.dBuyPrice);
+    join(m_DayTotals.BuyQtdIntraday(), m_DayTotals.BuyAvgPriceIntraday(), figures.nBought, figures.dBuyPrice);
   } else {
-    join(m_nSellQtdIntraday, m_dSellAvgPriceIntraday, figures.nSold, figures.dSellPrice);
+    join(m_DayTotals.SellQtdIntraday(), m_DayTotals.SellAvgPriceIntraday(), figures.nSold, figures.dSellPrice);
   }
   return figures;
 }

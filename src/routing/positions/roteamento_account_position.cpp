@@ -158,8 +158,9 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
     return result;
   }
   const auto holds = [](TRoteamentoAccountAsset& asset) {
-    return asset.HasOpenPosition(TPositionType::ptUndefined) || asset.GetBuyQtdDaily(TPositionType::ptUndefined) != 0 ||
-           asset.GetSellQtdDaily(TPositionType::ptUndefined) != 0;
+    return asset.HasOpenPosition(TPositionType::ptUndefined) ||
+           asset.DayTotals().GetBuyQtdDaily(TPositionType::ptUndefined) != 0 ||
+           asset.DayTotals().GetSellQtdDaily(TPositionType::ptUndefined) != 0;
   };
   if (result && holds(*result)) return result;
 
@@ -200,14 +201,14 @@ bool TRoteamentoAccountPosition::AssetRemoved(const TAssetIdentifier& RemovedAss
 void TRoteamentoAccountPosition::UpdateOrder(TRoteamentoOrder* Order, Currency curOldBrokerage) {
   if (!Order) return;
   if (TRoteamentoAccountAsset* asset = GetAsset(Order->AssetID(), Order->HedgeID(), true)) {
-    const std::int32_t gains = asset->ConsecutiveGain();
-    const std::int32_t losses = asset->ConsecutiveLoss();
-    const std::int32_t trades = asset->TotalNumberTrades();
+    const std::int32_t gains = asset->DayTotals().ConsecutiveGain();
+    const std::int32_t losses = asset->DayTotals().ConsecutiveLoss();
+    const std::int32_t trades = asset->DayTotals().TotalNumberTrades();
     asset->UpdateOrder(*Order, curOldBrokerage, false);
     if (!asset->GetIsReplay()) {
-      m_nCurrentConsecutiveGain += asset->ConsecutiveGain() - gains;
-      m_nCurrentConsecutiveLoss += asset->ConsecutiveLoss() - losses;
-      m_nTotalNumberTrades += asset->TotalNumberTrades() - trades;
+      m_nCurrentConsecutiveGain += asset->DayTotals().ConsecutiveGain() - gains;
+      m_nCurrentConsecutiveLoss += asset->DayTotals().ConsecutiveLoss() - losses;
+      m_nTotalNumberTrades += asset->DayTotals().TotalNumberTrades() - trades;
     }
   } else {
     AppendLogError("TRoteamentoAccountPosition.UpdateOrder Asset not found : {} HedgeID={}",
@@ -466,9 +467,9 @@ void TRoteamentoAccountPosition::RefreshRiskConfig() {
   m_nTotalNumberTrades = 0;
   WalkAssets([&](const TRoteamentoAccountAsset& asset) {
     if (asset.GetIsReplay()) return;
-    m_nCurrentConsecutiveGain += asset.ConsecutiveGain();
-    m_nCurrentConsecutiveLoss += asset.ConsecutiveLoss();
-    m_nTotalNumberTrades += asset.TotalNumberTrades();
+    m_nCurrentConsecutiveGain += asset.DayTotals().ConsecutiveGain();
+    m_nCurrentConsecutiveLoss += asset.DayTotals().ConsecutiveLoss();
+    m_nTotalNumberTrades += asset.DayTotals().TotalNumberTrades();
   });
   AppendLogRotOptional(
       "TRoteamentoAccountPosition.RefreshRiskConfig : BrokerID={} Conta={} SubConta={} ConsecGain={} ConsecLoss={} "

@@ -226,29 +226,6 @@ void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position
   strDescCarteira = Position.strDescCarteira;
 }
 
-bool TRoteamentoBasicAsset::SameDayTotals(const AccountTotalPositionRec& PPosition) const {
-  return m_nBuyQtdIntraday == PPosition.nIntradayBuyQtd && m_nSellQtdIntraday == PPosition.nIntradaySellQtd &&
-         m_dBuyAvgPriceIntraday == PPosition.dIntradayBuyAvgPrice &&
-         m_dSellAvgPriceIntraday == PPosition.dIntradaySellAvgPrice && m_psPriceStatus == PPosition.tpPriceStatus &&
-         m_sqsQtdStatus == PPosition.sqsQtdStatus && m_nBuyQtdTotal == PPosition.nConsolBuyQtd &&
-         m_nSellQtdTotal == PPosition.nConsolSellQtd && m_dBuyAvgPriceTotal == PPosition.dConsolBuyAvgPrice &&
-         m_dSellAvgPriceTotal == PPosition.dConsolSellAvgPrice && m_dtLastTrade == PPosition.dtLastTrade;
-}
-
-void TRoteamentoBasicAsset::TakeDayTotals(const AccountTotalPositionRec& PPosition) {
-  m_nBuyQtdIntraday = PPosition.nIntradayBuyQtd;
-  m_nSellQtdIntraday = PPosition.nIntradaySellQtd;
-  m_dBuyAvgPriceIntraday = PPosition.dIntradayBuyAvgPrice;
-  m_dSellAvgPriceIntraday = PPosition.dIntradaySellAvgPrice;
-  m_psPriceStatus = PPosition.tpPriceStatus;
-  m_sqsQtdStatus = PPosition.sqsQtdStatus;
-  m_nBuyQtdTotal = PPosition.nConsolBuyQtd;
-  m_nSellQtdTotal = PPosition.nConsolSellQtd;
-  m_dBuyAvgPriceTotal = PPosition.dConsolBuyAvgPrice;
-  m_dSellAvgPriceTotal = PPosition.dConsolSellAvgPrice;
-  m_dtLastTrade = PPosition.dtLastTrade;
-}
-
 void TRoteamentoBasicAsset::AddCustodyQuantities(const KrovanAccountPositionRec& Position) {
   // The server's figures are summed over its lines; one that runs past Int64 stays at its end.
   m_nQtd = SafeAdd(m_nQtd, Position.nQtd);
@@ -270,14 +247,7 @@ void TRoteamentoBasicAsset::ClearPosition() {
 }
 
 void TRoteamentoBasicAsset::ClearAccountPosition() {
-  m_nBuyQtdIntraday = m_nSellQtdIntraday = 0;
-  m_dBuyAvgPriceIntraday = m_dSellAvgPriceIntraday = 0;
-  m_psPriceStatus = TPriceStatus::psUnknown;
-  m_sqsQtdStatus = TSwingQtdStatus::sqsUnknown;
-  m_nBuyQtdTotal = m_nSellQtdTotal = 0;
-  m_dBuyAvgPriceTotal = m_dSellAvgPriceTotal = 0;
-  m_dtLastTrade = 0;
-  m_dAvgBuyPriceTotalVosk = m_dAvgSellPriceTotalVosk = 0;
+  m_DayTotals.Clear();
   if (!m_OpenPosition) return;
   GuardedLog("TRoteamentoBasicAsset.ClearAccountPosition : Error=", [this] {
     if (AppendLogRotOptional.Enabled()) {
@@ -334,7 +304,7 @@ void TRoteamentoBasicAsset::DateChanged() {
   m_dMaxTotal = 0;
   m_nLastOrderEventID = -1;
   m_bLogCalcDailySuccess = true;
-  m_nCurrentConsecutiveGain = m_nCurrentConsecutiveLoss = m_nTotalNumberTrades = 0;
+  m_DayTotals.ClearStatistics();
   AppendLogRotOptional("TRoteamentoBasicAsset.DateChanged : Ticker={} RefDate={}", m_AssetID.ToString(),
                        DateToStr(m_dtRefToday));
 }
@@ -426,30 +396,12 @@ std::int64_t TRoteamentoBasicAsset::GetQtdDisp() {
 
 std::int64_t TRoteamentoBasicAsset::GetBorrowQtd() const { return m_OpenPosition ? m_OpenPosition->nBorrowQtd : 0; }
 
-std::int64_t TRoteamentoBasicAsset::GetBuyQtdDaily(TPositionType ptPositionType) const {
-  switch (ResolvePositionType(ptPositionType)) {
-    case TPositionType::ptIntraday: return m_nBuyQtdIntraday;
-    case TPositionType::ptConsolidated: return m_nBuyQtdTotal;
-    case TPositionType::ptCustody: return std::max<std::int64_t>(GetQtdOpenPosition(TPositionType::ptCustody), 0);
-    default: return 0;
-  }
-}
-
-std::int64_t TRoteamentoBasicAsset::GetSellQtdDaily(TPositionType ptPositionType) const {
-  switch (ResolvePositionType(ptPositionType)) {
-    case TPositionType::ptIntraday: return m_nSellQtdIntraday;
-    case TPositionType::ptConsolidated: return m_nSellQtdTotal;
-    case TPositionType::ptCustody: return std::min<std::int64_t>(GetQtdOpenPosition(TPositionType::ptCustody), 0);
-    default: return 0;
-  }
-}
-
 // Whether today's trades on the other side only close what was carried in custody.
 bool TRoteamentoBasicAsset::ClosingSwing() const {
   if (ResolvePositionType(TPositionType::ptUndefined) != TPositionType::ptConsolidated || GetIsCripto()) return false;
   const std::int64_t nCustody = GetQtdOpenPosition(TPositionType::ptCustody);
   if (nCustody == 0) return false;
-  const std::int64_t nOtherSide = nCustody > 0 ? m_nSellQtdIntraday : m_nBuyQtdIntraday;
+  const std::int64_t nOtherSide = nCustody > 0 ? m_DayTotals.SellQtdIntraday() : m_DayTotals.BuyQtdIntraday();
   return SafeAbs(nOtherSide) <= SafeAbs(nCustody);
 }
 
@@ -469,7 +421,7 @@ TDateTime TRoteamentoBasicAsset::GetLastEventDate() const {
 
 TDateTime TRoteamentoBasicAsset::GetDateLastTrade() const {
   if (m_Asset && m_Asset->IsInternational() && GetQtdOpenPosition(TPositionType::ptUndefined) <= 0) {
-    return m_dtLastTrade;
+    return m_DayTotals.LastTrade();
   }
   return 0;
 }

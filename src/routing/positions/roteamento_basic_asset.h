@@ -22,6 +22,7 @@
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 #include "routing/positions/asset_conversions.h"
+#include "routing/positions/asset_day_totals.h"
 #include "routing/positions/asset_results.h"
 #include "routing/positions/asset_trades.h"
 #include "routing/positions/asset_zero_request.h"
@@ -123,9 +124,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   virtual void RefreshOpenBrokerage() = 0;
 
   // Position intake.
-  // The day's quantities, averages, statuses and last trade of a record, as both kinds of position keep them.
-  bool SameDayTotals(const AccountTotalPositionRec& PPosition) const;
-  void TakeDayTotals(const AccountTotalPositionRec& PPosition);
   // The quantities of a custody line; the portfolio is left alone.
   void AddCustodyQuantities(const KrovanAccountPositionRec& Position);
   void ClearPosition();
@@ -142,8 +140,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int64_t GetQtdOpenOrders(TOrderSide Side) const;
   std::int64_t GetQtdDisp();
   std::int64_t GetBorrowQtd() const;
-  std::int64_t GetBuyQtdDaily(TPositionType ptPositionType) const;
-  std::int64_t GetSellQtdDaily(TPositionType ptPositionType) const;
   bool ClosingSwing() const;
   bool HasGarbagePosition(const TAsset* AssetRef) const;
   std::int64_t GetLastEventID() const;
@@ -189,8 +185,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
                                  TPositionType ptPositionType);
   double GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest, TDateTime dtDate,
                                  double dPrice);
-  double GetBuyAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType);
-  double GetSellAvgPriceDaily(const std::string& strDest, TPositionType ptPositionType);
   TDateTime GetAvgDate() const;
   static TDateTime GetPreviousDayEnd();
 
@@ -207,9 +201,9 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool GetIsFutureCollateral() const;
   bool GetIsVisible() const;
 
-  // Trade statistics.
-  void AddToStatistics(const PositionTradeRec& Trade, bool bLog);
-  void RecalcStatistics();
+  // The server's figures of the day and the trade statistics.
+  TAssetDayTotals& DayTotals() { return m_DayTotals; }
+  const TAssetDayTotals& DayTotals() const { return m_DayTotals; }
 
   // Properties.
   TRoteamentoBasicPosition* ParentPosition() const { return m_Position; }
@@ -238,18 +232,11 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int64_t QtdPending() const { return m_nQtdPending; }
   std::int64_t QtdAlloc() const { return m_nQtdAlloc; }
   std::int64_t QtdProvision() const { return m_nQtdProvision; }
-  TSwingQtdStatus SwingQtdStatus() const { return m_sqsQtdStatus; }
-  double AvgBuyPriceTotalVosk() const { return m_dAvgBuyPriceTotalVosk; }
-  double AvgSellPriceTotalVosk() const { return m_dAvgSellPriceTotalVosk; }
   double MaxTotal() const { return m_dMaxTotal; }
   std::int32_t CodCarteira() const { return nCodCarteira; }
   const std::string& DescCarteira() const { return strDescCarteira; }
   const AccOpenPositionRec* OpenPosition() const { return m_OpenPosition.get(); }
   const std::string& GridDictionaryKey() const { return m_strGridKey; }
-  std::int32_t ConsecutiveGain() const { return m_nCurrentConsecutiveGain; }
-  std::int32_t ConsecutiveLoss() const { return m_nCurrentConsecutiveLoss; }
-  std::int32_t TotalNumberTrades() const { return m_nTotalNumberTrades; }
-  const TypeFinancialControl* FinancialControl() const { return m_tcfFinancialControl.get(); }
   std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
   const std::string& LogCalcDaily() const { return m_strLogCalcDaily; }
 
@@ -283,20 +270,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int64_t m_nQtdAlloc = 0;
   std::int64_t m_nQtdProvision = 0;
 
-  // The day's figures from the server.
-  std::int64_t m_nBuyQtdIntraday = 0;
-  std::int64_t m_nSellQtdIntraday = 0;
-  double m_dBuyAvgPriceIntraday = 0;
-  double m_dSellAvgPriceIntraday = 0;
-  TPriceStatus m_psPriceStatus = TPriceStatus::psUnknown;
-  TSwingQtdStatus m_sqsQtdStatus = TSwingQtdStatus::sqsUnknown;
-  std::int64_t m_nBuyQtdTotal = 0;  // with what is carried from earlier days
-  std::int64_t m_nSellQtdTotal = 0;
-  double m_dBuyAvgPriceTotal = 0;
-  double m_dSellAvgPriceTotal = 0;
-  TDateTime m_dtLastTrade = 0;
-  double m_dAvgBuyPriceTotalVosk = 0;  // the other averaging convention
-  double m_dAvgSellPriceTotalVosk = 0;
+  // The day's figures from the server and the trade statistics.
+  TAssetDayTotals m_DayTotals{*this};
 
   // The result cache.
   TAssetResults m_Results{*this};
@@ -314,12 +289,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TDateTime m_dtRefToday = 0;  // the trading date, no time
   std::int64_t m_LastQtdAvailable = 0;
   std::string m_strGridKey;
-
-  // Trade statistics.
-  std::int32_t m_nCurrentConsecutiveGain = 0;
-  std::int32_t m_nCurrentConsecutiveLoss = 0;
-  std::int32_t m_nTotalNumberTrades = 0;
-  std::unique_ptr<TypeFinancialControl> m_tcfFinancialControl;  // null while flat
 
   // Today's trades, the open operations and the brokerage.
   TAssetTrades m_Trades{*this};
@@ -343,7 +312,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference, const char* Requester,
                      const char* LogName, const char* QtdName, const char* LoteName);
   void ReleaseReference(TAsset*& Reference);
-  double DailyAvgPrice(bool bBuy, const std::string& strDest, TPositionType ptPositionType);
 };
 
 // The position asset of the account, sub-account or wallet that a description names; null without its position.

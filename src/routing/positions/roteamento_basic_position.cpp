@@ -145,7 +145,8 @@ void TRoteamentoBasicPosition::VerifyHasAnyOpenPosition() {
   m_bHasAnyOpenPosition = false;
   for (const auto& asset : m_dctAssets.Values()) {
     if (!asset) continue;
-    if (asset->GetBuyQtdDaily(TPositionType::ptUndefined) != asset->GetSellQtdDaily(TPositionType::ptUndefined)) {
+    if (asset->DayTotals().GetBuyQtdDaily(TPositionType::ptUndefined) !=
+        asset->DayTotals().GetSellQtdDaily(TPositionType::ptUndefined)) {
       m_bHasAnyOpenPosition = true;
       return;
     }

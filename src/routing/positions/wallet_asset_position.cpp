@@ -159,9 +159,7 @@ void TRoteamentoWalletAsset::DateChanged() {
   ClearPosition();
   ClearAccountPosition();
   m_nLastOrderEventID = -1;
-  m_nTotalNumberTrades = 0;
-  m_nCurrentConsecutiveGain = 0;
-  m_nCurrentConsecutiveLoss = 0;
+  m_DayTotals.ClearStatistics();
   m_dMaxTotal = 0;
   AppendLogRotOptional("TRoteamentoWalletAsset.DateChanged : Ticker={} RefDate={}", m_AssetID.ToString(),
                        DateToStr(m_dtRefToday));

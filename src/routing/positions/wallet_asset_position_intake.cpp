@@ -92,9 +92,9 @@ bool TRoteamentoWalletAsset::UpdateOpenPosition(const AccountOpenPositionRec& PP
 
 bool TRoteamentoWalletAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
   TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
-  const bool bSame = SameDayTotals(PPosition);
+  const bool bSame = m_DayTotals.SameDayTotals(PPosition);
   if (!bSame) {
-    TakeDayTotals(PPosition);
+    m_DayTotals.TakeDayTotals(PPosition);
     DailyPositionChanged();
   }
   AppendLogRotOptional(
@@ -120,7 +120,7 @@ void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency cu
     if (DateOf(OrderObj.Date()) > m_dtRefToday) {
       DeleteOrder(OrderObj, false);
       ArchiveTodayTrades();
-      RecalcStatistics();
+      m_DayTotals.RecalcStatistics();
     }
     m_Trades.UpdateOrderTrades(OrderObj);
   }

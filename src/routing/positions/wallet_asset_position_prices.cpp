@@ -253,8 +253,8 @@ void TRoteamentoWalletAsset::RefreshOpenBrokerage() {
 void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
   m_Trades.ClearOpenOperations();
   std::string strCustody;
-  const std::int64_t nBought = m_nBuyQtdTotal - m_nBuyQtdIntraday;
-  const std::int64_t nSold = m_nSellQtdTotal - m_nSellQtdIntraday;
+  const std::int64_t nBought = m_DayTotals.BuyQtdTotal() - m_DayTotals.BuyQtdIntraday();
+  const std::int64_t nSold = m_DayTotals.SellQtdTotal() - m_DayTotals.SellQtdIntraday();
   if (ResolvePositionType(ptUndefined) == ptConsolidated && (nBought > 0 || nSold > 0)) {
     auto operation = std::make_unique<OperationOrderRec>();
     operation->strClOrdID = c_strCustodyOperation;

@@ -78,12 +78,17 @@ bool TRoteamentoWalletAsset::IsExpiredOption(const TAsset* Reference) const {
 
 TRoteamentoWalletAsset::TDayFigures TRoteamentoWalletAsset::DayFigures(TPositionType ptPositionType) {
   switch (ptPositionType) {
-    case ptIntraday: return {m_nBuyQtdIntraday, m_nSellQtdIntraday, m_dBuyAvgPriceIntraday, m_dSellAvgPriceIntraday};
-    case ptConsolidated: return {m_nBuyQtdTotal, m_nSellQtdTotal, m_dBuyAvgPriceTotal, m_dSellAvgPriceTotal};
+    case ptIntraday:
+      return {m_DayTotals.BuyQtdIntraday(), m_DayTotals.SellQtdIntraday(), m_DayTotals.BuyAvgPriceIntraday(),
+              m_DayTotals.SellAvgPriceIntraday()};
+    case ptConsolidated:
+      return {m_DayTotals.BuyQtdTotal(), m_DayTotals.SellQtdTotal(), m_DayTotals.BuyAvgPriceTotal(),
+              m_DayTotals.SellAvgPriceTotal()};
     case ptCustody: {
       if (m_nQtd == 0) return {};
       // The custody joins the intraday figures as a purchase or a sale at its own price.
-      TDayFigures figures{m_nBuyQtdIntraday, m_nSellQtdIntraday, m_dBuyAvgPriceIntraday, m_dSellAvgPriceIntraday};
+      TDayFigures figures{m_DayTotals.BuyQtdIntraday(), m_DayTotals.SellQtdIntraday(),
+                          m_DayTotals.BuyAvgPriceIntraday(), m_DayTotals.SellAvgPriceIntraday()};
       const std::int64_t nCustody = std::abs(m_nQtd);
       const double dCustodyPrice = GetAvgPriceOpenPosition(nullptr, {}, ptCustody);
       const auto merge = [&](std::int64_t& nQtd, double& dPrice) {

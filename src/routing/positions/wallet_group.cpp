@@ -24,12 +24,12 @@ struct TAggregate {
     rec.nOpenQtd += nOpen;
     dAbsOpen += static_cast<double>(std::abs(nOpen));
     dOpenWeight += Asset.GetAvgPriceOpenPosition(nullptr, {}, Type) * static_cast<double>(std::abs(nOpen));
-    const std::int64_t nBought = Asset.GetBuyQtdDaily(Type);
-    const std::int64_t nSold = Asset.GetSellQtdDaily(Type);
+    const std::int64_t nBought = Asset.DayTotals().GetBuyQtdDaily(Type);
+    const std::int64_t nSold = Asset.DayTotals().GetSellQtdDaily(Type);
     rec.nBuyQtdDaily += nBought;
     rec.nSellQtdDaily += nSold;
-    dBuyWeight += Asset.GetBuyAvgPriceDaily({}, Type) * static_cast<double>(std::abs(nBought));
-    dSellWeight += Asset.GetSellAvgPriceDaily({}, Type) * static_cast<double>(std::abs(nSold));
+    dBuyWeight += Asset.DayTotals().GetBuyAvgPriceDaily({}, Type) * static_cast<double>(std::abs(nBought));
+    dSellWeight += Asset.DayTotals().GetSellAvgPriceDaily({}, Type) * static_cast<double>(std::abs(nSold));
     rec.dCurBrokerage += Type == ptConsolidated ? Asset.Trades().OpenBrokerage() : Asset.Trades().TodayBrokerage();
   }
 

@@ -170,9 +170,9 @@ void TWalletPosition::RefreshRiskConfig() {
   std::int32_t nLoss = 0;
   std::int32_t nTrades = 0;
   WalkAssets([&](const TRoteamentoWalletAsset& asset) {
-    nGain += asset.ConsecutiveGain();
-    nLoss += asset.ConsecutiveLoss();
-    nTrades += asset.TotalNumberTrades();
+    nGain += asset.DayTotals().ConsecutiveGain();
+    nLoss += asset.DayTotals().ConsecutiveLoss();
+    nTrades += asset.DayTotals().TotalNumberTrades();
   });
   m_nCurrentConsecutiveGain = nGain;
   m_nCurrentConsecutiveLoss = nLoss;

@@ -180,11 +180,11 @@ TEST_F(AccountPositionRecords, ARecordOfAnUnknownSubAccountWaitsUntilTheSubAccou
   EXPECT_FALSE(account->Positions().HasPendingPositions());
   TRoteamentoAccountAsset* asset = account->Positions().GetSubPositionAsset("S1", c_Stock, 0);
   ASSERT_NE(asset, nullptr);
-  EXPECT_EQ(asset->GetBuyQtdDaily(TPositionType::ptIntraday), 10);
+  EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(TPositionType::ptIntraday), 10);
   EXPECT_EQ(asset->GetQtdOpenPosition(TPositionType::ptIntraday), 10);
   // The account's own position took nothing.
   TRoteamentoAccountAsset* own = account->Positions().GetPositionAsset(c_Stock, 0);
-  EXPECT_TRUE(own == nullptr || own->GetBuyQtdDaily(TPositionType::ptIntraday) == 0);
+  EXPECT_TRUE(own == nullptr || own->DayTotals().GetBuyQtdDaily(TPositionType::ptIntraday) == 0);
 }
 
 TEST_F(AccountPositionRecords, TheHostsOpenRecordIsFilledByItsVersion) {

@@ -340,7 +340,7 @@ TEST_F(AccountAssetResults, AServerBrokerageThatIsNoAmountCountsAsNoneAndThePosi
     AccountTotalPositionRec day = Day(10, 20, 4, 22);
     day.curTodayServerBrokerage = dBrokerage;
     ASSERT_TRUE(asset->UpdateDailyPosition(day));
-    EXPECT_EQ(asset->GetBuyQtdDaily(ptIntraday), 10);
+    EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptIntraday), 10);
     EXPECT_EQ(asset->ServerBrokerage().TodayServerBrokerage().nUnits, -10'000);
   }
 }
@@ -383,12 +383,12 @@ TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
     EXPECT_TRUE(asset->Trades().OpenOperations().empty());
     EXPECT_FALSE(asset->GetValidOpenPosition());
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 0);
-    EXPECT_EQ(asset->GetBuyQtdDaily(ptIntraday), 0);
+    EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptIntraday), 0);
     EXPECT_EQ(asset->Trades().TodayBrokerage(), 0);
     EXPECT_EQ(asset->ServerBrokerage().TodayServerBrokerage().nUnits, dServerBrokerage < 0 ? -10'000 : 0);
     EXPECT_EQ(asset->LastOrderEventID(), -1);
-    EXPECT_EQ(asset->TotalNumberTrades(), 0);
-    EXPECT_EQ(asset->FinancialControl(), nullptr);
+    EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 0);
+    EXPECT_EQ(asset->DayTotals().FinancialControl(), nullptr);
   }
 }
 

@@ -82,14 +82,20 @@ class TTestAsset final : public TRoteamentoBasicAsset {
   void SetDay(std::int64_t nBuyIntraday, double dBuyIntraday, std::int64_t nBuyTotal, double dBuyTotal,
               std::int64_t nSellIntraday = 0, double dSellIntraday = 0, std::int64_t nSellTotal = 0,
               double dSellTotal = 0) {
-    m_nBuyQtdIntraday = nBuyIntraday;
-    m_dBuyAvgPriceIntraday = dBuyIntraday;
-    m_nBuyQtdTotal = nBuyTotal;
-    m_dBuyAvgPriceTotal = dBuyTotal;
-    m_nSellQtdIntraday = nSellIntraday;
-    m_dSellAvgPriceIntraday = dSellIntraday;
-    m_nSellQtdTotal = nSellTotal;
-    m_dSellAvgPriceTotal = dSellTotal;
+    // The statuses and the last trade stay as they are.
+    AccountTotalPositionRec day;
+    day.tpPriceStatus = m_DayTotals.PriceStatus();
+    day.sqsQtdStatus = m_DayTotals.SwingQtdStatus();
+    day.dtLastTrade = m_DayTotals.LastTrade();
+    day.nIntradayBuyQtd = nBuyIntraday;
+    day.dIntradayBuyAvgPrice = dBuyIntraday;
+    day.nConsolBuyQtd = nBuyTotal;
+    day.dConsolBuyAvgPrice = dBuyTotal;
+    day.nIntradaySellQtd = nSellIntraday;
+    day.dIntradaySellAvgPrice = dSellIntraday;
+    day.nConsolSellQtd = nSellTotal;
+    day.dConsolSellAvgPrice = dSellTotal;
+    m_DayTotals.TakeDayTotals(day);
   }
   void SetZeroOrderEvent(std::int64_t nEventID) { m_ZeroRequest.SetZeroOrderEventID(nEventID); }
   TAsset* FracReference() const { return m_AssetReferenceFrac; }

@@ -142,8 +142,8 @@ TEST_F(AssetResults, CustodyIsValuedAtThePreviousSession) {
   const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   stock->AddPosition({.nQtd = 300});
   EXPECT_DOUBLE_EQ(stock->GetAvgPriceOpenPosition(std::string(), ptCustody), 9.80);
-  EXPECT_DOUBLE_EQ(stock->GetBuyAvgPriceDaily(std::string(), ptCustody), 9.80);
-  EXPECT_EQ(stock->GetSellAvgPriceDaily(std::string(), ptCustody), 0);
+  EXPECT_DOUBLE_EQ(stock->DayTotals().GetBuyAvgPriceDaily(std::string(), ptCustody), 9.80);
+  EXPECT_EQ(stock->DayTotals().GetSellAvgPriceDaily(std::string(), ptCustody), 0);
   const auto future = TTestAsset::Create(&m_Settings, {"WINZ26", 'F'});
   future->AddPosition({.nQtd = -2});
   EXPECT_DOUBLE_EQ(future->GetAvgPriceOpenPosition(std::string(), ptCustody), 119'500);
@@ -200,12 +200,12 @@ TEST_F(AssetResults, StatisticsFollowThePositionThatTheTradesBuild) {
   };
   for (const TCase& entry : cases) {
     const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
-    asset->AddToStatistics(Trade(bosBuy, 10, 100), false);
-    asset->AddToStatistics(entry.second, false);
-    EXPECT_EQ(asset->TotalNumberTrades(), entry.nTrades) << entry.second.nQtd;
-    EXPECT_EQ(asset->ConsecutiveGain(), entry.nGain) << entry.second.nQtd;
-    EXPECT_EQ(asset->ConsecutiveLoss(), entry.nLoss) << entry.second.nQtd;
-    const TypeFinancialControl* fc = asset->FinancialControl();
+    asset->DayTotals().AddToStatistics(Trade(bosBuy, 10, 100), false);
+    asset->DayTotals().AddToStatistics(entry.second, false);
+    EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), entry.nTrades) << entry.second.nQtd;
+    EXPECT_EQ(asset->DayTotals().ConsecutiveGain(), entry.nGain) << entry.second.nQtd;
+    EXPECT_EQ(asset->DayTotals().ConsecutiveLoss(), entry.nLoss) << entry.second.nQtd;
+    const TypeFinancialControl* fc = asset->DayTotals().FinancialControl();
     ASSERT_EQ(fc != nullptr, entry.nQtd != 0) << entry.second.nQtd;
     if (!fc) continue;
     EXPECT_EQ(fc->nQtd, entry.nQtd);
@@ -217,23 +217,23 @@ TEST_F(AssetResults, StatisticsFollowThePositionThatTheTradesBuild) {
 TEST_F(AssetResults, ConsecutiveLossesCountUntilAGain) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   for (double price : {90.0, 80.0}) {
-    asset->AddToStatistics(Trade(bosBuy, 10, 100), false);
-    asset->AddToStatistics(Trade(bosSell, 10, price), false);
+    asset->DayTotals().AddToStatistics(Trade(bosBuy, 10, 100), false);
+    asset->DayTotals().AddToStatistics(Trade(bosSell, 10, price), false);
   }
-  EXPECT_EQ(asset->ConsecutiveLoss(), 2);
-  asset->AddToStatistics(Trade(bosBuy, 10, 100), false);
-  asset->AddToStatistics(Trade(bosSell, 10, 100), false);  // at the price: neither
-  EXPECT_EQ(asset->ConsecutiveLoss(), 0);
-  EXPECT_EQ(asset->ConsecutiveGain(), 0);
-  EXPECT_EQ(asset->TotalNumberTrades(), 3);
+  EXPECT_EQ(asset->DayTotals().ConsecutiveLoss(), 2);
+  asset->DayTotals().AddToStatistics(Trade(bosBuy, 10, 100), false);
+  asset->DayTotals().AddToStatistics(Trade(bosSell, 10, 100), false);  // at the price: neither
+  EXPECT_EQ(asset->DayTotals().ConsecutiveLoss(), 0);
+  EXPECT_EQ(asset->DayTotals().ConsecutiveGain(), 0);
+  EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 3);
 }
 
 TEST_F(AssetResults, TheCarriedPositionEntersTheStatisticsFirst) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   // 300 bought in all at 10, 100 of them today at 12: 200 were carried at (3000 - 1200) / 200 = 9.
   asset->SetDay(100, 12, 300, 10);
-  asset->RecalcStatistics();
-  const TypeFinancialControl* fc = asset->FinancialControl();
+  asset->DayTotals().RecalcStatistics();
+  const TypeFinancialControl* fc = asset->DayTotals().FinancialControl();
   ASSERT_NE(fc, nullptr);
   EXPECT_EQ(fc->nQtd, 200);
   EXPECT_EQ(fc->Side, bosBuy);
@@ -248,9 +248,9 @@ TEST_F(AssetResults, TheFirstTradeOfTheDayClosesTheCarriedPosition) {
   asset->SetDay(0, 0, 200, 9, 200, 10, 200, 10);
   asset->Trades().UpdateOrderTrades(*OrderWith("S1", bosSell, 200, {{200, 10, c_dtNow - 1.0 / 24}}));
   ASSERT_EQ(asset->Trades().TodayTrades().size(), 1u);
-  EXPECT_EQ(asset->TotalNumberTrades(), 1);
-  EXPECT_EQ(asset->ConsecutiveGain(), 1);
-  EXPECT_EQ(asset->FinancialControl(), nullptr);
+  EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 1);
+  EXPECT_EQ(asset->DayTotals().ConsecutiveGain(), 1);
+  EXPECT_EQ(asset->DayTotals().FinancialControl(), nullptr);
 }
 
 TEST_F(AssetResults, TheHighestDailyResultOfTheDayIsKept) {

@@ -36,8 +36,8 @@ TEST_F(BasicAsset, QuantitiesAndSidesByPositionType) {
   asset->AddPosition({.nQtd = -100, .nQtdDisp = -50, .nCodCarteira = 7});
   EXPECT_EQ(asset->GetQtdOpenPosition(ptCustody), -300);
   EXPECT_EQ(asset->GetSideOpenPosition(ptCustody), TOrderSide::bosSell);
-  EXPECT_EQ(asset->GetBuyQtdDaily(ptCustody), 0);
-  EXPECT_EQ(asset->GetSellQtdDaily(ptCustody), -300);
+  EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptCustody), 0);
+  EXPECT_EQ(asset->DayTotals().GetSellQtdDaily(ptCustody), -300);
   EXPECT_EQ(asset->GetQtdDisp(), -250);
   EXPECT_EQ(asset->CodCarteira(), 7);
 
@@ -98,7 +98,7 @@ TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAdds
   asset->Trades().UpdateOrderTrades(*order);
   EXPECT_EQ(asset->Trades().TodayTrades().size(), 2U);
   EXPECT_EQ(repeated.Count(c_sAddToStatistics), 0) << repeated.Text();
-  EXPECT_EQ(asset->FinancialControl()->nQtd, 200);
+  EXPECT_EQ(asset->DayTotals().FinancialControl()->nQtd, 200);
 }
 
 TEST_F(BasicAsset, TradesOfSeveralOrdersStayInTimeOrder) {
@@ -123,16 +123,16 @@ TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics)
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
   asset->Trades().UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(4)}}));
-  EXPECT_EQ(asset->TotalNumberTrades(), 1);
-  EXPECT_EQ(asset->ConsecutiveGain(), 1);
+  EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 1);
+  EXPECT_EQ(asset->DayTotals().ConsecutiveGain(), 1);
 
   // The sell happened before the buy after all: the sell opens a short that the buy closes with a gain.
   asset->Trades().UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(0, 30)}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C2", 0}, {"C1", 0}}));
   EXPECT_EQ(asset->Trades().TodayTrades()[0]->dtDate, At(0, 30));
-  EXPECT_EQ(asset->TotalNumberTrades(), 1);
-  EXPECT_EQ(asset->ConsecutiveGain(), 1);
-  EXPECT_EQ(asset->FinancialControl(), nullptr);
+  EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 1);
+  EXPECT_EQ(asset->DayTotals().ConsecutiveGain(), 1);
+  EXPECT_EQ(asset->DayTotals().FinancialControl(), nullptr);
 }
 
 // A corrected price is taken where the trade stands; an execution turned into a cancel takes its trade away; an order
@@ -140,20 +140,20 @@ TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics)
 TEST_F(BasicAsset, ACorrectedOrCanceledExecutionRewritesOrRemovesItsTrade) {
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11, At(2)}}));
-  ASSERT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10.5);
+  ASSERT_DOUBLE_EQ(asset->DayTotals().FinancialControl()->dPrice, 10.5);
 
   asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2)}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
   EXPECT_DOUBLE_EQ(asset->Trades().TodayTrades()[1]->dPrice, 11.5);
   EXPECT_EQ(asset->Trades().TodayTrades()[1]->dtDate, At(2));
   // (100 x 10 + 100 x 11.5) / 200.
-  EXPECT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10.75);
+  EXPECT_DOUBLE_EQ(asset->DayTotals().FinancialControl()->dPrice, 10.75);
 
   asset->Trades().UpdateOrderTrades(
       *OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11.5, At(2), TExecutionType::extCancel}}));
   EXPECT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}}));
-  EXPECT_EQ(asset->FinancialControl()->nQtd, 100);
-  EXPECT_DOUBLE_EQ(asset->FinancialControl()->dPrice, 10);
+  EXPECT_EQ(asset->DayTotals().FinancialControl()->nQtd, 100);
+  EXPECT_DOUBLE_EQ(asset->DayTotals().FinancialControl()->dPrice, 10);
 
   asset->Trades().UpdateOrderTrades(
       *OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(3), TExecutionType::extCancel}}));
@@ -375,8 +375,8 @@ TEST_F(BasicAsset, ANewDayClearsTheDay) {
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
   EXPECT_EQ(asset->Qtd(), 0);
   EXPECT_FALSE(asset->GetValidOpenPosition());
-  EXPECT_EQ(asset->GetBuyQtdDaily(ptConsolidated), 0);
-  EXPECT_EQ(asset->TotalNumberTrades(), 0);
+  EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptConsolidated), 0);
+  EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 0);
   EXPECT_EQ(asset->LastOrderEventID(), -1);
 }
 

@@ -262,21 +262,22 @@ std::vector<TCustodyRow> WalletRowsOf(TRoteamentoAccount& account, const TCustod
 }  // namespace
 
 TCustodyAssetFigures CustodyFigures(TRoteamentoBasicAsset& asset, TPositionType ptPosition) {
-  TCustodyAssetFigures figures{
-      .strTicker = asset.AssetID().strTicker,
-      .nBolsa = asset.AssetID().nBolsa,
-      .nQtdOpen = asset.GetQtdOpenPosition(ptPosition),
-      .nBuyDaily = asset.GetBuyQtdDaily(ptPosition),
-      .nSellDaily = asset.GetSellQtdDaily(ptPosition),
-      .nQtdPending = asset.QtdPending(),
-      .nQtdBlocked = asset.QtdBlocked(),
-      .nBorrowQtd = asset.GetBorrowQtd(),
-      .dClose = asset.GetClose(),
-      .bOpenIntraday = asset.HasOpenPosition(ptIntraday),
-      .bOpenCustody = asset.HasOpenPosition(ptCustody),
-      .bOpenConsolidated = asset.HasOpenPosition(ptConsolidated),
-      .bTradedTodayIntraday = asset.GetBuyQtdDaily(ptIntraday) != 0 || asset.GetSellQtdDaily(ptIntraday) != 0,
-      .bTradedTodayDefault = asset.GetBuyQtdDaily(ptUndefined) != 0 || asset.GetSellQtdDaily(ptUndefined) != 0};
+  TCustodyAssetFigures figures{.strTicker = asset.AssetID().strTicker,
+                               .nBolsa = asset.AssetID().nBolsa,
+                               .nQtdOpen = asset.GetQtdOpenPosition(ptPosition),
+                               .nBuyDaily = asset.DayTotals().GetBuyQtdDaily(ptPosition),
+                               .nSellDaily = asset.DayTotals().GetSellQtdDaily(ptPosition),
+                               .nQtdPending = asset.QtdPending(),
+                               .nQtdBlocked = asset.QtdBlocked(),
+                               .nBorrowQtd = asset.GetBorrowQtd(),
+                               .dClose = asset.GetClose(),
+                               .bOpenIntraday = asset.HasOpenPosition(ptIntraday),
+                               .bOpenCustody = asset.HasOpenPosition(ptCustody),
+                               .bOpenConsolidated = asset.HasOpenPosition(ptConsolidated),
+                               .bTradedTodayIntraday = asset.DayTotals().GetBuyQtdDaily(ptIntraday) != 0 ||
+                                                       asset.DayTotals().GetSellQtdDaily(ptIntraday) != 0,
+                               .bTradedTodayDefault = asset.DayTotals().GetBuyQtdDaily(ptUndefined) != 0 ||
+                                                      asset.DayTotals().GetSellQtdDaily(ptUndefined) != 0};
   if (const TAsset* described = asset.Asset()) {
     figures.strNiceName = described->NiceName();
     figures.nTypeCode = static_cast<std::uint8_t>(described->TipoAtivo());
