@@ -217,7 +217,7 @@ bool TRoteamentoAccount::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrde
       m_nChecksum += order->Checksums().Checksum();
       m_lstOrdersToday.push_back(std::move(created));
       OrderQueries().RepositionOrder(m_lstOrdersToday, static_cast<std::int32_t>(m_lstOrdersToday.size()) - 1);
-      if (m_Roteamento) m_Roteamento->AddPendingStrategies(order);
+      if (m_Roteamento) m_Roteamento->OcoStrategies().AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
         if (before->second != order->Checksums().ChecksumTerms()) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);

@@ -77,12 +77,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
       {WM_KROVAN_MSG_RETURN, &TRoteamentoManager::ProcessOrderFull},
       {WM_KROVAN_OCO_RETURN, &TRoteamentoManager::ProcessOrderFull},
       {WM_KROVAN_ORDER_RETURN, &TRoteamentoManager::ProcessOrderFull},
-      // OCO strategies.
-      {WM_OCO_STRATEGY_RESULT, &TRoteamentoManager::ProcessOCOStrategyResult},
-      {WM_OCO_STRATEGY_PROCESS_ACTIVE, &TRoteamentoManager::ProcessOCOStrategyActive},
-      {WM_OCO_STRATEGY_ORDER_UPDATE, &TRoteamentoManager::ProcessOCOStrategyUpdate},
-      {WM_OCO_STRATEGY_POSITION_RETURN, &TRoteamentoManager::ProcessOCOStrategyPosition},
-      {WM_OCO_STRATEGY_CHANGE_RETURN, &TRoteamentoManager::ProcessOCOStrategyModification},
       // The routing password.
       {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
       {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
@@ -104,6 +98,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (this->*handler)(Message); });
   } else if (const auto question = TRoutingConfirmations::FindConfirmationHandler(Message.ID())) {
     run([&] { (m_Confirmations.*question)(Message); });
+  } else if (const auto oco = TRoutingOcoStrategies::FindOcoStrategyHandler(Message.ID())) {
+    run([&] { (m_OcoStrategies.*oco)(Message); });
   } else if (const auto intake = TRoutingPositionIntake::FindPositionIntakeHandler(Message.ID())) {
     run([&] { (m_PositionIntake.*intake)(Message); });
   } else if (const auto subAccount = TRoutingSubAccounts::FindSubAccountHandler(Message.ID())) {

@@ -49,6 +49,7 @@
 #include "routing/manager/routing_intake.h"
 #include "routing/manager/routing_mocked_accounts.h"
 #include "routing/manager/routing_notices.h"
+#include "routing/manager/routing_oco_strategies.h"
 #include "routing/manager/routing_parked_replay.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
@@ -152,12 +153,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
     return m_PositionActions.CancelAllOrders(AccDesc, strPassword, Sender, Origin);
   }
 
-  // OCO strategy results. The account calls AddPendingStrategies for each order that it adds from the server.
-  void AddPendingStrategies(TRoteamentoOrder* Order);
-  void CheckPengingOCOs(TRoteamentoAccount* Account, TRoteamentoOrder* Order);
-  // Strategy ids removed from control; they never come back under control while the manager lives.
-  const std::unordered_map<std::int64_t, std::string>& RemovedOCOs() const { return m_dctRemovedOCOs; }
-  const std::unordered_map<std::string, ActiveStrategyRec>& PendingStrategies() const { return m_dctPendingStrategy; }
+  // OCO strategy results.
+  TRoutingOcoStrategies& OcoStrategies() { return m_OcoStrategies; }
+  const TRoutingOcoStrategies& OcoStrategies() const { return m_OcoStrategies; }
   // The requests that wait for the server's answer, under their own lock.
   TPendingOrderSignalList& PendingOrderSignals() { return m_PendingOrderSignals; }
   TRoteamentoAlarm* RoteamentoAlarm() const { return m_RoteamentoAlarm.get(); }
@@ -295,19 +293,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Order entry.
   bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
 
-  // OCO strategy results.
-  void ProcessOCOStrategyResult(TMessage& Message);
-  void ProcessOCOStrategyActive(TMessage& Message);
-  void ProcessOCOStrategyUpdate(TMessage& Message);
-  void ProcessOCOStrategyPosition(TMessage& Message);
-  void ProcessOCOStrategyModification(TMessage& Message);
-  void RemoveFromControl(TCorretora& Corretora, const std::string& strAccountID, const std::string& strSubAccountID,
-                         const std::string& strClOrdID, std::int64_t nStrategyID, std::int64_t nMessageID);
-  void PutUnderControl(TCorretora& Corretora, const std::string& strAccountID, const std::string& strSubAccountID,
-                       const std::string& strClOrdID, std::int64_t nStrategyID, const TRoteamentoOrder& Order,
-                       std::string_view strError);
-  void ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing);
-
   // The routing password.
   void StorePassword(const std::string& strPassword);
   void ProcessChangePasswordResult(TMessage& Message);
@@ -372,9 +357,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   std::unique_ptr<TRoteamentoAlarm> m_RoteamentoAlarm;
 
   // OCO strategies.
-  std::unordered_map<std::int64_t, std::string> m_dctRemovedOCOs;  // strategy id to the entry's client order id
-  std::unordered_map<std::string, ActiveStrategyRec> m_dctPendingStrategy;  // by the entry's client order id
-  std::unique_ptr<std::vector<PendingOCORec>> m_lstPengingOCO;              // nothing here fills it
+  TRoutingOcoStrategies m_OcoStrategies{*this};
 
   // Position actions, and the walks over every position.
   TRoutingPositionActions m_PositionActions{*this};

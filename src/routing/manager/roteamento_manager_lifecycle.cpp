@@ -54,8 +54,9 @@ TRoteamentoManager::TRoteamentoManager(TRotConfigManager* Settings, const std::a
   m_SpecialOrderManager = std::make_unique<TSpecialOrderManager>();
   m_RoteamentoAlarm = std::make_unique<TRoteamentoAlarm>();
   m_WalletManager = std::make_unique<TWalletManager>(*this);
-  m_Subscribers.SetOrderChangeWalked(
-      [this](TRoteamentoAccount* Account, TRoteamentoOrder* Order) { CheckPengingOCOs(Account, Order); });
+  m_Subscribers.SetOrderChangeWalked([this](TRoteamentoAccount* Account, TRoteamentoOrder* Order) {
+    m_OcoStrategies.CheckPengingOCOs(Account, Order);
+  });
   AppendLogMessages("TRoteamentoManager     Creation Completed");
 }
 
@@ -130,7 +131,7 @@ void TRoteamentoManager::LogPendingAtDestroy() const {
   const std::size_t nPositionHistory = m_ParkedResults.m_dctPendingPositionHistory.Count();
   const std::size_t nTesouro = m_ParkedResults.m_dctPendingTesouro.Count();
   const std::size_t nFinancialBalance = m_ParkedResults.m_dctPendingFinancialBalance.Count();
-  const std::size_t nStrategy = m_dctPendingStrategy.size();
+  const std::size_t nStrategy = m_OcoStrategies.PendingStrategies().size();
   if (m_BrokerStates.AccountListProcessed() < m_BrokerStates.AccountListTotal() || !m_ParkedResults.IsEmpty() ||
       nStrategy > 0) {
     AppendLogError(

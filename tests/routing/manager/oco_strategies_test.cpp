@@ -143,7 +143,7 @@ TEST_F(OCOStrategiesTest, AStrategyMissingFromTheActiveListIsRemovedAndALateResu
   m_Manager->Intake().SafeAddActiveStrategies(ActiveList(), TKrovanResultType{1});
   PumpMessages();
   EXPECT_TRUE(Account().OcoStrategies().OCOStrategies().empty());
-  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(c_nStrategyID));
+  EXPECT_TRUE(m_Manager->OcoStrategies().RemovedOCOs().contains(c_nStrategyID));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.ProcessOCOStrategyActive : [ BrokerID=10 Conta=A1 MessageID=900]"));
 
   m_Manager->Intake().SafeAddFullStrategy({.nBrokerID = 10,
@@ -173,8 +173,8 @@ TEST_F(OCOStrategiesTest, AnActiveStrategyWaitsForItsOrderAndAListedOneIsTakenUn
   EXPECT_EQ(Account().OcoStrategies().OCOStrategies()[0].arLossOrders.size(), 2U);
   ASSERT_NE(order.OCO().OCOStrategy(), nullptr);
   EXPECT_EQ(order.OCO().OCOStrategy()->lstLossRules.size(), 2U);
-  ASSERT_TRUE(m_Manager->PendingStrategies().contains("C9"));
-  EXPECT_EQ(m_Manager->PendingStrategies().at("C9").nStrategyID, 8);
+  ASSERT_TRUE(m_Manager->OcoStrategies().PendingStrategies().contains("C9"));
+  EXPECT_EQ(m_Manager->OcoStrategies().PendingStrategies().at("C9").nStrategyID, 8);
 }
 
 // A strategy that still waits for its order when the manager goes is named in the pending summary.
@@ -182,7 +182,7 @@ TEST_F(OCOStrategiesTest, AStrategyStillWaitingForItsOrderAtTheEndIsCountedAsPen
   ActiveStrategyRec waiting{.strClOrdID = "C9", .nStrategyID = 8, .StrategyRec = m_Definition};
   m_Manager->Intake().SafeAddActiveStrategies(ActiveList({waiting}), TKrovanResultType{4});
   PumpMessages();
-  ASSERT_EQ(m_Manager->PendingStrategies().size(), 1U);
+  ASSERT_EQ(m_Manager->OcoStrategies().PendingStrategies().size(), 1U);
   ReleaseManager();
   EXPECT_TRUE(
       m_Log.Contains("#Log#Error       TRoteamentoManager.Destroy : Pending : AccountsProcessed=0/0 "
@@ -246,7 +246,7 @@ TEST_F(OCOStrategiesTest, APositionStrategysResultIsToldAndItsStatusDecidesItsFa
                                              .srStatus = test.Status});
     PumpMessages();
     EXPECT_EQ(listener.lstHeard, std::vector<std::string>{"P1"});
-    EXPECT_EQ(m_Manager->RemovedOCOs().contains(nStrategyID), test.bRemembered);
+    EXPECT_EQ(m_Manager->OcoStrategies().RemovedOCOs().contains(nStrategyID), test.bRemembered);
     const OrderStrategyRecord* strategy = Controlled(nStrategyID);
     ASSERT_EQ(strategy != nullptr, test.bControlled);
     if (!strategy) continue;
@@ -291,7 +291,7 @@ TEST_F(OCOStrategiesTest, AResultOrAChangeForAFinalOrderRemovesItsStrategy) {
   PumpMessages();
   EXPECT_EQ(Controlled(c_nStrategyID), nullptr);
   EXPECT_EQ(Controlled(0), nullptr);
-  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(0));
+  EXPECT_TRUE(m_Manager->OcoStrategies().RemovedOCOs().contains(0));
 
   TRoteamentoOrder& second = BracketedOrder("C2");
   m_Broker.OcoStrategies().AddStrategy("A1", "", "C2", 71, second);
@@ -304,7 +304,7 @@ TEST_F(OCOStrategiesTest, AResultOrAChangeForAFinalOrderRemovesItsStrategy) {
                                            .srStatus = StrategyRequestStatus::srExecuted});
   PumpMessages();
   EXPECT_EQ(Controlled(71), nullptr);
-  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(71));
+  EXPECT_TRUE(m_Manager->OcoStrategies().RemovedOCOs().contains(71));
 }
 
 // A changed strategy of a live order replaces the order's copy and is put under control, unless its id was removed.
@@ -372,7 +372,7 @@ TEST_F(OCOStrategiesTest, ResultsForAnAccountOrBrokerNotFoundAreReported) {
   EXPECT_TRUE(m_Log.Contains(
       "TRoteamentoManager.ProcessOCOStrategyUpdate : Error - Broker not found :  BrokerID=77 Conta=A1 nStrategyID=74 "
       "ClOrdID=C1 nVelmarID=0 ooType=ooLoss oetExecType=oetClosedStrategy"));
-  EXPECT_FALSE(m_Manager->RemovedOCOs().contains(74));
+  EXPECT_FALSE(m_Manager->OcoStrategies().RemovedOCOs().contains(74));
   EXPECT_EQ(m_Statistics.Of(TVelmarStatisticType::stRotAccountNotFound),
             (std::vector<std::string>{"ProcessOCOStrategyActive|0|0", "ProcessOCOStrategyActive|0|0",
                                       "ProcessOCOStrategyPosition|0|0", "ProcessOCOStrategyUpdate|0|0"}));
@@ -413,7 +413,7 @@ TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrder
   EXPECT_EQ(order.StrategyID(), c_nStrategyID);
   EXPECT_EQ(order.OCO().OCOStrategy(), nullptr);
   EXPECT_EQ(Controlled(c_nStrategyID), nullptr);
-  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(c_nStrategyID));
+  EXPECT_TRUE(m_Manager->OcoStrategies().RemovedOCOs().contains(c_nStrategyID));
 
   m_Manager->Intake().SafeAddStrategyOrder({.nBrokerID = 10,
                                             .strAccountID = "ZZ",
@@ -421,7 +421,7 @@ TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrder
                                             .strClOrdID = "C9",
                                             .oetExecType = TOrderExecType::oetClosedStrategy});
   PumpMessages();
-  EXPECT_TRUE(m_Manager->RemovedOCOs().contains(75));
+  EXPECT_TRUE(m_Manager->OcoStrategies().RemovedOCOs().contains(75));
   EXPECT_TRUE(
       m_Log.Contains("TCorretora.RemoveStrategy : Error - Account not found : Conta=ZZ SubConta= StrategyID=75"));
 }
@@ -440,8 +440,8 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
   m_Manager->Intake().SafeAddActiveStrategies(
       ActiveList({{.strClOrdID = "C8", .nStrategyID = 10, .StrategyRec = second}}), TKrovanResultType{2});
   PumpMessages();
-  ASSERT_EQ(m_Manager->PendingStrategies().size(), 1U);
-  EXPECT_EQ(m_Manager->PendingStrategies().at("C9").nStrategyID, 9);
+  ASSERT_EQ(m_Manager->OcoStrategies().PendingStrategies().size(), 1U);
+  EXPECT_EQ(m_Manager->OcoStrategies().PendingStrategies().at("C9").nStrategyID, 9);
 
   DayOrders({ServerOrder("C9", 5'001)});
   const TRoteamentoOrder* order = Account().OrderQueries().GetOrder("C9", -1, -1);
@@ -450,7 +450,7 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
   EXPECT_EQ(order->OCO().OCOStrategy()->lstLossRules.size(), 3U);
   ASSERT_NE(Controlled(9), nullptr);
   EXPECT_EQ(Controlled(9)->StartOrder.strClOrdID, "C9");
-  EXPECT_TRUE(m_Manager->PendingStrategies().empty());
+  EXPECT_TRUE(m_Manager->OcoStrategies().PendingStrategies().empty());
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.AddPendingStrategies: Corretora=Broker10 Conta=A1 ClOrdID=C9 StrategyID=9"));
 
@@ -467,12 +467,12 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
                                            .nMessageID = 906,
                                            .srStatus = StrategyRequestStatus::srRejected});
   PumpMessages();
-  ASSERT_TRUE(m_Manager->RemovedOCOs().contains(11));
+  ASSERT_TRUE(m_Manager->OcoStrategies().RemovedOCOs().contains(11));
   DayOrders({ServerOrder("C7", 5'002)});
   EXPECT_EQ(Controlled(11), nullptr);
   EXPECT_NE(Controlled(9), nullptr);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.AddPendingStrategies : ERRO=Attempt to add removed OCO to control"));
-  EXPECT_TRUE(m_Manager->PendingStrategies().empty());
+  EXPECT_TRUE(m_Manager->OcoStrategies().PendingStrategies().empty());
 }
 
 // A strategy change that waits for the server's answer ends with the answer: a result by its client order id, a

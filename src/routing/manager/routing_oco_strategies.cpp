@@ -1,11 +1,14 @@
 // The OCO strategies that the routing server keeps working, kept in step with what it reports: the answer to a
 // strategy request, an account's whole list of active strategies, a leg that was sent or changed, a strategy placed
-// on a position and a changed strategy. A strategy that the server ends is removed from control for good: its id is
-// remembered while the manager lives, so no later report brings it back. Runs on the connector thread.
+// on a position and a changed strategy.
+#include "routing/manager/routing_oco_strategies.h"
+
 #include <fmt/format.h>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
 #include "core/message_queue.h"
+#include "core/messages.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
@@ -28,17 +31,28 @@ bool IsFinalOrder(const TRoteamentoOrder& Order) {
 
 }  // namespace
 
-void TRoteamentoManager::RemoveFromControl(TCorretora& Corretora, const std::string& strAccountID,
-                                           const std::string& strSubAccountID, const std::string& strClOrdID,
-                                           std::int64_t nStrategyID, std::int64_t nMessageID) {
+TRoutingOcoStrategies::TMessageHandler TRoutingOcoStrategies::FindOcoStrategyHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_OCO_STRATEGY_RESULT, &TRoutingOcoStrategies::ProcessOCOStrategyResult},
+      {WM_OCO_STRATEGY_PROCESS_ACTIVE, &TRoutingOcoStrategies::ProcessOCOStrategyActive},
+      {WM_OCO_STRATEGY_ORDER_UPDATE, &TRoutingOcoStrategies::ProcessOCOStrategyUpdate},
+      {WM_OCO_STRATEGY_POSITION_RETURN, &TRoutingOcoStrategies::ProcessOCOStrategyPosition},
+      {WM_OCO_STRATEGY_CHANGE_RETURN, &TRoutingOcoStrategies::ProcessOCOStrategyModification},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
+void TRoutingOcoStrategies::RemoveFromControl(TCorretora& Corretora, const std::string& strAccountID,
+                                              const std::string& strSubAccountID, const std::string& strClOrdID,
+                                              std::int64_t nStrategyID, std::int64_t nMessageID) {
   Corretora.OcoStrategies().RemoveStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, nMessageID);
   m_dctRemovedOCOs[nStrategyID] = strClOrdID;
 }
 
-void TRoteamentoManager::PutUnderControl(TCorretora& Corretora, const std::string& strAccountID,
-                                         const std::string& strSubAccountID, const std::string& strClOrdID,
-                                         std::int64_t nStrategyID, const TRoteamentoOrder& Order,
-                                         std::string_view strError) {
+void TRoutingOcoStrategies::PutUnderControl(TCorretora& Corretora, const std::string& strAccountID,
+                                            const std::string& strSubAccountID, const std::string& strClOrdID,
+                                            std::int64_t nStrategyID, const TRoteamentoOrder& Order,
+                                            std::string_view strError) {
   if (m_dctRemovedOCOs.contains(nStrategyID)) {
     AppendLogRoteamento("{}", strError);
     return;
@@ -46,9 +60,9 @@ void TRoteamentoManager::PutUnderControl(TCorretora& Corretora, const std::strin
   Corretora.OcoStrategies().AddStrategy(strAccountID, strSubAccountID, strClOrdID, nStrategyID, Order);
 }
 
-void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
+void TRoutingOcoStrategies::ProcessOCOStrategyResult(TMessage& Message) {
   const auto result = Message.Take<StrategyResultRec>();
-  TCorretora* broker = m_Brokers.FindBroker(result.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(result.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(result.strAccountID, false, {});
   // The answer ends the broker's record of the request also when its account is gone.
@@ -70,7 +84,7 @@ void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
     text = fmt::format(" BrokerID={} Conta={} WalletID={} SubConta={} ClOrdID={} StrategyID={} MessageID={} Order=nil",
                        result.nBrokerID, result.strAccountID, nWalletID, result.strSubAccountID, result.strClOrdID,
                        result.nStrategyID, result.nMessageID);
-    m_Subscribers.NotifyOCOStrategyResult(result);
+    m_Manager.Subscribers().NotifyOCOStrategyResult(result);
     switch (result.srStatus) {
       case StrategyRequestStatus::srExecuted:
         broker->OcoStrategies().UpdatePositionStrategy(result.strAccountID, result.strSubAccountID, result.strClOrdID,
@@ -87,34 +101,34 @@ void TRoteamentoManager::ProcessOCOStrategyResult(TMessage& Message) {
       default: break;
     }
   }
-  m_PendingOrderSignals.WithPendingRequests(
+  m_Manager.PendingOrderSignals().WithPendingRequests(
       [&](TPendingRequests& pending) { pending.m_dctPendingOCOStrategy.erase(result.strClOrdID); });
   AppendLogRotOptional("TRoteamentoManager.ProcessOCOStrategyResult : {} Status={} Message={}", text,
                        ToString(result.srStatus), result.strMsg);
 }
 
-void TRoteamentoManager::ProcessOCOStrategyActive(TMessage&) {
+void TRoutingOcoStrategies::ProcessOCOStrategyActive(TMessage&) {
   std::string errors;
   std::string missing;
-  while (auto cell = m_HandOver.m_lstAddActiveStrat.Get()) {
+  while (auto cell = m_Manager.HandOver().m_lstAddActiveStrat.Get()) {
     Guarded([&] { ActiveStrategiesOfAccount(*cell, missing); },
             [&](const std::string& error) { errors += " " + error; });
   }
   if (!errors.empty() || !missing.empty()) {
     TExceptionObject::SilentException(
-        this, fmt::format("TRoteamentoManager.ProcessOCOStrategyActive: Error={} Missing={}", errors, missing));
+        &m_Manager, fmt::format("TRoteamentoManager.ProcessOCOStrategyActive: Error={} Missing={}", errors, missing));
   }
 }
 
-void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing) {
+void TRoutingOcoStrategies::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, std::string& strMissing) {
   ActiveStrategiesRec& active = Cell.Strategies;
-  TCorretora* broker = m_Brokers.FindBroker(active.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(active.nBrokerID);
   if (!broker) strMissing += fmt::format(" BrokerID={}", active.nBrokerID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(active.strAccountID, false, {}) : nullptr;
   if (!account) {
     SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyActive",
-                  std::to_string(m_BrokerStates.AccountListProcessed()),
-                  std::to_string(m_BrokerStates.AccountListTotal()));
+                  std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                  std::to_string(m_Manager.BrokerStates().AccountListTotal()));
     strMissing += fmt::format(" AccountID={}", active.strAccountID);
     AppendLogError("TRoteamentoManager.ProcessOCOStrategyActive : AccountNotFound : BrokerID={} Conta={} MessageID={}",
                    active.nBrokerID, active.strAccountID, active.nMessageID);
@@ -168,9 +182,9 @@ void TRoteamentoManager::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cell, 
   AppendLogRotOptional("TRoteamentoManager.ProcessOCOStrategyActive : [{}]", text);
 }
 
-void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
+void TRoutingOcoStrategies::ProcessOCOStrategyUpdate(TMessage& Message) {
   const auto update = Message.Take<StrategyOrderRec>();
-  TCorretora* broker = m_Brokers.FindBroker(update.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(update.nBrokerID);
   if (!broker) {
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessOCOStrategyUpdate : Error - Broker not found :  BrokerID={} Conta={} "
@@ -190,8 +204,8 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
     }
   } else {
     SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyUpdate",
-                  std::to_string(m_BrokerStates.AccountListProcessed()),
-                  std::to_string(m_BrokerStates.AccountListTotal()));
+                  std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                  std::to_string(m_Manager.BrokerStates().AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOCOStrategyUpdate : Error : AccountNotFound BrokerID={} Conta={}",
                    update.nBrokerID, update.strAccountID);
   }
@@ -211,9 +225,9 @@ void TRoteamentoManager::ProcessOCOStrategyUpdate(TMessage& Message) {
   }
 }
 
-void TRoteamentoManager::ProcessOCOStrategyPosition(TMessage& Message) {
+void TRoutingOcoStrategies::ProcessOCOStrategyPosition(TMessage& Message) {
   const auto position = Message.Take<StrategyPositionRec>();
-  TCorretora* broker = m_Brokers.FindBroker(position.nBrokerID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(position.nBrokerID);
   if (broker && broker->Accounts().GetAccountByID(position.strAccountID, false, {})) {
     broker->OcoStrategies().AddStrategyPosition(position.strAccountID, position.strSubAccountID,
                                                 position.Strategy.nStrategyID, position);
@@ -223,20 +237,20 @@ void TRoteamentoManager::ProcessOCOStrategyPosition(TMessage& Message) {
     return;
   }
   SendStatistic(c_stAccountNotFound, "ProcessOCOStrategyPosition",
-                std::to_string(m_BrokerStates.AccountListProcessed()),
-                std::to_string(m_BrokerStates.AccountListTotal()));
+                std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                std::to_string(m_Manager.BrokerStates().AccountListTotal()));
   AppendLogError("TRoteamentoManager.ProcessOCOStrategyPosition : Error : AccountNotFound BrokerID={} Conta={}",
                  position.nBrokerID, position.strAccountID);
 }
 
-void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
+void TRoutingOcoStrategies::ProcessOCOStrategyModification(TMessage&) {
   std::string errors;
   std::string missing;
-  while (auto change = m_HandOver.m_lstOCOStrategy.Get()) {
+  while (auto change = m_Manager.HandOver().m_lstOCOStrategy.Get()) {
     const StrategyReturnRec& modified = *change;
     Guarded(
         [&] {
-          TCorretora* broker = m_Brokers.FindBroker(modified.nBrokerID);
+          TCorretora* broker = m_Manager.Brokers().FindBroker(modified.nBrokerID);
           if (!broker) missing += fmt::format(" BrokerID={}", modified.nBrokerID);
           TRoteamentoAccount* account =
               broker ? broker->Accounts().GetAccountByID(modified.strAccountID, false, {}) : nullptr;
@@ -254,7 +268,7 @@ void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
               RemoveFromControl(*broker, modified.strAccountID, modified.strSubAccountID, modified.strClOrdID,
                                 modified.Strategy.nStrategyID, -1);
             }
-            m_PendingOrderSignals.WithPendingRequests([&](TPendingRequests& pending) {
+            m_Manager.PendingOrderSignals().WithPendingRequests([&](TPendingRequests& pending) {
               auto& waiting = pending.m_dctPendingOCOStrategy;
               for (auto entry = waiting.begin(); entry != waiting.end(); ++entry) {
                 const StrategyDelayRec& delay = entry->second;
@@ -276,16 +290,17 @@ void TRoteamentoManager::ProcessOCOStrategyModification(TMessage&) {
   }
   if (!errors.empty() || !missing.empty()) {
     TExceptionObject::SilentException(
-        this, fmt::format("TRoteamentoManager.ProcessOCOStrategyModification: Error={} Missing={}", errors, missing));
+        &m_Manager,
+        fmt::format("TRoteamentoManager.ProcessOCOStrategyModification: Error={} Missing={}", errors, missing));
   }
 }
 
-void TRoteamentoManager::AddPendingStrategies(TRoteamentoOrder* Order) {
+void TRoutingOcoStrategies::AddPendingStrategies(TRoteamentoOrder* Order) {
   if (!Order) {
     AppendLogRoteamento("TRoteamentoManager.AddPendingStrategies: ERROR Order=nil");
     return;
   }
-  TCorretora* broker = m_Brokers.FindBroker(Order->AccDesc().nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(Order->AccDesc().nCorretoraID);
   const auto found = m_dctPendingStrategy.find(Order->ClOrdID());
   if (found == m_dctPendingStrategy.end()) return;
   const ActiveStrategyRec& waiting = found->second;
@@ -301,7 +316,7 @@ void TRoteamentoManager::AddPendingStrategies(TRoteamentoOrder* Order) {
 }
 
 // A waiting OCO bracket goes out once its account has no open order left on the asset.
-void TRoteamentoManager::CheckPengingOCOs(TRoteamentoAccount* Account, TRoteamentoOrder* Order) {
+void TRoutingOcoStrategies::CheckPengingOCOs(TRoteamentoAccount* Account, TRoteamentoOrder* Order) {
   if (!m_lstPengingOCO || !Account || !Order) return;
   auto& waiting = *m_lstPengingOCO;
   for (std::size_t i = waiting.size(); i-- > 0;) {
@@ -315,7 +330,7 @@ void TRoteamentoManager::CheckPengingOCOs(TRoteamentoAccount* Account, TRoteamen
     }
     OCOToPositionRec request = std::move(pending.OcoInfo);
     waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
-    m_PositionActions.AddOCOToPosition(request, false);
+    m_Manager.PositionActions().AddOCOToPosition(request, false);
     return;
   }
 }
