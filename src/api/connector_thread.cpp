@@ -181,7 +181,7 @@ void TConnectorThread::ExecuteDestroy() {
   const TEngineLock lock;
   // Before the callbacks stop, the host hears what became of every order that it sent, and may still read it back.
   if (TRoteamentoManager* routing = g_Roteamento) {
-    GuardedLog(c_strExecuteFailed, [&] { routing->EndUnacknowledgedOrders(); });
+    GuardedLog(c_strExecuteFailed, [&] { routing->OrderResults().EndUnacknowledgedOrders(); });
   }
   m_bInitialized = false;
   if (TDataFeedManager* hub = DataFeedManager()) GuardedLog(c_strExecuteFailed, [&] { hub->SendLogout(false); });

@@ -135,7 +135,7 @@ constexpr std::int64_t c_nRoutingDrainMs = 5'000;
 std::int64_t UnacknowledgedOrders() {
   const TEngineLock lock;
   const TRoteamentoManager* routing = g_Roteamento;
-  return routing ? routing->CountUnacknowledgedOrders() : 0;
+  return routing ? routing->OrderResults().CountUnacknowledgedOrders() : 0;
 }
 
 // Orders that the host sent just before finalising are on their way to the routing server: they get a bounded time to

@@ -71,12 +71,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   // Each message that the window serves, with its handler.
   static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
-      // Order results, drained from one ordered list.
-      {WM_KROVAN_HISTORY_CHECKSUM, &TRoteamentoManager::ProcessOrderFull},
-      {WM_KROVAN_HISTORY_RETURN, &TRoteamentoManager::ProcessOrderFull},
-      {WM_KROVAN_MSG_RETURN, &TRoteamentoManager::ProcessOrderFull},
-      {WM_KROVAN_OCO_RETURN, &TRoteamentoManager::ProcessOrderFull},
-      {WM_KROVAN_ORDER_RETURN, &TRoteamentoManager::ProcessOrderFull},
       // The routing password.
       {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
       {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
@@ -93,8 +87,10 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
                                                           GetWindowMessageName(Message.ID()), error));
     });
   };
-  // The manager's own handlers first, then those of the concerns that it owns.
-  if (const TMessageHandler handler = FindHandler(Message.ID())) {
+  // The order results first, then the manager's own handlers, then those of the other concerns that it owns.
+  if (const auto orderResult = TRoutingOrderResults::FindOrderResultHandler(Message.ID())) {
+    run([&] { (m_OrderResults.*orderResult)(Message); });
+  } else if (const TMessageHandler handler = FindHandler(Message.ID())) {
     run([&] { (this->*handler)(Message); });
   } else if (const auto question = TRoutingConfirmations::FindConfirmationHandler(Message.ID())) {
     run([&] { (m_Confirmations.*question)(Message); });

@@ -50,6 +50,7 @@
 #include "routing/manager/routing_mocked_accounts.h"
 #include "routing/manager/routing_notices.h"
 #include "routing/manager/routing_oco_strategies.h"
+#include "routing/manager/routing_order_results.h"
 #include "routing/manager/routing_parked_replay.h"
 #include "routing/manager/routing_parked_results.h"
 #include "routing/manager/routing_password_state.h"
@@ -189,18 +190,9 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void AuthPassword(TCorretora& Corretora, TAuthResult Result);
   bool IsPasswordChangeResult(std::int64_t nMessageID) const;
 
-  // Order results.
-  // One pass of the drain of the ordered list; the positions' intake runs it before its own records.
-  void ProcessOrderFull(TMessage& Message);
-  // Drains the order results once; true when none is left.
-  bool HasProcessAllPendingOrders();
-  // New orders that the routing server has not acknowledged yet, in every account.
-  std::int64_t CountUnacknowledgedOrders() const;
-  // At the end of a run, once the connector thread's loop has ended: the results that the server sent are taken, and
-  // every new order that it never acknowledged ends as not sent, each told to the listeners and the host.
-  void EndUnacknowledgedOrders();
-  // The order's request has its answer.
-  void ReleasePendingOrder(const TRoteamentoOrder& Order);
+  // Order results: the drain of the ordered list that the Krovan client thread fills.
+  TRoutingOrderResults& OrderResults() { return m_OrderResults; }
+  const TRoutingOrderResults& OrderResults() const { return m_OrderResults; }
   void RefreshProgress();
 
   // Queries that other parts ask of the manager, on the connector thread.
@@ -297,14 +289,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   void StorePassword(const std::string& strPassword);
   void ProcessChangePasswordResult(TMessage& Message);
 
-  // Order results: the drain of the ordered list, one handler per kind of item.
-  void ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText);
-  void ProcessMessageResultSignal(KrovanMessageResultRec& Result);
-  void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
-  void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
-  void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
-  template <class Record>
-  void ReportFailedSignal(const Record& record, const std::string& error);
   void ProcessResetPasswordResult(TMessage& Message);
 
   // Creation and end.
@@ -320,6 +304,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TPendingOrderSignalList m_PendingOrderSignals;
   TRoutingHandOver m_HandOver;
   TRoutingIntake m_Intake{*this};
+  TRoutingOrderResults m_OrderResults{*this};
   TRoutingParkedResults m_ParkedResults;
   TRoutingParkedReplay m_ParkedReplay{*this};
   TRoutingPositionIntake m_PositionIntake{*this};

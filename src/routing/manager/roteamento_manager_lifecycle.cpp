@@ -65,6 +65,10 @@ void TRoteamentoManager::OnRefreshProgressTimeout() {
   m_tmrProgressRefreshTimeout.SetEnabled(false);
 }
 
+void TRoteamentoManager::RefreshProgress() {
+  if (!m_tmrProgressRefresh.Enabled()) m_tmrProgressRefresh.SetEnabled(true);
+}
+
 void TRoteamentoManager::OnReportTimeoutCheck() {
   for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems())

@@ -90,7 +90,7 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
   // A full load is under way: its answers come first and these wait.
   if (m_Manager.HandOver().m_mhAddFullPosition.Count() > 0) return;
   if (m_Manager.HasPendingOrderSignals()) {
-    m_Manager.ProcessOrderFull(Message);
+    m_Manager.OrderResults().ProcessOrderFull(Message);
     if (m_Manager.HasPendingOrderSignals()) {
       m_bNeededRetry = true;
       SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_OPEN_POSITION_RETURN);
@@ -144,7 +144,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
   const TResendOnExit<decltype(m_Manager.HandOver().m_mhDailyPosition)> resend{m_Manager.HandOver().m_mhDailyPosition};
   if (m_Manager.HandOver().m_mhAddFullPosition.Count() > 0) return;
   if (m_Manager.HasPendingOrderSignals()) {
-    m_Manager.ProcessOrderFull(Message);
+    m_Manager.OrderResults().ProcessOrderFull(Message);
     if (m_Manager.HasPendingOrderSignals()) {
       SafePostMessage(m_Manager.GetHandle(), WM_KROVAN_DAILY_POSITION_RETURN);
       return;

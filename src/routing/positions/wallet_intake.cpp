@@ -102,7 +102,7 @@ template <class Record, class Update, class Keep>
 void TWalletIntake::ProcessSinglePositions(TMessageQueueHandler<Record>& Queue, std::string_view strName,
                                            bool bCountFirst, Update&& update, Keep&& keep) {
   const TResendOnExit<TMessageQueueHandler<Record>> resend{Queue};
-  if (m_mhAddFullPosition.Count() > 0 || !m_Manager.Roteamento().HasProcessAllPendingOrders()) {
+  if (m_mhAddFullPosition.Count() > 0 || !m_Manager.Roteamento().OrderResults().HasProcessAllPendingOrders()) {
     AppendLogRotOptional("TWalletManager.{} : Retry", strName);
     return;
   }
@@ -151,7 +151,7 @@ void TWalletIntake::NotifyBatch(const TBatchNotifySet& Batch) {
 
 void TWalletIntake::ProcessWalletPositionFull() {
   const TResendOnExit<TMessageQueueHandler<WalletHistoryListRec>> resend{m_mhAddFullPosition};
-  if (!m_Manager.Roteamento().HasProcessAllPendingOrders()) {
+  if (!m_Manager.Roteamento().OrderResults().HasProcessAllPendingOrders()) {
     AppendLogRotOptional("TWalletManager.ProcessWalletPositionFull : Retry");
     return;
   }

@@ -1395,7 +1395,7 @@ TEST_F(OrderEntryTest, OrdersFromSeveralThreadsAndTheirReportsAreNeitherLostNorR
   {
     const TEngineLock lock;
     PumpMessages();
-    EXPECT_TRUE(m_Manager->HasProcessAllPendingOrders());
+    EXPECT_TRUE(m_Manager->OrderResults().HasProcessAllPendingOrders());
   }
 
   // Every order ended filled, and no order was seen filled before it was seen new.

@@ -1,6 +1,8 @@
 // The drain of the order results that the Krovan client thread queued: message results, order reports, order
 // histories and history checksums, in the order in which they arrived. A run works for at most 200 ms and then leaves
-// the window to other messages for 100 ms. Connector thread; the list's lock is held only to take an item.
+// the window to other messages for 100 ms.
+#include "routing/manager/routing_order_results.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/message_handlers.h"
+#include "core/messages.h"
 #include "core/order_send_gate.h"
 #include "logging/log.h"
 #include "logging/performance_log.h"
@@ -54,16 +58,28 @@ void NotifyOrdersChangedByHistory(const TRoteamentoManager& Manager,
 
 }  // namespace
 
-void TRoteamentoManager::ProcessOrderFull(TMessage&) {
+TRoutingOrderResults::TMessageHandler TRoutingOrderResults::FindOrderResultHandler(TMessageID id) {
+  // Order results, drained from one ordered list.
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_KROVAN_HISTORY_CHECKSUM, &TRoutingOrderResults::ProcessOrderFull},
+      {WM_KROVAN_HISTORY_RETURN, &TRoutingOrderResults::ProcessOrderFull},
+      {WM_KROVAN_MSG_RETURN, &TRoutingOrderResults::ProcessOrderFull},
+      {WM_KROVAN_OCO_RETURN, &TRoutingOrderResults::ProcessOrderFull},
+      {WM_KROVAN_ORDER_RETURN, &TRoutingOrderResults::ProcessOrderFull},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
+void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
   std::string strStatusText;
   const std::int64_t start = GetNanoTickCount();
-  m_HandOver.m_mhPendingOrderFull.Clear();
+  m_Manager.HandOver().m_mhPendingOrderFull.Clear();
   for (;;) {
     std::optional<PendingOrderSignalRec> item;
     if (GetNanoTickCount() - start < c_nRunBudgetNs) {
-      item = m_PendingOrderSignals.Take();
-    } else if (m_PendingOrderSignals.Count() > 0) {
-      m_HandOver.m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
+      item = m_Manager.PendingOrderSignals().Take();
+    } else if (m_Manager.PendingOrderSignals().Count() > 0) {
+      m_Manager.HandOver().m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
     }
     if (!item) return;
     const std::int64_t itemStart = GetNanoTickCount();
@@ -79,7 +95,7 @@ void TRoteamentoManager::ProcessOrderFull(TMessage&) {
 
 // One item of each kind.
 
-void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText) {
+void TRoutingOrderResults::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText) {
   std::visit(
       [&](auto& record) {
         Guarded(
@@ -92,7 +108,8 @@ void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, 
               } else if constexpr (std::is_same_v<TRecord, KrovanOrderHistoryListRec>) {
                 ProcessOrderHistorySignal(record);
               } else if constexpr (std::is_same_v<TRecord, TNewWallet>) {
-                if (m_WalletManager) m_WalletManager->Lists().ProcessWalletHistoryUpdate(std::move(record));
+                if (TWalletManager* wallets = m_Manager.FindWalletManager())
+                  wallets->Lists().ProcessWalletHistoryUpdate(std::move(record));
               } else {
                 ProcessOrderChecksumSignal(record);
               }
@@ -102,8 +119,8 @@ void TRoteamentoManager::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, 
       Item.pData);
 }
 
-void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Result) {
-  TCorretora* broker = m_Brokers.FindOrCreateBroker(Result.nBrokerID);
+void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Result) {
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(Result.nBrokerID);
   AppendLogRotOptional(
       "TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID={} ClOrdID={} MessageID={} Status={} "
       "Message={}",
@@ -112,7 +129,7 @@ void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Resu
   TRoteamentoOrder* order = nullptr;
   if (broker && broker->MessageResults().NewMessageResult(Result, account, order) && order) {
     ReleasePendingOrder(*order);
-    m_Subscribers.NotifyOrderChange(broker, true, TOrderUpdateType::outUpdate, order, account);
+    m_Manager.Subscribers().NotifyOrderChange(broker, true, TOrderUpdateType::outUpdate, order, account);
   } else if (broker && broker->MessageResults().CanShowMessageResultSimulador(Result) &&
              Result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
     if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeKrovanResultCallback(Result.strMessage);
@@ -120,8 +137,8 @@ void TRoteamentoManager::ProcessMessageResultSignal(KrovanMessageResultRec& Resu
   if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeTradingMessageResultCallback(Result);
 }
 
-void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
-  TCorretora* broker = m_Brokers.FindOrCreateBroker(Report.nBrokerID);
+void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(Report.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Report.strAccountID, false,
                                                                   "TRoteamentoManager.ProcessOrderFull:OrderFullType");
@@ -144,12 +161,12 @@ void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::str
         FloatToStrF(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
     if (order) {
       ReleasePendingOrder(*order);
-      if (bChanged) m_Subscribers.NotifyOrderChange(broker, true, updateType, order, account);
+      if (bChanged) m_Manager.Subscribers().NotifyOrderChange(broker, true, updateType, order, account);
     }
   } else {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderFullType",
-                  std::to_string(m_BrokerStates.AccountListProcessed()),
-                  std::to_string(m_BrokerStates.AccountListTotal()));
+                  std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                  std::to_string(m_Manager.BrokerStates().AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOrderFul : Error : AccountNotFound BrokerID={} Conta={}",
                    Report.nBrokerID, Report.strAccountID);
   }
@@ -160,12 +177,12 @@ void TRoteamentoManager::ProcessOrderFullSignal(KrovanOrderRec& Report, std::str
         Report.nBrokerID, Report.strAccountID);
     AppendLogRoteamento(text);
     broker->PositionSubscriptions().SubscribePositions();
-    TExceptionObject::SilentException(this, text);
+    TExceptionObject::SilentException(&m_Manager, text);
   }
 }
 
-void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History) {
-  TCorretora* broker = m_Brokers.FindOrCreateBroker(History.nBrokerID);
+void TRoutingOrderResults::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History) {
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(History.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account =
       History.strAccountID.empty()
@@ -179,19 +196,19 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
                          CountText("lstOrderToday", History.lstOrderToday),
                          CountText("lstOrderHistory", History.lstOrderHistory),
                          CountText("lstOrderReplay", History.lstOrderReplay));
-    if (account->OrderHistory(History, 0)) m_Subscribers.NotifyOrderListChange(broker, account);
+    if (account->OrderHistory(History, 0)) m_Manager.Subscribers().NotifyOrderListChange(broker, account);
     changed = account->TakeOrdersChangedByHistory();
   } else if (History.ResultType != TKrovanResultType::hrtOrderHistoryEndAll) {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryType",
-                  std::to_string(m_BrokerStates.AccountListProcessed()),
-                  std::to_string(m_BrokerStates.AccountListTotal()));
+                  std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                  std::to_string(m_Manager.BrokerStates().AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID={} WalletID={} Conta={}",
                    History.nBrokerID, History.nWalletID, History.strAccountID);
   } else {
     // The end of the history of all accounts: each account closes its day with today's date.
     broker->MessageResults().OrderHistoryReceived();
     const std::int64_t start = GetNanoTickCount();
-    const TDateTime today = DateOf(m_Clock.ServerClock());
+    const TDateTime today = DateOf(m_Manager.Clock().ServerClock());
     std::vector<std::string> ids;
     for (const auto& [id, item] : broker->Accounts().AccountItems()) ids.push_back(id);
     for (const std::string& id : ids) {
@@ -203,22 +220,22 @@ void TRoteamentoManager::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& Hi
     }
     AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull : OrderHistory {}", ids.size()),
                          PerformanceLogType::pltRoteamento, GetNanoTickCount() - start);
-    m_Subscribers.NotifyOrderListChange(broker, nullptr);
+    m_Manager.Subscribers().NotifyOrderListChange(broker, nullptr);
     AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull: OrderHistoryEndAll | BrokerID={}", History.nBrokerID);
   }
   if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->DoOrderHistory(History);
-  NotifyOrdersChangedByHistory(*this, changed);
+  NotifyOrdersChangedByHistory(m_Manager, changed);
 }
 
-void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
-  TCorretora* broker = m_Brokers.FindOrCreateBroker(Checksum.nBrokerID);
+void TRoutingOrderResults::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum) {
+  TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(Checksum.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(
       Checksum.strAccount, false, "TRoteamentoManager.ProcessOrderFull:OrderHistoryChecksum");
   if (!account) {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryChecksum",
-                  std::to_string(m_BrokerStates.AccountListProcessed()),
-                  std::to_string(m_BrokerStates.AccountListTotal()));
+                  std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
+                  std::to_string(m_Manager.BrokerStates().AccountListTotal()));
     AppendLogError("TRoteamentoManager.ProcessOrderFull : Error : AccountNotFound BrokerID={} Conta={}",
                    Checksum.nBrokerID, Checksum.strAccount);
     return;
@@ -228,12 +245,12 @@ void TRoteamentoManager::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRe
   bool bNotify = false;
   bool bNotifyRemoved = false;
   account->OrderChecksum(Checksum, bNotify, bNotifyRemoved);
-  if (bNotify) m_Subscribers.NotifyOrderListChange(broker, account);
+  if (bNotify) m_Manager.Subscribers().NotifyOrderListChange(broker, account);
 }
 
 // A failed item is described by its kind, reported, and dropped.
 template <class Record>
-void TRoteamentoManager::ReportFailedSignal(const Record& record, const std::string& error) {
+void TRoutingOrderResults::ReportFailedSignal(const Record& record, const std::string& error) {
   AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull : ERROR={}", error);
   if constexpr (std::is_same_v<Record, KrovanMessageResultRec>) {
     AppendLogRoteamento(
@@ -257,23 +274,23 @@ void TRoteamentoManager::ReportFailedSignal(const Record& record, const std::str
     AppendLogRoteamento("TRoteamentoManager.ProcessOrderFull : OrderHistoryChecksum : BrokerID={} Conta={} Checksum={}",
                         record.nBrokerID, record.strAccount, record.nChecksum);
   }
-  TExceptionObject::SilentException(this, "TRoteamentoManager.ProcessOrderFull: Exception=" + error);
+  TExceptionObject::SilentException(&m_Manager, "TRoteamentoManager.ProcessOrderFull: Exception=" + error);
 }
 
 // The end of a request's wait.
 
-void TRoteamentoManager::ReleasePendingOrder(const TRoteamentoOrder& Order) {
+void TRoutingOrderResults::ReleasePendingOrder(const TRoteamentoOrder& Order) {
   if (IsTravelling(Order.Status())) return;
-  m_PendingOrderSignals.WithPendingRequests([&](TPendingRequests& pending) {
+  m_Manager.PendingOrderSignals().WithPendingRequests([&](TPendingRequests& pending) {
     if (pending.m_dctPendingOrders.erase(Order.VelmarID()) == 0) pending.m_dctPendingOCOStrategy.erase(Order.ClOrdID());
   });
 }
 
-bool TRoteamentoManager::HasProcessAllPendingOrders() {
-  if (m_PendingOrderSignals.Count() == 0) return true;
+bool TRoutingOrderResults::HasProcessAllPendingOrders() {
+  if (m_Manager.PendingOrderSignals().Count() == 0) return true;
   TMessage wakeUp(WM_KROVAN_ORDER_RETURN);
   ProcessOrderFull(wakeUp);
-  if (m_PendingOrderSignals.Count() == 0) return true;
+  if (m_Manager.PendingOrderSignals().Count() == 0) return true;
   AppendLogRoteamento("TRoteamentoManager.HasProcessAllPendingOrders : Resend");
   return false;
 }
@@ -300,9 +317,9 @@ std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManage
 
 }  // namespace
 
-std::int64_t TRoteamentoManager::CountUnacknowledgedOrders() const {
+std::int64_t TRoutingOrderResults::CountUnacknowledgedOrders() const {
   std::int64_t count = 0;
-  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       count += std::ranges::count_if(account->OrdersToday(),
                                      [](const auto& order) { return order->Events().AwaitsFirstAnswer(); });
@@ -311,16 +328,16 @@ std::int64_t TRoteamentoManager::CountUnacknowledgedOrders() const {
   return count;
 }
 
-void TRoteamentoManager::EndUnacknowledgedOrders() {
+void TRoutingOrderResults::EndUnacknowledgedOrders() {
   const TStopwatch watch;
   // An order that the host hears was not sent must not leave afterwards from the routing client's queue.
   g_OrderSendGate.Close();
   // Everything that the server answered before the end counts, however long it takes.
-  while (std::optional<PendingOrderSignalRec> item = m_PendingOrderSignals.Take()) {
+  while (std::optional<PendingOrderSignalRec> item = m_Manager.PendingOrderSignals().Take()) {
     std::string strStatusText;
     ProcessPendingOrderSignal(*item, strStatusText);
   }
-  std::vector<KrovanMessageResultRec> unsent = UnacknowledgedOrders(*this);
+  std::vector<KrovanMessageResultRec> unsent = UnacknowledgedOrders(m_Manager);
   for (KrovanMessageResultRec& result : unsent) {
     AppendLogRoteamento("TRoteamentoManager.EndUnacknowledgedOrders : BrokerID={} MessageID={} VelmarID={}",
                         result.nBrokerID, result.nMessageID, result.nVelmarID);
@@ -329,10 +346,6 @@ void TRoteamentoManager::EndUnacknowledgedOrders() {
   }
   AppendLogPerformance(fmt::format("TRoteamentoManager.EndUnacknowledgedOrders NotSent={}", unsent.size()),
                        PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
-}
-
-void TRoteamentoManager::RefreshProgress() {
-  if (!m_tmrProgressRefresh.Enabled()) m_tmrProgressRefresh.SetEnabled(true);
 }
 
 }  // namespace velmar

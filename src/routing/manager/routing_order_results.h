@@ -1,0 +1,54 @@
+// The drain of the order results that the Krovan client thread queued, for the routing manager that owns this
+// concern: message results, order reports, order histories and history checksums, in the order in which they arrived,
+// and the end of a run's orders that the server never acknowledged. Connector thread; the list's lock is held only to
+// take an item.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/routing/order_records.h"
+#include "platform/message.h"
+#include "routing/manager/pending_order_signals.h"
+
+namespace velmar {
+
+class TRoteamentoManager;
+class TRoteamentoOrder;
+
+class TRoutingOrderResults {
+ public:
+  explicit TRoutingOrderResults(TRoteamentoManager& Manager) : m_Manager(Manager) {}
+  TRoutingOrderResults(const TRoutingOrderResults&) = delete;
+  TRoutingOrderResults& operator=(const TRoutingOrderResults&) = delete;
+
+  // The handler of an order result's wake-up, or null.
+  using TMessageHandler = void (TRoutingOrderResults::*)(TMessage& Message);
+  static TMessageHandler FindOrderResultHandler(TMessageID id);
+
+  // One pass of the drain of the ordered list; the positions' intake runs it before its own records.
+  void ProcessOrderFull(TMessage& Message);
+  // Drains the order results once; true when none is left.
+  bool HasProcessAllPendingOrders();
+  // New orders that the routing server has not acknowledged yet, in every account.
+  std::int64_t CountUnacknowledgedOrders() const;
+  // At the end of a run, once the connector thread's loop has ended: the results that the server sent are taken, and
+  // every new order that it never acknowledged ends as not sent, each told to the listeners and the host.
+  void EndUnacknowledgedOrders();
+  // The order's request has its answer.
+  void ReleasePendingOrder(const TRoteamentoOrder& Order);
+
+ private:
+  // One handler per kind of item.
+  void ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText);
+  void ProcessMessageResultSignal(KrovanMessageResultRec& Result);
+  void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
+  void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
+  void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
+  template <class Record>
+  void ReportFailedSignal(const Record& record, const std::string& error);
+
+  TRoteamentoManager& m_Manager;
+};
+
+}  // namespace velmar
