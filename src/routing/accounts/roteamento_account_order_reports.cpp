@@ -224,8 +224,9 @@ void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder
   std::string digest = m_strPasswordToCancel;
   std::uint8_t passwordState = c_nPasswordReady;
   if (digest.empty() && m_Roteamento) {
-    digest = m_Roteamento->Password();
-    passwordState = m_Roteamento->GetSenhaMD5(nullptr, GetAccountDescription(), true, digest, m_ftFeedID);
+    digest = m_Roteamento->RoutingPassword().Password();
+    passwordState =
+        m_Roteamento->RoutingPassword().GetSenhaMD5(nullptr, GetAccountDescription(), true, digest, m_ftFeedID);
   }
   using enum TOrderStatus;
   const bool settled = KrovanOrder.Status == bstNew || KrovanOrder.Status == bstPartiallyFilled ||

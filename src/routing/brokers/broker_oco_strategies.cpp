@@ -66,7 +66,7 @@ void TakeHourRule(OrderStrategyRecord& Strategy, const StrategyDefinitionRec& De
 }
 
 std::string StoredPassword(const TRoteamentoManager* Roteamento) {
-  return Roteamento ? Roteamento->Password() : std::string();
+  return Roteamento ? Roteamento->RoutingPassword().Password() : std::string();
 }
 
 }  // namespace

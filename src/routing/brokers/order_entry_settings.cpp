@@ -71,7 +71,7 @@ void TOrderEntrySettings::ReadSettings(const TRegConfigSaver& saver) { ReadRotSe
 // A password that may no longer be kept is dropped at once.
 void TOrderEntrySettings::SetSavePassword(bool value) {
   if (!Store(&G::m_bSavePassword, value) || value) return;
-  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->SetPassword({});
+  if (TRoteamentoManager* manager = m_Manager.RoutingManager()) manager->RoutingPassword().SetPassword({});
 }
 
 void TOrderEntrySettings::SetShowOnlyPercResult(bool value) {

@@ -15,9 +15,10 @@ namespace velmar {
 template <class Send>
 std::uint8_t SendWithPassword(TRoteamentoManager& Manager, const TCorretora& Broker, const IRequestSender* Sender,
                               const TAccountDescription& AccDesc, const std::string& strPassword, Send&& send) {
-  const std::uint8_t state = Manager.GetSenhaMD5(Sender, AccDesc, false, strPassword, Broker.FeedID());
+  const std::uint8_t state =
+      Manager.RoutingPassword().GetSenhaMD5(Sender, AccDesc, false, strPassword, Broker.FeedID());
   if (state == c_nPasswordReady) send();
-  if (state != c_nPasswordCancelled && !strPassword.empty()) Manager.SetPassword(strPassword);
+  if (state != c_nPasswordCancelled && !strPassword.empty()) Manager.RoutingPassword().SetPassword(strPassword);
   return state;
 }
 

@@ -71,9 +71,6 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
   // Each message that the window serves, with its handler.
   static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
       {WM_KROVAN_ROTEAMENTO_SIGNAL, &TRoteamentoManager::ProcessRoteamentoSignal},
-      // The routing password.
-      {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoteamentoManager::ProcessChangePasswordResult},
-      {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoteamentoManager::ProcessResetPasswordResult},
   };
   return velmar::FindHandler(c_arHandlers, id);
 }
@@ -118,6 +115,8 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_ParkedReplay.*replay)(Message); });
   } else if (const auto financial = TRoutingFinancialUpdates::FindFinancialUpdateHandler(Message.ID())) {
     run([&] { (m_FinancialUpdates.*financial)(Message); });
+  } else if (const auto password = TRoutingPassword::FindPasswordHandler(Message.ID())) {
+    run([&] { (m_Password.*password)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
   ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);

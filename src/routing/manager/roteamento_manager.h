@@ -53,7 +53,7 @@
 #include "routing/manager/routing_order_results.h"
 #include "routing/manager/routing_parked_replay.h"
 #include "routing/manager/routing_parked_results.h"
-#include "routing/manager/routing_password_state.h"
+#include "routing/manager/routing_password.h"
 #include "routing/manager/routing_performance_results.h"
 #include "routing/manager/routing_position_actions.h"
 #include "routing/manager/routing_position_intake.h"
@@ -179,16 +179,8 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TWalletManager* FindWalletManager() { return m_WalletManager.get(); }
 
   // The routing password, held as the digest of its text. Only the digest is ever kept, and it is never logged.
-  // 0 ready, 1 cancelled by the user (never here), 2 missing.
-  std::uint8_t GetSenhaMD5(const IRequestSender* Sender, const TAccountDescription& AccDesc, bool bSkipConfirm,
-                           const std::string& Password, std::uint8_t Feed) const;
-  void SetPassword(const std::string& strPassword);
-  void SetSavePassword(bool Value);
-  // The message id of the validation that a broker accepted, or -1.
-  std::int64_t ValidatePassword(const std::string& strPassword, bool bSavePassword);
-  // The password step of a routing authentication result.
-  void AuthPassword(TCorretora& Corretora, TAuthResult Result);
-  bool IsPasswordChangeResult(std::int64_t nMessageID) const;
+  TRoutingPassword& RoutingPassword() { return m_Password; }
+  const TRoutingPassword& RoutingPassword() const { return m_Password; }
 
   // Order results: the drain of the ordered list that the Krovan client thread fills.
   TRoutingOrderResults& OrderResults() { return m_OrderResults; }
@@ -229,12 +221,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
 
   // Listeners. The lists live as long as the manager.
   TRoutingSubscribers& Subscribers() { return m_Subscribers; }
-
-  // The routing password.
-  TRoutingPasswordState& PasswordState() { return m_PasswordState; }
-  const std::string& Password() const { return m_PasswordState.Password(); }
-  bool SavePassword() const { return m_PasswordState.SavePassword(); }
-  bool PendingValidatePassword() const { return m_PasswordState.PendingValidatePassword(); }
 
   // The routing server's clock and the trading day.
   TRoutingClock& Clock() { return m_Clock; }
@@ -285,12 +271,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Order entry.
   bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
 
-  // The routing password.
-  void StorePassword(const std::string& strPassword);
-  void ProcessChangePasswordResult(TMessage& Message);
-
-  void ProcessResetPasswordResult(TMessage& Message);
-
   // Creation and end.
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
@@ -310,7 +290,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingPositionIntake m_PositionIntake{*this};
 
   // The routing password.
-  TRoutingPasswordState m_PasswordState;
+  TRoutingPassword m_Password{*this};
 
   // Order entry and the server's confirmation questions.
   TDateTime m_dtLastSend = 0;
@@ -368,15 +348,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Notices and the pause of order entry; last, as its timer was.
   TRoutingNotices m_Notices{*this};
 };
-
-// The password state of a request: ready (a digest is given, or none is needed), cancelled by the user (never in this
-// library, which asks nobody), missing.
-inline constexpr std::uint8_t c_nPasswordReady = 0;
-inline constexpr std::uint8_t c_nPasswordCancelled = 1;
-inline constexpr std::uint8_t c_nPasswordMissing = 2;
-// Whether the account's broker asks for the routing password: always without a routing manager and for the empty
-// description, never for an unknown broker.
-bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc);
 
 // The name of a kind of order result, for the logs of their drain.
 std::string PendingSignalKindToString(TPendingOrderSignalType kind);

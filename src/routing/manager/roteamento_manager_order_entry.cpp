@@ -111,14 +111,16 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
   // A price that cannot be carried is refused here, before anything rounds it or values the order by it.
   const bool bPricesSendable = AreSendablePrices({request.dPrice, request.dStopPrice});
   if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts && bPricesSendable) {
-    passwordState = GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
+    passwordState =
+        m_Password.GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
     mark = GetNanoTickCount();
     const bool totalAccepted = AcceptsCriptoMarketValue(*this, request, error);
     if (passwordState == c_nPasswordReady && totalAccepted) {
       order = broker->OrderRequests().SendOrder(request, error, Options.pPriceInfo);
       if (order) SetShowLoginMessage(m_Settings);
     }
-    if (passwordState != c_nPasswordCancelled && !request.strPassword.empty()) SetPassword(request.strPassword);
+    if (passwordState != c_nPasswordCancelled && !request.strPassword.empty())
+      m_Password.SetPassword(request.strPassword);
     if (TRotConfigManager* settings = m_Settings) {
       settings->UpdateOperationSummary(request.AssetID, request.bifValidade, request.AccDesc, request.nQtd);
     }

@@ -156,7 +156,7 @@ void TRoutingBrokerStates::ProcessAuthResult(TMessage& Message) {
   if (!broker) return;
   // Types 1 and 2 are results of the routing password; an unknown type is taken for both.
   const bool bLogin = AuthType == TLoginKind::lkLogin;
-  if (!bLogin) m_Manager.AuthPassword(*broker, LoginResult);
+  if (!bLogin) m_Manager.RoutingPassword().AuthPassword(*broker, LoginResult);
   if (AuthType != TLoginKind::lkRotPass && AuthType != TLoginKind::lkCarLogin) AuthLogin(*broker, Ord(LoginResult));
 }
 
@@ -166,8 +166,8 @@ void TRoutingBrokerStates::AuthLogin(TCorretora& Corretora, std::uint8_t LoginRe
       if (!Corretora.PositionSubscriptions().GetPositionRequested())
         Corretora.PositionSubscriptions().SubscribePositions();
       Corretora.DataRequests().SubscribeBackOffice();
-      if (m_Manager.PasswordState().PendingValidatePassword())
-        m_Manager.ValidatePassword(m_Manager.PasswordState().Password(), true);
+      if (m_Manager.RoutingPassword().State().PendingValidatePassword())
+        m_Manager.RoutingPassword().ValidatePassword(m_Manager.RoutingPassword().State().Password(), true);
       break;
     case TAuthResult::arLoginInvalid:
       Corretora.PositionSubscriptions().SetPositionRequested(false);

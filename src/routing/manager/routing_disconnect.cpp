@@ -31,7 +31,7 @@ void TRoutingDisconnect::Disconnect() {
   m_Manager.ParkedResults().ClearConnectionData();
   m_Manager.SubAccounts().ClearPendingRiskMargemByBroker(-1);
   m_Manager.SubAccounts().ClearPendingRiskZeroingByBroker(-1);
-  m_Manager.PasswordState().SetPendingValidatePassword(false);
+  m_Manager.RoutingPassword().State().SetPendingValidatePassword(false);
   m_Manager.Confirmations().ClearDelayedMessages();
   if (TWalletManager* wallets = m_Manager.FindWalletManager()) wallets->OnDisconnect();
   m_Manager.PositionIntake().ClearAccountsToRecalc();

@@ -187,7 +187,9 @@ void TRoutingNotices::SendChartRequests(std::vector<Request>& requests, const st
   const TCorretora* broker = m_Manager.Brokers().FindBroker(requests.front().AccDesc.nCorretoraID);
   const std::uint8_t feed = broker ? broker->FeedID() : std::uint8_t{255};
   const Request& checked = requests.front();
-  if (m_Manager.GetSenhaMD5(checked.Sender, checked.AccDesc, false, strPassword, feed) != c_nPasswordReady) return;
+  if (m_Manager.RoutingPassword().GetSenhaMD5(checked.Sender, checked.AccDesc, false, strPassword, feed) !=
+      c_nPasswordReady)
+    return;
   for (Request& request : requests) {
     request.strPassword = strPassword;
     if (send(request) == -1) return;

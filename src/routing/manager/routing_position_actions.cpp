@@ -468,9 +468,10 @@ bool TRoutingPositionActions::CancelThenZeroConfirmed(TCancelThenZero& action, b
   const ZeroOrderRec& request = action.request;
   // The password is asked for only once there is a position to zero, and kept only when it was asked for.
   const bool bAsked = action.position && action.broker;
-  const std::uint8_t passwordState = bAsked ? m_Manager.GetSenhaMD5(request.Sender, request.AccDesc, false,
-                                                                    request.strPassword, action.broker->FeedID())
-                                            : c_nPasswordReady;
+  const std::uint8_t passwordState =
+      bAsked ? m_Manager.RoutingPassword().GetSenhaMD5(request.Sender, request.AccDesc, false, request.strPassword,
+                                                       action.broker->FeedID())
+             : c_nPasswordReady;
   bool result = false;
   if (!action.position) {
     action.error = RotText("ErrorNoPosition");
@@ -487,7 +488,7 @@ bool TRoutingPositionActions::CancelThenZeroConfirmed(TCancelThenZero& action, b
     }
   }
   if (bAsked && passwordState != c_nPasswordCancelled && !request.strPassword.empty()) {
-    m_Manager.SetPassword(request.strPassword);
+    m_Manager.RoutingPassword().SetPassword(request.strPassword);
   }
   return result;
 }
@@ -624,7 +625,8 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
     } else if (definition && !AreSendableLegs(*definition)) {
       error = InvalidPriceText();
     } else {
-      passwordState = m_Manager.GetSenhaMD5(opOCO.Sender, opOCO.AccDesc, false, opOCO.strPassword, broker->FeedID());
+      passwordState = m_Manager.RoutingPassword().GetSenhaMD5(opOCO.Sender, opOCO.AccDesc, false, opOCO.strPassword,
+                                                              broker->FeedID());
       if (passwordState == c_nPasswordReady && definition) {
         StrategyPositionRec record;
         record.nBrokerID = opOCO.AccDesc.nCorretoraID;
@@ -662,7 +664,8 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
           }
         }
       }
-      if (passwordState != c_nPasswordCancelled && !opOCO.strPassword.empty()) m_Manager.SetPassword(opOCO.strPassword);
+      if (passwordState != c_nPasswordCancelled && !opOCO.strPassword.empty())
+        m_Manager.RoutingPassword().SetPassword(opOCO.strPassword);
     }
   }
   if (!result && error.empty()) {

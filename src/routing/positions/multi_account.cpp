@@ -334,12 +334,12 @@ std::unique_ptr<FollowStrategyRequestRec> TMultiAccountManagementManager::Create
 // The routing-password gate.
 
 bool TMultiAccountManagementManager::NeedPasswordVerification(const TAccountDescription& AccDesc) const {
-  return m_Routing.Password().empty() && NeedsRoutingPassword(&m_Routing, AccDesc);
+  return m_Routing.RoutingPassword().Password().empty() && NeedsRoutingPassword(&m_Routing, AccDesc);
 }
 
 // A final answer (the password is needed and not at hand) drops the request; a pending one keeps it for the outcome.
 void TMultiAccountManagementManager::EnqueueRequest(TParamRequestPool rpParam, TRequestProcedure Request) {
-  const std::uint8_t outcome = m_Routing.GetSenhaMD5(nullptr, rpParam.AccDesc, false, {}, 0);
+  const std::uint8_t outcome = m_Routing.RoutingPassword().GetSenhaMD5(nullptr, rpParam.AccDesc, false, {}, 0);
   if (outcome != 0) return Request(rpParam, false);
   m_lstRequestPool.push_back({std::move(rpParam), std::move(Request)});
 }
@@ -348,7 +348,7 @@ void TMultiAccountManagementManager::AuthResult(std::uint8_t Result, const std::
   // The requests that wait now: one that a procedure queues again waits for the next result.
   std::deque<TProcedureRequestPool> pool = std::exchange(m_lstRequestPool, {});
   for (TProcedureRequestPool& waiting : pool) {
-    const bool bAuthorized = Result == 0 && !m_Routing.Password().empty();
+    const bool bAuthorized = Result == 0 && !m_Routing.RoutingPassword().Password().empty();
     waiting.rpProcedure(waiting.rpParam, bAuthorized);
   }
 }

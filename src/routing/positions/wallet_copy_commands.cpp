@@ -59,7 +59,8 @@ TParamRequestPool ConfirmedCopyAction(const TAccountDescription& AccDesc, std::i
 }  // namespace
 
 bool TWalletCopyCommands::NeedsPasswordNow(const TAccountDescription& AccDesc) const {
-  return m_Manager.Roteamento().Password().empty() && NeedsRoutingPassword(&m_Manager.Roteamento(), AccDesc);
+  return m_Manager.Roteamento().RoutingPassword().Password().empty() &&
+         NeedsRoutingPassword(&m_Manager.Roteamento(), AccDesc);
 }
 
 // Following.
@@ -284,7 +285,8 @@ bool TWalletCopyCommands::SendStartTrading(const TAccountDescription& AccDesc, s
 // The routing-password gate.
 
 void TWalletCopyCommands::RunOrQueueRequest(TParamRequestPool Param, TRequestProcedure Procedure) {
-  if (m_Manager.Roteamento().GetSenhaMD5(nullptr, Param.AccDesc, true, std::string(), 0) != c_nPasswordReady) {
+  if (m_Manager.Roteamento().RoutingPassword().GetSenhaMD5(nullptr, Param.AccDesc, true, std::string(), 0) !=
+      c_nPasswordReady) {
     Procedure(Param, false);
     return;
   }
@@ -295,7 +297,7 @@ void TWalletCopyCommands::RunOrQueueRequest(TParamRequestPool Param, TRequestPro
 void TWalletCopyCommands::AuthResult(std::uint8_t Result) {
   std::deque<TProcedureRequestPool> waiting = std::exchange(m_lstRequestPool, {});
   for (TProcedureRequestPool& request : waiting) {
-    request.rpProcedure(request.rpParam, Result == 0 && !m_Manager.Roteamento().Password().empty());
+    request.rpProcedure(request.rpParam, Result == 0 && !m_Manager.Roteamento().RoutingPassword().Password().empty());
   }
 }
 

@@ -348,13 +348,13 @@ TEST_F(AccountBrokerageRefresh, ShowingTradesOnTheChartAsksEveryAccountForItsTra
 }
 
 TEST_F(AccountBrokerageRefresh, APasswordThatMayNoLongerBeKeptIsDropped) {
-  m_Manager->SetSavePassword(true);
-  m_Manager->SetPassword("secret");
-  ASSERT_FALSE(m_Manager->Password().empty());
+  m_Manager->RoutingPassword().SetSavePassword(true);
+  m_Manager->RoutingPassword().SetPassword("secret");
+  ASSERT_FALSE(m_Manager->RoutingPassword().Password().empty());
   m_Settings.OrderEntry().SetSavePassword(true);  // as it was
-  EXPECT_FALSE(m_Manager->Password().empty());
+  EXPECT_FALSE(m_Manager->RoutingPassword().Password().empty());
   m_Settings.OrderEntry().SetSavePassword(false);
-  EXPECT_TRUE(m_Manager->Password().empty());
+  EXPECT_TRUE(m_Manager->RoutingPassword().Password().empty());
 }
 
 using AccountServerRisk = OrderEntryFixture;

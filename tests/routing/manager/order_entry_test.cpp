@@ -164,7 +164,7 @@ TEST_F(OrderEntryTest, AnOrderGoesOutOnTheGridWithTheDigestAndARisingVelmarID) {
                      "Price=10.037 NewPrice=10.03"))
       << m_Log.Text();
   // The password is kept as its digest, which no line shows.
-  EXPECT_EQ(m_Manager->Password(), m_strDigest);
+  EXPECT_EQ(m_Manager->RoutingPassword().Password(), m_strDigest);
   EXPECT_FALSE(m_Log.Contains(m_strDigest));
 }
 

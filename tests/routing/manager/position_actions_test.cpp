@@ -318,7 +318,7 @@ TEST_F(PositionActionsTest, ARefusedPasswordDropsTheZeroThatWaitsForItsCancels) 
   ASSERT_EQ(SentCancels().size(), 1U);
   ASSERT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potZeroPosition);
 
-  m_Manager->AuthPassword(m_Broker, TAuthResult::arPasswordInvalid);
+  m_Manager->RoutingPassword().AuthPassword(m_Broker, TAuthResult::arPasswordInvalid);
   EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
   Report(open, "C1", TOrderStatus::bstCanceled);
   EXPECT_TRUE(SentOrders().empty());
@@ -469,7 +469,7 @@ TEST_F(PositionActionsTest, ACancelThenZeroWithoutAPositionKeepsNoPassword) {
   TRoteamentoOrder* zero = nullptr;
   EXPECT_FALSE(m_Manager->PositionActions().CancelThenZeroPosition(request, zero, false));
   EXPECT_TRUE(m_Log.Contains("ERROR=There is no position for this asset")) << m_Log.Text();
-  EXPECT_NE(m_Manager->Password(), request.strPassword);
+  EXPECT_NE(m_Manager->RoutingPassword().Password(), request.strPassword);
 }
 
 // A long bitcoin position with open orders: a BTC/USDT buy, a BTC/BRL buy and an ETH/BTC buy, which spends bitcoins.

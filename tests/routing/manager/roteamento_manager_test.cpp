@@ -404,7 +404,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID("A", true, "test");
   ASSERT_NE(account, nullptr);
   account->Positions().SetFullUpdatedPosition(true);
-  m_Manager->PasswordState().SetPendingValidatePassword(true);
+  m_Manager->RoutingPassword().State().SetPendingValidatePassword(true);
   TRecordingListener listener;
   m_Manager->Subscribers().AddRoteamentoSubscriber(&listener);
 
@@ -415,7 +415,7 @@ TEST_F(RoteamentoManager, DisconnectMarksTheConnectedServicesOfEveryBrokerDiscon
   EXPECT_EQ(broker->ServiceState().ConnectionState(), hcsDisconnected);
   EXPECT_EQ(broker->ServiceState().BackOfficeState(), hcsDisconnected);
   EXPECT_FALSE(account->Positions().GetFullUpdatedPosition());
-  EXPECT_FALSE(m_Manager->PendingValidatePassword());
+  EXPECT_FALSE(m_Manager->RoutingPassword().PendingValidatePassword());
   const std::vector<std::pair<TBrokerConnectionService, TBrokerConnectionState>> routingAndBackOffice{
       {csKrovan, hcsDisconnected}, {csBackOffice, hcsDisconnected}};
   ASSERT_GE(listener.lstStates.size(), 2u);

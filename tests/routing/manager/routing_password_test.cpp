@@ -68,25 +68,26 @@ TEST_F(RoutingPasswordTest, ARequestNeedsADigestOnlyWhereTheBrokerAsksForOne) {
       {TAccountDescription(10, "A1"), GetMD5Text(""), c_nPasswordReady},
   };
   for (const TCase& entry : cases) {
-    EXPECT_EQ(m_Manager->GetSenhaMD5(nullptr, entry.AccDesc, false, entry.strPassword, 0), entry.nState)
+    EXPECT_EQ(m_Manager->RoutingPassword().GetSenhaMD5(nullptr, entry.AccDesc, false, entry.strPassword, 0),
+              entry.nState)
         << entry.AccDesc.nCorretoraID << " " << entry.strPassword;
   }
   // Asking changes nothing that the manager remembers.
-  EXPECT_EQ(m_Manager->Password(), "");
+  EXPECT_EQ(m_Manager->RoutingPassword().Password(), "");
 }
 
 TEST_F(RoutingPasswordTest, OnlyASavedPasswordIsRemembered) {
-  m_Manager->SetPassword(m_strDigest);
-  EXPECT_EQ(m_Manager->Password(), m_strDigest);
-  m_Manager->SetSavePassword(false);
-  m_Manager->SetSavePassword(false);
-  EXPECT_EQ(m_Manager->Password(), "");
+  m_Manager->RoutingPassword().SetPassword(m_strDigest);
+  EXPECT_EQ(m_Manager->RoutingPassword().Password(), m_strDigest);
+  m_Manager->RoutingPassword().SetSavePassword(false);
+  m_Manager->RoutingPassword().SetSavePassword(false);
+  EXPECT_EQ(m_Manager->RoutingPassword().Password(), "");
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.SetPassword: ClearingPassword. Previous RoteamentoManager password "
                         "length=32 Stack="),
             1)
       << m_Log.Text();
-  m_Manager->SetPassword(m_strDigest);
-  EXPECT_EQ(m_Manager->Password(), "");
+  m_Manager->RoutingPassword().SetPassword(m_strDigest);
+  EXPECT_EQ(m_Manager->RoutingPassword().Password(), "");
   EXPECT_EQ(m_Listener.lstChanges,
             (std::vector<std::string>{"arSuccess save 32", "arPasswordEmpty forget 0", "arPasswordEmpty forget 0"}));
   // The digest itself never reaches a log line.
@@ -94,27 +95,27 @@ TEST_F(RoutingPasswordTest, OnlyASavedPasswordIsRemembered) {
 }
 
 TEST_F(RoutingPasswordTest, AValidationGoesToTheFirstBrokerThatAsks) {
-  EXPECT_EQ(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  EXPECT_EQ(m_Manager->RoutingPassword().ValidatePassword(m_strDigest, true), -1);
   Broker(10).Definition().SetAuthenticatePasswd(false);
   Broker(20);
-  EXPECT_EQ(m_Manager->ValidatePassword("", true), -1);
+  EXPECT_EQ(m_Manager->RoutingPassword().ValidatePassword("", true), -1);
   EXPECT_TRUE(m_Feed.Take().empty());
 
-  const std::int64_t nMessageID = m_Manager->ValidatePassword(m_strDigest, false);
+  const std::int64_t nMessageID = m_Manager->RoutingPassword().ValidatePassword(m_strDigest, false);
   EXPECT_NE(nMessageID, -1);
   const auto requests = m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].nBrokerID, 20);
   EXPECT_EQ(requests[0].nMessageID, nMessageID);
   EXPECT_EQ(requests[0].strPassword, m_strDigest);
-  EXPECT_TRUE(m_Manager->PendingValidatePassword());
-  EXPECT_FALSE(m_Manager->SavePassword());
+  EXPECT_TRUE(m_Manager->RoutingPassword().PendingValidatePassword());
+  EXPECT_FALSE(m_Manager->RoutingPassword().SavePassword());
   EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
 }
 
 TEST_F(RoutingPasswordTest, ABrokerThatCannotTakeTheValidationIsLogged) {
   Broker(10).ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsConnected, 3);
-  EXPECT_EQ(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  EXPECT_EQ(m_Manager->RoutingPassword().ValidatePassword(m_strDigest, true), -1);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ValidatePassword: [Error] | BrokerID=10 BrokerState=hcsConnected "
                      "Message=\"No broker connection\""))
@@ -136,12 +137,12 @@ TEST_F(RoutingPasswordTest, ARefusedPasswordIsForgottenAndReportedOncePerAction)
   };
   TCorretora& broker = Broker(10);
   for (const TCase& entry : cases) {
-    m_Manager->SetPassword(m_strDigest);
+    m_Manager->RoutingPassword().SetPassword(m_strDigest);
     m_Settings.Session().SetShowLoginMessage(true);  // as a sent order leaves it
-    m_Manager->AuthPassword(broker, entry.Result);
-    m_Manager->AuthPassword(broker, entry.Result);
+    m_Manager->RoutingPassword().AuthPassword(broker, entry.Result);
+    m_Manager->RoutingPassword().AuthPassword(broker, entry.Result);
     EXPECT_EQ(std::exchange(m_Callbacks.lstTexts, {}), entry.lstTexts) << EnumName(entry.Result);
-    EXPECT_EQ(m_Manager->Password(), "") << EnumName(entry.Result);
+    EXPECT_EQ(m_Manager->RoutingPassword().Password(), "") << EnumName(entry.Result);
     EXPECT_FALSE(m_Settings.Session().ShowLoginMessage());
   }
   EXPECT_EQ(m_Listener.lstResults.size(), 10u);
@@ -150,14 +151,14 @@ TEST_F(RoutingPasswordTest, ARefusedPasswordIsForgottenAndReportedOncePerAction)
 
 TEST_F(RoutingPasswordTest, AnAcceptedValidationTellsTheListenersOfTheKeptPassword) {
   TCorretora& broker = Broker(10);
-  m_Manager->SetPassword(m_strDigest);
-  ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  m_Manager->RoutingPassword().SetPassword(m_strDigest);
+  ASSERT_NE(m_Manager->RoutingPassword().ValidatePassword(m_strDigest, true), -1);
   m_Listener.lstChanges.clear();
-  m_Manager->AuthPassword(broker, TAuthResult::arSuccess);
+  m_Manager->RoutingPassword().AuthPassword(broker, TAuthResult::arSuccess);
   EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{"arSuccess save 32"}));
   EXPECT_EQ(m_Listener.lstResults, (std::vector<std::string>{"0 32"}));
-  EXPECT_FALSE(m_Manager->PendingValidatePassword());
-  EXPECT_EQ(m_Manager->Password(), m_strDigest);
+  EXPECT_FALSE(m_Manager->RoutingPassword().PendingValidatePassword());
+  EXPECT_EQ(m_Manager->RoutingPassword().Password(), m_strDigest);
 }
 
 // An unanswered validation stops its timer after 3 s; the warnings count again only once 10 s have passed since the
@@ -165,9 +166,9 @@ TEST_F(RoutingPasswordTest, AnAcceptedValidationTellsTheListenersOfTheKeptPasswo
 TEST_F(RoutingPasswordTest, AnUnansweredValidationRunsOutAfterThreeSeconds) {
   using namespace std::chrono_literals;
   TCorretora& broker = Broker(10);
-  TRoutingPasswordState& state = m_Manager->PasswordState();
+  TRoutingPasswordState& state = m_Manager->RoutingPassword().State();
   const auto validateAndWait = [&] {
-    ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+    ASSERT_NE(m_Manager->RoutingPassword().ValidatePassword(m_strDigest, true), -1);
     ASSERT_TRUE(state.ValidationTimerRunning());
     m_Clock.Advance(2'900ms);
     PumpMessages();
@@ -185,20 +186,20 @@ TEST_F(RoutingPasswordTest, AnUnansweredValidationRunsOutAfterThreeSeconds) {
   validateAndWait();
   EXPECT_EQ(state.LastValidationWarning(), GetNanoTickCount());
 
-  ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
-  m_Manager->AuthPassword(broker, TAuthResult::arSuccess);
+  ASSERT_NE(m_Manager->RoutingPassword().ValidatePassword(m_strDigest, true), -1);
+  m_Manager->RoutingPassword().AuthPassword(broker, TAuthResult::arSuccess);
   EXPECT_FALSE(state.ValidationTimerRunning());
   EXPECT_EQ(state.LastValidationWarning(), 0);
-  EXPECT_FALSE(m_Manager->PendingValidatePassword());
+  EXPECT_FALSE(m_Manager->RoutingPassword().PendingValidatePassword());
 }
 
 TEST_F(RoutingPasswordTest, AnAuthenticationResultOfThePasswordRunsThePasswordStep) {
   Broker(10);
-  m_Manager->SetPassword(m_strDigest);
+  m_Manager->RoutingPassword().SetPassword(m_strDigest);
   SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_AUTH_RESULT, std::int32_t{10}, TLoginKind::lkRotPass,
                   TAuthResult::arPasswordInvalid);
   PumpMessages();
-  EXPECT_EQ(m_Manager->Password(), "");
+  EXPECT_EQ(m_Manager->RoutingPassword().Password(), "");
 }
 
 // A successful routing login asks for the broker's positions and, while a validation waits, validates again; the
@@ -215,11 +216,11 @@ TEST_F(RoutingPasswordTest, EachAuthenticationTypeRunsItsStepsAndAnUnknownOneRun
       {TLoginKind::lkUnknown, true, true},
   };
   TCorretora& broker = Broker(10);
-  m_Manager->SetPassword(m_strDigest);
+  m_Manager->RoutingPassword().SetPassword(m_strDigest);
   for (const auto& c : cases) {
     SCOPED_TRACE(EnumName(c.Type));
     broker.PositionSubscriptions().SetPositionRequested(false);
-    ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+    ASSERT_NE(m_Manager->RoutingPassword().ValidatePassword(m_strDigest, true), -1);
     m_Feed.Take();
     SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_AUTH_RESULT, std::int32_t{10}, c.Type, TAuthResult::arSuccess);
     PumpMessages();
@@ -227,15 +228,15 @@ TEST_F(RoutingPasswordTest, EachAuthenticationTypeRunsItsStepsAndAnUnknownOneRun
     // The login validates again only what the password step has not ended.
     EXPECT_EQ(m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE).size(),
               c.bLoginStep && !c.bPasswordStep ? 1U : 0U);
-    EXPECT_EQ(m_Manager->PendingValidatePassword(), !c.bPasswordStep);
-    m_Manager->AuthPassword(broker, TAuthResult::arSuccess);
+    EXPECT_EQ(m_Manager->RoutingPassword().PendingValidatePassword(), !c.bPasswordStep);
+    m_Manager->RoutingPassword().AuthPassword(broker, TAuthResult::arSuccess);
   }
 }
 
 TEST_F(RoutingPasswordTest, ALoginWhileAValidationWaitsValidatesTheKeptPasswordAgain) {
   Broker(10);
-  m_Manager->SetPassword(m_strDigest);
-  ASSERT_NE(m_Manager->ValidatePassword(m_strDigest, true), -1);
+  m_Manager->RoutingPassword().SetPassword(m_strDigest);
+  ASSERT_NE(m_Manager->RoutingPassword().ValidatePassword(m_strDigest, true), -1);
   EXPECT_EQ(m_Feed.TakeAll<KrovanPasswordValidateRec>(WM_KROVAN_PASSWORD_VALIDATE).size(), 1u);
   SafePostMessage(m_Manager->GetHandle(), WM_KROVAN_AUTH_RESULT, std::int32_t{10}, TLoginKind::lkLogin,
                   TAuthResult::arSuccess);

@@ -175,8 +175,8 @@ TEST_F(MultiAccountTest, ARemovedWalletLeavesEveryListBeforeItIsFreed) {
 }
 
 TEST_F(MultiAccountTest, AFollowOfAMasterAsksTheWalletManagerForAPrivateFollow) {
-  m_Manager->SetSavePassword(true);
-  m_Manager->SetPassword("digest");
+  m_Manager->RoutingPassword().SetSavePassword(true);
+  m_Manager->RoutingPassword().SetPassword("digest");
   TWalletPosition* master = Add(WalletDefinition(20, wtSignalMAM));
   Manager().FollowAccount(master, {.AccountDesc = TAccountDescription(10, "B2"), .dQuantity = 2}, false);
   auto follows = m_Feed.TakeAll<FollowStrategyRequestRec>(WM_WALLET_STRATEGY_FOLLOW);
@@ -199,8 +199,8 @@ TEST_F(MultiAccountTest, AFollowOfAMasterAsksTheWalletManagerForAPrivateFollow) 
 }
 
 TEST_F(MultiAccountTest, AnEditGoesThroughTheBrokerOrElseTheHub) {
-  m_Manager->SetSavePassword(true);
-  m_Manager->SetPassword("digest");
+  m_Manager->RoutingPassword().SetSavePassword(true);
+  m_Manager->RoutingPassword().SetPassword("digest");
   TWalletPosition* follower = Add(WalletDefinition(21, wtFollowerMAM, 20));
   Manager().FollowAccount(follower, {.AccountDesc = TAccountDescription(10, "B2"), .dQuantity = 1}, true);
   auto edits = m_Feed.TakeAll<FollowStrategyRequestRec>(WM_WALLET_STRATEGY_FOLLOW_EDIT);
@@ -231,8 +231,8 @@ TEST_F(MultiAccountTest, APasswordOutcomeRunsEveryWaitingRequestWithItsVerdict) 
   std::vector<bool> verdicts;
   const auto record = [&](TParamRequestPool&, bool bAuthorized) { verdicts.push_back(bAuthorized); };
   // With the password at hand the answer is not final, so the requests wait for the outcome.
-  m_Manager->SetSavePassword(true);
-  m_Manager->SetPassword("digest");
+  m_Manager->RoutingPassword().SetSavePassword(true);
+  m_Manager->RoutingPassword().SetPassword("digest");
   Manager().EnqueueRequest({}, record);
   Manager().EnqueueRequest({}, record);
   EXPECT_EQ(Manager().WaitingRequestCount(), 2u);
@@ -240,11 +240,11 @@ TEST_F(MultiAccountTest, APasswordOutcomeRunsEveryWaitingRequestWithItsVerdict) 
   EXPECT_EQ(verdicts, (std::vector<bool>{false, false}));
 
   Manager().EnqueueRequest({}, record);
-  m_Manager->SetPassword("");
+  m_Manager->RoutingPassword().SetPassword("");
   Manager().AuthResult(0, "");
   EXPECT_EQ(verdicts.back(), false) << "a success without a password held still drops";
 
-  m_Manager->SetPassword("digest");
+  m_Manager->RoutingPassword().SetPassword("digest");
   Manager().EnqueueRequest({}, record);
   Manager().AuthResult(0, "");
   EXPECT_EQ(verdicts.back(), true);

@@ -58,8 +58,8 @@ class WalletCopyCommands : public OrderEntryFixture {
  protected:
   WalletCopyCommands() {
     m_Broker.ServiceState().ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
-    m_Manager->SetSavePassword(true);
-    m_Manager->SetPassword("digest");
+    m_Manager->RoutingPassword().SetSavePassword(true);
+    m_Manager->RoutingPassword().SetPassword("digest");
     Wallets().AfterCreate();
     Wallets().AddWalletSubscriber(&m_Listener);
     Wallets().Lists().SafeAddWalletStrategySingle(Entry(15, 7));
@@ -136,7 +136,7 @@ TEST_F(WalletCopyCommands, OneRemovalTakesEveryEqualWaitingCopy) {
 }
 
 TEST_F(WalletCopyCommands, WithoutTheRoutingPasswordCommandsAreDeferredAndDropped) {
-  m_Manager->SetPassword("");
+  m_Manager->RoutingPassword().SetPassword("");
   m_Log.Take();
   EXPECT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrPending);
   EXPECT_FALSE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
@@ -148,15 +148,15 @@ TEST_F(WalletCopyCommands, WithoutTheRoutingPasswordCommandsAreDeferredAndDroppe
 
 // Without a password at hand the gate drops the command at once: a later valid result has nothing left to send.
 TEST_F(WalletCopyCommands, ACommandDroppedForWantOfThePasswordIsNotSentByALaterResult) {
-  m_Manager->SetPassword("");
+  m_Manager->RoutingPassword().SetPassword("");
   EXPECT_EQ(Wallets().CopyCommands().SendFollowStrategy(m_Follower, 15, 7, Follow(), false), TRotResultType::rrPending);
   EXPECT_FALSE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, false));
-  m_Manager->SetPassword("digest");
+  m_Manager->RoutingPassword().SetPassword("digest");
   Wallets().AuthResult(0, "digest");
   EXPECT_EQ(SentFollows() + SentActions(), 0u);
   EXPECT_FALSE(Wallets().CopyCommands().IsWaitingCopy(Wallets().CopyQueries().GetStrategyByID(15, 7)));
   // A stop that skips the password check goes at once.
-  m_Manager->SetPassword("");
+  m_Manager->RoutingPassword().SetPassword("");
   EXPECT_TRUE(Wallets().CopyCommands().SendStopTrading(m_Follower, 15, 3, 7, nullptr, true, true));
   EXPECT_EQ(SentActions(), 1u);
 }

@@ -21,8 +21,8 @@ class WalletCopyQueries : public OrderEntryFixture {
  protected:
   WalletCopyQueries() {
     m_Broker.ServiceState().ChangeWalletState(TBrokerConnectionState::hcsBrokerConnected);
-    m_Manager->SetSavePassword(true);
-    m_Manager->SetPassword("digest");
+    m_Manager->RoutingPassword().SetSavePassword(true);
+    m_Manager->RoutingPassword().SetPassword("digest");
     Wallets().AfterCreate();
     Wallets().CopyQueries().GetInstanceInfo(3, true)->SetIsValid(true);
     m_Feed.Take();

@@ -1,8 +1,12 @@
 // The routing password: whether a request needs it, the digest that the manager remembers, its validation with the
-// brokers and the password step of an authentication result. The digest is passed on, never logged: the lines here
-// show its length at most.
+// brokers, the password step of an authentication result and the server's password results. The digest is passed on,
+// never logged: the lines here show its length at most.
+#include "routing/manager/routing_password.h"
+
 #include <fmt/format.h>
 
+#include "core/message_handlers.h"
+#include "core/messages.h"
 #include "logging/exception_capture.h"
 #include "logging/log.h"
 #include "model/ports/connector_callbacks.h"
@@ -41,19 +45,27 @@ void ReportRefusedPassword(TAuthResult Result) {
 
 }  // namespace
 
+TRoutingPassword::TMessageHandler TRoutingPassword::FindPasswordHandler(TMessageID id) {
+  static constexpr THandlerEntry<TMessageHandler> c_arHandlers[] = {
+      {WM_KROVAN_PASSWORD_CHANGE_RETURN, &TRoutingPassword::ProcessChangePasswordResult},
+      {WM_KROVAN_RESULT_RESET_PASSWORD, &TRoutingPassword::ProcessResetPasswordResult},
+  };
+  return FindHandler(c_arHandlers, id);
+}
+
 bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
   if (!Routing || AccDesc == TAccountDescription::Empty()) return true;
   const TCorretora* broker = Routing->Brokers().FindBroker(AccDesc.nCorretoraID);
   return broker && broker->Definition().AuthenticatePasswd();
 }
 
-std::uint8_t TRoteamentoManager::GetSenhaMD5(const IRequestSender*, const TAccountDescription& AccDesc, bool,
-                                             const std::string& Password, std::uint8_t) const {
+std::uint8_t TRoutingPassword::GetSenhaMD5(const IRequestSender*, const TAccountDescription& AccDesc, bool,
+                                           const std::string& Password, std::uint8_t) const {
   if (!Password.empty()) return c_nPasswordReady;
-  return NeedsRoutingPassword(this, AccDesc) ? c_nPasswordMissing : c_nPasswordReady;
+  return NeedsRoutingPassword(&m_Manager, AccDesc) ? c_nPasswordMissing : c_nPasswordReady;
 }
 
-void TRoteamentoManager::SetPassword(const std::string& strPassword) {
+void TRoutingPassword::SetPassword(const std::string& strPassword) {
   if (strPassword.empty()) {
     AppendLogRoteamento(
         "TRoteamentoManager.SetPassword: ClearingPassword. Previous RoteamentoManager password length={} Stack={}",
@@ -62,34 +74,34 @@ void TRoteamentoManager::SetPassword(const std::string& strPassword) {
   StorePassword(strPassword);
 }
 
-void TRoteamentoManager::StorePassword(const std::string& strPassword) {
+void TRoutingPassword::StorePassword(const std::string& strPassword) {
   if (m_PasswordState.SavePassword() && !strPassword.empty()) {
     m_PasswordState.SetPassword(strPassword);
-    m_Subscribers.NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
+    m_Manager.Subscribers().NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
   } else {
     m_PasswordState.SetPassword({});
-    m_Subscribers.NotifyPasswordChange(TAuthResult::arPasswordEmpty, {}, m_PasswordState.SavePassword());
+    m_Manager.Subscribers().NotifyPasswordChange(TAuthResult::arPasswordEmpty, {}, m_PasswordState.SavePassword());
   }
 }
 
-void TRoteamentoManager::SetSavePassword(bool Value) {
+void TRoutingPassword::SetSavePassword(bool Value) {
   if (Value == m_PasswordState.SavePassword()) return;
   m_PasswordState.SetSavePassword(Value);
   if (!Value) SetPassword({});
 }
 
-std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword, bool bSavePassword) {
-  if (strPassword.empty() || m_Brokers.CorretoraItems().Count() == 0) return -1;
+std::int64_t TRoutingPassword::ValidatePassword(const std::string& strPassword, bool bSavePassword) {
+  if (strPassword.empty() || m_Manager.Brokers().CorretoraItems().Count() == 0) return -1;
   TCorretora* asked = nullptr;
   std::string message;
-  for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
+  for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     asked = broker.get();
     std::int64_t nMessageID = -1;
     if (broker->Confirmations().SendPasswordValidate(strPassword, nMessageID, message)) {
       m_PasswordState.SetSavePassword(bSavePassword);
       m_PasswordState.SetPendingValidatePassword(true);
       m_PasswordState.StartValidationTimer();
-      SetShowLoginMessage(m_Settings, true);
+      SetShowLoginMessage(m_Manager.Settings(), true);
       return nMessageID;
     }
   }
@@ -101,36 +113,37 @@ std::int64_t TRoteamentoManager::ValidatePassword(const std::string& strPassword
 }
 
 // The zero orders that wait with a refused password are the broker's and the wallets' to drop.
-void TRoteamentoManager::AuthPassword(TCorretora& Corretora, TAuthResult Result) {
+void TRoutingPassword::AuthPassword(TCorretora& Corretora, TAuthResult Result) {
   m_PasswordState.StopValidationTimer();
   if (Result != TAuthResult::arSuccess) {
     SetPassword({});
-    if (m_Settings && m_Settings->Session().ShowLoginMessage()) {
-      m_Settings->Session().SetShowLoginMessage(false);
+    TRotConfigManager* settings = m_Manager.Settings();
+    if (settings && settings->Session().ShowLoginMessage()) {
+      settings->Session().SetShowLoginMessage(false);
       ReportRefusedPassword(Result);
     }
     Corretora.Accounts().ClearZeroOrders(true);
-    if (m_WalletManager) m_WalletManager->Orders().ClearZeroOrders(true);
+    if (TWalletManager* wallets = m_Manager.FindWalletManager()) wallets->Orders().ClearZeroOrders(true);
   } else if (m_PasswordState.SavePassword() && m_PasswordState.PendingValidatePassword()) {
-    m_Subscribers.NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
+    m_Manager.Subscribers().NotifyPasswordChange(TAuthResult::arSuccess, m_PasswordState.Password(), true);
   }
-  m_Subscribers.NotifyAuthResult(Ord(Result), m_PasswordState.Password());
+  m_Manager.Subscribers().NotifyAuthResult(Ord(Result), m_PasswordState.Password());
   m_PasswordState.SetPendingValidatePassword(false);
   m_PasswordState.ResetValidationWarnings();
 }
 
-void TRoteamentoManager::ProcessChangePasswordResult(TMessage& Message) {
+void TRoutingPassword::ProcessChangePasswordResult(TMessage& Message) {
   const ChangePasswordResultDesc result = Message.Take<ChangePasswordResultDesc>();
   AppendLogRoteamento("TRoteamentoManager.ProcessChangePasswordResult: MessageID={} ResultCode={} ResultMessage=\"{}\"",
                       result.nMessageID, PasswordChangeResultToString(result.nResultCode), result.strMessage);
 }
 
 // A password reset needs nothing more here.
-void TRoteamentoManager::ProcessResetPasswordResult(TMessage& Message) {
+void TRoutingPassword::ProcessResetPasswordResult(TMessage& Message) {
   const KrovanMessageResultRec released = Message.Take<KrovanMessageResultRec>();
 }
 
 // Password changes are not requested from here, so no message result answers one.
-bool TRoteamentoManager::IsPasswordChangeResult(std::int64_t) const { return false; }
+bool TRoutingPassword::IsPasswordChangeResult(std::int64_t) const { return false; }
 
 }  // namespace velmar
