@@ -84,7 +84,7 @@ TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc,
                        .bIsFinancial = false,
                        .dtSchedule = 0,
                        .nCallID = -1};
-  return routing.SendOrder(std::move(request), std::string());
+  return routing.OrderEntry().SendOrder(std::move(request), std::string());
 }
 
 // The first generation's account, or why there is none.
@@ -155,7 +155,7 @@ std::int64_t ChangeOrder(const TAccountDescription& AccDesc, const char16_t* pas
                                .nNewMaxFloor = ChangeOrderRec::c_nKeep,
                                .dtNewDate = Today(),
                                .ostOrderSource = TOrderOrigin::ostDLL};
-  return RoutingManager()->SendOrderChange(request, {.bIgnoreConfirmation = true});
+  return RoutingManager()->OrderEntry().SendOrderChange(request, {.bIgnoreConfirmation = true});
 }
 
 std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID) {
@@ -164,7 +164,7 @@ std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* pas
                                .strClOrdID = clOrdID,
                                .strPassword = PasswordDigest(password),
                                .ostOrderSource = TOrderOrigin::ostDLL};
-  return RoutingManager()->SendCancel(request, {.bIgnoreConfirmation = true});
+  return RoutingManager()->OrderEntry().SendCancel(request, {.bIgnoreConfirmation = true});
 }
 
 }  // namespace

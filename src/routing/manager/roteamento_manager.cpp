@@ -76,7 +76,7 @@ TRoteamentoManager::TMessageHandler TRoteamentoManager::FindHandler(TMessageID i
 }
 
 void TRoteamentoManager::ProcessMessage(TMessage& Message) {
-  m_nTimeInConfirmOrder = 0;
+  m_OrderEntry.ResetTimeInConfirmOrder();
   const std::int64_t nStart = GetNanoTickCount();
   const auto run = [&](auto&& handle) {
     Guarded(handle, [&](const std::string& error) {
@@ -119,7 +119,32 @@ void TRoteamentoManager::ProcessMessage(TMessage& Message) {
     run([&] { (m_Password.*password)(Message); });
   }
   const std::int64_t nThreshold = Message.ID() == WM_ROT_UPDATE_FINANCIAL ? c_nSlowFinancialUpdate : c_nSlowMessage;
-  ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_nTimeInConfirmOrder, nThreshold);
+  ReportRoutingMessageTime(Message.ID(), GetNanoTickCount() - nStart, m_OrderEntry.TimeInConfirmOrder(), nThreshold);
+}
+
+// Orders of any broker.
+
+TRoteamentoOrder* TRoteamentoManager::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
+  if (strClOrdID.empty() && nVelmarID == -1) return nullptr;
+  TRoteamentoOrder* found = nullptr;
+  Guarded(
+      [&] {
+        for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
+          found = broker->MessageResults().GetOrder(strClOrdID, nVelmarID);
+          if (found) return;
+        }
+      },
+      [&](const std::string& error) {
+        AppendLogRoteamento("TRoteamentoManager.GetOrder : Exception : {}", error);
+        found = nullptr;
+      });
+  return found;
+}
+
+bool TRoteamentoManager::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID,
+                                  TRoteamentoOrder*& a_Order) const {
+  a_Order = GetOrder(strClOrdID, nVelmarID);
+  return a_Order != nullptr;
 }
 
 }  // namespace velmar

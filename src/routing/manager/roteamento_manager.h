@@ -50,6 +50,7 @@
 #include "routing/manager/routing_mocked_accounts.h"
 #include "routing/manager/routing_notices.h"
 #include "routing/manager/routing_oco_strategies.h"
+#include "routing/manager/routing_order_entry.h"
 #include "routing/manager/routing_order_results.h"
 #include "routing/manager/routing_parked_replay.h"
 #include "routing/manager/routing_parked_results.h"
@@ -82,18 +83,6 @@ class TOrderBasketManager;
 class TAlgoritmosManager;
 class TWalletManager;
 
-// How a new order is confirmed: as the routing settings ask, unless skipped or forced. The library shows no form.
-struct TSendOrderOptions {
-  bool bSkipConfirm = false;
-  bool bForceShowConfirm = false;
-  const TPriceInfo* pPriceInfo = nullptr;  // the prices that the ticket showed; null when it gave none
-};
-
-// How a cancel or a change is confirmed: as the routing settings ask, unless ignored.
-struct TConfirmOptions {
-  bool bIgnoreConfirmation = false;
-};
-
 class TRoteamentoManager final : public IAssetRemovalNotifiable {
  public:
   // Settings: the user's routing settings, which outlive the manager; null when the start-up could not make them.
@@ -120,19 +109,11 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingBrokerStates& BrokerStates() { return m_BrokerStates; }
   const TRoutingBrokerStates& BrokerStates() const { return m_BrokerStates; }
 
-  // Order entry. Host threads come here inside an export, holding the order-entry lock. Nothing is raised: a request
-  // that is not sent answers null or -1 after one log line with its one rejection text. The order belongs to its
-  // account.
-  TRoteamentoOrder* SendOrder(SendOrderRec OrderRec, const TSendOrderOptions& Options = {});
-  // The exported functions' form: without a definition in the request, a named strategy's definition goes along.
-  TRoteamentoOrder* SendOrder(SendOrderRec OrderRec, const std::string& strStrategy);
-  // The message id of the cancel or change, or -1.
-  std::int64_t SendCancel(const CancelOrderRec& coOrderRec, const TConfirmOptions& Options = {});
-  std::int64_t SendOrderChange(const ChangeOrderRec& coOrderRec, const TConfirmOptions& Options = {});
+  // Order entry: new orders, changes and cancels.
+  TRoutingOrderEntry& OrderEntry() { return m_OrderEntry; }
   // Any broker's order; null for an empty client order id with VelmarID -1. The order belongs to its account.
   TRoteamentoOrder* GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const;
   bool GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID, TRoteamentoOrder*& a_Order) const;
-  TDateTime LastSend() const { return m_dtLastSend; }
   // The server's confirmation and consent questions, and the answers that go back.
   TRoutingConfirmations& Confirmations() { return m_Confirmations; }
 
@@ -249,8 +230,6 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingPositionIntake& PositionIntake() { return m_PositionIntake; }
   // From any thread: the hidden window's handle, which does not change while the manager lives.
   TWindowHandle GetHandle() const { return m_Window.Handle(); }
-  // Nanoseconds spent inside confirmations during the message being handled.
-  std::int64_t TimeInConfirmOrder() const { return m_nTimeInConfirmOrder; }
   // The reset when a logged-in routing connection is lost. On the connector thread.
   TRoutingDisconnect& Disconnection() { return m_Disconnect; }
 
@@ -268,16 +247,12 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // order of arrival.
   void ProcessRoteamentoSignal(TMessage& Message);
 
-  // Order entry.
-  bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
-
   // Creation and end.
   void OnRefreshProgressTimeout();
   void LogPendingAtDestroy() const;
 
   // Window and identity. The window comes first: the queues wake it.
   TPublishedWindow m_Window;
-  std::int64_t m_nTimeInConfirmOrder = 0;  // nanoseconds spent inside confirmations during the current message
   bool m_bHasDoneAfterCreate = false;
 
   // Hand-over from the Krovan client thread, and results parked until their account exists.
@@ -293,7 +268,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TRoutingPassword m_Password{*this};
 
   // Order entry and the server's confirmation questions.
-  TDateTime m_dtLastSend = 0;
+  TRoutingOrderEntry m_OrderEntry{*this};
   TRoutingConfirmations m_Confirmations{*this};
 
   // Brokers.

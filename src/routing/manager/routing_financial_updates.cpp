@@ -87,7 +87,7 @@ void TRoutingFinancialUpdates::ProcessUpdateFinancialResult(TMessage& Message) {
     const std::string name = GetWindowMessageName(Message.ID());
     AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessUpdateFinancialResult : TotalProcess={} Message={} "
                                      "TimeInsideModal={}",
-                                     nHandled, name, m_Manager.TimeInConfirmOrder() / 1000),
+                                     nHandled, name, m_Manager.OrderEntry().TimeInConfirmOrder() / 1000),
                          PerformanceLogType::pltRoteamento, ns);
     if (ns > NanosPerSecond) {
       SendStatistic(TVelmarStatisticType::stDelayRoteamento, name,

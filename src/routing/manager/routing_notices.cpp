@@ -225,15 +225,16 @@ void TRoutingNotices::ProcessGraphicChange(TMessage& Message) {
   auto requests = Message.Take<std::vector<ChangeOrderRec>>();
   const std::string password = requests.empty() ? std::string() : requests.back().strPassword;
   SendChartRequests(requests, password, [this](const ChangeOrderRec& r) {
-    return m_Manager.SendOrderChange(r, {.bIgnoreConfirmation = true});
+    return m_Manager.OrderEntry().SendOrderChange(r, {.bIgnoreConfirmation = true});
   });
 }
 
 void TRoutingNotices::ProcessGraphicCancel(TMessage& Message) {
   auto requests = Message.Take<std::vector<CancelOrderRec>>();
   const std::string password = requests.empty() ? std::string() : requests.front().strPassword;
-  SendChartRequests(requests, password,
-                    [this](const CancelOrderRec& r) { return m_Manager.SendCancel(r, {.bIgnoreConfirmation = true}); });
+  SendChartRequests(requests, password, [this](const CancelOrderRec& r) {
+    return m_Manager.OrderEntry().SendCancel(r, {.bIgnoreConfirmation = true});
+  });
 }
 
 void TRoutingNotices::OnPauseTimer() {

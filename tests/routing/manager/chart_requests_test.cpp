@@ -35,7 +35,7 @@ class ChartRequests : public OrderEntryFixture {
                          .bifValidade = TOrderValidity::btfDay,
                          .ostOrderSource = TOrderOrigin{99},
                          .nCallID = -1};
-    TRoteamentoOrder* order = m_Manager->SendOrder(request);
+    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
     ASSERT_NE(order, nullptr) << m_Log.Text();
     KrovanOrderRec report{.nBrokerID = 10,
                           .strAccountID = "A1",

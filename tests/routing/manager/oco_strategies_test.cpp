@@ -51,7 +51,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
     request.bifValidade = TOrderValidity::btfDay;
     request.ostOrderSource = TOrderOrigin{99};
     request.nCallID = -1;
-    TRoteamentoOrder* order = m_Manager->SendOrder(request);
+    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
     EXPECT_NE(order, nullptr);
     Report(*order, clOrdID, TOrderStatus::bstNew);
     order->OCO().SetOCOStrategy(&m_Definition);

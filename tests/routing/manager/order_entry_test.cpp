@@ -71,11 +71,11 @@ class OrderEntryTest : public OrderEntryFixture {
 
   // The host's cancel, with the routing password, of an order of account A1 at a broker.
   std::int64_t Cancel(std::int32_t nBroker, const std::string& strClOrdID, const TConfirmOptions& options) {
-    return m_Manager->SendCancel({.AccDesc = TAccountDescription(nBroker, "A1"),
-                                  .strClOrdID = strClOrdID,
-                                  .strPassword = m_strDigest,
-                                  .ostOrderSource = TOrderOrigin{99}},
-                                 options);
+    return m_Manager->OrderEntry().SendCancel({.AccDesc = TAccountDescription(nBroker, "A1"),
+                                               .strClOrdID = strClOrdID,
+                                               .strPassword = m_strDigest,
+                                               .ostOrderSource = TOrderOrigin{99}},
+                                              options);
   }
 
   SendOrderRec Limit(double dPrice, std::int64_t nQtd = 100, std::int32_t nBrokerID = 10) const {
@@ -140,9 +140,9 @@ class OrderEntryTest : public OrderEntryFixture {
 
 TEST_F(OrderEntryTest, AnOrderGoesOutOnTheGridWithTheDigestAndARisingVelmarID) {
   const TStatisticCapture statistics;
-  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.037));
+  TRoteamentoOrder* first = m_Manager->OrderEntry().SendOrder(Limit(10.037));
   ASSERT_NE(first, nullptr) << m_Log.Text();
-  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* second = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(second->VelmarID(), first->VelmarID() + 1);
@@ -172,7 +172,7 @@ TEST_F(OrderEntryTest, AStopLimitOrderSendsItsStopAsBothStopPricesAndItsLimitAsT
   SendOrderRec request = Limit(10.50);
   request.TipoOrdem = TOrderType::botStopLimit;
   request.dStopPrice = 10.40;
-  TRoteamentoOrder* order = m_Manager->SendOrder(request);
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
   ASSERT_NE(order, nullptr) << m_Log.Text();
   EXPECT_EQ(order->TipoStop(), TStopType::sttStopLoss);
   EXPECT_DOUBLE_EQ(order->LossPrice(), 10.50);
@@ -212,7 +212,7 @@ TEST_F(OrderEntryTest, RefusedOrdersSendNothingAndSayWhy) {
   for (const TCase& entry : cases) {
     SendOrderRec request = Limit(10.00);
     entry.change(request);
-    EXPECT_EQ(m_Manager->SendOrder(request), nullptr) << entry.strName;
+    EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request), nullptr) << entry.strName;
     EXPECT_TRUE(m_Feed.Take().empty()) << entry.strName;
     EXPECT_TRUE(m_Log.Contains(fmt::format("Route= ERROR={}", entry.strText))) << entry.strName << m_Log.Text();
   }
@@ -238,7 +238,7 @@ StrategyDefinitionRec PercentBracket(double dGain, double dLoss) {
 // A price or stop that cannot be carried is refused here, before anything rounds it or values the order by it: a new
 // order, a stop limit, a change of price or of stop and a bracket's leg alike send nothing and say why.
 TEST_F(OrderEntryTest, PricesThatCannotBeCarriedAreRefusedBeforeAnythingGoesOut) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
@@ -246,26 +246,26 @@ TEST_F(OrderEntryTest, PricesThatCannotBeCarriedAreRefusedBeforeAnythingGoesOut)
   m_Log.Take();
   const double bad[] = {INFINITY, -INFINITY, NAN, 1e300};
   for (const double value : bad) {
-    EXPECT_EQ(m_Manager->SendOrder(Limit(value)), nullptr) << value;
+    EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Limit(value)), nullptr) << value;
     SendOrderRec stop = Limit(10.50);
     stop.TipoOrdem = TOrderType::botStopLimit;
     stop.dStopPrice = value;
-    EXPECT_EQ(m_Manager->SendOrder(stop), nullptr) << value;
+    EXPECT_EQ(m_Manager->OrderEntry().SendOrder(stop), nullptr) << value;
     SendOrderRec bracketed = Limit(10.00);
     bracketed.ClientDefinition = PercentBracket(0.5, 0.5);
     bracketed.ClientDefinition->lstLossRules[0].dStopDelta = value;
-    EXPECT_EQ(m_Manager->SendOrder(bracketed), nullptr) << value;
+    EXPECT_EQ(m_Manager->OrderEntry().SendOrder(bracketed), nullptr) << value;
     for (const auto& [price, stopPrice] : {std::pair{value, -1.0}, std::pair{10.10, value}}) {
-      EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                            .strPassword = m_strDigest,
-                                            .strClOrdID = "C1",
-                                            .dNewPrice = price,
-                                            .dNewStopPrice = stopPrice,
-                                            .nNewQtd = -1,
-                                            .nNewMaxFloor = -1,
-                                            .dtNewDate = -1,
-                                            .ostOrderSource = TOrderOrigin{99}},
-                                           {.bIgnoreConfirmation = true}),
+      EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                         .strPassword = m_strDigest,
+                                                         .strClOrdID = "C1",
+                                                         .dNewPrice = price,
+                                                         .dNewStopPrice = stopPrice,
+                                                         .nNewQtd = -1,
+                                                         .nNewMaxFloor = -1,
+                                                         .dtNewDate = -1,
+                                                         .ostOrderSource = TOrderOrigin{99}},
+                                                        {.bIgnoreConfirmation = true}),
                 -1)
           << value;
     }
@@ -280,19 +280,19 @@ TEST_F(OrderEntryTest, PricesThatCannotBeCarriedAreRefusedBeforeAnythingGoesOut)
 TEST_F(OrderEntryTest, ANamedStrategyIsCheckedAndSentWithTheOrder) {
   m_Manager->SpecialOrderManager()->AddDefinition("Short", PercentBracket(0.2, 0.1), true);
   m_Manager->SpecialOrderManager()->AddDefinition("Wide", PercentBracket(0.5, 0.5), true);
-  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00), "Short"), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Limit(10.00), "Short"), nullptr);
   EXPECT_TRUE(m_Log.Contains("ERROR=Gain plus Loss must be at least 0.40%")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
 
   // Without the broker's OCO support the bracket is dropped and the order goes plain.
-  ASSERT_NE(m_Manager->SendOrder(Limit(10.00), "Wide"), nullptr);
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(Limit(10.00), "Wide"), nullptr);
   EXPECT_EQ(SentOrders().size(), 1u);
 
   BrokerDesc withBrackets = Definition(10);
   withBrackets.bHasOCOSupport = true;
   m_Broker.UpdateBrokerDefinition(withBrackets);
   m_Broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
-  ASSERT_NE(m_Manager->SendOrder(Limit(10.00), "Wide"), nullptr);
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(Limit(10.00), "Wide"), nullptr);
   auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
   ASSERT_EQ(bracketed.size(), 1u);
   const auto& [order, definition] = bracketed[0];
@@ -336,8 +336,8 @@ TEST_F(OrderEntryTest, AWalletOrderNeedsTheWalletServiceAndAPlainOneDoesNot) {
 }
 
 TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVelmarID) {
-  TRoteamentoOrder* byMessage = m_Manager->SendOrder(Limit(10.00));
-  TRoteamentoOrder* byVelmarID = m_Manager->SendOrder(Limit(10.01));
+  TRoteamentoOrder* byMessage = m_Manager->OrderEntry().SendOrder(Limit(10.00));
+  TRoteamentoOrder* byVelmarID = m_Manager->OrderEntry().SendOrder(Limit(10.01));
   ASSERT_TRUE(byMessage && byVelmarID);
   m_Manager->Intake().SafeAddFullOrder(
       Report(*byMessage, "C1", TOrderStatus::bstNew, byMessage->GetLastMessageID(), -1));
@@ -356,8 +356,8 @@ TEST_F(OrderEntryTest, AnOrderStaysClientCreatedUntilAReportNamesItsMessageOrVel
 // The reports that the client thread hands over while it handles one block of bytes wake the manager once, when
 // the block is done, and are then taken in the order in which they came.
 TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDoneAndInOrder) {
-  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00));
-  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.01));
+  TRoteamentoOrder* first = m_Manager->OrderEntry().SendOrder(Limit(10.00));
+  TRoteamentoOrder* second = m_Manager->OrderEntry().SendOrder(Limit(10.01));
   ASSERT_TRUE(first && second);
   KrovanOrderRec firstReport = Report(*first, "C1", TOrderStatus::bstNew, first->GetLastMessageID(), -1);
   KrovanOrderRec secondReport = Report(*second, "C2", TOrderStatus::bstNew, second->GetLastMessageID(), -1);
@@ -383,7 +383,7 @@ TEST_F(OrderEntryTest, ReportsHandedOverInOneMessageOfTheClientArriveWhenItIsDon
 }
 
 TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResult) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcRejectedKrovan));
   m_Manager->Intake().SafeAddOrderResult(Result(424242, TMessageResultCode::mrcAccepted));
@@ -418,22 +418,22 @@ TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
 }
 
 TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
 
-  const std::int64_t nChange = m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                                           .strPassword = m_strDigest,
-                                                           .strClOrdID = "C1",
-                                                           .dNewPrice = 10.20,
-                                                           .dNewStopPrice = -1,
-                                                           .nNewQtd = 200,
-                                                           .nNewMaxFloor = 0,
-                                                           .dtNewDate = 0,
-                                                           .ostOrderSource = TOrderOrigin{99}},
-                                                          {.bIgnoreConfirmation = true});
+  const std::int64_t nChange = m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                                        .strPassword = m_strDigest,
+                                                                        .strClOrdID = "C1",
+                                                                        .dNewPrice = 10.20,
+                                                                        .dNewStopPrice = -1,
+                                                                        .nNewQtd = 200,
+                                                                        .nNewMaxFloor = 0,
+                                                                        .dtNewDate = 0,
+                                                                        .ostOrderSource = TOrderOrigin{99}},
+                                                                       {.bIgnoreConfirmation = true});
   ASSERT_NE(nChange, -1) << m_Log.Text();
   const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
   ASSERT_EQ(changes.size(), 1u);
@@ -450,9 +450,9 @@ TEST_F(OrderEntryTest, ARejectedChangeRestoresTheOrder) {
 }
 
 TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginAndIsNotSentAgain) {
-  TRoteamentoOrder* cancelled = m_Manager->SendOrder(Limit(10.00));
-  TRoteamentoOrder* changed = m_Manager->SendOrder(Limit(10.01));
-  TRoteamentoOrder* later = m_Manager->SendOrder(Limit(10.02));
+  TRoteamentoOrder* cancelled = m_Manager->OrderEntry().SendOrder(Limit(10.00));
+  TRoteamentoOrder* changed = m_Manager->OrderEntry().SendOrder(Limit(10.01));
+  TRoteamentoOrder* later = m_Manager->OrderEntry().SendOrder(Limit(10.02));
   ASSERT_TRUE(cancelled && changed && later);
   m_Manager->Intake().SafeAddFullOrder(
       Report(*cancelled, "C1", TOrderStatus::bstNew, cancelled->GetLastMessageID(), -1));
@@ -460,19 +460,19 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   m_Manager->Intake().SafeAddFullOrder(Report(*later, "C3", TOrderStatus::bstNew, later->GetLastMessageID(), -1));
   PumpMessages();
   const TAccountDescription account(10, "A1");
-  const std::int64_t nCancel = m_Manager->SendCancel(
+  const std::int64_t nCancel = m_Manager->OrderEntry().SendCancel(
       {.AccDesc = account, .strClOrdID = "C1", .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
       {.bIgnoreConfirmation = true});
-  const std::int64_t nChange = m_Manager->SendOrderChange({.AccDesc = account,
-                                                           .strPassword = m_strDigest,
-                                                           .strClOrdID = "C2",
-                                                           .dNewPrice = 10.20,
-                                                           .dNewStopPrice = -1,
-                                                           .nNewQtd = 200,
-                                                           .nNewMaxFloor = 0,
-                                                           .dtNewDate = 0,
-                                                           .ostOrderSource = TOrderOrigin{99}},
-                                                          {.bIgnoreConfirmation = true});
+  const std::int64_t nChange = m_Manager->OrderEntry().SendOrderChange({.AccDesc = account,
+                                                                        .strPassword = m_strDigest,
+                                                                        .strClOrdID = "C2",
+                                                                        .dNewPrice = 10.20,
+                                                                        .dNewStopPrice = -1,
+                                                                        .nNewQtd = 200,
+                                                                        .nNewMaxFloor = 0,
+                                                                        .dtNewDate = 0,
+                                                                        .ostOrderSource = TOrderOrigin{99}},
+                                                                       {.bIgnoreConfirmation = true});
   ASSERT_NE(nCancel, -1) << m_Log.Text();
   ASSERT_NE(nChange, -1) << m_Log.Text();
   PumpMessages();
@@ -486,7 +486,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   const auto histories = m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_HISTORY);
   ASSERT_EQ(histories.size(), 1u);
   // A cancel made on the new connection is no request of the old one.
-  const std::int64_t nNewCancel = m_Manager->SendCancel(
+  const std::int64_t nNewCancel = m_Manager->OrderEntry().SendCancel(
       {.AccDesc = account, .strClOrdID = "C3", .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
       {.bIgnoreConfirmation = true});
   ASSERT_NE(nNewCancel, -1) << m_Log.Text();
@@ -529,21 +529,21 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
 }
 
 TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
-  ASSERT_NE(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                        .strPassword = m_strDigest,
-                                        .strClOrdID = "C1",
-                                        .dNewPrice = -1,
-                                        .dNewStopPrice = -1,
-                                        .nNewQtd = -1,
-                                        .nNewMaxFloor = -1,
-                                        .dtNewDate = -1,
-                                        .ostOrderSource = TOrderOrigin{99}},
-                                       {.bIgnoreConfirmation = true}),
+  ASSERT_NE(m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                     .strPassword = m_strDigest,
+                                                     .strClOrdID = "C1",
+                                                     .dNewPrice = -1,
+                                                     .dNewStopPrice = -1,
+                                                     .nNewQtd = -1,
+                                                     .nNewMaxFloor = -1,
+                                                     .dtNewDate = -1,
+                                                     .ostOrderSource = TOrderOrigin{99}},
+                                                    {.bIgnoreConfirmation = true}),
             -1);
   const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
   ASSERT_EQ(changes.size(), 1u);
@@ -552,22 +552,22 @@ TEST_F(OrderEntryTest, AChangeKeepsWhatItDoesNotGive) {
 }
 
 TEST_F(OrderEntryTest, ChangesAndCancelsThatCannotGoSayWhy) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
 
-  EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                        .strPassword = m_strDigest,
-                                        .strClOrdID = "NOPE",
-                                        .dNewPrice = 10.1,
-                                        .dNewStopPrice = -1,
-                                        .nNewQtd = -1,
-                                        .nNewMaxFloor = -1,
-                                        .dtNewDate = -1,
-                                        .ostOrderSource = TOrderOrigin{99}},
-                                       {.bIgnoreConfirmation = true}),
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                     .strPassword = m_strDigest,
+                                                     .strClOrdID = "NOPE",
+                                                     .dNewPrice = 10.1,
+                                                     .dNewStopPrice = -1,
+                                                     .nNewQtd = -1,
+                                                     .nNewMaxFloor = -1,
+                                                     .dtNewDate = -1,
+                                                     .ostOrderSource = TOrderOrigin{99}},
+                                                    {.bIgnoreConfirmation = true}),
             -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=NOPE TaskID=-1 Origem=DLL ERROR=Unable to send order modify Order nil=True"))
       << m_Log.Text();
@@ -594,7 +594,7 @@ TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
   SendOrderRec request = Limit(10.50);
   request.TipoOrdem = TOrderType::botStopLimit;
   request.dStopPrice = 10.40;
-  TRoteamentoOrder* order = m_Manager->SendOrder(request);
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*order, "S1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
@@ -607,16 +607,16 @@ TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
                                                       .arOrderType = {TOrderType::botStopLimit},
                                                       .PermissionGroup = TPermissionGroup::bpgBovespa}}});
   m_Feed.Take();
-  EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                        .strPassword = m_strDigest,
-                                        .strClOrdID = "S1",
-                                        .dNewPrice = 10.6,
-                                        .dNewStopPrice = 10.5,
-                                        .nNewQtd = -1,
-                                        .nNewMaxFloor = -1,
-                                        .dtNewDate = -1,
-                                        .ostOrderSource = TOrderOrigin{99}},
-                                       {.bIgnoreConfirmation = true}),
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                     .strPassword = m_strDigest,
+                                                     .strClOrdID = "S1",
+                                                     .dNewPrice = 10.6,
+                                                     .dNewStopPrice = 10.5,
+                                                     .nNewQtd = -1,
+                                                     .nNewMaxFloor = -1,
+                                                     .dtNewDate = -1,
+                                                     .ostOrderSource = TOrderOrigin{99}},
+                                                    {.bIgnoreConfirmation = true}),
             -1);
   EXPECT_TRUE(m_Log.Contains("ERROR=Changes in this order are not supported by the broker Order nil=True"))
       << m_Log.Text();
@@ -627,7 +627,7 @@ TEST_F(OrderEntryTest, AStopWhoseStopCannotBeEditedIsNotChanged) {
 TEST_F(OrderEntryTest, ABurstOfReportsSpansSeveralRunsAndKeepsItsOrder) {
   constexpr int c_nOrders = 300;
   std::vector<TRoteamentoOrder*> orders;
-  for (int i = 0; i < c_nOrders; ++i) orders.push_back(m_Manager->SendOrder(Limit(10.00)));
+  for (int i = 0; i < c_nOrders; ++i) orders.push_back(m_Manager->OrderEntry().SendOrder(Limit(10.00)));
   ASSERT_EQ(std::ranges::count(orders, nullptr), 0);
   for (int i = 0; i < c_nOrders; ++i) {
     const TRoteamentoOrder& order = *orders[i];
@@ -646,7 +646,7 @@ TEST_F(OrderEntryTest, ABurstOfReportsSpansSeveralRunsAndKeepsItsOrder) {
 
 TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
   const TStatisticCapture statistics;
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   KrovanOrderRec report = Report(*order, "C1", TOrderStatus::bstNew, 1, -1);
   report.strAccountID = "GONE";
@@ -660,7 +660,7 @@ TEST_F(OrderEntryTest, AReportForAnAccountThatIsNotThereIsDropped) {
 
 // A report after a routing login whose positions the broker has not asked for yet asks for them, once.
 TEST_F(OrderEntryTest, AReportAfterANewLoginAsksForTheBrokersPositions) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Feed.Take();
   TConnectionDiagnostics::SetKrovan({.strServer = "routing", .dtLogin = Now()});
@@ -773,7 +773,7 @@ TEST_F(OrderEntryTest, AConsentQuestionIsAcceptedForAKnownAccountOnly) {
 
 TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
   EXPECT_EQ(m_Manager->GetOrder("", -1), nullptr);
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   TRoteamentoOrder* found = nullptr;
   EXPECT_TRUE(m_Manager->GetOrder("", order->VelmarID(), found));
@@ -783,8 +783,8 @@ TEST_F(OrderEntryTest, GetOrderAsksNoBrokerForNothing) {
 // Orders are found at whichever broker holds them, the first of the map or a later one.
 TEST_F(OrderEntryTest, GetOrderFindsTheOrderOfEachBroker) {
   Broker(11);
-  TRoteamentoOrder* first = m_Manager->SendOrder(Limit(10.00, 100, 10));
-  TRoteamentoOrder* second = m_Manager->SendOrder(Limit(10.00, 100, 11));
+  TRoteamentoOrder* first = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100, 10));
+  TRoteamentoOrder* second = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100, 11));
   ASSERT_NE(first, nullptr) << m_Log.Text();
   ASSERT_NE(second, nullptr) << m_Log.Text();
   EXPECT_EQ(m_Manager->GetOrder("", first->VelmarID()), first);
@@ -795,7 +795,7 @@ TEST_F(OrderEntryTest, GetOrderFindsTheOrderOfEachBroker) {
 // A change is valued at its new price and quantity, each of which the order keeps when the change leaves it out; a
 // value over the limit is refused before anything goes out.
 TEST_F(OrderEntryTest, AChangeIsValuedAtWhatItWillBeAgainstTheLimit) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
@@ -812,16 +812,16 @@ TEST_F(OrderEntryTest, AChangeIsValuedAtWhatItWillBeAgainstTheLimit) {
   };
   for (const TCase& entry : cases) {
     m_Log.Take();
-    const std::int64_t nChange = m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                                             .strPassword = m_strDigest,
-                                                             .strClOrdID = "C1",
-                                                             .dNewPrice = entry.dNewPrice,
-                                                             .dNewStopPrice = -1,
-                                                             .nNewQtd = entry.nNewQtd,
-                                                             .nNewMaxFloor = -1,
-                                                             .dtNewDate = -1,
-                                                             .ostOrderSource = TOrderOrigin{99}},
-                                                            {.bIgnoreConfirmation = true});
+    const std::int64_t nChange = m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                                          .strPassword = m_strDigest,
+                                                                          .strClOrdID = "C1",
+                                                                          .dNewPrice = entry.dNewPrice,
+                                                                          .dNewStopPrice = -1,
+                                                                          .nNewQtd = entry.nNewQtd,
+                                                                          .nNewMaxFloor = -1,
+                                                                          .dtNewDate = -1,
+                                                                          .ostOrderSource = TOrderOrigin{99}},
+                                                                         {.bIgnoreConfirmation = true});
     const auto changes = m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE);
     EXPECT_EQ(nChange != -1, entry.bSent) << entry.dNewPrice << " " << entry.nNewQtd << m_Log.Text();
     EXPECT_EQ(changes.size(), entry.bSent ? 1u : 0u) << entry.dNewPrice << " " << entry.nNewQtd;
@@ -846,7 +846,7 @@ TEST_F(OrderEntryTest, ANamedStrategysLegsTakeTheStopTemplatesTheyName) {
   m_Manager->SpecialOrderManager()->AddDefinition("Trailed", bracket, true);
   m_Feed.Take();
 
-  const TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00), "Trailed");
+  const TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00), "Trailed");
   ASSERT_NE(order, nullptr) << m_Log.Text();
   // The order keeps the definition as it went, stop rules and all.
   ASSERT_NE(order->OCO().OCOStrategy(), nullptr);
@@ -868,12 +868,12 @@ TEST_F(OrderEntryTest, ANamedStrategysLegsTakeTheStopTemplatesTheyName) {
 TEST_F(OrderEntryTest, ANegativeApparentQuantityNamesTheRefusalOnlyWhenNoOrderWasCreated) {
   SendOrderRec request = Limit(10.00);
   request.nMaxFloor = -1;
-  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(request), nullptr) << m_Log.Text();
   EXPECT_EQ(SentOrders().size(), 1u);
   EXPECT_FALSE(m_Log.Contains("Invalid Apparent Quantity"));
 
   request.AccDesc.strAccountID = "B9";
-  EXPECT_EQ(m_Manager->SendOrder(request), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request), nullptr);
   EXPECT_TRUE(m_Log.Contains("Conta=B9 ClOrdID= Origem=DLL"));
   EXPECT_TRUE(m_Log.Contains("MaxFloor=-1 "));
   EXPECT_TRUE(m_Log.Contains("Route= ERROR=Invalid Apparent Quantity")) << m_Log.Text();
@@ -885,7 +885,7 @@ TEST_F(OrderEntryTest, ANegativeApparentQuantityNamesTheRefusalOnlyWhenNoOrderWa
 TEST_F(OrderEntryTest, APasswordThatIsNoDigestIsReportedAndTheOrderStillGoes) {
   SendOrderRec request = Limit(10.00);
   request.strPassword = "secret";
-  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(request), nullptr) << m_Log.Text();
   EXPECT_EQ(m_Log.Count("TRoteamentoManager.SendOrder : Password not in MD5: 6"), 1) << m_Log.Text();
   auto sent = SentOrders();
   ASSERT_EQ(sent.size(), 1u);
@@ -893,7 +893,7 @@ TEST_F(OrderEntryTest, APasswordThatIsNoDigestIsReportedAndTheOrderStillGoes) {
 
   m_Log.Take();
   request.strPassword = GetMD5Text("");
-  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(request), nullptr) << m_Log.Text();
   EXPECT_FALSE(m_Log.Contains("Password not in MD5"));
   sent = SentOrders();
   ASSERT_EQ(sent.size(), 1u);
@@ -928,14 +928,14 @@ TEST_F(OrderEntryTest, ACancelOrAnAnswerForABrokerThatIsNotThereSendsNothing) {
 // follower wallet counts as refused by the user.
 TEST_F(OrderEntryTest, AForcedConfirmationWithoutAWalletWarningRefusesTheOrder) {
   ASSERT_NE(m_Manager->GetWalletManager(), nullptr);
-  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00), {.bForceShowConfirm = true}), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Limit(10.00), {.bForceShowConfirm = true}), nullptr);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ConfirmSendOrderWitParam : Origem=DLL Janela= ConfirmForm=False "
                      "Confirmed=False"))
       << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("Route= ERROR=Trade canceled by user")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
-  ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr) << m_Log.Text();
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(Limit(10.00)), nullptr) << m_Log.Text();
   EXPECT_EQ(SentOrders().size(), 1u);
 }
 
@@ -981,18 +981,18 @@ ChangeOrderRec KeepingChange(const std::string& strClOrdID, const std::string& s
 
 // A broker that asks for the routing password gets no cancel or change without one.
 TEST_F(OrderEntryTest, ACancelOrChangeWithoutThePasswordSendsNothing) {
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(order, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*order, "C1", TOrderStatus::bstNew, order->GetLastMessageID(), -1));
   PumpMessages();
   m_Feed.Take();
   m_Log.Take();
-  EXPECT_EQ(m_Manager->SendCancel(
+  EXPECT_EQ(m_Manager->OrderEntry().SendCancel(
                 {.AccDesc = TAccountDescription(10, "A1"), .strClOrdID = "C1", .ostOrderSource = TOrderOrigin{99}},
                 {.bIgnoreConfirmation = true}),
             -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Password must not be empty")) << m_Log.Text();
-  EXPECT_EQ(m_Manager->SendOrderChange(KeepingChange("C1", ""), {.bIgnoreConfirmation = true}), -1);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange(KeepingChange("C1", ""), {.bIgnoreConfirmation = true}), -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=C1 TaskID=-1 Origem=DLL ERROR=Password must not be empty Order nil=False"))
       << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
@@ -1002,11 +1002,11 @@ TEST_F(OrderEntryTest, ACancelOrChangeWithoutThePasswordSendsNothing) {
 // Only a stop or stop limit needs a stop that the broker lets it edit: a limit order of a broker that edits no stops is
 // changed all the same.
 TEST_F(OrderEntryTest, ABrokerThatEditsNoStopsStillChangesALimitOrder) {
-  TRoteamentoOrder* limit = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* limit = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   SendOrderRec stopRequest = Limit(10.50);
   stopRequest.TipoOrdem = TOrderType::botStopLimit;
   stopRequest.dStopPrice = 10.40;
-  TRoteamentoOrder* stop = m_Manager->SendOrder(stopRequest);
+  TRoteamentoOrder* stop = m_Manager->OrderEntry().SendOrder(stopRequest);
   ASSERT_TRUE(limit && stop) << m_Log.Text();
   m_Manager->Intake().SafeAddFullOrder(Report(*limit, "L1", TOrderStatus::bstNew, limit->GetLastMessageID(), -1));
   m_Manager->Intake().SafeAddFullOrder(Report(*stop, "S1", TOrderStatus::bstNew, stop->GetLastMessageID(), -1));
@@ -1017,9 +1017,11 @@ TEST_F(OrderEntryTest, ABrokerThatEditsNoStopsStillChangesALimitOrder) {
   m_Feed.Take();
   m_Log.Take();
   ASSERT_FALSE(stop->CanEditStopPrice());
-  EXPECT_NE(m_Manager->SendOrderChange(KeepingChange("L1", m_strDigest), {.bIgnoreConfirmation = true}), -1)
+  EXPECT_NE(m_Manager->OrderEntry().SendOrderChange(KeepingChange("L1", m_strDigest), {.bIgnoreConfirmation = true}),
+            -1)
       << m_Log.Text();
-  EXPECT_EQ(m_Manager->SendOrderChange(KeepingChange("S1", m_strDigest), {.bIgnoreConfirmation = true}), -1);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange(KeepingChange("S1", m_strDigest), {.bIgnoreConfirmation = true}),
+            -1);
   EXPECT_TRUE(
       m_Log.Contains("ClOrdID=S1 TaskID=-1 Origem=DLL ERROR=Changes in this order are not supported by the "
                      "broker Order nil=True"))
@@ -1032,7 +1034,7 @@ TEST_F(OrderEntryTest, ABrokerThatEditsNoStopsStillChangesALimitOrder) {
 // A cancel or change that names no client order id is for no known order, not for one that the server reported with a
 // VelmarID of 0: no confirmation is asked for the cancel, which the broker alone answers, and the change goes nowhere.
 TEST_F(OrderEntryTest, ACancelOrChangeThatNamesNoOrderIsForNoKnownOrder) {
-  TRoteamentoOrder* sent = m_Manager->SendOrder(Limit(10.00));
+  TRoteamentoOrder* sent = m_Manager->OrderEntry().SendOrder(Limit(10.00));
   ASSERT_NE(sent, nullptr);
   m_Manager->Intake().SafeAddFullOrder(Report(*sent, "X1", TOrderStatus::bstNew, 555, 0));
   PumpMessages();
@@ -1042,14 +1044,14 @@ TEST_F(OrderEntryTest, ACancelOrChangeThatNamesNoOrderIsForNoKnownOrder) {
   m_Feed.Take();
   m_Log.Take();
   m_Settings.Confirmations().SetConfirmCancel(true);
-  m_Manager->SendCancel(
+  m_Manager->OrderEntry().SendCancel(
       {.AccDesc = TAccountDescription(10, "A1"), .strPassword = m_strDigest, .ostOrderSource = TOrderOrigin{99}},
       {.bIgnoreConfirmation = false});
   EXPECT_TRUE(m_Log.Contains("TRoteamentoManager.SendCancel : Origem=DLL Janela= ConfirmForm=False Confirmed=True"))
       << m_Log.Text();
   EXPECT_FALSE(m_Log.Contains("Trade canceled by user")) << m_Log.Text();
   // A change needs its order: without one it sends nothing.
-  EXPECT_EQ(m_Manager->SendOrderChange(KeepingChange("", m_strDigest), {.bIgnoreConfirmation = true}), -1);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange(KeepingChange("", m_strDigest), {.bIgnoreConfirmation = true}), -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID= TaskID=-1 Origem=DLL ERROR=Unable to send order modify Order nil=True"))
       << m_Log.Text();
   EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE).empty());
@@ -1065,20 +1067,20 @@ TEST_F(OrderEntryTest, TheOperationSummaryKeepsWhatReachedTheBroker) {
     order.AccDesc.bCorretoraIsTest = false;
     return order;
   };
-  ASSERT_NE(m_Manager->SendOrder(request(300)), nullptr);
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(request(300)), nullptr);
   ASSERT_EQ(m_Settings.OperationSummary().count(key), 1u);
   EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 300);
   SendOrderRec noAccount = request(400);
   noAccount.AccDesc.strAccountID = "B9";
-  EXPECT_EQ(m_Manager->SendOrder(noAccount), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(noAccount), nullptr);
   EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 400);
-  EXPECT_EQ(m_Manager->SendOrder(request(500, 99)), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request(500, 99)), nullptr);
   EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 400);
   SendOrderRec noPassword = request(600);
   noPassword.strPassword.clear();
-  EXPECT_EQ(m_Manager->SendOrder(noPassword), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(noPassword), nullptr);
   EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 600) << "the password is asked at the broker's door";
-  EXPECT_EQ(m_Manager->SendOrder(request(0)), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request(0)), nullptr);
   EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 600);
 }
 
@@ -1092,7 +1094,7 @@ TEST_F(OrderEntryTest, TheRequestsOwnDefinitionGoesBeforeANamedOne) {
   m_Feed.Take();
   SendOrderRec request = Limit(10.00);
   request.ClientDefinition = PercentBracket(0.3, 0.3);
-  ASSERT_NE(m_Manager->SendOrder(request, "Wide"), nullptr) << m_Log.Text();
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(request, "Wide"), nullptr) << m_Log.Text();
   auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
   ASSERT_EQ(bracketed.size(), 1u);
   const auto& definition = std::get<1>(bracketed[0]);
@@ -1105,7 +1107,7 @@ TEST_F(OrderEntryTest, TheRequestsOwnDefinitionGoesBeforeANamedOne) {
 TEST_F(OrderEntryTest, AForcedConfirmationOfAWalletsAccountIsConfirmed) {
   SendOrderRec request = Limit(10.00);
   request.AccDesc.nWalletID = 7;
-  EXPECT_EQ(m_Manager->SendOrder(request, {.bForceShowConfirm = true}), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request, {.bForceShowConfirm = true}), nullptr);
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoManager.ConfirmSendOrderWitParam : Origem=DLL Janela= ConfirmForm=False "
                      "Confirmed=True"))
@@ -1125,15 +1127,15 @@ TEST_F(OrderEntryTest, AChangeIsRefusedOnlyWhenTheSettingsAskForAConfirmationTha
   int n = 0;
   for (const TCase& entry : cases) {
     const std::string clOrdID = "C" + std::to_string(++n);
-    TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
     ASSERT_NE(order, nullptr);
     m_Manager->Intake().SafeAddFullOrder(Report(*order, clOrdID, TOrderStatus::bstNew, order->GetLastMessageID(), -1));
     PumpMessages();
     m_Feed.Take();
     m_Log.Take();
     m_Settings.Confirmations().SetConfirmChange(entry.bConfirmChange);
-    const std::int64_t nChange = m_Manager->SendOrderChange(KeepingChange(clOrdID, m_strDigest),
-                                                            {.bIgnoreConfirmation = entry.bIgnoreConfirmation});
+    const std::int64_t nChange = m_Manager->OrderEntry().SendOrderChange(
+        KeepingChange(clOrdID, m_strDigest), {.bIgnoreConfirmation = entry.bIgnoreConfirmation});
     const std::string label = fmt::format("setting {} ignore {}", entry.bConfirmChange, entry.bIgnoreConfirmation);
     EXPECT_EQ(nChange != -1, entry.bSent) << label << m_Log.Text();
     EXPECT_EQ(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_ORDER_CHANGE).size(), entry.bSent ? 1u : 0u) << label;
@@ -1149,10 +1151,10 @@ TEST_F(OrderEntryTest, ASentOrderCancelOrChangeLetsTheNextPasswordRefusalBeRepor
   m_Settings.Session().SetShowLoginMessage(false);
   SendOrderRec refused = Limit(10.00);
   refused.nQtd = 0;
-  EXPECT_EQ(m_Manager->SendOrder(refused), nullptr);
-  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00, 100, 99)), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(refused), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Limit(10.00, 100, 99)), nullptr);
   EXPECT_FALSE(m_Settings.Session().ShowLoginMessage());
-  ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr);
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(Limit(10.00)), nullptr);
   EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
 
   m_Settings.Session().SetShowLoginMessage(false);
@@ -1161,22 +1163,22 @@ TEST_F(OrderEntryTest, ASentOrderCancelOrChangeLetsTheNextPasswordRefusalBeRepor
   m_Settings.Session().SetShowLoginMessage(false);
   ChangeOrderRec change = KeepingChange("C1", m_strDigest);
   change.AccDesc.nCorretoraID = 99;
-  EXPECT_EQ(m_Manager->SendOrderChange(change, {.bIgnoreConfirmation = true}), -1);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange(change, {.bIgnoreConfirmation = true}), -1);
   EXPECT_TRUE(m_Settings.Session().ShowLoginMessage());
 }
 
 // Every new order, sent or refused, stamps the time of the last send.
 TEST_F(OrderEntryTest, EveryNewOrderStampsTheTimeOfTheLastSend) {
   using namespace std::chrono_literals;
-  EXPECT_EQ(m_Manager->LastSend(), 0);
+  EXPECT_EQ(m_Manager->OrderEntry().LastSend(), 0);
   m_Clock.Advance(1min);
   const TDateTime refusedAt = Now();
-  EXPECT_EQ(m_Manager->SendOrder(Limit(10.00, 100, 99)), nullptr);
-  EXPECT_EQ(m_Manager->LastSend(), refusedAt);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Limit(10.00, 100, 99)), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().LastSend(), refusedAt);
   m_Clock.Advance(1min);
   const TDateTime sentAt = Now();
-  ASSERT_NE(m_Manager->SendOrder(Limit(10.00)), nullptr);
-  EXPECT_EQ(m_Manager->LastSend(), sentAt);
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(Limit(10.00)), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().LastSend(), sentAt);
   EXPECT_GT(sentAt, refusedAt);
 }
 
@@ -1226,7 +1228,7 @@ TEST_F(CriptoOrderEntryTest, AMarketOrderGivenByValueBuysWhatTheBestOfferGives) 
   for (const TCase& entry : cases) {
     SendOrderRec request = OnCoin(TOrderType::botMarket, entry.dPrice, entry.nQtd);
     request.bIsFinancial = entry.bIsFinancial;
-    ASSERT_NE(m_Manager->SendOrder(request), nullptr) << entry.dPrice << m_Log.Text();
+    ASSERT_NE(m_Manager->OrderEntry().SendOrder(request), nullptr) << entry.dPrice << m_Log.Text();
     const auto sent = SentOrders();
     ASSERT_EQ(sent.size(), 1u) << entry.dPrice;
     EXPECT_EQ(sent[0].nQtd, entry.nSent) << entry.dPrice << " " << entry.nQtd;
@@ -1243,7 +1245,7 @@ TEST_F(CriptoOrderEntryTest, ACoinsBracketSendsItsLossLegsAsStopLimits) {
   SendOrderRec request = OnCoin(TOrderType::botLimit, 250, 4);
   request.ClientDefinition = PercentBracket(2, 2);
   request.ClientDefinition->lstLossRules[0].OrderType = TOrderType::botStop;
-  ASSERT_NE(m_Manager->SendOrder(request), nullptr) << m_Log.Text();
+  ASSERT_NE(m_Manager->OrderEntry().SendOrder(request), nullptr) << m_Log.Text();
   auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);
   ASSERT_EQ(bracketed.size(), 1u) << m_Log.Text();
   const auto& definition = std::get<1>(bracketed[0]);
@@ -1278,7 +1280,8 @@ TEST_F(CriptoOrderEntryTest, ACoinsMarketOrderIsValuedAtTheCloseAgainstTheMinimu
     m_Log.Take();
     SendOrderRec request = OnCoin(entry.Type, 250, entry.nQtd);
     request.AssetID = coin.AssetID();
-    EXPECT_EQ(m_Manager->SendOrder(request) != nullptr, entry.bSent) << EnumName(entry.Type) << " " << entry.nQtd;
+    EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request) != nullptr, entry.bSent)
+        << EnumName(entry.Type) << " " << entry.nQtd;
     EXPECT_EQ(SentOrders().size(), entry.bSent ? 1u : 0u);
     if (!entry.bSent) {
       EXPECT_TRUE(
@@ -1290,7 +1293,7 @@ TEST_F(CriptoOrderEntryTest, ACoinsMarketOrderIsValuedAtTheCloseAgainstTheMinimu
   SendOrderRec unvalued = OnCoin(TOrderType::botMarket, 250, 3);
   unvalued.AssetID = coin.AssetID();
   ASSERT_EQ(coin.Quote().GetClose(), 0);
-  EXPECT_NE(m_Manager->SendOrder(unvalued), nullptr) << m_Log.Text();
+  EXPECT_NE(m_Manager->OrderEntry().SendOrder(unvalued), nullptr) << m_Log.Text();
   EXPECT_EQ(SentOrders().size(), 1u);
 }
 
@@ -1313,7 +1316,7 @@ TEST_F(CriptoOrderEntryTest, ACoinsStopGoesAsAStopLimit) {
       request.dPrice = request.dStopPrice = 10.00;
       request.nQtd = 100;
     }
-    ASSERT_NE(m_Manager->SendOrder(request), nullptr) << EnumName(entry.Type) << m_Log.Text();
+    ASSERT_NE(m_Manager->OrderEntry().SendOrder(request), nullptr) << EnumName(entry.Type) << m_Log.Text();
     const auto sent = SentOrders();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].TipoOrdem, entry.Sent) << entry.bCoin << " " << EnumName(entry.Type);
@@ -1341,7 +1344,7 @@ TEST_F(OrderEntryTest, OrdersFromSeveralThreadsAndTheirReportsAreNeitherLostNorR
         std::pair<std::int64_t, std::int64_t> ids;
         {
           const TEngineLock lock;
-          const TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00));
+          const TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00));
           ASSERT_NE(order, nullptr);
           ids = {order->GetLastMessageID(), order->VelmarID()};
         }

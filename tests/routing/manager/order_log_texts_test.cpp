@@ -96,23 +96,23 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
 
 TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
   m_Log.Take();
-  TRoteamentoOrder* order = m_Manager->SendOrder(Limit(10.00, 100));
+  TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00, 100));
   ASSERT_NE(order, nullptr);
   const std::int64_t sent = order->GetLastMessageID();
   m_Manager->Intake().SafeAddOrderResult(Result(order->GetLastMessageID(), TMessageResultCode::mrcSentToKrovan));
   m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstNew, 10.00, 0, 1));
   Step();
 
-  const std::int64_t change = m_Manager->SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
-                                                          .strPassword = m_strDigest,
-                                                          .strClOrdID = "C1",
-                                                          .dNewPrice = 10.25,
-                                                          .dNewStopPrice = -1,
-                                                          .nNewQtd = 100,
-                                                          .nNewMaxFloor = 0,
-                                                          .dtNewDate = 0,
-                                                          .ostOrderSource = TOrderOrigin{99}},
-                                                         {.bIgnoreConfirmation = true});
+  const std::int64_t change = m_Manager->OrderEntry().SendOrderChange({.AccDesc = TAccountDescription(10, "A1"),
+                                                                       .strPassword = m_strDigest,
+                                                                       .strClOrdID = "C1",
+                                                                       .dNewPrice = 10.25,
+                                                                       .dNewStopPrice = -1,
+                                                                       .nNewQtd = 100,
+                                                                       .nNewMaxFloor = 0,
+                                                                       .dtNewDate = 0,
+                                                                       .ostOrderSource = TOrderOrigin{99}},
+                                                                      {.bIgnoreConfirmation = true});
   ASSERT_NE(change, -1);
   m_Manager->Intake().SafeAddOrderResult(Result(change, TMessageResultCode::mrcAccepted));
   m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstReplaced, 10.25, 0, 2));
@@ -123,11 +123,11 @@ TEST_F(ManagerOrderLogTexts, AnOrderItsChangeFillAndCancelAreLoggedAsBefore) {
   m_Manager->Intake().SafeAddFullOrder(std::move(fill));
   Step();
 
-  const std::int64_t cancel = m_Manager->SendCancel({.AccDesc = TAccountDescription(10, "A1"),
-                                                     .strClOrdID = "C1",
-                                                     .strPassword = m_strDigest,
-                                                     .ostOrderSource = TOrderOrigin{99}},
-                                                    {.bIgnoreConfirmation = true});
+  const std::int64_t cancel = m_Manager->OrderEntry().SendCancel({.AccDesc = TAccountDescription(10, "A1"),
+                                                                  .strClOrdID = "C1",
+                                                                  .strPassword = m_strDigest,
+                                                                  .ostOrderSource = TOrderOrigin{99}},
+                                                                 {.bIgnoreConfirmation = true});
   ASSERT_NE(cancel, -1);
   m_Manager->Intake().SafeAddOrderResult(Result(cancel, TMessageResultCode::mrcAccepted));
   m_Manager->Intake().SafeAddFullOrder(Report(*order, TOrderStatus::bstCanceled, 10.25, 40, 4));

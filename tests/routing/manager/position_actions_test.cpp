@@ -75,7 +75,7 @@ class PositionActionsTest : public OrderEntryFixture {
     request.bifValidade = TOrderValidity::btfDay;
     request.ostOrderSource = TOrderOrigin{99};
     request.nCallID = -1;
-    TRoteamentoOrder* order = m_Manager->SendOrder(request);
+    TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
     EXPECT_NE(order, nullptr);
     m_Feed.Take();
     return *order;
@@ -550,7 +550,7 @@ TEST_F(PositionActionsTest, CancelAllLeavesAnUnconfirmedOrderWaitingAndCancelsTh
   request.bifValidade = TOrderValidity::btfDay;
   request.ostOrderSource = TOrderOrigin{99};
   request.nCallID = -1;
-  TRoteamentoOrder* unconfirmed = m_Manager->SendOrder(request);
+  TRoteamentoOrder* unconfirmed = m_Manager->OrderEntry().SendOrder(request);
   ASSERT_NE(unconfirmed, nullptr);
   m_Feed.Take();
   EXPECT_TRUE(m_Manager->CancelAllOrders(TAccountDescription(10, "A1"), m_strDigest, nullptr, TOrderOrigin{99}));

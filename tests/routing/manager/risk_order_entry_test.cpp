@@ -75,12 +75,12 @@ TEST_F(RiskOrderEntry, ALossAtTheLimitStopsABuyBeforeItLeavesAndLetsTheSellOut) 
   ASSERT_TRUE(position.GetDailyRiskResult({}, result, money, points, percent, pips, TPositionType::ptUndefined));
   ASSERT_DOUBLE_EQ(money, -500);
 
-  EXPECT_EQ(m_Manager->SendOrder(Limit(TOrderSide::bosBuy)), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Limit(TOrderSide::bosBuy)), nullptr);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).empty());
   EXPECT_TRUE(m_Log.Contains("ERROR=Blocked by loss limit. Blocking value: R$ 500.00. Market value: R$ 500.00."))
       << m_Log.Text();
 
-  EXPECT_NE(m_Manager->SendOrder(Limit(TOrderSide::bosSell)), nullptr) << m_Log.Text();
+  EXPECT_NE(m_Manager->OrderEntry().SendOrder(Limit(TOrderSide::bosSell)), nullptr) << m_Log.Text();
   EXPECT_EQ(m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).size(), 1u);
 }
 

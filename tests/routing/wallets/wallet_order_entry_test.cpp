@@ -84,7 +84,7 @@ class WalletOrderEntry : public OrderEntryFixture {
 
 TEST_F(WalletOrderEntry, AFollowerWalletSendsNoOrderOfItsOwn) {
   ASSERT_NE(AddWallet(7, TWalletType::wtSignalFollower), nullptr);
-  EXPECT_EQ(m_Manager->SendOrder(Buy(7), {.bSkipConfirm = true}), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Buy(7), {.bSkipConfirm = true}), nullptr);
   EXPECT_TRUE(m_Log.Contains("ERROR=This wallet doesnt allow you to send orders.")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
 }
@@ -147,22 +147,22 @@ TEST_F(WalletOrderEntry, AFollowerWalletsOrderIsNeitherCancelledNorChanged) {
 
     const TAccountDescription account(12, "A1");
     EXPECT_EQ(
-        m_Manager->SendCancel(
+        m_Manager->OrderEntry().SendCancel(
             {.AccDesc = account, .strClOrdID = clOrdID, .strPassword = "digest", .ostOrderSource = TOrderOrigin{99}},
             {.bIgnoreConfirmation = false}),
         -1);
     EXPECT_TRUE(m_Log.Contains(fmt::format("ClOrdID={} TaskID=-1 Origem=DLL ERROR={}", clOrdID, c.strText)))
         << m_Log.Text();
-    EXPECT_EQ(m_Manager->SendOrderChange({.AccDesc = account,
-                                          .strPassword = "digest",
-                                          .strClOrdID = clOrdID,
-                                          .dNewPrice = 10.5,
-                                          .dNewStopPrice = -1,
-                                          .nNewQtd = 200,
-                                          .nNewMaxFloor = -1,
-                                          .dtNewDate = -1,
-                                          .ostOrderSource = TOrderOrigin{99}},
-                                         {.bIgnoreConfirmation = false}),
+    EXPECT_EQ(m_Manager->OrderEntry().SendOrderChange({.AccDesc = account,
+                                                       .strPassword = "digest",
+                                                       .strClOrdID = clOrdID,
+                                                       .dNewPrice = 10.5,
+                                                       .dNewStopPrice = -1,
+                                                       .nNewQtd = 200,
+                                                       .nNewMaxFloor = -1,
+                                                       .dtNewDate = -1,
+                                                       .ostOrderSource = TOrderOrigin{99}},
+                                                      {.bIgnoreConfirmation = false}),
               -1);
     EXPECT_TRUE(
         m_Log.Contains(fmt::format("ClOrdID={} TaskID=-1 Origem=DLL ERROR={} Order nil=True", clOrdID, c.strText)))
@@ -186,11 +186,11 @@ TEST_F(WalletOrderEntry, AWalletDefinedBeforeAnOrderOfItIsKnownWithThatOrder) {
     TMessageLoop::Dispatch(*message);
   }
   m_Feed.Take();
-  EXPECT_EQ(m_Manager->SendCancel({.AccDesc = TAccountDescription(12, "A1"),
-                                   .strClOrdID = "F7",
-                                   .strPassword = "digest",
-                                   .ostOrderSource = TOrderOrigin{99}},
-                                  {.bIgnoreConfirmation = true}),
+  EXPECT_EQ(m_Manager->OrderEntry().SendCancel({.AccDesc = TAccountDescription(12, "A1"),
+                                                .strClOrdID = "F7",
+                                                .strPassword = "digest",
+                                                .ostOrderSource = TOrderOrigin{99}},
+                                               {.bIgnoreConfirmation = true}),
             -1);
   EXPECT_TRUE(m_Log.Contains("ClOrdID=F7 TaskID=-1 Origem=DLL ERROR=This wallet doesnt allow you to send orders."))
       << m_Log.Text();
@@ -357,7 +357,7 @@ TEST_F(WalletOrderEntry, AWalletsReversalIsHeldToTheAccountsRiskRulesToo) {
 
 TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets) {
   ASSERT_NE(AddWallet(8, TWalletType::wtSignalAdmin, 3), nullptr);
-  EXPECT_EQ(m_Manager->SendOrder(Buy(8), {.bSkipConfirm = true}), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Buy(8), {.bSkipConfirm = true}), nullptr);
   EXPECT_TRUE(m_Log.Contains("ERROR=This asset is not allowed for operation in this wallet.\r\nAllowed assets: VALE3"))
       << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
@@ -377,7 +377,7 @@ TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalOrReplayAsset) {
   fractional.ssSecuritySubType = TSecuritySubType::ssFractionary;
   m_Market.Add(fractional);
   ASSERT_NE(AddWallet(8, TWalletType::wtSignalAdmin), nullptr);
-  EXPECT_EQ(m_Manager->SendOrder(Buy(8, "PETR4F"), {.bSkipConfirm = true}), nullptr);
+  EXPECT_EQ(m_Manager->OrderEntry().SendOrder(Buy(8, "PETR4F"), {.bSkipConfirm = true}), nullptr);
   EXPECT_TRUE(m_Log.Contains("ERROR=Fractional assets cannot be traded in wallets.")) << m_Log.Text();
   EXPECT_TRUE(m_Feed.Take().empty());
 

@@ -1,9 +1,11 @@
-// The routing manager's entry for new orders, changes and cancels, and its answers to the server's confirmation
-// questions. Each request passes the checks here in a fixed order, asks the password state, and goes to its broker;
-// a request that is not sent ends in one rejection text and one log line with all its fields. Nothing is raised.
+// The routing manager's entry for new orders, changes and cancels. Each request passes the checks here in a fixed
+// order, asks the password state, and goes to its broker; a request that is not sent ends in one rejection text and one
+// log line with all its fields. Nothing is raised.
 //
 // The library shows no confirmation form and keeps no last routing error: a confirmation that would need the user
 // leaves the request unconfirmed, and the chosen text reaches the log line.
+#include "routing/manager/routing_order_entry.h"
+
 #include <fmt/format.h>
 
 #include "assets/asset_quote.h"
@@ -86,7 +88,7 @@ void AdjustStopOrders(SendOrderRec& request) {
 
 // A new order.
 
-TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSendOrderOptions& Options) {
+TRoteamentoOrder* TRoutingOrderEntry::SendOrder(SendOrderRec OrderRec, const TSendOrderOptions& Options) {
   SendOrderRec& request = OrderRec;
   const bool bSkipConfirm = Options.bSkipConfirm;
   TRoteamentoOrder* order = nullptr;
@@ -102,26 +104,26 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
   const bool bPassForm = OrderRec.strPassword.empty();
   std::int64_t mark = GetNanoTickCount();
 
-  TCorretora* broker = m_Brokers.FindBroker(request.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(request.AccDesc.nCorretoraID);
   // Only the copy service sends for a follower wallet, and a wallet may restrict what it trades.
   TWalletType walletType{};
-  const bool bFollower = IsFollowerWalletOrder(this, request.AccDesc, walletType);
+  const bool bFollower = IsFollowerWalletOrder(&m_Manager, request.AccDesc, walletType);
   std::string walletRefusal;
-  const bool bWalletAccepts = ValidateWalletAsset(this, request.AccDesc, request.AssetID, walletRefusal);
+  const bool bWalletAccepts = ValidateWalletAsset(&m_Manager, request.AccDesc, request.AssetID, walletRefusal);
   // A price that cannot be carried is refused here, before anything rounds it or values the order by it.
   const bool bPricesSendable = AreSendablePrices({request.dPrice, request.dStopPrice});
   if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts && bPricesSendable) {
-    passwordState =
-        m_Password.GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm, request.strPassword, broker->FeedID());
+    passwordState = m_Manager.RoutingPassword().GetSenhaMD5(request.Sender, request.AccDesc, bSkipConfirm,
+                                                            request.strPassword, broker->FeedID());
     mark = GetNanoTickCount();
-    const bool totalAccepted = AcceptsCriptoMarketValue(*this, request, error);
+    const bool totalAccepted = AcceptsCriptoMarketValue(m_Manager, request, error);
     if (passwordState == c_nPasswordReady && totalAccepted) {
       order = broker->OrderRequests().SendOrder(request, error, Options.pPriceInfo);
-      if (order) SetShowLoginMessage(m_Settings);
+      if (order) SetShowLoginMessage(m_Manager.Settings());
     }
     if (passwordState != c_nPasswordCancelled && !request.strPassword.empty())
-      m_Password.SetPassword(request.strPassword);
-    if (TRotConfigManager* settings = m_Settings) {
+      m_Manager.RoutingPassword().SetPassword(request.strPassword);
+    if (TRotConfigManager* settings = m_Manager.Settings()) {
       settings->UpdateOperationSummary(request.AssetID, request.bifValidade, request.AccDesc, request.nQtd);
     }
   }
@@ -166,12 +168,13 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const TSe
 // A definition that the request carries goes as it is; a named one is the special-order manager's, with its stop rules
 // filled in. The names of missing stop templates would become the library's last routing error, which it does not
 // keep: the order goes all the same.
-TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std::string& strStrategy) {
-  if (!OrderRec.ClientDefinition && !strStrategy.empty() && m_SpecialOrderManager) {
-    if (const StrategyDefinitionRec* named = m_SpecialOrderManager->GetStrategyDefinition(strStrategy)) {
+TRoteamentoOrder* TRoutingOrderEntry::SendOrder(SendOrderRec OrderRec, const std::string& strStrategy) {
+  TSpecialOrderManager* special = m_Manager.SpecialOrderManager();
+  if (!OrderRec.ClientDefinition && !strStrategy.empty() && special) {
+    if (const StrategyDefinitionRec* named = special->GetStrategyDefinition(strStrategy)) {
       StrategyDefinitionRec definition = *named;
       std::string missingStops;
-      m_SpecialOrderManager->PopulateStopRules(definition, missingStops);
+      special->PopulateStopRules(definition, missingStops);
       OrderRec.ClientDefinition = std::move(definition);
     }
   }
@@ -180,18 +183,19 @@ TRoteamentoOrder* TRoteamentoManager::SendOrder(SendOrderRec OrderRec, const std
 
 // Nothing here asks the user. Only a forced confirmation looks at the wallet warning: without one to give, an order of
 // an account that is not a follower wallet is refused.
-bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow) {
+bool TRoutingOrderEntry::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow) {
   const std::int64_t start = GetNanoTickCount();
   bool confirmed = true;
   if (bForceShow) {
     const TAccountDescription& AccDesc = soOrderRec.AccDesc;
-    const bool bWalletWarning = AccDesc.nWalletID != 0 || !m_WalletManager ||
-                                m_WalletManager->Orders().ShowWarningWallet(AccDesc, soOrderRec.AssetID);
-    confirmed = bWalletWarning || IsFollowerWalletOrder(this, AccDesc);
+    TWalletManager* wallets = m_Manager.FindWalletManager();
+    const bool bWalletWarning =
+        AccDesc.nWalletID != 0 || !wallets || wallets->Orders().ShowWarningWallet(AccDesc, soOrderRec.AssetID);
+    confirmed = bWalletWarning || IsFollowerWalletOrder(&m_Manager, AccDesc);
   }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   if (AppendLogRoteamento.Enabled()) {
-    const TRotConfigManager* settings = m_Settings;
+    const TRotConfigManager* settings = m_Manager.Settings();
     AppendLogRoteamento(
         "TRoteamentoManager.ConfirmSendOrderWitParam : Origem={} Janela= ConfirmForm=False Confirmed={} "
         "UseGraphicAutoStop={} GraphicAutoStopByBook={} GraphicAutoStopLevels={}",
@@ -205,29 +209,30 @@ bool TRoteamentoManager::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
 
 // A cancel.
 
-std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, const TConfirmOptions& Options) {
+std::int64_t TRoutingOrderEntry::SendCancel(const CancelOrderRec& coOrderRec, const TConfirmOptions& Options) {
   std::int64_t result = -1;
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
-  const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
+  const TRoteamentoOrder* order = m_Manager.GetOrder(coOrderRec.strClOrdID, -1);
   // Only the copy service cancels a follower wallet's order: it counts as confirmed and never reaches the broker.
   TWalletType walletType{};
-  const bool bFollower = IsFollowerOrder(*this, order, walletType);
-  SetShowLoginMessage(m_Settings);
+  const bool bFollower = IsFollowerOrder(m_Manager, order, walletType);
+  SetShowLoginMessage(m_Manager.Settings());
 
   // An order that is not known here goes to the broker as it is: only the server can refuse it.
   const std::int64_t start = GetNanoTickCount();
-  const bool needed = !Options.bIgnoreConfirmation && RotSetting(m_Settings, &TConfirmSettings::ConfirmCancel);
+  const bool needed =
+      !Options.bIgnoreConfirmation && RotSetting(m_Manager.Settings(), &TConfirmSettings::ConfirmCancel);
   const bool confirmed = !needed || !order || bFollower;
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   AppendLogRoteamento("TRoteamentoManager.SendCancel : Origem={} Janela= ConfirmForm=False Confirmed={}",
                       OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
 
-  TCorretora* broker = m_Brokers.FindBroker(coOrderRec.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(coOrderRec.AccDesc.nCorretoraID);
   if (broker && confirmed && !bFollower) {
     const TAccountDescription accDesc =
         order ? order->AccDesc() : broker->Accounts().GetAccDescByID(coOrderRec.AccDesc.strAccountID, {});
-    passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, accDesc, coOrderRec.strPassword,
+    passwordState = SendWithPassword(m_Manager, *broker, coOrderRec.Sender, accDesc, coOrderRec.strPassword,
                                      [&] { result = broker->OrderRequests().SendCancel(coOrderRec, error); });
   }
   if (result == -1) {
@@ -250,14 +255,14 @@ std::int64_t TRoteamentoManager::SendCancel(const CancelOrderRec& coOrderRec, co
 
 // A change.
 
-std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRec, const TConfirmOptions& Options) {
+std::int64_t TRoutingOrderEntry::SendOrderChange(const ChangeOrderRec& coOrderRec, const TConfirmOptions& Options) {
   std::int64_t result = -1;
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
-  const TRoteamentoOrder* order = GetOrder(coOrderRec.strClOrdID, -1);
+  const TRoteamentoOrder* order = m_Manager.GetOrder(coOrderRec.strClOrdID, -1);
   TWalletType walletType{};
-  const bool bFollower = IsFollowerOrder(*this, order, walletType);
-  SetShowLoginMessage(m_Settings);
+  const bool bFollower = IsFollowerOrder(m_Manager, order, walletType);
+  SetShowLoginMessage(m_Manager.Settings());
 
   // A stop whose price the broker cannot edit, and a follower wallet's order, which only the copy service changes,
   // are refused here: the order counts as missing from now on.
@@ -267,25 +272,26 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
   bool confirmed = false;
   if (order) {
     const std::int64_t start = GetNanoTickCount();
-    confirmed = Options.bIgnoreConfirmation || !RotSetting(m_Settings, &TConfirmSettings::ConfirmChange);
+    confirmed = Options.bIgnoreConfirmation || !RotSetting(m_Manager.Settings(), &TConfirmSettings::ConfirmChange);
     m_nTimeInConfirmOrder += GetNanoTickCount() - start;
     AppendLogRoteamento("TRoteamentoManager.SendOrderChange : Origem={} Janela= ConfirmForm=False Confirmed={}",
                         OrderOriginToString(coOrderRec.ostOrderSource), BoolToLogText(confirmed));
   }
   const std::int64_t nTaskID = order ? order->TaskID() : -1;
 
-  TCorretora* broker = m_Brokers.FindBroker(coOrderRec.AccDesc.nCorretoraID);
+  TCorretora* broker = m_Manager.Brokers().FindBroker(coOrderRec.AccDesc.nCorretoraID);
   if (broker && order && !AreSendablePrices({coOrderRec.dNewPrice, coOrderRec.dNewStopPrice})) {
     // The markers that keep the order's price and stop are numbers; what cannot be carried is no price at all.
     error = InvalidPriceText();
   } else if (broker && order) {
     const std::int64_t nQtd = coOrderRec.nNewQtd == -1 ? order->Qtd() : coOrderRec.nNewQtd;
-    const double dPrice =
-        coOrderRec.dNewPrice == GetNoPriceValue(DataLoader(), order->AssetID()) ? order->Price() : coOrderRec.dNewPrice;
+    const double dPrice = coOrderRec.dNewPrice == GetNoPriceValue(m_Manager.DataLoader(), order->AssetID())
+                              ? order->Price()
+                              : coOrderRec.dNewPrice;
     const bool totalAccepted =
-        ValidateTotalValueOrder(this, error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
+        ValidateTotalValueOrder(&m_Manager, error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
     if (totalAccepted && confirmed) {
-      passwordState = SendWithPassword(*this, *broker, coOrderRec.Sender, order->AccDesc(), coOrderRec.strPassword,
+      passwordState = SendWithPassword(m_Manager, *broker, coOrderRec.Sender, order->AccDesc(), coOrderRec.strPassword,
                                        [&] { result = broker->OrderRequests().SendOrderChange(coOrderRec, error); });
     }
   }
@@ -308,31 +314,6 @@ std::int64_t TRoteamentoManager::SendOrderChange(const ChangeOrderRec& coOrderRe
         coOrderRec.strClOrdID, nTaskID, OrderOriginToString(coOrderRec.ostOrderSource), error, BoolToLogText(!order));
   }
   return result;
-}
-
-// Orders of any broker.
-
-TRoteamentoOrder* TRoteamentoManager::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID) const {
-  if (strClOrdID.empty() && nVelmarID == -1) return nullptr;
-  TRoteamentoOrder* found = nullptr;
-  Guarded(
-      [&] {
-        for (const auto& [id, broker] : m_Brokers.CorretoraItems()) {
-          found = broker->MessageResults().GetOrder(strClOrdID, nVelmarID);
-          if (found) return;
-        }
-      },
-      [&](const std::string& error) {
-        AppendLogRoteamento("TRoteamentoManager.GetOrder : Exception : {}", error);
-        found = nullptr;
-      });
-  return found;
-}
-
-bool TRoteamentoManager::GetOrder(const std::string& strClOrdID, std::int64_t nVelmarID,
-                                  TRoteamentoOrder*& a_Order) const {
-  a_Order = GetOrder(strClOrdID, nVelmarID);
-  return a_Order != nullptr;
 }
 
 }  // namespace velmar
