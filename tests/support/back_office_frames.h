@@ -4,6 +4,8 @@
 // are written here from the protocol, not taken from the library.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -447,7 +449,7 @@ inline TFields SizedBigEndian(const TFields& part) {
 }
 
 template <class Rec, std::size_t N>
-TFields Texts16(const Rec& rec, std::string Rec::*const (&members)[N]) {
+TFields Texts16(const Rec& rec, const std::array<std::string Rec::*, N>& members) {
   TFields fields;
   for (const auto member : members) fields.Text16(rec.*member);
   return fields;
@@ -459,24 +461,44 @@ TFields Doubles(const Rec& rec, double Rec::*const (&members)[N]) {
   return fields;
 }
 
+// Texts of a note, in the order they travel.
+template <class Rec, class... TMembers>
+constexpr std::array<std::string Rec::*, sizeof...(TMembers)> TextList(TMembers... members) {
+  return {members...};
+}
+template <class Rec, std::size_t N, std::size_t M>
+constexpr std::array<std::string Rec::*, N + M> Join(const std::array<std::string Rec::*, N>& first,
+                                                     const std::array<std::string Rec::*, M>& second) {
+  std::array<std::string Rec::*, N + M> texts{};
+  std::copy(first.begin(), first.end(), texts.begin());
+  std::copy(second.begin(), second.end(), texts.begin() + N);
+  return texts;
+}
+
+// The broker's letterhead as every note layout writes it; a futures note leaves the charter number out.
+template <class Rec, bool bCartaPatente>
+constexpr std::array<std::string Rec::*, bCartaPatente ? 12 : 11> LetterheadTexts() {
+  constexpr std::string TBrokerLetterhead::*c_arLetterhead[] = {
+      &TBrokerLetterhead::strCorretoraNome,         &TBrokerLetterhead::strCorretoraEndereco,
+      &TBrokerLetterhead::strCorretoraEnderecoComp, &TBrokerLetterhead::strCorretoraTelefone,
+      &TBrokerLetterhead::strCorretoraInternet,     &TBrokerLetterhead::strCorretoraCNPJ,
+      &TBrokerLetterhead::strCorretoraOuvidoria,    &TBrokerLetterhead::strCorretoraCartaPatente,
+      &TBrokerLetterhead::strCorretoraEmail,        &TBrokerLetterhead::strCorretoraEmailOuvidoria,
+      &TBrokerLetterhead::strCorretoraNum,          &TBrokerLetterhead::strCorretoraLogoURL};
+  std::array<std::string Rec::*, bCartaPatente ? 12 : 11> texts{};
+  std::size_t n = 0;
+  for (const auto member : c_arLetterhead) {
+    if (bCartaPatente || member != &TBrokerLetterhead::strCorretoraCartaPatente) texts[n++] = member;
+  }
+  return texts;
+}
+
 // The texts of a first-layout BMF note.
-inline constexpr std::string KrovanBMFNotaRec::*c_arBMFNotaTexts[] = {&KrovanBMFNotaRec::strCorretoraNome,
-                                                                      &KrovanBMFNotaRec::strCorretoraEndereco,
-                                                                      &KrovanBMFNotaRec::strCorretoraEnderecoComp,
-                                                                      &KrovanBMFNotaRec::strCorretoraTelefone,
-                                                                      &KrovanBMFNotaRec::strCorretoraInternet,
-                                                                      &KrovanBMFNotaRec::strCorretoraCNPJ,
-                                                                      &KrovanBMFNotaRec::strCorretoraOuvidoria,
-                                                                      &KrovanBMFNotaRec::strCorretoraEmail,
-                                                                      &KrovanBMFNotaRec::strCorretoraEmailOuvidoria,
-                                                                      &KrovanBMFNotaRec::strCorretoraNum,
-                                                                      &KrovanBMFNotaRec::strCorretoraLogoURL,
-                                                                      &KrovanBMFNotaRec::strNomeCliente,
-                                                                      &KrovanBMFNotaRec::strEndereco,
-                                                                      &KrovanBMFNotaRec::strCEP,
-                                                                      &KrovanBMFNotaRec::strCidade,
-                                                                      &KrovanBMFNotaRec::strCPF,
-                                                                      &KrovanBMFNotaRec::strCodCliente};
+inline constexpr auto c_arBMFNotaTexts =
+    Join(LetterheadTexts<KrovanBMFNotaRec, false>(),
+         TextList<KrovanBMFNotaRec>(&KrovanBMFNotaRec::strNomeCliente, &KrovanBMFNotaRec::strEndereco,
+                                    &KrovanBMFNotaRec::strCEP, &KrovanBMFNotaRec::strCidade, &KrovanBMFNotaRec::strCPF,
+                                    &KrovanBMFNotaRec::strCodCliente));
 
 // The values of a first-layout BMF note, after its lines.
 inline constexpr double KrovanBMFNotaRec::*c_arBMFNotaTotals[] = {
@@ -492,51 +514,22 @@ inline constexpr double KrovanBMFNotaRec::*c_arBMFNotaTotals[] = {
     &KrovanBMFNotaRec::curTotalContaNormal, &KrovanBMFNotaRec::curTotalLiquido,
     &KrovanBMFNotaRec::curTotalLiquidoNota};
 
-// The texts of a second-layout BMF note.
-inline constexpr std::string KrovanBMFNotaRec::*c_arBMFNotaNewTexts[] = {&KrovanBMFNotaRec::strCodCliente,
-                                                                         &KrovanBMFNotaRec::strNomeCliente,
-                                                                         &KrovanBMFNotaRec::strCPF,
-                                                                         &KrovanBMFNotaRec::strEndereco,
-                                                                         &KrovanBMFNotaRec::strEnderecoComp,
-                                                                         &KrovanBMFNotaRec::strCEP,
-                                                                         &KrovanBMFNotaRec::strPais,
-                                                                         &KrovanBMFNotaRec::strCidade,
-                                                                         &KrovanBMFNotaRec::strBairro,
-                                                                         &KrovanBMFNotaRec::strPredio,
-                                                                         &KrovanBMFNotaRec::strEstado,
-                                                                         &KrovanBMFNotaRec::strCorretoraNome,
-                                                                         &KrovanBMFNotaRec::strCorretoraEndereco,
-                                                                         &KrovanBMFNotaRec::strCorretoraEnderecoComp,
-                                                                         &KrovanBMFNotaRec::strCorretoraTelefone,
-                                                                         &KrovanBMFNotaRec::strCorretoraInternet,
-                                                                         &KrovanBMFNotaRec::strCorretoraCNPJ,
-                                                                         &KrovanBMFNotaRec::strCorretoraOuvidoria,
-                                                                         &KrovanBMFNotaRec::strCorretoraEmail,
-                                                                         &KrovanBMFNotaRec::strCorretoraEmailOuvidoria,
-                                                                         &KrovanBMFNotaRec::strCorretoraNum,
-                                                                         &KrovanBMFNotaRec::strCorretoraLogoURL};
+// The texts of a second-layout BMF note: the client's, then the broker's.
+inline constexpr auto c_arBMFNotaNewTexts =
+    Join(TextList<KrovanBMFNotaRec>(
+             &KrovanBMFNotaRec::strCodCliente, &KrovanBMFNotaRec::strNomeCliente, &KrovanBMFNotaRec::strCPF,
+             &KrovanBMFNotaRec::strEndereco, &KrovanBMFNotaRec::strEnderecoComp, &KrovanBMFNotaRec::strCEP,
+             &KrovanBMFNotaRec::strPais, &KrovanBMFNotaRec::strCidade, &KrovanBMFNotaRec::strBairro,
+             &KrovanBMFNotaRec::strPredio, &KrovanBMFNotaRec::strEstado),
+         LetterheadTexts<KrovanBMFNotaRec, false>());
 
 // The texts of a first-layout Bovespa note.
-inline constexpr std::string KrovanBovespaNotaRec::*c_arBovespaNotaTexts[] = {
-    &KrovanBovespaNotaRec::strCorretoraNome,
-    &KrovanBovespaNotaRec::strCorretoraEndereco,
-    &KrovanBovespaNotaRec::strCorretoraEnderecoComp,
-    &KrovanBovespaNotaRec::strCorretoraTelefone,
-    &KrovanBovespaNotaRec::strCorretoraInternet,
-    &KrovanBovespaNotaRec::strCorretoraCNPJ,
-    &KrovanBovespaNotaRec::strCorretoraOuvidoria,
-    &KrovanBovespaNotaRec::strCorretoraCartaPatente,
-    &KrovanBovespaNotaRec::strCorretoraEmail,
-    &KrovanBovespaNotaRec::strCorretoraEmailOuvidoria,
-    &KrovanBovespaNotaRec::strCorretoraNum,
-    &KrovanBovespaNotaRec::strCorretoraLogoURL,
-    &KrovanBovespaNotaRec::strNomeCliente,
-    &KrovanBovespaNotaRec::strEndereco,
-    &KrovanBovespaNotaRec::strEnderecoComp,
-    &KrovanBovespaNotaRec::strTelefone,
-    &KrovanBovespaNotaRec::strCPF,
-    &KrovanBovespaNotaRec::strCodCliente,
-    &KrovanBovespaNotaRec::strAssessor};
+inline constexpr auto c_arBovespaNotaTexts =
+    Join(LetterheadTexts<KrovanBovespaNotaRec, true>(),
+         TextList<KrovanBovespaNotaRec>(&KrovanBovespaNotaRec::strNomeCliente, &KrovanBovespaNotaRec::strEndereco,
+                                        &KrovanBovespaNotaRec::strEnderecoComp, &KrovanBovespaNotaRec::strTelefone,
+                                        &KrovanBovespaNotaRec::strCPF, &KrovanBovespaNotaRec::strCodCliente,
+                                        &KrovanBovespaNotaRec::strAssessor));
 
 // The values of a first-layout Bovespa note, after its lines and before its settlement date.
 inline constexpr double KrovanBovespaNotaRec::*c_arBovespaNotaTotals[] = {
@@ -567,33 +560,14 @@ inline constexpr double KrovanBovespaNotaRec::*c_arBovespaNotaTotals[] = {
     &KrovanBovespaNotaRec::curSOMATaxaTransfAtivos};
 
 // The texts of a second-layout Bovespa note.
-inline constexpr std::string KrovanBovespaNotaRec::*c_arBovespaNotaNewTexts[] = {
-    &KrovanBovespaNotaRec::strCorretoraNome,
-    &KrovanBovespaNotaRec::strCorretoraEndereco,
-    &KrovanBovespaNotaRec::strCorretoraEnderecoComp,
-    &KrovanBovespaNotaRec::strCorretoraTelefone,
-    &KrovanBovespaNotaRec::strCorretoraInternet,
-    &KrovanBovespaNotaRec::strCorretoraCNPJ,
-    &KrovanBovespaNotaRec::strCorretoraOuvidoria,
-    &KrovanBovespaNotaRec::strCorretoraCartaPatente,
-    &KrovanBovespaNotaRec::strCorretoraEmail,
-    &KrovanBovespaNotaRec::strCorretoraEmailOuvidoria,
-    &KrovanBovespaNotaRec::strCorretoraNum,
-    &KrovanBovespaNotaRec::strCorretoraLogoURL,
-    &KrovanBovespaNotaRec::strNomeCliente,
-    &KrovanBovespaNotaRec::strEndereco,
-    &KrovanBovespaNotaRec::strEnderecoComp,
-    &KrovanBovespaNotaRec::strCEP,
-    &KrovanBovespaNotaRec::strPredio,
-    &KrovanBovespaNotaRec::strCidade,
-    &KrovanBovespaNotaRec::strBairro,
-    &KrovanBovespaNotaRec::strPais,
-    &KrovanBovespaNotaRec::strEstado,
-    &KrovanBovespaNotaRec::strAgencia,
-    &KrovanBovespaNotaRec::strBanco,
-    &KrovanBovespaNotaRec::strContaCorrente,
-    &KrovanBovespaNotaRec::strCPF,
-    &KrovanBovespaNotaRec::strCodCliente};
+inline constexpr auto c_arBovespaNotaNewTexts = Join(
+    LetterheadTexts<KrovanBovespaNotaRec, true>(),
+    TextList<KrovanBovespaNotaRec>(
+        &KrovanBovespaNotaRec::strNomeCliente, &KrovanBovespaNotaRec::strEndereco,
+        &KrovanBovespaNotaRec::strEnderecoComp, &KrovanBovespaNotaRec::strCEP, &KrovanBovespaNotaRec::strPredio,
+        &KrovanBovespaNotaRec::strCidade, &KrovanBovespaNotaRec::strBairro, &KrovanBovespaNotaRec::strPais,
+        &KrovanBovespaNotaRec::strEstado, &KrovanBovespaNotaRec::strAgencia, &KrovanBovespaNotaRec::strBanco,
+        &KrovanBovespaNotaRec::strContaCorrente, &KrovanBovespaNotaRec::strCPF, &KrovanBovespaNotaRec::strCodCliente));
 
 // The values of a second-layout Bovespa note, before its settlement date.
 inline constexpr double KrovanBovespaNotaRec::*c_arBovespaNotaNewTotals[] = {

@@ -13,7 +13,7 @@ using namespace krovan;
 // Names a note's texts in the order they travel: the first as given, the others "t1", "t2" and on. Byte texts and
 // ANSI texts behind two-byte lengths look alike when they are ASCII.
 template <class Rec, std::size_t N>
-void NumberTexts(Rec& nota, std::string Rec::*const (&members)[N], std::string_view first) {
+void NumberTexts(Rec& nota, const std::array<std::string Rec::*, N>& members, std::string_view first) {
   for (std::size_t n = 0; n < N; ++n) nota.*members[n] = n == 0 ? std::string(first) : "t" + std::to_string(n);
 }
 
