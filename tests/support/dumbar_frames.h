@@ -176,6 +176,34 @@ struct HedgeParameters {
   }
 };
 
+// The asset and the sizes of a participative task's orders, as the task and its request both carry them.
+template <class TTask>
+TFields ParticipativaOrderFields(const TTask& task) {
+  return TFields()
+      .U8(task.nBolsa)
+      .Text8(task.strTicker)
+      .I64(task.nTotalQuantity)
+      .Double(task.dFinancial)
+      .I64(task.nOrderQuantity)
+      .U8(task.bosSide)
+      .Double(task.dPrice)
+      .Double(task.dWouldPrice)
+      .I64(task.nWouldQuantity);
+}
+// How a participative task trades, up to its strategy and execution style, as the task and its request carry it.
+template <class TTask>
+TFields ParticipativaRulesFields(const TTask& task) {
+  return TFields()
+      .U8(task.pcConfigs)
+      .Double(task.dGapLimit)
+      .I32(task.nForceSeconds)
+      .Double(task.dMarketShare)
+      .U8(task.nFilter)
+      .Double(task.dFilterPrice)
+      .U8(task.psStrategy)
+      .U8(task.aesStyle);
+}
+
 // The body of a participative task: a TWAP that buys 1,000 PETR4, IBOV as its reference asset.
 struct ParticipativaTask {
   std::uint8_t nBolsa = 'B';
@@ -221,25 +249,9 @@ struct ParticipativaTask {
 
   // Each inner block with nNewerBytes that a newer server appends; an empty style block stays empty.
   TFields Fields(std::size_t nNewerBytes = 0) const {
-    TFields fields = TFields()
-                         .U8(nBolsa)
-                         .Text8(strTicker)
-                         .I64(nTotalQuantity)
-                         .Double(dFinancial)
-                         .I64(nOrderQuantity)
-                         .U8(bosSide)
-                         .Double(dPrice)
-                         .Double(dWouldPrice)
-                         .I64(nWouldQuantity)
+    TFields fields = ParticipativaOrderFields(*this)
                          .I64(nWouldQuantityAparente)
-                         .U8(pcConfigs)
-                         .Double(dGapLimit)
-                         .I32(nForceSeconds)
-                         .Double(dMarketShare)
-                         .U8(nFilter)
-                         .Double(dFilterPrice)
-                         .U8(psStrategy)
-                         .U8(aesStyle)
+                         .Append(ParticipativaRulesFields(*this))
                          .Append(DumbarBlock(TwapFields(Twap), nNewerBytes))
                          .Append(Style.Size() == 0 ? DumbarBlock(Style) : DumbarBlock(Style, nNewerBytes))
                          .Double(dGhostPrice)
@@ -335,6 +347,30 @@ struct CashCarry {
   }
 };
 
+// The legs of a spread task, each as `leg` writes it, and its strategy, as the task and its request carry them.
+template <class TTask>
+TFields SpreadLegsFields(const TTask& task, TFields (*leg)(const SpreadAsset&)) {
+  TFields fields = TFields().U8(static_cast<std::uint8_t>(task.lstAssets.size()));
+  for (const SpreadAsset& asset : task.lstAssets) fields.Append(leg(asset));
+  return fields.U8(task.ssStrategy)
+      .Double(task.sTarget)
+      .U8(task.nConfig)
+      .I64(task.nAttachedFishing)
+      .U8(task.crRoutine)
+      .I64(task.nAutomatic);
+}
+// The stop, the targets and the fishing that end a spread task and its request.
+template <class TTask>
+TFields SpreadTargetFields(const TTask& task) {
+  return TFields()
+      .Double(task.dDiffStop)
+      .U16(task.nTargetConfig)
+      .Double(task.dSpreadGain)
+      .Double(task.dSpreadLoss)
+      .U8(task.ppPescaPriority)
+      .Double(task.dExecutionProportion);
+}
+
 // The body of a spread task; the sides follow a cross strategy, the cash-and-carry block its own strategy.
 struct SpreadTask {
   std::vector<SpreadAsset> lstAssets = {SpreadAsset{}};
@@ -357,20 +393,12 @@ struct SpreadTask {
   double dExecutionProportion = 0.5;
 
   TFields Fields() const {
-    TFields fields = TFields().U8(static_cast<std::uint8_t>(lstAssets.size()));
-    for (const SpreadAsset& asset : lstAssets) fields.Append(DumbarBlock(asset.Fields()));
-    fields.U8(ssStrategy).Double(sTarget).U8(nConfig).I64(nAttachedFishing).U8(crRoutine).I64(nAutomatic);
-    fields.Double(dCasado);
+    TFields fields =
+        SpreadLegsFields(*this, [](const SpreadAsset& asset) { return DumbarBlock(asset.Fields()); }).Double(dCasado);
     if (Sides) fields.Append(Sides->Fields());
     fields.I32(nCorrectionMargin);
     if (Cash) fields.Append(Cash->Fields());
-    return fields.U8(bManualQty)
-        .Double(dDiffStop)
-        .U16(nTargetConfig)
-        .Double(dSpreadGain)
-        .Double(dSpreadLoss)
-        .U8(ppPescaPriority)
-        .Double(dExecutionProportion);
+    return fields.U8(bManualQty).Append(SpreadTargetFields(*this));
   }
 };
 
@@ -942,28 +970,12 @@ struct NewParticipativaRequest {
   TFields Body() const {
     constexpr std::uint8_t c_nBestOfferSniper = 3;
     TFields body = Head.Fields()
-                       .U8(nBolsa)
-                       .Text8(strTicker)
-                       .I64(nTotalQuantity)
-                       .Double(dFinancial)
-                       .I64(nOrderQuantity)
-                       .U8(bosSide)
-                       .Double(dPrice)
-                       .Double(dWouldPrice)
-                       .I64(nWouldQuantity)
+                       .Append(ParticipativaOrderFields(*this))
                        .Double(dWouldFinancial)
                        .I64(nWouldQuantityAparente)
                        .I32(static_cast<std::int32_t>(lstHedge.size()));
     for (const HedgeParameters& hedge : lstHedge) body.Append(hedge.Fields());
-    body.U8(pcConfigs)
-        .Double(dGapLimit)
-        .I32(nForceSeconds)
-        .Double(dMarketShare)
-        .U8(nFilter)
-        .Double(dFilterPrice)
-        .U8(psStrategy)
-        .U8(aesStyle)
-        .Append(Params);
+    body.Append(ParticipativaRulesFields(*this)).Append(Params);
     if (btfValidity) body.U8(*btfValidity);
     if (aesStyle == c_nBestOfferSniper) body.Double(dGhostPrice);
     body.Double(dGhostPrice)
@@ -1004,22 +1016,13 @@ struct NewSpreadRequest {
 
   TDumbarRequest Type() const { return TDumbarRequest::NewSpread; }
   TFields Body() const {
-    TFields body = Head.Fields().U8(static_cast<std::uint8_t>(lstAssets.size()));
-    for (const SpreadAsset& asset : lstAssets) body.Append(asset.Fields());
-    body.U8(ssStrategy).Double(sTarget).U8(nConfig).I64(nAttachedFishing).U8(crRoutine).I64(nAutomatic);
-    body.Append(Desk.Fields());
+    TFields body = Head.Fields()
+                       .Append(SpreadLegsFields(*this, [](const SpreadAsset& asset) { return asset.Fields(); }))
+                       .Append(Desk.Fields());
     if (dCasado) body.Double(*dCasado);
     if (Cash) body.Append(Cash->Fields());
     if (Sides) body.Append(Sides->Fields());
-    return body.I32(nCorrectionMargin)
-        .U8(bManualQty)
-        .U8(nAutomaticCheckbox)
-        .Double(dDiffStop)
-        .U16(nTargetConfig)
-        .Double(dSpreadGain)
-        .Double(dSpreadLoss)
-        .U8(ppPescaPriority)
-        .Double(dExecutionProportion);
+    return body.I32(nCorrectionMargin).U8(bManualQty).U8(nAutomaticCheckbox).Append(SpreadTargetFields(*this));
   }
 };
 
