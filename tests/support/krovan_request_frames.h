@@ -112,13 +112,17 @@ struct PlanDescRequest {
   }
 };
 
-// The sub-accounts of an account.
-struct SubAccountsRequest {
-  static constexpr TRequest c_Type = TRequest::SubAccounts;
+// A request of which the account alone is the body.
+template <TRequest type>
+struct AccountRequest {
+  static constexpr TRequest c_Type = type;
   std::string strAccountID = "A";
 
   TFields Body() const { return TFields().Text8(strAccountID); }
 };
+
+// The sub-accounts of an account.
+using SubAccountsRequest = AccountRequest<TRequest::SubAccounts>;
 
 // A new or edited sub-account, as the list of sub-accounts lays it out.
 struct SubAccountDescRequest {
@@ -541,12 +545,7 @@ struct StrategyChangeRequest {
 };
 
 // The active strategies of an account.
-struct ActiveStrategiesRequest {
-  static constexpr TRequest c_Type = TRequest::ActiveStrategies;
-  std::string strAccountID = "A";
-
-  TFields Body() const { return TFields().Text8(strAccountID); }
-};
+using ActiveStrategiesRequest = AccountRequest<TRequest::ActiveStrategies>;
 
 // --- Histories, checksums and passwords ------------------------------------------------------------------------------
 
@@ -558,12 +557,7 @@ struct EventHistoryRequest {
   TFields Body() const { return TFields().Text8(strAccountID).Text8(strClOrdID); }
 };
 
-struct TradeChecksumRequest {
-  static constexpr TRequest c_Type = TRequest::TradeChecksum;
-  std::string strAccountID = "A";
-
-  TFields Body() const { return TFields().Text8(strAccountID); }
-};
+using TradeChecksumRequest = AccountRequest<TRequest::TradeChecksum>;
 
 // The trades of an account on a day; eight reserved zero bytes sit before the wallet's low 32 bits.
 struct TradeHistoryRequest {
