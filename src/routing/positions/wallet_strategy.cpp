@@ -1,6 +1,7 @@
 // A published strategy: what the catalogue entries and the details records bring, its chart data by period, and its
 // live positions with the day's result over them.
 #include "routing/positions/wallet_strategy.h"
+#include "routing/positions/wallet_strategy_asset.h"
 
 #include <fmt/format.h>
 

@@ -1,5 +1,7 @@
 // The live position of one asset of a published strategy: what the service streams of it, the asset and quote it
 // listens to, and the strategy's result of the day in it.
+#include "routing/positions/wallet_strategy_asset.h"
+
 #include <algorithm>
 #include <cstdlib>
 

@@ -9,6 +9,7 @@
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_strategy.h"
+#include "routing/positions/wallet_strategy_asset.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {

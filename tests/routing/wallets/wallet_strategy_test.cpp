@@ -11,6 +11,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/wallet_strategy.h"
+#include "routing/positions/wallet_strategy_asset.h"
 #include "support/idle_market_data_feed.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
