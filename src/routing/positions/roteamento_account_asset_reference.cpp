@@ -39,7 +39,7 @@ bool IsDecimalPriceExchange(std::uint8_t nBolsa) { return IsOneOf(nBolsa, 'N', '
 }  // namespace
 
 void TRoteamentoAccountAsset::CreateAssets() {
-  m_AssetReferenceFrac = nullptr;
+  m_Fracionary.SetReference(nullptr);
   m_Asset = HubAsset(DataLoaderOf(m_Roteamento), m_AssetID, "TRoteamentoAccountAsset.CreateAssets1");
   m_AssetBase = m_Asset;
   if (m_Asset && m_Asset->IsCriptoSpot()) {
@@ -125,7 +125,7 @@ TAsset* TRoteamentoAccountAsset::GetAssetRef(const TAssetIdentifier* pAssetIDRef
     std::string source;
     TryGetAssetReference(source, nullptr, 0, true);
   }
-  if (m_Asset && UpdateUseFracionary(ptPositionType)) return m_AssetReferenceFrac;
+  if (m_Asset && m_Fracionary.UpdateUseFracionary(ptPositionType)) return m_Fracionary.Reference();
   return m_AssetReference;
 }
 

@@ -709,7 +709,7 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
   TDayFigures figures{nCustomQtdBuyToday, nCustomQtdSellToday, dCustomBuyPrice, dCustomSellPrice};
   if (nCustomQtdBuyToday == 0 && nCustomQtdSellToday == 0 && dCustomBuyPrice == 0 && dCustomSellPrice == 0)
     figures = DayFigures(ptPositionType, true);
-  TAsset* reference = UpdateUseFracionary(ptPositionType) ? m_AssetReferenceFrac : m_AssetReference;
+  TAsset* reference = m_Fracionary.UpdateUseFracionary(ptPositionType) ? m_Fracionary.Reference() : m_AssetReference;
   if (!reference || (figures.nBought <= 0 && figures.nSold <= 0)) return false;
   const bool convert = MustConvertResult(nullptr);
   double close = settings.bUseOpposite

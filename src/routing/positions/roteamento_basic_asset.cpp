@@ -80,7 +80,7 @@ TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
   GuardedLog("TRoteamentoBasicAsset.Destroy Error=", [this] {
     AppendLogRoteamento("TRoteamentoBasicAsset.Destroy Ticker={}", m_AssetID.ToString());
     if (g_CurrencyConverter) g_CurrencyConverter->RemoveNotifiable(this);
-    for (TAsset* reference : {m_AssetReferenceFrac, m_AssetReferenceFracCustody, m_AssetReference}) {
+    for (TAsset* reference : {m_Fracionary.Reference(), m_Fracionary.CustodyReference(), m_AssetReference}) {
       if (reference) reference->Quote().RemoveCotationSubscriber(this);
     }
     if (m_Asset) m_Asset->RemoveInfoSubscriber(this);
@@ -273,15 +273,15 @@ bool TRoteamentoBasicAsset::UpdateOpenPosition(const AccountOpenPositionRec& PPo
 
 void TRoteamentoBasicAsset::OpenPositionChanged() {
   m_Results.NeedOpenCalculation();
-  UpdateUseFracionary(TPositionType::ptUndefined);
-  UpdateUseFracionaryCustody();
+  m_Fracionary.UpdateUseFracionary(TPositionType::ptUndefined);
+  m_Fracionary.UpdateUseFracionaryCustody();
 }
 
 void TRoteamentoBasicAsset::DailyPositionChanged() {
   m_Results.NeedDailyCalculation();
   UpdateMaxTotal();
-  UpdateUseFracionary(TPositionType::ptUndefined);
-  UpdateUseFracionaryCustody();
+  m_Fracionary.UpdateUseFracionary(TPositionType::ptUndefined);
+  m_Fracionary.UpdateUseFracionaryCustody();
 }
 
 void TRoteamentoBasicAsset::InvalidatePosition() {
@@ -501,6 +501,12 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
     }
   }
   return info;
+}
+
+// The reference asset is chosen again on the next request.
+void TRoteamentoBasicAsset::ReleaseAssetReference() {
+  if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(this);
+  m_AssetReference = nullptr;
 }
 
 void TRoteamentoBasicAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {

@@ -23,6 +23,7 @@
 #include "platform/numbers.h"
 #include "routing/positions/asset_conversions.h"
 #include "routing/positions/asset_day_totals.h"
+#include "routing/positions/asset_fracionary.h"
 #include "routing/positions/asset_results.h"
 #include "routing/positions/asset_trades.h"
 #include "routing/positions/asset_zero_request.h"
@@ -164,9 +165,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   // A trade of a later day than the trading date makes that day the trading date.
   void TakeTradeDay(TDateTime dtDay);
 
-  // Fractional market: true while the fractional asset prices the position.
-  bool UpdateUseFracionary(TPositionType ptPositionType);
-  bool UpdateUseFracionaryCustody();
+  // Fractional market: the fractional asset that prices a position below a lot.
+  TAssetFracionary& Fracionary() { return m_Fracionary; }
 
   // At most five times in a window of about 30 seconds.
   void SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition);
@@ -251,12 +251,10 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TRoteamentoBasicPosition* m_Position = nullptr;  // not owned
   TRotConfigManager* m_SettingsAlone = nullptr;    // not owned; read only without a position
   TAssetIdentifier m_AssetID;
-  TAsset* m_Asset = nullptr;                      // not owned
-  TAsset* m_AssetReference = nullptr;             // not owned; its quotes price the position
-  TAsset* m_AssetReferenceFrac = nullptr;         // not owned; while the open quantity is below a lot
-  TAsset* m_AssetReferenceFracCustody = nullptr;  // not owned; likewise for the custody
-  TAsset* m_AssetBase = nullptr;                  // not owned
-  bool m_bIsDI1 = false;                          // quoted as a rate
+  TAsset* m_Asset = nullptr;           // not owned
+  TAsset* m_AssetReference = nullptr;  // not owned; its quotes price the position
+  TAsset* m_AssetBase = nullptr;       // not owned
+  bool m_bIsDI1 = false;               // quoted as a rate
   std::int32_t m_nHedgeID = 0;
 
   // Custody, from the back office; one asset may come in one record per portfolio.
@@ -296,6 +294,9 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   // The cancel-then-zero request and the zero order in flight.
   TAssetZeroRequest m_ZeroRequest{*this};
 
+  // The fractional assets that price a position below a lot.
+  TAssetFracionary m_Fracionary{*this};
+
   // The steps of the daily calculation, written out on request.
   std::string m_strLogCalcDaily;
   bool m_bCanLogCalcDaily = false;
@@ -307,11 +308,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TWaitingPositionEvent m_WaitingPosition;
   std::int8_t m_nCountTryWaitingPosition = 0;
   TDateTime m_dtLastTryWaitingPosition = 0;  // local time
-
- private:
-  bool UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference, const char* Requester,
-                     const char* LogName, const char* QtdName, const char* LoteName);
-  void ReleaseReference(TAsset*& Reference);
 };
 
 // The position asset of the account, sub-account or wallet that a description names; null without its position.

@@ -48,8 +48,8 @@ double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiab
         if (m_nQtd == 0) break;
         // Custody is valued at the previous session.
         dPrice = m_AssetID.nBolsa == 'F' ? GetAjusteAnterior() : GetLastClose();
-        if (UpdateUseFracionaryCustody() && m_AssetReferenceFracCustody) {
-          dPrice = m_AssetReferenceFracCustody->Quote().LastClose();
+        if (m_Fracionary.UpdateUseFracionaryCustody() && m_Fracionary.CustodyReference()) {
+          dPrice = m_Fracionary.CustodyReference()->Quote().LastClose();
         }
         if (dPrice == 0) dPrice = GetLastClose();
         break;

@@ -1,4 +1,4 @@
-// A position asset's share of its orders' reports, and the fractional-market asset that prices a position below a lot.
+// A position asset's share of its orders' reports.
 #include <algorithm>
 #include <cstdlib>
 
@@ -29,54 +29,6 @@ bool TRoteamentoBasicAsset::DeleteOrder(TRoteamentoOrder& OrderObj, bool bRemove
 
 void TRoteamentoBasicAsset::TakeTradeDay(TDateTime dtDay) {
   if (dtDay > m_dtRefToday) m_dtRefToday = dtDay;
-}
-
-// Fractional market.
-
-void TRoteamentoBasicAsset::ReleaseReference(TAsset*& Reference) {
-  if (Reference) Reference->Quote().RemoveCotationSubscriber(this);
-  Reference = nullptr;
-}
-
-// While a quantity below the lot trades in the fractional market, that market's quotes price it. A fractional asset
-// that cannot be had leaves the integral asset as the price source.
-void TRoteamentoBasicAsset::ReleaseAssetReference() { ReleaseReference(m_AssetReference); }
-
-bool TRoteamentoBasicAsset::UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAsset*& Reference,
-                                          const char* Requester, const char* LogName, const char* QtdName,
-                                          const char* LoteName) {
-  nQtd = std::abs(nQtd);
-  if (nQtd == 0 || !m_Asset || nQtd >= nLote || !m_Asset->HasFracionary()) {
-    ReleaseReference(Reference);
-    return false;
-  }
-  TAssetIdentifier FracAssetID;
-  GetFracionaryAssetID(DataLoader(), m_AssetID, FracAssetID);
-  if (FracAssetID == m_AssetID) {
-    ReleaseReference(Reference);
-    return true;
-  }
-  if (!Reference) {
-    Reference = FindOrCreateAsset(DataLoader(), FracAssetID, Requester);
-    if (!Reference) return false;
-    AppendLogRotOptional("{} : AssetID={} FracAssetID={} {}={} {}={}", LogName, m_AssetID.ToString(),
-                         FracAssetID.ToString(), QtdName, nQtd, LoteName, nLote);
-    Reference->Quote().AddCotationSubscriber(this);
-  }
-  return true;
-}
-
-bool TRoteamentoBasicAsset::UpdateUseFracionary(TPositionType ptPositionType) {
-  const std::int64_t nLote = m_Asset ? m_Asset->RotLote() : 0;
-  return UseFracionary(GetQtdOpenPosition(ptPositionType), nLote, m_AssetReferenceFrac,
-                       "TRoteamentoBasicAsset.UpdateUseFracionary", "TRoteamentoBasicAsset.UpdateUseFracionary",
-                       "OpenQtd", "RotLote");
-}
-
-bool TRoteamentoBasicAsset::UpdateUseFracionaryCustody() {
-  const std::int64_t nLote = m_AssetReference ? m_AssetReference->Lote() : 0;
-  return UseFracionary(m_nQtd, nLote, m_AssetReferenceFracCustody, "TRoteamentoBasicAsset.UpdateUseFracionaryCustody",
-                       "TRoteamentoBasicAsset.UpdateUseFracionaryCustody", "m_nQtd", "Lote");
 }
 
 }  // namespace velmar

@@ -83,7 +83,7 @@ bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
 // Reference assets.
 
 void TRoteamentoWalletAsset::CreateAssets() {
-  m_AssetReferenceFrac = nullptr;
+  m_Fracionary.SetReference(nullptr);
   m_Asset = HubAsset(DataLoaderOf(Roteamento()), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
     m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(Roteamento()));
@@ -135,13 +135,14 @@ TAsset* TRoteamentoWalletAsset::GetAssetRef() {
   if (!m_Asset || !m_Asset->HasFracionary()) return m_AssetReference;
   const std::int64_t q = std::abs(GetQtdOpenPosition(TPositionType::ptUndefined));
   if (q == 0 || q >= m_Asset->Lote()) return m_AssetReference;
-  if (!m_AssetReferenceFrac) {
+  if (!m_Fracionary.Reference()) {
     TAssetIdentifier fracID;
     GetFracionaryAssetID(DataLoader(), m_AssetID, fracID);
     if (!(fracID == m_AssetID))
-      m_AssetReferenceFrac = HubAsset(DataLoaderOf(Roteamento()), fracID, false, "TRoteamentoWalletAsset.GetAssetRef");
+      m_Fracionary.SetReference(
+          HubAsset(DataLoaderOf(Roteamento()), fracID, false, "TRoteamentoWalletAsset.GetAssetRef"));
   }
-  if (m_AssetReferenceFrac && m_AssetReferenceFrac->Quote().GetClose() != 0) return m_AssetReferenceFrac;
+  if (TAsset* frac = m_Fracionary.Reference(); frac && frac->Quote().GetClose() != 0) return frac;
   return m_AssetReference;
 }
 

@@ -98,7 +98,7 @@ class TTestAsset final : public TRoteamentoBasicAsset {
     m_DayTotals.TakeDayTotals(day);
   }
   void SetZeroOrderEvent(std::int64_t nEventID) { m_ZeroRequest.SetZeroOrderEventID(nEventID); }
-  TAsset* FracReference() const { return m_AssetReferenceFrac; }
+  TAsset* FracReference() const { return m_Fracionary.Reference(); }
   TDateTime RefToday() const { return m_dtRefToday; }
   void SetRefToday(TDateTime value) { m_dtRefToday = value; }
   bool OpenNeedsCalculation() const { return m_Results.OpenNeedsCalculation(); }

@@ -220,12 +220,12 @@ TEST_F(BasicAsset, APositionBelowTheLotIsPricedByTheFractionalMarket) {
   const std::int32_t before = fractional->Quote().CotationSubscriberCount();
 
   asset->SetOpenRecord(OpenRecord(40, 10));
-  EXPECT_TRUE(asset->UpdateUseFracionary(ptUndefined));
+  EXPECT_TRUE(asset->Fracionary().UpdateUseFracionary(ptUndefined));
   EXPECT_EQ(asset->FracReference(), fractional);
   EXPECT_EQ(fractional->Quote().CotationSubscriberCount(), before + 1);
 
   asset->SetOpenRecord(OpenRecord(100, 10));
-  EXPECT_FALSE(asset->UpdateUseFracionary(ptUndefined));
+  EXPECT_FALSE(asset->Fracionary().UpdateUseFracionary(ptUndefined));
   EXPECT_EQ(asset->FracReference(), nullptr);
   EXPECT_EQ(fractional->Quote().CotationSubscriberCount(), before);
 }
