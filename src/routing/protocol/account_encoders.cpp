@@ -1,6 +1,7 @@
 // The requests for history, positions and accounts, and those about the routing password.
+#include "routing/protocol/account_encoders.h"
+
 #include "logging/log.h"
-#include "routing/protocol/request_encoders.h"
 
 namespace velmar {
 

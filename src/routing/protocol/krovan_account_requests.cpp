@@ -4,7 +4,9 @@
 #include "core/messages.h"
 #include "model/routing/back_office_records.h"
 #include "platform/text.h"
+#include "routing/protocol/account_encoders.h"
 #include "routing/protocol/krovan_processor.h"
+#include "routing/protocol/risk_encoders.h"
 
 namespace velmar {
 

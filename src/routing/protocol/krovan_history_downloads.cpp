@@ -4,6 +4,7 @@
 #include "core/log_text.h"
 #include "logging/usage_statistics.h"
 #include "platform/text.h"
+#include "routing/protocol/account_encoders.h"
 #include "routing/protocol/decoder_support.h"
 #include "routing/protocol/krovan_processor.h"
 

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "routing/protocol/decoder_support.h"
 #include "routing/protocol/krovan_processor.h"
+#include "routing/protocol/order_encoders.h"
 
 namespace velmar {
 namespace {

@@ -25,7 +25,6 @@
 #include "routing/protocol/krovan_pending_requests.h"
 #include "routing/protocol/krovan_simulator_requests.h"
 #include "routing/protocol/krovan_wallet_requests.h"
-#include "routing/protocol/request_encoders.h"
 #include "routing/subprotocols/back_office_decoder.h"
 #include "routing/subprotocols/tesouro_decoder.h"
 #include "routing/subprotocols/wallet_decoder.h"

@@ -4,7 +4,11 @@
 #include "model/routing/back_office_records.h"
 #include "model/routing/screener_search.h"
 #include "model/routing/treasury_records.h"
+#include "routing/protocol/account_encoders.h"
 #include "routing/protocol/krovan_processor.h"
+#include "routing/protocol/order_encoders.h"
+#include "routing/protocol/risk_encoders.h"
+#include "routing/protocol/sub_account_encoders.h"
 
 namespace velmar {
 namespace {

@@ -5,7 +5,9 @@
 #include "core/translator.h"
 #include "model/market/notifications.h"
 #include "platform/text.h"
+#include "routing/protocol/account_encoders.h"
 #include "routing/protocol/krovan_processor.h"
+#include "routing/protocol/risk_encoders.h"
 
 namespace velmar {
 namespace {

@@ -1,8 +1,9 @@
 // The requests of the order road and of OCO strategies.
+#include "routing/protocol/order_encoders.h"
+
 #include "logging/log.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "routing/protocol/request_encoders.h"
 #include "routing/protocol/shared_layouts.h"
 
 namespace velmar {

@@ -1,8 +1,9 @@
 // The requests about risk: those to a broker, and those to the server's own risk and search services.
+#include "routing/protocol/risk_encoders.h"
+
 #include "logging/log.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "routing/protocol/request_encoders.h"
 #include "routing/protocol/shared_layouts.h"
 
 namespace velmar {

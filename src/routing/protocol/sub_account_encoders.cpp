@@ -1,8 +1,9 @@
 // The requests that list and edit sub-accounts, their plans, groups and brokerage.
+#include "routing/protocol/sub_account_encoders.h"
+
 #include "logging/log.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "routing/protocol/request_encoders.h"
 #include "routing/protocol/shared_layouts.h"
 
 namespace velmar {

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
-#include "routing/protocol/request_encoders.h"
+#include "routing/protocol/order_encoders.h"
 #include "routing/subprotocols/wallet_decoder.h"
 
 namespace velmar {

@@ -2,6 +2,7 @@
 #include "krovan_fixture.h"
 #include "model/market/exchange_manager.h"
 #include "model/routing/live_counts.h"
+#include "model/routing/sub_account_requests.h"
 #include "platform/compression.h"
 #include "platform/format_settings.h"
 

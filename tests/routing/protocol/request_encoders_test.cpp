@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 
 #include "order_records.h"
-#include "routing/protocol/request_encoders.h"
+#include "routing/protocol/account_encoders.h"
+#include "routing/protocol/order_encoders.h"
+#include "routing/protocol/risk_encoders.h"
+#include "routing/protocol/sub_account_encoders.h"
 #include "sandbox/wire.h"
 #include "support/krovan_frames.h"
 #include "support/krovan_request_frames.h"

@@ -2,6 +2,9 @@
 // out by hand.
 #include "krovan_fixture.h"
 #include "model/routing/challenge_records.h"
+#include "model/routing/risk_rules.h"
+#include "model/routing/sub_account_records.h"
+#include "model/routing/sub_account_requests.h"
 #include "order_records.h"
 #include "support/krovan_rules_frames.h"
 
