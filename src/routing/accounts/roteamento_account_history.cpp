@@ -347,7 +347,8 @@ void TRoteamentoAccount::UpdateLastClosing() {
   // An account position holds account assets only.
   for (const auto& basic : m_Position->AssetValues()) {
     const auto& asset = static_cast<const TRoteamentoAccountAsset&>(*basic);
-    std::vector<const PositionTradeRec*> trades(asset.HistoryTrades().begin(), asset.HistoryTrades().end());
+    std::vector<const PositionTradeRec*> trades(asset.OrderLists().HistoryTrades().begin(),
+                                                asset.OrderLists().HistoryTrades().end());
     for (const auto& trade : asset.Trades().TodayTrades()) trades.push_back(trade.get());
     if (trades.size() < 3) continue;
     const PositionTradeRec& last = *trades.back();

@@ -88,10 +88,9 @@ TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
   ClearPendingOCO();
   m_AccountOCOPreview.reset();
   // What the orders left behind goes quietly: the asset is on its way out.
-  Guarded([&] { ClearOrdersData(false, false); }, [](const std::string&) {});
+  Guarded([&] { m_OrderLists.ClearOrdersData(false, false); }, [](const std::string&) {});
   Guarded([&] { m_Trades.ClearOpenOperations(); }, [](const std::string&) {});
-  m_lstTradesHistory.clear();
-  m_lstMovedTrades.clear();
+  m_OrderLists.ClearHistoryTrades();
   --s_nLiveCount;
 }
 

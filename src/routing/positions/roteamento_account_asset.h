@@ -12,6 +12,7 @@
 
 #include "model/market/market_session.h"
 #include "routing/accounts/order_list.h"
+#include "routing/positions/asset_order_lists.h"
 #include "routing/positions/asset_server_brokerage.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
@@ -97,13 +98,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void OnAssetCurrencyConverterChange(TAsset* Sender, TDateTime dtDate) override;
   void RefreshOpenBrokerage() override;
 
-  // Order and trade lists.
+  // What the orders left: today's trades, the brokerages, the open operations, the statistics and the zero request.
   void ClearOrders(bool bClearTrades);
-  void ClearOrdersData(bool bClearTrades, bool bLog);
-  void ClearHistoryTrades();
-  // The trade stays its owner's.
-  void AddHistoryTrade(const PositionTradeRec* PTrade);
-  void RemoveHistoryTrade(const PositionTradeRec* PTrade);
 
   // Reference asset and the financial result.
   void TryGetAssetReference(std::string& strSource, const TAssetIdentifier* pAssetID, std::uint8_t nExchange,
@@ -122,6 +118,9 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 
   // The server's brokerage beside the computed one.
   TAssetServerBrokerage& ServerBrokerage() { return m_ServerBrokerage; }
+  // The trades of earlier days.
+  TAssetOrderLists& OrderLists() { return m_OrderLists; }
+  const TAssetOrderLists& OrderLists() const { return m_OrderLists; }
 
   // The rules behind the results.
   bool MustConvertResult(const TAssetIdentifier* pAssetIDRef) const;
@@ -141,7 +140,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   const std::string& SubAccountID() const { return m_strSubAccount; }
   // The routing manager the asset was made for; may be null.
   TRoteamentoManager* RoutingManager() const { return m_Roteamento; }
-  const std::vector<const PositionTradeRec*>& HistoryTrades() const { return m_lstTradesHistory; }
   // OCO previews: the exits previewed for an OCO request on this position; null while none is pending.
   const std::vector<TOCOPreviewInfo>* LstPendingOCO() const { return m_AccountOCOPreview->LstOCOPreview(); }
   void ClearPendingOCO() { m_AccountOCOPreview->ClearPendingOCOList(); }
@@ -165,7 +163,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 
   // Position intake, results and brokerage.
   void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
-  void StartOrderDay(TRoteamentoOrder& OrderObj);
   // The rate between two currencies for this asset as the converter's listener; 1 without a converter.
   double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
               TCurrencyConvertResult* ccrRes = nullptr);
@@ -198,7 +195,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TFeedType m_ftFeedID = TFeedType::ftUnknown;
   std::string m_strAccount;
   std::string m_strSubAccount;                                  // empty for an account position
-  std::vector<const PositionTradeRec*> m_lstTradesHistory;      // of earlier days, not owned
   bool m_bFindAssetRef = true;                                  // the reference is to be chosen again
   std::unique_ptr<std::vector<std::string>> m_lstInvalidAsset;  // made on first use
   double m_dLastConversion = 1.0;                               // the rate that last valued a flat crypto position
@@ -208,11 +204,9 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   bool m_bChangedPositionQtdOpen = false;
   bool m_bHasDayTrade = false;  // the broker offers day trade on the asset's exchange
   TAssetServerBrokerage m_ServerBrokerage{*this};
+  TAssetOrderLists m_OrderLists{*this};
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
       std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
-
-  // Today's trades that a later day's order moved to the history list; the history list owns nothing.
-  std::vector<std::unique_ptr<PositionTradeRec>> m_lstMovedTrades;
 };
 
 // The position asset of a description, asset and hedge id, made on first use; null without a routing account.

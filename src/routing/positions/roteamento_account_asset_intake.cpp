@@ -198,7 +198,7 @@ void TRoteamentoAccountAsset::AddPosition(const KrovanAccountPositionRec& Positi
 void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool /*bUpdateFull*/) {
   const auto* executions = OrderObj.Executions().ExecutionList();
   if (executions && !executions->empty()) {
-    if (DateOf(OrderObj.Date()) > m_dtRefToday) StartOrderDay(OrderObj);
+    if (DateOf(OrderObj.Date()) > m_dtRefToday) m_OrderLists.StartOrderDay(OrderObj);
     m_Trades.UpdateOrderTrades(OrderObj);
     if (m_Trades.ComputeBrokerage() && OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
       m_Trades.UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
@@ -212,18 +212,6 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
     m_ZeroRequest.ClearPendingZeroOrder();
   }
   UpdateCancelOrders(OrderObj);
-}
-
-// An order of a later day than the position's: what was today becomes history before its trades come in.
-void TRoteamentoAccountAsset::StartOrderDay(TRoteamentoOrder& OrderObj) {
-  m_Trades.ClearOpenOperations();
-  DeleteOrder(OrderObj, false);
-  for (auto& trade : m_Trades.TodayTrades()) {
-    m_lstTradesHistory.push_back(trade.get());
-    m_lstMovedTrades.push_back(std::move(trade));
-  }
-  m_Trades.TodayTrades().clear();
-  m_DayTotals.RecalcStatistics();
 }
 
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
@@ -261,41 +249,10 @@ void TRoteamentoAccountAsset::DateChanged() {
 
 void TRoteamentoAccountAsset::ClearOrders(bool bClearTrades) {
   m_nLastOrderEventID = -1;
-  ClearOrdersData(bClearTrades, true);
+  m_OrderLists.ClearOrdersData(bClearTrades, true);
   m_Trades.ClearOpenOperations();
   m_DayTotals.RecalcStatistics();
   m_ZeroRequest.ClearCancelThenZero();
-}
-
-void TRoteamentoAccountAsset::ClearOrdersData(bool bClearTrades, bool bLog) {
-  m_Trades.TodayTrades().clear();
-  if (bClearTrades) ClearHistoryTrades();
-  m_Trades.SetTodayBrokerage(0);
-  m_Trades.SetOpenBrokerage(0);
-  if (m_Trades.ComputeBrokerage()) {
-    m_ServerBrokerage.ZeroTodayServerBrokerage();
-    m_ServerBrokerage.ZeroOpenServerBrokerage();
-  }
-  if (bLog) {
-    AppendLogRoteamento(
-        "TRoteamentoAccountAsset.ClearOrdersData Corretora={} Account={} Asset={} bClearTrades={} ComputeBrokerage={}",
-        m_nCorretoraID, m_strAccount, m_AssetID.ToString(), BoolToStr(bClearTrades),
-        BoolToStr(m_Trades.ComputeBrokerage()));
-  }
-}
-
-void TRoteamentoAccountAsset::ClearHistoryTrades() {
-  m_lstTradesHistory.clear();
-  m_lstMovedTrades.clear();
-}
-
-void TRoteamentoAccountAsset::AddHistoryTrade(const PositionTradeRec* PTrade) {
-  if (PTrade) m_lstTradesHistory.push_back(PTrade);
-}
-
-void TRoteamentoAccountAsset::RemoveHistoryTrade(const PositionTradeRec* PTrade) {
-  if (const auto found = std::ranges::find(m_lstTradesHistory, PTrade); found != m_lstTradesHistory.end())
-    m_lstTradesHistory.erase(found);
 }
 
 }  // namespace velmar

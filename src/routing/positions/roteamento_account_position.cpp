@@ -249,7 +249,7 @@ void TRoteamentoAccountPosition::AddTradesHistory(std::span<const std::unique_pt
       ++notAdded;
       continue;
     }
-    asset->AddHistoryTrade(&trade);
+    asset->OrderLists().AddHistoryTrade(&trade);
     if (std::find(received.begin(), received.end(), asset) == received.end()) received.push_back(asset);
   }
   if (!AppendLogRotOptional.Enabled()) return;
@@ -257,24 +257,27 @@ void TRoteamentoAccountPosition::AddTradesHistory(std::span<const std::unique_pt
     AppendLogRotOptional(
         "TRoteamentoAccountPosition.AddTradesHistory : BrokerID={} AccountID={} Asset={} Trades={} "
         "NotAdded={}",
-        BrokerText(), asset->AccountID(), asset->AssetID().strTicker, asset->HistoryTrades().size(), notAdded);
+        BrokerText(), asset->AccountID(), asset->AssetID().strTicker, asset->OrderLists().HistoryTrades().size(),
+        notAdded);
   }
 }
 
 void TRoteamentoAccountPosition::RemoveHistoryTrade(const PositionTradeRec& PTrade) {
-  if (TRoteamentoAccountAsset* asset = GetAsset(PTrade.AssetID, 0, false)) asset->RemoveHistoryTrade(&PTrade);
+  if (TRoteamentoAccountAsset* asset = GetAsset(PTrade.AssetID, 0, false))
+    asset->OrderLists().RemoveHistoryTrade(&PTrade);
 }
 
 void TRoteamentoAccountPosition::ClearHistoryTrades(const std::string& a_strFromClass) {
   AppendLogVelmar("TRoteamentoAccountPosition.ClearHistoryTrades: {} BrokerID={} Conta={} SubConta={}", a_strFromClass,
                   BrokerText(), m_strAccount, m_strSubAccount);
-  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.ClearHistoryTrades(); });
+  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.OrderLists().ClearHistoryTrades(); });
 }
 
 std::int64_t TRoteamentoAccountPosition::TradesCount() const {
   std::int64_t count = 0;
-  WalkAssets(
-      [&](const TRoteamentoAccountAsset& asset) { count += static_cast<std::int64_t>(asset.HistoryTrades().size()); });
+  WalkAssets([&](const TRoteamentoAccountAsset& asset) {
+    count += static_cast<std::int64_t>(asset.OrderLists().HistoryTrades().size());
+  });
   return count;
 }
 

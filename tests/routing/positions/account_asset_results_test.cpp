@@ -158,7 +158,7 @@ TEST_F(AccountAssetResults, ATodayTotalOfNoneKeepsItsMarkerWhenServerBrokerageOr
   EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, -10'000);
 
   // A report that raises the traded quantity adds the order's brokerage change to the day.
-  Position().ClearOrdersData(false, false);
+  Position().OrderLists().ClearOrdersData(false, false);
   Position().UpdateOrder(order, Currency{}, false);
   EXPECT_EQ(Position().ServerBrokerage().TodayServerBrokerage().nUnits, -10'000);
 }
@@ -228,8 +228,8 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
   TRoteamentoOrder later(m_Account.get(), &report);
   Position().UpdateOrder(later, Currency{}, false);
 
-  ASSERT_EQ(Position().HistoryTrades().size(), 1u);
-  EXPECT_EQ(Position().HistoryTrades()[0]->strClOrdID, "B1");
+  ASSERT_EQ(Position().OrderLists().HistoryTrades().size(), 1u);
+  EXPECT_EQ(Position().OrderLists().HistoryTrades()[0]->strClOrdID, "B1");
   ASSERT_EQ(Position().Trades().TodayTrades().size(), 1u);
   EXPECT_EQ(Position().Trades().TodayTrades()[0]->strClOrdID, "B2");
 }
@@ -398,13 +398,13 @@ TEST_F(AccountAssetResults, ClearingTheOrdersForgetsWhatTheyBroughtAndTheZeroWai
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, 2.0)));
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
   Position().UpdateOrder(order, Currency{}, false);
-  Position().AddHistoryTrade(Position().Trades().TodayTrades().front().get());
+  Position().OrderLists().AddHistoryTrade(Position().Trades().TodayTrades().front().get());
   Position().ZeroRequest().SetPendingType(TPendingOrderType::potZeroPosition);
   Position().ZeroRequest().AddToPendingCancelResponse("C1");
 
   Position().ClearOrders(true);
   EXPECT_TRUE(Position().Trades().TodayTrades().empty());
-  EXPECT_TRUE(Position().HistoryTrades().empty());
+  EXPECT_TRUE(Position().OrderLists().HistoryTrades().empty());
   EXPECT_TRUE(Position().Trades().OpenOperations().empty());
   EXPECT_EQ(Position().Trades().TodayBrokerage(), 0);
   EXPECT_EQ(Position().Trades().OpenBrokerage(), 0);

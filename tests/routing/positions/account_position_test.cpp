@@ -256,7 +256,7 @@ TEST_F(AccountPosition, TheTradesOfTheAccountsFileAreTheHistoryOfItsAssets) {
   const auto history = [&] {
     std::vector<std::string> ids;
     if (const TRoteamentoAccountAsset* petr = account->Position()->GetAsset(c_Petr4, 0, false)) {
-      for (const PositionTradeRec* trade : petr->HistoryTrades()) ids.push_back(trade->strClOrdID);
+      for (const PositionTradeRec* trade : petr->OrderLists().HistoryTrades()) ids.push_back(trade->strClOrdID);
     }
     return ids;
   };
@@ -283,20 +283,20 @@ TEST_F(AccountPosition, HistoryTradesOutliveTheAccountsTradesGrowingAndShrinking
   };
   const auto tickets = [](const TRoteamentoAccountAsset& asset) {
     std::vector<std::string> ids;
-    for (const PositionTradeRec* trade : asset.HistoryTrades()) ids.push_back(trade->strClOrdID);
+    for (const PositionTradeRec* trade : asset.OrderLists().HistoryTrades()) ids.push_back(trade->strClOrdID);
     return ids;
   };
   ASSERT_TRUE(answer("A", 2));
   TRoteamentoAccountAsset* petr = account->Position()->GetAsset(c_Petr4, 0, false);
   ASSERT_NE(petr, nullptr);
-  ASSERT_EQ(petr->HistoryTrades().size(), 1U);
-  const PositionTradeRec* first = petr->HistoryTrades()[0];
+  ASSERT_EQ(petr->OrderLists().HistoryTrades().size(), 1U);
+  const PositionTradeRec* first = petr->OrderLists().HistoryTrades()[0];
 
   // Far more trades than the list had room for.
   ASSERT_TRUE(answer("B", 1000));
   ASSERT_EQ(account->AccountTrades().size(), 1002U);
-  ASSERT_EQ(petr->HistoryTrades().size(), 501U);
-  EXPECT_EQ(petr->HistoryTrades()[0], first);
+  ASSERT_EQ(petr->OrderLists().HistoryTrades().size(), 501U);
+  EXPECT_EQ(petr->OrderLists().HistoryTrades()[0], first);
   EXPECT_EQ(first->strClOrdID, "A0");
   EXPECT_EQ(tickets(*petr)[1], "B0");
 
