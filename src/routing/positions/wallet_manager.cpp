@@ -1,11 +1,16 @@
-// The wallet manager's registry, lifecycle and window procedure.
+// The wallet manager's registry, lifecycle and window procedure, and its answers to events of the routing manager and
+// of the copy service: listener slots, the routing-password result, a new trading day, the copy service's state and
+// lost connections.
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_notifications.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/guarded.h"
 #include "core/messages.h"
@@ -75,7 +80,7 @@ TWalletManager::~TWalletManager() {
   m_Manager.Subscribers().RemoveRoteamentoSubscriber(this);
   m_lstWalletSubscribers.clear();
   m_lstFinancialSubscribers.clear();
-  m_lstReportSubscribers.clear();
+  m_PerformanceReports.ReportSubscribers().clear();
   m_CopyQueries.UnsubscribeAllSubscribedPositionResume();
   m_Intake.ClearQueues();
   m_Lists.Clear();
@@ -122,11 +127,11 @@ void TWalletManager::Dispatch(TMessage& Message) {
       return m_Intake.ProcessWalletPositionResume(Message.Get<TPositionResumeRec>());
     case WM_WALLET_PLAYONFOLLOW: return m_Lists.ProcessPlayOnFollow(Message.Get<TPlayOnFollowRec>());
     case WM_WALLET_PERFORMANCE_REQUEST_FAILED:
-      return ProcessPerformanceRequestFailed(Message.Get<RequestPerformance>());
+      return m_PerformanceReports.ProcessPerformanceRequestFailed(Message.Get<RequestPerformance>());
     case WM_WALLET_PERFORMANCE_UPDATE_RESULT:
-      return ProcessPerformanceReportUpdateResult(Message.Get<KrovanReportPerformance>());
+      return m_PerformanceReports.ProcessPerformanceReportUpdateResult(Message.Get<KrovanReportPerformance>());
     case WM_WALLET_PERFORMANCE_HISTORY_RESULT:
-      return ProcessPerformanceReportHistoryResult(Message.Get<KrovanReportPerformance>());
+      return m_PerformanceReports.ProcessPerformanceReportHistoryResult(Message.Get<KrovanReportPerformance>());
     case WM_WALLET_INSTANCE_ALLOWED:
       return m_CopyQueries.ProcessAllowedCopyInstanceList(Message.Get<std::vector<std::int64_t>>());
     case WM_WALLET_INSTANCE_INFO: return m_CopyQueries.ProcessInstanceInfo(Message.Get<InstanceCopyRec>());
@@ -350,10 +355,80 @@ void TWalletManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
     TWalletNotifications::NotifyWalletListChange(m_lstWalletSubscribers);
     TWalletNotifications::NotifyWalletFinancialResultChange(m_lstFinancialSubscribers, wallet.get(), nullptr,
                                                             TFinancialResultChangeType::frcBoth);
-    TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet.get(), KrovanReportPerformance{}, 0);
+    TRoutingSubscribers::NotifyWalletReportUpdate(m_PerformanceReports.ReportSubscribers(), wallet.get(),
+                                                  KrovanReportPerformance{}, 0);
     TWalletNotifications::NotifyWalletPositionChange(m_lstWalletSubscribers, wallet->GetAccDesc(), wallet.get(),
                                                      nullptr);
   }
+}
+
+// Routing listener slots: only a changed account matters, as wallets may have waited for it.
+
+void TWalletManager::OnAccountChange(TCorretora* /*Corretora*/, TRoteamentoAccount* /*Account*/) {
+  m_Lists.ProcessPendingFullHistory();
+}
+
+void TWalletManager::OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) {}
+void TWalletManager::OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) {}
+void TWalletManager::OnOrderListChange(TCorretora*, TRoteamentoAccount*) {}
+void TWalletManager::OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                                            TRoteamentoOrder*) {}
+void TWalletManager::OnPasswordChange(TAuthResult, bool, const std::string&) {}
+void TWalletManager::OnGHPInfoChange(TCorretora*) {}
+
+// The routing-password result reaches the copy-trading commands that wait for it.
+void TWalletManager::AuthResult(std::uint8_t Result, const std::string& /*Password*/) {
+  m_CopyCommands.AuthResult(Result);
+}
+
+// The trading day.
+
+void TWalletManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
+  AppendLogRoteamento("TWalletManager.DateChanged : Start");
+  const std::vector<std::int32_t>* brokers = nullptr;
+  if (nCustomTZone != -100) {
+    const auto& zones = m_Manager.Clock().BrokerTimeZones();
+    const auto found = zones.find(nCustomTZone);
+    brokers = found == zones.end() ? nullptr : &found->second;
+  }
+  if (nCustomTZone == -100 || brokers) {
+    for (const auto& [id, wallet] : m_dctWallets) {
+      if (brokers && std::ranges::find(*brokers, wallet->BrokerID()) == brokers->end()) continue;
+      TCorretora* broker = nullptr;
+      if (m_Manager.Brokers().TryGetBrokerByID(wallet->BrokerID(), broker) && broker &&
+          broker->Capabilities().BrokerUseUTC() == bUTC) {
+        wallet->DateChanged();
+      }
+    }
+  }
+  if (m_CopyTradingsManager) m_CopyTradingsManager->DateChanged(bUTC, nCustomTZone);
+  AppendLogRoteamento("TWalletManager.DateChanged : End");
+}
+
+// The copy service.
+
+bool TWalletManager::ChangeSarvellState(TBrokerConnectionState NewState) {
+  if (NewState == m_SarvellServiceState) return false;
+  m_LastSarvellServiceState = m_SarvellServiceState;
+  AppendLogRoteamento("TWalletManager.ChangeSarvellState : OldState={} NewState={}",
+                      ToString(m_LastSarvellServiceState), ToString(NewState));
+  m_SarvellServiceState = NewState;
+  const auto connected = [](TBrokerConnectionState state) {
+    return state >= TBrokerConnectionState::hcsConnected && state <= TBrokerConnectionState::hcsBrokerConnected;
+  };
+  if (connected(NewState) && m_LastSarvellServiceState < TBrokerConnectionState::hcsConnected) {
+    m_CopyQueries.RequestAllSarvell();
+    m_CopyQueries.RequestAllSubscribedPositionResume();
+  }
+  return true;
+}
+
+// Lost connections.
+
+void TWalletManager::OnDisconnect() {
+  m_Intake.ClearPending();
+  for (const auto& [id, instance] : m_CopyQueries.Instances()) instance->SetIsValid(false);
+  for (const auto& [id, wallet] : m_dctWallets) wallet->Reports().ClearRequests();
 }
 
 }  // namespace velmar

@@ -44,6 +44,7 @@
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_lists.h"
 #include "routing/positions/wallet_orders.h"
+#include "routing/positions/wallet_performance_reports.h"
 
 namespace velmar {
 
@@ -88,7 +89,8 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   const TWalletMap& MAMWallets() const { return m_dctMAMWallets; }
   TWalletGroup* WalletGroup() const { return m_ManagerWalletGroup.get(); }
   TBrokerConnectionState SarvellState() const { return m_SarvellServiceState; }
-  std::vector<IReportNotifiable*>& ReportSubscribers() { return m_lstReportSubscribers; }
+  // The performance reports from the server and their listeners.
+  TWalletPerformanceReports& PerformanceReports() { return m_PerformanceReports; }
   // Position.dat, and the favourite strategies with their file.
   TWalletFile& File() { return m_File; }
   TWalletFavorites& Favorites() { return m_Favorites; }
@@ -171,11 +173,6 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   void ProcessMessage(TMessage& Message);
   void Dispatch(TMessage& Message);
 
-  // Service events.
-  void ProcessPerformanceRequestFailed(RequestPerformance& Record);
-  void ProcessPerformanceReportUpdateResult(KrovanReportPerformance& Record);
-  void ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record);
-
   // Copy-trading commands.
   void ProcessUpdateFavorite(FavoriteStrat& Favorite);
 
@@ -194,9 +191,9 @@ class TWalletManager final : public IRoteamentoNotifiable, public IRotAuthNotifi
   TWalletIntake m_Intake{*this};
   TWalletOrders m_Orders{*this};
   TWalletLists m_Lists{*this};
+  TWalletPerformanceReports m_PerformanceReports{*this};
   std::vector<IWalletNotifiable*> m_lstWalletSubscribers;
   std::vector<IWalletFinancialNotifiable*> m_lstFinancialSubscribers;
-  std::vector<IReportNotifiable*> m_lstReportSubscribers;
   std::int32_t m_nQtdRunning = 0;
   bool m_bShowRiskConflit = true;
   std::int32_t m_nLastSearchID = 0;

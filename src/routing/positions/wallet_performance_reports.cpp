@@ -1,0 +1,41 @@
+#include "routing/positions/wallet_performance_reports.h"
+
+#include <cstdint>
+
+#include "logging/log.h"
+#include "model/routing/account_description.h"
+#include "model/routing/performance_records.h"
+#include "routing/manager/routing_subscribers.h"
+#include "routing/positions/wallet_manager.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar {
+
+void TWalletPerformanceReports::ProcessPerformanceRequestFailed(RequestPerformance& Record) {
+  const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccount, Record.strSubAccount, Record.nWalletID);
+  if (TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc))
+    wallet->Reports().ServerRequestFailedReportPerformance();
+}
+
+void TWalletPerformanceReports::ProcessPerformanceReportUpdateResult(KrovanReportPerformance& Record) {
+  const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccountID, Record.strSubAccountID, Record.nWalletID);
+  TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc);
+  if (!wallet || !Record.FullOperation) return;
+  // The wallet may take the operation over; its id is read first.
+  const auto nOperationID = static_cast<std::int64_t>(Record.FullOperation->nOperationID);
+  if (wallet->Reports().UpdateReportPerformance(*Record.FullOperation, false)) {
+    TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet, Record, nOperationID);
+  }
+}
+
+void TWalletPerformanceReports::ProcessPerformanceReportHistoryResult(KrovanReportPerformance& Record) {
+  const TAccountDescription AccDesc(Record.nBrokerID, Record.strAccountID, Record.strSubAccountID, Record.nWalletID);
+  if (TWalletPosition* wallet = m_Manager.GetWalletByDescription(AccDesc)) {
+    wallet->Reports().HistoryResultReportPerformance(Record);
+    TRoutingSubscribers::NotifyWalletReportUpdate(m_lstReportSubscribers, wallet, Record, 0);
+  } else {
+    AppendLogRotOptional("TWalletManager.ProcessPerformanceReportHistoryResult : WalletID={}", Record.nWalletID);
+  }
+}
+
+}  // namespace velmar
