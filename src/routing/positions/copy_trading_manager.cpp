@@ -91,7 +91,7 @@ TWalletStrategy* TCopyTradingManager::GetStrategyByID(const std::string& strID) 
 
 void TCopyTradingManager::TradeFollowChange(std::int64_t nUserID, std::int64_t nWalletID,
                                             TWalletStrategy* WalletStrategy) {
-  NotifyTradeFollowChange(WalletStrategy, nUserID, nWalletID);
+  m_Listeners.NotifyTradeFollowChange(WalletStrategy, nUserID, nWalletID);
 }
 
 // The catalogue subscription: one search query that asks for every strategy and their later changes.

@@ -17,6 +17,7 @@
 #include "model/routing/wallet_records.h"
 #include "platform/date_time.h"
 #include "platform/message_loop.h"
+#include "routing/positions/copy_trading_listeners.h"
 #include "routing/positions/wallet_listeners.h"
 
 namespace velmar {
@@ -61,14 +62,8 @@ class TCopyTradingManager {
   const TStrategies& CopyTradings() const { return m_dctCopyTradings; }
   bool Subscribed() const { return m_bSubscribed; }
 
-  // The catalogue's listeners, which it does not own; each removes itself before it goes.
-  void AddCopyTradingSubscriber(ITradeFollowNotifiable* Listener) { m_lstCopyTradingSubscribers.Add(Listener); }
-  void RemoveCopyTradingSubscriber(ITradeFollowNotifiable* Listener) { m_lstCopyTradingSubscribers.Remove(Listener); }
-  // The notification loops, last listener first.
-  void NotifyTradeFollowChange(TWalletStrategy* Strategy, std::int64_t nUserID, std::int64_t nWalletID);
-  void NotifyTradeFollowChartChange(TWalletStrategy* Strategy);
-  void NotifyTradeFollowListChange(std::int32_t nRequestID, const std::vector<TWalletStrategy*>* lstStrategies);
-  void NotifyTradeFollowPositionChange(TWalletStrategy* Strategy);
+  // The catalogue's listeners and their notification loops.
+  TCopyTradingListeners& Listeners() { return m_Listeners; }
 
  private:
   void ProcessCopyTradingFull();
@@ -91,7 +86,7 @@ class TCopyTradingManager {
   std::mutex m_csRealTimeData;
   std::deque<WalletStrategyRec> m_lstWalletStrategySingle;
   std::mutex m_csWalletStrategySingle;
-  TListSubscriber<ITradeFollowNotifiable> m_lstCopyTradingSubscribers;
+  TCopyTradingListeners m_Listeners{*this};
   std::int64_t m_SubscribeSearchID = -1;
   bool m_bSubscribed = false;
 };

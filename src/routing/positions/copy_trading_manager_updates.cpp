@@ -62,7 +62,8 @@ void TCopyTradingManager::ProcessCopyTradingFull() {
              GetMessageFromQueue(m_lstWalletStrategyFull, m_csWalletStrategyFull)) {
     errors.Guard([&] {
       std::unique_ptr<std::vector<TWalletStrategy*>> touched;
-      if (UpdateWalletStrategy(&*list, touched)) NotifyTradeFollowListChange(list->nRequestID, touched.get());
+      if (UpdateWalletStrategy(&*list, touched))
+        m_Listeners.NotifyTradeFollowListChange(list->nRequestID, touched.get());
     });
   }
   errors.Report(this, "TCopyTradingManager.ProcessCopyTradingFull : Error=");
@@ -107,7 +108,7 @@ void TCopyTradingManager::ProcessWalletStrategySingle() {
       std::unique_ptr<TWalletStrategy> removed;
       if (!UpdateSingleStrategy(&*record, strategy, removed)) return;
       // A strategy that left the catalogue is announced as none, and freed only afterwards.
-      NotifyTradeFollowChange(removed ? nullptr : strategy, nUserID, nWalletID);
+      m_Listeners.NotifyTradeFollowChange(removed ? nullptr : strategy, nUserID, nWalletID);
     });
     if (--budget < 0) {
       SafePostMessage(m_Window.Handle(), WM_WALLET_STRATEGY_SINGLE);
@@ -165,7 +166,7 @@ void TCopyTradingManager::ProcessCopyTradingWalletDetails(TMessage& Message) {
     held = std::make_unique<TWalletStrategy>(&m_ParentManager.Roteamento(), info);
     strKind = "CREATED";
   }
-  NotifyTradeFollowChange(held.get(), info.nUserID, info.nWalletID);
+  m_Listeners.NotifyTradeFollowChange(held.get(), info.nUserID, info.nWalletID);
   AppendLogRotOptional("TCopyTradingManager.ProcessCopyTradingWalletDetails : {} : nUserID={} nWalletID={}", strKind,
                        info.nUserID, info.nWalletID);
 }
@@ -179,7 +180,7 @@ void TCopyTradingManager::ProcessCopyTradingChartResult(TMessage& Message) {
     return;
   }
   strategy->UpdateWalletStrategyChartInfo(chart);
-  NotifyTradeFollowChartChange(strategy);
+  m_Listeners.NotifyTradeFollowChartChange(strategy);
 }
 
 // Live positions: every queued packet at once.
@@ -200,7 +201,7 @@ void TCopyTradingManager::ProcessRealTimeData() {
           packet->nWalletID, packet->nUserID, packet->AssetID.ToString(), ToString(packet->bosOpenSide),
           packet->nOpenQtd, packet->nDailyBuyQtd, FloatToStr(packet->dDailyBuyAvgPrice), packet->nDailySellQtd,
           FloatToStr(packet->dDailySellAvgPrice));
-      NotifyTradeFollowPositionChange(strategy);
+      m_Listeners.NotifyTradeFollowPositionChange(strategy);
     });
   }
   errors.Report(this, "TCopyTradingManager.ProcessRealTimeData : Error=");

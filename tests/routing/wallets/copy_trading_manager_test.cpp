@@ -51,8 +51,8 @@ WalletStrategyRec Entry(std::int64_t nUserID, std::int64_t nWalletID, std::strin
 
 class CopyTradingManagerTest : public OrderEntryFixture {
  protected:
-  CopyTradingManagerTest() { m_Catalogue.AddCopyTradingSubscriber(&m_Follows); }
-  ~CopyTradingManagerTest() override { m_Catalogue.RemoveCopyTradingSubscriber(&m_Follows); }
+  CopyTradingManagerTest() { m_Catalogue.Listeners().AddCopyTradingSubscriber(&m_Follows); }
+  ~CopyTradingManagerTest() override { m_Catalogue.Listeners().RemoveCopyTradingSubscriber(&m_Follows); }
 
   TWalletManager& Wallets() { return *m_Manager->GetWalletManager(); }
 
@@ -223,7 +223,7 @@ TEST_F(CopyTradingManagerTest, LivePositionsReachTheirStrategyAndAreLoggedWhenTh
 
 TEST_F(CopyTradingManagerTest, AListenerThatThrowsIsDroppedAndReported) {
   TRecordingFollows second;
-  m_Catalogue.AddCopyTradingSubscriber(&second);
+  m_Catalogue.Listeners().AddCopyTradingSubscriber(&second);
   second.bThrow = true;
   m_Catalogue.TradeFollowChange(15, 7, nullptr);
   EXPECT_EQ(m_Follows.lstChanges.size(), 1u) << "the others are still told";

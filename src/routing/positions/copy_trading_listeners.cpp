@@ -1,11 +1,10 @@
-// The catalogue's notification loops: last listener first, untimed. A listener that throws, or an entry that holds
-// none, leaves the list for good.
+#include "routing/positions/copy_trading_listeners.h"
+
 #include <fmt/format.h>
 
 #include "core/guarded.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
-#include "routing/positions/copy_trading_manager.h"
 #include "routing/positions/wallet_listeners.h"
 
 namespace velmar {
@@ -34,30 +33,30 @@ void NotifyCopyTradingSubscribers(const TCopyTradingManager* Sender, TListSubscr
 
 }  // namespace
 
-void TCopyTradingManager::NotifyTradeFollowChange(TWalletStrategy* Strategy, std::int64_t nUserID,
-                                                  std::int64_t nWalletID) {
+void TCopyTradingListeners::NotifyTradeFollowChange(TWalletStrategy* Strategy, std::int64_t nUserID,
+                                                    std::int64_t nWalletID) {
   NotifyCopyTradingSubscribers(
-      this, m_lstCopyTradingSubscribers, "NotifyTradeFollowChange",
+      &m_Manager, m_lstCopyTradingSubscribers, "NotifyTradeFollowChange",
       [&](ITradeFollowNotifiable& listener) { listener.TradeFollowChange(Strategy, nUserID, nWalletID); });
 }
 
-void TCopyTradingManager::NotifyTradeFollowChartChange(TWalletStrategy* Strategy) {
-  NotifyCopyTradingSubscribers(this, m_lstCopyTradingSubscribers, "NotifyTradeFollowChartChange",
+void TCopyTradingListeners::NotifyTradeFollowChartChange(TWalletStrategy* Strategy) {
+  NotifyCopyTradingSubscribers(&m_Manager, m_lstCopyTradingSubscribers, "NotifyTradeFollowChartChange",
                                [&](ITradeFollowNotifiable& listener) { listener.TradeFollowChartChange(Strategy); });
 }
 
 // A list without strategies reaches the listeners as an empty one.
-void TCopyTradingManager::NotifyTradeFollowListChange(std::int32_t nRequestID,
-                                                      const std::vector<TWalletStrategy*>* lstStrategies) {
+void TCopyTradingListeners::NotifyTradeFollowListChange(std::int32_t nRequestID,
+                                                        const std::vector<TWalletStrategy*>* lstStrategies) {
   static const std::vector<TWalletStrategy*> c_lstNone;
-  NotifyCopyTradingSubscribers(this, m_lstCopyTradingSubscribers, "NotifyTradeFollowListChange",
+  NotifyCopyTradingSubscribers(&m_Manager, m_lstCopyTradingSubscribers, "NotifyTradeFollowListChange",
                                [&](ITradeFollowNotifiable& listener) {
                                  listener.TradeFollowListChange(lstStrategies ? *lstStrategies : c_lstNone, nRequestID);
                                });
 }
 
-void TCopyTradingManager::NotifyTradeFollowPositionChange(TWalletStrategy* Strategy) {
-  NotifyCopyTradingSubscribers(this, m_lstCopyTradingSubscribers, "NotifyTradeFollowPositionChange",
+void TCopyTradingListeners::NotifyTradeFollowPositionChange(TWalletStrategy* Strategy) {
+  NotifyCopyTradingSubscribers(&m_Manager, m_lstCopyTradingSubscribers, "NotifyTradeFollowPositionChange",
                                [&](ITradeFollowNotifiable& listener) { listener.TradeFollowPositionChange(Strategy); });
 }
 
