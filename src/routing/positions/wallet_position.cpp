@@ -1,19 +1,47 @@
-// The definition of a wallet: its creation from a record, the rules by which later records change it, and the names
-// and descriptions that the rest of the system shows for it.
+// A wallet's members: its creation from a record, the rules by which later records change it, and the names and
+// descriptions that the rest of the system shows for it; its asset map and the slots of the position base that walk
+// the assets (orders, zeroing, the day change, the statistics that the risk rules read); its results as the sums of
+// its assets' results and the open and daily positions that the routing server sends; and its record in the wallet
+// file, version 12, on whose every quirk stored files rely.
 #include "routing/positions/wallet_position.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/byte_writer.h"
 #include "core/globals.h"
+#include "core/guarded.h"
 #include "core/registry_keys.h"
+#include "core/sectioned_binary.h"
 #include "core/translator.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
 #include "logging/log.h"
+#include "logging/silent_error.h"
+#include "model/calendar/after_date_manager.h"
+#include "model/market/exchange_manager.h"
+#include "model/market/market_session.h"
+#include "model/market/security_types.h"
+#include "model/ports/replay_manager.h"
+#include "model/ports/routing_feed.h"
+#include "model/routing/performance_records.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
 #include "platform/number_text.h"
+#include "platform/text.h"
 #include "routing/accounts/roteamento_basic_account.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_result_sums.h"
+#include "routing/positions/replay_state.h"
 #include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager_link.h"
 
 namespace velmar {
@@ -30,6 +58,30 @@ const char* LogFlag(bool value) { return value ? "-1" : "0"; }
 
 TCorretora* BrokerOf(const TRoteamentoManager* Routing, std::int32_t nBrokerID) {
   return Routing ? Routing->Brokers().FindBroker(nBrokerID) : nullptr;
+}
+
+constexpr std::uint8_t c_nFuturesExchange = 'F';
+
+bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
+  return a.nBolsa == b.nBolsa && a.strTicker == b.strTicker && a.ftFeed == b.ftFeed;
+}
+
+using enum TPositionType;
+
+void String(TByteWriter& Writer, const std::string& text) { Write7BitString(Writer, text, TTextEncoding::Utf16); }
+
+// Lists are counted; asset-class lists go without their keys, which the reader takes from their first items.
+void AssetClassLists(TByteWriter& Writer, const TAssetClassLists* Lists) {
+  Writer.Int32(Lists ? static_cast<std::int32_t>(Lists->size()) : 0);
+  if (!Lists) return;
+  for (const auto& [type, entries] : *Lists) {
+    Writer.Int32(static_cast<std::int32_t>(entries.size()));
+    for (const TradedAssetRec& entry : entries) {
+      Writer.Byte(entry.nBolsa);
+      String(Writer, entry.strTicker);
+      Writer.Byte(Ord(entry.actType));
+    }
+  }
 }
 
 }  // namespace
@@ -232,6 +284,342 @@ std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {
 TWalletPosition* WalletOfAccountDescription(TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
   if (!Routing) return nullptr;
   return FindWalletByDescription(Routing, AccDesc);
+}
+
+TAssetIdentifier TWalletPosition::NormalizeAssetID(const TAssetIdentifier& AssetID) const {
+  return MapBasicAssetID(AssetID);
+}
+
+TRoteamentoWalletAsset* TWalletPosition::FindAsset(const TAssetIdentifier& AssetID) const {
+  const auto* found = m_dctAssets.Find(TAssetHedgeIdentifier(AssetID, 0));
+  return found ? static_cast<TRoteamentoWalletAsset*>(found->get()) : nullptr;
+}
+
+void TWalletPosition::WalkAssets(const std::function<void(TRoteamentoWalletAsset&)>& visit) const {
+  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
+    if (auto* asset = static_cast<TRoteamentoWalletAsset*>(m_dctAssets.At(index).second.get())) visit(*asset);
+  }
+}
+
+TRoteamentoWalletAsset* TWalletPosition::GetAsset(const TAssetIdentifier& AssetID) {
+  const TAssetIdentifier key = NormalizeAssetID(AssetID);
+  if (TRoteamentoWalletAsset* asset = FindAsset(key)) return asset;
+  auto asset = TRoteamentoWalletAsset::Create(this, key);
+  // An asset without descriptor never enters a wallet.
+  if (!asset->Asset()) return nullptr;
+  auto& stored = m_dctAssets.Add(TAssetHedgeIdentifier(key, 0), std::move(asset));
+  return static_cast<TRoteamentoWalletAsset*>(stored.get());
+}
+
+TRoteamentoWalletAsset* TWalletPosition::GetPositionAsset(const TAssetIdentifier& AssetID) const {
+  TAssetIdentifier lotID;
+  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
+  TAssetIdentifier balanceID;
+  GetAssetIDSaldo(DataLoader(), Settings(), lotID, false, balanceID);
+  TRoteamentoWalletAsset* balance = FindAsset(balanceID);
+  if (!balance) return FindAsset(lotID);
+  // A crypto pair without a balance position may still hold a position of its own.
+  if (lotID.IsCripto() && balance->GetQtdOpenPosition(TPositionType::ptUndefined) == 0 &&
+      !SameAsset(lotID, balanceID)) {
+    TRoteamentoWalletAsset* pair = FindAsset(lotID);
+    if (pair && pair->GetQtdOpenPosition(TPositionType::ptUndefined) != 0) return pair;
+  }
+  return balance;
+}
+
+bool TWalletPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
+  TAssetIdentifier removed;
+  GetPositionAssetID(DataLoaderOf(Roteamento()), RemovedAssetID, removed);
+  bool bRemoved = m_Reports.RemoveReplayAsset(removed);
+  if (IsReplayExchange(removed.nBolsa)) {
+    std::vector<TAssetHedgeIdentifier> keys;
+    for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
+      const auto& [key, asset] = m_dctAssets.At(index);
+      if (SameAsset(asset->AssetID(), removed) || (asset->Asset() && SameAsset(asset->Asset()->AssetID(), removed)))
+        keys.push_back(key);
+    }
+    for (const TAssetHedgeIdentifier& key : keys) m_dctAssets.Remove(key);
+    bRemoved = bRemoved || !keys.empty();
+  }
+  RefreshRiskConfig();
+  return bRemoved;
+}
+
+void TWalletPosition::AddTradesHistory(const PositionTradeRec& PTrade) {
+  if (TRoteamentoWalletAsset* asset = GetAsset(PTrade.AssetID)) asset->AddTradesHistory(PTrade);
+}
+
+void TWalletPosition::RestoreTradesByAccID(const std::string& strAccountID) {
+  WalkAssets([&](TRoteamentoWalletAsset& asset) { asset.RestoreTradesByAccID(strAccountID); });
+}
+
+void TWalletPosition::ClearHistoryTradesAll() {
+  WalkAssets([](TRoteamentoWalletAsset& asset) { asset.ClearHistoryTradesAll(); });
+}
+
+void TWalletPosition::UpdateOrder(TRoteamentoOrder& Order, bool bUpdateFull, double curOldBrokerage) {
+  if (TRoteamentoWalletAsset* asset = GetAsset(Order.AssetID()))
+    asset->UpdateOrder(Order, Currency::FromFloat(curOldBrokerage), bUpdateFull);
+  const TAssetIdentifier& canceling = Order.CancelingAssetID();
+  if (!canceling.IsClear() && !(canceling == Order.AssetID())) {
+    if (TRoteamentoWalletAsset* asset = GetAsset(canceling)) asset->UpdateCancelOrders(Order);
+  }
+}
+
+void TWalletPosition::ClearZeroOrders(bool bPasswordError) {
+  WalkAssets([&](TRoteamentoWalletAsset& asset) { asset.ZeroRequest().ClearZeroOrder(bPasswordError); });
+}
+
+// Slots of the position base.
+
+TDateTime TWalletPosition::GetLastOrderTraded() const {
+  TDateTime latest = 0;
+  WalkAssets([&](const TRoteamentoWalletAsset& asset) {
+    if (IsReplayExchange(asset.AssetID().nBolsa) || asset.Trades().TodayTrades().empty()) return;
+    latest = std::max(latest, asset.Trades().TodayTrades().back()->dtDate);
+  });
+  return latest;
+}
+
+bool TWalletPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t /*nHedgeID*/,
+                                      std::string& strMessage, TPositionType ptPositionType) {
+  TAssetIdentifier lotID;
+  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
+  if (TRoteamentoWalletAsset* asset = FindAsset(NormalizeAssetID(AssetID)))
+    return asset->ZeroRequest().CanZeroPosition(strMessage, lotID, ptPositionType);
+  strMessage = Translate("WalletPositionU", "ErrorNoOperations");
+  return false;
+}
+
+void TWalletPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
+  TRoteamentoBasicPosition::AddZeroPositionOrder(Order);
+  if (!Order) return;
+  if (TRoteamentoWalletAsset* asset = FindAsset(Order->AssetID())) asset->ZeroRequest().AddZeroPositionOrder(Order);
+}
+
+void TWalletPosition::DateChanged() {
+  const TWalletGroup* group = FindManagerWalletGroup(Roteamento());
+  const TWalletGroupPosition* groupPosition = group ? group->GetGroupPosition(GetGroupID()) : nullptr;
+  WalkAssets([&](TRoteamentoWalletAsset& asset) {
+    asset.DateChanged();
+    if (!groupPosition) return;
+    if (TWalletGroupAsset* groupAsset = groupPosition->GetGroupAsset(asset.AssetID().ToString()))
+      groupAsset->DateChanged();
+  });
+  NotifyWalletFinancialResult(Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
+  RefreshBrokerage();
+  m_Reports.ClearRequests();
+}
+
+void TWalletPosition::RefreshBrokerage() {
+  WalkAssets([](TRoteamentoWalletAsset& asset) { asset.Trades().RefreshBrokerage(); });
+  RefreshRiskConfig();
+}
+
+void TWalletPosition::RefreshRiskConfig() {
+  std::int32_t nGain = 0;
+  std::int32_t nLoss = 0;
+  std::int32_t nTrades = 0;
+  WalkAssets([&](const TRoteamentoWalletAsset& asset) {
+    nGain += asset.DayTotals().ConsecutiveGain();
+    nLoss += asset.DayTotals().ConsecutiveLoss();
+    nTrades += asset.DayTotals().TotalNumberTrades();
+  });
+  m_nCurrentConsecutiveGain = nGain;
+  m_nCurrentConsecutiveLoss = nLoss;
+  m_nTotalNumberTrades = nTrades;
+  AppendLogRotOptional("TWalletPosition.RefreshRiskConfig : ConsecGain={} ConsecLoss={} NumTrades={}", nGain, nLoss,
+                       nTrades);
+}
+
+void TWalletPosition::CalculateTickerPosition() {
+  if (m_dctAssets.IsEmpty() || !m_bUseTickerPosition) return;
+  m_bNeedUpdate = false;
+  m_dctTickerPosition.clear();
+  WalkAssets([&](TRoteamentoWalletAsset& asset) {
+    if (!asset.Asset()) return;
+    double value = 0;
+    double valueRS = 0;
+    asset.GetActualValuePosition(value, valueRS, TPositionType::ptUndefined, TRoteamentoBasicAsset::c_nWholePosition,
+                                 {});
+    m_dctTickerPosition[asset.Asset()->Ticker()] += valueRS;
+  });
+}
+
+TDateTime TWalletPosition::GetLimitMarketTime() const {
+  const TDateTime now = GetServerDateTime();
+  if (GetReplayClock().bRunning) return now - 60 * OneSecond;
+  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+  if (!loader) return 0;
+  TCustomAfterDateManager& sessions = loader->AfterManager();
+  const auto openingOf = [&](std::uint8_t nBolsa) {
+    TMarketSession session;
+    sessions.GetSession(nBolsa, session, "", now);
+    return session.GetOpenTime();
+  };
+  TDateTime earliest = openingOf(c_nFuturesExchange);
+  WalkAssets(
+      [&](const TRoteamentoWalletAsset& asset) { earliest = std::min(earliest, openingOf(asset.AssetID().nBolsa)); });
+  return earliest;
+}
+
+// Results. A wallet sums all its assets, shown or not.
+
+bool TWalletPosition::GetCustodyValue(double& dResult, double& dResultRS) {
+  return SumCustodyValues(dResult, dResultRS);
+}
+
+bool TWalletPosition::GetCustodyResult(double& dResult, double& dResultRS, double& dResultPt, double& dResultPerc,
+                                       double& dResultPip) {
+  double gross = 0;
+  return SumAssetResults(TResultKind::rkCustody, false, dResult, dResultRS, gross, dResultPt, dResultPerc, dResultPip);
+}
+
+bool TWalletPosition::GetOpenResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                                    double& dResultPerc, double& dResultPip) {
+  return SumAssetResults(TResultKind::rkOpen, false, dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc,
+                         dResultPip);
+}
+
+bool TWalletPosition::GetDailyResult(double& dResult, double& dResultRS, double& dResultRSGross, double& dResultPt,
+                                     double& dResultPerc, double& dResultPip) {
+  return SumAssetResults(TResultKind::rkDaily, false, dResult, dResultRS, dResultRSGross, dResultPt, dResultPerc,
+                         dResultPip);
+}
+
+// The per-asset forms look the key up as it is given.
+
+bool TWalletPosition::GetCustodyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                                       double& dResultPt) {
+  return AnswerOfAsset(FindAsset(AssetID), TResultKind::rkCustody,
+                       {.dResult = &dResult, .dResultRS = &dResultRS, .dResultPt = &dResultPt});
+}
+
+bool TWalletPosition::GetOpenResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                                    double& dResultRSGross, double& dResultPt) {
+  return AnswerOfAsset(
+      FindAsset(AssetID), TResultKind::rkOpen,
+      {.dResult = &dResult, .dResultRS = &dResultRS, .dResultRSGross = &dResultRSGross, .dResultPt = &dResultPt});
+}
+
+bool TWalletPosition::GetOpenResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
+                                    double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                    double& dResultPip) {
+  return AnswerOfAsset(FindAsset(a_AssetID), TResultKind::rkOpen,
+                       {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
+}
+
+bool TWalletPosition::GetDailyResult(const TAssetIdentifier& AssetID, double& dResult, double& dResultRS,
+                                     double& dResultRSGross, double& dResultPt) {
+  return AnswerOfAsset(
+      FindAsset(AssetID), TResultKind::rkDaily,
+      {.dResult = &dResult, .dResultRS = &dResultRS, .dResultRSGross = &dResultRSGross, .dResultPt = &dResultPt});
+}
+
+bool TWalletPosition::GetDailyResult(const TAssetIdentifier& a_AssetID, double& dResult, double& dResultRS,
+                                     double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                     double& dResultPip) {
+  return AnswerOfAsset(FindAsset(a_AssetID), TResultKind::rkDaily,
+                       {&dResult, &dResultRS, &dResultRSGross, &dResultPt, &dResultPerc, &dResultPip});
+}
+
+// Positions from the server.
+
+bool TWalletPosition::ClearAccountPositions(TKrovanResultType ResultType) {
+  const bool bReplayEnd = ResultType == TKrovanResultType::hrtPositionReplayEnd;
+  if (!bReplayEnd && ResultType != TKrovanResultType::hrtPositionEnd) return false;
+  bool bHadOpen = false;
+  WalkAssets([&](TRoteamentoWalletAsset& asset) {
+    if (IsReplayExchange(asset.AssetID().nBolsa) != bReplayEnd) return;
+    bHadOpen = asset.HasOpenPosition(ptUndefined) || bHadOpen;
+    asset.ClearAccountPosition();
+  });
+  return bHadOpen;
+}
+
+TRotResultType TWalletPosition::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
+  m_bNeedUpdate = true;
+  if (IsReplayExchange(PPosition.AssetID.nBolsa) && !HasActiveReplay(PPosition.AssetID)) return TRotResultType::rrFail;
+  TRoteamentoWalletAsset* asset = GetAsset(PPosition.AssetID);
+  return asset && asset->UpdateDailyPosition(PPosition) ? TRotResultType::rrSucess : TRotResultType::rrFail;
+}
+
+TRotResultType TWalletPosition::UpdateOpenPosition(const AccountOpenPositionRec& PPosition) {
+  m_Flags.RcvdFromServer();
+  m_bNeedUpdate = true;
+  if (IsReplayExchange(PPosition.AssetID.nBolsa) && !HasActiveReplay(PPosition.AssetID)) return TRotResultType::rrFail;
+  TRoteamentoWalletAsset* asset = GetAsset(PPosition.AssetID);
+  if (!asset || !asset->UpdateOpenPosition(PPosition)) return TRotResultType::rrFail;
+  m_Flags.SetUpdatedFullPosition(true);
+  return TRotResultType::rrSucess;
+}
+
+void TWalletPosition::SaveToFile(TByteWriter& Writer) const {
+  Writer.Int64(m_CopyFields.InstanceID());
+  Writer.Int64(m_nWalletID);
+  String(Writer, m_strWalletName);
+  String(Writer, m_strStrategyName);
+  Writer.Byte(Ord(m_wtWalletType));
+  Writer.Int64(m_nUserID);
+  Writer.Int32(m_nCorretora);
+  String(Writer, m_strAccount);
+  String(Writer, m_strSubAccount);
+  Writer.Double(m_CopySettings.FinancialTotal());
+  Writer.Double(m_CopySettings.MarginFutures());
+  Writer.Double(m_CopySettings.MarginSpot());
+  Writer.Double(m_CopySettings.MarginOptions());
+  Writer.DateTime(m_CopySettings.StartOperation());
+  Writer.DateTime(m_CopySettings.EndOperation());
+  Writer.Boolean(m_bAllowSpot);
+  Writer.Boolean(m_bAllowFuture);
+  Writer.Boolean(m_bAllowOptions);
+  Writer.Boolean(m_bAllowOptionSell);
+  Writer.Boolean(m_CopyFields.Visible());
+  Writer.Boolean(m_CopyFields.Enabled());
+  // Chat ids keep their low 32 bits.
+  Writer.Int32(static_cast<std::int32_t>(m_CopyFields.ChatID()));
+  Writer.Int32(static_cast<std::int32_t>(m_CopyFields.ChatAdminID()));
+  Writer.Double(m_CopyFields.FollowCost());
+  Writer.Int32(m_CopyFields.MaxFollowers());
+  Writer.Double(m_CopyFields.RecommendedFinancial());
+  Writer.Double(m_CopyFields.MinimumFinancial());
+  Writer.Double(m_CopyFields.TotalFollowersMultp());
+  Writer.Double(m_CopyFields.TotalInvertedFollowersMultp());
+  String(Writer, m_CopyFields.WalletDesc());
+  AssetClassLists(Writer, m_AllowedAssets.TypeAssets());
+  Writer.Int32(static_cast<std::int32_t>(m_AllowedAssets.AllowedBrokers().size()));
+  for (const std::int32_t nBroker : m_AllowedAssets.AllowedBrokers()) Writer.Int32(nBroker);
+  Writer.Int64(m_CopyFields.SignalUserID());
+  Writer.Int64(m_CopyFields.SignalWalletID());
+  Writer.Int32(m_CopyFields.SignalBrokerID());
+  String(Writer, m_CopyFields.SignalAccountID());
+  String(Writer, m_CopyFields.SignalSubAccountID());
+  Writer.Byte(Ord(m_CopyFields.CopyStatus()));
+  Writer.Byte(m_CopyFields.Currency());
+  Writer.Double(m_CopySettings.DailyLossLimit());
+  Writer.Double(m_CopySettings.MonthlyLossLimit());
+  Writer.Double(m_CopySettings.DailyGainLimit());
+  Writer.Double(m_CopySettings.DailyDrawdown());
+  Writer.Double(m_CopySettings.MonthlyDrawdown());
+  Writer.Double(m_CopySettings.Multiplier());
+  Writer.Byte(Ord(m_CopySettings.EntryStrategy()));
+  Writer.Double(m_CopySettings.EntrySpread());
+  Writer.Int32(m_CopySettings.EntrySpreadTimer());
+  Writer.Byte(Ord(m_CopySettings.OutStrategy()));
+  Writer.Double(m_CopySettings.OutSpread());
+  Writer.Int32(m_CopySettings.OutSpreadTimer());
+  Writer.Boolean(m_CopySettings.CopyWhenFollow());
+  Writer.Boolean(m_CopySettings.FollowInverted());
+  // The slot of the start-on-follow flag, which the wallet does not keep.
+  Writer.Boolean(false);
+  String(Writer, m_strTitular);
+  Writer.Boolean(m_Flags.FromThisLicense());
+  Writer.Boolean(m_CopySettings.MaxSpreadEnabled());
+  Writer.Byte(Ord(m_CopySettings.TickSpreadType()));
+  Writer.Int32(m_CopySettings.MaxSpreadValue());
+  Writer.Double(m_CopySettings.TotalLossLimit());
+  Writer.Int32(static_cast<std::int32_t>(m_AllowedAssets.AssetGroups().size()));
+  for (const TBrivantoType group : m_AllowedAssets.AssetGroups()) Writer.Byte(Ord(group));
 }
 
 }  // namespace velmar
