@@ -13,7 +13,10 @@
 #include "model/routing/back_office_balance.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/brokerage_notes.h"
-#include "routing/manager/backoffice/back_office_reports.h"
+#include "routing/manager/backoffice/extrato_cc.h"
+#include "routing/manager/backoffice/financial_reports.h"
+#include "routing/manager/backoffice/nota_bmf.h"
+#include "routing/manager/backoffice/nota_bovespa.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "support/log_capture.h"
 

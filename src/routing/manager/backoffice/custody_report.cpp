@@ -9,7 +9,7 @@
 #include "loaders/asset.h"
 #include "model/routing/back_office_records.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/backoffice/back_office_reports.h"
+#include "routing/manager/backoffice/extrato_cc.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"

@@ -1,5 +1,7 @@
 // The checking-account statement: 32 item rows on the first page and 39 on each later one. Like the broker's own
 // statement, the document has no body element and no closing tags.
+#include "routing/manager/backoffice/extrato_cc.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "model/routing/back_office_records.h"
 #include "platform/date_time.h"
-#include "routing/manager/backoffice/back_office_reports.h"
 
 namespace velmar {
 namespace {

@@ -1,5 +1,7 @@
 // The single-page back-office reports: an account's financial balance, its earnings forecast, and the brokerage paid
 // per account. Sums are taken in exact ten-thousandths.
+#include "routing/manager/backoffice/financial_reports.h"
+
 #include <fmt/format.h>
 
 #include <string>
@@ -8,7 +10,7 @@
 #include "model/routing/back_office_balance.h"
 #include "model/routing/back_office_records.h"
 #include "platform/numbers.h"
-#include "routing/manager/backoffice/back_office_reports.h"
+#include "routing/manager/backoffice/report_html.h"
 
 namespace velmar {
 namespace {

@@ -1,5 +1,7 @@
 // The derivatives brokerage note: 42 line slots a page, and the closing grid on every page, with its amounts on the
 // last one only.
+#include "routing/manager/backoffice/nota_bmf.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string_view>
 
 #include "model/routing/brokerage_notes.h"
-#include "routing/manager/backoffice/back_office_reports.h"
 
 namespace velmar {
 namespace {

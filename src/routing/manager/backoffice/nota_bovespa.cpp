@@ -1,4 +1,6 @@
 // The equities brokerage note: 74 line slots a page, and room for the closing block on the last page.
+#include "routing/manager/backoffice/nota_bovespa.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string_view>
 
 #include "model/routing/brokerage_notes.h"
-#include "routing/manager/backoffice/back_office_reports.h"
 
 namespace velmar {
 namespace {

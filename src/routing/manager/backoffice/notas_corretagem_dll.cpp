@@ -18,7 +18,10 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
-#include "routing/manager/backoffice/back_office_reports.h"
+#include "routing/manager/backoffice/extrato_cc.h"
+#include "routing/manager/backoffice/financial_reports.h"
+#include "routing/manager/backoffice/nota_bmf.h"
+#include "routing/manager/backoffice/nota_bovespa.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/positions/roteamento_account_position.h"
 
