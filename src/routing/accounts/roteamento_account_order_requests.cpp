@@ -33,6 +33,22 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
   return exchanges && exchanges->IsReplay(AssetID);
 }
 
+// The order that zeroes or reverses a position of the account: on `Side`, at market where the asset takes a market
+// order, else limited, at the price that a market order would take. The terms bring its ids, validity, strategy and
+// hedge.
+std::unique_ptr<TRoteamentoOrder> ClosingOrder(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,
+                                               const TAssetIdentifier& AssetID, TOrderSide Side, std::int64_t nQtd,
+                                               TNewOrderTerms Terms) {
+  Terms.TipoOrdem = Account.Admission().CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
+  Terms.strSubAccountID = AccDesc.strSubAccountID;
+  Terms.AssetID = AssetID;
+  Terms.dPrice = Account.Admission().GetMarketOrderPrice(AssetID, Ord(Side));
+  Terms.nQtd = nQtd;
+  Terms.Side = Side;
+  Terms.nWalletID = AccDesc.nWalletID;
+  return std::make_unique<TRoteamentoOrder>(&Account, Terms);
+}
+
 }  // namespace
 
 void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
@@ -216,21 +232,14 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(
       asset->GetSideOpenPosition(PositionType) == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const std::int64_t open = std::abs(asset->GetQtdOpenPosition(PositionType));
   const std::int64_t qtd = nQtd != -1 && nQtd <= open ? nQtd : open;
-  const TOrderType type = Admission().CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
-  auto order = std::make_unique<TRoteamentoOrder>(
-      this, TNewOrderTerms{.IDs = IDs,
-                           .strSubAccountID = AccDesc.strSubAccountID,
-                           .AssetID = AssetID,
-                           .dPrice = Admission().GetMarketOrderPrice(AssetID, Ord(side)),
-                           .nQtd = qtd,
-                           .TipoOrdem = type,
-                           .Side = side,
-                           .Validade = Validade,
-                           .dtValidityDate = dtValidityDate,
-                           .TradeStrategy = TradeStrategy,
-                           .nWalletID = AccDesc.nWalletID,
-                           .nHedgeID = nHedgeID});
-  return FileZeroOrder(*position, std::move(order), Origin);
+  return FileZeroOrder(*position,
+                       ClosingOrder(*this, AccDesc, AssetID, side, qtd,
+                                    {.IDs = IDs,
+                                     .Validade = Validade,
+                                     .dtValidityDate = dtValidityDate,
+                                     .TradeStrategy = TradeStrategy,
+                                     .nHedgeID = nHedgeID}),
+                       Origin);
 }
 
 TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDescription& AccDesc,
@@ -268,22 +277,13 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
     return nullptr;
   }
   const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
-  const TOrderType type = Admission().CanSendMarketOrder(AssetID) ? TOrderType::botMarket : TOrderType::botLimit;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
   const auto validity =
       static_cast<TOrderValidity>(GetSupportedValidity(Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
-  auto order = std::make_unique<TRoteamentoOrder>(
-      this, TNewOrderTerms{.IDs = IDs,
-                           .strSubAccountID = AccDesc.strSubAccountID,
-                           .AssetID = AssetID,
-                           .dPrice = Admission().GetMarketOrderPrice(AssetID, Ord(side)),
-                           .nQtd = qtd,
-                           .TipoOrdem = type,
-                           .Side = side,
-                           .Validade = validity,
-                           .TradeStrategy = TradeStrategy,
-                           .nWalletID = AccDesc.nWalletID});
-  return FileZeroOrder(*position, std::move(order), Origin);
+  return FileZeroOrder(*position,
+                       ClosingOrder(*this, AccDesc, AssetID, side, qtd,
+                                    {.IDs = IDs, .Validade = validity, .TradeStrategy = TradeStrategy}),
+                       Origin);
 }
 
 TRoteamentoOrder* TRoteamentoAccount::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {

@@ -55,6 +55,21 @@ void SetShowLoginMessage(TRotConfigManager* settings) {
   if (settings) settings->Session().SetShowLoginMessage(true);
 }
 
+// The order that a cancel or a change names, if it is known here, and whether it belongs to a follower wallet, which
+// only the copy service may touch. Either request asks for the login message again.
+struct TNamedOrder {
+  const TRoteamentoOrder* order = nullptr;
+  TWalletType walletType{};
+  bool bFollower = false;
+};
+
+TNamedOrder FindNamedOrder(TRoteamentoManager& Routing, const std::string& strClOrdID) {
+  TNamedOrder named{.order = Routing.GetOrder(strClOrdID, -1)};
+  named.bFollower = IsFollowerOrder(Routing, named.order, named.walletType);
+  SetShowLoginMessage(Routing.Settings());
+  return named;
+}
+
 bool RotSetting(const TRotConfigManager* settings, bool (TConfirmSettings::*getter)() const) {
   return settings && (settings->Confirmations().*getter)();
 }
@@ -213,11 +228,8 @@ std::int64_t TRoutingOrderEntry::SendCancel(const CancelOrderRec& coOrderRec, co
   std::int64_t result = -1;
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
-  const TRoteamentoOrder* order = m_Manager.GetOrder(coOrderRec.strClOrdID, -1);
   // Only the copy service cancels a follower wallet's order: it counts as confirmed and never reaches the broker.
-  TWalletType walletType{};
-  const bool bFollower = IsFollowerOrder(m_Manager, order, walletType);
-  SetShowLoginMessage(m_Manager.Settings());
+  const auto [order, walletType, bFollower] = FindNamedOrder(m_Manager, coOrderRec.strClOrdID);
 
   // An order that is not known here goes to the broker as it is: only the server can refuse it.
   const std::int64_t start = GetNanoTickCount();
@@ -259,10 +271,7 @@ std::int64_t TRoutingOrderEntry::SendOrderChange(const ChangeOrderRec& coOrderRe
   std::int64_t result = -1;
   std::uint8_t passwordState = c_nPasswordReady;
   std::string error;
-  const TRoteamentoOrder* order = m_Manager.GetOrder(coOrderRec.strClOrdID, -1);
-  TWalletType walletType{};
-  const bool bFollower = IsFollowerOrder(m_Manager, order, walletType);
-  SetShowLoginMessage(m_Manager.Settings());
+  auto [order, walletType, bFollower] = FindNamedOrder(m_Manager, coOrderRec.strClOrdID);
 
   // A stop whose price the broker cannot edit, and a follower wallet's order, which only the copy service changes,
   // are refused here: the order counts as missing from now on.
