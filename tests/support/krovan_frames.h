@@ -1271,12 +1271,13 @@ struct RiskAccountBonds {
   bool bRendaFixa = true;
 };
 
-// The broker's risk rules of an account, disabled and without limits, and its margin state.
-struct RiskAccount {
+// The broker's risk rules of an account as its message and its edit both carry them, disabled and without limits.
+// The message writes the two ratios in four bytes, the edit in eight.
+struct RiskAccountLimits {
   std::string strAccount = "A";
   std::int32_t nGroupID = 2;
   bool bEnabled = false;
-  bool bNegativeBalance = false;
+  bool bHabilitadoOperarNegativo = false;  // a negative balance may trade
   // Spot and options: capital per order, long and short margin; in ten-thousandths.
   std::int64_t curBovCapitalPerOrder = 0;
   std::int64_t curBovLongCapitalMargin = 0;
@@ -1284,29 +1285,40 @@ struct RiskAccount {
   std::int64_t curBovOptionsCapitalPerOrder = 0;
   std::int64_t curBovOptionsLongCapitalMargin = 0;
   std::int64_t curBovOptionsShortCapitalMargin = 0;
-  std::int32_t nBalanceLimitRatio = 0;
-  std::int32_t nPositionLimitRatio = 0;
-  std::int64_t nFuturesMarginRaw = 0;  // in ten-thousandths
-  bool bPrefixesFollow = false;
-  std::optional<RiskMarginUpdate> Margin = RiskMarginUpdate{};
-  std::optional<RiskAccountBonds> Bonds;
+  std::int64_t nBalanceLimitRatio = 0;
+  std::int64_t nPositionLimitRatio = 0;
+  std::int64_t curMarginBMF = 0;  // the futures margin, in ten-thousandths
 
-  TFields Body() const {
+  TFields Fields(bool bWideRatios) const {
     TFields fields = TFields()
                          .Text8(strAccount)
                          .I32(nGroupID)
                          .U8(bEnabled)
-                         .U8(bNegativeBalance)
+                         .U8(bHabilitadoOperarNegativo)
                          .I64(curBovCapitalPerOrder)
                          .I64(curBovLongCapitalMargin)
                          .I64(curBovShortCapitalMargin)
                          .I64(curBovOptionsCapitalPerOrder)
                          .I64(curBovOptionsLongCapitalMargin)
-                         .I64(curBovOptionsShortCapitalMargin)
-                         .I32(nBalanceLimitRatio)
-                         .I32(nPositionLimitRatio)
-                         .I64(nFuturesMarginRaw)
-                         .U8(bPrefixesFollow);
+                         .I64(curBovOptionsShortCapitalMargin);
+    if (bWideRatios) {
+      fields.I64(nBalanceLimitRatio).I64(nPositionLimitRatio);
+    } else {
+      fields.I32(static_cast<std::int32_t>(nBalanceLimitRatio)).I32(static_cast<std::int32_t>(nPositionLimitRatio));
+    }
+    return fields.I64(curMarginBMF);
+  }
+};
+
+// The broker's risk rules of an account and its margin state.
+struct RiskAccount {
+  RiskAccountLimits Limits;
+  bool bPrefixesFollow = false;
+  std::optional<RiskMarginUpdate> Margin = RiskMarginUpdate{};
+  std::optional<RiskAccountBonds> Bonds;
+
+  TFields Body() const {
+    TFields fields = Limits.Fields(false).U8(bPrefixesFollow);
     if (Margin) fields.Append(Margin->Fields());
     if (Bonds) fields.I32(Bonds->nBondsRatio).U8(Bonds->bRendaFixa);
     return fields;

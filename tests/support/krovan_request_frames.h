@@ -252,43 +252,17 @@ struct RiskLimitsSubscribeRequest {
   TFields Body() const { return TFields().Text8(strAccountID).U8(bSubscribe); }
 };
 
+// The risk rules of an account, laid out as the broker's risk account message lays them out behind the routing
+// password, with the ratios in eight bytes; the bonds ratio and the fixed-income flag end it.
 struct RiskAccountEditRequest {
   static constexpr TRequest c_Type = TRequest::RiskAccountEdit;
   std::string strPassword = "pw";
-  std::string strAccount = "A";
-  std::int32_t nGroupID = 0;
-  bool bEnabled = false;
-  bool bHabilitadoOperarNegativo = false;
-  std::int64_t curBovCapitalPerOrder = 0;
-  std::int64_t curBovLongCapitalMargin = 0;
-  std::int64_t curBovShortCapitalMargin = 0;
-  std::int64_t curBovOptionsCapitalPerOrder = 0;
-  std::int64_t curBovOptionsLongCapitalMargin = 0;
-  std::int64_t curBovOptionsShortCapitalMargin = 0;
-  std::int64_t nBalanceLimitRatio = 0;
-  std::int64_t nPositionLimitRatio = 0;
-  std::int64_t curMarginBMF = 0;
+  RiskAccountLimits Limits;
   std::int32_t nBondsRatio = 0;
   bool bRendaFixa = false;
 
   TFields Body() const {
-    return TFields()
-        .Text8(strPassword)
-        .Text8(strAccount)
-        .I32(nGroupID)
-        .U8(bEnabled)
-        .U8(bHabilitadoOperarNegativo)
-        .I64(curBovCapitalPerOrder)
-        .I64(curBovLongCapitalMargin)
-        .I64(curBovShortCapitalMargin)
-        .I64(curBovOptionsCapitalPerOrder)
-        .I64(curBovOptionsLongCapitalMargin)
-        .I64(curBovOptionsShortCapitalMargin)
-        .I64(nBalanceLimitRatio)
-        .I64(nPositionLimitRatio)
-        .I64(curMarginBMF)
-        .I32(nBondsRatio)
-        .U8(bRendaFixa);
+    return TFields().Text8(strPassword).Append(Limits.Fields(true)).I32(nBondsRatio).U8(bRendaFixa);
   }
 };
 

@@ -931,12 +931,10 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
       PlanAssetListRequest{.nProfileID = 3, .lstAssetsAllowed = {{.strTicker = "T", .nBolsa = 'B', .bEnabled = true}}});
   RoteamentoSendRiskAccountDesc({.nBrokerID = B, .nMessageID = 7});
   // What the record holds before it is filled: no group, ratios and bonds ratio -1.
-  expectRequest(RiskAccountEditRequest{.strPassword = "",
-                                       .strAccount = "",
-                                       .nGroupID = -1,
-                                       .nBalanceLimitRatio = -1,
-                                       .nPositionLimitRatio = -1,
-                                       .nBondsRatio = -1});
+  expectRequest(RiskAccountEditRequest{
+      .strPassword = "",
+      .Limits = {.strAccount = "", .nGroupID = -1, .nBalanceLimitRatio = -1, .nPositionLimitRatio = -1},
+      .nBondsRatio = -1});
   RoteamentoAccountChallengeSubscribe(B, "A", 7, true);
   expectRiskService(TRiskRequest::ChallengeSubscribe, TFields().I32(0).I32(B).Text16("7").Text16("A").U8(1));
   RequestChangeSimBalance({3, B, 2, 7, "A", 1.5});

@@ -253,17 +253,17 @@ TEST_F(RulesMessages, PlanAssetsOfOneAccountAndProfileJoinUntilTheLast) {
 
 // A risk account up to its prefixes flag.
 RiskAccount RulesOf(std::string_view account, bool bPrefixesFollow) {
-  return RiskAccount{.strAccount = std::string(account),
-                     .bEnabled = true,
-                     .curBovCapitalPerOrder = 1,
-                     .curBovLongCapitalMargin = 2,
-                     .curBovShortCapitalMargin = 3,
-                     .curBovOptionsCapitalPerOrder = 4,
-                     .curBovOptionsLongCapitalMargin = 5,
-                     .curBovOptionsShortCapitalMargin = 6,
-                     .nBalanceLimitRatio = 7,
-                     .nPositionLimitRatio = 8,
-                     .nFuturesMarginRaw = 9,
+  return RiskAccount{.Limits = {.strAccount = std::string(account),
+                                .bEnabled = true,
+                                .curBovCapitalPerOrder = 1,
+                                .curBovLongCapitalMargin = 2,
+                                .curBovShortCapitalMargin = 3,
+                                .curBovOptionsCapitalPerOrder = 4,
+                                .curBovOptionsLongCapitalMargin = 5,
+                                .curBovOptionsShortCapitalMargin = 6,
+                                .nBalanceLimitRatio = 7,
+                                .nPositionLimitRatio = 8,
+                                .curMarginBMF = 9},
                      .bPrefixesFollow = bPrefixesFollow,
                      .Margin = std::nullopt};
 }
