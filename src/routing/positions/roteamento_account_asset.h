@@ -13,6 +13,7 @@
 #include "model/market/market_session.h"
 #include "routing/accounts/order_list.h"
 #include "routing/positions/asset_order_lists.h"
+#include "routing/positions/asset_result_rules.h"
 #include "routing/positions/asset_server_brokerage.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
@@ -122,12 +123,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TAssetOrderLists& OrderLists() { return m_OrderLists; }
   const TAssetOrderLists& OrderLists() const { return m_OrderLists; }
 
-  // The rules behind the results.
-  bool MustConvertResult(const TAssetIdentifier* pAssetIDRef) const;
-  bool CanCalculateResult();
-  std::string GetConversionCoin(const TAsset* Asset) const;
-  double GetConsolidatedBuyPrice();
-  bool HasSessionToday(TAsset* AssetRef, TMarketSession& Session) const;
+  // The rules behind the results: a view on the asset, built on use.
+  TAssetResultRules ResultRules() { return TAssetResultRules(*this); }
   bool CalcDailyPercentResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
   bool CalcOpenPercentResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
 
@@ -163,23 +160,13 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 
   // Position intake, results and brokerage.
   void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
-  // The rate between two currencies for this asset as the converter's listener; 1 without a converter.
-  double Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate, std::uint8_t nExchange,
-              TCurrencyConvertResult* ccrRes = nullptr);
-  // The code of the routing preferences' currency view.
-  std::string ViewCurrencyCode() const;
-  // The reference's float digits, at least 2.
-  int PriceDigits(const TAsset* Reference) const;
-  bool IsExpiredOption(const TAsset* Reference) const;
   void ReferenceCommonForward();
   void ForgetInvalidReference();
   // bPlainConsolidated leaves the collateral rule out of the consolidated buy price.
   TDayFigures DayFigures(TPositionType ptPositionType, bool bPlainConsolidated);
-  double GetAccountLeverage() const;
   double OfferPrice(TAsset* Asset, bool bBuy, bool bConvert, const std::string& strConversionCoin);
   bool OpenResult(TPositionResult& Result, TAsset& Reference, TPositionType ptPositionType,
                   const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close, double& avg);
-  static void ScaleByLeverage(TPositionResult& Result, double dLeverage);
   void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
                    const TDayFigures& figures, double close, double brokerage, double leverage, bool convert,
                    const std::string& coin, TDayValues& values);

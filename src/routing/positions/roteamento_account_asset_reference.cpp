@@ -185,9 +185,9 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   }
   if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
-      m_DayTotals.SetBuyAvgPriceTotal(
-          Rate(reference->CurrencyAsset(), ViewCurrencyCode(), AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa) *
-          reference->Quote().LastClose());
+      m_DayTotals.SetBuyAvgPriceTotal(ResultRules().Rate(reference->CurrencyAsset(), ResultRules().ViewCurrencyCode(),
+                                                         AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa) *
+                                      reference->Quote().LastClose());
     }
   }
   const TRotConfigManager* settings = Settings();
@@ -204,8 +204,9 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     return;
   }
   if (!GetIsCripto() || !m_AssetReference || GetDateLastTrade() == 0) return;
-  const double rate = Rate(m_Asset ? m_Asset->CurrencyAsset() : std::string(), ViewCurrencyCode(), GetDateLastTrade(),
-                           m_AssetReference->Bolsa());
+  const double rate =
+      ResultRules().Rate(m_Asset ? m_Asset->CurrencyAsset() : std::string(), ResultRules().ViewCurrencyCode(),
+                         GetDateLastTrade(), m_AssetReference->Bolsa());
   if (bForce || rate != m_dLastConversion) {
     m_dLastConversion = rate;
     QueueFinancialResultUpdate();
@@ -250,19 +251,6 @@ void TRoteamentoAccountAsset::UpdateFinancialResult() {
 TRoteamentoBasicAccount* TRoteamentoAccountAsset::ResultAccount() const {
   if (m_SubAccount) return m_SubAccount;
   return m_Account;
-}
-
-double TRoteamentoAccountAsset::Rate(const std::string& strSource, const std::string& strDest, TDateTime dtDate,
-                                     std::uint8_t nExchange, TCurrencyConvertResult* ccrRes) {
-  TCurrencyConverter* converter = g_CurrencyConverter;
-  if (!converter || strSource.empty() || strDest.empty() || strSource == strDest) {
-    if (ccrRes) *ccrRes = TCurrencyConvertResult::ccrOK;
-    return 1;
-  }
-  const TConversionRate rate = converter->GetConversionRate(
-      {.strSource = strSource, .strDest = strDest, .nExchange = nExchange, .dtDate = dtDate, .Listener = this});
-  if (ccrRes) *ccrRes = rate.ccrOrigin;
-  return rate.dRate;
 }
 
 }  // namespace velmar

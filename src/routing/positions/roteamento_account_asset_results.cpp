@@ -97,49 +97,6 @@ TDayPrices DayPrices(const TAsset* Reference, bool bDI1, double dClose,
 
 }  // namespace
 
-std::string TRoteamentoAccountAsset::ViewCurrencyCode() const {
-  return CurrencyToStr(TRotConfigManager::GetCurrencyView(Settings()));
-}
-
-int TRoteamentoAccountAsset::PriceDigits(const TAsset* Reference) const {
-  return std::max(2, Reference ? Reference->FloatDigits() : 0);
-}
-
-bool TRoteamentoAccountAsset::IsExpiredOption(const TAsset* Reference) const {
-  if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao || !m_Roteamento) return false;
-  return DateOf(m_Roteamento->Clock().ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
-}
-
-bool TRoteamentoAccountAsset::MustConvertResult(const TAssetIdentifier* pAssetIDRef) const {
-  if (GetIsFutureCollateral()) return false;
-  const bool bSpotLike = GetIsCripto() && !GetIsCriptoFuture() && !GetIsCriptoOptions();
-  if (bSpotLike || GetIsCollateral()) return pAssetIDRef == nullptr;
-  return false;
-}
-
-bool TRoteamentoAccountAsset::CanCalculateResult() {
-  if (GetIsCriptoSpot() && m_Asset && m_Asset->BaseAsset() == m_Asset->CurrencyAsset()) return false;
-  if (GetIsCollateral()) {
-    return GetAvgPriceOpenPosition(std::string(), ResolvePositionType(ptUndefined)) != 0 && m_Asset &&
-           m_Asset->BaseAsset() != ViewCurrencyCode();
-  }
-  return true;
-}
-
-std::string TRoteamentoAccountAsset::GetConversionCoin(const TAsset* Asset) const {
-  if (!Asset) return std::string();
-  if (Asset->IsCriptoSpot() && Asset->BaseAsset() != Asset->CurrencyAsset() && m_Asset &&
-      Asset->CurrencyAsset() == m_Asset->BaseAsset() && m_Asset->BaseAsset() != m_Asset->CurrencyAsset()) {
-    return Asset->BaseAsset();
-  }
-  return Asset->CurrencyAsset();
-}
-
-double TRoteamentoAccountAsset::GetAccountLeverage() const {
-  const TRoteamentoBasicAccount* account = PositionAccount();
-  return account ? account->GetLeverage(m_AssetID, m_nHedgeID).dLeverage : 1;
-}
-
 // Prices.
 
 double TRoteamentoAccountAsset::GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) {
@@ -147,14 +104,14 @@ double TRoteamentoAccountAsset::GetClose(TAsset* AssetAux, bool bConvert, const 
   if (!AssetAux || !bConvert || !m_Asset) return close;
   const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   if (GetIsCriptoSpot() && coin == m_Asset->BaseAsset()) return 1.0;
-  const std::string source = GetConversionCoin(AssetAux);
+  const std::string source = ResultRules().GetConversionCoin(AssetAux);
   // A live spot pair converts at today's rate before a futures collateral's own day applies.
   const bool bLiveSpot = AssetAux->IsCriptoSpot() && !AssetAux->Replay();
   if (!bLiveSpot && GetIsFutureCollateral()) {
-    return Rate(source, coin, AdjustDateToExchange(m_AssetID, 0), AssetAux->Bolsa());
+    return ResultRules().Rate(source, coin, AdjustDateToExchange(m_AssetID, 0), AssetAux->Bolsa());
   }
   if (bLiveSpot || (GetIsCripto() && (GetIsCriptoFuture() || GetIsCriptoOptions()))) {
-    close *= Rate(source, coin, 0, AssetAux->Bolsa());
+    close *= ResultRules().Rate(source, coin, 0, AssetAux->Bolsa());
   }
   return close;
 }
@@ -171,8 +128,9 @@ double TRoteamentoAccountAsset::OfferPrice(TAsset* Asset, bool bBuy, bool bConve
   }
   if (!bConvert) return price;
   const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
-  if (Asset->IsCriptoSpot() && !Asset->Replay()) return price * Rate(currency, coin, 0, Asset->Bolsa());
-  if (GetIsCollateral()) return Rate(currency, coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
+  if (Asset->IsCriptoSpot() && !Asset->Replay()) return price * ResultRules().Rate(currency, coin, 0, Asset->Bolsa());
+  if (GetIsCollateral())
+    return ResultRules().Rate(currency, coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
   return price;
 }
 
@@ -203,8 +161,8 @@ double TRoteamentoAccountAsset::GetLastClose(TAsset* AssetRef, const std::string
     return 1.0;
   const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   if (GetIsCollateral())
-    return Rate(AssetRef->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
-  if (GetIsCripto() && m_Asset) last *= Rate(m_Asset->CurrencyAsset(), coin, 0, m_AssetID.nBolsa);
+    return ResultRules().Rate(AssetRef->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa);
+  if (GetIsCripto() && m_Asset) last *= ResultRules().Rate(m_Asset->CurrencyAsset(), coin, 0, m_AssetID.nBolsa);
   return last;
 }
 
@@ -221,31 +179,7 @@ double TRoteamentoAccountAsset::AdjustValueCurrency(double dValue) {
   const std::string account = m_Account->AccCurrencyStr();
   if (m_Asset->CurrencyAsset() == account || (m_AssetReference && m_AssetReference->CurrencyAsset() == account))
     return value;
-  return dValue * Rate(m_Asset->CurrencyAsset(), account, 0, m_AssetID.nBolsa);
-}
-
-double TRoteamentoAccountAsset::GetConsolidatedBuyPrice() {
-  double price = ResultSettings(Settings()).DailyType == TDailyResultType::drIntraDaily
-                     ? m_DayTotals.BuyAvgPriceTotal()
-                     : m_DayTotals.AvgBuyPriceTotalVosk();
-  if (GetIsCollateral() && !GetIsFutureCollateral()) {
-    if (TAsset* reference = GetAssetRef(nullptr, ptUndefined)) {
-      price = Rate(reference->CurrencyAsset(), ViewCurrencyCode(), AdjustDateToExchange(m_AssetID, GetAvgDate()),
-                   reference->Bolsa()) *
-              reference->Quote().LastClose();
-      m_DayTotals.SetBuyAvgPriceTotal(price);
-    }
-  }
-  return price;
-}
-
-bool TRoteamentoAccountAsset::HasSessionToday(TAsset* AssetRef, TMarketSession& Session) const {
-  if (GetIsCripto()) return true;
-  if (!AssetRef) return false;
-  const TDateTime now = GetServerDateTime(AssetRef->Replay());
-  TCustomAfterDateManager& sessions = AssetRef->AfterDateManager();
-  sessions.GetSession(AssetRef->Bolsa(), Session, AssetRef->Ticker(), DateOf(now));
-  return sessions.HasSession(Session, now) && CompareDateTimeMS(now, Session.GetOpenTime()) >= 0;
+  return dValue * ResultRules().Rate(m_Asset->CurrencyAsset(), account, 0, m_AssetID.nBolsa);
 }
 
 // The open result.
@@ -262,7 +196,7 @@ bool TRoteamentoAccountAsset::CalculateOpenResult(TPositionResult& Result, TPosi
     double close = 0;
     double avg = 0;
     TAsset* reference = GetAssetRef(pAssetIDRef, ptPositionType);
-    if (reference && HasOpenPosition(ptPositionType) && CanCalculateResult())
+    if (reference && HasOpenPosition(ptPositionType) && ResultRules().CanCalculateResult())
       bHas = OpenResult(Result, *reference, ptPositionType, pAssetIDRef, coin, close, avg);
     if (m_bChangedPositionQtdOpen) {
       AppendLogRoteamento(
@@ -281,7 +215,7 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
                                          const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close,
                                          double& avg) {
   const TResultSettings settings = ResultSettings(Settings());
-  const bool convert = MustConvertResult(pAssetIDRef);
+  const bool convert = ResultRules().MustConvertResult(pAssetIDRef);
   const bool contract = Reference.IsContractBased();
   // The server's open brokerage when it gave one, else the one computed here.
   const Currency server = m_ServerBrokerage.OpenServerBrokerage();
@@ -289,7 +223,7 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
   close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, false, ptPositionType, convert, coin)
                                 : GetClose(&Reference, convert, coin);
   if (close == 0) return false;
-  if (IsExpiredOption(&Reference)) close = 0;
+  if (ResultRules().IsExpiredOption(&Reference)) close = 0;
   avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
   if (avg == 0) return false;
   const double closeRate = close;
@@ -302,7 +236,7 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
   const std::int64_t qty = GetQtdOpenPosition(ptPositionType);
   const double n = static_cast<double>(qty) * Reference.QtdRotIncrement();
   const double notional = Reference.ContractMultiplier() * n;
-  const double leverage = GetAccountLeverage();
+  const double leverage = ResultRules().GetAccountLeverage();
   Result.dResult = contract ? ContractResult(&Reference, false, close, avg, qty, leverage) : (close - avg) * notional;
   double gross = Result.dResult;
 
@@ -328,7 +262,7 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
   Result.dResultPerc = contract ? ContractResult(&Reference, true, close, avg, qty, leverage)
                                 : TAssetResults::GetOpenPercResult(side, avg, Result.dResult, notional);
   Result.dResultTick = TAssetResults::GetTickResult(side, close, avg, m_Asset->MinPriceIncrement(), perUnit);
-  if (GetIsCriptoFuture()) ScaleByLeverage(Result, leverage);
+  if (GetIsCriptoFuture()) TAssetResultRules::ScaleByLeverage(Result, leverage);
 
   if (GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
@@ -337,20 +271,13 @@ bool TRoteamentoAccountAsset::OpenResult(TPositionResult& Result, TAsset& Refere
     Result.dResultRSGross = Result.dResultRS;
     if (settings.bUseBrokerage) Result.dResultRS = AddUnits(Result.dResultRS, -brokerage.nUnits);
   } else {
-    const int digits = PriceDigits(&Reference);
+    const int digits = TAssetResultRules::PriceDigits(&Reference);
     Result.dResult = RoundTo(Result.dResult, -digits);
     Result.dResultRS = Conversions().GetRateToVisual(coin, Result.dResult, 0);
     gross = RoundTo(gross, -digits);
     Result.dResultRSGross = Conversions().GetRateToVisual(coin, gross, 0);
   }
   return true;
-}
-
-void TRoteamentoAccountAsset::ScaleByLeverage(TPositionResult& Result, double dLeverage) {
-  Result.dResultPt *= dLeverage;
-  Result.dResultPip *= dLeverage;
-  Result.dResultPerc *= dLeverage;
-  Result.dResultTick *= dLeverage;
 }
 
 // The daily result.
@@ -365,7 +292,7 @@ TRoteamentoAccountAsset::TDayFigures TRoteamentoAccountAsset::DayFigures(TPositi
     case ptConsolidated: {
       const double buy = bPlainConsolidated
                              ? (bIntraDaily ? m_DayTotals.BuyAvgPriceTotal() : m_DayTotals.AvgBuyPriceTotalVosk())
-                             : GetConsolidatedBuyPrice();
+                             : ResultRules().GetConsolidatedBuyPrice();
       return {m_DayTotals.BuyQtdTotal(), m_DayTotals.SellQtdTotal(), buy,
               bIntraDaily ? m_DayTotals.SellAvgPriceTotal() : m_DayTotals.AvgSellPriceTotalVosk()};
     }
@@ -413,26 +340,28 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
     const TResultSettings settings = ResultSettings(Settings());
     const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
     figures = DayFigures(ptPositionType, false);
-    const bool convert = MustConvertResult(pAssetIDRef);
+    const bool convert = ResultRules().MustConvertResult(pAssetIDRef);
     reference = GetAssetRef(pAssetIDRef, ptPositionType);
     std::string converted;
     if (reference && convert && !figures.bCustody) {
-      const std::string source = GetConversionCoin(m_Asset);
+      const std::string source = ResultRules().GetConversionCoin(m_Asset);
       if (source != coin) {
-        const double rate = Rate(source, coin, 0, reference->Bolsa());
+        const double rate = ResultRules().Rate(source, coin, 0, reference->Bolsa());
         figures.dBuyPrice *= rate;
         figures.dSellPrice *= rate;
         converted = fmt::format(" ConversionCoin={} ConvertedBuyPrice={} ConvertedSellPrice={}", source,
                                 FloatToStr(figures.dBuyPrice), FloatToStr(figures.dSellPrice));
       }
     }
-    const bool bCanCalculate = reference && (figures.nBought > 0 || figures.nSold > 0) && CanCalculateResult();
+    const bool bCanCalculate =
+        reference && (figures.nBought > 0 || figures.nSold > 0) && ResultRules().CanCalculateResult();
     TMarketSession session;
     if (!bCanCalculate) {
       note(fmt::format(" AssetRef={} IsD1={} nBuyQtdToday={} nSellQtdToday={} ptPositionType={} CanCalculateResult={}",
                        reference ? reference->AssetID().ToString() : "nil", BoolToStr(m_bIsDI1), figures.nBought,
-                       figures.nSold, velmar::ToString(ptPositionType), BoolToStr(reference && CanCalculateResult())));
-    } else if (settings.DailyType != TDailyResultType::drTotal && !HasSessionToday(reference, session)) {
+                       figures.nSold, velmar::ToString(ptPositionType),
+                       BoolToStr(reference && ResultRules().CanCalculateResult())));
+    } else if (settings.DailyType != TDailyResultType::drTotal && !ResultRules().HasSessionToday(reference, session)) {
       note(fmt::format(" bIsMarketOpen=False AssetRef={} IsD1={} MarketSession={}", reference->AssetID().ToString(),
                        BoolToStr(m_bIsDI1), session.ToString()));
     } else {
@@ -446,10 +375,10 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
                        FloatToStr(SellOfferPrice(reference, false, "")), FloatToStr(close), BoolToStr(bHas)) +
            converted);
       if (bHas) {
-        if (IsExpiredOption(reference)) close = 0;
+        if (ResultRules().IsExpiredOption(reference)) close = 0;
         const Currency server = m_ServerBrokerage.TodayServerBrokerage();
         brokerage = server.nUnits > 0 ? server.ToDouble() : m_Trades.TodayBrokerage();
-        leverage = GetAccountLeverage();
+        leverage = ResultRules().GetAccountLeverage();
         DailyResult(Result, ccrRes, *reference, figures, close, brokerage, leverage, convert, coin, values);
         if (a_WaitingPosition &&
             !IsOneOf(ccrRes, TCurrencyConvertResult::ccrOK, TCurrencyConvertResult::ccrFallBackMoment)) {
@@ -513,7 +442,7 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
   } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
     Result.dResultPerc = TAssetResults::GetDailyPercResult(Result.dResult, values.dBuy);
   }
-  if (GetIsCriptoFuture()) ScaleByLeverage(Result, leverage);
+  if (GetIsCriptoFuture()) TAssetResultRules::ScaleByLeverage(Result, leverage);
 
   if (GetIsCripto()) {
     if (convert) {
@@ -525,7 +454,7 @@ void TRoteamentoAccountAsset::DailyResult(TPositionResult& Result, TCurrencyConv
     Result.dResultRSGross = Result.dResultRS;
     if (settings.bUseBrokerage) Result.dResultRS -= brokerage;
   } else {
-    const int digits = PriceDigits(&Reference);
+    const int digits = TAssetResultRules::PriceDigits(&Reference);
     Result.dResult = RoundTo(Result.dResult, -digits);
     gross = RoundTo(gross, -digits);
     Result.dResultRS = Conversions().GetRateToVisual(this, ccrRes, coin, Result.dResult, 0);
@@ -575,15 +504,15 @@ bool TRoteamentoAccountAsset::CalcOpenPercentResult(double& dResult, TPositionTy
   dResult = 0;
   if (!m_Asset) return false;
   TAsset* reference = GetAssetRef(nullptr, ptPositionType);
-  if (!reference || !HasOpenPosition(ptPositionType) || !CanCalculateResult()) return false;
+  if (!reference || !HasOpenPosition(ptPositionType) || !ResultRules().CanCalculateResult()) return false;
   const TResultSettings settings = ResultSettings(Settings());
   const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
-  const bool convert = MustConvertResult(nullptr);
+  const bool convert = ResultRules().MustConvertResult(nullptr);
   // The server's figure is left out here.
   const double brokerage = Currency::FromFloat(m_Trades.OpenBrokerage()).ToDouble();
   double close = settings.bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, convert, coin)
                                        : GetClose(reference, convert, coin);
-  if (IsExpiredOption(reference)) close = 0;
+  if (ResultRules().IsExpiredOption(reference)) close = 0;
   double avg = GetAvgPriceOpenPosition(std::string(), ptPositionType);
   if (m_bIsDI1) {
     close = UnitPrice(reference, close);
@@ -592,7 +521,7 @@ bool TRoteamentoAccountAsset::CalcOpenPercentResult(double& dResult, TPositionTy
   if (close == 0 || avg == 0) return false;
   const std::int64_t qty = GetQtdOpenPosition(ptPositionType);
   const double notional = reference->ContractMultiplier() * static_cast<double>(qty) * reference->QtdRotIncrement();
-  const double leverage = GetAccountLeverage();
+  const double leverage = ResultRules().GetAccountLeverage();
   if (reference->IsContractBased()) {
     dResult = ContractResult(reference, true, close, avg, qty, leverage);
   } else {
@@ -616,16 +545,17 @@ bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionT
   const TResultSettings settings = ResultSettings(Settings());
   const std::string coin = Conversions().NormalizeConversionCoin(strConversionCoin);
   const TDayFigures figures = DayFigures(ptPositionType, false);
-  const bool convert = MustConvertResult(nullptr);
+  const bool convert = ResultRules().MustConvertResult(nullptr);
   TAsset* reference = GetAssetRef(nullptr, ptPositionType);
-  if (!reference || (figures.nBought <= 0 && figures.nSold <= 0) || !CanCalculateResult()) return false;
+  if (!reference || (figures.nBought <= 0 && figures.nSold <= 0) || !ResultRules().CanCalculateResult()) return false;
   TMarketSession session;
-  if (settings.DailyType != TDailyResultType::drTotal && !HasSessionToday(reference, session)) return false;
+  if (settings.DailyType != TDailyResultType::drTotal && !ResultRules().HasSessionToday(reference, session))
+    return false;
   double close = settings.bUseOpposite
                      ? GetOppositePrice(nullptr, figures.nBought > figures.nSold, ptUndefined, convert, coin)
                      : GetClose(reference, convert, coin);
   if (close == 0 && figures.nBought != figures.nSold) return false;
-  if (IsExpiredOption(reference)) close = 0;
+  if (ResultRules().IsExpiredOption(reference)) close = 0;
   const TDayPrices prices = DayPrices(reference, m_bIsDI1, close, figures);
   close = prices.dClose;
   const double buyPrice = prices.dBuy;
@@ -635,7 +565,7 @@ bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionT
   double money = 0;
   if (reference->IsContractBased()) {
     money = ContractDayResult(reference, false, figures.nBought, figures.nSold, buyPrice, sellPrice, close,
-                              GetAccountLeverage());
+                              ResultRules().GetAccountLeverage());
   } else {
     values = DayValues(figures.nBought, figures.nSold, buyPrice, sellPrice, close, k);
     money = values.dSell - values.dBuy;
@@ -645,7 +575,7 @@ bool TRoteamentoAccountAsset::CalcDailyPercentResult(double& dResult, TPositionT
   } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
     dResult = money / values.dBuy * 100;
   }
-  if (GetIsCriptoFuture()) dResult *= GetAccountLeverage();
+  if (GetIsCriptoFuture()) dResult *= ResultRules().GetAccountLeverage();
   return true;
 }
 
@@ -658,7 +588,7 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
   if (!m_Asset) return false;
   TAsset* reference = GetAssetRef(nullptr, ptPositionType);
   if (!reference || !HasOpenPosition(ptPositionType)) return false;
-  const bool convert = MustConvertResult(nullptr);
+  const bool convert = ResultRules().MustConvertResult(nullptr);
   double close = dCustomClose;
   if (close == c_dNoPrice) {
     close = ResultSettings(Settings()).bUseOpposite
@@ -666,8 +596,8 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
                 : GetClose(reference, convert, std::string());
   }
   if (close == 0) return false;
-  if (IsExpiredOption(reference)) close = 0;
-  const int digits = PriceDigits(reference);
+  if (ResultRules().IsExpiredOption(reference)) close = 0;
+  const int digits = TAssetResultRules::PriceDigits(reference);
   double avg = dCustomAvgPrice != c_dNoPrice ? dCustomAvgPrice
                                              : RoundTo(GetAvgPriceOpenPosition(std::string(), ptPositionType), -digits);
   if (m_bIsDI1) {
@@ -686,7 +616,7 @@ bool TRoteamentoAccountAsset::CalculateCustomOpenResult(TPositionResult& Result,
     Result.dResult = -Result.dResult;
     Result.dResultPt = -Result.dResultPt;
   }
-  const std::string view = ViewCurrencyCode();
+  const std::string view = ResultRules().ViewCurrencyCode();
   if (GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
     Result.dResultRS =
@@ -711,12 +641,12 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
     figures = DayFigures(ptPositionType, true);
   TAsset* reference = m_Fracionary.UpdateUseFracionary(ptPositionType) ? m_Fracionary.Reference() : m_AssetReference;
   if (!reference || (figures.nBought <= 0 && figures.nSold <= 0)) return false;
-  const bool convert = MustConvertResult(nullptr);
+  const bool convert = ResultRules().MustConvertResult(nullptr);
   double close = settings.bUseOpposite
                      ? GetOppositePrice(nullptr, figures.nBought > figures.nSold, ptUndefined, true, std::string())
                      : GetClose(reference, convert, std::string());
   if (close == 0) return false;
-  if (IsExpiredOption(reference)) close = 0;
+  if (ResultRules().IsExpiredOption(reference)) close = 0;
   const TDayPrices prices = DayPrices(reference, m_bIsDI1, close, figures);
   close = prices.dClose;
   const double buyPrice = prices.dBuy;
@@ -754,14 +684,14 @@ bool TRoteamentoAccountAsset::CalculateCustomDailyResult(TPositionResult& Result
     Result.dResultPt = -Result.dResultPt;
   }
   if (settings.bUseBrokerage && !GetIsCripto()) Result.dResult -= m_Trades.GetDailyBrokerage(ptPositionType);
-  const std::string view = ViewCurrencyCode();
+  const std::string view = ResultRules().ViewCurrencyCode();
   if (GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
     Result.dResultRS =
         convert ? Result.dResult : Conversions().GetConversionRate(ccrRes, reference, view, m_Asset, Result.dResult);
     Result.dResultRSGross = convert ? gross : Conversions().GetConversionRate(ccrRes, reference, view, m_Asset, gross);
   } else {
-    Result.dResult = RoundTo(Result.dResult, -PriceDigits(reference));
+    Result.dResult = RoundTo(Result.dResult, -TAssetResultRules::PriceDigits(reference));
     Result.dResultRS = Conversions().GetRateToVisual(view, Result.dResult, 0);
     Result.dResultRSGross = Conversions().GetRateToVisual(view, gross, 0);
   }
@@ -786,13 +716,14 @@ bool TRoteamentoAccountAsset::GetActualValuePosition(double& dResult, double& dR
   if (!reference) return false;
   double price = reference->Quote().GetClose() == 0 ? GetLastClose(reference, coin) : GetClose(reference, true, coin);
   if (reference->IsContractBased() && g_CurrencyConverter) {
-    price = Rate(reference->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), reference->Bolsa());
+    price =
+        ResultRules().Rate(reference->CurrencyAsset(), coin, AdjustDateToExchange(m_AssetID, 0), reference->Bolsa());
   } else if (m_bIsDI1) {
     price = UnitPrice(reference, price);
   }
   const std::int64_t qty = nCustomQtd == c_nWholePosition ? GetQtdOpenPosition(ptPositionType) : nCustomQtd;
   dResult = reference->ContractMultiplier() * static_cast<double>(qty) * reference->QtdRotIncrement() * price;
-  dResultRS = GetIsCripto() ? dResult : Conversions().GetRateToVisual(ViewCurrencyCode(), dResult, 0);
+  dResultRS = GetIsCripto() ? dResult : Conversions().GetRateToVisual(ResultRules().ViewCurrencyCode(), dResult, 0);
   return true;
 }
 
@@ -803,7 +734,7 @@ bool TRoteamentoAccountAsset::StartValue(double& dResult, double& dResultRS, std
   const double value =
       bOwnCoin ? multiplier * static_cast<double>(nQtd) : multiplier * static_cast<double>(nQtd) * dPrice;
   dResult = reference->QtdRotIncrement() * value;
-  dResultRS = Conversions().GetRateToVisual(ViewCurrencyCode(), dResult, 0);
+  dResultRS = Conversions().GetRateToVisual(ResultRules().ViewCurrencyCode(), dResult, 0);
   return true;
 }
 
