@@ -10,6 +10,7 @@
 #include "model/market/currency.h"
 #include "model/market/exchange_manager.h"
 #include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -94,13 +95,8 @@ TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
   --s_nLiveCount;
 }
 
-TRoteamentoBasicAccount* TRoteamentoAccountAsset::PositionAccount() const {
-  if (m_SubAccount) return m_SubAccount;
-  return m_Account;
-}
-
 TAccountDescription TRoteamentoAccountAsset::GetAccountDesc() const {
-  const TRoteamentoBasicAccount* account = PositionAccount();
+  const TRoteamentoBasicAccount* account = ResultAccount();
   return account ? account->GetAccountDescription() : TRoteamentoBasicAsset::GetAccountDesc();
 }
 
@@ -152,6 +148,41 @@ void TRoteamentoAccountAsset::GetAssetKey() {
   key += "_" + m_AssetID.ToString();
   if (m_nHedgeID != 0) key += "_" + std::to_string(m_nHedgeID);
   m_strGridKey = std::move(key);
+}
+
+void TRoteamentoAccountAsset::RecalcBrokerage() { m_ServerBrokerage.RecalcBrokerage(); }
+
+void TRoteamentoAccountAsset::RecalcServerBrokerage() { m_ServerBrokerage.RecalcServerBrokerage(); }
+
+void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
+  if (!m_Trades.ComputeBrokerage() || !m_Account) return;
+  for (const auto& operation : m_Trades.OpenOperations()) {
+    if (const TRoteamentoOrder* order = m_Account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
+      operation->curBrokerage = order->Brokerages().Brokerage();
+  }
+}
+
+// The zero or reverse request that a cancel-then-zero left on the position: it goes out once the last awaited cancel
+// is answered, and is then forgotten whatever the routing manager made of it.
+void TRoteamentoAccountAsset::SendPendingRequest() {
+  const TAssetZeroRequest& request = m_ZeroRequest;
+  TAccountDescription desc = GetAccountDesc();
+  desc.nWalletID = request.PendingWalletID();
+  if (m_Roteamento) {
+    TRoteamentoOrder* order = nullptr;
+    if (request.PendingType() == TPendingOrderType::potZeroPosition) {
+      m_Roteamento->PositionActions().ZeroPosition(
+          desc, request.PendingPassword(), request.PendingAssetID(), m_nHedgeID, order, request.PendingSource(),
+          request.PendingStrategy(), nullptr, request.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
+          request.PendingPositionType(), {});
+    } else if (request.PendingType() == TPendingOrderType::potReversePosition) {
+      m_Roteamento->PositionActions().ReversePosition(desc, request.PendingPassword(), request.PendingAssetID(), false,
+                                                      order, request.PendingSource(), request.PendingStrategy(),
+                                                      nullptr, {}, request.PendingDefinition(),
+                                                      request.PendingZeroQtd(), request.PendingPositionType(), {});
+    }
+  }
+  m_ZeroRequest.ResetPendingRequest();
 }
 
 TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc,

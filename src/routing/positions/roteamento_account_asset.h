@@ -107,7 +107,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
                             bool bSubscribe);
   TAsset* GetAssetRef(const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType);
   void UpdateFinancialResult();
-  // The account whose results the asset's belong to: its sub-account when it has one.
+  // The account of the position, whose description and results the asset gives: its sub-account when it has one.
   TRoteamentoBasicAccount* ResultAccount() const;
   void QueueFinancialResultUpdate();
 
@@ -153,8 +153,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   // The steps of creation that follow the base's.
   void AfterCreate();
 
-  // The account, or the sub-account when there is one.
-  TRoteamentoBasicAccount* PositionAccount() const;
   bool HasAnyPosition() const;
   void SendPendingRequest();
 
