@@ -7,17 +7,12 @@
 #include "platform/number_text.h"
 #include "routing/protocol/decoder_support.h"
 #include "routing/protocol/krovan_processor.h"
+#include "routing/subprotocols/dumbar_requests.h"
 
 namespace velmar {
 namespace {
 
 constexpr std::size_t c_nMaxDumbarDownloads = 10;
-
-// One of a sub-protocol decoder's encoders, in the form that SendRequest takes.
-template <class Decoder>
-auto Encoder(Decoder& decoder, auto build) {
-  return [&decoder, build](TFrameBuffer buffer, const auto&... record) { return (decoder.*build)(buffer, record...); };
-}
 
 auto OfBroker(std::int32_t nBrokerID) {
   return [nBrokerID](const TTaskHistoryRequest& request) { return request.nBrokerID == nBrokerID; };
@@ -27,7 +22,7 @@ auto OfBroker(std::int32_t nBrokerID) {
 
 TSendOutcome TKrovanDumbarRequests::SendNewDumbarTask(std::string_view operation, const TTaskRec& task,
                                                       TDumbarBuild<TTaskRec> build) {
-  TSendOutcome outcome = m_Processor.SendRequest(Encoder(m_DumbarDecoder, build), task);
+  TSendOutcome outcome = m_Processor.SendRequest(build, task);
   if (outcome.IsSent()) {
     m_Processor.Pending().AddPendingMessage(task.nCorretoraID, task.strAccountID, TPendingKind::pkDumbarTask,
                                             task.nMessageID);
@@ -54,20 +49,19 @@ void TKrovanDumbarRequests::PostDumbarResult(KrovanDumbarResultRec result) {
 }
 
 void TKrovanDumbarRequests::NewDumbarParticipativa(const TTaskRec& task) {
-  SendNewDumbarTask("NewDumbarParticipativa", task, &TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket);
+  SendNewDumbarTask("NewDumbarParticipativa", task, BuildNewTaskParticipativaPacket);
 }
 
 void TKrovanDumbarRequests::NewDumbarSpread(const TTaskRec& task) {
-  SendNewDumbarTask("NewDumbarSpread", task, &TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket);
+  SendNewDumbarTask("NewDumbarSpread", task, BuildNewDumbarSpreadPacket);
 }
 
 void TKrovanDumbarRequests::NewDumbarCustom(const TTaskRec& task) {
-  SendNewDumbarTask("NewDumbarCustom", task, &TDumbarProtocolDecoder::BuildNewTaskCustomPacket);
+  SendNewDumbarTask("NewDumbarCustom", task, BuildNewTaskCustomPacket);
 }
 
 void TKrovanDumbarRequests::DumbarManualOrder(const TNewManualOrderRec& order) {
-  TSendOutcome outcome =
-      m_Processor.SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildDumbarManualOrderPacket), order);
+  TSendOutcome outcome = m_Processor.SendRequest(BuildDumbarManualOrderPacket, order);
   if (outcome.IsSent()) {
     outcome.strText = KrovanText("OrderSentToKrovanProxy");
     AppendLogAlgoritmos("TKrovanClientProcessor.DumbarManualOrder : TaskID={} Qtd={} Price={}", order.nTaskID,
@@ -87,7 +81,7 @@ void TKrovanDumbarRequests::DumbarManualOrder(const TNewManualOrderRec& order) {
 template <class Record>
 bool TKrovanDumbarRequests::SendDumbarRequest(const Record& request, TDumbarBuild<Record> build,
                                               const std::string& description) {
-  const TSendOutcome outcome = m_Processor.SendRequest(Encoder(m_DumbarDecoder, build), request);
+  const TSendOutcome outcome = m_Processor.SendRequest(build, request);
   if (outcome.IsSent()) {
     AppendLogAlgoritmos("TKrovanClientProcessor.{}", description);
   } else {
@@ -97,51 +91,51 @@ bool TKrovanDumbarRequests::SendDumbarRequest(const Record& request, TDumbarBuil
 }
 
 bool TKrovanDumbarRequests::CancelDumbarTask(const TaskChangeState& change) {
-  return SendDumbarRequest(change, &TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket,
+  return SendDumbarRequest(change, BuildCancelDumbarTaskPacket,
                            fmt::format("CancelDumbarTask : Conta={} TaskID={}", change.strAccount, change.nTaskID));
 }
 
 bool TKrovanDumbarRequests::PlayPauseDumbarTask(const TaskChangeState& change) {
-  return SendDumbarRequest(change, &TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket,
+  return SendDumbarRequest(change, BuildPauseDumbarTaskPacket,
                            fmt::format("PlayPauseDumbarTask : Conta={} TaskID={}", change.strAccount, change.nTaskID));
 }
 
 bool TKrovanDumbarRequests::ValidateDumbarTask(const TTaskValidateRec& validate) {
   return SendDumbarRequest(
-      validate, &TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket,
+      validate, BuildValidateDumbarTaskPacket,
       fmt::format("ValidateDumbarTask : Conta={} TaskID={}", validate.strAccount, validate.nTaskID));
 }
 
 bool TKrovanDumbarRequests::DumbarCashAction(const TCashCarryActionRec& action) {
-  return SendDumbarRequest(action, &TDumbarProtocolDecoder::BuildDumbarCashActionPacket,
+  return SendDumbarRequest(action, BuildDumbarCashActionPacket,
                            fmt::format("DumbarCashAction : Conta={} TaskID={}", action.strAccount, action.nTaskID));
 }
 
 bool TKrovanDumbarRequests::SendCorrectionRoutine(const TFixAttachmentParams& params) {
   return SendDumbarRequest(
-      params, &TDumbarProtocolDecoder::BuildFixAttachmentPacket,
+      params, BuildFixAttachmentPacket,
       fmt::format("SendCorrectionRoutine : Conta={} TaskID={}", params.strAccount, params.nTaskID));
 }
 
 bool TKrovanDumbarRequests::SendEventRequest(const AlgoTaskEventRequestDesc& request) {
-  return SendDumbarRequest(request, &TDumbarProtocolDecoder::BuildEventRequestPacket,
+  return SendDumbarRequest(request, BuildEventRequestPacket,
                            fmt::format("SendEventRequest : TaskID={} VelmarID={}", request.nTaskID, request.nVelmarID));
 }
 
 bool TKrovanDumbarRequests::NewDumbarCareOrder(const TCareRec& care) {
-  return SendDumbarRequest(care, &TDumbarProtocolDecoder::BuildNewCarePacket,
+  return SendDumbarRequest(care, BuildNewCarePacket,
                            fmt::format("NewDumbarCareOrder : Conta={} MsgID={}", care.strSenderAccID, care.nMessageID));
 }
 
 bool TKrovanDumbarRequests::NewDumbarCareAction(const TCareActionRec& action) {
   return SendDumbarRequest(
-      action, &TDumbarProtocolDecoder::BuildCareActionPacket,
+      action, BuildCareActionPacket,
       fmt::format("NewDumbarCareAction : Operador={} CareID={}", action.strOperatorID, action.nCareID));
 }
 
 bool TKrovanDumbarRequests::NewDumbarCareManualFill(const TCareManualFillRec& fill) {
   return SendDumbarRequest(
-      fill, &TDumbarProtocolDecoder::BuildCareManualFillPacket,
+      fill, BuildCareManualFillPacket,
       fmt::format("NewDumbarCareManualFill : Operador={} CareID={}", fill.strOperatorID, fill.nCareID));
 }
 
@@ -207,9 +201,7 @@ void TKrovanDumbarRequests::RequestNextTaskHistory() {
   }
   const TTaskHistoryRequest request = std::move(pending.front());
   pending.pop_front();
-  if (!m_Processor.SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildTaskHistoryPacket), request)
-           .IsSent())
-    return;
+  if (!m_Processor.SendRequest(BuildTaskHistoryPacket, request).IsSent()) return;
   downloading.push_back(request);
   AppendLogAlgoritmos("TKrovanClientProcessor.RequestNextTaskHistory : BrokerID={} Conta={} MsgID={} Message={}",
                       request.nBrokerID, request.strAccount, request.nMessageID, KrovanText("OrderSentToKrovanProxy"));
@@ -229,9 +221,7 @@ void TKrovanDumbarRequests::RequestNextCareHistory() {
   }
   const TTaskHistoryRequest request = std::move(pending.front());
   pending.pop_front();
-  if (!m_Processor.SendRequest(Encoder(m_DumbarDecoder, &TDumbarProtocolDecoder::BuildCareHistoryPacket), request)
-           .IsSent())
-    return;
+  if (!m_Processor.SendRequest(BuildCareHistoryPacket, request).IsSent()) return;
   downloading.push_back(request);
   AppendLogAlgoritmos("TKrovanClientProcessor.RequestNextCareHistory : Conta={} Message={}", request.strAccount,
                       KrovanText("OrderSentToKrovanProxy"));

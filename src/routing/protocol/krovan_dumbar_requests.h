@@ -60,7 +60,7 @@ class TKrovanDumbarRequests {
 
  private:
   template <class Record>
-  using TDumbarBuild = std::size_t (TDumbarProtocolDecoder::*)(TFrameBuffer, const Record&) const;
+  using TDumbarBuild = std::size_t (*)(TFrameBuffer, const Record&);
   using TDumbarRequests = std::deque<TTaskHistoryRequest>;
 
   TSendOutcome SendNewDumbarTask(std::string_view operation, const TTaskRec& task, TDumbarBuild<TTaskRec> build);

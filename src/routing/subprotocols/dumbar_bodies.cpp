@@ -1,8 +1,9 @@
 // How the Dumbar server describes a task or a care order. Most task parts are blocks that state their length, so that a
 // newer server can append fields that this client steps over.
+#include "routing/subprotocols/dumbar_bodies.h"
+
 #include "logging/log.h"
 #include "model/market/zephel_manager.h"
-#include "routing/subprotocols/dumbar_decoder.h"
 
 namespace velmar {
 namespace {
@@ -519,6 +520,11 @@ void DecodeBasicStatus(TKrovanReader& in, TTaskRec& task) {
 }
 
 }  // namespace
+
+bool IsCrossSpreadStrategy(TSpreadStrategyType strategy) {
+  const std::uint8_t value = Ord(strategy);
+  return value == 17 || value == 18 || (value >= 21 && value <= 30);
+}
 
 // A whole task: its head (DecodeBasicInfo), its type's body (DecodeInfoByType) and its status (DecodeTaskStatus).
 void DecodeDumbarTask(TKrovanReader& in, TTaskRec& task) {

@@ -19,24 +19,6 @@ class TDumbarProtocolDecoder {
  public:
   explicit TDumbarProtocolDecoder(TKrovanClientProcessor& parent) : m_Parent(parent) {}
 
-  // Each writes one frame at the start of the buffer and gives its length, or 0 (logged) for a request that the frame
-  // cannot express. They keep no state.
-  std::size_t BuildNewTaskParticipativaPacket(TFrameBuffer buffer, const TTaskRec& task) const;
-  std::size_t BuildNewDumbarSpreadPacket(TFrameBuffer buffer, const TTaskRec& task) const;
-  std::size_t BuildNewTaskCustomPacket(TFrameBuffer buffer, const TTaskRec& task) const;
-  std::size_t BuildCancelDumbarTaskPacket(TFrameBuffer buffer, const TaskChangeState& change) const;
-  std::size_t BuildPauseDumbarTaskPacket(TFrameBuffer buffer, const TaskChangeState& change) const;
-  std::size_t BuildTaskHistoryPacket(TFrameBuffer buffer, const TTaskHistoryRequest& request) const;
-  std::size_t BuildCareHistoryPacket(TFrameBuffer buffer, const TTaskHistoryRequest& request) const;
-  std::size_t BuildFixAttachmentPacket(TFrameBuffer buffer, const TFixAttachmentParams& params) const;
-  std::size_t BuildEventRequestPacket(TFrameBuffer buffer, const AlgoTaskEventRequestDesc& request) const;
-  std::size_t BuildCareActionPacket(TFrameBuffer buffer, const TCareActionRec& action) const;
-  std::size_t BuildNewCarePacket(TFrameBuffer buffer, const TCareRec& care) const;
-  std::size_t BuildCareManualFillPacket(TFrameBuffer buffer, const TCareManualFillRec& fill) const;
-  std::size_t BuildDumbarCashActionPacket(TFrameBuffer buffer, const TCashCarryActionRec& action) const;
-  std::size_t BuildValidateDumbarTaskPacket(TFrameBuffer buffer, const TTaskValidateRec& validate) const;
-  std::size_t BuildDumbarManualOrderPacket(TFrameBuffer buffer, const TNewManualOrderRec& order) const;
-
   // A whole frame of outer id 12.
   void ProcessDumbarMessage(TByteSpan frame);
   // A service-state frame of the Dumbar services.
@@ -81,15 +63,5 @@ class TDumbarProtocolDecoder {
   TKrovanClientProcessor& m_Parent;
   std::vector<BrokerDecodingRec> m_lstBrokers;
 };
-
-// The bodies of tasks and care orders, from the reader's position on. A block that is longer or shorter than what
-// this client reads is realigned to its stated end and logged.
-void DecodeDumbarTask(TKrovanReader& in, TTaskRec& task);
-void DecodeDumbarTaskStatus(TKrovanReader& in, TTaskRec& task);
-void DecodeDumbarCare(TKrovanReader& in, TCareRec& care);
-void DecodeDumbarCareStatus(TKrovanReader& in, TCareRec& care);
-
-// The spread strategies that cross a buyer and a seller.
-bool IsCrossSpreadStrategy(TSpreadStrategyType strategy);
 
 }  // namespace velmar

@@ -1,4 +1,6 @@
 // The requests to the Dumbar server: new tasks, their steering, histories and care orders.
+#include "routing/subprotocols/dumbar_requests.h"
+
 #include <variant>
 
 #include "core/enum_texts.h"
@@ -12,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/encodings.h"
 #include "platform/number_text.h"
-#include "routing/subprotocols/dumbar_decoder.h"
+#include "routing/subprotocols/dumbar_bodies.h"
 
 namespace velmar {
 namespace {
@@ -463,13 +465,8 @@ std::size_t BuildTaskAction(std::string_view operation, TFrameBuffer buffer, std
 
 }  // namespace
 
-bool IsCrossSpreadStrategy(TSpreadStrategyType strategy) {
-  const std::uint8_t value = Ord(strategy);
-  return value == 17 || value == 18 || (value >= 21 && value <= 30);
-}
-
 // A new participative task: the task head (WriteTaskHead), then its body (WriteParticipativa).
-std::size_t TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket(TFrameBuffer buffer, const TTaskRec& task) const {
+std::size_t BuildNewTaskParticipativaPacket(TFrameBuffer buffer, const TTaskRec& task) {
   return Encoded("BuildNewTaskParticipativaPacket", [&] {
     const TParticipativaRec& p = Required(task.Participativa, "participative");
     TDumbarRequest out(buffer, drtNewParticipativa, task.nCorretoraID, task.nMessageID);
@@ -482,7 +479,7 @@ std::size_t TDumbarProtocolDecoder::BuildNewTaskParticipativaPacket(TFrameBuffer
 }
 
 // A new spread task: the task head (WriteTaskHead), then its body (WriteSpread).
-std::size_t TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket(TFrameBuffer buffer, const TTaskRec& task) const {
+std::size_t BuildNewDumbarSpreadPacket(TFrameBuffer buffer, const TTaskRec& task) {
   return Encoded("BuildNewDumbarSpreadPacket", [&] {
     const TSpreadRec& spread = Required(task.Spread, "spread");
     TDumbarRequest out(buffer, drtNewSpread, task.nCorretoraID, task.nMessageID);
@@ -505,7 +502,7 @@ std::size_t TDumbarProtocolDecoder::BuildNewDumbarSpreadPacket(TFrameBuffer buff
 //   the schedule       (WriteTaskSchedule)
 //   cross match, start paused   byte each
 //   the partner's      (WriteBrisan), for tptBrisan only
-std::size_t TDumbarProtocolDecoder::BuildNewTaskCustomPacket(TFrameBuffer buffer, const TTaskRec& task) const {
+std::size_t BuildNewTaskCustomPacket(TFrameBuffer buffer, const TTaskRec& task) {
   return Encoded("BuildNewTaskCustomPacket", [&] {
     const TCustomRec& custom = Required(task.Custom, "custom");
     TDumbarRequest out(buffer, drtNewCustom, task.nCorretoraID, task.nMessageID);
@@ -525,8 +522,7 @@ std::size_t TDumbarProtocolDecoder::BuildNewTaskCustomPacket(TFrameBuffer buffer
 //   account            str8
 //   routing password   str8
 //   task id            int64    not for every task
-std::size_t TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket(TFrameBuffer buffer,
-                                                                const TaskChangeState& change) const {
+std::size_t BuildCancelDumbarTaskPacket(TFrameBuffer buffer, const TaskChangeState& change) {
   return Encoded("BuildCancelDumbarTaskPacket", [&] {
     // Task id -1 stands for every task of the account.
     const bool bAll = change.nTaskID == -1;
@@ -544,8 +540,7 @@ std::size_t TDumbarProtocolDecoder::BuildCancelDumbarTaskPacket(TFrameBuffer buf
 //   routing password   str8
 //   task id            int64
 //   status             byte     TAlgoTaskStatus
-std::size_t TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket(TFrameBuffer buffer,
-                                                               const TaskChangeState& change) const {
+std::size_t BuildPauseDumbarTaskPacket(TFrameBuffer buffer, const TaskChangeState& change) {
   return BuildTaskAction("BuildPauseDumbarTaskPacket", buffer, drtPauseTask, change, change.strAccount, change.strSenha,
                          change.nTaskID, change.tsStatus);
 }
@@ -553,8 +548,7 @@ std::size_t TDumbarProtocolDecoder::BuildPauseDumbarTaskPacket(TFrameBuffer buff
 // An account's tasks over a period:
 //   account            str8
 //   begin, end         double each   date-times
-std::size_t TDumbarProtocolDecoder::BuildTaskHistoryPacket(TFrameBuffer buffer,
-                                                           const TTaskHistoryRequest& request) const {
+std::size_t BuildTaskHistoryPacket(TFrameBuffer buffer, const TTaskHistoryRequest& request) {
   return Encoded("BuildTaskHistoryPacket", [&] {
     const std::size_t size = TDumbarRequest(buffer, drtTaskHistory, request.nBrokerID, request.nMessageID)
                                  .Fields(request.strAccount, request.dtBegin, request.dtEnd)
@@ -576,8 +570,7 @@ std::size_t TDumbarProtocolDecoder::BuildTaskHistoryPacket(TFrameBuffer buffer,
 }
 
 // An account's care orders over a period: the layout of BuildTaskHistoryPacket.
-std::size_t TDumbarProtocolDecoder::BuildCareHistoryPacket(TFrameBuffer buffer,
-                                                           const TTaskHistoryRequest& request) const {
+std::size_t BuildCareHistoryPacket(TFrameBuffer buffer, const TTaskHistoryRequest& request) {
   return Encoded("BuildCareHistoryPacket", [&] {
     const std::size_t size = TDumbarRequest(buffer, drtCareHistory, request.nBrokerID, request.nMessageID)
                                  .Fields(request.strAccount, request.dtBegin, request.dtEnd)
@@ -596,8 +589,7 @@ std::size_t TDumbarProtocolDecoder::BuildCareHistoryPacket(TFrameBuffer buffer,
 //   exchange           byte     as it stands
 //   ticker             str8
 //   routine            byte     TCorrectionRoutine
-std::size_t TDumbarProtocolDecoder::BuildFixAttachmentPacket(TFrameBuffer buffer,
-                                                             const TFixAttachmentParams& params) const {
+std::size_t BuildFixAttachmentPacket(TFrameBuffer buffer, const TFixAttachmentParams& params) {
   return Encoded("BuildFixAttachmentPacket", [&] {
     const std::size_t size = TDumbarRequest(buffer, drtFixAttachment, params.nBrokerID, params.nMessageID)
                                  .Fields(params.strAccount, params.strSenha, params.nTaskID, params.nBolsa,
@@ -616,8 +608,7 @@ std::size_t TDumbarProtocolDecoder::BuildFixAttachmentPacket(TFrameBuffer buffer
 //   task id            int64
 //   local order id     int64
 //   version            int32    44
-std::size_t TDumbarProtocolDecoder::BuildEventRequestPacket(TFrameBuffer buffer,
-                                                            const AlgoTaskEventRequestDesc& request) const {
+std::size_t BuildEventRequestPacket(TFrameBuffer buffer, const AlgoTaskEventRequestDesc& request) {
   return Encoded("BuildEventRequestPacket", [&] {
     // This request carries its version last, in four bytes.
     const std::size_t size = TDumbarRequest(buffer, drtEventRequest, request.nBrokerID, request.nMessageID)
@@ -636,7 +627,7 @@ std::size_t TDumbarProtocolDecoder::BuildEventRequestPacket(TFrameBuffer buffer,
 //   care id            int64
 //   action             byte
 //   reject message     str16
-std::size_t TDumbarProtocolDecoder::BuildCareActionPacket(TFrameBuffer buffer, const TCareActionRec& action) const {
+std::size_t BuildCareActionPacket(TFrameBuffer buffer, const TCareActionRec& action) {
   return Encoded("BuildCareActionPacket", [&] {
     const std::size_t size = TDumbarRequest(buffer, drtCareAction, action.nBrokerID, action.nMessageID)
                                  .Fields(c_nRequestVersion, action.strOperatorID, action.nCareID, action.catAction,
@@ -658,7 +649,7 @@ std::size_t TDumbarProtocolDecoder::BuildCareActionPacket(TFrameBuffer buffer, c
 //   price              double
 //   instruction        str16
 //   cancel             byte
-std::size_t TDumbarProtocolDecoder::BuildNewCarePacket(TFrameBuffer buffer, const TCareRec& care) const {
+std::size_t BuildNewCarePacket(TFrameBuffer buffer, const TCareRec& care) {
   return Encoded("BuildNewCarePacket", [&] {
     const std::size_t size =
         TDumbarRequest(buffer, drtNewCare, care.nBrokerID, care.nMessageID)
@@ -679,8 +670,7 @@ std::size_t TDumbarProtocolDecoder::BuildNewCarePacket(TFrameBuffer buffer, cons
 //   care id            int64
 //   quantity           int64
 //   price              double
-std::size_t TDumbarProtocolDecoder::BuildCareManualFillPacket(TFrameBuffer buffer,
-                                                              const TCareManualFillRec& fill) const {
+std::size_t BuildCareManualFillPacket(TFrameBuffer buffer, const TCareManualFillRec& fill) {
   return Encoded("BuildCareManualFillPacket", [&] {
     const std::size_t size = TDumbarRequest(buffer, drtCareManualFill, fill.nBrokerID, fill.nMessageID)
                                  .Fields(c_nRequestVersion, fill.strOperatorID, fill.nCareID, fill.nQtd, fill.dPrice)
@@ -697,15 +687,13 @@ std::size_t TDumbarProtocolDecoder::BuildCareManualFillPacket(TFrameBuffer buffe
 //   routing password   str8
 //   task id            int64
 //   action             byte
-std::size_t TDumbarProtocolDecoder::BuildDumbarCashActionPacket(TFrameBuffer buffer,
-                                                                const TCashCarryActionRec& action) const {
+std::size_t BuildDumbarCashActionPacket(TFrameBuffer buffer, const TCashCarryActionRec& action) {
   return BuildTaskAction("BuildDumbarCashActionPacket", buffer, drtCashAction, action, c_nRequestVersion,
                          action.strAccount, action.strSenha, action.nTaskID, action.ccaAction);
 }
 
 // A task's validation: the layout of BuildDumbarCashActionPacket, whose last byte is the TValidationStatus.
-std::size_t TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket(TFrameBuffer buffer,
-                                                                  const TTaskValidateRec& validate) const {
+std::size_t BuildValidateDumbarTaskPacket(TFrameBuffer buffer, const TTaskValidateRec& validate) {
   return BuildTaskAction("BuildValidateDumbarTaskPacket", buffer, drtValidateTask, validate, c_nRequestVersion,
                          validate.strAccount, validate.strSenha, validate.nTaskID, validate.vsValid);
 }
@@ -717,8 +705,7 @@ std::size_t TDumbarProtocolDecoder::BuildValidateDumbarTaskPacket(TFrameBuffer b
 //   ticker             str8     as it stands
 //   quantity           int64
 //   price              double
-std::size_t TDumbarProtocolDecoder::BuildDumbarManualOrderPacket(TFrameBuffer buffer,
-                                                                 const TNewManualOrderRec& order) const {
+std::size_t BuildDumbarManualOrderPacket(TFrameBuffer buffer, const TNewManualOrderRec& order) {
   return Encoded("BuildDumbarManualOrderPacket", [&] {
     const std::size_t size =
         TDumbarRequest(buffer, drtManualOrder, order.nBrokerID, order.nMessageID)

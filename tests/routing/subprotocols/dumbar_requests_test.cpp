@@ -1,6 +1,6 @@
 // The Dumbar requests, byte for byte against frames written by hand.
+#include "routing/subprotocols/dumbar_requests.h"
 #include "routing/protocol/krovan_fixture.h"
-#include "routing/subprotocols/dumbar_decoder.h"
 #include "support/dumbar_frames.h"
 
 namespace velmar::test {
@@ -17,11 +17,9 @@ class DumbarRequests : public TKrovanFixture {
  protected:
   TBytes Built(auto build) {
     std::array<std::uint8_t, c_nMaxRequestSize> buffer{};
-    const std::size_t size = build(m_Decoder, TFrameBuffer(buffer));
+    const std::size_t size = build(TFrameBuffer(buffer));
     return TBytes(buffer.begin(), buffer.begin() + size);
   }
-
-  TDumbarProtocolDecoder m_Decoder{m_Client->Protocol()};
 };
 
 TaskChangeState Change(std::int64_t nTaskID) {
@@ -34,7 +32,6 @@ TaskChangeState Change(std::int64_t nTaskID) {
 }
 
 TEST_F(DumbarRequests, TaskActionsAndCareOrders) {
-  using B = TDumbarProtocolDecoder;
   const TCareActionRec action{
       .nBrokerID = c_nBroker, .strOperatorID = "op", .nMessageID = c_nMsgID, .nCareID = 77, .catAction = 2};
   TCareRec care{.nBrokerID = c_nBroker,
@@ -89,27 +86,27 @@ TEST_F(DumbarRequests, TaskActionsAndCareOrders) {
 
   const struct {
     const char* name;
-    std::function<std::size_t(B&, TFrameBuffer)> build;
+    std::function<std::size_t(TFrameBuffer)> build;
     TBytes expected;
   } cases[] = {
       // Task -1 is every task of the account, and the frame ends after the password. The broker keeps its low bits.
-      {"cancel all", [](B& d, TFrameBuffer b) { return d.BuildCancelDumbarTaskPacket(b, Change(-1)); },
+      {"cancel all", [](TFrameBuffer b) { return BuildCancelDumbarTaskPacket(b, Change(-1)); },
        Expected(CancelTaskRequest{})},
-      {"cancel one", [](B& d, TFrameBuffer b) { return d.BuildCancelDumbarTaskPacket(b, Change(0)); },
+      {"cancel one", [](TFrameBuffer b) { return BuildCancelDumbarTaskPacket(b, Change(0)); },
        Expected(CancelTaskRequest{.nTaskID = 0})},
-      {"pause", [](B& d, TFrameBuffer b) { return d.BuildPauseDumbarTaskPacket(b, Change(7)); },
+      {"pause", [](TFrameBuffer b) { return BuildPauseDumbarTaskPacket(b, Change(7)); },
        Expected(PauseTaskRequest{.nTaskID = 7})},
-      {"task history", [&](B& d, TFrameBuffer b) { return d.BuildTaskHistoryPacket(b, history); },
+      {"task history", [&](TFrameBuffer b) { return BuildTaskHistoryPacket(b, history); },
        Expected(HistoryRequest{.dtBegin = 1.5, .dtEnd = 2.5})},
-      {"care history", [&](B& d, TFrameBuffer b) { return d.BuildCareHistoryPacket(b, history); },
+      {"care history", [&](TFrameBuffer b) { return BuildCareHistoryPacket(b, history); },
        Expected(HistoryRequest{.type = TDumbarRequest::CareHistory, .dtBegin = 1.5, .dtEnd = 2.5})},
-      {"fix attachment", [&](B& d, TFrameBuffer b) { return d.BuildFixAttachmentPacket(b, fix); },
+      {"fix attachment", [&](TFrameBuffer b) { return BuildFixAttachmentPacket(b, fix); },
        Expected(FixAttachmentRequest{.nTaskID = 6, .nBolsa = 'F', .strTicker = "WIN", .crRoutine = 2})},
-      {"events", [&](B& d, TFrameBuffer b) { return d.BuildEventRequestPacket(b, events); },
+      {"events", [&](TFrameBuffer b) { return BuildEventRequestPacket(b, events); },
        Expected(EventRequest{.nTaskID = 3, .nVelmarID = 4})},
-      {"care action", [&](B& d, TFrameBuffer b) { return d.BuildCareActionPacket(b, action); },
+      {"care action", [&](TFrameBuffer b) { return BuildCareActionPacket(b, action); },
        Expected(CareActionRequest{.nCareID = 77, .catAction = 2})},
-      {"new care", [&](B& d, TFrameBuffer b) { return d.BuildNewCarePacket(b, care); },
+      {"new care", [&](TFrameBuffer b) { return BuildNewCarePacket(b, care); },
        Expected(NewCareRequest{.nCareID = 5,
                                .strSenderAccID = "S1",
                                .strTicker = "VALE3",
@@ -119,13 +116,13 @@ TEST_F(DumbarRequests, TaskActionsAndCareOrders) {
                                .dPrice = 1.5,
                                .strInstruction = "go",
                                .bCancel = true})},
-      {"manual fill", [&](B& d, TFrameBuffer b) { return d.BuildCareManualFillPacket(b, fill); },
+      {"manual fill", [&](TFrameBuffer b) { return BuildCareManualFillPacket(b, fill); },
        Expected(CareManualFillRequest{.strOperatorID = "o", .nCareID = 8, .nQtd = 10, .dPrice = 3.25})},
-      {"cash action", [&](B& d, TFrameBuffer b) { return d.BuildDumbarCashActionPacket(b, cash); },
+      {"cash action", [&](TFrameBuffer b) { return BuildDumbarCashActionPacket(b, cash); },
        Expected(TaskActionRequest{.nTaskID = 11, .nAction = 3})},
-      {"validate", [&](B& d, TFrameBuffer b) { return d.BuildValidateDumbarTaskPacket(b, validate); },
+      {"validate", [&](TFrameBuffer b) { return BuildValidateDumbarTaskPacket(b, validate); },
        Expected(TaskActionRequest{.type = TDumbarRequest::ValidateTask, .nTaskID = 12, .nAction = 1})},
-      {"manual order", [&](B& d, TFrameBuffer b) { return d.BuildDumbarManualOrderPacket(b, manual); },
+      {"manual order", [&](TFrameBuffer b) { return BuildDumbarManualOrderPacket(b, manual); },
        Expected(ManualOrderRequest{.strGHP = "", .nTaskID = 9, .strTicker = "X", .nQty = 4, .dPrice = 2.5})},
   };
   for (const auto& c : cases) EXPECT_EQ(ToHex(Built(c.build)), ToHex(c.expected)) << c.name;
@@ -162,7 +159,7 @@ TEST_F(DumbarRequests, TextsKeepTheLowBitsOfTheirLength) {
   TaskChangeState change = Change(1);
   change.strAccount = std::string(300, 'a');
   change.strSenha = "";
-  const TBytes frame = Built([&](auto& d, TFrameBuffer b) { return d.BuildPauseDumbarTaskPacket(b, change); });
+  const TBytes frame = Built([&](TFrameBuffer b) { return BuildPauseDumbarTaskPacket(b, change); });
   EXPECT_EQ(ToHex(frame),
             ToHex(Expected(PauseTaskRequest{.strAccount = std::string(44, 'a'), .strSenha = "", .nTaskID = 1})));
 }
@@ -238,7 +235,7 @@ TEST_F(DumbarRequests, AParticipativeTask) {
                                                          .bRedistAfterPause = false,
                                                          .nQtdMaxMarket = 66,
                                                          .bAutoRedist = true})};
-  EXPECT_EQ(ToHex(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskParticipativaPacket(b, task); })),
+  EXPECT_EQ(ToHex(Built([&](TFrameBuffer b) { return BuildNewTaskParticipativaPacket(b, task); })),
             ToHex(Expected(expected)));
 
   // Two rules besides the reference asset do not carry it; a strategy without a block goes straight to the style.
@@ -246,7 +243,7 @@ TEST_F(DumbarRequests, AParticipativeTask) {
   p.psStrategy = TParticipativaStrategy::psPegged;
   p.aesStyle = TExecutionStyle::aesFixedPrice;
   p.btfValidity = TOrderValidity::btfGoodTillCancel;
-  const TBytes frame = Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskParticipativaPacket(b, task); });
+  const TBytes frame = Built([&](TFrameBuffer b) { return BuildNewTaskParticipativaPacket(b, task); });
   expected.psStrategy = 13;  // pegged
   expected.aesStyle = 2;     // a fixed price, which sends its validity
   expected.Params = {};
@@ -334,14 +331,14 @@ TEST_F(DumbarRequests, ACashAndCarrySpreadWritesItsBlocksInOrder) {
       .dSpreadLoss = 1.75,
       .ppPescaPriority = 2,
       .dExecutionProportion = 0.5};
-  EXPECT_EQ(ToHex(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewDumbarSpreadPacket(b, task); })),
+  EXPECT_EQ(ToHex(Built([&](TFrameBuffer b) { return BuildNewDumbarSpreadPacket(b, task); })),
             ToHex(Expected(expected)));
 }
 
 TEST_F(DumbarRequests, ACustomTaskWithoutPartnerEndsAfterItsFlags) {
   TTaskRec task = TaskHead();
   task.Custom.emplace();
-  EXPECT_EQ(ToHex(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskCustomPacket(b, task); })),
+  EXPECT_EQ(ToHex(Built([&](TFrameBuffer b) { return BuildNewTaskCustomPacket(b, task); })),
             ToHex(Expected(NewCustomRequest{})));
 }
 
@@ -353,11 +350,11 @@ TEST_F(DumbarRequests, WhatTheFrameCannotExpressIsNotBuilt) {
   cares.lstCareID.assign(256, 1);
   TaskChangeState change = Change(1);
   change.strAccount = std::string(5000, 'a');  // more than the buffer
-  EXPECT_EQ(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskParticipativaPacket(b, task); }).size(), 0u);
-  EXPECT_EQ(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewDumbarSpreadPacket(b, cares); }).size(), 0u);
-  EXPECT_EQ(Built([&](auto& d, TFrameBuffer b) { return d.BuildNewTaskCustomPacket(b, cares); }).size(), 0u);
+  EXPECT_EQ(Built([&](TFrameBuffer b) { return BuildNewTaskParticipativaPacket(b, task); }).size(), 0u);
+  EXPECT_EQ(Built([&](TFrameBuffer b) { return BuildNewDumbarSpreadPacket(b, cares); }).size(), 0u);
+  EXPECT_EQ(Built([&](TFrameBuffer b) { return BuildNewTaskCustomPacket(b, cares); }).size(), 0u);
   std::array<std::uint8_t, 16> small{};
-  EXPECT_EQ(m_Decoder.BuildPauseDumbarTaskPacket(small, change), 0u);
+  EXPECT_EQ(BuildPauseDumbarTaskPacket(small, change), 0u);
 }
 
 }  // namespace

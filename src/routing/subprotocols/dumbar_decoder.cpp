@@ -1,4 +1,6 @@
 // The Dumbar server's frames: results, tasks, care orders, histories and events, and where each goes.
+#include "routing/subprotocols/dumbar_decoder.h"
+
 #include "core/guarded.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
@@ -11,7 +13,7 @@
 #include "platform/clock.h"
 #include "routing/protocol/decoder_support.h"
 #include "routing/protocol/krovan_processor.h"
-#include "routing/subprotocols/dumbar_decoder.h"
+#include "routing/subprotocols/dumbar_bodies.h"
 
 namespace velmar {
 namespace {
