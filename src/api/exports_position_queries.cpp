@@ -49,9 +49,10 @@ struct TPositionValues {
     nDailySellQuantity = asset.DayTotals().GetSellQtdDaily(type);
     dDailyAverageBuyPrice = asset.DayTotals().GetBuyAvgPriceDaily(currency, type);
     nDailyBuyQuantity = asset.DayTotals().GetBuyQtdDaily(type);
-    const std::int64_t custody[] = {asset.QtdD1(),        asset.QtdD2(),      asset.QtdD3(),
-                                    asset.QtdBlocked(),   asset.QtdPending(), asset.QtdAlloc(),
-                                    asset.QtdProvision(), asset.Qtd(),        asset.GetQtdAvailablePosition(type)};
+    const TAssetCustody& held = asset.Custody();
+    const std::int64_t custody[] = {held.QtdD1(),        held.QtdD2(),      held.QtdD3(),
+                                    held.QtdBlocked(),   held.QtdPending(), held.QtdAlloc(),
+                                    held.QtdProvision(), held.Qtd(),        asset.GetQtdAvailablePosition(type)};
     std::copy(std::begin(custody), std::end(custody), arCustody);
   }
 };

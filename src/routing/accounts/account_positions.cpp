@@ -232,13 +232,13 @@ void TAccountPositions::FillCustody(TRoteamentoAccountAsset& Asset, TPositionTyp
   // Today's trades hold no custody.
   if (Type == TPositionType::ptIntraday) return;
   a_Position.QuantityDisp = Asset.GetQtdDisp();
-  a_Position.QuantityD1 = Asset.QtdD1();
-  a_Position.QuantityD2 = Asset.QtdD2();
-  a_Position.QuantityD3 = Asset.QtdD3();
-  a_Position.QuantityBlocked = Asset.QtdBlocked();
-  a_Position.QuantityPending = Asset.QtdPending();
-  a_Position.QuantityAlloc = Asset.QtdAlloc();
-  a_Position.QuantityProvision = Asset.QtdProvision();
+  a_Position.QuantityD1 = Asset.Custody().QtdD1();
+  a_Position.QuantityD2 = Asset.Custody().QtdD2();
+  a_Position.QuantityD3 = Asset.Custody().QtdD3();
+  a_Position.QuantityBlocked = Asset.Custody().QtdBlocked();
+  a_Position.QuantityPending = Asset.Custody().QtdPending();
+  a_Position.QuantityAlloc = Asset.Custody().QtdAlloc();
+  a_Position.QuantityProvision = Asset.Custody().QtdProvision();
 }
 
 template <class Record>
@@ -249,11 +249,11 @@ void TAccountPositions::FillBackOfficeWallet(const TRoteamentoAccountAsset& Asse
     a_Position.BackOfficeWalletDescriptionLength = 0;
     return;
   }
-  a_Position.BackOfficeWalletCode = Asset.CodCarteira();
+  a_Position.BackOfficeWalletCode = Asset.Custody().CodCarteira();
   // The record borrows the host's buffer, which the host gave us to fill.
-  a_Position.BackOfficeWalletDescriptionLength =
-      StrToWideArrayChecked(Asset.DescCarteira(), const_cast<char16_t*>(a_Position.BackOfficeWalletDescription),
-                            a_Position.BackOfficeWalletDescriptionLength);
+  a_Position.BackOfficeWalletDescriptionLength = StrToWideArrayChecked(
+      Asset.Custody().DescCarteira(), const_cast<char16_t*>(a_Position.BackOfficeWalletDescription),
+      a_Position.BackOfficeWalletDescriptionLength);
 }
 
 // Brokerage.

@@ -51,7 +51,7 @@ bool TAssetFracionary::UpdateUseFracionary(TPositionType ptPositionType) {
 
 bool TAssetFracionary::UpdateUseFracionaryCustody() {
   const std::int64_t nLote = m_Asset.AssetReference() ? m_Asset.AssetReference()->Lote() : 0;
-  return UseFracionary(m_Asset.Qtd(), nLote, m_AssetReferenceFracCustody,
+  return UseFracionary(m_Asset.Custody().Qtd(), nLote, m_AssetReferenceFracCustody,
                        "TRoteamentoBasicAsset.UpdateUseFracionaryCustody",
                        "TRoteamentoBasicAsset.UpdateUseFracionaryCustody", "m_nQtd", "Lote");
 }

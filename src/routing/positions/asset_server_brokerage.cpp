@@ -153,12 +153,12 @@ void TAssetServerBrokerage::RecalcOpenBrokerage() {
   }
   RecalcServerBrokerage();
   RecalcBrokerage();
-  if (trades.OpenBrokerage() != 0 && custody != SafeAbs(m_Asset.Qtd())) {
+  if (trades.OpenBrokerage() != 0 && custody != SafeAbs(m_Asset.Custody().Qtd())) {
     AppendLogRotOptional(
         "TRoteamentoAccountAsset.RecalcOpenBrokerage : AssetID={} OrdersOnOpenOperations={} OpenBrokerage={} "
         "QtdCustodia={} QtdSaldo={}",
         m_Asset.AssetID().ToString(), trades.OpenOperations().size(), FloatToStr(trades.OpenBrokerage()), custody,
-        m_Asset.Qtd());
+        m_Asset.Custody().Qtd());
   }
 }
 

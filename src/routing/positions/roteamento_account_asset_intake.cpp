@@ -234,7 +234,7 @@ void TRoteamentoAccountAsset::DateChanged() {
   m_Trades.TodayTrades().clear();
   if (m_Roteamento) m_dtRefToday = DateOf(m_Roteamento->Clock().ServerClock(false));
   m_Trades.ClearOpenOperations();
-  ClearPosition();
+  m_Custody.ClearPosition();
   ClearAccountPosition();
   m_dMaxTotal = 0;
   m_nLastOrderEventID = -1;

@@ -308,7 +308,7 @@ TDateTime TRoteamentoAccountPosition::GetLastOrderTraded() const {
 // Positions from the server.
 
 void TRoteamentoAccountPosition::UpdatePositionList(KrovanAccountPositionReturnRec&& AccountPosition) {
-  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.ClearPosition(); });
+  WalkAssets([](TRoteamentoAccountAsset& asset) { asset.Custody().ClearPosition(); });
   for (const KrovanAccountPositionRec& record : AccountPosition.lstPosition) {
     if (TRoteamentoAccountAsset* asset = GetAsset(record.AssetID, 0, true)) asset->AddPosition(record);
   }

@@ -221,29 +221,8 @@ void TRoteamentoBasicAsset::OnAssetCurrencyConverterChange(TAsset*, TDateTime) {
 
 // One custody asset may come in one record per portfolio: the quantities add up, the portfolio is the last one's.
 void TRoteamentoBasicAsset::AddPosition(const KrovanAccountPositionRec& Position) {
-  AddCustodyQuantities(Position);
-  nCodCarteira = Position.nCodCarteira;
-  strDescCarteira = Position.strDescCarteira;
-}
-
-void TRoteamentoBasicAsset::AddCustodyQuantities(const KrovanAccountPositionRec& Position) {
-  // The server's figures are summed over its lines; one that runs past Int64 stays at its end.
-  m_nQtd = SafeAdd(m_nQtd, Position.nQtd);
-  m_nQtdDisp = SafeAdd(m_nQtdDisp, Position.nQtdDisp);
-  m_nQtdD1 = SafeAdd(m_nQtdD1, Position.nQtdD1);
-  m_nQtdD2 = SafeAdd(m_nQtdD2, Position.nQtdD2);
-  m_nQtdD3 = SafeAdd(m_nQtdD3, Position.nQtdD3);
-  m_nQtdBlocked = SafeAdd(m_nQtdBlocked, Position.nQtdBlocked);
-  m_nQtdPending = SafeAdd(m_nQtdPending, Position.nQtdPending);
-  m_nQtdAlloc = SafeAdd(m_nQtdAlloc, Position.nQtdAlloc);
-  m_nQtdProvision = SafeAdd(m_nQtdProvision, Position.nQtdProvision);
-}
-
-void TRoteamentoBasicAsset::ClearPosition() {
-  m_nQtd = m_nQtdDisp = m_nQtdD1 = m_nQtdD2 = m_nQtdD3 = 0;
-  m_nQtdBlocked = m_nQtdPending = m_nQtdAlloc = m_nQtdProvision = 0;
-  nCodCarteira = 0;
-  strDescCarteira.clear();
+  m_Custody.AddCustodyQuantities(Position);
+  m_Custody.SetPortfolio(Position.nCodCarteira, Position.strDescCarteira);
 }
 
 void TRoteamentoBasicAsset::ClearAccountPosition() {
@@ -299,7 +278,7 @@ void TRoteamentoBasicAsset::UpdateMaxTotal() {
 void TRoteamentoBasicAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID)) return;
   m_dtRefToday = DateOf(ServerClockNow(Roteamento()));
-  ClearPosition();
+  m_Custody.ClearPosition();
   ClearAccountPosition();
   m_dMaxTotal = 0;
   m_nLastOrderEventID = -1;
@@ -316,7 +295,7 @@ std::int64_t TRoteamentoBasicAsset::GetQtdOpenPosition(TPositionType ptPositionT
     const TPositionType type = ResolvePositionType(ptPositionType);
     std::int64_t nQtd = 0;
     if (type == TPositionType::ptCustody) {
-      nQtd = m_nQtd;
+      nQtd = m_Custody.Qtd();
     } else if (m_OpenPosition && type == TPositionType::ptIntraday) {
       nQtd = m_OpenPosition->apIntraday.nQtd;
     } else if (m_OpenPosition && type == TPositionType::ptConsolidated) {
@@ -334,7 +313,9 @@ std::int64_t TRoteamentoBasicAsset::GetQtdOpenPosition(TPositionType ptPositionT
 TOrderSide TRoteamentoBasicAsset::GetSideOpenPosition(TPositionType ptPositionType) const {
   switch (ResolvePositionType(ptPositionType)) {
     case TPositionType::ptCustody:
-      return m_nQtd > 0 ? TOrderSide::bosBuy : m_nQtd < 0 ? TOrderSide::bosSell : TOrderSide::bosUnknown;
+      return m_Custody.Qtd() > 0   ? TOrderSide::bosBuy
+             : m_Custody.Qtd() < 0 ? TOrderSide::bosSell
+                                   : TOrderSide::bosUnknown;
     case TPositionType::ptIntraday: return m_OpenPosition ? m_OpenPosition->apIntraday.Side : TOrderSide::bosUnknown;
     case TPositionType::ptConsolidated:
       return m_OpenPosition ? m_OpenPosition->apConsolidated.Side : TOrderSide::bosUnknown;
@@ -391,7 +372,7 @@ std::int64_t TRoteamentoBasicAsset::GetQtdAvailablePosition(TPositionType ptPosi
 }
 
 std::int64_t TRoteamentoBasicAsset::GetQtdDisp() {
-  return GetIsCripto() ? GetQtdAvailablePosition(TPositionType::ptUndefined) : m_nQtdDisp;
+  return GetIsCripto() ? GetQtdAvailablePosition(TPositionType::ptUndefined) : m_Custody.QtdDisp();
 }
 
 std::int64_t TRoteamentoBasicAsset::GetBorrowQtd() const { return m_OpenPosition ? m_OpenPosition->nBorrowQtd : 0; }

@@ -22,6 +22,7 @@
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 #include "routing/positions/asset_conversions.h"
+#include "routing/positions/asset_custody.h"
 #include "routing/positions/asset_day_totals.h"
 #include "routing/positions/asset_fracionary.h"
 #include "routing/positions/asset_results.h"
@@ -125,9 +126,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   virtual void RefreshOpenBrokerage() = 0;
 
   // Position intake.
-  // The quantities of a custody line; the portfolio is left alone.
-  void AddCustodyQuantities(const KrovanAccountPositionRec& Position);
-  void ClearPosition();
   void ClearAccountPosition();
   void OpenPositionChanged();
   void DailyPositionChanged();
@@ -201,6 +199,10 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool GetIsFutureCollateral() const;
   bool GetIsVisible() const;
 
+  // The custody quantities and portfolio from the back office.
+  TAssetCustody& Custody() { return m_Custody; }
+  const TAssetCustody& Custody() const { return m_Custody; }
+
   // The server's figures of the day and the trade statistics.
   TAssetDayTotals& DayTotals() { return m_DayTotals; }
   const TAssetDayTotals& DayTotals() const { return m_DayTotals; }
@@ -224,17 +226,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TPositionType ResolvePositionType(TPositionType ptPositionType) const;
   bool IsDI1() const { return m_bIsDI1; }
   std::int32_t HedgeID() const { return m_nHedgeID; }
-  std::int64_t Qtd() const { return m_nQtd; }
-  std::int64_t QtdD1() const { return m_nQtdD1; }
-  std::int64_t QtdD2() const { return m_nQtdD2; }
-  std::int64_t QtdD3() const { return m_nQtdD3; }
-  std::int64_t QtdBlocked() const { return m_nQtdBlocked; }
-  std::int64_t QtdPending() const { return m_nQtdPending; }
-  std::int64_t QtdAlloc() const { return m_nQtdAlloc; }
-  std::int64_t QtdProvision() const { return m_nQtdProvision; }
   double MaxTotal() const { return m_dMaxTotal; }
-  std::int32_t CodCarteira() const { return nCodCarteira; }
-  const std::string& DescCarteira() const { return strDescCarteira; }
   const AccOpenPositionRec* OpenPosition() const { return m_OpenPosition.get(); }
   const std::string& GridDictionaryKey() const { return m_strGridKey; }
   std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
@@ -258,15 +250,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int32_t m_nHedgeID = 0;
 
   // Custody, from the back office; one asset may come in one record per portfolio.
-  std::int64_t m_nQtd = 0;  // negative for a short custody
-  std::int64_t m_nQtdDisp = 0;
-  std::int64_t m_nQtdD1 = 0;
-  std::int64_t m_nQtdD2 = 0;
-  std::int64_t m_nQtdD3 = 0;
-  std::int64_t m_nQtdBlocked = 0;
-  std::int64_t m_nQtdPending = 0;
-  std::int64_t m_nQtdAlloc = 0;
-  std::int64_t m_nQtdProvision = 0;
+  TAssetCustody m_Custody;
 
   // The day's figures from the server and the trade statistics.
   TAssetDayTotals m_DayTotals{*this};
@@ -277,8 +261,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TAssetConversions m_Conversions{*this};
 
   double m_dMaxTotal = 0;  // highest daily money result of the day
-  std::int32_t nCodCarteira = 0;
-  std::string strDescCarteira;
 
   // The server's open position and the last position event.
   std::unique_ptr<AccOpenPositionRec> m_OpenPosition;

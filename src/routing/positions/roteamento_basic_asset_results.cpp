@@ -45,7 +45,7 @@ double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiab
       case TPositionType::ptIntraday: dPrice = m_OpenPosition ? m_OpenPosition->apIntraday.dAvgPrice : 0; break;
       case TPositionType::ptConsolidated: dPrice = m_OpenPosition ? m_OpenPosition->apConsolidated.dAvgPrice : 0; break;
       case TPositionType::ptCustody:
-        if (m_nQtd == 0) break;
+        if (m_Custody.Qtd() == 0) break;
         // Custody is valued at the previous session.
         dPrice = m_AssetID.nBolsa == 'F' ? GetAjusteAnterior() : GetLastClose();
         if (m_Fracionary.UpdateUseFracionaryCustody() && m_Fracionary.CustodyReference()) {

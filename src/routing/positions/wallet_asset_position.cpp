@@ -157,7 +157,7 @@ void TRoteamentoWalletAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID.nBolsa)) return;
   ArchiveTodayTrades();
   if (TRoteamentoManager* manager = Roteamento()) m_dtRefToday = DateOf(manager->Clock().ServerClock());
-  ClearPosition();
+  m_Custody.ClearPosition();
   ClearAccountPosition();
   m_nLastOrderEventID = -1;
   m_DayTotals.ClearStatistics();

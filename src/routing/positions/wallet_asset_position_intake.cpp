@@ -111,7 +111,9 @@ bool TRoteamentoWalletAsset::UpdateDailyPosition(const AccountTotalPositionRec& 
 }
 
 // Unlike an account's, a wallet's custody line leaves the portfolio alone.
-void TRoteamentoWalletAsset::AddPosition(const KrovanAccountPositionRec& Position) { AddCustodyQuantities(Position); }
+void TRoteamentoWalletAsset::AddPosition(const KrovanAccountPositionRec& Position) {
+  m_Custody.AddCustodyQuantities(Position);
+}
 
 void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) {
   const auto* executions = OrderObj.Executions().ExecutionList();

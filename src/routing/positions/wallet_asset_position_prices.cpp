@@ -263,8 +263,8 @@ void TRoteamentoWalletAsset::RecalcOpenBrokerage() {
     operation->Side = nBought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
     operation->nQtd = nBought > 0 ? nBought : nSold;
     operation->dPrice = GetLastClose();
-    if (std::abs(m_nQtd) != operation->nQtd) {
-      strCustody = " QtdCustodia=" + std::to_string(m_nQtd) + " QtdSaldo=" + std::to_string(operation->nQtd);
+    if (std::abs(m_Custody.Qtd()) != operation->nQtd) {
+      strCustody = " QtdCustodia=" + std::to_string(m_Custody.Qtd()) + " QtdSaldo=" + std::to_string(operation->nQtd);
     }
     // Only in the list: no order of that id will ever report.
     m_Trades.OpenOperations().push_back(std::move(operation));

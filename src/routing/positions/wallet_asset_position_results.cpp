@@ -85,11 +85,11 @@ TRoteamentoWalletAsset::TDayFigures TRoteamentoWalletAsset::DayFigures(TPosition
       return {m_DayTotals.BuyQtdTotal(), m_DayTotals.SellQtdTotal(), m_DayTotals.BuyAvgPriceTotal(),
               m_DayTotals.SellAvgPriceTotal()};
     case ptCustody: {
-      if (m_nQtd == 0) return {};
+      if (m_Custody.Qtd() == 0) return {};
       // The custody joins the intraday figures as a purchase or a sale at its own price.
       TDayFigures figures{m_DayTotals.BuyQtdIntraday(), m_DayTotals.SellQtdIntraday(),
                           m_DayTotals.BuyAvgPriceIntraday(), m_DayTotals.SellAvgPriceIntraday()};
-      const std::int64_t nCustody = std::abs(m_nQtd);
+      const std::int64_t nCustody = std::abs(m_Custody.Qtd());
       const double dCustodyPrice = GetAvgPriceOpenPosition(nullptr, {}, ptCustody);
       const auto merge = [&](std::int64_t& nQtd, double& dPrice) {
         const std::int64_t nTotal = nQtd + nCustody;

@@ -229,7 +229,7 @@ TEST_F(PositionResults, ACustodyListOfAnUnknownAccountIsHeldAndAKnownOneIsTaken)
   custody.strAccountID = "Z";
   m_Manager->Intake().SafeAddAccountPositionList(std::move(custody));
   PumpMessages();
-  EXPECT_EQ(Account("A").Position()->GetBasicAsset({"PETR4", 'B'}, 0)->Qtd(), 300);
+  EXPECT_EQ(Account("A").Position()->GetBasicAsset({"PETR4", 'B'}, 0)->Custody().Qtd(), 300);
   EXPECT_EQ(m_Listener.dctNotices["A"], 1);
   m_Manager->Subscribers().BackOffice().RemoveBackOfficeSubscriber(&m_Listener);
   m_Manager.reset();

@@ -449,7 +449,8 @@ TEST_F(AccountAssetResults, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosit
     SCOPED_TRACE(test.strName);
     std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
         &m_Routing, &m_Broker, m_Account.get(), nullptr, "4321", "", "", "", m_Asset->AssetID(), 0);
-    if (test.nCustody != 0) asset->AddCustodyQuantities({.AssetID = m_Asset->AssetID(), .nQtd = test.nCustody});
+    if (test.nCustody != 0)
+      asset->Custody().AddCustodyQuantities({.AssetID = m_Asset->AssetID(), .nQtd = test.nCustody});
     if (test.nIntraday != 0 || test.nConsolidated != 0) {
       AccountOpenPositionRec open;
       open.apIntraday = {test.nIntraday < 0 ? TOrderSide::bosSell : TOrderSide::bosBuy, std::abs(test.nIntraday), 20};

@@ -103,15 +103,15 @@ TEST_F(AccountPosition, ACustodyListReplacesTheLastOne) {
   position.UpdatePositionList(std::move(first));
   ASSERT_EQ(position.PositionList().size(), 2U);
   EXPECT_EQ(position.AssetCount(), 2U);
-  EXPECT_EQ(static_cast<TRoteamentoBasicAsset*>(position.GetBasicAsset(c_Petr4, 0))->Qtd(), 300);
+  EXPECT_EQ(static_cast<TRoteamentoBasicAsset*>(position.GetBasicAsset(c_Petr4, 0))->Custody().Qtd(), 300);
   EXPECT_DOUBLE_EQ(position.LastCheck(), 46'000.5);
 
   KrovanAccountPositionReturnRec second;
   second.lstPosition = {{.AssetID = c_Vale3, .nQtd = 50}};
   position.UpdatePositionList(std::move(second));
   ASSERT_EQ(position.PositionList().size(), 1U);
-  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0)->Qtd(), 0);
-  EXPECT_EQ(position.GetBasicAsset(c_Vale3, 0)->Qtd(), 50);
+  EXPECT_EQ(position.GetBasicAsset(c_Petr4, 0)->Custody().Qtd(), 0);
+  EXPECT_EQ(position.GetBasicAsset(c_Vale3, 0)->Custody().Qtd(), 50);
 }
 
 TEST_F(AccountPosition, ACustodyListFromABrokerWithoutSwingTradeIsToldToTheDevelopers) {

@@ -39,7 +39,7 @@ TEST_F(BasicAsset, QuantitiesAndSidesByPositionType) {
   EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptCustody), 0);
   EXPECT_EQ(asset->DayTotals().GetSellQtdDaily(ptCustody), -300);
   EXPECT_EQ(asset->GetQtdDisp(), -250);
-  EXPECT_EQ(asset->CodCarteira(), 7);
+  EXPECT_EQ(asset->Custody().CodCarteira(), 7);
 
   // Without the server's record there is no intraday or consolidated position.
   for (TPositionType type : {ptIntraday, ptConsolidated, ptUndefined}) {
@@ -55,9 +55,9 @@ TEST_F(BasicAsset, QuantitiesAndSidesByPositionType) {
   EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), -40);
   EXPECT_EQ(asset->GetSideOpenPosition(ptIntraday), TOrderSide::bosSell);
   EXPECT_TRUE(asset->HasOpenPosition(ptConsolidated));
-  asset->ClearPosition();
+  asset->Custody().ClearPosition();
   EXPECT_FALSE(asset->HasOpenPosition(ptCustody));
-  EXPECT_EQ(asset->CodCarteira(), 0);
+  EXPECT_EQ(asset->Custody().CodCarteira(), 0);
 }
 
 TEST_F(BasicAsset, WhatMayStillBeClosedLeavesOutTheOpenOrdersOfTheOtherSide) {
@@ -373,7 +373,7 @@ TEST_F(BasicAsset, ANewDayClearsTheDay) {
   asset->SetRefToday(DateOf(c_dtNow) - 1);
   asset->DateChanged();
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
-  EXPECT_EQ(asset->Qtd(), 0);
+  EXPECT_EQ(asset->Custody().Qtd(), 0);
   EXPECT_FALSE(asset->GetValidOpenPosition());
   EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptConsolidated), 0);
   EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 0);

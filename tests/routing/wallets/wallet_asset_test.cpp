@@ -139,9 +139,9 @@ TEST_F(WalletAsset, TheDayTotalsChangeOnlyWithNewFiguresAndCustodyLinesAddUp) {
   line.nCodCarteira = 21;
   asset.AddPosition(line);
   asset.AddPosition(line);
-  EXPECT_EQ(asset.Qtd(), 200);
-  EXPECT_EQ(asset.QtdProvision(), 14);
-  EXPECT_EQ(asset.CodCarteira(), 0);
+  EXPECT_EQ(asset.Custody().Qtd(), 200);
+  EXPECT_EQ(asset.Custody().QtdProvision(), 14);
+  EXPECT_EQ(asset.Custody().CodCarteira(), 0);
 }
 
 TEST_F(WalletAsset, TheAvailableQuantityIsTheSignedOpenQuantity) {
