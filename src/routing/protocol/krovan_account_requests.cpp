@@ -7,6 +7,7 @@
 #include "routing/protocol/account_encoders.h"
 #include "routing/protocol/krovan_processor.h"
 #include "routing/protocol/risk_encoders.h"
+#include "routing/subprotocols/back_office_requests.h"
 
 namespace velmar {
 
@@ -34,7 +35,7 @@ void TKrovanAccountRequests::KrovanPositionModeRequest(const TPositionModeReques
   if (request.bSimulator) {
     m_Processor.SendRequest(BuildPositionModeChange, request);
   } else {
-    m_Processor.SendRequest(TBackOfficeProtocolDecoder::BuildPositionModeChange, request);
+    m_Processor.SendRequest(TBackOfficeRequests::BuildPositionModeChange, request);
   }
 }
 
@@ -42,13 +43,13 @@ void TKrovanAccountRequests::KrovanAccountConfigRequest(const TPositionModeReque
   if (request.bSimulator) {
     m_Processor.SendRequest(BuildAccountConfigRequest, request);
   } else {
-    m_Processor.SendRequest(TBackOfficeProtocolDecoder::BuildAccountConfigRequest, request);
+    m_Processor.SendRequest(TBackOfficeRequests::BuildAccountConfigRequest, request);
   }
 }
 
 void TKrovanAccountRequests::KrovanNewSubscribePosition(const KrovanBackOfficeNewPositionRec& request) {
   if (m_Processor.CanSendMessage()) {
-    m_Processor.SendRequest(TBackOfficeProtocolDecoder::BuildNewSubscribePosition, request);
+    m_Processor.SendRequest(TBackOfficeRequests::BuildNewSubscribePosition, request);
     return;
   }
   m_Processor.Log()(

@@ -9,13 +9,14 @@
 #include "routing/protocol/order_encoders.h"
 #include "routing/protocol/risk_encoders.h"
 #include "routing/protocol/sub_account_encoders.h"
+#include "routing/subprotocols/back_office_requests.h"
 
 namespace velmar {
 namespace {
 
 using TProcessor = TKrovanClientProcessor;
 using TOrders = TKrovanOrderEntry;
-using TBackOffice = TBackOfficeProtocolDecoder;
+using TBackOffice = TBackOfficeRequests;
 using TDumbar = TKrovanDumbarRequests;
 using TLinking = TKrovanAccountLinking;
 using THistories = TKrovanHistoryDownloads;

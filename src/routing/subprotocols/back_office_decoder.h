@@ -1,7 +1,7 @@
 // The broker's back office on the routing connection: custody, registration data, brokerage notes, statements,
 // balances, earnings, leverage and position settings. The Krovan processor owns one and uses it on its client thread:
-// the Build operations write the requests, the Process operations take the server's frames and hand every finished
-// reply to the routing manager, which then owns it.
+// the Process operations take the server's frames and hand every finished reply to the routing manager, which then
+// owns it. The requests are in back_office_requests.h.
 //
 // A reply that the server sends in several packets is collected per broker and account until its last packet. A body
 // whose counts or lengths run past its frame is logged and dropped, adds nothing to what is being collected, and
@@ -22,22 +22,9 @@
 namespace velmar {
 
 class TKrovanClientProcessor;
-struct ConfirmationRec;
-struct KrovanBackOfficeAccountRec;
-struct KrovanBackOfficeNewPositionRec;
 struct KrovanBalanceReturnMsgRec;
-struct KrovanBalanceRequestRec;
-struct KrovanCorretagemRequestRec;
-struct KrovanExtratoRequest;
-struct KrovanNotasListRequestRec;
 struct KrovanNotasReturnRec;
 struct TKrovanExtratoCCReturnRec;
-struct KrovanNotasRequestRec;
-struct KrovanProventosRequestRec;
-struct TAccountTransfer;
-struct TKrovanBrokerInfoRequestRec;
-struct TLeverageChangeRequest;
-struct TPositionModeRequest;
 
 class TBackOfficeProtocolDecoder {
  public:
@@ -58,26 +45,6 @@ class TBackOfficeProtocolDecoder {
   // By inner type; the Krovan processor prints and clears it.
   TMessageHistogram& Histogram() { return m_MsgTimeHistogram; }
 
-  // The requests, each one whole frame of outer id 5, its length returned. A request that does not fit its buffer is
-  // logged and not built: the result is 0. A text of more than 255 bytes goes with its length modulo 256 and that
-  // many bytes, except in the position-mode and configuration requests, where it is an EEncodeOverflow.
-  static std::size_t BuildNotasListRequestPacket(TFrameBuffer buffer, const KrovanNotasListRequestRec& request);
-  static std::size_t BuildExtratoCCRequestPacket(TFrameBuffer buffer, const KrovanNotasRequestRec& request);
-  static std::size_t BuildBalanceRequestPacket(TFrameBuffer buffer, const KrovanBalanceRequestRec& request);
-  static std::size_t BuildProventosRequestPacket(TFrameBuffer buffer, const KrovanProventosRequestRec& request);
-  static std::size_t BuildCorretagemRequestPacket(TFrameBuffer buffer, const KrovanCorretagemRequestRec& request);
-  static std::size_t BuildBackOfficeAccountRequestPacket(TFrameBuffer buffer,
-                                                         const KrovanBackOfficeAccountRec& request);
-  static std::size_t BuildConfirmRLPPacket(TFrameBuffer buffer, const ConfirmationRec& answer);
-  static std::size_t BuildNewSubscribePosition(TFrameBuffer buffer, const KrovanBackOfficeNewPositionRec& request);
-  static std::size_t BuildLeverageChangeRequest(TFrameBuffer buffer, const TLeverageChangeRequest& request);
-  static std::size_t BuildAccounTransferRequest(TFrameBuffer buffer, const TAccountTransfer& request);
-  static std::size_t BuildTarnisExtratoRequest(TFrameBuffer buffer, const KrovanExtratoRequest& request);
-  static std::size_t BuildPositionModeChange(TFrameBuffer buffer, const TPositionModeRequest& request);
-  static std::size_t BuildAccountConfigRequest(TFrameBuffer buffer, const TPositionModeRequest& request);
-  static std::size_t BuildNotasRequestPacket(TFrameBuffer buffer, const KrovanNotasRequestRec& request);
-  static std::size_t BuildBrokerInfoRequestPacket(TFrameBuffer buffer, const TKrovanBrokerInfoRequestRec& request);
-
  private:
   struct AccountDecodingRec;
   struct BrokerDecodingRec;
@@ -92,13 +59,13 @@ class TBackOfficeProtocolDecoder {
     SafePostMessage(RoutingManagerHandle(), id, std::forward<decltype(payload)>(payload)...);
   }
 
-  // back_office_accounts.cpp
+  // Accounts, custody, leverage, exposure and position settings.
   TDecode ProcessBackOfficeErrorMessageResult, ProcessPositionList, ProcessBackOfficeInfo, ProcessBackOfficeAccountInfo,
       ProcessBackOfficeAccountInfoHistory, ProcessTitulosTesouro, ProcessRLPConfirmationRequest, ProcessAccountLeverage,
       ProcessAccountExposure, ProcessTarnisExtrato, ProcessPositionModeChange, ProcessAccountConfig,
       ProcessGenericPacketResult;
 
-  // back_office_notes.cpp
+  // Brokerage notes.
   KrovanNotasReturnRec& GetReceivingNotas(std::int32_t nBrokerID, const std::string& strAccountID);
   void PostReceivingNotas(std::int32_t nBrokerID, const std::string& strAccountID);
   template <class Nota, class List, class Add>
@@ -111,7 +78,7 @@ class TBackOfficeProtocolDecoder {
   TDecode ProcessNotasListResult, ProcessBMFNotas, ProcessBovespaNotas, ProcessBMFNotasNew, ProcessBovespaNotasNew,
       ProcessBovespaNoteLines, ProcessBMFNoteLines;
 
-  // back_office_statements.cpp
+  // Statements, balances, earnings, brokerage volumes and the broker's letterhead.
   TKrovanExtratoCCReturnRec& ReceivingStatement(std::int32_t nBrokerID, const std::string& strAccountID);
   void PostStatement(std::int32_t nBrokerID, const std::string& strAccountID);
   TDecode ProcessBackOfficeExtratoCCResult, ProcessBackOfficeExtratoCCNewResult, ProcessFinancialBalanceResult,

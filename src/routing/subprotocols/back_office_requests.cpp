@@ -1,4 +1,6 @@
 // The requests to a broker's back office. Each is a frame of outer id 5 whose header carries the request id twice.
+#include "routing/subprotocols/back_office_requests.h"
+
 #include "logging/log.h"
 #include "model/routing/account_records.h"
 #include "model/routing/back_office_records.h"
@@ -6,7 +8,7 @@
 #include "model/routing/order_records.h"
 #include "platform/encodings.h"
 #include "platform/text.h"
-#include "routing/subprotocols/back_office_decoder.h"
+#include "routing/subprotocols/subprotocol_inner_types.h"
 
 namespace velmar {
 namespace {
@@ -61,8 +63,8 @@ std::size_t Built(std::string_view encoder, auto write) {
 // The list of an account's brokerage notes:
 //   account            str8     wrapped
 //   version            int32    4
-std::size_t TBackOfficeProtocolDecoder::BuildNotasListRequestPacket(TFrameBuffer buffer,
-                                                                    const KrovanNotasListRequestRec& request) {
+std::size_t TBackOfficeRequests::BuildNotasListRequestPacket(TFrameBuffer buffer,
+                                                             const KrovanNotasListRequestRec& request) {
   return Built("BuildNotasListRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::NotasList, request.nBrokerID, request.nMessageID)
@@ -78,8 +80,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildNotasListRequestPacket(TFrameBuffer
 //   statement kind     byte     TExtratoType
 //   exchange           byte     as it stands
 //   final date         double   a date-time
-std::size_t TBackOfficeProtocolDecoder::BuildExtratoCCRequestPacket(TFrameBuffer buffer,
-                                                                    const KrovanNotasRequestRec& request) {
+std::size_t TBackOfficeRequests::BuildExtratoCCRequestPacket(TFrameBuffer buffer,
+                                                             const KrovanNotasRequestRec& request) {
   return Built("BuildExtratoCCRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::ExtratoCC, request.nBrokerID, request.nMessageID)
@@ -92,8 +94,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildExtratoCCRequestPacket(TFrameBuffer
 // An account's balance:
 //   account            str8     wrapped
 //   version            byte     1
-std::size_t TBackOfficeProtocolDecoder::BuildBalanceRequestPacket(TFrameBuffer buffer,
-                                                                  const KrovanBalanceRequestRec& request) {
+std::size_t TBackOfficeRequests::BuildBalanceRequestPacket(TFrameBuffer buffer,
+                                                           const KrovanBalanceRequestRec& request) {
   return Built("BuildBalanceRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Balance, request.nBrokerID, request.nMessageID)
@@ -104,8 +106,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildBalanceRequestPacket(TFrameBuffer b
 
 // An account's earnings:
 //   account            str8     wrapped
-std::size_t TBackOfficeProtocolDecoder::BuildProventosRequestPacket(TFrameBuffer buffer,
-                                                                    const KrovanProventosRequestRec& request) {
+std::size_t TBackOfficeRequests::BuildProventosRequestPacket(TFrameBuffer buffer,
+                                                             const KrovanProventosRequestRec& request) {
   return Built("BuildProventosRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Proventos, request.nBrokerID, request.nMessageID)
@@ -116,8 +118,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildProventosRequestPacket(TFrameBuffer
 
 // The brokerage fees over a period:
 //   start, end         double each   date-times
-std::size_t TBackOfficeProtocolDecoder::BuildCorretagemRequestPacket(TFrameBuffer buffer,
-                                                                     const KrovanCorretagemRequestRec& request) {
+std::size_t TBackOfficeRequests::BuildCorretagemRequestPacket(TFrameBuffer buffer,
+                                                              const KrovanCorretagemRequestRec& request) {
   return Built("BuildCorretagemRequestPacket", [&] {
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Corretagem, request.nBrokerID, request.nMessageID)
         .Fields(request.dtStartDate, request.dtEndDate)
@@ -126,8 +128,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildCorretagemRequestPacket(TFrameBuffe
 }
 
 // An account's back-office details: the layout of BuildProventosRequestPacket.
-std::size_t TBackOfficeProtocolDecoder::BuildBackOfficeAccountRequestPacket(TFrameBuffer buffer,
-                                                                            const KrovanBackOfficeAccountRec& request) {
+std::size_t TBackOfficeRequests::BuildBackOfficeAccountRequestPacket(TFrameBuffer buffer,
+                                                                     const KrovanBackOfficeAccountRec& request) {
   return Built("BuildBackOfficeAccountRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::BackOfficeAccount, request.nBrokerID,
@@ -141,7 +143,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildBackOfficeAccountRequestPacket(TFra
 //   account            str8     wrapped
 //   result id          str8     wrapped, the question's
 //   confirmed          byte
-std::size_t TBackOfficeProtocolDecoder::BuildConfirmRLPPacket(TFrameBuffer buffer, const ConfirmationRec& answer) {
+std::size_t TBackOfficeRequests::BuildConfirmRLPPacket(TFrameBuffer buffer, const ConfirmationRec& answer) {
   return Built("BuildConfirmRLPPacket", [&] {
     const TWrappedText account{Wrapped(answer.strAccount)};
     const TWrappedText resultID{Wrapped(answer.strResultID)};
@@ -154,8 +156,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildConfirmRLPPacket(TFrameBuffer buffe
 // The positions of an account, and their updates:
 //   subscribe          byte
 //   account            str8     wrapped
-std::size_t TBackOfficeProtocolDecoder::BuildNewSubscribePosition(TFrameBuffer buffer,
-                                                                  const KrovanBackOfficeNewPositionRec& request) {
+std::size_t TBackOfficeRequests::BuildNewSubscribePosition(TFrameBuffer buffer,
+                                                           const KrovanBackOfficeNewPositionRec& request) {
   const std::size_t size = Built("BuildNewSubscribePosition", [&] {
     const TWrappedText account{Wrapped(request.strAccount)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::NewSubscribePosition, request.nBrokerID,
@@ -179,8 +181,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildNewSubscribePosition(TFrameBuffer b
 //   position mode      byte     TPositionMode
 //   buy leverage       double
 //   sell leverage      double
-std::size_t TBackOfficeProtocolDecoder::BuildLeverageChangeRequest(TFrameBuffer buffer,
-                                                                   const TLeverageChangeRequest& request) {
+std::size_t TBackOfficeRequests::BuildLeverageChangeRequest(TFrameBuffer buffer,
+                                                            const TLeverageChangeRequest& request) {
   return Built("BuildLeverageChangeRequest", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     const TWrappedText ticker{Wrapped(request.AssetID.strTicker)};
@@ -199,8 +201,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildLeverageChangeRequest(TFrameBuffer 
 //   to exchange        byte
 //   ticker             str8     wrapped
 //   quantity           int64
-std::size_t TBackOfficeProtocolDecoder::BuildAccounTransferRequest(TFrameBuffer buffer,
-                                                                   const TAccountTransfer& request) {
+std::size_t TBackOfficeRequests::BuildAccounTransferRequest(TFrameBuffer buffer, const TAccountTransfer& request) {
   return Built("BuildAccounTransferRequest", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     const TWrappedText ticker{Wrapped(request.strTicker)};
@@ -216,8 +217,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildAccounTransferRequest(TFrameBuffer 
 //   account            str8     wrapped
 //   start, end         double each   date-times
 //   request id         int32
-std::size_t TBackOfficeProtocolDecoder::BuildTarnisExtratoRequest(TFrameBuffer buffer,
-                                                                  const KrovanExtratoRequest& request) {
+std::size_t TBackOfficeRequests::BuildTarnisExtratoRequest(TFrameBuffer buffer, const KrovanExtratoRequest& request) {
   return Built("BuildTarnisExtratoRequest", [&] {
     const TWrappedText account{Wrapped(request.strAccount)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::TarnisExtrato, request.nBrokerID,
@@ -235,16 +235,14 @@ std::size_t TBackOfficeProtocolDecoder::BuildTarnisExtratoRequest(TFrameBuffer b
 //   ticker             str8
 //   exchange           byte     as it stands
 //   position mode      byte     TPositionMode
-std::size_t TBackOfficeProtocolDecoder::BuildPositionModeChange(TFrameBuffer buffer,
-                                                                const TPositionModeRequest& request) {
+std::size_t TBackOfficeRequests::BuildPositionModeChange(TFrameBuffer buffer, const TPositionModeRequest& request) {
   return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::PositionModeChange, request.nBrokerID, request.nMessageID)
       .Fields(std::int32_t{0}, request.strAccountID, request.strTicker, request.nBolsa, request.pmPositionMode)
       .Finish();
 }
 
 // An account's configuration: the layout of BuildPositionModeChange without the position mode.
-std::size_t TBackOfficeProtocolDecoder::BuildAccountConfigRequest(TFrameBuffer buffer,
-                                                                  const TPositionModeRequest& request) {
+std::size_t TBackOfficeRequests::BuildAccountConfigRequest(TFrameBuffer buffer, const TPositionModeRequest& request) {
   return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::AccountConfig, request.nBrokerID, request.nMessageID)
       .Fields(std::int32_t{0}, request.strAccountID, request.strTicker, request.nBolsa)
       .Finish();
@@ -255,8 +253,7 @@ std::size_t TBackOfficeProtocolDecoder::BuildAccountConfigRequest(TFrameBuffer b
 //   account            str8     wrapped
 //   exchange           byte     as it stands
 //   date               double   a date-time
-std::size_t TBackOfficeProtocolDecoder::BuildNotasRequestPacket(TFrameBuffer buffer,
-                                                                const KrovanNotasRequestRec& request) {
+std::size_t TBackOfficeRequests::BuildNotasRequestPacket(TFrameBuffer buffer, const KrovanNotasRequestRec& request) {
   return Built("BuildNotasRequestPacket", [&] {
     const TWrappedText account{Wrapped(request.strAccountID)};
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::Notas, request.nBrokerID, request.nMessageID)
@@ -268,8 +265,8 @@ std::size_t TBackOfficeProtocolDecoder::BuildNotasRequestPacket(TFrameBuffer buf
 // The broker's details:
 //   version            int32    1
 //   no account         int32    0
-std::size_t TBackOfficeProtocolDecoder::BuildBrokerInfoRequestPacket(TFrameBuffer buffer,
-                                                                     const TKrovanBrokerInfoRequestRec& request) {
+std::size_t TBackOfficeRequests::BuildBrokerInfoRequestPacket(TFrameBuffer buffer,
+                                                              const TKrovanBrokerInfoRequestRec& request) {
   return Built("BuildBrokerInfoRequestPacket", [&] {
     return TBackOfficeRequest(buffer, TKrovanBackOfficeRequest::BrokerInfo, request.nBrokerID, request.nMessageID)
         .Fields(std::int32_t{1}, std::int32_t{0})

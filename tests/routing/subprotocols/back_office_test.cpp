@@ -1,6 +1,7 @@
 #include "model/routing/account_records.h"
 #include "model/routing/order_records.h"
 #include "platform/compression.h"
+#include "routing/subprotocols/back_office_requests.h"
 #include "sub_protocol_fixture.h"
 #include "support/back_office_frames.h"
 
@@ -17,7 +18,7 @@ TBytes Built(auto encode, const auto& request) {
   return TBytes(buffer.begin(), buffer.begin() + encode(TFrameBuffer(buffer), request));
 }
 
-using TDecoder = TBackOfficeProtocolDecoder;
+using TRequests = TBackOfficeRequests;
 
 TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
   const std::string account = "ABC";
@@ -28,60 +29,60 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
   };
   const TCase cases[] = {
       {"brokerage volumes",
-       Built(TDecoder::BuildCorretagemRequestPacket,
+       Built(TRequests::BuildCorretagemRequestPacket,
              KrovanCorretagemRequestRec{.nBrokerID = 70000, .nMessageID = 9, .dtStartDate = 1.5, .dtEndDate = 2.5}),
        CorretagemRequest{.nBrokerID = 70000 & 0xFFFF, .nMessageID = 9, .dtStartDate = 1.5, .dtEndDate = 2.5}.Bytes()},
       {"broker information",
-       Built(TDecoder::BuildBrokerInfoRequestPacket, TKrovanBrokerInfoRequestRec{.nBrokerID = 3, .nMessageID = 4}),
+       Built(TRequests::BuildBrokerInfoRequestPacket, TKrovanBrokerInfoRequestRec{.nBrokerID = 3, .nMessageID = 4}),
        BrokerInfoRequest{.nBrokerID = 3, .nMessageID = 4}.Bytes()},
       {"note days",
-       Built(TDecoder::BuildNotasListRequestPacket,
+       Built(TRequests::BuildNotasListRequestPacket,
              KrovanNotasListRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account}),
        NotasListRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}.Bytes()},
       {"statement",
-       Built(TDecoder::BuildExtratoCCRequestPacket, KrovanNotasRequestRec{.nVersion = 2,
-                                                                          .nBrokerID = 3,
-                                                                          .nMessageID = 4,
-                                                                          .strAccountID = account,
-                                                                          .nBolsa = 'B',
-                                                                          .dtDate = 10,
-                                                                          .nExtratoType = TExtratoType::etLiquidacao,
-                                                                          .dtDataFinal = 20}),
+       Built(TRequests::BuildExtratoCCRequestPacket, KrovanNotasRequestRec{.nVersion = 2,
+                                                                           .nBrokerID = 3,
+                                                                           .nMessageID = 4,
+                                                                           .strAccountID = account,
+                                                                           .nBolsa = 'B',
+                                                                           .dtDate = 10,
+                                                                           .nExtratoType = TExtratoType::etLiquidacao,
+                                                                           .dtDataFinal = 20}),
        ExtratoCCRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .dtDate = 10, .dtDataFinal = 20}
            .Bytes()},
       {"balance",
-       Built(TDecoder::BuildBalanceRequestPacket,
+       Built(TRequests::BuildBalanceRequestPacket,
              KrovanBalanceRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "Conceição"}),
        BalanceRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "Concei\xE7\xE3o"}.Bytes()},
       {"earnings",
-       Built(TDecoder::BuildProventosRequestPacket,
+       Built(TRequests::BuildProventosRequestPacket,
              KrovanProventosRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account}),
        ProventosRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}.Bytes()},
       {"account data",
-       Built(TDecoder::BuildBackOfficeAccountRequestPacket,
+       Built(TRequests::BuildBackOfficeAccountRequestPacket,
              KrovanBackOfficeAccountRec{.nBrokerID = 3, .strAccountID = account, .nMessageID = 4}),
        ProventosRequest{
            .type = TBackOfficeRequest::BackOfficeAccount, .nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}
            .Bytes()},
       {"liquidity confirmation",
-       Built(TDecoder::BuildConfirmRLPPacket,
+       Built(TRequests::BuildConfirmRLPPacket,
              ConfirmationRec{
                  .nBrokerID = 3, .strAccount = account, .strResultID = "R7", .bConfirm = true, .nMessageID = 4}),
        ConfirmRLPRequest{.nBrokerID = 3, .nMessageID = 4, .strAccount = "ABC"}.Bytes()},
       {"custody subscription",
        Built(
-           TDecoder::BuildNewSubscribePosition,
+           TRequests::BuildNewSubscribePosition,
            KrovanBackOfficeNewPositionRec{.nBrokerID = 3, .nMessageID = 4, .bSubscribe = true, .strAccount = account}),
        NewSubscribePositionRequest{.nBrokerID = 3, .nMessageID = 4, .strAccount = "ABC"}.Bytes()},
       {"leverage, no exchange",
-       Built(TDecoder::BuildLeverageChangeRequest, TLeverageChangeRequest{.AssetID = {.strTicker = "BTCUSDT"},
-                                                                          .nBrokerID = 3,
-                                                                          .strAccountID = account,
-                                                                          .nRequestID = 77,
-                                                                          .mtMargin = TMarginType::mtCross,
-                                                                          .pmPosition = TPositionMode::pmHedge,
-                                                                          .dLeverBuy = 2.9,
-                                                                          .dLeverSell = 1.25}),
+       Built(TRequests::BuildLeverageChangeRequest, TLeverageChangeRequest{.AssetID = {.strTicker = "BTCUSDT"},
+                                                                           .nBrokerID = 3,
+                                                                           .strAccountID = account,
+                                                                           .nRequestID = 77,
+                                                                           .mtMargin = TMarginType::mtCross,
+                                                                           .pmPosition = TPositionMode::pmHedge,
+                                                                           .dLeverBuy = 2.9,
+                                                                           .dLeverSell = 1.25}),
        LeverageChangeRequest{.nBrokerID = 3,
                              .nRequestID = 77,
                              .strAccountID = "ABC",
@@ -90,40 +91,40 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
                              .dLeverSell = 1.25}
            .Bytes()},
       {"transfer",
-       Built(TDecoder::BuildAccounTransferRequest, TAccountTransfer{.nBrokerID = 3,
-                                                                    .strAccountID = account,
-                                                                    .SourceExchange = 'B',
-                                                                    .DestExchange = 'F',
-                                                                    .strTicker = "PETR4",
-                                                                    .nQtd = 300,
-                                                                    .nMessageID = 4}),
+       Built(TRequests::BuildAccounTransferRequest, TAccountTransfer{.nBrokerID = 3,
+                                                                     .strAccountID = account,
+                                                                     .SourceExchange = 'B',
+                                                                     .DestExchange = 'F',
+                                                                     .strTicker = "PETR4",
+                                                                     .nQtd = 300,
+                                                                     .nMessageID = 4}),
        AccountTransferRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .nQtd = 300}.Bytes()},
       {"outside statement, request id -1",
-       Built(TDecoder::BuildTarnisExtratoRequest, KrovanExtratoRequest{.nMessageID = 5,
-                                                                       .nRequestID = -1,
-                                                                       .nBrokerID = 3,
-                                                                       .strAccount = account,
-                                                                       .dtStartDate = 1,
-                                                                       .dtFinalDate = 2}),
+       Built(TRequests::BuildTarnisExtratoRequest, KrovanExtratoRequest{.nMessageID = 5,
+                                                                        .nRequestID = -1,
+                                                                        .nBrokerID = 3,
+                                                                        .strAccount = account,
+                                                                        .dtStartDate = 1,
+                                                                        .dtFinalDate = 2}),
        TarnisExtratoRequest{.nBrokerID = 3, .nRequestID = -1, .strAccount = "ABC", .dtStartDate = 1, .dtFinalDate = 2}
            .Bytes()},
       {"position mode",
-       Built(TDecoder::BuildPositionModeChange, TPositionModeRequest{.nBrokerID = 3,
-                                                                     .strAccountID = account,
-                                                                     .nMessageID = 4,
-                                                                     .strTicker = "WIN",
-                                                                     .nBolsa = 'F',
-                                                                     .pmPositionMode = TPositionMode::pmHedge}),
+       Built(TRequests::BuildPositionModeChange, TPositionModeRequest{.nBrokerID = 3,
+                                                                      .strAccountID = account,
+                                                                      .nMessageID = 4,
+                                                                      .strTicker = "WIN",
+                                                                      .nBolsa = 'F',
+                                                                      .pmPositionMode = TPositionMode::pmHedge}),
        PositionModeChangeRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}.Bytes()},
       {"position configuration",
-       Built(TDecoder::BuildAccountConfigRequest,
+       Built(TRequests::BuildAccountConfigRequest,
              TPositionModeRequest{
                  .nBrokerID = 3, .strAccountID = account, .nMessageID = 4, .strTicker = "WIN", .nBolsa = 'F'}),
        PositionModeChangeRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .pmPositionMode = std::nullopt}
            .Bytes()},
       {"notes of a day",
        Built(
-           TDecoder::BuildNotasRequestPacket,
+           TRequests::BuildNotasRequestPacket,
            KrovanNotasRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account, .nBolsa = 'B', .dtDate = 7}),
        NotasRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .dtDate = 7}.Bytes()},
   };
@@ -134,12 +135,12 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
 
 TEST(BackOfficeRequests, ALongTextGoesWithItsLengthModulo256ButNotInPositionRequests) {
   const std::string account(300, 'x');
-  const TBytes balance = Built(TDecoder::BuildBalanceRequestPacket,
+  const TBytes balance = Built(TRequests::BuildBalanceRequestPacket,
                                KrovanBalanceRequestRec{.nBrokerID = 3, .nMessageID = 4, .strAccountID = account});
   EXPECT_EQ(balance, (BalanceRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = std::string(44, 'x')}.Bytes()));
 
   const TPositionModeRequest mode{.nBrokerID = 3, .strAccountID = account, .strTicker = "WIN"};
-  for (auto encode : {TDecoder::BuildPositionModeChange, TDecoder::BuildAccountConfigRequest}) {
+  for (auto encode : {TRequests::BuildPositionModeChange, TRequests::BuildAccountConfigRequest}) {
     try {
       Built(encode, mode);
       ADD_FAILURE() << "no error";
@@ -153,7 +154,7 @@ TEST(BackOfficeRequests, ACustodySubscriptionIsLoggedWithItsBrokerAccountAndId) 
   TLogCapture log;
   for (const bool bSubscribe : {true, false})
     Built(
-        TDecoder::BuildNewSubscribePosition,
+        TRequests::BuildNewSubscribePosition,
         KrovanBackOfficeNewPositionRec{.nBrokerID = 3, .nMessageID = 4, .bSubscribe = bSubscribe, .strAccount = "A1"});
   EXPECT_TRUE(log.Contains(
       "TBackOfficeProtocolDecoder.BuildNewSubscribePosition : CorretoraID=3 | Account=A1 | Subscribe=True | MsgID=4"));
@@ -164,7 +165,7 @@ TEST(BackOfficeRequests, ACustodySubscriptionIsLoggedWithItsBrokerAccountAndId) 
 TEST(BackOfficeRequests, ARequestThatDoesNotFitItsBufferIsNotBuilt) {
   std::array<std::uint8_t, 30> buffer{};
   const KrovanNotasListRequestRec request{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABCDEFGH"};
-  EXPECT_EQ(TDecoder::BuildNotasListRequestPacket(TFrameBuffer(buffer), request), 0U);
+  EXPECT_EQ(TRequests::BuildNotasListRequestPacket(TFrameBuffer(buffer), request), 0U);
 }
 
 class BackOffice : public TSubProtocolFixture<7> {};
