@@ -1,4 +1,7 @@
-// The refusal texts of the risk rules, the currency texts they show, and the clocks they measure with.
+// The refusal texts of the risk rules, the currency texts they show, and the clocks they measure with; with them the
+// position's own refusal texts, which read the same tables of keys and currencies.
+#include "routing/positions/risk_texts.h"
+
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -9,7 +12,6 @@
 #include "platform/number_text.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_utils.h"
-#include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
