@@ -64,7 +64,8 @@ void TAccountHistoryRequests::RequestOrders(bool /*bFromFailedChecksum*/) {
 
 void TAccountHistoryRequests::RequestOrderHistory(bool bFromFailedChecksum) {
   const TDateTime clock = m_Account.AccountServerClock();
-  TDateTime start = m_Account.RestoreOrders() ? std::floor(clock) : m_Account.OrderQueries().GetLastOrderUpdate();
+  TDateTime start =
+      m_Account.History().RestoreOrders() ? std::floor(clock) : m_Account.OrderQueries().GetLastOrderUpdate();
   // A crypto account never asks for more than the server's current day.
   if (m_Account.IsCripto()) start = std::floor(GetServerDateTime());
   m_bWaitingHistory = true;
@@ -94,7 +95,7 @@ void TAccountHistoryRequests::ServerClockSynchronized() {
       m_Account.GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(), DateTimeToStr(guessed->dtDay),
       DateTimeToStr(serverDay));
   // What the other day's answers left of today's orders is no view of the server's day: it is rebuilt whole.
-  m_Account.SetRestoreOrders(true);
+  m_Account.History().SetRestoreOrders(true);
   RequestOrderHistory(guessed->bFromFailedChecksum);
 }
 

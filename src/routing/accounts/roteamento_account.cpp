@@ -10,6 +10,7 @@
 #include "logging/silent_error.h"
 #include "model/market/agent_records.h"
 #include "model/market/currency.h"
+#include "model/ports/routing_feed.h"
 #include "model/routing/live_counts.h"
 #include "platform/clock.h"
 #include "routing/accounts/roteamento_order.h"
@@ -17,8 +18,18 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 
 namespace velmar {
+namespace {
+
+bool IsOppositeSide(TOrderSide a, TOrderSide b) {
+  using enum TOrderSide;
+  return (a == bosBuy && b == bosSell) || (a == bosSell && b == bosBuy);
+}
+
+}  // namespace
 
 TRoteamentoAccount::TRoteamentoAccount(TRoteamentoManager* Roteamento, const std::string& Origin,
                                        TAccountOperationType OperationType, TAccountType AccountType,
@@ -35,8 +46,7 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
                                        const std::string& strAccountID, TCorretora* Corretora)
     : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
                               AccountType, OperationType) {
-  m_bOrdersConsistent = m_Corretora && m_Corretora->IsMocked();
-  m_bFirstNotify = true;
+  m_History.Invalidate();
   m_BrokerageRules.LoadFromReg();
   // Brokers with large files build their accounts on several threads at once.
   if (++g_nBrokerAccountCount > c_nMaxDetailedLogAccounts) g_bDetailedAccountLog = false;
@@ -66,11 +76,11 @@ TRoteamentoAccount::~TRoteamentoAccount() {
   FreeOrderList(m_lstOrdersToday);
   m_lstTrades.clear();
   m_SubAccounts.FreeSubAccounts();
-  if (!m_lstPendingOrderFull.empty()) {
+  if (!m_History.PendingOrderFull().empty()) {
     AppendLogError("TRoteamentoAccount.Destroy : lstPendingOrderFull não vazia - Ordens pendentes={}",
-                   m_lstPendingOrderFull.size());
+                   m_History.PendingOrderFull().size());
   }
-  m_lstPendingOrderFull.clear();
+  m_History.PendingOrderFull().clear();
   --g_nBrokerAccountCount;
   if (!m_SubAccounts.WaitingPerformance().empty()) {
     AppendLogRoteamento("RoteamentoAccountU.Destroy : Clear dctSubAccOpPerformance Count={}",
@@ -136,6 +146,112 @@ std::int64_t TRoteamentoAccount::NewMessageID() {
   // The broker finds the account of an answer by its message id.
   if (m_Corretora) m_Corretora->Accounts().RememberMessageAccount(messageID, m_strAccountID);
   return messageID;
+}
+
+TDateTime TRoteamentoAccount::AccountServerClock() const {
+  return m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime();
+}
+
+// Small requests.
+
+void TRoteamentoAccount::RequestSubAccounts() {
+  if (m_utUserType != TUserType::utPropOffice && m_utUserType != TUserType::utPropManager) return;
+  if (IRoutingFeed* feed = g_RoutingFeed)
+    feed->RoteamentoRequestSubAccounts(m_nCorretoraID, m_strAccountID, NewMessageID());
+}
+
+void TRoteamentoAccount::RequestActiveOCOStrategies() {
+  if (!m_Corretora || !m_Corretora->Definition().HasOCOSupport() || !RequestState().CanRequestData()) return;
+  AppendLogRoteamento("TRoteamentoAccount.RequestActiveOCOStrategies : Corretora={} BrokerID={} Conta={}",
+                      GetCorretoraName(), m_nCorretoraID, m_strAccountID);
+  if (IRoutingFeed* feed = g_RoutingFeed) {
+    feed->RoteamentoRequestActiveOCOStrategies(m_nCorretoraID, m_strAccountID, NewMessageID());
+  }
+}
+
+bool TRoteamentoAccount::TryGetRestoreSnapshot(const std::string& strClOrdID, TOrderRestoreSnapshot& a_Snapshot) const {
+  const TOrderRestoreSnapshot* found = FindRestoreSnapshot(strClOrdID);
+  if (!found) return false;
+  a_Snapshot = *found;
+  return true;
+}
+
+void TRoteamentoAccount::ClearRequests() {
+  TRoteamentoBasicAccount::ClearRequests();
+  // The requests are cleared when the routing connection goes and when it comes back: a cancel or change still out
+  // went with the old connection, and the next day's history tells whether the server had it.
+  for (const auto& order : m_lstOrdersToday) order->Events().MarkRequestOfLostConnection();
+  m_HistoryRequests.ClearRequests();
+  m_lstWaitingToCancelOrders.reset();
+  m_Leverages.ClearWaitingModeConfig();
+  m_RiskState.ClearRequests();
+  if (m_AlgoritmosAccountManager) m_AlgoritmosAccountManager->ClearRequests();
+  m_Statements.ClearWaitingExtrato();
+}
+
+void TRoteamentoAccount::FillRequestStatistics(TAccountRec& Account) const {
+  TRoteamentoBasicAccount::FillRequestStatistics(Account);
+  Account.OrderRequestCount =
+      static_cast<std::int32_t>(m_HistoryRequests.DatesPending().size() + m_HistoryRequests.DatesRequested().size());
+  Account.CommissionCount =
+      static_cast<std::int32_t>(m_BrokerageRules.BrokerageBovespa().Count() + m_BrokerageRules.BrokerageBMF().Count() +
+                                m_BrokerageRules.BrokerageMarlow().Count());
+  Account.CriptoCommissionCount = static_cast<std::int32_t>(m_BrokerageRules.BrokerageCripto().Count());
+}
+
+// The last trade that closed or turned a position, for the brokerage saving.
+
+void TRoteamentoAccount::UpdateLastClosing() {
+  if (!m_Position) return;
+  const int month = MonthOf(AccountServerClock());
+  // An account position holds account assets only.
+  for (const auto& basic : m_Position->AssetValues()) {
+    const auto& asset = static_cast<const TRoteamentoAccountAsset&>(*basic);
+    std::vector<const PositionTradeRec*> trades(asset.OrderLists().HistoryTrades().begin(),
+                                                asset.OrderLists().HistoryTrades().end());
+    for (const auto& trade : asset.Trades().TodayTrades()) trades.push_back(trade.get());
+    if (trades.size() < 3) continue;
+    const PositionTradeRec& last = *trades.back();
+    // From the second-last down to the second; the first is never looked at.
+    for (std::size_t index = trades.size() - 2; index >= 1 && MonthOf(trades[index]->dtDate) == month; --index) {
+      if (IsOppositeSide(trades[index]->Side, last.Side) && CompareDateTime(last.dtDate, m_dtLastClosing) > 0) {
+        m_dtLastClosing = last.dtDate;
+        break;
+      }
+    }
+  }
+}
+
+// The per-asset index around a brokerage recalculation.
+
+std::unique_ptr<TRoteamentoAccount::TOrdersByAsset> TRoteamentoAccount::OrdersByAsset() {
+  if (!m_lstCriptoUpdate) {
+    m_lstCriptoUpdate = std::make_unique<std::vector<TRoteamentoOrder*>>();
+  } else {
+    m_lstCriptoUpdate->clear();
+  }
+  auto index = std::make_unique<TOrdersByAsset>();
+  for (const TOrderList* list : {&m_lstOrdersToday, &m_lstOrdersReplay}) {
+    for (const auto& order : *list) {
+      if (order->AssetID().IsCripto()) {
+        m_lstCriptoUpdate->push_back(order.get());
+      } else {
+        (*index)[order->AssetID()].push_back(order.get());
+      }
+    }
+  }
+  return index;
+}
+
+bool TRoteamentoAccount::CreateOrderByAsset() {
+  if (m_dctAuxOrderByAsset) return false;
+  m_dctAuxOrderByAsset = OrdersByAsset();
+  return true;
+}
+
+void TRoteamentoAccount::FreeOrdersByAsset() {
+  m_dctAuxOrderByAsset.reset();
+  m_lstCriptoUpdate.reset();
 }
 
 }  // namespace velmar

@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_brokerage_rules.h"
 #include "routing/accounts/account_definitions.h"
+#include "routing/accounts/account_history.h"
 #include "routing/accounts/account_history_requests.h"
 #include "routing/accounts/account_oco_strategies.h"
 #include "routing/accounts/account_positions.h"
@@ -130,10 +131,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Whether the account's files may be written; the broker and the routing notices clear it.
   bool CanSave() const { return m_bCanSave; }
   void SetCanSave(bool Value) { m_bCanSave = Value; }
-  bool OrdersConsistent() const { return m_bOrdersConsistent; }
 
   // The fields under their public names.
-  bool IsConsistent() const { return m_bOrdersConsistent; }
   const std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>* DicAuxOrderByAsset() const {
     return m_dctAuxOrderByAsset.get();
   }
@@ -190,50 +189,26 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void RemovePendingCancelOrder(const TRoteamentoOrder* Order);
   void UpdateAssetCancelOrders(TRoteamentoOrder* Order);
 
-  // Order and trade history. dtToday 0 is the day of the routing server's clock.
-  bool OrderHistory(KrovanOrderHistoryListRec& History, TDateTime dtToday);
-  // An order of the day that a history changed, by its keys: the order itself may be rebuilt or freed before the host
-  // hears of it.
-  struct THistoryChangedOrder {
-    std::string strClOrdID;
-    std::int64_t nVelmarID = 0;
-  };
-  // The orders of the day that the histories since the last call changed, each once, in the order of their first
-  // change.
-  std::vector<THistoryChangedOrder> TakeOrdersChangedByHistory();
-  bool TradeHistory(KrovanTradeHistoryListRec& Trades);
+  // Order and trade history, and the order and trade checksums.
+  TAccountHistory& History() { return m_History; }
+  const TAccountHistory& History() const { return m_History; }
   using TOrdersByAsset = std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>;
   bool CreateOrderByAsset();
   std::unique_ptr<TOrdersByAsset> OrdersByAsset();
   void FreeOrdersByAsset();
   void UpdateLastClosing();
-  bool RestoreOrders() const { return m_bRestoreOrders; }
-  // The next history of the day rebuilds the day's orders.
-  void SetRestoreOrders(bool Value) { m_bRestoreOrders = Value; }
-  bool RestoreTrades() const { return m_bRestoreTrades; }
   TDateTime LastClosing() const { return m_dtLastClosing; }
   // The last closing that the registry keeps.
   void SetLastClosing(TDateTime Value) { m_dtLastClosing = Value; }
 
-  // Order checksums and history requests.
-  void OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksum, bool& bNotify, bool& bNotifyRemoved);
-  void TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksum);
-  bool RemoveExcludedOrders();
-  // The day's sum with each order that awaits the report of its cancel or change counted as it was before.
-  std::uint32_t ConfirmedChecksum() const;
-  // The sum of the new orders still on their way to the server on the connection that is up.
-  std::uint32_t ChecksumOnItsWay() const;
   // The queue of order-history requests and the days whose orders are known.
   TAccountHistoryRequests& HistoryRequests() { return m_HistoryRequests; }
   const TAccountHistoryRequests& HistoryRequests() const { return m_HistoryRequests; }
-  void RequestTradeHistory();
   void RequestSubAccounts();
   void RequestActiveOCOStrategies();
   // The routing manager's server clock, or the process's estimate of it without a manager.
   TDateTime AccountServerClock() const;
-  void Invalidate();
   bool TryGetRestoreSnapshot(const std::string& strClOrdID, TOrderRestoreSnapshot& a_Snapshot) const;
-  void UpdateProtocolVersion(std::uint8_t nProtocolVersion);
   void ClearRequests() override;
   void FillRequestStatistics(TAccountRec& Account) const override;
 
@@ -252,6 +227,22 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Operations of a sub-account that is not known yet wait until it is.
   void HistoryResultReportPerformance(KrovanReportPerformance& History) override;
   void NotifyAccountNameChanged(const AccountDesc& Account) const;
+
+  // What the history does to the day's orders, and to the positions that follow them.
+  // Frees the orders, which first leave the list of those waiting to be cancelled.
+  void FreeOrderList(TOrderList& List);
+  void FreeTodayOrders();
+  // A new order that the server has not answered yet outlives whatever frees the day's orders (a new day, a rebuild):
+  // freed, it would be neither found when its answer comes nor reported if it was lost on its way. Taken out of
+  // today's list first, and put back, counted in the sum and the positions, once the rest is gone.
+  TOrderList TakeOrdersAwaitingFirstAnswer();
+  void ReinstateOrders(TOrderList& Orders);
+  // Positions: the account's and that of the order's sub-account follow an order; the brokerage before the change
+  // lets them take the difference.
+  void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
+  void ReloadTradeHistory(const std::string& strFromClass);
+  // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
+  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
 
   // Positions and brokerage: of the account, its sub-accounts and its wallets.
   TAccountPositions& Positions() { return m_Positions; }
@@ -274,30 +265,15 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                      const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency, TUserType UserType,
                      const std::string& strTitular, const std::string& strAccountID, TCorretora* Corretora);
 
-  // Frees the orders, which first leave the list of those waiting to be cancelled.
-  void FreeOrderList(TOrderList& List);
-
   // Order and trade files.
   void ReadOrdersSection(TByteReader& Stream);
   void ClearOldOrdersAfterLoad(std::string_view strRemoveHead);
-  void FreeTodayOrders();
-  // A new order that the server has not answered yet outlives whatever frees the day's orders (a new day, a rebuild):
-  // freed, it would be neither found when its answer comes nor reported if it was lost on its way. Taken out of
-  // today's list first, and put back, counted in the sum and the positions, once the rest is gone.
-  TOrderList TakeOrdersAwaitingFirstAnswer();
-  void ReinstateOrders(TOrderList& Orders);
 
   // Order requests: the new order goes to the replay list or today's, and its checksum with it.
   TRoteamentoOrder* FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order);
   TOrderList& OrderListOf(const TAssetIdentifier& AssetID);
   std::uint32_t& ChecksumOf(const TAssetIdentifier& AssetID);
 
-  // Positions: the account's and that of the order's sub-account follow an order; the brokerage before the change
-  // lets them take the difference.
-  void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
-  void ReloadTradeHistory(const std::string& strFromClass);
-  // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
-  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
   // Zero and reverse position: the position that a description names, its asset, the account's text for none, and
   // the filing of the zero order.
   TRoteamentoAccountPosition* PositionOfDescription(const TAccountDescription& AccDesc) const;
@@ -314,16 +290,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Order reports: the statistic and the notices of a report that was taken.
   void NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order, std::string_view strWord);
-
-  // Order and trade history.
-  bool ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace);
-  void NoteChangedByHistory(const TRoteamentoOrder& Order);
-  bool ProcessHistoryOrders(std::vector<KrovanOrderRec>* lstOrders);
-  bool ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders);
-  void ReplayPendingOrderFull();
-  void EndRequestsOfLostConnection();
-  // The report goes to the order at nIndex, or makes a new order of the list when nIndex is -1.
-  TRoteamentoOrder& UpdateOrAppend(TOrderList& List, std::int32_t nIndex, KrovanOrderRec& Report);
 
   TAccountBrokerageRules m_BrokerageRules{*this};
 
@@ -351,19 +317,15 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Order restoring.
   TAccountHistoryRequests m_HistoryRequests{*this};
-  std::vector<KrovanOrderRec> m_lstPendingOrderFull;  // reports held back while history is restored
-  bool m_bOrdersConsistent = false;
-  bool m_bFirstNotify = true;
   std::unique_ptr<std::unordered_map<std::string, TOrderRestoreSnapshot>> m_dctRestoreSnapshots;
-  std::vector<THistoryChangedOrder> m_lstChangedByHistory;
-  // What each order read when a rebuild of the day freed it, by client order id, until a history brings it back: an
-  // answer that lacked it may be followed by one that has it, changed, and the host must hear of that. Emptied with
-  // the day's orders.
-  std::unordered_map<std::string, std::string> m_dctTermsBeforeRebuild;
-  // The own ids of the orders that a checksum took for never taken and that the host heard of as not created, until a
-  // history brings one back: the server may have taken it after all, and the host must hear of that too. Emptied
-  // with the day's orders.
-  std::set<std::int64_t> m_lstReportedNotCreated;
+  TAccountHistory m_History{*this,
+                            {.nChecksum = m_nChecksum,
+                             .nChecksumReplay = m_nChecksumReplay,
+                             .bRestoreOrders = m_bRestoreOrders,
+                             .bRestoreTrades = m_bRestoreTrades,
+                             .lstOrdersHistory = m_lstOrdersHistory,
+                             .dctRestoreSnapshots = m_dctRestoreSnapshots,
+                             .lstWaitingToCancelOrders = m_lstWaitingToCancelOrders}};
 
   std::unique_ptr<std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>> m_dctAuxOrderByAsset;
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstCriptoUpdate;

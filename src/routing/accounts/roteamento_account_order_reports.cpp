@@ -117,7 +117,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   const bool replay = IsReplayAsset(KrovanOrder.AssetID);
   if (m_bRestoreOrders) {
     // Applied once the day's orders have been rebuilt from the history.
-    m_lstPendingOrderFull.push_back(KrovanOrder);
+    m_History.PendingOrderFull().push_back(KrovanOrder);
     AppendLogRotOptional("TRoteamentoAccount.NewOrderFull : RestoreOrders - Execução postergada : ClOrdID={}",
                          KrovanOrder.strClOrdID);
     return nullptr;

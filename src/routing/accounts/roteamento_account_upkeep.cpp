@@ -138,8 +138,7 @@ void TRoteamentoAccount::DateChanged() {
   // checksum.
   TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
   FreeTodayOrders();
-  m_dctTermsBeforeRebuild.clear();
-  m_lstReportedNotCreated.clear();
+  m_History.DayOrdersFreed();
   const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime());
   // Yesterday and today are asked again; older days stay known.
   m_HistoryRequests.DateChanged(today);
@@ -153,7 +152,7 @@ void TRoteamentoAccount::DateChanged() {
   if (m_Corretora && m_Corretora->ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     m_HistoryRequests.RequestOrderHistory(false);
     if (const TRotConfigManager* config = Settings(); config && config->ChartOrders().GraphicTrades())
-      RequestTradeHistory();
+      m_History.RequestTradeHistory();
   }
   TRoteamentoBasicAccount::DateChanged();
 }

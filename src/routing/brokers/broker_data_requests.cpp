@@ -29,7 +29,7 @@ void TBrokerDataRequests::RequestData() {
   for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) {
     account->ClearRequests();
     RequestAccountData(*account, true, true);
-    account->Invalidate();
+    account->History().Invalidate();
   }
   AppendLogRoteamento("TCorretora.RequestData: BrokerID={}", m_Corretora.CorretoraID());
 }
@@ -43,7 +43,7 @@ bool TBrokerDataRequests::RequestAccountData(TRoteamentoAccount& Account, bool /
   if (IReplayManager* replay = g_ReplayManager; replay && replay->HasActiveReplay())
     Account.HistoryRequests().RequestReplayHistory();
   if (const TRotConfigManager* settings = m_Corretora.Settings(); settings && settings->ChartOrders().GraphicTrades())
-    Account.RequestTradeHistory();
+    Account.History().RequestTradeHistory();
   Account.RequestSubAccounts();
   if (m_Corretora.IsChallenge() || Account.GetIsChallenge()) {
     if (TRoteamentoManager* manager = m_Corretora.Roteamento())

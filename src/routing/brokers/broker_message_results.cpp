@@ -59,7 +59,7 @@ bool TBrokerMessageResults::IsConsistent(std::int32_t& nConsistent, std::int32_t
   nConsistent = 0;
   bool bFirst = true;
   for (const auto& [id, account] : m_Corretora.Accounts().AccountItems()) {
-    if (account->OrdersConsistent()) {
+    if (account->History().OrdersConsistent()) {
       ++nConsistent;
     } else if (bFirst) {
       strAccount = id;

@@ -48,7 +48,7 @@ bool TBrokerServiceState::ChangeConnectionState(TBrokerConnectionState NewState,
     m_Corretora.SetProtocolVersion(nProtocolVersion);
     // The version decides how the orders' checksums are made.
     for (const auto& account : m_Corretora.Accounts().AccountItems().Values())
-      account->UpdateProtocolVersion(nProtocolVersion);
+      account->History().UpdateProtocolVersion(nProtocolVersion);
     changed = true;
   }
   return changed;

@@ -56,7 +56,7 @@ void TChartOrderSettings::ReadSettings(const TRegConfigSaver& saver) { ReadRotSe
 // The trades drawn on the chart come from each account's trade history, which is asked only while they are shown.
 void TChartOrderSettings::SetGraphicTrades(bool value) {
   if (!Store(&G::m_bGraphicTrades, value) || !value) return;
-  m_Manager.ForEachAccount([](TRoteamentoAccount& account) { account.RequestTradeHistory(); });
+  m_Manager.ForEachAccount([](TRoteamentoAccount& account) { account.History().RequestTradeHistory(); });
 }
 
 }  // namespace velmar

@@ -99,7 +99,7 @@ void TRoutingHistoryResults::ProcessTradeHistory(TMessage& Message) {
   }
   AppendLogRotOptional("TRoteamentoManager.ProcessTradeHistory : BrokerID={} Conta={}{}", history.nBrokerID,
                        history.strAccount, summary);
-  if (account->TradeHistory(history)) m_Manager.Subscribers().NotifyAccountTradeHistory(broker, account);
+  if (account->History().TradeHistory(history)) m_Manager.Subscribers().NotifyAccountTradeHistory(broker, account);
 }
 
 void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
@@ -114,7 +114,7 @@ void TRoutingHistoryResults::ProcessTradeChecksum(TMessage& Message) {
   }
   AppendLogRotOptional("TRoteamentoManager.ProcessTradeChecksum : BrokerID={} Conta={} Checksum={}", checksum.nBrokerID,
                        checksum.strAccount, checksum.nChecksum);
-  account->TradeChecksum(checksum);
+  account->History().TradeChecksum(checksum);
 }
 
 void TRoutingHistoryResults::ProcessEventHistoryReturn(TMessage& Message) {

@@ -46,8 +46,8 @@ std::string CountText(std::string_view name, const std::vector<KrovanOrderRec>& 
 
 // Each order is looked up again: a host callback before it may have led to its rebuild.
 void NotifyOrdersChangedByHistory(const TRoteamentoManager& Manager,
-                                  const std::vector<TRoteamentoAccount::THistoryChangedOrder>& lstChanged) {
-  for (const TRoteamentoAccount::THistoryChangedOrder& item : lstChanged) {
+                                  const std::vector<TAccountHistory::THistoryChangedOrder>& lstChanged) {
+  for (const TAccountHistory::THistoryChangedOrder& item : lstChanged) {
     IConnectorCallbacks* callbacks = g_ConnectorCallbacks;
     if (!callbacks) return;
     if (const TRoteamentoOrder* order = Manager.GetOrder(item.strClOrdID, item.nVelmarID)) {
@@ -189,15 +189,15 @@ void TRoutingOrderResults::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& 
           ? nullptr
           : broker->Accounts().GetAccountByID(History.strAccountID, false,
                                               "TRoteamentoManager.ProcessOrderFull:OrderHistoryType");
-  std::vector<TRoteamentoAccount::THistoryChangedOrder> changed;
+  std::vector<TAccountHistory::THistoryChangedOrder> changed;
   if (account) {
     AppendLogRotOptional("TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} Type={}{}{}{}",
                          History.nBrokerID, History.strAccountID, EnumName(History.ResultType),
                          CountText("lstOrderToday", History.lstOrderToday),
                          CountText("lstOrderHistory", History.lstOrderHistory),
                          CountText("lstOrderReplay", History.lstOrderReplay));
-    if (account->OrderHistory(History, 0)) m_Manager.Subscribers().NotifyOrderListChange(broker, account);
-    changed = account->TakeOrdersChangedByHistory();
+    if (account->History().OrderHistory(History, 0)) m_Manager.Subscribers().NotifyOrderListChange(broker, account);
+    changed = account->History().TakeOrdersChangedByHistory();
   } else if (History.ResultType != TKrovanResultType::hrtOrderHistoryEndAll) {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderHistoryType",
                   std::to_string(m_Manager.BrokerStates().AccountListProcessed()),
@@ -214,8 +214,8 @@ void TRoutingOrderResults::ProcessOrderHistorySignal(KrovanOrderHistoryListRec& 
     for (const std::string& id : ids) {
       if (TRoteamentoAccount* item =
               broker->Accounts().GetAccountByID(id, false, "TRoteamentoManager.ProcessOrderFull")) {
-        item->OrderHistory(History, today);
-        std::ranges::move(item->TakeOrdersChangedByHistory(), std::back_inserter(changed));
+        item->History().OrderHistory(History, today);
+        std::ranges::move(item->History().TakeOrdersChangedByHistory(), std::back_inserter(changed));
       }
     }
     AppendLogPerformance(fmt::format("TRoteamentoManager.ProcessOrderFull : OrderHistory {}", ids.size()),
@@ -244,7 +244,7 @@ void TRoutingOrderResults::ProcessOrderChecksumSignal(KrovanOrderHistoryChecksum
                        Checksum.nBrokerID, Checksum.strAccount, Checksum.nChecksum);
   bool bNotify = false;
   bool bNotifyRemoved = false;
-  account->OrderChecksum(Checksum, bNotify, bNotifyRemoved);
+  account->History().OrderChecksum(Checksum, bNotify, bNotifyRemoved);
   if (bNotify) m_Manager.Subscribers().NotifyOrderListChange(broker, account);
 }
 

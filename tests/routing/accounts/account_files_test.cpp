@@ -218,7 +218,7 @@ TEST_F(AccountFiles, TheTradesOfAnAccountAreSavedWholeAndLoadedBack) {
   const auto saved = NewAccount();
   KrovanTradeHistoryListRec answer;
   answer.lstTrades = {Trade("A", 1), Trade("B", 2, true)};
-  saved->TradeHistory(answer);
+  saved->History().TradeHistory(answer);
   saved->SaveTrades();
   const auto path = saved->AccountFilePath("v2.tr");
   EXPECT_EQ(ReadFileBytes(path), BuildTradeFile(saved->AccountTrades()));

@@ -53,7 +53,7 @@ class AccountHistory : public AccountFixture {
     history.nMessageID = nMessageID;
     history.ResultType = type;
     history.lstOrderToday = std::move(today);
-    return m_Account->OrderHistory(history, 0);
+    return m_Account->History().OrderHistory(history, 0);
   }
 
   TRoteamentoOrder* Order(const std::string& clOrdID) const {
@@ -61,7 +61,7 @@ class AccountHistory : public AccountFixture {
   }
 
   void ServerChecksum(std::uint32_t nChecksum, std::int32_t nCount, bool& bNotify, bool& bNotifyRemoved) {
-    m_Account->OrderChecksum(
+    m_Account->History().OrderChecksum(
         {.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = nChecksum, .nOrderCount = nCount}, bNotify,
         bNotifyRemoved);
   }
@@ -86,7 +86,7 @@ TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheS
   bool removed = true;
   ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
   EXPECT_FALSE(notify);
-  EXPECT_TRUE(m_Account->RestoreOrders());
+  EXPECT_TRUE(m_Account->History().RestoreOrders());
   const auto requests = Sent();
   ASSERT_EQ(requests.size(), 1U);
   EXPECT_FALSE(requests[0].bHistory);
@@ -101,7 +101,7 @@ TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheS
 
   // The server's day still shows the order as new, with an earlier update of the same day.
   EXPECT_TRUE(Answer(requests[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning + 0.01)}));
-  EXPECT_FALSE(m_Account->RestoreOrders());
+  EXPECT_FALSE(m_Account->History().RestoreOrders());
   ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
   EXPECT_EQ(Order("A")->Status(), TOrderStatus::bstFilled);
   EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksums().Checksum());
@@ -112,7 +112,7 @@ TEST_F(AccountHistory, DroppingTheAccountDuringARebuildLogsTheReportsItHeldBack)
   bool notify = true;
   bool removed = true;
   ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
-  ASSERT_TRUE(m_Account->RestoreOrders());
+  ASSERT_TRUE(m_Account->History().RestoreOrders());
   for (const char* id : {"A", "B"}) {
     KrovanOrderRec report = Report(id, TOrderStatus::bstNew, c_dtNoon);
     TOrderUpdateType type{};
@@ -135,7 +135,7 @@ TEST_F(AccountHistory, AnEndOfAllHistoryEndsARebuildAndThenAsksForTheChecksum) {
   bool notify = true;
   bool removed = true;
   ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
-  ASSERT_TRUE(m_Account->RestoreOrders());
+  ASSERT_TRUE(m_Account->History().RestoreOrders());
   Sent();
   KrovanOrderRec held = Report("N", TOrderStatus::bstNew, c_dtNoon);
   TOrderUpdateType type{};
@@ -144,7 +144,7 @@ TEST_F(AccountHistory, AnEndOfAllHistoryEndsARebuildAndThenAsksForTheChecksum) {
   m_Feed.Take();
 
   EXPECT_TRUE(Answer(-5, {}, TKrovanResultType::hrtOrderHistoryEndAll));
-  EXPECT_FALSE(m_Account->RestoreOrders());
+  EXPECT_FALSE(m_Account->History().RestoreOrders());
   ASSERT_NE(Order("N"), nullptr);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderHistoryRec>(WM_KROVAN_ORDER_CHECKSUM).empty()) << "still rebuilding";
 
@@ -192,8 +192,8 @@ TEST_F(AccountHistory, AHeldReportIsAppliedOnlyWhenItIsLaterToTheMillisecond) {
     account->RequestState().SetIsValid(true);
     bool notify = false;
     bool removed = false;
-    account->OrderChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 7, .nOrderCount = 1}, notify,
-                           removed);
+    account->History().OrderChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 7, .nOrderCount = 1},
+                                     notify, removed);
     const auto requests = Sent();
     ASSERT_EQ(requests.size(), 1U) << test.name;
     KrovanOrderRec held = Report("A", TOrderStatus::bstCanceled, test.held, c_dtMorning - 0.2);
@@ -203,7 +203,7 @@ TEST_F(AccountHistory, AHeldReportIsAppliedOnlyWhenItIsLaterToTheMillisecond) {
     KrovanOrderHistoryListRec history;
     history.nMessageID = requests[0].nMessageID;
     history.lstOrderToday = {Report("A", TOrderStatus::bstNew, c_dtMorning, c_dtMorning - 0.2)};
-    account->OrderHistory(history, 0);
+    account->History().OrderHistory(history, 0);
     ASSERT_EQ(account->OrdersToday().size(), 1U) << test.name;
     EXPECT_EQ(account->OrdersToday()[0]->Status(), test.expected) << test.name;
   }
@@ -211,7 +211,7 @@ TEST_F(AccountHistory, AHeldReportIsAppliedOnlyWhenItIsLaterToTheMillisecond) {
 
 TEST_F(AccountHistory, AServerChecksumOfZeroWithNoOrdersClearsTheDayWithoutARequest) {
   AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
-  m_Account->UpdateProtocolVersion(3);
+  m_Account->History().UpdateProtocolVersion(3);
   ASSERT_NE(m_Account->Checksum(), 0U);
   bool notify = false;
   bool removed = false;
@@ -220,17 +220,17 @@ TEST_F(AccountHistory, AServerChecksumOfZeroWithNoOrdersClearsTheDayWithoutARequ
   EXPECT_FALSE(removed);
   EXPECT_TRUE(m_Account->OrdersToday().empty());
   EXPECT_EQ(m_Account->Checksum(), 0U);
-  EXPECT_FALSE(m_Account->RestoreOrders());
+  EXPECT_FALSE(m_Account->History().RestoreOrders());
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(m_Log.Contains("Checksum error - CLEAR")) << m_Log.Text();
 }
 
 TEST_F(AccountHistory, AMatchingChecksumChangesNothingButMakesTheAccountConsistent) {
-  EXPECT_FALSE(m_Account->OrdersConsistent());
+  EXPECT_FALSE(m_Account->History().OrdersConsistent());
   bool notify = true;
   bool removed = true;
   ServerChecksum(m_Account->Checksum(), 0, notify, removed);
-  EXPECT_TRUE(m_Account->OrdersConsistent());
+  EXPECT_TRUE(m_Account->History().OrdersConsistent());
   EXPECT_FALSE(notify);
   EXPECT_FALSE(removed);
   EXPECT_TRUE(m_Feed.Take().empty());
@@ -242,7 +242,7 @@ TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementO
   AddToday(*m_Account,
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
   // The account's sum as its requests would have kept it.
-  m_Account->UpdateProtocolVersion(3);
+  m_Account->History().UpdateProtocolVersion(3);
   m_Account->ClearRequests();  // the routing connection went with the new order's request
   bool notify = false;
   bool removed = false;
@@ -268,7 +268,7 @@ TEST_F(AccountHistory, ANewOrderOnTheConnectionThatIsUpOutlivesASumThatLacksIt) 
   const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksums().Checksum();
   AddToday(*m_Account,
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
-  m_Account->UpdateProtocolVersion(3);
+  m_Account->History().UpdateProtocolVersion(3);
   bool notify = true;
   bool removed = true;
   ServerChecksum(kept, 1, notify, removed);
@@ -294,7 +294,7 @@ TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropp
   AddToday(
       *m_Account,
       {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstOrderNotCreated});
-  m_Account->UpdateProtocolVersion(3);
+  m_Account->History().UpdateProtocolVersion(3);
   const std::uint32_t awaiting = Order("B")->Checksums().Checksum();
   bool notify = false;
   bool removed = false;
@@ -308,7 +308,7 @@ TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropp
 TEST_F(AccountHistory, AServerSumTakenBeforeItSawACancelOrChangeIsNoDifference) {
   AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
   AddToday(*m_Account, {.strClOrdID = "B", .dtLastUpdate = c_dtMorning});
-  m_Account->UpdateProtocolVersion(3);
+  m_Account->History().UpdateProtocolVersion(3);
   // What the server sums: both orders as they were last reported.
   const std::uint32_t server = m_Account->Checksum();
   std::string message;
@@ -390,7 +390,7 @@ TEST_F(AccountHistory, AnIntervalEndingTodayIsKnownOnceItsEarlierDaysAreAndAStar
   KrovanOrderHistoryListRec history;
   m_Account->HistoryRequests().RequestedOrderHistory(c_dtToday - 1, 77);
   history.nMessageID = 77;
-  m_Account->OrderHistory(history, 0);
+  m_Account->History().OrderHistory(history, 0);
   // Yesterday came as the day's orders of that day: the answer marks today.
   EXPECT_TRUE(m_Account->HistoryRequests().DatesRequested().contains(c_dtToday));
   EXPECT_FALSE(m_Account->HistoryRequests().HasOrdersInInterval(c_dtToday - 1, c_dtNoon, "Test"));
@@ -413,7 +413,7 @@ TEST_F(AccountHistory, AnEnumerationOffersEveryUnconfirmedOrderAndAConfirmedOneO
   history.nMessageID = 1;
   history.lstOrderToday = {Report("A", TOrderStatus::bstNew, c_dtMorning)};
   history.lstOrderHistory = {Report("A", TOrderStatus::bstNew, c_dtMorning)};
-  m_Account->OrderHistory(history, 0);
+  m_Account->History().OrderHistory(history, 0);
   // Two requests that no report has confirmed yet.
   AddToday(*m_Account, {.nMessageID = 5, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
   AddToday(*m_Account, {.nMessageID = 6, .dtLastUpdate = c_dtNoon, .Status = TOrderStatus::bstClientCreated});
@@ -461,14 +461,14 @@ TEST_F(AccountHistory, TheTradeChecksumCoversTheNewestTradesAndADifferenceAsksFo
     trade.nQtd = 1;
     answer.lstTrades.push_back(trade);
   }
-  EXPECT_TRUE(m_Account->TradeHistory(answer));
+  EXPECT_TRUE(m_Account->History().TradeHistory(answer));
   ASSERT_EQ(m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_CHECKSUM).size(), 1U);
 
   // The server vouches for seven: the three oldest go, and a wrong sum asks for the trades again.
-  m_Account->TradeChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 1, .nCount = 7});
+  m_Account->History().TradeChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 1, .nCount = 7});
   ASSERT_EQ(m_Account->AccountTrades().size(), 7U);
   EXPECT_EQ(m_Account->AccountTrades().front()->strClOrdID, "T3");
-  EXPECT_TRUE(m_Account->RestoreTrades());
+  EXPECT_TRUE(m_Account->History().RestoreTrades());
   const auto asked = m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_HISTORY);
   ASSERT_EQ(asked.size(), 1U);
   EXPECT_EQ(asked[0].dtDate, 0);
@@ -477,23 +477,23 @@ TEST_F(AccountHistory, TheTradeChecksumCoversTheNewestTradesAndADifferenceAsksFo
   // The rebuilt list replaces the old one, and no checksum follows a rebuild.
   KrovanTradeHistoryListRec rebuilt;
   rebuilt.lstTrades.resize(1);
-  EXPECT_TRUE(m_Account->TradeHistory(rebuilt));
+  EXPECT_TRUE(m_Account->History().TradeHistory(rebuilt));
   EXPECT_EQ(m_Account->AccountTrades().size(), 1U);
-  EXPECT_FALSE(m_Account->RestoreTrades());
+  EXPECT_FALSE(m_Account->History().RestoreTrades());
   EXPECT_TRUE(m_Feed.TakeAll<KrovanTradeHistoryRec>(WM_KROVAN_TRADE_CHECKSUM).empty());
 
   // More trades vouched for than the account has: the local sum is 0.
-  m_Account->TradeChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 0, .nCount = 5});
+  m_Account->History().TradeChecksum({.nBrokerID = c_nBrokerID, .strAccount = "4321", .nChecksum = 0, .nCount = 5});
   EXPECT_TRUE(m_Log.Contains("TradeChecksum : Checksum OK")) << m_Log.Text();
 }
 
 TEST_F(AccountHistory, AnEmptyTradeAnswerKeepsTheLocalTrades) {
   KrovanTradeHistoryListRec answer;
   answer.lstTrades.resize(2);
-  m_Account->TradeHistory(answer);
+  m_Account->History().TradeHistory(answer);
   KrovanTradeHistoryListRec empty;
   // Trades of assets without a descriptor find no position asset: the positions take the local list again.
-  EXPECT_TRUE(m_Account->TradeHistory(empty));
+  EXPECT_TRUE(m_Account->History().TradeHistory(empty));
   EXPECT_EQ(m_Account->AccountTrades().size(), 2U);
   EXPECT_TRUE(m_Log.Contains("Empty history list received | Use Local - Start")) << m_Log.Text();
 }
@@ -538,7 +538,7 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
   AddToday(*m_Account,
            {.strClOrdID = "", .nMessageID = 6, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
-  m_Account->UpdateProtocolVersion(3);
+  m_Account->History().UpdateProtocolVersion(3);
   m_Feed.Take();
   m_Account->DateChanged();
   // Only the taken order goes with the old day; both unanswered ones are still found and counted.
@@ -587,7 +587,7 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   ServerChecksum(m_Account->Checksum() + 1, 1, notify, removed);
   const auto rebuild = Sent();
   ASSERT_EQ(rebuild.size(), 1U);
-  ASSERT_TRUE(m_Account->RestoreOrders());
+  ASSERT_TRUE(m_Account->History().RestoreOrders());
 
   // Two new orders go out while the rebuild is asked for; the library's clock runs ahead of the server's.
   AddToday(*m_Account,
@@ -603,7 +603,7 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
 
   // The server's day has neither: it answered before they came.
   EXPECT_TRUE(Answer(rebuild[0].nMessageID, {Report("A", TOrderStatus::bstNew, c_dtMorning)}));
-  EXPECT_FALSE(m_Account->RestoreOrders());
+  EXPECT_FALSE(m_Account->History().RestoreOrders());
   ASSERT_EQ(m_Account->OrdersToday().size(), 3U);
   ASSERT_NE(Order("B"), nullptr) << "the held report completed the order that it answers";
   EXPECT_EQ(Order("B")->MessageID(), 5);

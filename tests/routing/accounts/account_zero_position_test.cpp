@@ -159,7 +159,7 @@ TEST_F(AccountZeroPosition, TheLastClosingIsALastTradeAgainstAnEarlierOneOfTheMo
     const auto account = NewAccount("77");
     KrovanTradeHistoryListRec answer;
     answer.lstTrades = test.trades;
-    account->TradeHistory(answer);
+    account->History().TradeHistory(answer);
     account->UpdateLastClosing();
     EXPECT_EQ(account->LastClosing(), test.expected) << test.name;
   }
@@ -173,7 +173,7 @@ TEST_F(AccountZeroPosition, SavingTheBrokerageRulesRecomputesTheLastClosing) {
                                    {TOrderSide::bosSell, c_dtNow - 1}}) {
     answer.lstTrades.push_back({.strAccID = "4321", .AssetID = c_Petr4, .dtDate = date, .Side = side, .nQtd = 100});
   }
-  m_Account->TradeHistory(answer);
+  m_Account->History().TradeHistory(answer);
   ASSERT_EQ(m_Account->LastClosing(), 0);
   m_Account->BrokerageRules().SaveToReg();
   EXPECT_EQ(m_Account->LastClosing(), c_dtNow - 1);

@@ -91,11 +91,11 @@ TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccount
 }
 
 TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
-  EXPECT_FALSE(NewAccount()->OrdersConsistent());
+  EXPECT_FALSE(NewAccount()->History().OrdersConsistent());
   TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
   const TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotSimulator, TAccountType::atCash, {}, 1,
                                    TUserType::utOwner, "Holder", "1", &mocked);
-  EXPECT_TRUE(account.OrdersConsistent());
+  EXPECT_TRUE(account.History().OrdersConsistent());
 }
 
 TEST_F(RoutingAccount, CountsTheLiveAccountsAndLogsItsEnd) {

@@ -320,7 +320,7 @@ TEST_F(CorretoraOrderRequestsTest, TheFirstAccountThatDisagreesIsNamedAndTheOthe
   checksum.nBrokerID = 10;
   checksum.strAccount = "A1";
   bool notify = false, notifyRemoved = false;
-  m_Account.OrderChecksum(checksum, notify, notifyRemoved);
+  m_Account.History().OrderChecksum(checksum, notify, notifyRemoved);
   std::int32_t consistent = -1, count = -1;
   std::string first;
   EXPECT_FALSE(m_Broker.MessageResults().IsConsistent(consistent, count, first));

@@ -660,13 +660,13 @@ TEST_F(BackOfficeResults, TheWalletsTakeTheAccountsTradesAfterATradeAnswerAndAnA
   const auto refreshes = [&] { return m_Log.Count("TRoteamentoAccount.RefreshWalletTradeList : "); };
   KrovanTradeHistoryListRec answer{
       .nBrokerID = 5, .strAccount = "A1", .lstTrades = {{.strClOrdID = "C1", .AssetID = {"PETR4", 'B'}, .nQtd = 100}}};
-  account.TradeHistory(answer);
+  account.History().TradeHistory(answer);
   EXPECT_EQ(refreshes(), 1) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains(" nCount=1")) << m_Log.Text();
   // The server vouches for more trades than the account has: both sums are 0.
-  account.TradeChecksum({.nBrokerID = 5, .strAccount = "A1", .nChecksum = 0, .nCount = 5});
+  account.History().TradeChecksum({.nBrokerID = 5, .strAccount = "A1", .nChecksum = 0, .nCount = 5});
   EXPECT_EQ(refreshes(), 2) << m_Log.Text();
-  account.TradeChecksum({.nBrokerID = 5, .strAccount = "A1", .nChecksum = 1, .nCount = 5});
+  account.History().TradeChecksum({.nBrokerID = 5, .strAccount = "A1", .nChecksum = 1, .nCount = 5});
   EXPECT_EQ(refreshes(), 2) << m_Log.Text();
 }
 

@@ -113,7 +113,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
     history.strAccountID = "A1";
     history.ResultType = TKrovanResultType::hrtFinal;
     history.lstOrderToday = std::move(today);
-    Account().OrderHistory(history, 0);
+    Account().History().OrderHistory(history, 0);
   }
 
   // The account's strategy under control with that id, or null.

@@ -279,7 +279,7 @@ TEST_F(AccountPosition, HistoryTradesOutliveTheAccountsTradesGrowingAndShrinking
                                   .dtDate = 46'020 + i / 100'000.0,
                                   .nQtd = 1});
     }
-    return account->TradeHistory(trades);
+    return account->History().TradeHistory(trades);
   };
   const auto tickets = [](const TRoteamentoAccountAsset& asset) {
     std::vector<std::string> ids;
