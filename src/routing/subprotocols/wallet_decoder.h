@@ -102,7 +102,7 @@ class TWalletProtocolDecoder {
   // The requests. Each builds one whole frame in the buffer and returns its length, or logs why it cannot and returns
   // 0. Those that take their record without const leave its asset as the server knows it. A copy-trade request that
   // is built gets the next copy message id and becomes a pending copy request, which owns a copy of the record.
-  // wallet_requests.cpp
+  // Wallets.
   std::size_t BuildBrokerNewWalletPacket(TFrameBuffer buffer, const TNewWallet& wallet);
   std::size_t BuildBrokerChangeWalletStatus(TFrameBuffer buffer, const TWalletStatusChange& change);
   std::size_t BuildBrokerRequestHistoryOperationsPacket(TFrameBuffer buffer, const RequestPerformance& request);
@@ -150,10 +150,9 @@ class TWalletProtocolDecoder {
   // The handler of one inner type. The reader stands at the body.
   using TDecode = void(BrokerDecodingRec& rec, TKrovanReader& in);
 
-  // wallet_decoder.cpp
   void ClearBroker(BrokerDecodingRec& rec);
 
-  // wallet_replies.cpp
+  // The wallet replies.
   TDecode ProcessWalletLoginResult, ProcessWalletResult, ProcessWalletOpenPosition, ProcessRealtimeOperation,
       ProcessHistoryOperation, ProcessWalletMessageResult, ProcessWalletDailyPosition, ProcessWalletList;
   void DeliverReport(BrokerDecodingRec& rec, AccountDecodingRec& account, TKrovanResultType type,
@@ -173,7 +172,7 @@ class TWalletProtocolDecoder {
                                std::int64_t nInstanceID, std::int64_t& nMessageID, TCopyRequestKind kind,
                                TKrovanCopyTradeRequest innerType, auto writeBody);
 
-  // sarvell_replies.cpp
+  // The Sarvell replies.
   void ProcessSearchResult(TKrovanReader& in);
   void ProcessRealTimeData(TKrovanReader& in);
 
