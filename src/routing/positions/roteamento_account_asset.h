@@ -12,6 +12,7 @@
 
 #include "model/market/market_session.h"
 #include "routing/accounts/order_list.h"
+#include "routing/positions/account_asset_results.h"
 #include "routing/positions/asset_order_lists.h"
 #include "routing/positions/asset_result_rules.h"
 #include "routing/positions/asset_server_brokerage.h"
@@ -71,10 +72,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   double AdjustValueCurrency(double dValue) override;
   bool GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType, std::int64_t nCustomQtd,
                               const std::string& strConversionCoin) override;
-  // The form that does the work; slot 22 passes no asset id.
-  bool GetActualValuePosition(double& dResult, double& dResultRS, const TAssetIdentifier* pAssetIDRef,
-                              TPositionType ptPositionType, std::int64_t nCustomQtd,
-                              const std::string& strConversionCoin);
   bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
                              std::int64_t nCustomQtd) override;
   bool GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
@@ -125,8 +122,8 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 
   // The rules behind the results: a view on the asset, built on use.
   TAssetResultRules ResultRules() { return TAssetResultRules(*this); }
-  bool CalcDailyPercentResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
-  bool CalcOpenPercentResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
+  // The prices and results: a view on the asset, built on use.
+  TAccountAssetResults AccountResults() { return TAccountAssetResults(*this); }
 
   // Properties.
   TCorretora* Corretora() const { return m_Corretora; }
@@ -142,10 +139,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void ClearPendingOCO() { m_AccountOCOPreview->ClearPendingOCOList(); }
   TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
 
-  // What a daily result starts from, and the buy and sell values it reaches.
-  struct TDayFigures;
-  struct TDayValues;
-
  private:
   TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
                           TRoteamentoBasicPosition* Position, const std::string& strAccount,
@@ -160,17 +153,9 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
   void ReferenceCommonForward();
   void ForgetInvalidReference();
-  // bPlainConsolidated leaves the collateral rule out of the consolidated buy price.
-  TDayFigures DayFigures(TPositionType ptPositionType, bool bPlainConsolidated);
-  double OfferPrice(TAsset* Asset, bool bBuy, bool bConvert, const std::string& strConversionCoin);
-  bool OpenResult(TPositionResult& Result, TAsset& Reference, TPositionType ptPositionType,
-                  const TAssetIdentifier* pAssetIDRef, const std::string& coin, double& close, double& avg);
-  void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
-                   const TDayFigures& figures, double close, double brokerage, double leverage, bool convert,
-                   const std::string& coin, TDayValues& values);
   void LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
-                           const TDayFigures& figures, const TDayValues& values, const TAsset* Reference);
-  bool StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice);
+                           const TAccountAssetResults::TDayFigures& figures,
+                           const TAccountAssetResults::TDayValues& values, const TAsset* Reference);
 
   TRoteamentoManager* m_Roteamento = nullptr;     // not owned
   TCorretora* m_Corretora = nullptr;              // not owned; null when the broker is not a broker of ours
