@@ -64,7 +64,7 @@ void ReadOrderBlocks(TByteSpan input) {
       if (record.nKind == c_nBlockOrder) {
         KrovanOrderRec report;
         orders.push_back(std::make_unique<TRoteamentoOrder>(nullptr, &report));
-        orders.back()->FromStream(record.Payload.data(), record.Payload.size());
+        orders.back()->Record().FromStream(record.Payload.data(), record.Payload.size());
       } else if (record.nKind == c_nBlockExecution && !orders.empty()) {
         orders.back()->Executions().FromStreamExecution(record.Payload.data(), record.Payload.size());
       }
@@ -79,7 +79,7 @@ void ReadOrderRecords(TByteSpan file) {
     KrovanOrderRec report;
     TRoteamentoOrder order(nullptr, &report);
     const std::size_t before = in.Position();
-    order.FromStream(in);
+    order.Record().FromStream(in);
     if (in.Position() == before) return;
   }
 }

@@ -85,7 +85,7 @@ void TRoteamentoAccount::SaveOrdersToStream(TSectionedBinaryWriter& Writer) cons
     Writer.Int32(c_nAccountSectionVersion);
     Writer.Text(m_strTitular, AnsiStr16);
     Writer.Int32(static_cast<std::int32_t>(m_lstOrdersToday.size()));
-    for (const auto& order : m_lstOrdersToday) order->ToStream(Writer);
+    for (const auto& order : m_lstOrdersToday) order->Record().ToStream(Writer);
     Writer.UInt32(m_nChecksum);
   } catch (...) {
     // The broker's file goes on with the next account's section.
@@ -188,7 +188,7 @@ void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
     const std::size_t count = Stream.CheckedCount(total);
     for (std::size_t index = 0; index < count; ++index) {
       auto order = std::make_unique<TRoteamentoOrder>(this, nullptr);
-      order->FromStream(Stream);
+      order->Record().FromStream(Stream);
       if (detailed && total <= c_nMaxLoggedOrders) {
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromStreamV2 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
@@ -275,7 +275,7 @@ void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
         ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
           if (record.nKind == c_nBlockOrder) {
             auto order = std::make_unique<TRoteamentoOrder>(this, nullptr);
-            order->FromStream(record.Payload.data(), record.Payload.size());
+            order->Record().FromStream(record.Payload.data(), record.Payload.size());
             logOrder(*order, "");
             m_lstOrdersToday.push_back(std::move(order));
           } else if (record.nKind == c_nBlockExecution && !m_lstOrdersToday.empty()) {

@@ -27,13 +27,12 @@
 #include "routing/accounts/order_executions.h"
 #include "routing/accounts/order_fields.h"
 #include "routing/accounts/order_oco.h"
+#include "routing/accounts/order_record.h"
 #include "routing/accounts/order_reports.h"
 
 namespace velmar {
 
 class TBaseDataLoader;
-class TByteReader;
-class TByteWriter;
 class TOrderList;
 class TRoteamentoAccount;
 struct SendOrderRec;
@@ -69,8 +68,6 @@ struct TNewOrderTerms {
 
 class TRoteamentoOrder final : public IAssetInfoNotifiable {
  public:
-  // The format version that `ToStream` writes.
-  static constexpr std::uint8_t c_nRecordVersion = 15;
   // Hedge ids outside this range, and brokerages beyond this many currency units, are garbage from a misread frame.
   static constexpr std::int32_t c_nMinHedgeID = -1;
   static constexpr std::int32_t c_nMaxHedgeID = 5;
@@ -100,12 +97,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
     TDataLock& operator=(const TDataLock&) = delete;
   };
 
-  // The stored record, stream form.
-  void ToStream(TByteWriter& Stream) const;
-  void FromStream(TByteReader& Stream);
-  // The stored record, block form of older account files. Reads nothing beyond BufferLength: a record that claims
-  // more throws EReadError, as a stream that ends early does.
-  void FromStream(const std::uint8_t* Buffer, std::size_t BufferLength);
+  // The stored record of the account files, in its stream and block forms.
+  TOrderRecord& Record() { return m_Record; }
+  const TOrderRecord& Record() const { return m_Record; }
 
   // Status and the events that change it.
   TOrderEvents& Events() { return m_Events; }
@@ -254,18 +248,17 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetPrevTradedQtd(std::int64_t Value) { m_Fill.m_nPrevTradedQtd = Value; }
   void SetCloseDate(TDateTime Value) { m_Details.m_dtCloseDate = Value; }
 
+  // Subscribes the order to the information changes of its asset, once, when the asset exists; a new request and a
+  // read record do so.
+  void WatchAsset();
+  // The three derived values: the quantity, the open and the executed quantity at their prices.
+  void RecomputeValues();
+
  private:
   friend class TOrderList;
 
   // A text of the order module in the user's language.
   static const std::string& OrderText(std::string_view key);
-
-  void WatchAsset();
-  void RecomputeValues();
-
-  // Stored record.
-  void ReadFields(TByteReader& Stream, bool bBlockForm);
-  void AfterRead();
 
   // Identity.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
@@ -281,6 +274,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TOrderFill m_Fill;
   TOrderReportDetails m_Details;
   TOrderReports m_Reports{*this, m_Identity, m_Entry, m_Fill, m_Details};
+  TOrderRecord m_Record{*this, m_Identity, m_Entry, m_Fill, m_Details};
 
   // Executions.
   TOrderExecutions m_Executions{*this};

@@ -48,14 +48,14 @@ TFields Version15Record() {
 std::unique_ptr<TRoteamentoOrder> ReadOrder(const TFields& record) {
   auto order = std::make_unique<TRoteamentoOrder>(nullptr, nullptr);
   TByteReader reader(record.Bytes());
-  order->FromStream(reader);
+  order->Record().FromStream(reader);
   EXPECT_TRUE(reader.AtEnd());
   return order;
 }
 
 TBytes Written(const TRoteamentoOrder& order) {
   TByteWriter writer;
-  order.ToStream(writer);
+  order.Record().ToStream(writer);
   return writer.Take();
 }
 
@@ -156,7 +156,7 @@ TEST(OrderRecord, ExchangeZeroIsWrittenEmptyAndReadsBackAs48) {
 
   TRoteamentoOrder readBack(nullptr, nullptr);
   TByteReader reader(bytes);
-  readBack.FromStream(reader);
+  readBack.Record().FromStream(reader);
   EXPECT_EQ(readBack.AssetID().nBolsa, 48);
 }
 
@@ -165,7 +165,7 @@ TEST(OrderRecord, TruncatedRecordRaisesTheReadError) {
   bytes.resize(bytes.size() - 3);
   TRoteamentoOrder order(nullptr, nullptr);
   TByteReader reader(bytes);
-  EXPECT_THROW(order.FromStream(reader), EReadError);
+  EXPECT_THROW(order.Record().FromStream(reader), EReadError);
 }
 
 // The block form: one byte to skip, a 16-bit count, and ids of one byte per character.
@@ -173,7 +173,7 @@ TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
   const TFields executions = TFields().U8(0xAA).U16(1).Double(c_dtUpdate).I64(40).Double(1.5).U8(1).Text16("\xC9X");
   const TBytes record = TFields().U8(9).Append(CommonFields()).Append(FieldsUpToEventID()).Append(executions).Bytes();
   TRoteamentoOrder order(nullptr, nullptr);
-  order.FromStream(record.data(), record.size());
+  order.Record().FromStream(record.data(), record.size());
   ExpectCommonFields(order);
   ASSERT_NE(order.Executions().ExecutionList(), nullptr);
   ASSERT_EQ(order.Executions().ExecutionList()->size(), 1U);
@@ -182,7 +182,7 @@ TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
 
   const TBytes cut(record.begin(), record.end() - 1);
   TRoteamentoOrder shortOrder(nullptr, nullptr);
-  EXPECT_THROW(shortOrder.FromStream(cut.data(), cut.size()), EReadError);
+  EXPECT_THROW(shortOrder.Record().FromStream(cut.data(), cut.size()), EReadError);
 }
 
 TEST(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
@@ -214,7 +214,7 @@ TEST(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWhen
     readBack.Checksums().UpdateProtocolVersion(protocol, true);
     const TBytes bytes = Written(*order);
     TByteReader reader(bytes);
-    readBack.FromStream(reader);
+    readBack.Record().FromStream(reader);
     EXPECT_EQ(readBack.Checksums().Checksum(), c_nExpected);
   }
 }

@@ -1,4 +1,6 @@
 // The order as the account files store it: a versioned record, written at the current version and read at any.
+#include "routing/accounts/order_record.h"
+
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "routing/accounts/roteamento_order.h"
@@ -31,7 +33,7 @@ E ReadEnum(TByteReader& Stream) {
 
 }  // namespace
 
-void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
+void TOrderRecord::ToStream(TByteWriter& Stream) const {
   Stream.Byte(c_nRecordVersion);
   Stream.Text(m_Identity.m_AssetID.strTicker, AnsiStr16);
   Stream.Text(BolsaToStr(m_Identity.m_AssetID.nBolsa), AnsiStr16);
@@ -57,7 +59,7 @@ void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
   Stream.Int64(m_Fill.m_nLeavesQtd);
   Stream.Int64(m_Fill.m_nTradedQtd);
   Stream.Double(m_Fill.m_sAvgPrice);
-  Stream.Byte(Ord(Status()));
+  Stream.Byte(Ord(m_Order.Status()));
   Stream.Text(m_Details.m_strMessage, AnsiStr16);
   Stream.DateTime(m_Details.m_dtCreationDate);
   Stream.DateTime(m_Details.m_dtLastUpdate);
@@ -71,7 +73,7 @@ void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
   Stream.Int64(m_Details.m_nWalletID);
   Stream.Byte(m_Details.m_brrRejectReason);
   Stream.Boolean(m_Details.m_bIsFinancial);
-  Stream.Byte(Ord(m_OCO.OCOType()));
+  Stream.Byte(Ord(m_Order.OCO().OCOType()));
   Stream.Int64(m_Details.m_nStrategyID);
   Stream.Int64(m_Identity.m_nHedgeID);
   Stream.Int64(m_Details.m_nLastEventID);
@@ -79,26 +81,26 @@ void TRoteamentoOrder::ToStream(TByteWriter& Stream) const {
   Stream.Text(m_Details.m_strCrossID, AnsiStr16);
   Stream.Text(m_Details.m_strSenderName, AnsiStr16);
   Stream.Byte(Ord(m_Details.m_cstDumbarSource));
-  m_Executions.ToStreamExecution(Stream);
+  m_Order.Executions().ToStreamExecution(Stream);
   Stream.Byte(Ord(m_Details.m_ostFirstOrigin));
   Stream.Text(m_Details.m_strMemo, AnsiStr16);
 }
 
-void TRoteamentoOrder::FromStream(TByteReader& Stream) {
-  const TListChange change(*this);
+void TOrderRecord::FromStream(TByteReader& Stream) {
+  const TRoteamentoOrder::TListChange change(m_Order);
   ReadFields(Stream, false);
   AfterRead();
 }
 
-void TRoteamentoOrder::FromStream(const std::uint8_t* Buffer, std::size_t BufferLength) {
-  const TListChange change(*this);
+void TOrderRecord::FromStream(const std::uint8_t* Buffer, std::size_t BufferLength) {
+  const TRoteamentoOrder::TListChange change(m_Order);
   TByteReader reader(TByteSpan(Buffer, BufferLength));
   ReadFields(reader, true);
   AfterRead();
 }
 
 // The two forms differ only in their execution block.
-void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
+void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
   const std::uint8_t version = Stream.Byte();
   const auto atLeast = [version](TRecordVersion first) { return version >= first; };
   std::string ticker = Stream.Text(AnsiStr16);
@@ -109,7 +111,7 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
   std::string orderID = Stream.Text(AnsiStr16);
   std::string secondaryOrderID = Stream.Text(AnsiStr16);
   {
-    const TDataLock lock;
+    const TRoteamentoOrder::TDataLock lock;
     m_Identity.m_AssetID = {std::move(ticker), bolsa, feed};
     m_Identity.m_strSubAccountID = std::move(subAccount);
     m_Identity.m_strClOrdID = std::move(clOrdID);
@@ -133,8 +135,8 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
   m_Fill.m_nLeavesQtd = Stream.Int64();
   m_Fill.m_nTradedQtd = Stream.Int64();
   m_Fill.m_sAvgPrice = Stream.Double();
-  m_Events.SetStatus(ReadEnum<TOrderStatus>(Stream), {}, false);
-  SetMessage(Stream.Text(AnsiStr16));
+  m_Order.Events().SetStatus(ReadEnum<TOrderStatus>(Stream), {}, false);
+  m_Order.SetMessage(Stream.Text(AnsiStr16));
   m_Details.m_dtCreationDate = Stream.DateTime();
   m_Details.m_dtLastUpdate = Stream.DateTime();
   m_Details.m_dtCloseDate = Stream.DateTime();
@@ -147,7 +149,7 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
   m_Details.m_nWalletID = atLeast(rvWalletID) ? Stream.Int64() : 0;
   m_Details.m_brrRejectReason = atLeast(rvRejectReason) ? Stream.Byte() : 200;
   m_Details.m_bIsFinancial = atLeast(rvRejectReason) && Stream.Boolean();
-  if (atLeast(rvOCOType)) m_OCO.SetOCOType(ReadEnum<TOCOType>(Stream));
+  if (atLeast(rvOCOType)) m_Order.OCO().SetOCOType(ReadEnum<TOCOType>(Stream));
   if (atLeast(rvStrategyID)) m_Details.m_nStrategyID = Stream.Int64();
   if (atLeast(rvHedgeID)) m_Identity.m_nHedgeID = static_cast<std::int32_t>(Stream.Int64());
   if (atLeast(rvEventID)) m_Details.m_nLastEventID = Stream.Int64();
@@ -156,19 +158,19 @@ void TRoteamentoOrder::ReadFields(TByteReader& Stream, bool bBlockForm) {
   if (atLeast(rvSenderName)) m_Details.m_strSenderName = Stream.Text(AnsiStr16);
   if (atLeast(rvDumbarSource)) m_Details.m_cstDumbarSource = ReadEnum<TDumbarSourceType>(Stream);
   if (bBlockForm) {
-    m_Executions.ReadBlockExecutions(Stream);
+    m_Order.Executions().ReadBlockExecutions(Stream);
   } else {
-    m_Executions.ReadExecutions(Stream, version);
+    m_Order.Executions().ReadExecutions(Stream, version);
   }
   if (atLeast(rvFirstOrigin)) m_Details.m_ostFirstOrigin = ReadEnum<TOrderOrigin>(Stream);
   if (atLeast(rvMemo)) m_Details.m_strMemo = Stream.Text(AnsiStr16);
 }
 
-void TRoteamentoOrder::AfterRead() {
-  RecomputeValues();
-  m_Events.SetStatus(m_Events.Status(), {}, false);
-  m_Checksum.RefreshChecksum();
-  WatchAsset();
+void TOrderRecord::AfterRead() {
+  m_Order.RecomputeValues();
+  m_Order.Events().SetStatus(m_Order.Events().Status(), {}, false);
+  m_Order.Checksums().RefreshChecksum();
+  m_Order.WatchAsset();
 }
 
 }  // namespace velmar

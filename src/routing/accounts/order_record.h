@@ -1,0 +1,47 @@
+// The order as the account files store it: a versioned record, written at the current version and read at any, in
+// the stream form of the account files and the block form of older ones. Connector thread; the order owns it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmar {
+
+class TByteReader;
+class TByteWriter;
+class TRoteamentoOrder;
+struct TOrderEntry;
+struct TOrderFill;
+struct TOrderIdentity;
+struct TOrderReportDetails;
+
+class TOrderRecord {
+ public:
+  // The format version that `ToStream` writes.
+  static constexpr std::uint8_t c_nRecordVersion = 15;
+
+  TOrderRecord(TRoteamentoOrder& Order, TOrderIdentity& Identity, TOrderEntry& Entry, TOrderFill& Fill,
+               TOrderReportDetails& Details)
+      : m_Order(Order), m_Identity(Identity), m_Entry(Entry), m_Fill(Fill), m_Details(Details) {}
+  TOrderRecord(const TOrderRecord&) = delete;
+  TOrderRecord& operator=(const TOrderRecord&) = delete;
+
+  // The stored record, stream form.
+  void ToStream(TByteWriter& Stream) const;
+  void FromStream(TByteReader& Stream);
+  // The stored record, block form of older account files. Reads nothing beyond BufferLength: a record that claims
+  // more throws EReadError, as a stream that ends early does.
+  void FromStream(const std::uint8_t* Buffer, std::size_t BufferLength);
+
+ private:
+  void ReadFields(TByteReader& Stream, bool bBlockForm);
+  void AfterRead();
+
+  TRoteamentoOrder& m_Order;
+  TOrderIdentity& m_Identity;
+  TOrderEntry& m_Entry;
+  TOrderFill& m_Fill;
+  TOrderReportDetails& m_Details;
+};
+
+}  // namespace velmar
