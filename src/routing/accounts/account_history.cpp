@@ -214,7 +214,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       order = m_Account.GetTodayOrders()[index].get();
       const std::uint32_t before = order->Checksums().Checksum();
       const std::string termsBefore = order->Checksums().ChecksumTerms();
-      oldBrokerage = order->BrokerageUnits();
+      oldBrokerage = order->Details().m_curBrokerage;
       order->Events().UpdateOrder(report);
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(), index);
       m_Fields.nChecksum += order->Checksums().Checksum() - before;
@@ -303,7 +303,8 @@ bool TAccountHistory::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders
     if (!HasActiveReplay(report.AssetID)) continue;
     const auto index = m_Account.OrderQueries().FindOrder(m_Account.GetReplayOrders(), report.strClOrdID,
                                                           report.dtCreationDate, report.nVelmarID, report.nMessageID);
-    const Currency oldBrokerage = index >= 0 ? m_Account.GetReplayOrders()[index]->BrokerageUnits() : Currency{};
+    const Currency oldBrokerage =
+        index >= 0 ? m_Account.GetReplayOrders()[index]->Details().m_curBrokerage : Currency{};
     m_Account.UpdatePositions(UpdateOrAppend(m_Account.GetReplayOrders(), index, report), oldBrokerage);
   }
   return result;

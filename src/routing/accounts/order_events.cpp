@@ -141,7 +141,7 @@ void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult)
     if (!UndoLastChange() && !IsFinalStatus(m_Status)) {
       const TOrderStatus lastStatus = m_Status;
       SetStatus(TOrderStatus::bstOrderNotCreated, "NewMessageResult", true);
-      order.SetCloseDate(GetServerDateTime());
+      order.Details().m_dtCloseDate = GetServerDateTime();
       AppendLogRotOptional(
           "TRoteamentoOrder.NewMessageResult: Cant Undo ClOrdID={} nVelmarID={} MessageID={} LastStatus={} Status={} "
           "LastEventID={} LastUpdate={} CloseDate={}",
@@ -180,7 +180,7 @@ bool TOrderEvents::AddCancel(std::int64_t nMessageID) {
   const TRoteamentoOrder::TListChange change(order);
   if (!SaveLastCopy()) return false;
   order.SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
-  order.SetMessageID(nMessageID);
+  order.Identity().m_nMessageID = nMessageID;
   SetStatus(TOrderStatus::bstClientCreated, "AddCancel", true);
   m_bNewTrade = false;
   m_nChangingQtd = 0;
@@ -194,13 +194,13 @@ bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, 
   const TRoteamentoOrder::TListChange change(order);
   if (!SaveLastCopy()) return false;
   order.SetMessage(OrderText("ModifyCreation"));
-  order.SetMessageID(nMessageID);
+  order.Identity().m_nMessageID = nMessageID;
   SetStatus(TOrderStatus::bstClientCreated, "AddOrderChange", true);
   m_bNewTrade = false;
   m_dChangingPrice = NewPrice;
   m_dChangingStopPrice = NewStopPrice;
   m_nChangingQtd = NewQtd;
-  order.SetPrevTradedQtd(order.TradedQtd());
+  order.Fill().m_nPrevTradedQtd = order.TradedQtd();
   order.Checksums().RefreshChecksum();
   return true;
 }
@@ -210,9 +210,9 @@ void TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
   const TRoteamentoOrder::TListChange change(order);
   if (Status != TOrderStatus::bstOrderNotCreated) return;
   SetStatus(Status, "UpdateOrderStatus", true);
-  order.SetExecType(c_nNoExecType);
+  order.Details().m_ExecType = c_nNoExecType;
   order.SetMessage(OrderText("OrderNotCreated"));
-  order.SetCloseDate(order.Date());
+  order.Details().m_dtCloseDate = order.Date();
 }
 
 }  // namespace velmar

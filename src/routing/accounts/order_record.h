@@ -1,5 +1,6 @@
 // The order as the account files store it: a versioned record, written at the current version and read at any, in
-// the stream form of the account files and the block form of older ones. Connector thread; the order owns it.
+// the stream form of the account files and the block form of older ones. Connector thread; a view that the order
+// builds on use by `Record()`, holding only the order's reference.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +11,13 @@ namespace velmar {
 class TByteReader;
 class TByteWriter;
 class TRoteamentoOrder;
-struct TOrderEntry;
-struct TOrderFill;
-struct TOrderIdentity;
-struct TOrderReportDetails;
 
 class TOrderRecord {
  public:
   // The format version that `ToStream` writes.
   static constexpr std::uint8_t c_nRecordVersion = 15;
 
-  TOrderRecord(TRoteamentoOrder& Order, TOrderIdentity& Identity, TOrderEntry& Entry, TOrderFill& Fill,
-               TOrderReportDetails& Details)
-      : m_Order(Order), m_Identity(Identity), m_Entry(Entry), m_Fill(Fill), m_Details(Details) {}
+  explicit TOrderRecord(TRoteamentoOrder& Order) : m_Order(Order) {}
   TOrderRecord(const TOrderRecord&) = delete;
   TOrderRecord& operator=(const TOrderRecord&) = delete;
 
@@ -38,10 +33,6 @@ class TOrderRecord {
   void AfterRead();
 
   TRoteamentoOrder& m_Order;
-  TOrderIdentity& m_Identity;
-  TOrderEntry& m_Entry;
-  TOrderFill& m_Fill;
-  TOrderReportDetails& m_Details;
 };
 
 }  // namespace velmar

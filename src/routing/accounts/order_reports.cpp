@@ -40,12 +40,12 @@ void TOrderReports::ReportGarbage(std::string_view prefix, const KrovanOrderRec&
 }
 
 double TOrderReports::PriceEpsilon() const {
-  const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Identity.m_AssetID);
+  const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.Identity().m_AssetID);
   return asset ? asset->MinPriceIncrement() / 10 : 0.001;
 }
 
 void TOrderReports::CheckReportGarbage(KrovanOrderRec& report) const {
-  if (!IsGarbageReport(report, m_Identity.m_nHedgeID)) return;
+  if (!IsGarbageReport(report, m_Order.Identity().m_nHedgeID)) return;
   ReportGarbage("TRoteamentoOrder.UpdateOrder Garbage HedgeID=", report, report.nBrokerID);
   report.nHedgeID = 0;
   const std::int64_t units = report.curBrokerage.nUnits;
@@ -54,115 +54,123 @@ void TOrderReports::CheckReportGarbage(KrovanOrderRec& report) const {
 }
 
 void TOrderReports::TakeReportEvent(const KrovanOrderRec& report) {
-  m_Details.m_nLastEventID = report.nEventID;
+  m_Order.Details().m_nLastEventID = report.nEventID;
   m_Order.Executions().ClearExecutions();
 }
 
 void TOrderReports::TakeReportIdentity(KrovanOrderRec& report) {
+  TOrderIdentity& identity = m_Order.Identity();
   {
     const TRoteamentoOrder::TDataLock lock;
-    m_Identity.m_strSubAccountID = report.strSubAccountID;
-    m_Identity.m_AssetID = report.AssetID;
-    m_Identity.m_strClOrdID = report.strClOrdID;
-    m_Identity.m_strOrderID = report.strOrderID;
-    m_Identity.m_strSecondaryOrderID = report.strSecondaryOrderID;
+    identity.m_strSubAccountID = report.strSubAccountID;
+    identity.m_AssetID = report.AssetID;
+    identity.m_strClOrdID = report.strClOrdID;
+    identity.m_strOrderID = report.strOrderID;
+    identity.m_strSecondaryOrderID = report.strSecondaryOrderID;
   }
-  m_Identity.m_nMessageID = report.nMessageID;
-  m_Identity.m_nVelmarID = report.nVelmarID;
+  identity.m_nMessageID = report.nMessageID;
+  identity.m_nVelmarID = report.nVelmarID;
   CheckReportGarbage(report);
-  m_Details.m_curBrokerage = report.curBrokerage;
+  m_Order.Details().m_curBrokerage = report.curBrokerage;
 }
 
 // What the order asks for: price, quantity, validity, type and side, and its stops.
 void TOrderReports::TakeReportTerms(const KrovanOrderRec& report) {
-  m_Identity.m_nHedgeID = report.nHedgeID;
-  m_Identity.m_nTaskID = report.nTaskID;
-  m_Entry.m_dPrice = report.dPrice;
-  m_Entry.m_nQtd = report.nQtd;
-  m_Entry.m_nMaxFloor = report.nMaxFloor;
-  m_Entry.m_Validade = report.Validade;
-  m_Entry.m_dtValidityDate = report.dtValidityDate;
-  m_Entry.m_TipoOrdem = report.TipoOrdem;
-  m_Entry.m_Side = report.Side;
-  m_Entry.m_dTotalValue = m_Order.CalcOrderValue(m_Entry.m_dPrice, m_Entry.m_nQtd);
-  m_Entry.m_TradeStrategy = report.TradeStrategy;
-  m_Entry.m_TipoStop = report.TipoStop;
-  m_Entry.m_dStopPrice = report.sStopPrice;
-  m_Entry.m_dStopLossPrice = report.sStopLossPrice;
-  m_Entry.m_dLossPrice = report.sLossPrice;
-  m_Entry.m_dStopGainPrice = report.sStopGainPrice;
-  m_Entry.m_dGainPrice = report.sGainPrice;
-  m_Entry.m_StopTriggeredSide = report.StopTriggeredSide;
+  TOrderIdentity& identity = m_Order.Identity();
+  TOrderEntry& entry = m_Order.Entry();
+  identity.m_nHedgeID = report.nHedgeID;
+  identity.m_nTaskID = report.nTaskID;
+  entry.m_dPrice = report.dPrice;
+  entry.m_nQtd = report.nQtd;
+  entry.m_nMaxFloor = report.nMaxFloor;
+  entry.m_Validade = report.Validade;
+  entry.m_dtValidityDate = report.dtValidityDate;
+  entry.m_TipoOrdem = report.TipoOrdem;
+  entry.m_Side = report.Side;
+  entry.m_dTotalValue = m_Order.CalcOrderValue(entry.m_dPrice, entry.m_nQtd);
+  entry.m_TradeStrategy = report.TradeStrategy;
+  entry.m_TipoStop = report.TipoStop;
+  entry.m_dStopPrice = report.sStopPrice;
+  entry.m_dStopLossPrice = report.sStopLossPrice;
+  entry.m_dLossPrice = report.sLossPrice;
+  entry.m_dStopGainPrice = report.sStopGainPrice;
+  entry.m_dGainPrice = report.sGainPrice;
+  entry.m_StopTriggeredSide = report.StopTriggeredSide;
 }
 
 // What is left open and what was executed, with their values; the open part of a stop is valued at its stop price.
 void TOrderReports::TakeReportQuantities(const KrovanOrderRec& report) {
-  m_Fill.m_nPrevTradedQtd = m_Fill.m_nTradedQtd;
-  m_Fill.m_nLeavesQtd = report.nLeavesQtd;
-  m_Fill.m_dTotalLeaveValue =
-      m_Order.CalcOrderValue(m_Entry.m_dStopPrice > 0 ? m_Entry.m_dStopPrice : m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
-  m_Fill.m_nTradedQtd = report.nCumQtd;
-  m_Fill.m_sAvgPrice = report.sAvgPrice;
-  m_Fill.m_dTotalTradedValue = m_Order.CalcOrderValue(m_Fill.m_sAvgPrice, m_Fill.m_nTradedQtd);
+  TOrderEntry& entry = m_Order.Entry();
+  TOrderFill& fill = m_Order.Fill();
+  fill.m_nPrevTradedQtd = fill.m_nTradedQtd;
+  fill.m_nLeavesQtd = report.nLeavesQtd;
+  fill.m_dTotalLeaveValue =
+      m_Order.CalcOrderValue(entry.m_dStopPrice > 0 ? entry.m_dStopPrice : entry.m_dPrice, fill.m_nLeavesQtd);
+  fill.m_nTradedQtd = report.nCumQtd;
+  fill.m_sAvgPrice = report.sAvgPrice;
+  fill.m_dTotalTradedValue = m_Order.CalcOrderValue(fill.m_sAvgPrice, fill.m_nTradedQtd);
 }
 
 // Dates, route, message and where the order came from. A closing type of 255 and a strategy id of -2 bring no news.
 void TOrderReports::TakeReportDetails(const KrovanOrderRec& report) {
-  m_Details.m_dtCreationDate = report.dtCreationDate;
-  m_Details.m_dtLastUpdate = report.dtLastUpdate;
-  m_Details.m_dtCloseDate = report.dtCloseDate;
-  m_Details.m_dCommissionValue = report.dCommissionValue;
-  m_Details.m_strRoute = report.strRoute;
-  m_Details.m_strTradingSession = report.strSenderCompID;
-  m_Details.m_strTitular = report.strTitular;
-  m_Details.m_nGroupID = report.nGroupID;
+  TOrderReportDetails& details = m_Order.Details();
+  details.m_dtCreationDate = report.dtCreationDate;
+  details.m_dtLastUpdate = report.dtLastUpdate;
+  details.m_dtCloseDate = report.dtCloseDate;
+  details.m_dCommissionValue = report.dCommissionValue;
+  details.m_strRoute = report.strRoute;
+  details.m_strTradingSession = report.strSenderCompID;
+  details.m_strTitular = report.strTitular;
+  details.m_nGroupID = report.nGroupID;
   m_Order.SetMessage(report.strMessage);
 
-  m_Details.m_ExecType = report.ExecType;
-  m_Details.m_ostOrigin = report.ostOrigin;
-  m_Details.m_ostFirstOrigin = report.ostFirstOrigin;
-  m_Details.m_bIsFinancial = report.bIsFinancial;
-  m_Details.m_nWalletID = report.nWalletID;
-  m_Details.m_brrRejectReason = report.brrRejectReason;
-  if (report.octClosing != c_octNoClosing) m_Details.m_octClosing = report.octClosing;
-  if (report.nStrategyID != c_nNoStrategyID) m_Details.m_nStrategyID = report.nStrategyID;
-  m_Details.m_nLastEventID = report.nEventID;
-  m_Details.m_strOperatorID = report.strOperatorID;
-  m_Details.m_strCrossID = report.strCrossID;
-  m_Details.m_strSenderName = report.strSenderName;
-  m_Details.m_strMemo = report.strMEMO;
-  m_Details.m_cstDumbarSource = report.cstDumbarSource;
+  details.m_ExecType = report.ExecType;
+  details.m_ostOrigin = report.ostOrigin;
+  details.m_ostFirstOrigin = report.ostFirstOrigin;
+  details.m_bIsFinancial = report.bIsFinancial;
+  details.m_nWalletID = report.nWalletID;
+  details.m_brrRejectReason = report.brrRejectReason;
+  if (report.octClosing != c_octNoClosing) details.m_octClosing = report.octClosing;
+  if (report.nStrategyID != c_nNoStrategyID) details.m_nStrategyID = report.nStrategyID;
+  details.m_nLastEventID = report.nEventID;
+  details.m_strOperatorID = report.strOperatorID;
+  details.m_strCrossID = report.strCrossID;
+  details.m_strSenderName = report.strSenderName;
+  details.m_strMemo = report.strMEMO;
+  details.m_cstDumbarSource = report.cstDumbarSource;
 }
 
 // The place in the book's queue is lost when the price moves or the quantity grows.
 void TOrderReports::UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps) {
+  TOrderIdentity& identity = m_Order.Identity();
+  TOrderEntry& entry = m_Order.Entry();
+  TOrderReportDetails& details = m_Order.Details();
   if (!bPriceOrQtyUp) {
-    if (m_Details.m_dtCreationDate > m_Details.m_dtLastQueueEvent)
-      m_Details.m_dtLastQueueEvent = m_Details.m_dtCreationDate;
+    if (details.m_dtCreationDate > details.m_dtLastQueueEvent) details.m_dtLastQueueEvent = details.m_dtCreationDate;
     return;
   }
   const TOrderRestoreSnapshot* snapshot =
-      nOldQtd == 0 && m_Order.Account() ? m_Order.Account()->FindRestoreSnapshot(m_Identity.m_strClOrdID) : nullptr;
+      nOldQtd == 0 && m_Order.Account() ? m_Order.Account()->FindRestoreSnapshot(identity.m_strClOrdID) : nullptr;
   if (snapshot) {
-    if (snapshot->nQtd == m_Entry.m_nQtd && std::fabs(snapshot->dPrice - m_Entry.m_dPrice) <= dEps) {
-      m_Details.m_dtLastQueueEvent = snapshot->dtLastQueueEvent;
+    if (snapshot->nQtd == entry.m_nQtd && std::fabs(snapshot->dPrice - entry.m_dPrice) <= dEps) {
+      details.m_dtLastQueueEvent = snapshot->dtLastQueueEvent;
       return;
     }
-    m_Details.m_dtLastQueueEvent = m_Details.m_dtLastUpdate;
+    details.m_dtLastQueueEvent = details.m_dtLastUpdate;
     AppendLogRotOptional(
         "TRoteamentoOrder.UpdateOrder: QueueChanged : ClOrdID={} LastQueueEvent={} SnapshotQtd={} KrovanQtd={} "
         "SnapshotPrice={} KrovanPrice={} LastEventID={}",
-        m_Identity.m_strClOrdID, RoutingLogDate(m_Details.m_dtLastQueueEvent), snapshot->nQtd, m_Entry.m_nQtd,
-        FloatToStr(snapshot->dPrice), FloatToStr(m_Entry.m_dPrice), m_Details.m_nLastEventID);
+        identity.m_strClOrdID, RoutingLogDate(details.m_dtLastQueueEvent), snapshot->nQtd, entry.m_nQtd,
+        FloatToStr(snapshot->dPrice), FloatToStr(entry.m_dPrice), details.m_nLastEventID);
     return;
   }
-  m_Details.m_dtLastQueueEvent = m_Details.m_dtLastUpdate;
-  if (nOldQtd == 0) m_Details.m_bQueueChanged = true;
+  details.m_dtLastQueueEvent = details.m_dtLastUpdate;
+  if (nOldQtd == 0) details.m_bQueueChanged = true;
   AppendLogRotOptional(
       "TRoteamentoOrder.UpdateOrder: QueueChanged : ClOrdID={} LastQueueEvent={} LastQtd={} KrovanQtd={} "
       "LastPrice={} KrovanPrice={} LastEventID={}",
-      m_Identity.m_strClOrdID, RoutingLogDate(m_Details.m_dtLastQueueEvent), nOldQtd, m_Entry.m_nQtd,
-      FloatToStr(dOldPrice), FloatToStr(m_Entry.m_dPrice), m_Details.m_nLastEventID);
+      identity.m_strClOrdID, RoutingLogDate(details.m_dtLastQueueEvent), nOldQtd, entry.m_nQtd, FloatToStr(dOldPrice),
+      FloatToStr(entry.m_dPrice), details.m_nLastEventID);
 }
 
 }  // namespace velmar

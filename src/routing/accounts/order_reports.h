@@ -1,6 +1,6 @@
 // The steps of an order's events that write what a report of the routing server carries into the order's fields, in
 // the order that its events call them, with the check that resets a misread report's hedge id and brokerage.
-// Connector thread; the order owns it.
+// Connector thread; a view that the order builds on use by `Reports()`, holding only the order's reference.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,10 @@
 namespace velmar {
 
 class TRoteamentoOrder;
-struct TOrderEntry;
-struct TOrderFill;
-struct TOrderIdentity;
-struct TOrderReportDetails;
 
 class TOrderReports {
  public:
-  TOrderReports(TRoteamentoOrder& Order, TOrderIdentity& Identity, TOrderEntry& Entry, TOrderFill& Fill,
-                TOrderReportDetails& Details)
-      : m_Order(Order), m_Identity(Identity), m_Entry(Entry), m_Fill(Fill), m_Details(Details) {}
+  explicit TOrderReports(TRoteamentoOrder& Order) : m_Order(Order) {}
   TOrderReports(const TOrderReports&) = delete;
   TOrderReports& operator=(const TOrderReports&) = delete;
 
@@ -39,10 +33,6 @@ class TOrderReports {
 
  private:
   TRoteamentoOrder& m_Order;
-  TOrderIdentity& m_Identity;
-  TOrderEntry& m_Entry;
-  TOrderFill& m_Fill;
-  TOrderReportDetails& m_Details;
 };
 
 }  // namespace velmar

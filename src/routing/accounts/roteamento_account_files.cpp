@@ -41,7 +41,7 @@ std::string FileTimesText(const std::string& path, std::string_view closing) {
                      FormatDateTime(mask, times->dtAccessed), closing);
 }
 
-std::string BrokerageText(const TRoteamentoOrder& order) { return CurrToStr(order.BrokerageUnits()); }
+std::string BrokerageText(const TRoteamentoOrder& order) { return CurrToStr(order.Details().m_curBrokerage); }
 
 // A version-1 trade file holds its records as version 2.
 PositionTradeRec ReadTradeRecordV1(TVelmarBinaryReader& in) {

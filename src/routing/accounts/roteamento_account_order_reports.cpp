@@ -91,7 +91,7 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   TRoteamentoOrder* order = (*list)[index].get();
   Order = order;
   const std::uint32_t before = order->Checksums().Checksum();
-  const Currency oldBrokerage = order->BrokerageUnits();
+  const Currency oldBrokerage = order->Details().m_curBrokerage;
   order->Events().NewMessageResult(MessageResult);
   OrderQueries().RepositionOrder(*list, index);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
@@ -148,7 +148,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
     thread_local std::string t_strTermsBefore, t_strTermsAfter;
     std::string termsBefore = std::exchange(t_strTermsBefore, {}), termsAfter = std::exchange(t_strTermsAfter, {});
     order->Checksums().ChecksumTermsTo(termsBefore);
-    oldBrokerage = order->BrokerageUnits();
+    oldBrokerage = order->Details().m_curBrokerage;
     order->Events().UpdateOrder(KrovanOrder);
     OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;

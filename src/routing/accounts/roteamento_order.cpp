@@ -94,7 +94,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* 
     return;
   }
   if (IsGarbageHedgeID(KrovanOrder->nHedgeID) || IsGarbageBrokerage(KrovanOrder->curBrokerage)) {
-    m_Reports.ReportGarbage("TRoteamentoOrder.Create Garbage HedgeID=", *KrovanOrder, KrovanOrder->nBrokerID);
+    Reports().ReportGarbage("TRoteamentoOrder.Create Garbage HedgeID=", *KrovanOrder, KrovanOrder->nBrokerID);
     KrovanOrder->nHedgeID = 0;
     if (IsGarbageBrokerage(KrovanOrder->curBrokerage)) KrovanOrder->curBrokerage = {};
   }

@@ -97,9 +97,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
     TDataLock& operator=(const TDataLock&) = delete;
   };
 
-  // The stored record of the account files, in its stream and block forms.
-  TOrderRecord& Record() { return m_Record; }
-  const TOrderRecord& Record() const { return m_Record; }
+  // The stored record of the account files, in its stream and block forms; a view of the order's fields, built on use.
+  TOrderRecord Record() { return TOrderRecord(*this); }
 
   // Status and the events that change it.
   TOrderEvents& Events() { return m_Events; }
@@ -148,6 +147,14 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Brokerage.
   const TOrderBrokerage& Brokerages() const { return m_Brokerage; }
+
+  // The records of the order's fields, for its report steps and its stored record, and for the callers that read or
+  // write one field that no getter or setter of the order names.
+  TOrderIdentity& Identity() { return m_Identity; }
+  TOrderEntry& Entry() { return m_Entry; }
+  TOrderFill& Fill() { return m_Fill; }
+  TOrderReportDetails& Details() { return m_Details; }
+  const TOrderReportDetails& Details() const { return m_Details; }
 
   // Read-only views of the fields.
   TRoteamentoAccount* Account() const { return m_Account; }
@@ -200,7 +207,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool QueueChanged() const { return m_Details.m_bQueueChanged; }
   TDateTime LastUpdate() const { return m_Details.m_dtLastUpdate; }
   TDateTime CloseDate() const { return m_Details.m_dtCloseDate; }
-  Currency BrokerageUnits() const { return m_Details.m_curBrokerage; }
   const std::string& Message() const { return m_Details.m_strMessage; }
   std::uint8_t ExecType() const { return m_Details.m_ExecType; }
   TOrderOrigin Origin() const { return m_Details.m_ostOrigin; }
@@ -208,8 +214,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TOrderOrigin LastUserOrigin() const { return m_ostLastUserOrigin; }
   std::uint8_t RejectReason() const { return m_Details.m_brrRejectReason; }
   TOrderClosingType Closing() const { return m_Details.m_octClosing; }
-  // Position actions: how a zero or reverse order closes the position.
-  void SetClosing(TOrderClosingType Value) { m_Details.m_octClosing = Value; }
 
   // Read and written by the account and the manager.
   const TAssetIdentifier& CancelingAssetID() const { return m_CancelingAssetID; }
@@ -237,16 +241,13 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
     TOrderList* m_pList;
   };
 
-  // The steps of an event that write the order's own fields; its events call them, in their order.
-  TOrderReports& Reports() { return m_Reports; }
+  // The steps of an event that write the order's own fields; its events call them, in their order. A view of the
+  // order, built on use.
+  TOrderReports Reports() { return TOrderReports(*this); }
   void SetMessage(const std::string& strMessage) {
     const TDataLock lock;
     m_Details.m_strMessage = strMessage;
   }
-  void SetMessageID(std::int64_t Value) { m_Identity.m_nMessageID = Value; }
-  void SetExecType(std::uint8_t Value) { m_Details.m_ExecType = Value; }
-  void SetPrevTradedQtd(std::int64_t Value) { m_Fill.m_nPrevTradedQtd = Value; }
-  void SetCloseDate(TDateTime Value) { m_Details.m_dtCloseDate = Value; }
 
   // Subscribes the order to the information changes of its asset, once, when the asset exists; a new request and a
   // read record do so.
@@ -273,8 +274,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TOrderEntry m_Entry;
   TOrderFill m_Fill;
   TOrderReportDetails m_Details;
-  TOrderReports m_Reports{*this, m_Identity, m_Entry, m_Fill, m_Details};
-  TOrderRecord m_Record{*this, m_Identity, m_Entry, m_Fill, m_Details};
 
   // Executions.
   TOrderExecutions m_Executions{*this};

@@ -400,7 +400,7 @@ TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
   if (!order) return nullptr;
 
   TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
-  order->SetClosing(closing);
+  order->Details().m_octClosing = closing;
   KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
                                                  strPassword, AssetID, ostOrderSource, nHedgeID, strRoute);
   // With a price the request goes out as a limit order; the account's order keeps what it was given until its first

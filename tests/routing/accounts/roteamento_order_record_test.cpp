@@ -53,7 +53,7 @@ std::unique_ptr<TRoteamentoOrder> ReadOrder(const TFields& record) {
   return order;
 }
 
-TBytes Written(const TRoteamentoOrder& order) {
+TBytes Written(TRoteamentoOrder& order) {
   TByteWriter writer;
   order.Record().ToStream(writer);
   return writer.Take();
@@ -76,7 +76,7 @@ void ExpectCommonFields(const TRoteamentoOrder& order) {
   EXPECT_EQ(order.Date(), c_dtCreation);
   EXPECT_EQ(order.LastUpdate(), c_dtUpdate);
   EXPECT_EQ(order.VelmarID(), 77);
-  EXPECT_EQ(order.BrokerageUnits().nUnits, 12'500);
+  EXPECT_EQ(order.Details().m_curBrokerage.nUnits, 12'500);
 }
 
 // The bytes written must be those read, which also holds the trade strategy to four bytes with its upper half zero.

@@ -435,7 +435,7 @@ TEST_F(OrderStatus, GarbageBrokerageIsReplacedByZero) {
   KrovanOrderRec report = Report(8, c_dtFirstReport);
   report.curBrokerage = Currency{10'001 * Currency::c_Scale};
   order->Events().UpdateOrder(report);
-  EXPECT_EQ(order->BrokerageUnits().nUnits, 0);
+  EXPECT_EQ(order->Details().m_curBrokerage.nUnits, 0);
   EXPECT_EQ(m_Log.Count("TRoteamentoOrder.UpdateOrder Garbage HedgeID=0 "), 1) << m_Log.Text();
 }
 
@@ -446,7 +446,7 @@ TEST_F(OrderStatus, ABrokerageAtTheLimitIsKept) {
     KrovanOrderRec report = Report(8, c_dtFirstReport);
     report.curBrokerage = Currency{units};
     order->Events().UpdateOrder(report);
-    EXPECT_EQ(order->BrokerageUnits().nUnits, units);
+    EXPECT_EQ(order->Details().m_curBrokerage.nUnits, units);
   }
   EXPECT_EQ(m_Log.Count("Garbage"), 0) << m_Log.Text();
 }
@@ -485,7 +485,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
     report.curBrokerage = Currency{units};
     report.nHedgeID = 3;
     const TRoteamentoOrder order(nullptr, &report);
-    EXPECT_EQ(order.BrokerageUnits().nUnits, 0) << units;
+    EXPECT_EQ(order.Details().m_curBrokerage.nUnits, 0) << units;
     EXPECT_EQ(order.HedgeID(), 0) << units;
     EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create Garbage HedgeID=3 "), 1) << m_Log.Text();
   }
@@ -493,7 +493,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
   edge.curBrokerage = Currency{-10'000 * Currency::c_Scale};
   edge.nHedgeID = -1;
   const TRoteamentoOrder order(nullptr, &edge);
-  EXPECT_EQ(order.BrokerageUnits().nUnits, -10'000 * Currency::c_Scale);
+  EXPECT_EQ(order.Details().m_curBrokerage.nUnits, -10'000 * Currency::c_Scale);
   EXPECT_EQ(order.HedgeID(), -1);
 }
 
