@@ -145,8 +145,8 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TOrderOCO& OCO() { return m_OCO; }
   const TOrderOCO& OCO() const { return m_OCO; }
 
-  // Brokerage.
-  const TOrderBrokerage& Brokerages() const { return m_Brokerage; }
+  // Brokerage; a view of the order, built on use.
+  TOrderBrokerage Brokerages() const { return TOrderBrokerage(*this); }
 
   // The records of the order's fields, for its report steps and its stored record, and for the callers that read or
   // write one field that no getter or setter of the order names.
@@ -281,8 +281,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // Status.
   TOrderEvents m_Events{*this};
 
-  // Brokerage and checksum.
-  TOrderBrokerage m_Brokerage{*this};
+  // Checksum.
   TOrderChecksum m_Checksum{*this};
 
   // OCO strategies.
