@@ -306,6 +306,25 @@ struct RiskGroupEditRequest {
   TFields Body() const { return TFields().Text8(strPassword).Append(Group.Body()); }
 };
 
+// The user's own risk rules of a wallet, laid out as the server's message lays them out without its id.
+struct RiskRulesCreateRequest {
+  static constexpr TRequest c_Type = TRequest::RiskRulesCreate;
+  RiskRules Rules;
+
+  TFields Body() const { return Rules.Fields(); }
+};
+
+// An action (1: delete) on the user's own risk rules of a wallet, behind a reserved byte.
+struct RiskRulesActionRequest {
+  static constexpr TRequest c_Type = TRequest::RiskRulesAction;
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+  std::int64_t nWalletID = 0;
+  std::uint8_t nAction = 0;
+
+  TFields Body() const { return TFields().U8(0).Text16(strAccount).Text16(strSubAccount).I64(nWalletID).U8(nAction); }
+};
+
 // --- Orders and brackets ------------------------------------------------------------------------------------------
 
 // A direct ticket, a cross between two accounts of one broker; its asset goes as it is held.
@@ -651,6 +670,77 @@ struct QuoteRequest {
   std::int64_t nOrderQty = 0;
 
   TFields Body() const { return TFields().I64(nRequestID).Text8(strAccountID).Text8(strSymbol).I64(nOrderQty); }
+};
+
+// A new price for a simulated trade: the asset as the server knows it, a blank for no exchange.
+struct SetTradePriceRequest {
+  static constexpr TRequest c_Type = TRequest::SetTradePrice;
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = ' ';
+  bool bHistory = false;
+  std::int64_t nOperationID = 0;
+  std::int32_t nTradeID = 0;
+  double dPrice = 0;
+  std::int32_t nHedgeID = 0;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .Text8(strTicker)
+        .U8(nExchange)
+        .U8(bHistory)
+        .I64(nOperationID)
+        .I32(nTradeID)
+        .Double(dPrice)
+        .I32(nHedgeID);
+  }
+};
+
+// A trade that closes a simulated position.
+struct CloseSimulatedRequest {
+  static constexpr TRequest c_Type = TRequest::CloseSimulated;
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+  std::string strTicker = "WDOF27";
+  std::uint8_t nExchange = 'F';
+  double dPrice = 0;
+  std::int64_t nQuantity = 0;
+  std::int32_t nHedgeID = 0;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .Text8(strTicker)
+        .U8(nExchange)
+        .Double(dPrice)
+        .I64(nQuantity)
+        .I32(nHedgeID);
+  }
+};
+
+// A deposit (0) or withdrawal (1) of an asset in a simulator account; a blank for no exchange.
+struct SimBalanceVariationRequest {
+  static constexpr TRequest c_Type = TRequest::SimBalanceVariation;
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+  std::uint8_t nExchange = ' ';
+  std::string strTicker = "BTC";
+  std::uint8_t nOperation = 0;
+  std::int64_t nQuantity = 0;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .U8(nExchange)
+        .Text8(strTicker)
+        .U8(nOperation)
+        .I64(nQuantity);
+  }
 };
 
 struct SimResetAccountRequest {

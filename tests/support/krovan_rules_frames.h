@@ -355,7 +355,8 @@ struct ZeroingMonitor {
   }
 };
 
-// The user's own risk rules.
+// The user's own risk rules, as the server's message and the request that creates them both lay them out; the
+// message puts its id before them.
 struct RiskRules {
   std::int64_t nMessageID = 5;
   std::uint8_t nReserved = 0xEE;  // not used
@@ -387,9 +388,10 @@ struct RiskRules {
   std::uint8_t RiskType = 1;  // TRiskProfileType
   bool bBlockDay = true;
 
-  TFields Body() const {
+  TFields Body() const { return TFields().I64(nMessageID).Append(Fields()); }
+
+  TFields Fields() const {
     return TFields()
-        .I64(nMessageID)
         .U8(nReserved)
         .Text16(strAccount)
         .Text16(strSubAccount)

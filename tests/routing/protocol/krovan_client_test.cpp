@@ -979,7 +979,6 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
   // A record that holds its broker in 64 bits sends the low 16 of them.
   constexpr std::int64_t nWideBroker = 0x1'0000'0000LL + B;
   auto peer = LogIn();
-  const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
   const auto expectRequest = [&](const auto& request) { peer.Expect(RequestBytes(request, 7)); };
   RoteamentoRequestAccountList(B, 2.5, 7);
   expectRequest(AccountListRequest{.dtLastUpdate = 2.5});
@@ -997,16 +996,11 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
                                  .nOperationID = 0x8000'0000'0000'0002ULL,
                                  .dPrice = 10.5,
                                  .nHedgeID = 4});
-  expect(TRequest::SetTradePrice, TFields()
-                                      .Text8("A")
-                                      .Text8("S")
-                                      .Text8("PETR4")
-                                      .U8(' ')
-                                      .U8(1)
-                                      .I64(std::numeric_limits<std::int64_t>::min() + 2)
-                                      .I32(-3)
-                                      .Double(10.5)
-                                      .I32(4));
+  expectRequest(SetTradePriceRequest{.bHistory = true,
+                                     .nOperationID = std::numeric_limits<std::int64_t>::min() + 2,
+                                     .nTradeID = -3,
+                                     .dPrice = 10.5,
+                                     .nHedgeID = 4});
   RoteamentoSubAccountCloseSimulated({.nBrokerID = nWideBroker,
                                       .nMessageID = 7,
                                       .strAccount = "A",
@@ -1015,7 +1009,7 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
                                       .dPrice = 5.25,
                                       .nQtd = 3,
                                       .nHedgeID = 2});
-  expect(TRequest::CloseSimulated, TFields().Text8("A").Text8("S").Text8("WDOF27").U8('F').Double(5.25).I64(3).I32(2));
+  expectRequest(CloseSimulatedRequest{.dPrice = 5.25, .nQuantity = 3, .nHedgeID = 2});
   SimBalanceVariation({.nBrokerID = nWideBroker,
                        .nMessageID = 7,
                        .strAccount = "A",
@@ -1024,7 +1018,7 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
                        .strTicker = "BTC",
                        .bvOpType = TBVOperationType::otWithdrawal,
                        .nQtd = 9});
-  expect(TRequest::SimBalanceVariation, TFields().Text8("A").Text8("S").U8(' ').Text8("BTC").U8(1).I64(9));
+  expectRequest(SimBalanceVariationRequest{.nOperation = 1, .nQuantity = 9});
   SimResetAccount({.nBrokerID = nWideBroker, .nMessageID = 7, .strAccount = "A", .strSubAccount = "S"});
   expectRequest(SimResetAccountRequest{});
   RoteamentoVelmarRiskInnerCreate({.nBrokerID = B,
@@ -1051,42 +1045,42 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
                                    .dBatchQty = 5,
                                    .dBatchPos = 8,
                                    .RiskType = TRiskProfileType::prtSwing});
-  expect(TRequest::RiskRulesCreate, TFields()
-                                        .U8(0)
-                                        .Text16("A")
-                                        .Text16("S")
-                                        .I64(6)
-                                        .U8(1)
-                                        .U8(1)
-                                        .Double(100)
-                                        .U8(0)
-                                        .Double(200)
-                                        .U8(1)
-                                        .Double(50)
-                                        .U8(1)
-                                        .I32(3)
-                                        .U8(0)
-                                        .I32(10)
-                                        .U8(1)
-                                        .Double(0.75)
-                                        .U8(0)
-                                        .Double(0.8)
-                                        .U8(1)
-                                        .U8(0)
-                                        .U8(2)
-                                        .U8(1)
-                                        .Double(5)
-                                        .U8(0)
-                                        .Double(8)
-                                        .U8(2)
-                                        .U8(1));
+  // The swing kind goes as 2.
+  expectRequest(RiskRulesCreateRequest{.Rules = {.nReserved = 0,
+                                                 .strAccount = "A",
+                                                 .strSubAccount = "S",
+                                                 .nWalletID = 6,
+                                                 .bMarketPriceBaseline = true,
+                                                 .bEnableMaxLoss = true,
+                                                 .dMaxLoss = 100,
+                                                 .bEnableMaxGain = false,
+                                                 .dMaxGain = 200,
+                                                 .bEnableMaxDrawDown = true,
+                                                 .dMaxDrawDown = 50,
+                                                 .bEnableMaxConsecutiveLosses = true,
+                                                 .nMaxConsecutiveLosses = 3,
+                                                 .bEnableMaxClosedOperations = false,
+                                                 .nMaxClosedOperations = 10,
+                                                 .bEnableRejectOrders = true,
+                                                 .dtRejectOrders = 0.75,
+                                                 .bEnableRejectChanges = false,
+                                                 .dtRejectChanges = 0.8,
+                                                 .bNotifyNear = true,
+                                                 .bPlotRisk = false,
+                                                 .pcCurrency = 2,
+                                                 .bEnableBatchQty = true,
+                                                 .dBatchQty = 5,
+                                                 .bEnableBatchPos = false,
+                                                 .dBatchPos = 8,
+                                                 .RiskType = 2,
+                                                 .bBlockDay = true}});
   RoteamentoVelmarRiskInnerAction({.nBrokerID = B,
                                    .nMessageID = 7,
                                    .strAccount = "A",
                                    .strSubAccount = "S",
                                    .nWalletID = 6,
                                    .Action = TRiskActionKind::praDelete});
-  expect(TRequest::RiskRulesAction, TFields().U8(0).Text16("A").Text16("S").I64(6).U8(1));
+  expectRequest(RiskRulesActionRequest{.nWalletID = 6, .nAction = 1});
   RoteamentoQuoteRequest(
       {.nBrokerID = B, .nMessageID = 7, .nRequestID = 8, .strAccountID = "A", .strSymbol = "BTCUSD", .nOrderQty = 2});
   expectRequest(QuoteRequest{.nRequestID = 8, .strSymbol = "BTCUSD", .nOrderQty = 2});
