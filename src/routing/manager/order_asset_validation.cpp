@@ -1,4 +1,5 @@
 // The checks of an order that look at the asset as a whole and at the account that sends it.
+#include "routing/manager/order_asset_validation.h"
 
 #include <algorithm>
 #include <cmath>

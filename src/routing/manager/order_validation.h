@@ -3,7 +3,8 @@
 // connector thread under the engine lock.
 //
 // A refusal is a result: the routines answer false and leave the user's text in Message. A routine named Validate...
-// may also answer true with a text, which is then a notice (that the price will be rounded, say).
+// may also answer true with a text, which is then a notice (that the price will be rounded, say). The checks that
+// look at the asset as a whole and at the account that sends it are declared in order_asset_validation.h.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +13,12 @@
 
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
+#include "routing/manager/order_asset_validation.h"
 
 namespace velmar {
 
 class TBaseDataLoader;
 class TCustomAsset;
-class TRoteamentoManager;
 class TRotConfigManager;
 struct SendOrderRec;
 struct StrategyDefinitionRec;
@@ -77,16 +78,6 @@ bool ValidateOrderQtd(TBaseDataLoader* Loader, const TRotConfigManager* Settings
 // The apparent quantity of an iceberg order; 0 shows the whole quantity.
 bool ValidateOrderMaxFloor(std::string& Message, const TAssetIdentifier& AssetID, std::int64_t nLote,
                            std::int64_t nMaxFloor, std::int64_t nQtd);
-
-// The total value of the order against the asset's minimum and the largest value; the caller passes an empty text,
-// which a refusal of a crypto asset fills. An unknown asset passes.
-bool ValidateTotalValueOrder(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
-                             std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd);
-// Whether the asset may be traded from the account of the routing manager at all. An nAtivoType of 255 takes the
-// kind from the asset.
-bool ValidateAtivo(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
-                   bool bIgnoreDeferred, const TAccountDescription& AccountDescription, bool bAcceptTestTickers,
-                   std::uint8_t nAtivoType);
 
 // The order given by its total: the quantity that the best offer on the other side buys or sells for it. Loader holds
 // the asset; Settings, the routing settings that tell how forex results are shown, may be null.

@@ -1,7 +1,9 @@
 // What the routing manager, the brokers, the accounts, the orders and the positions share: the identity of orders and
 // position assets, the asset that prices a crypto coin, the results of crypto contracts, exchange and broker facts,
 // and the sets of challenge brokers and accounts. The functions read assets, so they run on the connector thread;
-// only the challenge account set may be used from any thread.
+// only the challenge account set may be used from any thread. What asks the routing manager itself, the accounts and
+// brokers it knows, the wallet rules of orders and the results for the host, is declared in the headers included
+// below, one for each source that defines it.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +14,16 @@
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
 #include "model/routing/sub_account_records.h"
-#include "model/routing/wallet_enums.h"
 #include "platform/date_time.h"
+#include "routing/manager/routing_utils_accounts.h"
+#include "routing/manager/routing_utils_orders.h"
+#include "routing/manager/routing_utils_wallets.h"
 
 namespace velmar {
 
 class TAsset;
 class TBaseDataLoader;
 class TCustomAsset;
-class TRoteamentoBasicAccount;
-class TRoteamentoManager;
-class TRoteamentoOrder;
 class TRotConfigManager;
 
 // The market prices of an asset when an order request is made, passed with the request to the broker.
@@ -51,12 +52,6 @@ bool IsCriptoBroker(std::int32_t nCorretoraID);
 std::uint8_t GetMarketKind(std::uint8_t nBolsa);
 // The exchanges whose accounts keep a position mode per asset.
 bool IsPositionModeBolsa(std::uint8_t nBolsa);
-// The routing manager knows the broker, and it is a simulator.
-bool IsSimulatorBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID);
-// The validity that the broker accepts on the exchange for the one asked for: Day, then GoodTillCancel, then the
-// first of its list. 200 (unknown) asks for Day.
-std::uint8_t GetSupportedValidity(const TRoteamentoManager* Routing, std::uint8_t nBolsa, std::int32_t nCorretoraID,
-                                  std::uint8_t Validity);
 bool UseCriptoRules();
 bool HasBrokerageProfileFlag();
 void GetSimulatorName(std::int32_t nCorretoraID, std::string& Name);
@@ -113,13 +108,6 @@ bool IsAssetInvalid(const TAsset* Asset);
 bool IsClosedAsset(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 TDateTime AdjustDateToExchange(const TAssetIdentifier& AssetID, TDateTime dtDate);
 
-// Wallet rules of orders.
-// True unless the description names a signal or multi-account master wallet that may not trade the asset: a replay
-// asset, a fractional one, or, for a wallet run by a copy instance, one outside its allowed assets and asset groups.
-// Message is cleared first and holds the refusal.
-bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccountDescription,
-                         const TAssetIdentifier& AssetID, std::string& Message);
-
 // Results and values. Settings are the user's routing settings, which may be null; the forms of an identifier find
 // the asset in Loader.
 
@@ -143,32 +131,7 @@ double GetContractOrderValue(const TRotConfigManager* Settings, const TCustomAss
 
 // The currency code of the routing settings' view; empty without routing settings.
 std::string GetCurrencyViewText(const TRotConfigManager* Settings);
-// A stored description made current: the all-accounts entries, or the live account or sub-account of the routing
-// manager that it names; the empty description when there is none or no manager.
-void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,
-                               TAccountDescription& Target);
-void MakeAccountDescription(const TRoteamentoManager* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
-                            const std::string& SubAccountID, TAccountDescription& Description);
-// "12_ACC_FollowerMAM": broker, account and kind of wallet, the two multi-account kinds under one name.
-std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType);
-// Account id, broker id and the broker's feed separated by #29, then " | " and Extra.
-std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra);
-
-// Whether the description names a follower wallet (a signal follower, a sub-account follower or a multi-account
-// follower), whose orders only the copy service sends. nWalletType is the wallet's kind, or wtUnknown without one.
-bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description,
-                           TWalletType& nWalletType);
-bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description);
-
 // A new record with no broker, no ids and everything allowed; the caller owns it.
 SubAccountAsset NewSubAccountAsset();
-
-// Results for the host.
-
-// Hands a routing text to the host's routing-result callback, when it registered one.
-void NotifyKrovanResult(std::string_view strText);
-// Gives a crypto order that the exchange refused for want of balance, margin or a writable API key the library's own
-// title and text for it, and clears them for any other refusal. A nil order is left alone.
-void ApplyCriptoErrorMessage(TRoteamentoOrder* Order);
 
 }  // namespace velmar

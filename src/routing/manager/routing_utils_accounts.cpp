@@ -1,3 +1,5 @@
+#include "routing/manager/routing_utils_accounts.h"
+
 #include <string>
 
 #include "model/routing/wallet_enums.h"
@@ -6,7 +8,6 @@
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_group.h"
 #include "routing/positions/wallet_manager.h"
 #include "routing/positions/wallet_position.h"

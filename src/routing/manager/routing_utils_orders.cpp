@@ -1,7 +1,8 @@
+#include "routing/manager/routing_utils_orders.h"
+
 #include "model/ports/connector_callbacks.h"
 #include "platform/text.h"
 #include "routing/manager/account_display_texts.h"
-#include "routing/manager/routing_utils.h"
 
 namespace velmar {
 

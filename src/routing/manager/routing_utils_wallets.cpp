@@ -1,3 +1,5 @@
+#include "routing/manager/routing_utils_wallets.h"
+
 #include "core/globals.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
@@ -5,7 +7,6 @@
 #include "model/market/security_types.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_texts.h"
-#include "routing/manager/routing_utils.h"
 #include "routing/positions/wallet_manager_link.h"
 #include "routing/positions/wallet_position.h"
 
