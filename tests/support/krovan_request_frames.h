@@ -325,6 +325,43 @@ struct RiskRulesActionRequest {
   TFields Body() const { return TFields().U8(0).Text16(strAccount).Text16(strSubAccount).I64(nWalletID).U8(nAction); }
 };
 
+// A search of copied strategies, in layout 1 and of inner type 5, its message id cut to 32 bits; with no paid
+// filter, broker, asset, instance or kind.
+struct StrategySearchRequest {
+  std::int32_t nMessageID = 0;
+  std::uint8_t nColumnSort = 0;
+  bool bAscending = false;
+  std::int32_t nIndexStart = 0;
+  std::int32_t nCount = 0;
+  std::string strQuery;
+  std::uint8_t nPaid = 0;
+  std::int32_t nBrokerID = 0;
+  std::string strTicker;
+  std::uint8_t nExchange = 0;
+  std::int64_t nCopyInstance = 0;
+  std::uint8_t nRequestKind = 0;
+
+  TBytes Bytes() const {
+    constexpr std::uint8_t c_nLayout = 1;
+    constexpr std::uint8_t c_nSearchQuery = 5;
+    return Frame(TToServer::Search, TFields()
+                                        .U8(c_nLayout)
+                                        .U8(c_nSearchQuery)
+                                        .I32(nMessageID)
+                                        .U8(nColumnSort)
+                                        .U8(bAscending)
+                                        .I32(nIndexStart)
+                                        .I32(nCount)
+                                        .Text16(strQuery)
+                                        .U8(nPaid)
+                                        .I32(nBrokerID)
+                                        .Text8(strTicker)
+                                        .U8(nExchange)
+                                        .I64(nCopyInstance)
+                                        .U8(nRequestKind));
+  }
+};
+
 // --- Orders and brackets ------------------------------------------------------------------------------------------
 
 // A direct ticket, a cross between two accounts of one broker; its asset goes as it is held.

@@ -939,8 +939,11 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   expectRiskService(TRiskRequest::ChallengeSubscribe, TFields().I32(0).I32(B).Text16("7").Text16("A").U8(1));
   RequestChangeSimBalance({3, B, 2, 7, "A", 1.5});
   expectRiskService(TRiskRequest::SimBalance, TFields().I32(1).I32(2).I32(B).I64(3).Text16("A").Double(1.5));
-  StrategySearchQuery({.nMessageID = 0x1'0000'0009, .strSearchQuery = "q"});
-  peer.Expect(Frame(TToServer::Search, TFields().U8(1).U8(5).I32(9).Zeros(10).Text16("q").Zeros(16)));
+  StrategySearchQuery(
+      {.nMessageID = 0x1'0000'0009, .bAscending = true, .nIndexStart = 20, .nCount = 10, .strSearchQuery = "q"});
+  peer.Expect(
+      StrategySearchRequest{.nMessageID = 9, .bAscending = true, .nIndexStart = 20, .nCount = 10, .strQuery = "q"}
+          .Bytes());
   RoteamentoChallengeRankingSubscribe(B, 7, 1, 10, true);
   RequestKrovanScreenerSearch({});
   ExpectSilence(peer);
