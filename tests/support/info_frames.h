@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "info/economic_calendar_data_types.h"
 #include "info/shop_services_data_types.h"
+#include "model/market/icon_types.h"
 #include "model/session/account_linking.h"
 #include "model/session/login_types.h"
 #include "sandbox/wire.h"
@@ -216,5 +218,72 @@ inline TFields ShopCancelActiveAccountBody(const TCancelActiveAccountRequest& re
 }
 
 inline TFields ShopAccountStatusBody(const TAccountStatusRequest& request) { return TFields().I32(request.nRequestID); }
+
+// --- The Lirael data service (answers of Info type 25) ---------------------------------------------------------------
+
+inline constexpr std::uint8_t c_nLirael = 25;
+
+// Byte 8 of an answer, after its request id.
+enum class TLiraelAnswer : std::uint8_t {
+  Error = 0,
+  CalendarEvents = 3,
+  CalendarCountries = 4,
+  IconInfo = 5,
+  IconFile = 6,
+  CryptoList = 8,
+  CalendarCategories = 11,
+  QvlARRGData = 12,
+  QvlATVSubscriber = 13,
+  QvlATVSubscriberError = 14,
+  QvlATVHistoryData = 16,
+  InsiderHistory = 17,
+  InsiderRanking = 18,
+  InsiderAlarm = 19,
+  InsiderAlarmSummary = 20,
+  InsiderScreening = 21,
+  InsiderAlarmTrigger = 22,
+};
+
+// An answer: the id of the request it answers (-1 for one the server sends on its own), its type, then its body.
+inline TBytes LiraelAnswer(std::int32_t nRequestID, TLiraelAnswer type, const TFields& body = {}) {
+  return sandbox::Frame(c_nLirael, TFields().I32(nRequestID).U8(static_cast<std::uint8_t>(type)).Append(body));
+}
+
+// The server could not answer the request.
+inline TBytes LiraelError(std::int32_t nRequestID, const std::string& strMessage) {
+  return LiraelAnswer(nRequestID, TLiraelAnswer::Error, TFields().Text16(strMessage));
+}
+
+// A part of the calendar's categories.
+struct LiraelCalendarCategories {
+  std::int32_t nRequestID = 0;
+  bool bLastPart = true;
+  std::vector<CalendarCategoryRec> categories;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.U8(bLastPart).U8(static_cast<std::uint8_t>(categories.size()));
+    for (const CalendarCategoryRec& category : categories) body.U8(category.nID).Text16(category.strName);
+    return LiraelAnswer(nRequestID, TLiraelAnswer::CalendarCategories, body);
+  }
+};
+
+// What the server holds of an icon: its file's name, size and checksum.
+inline TBytes LiraelIconInfo(std::int32_t nRequestID, const TServerIconFileData& icon) {
+  return LiraelAnswer(nRequestID, TLiraelAnswer::IconInfo,
+                      TFields().Text16(icon.strFileName).I32(icon.nFileSize).U32(icon.nChecksum));
+}
+
+// A piece of an icon's file, its size counted from its bytes.
+struct LiraelIconPiece {
+  std::int32_t nRequestID = 0;
+  bool bLastPart = false;
+  std::string strBytes;
+
+  TBytes Bytes() const {
+    return LiraelAnswer(nRequestID, TLiraelAnswer::IconFile,
+                        TFields().U8(bLastPart).I32(static_cast<std::int32_t>(strBytes.size())).Raw(strBytes));
+  }
+};
 
 }  // namespace velmar::test::info

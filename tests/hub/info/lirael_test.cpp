@@ -5,6 +5,7 @@
 #include "core/log_text.h"
 #include "info/lirael_protocol_decoder.h"
 #include "info_fixture.h"
+#include "support/info_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -80,10 +81,10 @@ TEST_F(InfoLirael, TheFirstRequestHasIdOneAndAnAnswerNamingALaterIdIsDropped) {
   EXPECT_EQ(request.nType, 11);
   EXPECT_EQ(request.nLength, 11U);
 
-  peer.Send(Answer(2, 11, TFields().U8(1).U8(1).U8(4).Text16("Juros")));
+  peer.Send(info::LiraelCalendarCategories{.nRequestID = 2, .categories = {{4, "Juros"}}}.Bytes());
   ASSERT_TRUE(m_Log.WaitFor("#Silent#TLiraelProtocolDecoder.ProcessMessage: MsgID=11 RequestID=2 > 1"));
-  peer.Send(Answer(1, 11, TFields().U8(0).U8(1).U8(4).Text16("Juros")));
-  peer.Send(Answer(1, 11, TFields().U8(1).U8(1).U8(9).Text16("PIB")));
+  peer.Send(info::LiraelCalendarCategories{.nRequestID = 1, .bLastPart = false, .categories = {{4, "Juros"}}}.Bytes());
+  peer.Send(info::LiraelCalendarCategories{.nRequestID = 1, .categories = {{9, "PIB"}}}.Bytes());
   auto [categories, second] =
       m_Calendar.Await(WM_CALENDAR_CATEGORIES).Take<std::vector<CalendarCategoryRec>, std::int32_t>();
   ASSERT_EQ(categories.size(), 2U);
@@ -198,7 +199,7 @@ TEST_F(InfoLirael, AnEventRequestWithoutCountriesAsksForTheNineDefaultsAndAnErro
                        .U8(0)
                        .Text16("")
                        .U8(0)));
-  peer.Send(Answer(request.nRequestID, 0, TFields().Text16("busy")));
+  peer.Send(info::LiraelError(request.nRequestID, "busy"));
   auto [events, ids] =
       m_Calendar.Await(WM_ECONCALENDAR_EVENTS).Take<std::vector<EconCalendarEventRec>, std::vector<std::int32_t>>();
   ASSERT_EQ(events.size(), 1U);
@@ -254,13 +255,14 @@ TEST_F(InfoLirael, AnIconFileInThreePiecesIsAskedForUnderOneRequestAndReachesThe
   auto peer = ServiceUp();
   m_Client->RequestServerIconInfo("PETR4", TIconType::itCompany, TIconFormat::ifSVG, TIconDimension::id32x32,
                                   TIconTheme::ithColor);
-  auto info = ExpectRequest(peer);
-  EXPECT_EQ(info.nType, 5);
-  EXPECT_EQ(info.nLength, 22U);
-  EXPECT_EQ(info.fields.U8(), 2);
-  EXPECT_EQ(info.fields.Text16(), "PETR4");
-  EXPECT_EQ(info.fields.Raw(4), (TBytes{1, 1, 3, 3}));
-  peer.Send(Answer(info.nRequestID, 5, TFields().Text16("petr4.svg").I32(2200).U32(98'112)));
+  auto asked = ExpectRequest(peer);
+  EXPECT_EQ(asked.nType, 5);
+  EXPECT_EQ(asked.nLength, 22U);
+  EXPECT_EQ(asked.fields.U8(), 2);
+  EXPECT_EQ(asked.fields.Text16(), "PETR4");
+  EXPECT_EQ(asked.fields.Raw(4), (TBytes{1, 1, 3, 3}));
+  peer.Send(
+      info::LiraelIconInfo(asked.nRequestID, {.strFileName = "petr4.svg", .nChecksum = 98'112, .nFileSize = 2200}));
   auto icon = AwaitFilesThread(WM_SERVER_ICON_INFO_RETURN).Take<TServerIconFileData>();
   EXPECT_EQ(icon.strFileName, "petr4.svg");
   EXPECT_EQ(icon.nFileSize, 2200);
@@ -279,7 +281,7 @@ TEST_F(InfoLirael, AnIconFileInThreePiecesIsAskedForUnderOneRequestAndReachesThe
     EXPECT_EQ(request.fields.I32(), start);
     const bool last = piece + 1 == sizes.size();
     const std::string bytes(static_cast<std::size_t>(sizes[piece]), static_cast<char>('a' + piece));
-    peer.Send(Answer(id, 6, TFields().U8(last).I32(sizes[piece]).Raw(bytes)));
+    peer.Send(info::LiraelIconPiece{.nRequestID = id, .bLastPart = last, .strBytes = bytes}.Bytes());
 
     auto received = AwaitFilesThread(WM_SERVER_ICON_FILE_RETURN).Take<TServerIconProcessData>();
     EXPECT_EQ(received.nFileContentSize, sizes[piece]);
@@ -299,13 +301,13 @@ TEST_F(InfoLirael, AnIconInfoErrorReachesTheFilesThreadAndALateAnswerIsOnlyLogge
   m_Client->RequestServerIconInfo("WEGE3", TIconType::itCompany, TIconFormat::ifPNG, TIconDimension::id64x64,
                                   TIconTheme::ithBlack);
   auto request = ExpectRequest(peer);
-  peer.Send(Answer(request.nRequestID, 0, TFields().Text16("unknown icon")));
+  peer.Send(info::LiraelError(request.nRequestID, "unknown icon"));
   auto icon = AwaitFilesThread(WM_SERVER_ICON_ERROR).Take<TServerIconFileData>();
   EXPECT_EQ(icon.strName, "WEGE3");
   EXPECT_EQ(icon.nFormat, TIconFormat::ifPNG);
   EXPECT_TRUE(m_Log.WaitFor("ProcessError: MsgType: artServerIconInfo | ERROR: unknown icon"));
 
-  peer.Send(Answer(request.nRequestID, 5, TFields().Text16("wege3.png").I32(10).U32(1)));
+  peer.Send(info::LiraelIconInfo(request.nRequestID, {.strFileName = "wege3.png", .nChecksum = 1, .nFileSize = 10}));
   EXPECT_TRUE(m_Log.WaitFor(
       fmt::format("TLiraelProtocolDecoder.ProcessIconInfo | Error: pRequest = nil Request={}", request.nRequestID)));
 }
@@ -327,6 +329,7 @@ TEST_F(InfoLirael, AnImpossiblePieceEndsTheIconDownload) {
     icon.strFileName = "vale3.png";
     m_Client->RequestServerIconFile(icon);
     auto request = ExpectRequest(peer);
+    // The piece's size is the case's, not that of its bytes: it is left a chain so that it can lie.
     peer.Send(
         Answer(request.nRequestID, 6, TFields().U8(item.bLast).I32(item.nSize).Raw(std::string(item.nBytes, 'x'))));
     ASSERT_TRUE(
@@ -446,7 +449,7 @@ TEST_F(InfoLirael, AnARRGAnswerWithoutQuartersAndAnErrorBothReportTwoAndFreeThei
   }
   EXPECT_TRUE(m_Log.WaitFor("ProcessQvlARRGData: AAAA3 | EmptyList"));
 
-  peer.Send(Answer(history.nRequestID, 0, TFields().Text16("no data")));
+  peer.Send(info::LiraelError(history.nRequestID, "no data"));
   auto [ticker, code] = m_Qvl.Await(WM_Qvl_ATV_HISTORY_DATA_ERROR).Take<std::string, TQvlErrorCode>();
   EXPECT_EQ(ticker, "BBBB3");
   EXPECT_EQ(code, 2);
