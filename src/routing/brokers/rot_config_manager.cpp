@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
 #include <variant>
 
 #include "core/globals.h"
@@ -13,8 +14,10 @@
 #include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
 #include "model/calendar/serie_dates.h"
+#include "model/market/currency.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "platform/registry.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_setting_store.h"
@@ -28,6 +31,37 @@ using M = TRotConfigManager;
 
 constexpr std::uint8_t c_pcDefaultCurrency = 1;
 constexpr std::uint8_t c_pcNoCurrency = 255;
+constexpr std::size_t c_nMaxLastPeriods = 10;
+
+std::string RoutingKey() { return TRotConfigKeys::Current().strR; }
+
+// The currency view's symbol and code, shared by every caller with or without a manager.
+struct TCurrencyTexts {
+  std::mutex csLock;
+  std::string strSymbol;
+  std::string strCode;
+};
+
+TCurrencyTexts& CurrencyTexts() {
+  static TCurrencyTexts texts;
+  return texts;
+}
+
+void SetCurrencyTexts(std::uint8_t pcCurrency) {
+  TCurrencyTexts& texts = CurrencyTexts();
+  const std::lock_guard lock(texts.csLock);
+  texts.strSymbol = CurrencySymbol(pcCurrency);
+  texts.strCode = CurrencyToStr(pcCurrency);
+}
+
+// The text that a nil manager answers, first filled from the default currency.
+std::string ProcessCurrencyText(bool bCode) {
+  TCurrencyTexts& texts = CurrencyTexts();
+  const std::lock_guard lock(texts.csLock);
+  std::string& text = bCode ? texts.strCode : texts.strSymbol;
+  if (text.empty()) text = bCode ? CurrencyToStr(1) : CurrencySymbol(1);
+  return text;
+}
 
 }  // namespace
 
@@ -41,8 +75,6 @@ TRotConfigKeys TRotConfigKeys::Current() {
 
 TRotConfigManager::TRotConfigManager() {
   RefreshCurrencyTexts();
-  m_SaveSummaryTimer.SetInterval(3'600'000);
-  m_SaveSummaryTimer.SetOnTimer([this] { OnSaveSummaryTimer(); });
   // The desktop program loads what was stored; this library starts from the defaults above.
   if constexpr (!ZaDideverOZO()) LoadAllConfigs();
   const bool dayTradeMode = m_Results.PositionType() == TPositionType::ptIntraday;
@@ -56,12 +88,11 @@ TRotConfigManager::TRotConfigManager() {
 }
 
 TRotConfigManager::~TRotConfigManager() {
-  m_SaveSummaryTimer.SetEnabled(false);
-  SaveOperationSummary();
+  m_Summary.Close();
   Guarded("TRotConfigManager.Destroy", [this] {
     SaveLastPeriods();
-    SaveDeskIDList();
-    SaveMEMOList();
+    m_AccountLists.SaveDeskIDList();
+    m_AccountLists.SaveMEMOList();
   });
   AppendLogRoteamento(ConfirmConfigText());
 }
@@ -103,8 +134,8 @@ void TRotConfigManager::LoadAllConfigs() {
         m_Results.ReadPositionType(saver);
         LogLoadedConfigs();
         LoadLastPeriods(saver);
-        LoadDeskIDList();
-        LoadMEMOList();
+        m_AccountLists.LoadDeskIDList();
+        m_AccountLists.LoadMEMOList();
         if (TRoteamentoManager* manager = m_Roteamento) manager->AccountGroups().LoadGroupAccounts();
       },
       [](const std::string& error) { AppendLogError("TRotConfigManager.LoadAllConfigs: Error=" + error); });
@@ -227,6 +258,85 @@ void TRotConfigManager::ForEachAccount(const std::function<void(TRoteamentoAccou
   if (!manager) return;
   for (const auto& broker : manager->Brokers().CorretoraItems().Values()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) action(*account);
+  }
+}
+
+// The currency view.
+
+void TRotConfigManager::SetCurrency(std::uint8_t pcCurrency) {
+  if (pcCurrency == m_pcCurrency) return;
+  m_pcCurrency = pcCurrency;
+  WriteRegInteger(RoutingKey(), "Currency", pcCurrency);
+  SetCurrencyTexts(pcCurrency);
+  m_strCurrency = CurrencyViewString(this, false);
+  m_nCurrencyQtdDigits = 2;
+  const std::string code = CurrencyViewString2(this);
+  if (TRoteamentoManager* manager = m_Roteamento) manager->Queries().ChangeCurrency(code);
+  AppendLogRoteamento("TRotConfigManager.SetCurrency : CurrencyView= {}", code);
+}
+
+void TRotConfigManager::RefreshCurrencyTexts() {
+  SetCurrencyTexts(m_pcCurrency);
+  m_strCurrency = CurrencyViewString(this, false);
+}
+
+std::uint8_t TRotConfigManager::GetCurrencyView(const TRotConfigManager* Manager) {
+  return Manager ? Manager->m_pcCurrency : 1;
+}
+
+std::string TRotConfigManager::CurrencyViewString(const TRotConfigManager* Manager, bool isCripto) {
+  if (!Manager) return ProcessCurrencyText(false);
+  return isCripto ? CurrencyToStr(Manager->m_pcCurrency) : CurrencySymbol(Manager->m_pcCurrency);
+}
+
+std::string TRotConfigManager::CurrencyViewString2(const TRotConfigManager* Manager) {
+  if (!Manager) return ProcessCurrencyText(true);
+  return CurrencyToStr(Manager->m_pcCurrency);
+}
+
+bool TRotConfigManager::IsCurrencyViewCripto(const TRotConfigManager* Manager) {
+  return GetCurrencyView(Manager) >= 200;
+}
+
+// Recent validity periods.
+
+void TRotConfigManager::SetLastPeriods(const std::vector<std::string>* lstPeriods) {
+  if (!lstPeriods) return;
+  m_lstLastPeriods.assign(lstPeriods->begin(), lstPeriods->begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                         lstPeriods->size(), c_nMaxLastPeriods)));
+}
+
+void TRotConfigManager::SaveLastPeriods() const {
+  const std::string key = RoutingKey() + "LastPeriods";
+  WriteRegInteger(key, "lstLastPeriodCount", static_cast<std::int32_t>(m_lstLastPeriods.size()));
+  for (std::size_t i = 0; i < m_lstLastPeriods.size(); ++i) {
+    WriteRegString(key, fmt::format("LastPeriod({})", i), m_lstLastPeriods[i]);
+  }
+}
+
+// The periods moved to a key of their own; what an older version left in key R goes first.
+void TRotConfigManager::LoadLastPeriods(const TRegConfigSaver& saver) {
+  const std::string routing = RoutingKey();
+  const std::int32_t old = saver.LoadConfig("lstLastPeriodCount", std::int32_t{0});
+  DeleteRegValue(routing, "lstLastPeriodCount");
+  for (std::int32_t i = 0; i < old; ++i) DeleteRegValue(routing, fmt::format("LastPeriod({})", i));
+  const TRegistryKey key(routing);
+  if (!key.ValueExists("DeprecatedLastPeriodKeys_Deleted")) {
+    int deleted = 0;
+    for (const std::string& name : key.ValueNames()) {
+      if (name.starts_with("LastPeriod") && key.DeleteValue(name)) ++deleted;
+    }
+    WriteBoolValue(saver.RegPath(), {}, "DeprecatedLastPeriodKeys_Deleted", true);
+    AppendLogError("TRotConfigManager.LoadAllConfigs: {} Deprecated Last Period Keys Deleted", deleted);
+  }
+  const TRegConfigSaver periods(routing + "LastPeriods");
+  const auto count = std::min<std::size_t>(
+      static_cast<std::size_t>(std::max(periods.LoadConfig("lstLastPeriodCount", std::int32_t{0}), 0)),
+      c_nMaxLastPeriods);
+  m_lstLastPeriods.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string text = periods.LoadConfig(fmt::format("LastPeriod({})", i), std::string_view());
+    if (!text.empty()) m_lstLastPeriods.push_back(std::move(text));
   }
 }
 

@@ -5,15 +5,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "core/build_profile.h"
@@ -28,16 +23,19 @@
 #include "model/routing/order_enums.h"
 #include "model/routing/position_enums.h"
 #include "platform/date_time.h"
+#include "routing/brokers/account_strategy_types.h"
 #include "routing/brokers/chart_order_settings.h"
 #include "routing/brokers/chart_trading_settings.h"
 #include "routing/brokers/color_settings.h"
 #include "routing/brokers/confirm_settings.h"
 #include "routing/brokers/default_account_settings.h"
+#include "routing/brokers/operation_summary.h"
 #include "routing/brokers/order_entry_settings.h"
 #include "routing/brokers/order_preset_settings.h"
 #include "routing/brokers/order_ticket_settings.h"
 #include "routing/brokers/prompt_settings.h"
 #include "routing/brokers/result_view_settings.h"
+#include "routing/brokers/rot_account_lists.h"
 #include "routing/brokers/rot_session_values.h"
 #include "routing/brokers/rot_setting.h"
 #include "routing/brokers/ticker_order_settings.h"
@@ -46,8 +44,6 @@ namespace velmar {
 
 class TRoteamentoManager;
 class TRoteamentoAccount;
-
-class TRoteamentoGroupAccount;
 
 // Told when the preferences that views show have changed. Called on the connector thread.
 class IRotConfigNotifiable {
@@ -122,40 +118,26 @@ class TRotConfigManager : public TRegConfigManager {
   TTickerOrderSettings& Tickers() { return m_Tickers; }
   const TTickerOrderSettings& Tickers() const { return m_Tickers; }
 
-  // Desk-id and memo texts per account key, the old recent and favourite account lists, the default strategy type
-  // of each broker account, the currency view, the operation summary and the recent validity periods.
-  using TTextListMap = TListMap<std::string, std::vector<std::string>>;
-  void LoadDeskIDList();
-  void LoadMEMOList();
-  void SaveDeskIDList() const;
-  void SaveMEMOList() const;
-  TTextListMap& DeskIDList() { return m_lstDeskID; }
-  TTextListMap& MEMOList() { return m_lstMEMO; }
-  // The entries that name a known account, each taken out of the registry; none when no entry resolved.
-  std::optional<std::vector<TAccountDescription>> LoadRecentAccounts();
-  std::optional<std::vector<TAccountDescription>> LoadFavoriteAccounts();
-  TAccountDescription ParseAccountEntry(std::string_view strText) const;
-  // The stored account groups as temporary groups, in stored order; a damaged entry ends the list where it stands.
-  std::vector<std::unique_ptr<TRoteamentoGroupAccount>> LoadGroupList() const;
-  TBrokerStrategyType GetStrategyType(std::int32_t nBrokerID, const std::string& strAccountID,
-                                      std::string_view strFromClass, std::int32_t nKind, std::int32_t nAgentID);
+  // The desk-id and memo lists, the old recent and favourite accounts and the stored account groups.
+  TRotAccountLists& AccountLists() { return m_AccountLists; }
+  const TRotAccountLists& AccountLists() const { return m_AccountLists; }
+  // The default order strategy type of each broker account.
+  TAccountStrategyTypes& StrategyTypes() { return m_StrategyTypes; }
+  // The last quantity and validity sent per asset. Order entry records through the forward below.
+  TOperationSummary& Summary() { return m_Summary; }
+  const TOperationSummary& Summary() const { return m_Summary; }
+  void UpdateOperationSummary(const TAssetIdentifier& AssetID, TOrderValidity Validity,
+                              const TAccountDescription& AccountDesc, std::int64_t nQtd) {
+    m_Summary.UpdateOperationSummary(AssetID, Validity, AccountDesc, nQtd);
+  }
+
+  // The currency view and the recent validity periods.
   void SetCurrency(std::uint8_t pcCurrency);
   // These four also answer without a manager.
   static std::uint8_t GetCurrencyView(const TRotConfigManager* Manager);
   static std::string CurrencyViewString(const TRotConfigManager* Manager, bool isCripto);
   static std::string CurrencyViewString2(const TRotConfigManager* Manager);
   static bool IsCurrencyViewCripto(const TRotConfigManager* Manager);
-  // Any thread: the order senders call it under the order-entry lock, the timer saves on the connector thread.
-  void UpdateOperationSummary(const TAssetIdentifier& AssetID, TOrderValidity Validity,
-                              const TAccountDescription& AccountDesc, std::int64_t nQtd);
-  void OnSaveSummaryTimer();
-  void SaveOperationSummary() const;
-  void LoadOperationSummary();
-  struct TOperationSummaryEntry {
-    std::int64_t nQtd = 0;
-    TOrderValidity Validity{};
-  };
-  std::map<std::string, TOperationSummaryEntry> OperationSummary() const;
   // Null changes nothing; more than ten keep the first ten.
   void SetLastPeriods(const std::vector<std::string>* lstPeriods);
   const std::vector<std::string>& LastPeriods() const { return m_lstLastPeriods; }
@@ -167,22 +149,10 @@ class TRotConfigManager : public TRegConfigManager {
   void LogLoadedConfigs() const;
   std::string GraphicConfigText() const;
 
-  // Account lists and preference views.
-  void LoadTextListMap(TTextListMap& Map, std::string_view strPrefix, std::string_view strWhere);
-  void SaveTextListMap(const TTextListMap& Map, std::string_view strPrefix) const;
-  std::optional<std::vector<TAccountDescription>> LoadAccountEntries(std::string_view strKey,
-                                                                     std::string_view strPrefix);
   void LoadLastPeriods(const TRegConfigSaver& saver);
   // The process-wide texts and CurrencyString from the view.
   void RefreshCurrencyTexts();
 
-  TTextListMap m_lstDeskID;
-  TTextListMap m_lstMEMO;
-  std::unordered_map<std::string, TBrokerStrategyType> m_dctStrategyTypes;
-  mutable std::mutex m_csSummary;  // a leaf lock over the summary, which host threads change
-  std::map<std::string, TOperationSummaryEntry> m_lstAssets;
-  bool m_bUpdateSummary = false;
-  TVelmarTimer m_SaveSummaryTimer{"TRotConfigManager.m_SaveSummaryTimer"};
   std::vector<std::string> m_lstLastPeriods;
 
   TListSubscriber<IRotConfigNotifiable> m_lstSubscribers;
@@ -196,6 +166,9 @@ class TRotConfigManager : public TRegConfigManager {
   TDefaultAccountSettings m_DefaultAccount;
   TResultViewSettings m_Results{*this};
   TOrderEntrySettings m_OrderEntry{*this};
+  TRotAccountLists m_AccountLists{*this};
+  TAccountStrategyTypes m_StrategyTypes{*this};
+  TOperationSummary m_Summary{m_OrderEntry};
   TRotSessionValues m_Session;
   TTickerOrderSettings m_Tickers{*this};
   std::uint8_t m_pcCurrency = 1;  // the default currency

@@ -36,7 +36,7 @@ std::string GroupText(const TRoteamentoGroupAccount& Group) {
 void TRoutingAccountGroups::LoadGroupAccounts() {
   m_dctGroups.Clear();
   if (const TRotConfigManager* settings = m_Manager.Settings()) {
-    for (const auto& loaded : settings->LoadGroupList()) {
+    for (const auto& loaded : settings->AccountLists().LoadGroupList()) {
       AddOrUpdateGroup(loaded->GroupName(), loaded->Accounts(), false, false, {});
       AppendLogRoteamento("TRoteamentoManager.LoadGroupAccounts : GroupName :{} nQtdAccount ={}", loaded->GroupName(),
                           loaded->Accounts().size());

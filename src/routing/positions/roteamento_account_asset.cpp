@@ -118,7 +118,7 @@ void TRoteamentoAccountAsset::AfterCreate() {
   m_ServerBrokerage.SetLastDailyResult(0);
   m_bChangedPositionQtdOpen = false;
   if (TRotConfigManager* settings = Settings(); settings && m_bHasDayTrade) {
-    m_ZeroRequest.SetPendingStrategy(settings->GetStrategyType(
+    m_ZeroRequest.SetPendingStrategy(settings->StrategyTypes().GetStrategyType(
         m_nCorretoraID, m_strAccount, "TRoteamentoAccountAsset.Create", 0, GetAccountDesc().nAgentID));
   }
   ++s_nLiveCount;

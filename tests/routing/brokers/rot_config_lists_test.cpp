@@ -48,13 +48,13 @@ TEST_F(RotConfigLists, DeskIDItemsSplitIntoLists) {
   WriteRegString(key, "DeskIDItem_2", "1234;d1;d2");
   WriteRegString(key, "DeskIDItem_3", "");
   TRotConfigManager manager;
-  manager.LoadDeskIDList();
+  manager.AccountLists().LoadDeskIDList();
   const std::string all = GetDeskIDMEMOKey();
   ASSERT_EQ(all, "All Accounts");
-  ASSERT_NE(manager.DeskIDList().Find(all), nullptr);
-  EXPECT_EQ(*manager.DeskIDList().Find(all), (std::vector<std::string>{"lonely"}));
+  ASSERT_NE(manager.AccountLists().DeskIDList().Find(all), nullptr);
+  EXPECT_EQ(*manager.AccountLists().DeskIDList().Find(all), (std::vector<std::string>{"lonely"}));
   // "all" again makes a second list for one key, which ends the load; what came before stays.
-  EXPECT_EQ(manager.DeskIDList().Find("1234"), nullptr);
+  EXPECT_EQ(manager.AccountLists().DeskIDList().Find("1234"), nullptr);
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.LoadDeskIDList : Exception= "));
 }
 
@@ -62,12 +62,12 @@ TEST_F(RotConfigLists, TheAllAccountsListIsSavedAsAllAndReadBack) {
   const std::string key = TRotConfigKeys::Current().strR;
   {
     TRotConfigManager manager;
-    manager.MEMOList().Add(GetDeskIDMEMOKey(), {"a", "b"});
-    manager.MEMOList().Add("77", {"c"});
-    manager.MEMOList().Add("88", {});
-    manager.SaveMEMOList();
-    manager.DeskIDList().Add("77", {"d"});
-    manager.SaveDeskIDList();
+    manager.AccountLists().MEMOList().Add(GetDeskIDMEMOKey(), {"a", "b"});
+    manager.AccountLists().MEMOList().Add("77", {"c"});
+    manager.AccountLists().MEMOList().Add("88", {});
+    manager.AccountLists().SaveMEMOList();
+    manager.AccountLists().DeskIDList().Add("77", {"d"});
+    manager.AccountLists().SaveDeskIDList();
     EXPECT_EQ(RoutingKey().ReadString("DeskIDItem_0"), "77;d");
     EXPECT_EQ(RoutingKey().ReadString("MEMOItem_0"), "all;a;b");
     EXPECT_EQ(RoutingKey().ReadString("MEMOItem_1"), "77;c");
@@ -75,12 +75,12 @@ TEST_F(RotConfigLists, TheAllAccountsListIsSavedAsAllAndReadBack) {
   }
   TRotConfigManager manager;
   // A load replaces what the lists held.
-  manager.MEMOList().Add("55", {"old"});
-  manager.LoadMEMOList();
-  EXPECT_EQ(manager.MEMOList().Find("55"), nullptr);
-  EXPECT_EQ(*manager.MEMOList().Find(GetDeskIDMEMOKey()), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(*manager.MEMOList().Find("77"), (std::vector<std::string>{"c"}));
-  EXPECT_EQ(manager.MEMOList().Count(), 2u);
+  manager.AccountLists().MEMOList().Add("55", {"old"});
+  manager.AccountLists().LoadMEMOList();
+  EXPECT_EQ(manager.AccountLists().MEMOList().Find("55"), nullptr);
+  EXPECT_EQ(*manager.AccountLists().MEMOList().Find(GetDeskIDMEMOKey()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(*manager.AccountLists().MEMOList().Find("77"), (std::vector<std::string>{"c"}));
+  EXPECT_EQ(manager.AccountLists().MEMOList().Count(), 2u);
 }
 
 TEST_F(RotConfigLists, TheSummaryScanSkipsWhatIsNoRecordAndNeverStalls) {
@@ -107,9 +107,9 @@ TEST_F(RotConfigLists, TheSummaryScanSkipsWhatIsNoRecordAndNeverStalls) {
 
   TRotConfigManager manager;
   ASSERT_TRUE(manager.OrderEntry().SavePassword());
-  manager.LoadOperationSummary();
+  manager.Summary().LoadOperationSummary();
   EXPECT_FALSE(manager.OrderEntry().SavePassword());
-  const auto summary = manager.OperationSummary();
+  const auto summary = manager.Summary().OperationSummary();
   EXPECT_EQ(summary.size(), 2u);
   ASSERT_TRUE(summary.contains("PETR4_B_0"));
   EXPECT_EQ(summary.at("PETR4_B_0").nQtd, 300);
@@ -123,9 +123,9 @@ TEST_F(RotConfigLists, ASummaryOfOneByteKeepsThePasswordChoice) {
   ReplaceFile(SummaryPath(), std::string_view("\x00", 1));
   TRotConfigManager manager;
   manager.OrderEntry().SetSavePassword(false);
-  manager.LoadOperationSummary();
+  manager.Summary().LoadOperationSummary();
   EXPECT_FALSE(manager.OrderEntry().SavePassword());
-  EXPECT_TRUE(manager.OperationSummary().empty());
+  EXPECT_TRUE(manager.Summary().OperationSummary().empty());
 }
 
 TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
@@ -133,16 +133,16 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
   {
     TRotConfigManager manager;
     manager.OrderEntry().SetSavePassword(false);
-    manager.LoadOperationSummary();
+    manager.Summary().LoadOperationSummary();
     EXPECT_TRUE(manager.OrderEntry().SavePassword());
-    EXPECT_TRUE(manager.OperationSummary().empty());
+    EXPECT_TRUE(manager.Summary().OperationSummary().empty());
 
     // A test broker's orders leave no trace.
     TAccountDescription test(7, "1");
     test.bCorretoraIsTest = true;
     m_Log.Take();
     manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{1}, test, 100);
-    EXPECT_TRUE(manager.OperationSummary().empty());
+    EXPECT_TRUE(manager.Summary().OperationSummary().empty());
     EXPECT_FALSE(m_Log.Contains("UpdateOperationSummary"));
 
     TAccountDescription real = test;
@@ -150,19 +150,19 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
     manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{1}, real, 100);
     manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{2}, real, 400);
     manager.UpdateOperationSummary(TAssetIdentifier("WDOF27", 'F'), TOrderValidity{1}, real, 5);
-    manager.OnSaveSummaryTimer();
+    manager.Summary().OnSaveSummaryTimer();
     // The timer writes only what changed since it last wrote.
     EXPECT_TRUE(FileExists(SummaryPath()));
     DeleteFile(SummaryPath());
-    manager.OnSaveSummaryTimer();
+    manager.Summary().OnSaveSummaryTimer();
     EXPECT_FALSE(FileExists(SummaryPath()));
     manager.UpdateOperationSummary(TAssetIdentifier("WDOF27", 'F'), TOrderValidity{1}, real, 5);
-    manager.OnSaveSummaryTimer();
+    manager.Summary().OnSaveSummaryTimer();
     EXPECT_TRUE(FileExists(SummaryPath()));
   }
   TRotConfigManager manager;
-  manager.LoadOperationSummary();
-  const auto summary = manager.OperationSummary();
+  manager.Summary().LoadOperationSummary();
+  const auto summary = manager.Summary().OperationSummary();
   ASSERT_EQ(summary.size(), 2u);
   EXPECT_EQ(summary.at(TAssetIdentifier("PETR4", 'B').ToString()).nQtd, 400);
   EXPECT_EQ(Ord(summary.at(TAssetIdentifier("PETR4", 'B').ToString()).Validity), 2);
@@ -178,7 +178,7 @@ TEST_F(RotConfigLists, AnAssetWithAnAccentedTickerIsSavedAndReadBack) {
     TRotConfigManager manager;
     manager.UpdateOperationSummary(TAssetIdentifier("AÇÃO3", 'B'), TOrderValidity{1}, account, 300);
     manager.UpdateOperationSummary(TAssetIdentifier("VALE3", 'B'), TOrderValidity{2}, account, 50);
-    manager.OnSaveSummaryTimer();
+    manager.Summary().OnSaveSummaryTimer();
   }
   const std::string bytes = ReadFileText(SummaryPath());
   ASSERT_GE(bytes.size(), 7u);
@@ -187,8 +187,8 @@ TEST_F(RotConfigLists, AnAssetWithAnAccentedTickerIsSavedAndReadBack) {
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[3]), key.size() - 2 + 17);  // two letters take one byte each, not two
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[7]), key.size() - 2);
   TRotConfigManager manager;
-  manager.LoadOperationSummary();
-  const auto summary = manager.OperationSummary();
+  manager.Summary().LoadOperationSummary();
+  const auto summary = manager.Summary().OperationSummary();
   ASSERT_EQ(summary.size(), 2u);
   ASSERT_TRUE(summary.contains(key));
   EXPECT_EQ(summary.at(key).nQtd, 300);
@@ -199,24 +199,25 @@ TEST_F(RotConfigLists, StrategyTypesAreCachedAndTheDayTradeAgentAlwaysTradesTheD
   const std::string key = TRotConfigKeys::Current().strR;
   WriteRegString(key, "Strategy_Type_Chart_7_100", "1");
   TRotConfigManager manager;
-  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 1), TBrokerStrategyType{1});
+  EXPECT_EQ(manager.StrategyTypes().GetStrategyType(7, "100", "Test", 0, 1), TBrokerStrategyType{1});
   EXPECT_TRUE(
       m_Log.Contains("TRotConfigManager.GetStrategyType : Day Trade 1 Path=Strategy_Type_Chart_7_100 AgentID=1 "
                      "FromClass=Test bReg=True"));
   WriteRegString(key, "Strategy_Type_Chart_7_100", "0");
-  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 1), TBrokerStrategyType{1});
+  EXPECT_EQ(manager.StrategyTypes().GetStrategyType(7, "100", "Test", 0, 1), TBrokerStrategyType{1});
   EXPECT_TRUE(m_Log.Contains("bReg=False"));
-  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 4090), TBrokerStrategyType{1002});
-  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 1, 1), TBrokerStrategyType{0});  // the DOM key is another
+  EXPECT_EQ(manager.StrategyTypes().GetStrategyType(7, "100", "Test", 0, 4090), TBrokerStrategyType{1002});
+  EXPECT_EQ(manager.StrategyTypes().GetStrategyType(7, "100", "Test", 1, 1),
+            TBrokerStrategyType{0});  // the DOM key is another
 }
 
 TEST_F(RotConfigLists, AStrategyTypeIsNotLoggedWhileTheLogsAreQuiet) {
   TRotConfigManager manager;
   QuietLogSwitches.bQuiet = true;
-  EXPECT_EQ(manager.GetStrategyType(7, "100", "Test", 0, 4090), TBrokerStrategyType{1002});
+  EXPECT_EQ(manager.StrategyTypes().GetStrategyType(7, "100", "Test", 0, 4090), TBrokerStrategyType{1002});
   QuietLogSwitches.bQuiet = false;
   EXPECT_FALSE(m_Log.Contains("TRotConfigManager.GetStrategyType"));
-  manager.GetStrategyType(7, "100", "Test", 0, 4090);
+  manager.StrategyTypes().GetStrategyType(7, "100", "Test", 0, 4090);
   EXPECT_TRUE(m_Log.Contains("TRotConfigManager.GetStrategyType : Day Trade 1002 Path=Strategy_Type_Chart_7_100"));
 }
 
@@ -278,9 +279,9 @@ TEST_F(RotConfigLists, WithoutARoutingManagerNoAccountEntryResolves) {
   const TRegistryKey recent = RoutingKey().SubKey("RecentAccounts");
   recent.WriteString("RecentAccount_0", "C|1234");
   TRotConfigManager manager;
-  EXPECT_FALSE(manager.LoadRecentAccounts());
+  EXPECT_FALSE(manager.AccountLists().LoadRecentAccounts());
   EXPECT_TRUE(recent.ValueExists("RecentAccount_0"));
-  EXPECT_EQ(manager.ParseAccountEntry("C"), TAccountDescription::Empty());
+  EXPECT_EQ(manager.AccountLists().ParseAccountEntry("C"), TAccountDescription::Empty());
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(AccountGroupsTest, OldAccountListsGiveTheAccountsTheyStillNameAndForgetTh
   recent.WriteString("RecentAccount_4", "X|A1|Y");
   recent.WriteString("RecentAccount_99", "C|A1");
   recent.WriteString("RecentAccount_100", "C|A2");  // past the last of the 100 places: never read
-  const auto recents = m_Settings.LoadRecentAccounts();
+  const auto recents = m_Settings.AccountLists().LoadRecentAccounts();
   ASSERT_TRUE(recents.has_value());
   ASSERT_EQ(recents->size(), 2U);
   EXPECT_EQ((*recents)[0].strAccountID, "A2");
@@ -134,10 +134,10 @@ TEST_F(AccountGroupsTest, OldAccountListsGiveTheAccountsTheyStillNameAndForgetTh
   EXPECT_EQ((*recents)[1].strAccountID, "A1");
   EXPECT_EQ(recent.ValueNames(), (std::vector<std::string>{"RecentAccount_1", "RecentAccount_2", "RecentAccount_3",
                                                            "RecentAccount_4", "RecentAccount_100"}));
-  EXPECT_FALSE(m_Settings.LoadRecentAccounts().has_value());
+  EXPECT_FALSE(m_Settings.AccountLists().LoadRecentAccounts().has_value());
 
   routing.SubKey("FavoriteAccounts").WriteString("FavoriteAccount_0", "C|A1");
-  const auto favourites = m_Settings.LoadFavoriteAccounts();
+  const auto favourites = m_Settings.AccountLists().LoadFavoriteAccounts();
   ASSERT_TRUE(favourites.has_value());
   ASSERT_EQ(favourites->size(), 1U);
   EXPECT_EQ((*favourites)[0].strAccountID, "A1");

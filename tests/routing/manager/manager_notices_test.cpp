@@ -302,12 +302,12 @@ TEST_F(ManagerNotices, AWalletIsFoundByItsIdAlone) {
   // A recent wallet of the settings is written with the user's digit grouping and names a third field.
   TRotConfigManager settings;
   settings.SetRoutingManager(&*m_Manager);
-  EXPECT_EQ(settings.ParseAccountEntry("W|1,234,567|x").nWalletID, 1234567);
-  EXPECT_EQ(settings.ParseAccountEntry("W|1234567|x").strAccountID, "A1");
-  EXPECT_TRUE(settings.ParseAccountEntry("W|1234567").IsEmpty()) << "a wallet needs its third field";
-  EXPECT_TRUE(settings.ParseAccountEntry("W|12a|x").IsEmpty());
-  EXPECT_EQ(settings.ParseAccountEntry("C|A1").strAccountID, "A1");
-  EXPECT_TRUE(settings.ParseAccountEntry("S|A1").IsEmpty());
+  EXPECT_EQ(settings.AccountLists().ParseAccountEntry("W|1,234,567|x").nWalletID, 1234567);
+  EXPECT_EQ(settings.AccountLists().ParseAccountEntry("W|1234567|x").strAccountID, "A1");
+  EXPECT_TRUE(settings.AccountLists().ParseAccountEntry("W|1234567").IsEmpty()) << "a wallet needs its third field";
+  EXPECT_TRUE(settings.AccountLists().ParseAccountEntry("W|12a|x").IsEmpty());
+  EXPECT_EQ(settings.AccountLists().ParseAccountEntry("C|A1").strAccountID, "A1");
+  EXPECT_TRUE(settings.AccountLists().ParseAccountEntry("S|A1").IsEmpty());
 }
 
 TEST_F(ManagerNotices, AStoredDescriptionResolvesToItsLiveAccountOrSubAccount) {

@@ -1068,20 +1068,20 @@ TEST_F(OrderEntryTest, TheOperationSummaryKeepsWhatReachedTheBroker) {
     return order;
   };
   ASSERT_NE(m_Manager->OrderEntry().SendOrder(request(300)), nullptr);
-  ASSERT_EQ(m_Settings.OperationSummary().count(key), 1u);
-  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 300);
+  ASSERT_EQ(m_Settings.Summary().OperationSummary().count(key), 1u);
+  EXPECT_EQ(m_Settings.Summary().OperationSummary().at(key).nQtd, 300);
   SendOrderRec noAccount = request(400);
   noAccount.AccDesc.strAccountID = "B9";
   EXPECT_EQ(m_Manager->OrderEntry().SendOrder(noAccount), nullptr);
-  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 400);
+  EXPECT_EQ(m_Settings.Summary().OperationSummary().at(key).nQtd, 400);
   EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request(500, 99)), nullptr);
-  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 400);
+  EXPECT_EQ(m_Settings.Summary().OperationSummary().at(key).nQtd, 400);
   SendOrderRec noPassword = request(600);
   noPassword.strPassword.clear();
   EXPECT_EQ(m_Manager->OrderEntry().SendOrder(noPassword), nullptr);
-  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 600) << "the password is asked at the broker's door";
+  EXPECT_EQ(m_Settings.Summary().OperationSummary().at(key).nQtd, 600) << "the password is asked at the broker's door";
   EXPECT_EQ(m_Manager->OrderEntry().SendOrder(request(0)), nullptr);
-  EXPECT_EQ(m_Settings.OperationSummary().at(key).nQtd, 600);
+  EXPECT_EQ(m_Settings.Summary().OperationSummary().at(key).nQtd, 600);
 }
 
 // A definition that the request carries goes with it, whatever strategy the caller names.
