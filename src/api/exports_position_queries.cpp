@@ -41,7 +41,7 @@ struct TPositionValues {
   std::int64_t arCustody[9]{};  // D1, D2, D3, blocked, pending, allocated, provisioned, total, available
 
   TPositionValues(TRoteamentoAccountAsset& asset, TPositionType type) {
-    const std::string currency = asset.GetCurrencyAssetCode();
+    const std::string currency = asset.Kind().GetCurrencyAssetCode();
     nOpenQuantity = asset.GetQtdOpenPosition(type);
     dOpenAveragePrice = asset.GetAvgPriceOpenPosition(currency, type);
     nOpenSide = static_cast<std::uint8_t>(asset.GetSideOpenPosition(type));

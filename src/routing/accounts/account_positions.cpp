@@ -47,7 +47,7 @@ TRoteamentoAccountAsset* TAccountPositions::GetPositionAsset(const TAssetIdentif
   // A crypto account's futures of another hedge are priced through the collateral of hedge 0.
   if (m_Account.IsCripto() && nHedgeID != 0 && IsCriptoFutureAssetID(AssetID, true)) {
     auto* collateral = dynamic_cast<TRoteamentoAccountAsset*>(position->GetBasicAsset(AssetID, 0));
-    if (collateral && collateral->GetIsCollateral()) return collateral;
+    if (collateral && collateral->Kind().GetIsCollateral()) return collateral;
   }
   return position->GetPositionAsset(AssetID, nHedgeID);
 }

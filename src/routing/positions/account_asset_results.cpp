@@ -88,16 +88,16 @@ double TAccountAssetResults::GetClose(TAsset* AssetAux, bool bConvert, const std
   double close = m_AccountAsset.TRoteamentoBasicAsset::GetClose(AssetAux, bConvert, strConversionCoin);
   if (!AssetAux || !bConvert || !m_AccountAsset.Asset()) return close;
   const std::string coin = m_AccountAsset.Conversions().NormalizeConversionCoin(strConversionCoin);
-  if (m_AccountAsset.GetIsCriptoSpot() && coin == m_AccountAsset.Asset()->BaseAsset()) return 1.0;
+  if (m_AccountAsset.Kind().GetIsCriptoSpot() && coin == m_AccountAsset.Asset()->BaseAsset()) return 1.0;
   const std::string source = m_AccountAsset.ResultRules().GetConversionCoin(AssetAux);
   // A live spot pair converts at today's rate before a futures collateral's own day applies.
   const bool bLiveSpot = AssetAux->IsCriptoSpot() && !AssetAux->Replay();
-  if (!bLiveSpot && m_AccountAsset.GetIsFutureCollateral()) {
+  if (!bLiveSpot && m_AccountAsset.Kind().GetIsFutureCollateral()) {
     return m_AccountAsset.ResultRules().Rate(source, coin, AdjustDateToExchange(m_AccountAsset.AssetID(), 0),
                                              AssetAux->Bolsa());
   }
-  if (bLiveSpot ||
-      (m_AccountAsset.GetIsCripto() && (m_AccountAsset.GetIsCriptoFuture() || m_AccountAsset.GetIsCriptoOptions()))) {
+  if (bLiveSpot || (m_AccountAsset.Kind().GetIsCripto() &&
+                    (m_AccountAsset.Kind().GetIsCriptoFuture() || m_AccountAsset.Kind().GetIsCriptoOptions()))) {
     close *= m_AccountAsset.ResultRules().Rate(source, coin, 0, AssetAux->Bolsa());
   }
   return close;
@@ -116,7 +116,7 @@ double TAccountAssetResults::OfferPrice(TAsset* Asset, bool bBuy, bool bConvert,
   const std::string coin = m_AccountAsset.Conversions().NormalizeConversionCoin(strConversionCoin);
   if (Asset->IsCriptoSpot() && !Asset->Replay())
     return price * m_AccountAsset.ResultRules().Rate(currency, coin, 0, Asset->Bolsa());
-  if (m_AccountAsset.GetIsCollateral())
+  if (m_AccountAsset.Kind().GetIsCollateral())
     return m_AccountAsset.ResultRules().Rate(currency, coin, AdjustDateToExchange(m_AccountAsset.AssetID(), 0),
                                              m_AccountAsset.AssetID().nBolsa);
   return price;
@@ -148,11 +148,11 @@ double TAccountAssetResults::GetLastClose(TAsset* AssetRef, const std::string& s
   if ((AssetRef->IsCriptoSpot() && AssetRef->BaseAsset() == AssetRef->CurrencyAsset()) || AssetRef->IsCriptoFuture())
     return 1.0;
   const std::string coin = m_AccountAsset.Conversions().NormalizeConversionCoin(strConversionCoin);
-  if (m_AccountAsset.GetIsCollateral())
+  if (m_AccountAsset.Kind().GetIsCollateral())
     return m_AccountAsset.ResultRules().Rate(AssetRef->CurrencyAsset(), coin,
                                              AdjustDateToExchange(m_AccountAsset.AssetID(), 0),
                                              m_AccountAsset.AssetID().nBolsa);
-  if (m_AccountAsset.GetIsCripto() && m_AccountAsset.Asset())
+  if (m_AccountAsset.Kind().GetIsCripto() && m_AccountAsset.Asset())
     last *= m_AccountAsset.ResultRules().Rate(m_AccountAsset.Asset()->CurrencyAsset(), coin, 0,
                                               m_AccountAsset.AssetID().nBolsa);
   return last;
@@ -161,7 +161,7 @@ double TAccountAssetResults::GetLastClose(TAsset* AssetRef, const std::string& s
 double TAccountAssetResults::GetLastClose() { return GetLastClose(m_AccountAsset.AssetReference(), std::string()); }
 
 double TAccountAssetResults::GetCurrentClose() {
-  if (m_AccountAsset.GetIsCripto() && m_AccountAsset.Asset() && m_AccountAsset.Account() &&
+  if (m_AccountAsset.Kind().GetIsCripto() && m_AccountAsset.Asset() && m_AccountAsset.Account() &&
       m_AccountAsset.Asset()->BaseAsset() == m_AccountAsset.Account()->AccCurrencyStr())
     return 1.0;
   return m_AccountAsset.TRoteamentoBasicAsset::GetClose();
@@ -169,7 +169,7 @@ double TAccountAssetResults::GetCurrentClose() {
 
 double TAccountAssetResults::AdjustValueCurrency(double dValue) {
   const double value = m_AccountAsset.TRoteamentoBasicAsset::AdjustValueCurrency(dValue);
-  if (!m_AccountAsset.GetIsCripto() || !m_AccountAsset.Asset() || !m_AccountAsset.Account()) return value;
+  if (!m_AccountAsset.Kind().GetIsCripto() || !m_AccountAsset.Asset() || !m_AccountAsset.Account()) return value;
   const std::string account = m_AccountAsset.Account()->AccCurrencyStr();
   if (m_AccountAsset.Asset()->CurrencyAsset() == account ||
       (m_AccountAsset.AssetReference() && m_AccountAsset.AssetReference()->CurrencyAsset() == account))
@@ -211,7 +211,7 @@ bool TAccountAssetResults::OpenResult(TPositionResult& Result, TAsset& Reference
 
   double perUnit = 0;
   if (settings.bUseBrokerage) {
-    if (m_AccountAsset.GetIsCripto() && !m_AccountAsset.IsDI1()) {
+    if (m_AccountAsset.Kind().GetIsCripto() && !m_AccountAsset.IsDI1()) {
       perUnit = std::fabs(Ratio(static_cast<double>(brokerage.nUnits), notional) / Currency::c_Scale);
     } else {
       const Currency converted = Currency::FromFloat(m_AccountAsset.Conversions().GetRateOriginToDest(
@@ -234,9 +234,9 @@ bool TAccountAssetResults::OpenResult(TPositionResult& Result, TAsset& Reference
                                 : TAssetResults::GetOpenPercResult(side, avg, Result.dResult, notional);
   Result.dResultTick =
       TAssetResults::GetTickResult(side, close, avg, m_AccountAsset.Asset()->MinPriceIncrement(), perUnit);
-  if (m_AccountAsset.GetIsCriptoFuture()) TAssetResultRules::ScaleByLeverage(Result, leverage);
+  if (m_AccountAsset.Kind().GetIsCriptoFuture()) TAssetResultRules::ScaleByLeverage(Result, leverage);
 
-  if (m_AccountAsset.GetIsCripto()) {
+  if (m_AccountAsset.Kind().GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
     Result.dResultRS = convert ? Result.dResult
                                : m_AccountAsset.Conversions().GetConversionRate(ccrRes, &Reference, coin,
@@ -321,7 +321,7 @@ void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvert
     }
   }
   double gross = Result.dResult;
-  if (settings.bUseBrokerage && !m_AccountAsset.GetIsCripto()) {
+  if (settings.bUseBrokerage && !m_AccountAsset.Kind().GetIsCripto()) {
     const double converted = m_AccountAsset.Conversions().GetRateOriginToDest(
         m_AccountAsset.Account() ? m_AccountAsset.Account()->AccCurrencyStr() : std::string(),
         m_AccountAsset.GetCurrencyOrigin(), brokerage, 0);
@@ -348,9 +348,9 @@ void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvert
   } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
     Result.dResultPerc = TAssetResults::GetDailyPercResult(Result.dResult, values.dBuy);
   }
-  if (m_AccountAsset.GetIsCriptoFuture()) TAssetResultRules::ScaleByLeverage(Result, leverage);
+  if (m_AccountAsset.Kind().GetIsCriptoFuture()) TAssetResultRules::ScaleByLeverage(Result, leverage);
 
-  if (m_AccountAsset.GetIsCripto()) {
+  if (m_AccountAsset.Kind().GetIsCripto()) {
     if (convert) {
       Result.dResultRS = Result.dResult;
       ccrRes = TCurrencyConvertResult::ccrOK;
@@ -411,14 +411,14 @@ bool TAccountAssetResults::CalcOpenPercentResult(double& dResult, TPositionType 
   } else {
     double money = (close - avg) * notional;
     double cost = notional * avg;
-    if (settings.bUseBrokerage && !m_AccountAsset.GetIsCripto()) {
+    if (settings.bUseBrokerage && !m_AccountAsset.Kind().GetIsCripto()) {
       money += m_AccountAsset.IsDI1() ? brokerage : -brokerage;
       cost += brokerage;
     }
     dResult = Ratio(money, cost) * 100;
     if (m_AccountAsset.GetSideOpenPosition(ptPositionType) == TOrderSide::bosSell) dResult = -dResult;
   }
-  if (m_AccountAsset.GetIsCriptoFuture()) dResult *= leverage;
+  if (m_AccountAsset.Kind().GetIsCriptoFuture()) dResult *= leverage;
   return true;
 }
 
@@ -461,7 +461,7 @@ bool TAccountAssetResults::CalcDailyPercentResult(double& dResult, TPositionType
   } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
     dResult = money / values.dBuy * 100;
   }
-  if (m_AccountAsset.GetIsCriptoFuture()) dResult *= m_AccountAsset.ResultRules().GetAccountLeverage();
+  if (m_AccountAsset.Kind().GetIsCriptoFuture()) dResult *= m_AccountAsset.ResultRules().GetAccountLeverage();
   return true;
 }
 
@@ -506,7 +506,7 @@ bool TAccountAssetResults::CalculateCustomOpenResult(TPositionResult& Result, TP
     Result.dResultPt = -Result.dResultPt;
   }
   const std::string view = m_AccountAsset.ResultRules().ViewCurrencyCode();
-  if (m_AccountAsset.GetIsCripto()) {
+  if (m_AccountAsset.Kind().GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
     Result.dResultRS = convert ? Result.dResult
                                : m_AccountAsset.Conversions().GetConversionRate(ccrRes, reference, view,
@@ -576,10 +576,10 @@ bool TAccountAssetResults::CalculateCustomDailyResult(TPositionResult& Result, T
     gross = -gross;
     Result.dResultPt = -Result.dResultPt;
   }
-  if (settings.bUseBrokerage && !m_AccountAsset.GetIsCripto())
+  if (settings.bUseBrokerage && !m_AccountAsset.Kind().GetIsCripto())
     Result.dResult -= m_AccountAsset.Trades().GetDailyBrokerage(ptPositionType);
   const std::string view = m_AccountAsset.ResultRules().ViewCurrencyCode();
-  if (m_AccountAsset.GetIsCripto()) {
+  if (m_AccountAsset.Kind().GetIsCripto()) {
     TCurrencyConvertResult ccrRes{};
     Result.dResultRS = convert ? Result.dResult
                                : m_AccountAsset.Conversions().GetConversionRate(ccrRes, reference, view,
@@ -622,16 +622,16 @@ bool TAccountAssetResults::GetActualValuePosition(double& dResult, double& dResu
                                ? m_AccountAsset.GetQtdOpenPosition(ptPositionType)
                                : nCustomQtd;
   dResult = reference->ContractMultiplier() * static_cast<double>(qty) * reference->QtdRotIncrement() * price;
-  dResultRS = m_AccountAsset.GetIsCripto() ? dResult
-                                           : m_AccountAsset.Conversions().GetRateToVisual(
-                                                 m_AccountAsset.ResultRules().ViewCurrencyCode(), dResult, 0);
+  dResultRS = m_AccountAsset.Kind().GetIsCripto() ? dResult
+                                                  : m_AccountAsset.Conversions().GetRateToVisual(
+                                                        m_AccountAsset.ResultRules().ViewCurrencyCode(), dResult, 0);
   return true;
 }
 
 bool TAccountAssetResults::StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice) {
   const TAsset* reference = m_AccountAsset.AssetReference();
   const double multiplier = reference->ContractMultiplier();
-  const bool bOwnCoin = m_AccountAsset.GetIsCripto() && m_AccountAsset.Asset() && m_AccountAsset.Account() &&
+  const bool bOwnCoin = m_AccountAsset.Kind().GetIsCripto() && m_AccountAsset.Asset() && m_AccountAsset.Account() &&
                         m_AccountAsset.Asset()->BaseAsset() == m_AccountAsset.Account()->AccCurrencyStr();
   const double value =
       bOwnCoin ? multiplier * static_cast<double>(nQtd) : multiplier * static_cast<double>(nQtd) * dPrice;

@@ -42,7 +42,7 @@ double TAssetConversions::ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, 
   const TConversionRate rate = Rate(origin, strDest, m_Asset.AssetID().nBolsa, dtDate, Sender);
   const double dAnswer = dPrice * rate.dRate;
   const AccOpenPositionRec* open = m_Asset.OpenPosition();
-  if (!m_Asset.GetIsCriptoSpot() || !open) return dAnswer;
+  if (!m_Asset.Kind().GetIsCriptoSpot() || !open) return dAnswer;
   const auto remembered = m_dctAvgConversions.find(strDest);
   const bool bNews = remembered == m_dctAvgConversions.end()
                          ? dAnswer != dPrice || rate.ccrOrigin == TCurrencyConvertResult::ccrWait

@@ -36,17 +36,18 @@ bool TAssetResultRules::IsExpiredOption(const TAsset* Reference) const {
 
 bool TAssetResultRules::MustConvertResult(const TAssetIdentifier* pAssetIDRef) const {
   const TRoteamentoAccountAsset& asset = m_AccountAsset;
-  if (asset.GetIsFutureCollateral()) return false;
-  const bool bSpotLike = asset.GetIsCripto() && !asset.GetIsCriptoFuture() && !asset.GetIsCriptoOptions();
-  if (bSpotLike || asset.GetIsCollateral()) return pAssetIDRef == nullptr;
+  if (asset.Kind().GetIsFutureCollateral()) return false;
+  const bool bSpotLike =
+      asset.Kind().GetIsCripto() && !asset.Kind().GetIsCriptoFuture() && !asset.Kind().GetIsCriptoOptions();
+  if (bSpotLike || asset.Kind().GetIsCollateral()) return pAssetIDRef == nullptr;
   return false;
 }
 
 bool TAssetResultRules::CanCalculateResult() {
   TRoteamentoAccountAsset& asset = m_AccountAsset;
   const TAsset* own = asset.Asset();
-  if (asset.GetIsCriptoSpot() && own && own->BaseAsset() == own->CurrencyAsset()) return false;
-  if (asset.GetIsCollateral()) {
+  if (asset.Kind().GetIsCriptoSpot() && own && own->BaseAsset() == own->CurrencyAsset()) return false;
+  if (asset.Kind().GetIsCollateral()) {
     return asset.GetAvgPriceOpenPosition(std::string(), asset.ResolvePositionType(ptUndefined)) != 0 && own &&
            own->BaseAsset() != ViewCurrencyCode();
   }
@@ -81,7 +82,7 @@ double TAssetResultRules::GetConsolidatedBuyPrice() {
   double price = ResultSettings(asset.Settings()).DailyType == TDailyResultType::drIntraDaily
                      ? totals.BuyAvgPriceTotal()
                      : totals.AvgBuyPriceTotalVosk();
-  if (asset.GetIsCollateral() && !asset.GetIsFutureCollateral()) {
+  if (asset.Kind().GetIsCollateral() && !asset.Kind().GetIsFutureCollateral()) {
     if (TAsset* reference = asset.GetAssetRef(nullptr, ptUndefined)) {
       price = Rate(reference->CurrencyAsset(), ViewCurrencyCode(),
                    AdjustDateToExchange(asset.AssetID(), asset.GetAvgDate()), reference->Bolsa()) *
@@ -93,7 +94,7 @@ double TAssetResultRules::GetConsolidatedBuyPrice() {
 }
 
 bool TAssetResultRules::HasSessionToday(TAsset* AssetRef, TMarketSession& Session) const {
-  if (m_AccountAsset.GetIsCripto()) return true;
+  if (m_AccountAsset.Kind().GetIsCripto()) return true;
   if (!AssetRef) return false;
   const TDateTime now = GetServerDateTime(AssetRef->Replay());
   TCustomAfterDateManager& sessions = AssetRef->AfterDateManager();

@@ -103,7 +103,7 @@ void TAssetServerBrokerage::RecalcBrokerage() {
 }
 
 const TOrderList& TAssetServerBrokerage::DayOrders() const {
-  return m_Asset.GetIsReplay() ? m_Asset.Account()->OrdersReplay() : m_Asset.Account()->OrdersToday();
+  return m_Asset.Kind().GetIsReplay() ? m_Asset.Account()->OrdersReplay() : m_Asset.Account()->OrdersToday();
 }
 
 void TAssetServerBrokerage::RecalcServerBrokerage() {

@@ -60,7 +60,7 @@ bool TRoteamentoBasicPosition::SumAssetResults(TResultKind Kind, bool bVisibleOn
   bool counted = false;
   for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
     TRoteamentoBasicAsset* asset = m_dctAssets.At(index).second.get();
-    if (!asset || (bVisibleOnly && !asset->GetIsVisible())) continue;
+    if (!asset || (bVisibleOnly && !asset->Kind().GetIsVisible())) continue;
     TPositionResult result;
     const bool answered = Kind == TResultKind::rkDaily
                               ? asset->Results().GetDailyResult(result, nullptr, type, TResultMode::rmAuto)

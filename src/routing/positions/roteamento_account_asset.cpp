@@ -164,10 +164,10 @@ bool TRoteamentoAccountAsset::IsContractBased() const {
 
 std::string TRoteamentoAccountAsset::GetCurrencyCode() {
   if (const TRotConfigManager* settings = Settings()) {
-    return GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
-                         : TRotConfigManager::CurrencyViewString(settings, false);
+    return Kind().GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
+                                : TRotConfigManager::CurrencyViewString(settings, false);
   }
-  if (GetIsCripto()) return m_Account ? m_Account->AccCurrencyStr() : std::string();
+  if (Kind().GetIsCripto()) return m_Account ? m_Account->AccCurrencyStr() : std::string();
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
 }
 
@@ -182,7 +182,7 @@ std::string TRoteamentoAccountAsset::GetCurrencyOrigin() {
       (m_AssetReference->IsCriptoFuture() || m_AssetReference->IsCriptoOption() || isReplay(m_Asset))) {
     return m_AssetReference->CurrencyAsset();
   }
-  if (m_Asset->IsCriptoFuture() && GetIsCollateral()) return GetAccountDesc().strCurrency;
+  if (m_Asset->IsCriptoFuture() && Kind().GetIsCollateral()) return GetAccountDesc().strCurrency;
   return m_Asset->CurrencyAsset();
 }
 
@@ -290,13 +290,13 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
   if (bChanged) {
     m_ServerBrokerage.UpdateServerBrokerage();
     OpenPositionChanged();
-    if (GetIsCollateral()) {
+    if (Kind().GetIsCollateral()) {
       std::string source;
       TryGetAssetReference(source, nullptr, 0, true);
     }
   }
   LogOpenPosition(PPosition, bChanged);
-  if (GetIsCripto() && m_Roteamento && m_Roteamento->PositionIntake().CanSendOpenStatistic() &&
+  if (Kind().GetIsCripto() && m_Roteamento && m_Roteamento->PositionIntake().CanSendOpenStatistic() &&
       PPosition.apConsolidated.dAvgPrice == 0 && DateOf(PPosition.dtPositionDate) < DateOf(GetServerDateTime())) {
     m_Roteamento->PositionIntake().ClearCanSendOpenStatistic();
     SendStatistic(TVelmarStatisticType::stOpenPositionZeroPrice, m_AssetID.ToString(), std::to_string(m_nCorretoraID),
@@ -509,8 +509,9 @@ void TRoteamentoAccountAsset::ReferenceCommonForward() {
 void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const TAssetIdentifier* /*pAssetID*/,
                                                    std::uint8_t /*nExchange*/, bool bSubscribe) {
   strSource.clear();
-  if (GetIsCripto() && !m_bFindAssetRef && m_AssetReference && m_AssetReference->HasValidDataFromServer() &&
-      m_AssetReference->AssetID() == m_AssetID && (GetIsCriptoSpot() || GetIsCollateral()) && m_Roteamento) {
+  if (Kind().GetIsCripto() && !m_bFindAssetRef && m_AssetReference && m_AssetReference->HasValidDataFromServer() &&
+      m_AssetReference->AssetID() == m_AssetID && (Kind().GetIsCriptoSpot() || Kind().GetIsCollateral()) &&
+      m_Roteamento) {
     m_Roteamento->PositionActions().AddAssetReference(m_AssetID, m_AssetReference->AssetID());
   }
   const bool bChoose = !m_AssetReference || !m_AssetReference->HasValidDataFromServer() ||
@@ -536,7 +537,7 @@ void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const
 }
 
 TAsset* TRoteamentoAccountAsset::GetAssetRef(const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType) {
-  if (pAssetIDRef && GetIsCriptoSpot()) {
+  if (pAssetIDRef && Kind().GetIsCriptoSpot()) {
     if (TAsset* asset = HubAsset(DataLoaderOf(m_Roteamento), *pAssetIDRef, "TRoteamentoAccountAsset.GetAssetRef"))
       return asset;
   }
@@ -604,7 +605,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
                                                              TFinancialResultChangeType::frcBoth, false);
     }
   }
-  if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || GetIsCollateral())) {
+  if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || Kind().GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
       m_DayTotals.SetBuyAvgPriceTotal(ResultRules().Rate(reference->CurrencyAsset(), ResultRules().ViewCurrencyCode(),
                                                          AdjustDateToExchange(m_AssetID, 0), m_AssetID.nBolsa) *
@@ -617,14 +618,14 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
       (bOpposite && m_bRefreshedWithTiny))
     return;
   const bool bOnlyPositions = settings && settings->Results().ShowOnlyPositonAsset();
-  const bool bActive =
-      HasAnyPosition() || (!bOnlyPositions && !GetIsCripto() && m_Account && m_Account->GetHasOpensOrders(m_AssetID));
+  const bool bActive = HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() && m_Account &&
+                                            m_Account->GetHasOpensOrders(m_AssetID));
   if (bActive) {
     if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
     QueueFinancialResultUpdate();
     return;
   }
-  if (!GetIsCripto() || !m_AssetReference || GetDateLastTrade() == 0) return;
+  if (!Kind().GetIsCripto() || !m_AssetReference || GetDateLastTrade() == 0) return;
   const double rate =
       ResultRules().Rate(m_Asset ? m_Asset->CurrencyAsset() : std::string(), ResultRules().ViewCurrencyCode(),
                          GetDateLastTrade(), m_AssetReference->Bolsa());

@@ -121,7 +121,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
 
   if (const int pending = m_lstPendingAssets.IndexOf(mapped); pending >= 0) {
     m_lstPendingAssets.erase(m_lstPendingAssets.begin() + pending);
-    if (asset->GetIsCripto() && m_Corretora && m_Corretora->IsTest()) ReplayPendingPairOrders(mapped, nHedgeID);
+    if (asset->Kind().GetIsCripto() && m_Corretora && m_Corretora->IsTest()) ReplayPendingPairOrders(mapped, nHedgeID);
   }
   return asset;
 }
@@ -204,7 +204,7 @@ void TRoteamentoAccountPosition::UpdateOrder(TRoteamentoOrder* Order, Currency c
     const std::int32_t losses = asset->DayTotals().ConsecutiveLoss();
     const std::int32_t trades = asset->DayTotals().TotalNumberTrades();
     asset->UpdateOrder(*Order, curOldBrokerage, false);
-    if (!asset->GetIsReplay()) {
+    if (!asset->Kind().GetIsReplay()) {
       m_nCurrentConsecutiveGain += asset->DayTotals().ConsecutiveGain() - gains;
       m_nCurrentConsecutiveLoss += asset->DayTotals().ConsecutiveLoss() - losses;
       m_nTotalNumberTrades += asset->DayTotals().TotalNumberTrades() - trades;
@@ -468,7 +468,7 @@ void TRoteamentoAccountPosition::RefreshRiskConfig() {
   m_nCurrentConsecutiveLoss = 0;
   m_nTotalNumberTrades = 0;
   WalkAssets([&](const TRoteamentoAccountAsset& asset) {
-    if (asset.GetIsReplay()) return;
+    if (asset.Kind().GetIsReplay()) return;
     m_nCurrentConsecutiveGain += asset.DayTotals().ConsecutiveGain();
     m_nCurrentConsecutiveLoss += asset.DayTotals().ConsecutiveLoss();
     m_nTotalNumberTrades += asset.DayTotals().TotalNumberTrades();
@@ -583,7 +583,8 @@ bool TRoteamentoAccountPosition::GetDailyRiskResult(const TWaitingPositionEvent&
                      CurrencyConvertResultToString(conversion), asset->AssetID().ToFileName());
       break;
     }
-    if (asset->GetIsCollateral() || IsReplayExchange(asset->AssetID().nBolsa) || !asset->GetIsVisible()) continue;
+    if (asset->Kind().GetIsCollateral() || IsReplayExchange(asset->AssetID().nBolsa) || !asset->Kind().GetIsVisible())
+      continue;
     available = true;
     AddAssetResult(*asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
     if (logging && result.dResultRS != 0) {

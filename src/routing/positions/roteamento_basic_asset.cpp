@@ -346,7 +346,8 @@ std::int64_t TRoteamentoBasicAsset::GetQtdOpenOrders(TOrderSide Side) const {
       case TOrderSide::bosBuy: return record.nBuyOpenQtd;
       case TOrderSide::bosSell:
         // A collateral coin that is only being bought shows its buys as what it may sell.
-        if (GetIsCollateral() && !GetIsFutureCollateral() && record.nBuyOpenQtd > 0 && record.nSellOpenQtd == 0) {
+        if (Kind().GetIsCollateral() && !Kind().GetIsFutureCollateral() && record.nBuyOpenQtd > 0 &&
+            record.nSellOpenQtd == 0) {
           return record.nBuyOpenQtd;
         }
         return record.nSellOpenQtd;
@@ -363,7 +364,7 @@ std::int64_t TRoteamentoBasicAsset::GetQtdOpenOrders(TOrderSide Side) const {
 std::int64_t TRoteamentoBasicAsset::GetQtdAvailablePosition(TPositionType ptPositionType) {
   const std::int64_t nQtd = GetQtdOpenPosition(ptPositionType);
   std::int64_t nAvailable = 0;
-  if (GetIsCriptoFuture() || GetIsCriptoOptions()) {
+  if (Kind().GetIsCriptoFuture() || Kind().GetIsCriptoOptions()) {
     nAvailable = nQtd;
   } else if (nQtd > 0) {
     nAvailable = nQtd - GetQtdOpenOrders(TOrderSide::bosSell);
@@ -383,14 +384,15 @@ std::int64_t TRoteamentoBasicAsset::GetQtdAvailablePosition(TPositionType ptPosi
 }
 
 std::int64_t TRoteamentoBasicAsset::GetQtdDisp() {
-  return GetIsCripto() ? GetQtdAvailablePosition(TPositionType::ptUndefined) : m_Custody.QtdDisp();
+  return Kind().GetIsCripto() ? GetQtdAvailablePosition(TPositionType::ptUndefined) : m_Custody.QtdDisp();
 }
 
 std::int64_t TRoteamentoBasicAsset::GetBorrowQtd() const { return m_OpenPosition ? m_OpenPosition->nBorrowQtd : 0; }
 
 // Whether today's trades on the other side only close what was carried in custody.
 bool TRoteamentoBasicAsset::ClosingSwing() const {
-  if (ResolvePositionType(TPositionType::ptUndefined) != TPositionType::ptConsolidated || GetIsCripto()) return false;
+  if (ResolvePositionType(TPositionType::ptUndefined) != TPositionType::ptConsolidated || Kind().GetIsCripto())
+    return false;
   const std::int64_t nCustody = GetQtdOpenPosition(TPositionType::ptCustody);
   if (nCustody == 0) return false;
   const std::int64_t nOtherSide = nCustody > 0 ? m_DayTotals.SellQtdIntraday() : m_DayTotals.BuyQtdIntraday();
@@ -398,7 +400,7 @@ bool TRoteamentoBasicAsset::ClosingSwing() const {
 }
 
 bool TRoteamentoBasicAsset::HasGarbagePosition(const TAsset* AssetRef) const {
-  if (!GetIsCripto() || !m_AssetReference || !AssetRef) return false;
+  if (!Kind().GetIsCripto() || !m_AssetReference || !AssetRef) return false;
   const std::int64_t nQtd = GetQtdOpenPosition(TPositionType::ptUndefined);
   return nQtd != 0 && std::abs(nQtd) < AssetRef->RotLote() && !AssetRef->IsLoteVol();
 }
@@ -423,34 +425,6 @@ TPriceStatus TRoteamentoBasicAsset::GetAvgPriceStatus() const {
     return TPriceStatus::psOfficial;
   }
   return m_OpenPosition ? m_OpenPosition->tpPriceStatus : TPriceStatus::psUnknown;
-}
-
-std::string TRoteamentoBasicAsset::GetCurrencyAssetCode() const {
-  if (!m_Asset) return CurrencySymbol(0);
-  const std::uint8_t currency = m_Asset->GetPriceCurrency();
-  return GetIsCripto() ? CurrencyToStr(currency) : CurrencySymbol(currency);
-}
-
-bool TRoteamentoBasicAsset::GetIsCripto() const { return m_Asset && m_Asset->IsCripto(); }
-
-bool TRoteamentoBasicAsset::GetIsCriptoSpot() const { return m_Asset && m_Asset->IsCriptoSpot(); }
-
-bool TRoteamentoBasicAsset::GetIsCriptoOptions() const { return m_Asset && m_Asset->IsCriptoOption(); }
-
-bool TRoteamentoBasicAsset::GetIsCriptoFuture() const {
-  if (m_Asset) return m_Asset->IsCriptoFuture();
-  const TExchangeManager* exchanges = g_ExchangeManager.load();
-  return exchanges && exchanges->IsCriptoFuture(m_AssetID.nBolsa);
-}
-
-bool TRoteamentoBasicAsset::GetIsReplay() const {
-  try {
-    const TExchangeManager* exchanges = g_ExchangeManager.load();
-    return m_Asset && exchanges && exchanges->IsReplay(m_Asset->Bolsa());
-  } catch (const std::exception& error) {
-    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetIsReplay Exception={}", error.what()));
-    return false;
-  }
 }
 
 // Other.
@@ -538,9 +512,9 @@ double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiab
 double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(const std::string& strDest, TPositionType ptPositionType) {
   const std::string dest = GetBrokerIsVirtual() ? ViewCurrencyCode(Settings()) : strDest;
   double dPrice = GetAvgPriceOpenPosition(nullptr, dest, ptPositionType);
-  if (GetIsFutureCollateral()) {
+  if (Kind().GetIsFutureCollateral()) {
     if (g_CurrencyConverter) dPrice = g_CurrencyConverter->GetClose(m_AssetID, c_nAnySide, GetAvgDate()).dPrice;
-  } else if (GetIsCollateral() && m_AssetReference) {
+  } else if (Kind().GetIsCollateral() && m_AssetReference) {
     const TDateTime dtDate = AdjustDateToExchange(m_AssetReference->AssetID(), GetAvgDate());
     dPrice = TAssetConversions::Rate(m_AssetReference->BaseAsset(), GetCurrencyViewText(Settings()),
                                      m_AssetReference->Bolsa(), dtDate, nullptr)
@@ -597,30 +571,6 @@ double TRoteamentoBasicAsset::GetLastClose(TAsset* AssetRef, const std::string&)
 
 double TRoteamentoBasicAsset::GetAjusteAnterior() const {
   return m_AssetReference ? m_AssetReference->Quote().AjusteAnterior() : 0;
-}
-
-// Collateral and visibility.
-
-bool TRoteamentoBasicAsset::GetIsCollateral() const {
-  if (!m_Asset) return false;
-  if (m_Asset->IsHarrowen() || GetIsCriptoFuture()) return m_OpenPosition && m_OpenPosition->bIsCollateral;
-  return m_Asset->IsFiat();
-}
-
-bool TRoteamentoBasicAsset::GetIsFutureCollateral() const {
-  return GetIsCriptoFuture() && m_OpenPosition && m_OpenPosition->bIsCollateral;
-}
-
-bool TRoteamentoBasicAsset::GetIsVisible() const {
-  try {
-    const bool bPair = m_AssetID.IsCripto() && m_AssetID.strTicker.find('/', 1) != std::string::npos;
-    if (!GetIsCriptoSpot() || !bPair || IsReplayExchange(m_AssetID.nBolsa)) return true;
-    return m_Asset->CurrencyAsset() == GetCurrencyViewText(Settings());
-  } catch (const std::exception& error) {
-    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetIsVisible AssetID={} Exception={}",
-                                        m_AssetID.ToString(), error.what()));
-    return false;
-  }
 }
 
 // The orders' reports.

@@ -25,6 +25,7 @@
 #include "routing/positions/asset_custody.h"
 #include "routing/positions/asset_day_totals.h"
 #include "routing/positions/asset_fracionary.h"
+#include "routing/positions/asset_kind.h"
 #include "routing/positions/asset_results.h"
 #include "routing/positions/asset_trades.h"
 #include "routing/positions/asset_zero_request.h"
@@ -146,12 +147,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool GetValidOpenPosition() const { return m_OpenPosition != nullptr; }
   TDateTime GetDateLastTrade() const;
   TPriceStatus GetAvgPriceStatus() const;
-  std::string GetCurrencyAssetCode() const;
-  bool GetIsCripto() const;
-  bool GetIsCriptoSpot() const;
-  bool GetIsCriptoFuture() const;
-  bool GetIsCriptoOptions() const;
-  bool GetIsReplay() const;
 
   // Zero-position and cancel-then-zero.
   TAssetZeroRequest& ZeroRequest() { return m_ZeroRequest; }
@@ -194,10 +189,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TAssetConversions& Conversions() { return m_Conversions; }
   const TAssetConversions& Conversions() const { return m_Conversions; }
 
-  // Collateral and visibility.
-  bool GetIsCollateral() const;
-  bool GetIsFutureCollateral() const;
-  bool GetIsVisible() const;
+  // What kind of asset it holds: crypto, replayed, collateral, shown, and its price currency.
+  TAssetKind Kind() const { return TAssetKind(*this); }
 
   // The custody quantities and portfolio from the back office.
   TAssetCustody& Custody() { return m_Custody; }

@@ -57,10 +57,10 @@ TAsset* TRoteamentoWalletAsset::ValuationAsset(const TAssetIdentifier* pAssetIDR
 
 std::string TRoteamentoWalletAsset::GetCurrencyCode() {
   if (const TRotConfigManager* settings = Settings()) {
-    return GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
-                         : TRotConfigManager::CurrencyViewString(settings, false);
+    return Kind().GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
+                                : TRotConfigManager::CurrencyViewString(settings, false);
   }
-  if (GetIsCripto()) return WalletAccountCurrencyText(Roteamento());
+  if (Kind().GetIsCripto()) return WalletAccountCurrencyText(Roteamento());
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
 }
 
@@ -81,21 +81,21 @@ double TRoteamentoWalletAsset::GetClose(TAsset* AssetAux, bool bConvert, const s
   const bool bInverse = AssetAux->IsCriptoSpot() && AssetAux->BaseAsset() != AssetAux->CurrencyAsset() && m_Asset &&
                         AssetAux->CurrencyAsset() == m_Asset->BaseAsset();
   const std::string origin = bInverse ? AssetAux->BaseAsset() : AssetAux->CurrencyAsset();
-  if (AssetAux->IsCriptoSpot() || GetIsCollateral())
+  if (AssetAux->IsCriptoSpot() || Kind().GetIsCollateral())
     dPrice *= Rate(origin, DisplayCurrency(Settings()), AssetAux->Bolsa(), 0);
   return dPrice;
 }
 
 double TRoteamentoWalletAsset::BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
   double dPrice = TRoteamentoBasicAsset::BuyOfferPrice(Asset, bConvert, strConversionCoin);
-  if (Asset && (Asset->IsCriptoSpot() || GetIsCollateral()))
+  if (Asset && (Asset->IsCriptoSpot() || Kind().GetIsCollateral()))
     dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(Settings()), Asset->Bolsa(), 0);
   return dPrice;
 }
 
 double TRoteamentoWalletAsset::SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
   double dPrice = TRoteamentoBasicAsset::SellOfferPrice(Asset, bConvert, strConversionCoin);
-  if (Asset && (Asset->IsCriptoSpot() || GetIsCollateral()))
+  if (Asset && (Asset->IsCriptoSpot() || Kind().GetIsCollateral()))
     dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(Settings()), Asset->Bolsa(), 0);
   return dPrice;
 }
@@ -113,7 +113,7 @@ double TRoteamentoWalletAsset::GetOppositePrice(const TAssetIdentifier* pAssetID
 
 double TRoteamentoWalletAsset::GetLastClose() {
   if (!m_AssetReference) return 0;
-  if (GetIsCollateral())
+  if (Kind().GetIsCollateral())
     return Rate(m_AssetReference->CurrencyAsset(), DisplayCurrency(Settings()), m_AssetReference->Bolsa(), 0);
   return m_AssetReference->Quote().LastClose();
 }

@@ -111,7 +111,7 @@ TRoteamentoWalletAsset::TDayFigures TRoteamentoWalletAsset::DayFigures(TPosition
 
 double TRoteamentoWalletAsset::DisplayConversion(TCurrencyConvertResult& ccrRes, TAsset* Reference,
                                                  const std::string& strDest, double dValue) {
-  if (GetIsCripto())
+  if (Kind().GetIsCripto())
     return Conversions().GetConversionRate(ccrRes, Reference, DisplayCurrency(Settings()), nullptr, dValue);
   return Conversions().GetRateToVisual(this, ccrRes, strDest, dValue, 0);
 }
@@ -155,7 +155,7 @@ bool TRoteamentoWalletAsset::CalculateOpenResult(TPositionResult& Result, TPosit
       const double converted = Conversions().GetRateOriginToDest(walletCoin, GetCurrencyOrigin(), brokerage, 0);
       Result.dResult += converted;
       perUnit = -std::abs(Ratio(converted, t));
-    } else if (!GetIsCripto()) {
+    } else if (!Kind().GetIsCripto()) {
       const double converted = Conversions().GetRateOriginToDest(walletCoin, GetCurrencyOrigin(), brokerage, 0);
       Result.dResult -= converted;
       perUnit = std::abs(Ratio(converted, t));
@@ -237,7 +237,7 @@ bool TRoteamentoWalletAsset::CalculateDailyResult(TPositionResult& Result, TCurr
 }
 
 bool TRoteamentoWalletAsset::IsMarketOpen(TAsset& Reference, TMarketSession& Session) const {
-  if (GetIsCripto()) return true;
+  if (Kind().GetIsCripto()) return true;
   const TDateTime now = GetServerDateTime(Reference.Replay());
   TCustomAfterDateManager& sessions = Reference.AfterDateManager();
   sessions.GetSession(Reference.Bolsa(), Session, Reference.Ticker(), DateOf(now));
@@ -294,7 +294,7 @@ void TRoteamentoWalletAsset::DailyResult(TPositionResult& Result, TCurrencyConve
     Result.dResult = -Result.dResult;
     gross = -gross;
   }
-  const std::string dest = GetIsCripto() ? DisplayCurrency(Settings()) : coin;
+  const std::string dest = Kind().GetIsCripto() ? DisplayCurrency(Settings()) : coin;
   Result.dResultRS = DisplayConversion(ccrRes, &Reference, dest, Result.dResult);
   TCurrencyConvertResult grossRes = TCurrencyConvertResult::ccrOK;
   Result.dResultRSGross = DisplayConversion(grossRes, &Reference, dest, gross);

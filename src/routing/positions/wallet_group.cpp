@@ -91,7 +91,7 @@ TRoteamentoWalletAsset* TWalletGroupAsset::First() const {
 
 bool TWalletGroupAsset::IsCollateral() const {
   const TRoteamentoWalletAsset* first = First();
-  return first && first->GetIsCollateral();
+  return first && first->Kind().GetIsCollateral();
 }
 
 std::string TWalletGroupAsset::CurrencyCode() const {
@@ -101,17 +101,17 @@ std::string TWalletGroupAsset::CurrencyCode() const {
 
 bool TWalletGroupAsset::IsCriptoFuture() const {
   const TRoteamentoWalletAsset* first = First();
-  return first && first->GetIsCriptoFuture();
+  return first && first->Kind().GetIsCriptoFuture();
 }
 
 bool TWalletGroupAsset::IsCripto() const {
   const TRoteamentoWalletAsset* first = First();
-  return first && first->GetIsCripto();
+  return first && first->Kind().GetIsCripto();
 }
 
 std::string TWalletGroupAsset::CurrencyAssetCode() const {
   const TRoteamentoWalletAsset* first = First();
-  return first ? first->GetCurrencyAssetCode() : std::string();
+  return first ? first->Kind().GetCurrencyAssetCode() : std::string();
 }
 
 TAsset* TWalletGroupAsset::Asset() const {

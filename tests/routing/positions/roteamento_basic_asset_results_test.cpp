@@ -180,7 +180,7 @@ TEST_F(AssetResults, AConversionCoinCountsOnlyForAnInternationalAsset) {
   EXPECT_EQ(stock->Conversions().NormalizeConversionCoin("BTC"), "BRL");
   EXPECT_EQ(stock->Conversions().NormalizeConversionCoin(""), "BRL");
   EXPECT_EQ(coin->Conversions().NormalizeConversionCoin("BTC"), "BTC");
-  EXPECT_TRUE(stock->GetIsVisible());
+  EXPECT_TRUE(stock->Kind().GetIsVisible());
 }
 
 TEST_F(AssetResults, StatisticsFollowThePositionThatTheTradesBuild) {

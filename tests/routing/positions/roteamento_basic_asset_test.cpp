@@ -464,15 +464,15 @@ TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
   future.ctCryptoType = TCryptoType::ctFutures;
   m_Market.Add(future);
 
-  EXPECT_FALSE(TTestAsset::Create(&m_Settings, {"PETR4", 'B'})->GetIsCollateral());
-  EXPECT_TRUE(TTestAsset::Create(&m_Settings, {"USD", 'Q'})->GetIsCollateral());
+  EXPECT_FALSE(TTestAsset::Create(&m_Settings, {"PETR4", 'B'})->Kind().GetIsCollateral());
+  EXPECT_TRUE(TTestAsset::Create(&m_Settings, {"USD", 'Q'})->Kind().GetIsCollateral());
   const auto contract = TTestAsset::Create(&m_Settings, {"BTCUSDT", '3'});
-  EXPECT_FALSE(contract->GetIsCollateral());
+  EXPECT_FALSE(contract->Kind().GetIsCollateral());
   AccOpenPositionRec record = OpenRecord(2, 40'000);
   record.bIsCollateral = true;
   contract->SetOpenRecord(record);
-  EXPECT_TRUE(contract->GetIsCollateral());
-  EXPECT_TRUE(contract->GetIsFutureCollateral());
+  EXPECT_TRUE(contract->Kind().GetIsCollateral());
+  EXPECT_TRUE(contract->Kind().GetIsFutureCollateral());
 }
 
 TEST_F(BasicAsset, ItsTextNamesThePositionsBrokerAccountAndWallet) {
