@@ -1,4 +1,4 @@
-// The catalogue's life, its three queues from the routing client thread, its window procedure, its subscription at
+// The catalogue's life, its window procedure, its subscription at
 // the service and its day change.
 #include "routing/positions/copy_trading_manager.h"
 
@@ -37,25 +37,6 @@ TCopyTradingManager::TCopyTradingManager(TWalletManager& Parent)
 // Strategies, listeners and whatever is still queued go with the catalogue; it is never unsubscribed here.
 TCopyTradingManager::~TCopyTradingManager() { RemoveHandleFromDropBlacklist(m_Window.Handle()); }
 
-// Producers.
-
-void TCopyTradingManager::SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList) {
-  AppendLogRotOptional("TCopyTradingManager.SafeAddWalletStrategyFull : PTradeFollowList.Count={}",
-                       PTradeFollowList.lstWallets.size());
-  AddMessageToQueue(m_Window.Handle(), WM_WALLET_STRATEGY_FULL, std::move(PTradeFollowList), m_lstWalletStrategyFull,
-                    m_csWalletStrategyFull);
-}
-
-void TCopyTradingManager::SafeAddRealTimeData(RealTimePacket&& RTPacket) {
-  AddMessageToQueue(m_Window.Handle(), WM_WALLET_STRATEGY_REALTIMEDATA, std::move(RTPacket), m_lstRealTimeData,
-                    m_csRealTimeData);
-}
-
-void TCopyTradingManager::SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec) {
-  AddMessageToQueue(m_Window.Handle(), WM_WALLET_STRATEGY_SINGLE, std::move(StrategyRec), m_lstWalletStrategySingle,
-                    m_csWalletStrategySingle);
-}
-
 // The window procedure.
 
 void TCopyTradingManager::ProcessMessage(TMessage& Message) {
@@ -63,13 +44,13 @@ void TCopyTradingManager::ProcessMessage(TMessage& Message) {
   Guarded(
       [&] {
         switch (Message.ID()) {
-          case WM_WALLET_STRATEGY_FULL: return ProcessCopyTradingFull();
-          case WM_WALLET_STRATEGY_SINGLE: return ProcessWalletStrategySingle();
-          case WM_WALLET_STRATEGY_MESSAGE_RETURN: return ProcessCopyTradingResult(Message);
-          case WM_WALLET_STRATEGY_MESSAGE_RESULT: return ProcessCopyTradingMessageResult(Message);
-          case WM_WALLET_STRATEGY_DETAILS_RESULT: return ProcessCopyTradingWalletDetails(Message);
-          case WM_WALLET_STRATEGY_CHARTINFO_RETURN: return ProcessCopyTradingChartResult(Message);
-          case WM_WALLET_STRATEGY_REALTIMEDATA: return ProcessRealTimeData();
+          case WM_WALLET_STRATEGY_FULL: return m_Updates.ProcessCopyTradingFull();
+          case WM_WALLET_STRATEGY_SINGLE: return m_Updates.ProcessWalletStrategySingle();
+          case WM_WALLET_STRATEGY_MESSAGE_RETURN: return m_Updates.ProcessCopyTradingResult(Message);
+          case WM_WALLET_STRATEGY_MESSAGE_RESULT: return m_Updates.ProcessCopyTradingMessageResult(Message);
+          case WM_WALLET_STRATEGY_DETAILS_RESULT: return m_Updates.ProcessCopyTradingWalletDetails(Message);
+          case WM_WALLET_STRATEGY_CHARTINFO_RETURN: return m_Updates.ProcessCopyTradingChartResult(Message);
+          case WM_WALLET_STRATEGY_REALTIMEDATA: return m_Updates.ProcessRealTimeData();
           default: return;
         }
       },

@@ -5,10 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "platform/date_time.h"
 #include "platform/message_loop.h"
 #include "routing/positions/copy_trading_listeners.h"
+#include "routing/positions/copy_trading_updates.h"
 #include "routing/positions/wallet_listeners.h"
 
 namespace velmar {
@@ -34,11 +33,6 @@ class TCopyTradingManager {
   TCopyTradingManager(const TCopyTradingManager&) = delete;
   TCopyTradingManager& operator=(const TCopyTradingManager&) = delete;
 
-  // Producers: any thread. Each takes the record over and wakes the window when its queue was empty.
-  void SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList);
-  void SafeAddRealTimeData(RealTimePacket&& RTPacket);
-  void SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec);
-
   // The window procedure; the wallet manager's window passes its copy-trading messages here too.
   void ProcessMessage(TMessage& Message);
 
@@ -51,41 +45,25 @@ class TCopyTradingManager {
   void SubscribeCatalogue();
   void UnsubscribeCatalogue();
 
-  // A full list only adds and updates. True for a record; Touched stays null without strategies in it.
-  bool UpdateWalletStrategy(WalletStrategyListRec* Record, std::unique_ptr<std::vector<TWalletStrategy*>>& Touched);
-  // A record with bRemove takes the strategy out of the catalogue into Removed. True for a record.
-  bool UpdateSingleStrategy(WalletStrategyRec* Record, TWalletStrategy*& Strategy,
-                            std::unique_ptr<TWalletStrategy>& Removed);
-
   TWindowHandle Handle() const { return m_Window.Handle(); }
   TWalletManager& ParentManager() const { return m_ParentManager; }
   const TStrategies& CopyTradings() const { return m_dctCopyTradings; }
+  // The updates from the service file, change and remove strategies here.
+  TStrategies& CopyTradings() { return m_dctCopyTradings; }
   bool Subscribed() const { return m_bSubscribed; }
 
   // The catalogue's listeners and their notification loops.
   TCopyTradingListeners& Listeners() { return m_Listeners; }
+  // What the service sends: the queues that the routing client thread fills, and how each update is applied.
+  TCopyTradingUpdates& Updates() { return m_Updates; }
 
  private:
-  void ProcessCopyTradingFull();
-  void ProcessWalletStrategySingle();
-  void ProcessCopyTradingResult(TMessage& Message);
-  void ProcessCopyTradingMessageResult(TMessage& Message);
-  void ProcessCopyTradingWalletDetails(TMessage& Message);
-  void ProcessCopyTradingChartResult(TMessage& Message);
-  void ProcessRealTimeData();
-  // Files the record's strategy under its key, new or updated, and logs which with the operation's name.
-  TWalletStrategy* AddOrUpdateStrategy(const WalletStrategyRec& Record, const char* strOperation);
   SearchQueryRequestRec CatalogueQuery(TRequestType rtRequestType) const;
 
   TWalletManager& m_ParentManager;
   TMessageWindow m_Window;
   TStrategies m_dctCopyTradings;
-  std::deque<WalletStrategyListRec> m_lstWalletStrategyFull;
-  std::mutex m_csWalletStrategyFull;
-  std::deque<RealTimePacket> m_lstRealTimeData;
-  std::mutex m_csRealTimeData;
-  std::deque<WalletStrategyRec> m_lstWalletStrategySingle;
-  std::mutex m_csWalletStrategySingle;
+  TCopyTradingUpdates m_Updates{*this};
   TCopyTradingListeners m_Listeners{*this};
   std::int64_t m_SubscribeSearchID = -1;
   bool m_bSubscribed = false;

@@ -89,15 +89,15 @@ void TWalletLists::SafeAddWalletStrategyHistoryFull(WalletHistoryListRec&& Posit
 }
 
 void TWalletLists::SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList) {
-  m_Manager.CopyTradings()->SafeAddWalletStrategyFull(std::move(PTradeFollowList));
+  m_Manager.CopyTradings()->Updates().SafeAddWalletStrategyFull(std::move(PTradeFollowList));
 }
 
 void TWalletLists::SafeAddRealTimeData(RealTimePacket&& RTPacket) {
-  m_Manager.CopyTradings()->SafeAddRealTimeData(std::move(RTPacket));
+  m_Manager.CopyTradings()->Updates().SafeAddRealTimeData(std::move(RTPacket));
 }
 
 void TWalletLists::SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec) {
-  m_Manager.CopyTradings()->SafeAddWalletStrategySingle(std::move(StrategyRec));
+  m_Manager.CopyTradings()->Updates().SafeAddWalletStrategySingle(std::move(StrategyRec));
 }
 
 // Full lists.

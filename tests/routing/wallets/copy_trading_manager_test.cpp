@@ -75,7 +75,7 @@ class CopyTradingManagerTest : public OrderEntryFixture {
 };
 
 TEST_F(CopyTradingManagerTest, AFullListAddsAndUpdatesButRemovesNothing) {
-  m_Catalogue.SafeAddWalletStrategyFull({.nRequestID = 4, .lstWallets = {Entry(15, 7), Entry(1, 57)}});
+  m_Catalogue.Updates().SafeAddWalletStrategyFull({.nRequestID = 4, .lstWallets = {Entry(15, 7), Entry(1, 57)}});
   PumpMessages();
   ASSERT_EQ(m_Catalogue.CopyTradings().size(), 2u) << "15 and 7 and 1 and 57 are two strategies";
   TWalletStrategy* first = m_Catalogue.GetStrategyByID(MakeStrategyKey(15, 7));
@@ -86,7 +86,7 @@ TEST_F(CopyTradingManagerTest, AFullListAddsAndUpdatesButRemovesNothing) {
   EXPECT_TRUE(m_Log.Contains("TCopyTradingManager.SafeAddWalletStrategyFull : PTradeFollowList.Count=2"));
   EXPECT_TRUE(m_Log.Contains("TCopyTradingManager.UpdateWalletStrategy : NEW : WalletID=7 nUserID=15"));
 
-  m_Catalogue.SafeAddWalletStrategyFull({.nRequestID = 5, .lstWallets = {Entry(15, 7, "Trend II")}});
+  m_Catalogue.Updates().SafeAddWalletStrategyFull({.nRequestID = 5, .lstWallets = {Entry(15, 7, "Trend II")}});
   PumpMessages();
   EXPECT_EQ(m_Catalogue.CopyTradings().size(), 2u);
   EXPECT_EQ(m_Catalogue.GetStrategyByID(MakeStrategyKey(15, 7)), first) << "updated in place";
@@ -96,7 +96,7 @@ TEST_F(CopyTradingManagerTest, AFullListAddsAndUpdatesButRemovesNothing) {
                      "strStrategyName=Trend II"));
   EXPECT_TRUE(m_Log.Contains("Finished updating wallets : TradeFollowTotal= 2"));
 
-  m_Catalogue.SafeAddWalletStrategyFull({.nRequestID = 6});
+  m_Catalogue.Updates().SafeAddWalletStrategyFull({.nRequestID = 6});
   PumpMessages();
   ASSERT_EQ(m_Follows.lstLists.size(), 3u);
   EXPECT_EQ(m_Follows.lstLists[2].first, 6);
@@ -105,7 +105,7 @@ TEST_F(CopyTradingManagerTest, AFullListAddsAndUpdatesButRemovesNothing) {
 }
 
 TEST_F(CopyTradingManagerTest, ARemovedStrategyIsAnnouncedAsNoneAndARepeatFindsNothing) {
-  m_Catalogue.SafeAddWalletStrategySingle(Entry(15, 7));
+  m_Catalogue.Updates().SafeAddWalletStrategySingle(Entry(15, 7));
   PumpMessages();
   ASSERT_NE(m_Catalogue.GetStrategyByID(MakeStrategyKey(15, 7)), nullptr);
   ASSERT_EQ(m_Follows.lstChanges.size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(CopyTradingManagerTest, ARemovedStrategyIsAnnouncedAsNoneAndARepeatFindsN
   for (int round = 0; round < 2; ++round) {
     WalletStrategyRec removal = Entry(15, 7);
     removal.bRemove = true;
-    m_Catalogue.SafeAddWalletStrategySingle(std::move(removal));
+    m_Catalogue.Updates().SafeAddWalletStrategySingle(std::move(removal));
     PumpMessages();
     ASSERT_EQ(m_Follows.lstChanges.size(), 2u + round);
     const TRecordingFollows::TChange& change = m_Follows.lstChanges.back();
@@ -127,7 +127,7 @@ TEST_F(CopyTradingManagerTest, ARemovedStrategyIsAnnouncedAsNoneAndARepeatFindsN
 }
 
 TEST_F(CopyTradingManagerTest, SingleStrategiesAreTakenFiftyOneAtATime) {
-  for (std::int64_t id = 1; id <= 120; ++id) m_Catalogue.SafeAddWalletStrategySingle(Entry(id, 1));
+  for (std::int64_t id = 1; id <= 120; ++id) m_Catalogue.Updates().SafeAddWalletStrategySingle(Entry(id, 1));
   ASSERT_TRUE(DispatchOne());
   EXPECT_EQ(m_Follows.lstChanges.size(), 51u);
   ASSERT_TRUE(DispatchOne());
@@ -194,7 +194,7 @@ TEST_F(CopyTradingManagerTest, CopyAnswersAreLoggedWithTheNamesOfTheirCodes) {
 }
 
 TEST_F(CopyTradingManagerTest, LivePositionsReachTheirStrategyAndAreLoggedWhenTheyChange) {
-  m_Catalogue.SafeAddWalletStrategySingle(Entry(15, 7));
+  m_Catalogue.Updates().SafeAddWalletStrategySingle(Entry(15, 7));
   PumpMessages();
   RealTimePacket packet;
   packet.nUserID = 15;
@@ -204,11 +204,11 @@ TEST_F(CopyTradingManagerTest, LivePositionsReachTheirStrategyAndAreLoggedWhenTh
   packet.nOpenQtd = 100;
   packet.nDailyBuyQtd = 100;
   packet.dDailyBuyAvgPrice = 10.25;
-  m_Catalogue.SafeAddRealTimeData(RealTimePacket(packet));
+  m_Catalogue.Updates().SafeAddRealTimeData(RealTimePacket(packet));
   RealTimePacket unknown = packet;
   unknown.nUserID = 16;
-  m_Catalogue.SafeAddRealTimeData(std::move(unknown));
-  m_Catalogue.SafeAddRealTimeData(RealTimePacket(packet));
+  m_Catalogue.Updates().SafeAddRealTimeData(std::move(unknown));
+  m_Catalogue.Updates().SafeAddRealTimeData(RealTimePacket(packet));
   PumpMessages();
 
   TWalletStrategy* strategy = m_Catalogue.GetStrategyByID(MakeStrategyKey(15, 7));
@@ -239,7 +239,7 @@ TEST_F(CopyTradingManagerTest, ANewDayReachesOnlyTheStrategiesOfBrokersWhoseDayC
   const bool bUTC = Broker(7, {"A1"}).Capabilities().BrokerUseUTC();
   WalletStrategyRec unknownBroker = Entry(16, 8);
   unknownBroker.nBrokerID = 99;
-  m_Catalogue.SafeAddWalletStrategyFull({.nRequestID = 1, .lstWallets = {Entry(15, 7), unknownBroker}});
+  m_Catalogue.Updates().SafeAddWalletStrategyFull({.nRequestID = 1, .lstWallets = {Entry(15, 7), unknownBroker}});
   PumpMessages();
   RealTimePacket packet;
   packet.AssetID = TAssetIdentifier::FromString("PETR4_66_0");
@@ -247,7 +247,7 @@ TEST_F(CopyTradingManagerTest, ANewDayReachesOnlyTheStrategiesOfBrokersWhoseDayC
   for (const auto& [nUserID, nWalletID] : {std::pair<std::int64_t, std::int64_t>{15, 7}, {16, 8}}) {
     packet.nUserID = nUserID;
     packet.nWalletID = nWalletID;
-    m_Catalogue.SafeAddRealTimeData(RealTimePacket(packet));
+    m_Catalogue.Updates().SafeAddRealTimeData(RealTimePacket(packet));
   }
   PumpMessages();
   const auto dailyBought = [&](std::int64_t nUserID, std::int64_t nWalletID) {

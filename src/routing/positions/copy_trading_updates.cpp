@@ -1,5 +1,7 @@
 // What the copy-trading service sends the catalogue: full lists, single strategies, details, chart data, live
 // positions and the results of copy requests.
+#include "routing/positions/copy_trading_updates.h"
+
 #include <fmt/format.h>
 
 #include "core/guarded.h"
@@ -27,7 +29,7 @@ class TCollectedErrors {
   void Guard(Body&& body) {
     Guarded(body, [&](const std::string& error) { m_strErrors += " " + error; });
   }
-  void Report(const TCopyTradingManager* Sender, std::string_view strPrefix) const {
+  void Report(const TCopyTradingUpdates* Sender, std::string_view strPrefix) const {
     if (!m_strErrors.empty()) TExceptionObject::SilentException(Sender, fmt::format("{}{}", strPrefix, m_strErrors));
   }
 
@@ -42,13 +44,32 @@ void LogStrategy(const char* strOperation, const char* strKind, const WalletStra
 
 }  // namespace
 
-TWalletStrategy* TCopyTradingManager::AddOrUpdateStrategy(const WalletStrategyRec& Record, const char* strOperation) {
-  std::unique_ptr<TWalletStrategy>& held = m_dctCopyTradings[MakeStrategyKey(Record.nUserID, Record.nWalletID)];
+// Producers.
+
+void TCopyTradingUpdates::SafeAddWalletStrategyFull(WalletStrategyListRec&& PTradeFollowList) {
+  AppendLogRotOptional("TCopyTradingManager.SafeAddWalletStrategyFull : PTradeFollowList.Count={}",
+                       PTradeFollowList.lstWallets.size());
+  AddMessageToQueue(m_Manager.Handle(), WM_WALLET_STRATEGY_FULL, std::move(PTradeFollowList), m_lstWalletStrategyFull,
+                    m_csWalletStrategyFull);
+}
+
+void TCopyTradingUpdates::SafeAddRealTimeData(RealTimePacket&& RTPacket) {
+  AddMessageToQueue(m_Manager.Handle(), WM_WALLET_STRATEGY_REALTIMEDATA, std::move(RTPacket), m_lstRealTimeData,
+                    m_csRealTimeData);
+}
+
+void TCopyTradingUpdates::SafeAddWalletStrategySingle(WalletStrategyRec&& StrategyRec) {
+  AddMessageToQueue(m_Manager.Handle(), WM_WALLET_STRATEGY_SINGLE, std::move(StrategyRec), m_lstWalletStrategySingle,
+                    m_csWalletStrategySingle);
+}
+
+TWalletStrategy* TCopyTradingUpdates::AddOrUpdateStrategy(const WalletStrategyRec& Record, const char* strOperation) {
+  std::unique_ptr<TWalletStrategy>& held = m_Manager.CopyTradings()[MakeStrategyKey(Record.nUserID, Record.nWalletID)];
   if (held) {
     held->UpdateWalletStrategyFull(Record);
     LogStrategy(strOperation, "UPDATE", Record);
   } else {
-    held = std::make_unique<TWalletStrategy>(&m_ParentManager.Roteamento(), Record);
+    held = std::make_unique<TWalletStrategy>(&m_Manager.ParentManager().Roteamento(), Record);
     LogStrategy(strOperation, "NEW", Record);
   }
   return held.get();
@@ -56,21 +77,21 @@ TWalletStrategy* TCopyTradingManager::AddOrUpdateStrategy(const WalletStrategyRe
 
 // Full lists.
 
-void TCopyTradingManager::ProcessCopyTradingFull() {
+void TCopyTradingUpdates::ProcessCopyTradingFull() {
   TCollectedErrors errors;
   while (std::optional<WalletStrategyListRec> list =
              GetMessageFromQueue(m_lstWalletStrategyFull, m_csWalletStrategyFull)) {
     errors.Guard([&] {
       std::unique_ptr<std::vector<TWalletStrategy*>> touched;
       if (UpdateWalletStrategy(&*list, touched))
-        m_Listeners.NotifyTradeFollowListChange(list->nRequestID, touched.get());
+        m_Manager.Listeners().NotifyTradeFollowListChange(list->nRequestID, touched.get());
     });
   }
   errors.Report(this, "TCopyTradingManager.ProcessCopyTradingFull : Error=");
 }
 
 // A list only adds and updates: the strategies that it lacks stay. One without strategies touches none.
-bool TCopyTradingManager::UpdateWalletStrategy(WalletStrategyListRec* Record,
+bool TCopyTradingUpdates::UpdateWalletStrategy(WalletStrategyListRec* Record,
                                                std::unique_ptr<std::vector<TWalletStrategy*>>& Touched) {
   Touched.reset();
   if (!Record) return false;
@@ -84,7 +105,7 @@ bool TCopyTradingManager::UpdateWalletStrategy(WalletStrategyListRec* Record,
       Touched->push_back(AddOrUpdateStrategy(strategy, "UpdateWalletStrategy"));
     }
     AppendLogRotOptional("TCopyTradingManager.UpdateWalletStrategy : Finished updating wallets : TradeFollowTotal= {}",
-                         m_dctCopyTradings.size());
+                         m_Manager.CopyTradings().size());
   }
   Record->lstWallets.clear();
   return true;
@@ -92,7 +113,7 @@ bool TCopyTradingManager::UpdateWalletStrategy(WalletStrategyListRec* Record,
 
 // Single strategies.
 
-void TCopyTradingManager::ProcessWalletStrategySingle() {
+void TCopyTradingUpdates::ProcessWalletStrategySingle() {
   TCollectedErrors errors;
   std::int64_t budget = 0;
   {
@@ -108,27 +129,27 @@ void TCopyTradingManager::ProcessWalletStrategySingle() {
       std::unique_ptr<TWalletStrategy> removed;
       if (!UpdateSingleStrategy(&*record, strategy, removed)) return;
       // A strategy that left the catalogue is announced as none, and freed only afterwards.
-      m_Listeners.NotifyTradeFollowChange(removed ? nullptr : strategy, nUserID, nWalletID);
+      m_Manager.Listeners().NotifyTradeFollowChange(removed ? nullptr : strategy, nUserID, nWalletID);
     });
     if (--budget < 0) {
-      SafePostMessage(m_Window.Handle(), WM_WALLET_STRATEGY_SINGLE);
+      SafePostMessage(m_Manager.Handle(), WM_WALLET_STRATEGY_SINGLE);
       break;
     }
   }
   errors.Report(this, "TCopyTradingManager.ProcessWalletStrategySingle : Error=");
 }
 
-bool TCopyTradingManager::UpdateSingleStrategy(WalletStrategyRec* Record, TWalletStrategy*& Strategy,
+bool TCopyTradingUpdates::UpdateSingleStrategy(WalletStrategyRec* Record, TWalletStrategy*& Strategy,
                                                std::unique_ptr<TWalletStrategy>& Removed) {
   Strategy = nullptr;
   Removed.reset();
   if (!Record) return false;
   if (Record->bRemove) {
-    if (const auto found = m_dctCopyTradings.find(MakeStrategyKey(Record->nUserID, Record->nWalletID));
-        found != m_dctCopyTradings.end()) {
+    if (const auto found = m_Manager.CopyTradings().find(MakeStrategyKey(Record->nUserID, Record->nWalletID));
+        found != m_Manager.CopyTradings().end()) {
       Removed = std::move(found->second);
       Strategy = Removed.get();
-      m_dctCopyTradings.erase(found);
+      m_Manager.CopyTradings().erase(found);
     }
     LogStrategy("UpdateSingleStrategy", "REMOVE", *Record);
   } else {
@@ -140,14 +161,14 @@ bool TCopyTradingManager::UpdateSingleStrategy(WalletStrategyRec* Record, TWalle
 
 // Answers that are only logged.
 
-void TCopyTradingManager::ProcessCopyTradingResult(TMessage& Message) {
+void TCopyTradingUpdates::ProcessCopyTradingResult(TMessage& Message) {
   const CopyMessageResultRec result = std::move(Message.Get<CopyMessageResultRec>());
   // The instance's answer carries a routing result code in the copy result's place.
   AppendLogRotOptional("TCopyTradingManager.ProcessCopyTradingResult : ResultCode={}",
                        ToString(static_cast<TMessageResultCode>(result.ResultCode)));
 }
 
-void TCopyTradingManager::ProcessCopyTradingMessageResult(TMessage& Message) {
+void TCopyTradingUpdates::ProcessCopyTradingMessageResult(TMessage& Message) {
   const CopyResultRec result = std::move(Message.Get<CopyResultRec>());
   AppendLogRotOptional("TCopyTradingManager.ProcessCopyTradingMessageResult : ResultCode={}",
                        CopyResultToString(result.ResultCode));
@@ -156,39 +177,39 @@ void TCopyTradingManager::ProcessCopyTradingMessageResult(TMessage& Message) {
 // Details and charts.
 
 // Details of a strategy that the catalogue lacks bring it in.
-void TCopyTradingManager::ProcessCopyTradingWalletDetails(TMessage& Message) {
+void TCopyTradingUpdates::ProcessCopyTradingWalletDetails(TMessage& Message) {
   const StrategyInfoResultRec info = std::move(Message.Get<StrategyInfoResultRec>());
-  std::unique_ptr<TWalletStrategy>& held = m_dctCopyTradings[MakeStrategyKey(info.nUserID, info.nWalletID)];
+  std::unique_ptr<TWalletStrategy>& held = m_Manager.CopyTradings()[MakeStrategyKey(info.nUserID, info.nWalletID)];
   const char* strKind = "UPDATED";
   if (held) {
     held->UpdateWalletStrategyAdminInfo(info);
   } else {
-    held = std::make_unique<TWalletStrategy>(&m_ParentManager.Roteamento(), info);
+    held = std::make_unique<TWalletStrategy>(&m_Manager.ParentManager().Roteamento(), info);
     strKind = "CREATED";
   }
-  m_Listeners.NotifyTradeFollowChange(held.get(), info.nUserID, info.nWalletID);
+  m_Manager.Listeners().NotifyTradeFollowChange(held.get(), info.nUserID, info.nWalletID);
   AppendLogRotOptional("TCopyTradingManager.ProcessCopyTradingWalletDetails : {} : nUserID={} nWalletID={}", strKind,
                        info.nUserID, info.nWalletID);
 }
 
-void TCopyTradingManager::ProcessCopyTradingChartResult(TMessage& Message) {
+void TCopyTradingUpdates::ProcessCopyTradingChartResult(TMessage& Message) {
   ChartInfoResultRec chart = std::move(Message.Get<ChartInfoResultRec>());
-  TWalletStrategy* strategy = GetStrategyByID(MakeStrategyKey(chart.nUserID, chart.nWalletID));
+  TWalletStrategy* strategy = m_Manager.GetStrategyByID(MakeStrategyKey(chart.nUserID, chart.nWalletID));
   if (!strategy) {
     AppendLogError("TCopyTradingManager.ProcessCopyTradingChartResult : NOT FOUND : nUserID={} nWalletID={}",
                    chart.nUserID, chart.nWalletID);
     return;
   }
   strategy->UpdateWalletStrategyChartInfo(chart);
-  m_Listeners.NotifyTradeFollowChartChange(strategy);
+  m_Manager.Listeners().NotifyTradeFollowChartChange(strategy);
 }
 
 // Live positions: every queued packet at once.
-void TCopyTradingManager::ProcessRealTimeData() {
+void TCopyTradingUpdates::ProcessRealTimeData() {
   TCollectedErrors errors;
   while (std::optional<RealTimePacket> packet = GetMessageFromQueue(m_lstRealTimeData, m_csRealTimeData)) {
     errors.Guard([&] {
-      TWalletStrategy* strategy = GetStrategyByID(MakeStrategyKey(packet->nUserID, packet->nWalletID));
+      TWalletStrategy* strategy = m_Manager.GetStrategyByID(MakeStrategyKey(packet->nUserID, packet->nWalletID));
       if (!strategy) {
         AppendLogRotOptional("TCopyTradingManager.UpdateStrategyRealTime : NOT FOUND : WalletID={} nUserID={}",
                              packet->nWalletID, packet->nUserID);
@@ -201,7 +222,7 @@ void TCopyTradingManager::ProcessRealTimeData() {
           packet->nWalletID, packet->nUserID, packet->AssetID.ToString(), ToString(packet->bosOpenSide),
           packet->nOpenQtd, packet->nDailyBuyQtd, FloatToStr(packet->dDailyBuyAvgPrice), packet->nDailySellQtd,
           FloatToStr(packet->dDailySellAvgPrice));
-      m_Listeners.NotifyTradeFollowPositionChange(strategy);
+      m_Manager.Listeners().NotifyTradeFollowPositionChange(strategy);
     });
   }
   errors.Report(this, "TCopyTradingManager.ProcessRealTimeData : Error=");
