@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "info/economic_calendar_data_types.h"
+#include "info/insider_data_types.h"
 #include "info/shop_services_data_types.h"
 #include "model/market/icon_types.h"
+#include "model/market/qvl_records.h"
 #include "model/session/account_linking.h"
 #include "model/session/login_types.h"
 #include "sandbox/wire.h"
@@ -285,5 +287,34 @@ struct LiraelIconPiece {
                         TFields().U8(bLastPart).I32(static_cast<std::int32_t>(strBytes.size())).Raw(strBytes));
   }
 };
+
+// The version that the Qvl and insider answers open with.
+inline constexpr std::uint8_t c_nLiraelVersion = 0;
+
+// A ticker's trend signals, the answer to a subscription.
+inline TBytes LiraelATVSignal(std::int32_t nRequestID, const TQvlATVSubscriber& signal) {
+  return LiraelAnswer(nRequestID, TLiraelAnswer::QvlATVSubscriber,
+                      TFields()
+                          .U8(c_nLiraelVersion)
+                          .Text16(signal.strTicker)
+                          .U8(signal.nExchangeID)
+                          .Double(signal.dShortTermSignal)
+                          .Double(signal.dLongTermSignal));
+}
+
+// A subscription to a ticker's trend signals refused.
+inline TBytes LiraelATVRefused(std::int32_t nRequestID, const std::string& strTicker, std::uint8_t nExchangeID,
+                               const std::string& strError) {
+  return LiraelAnswer(nRequestID, TLiraelAnswer::QvlATVSubscriberError,
+                      TFields().U8(c_nLiraelVersion).Text16(strTicker).U8(nExchangeID).Text16(strError));
+}
+
+// An insider alarm that fired, sent unasked. An older server writes no date.
+inline TBytes LiraelInsiderAlarmTrigger(const TInsiderAlarmTrigger& trigger, bool bWithDate = true) {
+  TFields body;
+  body.U8(c_nLiraelVersion).I64(trigger.nAlarmID).Text16(trigger.strMessage);
+  if (bWithDate) body.Double(trigger.dtDate);
+  return LiraelAnswer(-1, TLiraelAnswer::InsiderAlarmTrigger, body);
+}
 
 }  // namespace velmar::test::info

@@ -468,7 +468,7 @@ TEST_F(InfoLirael, AnATVSubscriptionWaitsForTheServiceAndItsSignalsReachTheQvlMa
   EXPECT_EQ(request.fields.U8(), 1);
   EXPECT_EQ(request.fields.Text16(), "PETR4");
 
-  peer.Send(Answer(request.nRequestID, 13, TFields().U8(0).Text16("PETR4").U8('B').Double(1.5).Double(-2)));
+  peer.Send(info::LiraelATVSignal(request.nRequestID, {"PETR4", 'B', 1.5, -2}));
   auto [ticker, signal] = m_Qvl.Await(WM_Qvl_ATV_DATA).Take<std::string, TQvlATVSubscriber>();
   EXPECT_EQ(ticker, "PETR4");
   EXPECT_EQ(signal.nExchangeID, 'B');
@@ -478,7 +478,7 @@ TEST_F(InfoLirael, AnATVSubscriptionWaitsForTheServiceAndItsSignalsReachTheQvlMa
 
   m_Client->SendRequestQvlATVSubscriber("ZQWY3", true);
   auto refused = ExpectRequest(peer);
-  peer.Send(Answer(refused.nRequestID, 14, TFields().U8(0).Text16("ZQWY3").U8('B').Text16("unknown")));
+  peer.Send(info::LiraelATVRefused(refused.nRequestID, "ZQWY3", 'B', "unknown"));
   auto [errorTicker, code] = m_Qvl.Await(WM_Qvl_ATV_DATA_ERROR).Take<std::string, TQvlErrorCode>();
   EXPECT_EQ(errorTicker, "ZQWY3");
   EXPECT_EQ(code, 2);
@@ -892,12 +892,12 @@ TEST_F(InfoLirael, AnUnsubscriptionEndsOnceSentAndAnAlarmThatFiresIsPosted) {
   EXPECT_EQ(request.fields.Raw(3), (TBytes{1, 0, 1}));
   EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [InsiderSubscribe]"));
 
-  peer.Send(Answer(-1, 22, TFields().U8(0).I64(9).Text16("PETR4 sold")));
+  peer.Send(info::LiraelInsiderAlarmTrigger({.nAlarmID = 9, .strMessage = "PETR4 sold"}, false));
   auto fired = m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>();
   EXPECT_EQ(fired.nAlarmID, 9);
   EXPECT_EQ(fired.strMessage, "PETR4 sold");
   EXPECT_EQ(fired.dtDate, 0);
-  peer.Send(Answer(-1, 22, TFields().U8(0).I64(10).Text16("again").Double(45'003)));
+  peer.Send(info::LiraelInsiderAlarmTrigger({.nAlarmID = 10, .strMessage = "again", .dtDate = 45'003}));
   EXPECT_EQ(m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>().dtDate, 45'003);
 }
 
