@@ -37,6 +37,7 @@
 #include "routing/accounts/account_history.h"
 #include "routing/accounts/account_history_requests.h"
 #include "routing/accounts/account_oco_strategies.h"
+#include "routing/accounts/account_open_orders.h"
 #include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_risk_state.h"
 #include "routing/accounts/account_statements.h"
@@ -78,13 +79,25 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   static std::int64_t LiveCount();
   static bool DetailedOrderLogging();
 
-  // Slots answered here.
+  // The open orders: what they still have to fill, how many work, whether any works for an asset. The slots of the
+  // base answer through them.
+  TAccountOpenOrders OpenOrders() const { return TAccountOpenOrders(*this); }
   std::int64_t GetQtdOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
-                                 std::int64_t nWalletID) const override;
+                                 std::int64_t nWalletID) const override {
+    return OpenOrders().GetQtdOpensOrders(AssetID, Side, nWalletID);
+  }
   std::int64_t GetTotalOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
-                                   std::int64_t nWalletID) const override;
+                                   std::int64_t nWalletID) const override {
+    return OpenOrders().GetTotalOpensOrders(AssetID, Side, nWalletID);
+  }
   void GetTotalAndQtdOpenOrders(const TAssetIdentifier& AssetID, std::int64_t& nTotal, std::int64_t& nQtdBuy,
-                                std::int64_t& nQtdSell, std::int64_t nWalletID) const override;
+                                std::int64_t& nQtdSell, std::int64_t nWalletID) const override {
+    OpenOrders().GetTotalAndQtdOpenOrders(AssetID, nTotal, nQtdBuy, nQtdSell, nWalletID);
+  }
+  bool HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
+                      std::int64_t nWalletID) const override {
+    return OpenOrders().HasOpensOrders(AssetID, bOCO, Side, nWalletID);
+  }
 
   // Reset of a simulator account, or of one of its sub-accounts.
   void ClearAccountReset(const std::string& strSubAccountID);
@@ -212,10 +225,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ClearRequests() override;
   void FillRequestStatistics(TAccountRec& Account) const override;
 
-  // Open orders and account upkeep.
-  bool GetHasOpensOrders(const TAssetIdentifier& AssetID) const;
-  bool HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
-                      std::int64_t nWalletID) const override;
+  // Account upkeep.
   bool HasPendingCancelOrders() const;
   bool HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const;
   void ClearCancelThenZero();

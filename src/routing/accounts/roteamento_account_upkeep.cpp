@@ -1,4 +1,4 @@
-// The upkeep of an account: its open-order questions that the base walk does not answer, its cancel-then-zero state,
+// The upkeep of an account: its cancel-then-zero state,
 // the start of a trading day, the removal of an asset, its leverage and the statements that the server answers.
 #include <algorithm>
 
@@ -11,12 +11,10 @@
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
-#include "model/market/cripto_coins.h"
 #include "model/market/exchange_manager.h"
 #include "model/market/notifications.h"
 #include "model/ports/routing_feed.h"
 #include "platform/numbers.h"
-#include "routing/accounts/open_order_walk.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
@@ -30,20 +28,8 @@
 namespace velmar {
 namespace {
 
-// The crypto exchanges whose open orders are asked pair by pair rather than by coin.
-constexpr std::uint8_t c_arPairExchanges[] = {66, 70};
 constexpr TColor c_clAccountNameChanged = 0xFF00000F;
 constexpr std::int32_t c_nAccountNameChangedResult = 200;
-
-// Working orders as order validation counts them: a scheduled order is not yet one.
-bool IsWorkingStatus(TOrderStatus status) {
-  return status != TOrderStatus::bstScheduledOrder && IsOpenOrderStatus(status);
-}
-
-bool IsCriptoExchange(std::uint8_t nBolsa) {
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  return exchanges && exchanges->IsCripto(nBolsa);
-}
 
 bool IsReplayExchange(std::uint8_t nBolsa) {
   const TExchangeManager* exchanges = g_ExchangeManager;
@@ -55,48 +41,6 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
 }
 
 }  // namespace
-
-// Open orders.
-
-bool TRoteamentoAccount::HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
-                                        std::int64_t nWalletID) const {
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
-  const auto& orders = OpenOrderList(*this, AssetID);
-  for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
-    const TRoteamentoOrder& order = **item;
-    if (nWalletID != 0 && order.WalletID() != nWalletID) continue;
-    if (order.CloseDate() != 0) return false;
-    if (PassesSide(order, Side, false) && (!bOCO || order.OCO().IsOCO()) &&
-        IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsWorkingStatus(order.Status())) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TRoteamentoAccount::GetHasOpensOrders(const TAssetIdentifier& AssetID) const {
-  if (IsCriptoExchange(AssetID.nBolsa) &&
-      std::ranges::find(c_arPairExchanges, AssetID.nBolsa) == std::end(c_arPairExchanges)) {
-    return GetQtdOpensOrders(AssetID, 200, 0) != 0;
-  }
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
-  bool found = false;
-  const bool bWalked = Guarded(
-      [&] {
-        WalkOpenOrders(OpenOrderList(*this, AssetID), [&](const TRoteamentoOrder& order) {
-          if (!found && IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsOpenOrderStatus(order.Status()) &&
-              order.LeavesQtd() != 0) {
-            found = true;
-          }
-        });
-      },
-      [&](const std::string& error) {
-        TExceptionObject::SilentException(
-            this,
-            fmt::format("TRoteamentoAccount.GetHasOpensOrders: Exception={} Asset={}", error, AssetID.ToString()));
-      });
-  return bWalked && found;
-}
 
 // Cancel-then-zero.
 

@@ -619,7 +619,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     return;
   const bool bOnlyPositions = settings && settings->Results().ShowOnlyPositonAsset();
   const bool bActive = HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() && m_Account &&
-                                            m_Account->GetHasOpensOrders(m_AssetID));
+                                            m_Account->OpenOrders().GetHasOpensOrders(m_AssetID));
   if (bActive) {
     if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
     QueueFinancialResultUpdate();

@@ -418,7 +418,7 @@ TEST_F(AccountRequests, HasOpensOrdersLeavesScheduledOrdersOutAndTheWalksStopAtT
   EXPECT_FALSE(m_Account->HasOpensOrders(asset, false, 200, 0));
   EXPECT_EQ(m_Account->GetTotalOpensOrders(asset, 200, 0), 1);
   EXPECT_EQ(m_Account->GetQtdOpensOrders(asset, 200, 0), 30);
-  EXPECT_TRUE(m_Account->GetHasOpensOrders(asset));
+  EXPECT_TRUE(m_Account->OpenOrders().GetHasOpensOrders(asset));
   today.push_back(NewOrder(*m_Account, {.strClOrdID = "new", .dtLastUpdate = c_dtNow, .nLeavesQtd = 10}));
   EXPECT_TRUE(m_Account->HasOpensOrders(asset, false, 1, 0));
   EXPECT_FALSE(m_Account->HasOpensOrders(asset, false, 2, 0));
@@ -430,16 +430,16 @@ TEST_F(AccountRequests, AnOpenOrderTellsOfOpenOrdersOnlyWhileSomeOfItsQuantityIs
   auto& today = m_Account->GetTodayOrders();
   const TAssetIdentifier asset{"PETR4", 'B'};
   today.push_back(NewOrder(*m_Account, {.strClOrdID = "nothing left", .nLeavesQtd = 0}));
-  EXPECT_FALSE(m_Account->GetHasOpensOrders(asset));
+  EXPECT_FALSE(m_Account->OpenOrders().GetHasOpensOrders(asset));
   today.push_back(NewOrder(*m_Account, {.strClOrdID = "one left", .nLeavesQtd = 1}));
-  EXPECT_TRUE(m_Account->GetHasOpensOrders(asset));
+  EXPECT_TRUE(m_Account->OpenOrders().GetHasOpensOrders(asset));
 
   // A crypto asset is asked of the open quantity of every wallet.
   const TAssetIdentifier coin{"BTC/USDT", '$'};
   ASSERT_TRUE(g_ExchangeManager.load()->IsCripto(coin.nBolsa));
-  EXPECT_FALSE(m_Account->GetHasOpensOrders(coin));
+  EXPECT_FALSE(m_Account->OpenOrders().GetHasOpensOrders(coin));
   today.push_back(NewOrder(*m_Account, {.strClOrdID = "coin", .nLeavesQtd = 1, .AssetID = coin}));
-  EXPECT_TRUE(m_Account->GetHasOpensOrders(coin));
+  EXPECT_TRUE(m_Account->OpenOrders().GetHasOpensOrders(coin));
 }
 
 // A server's open quantity may be any Int64: the smallest counts as the largest, and the sums stay at the largest.
