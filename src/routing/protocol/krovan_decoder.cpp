@@ -1,7 +1,15 @@
 // The decoder's state, the messages that need no broker record, and the dispatch by inner type.
+#include <type_traits>
+
 #include "logging/silent_error.h"
 #include "model/market/exchange_manager.h"
 #include "routing/protocol/decoding_state.h"
+#include "routing/protocol/krovan_decoder_accounts.h"
+#include "routing/protocol/krovan_decoder_history.h"
+#include "routing/protocol/krovan_decoder_operations.h"
+#include "routing/protocol/krovan_decoder_orders.h"
+#include "routing/protocol/krovan_decoder_simulator.h"
+#include "routing/protocol/krovan_decoder_strategies.h"
 #include "routing/protocol/krovan_risk_decoder.h"
 #include "routing/protocol/krovan_sub_account_decoder.h"
 
@@ -23,9 +31,48 @@ std::string ReadRobotsText(TKrovanReader& in) {
 
 }  // namespace
 
+namespace {
+
+using TBrokerDecodingRec = TKrovanProtocolDecoder::BrokerDecodingRec;
+
+// The class whose member decodes an inner type: the decoder, or one of the families that it gives out.
+template <class TFamily>
+std::type_identity<TFamily> FamilyOfMember(TKrovanProtocolDecoder::TDecode TFamily::*) {
+  return {};
+}
+TKrovanProtocolDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanProtocolDecoder>) {
+  return decoder;
+}
+TKrovanOrderDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanOrderDecoder>) {
+  return decoder.Orders();
+}
+TKrovanHistoryDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanHistoryDecoder>) {
+  return decoder.History();
+}
+TKrovanOperationDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanOperationDecoder>) {
+  return decoder.Operations();
+}
+TKrovanAccountDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanAccountDecoder>) {
+  return decoder.Accounts();
+}
+TKrovanSimulatorDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanSimulatorDecoder>) {
+  return decoder.Simulator();
+}
+TKrovanStrategyDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanStrategyDecoder>) {
+  return decoder.Strategies();
+}
+
+// Calls the member Decode of the class that has it.
+template <auto Decode>
+void DecodeIn(TKrovanProtocolDecoder& decoder, TBrokerDecodingRec& broker, TKrovanReader& in) {
+  (Family(decoder, FamilyOfMember(Decode)).*Decode)(broker, in);
+}
+
+}  // namespace
+
 struct TKrovanProtocolDecoder::TInnerDecoder {
   TKrovanBrokerMessage nInnerType;
-  TDecode TKrovanProtocolDecoder::*Decode;
+  void (*Decode)(TKrovanProtocolDecoder& decoder, BrokerDecodingRec& broker, TKrovanReader& in);
   // With one, a bad message is reported under it and dropped, and the connection stays up.
   std::string_view strErrorPrefix = {};
 };
@@ -35,49 +82,58 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) ->
   using enum TKrovanBrokerMessage;
   // The real-time balance and the traded total are of no use here.
   static constexpr TInnerDecoder c_arDecoders[] = {
-      {MsgKrovanLoginResultSignal, &TDecoder::ProcessLoginResultSignal},
-      {MsgKrovanAccountInfoSignal, &TDecoder::ProcessAccountInfo},
-      {MsgKrovanMessageResultSignal, &TDecoder::ProcessMessageResult},
-      {MsgKrovanOrder, &TDecoder::ProcessOrder},
-      {MsgKrovanOrderEventList, &TDecoder::ProcessOrderEventList},
-      {MsgKrovanOrderTradeList, &TDecoder::ProcessOrderTradeList},
-      {MsgKrovanOrderChecksumResult, &TDecoder::ProcessOrderChecksum},
-      {MsgKrovanBrokerInfo, &TDecoder::ProcessBrokerInfo},
-      {MsgKrovanChangePasswordResult, &TDecoder::ProcessChangePasswordResult},
-      {MsgKrovanTradeChecksumResult, &TDecoder::ProcessTradeChecksum},
-      {MsgKrovanOpenPosition, &TDecoder::ProcessOpenPosition},
-      {MsgKrovanResultPosition, &TDecoder::ProcessDailyPosition},
-      {MsgKrovanConfirmationRequest, &TDecoder::ProcessConfirmationRequest},
-      {MsgKrovanHistoryOperation, &TDecoder::ProcessHistoryOperation},
-      {MsgKrovanUpdateOperation, &TDecoder::ProcessUpdateOperation},
-      {MsgKrovanOCOStrategy, &TDecoder::ProcessStrategyResult},
-      {MsgKrovanActiveOCOStrategyReturnDeprecated, &TDecoder::ProcessActiveOCOStrategyReturnDeprecated},
-      {MsgKrovanOCOStrategyOrder, &TDecoder::ProcessStrategyOrder},
-      {MsgKrovanOCOStrategyReturn, &TDecoder::ProcessStrategyChange},
-      {MsgKrovanOCOPositionReturn, &TDecoder::ProcessStrategyPosition},
-      {MsgKrovanBrokerPermission, &TDecoder::ProcessBrokerPermissionPacket},
-      {RealTimeOperationHistoryChanged, &TDecoder::ProcessInvalidateOperation},
-      {CryptoSimAccountResetReturn, &TDecoder::ProcessSimAccountResetResult, "ProcessSimAccountResetResult: "},
-      {MsgCryptoSimPositionModeResult, &TDecoder::ProcessPositionModeChange},
-      {MsgCryptoSimConfigResult, &TDecoder::ProcessAccountConfig},
-      {MsgKrovanOperadorInfo, &TDecoder::ProcessGHPInfo},
-      {MsgKrovanAllActiveStrategies, &TDecoder::ProcessAllActiveStrategies},
-      {MsgKrovanRealTimeMargin, &TDecoder::ProcessRealTimeMargin, "ProcessRealTimeMargin: "},
-      {MsgKrovanNewTradeHistoryList, &TDecoder::ProcessTradeHistory},
-      {MsgKrovanAccountInfoList, &TDecoder::ProcessAccountInfoList},
-      {MsgKrovanQuoteResponse, &TDecoder::ProcessQuote, "ProcessQuote: "},
-      {MsgKrovanEasyToBorrowAssets, &TDecoder::ProcessEasyToBorrowAssets},
-      {SimRiskUpdate, &TDecoder::ProcessSimRiskUpdate, "ProcessSimRiskUpdate: "},
-      {SimAssetRuleUpdate, &TDecoder::ProcessSimAssetRuleUpdate, "ProcessSimAssetRuleUpdate: "},
-      {AssetGroupsUpdate, &TDecoder::ProcessAssetGroupsUpdate, "ProcessAssetGroupsUpdate: "},
-      {Routes, &TDecoder::ProcessRoutes},
-      {SinacorWalletList, &TDecoder::ProcessSinacorWalletList},
+      {MsgKrovanLoginResultSignal, DecodeIn<&TDecoder::ProcessLoginResultSignal>},
+      {MsgKrovanAccountInfoSignal, DecodeIn<&TKrovanAccountDecoder::ProcessAccountInfo>},
+      {MsgKrovanMessageResultSignal, DecodeIn<&TKrovanOrderDecoder::ProcessMessageResult>},
+      {MsgKrovanOrder, DecodeIn<&TKrovanOrderDecoder::ProcessOrder>},
+      {MsgKrovanOrderEventList, DecodeIn<&TKrovanOrderDecoder::ProcessOrderEventList>},
+      {MsgKrovanOrderTradeList, DecodeIn<&TKrovanOrderDecoder::ProcessOrderTradeList>},
+      {MsgKrovanOrderChecksumResult, DecodeIn<&TKrovanOrderDecoder::ProcessOrderChecksum>},
+      {MsgKrovanBrokerInfo, DecodeIn<&TKrovanAccountDecoder::ProcessBrokerInfo>},
+      {MsgKrovanChangePasswordResult, DecodeIn<&TKrovanAccountDecoder::ProcessChangePasswordResult>},
+      {MsgKrovanTradeChecksumResult, DecodeIn<&TKrovanHistoryDecoder::ProcessTradeChecksum>},
+      {MsgKrovanOpenPosition, DecodeIn<&TKrovanHistoryDecoder::ProcessOpenPosition>},
+      {MsgKrovanResultPosition, DecodeIn<&TKrovanHistoryDecoder::ProcessDailyPosition>},
+      {MsgKrovanConfirmationRequest, DecodeIn<&TKrovanOrderDecoder::ProcessConfirmationRequest>},
+      {MsgKrovanHistoryOperation, DecodeIn<&TKrovanOperationDecoder::ProcessHistoryOperation>},
+      {MsgKrovanUpdateOperation, DecodeIn<&TKrovanOperationDecoder::ProcessUpdateOperation>},
+      {MsgKrovanOCOStrategy, DecodeIn<&TKrovanStrategyDecoder::ProcessStrategyResult>},
+      {MsgKrovanActiveOCOStrategyReturnDeprecated,
+       DecodeIn<&TKrovanStrategyDecoder::ProcessActiveOCOStrategyReturnDeprecated>},
+      {MsgKrovanOCOStrategyOrder, DecodeIn<&TKrovanStrategyDecoder::ProcessStrategyOrder>},
+      {MsgKrovanOCOStrategyReturn, DecodeIn<&TKrovanStrategyDecoder::ProcessStrategyChange>},
+      {MsgKrovanOCOPositionReturn, DecodeIn<&TKrovanStrategyDecoder::ProcessStrategyPosition>},
+      {MsgKrovanBrokerPermission, DecodeIn<&TKrovanAccountDecoder::ProcessBrokerPermissionPacket>},
+      {RealTimeOperationHistoryChanged, DecodeIn<&TKrovanOperationDecoder::ProcessInvalidateOperation>},
+      {CryptoSimAccountResetReturn, DecodeIn<&TKrovanSimulatorDecoder::ProcessSimAccountResetResult>,
+       "ProcessSimAccountResetResult: "},
+      {MsgCryptoSimPositionModeResult, DecodeIn<&TKrovanOperationDecoder::ProcessPositionModeChange>},
+      {MsgCryptoSimConfigResult, DecodeIn<&TKrovanOperationDecoder::ProcessAccountConfig>},
+      {MsgKrovanOperadorInfo, DecodeIn<&TKrovanAccountDecoder::ProcessGHPInfo>},
+      {MsgKrovanAllActiveStrategies, DecodeIn<&TKrovanStrategyDecoder::ProcessAllActiveStrategies>},
+      {MsgKrovanRealTimeMargin, DecodeIn<&TKrovanHistoryDecoder::ProcessRealTimeMargin>, "ProcessRealTimeMargin: "},
+      {MsgKrovanNewTradeHistoryList, DecodeIn<&TKrovanHistoryDecoder::ProcessTradeHistory>},
+      {MsgKrovanAccountInfoList, DecodeIn<&TKrovanAccountDecoder::ProcessAccountInfoList>},
+      {MsgKrovanQuoteResponse, DecodeIn<&TKrovanAccountDecoder::ProcessQuote>, "ProcessQuote: "},
+      {MsgKrovanEasyToBorrowAssets, DecodeIn<&TKrovanAccountDecoder::ProcessEasyToBorrowAssets>},
+      {SimRiskUpdate, DecodeIn<&TKrovanSimulatorDecoder::ProcessSimRiskUpdate>, "ProcessSimRiskUpdate: "},
+      {SimAssetRuleUpdate, DecodeIn<&TKrovanSimulatorDecoder::ProcessSimAssetRuleUpdate>,
+       "ProcessSimAssetRuleUpdate: "},
+      {AssetGroupsUpdate, DecodeIn<&TKrovanSimulatorDecoder::ProcessAssetGroupsUpdate>, "ProcessAssetGroupsUpdate: "},
+      {Routes, DecodeIn<&TKrovanAccountDecoder::ProcessRoutes>},
+      {SinacorWalletList, DecodeIn<&TKrovanAccountDecoder::ProcessSinacorWalletList>},
   };
   return FindByInnerType(c_arDecoders, innerType);
 }
 
 TKrovanProtocolDecoder::TKrovanProtocolDecoder(TKrovanClientProcessor& parent)
     : m_Parent(parent),
+      m_Orders(std::make_unique<TKrovanOrderDecoder>(*this)),
+      m_History(std::make_unique<TKrovanHistoryDecoder>(*this)),
+      m_Operations(std::make_unique<TKrovanOperationDecoder>(*this)),
+      m_Accounts(std::make_unique<TKrovanAccountDecoder>(*this)),
+      m_Simulator(std::make_unique<TKrovanSimulatorDecoder>(*this)),
+      m_Strategies(std::make_unique<TKrovanStrategyDecoder>(*this)),
       m_SubAccounts(std::make_unique<TKrovanSubAccountDecoder>(*this)),
       m_Risk(std::make_unique<TKrovanRiskDecoder>(*this)) {}
 
@@ -119,10 +175,10 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
   BrokerDecodingRec& broker = GetBrokerDecodingRec(in.Word());
   const auto innerType = in.Read<TKrovanBrokerMessage>();
   if (innerType == TKrovanBrokerMessage::MsgKrovanResult) {
-    const TKrovanResultType subType = ProcessKrovanResult(broker, in);
+    const TKrovanResultType subType = m_History->ProcessKrovanResult(broker, in);
     m_MsgTimeHistogram.Add(c_nFirstResultSlot + Ord(subType), watch.ElapsedNanos(), frame.size());
   } else if (const TInnerDecoder* decoder = FindInnerDecoder(innerType)) {
-    const auto decode = [&] { (this->*decoder->Decode)(broker, in); };
+    const auto decode = [&] { decoder->Decode(*this, broker, in); };
     if (decoder->strErrorPrefix.empty()) {
       decode();
     } else {

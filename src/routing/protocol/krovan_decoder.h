@@ -2,6 +2,10 @@
 // several messages are collected here first. The Krovan processor owns it, on the client thread.
 // model/routing/krovan_messages.h lists what it posts.
 //
+// The decoder keeps the state of each broker and finds the decoder of a message's inner type in one table; the
+// families of messages are decoded by classes of their own that it owns and gives out: orders, series and positions,
+// operations, accounts, the simulator and strategies, sub-accounts and risk.
+//
 // A message is read whole before anything of it is handed on. One that is too short throws, which closes the
 // connection.
 #pragma once
@@ -19,12 +23,16 @@
 
 namespace velmar {
 
+class TKrovanAccountDecoder;
 class TKrovanClientProcessor;
+class TKrovanHistoryDecoder;
+class TKrovanOperationDecoder;
+class TKrovanOrderDecoder;
 class TKrovanRiskDecoder;
+class TKrovanSimulatorDecoder;
+class TKrovanStrategyDecoder;
 class TKrovanSubAccountDecoder;
 struct KrovanConnectionStateRec;
-struct KrovanOrderRec;
-struct TKrovanOrderDescription;
 
 class TKrovanProtocolDecoder {
  public:
@@ -34,14 +42,12 @@ class TKrovanProtocolDecoder {
   explicit TKrovanProtocolDecoder(TKrovanClientProcessor& parent);
   ~TKrovanProtocolDecoder();
 
-  // Each takes a whole frame.
+  // Each takes a whole frame. The results of requests go to Orders(), the risk service's answers to Simulator().
   void ProcessProtocolMessage(TByteSpan frame);
   void ProcessOCOProtocolMessage(TByteSpan frame);
   void ProcessBrokerMessage(TByteSpan frame);
-  void ProcessBrokerMessageResult(TByteSpan frame);
   void ProcessTextMessage(TByteSpan frame);
   void ProcessDisableLanguageRobotsMessage(TByteSpan frame);
-  void ProcessKrovanMWSimMsg(TByteSpan frame);
 
   // Forgets the brokers and all that was half received.
   void Disconnect();
@@ -49,6 +55,12 @@ class TKrovanProtocolDecoder {
   // 0 until the broker has reported its state.
   std::uint8_t ProtocolVersion(std::int32_t nBrokerID);
   TMessageHistogram& Histogram() { return m_MsgTimeHistogram; }
+  TKrovanOrderDecoder& Orders() { return *m_Orders; }
+  TKrovanHistoryDecoder& History() { return *m_History; }
+  TKrovanOperationDecoder& Operations() { return *m_Operations; }
+  TKrovanAccountDecoder& Accounts() { return *m_Accounts; }
+  TKrovanSimulatorDecoder& Simulator() { return *m_Simulator; }
+  TKrovanStrategyDecoder& Strategies() { return *m_Strategies; }
   TKrovanSubAccountDecoder& SubAccounts() { return *m_SubAccounts; }
   TKrovanRiskDecoder& Risk() { return *m_Risk; }
 
@@ -56,11 +68,18 @@ class TKrovanProtocolDecoder {
   // reader stands at the body.
   struct AccountDecodingRec;
   struct BrokerDecodingRec;
+  struct TSeriesEnd;
   using TDecode = void(BrokerDecodingRec& broker, TKrovanReader& in);
 
+  // For the families' decoders.
+  BrokerDecodingRec& GetBrokerDecodingRec(std::int32_t nBrokerID);
+  // Null for an empty account id.
+  static AccountDecodingRec* GetAccountDecodingRec(BrokerDecodingRec& broker, const std::string& strAccountID);
   // Null for an empty account id, which it logs as a dropped message.
   static AccountDecodingRec* RequireAccount(BrokerDecodingRec& broker, const std::string& strAccountID,
                                             std::string_view decoder);
+  bool IsReplay(std::uint8_t nBolsa) const;
+  TKrovanClientProcessor& Processor() const { return m_Parent; }
   // To the routing manager.
   void Post(TMessageID id, auto&&... payload) const {
     SafePostMessage(RoutingManagerHandle(), id, std::forward<decltype(payload)>(payload)...);
@@ -68,56 +87,22 @@ class TKrovanProtocolDecoder {
 
  private:
   struct TInnerDecoder;
-  struct TSeriesEnd;
 
-  // krovan_decoder.cpp
   static const TInnerDecoder* FindInnerDecoder(TKrovanBrokerMessage innerType);
-  BrokerDecodingRec& GetBrokerDecodingRec(std::int32_t nBrokerID);
-  // Null for an empty account id.
-  static AccountDecodingRec* GetAccountDecodingRec(BrokerDecodingRec& broker, const std::string& strAccountID);
   void ReportServiceState(const KrovanConnectionStateRec& state, TMessageID id, std::string_view service);
-  bool IsReplay(std::uint8_t nBolsa) const;
   TWindowHandle RoutingManagerHandle() const;
   TDecode ProcessLoginResultSignal;
-
-  // krovan_decoder_orders.cpp
-  TDecode ProcessMessageResult, ProcessOrder, ProcessOrderTradeList, ProcessOrderEventList, ProcessOrderChecksum,
-      ProcessConfirmationRequest;
-  bool IsOfToday(const KrovanOrderRec& order) const;
-  TKrovanOrderDescription DescribeOrder(const KrovanOrderRec& order) const;
-  void DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order);
-
-  // krovan_decoder_history.cpp
-  TKrovanResultType ProcessKrovanResult(BrokerDecodingRec& broker, TKrovanReader& in);
-  std::size_t EndSeries(BrokerDecodingRec& broker, const TSeriesEnd& end);
-  std::size_t EndOrderHistory(AccountDecodingRec& account, const TSeriesEnd& end);
-  void EndAllOrderHistories(const TSeriesEnd& end);
-  static void EndPositions(AccountDecodingRec* account, const TSeriesEnd& end);
-  TDecode ProcessOpenPosition, ProcessDailyPosition, ProcessTradeHistory, ProcessTradeChecksum, ProcessRealTimeMargin;
-
-  // krovan_decoder_operations.cpp
-  static void EndReport(BrokerDecodingRec& broker, const TSeriesEnd& end);
-  TDecode ProcessHistoryOperation, ProcessUpdateOperation, ProcessInvalidateOperation, ProcessPositionModeChange,
-      ProcessAccountConfig;
-
-  // krovan_decoder_accounts.cpp
-  TDecode ProcessAccountInfo, ProcessAccountInfoList, ProcessBrokerInfo, ProcessBrokerPermissionPacket, ProcessGHPInfo,
-      ProcessChangePasswordResult, ProcessQuote, ProcessEasyToBorrowAssets, ProcessRoutes, ProcessSinacorWalletList;
-
-  // krovan_decoder_simulator.cpp
-  TDecode ProcessSimRiskUpdate, ProcessSimAssetRuleUpdate, ProcessAssetGroupsUpdate, ProcessSimAccountResetResult;
-  void ProcessKrovanSimChangeBalanceMsg(std::int32_t nVersion, TKrovanReader& in);
-  void ProcessExchangeLimitTerms(TKrovanReader& in);
-
-  // krovan_decoder_strategies.cpp
-  TDecode ProcessStrategyResult, ProcessStrategyOrder, ProcessStrategyChange, ProcessStrategyPosition,
-      ProcessActiveOCOStrategyReturnDeprecated, ProcessAllActiveStrategies;
-  void CollectActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in, std::string_view decoder, auto readEntry);
 
   TKrovanClientProcessor& m_Parent;
   std::vector<std::unique_ptr<BrokerDecodingRec>> m_lstBrokers;
   TMessageHistogram m_MsgTimeHistogram;
   // Held apart, since they read the decoding state declared here.
+  std::unique_ptr<TKrovanOrderDecoder> m_Orders;
+  std::unique_ptr<TKrovanHistoryDecoder> m_History;
+  std::unique_ptr<TKrovanOperationDecoder> m_Operations;
+  std::unique_ptr<TKrovanAccountDecoder> m_Accounts;
+  std::unique_ptr<TKrovanSimulatorDecoder> m_Simulator;
+  std::unique_ptr<TKrovanStrategyDecoder> m_Strategies;
   std::unique_ptr<TKrovanSubAccountDecoder> m_SubAccounts;
   std::unique_ptr<TKrovanRiskDecoder> m_Risk;
 };

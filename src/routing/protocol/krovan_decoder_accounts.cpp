@@ -1,4 +1,6 @@
 // A broker's description, accounts and operators, and its smaller services.
+#include "routing/protocol/krovan_decoder_accounts.h"
+
 #include "core/mailboxes.h"
 #include "platform/text.h"
 #include "routing/protocol/decoding_state.h"
@@ -58,7 +60,7 @@ std::vector<std::int32_t> ParseWalletNumbers(std::string_view text) {
 //   exchanges allowed  a byte count, then that many exchange bytes
 //   account type       byte     TAccountType, when the message holds it; 255 otherwise
 //   operation type     byte     TAccountOperationType, the same
-void TKrovanProtocolDecoder::ProcessAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessAccountInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountDesc account = NewAccount();
   bool bList = false, bLast = false;
   in.Fields(Wide(account.strContaID), Wide(account.strTitular), account.bValid, bList, bLast);
@@ -81,7 +83,7 @@ void TKrovanProtocolDecoder::ProcessAccountInfo(BrokerDecodingRec& broker, TKrov
   if (!bLast) return;
   AppendLogRoteamento("TKrovanProtocolDecoder.ProcessAccountInfo: Corretora={} Count={}", broker.nBrokerID,
                       broker.lstAccounts.size());
-  Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
+  m_Decoder.Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
 }
 
 // A part of a list of accounts that share currency, exchanges and type:
@@ -92,7 +94,7 @@ void TKrovanProtocolDecoder::ProcessAccountInfo(BrokerDecodingRec& broker, TKrov
 //   accounts           (TInflatedBlock), each entry an int32 length and, within it: account, str8, Latin-1;
 //                      holder, str8, Latin-1; valid, byte; user type, byte
 //   last               byte
-void TKrovanProtocolDecoder::ProcessAccountInfoList(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessAccountInfoList(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountDesc common = NewAccount();
   TKrovanReader header = in.Entry(in.Int32());
   header.Fields(common.pcCurrency);
@@ -113,7 +115,7 @@ void TKrovanProtocolDecoder::ProcessAccountInfoList(BrokerDecodingRec& broker, T
   if (!bLast) return;
   AppendLogRoteamento("TKrovanProtocolDecoder.ProcessAccountInfoList Last packet : BrokerID={} Count={}",
                       broker.nBrokerID, broker.lstAccounts.size());
-  Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
+  m_Decoder.Post(WM_KROVAN_ACCOUNT_LIST, broker.nBrokerID, Detach(broker.lstAccounts));
 }
 
 // The description of a broker, which its permissions complete:
@@ -132,7 +134,7 @@ void TKrovanProtocolDecoder::ProcessAccountInfoList(BrokerDecodingRec& broker, T
 //   Krovan agent id    int32    -1
 //   locate, routes, action messages, buying power   byte each; false
 //   broker type        byte     TBrokerType, 255
-void TKrovanProtocolDecoder::ProcessBrokerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessBrokerInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   BrokerDesc desc{.nKrovanAgentID = -1, .bAuthenticatePasswd = true, .btBrokerType = TBrokerType{c_nNotGiven}};
   in.Fields(Wide16BE(desc.strNome), Wide16BE(desc.strNomeCompleto), desc.nAgenteID, desc.batAccessType,
             desc.bHasOCOSupport, desc.bAssumeControl, desc.bRealTimeBalance);
@@ -157,7 +159,7 @@ void TKrovanProtocolDecoder::ProcessBrokerInfo(BrokerDecodingRec& broker, TKrova
 //   position modes     byte     TPositionMode of the description, when the message holds it; 255
 //   margin types       byte     TMarginType of the description, the same; none
 //   cross match        byte     the same; false
-void TKrovanProtocolDecoder::ProcessBrokerPermissionPacket(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessBrokerPermissionPacket(BrokerDecodingRec& broker, TKrovanReader& in) {
   BrokerPermissionRec permission;
   in.Fields(permission.PermissionGroup, permission.bEditStop);
   permission.arStrategyType = ReadShortList<TBrokerStrategyType, std::int32_t>(in);
@@ -180,7 +182,7 @@ void TKrovanProtocolDecoder::ProcessBrokerPermissionPacket(BrokerDecodingRec& br
 //   accounts           an int32 count, then that many str8
 //   full list          byte     the whole list, rather than a change
 //   last               byte
-void TKrovanProtocolDecoder::ProcessGHPInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessGHPInfo(BrokerDecodingRec& broker, TKrovanReader& in) {
   const std::string strGHP = in.Text(AnsiStr8);
   const std::vector<std::string> accounts = ReadTextList(in);
   bool bFull = false, bLast = false;
@@ -196,20 +198,20 @@ void TKrovanProtocolDecoder::ProcessGHPInfo(BrokerDecodingRec& broker, TKrovanRe
       "GHP={} ListAccount=[{}]",
       broker.nBrokerID, BoolToStr(bFull), BoolToStr(bLast), operators.size(), merged.lstAccounts.size(), strGHP,
       Join(accounts, ","));
-  if (bLast) Post(bFull ? WM_KROVAN_GHP_LIST : WM_KROVAN_GHP_UPDATE, broker.nBrokerID, Detach(operators));
+  if (bLast) m_Decoder.Post(bFull ? WM_KROVAN_GHP_LIST : WM_KROVAN_GHP_UPDATE, broker.nBrokerID, Detach(operators));
 }
 
 // The result of a change of the routing password:
 //   message id         int64
 //   result             byte     TPasswordChangeResult
 //   text               str16be, Latin-1
-void TKrovanProtocolDecoder::ProcessChangePasswordResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessChangePasswordResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   ChangePasswordResultDesc result{.nBrokerID = broker.nBrokerID};
   in.Fields(result.nMessageID, result.nResultCode, Wide16BE(result.strMessage));
   LogStructured(
       "TKrovanProtocolDecoder.ProcessChangePasswordResult BrokerID=%d MessageID=%d ResultCode=%s Message=%s",
       {result.nBrokerID, result.nMessageID, PasswordChangeResultToString(result.nResultCode), result.strMessage});
-  Post(WM_KROVAN_PASSWORD_CHANGE_RETURN, std::move(result));
+  m_Decoder.Post(WM_KROVAN_PASSWORD_CHANGE_RETURN, std::move(result));
 }
 
 // A broker's quote:
@@ -222,7 +224,7 @@ void TKrovanProtocolDecoder::ProcessChangePasswordResult(BrokerDecodingRec& brok
 //   execution type     byte
 //   status             byte
 //   request id         int64
-void TKrovanProtocolDecoder::ProcessQuote(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessQuote(BrokerDecodingRec& broker, TKrovanReader& in) {
   TKrovanQuoteResponse quote{.nBrokerID = broker.nBrokerID};
   in.Fields(quote.strAccountID, quote.strQuoteReqID, quote.strQuoteID, quote.strSymbol, quote.dOfferPrice,
             quote.nOfferSize, quote.ExecType, quote.Status, quote.nRequestID);
@@ -233,7 +235,7 @@ void TKrovanProtocolDecoder::ProcessQuote(BrokerDecodingRec& broker, TKrovanRead
 // A part of the list of the assets easy to borrow:
 //   tickers            an int32 count, then that many str8
 //   last               byte
-void TKrovanProtocolDecoder::ProcessEasyToBorrowAssets(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessEasyToBorrowAssets(BrokerDecodingRec& broker, TKrovanReader& in) {
   std::vector<std::string> tickers = ReadTextList(in);
   MoveToEnd(broker.lstEasyToBorrow, tickers);
   if (!in.Boolean()) return;
@@ -248,7 +250,7 @@ void TKrovanProtocolDecoder::ProcessEasyToBorrowAssets(BrokerDecodingRec& broker
 //   names              an int32 count, then that many str8
 //   last               byte
 //   route flag         byte
-void TKrovanProtocolDecoder::ProcessRoutes(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessRoutes(BrokerDecodingRec& broker, TKrovanReader& in) {
   constexpr std::int32_t c_nLastKnownVersion = 1;
   if (in.Int32() > c_nLastKnownVersion) return;
   std::vector<std::string> names = ReadTextList(in);
@@ -266,14 +268,14 @@ void TKrovanProtocolDecoder::ProcessRoutes(BrokerDecodingRec& broker, TKrovanRea
 // The back office's wallets of the user:
 //   message id         int64
 //   wallets            str16    their numbers, between commas
-void TKrovanProtocolDecoder::ProcessSinacorWalletList(BrokerDecodingRec&, TKrovanReader& in) {
+void TKrovanAccountDecoder::ProcessSinacorWalletList(BrokerDecodingRec&, TKrovanReader& in) {
   const std::int64_t nMessageID = in.Int64();
   const std::string text = in.Text(AnsiStr16);
   if (text.empty())
     return AppendLogRoteamento("TKrovanProtocolDecoder.ProcessSinacorWalletList : LISTA VAZIA nMessageID ={}",
                                nMessageID);
   GuardedSilent("ProcessSinacorWalletList: ",
-                [&] { Post(WM_KROVAN_SINACOR_WALLET_LST_RESULT, ParseWalletNumbers(text)); });
+                [&] { m_Decoder.Post(WM_KROVAN_SINACOR_WALLET_LST_RESULT, ParseWalletNumbers(text)); });
 }
 
 }  // namespace velmar

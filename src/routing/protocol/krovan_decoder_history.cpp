@@ -1,5 +1,8 @@
 // The result message that closes a series, and the messages of positions, trades and margins.
+#include "routing/protocol/krovan_decoder_history.h"
+
 #include "routing/protocol/decoding_state.h"
+#include "routing/protocol/krovan_decoder_operations.h"
 
 namespace velmar {
 namespace {
@@ -38,12 +41,12 @@ PositionTradeRec DecodePositionTrade(TKrovanReader& in) {
 //   what has ended     byte     TKrovanResultType
 //   sub-account        str8     when the message holds it
 //   message id         int64    the request's, when the message holds it; -1 otherwise
-TKrovanResultType TKrovanProtocolDecoder::ProcessKrovanResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+TKrovanResultType TKrovanHistoryDecoder::ProcessKrovanResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   const TStopwatch watch;
   TSeriesEnd end{.nBrokerID = broker.nBrokerID};
   in.Fields(end.strAccountID, end.ResultType);
   in.OptionalFields(end.strSubAccountID, end.nMessageID);
-  m_Parent.Pending().ResetMessageEventTimer();
+  m_Decoder.Processor().Pending().ResetMessageEventTimer();
   const std::size_t nOrders = EndSeries(broker, end);
 
   const std::string strResult = ToString(end.ResultType);
@@ -62,8 +65,8 @@ TKrovanResultType TKrovanProtocolDecoder::ProcessKrovanResult(BrokerDecodingRec&
 }
 
 // Gives the number of orders that it handed over.
-std::size_t TKrovanProtocolDecoder::EndSeries(BrokerDecodingRec& broker, const TSeriesEnd& end) {
-  AccountDecodingRec* account = GetAccountDecodingRec(broker, end.strAccountID);
+std::size_t TKrovanHistoryDecoder::EndSeries(BrokerDecodingRec& broker, const TSeriesEnd& end) {
+  AccountDecodingRec* account = TKrovanProtocolDecoder::GetAccountDecodingRec(broker, end.strAccountID);
   if (!account && IsOneOf(end.ResultType, hrtFinal, hrtPartial, hrtReplayFinal, hrtPositionEnd, hrtPositionReplayEnd,
                           hrtHistoryReportResult, hrtReplayReportResult)) {
     AppendLogError(
@@ -72,7 +75,7 @@ std::size_t TKrovanProtocolDecoder::EndSeries(BrokerDecodingRec& broker, const T
     return 0;
   }
   const auto postList = [&](TMessageID id, auto& list) {
-    if (!list.empty()) Post(id, broker.nBrokerID, Detach(list));
+    if (!list.empty()) m_Decoder.Post(id, broker.nBrokerID, Detach(list));
   };
   const TSeriesEnd endOfAll{.nBrokerID = end.nBrokerID, .ResultType = end.ResultType, .nMessageID = end.nMessageID};
   switch (end.ResultType) {
@@ -84,7 +87,7 @@ std::size_t TKrovanProtocolDecoder::EndSeries(BrokerDecodingRec& broker, const T
     case hrtPositionReplayEnd: EndPositions(account, end); break;
     case hrtPositionEndAll: EndPositions(nullptr, endOfAll); break;
     case hrtHistoryReportResult:
-    case hrtReplayReportResult: EndReport(broker, end); break;
+    case hrtReplayReportResult: TKrovanOperationDecoder::EndReport(broker, end); break;
     case hrtSubAccountPrefixRiskEnd:
       if (account) postList(WM_KROVAN_SUBACCOUNT_PLAN_PREFIX_RETURN, account->lstReceivingPrefixes);
       break;
@@ -92,21 +95,23 @@ std::size_t TKrovanProtocolDecoder::EndSeries(BrokerDecodingRec& broker, const T
       if (account) postList(WM_KROVAN_SUBACCOUNT_ASSETRISK, account->lstReceivingAssetRisks);
       break;
     case hrtBrokerPermissionEnd:
-      if (broker.Description) Post(WM_KROVAN_BROKER_DESC, broker.nBrokerID, *Detach(broker.Description));
+      if (broker.Description) m_Decoder.Post(WM_KROVAN_BROKER_DESC, broker.nBrokerID, *Detach(broker.Description));
       break;
     default: break;
   }
   return 0;
 }
 
-std::size_t TKrovanProtocolDecoder::EndOrderHistory(AccountDecodingRec& account, const TSeriesEnd& end) {
+std::size_t TKrovanHistoryDecoder::EndOrderHistory(AccountDecodingRec& account, const TSeriesEnd& end) {
   KrovanOrderHistoryListRec history = end.EmptyLists();
   history.lstOrderToday = Detach(account.lstOrderToday);
   history.lstOrderHistory = Detach(account.lstOrderHistory);
   history.lstOrderReplay = Detach(account.lstOrderReplay);
   account.dtStartOrderHistory = account.dtEndOrderHistory = 0;
-  history.bHistory =
-      m_Parent.HistoryDownloads().OrderHistoryReceived(end.nBrokerID, end.strAccountID, end.nMessageID).value_or(false);
+  history.bHistory = m_Decoder.Processor()
+                         .HistoryDownloads()
+                         .OrderHistoryReceived(end.nBrokerID, end.strAccountID, end.nMessageID)
+                         .value_or(false);
   std::size_t nOrders = 0;
   for (auto* orders : {&history.lstOrderToday, &history.lstOrderHistory, &history.lstOrderReplay}) {
     SortHistory(*orders);
@@ -116,9 +121,9 @@ std::size_t TKrovanProtocolDecoder::EndOrderHistory(AccountDecodingRec& account,
   return nOrders;
 }
 
-void TKrovanProtocolDecoder::EndAllOrderHistories(const TSeriesEnd& end) {
+void TKrovanHistoryDecoder::EndAllOrderHistories(const TSeriesEnd& end) {
   const std::optional<bool> bHistory =
-      m_Parent.HistoryDownloads().OrderHistoryReceived(end.nBrokerID, {}, end.nMessageID);
+      m_Decoder.Processor().HistoryDownloads().OrderHistoryReceived(end.nBrokerID, {}, end.nMessageID);
   if (!bHistory) {
     return AppendLogError(
         "TKrovanProtocolDecoder.ProcessKrovanResult ohrOrderHistoryEndAll not found nBrokerID={} nMessageID={}",
@@ -129,7 +134,7 @@ void TKrovanProtocolDecoder::EndAllOrderHistories(const TSeriesEnd& end) {
   HandOver(&IRoteamentoManager::SafeAddOrderHistory, std::move(history));
 }
 
-void TKrovanProtocolDecoder::EndPositions(AccountDecodingRec* account, const TSeriesEnd& end) {
+void TKrovanHistoryDecoder::EndPositions(AccountDecodingRec* account, const TSeriesEnd& end) {
   KrovanOrderHistoryListRec positions = end.EmptyLists();
   if (account) {
     const bool bReplay = end.ResultType == hrtPositionReplayEnd;
@@ -152,7 +157,7 @@ void TKrovanProtocolDecoder::EndPositions(AccountDecodingRec* account, const TSe
 //   average price      double   0
 //   brokerage          double   -1
 //   borrowed           int64    0
-void TKrovanProtocolDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanHistoryDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountOpenPositionRec position{.nBrokerID = broker.nBrokerID, .dOpenServerBrokerage = -1};
   const bool bFull = ReadOpenPositionHead(in, position);
   in.Fields(position.dtPositionDate, position.nSellOpenQtd, position.nBuyOpenQtd, position.bIsCollateral, Reserved{4},
@@ -163,8 +168,9 @@ void TKrovanProtocolDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKro
   LogRecord("ProcessOpenPosition: ", "TKrovanProtocolDecoder.ProcessOpenPosition: Full=%d ", {bFull}, position);
 
   if (!bFull) return HandOver(&IRoteamentoManager::SafeAddOpenPosition, std::move(position));
-  if (auto* account = RequireAccount(broker, position.strAccountID, "ProcessOpenPosition")) {
-    auto& list = IsReplay(position.AssetID.nBolsa) ? account->lstOpenPositionReplay : account->lstOpenPosition;
+  if (auto* account = TKrovanProtocolDecoder::RequireAccount(broker, position.strAccountID, "ProcessOpenPosition")) {
+    auto& list =
+        m_Decoder.IsReplay(position.AssetID.nBolsa) ? account->lstOpenPositionReplay : account->lstOpenPosition;
     list.push_back(std::move(position));
   }
 }
@@ -190,7 +196,7 @@ void TKrovanProtocolDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKro
 //   their averages     double, double 0
 //   brokerage          double   -1
 //   total averages     double, double   only as a pair; the consolidated averages otherwise
-void TKrovanProtocolDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanHistoryDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountTotalPositionRec position{.nBrokerID = broker.nBrokerID, .curTodayServerBrokerage = -1};
   bool bFull = false;
   in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID), bFull);
@@ -206,8 +212,9 @@ void TKrovanProtocolDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKr
   LogRecord("ProcessDailyPosition: ", "TKrovanProtocolDecoder.ProcessDailyPosition: Full=%d ", {bFull}, position);
 
   if (!bFull) return HandOver(&IRoteamentoManager::SafeAddDailyPosition, std::move(position));
-  if (auto* account = RequireAccount(broker, position.strAccountID, "ProcessDailyPosition")) {
-    auto& list = IsReplay(position.AssetID.nBolsa) ? account->lstDailyPositionReplay : account->lstDailyPosition;
+  if (auto* account = TKrovanProtocolDecoder::RequireAccount(broker, position.strAccountID, "ProcessDailyPosition")) {
+    auto& list =
+        m_Decoder.IsReplay(position.AssetID.nBolsa) ? account->lstDailyPositionReplay : account->lstDailyPosition;
     list.push_back(std::move(position));
   }
 }
@@ -217,12 +224,12 @@ void TKrovanProtocolDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKr
 //   trades             (TInflatedBlock): inflated size, int32; count, int32; compressed size, uint16; the zlib
 //                      bytes, holding the trades (DecodePositionTrade)
 //   last               byte
-void TKrovanProtocolDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanHistoryDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKrovanReader& in) {
   const std::string strAccountID = in.Text(Str8);
   std::size_t nCount = 0;
   const TInflatedBlock block(in, nCount);
   const bool bLast = in.Boolean();
-  AccountDecodingRec* account = RequireAccount(broker, strAccountID, "ProcessTradeHistory");
+  AccountDecodingRec* account = TKrovanProtocolDecoder::RequireAccount(broker, strAccountID, "ProcessTradeHistory");
   if (!account) return;
 
   AppendLogRoteamento("TKrovanClientProcessor.ProcessTradeHistory packet : nBrokerID={} Conta={} nCount={}",
@@ -236,10 +243,10 @@ void TKrovanProtocolDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKro
   if (!bLast) return;
   AppendLogRoteamento("TKrovanClientProcessor.ProcessTradeHistory SendMain : nBrokerID={} Conta={} nCount={}",
                       broker.nBrokerID, strAccountID, account->lstTrades.size());
-  Post(WM_KROVAN_TRADE_HISTORY_RETURN,
-       KrovanTradeHistoryListRec{
-           .nBrokerID = broker.nBrokerID, .strAccount = strAccountID, .lstTrades = Detach(account->lstTrades)});
-  m_Parent.HistoryDownloads().TradeHistoryReceived(broker.nBrokerID, strAccountID);
+  m_Decoder.Post(WM_KROVAN_TRADE_HISTORY_RETURN, KrovanTradeHistoryListRec{.nBrokerID = broker.nBrokerID,
+                                                                           .strAccount = strAccountID,
+                                                                           .lstTrades = Detach(account->lstTrades)});
+  m_Decoder.Processor().HistoryDownloads().TradeHistoryReceived(broker.nBrokerID, strAccountID);
 }
 
 // The checksum of the trades of an account:
@@ -247,12 +254,12 @@ void TKrovanProtocolDecoder::ProcessTradeHistory(BrokerDecodingRec& broker, TKro
 //   reserved           4 bytes, skipped
 //   count              int32
 //   checksum           int32
-void TKrovanProtocolDecoder::ProcessTradeChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanHistoryDecoder::ProcessTradeChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanTradeHistoryChecksumRec checksum{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(checksum.strAccount), Reserved{4}, checksum.nCount, checksum.nChecksum);
   LogStructured("TKrovanProtocolDecoder.ProcessTradeChecksum BrokerID=%d AccountID=%s Checksum=%x Count=%d",
                 {checksum.nBrokerID, checksum.strAccount, checksum.nChecksum, checksum.nCount});
-  Post(WM_KROVAN_TRADE_CHECKSUM_RETURN, std::move(checksum));
+  m_Decoder.Post(WM_KROVAN_TRADE_CHECKSUM_RETURN, std::move(checksum));
 }
 
 // The margin of an account as it stands:
@@ -263,7 +270,7 @@ void TKrovanProtocolDecoder::ProcessTradeChecksum(BrokerDecodingRec& broker, TKr
 //   currency           byte     a TPriceCurrency
 //   used margin        double
 //   buying power       double   when the message holds it
-void TKrovanProtocolDecoder::ProcessRealTimeMargin(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanHistoryDecoder::ProcessRealTimeMargin(BrokerDecodingRec& broker, TKrovanReader& in) {
   TKrovanExposureUpdate update{.nBrokerId = broker.nBrokerID};
   in.Fields(update.strAccountId, update.dMarginValue, update.dMarginLevel, update.dMarginExcess,
             As<std::uint8_t>(update.pcCurrency), update.dUsedMargin);

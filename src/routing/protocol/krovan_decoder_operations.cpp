@@ -1,4 +1,6 @@
 // The operations of performance reports, and the answers about an asset's position mode.
+#include "routing/protocol/krovan_decoder_operations.h"
+
 #include "core/log_text.h"
 #include "model/routing/account_description.h"
 #include "model/routing/leverage_records.h"
@@ -107,20 +109,21 @@ void ReadConfigAnswer(TKrovanReader& in, auto& answer, std::int64_t& nMessageID)
 //   with sub-accounts  byte     whether the records carry theirs
 //   block              an int32 size, then that many zlib bytes, inflating to 4,096 at most, that hold the records
 //                      (DecodeOperation)
-void TKrovanProtocolDecoder::ProcessHistoryOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOperationDecoder::ProcessHistoryOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanReportPerformance head{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
   std::int64_t nMessageID = 0;
   std::int32_t nCount = 0;
   bool bHasSubAccount = false;
   in.Fields(nMessageID, Wide(head.strAccountID), Wide(head.strSubAccountID), nCount, bHasSubAccount);
   const TByteSpan compressed = in.Bytes(in.Count32());
-  auto* account = RequireAccount(broker, ReportKey(head.strAccountID, head.strSubAccountID), "ProcessHistoryOperation");
+  auto* account = TKrovanProtocolDecoder::RequireAccount(broker, ReportKey(head.strAccountID, head.strSubAccountID),
+                                                         "ProcessHistoryOperation");
   std::optional<TInflatedBlock> block;
   if (!account || !Guarded("TKrovanProtocolDecoder.ProcessHistoryOperation", [&] { block.emplace(compressed); }))
     return;
 
   TKrovanReader records = block->Reader();
-  const bool bReplay = IsReplay(nCount < 1 ? ' ' : ExchangeOfFirstOperation(records));
+  const bool bReplay = m_Decoder.IsReplay(nCount < 1 ? ' ' : ExchangeOfFirstOperation(records));
   auto& report = bReplay ? account->ReceivingReplayReport : account->ReceivingHistoryReport;
   if (!report) report = head;
   bool bLastPart = false;
@@ -149,12 +152,13 @@ void TKrovanProtocolDecoder::ProcessHistoryOperation(BrokerDecodingRec& broker, 
   report->nMessageID = nMessageID;
   if (operations.empty() || !(operations.back().dtOpen > report->dtLastDateRcvd)) return;
   report->dtLastDateRcvd = operations.back().dtOpen;
-  Post(WM_PERFORMANCE_HISTORY_PROGRESS,
-       KrovanReportPerformanceProgress{nMessageID, report->nWalletID, head.nBrokerID, head.strAccountID,
-                                       head.strSubAccountID, operations.front().dtOpen, report->dtLastDateRcvd});
+  m_Decoder.Post(
+      WM_PERFORMANCE_HISTORY_PROGRESS,
+      KrovanReportPerformanceProgress{nMessageID, report->nWalletID, head.nBrokerID, head.strAccountID,
+                                      head.strSubAccountID, operations.front().dtOpen, report->dtLastDateRcvd});
 }
 
-void TKrovanProtocolDecoder::EndReport(BrokerDecodingRec& broker, const TSeriesEnd& end) {
+void TKrovanOperationDecoder::EndReport(BrokerDecodingRec& broker, const TSeriesEnd& end) {
   const bool bReplay = end.ResultType == TKrovanResultType::hrtReplayReportResult;
   AccountDecodingRec& account = broker.dctAccounts[ReportKey(end.strAccountID, end.strSubAccountID)];
   auto collected = Detach(bReplay ? account.ReceivingReplayReport : account.ReceivingHistoryReport);
@@ -185,11 +189,12 @@ void TKrovanProtocolDecoder::EndReport(BrokerDecodingRec& broker, const TSeriesE
 //   reserved           1 byte, skipped
 //   full               byte
 //   one record         (DecodeOperation), without its sub-account
-void TKrovanProtocolDecoder::ProcessUpdateOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOperationDecoder::ProcessUpdateOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanReportPerformance head{.nInstanceID = -1, .nBrokerID = broker.nBrokerID, .nMessageID = -1};
   bool bFull = false;
   in.Fields(Wide(head.strAccountID), Wide(head.strSubAccountID), Reserved{1}, bFull);
-  auto* account = RequireAccount(broker, ReportKey(head.strAccountID, head.strSubAccountID), "ProcessUpdateOperation");
+  auto* account = TKrovanProtocolDecoder::RequireAccount(broker, ReportKey(head.strAccountID, head.strSubAccountID),
+                                                         "ProcessUpdateOperation");
   if (!account) return;
   auto& report = account->ReceivingUpdateReport;
   if (!report) report = head;
@@ -213,20 +218,20 @@ void TKrovanProtocolDecoder::ProcessUpdateOperation(BrokerDecodingRec& broker, T
 // The closed operations of an account are no longer good:
 //   account            str8, Latin-1
 //   sub-account        str8, Latin-1
-void TKrovanProtocolDecoder::ProcessInvalidateOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOperationDecoder::ProcessInvalidateOperation(BrokerDecodingRec& broker, TKrovanReader& in) {
   TAccountDescription account;
   account.nCorretoraID = broker.nBrokerID;
   in.Fields(Wide(account.strAccountID), Wide(account.strSubAccountID));
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.ProcessInvalidateOperation : BrokerID={} Conta={} SubConta={} TimeStamp={}",
       broker.nBrokerID, account.strAccountID, account.strSubAccountID, GetNanoTickCount());
-  Post(WM_PERFORMANCE_HISTORY_CLEAR, std::move(account));
+  m_Decoder.Post(WM_PERFORMANCE_HISTORY_CLEAR, std::move(account));
 }
 
 // The result of a change of position mode:
 //   head               (ReadConfigAnswer)
 //   position mode      byte     TPositionMode
-void TKrovanProtocolDecoder::ProcessPositionModeChange(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOperationDecoder::ProcessPositionModeChange(BrokerDecodingRec& broker, TKrovanReader& in) {
   TPositionModeRequest mode{.nBrokerID = broker.nBrokerID};
   ReadConfigAnswer(in, mode, mode.nMessageID);
   in.Fields(mode.pmPositionMode);
@@ -246,7 +251,7 @@ void TKrovanProtocolDecoder::ProcessPositionModeChange(BrokerDecodingRec& broker
 //   margin             byte     TMarginType
 //   buy leverage       double
 //   sell leverage      double
-void TKrovanProtocolDecoder::ProcessAccountConfig(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOperationDecoder::ProcessAccountConfig(BrokerDecodingRec& broker, TKrovanReader& in) {
   TPositionAccoutConfig config{.nBrokerID = broker.nBrokerID};
   ReadConfigAnswer(in, config, config.nRequestID);
   in.Fields(config.mtMarginAllowed, config.pmPositionAllowed, config.pmPositionMode, config.mtMargin, config.dLeverBuy,

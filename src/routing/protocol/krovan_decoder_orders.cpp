@@ -1,4 +1,6 @@
 // What comes back about orders: message results, reports, executions, events and checksums.
+#include "routing/protocol/krovan_decoder_orders.h"
+
 #include <fmt/compile.h>
 
 #include "core/log_text.h"
@@ -292,15 +294,17 @@ void CheckHistoryPeriod(const KrovanOrderRec& order, TDateTime dtStart, TDateTim
 //    6  int64    message id
 //   14  byte     result, TMessageResultCode
 //   15  str8     text, Latin-1
-void TKrovanProtocolDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
+void TKrovanOrderDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
   KrovanMessageResultRec result;
   TKrovanReader::OfFrame(frame).Fields(As<std::uint16_t>(result.nBrokerID), result.nMessageID, result.ResultCode,
                                        Wide(result.strMessage));
   LogResult("ProcessBrokerMessageResult", result);
   if (IsOneOf(result.ResultCode, TMessageResultCode::mrcSentToKrovanProxy, TMessageResultCode::mrcSentToKrovan)) {
-    m_Parent.Pending().ParcialMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+    m_Decoder.Processor().Pending().ParcialMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting,
+                                                         result.nMessageID);
   } else {
-    m_Parent.Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+    m_Decoder.Processor().Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting,
+                                                         result.nMessageID);
   }
   HandOver(&IRoteamentoManager::SafeAddOrderResult, std::move(result));
 }
@@ -310,16 +314,17 @@ void TKrovanProtocolDecoder::ProcessBrokerMessageResult(TByteSpan frame) {
 //   result             byte     TMessageResultCode
 //   client order id    str8, Latin-1
 //   text               str8, Latin-1
-void TKrovanProtocolDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOrderDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanMessageResultRec result{.nBrokerID = broker.nBrokerID};
   in.Fields(result.nMessageID, result.ResultCode, Wide(result.strClOrdID), Wide(result.strMessage));
   LogRecord("ProcessMessageResult: ", "TKrovanProtocolDecoder.ProcessMessageResult: ", {}, result);
   LogResult("ProcessMessageResult", result);
   if (result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
-    m_Parent.Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting, result.nMessageID);
+    m_Decoder.Processor().Pending().PendingMsgIDReceived(result.nBrokerID, {}, TAnswerKind::akRouting,
+                                                         result.nMessageID);
   }
   if (const auto id = MessageOfResult(result.ResultCode)) {
-    Post(*id, std::move(result));
+    m_Decoder.Post(*id, std::move(result));
   } else if (IsSubAccountResult(result.ResultCode)) {
     HandOver(&IRoteamentoManager::SafeAddSubAccountResultCode, std::move(result));
   } else {
@@ -328,14 +333,14 @@ void TKrovanProtocolDecoder::ProcessMessageResult(BrokerDecodingRec& broker, TKr
 }
 
 // An order report (DecodeOrder).
-void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
   TOrderReport report = DecodeOrder(in, broker.nBrokerID, broker.nProtocolVersion);
   KrovanOrderRec& order = report.Order;
-  AccountDecodingRec* account = RequireAccount(broker, order.strAccountID, "ProcessOrder");
+  AccountDecodingRec* account = TKrovanProtocolDecoder::RequireAccount(broker, order.strAccountID, "ProcessOrder");
   if (!account) return;
   if (account->dtStartOrderHistory == 0 && account->dtEndOrderHistory == 0) {
-    m_Parent.HistoryDownloads().GetOrderHistoryDates(broker.nBrokerID, order.strAccountID, account->dtEndOrderHistory,
-                                                     account->dtStartOrderHistory);
+    m_Decoder.Processor().HistoryDownloads().GetOrderHistoryDates(
+        broker.nBrokerID, order.strAccountID, account->dtEndOrderHistory, account->dtStartOrderHistory);
   }
   account->ReceivingOrder.reset();
   account->bReceivingOrderHistory = report.bHistory;
@@ -343,17 +348,18 @@ void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanRead
 
   GuardedSilent("TKrovanProtocolDecoder.ProcessOrder : ERROR=", [&] {
     if (IsStructuredLogOpen()) {
-      LogStructured(TFmtBlock("TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
-                              {IsOfToday(order), IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades}) +
-                    KrovanOrderRecToFmtBlock(order));
+      LogStructured(
+          TFmtBlock("TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
+                    {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades}) +
+          KrovanOrderRecToFmtBlock(order));
     }
     if (AppendLogRotOptional.Enabled())
       AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrder : {}", DescribeOrder(order));
   });
 
-  m_Parent.HistoryDownloads().OrderHistoryPacketReceived();
-  m_Parent.Pending().PendingMsgIDReceived(broker.nBrokerID, order.strAccountID, TAnswerKind::akRouting,
-                                          order.nMessageID);
+  m_Decoder.Processor().HistoryDownloads().OrderHistoryPacketReceived();
+  m_Decoder.Processor().Pending().PendingMsgIDReceived(broker.nBrokerID, order.strAccountID, TAnswerKind::akRouting,
+                                                       order.nMessageID);
   if (report.bHasTrades) {
     account->ReceivingOrder = std::move(order);
   } else {
@@ -361,13 +367,14 @@ void TKrovanProtocolDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanRead
   }
 }
 
-bool TKrovanProtocolDecoder::IsOfToday(const KrovanOrderRec& order) const {
-  return order.dtCloseDate == 0 || std::trunc(order.dtCloseDate) == std::trunc(m_Parent.GetServerDateTime());
+bool TKrovanOrderDecoder::IsOfToday(const KrovanOrderRec& order) const {
+  return order.dtCloseDate == 0 ||
+         std::trunc(order.dtCloseDate) == std::trunc(m_Decoder.Processor().GetServerDateTime());
 }
 
-TKrovanOrderDescription TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderRec& order) const {
-  const TDateTime dtServer = m_Parent.GetServerDateTime();
-  const TDateTime dtExchange = m_Parent.TimeZones().ServerToExchangeTime(order.AssetID.nBolsa, dtServer);
+TKrovanOrderDescription TKrovanOrderDecoder::DescribeOrder(const KrovanOrderRec& order) const {
+  const TDateTime dtServer = m_Decoder.Processor().GetServerDateTime();
+  const TDateTime dtExchange = m_Decoder.Processor().TimeZones().ServerToExchangeTime(order.AssetID.nBolsa, dtServer);
   return {.nBrokerID = order.nBrokerID,
           .strAccountID = order.strAccountID,
           .strSubAccountID = order.strSubAccountID,
@@ -393,10 +400,10 @@ TKrovanOrderDescription TKrovanProtocolDecoder::DescribeOrder(const KrovanOrderR
           .nTimeStamp = GetNanoTickCount()};
 }
 
-void TKrovanProtocolDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order) {
+void TKrovanOrderDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order) {
   if (!account.bReceivingOrderHistory) {
     HandOver(&IRoteamentoManager::SafeAddFullOrder, std::move(order));
-  } else if (IsReplay(order.AssetID.nBolsa)) {
+  } else if (m_Decoder.IsReplay(order.AssetID.nBolsa)) {
     account.lstOrderReplay.push_back(std::move(order));
   } else {
     (IsOfToday(order) ? account.lstOrderToday : account.lstOrderHistory).push_back(std::move(order));
@@ -406,9 +413,10 @@ void TKrovanProtocolDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrd
 // The executions of the order whose report is waiting for them:
 //   head               (TOrderListHead)
 //   executions         (DecodeOrderTrade), one after another
-void TKrovanProtocolDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOrderDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TKrovanReader& in) {
   const TOrderListHead head(in);
-  AccountDecodingRec* account = RequireAccount(broker, head.strAccountID, "ProcessOrderTradeList");
+  AccountDecodingRec* account =
+      TKrovanProtocolDecoder::RequireAccount(broker, head.strAccountID, "ProcessOrderTradeList");
   if (!account || !account->ReceivingOrder || account->ReceivingOrder->strClOrdID != head.strClOrdID) return;
   KrovanOrderRec& order = *account->ReceivingOrder;
   while (in.Has(c_nLeastTradeSize)) {
@@ -430,9 +438,10 @@ void TKrovanProtocolDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TK
 // A part of the events of an order:
 //   head               (TOrderListHead)
 //   events             (DecodeOrderEvent), one after another
-void TKrovanProtocolDecoder::ProcessOrderEventList(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOrderDecoder::ProcessOrderEventList(BrokerDecodingRec& broker, TKrovanReader& in) {
   const TOrderListHead head(in);
-  AccountDecodingRec* account = RequireAccount(broker, head.strAccountID, "ProcessOrderEventList");
+  AccountDecodingRec* account =
+      TKrovanProtocolDecoder::RequireAccount(broker, head.strAccountID, "ProcessOrderEventList");
   if (!account) return;
   auto& events = account->ReceivingEvents;
   if (!events)
@@ -443,7 +452,7 @@ void TKrovanProtocolDecoder::ProcessOrderEventList(BrokerDecodingRec& broker, TK
     LogRecord("ProcessOrderEventList: ", "TKrovanProtocolDecoder.ProcessOrderEventList: AccountID=%s ClOrdID=%s ",
               {head.strAccountID, head.strClOrdID}, event);
   }
-  if (head.bLast) Post(WM_KROVAN_EVENT_HISTORY_RETURN, *Detach(events));
+  if (head.bLast) m_Decoder.Post(WM_KROVAN_EVENT_HISTORY_RETURN, *Detach(events));
 }
 
 // The checksum of an account's orders of today:
@@ -451,14 +460,14 @@ void TKrovanProtocolDecoder::ProcessOrderEventList(BrokerDecodingRec& broker, TK
 //   checksum           int32
 //   sub-account        str8
 //   order count        int32    when the message holds it; -1 otherwise
-void TKrovanProtocolDecoder::ProcessOrderChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOrderDecoder::ProcessOrderChecksum(BrokerDecodingRec& broker, TKrovanReader& in) {
   KrovanOrderHistoryChecksumRec checksum{.nBrokerID = broker.nBrokerID, .nOrderCount = -1};
   in.Fields(checksum.strAccount, checksum.nChecksum, checksum.strSubAccount);
   in.OptionalFields(checksum.nOrderCount);
   LogStructured(
       "TKrovanProtocolDecoder.ProcessOrderChecksum BrokerID=%d AccountID=%s SubAccountID=%s Checksum=%x OrderCount=%d",
       {checksum.nBrokerID, checksum.strAccount, checksum.strSubAccount, checksum.nChecksum, checksum.nOrderCount});
-  m_Parent.HistoryDownloads().OrderChecksumReceived();
+  m_Decoder.Processor().HistoryDownloads().OrderChecksumReceived();
   HandOver(&IRoteamentoManager::SafeAddOrderChecksum, std::move(checksum));
 }
 
@@ -466,10 +475,10 @@ void TKrovanProtocolDecoder::ProcessOrderChecksum(BrokerDecodingRec& broker, TKr
 //   account            str8, Latin-1
 //   result id          str8, Latin-1   named again by the answer
 //   text               str16, Latin-1
-void TKrovanProtocolDecoder::ProcessConfirmationRequest(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanOrderDecoder::ProcessConfirmationRequest(BrokerDecodingRec& broker, TKrovanReader& in) {
   ConfirmationRec question{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(question.strAccount), Wide(question.strResultID), Wide16(question.strMessage));
-  Post(WM_KROVAN_ORDER_CONFIRMATION, std::move(question));
+  m_Decoder.Post(WM_KROVAN_ORDER_CONFIRMATION, std::move(question));
 }
 
 }  // namespace velmar

@@ -1,4 +1,6 @@
 // Simulator accounts, and the answers of the server's risk service: exchange limits and challenges.
+#include "routing/protocol/krovan_decoder_simulator.h"
+
 #include "model/routing/challenge_records.h"
 #include "platform/text.h"
 #include "routing/protocol/decoding_state.h"
@@ -106,7 +108,7 @@ KrovanAccountChallengeUpdateRec DecodeChallengeUpdate(std::int32_t nVersion, TKr
 //   traded currency    byte
 //   risk enabled       byte
 // The next three start with a layout version, and a newer layout than we know is passed over.
-void TKrovanProtocolDecoder::ProcessSimRiskUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSimulatorDecoder::ProcessSimRiskUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
   if (in.Int32() > 2) return;
   TKrovanSimRiskUpdateRec risk{.nBrokerID = broker.nBrokerID};
   in.Fields(risk.strAccountID, risk.dMaxGainRule, risk.dMaxLossRule, risk.dStopOutRule, risk.dGainDrawDown,
@@ -122,7 +124,7 @@ void TKrovanProtocolDecoder::ProcessSimRiskUpdate(BrokerDecodingRec& broker, TKr
 //   rules              an int32 count, then that many (DecodeAssetRule)
 //   full               byte
 //   last               byte
-void TKrovanProtocolDecoder::ProcessSimAssetRuleUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSimulatorDecoder::ProcessSimAssetRuleUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
   if (in.Int32() > 0) return;
   const TKrovanSimAssetRuleResponse head{.nBrokerId = broker.nBrokerID, .strAccountID = in.Text(AnsiStr8)};
   std::vector<TKrovanSimAssetRuleConfig> rules;
@@ -143,7 +145,7 @@ void TKrovanProtocolDecoder::ProcessSimAssetRuleUpdate(BrokerDecodingRec& broker
 //   groups             an int32 count, then that many: id, byte; name, str16
 //   full               byte
 //   last               byte
-void TKrovanProtocolDecoder::ProcessAssetGroupsUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSimulatorDecoder::ProcessAssetGroupsUpdate(BrokerDecodingRec& broker, TKrovanReader& in) {
   if (in.Int32() > 0) return;
   // Added to a copy, so that a bad message leaves nothing behind.
   TKrovanSimAssetGroupsResponse groups{.nBrokerId = broker.nBrokerID, .dctAssetGroups = broker.dctAssetGroups};
@@ -163,17 +165,17 @@ void TKrovanProtocolDecoder::ProcessAssetGroupsUpdate(BrokerDecodingRec& broker,
 // A simulator account that was reset:
 //   account            str8
 //   sub-account        str8
-void TKrovanProtocolDecoder::ProcessSimAccountResetResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanSimulatorDecoder::ProcessSimAccountResetResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   TSimResetAccount reset{.nBrokerID = broker.nBrokerID};
   in.Fields(reset.strAccount, reset.strSubAccount);
-  Post(WM_SIMRESETACCOUNT_RESULT, std::move(reset));
+  m_Decoder.Post(WM_SIMRESETACCOUNT_RESULT, std::move(reset));
 }
 
 // An answer of the server's risk service, from the frame's start:
 //   4  byte     kind, TKrovanRiskServiceAnswer
 //   5  int32    version, when the frame holds it
 //   9           what the kind has
-void TKrovanProtocolDecoder::ProcessKrovanMWSimMsg(TByteSpan frame) {
+void TKrovanSimulatorDecoder::ProcessKrovanMWSimMsg(TByteSpan frame) {
   using enum TKrovanRiskServiceAnswer;
   TKrovanReader in = TKrovanReader::OfFrame(frame);
   const auto kind = in.Read<TKrovanRiskServiceAnswer>();
@@ -185,12 +187,16 @@ void TKrovanProtocolDecoder::ProcessKrovanMWSimMsg(TByteSpan frame) {
       GuardedSilent("ProcessKrovanSimChangeBalanceMsg: ", [&] { ProcessKrovanSimChangeBalanceMsg(nVersion, in); });
       return;
     case ExchangeLimitResult:
-      return Post(WM_KROVAN_EXCHANGE_LIMIT_RETURN, DecodeExchangeLimitResult<KrovanAccountExchangeLimitResultRec>(in));
-    case ExchangeLimitValues: return Post(WM_KROVAN_GET_EXCHANGE_LIMIT_RETURN, DecodeExchangeLimitValues(in));
-    case ExchangeLimitSummary: return Post(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_SUMMARY, DecodeExchangeLimitSummary(in));
+      return m_Decoder.Post(WM_KROVAN_EXCHANGE_LIMIT_RETURN,
+                            DecodeExchangeLimitResult<KrovanAccountExchangeLimitResultRec>(in));
+    case ExchangeLimitValues: return m_Decoder.Post(WM_KROVAN_GET_EXCHANGE_LIMIT_RETURN, DecodeExchangeLimitValues(in));
+    case ExchangeLimitSummary:
+      return m_Decoder.Post(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_SUMMARY, DecodeExchangeLimitSummary(in));
     case ExchangeLimitTerms: return ProcessExchangeLimitTerms(in);
-    case ChallengeInfo: return Post(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, DecodeChallengeInfo(nVersion, in));
-    case ChallengeUpdate: return Post(WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, DecodeChallengeUpdate(nVersion, in));
+    case ChallengeInfo:
+      return m_Decoder.Post(WM_KROVAN_ACCOUNT_CHALLENGE_INFO_RESULT, DecodeChallengeInfo(nVersion, in));
+    case ChallengeUpdate:
+      return m_Decoder.Post(WM_KROVAN_ACCOUNT_CHALLENGE_RESULT, DecodeChallengeUpdate(nVersion, in));
   }
 }
 
@@ -201,14 +207,14 @@ void TKrovanProtocolDecoder::ProcessKrovanMWSimMsg(TByteSpan frame) {
 //   account            str16
 //   success            byte
 //   text               str16
-void TKrovanProtocolDecoder::ProcessKrovanSimChangeBalanceMsg(std::int32_t nVersion, TKrovanReader& in) {
+void TKrovanSimulatorDecoder::ProcessKrovanSimChangeBalanceMsg(std::int32_t nVersion, TKrovanReader& in) {
   if (nVersion > 0) return;
   std::int32_t nBrokerSoftwareID = 0, nBrokerID = 0, nRequestID = 0;
   std::string strAccount, strMessage;
   bool bSuccess = false;
   in.Fields(nBrokerSoftwareID, nBrokerID, As<std::int64_t>(nRequestID), Ansi16(strAccount), bSuccess,
             Ansi16(strMessage));
-  m_Parent.Simulator().ProcessSimMwResponse(bSuccess, nBrokerID, strMessage, nRequestID, strAccount);
+  m_Decoder.Processor().Simulator().ProcessSimMwResponse(bSuccess, nBrokerID, strMessage, nRequestID, strAccount);
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.ProcessKrovanSimChangeBalanceMsg : Version={} BrokerSftwId={} BrokerId={} nRequestId={} "
       "strAccount={} bSuccess={} Message={}",
@@ -225,9 +231,9 @@ void TKrovanProtocolDecoder::ProcessKrovanSimChangeBalanceMsg(std::int32_t nVers
 //   the chunk          that many bytes
 //   last               byte
 // The document comes in chunks.
-void TKrovanProtocolDecoder::ProcessExchangeLimitTerms(TKrovanReader& in) {
+void TKrovanSimulatorDecoder::ProcessExchangeLimitTerms(TKrovanReader& in) {
   const std::int32_t nBrokerID = in.Int32();
-  auto& terms = GetBrokerDecodingRec(nBrokerID).ExchangeLimitTerms;
+  auto& terms = m_Decoder.GetBrokerDecodingRec(nBrokerID).ExchangeLimitTerms;
   terms.nBrokerID = nBrokerID;
   in.Fields(Ansi16(terms.strRequestID), terms.bSuccess, Ansi16(terms.strMessage));
   const std::size_t nChunkSize = in.Count32();
@@ -235,7 +241,7 @@ void TKrovanProtocolDecoder::ProcessExchangeLimitTerms(TKrovanReader& in) {
   const TByteSpan chunk = in.Bytes(nChunkSize);
   terms.arFile.insert(terms.arFile.end(), chunk.begin(), chunk.end());
   terms.nFileSize = static_cast<std::int32_t>(terms.arFile.size());
-  if (in.Boolean()) Post(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN, Detach(terms));
+  if (in.Boolean()) m_Decoder.Post(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN, Detach(terms));
 }
 
 }  // namespace velmar

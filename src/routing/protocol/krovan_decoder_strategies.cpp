@@ -1,4 +1,6 @@
 // What the server reports about OCO strategies.
+#include "routing/protocol/krovan_decoder_strategies.h"
+
 #include "routing/protocol/decoding_state.h"
 #include "routing/protocol/shared_layouts.h"
 
@@ -82,13 +84,13 @@ ActiveStrategyRec DecodeSizedActiveStrategy(TKrovanReader& in) {
 //   message id         int64
 //   status             byte     StrategyRequestStatus
 //   text               str8, Latin-1
-void TKrovanProtocolDecoder::ProcessStrategyResult(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanStrategyDecoder::ProcessStrategyResult(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyResultRec result{.nBrokerID = broker.nBrokerID, .nVelmarID = -1};
   in.Fields(Wide(result.strAccountID), Wide(result.strSubAccountID), Wide(result.strClOrdID), result.nStrategyID,
             result.nMessageID, result.srStatus, Wide(result.strMsg));
   LogRecord("ProcessStrategyResult: ", "TKrovanProtocolDecoder.ProcessStrategyResult: ", {}, result);
-  m_Parent.Pending().PendingMsgIDReceived(broker.nBrokerID, result.strAccountID, TAnswerKind::akRouting,
-                                          result.nMessageID);
+  m_Decoder.Processor().Pending().PendingMsgIDReceived(broker.nBrokerID, result.strAccountID, TAnswerKind::akRouting,
+                                                       result.nMessageID);
   HandOver(&IRoteamentoManager::SafeAddFullStrategy, std::move(result));
 }
 
@@ -102,7 +104,7 @@ void TKrovanProtocolDecoder::ProcessStrategyResult(BrokerDecodingRec& broker, TK
 //   what it did        byte     TOrderExecType
 //   rule index         int32
 //   its component      int32
-void TKrovanProtocolDecoder::ProcessStrategyOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanStrategyDecoder::ProcessStrategyOrder(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyOrderRec order{.nBrokerID = broker.nBrokerID, .nMessageID = -1};
   in.Fields(order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nStrategyID, order.nVelmarID,
             order.ooType, order.oetExecType, order.nRuleIndex, order.nRuleCompIndex);
@@ -115,7 +117,7 @@ void TKrovanProtocolDecoder::ProcessStrategyOrder(BrokerDecodingRec& broker, TKr
 //   sub-account        str8, Latin-1
 //   client order id    str8, Latin-1
 //   definition         (DecodeStrategyRules)
-void TKrovanProtocolDecoder::ProcessStrategyChange(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanStrategyDecoder::ProcessStrategyChange(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyReturnRec change{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(change.strAccountID), Wide(change.strSubAccountID), Wide(change.strClOrdID));
   change.Strategy = DecodeStrategyRules(in);
@@ -133,13 +135,13 @@ void TKrovanProtocolDecoder::ProcessStrategyChange(BrokerDecodingRec& broker, TK
 //   message id         int64
 //   strategy type      int32    whose low 16 bits are the TBrokerStrategyType
 //   definition         (DecodeStrategyRules)
-void TKrovanProtocolDecoder::ProcessStrategyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanStrategyDecoder::ProcessStrategyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   StrategyPositionRec position{.nBrokerID = broker.nBrokerID};
   in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID));
   position.AssetID = in.Asset(Str8);
   in.Fields(position.nMessageID, As<std::int32_t>(position.stStrategy));
   position.Strategy = DecodeStrategyRules(in);
-  Post(WM_OCO_STRATEGY_POSITION_RETURN, std::move(position));
+  m_Decoder.Post(WM_OCO_STRATEGY_POSITION_RETURN, std::move(position));
 }
 
 // A part of the active strategies of an account:
@@ -147,10 +149,10 @@ void TKrovanProtocolDecoder::ProcessStrategyPosition(BrokerDecodingRec& broker, 
 //   message id         int64
 //   strategies         an int32 count, then that many entries
 //   status             byte     1 and 4 end the list
-void TKrovanProtocolDecoder::CollectActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in,
+void TKrovanStrategyDecoder::CollectActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in,
                                                      std::string_view decoder, auto readEntry) {
   const std::string strAccountID = in.Text(Str8);
-  AccountDecodingRec* account = RequireAccount(broker, strAccountID, decoder);
+  AccountDecodingRec* account = TKrovanProtocolDecoder::RequireAccount(broker, strAccountID, decoder);
   if (!account) return;
   ActiveStrategiesRec& active = account->ActiveStrategies;
   active.nBrokerID = broker.nBrokerID;
@@ -158,18 +160,19 @@ void TKrovanProtocolDecoder::CollectActiveStrategies(BrokerDecodingRec& broker, 
   in.Fields(active.nMessageID);
   for (std::size_t nLeft = in.Count32(); nLeft > 0; --nLeft) active.lstActiveStrategies.push_back(readEntry(in));
   const auto status = in.Read<TKrovanResultType>();
-  m_Parent.Pending().PendingMsgIDReceived(broker.nBrokerID, strAccountID, TAnswerKind::akRouting, active.nMessageID);
+  m_Decoder.Processor().Pending().PendingMsgIDReceived(broker.nBrokerID, strAccountID, TAnswerKind::akRouting,
+                                                       active.nMessageID);
   // Here the statuses 1 and 4 close the list, whatever they mean in a result message.
   if (IsOneOf(Ord(status), 1, 4)) HandOver(&IRoteamentoManager::SafeAddActiveStrategies, Detach(active), status);
 }
 
 // The old list of the active strategies: CollectActiveStrategies, each entry as DecodeActiveStrategy reads it.
-void TKrovanProtocolDecoder::ProcessActiveOCOStrategyReturnDeprecated(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanStrategyDecoder::ProcessActiveOCOStrategyReturnDeprecated(BrokerDecodingRec& broker, TKrovanReader& in) {
   CollectActiveStrategies(broker, in, "ProcessActiveOCOStrategyReturnDeprecated", DecodeActiveStrategy);
 }
 
 // The list of all active strategies: CollectActiveStrategies, each entry as DecodeSizedActiveStrategy reads it.
-void TKrovanProtocolDecoder::ProcessAllActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in) {
+void TKrovanStrategyDecoder::ProcessAllActiveStrategies(BrokerDecodingRec& broker, TKrovanReader& in) {
   CollectActiveStrategies(broker, in, "ProcessAllActiveStrategies", DecodeSizedActiveStrategy);
 }
 

@@ -14,6 +14,8 @@
 #include "platform/encodings.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
+#include "routing/protocol/krovan_decoder_orders.h"
+#include "routing/protocol/krovan_decoder_simulator.h"
 
 namespace velmar {
 namespace {
@@ -106,13 +108,13 @@ std::int64_t TKrovanClientProcessor::ProcessMessage(TByteSpan frame, std::uint8_
 bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
   switch (TServerMessage{id}) {
     case MsgFromKrovanBrokerMessage: m_KrovanDecoder.ProcessBrokerMessage(frame); break;
-    case MsgFromKrovanBrokerMessageResult: m_KrovanDecoder.ProcessBrokerMessageResult(frame); break;
+    case MsgFromKrovanBrokerMessageResult: m_KrovanDecoder.Orders().ProcessBrokerMessageResult(frame); break;
     case MsgFromKrovanBrokerConnectionState: ProcessServiceState(frame); break;
     case MsgFromKrovanBackOfficeMessage: m_BackOfficeDecoder.ProcessBackOfficeMessage(frame); break;
     case MsgFromKrovanTesouroMessage: m_TesouroDecoder.ProcessTesouroMessage(frame); break;
     case MsgFromKrovanTextMessage: m_KrovanDecoder.ProcessTextMessage(frame); break;
     case MsgFromKrovanDisableLanguageRobots: m_KrovanDecoder.ProcessDisableLanguageRobotsMessage(frame); break;
-    case MsgFromKrovanSimBalance: m_KrovanDecoder.ProcessKrovanMWSimMsg(frame); break;
+    case MsgFromKrovanSimBalance: m_KrovanDecoder.Simulator().ProcessKrovanMWSimMsg(frame); break;
     case MsgFromKrovanDumbarMessage: m_Dumbar.Decoder().ProcessDumbarMessage(frame); break;
     case MsgFromKrovanApiKeyGateway: m_AccountLinking.Decoder().ProcessApiKeyMessage(frame); break;
     case MsgFromKrovanWalletMessage: m_WalletDecoder.ProcessWalletMessage(frame); break;
