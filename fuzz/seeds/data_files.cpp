@@ -323,7 +323,7 @@ void WriteListSeeds() {
   for (const auto& [ticker, quantity] : {std::pair{"PETR4", 100}, std::pair{"VALE3", 300}}) {
     config.UpdateOperationSummary({ticker, 'B'}, TOrderValidity::btfDay, account, quantity);
   }
-  config.SaveOperationSummary();
+  config.Summary().SaveOperationSummary();
   SeedFromFile("summary", TDataFile::Summary, fuzz::SummaryPath());
 }
 

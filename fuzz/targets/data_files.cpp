@@ -188,7 +188,7 @@ void ReadReplayList(TByteSpan file) {
 void ReadSummary(TByteSpan file) {
   const TPlacedFile placed(fuzz::SummaryPath(), file);
   TRotConfigManager config;
-  config.LoadOperationSummary();
+  config.Summary().LoadOperationSummary();
 }
 
 // Every key under the program's, a few levels down, and each value in every type the library reads.
