@@ -124,7 +124,7 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
 // The price and stop price of a pending change stay until a report ends the change; the quantity asked for goes with
 // every report.
 void TOrderEvents::ClearChangeAfterReport() {
-  if (EndsPendingChange(m_Order.ExecType())) {
+  if (EndsPendingChange(m_Order.Details().m_ExecType)) {
     m_dChangingPrice = -1.0;
     m_dChangingStopPrice = -1.0;
   }

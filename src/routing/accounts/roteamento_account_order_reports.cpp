@@ -65,7 +65,7 @@ TRoteamentoWalletAsset* WalletAssetOfReport(const TRoteamentoAccount& Account, c
 }
 
 std::string OriginAndType(const TRoteamentoOrder& order) {
-  return OrderOriginToString(order.LastUserOrigin()) + " - " + ToString(order.TipoOrdem());
+  return OrderOriginToString(order.LastUserOrigin()) + " - " + ToString(order.Entry().m_TipoOrdem);
 }
 
 }  // namespace
@@ -164,10 +164,11 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
         "VelmarID={} Validade={} DataValidade={} ExecType={} Status={} curOldBrokerage={} dtSchedule={} "
         "dtLastQueue={} LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
         word, m_nCorretoraID, m_strAccountID, order->WalletID(), order->SubConta(), order->ClOrdID(),
-        order->MessageID(), order->VelmarID(), ValidityToString(order->Validade()),
-        DateTimeToStr(order->ValidityDate()), ExecTypeToString(order->ExecType()), ToString(order->Status()),
+        order->MessageID(), order->VelmarID(), ValidityToString(order->Entry().m_Validade),
+        DateTimeToStr(order->ValidityDate()), ExecTypeToString(order->Details().m_ExecType), ToString(order->Status()),
         oldBrokerage.nUnits, DateTimeToStr(KrovanOrder.dtSchedule), DateTimeToStr(order->LastQueueEvent()),
-        order->LeavesQtd(), OrderOriginToString(order->Origin()), order->HedgeID(), ToString(order->DumbarSource()));
+        order->LeavesQtd(), OrderOriginToString(order->Details().m_ostOrigin), order->HedgeID(),
+        ToString(order->DumbarSource()));
   }
   UpdatePositions(*order, oldBrokerage);
   checksum += order->Checksums().Checksum() - before;
@@ -186,7 +187,7 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
   const bool finalStatus = TOrderEvents::IsFinalStatus(KrovanOrder.Status);
   if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && KrovanOrder.ExecType == c_nExecRequestRejected) {
     AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
-                   KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.Origin()),
+                   KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.Details().m_ostOrigin),
                    OrderOriginToString(Order.LastUserOrigin()));
     return;
   }
@@ -207,7 +208,7 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "
         "OriginalMessage={} Origin={} Tipo={}",
         m_nCorretoraID, m_strAccountID, Order.WalletID(), Order.SubConta(), notice, text,
-        OrderOriginToString(Order.LastUserOrigin()), ToString(Order.TipoOrdem()));
+        OrderOriginToString(Order.LastUserOrigin()), ToString(Order.Entry().m_TipoOrdem));
     ShowBlockedByRiskPopup(&Order, notice);
     return;
   }

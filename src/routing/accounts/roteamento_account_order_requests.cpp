@@ -135,10 +135,11 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
     ChecksumOf(order->AssetID()) += order->Checksums().Checksum() - before;
     return true;
   }
-  if (order->ExecType() == c_nExecCancelRequest) {
+  if (order->Details().m_ExecType == c_nExecCancelRequest) {
     AppendLogError("TRoteamentoAccount.AddOrderCancel : Ordem já está aguardando cancelamento : {}",
                    order->ToStringShort());
-  } else if (std::ranges::find(c_arExecAwaitingUpdate, order->ExecType()) != std::end(c_arExecAwaitingUpdate)) {
+  } else if (std::ranges::find(c_arExecAwaitingUpdate, order->Details().m_ExecType) !=
+             std::end(c_arExecAwaitingUpdate)) {
     strMessage = "Ordem está aguardando atualização";
     AppendLogError("TRoteamentoAccount.AddOrderCancel : Ordem aguardando atualização : {}", order->ToStringShort());
   } else {

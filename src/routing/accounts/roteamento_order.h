@@ -152,6 +152,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // write one field that no getter or setter of the order names.
   TOrderIdentity& Identity() { return m_Identity; }
   TOrderEntry& Entry() { return m_Entry; }
+  const TOrderEntry& Entry() const { return m_Entry; }
   TOrderFill& Fill() { return m_Fill; }
   TOrderReportDetails& Details() { return m_Details; }
   const TOrderReportDetails& Details() const { return m_Details; }
@@ -179,11 +180,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double Price() const { return m_Entry.m_dPrice; }
   std::int64_t Qtd() const { return m_Entry.m_nQtd; }
   std::int64_t MaxFloor() const { return m_Entry.m_nMaxFloor; }
-  TOrderValidity Validade() const { return m_Entry.m_Validade; }
   TDateTime ValidityDate() const { return m_Entry.m_dtValidityDate; }
-  TOrderType TipoOrdem() const { return m_Entry.m_TipoOrdem; }
-  TOrderSide Side() const { return m_Entry.m_Side; }
-  TStopType TipoStop() const { return m_Entry.m_TipoStop; }
   std::int64_t LeavesQtd() const { return m_Fill.m_nLeavesQtd; }
   std::int64_t TradedQtd() const { return m_Fill.m_nTradedQtd; }
   std::int64_t PrevTradedQtd() const { return m_Fill.m_nPrevTradedQtd; }
@@ -196,8 +193,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   double LossPrice() const { return m_Entry.m_dLossPrice; }
   double StopGainPrice() const { return m_Entry.m_dStopGainPrice; }
   double GainPrice() const { return m_Entry.m_dGainPrice; }
-  std::uint8_t StopTriggeredSide() const { return m_Entry.m_StopTriggeredSide; }
-  TBrokerStrategyType TradeStrategy() const { return m_Entry.m_TradeStrategy; }
   double CommissionValue() const { return m_Details.m_dCommissionValue; }
   const std::string& Route() const { return m_Details.m_strRoute; }
   const std::string& TradingSession() const { return m_Details.m_strTradingSession; }
@@ -207,13 +202,7 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool QueueChanged() const { return m_Details.m_bQueueChanged; }
   TDateTime LastUpdate() const { return m_Details.m_dtLastUpdate; }
   TDateTime CloseDate() const { return m_Details.m_dtCloseDate; }
-  const std::string& Message() const { return m_Details.m_strMessage; }
-  std::uint8_t ExecType() const { return m_Details.m_ExecType; }
-  TOrderOrigin Origin() const { return m_Details.m_ostOrigin; }
-  TOrderOrigin FirstOrigin() const { return m_Details.m_ostFirstOrigin; }
   TOrderOrigin LastUserOrigin() const { return m_ostLastUserOrigin; }
-  std::uint8_t RejectReason() const { return m_Details.m_brrRejectReason; }
-  TOrderClosingType Closing() const { return m_Details.m_octClosing; }
 
   // Read and written by the account and the manager.
   const TAssetIdentifier& CancelingAssetID() const { return m_CancelingAssetID; }

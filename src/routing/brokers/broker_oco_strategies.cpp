@@ -100,11 +100,11 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
     start.Status = Order.Status();
     start.nQtd = Order.Qtd();
     start.nQtdFilled = Order.TradedQtd();
-    start.Side = Order.Side();
+    start.Side = Order.Entry().m_Side;
     start.dPrice = Order.Price();
     start.dStopPrice = Order.StopPrice();
-    start.OrderType = Order.TipoOrdem();
-    start.TradeStrategy = Order.TradeStrategy();
+    start.OrderType = Order.Entry().m_TipoOrdem;
+    start.TradeStrategy = Order.Entry().m_TradeStrategy;
     strategy = &account->OcoStrategies().AddOCOStrategy(std::move(record));
   }
   strategy->nStrategyID = nStrategyID;

@@ -79,10 +79,10 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
       .dPrice = order.Price(),
       .nQtd = order.Qtd(),
       .nMaxFloor = order.MaxFloor(),
-      .Validade = order.Validade(),
+      .Validade = order.Entry().m_Validade,
       .dtValidityDate = order.ValidityDate(),
-      .TipoOrdem = order.TipoOrdem(),
-      .Side = order.Side(),
+      .TipoOrdem = order.Entry().m_TipoOrdem,
+      .Side = order.Entry().m_Side,
       .strSenha = request.strPassword,
       .strClOrdID = {},
       // The server takes the stop from the prices, whatever the order's own stop type.
@@ -92,7 +92,7 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
       .dLossPrice = order.LossPrice(),
       .dStopGainPrice = -1,
       .dGainPrice = -1,
-      .TradeStrategy = order.TradeStrategy(),
+      .TradeStrategy = order.Entry().m_TradeStrategy,
       .ostOrigin = request.ostOrderSource,
       .octZero = TOrderClosingType::octNotClosing,
       .bBrokerIsTest = bBrokerIsTest,
@@ -237,14 +237,14 @@ std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrder
   record.nMessageID = nMessageID;
   record.nVelmarID = order->VelmarID();
   record.AssetID = AssetID;
-  record.Validade = order->Validade();
-  record.TipoOrdem = order->TipoOrdem();
-  record.Side = order->Side();
-  record.TipoStop = order->TipoStop();
+  record.Validade = order->Entry().m_Validade;
+  record.TipoOrdem = order->Entry().m_TipoOrdem;
+  record.Side = order->Entry().m_Side;
+  record.TipoStop = order->Entry().m_TipoStop;
   record.dLossPrice = order->LossPrice();
   record.dGainPrice = order->GainPrice();
   record.dStopGainPrice = order->StopGainPrice();
-  record.TradeStrategy = order->TradeStrategy();
+  record.TradeStrategy = order->Entry().m_TradeStrategy;
   record.nWalletID = order->WalletID();
   record.nBrokerID = m_Corretora.CorretoraID();
   record.strAccountID = coOrderRec.AccDesc.strAccountID;

@@ -120,18 +120,18 @@ KrovanNewOrderRec PositionOrderRecord(const TRoteamentoOrder& Order, std::int32_
   record.dPrice = Order.Price();
   record.nQtd = Order.Qtd();
   record.nMaxFloor = 0;
-  record.Validade = Order.Validade();
+  record.Validade = Order.Entry().m_Validade;
   record.dtValidityDate = Order.ValidityDate();
-  record.TipoOrdem = Order.TipoOrdem();
-  record.Side = Order.Side();
+  record.TipoOrdem = Order.Entry().m_TipoOrdem;
+  record.Side = Order.Entry().m_Side;
   record.strSenha = strPassword;
-  record.TipoStop = Order.TipoStop();
+  record.TipoStop = Order.Entry().m_TipoStop;
   record.dStopPrice = Order.StopPrice();
   record.dStopLossPrice = Order.StopPrice();
   record.dLossPrice = Order.LossPrice();
   record.dStopGainPrice = Order.StopGainPrice();
   record.dGainPrice = Order.GainPrice();
-  record.TradeStrategy = Order.TradeStrategy();
+  record.TradeStrategy = Order.Entry().m_TradeStrategy;
   record.ostOrigin = ostOrderSource;
   record.bBrokerIsTest = bBrokerIsTest;
   record.nWalletID = Order.WalletID();
@@ -456,7 +456,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
     AppendLogRoteamento(
         "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
         PositionOrderLogText(m_Corretora.Nome(), record),
-        BoolToLogText(order->TradeStrategy() == TBrokerStrategyType::stDayTrade), strStrategyName,
+        BoolToLogText(order->Entry().m_TradeStrategy == TBrokerStrategyType::stDayTrade), strStrategyName,
         OrderClosingTypeToString(record.octZero), record.strRoute,
         definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
   }
@@ -559,7 +559,7 @@ bool TBrokerPositionActions::TCancelWalk::Matches(const TRoteamentoOrder& Order)
   if (IsFollowerWalletOrder(Roteamento, Order.AccDesc())) return false;
   if (bAllOrders) return true;
   return IsSamePositionAsset(DataLoaderOf(Roteamento), Order.AssetID(), AssetID) &&
-         (Side == TOrderSide::bosUnknown || Side == Order.Side()) && Order.HedgeID() == nHedgeID;
+         (Side == TOrderSide::bosUnknown || Side == Order.Entry().m_Side) && Order.HedgeID() == nHedgeID;
 }
 
 bool TBrokerPositionActions::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {

@@ -372,7 +372,7 @@ namespace {
 // service's to cancel.
 bool IsOrderOfTheZero(TRoteamentoManager& Routing, const ZeroOrderRec& request, const TRoteamentoOrder& order) {
   return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(&Routing, order.AccDesc()) &&
-         (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Side()) &&
+         (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Entry().m_Side) &&
          (!request.bOCOOnly || order.OCO().IsOCO()) &&
          (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&
          IsSamePositionAsset(Routing.DataLoader(), order.AssetID(), request.AssetID) &&

@@ -111,7 +111,8 @@ bool TRoutingPositionWalks::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID,
   const bool testBroker = broker && broker->IsTest();
   const std::string baseCoin = GetCriptoBaseCoin(AssetID);
   const auto sideMatches = [&](const TRoteamentoOrder& order) {
-    return Side == static_cast<std::uint8_t>(TOrderSide::bosUnknown) || static_cast<std::uint8_t>(order.Side()) == Side;
+    return Side == static_cast<std::uint8_t>(TOrderSide::bosUnknown) ||
+           static_cast<std::uint8_t>(order.Entry().m_Side) == Side;
   };
   for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
     const TRoteamentoOrder& order = **item;
@@ -128,7 +129,7 @@ bool TRoutingPositionWalks::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID,
     } else if (!future && GetCriptoBaseCoin(orderAsset) == baseCoin) {
       counts = sideMatches(order);
     } else if (GetCriptoQuoteCoin(orderAsset) == baseCoin) {
-      counts = static_cast<std::uint8_t>(order.Side()) != Side;
+      counts = static_cast<std::uint8_t>(order.Entry().m_Side) != Side;
     }
     if (!counts) continue;
     if (!testBroker && orderAsset.nBolsa != AssetID.nBolsa) continue;

@@ -53,12 +53,12 @@ void TAssetTrades::FillTradeOfExecution(PositionTradeRec& Trade, const TRoteamen
   Trade.strAccID = OrderObj.Conta();
   Trade.strClOrdID = OrderObj.ClOrdID();
   Trade.AssetID = OrderObj.AssetID();
-  Trade.Side = OrderObj.Side();
+  Trade.Side = OrderObj.Entry().m_Side;
   Trade.nQtd = execution.nQtd;
   Trade.dPrice = execution.dPrice;
   Trade.nPos = nPos;
   Trade.nWalletID = OrderObj.WalletID();
-  Trade.bIsTransfer = OrderObj.TipoOrdem() == TOrderType::botWalletTransfer;
+  Trade.bIsTransfer = OrderObj.Entry().m_TipoOrdem == TOrderType::botWalletTransfer;
   Trade.dtDateLocal = 0;
   Trade.dCommissionValue = OrderObj.CommissionValue();
 }
@@ -148,7 +148,7 @@ void TAssetTrades::UpdateOrderTrades(const TRoteamentoOrder& OrderObj) {
 
 // Closing consumes the operations from the front, so the oldest are closed first; what is left opens a new one.
 void TAssetTrades::CloseOpenOperations(const TRoteamentoOrder& OrderObj, std::int64_t& nDelta) {
-  while (nDelta > 0 && !m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.Side()) {
+  while (nDelta > 0 && !m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.Entry().m_Side) {
     OperationOrderRec& oldest = *m_lstOpenOperations.front();
     if (oldest.nQtd > nDelta) {
       oldest.nQtd -= nDelta;
@@ -168,13 +168,13 @@ void TAssetTrades::OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t 
     operation = entry->second;
   } else {
     auto created = std::make_unique<OperationOrderRec>();
-    const bool bBuy = OrderObj.Side() == TOrderSide::bosBuy;
-    const bool bSell = OrderObj.Side() == TOrderSide::bosSell;
+    const bool bBuy = OrderObj.Entry().m_Side == TOrderSide::bosBuy;
+    const bool bSell = OrderObj.Entry().m_Side == TOrderSide::bosSell;
     if (!m_lstOpenOperations.empty()) {
       const double dNewest = m_lstOpenOperations.back()->dPrice;
       created->bAveragePrice = (bBuy && dNewest > OrderObj.AvgPrice()) || (bSell && dNewest < OrderObj.AvgPrice());
     }
-    created->bAgressor = OrderObj.TipoOrdem() == TOrderType::botMarket ||
+    created->bAgressor = OrderObj.Entry().m_TipoOrdem == TOrderType::botMarket ||
                          (bBuy && OrderObj.Price() > OrderObj.AvgPrice()) ||
                          (bSell && OrderObj.Price() < OrderObj.AvgPrice());
     operation = m_lstOpenOperations.emplace_back(std::move(created)).get();
@@ -182,7 +182,7 @@ void TAssetTrades::OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t 
   }
   operation->strClOrdID = OrderObj.ClOrdID();
   operation->dtDate = OrderObj.Date();
-  operation->Side = OrderObj.Side();
+  operation->Side = OrderObj.Entry().m_Side;
   operation->nQtd += nDelta;
   operation->dPrice = OrderObj.AvgPrice();
   operation->curBrokerage = OrderObj.Brokerages().Brokerage();
@@ -192,7 +192,7 @@ void TAssetTrades::OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t 
 void TAssetTrades::UpdateOrderBrokerage(const TRoteamentoOrder& OrderObj, std::int64_t nTradedQtd,
                                         std::int64_t nPrevTradedQtd) {
   std::int64_t nDelta = nTradedQtd - nPrevTradedQtd;
-  if (!m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.Side()) {
+  if (!m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.Entry().m_Side) {
     CloseOpenOperations(OrderObj, nDelta);
     if (nDelta > 0 && m_lstOpenOperations.empty()) OpenOperation(OrderObj, nDelta);
     return;

@@ -77,7 +77,7 @@ TEST_F(AccountZeroPosition, AZeroOrderBuysBackAShortPositionUpToItsSize) {
   for (const auto& test : cases) {
     TRoteamentoOrder* order = Zero(test.asked);
     ASSERT_NE(order, nullptr) << test.asked << ": " << m_strMessage;
-    EXPECT_EQ(order->Side(), TOrderSide::bosBuy) << test.asked;
+    EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosBuy) << test.asked;
     EXPECT_EQ(order->Qtd(), test.expected) << test.asked;
     EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
     EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoNone);
@@ -102,7 +102,7 @@ TEST_F(AccountZeroPosition, APositionOfAnotherHedgeIsZeroedOnceThroughTheAssetTh
         << hedge << ": " << message;
     TRoteamentoOrder* order = Zero(-1, hedge);
     ASSERT_NE(order, nullptr) << hedge << ": " << m_strMessage;
-    EXPECT_EQ(order->Side(), TOrderSide::bosSell) << hedge;
+    EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosSell) << hedge;
     EXPECT_EQ(order->Qtd(), 6) << hedge;
     const TRoteamentoBasicAsset* asset = m_Account->Position()->GetBasicAsset(c_Petr4, 0);
     ASSERT_NE(asset, nullptr) << hedge;
@@ -120,11 +120,11 @@ TEST_F(AccountZeroPosition, AReversalOfALongPositionSellsTwiceItsSize) {
   OpenPosition(TOrderSide::bosBuy, 4);
   TRoteamentoOrder* order = Reverse(-1);
   ASSERT_NE(order, nullptr) << m_strMessage;
-  EXPECT_EQ(order->Side(), TOrderSide::bosSell);
+  EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosSell);
   EXPECT_EQ(order->Qtd(), 8);
-  EXPECT_EQ(order->Validade(), TOrderValidity::btfDay);
+  EXPECT_EQ(order->Entry().m_Validade, TOrderValidity::btfDay);
   EXPECT_EQ(order->HedgeID(), 0);
-  EXPECT_EQ(order->TipoOrdem(), TOrderType::botMarket);
+  EXPECT_EQ(order->Entry().m_TipoOrdem, TOrderType::botMarket);
 }
 
 TEST_F(AccountZeroPosition, TheLastClosingIsALastTradeAgainstAnEarlierOneOfTheMonth) {

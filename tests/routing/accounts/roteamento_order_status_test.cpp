@@ -110,7 +110,7 @@ TEST_F(OrderStatus, AResultsTextChangesTheChecksum) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   const std::uint32_t checksum = order->Checksums().Checksum();
   order->Events().NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
-  EXPECT_EQ(order->Message(), "on its way");
+  EXPECT_EQ(order->Details().m_strMessage, "on its way");
   EXPECT_NE(order->Checksums().Checksum(), checksum);
 }
 
@@ -123,7 +123,7 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
   order->Events().UpdateOrder(partial);
   ASSERT_EQ(order->PrevTradedQtd(), 0);
   ASSERT_TRUE(order->Events().AddOrderChange(11, 80, 0, 9.5, 0, 0));
-  EXPECT_EQ(order->Message(), "Creation of modification");
+  EXPECT_EQ(order->Details().m_strMessage, "Creation of modification");
   EXPECT_EQ(order->PrevTradedQtd(), 30);
   EXPECT_EQ(order->Status(), bstClientCreated);
 }
@@ -136,7 +136,7 @@ TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   EXPECT_NE(order->Checksums().Checksum(), checksum) << "the status and the message are in the checksum";
   EXPECT_EQ(order->Status(), bstClientCreated);
   EXPECT_EQ(order->Events().ChangingQtd(), 0);
-  EXPECT_EQ(order->Message(), "Cancel creation");
+  EXPECT_EQ(order->Details().m_strMessage, "Cancel creation");
   EXPECT_FALSE(order->Events().AddCancel(12));
   EXPECT_FALSE(order->Events().AddOrderChange(12, 50, 0, 9, 0, 0));
 
@@ -144,7 +144,7 @@ TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   EXPECT_EQ(order->Status(), bstNew);
   EXPECT_EQ(order->Price(), 10);
   EXPECT_EQ(order->Qtd(), 100);
-  EXPECT_EQ(order->Message(), "accepted");
+  EXPECT_EQ(order->Details().m_strMessage, "accepted");
   EXPECT_EQ(order->CommissionValue(), 1.5);
   EXPECT_EQ(order->Route(), "R1");
   EXPECT_EQ(order->TradingSession(), "S1");
@@ -171,7 +171,7 @@ TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
   order->Events().NewMessageResult(Result(11, mrcRejectedBroker));
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
   EXPECT_EQ(order->CloseDate(), GetServerDateTime());
-  EXPECT_EQ(order->Message(), "refused");
+  EXPECT_EQ(order->Details().m_strMessage, "refused");
 }
 
 std::unique_ptr<TRoteamentoOrder> NewRequest(double dStopPrice, std::int32_t nHedgeID = 0) {
@@ -206,12 +206,12 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
   const auto created = NewRequest(0);
   TRoteamentoOrder& order = *created;
   EXPECT_EQ(order.Status(), bstClientCreated);
-  EXPECT_EQ(order.Message(), "Creation");
+  EXPECT_EQ(order.Details().m_strMessage, "Creation");
   EXPECT_EQ(order.Date(), c_dtNow);
 
   order.Events().NewMessageResult(Result(5, mrcSentToKrovanProxy, "queued"));
   EXPECT_EQ(order.Status(), bstClientCreated);
-  EXPECT_EQ(order.Message(), "queued");
+  EXPECT_EQ(order.Details().m_strMessage, "queued");
 
   m_Clock.Advance(std::chrono::seconds(30));
   order.Events().NewMessageResult(Result(5, mrcRejectedKrovan));
@@ -223,12 +223,12 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
 TEST_F(OrderStatus, ResultsOfOtherRequestsAndRejectionsOfFinalOrdersChangeNoStatus) {
   const auto filled = FromReport(Report(7, c_dtFirstReport, bstFilled));
   filled->Events().NewMessageResult(Result(99, mrcRejectedMarket));
-  EXPECT_EQ(filled->Message(), "accepted");
+  EXPECT_EQ(filled->Details().m_strMessage, "accepted");
 
   filled->Events().NewMessageResult(Result(10, mrcRejectedMarket));
   EXPECT_EQ(filled->Status(), bstFilled);
   EXPECT_EQ(filled->CloseDate(), 0);
-  EXPECT_EQ(filled->Message(), "refused");
+  EXPECT_EQ(filled->Details().m_strMessage, "refused");
 }
 
 // Each change of status is stamped with the monotonic clock.
@@ -251,8 +251,8 @@ TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) 
 
   order->Events().UpdateOrderStatus(bstOrderNotCreated);
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
-  EXPECT_EQ(order->ExecType(), 200);
-  EXPECT_EQ(order->Message(), "Order not created");
+  EXPECT_EQ(order->Details().m_ExecType, 200);
+  EXPECT_EQ(order->Details().m_strMessage, "Order not created");
   EXPECT_EQ(order->CloseDate(), c_dtFirstReport);
 }
 
@@ -323,7 +323,7 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   EXPECT_DOUBLE_EQ(order->TotalValue(), 1000);       // 100 at 10
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 570);   // 60 at the stop price of 9.5
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 410);  // 40 at 10.25
-  EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octFullClosing);
   EXPECT_EQ(order->StrategyID(), 33);
   EXPECT_EQ(order->Memo(), "memo");
 
@@ -338,7 +338,7 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 500);
   EXPECT_EQ(order->PrevTradedQtd(), 40);
   EXPECT_TRUE(order->Events().NewTrade());
-  EXPECT_EQ(order->Closing(), TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octFullClosing);
   EXPECT_EQ(order->StrategyID(), 33);
   EXPECT_EQ(order->Memo(), "");
 
@@ -375,7 +375,7 @@ TEST_F(OrderStatus, AReportBringsItsHedgeTaskStopsAndGains) {
   EXPECT_EQ(order->LossPrice(), 9.4);
   EXPECT_EQ(order->StopGainPrice(), 11.5);
   EXPECT_EQ(order->GainPrice(), 11.6);
-  EXPECT_EQ(order->StopTriggeredSide(), 2);
+  EXPECT_EQ(order->Entry().m_StopTriggeredSide, 2);
 }
 
 // A report brings every term of the order and where it came from, not only its status and quantities.
@@ -401,20 +401,20 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   report.strSenderName = "desk";
   order->Events().UpdateOrder(report);
   EXPECT_EQ(order->MaxFloor(), 20);
-  EXPECT_EQ(order->Validade(), TOrderValidity::btfGoodTillDate);
+  EXPECT_EQ(order->Entry().m_Validade, TOrderValidity::btfGoodTillDate);
   EXPECT_EQ(order->ValidityDate(), EncodeDate(2027, 1, 15));
-  EXPECT_EQ(order->TipoOrdem(), TOrderType::botStopLimit);
-  EXPECT_EQ(order->Side(), TOrderSide::bosSell);
+  EXPECT_EQ(order->Entry().m_TipoOrdem, TOrderType::botStopLimit);
+  EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosSell);
   EXPECT_EQ(order->Date(), c_dtFirstReport - 1.0 / 24);
   EXPECT_EQ(order->LastUpdate(), c_dtFirstReport + 1.0 / 24);
   EXPECT_EQ(order->CloseDate(), c_dtFirstReport + 2.0 / 24);
   EXPECT_EQ(order->Titular(), "Ana Lima");  // the order has no account whose holder would come first
   EXPECT_EQ(order->GroupID(), 12);
-  EXPECT_EQ(order->ExecType(), 5);
-  EXPECT_EQ(order->Origin(), TOrderOrigin::ostDLL);
-  EXPECT_EQ(order->FirstOrigin(), TOrderOrigin::ostDomPanel);
+  EXPECT_EQ(order->Details().m_ExecType, 5);
+  EXPECT_EQ(order->Details().m_ostOrigin, TOrderOrigin::ostDLL);
+  EXPECT_EQ(order->Details().m_ostFirstOrigin, TOrderOrigin::ostDomPanel);
   EXPECT_EQ(order->WalletID(), 31);
-  EXPECT_EQ(order->RejectReason(), 4);
+  EXPECT_EQ(order->Details().m_brrRejectReason, 4);
   EXPECT_EQ(order->OperatorID(), "op");
   EXPECT_EQ(order->CrossID(), "X1");
   EXPECT_EQ(order->SenderName(), "desk");

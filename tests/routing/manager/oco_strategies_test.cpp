@@ -68,8 +68,8 @@ class OCOStrategiesTest : public OrderEntryFixture {
     report.strClOrdID = clOrdID;
     report.nMessageID = order.MessageID();
     report.nVelmarID = order.VelmarID();
-    report.Side = order.Side();
-    report.TipoOrdem = order.TipoOrdem();
+    report.Side = order.Entry().m_Side;
+    report.TipoOrdem = order.Entry().m_TipoOrdem;
     report.Status = status;
     report.nQtd = order.Qtd();
     report.nLeavesQtd = order.Qtd();

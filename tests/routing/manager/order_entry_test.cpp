@@ -105,9 +105,9 @@ class OrderEntryTest : public OrderEntryFixture {
     report.strClOrdID = std::move(clOrdID);
     report.nMessageID = nMessageID;
     report.nVelmarID = nVelmarID;
-    report.Side = order.Side();
-    report.TipoOrdem = order.TipoOrdem();
-    report.Validade = order.Validade();
+    report.Side = order.Entry().m_Side;
+    report.TipoOrdem = order.Entry().m_TipoOrdem;
+    report.Validade = order.Entry().m_Validade;
     report.Status = status;
     report.nQtd = order.Qtd();
     report.nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : order.Qtd();
@@ -174,7 +174,7 @@ TEST_F(OrderEntryTest, AStopLimitOrderSendsItsStopAsBothStopPricesAndItsLimitAsT
   request.dStopPrice = 10.40;
   TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
   ASSERT_NE(order, nullptr) << m_Log.Text();
-  EXPECT_EQ(order->TipoStop(), TStopType::sttStopLoss);
+  EXPECT_EQ(order->Entry().m_TipoStop, TStopType::sttStopLoss);
   EXPECT_DOUBLE_EQ(order->LossPrice(), 10.50);
   const auto sent = SentOrders();
   ASSERT_EQ(sent.size(), 1u);
