@@ -77,6 +77,7 @@ struct TOrderReportDetails {
   std::int64_t m_nGroupID = -1;
   TOrderOrigin m_ostOrigin{};
   TOrderOrigin m_ostFirstOrigin{};
+  TOrderOrigin m_ostLastUserOrigin{};  // of the user's last request: the account sets it, no report does
   bool m_bIsFinancial = false;
   std::int64_t m_nWalletID = 0;
   std::uint8_t m_brrRejectReason = 200;

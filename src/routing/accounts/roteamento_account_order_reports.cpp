@@ -65,7 +65,7 @@ TRoteamentoWalletAsset* WalletAssetOfReport(const TRoteamentoAccount& Account, c
 }
 
 std::string OriginAndType(const TRoteamentoOrder& order) {
-  return OrderOriginToString(order.LastUserOrigin()) + " - " + ToString(order.Entry().m_TipoOrdem);
+  return OrderOriginToString(order.Details().m_ostLastUserOrigin) + " - " + ToString(order.Entry().m_TipoOrdem);
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
   if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && KrovanOrder.ExecType == c_nExecRequestRejected) {
     AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
                    KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.Details().m_ostOrigin),
-                   OrderOriginToString(Order.LastUserOrigin()));
+                   OrderOriginToString(Order.Details().m_ostLastUserOrigin));
     return;
   }
   const bool rejected =
@@ -208,7 +208,7 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "
         "OriginalMessage={} Origin={} Tipo={}",
         m_nCorretoraID, m_strAccountID, Order.WalletID(), Order.SubConta(), notice, text,
-        OrderOriginToString(Order.LastUserOrigin()), ToString(Order.Entry().m_TipoOrdem));
+        OrderOriginToString(Order.Details().m_ostLastUserOrigin), ToString(Order.Entry().m_TipoOrdem));
     ShowBlockedByRiskPopup(&Order, notice);
     return;
   }

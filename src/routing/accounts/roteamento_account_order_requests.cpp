@@ -109,7 +109,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderMessage(const SendOrderRec& Reques
     return nullptr;
   }
   auto order = std::make_unique<TRoteamentoOrder>(this, Request, IDs);
-  order->SetLastUserOrigin(Request.ostOrderSource);
+  order->Details().m_ostLastUserOrigin = Request.ostOrderSource;
   UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));
 }
@@ -128,7 +128,7 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
   }
   if (c_CancellableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->Checksums().Checksum();
-    order->SetLastUserOrigin(Origin);
+    order->Details().m_ostLastUserOrigin = Origin;
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
     order->Events().AddCancel(nMessageID);
     UpdatePositions(*order, {});
@@ -159,7 +159,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Reque
   const bool pricesValid = order && ValidateStrategyPrices(strMessage);
   if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
     const std::uint32_t before = order->Checksums().Checksum();
-    order->SetLastUserOrigin(Request.ostOrderSource);
+    order->Details().m_ostLastUserOrigin = Request.ostOrderSource;
     order->Events().AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice,
                                    Request.dNewStopPrice, Request.dtNewDate);
     UpdatePositions(*order, {});
@@ -210,7 +210,7 @@ const std::string& TRoteamentoAccount::NoPositionText() const {
 
 TRoteamentoOrder* TRoteamentoAccount::FileZeroOrder(TRoteamentoBasicPosition& Position,
                                                     std::unique_ptr<TRoteamentoOrder> Order, TOrderOrigin Origin) {
-  Order->SetLastUserOrigin(Origin);
+  Order->Details().m_ostLastUserOrigin = Origin;
   // The position files it as the zero order of its asset, in place of the usual update.
   Position.AddZeroPositionOrder(Order.get());
   return FileNewOrder(std::move(Order));

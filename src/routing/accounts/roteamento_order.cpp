@@ -169,12 +169,13 @@ void TRoteamentoOrder::WatchAsset() {
   }
 }
 
-TRoteamentoOrder::TListChange::TListChange(TRoteamentoOrder& Order) : m_Order(Order), m_pList(Order.m_pList) {
-  if (Order.m_nListChanges++ == 0 && m_pList) m_pList->OrderChanging(Order);
+TRoteamentoOrder::TListChange::TListChange(TRoteamentoOrder& Order)
+    : m_Order(Order), m_pList(Order.m_ListPlace.m_pList) {
+  if (Order.m_ListPlace.m_nListChanges++ == 0 && m_pList) m_pList->OrderChanging(Order);
 }
 
 TRoteamentoOrder::TListChange::~TListChange() {
-  if (--m_Order.m_nListChanges == 0 && m_pList) m_pList->OrderChanged(m_Order);
+  if (--m_Order.m_ListPlace.m_nListChanges == 0 && m_pList) m_pList->OrderChanged(m_Order);
 }
 
 bool TRoteamentoOrder::IsOrderActive() const {

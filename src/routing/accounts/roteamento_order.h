@@ -26,6 +26,7 @@
 #include "routing/accounts/order_events.h"
 #include "routing/accounts/order_executions.h"
 #include "routing/accounts/order_fields.h"
+#include "routing/accounts/order_list_place.h"
 #include "routing/accounts/order_oco.h"
 #include "routing/accounts/order_record.h"
 #include "routing/accounts/order_reports.h"
@@ -202,7 +203,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool QueueChanged() const { return m_Details.m_bQueueChanged; }
   TDateTime LastUpdate() const { return m_Details.m_dtLastUpdate; }
   TDateTime CloseDate() const { return m_Details.m_dtCloseDate; }
-  TOrderOrigin LastUserOrigin() const { return m_ostLastUserOrigin; }
 
   // Read and written by the account and the manager.
   const TAssetIdentifier& CancelingAssetID() const { return m_CancelingAssetID; }
@@ -213,11 +213,12 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void SetHasSendStatistic(bool Value) { m_bHasSendStatistic = Value; }
   std::int64_t WalletID() const { return m_Details.m_nWalletID; }
   void SetWalletID(std::int64_t Value) { m_Details.m_nWalletID = Value; }
-  // The account's order requests record the origin of the user's last action on the order.
-  void SetLastUserOrigin(TOrderOrigin Value) { m_ostLastUserOrigin = Value; }
 
   // Around a change of the order's ids, last update or close date, the list that holds it is told, so that its index
   // follows; only the outermost of nested changes tells it.
+  // Where the order stands in the list that holds it; the list writes it.
+  TOrderListPlace& ListPlace() { return m_ListPlace; }
+  const TOrderListPlace& ListPlace() const { return m_ListPlace; }
   class TListChange {
    public:
     explicit TListChange(TRoteamentoOrder& Order);
@@ -245,16 +246,12 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   void RecomputeValues();
 
  private:
-  friend class TOrderList;
-
   // A text of the order module in the user's language.
   static const std::string& OrderText(std::string_view key);
 
   // Identity.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
-  TOrderList* m_pList = nullptr;            // the list that holds the order, not owned
-  std::int32_t m_nListChanges = 0;          // nested changes under way
-  std::int32_t m_nListIndex = -1;           // where it stands in that list
+  TOrderListPlace m_ListPlace;
   TOrderIdentity m_Identity;
   std::uint8_t m_pcPriceCurrency = 0;
   TAssetIdentifier m_CancelingAssetID;
@@ -277,7 +274,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   TOrderOCO m_OCO{*this};
 
   // What the account and the host set.
-  TOrderOrigin m_ostLastUserOrigin{};
   bool m_bHasSendStatistic = false;
   std::string m_strCustomErrorTitle;
   std::string m_strCustomMessage;

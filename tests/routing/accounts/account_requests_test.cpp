@@ -101,7 +101,7 @@ TEST_F(AccountRequests, ANewOrderWaitsInStatus203UntilAReportMatchedByItsMessage
   ASSERT_NE(order, nullptr) << m_strMessage;
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
   EXPECT_TRUE(order->ClOrdID().empty());
-  EXPECT_EQ(order->LastUserOrigin(), TOrderOrigin::ostOrderListRotForm);
+  EXPECT_EQ(order->Details().m_ostLastUserOrigin, TOrderOrigin::ostOrderListRotForm);
   EXPECT_EQ(m_Account->Checksum(), order->Checksums().Checksum());
 
   KrovanOrderRec report = Report("C5", 5, TOrderStatus::bstNew);
@@ -173,7 +173,7 @@ TEST_F(AccountRequests, ACancelIsRecordedOnlyForAWorkingOrderFoundByItsClientOrd
   EXPECT_EQ(m_strMessage, "Order not found");
   EXPECT_TRUE(m_Account->AddOrderCancel("C1", m_strMessage, 9, TOrderOrigin::ostBoletaTurboForm));
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(order->LastUserOrigin(), TOrderOrigin::ostBoletaTurboForm);
+  EXPECT_EQ(order->Details().m_ostLastUserOrigin, TOrderOrigin::ostBoletaTurboForm);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
   // A change recorded in 203, with no execution type of its own yet.
   m_strMessage.clear();
