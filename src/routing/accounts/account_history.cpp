@@ -182,11 +182,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
   TWalletManager* wallets = m_Account.Roteamento() ? m_Account.Roteamento()->GetWalletManager() : nullptr;
   if (bReplace && rebuilding) {
     if (wallets) wallets->Orders().RestoreTradesByAccID(m_Account.AccountID());
-    m_Fields.dctRestoreSnapshots = std::make_unique<std::unordered_map<std::string, TOrderRestoreSnapshot>>();
-    for (const auto& order : m_Account.GetTodayOrders()) {
-      m_Fields.dctRestoreSnapshots->insert_or_assign(
-          order->ClOrdID(), TOrderRestoreSnapshot{order->Qtd(), order->Price(), order->LastQueueEvent()});
-    }
+    m_RestoreSnapshots.Keep(m_Account.GetTodayOrders());
     // What each order of a rebuilt day read before, so that the host hears of those that the server's list changed.
     for (const auto& order : m_Account.GetTodayOrders())
       m_dctTermsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->Checksums().ChecksumTerms());
@@ -241,7 +237,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
     }
   }
   GuardedSilent(&m_Account,
-                "TRoteamentoAccount.ProcessTodayOrders: Exception=", [this] { m_Fields.dctRestoreSnapshots.reset(); });
+                "TRoteamentoAccount.ProcessTodayOrders: Exception=", [this] { m_RestoreSnapshots.Clear(); });
   if (rebuilding) {
     m_Account.ReloadTradeHistory("TRoteamentoAccount.ProcessTodayOrders");
     m_Account.Positions().RefreshAccountBrokerage(false);

@@ -14,13 +14,13 @@
 #include "model/routing/history_records.h"
 #include "model/routing/order_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/account_restore_snapshots.h"
 #include "routing/accounts/order_list.h"
 
 namespace velmar {
 
 class TRoteamentoAccount;
 class TRoteamentoOrder;
-struct TOrderRestoreSnapshot;
 
 class TAccountHistory {
  public:
@@ -31,7 +31,6 @@ class TAccountHistory {
     bool& bRestoreOrders;
     bool& bRestoreTrades;
     TOrderList& lstOrdersHistory;
-    std::unique_ptr<std::unordered_map<std::string, TOrderRestoreSnapshot>>& dctRestoreSnapshots;
     std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstWaitingToCancelOrders;
   };
 
@@ -59,6 +58,9 @@ class TAccountHistory {
   std::vector<KrovanOrderRec>& PendingOrderFull() { return m_lstPendingOrderFull; }
   // The day's orders were freed: what the history remembered of them goes with them.
   void DayOrdersFreed();
+  // What the orders of the day read before a rebuild, while it lasts.
+  TAccountRestoreSnapshots& RestoreSnapshots() { return m_RestoreSnapshots; }
+  const TAccountRestoreSnapshots& RestoreSnapshots() const { return m_RestoreSnapshots; }
 
   // Order checksums.
   void OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksum, bool& bNotify, bool& bNotifyRemoved);
@@ -99,6 +101,7 @@ class TAccountHistory {
   // history brings one back: the server may have taken it after all, and the host must hear of that too. Emptied
   // with the day's orders.
   std::set<std::int64_t> m_lstReportedNotCreated;
+  TAccountRestoreSnapshots m_RestoreSnapshots;
 };
 
 }  // namespace velmar

@@ -87,7 +87,7 @@ TRoteamentoAccount::~TRoteamentoAccount() {
                         m_SubAccounts.WaitingPerformance().size());
   }
   m_SubAccounts.WaitingPerformance().clear();
-  GuardedSilent(this, "TRoteamentoAccount.Destroy: Exception=", [this] { m_dctRestoreSnapshots.reset(); });
+  GuardedSilent(this, "TRoteamentoAccount.Destroy: Exception=", [this] { m_History.RestoreSnapshots().Clear(); });
 }
 
 std::int64_t TRoteamentoAccount::LiveCount() { return g_nBrokerAccountCount; }
@@ -167,13 +167,6 @@ void TRoteamentoAccount::RequestActiveOCOStrategies() {
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoRequestActiveOCOStrategies(m_nCorretoraID, m_strAccountID, NewMessageID());
   }
-}
-
-bool TRoteamentoAccount::TryGetRestoreSnapshot(const std::string& strClOrdID, TOrderRestoreSnapshot& a_Snapshot) const {
-  const TOrderRestoreSnapshot* found = FindRestoreSnapshot(strClOrdID);
-  if (!found) return false;
-  a_Snapshot = *found;
-  return true;
 }
 
 void TRoteamentoAccount::ClearRequests() {

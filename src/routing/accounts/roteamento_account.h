@@ -57,13 +57,6 @@ struct ChangeOrderRec;
 struct SendOrderRec;
 struct TNewOrderIDs;
 
-// The quantity, price and queue time of an order being restored, by client order id.
-struct TOrderRestoreSnapshot {
-  std::int64_t nQtd = 0;
-  double dPrice = 0;
-  TDateTime dtLastQueueEvent = 0;
-};
-
 class TRoteamentoAccount final : public TRoteamentoBasicAccount {
  public:
   using TSubAccountMap = TAccountSubAccounts::TSubAccountMap;
@@ -109,9 +102,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const std::vector<TRoteamentoOrder*>* WaitingToCancelOrders() const { return m_lstWaitingToCancelOrders.get(); }
   void ForgetWaitingToCancel(const TRoteamentoOrder* Order);
   bool HasWaitingToCancelOrders() const { return m_lstWaitingToCancelOrders != nullptr; }
-
-  // Restore snapshots of the orders being restored.
-  const TOrderRestoreSnapshot* FindRestoreSnapshot(const std::string& strClOrdID) const;
 
   // The sub-accounts: their store, their file, and what the server lists of them.
   TAccountSubAccounts& SubAccounts() { return m_SubAccounts; }
@@ -221,7 +211,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void RequestActiveOCOStrategies();
   // The routing manager's server clock, or the process's estimate of it without a manager.
   TDateTime AccountServerClock() const;
-  bool TryGetRestoreSnapshot(const std::string& strClOrdID, TOrderRestoreSnapshot& a_Snapshot) const;
   void ClearRequests() override;
   void FillRequestStatistics(TAccountRec& Account) const override;
 
@@ -327,14 +316,12 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Order restoring.
   TAccountHistoryRequests m_HistoryRequests{*this};
-  std::unique_ptr<std::unordered_map<std::string, TOrderRestoreSnapshot>> m_dctRestoreSnapshots;
   TAccountHistory m_History{*this,
                             {.nChecksum = m_nChecksum,
                              .nChecksumReplay = m_nChecksumReplay,
                              .bRestoreOrders = m_bRestoreOrders,
                              .bRestoreTrades = m_bRestoreTrades,
                              .lstOrdersHistory = m_lstOrdersHistory,
-                             .dctRestoreSnapshots = m_dctRestoreSnapshots,
                              .lstWaitingToCancelOrders = m_lstWaitingToCancelOrders}};
 
   std::unique_ptr<std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>> m_dctAuxOrderByAsset;
