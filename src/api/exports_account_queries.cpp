@@ -181,7 +181,7 @@ int32_t GetAccountDetails(TConnectorAccountDetail* detail) {
     const std::string owner = isSubAccount ? account->GetMasterTitular() : account->NomeTitular();
     detail->OwnerNameLength = StrToWideArrayChecked(owner, detail->OwnerName, detail->OwnerNameLength);
     detail->BrokerNameLength =
-        StrToWideArrayChecked(account->GetCorretoraName(), detail->BrokerName, detail->BrokerNameLength);
+        StrToWideArrayChecked(account->BrokerFacts().GetCorretoraName(), detail->BrokerName, detail->BrokerNameLength);
     detail->SubOwnerNameLength =
         StrToWideArrayChecked(account->GetSubAccountTitular(), detail->SubOwnerName, detail->SubOwnerNameLength);
     std::uint32_t flags = 0;

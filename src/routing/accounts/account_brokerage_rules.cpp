@@ -157,7 +157,7 @@ void TAccountBrokerageRules::LoadFromReg() {
     ClearBrokerage(true);
     if (BrokerageRoot().SubKey(std::to_string(m_Account.GetCorretoraID())).Exists()) {
       const TRegistryKey account(GetBrokerageRegPath(true));
-      if (m_Account.IsCripto()) {
+      if (m_Account.BrokerFacts().IsCripto()) {
         if (const TRegistryKey market = account.SubKey("CRIPTO"); market.Exists()) {
           ReadKindTable(market, m_lstBrokerageCripto, 0, false);
         }
@@ -263,7 +263,7 @@ void TAccountBrokerageRules::CleanEmptyRegistryOnce() {
   GuardedSilent(this, "TRoteamentoAccount.CleanEmptyRegistryOnce: Exception=", [this] {
     const TRegistryKey root = BrokerageRoot();
     const TRegIniFile settings(root.Path());
-    const TRotConfigManager* config = m_Account.Settings();
+    const TRotConfigManager* config = m_Account.BrokerFacts().Settings();
     const bool force = config && config->Session().ForceBrokerageClean();
     if (!settings.ReadBool("", "NeedClean", true) && !force) return;
     for (const std::string& brokerName : root.SubKeyNames()) {

@@ -54,8 +54,9 @@ void TAccountHistoryRequests::RequestOrders(bool /*bFromFailedChecksum*/) {
       AppendLogRotOptional(
           "TRoteamentoAccount.RequestOrders: Corretora={} BrokerID={} Conta={} Start={} End={} History={} Replay={} "
           "MessageID={}",
-          m_Account.GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(), DateTimeToStr(start),
-          DateTimeToStr(end), BoolToLogText(head.bHistory), BoolToLogText(head.bReplay), head.nMessageID);
+          m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(),
+          DateTimeToStr(start), DateTimeToStr(end), BoolToLogText(head.bHistory), BoolToLogText(head.bReplay),
+          head.nMessageID);
     }
   }
   if (m_bHighPriority && feed)
@@ -67,7 +68,7 @@ void TAccountHistoryRequests::RequestOrderHistory(bool bFromFailedChecksum) {
   TDateTime start =
       m_Account.History().RestoreOrders() ? std::floor(clock) : m_Account.OrderQueries().GetLastOrderUpdate();
   // A crypto account never asks for more than the server's current day.
-  if (m_Account.IsCripto()) start = std::floor(GetServerDateTime());
+  if (m_Account.BrokerFacts().IsCripto()) start = std::floor(GetServerDateTime());
   m_bWaitingHistory = true;
   TOrderRequestRec request{.dtStart = start, .dtEnd = EndOfTheDay(clock), .orsStatus = TOrderRequestStatus::orsPending};
   if (clock <= 0) {
@@ -92,8 +93,8 @@ void TAccountHistoryRequests::ServerClockSynchronized() {
   if (serverDay == guessed->dtDay) return;
   AppendLogRoteamento(
       "TRoteamentoAccount.ServerClockSynchronized : Corretora={} BrokerID={} Conta={} AskedDay={} ServerDay={}",
-      m_Account.GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(), DateTimeToStr(guessed->dtDay),
-      DateTimeToStr(serverDay));
+      m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(),
+      DateTimeToStr(guessed->dtDay), DateTimeToStr(serverDay));
   // What the other day's answers left of today's orders is no view of the server's day: it is rebuilt whole.
   m_Account.History().SetRestoreOrders(true);
   RequestOrderHistory(guessed->bFromFailedChecksum);

@@ -154,8 +154,8 @@ bool TAccountPerformance::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
 
 bool TAccountPerformance::UpdateReportPerformance(OperationPerformance Performance) {
   TAssetIdentifier adjusted;
-  GetPositionAssetIDAdjusted(DataLoaderOf(m_Account.Roteamento()), m_Account.Settings(), Performance.AssetID,
-                             CurrencyToStr(m_Account.AccountCurrency()), adjusted);
+  GetPositionAssetIDAdjusted(DataLoaderOf(m_Account.Roteamento()), m_Account.BrokerFacts().Settings(),
+                             Performance.AssetID, CurrencyToStr(m_Account.AccountCurrency()), adjusted);
   Performance.AssetID = adjusted;
   const TDateTime reference = Performance.AssetID.IsMarlow() && m_Account.Roteamento()
                                   ? m_Account.Roteamento()->Clock().ServerToExchangeTime(Performance.AssetID.nBolsa)

@@ -182,7 +182,7 @@ void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromFileV2 : Corretora={} BrokerID={} Conta={} Log omitido pois é muito "
             "extenso",
-            GetCorretoraName(), m_nCorretoraID, m_strAccountID);
+            BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID);
       }
     }
     const std::size_t count = Stream.CheckedCount(total);
@@ -193,8 +193,8 @@ void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromStreamV2 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
             "VelmarID={} LastUpdate={} Brokerage={}",
-            GetCorretoraName(), m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(), order->VelmarID(),
-            DateTimeToLogStr(order->LastUpdate()), BrokerageText(*order));
+            BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(),
+            order->VelmarID(), DateTimeToLogStr(order->LastUpdate()), BrokerageText(*order));
       }
       m_lstOrdersToday.push_back(std::move(order));
     }
@@ -210,8 +210,8 @@ void TRoteamentoAccount::ClearOldOrdersAfterLoad(std::string_view strRemoveHead)
     if (first.CloseDate() == 0 || !(std::floor(first.CloseDate()) < today)) break;
     if (detailed) {
       AppendLogRotOptional("{} Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} CreateDate={}",
-                           strRemoveHead, GetCorretoraName(), m_nCorretoraID, m_strAccountID, first.ClOrdID(),
-                           first.MessageID(), first.VelmarID(), DateTimeToLogStr(first.Date()));
+                           strRemoveHead, BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID,
+                           first.ClOrdID(), first.MessageID(), first.VelmarID(), DateTimeToLogStr(first.Date()));
     }
     ForgetWaitingToCancel(&first);
     m_lstOrdersToday.erase(m_lstOrdersToday.begin());
@@ -253,8 +253,8 @@ void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromFileV1 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
             "VelmarID={} LastUpdate={} Brokerage={}{}",
-            GetCorretoraName(), m_nCorretoraID, m_strAccountID, order.ClOrdID(), order.MessageID(), order.VelmarID(),
-            DateTimeToLogStr(order.LastUpdate()), BrokerageText(order), extension);
+            BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID, order.ClOrdID(), order.MessageID(),
+            order.VelmarID(), DateTimeToLogStr(order.LastUpdate()), BrokerageText(order), extension);
       };
       for (std::size_t offset = 0; offset < file.size(); offset += c_nOrderFileBlockSize) {
         if (file.size() - offset < c_nOrderFileBlockSize) {

@@ -205,7 +205,7 @@ bool TRoteamentoAccount::CanZeroAsset(TRoteamentoBasicPosition& Position, TRotea
 }
 
 const std::string& TRoteamentoAccount::NoPositionText() const {
-  return m_bIsCripto ? AccountText("OrrinNoPosition") : RotText("ErrorNoPosition");
+  return IsCripto() ? AccountText("OrrinNoPosition") : RotText("ErrorNoPosition");
 }
 
 TRoteamentoOrder* TRoteamentoAccount::FileZeroOrder(TRoteamentoBasicPosition& Position,

@@ -95,7 +95,7 @@ void TRoteamentoAccount::DateChanged() {
   m_Positions.SetFullUpdatedPosition(false);
   if (m_Corretora && m_Corretora->ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     m_HistoryRequests.RequestOrderHistory(false);
-    if (const TRotConfigManager* config = Settings(); config && config->ChartOrders().GraphicTrades())
+    if (const TRotConfigManager* config = BrokerFacts().Settings(); config && config->ChartOrders().GraphicTrades())
       m_History.RequestTradeHistory();
   }
   TRoteamentoBasicAccount::DateChanged();
@@ -156,7 +156,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
         History.nBrokerID, History.strAccountID, History.strSubAccountID, History.nMessageID);
     return;
   }
-  const TRotConfigManager* settings = Settings();
+  const TRotConfigManager* settings = BrokerFacts().Settings();
   const bool bGraphicTrades = settings && settings->ChartOrders().GraphicTrades();
   // An operation that cannot be taken is reported and dropped; the others of the answer are still taken.
   const auto take = [this](TRoteamentoBasicAccount& owner, OperationPerformance& operation) {

@@ -39,11 +39,6 @@ std::int64_t ReadNumericAccountID(std::string_view accountID) {
 
 }  // namespace
 
-TRotConfigManager* TRoteamentoBasicAccount::Settings() const {
-  if (m_Corretora) return m_Corretora->Settings();
-  return m_Roteamento ? m_Roteamento->Settings() : nullptr;
-}
-
 TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora,
                                                  const std::string& strAccountID, const std::string& strTitular,
                                                  TUserType UserType, std::uint8_t Currency,
@@ -64,16 +59,13 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
       m_Corretora(Corretora),
       m_strAccountID(strAccountID),
       m_numAccountID(ReadNumericAccountID(strAccountID)),
+      m_nCorretoraID(Corretora ? Corretora->CorretoraID() : -1),
+      m_ftFeedID(Corretora ? Corretora->FeedID() : 0),
       m_utUserType(UserType),
       m_pcCurrency(Currency),
       m_lstAllowExchanges(AllowExchanges) {
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
-  if (m_Corretora) {
-    m_ftFeedID = m_Corretora->FeedID();
-    m_nCorretoraID = m_Corretora->CorretoraID();
-  }
   SetAccountType(OperationType, AccountType);
-  m_bIsCripto = IsCriptoBroker(m_nCorretoraID);
   if (m_Corretora) {
     m_Position = std::make_unique<TRoteamentoAccountPosition>(m_Roteamento, m_Corretora, this, m_strAccountID,
                                                               GetSubAccountID(), m_strTitular, GetSubAccountTitular(),
@@ -88,7 +80,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
 }
 
 TRoteamentoBasicAccount::~TRoteamentoBasicAccount() {
-  if (m_bIsCripto) m_Leverages.SaveLeveragesToFile();
+  if (m_BrokerFacts.IsCripto()) m_Leverages.SaveLeveragesToFile();
   if (IsOfficeOrManager(m_utUserType)) --g_nOfficeOrManagerAccountCount;
   m_Position.reset();
   if (!m_SubAccountIdentity) UpdateChallengeAccountSet(m_nCorretoraID, m_strAccountID, false);
@@ -212,17 +204,6 @@ std::int32_t TRoteamentoBasicAccount::GetCorretoraID() const {
   return m_nCorretoraID;
 }
 
-std::uint8_t TRoteamentoBasicAccount::GetCorretoraFeedID() const { return m_Corretora ? m_Corretora->FeedID() : 255; }
-
-std::string TRoteamentoBasicAccount::GetCorretoraName() const { return m_Corretora ? m_Corretora->GetNome() : ""; }
-
-std::int32_t TRoteamentoBasicAccount::AgentID() const { return m_Corretora ? m_Corretora->AgentID() : -1; }
-bool TRoteamentoBasicAccount::BrokerIsTest() const { return m_Corretora && m_Corretora->IsTest(); }
-bool TRoteamentoBasicAccount::BrokerIsSimulator() const { return m_Corretora && m_Corretora->IsSimulator(); }
-bool TRoteamentoBasicAccount::HasBalance() const {
-  return m_Corretora && m_Corretora->Definition().HasRealTimeBalance();
-}
-bool TRoteamentoBasicAccount::HasMargin() const { return m_Corretora && m_Corretora->Definition().HasRealTimeMargin(); }
 std::string TRoteamentoBasicAccount::AccCurrencyStr() const { return CurrencyToStr(m_pcCurrency); }
 
 void TRoteamentoBasicAccount::SetNomeTitular(const std::string& Value) {

@@ -27,6 +27,7 @@
 #include "model/routing/position_enums.h"
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
+#include "routing/accounts/account_broker_facts.h"
 #include "routing/accounts/account_display.h"
 #include "routing/accounts/account_exposure_state.h"
 #include "routing/accounts/account_leverages.h"
@@ -91,8 +92,6 @@ class TRoteamentoBasicAccount {
   // The pointers point at this account's own copies and stay valid while it lives and its ids do not change.
   TAccountIdentifier GetAccountID() const;
   std::int32_t GetCorretoraID() const;
-  std::uint8_t GetCorretoraFeedID() const;
-  std::string GetCorretoraName() const;
   void SetNomeTitular(const std::string& Value);
   void SetAccountCurrency(std::uint8_t Value);
   // For an account, also records whether it is a challenge account.
@@ -104,8 +103,14 @@ class TRoteamentoBasicAccount {
   bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
   TCorretora* Corretora() const { return m_Corretora; }
   TRoteamentoManager* Roteamento() const { return m_Roteamento; }
-  // The routing settings of the broker, or of the manager for an account without a broker; may be null.
-  TRotConfigManager* Settings() const;
+  // The broker's feed, name, agent, kind, balance and margin, and its routing settings.
+  const TAccountBrokerFacts& BrokerFacts() const { return m_BrokerFacts; }
+  // What an order, its brokerage and the account's reports ask of the broker on their way.
+  std::string GetCorretoraName() const { return m_BrokerFacts.GetCorretoraName(); }
+  TRotConfigManager* Settings() const { return m_BrokerFacts.Settings(); }
+  std::int32_t AgentID() const { return m_BrokerFacts.AgentID(); }
+  bool BrokerIsTest() const { return m_BrokerFacts.BrokerIsTest(); }
+  bool IsCripto() const { return m_BrokerFacts.IsCripto(); }
   const std::string& AccountID() const { return m_strAccountID; }
   std::int64_t NumericAccountID() const { return m_numAccountID; }
   const std::string& NomeTitular() const { return m_strTitular; }
@@ -116,15 +121,8 @@ class TRoteamentoBasicAccount {
   TAccountOperationType OperationType() const { return m_aotAccountOperationType; }
   std::uint64_t AccKey() const { return m_nAccountHashKey; }
   const std::string& AccountHashString() const { return m_strAccountHash; }
-  bool IsCripto() const { return m_bIsCripto; }
   TAccountDisplay& Display() { return m_Display; }
   const TAccountDisplay& Display() const { return m_Display; }
-  std::string CorretoraName() const { return GetCorretoraName(); }
-  std::int32_t AgentID() const;
-  bool BrokerIsTest() const;
-  bool BrokerIsSimulator() const;
-  bool HasBalance() const;
-  bool HasMargin() const;
   std::string AccCurrencyStr() const;
   // Always false; setting it does nothing.
   bool ActiveServerRisk() const { return false; }
@@ -209,6 +207,8 @@ class TRoteamentoBasicAccount {
   TAccountType m_atAccountType{};
   TAccountOperationType m_aotAccountOperationType{};
   std::uint64_t m_nAccountHashKey = 0;
+  // Built from the broker and its id above.
+  TAccountBrokerFacts m_BrokerFacts{*this};
 
   // The position of the account, and the brokerage of its open operations.
   std::unique_ptr<TRoteamentoAccountPosition> m_Position;
@@ -237,7 +237,6 @@ class TRoteamentoBasicAccount {
 
   // Exposure and back office.
   TAccountExposureState m_Exposure;
-  bool m_bIsCripto = false;
 
   // Trading dates.
   TAccountTradingDates m_TradingDates{*this};

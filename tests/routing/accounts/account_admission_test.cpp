@@ -75,9 +75,9 @@ TEST_F(AccountAdmission, WithoutABrokerNothingIsAllowed) {
   EXPECT_FALSE(sub.Admission().CanEditStopPrice('B'));
   EXPECT_FALSE(sub.Admission().CanSendStopType('B', c_nMarket));
   EXPECT_EQ(sub.Admission().GetProtocolVersion(), 0);
-  EXPECT_EQ(sub.GetCorretoraFeedID(), 255);
-  EXPECT_EQ(sub.GetCorretoraName(), "");
-  EXPECT_EQ(sub.AgentID(), -1);
+  EXPECT_EQ(sub.BrokerFacts().GetCorretoraFeedID(), 255);
+  EXPECT_EQ(sub.BrokerFacts().GetCorretoraName(), "");
+  EXPECT_EQ(sub.BrokerFacts().AgentID(), -1);
   EXPECT_EQ(sub.Admission().GetMarketOrderPrice({"PETR4", 'B'}, 1), 0);
 }
 

@@ -85,7 +85,7 @@ TEST_F(AccountBrokerageRegistry, ACriptoAccountReadsOnlyItsOwnMarketAndKeepsEver
   WriteEntry(AccountKey("9", c_nCriptoBroker).SubKey("CRIPTO").SubKey("0"), "2", "0", "0,1");
   WriteEntry(AccountKey("9", c_nCriptoBroker).SubKey("BOV").SubKey("0"), "0", "1", "0");
   const auto account = NewAccount("9", &cripto);
-  ASSERT_TRUE(account->IsCripto());
+  ASSERT_TRUE(account->BrokerFacts().IsCripto());
   EXPECT_EQ(account->BrokerageRules().BrokerageCripto().Count(), 1u);
   EXPECT_NE(account->BrokerageRules().BrokerageCripto().Find(TAtivoType{2}), nullptr);
   EXPECT_EQ(account->BrokerageRules().BrokerageBovespa().Count(), 0u);

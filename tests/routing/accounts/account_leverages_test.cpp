@@ -38,7 +38,7 @@ class AccountLeverages : public testing::Test {
 TEST_F(AccountLeverages, ACriptoAccountKeepsItsLeveragesAndModesAcrossARestart) {
   {
     auto account = NewAccount(m_Broker);
-    ASSERT_TRUE(account->IsCripto());
+    ASSERT_TRUE(account->BrokerFacts().IsCripto());
     TPositionAccoutConfig config{.strTicker = "BTCUSDT",
                                  .pmPositionMode = TPositionMode::pmHedge,
                                  .mtMargin = TMarginType::mtCross,
@@ -263,7 +263,7 @@ TEST_F(AccountLeverages, AFileThatCannotBeWrittenIsLoggedAndStopsNothing) {
   ReplaceFile(m_Folder.Path("roteamento/Leverages"), "not a folder");
   {
     const auto account = NewAccount(m_Broker);
-    ASSERT_TRUE(account->IsCripto());
+    ASSERT_TRUE(account->BrokerFacts().IsCripto());
     EXPECT_TRUE(account->Leverages().AddLeverage(Asset("ETHUSDT"), 20, 0));
   }
   EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAccount.SaveLeveragesToFile ERROR=")) << m_Log.Text();
