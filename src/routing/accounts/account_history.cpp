@@ -80,8 +80,8 @@ bool TAccountHistory::OrderHistory(KrovanOrderHistoryListRec& History, TDateTime
   AppendLogRotOptional(
       "TRoteamentoAccount.OrderHistory: Corretora=\"{}\" BrokerID={} Conta={} SubConta={} Start={} End={} "
       "ResultType={} WaitingHistory={} RestoreOrders={} Roteamento.ServerClock={} FirstNotify={} lstOrderHistory={}",
-      m_Account.GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(), History.strSubAccountID,
-      DateTimeToStr(start), DateTimeToStr(end), ToString(History.ResultType),
+      m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(),
+      History.strSubAccountID, DateTimeToStr(start), DateTimeToStr(end), ToString(History.ResultType),
       BoolToLogText(m_Account.HistoryRequests().WaitingHistory()), BoolToLogText(m_Fields.bRestoreOrders),
       DateTimeToStr(today), BoolToLogText(m_bFirstNotify), History.lstOrderHistory.size());
   m_bFirstNotify = false;
@@ -392,7 +392,7 @@ void TAccountHistory::OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksu
     AppendLogRoteamento(
         "TRoteamentoAccount.OrderChecksum : Checksum error - {} Corretora={} BrokerID={} Conta={} Local={} "
         "CheckSrv={} CountSrv={}",
-        word, m_Account.GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(), local,
+        word, m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(), local,
         Checksum.nChecksum, Checksum.nOrderCount);
   }
   bNotifyRemoved = removed && !m_Fields.bRestoreOrders;
@@ -461,7 +461,7 @@ void TAccountHistory::TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksu
   };
   if (local == Checksum.nChecksum) {
     AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum OK - Corretora={} {}",
-                        m_Account.GetCorretoraName(), fields());
+                        m_Account.BrokerFacts().GetCorretoraName(), fields());
     // The trades the server vouches for are the wallets' too.
     m_Account.Positions().RefreshWalletTrades();
     return;
@@ -469,7 +469,7 @@ void TAccountHistory::TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksu
   m_Fields.bRestoreTrades = true;
   RequestTradeHistory();
   AppendLogRoteamento("TRoteamentoAccount.TradeChecksum : Checksum error - Corretora={} {}",
-                      m_Account.GetCorretoraName(), fields());
+                      m_Account.BrokerFacts().GetCorretoraName(), fields());
   SendStatistic(c_stTradeChecksumError, fmt::format("{}_{}", m_Account.AccountID(), m_Account.GetCorretoraID()),
                 fmt::format("{}_{}", local, Checksum.nChecksum),
                 fmt::format("{}_{}", m_Account.GetAccountTrades().size(), Checksum.nCount));
@@ -479,8 +479,9 @@ void TAccountHistory::TradeChecksum(const KrovanTradeHistoryChecksumRec& Checksu
 
 void TAccountHistory::RequestTradeHistory() {
   TDateTime date = m_Fields.bRestoreTrades ? 0 : m_Account.OrderQueries().GetLastTradeUpdate();
-  const std::string head = fmt::format("TRoteamentoAccount.RequestTradeHistory : Corretora={} BrokerID={} Conta={}",
-                                       m_Account.GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID());
+  const std::string head =
+      fmt::format("TRoteamentoAccount.RequestTradeHistory : Corretora={} BrokerID={} Conta={}",
+                  m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID());
   try {
     AppendLogRoteamento(head + " Date=" + DateTimeToStr(date));
   } catch (const std::exception& error) {

@@ -163,7 +163,7 @@ void TRoteamentoAccount::RequestSubAccounts() {
 void TRoteamentoAccount::RequestActiveOCOStrategies() {
   if (!m_Corretora || !m_Corretora->Definition().HasOCOSupport() || !RequestState().CanRequestData()) return;
   AppendLogRoteamento("TRoteamentoAccount.RequestActiveOCOStrategies : Corretora={} BrokerID={} Conta={}",
-                      GetCorretoraName(), m_nCorretoraID, m_strAccountID);
+                      BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID);
   if (IRoutingFeed* feed = g_RoutingFeed) {
     feed->RoteamentoRequestActiveOCOStrategies(m_nCorretoraID, m_strAccountID, NewMessageID());
   }
