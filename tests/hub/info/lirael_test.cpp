@@ -1,5 +1,6 @@
 // The Lirael data service: requests as Info frames of type 25 (31 for crypto calendars) with their ids at byte 4,
 // throttled Qvl queues, and the answers that reach the calendar, insider, Qvl and files-thread stand-ins.
+#include <bit>
 #include <semaphore>
 
 #include "core/log_text.h"
@@ -899,6 +900,21 @@ TEST_F(InfoLirael, AnUnsubscriptionEndsOnceSentAndAnAlarmThatFiresIsPosted) {
   EXPECT_EQ(fired.dtDate, 0);
   peer.Send(info::LiraelInsiderAlarmTrigger({.nAlarmID = 10, .strMessage = "again", .dtDate = 45'003}));
   EXPECT_EQ(m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>().dtDate, 45'003);
+}
+
+// The fields of an answer run to the end of its frame, end byte included, and a date is read when eight bytes are
+// left after the text: seven more bytes and the end byte make one, six do not.
+TEST_F(InfoLirael, AnAlarmTriggerReadsItsDateOnlyWhenEightBytesAreLeftCountingTheEndByte) {
+  auto peer = ServiceUp();
+  const auto trigger = [&](const TBytes& tail) {
+    peer.Send(info::LiraelAnswer(-1, info::TLiraelAnswer::InsiderAlarmTrigger,
+                                 TFields().U8(info::c_nLiraelVersion).I64(12).Text16("edge").Raw(tail)));
+    return m_Insider.Await(WM_TRIGGER_INSIDER_ALARM).Take<TInsiderAlarmTrigger>();
+  };
+  EXPECT_EQ(trigger({1, 2, 3, 4, 5, 6, 7}).dtDate, std::bit_cast<double>(std::uint64_t{0x03'07'06'05'04'03'02'01}));
+  const auto shortTail = trigger({1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(shortTail.nAlarmID, 12);
+  EXPECT_EQ(shortTail.dtDate, 0);
 }
 
 }  // namespace

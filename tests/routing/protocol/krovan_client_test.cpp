@@ -907,8 +907,9 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   expectRequest(DirectTicketRequest{.nVelmarID = 0, .strPassword = "", .strTicker = ""});
   RoteamentoSendOrderConfirmation(B, "A", "R", true, 7);
   expectRequest(ConfirmationAnswerRequest{.strResultID = "R", .bConfirm = true});
-  RoteamentoRequestPositions(B, true, 7);
-  expectRequest(SubscribePositionsRequest{.bSubscribed = true, .aptPrice = Ord(TAvgPriceType::aptAvgPrice)});
+  // The open price (0) beside the subscribe flag (1), so that the two cannot change places unseen.
+  RoteamentoRequestPositions(B, false, 7);
+  expectRequest(SubscribePositionsRequest{.bSubscribed = true, .aptPrice = Ord(TAvgPriceType::aptOpenPrice)});
   RoteamentoRequestPairPosition(B, "A", "", "T", 'F', true, 7);
   expectRequest(PairPositionRequest{.bSubscribed = true, .strTicker = "T", .nBolsa = 'F', .strSubAccountID = ""});
   RoteamentoRiskLimitsSubscribe(B, "A", 0x1'0000'0007, true);
