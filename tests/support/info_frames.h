@@ -23,6 +23,28 @@ namespace velmar::test::info {
 using sandbox::TBytes;
 using sandbox::TFields;
 
+// --- The services behind the Info server (message 17) ---------------------------------------------------------------
+
+inline constexpr std::uint8_t c_nServiceState = 17;
+
+enum class TInfoService : std::uint8_t {
+  News = 3,
+  Profile = 4,
+  TradingRoom = 5,
+  Lirael = 7,
+  PriceAlarm = 9,
+  StrategyStore = 12,
+  VelmarAI = 21,
+};
+
+enum class TInfoServiceState : std::uint8_t { Disconnected = 3, Connecting = 4, Connected = 5 };
+
+// The server tells that one of its services went up or down.
+inline TBytes ServiceState(TInfoService service, TInfoServiceState state) {
+  return sandbox::Frame(c_nServiceState,
+                        TFields().U8(static_cast<std::uint8_t>(service)).U8(static_cast<std::uint8_t>(state)));
+}
+
 // --- The files -------------------------------------------------------------------------------------------------------
 
 // A part of a log or configuration file sent to the server (request 12), its bytes deflated.

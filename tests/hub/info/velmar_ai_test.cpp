@@ -2,12 +2,13 @@
 // assistant window.
 #include "chat/velmar_ai_protocol_decoder.h"
 #include "info_fixture.h"
+#include "support/info_frames.h"
+#include "support/velmar_ai_frames.h"
 
 namespace velmar::test {
 namespace {
 
-constexpr std::uint8_t c_nRequest = 45;
-constexpr std::uint8_t c_nAnswer = 46;
+using namespace info;
 
 struct TRequest {
   std::uint8_t nType;
@@ -17,24 +18,29 @@ struct TRequest {
 };
 
 TRequest ExpectRequest(sandbox::TScriptedPeer& peer) {
-  const auto frame = peer.ExpectId(c_nRequest);
+  const auto frame = peer.ExpectId(c_nVelmarAIRequest);
   auto in = sandbox::ReadBody(frame);
   const std::uint8_t type = in.U8();
   const std::uint8_t version = in.U8();
   return {type, version, std::move(in), frame.size()};
 }
 
-TBytes Answer(std::uint8_t type, const TFields& fields) { return Frame(c_nAnswer, TFields().U8(type).Append(fields)); }
-
-// An inference packet up to its output.
-TFields InferenceHead(std::int64_t nRequestID, bool details, bool last, std::string_view output,
-                      std::uint8_t version = 7) {
-  return TFields().U8(version).I64(nRequestID).I32(5).Text8("s1").U8(details).U8(last).Text16(output);
+// A packet of the answer to the inference that Inference() asks.
+VelmarAIInferencePacket Packet(std::int64_t nRequestID, bool bLast, std::string strOutput) {
+  return {.nRequestID = nRequestID, .nMessageID = 5, .strSessionID = "s1", .bLast = bLast, .strOutput = strOutput};
 }
 
-// An entry whose length counts itself, with `padding` bytes that a newer server would add.
-TFields Entry(const TFields& fields, std::size_t padding = 0) {
-  return TFields().U16(static_cast<std::uint16_t>(2 + fields.Size() + padding)).Append(fields).Zeros(padding);
+// The same, with the details of an answer of that kind.
+VelmarAIInferencePacket Packet(std::int64_t nRequestID, bool bLast, std::string strOutput, TVelmarAIAnswerKind kind,
+                               TVelmarAIAgent agent) {
+  auto packet = Packet(nRequestID, bLast, std::move(strOutput));
+  packet.details = VelmarAIDetails{.kind = kind, .agent = agent};
+  return packet;
+}
+
+// The head of the answers that name the inference that Inference() asks.
+VelmarAIAnswerHead InferenceHead(std::int64_t nRequestID) {
+  return {.nRequestID = nRequestID, .nMessageID = 5, .strSessionID = "s1"};
 }
 
 std::unique_ptr<TVelmarAIInferenceRequest> Inference(std::string input,
@@ -133,7 +139,7 @@ TEST_F(InfoVelmarAI, AnAnswerThatMissesItsTwentySecondsIsATimeoutAndTheLateOneCa
     EXPECT_EQ(response->SessionID, "s1");
     EXPECT_EQ(response->AgentType, TVelmarAIAgentType::vatStrix);
   }
-  peer.Send(Answer(0, InferenceHead(id, true, true, "late").U8(1).U8(0).U8(2)));
+  peer.Send(Packet(id, true, "late", TVelmarAIAnswerKind::FAQ, TVelmarAIAgent::Question).Bytes());
   auto late = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
   auto& [response, status] = Posted<TVelmarAIInferenceResponse, std::uint8_t>(late);
   EXPECT_EQ(status, 0);
@@ -147,7 +153,7 @@ TEST_F(InfoVelmarAI, EachPacketGivesTheAnswerTenSecondsMore) {
   auto peer = LogIn();
   const std::int64_t id = SendInference(peer);
   WaitIdleThenAdvance(std::chrono::seconds(15));
-  peer.Send(Answer(0, InferenceHead(id, true, false, "part").U8(1).U8(0).U8(1)));
+  peer.Send(Packet(id, false, "part", TVelmarAIAnswerKind::FAQ, TVelmarAIAgent::Tools).Bytes());
   ExpectSilence(peer);
   WaitIdleThenAdvance(std::chrono::seconds(6));  // 21 s after sending, 6 after the packet
   Settle(m_Client->ThreadID());
@@ -160,19 +166,15 @@ TEST_F(InfoVelmarAI, EachPacketGivesTheAnswerTenSecondsMore) {
 TEST_F(InfoVelmarAI, PacketsJoinTheirTextsAndCodeItemsAndReadByTheKindThatAnEarlierPacketSet) {
   auto peer = LogIn();
   const std::int64_t id = SendInference(peer);
-  const auto item = [](std::uint8_t type, std::string_view text, std::size_t padding = 0) {
-    return Entry(TFields().U8(type).Text16(text), padding);
-  };
-  peer.Send(Answer(0, InferenceHead(id, true, false, "A")
-                          .U8(3)
-                          .U8(0)
-                          .U8(5)
-                          .U16(2)
-                          .U8(0)
-                          .Append(item(0, "intro", 3))
-                          .Append(item(1, "BEGIN"))));
-  peer.Send(Answer(0, InferenceHead(id, false, false, "B").U16(1).U8(1).Append(item(2, " END"))));
-  peer.Send(Answer(0, InferenceHead(id, false, true, "C").U16(1).U8(0).Append(item(0, "bye"))));
+  auto first = Packet(id, false, "A", TVelmarAIAnswerKind::Strix, TVelmarAIAgent::Strix);
+  first.codeItems = {.lstItems = {{0, "intro", 3}, {1, "BEGIN"}}};
+  peer.Send(first.Bytes());
+  auto second = Packet(id, false, "B");
+  second.codeItems = {.bContinues = true, .lstItems = {{2, " END"}}};
+  peer.Send(second.Bytes());
+  auto last = Packet(id, true, "C");
+  last.codeItems = {.lstItems = {{0, "bye"}}};
+  peer.Send(last.Bytes());
   auto posted = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
   auto& [response, status] = Posted<TVelmarAIInferenceResponse, std::uint8_t>(posted);
   EXPECT_EQ(status, 0);
@@ -191,26 +193,17 @@ TEST_F(InfoVelmarAI, PacketsJoinTheirTextsAndCodeItemsAndReadByTheKindThatAnEarl
 TEST_F(InfoVelmarAI, ActionsAreReadWithTheirParametersAndWhatANewerServerAddsIsSkipped) {
   auto peer = LogIn();
   const std::int64_t id = SendInference(peer);
-  const auto buy = Entry(TFields()
-                             .U8(12)
-                             .U8(5)
-                             .U8(0)
-                             .I64(100)
-                             .U16(1)
-                             .Append(Entry(TFields().U16(1).U8(1).Text16("PETR4"), 4))
-                             .U16(1)
-                             .Append(Entry(TFields().U16(63).U8(3).Double(31.5))),
-                         2);
-  const auto connect = Entry(TFields().U8(0).U8(2).U8(255).Text8("go").U16(0).U16(0));
-  peer.Send(Answer(0, InferenceHead(id, true, true, "done")
-                          .U8(0)
-                          .U8(0)
-                          .U8(1)
-                          .U16(1)
-                          .Text16("buy petr4")
-                          .U16(2)
-                          .Append(buy)
-                          .Append(connect)));
+  const VelmarAIAction buy{.nName = 12,
+                           .nType = 5,
+                           .value = VelmarAIInt64Value(100),
+                           .lstParams = {{.nName = 1, .value = VelmarAITextValue("PETR4"), .nNewerBytes = 4}},
+                           .lstConfirms = {{.nName = 63, .value = VelmarAIDoubleValue(31.5)}},
+                           .nNewerBytes = 2};
+  const VelmarAIAction connect{.nName = 0, .nType = VelmarAIAction::c_nConnect, .strText = "go"};
+  auto answer = Packet(id, true, "done");
+  answer.details = VelmarAIDetails{.kind = TVelmarAIAnswerKind::Action, .lstStrippedInput = {"buy petr4"}};
+  answer.actions = {buy, connect};
+  peer.Send(answer.Bytes());
   auto posted = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
   auto& response = std::get<0>(Posted<TVelmarAIInferenceResponse, std::uint8_t>(posted));
   EXPECT_EQ(response->StrippedInput, (std::vector<std::string>{"buy petr4"}));
@@ -231,7 +224,9 @@ TEST_F(InfoVelmarAI, ActionsAreReadWithTheirParametersAndWhatANewerServerAddsIsS
 TEST_F(InfoVelmarAI, AnInferenceAnswerBelowItsVersionIsIgnoredAndTheRequestStaysPending) {
   auto peer = LogIn();
   const std::int64_t id = SendInference(peer);
-  peer.Send(Answer(0, InferenceHead(id, true, true, "old", 6).U8(1).U8(0).U8(1)));
+  auto old = Packet(id, true, "old", TVelmarAIAnswerKind::FAQ, TVelmarAIAgent::Tools);
+  old.nVersion = VelmarAIInferencePacket::c_nVersion - 1;
+  peer.Send(old.Bytes());
   ExpectSilence(peer);
   EXPECT_TRUE(m_Log.Contains("TVelmarAIProtocolDecoder.ProcessMessage: ProtocolType=Inference"));
   EXPECT_EQ(m_Log.Count(fmt::format("RequestDone RequestID={}", id)), 0);
@@ -243,7 +238,7 @@ TEST_F(InfoVelmarAI, AnInferenceAnswerBelowItsVersionIsIgnoredAndTheRequestStays
 TEST_F(InfoVelmarAI, WhileTheServiceIsDownTheWindowLearnsThatInferenceAndFeedbackCannotGo) {
   auto peer = LogIn();
   EXPECT_TRUE(m_Assistant.Await(WM_VELMAR_AI_CONNECTION_STATE).Get<bool>());
-  peer.Send(Frame(17, TFields().U8(21).U8(3)));
+  peer.Send(ServiceState(TInfoService::VelmarAI, TInfoServiceState::Disconnected));
   EXPECT_FALSE(m_Assistant.Await(WM_VELMAR_AI_CONNECTION_STATE).Get<bool>());
   m_Client->SendVelmarAIInferenceRequest(Inference("q"));
   auto refused = m_Assistant.Await(WM_VELMAR_AI_INFERENCE_RESPONSE);
@@ -262,7 +257,7 @@ TEST_F(InfoVelmarAI, WhileTheServiceIsDownTheWindowLearnsThatInferenceAndFeedbac
                      "ConnectionState: ServiceDisconnected"));
   EXPECT_TRUE(m_Log.Contains("TVelmarAIProtocolDecoder.SendFeedbackRequest: CanSend=False"));
 
-  peer.Send(Frame(17, TFields().U8(21).U8(5)));
+  peer.Send(ServiceState(TInfoService::VelmarAI, TInfoServiceState::Connected));
   EXPECT_TRUE(m_Assistant.Await(WM_VELMAR_AI_CONNECTION_STATE).Get<bool>());
   SendInference(peer);
 }
@@ -296,11 +291,9 @@ TEST_F(InfoVelmarAI, TheAgentLimitRequestIsSevenBytesAndItsAnswerListsEachAgent)
   auto peer = LogIn();
   m_Client->SendVelmarAIAgentLimitRequest(std::make_unique<TVlemarAIAgentLimitRequest>());
   peer.Expect(sandbox::FromHex("02 2D 07 00 06 01 03"));
-  peer.Send(Answer(6, TFields()
-                          .U8(1)
-                          .U8(2)
-                          .Append(Entry(TFields().U8(2).I32(50).I32(7), 1))
-                          .Append(Entry(TFields().U8(5).I32(10).I32(10)))));
+  peer.Send(
+      VelmarAIAgentLimitAnswer{.lstLimits = {{TVelmarAIAgent::Question, 50, 7, 1}, {TVelmarAIAgent::Strix, 10, 10}}}
+          .Bytes());
   auto posted = m_Assistant.Await(WM_VELMAR_AI_AGENT_LIMIT_RESPONSE);
   auto& response = Posted<TVlemarAIAgentLimitResponse>(posted);
   ASSERT_EQ(response->AgentLimit.size(), 2u);
@@ -323,12 +316,14 @@ TEST_F(InfoVelmarAI, ANewSessionTeachesEachAgentsTimeoutWhichTheAgentNoticeThenG
   EXPECT_EQ(sent.fields.U8(), 5);
   EXPECT_EQ(sent.fields.U8(), 6);
   EXPECT_TRUE(sent.fields.AtEnd());
-  peer.Send(Answer(4, TFields().U8(1).I64(sessionID).Text8("s1").U8(1).Append(Entry(TFields().U8(5).I32(40)))));
+  peer.Send(VelmarAINewSessionAnswer{
+      .nRequestID = sessionID, .strSessionID = "s1", .lstTimeouts = {{TVelmarAIAgent::Strix, 40}}}
+                .Bytes());
   auto created = m_Assistant.Await(WM_VELMAR_AI_NEW_SESSION_RESPONSE);
   EXPECT_EQ(Posted<TVlemarAINewSessionResponse>(created)->AgentTimeout.at(TVelmarAIAgentType::vatStrix), 40);
 
   const std::int64_t id = SendInference(peer);
-  peer.Send(Answer(3, TFields().U8(1).I64(id).I32(5).Text8("s1").U8(5)));
+  peer.Send(VelmarAIAgentInfo(InferenceHead(id), TVelmarAIAgent::Strix));
   auto notice = m_Assistant.Await(WM_VELMAR_AI_AGENT_TYPE_RESPONSE);
   EXPECT_EQ(Posted<TVlemarAIAgentTypeResponse>(notice)->AgentType, TVelmarAIAgentType::vatStrix);
   EXPECT_TRUE(
@@ -345,7 +340,7 @@ TEST_F(InfoVelmarAI, ANewSessionTeachesEachAgentsTimeoutWhichTheAgentNoticeThenG
 TEST_F(InfoVelmarAI, AnInfoErrorEndsItsRequest) {
   auto peer = LogIn();
   const std::int64_t id = SendInference(peer);
-  peer.Send(Answer(2, TFields().U8(1).I64(id).I32(5).Text8("s1").U8(4).Text16("busy")));
+  peer.Send(VelmarAIInfoError(InferenceHead(id), 4, "busy"));
   auto posted = m_Assistant.Await(WM_VELMAR_AI_ERROR_RESPONSE);
   auto& error = Posted<TVlemarAIInfoErrorResponse>(posted);
   EXPECT_EQ(error->ErrorType, 4);
@@ -357,7 +352,7 @@ TEST_F(InfoVelmarAI, AFeedbackAnswerGoesWithItsStatusAsReceived) {
   auto peer = LogIn();
   m_Client->SendVelmarAIFeedbackRequest(std::make_unique<TVelmarAIFeedbackRequest>());
   const std::int64_t id = ExpectRequest(peer).fields.I64();
-  peer.Send(Answer(1, TFields().U8(4).I64(id).I32(-1).Text8("").U8(1)));
+  peer.Send(VelmarAIFeedbackAnswer({.nVersion = 4, .nRequestID = id, .nMessageID = -1}, 1));
   auto posted = m_Assistant.Await(WM_VELMAR_AI_FEEDBACK_RESPONSE);
   auto& [response, status] = Posted<TVlemarAIFeedbackResponse, std::uint8_t>(posted);
   EXPECT_EQ(status, 255);
@@ -366,33 +361,36 @@ TEST_F(InfoVelmarAI, AFeedbackAnswerGoesWithItsStatusAsReceived) {
 
 // History.
 
+// A message as the server sends it, with a context to which a newer server added two bytes.
 TFields HistoryMessage(std::int32_t nAuthorID, bool first, std::uint8_t version) {
-  TFields fields;
-  fields.I32(11).I32(nAuthorID).U8(first).U8(1);
-  if (first) {
-    fields.Double(46'000.5).U8(2).U8(5);
-    if (nAuthorID == -2) fields.U8(1);
-  }
-  fields.Text16("text");
-  if (version > 1) fields.U16(1).Append(Entry(TFields().Text16("url").Text16("t").Text16("d").Text16("src")));
-  fields.U16(1).Append(Entry(TFields().U8(3).Text16("ctx").Text16("lnk"), 2));
-  if (first) fields.I32(7);
-  fields.U16(1).U8(1).Append(Entry(TFields().U8(1).Text16("code")));
-  if (first) fields.I32(9).U8(1).U8(1);
-  return fields;
+  const TVelmarAIHistoryMessage message{.HistoricID = 11,
+                                        .AuthorID = nAuthorID,
+                                        .MessageFirst = first,
+                                        .MessageLast = true,
+                                        .SentDate = 46'000.5,
+                                        .MessageType = 2,
+                                        .RequestAgent = 5,
+                                        .Reaction = 1,
+                                        .InputOutputText = "text",
+                                        .arLinks = {{"url", "t", "d", "src"}},
+                                        .arContexts = {{3, "ctx", "lnk"}},
+                                        .SelectedContextID = 7,
+                                        .arStrixItems = {{1, "code"}},
+                                        .StrixContinue = true,
+                                        .SelectedStrixID = 9,
+                                        .Pending = true,
+                                        .Error = true};
+  return VelmarAIHistoryAnswerMessage(message, version, 2);
 }
 
 TEST_F(InfoVelmarAI, SessionsAnswersReadLinksFromVersionTwoAndTheHeaderFieldsOnlyOfAFirstPacket) {
   auto peer = LogIn();
   for (const std::uint8_t version : {1, 2}) {
-    peer.Send(Answer(9, TFields()
-                            .U8(version)
-                            .Text8("s1")
-                            .U8(1)
-                            .U8(1)
-                            .I32(2)
-                            .Append(HistoryMessage(-2, true, version))
-                            .Append(HistoryMessage(40, false, version))));
+    peer.Send(VelmarAISessionsAnswer{
+        .nVersion = version,
+        .strSessionID = "s1",
+        .lstMessages = {HistoryMessage(c_nVelmarAIAssistant, true, version), HistoryMessage(40, false, version)}}
+                  .Bytes());
     auto posted = m_Assistant.Await(WM_VELMAR_AI_GET_SESSIONS_RESPONSE);
     auto& response = Posted<TVelmarAIGetSessionsResponse>(posted);
     EXPECT_EQ(response->SessionID, "s1");
@@ -421,7 +419,7 @@ TEST_F(InfoVelmarAI, SessionsAnswersReadLinksFromVersionTwoAndTheHeaderFieldsOnl
 
 TEST_F(InfoVelmarAI, HistoryAnswersAreLoggedRawAndAVersionZeroOrACutOneIsDropped) {
   auto peer = LogIn();
-  peer.Send(Answer(9, TFields().U8(0).Zeros(299)));
+  peer.Send(VelmarAIAnswer(TVelmarAIMessage::GetSessions, TFields().U8(0).Zeros(299)));  // version 0
   ASSERT_TRUE(m_Log.WaitFor("ProcessGetSessionsResponse: version inválida=0"));
   const auto lines = m_Log.Lines();
   const auto raw = std::ranges::find_if(lines, [](const std::string& line) {
@@ -433,14 +431,15 @@ TEST_F(InfoVelmarAI, HistoryAnswersAreLoggedRawAndAVersionZeroOrACutOneIsDropped
   for (std::size_t at = raw->find("00 "); at != std::string::npos; at = raw->find("00 ", at + 3)) ++values;
   EXPECT_EQ(values, 256u);
 
-  peer.Send(Answer(9, TFields().U8(2).Text8("s1").U8(1).U8(1).I32(1).I32(11)));
+  // One message counted, and the answer cut after its id.
+  peer.Send(VelmarAIAnswer(TVelmarAIMessage::GetSessions, TFields().U8(2).Text8("s1").U8(1).U8(1).I32(1).I32(11)));
   ASSERT_TRUE(m_Log.WaitFor("ProcessGetSessionsResponse parse failed: "));
-  peer.Send(Answer(8, TFields().U8(2).U8(0)));
+  peer.Send(VelmarAISummaryAnswer{.answer = TVelmarAIHistoryAnswer::NoUpdate}.Bytes());
   auto summary = m_Assistant.Await(WM_VELMAR_AI_SUMMARY_RESPONSE);
   EXPECT_TRUE(Posted<TVelmarAISummaryResponse>(summary)->Summaries.empty());
   EXPECT_EQ(m_Assistant.Messages().size(), 0u);  // the cut answer posted nothing before it
 
-  peer.Send(Answer(12, TFields().U8(1).Text8("s1").U8(1)));
+  peer.Send(VelmarAIDeleteSessionAnswer("s1", 1));
   auto deleted = m_Assistant.Await(WM_VELMAR_AI_DELETE_SESSION_RESPONSE);
   EXPECT_EQ(Posted<TVelmarAIDeleteHistoricSessionResponse>(deleted)->DeleteResult,
             THistoricSessionDeleteResult::hsdrFail);
@@ -448,18 +447,9 @@ TEST_F(InfoVelmarAI, HistoryAnswersAreLoggedRawAndAVersionZeroOrACutOneIsDropped
 
 TEST_F(InfoVelmarAI, ASummaryAnswerReadsItsSessionsWithTheirMessages) {
   auto peer = LogIn();
-  peer.Send(Answer(8, TFields()
-                          .U8(2)
-                          .U8(1)
-                          .U8(0)
-                          .U16(2)
-                          .Text8("a")
-                          .U8(1)
-                          .I32(1)
-                          .Append(HistoryMessage(40, true, 2))
-                          .Text8("b")
-                          .U8(0)
-                          .I32(0)));
+  peer.Send(VelmarAISummaryAnswer{.bLast = false,
+                                  .lstSessions = {{"a", true, {HistoryMessage(40, true, 2)}}, {"b", false, {}}}}
+                .Bytes());
   auto posted = m_Assistant.Await(WM_VELMAR_AI_SUMMARY_RESPONSE);
   auto& response = Posted<TVelmarAISummaryResponse>(posted);
   ASSERT_EQ(response->Summaries.size(), 2u);
@@ -473,16 +463,16 @@ TEST_F(InfoVelmarAI, TheChecksumRequestsAndTheDeleteGoWithTheirBodiesAndAreNotKe
   auto summary = std::make_unique<TVelmarAISummaryRequest>();
   summary->Checksum = 0xA1B2C3D4;
   m_Client->SendVelmarAISummaryRequest(std::move(summary));
-  peer.Expect(Frame(c_nRequest, TFields().U8(8).U8(2).U32(0xA1B2C3D4)));
+  peer.Expect(VelmarAISummaryRequest(0xA1B2C3D4));
   auto sessions = std::make_unique<TVelmarAIGetSessionsRequest>();
   sessions->SessionID = "s9";
   sessions->Checksum = 3;
   m_Client->SendVelmarAIGetSessionsRequest(std::move(sessions));
-  peer.Expect(Frame(c_nRequest, TFields().U8(9).U8(2).Text8("s9").U32(3)));
+  peer.Expect(VelmarAIGetSessionsRequest("s9", 3));
   auto remove = std::make_unique<TVelmarAIDeleteHistoricSessionRequest>();
   remove->SessionID = "s9";
   m_Client->SendVelmarAIDeleteHistoricSessionRequest(std::move(remove));
-  peer.Expect(Frame(c_nRequest, TFields().U8(12).U8(1).Text8("s9")));
+  peer.Expect(VelmarAIDeleteSessionRequest("s9"));
   ASSERT_TRUE(m_Log.WaitFor("SendDeleteHistoricSessionRequest: RequestID="));
   EXPECT_TRUE(m_Log.Contains("| Sent=True SessionID=s9 Bytes=10"));
   WaitIdleThenAdvance(std::chrono::seconds(25));
@@ -495,17 +485,13 @@ TEST_F(InfoVelmarAI, TheOutputCallbackWritesWhatItsStatusCallsFor) {
   struct TCase {
     THistoricOutputCallbackStatus status;
     bool first;
-    TFields tail;  // after the status
   };
-  const TFields contexts = TFields().U16(1).Append(Entry(TFields().U8(1).Text16("c").Text16("l")));
   const std::vector<TCase> cases = {
-      {THistoricOutputCallbackStatus::hocsNewMessage, true,
-       TFields().U8(1).U8(0).I32(70).U8(1).U8(6).U8(9).Text16("out").Append(contexts)},
-      {THistoricOutputCallbackStatus::hocsMessageUpdate, true,
-       TFields().U8(1).U8(0).U8(9).Text16("out").Append(contexts)},
-      {THistoricOutputCallbackStatus::hocsNewMessage, false, TFields().U8(0).U8(0).Text16("out").Append(contexts)},
-      {THistoricOutputCallbackStatus::hocsSelectionUpdate, true, TFields().U8(1).I32(44)},
-      {THistoricOutputCallbackStatus::hocsDelete, true, TFields()},
+      {THistoricOutputCallbackStatus::hocsNewMessage, true},
+      {THistoricOutputCallbackStatus::hocsMessageUpdate, true},
+      {THistoricOutputCallbackStatus::hocsNewMessage, false},
+      {THistoricOutputCallbackStatus::hocsSelectionUpdate, true},
+      {THistoricOutputCallbackStatus::hocsDelete, true},
   };
   for (const auto& item : cases) {
     auto request = std::make_unique<TVelmarAIHistoricOutputCallbackRequest>();
@@ -522,7 +508,19 @@ TEST_F(InfoVelmarAI, TheOutputCallbackWritesWhatItsStatusCallsFor) {
     request->SelectedIDType = TVelmarAISelectedType::pstStrix;
     request->SelectedID = 44;
     m_Client->SendVelmarAIHistoricOutputCallbackRequest(std::move(request));
-    peer.Expect(Frame(c_nRequest, TFields().U8(7).U8(2).I32(3).Text8("s").U8(Ord(item.status)).Append(item.tail)));
+    peer.Expect(VelmarAIOutputCallback{.nMessageID = 3,
+                                       .strSessionID = "s",
+                                       .status = item.status,
+                                       .bFirst = item.first,
+                                       .nInputHistoricID = 70,
+                                       .bTemporaryMessage = true,
+                                       .agent = TVelmarAIAgent::Chart,
+                                       .nMessageType = 9,
+                                       .strOutput = "out",
+                                       .lstContexts = {{1, "c", "l"}},
+                                       .nSelectedType = 1,
+                                       .nSelectedID = 44}
+                    .Bytes());
   }
 }
 
@@ -550,31 +548,7 @@ TEST_F(InfoVelmarAI, ALocalSessionGoesInItsSentFormAndAnUploadBeyondAWidthIsNotB
   session->Last = true;
   session->Messages = {answer};
   m_Client->SendVelmarAISendLocalSessionRequest(std::move(session));
-  peer.Expect(Frame(c_nRequest, TFields()
-                                    .U8(11)
-                                    .U8(2)
-                                    .Text8("s")
-                                    .U8(1)
-                                    .I32(1)
-                                    .I32(2)
-                                    .I32(-2)
-                                    .U8(1)
-                                    .U8(1)
-                                    .Double(46'000)
-                                    .U8(1)
-                                    .U8(5)
-                                    .U8(3)
-                                    .U8(1)
-                                    .I32(1)
-                                    .Text16("x")
-                                    .U16(1)
-                                    .Append(Entry(TFields().Text16("u").Text16("t").Text16("d").Text16("s")))
-                                    .U16(0)
-                                    .I32(4)
-                                    .U16(1)
-                                    .U8(0)
-                                    .Append(Entry(TFields().U8(1).Text16("c")))
-                                    .I32(6)));
+  peer.Expect(VelmarAILocalSession{.strSessionID = "s", .lstMessages = {answer}}.Bytes());
 
   auto summary = std::make_unique<TVelmarAISendLocalSummaryRequest>();
   summary->Summaries.push_back({"s", true, std::vector<TVelmarAIHistoryMessage>(256)});
