@@ -13,12 +13,11 @@
 #include "routing/positions/asset_deferred_zero.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "routing/positions/wallet_asset_results.h"
 
 namespace velmar {
 
-struct TMarketSession;
 class TWalletPosition;
-struct TResultSettings;
 
 class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
  public:
@@ -29,18 +28,30 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   // Process-wide: wallet assets alive now.
   static std::int64_t LiveCount();
 
-  // Results.
+  // Results: the slots forward to the view.
   bool CalculateOpenResult(TPositionResult& Result, TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
-                           const std::string& strConversionCoin) override;
+                           const std::string& strConversionCoin) override {
+    return WalletResults().CalculateOpenResult(Result, ptPositionType, pAssetIDRef, strConversionCoin);
+  }
   bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TPositionType ptPositionType,
                             const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
-                            const TWaitingPositionEvent& a_WaitingPosition) override;
-  // Only dResult, dResultRS, dResultRSGross and the points-or-percent figure in dResultPt.
+                            const TWaitingPositionEvent& a_WaitingPosition) override {
+    return WalletResults().CalculateDailyResult(Result, ccrRes, ptPositionType, pAssetIDRef, strConversionCoin,
+                                                a_WaitingPosition, m_bCanLogCalcDaily ? &m_strLogCalcDaily : nullptr);
+  }
   bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
-                                 double dCustomClose, bool bUnused, double dCustomAvgPrice) override;
+                                 double dCustomClose, bool bUnused, double dCustomAvgPrice) override {
+    return WalletResults().CalculateCustomOpenResult(Result, ptPositionType, nCustomQtd, dCustomClose, bUnused,
+                                                     dCustomAvgPrice);
+  }
   bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
                                   std::int64_t nCustomQtdBuyToday, std::int64_t nCustomQtdSellToday,
-                                  double dCustomBuyPrice, double dCustomSellPrice) override;
+                                  double dCustomBuyPrice, double dCustomSellPrice) override {
+    return WalletResults().CalculateCustomDailyResult(Result, ptPositionType, nCustomQtd, nCustomQtdBuyToday,
+                                                      nCustomQtdSellToday, dCustomBuyPrice, dCustomSellPrice);
+  }
+  // The results of the open position and of the day: a view on the asset, built on use.
+  TWalletAssetResults WalletResults() { return TWalletAssetResults(*this); }
 
   // Prices, currency and values.
   std::string GetCurrencyCode() override;
@@ -111,6 +122,9 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   TAsset* GetAssetRef();
   // The asset of a crypto exchange that pAssetIDRef names, or else the price asset.
   TAsset* ValuationAsset(const TAssetIdentifier* pAssetIDRef);
+  // The rate from one currency to another with this asset as the converter's listener.
+  double Rate(const std::string& strOrigin, const std::string& strDest, std::uint8_t nExchange, TDateTime dtDate,
+              TCurrencyConvertResult* ccrRes = nullptr);
   // (Re)chooses the reference of a crypto position; pAssetID may be null.
   void TryGetAssetReference(const TAssetIdentifier* pAssetID, bool bSubscribe);
 
@@ -135,25 +149,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   const TOrderList* DayOrders() const;
   void ArchiveTodayTrades();
   void QuoteChanged(TAssetQuote* Sender);
-  // The rate from one currency to another with this asset as the converter's listener.
-  double Rate(const std::string& strOrigin, const std::string& strDest, std::uint8_t nExchange, TDateTime dtDate,
-              TCurrencyConvertResult* ccrRes = nullptr);
-  // The figures of the day that a daily result starts from.
-  struct TDayFigures;
-  TDayFigures DayFigures(TPositionType ptPositionType);
-  bool IsExpiredOption(const TAsset* Reference) const;
-  // A crypto position trades at any time, any other within today's session of Reference, which Session receives.
-  bool IsMarketOpen(TAsset& Reference, TMarketSession& Session) const;
-  // The day's figures valued at the close on Reference, with the brokerage and the conversion for display.
-  void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
-                   const TDayFigures& figures, double close, const TResultSettings& settings, const std::string& coin);
-  // The calculation log of a daily result; strNote holds what the calculation found on the way.
-  void LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
-                           const TDayFigures& figures, const TAsset* Reference, const std::string& strNote);
   // The value of a quantity at a price on the reference asset.
   bool StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice);
-  double DisplayConversion(TCurrencyConvertResult& ccrRes, TAsset* Reference, const std::string& strDest,
-                           double dValue);
 
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesHistory;  // of earlier days
   bool m_bHasSendUpdate = false;  // a financial-result update is queued and not yet served
