@@ -637,10 +637,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
 
 void TRoteamentoAccountAsset::OnAssetCurrencyConverterChange(TAsset* /*Sender*/, TDateTime dtDate) {
   OnAssetCotationChange(nullptr, dtDate != 0);
-  if (m_WaitingPosition) {
-    const auto waiting = std::exchange(m_WaitingPosition, nullptr);
-    waiting(this);
-  }
+  if (const auto waiting = m_WaitingPosition.TakeWaitingPosition()) waiting(this);
 }
 
 void TRoteamentoAccountAsset::QueueFinancialResultUpdate() {
@@ -765,7 +762,7 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
                                      values);
         if (a_WaitingPosition &&
             !IsOneOf(ccrRes, TCurrencyConvertResult::ccrOK, TCurrencyConvertResult::ccrFallBackMoment)) {
-          SetWaitingPosition(a_WaitingPosition);
+          m_WaitingPosition.SetWaitingPosition(a_WaitingPosition);
         }
       }
     }

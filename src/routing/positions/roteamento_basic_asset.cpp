@@ -429,17 +429,6 @@ TPriceStatus TRoteamentoBasicAsset::GetAvgPriceStatus() const {
 
 // Other.
 
-// Counts the calls of a window that restarts when more than 30 seconds of a minute have passed since the last one.
-void TRoteamentoBasicAsset::SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition) {
-  const TDateTime now = Now();
-  if (m_dtLastTryWaitingPosition == 0) m_dtLastTryWaitingPosition = now;
-  if (SecondOf(now - m_dtLastTryWaitingPosition) > 30) m_nCountTryWaitingPosition = 0;
-  if (m_nCountTryWaitingPosition > 4) return;
-  ++m_nCountTryWaitingPosition;
-  m_WaitingPosition = std::move(a_WaitingPosition);
-  m_dtLastTryWaitingPosition = now;
-}
-
 void TRoteamentoBasicAsset::LogDailyResult() {
   m_bCanLogCalcDaily = true;
   TPositionResult result;

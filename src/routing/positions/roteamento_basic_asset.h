@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/market/asset_identifier.h"
@@ -162,7 +163,9 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TAssetFracionary& Fracionary() { return m_Fracionary; }
 
   // At most five times in a window of about 30 seconds.
-  void SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition);
+  void SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition) {
+    m_WaitingPosition.SetWaitingPosition(std::move(a_WaitingPosition));
+  }
   void LogDailyResult();
   // A new record for the caller.
   std::unique_ptr<RotAssetInfo> GetRotAssetInfo() const;
@@ -280,9 +283,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int64_t m_nLastOrderEventID = -1;
 
   // The callback of a pending conversion, and how often it was set lately.
-  TWaitingPositionEvent m_WaitingPosition;
-  std::int8_t m_nCountTryWaitingPosition = 0;
-  TDateTime m_dtLastTryWaitingPosition = 0;  // local time
+  TAssetWaitingPosition m_WaitingPosition;
 };
 
 // The position asset of the account, sub-account or wallet that a description names; null without its position.

@@ -103,7 +103,7 @@ class TTestAsset final : public TRoteamentoBasicAsset {
   void SetRefToday(TDateTime value) { m_dtRefToday = value; }
   bool OpenNeedsCalculation() const { return m_Results.OpenNeedsCalculation(); }
   bool DailyNeedsCalculation() const { return m_Results.DailyNeedsCalculation(); }
-  const TWaitingPositionEvent& Waiting() const { return m_WaitingPosition; }
+  const TWaitingPositionEvent& Waiting() const { return m_WaitingPosition.WaitingPosition(); }
 
  private:
   TTestAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoBasicPosition* Position,
