@@ -118,9 +118,9 @@ bool TKrovanClientProcessor::RouteFrame(TByteSpan frame, std::uint8_t id) {
     case MsgFromKrovanDumbarMessage: m_Dumbar.Decoder().ProcessDumbarMessage(frame); break;
     case MsgFromKrovanApiKeyGateway: m_AccountLinking.Decoder().ProcessApiKeyMessage(frame); break;
     case MsgFromKrovanWalletMessage: m_WalletDecoder.ProcessWalletMessage(frame); break;
-    case MsgFromKrovanCopyTradeMessage: m_WalletDecoder.ProcessCopyTradeMessage(frame); break;
+    case MsgFromKrovanCopyTradeMessage: m_WalletDecoder.CopyTrade().ProcessCopyTradeMessage(frame); break;
     case MsgFromKrovanSarvellMessage: m_WalletDecoder.ProcessSarvellMessage(frame); break;
-    case WalletInstanceMessageResult: m_WalletDecoder.ProcessCopyInstanceMessageResult(frame); break;
+    case WalletInstanceMessageResult: m_WalletDecoder.CopyTrade().ProcessCopyInstanceMessageResult(frame); break;
     case MsgFromKrovanImAlive: ProcessImAlive(frame); break;
     case MsgFromKrovanAuthResult: m_Login.ProcessAuthResult(frame); break;
     case MsgFromKrovanAckReply: ProcessAckReply(); break;
@@ -144,7 +144,7 @@ void TKrovanClientProcessor::ProcessServiceState(TByteSpan frame) {
     case TServiceSelector::Dumbar:
     case TServiceSelector::DumbarCare: return m_Dumbar.Decoder().ProcessProtocolMessage(frame);
     case TServiceSelector::Wallet: return m_WalletDecoder.ProcessProtocolMessage(frame);
-    case TServiceSelector::Copy: return m_WalletDecoder.ProcessCopyProtocolMessage(frame);
+    case TServiceSelector::Copy: return m_WalletDecoder.CopyTrade().ProcessCopyProtocolMessage(frame);
     case TServiceSelector::Sarvell: return m_WalletDecoder.ProcessSarvellProtocolMessage(frame);
   }
 }

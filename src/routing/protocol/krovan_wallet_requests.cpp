@@ -28,6 +28,16 @@ TSendOutcome TKrovanWalletRequests::SendWalletRequest(std::size_t (TWalletProtoc
       request);
 }
 
+template <class Request>
+TSendOutcome TKrovanWalletRequests::SendCopyRequest(std::size_t (TCopyTradeProtocol::*build)(TFrameBuffer, Request&),
+                                                    Request& request) {
+  return m_Processor.TrySendRequest(
+      [this, build](TFrameBuffer buffer, Request& record) {
+        return (m_Processor.WalletDecoder().CopyTrade().*build)(buffer, record);
+      },
+      request);
+}
+
 void TKrovanWalletRequests::WalletAction(const KrovanActionRec& action) {
   const TBasicAccDesc& account = action.AccDesc;
   const TSendOutcome outcome =
@@ -107,7 +117,7 @@ bool TKrovanWalletRequests::WalletSubscribeTodayOperations(const RequestPerforma
 
 bool TKrovanWalletRequests::SendCopyCreateEditSignalWallet(TStrategyAdminConfig& request) {
   const TSendOutcome outcome =
-      SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, request);
+      SendCopyRequest(&TCopyTradeProtocol::BuildCopyTradeCreateEditSignalWalletPacket, request);
   if (outcome.IsSent()) {
     AppendLogRoteamento("TKrovanClientProcessor.SendStrategyAdminConfig : nWalletID={}", request.nWalletID);
   } else {
@@ -118,7 +128,7 @@ bool TKrovanWalletRequests::SendCopyCreateEditSignalWallet(TStrategyAdminConfig&
 }
 
 bool TKrovanWalletRequests::SendFollowStrategy(FollowStrategyRequestRec& request) {
-  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, request);
+  const TSendOutcome outcome = SendCopyRequest(&TCopyTradeProtocol::BuildCopyTradeFollowPacket, request);
   AppendLogRoteamento(
       "TKrovanClientProcessor.NewFollow : nSignalUserID={} nSignalWalletID={} nSignalBrokerID={} nFollowWalletID={} "
       "nFollowBrokerID={} strText={} strFollowAccountID={}",
@@ -128,7 +138,7 @@ bool TKrovanWalletRequests::SendFollowStrategy(FollowStrategyRequestRec& request
 }
 
 bool TKrovanWalletRequests::SendCopyTradeAction(CopyTradeActionRec& request) {
-  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeActionPacket, request);
+  const TSendOutcome outcome = SendCopyRequest(&TCopyTradeProtocol::BuildCopyTradeActionPacket, request);
   const std::string text =
       fmt::format("TKrovanClientProcessor.SendCopyTradeAction : nWalletID={} nUserID={} nBrokerID={} caAction={}",
                   request.nWalletID, request.nUserID, request.nBrokerID, EnumName(request.caAction));
@@ -141,14 +151,14 @@ bool TKrovanWalletRequests::SendCopyTradeAction(CopyTradeActionRec& request) {
 }
 
 bool TKrovanWalletRequests::RequestSignalWalletDetails(StrategyInfoRequestRec& request) {
-  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, request);
+  const TSendOutcome outcome = SendCopyRequest(&TCopyTradeProtocol::BuildCopyTradeDetailsRequest, request);
   AppendLogRoteamento("TKrovanClientProcessor.RequestStrategyInfo : nWalletID={} strText={}", request.nWalletID,
                       OutcomeText(outcome));
   return outcome.IsSent();
 }
 
 bool TKrovanWalletRequests::RequestStrategyChartInfo(ChartInfoRequestRec& request) {
-  const TSendOutcome outcome = SendWalletRequest(&TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket, request);
+  const TSendOutcome outcome = SendCopyRequest(&TCopyTradeProtocol::BuildCopyTradeChartHistoryPacket, request);
   AppendLogRoteamento("TKrovanClientProcessor.RequestStrategyChartInfo : nWalletID={} strText={}", request.nWalletID,
                       OutcomeText(outcome));
   return outcome.IsSent();
@@ -156,7 +166,7 @@ bool TKrovanWalletRequests::RequestStrategyChartInfo(ChartInfoRequestRec& reques
 
 bool TKrovanWalletRequests::SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build,
                                                     auto& request) {
-  const TSendOutcome outcome = SendWalletRequest(build, request);
+  const TSendOutcome outcome = SendCopyRequest(build, request);
   AppendLogRoteamento("TKrovanClientProcessor.{}  {}={} Text={}", operation, label, request.ToString(),
                       OutcomeText(outcome));
   return outcome.IsSent();
@@ -164,27 +174,27 @@ bool TKrovanWalletRequests::SendCopySubAccountFrame(std::string_view operation, 
 
 bool TKrovanWalletRequests::SendCopySubAccountRequest(TCopySubAccountRequest& request) {
   return SendCopySubAccountFrame("SendCopySubAccountRequest", "CopySubAccount",
-                                 &TWalletProtocolDecoder::BuildCopySubAccountRequest, request);
+                                 &TCopyTradeProtocol::BuildCopySubAccountRequest, request);
 }
 
 bool TKrovanWalletRequests::SendCopySubAccountPlanCreateRequest(TCopySubAccountPlanDescription& request) {
   return SendCopySubAccountFrame("SendCopySubAccountPlanCreateRequest", "CopySubAccount",
-                                 &TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, request);
+                                 &TCopyTradeProtocol::BuildCopySubAccountPlanCreateRequest, request);
 }
 
 bool TKrovanWalletRequests::SendCopySubAccountPlanDeleteRequest(TCopySubAccountPlanActionRequest& request) {
   return SendCopySubAccountFrame("SendCopySubAccountPlanDeleteRequest", "CopySubAccount",
-                                 &TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest, request);
+                                 &TCopyTradeProtocol::BuildCopySubAccountPlanDeleteRequest, request);
 }
 
 bool TKrovanWalletRequests::SendCopySubAccountPlanInfoRequest(TCopySubAccountPlanActionRequest& request) {
   return SendCopySubAccountFrame("SendCopySubAccountPlanInfoRequest", "CopySubAccount",
-                                 &TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest, request);
+                                 &TCopyTradeProtocol::BuildCopySubAccountPlanInfoRequest, request);
 }
 
 bool TKrovanWalletRequests::SendCopyPositionResumeSubscriptionRequest(TCopyPositionResumeRequest& request) {
   return SendCopySubAccountFrame("SendCopyPositionResumeSubscriptionRequest", "CopyPositionResume",
-                                 &TWalletProtocolDecoder::BuildSubscribePositionResumePacket, request);
+                                 &TCopyTradeProtocol::BuildSubscribePositionResumePacket, request);
 }
 
 }  // namespace velmar

@@ -1,6 +1,6 @@
 // The wallet and copy-trade requests on the routing connection, for the Krovan client processor that owns this
-// concern: the processor's wallet decoder writes their frames, and they go out through the processor. Client thread
-// only.
+// concern: the processor's wallet decoder and its copy-trade protocol write their frames, and they go out through the
+// processor. Client thread only.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ class TKrovanWalletRequests {
   TKrovanWalletRequests& operator=(const TKrovanWalletRequests&) = delete;
 
   // Those that return a flag give whether the frame was sent; a copy-trade request that was built is pending in the
-  // wallet decoder until its result comes.
+  // copy-trade protocol until its result comes.
   void WalletAction(const KrovanActionRec& action);
   void SendNewWallet(const TNewWallet& wallet);
   bool SendChangeWalletStatus(const TWalletStatusChange& change);
@@ -45,6 +45,9 @@ class TKrovanWalletRequests {
   template <std::size_t BufferSize = c_nMaxRequestSize, class Request>
   TSendOutcome SendWalletRequest(std::size_t (TWalletProtocolDecoder::*build)(TFrameBuffer, Request&),
                                  Request& request);
+  // Sends what a building operation of the copy-trade protocol writes.
+  template <class Request>
+  TSendOutcome SendCopyRequest(std::size_t (TCopyTradeProtocol::*build)(TFrameBuffer, Request&), Request& request);
   bool SendCopySubAccountFrame(std::string_view operation, std::string_view label, auto build, auto& request);
 
   TKrovanClientProcessor& m_Processor;

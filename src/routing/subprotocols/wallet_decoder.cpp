@@ -1,6 +1,6 @@
 // The wallet decoder: its state, the service states, the dispatch by inner type and the clean-up, then the wallet
-// requests, the wallet replies and the Sarvell replies, each under a heading of its own. The copy-trade requests and
-// replies are in copy_trade_requests.cpp and copy_trade_replies.cpp.
+// requests, the wallet replies and the Sarvell replies, each under a heading of its own. The copy-trade protocol that
+// it owns is in copy_trade_protocol.cpp.
 #include "routing/subprotocols/wallet_decoder.h"
 
 #include <algorithm>
@@ -26,46 +26,9 @@
 
 namespace velmar {
 
-namespace {
-
-// What a MsgFromKrovanBrokerConnectionState says of one service.
-struct TServiceState {
-  std::int64_t nID = 0;
-  TBrokerConnectionState State{};
-  std::uint8_t nVersion = 0;
-};
-
-// After the frame's length:
-//    4  byte     skipped
-//    5  int64    broker or instance id
-//   13  byte     state, TBrokerConnectionState
-//   14  byte     protocol version
-TServiceState ReadServiceState(TByteSpan frame) {
-  TServiceState state;
-  TKrovanReader::OfFrame(frame).Fields(Reserved{1}, state.nID, state.State, state.nVersion);
-  return state;
-}
-
-}  // namespace
-
-std::string CopyRequestKindToStr(TCopyRequestKind kind) {
-  using enum TCopyRequestKind;
-  if (kind == CopyKindNotSet) return "Unknown";
-  if (kind < CopySubAccountPlan) return EnumName(kind);
-  return "Unknown=" + std::to_string(Ord(kind));
-}
-
 TWalletProtocolDecoder::TWalletProtocolDecoder(TKrovanClientProcessor* parent) : m_Parent(parent) {}
 
-TWalletProtocolDecoder::~TWalletProtocolDecoder() {
-  Disconnect();
-  for (const PendingCopyMessageRec& pending : m_lstPendingMessages) {
-    // A deletion carries no record; a kind outside the table should not occur.
-    if (std::holds_alternative<std::monostate>(pending.Request)) {
-      AppendLogError("TWalletProtocolDecoder.Destroy : type not found : {}", CopyRequestKindToStr(pending.Kind));
-    }
-  }
-}
+TWalletProtocolDecoder::~TWalletProtocolDecoder() { Disconnect(); }
 
 TWindowHandle TWalletProtocolDecoder::RoutingManagerHandle() const {
   return m_Parent ? m_Parent->RoutingManagerHandle() : NoWindow;
@@ -89,17 +52,6 @@ auto TWalletProtocolDecoder::GetBrokerDecodingRec(std::int32_t nBrokerID) -> Bro
       *m_lstBrokers.emplace_back(std::make_unique<BrokerDecodingRec>(BrokerDecodingRec{.nBrokerID = nBrokerID}));
   AppendLogRoteamento("TWalletProtocolDecoder.GetBrokerDecodingRec : BrokerID={} nProtocolVersion={}", nBrokerID,
                       rec.nProtocolVersion);
-  return rec;
-}
-
-auto TWalletProtocolDecoder::GetnInstanceDecodingRec(std::int64_t nInstanceID) -> BrokerDecodingRec& {
-  for (const auto& rec : m_lstInstance) {
-    if (rec->nInstanceID == nInstanceID) return *rec;
-  }
-  auto& rec =
-      *m_lstInstance.emplace_back(std::make_unique<BrokerDecodingRec>(BrokerDecodingRec{.nInstanceID = nInstanceID}));
-  AppendLogRoteamento("TWalletProtocolDecoder.GetnInstanceDecodingRec : nInstanceID={} nProtocolVersion={}",
-                      nInstanceID, rec.nProtocolVersion);
   return rec;
 }
 
@@ -129,11 +81,6 @@ void TWalletProtocolDecoder::RemoveSearchDecodingRec(std::int32_t nRequestID) {
   AppendLogRoteamento("TWalletProtocolDecoder.RemoveSearchDecodingRec : nRequestID={}", nRequestID);
 }
 
-PendingCopyMessageRec* TWalletProtocolDecoder::FindPendingMessage(std::int64_t nMessageID) {
-  const auto found = std::ranges::find(m_lstPendingMessages, nMessageID, &PendingCopyMessageRec::nMessageID);
-  return found != m_lstPendingMessages.end() ? &*found : nullptr;
-}
-
 // What an undelivered list held is logged as it goes.
 
 namespace {
@@ -152,14 +99,6 @@ void ClearReceivingOpenPosition(std::vector<AccountOpenPositionRec>& positions) 
 
 void ClearReceivingDailyPosition(std::vector<AccountTotalPositionRec>& positions) {
   ClearReceivingPositions("ClearReceivingDailyPosition", positions);
-}
-
-void ClearReceivingWallets(std::vector<TNewWallet>& wallets) {
-  for (const TNewWallet& wallet : wallets) {
-    AppendLogRoteamento("TWalletProtocolDecoder.ClearReceivingWallets : nWalletID={} strUserID={}", wallet.nWalletID,
-                        wallet.nUserID);
-  }
-  wallets.clear();
 }
 
 void ClearReceivingWalletStrategy(std::vector<WalletStrategyRec>& strategies) {
@@ -201,14 +140,7 @@ void TWalletProtocolDecoder::Disconnect() {
     m_lstBrokers.clear();
     for (WalletStrategyListRec& search : m_lstSearchRequest) ClearReceivingWalletStrategy(search.lstWallets);
     m_lstSearchRequest.clear();
-    // An instance keeps its record and its version, but what was half received for it belongs to the old
-    // connection: merged into the next reply it would show entries twice.
-    for (const auto& rec : m_lstInstance) {
-      ClearReceivingWallets(rec->lstWallets);
-      ClearReceivingWallets(rec->lstStrategyWallets);
-      rec->lstPlans.clear();
-      rec->dctPositionResume.clear();
-    }
+    m_CopyTrade.Disconnect();
     if (IRoteamentoManager* manager = g_IRoteamento) manager->WalletDisconnect();
     AppendLogRoteamento("TWalletProtocolDecoder.Disconnect : nBrokerID=[{}]", strBrokers);
   });
@@ -233,15 +165,6 @@ void TWalletProtocolDecoder::ProcessProtocolMessage(TByteSpan frame) {
     return;
   }
   SafePostMessage(RoutingManagerHandle(), WM_WALLET_CONNECTION_STATE, nBrokerID, state.State);
-}
-
-// The state of an instance of the copy service, the same.
-void TWalletProtocolDecoder::ProcessCopyProtocolMessage(TByteSpan frame) {
-  const TServiceState state = ReadServiceState(frame);
-  GetnInstanceDecodingRec(state.nID).nProtocolVersion = state.nVersion;
-  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyProtocolMessage : InstanceState={} InstanceID={}",
-                      ToString(state.State), state.nID);
-  SafePostMessage(RoutingManagerHandle(), WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(state.nID), state.State);
 }
 
 // The state of the Sarvell service, the same; its id is not used.
@@ -278,35 +201,6 @@ void TWalletProtocolDecoder::ProcessWalletMessage(TByteSpan frame) {
   }
   GuardedSilent("TWalletProtocolDecoder.ProcessWalletMessage : MsgWallet=" + std::to_string(Ord(innerType)) + " ERROR=",
                 [&] { (this->*decode)(rec, in); });
-}
-
-// A message of an instance of the copy service, after the frame's length:
-//    4  int64    instance id
-//   12  byte     inner type, TKrovanCopyTradeMessage
-//   13           the body, and the ETX
-void TWalletProtocolDecoder::ProcessCopyTradeMessage(TByteSpan frame) {
-  TKrovanReader in = TKrovanReader::OfFrame(frame);
-  BrokerDecodingRec& rec = GetnInstanceDecodingRec(in.Int64());
-  const auto innerType = in.Read<TKrovanCopyTradeMessage>();
-  TDecode TWalletProtocolDecoder::*decode = nullptr;
-  switch (innerType) {
-    using enum TKrovanCopyTradeMessage;
-    case CopyTradeMessageResult: decode = &TWalletProtocolDecoder::ProcessCopyTradeMessageResult; break;
-    case CopyTradeChartHistoryResult: decode = &TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult; break;
-    case CopyTradeSummary: decode = &TWalletProtocolDecoder::ProcessCopyTradeSummary; break;
-    case CopyTradeWalletDetails: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletDetails; break;
-    case CopyTradeWalletList: decode = &TWalletProtocolDecoder::ProcessCopyTradeWalletList; break;
-    case CopyTradeHistoryResult: decode = &TWalletProtocolDecoder::ProcessCopyTradeHistoryResult; break;
-    case CopySubAccountPlanInfo: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo; break;
-    case CopySubAccountPlanSummary: decode = &TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary; break;
-    case CopySignalResumePosition: decode = &TWalletProtocolDecoder::ProcessCopySignalResumePosition; break;
-    default:
-      return AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeMessage : nInstanceID={} nMsgID={}",
-                                 rec.nInstanceID, Ord(innerType));
-  }
-  GuardedSilent(
-      "TWalletProtocolDecoder.ProcessCopyTradeMessage : MsgCopy=" + std::to_string(Ord(innerType)) + " ERROR=",
-      [&] { (this->*decode)(rec, in); });
 }
 
 // A Sarvell message, after the frame's length:

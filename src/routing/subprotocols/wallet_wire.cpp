@@ -1,6 +1,19 @@
 #include "routing/subprotocols/wallet_wire.h"
 
+#include "logging/log.h"
+
 namespace velmar {
+
+// After the frame's length:
+//    4  byte     skipped
+//    5  int64    broker or instance id
+//   13  byte     state, TBrokerConnectionState
+//   14  byte     protocol version
+TServiceState ReadServiceState(TByteSpan frame) {
+  TServiceState state;
+  TKrovanReader::OfFrame(frame).Fields(Reserved{1}, state.nID, state.State, state.nVersion);
+  return state;
+}
 
 // The assets that a wallet may trade:
 //   count              int32
@@ -34,6 +47,14 @@ std::vector<TBrivantoType> ReadAssetGroups(TKrovanReader& in) {
   std::vector<TBrivantoType> groups(in.CheckedCount(in.Word()));
   for (TBrivantoType& group : groups) group = in.Read<TBrivantoType>();
   return groups;
+}
+
+void ClearReceivingWallets(std::vector<TNewWallet>& wallets) {
+  for (const TNewWallet& wallet : wallets) {
+    AppendLogRoteamento("TWalletProtocolDecoder.ClearReceivingWallets : nWalletID={} strUserID={}", wallet.nWalletID,
+                        wallet.nUserID);
+  }
+  wallets.clear();
 }
 
 }  // namespace velmar

@@ -79,14 +79,14 @@ class CopyTradeReplies : public TKrovanFixture {
   using TKrovanFixture::Receive;
   void Receive(TCopyTrade type, const TFields& body) { Receive(CopyTradeMessage(c_nInstance, type, body)); }
 
-  TWalletProtocolDecoder& Decoder() { return m_Client->Protocol().WalletDecoder(); }
+  TCopyTradeProtocol& CopyTrade() { return m_Client->Protocol().WalletDecoder().CopyTrade(); }
 
   std::int64_t AddPending(TCopyRequestKind kind, PendingCopyMessageRec::TRequest request = {}) {
-    PendingCopyMessageRec pending = Decoder().NewPendingMessage();
+    PendingCopyMessageRec pending = CopyTrade().NewPendingMessage();
     pending.Kind = kind;
     pending.Request = std::move(request);
-    Decoder().PendingMessages().push_back(std::move(pending));
-    return Decoder().PendingMessages().back().nMessageID;
+    CopyTrade().PendingMessages().push_back(std::move(pending));
+    return CopyTrade().PendingMessages().back().nMessageID;
   }
 };
 
@@ -102,7 +102,7 @@ TEST_F(CopyTradeReplies, ARefusedFollowGivesUpTheWaitingStrategyFirst) {
   Receive(TCopyTrade::MessageResult, MessageResult(-1, 1));
   EXPECT_THAT(m_Manager.TakePostedIDs(),
               ElementsAre(WM_WALLET_STRATEGY_MESSAGE_RESULT, WM_WALLET_STRATEGY_MESSAGE_RESULT));
-  EXPECT_TRUE(Decoder().PendingMessages().empty());
+  EXPECT_TRUE(CopyTrade().PendingMessages().empty());
 }
 
 TEST_F(CopyTradeReplies, ARefusedFollowNamesTheSignal) {
@@ -123,7 +123,7 @@ TEST_F(CopyTradeReplies, ARefusedFollowNamesTheSignal) {
 TEST_F(CopyTradeReplies, AResultOfARequestWithoutARecordIsLogged) {
   const std::int64_t id = AddPending(TCopyRequestKind::CopyDeleteSignalWallet);
   Receive(TCopyTrade::MessageResult, MessageResult(id, 0));
-  EXPECT_TRUE(Decoder().PendingMessages().empty());
+  EXPECT_TRUE(CopyTrade().PendingMessages().empty());
   EXPECT_TRUE(
       m_Log.Contains("TWalletProtocolDecoder.ProcessCopyTradeMessageResult : type not found : CopyDeleteSignalWallet"));
   Receive(TCopyTrade::MessageResult, CopyMessageResult{.nFormat = 1, .nMessageID = id, .strText = ""}.Body());
@@ -154,7 +154,7 @@ TEST_F(CopyTradeReplies, AChartHistoryGathersItsPartsAndPostsOnce) {
 TEST_F(CopyTradeReplies, AChartPartAfterThePostStartsANewResult) {
   const std::int64_t id = AddPending(TCopyRequestKind::CopyChartHistoryRequest, ChartInfoRequestRec{});
   Receive(TCopyTrade::ChartHistory, ChartPart(2, id, {{45'001, 1}}, true));
-  EXPECT_FALSE(Decoder().FindPendingMessage(id)->Result);
+  EXPECT_FALSE(CopyTrade().FindPendingMessage(id)->Result);
   Receive(TCopyTrade::ChartHistory, ChartPart(2, id, {{45'002, 2}}, true));
   const auto charts = m_Manager.TakePosted<ChartInfoResultRec>(WM_WALLET_STRATEGY_CHARTINFO_RETURN);
   ASSERT_EQ(charts.size(), 2U);
@@ -218,7 +218,7 @@ TEST_F(CopyTradeReplies, APositionSummaryInThreePartsIsPostedOnce) {
               ElementsAre(Field(&TPositionReport::nQtd, 1), Field(&TPositionReport::nQtd, 1),
                           Field(&TPositionReport::nQtd, 2), Field(&TPositionReport::nQtd, 1)));
   EXPECT_EQ(assets.at("VALE3").lstPositionReports->size(), 1U);
-  EXPECT_TRUE(Decoder().Instances().at(0)->dctPositionResume.empty());
+  EXPECT_TRUE(CopyTrade().Instances().at(0)->dctPositionResume.empty());
 }
 
 // Wallet 1 of user 23 and wallet 12 of user 3 are different wallets, though their ids run together alike.
@@ -234,7 +234,7 @@ TEST_F(CopyTradeReplies, PositionSummariesOfWalletsWithLikeIDsStayApart) {
 
 TEST_F(CopyTradeReplies, ACopyWalletListCutOffByADisconnectionIsNotInTheNextList) {
   Receive(TCopyTrade::WalletList, FollowerWallet(1, true));
-  Decoder().Disconnect();
+  CopyTrade().Disconnect();
   Receive(TCopyTrade::WalletList, FollowerWallet(2, true));
   Receive(TCopyTrade::HistoryResult, CopyHistoryResult{}.Body());
   const auto lists = m_Manager.Take<WalletHistoryListRec>(
@@ -300,7 +300,7 @@ TEST_F(CopyTradeReplies, RepliesOfAnUnknownFormatAreRefused) {
                       TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletStrategyHistoryFull)
                   .empty());
   // The refused end leaves the list it would have ended as it was.
-  EXPECT_EQ(Decoder().Instances().at(0)->lstStrategyWallets.size(), 1U);
+  EXPECT_EQ(CopyTrade().Instances().at(0)->lstStrategyWallets.size(), 1U);
   for (const char* handler :
        {"ProcessCopyTradeSummary", "ProcessCopyTradeWalletList", "ProcessCopyTradeHistoryResult"}) {
     EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder." + std::string(handler) + " : ERROR : Protocolo incorreto = 1"))
@@ -356,7 +356,7 @@ TEST_F(CopyTradeReplies, ARefusedEditOfAFollowPostsOnlyItsResult) {
                  FollowStrategyRequestRec{.nInstanceID = c_nInstance, .nSignalUserID = 77, .nSignalWalletID = 5});
   Receive(TCopyTrade::MessageResult, MessageResult(id, 1));
   EXPECT_THAT(m_Manager.TakePostedIDs(), ElementsAre(WM_WALLET_STRATEGY_MESSAGE_RESULT));
-  EXPECT_TRUE(Decoder().PendingMessages().empty());
+  EXPECT_TRUE(CopyTrade().PendingMessages().empty());
 }
 
 // The first format of a position summary has no average price per asset.

@@ -15,12 +15,13 @@ using krovan::TCopyTradeRequest;
 class CopyTradeRequests : public testing::Test {
  protected:
   TBytes Build(auto build, auto& request) {
-    const std::size_t size = (m_Decoder.*build)(TFrameBuffer(m_Buffer), request);
+    const std::size_t size = (m_CopyTrade.*build)(TFrameBuffer(m_Buffer), request);
     return TBytes(m_Buffer.begin(), m_Buffer.begin() + static_cast<std::ptrdiff_t>(size));
   }
 
   TLogCapture m_Log;
   TWalletProtocolDecoder m_Decoder{nullptr};
+  TCopyTradeProtocol& m_CopyTrade = m_Decoder.CopyTrade();
   std::array<std::uint8_t, c_nMaxRequestSize> m_Buffer{};
 };
 
@@ -31,11 +32,11 @@ TEST_F(CopyTradeRequests, TheFirstRequestTakesMessageIDOneAndIsPending) {
                                  .nWalletID = 5,
                                  .nBrokerID = 12,
                                  .strAccount = "Conta ç"};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, details)),
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeDetailsRequest, details)),
             ToHex(krovan::CopyTradeDetailsRequest{.strAccount = "Conta \xE7"}.Bytes()));
   EXPECT_EQ(details.nMessageID, 1);
-  ASSERT_EQ(m_Decoder.PendingMessages().size(), 1U);
-  const PendingCopyMessageRec& pending = m_Decoder.PendingMessages()[0];
+  ASSERT_EQ(m_CopyTrade.PendingMessages().size(), 1U);
+  const PendingCopyMessageRec& pending = m_CopyTrade.PendingMessages()[0];
   EXPECT_EQ(pending.nMessageID, 1);
   EXPECT_EQ(pending.Kind, TCopyRequestKind::CopySignalDetailsRequest);
   EXPECT_EQ(std::get<StrategyInfoRequestRec>(pending.Request).nMessageID, 1);
@@ -54,8 +55,8 @@ TEST_F(CopyTradeRequests, AnEditedFollowIsPendingLikeANewOne) {
   follow.bPlayOnFollow = true;
   krovan::CopyTradeFollowRequest expected;
   expected.arLimits.back() = 2;  // the multiplier
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)), ToHex(expected.Bytes()));
-  EXPECT_EQ(m_Decoder.PendingMessages().at(0).Kind, TCopyRequestKind::CopyFollowRequest);
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeFollowPacket, follow)), ToHex(expected.Bytes()));
+  EXPECT_EQ(m_CopyTrade.PendingMessages().at(0).Kind, TCopyRequestKind::CopyFollowRequest);
 }
 
 TEST_F(CopyTradeRequests, ASignalWalletListsItsAssetsByClass) {
@@ -66,7 +67,7 @@ TEST_F(CopyTradeRequests, ASignalWalletListsItsAssetsByClass) {
   config.nWalletID = 5;
   config.wtWallet = TWalletType::wtSignalAdmin;
   krovan::CopyTradeSignalWalletRequest expected{.bCreate = true, .wtWallet = 1};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeCreateEditSignalWalletPacket, config)),
             ToHex(expected.Bytes()));
 
   config.dctAssets[TAssetClassType::actFutures] = {{'F', "WINJ26", TAssetClassType::actFutures},
@@ -78,7 +79,7 @@ TEST_F(CopyTradeRequests, ASignalWalletListsItsAssetsByClass) {
   expected.lstAssets = {{"PETR4", 'B', 0}, {"WINJ26", 'F', 1}, {"WDOK26", 'F', 1}};
   expected.lstAllowedBrokers = {12};
   expected.lstAssetGroups = {2};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeCreateEditSignalWalletPacket, config)),
             ToHex(expected.Bytes()));
 }
 
@@ -140,7 +141,7 @@ TEST_F(CopyTradeRequests, EveryFieldOfAFollowGoesInItsPlace) {
                                                 .tstTickSpreadType = 1,
                                                 .nMaxSpreadValue = 7,
                                                 .dTotalLossLimit = 13};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeFollowPacket, follow)), ToHex(expected.Bytes()));
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeFollowPacket, follow)), ToHex(expected.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, EveryFieldOfASignalWalletGoesInItsPlace) {
@@ -191,7 +192,7 @@ TEST_F(CopyTradeRequests, EveryFieldOfASignalWalletGoesInItsPlace) {
                                                       .dMarginSpot = 3,
                                                       .dMarginOptions = 4,
                                                       .bDayTradeStrat = true};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeCreateEditSignalWalletPacket, config)),
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeCreateEditSignalWalletPacket, config)),
             ToHex(expected.Bytes()));
 }
 
@@ -238,19 +239,19 @@ TEST_F(CopyTradeRequests, EveryFieldOfAPlanGoesInItsPlace) {
                                                          .arLimits = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
                                                          .Futures = true,
                                                          .OptionsShortselling = true};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, plan)), ToHex(expected.Bytes()));
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopySubAccountPlanCreateRequest, plan)), ToHex(expected.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, PlanDeletionAndInfoDifferOnlyInTheirInnerType) {
   TCopySubAccountPlanActionRequest request{.InstanceID = c_nInstance, .PlanID = 44};
-  const TBytes deletion = Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanDeleteRequest, request);
-  const TBytes info = Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanInfoRequest, request);
+  const TBytes deletion = Build(&TCopyTradeProtocol::BuildCopySubAccountPlanDeleteRequest, request);
+  const TBytes info = Build(&TCopyTradeProtocol::BuildCopySubAccountPlanInfoRequest, request);
   EXPECT_EQ(deletion.size(), 39U);
   EXPECT_EQ(ToHex(deletion), ToHex(krovan::CopySubAccountPlanActionRequest{.PlanID = 44}.Bytes()));
   EXPECT_EQ(ToHex(info), ToHex(krovan::CopySubAccountPlanActionRequest{
                              .type = TCopyTradeRequest::SubAccountPlanInfo, .nMessageID = 2, .PlanID = 44}
                                    .Bytes()));
-  EXPECT_EQ(m_Decoder.PendingMessages().at(1).Kind, TCopyRequestKind::CopySubAccountPlanAction);
+  EXPECT_EQ(m_CopyTrade.PendingMessages().at(1).Kind, TCopyRequestKind::CopySubAccountPlanAction);
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopySubAccountPlanDeleteRequest :"));
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.BuildCopySubAccountPlanInfoRequest :"));
 }
@@ -259,14 +260,14 @@ TEST_F(CopyTradeRequests, APlanTakesOneHundredSixtyNineBytesAndItsName) {
   TCopySubAccountPlanDescription plan;
   plan.InstanceID = c_nInstance;
   plan.Name = "Plano";
-  EXPECT_EQ(Build(&TWalletProtocolDecoder::BuildCopySubAccountPlanCreateRequest, plan).size(), 169U + 5U);
-  EXPECT_EQ(m_Decoder.PendingMessages().at(0).Kind, TCopyRequestKind::CopySubAccountPlan);
+  EXPECT_EQ(Build(&TCopyTradeProtocol::BuildCopySubAccountPlanCreateRequest, plan).size(), 169U + 5U);
+  EXPECT_EQ(m_CopyTrade.PendingMessages().at(0).Kind, TCopyRequestKind::CopySubAccountPlan);
 }
 
 TEST_F(CopyTradeRequests, APositionSummarySubscriptionHasNoVersionByte) {
   TCopyPositionResumeRequest request{
       .InstanceID = c_nInstance, .nBrokerID = 0x1'0000'000C, .nWalletID = 5, .strAccount = "A", .bSubscribe = true};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildSubscribePositionResumePacket, request)),
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildSubscribePositionResumePacket, request)),
             ToHex(krovan::SubscribePositionResumeRequest{}.Bytes()));
 }
 
@@ -279,12 +280,12 @@ TEST_F(CopyTradeRequests, ActionsChartsAndSubAccountsGoAsWritten) {
                             .nUserID = 77,
                             .caAction = TCopyAction::caPause,
                             .AssetId = TAssetIdentifier{.strTicker = "PETR4", .nBolsa = 'B'}};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeActionPacket, action)),
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeActionPacket, action)),
             ToHex(krovan::CopyTradeActionRequest{.caAction = 1, .strTicker = "PETR4", .nBolsa = 'B'}.Bytes()));
   ChartInfoRequestRec chart{
       .nInstanceID = c_nInstance, .nUserID = 77, .nWalletID = 5, .nBrokerID = 12, .dtStart = 45'000, .nDays = 30};
   EXPECT_EQ(
-      ToHex(Build(&TWalletProtocolDecoder::BuildCopyTradeChartHistoryPacket, chart)),
+      ToHex(Build(&TCopyTradeProtocol::BuildCopyTradeChartHistoryPacket, chart)),
       ToHex(krovan::CopyTradeChartHistoryRequest{.signal = {.nMessageID = 2}, .dtStart = 45'000, .nDays = 30}.Bytes()));
   TCopySubAccountRequest copy{.InstanceID = c_nInstance,
                               .Create = true,
@@ -294,15 +295,15 @@ TEST_F(CopyTradeRequests, ActionsChartsAndSubAccountsGoAsWritten) {
                               .SignalAccountID = "S",
                               .CopyWhenFollow = true,
                               .PlanID = 44};
-  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildCopySubAccountRequest, copy)),
+  EXPECT_EQ(ToHex(Build(&TCopyTradeProtocol::BuildCopySubAccountRequest, copy)),
             ToHex(krovan::CopySubAccountRequest{.nMessageID = 3, .CopyWhenFollow = true, .PlanID = 44}.Bytes()));
 }
 
 TEST_F(CopyTradeRequests, ARequestThatCannotBeWrittenTakesNoID) {
   StrategyInfoRequestRec details{.nInstanceID = c_nInstance, .strAccount = std::string(256, 'x')};
-  EXPECT_EQ(Build(&TWalletProtocolDecoder::BuildCopyTradeDetailsRequest, details).size(), 0U);
-  EXPECT_TRUE(m_Decoder.PendingMessages().empty());
-  EXPECT_EQ(m_Decoder.GetNextCopyMessageID(), 1);
+  EXPECT_EQ(Build(&TCopyTradeProtocol::BuildCopyTradeDetailsRequest, details).size(), 0U);
+  EXPECT_TRUE(m_CopyTrade.PendingMessages().empty());
+  EXPECT_EQ(m_CopyTrade.GetNextCopyMessageID(), 1);
 }
 
 // Through the processor: a follow goes to the server, and its result ends it.

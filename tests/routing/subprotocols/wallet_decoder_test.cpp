@@ -26,7 +26,7 @@ class WalletDecoder : public testing::Test {
   static void Route(TWalletProtocolDecoder& decoder, const TBytes& frame) {
     switch (frame[1]) {
       case 16: return decoder.ProcessWalletMessage(frame);
-      case 19: return decoder.ProcessCopyTradeMessage(frame);
+      case 19: return decoder.CopyTrade().ProcessCopyTradeMessage(frame);
       case 20: return decoder.ProcessSarvellMessage(frame);
     }
   }
@@ -58,15 +58,15 @@ TEST_F(WalletDecoder, AccountsAreKeyedByAccountAndWallet) {
 }
 
 TEST_F(WalletDecoder, CopyMessageIDsStartAtOneAndOutliveADisconnection) {
-  EXPECT_EQ(m_Decoder.NewPendingMessage().nMessageID, 1);
-  EXPECT_EQ(m_Decoder.GetNextCopyMessageID(), 2);
+  EXPECT_EQ(m_Decoder.CopyTrade().NewPendingMessage().nMessageID, 1);
+  EXPECT_EQ(m_Decoder.CopyTrade().GetNextCopyMessageID(), 2);
   m_Decoder.Disconnect();
-  PendingCopyMessageRec pending = m_Decoder.NewPendingMessage();
+  PendingCopyMessageRec pending = m_Decoder.CopyTrade().NewPendingMessage();
   EXPECT_EQ(pending.nMessageID, 3);
   EXPECT_EQ(pending.Kind, TCopyRequestKind::CopyKindNotSet);
-  m_Decoder.PendingMessages().push_back(std::move(pending));
-  EXPECT_NE(m_Decoder.FindPendingMessage(3), nullptr);
-  EXPECT_EQ(m_Decoder.FindPendingMessage(1), nullptr);
+  m_Decoder.CopyTrade().PendingMessages().push_back(std::move(pending));
+  EXPECT_NE(m_Decoder.CopyTrade().FindPendingMessage(3), nullptr);
+  EXPECT_EQ(m_Decoder.CopyTrade().FindPendingMessage(1), nullptr);
 }
 
 TEST_F(WalletDecoder, CopyRequestKindsPrintTheirLogTexts) {
@@ -88,32 +88,32 @@ TEST_F(WalletDecoder, WithoutAProcessorNoExchangeIsAReplay) { EXPECT_FALSE(m_Dec
 TEST_F(WalletDecoder, DisconnectForgetsTheBrokersAndLogsThem) {
   Receive(WalletFrame(12, 200, {}));
   Receive(WalletFrame(34, 200, {}));
-  m_Decoder.GetnInstanceDecodingRec(900).nProtocolVersion = 4;
+  m_Decoder.CopyTrade().GetnInstanceDecodingRec(900).nProtocolVersion = 4;
   m_Decoder.GetSearchDecodingRec(3);
   m_Decoder.Disconnect();
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.Disconnect : nBrokerID=[ 12 34]"));
   EXPECT_TRUE(m_Decoder.Brokers().empty());
   EXPECT_TRUE(m_Decoder.Searches().empty());
-  ASSERT_EQ(m_Decoder.Instances().size(), 1U);
-  EXPECT_EQ(m_Decoder.Instances()[0]->nProtocolVersion, 4);
+  ASSERT_EQ(m_Decoder.CopyTrade().Instances().size(), 1U);
+  EXPECT_EQ(m_Decoder.CopyTrade().Instances()[0]->nProtocolVersion, 4);
 }
 
 // An instance outlives the connection, but what was half received for it does not.
 TEST_F(WalletDecoder, DisconnectDropsWhatAnInstanceHalfReceived) {
-  auto& instance = m_Decoder.GetnInstanceDecodingRec(900);
+  auto& instance = m_Decoder.CopyTrade().GetnInstanceDecodingRec(900);
   instance.nProtocolVersion = 2;
   instance.lstStrategyWallets.emplace_back();
   instance.lstPlans.emplace_back();
   instance.dctPositionResume["1_2_3"];
-  m_Decoder.PendingMessages().push_back(m_Decoder.NewPendingMessage());
+  m_Decoder.CopyTrade().PendingMessages().push_back(m_Decoder.CopyTrade().NewPendingMessage());
   m_Decoder.Disconnect();
-  ASSERT_EQ(m_Decoder.Instances().size(), 1U);
-  const auto& kept = *m_Decoder.Instances()[0];
+  ASSERT_EQ(m_Decoder.CopyTrade().Instances().size(), 1U);
+  const auto& kept = *m_Decoder.CopyTrade().Instances()[0];
   EXPECT_EQ(kept.nProtocolVersion, 2);
   EXPECT_TRUE(kept.lstStrategyWallets.empty());
   EXPECT_TRUE(kept.lstPlans.empty());
   EXPECT_TRUE(kept.dctPositionResume.empty());
-  EXPECT_EQ(m_Decoder.PendingMessages().size(), 1U);
+  EXPECT_EQ(m_Decoder.CopyTrade().PendingMessages().size(), 1U);
 }
 
 TEST_F(WalletDecoder, AWalletListCutOffByADisconnectionIsNotInTheNextList) {
@@ -145,13 +145,13 @@ TEST_F(WalletDecoder, DisconnectNamesTheHalfReceivedPositionsItDrops) {
 TEST_F(WalletDecoder, DestroyLogsAPendingRequestWithoutARecord) {
   {
     TWalletProtocolDecoder decoder(nullptr);
-    PendingCopyMessageRec deletion = decoder.NewPendingMessage();
+    PendingCopyMessageRec deletion = decoder.CopyTrade().NewPendingMessage();
     deletion.Kind = TCopyRequestKind::CopyDeleteSignalWallet;
-    decoder.PendingMessages().push_back(std::move(deletion));
-    PendingCopyMessageRec follow = decoder.NewPendingMessage();
+    decoder.CopyTrade().PendingMessages().push_back(std::move(deletion));
+    PendingCopyMessageRec follow = decoder.CopyTrade().NewPendingMessage();
     follow.Kind = TCopyRequestKind::CopyFollowRequest;
     follow.Request = FollowStrategyRequestRec{};
-    decoder.PendingMessages().push_back(std::move(follow));
+    decoder.CopyTrade().PendingMessages().push_back(std::move(follow));
   }
   EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.Destroy : type not found : "), 1);
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.Destroy : type not found : CopyDeleteSignalWallet"));

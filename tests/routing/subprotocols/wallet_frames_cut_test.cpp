@@ -237,13 +237,13 @@ void Route(TWalletProtocolDecoder& decoder, TByteSpan frame) {
     case 4:
       switch (frame[4]) {
         case 9: return decoder.ProcessProtocolMessage(frame);
-        case 10: return decoder.ProcessCopyProtocolMessage(frame);
+        case 10: return decoder.CopyTrade().ProcessCopyProtocolMessage(frame);
         default: return decoder.ProcessSarvellProtocolMessage(frame);
       }
     case 16: return decoder.ProcessWalletMessage(frame);
-    case 19: return decoder.ProcessCopyTradeMessage(frame);
+    case 19: return decoder.CopyTrade().ProcessCopyTradeMessage(frame);
     case 20: return decoder.ProcessSarvellMessage(frame);
-    default: return decoder.ProcessCopyInstanceMessageResult(frame);
+    default: return decoder.CopyTrade().ProcessCopyInstanceMessageResult(frame);
   }
 }
 

@@ -1,18 +1,465 @@
-// The copy-trade messages of an instance (outer id 19) and the instance's own results (outer id 21): request results,
-// the instance's description, copy wallets, strategy details and charts, position summaries and sub-account plans.
+// The copy-trade protocol: its instances and pending requests, the instances' states, the dispatch of their messages
+// and the clean-up, then the copy-trade requests (outer id 19), the copy-trade replies (outer id 19) and the
+// instances' own results (outer id 21), each under a heading of its own.
+#include "routing/subprotocols/copy_trade_protocol.h"
+
 #include <algorithm>
 
+#include "core/enum_names.h"
 #include "core/enum_texts.h"
+#include "core/guarded.h"
 #include "core/log_text.h"
 #include "core/mailboxes.h"
 #include "logging/log.h"
 #include "model/market/zephel_manager.h"
 #include "model/ports/roteamento_manager.h"
+#include "platform/text.h"
 #include "routing/protocol/decoder_support.h"
 #include "routing/subprotocols/wallet_decoder.h"
 #include "routing/subprotocols/wallet_wire.h"
 
 namespace velmar {
+
+std::string CopyRequestKindToStr(TCopyRequestKind kind) {
+  using enum TCopyRequestKind;
+  if (kind == CopyKindNotSet) return "Unknown";
+  if (kind < CopySubAccountPlan) return EnumName(kind);
+  return "Unknown=" + std::to_string(Ord(kind));
+}
+
+TCopyTradeProtocol::~TCopyTradeProtocol() {
+  for (const PendingCopyMessageRec& pending : m_lstPendingMessages) {
+    // A deletion carries no record; a kind outside the table should not occur.
+    if (std::holds_alternative<std::monostate>(pending.Request)) {
+      AppendLogError("TWalletProtocolDecoder.Destroy : type not found : {}", CopyRequestKindToStr(pending.Kind));
+    }
+  }
+}
+
+TWindowHandle TCopyTradeProtocol::WalletManagerHandle() const { return m_Decoder.WalletManagerHandle(); }
+
+// The decoding state.
+
+auto TCopyTradeProtocol::GetnInstanceDecodingRec(std::int64_t nInstanceID) -> BrokerDecodingRec& {
+  for (const auto& rec : m_lstInstance) {
+    if (rec->nInstanceID == nInstanceID) return *rec;
+  }
+  auto& rec =
+      *m_lstInstance.emplace_back(std::make_unique<BrokerDecodingRec>(BrokerDecodingRec{.nInstanceID = nInstanceID}));
+  AppendLogRoteamento("TWalletProtocolDecoder.GetnInstanceDecodingRec : nInstanceID={} nProtocolVersion={}",
+                      nInstanceID, rec.nProtocolVersion);
+  return rec;
+}
+
+PendingCopyMessageRec* TCopyTradeProtocol::FindPendingMessage(std::int64_t nMessageID) {
+  const auto found = std::ranges::find(m_lstPendingMessages, nMessageID, &PendingCopyMessageRec::nMessageID);
+  return found != m_lstPendingMessages.end() ? &*found : nullptr;
+}
+
+void TCopyTradeProtocol::Disconnect() {
+  // An instance keeps its record and its version, but what was half received for it belongs to the old
+  // connection: merged into the next reply it would show entries twice.
+  for (const auto& rec : m_lstInstance) {
+    ClearReceivingWallets(rec->lstWallets);
+    ClearReceivingWallets(rec->lstStrategyWallets);
+    rec->lstPlans.clear();
+    rec->dctPositionResume.clear();
+  }
+}
+
+// The state and the dispatch.
+
+// The state of an instance of the copy service, as ReadServiceState reads it.
+void TCopyTradeProtocol::ProcessCopyProtocolMessage(TByteSpan frame) {
+  const TServiceState state = ReadServiceState(frame);
+  GetnInstanceDecodingRec(state.nID).nProtocolVersion = state.nVersion;
+  AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyProtocolMessage : InstanceState={} InstanceID={}",
+                      ToString(state.State), state.nID);
+  SafePostMessage(m_Decoder.RoutingManagerHandle(), WM_COPY_CONNECTION_STATE, static_cast<std::int32_t>(state.nID),
+                  state.State);
+}
+
+// A message of an instance of the copy service, after the frame's length:
+//    4  int64    instance id
+//   12  byte     inner type, TKrovanCopyTradeMessage
+//   13           the body, and the ETX
+void TCopyTradeProtocol::ProcessCopyTradeMessage(TByteSpan frame) {
+  TKrovanReader in = TKrovanReader::OfFrame(frame);
+  BrokerDecodingRec& rec = GetnInstanceDecodingRec(in.Int64());
+  const auto innerType = in.Read<TKrovanCopyTradeMessage>();
+  TDecode TCopyTradeProtocol::*decode = nullptr;
+  switch (innerType) {
+    using enum TKrovanCopyTradeMessage;
+    case CopyTradeMessageResult: decode = &TCopyTradeProtocol::ProcessCopyTradeMessageResult; break;
+    case CopyTradeChartHistoryResult: decode = &TCopyTradeProtocol::ProcessCopyTradeChartHistoryResult; break;
+    case CopyTradeSummary: decode = &TCopyTradeProtocol::ProcessCopyTradeSummary; break;
+    case CopyTradeWalletDetails: decode = &TCopyTradeProtocol::ProcessCopyTradeWalletDetails; break;
+    case CopyTradeWalletList: decode = &TCopyTradeProtocol::ProcessCopyTradeWalletList; break;
+    case CopyTradeHistoryResult: decode = &TCopyTradeProtocol::ProcessCopyTradeHistoryResult; break;
+    case CopySubAccountPlanInfo: decode = &TCopyTradeProtocol::ProcessCopySubAccountPlanInfo; break;
+    case CopySubAccountPlanSummary: decode = &TCopyTradeProtocol::ProcessCopySubAccountPlanSummary; break;
+    case CopySignalResumePosition: decode = &TCopyTradeProtocol::ProcessCopySignalResumePosition; break;
+    default:
+      return AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeMessage : nInstanceID={} nMsgID={}",
+                                 rec.nInstanceID, Ord(innerType));
+  }
+  GuardedSilent(
+      "TWalletProtocolDecoder.ProcessCopyTradeMessage : MsgCopy=" + std::to_string(Ord(innerType)) + " ERROR=",
+      [&] { (this->*decode)(rec, in); });
+}
+
+// The copy-trade requests to an instance of the copy service. Each one built is pending until its result comes.
+
+namespace {
+
+constexpr std::uint8_t MsgToKrovanCopyTradeRequest = 19;
+
+std::size_t Encode(std::string_view operation, auto build) {
+  try {
+    return build();
+  } catch (const EEncodeOverflow& error) {
+    AppendLogError("TWalletProtocolDecoder.{} : ERROR={}", operation, error.what());
+    return 0;
+  }
+}
+
+std::string GroupsText(const std::vector<TBrivantoType>& groups) {
+  std::string text;
+  for (const TBrivantoType group : groups) text += "|" + BrivantoTypeToStr(group);
+  return text;
+}
+
+std::size_t AssetCount(const TAssetClassLists& assets) {
+  std::size_t nCount = 0;
+  for (const auto& [assetClass, list] : assets) nCount += list.size();
+  return nCount;
+}
+
+// Deleting a plan and asking for it carry the same body, after the copy header:
+//   version            byte     0
+//   plan id            int64
+auto PlanActionBody(std::string_view operation, const TCopySubAccountPlanActionRequest& request) {
+  return [operation, &request](TKrovanWriter& out) {
+    out.Fields(std::uint8_t{0}, request.PlanID);
+    AppendLogRoteamento("TWalletProtocolDecoder.{} :{}", operation, request.ToString());
+  };
+}
+
+}  // namespace
+
+// The head of a copy-trade request:
+//    0  byte     STX
+//    1  byte     outer id 19
+//    2  uint16   length of the whole frame
+//    4  int64    instance id of the copy service
+//   12  int64    message id, the one after the last taken
+//   20  byte     inner type, TKrovanCopyTradeRequest
+//   21  int64    the message id again
+//   29           the body, and the ETX
+template <class Request>
+std::size_t TCopyTradeProtocol::BuildCopyRequest(std::string_view operation, TFrameBuffer buffer, Request& request,
+                                                 std::int64_t nInstanceID, std::int64_t& nMessageID,
+                                                 TCopyRequestKind kind, TKrovanCopyTradeRequest innerType,
+                                                 auto writeBody) {
+  return Encode(operation, [&] {
+    // The id is taken only by a request that is built.
+    const std::int64_t nNextID = m_nLastCopyMessageID + 1;
+    nMessageID = nNextID;
+    TKrovanWriter out(buffer, MsgToKrovanCopyTradeRequest);
+    out.Fields(nInstanceID, nNextID, innerType, nNextID);
+    writeBody(out);
+    const std::size_t nSize = out.Finish();
+    PendingCopyMessageRec pending = NewPendingMessage();
+    pending.Kind = kind;
+    pending.Request = request;
+    m_lstPendingMessages.push_back(std::move(pending));
+    return nSize;
+  });
+}
+
+// A new follower of a signal, or a change to one, after the copy header:
+//   version            byte     2
+//   create             byte     0 changes an existing follower
+//   follower broker    int32
+//   follower account   str8
+//   follower sub-acc.  str8
+//   follower wallet    int64
+//   signal broker      int32
+//   signal user        int64
+//   signal wallet      int64
+//   copy when follow   byte     also the positions already open
+//   inverted           byte
+//   entry strategy     byte     TCopyOrderStrategy
+//   entry spread       double
+//   entry spread time  int32    seconds
+//   exit strategy      byte     TCopyOrderStrategy
+//   exit spread        double
+//   exit spread time   int32    seconds
+//   price currency     byte
+//   daily loss limit   double
+//   monthly loss limit double
+//   daily gain limit   double
+//   daily drawdown     double
+//   monthly drawdown   double
+//   financial total    double
+//   futures margin     double
+//   spot margin        double
+//   options limit      double
+//   start, end         double each   times of day
+//   multiplier         double
+//   spot, futures, options, option selling allowed   byte each
+//   most spread on     byte
+//   spread kind        byte     TTickSpreadType
+//   most spread        int32
+//   total loss limit   double
+std::size_t TCopyTradeProtocol::BuildCopyTradeFollowPacket(TFrameBuffer buffer, FollowStrategyRequestRec& request) {
+  // An edit is matched to its result like a new follow.
+  return BuildCopyRequest(
+      "BuildCopyTradeFollowPacket", buffer, request, request.nInstanceID, request.nMessageID,
+      TCopyRequestKind::CopyFollowRequest, TKrovanCopyTradeRequest::CopyTradeFollow, [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 2;
+        out.Fields(c_nVersion, request.bCreate, request.nFollowBrokerID, request.strFollowAccountID,
+                   request.strFollowSubAccountID, request.nFollowWalletID, request.nSignalBrokerID,
+                   request.nSignalUserID, request.nSignalWalletID, request.bCopyWhenFollow, request.bFollowInverted,
+                   request.cosEntryStrategy, request.dEntrySpread, request.nEntrySpreadTimer, request.cosOutStrategy,
+                   request.dOutSpread, request.nOutSpreadTimer, request.pcCurrency, request.dDailyLossLimit,
+                   request.dMonthlyLossLimit, request.dDailyGainLimit, request.dDailyDrawdown, request.dMonthlyDrawdown,
+                   request.dFinancialTotal, request.dMarginFutures, request.dMarginSpot, request.dOptionsLimit,
+                   request.dtStartOperation, request.dtEndOperation, request.dMultiplier, request.bAllowSpot,
+                   request.bAllowFuture, request.bAllowOptions, request.bAllowOptionSell, request.bMaxSpreadEnabled,
+                   request.tstTickSpreadType, request.nMaxSpreadValue, request.dTotalLossLimit);
+        AppendLogRoteamento("TWalletProtocolDecoder.BuildCopyTradeFollowPacket : {}", request.ToString());
+      });
+}
+
+// An action on a copy wallet, after the copy header:
+//   version            byte     2
+//   wallet id          int64
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   user id            int64
+//   action             byte     TCopyAction
+//   ticker             str8     the asset's own, not the server's
+//   exchange           byte     as it stands, zero for none
+std::size_t TCopyTradeProtocol::BuildCopyTradeActionPacket(TFrameBuffer buffer, CopyTradeActionRec& request) {
+  return BuildCopyRequest(
+      "BuildCopyTradeActionPacket", buffer, request, request.nInstanceID, request.nMessageID,
+      TCopyRequestKind::CopyActionRequest, TKrovanCopyTradeRequest::CopyTradeAction, [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 2;
+        out.Fields(c_nVersion, request.nWalletID, request.nBrokerID, request.strAccountID, request.strSubAccountID,
+                   request.nUserID, request.caAction, request.AssetId.strTicker, request.AssetId.nBolsa);
+        AppendLogRoteamento(
+            "TWalletProtocolDecoder.BuildCopyTradeActionPacket :  nMessageID={} nUserID={} nBrokerID={} nWalletID={} "
+            "caAction={}",
+            request.nMessageID, request.nUserID, request.nBrokerID, request.nWalletID, EnumName(request.caAction));
+      });
+}
+
+// A new signal wallet, or a change to one, after the copy header:
+//   version            byte     2
+//   create             byte     0 changes an existing one
+//   broker id          int32
+//   account            str8
+//   sub-account        str8
+//   wallet id          int64
+//   strategy name      str16
+//   wallet type        byte     TWalletType
+//   description        str16
+//   visible, enabled   byte each
+//   chat id            int64
+//   cost to follow     double
+//   most followers     int32
+//   start, end         double each   times of day
+//   recommended financial, recommended least   double each
+//   spot, futures, options, option selling allowed   byte each
+//   total, futures, spot and options margins         double each
+//   assets             int32 count, then each: ticker str8, exchange byte, class byte TAssetClassType
+//   allowed brokers    int32 count, then an int32 each
+//   day trade          byte
+//   asset groups       uint16 count, then a byte each, TBrivantoType
+std::size_t TCopyTradeProtocol::BuildCopyTradeCreateEditSignalWalletPacket(TFrameBuffer buffer,
+                                                                           TStrategyAdminConfig& request) {
+  return BuildCopyRequest(
+      "BuildCopyTradeCreateEditSignalWalletPacket", buffer, request, request.nInstanceID, request.nMessageID,
+      TCopyRequestKind::CopyCreateEditSignalWallet, TKrovanCopyTradeRequest::CopyTradeCreateEditSignalWallet,
+      [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 2;
+        out.Fields(c_nVersion, request.bCreate, request.nBrokerID, request.strAccountID, request.strSubAccountID,
+                   request.nWalletID, Ansi16(request.strStrategyName), request.wtWallet,
+                   Ansi16(request.strStrategyDescription), request.bVisible, request.bEnabled, request.nChatID,
+                   request.dFollowCost, request.nMaxFollowers, request.dtStartOperation, request.dtEndOperation,
+                   request.dRecommendedFinancial, request.dRecommendedMin, request.bAllowSpot, request.bAllowFuture,
+                   request.bAllowOptions, request.bAllowOptionSell, request.dMarginTotal, request.dMarginFutures,
+                   request.dMarginSpot, request.dMarginOptions,
+                   static_cast<std::int32_t>(AssetCount(request.dctAssets)));
+        for (const auto& [assetClass, assets] : request.dctAssets) {
+          for (const TradedAssetRec& asset : assets) out.Fields(asset.strTicker, asset.nBolsa, assetClass);
+        }
+        out.Fields(static_cast<std::int32_t>(request.lstAllowedBrokers.size()));
+        for (const std::int32_t broker : request.lstAllowedBrokers) out.Fields(broker);
+        out.Fields(request.bDayTradeStrat, static_cast<std::uint16_t>(request.lstAssetGroups.size()));
+        for (const TBrivantoType group : request.lstAssetGroups) out.Fields(group);
+        AppendLogRoteamento(
+            "TWalletProtocolDecoder.BuildCopyTradeCreateEditSignalWalletPacket :  bCreate={} nMessageID={} "
+            "nWalletID={} nInstanceID={} strStrategyName={} strStrategyDescription={} WalletType={} strAccountID={} "
+            "nBrokerID={} strSubAccountID={} dFollowCost={} nMaxFollowers={} dtStartOperation={} dtEndOperation={} "
+            "dRecommendedFinancial={} dRecommendedMin={} bAllowSpot={} bAllowFuture={} bAllowOptions={} "
+            "bAllowOptionSell={} dMarginTotal={} dMarginFutures={} dMarginSpot={} dMarginOptions={} nChatID={} "
+            "bVisible={} bEnabled={} bDayTradeStrat={} lstGroups={}",
+            BoolToStr(request.bCreate), request.nMessageID, request.nWalletID, request.nInstanceID,
+            request.strStrategyName, request.strStrategyDescription, ToString(request.wtWallet), request.strAccountID,
+            request.nBrokerID, request.strSubAccountID, request.dFollowCost, request.nMaxFollowers,
+            TimeToStr(request.dtStartOperation), TimeToStr(request.dtEndOperation), request.dRecommendedFinancial,
+            request.dRecommendedMin, BoolToStr(request.bAllowSpot), BoolToStr(request.bAllowFuture),
+            BoolToStr(request.bAllowOptions), BoolToStr(request.bAllowOptionSell), request.dMarginTotal,
+            request.dMarginFutures, request.dMarginSpot, request.dMarginOptions, request.nChatID,
+            BoolToStr(request.bVisible), BoolToStr(request.bEnabled), BoolToStr(request.bDayTradeStrat),
+            GroupsText(request.lstAssetGroups));
+      });
+}
+
+// The details of a signal, after the copy header:
+//   version            byte     2
+//   broker id          int32
+//   wallet id          int64
+//   user id            int64
+//   account            str8
+//   sub-account        str8
+std::size_t TCopyTradeProtocol::BuildCopyTradeDetailsRequest(TFrameBuffer buffer, StrategyInfoRequestRec& request) {
+  return BuildCopyRequest(
+      "BuildCopyTradeDetailsRequest", buffer, request, request.nInstanceID, request.nMessageID,
+      TCopyRequestKind::CopySignalDetailsRequest, TKrovanCopyTradeRequest::CopyTradeDetails, [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 2;
+        out.Fields(c_nVersion, request.nBrokerID, request.nWalletID, request.nUserID, request.strAccount,
+                   request.strSubAccount);
+        AppendLogRoteamento(
+            "TWalletProtocolDecoder.BuildCopyTradeDetailsRequest :  nMessageID={} nWalletID={} nBrokerID={} "
+            "strAccount={} strSubAccount={} nUserID={}",
+            request.nMessageID, request.nWalletID, request.nBrokerID, request.strAccount, request.strSubAccount,
+            request.nUserID);
+      });
+}
+
+// A signal's chart history: the layout of BuildCopyTradeDetailsRequest, then
+//   start              double   a date-time
+//   days               int32
+std::size_t TCopyTradeProtocol::BuildCopyTradeChartHistoryPacket(TFrameBuffer buffer, ChartInfoRequestRec& request) {
+  return BuildCopyRequest(
+      "BuildCopyTradeChartHistoryPacket", buffer, request, request.nInstanceID, request.nMessageID,
+      TCopyRequestKind::CopyChartHistoryRequest, TKrovanCopyTradeRequest::CopyTradeChartHistory,
+      [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 2;
+        out.Fields(c_nVersion, request.nBrokerID, request.nWalletID, request.nUserID, request.strAccount,
+                   request.strSubAccount, request.dtStart, request.nDays);
+        AppendLogRoteamento(
+            "TWalletProtocolDecoder.BuildCopyTradeChartHistoryPacket :  nMessageID={} nUserID={} nWalletID={} "
+            "nBrokerID={} strAccount={} strSubAccount={} dtStart={} nDays={}",
+            request.nMessageID, request.nUserID, request.nWalletID, request.nBrokerID, request.strAccount,
+            request.strSubAccount, DateToStr(request.dtStart), request.nDays);
+      });
+}
+
+// The binding of a follower's sub-account to a signal's, or its removal, after the copy header:
+//   version            byte     1
+//   create             byte     0 removes the binding
+//   follower broker    int32
+//   follower account   str8
+//   follower sub-acc.  str8
+//   signal broker      int32
+//   signal account     str8
+//   signal sub-account str8
+//   copy when follow   byte
+//   plan id            int64
+std::size_t TCopyTradeProtocol::BuildCopySubAccountRequest(TFrameBuffer buffer, TCopySubAccountRequest& request) {
+  return BuildCopyRequest(
+      "BuildCopySubAccountRequest", buffer, request, request.InstanceID, request.MessageID,
+      TCopyRequestKind::CopySubAccount, TKrovanCopyTradeRequest::CopySubAccount, [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 1;
+        out.Fields(c_nVersion, request.Create, request.FollowerBrokerID, request.FollowerAccountID,
+                   request.FollowerSubAccountID, request.SignalBrokerID, request.SignalAccountID,
+                   request.SignalSubAccountID, request.CopyWhenFollow, request.PlanID);
+        AppendLogRoteamento("TWalletProtocolDecoder.BuildCopySubAccountRequest :{}", request.ToString());
+      });
+}
+
+// A sub-account plan to create, after the copy header:
+//   version            byte     0
+//   plan id            int64
+//   name               str16
+//   inverted           byte
+//   open strategy      byte     TCopyOrderStrategy
+//   open spread        double
+//   open spread time   int32    seconds
+//   close strategy     byte     TCopyOrderStrategy
+//   close spread       double
+//   close spread time  int32    seconds
+//   price currency     byte
+//   loss limit, monthly loss limit, gain limit        double each
+//   daily drawdown, monthly drawdown                  double each
+//   operational limit                                 double
+//   futures, spot and options margins                 double each
+//   start, end         double each   times of day
+//   multiplier         double
+//   spot, futures, options, options short selling     byte each
+std::size_t TCopyTradeProtocol::BuildCopySubAccountPlanCreateRequest(TFrameBuffer buffer,
+                                                                     TCopySubAccountPlanDescription& request) {
+  return BuildCopyRequest(
+      "BuildCopySubAccountPlanCreateRequest", buffer, request, request.InstanceID, request.MessageID,
+      TCopyRequestKind::CopySubAccountPlan, TKrovanCopyTradeRequest::CopySubAccountPlanCreate, [&](TKrovanWriter& out) {
+        constexpr std::uint8_t c_nVersion = 0;
+        out.Fields(c_nVersion, request.ID, Ansi16(request.Name), request.Inverted, request.OpenStrategy,
+                   request.OpenSpread, request.OpenSpreadTime, request.CloseStrategy, request.CloseSpread,
+                   request.CloseSpreadTime, request.PriceCurrency, request.LossLimit, request.MonthlyLossLimit,
+                   request.GainLimit, request.DailyDrawdown, request.MonthlyDrawdown, request.OperationalLimit,
+                   request.FuturesMargin, request.SpotMargin, request.OptionsMargin, request.StartOperation,
+                   request.EndOperation, request.Multiplier, request.Spot, request.Futures, request.Options,
+                   request.OptionsShortselling);
+        AppendLogRoteamento("TWalletProtocolDecoder.BuildCopySubAccountPlanCreateRequest :{}", request.ToString());
+      });
+}
+
+// A plan to delete: the body of PlanActionBody.
+std::size_t TCopyTradeProtocol::BuildCopySubAccountPlanDeleteRequest(TFrameBuffer buffer,
+                                                                     TCopySubAccountPlanActionRequest& request) {
+  constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanDeleteRequest";
+  return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
+                          TCopyRequestKind::CopySubAccountPlanAction, TKrovanCopyTradeRequest::CopySubAccountPlanDelete,
+                          PlanActionBody(c_strOperation, request));
+}
+
+// A plan to describe: the body of PlanActionBody.
+std::size_t TCopyTradeProtocol::BuildCopySubAccountPlanInfoRequest(TFrameBuffer buffer,
+                                                                   TCopySubAccountPlanActionRequest& request) {
+  constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanInfoRequest";
+  return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
+                          TCopyRequestKind::CopySubAccountPlanAction, TKrovanCopyTradeRequest::CopySubAccountPlanInfo,
+                          PlanActionBody(c_strOperation, request));
+}
+
+// The summary of a wallet's position, and its updates, after the copy header:
+//   broker id          int32    its low 32 bits
+//   account            str8
+//   sub-account        str8
+//   wallet id          int64
+//   subscribe          byte
+//   trailer            uint16   always 1
+std::size_t TCopyTradeProtocol::BuildSubscribePositionResumePacket(TFrameBuffer buffer,
+                                                                   TCopyPositionResumeRequest& request) {
+  // This one has no version byte.
+  return BuildCopyRequest(
+      "BuildSubscribePositionResumePacket", buffer, request, request.InstanceID, request.MessageID,
+      TCopyRequestKind::CopyPositionResume, TKrovanCopyTradeRequest::SubscribePositionResume, [&](TKrovanWriter& out) {
+        constexpr std::uint16_t c_nTrailer = 1;
+        out.Fields(As<std::int32_t>(request.nBrokerID), request.strAccount, request.strSubAccount, request.nWalletID,
+                   request.bSubscribe, c_nTrailer);
+        AppendLogRoteamento("TWalletProtocolDecoder.BuildSubscribePositionResumePacket :{}", request.ToString());
+      });
+}
+
+// The copy-trade replies of an instance (outer id 19) and the instance's own results (outer id 21): request results,
+// the instance's description, copy wallets, strategy details and charts, position summaries and sub-account plans.
+
 namespace {
 
 // The instance kind whose accounts copy sub-account to sub-account.
@@ -198,7 +645,7 @@ std::string PositionResumeKey(std::int64_t nWalletID, std::int64_t nUserID, std:
 //   20  byte     result, TMessageResultCode
 //   21  str8     message
 // No pending request is released.
-void TWalletProtocolDecoder::ProcessCopyInstanceMessageResult(TByteSpan frame) {
+void TCopyTradeProtocol::ProcessCopyInstanceMessageResult(TByteSpan frame) {
   CopyMessageResultRec result;
   TMessageResultCode code{};
   TKrovanReader::OfFrame(frame).Fields(result.nInstanceID, result.nMessageID, code, result.strMessage);
@@ -213,7 +660,7 @@ void TWalletProtocolDecoder::ProcessCopyInstanceMessageResult(TByteSpan frame) {
 //   message id         int64    -1 for a result that answers no request
 //   result             byte     TCopyResultCode
 //   message            str16
-void TWalletProtocolDecoder::ProcessCopyTradeMessageResult(BrokerDecodingRec&, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopyTradeMessageResult(BrokerDecodingRec&, TKrovanReader& in) {
   if (const std::uint8_t nFormat = in.Byte(); nFormat != 0) {
     return AppendLogError("Protocolo incorreto = {}", nFormat);
   }
@@ -225,7 +672,7 @@ void TWalletProtocolDecoder::ProcessCopyTradeMessageResult(BrokerDecodingRec&, T
   SafePostMessage(WalletManagerHandle(), WM_WALLET_STRATEGY_MESSAGE_RESULT, std::move(result));
 }
 
-void TWalletProtocolDecoder::ReleasePendingMessage(std::int64_t nMessageID, TCopyResultCode code) {
+void TCopyTradeProtocol::ReleasePendingMessage(std::int64_t nMessageID, TCopyResultCode code) {
   const auto found = std::ranges::find(m_lstPendingMessages, nMessageID, &PendingCopyMessageRec::nMessageID);
   if (found == m_lstPendingMessages.end()) return;
   const PendingCopyMessageRec pending = std::move(*found);
@@ -271,7 +718,7 @@ void TWalletProtocolDecoder::ReleasePendingMessage(std::int64_t nMessageID, TCop
 //     result, points, percentage                      double ×3
 //     pips average     double   from version 2 on
 //   sent all           byte     the last part
-void TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult(BrokerDecodingRec&, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopyTradeChartHistoryResult(BrokerDecodingRec&, TKrovanReader& in) {
   const std::uint8_t nVersion = in.Byte();
   const std::int64_t nMessageID = in.Int64();
   PendingCopyMessageRec* pending = FindPendingMessage(nMessageID);
@@ -320,7 +767,7 @@ void TWalletProtocolDecoder::ProcessCopyTradeChartHistoryResult(BrokerDecodingRe
 //   follow brokers              the same
 //   currencies                  uint16 count, each byte TPriceCurrency
 //   asset groups                uint16 count, each byte TBrivantoType
-void TWalletProtocolDecoder::ProcessCopyTradeSummary(BrokerDecodingRec&, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopyTradeSummary(BrokerDecodingRec&, TKrovanReader& in) {
   const std::uint8_t nFormat = in.Byte();
   if (!AcceptFormat("ProcessCopyTradeSummary", nFormat, 0)) return;
   InstanceCopyRec instance;
@@ -371,7 +818,7 @@ void TWalletProtocolDecoder::ProcessCopyTradeSummary(BrokerDecodingRec&, TKrovan
 //   unused             byte
 //   day-trade strategy byte     true when absent
 //   asset groups                uint16 count, each byte TBrivantoType
-void TWalletProtocolDecoder::ProcessCopyTradeWalletDetails(BrokerDecodingRec&, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopyTradeWalletDetails(BrokerDecodingRec&, TKrovanReader& in) {
   if (!AcceptFormat("ProcessCopyTradeWalletDetails", in.Byte(), 2)) return;
   StrategyInfoResultRec info;
   in.Fields(info.nMessageID, info.nUserID, info.nWalletID, info.nBrokerID, info.strAccountID, info.strSubAccountID,
@@ -413,7 +860,7 @@ void TWalletProtocolDecoder::ProcessCopyTradeWalletDetails(BrokerDecodingRec&, T
 //     signal follower, follower MAM     ReadFollowerWallet
 //     sub-account follower              ReadSubAccountFollower
 //     any other                         nothing more, and not full
-void TWalletProtocolDecoder::ProcessCopyTradeWalletList(BrokerDecodingRec& rec, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopyTradeWalletList(BrokerDecodingRec& rec, TKrovanReader& in) {
   if (!AcceptFormat("ProcessCopyTradeWalletList", in.Byte(), 0)) return;
   TNewWallet wallet;
   wallet.nInstanceID = rec.nInstanceID;
@@ -439,7 +886,7 @@ void TWalletProtocolDecoder::ProcessCopyTradeWalletList(BrokerDecodingRec& rec, 
 // The end of a list:
 //   format             byte     0, any other is refused
 //   result type        byte     TKrovanResultType; the wallet history ends at hrtWalletHistoryEnd
-void TWalletProtocolDecoder::ProcessCopyTradeHistoryResult(BrokerDecodingRec& rec, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopyTradeHistoryResult(BrokerDecodingRec& rec, TKrovanReader& in) {
   if (!AcceptFormat("ProcessCopyTradeHistoryResult", in.Byte(), 0)) return;
   const auto type = in.Read<TKrovanResultType>();
   if (type == TKrovanResultType::hrtWalletHistoryEnd) {
@@ -471,7 +918,7 @@ void TWalletProtocolDecoder::ProcessCopyTradeHistoryResult(BrokerDecodingRec& re
 //   start, end of operation     double ×2, times of day
 //   multiplier         double
 //   spot, futures, options, options short selling    byte ×4
-void TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo(BrokerDecodingRec& rec, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopySubAccountPlanInfo(BrokerDecodingRec& rec, TKrovanReader& in) {
   TCopySubAccountPlanDescription plan;
   plan.InstanceID = rec.nInstanceID;
   in.Fields(Reserved{sizeof(std::int64_t) + 1}, plan.ID, Ansi16(plan.Name), plan.Inverted, plan.OpenStrategy,
@@ -496,7 +943,7 @@ void TWalletProtocolDecoder::ProcessCopySubAccountPlanInfo(BrokerDecodingRec& re
 //     deleted          byte
 //   full               byte
 //   last               byte     the list is complete
-void TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary(BrokerDecodingRec& rec, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopySubAccountPlanSummary(BrokerDecodingRec& rec, TKrovanReader& in) {
   in.Fields(Reserved{sizeof(std::int64_t) + 1});
   // A plan takes at least its unused word, its id, its name's length and its two flags.
   const std::size_t nCount = in.CheckedCount(in.Word(), 14);
@@ -531,7 +978,7 @@ void TWalletProtocolDecoder::ProcessCopySubAccountPlanSummary(BrokerDecodingRec&
 //       current average price   double
 //       quantity       int64
 //   last               byte     the summary is complete
-void TWalletProtocolDecoder::ProcessCopySignalResumePosition(BrokerDecodingRec& rec, TKrovanReader& in) {
+void TCopyTradeProtocol::ProcessCopySignalResumePosition(BrokerDecodingRec& rec, TKrovanReader& in) {
   const std::uint8_t nVersion = in.Byte();
   TPositionResumeRec part;
   bool bFull = false;
