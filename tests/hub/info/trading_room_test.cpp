@@ -7,12 +7,14 @@
 #include "info_fixture.h"
 #include "platform/encodings.h"
 #include "platform/files.h"
+#include "support/info_frames.h"
+#include "support/trading_room_frames.h"
 
 namespace velmar::test {
 namespace {
 
-constexpr std::uint8_t c_nRequest = 22;
-constexpr std::uint8_t c_nAnswer = 21;
+using namespace info;
+
 constexpr std::int64_t c_nSelf = 500;
 
 struct TRequest {
@@ -21,27 +23,24 @@ struct TRequest {
 };
 
 TRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t subType) {
-  auto in = sandbox::ReadBody(peer.ExpectId(c_nRequest));
+  auto in = sandbox::ReadBody(peer.ExpectId(c_nTradingRoomRequest));
   const std::uint8_t found = in.U8();
   EXPECT_EQ(found, subType);
   in.U8();
   return {found, std::move(in)};
 }
 
-TBytes Answer(std::uint8_t subType, const TFields& fields) {
-  return Frame(c_nAnswer, TFields().U8(subType).Append(fields));
-}
-
 TBytes SelfBasicInfo(std::int64_t nUserID = c_nSelf) {
-  return Answer(2, TFields().I64(-1).I64(nUserID).U8(1).Text16("ana").Text16("Ana").U32(0).U8(0).U32(0));
+  return TradingRoomUserBasicInfo{.nUserID = nUserID, .bSelf = true, .strUsername = "ana", .strName = "Ana"}.Bytes();
 }
 
 TBytes BasicInfo(std::int64_t nRequestID, std::int64_t nUserID) {
-  return Answer(2, TFields().I64(nRequestID).I64(nUserID).U8(0).Text16("bo").Text16("Bo").U32(0).U8(0).U32(0));
+  return TradingRoomUserBasicInfo{.nRequestID = nRequestID, .nUserID = nUserID, .strUsername = "bo", .strName = "Bo"}
+      .Bytes();
 }
 
 TBytes RequestResult(std::int64_t nRequestID, std::uint8_t result, std::uint8_t error = 255) {
-  return Answer(1, TFields().I64(nRequestID).U8(result).Text16("").Text16("").U8(error));
+  return TradingRoomRequestResult{.nRequestID = nRequestID, .nResult = result, .nError = error}.Bytes();
 }
 
 // A user request as the server reads it.
@@ -69,37 +68,21 @@ TBytes Filled(std::size_t size, std::uint8_t first) {
 // A part of a download.
 TBytes DownloadPart(std::int64_t nRequestID, std::uint8_t type, std::int64_t total, TByteSpan chunk, bool more,
                     bool last) {
-  return Answer(15, TFields()
-                        .I64(nRequestID)
-                        .U8(type)
-                        .I64(70)
-                        .I64(9)
-                        .I64(total)
-                        .Text16("server.bin")
-                        .U8(more)
-                        .U16(static_cast<std::uint16_t>(chunk.size()))
-                        .Raw(chunk)
-                        .U8(last));
+  return TradingRoomDownloadPart{.nRequestID = nRequestID,
+                                 .nType = type,
+                                 .nOwnerID = 70,
+                                 .nMsgID = 9,
+                                 .nTotal = total,
+                                 .strServerName = "server.bin",
+                                 .bMore = more,
+                                 .chunk = chunk,
+                                 .bLast = last}
+      .Bytes();
 }
 
 // A message of a history answer.
-TFields HistoryMessage(std::int64_t nMsgID, std::string_view text) {
-  return TFields()
-      .U16(0)
-      .I64(nMsgID)
-      .I64(-1)
-      .I64(9)
-      .Double(45'000)
-      .U8(0)
-      .U8(0)
-      .U8(0)
-      .Zeros(7 * 4)
-      .Text16(text)
-      .Text16("")
-      .I64(0)
-      .I32(0)
-      .I32(0)
-      .U8(255);
+TradingRoomMessage HistoryMessage(std::int64_t nMsgID, std::string text) {
+  return {.nMsgID = nMsgID, .nAuthorID = 9, .dtDate = 45'000, .strText = std::move(text)};
 }
 
 class InfoTradingRoom : public TInfoFixture {
@@ -115,7 +98,7 @@ class InfoTradingRoom : public TInfoFixture {
 
   // The service comes up and names its user; the user's extended information is asked for.
   void StartChat(sandbox::TScriptedPeer& peer) {
-    peer.Send(Frame(17, TFields().U8(5).U8(5)));
+    peer.Send(ServiceState(TInfoService::TradingRoom, TInfoServiceState::Connected));
     peer.Send(SelfBasicInfo());
   }
 
@@ -198,7 +181,7 @@ TEST_F(InfoTradingRoom, AnAttachmentGoesUpInChunksAndItsMessageCarriesTheServers
   }
   EXPECT_EQ(received, file);
   ExpectSilence(peer);
-  peer.Send(Answer(14, TFields().I64(901).I64(777).U8(1)));
+  peer.Send(TradingRoomFileAck(901, 777, true));
   auto message = ExpectRequest(peer, 9);
   EXPECT_EQ(message.fields.I64(), 901);
   EXPECT_EQ(message.fields.I64(), 70);
@@ -299,9 +282,10 @@ TEST_F(InfoTradingRoom, AHistoryAnsweredAfterItsTimeoutGivesAnEmptyHistoryFirstA
     ASSERT_TRUE(history.lstHistory);
     EXPECT_EQ(history.lstHistory->Count(), 0);
   }
-  peer.Send(Answer(
-      13, TFields().I64(70).U8(0).I64(8001).Append(HistoryMessage(11, "one")).Append(HistoryMessage(-5, "bad"))));
-  peer.Send(Answer(13, TFields().I64(70).U8(1).I64(8001).Append(HistoryMessage(12, "two"))));
+  peer.Send(TradingRoomHistoryPart{.head = {70, false, 8001},
+                                   .lstMessages = {HistoryMessage(11, "one"), HistoryMessage(-5, "bad")}}
+                .Bytes());
+  peer.Send(TradingRoomHistoryPart{.head = {70, true, 8001}, .lstMessages = {HistoryMessage(12, "two")}}.Bytes());
   auto full = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, 1);
   auto& history = full[0].Get<ChannelMessageHistoryRequest>();
   ASSERT_TRUE(history.lstHistory);
@@ -353,7 +337,9 @@ TEST_F(InfoTradingRoom, ASignalGoesOutInChunksOfBytesAndComesBackWholeFromChunks
   // The server's chunks are cut at odd bytes: each of the first two ends inside a character.
   const std::string_view whole = text;
   const auto chunk = [&](std::size_t from, std::size_t to, bool last) {
-    return Answer(20, TFields().I64(31).I64(70).Text16(whole.substr(from, to - from)).U8(last));
+    return TradingRoomStreamingPart{
+        .nUserID = 31, .nChannelID = 70, .strChunk = whole.substr(from, to - from), .bLast = last}
+        .Bytes();
   };
   peer.Send(chunk(0, 1001, false));
   peer.Send(chunk(1001, 4003, false));
@@ -371,12 +357,12 @@ TEST_F(InfoTradingRoom, ASearchEntrySmallerThanItsSizeFieldIsADecodingError) {
   ExpectUserRequest(peer);
   for (const std::uint16_t size : {0, 1}) {
     const int before = m_Log.Count("TTradingRoomProtocolDecoder.ProcessMessage : 5 : ERROR=");
-    peer.Send(Answer(5, TFields().U8(1).I64(-1).U16(size).Text16("x").I64(3).U8(0).U8(0).Text16("x")));
+    peer.Send(
+        TradingRoomSearchResult{.lstHits = {{.strName = "x", .nID = 3, .strUsername = "x", .nSize = size}}}.Bytes());
     ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.ProcessMessage : 5 : ERROR=", before + 1)) << size;
   }
   // A good entry after that still arrives.
-  peer.Send(
-      Answer(5, TFields().U8(1).I64(-1).U16(2 + 5 + 8 + 1 + 1 + 4).Text16("bob").I64(3).U8(0).U8(0).Text16("bo")));
+  peer.Send(TradingRoomSearchResult{.lstHits = {{.strName = "bob", .nID = 3, .strUsername = "bo"}}}.Bytes());
   const auto searches = m_Chat.Await([](auto& calls) { return !calls.lstSearches.empty(); },
                                      [](auto& calls) { return calls.lstSearches; });
   ASSERT_EQ(searches.back().size(), 1U);
@@ -488,9 +474,9 @@ TEST_F(InfoTradingRoom, ASTUNListInCompressedPartsIsHandedOverOnceWhole) {
   const std::string text = "stun:s\u00e3o.example:3478";
   const auto first = block(std::string_view(text).substr(0, 7));
   const auto second = block(std::string_view(text).substr(7));
-  peer.Send(Answer(21, TFields().I32(static_cast<std::int32_t>(first.size())).Raw(first).U8(0)));
-  peer.Send(Answer(21, TFields().I32(static_cast<std::int32_t>(second.size())).Raw(second).U8(1)));
-  peer.Send(Answer(21, TFields().I32(0).U8(1)));
+  peer.Send(TradingRoomSTUNPart{.block = first}.Bytes());
+  peer.Send(TradingRoomSTUNPart{.block = second, .bLast = true}.Bytes());
+  peer.Send(TradingRoomSTUNPart{.bLast = true}.Bytes());
   const auto lists =
       m_Chat.Await([](auto& calls) { return !calls.lstSTUN.empty(); }, [](auto& calls) { return calls.lstSTUN; });
   ExpectSilence(peer);
@@ -537,7 +523,9 @@ TEST_F(InfoTradingRoom, ABasicInformationThatEndsAfterItsChecksumsTakesTheDefaul
   auto peer = LogInToChat();
   ExpectUserRequest(peer);
   for (const std::uint8_t type : {1, 3}) {
-    peer.Send(Answer(8, TFields().I64(60 + type).I64(-1).Text16("Ops").U8(type).U32(1).I64(0).U32(2)));
+    peer.Send(TradingRoomChannelBasicInfo{
+        .nChannelID = 60 + type, .strName = "Ops", .nChannelType = type, .nPhotoChecksum = 1, .nThumbnailChecksum = 2}
+                  .Bytes());
   }
   const auto channels = m_Chat.Await([](auto& calls) { return calls.lstChannels.size() >= 2; },
                                      [](auto& calls) { return calls.lstChannels; });
@@ -587,7 +575,13 @@ TEST_F(InfoTradingRoom, ABanOfTheUserDropsTheChannelsHeldRequestsAndLeavesTheSen
   m_Client->TradingRoomChannelRequest(TChannelRequestType::crtFileDownload, "", 71, 3, 0);
   ASSERT_TRUE(m_Log.WaitFor("ChannelRequest: Delayed [ChannelRequest] | Channel: 71"));
   const auto status = [](std::int64_t user, std::uint8_t state) {
-    return Answer(16, TFields().I64(70).I64(user).I64(5).I64(4).U8(0).U8(state).U8(0).I64(-1).U8(2));
+    return TradingRoomUserStatus{.nChannelID = 70,
+                                 .nUserID = user,
+                                 .nLastSentMsgID = 5,
+                                 .nLastReadMsgID = 4,
+                                 .nUserState = state,
+                                 .nUserType = 2}
+        .Bytes();
   };
   peer.Send(status(31, 3));  // another user removed: nothing is dropped
   peer.Send(status(c_nSelf, 4));
@@ -607,15 +601,17 @@ TEST_F(InfoTradingRoom, ABanOfTheUserDropsTheChannelsHeldRequestsAndLeavesTheSen
 TEST_F(InfoTradingRoom, AUsersAttributeChangeInPartsIsPostedOnceWithAllItsUsers) {
   auto peer = LogInToChat();
   ExpectUserRequest(peer);
-  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(0).I32(6).I64(1).I64(2).I64(3)));
-  peer.Send(Answer(22, TFields().I64(70).U8(1).U8(1).U8(1).I32(6).I64(4).I64(5)));
+  peer.Send(TradingRoomUsersAttributePart{
+      .nChannelID = 70, .nValue = 1, .bLast = false, .nExpected = 6, .lstUsers = {1, 2, 3}}
+                .Bytes());
+  peer.Send(TradingRoomUsersAttributePart{.nChannelID = 70, .nValue = 1, .nExpected = 6, .lstUsers = {4, 5}}.Bytes());
   auto posted = m_Chat.m_Channels.Window.Await(WM_CHANNELMANAGER_CHANNEL_USERS_ATTRIBUTE_CHANGED);
   const auto& change = posted.Get<ChannelUsersAttributeRec>();
   EXPECT_EQ(change.nChannelID, 70);
   EXPECT_THAT(change.lstUsers, testing::ElementsAre(1, 2, 3, 4, 5));
   EXPECT_EQ(change.Value, 1);
   EXPECT_TRUE(m_Log.Contains("Number of users received dont match. Expected 6 Received 5"));
-  peer.Send(Answer(22, TFields().I64(70).U8(2).U8(1).I32(1).I64(1)));
+  peer.Send(TradingRoomUsersAttributePart{.nChannelID = 70, .nAttribute = 2, .nExpected = 1, .lstUsers = {1}}.Bytes());
   ASSERT_TRUE(m_Log.WaitFor("ProcessUpdateUsersAttribute: Unkown Attribute: Invalid Attribute Type"));
   ExpectSilence(peer);
   EXPECT_THAT(m_Chat.m_Channels.Window.TakeIDs(), testing::IsEmpty());
@@ -644,20 +640,21 @@ TEST_F(InfoTradingRoom, AChannelListKeepsOnlyTheStatesThatItKnowsAndArrivesWhole
   auto peer = LogInToChat();
   ExpectUserRequest(peer);
   const auto entry = [](std::int64_t channel, std::uint8_t state, std::uint8_t notification, std::uint8_t type) {
-    return TFields()
-        .U16(2 + 8 * 4 + 1 + 10)
-        .I64(channel)
-        .I64(9)
-        .Double(1)
-        .Double(2)
-        .U8(state)
-        .I64(8)
-        .U8(notification)
-        .U8(type);
+    return TradingRoomChannelEntry{.nChannelID = channel,
+                                   .nLastMsgID = 9,
+                                   .dtLastInfoChange = 1,
+                                   .dtLastValidMessage = 2,
+                                   .nUserState = state,
+                                   .nLastReadMsgID = 8,
+                                   .nNotificationState = notification,
+                                   .nUserType = type};
   };
-  peer.Send(Answer(24, TFields().U8(0).I64(c_nSelf).U16(1).Append(entry(70, 12, 2, 4))));
+  peer.Send(
+      TradingRoomChannelListPart{.bLast = false, .nUserID = c_nSelf, .lstChannels = {entry(70, 12, 2, 4)}}.Bytes());
   // An entry that ends after the channel id keeps the rest unknown.
-  peer.Send(Answer(24, TFields().U8(1).I64(c_nSelf).U16(2).Append(entry(71, 4, 1, 3)).U16(10).I64(72)));
+  peer.Send(TradingRoomChannelListPart{.nUserID = c_nSelf,
+                                       .lstChannels = {entry(71, 4, 1, 3), {.nChannelID = 72, .bOnlyID = true}}}
+                .Bytes());
   const auto lists = m_Chat.Await([](auto& calls) { return !calls.lstChannelLists.empty(); },
                                   [](auto& calls) { return calls.lstChannelLists; });
   ASSERT_EQ(lists.size(), 1U);
@@ -679,8 +676,8 @@ TEST_F(InfoTradingRoom, ReactionAndChecksumListsInTwoPartsReachTheDaemonOnce) {
   ExpectUserRequest(peer);
   m_Client->TradingRoomChannelRequest(TChannelRequestType::crtMessageReactionList, "", 70, 9, 2);
   const std::int64_t id = ExpectRequest(peer, 6).fields.I64();
-  peer.Send(Answer(17, TFields().I64(70).U8(0).I64(id).I64(1).I64(2)));
-  peer.Send(Answer(17, TFields().I64(70).U8(1).I64(id).I64(3)));
+  peer.Send(TradingRoomReactionListPart{.head = {70, false, id}, .lstUsers = {1, 2}}.Bytes());
+  peer.Send(TradingRoomReactionListPart{.head = {70, true, id}, .lstUsers = {3}}.Bytes());
   auto reactions = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_REACTION_LIST, 1);
   const auto& list = reactions[0].Get<ChannelReactionListRec>();
   EXPECT_EQ(list.nMsgID, 9);
@@ -691,8 +688,8 @@ TEST_F(InfoTradingRoom, ReactionAndChecksumListsInTwoPartsReachTheDaemonOnce) {
   auto request = ExpectRequest(peer, 11);
   EXPECT_EQ(request.fields.I64(), 8201);
   EXPECT_EQ(request.fields.I64(), 70);
-  peer.Send(Answer(12, TFields().I64(70).U8(0).I64(8201).Double(45'000).U32(11)));
-  peer.Send(Answer(12, TFields().I64(70).U8(1).I64(8201).Double(45'001).U32(12)));
+  peer.Send(TradingRoomChecksumPart{.head = {70, false, 8201}, .lstDays = {{45'000, 11}}}.Bytes());
+  peer.Send(TradingRoomChecksumPart{.head = {70, true, 8201}, .lstDays = {{45'001, 12}}}.Bytes());
   auto checksums = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_CHECKSUM, 1);
   const auto& [days, channel] = checksums[0].Get<std::vector<ChannelMessageChecksumRec>, std::int64_t>();
   EXPECT_EQ(channel, 70);
@@ -737,7 +734,7 @@ TEST_F(InfoTradingRoom, ACancelOfADeletedChannelEndsItsHeldRequestsAndMarksTheSe
 TEST_F(InfoTradingRoom, AFileHistoryOfAnotherVersionIsOnlyLogged) {
   auto peer = LogInToChat();
   ExpectUserRequest(peer);
-  peer.Send(Answer(25, TFields().U8(1).U8(1).I64(5).U16(0).I32(0)));
+  peer.Send(TradingRoomEmptyFileHistory{.nVersion = 1, .nRequestID = 5}.Bytes());
   ASSERT_TRUE(m_Log.WaitFor("ProcessFileHistory : Versão de protocolo recebida não é suportada. Version= 1"));
   EXPECT_FALSE(m_Log.Contains("ProcessFileHistoryChannel"));
   EXPECT_FALSE(m_Log.Contains("RequestDone: RequestID=5"));
@@ -753,7 +750,7 @@ TEST_F(InfoTradingRoom, ALongSearchKeyGoesWholeWhileTheResultCarriesItsFirstHund
   EXPECT_EQ(request.fields.Text16(), key);
   request.fields.Skip(8);
   EXPECT_EQ(request.fields.U8(), 1);
-  peer.Send(Answer(5, TFields().U8(1).I64(id)));
+  peer.Send(TradingRoomSearchResult{.nRequestID = id}.Bytes());
   const auto keys = m_Chat.Await([](auto& calls) { return !calls.lstSearchKeys.empty(); },
                                  [](auto& calls) { return calls.lstSearchKeys; });
   EXPECT_EQ(keys[0], std::string(99, 'a'));
@@ -769,7 +766,7 @@ TEST_F(InfoTradingRoom, AMessageGoesOnceIsConfirmedByItsEchoAndIsNeverHeldWhileD
   ASSERT_TRUE(m_Log.WaitFor("ChannelNewMessage: Discard duplicate request | Channel: 70 PendingMsgID: -4"));
   ExpectSilence(peer);
   // The echo: channel and request id, then the word and the message block that histories carry too.
-  peer.Send(Answer(11, TFields().I64(70).I64(905).Append(HistoryMessage(31, "hi"))));
+  peer.Send(TradingRoomNewMessage{.nChannelID = 70, .nRequestID = 905, .message = HistoryMessage(31, "hi")}.Bytes());
   auto posted = m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_NEW_MESSAGE, 1);
   auto& [received, channel] = posted[0].Get<std::unique_ptr<TChannelMessage>, std::int64_t>();
   EXPECT_EQ(channel, 70);
@@ -794,7 +791,7 @@ TEST_F(InfoTradingRoom, AFirstHistoryPartAfterMoreThanTwoTenthsOfASecondWritesAD
     EXPECT_EQ(ExpectRequest(peer, 12).fields.I64(), id);
     Settle(m_Client->ThreadID());
     m_Clock.Advance(std::chrono::milliseconds(delay));
-    peer.Send(Answer(13, TFields().I64(70).U8(1).I64(id).Append(HistoryMessage(1, "a"))));
+    peer.Send(TradingRoomHistoryPart{.head = {70, true, id}, .lstMessages = {HistoryMessage(1, "a")}}.Bytes());
     m_Chat.DaemonMessages(WM_CHANNELMANAGER_CHANNEL_MESSAGE_HISTORY, 1);
     EXPECT_EQ(m_Log.Count("TTradingRoomProtocolDecoder.ProcessChannelMessageHistory : "), delay > 200 ? 1 : 0) << delay;
   }
