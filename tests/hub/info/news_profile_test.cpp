@@ -4,13 +4,13 @@
 #include "info/news_data_types.h"
 #include "info/profile_data_types.h"
 #include "info_fixture.h"
+#include "support/news_frames.h"
+#include "support/profile_frames.h"
 
 namespace velmar::test {
 namespace {
 
-constexpr std::uint8_t c_nNews = 18;
-constexpr std::uint8_t c_nProfileAnswer = 19;
-constexpr std::uint8_t c_nProfileRequest = 20;
+using namespace info;
 
 // One item of a history page, with what a test varies.
 struct TItem {
@@ -21,38 +21,28 @@ struct TItem {
   std::string strHeadline = "Head";
 };
 
-TFields Texts(const std::vector<std::string>& texts) {
-  TFields fields;
-  fields.U16(static_cast<std::uint16_t>(texts.size()));
-  for (const auto& text : texts) fields.Text16(text);
-  return fields;
-}
-
-TFields Item(const TItem& item) {
-  return TFields()
-      .U8(item.nAgency)
-      .U8(4)
-      .Text16("Ana")
-      .Text16("post-1")
-      .U8(item.nPriority)
-      .U8(1)
-      .U8(0)
-      .Text16(item.strHeadline)
-      .Append(Texts({"B", ""}))
-      .Append(Texts(item.lstTickers))
-      .Double(45'000)
-      .Double(45'001)
-      .U8(1)
-      .Text16("http://x")
-      .U8(item.nFeeling)
-      .Zeros(7)
-      .U8(1);
+NewsItem Item(const TItem& item) {
+  return {.nAgency = item.nAgency,
+          .nSource = 4,
+          .strPublishedBy = "Ana",
+          .strPostID = "post-1",
+          .nPriority = item.nPriority,
+          .nLanguage = 1,
+          .strHeadline = item.strHeadline,
+          .lstExchanges = {"B", ""},
+          .lstTickers = item.lstTickers,
+          .dtCreation = 45'000,
+          .dtLastUpdate = 45'001,
+          .bValid = true,
+          .strLink = "http://x",
+          .nFeeling = item.nFeeling,
+          .bHasBody = true};
 }
 
 TBytes HistoryPage(std::uint8_t source, const std::vector<TItem>& items, bool complete) {
-  TFields fields = TFields().U8(1).U8(0).I64(99).U8(source).U16(static_cast<std::uint16_t>(items.size()));
-  for (const auto& item : items) fields.Append(Item(item));
-  return Frame(c_nNews, fields.U8(complete));
+  NewsHistoryPage page{.nMessageID = 99, .nSource = source, .bComplete = complete};
+  for (const auto& item : items) page.lstItems.push_back(Item(item));
+  return page.Bytes();
 }
 
 class InfoNews : public TInfoFixture {
@@ -92,30 +82,15 @@ TEST_F(InfoNews, RootTickersNameTheFollowedOnesAndAPageWaitsForTheOneThatComplet
 
 TEST_F(InfoNews, AWideHeadlineCountsUnitsAndAnEmptyPageNamesNoAgency) {
   auto peer = LogIn();
-  peer.Send(Frame(c_nNews, TFields()
-                               .U8(1)
-                               .U8(0)
-                               .I64(1)
-                               .U8(2)
-                               .U16(1)
-                               .U8(0)
-                               .U8(2)
-                               .Text16("")
-                               .Text16("p")
-                               .U8(1)
-                               .U8(0)
-                               .U8(1)
-                               .U16(2)
-                               .Raw(sandbox::FromHex("E9 00 61 00"))
-                               .U16(0)
-                               .U16(0)
-                               .Double(1)
-                               .Double(2)
-                               .U8(0)
-                               .Text16("")
-                               .Zeros(8)
-                               .U8(0)
-                               .U8(1)));
+  const NewsItem wide{.nAgency = 0,
+                      .nSource = 2,
+                      .strPostID = "p",
+                      .nPriority = 1,
+                      .strHeadline = std::string("\xE9\0a\0", 4),
+                      .bWideHeadline = true,
+                      .dtCreation = 1,
+                      .dtLastUpdate = 2};
+  peer.Send(NewsHistoryPage{.nMessageID = 1, .nSource = 2, .lstItems = {wide}}.Bytes());
   const auto page = m_News.Await(WM_NEWS_HISTORY_RESULT).Take<NewsHistoryResultRec>();
   ASSERT_EQ(page.lstNews.size(), 1U);
   EXPECT_EQ(page.lstNews[0].strHeadline, "éa");
@@ -132,19 +107,18 @@ TEST_F(InfoNews, RequestFramesAsLaidOut) {
   auto peer = LogIn();
   m_Client->SendRequestNewsHistory(0x0102030405060708, 9, 7, 50, 45'000, 45'002);
   peer.Expect(
-      Frame(c_nNews, TFields().U8(7).U8(1).U8(0).I64(0x0102030405060708).U8(7).Double(45'000).Double(45'002).I32(50)));
+      NewsHistoryRequest{.nMessageID = 0x0102030405060708, .nAgency = 7, .dtStart = 45'000, .dtEnd = 45'002, .nMax = 50}
+          .Bytes());
   m_Client->SendRequestNewsAgencies(33, 45'003);
-  peer.Expect(Frame(c_nNews, TFields().U8(250).U8(0).U8(1).I64(33).Double(45'003)));
+  peer.Expect(NewsAgenciesRequest(33, 45'003));
   m_Client->SendSubscribeNewsAgency(true, 12);
   peer.Expect(sandbox::FromHex("02 13 08 00 00 0C 01 03"));
   m_Client->SendRequestNewsBody(34, 7, 8, "café", 45'004);
   const TBytes body = peer.ExpectId(c_nNews);
   EXPECT_EQ(body.size(), 28U + 4);  // four characters of one byte each
-  EXPECT_EQ(
-      body,
-      Frame(
-          c_nNews,
-          TFields().U8(7).U8(2).U8(0).I64(34).U8(7).U8(8).U16(4).Raw(sandbox::FromHex("63 61 66 E9")).Double(45'004)));
+  EXPECT_EQ(body,
+            (NewsBodyRequest{.nMessageID = 34, .nAgency = 7, .nSource = 8, .strPostID = "caf\xE9", .dtCreation = 45'004}
+                 .Bytes()));
 }
 
 TEST_F(InfoNews, AnUnansweredBodyRequestIsAskedForAgainByTheNextLogin) {
@@ -160,8 +134,14 @@ TEST_F(InfoNews, AnUnansweredBodyRequestIsAskedForAgainByTheNextLogin) {
 TEST_F(InfoNews, ABodyInPartsIsJoinedAndCommentsOfANewItemDropThoseOfTheOneBefore) {
   auto peer = LogIn();
   const auto bodyPart = [](std::string_view text, bool last, std::uint16_t total) {
-    return Frame(c_nNews,
-                 TFields().U8(2).U8(0).I64(0).U8(7).U8(8).Text16("p").U16(total).U8(0).Text16(text).U8(last).U8(1));
+    return NewsBodyPart{.nAgency = 7,
+                        .nSource = 8,
+                        .strPostID = "p",
+                        .nTotalComments = total,
+                        .strText = std::string(text),
+                        .bLast = last,
+                        .nBodyType = 1}
+        .Bytes();
   };
   peer.Send(bodyPart("Hello, ", false, 9));
   peer.Send(bodyPart("world", true, 2));
@@ -172,20 +152,16 @@ TEST_F(InfoNews, ABodyInPartsIsJoinedAndCommentsOfANewItemDropThoseOfTheOneBefor
   EXPECT_EQ(body.strMsgPostID, "p");
 
   const auto comment = [](std::int64_t item, std::string_view text) {
-    return Frame(c_nNews, TFields()
-                              .U8(3)
-                              .U8(0)
-                              .I64(item)
-                              .U8(7)
-                              .U8(8)
-                              .Text16("c")
-                              .Text16("root")
-                              .U8(0)
-                              .Text16(text)
-                              .Double(1)
-                              .Double(2)
-                              .U8(1)
-                              .U8(1));
+    return NewsComment{.nItemID = item,
+                       .nAgency = 7,
+                       .nSource = 8,
+                       .strPostID = "c",
+                       .strRootID = "root",
+                       .strText = std::string(text),
+                       .dtCreation = 1,
+                       .dtLastUpdate = 2,
+                       .bValid = true}
+        .Bytes();
   };
   peer.Send(comment(5, "first"));
   peer.Send(comment(6, "second"));
@@ -200,7 +176,7 @@ using InfoWithoutNewsManager = TInfoFixture;
 TEST_F(InfoWithoutNewsManager, AnswersAreLoggedNotDecoded) {
   auto peer = LogIn();
   peer.Send(HistoryPage(4, {{}}, true));
-  peer.Send(Frame(c_nNews, TFields().U8(0).U8(0).I64(1).Text16("file")));
+  peer.Send(NewsAgencies(1, "file"));
   ASSERT_TRUE(
       m_Log.WaitFor("TInfoClientProcessor.ProcessNewsHistory Application.Terminated=False NewsManagerNIL=True"));
   ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ProcessNewsAgencies g_NewsManager=NIL"));
@@ -240,25 +216,25 @@ class InfoProfiles : public TInfoFixture {
 
   static TBytes GetAnswer(std::uint16_t type, std::int32_t total, std::string_view chunk, bool lastChunk,
                           bool lastProfile) {
-    return Frame(c_nProfileAnswer, TFields()
-                                       .U8(1)
-                                       .U16(type)
-                                       .U16(4)
-                                       .Text16("desk")
-                                       .I64(70)
-                                       .U8(2)
-                                       .Double(45'000)
-                                       .I32(total)
-                                       .Text16(chunk)
-                                       .U8(lastChunk)
-                                       .Text16("Phone")
-                                       .U8(2)
-                                       .U8(lastProfile)
-                                       .U8(1));
+    return ProfileGetResult{.nProfileType = type,
+                            .nFileVersion = 4,
+                            .strProfileName = "desk",
+                            .nRequestID = 70,
+                            .nStatus = 2,
+                            .dtDate = 45'000,
+                            .nTotal = total,
+                            .strChunk = std::string(chunk),
+                            .bLastChunk = lastChunk,
+                            .strDeviceName = "Phone",
+                            .nDeviceType = 2,
+                            .bLastProfile = lastProfile,
+                            .nFileStatus = 1}
+        .Bytes();
   }
 
   static TBytes PutAnswer(std::int64_t id) {
-    return Frame(c_nProfileAnswer, TFields().U8(2).U16(3).U16(6).I64(id).U8(1).Double(45'000));
+    return ProfileChangeResult{.nProfileType = 3, .nFileVersion = 6, .nRequestID = id, .nStatus = 1, .dtDate = 45'000}
+        .Bytes();
   }
 
   void Put(std::int64_t id, std::size_t size) {
@@ -308,7 +284,7 @@ TEST_F(InfoProfiles, ADownloadInTwoChunksReachesTheManagerWholeAndTheLastFileEnd
   m_Client->RequestProfileConfig(3, 70, 1, 2, 45'000);
   m_Client->RequestProfileConfig(3, 70, 1, 2, 45'000);  // the same request: queued once
   m_Client->RequestProfileConfig(7, 71, 1, 2, 45'000);
-  peer.Expect(Frame(c_nProfileRequest, TFields().U8(1).U8(1).I64(70).U16(3).U16(2).Double(45'000)));
+  peer.Expect(ProfileGetRequest(70, 3, 2, 45'000));
   ExpectSilence(peer);
 
   peer.Send(GetAnswer(3, 9, "abcd", false, false));
@@ -371,17 +347,19 @@ TEST_F(InfoProfiles, ALastChunkThatLeavesTheFileShortOfItsSizeFailsTheFile) {
 TEST_F(InfoProfiles, QuestionsDeletionsAndTheMachineIdentifier) {
   auto peer = LogIn();
   m_Client->RequestSubscriberProfiles(5, 2, "A;B");
-  peer.Expect(
-      Frame(c_nProfileRequest,
-            TFields().U8(5).U8(2).I64(5).U8(0).Text16("0123456789abcdef0123456789abcdef:velmar").Text16("A;B")));
+  peer.Expect(ProfileSubscribersRequest(5, "0123456789abcdef0123456789abcdef:velmar", "A;B"));
   m_Client->RequestProfileHasFiles(6, 2);
-  peer.Expect(Frame(c_nProfileRequest, TFields().U8(4).U8(2).I64(6)));
+  peer.Expect(ProfileHasFilesRequest(6));
   m_Client->DeleteProfileConfig(4, "Lay", 8, 1, 3, "PC", -1);
-  peer.Expect(Frame(c_nProfileRequest, TFields().U8(3).U8(1).I64(8).U16(4).U16(3).Text16("Lay").Text16("PC").U8(0xFF)));
+  peer.Expect(ProfileDeleteRequest{
+      .nRequestID = 8, .nProfileType = 4, .nFileVersion = 3, .strProfileName = "Lay", .strDeviceName = "PC"}
+                  .Bytes());
 
-  peer.Send(Frame(c_nProfileAnswer, TFields().U8(4).U8(1)));
+  peer.Send(ProfileHasFilesResult(1));
   EXPECT_EQ(m_Profiles.Await(WM_PROFILE_HAS_FILES_RESULT).Get<std::uint8_t>(), 1);
-  peer.Send(Frame(c_nProfileAnswer, TFields().U8(3).U16(4).U16(3).I64(8).U8(0).Double(2)));
+  peer.Send(ProfileChangeResult{
+      .type = TProfileMessage::Delete, .nProfileType = 4, .nFileVersion = 3, .nRequestID = 8, .dtDate = 2}
+                .Bytes());
   EXPECT_EQ(m_Profiles.Await(WM_PROFILE_DELETE_LAYOUT_RESULT).Get<ProfileFileChangeResult>().nRequestId, 8);
 
   // A name too long for the frame sends nothing.
