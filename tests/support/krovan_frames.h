@@ -239,6 +239,16 @@ inline TBytes SeriesEnd(std::string_view account, TSeries series, std::int64_t n
                        TFields().Text8(account).U8(static_cast<std::uint8_t>(series)).Text8("").I64(nID));
 }
 
+// An account and one of its sub-accounts, as most requests and some messages open with them.
+struct AccountKey {
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+
+  TFields Fields() const { return TFields().Text8(strAccount).Text8(strSubAccount); }
+  // The same behind two-byte lengths, as the newer requests write them.
+  TFields WideFields() const { return TFields().Text16(strAccount).Text16(strSubAccount); }
+};
+
 // The server's own word on a request, outside any broker message.
 struct RequestResult {
   std::int64_t nMessageID = 1;
@@ -600,8 +610,7 @@ struct OcoDefinition {
 
 // A bracket around an open position, as the server reports it.
 struct PositionStrategy {
-  std::string strAccount = "A";
-  std::string strSubAccount;
+  AccountKey Account{.strSubAccount = ""};
   std::string strTicker = "WIN";
   std::uint8_t nExchange = 'F';
   std::int64_t nMessageID = 7;
@@ -609,9 +618,7 @@ struct PositionStrategy {
   OcoDefinition Definition;
 
   TFields Body() const {
-    return TFields()
-        .Text8(strAccount)
-        .Text8(strSubAccount)
+    return Account.Fields()
         .Text8(strTicker)
         .U8(nExchange)
         .I64(nMessageID)

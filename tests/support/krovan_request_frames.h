@@ -21,23 +21,20 @@ TBytes RequestBytes(const TRecord& request, std::int64_t nID) {
   return BrokerRequest(TRecord::c_Type, nID, request.Body());
 }
 
+// A request whose body is one record as a message lays it out, behind that many reserved bytes.
+template <TRequest type, class TRecord, std::size_t nReserved = 0>
+struct RecordRequest {
+  static constexpr TRequest c_Type = type;
+  TRecord Record;
+
+  TFields Body() const { return TFields().Zeros(nReserved).Append(Record.Fields()); }
+};
+
 // --- Sub-accounts and their plans ------------------------------------------------------------------------------------
 
-// The rules of an asset class under a plan, behind a reserved byte, as the plan's message lays them out.
-struct SubAccountAssetClassRequest {
-  static constexpr TRequest c_Type = TRequest::SubAccountAssetClass;
-  SubAccountAssetClass Rules;
-
-  TFields Body() const { return TFields().Zeros(1).Append(Rules.Fields()); }
-};
-
-// The result limits of a plan, behind a reserved byte, as the plan's message lays them out.
-struct SubAccountPnlBlockRequest {
-  static constexpr TRequest c_Type = TRequest::SubAccountPnlBlock;
-  SubAccountPnlBlock Limits;
-
-  TFields Body() const { return TFields().Zeros(1).Append(Limits.Fields()); }
-};
+// The rules of an asset class under a plan, and the result limits of a plan, as the plan's message lays them out.
+using SubAccountAssetClassRequest = RecordRequest<TRequest::SubAccountAssetClass, SubAccountAssetClass, 1>;
+using SubAccountPnlBlockRequest = RecordRequest<TRequest::SubAccountPnlBlock, SubAccountPnlBlock, 1>;
 
 // The risk of one asset under a plan, behind a reserved byte.
 struct SubAccountAssetRiskRequest {
@@ -125,20 +122,14 @@ struct AccountRequest {
 using SubAccountsRequest = AccountRequest<TRequest::SubAccounts>;
 
 // A new or edited sub-account, as the list of sub-accounts lays it out.
-struct SubAccountDescRequest {
-  static constexpr TRequest c_Type = TRequest::SubAccountDesc;
-  SubAccountInfo SubAccount;
-
-  TFields Body() const { return SubAccount.Fields(); }
-};
+using SubAccountDescRequest = RecordRequest<TRequest::SubAccountDesc, SubAccountInfo>;
 
 struct SubAccountLimitResetRequest {
   static constexpr TRequest c_Type = TRequest::SubAccountLimitReset;
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
+  AccountKey Account;
   std::uint8_t ResetType = 0;  // TResetType
 
-  TFields Body() const { return TFields().Text8(strAccountID).Text8(strSubAccountID).U8(ResetType); }
+  TFields Body() const { return Account.Fields().U8(ResetType); }
 };
 
 // An asset prefix of a plan; the broker id goes again as its low 16 bits, and a reserved byte ends it.
@@ -169,14 +160,13 @@ struct PlanPrefixRequest {
 
 struct SubAccountGroupDescRequest {
   static constexpr TRequest c_Type = TRequest::SubAccountGroupDesc;
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
+  AccountKey Account;
   std::string strName;
   std::int32_t nSubAccountGroupID = 0;
   bool bValid = false;
 
   TFields Body() const {
-    TFields fields = TFields().Text8(strAccountID).Text8(strSubAccountID);
+    TFields fields = Account.Fields();
     return Text16BigEndian(fields, strName).I32(nSubAccountGroupID).U8(bValid);
   }
 };
@@ -184,14 +174,11 @@ struct SubAccountGroupDescRequest {
 // A sub-account put into a group (valid), or taken out.
 struct SubAccountGroupInsertionRequest {
   static constexpr TRequest c_Type = TRequest::SubAccountGroupInsertion;
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
+  AccountKey Account;
   std::int32_t nSubAccountGroupID = 0;
   bool bValid = false;
 
-  TFields Body() const {
-    return TFields().Text8(strAccountID).Text8(strSubAccountID).I32(nSubAccountGroupID).U8(bValid);
-  }
+  TFields Body() const { return Account.Fields().I32(nSubAccountGroupID).U8(bValid); }
 };
 
 struct AccountBlockRequest {
@@ -218,20 +205,14 @@ struct SubAccountBrokeragePrefixRequest {
   TFields Body() const { return TFields().Text8(strAccountID).Append(Rule.Fields()); }
 };
 
-struct SubAccountCriptoBrokerageRequest {
-  static constexpr TRequest c_Type = TRequest::SubAccountCriptoBrokerage;
-  SubAccountCriptoBrokerage Brokerage;
-
-  TFields Body() const { return Brokerage.Fields(); }
-};
+using SubAccountCriptoBrokerageRequest = RecordRequest<TRequest::SubAccountCriptoBrokerage, SubAccountCriptoBrokerage>;
 
 struct ChangeAccountNameRequest {
   static constexpr TRequest c_Type = TRequest::ChangeAccountName;
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
+  AccountKey Account;
   std::string strAccountName;
 
-  TFields Body() const { return TFields().Text16(strAccountID).Text16(strSubAccountID).Text16(strAccountName); }
+  TFields Body() const { return Account.WideFields().Text16(strAccountName); }
 };
 
 // --- The broker's risk rules ---------------------------------------------------------------------------------------
@@ -317,12 +298,11 @@ struct RiskRulesCreateRequest {
 // An action (1: delete) on the user's own risk rules of a wallet, behind a reserved byte.
 struct RiskRulesActionRequest {
   static constexpr TRequest c_Type = TRequest::RiskRulesAction;
-  std::string strAccount = "A";
-  std::string strSubAccount = "S";
+  AccountKey Account;
   std::int64_t nWalletID = 0;
   std::uint8_t nAction = 0;
 
-  TFields Body() const { return TFields().U8(0).Text16(strAccount).Text16(strSubAccount).I64(nWalletID).U8(nAction); }
+  TFields Body() const { return TFields().U8(0).Append(Account.WideFields()).I64(nWalletID).U8(nAction); }
 };
 
 // A search of copied strategies, in layout 1 and of inner type 5, its message id cut to 32 bits; with no paid
@@ -424,8 +404,7 @@ struct OrderActionOrder {
 struct OrderActionRequest {
   static constexpr TRequest c_Type = TRequest::OrderAction;
   static constexpr std::uint8_t c_nLayout = 2;
-  std::string strAccountID = "A";
-  std::string strSubAccID = "S";
+  AccountKey Account;
   std::string strOperatorID;
   std::int64_t nWalletID = 0;
   std::string strDeskID;
@@ -442,8 +421,7 @@ struct OrderActionRequest {
   TFields Body() const {
     TFields fields = TFields()
                          .U8(c_nLayout)
-                         .Text8(strAccountID)
-                         .Text8(strSubAccID)
+                         .Append(Account.Fields())
                          .Text8(strOperatorID)
                          .I64(nWalletID)
                          .Text8(strDeskID)
@@ -464,8 +442,7 @@ struct OrderActionRequest {
 // A new order with a bracket: the day-trade limit order of NewOrderRequest, its price sent as it is at any version.
 struct OrderStrategyRequest {
   static constexpr TRequest c_Type = TRequest::OrderStrategy;
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
+  AccountKey Account;
   std::string strSenha = "pw";
   std::int64_t nVelmarID = 77;
   std::string strTicker = "PETR4";
@@ -489,9 +466,7 @@ struct OrderStrategyRequest {
   std::int64_t nCallID = -1;
 
   TFields Body() const {
-    TFields fields = TFields()
-                         .Text8(strAccountID)
-                         .Text8(strSubAccountID)
+    TFields fields = Account.Fields()
                          .Text8(strSenha)
                          .I64(nVelmarID)
                          .Text8(strTicker)
@@ -515,8 +490,7 @@ struct OrderStrategyRequest {
 // A bracket around an open position; its validity is the one the broker takes for the exchange.
 struct PositionStrategyRequest {
   static constexpr TRequest c_Type = TRequest::PositionStrategy;
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
+  AccountKey Account;
   std::string strPassword = "pw";
   std::string strTicker = "WIN";
   std::uint8_t nBolsa = 'F';
@@ -534,9 +508,7 @@ struct PositionStrategyRequest {
   std::uint8_t bosCurrPosSide = 0;  // TOrderSide
 
   TFields Body() const {
-    return TFields()
-        .Text8(strAccountID)
-        .Text8(strSubAccountID)
+    return Account.Fields()
         .Text8(strPassword)
         .Text8(strTicker)
         .U8(nBolsa)
@@ -558,20 +530,12 @@ struct PositionStrategyRequest {
 // A new definition for an active strategy, named by its strategy id.
 struct StrategyChangeRequest {
   static constexpr TRequest c_Type = TRequest::StrategyChange;
-  std::string strAccountID = "A";
-  std::string strSubAccountID = "S";
+  AccountKey Account;
   std::string strPassword = "pw";
   std::string strClOrdID = "C1";
   OcoDefinition Strategy;
 
-  TFields Body() const {
-    return TFields()
-        .Text8(strAccountID)
-        .Text8(strSubAccountID)
-        .Text8(strPassword)
-        .Text8(strClOrdID)
-        .Append(Strategy.Fields());
-  }
+  TFields Body() const { return Account.Fields().Text8(strPassword).Text8(strClOrdID).Append(Strategy.Fields()); }
 };
 
 // The active strategies of an account.
@@ -602,32 +566,23 @@ struct TradeHistoryRequest {
 // Today's closed operations and their updates; three flags, always set, end it.
 struct SubscribeTodayOperationsRequest {
   static constexpr TRequest c_Type = TRequest::SubscribeTodayOperations;
-  std::string strAccount = "A";
-  std::string strSubAccount = "S";
+  AccountKey Account;
   bool bSubscribe = false;
   std::uint64_t nIDLast = 0;
 
   TFields Body() const {
-    return TFields()
-        .Text8(strAccount)
-        .Text8(strSubAccount)
-        .U8(bSubscribe)
-        .I64(static_cast<std::int64_t>(nIDLast))
-        .U8(1)
-        .U8(1)
-        .U8(1);
+    return Account.Fields().U8(bSubscribe).I64(static_cast<std::int64_t>(nIDLast)).U8(1).U8(1).U8(1);
   }
 };
 
 // The closed operations of a period; a flag, always set, ends it.
 struct HistoryOperationsRequest {
   static constexpr TRequest c_Type = TRequest::HistoryOperations;
-  std::string strAccount = "A";
-  std::string strSubAccount = "S";
+  AccountKey Account;
   double dtStart = 0;
   double dtEnd = 0;
 
-  TFields Body() const { return TFields().Text8(strAccount).Text8(strSubAccount).Double(dtStart).Double(dtEnd).U8(1); }
+  TFields Body() const { return Account.Fields().Double(dtStart).Double(dtEnd).U8(1); }
 };
 
 struct PasswordChangeRequest {
@@ -712,8 +667,7 @@ struct QuoteRequest {
 // A new price for a simulated trade: the asset as the server knows it, a blank for no exchange.
 struct SetTradePriceRequest {
   static constexpr TRequest c_Type = TRequest::SetTradePrice;
-  std::string strAccount = "A";
-  std::string strSubAccount = "S";
+  AccountKey Account;
   std::string strTicker = "PETR4";
   std::uint8_t nExchange = ' ';
   bool bHistory = false;
@@ -723,9 +677,7 @@ struct SetTradePriceRequest {
   std::int32_t nHedgeID = 0;
 
   TFields Body() const {
-    return TFields()
-        .Text8(strAccount)
-        .Text8(strSubAccount)
+    return Account.Fields()
         .Text8(strTicker)
         .U8(nExchange)
         .U8(bHistory)
@@ -739,8 +691,7 @@ struct SetTradePriceRequest {
 // A trade that closes a simulated position.
 struct CloseSimulatedRequest {
   static constexpr TRequest c_Type = TRequest::CloseSimulated;
-  std::string strAccount = "A";
-  std::string strSubAccount = "S";
+  AccountKey Account;
   std::string strTicker = "WDOF27";
   std::uint8_t nExchange = 'F';
   double dPrice = 0;
@@ -748,45 +699,23 @@ struct CloseSimulatedRequest {
   std::int32_t nHedgeID = 0;
 
   TFields Body() const {
-    return TFields()
-        .Text8(strAccount)
-        .Text8(strSubAccount)
-        .Text8(strTicker)
-        .U8(nExchange)
-        .Double(dPrice)
-        .I64(nQuantity)
-        .I32(nHedgeID);
+    return Account.Fields().Text8(strTicker).U8(nExchange).Double(dPrice).I64(nQuantity).I32(nHedgeID);
   }
 };
 
 // A deposit (0) or withdrawal (1) of an asset in a simulator account; a blank for no exchange.
 struct SimBalanceVariationRequest {
   static constexpr TRequest c_Type = TRequest::SimBalanceVariation;
-  std::string strAccount = "A";
-  std::string strSubAccount = "S";
+  AccountKey Account;
   std::uint8_t nExchange = ' ';
   std::string strTicker = "BTC";
   std::uint8_t nOperation = 0;
   std::int64_t nQuantity = 0;
 
-  TFields Body() const {
-    return TFields()
-        .Text8(strAccount)
-        .Text8(strSubAccount)
-        .U8(nExchange)
-        .Text8(strTicker)
-        .U8(nOperation)
-        .I64(nQuantity);
-  }
+  TFields Body() const { return Account.Fields().U8(nExchange).Text8(strTicker).U8(nOperation).I64(nQuantity); }
 };
 
-struct SimResetAccountRequest {
-  static constexpr TRequest c_Type = TRequest::SimResetAccount;
-  std::string strAccount = "A";
-  std::string strSubAccount = "S";
-
-  TFields Body() const { return TFields().Text8(strAccount).Text8(strSubAccount); }
-};
+using SimResetAccountRequest = RecordRequest<TRequest::SimResetAccount, AccountKey>;
 
 // The back office's wallets of the user: the broker header alone.
 struct SinacorWalletsRequest {

@@ -884,8 +884,7 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   expectRequest(OrderStrategyRequest{.Strategy = ocoExpected});
   RoteamentoSendPositionStrategy({.nBrokerID = B, .nMessageID = 7, .Strategy = oco}, TOrderValidity::btfGoodTillCancel);
   // A record left empty but for its bracket: empty texts, a blank exchange, and the validity the exchange takes.
-  expectRequest(PositionStrategyRequest{.strAccountID = "",
-                                        .strSubAccountID = "",
+  expectRequest(PositionStrategyRequest{.Account = {.strAccount = "", .strSubAccount = ""},
                                         .strPassword = "",
                                         .strTicker = "",
                                         .nBolsa = ' ',
@@ -894,8 +893,11 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
                                         .Validity = 1,
                                         .ostOrigin = 0});
   SendAction({.AccDesc = {B}, .nMessageID = 7, .pStrategy = oco});
-  const OrderActionRequest emptyAction{
-      .strAccountID = "", .strSubAccID = "", .strSenha = "", .ostOrderSource = 0, .strTicker = "", .nBolsa = ' '};
+  const OrderActionRequest emptyAction{.Account = {.strAccount = "", .strSubAccount = ""},
+                                       .strSenha = "",
+                                       .ostOrderSource = 0,
+                                       .strTicker = "",
+                                       .nBolsa = ' '};
   expectRequest(emptyAction);
   SendAction({.AccDesc = {B}, .nMessageID = 7, .artAction = TActionRequestType::artInvertPosition, .pStrategy = oco});
   OrderActionRequest inversion = emptyAction;

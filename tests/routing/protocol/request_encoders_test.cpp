@@ -68,17 +68,17 @@ TEST_F(RequestEncoders, AnAssetClassRequestOfAnEmptyAccountIsLaidOutAsDrawn) {
              .bAllowShortSelling = false,
              .rpPermission = TAssetClassPermissions::acpFutOnlyPerp};
   EXPECT_EQ(Build(BuildSubAccountAssetClassPacket, request),
-            Expected(SubAccountAssetClassRequest{.Rules = {.strAccountID = "A",
-                                                           .strNome = std::string(300, 'n'),
-                                                           .nProfileID = 3,
-                                                           .curMarginBuy = 15'000,
-                                                           .curMarginSell = -25'000,
-                                                           .bDelete = true,
-                                                           .acAssetClass = 2,
-                                                           .rcRiskCurrency = 3,
-                                                           .bAllow = true,
-                                                           .bAllowShortSelling = false,
-                                                           .rpPermission = 3}}));
+            Expected(SubAccountAssetClassRequest{.Record = {.strAccountID = "A",
+                                                            .strNome = std::string(300, 'n'),
+                                                            .nProfileID = 3,
+                                                            .curMarginBuy = 15'000,
+                                                            .curMarginSell = -25'000,
+                                                            .bDelete = true,
+                                                            .acAssetClass = 2,
+                                                            .rcRiskCurrency = 3,
+                                                            .bAllow = true,
+                                                            .bAllowShortSelling = false,
+                                                            .rpPermission = 3}}));
 
   // An account of 255 bytes in the ANSI code page is sent; one that converts to 256 is refused.
   request = {.nBrokerID = 12, .strAccountID = std::string(254, 'a') + "\xC3\xA7", .nMessageID = 7};
@@ -104,7 +104,7 @@ TEST_F(RequestEncoders, ThePlanEditsSendTheFieldsOfTheirAnswers) {
                                  .nLimiteNumeroOperacoes = 9,
                                  .RiskCurrency = TPropRiskCurrency::prcUSD};
   EXPECT_EQ(Build(BuildSubAccountPnlBlockPacket, plan),
-            Expected(SubAccountPnlBlockRequest{.Limits = {.strAccountID = "A",
+            Expected(SubAccountPnlBlockRequest{.Record = {.strAccountID = "A",
                                                           .strNome = "Jo\xE3o",
                                                           .RiskCurrency = 2,
                                                           .nProfileID = 3,
@@ -244,12 +244,12 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                    .nSubAccountOfficeID = 9,
                                    .ResetType = TResetType::rrtTotal};
   EXPECT_EQ(Build(BuildSubAccountDescPacket, edit),
-            Expected(SubAccountDescRequest{.SubAccount = {.strAccountID = "A",
-                                                          .strSubAccountID = "S",
-                                                          .strNomeTitular = "Jo\xE3o",
-                                                          .bValid = true,
-                                                          .bHabilitado = false,
-                                                          .nSubAccountPlanoID = -2}}));
+            Expected(SubAccountDescRequest{.Record = {.strAccountID = "A",
+                                                      .strSubAccountID = "S",
+                                                      .strNomeTitular = "Jo\xE3o",
+                                                      .bValid = true,
+                                                      .bHabilitado = false,
+                                                      .nSubAccountPlanoID = -2}}));
   EXPECT_EQ(Build(BuildSubAccountLimitResetPacket, edit), Expected(SubAccountLimitResetRequest{.ResetType = 1}));
 
   const ForexPrefixRequest prefix{.nMessageID = 7,
@@ -319,7 +319,7 @@ TEST_F(RequestEncoders, TheOtherSubAccountRequestsAreLaidOutAsDrawn) {
                                                      .dtStart = 45'000,
                                                      .CostCurrency = TPropRiskCurrency::prcBTC}),
             Expected(SubAccountCriptoBrokerageRequest{
-                .Brokerage = {.strAccountID = "A", .nAssetClass = 1, .CostCurrency = 6, .Rule = brokerage}}));
+                .Record = {.strAccountID = "A", .nAssetClass = 1, .CostCurrency = 6, .Rule = brokerage}}));
 
   EXPECT_EQ(Build(BuildChangeAccountNamePacket, AccountInfo{7, 12, "A", "S", "Novo"}),
             Expected(ChangeAccountNameRequest{.strAccountName = "Novo"}));
