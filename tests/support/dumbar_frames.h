@@ -176,36 +176,9 @@ struct HedgeParameters {
   }
 };
 
-// The asset and the sizes of a participative task's orders, as the task and its request both carry them.
-template <class TTask>
-TFields ParticipativaOrderFields(const TTask& task) {
-  return TFields()
-      .U8(task.nBolsa)
-      .Text8(task.strTicker)
-      .I64(task.nTotalQuantity)
-      .Double(task.dFinancial)
-      .I64(task.nOrderQuantity)
-      .U8(task.bosSide)
-      .Double(task.dPrice)
-      .Double(task.dWouldPrice)
-      .I64(task.nWouldQuantity);
-}
-// How a participative task trades, up to its strategy and execution style, as the task and its request carry it.
-template <class TTask>
-TFields ParticipativaRulesFields(const TTask& task) {
-  return TFields()
-      .U8(task.pcConfigs)
-      .Double(task.dGapLimit)
-      .I32(task.nForceSeconds)
-      .Double(task.dMarketShare)
-      .U8(task.nFilter)
-      .Double(task.dFilterPrice)
-      .U8(task.psStrategy)
-      .U8(task.aesStyle);
-}
-
-// The body of a participative task: a TWAP that buys 1,000 PETR4, IBOV as its reference asset.
-struct ParticipativaTask {
+// The asset and the sizes of a participative task's orders, as the task and its request both carry them: 1,000
+// PETR4 bought in orders of 100.
+struct ParticipativaOrder {
   std::uint8_t nBolsa = 'B';
   std::string strTicker = "PETR4";
   std::int64_t nTotalQuantity = 1000;
@@ -215,15 +188,37 @@ struct ParticipativaTask {
   double dPrice = 10.5;
   double dWouldPrice = 9.5;
   std::int64_t nWouldQuantity = 7;
-  std::int64_t nWouldQuantityAparente = 6;
-  std::uint8_t pcConfigs = 2;  // TParticipativaConfigs: multiple
+
+  TFields Fields() const {
+    TFields fields = TFields().U8(nBolsa).Text8(strTicker).I64(nTotalQuantity).Double(dFinancial);
+    return fields.I64(nOrderQuantity).U8(bosSide).Double(dPrice).Double(dWouldPrice).I64(nWouldQuantity);
+  }
+};
+
+// How a participative task trades, up to its strategy and execution style, as the task and its request carry it: a
+// TWAP at the best offer.
+struct ParticipativaRules {
+  std::uint8_t pcConfigs = 0;  // TParticipativaConfigs
   double dGapLimit = 0.25;
   std::int32_t nForceSeconds = 3;
   double dMarketShare = 0.75;
-  std::uint8_t nFilter = 4;  // TTradeFilters
+  std::uint8_t nFilter = 4;  // TTradeFilters: direct
   double dFilterPrice = 1.75;
   std::uint8_t psStrategy = 2;  // TParticipativaStrategy: TWAP
-  std::uint8_t aesStyle = 2;    // TExecutionStyle: fixed price
+  std::uint8_t aesStyle = 3;    // TExecutionStyle: best offer sniper, which sends the ghost price twice
+
+  TFields Fields() const {
+    TFields fields = TFields().U8(pcConfigs).Double(dGapLimit).I32(nForceSeconds).Double(dMarketShare);
+    return fields.U8(nFilter).Double(dFilterPrice).U8(psStrategy).U8(aesStyle);
+  }
+};
+
+// The body of a participative task: a TWAP that buys 1,000 PETR4, IBOV as its reference asset.
+struct ParticipativaTask {
+  ParticipativaOrder Order;
+  std::int64_t nWouldQuantityAparente = 6;
+  // Several orders at a time (TParticipativaConfigs: multiple), at a fixed price (TExecutionStyle).
+  ParticipativaRules Rules{.pcConfigs = 2, .aesStyle = 2};
   TWAPParameters Twap{.nInterventions = 4,
                       .dAggressiveness = 0.5,
                       .bFollowTendency = true,
@@ -249,9 +244,9 @@ struct ParticipativaTask {
 
   // Each inner block with nNewerBytes that a newer server appends; an empty style block stays empty.
   TFields Fields(std::size_t nNewerBytes = 0) const {
-    TFields fields = ParticipativaOrderFields(*this)
+    TFields fields = Order.Fields()
                          .I64(nWouldQuantityAparente)
-                         .Append(ParticipativaRulesFields(*this))
+                         .Append(Rules.Fields())
                          .Append(DumbarBlock(TwapFields(Twap), nNewerBytes))
                          .Append(Style.Size() == 0 ? DumbarBlock(Style) : DumbarBlock(Style, nNewerBytes))
                          .Double(dGhostPrice)
@@ -930,26 +925,11 @@ struct TaskDesk {
 // A new participative task: a TWAP that buys 1,000 PETR4 at the best offer, IBOV as its reference asset.
 struct NewParticipativaRequest {
   NewTaskHead Head;
-  std::uint8_t nBolsa = 'B';
-  std::string strTicker = "PETR4";
-  std::int64_t nTotalQuantity = 1000;
-  double dFinancial = 0.5;
-  std::int64_t nOrderQuantity = 100;
-  std::uint8_t bosSide = 1;  // TOrderSide: buy
-  double dPrice = 10.5;
-  double dWouldPrice = 9.5;
-  std::int64_t nWouldQuantity = 7;
+  ParticipativaOrder Order;
   double dWouldFinancial = 8.5;
   std::int64_t nWouldQuantityAparente = 6;
   std::vector<HedgeParameters> lstHedge;
-  std::uint8_t pcConfigs = 0;  // TParticipativaConfigs
-  double dGapLimit = 0.25;
-  std::int32_t nForceSeconds = 3;
-  double dMarketShare = 0.75;
-  std::uint8_t nFilter = 4;  // TTradeFilters: direct
-  double dFilterPrice = 1.75;
-  std::uint8_t psStrategy = 2;              // TParticipativaStrategy: TWAP
-  std::uint8_t aesStyle = 3;                // TExecutionStyle: best offer sniper, which sends the ghost price twice
+  ParticipativaRules Rules;
   TFields Params;                           // the strategy's parameters, where it carries any
   std::optional<std::uint8_t> btfValidity;  // TOrderValidity, for a fixed price only
   double dGhostPrice = 11.5;
@@ -970,14 +950,14 @@ struct NewParticipativaRequest {
   TFields Body() const {
     constexpr std::uint8_t c_nBestOfferSniper = 3;
     TFields body = Head.Fields()
-                       .Append(ParticipativaOrderFields(*this))
+                       .Append(Order.Fields())
                        .Double(dWouldFinancial)
                        .I64(nWouldQuantityAparente)
                        .I32(static_cast<std::int32_t>(lstHedge.size()));
     for (const HedgeParameters& hedge : lstHedge) body.Append(hedge.Fields());
-    body.Append(ParticipativaRulesFields(*this)).Append(Params);
+    body.Append(Rules.Fields()).Append(Params);
     if (btfValidity) body.U8(*btfValidity);
-    if (aesStyle == c_nBestOfferSniper) body.Double(dGhostPrice);
+    if (Rules.aesStyle == c_nBestOfferSniper) body.Double(dGhostPrice);
     body.Double(dGhostPrice)
         .Append(Desk.Fields())
         .I64(nClosingAditional)

@@ -244,8 +244,8 @@ TEST_F(DumbarRequests, AParticipativeTask) {
   p.aesStyle = TExecutionStyle::aesFixedPrice;
   p.btfValidity = TOrderValidity::btfGoodTillCancel;
   const TBytes frame = Built([&](TFrameBuffer b) { return BuildNewTaskParticipativaPacket(b, task); });
-  expected.psStrategy = 13;  // pegged
-  expected.aesStyle = 2;     // a fixed price, which sends its validity
+  expected.Rules.psStrategy = 13;  // pegged
+  expected.Rules.aesStyle = 2;     // a fixed price, which sends its validity
   expected.Params = {};
   expected.btfValidity = 1;
   expected.lprRules = 12;
