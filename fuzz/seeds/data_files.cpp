@@ -143,7 +143,7 @@ void WriteAccountSeeds() {
 
   TRoteamentoAccount& account = **broker.Accounts().AccountItems().Find(fuzz::c_strAccount);
   TSectionedBinaryWriter section;
-  account.SaveOrdersToStream(section);
+  account.Files().SaveOrdersToStream(section);
   // The order file holds what the section holds after its length, the broker and the account.
   const std::size_t head = 4 + 4 + 2 + account.AccountID().size();
   Seed("account_orders", TDataFile::AccountOrders, section.Written().subspan(head));
@@ -168,7 +168,7 @@ void WriteAccountSeeds() {
   account.Leverages().AddPositionTickerConfig({"WDOM26", 'F'}, TMarginType::mtCross, false, TPositionMode::pmHedge);
   account.Leverages().SaveLeveragesToFile();
   SeedFromFile("leverages", TDataFile::Leverages, account.Leverages().GetLeveragesFileName());
-  for (const auto& each : broker.Accounts().AccountItems().Values()) each->SetCanSave(false);
+  for (const auto& each : broker.Accounts().AccountItems().Values()) each->Files().SetCanSave(false);
 }
 
 // Laid out as the readers of the wallet files take them: a count and a version, then the records.

@@ -117,15 +117,15 @@ void ReadAccounts(TByteSpan file) {
 void ReadAccountOrders(TByteSpan file) {
   TCorretora broker(nullptr, fuzz::c_nBroker);
   const auto account = NewAccount(broker);
-  const TPlacedFile placed(account->AccountFilePath(c_strOrderFileV2Ending), file);
-  account->LoadOrdersFromFile();
+  const TPlacedFile placed(account->Files().AccountFilePath(c_strOrderFileV2Ending), file);
+  account->Files().LoadOrdersFromFile();
 }
 
 void ReadAccountTrades(TByteSpan file) {
   TCorretora broker(nullptr, fuzz::c_nBroker);
   const auto account = NewAccount(broker);
-  const TPlacedFile placed(account->AccountFilePath(c_strTradeFileV1Ending), file);
-  account->LoadTradesFromFile();
+  const TPlacedFile placed(account->Files().AccountFilePath(c_strTradeFileV1Ending), file);
+  account->Files().LoadTradesFromFile();
 }
 
 void ReadLeverages(TByteSpan file) {

@@ -114,7 +114,7 @@ bool TAccountDefinitions::UpdateDefinition(const AccountDesc& AccountDef) {
   m_Account.SetAccDescriptionCachedValid(false);
   if (m_Account.RequestState().IsPending()) {
     m_Account.RequestState().SetIsPending(false);
-    m_Account.SetCanSave(true);
+    m_Account.Files().SetCanSave(true);
     AppendLogRoteamento("TRoteamentoAccount.UpdateDefinition IsPendig: {}", DefinitionLogText());
   }
   // The same exchanges in another order count as a change.

@@ -68,7 +68,7 @@ TRoteamentoAccount::~TRoteamentoAccount() {
       "TRoteamentoAccount.Destroy : CorretoraID={} AccountID={} Feed={} UserType={} CanSave={} SubAccountCount={} "
       "PendingListPosition={}",
       m_nCorretoraID, m_strAccountID, m_ftFeedID, UserTypeToString(static_cast<std::uint8_t>(m_utUserType)),
-      BoolToLogText(m_bCanSave), m_SubAccounts.SubAccountItems() ? m_SubAccounts.SubAccountItems()->Count() : 0,
+      BoolToLogText(m_Files.CanSave()), m_SubAccounts.SubAccountItems() ? m_SubAccounts.SubAccountItems()->Count() : 0,
       m_Positions.PendingList() ? std::to_string(m_Positions.PendingList()->size()) : "nil");
   m_Positions.ClearPendingList();
   FreeOrderList(m_lstOrdersHistory);
@@ -98,6 +98,8 @@ void TRoteamentoAccount::FreeOrderList(TOrderList& List) {
   for (const auto& order : List) ForgetWaitingToCancel(order.get());
   TOrderList().swap(List);
 }
+
+void TRoteamentoAccount::FreeTodayOrders() { FreeOrderList(m_lstOrdersToday); }
 
 void TRoteamentoAccount::AddPendingCancelOrders(const std::vector<TRoteamentoOrder*>* lstOrders, TOrderOrigin Origin,
                                                 const std::string& strPassword, const std::string& strSubAccountID) {

@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "routing/accounts/account_brokerage_rules.h"
 #include "routing/accounts/account_definitions.h"
+#include "routing/accounts/account_files.h"
 #include "routing/accounts/account_history.h"
 #include "routing/accounts/account_history_requests.h"
 #include "routing/accounts/account_oco_strategies.h"
@@ -131,10 +132,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TAccountStatements& Statements() { return m_Statements; }
   const TAccountStatements& Statements() const { return m_Statements; }
 
-  // Whether the account's files may be written; the broker and the routing notices clear it.
-  bool CanSave() const { return m_bCanSave; }
-  void SetCanSave(bool Value) { m_bCanSave = Value; }
-
   // The fields under their public names.
   const std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>* DicAuxOrderByAsset() const {
     return m_dctAuxOrderByAsset.get();
@@ -146,23 +143,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const TAccountBrokerageRules& BrokerageRules() const { return m_BrokerageRules; }
 
   // Order and trade files: today's orders in the account's section of the broker's accounts file, the trades in a
-  // file of their own; the older per-account order and trade files are still read.
-  void SaveAccount(TSectionedBinaryWriter& Writer);
-  void SaveAccountFiles(TSectionedBinaryWriter& Writer);
-  void SaveOrdersToStream(TSectionedBinaryWriter& Writer) const;
-  void SaveTrades() const;
-  void LoadFromFile(bool bLoadOrders);
-  void LoadOrdersFromFile();
-  void LoadOrdersFromFileV1(const std::string& strPath);
-  void LoadOrdersFromFileV2(const std::string& strPath);
-  // The stream stands at the version field of the account's section.
-  void LoadOrdersFromStreamV2(TByteReader& Stream);
-  void LoadTradesFromFile();
-  // Each answers the trades read, none when nothing could be read.
-  std::vector<PositionTradeRec> LoadTradesFromFilePath(const std::string& strPath);
-  std::vector<PositionTradeRec> LoadTradesFromFileV1(const std::string& strPath);
-  // "<data>/roteamento/<broker>_<account><ending>", the account id escaped.
-  std::string AccountFilePath(std::string_view strEnding) const;
+  // file of their own, and whether the account's files may be written.
+  TAccountFiles& Files() { return m_Files; }
+  const TAccountFiles& Files() const { return m_Files; }
 
   // Order requests. A refused request records nothing, answers null or false and leaves a text for the user.
   // The request's order, with the identifiers that its broker drew.
@@ -264,10 +247,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                      const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency, TUserType UserType,
                      const std::string& strTitular, const std::string& strAccountID, TCorretora* Corretora);
 
-  // Order and trade files.
-  void ReadOrdersSection(TByteReader& Stream);
-  void ClearOldOrdersAfterLoad(std::string_view strRemoveHead);
-
   // Order requests: the new order goes to the replay list or today's, and its checksum with it.
   TRoteamentoOrder* FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order);
   TOrderList& OrderListOf(const TAssetIdentifier& AssetID);
@@ -294,7 +273,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Sub-accounts.
   TAccountSubAccounts m_SubAccounts{*this};
-  bool m_bCanSave = true;
   TAccountSubAccountPlans m_SubAccountPlans{*this};
 
   // Definitions.
@@ -329,6 +307,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TDateTime m_dtLastClosing = 0;
 
   TAccountPositions m_Positions{*this};
+
+  TAccountFiles m_Files{*this, {.nChecksum = m_nChecksum}};
 };
 
 // The account that a description names; null when its broker or its account is unknown.

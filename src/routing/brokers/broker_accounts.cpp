@@ -191,7 +191,7 @@ bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccou
           changed = true;
           auto account = NewAccount(definition, "TCorretora.UpdateAccountList");
           TRoteamentoAccount& created = *account;
-          created.LoadFromFile(false);
+          created.Files().LoadFromFile(false);
           m_Corretora.Files().LoadAccountOrdersFromFile(created);
           TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
           // Wallet definitions may have waited for this account.
@@ -223,7 +223,7 @@ bool TBrokerAccounts::UpdateAccountDefinition(const AccountDesc* AccountDef) {
   TRoteamentoAccount* account = FindAccount(id);
   if (!AccountDef->bValid) {
     if (!account) return false;
-    account->SetCanSave(false);
+    account->Files().SetCanSave(false);
     std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}",
                         m_Corretora.CorretoraID(), id, BoolToLogText(false));
@@ -285,14 +285,14 @@ bool TBrokerAccounts::AddPendingAccount(const AccountDesc& AccountDef) {
   if (!account) return false;
   // The host's guess until the server confirms it, so it is never saved.
   account->RequestState().SetIsPending(true);
-  account->SetCanSave(false);
+  account->Files().SetCanSave(false);
   return true;
 }
 
 bool TBrokerAccounts::RemoveAccountByID(const std::string& strAccountID) {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return false;
-  account->SetCanSave(false);
+  account->Files().SetCanSave(false);
   m_Corretora.Files().RemoveAccountFile(strAccountID);
   FreeAccount(RemoveAccountFromDictionary(strAccountID));
   return true;

@@ -412,7 +412,7 @@ void TBrokerFiles::SaveAccountsToFile() {
   const std::string temporary = path + ".temp";
   try {
     TSectionedBinaryWriter writer;
-    for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) account->SaveAccount(writer);
+    for (const auto& account : m_Corretora.Accounts().AccountItems().Values()) account->Files().SaveAccount(writer);
     // The orders that the last save or load left need neither a rewrite nor the wait for the disk.
     if (!FileHolds(path, writer.Written())) {
       {
@@ -449,7 +449,7 @@ void TBrokerFiles::PopulateDictionaryWithLoadedAccountsFromFile() {
       // A second entry of one account is dropped, not loaded again.
       if (!account || m_Corretora.Accounts().FindAccount(account->AccountID())) continue;
       TRoteamentoAccount& loaded = *m_Corretora.Accounts().AddAccountToDictionary(std::move(account), false, false);
-      loaded.LoadFromFile(true);
+      loaded.Files().LoadFromFile(true);
       loaded.SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
     }
   }
@@ -492,7 +492,7 @@ bool TBrokerFiles::LoadAccountsFromFile() {
         // A second entry of one account is dropped, not loaded again.
         if (!account || m_Corretora.Accounts().FindAccount(account->AccountID())) continue;
         TRoteamentoAccount& loaded = *m_Corretora.Accounts().AddAccountToDictionary(std::move(account), false, false);
-        loaded.LoadFromFile(false);
+        loaded.Files().LoadFromFile(false);
         loaded.SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
       }
     }
@@ -511,7 +511,7 @@ bool TBrokerFiles::LoadAccountsFromFile() {
             [&] {
               const std::string accountID = EnterAccountSection(in);
               if (TRoteamentoAccount* account = m_Corretora.Accounts().FindAccount(accountID)) {
-                account->LoadOrdersFromStreamV2(in);
+                account->Files().LoadOrdersFromStreamV2(in);
                 ++loaded;
               }
             },
@@ -577,7 +577,7 @@ void TBrokerFiles::LoadAccountOrdersFromFile(TRoteamentoAccount& Account) {
         last = in.Position();
         in.BeginRead();
         if (EnterAccountSection(in) == Account.AccountID()) {
-          Account.LoadOrdersFromStreamV2(in);
+          Account.Files().LoadOrdersFromStreamV2(in);
           in.SkipCurrent();
           return;
         }
@@ -587,7 +587,7 @@ void TBrokerFiles::LoadAccountOrdersFromFile(TRoteamentoAccount& Account) {
     }
     const auto place = m_dctFileAccounts.find(Account.AccountID());
     if (place == m_dctFileAccounts.end() || !file.Seek(static_cast<std::int32_t>(place->second))) return;
-    Account.LoadOrdersFromStreamV2(in);
+    Account.Files().LoadOrdersFromStreamV2(in);
   } catch (...) {
     TExceptionObject::SilentException(
         this, fmt::format("TCorretora.LoadAccountOrdersFromFile: Could not load account {} from file. Error={}",

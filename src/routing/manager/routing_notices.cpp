@@ -98,7 +98,7 @@ void TRoutingNotices::RemoveListedOutBroker(std::int32_t nBrokerID) {
   TCorretora* broker = nullptr;
   if (!m_Manager.Brokers().TryGetBrokerByID(nBrokerID, broker)) return;
   for (const auto& account : broker->Accounts().AccountItems().Values()) {
-    account->SetCanSave(false);
+    account->Files().SetCanSave(false);
     broker->Files().RemoveAccountFile(account->AccountID());
   }
   broker->Files().RemoveFile();

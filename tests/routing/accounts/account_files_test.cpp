@@ -50,7 +50,7 @@ class AccountFiles : public AccountFixture {
   // The section as the broker's file holds it, and a reader standing at its version field.
   static TBytes Section(TRoteamentoAccount& account) {
     TSectionedBinaryWriter writer;
-    account.SaveOrdersToStream(writer);
+    account.Files().SaveOrdersToStream(writer);
     return writer.Take();
   }
   static TByteReader AtVersion(const TBytes& section, std::string_view accountID) {
@@ -71,6 +71,32 @@ TEST_F(AccountFiles, AnAccountWithoutOrdersWritesItsSectionWithCountZeroAndItsCh
                                       3,  0, 'A', 'n', 'a',       // holder
                                       0,  0, 0,   0,              // orders
                                       0,  0, 0,   0}));           // checksum
+}
+
+// A section laid out by hand, with one order of today's record version, is read and written back byte for byte. The
+// checksum is the order's, worked out by hand in the order record's own test; the stored one is not read back.
+TEST_F(AccountFiles, AHandWrittenSectionWithAnOrderIsReadAndWrittenBackUnchanged) {
+  using namespace order_record;
+  const TFields body = TFields()
+                           .I32(c_nBrokerID)
+                           .Text16("4321")
+                           .I32(3)  // version
+                           .Text16("Ana")
+                           .I32(1)  // orders
+                           .Append(Version15Record())
+                           .U32(5047);  // checksum
+  const TBytes section = TFields().I32(static_cast<std::int32_t>(body.Size())).Append(body).Bytes();
+
+  const auto account = NewAccount("4321", TUserType::utOwner, {}, "Maria");
+  auto reader = AtVersion(section, "4321");
+  account->Files().LoadOrdersFromStreamV2(reader);
+  EXPECT_EQ(reader.Remaining(), 4u);  // the checksum
+  ASSERT_EQ(account->OrdersToday().size(), 1u);
+  EXPECT_EQ(account->OrdersToday()[0]->ClOrdID(), "C1");
+  EXPECT_EQ(account->OrdersToday()[0]->Memo(), "memo");
+  EXPECT_EQ(account->NomeTitular(), "Ana");
+  EXPECT_EQ(account->Checksum(), 5047u);
+  EXPECT_EQ(Section(*account), section);
 }
 
 TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClosedBefore) {
@@ -96,7 +122,7 @@ TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClos
     const auto section = Section(*saved);
     const auto loaded = NewAccount();
     auto reader = AtVersion(section, "4321");
-    loaded->LoadOrdersFromStreamV2(reader);
+    loaded->Files().LoadOrdersFromStreamV2(reader);
     std::vector<std::string> ids;
     std::uint32_t sum = 0;
     for (const auto& order : loaded->OrdersToday()) {
@@ -114,7 +140,7 @@ TEST_F(AccountFiles, AStoredHolderReplacesTheAccountsOwnAndAnOldSectionHasNoOrde
   const auto section = Section(*saved);
   const auto loaded = NewAccount("4321", TUserType::utOwner, {}, "Maria");
   auto reader = AtVersion(section, "4321");
-  loaded->LoadOrdersFromStreamV2(reader);
+  loaded->Files().LoadOrdersFromStreamV2(reader);
   EXPECT_EQ(loaded->NomeTitular(), "Maria Souza");
   EXPECT_EQ(loaded->OrdersToday().size(), 1u);
 
@@ -122,7 +148,7 @@ TEST_F(AccountFiles, AStoredHolderReplacesTheAccountsOwnAndAnOldSectionHasNoOrde
   const auto old = Bytes({1, 0, 0, 0, 1, 0, 'X'});
   TByteReader oldReader(old);
   const auto other = NewAccount();
-  other->LoadOrdersFromStreamV2(oldReader);
+  other->Files().LoadOrdersFromStreamV2(oldReader);
   EXPECT_TRUE(other->OrdersToday().empty());
   EXPECT_EQ(other->NomeTitular(), "Maria Silva");
   EXPECT_TRUE(m_Log.Contains("LoadOrdersFromFileV2 File Without Trades : nVersion=1")) << m_Log.Text();
@@ -138,12 +164,12 @@ TEST_F(AccountFiles, APerAccountOrderFileOfVersionTwoIsReadInPlaceOfOneOfVersion
   const auto section = Section(*saved);
   // The file holds the section from its version field on; the checksum behind the orders is not read.
   const auto loaded = NewAccount();
-  const auto path = loaded->AccountFilePath("V2.accd");
+  const auto path = loaded->Files().AccountFilePath("V2.accd");
   ReplaceFile(path, TBytes(section.begin() + 4 + 4 + 2 + 4, section.end()));
   // A version-1 file beside it would end in a short block, and so leave no orders, were it read.
-  ReplaceFile(loaded->AccountFilePath(".accd"), TBytes(100, 0));
+  ReplaceFile(loaded->Files().AccountFilePath(".accd"), TBytes(100, 0));
   // As an account reads its own files when the broker has no account file.
-  loaded->LoadFromFile(true);
+  loaded->Files().LoadFromFile(true);
   ASSERT_EQ(loaded->OrdersToday().size(), 1u);
   EXPECT_EQ(loaded->OrdersToday()[0]->ClOrdID(), "B");
   // The checksum is summed once, by the one post-load step of the file.
@@ -174,10 +200,10 @@ TEST_F(AccountFiles, AnEmptyOrDamagedOrderFileOfVersionTwoLeavesNoOrders) {
   };
   for (const auto& test : cases) {
     const auto loaded = NewAccount();
-    const auto path = loaded->AccountFilePath("V2.accd");
+    const auto path = loaded->Files().AccountFilePath("V2.accd");
     ReplaceFile(path, test.bytes);
     if (test.damaged) AddToday(*loaded, {.strClOrdID = "left over"});
-    loaded->LoadOrdersFromFileV2(path);
+    loaded->Files().LoadOrdersFromFileV2(path);
     EXPECT_TRUE(loaded->OrdersToday().empty()) << test.name;
     EXPECT_EQ(loaded->Checksum(), 0u) << test.name;
     EXPECT_EQ(m_Log.Contains("#Silent#TRoteamentoAccount.LoadOrdersFromFileV2: "), test.damaged)
@@ -201,8 +227,8 @@ TEST_F(AccountFiles, TheTradeFileIsWrittenInVersionThreeAndReadBack) {
                          2,                                                      // sell
                          7, 0, 0,   0,   0,    0,    0,    0,                    // wallet
                          1}));                                                   // transfer
-  ReplaceFile(account->AccountFilePath("v2.tr"), file);
-  const auto read = account->LoadTradesFromFilePath(account->AccountFilePath("v2.tr"));
+  ReplaceFile(account->Files().AccountFilePath("v2.tr"), file);
+  const auto read = account->Files().LoadTradesFromFilePath(account->Files().AccountFilePath("v2.tr"));
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].strClOrdID, "X1");
   EXPECT_EQ(read[0].AssetID, (TAssetIdentifier{"PETR4", 'B'}));
@@ -219,15 +245,15 @@ TEST_F(AccountFiles, TheTradesOfAnAccountAreSavedWholeAndLoadedBack) {
   KrovanTradeHistoryListRec answer;
   answer.lstTrades = {Trade("A", 1), Trade("B", 2, true)};
   saved->History().TradeHistory(answer);
-  saved->SaveTrades();
-  const auto path = saved->AccountFilePath("v2.tr");
+  saved->Files().SaveTrades();
+  const auto path = saved->Files().AccountFilePath("v2.tr");
   EXPECT_EQ(ReadFileBytes(path), BuildTradeFile(saved->AccountTrades()));
   EXPECT_TRUE(m_Log.Contains("SaveTrades Start : strPath=" + path + " nVersion=3")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("SaveTrades End : nTotalTradesCount=2 nSavedTradesCount=2 nMemoryStreamSize="))
       << m_Log.Text();
 
   const auto loaded = NewAccount();
-  loaded->LoadFromFile(false);
+  loaded->Files().LoadFromFile(false);
   ASSERT_EQ(loaded->AccountTrades().size(), 2U);
   EXPECT_EQ(loaded->AccountTrades()[1]->strClOrdID, "B");
   EXPECT_TRUE(loaded->AccountTrades()[1]->bIsTransfer);
@@ -235,10 +261,10 @@ TEST_F(AccountFiles, TheTradesOfAnAccountAreSavedWholeAndLoadedBack) {
 
 TEST_F(AccountFiles, SavingWritesTheTradeFileOnlyForAnAccountWithTrades) {
   const auto account = NewAccount();
-  account->SaveTrades();
-  EXPECT_FALSE(FileExists(account->AccountFilePath("v2.tr")));
+  account->Files().SaveTrades();
+  EXPECT_FALSE(FileExists(account->Files().AccountFilePath("v2.tr")));
   EXPECT_FALSE(m_Log.Contains("SaveTrades")) << m_Log.Text();
-  account->LoadTradesFromFile();
+  account->Files().LoadTradesFromFile();
   EXPECT_TRUE(account->AccountTrades().empty());
 }
 
@@ -248,13 +274,13 @@ TEST_F(AccountFiles, AVersionTwoTradeFileHasNoTransferByte) {
   out.Int32(2);
   out.Int32(1);
   WriteTradeRecord(out, Trade("Y", 3, true), 2);
-  ReplaceFile(account->AccountFilePath("v2.tr"), out.Written());
-  account->LoadTradesFromFile();
+  ReplaceFile(account->Files().AccountFilePath("v2.tr"), out.Written());
+  account->Files().LoadTradesFromFile();
   ASSERT_EQ(account->AccountTrades().size(), 1u);
   EXPECT_EQ(account->AccountTrades()[0]->nQtd, 3);
   EXPECT_FALSE(account->AccountTrades()[0]->bIsTransfer);
   // A file that was read is kept.
-  EXPECT_TRUE(FileExists(account->AccountFilePath("v2.tr")));
+  EXPECT_TRUE(FileExists(account->Files().AccountFilePath("v2.tr")));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadTradesFromFileV2 : nTradeTotal=1 nTradeCount=1"));
 }
 
@@ -270,9 +296,9 @@ TEST_F(AccountFiles, ATradeFileOfAnotherVersionIsKeptWhenEmptyDeletedWhenOlderAn
   };
   for (const auto& test : cases) {
     const auto account = NewAccount();
-    const auto path = account->AccountFilePath("v2.tr");
+    const auto path = account->Files().AccountFilePath("v2.tr");
     ReplaceFile(path, test.bytes);
-    EXPECT_TRUE(account->LoadTradesFromFilePath(path).empty()) << test.name;
+    EXPECT_TRUE(account->Files().LoadTradesFromFilePath(path).empty()) << test.name;
     EXPECT_EQ(FileExists(path), test.kept) << test.name;
   }
   EXPECT_TRUE(m_Log.Contains("LoadTradesFromFilePath File Without Trades : nVersion=1")) << m_Log.Text();
@@ -281,11 +307,11 @@ TEST_F(AccountFiles, ATradeFileOfAnotherVersionIsKeptWhenEmptyDeletedWhenOlderAn
 
 TEST_F(AccountFiles, ABrokenTradeFileYieldsNoTrades) {
   const auto account = NewAccount();
-  const auto path = account->AccountFilePath("v2.tr");
+  const auto path = account->Files().AccountFilePath("v2.tr");
   auto file = BuildTradeFile(std::vector{Trade("A", 1), Trade("B", 2)});
   file.resize(file.size() - 3);
   ReplaceFile(path, file);
-  EXPECT_TRUE(account->LoadTradesFromFilePath(path).empty());
+  EXPECT_TRUE(account->Files().LoadTradesFromFilePath(path).empty());
   EXPECT_TRUE(m_Log.Contains("LoadTradesFromFilePath Error : FileStream.Position=")) << m_Log.Text();
 }
 
@@ -296,7 +322,7 @@ TEST_F(AccountFiles, OnlyOfficeAndManagerAccountsReadTheirSubAccountFile) {
     const auto account = NewAccount("4321", type);
     ReplaceFile(SubAccountFilePath(c_nBrokerID, "4321"),
                 WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
-    account->LoadFromFile(false);
+    account->Files().LoadFromFile(false);
     account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
     EXPECT_EQ(account->SubAccounts().GetSubAccountByID("S1") != nullptr, bReads) << Ord(type);
   }
@@ -314,8 +340,8 @@ TBytes VersionOneTradeFile() {
 
 TEST_F(AccountFiles, AVersionOneTradeFileIsReadWhenThereIsNoNewerOne) {
   const auto account = NewAccount();
-  ReplaceFile(account->AccountFilePath(".tr"), VersionOneTradeFile());
-  account->LoadTradesFromFile();
+  ReplaceFile(account->Files().AccountFilePath(".tr"), VersionOneTradeFile());
+  account->Files().LoadTradesFromFile();
   ASSERT_EQ(account->AccountTrades().size(), 2u);
   EXPECT_EQ(account->AccountTrades()[1]->strClOrdID, "B");
 }
@@ -324,14 +350,14 @@ TEST_F(AccountFiles, AVersionOneTradeFileCutInsideARecordYieldsNoTrades) {
   const auto account = NewAccount();
   TBytes file = VersionOneTradeFile();
   file.resize(file.size() - 4);
-  ReplaceFile(account->AccountFilePath(".tr"), file);
-  account->LoadTradesFromFile();
+  ReplaceFile(account->Files().AccountFilePath(".tr"), file);
+  account->Files().LoadTradesFromFile();
   EXPECT_TRUE(account->AccountTrades().empty());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadTradesFromFileV1 Error : nTradeTotal=2 nTradeCount=1"))
       << m_Log.Text();
   // Cut before the count, it tells of none.
-  ReplaceFile(account->AccountFilePath(".tr"), TBytes{1});
-  account->LoadTradesFromFile();
+  ReplaceFile(account->Files().AccountFilePath(".tr"), TBytes{1});
+  account->Files().LoadTradesFromFile();
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadTradesFromFileV1 Error : nTradeTotal=0 nTradeCount=0"));
 }
 
@@ -419,8 +445,8 @@ TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsAr
   auto file = Block("Maria Silva", {Record(3, execution), Record(0, order), Record(3, execution), Record(7, {})});
   const auto second = Block("", {Record(7, Bytes({1})), Record(0, order)});
   file.insert(file.end(), second.begin(), second.end());
-  ReplaceFile(account->AccountFilePath(".accd"), file);
-  account->LoadOrdersFromFile();
+  ReplaceFile(account->Files().AccountFilePath(".accd"), file);
+  account->Files().LoadOrdersFromFile();
   ASSERT_EQ(account->OrdersToday().size(), 2U);
   const auto& first = *account->OrdersToday()[0];
   EXPECT_EQ(first.ClOrdID(), "C1");
@@ -431,7 +457,7 @@ TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsAr
   EXPECT_EQ(account->Checksum(), first.Checksums().Checksum() + account->OrdersToday()[1]->Checksums().Checksum());
 
   // A second reading adds its orders and sums the whole list afresh.
-  account->LoadOrdersFromFile();
+  account->Files().LoadOrdersFromFile();
   ASSERT_EQ(account->OrdersToday().size(), 4U);
   std::uint32_t sum = 0;
   for (const auto& order : account->OrdersToday()) sum += order->Checksums().Checksum();
@@ -444,9 +470,9 @@ TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
   auto file = Block("Maria Silva", {});
   const auto second = Block("", {}, 100);
   file.insert(file.end(), second.begin(), second.end());
-  ReplaceFile(account->AccountFilePath(".accd"), file);
+  ReplaceFile(account->Files().AccountFilePath(".accd"), file);
   AddToday(*account, {.strClOrdID = "left over"});
-  account->LoadOrdersFromFileV1(account->AccountFilePath(".accd"));
+  account->Files().LoadOrdersFromFileV1(account->Files().AccountFilePath(".accd"));
   EXPECT_TRUE(account->OrdersToday().empty());
   EXPECT_EQ(account->Checksum(), 0u);
   EXPECT_TRUE(m_Log.Contains("#Silent#TRoteamentoAccount.LoadOrdersFromFileV1: ")) << m_Log.Text();
@@ -458,10 +484,10 @@ TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
                              TUserType::utOwner, "Ana", "1", &mocked);
   account.GetTodayOrders().push_back(NewOrder(account, {.strClOrdID = "A"}));
   TSectionedBinaryWriter writer;
-  account.SaveAccount(writer);
+  account.Files().SaveAccount(writer);
   EXPECT_EQ(writer.Position(), 0u);
-  ReplaceFile(account.AccountFilePath("v2.tr"), BuildTradeFile(std::vector{Trade("A", 1)}));
-  account.LoadFromFile(true);
+  ReplaceFile(account.Files().AccountFilePath("v2.tr"), BuildTradeFile(std::vector{Trade("A", 1)}));
+  account.Files().LoadFromFile(true);
   EXPECT_TRUE(account.AccountTrades().empty());
 }
 

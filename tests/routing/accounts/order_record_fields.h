@@ -1,6 +1,8 @@
-// The fields of a stored order record that every version has, laid out by hand, for the tests of the order record
-// and of the account files that hold such records.
+// The fields of a stored order record that every version has, and a whole record of today's version, laid out by
+// hand, for the tests of the order record and of the account files that hold such records.
 #pragma once
+
+#include <tuple>
 
 #include "sandbox/wire.h"
 
@@ -61,6 +63,37 @@ inline TFields FieldsUpToEventID() {
       .I64(55)
       .I64(-1)  // the hedge id, sign-extended
       .I64(900);
+}
+
+// Two trades, of 20 and 40; the quantities take four bytes up to version 8.
+inline TFields Executions(bool bShortQtd) {
+  TFields fields;
+  fields.I32(2);
+  for (const auto& [date, qtd, id] : {std::tuple{c_dtCreation, 20, "E1"}, std::tuple{c_dtUpdate, 40, "E2"}}) {
+    fields.Double(date);
+    if (bShortQtd) {
+      fields.I32(qtd);
+    } else {
+      fields.I64(qtd);
+    }
+    fields.Double(1.5).U8(0).Text16(id);
+  }
+  return fields;
+}
+
+// A record of the version that is written today, with every field set.
+inline TFields Version15Record() {
+  return TFields()
+      .U8(15)
+      .Append(CommonFields())
+      .Append(FieldsUpToEventID())
+      .U8(3)
+      .Text16("X1")
+      .Text16("Bob")
+      .U8(2)
+      .Append(Executions(false))
+      .U8(99)
+      .Text16("memo");
 }
 
 }  // namespace velmar::test::order_record

@@ -288,10 +288,10 @@ class AccountDefinition : public AccountFixture {
 
 TEST_F(AccountDefinition, AnEqualDefinitionChangesNothingYetEndsThePendingState) {
   m_Account->RequestState().SetIsPending(true);
-  m_Account->SetCanSave(false);
+  m_Account->Files().SetCanSave(false);
   EXPECT_FALSE(m_Account->Definitions().UpdateDefinition(Definition()));
   EXPECT_FALSE(m_Account->RequestState().IsPending());
-  EXPECT_TRUE(m_Account->CanSave());
+  EXPECT_TRUE(m_Account->Files().CanSave());
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoAccount.UpdateDefinition IsPendig: CorretoraID=12 AccountID=4321 "
                      "Titular=Mar***lva UserType=utOwner Currency=BRL Allowed=66,70 AccountType="))

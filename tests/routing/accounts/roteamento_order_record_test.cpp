@@ -15,36 +15,6 @@ using sandbox::TFields;
 
 using namespace order_record;
 
-// Two trades, of 20 and 40; the quantities take four bytes up to version 8.
-TFields Executions(bool bShortQtd) {
-  TFields fields;
-  fields.I32(2);
-  for (const auto& [date, qtd, id] : {std::tuple{c_dtCreation, 20, "E1"}, std::tuple{c_dtUpdate, 40, "E2"}}) {
-    fields.Double(date);
-    if (bShortQtd) {
-      fields.I32(qtd);
-    } else {
-      fields.I64(qtd);
-    }
-    fields.Double(1.5).U8(0).Text16(id);
-  }
-  return fields;
-}
-
-TFields Version15Record() {
-  return TFields()
-      .U8(15)
-      .Append(CommonFields())
-      .Append(FieldsUpToEventID())
-      .U8(3)
-      .Text16("X1")
-      .Text16("Bob")
-      .U8(2)
-      .Append(Executions(false))
-      .U8(99)
-      .Text16("memo");
-}
-
 std::unique_ptr<TRoteamentoOrder> ReadOrder(const TFields& record) {
   auto order = std::make_unique<TRoteamentoOrder>(nullptr, nullptr);
   TByteReader reader(record.Bytes());

@@ -196,7 +196,7 @@ TEST_F(CorretoraAccounts, MockedAndPendingAccounts) {
   EXPECT_TRUE(m_Broker.Accounts().AddPendingAccount(Definition("P1")));
   const TRoteamentoAccount* pending = m_Broker.Accounts().AccountItems().Find("P1")->get();
   EXPECT_TRUE(pending->RequestState().IsPending());
-  EXPECT_FALSE(pending->CanSave());
+  EXPECT_FALSE(pending->Files().CanSave());
   EXPECT_FALSE(m_Broker.Accounts().AddPendingAccount(Definition("P1")));
   EXPECT_FALSE(m_Broker.Accounts().AddPendingAccount(Definition("P2", false)));
   EXPECT_TRUE(m_Log.Contains("TCorretora.AddPendingAccount: Account=P2CorretoraID=7"));

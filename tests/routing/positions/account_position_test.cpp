@@ -252,7 +252,7 @@ TEST_F(AccountPosition, TheTradesOfTheAccountsFileAreTheHistoryOfItsAssets) {
                     .dtDate = EncodeDateTime(2026, 12, 28, 9, 30, 0, 0),
                     .nQtd = 100},
                    3);
-  ReplaceFile(account->AccountFilePath("v2.tr"), file.Written());
+  ReplaceFile(account->Files().AccountFilePath("v2.tr"), file.Written());
   const auto history = [&] {
     std::vector<std::string> ids;
     if (const TRoteamentoAccountAsset* petr = account->Position()->GetAsset(c_Petr4, 0, false)) {
@@ -261,7 +261,7 @@ TEST_F(AccountPosition, TheTradesOfTheAccountsFileAreTheHistoryOfItsAssets) {
     return ids;
   };
 
-  account->LoadTradesFromFile();
+  account->Files().LoadTradesFromFile();
   EXPECT_EQ(history(), std::vector<std::string>{"F1"});
   account->DateChanged();
   EXPECT_EQ(history(), std::vector<std::string>{"F1"});

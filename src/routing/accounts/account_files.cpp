@@ -15,6 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/number_text.h"
+#include "routing/accounts/account_files.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -59,34 +60,35 @@ PositionTradeRec ReadTradeRecordV1(TVelmarBinaryReader& in) {
 
 }  // namespace
 
-std::string TRoteamentoAccount::AccountFilePath(std::string_view strEnding) const {
+std::string TAccountFiles::AccountFilePath(std::string_view strEnding) const {
   return JoinPath(JoinPath(GetUserDirPath(), "roteamento"),
-                  fmt::format("{}_{}{}", m_nCorretoraID, EscapeFileName(m_strAccountID), strEnding));
+                  fmt::format("{}_{}{}", m_Account.GetCorretoraID(), EscapeFileName(m_Account.AccountID()), strEnding));
 }
 
-void TRoteamentoAccount::SaveAccount(TSectionedBinaryWriter& Writer) {
+void TAccountFiles::SaveAccount(TSectionedBinaryWriter& Writer) {
   if (!m_bCanSave) return;
   SaveAccountFiles(Writer);
-  m_BrokerageRules.SaveToReg();
+  m_Account.BrokerageRules().SaveToReg();
 }
 
-void TRoteamentoAccount::SaveAccountFiles(TSectionedBinaryWriter& Writer) {
-  if (m_Corretora && m_Corretora->IsMocked()) return;
+void TAccountFiles::SaveAccountFiles(TSectionedBinaryWriter& Writer) {
+  if (m_Account.Corretora() && m_Account.Corretora()->IsMocked()) return;
   SaveOrdersToStream(Writer);
   SaveTrades();
-  if (IsOfficeOrManager(m_utUserType) && m_SubAccounts.ValidSubAccounts()) m_SubAccounts.SaveSubAccountsToFile();
+  if (IsOfficeOrManager(m_Account.UserType()) && m_Account.SubAccounts().ValidSubAccounts())
+    m_Account.SubAccounts().SaveSubAccountsToFile();
 }
 
-void TRoteamentoAccount::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
+void TAccountFiles::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
   Writer.BeginSection();
   try {
-    Writer.Int32(m_nCorretoraID);
-    Writer.Text(m_strAccountID, AnsiStr16);
+    Writer.Int32(m_Account.GetCorretoraID());
+    Writer.Text(m_Account.AccountID(), AnsiStr16);
     Writer.Int32(c_nAccountSectionVersion);
-    Writer.Text(m_strTitular, AnsiStr16);
-    Writer.Int32(static_cast<std::int32_t>(m_lstOrdersToday.size()));
-    for (const auto& order : m_lstOrdersToday) order->Record().ToStream(Writer);
-    Writer.UInt32(m_nChecksum);
+    Writer.Text(m_Account.NomeTitular(), AnsiStr16);
+    Writer.Int32(static_cast<std::int32_t>(m_Account.OrdersToday().size()));
+    for (const auto& order : m_Account.OrdersToday()) order->Record().ToStream(Writer);
+    Writer.UInt32(m_Fields.nChecksum);
   } catch (...) {
     // The broker's file goes on with the next account's section.
     Writer.EndSection();
@@ -95,44 +97,44 @@ void TRoteamentoAccount::SaveOrdersToStream(TSectionedBinaryWriter& Writer) cons
   Writer.EndSection();
 }
 
-void TRoteamentoAccount::SaveTrades() const {
-  if (m_lstTrades.empty()) return;
+void TAccountFiles::SaveTrades() const {
+  if (m_Account.AccountTrades().empty()) return;
   const auto path = AccountFilePath(c_strTradeFileEnding);
   std::size_t bytes = 0;
   std::size_t saved = 0;
   Guarded(
       [&] {
         AppendLogRoteamento("TRoteamentoAccount.SaveTrades Start : strPath={} nVersion={}", path, c_nTradeFileVersion);
-        const TBytes file = BuildTradeFile(m_lstTrades);
-        saved = m_lstTrades.size();
+        const TBytes file = BuildTradeFile(m_Account.AccountTrades());
+        saved = m_Account.AccountTrades().size();
         bytes = file.size();
         ReplaceFile(path, file);
         AppendLogRoteamento(
             "TRoteamentoAccount.SaveTrades End : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
             "strPath={}{}",
-            m_lstTrades.size(), saved, bytes, path, FileTimesText(path, " "));
+            m_Account.AccountTrades().size(), saved, bytes, path, FileTimesText(path, " "));
       },
       [&](const std::string& error) {
         TExceptionObject::SilentException(this, "TRoteamentoAccount.SaveTradesToFile: Exception=" + error);
         AppendLogRoteamento(
             "TRoteamentoAccount.SaveTrades Error : nTotalTradesCount={} nSavedTradesCount={} nMemoryStreamSize={} "
             "strPath={}",
-            m_lstTrades.size(), saved, bytes, path);
+            m_Account.AccountTrades().size(), saved, bytes, path);
       });
 }
 
-void TRoteamentoAccount::LoadFromFile(bool bLoadOrders) {
-  if (m_Corretora && m_Corretora->IsMocked()) return;
+void TAccountFiles::LoadFromFile(bool bLoadOrders) {
+  if (m_Account.Corretora() && m_Account.Corretora()->IsMocked()) return;
   const auto step = [this](std::string_view name, auto&& load) {
     GuardedSilent(this, fmt::format("TRoteamentoAccount.{}: Exception=", name), load);
   };
-  if (IsOfficeOrManager(m_utUserType))
-    step("LoadSubAccountsFromFile", [this] { m_SubAccounts.LoadSubAccountsFromFile(); });
+  if (IsOfficeOrManager(m_Account.UserType()))
+    step("LoadSubAccountsFromFile", [this] { m_Account.SubAccounts().LoadSubAccountsFromFile(); });
   if (bLoadOrders) step("LoadOrdersFromFile", [this] { LoadOrdersFromFile(); });
   step("LoadTradesFromFile", [this] { LoadTradesFromFile(); });
 }
 
-void TRoteamentoAccount::LoadOrdersFromFile() {
+void TAccountFiles::LoadOrdersFromFile() {
   const auto pathV2 = AccountFilePath(c_strOrderFileV2Ending);
   if (FileExists(pathV2)) {
     LoadOrdersFromFileV2(pathV2);
@@ -141,17 +143,15 @@ void TRoteamentoAccount::LoadOrdersFromFile() {
   }
 }
 
-void TRoteamentoAccount::FreeTodayOrders() { FreeOrderList(m_lstOrdersToday); }
-
-void TRoteamentoAccount::LoadOrdersFromStreamV2(TByteReader& Stream) {
+void TAccountFiles::LoadOrdersFromStreamV2(TByteReader& Stream) {
   ReadOrdersSection(Stream);
   ClearOldOrdersAfterLoad("TRoteamentoAccount.LoadOrdersFromFileV2 : REMOVE");
 }
 
-void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
+void TAccountFiles::ReadOrdersSection(TByteReader& Stream) {
   const std::int32_t version = Stream.Int32();
   const std::string titular = Stream.Text(AnsiStr16);
-  const bool detailed = DetailedOrderLogging();
+  const bool detailed = TRoteamentoAccount::DetailedOrderLogging();
   if (version < 2) {
     if (Stream.Remaining() > 8) {
       TExceptionObject::SilentException(
@@ -165,12 +165,12 @@ void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
           version, Stream.Size(), Stream.Position());
     }
   } else {
-    if (titular != m_strTitular) {
+    if (titular != m_Account.NomeTitular()) {
       if (detailed) {
         AppendLogRotOptional("TRoteamentoAccount.LoadOrdersFromFileV2: Change name | Old Titular={} | New Titular={}",
-                             MaskText(m_strTitular), MaskText(titular));
+                             MaskText(m_Account.NomeTitular()), MaskText(titular));
       }
-      SetNomeTitular(titular);
+      m_Account.SetNomeTitular(titular);
     }
     const std::int32_t total = Stream.Int32();
     if (detailed) {
@@ -182,48 +182,51 @@ void TRoteamentoAccount::ReadOrdersSection(TByteReader& Stream) {
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromFileV2 : Corretora={} BrokerID={} Conta={} Log omitido pois é muito "
             "extenso",
-            BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID);
+            m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID());
       }
     }
     const std::size_t count = Stream.CheckedCount(total);
     for (std::size_t index = 0; index < count; ++index) {
-      auto order = std::make_unique<TRoteamentoOrder>(this, nullptr);
+      auto order = std::make_unique<TRoteamentoOrder>(&m_Account, nullptr);
       order->Record().FromStream(Stream);
       if (detailed && total <= c_nMaxLoggedOrders) {
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromStreamV2 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
             "VelmarID={} LastUpdate={} Brokerage={}",
-            BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID, order->ClOrdID(), order->MessageID(),
-            order->VelmarID(), DateTimeToLogStr(order->LastUpdate()), BrokerageText(*order));
+            m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(),
+            order->ClOrdID(), order->MessageID(), order->VelmarID(), DateTimeToLogStr(order->LastUpdate()),
+            BrokerageText(*order));
       }
-      m_lstOrdersToday.push_back(std::move(order));
+      m_Account.GetTodayOrders().push_back(std::move(order));
     }
   }
 }
 
-void TRoteamentoAccount::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
-  const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime());
-  const bool detailed = DetailedOrderLogging();
+void TAccountFiles::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
+  const TDateTime today =
+      std::floor(m_Account.Roteamento() ? m_Account.Roteamento()->Clock().ServerClock() : GetServerDateTime());
+  const bool detailed = TRoteamentoAccount::DetailedOrderLogging();
   // The list is sorted with closed orders first: the old ones stand at its front.
-  while (!m_lstOrdersToday.empty()) {
-    const TRoteamentoOrder& first = *m_lstOrdersToday.front();
+  while (!m_Account.GetTodayOrders().empty()) {
+    const TRoteamentoOrder& first = *m_Account.GetTodayOrders().front();
     if (first.CloseDate() == 0 || !(std::floor(first.CloseDate()) < today)) break;
     if (detailed) {
       AppendLogRotOptional("{} Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} CreateDate={}",
-                           strRemoveHead, BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID,
-                           first.ClOrdID(), first.MessageID(), first.VelmarID(), DateTimeToLogStr(first.Date()));
+                           strRemoveHead, m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(),
+                           m_Account.AccountID(), first.ClOrdID(), first.MessageID(), first.VelmarID(),
+                           DateTimeToLogStr(first.Date()));
     }
-    ForgetWaitingToCancel(&first);
-    m_lstOrdersToday.erase(m_lstOrdersToday.begin());
+    m_Account.ForgetWaitingToCancel(&first);
+    m_Account.GetTodayOrders().erase(m_Account.GetTodayOrders().begin());
   }
-  for (const auto& order : m_lstOrdersToday) {
-    m_nChecksum += order->Checksums().Checksum();
-    UpdatePositions(*order, {});
+  for (const auto& order : m_Account.GetTodayOrders()) {
+    m_Fields.nChecksum += order->Checksums().Checksum();
+    m_Account.UpdatePositions(*order, {});
   }
 }
 
-void TRoteamentoAccount::LoadOrdersFromFileV2(const std::string& strPath) {
-  m_nChecksum = 0;
+void TAccountFiles::LoadOrdersFromFileV2(const std::string& strPath) {
+  m_Fields.nChecksum = 0;
   try {
     const TBytes file = ReadFileBytes(strPath);
     AppendLogRoteamento("TRoteamentoAccount.LoadOrdersFromFileV2: strPath={}{}", strPath,
@@ -237,24 +240,25 @@ void TRoteamentoAccount::LoadOrdersFromFileV2(const std::string& strPath) {
   } catch (const std::exception& error) {
     TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.LoadOrdersFromFileV2: {}", error.what()));
     AppendLogRoteamento("TRoteamentoAccount.LoadOrdersFromFileV2 Error : nVersion={} strPath={}", -1, strPath);
-    FreeTodayOrders();
+    m_Account.FreeTodayOrders();
   }
   ClearOldOrdersAfterLoad("TRoteamentoAccount.LoadOrdersFromFileV2 : REMOVE");
 }
 
-void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
-  m_nChecksum = 0;
+void TAccountFiles::LoadOrdersFromFileV1(const std::string& strPath) {
+  m_Fields.nChecksum = 0;
   try {
     if (FileExists(strPath)) {
       const TBytes file = ReadFileBytes(strPath);
-      const bool detailed = DetailedOrderLogging();
+      const bool detailed = TRoteamentoAccount::DetailedOrderLogging();
       const auto logOrder = [&](const TRoteamentoOrder& order, std::string_view extension) {
         if (!detailed) return;
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromFileV1 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
             "VelmarID={} LastUpdate={} Brokerage={}{}",
-            BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID, order.ClOrdID(), order.MessageID(),
-            order.VelmarID(), DateTimeToLogStr(order.LastUpdate()), BrokerageText(order), extension);
+            m_Account.BrokerFacts().GetCorretoraName(), m_Account.GetCorretoraID(), m_Account.AccountID(),
+            order.ClOrdID(), order.MessageID(), order.VelmarID(), DateTimeToLogStr(order.LastUpdate()),
+            BrokerageText(order), extension);
       };
       for (std::size_t offset = 0; offset < file.size(); offset += c_nOrderFileBlockSize) {
         if (file.size() - offset < c_nOrderFileBlockSize) {
@@ -265,21 +269,21 @@ void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
         if (offset == 0) {
           const auto header = ReadOrderFileHeader(block);
           start = header.nRecordsStart;
-          if (header.strTitular != m_strTitular) {
+          if (header.strTitular != m_Account.NomeTitular()) {
             AppendLogRotOptional(
                 "TRoteamentoAccount.LoadOrdersFromFileV1: Change name | Old Titular={} | New Titular={}",
-                MaskText(m_strTitular), MaskText(header.strTitular));
-            SetNomeTitular(header.strTitular);
+                MaskText(m_Account.NomeTitular()), MaskText(header.strTitular));
+            m_Account.SetNomeTitular(header.strTitular);
           }
         }
         ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
           if (record.nKind == c_nBlockOrder) {
-            auto order = std::make_unique<TRoteamentoOrder>(this, nullptr);
+            auto order = std::make_unique<TRoteamentoOrder>(&m_Account, nullptr);
             order->Record().FromStream(record.Payload.data(), record.Payload.size());
             logOrder(*order, "");
-            m_lstOrdersToday.push_back(std::move(order));
-          } else if (record.nKind == c_nBlockExecution && !m_lstOrdersToday.empty()) {
-            TRoteamentoOrder& order = *m_lstOrdersToday.back();
+            m_Account.GetTodayOrders().push_back(std::move(order));
+          } else if (record.nKind == c_nBlockExecution && !m_Account.GetTodayOrders().empty()) {
+            TRoteamentoOrder& order = *m_Account.GetTodayOrders().back();
             order.Executions().FromStreamExecution(record.Payload.data(), record.Payload.size());
             order.Checksums().RefreshChecksum();
             logOrder(order, " ExtensionPackage");
@@ -289,26 +293,26 @@ void TRoteamentoAccount::LoadOrdersFromFileV1(const std::string& strPath) {
     }
   } catch (const std::exception& error) {
     TExceptionObject::SilentException(this, fmt::format("TRoteamentoAccount.LoadOrdersFromFileV1: {}", error.what()));
-    FreeTodayOrders();
+    m_Account.FreeTodayOrders();
   }
   ClearOldOrdersAfterLoad("TRoteamentoAccount.LoadOrdersFromFileV1 : REMOVE");
 }
 
-void TRoteamentoAccount::LoadTradesFromFile() {
+void TAccountFiles::LoadTradesFromFile() {
   static const std::string caller = "TRoteamentoAccount.LoadTradesFromFile";
   // The positions refer to the trades of the list that is replaced.
-  if (m_Position) m_Position->ClearHistoryTrades(caller);
+  if (m_Account.Position()) m_Account.Position()->ClearHistoryTrades(caller);
   const auto pathV2 = AccountFilePath(c_strTradeFileEnding);
   auto trades = FileExists(pathV2) ? LoadTradesFromFilePath(pathV2)
                                    : LoadTradesFromFileV1(AccountFilePath(c_strTradeFileV1Ending));
   TPositionTradeList loaded;
   loaded.reserve(trades.size());
   for (PositionTradeRec& trade : trades) loaded.push_back(std::make_unique<PositionTradeRec>(std::move(trade)));
-  m_lstTrades = std::move(loaded);
-  if (m_Position) m_Position->AddTradesHistory(m_lstTrades, caller);
+  m_Account.GetAccountTrades() = std::move(loaded);
+  if (m_Account.Position()) m_Account.Position()->AddTradesHistory(m_Account.AccountTrades(), caller);
 }
 
-std::vector<PositionTradeRec> TRoteamentoAccount::LoadTradesFromFilePath(const std::string& strPath) {
+std::vector<PositionTradeRec> TAccountFiles::LoadTradesFromFilePath(const std::string& strPath) {
   std::vector<PositionTradeRec> trades;
   if (!FileExists(strPath)) return trades;
   std::int32_t version = -1;
@@ -363,7 +367,7 @@ std::vector<PositionTradeRec> TRoteamentoAccount::LoadTradesFromFilePath(const s
   return trades;
 }
 
-std::vector<PositionTradeRec> TRoteamentoAccount::LoadTradesFromFileV1(const std::string& strPath) {
+std::vector<PositionTradeRec> TAccountFiles::LoadTradesFromFileV1(const std::string& strPath) {
   std::vector<PositionTradeRec> trades;
   std::int32_t total = 0;
   AppendLogRoteamento("TRoteamentoAccount.LoadTradesFromFileV1 Start : strPath={}", strPath);
