@@ -7,13 +7,15 @@
 #include "info/alarm_protocol_decoder.h"
 #include "info_fixture.h"
 #include "model/market/display_types.h"
+#include "support/alarm_frames.h"
+#include "support/info_frames.h"
 
 namespace velmar::test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace info;
 
-constexpr std::uint8_t c_nAlarm = 26;
 constexpr TDateTime c_dtDay1 = 45'000.25;
 constexpr TDateTime c_dtDay2 = 45'003.5;
 
@@ -34,13 +36,13 @@ TAlarmRequestFrame ExpectRequest(sandbox::TScriptedPeer& peer) {
   return {format, id, type, std::move(in)};
 }
 
-// An answer: an unread format byte, the request id and the kind.
-TBytes Answer(std::int32_t nRequestID, std::uint8_t kind, const TFields& payload = {}) {
-  return Frame(c_nAlarm, TFields().U8(0).I32(nRequestID).U8(kind).Append(payload));
-}
-
 TBytes OpResult(std::int32_t nRequestID, std::uint8_t result, std::int64_t nServerAlarmID = 500) {
-  return Answer(nRequestID, 2, TFields().I64(nServerAlarmID).U8(result).I32(100).I32(99).Text16(""));
+  return AlarmOpResult{.nRequestID = nRequestID,
+                       .nServerAlarmID = nServerAlarmID,
+                       .nResult = result,
+                       .nAlarmLimit = 100,
+                       .nAlarmRemain = 99}
+      .Bytes();
 }
 
 TAlarmRemoveRequestRec Remove(std::int32_t nRequestID, std::int64_t nServerAlarmID) {
@@ -176,58 +178,51 @@ TEST_F(InfoAlarms, TheUserAlarmListGoesToTheAlarmManagerWithTheChecksumAfterTheR
   Request(TAlarmRequestType::alrtGetUserAlarms, Get(6, 0));
   EXPECT_EQ(ExpectRequest(peer).nRequestID, 6);
 
-  const auto common = [](std::string_view message) {
-    return TFields().U8(1).Text16(message).Text16("ding.wav").I32(0x00FF00).U8(1).I32(3).U16(2).I64(900);
+  const auto common = [](std::string message) {
+    return UserAlarmCommon{.nStatus = 1,
+                           .strMsg = std::move(message),
+                           .strSound = "ding.wav",
+                           .nColor = 0x00FF00,
+                           .bNotify = true,
+                           .nPlatformType = 3,
+                           .nLanguage = 2,
+                           .nLocalAlarmID = 900};
   };
-  const TFields breakout = TFields()
-                               .I64(41)
-                               .U8(4)
-                               .Append(common("up"))
-                               .Text16("PETR4")
-                               .U8('B')
-                               .Double(c_dtDay2)  // validity, which only a line alarm keeps
-                               .Double(31.5)
-                               .Text16("a@b.c")
-                               .Double(0.0125)
-                               .U8(0)  // not the last
-                               .Double(c_dtDay1)
-                               .Double(31.6);
-  const TFields line = TFields()
-                           .I64(42)
-                           .U8(5)
-                           .Append(common("line"))
-                           .Text16("VALE3")
-                           .U8('B')
-                           .Double(c_dtDay2)
-                           .Double(60)
-                           .Text16("")
-                           .Double(0.5)
-                           .Double(c_dtDay1)
-                           .Double(58)
-                           .U8(2)  // extended right
-                           .U8(1)
-                           .Double(1)
-                           .Double(2)
-                           .Double(3)
-                           .Double(4)
-                           .I32(5)
-                           .I32(6)
-                           .U8(1)  // minutes
-                           .I32(7)
-                           .I32(8)
-                           .U8(1)
-                           .I32(-2)
-                           .I32(-3)
-                           .U8(0)
-                           .Double(0)
-                           .Double(0);
+  const UserAssetAlarm breakout{.nServerAlarmID = 41,
+                                .type = TAlarmType::Breakout,
+                                .common = common("up"),
+                                .strTicker = "PETR4",
+                                .nExchange = 'B',
+                                .dtValidity = c_dtDay2,  // which only a line alarm keeps
+                                .dTarget = 31.5,
+                                .strEmail = "a@b.c",
+                                .dVariation = 0.0125,
+                                .dtTriggerDate = c_dtDay1,
+                                .dTriggerPrice = 31.6};
+  const UserAssetAlarm line{.nServerAlarmID = 42,
+                            .type = TAlarmType::Line,
+                            .common = common("line"),
+                            .strTicker = "VALE3",
+                            .nExchange = 'B',
+                            .dtValidity = c_dtDay2,
+                            .dTarget = 60,
+                            .dVariation = 0.5,
+                            .drawing = UserAlarmDrawing{.dtStartDate = c_dtDay1,
+                                                        .dStartTarget = 58,
+                                                        .nExtended = 2,  // extended right
+                                                        .lstLines = {{1, 2, 3, 4, 5, 6}},
+                                                        .nLevel = 1,  // minutes
+                                                        .nOffset = 7,
+                                                        .nFactor = 8,
+                                                        .bLogScale = true,
+                                                        .nPt1Offset = -2,
+                                                        .nPt2Offset = -3}};
   const TFields future = TFields().I64(43).U8(9).Zeros(11);  // a kind not known yet: skipped by its size
-  const TFields time =
-      TFields().I64(44).U8(6).Append(common("wake")).Double(c_dtDay1 + 0.5).U8(1).U8(1);  // the last element
-  const auto item = [](const TFields& fields) { return TFields().U16(fields.Size()).Append(fields); };
-  peer.Send(Answer(6, 7, TFields().U32(0xCAFE)));
-  peer.Send(Answer(6, 6, TFields().U8(2).Append(item(breakout)).Append(item(line))));
-  peer.Send(Answer(6, 6, TFields().U8(2).Append(item(future)).Append(item(time))));
+  const UserTimeAlarm time{
+      .nServerAlarmID = 44, .common = common("wake"), .dtTime = c_dtDay1 + 0.5, .bRepeat = true, .bLastElement = true};
+  peer.Send(AlarmChecksum(6, 0xCAFE));
+  peer.Send(UserAlarms(6, {breakout.Fields(), line.Fields()}));
+  peer.Send(UserAlarms(6, {future, time.Fields()}));
 
   auto [alarms, full] = m_AlarmManager.Await(WM_USER_ALARMS).Take<std::vector<TUserAlarmRec>, bool>();
   EXPECT_TRUE(full);
@@ -275,51 +270,32 @@ TEST_F(InfoAlarms, SingleAlarmsMakeAListUpToTheLastElementAndCompleteTheirReques
   Request(TAlarmRequestType::alrtRemove, Remove(9, 79));
   EXPECT_EQ(ExpectRequest(peer).nType, 1);
   const auto asset = [](std::int32_t platformType, bool last) {
-    return TFields()
-        .I64(61)
-        .U8('B')
-        .Text16("WINJ25")
-        .Double(120'000)
-        .Double(0)
-        .U8(0)
-        .U8(1)
-        .Double(c_dtDay2)
-        .Text16("cross")
-        .U8(last)
-        .Text16("bell.wav")
-        .I32(0xFF)
-        .U8(0)
-        .I32(platformType)
-        .Double(0)
-        .Double(0)
-        .U8(0)
-        .U8(0)
-        .U8(0)
-        .I32(1)
-        .I32(1)
-        .U8(3)  // the list flag
-        .I64(601)
-        .U8(0)
-        .I32(0)
-        .I32(0);
+    return AlarmAsset{.nServerAlarmID = 61,
+                      .nExchange = 'B',
+                      .strTicker = "WINJ25",
+                      .dTarget = 120'000,
+                      .nStatus = 1,
+                      .dtValidity = c_dtDay2,
+                      .strMsg = "cross",
+                      .bLastElement = last,
+                      .strSound = "bell.wav",
+                      .nColor = 0xFF,
+                      .nPlatformType = platformType,
+                      .nOffset = 1,
+                      .nFactor = 1,
+                      .nListFlag = 3,
+                      .nLocalAlarmID = 601};
   };
-  peer.Send(Answer(8, 1, asset(0x1FF, false)));  // only the low byte of the platform type counts
-  peer.Send(Answer(8, 1, asset(1, false)));
-  peer.Send(Answer(8, 4,
-                   TFields()
-                       .I64(62)
-                       .Double(c_dtDay1)
-                       .U8(0)
-                       .U8(6)
-                       .U8(1)
-                       .Text16("lunch")
-                       .U8(1)
-                       .Text16("")
-                       .I32(0)
-                       .U8(1)
-                       .I32(0)
-                       .U8(3)
-                       .I64(602)));
+  peer.Send(asset(0x1FF, false).Bytes(8));  // only the low byte of the platform type counts
+  peer.Send(asset(1, false).Bytes(8));
+  peer.Send(AlarmTime{.nServerAlarmID = 62,
+                      .dtTime = c_dtDay1,
+                      .nStatus = 1,
+                      .strMsg = "lunch",
+                      .bNotify = true,
+                      .nListFlag = 3,
+                      .nLocalAlarmID = 602}
+                .Bytes(8));
 
   auto [assets, flag] = m_AlarmManager.Await(WM_ALARM_GET).Take<std::vector<TAssetAlarmDataRec>, std::uint8_t>();
   EXPECT_EQ(flag, 3);
@@ -347,21 +323,28 @@ TEST_F(InfoAlarms, AnAnswerThatCannotBeReadStillCompletesItsRequest) {
   Request(TAlarmRequestType::alrtRemove, Remove(1, 71));
   Request(TAlarmRequestType::alrtRemove, Remove(2, 72));
   ExpectRemove(peer, 1, 71);
-  peer.Send(Answer(1, 1, TFields().I64(61).U8('B').U16(500).Raw("PETR")));  // a ticker past the end
+  // A ticker that claims more bytes than the answer has.
+  peer.Send(AlarmAnswer(1, TAlarmAnswer::AssetAlarm, TFields().I64(61).U8('B').U16(500).Raw("PETR")));
   ExpectRemove(peer, 2, 72);
   EXPECT_TRUE(m_Log.Contains("TAlarmProtocolDecoder.ProcessMessage: [GetAlarmsResult] RequestID=1 | "));
 }
 
 TEST_F(InfoAlarms, FiredAlarmsGoToTheAlarmManager) {
   auto peer = LogIn();
-  peer.Send(Answer(0, 3, TFields().I64(61).U8(1).Text16("PETR4").Double(30).Double(0).Double(30.01).Double(c_dtDay2)));
+  peer.Send(AlarmTriggered{.nServerAlarmID = 61,
+                           .nType = static_cast<std::uint8_t>(TAlarmType::GreaterOrEqual),
+                           .strTicker = "PETR4",
+                           .dTargetPrice = 30,
+                           .dTriggerPrice = 30.01,
+                           .dtTriggerDate = c_dtDay2}
+                .Bytes());
   const auto fired = m_AlarmManager.Await(WM_ALARM_TRIGGERED).Get<TAlarmTriggeredRec>();
   EXPECT_EQ(fired.nServerAlarmID, 61);
   EXPECT_EQ(fired.AlarmType, TServerAlarmType::satGreaterOrEqual);
   EXPECT_EQ(fired.AssetID.strTicker, "PETR4");
   EXPECT_EQ(fired.dTriggerPrice, 30.01);
   EXPECT_EQ(fired.dtTriggerDate, c_dtDay2);
-  peer.Send(Answer(0, 5, TFields().I64(62).U8(6).Double(c_dtDay1).U8(1)));
+  peer.Send(AlarmTimeTriggered(62, c_dtDay1, true));
   const auto time = m_AlarmManager.Await(WM_ALARM_TRIGGERED_TIME).Get<TTimeAlarmTriggeredRec>();
   EXPECT_EQ(time.nServerAlarmID, 62);
   EXPECT_EQ(time.dtTime, c_dtDay1);
@@ -369,15 +352,15 @@ TEST_F(InfoAlarms, FiredAlarmsGoToTheAlarmManager) {
   // An empty list is said apart; a checksum that belongs to no request goes at once.
   peer.Send(OpResult(0, 20));
   m_AlarmManager.Await(WM_NO_SERVER_ALARMS);
-  peer.Send(Answer(77, 7, TFields().U32(5)));
+  peer.Send(AlarmChecksum(77, 5));
   EXPECT_EQ(m_AlarmManager.Await(WM_ALARM_CHECKSUM).Get<std::uint32_t>(), 5U);
 }
 
 TEST_F(InfoAlarms, TheServiceComingUpAsksForAResyncAndAnOutageOfAMinuteIsReported) {
   auto peer = LogIn();
-  peer.Send(Frame(17, TFields().U8(9).U8(5)));
+  peer.Send(ServiceState(TInfoService::PriceAlarm, TInfoServiceState::Connected));
   m_AlarmManager.Await(WM_SEND_RESYNC_ALARMS);
-  peer.Send(Frame(17, TFields().U8(9).U8(3)));
+  peer.Send(ServiceState(TInfoService::PriceAlarm, TInfoServiceState::Disconnected));
   ASSERT_TRUE(m_Log.WaitFor("PriceAlarm State="));
   Settle(m_Client->ThreadID());
   m_Clock.Advance(60s);
