@@ -245,22 +245,25 @@ struct CopySubAccountPlanCreateRequest {
   bool Options = false;
   bool OptionsShortselling = false;
 
+  // The plan after the version, as the instance also describes it.
+  sandbox::TFields Fields() const {
+    sandbox::TFields fields = sandbox::TFields()
+                                  .I64(ID)
+                                  .Text16(Name)
+                                  .U8(Inverted)
+                                  .U8(OpenStrategy)
+                                  .Double(OpenSpread)
+                                  .I32(OpenSpreadTime)
+                                  .U8(CloseStrategy)
+                                  .Double(CloseSpread)
+                                  .I32(CloseSpreadTime)
+                                  .U8(PriceCurrency);
+    for (double dValue : arLimits) fields.Double(dValue);
+    return fields.U8(Spot).U8(Futures).U8(Options).U8(OptionsShortselling);
+  }
   sandbox::TBytes Bytes() const {
-    sandbox::TFields body = sandbox::TFields()
-                                .U8(nVersion)
-                                .I64(ID)
-                                .Text16(Name)
-                                .U8(Inverted)
-                                .U8(OpenStrategy)
-                                .Double(OpenSpread)
-                                .I32(OpenSpreadTime)
-                                .U8(CloseStrategy)
-                                .Double(CloseSpread)
-                                .I32(CloseSpreadTime)
-                                .U8(PriceCurrency);
-    for (double dValue : arLimits) body.Double(dValue);
-    body.U8(Spot).U8(Futures).U8(Options).U8(OptionsShortselling);
-    return CopyTradeRequest(nInstanceID, nMessageID, TCopyTradeRequest::SubAccountPlanCreate, body);
+    return CopyTradeRequest(nInstanceID, nMessageID, TCopyTradeRequest::SubAccountPlanCreate,
+                            sandbox::TFields().U8(nVersion).Append(Fields()));
   }
 };
 

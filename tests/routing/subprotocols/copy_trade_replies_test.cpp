@@ -20,7 +20,7 @@ struct TDay {
 };
 
 TFields ChartPart(std::uint8_t version, std::int64_t messageID, const std::vector<TDay>& days, bool bSentAll) {
-  ChartHistoryPart part{.nVersion = version, .nMessageID = messageID, .bSentAll = bSentAll};
+  ChartHistoryPart part{.nVersion = version, .key = {.nMessageID = messageID}, .bSentAll = bSentAll};
   for (const TDay& day : days) part.days.push_back({.dtDate = day.dtDate, .dResult = day.dResult});
   return part.Body();
 }
@@ -45,33 +45,16 @@ TFields ResumePart(std::int64_t walletID, std::int64_t userID, std::int32_t brok
   return part.Body();
 }
 
-// A copy wallet up to its type.
-TFields CopyWallet(std::int64_t walletID, std::uint8_t type) {
-  return CopyWalletHead{.nWalletID = walletID, .nType = type}.Body();
+// A follower wallet without its optional tail.
+TFields FollowerWallet(std::int64_t walletID, bool bFull) {
+  return CopyFollowerWallet{.head = {.nWalletID = walletID, .nType = 2}, .signal = {.bFull = bFull}}.Body();
 }
 
-// A follower wallet up to its spread limits.
-TFields FollowerWallet(std::int64_t walletID, bool bFull) {
-  TFields fields = CopyWallet(walletID, 2);
-  fields.I64(50)
-      .I64(51)
-      .I32(13)
-      .Text8("SA")
-      .Text8("")
-      .U8(0)
-      .U8(bFull)
-      .U8(1)
-      .Double(2)
-      .U8(2)
-      .Double(0.5)
-      .I32(30)
-      .U8(1)
-      .Double(0.25)
-      .I32(20)
-      .U8(1)
-      .U8(0);
-  for (int n = 0; n < 6; ++n) fields.Double(n);
-  return fields.U8(1).U8(1).U8(0).U8(0).U8(1).Double(-100).Double(-200).Double(300).Double(-10).Double(-20);
+// The strategy details of the tests: one traded asset, and one allowed asset of a class that this side does not know.
+StrategyDetails Details(std::uint8_t format) {
+  return StrategyDetails{.nFormat = format,
+                         .lstTradedAssets = {{.strTicker = "PETR4"}},
+                         .lstAllowedAssets = {{.strTicker = "WINJ26", .nBolsa = 'F', .nClass = 7}}};
 }
 
 class CopyTradeReplies : public TKrovanFixture {
@@ -184,13 +167,7 @@ TEST_F(CopyTradeReplies, ASummaryThatEndsAfterTheSignalBrokersHasNoOtherLists) {
 }
 
 TEST_F(CopyTradeReplies, StrategyDetailsOfAnUnknownFormatAreRefused) {
-  TFields details;
-  details.I64(1).I64(77).I64(5).I32(12).Text8("A").Text8("").Text16("T").Text16("D").U8(1).I64(9).U8(0);
-  for (int n = 0; n < 4; ++n) details.Double(n);
-  details.I32(1).I32(6).I32(4).I32(20).I32(3).I32(60);
-  for (int n = 0; n < 16; ++n) details.Double(n);
-  details.I32(1).Text8("PETR4").U8('B').I32(1).Text8("WINJ26").U8('F').U8(7).I32(0);
-  for (const std::uint8_t format : {0, 2, 3}) Receive(TCopyTrade::WalletDetails, TFields().U8(format).Append(details));
+  for (const std::uint8_t format : {0, 2, 3}) Receive(TCopyTrade::WalletDetails, Details(format).Body());
   const auto results = m_Manager.TakePosted<StrategyInfoResultRec>(WM_WALLET_STRATEGY_DETAILS_RESULT);
   ASSERT_EQ(results.size(), 2U);
   const StrategyInfoResultRec& info = results[0];
@@ -251,7 +228,8 @@ TEST_F(CopyTradeReplies, ACopyWalletListCutOffByADisconnectionIsNotInTheNextList
 }
 
 TEST_F(CopyTradeReplies, ACopyWalletOfAnotherTypeCarriesOnlyTheCommonFields) {
-  Receive(TCopyTrade::WalletList, CopyWallet(3, 4).U8(1).U8(1));
+  // Two bytes that a signal wallet would read as its delete and full flags.
+  Receive(TCopyTrade::WalletList, CopyWalletHead{.nWalletID = 3, .nType = 4}.Body().U8(1).U8(1));
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   EXPECT_EQ(std::tuple(wallets[0].nWalletID, wallets[0].wtWallet, wallets[0].bDelete, wallets[0].wsStatus),
@@ -260,12 +238,36 @@ TEST_F(CopyTradeReplies, ACopyWalletOfAnotherTypeCarriesOnlyTheCommonFields) {
 
 // A signal wallet carries its limits, its allowed markets and, from newer servers, its holder and multipliers.
 TEST_F(CopyTradeReplies, ASignalWalletReadsItsLimitsMarketsAndOptionalTail) {
-  TFields body = CopyWallet(8, 1).U8(1).U8(0);
-  for (int n = 1; n <= 6; ++n) body.Double(n);
-  body.U8(1).U8(0).U8(1).U8(0).U8(1).U8(1).I64(4242).Double(9.5).I32(30).Double(1000).Double(500).Text16("Mine");
-  body.I32(3).Text8("WINJ26").U8('F').U8(1).Text8("PETR4").U8('B').U8(0).Text8("X").U8('B').U8(9);
-  body.I32(2).I32(12).I32(13).U8(2).U8(0).Text16("Ana").U8(0).Double(2.5).Double(-1.5).U16(2).U8(1).U8(3);
-  Receive(TCopyTrade::WalletList, body);
+  Receive(TCopyTrade::WalletList, CopySignalWallet{.head = {.nWalletID = 8, .nType = 1},
+                                                   .bDelete = true,
+                                                   .limits = {.dOperationalLimit = 1,
+                                                              .dMarginFutures = 2,
+                                                              .dMarginSpot = 3,
+                                                              .dMarginOptions = 4,
+                                                              .dtStartOperation = 5,
+                                                              .dtEndOperation = 6,
+                                                              .bAllowSpot = true,
+                                                              .bAllowFuture = false,
+                                                              .bAllowOptions = true,
+                                                              .bAllowOptionSell = false},
+                                                   .bEnabled = false,
+                                                   .nChatID = 4242,
+                                                   .dCostToFollow = 9.5,
+                                                   .nMaxFollowers = 30,
+                                                   .dRecommendedFinancial = 1000,
+                                                   .dMinimumFinancial = 500,
+                                                   .strDescription = "Mine",
+                                                   .lstAssets = {{.strTicker = "WINJ26", .nBolsa = 'F', .nClass = 1},
+                                                                 {.strTicker = "PETR4", .nBolsa = 'B', .nClass = 0},
+                                                                 {.strTicker = "X", .nBolsa = 'B', .nClass = 9}},
+                                                   .lstAllowedBrokers = {12, 13},
+                                                   .nApprovalStatus = 2,
+                                                   .bDayTradeStrat = false,
+                                                   .strHolder = "Ana",
+                                                   .bOwnLogin = false,
+                                                   .FollowersMultipliers = std::pair(2.5, -1.5),
+                                                   .lstAssetGroups = std::vector<std::uint8_t>{1, 3}}
+                                      .Body());
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   const TNewWallet& wallet = wallets[0];
@@ -275,7 +277,7 @@ TEST_F(CopyTradeReplies, ASignalWalletReadsItsLimitsMarketsAndOptionalTail) {
             std::tuple(8, TWalletType::wtSignalAdmin, true, 1.0, 4.0, 6.0, true, false, true, false));
   EXPECT_EQ(std::tuple(wallet.bVisible, wallet.bEnabled, wallet.nChatID, wallet.dCostToFollow, wallet.nMaxFollowers,
                        wallet.dRecommendedFinancial, wallet.dMinimumFinancial, wallet.strWalletDescription),
-            std::tuple(true, true, 4242, 9.5, 30, 1000.0, 500.0, "Mine"));
+            std::tuple(true, false, 4242, 9.5, 30, 1000.0, 500.0, "Mine"));
   ASSERT_TRUE(wallet.dctAssets);
   // The asset of a class that this side does not know is left out.
   ASSERT_EQ(wallet.dctAssets->size(), 2U);
@@ -309,13 +311,12 @@ TEST_F(CopyTradeReplies, RepliesOfAnUnknownFormatAreRefused) {
 }
 
 TEST_F(CopyTradeReplies, StrategyDetailsReadTheirOptionalTail) {
-  TFields details;
-  details.U8(1).I64(1).I64(77).I64(5).I32(12).Text8("A").Text8("").Text16("T").Text16("D").U8(1).I64(9).U8(0);
-  for (int n = 0; n < 4; ++n) details.Double(n);
-  details.I32(1).I32(6).I32(4).I32(20).I32(3).I32(60);
-  for (int n = 0; n < 16; ++n) details.Double(n);
-  details.I32(0).I32(0).I32(1).I32(12).I32(4).I32(31).U8(0).U8(0).U16(1).U8(2);
-  Receive(TCopyTrade::WalletDetails, details);
+  Receive(TCopyTrade::WalletDetails, StrategyDetails{.nFormat = 1,
+                                                     .lstAllowedBrokers = {12},
+                                                     .Rating = std::pair(4, 31),
+                                                     .bDayTradeStrat = false,
+                                                     .lstAssetGroups = std::vector<std::uint8_t>{2}}
+                                         .Body());
   const auto results = m_Manager.TakePosted<StrategyInfoResultRec>(WM_WALLET_STRATEGY_DETAILS_RESULT);
   ASSERT_EQ(results.size(), 1U);
   const StrategyInfoResultRec& info = results[0];
@@ -326,7 +327,13 @@ TEST_F(CopyTradeReplies, StrategyDetailsReadTheirOptionalTail) {
 
 // A follower wallet from a newer server: the signal's state, the holder, the spread limit and the total loss limit.
 TEST_F(CopyTradeReplies, AFollowerWalletReadsItsOptionalTail) {
-  Receive(TCopyTrade::WalletList, FollowerWallet(9, false).U8(0).Text16("Ana").U8(0).U8(1).U8(2).I32(15).Double(-500));
+  Receive(TCopyTrade::WalletList, CopyFollowerWallet{.head = {.nWalletID = 9, .nType = 2},
+                                                     .bSignalEnabled = false,
+                                                     .strHolder = "Ana",
+                                                     .bOwnLogin = false,
+                                                     .spreadLimit = SpreadLimit{},
+                                                     .dTotalLossLimit = -500}
+                                      .Body());
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   const TNewWallet& wallet = wallets[0];
@@ -337,8 +344,11 @@ TEST_F(CopyTradeReplies, AFollowerWalletReadsItsOptionalTail) {
 
 // A sub-account follower carries the signal it copies, its plan and, from newer servers, its holder.
 TEST_F(CopyTradeReplies, ASubAccountFollowerReadsItsPlan) {
-  TFields body = CopyWallet(6, 8).I64(50).I64(51).I32(13).Text8("SA").Text8("SS").U8(0).U8(0).U8(1).U8(1).I64(44);
-  Receive(TCopyTrade::WalletList, body.Text16("Ana").U8(0));
+  Receive(TCopyTrade::WalletList, CopySubAccountFollower{.head = {.nWalletID = 6, .nType = 8},
+                                                         .signal = {.strSubAccount = "SS"},
+                                                         .strHolder = "Ana",
+                                                         .bOwnLogin = false}
+                                      .Body());
   const auto wallets = m_Manager.TakePosted<TNewWallet>(WM_WALLET_STRATEGY_HISTORY_UPDATE);
   ASSERT_EQ(wallets.size(), 1U);
   const TNewWallet& wallet = wallets[0];
@@ -391,9 +401,8 @@ class CopySubAccountReplies : public CopyTradeReplies {
 };
 
 TEST_F(CopySubAccountReplies, APlanSummaryIsPostedWithItsLastPart) {
-  const auto plan = [](std::int64_t id) { return TFields().U16(0).I64(id).Text16("P").U8(1).U8(0); };
-  Receive(TCopyTrade::SubAccountPlanSummary, TFields().I64(1).U8(0).U16(2).Append(plan(1)).Append(plan(2)).U8(1).U8(0));
-  Receive(TCopyTrade::SubAccountPlanSummary, TFields().I64(1).U8(0).U16(1).Append(plan(3)).U8(1).U8(1));
+  Receive(TCopyTrade::SubAccountPlanSummary, SubAccountPlanSummaryPart{.plans = {{.nID = 1}, {.nID = 2}}}.Body());
+  Receive(TCopyTrade::SubAccountPlanSummary, SubAccountPlanSummaryPart{.plans = {{.nID = 3}}, .bLast = true}.Body());
   auto& messages = m_Receiver.Messages();
   ASSERT_EQ(messages.size(), 1U);
   auto [plans, bFull] = messages[0].Take<std::vector<TCopySubAccountPlanDescription>, bool>();
@@ -407,25 +416,17 @@ TEST_F(CopySubAccountReplies, APlanSummaryIsPostedWithItsLastPart) {
 
 // An instance of the sub-account kind tells the sub-account receiver its id; the wallet manager gets the description.
 TEST_F(CopySubAccountReplies, ASubAccountInstanceIsNamedToItsReceiver) {
-  const auto broker = [](std::string_view name, std::int32_t id) {
-    return TFields().Text16(name).I32(id).U8(1).I32(1).I32(7);
+  const auto broker = [](std::string name, std::int32_t id) {
+    return InstanceBroker{.strName = std::move(name), .nBrokerID = id, .bSimulator = true, .instances = {7}};
   };
-  Receive(TCopyTrade::Summary, TFields()
-                                   .U8(0)
-                                   .I64(c_nInstance)
-                                   .Text16("Sub")
-                                   .U8(0)
-                                   .U8(3)
-                                   .I32(1)
-                                   .Append(broker("XP", 12))
-                                   .I32(2)
-                                   .Append(broker("A", 13))
-                                   .Append(broker("B", 14))
-                                   .U16(1)
-                                   .U8(2)
-                                   .U16(2)
-                                   .U8(1)
-                                   .U8(4));
+  Receive(TCopyTrade::Summary, InstanceSummary{.nInstanceID = c_nInstance,
+                                               .strName = "Sub",
+                                               .nKind = 3,
+                                               .signalBrokers = {broker("XP", 12)},
+                                               .followBrokers = std::vector{broker("A", 13), broker("B", 14)},
+                                               .lstCurrencies = std::vector<std::uint8_t>{2},
+                                               .lstAssetGroups = std::vector<std::uint8_t>{1, 4}}
+                                   .Body());
   auto& messages = m_Receiver.Messages();
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].ID(), WM_COPY_SUBACCOUNT_INSTANCE_ID);
@@ -445,10 +446,21 @@ TEST_F(CopySubAccountReplies, ASubAccountInstanceIsNamedToItsReceiver) {
 }
 
 TEST_F(CopySubAccountReplies, APlanIsPostedWithEveryField) {
-  TFields body =
-      TFields().I64(5).U8(0).I64(31).Text16("Plano").U8(1).U8(2).Double(0.5).I32(30).U8(1).Double(0.75).I32(40).U8(2);
-  for (int n = 1; n <= 12; ++n) body.Double(n);
-  body.U8(0).U8(1).U8(0).U8(1);
+  const TFields body = SubAccountPlanInfo{
+      .plan = {.ID = 31,
+               .Name = "Plano",
+               .Inverted = true,
+               .OpenStrategy = 2,
+               .OpenSpread = 0.5,
+               .OpenSpreadTime = 30,
+               .CloseStrategy = 1,
+               .CloseSpread = 0.75,
+               .CloseSpreadTime = 40,
+               .PriceCurrency = 2,
+               .arLimits = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+               .Futures = true,
+               .OptionsShortselling =
+                   true}}.Body();
   ASSERT_EQ(body.Size(), 147U + 5U);
   Receive(TCopyTrade::SubAccountPlanInfo, body);
   auto& messages = m_Receiver.Messages();
