@@ -71,6 +71,21 @@ inline TFields AlarmLines(const std::vector<TAlarmLineRec>& lines) {
 // --- A single alarm, the answer to a Get
 // ------------------------------------------------------------------------------
 
+// What a single alarm says of itself and of its place in the answer: its message, whether it is the last element,
+// its sound, colour and notification, and its platform type, of which only the low byte counts.
+struct AlarmElement {
+  std::string strMsg;
+  bool bLastElement = true;
+  std::string strSound;
+  std::int32_t nColor = 0;
+  bool bNotify = false;
+  std::int32_t nPlatformType = 0;
+
+  TFields Fields() const {
+    return TFields().Text16(strMsg).U8(bLastElement).Text16(strSound).I32(nColor).U8(bNotify).I32(nPlatformType);
+  }
+};
+
 // An asset alarm. A platform type whose low byte is 255 names none, and the list flag of the last element tells which
 // list it ends.
 struct AlarmAsset {
@@ -82,12 +97,7 @@ struct AlarmAsset {
   std::uint8_t nType = 0;
   std::uint8_t nStatus = 0;
   double dtValidity = 0;
-  std::string strMsg;
-  bool bLastElement = true;
-  std::string strSound;
-  std::int32_t nColor = 0;
-  bool bNotify = false;
-  std::int32_t nPlatformType = 0;
+  AlarmElement element;
   double dtStartDate = 0;
   double dStartTarget = 0;
   std::vector<TAlarmLineRec> lstLines;
@@ -104,8 +114,8 @@ struct AlarmAsset {
   TBytes Bytes(std::int32_t nRequestID) const {
     TFields body;
     body.I64(nServerAlarmID).U8(nExchange).Text16(strTicker).Double(dTarget).Double(dVariation).U8(nType);
-    body.U8(nStatus).Double(dtValidity).Text16(strMsg).U8(bLastElement).Text16(strSound).I32(nColor).U8(bNotify);
-    body.I32(nPlatformType).Double(dtStartDate).Double(dStartTarget).Append(AlarmLines(lstLines)).U8(nExtended);
+    body.U8(nStatus).Double(dtValidity).Append(element.Fields()).Double(dtStartDate).Double(dStartTarget);
+    body.Append(AlarmLines(lstLines)).U8(nExtended);
     body.U8(nLevel).I32(nOffset).I32(nFactor).U8(nListFlag).I64(nLocalAlarmID).U8(bLogScale).I32(nPt1Offset);
     return AlarmAnswer(nRequestID, TAlarmAnswer::AssetAlarm, body.I32(nPt2Offset));
   }
@@ -117,19 +127,14 @@ struct AlarmTime {
   bool bRepeat = false;
   std::uint8_t nType = static_cast<std::uint8_t>(TAlarmType::Time);
   std::uint8_t nStatus = 0;
-  std::string strMsg;
-  bool bLastElement = true;
-  std::string strSound;
-  std::int32_t nColor = 0;
-  bool bNotify = false;
-  std::int32_t nPlatformType = 0;
+  AlarmElement element;
   std::uint8_t nListFlag = 0;
   std::int64_t nLocalAlarmID = 0;
 
   TBytes Bytes(std::int32_t nRequestID) const {
     TFields body;
-    body.I64(nServerAlarmID).Double(dtTime).U8(bRepeat).U8(nType).U8(nStatus).Text16(strMsg).U8(bLastElement);
-    body.Text16(strSound).I32(nColor).U8(bNotify).I32(nPlatformType).U8(nListFlag).I64(nLocalAlarmID);
+    body.I64(nServerAlarmID).Double(dtTime).U8(bRepeat).U8(nType).U8(nStatus).Append(element.Fields());
+    body.U8(nListFlag).I64(nLocalAlarmID);
     return AlarmAnswer(nRequestID, TAlarmAnswer::TimeAlarm, body);
   }
 };
