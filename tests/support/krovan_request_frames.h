@@ -8,17 +8,24 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "model/routing/simulator_records.h"
 #include "support/krovan_frames.h"
 #include "support/krovan_rules_frames.h"
 
 namespace velmar::test::krovan {
 
-// Each request record gives its type and its body; this lays out the whole request.
+// Each request record gives its type and its body; this lays out the whole request, to the broker or to the server's
+// risk service as its type says.
 template <class TRecord>
 TBytes RequestBytes(const TRecord& request, std::int64_t nID) {
-  return BrokerRequest(TRecord::c_Type, nID, request.Body());
+  if constexpr (std::is_same_v<decltype(TRecord::c_Type), const TRiskRequest>) {
+    return RiskServiceRequest(TRecord::c_Type, nID, request.Body());
+  } else {
+    return BrokerRequest(TRecord::c_Type, nID, request.Body());
+  }
 }
 
 // A request whose body is one record as a message lays it out, behind that many reserved bytes.
@@ -340,6 +347,109 @@ struct StrategySearchRequest {
                                         .I64(nCopyInstance)
                                         .U8(nRequestKind));
   }
+};
+
+// --- The server's risk service --------------------------------------------------------------------------------------
+
+// What opens a request to the risk service: a 0 and the broker or, for a simulator account, a 1, the instance and
+// the broker by their low 32 bits, the request id and the account.
+struct RiskServiceHead {
+  struct TSimulator {
+    std::int32_t nInstanceID = 2;
+    std::int64_t nRequestId = 3;
+    std::string strAccount = "A";
+  };
+  std::int32_t nBrokerID = c_nBroker;
+  std::optional<TSimulator> Simulator;
+
+  TFields Fields() const {
+    if (!Simulator) return TFields().I32(0).I32(nBrokerID);
+    return TFields()
+        .I32(1)
+        .I32(Simulator->nInstanceID)
+        .I32(nBrokerID)
+        .I64(Simulator->nRequestId)
+        .Text16(Simulator->strAccount);
+  }
+};
+
+// The challenge of an account.
+struct ChallengeSubscribeRequest {
+  static constexpr TRiskRequest c_Type = TRiskRequest::ChallengeSubscribe;
+  RiskServiceHead Head;
+  std::string strRequestID;  // the message id again, as its decimal text
+  std::string strAccount = "A";
+  bool bSubscribe = false;
+
+  TFields Body() const { return Head.Fields().Text16(strRequestID).Text16(strAccount).U8(bSubscribe); }
+};
+
+// The balance of a simulator account.
+struct SimBalanceRequest {
+  static constexpr TRiskRequest c_Type = TRiskRequest::SimBalance;
+  RiskServiceHead Head{.Simulator = RiskServiceHead::TSimulator{}};
+  double dPrice = 0;
+
+  TFields Body() const { return Head.Fields().Double(dPrice); }
+};
+
+// The risk rules of a simulator account, as the library's record holds them; the head stands apart, since it sends
+// the record's ids cut to their low 32 bits.
+struct SimRiskRulesRequest {
+  static constexpr TRiskRequest c_Type = TRiskRequest::SimRiskRules;
+  RiskServiceHead Head{.Simulator = RiskServiceHead::TSimulator{}};
+  TSimRiskUpdateToKrovan Rules;
+
+  TFields Body() const {
+    const TSimRiskUpdateToKrovan& r = Rules;
+    TFields fields = Head.Fields().I32(r.nProfileID).Double(r.dLossRule).Double(r.dGainRule).Double(r.dStopOutRule);
+    fields.I32(r.nLeverage).U8(r.bLoss).U8(r.bGain).U8(r.bContractExposure).U8(r.bCommissions).U8(r.bSwap);
+    return fields.U8(r.bFinancialExposure).Double(r.dFinancialExposure).U8(r.bTrailing).U8(r.bRiskEnabled);
+  }
+};
+
+// The rule of an asset group of a simulator account, as the library's record holds it; a 1 goes before the group
+// whether the rule is active or not, and a byte counts the multipliers.
+struct AssetRuleRequest {
+  static constexpr TRiskRequest c_Type = TRiskRequest::AssetRule;
+  RiskServiceHead Head{.Simulator = RiskServiceHead::TSimulator{}};
+  TKrovanSimAssetRuleConfig Rule;
+
+  TFields Body() const {
+    TFields fields = Head.Fields().U8(1).U8(Rule.nGroupID).I64(Rule.nExposureQty).Double(Rule.dBaseCommission);
+    fields.U8(Code(Rule.ctCommissionType)).Double(Rule.dBuySwap).Double(Rule.dSellSwap).U8(Code(Rule.stSwapType));
+    fields.U8(static_cast<std::uint8_t>(Rule.lstMultipliers.size()));
+    for (const double multiplier : Rule.lstMultipliers) fields.Double(multiplier);
+    return fields;
+  }
+};
+
+// The exchange limit of an account, asked for, and the terms of a request of one.
+struct GetExchangeLimitRequest {
+  static constexpr TRiskRequest c_Type = TRiskRequest::GetExchangeLimit;
+  RiskServiceHead Head;
+  std::string strRequestID = "R1";
+  std::string strAccountID = "A";
+
+  TFields Body() const { return Head.Fields().Text16(strRequestID).Text16(strAccountID); }
+};
+
+struct ExchangeLimitTermsRequest {
+  static constexpr TRiskRequest c_Type = TRiskRequest::ExchangeLimitTerms;
+  RiskServiceHead Head;
+  std::string strRequestID = "R1";
+
+  TFields Body() const { return Head.Fields().Text16(strRequestID); }
+};
+
+// A new exchange limit of an account and the loss it accepts.
+struct SetExchangeLimitRequest {
+  static constexpr TRiskRequest c_Type = TRiskRequest::SetExchangeLimit;
+  GetExchangeLimitRequest Limit;
+  double dLimit = 0;
+  double dMaxAcptLoss = 0;
+
+  TFields Body() const { return Limit.Body().Double(dLimit).Double(dMaxAcptLoss); }
 };
 
 // --- Orders and brackets ------------------------------------------------------------------------------------------

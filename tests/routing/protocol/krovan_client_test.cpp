@@ -862,9 +862,6 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   constexpr std::int32_t B = c_nBroker;
   auto peer = LogIn();
   const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
-  const auto expectRiskService = [&](TRiskRequest type, const TFields& body) {
-    peer.Expect(RiskServiceRequest(type, 7, body));
-  };
   const StrategyDefinitionRec oco{
       .nStrategyID = 4,
       .strName = "n",
@@ -939,9 +936,9 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
       .Limits = {.strAccount = "", .nGroupID = -1, .nBalanceLimitRatio = -1, .nPositionLimitRatio = -1},
       .nBondsRatio = -1});
   RoteamentoAccountChallengeSubscribe(B, "A", 7, true);
-  expectRiskService(TRiskRequest::ChallengeSubscribe, TFields().I32(0).I32(B).Text16("7").Text16("A").U8(1));
+  expectRequest(ChallengeSubscribeRequest{.strRequestID = "7", .bSubscribe = true});
   RequestChangeSimBalance({3, B, 2, 7, "A", 1.5});
-  expectRiskService(TRiskRequest::SimBalance, TFields().I32(1).I32(2).I32(B).I64(3).Text16("A").Double(1.5));
+  expectRequest(SimBalanceRequest{.dPrice = 1.5});
   StrategySearchQuery(
       {.nMessageID = 0x1'0000'0009, .bAscending = true, .nIndexStart = 20, .nCount = 10, .strSearchQuery = "q"});
   peer.Expect(
@@ -1099,40 +1096,25 @@ TEST_F(KrovanClient, SendsThePositionAccountQuoteAndSimulatorRequestsFieldByFiel
 TEST_F(KrovanClient, SendsTheRiskServiceRequestsFieldByField) {
   constexpr std::int32_t B = c_nBroker;
   auto peer = LogIn();
-  const auto expect = [&](TRiskRequest type, const TFields& body) { peer.Expect(RiskServiceRequest(type, 7, body)); };
-  // A simulator's head: the instance and the broker by their low 32 bits, the request id, the account.
-  const TFields simulator = TFields().I32(1).I32(2).I32(B).I64(3).Text16("A");
-  RequestSimRiskUpdate({.nRequestId = 3,
-                        .nBrokerID = 0x1'0000'0000LL + B,
-                        .nInstanceID = 0x1'0000'0002LL,
-                        .nMessageID = 7,
-                        .strAccount = "A",
-                        .nProfileID = 4,
-                        .dLossRule = 1.5,
-                        .dGainRule = 2.5,
-                        .dStopOutRule = 3.5,
-                        .nLeverage = 10,
-                        .bLoss = true,
-                        .bContractExposure = true,
-                        .bSwap = true,
-                        .dFinancialExposure = 4.5,
-                        .bRiskEnabled = true});
-  expect(TRiskRequest::SimRiskRules, TFields()
-                                         .Append(simulator)
-                                         .I32(4)
-                                         .Double(1.5)
-                                         .Double(2.5)
-                                         .Double(3.5)
-                                         .I32(10)
-                                         .U8(1)
-                                         .U8(0)
-                                         .U8(1)
-                                         .U8(0)
-                                         .U8(1)
-                                         .U8(0)
-                                         .Double(4.5)
-                                         .U8(0)
-                                         .U8(1));
+  const auto expectRequest = [&](const auto& request) { peer.Expect(RequestBytes(request, 7)); };
+  // A simulator's head names the instance and the broker by their low 32 bits.
+  const TSimRiskUpdateToKrovan rules{.nRequestId = 3,
+                                     .nBrokerID = 0x1'0000'0000LL + B,
+                                     .nInstanceID = 0x1'0000'0002LL,
+                                     .nMessageID = 7,
+                                     .strAccount = "A",
+                                     .nProfileID = 4,
+                                     .dLossRule = 1.5,
+                                     .dGainRule = 2.5,
+                                     .dStopOutRule = 3.5,
+                                     .nLeverage = 10,
+                                     .bLoss = true,
+                                     .bContractExposure = true,
+                                     .bSwap = true,
+                                     .dFinancialExposure = 4.5,
+                                     .bRiskEnabled = true};
+  RequestSimRiskUpdate(rules);
+  expectRequest(SimRiskRulesRequest{.Rules = rules});
   TSimAssetRuleUpdateToKrovan rule;
   rule.nRequestId = 3;
   rule.nBrokerID = B;
@@ -1148,24 +1130,22 @@ TEST_F(KrovanClient, SendsTheRiskServiceRequestsFieldByField) {
   rule.stSwapType = TSwapType{1};
   // Whether the rule is active is not sent: the byte before the group is always 1.
   RequestAssetRuleUpdate(rule);
-  const TFields ruleFields =
-      TFields().Append(simulator).U8(1).U8(9).I64(100).Double(0.5).U8(1).Double(1.25).Double(2.25).U8(1);
-  expect(TRiskRequest::AssetRule, TFields().Append(ruleFields).U8(0));
+  expectRequest(AssetRuleRequest{.Rule = rule});
   rule.lstMultipliers = {1.5, 0.5};
   RequestAssetRuleUpdate(rule);
-  expect(TRiskRequest::AssetRule, TFields().Append(ruleFields).U8(2).Double(1.5).Double(0.5));
+  expectRequest(AssetRuleRequest{.Rule = rule});
   // More multipliers than the count byte can say are not sent at all.
   rule.lstMultipliers.assign(256, 1.0);
   RequestAssetRuleUpdate(rule);
   RoteamentoSendAccountExchangeLimit(B, "A", 1000, 50, "R1", 7);
-  expect(TRiskRequest::SetExchangeLimit, TFields().I32(0).I32(B).Text16("R1").Text16("A").Double(1000).Double(50));
+  expectRequest(SetExchangeLimitRequest{.dLimit = 1000, .dMaxAcptLoss = 50});
   RoteamentoGetAccountExchangeLimit(B, "A", "R1", 7);
-  expect(TRiskRequest::GetExchangeLimit, TFields().I32(0).I32(B).Text16("R1").Text16("A"));
+  expectRequest(GetExchangeLimitRequest{});
   // A frame of 300 bytes says so in its bytes 2 and 3.
   const std::string strLongID(268, 'r');
   RoteamentoGetExchangeLimitTerms(B, strLongID, 7);
   const TBytes terms = peer.Receive();
-  EXPECT_EQ(terms, RiskServiceRequest(TRiskRequest::ExchangeLimitTerms, 7, TFields().I32(0).I32(B).Text16(strLongID)));
+  EXPECT_EQ(terms, RequestBytes(ExchangeLimitTermsRequest{.strRequestID = strLongID}, 7));
   ASSERT_EQ(terms.size(), 300U);
   EXPECT_EQ(terms[2], 0x2C);
   EXPECT_EQ(terms[3], 0x01);
