@@ -33,8 +33,7 @@ class ZephelRankings : public TZephelFixture {
   }
 
   static TBytes AgentRanking(bool isLast, const TFields& records) {
-    const auto stream = Deflate(records.Bytes());
-    return Reply(TReply::AssetRanking, TFields().U8('B').Text16("PETR4").U8(isLast).Raw(stream));
+    return AgentRankingOfAsset{.bIsLast = isLast, .Stream = Deflate(records.Bytes())}.Bytes();
   }
 
   TInbox m_Rankings{g_AssetRankingServiceHandle};
@@ -89,13 +88,13 @@ TEST_F(ZephelRankings, ACompleteListIsPostedAgainWithoutAskingTheServer) {
 TEST_F(ZephelRankings, AListWhoseLastTextRunsOverTheEndStillEnds) {
   m_Client->RequestAssetRankingList('B');
   Sent();
-  // The last label swallows the end byte.
+  // The last label swallows the end byte: its length is a lie, so the frame is laid out by hand.
   Push({Reply(TReply::RankingList,
               TFields().U8(1).U8('B').VarInt(1).U8(0).VarText("Trades").VarInt(2).U8(1).VarInt(1))});
   const auto& rankings = std::get<0>(m_Rankings.Last(WM_ASSET_TRANKING_LIST).Get<TRankingList, std::uint8_t>());
   EXPECT_NE(rankings.Find("Trades"), nullptr);
 
-  // The same fault in a full list.
+  // The same fault in a full list, whose last ticker claims the end byte as its text.
   Push({Reply(TReply::RankingFull, TFields().U8(1).U8('B').VarInt(1).VarText("PETR4").VarInt(1))});
   EXPECT_THAT(m_Rankings.Last(WM_ASSETS_RANKING_FULL).Get<TAssetsRanking>().lstTickers.front(), PETR4);
 }
@@ -167,7 +166,7 @@ TEST_F(ZephelRankings, APartOfAnAgentRankingDoesNotOutliveTheConnection) {
 }
 
 TEST_F(ZephelRankings, ADamagedAgentRankingOfOneAssetEndsTheConnection) {
-  m_Peer->Send(Reply(TReply::AssetRanking, TFields().U8('B').Text16("PETR4").U8(1).Raw(FromHex("01 02 03 04"))));
+  m_Peer->Send(AgentRankingOfAsset{.Stream = FromHex("01 02 03 04")}.Bytes());
   EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
 }
 
@@ -229,7 +228,7 @@ TEST_F(ZephelRankings, EachStopGoesOutOnlyForWhatIsSubscribedAndIsNotAskedAgain)
 TEST_F(ZephelRankings, TheAgentRankingOfAllAssetsIsPostedSortedWhenWholeAndKeepsThePartsBeforeADamagedOne) {
   TInbox window(g_TrevaneRankingHandle);
   const auto part = [](bool isLast, const TBytes& stream) {
-    return Reply(TReply::TrevaneRankingFull, TFields().U8(isLast).Raw(stream));
+    return AgentRankingOfAll{.bIsLast = isLast, .Stream = stream}.Bytes();
   };
   const auto record = [](std::string_view ticker, std::int32_t agent) {
     return TFields().Text16(ticker).U8('B').Raw(AgentBody(agent, 10 * agent).Bytes());
@@ -260,9 +259,9 @@ TEST_F(ZephelRankings, AnIVRankHistoryInThreePartsIsPostedOnce) {
   m_Client->RequestHistoryIVRank(request);
   const auto id = ReadZephelRequest(Sent().at(0)).I64();
   const auto part = [&](bool isLast, std::vector<double> closes) {
-    auto body = TFields().U8(4).VarInt(id).U16(0).U8(isLast).U16(closes.size());
-    for (const auto close : closes) body.Double(c_dtNow - close).Double(close);
-    return Reply(TReply::ImpliedVolatility, body);
+    IVRankHistory history{.nRequestID = id, .bIsLast = isLast};
+    for (const auto close : closes) history.lstItems.push_back({.dtDate = c_dtNow - close, .dClose = close});
+    return history.Bytes();
   };
   Push({part(false, {1, 2}), part(false, {3}), part(true, {4, 5})});
 
@@ -285,7 +284,8 @@ TEST_F(ZephelRankings, AnIVRankPartThatCountsMoreItemsThanItHoldsEndsTheConnecti
   m_Client->RequestHistoryIVRank({PETR4, true, TIVRankSubscribeType::stIVRank, 0, c_dtNow - 30, c_dtNow});
   const auto id = ReadZephelRequest(Sent().at(0)).I64();
   m_Peer->Send(
-      Reply(TReply::ImpliedVolatility, TFields().U8(4).VarInt(id).U16(0).U8(false).U16(2).Double(c_dtNow).Double(1)));
+      IVRankHistory{.nRequestID = id, .bIsLast = false, .nCount = 2, .lstItems = {{.dtDate = c_dtNow, .dClose = 1}}}
+          .Bytes());
   EXPECT_EQ(AwaitCloseReason(), TCloseReasonType::crBufferException);
   EXPECT_TRUE(m_Log.Contains("TCustomClientProcessor.ProcessBuffer: MsgID=99 ERROR=")) << m_Log.Text();
 }
@@ -298,14 +298,13 @@ TEST_F(ZephelRankings, AMomentPriceIsAskedOnceAndItsNoPriceBecomesTheInvalidPric
   EXPECT_EQ(sent[0].size(), 5U + 16U);
   EXPECT_EQ(sent[0][1], 88);
   // The main window does not exist, so only the log shows what was posted.
-  Push({Reply(TReply::AssetMomentPrice, TFields().VarText("PETR4").U8('B').Double(c_dtNow).Double(-999.994))});
+  Push({AssetMomentPrice{.strTicker = "PETR4", .nExchange = 'B', .dtDate = c_dtNow, .dPrice = -999.994}.Bytes()});
   EXPECT_TRUE(m_Log.Contains("ProcessAssetMomentPrice: Ticker: PETR4"));
   EXPECT_FALSE(m_Log.Contains("Price: -999"));
 }
 
 TEST_F(ZephelRankings, DaysAreAskedOnlyOfAssetsWithAReplayExchange) {
-  // Exchange I replays B.
-  Push({FromHex("02 4A 000A 49 81 52 01 42 03")});
+  Push({ExchangeInfo{.nExchange = 'I', .strName = "R", .bReplay = true, .nReplayOriginalExchange = 'B'}.Bytes()});
   m_Client->ReplayRequestDaysAvailable(
       DaysRequestRec{{PETR4, {"WINZ30", 'F'}}, c_dtNow, TDaysRequestInterval::driMonth});
   const auto sent = Sent();
@@ -319,7 +318,7 @@ TEST_F(ZephelRankings, DaysAreAskedOnlyOfAssetsWithAReplayExchange) {
 }
 
 TEST_F(ZephelRankings, ADaysRequestWaitsForTheLoginAndTheNewestReplacesAnOlderOne) {
-  Push({FromHex("02 4A 000A 49 81 52 01 42 03")});
+  Push({ExchangeInfo{.nExchange = 'I', .strName = "R", .bReplay = true, .nReplayOriginalExchange = 'B'}.Bytes()});
   DropConnection();
   const auto request = [](const TAssetIdentifier& asset) {
     return DaysRequestRec{{asset}, c_dtNow, TDaysRequestInterval::driYear};
@@ -339,8 +338,11 @@ TEST_F(ZephelRankings, ADaysRequestWaitsForTheLoginAndTheNewestReplacesAnOlderOn
 TEST_F(ZephelRankings, AnExchangeRankingInTwoPacketsKeepsOnlyTheSecond) {
   TInbox window(g_ExchangeRankingHandle);
   const auto part = [](bool isLast, double value) {
-    return Reply(TReply::ExchangeRankingFull,
-                 TFields().U8(isLast).U16(5).U8('B').U16(2).U16(0).I64(12).U16(3).Double(value));
+    return ExchangeRankingFull{
+        .bIsLast = isLast,
+        .nRankID = 5,
+        .lstRows = {{.nExchange = 'B', .lstValues = {{.nColumn = 0, .dValue = 12}, {.nColumn = 3, .dValue = value}}}}}
+        .Bytes();
   };
   Push({part(false, 1.5), part(true, 2.5)});
   const auto& [entries, rank] =
@@ -360,9 +362,11 @@ TEST_F(ZephelRankings, ExchangeRankingTypesAreAskedAfterTheLoginAndKeptOncePerLa
   Settle(m_Client->ThreadID());
   LogInAgain();
   EXPECT_THAT(Sent(), ElementsAre(FromHex("02 5E 0500 03")));
-  const auto type = [](std::uint16_t id) { return TFields().U16(id).U8(1).VarText("Volume"); };
-  Push({Reply(TReply::ExchangeTypeList, TFields().U8(0).Append(type(1))),
-        Reply(TReply::ExchangeTypeList, TFields().U8(1).Append(type(2)))});
+  const auto type = [](std::uint16_t id) {
+    return ExchangeRankingType{.nRankID = id, .nType = 1, .strLabel = "Volume"};
+  };
+  Push({ExchangeTypeList{.bIsLast = false, .lstTypes = {type(1)}}.Bytes(),
+        ExchangeTypeList{.bIsLast = true, .lstTypes = {type(2)}}.Bytes()});
   const auto& types = window.Last(WM_REQUEST_RANKING_EXCHANGE_TYPES_RETURN).Get<std::vector<TExchangeRankingType>>();
   ASSERT_EQ(types.size(), 1U);
   EXPECT_EQ(types[0].nRankID, 1);
@@ -418,18 +422,14 @@ constexpr std::int64_t c_nDateCode = 31'01'2024'12'30'15'250;
 
 TEST_F(ZephelRankings, MarketTotalsComeTotalFirstAndCashLast) {
   TStateLoader loader;
-  Push({Reply(TReply::MarketTotal, TFields()
-                                       .U8(9)
-                                       .U8('F')
-                                       .VarInt(c_nDateCode)
-                                       .VarInt(100)
-                                       .Double(1.5)
-                                       .VarInt(20)
-                                       .Double(2.5)
-                                       .VarInt(30)
-                                       .Double(3.5)
-                                       .VarInt(40)
-                                       .Double(4.5))});
+  Push({MarketTotal{.nUnused = 9,
+                    .nExchange = 'F',
+                    .nDate = c_nDateCode,
+                    .Total = {100, 1.5},
+                    .Forward = {20, 2.5},
+                    .Options = {30, 3.5},
+                    .Cash = {40, 4.5}}
+            .Bytes()});
   const auto totals = loader.Totals();
   ASSERT_EQ(totals.size(), 1U);
   const TMarketTotals& got = totals[0];
@@ -443,15 +443,11 @@ TEST_F(ZephelRankings, MarketTotalsComeTotalFirstAndCashLast) {
 
 TEST_F(ZephelRankings, AnAssetStateListGoesToTheLoaderOnceForEachExchangeItNames) {
   TStateLoader loader;
-  const auto entry = [](std::string_view ticker, std::uint8_t exchange, bool added, std::uint8_t security) {
-    return TFields().Text16(ticker).U8(exchange).U8(added).U8(security);
-  };
-  Push({Reply(TReply::AssetStateList, TFields()
-                                          .U8(Ord(TTickerState::tsAuctioned))
-                                          .U16(3)
-                                          .Append(entry("PETR4", 'B', true, 1))
-                                          .Append(entry("WINZ24", 'F', false, 2))
-                                          .Append(entry("VALE3", 'B', false, 3)))});
+  Push({AssetStateList{.nState = Ord(TTickerState::tsAuctioned),
+                       .lstEntries = {{.strTicker = "PETR4", .nExchange = 'B', .bAdded = true, .nSecurity = 1},
+                                      {.strTicker = "WINZ24", .nExchange = 'F', .bAdded = false, .nSecurity = 2},
+                                      {.strTicker = "VALE3", .nExchange = 'B', .bAdded = false, .nSecurity = 3}}}
+            .Bytes()});
   auto states = loader.States();
   ASSERT_EQ(states.size(), 2U);
   std::ranges::sort(states, {}, &TAssetStateListResponse::nExchange);
@@ -470,19 +466,19 @@ TEST_F(ZephelRankings, AnAssetStateListGoesToTheLoaderOnceForEachExchangeItNames
 TEST_F(ZephelRankings, AnIcebergOfAKnownAssetCarriesItsNameAndEveryField) {
   Announce(PETR4);
   const auto iceberg = [](std::int64_t number) {
-    return Reply(TReply::IcebergInfo, TFields()
-                                          .VarInt(number)
-                                          .U8(2)
-                                          .VarInt(11)
-                                          .VarInt(12)
-                                          .VarInt(13)
-                                          .U8(4)
-                                          .VarInt(14)
-                                          .U8(1)
-                                          .Double(36.75)
-                                          .VarInt(500)
-                                          .VarInt(308)
-                                          .VarInt(c_nDateCode));
+    return IcebergInfo{.nAsset = number,
+                       .nVersion = 2,
+                       .nOfferID = 11,
+                       .nTradeNumber = 12,
+                       .nFirstOrderID = 13,
+                       .nBookOperation = 4,
+                       .nPreviousOrderID = 14,
+                       .nSide = 1,
+                       .dPrice = 36.75,
+                       .nQuantity = 500,
+                       .nAgent = 308,
+                       .nDate = c_nDateCode}
+        .Bytes();
   };
   Push({iceberg(8), iceberg(7)});
   const auto order = m_Recorder.TakeOne<TIcebergOrder>();
@@ -498,11 +494,11 @@ TEST_F(ZephelRankings, AnIcebergOfAKnownAssetCarriesItsNameAndEveryField) {
 // A new row names its exchange, a moved row does not; a change without values is not posted.
 TEST_F(ZephelRankings, ExchangeRankingChangesArePostedOnlyWithValues) {
   TInbox window(g_ExchangeRankingHandle);
-  const auto values = TFields().U16(1).U16(3).Double(2.5);
-  Push({Reply(TReply::ExchangeRankingNew, TFields().U16(5).VarInt(1).U8('B')),
-        Reply(TReply::ExchangeRankingUpdate, TFields().U16(5).VarInt(1).VarInt(2)),
-        Reply(TReply::ExchangeRankingNew, TFields().U16(5).VarInt(4).U8('F').Append(values)),
-        Reply(TReply::ExchangeRankingUpdate, TFields().U16(6).VarInt(7).VarInt(8).Append(values).Append(values))});
+  const std::vector<ExchangeRankingValue> values = {{.nColumn = 3, .dValue = 2.5}};
+  Push({ExchangeRankingNew{.nRankID = 5, .nFirst = 1, .nExchange = 'B'}.Bytes(),
+        ExchangeRankingUpdate{.nRankID = 5, .nFirst = 1, .nSecond = 2}.Bytes(),
+        ExchangeRankingNew{.nRankID = 5, .nFirst = 4, .nExchange = 'F', .lstBlocks = {values}}.Bytes(),
+        ExchangeRankingUpdate{.nRankID = 6, .nFirst = 7, .nSecond = 8, .lstBlocks = {values, values}}.Bytes()});
   EXPECT_EQ(std::ranges::count_if(window.Messages(),
                                   [](const TMessage& message) {
                                     return message.ID() == WM_EXCHANGE_RANKING_NEW ||
@@ -524,13 +520,14 @@ TEST_F(ZephelRankings, ExchangeRankingChangesArePostedOnlyWithValues) {
 TEST_F(ZephelRankings, AnIVRankUpdateIsLoggedUntilItsFirstValueAndATextNeedsAKnownAsset) {
   using enum TIVRankSubscribeType;
   Announce(PETR4);
-  const auto signal = [](std::uint8_t kind, TIVRankSubscribeType type, std::string_view ticker, const TFields& tail) {
-    auto body = TFields().U8(kind).U8(Ord(type)).VarText(ticker).U8('B');
-    if (type == stMaturity) body.VarInt(c_nDateCode);
-    return Reply(TReply::ImpliedVolatility, body.Append(tail));
+  const auto head = [](TIVRankSubscribeType type, std::string_view ticker) {
+    return IVRankHead{.nType = static_cast<std::uint8_t>(type),
+                      .strTicker = std::string(ticker),
+                      .nExchange = 'B',
+                      .nMaturity = type == stMaturity ? std::optional(c_nDateCode) : std::nullopt};
   };
   const auto update = [&](TIVRankSubscribeType type, double value, std::string_view ticker = "PETR4") {
-    return signal(3, type, ticker, TFields().Double(value));
+    return IVRankUpdate{.Head = head(type, ticker), .dValue = value}.Bytes();
   };
   const auto lines = [&](std::string_view type) {
     return m_Log.Count(fmt::format("TZephelClientRTProcessor.ProcessIVRankUpdate: PETR4_B_0 | Type={} ", type));
@@ -546,8 +543,8 @@ TEST_F(ZephelRankings, AnIVRankUpdateIsLoggedUntilItsFirstValueAndATextNeedsAKno
             std::tuple(stMaturity, EncodeDateTime(2024, 1, 31, 12, 30, 15, 250), 5.5));
   EXPECT_EQ(updates[6].AssetID, VALE3);
 
-  Push({signal(2, stTicker, "VALE3", TFields().VarText("ignored")),
-        signal(2, stTicker, "PETR4", TFields().VarText("high"))});
+  Push({IVRankMessage{.Head = head(stTicker, "VALE3"), .strMsg = "ignored"}.Bytes(),
+        IVRankMessage{.Head = head(stTicker, "PETR4"), .strMsg = "high"}.Bytes()});
   const auto texts = m_Recorder.Take<TIVRankSignal>();
   ASSERT_EQ(texts.size(), 1U);
   EXPECT_EQ(std::tuple(texts[0].AssetID, texts[0].strMsg, texts[0].dValue),
@@ -557,8 +554,8 @@ TEST_F(ZephelRankings, AnIVRankUpdateIsLoggedUntilItsFirstValueAndATextNeedsAKno
 TEST_F(ZephelRankings, AShortSaleRestrictionOfAKnownAssetGoesToTheLoader) {
   TStateLoader loader;
   Announce(PETR4);
-  Push({Reply(TReply::AssetSSRInfo, TFields().VarInt(7).U8(Ord(TRegSHOAction::rsaStart))),
-        Reply(TReply::AssetSSRInfo, TFields().VarInt(9).U8(Ord(TRegSHOAction::rsaRemain)))});
+  Push({AssetSSRInfo{.nAsset = 7, .nAction = Ord(TRegSHOAction::rsaStart)}.Bytes(),
+        AssetSSRInfo{.nAsset = 9, .nAction = Ord(TRegSHOAction::rsaRemain)}.Bytes()});
   EXPECT_THAT(loader.Restrictions(), ElementsAre("PETR4_B_0 1"));
   EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessAssetSSRInfo: AssetID=PETR4_B_0 SSR=rsaStart"));
   EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessAssetSSRInfo: Asset is nil 9"));

@@ -289,4 +289,289 @@ struct SerieFullTrade {
   }
 };
 
+// What an exchange is: its letter and name, whether it replays another exchange and which one; newer servers add the
+// crypto flag, then the deferred flag and, for a deferred exchange, its delay in seconds.
+struct ExchangeInfo {
+  std::uint8_t nExchange = 'I';
+  std::string strName = "R";
+  bool bReplay = true;
+  std::uint8_t nReplayOriginalExchange = 'B';
+  std::optional<bool> bIsCripto;
+  std::optional<bool> bIsDeferred;
+  std::optional<std::int64_t> nDeferringSeconds;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(nExchange).VarText(strName).U8(bReplay).U8(nReplayOriginalExchange);
+    if (bIsCripto) fields.U8(*bIsCripto);
+    if (bIsDeferred) fields.U8(*bIsDeferred);
+    if (nDeferringSeconds) fields.VarInt(*nDeferringSeconds);
+    return Reply(TReply::ExchangeInfo, fields);
+  }
+};
+
+// A part of the agent ranking of one asset: the exchange, the ticker, the last-part flag, then the agents' records as
+// one zlib stream.
+struct AgentRankingOfAsset {
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+  bool bIsLast = true;
+  TBytes Stream;
+
+  TBytes Bytes() const {
+    return Reply(TReply::AssetRanking, TFields().U8(nExchange).Text16(strTicker).U8(bIsLast).Raw(Stream));
+  }
+};
+
+// A part of the agent ranking of all assets: the last-part flag, then the records, each with its asset, as one zlib
+// stream.
+struct AgentRankingOfAll {
+  bool bIsLast = true;
+  TBytes Stream;
+
+  TBytes Bytes() const { return Reply(TReply::TrevaneRankingFull, TFields().U8(bIsLast).Raw(Stream)); }
+};
+
+// The kinds of what the implied-volatility service sends.
+enum class TIVKind : std::uint8_t { Message = 2, Update = 3, History = 4 };
+
+// The head of an implied-volatility text or update: what it is about, the ticker, the exchange and, for a maturity,
+// its date code.
+struct IVRankHead {
+  std::uint8_t nType = 0;
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  std::optional<std::int64_t> nMaturity;
+
+  TFields Fields(TIVKind kind) const {
+    auto fields = TFields().U8(static_cast<std::uint8_t>(kind)).U8(nType).VarText(strTicker).U8(nExchange);
+    if (nMaturity) fields.VarInt(*nMaturity);
+    return fields;
+  }
+};
+
+// A text of the implied-volatility service about an asset.
+struct IVRankMessage {
+  IVRankHead Head;
+  std::string strMsg;
+
+  TBytes Bytes() const { return Reply(TReply::ImpliedVolatility, Head.Fields(TIVKind::Message).VarText(strMsg)); }
+};
+
+// A new value of the implied-volatility service for an asset.
+struct IVRankUpdate {
+  IVRankHead Head;
+  double dValue = 0;
+
+  TBytes Bytes() const { return Reply(TReply::ImpliedVolatility, Head.Fields(TIVKind::Update).Double(dValue)); }
+};
+
+// One day of an implied-volatility history: its date-time and its close.
+struct IVRankHistoryItem {
+  double dtDate = 0;
+  double dClose = 0;
+};
+
+// A part of the answer to an implied-volatility history request: the request's id, an unused 16-bit value, the
+// last-part flag, the item count (by default that of the items) and the items.
+struct IVRankHistory {
+  std::int64_t nRequestID = 1;
+  std::uint16_t nUnused = 0;
+  bool bIsLast = true;
+  std::optional<std::uint16_t> nCount;
+  std::vector<IVRankHistoryItem> lstItems;
+
+  TBytes Bytes() const {
+    auto fields = TFields()
+                      .U8(static_cast<std::uint8_t>(TIVKind::History))
+                      .VarInt(nRequestID)
+                      .U16(nUnused)
+                      .U8(bIsLast)
+                      .U16(nCount.value_or(lstItems.size()));
+    for (const auto& item : lstItems) fields.Double(item.dtDate).Double(item.dClose);
+    return Reply(TReply::ImpliedVolatility, fields);
+  }
+};
+
+// The price of an asset at a moment: the ticker, the exchange, the moment and the price.
+struct AssetMomentPrice {
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  double dtDate = 0;
+  double dPrice = 0;
+
+  TBytes Bytes() const {
+    return Reply(TReply::AssetMomentPrice, TFields().VarText(strTicker).U8(nExchange).Double(dtDate).Double(dPrice));
+  }
+};
+
+// One value of an exchange ranking: its column, then the value, an integer of eight bytes in column 0 (the count) and
+// a double in any other.
+struct ExchangeRankingValue {
+  std::uint16_t nColumn = 3;
+  double dValue = 0;
+};
+
+// The values of an exchange ranking's row: their count, then each value.
+inline TFields ExchangeRankingValues(const std::vector<ExchangeRankingValue>& values) {
+  auto fields = TFields().U16(values.size());
+  for (const auto& value : values) {
+    fields.U16(value.nColumn);
+    value.nColumn == 0 ? fields.I64(static_cast<std::int64_t>(value.dValue)) : fields.Double(value.dValue);
+  }
+  return fields;
+}
+
+// One exchange's row of a full exchange ranking: the exchange, then its values.
+struct ExchangeRankingRow {
+  std::uint8_t nExchange = 'B';
+  std::vector<ExchangeRankingValue> lstValues;
+};
+
+// A full exchange ranking in one packet: the last-packet flag, the ranking's number, then the rows.
+struct ExchangeRankingFull {
+  bool bIsLast = true;
+  std::uint16_t nRankID = 5;
+  std::vector<ExchangeRankingRow> lstRows;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast).U16(nRankID);
+    for (const auto& row : lstRows) fields.U8(row.nExchange).Append(ExchangeRankingValues(row.lstValues));
+    return Reply(TReply::ExchangeRankingFull, fields);
+  }
+};
+
+// A new row of an exchange ranking: the ranking's number, the row's position and its exchange, then blocks of values.
+struct ExchangeRankingNew {
+  std::uint16_t nRankID = 5;
+  std::int64_t nFirst = 1;
+  std::uint8_t nExchange = 'B';
+  std::vector<std::vector<ExchangeRankingValue>> lstBlocks;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U16(nRankID).VarInt(nFirst).U8(nExchange);
+    for (const auto& block : lstBlocks) fields.Append(ExchangeRankingValues(block));
+    return Reply(TReply::ExchangeRankingNew, fields);
+  }
+};
+
+// A row of an exchange ranking that moves: the ranking's number, the old position and the new one, then blocks of
+// values.
+struct ExchangeRankingUpdate {
+  std::uint16_t nRankID = 5;
+  std::int64_t nFirst = 1;
+  std::int64_t nSecond = 2;
+  std::vector<std::vector<ExchangeRankingValue>> lstBlocks;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U16(nRankID).VarInt(nFirst).VarInt(nSecond);
+    for (const auto& block : lstBlocks) fields.Append(ExchangeRankingValues(block));
+    return Reply(TReply::ExchangeRankingUpdate, fields);
+  }
+};
+
+// One kind of exchange ranking: its number, its type and its label.
+struct ExchangeRankingType {
+  std::uint16_t nRankID = 1;
+  std::uint8_t nType = 1;
+  std::string strLabel = "Volume";
+};
+
+// A part of the list of exchange-ranking kinds: the last-part flag, then the kinds.
+struct ExchangeTypeList {
+  bool bIsLast = true;
+  std::vector<ExchangeRankingType> lstTypes = {ExchangeRankingType{}};
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast);
+    for (const auto& type : lstTypes) fields.U16(type.nRankID).U8(type.nType).VarText(type.strLabel);
+    return Reply(TReply::ExchangeTypeList, fields);
+  }
+};
+
+// The trades and the volume of one part of a market.
+struct MarketPart {
+  std::int64_t nTrades = 0;
+  double dVolume = 0;
+};
+
+// A market's totals: an unused byte, the exchange, the date code, then the total, forward, options and cash trades
+// and volumes.
+struct MarketTotal {
+  std::uint8_t nUnused = 0;
+  std::uint8_t nExchange = 'B';
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  MarketPart Total, Forward, Options, Cash;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(nUnused).U8(nExchange).VarInt(nDate);
+    for (const auto& part : {Total, Forward, Options, Cash}) fields.VarInt(part.nTrades).Double(part.dVolume);
+    return Reply(TReply::MarketTotal, fields);
+  }
+};
+
+// One asset of an asset-state list: its ticker and exchange, whether it enters the state or leaves it, and its
+// security type.
+struct AssetStateEntry {
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  bool bAdded = true;
+  std::uint8_t nSecurity = 1;
+};
+
+// The assets that enter or leave a state: the state, the entry count (by default that of the entries) and the
+// entries.
+struct AssetStateList {
+  std::uint8_t nState = 0;
+  std::optional<std::uint16_t> nCount;
+  std::vector<AssetStateEntry> lstEntries = {AssetStateEntry{}};
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(nState).U16(nCount.value_or(lstEntries.size()));
+    for (const auto& entry : lstEntries)
+      fields.Text16(entry.strTicker).U8(entry.nExchange).U8(entry.bAdded).U8(entry.nSecurity);
+    return Reply(TReply::AssetStateList, fields);
+  }
+};
+
+// An iceberg order of an asset: the asset's number, the version, the offer, the trade number, the first order, the
+// book operation, the previous order, the side, the price, the quantity, the agent and the date code.
+struct IcebergInfo {
+  std::int64_t nAsset = 7;
+  std::uint8_t nVersion = 2;
+  std::int64_t nOfferID = 11;
+  std::int64_t nTradeNumber = 12;
+  std::int64_t nFirstOrderID = 13;
+  std::uint8_t nBookOperation = 4;
+  std::int64_t nPreviousOrderID = 14;
+  std::uint8_t nSide = 1;
+  double dPrice = 36.75;
+  std::int64_t nQuantity = 500;
+  std::int64_t nAgent = 308;
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+
+  TBytes Bytes() const {
+    return Reply(TReply::IcebergInfo, TFields()
+                                          .VarInt(nAsset)
+                                          .U8(nVersion)
+                                          .VarInt(nOfferID)
+                                          .VarInt(nTradeNumber)
+                                          .VarInt(nFirstOrderID)
+                                          .U8(nBookOperation)
+                                          .VarInt(nPreviousOrderID)
+                                          .U8(nSide)
+                                          .Double(dPrice)
+                                          .VarInt(nQuantity)
+                                          .VarInt(nAgent)
+                                          .VarInt(nDate));
+  }
+};
+
+// A short-sale restriction of an asset: the asset's number and the action.
+struct AssetSSRInfo {
+  std::int64_t nAsset = 7;
+  std::uint8_t nAction = 1;
+
+  TBytes Bytes() const { return Reply(TReply::AssetSSRInfo, TFields().VarInt(nAsset).U8(nAction)); }
+};
+
 }  // namespace velmar::test::zephel
