@@ -20,6 +20,7 @@
 #include "sandbox/authority.h"
 #include "sandbox/host_setup.h"
 #include "sandbox/scripted_server.h"
+#include "support/info_session_frames.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
 #include "support/recording_hub.h"
@@ -31,14 +32,11 @@ namespace velmar::test {
 using sandbox::Frame;
 using sandbox::TFields;
 
-// A login result up to its tail.
-inline TFields LoginResultHead(std::uint8_t code, std::string_view message = "") {
-  return TFields().U8(code).Text16(message).U16(0).U16(0).Text16("");
-}
+using info::LoginResultHead;
 
 // An accepted login up to its currency. With a token in it, none is awaited afterwards.
 inline TFields AcceptedLogin(std::string_view token = "t") {
-  return LoginResultHead(0).Text16("").U8(0).Zeros(9 + 2).Text16("").Text16(token);
+  return info::InfoAcceptedLogin{.strToken = std::string(token)}.Fields();
 }
 
 // A window on the test's thread that keeps what is posted to it.
@@ -348,7 +346,7 @@ class TInfoFixture : public testing::Test {
   sandbox::TScriptedPeer LogIn() {
     auto peer = Connect();
     peer.ExpectId(13);
-    peer.Send(Frame(1, AcceptedLogin()));
+    peer.Send(info::InfoAcceptedLogin{}.Bytes());
     peer.SkipTo(32);
     return peer;
   }

@@ -3,6 +3,8 @@
 #include "info_fixture.h"
 #include "platform/base64.h"
 #include "platform/compression.h"
+#include "support/info_frames.h"
+#include "support/info_session_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -10,18 +12,11 @@ namespace {
 using namespace std::chrono_literals;
 using enum TLoginTokenType;
 using testing::ElementsAre;
+using namespace info;
 
 using InfoServices = TInfoFixture;
 
 const TBytes c_TokenRequest = sandbox::FromHex("02 23 07 00 13 01 03");
-
-TBytes TokenAnswer(std::string_view token, std::uint8_t result = 0) {
-  return Frame(33, TFields().U8(0).U8(result).Text16("").Text16(token));
-}
-
-TFields SurveyHead(std::int64_t requestID, std::uint8_t kind) {
-  return TFields().U8(3).I64(requestID).U8(1).U8(kind).U8(1);
-}
 
 TEST_F(InfoServices, AsksForOneTokenAtATimeAndRenewsFromTheSecond) {
   auto peer = LogIn();
@@ -77,10 +72,14 @@ TEST_F(InfoServices, NothingIsAskedForBeforeTheLoginOrWithoutAConnection) {
 }
 
 TEST_F(InfoServices, ChangesThePasswordWithTheHashesThatTheServerNames) {
-  const auto changeFrame = [](std::string_view oldHash, std::string_view newHash, int oldType, int newType) {
-    auto fields = TFields().U8(253).U8(20).U8(0).U8(0).Text16("ana@x.com").Text16(oldHash).Text16(newHash);
-    fields.U32(0).Raw(RecordBytes(c_LibraryVersion)).U8(19).U8(0).I32(oldType).I32(newType).U32(0).U8(1);
-    return Frame(14, fields);
+  const auto changeFrame = [](std::string oldHash, std::string newHash, int oldType, int newType) {
+    return PasswordChange{.strLogin = "ana@x.com",
+                          .strOldHash = std::move(oldHash),
+                          .strNewHash = std::move(newHash),
+                          .strVersion = std::string(AsChars(RecordBytes(c_LibraryVersion))),
+                          .nOldHashType = oldType,
+                          .nNewHashType = newType}
+        .Bytes();
   };
   auto peer = LogIn();
   TChangePasswordRequest request;
@@ -92,7 +91,7 @@ TEST_F(InfoServices, ChangesThePasswordWithTheHashesThatTheServerNames) {
   m_Client->ChangePassword(request);
   peer.Expect(changeFrame("OLD", "NEW", 1, 1));
 
-  const auto wrongAlgo = Frame(12, TFields().U8(32).Text16("again").I32(0).I32(1));
+  const auto wrongAlgo = PasswordChangeResult(32, "again", 0, 1);
   peer.Send(wrongAlgo);
   peer.Expect(changeFrame("A9993E364706816ABA3E25717850C26C9CD0D89D", "xyz", 1, 0));
   peer.Send(wrongAlgo);
@@ -105,32 +104,36 @@ TEST_F(InfoServices, RecoversAPasswordAndFetchesTheRules) {
   request.Login.SetText("ana@x.com");
   request.ConfirmationEmail.SetText("b@x.com");
   m_Client->RecoverPassword(request);
-  auto fields = TFields().U8(253).U8(20).U8(0).U8(0).Text16("ana@x.com").U8(0).Text16("b@x.com");
-  peer.Expect(Frame(15, fields.U32(0).Raw(RecordBytes(c_LibraryVersion)).U8(0)));
-  peer.Send(Frame(13, TFields().U8(0).Text16("sent")));
+  peer.Expect(PasswordRecovery("ana@x.com", "b@x.com", AsChars(RecordBytes(c_LibraryVersion))));
+  peer.Send(PasswordRecoveryResult(0, "sent"));
   EXPECT_EQ(m_LoginManager.Await(WM_RECOVER_PASS_RESULT).Get<LoginInfoType>().strMessage, "sent");
 
   m_Client->RequestPasswordRules();
-  peer.Expect(Frame(50, TFields().U8(19).U32(0).U8(253).U8(1).I32(0)));
-  peer.Send(Frame(51, TFields().U8(0).I32(10).I32(2).I32(3).I32(4).I32(5).U8(2).Text16("salt")));
+  peer.Expect(PasswordRulesRequest());
+  peer.Send(PasswordRules{.nMinLength = 10,
+                          .nMinDigits = 2,
+                          .nMinUpperCase = 3,
+                          .nMinLowerCase = 4,
+                          .nMinSpecialChar = 5,
+                          .nHashType = 2,
+                          .strHashParam = "salt"}
+                .Bytes());
   const auto rules = m_LoginManager.Await(WM_PASSWORD_RULES_RESPONSE).Take<TPasswordRules>();
   EXPECT_THAT(
       (std::array{rules.MinLength, rules.MinDigits, rules.MinUpperCase, rules.MinLowerCase, rules.MinSpecialChar}),
       ElementsAre(10, 2, 3, 4, 5));
   EXPECT_EQ(rules.HashParam.GetText(), "salt");
-  peer.Send(Frame(51, TFields().U8(1)));
+  peer.Send(FromServer(TInfoFromServer::PasswordRules, TFields().U8(1)));  // refused: no rules follow
   EXPECT_FALSE(m_LoginManager.Await(WM_PASSWORD_RULES_RESPONSE).HasPayload());
 }
 
 TEST_F(InfoServices, ReadsSingleSignOnAnswers) {
   TStandIn form(g_LoginWindowHandle);
   auto peer = LogIn();
-  const auto send = [&](std::string_view json) {
-    peer.Send(Frame(28, TFields().U16(0).Text16(Base64Encode(AsBytes(json)))));
-  };
+  const auto send = [&](std::string_view json) { peer.Send(SSOToken(Base64Encode(AsBytes(json)))); };
   send(R"({"token":"abc"})");
   EXPECT_EQ(form.Await(WM_SSO_PROCESS_TOKEN).Get<std::string>(), "abc");
-  peer.Send(Frame(28, TFields().U16(0).Text16("not*base64")));
+  peer.Send(SSOToken("not*base64"));
   EXPECT_EQ(form.Await(WM_SSO_PROCESS_TOKEN_ERROR).Get<std::int32_t>(), -1);
 
   const std::tuple<const char*, const char*, int> failures[] = {
@@ -150,8 +153,8 @@ TEST_F(InfoServices, ReadsSingleSignOnAnswers) {
 // Without a login form a token has nowhere to go, and a failure changes nothing.
 TEST_F(InfoServices, WithoutALoginFormSingleSignOnAnswersAreOnlyLogged) {
   auto peer = LogIn();
-  peer.Send(Frame(28, TFields().U16(0).Text16(Base64Encode(AsBytes(std::string_view(R"({"token":"abc"})"))))));
-  peer.Send(Frame(28, TFields().U16(0).U16(0)));
+  peer.Send(SSOToken(Base64Encode(AsBytes(std::string_view(R"({"token":"abc"})")))));
+  peer.Send(SSOToken(""));
   ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ProcessSSOToken : NoDATA"));
   EXPECT_TRUE(m_Log.Contains("TInfoClientProcessor.ParseSSOToken : NoLoginForm"));
   EXPECT_FALSE(m_Client->HardLogout());
@@ -169,32 +172,35 @@ TEST_F(InfoServices, MigratesAnAccountOnlyOnceLoggedIn) {
   EXPECT_EQ(failure.strResult, "");
   ExpectSilence(peer);
 
-  peer.Send(Frame(1, AcceptedLogin()));
+  peer.Send(InfoAcceptedLogin{}.Bytes());
   peer.SkipTo(32);
   m_Client->VoskMigrateAccount(8, 12, "joe", "S3cretPw");
-  peer.Expect(Frame(24, TFields().U8(13).U8(0).I64(8).I32(12).Text16("joe").Text16("S3cretPw")));
+  peer.Expect(ShopMessage(TShop::VoskMigrateAccount, 8, TFields().I32(12).Text16("joe").Text16("S3cretPw")));
   ExpectSilence(peer);
   EXPECT_FALSE(m_Log.Contains("S3cretPw"));
 }
 
 TEST_F(InfoServices, AnswersSurveys) {
   auto peer = LogIn();
-  peer.Send(Frame(30, TFields().U8(2).U8(0).Text16("s1")));
-  peer.Send(Frame(30, SurveyHead(1, 2).U8(1).I64(77).Text16("n").Text16("d").U8(0).U16(2).U16(2).I64(1)));
+  peer.Send(NpsToggle(false, "s1"));
+  // A survey of two questions that carries a cut one.
+  peer.Send(SurveyAnswer(1, TSurveyKind::AvailableSurvey,
+                         TFields().U8(1).I64(77).Text16("n").Text16("d").U8(0).U16(2).U16(2).I64(1)));
   ExpectSilence(peer);
   EXPECT_TRUE(m_Log.Contains("DecodeSurveyV0: nSurveyID=77 ERROR="));
   m_Client->SendNpsAnswer(9, "bom");
   ASSERT_TRUE(m_Log.WaitFor("Nps survey not available"));
 
-  peer.Send(Frame(30, SurveyHead(1, 1).U8(1).Text16("s2")));
+  peer.Send(SurveyAnswer(1, TSurveyKind::Nps, TFields().U8(1).Text16("s2")));
   ExpectSilence(peer);
   m_Client->SendNpsAnswer(9, "ótimo");
-  peer.Expect(Frame(32, SurveyHead(2, 1).Text16("s2").U8(0).U16(9).Text16("ótimo").Double(NowUtc())));
+  peer.Expect(SurveyRequest(2, TSurveyKind::Nps, TFields().Text16("s2").U8(0).U16(9).Text16("ótimo").Double(NowUtc())));
 
   m_Client->SendSubmitSurveyResponse(
       {77, {{1, TSurveyAnswerType::satText, "a"}, {2, TSurveyAnswerType::satBoolean, "", true}}});
-  peer.Expect(Frame(32, SurveyHead(3, 3).I64(77).U16(2).U8(0).U16(2).I64(1).U8(1).Text16("a").I64(2).U8(2).U8(1)));
-  peer.Send(Frame(30, SurveyHead(3, 128).U8(1).Text16("ok")));
+  peer.Expect(SurveyRequest(3, TSurveyKind::SubmitAnswers,
+                            TFields().I64(77).U16(2).U8(0).U16(2).I64(1).U8(1).Text16("a").I64(2).U8(2).U8(1)));
+  peer.Send(SurveyAnswer(3, TSurveyKind::AnswersResult, TFields().U8(1).Text16("ok")));
   EXPECT_TRUE(m_Log.WaitFor("RequestID=3 ContractID=77 Success=True Message=ok"));
 }
 
@@ -208,7 +214,7 @@ TEST_F(InfoServices, SurveyMessagesThatCannotBeReadAreOnlyLogged) {
       {TFields().U8(3).I64(5).U8(1).U8(128), "ProcessSurveyMessage: ERROR="},
   };
   for (const auto& [fields, line] : messages) {
-    peer.Send(Frame(30, fields));
+    peer.Send(FromServer(TInfoFromServer::Survey, fields));
     EXPECT_TRUE(m_Log.WaitFor(line)) << line;
   }
   // A toggle without a submission id leaves nothing to answer.
@@ -224,8 +230,8 @@ class InfoLogUpload : public TInfoFixture {
   }
 
   // Plays the log request manager.
-  void Upload(sandbox::TScriptedPeer& peer, const TFields& asked) {
-    peer.Send(Frame(11, asked));
+  void Upload(sandbox::TScriptedPeer& peer, const LogRequest& asked) {
+    peer.Send(asked.Bytes());
     auto request = m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>();
     ReplaceFile(m_strPath, m_Content);
     request.strFilePath = m_strPath;
@@ -245,7 +251,7 @@ class InfoLogUpload : public TInfoFixture {
     ExpectSilence(peer);
   }
 
-  static TFields WithAck() { return TFields().U8(1).Double(45'000).Double(45'001).U8(1); }
+  static LogRequest WithAck() { return {.period = {{45'000, 45'001}}, .bSupportsAck = true}; }
 
   // The file of a second request.
   TLogRequest Prepared(TLogRequest request, const std::string& path) {
@@ -260,7 +266,7 @@ class InfoLogUpload : public TInfoFixture {
   std::string UploadAndQueueASecond(sandbox::TScriptedPeer& peer) {
     Upload(peer, WithAck());
     ReceiveRun(peer, 50, false);
-    peer.Send(Frame(11, TFields().U8(1)));
+    peer.Send(LogRequest{}.Bytes());
     std::string second = m_Folder.Path("second.tmp");
     m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), second));
     ExpectSilence(peer);
@@ -278,7 +284,7 @@ TEST_F(InfoLogUpload, GoesInRunsOfFiftyPackets) {
   Upload(peer, WithAck());
   for (int run = 0; run < 2; ++run) {
     ReceiveRun(peer, 50, false);
-    peer.Send(Frame(29, TFields().Zeros(3)));
+    peer.Send(LogPacketAck());
   }
   ReceiveRun(peer, 18, true);
   EXPECT_EQ(m_Received, m_Content);
@@ -287,27 +293,27 @@ TEST_F(InfoLogUpload, GoesInRunsOfFiftyPackets) {
 
 TEST_F(InfoLogUpload, GoesAtOnceWithoutAcknowledgementsAndStopsWhenTold) {
   auto peer = LogIn();
-  Upload(peer, TFields().U8(1));
+  Upload(peer, LogRequest{});
   ReceiveRun(peer, 118, true);
 
   Upload(peer, WithAck());
   ReceiveRun(peer, 50, false);
-  peer.Send(Frame(29, TFields().U16(0).U8(1)));
+  peer.Send(LogPacketAck(true));
   ExpectSilence(peer);
   EXPECT_FALSE(FileExists(m_strPath));
 }
 
 TEST_F(InfoLogUpload, ARequestReadsWhatItsLengthHolds) {
   auto peer = LogIn();
-  const std::tuple<TFields, TDateTime, TDateTime, bool> requests[] = {
-      {TFields().U8(0), 0, 0, false},
-      {TFields().U8(1).Double(45'000).Double(45'001), 45'000, 45'001, false},
+  const std::tuple<LogRequest, TDateTime, TDateTime, bool> requests[] = {
+      {LogRequest{.nType = 0}, 0, 0, false},
+      {LogRequest{.period = {{45'000, 45'001}}}, 45'000, 45'001, false},
       {WithAck(), 45'000, 45'001, true},
   };
-  for (const auto& [fields, from, to, supportsAck] : requests) {
-    peer.Send(Frame(11, fields));
+  for (const auto& [asked, from, to, supportsAck] : requests) {
+    peer.Send(asked.Bytes());
     const auto request = m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>();
-    EXPECT_EQ(request.lrtType, TLogRequestType{fields.Bytes()[0]});
+    EXPECT_EQ(request.lrtType, TLogRequestType{asked.nType});
     EXPECT_EQ(request.dtFrom, from);
     EXPECT_EQ(request.dtTo, to);
     EXPECT_EQ(request.bSupportsAck, supportsAck);
@@ -318,7 +324,7 @@ TEST_F(InfoLogUpload, AStopEndsTheUploadAndStartsTheNextOne) {
   auto peer = LogIn();
   const std::string second = UploadAndQueueASecond(peer);
 
-  peer.Send(Frame(29, TFields().U16(0).U8(1)));
+  peer.Send(LogPacketAck(true));
   m_Received.clear();
   ReceiveRun(peer, 2, true);
   EXPECT_EQ(m_Received, TBytes(m_Content.begin(), m_Content.begin() + 2'000));
@@ -341,7 +347,7 @@ TEST_F(InfoLogUpload, ALostConnectionDeletesTheFilesOfTheRunningAndTheWaitingUpl
 // A request whose file could not be opened ends at once, and its temporary file goes with it.
 TEST_F(InfoLogUpload, AnUploadThatFailsEndsAndTheNextOneGoes) {
   auto peer = LogIn();
-  peer.Send(Frame(11, TFields().U8(1)));
+  peer.Send(LogRequest{}.Bytes());
   auto broken = m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>();
   ReplaceFile(m_strPath, m_Content);
   broken.strFilePath = m_strPath;
@@ -350,7 +356,7 @@ TEST_F(InfoLogUpload, AnUploadThatFailsEndsAndTheNextOneGoes) {
   ExpectSilence(peer);
   EXPECT_FALSE(FileExists(m_strPath));
 
-  peer.Send(Frame(11, TFields().U8(1)));
+  peer.Send(LogRequest{}.Bytes());
   m_Client->SendLogFile(Prepared(m_Manager.Await(WM_REQUEST_LOG_FILE).Take<TLogRequest>(), m_strPath));
   ReceiveRun(peer, 2, true);
 }

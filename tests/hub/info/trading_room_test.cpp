@@ -122,7 +122,7 @@ TEST_F(InfoTradingRoom, HeldRequestsSurviveADisconnectionAndGoOnceWithNewIdsAfte
   auto again = m_Server.Accept();
   again.Ignore({0});
   again.ExpectId(13);
-  again.Send(Frame(1, AcceptedLogin()));
+  again.Send(InfoAcceptedLogin{}.Bytes());
   again.SkipTo(32);
   StartChat(again);
   const auto resent41 = ExpectUserRequest(again);
@@ -418,7 +418,7 @@ TEST_F(InfoTradingRoom, AfterAReconnectionAHalfDoneDownloadAsksFromTheStartAndAn
   auto again = m_Server.Accept();
   again.Ignore({0});
   again.ExpectId(13);
-  again.Send(Frame(1, AcceptedLogin()));
+  again.Send(InfoAcceptedLogin{}.Bytes());
   again.SkipTo(32);
   StartChat(again);
   EXPECT_EQ(ExpectUserRequest(again).nType, 3);  // the extended information, unanswered before, goes first

@@ -1,0 +1,320 @@
+// The Info server's own frames by name: the login and its result, the connection's upkeep, tokens, passwords, single
+// sign-on, surveys and the log upload. Each message is a record with named fields or a builder of its frame. The
+// numbers are written here from the protocol, not taken from the library, so that a wrong one there shows as a
+// failing test.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sandbox/wire.h"
+
+namespace velmar::test::info {
+
+using sandbox::TBytes;
+using sandbox::TFields;
+
+// The ids of what the server sends.
+enum class TInfoFromServer : std::uint8_t {
+  ImAlive = 0,
+  LoginResult = 1,
+  Logout = 2,
+  AckReply = 3,
+  LogRequest = 11,
+  PasswordChange = 12,
+  PasswordRecover = 13,
+  LoginCount = 27,
+  SSOToken = 28,
+  LogPacketAck = 29,
+  Survey = 30,
+  CreateToken = 33,
+  HardLogout = 41,
+  ServerConfigAck = 43,
+  PasswordRules = 51,
+};
+
+// The ids of what the client sends.
+enum class TInfoToServer : std::uint8_t {
+  CloseReason = 2,
+  AgentsVersion = 6,
+  ServerConfigVersion = 9,
+  HolidayVersion = 10,
+  Login = 13,
+  ChangePassword = 14,
+  RecoverPassword = 15,
+  TimeZoneVersion = 27,
+  MarketHoursVersion = 28,
+  Survey = 32,
+  GenerateToken = 35,
+  PasswordRules = 50,
+};
+
+inline TBytes FromServer(TInfoFromServer id, const TFields& body = {}) {
+  return sandbox::Frame(static_cast<std::uint8_t>(id), body);
+}
+
+inline TBytes ToServer(TInfoToServer id, const TFields& body = {}) {
+  return sandbox::Frame(static_cast<std::uint8_t>(id), body);
+}
+
+// What the client says of itself in its login and password frames: its product and its service.
+inline constexpr std::uint8_t c_nInfoProduct = 253;
+inline constexpr std::uint8_t c_nInfoService = 20;
+inline constexpr std::uint8_t c_nInfoProtocol = 19;
+
+// --- The login -------------------------------------------------------------------------------------------------------
+
+// The login as the client sends it. strVersion is the library's version record as it stands in memory.
+struct InfoLogin {
+  std::string strVersion;
+  std::string strComputer;
+  std::uint8_t nLanguage = 0;
+  bool bHardLogin = false;
+  std::uint8_t nLoginType = 0;
+  std::string strLogin;
+  std::string strCredential;
+  std::string strMac;
+  std::uint8_t nPlatform = 0;
+  std::uint8_t nFamily = 1;
+  std::string str2FAPin;
+  bool bResendPin = false;
+  std::int32_t nHashType = 1;
+  std::string strHashParam;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.U8(c_nInfoProtocol).U16(0).U16(0).Raw(strVersion).U16(0).Text16(strComputer).U8(c_nInfoProduct);
+    body.U8(nLanguage).U8(c_nInfoService).U8(bHardLogin).U8(nLoginType).Text16(strLogin).Text16(strCredential);
+    body.Text8(strMac).U8(nPlatform).U8(nFamily).U32(0).Text8(str2FAPin).U8(bResendPin).U16(0).U8(0);
+    return ToServer(TInfoToServer::Login, body.I32(nHashType).Text16(strHashParam));
+  }
+};
+
+// An exchange of an accepted login, in a record that counts its own size, and the nNewerBytes that a newer server
+// adds. nSize, when given, is what the record claims instead.
+struct InfoExchange {
+  char cExchange = 0;
+  std::uint8_t nFeed = 0;
+  std::size_t nNewerBytes = 0;
+  std::optional<std::int32_t> nSize;
+
+  TFields Fields() const {
+    const auto size = nSize.value_or(static_cast<std::int32_t>(6 + nNewerBytes));
+    return TFields().I32(size).U8(static_cast<std::uint8_t>(cExchange)).U8(nFeed).Zeros(nNewerBytes);
+  }
+};
+
+// The result of a login up to its tail, with nothing in its reserved head.
+inline TFields LoginResultHead(std::uint8_t code, std::string_view message = "") {
+  return TFields().U8(code).Text16(message).U16(0).U16(0).Text16("");
+}
+
+// An accepted login. With a token in it, none is awaited afterwards; what follows the token is there only when a
+// currency is given.
+struct InfoAcceptedLogin {
+  std::string strToken = "t";
+  std::optional<std::uint8_t> nCurrency;
+  std::vector<InfoExchange> lstExchanges;
+  std::optional<double> dtPassExpiration;
+
+  TFields Fields() const {
+    TFields fields = LoginResultHead(0).Text16("").U8(0).Zeros(9 + 2).Text16("").Text16(strToken);
+    if (!nCurrency) return fields;
+    fields.U8(*nCurrency).U16(static_cast<std::uint16_t>(lstExchanges.size()));
+    for (const InfoExchange& exchange : lstExchanges) fields.Append(exchange.Fields());
+    if (dtPassExpiration) fields.Double(*dtPassExpiration);
+    return fields;
+  }
+  TBytes Bytes() const { return FromServer(TInfoFromServer::LoginResult, Fields()); }
+};
+
+// A login refused, or answered with another kind of result, and what that kind carries after the head.
+inline TBytes LoginResult(std::uint8_t code, std::string_view message = "", const TFields& tail = {}) {
+  return FromServer(TInfoFromServer::LoginResult, LoginResultHead(code, message).Append(tail));
+}
+
+// The tail of a result that names the hash that the server wants.
+inline TFields LoginHashTail(std::int32_t nHashType, std::string_view strHashParam) {
+  return TFields().I32(nHashType).Text16(strHashParam);
+}
+
+// --- The connection's upkeep -----------------------------------------------------------------------------------------
+
+inline TBytes InfoImAlive(double dtServerTime) {
+  return FromServer(TInfoFromServer::ImAlive, TFields().Double(dtServerTime));
+}
+
+inline TBytes InfoLogout(std::uint8_t nCloseReason) {
+  return FromServer(TInfoFromServer::Logout, TFields().U8(nCloseReason));
+}
+
+inline TBytes InfoHardLogout(std::uint8_t nResult, std::string_view strMessage) {
+  return FromServer(TInfoFromServer::HardLogout, TFields().U8(0).U8(nResult).Text16(strMessage));
+}
+
+// The server has nothing newer than the file of that service that the client announced.
+inline TBytes InfoServerConfigAck(std::uint8_t nService, double dtVersion, std::string_view strName) {
+  return FromServer(TInfoFromServer::ServerConfigAck, TFields().U8(0).U8(nService).Double(dtVersion).Text16(strName));
+}
+
+// How many sessions the user has, by platform, with their host names.
+struct InfoLoginCount {
+  std::uint8_t nDesktop = 0;
+  std::uint8_t nIOS = 0;
+  std::uint8_t nAndroid = 0;
+  std::uint8_t nWeb = 0;
+  std::string strHostNames;
+
+  TBytes Bytes() const {
+    return FromServer(TInfoFromServer::LoginCount,
+                      TFields().U8(nDesktop).U8(nIOS).U8(nAndroid).U8(nWeb).Text16(strHostNames));
+  }
+};
+
+// --- The versions of the files, sent after the login -----------------------------------------------------------------
+
+inline TBytes AgentsVersionRequest(double dtVersion) {
+  return ToServer(TInfoToServer::AgentsVersion, TFields().Double(dtVersion).U16(0));
+}
+
+inline TBytes MarketHoursRequest(char cExchange, std::uint16_t nFormat, double dtVersion) {
+  return ToServer(TInfoToServer::MarketHoursVersion,
+                  TFields().Double(dtVersion).U16(1).U8(static_cast<std::uint8_t>(cExchange)).U16(nFormat));
+}
+
+inline TBytes TimeZoneVersionRequest(std::int32_t nVersion) {
+  return ToServer(TInfoToServer::TimeZoneVersion, TFields().I32(nVersion));
+}
+
+inline TBytes ServerConfigVersionRequest(std::uint8_t nService, double dtVersion, std::string_view strName) {
+  return ToServer(TInfoToServer::ServerConfigVersion, TFields().U8(nService).Double(dtVersion).Text16(strName).U8(1));
+}
+
+inline TBytes HolidayVersionRequest(double dtVersion) {
+  return ToServer(TInfoToServer::HolidayVersion, TFields().Double(dtVersion));
+}
+
+// --- Tokens and passwords --------------------------------------------------------------------------------------------
+
+inline TBytes TokenAnswer(std::string_view strToken, std::uint8_t nResult = 0) {
+  return FromServer(TInfoFromServer::CreateToken, TFields().U8(0).U8(nResult).Text16("").Text16(strToken));
+}
+
+// A change of password, with the hashes of the old and the new one and their types.
+struct PasswordChange {
+  std::string strLogin;
+  std::string strOldHash;
+  std::string strNewHash;
+  std::string strVersion;
+  std::int32_t nOldHashType = 1;
+  std::int32_t nNewHashType = 1;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.U8(c_nInfoProduct).U8(c_nInfoService).U8(0).U8(0).Text16(strLogin).Text16(strOldHash).Text16(strNewHash);
+    body.U32(0).Raw(strVersion).U8(c_nInfoProtocol).U8(0).I32(nOldHashType).I32(nNewHashType).U32(0).U8(1);
+    return ToServer(TInfoToServer::ChangePassword, body);
+  }
+};
+
+// A password change refused, and the hash types that the server wants instead: the new password's first.
+inline TBytes PasswordChangeResult(std::uint8_t nResult, std::string_view strMessage, std::int32_t nNewHashType,
+                                   std::int32_t nOldHashType) {
+  return FromServer(TInfoFromServer::PasswordChange,
+                    TFields().U8(nResult).Text16(strMessage).I32(nNewHashType).I32(nOldHashType));
+}
+
+inline TBytes PasswordRecovery(std::string_view strLogin, std::string_view strEmail, std::string_view strVersion) {
+  TFields body;
+  body.U8(c_nInfoProduct).U8(c_nInfoService).U8(0).U8(0).Text16(strLogin).U8(0).Text16(strEmail);
+  return ToServer(TInfoToServer::RecoverPassword, body.U32(0).Raw(strVersion).U8(0));
+}
+
+inline TBytes PasswordRecoveryResult(std::uint8_t nResult, std::string_view strMessage) {
+  return FromServer(TInfoFromServer::PasswordRecover, TFields().U8(nResult).Text16(strMessage));
+}
+
+inline TBytes PasswordRulesRequest() {
+  return ToServer(TInfoToServer::PasswordRules, TFields().U8(c_nInfoProtocol).U32(0).U8(c_nInfoProduct).U8(1).I32(0));
+}
+
+// The rules of a new password; a result other than 0 carries none.
+struct PasswordRules {
+  std::int32_t nMinLength = 0;
+  std::int32_t nMinDigits = 0;
+  std::int32_t nMinUpperCase = 0;
+  std::int32_t nMinLowerCase = 0;
+  std::int32_t nMinSpecialChar = 0;
+  std::uint8_t nHashType = 0;
+  std::string strHashParam;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.U8(0).I32(nMinLength).I32(nMinDigits).I32(nMinUpperCase).I32(nMinLowerCase).I32(nMinSpecialChar);
+    return FromServer(TInfoFromServer::PasswordRules, body.U8(nHashType).Text16(strHashParam));
+  }
+};
+
+// A single sign-on answer: its text, in base 64 as the server sends it.
+inline TBytes SSOToken(std::string_view strText) {
+  return FromServer(TInfoFromServer::SSOToken, TFields().U16(0).Text16(strText));
+}
+
+// --- Surveys ---------------------------------------------------------------------------------------------------------
+
+// What a survey request asks, or its answer answers.
+enum class TSurveyKind : std::uint8_t { Nps = 1, AvailableSurvey = 2, SubmitAnswers = 3, AnswersResult = 128 };
+
+inline constexpr std::uint8_t c_nSurveyDeliveryVersion = 3;
+inline constexpr std::uint8_t c_nNpsToggleVersion = 2;
+
+// The head of a survey request or of its answer: the version, the request id, whether the packet is the last, the
+// kind and the payload's version.
+inline TFields SurveyHead(std::int64_t nRequestID, TSurveyKind kind, std::uint8_t nPayloadVersion = 1) {
+  return TFields()
+      .U8(c_nSurveyDeliveryVersion)
+      .I64(nRequestID)
+      .U8(1)
+      .U8(static_cast<std::uint8_t>(kind))
+      .U8(nPayloadVersion);
+}
+
+inline TBytes SurveyAnswer(std::int64_t nRequestID, TSurveyKind kind, const TFields& payload) {
+  return FromServer(TInfoFromServer::Survey, SurveyHead(nRequestID, kind).Append(payload));
+}
+
+inline TBytes SurveyRequest(std::int64_t nRequestID, TSurveyKind kind, const TFields& payload) {
+  return ToServer(TInfoToServer::Survey, SurveyHead(nRequestID, kind).Append(payload));
+}
+
+// Whether the server offers the NPS survey, and the submission it belongs to.
+inline TBytes NpsToggle(bool bShow, std::string_view strSubmissionID) {
+  return FromServer(TInfoFromServer::Survey, TFields().U8(c_nNpsToggleVersion).U8(bShow).Text16(strSubmissionID));
+}
+
+// --- The log upload --------------------------------------------------------------------------------------------------
+
+// The server asks for a log: its type, and with the dates the period; a request that also says so takes
+// acknowledgements.
+struct LogRequest {
+  std::uint8_t nType = 1;
+  std::optional<std::pair<double, double>> period;
+  bool bSupportsAck = false;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.U8(nType);
+    if (period) body.Double(period->first).Double(period->second);
+    if (bSupportsAck) body.U8(1);
+    return FromServer(TInfoFromServer::LogRequest, body);
+  }
+};
+
+// The server took the packets so far, or tells the upload to stop.
+inline TBytes LogPacketAck(bool bStop = false) {
+  return FromServer(TInfoFromServer::LogPacketAck, TFields().U16(0).U8(bStop));
+}
+
+}  // namespace velmar::test::info
