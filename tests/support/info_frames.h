@@ -1,7 +1,8 @@
 // The frames of the Info server by name, for tests to script what it sends and to check what it is sent. Each message
 // is a record with named fields, or the library's own record where it has one; Body() gives what follows the Info
 // type, Bytes() the whole frame. The numbers are
-// written here from the protocol, not taken from the library, so that a wrong one there shows as a failing test.
+// written here from the protocol, not taken from the library, so that a wrong one there shows as a failing test. The
+// Lirael data service's answers are in lirael_frames.h.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "info/economic_calendar_data_types.h"
-#include "info/insider_data_types.h"
 #include "info/shop_services_data_types.h"
-#include "model/market/icon_types.h"
-#include "model/market/qvl_records.h"
 #include "model/session/account_linking.h"
 #include "model/session/login_types.h"
 #include "sandbox/wire.h"
@@ -22,6 +19,11 @@ namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
+
+// A nested record that counts its own two-byte size.
+inline TFields Sized(const TFields& fields) {
+  return TFields().U16(static_cast<std::uint16_t>(fields.Size() + 2)).Append(fields);
+}
 
 // --- The services behind the Info server (message 17) ---------------------------------------------------------------
 
@@ -162,9 +164,7 @@ inline TBytes ShopMessage(TShop type, std::int64_t nRequestID, const TFields& bo
 }
 
 // An item of a shop list counts its own two-byte length.
-inline TFields ShopItem(const TFields& fields) {
-  return TFields().U16(static_cast<std::uint16_t>(fields.Size() + 2)).Append(fields);
-}
+inline TFields ShopItem(const TFields& fields) { return Sized(fields); }
 
 // An item of the broker list. Its rule count is that of lstRules: nRulesCount is what the reader fills in.
 inline TFields ShopBrokerItem(const TBrokerListRec& broker) {
@@ -242,101 +242,5 @@ inline TFields ShopCancelActiveAccountBody(const TCancelActiveAccountRequest& re
 }
 
 inline TFields ShopAccountStatusBody(const TAccountStatusRequest& request) { return TFields().I32(request.nRequestID); }
-
-// --- The Lirael data service (answers of Info type 25) ---------------------------------------------------------------
-
-inline constexpr std::uint8_t c_nLirael = 25;
-
-// Byte 8 of an answer, after its request id.
-enum class TLiraelAnswer : std::uint8_t {
-  Error = 0,
-  CalendarEvents = 3,
-  CalendarCountries = 4,
-  IconInfo = 5,
-  IconFile = 6,
-  CryptoList = 8,
-  CalendarCategories = 11,
-  QvlARRGData = 12,
-  QvlATVSubscriber = 13,
-  QvlATVSubscriberError = 14,
-  QvlATVHistoryData = 16,
-  InsiderHistory = 17,
-  InsiderRanking = 18,
-  InsiderAlarm = 19,
-  InsiderAlarmSummary = 20,
-  InsiderScreening = 21,
-  InsiderAlarmTrigger = 22,
-};
-
-// An answer: the id of the request it answers (-1 for one the server sends on its own), its type, then its body.
-inline TBytes LiraelAnswer(std::int32_t nRequestID, TLiraelAnswer type, const TFields& body = {}) {
-  return sandbox::Frame(c_nLirael, TFields().I32(nRequestID).U8(static_cast<std::uint8_t>(type)).Append(body));
-}
-
-// The server could not answer the request.
-inline TBytes LiraelError(std::int32_t nRequestID, const std::string& strMessage) {
-  return LiraelAnswer(nRequestID, TLiraelAnswer::Error, TFields().Text16(strMessage));
-}
-
-// A part of the calendar's categories.
-struct LiraelCalendarCategories {
-  std::int32_t nRequestID = 0;
-  bool bLastPart = true;
-  std::vector<CalendarCategoryRec> categories;
-
-  TBytes Bytes() const {
-    TFields body;
-    body.U8(bLastPart).U8(static_cast<std::uint8_t>(categories.size()));
-    for (const CalendarCategoryRec& category : categories) body.U8(category.nID).Text16(category.strName);
-    return LiraelAnswer(nRequestID, TLiraelAnswer::CalendarCategories, body);
-  }
-};
-
-// What the server holds of an icon: its file's name, size and checksum.
-inline TBytes LiraelIconInfo(std::int32_t nRequestID, const TServerIconFileData& icon) {
-  return LiraelAnswer(nRequestID, TLiraelAnswer::IconInfo,
-                      TFields().Text16(icon.strFileName).I32(icon.nFileSize).U32(icon.nChecksum));
-}
-
-// A piece of an icon's file, its size counted from its bytes.
-struct LiraelIconPiece {
-  std::int32_t nRequestID = 0;
-  bool bLastPart = false;
-  std::string strBytes;
-
-  TBytes Bytes() const {
-    return LiraelAnswer(nRequestID, TLiraelAnswer::IconFile,
-                        TFields().U8(bLastPart).I32(static_cast<std::int32_t>(strBytes.size())).Raw(strBytes));
-  }
-};
-
-// The version that the Qvl and insider answers open with.
-inline constexpr std::uint8_t c_nLiraelVersion = 0;
-
-// A ticker's trend signals, the answer to a subscription.
-inline TBytes LiraelATVSignal(std::int32_t nRequestID, const TQvlATVSubscriber& signal) {
-  return LiraelAnswer(nRequestID, TLiraelAnswer::QvlATVSubscriber,
-                      TFields()
-                          .U8(c_nLiraelVersion)
-                          .Text16(signal.strTicker)
-                          .U8(signal.nExchangeID)
-                          .Double(signal.dShortTermSignal)
-                          .Double(signal.dLongTermSignal));
-}
-
-// A subscription to a ticker's trend signals refused.
-inline TBytes LiraelATVRefused(std::int32_t nRequestID, const std::string& strTicker, std::uint8_t nExchangeID,
-                               const std::string& strError) {
-  return LiraelAnswer(nRequestID, TLiraelAnswer::QvlATVSubscriberError,
-                      TFields().U8(c_nLiraelVersion).Text16(strTicker).U8(nExchangeID).Text16(strError));
-}
-
-// An insider alarm that fired, sent unasked. An older server writes no date.
-inline TBytes LiraelInsiderAlarmTrigger(const TInsiderAlarmTrigger& trigger, bool bWithDate = true) {
-  TFields body;
-  body.U8(c_nLiraelVersion).I64(trigger.nAlarmID).Text16(trigger.strMessage);
-  if (bWithDate) body.Double(trigger.dtDate);
-  return LiraelAnswer(-1, TLiraelAnswer::InsiderAlarmTrigger, body);
-}
 
 }  // namespace velmar::test::info

@@ -6,14 +6,13 @@
 #include "core/log_text.h"
 #include "info/lirael_protocol_decoder.h"
 #include "info_fixture.h"
-#include "support/info_frames.h"
+#include "support/lirael_frames.h"
 
 namespace velmar::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t c_nLirael = 25;
 constexpr std::uint8_t c_nCrypto = 31;
 constexpr TDateTime c_dtFrom = 45'000;
 constexpr TDateTime c_dtTo = 45'030;
@@ -25,20 +24,13 @@ struct TLiraelRequest {
   std::size_t nLength;
 };
 
-TLiraelRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t infoType = c_nLirael) {
+TLiraelRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t infoType = info::c_nLirael) {
   const TBytes frame = peer.ExpectId(infoType);
   auto in = sandbox::ReadBody(frame);
   const std::int32_t id = in.I32();
   const std::uint8_t type = in.U8();
   return {id, type, std::move(in), frame.size()};
 }
-
-TBytes Answer(std::int32_t id, std::uint8_t type, const TFields& fields = {}) {
-  return Frame(c_nLirael, TFields().I32(id).U8(type).Append(fields));
-}
-
-// A nested record counts its own two-byte size.
-TFields Sized(const TFields& fields) { return TFields().U16(fields.Size() + 2).Append(fields); }
 
 class InfoLirael : public TInfoFixture {
  protected:
@@ -54,7 +46,7 @@ class InfoLirael : public TInfoFixture {
 
   void StartService(sandbox::TScriptedPeer& peer) {
     const int count = m_Log.Count("TLiraelProtocolDecoder.ConnectionStatusChanged: ");
-    peer.Send(Frame(17, TFields().U8(7).U8(5)));
+    peer.Send(info::ServiceState(info::TInfoService::Lirael, info::TInfoServiceState::Connected));
     ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.ConnectionStatusChanged: ", count + 1));
   }
 
@@ -115,25 +107,21 @@ TEST_F(InfoLirael, EconomicEventRequestsWithEqualFiltersShareOneFrameAndTheAnswe
   ASSERT_TRUE(m_Log.WaitFor("SendCalendarEventsRequest: Appended | [EconomicCalendarEventsData] | CalendarID=1, 3, 5"));
   ExpectSilence(peer);
 
-  const auto event = [](std::uint8_t feeling, std::string_view period) {
-    return TFields()
-        .Double(45'010.5)
-        .U8(0)
-        .U8(2)
-        .Text16("BR")
-        .Text16("Selic")
-        .Text16("10.5")
-        .Text16("10.75")
-        .Text16("10.6")
-        .Text16("10.5")
-        .U8(feeling)
-        .Text16(period)
-        .U8(2)
-        .U8(7)
-        .U8(8);
+  const auto event = [](std::uint8_t feeling, std::string period) {
+    return info::LiraelEconomicEvent{.dtDate = 45'010.5,
+                                     .nRelevance = 2,
+                                     .strCountry = "BR",
+                                     .strEvent = "Selic",
+                                     .strActual = "10.5",
+                                     .strPrevious = "10.75",
+                                     .strTEForecast = "10.6",
+                                     .strForecast = "10.5",
+                                     .nFeeling = feeling,
+                                     .strPeriod = std::move(period),
+                                     .categories = {7, 8}};
   };
-  peer.Send(Answer(request.nRequestID, 3, TFields().U8(0).Append(event(5, "Q1"))));
-  peer.Send(Answer(request.nRequestID, 3, TFields().U8(1).Append(event(2, ""))));
+  peer.Send(info::LiraelCalendarEvent(request.nRequestID, false, event(5, "Q1")));
+  peer.Send(info::LiraelCalendarEvent(request.nRequestID, true, event(2, "")));
   auto [events, ids] =
       m_Calendar.Await(WM_ECONCALENDAR_EVENTS).Take<std::vector<EconCalendarEventRec>, std::vector<std::int32_t>>();
   EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 3, 5}));
@@ -143,6 +131,8 @@ TEST_F(InfoLirael, EconomicEventRequestsWithEqualFiltersShareOneFrameAndTheAnswe
   EXPECT_EQ(events[1].strEvent, "Selic");
   EXPECT_EQ(events[1].efFeeling, 2);
   EXPECT_EQ(events[1].dtDate, 45'010.5);
+  EXPECT_EQ(events[1].strActual, "10.5");
+  EXPECT_EQ(events[1].strPrevious, "10.75");
   EXPECT_EQ(events[1].strTEForecast, "10.6");
   EXPECT_EQ(events[1].strForecast, "10.5");
   EXPECT_EQ(events[1].lstCategoriesIDs, (std::vector<std::uint8_t>{7, 8}));
@@ -185,21 +175,10 @@ TEST_F(InfoLirael, AnEventRequestWithoutCountriesAsksForTheNineDefaultsAndAnErro
   EXPECT_EQ(request.fields.Text(18), "USDEBRCNFRJPGBRUEA");
   EXPECT_TRUE(m_Log.Contains("Country list empty sending dummy : US,DE,BR,CN,FR,JP,GB,RU,EA"));
 
-  peer.Send(Answer(request.nRequestID, 3,
-                   TFields()
-                       .U8(0)
-                       .Double(45'010)
-                       .U8(0)
-                       .U8(1)
-                       .Text16("US")
-                       .Text16("CPI")
-                       .Text16("")
-                       .Text16("")
-                       .Text16("")
-                       .Text16("")
-                       .U8(0)
-                       .Text16("")
-                       .U8(0)));
+  peer.Send(info::LiraelCalendarEvent(
+      request.nRequestID, false,
+      info::LiraelEconomicEvent{
+          .dtDate = 45'010, .nRelevance = 1, .strCountry = "US", .strEvent = "CPI", .nFeeling = 0}));
   peer.Send(info::LiraelError(request.nRequestID, "busy"));
   auto [events, ids] =
       m_Calendar.Await(WM_ECONCALENDAR_EVENTS).Take<std::vector<EconCalendarEventRec>, std::vector<std::int32_t>>();
@@ -221,13 +200,13 @@ TEST_F(InfoLirael, TheCoinListEndsNoPendingRequest) {
   m_Client->RequestCalendarCryptoList(1, 1, 300);
   const TBytes list = peer.ExpectId(c_nCrypto);
   EXPECT_EQ(list, sandbox::FromHex("02 1F 0E 00 01 00 00 00 08 01 00 2C 01 03"));
-  peer.Send(Answer(1, 8, TFields().U8(1).U16(1).Text16("bitcoin").Text16("Bitcoin").Text16("BTC").U16(1)));
+  peer.Send(info::LiraelCryptoList{.nRequestID = 1, .coins = {{"bitcoin", "Bitcoin", "BTC", 1}}}.Bytes());
   auto [coins, zero] =
       m_Calendar.Await(WM_CRYPTOCALENDAR_CRYPTOS_LIST).Take<std::vector<CalendarCryptoRec>, std::int32_t>();
   ASSERT_EQ(coins.size(), 1U);
   EXPECT_EQ(coins[0].strSymbol, "BTC");
 
-  peer.Send(Answer(1, 4, TFields().U8(1).Raw("BR").Text16("Brasil").Text16("Brazil")));
+  peer.Send(info::LiraelCalendarCountry(1, true, {.strCode = "BR", .strPTName = "Brasil", .strENName = "Brazil"}));
   auto [list2, calendar] =
       m_Calendar.Await(WM_ECONCALENDAR_COUNTRIES_LIST).Take<std::vector<EconCalendarCountryRec>, std::int32_t>();
   EXPECT_EQ(calendar, 42);
@@ -331,8 +310,8 @@ TEST_F(InfoLirael, AnImpossiblePieceEndsTheIconDownload) {
     m_Client->RequestServerIconFile(icon);
     auto request = ExpectRequest(peer);
     // The piece's size is the case's, not that of its bytes: it is left a chain so that it can lie.
-    peer.Send(
-        Answer(request.nRequestID, 6, TFields().U8(item.bLast).I32(item.nSize).Raw(std::string(item.nBytes, 'x'))));
+    peer.Send(info::LiraelAnswer(request.nRequestID, info::TLiraelAnswer::IconFile,
+                                 TFields().U8(item.bLast).I32(item.nSize).Raw(std::string(item.nBytes, 'x'))));
     ASSERT_TRUE(
         m_Log.WaitFor("TLiraelProtocolDecoder.ProcessIconFile: InvalidChunk | [PAssetIconFileData] | VALE3", ++ended));
     ExpectSilence(peer);
@@ -340,12 +319,13 @@ TEST_F(InfoLirael, AnImpossiblePieceEndsTheIconDownload) {
   EXPECT_EQ(m_Log.Count("TLiraelProtocolDecoder.RequestDone: [PAssetIconFileData]"), 3);
 }
 
-TFields Quarter(TDateTime date, double quality) {
-  return TFields().Double(date).Double(quality).Double(0.5).Double(-0.25).Double(1.5);
-}
-
-TBytes ARRGAnswer(std::int32_t id, std::string_view ticker, bool final, const TFields& body) {
-  return Answer(id, 12, TFields().U8(0).U8(final).Text16(ticker).Append(body));
+TQvlQuarter Quarter(TDateTime date, double quality, TDateTime results = 0) {
+  return {.dtDate = date,
+          .dCompanyQuality = quality,
+          .dCompanyDirection = 0.5,
+          .dCompanyAcceleration = -0.25,
+          .dCompanySumAcceleration = 1.5,
+          .dtResults = results};
 }
 
 TEST_F(InfoLirael, ThreeARRGRequestsAreInFlightAtATimeAndEachAnswerOrTimeOutSendsTheNext) {
@@ -366,19 +346,19 @@ TEST_F(InfoLirael, ThreeARRGRequestsAreInFlightAtATimeAndEachAnswerOrTimeOutSend
   ExpectSilence(peer);
 
   // An answer in two messages: quarter records of 40 bytes, then of 56 with a field that this client does not know.
-  peer.Send(ARRGAnswer(ids[0], "AAAA3", false, TFields().U8(1).U8(40).Append(Quarter(45'100, 7))));
-  peer.Send(ARRGAnswer(ids[0], "AAAA3", true,
-                       TFields()
-                           .U8(1)
-                           .U8(56)
-                           .Append(Quarter(45'010, 6))
-                           .Double(45'020)
-                           .Double(99)
-                           .U8(1)
-                           .Append(Quarter(45'190, 8))
-                           .Double(1)
-                           .Double(2)
-                           .Double(3)));
+  peer.Send(info::LiraelARRGData{
+      .nRequestID = ids[0], .bLastPart = false, .strTicker = "AAAA3", .quarters = {Quarter(45'100, 7)}}
+                .Bytes());
+  peer.Send(info::LiraelARRGData{.nRequestID = ids[0],
+                                 .strTicker = "AAAA3",
+                                 .quarters = {Quarter(45'010, 6, 45'020)},
+                                 .bResultsDates = true,
+                                 .newerFields = {99},
+                                 .forecast = TQuarterForecast{.qvlQuarter = Quarter(45'190, 8),
+                                                              .sKelqRadiusPessimistic = 1,
+                                                              .sKelqRadiusRealistic = 2,
+                                                              .sKelqRadiusOptimistic = 3}}
+                .Bytes());
   auto [ticker, answer] = m_Qvl.Await(WM_Qvl_ARRG_DATA).Take<std::string, TARRGDataResponse>();
   EXPECT_EQ(ticker, "AAAA3");
   ASSERT_EQ(answer.lstQuarters.size(), 2U);
@@ -442,7 +422,7 @@ TEST_F(InfoLirael, AnARRGAnswerWithoutQuartersAndAnErrorBothReportTwoAndFreeThei
   const auto history = ExpectRequest(peer);
   EXPECT_EQ(history.nType, 15);
 
-  peer.Send(ARRGAnswer(arrg.nRequestID, "AAAA3", true, TFields().U8(0).U8(0)));
+  peer.Send(info::LiraelARRGData{.nRequestID = arrg.nRequestID, .strTicker = "AAAA3"}.Bytes());
   for (TStandIn* window : {&m_Qvl, &m_CalcQvl}) {
     auto [ticker, code] = window->Await(WM_Qvl_ARRG_DATA_ERROR).Take<std::string, TQvlErrorCode>();
     EXPECT_EQ(ticker, "AAAA3");
@@ -497,12 +477,13 @@ TEST_F(InfoLirael, AnATVHistoryAsksWithSingleByteCharactersAndItsPointsReachTheQ
   EXPECT_TRUE(request.fields.AtEnd());
 
   const auto points = [](TDateTime first, int count) {
-    TFields fields = TFields().U8(static_cast<std::uint8_t>(count));
-    for (int i = 0; i < count; ++i) fields.Double(first - i).Double(0.5 * i).Double(-0.5 * i);
-    return fields;
+    TQvlATVHistoryDataResponse history{.strTicker = "PETR4", .nExchangeID = 'B'};
+    for (int i = 0; i < count; ++i) history.lstHistory.push_back({first - i, 0.5 * i, -0.5 * i});
+    return history;
   };
-  peer.Send(Answer(request.nRequestID, 16, TFields().U8(0).U8(0).Text16("PETR4").U8('B').Append(points(45'010, 2))));
-  peer.Send(Answer(request.nRequestID, 16, TFields().U8(0).U8(1).Text16("PETR4").U8('B').Append(points(45'008, 1))));
+  peer.Send(info::LiraelATVHistory{.nRequestID = request.nRequestID, .bLastPart = false, .History = points(45'010, 2)}
+                .Bytes());
+  peer.Send(info::LiraelATVHistory{.nRequestID = request.nRequestID, .History = points(45'008, 1)}.Bytes());
   auto [ticker, history] = m_Qvl.Await(WM_Qvl_ATV_HISTORY_DATA).Take<std::string, TQvlATVHistoryDataResponse>();
   EXPECT_EQ(ticker, "PETR4");
   EXPECT_EQ(history.nExchangeID, 'B');
@@ -586,33 +567,28 @@ TEST_F(InfoLirael, ATVSubscriptionsGoFortyAWakeUpAHundredMillisecondsApart) {
   EXPECT_EQ(m_Log.Count("TInfoClient.HandleSendQvlATVSubscriber : Count="), 2);
 }
 
-TFields InsiderMove(std::uint8_t day, std::int32_t quantity) {
-  return Sized(TFields()
-                   .U8(day)
-                   .Text16("ON")
-                   .Text16("Direta")
-                   .Text16("Corretora")
-                   .I32(3)
-                   .Text16("Compra")
-                   .U8(0)
-                   .I32(quantity)
-                   .Double(10)
-                   .Double(1000)
-                   .Double(0.1)
-                   .Double(0.2));
+TInsiderInformationDataMove InsiderMove(std::int32_t day, std::int64_t quantity) {
+  return {.nDay = day,
+          .strInterm = "Corretora",
+          .nAgent = 3,
+          .strOperat = "Compra",
+          .iotOperat = TInsiderInformationOpType::iotBuy,
+          .dPrice = 10,
+          .dVol = 1000,
+          .dFreeFloat = 0.1,
+          .dCapital = 0.2,
+          .idBalanceMove = {.strMobValue = "ON", .strCaract = "Direta", .nQtd = quantity}};
 }
 
-TFields InsiderItem(std::uint8_t group, std::string_view name, const std::vector<TFields>& moves) {
-  TFields item = TFields().Double(45'005).U8(group).Text16(name).Text16("123").Text16("Dir").U16(moves.size());
-  for (const auto& move : moves) item.Append(move);
-  return Sized(item);
-}
-
-TBytes HistoryAnswer(std::int32_t id, std::uint8_t version, bool final, std::string_view ticker,
-                     const std::vector<TFields>& items) {
-  TFields body = TFields().U8(version).U8(final).Text16(ticker).U8('B').U8(0).U16(items.size());
-  for (const auto& item : items) body.Append(item);
-  return Answer(id, 17, body);
+// The group is the server's byte; one without a name of its own is read as the others' group.
+TInsiderInformationData InsiderItem(std::uint8_t group, std::string name,
+                                    std::vector<TInsiderInformationDataMove> moves) {
+  return {.dtDate = 45'005,
+          .igtGroup = TInsiderInformationGroupType{group},
+          .strName = std::move(name),
+          .strCpfCnpj = "123",
+          .strQualif = "Dir",
+          .lstMove = std::move(moves)};
 }
 
 TEST_F(InfoLirael, AnInsiderHistoryInTwoMessagesJoinsEqualItemsAndAPushIsPostedWithoutAnInsider) {
@@ -626,9 +602,16 @@ TEST_F(InfoLirael, AnInsiderHistoryInTwoMessagesJoinsEqualItemsAndAPushIsPostedW
   ASSERT_TRUE(m_Log.WaitFor("SendRequestInsiderInformation: Already Requested InsiderID=78 AssetID=PETR4"));
   ExpectSilence(peer);
 
-  peer.Send(HistoryAnswer(request.nRequestID, 1, false, "PETR4", {InsiderItem(5, "Ana", {InsiderMove(3, 100)})}));
-  peer.Send(HistoryAnswer(request.nRequestID, 1, true, "PETR4",
-                          {InsiderItem(5, "Ana", {InsiderMove(4, 200)}), InsiderItem(1, "Bia", {})}));
+  peer.Send(info::LiraelInsiderHistory{.nRequestID = request.nRequestID,
+                                       .bLastPart = false,
+                                       .strTicker = "PETR4",
+                                       .items = {InsiderItem(5, "Ana", {InsiderMove(3, 100)})}}
+                .Bytes());
+  peer.Send(
+      info::LiraelInsiderHistory{.nRequestID = request.nRequestID,
+                                 .strTicker = "PETR4",
+                                 .items = {InsiderItem(5, "Ana", {InsiderMove(4, 200)}), InsiderItem(1, "Bia", {})}}
+          .Bytes());
   auto history = m_Insider.Await(WM_REQUEST_INSIDER_INFORMATION).Take<TInsiderInformationResponse>();
   EXPECT_EQ(history.nInsiderID, 77);
   ASSERT_EQ(history.lstData.size(), 2U);
@@ -637,17 +620,20 @@ TEST_F(InfoLirael, AnInsiderHistoryInTwoMessagesJoinsEqualItemsAndAPushIsPostedW
   EXPECT_EQ(history.lstData[0].lstMove[1].idBalanceMove.nQtd, 200);
   EXPECT_EQ(history.lstData[0].lstMove[1].idBalanceMove.strPlayer, "Ana");
   EXPECT_EQ(history.lstData[0].lstMove[1].nAgent, 3);
+  EXPECT_EQ(history.lstData[0].lstMove[1].dPrice, 10);
+  EXPECT_EQ(history.lstData[0].lstMove[1].dVol, 1000);
   EXPECT_EQ(history.lstData[1].strName, "Bia");
   EXPECT_EQ(history.lstData[1].igtGroup, TInsiderInformationGroupType::igtConselhoAdmin);
 
-  peer.Send(HistoryAnswer(-1, 1, true, "VALE3", {InsiderItem(9, "Cai", {InsiderMove(1, 5)})}));
+  peer.Send(
+      info::LiraelInsiderHistory{.strTicker = "VALE3", .items = {InsiderItem(9, "Cai", {InsiderMove(1, 5)})}}.Bytes());
   auto pushed = m_Insider.Await(WM_REQUEST_INSIDER_INFORMATION).Take<TInsiderInformationResponse>();
   EXPECT_EQ(pushed.nInsiderID, 0);
   EXPECT_EQ(pushed.AssetID.strTicker, "VALE3");
   ASSERT_EQ(pushed.lstData.size(), 1U);
   EXPECT_EQ(pushed.lstData[0].igtGroup, TInsiderInformationGroupType::igtOutros);
 
-  peer.Send(HistoryAnswer(-1, 2, true, "VALE3", {}));
+  peer.Send(info::LiraelInsiderHistory{.nVersion = 2, .strTicker = "VALE3"}.Bytes());
   ASSERT_TRUE(m_Log.WaitFor("#Silent#TLiraelProtocolDecoder.ProcessInsiderHistory: Version not allowed=2"));
   ExpectSilence(peer);
   EXPECT_TRUE(m_Insider.Messages().empty());
@@ -691,34 +677,32 @@ TEST_F(InfoLirael, ACryptoEventKeepsTheLowHalfOfItsIdAndARelevanceOfOnePlusItsMa
   EXPECT_EQ(in.U8(), 0);
   EXPECT_TRUE(in.AtEnd());
 
-  const auto event = [](std::int64_t id, bool marked, std::string_view title) {
-    return TFields()
-        .U8(1)
-        .Double(45'000)
-        .Double(45'001)
-        .U8(1)
-        .U8(0)
-        .I64(id)
-        .Text16(title)
-        .Text16("d")
-        .Text16("p")
-        .Text16("s")
-        .Text16("o")
-        .Double(0.75)
-        .I32(12)
-        .U8(marked)
-        .I32(1)
-        .U8(marked)
-        .I32(2)
-        .U8(marked)
-        .I32(3)
-        .Text16("BTC")
-        .U8(1)
-        .U8(6);
+  const auto event = [](std::int64_t id, bool marked, std::string title) {
+    return info::LiraelCryptoEvent{.nVersion = 1,
+                                   .dtCreation = 45'000,
+                                   .dtDate = 45'001,
+                                   .bCanOccurBefore = true,
+                                   .bConfirmed = false,
+                                   .nID = id,
+                                   .strTitle = std::move(title),
+                                   .strDescription = "d",
+                                   .strProof = "p",
+                                   .strSource = "s",
+                                   .strOSource = "o",
+                                   .dConfidence = 0.75,
+                                   .nVotes = 12,
+                                   .bIsHot = marked,
+                                   .nHotIndex = 1,
+                                   .bIsTrending = marked,
+                                   .nTrendingIndex = 2,
+                                   .bIsSignificant = marked,
+                                   .nSignificantIndex = 3,
+                                   .strCoins = "BTC",
+                                   .categories = {6}};
   };
   const std::string title(300, 't');
-  peer.Send(Answer(request.nRequestID, 3, TFields().U8(0).Append(event((std::int64_t{1} << 32) + 7, true, title))));
-  peer.Send(Answer(request.nRequestID, 3, TFields().U8(1).Append(event(8, false, "halving"))));
+  peer.Send(info::LiraelCalendarEvent(request.nRequestID, false, event((std::int64_t{1} << 32) + 7, true, title)));
+  peer.Send(info::LiraelCalendarEvent(request.nRequestID, true, event(8, false, "halving")));
   auto [events, calendar] =
       m_Calendar.Await(WM_CRYPTOCALENDAR_EVENTS).Take<std::vector<CryptoCalendarEventRec>, std::int32_t>();
   EXPECT_EQ(calendar, 12);
@@ -750,7 +734,7 @@ TEST_F(InfoLirael, TheServiceComingUpSendsWhatWaitedButAlarmsAndScreenings) {
   EXPECT_EQ(ExpectRequest(peer).nType, 11);
   ExpectSilence(peer);
   // A second report of the same state sends nothing again.
-  peer.Send(Frame(17, TFields().U8(7).U8(5)));
+  peer.Send(info::ServiceState(info::TInfoService::Lirael, info::TInfoServiceState::Connected));
   ExpectSilence(peer);
 }
 
@@ -759,23 +743,19 @@ TEST_F(InfoLirael, AnAlarmSummaryIsPostedOnlyWhenItTellsSomethingNew) {
   const auto summary = [&](std::int32_t alarms, bool full, TDateTime date) {
     m_Client->RequestInsiderAlarmSummary({.dtLastUpdate = c_dtFrom});
     auto request = ExpectRequest(peer);
-    TFields body = TFields().U8(0).I64(request.nRequestID).I32(99).U8(full).Double(date).I32(alarms);
+    info::LiraelInsiderSummary answer{.nRequestID = request.nRequestID,
+                                      .Summary = {.dtLastUpdate = date, .bFull = full, .nChecksum = 99}};
     for (std::int32_t i = 0; i < alarms; ++i) {
-      body.I32(0)
-          .I64(500 + i)
-          .U8(0)
-          .U8(1)
-          .Text16("alarm")
-          .I32(255)
-          .Text16("ding")
-          .Text16("mine")
-          .I32(1)
-          .I32(17)
-          .U8(2)
-          .Double(1e6)
-          .Double(0.5);
+      answer.Summary.lstData.push_back({.nAlarmID = 500 + i,
+                                        .opType = TInsiderInformationOpType::iotBuy,
+                                        .atType = TInsiderAlarmType::atAtivo,
+                                        .strDescription = "alarm",
+                                        .strSound = "ding",
+                                        .nColor = 255,
+                                        .lstData = {{TInsiderInformationGroupType::igtDiretoria, 1e6, 0.5}},
+                                        .strFilterName = "mine"});
     }
-    peer.Send(Answer(request.nRequestID, 20, body));
+    peer.Send(answer.Bytes());
     EXPECT_TRUE(
         m_Log.WaitFor(fmt::format("TLiraelProtocolDecoder.RequestDone: [InsiderSummary] | LastUpdate: {} | "
                                   "RequestID={}",
@@ -819,7 +799,8 @@ TEST_F(InfoLirael, AnAlarmAnswerCarriesACopyOfTheAlarmWithTheServersIdOnlyForACr
     EXPECT_EQ(in.I32(), 17);
     EXPECT_EQ(in.U8(), 2);
 
-    peer.Send(Answer(request.nRequestID, 19, TFields().U8(0).I64(request.nRequestID).I64(77).U8(1).Text16("ok")));
+    peer.Send(
+        info::LiraelInsiderAlarmAnswer{.nRequestID = request.nRequestID, .nAlarmID = 77, .strResult = "ok"}.Bytes());
     auto answer = m_Insider.Await(WM_REQUEST_INSIDER_ALARM).Take<TInsiderAlarmResponse>();
     EXPECT_EQ(answer.nAlarmID, 77);
     EXPECT_EQ(answer.rtResult, TInsiderResultType::rtSuccess);
@@ -834,17 +815,20 @@ TEST_F(InfoLirael, ARankingAndAScreeningArePostedWithWhatTheirRequestsAsked) {
   m_Client->RequestInsiderRanking(5, 'B', 1, c_dtFrom, c_dtTo);
   auto ranking = ExpectRequest(peer);
   EXPECT_EQ(ranking.nLength, 29U);
-  const auto entry = [](std::uint8_t group, double volume) {
-    return Sized(TFields().U8(group).Double(volume).Double(0.1));
+  const auto entry = [](TInsiderInformationGroupType group, double volume) {
+    return TInsiderFilterRequest{.gtPlayer = group, .dVolume = volume, .dQtdPct = 0.1};
   };
-  const auto rank = [&](std::string_view ticker, const std::vector<TFields>& entries) {
-    TFields body = TFields().Text16(ticker).U16(entries.size());
-    for (const auto& item : entries) body.Append(item);
-    return Sized(body);
-  };
-  peer.Send(Answer(ranking.nRequestID, 18, TFields().U8(3).U8(0).U16(1).Append(rank("PETR4", {entry(0, 10)}))));
-  peer.Send(Answer(ranking.nRequestID, 18,
-                   TFields().U8(3).U8(1).U16(2).Append(rank("PETR4", {entry(2, 20)})).Append(rank("VALE3", {}))));
+  using enum TInsiderInformationGroupType;
+  peer.Send(info::LiraelInsiderRanking{.nRequestID = ranking.nRequestID,
+                                       .nVersion = 3,
+                                       .bLastPart = false,
+                                       .rankings = {{.strTicker = "PETR4", .lstData = {entry(igtControlador, 10)}}}}
+                .Bytes());
+  peer.Send(info::LiraelInsiderRanking{
+      .nRequestID = ranking.nRequestID,
+      .nVersion = 3,
+      .rankings = {{.strTicker = "PETR4", .lstData = {entry(igtDiretoria, 20)}}, {.strTicker = "VALE3"}}}
+                .Bytes());
   auto posted = m_Insider.Await(WM_REQUEST_INSIDER_RANKING).Take<TInsiderRankingResponse>();
   EXPECT_EQ(posted.nInsiderID, 5);
   EXPECT_EQ(posted.nBolsaID, 'B');
@@ -864,15 +848,32 @@ TEST_F(InfoLirael, ARankingAndAScreeningArePostedWithWhatTheirRequestsAsked) {
   auto request = ExpectRequest(peer);
   EXPECT_EQ(request.nType, 21);
   EXPECT_EQ(request.nLength, 8U + 2 + 8 + 2 + 2 + 3 + 16 + 12 + 21 + 1);
-  const auto item = [](std::string_view ticker) {
-    TFields fields = TFields().I32(0).Text16(ticker).U8('B').Double(45'002).U8(1);
-    for (int i = 0; i < 6; ++i) fields.Text16("x");
-    return fields.I32(8).Text16("C").U8(0).I64(1000).Double(1).Double(2).Double(3).Double(4).Double(5);
+  const auto item = [](std::string ticker) {
+    return TInsiderScreeningData{.strTicker = std::move(ticker),
+                                 .nBolsa = 'B',
+                                 .dtDate = 45'002,
+                                 .gtGroup = TInsiderInformationGroupType::igtConselhoAdmin,
+                                 .strName = "x",
+                                 .strCPFCNPJ = "x",
+                                 .strQualif = "x",
+                                 .strValueMob = "x",
+                                 .strFeature = "x",
+                                 .strInter = "x",
+                                 .nAgent = 8,
+                                 .strOperation = "C",
+                                 .opType = TInsiderInformationOpType::iotBuy,
+                                 .nQtd = 1000,
+                                 .dPrice = 1,
+                                 .dVolume = 2,
+                                 .dFreeFloat = 3,
+                                 .dCapital = 4,
+                                 .dMarketValue = 5};
   };
-  peer.Send(Answer(request.nRequestID, 21,
-                   TFields().U8(0).I64(request.nRequestID).U8(0).I32(2).I32(1).Append(item("PETR4"))));
-  peer.Send(Answer(request.nRequestID, 21,
-                   TFields().U8(0).I64(request.nRequestID).U8(1).I32(2).I32(1).Append(item("VALE3"))));
+  peer.Send(info::LiraelInsiderScreening{
+      .nRequestID = request.nRequestID, .bLastPart = false, .nTotalCount = 2, .items = {item("PETR4")}}
+                .Bytes());
+  peer.Send(info::LiraelInsiderScreening{.nRequestID = request.nRequestID, .nTotalCount = 2, .items = {item("VALE3")}}
+                .Bytes());
   auto result = m_Insider.Await(WM_REQUEST_INSIDER_SCREENING).Take<TInsiderServerScreening>();
   EXPECT_EQ(result.strDescription, "all");
   EXPECT_EQ(result.nTotalCount, 2);
