@@ -14,33 +14,29 @@ class ZephelLists : public TZephelFixture {
  protected:
   ZephelLists() { LogIn(); }
 
-  static TFields Tag(std::uint16_t tag, const TFields& value) {
-    return TFields().U16(tag).U16(value.Size()).Append(value);
-  }
+  static TickerInfoTag Tag(std::uint16_t tag, const TFields& value) { return {.nTag = tag, .Value = value}; }
 
-  static TBytes TickerInfo(std::int64_t requestID, bool isFinal, const std::vector<TFields>& tags) {
-    auto body = TFields().VarInt(requestID).U8(isFinal).Text16("PETR4").U8('B').U16(tags.size());
-    for (const auto& tag : tags) body.Append(tag);
-    return Reply(TReply::TickerInfo, body);
+  static TBytes Info(std::int64_t requestID, bool isFinal, const std::vector<TickerInfoTag>& tags) {
+    return TickerInfo{.nRequestID = requestID, .bIsFinal = isFinal, .lstTags = tags}.Bytes();
   }
 };
 
 TEST_F(ZephelLists, TickerInformationIsPutTogetherFromSeveralMessages) {
   const auto underlying = [](std::string_view ticker) {
-    return Tag(26, TFields().U16(2).U16(1).Text16(ticker).VarInt(505'000));
+    return TickerInfoUnderlying{.nTotal = 2, .lstAssets = {{std::string(ticker), 505'000}}}.Tag();
   };
   m_Client->RequestNewInfoTickerDynamic(PETR4);
   const auto id = ReadZephelRequest(Sent().at(0)).I64();
-  Push({TickerInfo(id + 1, true, {}),
-        TickerInfo(id, false,
-                   {Tag(1, TFields().U8(0)), Tag(11, TFields().U8(3)), TFields().U16(18).Text16("Petróleo"),
-                    Tag(100, TFields().Zeros(5)), Tag(200, TFields().Zeros(5)), underlying("A")})});
+  Push({Info(id + 1, true, {}),
+        Info(id, false,
+             {Tag(1, TFields().U8(0)), Tag(11, TFields().U8(3)), Tag(18, TFields().Raw("Petróleo")),
+              Tag(100, TFields().Zeros(5)), Tag(200, TFields().Zeros(5)), underlying("A")})});
   EXPECT_THAT(m_Recorder.Take<TInfoHistoryItem>(), IsEmpty());
 
-  Push({TickerInfo(id, true,
-                   {underlying("B"), Tag(9, TFields().VarInt(100)), Tag(12, TFields().VarInt(500)),
-                    Tag(30, TFields().VarInt(12'345)), Tag(90, TFields().VarInt(20'000'000)),
-                    Tag(29, TFields().VarInt(c_nNowCode))})});
+  Push({Info(id, true,
+             {underlying("B"), Tag(9, TFields().VarInt(100)), Tag(12, TFields().VarInt(500)),
+              Tag(30, TFields().VarInt(12'345)), Tag(90, TFields().VarInt(20'000'000)),
+              Tag(29, TFields().VarInt(c_nNowCode))})});
   const auto info = m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo;
   EXPECT_EQ(std::tie(info.AssetID, info.strDescription, info.bFromServer), std::tuple(PETR4, "Petróleo", true));
   EXPECT_EQ(std::tie(info.sMinPriceIncrement, info.sStrikePrice, info.sContractMultiplier, info.dtValidity),
@@ -67,7 +63,7 @@ TEST_F(ZephelLists, TickerInformationThatTimedOutBeforeAnOutageIsAskedForAgainAf
   ASSERT_THAT(IdsOf(sent), testing::Contains(c_nTickerInfoRequest));
   const auto again = *std::ranges::find(sent, c_nTickerInfoRequest, [](const TBytes& frame) { return frame[1]; });
   EXPECT_EQ(ReadZephelRequest(again).I64(), id);
-  Push({TickerInfo(id, true, {})});
+  Push({Info(id, true, {})});
   EXPECT_EQ(m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo.AssetID, PETR4);
 
   // Asked for once more now, it goes out at once.
@@ -77,13 +73,12 @@ TEST_F(ZephelLists, TickerInformationThatTimedOutBeforeAnOutageIsAskedForAgainAf
 
 TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
   const auto lot = Tag(9, TFields().VarInt(100));
-  Push({TickerInfo(-1, true, {Tag(1, TFields().U8(1)), lot})});
+  Push({Info(-1, true, {Tag(1, TFields().U8(1)), lot})});
   const auto unknown = m_Recorder.TakeOne<TInfoHistoryItem>();
   EXPECT_EQ(std::tie(unknown.nStatus, unknown.TickerInfo.nLote), std::tuple(TInfoHistoryStatus::ihsRemove, 1));
   EXPECT_FALSE(m_Log.Contains("SetValidAsset"));
 
-  Push({TickerInfo(-1, true,
-                   {lot, Tag(11, TFields().U8(20)), Tag(2, TFields().VarInt(0)), Tag(9, TFields().VarInt(5))})});
+  Push({Info(-1, true, {lot, Tag(11, TFields().U8(20)), Tag(2, TFields().VarInt(0)), Tag(9, TFields().VarInt(5))})});
   const auto damaged = m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo;
   EXPECT_EQ(std::tie(damaged.nLote, damaged.nTickSizeDenominator), std::tuple(100, 2));
 }
@@ -92,8 +87,8 @@ TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
 // empty tags or underlying assets.
 TEST_F(ZephelLists, ACountOfTickerInformationThatTheFrameCannotHoldIsReportedAndTheRestLeftUnread) {
   const auto lot = Tag(9, TFields().VarInt(100));
-  const auto tagsCounting = [](std::uint16_t count, const TFields& tags) {
-    return Reply(TReply::TickerInfo, TFields().VarInt(-1).U8(1).Text16("PETR4").U8('B').U16(count).Append(tags));
+  const auto tagsCounting = [](std::uint16_t count, const std::vector<TickerInfoTag>& tags, TFields after = {}) {
+    return TickerInfo{.nCount = count, .lstTags = tags, .After = std::move(after)}.Bytes();
   };
   const struct {
     std::string_view strField;
@@ -103,10 +98,10 @@ TEST_F(ZephelLists, ACountOfTickerInformationThatTheFrameCannotHoldIsReportedAnd
     std::string_view strTagsRead;
   } rows[] = {
       // The byte after the lot would have been read as 65,534 tags of number 0.
-      {"tags", tagsCounting(65'535, TFields(lot).U8(0)), "Error = A count of 65535 items of 4 bytes in 7 bytes", 1,
+      {"tags", tagsCounting(65'535, {lot}, TFields().U8(0)), "Error = A count of 65535 items of 4 bytes in 7 bytes", 1,
        "Count Tags 0 Lista tags: "},
       {"underlying assets",
-       tagsCounting(2, TFields(lot).Append(Tag(26, TFields().U16(2).U16(65'535).Text16("A").VarInt(505'000)))),
+       tagsCounting(2, {lot, TickerInfoUnderlying{.nTotal = 2, .nCount = 65'535, .lstAssets = {{"A", 505'000}}}.Tag()}),
        "Error = A count of 65535 items of 3 bytes in 6 bytes", 100, "Count Tags 2 Lista tags: 9, 26, "},
   };
   for (const auto& row : rows) {
@@ -122,8 +117,23 @@ TEST_F(ZephelLists, ACountOfTickerInformationThatTheFrameCannotHoldIsReportedAnd
 TEST_F(ZephelLists, ASearchIsRepeatedUntilItsLastPartHasCome) {
   TInbox hub(g_DataFeedManagerHandle);
   // Its length covers five bytes that this client does not know.
-  const auto record = TFields().U8(35).U8('B').Text8("PETR4").Text8("Name").Double(30).Double(1).U8(4).Zeros(5);
-  const auto other = TFields().U8(30).U8('F').Text8("WINZ30").Text8("Mini").Double(2).Double(-1).U8(4);
+  const auto record = TickerListItem{.nExchange = 'B',
+                                     .strTicker = "PETR4",
+                                     .strName = "Name",
+                                     .dClose = 30,
+                                     .dVariation = 1,
+                                     .nContract = 4,
+                                     .Extra = TFields().Zeros(5)}
+                          .Fields();
+  // A length one short of the record does not send the reader back.
+  const auto other = TickerListItem{.nLength = 30,
+                                    .nExchange = 'F',
+                                    .strTicker = "WINZ30",
+                                    .strName = "Mini",
+                                    .dClose = 2,
+                                    .dVariation = -1,
+                                    .nContract = 4}
+                         .Fields();
   m_Client->RequestTickerList("PET", 0, {}, {}, "66", "", {});
   const auto request = Sent();
   Push({CompressedReply(TReply::TickerList, false, record)});
@@ -151,12 +161,23 @@ TEST_F(ZephelLists, AgentSummariesAndHistoriesArePostedWhole) {
   TInbox summaries(g_AgentSummaryManagerHandle);
   TInbox players(g_PlayerTradeManagerHandle);
   const auto summary = [](bool isLast, std::int64_t volume) {
+    const AgentSummaryLine line{
+        .nAgent = 3, .nVolumeBuy = volume, .nQuantityBuy = 2, .nVolumeSell = 5000, .nQuantitySell = 4};
     return CompressedReply(TReply::AgentsSummary, isLast,
-                           TFields().I32(1).U8('B').Double(c_dtNow).I32(3).I64(volume).I64(2).I64(5000).I64(4));
+                           AgentsSummaryBlock{.nExchange = 'B', .dtDate = c_dtNow, .lstLines = {line}}.Fields());
   };
   const auto history = [](bool isLast, std::uint32_t number) {
-    auto block = TFields().I32(1).U8('B').I32(3).Text8("PETR4").Double(c_dtNow).U32(number).Double(30.5);
-    return CompressedReply(TReply::AgentTradeHistory, isLast, block.U32(0xFFFFFFFF).Double(61).I32(3).I32(8).U8(2));
+    const AgentHistoryTrade trade{.dtDate = c_dtNow,
+                                  .nNumber = number,
+                                  .dPrice = 30.5,
+                                  .nQuantity = 0xFFFFFFFF,
+                                  .dVolume = 61,
+                                  .nBuyAgent = 3,
+                                  .nSellAgent = 8,
+                                  .nTradeType = 2};
+    return CompressedReply(
+        TReply::AgentTradeHistory, isLast,
+        AgentTradeHistoryBlock{.nExchange = 'B', .nAgent = 3, .strTicker = "PETR4", .lstTrades = {trade}}.Fields());
   };
   Push({summary(false, 1), history(false, 1), summary(true, 15'000), history(true, 2)});
 
@@ -171,8 +192,8 @@ TEST_F(ZephelLists, AgentSummariesAndHistoriesArePostedWhole) {
 
 TEST_F(ZephelLists, IndexesAndTheirCompositions) {
   TInbox service(g_ExchangeIndexServiceHandle);
-  // The second part's name swallows the end byte.
-  Push({FromHex("02 2F 000C 00 00 84 49424F56 03"), FromHex("02 2F 0009 01 00 82 41 03")});
+  // The second part's name swallows the end byte: its length is a lie, so that part is laid out by hand.
+  Push({IndexList{.bIsLast = false, .lstIndexes = {"IBOV"}}.Bytes(), FromHex("02 2F 0009 01 00 82 41 03")});
   EXPECT_THAT(service.Last(WM_INDEX_LIST).Get<std::vector<std::string>>(), ElementsAre("IBOV", "A\x03"));
 
   const auto part = [](bool isLast, std::string_view ticker) {
@@ -214,8 +235,9 @@ TEST_F(ZephelLists, ASecurityListKeepsItsRequestIdUntilItIsWhole) {
   EXPECT_EQ(in.Raw(in.Remaining()), FromHex("1400 42 0400 50455452 04000000 06"));
 
   const auto part = [&](bool isLast, std::string_view ticker) {
-    // Validity date, the strike's decimals, the strike, the exercise style and the side.
-    const auto option = TFields().VarInt(c_nNowCode).U8(1).VarInt(305).U8(1).U8(1);
+    const auto option =
+        SecurityListOption{.nValidity = c_nNowCode, .nStrikeDigits = 1, .nStrike = 305, .nExerciseStyle = 1, .nSide = 1}
+            .Fields();
     return SecurityList{.nRequestID = id,
                         .nKind = 20,
                         .lstItems = {{.strTicker = std::string(ticker), .Extra = option}},
@@ -331,25 +353,35 @@ TEST_F(ZephelLists, ASecurityListWhoseKeyDoesNotFitItsBufferIsNeitherSentNorKept
 
 TEST_F(ZephelLists, AnAssetIsRemovedByItsNumberOrByItsName) {
   Announce(VALE3, 9);
-  Push({Reply(TReply::AssetRemove, TFields().VarInt(9))});
+  Push({AssetRemove{.nAsset = 9}.Bytes()});
   EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, VALE3);
   m_Client->SubscribeTinyBook(VALE3);
   EXPECT_THAT(Sent(), IsEmpty());
 
-  Push({Reply(TReply::AssetRemove, TFields().VarInt(-1).U8('B').VarText("PETR4"))});
+  Push({AssetRemove{.nAsset = -1, .nExchange = 'B', .strTicker = "PETR4"}.Bytes()});
   EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, PETR4);
   // A number that the server never announced names no asset.
-  Push({Reply(TReply::AssetRemove, TFields().VarInt(5))});
+  Push({AssetRemove{.nAsset = 5}.Bytes()});
   EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, TAssetIdentifier{});
 }
 
 TEST_F(ZephelLists, AnExchangeDescriptionMayLackItsNewerFields) {
-  Push({FromHex("02 4A 000A 49 81 52 01 42 03"), FromHex("02 4A 000E 4E 81 4E 00 00 00 01 0487 03")});
+  Push({ExchangeInfo{.nExchange = 'I', .strName = "R", .bReplay = true, .nReplayOriginalExchange = 'B'}.Bytes(),
+        ExchangeInfo{.nExchange = 'N',
+                     .strName = "N",
+                     .bReplay = false,
+                     .nReplayOriginalExchange = 0,
+                     .bIsCripto = false,
+                     .bIsDeferred = true,
+                     .nDeferringSeconds = 900}
+            .Bytes()});
   EXPECT_THAT(m_Recorder.Take<ExchangeInfoRec>(),
               ElementsAre(ExchangeInfoRec{"R", 'I', true, 'B', true},
                           ExchangeInfoRec{"N", 'N', false, 0, true, false, true, 900}));
   // The end byte is never read as the deferred flag.
-  Push({Reply(TReply::ExchangeInfo, TFields().U8('C').VarText("C").U8(0).U8(0).U8(1))});
+  Push(
+      {ExchangeInfo{.nExchange = 'C', .strName = "C", .bReplay = false, .nReplayOriginalExchange = 0, .bIsCripto = true}
+           .Bytes()});
   EXPECT_THAT(m_Recorder.Take<ExchangeInfoRec>(), ElementsAre(ExchangeInfoRec{"C", 'C', false, 0, true, true}));
 }
 

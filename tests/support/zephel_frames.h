@@ -31,6 +31,7 @@ enum class TReply : std::uint8_t {
   ProtocolDescriptor = 40,
   PriceFullBook = 44,
   NewTinyBook = 46,
+  IndexList = 47,
   IndexComposition = 48,
   RankingList = 50,
   RankingFull = 51,
@@ -440,17 +441,24 @@ struct ExchangeRankingFull {
   }
 };
 
+using TExchangeRankingBlocks = std::vector<std::vector<ExchangeRankingValue>>;
+
+// A change of an exchange ranking's row: its head, then blocks of values.
+inline TBytes ExchangeRankingChange(TReply id, TFields head, const TExchangeRankingBlocks& blocks) {
+  for (const auto& block : blocks) head.Append(ExchangeRankingValues(block));
+  return Reply(id, head);
+}
+
 // A new row of an exchange ranking: the ranking's number, the row's position and its exchange, then blocks of values.
 struct ExchangeRankingNew {
   std::uint16_t nRankID = 5;
   std::int64_t nFirst = 1;
   std::uint8_t nExchange = 'B';
-  std::vector<std::vector<ExchangeRankingValue>> lstBlocks;
+  TExchangeRankingBlocks lstBlocks;
 
   TBytes Bytes() const {
-    auto fields = TFields().U16(nRankID).VarInt(nFirst).U8(nExchange);
-    for (const auto& block : lstBlocks) fields.Append(ExchangeRankingValues(block));
-    return Reply(TReply::ExchangeRankingNew, fields);
+    return ExchangeRankingChange(TReply::ExchangeRankingNew, TFields().U16(nRankID).VarInt(nFirst).U8(nExchange),
+                                 lstBlocks);
   }
 };
 
@@ -460,12 +468,11 @@ struct ExchangeRankingUpdate {
   std::uint16_t nRankID = 5;
   std::int64_t nFirst = 1;
   std::int64_t nSecond = 2;
-  std::vector<std::vector<ExchangeRankingValue>> lstBlocks;
+  TExchangeRankingBlocks lstBlocks;
 
   TBytes Bytes() const {
-    auto fields = TFields().U16(nRankID).VarInt(nFirst).VarInt(nSecond);
-    for (const auto& block : lstBlocks) fields.Append(ExchangeRankingValues(block));
-    return Reply(TReply::ExchangeRankingUpdate, fields);
+    return ExchangeRankingChange(TReply::ExchangeRankingUpdate, TFields().U16(nRankID).VarInt(nFirst).VarInt(nSecond),
+                                 lstBlocks);
   }
 };
 
@@ -572,6 +579,171 @@ struct AssetSSRInfo {
   std::uint8_t nAction = 1;
 
   TBytes Bytes() const { return Reply(TReply::AssetSSRInfo, TFields().VarInt(nAsset).U8(nAction)); }
+};
+
+// One tag of a ticker's information: its number, the length of its value, then the value.
+struct TickerInfoTag {
+  std::uint16_t nTag = 9;
+  TFields Value;
+
+  TFields Fields() const { return TFields().U16(nTag).U16(Value.Size()).Append(Value); }
+};
+
+// The underlying assets of a ticker as the tag of number 26 holds them: how many the ticker has, how many this tag
+// holds (by default those that it lists), then each one's ticker and share, a price.
+struct TickerInfoUnderlying {
+  std::uint16_t nTotal = 1;
+  std::optional<std::uint16_t> nCount;
+  std::vector<std::pair<std::string, std::int64_t>> lstAssets;
+
+  TickerInfoTag Tag() const {
+    auto value = TFields().U16(nTotal).U16(nCount.value_or(lstAssets.size()));
+    for (const auto& [ticker, share] : lstAssets) value.Text16(ticker).VarInt(share);
+    return {.nTag = 26, .Value = value};
+  }
+};
+
+// A part of a ticker's information: the request's id (-1 when the server pushes it), the final-part flag, the ticker
+// and its exchange, the tag count (by default that of the tags), the tags and whatever follows them.
+struct TickerInfo {
+  std::int64_t nRequestID = -1;
+  bool bIsFinal = true;
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  std::optional<std::uint16_t> nCount;
+  std::vector<TickerInfoTag> lstTags;
+  TFields After;
+
+  TBytes Bytes() const {
+    auto fields =
+        TFields().VarInt(nRequestID).U8(bIsFinal).Text16(strTicker).U8(nExchange).U16(nCount.value_or(lstTags.size()));
+    for (const auto& tag : lstTags) fields.Append(tag.Fields());
+    return Reply(TReply::TickerInfo, fields.Append(After));
+  }
+};
+
+// One result of a ticker search, in the zlib block of its answer: the record's length (by default its own), the
+// exchange, the ticker, the name, the close, the variation and the contract's status, then what newer servers add.
+struct TickerListItem {
+  std::optional<std::uint8_t> nLength;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+  std::string strName = "Name";
+  double dClose = 30;
+  double dVariation = 1;
+  std::uint8_t nContract = 4;
+  TFields Extra;
+
+  TFields Fields() const {
+    const auto record =
+        TFields().U8(nExchange).Text8(strTicker).Text8(strName).Double(dClose).Double(dVariation).U8(nContract);
+    return TFields().U8(nLength.value_or(1 + record.Size() + Extra.Size())).Append(record).Append(Extra);
+  }
+};
+
+// One agent's line of an agent summary: the agent, then the volume (a currency, in ten-thousandths) and the quantity
+// it bought and those it sold.
+struct AgentSummaryLine {
+  std::int32_t nAgent = 3;
+  std::int64_t nVolumeBuy = 0;
+  std::int64_t nQuantityBuy = 0;
+  std::int64_t nVolumeSell = 0;
+  std::int64_t nQuantitySell = 0;
+};
+
+// The zlib block of a part of an exchange's agent summary: the line count (by default that of the lines), the
+// exchange, the date-time, then the lines.
+struct AgentsSummaryBlock {
+  std::optional<std::int32_t> nCount;
+  std::uint8_t nExchange = 'B';
+  double dtDate = 0;
+  std::vector<AgentSummaryLine> lstLines = {AgentSummaryLine{}};
+
+  TFields Fields() const {
+    auto fields = TFields().I32(nCount.value_or(lstLines.size())).U8(nExchange).Double(dtDate);
+    for (const auto& line : lstLines) {
+      fields.I32(line.nAgent).I64(line.nVolumeBuy).I64(line.nQuantityBuy).I64(line.nVolumeSell).I64(line.nQuantitySell);
+    }
+    return fields;
+  }
+};
+
+// One trade of an agent's history: its date-time and number, the price, the quantity, the volume, the buying and
+// the selling agent, and the trade's type.
+struct AgentHistoryTrade {
+  double dtDate = 0;
+  std::uint32_t nNumber = 1;
+  double dPrice = 30.5;
+  std::uint32_t nQuantity = 100;
+  double dVolume = 3050;
+  std::int32_t nBuyAgent = 3;
+  std::int32_t nSellAgent = 8;
+  std::uint8_t nTradeType = 2;
+};
+
+// The zlib block of a part of an agent's trade history: the trade count (by default that of the trades), the
+// exchange, the agent, the ticker, then the trades.
+struct AgentTradeHistoryBlock {
+  std::optional<std::int32_t> nCount;
+  std::uint8_t nExchange = 'B';
+  std::int32_t nAgent = 3;
+  std::string strTicker = "PETR4";
+  std::vector<AgentHistoryTrade> lstTrades = {AgentHistoryTrade{}};
+
+  TFields Fields() const {
+    auto fields = TFields().I32(nCount.value_or(lstTrades.size())).U8(nExchange).I32(nAgent).Text8(strTicker);
+    for (const auto& trade : lstTrades) {
+      fields.Double(trade.dtDate)
+          .U32(trade.nNumber)
+          .Double(trade.dPrice)
+          .U32(trade.nQuantity)
+          .Double(trade.dVolume)
+          .I32(trade.nBuyAgent)
+          .I32(trade.nSellAgent)
+          .U8(trade.nTradeType);
+    }
+    return fields;
+  }
+};
+
+// A part of the list of indexes: the last-part flag, an unused byte, then the indexes' names.
+struct IndexList {
+  bool bIsLast = true;
+  std::uint8_t nUnused = 0;
+  std::vector<std::string> lstIndexes = {"IBOV"};
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast).U8(nUnused);
+    for (const auto& index : lstIndexes) fields.VarText(index);
+    return Reply(TReply::IndexList, fields);
+  }
+};
+
+// What an option adds to its item of a security list: its validity's date code, the strike's decimals, the strike,
+// the exercise style and the side.
+struct SecurityListOption {
+  std::int64_t nValidity = 31'01'2024'10'00'00'000;
+  std::uint8_t nStrikeDigits = 1;
+  std::int64_t nStrike = 305;
+  std::uint8_t nExerciseStyle = 1;
+  std::uint8_t nSide = 1;
+
+  TFields Fields() const {
+    return TFields().VarInt(nValidity).U8(nStrikeDigits).VarInt(nStrike).U8(nExerciseStyle).U8(nSide);
+  }
+};
+
+// An asset that the server removes: by its number, or, with the number -1, by its exchange and ticker.
+struct AssetRemove {
+  std::int64_t nAsset = -1;
+  std::optional<std::uint8_t> nExchange;
+  std::string strTicker;
+
+  TBytes Bytes() const {
+    auto fields = TFields().VarInt(nAsset);
+    if (nExchange) fields.U8(*nExchange).VarText(strTicker);
+    return Reply(TReply::AssetRemove, fields);
+  }
 };
 
 }  // namespace velmar::test::zephel
