@@ -1101,6 +1101,16 @@ struct HistoryTrade {
   }
 };
 
+// A part of an account's trades: the block that holds them (their inflated size, their count, then the zlib bytes
+// behind a 16-bit size), which the test packs, and whether it is the last part.
+struct TradeHistoryPart {
+  std::string strAccount = "A";
+  TFields Trades;
+  bool bLast = true;
+
+  TFields Body() const { return TFields().Text8(strAccount).Append(Trades).U8(bLast); }
+};
+
 // The count and checksum of an account's trades, behind four reserved bytes.
 struct TradeCountAndChecksum {
   std::string strAccount = "A";
@@ -1411,6 +1421,183 @@ struct RiskGroup {
                          .U8(bHabilitadoOpcBMF);
     if (ZeroingRules) fields.Append(ZeroingRules->Fields());
     if (bRendaFixa) fields.U8(*bRendaFixa);
+    return fields;
+  }
+};
+
+// A trade of a closed operation: trade 1, a buy of 2 WIN at 5, executed at 44,000 without commission.
+struct OperationTrade {
+  std::int32_t nTradeID = 1;
+  std::string strClOrdID = "C";
+  std::string strTicker = "WIN";
+  std::int64_t nQuantity = 2;
+  double dPrice = 5;
+  std::uint8_t nPriceStatus = 1;
+  std::uint8_t nPriceOrigin = 2;
+  double dtExecuted = 44'000;
+  double dCommission = 0;
+
+  TFields Fields() const {
+    return TFields()
+        .I32(nTradeID)
+        .Text8(strClOrdID)
+        .Text8(strTicker)
+        .I64(nQuantity)
+        .Double(dPrice)
+        .U8(nPriceStatus)
+        .U8(nPriceOrigin)
+        .Double(dtExecuted)
+        .Double(dCommission);
+  }
+};
+
+// A record of a closed operation, or of a part of its trades: operation 8 on WIN at the futures exchange, opened at
+// 44,000 and closed a day later, 2 bought at 5 and 2 sold at 6, with one trade. An exchange of 0 is none.
+struct ClosedOperation {
+  bool bLastPart = true;
+  std::string strTicker = "WIN";
+  std::uint8_t nExchange = 'F';
+  std::int64_t nOperationID = 8;
+  double dtOpen = 44'000;
+  double dtClose = 44'001;
+  std::uint8_t nSide = 1;
+  std::int64_t nBought = 2;
+  std::int64_t nSold = 2;
+  double dBuyPrice = 5;
+  double dSellPrice = 6;
+  double dBrokerage = 0;
+  std::optional<std::string> strSubAccount;  // only where the message says that its records carry one
+  std::vector<OperationTrade> lstTrades = {OperationTrade{}};
+
+  TFields Fields() const {
+    TFields fields = TFields()
+                         .U8(bLastPart)
+                         .Text8(strTicker)
+                         .U8(nExchange)
+                         .I64(nOperationID)
+                         .Double(dtOpen)
+                         .Double(dtClose)
+                         .U8(nSide)
+                         .I64(nBought)
+                         .I64(nSold)
+                         .Double(dBuyPrice)
+                         .Double(dSellPrice)
+                         .Double(dBrokerage)
+                         .Zeros(4);  // reserved
+    if (strSubAccount) fields.Text8(*strSubAccount);
+    fields.I32(static_cast<std::int32_t>(lstTrades.size()));
+    for (const OperationTrade& trade : lstTrades) fields.Append(trade.Fields());
+    return fields;
+  }
+};
+
+// A part of the closed operations of a period, answering message 7 for account A: the count of its records, whether
+// they carry their sub-accounts, and the zlib bytes that hold them, which the test packs.
+struct OperationHistoryPart {
+  std::int64_t nMessageID = 7;
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  std::int32_t nRecords = 1;
+  bool bWithSubAccounts = false;
+  TBytes Block;
+
+  TFields Body() const {
+    return TFields()
+        .I64(nMessageID)
+        .Text8(strAccount)
+        .Text8(strSubAccount)
+        .I32(nRecords)
+        .U8(bWithSubAccounts)
+        .I32(static_cast<std::int32_t>(Block.size()))
+        .Raw(Block);
+  }
+};
+
+// A change of today's closed operations of account A: a reserved byte, whether the operation is whole, and one record
+// without its sub-account.
+struct OperationUpdate {
+  std::string strAccount = "A";
+  std::string strSubAccount;
+  std::uint8_t nReserved = 0xEE;
+  bool bFull = true;
+  ClosedOperation Record;
+
+  TFields Body() const {
+    return TFields().Text8(strAccount).Text8(strSubAccount).U8(nReserved).U8(bFull).Append(Record.Fields());
+  }
+};
+
+// The closed operations of an account, or of one of its sub-accounts, are no longer good.
+struct OperationsInvalidated {
+  std::string strAccount = "A";
+  std::string strSubAccount = "S";
+
+  TFields Body() const { return TFields().Text8(strAccount).Text8(strSubAccount); }
+};
+
+// What the answers about an asset's configuration start with: a reserved int32, then message 5 of account A refused
+// as blocked by risk (24), with its text, for WDO at the futures exchange.
+struct AssetConfigAnswer {
+  std::int32_t nReserved = 99;
+  std::string strAccount = "A";
+  std::int64_t nMessageID = 5;
+  std::uint8_t nResult = 24;
+  std::string strText = "n\xE3o";
+  std::uint8_t nExchange = 'F';
+  std::string strTicker = "WDO";
+
+  TFields Fields() const {
+    return TFields()
+        .I32(nReserved)
+        .Text8(strAccount)
+        .I64(nMessageID)
+        .U8(nResult)
+        .Text8(strText)
+        .U8(nExchange)
+        .Text8(strTicker);
+  }
+};
+
+// The result of a change of position mode: hedge (1).
+struct PositionModeResult {
+  AssetConfigAnswer Head;
+  std::uint8_t nPositionMode = 1;
+
+  TFields Body() const { return Head.Fields().U8(nPositionMode); }
+};
+
+// The position and margin configuration of an account for an asset: both margins (2) allowed, hedge positions (1)
+// allowed, both position modes (2) set, an isolated margin (0), and its buy and sell leverages.
+struct AccountConfigResult {
+  AssetConfigAnswer Head;
+  std::uint8_t nMarginsAllowed = 2;
+  std::uint8_t nPositionsAllowed = 1;
+  std::uint8_t nPositionMode = 2;
+  std::uint8_t nMargin = 0;
+  double dBuyLeverage = 2.5;
+  double dSellLeverage = 3.5;
+
+  TFields Body() const {
+    return Head.Fields()
+        .U8(nMarginsAllowed)
+        .U8(nPositionsAllowed)
+        .U8(nPositionMode)
+        .U8(nMargin)
+        .Double(dBuyLeverage)
+        .Double(dSellLeverage);
+  }
+};
+
+// The checksum of an account's orders, of one of its sub-accounts, and the count of the orders where it has one.
+struct OrderChecksum {
+  std::string strAccount = "A";
+  std::int32_t nChecksum = 0x5A5A;
+  std::string strSubAccount;
+  std::optional<std::int32_t> nOrderCount;
+
+  TFields Body() const {
+    TFields fields = TFields().Text8(strAccount).I32(nChecksum).Text8(strSubAccount);
+    if (nOrderCount) fields.I32(*nOrderCount);
     return fields;
   }
 };

@@ -5,6 +5,7 @@
 #include "model/routing/sub_account_requests.h"
 #include "platform/compression.h"
 #include "platform/format_settings.h"
+#include "support/krovan_rules_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -34,43 +35,19 @@ TFields AccountList(std::string_view id, bool bLast, int count = 1) {
       .Body();
 }
 
-// A record of operation 8 on WIN, opened at 44,000, with one trade.
+// A record of operation 8 on WIN, opened at 44,000, with its one trade.
 TFields Operation(bool bLastPart, int tradeID, std::uint8_t nExchange = 'F', std::int64_t nOperationID = 8,
                   double dtOpen = 44'000) {
-  return TFields()
-      .U8(bLastPart)
-      .Text8("WIN")
-      .U8(nExchange)
-      .I64(nOperationID)
-      .Double(dtOpen)
-      .Double(44'001)
-      .U8(1)
-      .I64(2)
-      .I64(2)
-      .Double(5)
-      .Double(6)
-      .Double(0)
-      .Zeros(4)
-      .I32(1)
-      .I32(tradeID)
-      .Text8("C")
-      .Text8("WIN")
-      .I64(2)
-      .Double(5)
-      .U8(1)
-      .U8(2)
-      .Double(44'000)
-      .Double(0);
+  return ClosedOperation{.bLastPart = bLastPart,
+                         .nExchange = nExchange,
+                         .nOperationID = nOperationID,
+                         .dtOpen = dtOpen,
+                         .lstTrades = {{.nTradeID = tradeID}}}
+      .Fields();
 }
 
 TFields OperationHistory(const TFields& records, int count = 1, std::int64_t nMessageID = 7) {
-  const TBytes packed = Deflate(records.Bytes());
-  return TFields().I64(nMessageID).Text8("A").Text8("").I32(count).U8(0).I32(packed.size()).Raw(packed);
-}
-
-// A change of today's operations of account A: the reserved byte, the full flag and one record.
-TFields OperationUpdate(bool bFull, const TFields& record) {
-  return TFields().Text8("A").Text8("").U8(0xEE).U8(bFull).Append(record);
+  return OperationHistoryPart{.nMessageID = nMessageID, .nRecords = count, .Block = Deflate(records.Bytes())}.Body();
 }
 
 // With a gain rule of 35 bytes and a loss rule of 78, which has a stop rule.
@@ -201,8 +178,8 @@ TEST_F(KrovanDecoder, TheResultOfARequestGoesToTheOrderResults) {
 // which the broker's reports are still read.
 // An order checksum names its account, sub-account and checksum, and its order count when the message holds one.
 TEST_F(KrovanDecoder, AnOrderChecksumCarriesItsOrderCountWhenItHasOne) {
-  Receive(TBrokerMessage::OrderChecksum, TFields().Text8("A").I32(0x5A5A).Text8("S").I32(3));
-  Receive(TBrokerMessage::OrderChecksum, TFields().Text8("B").I32(5).Text8(""));
+  Receive(TBrokerMessage::OrderChecksum, OrderChecksum{.strSubAccount = "S", .nOrderCount = 3}.Body());
+  Receive(TBrokerMessage::OrderChecksum, OrderChecksum{.strAccount = "B", .nChecksum = 5}.Body());
   const auto checksums =
       m_Manager.Take<KrovanOrderHistoryChecksumRec>(TRecordingRoutingManager::TOperation::SafeAddOrderChecksum);
   ASSERT_EQ(checksums.size(), 2U);
@@ -445,9 +422,7 @@ TEST_F(KrovanDecoder, TheFirstOperationsExchangeChoosesTheReplayReport) {
 }
 
 TEST_F(KrovanDecoder, ABlockThatDoesNotInflateWithinItsBufferIsDropped) {
-  const auto history = [](const TBytes& block) {
-    return TFields().I64(7).Text8("A").Text8("").I32(1).U8(0).I32(block.size()).Raw(block);
-  };
+  const auto history = [](const TBytes& block) { return OperationHistoryPart{.Block = block}.Body(); };
   const TBytes notZlib{'n', 'o', 't'};
   for (const TBytes& block : {notZlib, Deflate(Operation(true, 1).Append(TFields().Zeros(4096)).Bytes())}) {
     EXPECT_NO_THROW(Receive(TBrokerMessage::OperationHistory, history(block)));
@@ -472,26 +447,28 @@ TEST_F(KrovanDecoder, AnUpdateGoesOnOnceItsOperationIsWholeAndOnlyWithAnExchange
     }
     return taken;
   };
-  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(false, Operation(false, 1)));
+  Receive(TBrokerMessage::OperationUpdate,
+          OperationUpdate{.bFull = false, .Record = {.bLastPart = false, .lstTrades = {{.nTradeID = 1}}}}.Body());
   EXPECT_THAT(updates(), testing::IsEmpty());
-  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(true, Operation(true, 2)));
+  Receive(TBrokerMessage::OperationUpdate, OperationUpdate{.Record = {.lstTrades = {{.nTradeID = 2}}}}.Body());
   EXPECT_THAT(updates(), ElementsAre(std::tuple(8U, true, std::vector<std::int64_t>{1, 2})));
   // Without an exchange the operation is dropped, and the next one starts afresh.
-  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(true, Operation(true, 3, 0, 9)));
+  Receive(TBrokerMessage::OperationUpdate,
+          OperationUpdate{.Record = {.nExchange = 0, .nOperationID = 9, .lstTrades = {{.nTradeID = 3}}}}.Body());
   EXPECT_THAT(updates(), testing::IsEmpty());
-  Receive(TBrokerMessage::OperationUpdate, OperationUpdate(false, Operation(true, 4, 'F', 9)));
+  Receive(TBrokerMessage::OperationUpdate,
+          OperationUpdate{.bFull = false, .Record = {.nOperationID = 9, .lstTrades = {{.nTradeID = 4}}}}.Body());
   EXPECT_THAT(updates(), ElementsAre(std::tuple(9U, false, std::vector<std::int64_t>{4})));
 }
 
 TEST_F(KrovanDecoder, PassesOnTheAnswersAboutAnAccountsOperationsAndAssets) {
-  Receive(TBrokerMessage::OperationsInvalidated, TFields().Text8("A").Text8("S"));
+  Receive(TBrokerMessage::OperationsInvalidated, OperationsInvalidated{}.Body());
   const auto cleared = m_Manager.TakePosted<TAccountDescription>(WM_PERFORMANCE_HISTORY_CLEAR);
   ASSERT_EQ(cleared.size(), 1U);
   EXPECT_EQ(std::tuple(cleared[0].nCorretoraID, cleared[0].strAccountID, cleared[0].strSubAccountID),
             std::tuple(c_nBroker, "A", "S"));
 
-  const TFields head = TFields().I32(99).Text8("A").I64(5).U8(24).Text8("n\xE3o").U8('F').Text8("WDO");
-  Receive(TBrokerMessage::PositionModeResult, TFields().Append(head).U8(1));
+  Receive(TBrokerMessage::PositionModeResult, PositionModeResult{}.Body());
   const auto modes = m_Manager.Take<TPositionModeRequest>(TRecordingRoutingManager::TOperation::SafeAddPositionMode);
   ASSERT_EQ(modes.size(), 1U);
   const TPositionModeRequest& mode = modes[0];
@@ -500,7 +477,7 @@ TEST_F(KrovanDecoder, PassesOnTheAnswersAboutAnAccountsOperationsAndAssets) {
             std::tuple(c_nBroker, "A", 5, TMessageResultCode::mrcBlockedByRisk, "n\xC3\xA3o", 'F', "WDO",
                        TPositionMode::pmHedge));
 
-  Receive(TBrokerMessage::AccountConfigResult, TFields().Append(head).U8(2).U8(1).U8(2).U8(0).Double(2.5).Double(3.5));
+  Receive(TBrokerMessage::AccountConfigResult, AccountConfigResult{}.Body());
   const auto configs =
       m_Manager.Take<TPositionAccoutConfig>(TRecordingRoutingManager::TOperation::SafeAddAccountConfig);
   ASSERT_EQ(configs.size(), 1U);
@@ -536,11 +513,14 @@ TEST_F(KrovanDecoder, NothingOfAShortOrFalseMessageIsHandedOn) {
     }
   }
   EXPECT_THROW(Receive(TBrokerMessage::AccountList, AccountList("1", true, 2)), Exception);
-  EXPECT_THROW(Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").I32(9).I32(1).Text16("not zlib").U8(1)),
+  // A block whose bytes are not zlib, and one that inflates past its buffer.
+  EXPECT_THROW(Receive(TBrokerMessage::TradeHistory,
+                       TradeHistoryPart{.Trades = TFields().I32(9).I32(1).Text16("not zlib")}.Body()),
                Exception);
   EXPECT_THROW(
-      Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(TFields().Zeros(4097), 1)).U8(1)),
+      Receive(TBrokerMessage::TradeHistory, TradeHistoryPart{.Trades = Block(TFields().Zeros(4097), 1)}.Body()),
       Exception);
+  // An operator whose count of accounts lies: written out by hand.
   EXPECT_THROW(Receive(TBrokerMessage::OperatorInfo, TFields().Text8("op").I32(-1).U8(1).U8(1)), Exception);
   Receive(TBrokerMessage::RealTimeMargin, TFields().Text8("A"));  // its decoder keeps the connection
   Receive(OrderReport{.strAccount = ""}.Bytes());
@@ -617,9 +597,12 @@ TEST_F(KrovanDecoder, HoldsRiskRulesBackDuringAHistory) {
 
 TEST_F(KrovanDecoder, JoinsTheChunksOfTheLimitTerms) {
   for (const int size : {100, 50})
-    Receive(Frame(
-        TFromServer::RiskService,
-        TFields().U8(7).I32(0).I32(c_nBroker).Text16("R").U8(1).Text16("").I32(size).Zeros(4 + size).U8(size == 50)));
+    Receive(RiskServiceAnswer(TRiskAnswer::ExchangeLimitTerms, 0,
+                              ExchangeLimitTermsChunk{.strRequestID = "R",
+                                                      .bSuccess = true,
+                                                      .strChunk = std::string(static_cast<std::size_t>(size), '\0'),
+                                                      .bLast = size == 50}
+                                  .Body()));
   EXPECT_THAT(
       m_Manager.TakePosted<TKrovanAccountExchangeLimitTermsResultRec>(WM_KROVAN_ACCOUNT_EXCHANGE_LIMIT_TERMS_RETURN),
       ElementsAre(Field(&TKrovanAccountExchangeLimitTermsResultRec::nFileSize, 150)));
@@ -708,11 +691,12 @@ TEST_F(KrovanDecoder, TheEquitiesAnswersGoNowhereWithoutTheirWindow) {
 }
 
 TEST_F(KrovanDecoder, CollectsTheTradesOfAnAccountUntilTheLastPacket) {
-  Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(HistoryTrade{}.Fields(), 1)).U8(0));
+  Receive(TBrokerMessage::TradeHistory,
+          TradeHistoryPart{.Trades = Block(HistoryTrade{}.Fields(), 1), .bLast = false}.Body());
   EXPECT_TRUE(m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN).empty());
   const TFields trades = HistoryTrade{.strClOrdID = "C2", .nQuantity = 200}.Fields().Append(
       HistoryTrade{.strClOrdID = "C3", .nQuantity = 300}.Fields());
-  Receive(TBrokerMessage::TradeHistory, TFields().Text8("A").Append(Block(trades, 2)).U8(1));
+  Receive(TBrokerMessage::TradeHistory, TradeHistoryPart{.Trades = Block(trades, 2)}.Body());
   const auto lists = m_Manager.TakePosted<KrovanTradeHistoryListRec>(WM_KROVAN_TRADE_HISTORY_RETURN);
   ASSERT_EQ(lists.size(), 1U);
   EXPECT_EQ(std::tuple(lists[0].nBrokerID, lists[0].strAccount), std::tuple(c_nBroker, "A"));
