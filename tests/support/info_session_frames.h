@@ -38,6 +38,7 @@ enum class TInfoFromServer : std::uint8_t {
 // The ids of what the client sends.
 enum class TInfoToServer : std::uint8_t {
   CloseReason = 2,
+  Ack = 3,
   AgentsVersion = 6,
   ServerConfigVersion = 9,
   HolidayVersion = 10,
@@ -106,21 +107,53 @@ struct InfoExchange {
   }
 };
 
-// The result of a login up to its tail, with nothing in its reserved head.
-inline TFields LoginResultHead(std::uint8_t code, std::string_view message = "") {
-  return TFields().U8(code).Text16(message).U16(0).U16(0).Text16("");
+// An item of the second reserved block of a login result's head.
+struct InfoReservedItem {
+  std::int32_t nFirst = 0;
+  std::string strText;
+  std::int32_t nSecond = 0;
+  std::uint16_t nLast = 0;
+};
+
+// The reserved blocks of a login result's head, which the library skips by their counts and lengths: a count of
+// 4-byte fields, a count of items, and a text.
+struct InfoReservedHead {
+  std::vector<std::int32_t> lstFields;
+  std::vector<InfoReservedItem> lstItems;
+  std::string strText;
+
+  TFields Fields() const {
+    TFields fields;
+    fields.U16(static_cast<std::uint16_t>(lstFields.size()));
+    for (const std::int32_t field : lstFields) fields.I32(field);
+    fields.U16(static_cast<std::uint16_t>(lstItems.size()));
+    for (const InfoReservedItem& item : lstItems) {
+      fields.I32(item.nFirst).Text16(item.strText).I32(item.nSecond).U16(item.nLast);
+    }
+    return fields.Text16(strText);
+  }
+};
+
+// The result of a login up to its tail.
+inline TFields LoginResultHead(std::uint8_t code, std::string_view message = "", const InfoReservedHead& head = {}) {
+  return TFields().U8(code).Text16(message).Append(head.Fields());
 }
 
 // An accepted login. With a token in it, none is awaited afterwards; what follows the token is there only when a
-// currency is given.
+// currency is given. The texts and bytes between the head and the token are of no use to the library.
 struct InfoAcceptedLogin {
+  std::string strMessage;
+  InfoReservedHead head;
+  std::string strReserved;
+  std::string strUnused;
   std::string strToken = "t";
   std::optional<std::uint8_t> nCurrency;
   std::vector<InfoExchange> lstExchanges;
   std::optional<double> dtPassExpiration;
 
   TFields Fields() const {
-    TFields fields = LoginResultHead(0).Text16("").U8(0).Zeros(9 + 2).Text16("").Text16(strToken);
+    TFields fields = LoginResultHead(0, strMessage, head).Text16(strReserved).U8(0).Zeros(1 + 8);
+    fields.Zeros(2).Text16(strUnused).Text16(strToken);
     if (!nCurrency) return fields;
     fields.U8(*nCurrency).U16(static_cast<std::uint16_t>(lstExchanges.size()));
     for (const InfoExchange& exchange : lstExchanges) fields.Append(exchange.Fields());
@@ -140,11 +173,17 @@ inline TFields LoginHashTail(std::int32_t nHashType, std::string_view strHashPar
   return TFields().I32(nHashType).Text16(strHashParam);
 }
 
+// The tail of a result that asks for a second factor: the PIN's digits and its characters.
+inline TFields LoginPinTail(std::uint8_t nDigits, std::uint8_t nCharSet) { return TFields().U8(nDigits).U8(nCharSet); }
+
 // --- The connection's upkeep -----------------------------------------------------------------------------------------
 
 inline TBytes InfoImAlive(double dtServerTime) {
   return FromServer(TInfoFromServer::ImAlive, TFields().Double(dtServerTime));
 }
+
+// The client's acknowledgement of the server's last ImAlive, which names its time.
+inline TBytes InfoAck(double dtServerTime) { return ToServer(TInfoToServer::Ack, TFields().Double(dtServerTime)); }
 
 inline TBytes InfoLogout(std::uint8_t nCloseReason) {
   return FromServer(TInfoFromServer::Logout, TFields().U8(nCloseReason));
@@ -159,17 +198,16 @@ inline TBytes InfoServerConfigAck(std::uint8_t nService, double dtVersion, std::
   return FromServer(TInfoFromServer::ServerConfigAck, TFields().U8(0).U8(nService).Double(dtVersion).Text16(strName));
 }
 
-// How many sessions the user has, by platform, with their host names.
+// The platforms of the user's sessions, one byte each, with their host names.
 struct InfoLoginCount {
-  std::uint8_t nDesktop = 0;
-  std::uint8_t nIOS = 0;
-  std::uint8_t nAndroid = 0;
-  std::uint8_t nWeb = 0;
+  std::vector<std::uint8_t> lstPlatforms;
   std::string strHostNames;
 
   TBytes Bytes() const {
-    return FromServer(TInfoFromServer::LoginCount,
-                      TFields().U8(nDesktop).U8(nIOS).U8(nAndroid).U8(nWeb).Text16(strHostNames));
+    TFields body;
+    body.U8(0).U8(static_cast<std::uint8_t>(lstPlatforms.size()));
+    for (const std::uint8_t platform : lstPlatforms) body.U8(platform);
+    return FromServer(TInfoFromServer::LoginCount, body.Text16(strHostNames));
   }
 };
 

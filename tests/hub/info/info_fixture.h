@@ -32,13 +32,6 @@ namespace velmar::test {
 using sandbox::Frame;
 using sandbox::TFields;
 
-using info::LoginResultHead;
-
-// An accepted login up to its currency. With a token in it, none is awaited afterwards.
-inline TFields AcceptedLogin(std::string_view token = "t") {
-  return info::InfoAcceptedLogin{.strToken = std::string(token)}.Fields();
-}
-
 // A window on the test's thread that keeps what is posted to it.
 class TStandInWindow : public TRecordingWindow {
  public:

@@ -403,7 +403,7 @@ TEST_F(InfoLirael, AfterADropWithThreeARRGRequestsInFlightTheQueueWorksAgain) {
   auto again = m_Server.Accept();
   again.Ignore({0});
   again.ExpectId(13);
-  again.Send(Frame(1, AcceptedLogin()));
+  again.Send(info::InfoAcceptedLogin{}.Bytes());
   again.SkipTo(32);
   // The service's state outlives the connection, so the next requests go as soon as the login is through.
   for (const char* ticker : {"FFFF3", "GGGG3", "HHHH3"}) m_Client->SendRequestQvlARRGData(ticker);

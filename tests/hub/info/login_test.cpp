@@ -4,6 +4,8 @@
 #include "model/market/exchange_manager.h"
 #include "net/custom_client_processor.h"
 #include "platform/process.h"
+#include "support/info_frames.h"
+#include "support/info_session_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -11,20 +13,28 @@ namespace {
 using namespace std::chrono_literals;
 using enum TLoginResultCode;
 
+using info::FromServer;
+using info::InfoAcceptedLogin;
+using info::InfoExchange;
+using info::LoginResult;
+using info::MarketHoursRequest;
+using info::ServiceState;
+using info::TInfoFromServer;
+using info::TInfoService;
+using info::TInfoServiceState;
+
 using InfoLogin = TInfoFixture;
 
-TBytes LoginFrame(std::string_view credential, std::int32_t hashType = 1, std::string_view hashParam = "") {
-  auto fields = TFields().U8(19).U16(0).U16(0).Raw(RecordBytes(c_LibraryVersion)).U16(0).Text16(ComputerName());
-  fields.U8(253).U8(0).U8(20).U8(0).U8(0).Text16("ana@x.com").Text16(credential).Text8(MacAddress());
-  return Frame(13, fields.U8(0).U8(1).U32(0).Text8("").U8(0).U16(0).U8(0).I32(hashType).Text16(hashParam));
-}
-
-TBytes MarketHoursRequest(char exchange, std::uint16_t format, double version) {
-  return Frame(28, TFields().Double(version).U16(1).U8(exchange).U16(format));
-}
-
-TFields ExchangeRecord(std::int32_t size, char exchange, std::uint8_t feed) {
-  return TFields().I32(size).U8(exchange).U8(feed);
+// Ana's login, as the fixture's login record sends it.
+TBytes LoginFrame(std::string credential, std::int32_t hashType = 1, std::string hashParam = "") {
+  return info::InfoLogin{.strVersion = std::string(AsChars(RecordBytes(c_LibraryVersion))),
+                         .strComputer = ComputerName(),
+                         .strLogin = "ana@x.com",
+                         .strCredential = std::move(credential),
+                         .strMac = MacAddress(),
+                         .nHashType = hashType,
+                         .strHashParam = std::move(hashParam)}
+      .Bytes();
 }
 
 TEST_F(InfoLogin, SendsTheLoginAndThenTheVersionsOfItsFiles) {
@@ -42,17 +52,17 @@ TEST_F(InfoLogin, SendsTheLoginAndThenTheVersionsOfItsFiles) {
 
   auto peer = Connect();
   peer.Expect(LoginFrame("DIGEST"));
-  peer.Send(Frame(1, AcceptedLogin().U8(1).U16(1).Append(ExchangeRecord(6, 'B', 1))));
-  peer.Expect(Frame(6, TFields().Double(0).U16(0)));
+  peer.Send(InfoAcceptedLogin{.nCurrency = 1, .lstExchanges = {{.cExchange = 'B', .nFeed = 1}}}.Bytes());
+  peer.Expect(info::AgentsVersionRequest(0));
   peer.Expect(MarketHoursRequest('B', 0, 45'292.5));
   peer.Expect(MarketHoursRequest('B', 1, 45'293.25));
   peer.Expect(MarketHoursRequest('F', 0, 0));
   peer.Expect(MarketHoursRequest('F', 1, 0));
-  peer.Expect(Frame(27, TFields().I32(17)));
-  peer.Expect(Frame(9, TFields().U8(20).Double(45'000).Text16("SP").U8(1)));
-  peer.Expect(Frame(9, TFields().U8(0).Double(0).Text16("").U8(1)));
-  peer.Expect(Frame(10, TFields().Double(0)));
-  peer.Expect(Frame(32, TFields().U8(3).I64(1).U8(1).U8(2).U8(1).U8(0)));
+  peer.Expect(info::TimeZoneVersionRequest(17));
+  peer.Expect(info::ServerConfigVersionRequest(20, 45'000, "SP"));
+  peer.Expect(info::ServerConfigVersionRequest(0, 0, ""));
+  peer.Expect(info::HolidayVersionRequest(0));
+  peer.Expect(info::SurveyRequest(1, info::TSurveyKind::AvailableSurvey, TFields().U8(0)));  // in the first language
 
   const auto [info, login] = m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>();
   EXPECT_EQ(ServerExchangesToString(info.arExchanges), "B,1,0");
@@ -69,7 +79,7 @@ TEST_F(InfoLogin, SendsTheLoginAndThenTheVersionsOfItsFiles) {
 TEST_F(InfoLogin, ARefusalAndACloseAreReportedInOrderAndEndTheAttempts) {
   auto peer = Connect();
   peer.ExpectId(13);
-  peer.Send(Frame(1, LoginResultHead(9, "no")));
+  peer.Send(LoginResult(9, "no"));
   peer.Close();
 
   const auto failure = m_LoginManager.Await(WM_LOGIN_FAIL).Take<TLoginResultState>();
@@ -89,7 +99,7 @@ TEST_F(InfoLogin, ARefusalAndACloseAreReportedInOrderAndEndTheAttempts) {
 TEST_F(InfoLogin, LogsInAgainWithTheHashThatTheServerNames) {
   auto peer = Connect();
   peer.ExpectId(13);
-  const auto wrongAlgo = Frame(1, LoginResultHead(32).I32(5).Text16("salt"));
+  const auto wrongAlgo = LoginResult(32, "", info::LoginHashTail(5, "salt"));
   peer.Send(wrongAlgo);
   peer.Expect(LoginFrame(HashTextByType(TPasswordHashType::phtSHA256, "abc"), 5, "salt"));
   EXPECT_THAT(m_LoginManager.TakeIDs(), testing::Each(WM_CONNECTION_STATE));
@@ -170,7 +180,7 @@ TEST_P(InfoRefusal, ForgetsWhatTheServerRejected) {
   auto peer = Connect(login);
   peer.ExpectId(13);
   ASSERT_TRUE(m_Client->DoInitialLogin());
-  peer.Send(Frame(1, LoginResultHead(static_cast<std::uint8_t>(refusal.code))));
+  peer.Send(LoginResult(static_cast<std::uint8_t>(refusal.code)));
 
   EXPECT_EQ(m_LoginManager.Await(WM_LOGIN_FAIL).Get<TLoginResultState>().actResult, refusal.code);
   const auto [info, kept] = m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>();
@@ -208,7 +218,7 @@ TEST_F(InfoLogin, AnExpiredPasswordLetsTheWaitingChangeGoAtOnce) {
   peer.ExpectId(13);
   m_Client->ChangePassword(AnasPasswordChange());
   ExpectSilence(peer);
-  peer.Send(Frame(1, LoginResultHead(12)));
+  peer.Send(LoginResult(12));
   const auto change = peer.ExpectId(14);
   EXPECT_NE(std::string_view(AsChars(change)).find("NEW"), std::string_view::npos);
   EXPECT_EQ(m_LoginManager.Await(WM_LOGIN_FAIL).Get<TLoginResultState>().actResult, actExpiredPass);
@@ -222,9 +232,9 @@ TEST_P(InfoHardLogout, OnlyABlockedLoginDropsAWaitingPasswordChange) {
   auto peer = Connect();
   peer.ExpectId(13);
   m_Client->ChangePassword(AnasPasswordChange());
-  peer.Send(Frame(41, TFields().U8(0).U8(Ord(result)).Text16("elsewhere")));
+  peer.Send(info::InfoHardLogout(Ord(result), "elsewhere"));
   EXPECT_EQ(m_LoginManager.Await(WM_HARD_LOGOUT).Get<THardLogoutRec>().actResult, result);
-  peer.Send(Frame(1, LoginResultHead(Ord(actExpiredPass))));
+  peer.Send(LoginResult(Ord(actExpiredPass)));
   if (result != actLogoutBlocked) peer.ExpectId(14);
   ExpectSilence(peer);
 }
@@ -233,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, InfoHardLogout, testing::Values(actRelogin, actL
 
 TEST_F(InfoLogin, ALogoutTellsHowLongAfterTheCloseReasonItCame) {
   auto peer = LogIn();
-  peer.Send(Frame(0, TFields().Double(44'988.5)));
+  peer.Send(info::InfoImAlive(44'988.5));
   ExpectSilence(peer);  // whose acknowledgement the close reason names
   m_Client->SendLogout(false);
   const auto close = peer.ExpectId(2);
@@ -246,7 +256,7 @@ TEST_F(InfoLogin, ALogoutTellsHowLongAfterTheCloseReasonItCame) {
 
   Settle(m_Client->ThreadID());
   m_Clock.Advance(250ms);
-  peer.Send(Frame(2, TFields().U8(Ord(TCloseReasonType::crReconnectPing))));
+  peer.Send(info::InfoLogout(Ord(TCloseReasonType::crReconnectPing)));
   m_LoginManager.Await(WM_LOGOUT);
   EXPECT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ProcessLogout: CloseReason=ReconnectPing Delay=250ms"));
 }
@@ -255,7 +265,7 @@ TEST_F(InfoLogin, ALogoutTellsHowLongAfterTheCloseReasonItCame) {
 TEST_F(InfoLogin, SingleSignOnLogsInAgainAndAResetLeavesNothingToSend) {
   auto peer = Connect();
   peer.ExpectId(13);
-  peer.Send(Frame(1, LoginResultHead(Ord(actInvalidPass))));
+  peer.Send(LoginResult(Ord(actInvalidPass)));
   EXPECT_TRUE(std::get<0>(m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>()).bHardLogout);
 
   m_Client->RequestSSOToken({.strCode = "code", .strUrlCallback = "url", .strCodeVerifier = "verifier"});
@@ -271,22 +281,35 @@ TEST_F(InfoLogin, SingleSignOnLogsInAgainAndAResetLeavesNothingToSend) {
 }
 
 TEST(InfoLoginResult, MissingFieldsKeepTheirDefaults) {
-  EXPECT_EQ(DecodeLoginResult(Frame(1)).Info.LoginResult, actNone);
-  EXPECT_EQ(DecodeLoginResult(Frame(1, TFields().U8(8).U16(500).Raw("cut"))).Info.strMessage, "");
-  EXPECT_FALSE(DecodeLoginResult(Frame(1, LoginResultHead(32).U16(0))).HashType);
+  // An empty result, a message longer than the frame, and a hash type cut to two bytes.
+  EXPECT_EQ(DecodeLoginResult(FromServer(TInfoFromServer::LoginResult)).Info.LoginResult, actNone);
+  EXPECT_EQ(
+      DecodeLoginResult(FromServer(TInfoFromServer::LoginResult, TFields().U8(8).U16(500).Raw("cut"))).Info.strMessage,
+      "");
+  EXPECT_FALSE(DecodeLoginResult(LoginResult(32, "", TFields().U16(0))).HashType);
   for (const auto& [digits, expected] : {std::pair{4, 6}, {7, 7}, {9, 8}}) {
-    EXPECT_EQ(DecodeLoginResult(Frame(1, LoginResultHead(22).U8(digits).U8(1))).Info.nQtd2FA, expected);
+    EXPECT_EQ(DecodeLoginResult(LoginResult(22, "", info::LoginPinTail(digits, 1))).Info.nQtd2FA, expected);
   }
 
-  auto whole = TFields().U8(0).Text16("hi").U16(2).Zeros(8).U16(1).I32(1).Text16("ab").Zeros(6).Text16("c");
-  whole.Text16("d").Zeros(12).Text16("e").Text16("").U8(2).U16(2);
-  whole.Append(ExchangeRecord(9, 'B', 1)).Zeros(3).Append(ExchangeRecord(6, 'F', 2)).Double(46'000);
-  const auto info = DecodeLoginResult(Frame(1, whole)).Info;
+  const auto whole =
+      InfoAcceptedLogin{
+          .strMessage = "hi",
+          .head = {.lstFields = {0, 0}, .lstItems = {{.nFirst = 1, .strText = "ab"}}, .strText = "c"},
+          .strReserved = "d",
+          .strUnused = "e",
+          .strToken = "",
+          .nCurrency = 2,
+          .lstExchanges = {{.cExchange = 'B', .nFeed = 1, .nNewerBytes = 3}, {.cExchange = 'F', .nFeed = 2}},
+          .dtPassExpiration = 46'000}
+          .Fields();
+  const auto info = DecodeLoginResult(FromServer(TInfoFromServer::LoginResult, whole)).Info;
   EXPECT_EQ(info.nCurrency, 2);
   EXPECT_EQ(ServerExchangesToString(info.arExchanges), "B,1,0;F,2,0");
   EXPECT_EQ(info.dtPassExpiration, 46'000);
   for (std::size_t size = 1; size < whole.Size(); ++size) {
-    const auto cut = DecodeLoginResult(Frame(1, TFields().Raw(TByteSpan(whole.Bytes()).first(size)))).Info;
+    const auto cut =
+        DecodeLoginResult(FromServer(TInfoFromServer::LoginResult, TFields().Raw(TByteSpan(whole.Bytes()).first(size))))
+            .Info;
     EXPECT_EQ(cut.LoginResult, actOK);
     EXPECT_EQ(cut.dtPassExpiration, 0) << size;
   }
@@ -294,14 +317,20 @@ TEST(InfoLoginResult, MissingFieldsKeepTheirDefaults) {
 
 TEST(InfoLoginResult, ABadExchangeRecordEndsTheList) {
   for (const std::int32_t size : {5, 0, -1, 100}) {
-    auto fields = AcceptedLogin().U8(1).U16(3).Append(ExchangeRecord(6, 'B', 1));
-    fields.Append(ExchangeRecord(size, 'F', 1)).Append(ExchangeRecord(6, 'M', 1)).Double(46'000);
-    const auto info = DecodeLoginResult(Frame(1, fields)).Info;
+    const auto info =
+        DecodeLoginResult(InfoAcceptedLogin{.nCurrency = 1,
+                                            .lstExchanges = {{.cExchange = 'B', .nFeed = 1},
+                                                             {.cExchange = 'F', .nFeed = 1, .nSize = size},
+                                                             {.cExchange = 'M', .nFeed = 1}},
+                                            .dtPassExpiration = 46'000}
+                              .Bytes())
+            .Info;
     EXPECT_EQ(ServerExchangesToString(info.arExchanges), "B,1,0") << size;
     EXPECT_EQ(info.dtPassExpiration, 0) << size;
   }
 }
 
+// Each frame is cut short, or names more than it holds, so that they stay written out by hand.
 TEST_F(InfoLogin, AShortFrameOfAnyOtherKindRaises) {
   const TBytes frames[] = {Frame(0, TFields().U32(0)),
                            Frame(2),
@@ -342,13 +371,13 @@ TEST_F(InfoLogin, TheFundamentalsManagersHearOfTheDataServiceAndOfALostConnectio
   TStandIn calculation(g_CalcQvlDataManagerHandle);
   auto peer = Connect();
   peer.ExpectId(13);
-  peer.Send(Frame(1, AcceptedLogin()));
+  peer.Send(InfoAcceptedLogin{}.Bytes());
   peer.SkipTo(32);
   for (const auto state :
        {TConnectionState::csConnecting, TConnectionState::csConnectedWaiting, TConnectionState::csConnectedLogged}) {
     EXPECT_EQ(m_LoginManager.Await(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState, state);
   }
-  peer.Send(Frame(17, TFields().U8(7).U8(4)));
+  peer.Send(ServiceState(TInfoService::Lirael, TInfoServiceState::Connecting));
   for (auto* manager : {&fundamentals, &calculation}) {
     EXPECT_EQ(manager->Await(WM_SERVICE_STATE).Get<TServiceConnectionState>(),
               TServiceConnectionState::scsServiceConnecting);
@@ -363,9 +392,9 @@ TEST_F(InfoLogin, TheFundamentalsManagersHearOfTheDataServiceAndOfALostConnectio
 // Only a connected strategy store asks for its list.
 TEST_F(InfoLogin, TheStrategyStoreAsksForItsListWhenItsServiceConnects) {
   auto peer = LogIn();
-  peer.Send(Frame(17, TFields().U8(12).U8(4)));
+  peer.Send(ServiceState(TInfoService::StrategyStore, TInfoServiceState::Connecting));
   ExpectSilence(peer);
-  peer.Send(Frame(17, TFields().U8(12).U8(5)));
+  peer.Send(ServiceState(TInfoService::StrategyStore, TInfoServiceState::Connected));
   peer.ExpectId(33);
 }
 
@@ -385,26 +414,26 @@ TEST_F(InfoLogin, PassesTheServersNoticesOn) {
   TStandIn profiles(g_ProfileManagerHandle);
   auto peer = LogIn();
 
-  peer.Send(Frame(43, TFields().U8(0).U8(255).Double(0).Text16("")));
-  peer.Send(Frame(43, TFields().U8(0).U8(13).Double(0).Text16("SP")));
+  peer.Send(info::InfoServerConfigAck(255, 0, ""));
+  peer.Send(info::InfoServerConfigAck(13, 0, "SP"));
   EXPECT_EQ(m_Hub.Await(WM_SERVER_FILE_OK).Get<BrivantoServiceType>(), BrivantoServiceType::nstZephelReplay);
 
-  peer.Send(Frame(17, TFields().U8(5).U8(4)));
-  peer.Send(Frame(17, TFields().U8(7).U8(5)));
+  peer.Send(ServiceState(TInfoService::TradingRoom, TInfoServiceState::Connecting));
+  peer.Send(ServiceState(TInfoService::Lirael, TInfoServiceState::Connected));
   EXPECT_EQ(fundamentals.Await(WM_SERVICE_STATE).Get<TServiceConnectionState>(),
             TServiceConnectionState::scsServiceConnected);
 
-  peer.Send(Frame(27, TFields().U8(0).U8(2).U8(0).U8(4).Text16("a;b")));
+  peer.Send(info::InfoLoginCount{.lstPlatforms = {0, 4}, .strHostNames = "a;b"}.Bytes());
   EXPECT_EQ(profiles.Await(WM_LOGIN_COUNT).Get<TLoginCount>().strHostNames, "a;b");
   EXPECT_TRUE(m_Log.Contains("Count=2 Desktop IOS Big"));
 
-  peer.Send(Frame(0, TFields().Double(45'000.5)));
-  peer.Send(Frame(41, TFields().U8(0).U8(6).Text16("elsewhere")));
+  peer.Send(info::InfoImAlive(45'000.5));
+  peer.Send(info::InfoHardLogout(6, "elsewhere"));
   const auto logout = m_LoginManager.Await(WM_HARD_LOGOUT).Take<THardLogoutRec>();
   EXPECT_EQ(logout.strMessage, "elsewhere");
   EXPECT_EQ(logout.atActionType + logout.mtMessageType, 0);
   m_Client->AckRequest();
-  peer.Expect(Frame(3, TFields().Double(45'000.5)));
+  peer.Expect(info::InfoAck(45'000.5));
 }
 
 }  // namespace

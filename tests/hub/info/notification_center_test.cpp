@@ -275,7 +275,7 @@ TEST_F(InfoNotificationCenter, AFileCutOffByADisconnectionStartsOverWhenAnotherF
   auto again = m_Server.Accept();
   again.Ignore({0});
   again.ExpectId(13);
-  again.Send(Frame(1, AcceptedLogin()));
+  again.Send(info::InfoAcceptedLogin{}.Bytes());
   again.SkipTo(32);
   // A thumbnail goes first, and its file takes the place of the photo's in the stream.
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtFileThumbnailDownload, 7, 0);
