@@ -138,16 +138,23 @@ class ZephelHistory : public TZephelFixture {
 
   static TBytes Packet(const TDataSerieIdentifier& serie, TDataSerieDataType kind, bool isLast, const TFields& items,
                        std::uint32_t total = 4) {
-    auto head = TFields().U32(total).U8(Ord(serie.Level)).I32(serie.Offset).I32(serie.Factor).U8(Ord(kind));
-    return CompressedReply(TReply::SerieHistory, isLast,
-                           head.U8('B').Text8(serie.AssetID.strTicker).Double(c_dtNow).U32(99).Append(items));
+    const SerieHistoryBlock block{
+        .nTotal = total,
+        .Serie = {.nLevel = static_cast<std::uint8_t>(serie.Level), .nOffset = serie.Offset, .nFactor = serie.Factor},
+        .nKind = static_cast<std::uint8_t>(kind),
+        .nExchange = 'B',
+        .strTicker = serie.AssetID.strTicker,
+        .dtLastTrade = c_dtNow,
+        .nLastTrade = 99,
+        .Items = items};
+    return CompressedReply(TReply::SerieHistory, isLast, block.Fields());
   }
 
   // Numbered from `first`, one second apart.
   static TFields Trades(int hour, std::uint32_t first, int count) {
     TFields items;
     for (int i = 0; i < count; ++i) {
-      items.Double(IncSecond(At(hour).dtDate, i)).U32(first + i).Double(30).I64(100).Double(3000).I32(1).I32(2).U8(2);
+      items.Append(PackedTrade{.dtDate = IncSecond(At(hour).dtDate, i), .nNumber = first + i}.Fields());
     }
     return items;
   }
@@ -161,9 +168,14 @@ class ZephelHistory : public TZephelFixture {
   }
 
   static TBytes Checksums(const TDataSerieIdentifier& serie, bool isLast, std::uint32_t checksum) {
-    auto body = TFields().U8(isLast).VarText("PETR4").U8('B').U8(Ord(serie.Level)).VarInt(1).VarInt(1);
-    return Reply(TReply::SerieChecksum,
-                 body.VarInt(c_nNowCode).VarInt(5).VarInt(c_nNowCode).VarInt(checksum).VarInt(450));
+    return SerieChecksum{.bIsLast = isLast,
+                         .strTicker = "PETR4",
+                         .nExchange = 'B',
+                         .Serie = {.nLevel = static_cast<std::uint8_t>(serie.Level), .nOffset = 1, .nFactor = 1},
+                         .nLastDate = c_nNowCode,
+                         .nLastNumber = 5,
+                         .lstDays = {{.nDate = c_nNowCode, .nChecksum = checksum, .nSize = 450}}}
+        .Bytes();
   }
 
   static std::vector<TMessageID> ThreadMessages() {
@@ -458,23 +470,20 @@ class TProgressLoader final : public IDataLoader {
 };
 
 TEST_F(ZephelHistory, TheServersProgressAndItsNoticeOfAChangedSeries) {
-  // Asset number 7, then level, offset and factor.
   const auto ofMinutes = [](TReply id, std::optional<std::int32_t> value = {}) {
-    auto body = TFields().VarInt(7).U8(Ord(lvMinute)).VarInt(1).VarInt(1);
-    return Reply(id, value ? body.VarInt(*value) : body);
+    return SerieProgress{.nAsset = 7, .Serie = {.nLevel = Ord(lvMinute)}, .nProgress = value}.Bytes(id);
   };
   TProgressLoader loader;
   Announce(PETR4);
   m_Client->RequestQuoteSerie(Request(c_Minutes, 2, 6));
   Sent();
-  auto ofDays = TFields().VarInt(7).U8(Ord(lvDay)).VarInt(1).VarInt(1).VarInt(500);
-  Push({ofMinutes(TReply::SerieProgress, 1000), Reply(TReply::SerieProgress, ofDays),
-        ofMinutes(TReply::SerieProgress, -1)});
+  const auto ofDays = SerieProgress{.nAsset = 7, .Serie = {.nLevel = Ord(lvDay)}, .nProgress = 500}.Bytes();
+  Push({ofMinutes(TReply::SerieProgress, 1000), ofDays, ofMinutes(TReply::SerieProgress, -1)});
   EXPECT_THAT(loader.Take(), ElementsAre(std::pair(c_Minutes, 90)));
   EXPECT_EQ(m_Log.Count("ProcessDataSerieProgress : ERROR : CheckSignalValidity"), 1);
 
   Push({ofMinutes(TReply::OutdatedSerie),
-        Reply(TReply::OutdatedSerie, TFields().VarInt(8).U8(Ord(lvMinute)).VarInt(1).VarInt(1))});
+        SerieProgress{.nAsset = 8, .Serie = {.nLevel = Ord(lvMinute)}}.Bytes(TReply::OutdatedSerie)});
   EXPECT_EQ(m_Recorder.TakeOne<TOutdated>().DataSerieID, c_Minutes);
   EXPECT_TRUE(
       m_Log.Contains("ProcessOutdatedSerieInfo: " + c_Minutes.ToString() + " | HasDataManager=True HasAsset=True"));

@@ -24,17 +24,29 @@ constexpr std::uint8_t c_nReplayExchange = 'I';
 const TAssetIdentifier c_Asked{"PETR4", c_nReplayExchange};
 const TAssetIdentifier c_Served{"PETR4+77", c_nReplayExchange};
 
-TBytes ReplayExchange() { return FromHex("02 4A 000A 49 81 52 01 42 03"); }
+TBytes ReplayExchange() {
+  return ExchangeInfo{.nExchange = c_nReplayExchange, .strName = "R", .bReplay = true, .nReplayOriginalExchange = 'B'}
+      .Bytes();
+}
 
 TBytes RequestResult(std::string_view ticker, std::int32_t id, bool ok) {
-  return Reply(TReply::ReplayRequestResult,
-               TFields().U8(c_nReplayExchange).VarText(ticker).VarInt(id).U8(ok).VarText(ok ? "" : "No"));
+  return ReplayRequestResult{.nExchange = c_nReplayExchange,
+                             .strTicker = std::string(ticker),
+                             .nReplayID = id,
+                             .bResult = ok,
+                             .strMsg = ok ? "" : "No"}
+      .Bytes();
 }
 
 TBytes Status(std::int32_t id, TReplayStatus status, TDateTime start = 0) {
-  auto body = TFields().U8(c_nReplayExchange).VarInt(id).U8(Ord(status)).VarInt(100).VarInt(1).Double(start);
-  if (start != 0) body.U8(1);
-  return Reply(TReply::ReplayStatusResult, body);
+  return ReplayStatusResult{.nExchange = c_nReplayExchange,
+                            .nReplayID = id,
+                            .nStatus = static_cast<std::uint8_t>(status),
+                            .nProgress = 100,
+                            .nSpeed = 1,
+                            .dtStart = start,
+                            .bCanGoBack = start != 0 ? std::optional(true) : std::nullopt}
+      .Bytes();
 }
 
 class ZephelReplay : public TZephelFixture {
@@ -93,10 +105,16 @@ TEST_F(ZephelReplay, AReplayedHistoryReportsItsDownloadAsComplete) {
   const auto serie = TDataSerieIdentifier::CreateTradeSerie(c_Asked);
   m_Client->RequestQuoteSerie({.DataSerieID = serie, .qidBegin = {c_dtNow - 1}, .qidEnd = {c_dtNow + 1}});
   Sent();
-  auto block = TFields().U32(1).U8(Ord(serie.Level)).I32(serie.Offset).I32(serie.Factor).U8(0);
-  block.U8(c_nReplayExchange).Text8("PETR4+77").Double(c_dtNow).U32(9);
-  block.Double(c_dtNow).U32(1).Double(30).I64(100).Double(3000).I32(1).I32(2).U8(2);
-  Push({CompressedReply(TReply::SerieHistory, true, block)});
+  const SerieHistoryBlock block{
+      .nTotal = 1,
+      .Serie = {.nLevel = static_cast<std::uint8_t>(serie.Level), .nOffset = serie.Offset, .nFactor = serie.Factor},
+      .nKind = Ord(TDataSerieDataType::dstTrade),
+      .nExchange = c_nReplayExchange,
+      .strTicker = "PETR4+77",
+      .dtLastTrade = c_dtNow,
+      .nLastTrade = 9,
+      .Items = PackedTrade{.dtDate = c_dtNow, .nNumber = 1}.Fields()};
+  Push({CompressedReply(TReply::SerieHistory, true, block.Fields())});
   const auto& [progress, asset] =
       m_Manager.Last(WM_DOWNLOADED_INTRA_REPLAY_PROGRESS).Get<std::int32_t, TAssetIdentifier>();
   EXPECT_EQ(progress, 100);
@@ -229,20 +247,17 @@ TEST_F(ZephelReplay, AReadyStatusOfAnUnknownReplayIsUnexpected) {
 TEST_F(ZephelReplay, ARoomAssetListInTwoPacketsIsPostedOnce) {
   LogInWithExchange();
   const auto part = [](bool isLast, std::string_view ticker, std::int32_t id) {
-    return Reply(TReply::ReplayRoomResult, TFields()
-                                               .U8(0)
-                                               .VarInt(0)
-                                               .U8(4)
-                                               .U8(isLast)
-                                               .VarText(ticker)
-                                               .U8('B')
-                                               .VarText(std::string(ticker) + "+1")
-                                               .U8(c_nReplayExchange)
-                                               .VarInt(c_nNowCode)
-                                               .VarInt(id)
-                                               .U8(Ord(resPlaying))
-                                               .VarInt(2)
-                                               .VarInt(50));
+    return ReplayRoomAssetList{.bIsLast = isLast,
+                               .lstAssets = {{.strOriginal = std::string(ticker),
+                                              .nReferenceExchange = 'B',
+                                              .strReplayed = std::string(ticker) + "+1",
+                                              .nReplayExchange = c_nReplayExchange,
+                                              .nDate = c_nNowCode,
+                                              .nReplayID = id,
+                                              .nStatus = Ord(resPlaying),
+                                              .nSpeed = 2,
+                                              .nProgress = 50}}}
+        .Bytes();
   };
   Push({part(false, "PETR4", 1), part(true, "VALE3", 2)});
   EXPECT_EQ(std::ranges::count(m_Manager.Messages(), WM_REPLAY_ROOM_ASSET_LIST_RESULT, &TMessage::ID), 1);

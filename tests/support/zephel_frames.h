@@ -746,4 +746,184 @@ struct AssetRemove {
   }
 };
 
+// The answer to a replay request: the replay exchange, the ticker that the server replays the asset as, the replay's
+// number, whether it was granted and the server's message.
+struct ReplayRequestResult {
+  std::uint8_t nExchange = 'I';
+  std::string strTicker = "PETR4+77";
+  std::int64_t nReplayID = 77;
+  bool bResult = true;
+  std::string strMsg;
+
+  TBytes Bytes() const {
+    return Reply(TReply::ReplayRequestResult,
+                 TFields().U8(nExchange).VarText(strTicker).VarInt(nReplayID).U8(bResult).VarText(strMsg));
+  }
+};
+
+// The state of a replay: the replay exchange, the replay's number, its status, progress and speed, and the date-time
+// it starts at; with a start, whether it can go back.
+struct ReplayStatusResult {
+  std::uint8_t nExchange = 'I';
+  std::int64_t nReplayID = 77;
+  std::uint8_t nStatus = 0;
+  std::int64_t nProgress = 100;
+  std::int64_t nSpeed = 1;
+  double dtStart = 0;
+  std::optional<bool> bCanGoBack;
+
+  TBytes Bytes() const {
+    auto fields =
+        TFields().U8(nExchange).VarInt(nReplayID).U8(nStatus).VarInt(nProgress).VarInt(nSpeed).Double(dtStart);
+    if (bCanGoBack) fields.U8(*bCanGoBack);
+    return Reply(TReply::ReplayStatusResult, fields);
+  }
+};
+
+// One asset of a replay room: the original ticker and the reference exchange, the replayed ticker and the replay
+// exchange, the replayed day's date code, the replay's number, status, speed and progress.
+struct ReplayRoomAsset {
+  std::string strOriginal = "PETR4";
+  std::uint8_t nReferenceExchange = 'B';
+  std::string strReplayed = "PETR4+1";
+  std::uint8_t nReplayExchange = 'I';
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nReplayID = 1;
+  std::uint8_t nStatus = 0;
+  std::int64_t nSpeed = 2;
+  std::int64_t nProgress = 50;
+};
+
+// A part of a replay room's asset list: an unused byte and number, the kind of room answer (4, the asset list), the
+// last-part flag, then the assets.
+struct ReplayRoomAssetList {
+  std::uint8_t nUnused = 0;
+  std::int64_t nUnusedNumber = 0;
+  bool bIsLast = true;
+  std::vector<ReplayRoomAsset> lstAssets = {ReplayRoomAsset{}};
+
+  TBytes Bytes() const {
+    constexpr std::uint8_t c_nAssetList = 4;
+    auto fields = TFields().U8(nUnused).VarInt(nUnusedNumber).U8(c_nAssetList).U8(bIsLast);
+    for (const auto& asset : lstAssets) {
+      fields.VarText(asset.strOriginal)
+          .U8(asset.nReferenceExchange)
+          .VarText(asset.strReplayed)
+          .U8(asset.nReplayExchange)
+          .VarInt(asset.nDate)
+          .VarInt(asset.nReplayID)
+          .U8(asset.nStatus)
+          .VarInt(asset.nSpeed)
+          .VarInt(asset.nProgress);
+    }
+    return Reply(TReply::ReplayRoomResult, fields);
+  }
+};
+
+// A series by its level, offset and factor.
+struct SerieKey {
+  std::uint8_t nLevel = 1;
+  std::int32_t nOffset = 1;
+  std::int32_t nFactor = 1;
+};
+
+// One trade of a history packet: its date-time and number, the price, the quantity, the volume, the buying and the
+// selling agent, and the trade's type.
+struct PackedTrade {
+  double dtDate = 0;
+  std::uint32_t nNumber = 1;
+  double dPrice = 30;
+  std::int64_t nQuantity = 100;
+  double dVolume = 3000;
+  std::int32_t nBuyAgent = 1;
+  std::int32_t nSellAgent = 2;
+  std::uint8_t nTradeType = 2;
+
+  TFields Fields() const {
+    return TFields()
+        .Double(dtDate)
+        .U32(nNumber)
+        .Double(dPrice)
+        .I64(nQuantity)
+        .Double(dVolume)
+        .I32(nBuyAgent)
+        .I32(nSellAgent)
+        .U8(nTradeType);
+  }
+};
+
+// The zlib block of a history packet: the item count of the whole answer, the series, the kind of its items, the
+// exchange and the ticker, the series' last trade (date-time and number), then the items.
+struct SerieHistoryBlock {
+  std::uint32_t nTotal = 1;
+  SerieKey Serie;
+  std::uint8_t nKind = 0;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+  double dtLastTrade = 0;
+  std::uint32_t nLastTrade = 0;
+  TFields Items;
+
+  TFields Fields() const {
+    return TFields()
+        .U32(nTotal)
+        .U8(Serie.nLevel)
+        .I32(Serie.nOffset)
+        .I32(Serie.nFactor)
+        .U8(nKind)
+        .U8(nExchange)
+        .Text8(strTicker)
+        .Double(dtLastTrade)
+        .U32(nLastTrade)
+        .Append(Items);
+  }
+};
+
+// One day's checksum of a series: the day's date code, the checksum and the number of items.
+struct SerieChecksumItem {
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nChecksum = 1;
+  std::int64_t nSize = 450;
+};
+
+// A part of the checksums of a series: the last-part flag, the ticker and exchange, the series, its last item (date
+// code and number), then the days.
+struct SerieChecksum {
+  bool bIsLast = true;
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  SerieKey Serie;
+  std::int64_t nLastDate = 31'01'2024'10'00'00'000;
+  std::int64_t nLastNumber = 5;
+  std::vector<SerieChecksumItem> lstDays = {SerieChecksumItem{}};
+
+  TBytes Bytes() const {
+    auto fields = TFields()
+                      .U8(bIsLast)
+                      .VarText(strTicker)
+                      .U8(nExchange)
+                      .U8(Serie.nLevel)
+                      .VarInt(Serie.nOffset)
+                      .VarInt(Serie.nFactor)
+                      .VarInt(nLastDate)
+                      .VarInt(nLastNumber);
+    for (const auto& day : lstDays) fields.VarInt(day.nDate).VarInt(day.nChecksum).VarInt(day.nSize);
+    return Reply(TReply::SerieChecksum, fields);
+  }
+};
+
+// How far the server is with a series of an asset: the asset's number, the series and, in a progress, the share done.
+// A notice of an outdated series has no share.
+struct SerieProgress {
+  std::int64_t nAsset = 7;
+  SerieKey Serie;
+  std::optional<std::int64_t> nProgress;
+
+  TBytes Bytes(TReply id = TReply::SerieProgress) const {
+    auto fields = TFields().VarInt(nAsset).U8(Serie.nLevel).VarInt(Serie.nOffset).VarInt(Serie.nFactor);
+    if (nProgress) fields.VarInt(*nProgress);
+    return Reply(id, fields);
+  }
+};
+
 }  // namespace velmar::test::zephel
