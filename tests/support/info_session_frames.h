@@ -1,7 +1,7 @@
-// The Info server's own frames by name: the login and its result, the connection's upkeep, tokens, passwords, single
-// sign-on, surveys and the log upload. Each message is a record with named fields or a builder of its frame. The
-// numbers are written here from the protocol, not taken from the library, so that a wrong one there shows as a
-// failing test.
+// The Info server's own frames by name: the login and its result, the connection's upkeep, the server's files and the
+// versions the client holds of them, tokens, passwords, single sign-on, surveys and the log upload. Each message is a
+// record with named fields or a builder of its frame. The numbers are written here from the protocol, not taken from
+// the library, so that a wrong one there shows as a failing test.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
+#include "sandbox/digests.h"
 #include "sandbox/wire.h"
 
 namespace velmar::test::info {
@@ -22,9 +24,15 @@ enum class TInfoFromServer : std::uint8_t {
   LoginResult = 1,
   Logout = 2,
   AckReply = 3,
+  AgentsFile = 5,
+  TimeZoneFile = 7,
+  ServerListFile = 8,
+  HolidayFile = 9,
+  QuotationGridFile = 10,
   LogRequest = 11,
   PasswordChange = 12,
   PasswordRecover = 13,
+  MarketHoursFile = 20,
   LoginCount = 27,
   SSOToken = 28,
   LogPacketAck = 29,
@@ -42,6 +50,7 @@ enum class TInfoToServer : std::uint8_t {
   AgentsVersion = 6,
   ServerConfigVersion = 9,
   HolidayVersion = 10,
+  QuotationGridVersion = 11,
   Login = 13,
   ChangePassword = 14,
   RecoverPassword = 15,
@@ -211,10 +220,61 @@ struct InfoLoginCount {
   }
 };
 
-// --- The versions of the files, sent after the login -----------------------------------------------------------------
+// --- The server's files, and the versions of them that the client announces after the login --------------------------
 
-inline TBytes AgentsVersionRequest(double dtVersion) {
-  return ToServer(TInfoToServer::AgentsVersion, TFields().Double(dtVersion).U16(0));
+// A chunk of a file: its text deflated, behind the two-byte size of what the deflating made.
+inline TFields FileChunk(std::string_view text) {
+  const TBytes stream = sandbox::Deflate(AsBytes(text));
+  return TFields().U16(static_cast<std::uint16_t>(stream.size())).Raw(stream);
+}
+
+// A part of the agents, time zone, holiday or quotation grid file. The last part of the agents file ends with the
+// file's digest, which an older server leaves out.
+struct FilePart {
+  TInfoFromServer file = TInfoFromServer::TimeZoneFile;
+  bool bLastPart = false;
+  std::string strText;
+  std::optional<std::string> digest;
+
+  TBytes Bytes() const {
+    TFields body = TFields().U8(bLastPart).Append(FileChunk(strText));
+    if (digest) body.Text16(*digest);
+    return FromServer(file, body);
+  }
+};
+
+// A part of the market hours of one exchange, named by a text. The last part ends with the file's version, which an
+// older server leaves out.
+struct MarketHoursPart {
+  std::string strExchange = "B";
+  bool bLastPart = false;
+  std::string strText;
+  std::optional<std::uint16_t> version;
+
+  TBytes Bytes() const {
+    TFields body = TFields().U8(bLastPart).Text16(strExchange).Append(FileChunk(strText));
+    if (version) body.U16(*version);
+    return FromServer(TInfoFromServer::MarketHoursFile, body);
+  }
+};
+
+// A part of the server list of one service: the service, the chunk's size, whether this is the last part, and the
+// chunk.
+struct ServerListPart {
+  std::uint8_t nService = 0;  // BrivantoServiceType
+  bool bLastPart = false;
+  std::string strText;
+
+  TBytes Bytes() const {
+    const TBytes stream = sandbox::Deflate(AsBytes(strText));
+    return FromServer(TInfoFromServer::ServerListFile,
+                      TFields().U8(nService).U16(static_cast<std::uint16_t>(stream.size())).U8(bLastPart).Raw(stream));
+  }
+};
+
+// The agents file's date and digest; without a file, no digest.
+inline TBytes AgentsVersionRequest(double dtVersion, std::string_view strDigest = {}) {
+  return ToServer(TInfoToServer::AgentsVersion, TFields().Double(dtVersion).Text16(strDigest));
 }
 
 inline TBytes MarketHoursRequest(char cExchange, std::uint16_t nFormat, double dtVersion) {
@@ -232,6 +292,10 @@ inline TBytes ServerConfigVersionRequest(std::uint8_t nService, double dtVersion
 
 inline TBytes HolidayVersionRequest(double dtVersion) {
   return ToServer(TInfoToServer::HolidayVersion, TFields().Double(dtVersion));
+}
+
+inline TBytes QuotationGridVersionRequest(double dtVersion) {
+  return ToServer(TInfoToServer::QuotationGridVersion, TFields().Double(dtVersion));
 }
 
 // --- Tokens and passwords --------------------------------------------------------------------------------------------

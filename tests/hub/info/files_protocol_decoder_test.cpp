@@ -6,32 +6,29 @@
 #include "model/market/server_files.h"
 #include "sandbox/digests.h"
 #include "support/info_frames.h"
+#include "support/info_session_frames.h"
 
 namespace velmar::test {
 namespace {
 
 using testing::ElementsAre;
 
-using enum TInfoMessage;
-
-TFields Chunk(std::string_view text) { return TFields().Text16(AsChars(sandbox::Deflate(AsBytes(text)))); }
-
-TBytes Request(TInfoRequest id, const TFields& body) { return Frame(static_cast<std::uint8_t>(id), body); }
+using info::TInfoFromServer;
 
 class ServerFiles : public testing::Test {
  protected:
-  void Receive(TInfoMessage id, const TFields& body) {
-    m_Decoder.ProcessFileMessage(Frame(static_cast<std::uint8_t>(id), body), id);
+  // The decoder is told the message's id as the client reads it from the frame.
+  void Receive(const TBytes& frame) { m_Decoder.ProcessFileMessage(frame, TInfoMessage{frame.at(1)}); }
+  void ReceiveText(TInfoFromServer file, std::string text, bool last) {
+    Receive(info::FilePart{.file = file, .bLastPart = last, .strText = std::move(text)}.Bytes());
   }
-  void ReceiveText(TInfoMessage id, std::string_view text, bool last) {
-    Receive(id, TFields().U8(last).Append(Chunk(text)));
+  void ReceiveHours(std::string exchange, std::string text, bool last, std::optional<std::uint16_t> version = {}) {
+    Receive(info::MarketHoursPart{
+        .strExchange = std::move(exchange), .bLastPart = last, .strText = std::move(text), .version = version}
+                .Bytes());
   }
-  void ReceiveHours(std::string_view exchange, std::string_view text, bool last, const TFields& tail = {}) {
-    Receive(MsgFromInfoMarketHoursFileByExchange, TFields().U8(last).Text16(exchange).Append(Chunk(text)).Append(tail));
-  }
-  void ReceiveServers(std::uint8_t service, std::string_view text, bool last) {
-    const auto stream = sandbox::Deflate(AsBytes(text));
-    Receive(MsgFromInfoServerConfigFile, TFields().U8(service).U16(stream.size()).U8(last).Raw(stream));
+  void ReceiveServers(std::uint8_t service, std::string text, bool last) {
+    Receive(info::ServerListPart{.nService = service, .bLastPart = last, .strText = std::move(text)}.Bytes());
   }
   std::string PostedText(TMessageID id) { return m_FilesManager.Await(id).Take<std::string>(); }
   std::string PostedHours() {
@@ -47,12 +44,12 @@ class ServerFiles : public testing::Test {
 };
 
 TEST_F(ServerFiles, JoinsTheChunksOfEachFile) {
-  ReceiveText(MsgFromInfoTimezoneFile, "one ", false);
+  ReceiveText(TInfoFromServer::TimeZoneFile, "one ", false);
   ReceiveHours("B", "b1", false);
-  ReceiveText(MsgFromInfoTimezoneFile, "two ", false);
+  ReceiveText(TInfoFromServer::TimeZoneFile, "two ", false);
   ReceiveHours("F", "f1", false);
-  ReceiveText(MsgFromInfoTimezoneFile, "S\xE3o", true);
-  ReceiveHours("B", "b2", true, TFields().U16(1));
+  ReceiveText(TInfoFromServer::TimeZoneFile, "S\xE3o", true);
+  ReceiveHours("B", "b2", true, 1);
   ReceiveHours("F", "f2", true);
   EXPECT_EQ(PostedText(WM_NEW_TIMEZONE_FILE), "one two São");
   EXPECT_EQ(PostedHours(), "B b1b2 1");
@@ -62,11 +59,11 @@ TEST_F(ServerFiles, JoinsTheChunksOfEachFile) {
 
 TEST_F(ServerFiles, AFileThatIsRepeatedAfterADropArrivesClean) {
   const auto sendAll = [&](std::string_view text, bool last) {
-    for (const TInfoMessage id :
-         {MsgFromInfoAgentsFile, MsgFromInfoTimezoneFile, MsgFromInfoHolidayFile, MsgFromInfoQuotationGridFile})
-      ReceiveText(id, text, last);
-    ReceiveHours("B", text, last);
-    ReceiveServers(19, text, last);
+    for (const TInfoFromServer file : {TInfoFromServer::AgentsFile, TInfoFromServer::TimeZoneFile,
+                                       TInfoFromServer::HolidayFile, TInfoFromServer::QuotationGridFile})
+      ReceiveText(file, std::string(text), last);
+    ReceiveHours("B", std::string(text), last);
+    ReceiveServers(19, std::string(text), last);
   };
   sendAll("half", false);
   m_Decoder.Disconnect();
@@ -85,8 +82,7 @@ TEST_F(ServerFiles, AServerListSurvivesACutInsideACharacterAndSetsItsVersion) {
   ReceiveServers(13, "//01/01/2024 12:00:00.000,S\xC3", false);
   ReceiveServers(13, "\xA3o\r\n\r\nhost", true);
   EXPECT_THAT(m_Hub.TakeCalls(), ElementsAre("ServerFileUpdate 13 //01/01/2024 12:00:00.000,São||host"));
-  EXPECT_EQ(m_Decoder.BuildServerConfigPacket(0),
-            Request(TInfoRequest::ServerConfigVersion, TFields().U8(13).Double(45'292.5).Text16("São").U8(1)));
+  EXPECT_EQ(m_Decoder.BuildServerConfigPacket(0), info::ServerConfigVersionRequest(13, 45'292.5, "São"));
 
   ReceiveServers(13, "no header", true);
   EXPECT_EQ(m_Decoder.GetFileVersion(0).svVersion, TServerVersion{});
@@ -94,28 +90,31 @@ TEST_F(ServerFiles, AServerListSurvivesACutInsideACharacterAndSetsItsVersion) {
 
 TEST_F(ServerFiles, TheAgentsFileTravelsWithItsDigest) {
   const auto storedDigest = [] { return ReadRegString(ProgramRegistryKey(), "INFO_AGENT_MD5", "none"); };
-  Receive(MsgFromInfoAgentsFile, TFields().U8(1).Append(Chunk("agents")).Text16("ABCD"));
+  const auto agents = [](TFields tail) {
+    return info::FromServer(TInfoFromServer::AgentsFile, TFields().U8(1).Append(tail));
+  };
+  Receive(info::FilePart{.file = TInfoFromServer::AgentsFile, .bLastPart = true, .strText = "agents", .digest = "ABCD"}
+              .Bytes());
   EXPECT_EQ(storedDigest(), "ABCD");
-  Receive(MsgFromInfoAgentsFile, TFields().U8(1).Append(Chunk("agents")).U16(5).Raw("ABCD"));
+  // Sizes that claim more than the frame holds stay chains so that they can lie: a digest's, then a chunk's.
+  Receive(agents(info::FileChunk("agents").U16(5).Raw("ABCD")));
   EXPECT_EQ(storedDigest(), "");
   EXPECT_TRUE(m_Log.Contains(" nSize5"));
-  EXPECT_THROW(Receive(MsgFromInfoAgentsFile, TFields().U8(1).U16(9).Raw("short")), EReadError);
+  EXPECT_THROW(Receive(agents(TFields().U16(9).Raw("short"))), EReadError);
 
   const std::string_view file = "//01/01/2024 12:00:00.000\r\nagents";
   ReplaceFile(m_Folder.Path("newagents.dat"), file);
-  EXPECT_EQ(m_Decoder.BuildAgentPacket(),
-            Request(TInfoRequest::AgentsVersion, TFields().Double(45'292.5).Text16(sandbox::Md5Text(file))));
+  EXPECT_EQ(m_Decoder.BuildAgentPacket(), info::AgentsVersionRequest(45'292.5, sandbox::Md5Text(file)));
 }
 
 TEST_F(ServerFiles, RequestsCarryTheirVersionsInTheirLayouts) {
   // Without local files every version is 0, and the agents request carries no digest.
   const TBytes agents = m_Decoder.BuildAgentPacket();
-  EXPECT_EQ(agents, Request(TInfoRequest::AgentsVersion, TFields().Double(0).U16(0)));
+  EXPECT_EQ(agents, info::AgentsVersionRequest(0));
   EXPECT_EQ(agents.size(), 15U);
-  EXPECT_EQ(m_Decoder.BuildMarketHoursByExchangePacket('B', 1, 45'292.5),
-            Request(TInfoRequest::MarketHoursVersion, TFields().Double(45'292.5).U16(1).U8('B').U16(1)));
-  EXPECT_EQ(m_Decoder.BuildTimeZonePacket(7), Request(TInfoRequest::TimeZoneVersion, TFields().I32(7)));
-  EXPECT_EQ(m_Decoder.BuildQuotationGridPacket(), Request(TInfoRequest::QuotationGridVersion, TFields().Double(0)));
+  EXPECT_EQ(m_Decoder.BuildMarketHoursByExchangePacket('B', 1, 45'292.5), info::MarketHoursRequest('B', 1, 45'292.5));
+  EXPECT_EQ(m_Decoder.BuildTimeZonePacket(7), info::TimeZoneVersionRequest(7));
+  EXPECT_EQ(m_Decoder.BuildQuotationGridPacket(), info::QuotationGridVersionRequest(0));
   const TBytes empty = TFilesProtocolDecoder::BuildLogPacket({}, TLogRequestType::lrtLogFile, {.bWaitAck = true});
   EXPECT_EQ(empty, (info::LogPacket{.type = TLogRequestType::lrtLogFile, .bWaitAck = true}.Bytes()));
   EXPECT_EQ(empty.size(), 10U);
@@ -123,9 +122,9 @@ TEST_F(ServerFiles, RequestsCarryTheirVersionsInTheirLayouts) {
             info::LogPacket{.type = TLogRequestType::lrtConfigFile}.Bytes());
 
   // Asking for the holidays again starts their file afresh.
-  ReceiveText(MsgFromInfoHolidayFile, "half ", false);
-  EXPECT_EQ(m_Decoder.BuildHolidayPacket(), Request(TInfoRequest::HolidayVersion, TFields().Double(0)));
-  ReceiveText(MsgFromInfoHolidayFile, "whole", true);
+  ReceiveText(TInfoFromServer::HolidayFile, "half ", false);
+  EXPECT_EQ(m_Decoder.BuildHolidayPacket(), info::HolidayVersionRequest(0));
+  ReceiveText(TInfoFromServer::HolidayFile, "whole", true);
   EXPECT_EQ(PostedText(WM_NEW_HOLIDAY_FILE), "whole");
 
   m_Decoder.SetInitialServerFileVersion(BrivantoServiceType::nstKrovan, {.dtVersion = 1});
