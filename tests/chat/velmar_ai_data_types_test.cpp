@@ -10,11 +10,13 @@
 #include "core/globals.h"
 #include "sandbox/wire.h"
 #include "support/log_capture.h"
+#include "support/velmar_ai_frames.h"
 
 namespace velmar {
 namespace {
 
 using sandbox::TFields;
+using namespace test::info;
 
 // Reads one value from the bytes, and says how many it took.
 std::pair<TVelmarAIValue, std::size_t> ReadValue(const TFields& fields) {
@@ -33,20 +35,22 @@ TEST(VelmarAIValue, ReadsEachKindWithItsElementsAndTakesOnlyItsOwnBytes) {
     std::string strText;
   };
   const std::vector<TCase> cases = {
-      {"none reads its type byte only", TFields().U8(255).U8(7).U8(7), 1, ""},
-      {"int64", TFields().U8(0).I64(-42), 9, "{int64}=-42"},
-      {"string", TFields().U8(1).Text16("PETR4"), 8, "{string}=\"PETR4\""},
-      {"boolean", TFields().U8(2).U8(1), 2, "{boolean}=True"},
-      {"double", TFields().U8(3).Double(2.5), 9, "{double}=2.5"},
-      {"asset", TFields().U8(4).Text8("VALE3").U8('B'), 8, "{asset_id}=VALE3_B_0"},
-      {"int64 list", TFields().U8(5).U16(2).I64(1).I64(2), 19, "{int64_list}=[1, 2]"},
-      {"string list", TFields().U8(6).U16(2).Text16("a").Text16("bc"), 10, "{string_list}=[\"a\", \"bc\"]"},
-      {"boolean list", TFields().U8(7).U16(2).U8(0).U8(1), 5, "{boolean_list}=[False, True]"},
-      {"interval", TFields().U8(13).U8(1).I32(5).I32(1), 10, "{Interval}=1_5_1"},
-      {"interval list", TFields().U8(14).U16(1).U8(2).I32(1).I32(3), 12, "{IntervalList}=[2_1_3]"},
-      {"order share", TFields().U8(10).Text16(R"({"q":1})"), 10, R"({order_share}={"q":1})"},
-      {"word filter", TFields().U8(12).Text16(R"(["x"])"), 8, R"({word_filter}=["x"])"},
-      {"screening filter prints nothing", TFields().U8(11).Text16("[]"), 5, ""},
+      {"none reads its type byte only", VelmarAINoValue().U8(7).U8(7), 1, ""},
+      {"int64", VelmarAIInt64Value(-42), 9, "{int64}=-42"},
+      {"string", VelmarAITextValue("PETR4"), 8, "{string}=\"PETR4\""},
+      {"boolean", VelmarAIBooleanValue(true), 2, "{boolean}=True"},
+      {"double", VelmarAIDoubleValue(2.5), 9, "{double}=2.5"},
+      {"asset", VelmarAIAssetValue("VALE3", 'B'), 8, "{asset_id}=VALE3_B_0"},
+      {"int64 list", VelmarAIInt64ListValue({1, 2}), 19, "{int64_list}=[1, 2]"},
+      {"string list", VelmarAITextListValue({"a", "bc"}), 10, "{string_list}=[\"a\", \"bc\"]"},
+      {"boolean list", VelmarAIBooleanListValue({false, true}), 5, "{boolean_list}=[False, True]"},
+      {"interval", VelmarAIIntervalValue({.nLevel = 1, .nOffset = 5, .nFactor = 1}), 10, "{Interval}=1_5_1"},
+      {"interval list", VelmarAIIntervalListValue({{.nLevel = 2, .nOffset = 1, .nFactor = 3}}), 12,
+       "{IntervalList}=[2_1_3]"},
+      {"order share", VelmarAIOrderShareValue(R"({"q":1})"), 10, R"({order_share}={"q":1})"},
+      {"word filter", VelmarAIWordFilterValue(R"(["x"])"), 8, R"({word_filter}=["x"])"},
+      {"screening filter prints nothing", VelmarAIScreeningFilterValue("[]"), 5, ""},
+      // A type byte that this client does not know, and a byte that it cannot tell is its value.
       {"a newer type reads nothing more", TFields().U8(15).U8(9), 1, "{15}="},
   };
   for (const auto& item : cases) {
@@ -58,25 +62,25 @@ TEST(VelmarAIValue, ReadsEachKindWithItsElementsAndTakesOnlyItsOwnBytes) {
 }
 
 TEST(VelmarAIValue, KeepsEveryElementOfAListAndTheFirstInTheSingleField) {
-  const auto [strings, size] = ReadValue(TFields().U8(6).U16(2).Text16("first").Text16("second"));
+  const auto [strings, size] = ReadValue(VelmarAITextListValue({"first", "second"}));
   EXPECT_EQ(strings.arString, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(strings.strValue, "first");
-  const auto [numbers, size2] = ReadValue(TFields().U8(5).U16(2).I64(7).I64(8));
+  const auto [numbers, size2] = ReadValue(VelmarAIInt64ListValue({7, 8}));
   EXPECT_EQ(numbers.nValue, 7);
   EXPECT_EQ(numbers.arInt64, (std::vector<std::int64_t>{7, 8}));
-  const auto [none, size3] = ReadValue(TFields().U8(255));
+  const auto [none, size3] = ReadValue(VelmarAINoValue());
   EXPECT_EQ(none.nValue, -1);
   EXPECT_EQ(none.dValue, -1.0);
 }
 
 TEST(VelmarAIValue, ParsesTheJsonOfOrderSharesWordFiltersAndScreeningRules) {
-  const auto [share, s1] = ReadValue(TFields().U8(10).Text16(R"({"qty":3})"));
+  const auto [share, s1] = ReadValue(VelmarAIOrderShareValue(R"({"qty":3})"));
   ASSERT_TRUE(share.JSONValue);
   EXPECT_TRUE(share.JSONValue->is_object());
-  const auto [notAnObject, s2] = ReadValue(TFields().U8(10).Text16("[1]"));
+  const auto [notAnObject, s2] = ReadValue(VelmarAIOrderShareValue("[1]"));
   EXPECT_FALSE(notAnObject.JSONValue);
 
-  const auto [rules, s3] = ReadValue(TFields().U8(11).Text16(R"([[["close", "open"], ">", [10]], []])"));
+  const auto [rules, s3] = ReadValue(VelmarAIScreeningFilterValue(R"([[["close", "open"], ">", [10]], []])"));
   ASSERT_EQ(rules.ScreeningFilter.size(), 2u);
   const auto& first = rules.ScreeningFilter[0];
   EXPECT_EQ(first.strOperator, ">");
@@ -85,13 +89,13 @@ TEST(VelmarAIValue, ParsesTheJsonOfOrderSharesWordFiltersAndScreeningRules) {
   ASSERT_EQ(first.arrJsonRHS.size(), 1u);
   EXPECT_TRUE(rules.ScreeningFilter[1].arrJsonLHS.empty());
 
-  const auto [noRules, s4] = ReadValue(TFields().U8(11).Text16(R"({"a":1})"));
+  const auto [noRules, s4] = ReadValue(VelmarAIScreeningFilterValue(R"({"a":1})"));
   EXPECT_TRUE(noRules.ScreeningFilter.empty());
 }
 
 TEST(VelmarAIValue, ATextThatIsNotUtf8ReadsEmptyAndItsBytesAreSkipped) {
   TLogCapture log;
-  const auto [value, size] = ReadValue(TFields().U8(6).U16(2).Text16("\xC3").Text16("ok"));
+  const auto [value, size] = ReadValue(VelmarAITextListValue({"\xC3", "ok"}));
   EXPECT_EQ(value.arString, (std::vector<std::string>{"", "ok"}));
   EXPECT_EQ(size, 1u + 2 + 3 + 4);
   EXPECT_TRUE(log.Contains("BufferReadString2UTF8: nStart: 3 | "));

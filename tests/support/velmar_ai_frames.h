@@ -72,7 +72,59 @@ inline TFields VelmarAIEntry(const TFields& fields, std::size_t nNewerBytes = 0)
 
 inline TFields VelmarAIInt64Value(std::int64_t nValue) { return TFields().U8(0).I64(nValue); }
 inline TFields VelmarAITextValue(std::string_view strValue) { return TFields().U8(1).Text16(strValue); }
+inline TFields VelmarAIBooleanValue(bool bValue) { return TFields().U8(2).U8(bValue); }
 inline TFields VelmarAIDoubleValue(double dValue) { return TFields().U8(3).Double(dValue); }
+inline TFields VelmarAIAssetValue(std::string_view strTicker, char cExchange) {
+  return TFields().U8(4).Text8(strTicker).U8(static_cast<std::uint8_t>(cExchange));
+}
+
+// A list counts its elements in two bytes.
+inline TFields VelmarAIInt64ListValue(const std::vector<std::int64_t>& lstValues) {
+  TFields fields;
+  fields.U8(5).U16(static_cast<std::uint16_t>(lstValues.size()));
+  for (const std::int64_t value : lstValues) fields.I64(value);
+  return fields;
+}
+
+inline TFields VelmarAITextListValue(const std::vector<std::string>& lstValues) {
+  TFields fields;
+  fields.U8(6).U16(static_cast<std::uint16_t>(lstValues.size()));
+  for (const std::string& value : lstValues) fields.Text16(value);
+  return fields;
+}
+
+inline TFields VelmarAIBooleanListValue(const std::vector<bool>& lstValues) {
+  TFields fields;
+  fields.U8(7).U16(static_cast<std::uint16_t>(lstValues.size()));
+  for (const bool value : lstValues) fields.U8(value);
+  return fields;
+}
+
+// The texts of JSON that an order share, a screening filter and a word filter carry.
+inline TFields VelmarAIOrderShareValue(std::string_view strJson) { return TFields().U8(10).Text16(strJson); }
+inline TFields VelmarAIScreeningFilterValue(std::string_view strJson) { return TFields().U8(11).Text16(strJson); }
+inline TFields VelmarAIWordFilterValue(std::string_view strJson) { return TFields().U8(12).Text16(strJson); }
+
+// An interval of a chart: its level byte, its offset and its factor.
+struct VelmarAIInterval {
+  std::uint8_t nLevel = 0;
+  std::int32_t nOffset = 0;
+  std::int32_t nFactor = 0;
+
+  TFields Fields() const { return TFields().U8(nLevel).I32(nOffset).I32(nFactor); }
+};
+
+inline TFields VelmarAIIntervalValue(const VelmarAIInterval& interval) {
+  return TFields().U8(13).Append(interval.Fields());
+}
+
+inline TFields VelmarAIIntervalListValue(const std::vector<VelmarAIInterval>& lstIntervals) {
+  TFields fields;
+  fields.U8(14).U16(static_cast<std::uint16_t>(lstIntervals.size()));
+  for (const VelmarAIInterval& interval : lstIntervals) fields.Append(interval.Fields());
+  return fields;
+}
+
 // A type that carries nothing.
 inline TFields VelmarAINoValue() { return TFields().U8(255); }
 
@@ -249,8 +301,7 @@ struct VelmarAIAgentLimitAnswer {
   }
 };
 
-// --- The history
-// ------------------------------------------------------------------------------------------------------
+// --- The history -----------------------------------------------------------------------------------------------------
 
 inline constexpr std::uint8_t c_nVelmarAIHistoryVersion = 2;
 
@@ -376,8 +427,7 @@ inline TBytes VelmarAIDeleteSessionAnswer(std::string_view strSessionID, std::ui
                         TFields().U8(nVersion).Text8(strSessionID).U8(nResult));
 }
 
-// --- The history's requests
-// -------------------------------------------------------------------------------------------
+// --- The history's requests ------------------------------------------------------------------------------------------
 
 inline TBytes VelmarAISummaryRequest(std::uint32_t nChecksum) {
   return VelmarAIRequest(TVelmarAIMessage::Summary, c_nVelmarAIHistoryVersion, TFields().U32(nChecksum));
