@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "chat/trading_room_data_types.h"
+#include "info/notification_center_data_types.h"
 #include "info/shop_services_data_types.h"
+#include "info/strategy_store_data_types.h"
 #include "model/session/account_linking.h"
 #include "model/session/login_types.h"
 #include "sandbox/wire.h"
@@ -115,6 +119,66 @@ struct NotificationChecksums {
   }
 };
 
+// The result of a request; an invalid channel's names the request that asked for the channel.
+struct NotificationRequestResult {
+  std::int64_t nRequestID = 0;
+  TChatRequestResult result = TChatRequestResult::Success;
+  std::string strText;
+
+  TBytes Bytes() const {
+    return NotificationAnswer(TNotificationMessage::RequestResult,
+                              TFields().I64(nRequestID).U8(static_cast<std::uint8_t>(result)).Text16(strText));
+  }
+};
+
+// A message as a history answer writes it; its request id and what the client keeps of it are not sent.
+inline TFields NotificationHistoryRecord(const NotificationMessageRec& message) {
+  TFields fields;
+  fields.I64(message.nMsgID).I64(message.nAuthorID).Double(message.dtDate);
+  fields.U8(static_cast<std::uint8_t>(message.MsgType)).Double(message.dtSent).Double(message.dtRead);
+  fields.Text16(message.strTitle).Text16(message.strText).Text16(message.strFileName).I64(message.nFileSize);
+  return fields.Text16(message.strLink).Text16(message.strLinkTitle);
+}
+
+// A packet of a channel's history, its count that of its messages.
+struct NotificationHistory {
+  std::int64_t nChannelID = 0;
+  bool bLastPacket = true;
+  std::int64_t nRequestID = 0;
+  std::vector<NotificationMessageRec> messages;
+  std::uint16_t nBrokerID = 0;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nChannelID).U8(bLastPacket).I64(nRequestID).U16(static_cast<std::uint16_t>(messages.size()));
+    for (const NotificationMessageRec& message : messages) body.Append(NotificationHistoryRecord(message));
+    return NotificationAnswer(TNotificationMessage::ChannelMessageHistory, body.U16(nBrokerID));
+  }
+};
+
+// A piece of a file, the answer to a channel request for a picture or a message's attachment; its name and its piece
+// count their own sizes.
+struct NotificationFileChunk {
+  std::int64_t nRequestID = 0;
+  TDownloadType DownloadType = TDownloadType::dwtMessageFile;
+  std::int64_t nChannelID = 0;
+  std::int64_t nMsgID = 0;
+  std::int64_t nFileSize = 0;
+  std::string strFileName;
+  // The last piece before the client asks for more.
+  bool bBatchEnd = false;
+  TBytes chunk;
+  bool bComplete = false;
+  std::uint16_t nBrokerID = 0;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).U8(static_cast<std::uint8_t>(DownloadType)).I64(nChannelID).I64(nMsgID).I64(nFileSize);
+    body.Text16(strFileName).U8(bBatchEnd).U16(static_cast<std::uint16_t>(chunk.size())).Raw(chunk).U8(bComplete);
+    return NotificationAnswer(TNotificationMessage::ChannelFileDownload, body.U16(nBrokerID));
+  }
+};
+
 // --- The strategy store (answers of Info type 31) --------------------------------------------------------------------
 
 inline constexpr std::uint8_t c_nStoreAnswer = 31;
@@ -135,6 +199,169 @@ enum class TStoreAnswer : std::uint8_t {
 // An answer: its type and version, then the body of that type.
 inline TBytes StoreAnswer(TStoreAnswer type, std::uint8_t version, const TFields& body) {
   return sandbox::Frame(c_nStoreAnswer, TFields().U8(static_cast<std::uint8_t>(type)).U8(version).Append(body));
+}
+
+// The version of every answer but a media file's.
+inline constexpr std::uint8_t c_nStoreVersion = 0;
+
+// How a request ended.
+inline TBytes StoreMessageResult(const TMessageResultRec& result) {
+  return StoreAnswer(TStoreAnswer::MessageResult, c_nStoreVersion,
+                     TFields()
+                         .I64(result.nRequestID)
+                         .U8(static_cast<std::uint8_t>(result.rrRequestResult))
+                         .Text16(result.strMessage)
+                         .U8(static_cast<std::uint8_t>(result.etError)));
+}
+
+// The server has the batch of an upload and waits for the next.
+inline TBytes StoreFileAck(std::int64_t nRequestID) {
+  return StoreAnswer(TStoreAnswer::FileAck, c_nStoreVersion, TFields().I64(nRequestID));
+}
+
+// A packet of a downloaded file. From version 1 on, a packet that waits asks the client to request the rest.
+struct StoreMediaFile {
+  std::uint8_t nVersion = 1;
+  std::int64_t nRequestID = 0;
+  std::int64_t nStrategyID = 0;
+  TMediaType mtType = TMediaType::mtStrategy;
+  bool bWaiting = false;
+  std::int64_t nTotal = 0;
+  std::string strFileName;
+  std::string strChunk;
+  bool bLast = false;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).I64(nStrategyID).U8(static_cast<std::uint8_t>(mtType)).U8(bWaiting).I64(nTotal);
+    return StoreAnswer(TStoreAnswer::MediaFile, nVersion, body.Text16(strFileName).Text16(strChunk).U8(bLast));
+  }
+};
+
+// A strategy with its plan, an entry of a search answer that counts its own size. The chat id, the cover and the
+// optimisation close the entry only when bWithTail is set; without them the client takes their defaults.
+inline TFields StoreStrategyEntry(const TStrategyInfo& strategy, bool bWithTail = false) {
+  TFields fields;
+  fields.I64(strategy.nStrategyID).I64(strategy.nPlanID).I64(strategy.nAuthorID);
+  fields.Text16(strategy.strStrategyName).Text16(strategy.strPlanName).Text16(strategy.strDescriptionShort);
+  const TStrategyCategory& c = strategy.scCategory;
+  fields.U8(c.bExec).U8(c.bIndicator).U8(c.bAlarm).U8(c.bScreening).U8(c.bColor).U8(c.bText);
+  fields.U8(static_cast<std::uint8_t>(strategy.ptPlanType)).U8(static_cast<std::uint8_t>(strategy.ctCodeType));
+  fields.Double(strategy.dPriceMonthly).Double(strategy.dPriceSemiAnnual).Double(strategy.dPriceAnnual);
+  fields.U8(strategy.nStars).U32(strategy.nSubscriberCount).I32(strategy.nReviews);
+  if (bWithTail) {
+    fields.I64(strategy.nChatID).Text16(strategy.strCoverURL).U8(static_cast<std::uint8_t>(strategy.otOptimized));
+  }
+  return Sized(fields);
+}
+
+// A packet of a search's strategies, each entry from StoreStrategyEntry.
+struct StoreSearchResult {
+  std::int64_t nRequestID = 0;
+  bool bLast = true;
+  std::vector<TFields> entries;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).U8(bLast).U16(static_cast<std::uint16_t>(entries.size()));
+    for (const TFields& entry : entries) body.Append(entry);
+    return StoreAnswer(TStoreAnswer::SearchStrategy, c_nStoreVersion, body);
+  }
+};
+
+// A packet of the purchased strategies; the request id -1 is a list that the server sends on its own. The client
+// passes over the contents of the entries, which count their own sizes (see Sized).
+struct StoreStrategyList {
+  std::int64_t nRequestID = 0;
+  bool bLast = true;
+  std::uint8_t nListFlag = 0;
+  std::vector<TFields> entries;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).U8(bLast).U16(static_cast<std::uint16_t>(entries.size())).U8(nListFlag);
+    for (const TFields& entry : entries) body.Append(entry);
+    return StoreAnswer(TStoreAnswer::StrategyList, c_nStoreVersion, body);
+  }
+};
+
+// A packet of the created plans; a resend flag asks the client to send its pending requests again.
+struct StorePlanList {
+  std::int64_t nRequestID = 0;
+  bool bLast = true;
+  std::uint8_t nResend = 0;
+  std::vector<TFields> entries;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).U8(bLast).U8(nResend).U16(static_cast<std::uint16_t>(entries.size()));
+    for (const TFields& entry : entries) body.Append(entry);
+    return StoreAnswer(TStoreAnswer::PlanList, c_nStoreVersion, body);
+  }
+};
+
+// The answer to a plan created or edited.
+inline TBytes StoreEditOrCreatePlanResult(const TEditCreateResultRec& result) {
+  return StoreAnswer(TStoreAnswer::EditOrCreatePlan, c_nStoreVersion,
+                     TFields()
+                         .I64(result.nRequestID)
+                         .U8(result.bSuccess)
+                         .I64(result.nStrategyID)
+                         .Text16(result.strMessage)
+                         .U8(static_cast<std::uint8_t>(result.etError)));
+}
+
+// A piece of a strategy's contract.
+struct StoreContractPiece {
+  std::int64_t nRequestID = 0;
+  std::int64_t nStrategyID = 0;
+  std::string strPiece;
+  bool bLast = true;
+
+  TBytes Bytes() const {
+    return StoreAnswer(TStoreAnswer::Contract, c_nStoreVersion,
+                       TFields().I64(nRequestID).I64(nStrategyID).Text16(strPiece).U8(bLast));
+  }
+};
+
+// A packet of a strategy's gallery, each picture an entry that counts its own size. Without a gallery the packet
+// ends after its request id.
+struct StoreGalleryMedia {
+  bool bLast = true;
+  std::int64_t nRequestID = 0;
+  std::optional<TGalleryMediaReq> gallery;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.U8(bLast).I64(nRequestID);
+    if (gallery) {
+      body.I64(gallery->nStrategyID).U16(static_cast<std::uint16_t>(gallery->lstMedia.size()));
+      for (const TStrategyGalleryMedia& media : gallery->lstMedia) {
+        body.Append(Sized(TFields().Text16(media.strFileName).Text16(media.strUrl)));
+      }
+    }
+    return StoreAnswer(TStoreAnswer::GalleryMedia, c_nStoreVersion, body);
+  }
+};
+
+// The bodies of the store's requests, after their request id.
+inline TFields StoreStrategyIDBody(std::int64_t nStrategyID) { return TFields().I64(nStrategyID); }
+
+inline TFields StoreMediaFileBody(const TMediaFileReq& request) {
+  return TFields().I64(request.nStrategyID).I64(request.nReceived);
+}
+
+inline TFields StoreSearchBody(const TStrategySearchQuery& query) {
+  TFields body;
+  const TStrategyCategory& c = query.scCategory;
+  body.Text16(query.strKey).U8(c.bExec).U8(c.bIndicator).U8(c.bAlarm).U8(c.bScreening).U8(c.bColor).U8(c.bText);
+  body.I32(query.nStartPos).I32(query.nItemCount).U8(static_cast<std::uint8_t>(query.stSortType)).U8(query.bAscending);
+  body.U8(static_cast<std::uint8_t>(query.ppPaidType)).U8(static_cast<std::uint8_t>(query.utUserType));
+  return body.U8(static_cast<std::uint8_t>(query.otOptimType)).U8(static_cast<std::uint8_t>(query.ctCodeType));
+}
+
+inline TFields StoreNameCheckBody(const TNameCheckRequest& request) {
+  return TFields().U8(static_cast<std::uint8_t>(request.ntType)).Text16(request.strName);
 }
 
 // --- The shop services (Info type 24) -------------------------------------------------------------------------------

@@ -36,71 +36,38 @@ NotificationMessageRec Message(std::int64_t id, TDateTime date) {
   return {.nMsgID = id, .nAuthorID = 9, .dtDate = date, .strText = fmt::format("text {}", id), .strTitle = "title"};
 }
 
-// A record of a history answer; read when `read` is set.
-TFields HistoryRecord(std::int64_t id, TDateTime date, bool read = false) {
-  return TFields()
-      .I64(id)
-      .I64(9)
-      .Double(date)
-      .U8(0)
-      .Double(date)
-      .Double(read ? date : 0)
-      .Text16("title")
-      .Text16(fmt::format("text {}", id))
-      .Text16("")
-      .I64(0)
-      .Text16("")
-      .Text16("");
-}
-
-// Ids from `first` to `last`, those below 6 on the first day and the others on the second.
-TFields HistoryRecords(std::int64_t first, std::int64_t last) {
-  TFields records;
+// Ids from `first` to `last` as the server's history sends them, those below 6 on the first day and the others on
+// the second, each sent when it is dated and unread.
+std::vector<NotificationMessageRec> HistoryMessages(std::int64_t first, std::int64_t last) {
+  std::vector<NotificationMessageRec> messages;
   for (std::int64_t id = first; id <= last; ++id) {
-    records.Append(HistoryRecord(id, (id < 6 ? c_dtDay1 : c_dtDay2) + 0.001 * static_cast<double>(id)));
+    auto message = Message(id, (id < 6 ? c_dtDay1 : c_dtDay2) + 0.001 * static_cast<double>(id));
+    message.dtSent = message.dtDate;
+    messages.push_back(message);
   }
-  return records;
+  return messages;
 }
 
-TBytes HistoryFrame(std::int64_t nRequestID, bool last, int count, const TFields& records,
-                    std::int64_t channel = c_Channel.nChannelID) {
-  return NotificationAnswer(TNotificationMessage::ChannelMessageHistory, TFields()
-                                                                             .I64(channel)
-                                                                             .U8(last)
-                                                                             .I64(nRequestID)
-                                                                             .U16(static_cast<std::uint16_t>(count))
-                                                                             .Append(records)
-                                                                             .U16(c_Channel.nBrokerID));
+TBytes HistoryFrame(std::int64_t nRequestID, bool last, std::vector<NotificationMessageRec> messages) {
+  return info::NotificationHistory{.nChannelID = c_Channel.nChannelID,
+                                   .bLastPacket = last,
+                                   .nRequestID = nRequestID,
+                                   .messages = std::move(messages),
+                                   .nBrokerID = c_Channel.nBrokerID}
+      .Bytes();
 }
 
-TBytes RequestResult(std::int64_t nRequestID, std::uint8_t result, std::string_view text = "") {
-  return NotificationAnswer(TNotificationMessage::RequestResult, TFields().I64(nRequestID).U8(result).Text16(text));
+TBytes RequestResult(std::int64_t nRequestID, TChatRequestResult result, std::string text = "") {
+  return info::NotificationRequestResult{.nRequestID = nRequestID, .result = result, .strText = std::move(text)}
+      .Bytes();
 }
 
-struct TChunk {
-  std::int64_t nRequestID;
-  std::uint8_t nDownloadType;
-  std::int64_t nFileSize;
-  std::string_view strName;
-  TBytes bytes;
-  bool bBatchEnd = false;
-  bool bComplete = false;
-};
-
-TBytes ChunkFrame(const TChunk& chunk) {
-  return NotificationAnswer(TNotificationMessage::ChannelFileDownload,
-                            TFields()
-                                .I64(chunk.nRequestID)
-                                .U8(chunk.nDownloadType)
-                                .I64(c_Channel.nChannelID)
-                                .I64(7)
-                                .I64(chunk.nFileSize)
-                                .Text16(chunk.strName)
-                                .U8(chunk.bBatchEnd)
-                                .U16(static_cast<std::uint16_t>(chunk.bytes.size()))
-                                .Raw(chunk.bytes)
-                                .U8(chunk.bComplete)
-                                .U16(c_Channel.nBrokerID));
+// A piece of a file of c_Channel, for its message 7.
+TBytes ChunkFrame(info::NotificationFileChunk chunk) {
+  chunk.nChannelID = c_Channel.nChannelID;
+  chunk.nMsgID = 7;
+  chunk.nBrokerID = c_Channel.nBrokerID;
+  return chunk.Bytes();
 }
 
 TBytes Filled(std::size_t size, std::uint8_t first) {
@@ -153,8 +120,8 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
   EXPECT_EQ(request.fields.Double(), 0);
   EXPECT_EQ(request.fields.I32(), 30);
 
-  peer.Send(HistoryFrame(request.nRequestID, false, 6, HistoryRecords(5, 10)));
-  peer.Send(HistoryFrame(request.nRequestID, true, 5, HistoryRecords(11, 15)));
+  peer.Send(HistoryFrame(request.nRequestID, false, HistoryMessages(5, 10)));
+  peer.Send(HistoryFrame(request.nRequestID, true, HistoryMessages(11, 15)));
   auto checksum = ExpectRequest(peer, TNotificationRequest::ChecksumRequest);
   EXPECT_EQ(checksum.nRequestID, -1);
   EXPECT_EQ(checksum.fields.I64(), c_Channel.nChannelID);
@@ -170,7 +137,7 @@ TEST_F(InfoNotificationCenter, AnAnswerMergesIntoTheStoredFileAndADifferingDayRe
   auto reload = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
   EXPECT_EQ(reload.fields.I64(), c_Channel.nChannelID);
   EXPECT_EQ(reload.fields.Double(), 0);
-  peer.Send(HistoryFrame(reload.nRequestID, true, 15, HistoryRecords(1, 15)));
+  peer.Send(HistoryFrame(reload.nRequestID, true, HistoryMessages(1, 15)));
   const auto replaced = m_Listener.Histories(2).back();
   ASSERT_EQ(IdsOf(replaced.messages), Range(1, 15));
   EXPECT_TRUE(replaced.messages[1].bIsRead);
@@ -213,14 +180,32 @@ TEST_F(InfoNotificationCenter, AFileInThreeChunksIsResumedFromWhatArrivedAndAStr
     return TBytes(file.begin() + static_cast<std::ptrdiff_t>(from),
                   file.begin() + static_cast<std::ptrdiff_t>(from + size));
   };
-  peer.Send(ChunkFrame({request.nRequestID, 1, 1000, "face.png", part(0, 400)}));
-  peer.Send(ChunkFrame({request.nRequestID + 1000, 1, 50, "other.png", Filled(50, 200)}));
-  peer.Send(ChunkFrame({request.nRequestID, 1, 1000, "face.png", part(400, 400), true}));
+  peer.Send(ChunkFrame({.nRequestID = request.nRequestID,
+                        .DownloadType = TDownloadType::dwtChannelPhoto,
+                        .nFileSize = 1000,
+                        .strFileName = "face.png",
+                        .chunk = part(0, 400)}));
+  peer.Send(ChunkFrame({.nRequestID = request.nRequestID + 1000,
+                        .DownloadType = TDownloadType::dwtChannelPhoto,
+                        .nFileSize = 50,
+                        .strFileName = "other.png",
+                        .chunk = Filled(50, 200)}));
+  peer.Send(ChunkFrame({.nRequestID = request.nRequestID,
+                        .DownloadType = TDownloadType::dwtChannelPhoto,
+                        .nFileSize = 1000,
+                        .strFileName = "face.png",
+                        .bBatchEnd = true,
+                        .chunk = part(400, 400)}));
   auto again = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   EXPECT_EQ(again.nRequestID, request.nRequestID);
   again.fields.Skip(8 + 1 + 8);
   EXPECT_EQ(again.fields.I64(), 800);
-  peer.Send(ChunkFrame({request.nRequestID, 1, 1000, "face.png", part(800, 200), false, true}));
+  peer.Send(ChunkFrame({.nRequestID = request.nRequestID,
+                        .DownloadType = TDownloadType::dwtChannelPhoto,
+                        .nFileSize = 1000,
+                        .strFileName = "face.png",
+                        .chunk = part(800, 200),
+                        .bComplete = true}));
 
   const auto files = m_Listener.Files(3);
   ASSERT_EQ(files.size(), 3U);
@@ -242,16 +227,31 @@ TEST_F(InfoNotificationCenter, AThumbnailAskedDuringATransferWaitsFirstInLineAnd
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtFileThumbnailDownload, 7, 0);
   ASSERT_TRUE(m_Log.WaitFor("ChannelRequest: Delayed", 2));
 
-  peer.Send(ChunkFrame({photo.nRequestID, 1, 3, "x.jpeg", {1, 2, 3}, false, true}));
+  peer.Send(ChunkFrame({.nRequestID = photo.nRequestID,
+                        .DownloadType = TDownloadType::dwtChannelPhoto,
+                        .nFileSize = 3,
+                        .strFileName = "x.jpeg",
+                        .chunk = {1, 2, 3},
+                        .bComplete = true}));
   auto thumbnail = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   thumbnail.fields.Skip(8);
   EXPECT_EQ(thumbnail.fields.U8(), 11);
   const TBytes jpeg = {0xFF, 0xD8, 0xFF, 0xE1, 0, 0, 0, 0, 0};
-  peer.Send(ChunkFrame({thumbnail.nRequestID, 0, 9, "t", jpeg, false, true}));
+  peer.Send(ChunkFrame({.nRequestID = thumbnail.nRequestID,
+                        .DownloadType = TDownloadType::dwtMessageFile,
+                        .nFileSize = 9,
+                        .strFileName = "t",
+                        .chunk = jpeg,
+                        .bComplete = true}));
   auto small = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
   small.fields.Skip(8);
   EXPECT_EQ(small.fields.U8(), 12);
-  peer.Send(ChunkFrame({small.nRequestID, 2, 8, "s.png", Filled(8, 0), false, true}));
+  peer.Send(ChunkFrame({.nRequestID = small.nRequestID,
+                        .DownloadType = TDownloadType::dwtChannelSmallPhoto,
+                        .nFileSize = 8,
+                        .strFileName = "s.png",
+                        .chunk = Filled(8, 0),
+                        .bComplete = true}));
 
   const auto files = m_Listener.Files(2);
   EXPECT_EQ(files[0].strFileExtension, ".jpeg");  // a channel photo keeps the server's extension
@@ -265,7 +265,11 @@ TEST_F(InfoNotificationCenter, AFileCutOffByADisconnectionStartsOverWhenAnotherF
   auto peer = LogIn();
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtPhotoDownload, 0, 0);
   const auto photo = ExpectRequest(peer, TNotificationRequest::ChannelRequest);
-  peer.Send(ChunkFrame({photo.nRequestID, 1, 1000, "face.png", Filled(400, 0)}));
+  peer.Send(ChunkFrame({.nRequestID = photo.nRequestID,
+                        .DownloadType = TDownloadType::dwtChannelPhoto,
+                        .nFileSize = 1000,
+                        .strFileName = "face.png",
+                        .chunk = Filled(400, 0)}));
   ASSERT_EQ(m_Listener.Files(1).back().nProgress, 40);
   peer.Close();
   ASSERT_TRUE(m_Log.WaitFor("TNotificationCenterProtocolDecoder.Reset: ClearPending False"));
@@ -280,13 +284,23 @@ TEST_F(InfoNotificationCenter, AFileCutOffByADisconnectionStartsOverWhenAnotherF
   // A thumbnail goes first, and its file takes the place of the photo's in the stream.
   m_Client->NotificationCenterChannelRequest(c_Channel, TChannelRequestType::crtFileThumbnailDownload, 7, 0);
   const auto thumbnail = ExpectRequest(again, TNotificationRequest::ChannelRequest);
-  again.Send(ChunkFrame({thumbnail.nRequestID, 0, 3, "t", {1, 2, 3}, false, true}));
+  again.Send(ChunkFrame({.nRequestID = thumbnail.nRequestID,
+                         .DownloadType = TDownloadType::dwtMessageFile,
+                         .nFileSize = 3,
+                         .strFileName = "t",
+                         .chunk = {1, 2, 3},
+                         .bComplete = true}));
   auto resumed = ExpectRequest(again, TNotificationRequest::ChannelRequest);
   EXPECT_EQ(resumed.nRequestID, photo.nRequestID);
   resumed.fields.Skip(8 + 1 + 8);
   EXPECT_EQ(resumed.fields.I64(), 0);  // what it had is gone
   const TBytes file = Filled(1000, 7);
-  again.Send(ChunkFrame({photo.nRequestID, 1, 1000, "face.png", file, false, true}));
+  again.Send(ChunkFrame({.nRequestID = photo.nRequestID,
+                         .DownloadType = TDownloadType::dwtChannelPhoto,
+                         .nFileSize = 1000,
+                         .strFileName = "face.png",
+                         .chunk = file,
+                         .bComplete = true}));
   const auto last = m_Listener.Files(2).back();
   EXPECT_EQ(last.nProgress, 100);
   ASSERT_TRUE(last.FileMemory.has_value());
@@ -300,10 +314,10 @@ TEST_F(InfoNotificationCenter, AnInvalidChannelResultEndsTheHistoryInFlightOnlyW
   m_Client->NotificationCenterChannelHistory({3, 80}, true);
 
   // Another request's channel is invalid: the history in flight goes on.
-  peer.Send(RequestResult(first.nRequestID + 1000, 2));
+  peer.Send(RequestResult(first.nRequestID + 1000, TChatRequestResult::InvalidChannel));
   ASSERT_EQ(m_Listener.InvalidChannels(1).back(), (NotificationChannelIdentifier{0, 0}));
   ExpectSilence(peer);
-  peer.Send(HistoryFrame(first.nRequestID, true, 2, HistoryRecords(1, 2)));
+  peer.Send(HistoryFrame(first.nRequestID, true, HistoryMessages(1, 2)));
   EXPECT_EQ(IdsOf(m_Listener.Histories(1).back().messages), Range(1, 2));
   ExpectRequest(peer, TNotificationRequest::ChecksumRequest);
   auto second = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
@@ -311,7 +325,7 @@ TEST_F(InfoNotificationCenter, AnInvalidChannelResultEndsTheHistoryInFlightOnlyW
 
   // Its own request's result ends it, and what is queued goes next.
   m_Client->NotificationCenterChannelHistory({3, 90}, true);
-  peer.Send(RequestResult(second.nRequestID, 2, "gone"));
+  peer.Send(RequestResult(second.nRequestID, TChatRequestResult::InvalidChannel, "gone"));
   EXPECT_EQ(m_Listener.InvalidChannels(2).back(), (NotificationChannelIdentifier{3, 80}));
   auto third = ExpectRequest(peer, TNotificationRequest::HistoryRequest);
   EXPECT_EQ(third.fields.I64(), 90);
@@ -378,7 +392,12 @@ TEST_F(InfoNotificationCenter, AFreshCopyOfAnAttachmentTakesANameFreeInTheFolder
   request.fields.Skip(8);
   EXPECT_EQ(request.fields.U8(), 5);
   EXPECT_EQ(request.fields.I64(), 7);
-  peer.Send(ChunkFrame({request.nRequestID, 0, 3, "report.pdf", {'n', 'e', 'w'}, false, true}));
+  peer.Send(ChunkFrame({.nRequestID = request.nRequestID,
+                        .DownloadType = TDownloadType::dwtMessageFile,
+                        .nFileSize = 3,
+                        .strFileName = "report.pdf",
+                        .chunk = {'n', 'e', 'w'},
+                        .bComplete = true}));
 
   const auto changed = m_Listener.ChangedMessages(1).back();
   EXPECT_EQ(changed.strFullFilePath, folder + "full/report (1).pdf");

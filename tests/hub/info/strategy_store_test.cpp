@@ -11,7 +11,6 @@ namespace velmar::test {
 namespace {
 
 constexpr std::uint8_t c_nStoreRequest = 33;
-using info::TStoreAnswer;
 
 // One upload frame as the server reads it.
 struct TUploadFrame {
@@ -64,15 +63,26 @@ class InfoStrategyStore : public TInfoFixture {
     return upload;
   }
 
-  static TBytes Result(std::int64_t id, bool bError, std::string_view message = "") {
-    return info::StoreAnswer(TStoreAnswer::MessageResult, 0, TFields().I64(id).U8(bError).Text16(message).U8(1));
+  static TBytes Result(std::int64_t id, bool bError, std::string message = "") {
+    return info::StoreMessageResult({.nRequestID = id,
+                                     .rrRequestResult = bError ? TRequestResult::rrError : TRequestResult::rrSuccess,
+                                     .strMessage = std::move(message),
+                                     .etError = TErrorType::etError1});
   }
 
-  static TBytes MediaPacket(std::uint8_t version, std::int64_t id, std::string_view name, std::string_view chunk,
-                            bool bWaiting, bool bLast, std::int64_t total = 6) {
-    return info::StoreAnswer(
-        TStoreAnswer::MediaFile, version,
-        TFields().I64(id).I64(77).U8(1).U8(bWaiting).I64(total).Text16(name).Text16(chunk).U8(bLast));
+  // A packet of strategy 77's cover.
+  static TBytes MediaPacket(std::uint8_t version, std::int64_t id, std::string name, std::string chunk, bool bWaiting,
+                            bool bLast, std::int64_t total = 6) {
+    return info::StoreMediaFile{.nVersion = version,
+                                .nRequestID = id,
+                                .nStrategyID = 77,
+                                .mtType = TMediaType::mtCoverImage,
+                                .bWaiting = bWaiting,
+                                .nTotal = total,
+                                .strFileName = std::move(name),
+                                .strChunk = std::move(chunk),
+                                .bLast = bLast}
+        .Bytes();
   }
 
   void Upload(std::string_view name, std::size_t size, TMediaType type = TMediaType::mtCoverImage,
@@ -108,7 +118,7 @@ TEST_F(InfoStrategyStore, AnUploadGoesInBatchesOfFourFramesAndARefusedOneLeavesT
   ExpectSilence(peer);  // the acknowledgement comes first
 
   const std::int64_t id = frames[0].nRequestID;
-  peer.Send(info::StoreAnswer(TStoreAnswer::FileAck, 0, TFields().I64(id)));
+  peer.Send(info::StoreFileAck(id));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_UPLOAD_PROGRESS", 1));
   std::size_t rest = 0;
   for (int i = 0; i < 3; ++i) {
@@ -165,10 +175,10 @@ TEST_F(InfoStrategyStore, ADownloadResumesWhereItStoodAndIsSavedUnderAnEscapedNa
   m_Client->StrategyStoreRequestMediaFile(77);
   TBytes rest;
   const std::int64_t id = ExpectRequest(peer, 2, 1, &rest);
-  EXPECT_EQ(rest, TFields().I64(77).I64(0).Bytes());
+  EXPECT_EQ(rest, info::StoreMediaFileBody({.nStrategyID = 77}).Bytes());
   peer.Send(MediaPacket(1, id, "../x", "abc", true, false));
   ExpectRequest(peer, 2, 1, &rest);
-  EXPECT_EQ(rest, TFields().I64(77).I64(3).Bytes());  // from where it stood
+  EXPECT_EQ(rest, info::StoreMediaFileBody({.nStrategyID = 77, .nReceived = 3}).Bytes());  // from where it stood
   peer.Send(MediaPacket(1, id, "../x", "def", false, true));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_DOWNLOAD_FILE", 1));
   EXPECT_EQ(AsChars(ReadFileBytes(m_Folder.Path("database/strategy/77/..%2Fx"))), "abcdef");
@@ -189,7 +199,7 @@ TEST_F(InfoStrategyStore, TheBytesOfADownloadBelongToItsOwnRequest) {
   peer.Send(MediaPacket(1, id, "a.txt", "", true, false));
   TBytes rest;
   ExpectRequest(peer, 2, 1, &rest);
-  EXPECT_EQ(rest, TFields().I64(77).I64(0).Bytes());
+  EXPECT_EQ(rest, info::StoreMediaFileBody({.nStrategyID = 77}).Bytes());
   peer.Send(MediaPacket(1, id, "a.txt", "aaazzz", false, true));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_DOWNLOAD_FILE", 2));
   EXPECT_EQ(AsChars(ReadFileBytes(m_Folder.Path("database/strategy/77/a.txt"))), "aaazzz");
@@ -210,30 +220,27 @@ TEST_F(InfoStrategyStore, TheBytesOfADownloadBelongToItsOwnRequest) {
 
 TEST_F(InfoStrategyStore, ASearchEntryWithoutItsOptionalFieldsTakesTheirDefaults) {
   auto peer = LogIn();
-  m_Client->StrategyStoreRequestSearchStrategy(
-      {.strKey = "tr", .scCategory = {.bExec = true, .bText = true}, .nStartPos = 5, .nItemCount = 10});
+  const TStrategySearchQuery query{
+      .strKey = "tr", .scCategory = {.bExec = true, .bText = true}, .nStartPos = 5, .nItemCount = 10};
+  m_Client->StrategyStoreRequestSearchStrategy(query);
   TBytes rest;
   const std::int64_t id = ExpectRequest(peer, 7, 2, &rest);
-  EXPECT_EQ(rest, TFields().Text16("tr").U8(1).Zeros(4).U8(1).I32(5).I32(10).Zeros(6).Bytes());
-  const TFields entry = TFields()
-                            .U16(80)
-                            .I64(5)
-                            .I64(6)
-                            .I64(7)
-                            .Text16("Alpha")
-                            .Text16("P1")
-                            .Text16("")
-                            .Zeros(6)
-                            .U8(1)
-                            .U8(0)
-                            .Double(10)
-                            .Double(50)
-                            .Double(90)
-                            .U8(4)
-                            .U32(12)
-                            .I32(3);
-  ASSERT_EQ(entry.Size(), 80U);
-  peer.Send(info::StoreAnswer(TStoreAnswer::SearchStrategy, 0, TFields().I64(id).U8(1).U16(1).Append(entry)));
+  EXPECT_EQ(rest, info::StoreSearchBody(query).Bytes());
+  const TFields entry = info::StoreStrategyEntry({.nStrategyID = 5,
+                                                  .nPlanID = 6,
+                                                  .nAuthorID = 7,
+                                                  .strStrategyName = "Alpha",
+                                                  .strPlanName = "P1",
+                                                  .ptPlanType = TPlanType::ptPaid,
+                                                  .ctCodeType = TCodeType::ctHidden,
+                                                  .dPriceMonthly = 10,
+                                                  .dPriceSemiAnnual = 50,
+                                                  .dPriceAnnual = 90,
+                                                  .nStars = 4,
+                                                  .nSubscriberCount = 12,
+                                                  .nReviews = 3});
+  ASSERT_EQ(entry.Size(), 80U);  // without the chat id, the cover and the optimisation
+  peer.Send(info::StoreSearchResult{.nRequestID = id, .entries = {entry}}.Bytes());
   ASSERT_TRUE(m_Log.WaitFor("ProcessSearchStrategyResult: PlanName=\"P1\" StrategyName=\"Alpha\" StrategyID=5"));
   EXPECT_TRUE(m_Log.Contains("ChatID=-1 EditionState=NoEdition CoverURL= Optimized=NotOpt"));
   EXPECT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_SEARCHED_PLANS", 1));
@@ -244,9 +251,9 @@ TEST_F(InfoStrategyStore, AContractInThreePacketsIsPostedOnce) {
   m_Client->StrategyStoreRequestStratetyContract(77);
   TBytes rest;
   const std::int64_t id = ExpectRequest(peer, 10, 0, &rest);
-  EXPECT_EQ(rest, TFields().I64(77).Bytes());
+  EXPECT_EQ(rest, info::StoreStrategyIDBody(77).Bytes());
   for (const auto& [piece, last] : {std::pair{"a", false}, std::pair{"b", false}, std::pair{"c", true}}) {
-    peer.Send(info::StoreAnswer(TStoreAnswer::Contract, 0, TFields().I64(id).I64(77).Text16(piece).U8(last)));
+    peer.Send(info::StoreContractPiece{.nRequestID = id, .nStrategyID = 77, .strPiece = piece, .bLast = last}.Bytes());
   }
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_CONTRACT", 1));
   const auto lines = m_Log.Lines();
@@ -267,8 +274,11 @@ TEST_F(InfoStrategyStore, TheSameRequestWaitsOnceAndListsCountTheirEntries) {
   const std::int64_t id = ExpectRequest(peer, 1, 0);
   m_Client->StrategyStoreRequestStrategyList();
   ExpectSilence(peer);
-  const TFields entries = TFields().U16(3).U8(0).U16(2).U16(4).U8(1).U8(2);
-  peer.Send(info::StoreAnswer(TStoreAnswer::StrategyList, 0, TFields().I64(id).U8(1).U16(3).U8(1).Append(entries)));
+  peer.Send(info::StoreStrategyList{
+      .nRequestID = id,
+      .nListFlag = 1,
+      .entries = {info::Sized(TFields().U8(0)), info::Sized(TFields()), info::Sized(TFields().U8(1).U8(2))}}
+                .Bytes());
   ASSERT_TRUE(m_Log.WaitFor("TStrategyStoreProtocolDecoder.RequestDone: [StrategyList]"));
   for (const int remaining : {3, 2, 1}) {
     EXPECT_TRUE(m_Log.Contains(fmt::format("ProcessStrategyList: Remaining={}", remaining)));
@@ -297,7 +307,7 @@ TEST_F(InfoStrategyStore, ResultsOfRequestsThatAreNotPending) {
   plan.siStrategy = {.nStrategyID = 55, .strStrategyName = "S"};
   m_Client->StrategyStoreRequestEditOrCreatePlan(plan);
   const std::int64_t edit = ExpectRequest(peer, 3, 1);
-  peer.Send(info::StoreAnswer(TStoreAnswer::EditOrCreatePlan, 0, TFields().I64(edit).U8(1).I64(55).Text16("").U8(0)));
+  peer.Send(info::StoreEditOrCreatePlanResult({.nRequestID = edit, .nStrategyID = 55, .bSuccess = true}));
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_EDIT_OR_CREATE_PLAN", 1));
   peer.Send(Result(edit, true, "bad"));
   ASSERT_TRUE(AwaitPosted("WM_NEW_POPUP", 1));
@@ -321,13 +331,12 @@ TEST_F(InfoStrategyStore, ANewPlanAsksForItsContractAndAResendFlagSendsPendingRe
   const std::int64_t created = ExpectRequest(peer, 3, 1);
   m_Client->StrategyStoreRequestPlanAction({.nStrategyID = 5, .paAction = TPlanAction::paEnable});
   const std::int64_t action = ExpectRequest(peer, 5, 0);
-  peer.Send(
-      info::StoreAnswer(TStoreAnswer::EditOrCreatePlan, 0, TFields().I64(created).U8(1).I64(77).Text16("").U8(0)));
+  peer.Send(info::StoreEditOrCreatePlanResult({.nRequestID = created, .nStrategyID = 77, .bSuccess = true}));
   TBytes rest;
   ExpectRequest(peer, 10, 0, &rest);
-  EXPECT_EQ(rest, TFields().I64(77).Bytes());
+  EXPECT_EQ(rest, info::StoreStrategyIDBody(77).Bytes());
 
-  peer.Send(info::StoreAnswer(TStoreAnswer::PlanList, 0, TFields().I64(-1).U8(1).U8(1).U16(0)));
+  peer.Send(info::StorePlanList{.nRequestID = -1, .nResend = 1}.Bytes());
   ASSERT_TRUE(m_Log.WaitFor("ProcessPlanList: Automatic response | Count: 0"));
   // The action is sent again with its own id, and so is the contract request.
   std::set<std::uint8_t> resent;
@@ -348,26 +357,28 @@ TEST_F(InfoStrategyStore, GalleriesEmptySearchesAndListsTheServerSendsOnItsOwn) 
   m_Client->StrategyStoreRequestGalleryMedia(77);
   TBytes rest;
   const std::int64_t gallery = ExpectRequest(peer, 11, 0, &rest);
-  EXPECT_EQ(rest, TFields().I64(77).Bytes());
-  const TFields item = TFields().U16(2 + 2 + 5 + 2 + 8).Text16("a.png").Text16("http://u");
-  peer.Send(info::StoreAnswer(TStoreAnswer::GalleryMedia, 0, TFields().U8(1).I64(gallery).I64(77).U16(1).Append(item)));
+  EXPECT_EQ(rest, info::StoreStrategyIDBody(77).Bytes());
+  peer.Send(info::StoreGalleryMedia{
+      .nRequestID = gallery,
+      .gallery = TGalleryMediaReq{.nStrategyID = 77, .lstMedia = {{.strFileName = "a.png", .strUrl = "http://u"}}}}
+                .Bytes());
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_GALLERY_MEDIA", 1));
   EXPECT_TRUE(
       m_Log.Contains("ProcessGalleryMedia: ReceiveMedia | Strategy ID=77 | [Name=\"a.png\" | Url=\"http://u\"]"));
   // Not pending: the message still goes, without a record.
-  peer.Send(info::StoreAnswer(TStoreAnswer::GalleryMedia, 0, TFields().U8(1).I64(gallery)));
+  peer.Send(info::StoreGalleryMedia{.nRequestID = gallery}.Bytes());
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_GALLERY_MEDIA", 2));
 
   m_Client->StrategyStoreRequestSearchStrategy({.strKey = "none"});
   const std::int64_t search = ExpectRequest(peer, 7, 2);
-  peer.Send(info::StoreAnswer(TStoreAnswer::SearchStrategy, 0, TFields().I64(search).U8(1).U16(0)));
+  peer.Send(info::StoreSearchResult{.nRequestID = search}.Bytes());
   ASSERT_TRUE(AwaitPosted("WM_STRATEGY_STORE_NOTIFY_SEARCHED_PLANS", 1));
   EXPECT_TRUE(
       m_Log.WaitFor(fmt::format("ProcessSearchStrategyResult : 0 strategies received from RequestID={}", search)));
 
   m_Client->StrategyStoreRequestStrategyList();
   const std::int64_t list = ExpectRequest(peer, 1, 0);
-  peer.Send(info::StoreAnswer(TStoreAnswer::StrategyList, 0, TFields().I64(-1).U8(1).U16(0).U8(0)));
+  peer.Send(info::StoreStrategyList{.nRequestID = -1}.Bytes());
   ASSERT_TRUE(m_Log.WaitFor("ProcessStrategyList: Automatic response | Count: 0"));
   ExpectSilence(peer);
   EXPECT_FALSE(m_Log.Contains("RequestDone: [StrategyList] | RequestID=" + std::to_string(list)));
@@ -380,7 +391,7 @@ TEST_F(InfoStrategyStore, ANameTooLongForTheFrameIsNotSent) {
   m_Client->StrategyStoreNameCheck({.ntType = TNameType::ntPlan, .strName = "ok"});
   TBytes rest;
   ExpectRequest(peer, 8, 1, &rest);
-  EXPECT_EQ(rest, TFields().U8(1).Text16("ok").Bytes());
+  EXPECT_EQ(rest, info::StoreNameCheckBody({.ntType = TNameType::ntPlan, .strName = "ok"}).Bytes());
 }
 
 TEST(StrategyStoreRecords, TextsAndIdentity) {
