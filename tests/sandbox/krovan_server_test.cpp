@@ -16,6 +16,7 @@ using enum TSide;
 using test::krovan::Code;
 using test::krovan::TBrokerMessage;
 using test::krovan::TRequest;
+namespace frames = test::krovan;
 using testing::IsEmpty;
 
 // The MD5 digest of the routing password "abc".
@@ -23,14 +24,21 @@ constexpr char kRoutingDigest[] = "900150983cd24fb0d6963f7d28e17f72";
 // The sandbox's one broker.
 constexpr std::int32_t kBroker = 1001;
 
-TFields Terms(double price, std::int64_t quantity) {
-  return TFields().Double(price).I64(quantity).U8(0).Double(0).U8(2).U8(1).U8(200).Zeros(40);
+// The terms of a day-trade limit order to buy, with no stop.
+frames::OrderTerms Terms(double price, std::int64_t quantity) {
+  return {.dPrice = price, .nQuantity = quantity, .dStopPrice = 0};
 }
 
-TFields NewOrder(std::string_view ticker, double price, std::string_view digest = kRoutingDigest) {
-  TFields out;
-  out.Text8("12345").Text8(digest).Text8(ticker).U8('B').Append(Terms(price, 100)).I32(0).Text16("").I64(77).I64(0);
-  return out.U8(99).U8(0).Double(-1).U8(0).I32(0).Double(0).I32(0).Zeros(3).I64(-1).Zeros(8).Zeros(2);
+// An order of 100 for the account, in no wallet and with no memo.
+frames::NewOrderRequest NewOrder(std::string ticker, double price, std::string digest = kRoutingDigest) {
+  return {.strAccount = "12345",
+          .strPassword = std::move(digest),
+          .strTicker = std::move(ticker),
+          .Terms = Terms(price, 100),
+          .nTradeStrategy = 0,
+          .strSubAccount = "",
+          .nWalletID = 0,
+          .strMemo = ""};
 }
 
 class KrovanServer : public testing::Test {
@@ -39,19 +47,28 @@ class KrovanServer : public testing::Test {
 
   void LogIn() {
     client.Ignore({0, 4, 6, 7});
-    TFields login;
-    login.U8(42).Zeros(4).U8(0).U8(19).U8(0).U8(0).Text16("trader@example.com").Text16(kAbcDigest).U8(0).U32(1);
-    client.Send(Frame(6, login));
-    client.Expect(FromHex("02 01 1000 00 0000 0100 E9030000 0000 03"));
+    client.Send(frames::Login{
+        .lstTexts = {"trader@example.com", kAbcDigest}, .nProcessID = 1, .Version = TBytes(4, 0), .nLanguage = 0}
+                    .Bytes());
+    client.Expect(frames::AuthResult{.lstBrokers = {kBroker}, .lstCopyInstances = std::vector<std::int64_t>{}}.Bytes());
     using enum TBrokerMessage;
     for (const TBrokerMessage type :
          {BrokerInfo, BrokerPermission, BrokerPermission, SeriesEnd, AccountInfo, LoginResult})
       ExpectMessage(type);
   }
 
-  void Request(TRequest type, const TFields& body) {
+  // An order request or an order history to the sandbox's broker, under the next message id.
+  template <class TRecord>
+  void Request(TRecord request) {
+    request.nMessageID = ++m_nMessageID;
+    request.nBroker = kBroker;
+    client.Send(request.Bytes());
+  }
+
+  // Another request, by default of the account alone.
+  void Request(TRequest type, const TFields& body = TFields().Text8("12345")) {
     ++m_nMessageID;
-    client.Send(test::krovan::BrokerRequest(type, m_nMessageID, body, kBroker));
+    client.Send(frames::BrokerRequest(type, m_nMessageID, body, kBroker));
   }
 
   TFieldReader ExpectMessage(TBrokerMessage type) {
@@ -90,7 +107,7 @@ class KrovanServer : public testing::Test {
 
 TEST_F(KrovanServer, TakesAnOrderThroughChangeFillAndCancel) {
   LogIn();
-  Request(TRequest::NewOrder, NewOrder("PETR4", 29.5));
+  Request(NewOrder("PETR4", 29.5));
   ExpectResult(10);
   TFieldReader report = ExpectReport();
   EXPECT_EQ(report.Double(), 29.5);
@@ -100,9 +117,11 @@ TEST_F(KrovanServer, TakesAnOrderThroughChangeFillAndCancel) {
   EXPECT_EQ(report.Skip(8).I64(), 1);
 
   const std::string id = krovan.WaitForOrder().strClOrdID;
-  const TFields sender = TFields().Text8("12345").Text8(kRoutingDigest);
-  Request(TRequest::Change,
-          TFields(sender).Text8("PETR4").U8('B').Text8(id).Append(Terms(29.6, 300)).I64(0).U8(99).Text8(""));
+  Request(frames::OrderChangeRequest{.strAccount = "12345",
+                                     .strPassword = kRoutingDigest,
+                                     .strTicker = "PETR4",
+                                     .strClOrdID = id,
+                                     .Terms = Terms(29.6, 300)});
   ExpectResult(10);
   EXPECT_EQ(ExpectReport().Double(), 29.6);
 
@@ -112,29 +131,29 @@ TEST_F(KrovanServer, TakesAnOrderThroughChangeFillAndCancel) {
   EXPECT_EQ(executions.Skip(6).Text8(), id);
   EXPECT_EQ(executions.Skip(9).I64(), 100);
 
-  const TFields cancel = TFields(sender).Text8(id).U8(99).Text8("");
-  Request(TRequest::Cancel, cancel);
+  const frames::CancelRequest cancel{.strAccount = "12345", .strPassword = kRoutingDigest, .strClOrdID = id};
+  Request(cancel);
   ExpectResult(10);
   EXPECT_EQ(ExpectStatus(), 15);
   ExpectMessage(TBrokerMessage::Executions);
-  Request(TRequest::Cancel, cancel);
+  Request(cancel);
   ExpectResult(5);
 }
 
 TEST_F(KrovanServer, RejectsWhatItShould) {
   LogIn();
-  Request(TRequest::NewOrder, NewOrder("PETR4", 30, "wrong"));
+  Request(NewOrder("PETR4", 30, "wrong"));
   EXPECT_EQ(ExpectMessage(TBrokerMessage::LoginResult).U8(), 2);
   ExpectResult(5);
-  Request(TRequest::NewOrder, NewOrder("NONE3", 30));
+  Request(NewOrder("NONE3", 30));
   ExpectResult(5);
   krovan.RejectNextRequest("No margin");
-  Request(TRequest::NewOrder, NewOrder("PETR4", 30));
+  Request(NewOrder("PETR4", 30));
   ExpectResult(5);
   EXPECT_THAT(krovan.Orders(), IsEmpty());
 
   krovan.SetOrderHandling(TOrderHandling::ohHold);
-  Request(TRequest::NewOrder, NewOrder("PETR4", 30));
+  Request(NewOrder("PETR4", 30));
   EXPECT_EQ(ExpectStatus(), 10);
   krovan.RejectOrder(krovan.WaitForOrder().strClOrdID, "Halted");
   EXPECT_EQ(ExpectStatus(), 8);
@@ -168,27 +187,49 @@ TEST_F(KrovanServer, LetsALateClientCatchUp) {
   krovan.FillOrder(krovan.PlaceOrder({"PETR4", 'B', {sdSell, 4, 400}}), 300, 4);
   LogIn();
 
-  Request(TRequest::OrderHistory, TFields().Text8("12345").Double(45'293).Double(45'294).U8(0).Text8("").U8(0));
+  Request(frames::OrderHistoryRequest{.strAccount = "12345", .dtStart = 45'293, .dtEnd = 45'294, .bHistory = false});
   EXPECT_EQ(ExpectReport().Double(), 4);
   ExpectMessage(TBrokerMessage::Executions);
   EXPECT_EQ(ExpectMessage(TBrokerMessage::SeriesEnd).Skip(6).U8(), 0);
-  Request(TRequest::OrderChecksum, TFields().Text8("12345"));
+  Request(TRequest::OrderChecksum);
   EXPECT_EQ(ExpectMessage(TBrokerMessage::OrderChecksum).Skip(11).I32(), 1);
 
   // "PETR4", 'B', the side, the bytes of 45292.5, the quantity, the bytes of 2.0, and the order's id.
   const unsigned sum =
       367 + 66 + 1 + (0x40 + 0xE6 + 0x1D + 0x90) + 100 + 0x40 + std::accumulate(old.begin(), old.end(), 0);
-  Request(TRequest::TradeChecksum, TFields().Text8("12345"));
-  EXPECT_EQ(ExpectMessage(TBrokerMessage::TradeChecksum).Skip(10).Raw(8), TFields().U32(1).U32(sum).Bytes());
+  const TFields trades =
+      frames::TradeCountAndChecksum{.strAccount = "12345", .nCount = 1, .nChecksum = static_cast<std::int32_t>(sum)}
+          .Body();
+  Request(TRequest::TradeChecksum);
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::TradeChecksum).Raw(trades.Size()), trades.Bytes());
 
-  Request(TRequest::SubscribePositions, TFields().U8(1).Zeros(4));
-  TFields holdings = TFields().U8(1).U8(1).U8(1).U8(1).U8(1);
-  holdings.U8(2).I64(300).Double(4).U8(2).I64(200).Double(4).U8(1).I64(100).Double(2);
+  // Subscribed, to the average price of the day; three reserved bytes.
+  Request(TRequest::SubscribePositions, TFields().U8(1).U8(0).Zeros(3));
+  // Sold 300 at 4 today, of the 100 bought at 2 yesterday; both prices and quantities official.
+  const TFields holdings =
+      frames::OpenPositionHead{.strAccount = "12345",
+                               .strTicker = "PETR4",
+                               .Intraday = {{.nSide = 2, .nQuantity = 300, .dAveragePrice = 4}},
+                               .Consolidated = {{.nSide = 2, .nQuantity = 200, .dAveragePrice = 4}},
+                               .Yesterday = {{.nSide = 1, .nQuantity = 100, .dAveragePrice = 2}},
+                               .nPriceStatus = 1,
+                               .nQuantityStatus = 1}
+          .Fields();
+  const TFields turnover = frames::DailyPosition{.strAccount = "12345",
+                                                 .strTicker = "PETR4",
+                                                 .nSoldToday = 300,
+                                                 .dAverageSell = 4,
+                                                 .nPriceStatus = 1,
+                                                 .nQuantityStatus = 1,
+                                                 .nConsolidatedBuy = 100,
+                                                 .nConsolidatedSell = 300,
+                                                 .dConsolidatedBuyAverage = 2,
+                                                 .dConsolidatedSellAverage = 4}
+                               .Body();
   TFieldReader open = ExpectMessage(TBrokerMessage::OpenPosition);
-  EXPECT_EQ(open.Skip(15).Raw(holdings.Size()), holdings.Bytes());
+  EXPECT_EQ(open.Raw(holdings.Size()), holdings.Bytes());
   EXPECT_EQ(open.Skip(8).I64(), 100);
-  EXPECT_EQ(ExpectMessage(TBrokerMessage::DailyPosition).Skip(15 + 34).Raw(32),
-            TFields().I64(100).I64(300).Double(2).Double(4).Bytes());
+  EXPECT_EQ(ExpectMessage(TBrokerMessage::DailyPosition).Raw(turnover.Size()), turnover.Bytes());
   EXPECT_EQ(ExpectMessage(TBrokerMessage::SeriesEnd).Skip(6).U8(), 4);
 }
 

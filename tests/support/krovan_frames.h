@@ -826,6 +826,7 @@ struct NewOrderRequest {
   std::int64_t nCallID = -1;
   std::string strQuoteID;
   std::string strRoute;
+  std::int32_t nBroker = c_nBroker;
 
   TBytes Bytes() const {
     constexpr double c_dUnused = -1;
@@ -853,7 +854,8 @@ struct NewOrderRequest {
                              .I64(nCallID)
                              .Zeros(8)  // reserved
                              .Text8(strQuoteID)
-                             .Text8(strRoute));
+                             .Text8(strRoute),
+                         nBroker);
   }
 };
 
@@ -868,6 +870,7 @@ struct OrderChangeRequest {
   std::int64_t nMaxFloor = 0;
   std::uint8_t nOrigin = 99;
   std::string strOperator;
+  std::int32_t nBroker = c_nBroker;
 
   TBytes Bytes() const {
     return BrokerRequest(TRequest::Change, nMessageID,
@@ -880,7 +883,8 @@ struct OrderChangeRequest {
                              .Append(Terms.Fields())
                              .I64(nMaxFloor)
                              .U8(nOrigin)
-                             .Text8(strOperator));
+                             .Text8(strOperator),
+                         nBroker);
   }
 };
 
@@ -891,11 +895,12 @@ struct CancelRequest {
   std::string strClOrdID = "C1";
   std::uint8_t nOrigin = 99;
   std::string strOperator;
+  std::int32_t nBroker = c_nBroker;
 
   TBytes Bytes() const {
     return BrokerRequest(
         TRequest::Cancel, nMessageID,
-        TFields().Text8(strAccount).Text8(strPassword).Text8(strClOrdID).U8(nOrigin).Text8(strOperator));
+        TFields().Text8(strAccount).Text8(strPassword).Text8(strClOrdID).U8(nOrigin).Text8(strOperator), nBroker);
   }
 };
 
@@ -945,18 +950,14 @@ struct Login {
   std::uint32_t nProcessID = 0;
   bool bHardLogin = false;
   std::uint8_t nPlatform = 0;
+  TBytes Version = sandbox::FromHex("01 00 00 01");  // the library's version, four bytes
+  std::uint8_t nLanguage = 1;
 
   TBytes Bytes() const {
     constexpr std::uint8_t c_nFormat = 42;
-    constexpr std::uint8_t c_nLanguage = 1;
     constexpr std::uint8_t c_nRoutingService = 19;
-    auto fields = TFields()
-                      .U8(c_nFormat)
-                      .Raw(sandbox::FromHex("01 00 00 01"))
-                      .U8(c_nLanguage)
-                      .U8(c_nRoutingService)
-                      .U8(bHardLogin)
-                      .U8(nLoginType);
+    auto fields =
+        TFields().U8(c_nFormat).Raw(Version).U8(nLanguage).U8(c_nRoutingService).U8(bHardLogin).U8(nLoginType);
     for (const auto& text : lstTexts) fields.Text16(text);
     return Frame(TToServer::Login, fields.U8(nPlatform).U32(nProcessID));
   }
