@@ -111,7 +111,7 @@ std::string TAccountDefinitions::DefinitionLogText() const {
 }
 
 bool TAccountDefinitions::UpdateDefinition(const AccountDesc& AccountDef) {
-  m_Account.SetAccDescriptionCachedValid(false);
+  m_Account.Identity().SetAccDescriptionCachedValid(false);
   if (m_Account.RequestState().IsPending()) {
     m_Account.RequestState().SetIsPending(false);
     m_Account.Files().SetCanSave(true);

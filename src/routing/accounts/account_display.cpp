@@ -16,7 +16,7 @@ void TAccountDisplay::SetVisible(bool Value) {
                       m_Account.GetCorretoraID(), m_Account.AccountID(), m_Account.GetSubAccountID(),
                       BoolToLogText(Value));
   m_bVisible = Value;
-  m_Account.SetAccDescriptionCachedValid(false);
+  m_Account.Identity().SetAccDescriptionCachedValid(false);
 }
 
 void TAccountDisplay::LoadPreferencesFromReg() {

@@ -1,7 +1,5 @@
 #include "routing/accounts/roteamento_basic_account.h"
 
-#include <fmt/format.h>
-
 #include <utility>
 
 #include "core/globals.h"
@@ -9,11 +7,6 @@
 #include "model/market/currency.h"
 #include "model/routing/host_text.h"
 #include "model/routing/live_counts.h"
-#include "platform/encodings.h"
-#include "platform/format_settings.h"
-#include "platform/number_text.h"
-#include "platform/numbers.h"
-#include "platform/text.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/roteamento_manager.h"
@@ -23,19 +16,7 @@
 namespace velmar {
 namespace {
 
-constexpr char c_chGroupSeparator = 29;
-
 bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice || type == TUserType::utPropManager; }
-
-// The account id without the thousands separators of the current settings, or 0 when that is no number.
-std::int64_t ReadNumericAccountID(std::string_view accountID) {
-  const char separator = FormatSettings().ThousandSeparator;
-  std::string digits;
-  for (const char character : accountID) {
-    if (separator == 0 || character != separator) digits += character;
-  }
-  return TryStrToInt64(digits).value_or(0);
-}
 
 }  // namespace
 
@@ -58,7 +39,6 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
       m_Roteamento(Roteamento),
       m_Corretora(Corretora),
       m_strAccountID(strAccountID),
-      m_numAccountID(ReadNumericAccountID(strAccountID)),
       m_nCorretoraID(Corretora ? Corretora->CorretoraID() : -1),
       m_ftFeedID(Corretora ? Corretora->FeedID() : 0),
       m_utUserType(UserType),
@@ -73,10 +53,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
   }
   m_Display.LoadPreferencesFromReg();
   m_Leverages.LoadLeveragesFromFile();
-  UpdateAccountHashKey();
-  // The host may keep the pointers of GetAccountID while the account lives, and the ids never change.
-  m_wstrAccountID = Utf8ToUtf16(m_strAccountID);
-  m_wstrSubAccountID = Utf8ToUtf16(GetSubAccountID());
+  m_Identity.UpdateAccountHashKey();
 }
 
 TRoteamentoBasicAccount::~TRoteamentoBasicAccount() {
@@ -165,40 +142,6 @@ void TRoteamentoBasicAccount::FillRequestStatistics(TAccountRec& Account) const 
 
 // Identity and description.
 
-const TAccountDescription& TRoteamentoBasicAccount::GetAccountDescription() const {
-  if (m_bAccDescriptionCachedValid) return m_acDescriptionCache;
-  TAccountDescription description(m_nCorretoraID, m_strAccountID);
-  description.ftFeedID = static_cast<TFeedType>(m_ftFeedID);
-  description.bCorretoraIsTest = m_Corretora && m_Corretora->IsTest();
-  description.bCorretoraIsNewTest = m_Corretora && m_Corretora->Accounts().GetIsNewTest(m_strAccountID);
-  description.utUserType = m_utUserType;
-  description.bIsCripto = IsCriptoBroker(m_nCorretoraID);
-  if (IsSubAccount()) {
-    description.strSubAccountID = GetSubAccountID();
-    description.strSubTitular = GetSubAccountTitular();
-    description.strTitular = GetMasterTitular();
-    description.pcCurrency = GetMasterCurrency();
-  } else {
-    description.strTitular = m_strTitular;
-    description.pcCurrency = m_pcCurrency;
-  }
-  description.strCurrency = CurrencyToStr(description.pcCurrency);
-  description.bVisible = m_Display.Visible();
-  if (m_Corretora) {
-    description.nAgentID = m_Corretora->AgentID();
-    description.bDayTrade = m_Corretora->Capabilities().IsDayTrade();
-  }
-  m_acDescriptionCache = std::move(description);
-  AppendLogRoteamento("TRoteamentoBasicAccount.GetAccountDescription : RoteamentoAccount={}",
-                      m_acDescriptionCache.ToStringFull());
-  m_bAccDescriptionCachedValid = true;
-  return m_acDescriptionCache;
-}
-
-TAccountIdentifier TRoteamentoBasicAccount::GetAccountID() const {
-  return MakeAccountIdentifier(m_nCorretoraID, m_wstrAccountID.c_str(), m_wstrSubAccountID.c_str(), 0);
-}
-
 std::int32_t TRoteamentoBasicAccount::GetCorretoraID() const {
   if (m_nCorretoraID == -1 && m_Corretora) return m_Corretora->CorretoraID();
   return m_nCorretoraID;
@@ -209,21 +152,13 @@ std::string TRoteamentoBasicAccount::AccCurrencyStr() const { return CurrencyToS
 void TRoteamentoBasicAccount::SetNomeTitular(const std::string& Value) {
   if (m_strTitular == Value) return;
   m_strTitular = Value;
-  m_bAccDescriptionCachedValid = false;
+  m_Identity.SetAccDescriptionCachedValid(false);
 }
 
 void TRoteamentoBasicAccount::SetAccountCurrency(std::uint8_t Value) {
   if (m_pcCurrency == Value) return;
   m_pcCurrency = Value;
-  m_bAccDescriptionCachedValid = false;
-}
-
-void TRoteamentoBasicAccount::UpdateAccountHashKey() {
-  std::string hash =
-      fmt::format("{}{}{}{}{}", m_strAccountID, c_chGroupSeparator, m_nCorretoraID, c_chGroupSeparator, m_ftFeedID);
-  if (const auto subAccountID = GetSubAccountID(); !subAccountID.empty()) hash += " | " + subAccountID;
-  m_strAccountHash = Trim(hash);
-  m_nAccountHashKey = CalcAccountHashKey(m_nCorretoraID, m_strAccountID, 0);
+  m_Identity.SetAccDescriptionCachedValid(false);
 }
 
 TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {

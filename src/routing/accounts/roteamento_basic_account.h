@@ -30,6 +30,7 @@
 #include "routing/accounts/account_broker_facts.h"
 #include "routing/accounts/account_display.h"
 #include "routing/accounts/account_exposure_state.h"
+#include "routing/accounts/account_identity.h"
 #include "routing/accounts/account_leverages.h"
 #include "routing/accounts/account_open_brokerage.h"
 #include "routing/accounts/account_order_admission.h"
@@ -87,11 +88,14 @@ class TRoteamentoBasicAccount {
   virtual bool PopulateDailyPositionAPI(TDailyPositionRec& a_Position) const;
 
   // Identity and description.
-  // Served from the cache once built; an owner clears the cache flag to force a rebuild.
-  const TAccountDescription& GetAccountDescription() const;
-  // The pointers point at this account's own copies and stay valid while it lives and its ids do not change.
-  TAccountIdentifier GetAccountID() const;
+  // The description, the host's identifier record, the hash keys and the id as a number.
+  TAccountIdentity& Identity() { return m_Identity; }
+  const TAccountIdentity& Identity() const { return m_Identity; }
+  // What every part of the routing side names the account by.
+  const TAccountDescription& GetAccountDescription() const { return m_Identity.GetAccountDescription(); }
   std::int32_t GetCorretoraID() const;
+  // The broker's feed, taken when the account is built; 0 without a broker.
+  std::uint8_t FeedID() const { return m_ftFeedID; }
   void SetNomeTitular(const std::string& Value);
   void SetAccountCurrency(std::uint8_t Value);
   // For an account, also records whether it is a challenge account.
@@ -99,7 +103,6 @@ class TRoteamentoBasicAccount {
   // Keeps the process-wide count of office and manager accounts.
   void SetUserType(TUserType Value);
   void SetAllowExchanges(const std::vector<std::uint8_t>& Value);
-  void UpdateAccountHashKey();
   bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
   TCorretora* Corretora() const { return m_Corretora; }
   TRoteamentoManager* Roteamento() const { return m_Roteamento; }
@@ -112,22 +115,17 @@ class TRoteamentoBasicAccount {
   bool BrokerIsTest() const { return m_BrokerFacts.BrokerIsTest(); }
   bool IsCripto() const { return m_BrokerFacts.IsCripto(); }
   const std::string& AccountID() const { return m_strAccountID; }
-  std::int64_t NumericAccountID() const { return m_numAccountID; }
   const std::string& NomeTitular() const { return m_strTitular; }
   TUserType UserType() const { return m_utUserType; }
   std::uint8_t AccountCurrency() const { return m_pcCurrency; }
   const std::vector<std::uint8_t>& AllowExchanges() const { return m_lstAllowExchanges; }
   TAccountType AccountType() const { return m_atAccountType; }
   TAccountOperationType OperationType() const { return m_aotAccountOperationType; }
-  std::uint64_t AccKey() const { return m_nAccountHashKey; }
-  const std::string& AccountHashString() const { return m_strAccountHash; }
   TAccountDisplay& Display() { return m_Display; }
   const TAccountDisplay& Display() const { return m_Display; }
   std::string AccCurrencyStr() const;
   // Always false; setting it does nothing.
   bool ActiveServerRisk() const { return false; }
-  bool AccDescriptionCachedValid() const { return m_bAccDescriptionCachedValid; }
-  void SetAccDescriptionCachedValid(bool Value) { m_bAccDescriptionCachedValid = Value; }
 
   // Request state, read and written by the owners.
   TAccountRequestState& RequestState() { return m_RequestState; }
@@ -187,8 +185,6 @@ class TRoteamentoBasicAccount {
                           const std::vector<std::uint8_t>& AllowExchanges, TAccountType AccountType,
                           TAccountOperationType OperationType, std::optional<TSubAccountIdentity> SubAccount);
 
-  void ResetDescriptionCache() { m_bAccDescriptionCachedValid = false; }
-
   // Request state.
   TAccountRequestState m_RequestState;
   std::string m_strTitular;
@@ -198,7 +194,6 @@ class TRoteamentoBasicAccount {
   TRoteamentoManager* m_Roteamento = nullptr;               // not owned
   TCorretora* m_Corretora = nullptr;                        // not owned
   std::string m_strAccountID;
-  std::int64_t m_numAccountID = 0;
   std::int32_t m_nCorretoraID = -1;
   std::uint8_t m_ftFeedID = 0;
   TUserType m_utUserType{};
@@ -206,7 +201,8 @@ class TRoteamentoBasicAccount {
   std::vector<std::uint8_t> m_lstAllowExchanges;  // empty means all
   TAccountType m_atAccountType{};
   TAccountOperationType m_aotAccountOperationType{};
-  std::uint64_t m_nAccountHashKey = 0;
+  // Built from the ids above.
+  TAccountIdentity m_Identity{*this};
   // Built from the broker and its id above.
   TAccountBrokerFacts m_BrokerFacts{*this};
 
@@ -233,7 +229,6 @@ class TRoteamentoBasicAccount {
 
   // Display.
   TAccountDisplay m_Display{*this};
-  std::string m_strAccountHash;
 
   // Exposure and back office.
   TAccountExposureState m_Exposure;
@@ -246,13 +241,6 @@ class TRoteamentoBasicAccount {
 
   // The lookup of the orders and trades above.
   TAccountOrderQueries m_OrderQueries{*this};
-
-  // Description cache.
-  mutable TAccountDescription m_acDescriptionCache;
-  mutable bool m_bAccDescriptionCachedValid = false;
-  // The account id and sub-account id as the host sees them, NUL-terminated.
-  std::u16string m_wstrAccountID;
-  std::u16string m_wstrSubAccountID;
 };
 
 // The account, or sub-account, that a description names; null when its broker is unknown.

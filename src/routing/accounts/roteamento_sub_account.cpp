@@ -75,7 +75,7 @@ bool TRoteamentoSubAccount::UpdateSubAccount(const SubAccountDesc& PServerSubAcc
   m_strSubTitular = PServerSubAccount.strNomeTitular;
   m_bHabilitado = PServerSubAccount.bHabilitado;
   m_nSubAccountPlanoID = PServerSubAccount.nSubAccountPlanoID;
-  ResetDescriptionCache();
+  Identity().SetAccDescriptionCachedValid(false);
   AppendLogRoteamento(
       "TRoteamentoSubAccount.UpdateSubAccount : CorretoraID={} AccountID={} Habilitado={} PlanoID={} "
       "SubTitular={}",

@@ -333,7 +333,7 @@ std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::RemoveAccountFromDictionary
 }
 
 void TBrokerAccounts::InvalidateAllAccountCache() {
-  for (const auto& account : m_dctAccounts.Values()) account->SetAccDescriptionCachedValid(false);
+  for (const auto& account : m_dctAccounts.Values()) account->Identity().SetAccDescriptionCachedValid(false);
 }
 
 TRoteamentoAccount* TBrokerAccounts::ConnectedAccount(const std::string& strAccountID, std::string& strMessage) {

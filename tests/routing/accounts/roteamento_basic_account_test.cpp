@@ -20,35 +20,35 @@ TEST_F(BasicAccount, ReadsTheAccountIdAsANumberWithoutThousandsSeparators) {
     std::string id;
     std::int64_t number;
   } cases[] = {{"1.234.567", 1'234'567}, {"ABC", 0}, {"0042", 42}, {"", 0}};
-  for (const auto& item : cases) EXPECT_EQ(NewAccount(item.id)->NumericAccountID(), item.number) << item.id;
+  for (const auto& item : cases) EXPECT_EQ(NewAccount(item.id)->Identity().NumericAccountID(), item.number) << item.id;
   SetFormatSettings(saved);
 }
 
 TEST_F(BasicAccount, KeysTheAccountByIdBrokerAndFeed) {
   const auto account = NewAccount("4321");
-  EXPECT_EQ(account->AccountHashString(),
+  EXPECT_EQ(account->Identity().AccountHashString(),
             "4321\x1d"
             "12\x1d"
             "0");
   const TRoteamentoSubAccount sub(nullptr, &m_Broker, account.get(), "S7", "Ana", true, 3);
-  EXPECT_EQ(sub.AccountHashString(),
+  EXPECT_EQ(sub.Identity().AccountHashString(),
             "4321\x1d"
             "12\x1d"
             "0 | S7");
-  EXPECT_EQ(sub.AccKey(), account->AccKey());
+  EXPECT_EQ(sub.Identity().AccKey(), account->Identity().AccKey());
 }
 
 TEST_F(BasicAccount, HandsTheHostNulTerminatedIdsThatLastWithTheAccount) {
   const auto account = NewAccount("ação");
   const TRoteamentoSubAccount sub(nullptr, &m_Broker, account.get(), "S7", "Ana", true, 3);
-  const auto first = sub.GetAccountID();
-  const auto second = sub.GetAccountID();
+  const auto first = sub.Identity().GetAccountID();
+  const auto second = sub.Identity().GetAccountID();
   EXPECT_EQ(first.AccountID, second.AccountID);
   EXPECT_EQ(std::u16string(first.AccountID), u"ação");
   EXPECT_EQ(std::u16string(first.SubAccountID), u"S7");
   EXPECT_EQ(first.BrokerID, c_nBrokerID);
   EXPECT_EQ(first.WalletID, 0);
-  EXPECT_EQ(std::u16string(account->GetAccountID().SubAccountID), u"");
+  EXPECT_EQ(std::u16string(account->Identity().GetAccountID().SubAccountID), u"");
 }
 
 TEST_F(BasicAccount, BuildsTheDescriptionOnceAndRebuildsItAfterAChange) {

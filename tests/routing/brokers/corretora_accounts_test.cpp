@@ -221,11 +221,11 @@ TEST_F(CorretoraAccounts, TheDescriptionCacheOfEveryAccountCanBeDropped) {
   m_Broker.Accounts().UpdateAccountList({Definition("100"), Definition("200")}, m_strMessage);
   for (const auto& account : m_Broker.Accounts().AccountItems().Values()) {
     account->GetAccountDescription();
-    EXPECT_TRUE(account->AccDescriptionCachedValid());
+    EXPECT_TRUE(account->Identity().AccDescriptionCachedValid());
   }
   m_Broker.Accounts().InvalidateAllAccountCache();
   for (const auto& account : m_Broker.Accounts().AccountItems().Values())
-    EXPECT_FALSE(account->AccDescriptionCachedValid());
+    EXPECT_FALSE(account->Identity().AccDescriptionCachedValid());
 }
 
 }  // namespace
