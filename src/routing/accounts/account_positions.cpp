@@ -259,7 +259,7 @@ void TAccountPositions::FillBackOfficeWallet(const TRoteamentoAccountAsset& Asse
 // Brokerage.
 
 void TAccountPositions::RefreshAccountBrokerage(bool bSave) {
-  if (TRotConfigManager* settings = m_Account.Settings()) {
+  if (TRotConfigManager* settings = m_Account.BrokerFacts().Settings()) {
     if (settings->Session().ForceBrokerageClean()) {
       m_Account.BrokerageRules().CleanEmptyRegistryOnce();
       settings->Session().SetForceBrokerageClean(false);

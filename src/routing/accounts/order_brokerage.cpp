@@ -69,9 +69,9 @@ Currency TOrderBrokerage::Brokerage() const {
     return m_Order.Details().m_curBrokerage;
   const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
   if (!asset || !asset->IsCripto()) return m_Order.Details().m_curBrokerage;
-  const double rate =
-      ConversionRate(asset->CurrencyAsset(),
-                     GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->Settings() : nullptr), asset->Bolsa());
+  const double rate = ConversionRate(
+      asset->CurrencyAsset(),
+      GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->BrokerFacts().Settings() : nullptr), asset->Bolsa());
   return {Round(static_cast<Extended>(m_Order.Details().m_curBrokerage.nUnits) * rate)};
 }
 
@@ -138,7 +138,7 @@ Currency TOrderBrokerage::BrokerageCriptoRule(const TAsset* Asset, bool Log) con
   if (g_CurrencyConverter && Asset) {
     const Extended rate = ConversionRate(
         m_Order.Account()->AccCurrencyStr(),
-        GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->Settings() : nullptr), Asset->Bolsa());
+        GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->BrokerFacts().Settings() : nullptr), Asset->Bolsa());
     fee *= rate;
     value *= rate;
   }

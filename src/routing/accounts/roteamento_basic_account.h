@@ -45,7 +45,6 @@ namespace velmar {
 class TCorretora;
 class TRoteamentoAccountPosition;
 class TRoteamentoManager;
-class TRotConfigManager;
 class TRoteamentoOrder;
 struct TKrovanExposureUpdate;
 
@@ -108,9 +107,8 @@ class TRoteamentoBasicAccount {
   TRoteamentoManager* Roteamento() const { return m_Roteamento; }
   // The broker's feed, name, agent, kind, balance and margin, and its routing settings.
   const TAccountBrokerFacts& BrokerFacts() const { return m_BrokerFacts; }
-  // What an order, its brokerage and the account's reports ask of the broker on their way.
+  // The broker's name, agent, test flag and crypto flag, which are the account's own as well.
   std::string GetCorretoraName() const { return m_BrokerFacts.GetCorretoraName(); }
-  TRotConfigManager* Settings() const { return m_BrokerFacts.Settings(); }
   std::int32_t AgentID() const { return m_BrokerFacts.AgentID(); }
   bool BrokerIsTest() const { return m_BrokerFacts.BrokerIsTest(); }
   bool IsCripto() const { return m_BrokerFacts.IsCripto(); }
