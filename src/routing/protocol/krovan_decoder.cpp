@@ -61,6 +61,12 @@ TKrovanSimulatorDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_ident
 TKrovanStrategyDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanStrategyDecoder>) {
   return decoder.Strategies();
 }
+TKrovanSubAccountDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanSubAccountDecoder>) {
+  return decoder.SubAccounts();
+}
+TKrovanRiskDecoder& Family(TKrovanProtocolDecoder& decoder, std::type_identity<TKrovanRiskDecoder>) {
+  return decoder.Risk();
+}
 
 // Calls the member Decode of the class that has it.
 template <auto Decode>
@@ -80,7 +86,7 @@ struct TKrovanProtocolDecoder::TInnerDecoder {
 auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) -> const TInnerDecoder* {
   using TDecoder = TKrovanProtocolDecoder;
   using enum TKrovanBrokerMessage;
-  // The real-time balance and the traded total are of no use here.
+  // Every inner type but the results, by family. The real-time balance and the traded total are of no use here.
   static constexpr TInnerDecoder c_arDecoders[] = {
       {MsgKrovanLoginResultSignal, DecodeIn<&TDecoder::ProcessLoginResultSignal>},
       {MsgKrovanAccountInfoSignal, DecodeIn<&TKrovanAccountDecoder::ProcessAccountInfo>},
@@ -122,6 +128,33 @@ auto TKrovanProtocolDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) ->
       {AssetGroupsUpdate, DecodeIn<&TKrovanSimulatorDecoder::ProcessAssetGroupsUpdate>, "ProcessAssetGroupsUpdate: "},
       {Routes, DecodeIn<&TKrovanAccountDecoder::ProcessRoutes>},
       {SinacorWalletList, DecodeIn<&TKrovanAccountDecoder::ProcessSinacorWalletList>},
+      // Sub-accounts.
+      {MsgKrovanSubAccountInfoSignal, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountInfo>},
+      {MsgKrovanSubAccountPlanSignal, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountPlan>},
+      {MsgKrovanSubAccountBrokerageResult, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountBrokerage>},
+      {MsgKrovanSubAccountBrokeragePrefixResult,
+       DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountBrokeragePrefixResult>},
+      {MsgKrovanSubAccountGroupSignal, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountGroup>},
+      {MsgKrovanSubAccountPropSignal, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountProp>},
+      {MsgKrovanSubAccountPrefix, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountPrefix>},
+      {MsgKrovanSubAccountLosses, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountLosses>},
+      {MsgKrovanSubAccountAssetClass, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountAssetClass>},
+      {MsgKrovanSubAccountPnlBlock, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountPnlBlock>},
+      {MsgKrovanSubAccountAssetRisk, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountAssetRisk>},
+      {MsgKrovanSubAccountCriptoBrokerageResult,
+       DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountCriptoBrokerageResult>},
+      {MsgKrovanSubAccountAssetList, DecodeIn<&TKrovanSubAccountDecoder::ProcessSubAccountPlanAssetList>},
+      // Risk.
+      {MsgKrovanRiskAccount, DecodeIn<&TKrovanRiskDecoder::ProcessRiskAccount>},
+      {MsgKrovanRiskPrefix, DecodeIn<&TKrovanRiskDecoder::ProcessRiskPrefix>},
+      {MsgKrovanRiskGroup, DecodeIn<&TKrovanRiskDecoder::ProcessRiskGroup>},
+      {MsgKrovanRiskHistoryResult, DecodeIn<&TKrovanRiskDecoder::ProcessRiskHistoryResult>},
+      {MsgKrovanUpdateInfoRisk, DecodeIn<&TKrovanRiskDecoder::ProcessRiskInfoMargem>},
+      {MsgKrovanUpdateRiskLimits, DecodeIn<&TKrovanRiskDecoder::ProcessUpdateRiskLimits>},
+      {MsgKrovanVelmarRiskInnerSummary, DecodeIn<&TKrovanRiskDecoder::ProcessVelmarRiskInnerSummary>},
+      {MsgKrovanVelmarRiskInnerInfo, DecodeIn<&TKrovanRiskDecoder::ProcessVelmarRiskInnerInfo>},
+      {MsgKrovanRiskZeroingMonitor, DecodeIn<&TKrovanRiskDecoder::ProcessRiskZeroingMonitor>,
+       "ProcessRiskZeroingMonitor: "},
   };
   return FindByInnerType(c_arDecoders, innerType);
 }
@@ -183,15 +216,6 @@ void TKrovanProtocolDecoder::ProcessBrokerMessage(TByteSpan frame) {
       decode();
     } else {
       GuardedSilent(decoder->strErrorPrefix, decode);
-    }
-  } else if (const auto decode = TKrovanSubAccountDecoder::FindInnerDecoder(innerType)) {
-    (*m_SubAccounts.*decode)(broker, in);
-  } else if (const TKrovanRiskDecoder::TInnerDecoder* risk = TKrovanRiskDecoder::FindInnerDecoder(innerType)) {
-    const auto decode = [&] { (*m_Risk.*risk->Decode)(broker, in); };
-    if (risk->strErrorPrefix.empty()) {
-      decode();
-    } else {
-      GuardedSilent(risk->strErrorPrefix, decode);
     }
   }
   m_MsgTimeHistogram.Add(Ord(innerType), watch.ElapsedNanos(), frame.size());

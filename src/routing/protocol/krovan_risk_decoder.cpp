@@ -46,23 +46,6 @@ TVelmarRiskInnerSummaryItem DecodeSummaryItem(TKrovanReader& in) {
 
 }  // namespace
 
-auto TKrovanRiskDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) -> const TInnerDecoder* {
-  using TDecoder = TKrovanRiskDecoder;
-  using enum TKrovanBrokerMessage;
-  static constexpr TInnerDecoder c_arDecoders[] = {
-      {MsgKrovanRiskAccount, &TDecoder::ProcessRiskAccount},
-      {MsgKrovanRiskPrefix, &TDecoder::ProcessRiskPrefix},
-      {MsgKrovanRiskGroup, &TDecoder::ProcessRiskGroup},
-      {MsgKrovanRiskHistoryResult, &TDecoder::ProcessRiskHistoryResult},
-      {MsgKrovanUpdateInfoRisk, &TDecoder::ProcessRiskInfoMargem},
-      {MsgKrovanUpdateRiskLimits, &TDecoder::ProcessUpdateRiskLimits},
-      {MsgKrovanVelmarRiskInnerSummary, &TDecoder::ProcessVelmarRiskInnerSummary},
-      {MsgKrovanVelmarRiskInnerInfo, &TDecoder::ProcessVelmarRiskInnerInfo},
-      {MsgKrovanRiskZeroingMonitor, &TDecoder::ProcessRiskZeroingMonitor, "ProcessRiskZeroingMonitor: "},
-  };
-  return FindByInnerType(c_arDecoders, innerType);
-}
-
 // During a history download the two collections only grow; its end posts both.
 void TKrovanRiskDecoder::PostRiskAccounts(BrokerDecodingRec& broker) {
   if (!broker.bReceivingRiskHistory)

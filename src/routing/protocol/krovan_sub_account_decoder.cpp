@@ -23,33 +23,6 @@ SubAccountGroupDesc& GetSubAccountGroup(std::vector<SubAccountGroupDesc>& groups
 
 }  // namespace
 
-struct TKrovanSubAccountDecoder::TInnerDecoder {
-  TKrovanBrokerMessage nInnerType;
-  TDecode TKrovanSubAccountDecoder::*Decode;
-};
-
-auto TKrovanSubAccountDecoder::FindInnerDecoder(TKrovanBrokerMessage innerType) -> TInnerDecode {
-  using TDecoder = TKrovanSubAccountDecoder;
-  using enum TKrovanBrokerMessage;
-  static constexpr TInnerDecoder c_arDecoders[] = {
-      {MsgKrovanSubAccountInfoSignal, &TDecoder::ProcessSubAccountInfo},
-      {MsgKrovanSubAccountPlanSignal, &TDecoder::ProcessSubAccountPlan},
-      {MsgKrovanSubAccountBrokerageResult, &TDecoder::ProcessSubAccountBrokerage},
-      {MsgKrovanSubAccountBrokeragePrefixResult, &TDecoder::ProcessSubAccountBrokeragePrefixResult},
-      {MsgKrovanSubAccountGroupSignal, &TDecoder::ProcessSubAccountGroup},
-      {MsgKrovanSubAccountPropSignal, &TDecoder::ProcessSubAccountProp},
-      {MsgKrovanSubAccountPrefix, &TDecoder::ProcessSubAccountPrefix},
-      {MsgKrovanSubAccountLosses, &TDecoder::ProcessSubAccountLosses},
-      {MsgKrovanSubAccountAssetClass, &TDecoder::ProcessSubAccountAssetClass},
-      {MsgKrovanSubAccountPnlBlock, &TDecoder::ProcessSubAccountPnlBlock},
-      {MsgKrovanSubAccountAssetRisk, &TDecoder::ProcessSubAccountAssetRisk},
-      {MsgKrovanSubAccountCriptoBrokerageResult, &TDecoder::ProcessSubAccountCriptoBrokerageResult},
-      {MsgKrovanSubAccountAssetList, &TDecoder::ProcessSubAccountPlanAssetList},
-  };
-  const TInnerDecoder* found = FindByInnerType(c_arDecoders, innerType);
-  return found ? found->Decode : nullptr;
-}
-
 template <class Return, class Item>
 void TKrovanSubAccountDecoder::CollectListItem(BrokerDecodingRec& broker, std::string_view decoder,
                                                std::vector<Item> AccountDecodingRec::*list, Item item, bool bComplete,

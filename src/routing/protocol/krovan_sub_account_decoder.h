@@ -1,7 +1,7 @@
 // What the brokers' messages say of the sub-accounts of an account: the sub-accounts, their plans and groups, the
 // brokerage, loss limits and asset rules under them, and the assets a plan allows. The lists that come in several
 // messages are collected in the account's decoding state and handed to the routing manager whole. The Krovan protocol
-// decoder owns it, on the client thread.
+// decoder owns it, on the client thread; its decoders are entries of the decoder's table of inner types.
 #pragma once
 
 #include <string_view>
@@ -21,20 +21,15 @@ class TKrovanSubAccountDecoder {
   TKrovanSubAccountDecoder(const TKrovanSubAccountDecoder&) = delete;
   TKrovanSubAccountDecoder& operator=(const TKrovanSubAccountDecoder&) = delete;
 
-  // The decoder of a sub-account inner type, or null. The reader stands at the body.
-  using TInnerDecode = TDecode TKrovanSubAccountDecoder::*;
-  static TInnerDecode FindInnerDecoder(TKrovanBrokerMessage innerType);
-
- private:
-  struct TInnerDecoder;
-
-  template <class Return, class Item>
-  void CollectListItem(BrokerDecodingRec& broker, std::string_view decoder, std::vector<Item> AccountDecodingRec::*list,
-                       Item item, bool bComplete, TMessageID id);
   TDecode ProcessSubAccountInfo, ProcessSubAccountPlan, ProcessSubAccountBrokerage,
       ProcessSubAccountBrokeragePrefixResult, ProcessSubAccountCriptoBrokerageResult, ProcessSubAccountGroup,
       ProcessSubAccountProp, ProcessSubAccountPrefix, ProcessSubAccountLosses, ProcessSubAccountAssetClass,
       ProcessSubAccountPnlBlock, ProcessSubAccountAssetRisk, ProcessSubAccountPlanAssetList;
+
+ private:
+  template <class Return, class Item>
+  void CollectListItem(BrokerDecodingRec& broker, std::string_view decoder, std::vector<Item> AccountDecodingRec::*list,
+                       Item item, bool bComplete, TMessageID id);
 
   TKrovanProtocolDecoder& m_Decoder;
 };
