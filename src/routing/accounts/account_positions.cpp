@@ -318,7 +318,8 @@ void TAccountPositions::RecalcOpenBrokerage() {
     std::size_t nWallets = 0;
     ForEachWallet([&](TWalletPosition& wallet) {
       ++nWallets;
-      for (const auto& asset : wallet.AssetValues()) static_cast<TRoteamentoWalletAsset&>(*asset).RecalcOpenBrokerage();
+      for (const auto& asset : wallet.AssetValues())
+        static_cast<TRoteamentoWalletAsset&>(*asset).Brokerage().RecalcOpenBrokerage();
     });
     if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
       AppendLogPerformance(fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Wallets Count={} AccountID={}", nWallets,

@@ -13,6 +13,7 @@
 #include "routing/positions/asset_deferred_zero.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
 #include "routing/positions/roteamento_basic_asset.h"
+#include "routing/positions/wallet_asset_brokerage.h"
 #include "routing/positions/wallet_asset_results.h"
 
 namespace velmar {
@@ -79,13 +80,11 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   std::string GetCurrencyOrigin() override;
 
   // Brokerage. The base's two brokerage slots are today's and the open brokerage.
-  void CalculateTodayBrokerage();
-  void CalculateOpenBrokerage();
-  void RecalcBrokerage() override { CalculateTodayBrokerage(); }
-  void RecalcServerBrokerage() override { CalculateOpenBrokerage(); }
-  void RefreshOpenBrokerage() override;
-  void RecalcOpenBrokerage();
-  void RefreshCurrencyView();
+  void RecalcBrokerage() override { Brokerage().CalculateTodayBrokerage(); }
+  void RecalcServerBrokerage() override { Brokerage().CalculateOpenBrokerage(); }
+  void RefreshOpenBrokerage() override { Brokerage().RefreshOpenBrokerage(); }
+  // The brokerage of the wallet's orders in the asset: a view on the asset, built on use.
+  TWalletAssetBrokerage Brokerage() { return TWalletAssetBrokerage(*this); }
 
   // Position intake, orders and the zero request; the request that waits for the broker's leave.
   TAssetDeferredZero& DeferredZero() { return m_DeferredZero; }
@@ -114,6 +113,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   void OnAssetCurrencyConverterChange(TAsset* Sender, TDateTime dtDate) override;
   // At most one request per asset waits in the routing manager's queue.
   void RequestFinancialResultUpdate();
+  // The currency view changed: the results again, the open brokerage rebuilt when it counts, and the wallet told.
+  void RefreshCurrencyView();
   // The routing manager serves a queued request.
   void UpdateFinancialResult();
 
@@ -144,9 +145,6 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   explicit TRoteamentoWalletAsset(TWalletPosition* Position, const TAssetIdentifier& AssetID);
 
   bool IsAccountCurrencyCoin() const;
-  bool OrderMatches(const TRoteamentoOrder& Order, TAsset*& LastBalanceAsset, TAssetIdentifier& LastBalanceID) const;
-  // Today's orders of the wallet's account, or its replay orders for a replay asset; null without the account.
-  const TOrderList* DayOrders() const;
   void ArchiveTodayTrades();
   void QuoteChanged(TAssetQuote* Sender);
   // The value of a quantity at a price on the reference asset.

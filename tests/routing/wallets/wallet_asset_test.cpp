@@ -387,7 +387,7 @@ TEST_F(WalletAsset, TheRebuiltOpenOperationsStartWithTheCustodyOfEarlierDays) {
     day.nConsolBuyQtd = c.nConsolBuy;
     day.nConsolSellQtd = c.nConsolSell;
     ASSERT_TRUE(asset.UpdateDailyPosition(day));
-    asset.RecalcOpenBrokerage();
+    asset.Brokerage().RecalcOpenBrokerage();
     const auto& operations = asset.Trades().OpenOperations();
     ASSERT_EQ(operations.size(), 1u) << c.nConsolBuy;
     EXPECT_EQ(operations[0]->strClOrdID, "Custody");
@@ -402,7 +402,7 @@ TEST_F(WalletAsset, TheRebuiltOpenOperationsStartWithTheCustodyOfEarlierDays) {
 TEST_F(WalletAsset, ADayWithoutEarlierQuantityRebuildsNoCustodyOperation) {
   TRoteamentoWalletAsset& asset = Asset();
   ASSERT_TRUE(asset.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12)));
-  asset.RecalcOpenBrokerage();
+  asset.Brokerage().RecalcOpenBrokerage();
   EXPECT_TRUE(asset.Trades().OpenOperations().empty());
 }
 

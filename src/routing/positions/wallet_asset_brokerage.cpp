@@ -1,0 +1,146 @@
+#include "routing/positions/wallet_asset_brokerage.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/globals.h"
+#include "loaders/asset.h"
+#include "loaders/base_data_loader.h"
+#include "logging/log.h"
+#include "model/calendar/working_days.h"
+#include "model/market/cripto_coins.h"
+#include "platform/number_text.h"
+#include "routing/accounts/roteamento_account.h"
+#include "routing/accounts/roteamento_order.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+#include "routing/manager/routing_utils.h"
+#include "routing/positions/replay_state.h"
+#include "routing/positions/wallet_asset_position.h"
+#include "routing/positions/wallet_position.h"
+
+namespace velmar {
+namespace {
+
+using enum TPositionType;
+
+// The client order id of the operation that stands for what earlier days left open.
+constexpr const char* c_strCustodyOperation = "Custody";
+
+}  // namespace
+
+TRoteamentoAccount* TWalletAssetBrokerage::WalletAccount() const {
+  const TWalletPosition* wallet = m_WalletAsset.Wallet();
+  TRoteamentoManager* manager = m_WalletAsset.Roteamento();
+  if (!wallet || !manager) return nullptr;
+  TCorretora* broker = manager->Brokers().FindBroker(wallet->BrokerID());
+  return broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
+}
+
+const TOrderList* TWalletAssetBrokerage::DayOrders() const {
+  TRoteamentoAccount* account = WalletAccount();
+  if (!account) return nullptr;
+  return IsReplayExchange(m_WalletAsset.AssetID().nBolsa) ? &account->OrdersReplay() : &account->OrdersToday();
+}
+
+// An order of this wallet in this asset; a crypto order counts by the coin whose balance it moves.
+bool TWalletAssetBrokerage::OrderMatches(const TRoteamentoOrder& Order, TAsset*& LastBalanceAsset,
+                                         TAssetIdentifier& LastBalanceID) const {
+  const TAssetIdentifier& assetID = m_WalletAsset.AssetID();
+  const TWalletPosition* wallet = m_WalletAsset.Wallet();
+  if (!wallet || Order.WalletID() != wallet->WalletID()) return false;
+  const TAssetIdentifier& orderID = Order.AssetID();
+  if (!orderID.IsCripto()) {
+    return orderID.nBolsa == assetID.nBolsa && orderID.strTicker == assetID.strTicker &&
+           orderID.ftFeed == assetID.ftFeed;
+  }
+  TRoteamentoManager* manager = m_WalletAsset.Roteamento();
+  TCorretora* broker = manager ? manager->Brokers().FindBroker(wallet->BrokerID()) : nullptr;
+  TAssetIdentifier balanceID;
+  GetAssetIDSaldo(DataLoaderOf(manager), m_WalletAsset.Settings(), orderID,
+                  broker && broker->Accounts().GetIsNewTest(wallet->Account()), balanceID);
+  if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
+    TBaseDataLoader* loader = DataLoaderOf(manager);
+    LastBalanceAsset =
+        loader ? loader->GetAsset(balanceID, {.strFromClass = "TRoteamentoWalletAsset.CalculateTodayBrokerage"})
+               : nullptr;
+    LastBalanceID = balanceID;
+  }
+  if (!LastBalanceAsset || !m_WalletAsset.Asset() || !LastBalanceAsset->IsCriptoSpot() ||
+      !m_WalletAsset.Asset()->IsCriptoSpot())
+    return false;
+  return GetCriptoBaseSymbol(LastBalanceAsset->Ticker()) == GetCriptoBaseSymbol(m_WalletAsset.Asset()->Ticker()) &&
+         LastBalanceAsset->Bolsa() == m_WalletAsset.Asset()->Bolsa();
+}
+
+void TWalletAssetBrokerage::CalculateOpenBrokerage() {
+  TAssetTrades& trades = m_WalletAsset.Trades();
+  trades.SetOpenBrokerage(0);
+  for (const auto& operation : trades.OpenOperations())
+    trades.SetOpenBrokerage(trades.OpenBrokerage() + operation->curBrokerage.ToDouble());
+}
+
+void TWalletAssetBrokerage::CalculateTodayBrokerage() {
+  TAssetTrades& trades = m_WalletAsset.Trades();
+  trades.SetTodayBrokerage(0);
+  const auto* orders = DayOrders();
+  if (!orders) return;
+  TAsset* balanceAsset = nullptr;
+  TAssetIdentifier balanceID;
+  for (const auto& order : *orders) {
+    if (OrderMatches(*order, balanceAsset, balanceID))
+      trades.SetTodayBrokerage(trades.TodayBrokerage() + order->Brokerages().Brokerage().ToDouble());
+  }
+}
+
+void TWalletAssetBrokerage::RefreshOpenBrokerage() {
+  TRoteamentoAccount* account = WalletAccount();
+  if (!account) return;
+  for (const auto& operation : m_WalletAsset.Trades().OpenOperations()) {
+    if (const TRoteamentoOrder* order = account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
+      operation->curBrokerage = order->Brokerages().Brokerage();
+  }
+}
+
+void TWalletAssetBrokerage::RecalcOpenBrokerage() {
+  const TAssetDayTotals& totals = m_WalletAsset.DayTotals();
+  TAssetTrades& trades = m_WalletAsset.Trades();
+  trades.ClearOpenOperations();
+  std::string strCustody;
+  const std::int64_t nBought = totals.BuyQtdTotal() - totals.BuyQtdIntraday();
+  const std::int64_t nSold = totals.SellQtdTotal() - totals.SellQtdIntraday();
+  if (m_WalletAsset.ResolvePositionType(ptUndefined) == ptConsolidated && (nBought > 0 || nSold > 0)) {
+    auto operation = std::make_unique<OperationOrderRec>();
+    operation->strClOrdID = c_strCustodyOperation;
+    const TRoteamentoManager* manager = m_WalletAsset.Roteamento();
+    operation->dtDate = manager ? DateOf(manager->Clock().ServerClock()) : 0;
+    operation->Side = nBought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
+    operation->nQtd = nBought > 0 ? nBought : nSold;
+    operation->dPrice = m_WalletAsset.GetLastClose();
+    if (std::abs(m_WalletAsset.Custody().Qtd()) != operation->nQtd) {
+      strCustody = " QtdCustodia=" + std::to_string(m_WalletAsset.Custody().Qtd()) +
+                   " QtdSaldo=" + std::to_string(operation->nQtd);
+    }
+    // Only in the list: no order of that id will ever report.
+    trades.OpenOperations().push_back(std::move(operation));
+  }
+  if (const auto* orders = DayOrders()) {
+    TAsset* balanceAsset = nullptr;
+    TAssetIdentifier balanceID;
+    for (const auto& order : *orders) {
+      if (order->TradedQtd() != 0 && OrderMatches(*order, balanceAsset, balanceID))
+        trades.UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
+    }
+    CalculateOpenBrokerage();
+    CalculateTodayBrokerage();
+  }
+  if (trades.OpenBrokerage() != 0 && !strCustody.empty()) {
+    AppendLogRotOptional(
+        "TRoteamentoWalletAsset.RecalcOpenBrokerage : AssetID={} OrdersOnOpenOperations={} "
+        "OpenBrokerage={}{}",
+        m_WalletAsset.AssetID().ToString(), trades.OpenOperations().size(), FloatToStr(trades.OpenBrokerage()),
+        strCustody);
+  }
+}
+
+}  // namespace velmar
