@@ -34,7 +34,7 @@ TEST_F(ZephelSession, LogsInEncryptedOnceTheCertificateHasCome) {
   EXPECT_EQ(login.U8(), 0);
   EXPECT_TRUE(login.AtEnd());
 
-  Push({FromHex("02 06 00 03")});
+  Push({LoginResult()});
   EXPECT_TRUE(m_Client->Logged());
   EXPECT_EQ(m_LoginManager.Last(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState, csConnectedLogged);
   EXPECT_THAT(m_Recorder.Take<BrivantoServiceType>(), ElementsAre(BrivantoServiceType::nstZephel));
@@ -76,7 +76,7 @@ TEST_F(ZephelSession, ALoweredKeyExchangeHoldsOnlyForTheConnectionThatAskedForIt
   EXPECT_EQ(m_Peer->ExpectId(106)[5], 1);
   m_Peer->Send(m_Keys.CertificateFrame());
   m_Peer->ExpectId(66);
-  Push({FromHex("02 06 00 03")});
+  Push({LoginResult()});
   ASSERT_TRUE(m_Client->Logged());
 
   DropConnection();
@@ -92,7 +92,7 @@ TEST_F(ZephelSession, ALoweredKeyExchangeHoldsOnlyForTheConnectionThatAskedForIt
 
 TEST_F(ZephelSession, ARefusedLoginAndAHardLogoutReachTheLoginManager) {
   Connect();
-  Push({m_Keys.CertificateFrame(), FromHex("02 06 0C 03")});
+  Push({m_Keys.CertificateFrame(), LoginResult(Ord(TLoginResultCode::actExpiredPass))});
   const auto failure = m_LoginManager.Last(WM_LOGIN_FAIL).Get<TLoginResultState>();
   EXPECT_EQ(failure.actResult, TLoginResultCode::actExpiredPass);
   EXPECT_TRUE(failure.bHardLogout);
@@ -101,7 +101,7 @@ TEST_F(ZephelSession, ARefusedLoginAndAHardLogoutReachTheLoginManager) {
   EXPECT_EQ(m_LoginManager.Last(WM_CONNECTION_STATE).Get<ConnectionStateRec>().csState, csConnectedNotLogged);
 
   // It ends right after its text, so the end byte must not be taken for the action type.
-  Push({FromHex("02 6E 000B 00 06 0200 4F E9 03")});
+  Push({HardLogout{.nResult = Ord(TLoginResultCode::actRelogin), .strMessage = "O\xE9"}.Bytes()});
   const auto logout = m_LoginManager.Last(WM_HARD_LOGOUT).Get<THardLogoutRec>();
   EXPECT_EQ(logout.actResult, TLoginResultCode::actRelogin);
   EXPECT_EQ(logout.strMessage, "Oé");
@@ -110,16 +110,34 @@ TEST_F(ZephelSession, ARefusedLoginAndAHardLogoutReachTheLoginManager) {
 
 TEST_F(ZephelSession, CountsAndLengthsThatDoNotFitEndTheConnection) {
   const TBytes frames[] = {
+      // A search result whose ticker claims more than its record holds, laid out by hand.
       CompressedReply(TReply::TickerList, true, TFields().U8(40).U8('B').U8(200).Raw("PETR4")),
-      CompressedReply(TReply::AgentsSummary, true, TFields().I32(1'000'000).U8('B').Double(c_dtNow).Zeros(36)),
-      CompressedReply(TReply::AgentTradeHistory, true, TFields().I32(-1).U8('B').I32(3).Text8("PETR4")),
-      CompressedReply(TReply::AgentTradeHistory, true, TFields().I32(2).U8('B').I32(3).Text8("PETR4").Zeros(41)),
+      // Agent summaries and trade histories that count more lines than they hold, or fewer than none.
+      CompressedReply(TReply::AgentsSummary, true,
+                      AgentsSummaryBlock{.nCount = 1'000'000, .dtDate = c_dtNow, .lstLines = {{.nAgent = 0}}}.Fields()),
+      CompressedReply(TReply::AgentTradeHistory, true, AgentTradeHistoryBlock{.nCount = -1, .lstTrades = {}}.Fields()),
+      CompressedReply(TReply::AgentTradeHistory, true,
+                      AgentTradeHistoryBlock{.nCount = 2,
+                                             .lstTrades = {{.dtDate = 0,
+                                                            .nNumber = 0,
+                                                            .dPrice = 0,
+                                                            .nQuantity = 0,
+                                                            .dVolume = 0,
+                                                            .nBuyAgent = 0,
+                                                            .nSellAgent = 0,
+                                                            .nTradeType = 0}}}
+                          .Fields()),
+      // Texts that claim more bytes than are left, laid out by hand.
       Reply(TReply::HardLogout, TFields().U8(0).U8(6).U16(500).Raw("bye")),
       Reply(TReply::ExchangeCertificate, TFields().U8(1).U8(0).Text16("").U16(5000).Raw("key")),
-      // Exchange rankings, whole and changed, and an asset-state list, with more items than the frame holds.
+      // Exchange rankings, whole and changed, whose value counts claim more than the frame holds, laid out by hand;
+      // then an asset-state list that counts more entries than it has.
       Reply(TReply::ExchangeRankingFull, TFields().U8(1).U16(5).U8('B').U16(65'535).U16(3).Double(1.5)),
       Reply(TReply::ExchangeRankingNew, TFields().U16(5).VarInt(1).U8('B').U16(65'535).U16(3).Double(1.5)),
-      Reply(TReply::AssetStateList, TFields().U8(1).U16(65'535).Text16("PETR4").U8('B').U8(1).U8(0)),
+      AssetStateList{.nState = 1,
+                     .nCount = 65'535,
+                     .lstEntries = {{.strTicker = "PETR4", .nExchange = 'B', .bAdded = true, .nSecurity = 0}}}
+          .Bytes(),
   };
   LogIn();
   for (const auto& frame : frames) {
@@ -133,7 +151,7 @@ TEST_F(ZephelSession, OnlyThePrimaryClientSetsTheLibrarysClock) {
   TInbox clock(g_ClockManagerHandle);
   LogIn();
   const auto signal = ClockSignal(EncodeDateTime(2024, 1, 31, 12, 30, 15, 250));
-  Push({FromHex("02 5B 0009 88FFFFFF 03"), signal});
+  Push({ServerTimezone(-120), signal});
   EXPECT_THAT(clock.TakeIDs(), IsEmpty());
 
   m_Client->SetPrimary(true);

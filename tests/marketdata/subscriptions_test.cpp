@@ -28,9 +28,9 @@ std::vector<std::string> Describe(const std::vector<TBytes>& frames) {
   return texts;
 }
 
-TBytes SubscribeResponse(const TBytes& serieRequest, std::uint8_t result = 0) {
+TBytes SubscribeAnswer(const TBytes& serieRequest, std::uint8_t result = 0) {
   const auto id = sandbox::TFieldReader(TByteSpan(serieRequest).last(10)).I64();
-  return Reply(TReply::SubscribeResponse, TFields().U8(0).VarInt(id).U8(result).Text16(""));
+  return SubscribeResponse{.nRequestID = id, .nResult = result}.Bytes();
 }
 
 TEST_F(ZephelSubscriptions, ThirtySeriesAreOutstandingAndTheNewestWaitingOneGoesNext) {
@@ -39,7 +39,7 @@ TEST_F(ZephelSubscriptions, ThirtySeriesAreOutstandingAndTheNewestWaitingOneGoes
   const auto first = Sent();
   ASSERT_EQ(first.size(), 30U);
 
-  Push({SubscribeResponse(first[0])});
+  Push({SubscribeAnswer(first[0])});
   EXPECT_THAT(Describe(Sent()), ElementsAre("77 S45"));
 
   Pass(1999ms);
@@ -50,7 +50,7 @@ TEST_F(ZephelSubscriptions, ThirtySeriesAreOutstandingAndTheNewestWaitingOneGoes
   EXPECT_EQ(rest.front(), "77 S44");
   EXPECT_EQ(rest.back(), "77 S31");
 
-  Push({SubscribeResponse(first[1])});
+  Push({SubscribeAnswer(first[1])});
   EXPECT_TRUE(m_Log.Contains("Done: [DataSerie] | [Timeout] |"));
 }
 
@@ -84,14 +84,14 @@ TEST_F(ZephelSubscriptions, AnAnswerOfAnotherLayoutOrToNoRequestCompletesNothing
   const auto first = Sent();
   ASSERT_EQ(first.size(), 30U);
 
-  auto otherLayout = SubscribeResponse(first[0]);
+  auto otherLayout = SubscribeAnswer(first[0]);
   otherLayout[4] = 1;
-  const auto noRequest = Reply(TReply::SubscribeResponse, TFields().U8(0).VarInt(1'000'000).U8(0).Text16(""));
+  const auto noRequest = SubscribeResponse{.nRequestID = 1'000'000}.Bytes();
   Push({otherLayout, noRequest});
   EXPECT_THAT(Sent(), IsEmpty());
   EXPECT_THAT(failures.Take(), IsEmpty());
 
-  Push({SubscribeResponse(first[0], 2)});
+  Push({SubscribeAnswer(first[0], 2)});
   EXPECT_THAT(Describe(Sent()), ElementsAre("77 S31"));
   EXPECT_THAT(failures.Take(), ElementsAre(Trades(Stock(1))));
 }
@@ -101,7 +101,7 @@ TEST_F(ZephelSubscriptions, ASeriesOfAnInvalidAssetIsDoneWithoutBeingSent) {
   TSubscribeFailures failures;
   LogIn();
   m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
-  Push({SubscribeResponse(Sent().at(0), 1)});
+  Push({SubscribeAnswer(Sent().at(0), 1)});
   EXPECT_THAT(failures.Take(), ElementsAre(Trades(PETR4)));
 
   const auto daily = TDataSerieIdentifier::CreateDailySerie(PETR4);
@@ -184,7 +184,7 @@ TEST_F(ZephelSubscriptions, ASeriesIsAskedForOnceAndAlwaysInRealTime) {
   EXPECT_EQ(sandbox::ToHex(TByteSpan(request).first(23)),
             sandbox::ToHex(FromHex("02 4D 0021 01 42 0500 5045545234 00 01000000 01000000 00")));
   EXPECT_TRUE(m_Log.Contains("Got Unsupported Frequency"));
-  Push({SubscribeResponse(request)});
+  Push({SubscribeAnswer(request)});
 
   m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
   m_Client->SubscribeDataSerie({PETR4, TSerieLevel::lvVolume, 1}, fsuRealTime);
@@ -320,11 +320,11 @@ TEST_F(ZephelSubscriptions, TunnelsAndLivingIVRanksAreRenewedWithoutAnySeries) {
 TEST_F(ZephelSubscriptions, AnAssetThatTheServerDoesNotKnowBecomesInvalid) {
   LogIn();
   m_Client->SubscribeDataSerie(Trades(PETR4), fsuRealTime);
-  Push({SubscribeResponse(Sent().at(0), 1)});
+  Push({SubscribeAnswer(Sent().at(0), 1)});
   EXPECT_EQ(m_Recorder.TakeOne<TInvalidTicker>().AssetID, PETR4);
 
   // Removed by name this time; the host already knows.
-  Push({FromHex("02 49 000D FF 42 85 5045545234 03")});
+  Push({AssetRemove{.nAsset = -1, .nExchange = 'B', .strTicker = "PETR4"}.Bytes()});
   EXPECT_THAT(m_Recorder.Take<TInvalidTicker>(), IsEmpty());
   m_Client->SubscribeTinyBook(PETR4);
   EXPECT_THAT(Sent(), IsEmpty());
@@ -347,7 +347,7 @@ TEST_F(ZephelSubscriptions, ATinyBookAskedForAgainWhileSubscribedIsDropped) {
   m_Client->SubscribeTinyBook(PETR4);
   const auto request = Sent().at(0);
   const auto id = sandbox::TFieldReader(TByteSpan(request).last(9)).I64();
-  Push({Reply(TReply::SubscribeResponse, TFields().U8(0).VarInt(id).U8(0).Text16(""))});
+  Push({SubscribeResponse{.nRequestID = id}.Bytes()});
   m_Client->SubscribeTinyBook(PETR4);
   EXPECT_THAT(Sent(), IsEmpty());
   EXPECT_TRUE(m_Log.Contains("SubscribeTinyBook: [Failed] | PETR4_B_0"));
@@ -395,7 +395,7 @@ TEST_F(ZephelSubscriptions, ATunnelIsAskedForOnceAndOnlyForAKnownAsset) {
   EXPECT_THAT(Describe(Sent()), ElementsAre("100 PETR4"));
   EXPECT_TRUE(m_Log.Contains("UnSubscribeTunnel: [TickerNotFound] | VALE3_B_0"));
 
-  Push({Reply(TReply::AssetRemove, TFields().VarInt(-1).U8('B').VarText("VALE3"))});
+  Push({AssetRemove{.nAsset = -1, .nExchange = 'B', .strTicker = "VALE3"}.Bytes()});
   m_Client->SubscribeTunnel(VALE3);
   m_Client->SubscribeIVRank({VALE3, true, TIVRankSubscribeType::stIVRank, 0});
   EXPECT_THAT(Sent(), IsEmpty());

@@ -19,6 +19,7 @@ enum class TReply : std::uint8_t {
   FastTicker = 0,
   DailySignal = 1,
   ClockSignal = 3,
+  LoginResult = 6,
   TradeCancel = 7,
   TickerState = 21,
   TheoreticalPrice = 22,
@@ -52,6 +53,7 @@ enum class TReply : std::uint8_t {
   SerieProgress = 85,
   SecurityList = 89,
   TickerInfo = 90,
+  ServerTimezone = 91,
   AssetMomentPrice = 96,
   RankingDelete = 97,
   ImpliedVolatility = 99,
@@ -923,6 +925,40 @@ struct SerieProgress {
     auto fields = TFields().VarInt(nAsset).U8(Serie.nLevel).VarInt(Serie.nOffset).VarInt(Serie.nFactor);
     if (nProgress) fields.VarInt(*nProgress);
     return Reply(id, fields);
+  }
+};
+
+// The result of a login, one code: 0 lets the user in.
+inline TBytes LoginResult(std::uint8_t nResult = 0) { return Reply(TReply::LoginResult, TFields().U8(nResult)); }
+
+// The server's time zone, in minutes.
+inline TBytes ServerTimezone(std::int32_t nMinutes) { return Reply(TReply::ServerTimezone, TFields().I32(nMinutes)); }
+
+// The server ends the session for good: an unused byte, the result code, the message and, from newer servers, the
+// action the user is to take.
+struct HardLogout {
+  std::uint8_t nUnused = 0;
+  std::uint8_t nResult = 6;
+  std::string strMessage;
+  std::optional<std::uint8_t> nActionType;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(nUnused).U8(nResult).Text16(strMessage);
+    if (nActionType) fields.U8(*nActionType);
+    return Reply(TReply::HardLogout, fields);
+  }
+};
+
+// The answer to a subscription: the layout (0, with the request's id), the request's id, the result and the server's
+// message.
+struct SubscribeResponse {
+  std::uint8_t nLayout = 0;
+  std::int64_t nRequestID = 1;
+  std::uint8_t nResult = 0;
+  std::string strMessage;
+
+  TBytes Bytes() const {
+    return Reply(TReply::SubscribeResponse, TFields().U8(nLayout).VarInt(nRequestID).U8(nResult).Text16(strMessage));
   }
 };
 
