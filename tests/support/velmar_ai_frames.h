@@ -301,6 +301,60 @@ struct VelmarAIAgentLimitAnswer {
   }
 };
 
+// --- The requests of a conversation --------------------------------------------------------------------------------
+
+// A frame of an inference request: an input too long for one frame goes in several under one request id, and only
+// the last is flagged.
+struct VelmarAIInferenceRequest {
+  static constexpr std::uint8_t c_nVersion = 7;
+  std::int64_t nRequestID = 0;
+  std::int32_t nMessageID = 0;
+  std::string strSessionID;
+  bool bLast = true;
+  TVelmarAIAgent agent = TVelmarAIAgent::Tools;
+  std::uint8_t nMode = 0;
+  std::string strInput;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).I32(nMessageID).Text8(strSessionID).U8(bLast).U8(static_cast<std::uint8_t>(agent));
+    return VelmarAIRequest(TVelmarAIMessage::Inference, c_nVersion, body.U8(nMode).Text16(strInput));
+  }
+};
+
+// A rating of an answer; only a rating of the message kind carries its message.
+struct VelmarAIFeedbackRequest {
+  static constexpr std::uint8_t c_nVersion = 4;
+  std::int64_t nRequestID = 0;
+  std::int32_t nMessageID = 0;
+  std::string strSessionID;
+  std::uint8_t nFeedbackType = 0;
+  std::string strInference;
+  std::optional<std::string> strMessage;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).I32(nMessageID).Text8(strSessionID).U8(nFeedbackType).Text16(strInference);
+    if (strMessage) body.Text16(*strMessage);
+    return VelmarAIRequest(TVelmarAIMessage::Feedback, c_nVersion, body);
+  }
+};
+
+// A new session, and the agents it is to talk to.
+struct VelmarAINewSessionRequest {
+  std::uint8_t nVersion = 1;
+  std::int64_t nRequestID = 0;
+  std::string strSessionID;
+  std::vector<TVelmarAIAgent> lstAgents;
+
+  TBytes Bytes() const {
+    TFields body;
+    body.I64(nRequestID).Text8(strSessionID).U8(static_cast<std::uint8_t>(lstAgents.size()));
+    for (const TVelmarAIAgent agent : lstAgents) body.U8(static_cast<std::uint8_t>(agent));
+    return VelmarAIRequest(TVelmarAIMessage::NewSession, nVersion, body);
+  }
+};
+
 // --- The history -----------------------------------------------------------------------------------------------------
 
 inline constexpr std::uint8_t c_nVelmarAIHistoryVersion = 2;

@@ -10,19 +10,30 @@ namespace {
 
 using namespace info;
 
+// A request as the client sent it, and its fields after the version byte.
 struct TRequest {
   std::uint8_t nType;
-  std::uint8_t nVersion;
-  sandbox::TFieldReader fields;  // after the version byte
-  std::size_t nSize;             // of the whole frame
+  sandbox::TFieldReader fields;
+  TBytes frame;
 };
 
 TRequest ExpectRequest(sandbox::TScriptedPeer& peer) {
-  const auto frame = peer.ExpectId(c_nVelmarAIRequest);
+  auto frame = peer.ExpectId(c_nVelmarAIRequest);
   auto in = sandbox::ReadBody(frame);
   const std::uint8_t type = in.U8();
-  const std::uint8_t version = in.U8();
-  return {type, version, std::move(in), frame.size()};
+  in.U8();
+  return {type, std::move(in), std::move(frame)};
+}
+
+// A frame of the inference that Inference() asks, its input cut to what the frame carries.
+VelmarAIInferenceRequest InferenceFrame(std::int64_t nRequestID, bool bLast, std::string strInput) {
+  return {.nRequestID = nRequestID,
+          .nMessageID = 5,
+          .strSessionID = "s1",
+          .bLast = bLast,
+          .agent = TVelmarAIAgent::Tools,
+          .nMode = 3,
+          .strInput = std::move(strInput)};
 }
 
 // A packet of the answer to the inference that Inference() asks.
@@ -82,26 +93,11 @@ class InfoVelmarAI : public TInfoFixture {
 TEST_F(InfoVelmarAI, AnInputOf5121UnitsGoesAsThreeFramesOfOneRequestWithOnlyTheLastFlagged) {
   auto peer = LogIn();
   m_Client->SendVelmarAIInferenceRequest(Inference(std::string(5121, 'a')));
-  std::vector<std::int64_t> ids;
-  std::vector<std::uint8_t> lasts;
-  std::vector<std::size_t> sizes;
-  for (int i = 0; i < 3; ++i) {
-    auto sent = ExpectRequest(peer);
-    EXPECT_EQ(sent.nType, 0);
-    EXPECT_EQ(sent.nVersion, 7);
-    ids.push_back(sent.fields.I64());
-    EXPECT_EQ(sent.fields.I32(), 5);
-    EXPECT_EQ(sent.fields.Text8(), "s1");
-    lasts.push_back(sent.fields.U8());
-    EXPECT_EQ(sent.fields.U8(), Ord(TVelmarAIAgentType::vatTools));
-    EXPECT_EQ(sent.fields.U8(), 3);
-    sizes.push_back(sent.fields.Text16().size());
-    EXPECT_TRUE(sent.fields.AtEnd());
-  }
-  EXPECT_EQ(ids[0], ids[1]);
-  EXPECT_EQ(ids[1], ids[2]);
-  EXPECT_EQ(lasts, (std::vector<std::uint8_t>{0, 0, 1}));
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{2560, 2560, 1}));
+  auto first = ExpectRequest(peer);
+  const std::int64_t id = first.fields.I64();
+  EXPECT_EQ(first.frame, InferenceFrame(id, false, std::string(2560, 'a')).Bytes());
+  EXPECT_EQ(ExpectRequest(peer).frame, InferenceFrame(id, false, std::string(2560, 'a')).Bytes());
+  EXPECT_EQ(ExpectRequest(peer).frame, InferenceFrame(id, true, "a").Bytes());
   ASSERT_TRUE(m_Log.WaitFor("SendInferenceRequest: Progress=(5121/5121) Last=True RequestID="));
   EXPECT_TRUE(m_Log.Contains("SendInferenceRequest: Progress=(2560/5121) Last=False RequestID="));
   EXPECT_TRUE(m_Log.Contains("SendInferenceRequest: Progress=(5120/5121) Last=False RequestID="));
@@ -111,17 +107,12 @@ TEST_F(InfoVelmarAI, AChunkEndsBeforeASurrogatePairThatWouldNotFitWhole) {
   auto peer = LogIn();
   m_Client->SendVelmarAIInferenceRequest(Inference(std::string(2559, 'a') + "\xF0\x9F\x98\x80" + "b"));
   auto first = ExpectRequest(peer);
-  first.fields.Skip(8 + 4).Text8();
-  EXPECT_EQ(first.fields.U8(), 0);
-  first.fields.Skip(2);
-  EXPECT_EQ(first.fields.Text16(), std::string(2559, 'a'));
-  auto second = ExpectRequest(peer);
-  second.fields.Skip(8 + 4).Text8();
-  EXPECT_EQ(second.fields.U8(), 1);
-  second.fields.Skip(2);
-  EXPECT_EQ(second.fields.Text16(),
-            "\xF0\x9F\x98\x80"
-            "b");
+  const std::int64_t id = first.fields.I64();
+  EXPECT_EQ(first.frame, InferenceFrame(id, false, std::string(2559, 'a')).Bytes());
+  EXPECT_EQ(ExpectRequest(peer).frame, InferenceFrame(id, true,
+                                                      "\xF0\x9F\x98\x80"
+                                                      "b")
+                                           .Bytes());
   ASSERT_TRUE(m_Log.WaitFor("Progress=(2562/2562) Last=True"));
   EXPECT_TRUE(m_Log.Contains("Progress=(2559/2562) Last=False"));
 }
@@ -273,17 +264,15 @@ TEST_F(InfoVelmarAI, FeedbackCarriesItsMessageOnlyForTheMessageKindAndCountsUnit
     request->FeedbackMessage = "why";
     m_Client->SendVelmarAIFeedbackRequest(std::move(request));
     auto sent = ExpectRequest(peer);
-    EXPECT_EQ(sent.nType, 1);
-    EXPECT_EQ(sent.nVersion, 4);
-    sent.fields.I64();
-    EXPECT_EQ(sent.fields.I32(), 8);
-    EXPECT_EQ(sent.fields.Text8(), "s1");
-    EXPECT_EQ(sent.fields.U8(), Ord(type));
-    EXPECT_EQ(sent.fields.Text16(), "a??\xE9");
-    if (type == TVelmarAIFeedbackType::vftMessage) {
-      EXPECT_EQ(sent.fields.Text16(), "why");
-    }
-    EXPECT_TRUE(sent.fields.AtEnd());
+    const bool bMessage = type == TVelmarAIFeedbackType::vftMessage;
+    EXPECT_EQ(sent.frame,
+              (VelmarAIFeedbackRequest{.nRequestID = sent.fields.I64(),
+                                       .nMessageID = 8,
+                                       .strSessionID = "s1",
+                                       .nFeedbackType = bMessage ? std::uint8_t{2} : std::uint8_t{1},
+                                       .strInference = "a??\xE9",
+                                       .strMessage = bMessage ? std::optional<std::string>("why") : std::nullopt}
+                   .Bytes()));
   }
 }
 
@@ -309,13 +298,11 @@ TEST_F(InfoVelmarAI, ANewSessionTeachesEachAgentsTimeoutWhichTheAgentNoticeThenG
   session->AgentType = {TVelmarAIAgentType::vatStrix, TVelmarAIAgentType::vatChart};
   m_Client->SendVelmarAINewSessionRequest(std::move(session));
   auto sent = ExpectRequest(peer);
-  EXPECT_EQ(sent.nType, 4);
   const std::int64_t sessionID = sent.fields.I64();
-  EXPECT_EQ(sent.fields.Text8(), "s1");
-  EXPECT_EQ(sent.fields.U8(), 2);
-  EXPECT_EQ(sent.fields.U8(), 5);
-  EXPECT_EQ(sent.fields.U8(), 6);
-  EXPECT_TRUE(sent.fields.AtEnd());
+  EXPECT_EQ(sent.frame, (VelmarAINewSessionRequest{.nRequestID = sessionID,
+                                                   .strSessionID = "s1",
+                                                   .lstAgents = {TVelmarAIAgent::Strix, TVelmarAIAgent::Chart}}
+                             .Bytes()));
   peer.Send(VelmarAINewSessionAnswer{
       .nRequestID = sessionID, .strSessionID = "s1", .lstTimeouts = {{TVelmarAIAgent::Strix, 40}}}
                 .Bytes());
