@@ -661,6 +661,7 @@ struct EventHistoryRequest {
   TFields Body() const { return TFields().Text8(strAccountID).Text8(strClOrdID); }
 };
 
+using OrderChecksumRequest = AccountRequest<TRequest::OrderChecksum>;
 using TradeChecksumRequest = AccountRequest<TRequest::TradeChecksum>;
 
 // The trades of an account on a day; eight reserved zero bytes sit before the wallet's low 32 bits.

@@ -284,7 +284,7 @@ TEST_F(KrovanClient, SaysWhatItCouldNotSendBeforeTheLoginAndSendsTheQueuedHistor
   }
 
   peer.Send(AuthResult{}.Bytes());
-  peer.Expect(BrokerRequest(TRequest::TradeHistory, 1, TFields().Text8("1").Double(100).Zeros(8).I32(7)));
+  peer.Expect(RequestBytes(TradeHistoryRequest{.strAccountID = "1", .dtDate = 100, .nWalletID = 7}, 1));
   ExpectSilence(peer);
 }
 
@@ -673,15 +673,19 @@ TEST_F(KrovanClient, DownloadsOnePeriodOfAnAccountAtATime) {
 
 TEST_F(KrovanClient, ATradeHistoryAnswerFreesItsSlotAndEndsTheWait) {
   auto peer = LogIn();
+  // No trades: an inflated size and a count of 0, and no zlib bytes.
+  const auto noTrades = [](std::string account) {
+    return BrokerMessage(
+        TBrokerMessage::TradeHistory,
+        TradeHistoryPart{.strAccount = std::move(account), .Trades = TFields().I32(0).I32(0).U16(0)}.Body());
+  };
   for (int n = 1; n <= 4; ++n) RoteamentoTradeHistory(c_nBroker, std::to_string(n), 100, n, 7);
   for (int n = 1; n <= 4; ++n) {
     if (n == 4) ExpectSilence(peer);
-    if (n == 4) Receive(BrokerMessage(TBrokerMessage::TradeHistory, TFields().Text8("1").I32(0).I32(0).U16(0).U8(1)));
-    peer.Expect(
-        BrokerRequest(TRequest::TradeHistory, n, TFields().Text8(std::to_string(n)).Double(100).Zeros(8).I32(7)));
+    if (n == 4) Receive(noTrades("1"));
+    peer.Expect(RequestBytes(TradeHistoryRequest{.strAccountID = std::to_string(n), .dtDate = 100, .nWalletID = 7}, n));
   }
-  for (const char* account : {"2", "3", "4"})
-    Receive(BrokerMessage(TBrokerMessage::TradeHistory, TFields().Text8(account).I32(0).I32(0).U16(0).U8(1)));
+  for (const char* account : {"2", "3", "4"}) Receive(noTrades(account));
   Pass(peer, 70s);
   ExpectSilence(peer);
 }
@@ -689,17 +693,17 @@ TEST_F(KrovanClient, ATradeHistoryAnswerFreesItsSlotAndEndsTheWait) {
 TEST_F(KrovanClient, HoldsChecksumRequestsWhileOneIsUnanswered) {
   auto peer = LogIn();
   RoteamentoRequestOrderChecksum(c_nBroker, "A", 1);
-  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 1, TFields().Text8("A")));
+  peer.Expect(RequestBytes(OrderChecksumRequest{}, 1));
   Settle(m_Client->ThreadID());
   RoteamentoRequestOrderChecksum(c_nBroker, "B", 2);
   ExpectSilence(peer);
-  Receive(BrokerMessage(TBrokerMessage::OrderChecksum, TFields().Text8("A").I32(5).Text8("")));
+  Receive(BrokerMessage(TBrokerMessage::OrderChecksum, OrderChecksum{.nChecksum = 5}.Body()));
   EXPECT_EQ(m_Manager.Take<KrovanOrderHistoryChecksumRec>(TRecordingRoutingManager::TOperation::SafeAddOrderChecksum)
                 .at(0)
                 .nOrderCount,
             -1);
   m_Clock.Advance(600ms);
-  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("B")));
+  peer.Expect(RequestBytes(OrderChecksumRequest{.strAccountID = "B"}, 2));
 }
 
 // Whether to wait is decided once a turn: the turn that sends the first request sends all of its thousand.
@@ -708,16 +712,16 @@ TEST_F(KrovanClient, SendsChecksumRequestsAThousandATurn) {
   RunOn(m_Client->ThreadID(), [&] {
     for (int n = 1; n <= 1001; ++n) RoteamentoRequestOrderChecksum(c_nBroker, "A", n);
   });
-  for (int n = 1; n <= 1000; ++n) peer.Expect(BrokerRequest(TRequest::OrderChecksum, n, TFields().Text8("A")));
+  for (int n = 1; n <= 1000; ++n) peer.Expect(RequestBytes(OrderChecksumRequest{}, n));
   ExpectSilence(peer);
   EXPECT_TRUE(m_Log.Contains("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=1000 Waiting=True"));
   m_Clock.Advance(600ms);
   ExpectSilence(peer);
   EXPECT_TRUE(m_Log.WaitFor("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=0 Waiting=True"));
 
-  Receive(BrokerMessage(TBrokerMessage::OrderChecksum, TFields().Text8("A").I32(5).Text8("")));
+  Receive(BrokerMessage(TBrokerMessage::OrderChecksum, OrderChecksum{.nChecksum = 5}.Body()));
   m_Clock.Advance(600ms);
-  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 1001, TFields().Text8("A")));
+  peer.Expect(RequestBytes(OrderChecksumRequest{}, 1001));
 }
 
 // A checksum request that cannot be written ends its turn, which is logged all the same; the next one still goes.
@@ -730,7 +734,7 @@ TEST_F(KrovanClient, LogsAChecksumTurnThatARequestEnded) {
   ASSERT_TRUE(m_Log.WaitFor("TKrovanClient.HandleKrovanRequestOrderChecksum : Count=1 Processed=1 Waiting=False"));
   Settle(m_Client->ThreadID());
   m_Clock.Advance(600ms);
-  peer.Expect(BrokerRequest(TRequest::OrderChecksum, 2, TFields().Text8("A")));
+  peer.Expect(RequestBytes(OrderChecksumRequest{}, 2));
 }
 
 // A request whose handler raises is reported once, and the next one is handled as usual.
@@ -738,7 +742,7 @@ TEST_F(KrovanClient, ReportsARequestThatRaisedAndGoesOn) {
   auto peer = LogIn();
   RoteamentoRequestTradeChecksum(c_nBroker, std::string(300, 'x'), 1);
   RoteamentoRequestTradeChecksum(c_nBroker, "A", 2);
-  peer.Expect(BrokerRequest(TRequest::TradeChecksum, 2, TFields().Text8("A")));
+  peer.Expect(RequestBytes(TradeChecksumRequest{}, 2));
   EXPECT_EQ(m_Log.Count("#Silent#TKrovanClient.ProcessMessage : WM_KROVAN_TRADE_CHECKSUM "), 1) << m_Log.Text();
 }
 
@@ -807,8 +811,9 @@ TEST_F(KrovanClient, TheServersResultEndsARequestUnlessItIsOnItsWay) {
 TEST_F(KrovanClient, ShowsASimulatorAnswerWhenItsKindIsAllAnswered) {
   auto peer = LogIn();
   const auto answer = [&](std::int64_t nRequestID, bool bSuccess) {
-    Receive(Frame(TFromServer::RiskService,
-                  TFields().U8(0).I32(0).I32(1).I32(c_nBroker).I64(nRequestID).Text16("A").U8(bSuccess).Text16("m")));
+    Receive(RiskServiceAnswer(
+        TRiskAnswer::SimChangeBalance, 0,
+        SimChangeBalanceResult{.nRequestID = nRequestID, .bSuccess = bSuccess, .strMessage = "m"}.Body()));
   };
   const auto popUps = [&] { return m_Log.Count("[EmptyHandle] | Message=WM_NEW_POPUP"); };
   for (const std::int64_t id : {3, 4}) {
@@ -861,7 +866,6 @@ TEST_F(KrovanClient, ClosesTheConnectionOnAFrameThatIsTooShort) {
 TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   constexpr std::int32_t B = c_nBroker;
   auto peer = LogIn();
-  const auto expect = [&](TRequest type, const TFields& body) { peer.Expect(BrokerRequest(type, 7, body)); };
   const StrategyDefinitionRec oco{
       .nStrategyID = 4,
       .strName = "n",
@@ -924,8 +928,10 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   expectRequest(ReplayRequest{.nBolsa = 'B', .strTicker = "PETR4"});
   RoteamentoSendSubAccountPlanDesc(
       {.nBrokerID = B, .nMessageID = 7, .strNome = std::string(300, 'p'), .dOperationalLimit = 1234.56789});
-  expect(TRequest::PlanDesc,
-         TFields().U8(0).U16BigEndian(300).Raw(std::string(300, 'p')).Zeros(108).I64(12345679).U8(0));
+  // Nothing is set but the long name and the limit: the fields between them are all zero, 108 bytes of them.
+  peer.Expect(
+      BrokerRequest(TRequest::PlanDesc, 7,
+                    TFields().U8(0).U16BigEndian(300).Raw(std::string(300, 'p')).Zeros(108).I64(12345679).U8(0)));
   RoteamentoSendSubAccountPlanAssetList({B, 7, "A", 3, {{"T", 'B', true}}});
   expectRequest(
       PlanAssetListRequest{.nProfileID = 3, .lstAssetsAllowed = {{.strTicker = "T", .nBolsa = 'B', .bEnabled = true}}});
