@@ -197,7 +197,12 @@ enum class TSeries : std::uint8_t {
 };
 
 // The state of a broker's routing service.
-enum class TServiceState : std::uint8_t { Disconnected = 0, Connecting = 1, BrokerConnected = 5 };
+enum class TServiceState : std::uint8_t {
+  Disconnected = 0,
+  Connecting = 1,
+  BrokerDisconnected = 3,
+  BrokerConnected = 5
+};
 
 // The number that one of these names.
 template <class T>

@@ -1,28 +1,24 @@
 #include "model/routing/treasury_records.h"
 #include "sub_protocol_fixture.h"
+#include "support/tesouro_frames.h"
 
 namespace velmar::test {
 namespace {
 
+using tesouro::TListKind;
+using tesouro::TTesouro;
 using testing::ElementsAre;
 using testing::Field;
 
 TFields UserOrder(std::int64_t nMsgID, bool bHistory) {
-  return TFields()
-      .Text16("A")
-      .I32(7)
-      .Double(2.5)
-      .U8(1)
-      .Text16("ok")
-      .Text16("CL1")
-      .U8(1)
-      .I64(nMsgID)
-      .I64(900 + nMsgID)
-      .Double(45'000.25)
-      .U8(bHistory);
+  return tesouro::UserOrder{.nMessageID = nMsgID, .nLocalID = 900 + nMsgID, .bHistory = bHistory}.Body();
 }
 
-class Tesouro : public TSubProtocolFixture<11> {};
+class Tesouro : public TSubProtocolFixture<tesouro::c_nTesouroMessage> {
+ protected:
+  using TSubProtocolFixture::Receive;
+  void Receive(TTesouro type, const TFields& body) { Receive(Code(type), body); }
+};
 
 TEST_F(Tesouro, SendsAnOrderAndTellsTheRoutingManagerOfIt) {
   auto peer = LogIn();
@@ -35,10 +31,7 @@ TEST_F(Tesouro, SendsAnOrderAndTellsTheRoutingManagerOfIt) {
                                                  .nTituloCode = 4,
                                                  .sTituloQnt = 0.5,
                                                  .ttsSide = 1});
-  const TBytes expected = Frame(
-      9,
-      TFields().U16(c_nBroker).I64(-2).U8(1).Text16("ABC").Text16("pw12").I32(3).I32(4).Double(0.5).Double(Now()).I64(
-          55));
+  const TBytes expected = tesouro::NewOrder{.dtNow = Now()}.Bytes();
   EXPECT_EQ(expected.size(), 59U);
   peer.Expect(expected);
   Settle(m_Client->ThreadID());
@@ -58,9 +51,9 @@ TEST(TesouroRequests, RefusesTextsThatOneByteACharacterCannotCarry) {
 }
 
 TEST_F(Tesouro, PostsLiveOrdersAtOnceAndHistoryOnItsListEnd) {
-  Receive(8, UserOrder(1, false));
-  Receive(8, UserOrder(2, true));
-  Receive(8, UserOrder(3, true));
+  Receive(TTesouro::UserOrder, UserOrder(1, false));
+  Receive(TTesouro::UserOrder, UserOrder(2, true));
+  Receive(TTesouro::UserOrder, UserOrder(3, true));
   const auto live = m_Manager.TakePosted<TesouroUserOrderRec>(WM_TESOURO_USERORDER);
   ASSERT_EQ(live.size(), 1U);
   EXPECT_EQ(live[0].nMsgID, 1);
@@ -68,8 +61,8 @@ TEST_F(Tesouro, PostsLiveOrdersAtOnceAndHistoryOnItsListEnd) {
   EXPECT_EQ(live[0].strClrOrdID, "CL1");
   EXPECT_EQ(live[0].dtCreation, 45'000.25);
 
-  Receive(5, TFields().U8(3).Text16("A"));
-  Receive(5, TFields().U8(3).Text16("A"));
+  Receive(TTesouro::ListEnd, tesouro::ListEnd{}.Body());
+  Receive(TTesouro::ListEnd, tesouro::ListEnd{}.Body());
   const auto lists =
       m_Manager.TakePosted<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>(WM_TESOURO_USERORDER_LIST);
   ASSERT_EQ(lists.size(), 2U);
@@ -80,7 +73,7 @@ TEST_F(Tesouro, PostsLiveOrdersAtOnceAndHistoryOnItsListEnd) {
 }
 
 TEST_F(Tesouro, AListEndOfTheUsersTitlesHandsOverAnEmptyList) {
-  Receive(5, TFields().U8(2).Text16("A"));
+  Receive(TTesouro::ListEnd, tesouro::ListEnd{.Kind = TListKind::UserTitles}.Body());
   const auto lists =
       m_Manager.Take<TesouroAccountListRec>(TRecordingRoutingManager::TOperation::SafeAddTesouroUserTitles);
   ASSERT_EQ(lists.size(), 1U);
@@ -89,9 +82,9 @@ TEST_F(Tesouro, AListEndOfTheUsersTitlesHandsOverAnEmptyList) {
 }
 
 TEST_F(Tesouro, PostsResultsAndInformation) {
-  Receive(0, TFields().U8(3));
-  Receive(1, TFields().I64(77).U8(4).Text16("feito"));
-  Receive(7, TFields().Text16("XP").Text16("XP Investimentos").I32(3));
+  Receive(TTesouro::LoginResult, tesouro::LoginResult{.nResult = 3}.Body());
+  Receive(TTesouro::Result, tesouro::Result{.nMessageID = 77, .nResultCode = 4, .strMessage = "feito"}.Body());
+  Receive(TTesouro::Info, tesouro::Info{.strShortName = "XP", .strFullName = "XP Investimentos"}.Body());
   const auto logins = m_Manager.TakePosted<std::uint8_t, std::int32_t>(WM_TESOURO_LOGIN_RETURN);
   ASSERT_EQ(logins.size(), 1U);
   EXPECT_EQ(logins[0], std::make_tuple(std::uint8_t{3}, c_nBroker));
@@ -108,22 +101,24 @@ TEST_F(Tesouro, PostsResultsAndInformation) {
 
 TEST_F(Tesouro, ReportsTheServiceStateUnlessItsVersionIsUnknown) {
   auto peer = LogIn();
-  Receive(Frame(4, TFields().U8(4).I64(c_nBroker).U8(3).U8(0)));
+  Receive(
+      ServiceState{.nService = tesouro::c_nTesouroService, .state = TServiceState::BrokerDisconnected, .nVersion = 0}
+          .Bytes());
   const auto states = m_Manager.TakePosted<std::int32_t, TBrokerConnectionState>(WM_TESOURO_CONNECTION_STATE);
   ASSERT_EQ(states.size(), 1U);
   EXPECT_EQ(std::get<1>(states[0]), TBrokerConnectionState{3});
 
-  peer.Send(Frame(4, TFields().U8(4).I64(c_nBroker).U8(5).U8(0)));
+  peer.Send(ServiceState{.nService = tesouro::c_nTesouroService, .nVersion = 0}.Bytes());
   peer.ExpectClosed();
   EXPECT_TRUE((m_Manager.TakePosted<std::int32_t, TBrokerConnectionState>(WM_TESOURO_CONNECTION_STATE).empty()));
 }
 
 TEST_F(Tesouro, ADisconnectionForgetsTheHistoryReceived) {
   auto peer = LogIn();
-  Receive(8, UserOrder(2, true));
+  Receive(TTesouro::UserOrder, UserOrder(2, true));
   peer.Close();
   ASSERT_TRUE(m_Log.WaitFor("TCustomClient.ControlLoopReconnection"));
-  Receive(5, TFields().U8(3).Text16("A"));
+  Receive(TTesouro::ListEnd, tesouro::ListEnd{}.Body());
   const auto lists =
       m_Manager.TakePosted<std::int32_t, std::string, std::vector<TesouroUserOrderRec>>(WM_TESOURO_USERORDER_LIST);
   ASSERT_EQ(lists.size(), 1U);
@@ -132,26 +127,13 @@ TEST_F(Tesouro, ADisconnectionForgetsTheHistoryReceived) {
 
 TEST_F(Tesouro, SurvivesEveryMessageCutShort) {
   const std::pair<std::uint8_t, TFields> samples[] = {
-      {0, TFields().U8(1)},
-      {1, TFields().I64(1).U8(2).Text16("m")},
-      {3, TFields().I32(1).Double(1).Double(2).Double(3).I32(4).I32(5)},
-      {4, TFields()
-              .I32(1)
-              .I32(2)
-              .Text16("n")
-              .I32(3)
-              .Text16("t")
-              .I32(4)
-              .Text16("i")
-              .Double(1)
-              .Double(2)
-              .I32(5)
-              .Zeros(56)
-              .I32(6)
-              .Text16("x")},
-      {5, TFields().U8(3).Text16("A")},
-      {7, TFields().Text16("a").Text16("b").I32(3)},
-      {8, UserOrder(1, true)},
+      {Code(TTesouro::LoginResult), tesouro::LoginResult{}.Body()},
+      {Code(TTesouro::Result), tesouro::Result{}.Body()},
+      {Code(TTesouro::Market), tesouro::Market{}.Body()},
+      {Code(TTesouro::Title), tesouro::Title{}.Body()},
+      {Code(TTesouro::ListEnd), tesouro::ListEnd{}.Body()},
+      {Code(TTesouro::Info), tesouro::Info{}.Body()},
+      {Code(TTesouro::UserOrder), UserOrder(1, true)},
   };
   ReceiveEveryPrefix(samples);
 }
