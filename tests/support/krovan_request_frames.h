@@ -686,6 +686,38 @@ struct SubscribeTodayOperationsRequest {
   }
 };
 
+// A transfer of an asset between two wallets of an account: a sale (2) of 100 PETR4 at 10.50 from wallet 1 to wallet
+// -2; an asset without an exchange goes with a blank.
+struct WalletTransferRequest {
+  static constexpr TRequest c_Type = TRequest::WalletTransfer;
+  std::string strAccountID = "A";
+  std::string strSenha = "pw";
+  std::string strTicker = "PETR4";
+  std::uint8_t nBolsa = ' ';
+  double dPrice = 10.5;
+  std::int64_t nQtd = 100;
+  std::uint8_t Side = 2;  // TOrderSide
+  std::string strSubAccountID;
+  std::int64_t nVelmarID = 77;
+  std::int32_t nWalletSenderID = 1;
+  std::int32_t nWalletReceiverID = -2;
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strAccountID)
+        .Text8(strSenha)
+        .Text8(strTicker)
+        .U8(nBolsa)
+        .Double(dPrice)
+        .I64(nQtd)
+        .U8(Side)
+        .Text16(strSubAccountID)
+        .I64(nVelmarID)
+        .I32(nWalletSenderID)
+        .I32(nWalletReceiverID);
+  }
+};
+
 // The closed operations of a period; a flag, always set, ends it.
 struct HistoryOperationsRequest {
   static constexpr TRequest c_Type = TRequest::HistoryOperations;

@@ -255,4 +255,105 @@ struct HistoryOperation {
   }
 };
 
+// --- The wallet requests that the client sends -------------------------------------------------------------------
+
+// Their outer ids, of an ordinary wallet and of a replay wallet, and their inner types.
+inline constexpr std::uint8_t c_nWalletRequest = 18;
+inline constexpr std::uint8_t c_nReplayWalletRequest = 22;
+
+enum class TWalletRequest : std::uint8_t {
+  HistoryOperations = 1,
+  NewWallet = 2,
+  StatusChange = 3,
+  Action = 4,
+  TodayOperations = 10,
+};
+
+// A wallet request of broker 12 with message id 9, which the head carries twice, around its inner type.
+inline TBytes WalletRequest(TWalletRequest type, const TFields& body, bool bReplay = false,
+                            std::int32_t nBroker = krovan::c_nBroker, std::int64_t nMessageID = 9) {
+  return sandbox::Frame(bReplay ? c_nReplayWalletRequest : c_nWalletRequest,
+                        TFields()
+                            .U16(static_cast<std::uint16_t>(nBroker))
+                            .I64(nMessageID)
+                            .U8(static_cast<std::uint8_t>(type))
+                            .I64(nMessageID)
+                            .Append(body));
+}
+
+// The chart of a wallet's strategy as a request sends it, behind the number of bytes that follow; the strategy name
+// always goes, empty where there is none.
+inline TFields StrategyChart(const WalletStrategy& chart) {
+  const TFields fields = chart.Fields();
+  return TFields().I32(static_cast<std::int32_t>(fields.Size())).Append(fields);
+}
+
+// A new wallet of account A: an empty chart without an asset, unless one is given.
+struct NewWalletRequest {
+  std::string strWalletName;
+  std::int32_t nBrokerID = krovan::c_nBroker;
+  std::int64_t nWalletID = 5;
+  std::string strAccountID = "A";
+  std::string strSubAccountID;
+  std::uint8_t wtWallet = 0;  // TWalletType
+  bool bDelete = false;
+  WalletStrategy Strategy{.nBolsa = ' ', .strTicker = "", .itInterval = 2, .nOffset = 1, .strStrategyName = ""};
+
+  TFields Body() const {
+    return TFields()
+        .Text8(strWalletName)
+        .I32(nBrokerID)
+        .I64(nWalletID)
+        .Text8(strAccountID)
+        .Text16(strSubAccountID)
+        .U8(wtWallet)
+        .U8(bDelete)
+        .Append(StrategyChart(Strategy));
+  }
+};
+
+// A wallet's new status: wallet 5 of account A running (2) as a robot (6).
+struct WalletStatusRequest {
+  std::int32_t nBrokerID = krovan::c_nBroker;
+  std::int64_t nWalletID = 5;
+  std::string strAccountID = "A";
+  std::string strSubAccountID;
+  std::uint8_t wsStatus = 2;  // TStrategyRunState
+  std::uint8_t wtWallet = 6;  // TWalletType
+  WalletStrategy Strategy;
+
+  TFields Body() const {
+    return TFields()
+        .I32(nBrokerID)
+        .I64(nWalletID)
+        .Text8(strAccountID)
+        .Text16(strSubAccountID)
+        .U8(wsStatus)
+        .U8(wtWallet)
+        .Append(StrategyChart(Strategy));
+  }
+};
+
+// A wallet's past operations between two date-times, for a user named by its decimal digits.
+struct WalletHistoryRequest {
+  std::string strUserID = "77";
+  std::int32_t nWalletID = 5;  // its low 32 bits
+  double dtStart = 1;
+  double dtEnd = 2;
+
+  TFields Body() const { return TFields().Text8(strUserID).I32(nWalletID).Double(dtStart).Double(dtEnd); }
+};
+
+// A wallet's operations of today after the last that the requester holds; a byte, always 1, ends it.
+struct WalletTodayOperationsRequest {
+  std::string strUserID = "77";
+  std::int32_t nWalletID = 5;  // its low 32 bits
+  bool bSubscribe = true;
+  std::uint64_t nIDLast = 0;
+
+  TFields Body() const {
+    return TFields().Text8(strUserID).I32(nWalletID).U8(bSubscribe).I64(static_cast<std::int64_t>(nIDLast)).U8(1);
+  }
+};
+
 }  // namespace velmar::test::wallet

@@ -1,15 +1,15 @@
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/wallet_decoder.h"
+#include "support/krovan_request_frames.h"
+#include "support/wallet_frames.h"
 
 namespace velmar::test {
 namespace {
 
 using sandbox::ToHex;
-
-// The head of a wallet request of broker 12 with message id 9, and its body.
-TBytes WalletRequestFrame(std::uint8_t outerID, std::uint8_t innerType, const TFields& body) {
-  return Frame(outerID, TFields().U16(12).I64(9).U8(innerType).I64(9).Append(body));
-}
+using wallet::TWalletRequest;
+using wallet::WalletRequest;
+using wallet::WalletStrategy;
 
 TBytes Built(std::size_t size, const std::array<std::uint8_t, c_nMaxRequestSize>& buffer) {
   return TBytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
@@ -38,14 +38,17 @@ TEST_F(WalletRequests, OperationReportsOfAReplayWalletGoUnderTheirOwnID) {
                                    .wmModel = TWalletModel::wmReplay};
   const TBytes request = Build(&TWalletProtocolDecoder::BuildBrokerRequestHistoryOperationsPacket, history);
   EXPECT_EQ(request.size(), 51U);
-  EXPECT_EQ(ToHex(request), ToHex(WalletRequestFrame(22, 1, TFields().Text8("123456").I32(5).Double(1).Double(2))));
+  EXPECT_EQ(ToHex(request), ToHex(WalletRequest(TWalletRequest::HistoryOperations,
+                                                wallet::WalletHistoryRequest{.strUserID = "123456"}.Body(), true)));
 
   RequestPerformance subscription = history;
   subscription.nUserID = 7;
   subscription.wmModel = TWalletModel::wmNormal;
   const TBytes subscribe = Build(&TWalletProtocolDecoder::BuildBrokerSubscribeTodayOperationsPacket, subscription);
   EXPECT_EQ(subscribe.size(), 40U);
-  EXPECT_EQ(ToHex(subscribe), ToHex(WalletRequestFrame(18, 10, TFields().Text8("7").I32(5).U8(1).I64(44).U8(1))));
+  EXPECT_EQ(ToHex(subscribe),
+            ToHex(WalletRequest(TWalletRequest::TodayOperations,
+                                wallet::WalletTodayOperationsRequest{.strUserID = "7", .nIDLast = 44}.Body())));
 }
 
 TEST_F(WalletRequests, ANewWalletAlwaysCarriesItsStrategyBlock) {
@@ -63,25 +66,17 @@ TEST_F(WalletRequests, ANewWalletAlwaysCarriesItsStrategyBlock) {
     made.nOffset = 1;
     return made;
   }();
+  const WalletStrategy chart{
+      .nBolsa = 'F', .strTicker = "WINJ26", .itInterval = 2, .nOffset = 1, .strStrategyName = ""};
   // Exchange, the ticker with its length, interval, offset and the two length bytes of the empty name.
-  constexpr std::int32_t c_nBlock = 1 + 7 + 1 + 4 + 2;
+  constexpr std::size_t c_nBlock = 1 + 7 + 1 + 4 + 2;
+  ASSERT_EQ(chart.Fields().Size(), c_nBlock);
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildBrokerNewWalletPacket, wallet)),
-            ToHex(WalletRequestFrame(18, 2,
-                                     TFields()
-                                         .Text8("A\xE7"
-                                                "a\xED")
-                                         .I32(12)
-                                         .I64(5)
-                                         .Text8("A")
-                                         .Text16("")
-                                         .U8(4)
-                                         .U8(0)
-                                         .I32(c_nBlock)
-                                         .U8('F')
-                                         .Text8("WINJ26")
-                                         .U8(2)
-                                         .I32(1)
-                                         .Text16(""))));
+            ToHex(WalletRequest(TWalletRequest::NewWallet, wallet::NewWalletRequest{.strWalletName = "A\xE7"
+                                                                                                     "a\xED",
+                                                                                    .wtWallet = 4,
+                                                                                    .Strategy = chart}
+                                                               .Body())));
 }
 
 TEST_F(WalletRequests, AStatusChangeNamesTheRunState) {
@@ -97,10 +92,11 @@ TEST_F(WalletRequests, AStatusChangeNamesTheRunState) {
                                    .wtWallet = TWalletType::wtRobot};
   EXPECT_EQ(
       ToHex(Build(&TWalletProtocolDecoder::BuildBrokerChangeWalletStatus, change)),
-      ToHex(WalletRequestFrame(
-          18, 3,
-          TFields().I32(12).I64(5).Text8("A").Text16("").U8(2).U8(6).I32(11).U8('B').Text8("X").U8(1).I32(3).Text16(
-              "T"))));
+      ToHex(WalletRequest(
+          TWalletRequest::StatusChange,
+          wallet::WalletStatusRequest{
+              .Strategy = {.nBolsa = 'B', .strTicker = "X", .itInterval = 1, .nOffset = 3, .strStrategyName = "T"}}
+              .Body())));
   EXPECT_TRUE(m_Log.Contains("WalletStatus=Running"));
 }
 
@@ -117,19 +113,7 @@ TEST_F(WalletRequests, ATransferOfAnAssetWithoutExchangeSendsABlank) {
                                   .nWalletSenderID = 1,
                                   .nWalletReceiverID = -2};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildWalletTransferPacket, transfer)),
-            ToHex(BrokerRequest(TRequest::WalletTransfer, 9,
-                                TFields()
-                                    .Text8("A")
-                                    .Text8("pw")
-                                    .Text8("PETR4")
-                                    .U8(' ')
-                                    .Double(10.5)
-                                    .I64(100)
-                                    .U8(2)
-                                    .Text16("")
-                                    .I64(77)
-                                    .I32(1)
-                                    .I32(-2))));
+            ToHex(RequestBytes(WalletTransferRequest{}, 9)));
 }
 
 TEST_F(WalletRequests, AWalletActionCarriesWhatItsKindNeeds) {
@@ -140,17 +124,22 @@ TEST_F(WalletRequests, AWalletActionCarriesWhatItsKindNeeds) {
                          .artAction = TActionRequestType::artCancelOrders,
                          .nQtd = -1,
                          .bstDayTrade = TBrokerStrategyType::stDayTrade};
-  const TFields head = TFields().U8(2).Text8("A").Text8("").Text8("").I64(5).Text8("").Text8("").Text8("");
+  OrderActionRequest sent{.Account = {.strSubAccount = ""},
+                          .nWalletID = 5,
+                          .strSenha = "",
+                          .ostOrderSource = 0,
+                          .strTicker = "PETR4",
+                          .nBolsa = 'B'};
   EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildWalletActionPacket, action)),
-            ToHex(WalletRequestFrame(18, 4, TFields(head).U8(0).U8(0).Text8("PETR4").U8('B').I32(0).U8(0))));
+            ToHex(WalletRequest(TWalletRequest::Action, sent.Body())));
   // An inversion with a strategy still sends none when there is no processor to write it.
   action.artAction = TActionRequestType::artInvertPosition;
   action.pStrategy.emplace();
   action.bReplay = true;
-  EXPECT_EQ(
-      ToHex(Build(&TWalletProtocolDecoder::BuildWalletActionPacket, action)),
-      ToHex(WalletRequestFrame(
-          22, 4, TFields(head).U8(0).U8(3).Text8("PETR4").U8('B').I32(0).I64(77).U8(0).I64(-1).U8(0).U32(1002).U8(0))));
+  sent.artAction = 3;
+  sent.Order = OrderActionOrder{.nQtd = -1};
+  EXPECT_EQ(ToHex(Build(&TWalletProtocolDecoder::BuildWalletActionPacket, action)),
+            ToHex(WalletRequest(TWalletRequest::Action, sent.Body(), true)));
   EXPECT_TRUE(m_Log.Contains("artAction=artInvertPosition HasOCO=False HasStrategy=True HasDecoder=False"));
 }
 
@@ -174,10 +163,8 @@ TEST_F(WalletRequestsSent, ANewWalletIsSentAndReported) {
   wallet.nBrokerID = 12;
   wallet.nWalletID = 5;
   SendNewWallet(wallet);
-  peer.Expect(WalletRequestFrame(
-      18, 2,
-      TFields().Text8("").I32(12).I64(5).Text8("").Text16("").U8(0).U8(0).I32(9).U8(' ').Text8("").U8(2).I32(1).Text16(
-          "")));
+  // An empty chart: a blank exchange, an empty ticker, interval 2 of length 1 and an empty name, 9 bytes.
+  peer.Expect(WalletRequest(TWalletRequest::NewWallet, wallet::NewWalletRequest{.strAccountID = ""}.Body()));
   Settle(m_Client->ThreadID());
   const auto results = m_Manager.TakePosted<WalletResultRec>(WM_WALLET_MESSAGE_RETURN);
   ASSERT_EQ(results.size(), 1U);
