@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "sandbox/sandbox.h"
+#include "support/info_session_frames.h"
 #include "test_client.h"
 
 namespace velmar::sandbox {
@@ -10,12 +11,18 @@ using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
+using namespace test::info;
+
+// The service whose server list the client asks after.
+constexpr std::uint8_t kKrovanService = 19;
 
 TBytes LoginFrame(std::string_view login, std::string_view digest) {
-  TFields body;
-  body.U8(19).Text16("").Text16("").Zeros(4).Text16("").Text16("PC").U8(253).U8(0).U8(20).U8(0);
-  body.U8(0).Text16(login).Text16(digest).Text8("00-11").U8(0).U8(1).U32(0).Text8("").U8(0).U16(0).U8(0);
-  return Frame(13, body.I32(1).Text16(""));
+  return InfoLogin{.strVersion = std::string(4, '\0'),
+                   .strComputer = "PC",
+                   .strLogin = std::string(login),
+                   .strCredential = std::string(digest),
+                   .strMac = "00-11"}
+      .Bytes();
 }
 
 class InfoServer : public testing::Test {
@@ -49,7 +56,11 @@ TEST_F(InfoServer, ChecksTheLoginAndGrantsTheExchanges) {
   TFieldReader result = LogIn();
   EXPECT_EQ(result.U8(), 0);
   result.Skip(8 + 3 + 9 + 2 + 2).Text16();
-  EXPECT_EQ(result.Skip(1).Raw(14), FromHex("0200 06000000 42 01 06000000 46 01"));
+  const TFields exchanges = TFields()
+                                .U16(2)
+                                .Append(InfoExchange{.cExchange = 'B', .nFeed = 1}.Fields())
+                                .Append(InfoExchange{.cExchange = 'F', .nFeed = 1}.Fields());
+  EXPECT_EQ(result.Skip(1).Raw(exchanges.Size()), exchanges.Bytes());
   EXPECT_EQ(result.Remaining(), 8);
   EXPECT_EQ(sandbox.Info().LoginCount(), 1);
 
@@ -59,17 +70,17 @@ TEST_F(InfoServer, ChecksTheLoginAndGrantsTheExchanges) {
 
 TEST_F(InfoServer, SendsOnlyTheFilesThatTheClientLacks) {
   LogIn();
-  client.Send(Frame(6, TFields().Double(0).Text16("")));
+  client.Send(AgentsVersionRequest(0));
   EXPECT_THAT(ReceiveFile(5), StartsWith("//02/01/2024 00:00:00.000\r\n3:Alder Brokerage:Alder:"));
 
-  client.Send(Frame(27, TFields().I32(1)));
-  client.Send(Frame(10, TFields().Double(45'293)));
-  client.Send(Frame(10, TFields().Double(45'292)));
+  client.Send(TimeZoneVersionRequest(1));
+  client.Send(HolidayVersionRequest(45'293));
+  client.Send(HolidayVersionRequest(45'292));
   EXPECT_THAT(ReceiveFile(9), EndsWith("70:202412250000000:::Christmas\r\n"));
 
-  const TBytes listRequest = Frame(9, TFields().U8(19).Double(0).Text16("").U8(1));
+  const TBytes listRequest = ServerConfigVersionRequest(kKrovanService, 0, "");
   client.Send(listRequest);
-  client.Expect(Frame(43, TFields().U8(0).U8(19).Double(0).Text16("")));
+  client.Expect(InfoServerConfigAck(kKrovanService, 0, ""));
   sandbox.Info().PublishServerList(TServiceCode::scKrovan, {"a:b:1"});
   client.Send(listRequest);
   TFieldReader list = ReadBody(client.ExpectId(8));
@@ -78,7 +89,8 @@ TEST_F(InfoServer, SendsOnlyTheFilesThatTheClientLacks) {
 }
 
 TEST_F(InfoServer, ReportsMalformedFramesAndCarriesOn) {
-  client.Send(Frame(13, TFields().U8(19).U16(500)));
+  // A login cut short in its first text, which claims 500 bytes.
+  client.Send(ToServer(TInfoToServer::Login, TFields().U8(19).U16(500)));
   EXPECT_EQ(LogIn().U8(), 0);
   client.Send(FromHex("AB CD"));
   client.ExpectClosed();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes.h"
 #include "sandbox/digests.h"
 #include "sandbox/wire.h"
 
@@ -224,7 +223,7 @@ struct InfoLoginCount {
 
 // A chunk of a file: its text deflated, behind the two-byte size of what the deflating made.
 inline TFields FileChunk(std::string_view text) {
-  const TBytes stream = sandbox::Deflate(AsBytes(text));
+  const TBytes stream = sandbox::Deflate(TBytes(text.begin(), text.end()));
   return TFields().U16(static_cast<std::uint16_t>(stream.size())).Raw(stream);
 }
 
@@ -266,7 +265,7 @@ struct ServerListPart {
   std::string strText;
 
   TBytes Bytes() const {
-    const TBytes stream = sandbox::Deflate(AsBytes(strText));
+    const TBytes stream = sandbox::Deflate(TBytes(strText.begin(), strText.end()));
     return FromServer(TInfoFromServer::ServerListFile,
                       TFields().U8(nService).U16(static_cast<std::uint16_t>(stream.size())).U8(bLastPart).Raw(stream));
   }
