@@ -395,6 +395,63 @@ inline TBytes NpsToggle(bool bShow, std::string_view strSubmissionID) {
   return FromServer(TInfoFromServer::Survey, TFields().U8(c_nNpsToggleVersion).U8(bShow).Text16(strSubmissionID));
 }
 
+// The payloads of the survey answers and requests, after their head.
+
+// Whether the NPS survey is offered, and the submission that an answer to it names.
+inline TFields NpsOffer(bool bShow, std::string_view strSubmissionID) {
+  return TFields().U8(bShow).Text16(strSubmissionID);
+}
+
+// An answer to the NPS survey: its submission, its score and feedback, and when it was sent.
+struct NpsAnswer {
+  std::string strSubmissionID;
+  std::uint16_t nScore = 0;
+  std::string strFeedback;
+  double dtSent = 0;
+
+  TFields Fields() const {
+    return TFields().Text16(strSubmissionID).U8(0).U16(nScore).Text16(strFeedback).Double(dtSent);
+  }
+};
+
+// An answer to one question: a text answer carries its text, a yes-or-no one its flag.
+struct SurveyQuestionAnswer {
+  static constexpr std::uint8_t c_nText = 1;
+  static constexpr std::uint8_t c_nBoolean = 2;
+  std::int64_t nQuestionID = 0;
+  std::uint8_t nType = c_nText;
+  std::string strText;
+  bool bAnswer = false;
+
+  TFields Fields() const {
+    TFields fields;
+    fields.I64(nQuestionID).U8(nType);
+    if (nType == c_nText) fields.Text16(strText);
+    if (nType == c_nBoolean) fields.U8(bAnswer);
+    return fields;
+  }
+};
+
+// The answers to a survey, all in one packet, in the user's language.
+struct SurveyAnswers {
+  std::int64_t nSurveyID = 0;
+  std::uint8_t nLanguage = 0;
+  std::vector<SurveyQuestionAnswer> lstAnswers;
+
+  TFields Fields() const {
+    const auto count = static_cast<std::uint16_t>(lstAnswers.size());
+    TFields fields;
+    fields.I64(nSurveyID).U16(count).U8(nLanguage).U16(count);
+    for (const SurveyQuestionAnswer& answer : lstAnswers) fields.Append(answer.Fields());
+    return fields;
+  }
+};
+
+// Whether the server took a survey's answers, and what it says of them.
+inline TFields SurveyAnswersResult(bool bSuccess, std::string_view strMessage) {
+  return TFields().U8(bSuccess).Text16(strMessage);
+}
+
 // --- The log upload --------------------------------------------------------------------------------------------------
 
 // The server asks for a log: its type, and with the dates the period; a request that also says so takes

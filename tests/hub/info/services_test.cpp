@@ -191,21 +191,28 @@ TEST_F(InfoServices, AnswersSurveys) {
   m_Client->SendNpsAnswer(9, "bom");
   ASSERT_TRUE(m_Log.WaitFor("Nps survey not available"));
 
-  peer.Send(SurveyAnswer(1, TSurveyKind::Nps, TFields().U8(1).Text16("s2")));
+  peer.Send(SurveyAnswer(1, TSurveyKind::Nps, NpsOffer(true, "s2")));
   ExpectSilence(peer);
   m_Client->SendNpsAnswer(9, "ótimo");
-  peer.Expect(SurveyRequest(2, TSurveyKind::Nps, TFields().Text16("s2").U8(0).U16(9).Text16("ótimo").Double(NowUtc())));
+  peer.Expect(SurveyRequest(
+      2, TSurveyKind::Nps,
+      NpsAnswer{.strSubmissionID = "s2", .nScore = 9, .strFeedback = "ótimo", .dtSent = NowUtc()}.Fields()));
 
   m_Client->SendSubmitSurveyResponse(
       {77, {{1, TSurveyAnswerType::satText, "a"}, {2, TSurveyAnswerType::satBoolean, "", true}}});
-  peer.Expect(SurveyRequest(3, TSurveyKind::SubmitAnswers,
-                            TFields().I64(77).U16(2).U8(0).U16(2).I64(1).U8(1).Text16("a").I64(2).U8(2).U8(1)));
-  peer.Send(SurveyAnswer(3, TSurveyKind::AnswersResult, TFields().U8(1).Text16("ok")));
+  peer.Expect(SurveyRequest(
+      3, TSurveyKind::SubmitAnswers,
+      SurveyAnswers{.nSurveyID = 77,
+                    .lstAnswers = {{.nQuestionID = 1, .strText = "a"},
+                                   {.nQuestionID = 2, .nType = SurveyQuestionAnswer::c_nBoolean, .bAnswer = true}}}
+          .Fields()));
+  peer.Send(SurveyAnswer(3, TSurveyKind::AnswersResult, SurveyAnswersResult(true, "ok")));
   EXPECT_TRUE(m_Log.WaitFor("RequestID=3 ContractID=77 Success=True Message=ok"));
 }
 
 TEST_F(InfoServices, SurveyMessagesThatCannotBeReadAreOnlyLogged) {
   auto peer = LogIn();
+  // Each names a version or a kind that is not known, or is cut short, so they stay written out by hand.
   const std::pair<TFields, const char*> messages[] = {
       {TFields().U8(9), "ProcessSurveyMessage: Unsupported version=9"},
       {TFields().U8(2).U8(1).U16(0), "ProcessSurveyMessage: Invalid payload size=0"},
