@@ -1,23 +1,23 @@
 // Dumbar requests as the Krovan client sends them, against a scripted server.
 #include "routing/protocol/krovan_fixture.h"
 #include "routing/subprotocols/dumbar_decoder.h"
+#include "support/api_key_frames.h"
+#include "support/dumbar_frames.h"
 
 namespace velmar::test {
 namespace {
 
-TBytes DumbarRequest(std::uint8_t innerType, std::int64_t id, const TFields& body) {
-  return Frame(10, TFields().U16(c_nBroker).I64(id).U8(innerType).I64(id).Append(body));
-}
-
-TBytes Dumbar(std::uint8_t innerType, const TFields& body) {
-  return Frame(12, TFields().U16(c_nBroker).U8(innerType).Append(body));
-}
+using namespace krovan;
 
 TTaskHistoryRequest History(std::string account, std::int64_t id) {
   return {.nBrokerID = c_nBroker, .strAccount = std::move(account), .nMessageID = id, .dtBegin = 1, .dtEnd = 2};
 }
 
-TFields HistoryBody(std::string_view account) { return TFields().Text8(account).Double(1).Double(2); }
+// The request that History() makes, of tasks or of care orders.
+TBytes HistoryRequestBytes(TDumbarRequest type, std::string account, std::int64_t id) {
+  return DumbarRequestBytes(HistoryRequest{.type = type, .strAccount = std::move(account), .dtBegin = 1, .dtEnd = 2},
+                            id);
+}
 
 using DumbarClient = TKrovanFixture;
 
@@ -63,7 +63,7 @@ TEST_F(DumbarClient, ATasksResultEndsTheWaitForItsAnswer) {
     PostKrovanRequest(TMessage(WM_DUMBAR_NEW_PARTICIPATIVA, task));
     peer.ExpectId(10);
     const int nResults = m_Log.Count("TDumbarProtocolDecoder.ProcessDumbarMessageResult : ");
-    peer.Send(Dumbar(1, TFields().I64(nAnsweredID).U8(0).I64(5).Text8("ok")));
+    peer.Send(DumbarMessageResult{.nMessageID = nAnsweredID, .ResultCode = 0, .nTaskID = 5}.Bytes());
     ASSERT_TRUE(m_Log.WaitFor("TDumbarProtocolDecoder.ProcessDumbarMessageResult : ", nResults + 1));
   };
   send(31, 31);
@@ -86,13 +86,15 @@ TEST_F(DumbarClient, AtMostTenHistoriesDownloadAtOnce) {
   for (int n = 0; n < 11; ++n) {
     PostKrovanRequest(TMessage(WM_DUMBAR_REQUEST_HISTORY, History("A" + std::to_string(n), 100 + n)));
   }
-  for (int n = 0; n < 10; ++n) peer.Expect(DumbarRequest(5, 100 + n, HistoryBody("A" + std::to_string(n))));
+  for (int n = 0; n < 10; ++n) {
+    peer.Expect(HistoryRequestBytes(TDumbarRequest::TaskHistory, "A" + std::to_string(n), 100 + n));
+  }
   ExpectSilence(peer);
   EXPECT_TRUE(m_Log.Contains("[FullQueue] | PendingCount=1 DownloaddingCount=10"));
 
   // The end of one download lets the next one go.
-  peer.Send(Dumbar(4, TFields().Text8("A3").I64(103)));
-  peer.Expect(DumbarRequest(5, 110, HistoryBody("A10")));
+  peer.Send(DumbarHistoryEnd{.strAccountID = "A3", .nMessageID = 103}.Bytes());
+  peer.Expect(HistoryRequestBytes(TDumbarRequest::TaskHistory, "A10", 110));
   Settle(m_Client->ThreadID());
   EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.TaskHistoryReceived : nBrokerID =12 Conta=A3 Remaining=9"));
   EXPECT_EQ(m_Manager
@@ -104,14 +106,14 @@ TEST_F(DumbarClient, AtMostTenHistoriesDownloadAtOnce) {
   // Removing a broker's requests frees their places.
   PostKrovanRequest(TMessage(WM_DUMBAR_REMOVE_HISTORY_REQUEST, TTaskHistoryRequest{.nBrokerID = c_nBroker}));
   PostKrovanRequest(TMessage(WM_DUMBAR_REQUEST_HISTORY, History("B", 200)));
-  peer.Expect(DumbarRequest(5, 200, HistoryBody("B")));
+  peer.Expect(HistoryRequestBytes(TDumbarRequest::TaskHistory, "B", 200));
 }
 
 TEST_F(DumbarClient, CareHistoriesHaveTheirOwnQueue) {
   auto peer = LogIn();
   PostKrovanRequest(TMessage(WM_DUMBAR_REQUEST_CARE_HISTORY, History("C", 300)));
-  peer.Expect(DumbarRequest(11, 300, HistoryBody("C")));
-  peer.Send(Dumbar(7, TFields().Text8("C").I64(300)));
+  peer.Expect(HistoryRequestBytes(TDumbarRequest::CareHistory, "C", 300));
+  peer.Send(DumbarHistoryEnd{.type = TDumbarReply::CareHistoryEnd, .strAccountID = "C", .nMessageID = 300}.Bytes());
   // The end crosses the socket thread first, so wait for its line rather than for the client thread alone.
   ASSERT_TRUE(m_Log.WaitFor("TKrovanClientProcessor.CareHistoryReceived : nBrokerID =12 Conta=C"));
   Settle(m_Client->ThreadID());
@@ -140,7 +142,8 @@ TEST_F(AccountLinkingClient, AnRSAKeyRequestGoesOutAndItsAnswerEndsIt) {
   Settle(m_Client->ThreadID());
   EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.ApiKeyGenerateRSAKey:"));
 
-  peer.Send(Frame(15, TFields().U16(0).U8(9).I64(id).U8(1).Text16("PUB")));
+  peer.Send(api_key::Answer(api_key::TApiKeyAnswer::GenerateRSAKey,
+                            api_key::GenerateRSAKeyAnswer{.nRequestID = id, .strPublicKey = "PUB"}.Body()));
   ASSERT_TRUE(m_Log.WaitFor("TApiKeyProtocolDecoder.RequestDone: "));
 }
 
