@@ -525,6 +525,7 @@ struct SimAssetRule {
   std::uint8_t ctCommissionType = 1;  // TCommissoinType
   std::uint8_t stSwapType = 2;        // TSwapType
   std::vector<double> lstMultipliers;
+  std::optional<std::uint8_t> nMultipliers;  // the count sent, the list's own unless given, so that it can lie
 
   TFields Fields() const {
     TFields fields = TFields()
@@ -536,7 +537,7 @@ struct SimAssetRule {
                          .U8(nGroupID)
                          .U8(ctCommissionType)
                          .U8(stSwapType)
-                         .U8(static_cast<std::uint8_t>(lstMultipliers.size()));
+                         .U8(nMultipliers.value_or(static_cast<std::uint8_t>(lstMultipliers.size())));
     for (const double multiplier : lstMultipliers) fields.Double(multiplier);
     return fields;
   }

@@ -508,22 +508,9 @@ TEST_F(RulesMessages, SimulatorSettingsOfANewerLayoutArePassedOver) {
   EXPECT_THAT(Handed<TKrovanSimAssetRuleResponse>(SafeAddSimAssetRuleResponse).at(0).lstRulesConfig,
               testing::IsEmpty());
   // Three multipliers announced and one sent.
-  Receive(TBrokerMessage::SimAssetRules, TFields()
-                                             .I32(0)
-                                             .Text8("A")
-                                             .I32(1)
-                                             .U8(1)
-                                             .I64(50)
-                                             .Double(1.5)
-                                             .Double(2.5)
-                                             .Double(3.5)
-                                             .U8(1)
-                                             .U8(1)
-                                             .U8(2)
-                                             .U8(3)
-                                             .Double(0.5)
-                                             .U8(1)
-                                             .U8(1));
+  Receive(TBrokerMessage::SimAssetRules,
+          SimAssetRules{.lstRulesConfig = {{.lstMultipliers = {0.5}, .nMultipliers = 3}}, .bFull = true, .bLast = true}
+              .Body());
   EXPECT_EQ(m_Manager.Discard(), 0U);
 }
 
