@@ -117,22 +117,22 @@ TEST_F(ZephelLists, ACountOfTickerInformationThatTheFrameCannotHoldIsReportedAnd
 TEST_F(ZephelLists, ASearchIsRepeatedUntilItsLastPartHasCome) {
   TInbox hub(g_DataFeedManagerHandle);
   // Its length covers five bytes that this client does not know.
-  const auto record = TickerListItem{.nExchange = 'B',
-                                     .strTicker = "PETR4",
-                                     .strName = "Name",
-                                     .dClose = 30,
-                                     .dVariation = 1,
-                                     .nContract = 4,
-                                     .Extra = TFields().Zeros(5)}
+  const auto record = TickerSearchResult{.nExchange = 'B',
+                                         .strTicker = "PETR4",
+                                         .strName = "Name",
+                                         .dClose = 30,
+                                         .dVariation = 1,
+                                         .nContract = 4,
+                                         .Extra = TFields().Zeros(5)}
                           .Fields();
   // A length one short of the record does not send the reader back.
-  const auto other = TickerListItem{.nLength = 30,
-                                    .nExchange = 'F',
-                                    .strTicker = "WINZ30",
-                                    .strName = "Mini",
-                                    .dClose = 2,
-                                    .dVariation = -1,
-                                    .nContract = 4}
+  const auto other = TickerSearchResult{.nLength = 30,
+                                        .nExchange = 'F',
+                                        .strTicker = "WINZ30",
+                                        .strName = "Mini",
+                                        .dClose = 2,
+                                        .dVariation = -1,
+                                        .nContract = 4}
                          .Fields();
   m_Client->RequestTickerList("PET", 0, {}, {}, "66", "", {});
   const auto request = Sent();

@@ -20,9 +20,7 @@ using testing::FieldsAre;
 constexpr std::int64_t c_nNoPrice = std::numeric_limits<std::int64_t>::min();
 
 // For asset number 7 unless another is given.
-TBytes AssetMessage(TReply id, const TFields& body, std::int64_t number = 7) {
-  return Reply(id, TFields().VarInt(number).Append(body));
-}
+TBytes AssetMessage(TReply id, const TFields& body, std::int64_t number = 7) { return AssetReply(id, number, body); }
 
 // The first trade of a subscription, which is never late.
 TBytes FullTrade(std::int64_t price, std::int64_t date = c_nNowCode, std::int64_t number = 7) {
@@ -33,13 +31,37 @@ TBytes FullTrade(std::int64_t price, std::int64_t date = c_nNowCode, std::int64_
 TBytes LaterTrade(std::int64_t date, std::int64_t number = 7) {
   return TFields()
       .Raw(FullTrade(3025, c_nNowCode, number))
-      .Raw(AssetMessage(TReply::SerieTrade, TFields().U32(0x80).U8(0).VarInt(date - c_nNowCode), number))
+      .Raw(SerieTradeUpdate{.nAsset = number, .nFlags = 0x80, .Fields = TFields().VarInt(date - c_nNowCode)}.Bytes())
       .Bytes();
 }
 
 // The next trade, whose number is one more.
 TBytes NextTrade(std::int64_t number = 7) {
-  return AssetMessage(TReply::SerieTrade, TFields().U32(0x40).U8(0).VarInt(1), number);
+  return SerieTradeUpdate{.nAsset = number, .nFlags = 0x40, .Fields = TFields().VarInt(1)}.Bytes();
+}
+
+// An edit of the quantity of the second buy offer, to 4 lots.
+TBytes QuantityEdit(std::int64_t number = 7) {
+  return BookEditOffer{.nAsset = number, .bBuy = true, .nPosition = 2, .Offer = {.nQuantity = 4}}.Bytes();
+}
+
+// The sell offers or price levels down to the third leave.
+TBytes SellDeletion(TReply id, std::int64_t number = 7) {
+  return BookDeletion{.nAsset = number, .bBuy = false, .nPosition = 3, .bDownTo = true}.Bytes(id);
+}
+
+// An offer added at the third position that differs by one in every field from the last addition.
+TBytes AddedDifference(std::int64_t number = 7) {
+  return BookAddOffer{
+      .nAsset = number, .nPosition = 3, .Offer = {.nPrice = 1, .nQuantity = 1, .nAgent = 1, .nDate = 1, .nOfferID = 1}}
+      .Bytes();
+}
+
+// The last part of a full offer book: one sell offer at 10.01 of one lot.
+TBytes SellBookEnd(std::int64_t number = 7) {
+  return OfferBookPart{
+      .nAsset = number, .bIsLast = true, .bBuy = false, .lstOffers = {{.nPrice = 1001, .nQuantity = 1}}}
+      .Bytes();
 }
 
 class ZephelRealTime : public TZephelFixture {
@@ -66,13 +88,15 @@ TEST_F(ZephelRealTime, TradesArriveExactlyHoweverTheStreamIsCut) {
   constexpr std::int64_t nextDay = 1'02'2024'09'00'00'500;
   const TBytes stream =
       TFields()
-          .Raw(FromHex("02 28 0010 87 85 5045545234 42 6480 82 03"))
+          .Raw(
+              ProtocolDescriptor{.nNumber = 7, .strTicker = "PETR4", .nExchange = 'B', .nMultiplier = 100, .nDigits = 2}
+                  .Bytes())
           .Raw(FullTrade(3025))
           // Number +1, price -0.05, quantity +2 lots.
-          .Raw(FromHex("02 6C 000E 87 68000000 00 81 FB 82 03"))
+          .Raw(SerieTradeUpdate{.nFlags = 0x68, .Fields = TFields().VarInt(1).VarInt(-5).VarInt(2)}.Bytes())
           // Quantity +5 units, seller +3, type +1.
-          .Raw(FromHex("02 6C 000E 87 0B800000 00 85 83 01 03"))
-          .Raw(AssetMessage(TReply::SerieTrade, TFields().U32(0x80).U8(0).VarInt(nextDay - c_nNowCode)))
+          .Raw(SerieTradeUpdate{.nFlags = 0x800B, .Fields = TFields().VarInt(5).VarInt(3).U8(1)}.Bytes())
+          .Raw(SerieTradeUpdate{.nFlags = 0x80, .Fields = TFields().VarInt(nextDay - c_nNowCode)}.Bytes())
           .Bytes();
   for (std::minstd_rand random(1); const int round : {1, 2, 3, 4, 5}) {
     std::vector<std::size_t> cuts;
@@ -103,21 +127,24 @@ TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReas
       {FullTrade(3025, 1'01'2051'00'00'00'000), crProcessNewTrade, "ProcessTradeSignal : ERROR : CheckSignalValidity"},
       {FullTrade(3025, 0), crProcessNewDailySignal, "ProcessDataSerieTrade : ERROR : "},
       // An update before any full trade.
-      {FromHex("02 6C 000B 87 00000000 00 03"), crProcessNewDailySignal, "ProcessDataSerieTrade : ERROR : "},
+      {SerieTradeUpdate{}.Bytes(), crProcessNewDailySignal, "ProcessDataSerieTrade : ERROR : "},
       {agentTrade(1'01'2051'00'00'00'000), crProcessNewAgentTrade, "ProcessNewAgentTrade : ERROR : Currupted Signal"},
       // A difference before any full one.
-      {FromHex("02 2E 08 87 01 81 81 03"), crProcessFullTinyBook, "ProcessNewTinyBook : ERROR : (TinyBook = nil)", 2},
-      {FromHex("02 2E 09 87 01 81 FF 01 03"), crProcessFullTinyBook,
+      {TinyBook{.nPrice = 1, .nLots = 1, .bFull = std::nullopt}.Bytes(), crProcessFullTinyBook,
+       "ProcessNewTinyBook : ERROR : (TinyBook = nil)", 2},
+      {TinyBook{.nPrice = 1, .nLots = -1, .bFull = true}.Bytes(), crProcessFullTinyBook,
        "ProcessNewTinyBook : ERROR : AssetID=PETR4_B_0 dPrice=0.01 nQtd=-100 Side=Buy RcvdQtdBuy=1 RcvdQtdSell=0", 2},
-      {AssetMessage(TReply::NewTinyBook, TFields().U8(1).VarInt(1).VarInt(INT64_MAX).U8(1)), crProcessFullTinyBook,
+      {TinyBook{.nPrice = 1, .nLots = INT64_MAX, .bFull = true}.Bytes(), crProcessFullTinyBook,
        "ProcessNewTinyBook : ERROR : Integer overflow"},
       // Day 0.
-      {FromHex("02 25 08 87 42 80 80 03"), crProcessBookOffer, "ProcessBookAddOffer : ERROR : ", 2},
-      {FromHex("02 26 09 87 02 01 81 80 03"), crProcessBookOffer,
+      {BookAddOffer{.bAbsolute = true, .nPosition = 0, .Offer = {.nDate = 0}}.Bytes(), crProcessBookOffer,
+       "ProcessBookAddOffer : ERROR : ", 2},
+      {BookEditOffer{.bBuy = true, .nPosition = 1, .Offer = {.nDate = 0}}.Bytes(), crProcessBookOffer,
        "ProcessBookEditOffer : ERROR : '0000-00-00 00:00:00.000' is not a valid date and time NoAsset=7 "
        "Asset=PETR4_B_0",
        2},
-      {FromHex("02 0F 000A 87 01 01 02 80 03"), crProcessFullOfferBook, "ProcessOfferBook : ERROR : ", 2},
+      {OfferBookPart{.bIsLast = true, .bBuy = true, .lstOffers = {{.nDate = 0}}}.Bytes(), crProcessFullOfferBook,
+       "ProcessOfferBook : ERROR : ", 2},
   };
   for (const auto& [frame, reason, logged, lines] : cases) {
     const auto before = m_Log.Count(logged);
@@ -136,9 +163,14 @@ TEST_F(ZephelRealTime, AMessageThatCannotBeAppliedClosesTheConnectionWithItsReas
 
 TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
   // Buy 10.00 x 2 by agent 5, id 1; then 0.01 less, id +1.
-  Push({FromHex("02 0F 0011 87 00 01 1D 6887 82 85 81 11 FF 81 03"), FromHex("02 0F 000B 87 00 01 10 6687 03")});
+  Push({OfferBookPart{
+            .bIsLast = false,
+            .bBuy = true,
+            .lstOffers = {{.nPrice = 1000, .nQuantity = 2, .nAgent = 5, .nOfferID = 1}, {.nPrice = -1, .nOfferID = 1}}}
+            .Bytes(),
+        OfferBookPart{.bIsLast = false, .bBuy = true, .lstOffers = {{.nPrice = 998}}}.Bytes()});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
-  Push({FromHex("02 0F 000C 87 01 00 18 6987 81 03")});
+  Push({SellBookEnd()});
   const auto book = m_Recorder.TakeOne<BookOfferUpdateSignal>();
   EXPECT_EQ(book.Action, TActionType::atFullBook);
   EXPECT_THAT(*book.lstBuy,
@@ -146,9 +178,14 @@ TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
   EXPECT_THAT(*book.lstSell, ElementsAre(FieldsAre(0, 10.01, 100, 0, 0)));
   EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessOfferBook Full PETR4_B_0 | BuyCount=3 SellCount=1"), 1);
 
-  const auto difference = FromHex("02 25 0C 87 1F 83 81 81 81 81 81 03");
-  auto absolute = TFields().U8(0x7F).VarInt(0).U8(0).VarInt(1010).VarInt(1).VarInt(8).VarInt(c_nNowCode).VarInt(50);
-  Push({difference, AssetMessage(TReply::BookAddOffer, absolute), difference, difference});
+  const auto difference = AddedDifference();
+  const auto absolute =
+      BookAddOffer{.bAbsolute = true,
+                   .nPosition = 0,
+                   .bBuy = false,
+                   .Offer = {.nPrice = 1010, .nQuantity = 1, .nAgent = 8, .nDate = c_nNowCode, .nOfferID = 50}}
+          .Bytes();
+  Push({difference, absolute, difference, difference});
   const auto additions = m_Recorder.Take<BookOfferUpdateSignal>();
   ASSERT_EQ(additions.size(), 3U);
   const auto& last = additions[2];
@@ -158,7 +195,7 @@ TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
 
   m_Client->UnsubscribeOfferBook(PETR4);
   Sent();
-  Push({AssetMessage(TReply::BookAddOffer, absolute)});
+  Push({absolute});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
 }
 
@@ -167,10 +204,10 @@ TEST_F(ZephelRealTime, AFullOfferBookIsDeliveredOnceAndAdditionsAccumulate) {
 TEST_F(ZephelRealTime, BookAndTradeCountsGoToTheLogOfTheNextClockMessage) {
   Announce({"WINJ24", 'F'}, 8);
   Announce({"BTCUSD", 'K'}, 9);
+  // Its flags name an offer id that it leaves out, so it is laid out by hand.
   const auto absolute = TFields().U8(0x7F).VarInt(0).U8(0).VarInt(1010).VarInt(1).VarInt(8).VarInt(c_nNowCode);
-  Push({AssetMessage(TReply::BookAddOffer, absolute), AssetMessage(TReply::BookAddOffer, absolute, 8),
-        FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 27 08 87 00 83 01 03"),
-        FromHex("02 0F 000C 87 01 00 18 6987 81 03"), FullTrade(3025), FullTrade(3025, c_nNowCode, 8),
+  Push({AssetMessage(TReply::BookAddOffer, absolute), AssetMessage(TReply::BookAddOffer, absolute, 8), QuantityEdit(),
+        SellDeletion(TReply::BookDeleteOffer), SellBookEnd(), FullTrade(3025), FullTrade(3025, c_nNowCode, 8),
         FullTrade(3025, c_nNowCode, 9), ClockSignal(Now())});
   // The line keeps the counts of its signal, though the writer makes its text after the next trade.
   Push({FullTrade(3025)});
@@ -195,7 +232,7 @@ TEST(ZephelAliveCounts, NameTheReplaySeriesInPlaceOfTheQuotes) {
 }
 
 TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
-  Push({FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 27 08 87 00 83 01 03")});
+  Push({QuantityEdit(), SellDeletion(TReply::BookDeleteOffer)});
   const auto offers = m_Recorder.Take<BookOfferUpdateSignal>();
   ASSERT_EQ(offers.size(), 2U);
   EXPECT_EQ(std::tie(offers[0].Action, offers[0].Side, offers[0].nPosition, offers[0].nQtd, offers[0].bHasQtd,
@@ -205,9 +242,12 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
             std::tuple(TActionType::atDeleteFrom, bsSell, 3));
 
   // The third level of the full book is chained on the marker -999.99.
-  auto full = TFields().U8(1).U8(1).VarInt(1000).VarInt(2).VarInt(3).VarInt(-100'999).VarInt(1).VarInt(-1);
-  Push({FromHex("02 29 0B 87 01 81 6887 82 83 03"), FromHex("02 2A 09 87 00 81 85 84 03"),
-        AssetMessage(TReply::PriceFullBook, full.VarInt(100'999).VarInt(0).VarInt(0))});
+  const auto full = PriceBookPart{.bIsLast = true,
+                                  .bBuy = true,
+                                  .lstLevels = {{.nPrice = 1000, .nQuantity = 2, .nCount = 3},
+                                                {.nPrice = -100'999, .nQuantity = 1, .nCount = -1},
+                                                {.nPrice = 100'999, .nQuantity = 0, .nCount = 0}}};
+  Push({PriceBookAdd{}.Bytes(), PriceBookEdit{.bBuy = false}.Bytes(), full.Bytes()});
   const auto levels = m_Recorder.Take<BookPriceDepthUpdateSignal>();
   ASSERT_EQ(levels.size(), 3U);
   EXPECT_EQ(std::tie(levels[0].dPrice, levels[0].nQtd, levels[0].nCount), std::tuple(10.0, 200, 3));
@@ -217,7 +257,8 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
   EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessPriceBook Full PETR4_B_0 | BuyCount=3 SellCount=0"), 1);
 
   // A deletion of price levels reads like one of offers: down to the position, or that level alone.
-  Push({FromHex("02 2B 08 87 00 83 01 03"), FromHex("02 2B 08 87 01 82 00 03")});
+  Push({SellDeletion(TReply::PriceDeletePrice),
+        BookDeletion{.bBuy = true, .nPosition = 2, .bDownTo = false}.Bytes(TReply::PriceDeletePrice)});
   const auto deletions = m_Recorder.Take<BookPriceDepthUpdateSignal>();
   ASSERT_EQ(deletions.size(), 2U);
   EXPECT_EQ(std::tie(deletions[0].Action, deletions[0].Side, deletions[0].nPosition),
@@ -228,9 +269,11 @@ TEST_F(ZephelRealTime, EditsAndDeletionsOfBothBooks) {
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty()) << "price levels are no offers";
 
   // A full price book in two parts goes out once, with its last part.
-  Push({AssetMessage(TReply::PriceFullBook, TFields().U8(0).U8(1).VarInt(1000).VarInt(2).VarInt(3))});
+  Push({PriceBookPart{.bIsLast = false, .bBuy = true, .lstLevels = {{.nPrice = 1000, .nQuantity = 2, .nCount = 3}}}
+            .Bytes()});
   EXPECT_THAT(m_Recorder.Take<BookPriceDepthUpdateSignal>(), IsEmpty());
-  Push({AssetMessage(TReply::PriceFullBook, TFields().U8(1).U8(0).VarInt(1010).VarInt(1).VarInt(1))});
+  Push({PriceBookPart{.bIsLast = true, .bBuy = false, .lstLevels = {{.nPrice = 1010, .nQuantity = 1, .nCount = 1}}}
+            .Bytes()});
   const auto book = m_Recorder.TakeOne<BookPriceDepthUpdateSignal>();
   EXPECT_EQ(book.Action, TActionType::atFullBook);
   EXPECT_THAT(*book.lstBuy, ElementsAre(FieldsAre(10.0, 200, 3)));
@@ -241,13 +284,12 @@ TEST_F(ZephelRealTime, MessagesForAnUnknownAssetNumberAreDropped) {
   TFields closes;
   for (int value = 101; value <= 110; ++value) closes.VarInt(value);
   // Asset number 9 was never announced.
-  Push({FromHex("02 26 09 89 08 01 82 84 03"), FromHex("02 27 08 89 00 83 01 03"),
-        FromHex("02 25 0C 89 1F 83 81 81 81 81 81 03"), FromHex("02 0F 000C 89 01 00 18 6987 81 03"),
-        FromHex("02 29 0B 89 01 81 6887 82 83 03"), FromHex("02 2A 09 89 00 81 85 84 03"),
-        FromHex("02 2E 0A 89 01 6887 85 01 03"), FullTrade(3025, c_nNowCode, 9),
-        AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9), 9),
-        AssetMessage(TReply::TickerState, TFields().U8(4).VarInt(c_nNowCode).U8(2), 9),
-        FromHex("02 16 08 89 6887 85 03"), AssetMessage(TReply::CloseMessage, closes, 9)});
+  Push({QuantityEdit(9), SellDeletion(TReply::BookDeleteOffer, 9), AddedDifference(9), SellBookEnd(9),
+        PriceBookAdd{.nAsset = 9}.Bytes(), PriceBookEdit{.nAsset = 9, .bBuy = false}.Bytes(),
+        TinyBook{.nAsset = 9}.Bytes(), FullTrade(3025, c_nNowCode, 9),
+        CancelledTrade{.nAsset = 9, .nDate = c_nNowCode, .nNumber = 9}.Bytes(),
+        AssetState{.nAsset = 9, .nState = 4, .nSince = c_nNowCode, .nReason = 2}.Bytes(),
+        AuctionPrice{.nAsset = 9}.Bytes(), AssetMessage(TReply::CloseMessage, closes, 9)});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
   EXPECT_THAT(m_Recorder.Take<BookPriceDepthUpdateSignal>(), IsEmpty());
   EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), IsEmpty());
@@ -260,14 +302,14 @@ TEST_F(ZephelRealTime, MessagesForAnUnknownAssetNumberAreDropped) {
   EXPECT_TRUE(m_Log.Contains("TZephelClientRTProcessor.ProcessNewAssetState: Asset is nil 9"));
   EXPECT_FALSE(m_Log.Contains(": ERROR :")) << "nothing closes the connection";
 
-  Push({FromHex("02 26 09 87 08 01 82 84 03"), FromHex("02 29 0B 87 01 81 6887 82 83 03")});
+  Push({QuantityEdit(), PriceBookAdd{}.Bytes()});
   EXPECT_EQ(m_Recorder.TakeOne<BookOfferUpdateSignal>().AssetID, PETR4);
   EXPECT_EQ(m_Recorder.TakeOne<BookPriceDepthUpdateSignal>().AssetID, PETR4);
 }
 
 TEST_F(ZephelRealTime, AnOfferBookSubscribedAfterTheAssetWasAnnouncedIsKept) {
   Announce(VALE3, 8);
-  const auto edit = FromHex("02 26 09 88 08 01 82 84 03");
+  const auto edit = QuantityEdit(8);
   Push({edit});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty()) << "no offer book asked for";
 
@@ -281,11 +323,11 @@ TEST_F(ZephelRealTime, AnOfferBookSubscribedAfterTheAssetWasAnnouncedIsKept) {
 // A refused login makes the assets forget their books while the connection and the subscription lists stay, so the
 // requests of the next login have to start them again.
 TEST_F(ZephelRealTime, AnOfferBookComesBackAfterARefusedLoginOnTheSameConnection) {
-  const auto edit = FromHex("02 26 09 87 08 01 82 84 03");
-  Push({FromHex("02 06 01 03"), edit});
+  const auto edit = QuantityEdit();
+  Push({LoginResult(1), edit});
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
 
-  Push({FromHex("02 06 00 03")});
+  Push({LoginResult()});
   SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
   Sent();
   Push({edit});
@@ -297,7 +339,7 @@ TEST_F(ZephelRealTime, ATinyBookFreesTheRequestSlotOfItsAsset) {
   for (int i = 1; i <= 30; ++i) m_Client->SubscribeTinyBook({fmt::format("S{}", i), 'B'});
   ASSERT_EQ(Sent().size(), 30U);
 
-  Push({FromHex("02 2E 0A 87 01 6887 85 01 03")});
+  Push({TinyBook{}.Bytes()});
   const auto next = Sent();
   ASSERT_THAT(IdsOf(next), ElementsAre(79));
   auto in = ReadZephelRequest(next[0]);
@@ -307,8 +349,8 @@ TEST_F(ZephelRealTime, ATinyBookFreesTheRequestSlotOfItsAsset) {
 
 TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
   const TAssetIdentifier future{"WINJ24", 'F'};
-  const auto difference = FromHex("02 2E 08 87 01 81 FF 03");
-  Push({FromHex("02 2E 0A 87 01 6887 85 01 03"), FromHex("02 2E 0A 87 00 6A87 81 01 03"), difference});
+  const auto difference = TinyBook{.nPrice = 1, .nLots = -1, .bFull = std::nullopt}.Bytes();
+  Push({TinyBook{}.Bytes(), TinyBook{.bBuy = false, .nPrice = 1002, .nLots = 1}.Bytes(), difference});
   EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(),
               ElementsAre(FieldsAre(PETR4, 10.00, 500, bsBuy, false), FieldsAre(PETR4, 10.02, 100, bsSell, false),
                           FieldsAre(PETR4, 10.01, 400, bsBuy, false)));
@@ -324,7 +366,7 @@ TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
   DropConnection();
   LogInAgain();
   Announce(future);
-  Push({FromHex("02 2E 0A 87 01 6887 85 01 03")});
+  Push({TinyBook{}.Bytes()});
   Pass(11s);
   Push({FullTrade(3025)});
   Pass(1s);
@@ -337,11 +379,11 @@ TEST_F(ZephelRealTime, TinyBooksAddUpBySideAndALaggingOneIsReported) {
 
 // A lag is a tiny book more than 10 s old when a trade came more than 2 s after it.
 TEST_F(ZephelRealTime, ATinyBookLagsOnlyPastBothMargins) {
-  const auto difference = FromHex("02 2E 08 87 01 81 FF 03");
+  const auto difference = TinyBook{.nPrice = 1, .nLots = -1, .bFull = std::nullopt}.Bytes();
   DropConnection();
   LogInAgain();
   Announce({"WINJ24", 'F'});
-  Push({FromHex("02 2E 0A 87 01 6887 85 01 03")});
+  Push({TinyBook{}.Bytes()});
   const struct {
     std::chrono::milliseconds TradeAfter, TinyAfter;
   } cases[] = {
@@ -361,13 +403,13 @@ TEST_F(ZephelRealTime, ATinyBookLagsOnlyPastBothMargins) {
 }
 
 TEST_F(ZephelRealTime, ATinyBookOfNoQuantityIsDelivered) {
-  Push({FromHex("02 2E 0A 87 01 6887 80 01 03")});
+  Push({TinyBook{.nLots = 0}.Bytes()});
   EXPECT_THAT(m_Recorder.Take<NewTinyBookSignal>(), ElementsAre(FieldsAre(PETR4, 10.00, 0, bsBuy, false)));
   EXPECT_FALSE(m_Log.Contains(": ERROR :"));
 }
 
 TEST_F(ZephelRealTime, WithoutTheDataManagerATinyBookIsOnlyReported) {
-  const auto tiny = FromHex("02 2E 0A 87 01 6887 85 01 03");
+  const auto tiny = TinyBook{}.Bytes();
   Push({tiny});
   EXPECT_EQ(m_Recorder.Take<NewTinyBookSignal>().size(), 1U);
   EXPECT_EQ(m_Log.Count("g_DataManager = nil"), 0);
@@ -382,7 +424,7 @@ TEST_F(ZephelRealTime, WithoutTheDataManagerATinyBookIsOnlyReported) {
 
 TEST_F(ZephelRealTime, WithoutTheHostsQueueTheOfferBookGoesToTheDataManager) {
   g_ConnectorSender = nullptr;
-  Push({FromHex("02 26 09 87 08 01 82 84 03")});
+  Push({QuantityEdit()});
   g_ConnectorSender = &m_Recorder;
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty());
   const auto offer = m_Recorder.TakeOne<TBookToDataManager>().Book;
@@ -391,12 +433,13 @@ TEST_F(ZephelRealTime, WithoutTheHostsQueueTheOfferBookGoesToTheDataManager) {
 
 TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
   const auto quote = [](std::uint8_t level, std::uint8_t type, int values) {
-    auto body = TFields().I64(0).U8(level).VarInt(1).VarInt(1).U8(type).U8(1).VarInt(c_nNowCode);
-    for (int value = 1; value <= values; ++value) body.VarInt(value);
-    return AssetMessage(TReply::SerieQuote, body.U8(2).VarInt(c_nNowCode));
+    // The date, the values, the type of the last trade and the date again.
+    auto bar = TFields().VarInt(c_nNowCode);
+    for (int value = 1; value <= values; ++value) bar.VarInt(value);
+    return SerieQuote{.Serie = {.nLevel = level}, .nType = type, .Fields = bar.U8(2).VarInt(c_nNowCode)}.Bytes();
   };
   Push({quote(1, 2, 14), quote(2, 1, 45),
-        AssetMessage(TReply::SerieQuoteDelete, TFields().Raw(FromHex("01 81 81")).VarInt(c_nNowCode).VarInt(4))});
+        SerieQuoteDelete{.Serie = {.nLevel = 1}, .nDate = c_nNowCode, .nNumber = 4}.Bytes()});
   EXPECT_EQ(m_Recorder.TakeOne<TDataSerieQuote>().pQuote.As<QuoteRec>().dClose, 0.05);
   EXPECT_EQ(m_Recorder.TakeOne<TRecordedQuote>().Item.As<DailyQuoteSignalRec>().nNegociosSellerAfter, 45U);
   EXPECT_EQ(m_Recorder.TakeOne<TQuoteIdentifier>(), (TQuoteIdentifier{c_dtNow, 4}));
@@ -500,7 +543,7 @@ TEST_F(ZephelRealTime, ALateTradeOfTheIndexFutureIsReportedOnceInTenMinutes) {
 
 // Trades and daily values come with their series: these older messages only show that a server still sends them.
 TEST_F(ZephelRealTime, TheOlderTradeAndDailyMessagesAreOnlyLogged) {
-  const auto fastTicker = FromHex("02 00 05 87 03"), daily = FromHex("02 01 04 03");
+  const auto fastTicker = AssetReply(TReply::FastTicker, 7, {}), daily = Reply(TReply::DailySignal);
   const auto fastTickers = m_Log.Count("TZephelClientRTProcessor.ProcessNewTrade: Got FastTicker | PETR4_B_0");
   Push({fastTicker, fastTicker, daily, daily});
   EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTrade: Got FastTicker | PETR4_B_0"), fastTickers + 1);
@@ -515,7 +558,7 @@ TEST_F(ZephelRealTime, TheOlderTradeAndDailyMessagesAreOnlyLogged) {
 
   // Those of an unknown number: the first 999, then every hundredth.
   TFields unknown;
-  for (int frame = 1; frame <= 1100; ++frame) unknown.Raw(FromHex("02 00 05 89 03"));
+  for (int frame = 1; frame <= 1100; ++frame) unknown.Raw(AssetReply(TReply::FastTicker, 9, {}));
   m_Peer->Send(unknown.Bytes());
   Push({});
   EXPECT_EQ(m_Log.Count("TZephelClientRTProcessor.ProcessNewTrade: NoAsset : 9 log="), 1001);
@@ -567,9 +610,9 @@ TEST_F(ZephelRealTime, PreviousClosesAreDeliveredAndLoggedButNotThoseOfTheIndexe
 // The first six daily bars of an asset and its previous closes while fewer than three bars came are logged; a reset
 // lets six more bars into the log, once the six have come.
 TEST_F(ZephelRealTime, TheDailyLogOfAnAssetStartsAgainOnlyAfterItsSixBars) {
-  auto bar = TFields().I64(0).U8(2).VarInt(1).VarInt(1).U8(1).U8(1).VarInt(c_nNowCode);
+  auto bar = TFields().VarInt(c_nNowCode);
   for (int value = 1; value <= 45; ++value) bar.VarInt(value);
-  const auto daily = AssetMessage(TReply::SerieQuote, bar.U8(2).VarInt(c_nNowCode));
+  const auto daily = SerieQuote{.Serie = {.nLevel = 2}, .nType = 1, .Fields = bar.U8(2).VarInt(c_nNowCode)}.Bytes();
   TFields fields;
   for (int value = 101; value <= 110; ++value) fields.VarInt(value);
   const auto closes = AssetMessage(TReply::CloseMessage, fields);
@@ -597,18 +640,20 @@ TEST_F(ZephelRealTime, TheDailyLogOfAnAssetStartsAgainOnlyAfterItsSixBars) {
 
 // The first daily bar of a series, whose close is 0.04; it is no correction (its 18th value).
 TBytes FullDailyBar(std::int64_t number = 7, std::int64_t date = c_nNowCode) {
-  auto bar = TFields().I64(0).U8(2).VarInt(1).VarInt(1).U8(1).U8(1).VarInt(date);
+  auto bar = TFields().VarInt(date);
   for (int value = 1; value <= 45; ++value) value == 18 ? bar.U8(0) : bar.VarInt(value);
-  return AssetMessage(TReply::SerieQuote, bar.U8(2).VarInt(date), number);
+  return SerieQuote{.nAsset = number, .Serie = {.nLevel = 2}, .nType = 1, .Fields = bar.U8(2).VarInt(date)}.Bytes();
 }
 
 // A later daily bar that moves the date of the last one by `shift` (date codes), marked as a correction or not.
 TBytes DailyBarUpdate(std::int64_t shift, std::int64_t number = 7, bool correction = false) {
   constexpr std::uint64_t dateField = std::uint64_t{1} << 47, correctionField = std::uint64_t{1} << 29;
   const auto mask = static_cast<std::int64_t>(correction ? dateField | correctionField : dateField);
-  auto bar = TFields().I64(mask).U8(2).VarInt(1).VarInt(1).U8(1).U8(0).VarInt(shift);
-  if (correction) bar.U8(1);
-  return AssetMessage(TReply::SerieQuote, bar, number);
+  auto fields = TFields().VarInt(shift);
+  if (correction) fields.U8(1);
+  return SerieQuote{
+      .nAsset = number, .nMask = mask, .Serie = {.nLevel = 2}, .nType = 1, .bFull = false, .Fields = fields}
+      .Bytes();
 }
 
 // A daily bar that brings a new trade is late 2 s behind the server's clock on B3, a day behind elsewhere.
@@ -696,7 +741,7 @@ TEST_F(ZephelRealTime, TheLogOfLateDailyBarsThinsOutAfterEightHundred) {
 
 // The time from a frame's arrival to the end of its handling; a band says how slow it was.
 TEST_F(ZephelRealTime, AMessageHandledForMoreThanHalfASecondIsReported) {
-  const auto tinyBook = FromHex("02 2E 0A 87 01 6887 85 01 03");
+  const auto tinyBook = TinyBook{}.Bytes();
   for (const auto duration : {400ms, 500ms, 501ms, 4999ms, 5000ms, 9999ms, 10000ms}) {
     m_Recorder.SetTinyBookTime(duration);
     Push({tinyBook});
@@ -709,10 +754,10 @@ TEST_F(ZephelRealTime, AMessageHandledForMoreThanHalfASecondIsReported) {
 }
 
 TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
-  Push({AssetMessage(TReply::TradeCancel, TFields().VarInt(c_nNowCode).VarInt(9)),
-        AssetMessage(TReply::TickerState, TFields().U8(4).VarInt(c_nNowCode).U8(2)), FromHex("02 16 08 87 6887 85 03"),
-        AgentTrade{.nDate = c_nNowCode}.Bytes(), AgentTradeCancel{.nDate = c_nNowCode}.Bytes(),
-        FromHex("02 1E 04 03")});
+  Push({CancelledTrade{.nDate = c_nNowCode, .nNumber = 9}.Bytes(),
+        AssetState{.nState = 4, .nSince = c_nNowCode, .nReason = 2}.Bytes(),
+        AuctionPrice{.nPrice = 1000, .nQuantity = 5}.Bytes(), AgentTrade{.nDate = c_nNowCode}.Bytes(),
+        AgentTradeCancel{.nDate = c_nNowCode}.Bytes(), FromHex("02 1E 04 03")});
   const TQuoteIdentifier id{c_dtNow, 9};
   EXPECT_THAT(m_Recorder.TakeOne<TradeCancel>(), FieldsAre(c_dtNow, 9, PETR4));
   EXPECT_THAT(m_Recorder.TakeOne<TickState>(),
@@ -749,7 +794,7 @@ TEST_F(ZephelRealTime, AdjustmentsAreCollectedUntilTheLastPartAndABadOneEmptiesT
 TEST_F(ZephelRealTime, TheExportFollowsTheTradesAndTinyBooksOfItsAssets) {
   m_Client->TrevaneExportReconfig({"1", m_Folder.Path("export/"), "PETR4_B_0"}, 'B');
   Sent();
-  Push({FullTrade(3025), FromHex("02 2E 0A 87 01 6887 85 01 03")});
+  Push({FullTrade(3025), TinyBook{}.Bytes()});
   m_Client.reset();
   EXPECT_THAT(ReadFileText(ListFiles(m_Folder.Path("export"), "PETR4_*.csv").at(0).strPath),
               testing::AllOf(testing::StartsWith("10:00:00:000;Trade;30.25;300;85;0;"),

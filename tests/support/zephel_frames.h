@@ -21,6 +21,7 @@ enum class TReply : std::uint8_t {
   ClockSignal = 3,
   LoginResult = 6,
   TradeCancel = 7,
+  OfferBook = 15,
   TickerState = 21,
   TheoreticalPrice = 22,
   TickerList = 23,
@@ -29,7 +30,12 @@ enum class TReply : std::uint8_t {
   AgentTradeCancel = 30,
   AgentTradeHistory = 31,
   BookAddOffer = 37,
+  BookEditOffer = 38,
+  BookDeleteOffer = 39,
   ProtocolDescriptor = 40,
+  PriceAddPrice = 41,
+  PriceEditPrice = 42,
+  PriceDeletePrice = 43,
   PriceFullBook = 44,
   NewTinyBook = 46,
   IndexList = 47,
@@ -626,7 +632,7 @@ struct TickerInfo {
 
 // One result of a ticker search, in the zlib block of its answer: the record's length (by default its own), the
 // exchange, the ticker, the name, the close, the variation and the contract's status, then what newer servers add.
-struct TickerListItem {
+struct TickerSearchResult {
   std::optional<std::uint8_t> nLength;
   std::uint8_t nExchange = 'B';
   std::string strTicker = "PETR4";
@@ -959,6 +965,236 @@ struct SubscribeResponse {
 
   TBytes Bytes() const {
     return Reply(TReply::SubscribeResponse, TFields().U8(nLayout).VarInt(nRequestID).U8(nResult).Text16(strMessage));
+  }
+};
+
+// A message about one asset: the asset's number, then what the message carries.
+inline TBytes AssetReply(TReply id, std::int64_t nAsset, const TFields& body) {
+  return Reply(id, TFields().VarInt(nAsset).Append(body));
+}
+
+// The fields of an offer that a message carries, each there or not: the price, the quantity, the agent, the date code
+// and the offer's id. The flags byte names those that are there.
+struct OfferFields {
+  std::optional<std::int64_t> nPrice;
+  std::optional<std::int64_t> nQuantity;
+  std::optional<std::int64_t> nAgent;
+  std::optional<std::int64_t> nDate;
+  std::optional<std::int64_t> nOfferID;
+
+  std::uint8_t Flags() const {
+    return (nPrice ? 0x10 : 0) | (nQuantity ? 0x08 : 0) | (nAgent ? 0x04 : 0) | (nDate ? 0x02 : 0) |
+           (nOfferID ? 0x01 : 0);
+  }
+  TFields Fields() const {
+    TFields fields;
+    for (const auto& field : {nPrice, nQuantity, nAgent, nDate, nOfferID}) {
+      if (field) fields.VarInt(*field);
+    }
+    return fields;
+  }
+};
+
+// An offer added to the book: the flags (0x40 for values that are not differences from the last addition, 0x20 when
+// the side is there, then the offer's fields), the position, the side when it is there (1 for buy), and the fields.
+struct BookAddOffer {
+  std::int64_t nAsset = 7;
+  bool bAbsolute = false;
+  std::int64_t nPosition = 0;
+  std::optional<bool> bBuy;
+  OfferFields Offer;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8((bAbsolute ? 0x40 : 0) | (bBuy ? 0x20 : 0) | Offer.Flags()).VarInt(nPosition);
+    if (bBuy) fields.U8(*bBuy);
+    return AssetReply(TReply::BookAddOffer, nAsset, fields.Append(Offer.Fields()));
+  }
+};
+
+// An offer changed in place: the flags of its fields, the side (1 for buy), the position and the fields.
+struct BookEditOffer {
+  std::int64_t nAsset = 7;
+  bool bBuy = true;
+  std::int64_t nPosition = 1;
+  OfferFields Offer;
+
+  TBytes Bytes() const {
+    return AssetReply(TReply::BookEditOffer, nAsset,
+                      TFields().U8(Offer.Flags()).U8(bBuy).VarInt(nPosition).Append(Offer.Fields()));
+  }
+};
+
+// Offers or price levels that leave a book: the side (1 for buy), the position, and whether all down to it go or only
+// that one.
+struct BookDeletion {
+  std::int64_t nAsset = 7;
+  bool bBuy = true;
+  std::int64_t nPosition = 1;
+  bool bDownTo = false;
+
+  TBytes Bytes(TReply id) const { return AssetReply(id, nAsset, TFields().U8(bBuy).VarInt(nPosition).U8(bDownTo)); }
+};
+
+// A part of a full offer book, all of one side: the last-part flag, the side (1 for buy), then each offer's flags and
+// fields, the first of the part absolute and each other a difference from the one before it.
+struct OfferBookPart {
+  std::int64_t nAsset = 7;
+  bool bIsLast = true;
+  bool bBuy = true;
+  std::vector<OfferFields> lstOffers;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast).U8(bBuy);
+    for (const auto& offer : lstOffers) fields.U8(offer.Flags()).Append(offer.Fields());
+    return AssetReply(TReply::OfferBook, nAsset, fields);
+  }
+};
+
+// A price level added to the price book: the side (1 for buy), the position, the price, the quantity and the count of
+// offers.
+struct PriceBookAdd {
+  std::int64_t nAsset = 7;
+  bool bBuy = true;
+  std::int64_t nPosition = 1;
+  std::int64_t nPrice = 1000;
+  std::int64_t nQuantity = 2;
+  std::int64_t nCount = 3;
+
+  TBytes Bytes() const {
+    return AssetReply(TReply::PriceAddPrice, nAsset,
+                      TFields().U8(bBuy).VarInt(nPosition).VarInt(nPrice).VarInt(nQuantity).VarInt(nCount));
+  }
+};
+
+// A price level that changes: the side (1 for buy), the position, the quantity and the count of offers.
+struct PriceBookEdit {
+  std::int64_t nAsset = 7;
+  bool bBuy = true;
+  std::int64_t nPosition = 1;
+  std::int64_t nQuantity = 5;
+  std::int64_t nCount = 4;
+
+  TBytes Bytes() const {
+    return AssetReply(TReply::PriceEditPrice, nAsset,
+                      TFields().U8(bBuy).VarInt(nPosition).VarInt(nQuantity).VarInt(nCount));
+  }
+};
+
+// One level of a full price book: its price, quantity and count of offers.
+struct PriceLevel {
+  std::int64_t nPrice = 1000;
+  std::int64_t nQuantity = 2;
+  std::int64_t nCount = 3;
+};
+
+// A part of a full price book, all of one side: the last-part flag, the side (1 for buy), then the levels, the first
+// of the part absolute and each other a difference from the one before it.
+struct PriceBookPart {
+  std::int64_t nAsset = 7;
+  bool bIsLast = true;
+  bool bBuy = true;
+  std::vector<PriceLevel> lstLevels = {PriceLevel{}};
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bIsLast).U8(bBuy);
+    for (const auto& level : lstLevels) fields.VarInt(level.nPrice).VarInt(level.nQuantity).VarInt(level.nCount);
+    return AssetReply(TReply::PriceFullBook, nAsset, fields);
+  }
+};
+
+// The best offer of one side: the side (1 for buy), the price, the quantity in lots and, when it is no difference
+// from the last one, the full flag.
+struct TinyBook {
+  std::int64_t nAsset = 7;
+  bool bBuy = true;
+  std::int64_t nPrice = 1000;
+  std::int64_t nLots = 5;
+  std::optional<bool> bFull = true;
+
+  TBytes Bytes() const {
+    auto fields = TFields().U8(bBuy).VarInt(nPrice).VarInt(nLots);
+    if (bFull) fields.U8(*bFull);
+    return AssetReply(TReply::NewTinyBook, nAsset, fields);
+  }
+};
+
+// The theoretical price of an auction and its quantity.
+struct AuctionPrice {
+  std::int64_t nAsset = 7;
+  std::int64_t nPrice = 1000;
+  std::int64_t nQuantity = 5;
+
+  TBytes Bytes() const {
+    return AssetReply(TReply::TheoreticalPrice, nAsset, TFields().VarInt(nPrice).VarInt(nQuantity));
+  }
+};
+
+// The state of an asset: the state, the date code since when, and the reason of the change.
+struct AssetState {
+  std::int64_t nAsset = 7;
+  std::uint8_t nState = 4;
+  std::int64_t nSince = 31'01'2024'10'00'00'000;
+  std::uint8_t nReason = 2;
+
+  TBytes Bytes() const {
+    return AssetReply(TReply::TickerState, nAsset, TFields().U8(nState).VarInt(nSince).U8(nReason));
+  }
+};
+
+// A cancelled trade: its date code and number.
+struct CancelledTrade {
+  std::int64_t nAsset = 7;
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nNumber = 9;
+
+  TBytes Bytes() const { return AssetReply(TReply::TradeCancel, nAsset, TFields().VarInt(nDate).VarInt(nNumber)); }
+};
+
+// A trade of a trade series that updates the last one: the flags word naming the fields that it carries (see
+// SerieFullTrade), the full flag, off, then those fields, as differences.
+struct SerieTradeUpdate {
+  std::int64_t nAsset = 7;
+  std::uint32_t nFlags = 0;
+  TFields Fields;
+
+  TBytes Bytes() const { return AssetReply(TReply::SerieTrade, nAsset, TFields().U32(nFlags).U8(0).Append(Fields)); }
+};
+
+// An item of a series: the mask of the fields that an update carries, the series, the item's type, the full flag,
+// then the fields.
+struct SerieQuote {
+  std::int64_t nAsset = 7;
+  std::int64_t nMask = 0;
+  SerieKey Serie;
+  std::uint8_t nType = 2;
+  bool bFull = true;
+  TFields Fields;
+
+  // What follows the asset's number.
+  TFields Payload() const {
+    return TFields()
+        .I64(nMask)
+        .U8(Serie.nLevel)
+        .VarInt(Serie.nOffset)
+        .VarInt(Serie.nFactor)
+        .U8(nType)
+        .U8(bFull)
+        .Append(Fields);
+  }
+  TBytes Bytes() const { return AssetReply(TReply::SerieQuote, nAsset, Payload()); }
+};
+
+// An item that leaves a series: the series, and the item's date code and number.
+struct SerieQuoteDelete {
+  std::int64_t nAsset = 7;
+  SerieKey Serie;
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nNumber = 1;
+
+  TBytes Bytes() const {
+    return AssetReply(
+        TReply::SerieQuoteDelete, nAsset,
+        TFields().U8(Serie.nLevel).VarInt(Serie.nOffset).VarInt(Serie.nFactor).VarInt(nDate).VarInt(nNumber));
   }
 };
 
