@@ -470,4 +470,9 @@ inline TFields ShopCancelActiveAccountBody(const TCancelActiveAccountRequest& re
 
 inline TFields ShopAccountStatusBody(const TAccountStatusRequest& request) { return TFields().I32(request.nRequestID); }
 
+// The move of an account of a broker to this platform, with the account's login and password.
+inline TFields ShopVoskMigrateBody(std::int32_t nBrokerID, std::string_view strLogin, std::string_view strPassword) {
+  return TFields().I32(nBrokerID).Text16(strLogin).Text16(strPassword);
+}
+
 }  // namespace velmar::test::info

@@ -175,7 +175,7 @@ TEST_F(InfoServices, MigratesAnAccountOnlyOnceLoggedIn) {
   peer.Send(InfoAcceptedLogin{}.Bytes());
   peer.SkipTo(32);
   m_Client->VoskMigrateAccount(8, 12, "joe", "S3cretPw");
-  peer.Expect(ShopMessage(TShop::VoskMigrateAccount, 8, TFields().I32(12).Text16("joe").Text16("S3cretPw")));
+  peer.Expect(ShopMessage(TShop::VoskMigrateAccount, 8, ShopVoskMigrateBody(12, "joe", "S3cretPw")));
   ExpectSilence(peer);
   EXPECT_FALSE(m_Log.Contains("S3cretPw"));
 }
