@@ -95,7 +95,7 @@ void TConnectorCallbackManager::InvokeAssetPositionListCallback(const TCorretora
       .Ticker = ticker.c_str(),
       .Exchange = exchange.c_str(),
       .FeedType = a_Asset ? static_cast<std::uint8_t>(a_Asset->AssetID().ftFeed) : std::uint8_t{0}};
-  const std::int64_t eventID = a_Asset ? a_Asset->GetLastEventID() : -1;
+  const std::int64_t eventID = a_Asset ? a_Asset->ServerPosition().GetLastEventID() : -1;
   CallHost("TConnectorCallbackManager.InvokeAssetPositionListCallback", [&] { callback(&account, &asset, eventID); });
 }
 

@@ -152,7 +152,7 @@ int32_t GetPositionV2(TConnectorTradingAccountPosition* position) {
       if (!IsOneOf(type, TPositionType::ptIntraday, TPositionType::ptConsolidated)) return BV_OUT_OF_RANGE;
     }
     FillPosition(*position, *asset, type);
-    if (position->Version == 2) position->EventID = asset->GetLastEventID();
+    if (position->Version == 2) position->EventID = asset->ServerPosition().GetLastEventID();
     return BV_OK;
   });
 }

@@ -642,8 +642,9 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
         record.bAdjustAlowed = opOCO.ostOrderSource == c_ostAdjustedOCO;
         record.nHedgeID = opOCO.nHedgeID;
         record.ostOrigin = opOCO.ostOrderSource;
-        record.nEventID = position->GetLastEventID();
-        record.dtEventDate = position->GetLastEventDate();
+        const TAssetServerPosition server = position->ServerPosition();
+        record.nEventID = server.GetLastEventID();
+        record.dtEventDate = server.GetLastEventDate();
         const std::int64_t nOpen = position->GetQtdOpenPosition(TPositionType::ptUndefined);
         record.nCurrPos = std::abs(nOpen);
         record.bosCurrPosSide = nOpen < 0 ? TOrderSide::bosSell : TOrderSide::bosBuy;

@@ -41,7 +41,7 @@ double TAssetConversions::ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, 
   if (strDest.empty() || strDest == origin) return dPrice;
   const TConversionRate rate = Rate(origin, strDest, m_Asset.AssetID().nBolsa, dtDate, Sender);
   const double dAnswer = dPrice * rate.dRate;
-  const AccOpenPositionRec* open = m_Asset.OpenPosition();
+  const AccOpenPositionRec* open = m_Asset.ServerPosition().Record();
   if (!m_Asset.Kind().GetIsCriptoSpot() || !open) return dAnswer;
   const auto remembered = m_dctAvgConversions.find(strDest);
   const bool bNews = remembered == m_dctAvgConversions.end()

@@ -59,13 +59,13 @@ bool TAssetKind::GetIsReplay() const {
 bool TAssetKind::GetIsCollateral() const {
   const TAsset* asset = m_PositionAsset.Asset();
   if (!asset) return false;
-  const AccOpenPositionRec* open = m_PositionAsset.OpenPosition();
+  const AccOpenPositionRec* open = m_PositionAsset.ServerPosition().Record();
   if (asset->IsHarrowen() || GetIsCriptoFuture()) return open && open->bIsCollateral;
   return asset->IsFiat();
 }
 
 bool TAssetKind::GetIsFutureCollateral() const {
-  const AccOpenPositionRec* open = m_PositionAsset.OpenPosition();
+  const AccOpenPositionRec* open = m_PositionAsset.ServerPosition().Record();
   return GetIsCriptoFuture() && open && open->bIsCollateral;
 }
 

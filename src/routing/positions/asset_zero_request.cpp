@@ -100,7 +100,7 @@ bool TAssetZeroRequest::CanZeroPosition(std::string& strMessage, const TAssetIde
                                         TPositionType ptPositionType) {
   TAsset* asset = FindOrCreateAsset(m_Asset.DataLoader(), AssetID, "TRoteamentoBasicAsset.CanZeroPosition");
   const std::int64_t nQtd = m_Asset.GetQtdOpenPosition(ptPositionType);
-  const std::int64_t nOpenOrders = m_Asset.GetQtdOpenOrders(TOrderSide::bosUnknown);
+  const std::int64_t nOpenOrders = m_Asset.ServerPosition().GetQtdOpenOrders(TOrderSide::bosUnknown);
   const bool bCripto = asset && asset->IsCripto();
   if (nQtd == 0) {
     const TRoteamentoManager* routing = m_Asset.Roteamento();

@@ -166,7 +166,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
   TAssetIdentifier pairID = mapped;
   pairID.strTicker = descriptor->BaseAsset() + "/" + ViewCurrencyCode(Settings());
   TRoteamentoAccountAsset* pair = FindAsset(pairID, 0);
-  if (!pair || !(holds(*pair) || pair->GetBorrowQtd() != 0)) return result;
+  if (!pair || !(holds(*pair) || pair->ServerPosition().GetBorrowQtd() != 0)) return result;
 
   TAssetIdentifier requested = pairID;
   requested.strTicker = AssetID.strTicker;

@@ -338,38 +338,15 @@ bool TRoteamentoBasicAsset::HasOpenPosition(TPositionType ptPositionType) const 
   return GetQtdOpenPosition(ptPositionType) != 0;
 }
 
-std::int64_t TRoteamentoBasicAsset::GetQtdOpenOrders(TOrderSide Side) const {
-  try {
-    if (!m_OpenPosition) return 0;
-    const AccOpenPositionRec& record = *m_OpenPosition;
-    switch (Side) {
-      case TOrderSide::bosBuy: return record.nBuyOpenQtd;
-      case TOrderSide::bosSell:
-        // A collateral coin that is only being bought shows its buys as what it may sell.
-        if (Kind().GetIsCollateral() && !Kind().GetIsFutureCollateral() && record.nBuyOpenQtd > 0 &&
-            record.nSellOpenQtd == 0) {
-          return record.nBuyOpenQtd;
-        }
-        return record.nSellOpenQtd;
-      case TOrderSide::bosUnknown: return record.nBuyOpenQtd + record.nSellOpenQtd;
-      default: return 0;
-    }
-  } catch (const std::exception& error) {
-    ReportSilentError(this, fmt::format("TRoteamentoBasicAsset.GetQtdOpenOrders : TodayPosition={} Error={}",
-                                        RecordIdentity(m_OpenPosition.get()), error.what()));
-    return 0;
-  }
-}
-
 std::int64_t TRoteamentoBasicAsset::GetQtdAvailablePosition(TPositionType ptPositionType) {
   const std::int64_t nQtd = GetQtdOpenPosition(ptPositionType);
   std::int64_t nAvailable = 0;
   if (Kind().GetIsCriptoFuture() || Kind().GetIsCriptoOptions()) {
     nAvailable = nQtd;
   } else if (nQtd > 0) {
-    nAvailable = nQtd - GetQtdOpenOrders(TOrderSide::bosSell);
+    nAvailable = nQtd - ServerPosition().GetQtdOpenOrders(TOrderSide::bosSell);
   } else if (nQtd < 0) {
-    nAvailable = nQtd + GetQtdOpenOrders(TOrderSide::bosBuy);
+    nAvailable = nQtd + ServerPosition().GetQtdOpenOrders(TOrderSide::bosBuy);
   }
   if (nAvailable != m_LastQtdAvailable) {
     const AccOpenPositionRec* record = m_OpenPosition.get();
@@ -387,8 +364,6 @@ std::int64_t TRoteamentoBasicAsset::GetQtdDisp() {
   return Kind().GetIsCripto() ? GetQtdAvailablePosition(TPositionType::ptUndefined) : m_Custody.QtdDisp();
 }
 
-std::int64_t TRoteamentoBasicAsset::GetBorrowQtd() const { return m_OpenPosition ? m_OpenPosition->nBorrowQtd : 0; }
-
 // Whether today's trades on the other side only close what was carried in custody.
 bool TRoteamentoBasicAsset::ClosingSwing() const {
   if (ResolvePositionType(TPositionType::ptUndefined) != TPositionType::ptConsolidated || Kind().GetIsCripto())
@@ -405,26 +380,11 @@ bool TRoteamentoBasicAsset::HasGarbagePosition(const TAsset* AssetRef) const {
   return nQtd != 0 && std::abs(nQtd) < AssetRef->RotLote() && !AssetRef->IsLoteVol();
 }
 
-std::int64_t TRoteamentoBasicAsset::GetLastEventID() const {
-  return m_OpenPosition ? m_OpenPosition->nLastEventID : m_nLastPositionEventID;
-}
-
-TDateTime TRoteamentoBasicAsset::GetLastEventDate() const {
-  return m_OpenPosition ? m_OpenPosition->dtPositionDate : m_nLastPositionEventDate;
-}
-
 TDateTime TRoteamentoBasicAsset::GetDateLastTrade() const {
   if (m_Asset && m_Asset->IsInternational() && GetQtdOpenPosition(TPositionType::ptUndefined) <= 0) {
     return m_DayTotals.LastTrade();
   }
   return 0;
-}
-
-TPriceStatus TRoteamentoBasicAsset::GetAvgPriceStatus() const {
-  if (ResolvePositionType(TPositionType::ptUndefined) != TPositionType::ptConsolidated) {
-    return TPriceStatus::psOfficial;
-  }
-  return m_OpenPosition ? m_OpenPosition->tpPriceStatus : TPriceStatus::psUnknown;
 }
 
 // Other.

@@ -28,6 +28,7 @@
 #include "routing/positions/asset_fracionary.h"
 #include "routing/positions/asset_kind.h"
 #include "routing/positions/asset_results.h"
+#include "routing/positions/asset_server_position.h"
 #include "routing/positions/asset_trades.h"
 #include "routing/positions/asset_zero_request.h"
 #include "routing/positions/waiting_position.h"
@@ -138,16 +139,10 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   std::int64_t GetQtdOpenPosition(TPositionType ptPositionType) const;
   TOrderSide GetSideOpenPosition(TPositionType ptPositionType) const;
   bool HasOpenPosition(TPositionType ptPositionType) const;
-  std::int64_t GetQtdOpenOrders(TOrderSide Side) const;
   std::int64_t GetQtdDisp();
-  std::int64_t GetBorrowQtd() const;
   bool ClosingSwing() const;
   bool HasGarbagePosition(const TAsset* AssetRef) const;
-  std::int64_t GetLastEventID() const;
-  TDateTime GetLastEventDate() const;
-  bool GetValidOpenPosition() const { return m_OpenPosition != nullptr; }
   TDateTime GetDateLastTrade() const;
-  TPriceStatus GetAvgPriceStatus() const;
 
   // Zero-position and cancel-then-zero.
   TAssetZeroRequest& ZeroRequest() { return m_ZeroRequest; }
@@ -203,6 +198,11 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TAssetDayTotals& DayTotals() { return m_DayTotals; }
   const TAssetDayTotals& DayTotals() const { return m_DayTotals; }
 
+  // The server's open position: its stored record, open order quantities, borrowed quantity and last event.
+  TAssetServerPosition ServerPosition() const {
+    return TAssetServerPosition(*this, m_OpenPosition.get(), m_nLastPositionEventID, m_nLastPositionEventDate);
+  }
+
   // Properties.
   TRoteamentoBasicPosition* ParentPosition() const { return m_Position; }
   // The routing manager of the position; null for a position alone.
@@ -223,7 +223,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   bool IsDI1() const { return m_bIsDI1; }
   std::int32_t HedgeID() const { return m_nHedgeID; }
   double MaxTotal() const { return m_dMaxTotal; }
-  const AccOpenPositionRec* OpenPosition() const { return m_OpenPosition.get(); }
   const std::string& GridDictionaryKey() const { return m_strGridKey; }
   std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
   const std::string& LogCalcDaily() const { return m_strLogCalcDaily; }

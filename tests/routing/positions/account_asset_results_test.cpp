@@ -270,7 +270,7 @@ TEST_F(AccountAssetResults, OpenPositionRecordsReportOnlyWhatChanged) {
   for (const Step& step : steps) {
     EXPECT_EQ(Position().UpdateOpenPosition(step.record), step.bChanged) << step.name;
   }
-  EXPECT_FALSE(Position().GetValidOpenPosition());
+  EXPECT_FALSE(Position().ServerPosition().GetValidOpenPosition());
   EXPECT_EQ(Position().ServerBrokerage().OpenServerBrokerage().nUnits, 0);
 }
 
@@ -381,7 +381,7 @@ TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
     asset->DateChanged();
     EXPECT_TRUE(asset->Trades().TodayTrades().empty());
     EXPECT_TRUE(asset->Trades().OpenOperations().empty());
-    EXPECT_FALSE(asset->GetValidOpenPosition());
+    EXPECT_FALSE(asset->ServerPosition().GetValidOpenPosition());
     EXPECT_EQ(asset->GetQtdOpenPosition(ptIntraday), 0);
     EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptIntraday), 0);
     EXPECT_EQ(asset->Trades().TodayBrokerage(), 0);

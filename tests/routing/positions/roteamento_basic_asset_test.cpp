@@ -72,7 +72,7 @@ TEST_F(BasicAsset, WhatMayStillBeClosedLeavesOutTheOpenOrdersOfTheOtherSide) {
     const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
     asset->SetOpenRecord(OpenRecord(entry.nQtd, 10, entry.nBuyOpen, entry.nSellOpen));
     EXPECT_EQ(asset->GetQtdAvailablePosition(ptUndefined), entry.nAvailable) << entry.nQtd;
-    EXPECT_EQ(asset->GetQtdOpenOrders(TOrderSide::bosUnknown), entry.nBuyOpen + entry.nSellOpen);
+    EXPECT_EQ(asset->ServerPosition().GetQtdOpenOrders(TOrderSide::bosUnknown), entry.nBuyOpen + entry.nSellOpen);
   }
 }
 
@@ -317,7 +317,7 @@ TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
   std::string message;
   EXPECT_FALSE(asset->UpdateOpenPosition({.nLastEventID = 49, .dtLastEventDate = c_dtNow}));
   EXPECT_TRUE(asset->ZeroRequest().HasZeroOrder(message));
-  EXPECT_EQ(asset->GetLastEventID(), 49);
+  EXPECT_EQ(asset->ServerPosition().GetLastEventID(), 49);
   asset->UpdateOpenPosition({.nLastEventID = 50});
   EXPECT_FALSE(asset->ZeroRequest().HasZeroOrder(message));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.UpdateOpenPosition  : ")) << m_Log.Text();
@@ -374,7 +374,7 @@ TEST_F(BasicAsset, ANewDayClearsTheDay) {
   asset->DateChanged();
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
   EXPECT_EQ(asset->Custody().Qtd(), 0);
-  EXPECT_FALSE(asset->GetValidOpenPosition());
+  EXPECT_FALSE(asset->ServerPosition().GetValidOpenPosition());
   EXPECT_EQ(asset->DayTotals().GetBuyQtdDaily(ptConsolidated), 0);
   EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 0);
   EXPECT_EQ(asset->LastOrderEventID(), -1);

@@ -40,12 +40,12 @@ class WalletAsset : public WalletFixture {
 TEST_F(WalletAsset, AnEmptyOpenRecordDropsTheKeptPositionOnce) {
   TRoteamentoWalletAsset& asset = Asset();
   ASSERT_TRUE(asset.UpdateOpenPosition(OpenRecord(m_Stock->AssetID(), bosBuy, 10, 20)));
-  ASSERT_NE(asset.OpenPosition(), nullptr);
+  ASSERT_NE(asset.ServerPosition().Record(), nullptr);
   // A wallet's kept record names no account of its own.
-  EXPECT_EQ(asset.OpenPosition()->nCorretora, -1);
+  EXPECT_EQ(asset.ServerPosition().Record()->nCorretora, -1);
   const AccountOpenPositionRec empty = OpenRecord(m_Stock->AssetID(), bosUnknown, 0, 0);
   EXPECT_TRUE(asset.UpdateOpenPosition(empty));
-  EXPECT_EQ(asset.OpenPosition(), nullptr);
+  EXPECT_EQ(asset.ServerPosition().Record(), nullptr);
   EXPECT_FALSE(asset.UpdateOpenPosition(empty));
 }
 
@@ -73,9 +73,10 @@ TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyKeepsAnAverageOfOne) {
     const std::unique_ptr<TRoteamentoWalletAsset> position = TRoteamentoWalletAsset::Create(&wallet, asset->AssetID());
     ASSERT_EQ(position->Asset(), asset);
     ASSERT_TRUE(position->UpdateOpenPosition(OpenRecord(asset->AssetID(), bosBuy, 10, 5.25)));
-    ASSERT_NE(position->OpenPosition(), nullptr);
-    EXPECT_EQ(position->OpenPosition()->apConsolidated.dAvgPrice, asset == &coin ? 1.0 : 5.25) << asset->Ticker();
-    EXPECT_EQ(position->OpenPosition()->apIntraday.dAvgPrice, 5.25) << "only the consolidated average";
+    ASSERT_NE(position->ServerPosition().Record(), nullptr);
+    EXPECT_EQ(position->ServerPosition().Record()->apConsolidated.dAvgPrice, asset == &coin ? 1.0 : 5.25)
+        << asset->Ticker();
+    EXPECT_EQ(position->ServerPosition().Record()->apIntraday.dAvgPrice, 5.25) << "only the consolidated average";
   }
 }
 
@@ -90,11 +91,11 @@ TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyFiledUnderItsBalanceIdKeepsAnAver
   ASSERT_NE(filed, nullptr);
   ASSERT_EQ(filed->AssetID().strTicker, strCoin + "/" + strCoin);
   ASSERT_TRUE(filed->UpdateOpenPosition(OpenRecord(filed->AssetID(), bosBuy, 10, 5.25)));
-  EXPECT_EQ(filed->OpenPosition()->apConsolidated.dAvgPrice, 1.0);
+  EXPECT_EQ(filed->ServerPosition().Record()->apConsolidated.dAvgPrice, 1.0);
 
   const std::unique_ptr<TRoteamentoWalletAsset> pair = TRoteamentoWalletAsset::Create(&wallet, other.AssetID());
   ASSERT_TRUE(pair->UpdateOpenPosition(OpenRecord(other.AssetID(), bosBuy, 10, 5.25)));
-  EXPECT_EQ(pair->OpenPosition()->apConsolidated.dAvgPrice, 5.25);
+  EXPECT_EQ(pair->ServerPosition().Record()->apConsolidated.dAvgPrice, 5.25);
 }
 
 TEST_F(WalletAsset, ACommonForwardIsPricedByItsFirstUnderlyingWhileThatExists) {
@@ -605,7 +606,7 @@ TEST_F(WalletAsset, TheEndOfAPositionListClearsTheWalletsAssetsAndTellsWhetherOn
   EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEndAll));
   EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionReplayEnd));
   EXPECT_TRUE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEnd));
-  EXPECT_EQ(wallet.GetPositionAsset(m_Stock->AssetID())->OpenPosition(), nullptr);
+  EXPECT_EQ(wallet.GetPositionAsset(m_Stock->AssetID())->ServerPosition().Record(), nullptr);
   EXPECT_FALSE(wallet.ClearAccountPositions(TKrovanResultType::hrtPositionEnd));
   // A record that changes nothing is not applied.
   EXPECT_EQ(wallet.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 0, 0, 0, 0)), TRotResultType::rrFail);

@@ -269,7 +269,7 @@ TCustodyAssetFigures CustodyFigures(TRoteamentoBasicAsset& asset, TPositionType 
                                .nSellDaily = asset.DayTotals().GetSellQtdDaily(ptPosition),
                                .nQtdPending = asset.Custody().QtdPending(),
                                .nQtdBlocked = asset.Custody().QtdBlocked(),
-                               .nBorrowQtd = asset.GetBorrowQtd(),
+                               .nBorrowQtd = asset.ServerPosition().GetBorrowQtd(),
                                .dClose = asset.GetClose(),
                                .bOpenIntraday = asset.HasOpenPosition(ptIntraday),
                                .bOpenCustody = asset.HasOpenPosition(ptCustody),
