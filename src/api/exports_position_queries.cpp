@@ -43,7 +43,7 @@ struct TPositionValues {
   TPositionValues(TRoteamentoAccountAsset& asset, TPositionType type) {
     const std::string currency = asset.Kind().GetCurrencyAssetCode();
     nOpenQuantity = asset.GetQtdOpenPosition(type);
-    dOpenAveragePrice = asset.GetAvgPriceOpenPosition(currency, type);
+    dOpenAveragePrice = asset.AvgPrices().GetAvgPriceOpenPosition(currency, type);
     nOpenSide = static_cast<std::uint8_t>(asset.GetSideOpenPosition(type));
     dDailyAverageSellPrice = asset.DayTotals().GetSellAvgPriceDaily(currency, type);
     nDailySellQuantity = asset.DayTotals().GetSellQtdDaily(type);

@@ -168,7 +168,7 @@ bool TAccountPositions::PopulateOpenPositionAPI(TOpenPositionRec& a_Position) co
   }
   FillResults(result, a_Position);
   a_Position.PositionSide = Ord(asset->GetSideOpenPosition(type));
-  a_Position.AveragePrice = asset->GetAvgPriceOpenPosition(std::string(), type);
+  a_Position.AveragePrice = asset->AvgPrices().GetAvgPriceOpenPosition(std::string(), type);
   a_Position.Quantity = asset->GetQtdOpenPosition(type);
   FillCustody(*asset, type, a_Position);
   if (a_Position.Version >= 1) FillBackOfficeWallet(*asset, type, a_Position);

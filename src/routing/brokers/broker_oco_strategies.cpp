@@ -148,7 +148,7 @@ void TBrokerOcoStrategies::AddStrategyPosition(const std::string& strAccountID, 
     start.nQtd = nOpen;
     start.nQtdFilled = nOpen;
     start.Side = asset->GetSideOpenPosition(TPositionType::ptUndefined);
-    start.dPrice = asset->GetAvgPriceOpenPosition({}, TPositionType::ptUndefined);
+    start.dPrice = asset->AvgPrices().GetAvgPriceOpenPosition({}, TPositionType::ptUndefined);
     start.dFilledPrice = start.dPrice;
     start.OrderType = TOrderType::botMarket;
     start.dtCloseDate = Now();

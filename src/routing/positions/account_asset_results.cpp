@@ -193,7 +193,7 @@ bool TAccountAssetResults::OpenResult(TPositionResult& Result, TAsset& Reference
                                 : GetClose(&Reference, convert, coin);
   if (close == 0) return false;
   if (m_AccountAsset.ResultRules().IsExpiredOption(&Reference)) close = 0;
-  avg = m_AccountAsset.GetAvgPriceOpenPosition(std::string(), ptPositionType);
+  avg = m_AccountAsset.AvgPrices().GetAvgPriceOpenPosition(std::string(), ptPositionType);
   if (avg == 0) return false;
   const double closeRate = close;
   const double avgRate = avg;
@@ -275,7 +275,7 @@ TAccountAssetResults::TDayFigures TAccountAssetResults::DayFigures(TPositionType
   TDayFigures figures{.bCustody = true};
   if (!m_AccountAsset.HasOpenPosition(ptCustody)) return figures;
   const std::int64_t custody = std::abs(m_AccountAsset.GetQtdOpenPosition(ptCustody));
-  const double custodyAvg = m_AccountAsset.GetAvgPriceOpenPosition(std::string(), ptCustody);
+  const double custodyAvg = m_AccountAsset.AvgPrices().GetAvgPriceOpenPosition(std::string(), ptCustody);
   const auto join = [&](std::int64_t nQtd, double dPrice, std::int64_t& nTotal, double& dAverage) {
     nTotal = nQtd + custody;
     dAverage = nTotal == 0 ? 0
@@ -397,7 +397,7 @@ bool TAccountAssetResults::CalcOpenPercentResult(double& dResult, TPositionType 
   double close = settings.bUseOpposite ? GetOppositePrice(nullptr, false, ptPositionType, convert, coin)
                                        : GetClose(reference, convert, coin);
   if (m_AccountAsset.ResultRules().IsExpiredOption(reference)) close = 0;
-  double avg = m_AccountAsset.GetAvgPriceOpenPosition(std::string(), ptPositionType);
+  double avg = m_AccountAsset.AvgPrices().GetAvgPriceOpenPosition(std::string(), ptPositionType);
   if (m_AccountAsset.IsDI1()) {
     close = UnitPrice(reference, close);
     avg = UnitPrice(reference, avg);
@@ -484,9 +484,10 @@ bool TAccountAssetResults::CalculateCustomOpenResult(TPositionResult& Result, TP
   if (close == 0) return false;
   if (m_AccountAsset.ResultRules().IsExpiredOption(reference)) close = 0;
   const int digits = TAssetResultRules::PriceDigits(reference);
-  double avg = dCustomAvgPrice != TRoteamentoBasicAsset::c_dNoPrice
-                   ? dCustomAvgPrice
-                   : RoundTo(m_AccountAsset.GetAvgPriceOpenPosition(std::string(), ptPositionType), -digits);
+  double avg =
+      dCustomAvgPrice != TRoteamentoBasicAsset::c_dNoPrice
+          ? dCustomAvgPrice
+          : RoundTo(m_AccountAsset.AvgPrices().GetAvgPriceOpenPosition(std::string(), ptPositionType), -digits);
   if (m_AccountAsset.IsDI1()) {
     close = UnitPrice(reference, close);
     avg = UnitPrice(reference, avg);
@@ -671,7 +672,7 @@ bool TAccountAssetResults::GetStartValuePositionCustom(double& dResult, double& 
   dResultRS = 0;
   ptPositionType = m_AccountAsset.ResolvePositionType(ptPositionType);
   if (!m_AccountAsset.AssetReference() || !m_AccountAsset.HasOpenPosition(ptPositionType)) return false;
-  double avg = m_AccountAsset.GetAvgPriceOpenPosition(std::string(), ptPositionType);
+  double avg = m_AccountAsset.AvgPrices().GetAvgPriceOpenPosition(std::string(), ptPositionType);
   if (m_AccountAsset.IsDI1()) avg = UnitPrice(m_AccountAsset.AssetReference(), avg);
   return StartValue(dResult, dResultRS, nCustomQtd, avg);
 }

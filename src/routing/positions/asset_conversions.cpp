@@ -54,7 +54,8 @@ double TAssetConversions::ConvertAvgPrice(ICurrencyConverterNotifiable* Sender, 
       "TRoteamentoBasicAsset.GetAvgPriceOpenPosition : BrokerID={} Conta={} AssetPosition={} "
       "CurrencyOri={} CurrencyDest={} Price={} Rate={} PriceVis={} Date={} Path={} Status={}",
       open->nCorretora, open->strAccount, m_Asset.AssetID().ToString(), origin, strDest, FloatToStr(dPrice),
-      FloatToStr(rate.dRate), FloatToStr(dAnswer), DateTimeToStr(m_Asset.GetAvgDate()), rate.strPath, status);
+      FloatToStr(rate.dRate), FloatToStr(dAnswer), DateTimeToStr(m_Asset.AvgPrices().GetAvgDate()), rate.strPath,
+      status);
   SendStatistic(TVelmarStatisticType::stConversionRate, origin + "->" + strDest, FloatToStr(rate.dRate), status);
   SendStatistic(TVelmarStatisticType::stConversionRatePath, rate.strPath, FloatToStr(rate.dRate), status);
   return dAnswer;

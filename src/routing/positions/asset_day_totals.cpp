@@ -85,7 +85,7 @@ double TAssetDayTotals::DailyAvgPrice(bool bBuy, const std::string& strDest, TPo
     case TPositionType::ptCustody: {
       const std::int64_t nCustody = m_Asset.GetQtdOpenPosition(TPositionType::ptCustody);
       if (bBuy ? nCustody > 0 : nCustody < 0)
-        dPrice = m_Asset.GetAvgPriceOpenPosition(std::string(), TPositionType::ptCustody);
+        dPrice = m_Asset.AvgPrices().GetAvgPriceOpenPosition(std::string(), TPositionType::ptCustody);
       break;
     }
     case TPositionType::ptIntraday: dPrice = bBuy ? m_dBuyAvgPriceIntraday : m_dSellAvgPriceIntraday; break;
@@ -100,9 +100,8 @@ double TAssetDayTotals::DailyAvgPrice(bool bBuy, const std::string& strDest, TPo
   }
   if (strDest.empty()) return dPrice;
   // A position of an earlier day is converted at the rate of that day's end.
-  const TDateTime dtAvg = m_Asset.GetAvgDate();
-  const TDateTime dtDate =
-      DateOf(GetServerDateTime()) > DateOf(dtAvg) ? TRoteamentoBasicAsset::GetPreviousDayEnd() : dtAvg;
+  const TDateTime dtAvg = m_Asset.AvgPrices().GetAvgDate();
+  const TDateTime dtDate = DateOf(GetServerDateTime()) > DateOf(dtAvg) ? TAssetAvgPrices::GetPreviousDayEnd() : dtAvg;
   return m_Asset.Conversions().GetRateToVisual(strDest, dPrice, dtDate);
 }
 

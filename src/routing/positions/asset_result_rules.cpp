@@ -48,8 +48,8 @@ bool TAssetResultRules::CanCalculateResult() {
   const TAsset* own = asset.Asset();
   if (asset.Kind().GetIsCriptoSpot() && own && own->BaseAsset() == own->CurrencyAsset()) return false;
   if (asset.Kind().GetIsCollateral()) {
-    return asset.GetAvgPriceOpenPosition(std::string(), asset.ResolvePositionType(ptUndefined)) != 0 && own &&
-           own->BaseAsset() != ViewCurrencyCode();
+    return asset.AvgPrices().GetAvgPriceOpenPosition(std::string(), asset.ResolvePositionType(ptUndefined)) != 0 &&
+           own && own->BaseAsset() != ViewCurrencyCode();
   }
   return true;
 }
@@ -85,7 +85,7 @@ double TAssetResultRules::GetConsolidatedBuyPrice() {
   if (asset.Kind().GetIsCollateral() && !asset.Kind().GetIsFutureCollateral()) {
     if (TAsset* reference = asset.GetAssetRef(nullptr, ptUndefined)) {
       price = Rate(reference->CurrencyAsset(), ViewCurrencyCode(),
-                   AdjustDateToExchange(asset.AssetID(), asset.GetAvgDate()), reference->Bolsa()) *
+                   AdjustDateToExchange(asset.AssetID(), asset.AvgPrices().GetAvgDate()), reference->Bolsa()) *
               reference->Quote().LastClose();
       totals.SetBuyAvgPriceTotal(price);
     }

@@ -221,7 +221,7 @@ bool TPositionAdmission::CheckAveragePriceBlock(TAdmission& a, const TAsset& ass
   if (!positionAsset.HasOpenPosition(a.PositionType)) return true;
   const auto positionSide = static_cast<std::uint8_t>(positionAsset.GetSideOpenPosition(a.PositionType));
   if (positionSide != a.Side) return true;
-  const double average = positionAsset.GetAvgPriceOpenPosition("", a.PositionType);
+  const double average = positionAsset.AvgPrices().GetAvgPriceOpenPosition("", a.PositionType);
   const bool losing = positionSide == c_nLong ? lastPrice < average : lastPrice > average;
   if (!losing) return true;
   const std::int32_t digits = asset.DisplayPriceDigits();

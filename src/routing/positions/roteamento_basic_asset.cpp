@@ -1,5 +1,5 @@
 // A position asset's creation and end, the listeners it forwards, the server figures it takes in, the quantities
-// and sides that the rest of routing builds on, the average prices and closes that its results start from, the
+// and sides that the rest of routing builds on, the closes that its results start from, the
 // collateral and visibility rules, and its share of its orders' reports.
 #include "routing/positions/roteamento_basic_asset.h"
 #include "core/guarded.h"
@@ -49,13 +49,6 @@ TDateTime RefTodayOf(const TRoteamentoManager* Routing, const TAssetIdentifier& 
 }
 
 std::string RecordIdentity(const void* record) { return IntToHex(reinterpret_cast<std::uintptr_t>(record), 16); }
-
-constexpr std::uint8_t c_nAnySide = TConversionRequest::c_nAnySide;
-
-// The routing settings' view currency, as the code that conversions take; currency 1 without routing settings.
-std::string ViewCurrencyCode(const TRotConfigManager* settings) {
-  return CurrencyToStr(TRotConfigManager::GetCurrencyView(settings));
-}
 
 }  // namespace
 
@@ -428,59 +421,6 @@ void TRoteamentoBasicAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   m_ZeroRequest.UpdateCancelOrders(OrderObj);
 }
 
-// Average prices.
-
-double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
-                                                      TPositionType ptPositionType) {
-  try {
-    double dPrice = 0;
-    switch (ResolvePositionType(ptPositionType)) {
-      case TPositionType::ptIntraday: dPrice = m_OpenPosition ? m_OpenPosition->apIntraday.dAvgPrice : 0; break;
-      case TPositionType::ptConsolidated: dPrice = m_OpenPosition ? m_OpenPosition->apConsolidated.dAvgPrice : 0; break;
-      case TPositionType::ptCustody:
-        if (m_Custody.Qtd() == 0) break;
-        // Custody is valued at the previous session.
-        dPrice = m_AssetID.nBolsa == 'F' ? GetAjusteAnterior() : GetLastClose();
-        if (m_Fracionary.UpdateUseFracionaryCustody() && m_Fracionary.CustodyReference()) {
-          dPrice = m_Fracionary.CustodyReference()->Quote().LastClose();
-        }
-        if (dPrice == 0) dPrice = GetLastClose();
-        break;
-      default: break;
-    }
-    if (!strDest.empty()) dPrice = m_Conversions.ConvertAvgPrice(Sender, strDest, GetAvgDate(), dPrice);
-    return dPrice;
-  } catch (const std::exception& error) {
-    ReportSilentError(this,
-                      fmt::format("TRoteamentoBasicAsset.GetAvgPriceOpenPosition : TodayPosition={} Error={}",
-                                  IntToHex(reinterpret_cast<std::uintptr_t>(m_OpenPosition.get()), 16), error.what()));
-    return 0;
-  }
-}
-
-double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(const std::string& strDest, TPositionType ptPositionType) {
-  const std::string dest = GetBrokerIsVirtual() ? ViewCurrencyCode(Settings()) : strDest;
-  double dPrice = GetAvgPriceOpenPosition(nullptr, dest, ptPositionType);
-  if (Kind().GetIsFutureCollateral()) {
-    if (g_CurrencyConverter) dPrice = g_CurrencyConverter->GetClose(m_AssetID, c_nAnySide, GetAvgDate()).dPrice;
-  } else if (Kind().GetIsCollateral() && m_AssetReference) {
-    const TDateTime dtDate = AdjustDateToExchange(m_AssetReference->AssetID(), GetAvgDate());
-    dPrice = TAssetConversions::Rate(m_AssetReference->BaseAsset(), GetCurrencyViewText(Settings()),
-                                     m_AssetReference->Bolsa(), dtDate, nullptr)
-                 .dRate;
-  }
-  return dPrice;
-}
-
-double TRoteamentoBasicAsset::GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
-                                                      TDateTime dtDate, double dPrice) {
-  return m_Conversions.ConvertAvgPrice(Sender, strDest, dtDate, dPrice);
-}
-
-TDateTime TRoteamentoBasicAsset::GetAvgDate() const { return m_OpenPosition ? m_OpenPosition->dtPositionDate : 0; }
-
-TDateTime TRoteamentoBasicAsset::GetPreviousDayEnd() { return DateOf(GetServerDateTime()) - 1.0 / 86'400; }
-
 // Prices.
 
 double TRoteamentoBasicAsset::GetClose() {
@@ -516,10 +456,6 @@ double TRoteamentoBasicAsset::GetLastClose() { return m_AssetReference ? m_Asset
 
 double TRoteamentoBasicAsset::GetLastClose(TAsset* AssetRef, const std::string&) {
   return AssetRef ? AssetRef->Quote().LastClose() : 0;
-}
-
-double TRoteamentoBasicAsset::GetAjusteAnterior() const {
-  return m_AssetReference ? m_AssetReference->Quote().AjusteAnterior() : 0;
 }
 
 // The orders' reports.

@@ -22,6 +22,7 @@
 #include "model/routing/strategy_definition.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/positions/asset_avg_prices.h"
 #include "routing/positions/asset_conversions.h"
 #include "routing/positions/asset_custody.h"
 #include "routing/positions/asset_day_totals.h"
@@ -170,18 +171,15 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   const TAssetResults& Results() const { return m_Results; }
 
   // Average prices.
-  double GetAvgPriceOpenPosition(const std::string& strDest, TPositionType ptPositionType);
+  TAssetAvgPrices AvgPrices() { return TAssetAvgPrices(*this); }
   // Without the collateral rules; Sender is told when a pending conversion completes.
   double GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest,
-                                 TPositionType ptPositionType);
-  double GetAvgPriceOpenPosition(ICurrencyConverterNotifiable* Sender, const std::string& strDest, TDateTime dtDate,
-                                 double dPrice);
-  TDateTime GetAvgDate() const;
-  static TDateTime GetPreviousDayEnd();
+                                 TPositionType ptPositionType) {
+    return AvgPrices().GetAvgPriceOpenPosition(Sender, strDest, ptPositionType);
+  }
 
   // Prices.
   double GetClose();
-  double GetAjusteAnterior() const;
 
   // Conversion of values from the asset's price currency.
   TAssetConversions& Conversions() { return m_Conversions; }

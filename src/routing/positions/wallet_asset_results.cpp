@@ -136,7 +136,7 @@ bool TWalletAssetResults::CalculateOpenResult(TPositionResult& Result, TPosition
   if (m_WalletAsset.Asset() && m_WalletAsset.Asset()->IsCriptoSpot() &&
       m_WalletAsset.Asset()->Ticker() != accountCoin) {
     const double rate = m_WalletAsset.Rate(accountCoin, reference->CurrencyAsset(), m_WalletAsset.Asset()->Bolsa(),
-                                           m_WalletAsset.GetAvgDate());
+                                           m_WalletAsset.AvgPrices().GetAvgDate());
     avg *= rate;
     brokerage *= rate;
   }

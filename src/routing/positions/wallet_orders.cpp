@@ -212,7 +212,7 @@ bool TWalletOrders::SendTransferWalletAsset(const TAccountDescription& Origin, c
       const double dClose = asset->Quote().GetClose();
       dPrice = dClose != 0 ? dClose : asset->Quote().LastClose();
     } else {
-      dPrice = position->GetAvgPriceOpenPosition(std::string(), TPositionType::ptConsolidated);
+      dPrice = position->AvgPrices().GetAvgPriceOpenPosition(std::string(), TPositionType::ptConsolidated);
     }
     TCorretora* broker = nullptr;
     m_Manager.Roteamento().Brokers().TryGetBrokerByID(Origin.nCorretoraID, broker);

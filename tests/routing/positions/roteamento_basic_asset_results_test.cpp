@@ -141,20 +141,20 @@ TEST_F(AssetResults, CustodyIsValuedAtThePreviousSession) {
 
   const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
   stock->AddPosition({.nQtd = 300});
-  EXPECT_DOUBLE_EQ(stock->GetAvgPriceOpenPosition(std::string(), ptCustody), 9.80);
+  EXPECT_DOUBLE_EQ(stock->AvgPrices().GetAvgPriceOpenPosition(std::string(), ptCustody), 9.80);
   EXPECT_DOUBLE_EQ(stock->DayTotals().GetBuyAvgPriceDaily(std::string(), ptCustody), 9.80);
   EXPECT_EQ(stock->DayTotals().GetSellAvgPriceDaily(std::string(), ptCustody), 0);
   const auto future = TTestAsset::Create(&m_Settings, {"WINZ26", 'F'});
   future->AddPosition({.nQtd = -2});
-  EXPECT_DOUBLE_EQ(future->GetAvgPriceOpenPosition(std::string(), ptCustody), 119'500);
+  EXPECT_DOUBLE_EQ(future->AvgPrices().GetAvgPriceOpenPosition(std::string(), ptCustody), 119'500);
 
   m_Market.AddStock("VALE3");
   const auto unpriced = TTestAsset::Create(&m_Settings, {"VALE3", 'B'});
   unpriced->AddPosition({.nQtd = 100});
-  EXPECT_EQ(unpriced->GetAvgPriceOpenPosition(std::string(), ptCustody), 0);
+  EXPECT_EQ(unpriced->AvgPrices().GetAvgPriceOpenPosition(std::string(), ptCustody), 0);
   // The server's record gives the other types.
   stock->SetOpenRecord(OpenRecord(100, 10.25));
-  EXPECT_DOUBLE_EQ(stock->GetAvgPriceOpenPosition(std::string(), ptIntraday), 10.25);
+  EXPECT_DOUBLE_EQ(stock->AvgPrices().GetAvgPriceOpenPosition(std::string(), ptIntraday), 10.25);
 }
 
 TEST_F(AssetResults, TheCloseOfAnInvertedPairIsItsInverse) {
