@@ -703,9 +703,9 @@ bool TRoteamentoAccountAsset::CalculateDailyResult(TPositionResult& Result, TCur
                                                    TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
                                                    const std::string& strConversionCoin,
                                                    const TWaitingPositionEvent& a_WaitingPosition) {
-  if (m_bCanLogCalcDaily) m_strLogCalcDaily.clear();
+  if (m_DailyLog.CanLogCalcDaily()) m_DailyLog.LogCalcDaily().clear();
   const auto note = [&](const std::string& text) {
-    if (m_bCanLogCalcDaily) m_strLogCalcDaily += text;
+    if (m_DailyLog.CanLogCalcDaily()) m_DailyLog.LogCalcDaily() += text;
   };
   Result = {};
   ccrRes = TCurrencyConvertResult::ccrOK;
@@ -776,11 +776,12 @@ void TRoteamentoAccountAsset::LogDailyCalculation(const TPositionResult& Result,
                                                   bool bHas, const TAccountAssetResults::TDayFigures& figures,
                                                   const TAccountAssetResults::TDayValues& values,
                                                   const TAsset* Reference) {
-  if (!m_bCanLogCalcDaily && !(m_bLogCalcDailySuccess && bHas)) return;
+  if (!m_DailyLog.CanLogCalcDaily() && !(m_DailyLog.LogCalcDailySuccess() && bHas)) return;
+  std::string& text = m_DailyLog.LogCalcDaily();
   std::string head = GetAccountDesc().ToString() + " AssetID=" + m_AssetID.ToString();
   if (bHas) {
-    m_bLogCalcDailySuccess = false;
-    m_strLogCalcDaily += fmt::format(
+    m_DailyLog.SetLogCalcDailySuccess(false);
+    text += fmt::format(
         " Result=True dResult={} dResultRS={} dResultRSGross={} ccrRes={} dConversionRate={} CurrencyAsset={} "
         "dResultPt={} dResultPip={} dResultPerc={} dResultTick={} dContractMult={} dRotInc={} curTodayBrokerage={} "
         "curOpenBrokerage={} curTodayServerBrokerage={} curOpenServerBrokerage={} dSellRes={} dBuyRes={}",
@@ -795,7 +796,7 @@ void TRoteamentoAccountAsset::LogDailyCalculation(const TPositionResult& Result,
   } else if (figures.nBought > 0 || figures.nSold > 0) {
     head = " CalculateDaily=Fail " + head;
   }
-  m_strLogCalcDaily = head + m_strLogCalcDaily;
+  text = head + text;
 }
 
 // Prices, the other results and the values of the position.

@@ -286,7 +286,7 @@ void TRoteamentoBasicAsset::DateChanged() {
   ClearAccountPosition();
   m_dMaxTotal = 0;
   m_nLastOrderEventID = -1;
-  m_bLogCalcDailySuccess = true;
+  m_DailyLog.SetLogCalcDailySuccess(true);
   m_DayTotals.ClearStatistics();
   AppendLogRotOptional("TRoteamentoBasicAsset.DateChanged : Ticker={} RefDate={}", m_AssetID.ToString(),
                        DateToStr(m_dtRefToday));
@@ -381,21 +381,6 @@ TDateTime TRoteamentoBasicAsset::GetDateLastTrade() const {
 }
 
 // Other.
-
-void TRoteamentoBasicAsset::LogDailyResult() {
-  m_bCanLogCalcDaily = true;
-  TPositionResult result;
-  TCurrencyConvertResult ccrRes = TCurrencyConvertResult::ccrOK;
-  try {
-    CalculateDailyResult(result, ccrRes, ResolvePositionType(TPositionType::ptUndefined), nullptr, {}, {});
-  } catch (...) {
-    m_bCanLogCalcDaily = false;
-    throw;
-  }
-  LogStructured("TRoteamentoBasicAsset.LogDailyResult: %s", {m_strLogCalcDaily});
-  AppendLogRoteamento("TRoteamentoBasicAsset.LogDailyResult: {}", m_strLogCalcDaily);
-  m_bCanLogCalcDaily = false;
-}
 
 std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
   auto info = std::make_unique<RotAssetInfo>();

@@ -25,6 +25,7 @@
 #include "routing/positions/asset_avg_prices.h"
 #include "routing/positions/asset_conversions.h"
 #include "routing/positions/asset_custody.h"
+#include "routing/positions/asset_daily_calc_log.h"
 #include "routing/positions/asset_day_totals.h"
 #include "routing/positions/asset_fracionary.h"
 #include "routing/positions/asset_kind.h"
@@ -162,7 +163,8 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   void SetWaitingPosition(TWaitingPositionEvent a_WaitingPosition) {
     m_WaitingPosition.SetWaitingPosition(std::move(a_WaitingPosition));
   }
-  void LogDailyResult();
+  // Runs the daily calculation with its log open and writes the log out.
+  void LogDailyResult() { m_DailyLog.LogDailyResult(); }
   // A new record for the caller.
   std::unique_ptr<RotAssetInfo> GetRotAssetInfo() const;
 
@@ -223,7 +225,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   double MaxTotal() const { return m_dMaxTotal; }
   const std::string& GridDictionaryKey() const { return m_strGridKey; }
   std::int64_t LastOrderEventID() const { return m_nLastOrderEventID; }
-  const std::string& LogCalcDaily() const { return m_strLogCalcDaily; }
 
  protected:
   // Steps that call no slot. The descendant's factory runs Initialize once its own fields are set.
@@ -273,9 +274,7 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   TAssetFracionary m_Fracionary{*this};
 
   // The steps of the daily calculation, written out on request.
-  std::string m_strLogCalcDaily;
-  bool m_bCanLogCalcDaily = false;
-  bool m_bLogCalcDailySuccess = true;
+  TAssetDailyCalcLog m_DailyLog{*this};
 
   std::int64_t m_nLastOrderEventID = -1;
 

@@ -38,7 +38,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
                             const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
                             const TWaitingPositionEvent& a_WaitingPosition) override {
     return WalletResults().CalculateDailyResult(Result, ccrRes, ptPositionType, pAssetIDRef, strConversionCoin,
-                                                a_WaitingPosition, m_bCanLogCalcDaily ? &m_strLogCalcDaily : nullptr);
+                                                a_WaitingPosition,
+                                                m_DailyLog.CanLogCalcDaily() ? &m_DailyLog.LogCalcDaily() : nullptr);
   }
   bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
                                  double dCustomClose, bool bUnused, double dCustomAvgPrice) override {
