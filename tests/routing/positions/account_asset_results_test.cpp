@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/globals.h"
@@ -389,6 +390,66 @@ TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
     EXPECT_EQ(asset->LastOrderEventID(), -1);
     EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 0);
     EXPECT_EQ(asset->DayTotals().FinancialControl(), nullptr);
+  }
+}
+
+// A change of the day's figures writes how the daily result was found, once to the routing log and once as a
+// structured entry: the account and asset, the prices looked at, and the figures, or why there is none.
+TEST_F(AccountAssetResults, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhyThereIsNone) {
+  struct Case {
+    const char* name;
+    double dPrice;
+    TDateTime dtServer;
+    std::vector<std::string> lstExpected;
+    bool bResult;
+  };
+  const std::string head = "TRoteamentoBasicAsset.LogDailyResult: ";
+  const std::string account = "BrokerID=12 Conta=4321 SubConta= WalletID=0 AssetID=PETR4_B_0";
+  const std::vector<Case> cases = {
+      // Bought 10 x 20 = 200; sold 4 x 22 + the 6 still held x 21 = 214: 14, 7 % of what was bought.
+      {"valued at the close",
+       21,
+       c_dtTradingSession,
+       {head + account +
+            " AssetRef=PETR4_B_0 IsD1=False UseOpposite=False Close=21 BidPrice=0 AskPrice=0 "
+            "CloseActual=21 Result=True Result=True dResult=14 dResultRS=14 dResultRSGross=14 ccrRes=ccrOK "
+            "dConversionRate=1 CurrencyAsset=BRL ",
+        " dResultPerc=7 ", " curTodayBrokerage=0 curOpenBrokerage=0 "},
+       true},
+      {"without a close",
+       0,
+       c_dtTradingSession,
+       {head + " CalculateDaily=Fail " + account +
+        " AssetRef=PETR4_B_0 IsD1=False UseOpposite=False Close=0 BidPrice=0 AskPrice=0 CloseActual=0 Result=False"},
+       false},
+      {"before the session opens",
+       21,
+       c_dtMorning,
+       {head + " CalculateDaily=Fail " + account + " bIsMarketOpen=False AssetRef=PETR4_B_0 IsD1=False MarketSession="},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_Position.reset();
+    SetServerTimeMarker(AliveAt(c.dtServer));
+    TTestLoader::SetPrice(*m_Asset, c.dPrice);
+    m_Log.Take();
+    AccountTotalPositionRec day = Day(10, 20, 4, 22);
+    day.nConsolBuyQtd = 10;
+    day.dConsolBuyAvgPrice = 20;
+    day.nConsolSellQtd = 4;
+    day.dConsolSellAvgPrice = 22;
+    ASSERT_TRUE(Position().UpdateDailyPosition(day));
+    std::vector<std::string> routing;
+    std::vector<std::string> structured;
+    for (const std::string& line : m_Log.Lines()) {
+      if (line.starts_with("#Log#Roteamento  " + head)) routing.push_back(line.substr(17));
+      if (line.starts_with("#Structured#" + head)) structured.push_back(line.substr(12));
+    }
+    ASSERT_EQ(routing.size(), 1U) << m_Log.Text();
+    EXPECT_EQ(structured, routing);
+    for (const std::string& part : c.lstExpected) EXPECT_NE(routing[0].find(part), std::string::npos) << part;
+    EXPECT_EQ(routing[0].find(" dResult=") != std::string::npos, c.bResult) << routing[0];
   }
 }
 
