@@ -347,7 +347,7 @@ class TInfoFixture : public testing::Test {
   // Returns once the client has handled all that it was sent, and fails if it had anything to say.
   void ExpectSilence(sandbox::TScriptedPeer& peer) {
     const int count = m_Log.Count("ProcessAckReply");
-    peer.Send(Frame(3));
+    peer.Send(info::FromServer(info::TInfoFromServer::AckReply));
     ASSERT_TRUE(m_Log.WaitFor("ProcessAckReply", count + 1));
     m_Client->ChangeLanguage(TVelmarLanguage::ES_ES);
     peer.Expect(sandbox::FromHex("02 18 09 00 02 13 02 00 03"));
