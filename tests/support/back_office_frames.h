@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/routing/account_records.h"
@@ -35,6 +36,10 @@ enum class TBackOffice : std::uint8_t {
   NotasListResult = 102,
   NotasBMFResult = 103,
   NotasBovespaResult = 104,
+  ExtratoCCResult = 105,
+  BalanceResult = 106,
+  ProventosResult = 107,
+  CorretagemResult = 108,
   AccountInfoResult = 109,
   TitulosTesouro = 110,
   RLPConfirmationRequest = 114,
@@ -44,12 +49,16 @@ enum class TBackOffice : std::uint8_t {
   PositionModeResult = 126,
   AccountConfigResult = 127,
   GenericPacketResult = 128,
+  BalanceHistoryResult = 131,
   AccountInfoHistory = 134,
   BovespaNotas = 135,
+  FinancialBalanceEvents = 136,
   BMFNotasNew = 137,
   BovespaNotasNew = 138,
   BovespaNoteLines = 139,
   BMFNoteLines = 140,
+  ExtratoCCNewResult = 141,
+  BrokerInfoResult = 142,
 };
 
 // The inner types of the back-office requests, named for their encoders.
@@ -1058,6 +1067,297 @@ struct NotasRequest {
   TBytes Bytes() const {
     return BackOfficeRequest(TBackOfficeRequest::Notas, nMessageID,
                              TFields().I32(nVersion).Text8(strAccountID).U8(nBolsa).Double(dtDate), nBrokerID);
+  }
+};
+
+// ---- Statements, balances, earnings, brokerage volumes and the broker's letterhead ----
+
+// A statement line of the first layout: a TED moved on the 11th and settled on the 12th.
+struct StatementLine {
+  double dtMovement = 11;
+  double dtSettlement = 12;
+  std::string strHistory = "TED";
+  double dValue = 0;
+
+  TFields Fields() const { return TFields().Double(dtMovement).Double(dtSettlement).Text16(strHistory).Double(dValue); }
+};
+
+// A packet of a first-layout statement of account A, for the 10th to the 20th.
+struct StatementPart {
+  std::string strAccount = "A";
+  bool bLast = true;
+  double dtStart = 10;
+  double dtEnd = 20;
+  std::string strLogo = "logo";
+  std::string strClient = "c";
+  std::string strAddress = "rua";
+  std::string strComplement = "apto";
+  std::string strAdvisor = "adv";
+  double dInitial = 1;
+  double dInitialAvailable = 2;
+  std::vector<StatementLine> lstLines;
+  std::int64_t nMessageID = 5;
+
+  TFields Body() const {
+    TFields fields = TFields()
+                         .Text8(strAccount)
+                         .U8(bLast)
+                         .Double(dtStart)
+                         .Double(dtEnd)
+                         .Text16(strLogo)
+                         .Text16(strClient)
+                         .Text16(strAddress)
+                         .Text16(strComplement)
+                         .Text16(strAdvisor)
+                         .Double(dInitial)
+                         .Double(dInitialAvailable);
+    for (const StatementLine& line : lstLines) fields.Append(line.Fields());
+    return fields.I64(nMessageID);
+  }
+};
+
+// A statement line of the second layout: a Pix of 10 debited, behind two bytes that say nothing.
+struct StatementLineNew {
+  std::uint16_t nUnused = 0;
+  double dtMovement = 11;
+  double dtSettlement = 12;
+  std::string strHistory = "Pix";
+  double dDebited = 10;
+  double dCredited = 0;
+  double dTotalBalance = 0;
+
+  TFields Fields() const {
+    return TFields()
+        .U16(nUnused)
+        .Double(dtMovement)
+        .Double(dtSettlement)
+        .Text16(strHistory)
+        .Double(dDebited)
+        .Double(dCredited)
+        .Double(dTotalBalance);
+  }
+};
+
+// A packet of a second-layout statement of account A, for the 10th to the 20th, of settlement (1). Its texts are the
+// broker's name, address, address complement, phone, web site, CNPJ, ombudsman, e-mail, ombudsman's e-mail, number and
+// logo URL, then the client's name, address, city, state, postal code, and the period.
+struct StatementPartNew {
+  std::string strAccount = "A";
+  bool bLast = true;
+  double dtStart = 10;
+  double dtEnd = 20;
+  std::array<std::string, 17> arTexts;
+  double dWithdrawals = 1;
+  double dPreviousBalance = 2;
+  double dInitialBalance = 3;
+  double dClientEntries = 4;
+  std::uint8_t nType = 1;  // TExtratoType
+  std::vector<StatementLineNew> lstLines;
+  std::int64_t nMessageID = 6;
+
+  TFields Body() const {
+    TFields fields = TFields().Text8(strAccount).U8(bLast).Double(dtStart).Double(dtEnd);
+    for (const std::string& text : arTexts) fields.Text16(text);
+    fields.Double(dWithdrawals)
+        .Double(dPreviousBalance)
+        .Double(dInitialBalance)
+        .Double(dClientEntries)
+        .U8(nType)
+        .U16(static_cast<std::uint16_t>(lstLines.size()));
+    for (const StatementLineNew& line : lstLines) fields.Append(line.Fields());
+    return fields.I64(nMessageID);
+  }
+};
+
+// The full report of a balance: its 57 figures, from the credit limit on cash to the uncovered option sales, and which
+// of its 8 sections to show, of which only the table of the largest order values.
+struct BalanceFullReport {
+  bool bHasEvents = false;
+  std::array<double, 57> arValues{};
+  std::array<bool, 8> arShow = {false, false, false, false, false, false, false, true};
+
+  TFields Fields() const {
+    TFields fields = TFields().U8(bHasEvents);
+    for (const double value : arValues) fields.Double(value);
+    for (const bool bShow : arShow) fields.U8(bShow);
+    return fields;
+  }
+};
+
+// The balance of client C1: 100 in total, 60 available, message 9. Its 18 texts are the broker's name, address,
+// address complement, phone, web site, CNPJ, ombudsman, e-mail, ombudsman's e-mail, number and logo URL, then the
+// client's name, address, address complement, phone, CPF and code, and the advisor.
+struct BalanceMessage {
+  std::string strClientCode = "C1";
+  double dTotal = 100;
+  double dAvailable = 60;
+  double dProjectedD1 = 1;
+  double dProjectedD2 = 2;
+  double dProjectedD3 = 3;
+  std::optional<std::array<std::string, 18>> Texts;
+  double dtLastCheck = 45'000;
+  double dtLastChange = 45'001;
+  std::int64_t nMessageID = 9;
+  std::optional<BalanceFullReport> FullReport;
+
+  TFields Body() const {
+    TFields fields = TFields()
+                         .Text8(strClientCode)
+                         .Double(dTotal)
+                         .Double(dAvailable)
+                         .Double(dProjectedD1)
+                         .Double(dProjectedD2)
+                         .Double(dProjectedD3);
+    if (Texts) {
+      for (const std::string& text : *Texts) fields.Text16(text);
+    }
+    fields.Double(dtLastCheck).Double(dtLastChange).I64(nMessageID);
+    if (FullReport) fields.Append(FullReport->Fields());
+    return fields;
+  }
+};
+
+// A packet of the events of the pending balance, each behind its size, which counts its own two bytes.
+struct BalanceEventsPart {
+  bool bLast = true;
+  std::vector<std::pair<std::string, double>> lstEvents;
+
+  TFields Body() const {
+    TFields fields = TFields().U8(bLast).U16(static_cast<std::uint16_t>(lstEvents.size()));
+    for (const auto& [desc, value] : lstEvents)
+      fields.U16(static_cast<std::uint16_t>(2 + 2 + desc.size() + 8)).Text16(desc).Double(value);
+    return fields;
+  }
+};
+
+// A balance of a compressed batch, with the fixed income of the client.
+struct BatchBalance {
+  std::string strClientCode = "C1";
+  double dTotal = 1;
+  double dAvailable = 1;
+  double dProjectedD1 = 1;
+  double dProjectedD2 = 1;
+  double dProjectedD3 = 1;
+  double dtLastCheck = 2;
+  double dtLastChange = 3;
+  std::int64_t nMessageID = 4;
+  double dFixedIncomeGross = 5;
+  double dFixedIncomeNet = 6;
+  double dFixedIncomeDayGross = 7;
+  double dFixedIncomeDayNet = 8;
+
+  TFields Fields() const {
+    return TFields()
+        .Text8(strClientCode)
+        .Double(dTotal)
+        .Double(dAvailable)
+        .Double(dProjectedD1)
+        .Double(dProjectedD2)
+        .Double(dProjectedD3)
+        .Double(dtLastCheck)
+        .Double(dtLastChange)
+        .I64(nMessageID)
+        .Double(dFixedIncomeGross)
+        .Double(dFixedIncomeNet)
+        .Double(dFixedIncomeDayGross)
+        .Double(dFixedIncomeDayNet);
+  }
+};
+
+// A compressed batch of balances, each behind its length; the inflated size is not read.
+struct BalanceBatch {
+  std::int32_t nInflatedSize = 99'999;
+  std::vector<BatchBalance> lstBalances;
+  bool bLast = true;
+
+  TFields Body() const {
+    TFields records;
+    for (const BatchBalance& balance : lstBalances) {
+      const TFields record = balance.Fields();
+      records.I32(static_cast<std::int32_t>(record.Size())).Append(record);
+    }
+    const TBytes packed = Deflate(records.Bytes());
+    return TFields()
+        .I32(nInflatedSize)
+        .I32(static_cast<std::int32_t>(lstBalances.size()))
+        .U16(static_cast<std::uint16_t>(packed.size()))
+        .Raw(packed)
+        .U8(bLast);
+  }
+};
+
+// An earnings line: 100 of PETR4 paying 1 gross, as interest on equity.
+struct EarningsLine {
+  std::string strTicker = "PETR4";
+  std::int32_t nQuantity = 100;
+  double dGross = 1;
+  double dIncomeTax = 0.15;
+  double dNet = 0.85;
+  double dtSettlement = 45'010;
+  std::string strDescription = "JCP";
+
+  TFields Fields() const {
+    return TFields()
+        .Text8(strTicker)
+        .I32(nQuantity)
+        .Double(dGross)
+        .Double(dIncomeTax)
+        .Double(dNet)
+        .Double(dtSettlement)
+        .Text8(strDescription);
+  }
+};
+
+// A packet of account A's earnings, one line at most; the broker's URL comes with the last.
+struct EarningsPart {
+  std::string strAccount = "A";
+  bool bLast = true;
+  std::string strBrokerURL = "url";
+  std::optional<EarningsLine> Line = EarningsLine{};
+  std::int64_t nMessageID = 7;
+
+  TFields Body() const {
+    TFields fields = TFields().Text8(strAccount).U8(bLast);
+    if (bLast) fields.Text8(strBrokerURL);
+    if (Line) fields.Append(Line->Fields());
+    return fields.I64(nMessageID);
+  }
+};
+
+// The brokerage volume of an account: Ana's account A operated 1,000 and paid 5.
+struct BrokerageVolumeLine {
+  std::string strAccount = "A";
+  std::string strName = "Ana";
+  double dOperated = 1000;
+  double dBrokerage = 5;
+
+  TFields Fields() const { return TFields().Text8(strAccount).Text8(strName).Double(dOperated).Double(dBrokerage); }
+};
+
+// A packet of the brokerage volumes of the broker's accounts.
+struct BrokerageVolumesPart {
+  std::string strBrokerURL = "u1";
+  std::vector<BrokerageVolumeLine> lstLines = {BrokerageVolumeLine{}};
+  bool bLast = true;
+  std::int64_t nMessageID = 3;
+
+  TFields Body() const {
+    TFields fields = TFields().Text8(strBrokerURL);
+    for (const BrokerageVolumeLine& line : lstLines) fields.Append(line.Fields());
+    return fields.U8(bLast).I64(nMessageID);
+  }
+};
+
+// The broker's letterhead: its name, address, address complement, phone, web site, CNPJ, ombudsman, e-mail,
+// ombudsman's e-mail, number, logo URL and charter.
+struct BrokerLetterhead {
+  std::array<std::string, 12> arTexts = {"x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x", "x"};
+  std::int64_t nMessageID = 8;
+
+  TFields Body() const {
+    TFields fields;
+    for (const std::string& text : arTexts) fields.Text16(text);
+    return fields.I64(nMessageID);
   }
 };
 

@@ -1,6 +1,6 @@
 #include "model/routing/back_office_balance.h"
-#include "platform/compression.h"
 #include "sub_protocol_fixture.h"
+#include "support/back_office_frames.h"
 
 namespace velmar::test {
 namespace {
@@ -8,32 +8,31 @@ namespace {
 using testing::ElementsAre;
 using testing::Field;
 
-TFields Repeat(int count, const auto& add) {
-  TFields fields;
-  for (int n = 0; n < count; ++n) add(fields, n);
-  return fields;
-}
-
+// The balance of a client, with the broker's name "XP" first of its texts when it has them, and the full report,
+// whose figures count up from 0, when it says whether events follow.
 TFields Balance(std::string_view client, bool bTexts, std::optional<bool> fullReportWithEvents) {
-  TFields balance = TFields().Text8(client).Double(100).Double(60).Double(1).Double(2).Double(3);
-  if (bTexts) balance.Append(Repeat(18, [](TFields& f, int n) { f.Text16(n == 0 ? "XP" : ""); }));
-  balance.Double(45'000).Double(45'001).I64(9);
+  BalanceMessage balance{.strClientCode = std::string(client)};
+  if (bTexts) balance.Texts = std::array<std::string, 18>{"XP"};
   if (fullReportWithEvents) {
-    balance.U8(*fullReportWithEvents).Append(Repeat(57, [](TFields& f, int n) { f.Double(n); })).Zeros(7).U8(1);
+    BalanceFullReport report{.bHasEvents = *fullReportWithEvents};
+    for (std::size_t n = 0; n < report.arValues.size(); ++n) report.arValues[n] = static_cast<double>(n);
+    balance.FullReport = report;
   }
-  return balance;
+  return balance.Body();
 }
 
-TFields Events(bool bLast, const std::vector<std::pair<std::string_view, double>>& events) {
-  TFields packet = TFields().U8(bLast).U16(events.size());
-  for (const auto& [desc, value] : events) packet.U16(desc.size() + 12).Text16(desc).Double(value);
-  return packet;
+TFields Events(bool bLast, const std::vector<std::pair<std::string, double>>& events) {
+  return BalanceEventsPart{.bLast = bLast, .lstEvents = events}.Body();
 }
 
-class BackOfficeStatements : public TSubProtocolFixture<7> {};
+class BackOfficeStatements : public TSubProtocolFixture<c_nBackOfficeMessage> {
+ protected:
+  using TSubProtocolFixture::Receive;
+  void Receive(TBackOffice type, const TFields& body) { Receive(Code(type), body); }
+};
 
 TEST_F(BackOfficeStatements, AShortBalanceGoesAtOnceWithoutTextsOrReport) {
-  Receive(106, Balance("C1", false, std::nullopt));
+  Receive(TBackOffice::BalanceResult, Balance("C1", false, std::nullopt));
   const auto balances =
       m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
   ASSERT_EQ(balances.size(), 1U);
@@ -48,14 +47,14 @@ TEST_F(BackOfficeStatements, AShortBalanceGoesAtOnceWithoutTextsOrReport) {
 }
 
 TEST_F(BackOfficeStatements, ABalanceWithEventsWaitsForTheirLastPacket) {
-  Receive(136, Events(true, {{"ignored", 1}}));  // nothing is pending
-  Receive(106, Balance("C1", true, true));
+  Receive(TBackOffice::FinancialBalanceEvents, Events(true, {{"ignored", 1}}));  // nothing is pending
+  Receive(TBackOffice::BalanceResult, Balance("C1", true, true));
   EXPECT_TRUE(
       m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult)
           .empty());
-  Receive(136, Events(false, {{"Taxa", 1.5}}));
-  Receive(136, Events(true, {{"IR", -2}, {"Juros", 3}}));
-  Receive(136, Events(true, {{"late", 4}}));  // nothing is pending any more
+  Receive(TBackOffice::FinancialBalanceEvents, Events(false, {{"Taxa", 1.5}}));
+  Receive(TBackOffice::FinancialBalanceEvents, Events(true, {{"IR", -2}, {"Juros", 3}}));
+  Receive(TBackOffice::FinancialBalanceEvents, Events(true, {{"late", 4}}));  // nothing is pending any more
 
   const auto balances =
       m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
@@ -75,11 +74,11 @@ TEST_F(BackOfficeStatements, ABalanceWithEventsWaitsForTheirLastPacket) {
 }
 
 TEST_F(BackOfficeStatements, ASecondBalanceWithEventsReplacesThePendingOne) {
-  Receive(106, Balance("C1", true, true));
-  Receive(106, Balance("C2", true, true));
+  Receive(TBackOffice::BalanceResult, Balance("C1", true, true));
+  Receive(TBackOffice::BalanceResult, Balance("C2", true, true));
   EXPECT_TRUE(
       m_Log.Contains("TBackOfficeProtocolDecoder.ProcessFinancialBalanceResult: Balance estava com dados, limpamos"));
-  Receive(136, Events(true, {{"Taxa", 1.5}}));
+  Receive(TBackOffice::FinancialBalanceEvents, Events(true, {{"Taxa", 1.5}}));
   const auto balances =
       m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
   ASSERT_EQ(balances.size(), 1U);
@@ -88,22 +87,9 @@ TEST_F(BackOfficeStatements, ASecondBalanceWithEventsReplacesThePendingOne) {
 }
 
 TEST_F(BackOfficeStatements, AZlibBatchOfThreeBalancesGivesThreeResults) {
-  TFields records;
-  for (std::string_view client : {"C1", "C2", "C3"}) {
-    const TFields record = TFields()
-                               .Text8(client)
-                               .Append(Repeat(5, [](TFields& f, int) { f.Double(1); }))
-                               .Double(2)
-                               .Double(3)
-                               .I64(4)
-                               .Double(5)
-                               .Double(6)
-                               .Double(7)
-                               .Double(8);
-    records.I32(record.Size()).Append(record);
-  }
-  const TBytes packed = Deflate(records.Bytes());
-  Receive(131, TFields().I32(99'999).I32(3).U16(packed.size()).Raw(packed).U8(1));
+  Receive(
+      TBackOffice::BalanceHistoryResult,
+      BalanceBatch{.lstBalances = {{.strClientCode = "C1"}, {.strClientCode = "C2"}, {.strClientCode = "C3"}}}.Body());
   const auto balances =
       m_Manager.Take<KrovanBalanceReturnMsgRec>(TRecordingRoutingManager::TOperation::SafeAddFinancialBalanceResult);
   ASSERT_EQ(balances.size(), 3U);
@@ -114,27 +100,17 @@ TEST_F(BackOfficeStatements, AZlibBatchOfThreeBalancesGivesThreeResults) {
   EXPECT_TRUE(m_Log.Contains("TKrovanClientProcessor.ProcessFinancialBalanceHistory Last packet : nBrokerID=12"));
 }
 
+// A packet of a statement whose lines are worth 0, 1 and so on.
 TFields StatementPacket(bool bLast, std::string_view client, int nLines) {
-  TFields packet = TFields()
-                       .Text8("A")
-                       .U8(bLast)
-                       .Double(10)
-                       .Double(20)
-                       .Text16("logo")
-                       .Text16(client)
-                       .Text16("rua")
-                       .Text16("apto")
-                       .Text16("adv")
-                       .Double(1)
-                       .Double(2);
-  for (int n = 0; n < nLines; ++n) packet.Double(11).Double(12).Text16("TED").Double(n);
-  return packet.I64(5);
+  StatementPart packet{.bLast = bLast, .strClient = std::string(client)};
+  for (int n = 0; n < nLines; ++n) packet.lstLines.push_back({.dValue = static_cast<double>(n)});
+  return packet.Body();
 }
 
 TEST_F(BackOfficeStatements, JoinsTheLinesOfAStatementAndKeepsTheLastHeader) {
-  Receive(105, StatementPacket(false, "first", 2));
-  Receive(105, StatementPacket(false, "second", 0));
-  Receive(105, StatementPacket(true, "third", 1));
+  Receive(TBackOffice::ExtratoCCResult, StatementPacket(false, "first", 2));
+  Receive(TBackOffice::ExtratoCCResult, StatementPacket(false, "second", 0));
+  Receive(TBackOffice::ExtratoCCResult, StatementPacket(true, "third", 1));
   const auto statements = m_Manager.TakePosted<TKrovanExtratoCCReturnRec>(WM_KROVAN_BACKOFFICE_EXTRATO_CC_RETURN);
   ASSERT_EQ(statements.size(), 1U);
   EXPECT_EQ(statements[0].nVersion, 1);
@@ -148,12 +124,10 @@ TEST_F(BackOfficeStatements, JoinsTheLinesOfAStatementAndKeepsTheLastHeader) {
 }
 
 TEST_F(BackOfficeStatements, ReadsTheSecondLayoutOfAStatement) {
-  TFields packet = TFields().Text8("A").U8(1).Double(10).Double(20);
-  packet.Append(Repeat(17, [](TFields& f, int n) { f.Text16(n == 0 ? "XP" : n == 16 ? "mar/2027" : ""); }));
-  packet.Double(1).Double(2).Double(3).Double(4).U8(1).U16(2);
-  for (double saldo : {100.0, 90.0})
-    packet.U16(0).Double(11).Double(12).Text16("Pix").Double(10).Double(0).Double(saldo);
-  Receive(141, packet.I64(6));
+  StatementPartNew packet{.lstLines = {{.dTotalBalance = 100}, {.dTotalBalance = 90}}};
+  packet.arTexts.front() = "XP";
+  packet.arTexts.back() = "mar/2027";
+  Receive(TBackOffice::ExtratoCCNewResult, packet.Body());
   const auto statements = m_Manager.TakePosted<TKrovanExtratoCCReturnRec>(WM_KROVAN_BACKOFFICE_EXTRATO_CC_RETURN);
   ASSERT_EQ(statements.size(), 1U);
   const TKrovanExtratoCCReturnRec& statement = statements[0];
@@ -170,15 +144,13 @@ TEST_F(BackOfficeStatements, ReadsTheSecondLayoutOfAStatement) {
 }
 
 TFields EarningsPacket(bool bLast, std::string_view ticker) {
-  TFields packet = TFields().Text8("A").U8(bLast);
-  if (bLast) packet.Text8("url");
-  return packet.Text8(ticker).I32(100).Double(1).Double(0.15).Double(0.85).Double(45'010).Text8("JCP").I64(7);
+  return EarningsPart{.bLast = bLast, .Line = EarningsLine{.strTicker = std::string(ticker)}}.Body();
 }
 
 TEST_F(BackOfficeStatements, EarningsComeOneLineAPacket) {
-  Receive(107, EarningsPacket(false, "PETR4"));
-  Receive(107, EarningsPacket(false, "VALE3"));
-  Receive(107, EarningsPacket(true, "ITUB4"));
+  Receive(TBackOffice::ProventosResult, EarningsPacket(false, "PETR4"));
+  Receive(TBackOffice::ProventosResult, EarningsPacket(false, "VALE3"));
+  Receive(TBackOffice::ProventosResult, EarningsPacket(true, "ITUB4"));
   const auto earnings = m_Manager.TakePosted<KrovanProventosReturnRec>(WM_KROVAN_BACKOFFICE_PROVENTOS_RETURN);
   ASSERT_EQ(earnings.size(), 1U);
   EXPECT_EQ(earnings[0].strBrokerURL, "url");
@@ -189,8 +161,9 @@ TEST_F(BackOfficeStatements, EarningsComeOneLineAPacket) {
 }
 
 TEST_F(BackOfficeStatements, CollectsBrokerageVolumesPerBroker) {
-  Receive(108, TFields().Text8("u1").Text8("A").Text8("Ana").Double(1000).Double(5).U8(0).I64(3));
-  Receive(108, TFields().Text8("u2").U8(1).I64(4));
+  Receive(TBackOffice::CorretagemResult, BrokerageVolumesPart{.bLast = false}.Body());
+  Receive(TBackOffice::CorretagemResult,
+          BrokerageVolumesPart{.strBrokerURL = "u2", .lstLines = {}, .nMessageID = 4}.Body());
   const auto reports = m_Manager.TakePosted<KrovanCorretagemReturnRec>(WM_KROVAN_BACKOFFICE_CORRETAGEM_RETURN);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_EQ(reports[0].strBrokerURL, "u2");
@@ -199,7 +172,9 @@ TEST_F(BackOfficeStatements, CollectsBrokerageVolumesPerBroker) {
 }
 
 TEST_F(BackOfficeStatements, PostsTheBrokersLetterhead) {
-  Receive(142, Repeat(12, [](TFields& f, int n) { f.Text16(n == 11 ? "carta" : "x"); }).I64(8));
+  BrokerLetterhead letterhead;
+  letterhead.arTexts.back() = "carta";
+  Receive(TBackOffice::BrokerInfoResult, letterhead.Body());
   const auto infos = m_Manager.TakePosted<TKrovanBrokerInfoReturnRec>(WM_KROVAN_BACKOFFICE_BROKER_INFO_RETURN);
   ASSERT_EQ(infos.size(), 1U);
   EXPECT_EQ(infos[0].strCorretoraCartaPatente, "carta");
@@ -210,16 +185,17 @@ TEST_F(BackOfficeStatements, PostsTheBrokersLetterhead) {
 
 TEST_F(BackOfficeStatements, SurvivesEveryMessageCutShort) {
   const std::pair<std::uint8_t, TFields> samples[] = {
-      {105, StatementPacket(true, "c", 1)},
-      {106, Balance("C1", true, true)},
-      {107, EarningsPacket(true, "PETR4")},
-      {108, TFields().Text8("u1").Text8("A").Text8("Ana").Double(1000).Double(5).U8(1).I64(3)},
-      {142, Repeat(12, [](TFields& f, int) { f.Text16("x"); }).I64(8)},
+      {Code(TBackOffice::ExtratoCCResult), StatementPacket(true, "c", 1)},
+      {Code(TBackOffice::BalanceResult), Balance("C1", true, true)},
+      {Code(TBackOffice::ProventosResult), EarningsPacket(true, "PETR4")},
+      {Code(TBackOffice::CorretagemResult), BrokerageVolumesPart{}.Body()},
+      {Code(TBackOffice::BrokerInfoResult), BrokerLetterhead{}.Body()},
   };
   ReceiveEveryPrefix(samples);
   // The events are read only while a balance waits for them.
-  Receive(106, Balance("C1", true, true));
-  const std::pair<std::uint8_t, TFields> events[] = {{136, Events(true, {{"Taxa", 1}, {"IR", 2}})}};
+  Receive(TBackOffice::BalanceResult, Balance("C1", true, true));
+  const std::pair<std::uint8_t, TFields> events[] = {
+      {Code(TBackOffice::FinancialBalanceEvents), Events(true, {{"Taxa", 1}, {"IR", 2}})}};
   ReceiveEveryPrefix(events);
 }
 
