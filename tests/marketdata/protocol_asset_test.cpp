@@ -25,8 +25,9 @@ class ProtocolAsset : public testing::Test {
   }
 
   TSerieSignal Quote(std::uint8_t level, std::uint8_t type, std::optional<std::int64_t> mask, const TFields& fields) {
-    auto head = TFields().I64(mask.value_or(0)).U8(level).VarInt(1).VarInt(1).U8(type).U8(!mask);
-    return m_Asset.ProcessDataSerieQuote(Payload(head.Append(fields)));
+    const SerieQuote quote{
+        .nMask = mask.value_or(0), .Serie = {.nLevel = level}, .nType = type, .bFull = !mask, .Fields = fields};
+    return m_Asset.ProcessDataSerieQuote(Payload(quote.Payload()));
   }
 
   // Each field holds its own number, so a field that is read out of place shows.
@@ -164,8 +165,8 @@ TEST_F(ProtocolAsset, AnUpdatedDailyBarIsTheFullBarOfItsValues) {
   const auto fullBar = [&](std::map<int, int> changed, bool flag) {
     TZephelProtocolAsset asset{{}, 7, PETR4, PETR4, {}};
     asset.SetScales(100, 2);
-    auto head = TFields().I64(0).U8(2).VarInt(1).VarInt(1).U8(1).U8(1);
-    const auto bytes = head.Append(fullDaily(changed, flag)).U8(sandbox::kEtx).Bytes();
+    const SerieQuote quote{.Serie = {.nLevel = 2}, .nType = 1, .Fields = fullDaily(changed, flag)};
+    const auto bytes = quote.Payload().U8(sandbox::kEtx).Bytes();
     TProtocolFieldDecoder decoder;
     decoder.Reset(bytes);
     return std::get<DailyQuoteSignalRec>(asset.ProcessDataSerieQuote(decoder).Item);
@@ -268,12 +269,19 @@ TEST_F(ProtocolAsset, PriceActionItemsTradesAndUnknownTypes) {
 TEST_F(ProtocolAsset, ATradeUpdateAddsWhatItsFlagsNameToTheLastTrade) {
   bool first = false;
   const auto trade = [&](std::uint32_t flags, const TFields& fields) {
-    return m_Asset.ProcessDataSerieTrade(Payload(TFields().U32(flags).U8(0).Append(fields)), first);
+    return m_Asset.ProcessDataSerieTrade(Payload(SerieTradeUpdate{.nFlags = flags, .Fields = fields}.Payload()), first);
   };
   // Agents beyond a million are no agents.
-  const auto full = TFields().U32(0).U8(1).Append(Date()).Append(Numbers(1, 4)).VarInt(2'000'000).VarInt(-1'000'001);
+  const SerieFullTrade full{.nDate = c_nNowCode,
+                            .nNumber = 1,
+                            .nPrice = 2,
+                            .nVolume = 3,
+                            .nQuantity = 4,
+                            .nBuyAgent = 2'000'000,
+                            .nSellAgent = -1'000'001,
+                            .nTradeType = 2};
   IntraSignal expected{c_dtNow, 1, .02, 400, .0003, 0, 0, TTradeType::ttBuyer};
-  EXPECT_THAT(m_Asset.ProcessDataSerieTrade(Payload(TFields(full).U8(2)), first), Optional(expected));
+  EXPECT_THAT(m_Asset.ProcessDataSerieTrade(Payload(full.Payload()), first), Optional(expected));
   EXPECT_TRUE(first);
   EXPECT_THAT(trade(0, {}), Optional(expected));
   EXPECT_FALSE(first);
@@ -299,23 +307,32 @@ TEST_F(ProtocolAsset, ATradeDateThatLeadsNowhereDropsTheStoredTrade) {
   bool first = false;
   const auto trade = [&](const TFields& fields) { return m_Asset.ProcessDataSerieTrade(Payload(fields), first); };
   const auto full = [](int firstNumber) {
-    return TFields().U32(0).U8(1).Append(Date()).Append(Numbers(firstNumber, firstNumber + 5)).U8(2);
+    return SerieFullTrade{.nDate = c_nNowCode,
+                          .nNumber = firstNumber,
+                          .nPrice = firstNumber + 1,
+                          .nVolume = firstNumber + 2,
+                          .nQuantity = firstNumber + 3,
+                          .nBuyAgent = firstNumber + 4,
+                          .nSellAgent = firstNumber + 5,
+                          .nTradeType = 2}
+        .Payload();
   };
   ASSERT_TRUE(trade(full(1)));
-  EXPECT_TRUE(trade(TFields().U32(0).U8(0)));
+  EXPECT_TRUE(trade(SerieTradeUpdate{}.Payload()));
 
   // 61 seconds: the sum is no date, so the stored trade can no longer be built on.
   std::optional<IntraSignal> desynchronised;
-  EXPECT_NO_THROW(desynchronised = trade(TFields().U32(0x80).U8(0).VarInt(61'000)));
+  EXPECT_NO_THROW(desynchronised =
+                      trade(SerieTradeUpdate{.nFlags = 0x80, .Fields = TFields().VarInt(61'000)}.Payload()));
   EXPECT_FALSE(desynchronised);
   EXPECT_TRUE(m_Log.Contains("[DateDesync]") && m_Log.Contains("[FORCE REMOVING]"));
-  EXPECT_FALSE(trade(TFields().U32(0x40).U8(0).VarInt(1)));
+  EXPECT_FALSE(trade(SerieTradeUpdate{.nFlags = 0x40, .Fields = TFields().VarInt(1)}.Payload()));
   EXPECT_TRUE(m_Log.Contains("ProcessDataSerieTrade : Quote NOT found"));
 
   // A full trade starts the series again, and updates build on it.
   EXPECT_THAT(trade(full(11)), Optional(testing::Field(&IntraSignal::nTradeNumber, 11U)));
   EXPECT_EQ(m_Log.Count("ProcessDataSerieTrade: [FirstQuoteSubscribe]"), 2);
-  const auto next = trade(TFields().U32(0xC0).U8(0).VarInt(1).VarInt(1));
+  const auto next = trade(SerieTradeUpdate{.nFlags = 0xC0, .Fields = TFields().VarInt(1).VarInt(1)}.Payload());
   ASSERT_TRUE(next);
   EXPECT_EQ(std::tie(next->dtDate, next->nTradeNumber, next->dPrice),
             std::tuple(EncodeDateTime(2024, 1, 31, 10, 0, 0, 1), 12U, .12));
@@ -350,7 +367,7 @@ TEST_F(ProtocolAsset, SingleEventsCarryTheTranslatedAssetAndTheTunnelTheServers)
 
   // Only the low 32 bits of the trade number.
   EXPECT_THAT(asset.ProcessTradeCancel(payload(Date().VarInt(0x1'0000'0009))), FieldsAre(c_dtNow, 9U, PETR4));
-  EXPECT_THAT(asset.ProcessAssetState(payload(TFields().U8(4).Append(Date()).U8(2))),
+  EXPECT_THAT(asset.ProcessAssetState(payload(AssetState{.nState = 4, .nSince = c_nNowCode, .nReason = 2}.Payload())),
               FieldsAre(PETR4, TTickerState::tsAuctioned, c_dtNow, TStateChangeReason::scrT2));
   EXPECT_EQ(asset.ProcessAssetClose(payload(Numbers(101, 110))).AssetID, PETR4);
 
@@ -371,9 +388,9 @@ TEST_F(ProtocolAsset, SingleEventsCarryTheTranslatedAssetAndTheTunnelTheServers)
 
 TEST_F(ProtocolAsset, ATinyBookDifferenceWaitsForAFullOneOfItsSideAndMayGoBelowZero) {
   const auto tiny = [&](int side, std::int64_t price, std::int64_t lots, std::optional<int> full) {
-    auto fields = TFields().U8(side).VarInt(price).VarInt(lots);
-    if (full) fields.U8(*full);
-    return m_Asset.ProcessTinyBook(Payload(fields));
+    const TinyBook book{
+        .bBuy = side == 1, .nPrice = price, .nLots = lots, .bFull = full ? std::optional<bool>(*full) : std::nullopt};
+    return m_Asset.ProcessTinyBook(Payload(book.Payload()));
   };
   EXPECT_FALSE(tiny(1, 5, 2, 0));
   EXPECT_EQ(m_Log.Count("#Silent#TZephelProtocolAsset.ProcessTinyBook : Received Tiny Diff Buy and Not Full "), 1);
@@ -398,11 +415,13 @@ TEST_F(ProtocolAsset, ATinyBookDifferenceWaitsForAFullOneOfItsSideAndMayGoBelowZ
 // their last values (ABarAndItsUpdates).
 TEST_F(ProtocolAsset, AResetForgetsTheTinyBookTheOfferBookAndTheNotesOfTheProcessor) {
   const auto tiny = [&](int side, std::optional<int> full) {
-    auto fields = TFields().U8(side).VarInt(1000).VarInt(3);
-    if (full) fields.U8(*full);
-    return m_Asset.ProcessTinyBook(Payload(fields));
+    const TinyBook book{
+        .bBuy = side == 1, .nPrice = 1000, .nLots = 3, .bFull = full ? std::optional<bool>(*full) : std::nullopt};
+    return m_Asset.ProcessTinyBook(Payload(book.Payload()));
   };
-  const auto offer = [&] { return m_Asset.ProcessBookAddOffer(Payload(TFields().U8(0x40).VarInt(0))); };
+  const auto offer = [&] {
+    return m_Asset.ProcessBookAddOffer(Payload(BookAddOffer{.bAbsolute = true, .nPosition = 0}.Payload()));
+  };
   ASSERT_TRUE(tiny(1, 1));
   ASSERT_TRUE(tiny(0, 1));
   m_Asset.Watch() = {.nDailyLog = 1, .nTinyLog = 2, .nLastTinyReceived = 3, .nLastTradeReceived = 4};

@@ -282,20 +282,21 @@ struct SerieFullTrade {
   std::int64_t nSellAgent = 2'000'000;
   std::uint8_t nTradeType = 2;
 
-  TBytes Bytes() const {
-    return Reply(TReply::SerieTrade, TFields()
-                                         .VarInt(nAsset)
-                                         .U32(nFlags)
-                                         .U8(1)
-                                         .VarInt(nDate)
-                                         .VarInt(nNumber)
-                                         .VarInt(nPrice)
-                                         .VarInt(nVolume)
-                                         .VarInt(nQuantity)
-                                         .VarInt(nBuyAgent)
-                                         .VarInt(nSellAgent)
-                                         .U8(nTradeType));
+  // What follows the asset's number.
+  TFields Payload() const {
+    return TFields()
+        .U32(nFlags)
+        .U8(1)
+        .VarInt(nDate)
+        .VarInt(nNumber)
+        .VarInt(nPrice)
+        .VarInt(nVolume)
+        .VarInt(nQuantity)
+        .VarInt(nBuyAgent)
+        .VarInt(nSellAgent)
+        .U8(nTradeType);
   }
+  TBytes Bytes() const { return Reply(TReply::SerieTrade, TFields().VarInt(nAsset).Append(Payload())); }
 };
 
 // What an exchange is: its letter and name, whether it replays another exchange and which one; newer servers add the
@@ -1004,11 +1005,12 @@ struct BookAddOffer {
   std::optional<bool> bBuy;
   OfferFields Offer;
 
-  TBytes Bytes() const {
+  TFields Payload() const {
     auto fields = TFields().U8((bAbsolute ? 0x40 : 0) | (bBuy ? 0x20 : 0) | Offer.Flags()).VarInt(nPosition);
     if (bBuy) fields.U8(*bBuy);
-    return AssetReply(TReply::BookAddOffer, nAsset, fields.Append(Offer.Fields()));
+    return fields.Append(Offer.Fields());
   }
+  TBytes Bytes() const { return AssetReply(TReply::BookAddOffer, nAsset, Payload()); }
 };
 
 // An offer changed in place: the flags of its fields, the side (1 for buy), the position and the fields.
@@ -1111,11 +1113,12 @@ struct TinyBook {
   std::int64_t nLots = 5;
   std::optional<bool> bFull = true;
 
-  TBytes Bytes() const {
+  TFields Payload() const {
     auto fields = TFields().U8(bBuy).VarInt(nPrice).VarInt(nLots);
     if (bFull) fields.U8(*bFull);
-    return AssetReply(TReply::NewTinyBook, nAsset, fields);
+    return fields;
   }
+  TBytes Bytes() const { return AssetReply(TReply::NewTinyBook, nAsset, Payload()); }
 };
 
 // The theoretical price of an auction and its quantity.
@@ -1136,9 +1139,8 @@ struct AssetState {
   std::int64_t nSince = 31'01'2024'10'00'00'000;
   std::uint8_t nReason = 2;
 
-  TBytes Bytes() const {
-    return AssetReply(TReply::TickerState, nAsset, TFields().U8(nState).VarInt(nSince).U8(nReason));
-  }
+  TFields Payload() const { return TFields().U8(nState).VarInt(nSince).U8(nReason); }
+  TBytes Bytes() const { return AssetReply(TReply::TickerState, nAsset, Payload()); }
 };
 
 // A cancelled trade: its date code and number.
@@ -1157,7 +1159,8 @@ struct SerieTradeUpdate {
   std::uint32_t nFlags = 0;
   TFields Fields;
 
-  TBytes Bytes() const { return AssetReply(TReply::SerieTrade, nAsset, TFields().U32(nFlags).U8(0).Append(Fields)); }
+  TFields Payload() const { return TFields().U32(nFlags).U8(0).Append(Fields); }
+  TBytes Bytes() const { return AssetReply(TReply::SerieTrade, nAsset, Payload()); }
 };
 
 // An item of a series: the mask of the fields that an update carries, the series, the item's type, the full flag,
