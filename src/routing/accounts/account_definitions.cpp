@@ -5,10 +5,14 @@
 #include <tuple>
 
 #include "core/globals.h"
+#include "core/mailboxes.h"
+#include "core/safe_post.h"
 #include "core/text_utils.h"
+#include "core/translator.h"
 #include "logging/log.h"
 #include "model/market/agent_records.h"
 #include "model/market/currency.h"
+#include "model/market/notifications.h"
 #include "model/ports/routing_feed.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
@@ -16,6 +20,9 @@
 
 namespace velmar {
 namespace {
+
+constexpr TColor c_clAccountNameChanged = 0xFF00000F;
+constexpr std::int32_t c_nAccountNameChangedResult = 200;
 
 auto BackOfficeFields(const BackOfficeAccountDesc& desc) {
   return std::tie(desc.strCPF_CNPJ, desc.bPessoaFisica, desc.strEmail, desc.nDDDTel, desc.nTelefone, desc.nDDDCel1,
@@ -100,6 +107,16 @@ bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice 
 
 }  // namespace
 
+void TAccountDefinitions::NotifyAccountNameChanged(const AccountDesc& Account) const {
+  GenericPopUp popUp;
+  popUp.strTitle = Translate("RoteamentoAccountU", "AccountNameChanged");
+  popUp.clColor = c_clAccountNameChanged;
+  popUp.ntNotification = TNotificationType::ntInfo;
+  popUp.strMessage = m_Account.AccountID() + " - " + Account.strTitular;
+  SafePostMessage(MainWindowHandle, WM_NEW_POPUP, std::move(popUp));
+  SafePostMessage(g_ApiResultsWindowHandle, WM_API_ROUTING_UPDATE_ACCOUNT_NAME_RETURN, c_nAccountNameChangedResult);
+}
+
 std::string TAccountDefinitions::DefinitionLogText() const {
   return fmt::format(
       "CorretoraID={} AccountID={} Titular={} UserType={} Currency={} Allowed={} AccountType={} "
@@ -125,7 +142,7 @@ bool TAccountDefinitions::UpdateDefinition(const AccountDesc& AccountDef) {
       AccountDef.aotAccountOperationType != m_Account.OperationType();
   if (changed) {
     if (m_bRequestedNameChange && AccountDef.strTitular != m_Account.NomeTitular())
-      m_Account.NotifyAccountNameChanged(AccountDef);
+      NotifyAccountNameChanged(AccountDef);
     m_bRequestedNameChange = false;
     m_Account.SetNomeTitular(AccountDef.strTitular);
     m_Account.SetUserType(AccountDef.utUserType);

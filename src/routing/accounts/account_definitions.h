@@ -44,6 +44,8 @@ class TAccountDefinitions {
   std::int32_t LimitSubscribeCount() const { return m_nRiskLimitsSubscribed; }
   bool RequestedNameChange() const { return m_bRequestedNameChange; }
   void SetRequestedNameChange(bool Value) { m_bRequestedNameChange = Value; }
+  // Tells the user and the host that the server renamed the account's holder as asked.
+  void NotifyAccountNameChanged(const AccountDesc& Account) const;
 
  private:
   // The fields that the definition log lines show, and the checksum requests of a sub-account user.

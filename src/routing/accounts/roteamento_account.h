@@ -197,18 +197,18 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ClearRequests() override;
   void FillRequestStatistics(TAccountRec& Account) const override;
 
-  // Account upkeep.
+  // Cancel-then-zero.
   bool HasPendingCancelOrders() const;
   bool HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const;
   void ClearCancelThenZero();
   void ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& strText);
+  // A new trading day, an asset removed, the leverage, and the statements and performance report of the server.
   void DateChanged() override;
   bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
   void UpdateTarnisExtrato(const std::vector<KrovanTarnisExtrato>* lstTarnisExtrato) override;
   TLeverageInfo GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const override;
   // Operations of a sub-account that is not known yet wait until it is.
   void HistoryResultReportPerformance(KrovanReportPerformance& History) override;
-  void NotifyAccountNameChanged(const AccountDesc& Account) const;
 
   // What the history does to the day's orders, and to the positions that follow them.
   // Frees the orders, which first leave the list of those waiting to be cancelled.

@@ -615,7 +615,7 @@ TEST_F(AccountRequests, RemovingAReplayAssetDropsItsOperationsFromTheReplayRepor
 TEST_F(AccountRequests, ARenamedAccountTellsTheHostWithItsIdAndHolder) {
   TRecordingWindow results;
   g_ApiResultsWindowHandle = results.Handle();
-  m_Account->NotifyAccountNameChanged(AccountDesc{.strTitular = "Maria S."});
+  m_Account->Definitions().NotifyAccountNameChanged(AccountDesc{.strTitular = "Maria S."});
   auto& messages = results.Messages();
   g_ApiResultsWindowHandle = NoWindow;
   ASSERT_EQ(messages.size(), 1U);
