@@ -987,7 +987,7 @@ struct HardLogout {
 // The state and protocol version of one of the server's services for a broker.
 struct ServiceState {
   std::uint8_t nService = 0;
-  std::int32_t nBroker = c_nBroker;
+  std::int64_t nBroker = c_nBroker;  // or, for the copy trade, its instance
   TServiceState state = TServiceState::BrokerConnected;
   std::uint8_t nVersion = 1;
 

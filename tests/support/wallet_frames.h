@@ -17,6 +17,12 @@ namespace velmar::test::wallet {
 using sandbox::TBytes;
 using sandbox::TFields;
 
+// The services whose state a service state frame gives, for the wallet decoder: the wallets' of a broker, the copy
+// trade's of an instance and Sarvell's.
+inline constexpr std::uint8_t c_nWalletService = 9;
+inline constexpr std::uint8_t c_nCopyTradeService = 10;
+inline constexpr std::uint8_t c_nSarvellService = 11;
+
 // The outer id of a broker's wallet message.
 inline constexpr std::uint8_t c_nWalletMessage = 16;
 

@@ -1,21 +1,24 @@
 #include "routing/subprotocols/wallet_decoder.h"
 #include "routing/protocol/krovan_fixture.h"
+#include "support/wallet_frames.h"
 
 namespace velmar::test {
 namespace {
 
-TBytes ServiceState(std::uint8_t service, std::int64_t id, std::uint8_t state, std::uint8_t version) {
-  return Frame(4, TFields().U8(service).I64(id).U8(state).U8(version));
+using namespace wallet;
+
+// A message of an inner type that no one reads, which still makes the broker's record.
+TBytes UnreadMessage(std::int32_t broker, std::uint8_t innerType = 200) {
+  return WalletMessage(broker, TWallet{innerType}, {});
 }
 
-TBytes WalletFrame(std::int32_t broker, std::uint8_t innerType, const TFields& body) {
-  return Frame(16, TFields().U16(broker).U8(innerType).Append(body));
-}
-
-// A wallet definition up to the strategy block's length.
-TFields WalletDefinition(std::int64_t walletID, bool bFull, std::uint8_t type = 0) {
-  return TFields().I64(77).I32(c_nBroker).Text8("A").Text16("S").I64(walletID).U8(type).Text8("Mine").U8(2).U8(0).U8(
-      bFull);
+// A wallet of a list, without a strategy.
+TBytes ListedWallet(std::int64_t walletID, bool bFull) {
+  return WalletMessage(
+      c_nBroker, TWallet::WalletList,
+      WalletDefinition{
+          .strSubAccountID = "S", .nWalletID = walletID, .wtWallet = 0, .strWalletName = "Mine", .bFullList = bFull}
+          .Body());
 }
 
 // What the decoder keeps is looked at without a connection; it hands its lists to the routing manager.
@@ -38,8 +41,8 @@ class WalletDecoder : public testing::Test {
 };
 
 TEST_F(WalletDecoder, ABrokerRecordIsMadeOnceAtProtocolVersionZero) {
-  Receive(WalletFrame(12, 200, {}));
-  Receive(WalletFrame(12, 201, {}));
+  Receive(UnreadMessage(12));
+  Receive(UnreadMessage(12, 201));
   ASSERT_EQ(m_Decoder.Brokers().size(), 1U);
   EXPECT_EQ(m_Decoder.Brokers()[0]->nBrokerID, 12);
   EXPECT_EQ(m_Decoder.Brokers()[0]->nInstanceID, -1);
@@ -86,8 +89,8 @@ TEST_F(WalletDecoder, CopyRequestKindsPrintTheirLogTexts) {
 TEST_F(WalletDecoder, WithoutAProcessorNoExchangeIsAReplay) { EXPECT_FALSE(m_Decoder.IsReplayExchange('B')); }
 
 TEST_F(WalletDecoder, DisconnectForgetsTheBrokersAndLogsThem) {
-  Receive(WalletFrame(12, 200, {}));
-  Receive(WalletFrame(34, 200, {}));
+  Receive(UnreadMessage(12));
+  Receive(UnreadMessage(34));
   m_Decoder.CopyTrade().GetnInstanceDecodingRec(900).nProtocolVersion = 4;
   m_Decoder.GetSearchDecodingRec(3);
   m_Decoder.Disconnect();
@@ -117,10 +120,12 @@ TEST_F(WalletDecoder, DisconnectDropsWhatAnInstanceHalfReceived) {
 }
 
 TEST_F(WalletDecoder, AWalletListCutOffByADisconnectionIsNotInTheNextList) {
-  Receive(WalletFrame(12, 9, WalletDefinition(1, true).I32(0)));
+  Receive(ListedWallet(1, true));
   m_Decoder.Disconnect();
-  Receive(WalletFrame(12, 9, WalletDefinition(2, true).I32(0)));
-  Receive(WalletFrame(12, 1, TFields().Text8("A").U8(12)));
+  Receive(ListedWallet(2, true));
+  // The end of the full list, without the fields that newer servers add.
+  constexpr std::uint8_t c_nFullWalletList = 12;  // TKrovanResultType
+  Receive(WalletMessage(c_nBroker, TWallet::WalletResult, TFields().Text8("A").U8(c_nFullWalletList)));
   const auto lists =
       m_Manager.Take<WalletHistoryListRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletHistoryFull);
   ASSERT_EQ(lists.size(), 1U);
@@ -131,10 +136,25 @@ TEST_F(WalletDecoder, AWalletListCutOffByADisconnectionIsNotInTheNextList) {
 
 // Positions of a full list that had not ended are dropped with the broker, each one named in the log.
 TEST_F(WalletDecoder, DisconnectNamesTheHalfReceivedPositionsItDrops) {
-  const auto head = [] { return TFields().Text8("A").Text8("").U8(1).Text8("PETR4").U8('B'); };
-  Receive(WalletFrame(12, 2, head().U8(0).U8(0).U8(0).U8(0).U8(0).Double(45'000).I64(0).I64(0).U8(0).I32(5)));
-  Receive(WalletFrame(12, 8,
-                      head().I64(1).I64(0).Double(10).Double(0).U8(0).U8(0).I64(0).I64(0).Double(0).Double(0).I32(6)));
+  Receive(WalletMessage(c_nBroker, TWallet::WalletOpenPosition,
+                        WalletOpenPosition{.Head = {.strTicker = "PETR4"},
+                                           .Tail = WalletOpenPositionTail{.dtPositionDate = 45'000, .nWalletID = 5}}
+                            .Body()));
+  Receive(WalletMessage(c_nBroker, TWallet::WalletDailyPosition,
+                        WalletDailyPosition{.strSubAccountID = "",
+                                            .bFullList = true,
+                                            .nIntradayBuyQtd = 1,
+                                            .nIntradaySellQtd = 0,
+                                            .dIntradayBuyAvgPrice = 10,
+                                            .dIntradaySellAvgPrice = 0,
+                                            .PriceStatus = 0,
+                                            .QtdStatus = 0,
+                                            .nConsolBuyQtd = 0,
+                                            .nConsolSellQtd = 0,
+                                            .dConsolBuyAvgPrice = 0,
+                                            .dConsolSellAvgPrice = 0,
+                                            .nWalletID = 6}
+                            .Body()));
   ASSERT_EQ(m_Decoder.Brokers().at(0)->dctAccounts.size(), 2U);
   m_Decoder.Disconnect();
   EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.ClearReceivingOpenPosition : nWalletID=5 AssetID=PETR4"), 1);
@@ -161,7 +181,7 @@ TEST_F(WalletDecoder, DestroyLogsAPendingRequestWithoutARecord) {
 TEST_F(WalletDecoder, DestroyingADecoderDisconnectsIt) {
   {
     TWalletProtocolDecoder decoder{nullptr};
-    Route(decoder, WalletFrame(56, 200, {}));
+    Route(decoder, UnreadMessage(56));
   }
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.Disconnect : nBrokerID=[ 56]"));
 }
@@ -180,7 +200,7 @@ TEST_F(WalletDecoder, RemovingASearchThatIsNotOpenChangesNothing) {
 
 // A handler's failure drops the frame and nothing else.
 TEST_F(WalletDecoder, AWalletMessageCutShortIsDropped) {
-  const TBytes whole = WalletFrame(12, 9, WalletDefinition(1, false).I32(0));
+  const TBytes whole = ListedWallet(1, false);
   for (std::size_t size = 7; size < whole.size() - 1; ++size) {
     TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
     cut.push_back(0x03);
@@ -196,9 +216,9 @@ class WalletServiceState : public TKrovanFixture {
 };
 
 TEST_F(WalletServiceState, EachServicePostsItsState) {
-  Receive(ServiceState(9, 12, 5, 3));
-  Receive(ServiceState(10, 0x1'0000'0007, 5, 0));
-  Receive(ServiceState(11, 99, 2, 0));
+  Receive(ServiceState{.nService = c_nWalletService, .nVersion = 3}.Bytes());
+  Receive(ServiceState{.nService = c_nCopyTradeService, .nBroker = 0x1'0000'0007, .nVersion = 0}.Bytes());
+  Receive(ServiceState{.nService = c_nSarvellService, .nBroker = 99, .state = TServiceState{2}, .nVersion = 0}.Bytes());
   using TPost = std::tuple<std::int32_t, TBrokerConnectionState>;
   EXPECT_THAT(States(WM_WALLET_CONNECTION_STATE),
               testing::ElementsAre(TPost{12, TBrokerConnectionState::hcsBrokerConnected}));
@@ -215,7 +235,7 @@ TEST_F(WalletServiceState, EachServicePostsItsState) {
 
 TEST_F(WalletServiceState, AWalletServiceWithoutAVersionForcesOneReconnection) {
   auto peer = LogIn();
-  peer.Send(ServiceState(9, 12, 5, 0));
+  peer.Send(ServiceState{.nService = c_nWalletService, .nVersion = 0}.Bytes());
   peer.ExpectClosed();
   Settle(m_Client->ThreadID());
   EXPECT_TRUE(States(WM_WALLET_CONNECTION_STATE).empty());
