@@ -9,12 +9,10 @@
 #include "sandbox/sandbox.h"
 #include "sandbox/scripted_server.h"
 #include "sandbox/zephel/framing.h"
+#include "support/zephel_frames.h"
 
 namespace velmar {
 namespace {
-
-using sandbox::TFields;
-using sandbox::ZephelRequest;
 
 // Keeps what the messages of one asset say. Books have their best entry last.
 struct TFollower {
@@ -80,21 +78,26 @@ struct TFollower {
 };
 
 void SubscribeToAll(sandbox::TScriptedPeer& server, const sandbox::TUser& user, const sandbox::TInstrument& asset) {
-  TFields login = TFields().Zeros(6).U8(23).Zeros(2).Text16(user.strLogin);
-  server.Send(ZephelRequest(66, login.Text16(sandbox::Sha1Text(user.strPassword)).Zeros(7)));
-  const TFields shortName = TFields().U8(asset.cExchange).Text8(asset.strTicker);
-  const TFields longName = TFields().U8(asset.cExchange).Text16(asset.strTicker);
-  for (const int level : {0, 2}) {
-    server.Send(ZephelRequest(77, TFields().U8(1).Append(longName).U8(level).I32(1).I32(1).U8(0).I64(1).U8(1)));
+  const auto exchange = static_cast<std::uint8_t>(asset.cExchange);
+  server.Send(test::zephel::LoginRequest{.strLogin = user.strLogin, .strPassword = sandbox::Sha1Text(user.strPassword)}
+                  .Bytes());
+  for (const std::uint8_t level : {0, 2}) {
+    server.Send(test::zephel::SerieSubscription{
+        .nExchange = exchange, .strTicker = asset.strTicker, .nLevel = level, .nRequestID = 1}
+                    .Bytes());
   }
-  server.Send(ZephelRequest(79, TFields(longName).I64(2)));
-  for (const int book : {48, 52}) server.Send(ZephelRequest(book, shortName));
-  server.Send(ZephelRequest(84, TFields().I64(3).Append(shortName)));
+  server.Send(
+      test::zephel::TinyBookSubscription{.nExchange = exchange, .strTicker = asset.strTicker, .nRequestID = 2}.Bytes());
+  for (const std::uint8_t book : {48, 52}) {
+    server.Send(test::zephel::BookRequest{.nID = book, .nExchange = exchange, .strTicker = asset.strTicker}.Bytes());
+  }
+  server.Send(
+      test::zephel::TickerInfoRequest{.nRequestID = 3, .nExchange = exchange, .strTicker = asset.strTicker}.Bytes());
 }
 
 // The answer to an acknowledgement request comes after all that the server has sent so far.
 void CatchUp(sandbox::TScriptedPeer& server, TFollower& follower) {
-  server.Send(ZephelRequest(58, TFields().Double(0)));
+  server.Send(test::zephel::AckRequest());
   for (TBytes frame; (frame = server.Receive())[1] != 65;) {
     TProtocolFieldDecoder in(TByteSpan(frame).last(sandbox::ReadZephelReply(frame).Remaining() + 1));
     in.GetInt64FromBuffer();

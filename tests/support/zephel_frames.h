@@ -1201,4 +1201,96 @@ struct SerieQuoteDelete {
   }
 };
 
+// What a client sends, for tests that play the client against a server.
+
+// A login in the clear: the client's version bytes, the computer's name, the language, the login protocol, the hard
+// login flag, the kind of login, the login and the password, the MAC address, the platform, the process id and the
+// service.
+struct LoginRequest {
+  std::uint32_t nVersion = 0;
+  std::string strComputer;
+  std::uint8_t nLanguage = 0;
+  std::uint8_t nProtocol = 23;
+  bool bHardLogin = false;
+  std::uint8_t nKind = 0;
+  std::string strLogin;
+  std::string strPassword;
+  std::string strMac;
+  std::uint8_t nPlatform = 0;
+  std::uint32_t nProcessID = 0;
+  std::uint8_t nService = 0;
+
+  TBytes Bytes() const {
+    return sandbox::ZephelRequest(66, TFields()
+                                          .U32(nVersion)
+                                          .Text8(strComputer)
+                                          .U8(nLanguage)
+                                          .U8(nProtocol)
+                                          .U8(bHardLogin)
+                                          .U8(nKind)
+                                          .Text16(strLogin)
+                                          .Text16(strPassword)
+                                          .Text8(strMac)
+                                          .U8(nPlatform)
+                                          .U32(nProcessID)
+                                          .U8(nService));
+  }
+};
+
+// A subscription to a series or its end: the flag, the exchange and ticker, the series, the frequency of updates, the
+// request's id and a closing 1.
+struct SerieSubscription {
+  bool bSubscribe = true;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+  std::uint8_t nLevel = 0;
+  std::int32_t nOffset = 1;
+  std::int32_t nFactor = 1;
+  std::uint8_t nFrequency = 0;
+  std::int64_t nRequestID = 1;
+
+  TBytes Bytes() const {
+    return sandbox::ZephelRequest(77, TFields()
+                                          .U8(bSubscribe)
+                                          .U8(nExchange)
+                                          .Text16(strTicker)
+                                          .U8(nLevel)
+                                          .I32(nOffset)
+                                          .I32(nFactor)
+                                          .U8(nFrequency)
+                                          .I64(nRequestID)
+                                          .U8(1));
+  }
+};
+
+// A subscription to an asset's tiny book: the exchange, the ticker and the request's id.
+struct TinyBookSubscription {
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+  std::int64_t nRequestID = 2;
+
+  TBytes Bytes() const { return sandbox::ZephelRequest(79, TFields().U8(nExchange).Text16(strTicker).I64(nRequestID)); }
+};
+
+// A subscription to an asset's offer book (48) or price book (52): the exchange and the ticker.
+struct BookRequest {
+  std::uint8_t nID = 48;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+
+  TBytes Bytes() const { return sandbox::ZephelRequest(nID, TFields().U8(nExchange).Text8(strTicker)); }
+};
+
+// A request for an asset's information: the request's id, the exchange and the ticker.
+struct TickerInfoRequest {
+  std::int64_t nRequestID = 3;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+
+  TBytes Bytes() const { return sandbox::ZephelRequest(84, TFields().I64(nRequestID).U8(nExchange).Text8(strTicker)); }
+};
+
+// A request for an acknowledgement, which the server answers once it has sent all before it: the server's time.
+inline TBytes AckRequest(double dtServer = 0) { return sandbox::ZephelRequest(58, TFields().Double(dtServer)); }
+
 }  // namespace velmar::test::zephel
