@@ -102,9 +102,11 @@ std::vector<TBytes> SampleFrames() {
   for (int n = 0; n < 12; ++n) plan.Double(n);
   plan.U8(1).U8(1).U8(1).U8(1);
   return {
-      krovan::ServiceState{.nService = 9, .nVersion = 3}.Bytes(),                   // the wallet service
-      krovan::ServiceState{.nService = 10, .nBroker = 900, .nVersion = 0}.Bytes(),  // a copy-service instance
-      Frame(4, TFields().U8(11).I64(0).U8(2).U8(0)),
+      krovan::ServiceState{.nService = wallet::c_nWalletService, .nVersion = 3}.Bytes(),
+      krovan::ServiceState{.nService = wallet::c_nCopyTradeService, .nBroker = 900, .nVersion = 0}.Bytes(),
+      krovan::ServiceState{
+          .nService = wallet::c_nSarvellService, .nBroker = 0, .state = krovan::TServiceState{2}, .nVersion = 0}
+          .Bytes(),
       Wallet(TWallet::WalletLoginResult, TFields().U8(2)),
       Wallet(TWallet::WalletResult,
              wallet::WalletResult{
@@ -163,60 +165,36 @@ std::vector<TBytes> SampleFrames() {
                  .I32(1)
                  .Text16("S")),
       Copy(TCopyTrade::MessageResult, krovan::CopyMessageResult{.nCode = 1, .strText = "M"}.Body()),
-      Copy(TCopyTrade::ChartHistory, TFields()
-                                         .U8(2)
-                                         .I64(1)
-                                         .I64(2)
-                                         .I64(3)
-                                         .I32(12)
-                                         .Text8("A")
-                                         .Text8("")
-                                         .I32(1)
-                                         .Double(1)
-                                         .Double(2)
-                                         .Double(3)
-                                         .Double(4)
-                                         .Double(5)
-                                         .U8(1)),
-      Copy(TCopyTrade::Summary, TFields()
-                                    .U8(0)
-                                    .I64(900)
-                                    .Text16("I")
-                                    .U8(1)
-                                    .U8(3)
-                                    .I32(1)
-                                    .Text16("B")
-                                    .I32(12)
-                                    .U8(0)
-                                    .I32(1)
-                                    .I32(7)
-                                    .I32(0)
-                                    .U16(1)
-                                    .U8(1)
-                                    .U16(1)
-                                    .U8(2)),
+      Copy(
+          TCopyTrade::ChartHistory,
+          krovan::ChartHistoryPart{.key = {.nMessageID = 1, .nUserID = 2, .nWalletID = 3},
+                                   .days = {{.dtDate = 1, .dResult = 2, .dPoints = 3, .dPercentage = 4, .dPipsAvg = 5}},
+                                   .bSentAll = true}
+              .Body()),
+      Copy(TCopyTrade::Summary, krovan::InstanceSummary{.strName = "I",
+                                                        .bAdmin = true,
+                                                        .nKind = 3,
+                                                        .signalBrokers = {{.strName = "B", .instances = {7}}},
+                                                        .followBrokers = std::vector<krovan::InstanceBroker>{},
+                                                        .lstCurrencies = std::vector<std::uint8_t>{1},
+                                                        .lstAssetGroups = std::vector<std::uint8_t>{2}}
+                                    .Body()),
       Copy(TCopyTrade::WalletDetails, details),
       Copy(TCopyTrade::WalletList, signal),
-      Copy(TCopyTrade::HistoryResult, TFields().U8(0).U8(12)),
+      Copy(TCopyTrade::HistoryResult, krovan::CopyHistoryResult{}.Body()),
       Copy(TCopyTrade::SubAccountPlanInfo, plan),
       Copy(TCopyTrade::SubAccountPlanSummary,
-           TFields().I64(1).U8(0).U16(1).U16(0).I64(44).Text16("P").U8(0).U8(0).U8(1).U8(1)),
-      Copy(TCopyTrade::PositionSummary, TFields()
-                                            .U8(1)
-                                            .I64(5)
-                                            .I32(12)
-                                            .I64(77)
-                                            .Text8("A")
-                                            .Text8("")
-                                            .U8(1)
-                                            .U16(1)
-                                            .Text8("X")
-                                            .U8('B')
-                                            .Double(1)
-                                            .U16(1)
-                                            .Double(1)
-                                            .I64(1)
-                                            .U8(1)),
+           krovan::SubAccountPlanSummaryPart{
+               .plans = {{.nID = 44, .strName = "P", .bInverted = false, .bDeleted = false}},
+               .bFull = true,
+               .bLast = true}
+               .Body()),
+      Copy(TCopyTrade::PositionSummary,
+           krovan::PositionSummaryPart{
+               .bFull = true,
+               .assets = {{.strTicker = "X", .dAvgPrice = 1, .reports = {{.dAvgPrice = 1, .nQtd = 1}}}},
+               .bLast = true}
+               .Body()),
       krovan::CopyInstanceResult{.nMessageID = 8, .nCode = 10, .strText = "ok"}.Bytes(),
       Sarvell(TSarvell::SearchResult, strategy),
       Sarvell(TSarvell::RealTimeData, sarvell::RealTimeData{.strTicker = "X",
