@@ -61,46 +61,55 @@ std::vector<TBytes> SampleFrames() {
           .Pips = {{1, 2, 3}},
           .lstAssetGroups = {
               {2}}}}.Body();
-  TFields details;
-  details.U8(2).I64(1).I64(2).I64(3).I32(12).Text8("A").Text8("").Text16("S").Text16("D").U8(1).I64(9).U8(0);
-  for (int n = 0; n < 4; ++n) details.Double(n);
-  details.I32(1).I32(2).I32(3).I32(4).I32(5).I32(6);
-  for (int n = 0; n < 16; ++n) details.Double(n);
-  details.I32(1).Text8("X").U8('B').I32(1).Text8("Y").U8('F').U8(1).I32(1).I32(12).I32(4).I32(5).U8(0).U8(1).U16(1).U8(
-      2);
-  TFields signal;
-  signal.U8(0).I64(5).I32(12).I64(77).Text8("A").Text8("").Text16("W").U8(1).U8(0).U8(1);
-  for (int n = 0; n < 6; ++n) signal.Double(n);
-  signal.U8(1)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .U8(1)
-      .I64(3)
-      .Double(1)
-      .I32(4)
-      .Double(1)
-      .Double(2)
-      .Text16("D")
-      .I32(1)
-      .Text8("X")
-      .U8('B')
-      .U8(0)
-      .I32(1)
-      .I32(12)
-      .U8(2)
-      .U8(1)
-      .Text16("H")
-      .U8(1)
-      .Double(1)
-      .Double(2)
-      .U16(1)
-      .U8(2);
-  TFields plan;
-  plan.I64(1).U8(0).I64(44).Text16("P").U8(1).U8(1).Double(1).I32(2).U8(1).Double(1).I32(2).U8(1);
-  for (int n = 0; n < 12; ++n) plan.Double(n);
-  plan.U8(1).U8(1).U8(1).U8(1);
+  const TFields details = krovan::StrategyDetails{
+      .nFormat = 2,
+      .key = {.nMessageID = 1, .nUserID = 2, .nWalletID = 3},
+      .strName = "S",
+      .arCounts = {1, 2, 3, 4, 5, 6},
+      .lstTradedAssets = {{.strTicker = "X", .nBolsa = 'B'}},
+      .lstAllowedAssets = {{.strTicker = "Y", .nBolsa = 'F', .nClass = 1}},
+      .lstAllowedBrokers = {12},
+      .Rating = std::pair{4, 5},
+      .bDayTradeStrat = true,
+      .lstAssetGroups = std::vector<std::uint8_t>{
+          2}}.Body();
+  const TFields signal = krovan::CopySignalWallet{
+      .head = {.nWalletID = 5, .nType = 1},
+      .bFull = true,
+      .limits = {.bAllowOptions = true, .bAllowOptionSell = true},
+      .nChatID = 3,
+      .dCostToFollow = 1,
+      .nMaxFollowers = 4,
+      .dRecommendedFinancial = 1,
+      .dMinimumFinancial = 2,
+      .strDescription = "D",
+      .lstAssets = {{.strTicker = "X", .nBolsa = 'B', .nClass = 0}},
+      .lstAllowedBrokers = {12},
+      .nApprovalStatus = 2,
+      .bDayTradeStrat = true,
+      .strHolder = "H",
+      .bOwnLogin = true,
+      .FollowersMultipliers = std::pair{1.0, 2.0},
+      .lstAssetGroups = std::vector<std::uint8_t>{
+          2}}.Body();
+  const TFields plan = krovan::SubAccountPlanInfo{
+      .nMessageID = 1,
+      .plan = {.ID = 44,
+               .Name = "P",
+               .Inverted = true,
+               .OpenStrategy = 1,
+               .OpenSpread = 1,
+               .OpenSpreadTime = 2,
+               .CloseStrategy = 1,
+               .CloseSpread = 1,
+               .CloseSpreadTime = 2,
+               .PriceCurrency = 1,
+               .arLimits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+               .Spot = true,
+               .Futures = true,
+               .Options = true,
+               .OptionsShortselling =
+                   true}}.Body();
   return {
       krovan::ServiceState{.nService = wallet::c_nWalletService, .nVersion = 3}.Bytes(),
       krovan::ServiceState{.nService = wallet::c_nCopyTradeService, .nBroker = 900, .nVersion = 0}.Bytes(),
