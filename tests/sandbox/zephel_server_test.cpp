@@ -4,6 +4,7 @@
 
 #include "sandbox/sandbox.h"
 #include "sandbox/zephel/framing.h"
+#include "support/zephel_frames.h"
 #include "test_client.h"
 
 namespace velmar::sandbox {
@@ -13,12 +14,34 @@ using enum TSide;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
+namespace md = test::zephel;
 
-TFields LoginBody(std::string_view digest = kAbcDigest) {
-  TFields body;
-  body.Zeros(4).Text8("PC").U8(0).U8(23).U8(0).U8(0).Text16("trader@example.com").Text16(digest);
-  return body.Text8("00-11").U8(0).I32(1).U8(0);
+md::LoginRequest Login(std::string digest = kAbcDigest) {
+  return {.strComputer = "PC",
+          .strLogin = "trader@example.com",
+          .strPassword = std::move(digest),
+          .strMac = "00-11",
+          .nProcessID = 1};
 }
+
+// The two trades of PETR4 that the tests add, as the server sends them: the first in full, and the second, a buy at
+// 29.99, as what changed from it.
+const TBytes kFirstTrade = md::SerieFullTrade{.nAsset = 1,
+                                              .nFlags = 0xFF,
+                                              .nDate = 2012024110000000,
+                                              .nNumber = 1,
+                                              .nPrice = 3000,
+                                              .nVolume = 30'000'000,
+                                              .nQuantity = 100,
+                                              .nBuyAgent = 3,
+                                              .nSellAgent = 8,
+                                              .nTradeType = 3}
+                               .Bytes();
+// The second carries the trade number, one up, the price, a tick down, the volume, 10,000 down, and the trade type,
+// from a sell to a buy, one down in its byte.
+const TBytes kSecondTrade =
+    md::SerieTradeUpdate{.nAsset = 1, .nFlags = 0x71, .Fields = TFields().VarInt(1).VarInt(-1).VarInt(-10'000).U8(255)}
+        .Bytes();
 
 TBytes EncryptLogin(const TBytes& plain, const std::string& serverPem) {
   const TBytes key(16, 'k'), iv(16, 'v');
@@ -40,7 +63,7 @@ TBytes EncryptLogin(const TBytes& plain, const std::string& serverPem) {
   EVP_PKEY_encrypt_init(rsa.get());
   EVP_PKEY_CTX_set_rsa_padding(rsa.get(), RSA_PKCS1_OAEP_PADDING);
   EVP_PKEY_encrypt(rsa.get(), wrapped.data(), &size, key.data(), key.size());
-  return ZephelRequest(107, TFields().U16(sealed.size()).Raw(sealed).U16(256).Raw(wrapped).U16(16).Raw(iv));
+  return md::EncryptedLoginRequest{.CipherAndTag = sealed, .SealedKey = wrapped, .Iv = iv}.Bytes();
 }
 
 class ZephelServer : public testing::Test {
@@ -48,12 +71,12 @@ class ZephelServer : public testing::Test {
   ZephelServer() { client.Ignore({3, 40, 74, 91}); }
 
   void LogIn() {
-    client.Send(ZephelRequest(66, LoginBody()));
+    client.Send(Login().Bytes());
     client.Expect(FromHex("02 06 00 03"));
   }
 
   void SubscribeSerie(std::string_view ticker, std::uint8_t level) {
-    client.Send(ZephelRequest(77, TFields().U8(1).U8('B').Text16(ticker).U8(level).I32(1).I32(1).U8(0).I64(5).U8(1)));
+    client.Send(md::SerieSubscription{.strTicker = std::string(ticker), .nLevel = level, .nRequestID = 5}.Bytes());
   }
 
   TSandbox sandbox{{.User = {.strPassword = "abc"}, .StartTime = MakeTime(2024, 1, 2, 12)}};
@@ -62,16 +85,16 @@ class ZephelServer : public testing::Test {
 };
 
 TEST_F(ZephelServer, DecryptsTheLogin) {
-  client.Send(ZephelRequest(106, TFields().U8(0).U8(2).U8(0).Text16("client key")));
+  client.Send(md::KeyRequest{.strPublicKey = "client key"}.Bytes());
   const std::string pem = ReadZephelReply(client.ExpectId(114)).Skip(4).Text16();
   ASSERT_THAT(pem, StartsWith("-----BEGIN RSA PUBLIC KEY-----"));
 
-  TBytes forged = EncryptLogin(LoginBody().Bytes(), pem);
+  TBytes forged = EncryptLogin(Login().Body().Bytes(), pem);
   forged[10] ^= 1;
   client.Send(forged);
-  client.Send(EncryptLogin(LoginBody("wrong").Bytes(), pem));
+  client.Send(EncryptLogin(Login("wrong").Body().Bytes(), pem));
   client.Expect(FromHex("02 06 09 03"));
-  client.Send(EncryptLogin(LoginBody().Bytes(), pem));
+  client.Send(EncryptLogin(Login().Body().Bytes(), pem));
   client.Expect(FromHex("02 06 00 03"));
   client.Expect(FromHex("02 5B 0009 4CFFFFFF 03"));
   EXPECT_THAT(sandbox.Faults(), ElementsAre(HasSubstr("fails its tag")));
@@ -85,11 +108,9 @@ TEST_F(ZephelServer, SendsATradeInFullAndThenDifferences) {
   client.Expect(FromHex("02 28 000F 81 85 5045545234 42 81 82 03"));
 
   zephel.AddTrade("PETR4", {30, 100, sdSell, 3, 8, MakeTime(2024, 1, 2, 11)});
-  TFields full;
-  full.VarInt(1).U32(0xFF).U8(1).VarInt(2012024110000000).VarInt(1).VarInt(3000).VarInt(30'000'000).VarInt(100);
-  client.Expect(ZephelReply(108, full.VarInt(3).VarInt(8).U8(3)));
+  client.Expect(kFirstTrade);
   zephel.AddTrade("PETR4", {29.99, 100, sdBuy, 3, 8, MakeTime(2024, 1, 2, 11)});
-  client.Expect(ZephelReply(108, TFields().VarInt(1).U32(0x71).U8(0).VarInt(1).VarInt(-1).VarInt(-10'000).U8(255)));
+  client.Expect(kSecondTrade);
 
   SubscribeSerie("PETR4", 2);
   TFieldReader daily = ReadZephelReply(client.ExpectId(82));
@@ -112,21 +133,19 @@ TEST_F(ZephelServer, EncodesTradesForLaterWrites) {
   ASSERT_EQ(frames.size(), 2U);
   EXPECT_EQ(sandbox.Zephel().FindListing({"PETR4", 'B'})->Trades().size(), 2U);
   zephel.Broadcast(frames[0]);
-  TFields full;
-  full.VarInt(1).U32(0xFF).U8(1).VarInt(2012024110000000).VarInt(1).VarInt(3000).VarInt(30'000'000).VarInt(100);
-  client.Expect(ZephelReply(108, full.VarInt(3).VarInt(8).U8(3)));
+  client.Expect(kFirstTrade);
   zephel.Broadcast(frames[1]);
-  client.Expect(ZephelReply(108, TFields().VarInt(1).U32(0x71).U8(0).VarInt(1).VarInt(-1).VarInt(-10'000).U8(255)));
+  client.Expect(kSecondTrade);
 }
 
 TEST_F(ZephelServer, SendsBooksInFullAndThenChanges) {
   LogIn();
   const auto best = zephel.AddOffer("PETR4", {sdBuy, 0.30, 10});
   zephel.AddOffer("PETR4", {sdBuy, 0.28, 20});
-  client.Send(ZephelRequest(52, TFields().U8('B').Text8("PETR4")));
+  client.Send(md::BookRequest{.nID = 52}.Bytes());
   client.Expect(FromHex("02 2C 000E 81 00 01 9C 94 81 82 F6 80 03"));
   client.Expect(FromHex("02 2C 0008 81 01 00 03"));
-  client.Send(ZephelRequest(79, TFields().U8('B').Text16("PETR4").I64(1)));
+  client.Send(md::TinyBookSubscription{.nRequestID = 1}.Bytes());
   client.Expect(FromHex("02 2E 09 81 01 9E 8A 01 03"));
   client.Expect(FromHex("02 2E 09 81 00 80 80 01 03"));
 
@@ -138,7 +157,7 @@ TEST_F(ZephelServer, SendsBooksInFullAndThenChanges) {
   client.Expect(FromHex("02 2B 08 81 01 80 00 03"));
   client.Expect(FromHex("02 2E 09 81 01 FF 82 00 03"));
 
-  client.Send(ZephelRequest(48, TFields().U8('B').Text8("PETR4")));
+  client.Send(md::BookRequest{}.Bytes());
   EXPECT_EQ(ReadZephelReply(client.ExpectId(15)).Raw(7), FromHex("81 00 01 1F 9C 94 83"));
   client.ExpectId(15);
   zephel.ChangeOffer("PETR4", behind, 4);
@@ -150,7 +169,7 @@ TEST_F(ZephelServer, EncodesOfferChangesForLaterWrites) {
   LogIn();
   const auto offer = zephel.AddOffer("PETR4", {sdBuy, 0.29, 7});
   EXPECT_THROW(zephel.EncodeOfferChanges("PETR4", offer, {4}), std::invalid_argument);
-  client.Send(ZephelRequest(48, TFields().U8('B').Text8("PETR4")));
+  client.Send(md::BookRequest{}.Bytes());
   client.ExpectId(15);
   client.ExpectId(15);
 
@@ -170,9 +189,8 @@ TEST_F(ZephelServer, SendsTheNewestTradesOfAPeriodInSeveralPackets) {
     zephel.AddTrade("VALE3", {.dPrice = 60, .nQuantity = 100, .Time = MakeTime(2024, 1, 1, 12)});
   zephel.AddTrade("VALE3", {61, 100});
   LogIn();
-  TFields request;
-  request.U8('B').Text16("VALE3").U8(0).I32(1).I32(1).Double(45'292).U32(0).Double(45'293).U32(0).I64(200).U8(0);
-  client.Send(ZephelRequest(76, request));
+  client.Send(
+      md::SerieHistoryRequest{.strTicker = "VALE3", .dtBegin = 45'292, .dtEnd = 45'293, .nCandles = 200}.Bytes());
 
   std::uint32_t nextNumber = 101;
   for (const bool last : {false, true}) {

@@ -1,5 +1,6 @@
-// The frames of a market-data server by name, for tests to script what it sends. The ids are written here from the
-// protocol, not taken from the library, so that a wrong id there shows as a failing test instead of passing with it.
+// The frames of a market-data server by name, for tests to script what it sends and what a client sends it. The ids
+// are written here from the protocol, not taken from the library, so that a wrong id there shows as a failing test
+// instead of passing with it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 namespace velmar::test::zephel {
 
+using sandbox::TBytes;
 using sandbox::TFields;
 
 // The ids of what the server sends.
@@ -1220,21 +1222,22 @@ struct LoginRequest {
   std::uint32_t nProcessID = 0;
   std::uint8_t nService = 0;
 
-  TBytes Bytes() const {
-    return sandbox::ZephelRequest(66, TFields()
-                                          .U32(nVersion)
-                                          .Text8(strComputer)
-                                          .U8(nLanguage)
-                                          .U8(nProtocol)
-                                          .U8(bHardLogin)
-                                          .U8(nKind)
-                                          .Text16(strLogin)
-                                          .Text16(strPassword)
-                                          .Text8(strMac)
-                                          .U8(nPlatform)
-                                          .U32(nProcessID)
-                                          .U8(nService));
+  TFields Body() const {
+    return TFields()
+        .U32(nVersion)
+        .Text8(strComputer)
+        .U8(nLanguage)
+        .U8(nProtocol)
+        .U8(bHardLogin)
+        .U8(nKind)
+        .Text16(strLogin)
+        .Text16(strPassword)
+        .Text8(strMac)
+        .U8(nPlatform)
+        .U32(nProcessID)
+        .U8(nService);
   }
+  TBytes Bytes() const { return sandbox::ZephelRequest(66, Body()); }
 };
 
 // A subscription to a series or its end: the flag, the exchange and ticker, the series, the frequency of updates, the
@@ -1292,5 +1295,62 @@ struct TickerInfoRequest {
 
 // A request for an acknowledgement, which the server answers once it has sent all before it: the server's time.
 inline TBytes AckRequest(double dtServer = 0) { return sandbox::ZephelRequest(58, TFields().Double(dtServer)); }
+
+// The client's public key, behind a reserved byte, with the kind of key exchange and the language.
+struct KeyRequest {
+  std::uint8_t nMode = 2;
+  std::uint8_t nLanguage = 0;
+  std::string strPublicKey;
+
+  TBytes Bytes() const {
+    return sandbox::ZephelRequest(106, TFields().U8(0).U8(nMode).U8(nLanguage).Text16(strPublicKey));
+  }
+};
+
+// The login sealed: the cipher text with its tag, the session key sealed with the server's key, and the
+// initialisation vector, each behind its size.
+struct EncryptedLoginRequest {
+  TBytes CipherAndTag;
+  TBytes SealedKey;
+  TBytes Iv;
+
+  TBytes Bytes() const {
+    TFields fields;
+    for (const TBytes* block : {&CipherAndTag, &SealedKey, &Iv})
+      fields.U16(static_cast<std::uint16_t>(block->size())).Raw(*block);
+    return sandbox::ZephelRequest(107, fields);
+  }
+};
+
+// A part of an asset's series between two quotes, each a date-time and a number: the exchange and ticker, the
+// series' level, offset and factor, the two quotes, how many candles, and whether a thread of the host waits for it.
+struct SerieHistoryRequest {
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+  std::uint8_t nLevel = 0;
+  std::int32_t nOffset = 1;
+  std::int32_t nFactor = 1;
+  double dtBegin = 0;
+  std::uint32_t nBeginNumber = 0;
+  double dtEnd = 0;
+  std::uint32_t nEndNumber = 0;
+  std::int64_t nCandles = 0;
+  bool bThread = false;
+
+  TBytes Bytes() const {
+    return sandbox::ZephelRequest(76, TFields()
+                                          .U8(nExchange)
+                                          .Text16(strTicker)
+                                          .U8(nLevel)
+                                          .I32(nOffset)
+                                          .I32(nFactor)
+                                          .Double(dtBegin)
+                                          .U32(nBeginNumber)
+                                          .Double(dtEnd)
+                                          .U32(nEndNumber)
+                                          .I64(nCandles)
+                                          .U8(bThread));
+  }
+};
 
 }  // namespace velmar::test::zephel
