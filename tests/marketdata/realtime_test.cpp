@@ -757,7 +757,9 @@ TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
   Push({CancelledTrade{.nDate = c_nNowCode, .nNumber = 9}.Bytes(),
         AssetState{.nState = 4, .nSince = c_nNowCode, .nReason = 2}.Bytes(),
         AuctionPrice{.nPrice = 1000, .nQuantity = 5}.Bytes(), AgentTrade{.nDate = c_nNowCode}.Bytes(),
-        AgentTradeCancel{.nDate = c_nNowCode}.Bytes(), FromHex("02 1E 04 03")});
+        AgentTradeCancel{.nDate = c_nNowCode}.Bytes(),
+        // A cancel that ends at once names no trade.
+        Reply(TReply::AgentTradeCancel)});
   const TQuoteIdentifier id{c_dtNow, 9};
   EXPECT_THAT(m_Recorder.TakeOne<TradeCancel>(), FieldsAre(c_dtNow, 9, PETR4));
   EXPECT_THAT(m_Recorder.TakeOne<TickState>(),
@@ -776,8 +778,18 @@ TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
 
 TEST_F(ZephelRealTime, AdjustmentsAreCollectedUntilTheLastPartAndABadOneEmptiesTheList) {
   const auto part = [](bool isLast, std::int64_t date) {
-    auto body = TFields().VarText("PETR4").U8('B').U8(isLast).VarInt(77).U8(3).VarText("note").VarText("1,5");
-    return Reply(TReply::ProcessAdjusts, body.Double(1.5).VarInt(date).VarInt(date).VarInt(date).U8(1).U8(0));
+    return Adjustments{.bIsLast = isLast,
+                       .nChecksum = 77,
+                       .lstAdjustments = {{.nType = Ord(AdjustType::ajtDividendo),
+                                           .strNote = "note",
+                                           .strValue = "1,5",
+                                           .dValue = 1.5,
+                                           .nAdjusted = date,
+                                           .nDeliberated = date,
+                                           .nPaid = date,
+                                           .bMovesPrice = true,
+                                           .bAdds = false}}}
+        .Bytes();
   };
   Push({part(false, c_nNowCode), part(true, c_nNowCode)});
   const auto result = m_Recorder.TakeOne<AdjustMessageResultRec>();

@@ -192,7 +192,7 @@ TEST_F(ZephelReplay, ARequestWhileDisconnectedIsSentAfterTheLogin) {
   EXPECT_TRUE(m_Log.Contains("ReplayRequest: Delayed | Asset="));
   m_Peer->Send(m_Keys.CertificateFrame());
   m_Peer->ExpectId(107);
-  Push({FromHex("02 06 00 03"), ClockSignal(Now())});
+  Push({LoginResult(), ClockSignal(Now())});
   SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
   EXPECT_THAT(IdsOf(Sent()), ElementsAre(69));
 }

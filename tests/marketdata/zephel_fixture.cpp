@@ -83,7 +83,7 @@ TBytes TZephelFixture::Connect(const TLoginRec& login) {
 void TZephelFixture::CompleteLogin() {
   m_Peer->Send(m_Keys.CertificateFrame());
   m_Peer->ExpectId(107);
-  Push({FromHex("02 06 00 03"), ClockSignal(Now())});
+  Push({LoginResult(), ClockSignal(Now())});
   SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
   Settle(m_Client->ThreadID());
 }
@@ -121,7 +121,7 @@ void TZephelFixture::LogInAgain() {
 
 void TZephelFixture::Push(std::initializer_list<TBytes> frames) {
   for (const auto& frame : frames) m_Peer->Send(frame);
-  m_Peer->Send(FromHex("02 41 04 03"));
+  m_Peer->Send(AckReply());
   ASSERT_TRUE(m_Log.WaitFor("ProcessAckReply", ++m_nAckReplies));
 }
 

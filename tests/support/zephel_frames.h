@@ -48,6 +48,7 @@ enum class TReply : std::uint8_t {
   RankingUpdate = 53,
   ProcessAdjusts = 54,
   CloseMessage = 55,
+  AckReply = 65,
   TrevaneRankingFull = 67,
   ReplayRequestResult = 70,
   ReplayStatusResult = 72,
@@ -1352,5 +1353,48 @@ struct SerieHistoryRequest {
                                           .U8(bThread));
   }
 };
+
+// One corporate action of an asset: its type, the note, the value as a text and as a number, the dates of the
+// adjustment, of the deliberation and of the payment (date codes), whether it moves the price and whether it adds.
+struct Adjustment {
+  std::uint8_t nType = 3;
+  std::string strNote = "note";
+  std::string strValue = "1,5";
+  double dValue = 1.5;
+  std::int64_t nAdjusted = 31'01'2024'10'00'00'000;
+  std::int64_t nDeliberated = 31'01'2024'10'00'00'000;
+  std::int64_t nPaid = 31'01'2024'10'00'00'000;
+  bool bMovesPrice = true;
+  bool bAdds = false;
+};
+
+// A part of an asset's corporate actions: the ticker and exchange, the last-part flag, the checksum of the whole list,
+// then the actions.
+struct Adjustments {
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  bool bIsLast = true;
+  std::int64_t nChecksum = 77;
+  std::vector<Adjustment> lstAdjustments = {Adjustment{}};
+
+  TBytes Bytes() const {
+    auto fields = TFields().VarText(strTicker).U8(nExchange).U8(bIsLast).VarInt(nChecksum);
+    for (const auto& adjustment : lstAdjustments) {
+      fields.U8(adjustment.nType)
+          .VarText(adjustment.strNote)
+          .VarText(adjustment.strValue)
+          .Double(adjustment.dValue)
+          .VarInt(adjustment.nAdjusted)
+          .VarInt(adjustment.nDeliberated)
+          .VarInt(adjustment.nPaid)
+          .U8(adjustment.bMovesPrice)
+          .U8(adjustment.bAdds);
+    }
+    return Reply(TReply::ProcessAdjusts, fields);
+  }
+};
+
+// The answer to a request for an acknowledgement, after all that the server sent before it.
+inline TBytes AckReply() { return Reply(TReply::AckReply); }
 
 }  // namespace velmar::test::zephel
