@@ -27,9 +27,9 @@ class ZephelRankings : public TZephelFixture {
     return zephel::RankingList{.lstRankings = {{.nID = nID, .strLabel = std::string(label)}}}.Bytes();
   }
 
-  // One agent's record after its head: 165 bytes, of which the agent and the buy volume are set.
+  // One agent's record after its head, of which the agent and the buy volume are set.
   static TFields AgentBody(std::int32_t agent, std::int64_t buyVolume) {
-    return TFields().I32(agent).I64(0).I64(0).I64(buyVolume).Zeros(137);
+    return AgentRankingLine{.nAgent = agent, .Day = {.nBuyVolume = buyVolume}}.Fields();
   }
 
   static TBytes AgentRanking(bool isLast, const TFields& records) {
@@ -231,7 +231,8 @@ TEST_F(ZephelRankings, TheAgentRankingOfAllAssetsIsPostedSortedWhenWholeAndKeeps
     return AgentRankingOfAll{.bIsLast = isLast, .Stream = stream}.Bytes();
   };
   const auto record = [](std::string_view ticker, std::int32_t agent) {
-    return TFields().Text16(ticker).U8('B').Raw(AgentBody(agent, 10 * agent).Bytes());
+    // The asset's ticker and exchange, then the agent's record.
+    return TFields().Text16(ticker).U8('B').Append(AgentBody(agent, 10 * agent));
   };
   Push({part(false, Deflate(record("VALE3", 3).Raw(record("petr3", 4).Bytes()).Bytes())),
         part(false, FromHex("01 02 03 04")), part(true, Deflate(record("PETR4", 5).Bytes()))});

@@ -3,6 +3,7 @@
 // instead of passing with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -319,6 +320,61 @@ struct ExchangeInfo {
     if (bIsDeferred) fields.U8(*bIsDeferred);
     if (nDeferringSeconds) fields.VarInt(*nDeferringSeconds);
     return Reply(TReply::ExchangeInfo, fields);
+  }
+};
+
+// An algorithm that an agent is seen to run on one side: its type, its state, its size, and when it started and
+// stopped.
+struct AgentAlgorithm {
+  std::uint8_t nType = 0;
+  std::uint8_t nState = 0;
+  double dSize = 0;
+  double dtStart = 0;
+  double dtStop = 0;
+};
+
+// The figures of an agent, of the whole day and of the last fifteen minutes.
+struct AgentFigures {
+  std::int64_t nWorseBuy = 0;
+  std::int64_t nWorseSell = 0;
+  std::int64_t nBuyVolume = 0;
+  std::int64_t nSellVolume = 0;
+  std::int64_t nDailyVolume = 0;
+  std::int64_t nAggressionBalance = 0;
+
+  TFields Fields() const {
+    return TFields()
+        .I64(nWorseBuy)
+        .I64(nWorseSell)
+        .I64(nBuyVolume)
+        .I64(nSellVolume)
+        .I64(nDailyVolume)
+        .I64(nAggressionBalance);
+  }
+};
+
+// One agent's record in an agent ranking, after what names its asset: the agent, the day's figures, the average
+// volume, its positions by aggression balance, buy share, sell share, worse buy and worse sell, the algorithms it runs
+// on the buy and the sell side, and the figures of the last fifteen minutes.
+struct AgentRankingLine {
+  std::int32_t nAgent = 3;
+  AgentFigures Day;
+  double dAvgVolume = 0;
+  std::array<std::uint8_t, 5> Positions{};
+  AgentAlgorithm BuyAlgorithm, SellAlgorithm;
+  AgentFigures Last15;
+
+  TFields Fields() const {
+    auto fields = TFields().I32(nAgent).Append(Day.Fields()).Double(dAvgVolume);
+    for (const auto position : Positions) fields.U8(position);
+    for (const auto& algorithm : {BuyAlgorithm, SellAlgorithm}) {
+      fields.U8(algorithm.nType)
+          .U8(algorithm.nState)
+          .Double(algorithm.dSize)
+          .Double(algorithm.dtStart)
+          .Double(algorithm.dtStop);
+    }
+    return fields.Append(Last15.Fields());
   }
 };
 
