@@ -439,8 +439,9 @@ TEST_F(OrderFileV1, TheHeaderOfTheFirstBlockGivesTheHolderAndWhereRecordsStart) 
 
 TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsArePassedOver) {
   using namespace order_record;
-  const TBytes order = TFields().U8(9).Append(CommonFields()).Append(FieldsUpToEventID()).U8(0).U16(0).Bytes();
-  const TBytes execution = TFields().U8(0).U16(1).Double(c_dtUpdate).I64(5).Double(3).U8(0).Text16("E3").Bytes();
+  // An order without executions, and a block of one execution.
+  const TBytes order = RecordHead(9).Append(FieldsUpToEventID()).Append(ExecutionBlock{}.Fields()).Bytes();
+  const TBytes execution = ExecutionBlock{.lstExecutions = {{}}}.Fields().Bytes();
   const auto account = NewAccount("4321", TUserType::utOwner, {}, "Maria");
   auto file = Block("Maria Silva", {Record(3, execution), Record(0, order), Record(3, execution), Record(7, {})});
   const auto second = Block("", {Record(7, Bytes({1})), Record(0, order)});

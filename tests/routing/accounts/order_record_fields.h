@@ -2,7 +2,10 @@
 // hand, for the tests of the order record and of the account files that hold such records.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "sandbox/wire.h"
 
@@ -50,6 +53,9 @@ inline TFields CommonFields() {
       .I64(0);
 }
 
+// The version byte, then the fields that every version has.
+inline TFields RecordHead(std::uint8_t nVersion) { return TFields().U8(nVersion).Append(CommonFields()); }
+
 // Fields 34 to 43, which version 8 has in full.
 inline TFields FieldsUpToEventID() {
   return TFields()
@@ -81,11 +87,32 @@ inline TFields Executions(bool bShortQtd) {
   return fields;
 }
 
+// An execution of the block form: a trade (0) of 5 at 3, its id one byte a character.
+struct BlockExecution {
+  TDateTime dtDate = c_dtUpdate;
+  std::int64_t nQtd = 5;
+  double dPrice = 3;
+  std::uint8_t nType = 0;  // TExecutionType
+  std::string strExecID = "E3";
+
+  TFields Fields() const { return TFields().Double(dtDate).I64(nQtd).Double(dPrice).U8(nType).Text16(strExecID); }
+};
+
+// The block form of an order's executions: one byte that is skipped, then a 16-bit count and the executions.
+struct ExecutionBlock {
+  std::uint8_t nSkipped = 0;
+  std::vector<BlockExecution> lstExecutions;
+
+  TFields Fields() const {
+    TFields fields = TFields().U8(nSkipped).U16(static_cast<std::uint16_t>(lstExecutions.size()));
+    for (const BlockExecution& execution : lstExecutions) fields.Append(execution.Fields());
+    return fields;
+  }
+};
+
 // A record of the version that is written today, with every field set.
 inline TFields Version15Record() {
-  return TFields()
-      .U8(15)
-      .Append(CommonFields())
+  return RecordHead(15)
       .Append(FieldsUpToEventID())
       .U8(3)
       .Text16("X1")

@@ -80,7 +80,7 @@ TEST(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
 }
 
 TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
-  const auto order = ReadOrder(TFields().U8(0).Append(CommonFields()).Append(Executions(true)));
+  const auto order = ReadOrder(RecordHead(0).Append(Executions(true)));
 
   ExpectCommonFields(*order);
   EXPECT_EQ(order->LastQueueEvent(), c_dtCreation);
@@ -104,8 +104,7 @@ TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
 TEST(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
   for (const std::uint8_t version : {8, 9}) {
     SCOPED_TRACE(version);
-    const auto order = ReadOrder(
-        TFields().U8(version).Append(CommonFields()).Append(FieldsUpToEventID()).Append(Executions(version == 8)));
+    const auto order = ReadOrder(RecordHead(version).Append(FieldsUpToEventID()).Append(Executions(version == 8)));
     EXPECT_EQ(order->LastEventID(), 900);
     EXPECT_EQ(order->HedgeID(), -1);
     EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octNotClosing);
@@ -140,8 +139,10 @@ TEST(OrderRecord, TruncatedRecordRaisesTheReadError) {
 
 // The block form: one byte to skip, a 16-bit count, and ids of one byte per character.
 TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
-  const TFields executions = TFields().U8(0xAA).U16(1).Double(c_dtUpdate).I64(40).Double(1.5).U8(1).Text16("\xC9X");
-  const TBytes record = TFields().U8(9).Append(CommonFields()).Append(FieldsUpToEventID()).Append(executions).Bytes();
+  const TFields executions =
+      ExecutionBlock{.nSkipped = 0xAA, .lstExecutions = {{.nQtd = 40, .dPrice = 1.5, .nType = 1, .strExecID = "\xC9X"}}}
+          .Fields();
+  const TBytes record = RecordHead(9).Append(FieldsUpToEventID()).Append(executions).Bytes();
   TRoteamentoOrder order(nullptr, nullptr);
   order.Record().FromStream(record.data(), record.size());
   ExpectCommonFields(order);
@@ -157,11 +158,11 @@ TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
 
 TEST(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
   const auto order = ReadOrder(Version15Record());
-  const TBytes one = TFields().U8(0).U16(1).Double(1).I64(5).Double(3).U8(0).Text16("E3").Bytes();
+  const TBytes one = ExecutionBlock{.lstExecutions = {{.dtDate = 1}}}.Fields().Bytes();
   EXPECT_EQ(order->Executions().FromStreamExecution(one.data(), one.size()), one.size());
   EXPECT_EQ(order->Executions().ExecutionList()->size(), 3U);
 
-  const TBytes empty = TFields().U8(0).U16(0).Bytes();
+  const TBytes empty = ExecutionBlock{}.Fields().Bytes();
   EXPECT_EQ(order->Executions().FromStreamExecution(empty.data(), empty.size()), 3U);
   EXPECT_EQ(order->Executions().ExecutionList(), nullptr);
   EXPECT_EQ(order->Executions().GetLastTradeTime(), 0);
