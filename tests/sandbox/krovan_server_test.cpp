@@ -15,7 +15,6 @@ using enum TOrderState;
 using enum TSide;
 using test::krovan::Code;
 using test::krovan::TBrokerMessage;
-using test::krovan::TRequest;
 namespace frames = test::krovan;
 using testing::IsEmpty;
 
@@ -59,16 +58,19 @@ class KrovanServer : public testing::Test {
 
   // An order request or an order history to the sandbox's broker, under the next message id.
   template <class TRecord>
+  requires requires(TRecord request) { request.Bytes(); }
   void Request(TRecord request) {
     request.nMessageID = ++m_nMessageID;
     request.nBroker = kBroker;
     client.Send(request.Bytes());
   }
 
-  // Another request, by default of the account alone.
-  void Request(TRequest type, const TFields& body = TFields().Text8("12345")) {
+  // Another request, of its type and body, under the next message id.
+  template <class TRecord>
+  requires requires(const TRecord& request) { request.Body(); }
+  void Request(const TRecord& request) {
     ++m_nMessageID;
-    client.Send(frames::BrokerRequest(type, m_nMessageID, body, kBroker));
+    client.Send(frames::BrokerRequest(TRecord::c_Type, m_nMessageID, request.Body(), kBroker));
   }
 
   TFieldReader ExpectMessage(TBrokerMessage type) {
@@ -191,7 +193,7 @@ TEST_F(KrovanServer, LetsALateClientCatchUp) {
   EXPECT_EQ(ExpectReport().Double(), 4);
   ExpectMessage(TBrokerMessage::Executions);
   EXPECT_EQ(ExpectMessage(TBrokerMessage::SeriesEnd).Skip(6).U8(), 0);
-  Request(TRequest::OrderChecksum);
+  Request(frames::OrderChecksumRequest{.strAccountID = "12345"});
   EXPECT_EQ(ExpectMessage(TBrokerMessage::OrderChecksum).Skip(11).I32(), 1);
 
   // "PETR4", 'B', the side, the bytes of 45292.5, the quantity, the bytes of 2.0, and the order's id.
@@ -200,11 +202,11 @@ TEST_F(KrovanServer, LetsALateClientCatchUp) {
   const TFields trades =
       frames::TradeCountAndChecksum{.strAccount = "12345", .nCount = 1, .nChecksum = static_cast<std::int32_t>(sum)}
           .Body();
-  Request(TRequest::TradeChecksum);
+  Request(frames::TradeChecksumRequest{.strAccountID = "12345"});
   EXPECT_EQ(ExpectMessage(TBrokerMessage::TradeChecksum).Raw(trades.Size()), trades.Bytes());
 
-  // Subscribed, to the average price of the day; three reserved bytes.
-  Request(TRequest::SubscribePositions, TFields().U8(1).U8(0).Zeros(3));
+  // Subscribed, to the average price of the day.
+  Request(frames::SubscribePositionsRequest{.bSubscribed = true, .aptPrice = 0});
   // Sold 300 at 4 today, of the 100 bought at 2 yesterday; both prices and quantities official.
   const TFields holdings =
       frames::OpenPositionHead{.strAccount = "12345",

@@ -927,6 +927,28 @@ struct OrderHistoryRequest {
   }
 };
 
+// A request of which the account alone is the body.
+template <TRequest type>
+struct AccountRequest {
+  static constexpr TRequest c_Type = type;
+  std::string strAccountID = "A";
+
+  TFields Body() const { return TFields().Text8(strAccountID); }
+};
+
+// The count and checksum of an account's orders, or of its trades.
+using OrderChecksumRequest = AccountRequest<TRequest::OrderChecksum>;
+using TradeChecksumRequest = AccountRequest<TRequest::TradeChecksum>;
+
+// All positions of the broker; three reserved zero bytes end it.
+struct SubscribePositionsRequest {
+  static constexpr TRequest c_Type = TRequest::SubscribePositions;
+  bool bSubscribed = false;
+  std::uint8_t aptPrice = 0;  // TAvgPriceType
+
+  TFields Body() const { return TFields().U8(bSubscribed).U8(aptPrice).Zeros(3); }
+};
+
 // The server's answer to a login: the result, a text for the user, the brokers the login may use and, when the
 // message holds them, the copy-trade instances it may follow.
 struct AuthResult {

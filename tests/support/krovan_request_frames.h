@@ -116,15 +116,6 @@ struct PlanDescRequest {
   }
 };
 
-// A request of which the account alone is the body.
-template <TRequest type>
-struct AccountRequest {
-  static constexpr TRequest c_Type = type;
-  std::string strAccountID = "A";
-
-  TFields Body() const { return TFields().Text8(strAccountID); }
-};
-
 // The sub-accounts of an account.
 using SubAccountsRequest = AccountRequest<TRequest::SubAccounts>;
 
@@ -661,9 +652,6 @@ struct EventHistoryRequest {
   TFields Body() const { return TFields().Text8(strAccountID).Text8(strClOrdID); }
 };
 
-using OrderChecksumRequest = AccountRequest<TRequest::OrderChecksum>;
-using TradeChecksumRequest = AccountRequest<TRequest::TradeChecksum>;
-
 // The trades of an account on a day; eight reserved zero bytes sit before the wallet's low 32 bits.
 struct TradeHistoryRequest {
   static constexpr TRequest c_Type = TRequest::TradeHistory;
@@ -751,15 +739,6 @@ struct ResetPasswordRequest {
 };
 
 // --- Subscriptions and replays ---------------------------------------------------------------------------------------
-
-// All positions of the broker; three reserved zero bytes end it.
-struct SubscribePositionsRequest {
-  static constexpr TRequest c_Type = TRequest::SubscribePositions;
-  bool bSubscribed = false;
-  std::uint8_t aptPrice = 0;  // TAvgPriceType
-
-  TFields Body() const { return TFields().U8(bSubscribed).U8(aptPrice).Zeros(3); }
-};
 
 // One account, behind a reserved byte.
 struct SubscribeAccountRequest {
