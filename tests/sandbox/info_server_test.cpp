@@ -65,7 +65,8 @@ TEST_F(InfoServer, ChecksTheLoginAndGrantsTheExchanges) {
   EXPECT_EQ(sandbox.Info().LoginCount(), 1);
 
   sandbox.Info().HardLogout(TLoginCode::lcRelogin, "x");
-  client.Expect(FromHex("02 29 0C00 00 06 0100 78 00 00 03"));
+  // A login elsewhere (6), with neither an action type nor a message type.
+  client.Expect(InfoHardLogout(6, "x", 0, 0));
 }
 
 TEST_F(InfoServer, SendsOnlyTheFilesThatTheClientLacks) {

@@ -197,8 +197,15 @@ inline TBytes InfoLogout(std::uint8_t nCloseReason) {
   return FromServer(TInfoFromServer::Logout, TFields().U8(nCloseReason));
 }
 
-inline TBytes InfoHardLogout(std::uint8_t nResult, std::string_view strMessage) {
-  return FromServer(TInfoFromServer::HardLogout, TFields().U8(0).U8(nResult).Text16(strMessage));
+// The server ends the session: a reserved byte, the result, a text for the user and, when the message holds them,
+// the action type and the message type.
+inline TBytes InfoHardLogout(std::uint8_t nResult, std::string_view strMessage,
+                             std::optional<std::uint8_t> nActionType = std::nullopt,
+                             std::optional<std::uint8_t> nMessageType = std::nullopt) {
+  TFields fields = TFields().U8(0).U8(nResult).Text16(strMessage);
+  if (nActionType) fields.U8(*nActionType);
+  if (nMessageType) fields.U8(*nMessageType);
+  return FromServer(TInfoFromServer::HardLogout, fields);
 }
 
 // The server has nothing newer than the file of that service that the client announced.
