@@ -258,6 +258,41 @@ TEST_F(DumbarReplies, HistoryTasksWaitForTheirEndAndGoByTheServersDay) {
   EXPECT_TRUE(lists[0].lstTaskToday.empty());
 }
 
+// The message id is read only when a whole one follows the account; a shorter tail, which no server sends, leaves it
+// -1 and still ends the history. The id reaches only the log lines.
+TEST_F(DumbarReplies, AHistoryEndReadsItsMessageIdOnlyWhenAWholeOneFollows) {
+  using TOperation = TRecordingRoutingManager::TOperation;
+  const struct {
+    TDumbarReply type;
+    TOperation operation;
+    std::string_view context;
+  } ends[] = {
+      {TDumbarReply::TaskHistoryEnd, TOperation::AlgoritmosManagerSafeAddDumbarTaskReturn,
+       "TDumbarProtocolDecoder.ProcessDumbarTaskHistoryResult : "},
+      {TDumbarReply::CareHistoryEnd, TOperation::AlgoritmosManagerSafeAddDumbarCareReturn,
+       "TDumbarProtocolDecoder.ProcessDumbarCareHistoryResult : "},
+  };
+  const struct {
+    TFields tail;
+    std::string_view account;
+    std::string_view id;
+  } tails[] = {
+      {TFields().U32(702), "C", "nMsgID=-1"},            // four bytes, too few for an id
+      {TFields().I64(703).Zeros(7), "D", "nMsgID=703"},  // an id with more bytes behind it
+      {TFields().I64(704), "E", "nMsgID=704"},           // an id alone
+  };
+  for (const auto& end : ends) {
+    for (const auto& tail : tails) {
+      SCOPED_TRACE(std::string(end.context) + std::string(tail.account));
+      Receive(DumbarMessage(end.type, TFields().Text8(tail.account).Append(tail.tail)));
+      const auto lists = m_Manager.Take<KrovanTaskHistoryListRec>(end.operation);
+      ASSERT_EQ(lists.size(), 1u);
+      EXPECT_EQ(lists[0].strAccountID, tail.account);
+      EXPECT_TRUE(m_Log.Contains(fmt::format("{}{} BrokerID=12 Conta={} ", end.context, tail.id, tail.account)));
+    }
+  }
+}
+
 TEST_F(DumbarReplies, ADroppedConnectionLosesTheHistoryReceived) {
   auto peer = LogIn();
   Receive(TaskFrame({.bHistory = true}));
