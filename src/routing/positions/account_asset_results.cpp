@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/enum_names.h"
 #include "core/globals.h"
 #include "loaders/asset.h"
 #include "loaders/currency_converter.h"
@@ -18,6 +19,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/asset_daily_calc_log.h"
 #include "routing/positions/asset_result_settings.h"
 #include "routing/positions/roteamento_account_asset.h"
 
@@ -367,6 +369,109 @@ void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvert
     Result.dResultRS = m_AccountAsset.Conversions().GetRateToVisual(&m_AccountAsset, ccrRes, coin, Result.dResult, 0);
     Result.dResultRSGross = m_AccountAsset.Conversions().GetRateToVisual(&m_AccountAsset, ccrRes, coin, gross, 0);
   }
+}
+
+// The daily result with the steps of its calculation written into the asset's daily log while it is open, and the
+// day's first success written there unasked.
+bool TAccountAssetResults::CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes,
+                                                TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
+                                                const std::string& strConversionCoin,
+                                                const TWaitingPositionEvent& a_WaitingPosition) {
+  TRoteamentoAccountAsset& asset = m_AccountAsset;
+  if (m_DailyLog.CanLogCalcDaily()) m_DailyLog.LogCalcDaily().clear();
+  const auto note = [&](const std::string& text) {
+    if (m_DailyLog.CanLogCalcDaily()) m_DailyLog.LogCalcDaily() += text;
+  };
+  Result = {};
+  ccrRes = TCurrencyConvertResult::ccrOK;
+  bool bHas = false;
+  TDayFigures figures;
+  TDayValues values;
+  double brokerage = 0;
+  double leverage = 0;
+  TAsset* reference = nullptr;
+  if (asset.Asset()) {
+    const TResultSettings settings = ResultSettings(asset.Settings());
+    const std::string coin = asset.Conversions().NormalizeConversionCoin(strConversionCoin);
+    figures = DayFigures(ptPositionType, false);
+    const bool convert = asset.ResultRules().MustConvertResult(pAssetIDRef);
+    reference = asset.GetAssetRef(pAssetIDRef, ptPositionType);
+    std::string converted;
+    if (reference && convert && !figures.bCustody) {
+      const std::string source = asset.ResultRules().GetConversionCoin(asset.Asset());
+      if (source != coin) {
+        const double rate = asset.ResultRules().Rate(source, coin, 0, reference->Bolsa());
+        figures.dBuyPrice *= rate;
+        figures.dSellPrice *= rate;
+        converted = fmt::format(" ConversionCoin={} ConvertedBuyPrice={} ConvertedSellPrice={}", source,
+                                FloatToStr(figures.dBuyPrice), FloatToStr(figures.dSellPrice));
+      }
+    }
+    const bool bCanCalculate =
+        reference && (figures.nBought > 0 || figures.nSold > 0) && asset.ResultRules().CanCalculateResult();
+    TMarketSession session;
+    if (!bCanCalculate) {
+      note(fmt::format(" AssetRef={} IsD1={} nBuyQtdToday={} nSellQtdToday={} ptPositionType={} CanCalculateResult={}",
+                       reference ? reference->AssetID().ToString() : "nil", BoolToStr(asset.IsDI1()), figures.nBought,
+                       figures.nSold, velmar::ToString(ptPositionType),
+                       BoolToStr(reference && asset.ResultRules().CanCalculateResult())));
+    } else if (settings.DailyType != TDailyResultType::drTotal &&
+               !asset.ResultRules().HasSessionToday(reference, session)) {
+      note(fmt::format(" bIsMarketOpen=False AssetRef={} IsD1={} MarketSession={}", reference->AssetID().ToString(),
+                       BoolToStr(asset.IsDI1()), session.ToString()));
+    } else {
+      double close = settings.bUseOpposite ? GetOppositePrice(pAssetIDRef, figures.nBought > figures.nSold,
+                                                              TPositionType::ptUndefined, convert, coin)
+                                           : GetClose(reference, convert, coin);
+      bHas = close != 0 || figures.nBought == figures.nSold;
+      note(fmt::format(" AssetRef={} IsD1={} UseOpposite={} Close={} BidPrice={} AskPrice={} CloseActual={} Result={}",
+                       reference->AssetID().ToString(), BoolToStr(asset.IsDI1()), BoolToStr(settings.bUseOpposite),
+                       FloatToStr(GetClose(reference, convert, coin)), FloatToStr(BuyOfferPrice(reference, false, "")),
+                       FloatToStr(SellOfferPrice(reference, false, "")), FloatToStr(close), BoolToStr(bHas)) +
+           converted);
+      if (bHas) {
+        if (asset.ResultRules().IsExpiredOption(reference)) close = 0;
+        const Currency server = asset.ServerBrokerage().TodayServerBrokerage();
+        brokerage = server.nUnits > 0 ? server.ToDouble() : asset.Trades().TodayBrokerage();
+        leverage = asset.ResultRules().GetAccountLeverage();
+        DailyResult(Result, ccrRes, *reference, figures, close, brokerage, leverage, convert, coin, values);
+        if (a_WaitingPosition &&
+            !IsOneOf(ccrRes, TCurrencyConvertResult::ccrOK, TCurrencyConvertResult::ccrFallBackMoment)) {
+          asset.SetWaitingPosition(a_WaitingPosition);
+        }
+      }
+    }
+  }
+  LogDailyCalculation(Result, ccrRes, bHas, figures, values, reference);
+  asset.ServerBrokerage().SetLastDailyResult(Result.dResult);
+  return bHas;
+}
+
+void TAccountAssetResults::LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
+                                               const TDayFigures& figures, const TDayValues& values,
+                                               const TAsset* Reference) {
+  if (!m_DailyLog.CanLogCalcDaily() && !(m_DailyLog.LogCalcDailySuccess() && bHas)) return;
+  TRoteamentoAccountAsset& asset = m_AccountAsset;
+  std::string& text = m_DailyLog.LogCalcDaily();
+  std::string head = asset.GetAccountDesc().ToString() + " AssetID=" + asset.AssetID().ToString();
+  if (bHas) {
+    m_DailyLog.SetLogCalcDailySuccess(false);
+    text += fmt::format(
+        " Result=True dResult={} dResultRS={} dResultRSGross={} ccrRes={} dConversionRate={} CurrencyAsset={} "
+        "dResultPt={} dResultPip={} dResultPerc={} dResultTick={} dContractMult={} dRotInc={} curTodayBrokerage={} "
+        "curOpenBrokerage={} curTodayServerBrokerage={} curOpenServerBrokerage={} dSellRes={} dBuyRes={}",
+        FloatToStr(Result.dResult), FloatToStr(Result.dResultRS), FloatToStr(Result.dResultRSGross),
+        CurrencyConvertResultToString(ccrRes), FloatToStr(asset.Conversions().ConversionRate()),
+        asset.Asset() ? asset.Asset()->CurrencyAsset() : "", FloatToStr(Result.dResultPt),
+        FloatToStr(Result.dResultPip), FloatToStr(Result.dResultPerc), FloatToStr(Result.dResultTick),
+        FloatToStr(Reference ? Reference->ContractMultiplier() : 0),
+        FloatToStr(Reference ? Reference->QtdRotIncrement() : 0), FloatToStr(asset.Trades().TodayBrokerage()),
+        FloatToStr(asset.Trades().OpenBrokerage()), CurrToStr(asset.ServerBrokerage().TodayServerBrokerage()),
+        CurrToStr(asset.ServerBrokerage().OpenServerBrokerage()), FloatToStr(values.dSell), FloatToStr(values.dBuy));
+  } else if (figures.nBought > 0 || figures.nSold > 0) {
+    head = " CalculateDaily=Fail " + head;
+  }
+  text = head + text;
 }
 
 // Percent results.

@@ -1,8 +1,9 @@
 // An account asset's prices and results: the close and the offers it is priced at, converted to the coin asked, the
 // open and daily results with the figures of the day they start from, the percent results, the results of a caller's
 // own figures and what the position is worth now and at its start. The asset's slots of the position base forward
-// here; the open and daily calculations that keep the base's logs stay on the asset. Connector thread only; a view that
-// the account asset builds on use, holding nothing but the asset.
+// here; the daily calculation writes its steps into the asset's daily log, and the open calculation, which logs by a
+// flag of the asset's own, stays on the asset. Connector thread only; a view that the account asset builds on use,
+// holding nothing but the asset and its daily log.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +11,20 @@
 
 #include "model/market/currency_converter_base.h"
 #include "model/routing/position_enums.h"
+#include "routing/positions/waiting_position.h"
 
 namespace velmar {
 
 class TAsset;
+class TAssetDailyCalcLog;
 class TRoteamentoAccountAsset;
 struct TAssetIdentifier;
 struct TPositionResult;
 
 class TAccountAssetResults {
  public:
-  explicit TAccountAssetResults(TRoteamentoAccountAsset& AccountAsset) : m_AccountAsset(AccountAsset) {}
+  TAccountAssetResults(TRoteamentoAccountAsset& AccountAsset, TAssetDailyCalcLog& DailyLog)
+      : m_AccountAsset(AccountAsset), m_DailyLog(DailyLog) {}
 
   // The quantities and prices of the day that a daily result starts from.
   struct TDayFigures {
@@ -57,6 +61,10 @@ class TAccountAssetResults {
   void DailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TAsset& Reference,
                    const TDayFigures& figures, double close, double brokerage, double leverage, bool convert,
                    const std::string& coin, TDayValues& values);
+  // The asset's slot: the daily result of its figures, priced by its reference asset.
+  bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TPositionType ptPositionType,
+                            const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
+                            const TWaitingPositionEvent& a_WaitingPosition);
 
   // Percent results.
   bool GetOpenPercentegeResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
@@ -86,7 +94,11 @@ class TAccountAssetResults {
                                    TPositionType ptPositionType);
 
  private:
+  void LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
+                           const TDayFigures& figures, const TDayValues& values, const TAsset* Reference);
+
   TRoteamentoAccountAsset& m_AccountAsset;  // the asset it is built on
+  TAssetDailyCalcLog& m_DailyLog;           // the asset's
 };
 
 }  // namespace velmar

@@ -123,7 +123,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   // The rules behind the results: a view on the asset, built on use.
   TAssetResultRules ResultRules() { return TAssetResultRules(*this); }
   // The prices and results: a view on the asset, built on use.
-  TAccountAssetResults AccountResults() { return TAccountAssetResults(*this); }
+  TAccountAssetResults AccountResults() { return TAccountAssetResults(*this, m_DailyLog); }
 
   // Properties.
   TCorretora* Corretora() const { return m_Corretora; }
@@ -153,9 +153,6 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const;
   void ReferenceCommonForward();
   void ForgetInvalidReference();
-  void LogDailyCalculation(const TPositionResult& Result, TCurrencyConvertResult ccrRes, bool bHas,
-                           const TAccountAssetResults::TDayFigures& figures,
-                           const TAccountAssetResults::TDayValues& values, const TAsset* Reference);
 
   TRoteamentoManager* m_Roteamento = nullptr;     // not owned
   TCorretora* m_Corretora = nullptr;              // not owned; null when the broker is not a broker of ours
