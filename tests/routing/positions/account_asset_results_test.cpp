@@ -19,6 +19,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_listeners.h"
 #include "routing/positions/roteamento_account_asset.h"
+#include "support/daily_calc_log.h"
 #include "support/financial_listeners.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
@@ -396,16 +397,9 @@ TEST_F(AccountAssetResults, ANewDayForgetsTheDaysTradesFiguresAndBrokerage) {
 // A change of the day's figures writes how the daily result was found, once to the routing log and once as a
 // structured entry: the account and asset, the prices looked at, and the figures, or why there is none.
 TEST_F(AccountAssetResults, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhyThereIsNone) {
-  struct Case {
-    const char* name;
-    double dPrice;
-    TDateTime dtServer;
-    std::vector<std::string> lstExpected;
-    bool bResult;
-  };
-  const std::string head = "TRoteamentoBasicAsset.LogDailyResult: ";
+  const std::string& head = c_strDailyLogHead;
   const std::string account = "BrokerID=12 Conta=4321 SubConta= WalletID=0 AssetID=PETR4_B_0";
-  const std::vector<Case> cases = {
+  const std::vector<TDailyLogCase> cases = {
       // Bought 10 x 20 = 200; sold 4 x 22 + the 6 still held x 21 = 214: 14, 7 % of what was bought.
       {"valued at the close",
        21,
@@ -428,7 +422,7 @@ TEST_F(AccountAssetResults, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhy
        {head + " CalculateDaily=Fail " + account + " bIsMarketOpen=False AssetRef=PETR4_B_0 IsD1=False MarketSession="},
        false},
   };
-  for (const Case& c : cases) {
+  for (const TDailyLogCase& c : cases) {
     SCOPED_TRACE(c.name);
     m_Position.reset();
     SetServerTimeMarker(AliveAt(c.dtServer));
@@ -440,16 +434,7 @@ TEST_F(AccountAssetResults, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhy
     day.nConsolSellQtd = 4;
     day.dConsolSellAvgPrice = 22;
     ASSERT_TRUE(Position().UpdateDailyPosition(day));
-    std::vector<std::string> routing;
-    std::vector<std::string> structured;
-    for (const std::string& line : m_Log.Lines()) {
-      if (line.starts_with("#Log#Roteamento  " + head)) routing.push_back(line.substr(17));
-      if (line.starts_with("#Structured#" + head)) structured.push_back(line.substr(12));
-    }
-    ASSERT_EQ(routing.size(), 1U) << m_Log.Text();
-    EXPECT_EQ(structured, routing);
-    for (const std::string& part : c.lstExpected) EXPECT_NE(routing[0].find(part), std::string::npos) << part;
-    EXPECT_EQ(routing[0].find(" dResult=") != std::string::npos, c.bResult) << routing[0];
+    ExpectDailyLog(m_Log.Lines(), c);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/positions/wallet_listeners.h"
 #include "routing/positions/wallet_manager.h"
+#include "support/daily_calc_log.h"
 #include "support/financial_listeners.h"
 #include "wallet_fixture.h"
 
@@ -662,16 +663,9 @@ namespace {
 // A change of the day's totals writes how the daily result was found: the prices looked at and the figures, or why
 // there is none.
 TEST_F(WalletAsset, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhyThereIsNone) {
-  struct Case {
-    const char* name;
-    double dPrice;
-    TDateTime dtServer;
-    std::vector<std::string> lstExpected;
-    bool bResult;
-  };
-  const std::string head = "TRoteamentoBasicAsset.LogDailyResult: ";
+  const std::string& head = c_strDailyLogHead;
   const std::string asset = "WalletID=5 AssetID=PETR4_B_0";
-  const std::vector<Case> cases = {
+  const std::vector<TDailyLogCase> cases = {
       // Bought 5 x 10 + 3 x 11 = 83, sold 8 x 12 = 96: 13, or 13 / 8 points; the average price of the day is
       // (50 + 96) / 13, 3 / 13 above the close, which makes 300 / 13 ticks of 0.01.
       {"valued at the close",
@@ -695,7 +689,7 @@ TEST_F(WalletAsset, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhyThereIsN
                                                            "MarketSession="},
        false},
   };
-  for (const Case& c : cases) {
+  for (const TDailyLogCase& c : cases) {
     SCOPED_TRACE(c.name);
     m_Wallets.clear();
     SetServerTimeMarker(AliveAt(c.dtServer));
@@ -703,13 +697,7 @@ TEST_F(WalletAsset, TheDailyCalculationLogTellsHowTheResultWasFoundOrWhyThereIsN
     m_Log.Take();
     TRoteamentoWalletAsset& wallet = Asset();
     ASSERT_TRUE(wallet.UpdateDailyPosition(DayRecord(m_Stock->AssetID(), 5, 10, 8, 12)));
-    std::vector<std::string> lines;
-    for (const std::string& line : m_Log.Lines()) {
-      if (line.starts_with("#Log#Roteamento  " + head)) lines.push_back(line);
-    }
-    ASSERT_EQ(lines.size(), 1U) << m_Log.Text();
-    for (const std::string& part : c.lstExpected) EXPECT_NE(lines[0].find(part), std::string::npos) << part;
-    EXPECT_EQ(lines[0].find(" Result=") != std::string::npos, c.bResult) << lines[0];
+    ExpectDailyLog(m_Log.Lines(), c);
   }
 }
 
