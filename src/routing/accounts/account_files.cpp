@@ -216,7 +216,7 @@ void TAccountFiles::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
                            m_Account.AccountID(), first.ClOrdID(), first.MessageID(), first.VelmarID(),
                            DateTimeToLogStr(first.Date()));
     }
-    m_Account.ForgetWaitingToCancel(&first);
+    m_Account.CancelThenZero().ForgetWaitingToCancel(&first);
     m_Account.GetTodayOrders().erase(m_Account.GetTodayOrders().begin());
   }
   for (const auto& order : m_Account.GetTodayOrders()) {

@@ -199,7 +199,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
     if (wallets) wallets->Orders().ClearZeroOrdersByAccountID(m_Account.AccountID(), false);
     m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearZeroOrders(false); });
   }
-  if (bReplace) m_Fields.lstWaitingToCancelOrders.reset();
+  if (bReplace) m_Account.CancelThenZero().FreeWaitingToCancelOrders();
   for (KrovanOrderRec& report : lstOrders) {
     const auto index = m_Account.OrderQueries().FindOrder(m_Account.GetTodayOrders(), report.strClOrdID,
                                                           report.dtCreationDate, report.nVelmarID, report.nMessageID);
@@ -214,7 +214,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       order->Events().UpdateOrder(report);
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(), index);
       m_Fields.nChecksum += order->Checksums().Checksum() - before;
-      m_Account.VerifyWaitingToCancel(report);
+      m_Account.CancelThenZero().VerifyWaitingToCancel(report);
       changed = order->Checksums().ChecksumTerms() != termsBefore;
       if (changed) NoteChangedByHistory(*order);
     } else {
@@ -428,14 +428,14 @@ bool TAccountHistory::RemoveExcludedOrders() {
     if (TRoteamentoAccountPosition* sub = m_Account.SubAccountPosition(order->SubConta()))
       sub->DeleteOrder(order.get(), true);
     m_Fields.nChecksum -= order->Checksums().Checksum();
-    m_Account.RemovePendingCancelOrder(order.get());
+    m_Account.CancelThenZero().RemovePendingCancelOrder(order.get());
     // Nothing may keep pointing at the order once it is freed.
-    m_Account.ForgetWaitingToCancel(order.get());
+    m_Account.CancelThenZero().ForgetWaitingToCancel(order.get());
     order->Events().UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
     if (m_Account.Roteamento())
       m_Account.Roteamento()->Subscribers().RefreshOrderStatus(m_Account.Corretora(), &m_Account, order.get());
-    if (TRoteamentoAccountAsset* asset = m_Account.CancelThenZeroAsset(order->AssetID())) {
+    if (TRoteamentoAccountAsset* asset = m_Account.CancelThenZero().CancelThenZeroAsset(order->AssetID())) {
       asset->ZeroRequest().RemovePendingCancelResponse(order->ClOrdID());
     }
     if (TRoteamentoAccount::DetailedOrderLogging()) {

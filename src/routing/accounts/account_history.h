@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -31,7 +30,6 @@ class TAccountHistory {
     bool& bRestoreOrders;
     bool& bRestoreTrades;
     TOrderList& lstOrdersHistory;
-    std::unique_ptr<std::vector<TRoteamentoOrder*>>& lstWaitingToCancelOrders;
   };
 
   TAccountHistory(TRoteamentoAccount& Account, const TAccountFields& Fields) : m_Account(Account), m_Fields(Fields) {}

@@ -111,46 +111,18 @@ std::int64_t TRoteamentoAccount::LiveCount() { return g_nBrokerAccountCount; }
 bool TRoteamentoAccount::DetailedOrderLogging() { return g_bDetailedAccountLog; }
 
 void TRoteamentoAccount::FreeOrderList(TOrderList& List) {
-  for (const auto& order : List) ForgetWaitingToCancel(order.get());
+  for (const auto& order : List) m_CancelThenZero.ForgetWaitingToCancel(order.get());
   TOrderList().swap(List);
 }
 
 void TRoteamentoAccount::FreeTodayOrders() { FreeOrderList(m_lstOrdersToday); }
-
-void TRoteamentoAccount::AddPendingCancelOrders(const std::vector<TRoteamentoOrder*>* lstOrders, TOrderOrigin Origin,
-                                                const std::string& strPassword, const std::string& strSubAccountID) {
-  if (!lstOrders) return;
-  if (!m_lstWaitingToCancelOrders) m_lstWaitingToCancelOrders = std::make_unique<std::vector<TRoteamentoOrder*>>();
-  m_ostOrderSourceToCancel = Origin;
-  m_strPasswordToCancel = strPassword;
-  m_strSubAccoToCancel = strSubAccountID;
-  std::string ids;
-  for (TRoteamentoOrder* order : *lstOrders) {
-    if (std::find(m_lstWaitingToCancelOrders->begin(), m_lstWaitingToCancelOrders->end(), order) ==
-        m_lstWaitingToCancelOrders->end()) {
-      m_lstWaitingToCancelOrders->push_back(order);
-    }
-    ids += " " + (order->VelmarID() == -1 ? order->ClOrdID() : std::to_string(order->VelmarID()));
-  }
-  AppendLogRoteamento(
-      "TRoteamentoAccount.AddPendingCancelOrders : AccountID={} SubAccountID={} Feed={} UserType={} VelmarID={} "
-      "QtdPeding={}",
-      m_strAccountID, strSubAccountID, m_ftFeedID, UserTypeToString(static_cast<std::uint8_t>(m_utUserType)), ids,
-      lstOrders->size());
-}
-
-void TRoteamentoAccount::ForgetWaitingToCancel(const TRoteamentoOrder* Order) {
-  if (!m_lstWaitingToCancelOrders) return;
-  std::erase(*m_lstWaitingToCancelOrders, Order);
-  if (m_lstWaitingToCancelOrders->empty()) m_lstWaitingToCancelOrders.reset();
-}
 
 void TRoteamentoAccount::ClearAccountReset(const std::string& strSubAccountID) {
   TRoteamentoBasicAccount* cleared = m_SubAccounts.GetSubAccountByID(strSubAccountID);
   if (!cleared) cleared = this;
   // The cancels still waiting must not outlive the orders that the reset frees.
   for (const auto* list : {&cleared->OrdersToday(), &cleared->OrdersHistory(), &cleared->OrdersReplay()}) {
-    for (const auto& order : *list) ForgetWaitingToCancel(order.get());
+    for (const auto& order : *list) m_CancelThenZero.ForgetWaitingToCancel(order.get());
   }
   cleared->ClearAllOrders();
 }
@@ -193,7 +165,7 @@ void TRoteamentoAccount::ClearRequests() {
   // went with the old connection, and the next day's history tells whether the server had it.
   for (const auto& order : m_lstOrdersToday) order->Events().MarkRequestOfLostConnection();
   m_HistoryRequests.ClearRequests();
-  m_lstWaitingToCancelOrders.reset();
+  m_CancelThenZero.FreeWaitingToCancelOrders();
   m_Leverages.ClearWaitingModeConfig();
   m_RiskState.ClearRequests();
   if (m_AlgoritmosAccountManager) m_AlgoritmosAccountManager->ClearRequests();
@@ -315,11 +287,8 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
       removed = position.AssetRemoved(RemovedAssetID, false) || removed;
     });
     if (!IsReplayExchange(RemovedAssetID.nBolsa)) return;
-    if (m_lstWaitingToCancelOrders) {
-      std::erase_if(*m_lstWaitingToCancelOrders,
-                    [&](const TRoteamentoOrder* order) { return SameAsset(order->AssetID(), RemovedAssetID); });
-      if (m_lstWaitingToCancelOrders->empty()) m_lstWaitingToCancelOrders.reset();
-    }
+    m_CancelThenZero.ForgetWaitingToCancelIf(
+        [&](const TRoteamentoOrder& order) { return SameAsset(order.AssetID(), RemovedAssetID); });
     for (auto index = static_cast<std::ptrdiff_t>(m_lstOrdersReplay.size()) - 1; index >= 0; --index) {
       TRoteamentoOrder& order = *m_lstOrdersReplay[index];
       if (!SameAsset(order.AssetID(), RemovedAssetID)) continue;

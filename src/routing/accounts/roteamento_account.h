@@ -33,6 +33,7 @@
 #include "model/routing/treasury_records.h"
 #include "platform/clock.h"
 #include "routing/accounts/account_brokerage_rules.h"
+#include "routing/accounts/account_cancel_then_zero.h"
 #include "routing/accounts/account_definitions.h"
 #include "routing/accounts/account_files.h"
 #include "routing/accounts/account_history.h"
@@ -96,13 +97,9 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // Reset of a simulator account, or of one of its sub-accounts.
   void ClearAccountReset(const std::string& strSubAccountID);
 
-  // Orders waiting to be cancelled. An order leaves the list before it is freed; an emptied list becomes absent.
-  // The orders stay the account's; null adds nothing.
-  void AddPendingCancelOrders(const std::vector<TRoteamentoOrder*>* lstOrders, TOrderOrigin Origin,
-                              const std::string& strPassword, const std::string& strSubAccountID);
-  const std::vector<TRoteamentoOrder*>* WaitingToCancelOrders() const { return m_lstWaitingToCancelOrders.get(); }
-  void ForgetWaitingToCancel(const TRoteamentoOrder* Order);
-  bool HasWaitingToCancelOrders() const { return m_lstWaitingToCancelOrders != nullptr; }
+  // The orders waiting to be cancelled, with the origin, digest and sub-account to cancel them with.
+  TAccountCancelThenZero& CancelThenZero() { return m_CancelThenZero; }
+  const TAccountCancelThenZero& CancelThenZero() const { return m_CancelThenZero; }
 
   // The sub-accounts: their store, their file, and what the server lists of them.
   TAccountSubAccounts& SubAccounts() { return m_SubAccounts; }
@@ -171,9 +168,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   bool NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order);
   // Null when the report is held back or ignored. The report stays the caller's.
   TRoteamentoOrder* NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType, bool& bChanged);
-  void VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder);
-  void RemovePendingCancelOrder(const TRoteamentoOrder* Order);
-  void UpdateAssetCancelOrders(TRoteamentoOrder* Order);
 
   // Order and trade history, and the order and trade checksums.
   TAccountHistory& History() { return m_History; }
@@ -197,11 +191,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   void ClearRequests() override;
   void FillRequestStatistics(TAccountRec& Account) const override;
 
-  // Cancel-then-zero.
-  bool HasPendingCancelOrders() const;
-  bool HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const;
-  void ClearCancelThenZero();
-  void ShowBlockedByRiskPopup(TRoteamentoOrder* Order, const std::string& strText);
   // A new trading day, an asset removed, the leverage, and the statements and performance report of the server.
   void DateChanged() override;
   bool AssetRemoved(const TAssetIdentifier& RemovedAssetID);
@@ -223,8 +212,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // lets them take the difference.
   void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
   void ReloadTradeHistory(const std::string& strFromClass);
-  // The asset of a cancel-then-zero: of the sub-account that it names, else of the account; hedge id 0.
-  TRoteamentoAccountAsset* CancelThenZeroAsset(const TAssetIdentifier& AssetID);
 
   // Positions and brokerage: of the account, its sub-accounts and its wallets.
   TAccountPositions& Positions() { return m_Positions; }
@@ -286,11 +273,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   TAccountStatements m_Statements{*this};
 
-  // Orders waiting to be cancelled; absent when there are none. Not owning its orders.
-  std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstWaitingToCancelOrders;
-  TOrderOrigin m_ostOrderSourceToCancel{};
-  std::string m_strPasswordToCancel;
-  std::string m_strSubAccoToCancel;
+  TAccountCancelThenZero m_CancelThenZero{*this};
 
   // Order restoring.
   TAccountHistoryRequests m_HistoryRequests{*this};
@@ -299,8 +282,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                              .nChecksumReplay = m_nChecksumReplay,
                              .bRestoreOrders = m_bRestoreOrders,
                              .bRestoreTrades = m_bRestoreTrades,
-                             .lstOrdersHistory = m_lstOrdersHistory,
-                             .lstWaitingToCancelOrders = m_lstWaitingToCancelOrders}};
+                             .lstOrdersHistory = m_lstOrdersHistory}};
 
   std::unique_ptr<std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>> m_dctAuxOrderByAsset;
   std::unique_ptr<std::vector<TRoteamentoOrder*>> m_lstCriptoUpdate;

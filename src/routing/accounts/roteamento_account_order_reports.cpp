@@ -1,13 +1,11 @@
 // The server's answers to an account's order requests: message results and order reports, matched to the account's
 // orders newest first.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 
 #include "core/globals.h"
 #include "logging/log.h"
-#include "logging/silent_error.h"
 #include "logging/usage_statistics.h"
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
@@ -20,9 +18,6 @@
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
-#include "routing/positions/wallet_asset_position.h"
-#include "routing/positions/wallet_manager.h"
-#include "routing/positions/wallet_position.h"
 
 namespace velmar {
 namespace {
@@ -38,30 +33,10 @@ constexpr std::uint8_t c_nRejectReasonPositionMode = 105;
 constexpr std::uint8_t c_arRejectedExecTypes[] = {8, 32, 203};
 constexpr std::uint8_t c_nExecRequestRejected = 203;
 constexpr std::int64_t c_nNoTask = -1;
-// The origin of the cancels that a cancel-then-zero sends once its orders are confirmed.
-constexpr auto c_ostCancelThenZero = TOrderOrigin{22};
 
 bool IsReplayAsset(const TAssetIdentifier& AssetID) {
   const TExchangeManager* exchanges = g_ExchangeManager;
   return exchanges && exchanges->IsReplay(AssetID);
-}
-
-// Client order ids decide when both carry one; -1 never matches.
-bool SameOrder(const TRoteamentoOrder& a, const TRoteamentoOrder& b) {
-  if (!a.ClOrdID().empty() && !b.ClOrdID().empty()) return a.ClOrdID() == b.ClOrdID();
-  return (a.MessageID() != -1 && a.MessageID() == b.MessageID()) ||
-         (a.VelmarID() != -1 && a.VelmarID() == b.VelmarID());
-}
-
-// The asset of the report's wallet, when the wallet is one of this account's; null otherwise.
-TRoteamentoWalletAsset* WalletAssetOfReport(const TRoteamentoAccount& Account, const KrovanOrderRec& KrovanOrder) {
-  TRoteamentoManager* manager = Account.Roteamento();
-  if (KrovanOrder.nWalletID == -1 || KrovanOrder.nWalletID == 0 || !manager) return nullptr;
-  TAccountDescription AccDesc = Account.GetAccountDescription();
-  AccDesc.nWalletID = KrovanOrder.nWalletID;
-  TWalletPosition* wallet = manager->GetWalletManager()->GetWalletByDescription(AccDesc);
-  if (!wallet || wallet->GetAccDesc().strAccountID != KrovanOrder.strAccountID) return nullptr;
-  return wallet->GetAsset(KrovanOrder.AssetID);
 }
 
 std::string OriginAndType(const TRoteamentoOrder& order) {
@@ -97,9 +72,9 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, GetCorretoraName(), OriginAndType(*order));
     UpdatePositions(*order, oldBrokerage);
-    RemovePendingCancelOrder(order);
-    UpdateAssetCancelOrders(order);
-    ShowBlockedByRiskPopup(order, MessageResult.strMessage);
+    m_CancelThenZero.RemovePendingCancelOrder(order);
+    m_CancelThenZero.UpdateAssetCancelOrders(order);
+    m_CancelThenZero.ShowBlockedByRiskPopup(order, MessageResult.strMessage);
     AppendLogRoteamento("TRoteamentoAccount.NewMessageResult Rejected : Message={} VelmarID={}",
                         MessageResult.strMessage, order->VelmarID());
   } else if (MessageResult.ResultCode == TMessageResultCode::mrcSentToKrovanProxy) {
@@ -175,7 +150,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
   if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode)
     m_Leverages.AccountPositionConfig(KrovanOrder.AssetID, true);
   NoticeOrderReport(KrovanOrder, *order, word);
-  VerifyWaitingToCancel(KrovanOrder);
+  m_CancelThenZero.VerifyWaitingToCancel(KrovanOrder);
   if (const auto ns = watch.ElapsedNanos(); ns >= c_nSlowReportNs) {
     AppendLogPerformance("TRoteamentoAccount.NewOrderFull", PerformanceLogType::pltRoteamento, ns);
   }
@@ -209,7 +184,7 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
         "OriginalMessage={} Origin={} Tipo={}",
         m_nCorretoraID, m_strAccountID, Order.WalletID(), Order.SubConta(), notice, text,
         OrderOriginToString(Order.Details().m_ostLastUserOrigin), ToString(Order.Entry().m_TipoOrdem));
-    ShowBlockedByRiskPopup(&Order, notice);
+    m_CancelThenZero.ShowBlockedByRiskPopup(&Order, notice);
     return;
   }
   if (!Order.HasSendStatistic() &&
@@ -217,99 +192,6 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
     Order.SetHasSendStatistic(true);
     SendStatistic(c_stOrderResult, "Success", GetCorretoraName(), OriginAndType(Order));
   }
-}
-
-void TRoteamentoAccount::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder) {
-  if (!m_lstWaitingToCancelOrders) return;
-  // The digest stored with the request, else the routing manager's when it can give one.
-  std::string digest = m_strPasswordToCancel;
-  std::uint8_t passwordState = c_nPasswordReady;
-  if (digest.empty() && m_Roteamento) {
-    digest = m_Roteamento->RoutingPassword().Password();
-    passwordState =
-        m_Roteamento->RoutingPassword().GetSenhaMD5(nullptr, GetAccountDescription(), true, digest, m_ftFeedID);
-  }
-  using enum TOrderStatus;
-  const bool settled = KrovanOrder.Status == bstNew || KrovanOrder.Status == bstPartiallyFilled ||
-                       KrovanOrder.Status == bstPendingNew || KrovanOrder.dtCloseDate != 0;
-  auto& waiting = *m_lstWaitingToCancelOrders;
-  const auto match = settled ? std::ranges::find_if(waiting,
-                                                    [&](const TRoteamentoOrder* order) {
-                                                      return !order->ClOrdID().empty()
-                                                                 ? order->ClOrdID() == KrovanOrder.strClOrdID
-                                                                 : order->VelmarID() == KrovanOrder.nVelmarID;
-                                                    })
-                             : waiting.end();
-  TRoteamentoAccountAsset* refused = nullptr;
-  if (match != waiting.end()) {
-    // Only an order that is still open gets its cancel; a closed one just leaves the list.
-    if (std::floor(KrovanOrder.dtCloseDate) == 0 && passwordState == c_nPasswordReady && m_Corretora) {
-      std::string message;
-      const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
-      const std::int64_t nMessageID =
-          m_Corretora->OrderRequests().SendCancel(m_strAccountID, KrovanOrder.strClOrdID, digest, origin,
-                                                  KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
-      AppendLogRoteamento(
-          "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
-          "Status={}",
-          m_nCorretoraID, m_strAccountID, KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, ToString(KrovanOrder.Status));
-      // Only a cancel that went out is answered; the zero waits for nothing else.
-      if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(KrovanOrder.AssetID)) {
-        if (nMessageID != -1) {
-          asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
-        } else {
-          refused = asset;
-        }
-      }
-      // The order's wallet waits for the answer too.
-      if (TRoteamentoWalletAsset* asset = nMessageID != -1 ? WalletAssetOfReport(*this, KrovanOrder) : nullptr) {
-        asset->ZeroRequest().AddToPendingCancelResponse(KrovanOrder.strClOrdID);
-      }
-    }
-    waiting.erase(match);
-  }
-  // A zero that nothing is awaited for any more would go with the next report of the asset, while the order whose
-  // cancel did not go is live: it waits no more.
-  if (refused && !refused->ZeroRequest().PendingCancelResponse() && !HasPendingCancelOrders(KrovanOrder.AssetID, 0)) {
-    AppendLogRoteamento(
-        "TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID={} AccountID={} ClOrdID={}",
-        m_nCorretoraID, m_strAccountID, KrovanOrder.strClOrdID);
-    refused->ZeroRequest().ResetPendingRequest();
-  }
-  if (waiting.empty()) {
-    ClearCancelThenZero();
-    AppendLogRoteamento("TRoteamentoAccount.VerifyWaitingToCancel ClearCancelThenZero : CorretoraID={} AccountID={}",
-                        m_nCorretoraID, m_strAccountID);
-  }
-  UpdateAssetCancelOrders(OrderQueries().GetOrder(KrovanOrder.strClOrdID, KrovanOrder.nVelmarID, -1));
-}
-
-void TRoteamentoAccount::UpdateAssetCancelOrders(TRoteamentoOrder* Order) {
-  if (!Order) return;
-  if (TRoteamentoAccountAsset* asset = CancelThenZeroAsset(Order->AssetID())) asset->UpdateCancelOrders(*Order);
-}
-
-void TRoteamentoAccount::RemovePendingCancelOrder(const TRoteamentoOrder* Order) {
-  if (!m_lstWaitingToCancelOrders || !Order) return;
-  auto& waiting = *m_lstWaitingToCancelOrders;
-  for (auto item = waiting.begin(); item != waiting.end(); ++item) {
-    try {
-      if (!*item) throw EListError("The list of orders waiting to be cancelled holds no order");
-      if (!SameOrder(**item, *Order)) continue;
-      const TRoteamentoOrder& found = **item;
-      waiting.erase(item);
-      AppendLogRoteamento(
-          "TRoteamentoAccount.RemovePendingCancelOrder  BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={} "
-          "RemainCount={}",
-          m_nCorretoraID, m_strAccountID, found.ClOrdID(), found.MessageID(), found.VelmarID(), waiting.size());
-    } catch (const std::exception& error) {
-      waiting.erase(item);
-      TExceptionObject::SilentException(
-          this, fmt::format("TRoteamentoAccount.RemovePendingCancelOrder: Exception={}", error.what()));
-    }
-    break;
-  }
-  if (waiting.empty()) m_lstWaitingToCancelOrders.reset();
 }
 
 }  // namespace velmar

@@ -79,11 +79,6 @@ void TRoteamentoAccount::ReloadTradeHistory(const std::string& strFromClass) {
   m_Position->AddTradesHistory(m_lstTrades, strFromClass);
 }
 
-TRoteamentoAccountAsset* TRoteamentoAccount::CancelThenZeroAsset(const TAssetIdentifier& AssetID) {
-  return m_strSubAccoToCancel.empty() ? m_Positions.GetPositionAsset(AssetID, 0)
-                                      : m_Positions.GetSubPositionAsset(m_strSubAccoToCancel, AssetID, 0);
-}
-
 TRoteamentoBasicAccount::TOrderList& TRoteamentoAccount::OrderListOf(const TAssetIdentifier& AssetID) {
   return IsReplayAsset(AssetID) ? m_lstOrdersReplay : m_lstOrdersToday;
 }

@@ -543,7 +543,8 @@ bool TBrokerPositionActions::CancelOrdersWalk(TRoteamentoAccount& Account, const
     }
     if (order->CloseDate() != 0) break;
   }
-  Account.AddPendingCancelOrders(pending.get(), Walk.ostOrderSource, Walk.strPassword, Walk.strSubAccountID);
+  Account.CancelThenZero().AddPendingCancelOrders(pending.get(), Walk.ostOrderSource, Walk.strPassword,
+                                                  Walk.strSubAccountID);
   if (!bSent) {
     strMessage = IsCriptoBroker(m_Corretora.CorretoraID()) ? CorretoraTexts().strOrrinNoOpenOrder
                                                            : CorretoraTexts().strErrorNoOpenOrder;

@@ -506,8 +506,8 @@ bool TRoutingPositionActions::CancelOrdersThenZero(TCancelThenZero& action) {
   }
   const std::size_t nPending = action.lstPending ? action.lstPending->size() : 0;
   if (action.account) {
-    action.account->AddPendingCancelOrders(action.lstPending.get(), request.ostOrderSource, request.strPassword,
-                                           request.AccDesc.strSubAccountID);
+    action.account->CancelThenZero().AddPendingCancelOrders(action.lstPending.get(), request.ostOrderSource,
+                                                            request.strPassword, request.AccDesc.strSubAccountID);
   }
   // The zero waits for what was sent or is still to be cancelled; with nothing of either, no answer would ever come to
   // send it, and the next report of the asset would send it while the orders it was to cancel are live.

@@ -402,13 +402,14 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
   if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
-  const bool bPending = m_Account && m_Account->HasPendingCancelOrders();
+  const bool bPending = m_Account && m_Account->CancelThenZero().HasPendingCancelOrders();
   AppendLogRoteamento(
       "TRoteamentoAccountAsset.UpdateCancelOrders : {} AssetID={} PendingOrdersCancelCount={} Orders={} Pending={}",
       GetAccountDesc().ToString(), m_AssetID.ToString(),
       m_ZeroRequest.PendingCancelResponse() ? m_ZeroRequest.PendingCancelResponse()->size() : 0,
       PendingCancelText(m_ZeroRequest.PendingCancelResponse()), BoolToStr(bPending));
-  if (!m_ZeroRequest.PendingCancelResponse() && !(m_Account && m_Account->HasPendingCancelOrders(m_AssetID, 0))) {
+  if (!m_ZeroRequest.PendingCancelResponse() &&
+      !(m_Account && m_Account->CancelThenZero().HasPendingCancelOrders(m_AssetID, 0))) {
     SendPendingRequest();
   }
 }

@@ -444,7 +444,8 @@ void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoAccount* account =
       broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
-  const bool bNotPending = !account->HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());
+  const bool bNotPending =
+      !account->CancelThenZero().HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());
   AppendLogRoteamento("TRoteamentoWalletAsset.UpdateCancelOrders : {} AssetID={} CancelResp={} NotPending={}",
                       GetAccountDesc().ToString(), m_AssetID.ToString(),
                       BoolToStr(m_ZeroRequest.PendingCancelResponse() != nullptr), BoolToStr(bNotPending));

@@ -442,11 +442,11 @@ TEST_F(AccountHistory, AReplayAnswerFreesTheReplayOrdersOnlyAfterTheyLeaveTheWai
   auto& replay = m_Account->GetReplayOrders();
   replay.push_back(NewOrder(*m_Account, {.strClOrdID = "R1"}));
   const std::vector<TRoteamentoOrder*> waiting = {replay.back().get()};
-  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
-  ASSERT_TRUE(m_Account->HasWaitingToCancelOrders());
+  m_Account->CancelThenZero().AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
+  ASSERT_TRUE(m_Account->CancelThenZero().HasWaitingToCancelOrders());
   EXPECT_TRUE(Answer(0, {}, TKrovanResultType::hrtReplayFinal));
   EXPECT_TRUE(m_Account->OrdersReplay().empty());
-  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_FALSE(m_Account->CancelThenZero().HasWaitingToCancelOrders());
   EXPECT_EQ(m_Account->ChecksumReplay(), 0U);
 }
 

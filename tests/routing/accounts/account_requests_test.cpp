@@ -305,7 +305,7 @@ TEST_F(AccountRequests, AFillSeenFirstCreatesTheOrderAndSendsTheSuccessStatistic
 TEST_F(AccountRequests, AStaleRejectionSoonAfterTheConnectionCameUpIsToldWithoutText) {
   NewMarketOrder(*m_Account, 1);
   std::vector<TRoteamentoOrder*> waiting = {m_Account->GetTodayOrders()[0].get()};
-  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
+  m_Account->CancelThenZero().AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   // Rejected ten minutes ago, seen within the first minute of the connection.
   KrovanOrderRec stale = Report("R", -1, TOrderStatus::bstRejected, c_dtNow - 10.0 / 1440);
@@ -345,31 +345,31 @@ TEST_F(AccountRequests, ARejectedChangeAbandonsACancelThenZeroOnlyWhileOneWaits)
   EXPECT_FALSE(m_Log.Contains("AbortingCancelThenZero")) << m_Log.Text();
 
   std::vector<TRoteamentoOrder*> orders = {waiting};
-  m_Account->AddPendingCancelOrders(&orders, TOrderOrigin{}, "digest", "");
+  m_Account->CancelThenZero().AddPendingCancelOrders(&orders, TOrderOrigin{}, "digest", "");
   rejectChange("C2", 8);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.AbortCancelThenZero : AbortingCancelThenZero : ClOrdId=C2"))
       << m_Log.Text();
-  EXPECT_FALSE(m_Account->HasPendingCancelOrders());
+  EXPECT_FALSE(m_Account->CancelThenZero().HasPendingCancelOrders());
 }
 
 TEST_F(AccountRequests, AnOrderLeavesTheWaitingCancelsOnceAndAnEmptiedListGoes) {
   NewMarketOrder(*m_Account, 1);
   NewMarketOrder(*m_Account, 2);
   std::vector<TRoteamentoOrder*> waiting = {m_Account->GetTodayOrders()[0].get(), m_Account->GetTodayOrders()[1].get()};
-  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "digest", "");
-  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "digest", "");
-  ASSERT_EQ(m_Account->WaitingToCancelOrders()->size(), 2U);
+  m_Account->CancelThenZero().AddPendingCancelOrders(&waiting, TOrderOrigin{}, "digest", "");
+  m_Account->CancelThenZero().AddPendingCancelOrders(&waiting, TOrderOrigin{}, "digest", "");
+  ASSERT_EQ(m_Account->CancelThenZero().WaitingToCancelOrders()->size(), 2U);
   EXPECT_EQ(m_Log.Count("QtdPeding=2"), 2);
-  EXPECT_TRUE(m_Account->HasPendingCancelOrders({"PETR4", 'B'}, 0));
-  EXPECT_FALSE(m_Account->HasPendingCancelOrders({"VALE3", 'B'}, 0));
-  m_Account->RemovePendingCancelOrder(waiting[0]);
+  EXPECT_TRUE(m_Account->CancelThenZero().HasPendingCancelOrders({"PETR4", 'B'}, 0));
+  EXPECT_FALSE(m_Account->CancelThenZero().HasPendingCancelOrders({"VALE3", 'B'}, 0));
+  m_Account->CancelThenZero().RemovePendingCancelOrder(waiting[0]);
   EXPECT_TRUE(
       m_Log.Contains("RemovePendingCancelOrder  BrokerID=12 Conta=4321 ClOrdID= MessageID=1 VelmarID=10 "
                      "RemainCount=1"))
       << m_Log.Text();
-  m_Account->RemovePendingCancelOrder(waiting[1]);
-  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
-  EXPECT_FALSE(m_Account->HasPendingCancelOrders());
+  m_Account->CancelThenZero().RemovePendingCancelOrder(waiting[1]);
+  EXPECT_FALSE(m_Account->CancelThenZero().HasWaitingToCancelOrders());
+  EXPECT_FALSE(m_Account->CancelThenZero().HasPendingCancelOrders());
 }
 
 // The broker sends the cancel; what it puts on the wire is the broker's own test.
@@ -378,27 +378,27 @@ TEST_F(AccountRequests, AWaitingCancelGoesOutOnceTheOrderIsConfirmedAndAClosedOn
   TRoteamentoOrder* second = NewMarketOrder(*m_Account, 2);
   ASSERT_NE(second, nullptr) << m_strMessage;
   const std::vector<TRoteamentoOrder*> waiting = {first, second};
-  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin::ostBoletaTurboForm, "digest", "");
+  m_Account->CancelThenZero().AddPendingCancelOrders(&waiting, TOrderOrigin::ostBoletaTurboForm, "digest", "");
   TOrderUpdateType type{};
   bool changed = false;
 
   // Not yet confirmed: it keeps waiting.
   KrovanOrderRec pending = Report("", 1, TOrderStatus::bstClientCreated);
   m_Account->NewOrderFull(pending, type, changed);
-  EXPECT_EQ(m_Account->WaitingToCancelOrders()->size(), 2U);
+  EXPECT_EQ(m_Account->CancelThenZero().WaitingToCancelOrders()->size(), 2U);
   EXPECT_FALSE(m_Log.Contains("VerifyWaitingToCancel SendCancel")) << m_Log.Text();
 
   KrovanOrderRec confirmed = Report("C1", 1, TOrderStatus::bstNew);
   m_Account->NewOrderFull(confirmed, type, changed);
   EXPECT_EQ(m_Log.Count("VerifyWaitingToCancel SendCancel : CorretoraID=12 AccountID=4321 ClOrdID=C1"), 1)
       << m_Log.Text();
-  ASSERT_TRUE(m_Account->HasWaitingToCancelOrders());
-  EXPECT_EQ(m_Account->WaitingToCancelOrders()->size(), 1U);
+  ASSERT_TRUE(m_Account->CancelThenZero().HasWaitingToCancelOrders());
+  EXPECT_EQ(m_Account->CancelThenZero().WaitingToCancelOrders()->size(), 1U);
 
   KrovanOrderRec filled = Report("C2", 2, TOrderStatus::bstFilled);
   m_Account->NewOrderFull(filled, type, changed);
   EXPECT_FALSE(m_Log.Contains("SendCancel : CorretoraID=12 AccountID=4321 ClOrdID=C2")) << m_Log.Text();
-  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_FALSE(m_Account->CancelThenZero().HasWaitingToCancelOrders());
   EXPECT_TRUE(m_Log.Contains("VerifyWaitingToCancel ClearCancelThenZero : CorretoraID=12 AccountID=4321"))
       << m_Log.Text();
 }
@@ -577,13 +577,13 @@ TEST_F(AccountRequests, RemovingAReplayAssetDropsItsReplayOrdersAndTheirWaitingC
   NewMarketOrder(*m_Account, 2, {"VALE3", '1'});
   NewMarketOrder(*m_Account, 3, {"PETR4", 'B'});
   const std::vector<TRoteamentoOrder*> waiting = {m_Account->GetReplayOrders()[0].get()};
-  m_Account->AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
+  m_Account->CancelThenZero().AddPendingCancelOrders(&waiting, TOrderOrigin{}, "", "");
   EXPECT_FALSE(m_Account->AssetRemoved({"PETR4", 'B'}));
   EXPECT_TRUE(m_Account->AssetRemoved({"PETR4", '1'}));
   ASSERT_EQ(m_Account->OrdersReplay().size(), 1U);
   EXPECT_EQ(m_Account->OrdersReplay()[0]->AssetID().strTicker, "VALE3");
   EXPECT_EQ(m_Account->OrdersToday().size(), 1U);
-  EXPECT_FALSE(m_Account->HasWaitingToCancelOrders());
+  EXPECT_FALSE(m_Account->CancelThenZero().HasWaitingToCancelOrders());
 }
 
 // Every replay runs, so that the operations of replay assets go to the replay report.

@@ -130,18 +130,18 @@ TEST_F(RoutingAccount, AResetTakesItsOrdersOutOfTheCancelsThatWait) {
   auto& a = AddToday(*account, {.strClOrdID = "A", .nVelmarID = 1});
   auto& b = AddToday(*account, {.strClOrdID = "B", .nVelmarID = 2});
   const std::vector<TRoteamentoOrder*> pending{&a, &b, &a};
-  account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "digest", "");
-  ASSERT_NE(account->WaitingToCancelOrders(), nullptr);
-  EXPECT_THAT(*account->WaitingToCancelOrders(), ElementsAre(&a, &b));
+  account->CancelThenZero().AddPendingCancelOrders(&pending, TOrderOrigin{}, "digest", "");
+  ASSERT_NE(account->CancelThenZero().WaitingToCancelOrders(), nullptr);
+  EXPECT_THAT(*account->CancelThenZero().WaitingToCancelOrders(), ElementsAre(&a, &b));
   EXPECT_TRUE(
       m_Log.Contains("TRoteamentoAccount.AddPendingCancelOrders : AccountID=4321 SubAccountID= Feed=0 "
                      "UserType=utPropOffice VelmarID= 1 2 1 QtdPeding=3"))
       << m_Log.Text();
 
   account->ClearAccountReset("");
-  EXPECT_EQ(account->WaitingToCancelOrders(), nullptr);
+  EXPECT_EQ(account->CancelThenZero().WaitingToCancelOrders(), nullptr);
   EXPECT_TRUE(account->OrdersToday().empty());
-  EXPECT_FALSE(account->HasWaitingToCancelOrders());
+  EXPECT_FALSE(account->CancelThenZero().HasWaitingToCancelOrders());
 }
 
 TEST_F(RoutingAccount, AResetOfAnUnknownSubAccountClearsTheAccount) {
@@ -160,10 +160,10 @@ TEST_F(RoutingAccount, AResetOfASubAccountLeavesTheAccountsOrders) {
   account->SubAccounts().PopulateDictionaryWithLoadedSubAccountsFromFile();
   ASSERT_NE(account->SubAccounts().GetSubAccountByID("S1"), nullptr);
   const std::vector<TRoteamentoOrder*> pending{&kept};
-  account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "S1");
+  account->CancelThenZero().AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "S1");
   account->ClearAccountReset("S1");
   EXPECT_EQ(account->OrdersToday().size(), 1U);
-  EXPECT_THAT(*account->WaitingToCancelOrders(), ElementsAre(&kept));
+  EXPECT_THAT(*account->CancelThenZero().WaitingToCancelOrders(), ElementsAre(&kept));
 }
 
 // The waiting list only points at orders that the account owns: destroying the account frees each of them once, the
@@ -175,9 +175,9 @@ TEST_F(RoutingAccount, DestroyingAnAccountWithWaitingCancelsFreesThemInOrder) {
   auto& a = AddToday(*account, {.strClOrdID = "A"});
   AddToday(*account, {.strClOrdID = "B"});
   const std::vector<TRoteamentoOrder*> pending{&a};
-  account->AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "");
-  account->AddPendingCancelOrders(nullptr, TOrderOrigin{}, "", "");
-  EXPECT_THAT(*account->WaitingToCancelOrders(), ElementsAre(&a));
+  account->CancelThenZero().AddPendingCancelOrders(&pending, TOrderOrigin{}, "", "");
+  account->CancelThenZero().AddPendingCancelOrders(nullptr, TOrderOrigin{}, "", "");
+  EXPECT_THAT(*account->CancelThenZero().WaitingToCancelOrders(), ElementsAre(&a));
   EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore + 2);
   account.reset();
   EXPECT_EQ(TRoteamentoOrder::LiveCount(), nLiveBefore);

@@ -557,15 +557,15 @@ TEST_F(PositionActionsTest, CancelAllLeavesAnUnconfirmedOrderWaitingAndCancelsTh
   const auto cancels = SentCancels();
   ASSERT_EQ(cancels.size(), 1U);
   EXPECT_EQ(cancels[0].strClOrdID, "C1");
-  ASSERT_NE(Account().WaitingToCancelOrders(), nullptr);
-  EXPECT_EQ(*Account().WaitingToCancelOrders(), std::vector<TRoteamentoOrder*>{unconfirmed});
+  ASSERT_NE(Account().CancelThenZero().WaitingToCancelOrders(), nullptr);
+  EXPECT_EQ(*Account().CancelThenZero().WaitingToCancelOrders(), std::vector<TRoteamentoOrder*>{unconfirmed});
 
   Report(*unconfirmed, "C2", TOrderStatus::bstNew);
   const auto late = SentCancels();
   ASSERT_EQ(late.size(), 1U);
   EXPECT_EQ(late[0].strClOrdID, "C2");
   EXPECT_EQ(late[0].strSenha, m_strDigest);
-  EXPECT_FALSE(Account().HasWaitingToCancelOrders());
+  EXPECT_FALSE(Account().CancelThenZero().HasWaitingToCancelOrders());
 }
 
 TEST_F(PositionActionsTest, CancelOrdersWithNothingOpenSaysSo) {

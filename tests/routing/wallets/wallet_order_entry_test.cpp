@@ -307,7 +307,7 @@ TEST_F(WalletOrderEntry, TheWalletOfAnOrderWhoseCancelWaitedAwaitsItsAnswer) {
   TRoteamentoOrder* order = account->AddOrderMessage(Buy(8), {.nMessageID = 41, .nVelmarID = 410}, message);
   ASSERT_NE(order, nullptr) << message;
   const std::vector<TRoteamentoOrder*> waiting = {order};
-  account->AddPendingCancelOrders(&waiting, TOrderOrigin{99}, "digest", "");
+  account->CancelThenZero().AddPendingCancelOrders(&waiting, TOrderOrigin{99}, "digest", "");
 
   KrovanOrderRec report = NewBuyReport(8, "W1");
   report.nMessageID = order->MessageID();
