@@ -27,6 +27,7 @@
 #include "routing/manager/routing_utils.h"
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "routing/positions/wallet_manager.h"
 
 namespace velmar {
 namespace {
@@ -140,6 +141,36 @@ std::int64_t TRoteamentoAccount::NewMessageID() {
 
 TDateTime TRoteamentoAccount::AccountServerClock() const {
   return m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime();
+}
+
+// The positions that follow the account's orders, and its trades.
+
+void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
+  if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
+  if (TRoteamentoManager* manager = m_Roteamento) {
+    manager->GetWalletManager()->Orders().NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
+  }
+  if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
+}
+
+TRoteamentoAccountPosition* TRoteamentoAccount::SubAccountPosition(const std::string& strSubAccountID) const {
+  if (strSubAccountID.empty()) return nullptr;
+  const TRoteamentoSubAccount* sub = m_SubAccounts.GetSubAccountByID(strSubAccountID);
+  return sub ? sub->Position() : nullptr;
+}
+
+void TRoteamentoAccount::ForEachSubAccountPosition(
+    const std::function<void(TRoteamentoAccountPosition&)>& visit) const {
+  if (!m_SubAccounts.SubAccountItems()) return;
+  for (const auto& sub : m_SubAccounts.SubAccountItems()->Values()) {
+    if (TRoteamentoAccountPosition* position = sub->Position()) visit(*position);
+  }
+}
+
+void TRoteamentoAccount::ReloadTradeHistory(const std::string& strFromClass) {
+  if (!m_Position) return;
+  m_Position->ClearHistoryTrades(strFromClass);
+  m_Position->AddTradesHistory(m_lstTrades, strFromClass);
 }
 
 // Small requests.

@@ -40,6 +40,8 @@
 #include "routing/accounts/account_history_requests.h"
 #include "routing/accounts/account_oco_strategies.h"
 #include "routing/accounts/account_open_orders.h"
+#include "routing/accounts/account_order_reports.h"
+#include "routing/accounts/account_order_requests.h"
 #include "routing/accounts/account_positions.h"
 #include "routing/accounts/account_risk_state.h"
 #include "routing/accounts/account_statements.h"
@@ -53,11 +55,6 @@ namespace velmar {
 
 class IAlgoritmosAccountManager;
 class TRoteamentoAccountAsset;
-class TRoteamentoBasicAsset;
-class TRoteamentoBasicPosition;
-struct ChangeOrderRec;
-struct SendOrderRec;
-struct TNewOrderIDs;
 
 class TRoteamentoAccount final : public TRoteamentoBasicAccount {
  public:
@@ -144,30 +141,48 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   TAccountFiles& Files() { return m_Files; }
   const TAccountFiles& Files() const { return m_Files; }
 
-  // Order requests. A refused request records nothing, answers null or false and leaves a text for the user.
-  // The request's order, with the identifiers that its broker drew.
-  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage);
+  // Order requests: recorded before the broker sends them, by the view that these forward to. A refused request
+  // records nothing, answers null or false and leaves a text for the user.
+  TAccountOrderRequests OrderRequests() {
+    return {*this, {m_lstOrdersToday, m_lstOrdersReplay, m_nChecksum, m_nChecksumReplay}};
+  }
+  TRoteamentoOrder* AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs, std::string& strMessage) {
+    return OrderRequests().AddOrderMessage(Request, IDs, strMessage);
+  }
   bool AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
-                      TOrderOrigin Origin);
-  // The order that the request changes, now waiting for the change with its message id.
-  TRoteamentoOrder* AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID, std::string& strMessage);
-  // nQtd -1 closes all of the position.
+                      TOrderOrigin Origin) {
+    return OrderRequests().AddOrderCancel(strClOrdID, strMessage, nMessageID, Origin);
+  }
+  TRoteamentoOrder* AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID, std::string& strMessage) {
+    return OrderRequests().AddOrderChange(Request, nMessageID, strMessage);
+  }
   TRoteamentoOrder* AddZeroPositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
                                            TPositionType PositionType, TDateTime dtValidityDate,
                                            TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
                                            TBrokerStrategyType TradeStrategy, std::string& strMessage,
-                                           std::int32_t nHedgeID, const TNewOrderIDs& IDs);
-  // nQtd -1 reverses with twice the open quantity.
+                                           std::int32_t nHedgeID, const TNewOrderIDs& IDs) {
+    return OrderRequests().AddZeroPositionMessage(AccDesc, AssetID, PositionType, dtValidityDate, Validade, nQtd,
+                                                  Origin, TradeStrategy, strMessage, nHedgeID, IDs);
+  }
   TRoteamentoOrder* AddReversePositionMessage(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
                                               TPositionType PositionType, std::int64_t nQtd,
                                               TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
-                                              std::string& strMessage, const TNewOrderIDs& IDs);
-  TRoteamentoOrder* NewOrderOCO(const KrovanNewOrderRec& NewOrder);
+                                              std::string& strMessage, const TNewOrderIDs& IDs) {
+    return OrderRequests().AddReversePositionMessage(AccDesc, AssetID, PositionType, nQtd, TradeStrategy, Origin,
+                                                     strMessage, IDs);
+  }
+  TRoteamentoOrder* NewOrderOCO(const KrovanNewOrderRec& NewOrder) { return OrderRequests().NewOrderOCO(NewOrder); }
 
-  // Order reports and message results. Order is in: the caller's order or null; out: the order matched.
-  bool NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order);
-  // Null when the report is held back or ignored. The report stays the caller's.
-  TRoteamentoOrder* NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType, bool& bChanged);
+  // Order reports and message results, matched to the orders that the requests recorded, by the view these forward to.
+  TAccountOrderReports OrderReports() {
+    return {*this, {m_lstOrdersToday, m_lstOrdersReplay, m_nChecksum, m_nChecksumReplay}};
+  }
+  bool NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order) {
+    return OrderReports().NewMessageResult(MessageResult, Order);
+  }
+  TRoteamentoOrder* NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType, bool& bChanged) {
+    return OrderReports().NewOrderFull(KrovanOrder, UpdateType, bChanged);
+  }
 
   // Order and trade history, and the order and trade checksums.
   TAccountHistory& History() { return m_History; }
@@ -233,28 +248,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
                      TAccountOperationType OperationType, TAccountType AccountType,
                      const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency, TUserType UserType,
                      const std::string& strTitular, const std::string& strAccountID, TCorretora* Corretora);
-
-  // Order requests: the new order goes to the replay list or today's, and its checksum with it.
-  TRoteamentoOrder* FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order);
-  TOrderList& OrderListOf(const TAssetIdentifier& AssetID);
-  std::uint32_t& ChecksumOf(const TAssetIdentifier& AssetID);
-
-  // Zero and reverse position: the position that a description names, its asset, the account's text for none, and
-  // the filing of the zero order.
-  TRoteamentoAccountPosition* PositionOfDescription(const TAccountDescription& AccDesc) const;
-  // A description with a wallet id names the wallet's position and asset.
-  TRoteamentoBasicAsset* ZeroingAsset(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID,
-                                      std::int32_t nHedgeID, TRoteamentoBasicPosition*& Position) const;
-  // The position's own check; a wallet's also refuses while its asset has a zero order or a cancel on the way.
-  static bool CanZeroAsset(TRoteamentoBasicPosition& Position, TRoteamentoBasicAsset& Asset,
-                           const TAccountDescription& AccDesc, std::int32_t nHedgeID, TPositionType PositionType,
-                           std::string& strMessage);
-  const std::string& NoPositionText() const;
-  TRoteamentoOrder* FileZeroOrder(TRoteamentoBasicPosition& Position, std::unique_ptr<TRoteamentoOrder> Order,
-                                  TOrderOrigin Origin);
-
-  // Order reports: the statistic and the notices of a report that was taken.
-  void NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order, std::string_view strWord);
 
   TAccountBrokerageRules m_BrokerageRules{*this};
 

@@ -1,5 +1,5 @@
-// The server's answers to an account's order requests: message results and order reports, matched to the account's
-// orders newest first.
+#include "routing/accounts/account_order_reports.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -45,22 +45,22 @@ std::string OriginAndType(const TRoteamentoOrder& order) {
 
 }  // namespace
 
-bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order) {
+bool TAccountOrderReports::NewMessageResult(const KrovanMessageResultRec& MessageResult, TRoteamentoOrder*& Order) {
   // An invalid wallet transfer names no order: only the host hears of it.
   if (MessageResult.ResultCode == TMessageResultCode::mrcInvalidWalletTransfer) {
     NotifyKrovanResult(MessageResult.strMessage);
     return false;
   }
-  TOrderList* list = &m_lstOrdersToday;
-  std::uint32_t* checksum = &m_nChecksum;
-  auto index = OrderQueries().IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
+  TOrderList* list = &m_Orders.lstOrdersToday;
+  std::uint32_t* checksum = &m_Orders.nChecksum;
+  auto index = m_Account.OrderQueries().IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
   if (index < 0) {
-    list = &m_lstOrdersReplay;
-    checksum = &m_nChecksumReplay;
-    index = OrderQueries().IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
+    list = &m_Orders.lstOrdersReplay;
+    checksum = &m_Orders.nChecksumReplay;
+    index = m_Account.OrderQueries().IndexOfOrder(*list, MessageResult.strClOrdID, -1, MessageResult.nMessageID);
   }
   if (index < 0) {
-    if (IsCripto()) ApplyCriptoErrorMessage(Order);
+    if (m_Account.IsCripto()) ApplyCriptoErrorMessage(Order);
     return false;
   }
   TRoteamentoOrder* order = (*list)[index].get();
@@ -68,13 +68,13 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
   const std::uint32_t before = order->Checksums().Checksum();
   const Currency oldBrokerage = order->Details().m_curBrokerage;
   order->Events().NewMessageResult(MessageResult);
-  OrderQueries().RepositionOrder(*list, index);
+  m_Account.OrderQueries().RepositionOrder(*list, index);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
-    SendStatistic(c_stOrderResult, MessageResult.strMessage, GetCorretoraName(), OriginAndType(*order));
-    UpdatePositions(*order, oldBrokerage);
-    m_CancelThenZero.RemovePendingCancelOrder(order);
-    m_CancelThenZero.UpdateAssetCancelOrders(order);
-    m_CancelThenZero.ShowBlockedByRiskPopup(order, MessageResult.strMessage);
+    SendStatistic(c_stOrderResult, MessageResult.strMessage, m_Account.GetCorretoraName(), OriginAndType(*order));
+    m_Account.UpdatePositions(*order, oldBrokerage);
+    m_Account.CancelThenZero().RemovePendingCancelOrder(order);
+    m_Account.CancelThenZero().UpdateAssetCancelOrders(order);
+    m_Account.CancelThenZero().ShowBlockedByRiskPopup(order, MessageResult.strMessage);
     AppendLogRoteamento("TRoteamentoAccount.NewMessageResult Rejected : Message={} VelmarID={}",
                         MessageResult.strMessage, order->VelmarID());
   } else if (MessageResult.ResultCode == TMessageResultCode::mrcSentToKrovanProxy) {
@@ -82,17 +82,17 @@ bool TRoteamentoAccount::NewMessageResult(const KrovanMessageResultRec& MessageR
                         order->VelmarID());
   }
   *checksum += order->Checksums().Checksum() - before;
-  if (IsCripto()) ApplyCriptoErrorMessage(order);
+  if (m_Account.IsCripto()) ApplyCriptoErrorMessage(order);
   return true;
 }
 
-TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType,
-                                                   bool& bChanged) {
+TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder, TOrderUpdateType& UpdateType,
+                                                     bool& bChanged) {
   const TStopwatch watch;
   const bool replay = IsReplayAsset(KrovanOrder.AssetID);
-  if (m_bRestoreOrders) {
+  if (m_Account.History().RestoreOrders()) {
     // Applied once the day's orders have been rebuilt from the history.
-    m_History.PendingOrderFull().push_back(KrovanOrder);
+    m_Account.History().PendingOrderFull().push_back(KrovanOrder);
     AppendLogRotOptional("TRoteamentoAccount.NewOrderFull : RestoreOrders - Execução postergada : ClOrdID={}",
                          KrovanOrder.strClOrdID);
     return nullptr;
@@ -101,17 +101,17 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
     IReplayManager* replays = g_ReplayManager;
     if (!replays || !replays->HasActiveReplay(KrovanOrder.AssetID, false)) return nullptr;
   }
-  TOrderList& list = replay ? m_lstOrdersReplay : m_lstOrdersToday;
-  std::uint32_t& checksum = replay ? m_nChecksumReplay : m_nChecksum;
-  const auto index = OrderQueries().FindOrder(list, KrovanOrder.strClOrdID, KrovanOrder.dtCreationDate,
-                                              KrovanOrder.nVelmarID, KrovanOrder.nMessageID);
+  TOrderList& list = replay ? m_Orders.lstOrdersReplay : m_Orders.lstOrdersToday;
+  std::uint32_t& checksum = replay ? m_Orders.nChecksumReplay : m_Orders.nChecksum;
+  const auto index = m_Account.OrderQueries().FindOrder(list, KrovanOrder.strClOrdID, KrovanOrder.dtCreationDate,
+                                                        KrovanOrder.nVelmarID, KrovanOrder.nMessageID);
   TRoteamentoOrder* order = nullptr;
   Currency oldBrokerage{};
   std::uint32_t before = 0;
   std::string_view word;
   if (index < 0) {
-    order = list.emplace_back(std::make_unique<TRoteamentoOrder>(this, &KrovanOrder)).get();
-    OrderQueries().RepositionOrder(list, static_cast<std::int32_t>(list.size()) - 1);
+    order = list.emplace_back(std::make_unique<TRoteamentoOrder>(&m_Account, &KrovanOrder)).get();
+    m_Account.OrderQueries().RepositionOrder(list, static_cast<std::int32_t>(list.size()) - 1);
     UpdateType = TOrderUpdateType::outNew;
     bChanged = true;
     word = "New";
@@ -125,7 +125,7 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
     order->Checksums().ChecksumTermsTo(termsBefore);
     oldBrokerage = order->Details().m_curBrokerage;
     order->Events().UpdateOrder(KrovanOrder);
-    OrderQueries().RepositionOrder(list, index);
+    m_Account.OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
     order->Checksums().ChecksumTermsTo(termsAfter);
     bChanged = termsAfter != termsBefore;
@@ -138,27 +138,27 @@ TRoteamentoOrder* TRoteamentoAccount::NewOrderFull(KrovanOrderRec& KrovanOrder, 
         "TRoteamentoAccount.NewOrderFull : {} : BrokerID={} Conta={} Wallet={} Subconta={} ClOrdID={} MessageID={} "
         "VelmarID={} Validade={} DataValidade={} ExecType={} Status={} curOldBrokerage={} dtSchedule={} "
         "dtLastQueue={} LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
-        word, m_nCorretoraID, m_strAccountID, order->WalletID(), order->SubConta(), order->ClOrdID(),
+        word, m_Account.GetCorretoraID(), m_Account.AccountID(), order->WalletID(), order->SubConta(), order->ClOrdID(),
         order->MessageID(), order->VelmarID(), ValidityToString(order->Entry().m_Validade),
         DateTimeToStr(order->ValidityDate()), ExecTypeToString(order->Details().m_ExecType), ToString(order->Status()),
         oldBrokerage.nUnits, DateTimeToStr(KrovanOrder.dtSchedule), DateTimeToStr(order->LastQueueEvent()),
         order->LeavesQtd(), OrderOriginToString(order->Details().m_ostOrigin), order->HedgeID(),
         ToString(order->DumbarSource()));
   }
-  UpdatePositions(*order, oldBrokerage);
+  m_Account.UpdatePositions(*order, oldBrokerage);
   checksum += order->Checksums().Checksum() - before;
   if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode)
-    m_Leverages.AccountPositionConfig(KrovanOrder.AssetID, true);
+    m_Account.Leverages().AccountPositionConfig(KrovanOrder.AssetID, true);
   NoticeOrderReport(KrovanOrder, *order, word);
-  m_CancelThenZero.VerifyWaitingToCancel(KrovanOrder);
+  m_Account.CancelThenZero().VerifyWaitingToCancel(KrovanOrder);
   if (const auto ns = watch.ElapsedNanos(); ns >= c_nSlowReportNs) {
     AppendLogPerformance("TRoteamentoAccount.NewOrderFull", PerformanceLogType::pltRoteamento, ns);
   }
   return order;
 }
 
-void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order,
-                                           std::string_view strWord) {
+void TAccountOrderReports::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TRoteamentoOrder& Order,
+                                             std::string_view strWord) {
   const bool finalStatus = TOrderEvents::IsFinalStatus(KrovanOrder.Status);
   if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && KrovanOrder.ExecType == c_nExecRequestRejected) {
     AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
@@ -171,26 +171,27 @@ void TRoteamentoAccount::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, TR
       std::ranges::find(c_arRejectedExecTypes, KrovanOrder.ExecType) != std::end(c_arRejectedExecTypes);
   if (rejected) {
     const std::string text = Order.TextMessage();
-    SendStatistic(c_stOrderResult, text, GetCorretoraName(), OriginAndType(Order));
-    if (IsCripto()) ApplyCriptoErrorMessage(&Order);
+    SendStatistic(c_stOrderResult, text, m_Account.GetCorretoraName(), OriginAndType(Order));
+    if (m_Account.IsCripto()) ApplyCriptoErrorMessage(&Order);
     const bool fresh = MinutesBetween(KrovanOrder.dtLastUpdate, GetServerDateTime()) < c_nFreshRejectionMinutes;
+    TCorretora* broker = m_Account.Corretora();
     const bool connectionDown =
-        !m_Corretora || m_Corretora->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
-    const bool settled = connectionDown || GetNanoTickCount() - m_Corretora->ServiceState().LastConnectionStateTime() >=
+        !broker || broker->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
+    const bool settled = connectionDown || GetNanoTickCount() - broker->ServiceState().LastConnectionStateTime() >=
                                                c_nSettledConnectionNs;
     const std::string notice = fresh || settled ? Order.TextMessage() : std::string();
     AppendLogError(
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "
         "OriginalMessage={} Origin={} Tipo={}",
-        m_nCorretoraID, m_strAccountID, Order.WalletID(), Order.SubConta(), notice, text,
+        m_Account.GetCorretoraID(), m_Account.AccountID(), Order.WalletID(), Order.SubConta(), notice, text,
         OrderOriginToString(Order.Details().m_ostLastUserOrigin), ToString(Order.Entry().m_TipoOrdem));
-    m_CancelThenZero.ShowBlockedByRiskPopup(&Order, notice);
+    m_Account.CancelThenZero().ShowBlockedByRiskPopup(&Order, notice);
     return;
   }
   if (!Order.HasSendStatistic() &&
       (KrovanOrder.Status == TOrderStatus::bstPartiallyFilled || KrovanOrder.Status == TOrderStatus::bstFilled)) {
     Order.SetHasSendStatistic(true);
-    SendStatistic(c_stOrderResult, "Success", GetCorretoraName(), OriginAndType(Order));
+    SendStatistic(c_stOrderResult, "Success", m_Account.GetCorretoraName(), OriginAndType(Order));
   }
 }
 

@@ -1,5 +1,5 @@
-// The order requests of an account: a new order, a change or a cancel is recorded in the account before its broker
-// sends it, so that the server's answers find it.
+#include "routing/accounts/account_order_requests.h"
+
 #include <cstdlib>
 
 #include "core/translator.h"
@@ -51,68 +51,40 @@ std::unique_ptr<TRoteamentoOrder> ClosingOrder(TRoteamentoAccount& Account, cons
 
 }  // namespace
 
-void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
-  if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
-  if (TRoteamentoManager* manager = m_Roteamento) {
-    manager->GetWalletManager()->Orders().NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
-  }
-  if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
+TOrderList& TAccountOrderRequests::OrderListOf(const TAssetIdentifier& AssetID) {
+  return IsReplayAsset(AssetID) ? m_Orders.lstOrdersReplay : m_Orders.lstOrdersToday;
 }
 
-TRoteamentoAccountPosition* TRoteamentoAccount::SubAccountPosition(const std::string& strSubAccountID) const {
-  if (strSubAccountID.empty()) return nullptr;
-  const TRoteamentoSubAccount* sub = m_SubAccounts.GetSubAccountByID(strSubAccountID);
-  return sub ? sub->Position() : nullptr;
+std::uint32_t& TAccountOrderRequests::ChecksumOf(const TAssetIdentifier& AssetID) {
+  return IsReplayAsset(AssetID) ? m_Orders.nChecksumReplay : m_Orders.nChecksum;
 }
 
-void TRoteamentoAccount::ForEachSubAccountPosition(
-    const std::function<void(TRoteamentoAccountPosition&)>& visit) const {
-  if (!m_SubAccounts.SubAccountItems()) return;
-  for (const auto& sub : m_SubAccounts.SubAccountItems()->Values()) {
-    if (TRoteamentoAccountPosition* position = sub->Position()) visit(*position);
-  }
-}
-
-void TRoteamentoAccount::ReloadTradeHistory(const std::string& strFromClass) {
-  if (!m_Position) return;
-  m_Position->ClearHistoryTrades(strFromClass);
-  m_Position->AddTradesHistory(m_lstTrades, strFromClass);
-}
-
-TRoteamentoBasicAccount::TOrderList& TRoteamentoAccount::OrderListOf(const TAssetIdentifier& AssetID) {
-  return IsReplayAsset(AssetID) ? m_lstOrdersReplay : m_lstOrdersToday;
-}
-
-std::uint32_t& TRoteamentoAccount::ChecksumOf(const TAssetIdentifier& AssetID) {
-  return IsReplayAsset(AssetID) ? m_nChecksumReplay : m_nChecksum;
-}
-
-TRoteamentoOrder* TRoteamentoAccount::FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order) {
+TRoteamentoOrder* TAccountOrderRequests::FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order) {
   TRoteamentoOrder* order = Order.get();
   ChecksumOf(order->AssetID()) += order->Checksums().Checksum();
   OrderListOf(order->AssetID()).push_back(std::move(Order));
   return order;
 }
 
-TRoteamentoOrder* TRoteamentoAccount::AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs,
-                                                      std::string& strMessage) {
+TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Request, const TNewOrderIDs& IDs,
+                                                         std::string& strMessage) {
   const std::string& strSubAccountID = Request.AccDesc.strSubAccountID;
-  if (!Admission().CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
-  if (!Admission().CanSendOrder(Request.AssetID, strSubAccountID, static_cast<std::uint8_t>(Request.Side),
-                                Request.dPrice, static_cast<std::uint8_t>(Request.TipoOrdem), strMessage,
-                                Request.ostOrderSource, Request.nQtd, Request.dStopPrice)) {
+  if (!m_Account.Admission().CheckOfficeSubAccount(strSubAccountID, strMessage)) return nullptr;
+  if (!m_Account.Admission().CanSendOrder(Request.AssetID, strSubAccountID, static_cast<std::uint8_t>(Request.Side),
+                                          Request.dPrice, static_cast<std::uint8_t>(Request.TipoOrdem), strMessage,
+                                          Request.ostOrderSource, Request.nQtd, Request.dStopPrice)) {
     return nullptr;
   }
-  auto order = std::make_unique<TRoteamentoOrder>(this, Request, IDs);
+  auto order = std::make_unique<TRoteamentoOrder>(&m_Account, Request, IDs);
   order->Details().m_ostLastUserOrigin = Request.ostOrderSource;
-  UpdatePositions(*order, {});
+  m_Account.UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));
 }
 
-bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::string& strMessage, std::int64_t nMessageID,
-                                        TOrderOrigin Origin) {
+bool TAccountOrderRequests::AddOrderCancel(const std::string& strClOrdID, std::string& strMessage,
+                                           std::int64_t nMessageID, TOrderOrigin Origin) {
   // Message id and VelmarID take no part: an order without a client order id cannot be cancelled yet.
-  TRoteamentoOrder* order = OrderQueries().GetOrder(strClOrdID, -1, -1);
+  TRoteamentoOrder* order = m_Account.OrderQueries().GetOrder(strClOrdID, -1, -1);
   if (!order) {
     strMessage = AccountText("ErrorOrderNotFound");
     return false;
@@ -126,7 +98,7 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
     order->Details().m_ostLastUserOrigin = Origin;
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
     order->Events().AddCancel(nMessageID);
-    UpdatePositions(*order, {});
+    m_Account.UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->Checksums().Checksum() - before;
     return true;
   }
@@ -143,9 +115,9 @@ bool TRoteamentoAccount::AddOrderCancel(const std::string& strClOrdID, std::stri
   return false;
 }
 
-TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID,
-                                                     std::string& strMessage) {
-  TRoteamentoOrder* order = OrderQueries().GetOrder(Request.strClOrdID, -1, -1);
+TRoteamentoOrder* TAccountOrderRequests::AddOrderChange(const ChangeOrderRec& Request, std::int64_t nMessageID,
+                                                        std::string& strMessage) {
+  TRoteamentoOrder* order = m_Account.OrderQueries().GetOrder(Request.strClOrdID, -1, -1);
   strMessage.clear();
   if (order && !AreSendablePrices({Request.dNewPrice, Request.dNewStopPrice})) {
     strMessage = InvalidPriceText();
@@ -157,7 +129,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Reque
     order->Details().m_ostLastUserOrigin = Request.ostOrderSource;
     order->Events().AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice,
                                    Request.dNewStopPrice, Request.dtNewDate);
-    UpdatePositions(*order, {});
+    m_Account.UpdatePositions(*order, {});
     ChecksumOf(order->AssetID()) += order->Checksums().Checksum() - before;
     return order;
   }
@@ -172,16 +144,16 @@ TRoteamentoOrder* TRoteamentoAccount::AddOrderChange(const ChangeOrderRec& Reque
   return nullptr;
 }
 
-TRoteamentoAccountPosition* TRoteamentoAccount::PositionOfDescription(const TAccountDescription& AccDesc) const {
-  TRoteamentoAccountPosition* sub = SubAccountPosition(AccDesc.strSubAccountID);
-  return sub ? sub : m_Position.get();
+TRoteamentoAccountPosition* TAccountOrderRequests::PositionOfDescription(const TAccountDescription& AccDesc) const {
+  TRoteamentoAccountPosition* sub = m_Account.SubAccountPosition(AccDesc.strSubAccountID);
+  return sub ? sub : m_Account.Position();
 }
 
-TRoteamentoBasicAsset* TRoteamentoAccount::ZeroingAsset(const TAccountDescription& AccDesc,
-                                                        const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                                                        TRoteamentoBasicPosition*& Position) const {
+TRoteamentoBasicAsset* TAccountOrderRequests::ZeroingAsset(const TAccountDescription& AccDesc,
+                                                           const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
+                                                           TRoteamentoBasicPosition*& Position) const {
   if (AccDesc.nWalletID != 0) {
-    TRoteamentoManager* manager = m_Roteamento;
+    TRoteamentoManager* manager = m_Account.Roteamento();
     TWalletPosition* wallet = manager ? manager->GetWalletManager()->GetWalletByDescription(AccDesc) : nullptr;
     Position = wallet;
     return wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
@@ -191,31 +163,31 @@ TRoteamentoBasicAsset* TRoteamentoAccount::ZeroingAsset(const TAccountDescriptio
   return position ? position->GetPositionAsset(AssetID, nHedgeID) : nullptr;
 }
 
-bool TRoteamentoAccount::CanZeroAsset(TRoteamentoBasicPosition& Position, TRoteamentoBasicAsset& Asset,
-                                      const TAccountDescription& AccDesc, std::int32_t nHedgeID,
-                                      TPositionType PositionType, std::string& strMessage) {
+bool TAccountOrderRequests::CanZeroAsset(TRoteamentoBasicPosition& Position, TRoteamentoBasicAsset& Asset,
+                                         const TAccountDescription& AccDesc, std::int32_t nHedgeID,
+                                         TPositionType PositionType, std::string& strMessage) {
   if (AccDesc.nWalletID == 0) return Position.CanZeroPosition(Asset.AssetID(), nHedgeID, strMessage, PositionType);
   return Position.CanZeroPosition(Asset.AssetID(), 0, strMessage, PositionType) &&
          !Asset.ZeroRequest().HasZeroOrder(strMessage) && !Asset.ZeroRequest().HasPendingCancel(strMessage);
 }
 
-const std::string& TRoteamentoAccount::NoPositionText() const {
-  return IsCripto() ? AccountText("OrrinNoPosition") : RotText("ErrorNoPosition");
+const std::string& TAccountOrderRequests::NoPositionText() const {
+  return m_Account.IsCripto() ? AccountText("OrrinNoPosition") : RotText("ErrorNoPosition");
 }
 
-TRoteamentoOrder* TRoteamentoAccount::FileZeroOrder(TRoteamentoBasicPosition& Position,
-                                                    std::unique_ptr<TRoteamentoOrder> Order, TOrderOrigin Origin) {
+TRoteamentoOrder* TAccountOrderRequests::FileZeroOrder(TRoteamentoBasicPosition& Position,
+                                                       std::unique_ptr<TRoteamentoOrder> Order, TOrderOrigin Origin) {
   Order->Details().m_ostLastUserOrigin = Origin;
   // The position files it as the zero order of its asset, in place of the usual update.
   Position.AddZeroPositionOrder(Order.get());
   return FileNewOrder(std::move(Order));
 }
 
-TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(
+TRoteamentoOrder* TAccountOrderRequests::AddZeroPositionMessage(
     const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID, TPositionType PositionType,
     TDateTime dtValidityDate, TOrderValidity Validade, std::int64_t nQtd, TOrderOrigin Origin,
     TBrokerStrategyType TradeStrategy, std::string& strMessage, std::int32_t nHedgeID, const TNewOrderIDs& IDs) {
-  bool verdict = Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
+  bool verdict = m_Account.Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, nHedgeID, position);
   if (!asset) {
@@ -229,7 +201,7 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(
   const std::int64_t open = std::abs(asset->GetQtdOpenPosition(PositionType));
   const std::int64_t qtd = nQtd != -1 && nQtd <= open ? nQtd : open;
   return FileZeroOrder(*position,
-                       ClosingOrder(*this, AccDesc, AssetID, side, qtd,
+                       ClosingOrder(m_Account, AccDesc, AssetID, side, qtd,
                                     {.IDs = IDs,
                                      .Validade = Validade,
                                      .dtValidityDate = dtValidityDate,
@@ -238,12 +210,10 @@ TRoteamentoOrder* TRoteamentoAccount::AddZeroPositionMessage(
                        Origin);
 }
 
-TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDescription& AccDesc,
-                                                                const TAssetIdentifier& AssetID,
-                                                                TPositionType PositionType, std::int64_t nQtd,
-                                                                TBrokerStrategyType TradeStrategy, TOrderOrigin Origin,
-                                                                std::string& strMessage, const TNewOrderIDs& IDs) {
-  bool verdict = Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
+TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
+    const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID, TPositionType PositionType, std::int64_t nQtd,
+    TBrokerStrategyType TradeStrategy, TOrderOrigin Origin, std::string& strMessage, const TNewOrderIDs& IDs) {
+  bool verdict = m_Account.Admission().CheckOfficeSubAccount(AccDesc.strSubAccountID, strMessage);
   TRoteamentoBasicPosition* position = nullptr;
   TRoteamentoBasicAsset* asset = ZeroingAsset(AccDesc, AssetID, 0, position);
   if (!asset) {
@@ -266,48 +236,49 @@ TRoteamentoOrder* TRoteamentoAccount::AddReversePositionMessage(const TAccountDe
   if ((AccDesc.nWalletID != 0 &&
        !position->Admission().CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
                                                       withReversal(*position), riskMessage)) ||
-      (m_Position && selected &&
-       !m_Position->Admission().CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
-                                                        withReversal(*selected), riskMessage))) {
+      (m_Account.Position() && selected &&
+       !m_Account.Position()->Admission().CanSendOrderControlRisk(AssetID, Ord(openSide), 0, 0, PositionType,
+                                                                  withReversal(*selected), riskMessage))) {
     strMessage = AccountText("ReverseControlRisk");
     return nullptr;
   }
   const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
-  const auto validity =
-      static_cast<TOrderValidity>(GetSupportedValidity(Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+  const auto validity = static_cast<TOrderValidity>(
+      GetSupportedValidity(m_Account.Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   return FileZeroOrder(*position,
-                       ClosingOrder(*this, AccDesc, AssetID, side, qtd,
+                       ClosingOrder(m_Account, AccDesc, AssetID, side, qtd,
                                     {.IDs = IDs, .Validade = validity, .TradeStrategy = TradeStrategy}),
                        Origin);
 }
 
-TRoteamentoOrder* TRoteamentoAccount::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {
-  auto order = std::make_unique<TRoteamentoOrder>(this, TNewOrderTerms{.IDs = {NewOrder.nMessageID, NewOrder.nVelmarID},
-                                                                       .strSubAccountID = NewOrder.strSubAccountID,
-                                                                       .AssetID = NewOrder.AssetID,
-                                                                       .dPrice = NewOrder.dPrice,
-                                                                       .nQtd = NewOrder.nQtd,
-                                                                       .nMaxFloor = NewOrder.nMaxFloor,
-                                                                       .TipoOrdem = NewOrder.TipoOrdem,
-                                                                       .Side = NewOrder.Side,
-                                                                       .Validade = NewOrder.Validade,
-                                                                       .dtValidityDate = NewOrder.dtValidityDate,
-                                                                       .TipoStop = NewOrder.TipoStop,
-                                                                       .dStopPrice = NewOrder.dStopPrice,
-                                                                       .dLossPrice = NewOrder.dLossPrice,
-                                                                       .dStopGainPrice = NewOrder.dStopGainPrice,
-                                                                       .dGainPrice = NewOrder.dGainPrice,
-                                                                       .TradeStrategy = NewOrder.TradeStrategy,
-                                                                       .OCOType = TOCOType::ocoExit,
-                                                                       .nWalletID = NewOrder.nWalletID,
-                                                                       .nHedgeID = NewOrder.nHedgeID});
+TRoteamentoOrder* TAccountOrderRequests::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {
+  auto order =
+      std::make_unique<TRoteamentoOrder>(&m_Account, TNewOrderTerms{.IDs = {NewOrder.nMessageID, NewOrder.nVelmarID},
+                                                                    .strSubAccountID = NewOrder.strSubAccountID,
+                                                                    .AssetID = NewOrder.AssetID,
+                                                                    .dPrice = NewOrder.dPrice,
+                                                                    .nQtd = NewOrder.nQtd,
+                                                                    .nMaxFloor = NewOrder.nMaxFloor,
+                                                                    .TipoOrdem = NewOrder.TipoOrdem,
+                                                                    .Side = NewOrder.Side,
+                                                                    .Validade = NewOrder.Validade,
+                                                                    .dtValidityDate = NewOrder.dtValidityDate,
+                                                                    .TipoStop = NewOrder.TipoStop,
+                                                                    .dStopPrice = NewOrder.dStopPrice,
+                                                                    .dLossPrice = NewOrder.dLossPrice,
+                                                                    .dStopGainPrice = NewOrder.dStopGainPrice,
+                                                                    .dGainPrice = NewOrder.dGainPrice,
+                                                                    .TradeStrategy = NewOrder.TradeStrategy,
+                                                                    .OCOType = TOCOType::ocoExit,
+                                                                    .nWalletID = NewOrder.nWalletID,
+                                                                    .nHedgeID = NewOrder.nHedgeID});
   TRoteamentoOrder* filed = FileNewOrder(std::move(order));
   AppendLogRotOptional(
       "TRoteamentoAccount.NewOrderOCO : New : BrokerID={} Conta={} Subconta={} ClOrdID={} MessageID={} VelmarID={} "
       "Status={}",
-      m_nCorretoraID, m_strAccountID, filed->SubConta(), filed->ClOrdID(), filed->MessageID(), filed->VelmarID(),
-      ToString(filed->Status()));
+      m_Account.GetCorretoraID(), m_Account.AccountID(), filed->SubConta(), filed->ClOrdID(), filed->MessageID(),
+      filed->VelmarID(), ToString(filed->Status()));
   return filed;
 }
 
