@@ -21,6 +21,7 @@
 #include "platform/compression.h"
 #include "support/krovan_frames.h"
 #include "support/krovan_rules_frames.h"
+#include "support/sized_fields.h"
 
 namespace velmar::test::krovan {
 
@@ -449,10 +450,7 @@ struct NotasListResult {
 
 inline std::uint8_t CharByte(char16_t ch) { return static_cast<std::uint8_t>(ch); }
 
-// A part that states its size, its own two bytes included.
-inline TFields Sized(const TFields& part) {
-  return TFields().U16(static_cast<std::uint16_t>(part.Size() + 2)).Append(part);
-}
+// A part that states its size in big-endian order, its own two bytes included.
 inline TFields SizedBigEndian(const TFields& part) {
   return TFields().U16BigEndian(static_cast<std::uint16_t>(part.Size() + 2)).Append(part);
 }

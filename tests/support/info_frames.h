@@ -18,16 +18,12 @@
 #include "model/session/account_linking.h"
 #include "model/session/login_types.h"
 #include "sandbox/wire.h"
+#include "support/sized_fields.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
-
-// A nested record that counts its own two-byte size.
-inline TFields Sized(const TFields& fields) {
-  return TFields().U16(static_cast<std::uint16_t>(fields.Size() + 2)).Append(fields);
-}
 
 // --- The services behind the Info server (message 17) ---------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sandbox/wire.h"
+#include "support/sized_fields.h"
 
 namespace velmar::test::info {
 
@@ -95,7 +96,7 @@ struct TradingRoomSearchHit {
     } else {
       fields.I64(nMemberCount);
     }
-    return TFields().U16(nSize.value_or(static_cast<std::uint16_t>(2 + fields.Size()))).Append(fields);
+    return nSize ? TFields().U16(*nSize).Append(fields) : Sized(fields);
   }
 };
 
@@ -326,7 +327,7 @@ struct TradingRoomChannelEntry {
       fields.I64(nLastMsgID).Double(dtLastInfoChange).Double(dtLastValidMessage).U8(nUserState);
       fields.I64(nLastReadMsgID).U8(nNotificationState).U8(nUserType);
     }
-    return TFields().U16(static_cast<std::uint16_t>(2 + fields.Size())).Append(fields);
+    return Sized(fields);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "chat/velmar_ai_data_types.h"
 #include "chat/velmar_ai_protocol_data_types.h"
 #include "sandbox/wire.h"
+#include "support/sized_fields.h"
 
 namespace velmar::test::info {
 
@@ -60,12 +61,6 @@ inline TBytes VelmarAIAnswer(TVelmarAIMessage type, const TFields& body) {
 // A request: its type and version, then its body.
 inline TBytes VelmarAIRequest(TVelmarAIMessage type, std::uint8_t version, const TFields& body = {}) {
   return sandbox::Frame(c_nVelmarAIRequest, TFields().U8(static_cast<std::uint8_t>(type)).U8(version).Append(body));
-}
-
-// An entry of a list counts its own two-byte length, and the nNewerBytes that a newer server adds after the fields
-// this client knows.
-inline TFields VelmarAIEntry(const TFields& fields, std::size_t nNewerBytes = 0) {
-  return TFields().U16(static_cast<std::uint16_t>(2 + fields.Size() + nNewerBytes)).Append(fields).Zeros(nNewerBytes);
 }
 
 // --- The values of actions and their parameters: a type byte, then the value ----------------------------------------
@@ -133,7 +128,7 @@ struct VelmarAIParam {
   TFields value;
   std::size_t nNewerBytes = 0;
 
-  TFields Fields() const { return VelmarAIEntry(TFields().U16(nName).Append(value), nNewerBytes); }
+  TFields Fields() const { return Sized(TFields().U16(nName).Append(value), nNewerBytes); }
 };
 
 // An action of an answer; only a connect action (type 2) carries a text.
@@ -155,7 +150,7 @@ struct VelmarAIAction {
       fields.U16(static_cast<std::uint16_t>(params->size()));
       for (const VelmarAIParam& param : *params) fields.Append(param.Fields());
     }
-    return VelmarAIEntry(fields, nNewerBytes);
+    return Sized(fields, nNewerBytes);
   }
 };
 
@@ -174,7 +169,7 @@ struct VelmarAICodeItems {
     TFields fields;
     fields.U16(static_cast<std::uint16_t>(lstItems.size())).U8(bContinues);
     for (const VelmarAICodeItem& item : lstItems) {
-      fields.Append(VelmarAIEntry(TFields().U8(item.nType).Text16(item.strText), item.nNewerBytes));
+      fields.Append(Sized(TFields().U8(item.nType).Text16(item.strText), item.nNewerBytes));
     }
     return fields;
   }
@@ -272,7 +267,7 @@ struct VelmarAINewSessionAnswer {
     TFields body;
     body.U8(nVersion).I64(nRequestID).Text8(strSessionID).U8(static_cast<std::uint8_t>(lstTimeouts.size()));
     for (const VelmarAIAgentTimeout& timeout : lstTimeouts) {
-      body.Append(VelmarAIEntry(TFields().U8(static_cast<std::uint8_t>(timeout.agent)).I32(timeout.nSeconds)));
+      body.Append(Sized(TFields().U8(static_cast<std::uint8_t>(timeout.agent)).I32(timeout.nSeconds)));
     }
     return VelmarAIAnswer(TVelmarAIMessage::NewSession, body);
   }
@@ -293,9 +288,9 @@ struct VelmarAIAgentLimitAnswer {
     TFields body;
     body.U8(nVersion).U8(static_cast<std::uint8_t>(lstLimits.size()));
     for (const VelmarAIAgentLimit& limit : lstLimits) {
-      body.Append(VelmarAIEntry(
-          TFields().U8(static_cast<std::uint8_t>(limit.agent)).I32(limit.nMaxLimit).I32(limit.nCurrentUse),
-          limit.nNewerBytes));
+      body.Append(
+          Sized(TFields().U8(static_cast<std::uint8_t>(limit.agent)).I32(limit.nMaxLimit).I32(limit.nCurrentUse),
+                limit.nNewerBytes));
     }
     return VelmarAIAnswer(TVelmarAIMessage::AgentLimit, body);
   }
@@ -366,8 +361,8 @@ inline TFields VelmarAIContexts(const std::vector<TVelmarAIHistoryContext>& cont
   TFields fields;
   fields.U16(static_cast<std::uint16_t>(contexts.size()));
   for (const TVelmarAIHistoryContext& context : contexts) {
-    fields.Append(VelmarAIEntry(
-        TFields().U8(context.ContextType).Text16(context.ContextText).Text16(context.ContextLink), nNewerBytes));
+    fields.Append(
+        Sized(TFields().U8(context.ContextType).Text16(context.ContextText).Text16(context.ContextLink), nNewerBytes));
   }
   return fields;
 }
@@ -376,7 +371,7 @@ inline TFields VelmarAILinks(const std::vector<TVelmarAIHistoryLink>& links) {
   TFields fields;
   fields.U16(static_cast<std::uint16_t>(links.size()));
   for (const TVelmarAIHistoryLink& link : links) {
-    fields.Append(VelmarAIEntry(
+    fields.Append(Sized(
         TFields().Text16(link.LinkURL).Text16(link.LinkTitle).Text16(link.LinkDescription).Text16(link.LinkSource)));
   }
   return fields;
@@ -386,7 +381,7 @@ inline TFields VelmarAICodeHistory(const TVelmarAIHistoryMessage& message) {
   TFields fields;
   fields.U16(static_cast<std::uint16_t>(message.arStrixItems.size())).U8(message.StrixContinue);
   for (const TVelmarAIHistoryStrixItem& item : message.arStrixItems) {
-    fields.Append(VelmarAIEntry(TFields().U8(item.StrixType).Text16(item.StrixText)));
+    fields.Append(Sized(TFields().U8(item.StrixType).Text16(item.StrixText)));
   }
   return fields;
 }

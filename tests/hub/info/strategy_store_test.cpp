@@ -274,10 +274,9 @@ TEST_F(InfoStrategyStore, TheSameRequestWaitsOnceAndListsCountTheirEntries) {
   const std::int64_t id = ExpectRequest(peer, 1, 0);
   m_Client->StrategyStoreRequestStrategyList();
   ExpectSilence(peer);
-  peer.Send(info::StoreStrategyList{
-      .nRequestID = id,
-      .nListFlag = 1,
-      .entries = {info::Sized(TFields().U8(0)), info::Sized(TFields()), info::Sized(TFields().U8(1).U8(2))}}
+  peer.Send(info::StoreStrategyList{.nRequestID = id,
+                                    .nListFlag = 1,
+                                    .entries = {Sized(TFields().U8(0)), Sized(TFields()), Sized(TFields().U8(1).U8(2))}}
                 .Bytes());
   ASSERT_TRUE(m_Log.WaitFor("TStrategyStoreProtocolDecoder.RequestDone: [StrategyList]"));
   for (const int remaining : {3, 2, 1}) {
