@@ -20,6 +20,7 @@
 #include "model/routing/order_records.h"
 #include "platform/compression.h"
 #include "support/krovan_frames.h"
+#include "support/krovan_request_frames.h"
 #include "support/krovan_rules_frames.h"
 #include "support/sized_fields.h"
 
@@ -1031,27 +1032,16 @@ struct TarnisExtratoRequest {
   }
 };
 
-// A change of an account's position mode, and, without the mode, a request for the account's configuration.
-struct PositionModeChangeRequest {
-  std::int32_t nBrokerID = c_nBroker;
-  std::int64_t nMessageID = 1;
-  std::int32_t nVersion = 0;
-  std::string strAccountID = "A";
-  std::string strTicker = "WIN";
-  std::uint8_t nBolsa = 'F';
-  std::optional<TPositionMode> pmPositionMode = TPositionMode::pmHedge;
-
-  TFields Fields() const {
-    TFields fields = TFields().I32(nVersion).Text8(strAccountID).Text8(strTicker).U8(nBolsa);
-    if (pmPositionMode) fields.U8(static_cast<std::uint8_t>(*pmPositionMode));
-    return fields;
-  }
-  TBytes Bytes() const {
-    return BackOfficeRequest(
-        pmPositionMode ? TBackOfficeRequest::PositionModeChange : TBackOfficeRequest::AccountConfig, nMessageID,
-        Fields(), nBrokerID);
-  }
-};
+// A change of an account's position mode, or a request for the account's configuration, sent to the back office in
+// place of the broker: the same body as the broker's request.
+inline TBytes BackOfficePositionRequest(const PositionModeChangeRequest& request, std::int64_t nMessageID,
+                                        std::int32_t nBrokerID = c_nBroker) {
+  return BackOfficeRequest(TBackOfficeRequest::PositionModeChange, nMessageID, request.Body(), nBrokerID);
+}
+inline TBytes BackOfficePositionRequest(const AccountConfigRequest& request, std::int64_t nMessageID,
+                                        std::int32_t nBrokerID = c_nBroker) {
+  return BackOfficeRequest(TBackOfficeRequest::AccountConfig, nMessageID, request.Body(), nBrokerID);
+}
 
 // An account's brokerage notes of a day.
 struct NotasRequest {

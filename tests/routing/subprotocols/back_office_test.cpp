@@ -115,13 +115,15 @@ TEST(BackOfficeRequests, MatchTheirHandWrittenBytes) {
                                                                       .strTicker = "WIN",
                                                                       .nBolsa = 'F',
                                                                       .pmPositionMode = TPositionMode::pmHedge}),
-       PositionModeChangeRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC"}.Bytes()},
+       BackOfficePositionRequest(
+           PositionModeChangeRequest{
+               .strAccountID = "ABC", .strTicker = "WIN", .nBolsa = 'F', .pmPositionMode = Ord(TPositionMode::pmHedge)},
+           4, 3)},
       {"position configuration",
        Built(TRequests::BuildAccountConfigRequest,
              TPositionModeRequest{
                  .nBrokerID = 3, .strAccountID = account, .nMessageID = 4, .strTicker = "WIN", .nBolsa = 'F'}),
-       PositionModeChangeRequest{.nBrokerID = 3, .nMessageID = 4, .strAccountID = "ABC", .pmPositionMode = std::nullopt}
-           .Bytes()},
+       BackOfficePositionRequest(AccountConfigRequest{.strAccountID = "ABC", .strTicker = "WIN", .nBolsa = 'F'}, 4, 3)},
       {"notes of a day",
        Built(
            TRequests::BuildNotasRequestPacket,
@@ -180,9 +182,11 @@ TEST_F(BackOffice, SendsTheRoutingFeedsRequestsToTheBackOffice) {
   peer.Expect(NewSubscribePositionRequest{.nMessageID = 11}.Bytes());
   // A real account's position mode belongs to the back office, a simulator account's to the routing server.
   RoteamentoChangePositionMode(c_nBroker, "A", false, 12, "WIN", 'F', TPositionMode::pmHedge);
-  peer.Expect(PositionModeChangeRequest{.nMessageID = 12}.Bytes());
+  const PositionModeChangeRequest hedge{
+      .strTicker = "WIN", .nBolsa = 'F', .pmPositionMode = Ord(TPositionMode::pmHedge)};
+  peer.Expect(BackOfficePositionRequest(hedge, 12));
   RoteamentoChangePositionMode(c_nBroker, "A", true, 13, "WIN", 'F', TPositionMode::pmHedge);
-  peer.Expect(BrokerRequest(TRequest::PositionModeChange, 13, PositionModeChangeRequest{}.Fields()));
+  peer.Expect(RequestBytes(hedge, 13));
 }
 
 // A burst of account requests goes out 200 a turn, the next turn 50 ms later.
