@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/guarded.h"
@@ -345,12 +346,18 @@ std::string ComponentMessageIdToName(std::uint32_t number) { return std::to_stri
 // The mask "#,##0" on the whole microseconds, written out: many performance lines carry one or two of these.
 std::string MicrosecondsToLogText(std::int64_t ns) { return MicrosecondsText(ns, FormatSettings()); }
 
+// Demangling takes nearly two thousand instructions, and a listener's name is asked each time one subscribes (each
+// new order subscribes to its asset): each thread keeps the names it made, by the address of the mangled name, which
+// is the same for every object of a type in one module.
 std::string ClassNameOf(const std::type_info& type) {
-  const std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, nullptr), &std::free);
-  const std::string_view name = demangled ? demangled.get() : type.name();
+  thread_local std::unordered_map<const char*, std::string> t_Names;
+  const char* const mangled = type.name();
+  if (const auto found = t_Names.find(mangled); found != t_Names.end()) return found->second;
+  const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, nullptr),
+                                                              &std::free);
+  const std::string_view name = demangled ? demangled.get() : mangled;
   const std::size_t scope = name.rfind("::", name.find('<'));
-  return std::string(scope == name.npos ? name : name.substr(scope + 2));
+  return t_Names.emplace(mangled, scope == name.npos ? name : name.substr(scope + 2)).first->second;
 }
 
 }  // namespace velmar

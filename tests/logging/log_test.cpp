@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 #include "core/guarded.h"
 #include "logging/silent_error.h"
 #include "platform/exceptions.h"
@@ -236,6 +238,12 @@ TEST(Log, NamesTheClassBehindAnInterface) {
   const std::exception* object = &error;
   EXPECT_EQ(GetInterfaceClassName(object), "EReadError");
   EXPECT_EQ(GetInterfaceClassName<std::exception>(nullptr), "nil");
+  // Names asked again, of two types in turn, are each type's own.
+  const std::runtime_error other("");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(GetInterfaceClassName<std::exception>(&other), "runtime_error");
+    EXPECT_EQ(GetInterfaceClassName(object), "EReadError");
+  }
 }
 
 TEST(Guarded, ReportsAFailureAndGoesOn) {
