@@ -90,7 +90,8 @@ inline TBytes BackOfficeMessage(TBackOffice type, const TFields& body, std::int3
 // The back-office service's state and protocol version, from the routing server.
 inline TBytes BackOfficeState(TServiceState state, std::uint8_t nVersion, std::int32_t nBroker = c_nBroker) {
   constexpr std::uint8_t c_nBackOfficeService = 1;
-  return Frame(TFromServer::ServiceState, TFields().U8(c_nBackOfficeService).I64(nBroker).U8(Code(state)).U8(nVersion));
+  return ServiceState{.nService = c_nBackOfficeService, .nBroker = nBroker, .state = state, .nVersion = nVersion}
+      .Bytes();
 }
 
 // A request to the back office: the broker's low 16 bits, and the request id on both sides of the inner type.

@@ -217,11 +217,23 @@ inline TBytes BrokerMessage(TBrokerMessage type, const TFields& body, std::int32
                TFields().U16(static_cast<std::uint16_t>(nBroker)).U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
+// The state and protocol version of one of the server's services for a broker.
+struct ServiceState {
+  std::uint8_t nService = 0;
+  std::int64_t nBroker = c_nBroker;  // or, for the copy trade, its instance
+  TServiceState state = TServiceState::BrokerConnected;
+  std::uint8_t nVersion = 1;
+
+  TBytes Bytes() const {
+    return Frame(TFromServer::ServiceState,
+                 TFields().U8(nService).I64(nBroker).U8(static_cast<std::uint8_t>(state)).U8(nVersion));
+  }
+};
+
 // The routing service's state and protocol version, from the routing server.
 inline TBytes BrokerState(TServiceState state, std::uint8_t nVersion, std::int32_t nBroker = c_nBroker) {
   constexpr std::uint8_t c_nRoutingService = 0;
-  return Frame(TFromServer::ServiceState,
-               TFields().U8(c_nRoutingService).I64(nBroker).U8(static_cast<std::uint8_t>(state)).U8(nVersion));
+  return ServiceState{.nService = c_nRoutingService, .nBroker = nBroker, .state = state, .nVersion = nVersion}.Bytes();
 }
 
 // A request to the broker, with the message id in both of its places.
@@ -1003,19 +1015,6 @@ struct HardLogout {
     if (nActionType) fields.U8(*nActionType);
     if (nMessageType) fields.U8(*nMessageType);
     return Frame(TFromServer::HardLogout, fields);
-  }
-};
-
-// The state and protocol version of one of the server's services for a broker.
-struct ServiceState {
-  std::uint8_t nService = 0;
-  std::int64_t nBroker = c_nBroker;  // or, for the copy trade, its instance
-  TServiceState state = TServiceState::BrokerConnected;
-  std::uint8_t nVersion = 1;
-
-  TBytes Bytes() const {
-    return Frame(TFromServer::ServiceState,
-                 TFields().U8(nService).I64(nBroker).U8(static_cast<std::uint8_t>(state)).U8(nVersion));
   }
 };
 
