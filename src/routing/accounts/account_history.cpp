@@ -422,11 +422,7 @@ bool TAccountHistory::RemoveExcludedOrders() {
       continue;
     }
     const std::unique_ptr<TRoteamentoOrder> order = m_Account.GetTodayOrders().Take(index);
-    if (TRoteamentoManager* manager = m_Account.Roteamento())
-      manager->GetWalletManager()->Orders().DeleteOrder(*order, true);
-    if (m_Account.Position()) m_Account.Position()->DeleteOrder(order.get(), true);
-    if (TRoteamentoAccountPosition* sub = m_Account.SubAccountPosition(order->SubConta()))
-      sub->DeleteOrder(order.get(), true);
+    m_Account.OrderListeners().OrderNotCreated(*order);
     m_Fields.nChecksum -= order->Checksums().Checksum();
     m_Account.CancelThenZero().RemovePendingCancelOrder(order.get());
     // Nothing may keep pointing at the order once it is freed.

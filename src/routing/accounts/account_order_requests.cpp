@@ -145,7 +145,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderChange(const ChangeOrderRec& Re
 }
 
 TRoteamentoAccountPosition* TAccountOrderRequests::PositionOfDescription(const TAccountDescription& AccDesc) const {
-  TRoteamentoAccountPosition* sub = m_Account.SubAccountPosition(AccDesc.strSubAccountID);
+  TRoteamentoAccountPosition* sub = m_Account.SubAccounts().SubAccountPosition(AccDesc.strSubAccountID);
   return sub ? sub : m_Account.Position();
 }
 

@@ -28,6 +28,21 @@ TRoteamentoSubAccount* TAccountSubAccounts::GetSubAccountByID(const std::string&
   return found ? found->get() : nullptr;
 }
 
+TRoteamentoAccountPosition* TAccountSubAccounts::SubAccountPosition(const std::string& strSubAccountID) const {
+  if (strSubAccountID.empty()) return nullptr;
+  const TRoteamentoSubAccount* sub = GetSubAccountByID(strSubAccountID);
+  return sub ? sub->Position() : nullptr;
+}
+
+void TAccountSubAccounts::OrderChanged(const TOrderChange& Change) {
+  if (TRoteamentoAccountPosition* position = SubAccountPosition(Change.Order.SubConta()))
+    position->OrderChanged(Change);
+}
+
+void TAccountSubAccounts::OrderNotCreated(TRoteamentoOrder& Order) {
+  if (TRoteamentoAccountPosition* position = SubAccountPosition(Order.SubConta())) position->OrderNotCreated(Order);
+}
+
 std::string TAccountSubAccounts::SubAccountsFileName() const {
   return SubAccountFilePath(m_Account.GetCorretoraID(), m_Account.AccountID());
 }
@@ -179,7 +194,7 @@ bool TAccountSubAccounts::UpdateSubAccountDefinition(const std::vector<SubAccoun
   m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.ClearOrders(false); });
   for (const auto& order : m_Account.OrdersToday()) {
     if (order->SubConta().empty()) continue;
-    if (TRoteamentoAccountPosition* position = m_Account.SubAccountPosition(order->SubConta())) {
+    if (TRoteamentoAccountPosition* position = SubAccountPosition(order->SubConta())) {
       position->UpdateOrder(order.get(), Currency{});
     }
   }

@@ -12,13 +12,15 @@
 #include "model/routing/performance_records.h"
 #include "model/routing/sub_account_records.h"
 #include "model/routing/sub_account_requests.h"
+#include "routing/accounts/order_listener.h"
 #include "routing/accounts/roteamento_sub_account.h"
 
 namespace velmar {
 
 class TRoteamentoAccount;
+class TRoteamentoAccountPosition;
 
-class TAccountSubAccounts {
+class TAccountSubAccounts final : public IOrderListener {
  public:
   using TSubAccountMap = TListMap<std::string, std::unique_ptr<TRoteamentoSubAccount>>;
 
@@ -37,7 +39,12 @@ class TAccountSubAccounts {
   void PopulateDictionaryWithLoadedSubAccountsFromFile();
   TSubAccountMap* SubAccountItems() const { return m_dctSubAccounts.get(); }
   TRoteamentoSubAccount* GetSubAccountByID(const std::string& strSubAccountID) const;
+  // Null when the account holds no such sub-account.
+  TRoteamentoAccountPosition* SubAccountPosition(const std::string& strSubAccountID) const;
   std::string SubAccountsFileName() const;
+  // An order of a sub-account goes on to that sub-account's position.
+  void OrderChanged(const TOrderChange& Change) override;
+  void OrderNotCreated(TRoteamentoOrder& Order) override;
 
   // Sub-accounts as the server lists them. Each answers whether anything changed; the lists stay the caller's, and
   // what the account keeps of them is copied.

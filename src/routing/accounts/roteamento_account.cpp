@@ -63,6 +63,7 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
                                        const std::string& strAccountID, TCorretora* Corretora)
     : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
                               AccountType, OperationType) {
+  m_OrderListeners = {Position(), m_Roteamento ? &m_Roteamento->GetWalletManager()->Orders() : nullptr, &m_SubAccounts};
   m_History.Invalidate();
   m_BrokerageRules.LoadFromReg();
   // Brokers with large files build their accounts on several threads at once.
@@ -146,17 +147,7 @@ TDateTime TRoteamentoAccount::AccountServerClock() const {
 // The positions that follow the account's orders, and its trades.
 
 void TRoteamentoAccount::UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage) {
-  if (m_Position) m_Position->UpdateOrder(&Order, curOldBrokerage);
-  if (TRoteamentoManager* manager = m_Roteamento) {
-    manager->GetWalletManager()->Orders().NewOrderFull(Order, curOldBrokerage.ToDouble(), false);
-  }
-  if (TRoteamentoAccountPosition* sub = SubAccountPosition(Order.SubConta())) sub->UpdateOrder(&Order, curOldBrokerage);
-}
-
-TRoteamentoAccountPosition* TRoteamentoAccount::SubAccountPosition(const std::string& strSubAccountID) const {
-  if (strSubAccountID.empty()) return nullptr;
-  const TRoteamentoSubAccount* sub = m_SubAccounts.GetSubAccountByID(strSubAccountID);
-  return sub ? sub->Position() : nullptr;
+  m_OrderListeners.OrderChanged({.Order = Order, .OldBrokerage = curOldBrokerage});
 }
 
 void TRoteamentoAccount::ForEachSubAccountPosition(

@@ -48,6 +48,7 @@
 #include "routing/accounts/account_sub_account_plans.h"
 #include "routing/accounts/account_sub_accounts.h"
 #include "routing/accounts/account_treasury.h"
+#include "routing/accounts/order_listener.h"
 #include "routing/accounts/roteamento_basic_account.h"
 #include "routing/accounts/roteamento_sub_account.h"
 
@@ -223,9 +224,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // today's list first, and put back, counted in the sum and the positions, once the rest is gone.
   TOrderList TakeOrdersAwaitingFirstAnswer();
   void ReinstateOrders(TOrderList& Orders);
-  // Positions: the account's and that of the order's sub-account follow an order; the brokerage before the change
-  // lets them take the difference.
+  // Positions: the account's, the order's wallet and that of the order's sub-account follow an order, told in that
+  // order; the brokerage before the change lets them take the difference.
   void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
+  const TOrderListeners& OrderListeners() const { return m_OrderListeners; }
   void ReloadTradeHistory(const std::string& strFromClass);
 
   // Positions and brokerage: of the account, its sub-accounts and its wallets.
@@ -239,8 +241,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   }
   // Every position of a sub-account.
   void ForEachSubAccountPosition(const std::function<void(TRoteamentoAccountPosition&)>& visit) const;
-  // Null when the account holds no such sub-account.
-  TRoteamentoAccountPosition* SubAccountPosition(const std::string& strSubAccountID) const;
 
  private:
   // Times the whole creation, the base part included.
@@ -253,6 +253,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
   // Sub-accounts.
   TAccountSubAccounts m_SubAccounts{*this};
+  // Those told of each event of an order; found once when the account is built.
+  TOrderListeners m_OrderListeners;
   TAccountSubAccountPlans m_SubAccountPlans{*this};
 
   // Definitions.

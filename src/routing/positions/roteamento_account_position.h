@@ -16,6 +16,7 @@
 #include "model/routing/account_records.h"
 #include "model/routing/position_records.h"
 #include "platform/numbers.h"
+#include "routing/accounts/order_listener.h"
 #include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
@@ -38,7 +39,7 @@ enum class TBrokerageTypes : std::uint8_t {
 // A set of TBrokerageTypes, one bit each.
 using TBrokerageTypeSet = std::uint8_t;
 
-class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
+class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public IOrderListener {
  public:
   // Loads the account's risk rules. The pointers are not owned and outlive the position.
   TRoteamentoAccountPosition(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
@@ -69,6 +70,9 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition {
   // Orders and trades.
   // curOldBrokerage is the order's brokerage before the report.
   void UpdateOrder(TRoteamentoOrder* Order, Currency curOldBrokerage);
+  // The account tells its position, and that of the order's sub-account, of each event of an order.
+  void OrderChanged(const TOrderChange& Change) override { UpdateOrder(&Change.Order, Change.OldBrokerage); }
+  void OrderNotCreated(TRoteamentoOrder& Order) override { DeleteOrder(&Order, true); }
   void ClearOrders(bool bClearTrades);
   void ClearZeroOrders(bool bPasswordError);
   void ClearReplay();

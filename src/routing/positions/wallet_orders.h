@@ -12,6 +12,7 @@
 #include "model/routing/account_description.h"
 #include "model/routing/order_enums.h"
 #include "model/routing/position_records.h"
+#include "routing/accounts/order_listener.h"
 
 namespace velmar {
 
@@ -21,13 +22,18 @@ class TRoteamentoOrder;
 class TWalletManager;
 class TWalletPosition;
 
-class TWalletOrders {
+class TWalletOrders final : public IOrderListener {
  public:
   explicit TWalletOrders(TWalletManager& Manager) : m_Manager(Manager) {}
   TWalletOrders(const TWalletOrders&) = delete;
   TWalletOrders& operator=(const TWalletOrders&) = delete;
 
   void NewOrderFull(TRoteamentoOrder& Order, double curOldBrokerage, bool bUpdateFull);
+  // Each account tells the wallets of each event of its orders; the order goes to the wallet it belongs to.
+  void OrderChanged(const TOrderChange& Change) override {
+    NewOrderFull(Change.Order, Change.OldBrokerage.ToDouble(), false);
+  }
+  void OrderNotCreated(TRoteamentoOrder& Order) override { DeleteOrder(Order, true); }
   void DeleteOrder(TRoteamentoOrder& Order, bool bRemoveZeroOrder);
   TWalletPosition* GetWalletByOrder(const TRoteamentoOrder& Order) const;
   bool OrderBelongsToWallet(const TRoteamentoOrder& Order, bool bGeneralWallet, std::int64_t nWalletID) const;
