@@ -427,6 +427,29 @@ TEST_F(AccountBrokerageRefresh, ASubAccountListGivesEachSubAccountsPositionItsOr
   ReleaseManager();
 }
 
+// A report of an order reaches the account's position and, when the order names one, that sub-account's position.
+TEST_F(AccountBrokerageRefresh, AReportReachesTheAccountsPositionAndThatOfTheSubAccountItNames) {
+  for (const char* ticker : {"PETR4", "VALE3"}) m_Market.AddStock(ticker);
+  TRoteamentoAccount& account = *Broker(10).Accounts().GetAccountByID("A1", false, {});
+  const auto sub = [](const char* id) {
+    return SubAccountDesc{.strAccountID = "A1", .strSubAccountID = id, .strNomeTitular = "Trader", .bValid = true};
+  };
+  ASSERT_TRUE(account.SubAccounts().UpdateSubAccountDefinition({sub("S1")}));
+  for (const auto& [id, subAccount, ticker] : {std::tuple("A", "S1", "PETR4"), std::tuple("B", "", "VALE3")}) {
+    KrovanOrderRec report =
+        AccountFixture::ReportOf("A1", {.strClOrdID = id, .strSubAccountID = subAccount, .AssetID = {ticker, 'B'}});
+    report.nBrokerID = 10;
+    TOrderUpdateType type{};
+    bool changed = false;
+    ASSERT_NE(account.NewOrderFull(report, type, changed), nullptr) << id;
+  }
+  EXPECT_NE(account.Position()->GetBasicAsset({"PETR4", 'B'}, 0), nullptr);
+  EXPECT_NE(account.Position()->GetBasicAsset({"VALE3", 'B'}, 0), nullptr);
+  EXPECT_NE(account.Positions().GetSubPositionAsset("S1", {"PETR4", 'B'}, 0), nullptr);
+  EXPECT_EQ(account.Positions().GetSubPositionAsset("S1", {"VALE3", 'B'}, 0), nullptr);
+  ReleaseManager();
+}
+
 // At the change of the day the whole account's results are recomputed, and the financial listeners told of it.
 TEST_F(AccountBrokerageRefresh, TheDayChangeOfAnAccountsPositionTellsTheFinancialListenersOfTheWholeAccount) {
   TCorretora& broker = Broker(10);
