@@ -66,7 +66,7 @@ bool TAccountOrderReports::NewMessageResult(const KrovanMessageResultRec& Messag
   TRoteamentoOrder* order = (*list)[index].get();
   Order = order;
   const std::uint32_t before = order->Checksums().Checksum();
-  const Currency oldBrokerage = order->Details().m_curBrokerage;
+  const Currency oldBrokerage = order->Brokerages().Brokerage();
   order->Events().NewMessageResult(MessageResult);
   m_Account.OrderQueries().RepositionOrder(*list, index);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
@@ -123,7 +123,8 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
     thread_local std::string t_strTermsBefore, t_strTermsAfter;
     std::string termsBefore = std::exchange(t_strTermsBefore, {}), termsAfter = std::exchange(t_strTermsAfter, {});
     order->Checksums().ChecksumTermsTo(termsBefore);
-    oldBrokerage = order->Details().m_curBrokerage;
+    // What the order cost before the report, computed where the server gave none: the positions take the difference.
+    oldBrokerage = order->Brokerages().Brokerage();
     order->Events().UpdateOrder(KrovanOrder);
     m_Account.OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;

@@ -11,6 +11,8 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/roteamento_manager.h"
+#include "routing/positions/roteamento_account_asset.h"
+#include "routing/positions/roteamento_account_position.h"
 #include "support/log_capture.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
@@ -167,6 +169,54 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
   TRoteamentoAccount alone(&early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
                            TUserType::utOwner, "Ana", "4321", &broker);
   EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
+}
+
+// A report or a message result of a known order hands the positions the brokerage that the order had before it, so
+// that they add the change: computed here, since the server gives none, and not the marker of none that it sent.
+TEST_F(OrderBrokerage, AReportOfAKnownOrderPassesOnTheBrokerageTheOrderHadBeforeIt) {
+  WriteKindRule("BOV", "0", "2,5", "0,03", "5");
+  const auto account = NewAccount();
+  const auto report = [](TOrderStatus status, std::int64_t nCumQtd, std::int64_t nEventID) {
+    return KrovanOrderRec{.nBrokerID = c_nBroker,
+                          .strAccountID = "4321",
+                          .lstTrade = {{.dPrice = 10,
+                                        .nQtd = 100,
+                                        .TradeType = TExecutionType::extTrade,
+                                        .strExecID = "E" + std::to_string(nEventID)}},
+                          .AssetID = {"PETR4", 'B'},
+                          .strClOrdID = "C1",
+                          .dPrice = 10,
+                          .nQtd = 200,
+                          .TipoOrdem = TOrderType::botLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .Status = status,
+                          .sAvgPrice = 10,
+                          .nCumQtd = nCumQtd,
+                          .curBrokerage = {-1'0000},
+                          .nEventID = nEventID};
+  };
+  KrovanOrderRec half = report(TOrderStatus::bstPartiallyFilled, 100, 1);
+  TOrderUpdateType type{};
+  bool changed = false;
+  TRoteamentoOrder* order = account->NewOrderFull(half, type, changed);
+  ASSERT_NE(order, nullptr);
+  // 1000 traded: 0.30 and 2.50 are 2.80, and 5 percent on top 2.94.
+  ASSERT_EQ(order->Brokerages().Brokerage(), (Currency{2'9400}));
+  KrovanOrderRec whole = report(TOrderStatus::bstFilled, 200, 2);
+  ASSERT_EQ(account->NewOrderFull(whole, type, changed), order);
+  EXPECT_EQ(type, TOrderUpdateType::outUpdate);
+  EXPECT_TRUE(m_Log.Contains("ExecType=New Status=Filled curOldBrokerage=29400 ")) << m_Log.Text();
+  // 2000 traded: 0.60 and 2.50 are 3.10, and 5 percent on top 3.255.
+  EXPECT_EQ(order->Brokerages().Brokerage(), (Currency{3'2550}));
+  TRoteamentoAccountAsset* asset = account->Position()->GetPositionAsset({"PETR4", 'B'}, 0);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);
+  // A refusal that the server sends afterwards changes nothing of what the order cost.
+  TRoteamentoOrder* matched = nullptr;
+  ASSERT_TRUE(account->NewMessageResult(
+      {.nMessageID = 7, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strClOrdID = "C1"}, matched));
+  EXPECT_EQ(matched, order);
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);
 }
 
 }  // namespace
