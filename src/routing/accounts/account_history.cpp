@@ -210,7 +210,8 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       order = m_Account.GetTodayOrders()[index].get();
       const std::uint32_t before = order->Checksums().Checksum();
       const std::string termsBefore = order->Checksums().ChecksumTerms();
-      oldBrokerage = order->Details().m_curBrokerage;
+      // What the order cost before the report, computed where the server gave none: the positions take the difference.
+      oldBrokerage = order->Brokerages().Brokerage();
       order->Events().UpdateOrder(report);
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(), index);
       m_Fields.nChecksum += order->Checksums().Checksum() - before;
@@ -300,7 +301,7 @@ bool TAccountHistory::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders
     const auto index = m_Account.OrderQueries().FindOrder(m_Account.GetReplayOrders(), report.strClOrdID,
                                                           report.dtCreationDate, report.nVelmarID, report.nMessageID);
     const Currency oldBrokerage =
-        index >= 0 ? m_Account.GetReplayOrders()[index]->Details().m_curBrokerage : Currency{};
+        index >= 0 ? m_Account.GetReplayOrders()[index]->Brokerages().Brokerage() : Currency{};
     m_Account.UpdatePositions(UpdateOrAppend(m_Account.GetReplayOrders(), index, report), oldBrokerage);
   }
   return result;

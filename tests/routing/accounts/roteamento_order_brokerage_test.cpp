@@ -14,6 +14,7 @@
 #include "routing/positions/roteamento_account_asset.h"
 #include "routing/positions/roteamento_account_position.h"
 #include "support/log_capture.h"
+#include "support/running_replay.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
 
@@ -83,6 +84,35 @@ class OrderBrokerage : public testing::Test {
                           .nCumQtd = nQtd,
                           .curBrokerage = {-1'0000}};
     return std::make_unique<TRoteamentoOrder>(&account, &report);
+  }
+
+  // A buy of 200 PETR4 at 10 whose report of the event nEventID brings a trade of 100 and no brokerage.
+  static KrovanOrderRec Report(TOrderStatus status, std::int64_t nCumQtd, std::int64_t nEventID) {
+    return KrovanOrderRec{.nBrokerID = c_nBroker,
+                          .strAccountID = "4321",
+                          .lstTrade = {{.dPrice = 10,
+                                        .nQtd = 100,
+                                        .TradeType = TExecutionType::extTrade,
+                                        .strExecID = "E" + std::to_string(nEventID)}},
+                          .AssetID = {"PETR4", 'B'},
+                          .strClOrdID = "C1",
+                          .dPrice = 10,
+                          .nQtd = 200,
+                          .TipoOrdem = TOrderType::botLimit,
+                          .Side = TOrderSide::bosBuy,
+                          .Status = status,
+                          .sAvgPrice = 10,
+                          .nCumQtd = nCumQtd,
+                          .curBrokerage = {-1'0000},
+                          .nEventID = nEventID};
+  }
+
+  // The account's order of the first of those reports.
+  static TRoteamentoOrder* HalfFilled(TRoteamentoAccount& account) {
+    KrovanOrderRec half = Report(TOrderStatus::bstPartiallyFilled, 100, 1);
+    TOrderUpdateType type{};
+    bool changed = false;
+    return account.NewOrderFull(half, type, changed);
   }
 
   TTempDataFolder m_Folder;
@@ -176,33 +206,13 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
 TEST_F(OrderBrokerage, AReportOfAKnownOrderPassesOnTheBrokerageTheOrderHadBeforeIt) {
   WriteKindRule("BOV", "0", "2,5", "0,03", "5");
   const auto account = NewAccount();
-  const auto report = [](TOrderStatus status, std::int64_t nCumQtd, std::int64_t nEventID) {
-    return KrovanOrderRec{.nBrokerID = c_nBroker,
-                          .strAccountID = "4321",
-                          .lstTrade = {{.dPrice = 10,
-                                        .nQtd = 100,
-                                        .TradeType = TExecutionType::extTrade,
-                                        .strExecID = "E" + std::to_string(nEventID)}},
-                          .AssetID = {"PETR4", 'B'},
-                          .strClOrdID = "C1",
-                          .dPrice = 10,
-                          .nQtd = 200,
-                          .TipoOrdem = TOrderType::botLimit,
-                          .Side = TOrderSide::bosBuy,
-                          .Status = status,
-                          .sAvgPrice = 10,
-                          .nCumQtd = nCumQtd,
-                          .curBrokerage = {-1'0000},
-                          .nEventID = nEventID};
-  };
-  KrovanOrderRec half = report(TOrderStatus::bstPartiallyFilled, 100, 1);
-  TOrderUpdateType type{};
-  bool changed = false;
-  TRoteamentoOrder* order = account->NewOrderFull(half, type, changed);
+  TRoteamentoOrder* order = HalfFilled(*account);
   ASSERT_NE(order, nullptr);
   // 1000 traded: 0.30 and 2.50 are 2.80, and 5 percent on top 2.94.
   ASSERT_EQ(order->Brokerages().Brokerage(), (Currency{2'9400}));
-  KrovanOrderRec whole = report(TOrderStatus::bstFilled, 200, 2);
+  KrovanOrderRec whole = Report(TOrderStatus::bstFilled, 200, 2);
+  TOrderUpdateType type{};
+  bool changed = false;
   ASSERT_EQ(account->NewOrderFull(whole, type, changed), order);
   EXPECT_EQ(type, TOrderUpdateType::outUpdate);
   EXPECT_TRUE(m_Log.Contains("ExecType=New Status=Filled curOldBrokerage=29400 ")) << m_Log.Text();
@@ -216,6 +226,50 @@ TEST_F(OrderBrokerage, AReportOfAKnownOrderPassesOnTheBrokerageTheOrderHadBefore
   ASSERT_TRUE(account->NewMessageResult(
       {.nMessageID = 7, .ResultCode = TMessageResultCode::mrcRejectedBroker, .strClOrdID = "C1"}, matched));
   EXPECT_EQ(matched, order);
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);
+}
+
+// The day's history that brings an order already known hands the positions what the order cost before it, computed
+// here since the server gives none, so that they add only the change that the new fill makes.
+TEST_F(OrderBrokerage, AHistoryAnswerOfAKnownOrderPassesOnTheBrokerageTheOrderHadBeforeIt) {
+  WriteKindRule("BOV", "0", "2,5", "0,03", "5");
+  const auto account = NewAccount();
+  TRoteamentoOrder* order = HalfFilled(*account);
+  ASSERT_NE(order, nullptr);
+  // 1000 traded: 0.30 and 2.50 are 2.80, and 5 percent on top 2.94.
+  ASSERT_EQ(order->Brokerages().Brokerage(), (Currency{2'9400}));
+  TRoteamentoAccountAsset* asset = account->Position()->GetPositionAsset({"PETR4", 'B'}, 0);
+  ASSERT_NE(asset, nullptr);
+  ASSERT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 2.94);
+  KrovanOrderHistoryListRec history{.nBrokerID = c_nBroker,
+                                    .strAccountID = "4321",
+                                    .lstOrderToday = {Report(TOrderStatus::bstFilled, 200, 2)},
+                                    .ResultType = TKrovanResultType::hrtFinal};
+  account->History().OrderHistory(history, 0);
+  ASSERT_EQ(account->OrderQueries().GetOrder("C1", -1, -1), order);
+  // 2000 traded: 0.60 and 2.50 are 3.10, and 5 percent on top 3.255; the positions hold that and not 2.94 more.
+  EXPECT_EQ(order->Brokerages().Brokerage(), (Currency{3'2550}));
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);
+}
+
+// A replay answer that brings one order twice hands the positions, with the second report, what the order cost after
+// the first, computed here since the server gives none.
+TEST_F(OrderBrokerage, AReplayAnswerThatBringsAnOrderTwicePassesOnTheBrokerageOfTheFirstReport) {
+  WriteKindRule("BOV", "0", "2,5", "0,03", "5");
+  const TRunningReplay replay;
+  const auto account = NewAccount();
+  KrovanOrderHistoryListRec history{
+      .nBrokerID = c_nBroker,
+      .strAccountID = "4321",
+      .lstOrderReplay = {Report(TOrderStatus::bstPartiallyFilled, 100, 1), Report(TOrderStatus::bstFilled, 200, 2)},
+      .ResultType = TKrovanResultType::hrtReplayFinal};
+  account->History().OrderHistory(history, 0);
+  ASSERT_EQ(account->GetReplayOrders().size(), 1U);
+  // 2000 traded: 0.60 and 2.50 are 3.10, and 5 percent on top 3.255; the positions hold that and not the 2.94 of the
+  // first report, and one unit, more.
+  EXPECT_EQ(account->GetReplayOrders()[0]->Brokerages().Brokerage(), (Currency{3'2550}));
+  TRoteamentoAccountAsset* asset = account->Position()->GetPositionAsset({"PETR4", 'B'}, 0);
+  ASSERT_NE(asset, nullptr);
   EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);
 }
 
