@@ -30,11 +30,24 @@ TEnumTable::TEnumTable(std::string_view enumeratorList) {
     if (!enumerator.empty()) next = Evaluate(StripBlanks(enumerator));
     m_lstEntries.push_back({name, next++});
   }
+  std::int64_t largest = -1;
+  for (const TEntry& entry : m_lstEntries) largest = std::max(largest, entry.Value);
+  m_arFirstOfSmall.assign(static_cast<std::size_t>(std::clamp<std::int64_t>(largest + 1, 0, c_nSmallValues)), -1);
+  for (std::size_t index = m_lstEntries.size(); index-- > 0;) {
+    const std::int64_t value = m_lstEntries[index].Value;
+    if (value >= 0 && value < std::ssize(m_arFirstOfSmall))
+      m_arFirstOfSmall[static_cast<std::size_t>(value)] = static_cast<std::int32_t>(index);
+  }
 }
 
 std::string TEnumTable::NameOf(std::int64_t value) const {
   const auto* entry = Find(value);
   return entry ? std::string(entry->Name) : std::to_string(value);
+}
+
+const std::string_view* TEnumTable::FindName(std::int64_t value) const {
+  const auto* entry = Find(value);
+  return entry ? &entry->Name : nullptr;
 }
 
 std::optional<std::int64_t> TEnumTable::ValueOf(std::string_view name) const {
@@ -43,6 +56,10 @@ std::optional<std::int64_t> TEnumTable::ValueOf(std::string_view name) const {
 }
 
 const TEnumTable::TEntry* TEnumTable::Find(std::int64_t value) const {
+  if (value >= 0 && value < std::ssize(m_arFirstOfSmall)) {
+    const std::int32_t index = m_arFirstOfSmall[static_cast<std::size_t>(value)];
+    return index < 0 ? nullptr : &m_lstEntries[static_cast<std::size_t>(index)];
+  }
   const auto entry = std::ranges::find(m_lstEntries, value, &TEntry::Value);
   return entry == m_lstEntries.end() ? nullptr : &*entry;
 }

@@ -26,6 +26,8 @@ class TEnumTable {
   explicit TEnumTable(std::string_view enumeratorList);
 
   std::string NameOf(std::int64_t value) const;
+  // The first enumerator's name of the value, or null for a value that has none.
+  const std::string_view* FindName(std::int64_t value) const;
   bool Contains(std::int64_t value) const { return Find(value) != nullptr; }
   std::optional<std::int64_t> ValueOf(std::string_view name) const;
 
@@ -39,6 +41,10 @@ class TEnumTable {
   std::int64_t Evaluate(std::string_view initialiser) const;
 
   std::vector<TEntry> m_lstEntries;
+  // For each value from 0 below c_nSmallValues, the index of its first entry, or -1: names are asked on every
+  // order's way, and most values are small.
+  static constexpr std::int64_t c_nSmallValues = 256;
+  std::vector<std::int32_t> m_arFirstOfSmall;
 };
 
 template <class E>
@@ -67,9 +73,9 @@ bool IsKnownEnum(E value) {
 // The enumerator's name without its lower-case prefix ("Buy" for sdBuy); nothing for a value that has no name.
 template <NamedEnum E>
 std::optional<std::string> EnumStem(E value) {
-  if (!IsKnownEnum(value)) return std::nullopt;
-  auto name = EnumName(value);
-  return name.erase(0, name.find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
+  const std::string_view* name = EnumTable<E>().FindName(static_cast<std::int64_t>(value));
+  if (!name) return std::nullopt;
+  return std::string(*name).erase(0, name->find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
 }
 
 template <NamedEnum E>
