@@ -1,5 +1,9 @@
 #include "model/routing/position_records.h"
 
+#include <array>
+#include <charconv>
+#include <string_view>
+
 #include "core/guarded.h"
 #include "logging/structured_log.h"
 #include "model/routing/printable_names.h"
@@ -50,9 +54,15 @@ void TakeOpenPosition(AccOpenPositionRec& stored, const AccountOpenPositionRec& 
 
 // "AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", put together directly: each open position names three of these.
 std::string TAccPosRec::ToString() const {
-  std::string text = "AccPosRec=(Side=";
-  text.append(velmar::ToString(Side)).append(" Qtd=").append(std::to_string(nQtd)).append(" AvgPrice=");
-  return text.append(FloatToStrF(dAvgPrice, TFloatFormat::ffFixed, 18, 2, FormatSettings())).append(")");
+  // Its pieces first, so that the text is allocated once: each open position's entry holds three of these.
+  const std::string side = velmar::ToString(Side);
+  std::array<char, 24> qtd{};
+  const std::string_view qtdText(qtd.data(), std::to_chars(qtd.data(), qtd.data() + qtd.size(), nQtd).ptr);
+  const std::string price = FloatToStrF(dAvgPrice, TFloatFormat::ffFixed, 18, 2, FormatSettings());
+  constexpr std::string_view c_Head = "AccPosRec=(Side=", c_Qtd = " Qtd=", c_Price = " AvgPrice=";
+  std::string text;
+  text.reserve(c_Head.size() + side.size() + c_Qtd.size() + qtdText.size() + c_Price.size() + price.size() + 1);
+  return text.append(c_Head).append(side).append(c_Qtd).append(qtdText).append(c_Price).append(price).append(")");
 }
 
 TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
