@@ -85,13 +85,20 @@ TAnswerHead ReadAnswerHead(TByteReader& in) {
   return head;
 }
 
+// An entry that gives a size smaller than what was read of it would send the reader back over bytes it has read, so
+// that a few bytes could stand for any number of entries: the frame is refused.
+void EndEntry(TByteReader& in, std::size_t start, std::uint16_t length) {
+  if (start + length < in.Position()) throw EReadError("An entry longer than the size it gives");
+  in.Seek(start + length);
+}
+
 template <class ReadEntry>
 void ReadEntries(TByteReader& in, std::size_t count, ReadEntry&& readEntry) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t start = in.Position();
     const std::uint16_t length = in.Word();
     readEntry(i);
-    in.Seek(start + length);
+    EndEntry(in, start, length);
   }
 }
 
@@ -101,7 +108,7 @@ TAIActionParam ReadParam(TByteReader& in) {
   const std::uint16_t length = in.Word();
   param.pnName = static_cast<TVelmarAIParamName>(in.Word());
   param.Value.Read(in);
-  in.Seek(start + length);
+  EndEntry(in, start, length);
   return param;
 }
 

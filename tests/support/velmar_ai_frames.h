@@ -141,6 +141,8 @@ struct VelmarAIAction {
   std::vector<VelmarAIParam> lstParams;
   std::vector<VelmarAIParam> lstConfirms;
   std::size_t nNewerBytes = 0;
+  // A size that does not cover the action, for a server that lies.
+  std::optional<std::uint16_t> nLyingSize;
 
   TFields Fields() const {
     TFields fields;
@@ -150,7 +152,7 @@ struct VelmarAIAction {
       fields.U16(static_cast<std::uint16_t>(params->size()));
       for (const VelmarAIParam& param : *params) fields.Append(param.Fields());
     }
-    return Sized(fields, nNewerBytes);
+    return nLyingSize ? TFields().U16(*nLyingSize).Append(fields) : Sized(fields, nNewerBytes);
   }
 };
 

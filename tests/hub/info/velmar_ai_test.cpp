@@ -212,6 +212,21 @@ TEST_F(InfoVelmarAI, ActionsAreReadWithTheirParametersAndWhatANewerServerAddsIsS
   EXPECT_EQ(second.nValue, -1);
 }
 
+// An action that gives itself a size of nothing would have the reader take the same bytes for every action of the
+// count: the answer is refused, and its request stays pending.
+TEST_F(InfoVelmarAI, AnActionShorterThanWhatItHoldsRefusesItsAnswer) {
+  auto peer = LogIn();
+  const std::int64_t id = SendInference(peer);
+  const VelmarAIAction lying{.nName = 12, .nType = 5, .value = VelmarAIInt64Value(100), .nLyingSize = 0};
+  auto answer = Packet(id, true, "done");
+  answer.details = VelmarAIDetails{.kind = TVelmarAIAnswerKind::Action, .lstStrippedInput = {"buy petr4"}};
+  answer.actions = {lying, lying, lying};
+  peer.Send(answer.Bytes());
+  ExpectSilence(peer);
+  EXPECT_TRUE(m_Log.Contains("An entry longer than the size it gives")) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count(fmt::format("RequestDone RequestID={}", id)), 0);
+}
+
 TEST_F(InfoVelmarAI, AnInferenceAnswerBelowItsVersionIsIgnoredAndTheRequestStaysPending) {
   auto peer = LogIn();
   const std::int64_t id = SendInference(peer);
