@@ -256,6 +256,8 @@ void TTradingRoomProtocolDecoder::ProcessSearchResult(TFrameReader& in) {
     }
     if (in.BeforeEnd()) hit.verType = in.Byte();
     m_lstUserSearchResult->push_back(std::move(hit));
+    // Nor may it end before what was read of it: the walk would read the same bytes again as further hits.
+    if (start + size < in.Position()) throw EReadError(fmt::format("Search entry of {} bytes at {}", size, start));
     in.Seek(start + size);
   }
   if (!bLast) return;

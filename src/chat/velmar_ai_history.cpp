@@ -77,15 +77,10 @@ void WriteHistoryMessage(TByteWriter& out, const TVelmarAIHistoryMessage& messag
   out.Int32(message.SelectedStrixID);
 }
 
-template <class ReadEntry>
-void ReadHistoryEntries(TByteReader& in, ReadEntry&& readEntry) {
+template <class Body>
+void ReadHistoryEntries(TByteReader& in, Body&& readEntry) {
   const std::uint16_t count = in.Word();
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const std::size_t start = in.Position();
-    const std::uint16_t length = in.Word();
-    readEntry();
-    in.Seek(start + length);
-  }
+  for (std::uint16_t i = 0; i < count; ++i) ReadEntry(in, readEntry);
 }
 
 // A message as the server sends it; links only from version 2 on.
@@ -120,12 +115,11 @@ TVelmarAIHistoryMessage ReadHistoryMessage(TByteReader& in, std::uint8_t version
   const std::uint16_t items = in.Word();
   message.StrixContinue = in.Boolean();
   for (std::uint16_t i = 0; i < items; ++i) {
-    const std::size_t start = in.Position();
-    const std::uint16_t length = in.Word();
-    TVelmarAIHistoryStrixItem& item = message.arStrixItems.emplace_back();
-    item.StrixType = in.Byte();
-    item.StrixText = ReadVelmarAIText(in);
-    in.Seek(start + length);
+    ReadEntry(in, [&] {
+      TVelmarAIHistoryStrixItem& item = message.arStrixItems.emplace_back();
+      item.StrixType = in.Byte();
+      item.StrixText = ReadVelmarAIText(in);
+    });
   }
   if (message.MessageFirst) {
     message.SelectedStrixID = in.Int32();

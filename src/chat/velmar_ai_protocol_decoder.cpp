@@ -85,30 +85,17 @@ TAnswerHead ReadAnswerHead(TByteReader& in) {
   return head;
 }
 
-// An entry that gives a size smaller than what was read of it would send the reader back over bytes it has read, so
-// that a few bytes could stand for any number of entries: the frame is refused.
-void EndEntry(TByteReader& in, std::size_t start, std::uint16_t length) {
-  if (start + length < in.Position()) throw EReadError("An entry longer than the size it gives");
-  in.Seek(start + length);
-}
-
-template <class ReadEntry>
-void ReadEntries(TByteReader& in, std::size_t count, ReadEntry&& readEntry) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t start = in.Position();
-    const std::uint16_t length = in.Word();
-    readEntry(i);
-    EndEntry(in, start, length);
-  }
+template <class ReadEntryAt>
+void ReadEntries(TByteReader& in, std::size_t count, ReadEntryAt&& readEntry) {
+  for (std::size_t i = 0; i < count; ++i) ReadEntry(in, [&] { readEntry(i); });
 }
 
 TAIActionParam ReadParam(TByteReader& in) {
   TAIActionParam param;
-  const std::size_t start = in.Position();
-  const std::uint16_t length = in.Word();
-  param.pnName = static_cast<TVelmarAIParamName>(in.Word());
-  param.Value.Read(in);
-  EndEntry(in, start, length);
+  ReadEntry(in, [&] {
+    param.pnName = static_cast<TVelmarAIParamName>(in.Word());
+    param.Value.Read(in);
+  });
   return param;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "core/mailboxes.h"
 #include "core/safe_post.h"
@@ -55,6 +56,18 @@ void WriteEntry(TByteWriter& out, Body&& writeEntry) {
   const std::size_t length = out.Position() - start;
   if (length > std::numeric_limits<std::uint16_t>::max()) throw ETooLarge("An entry beyond its length field");
   out.At(start).Word(static_cast<std::uint16_t>(length));
+}
+
+// Reads an entry behind its UInt16 length, which counts the entry from its first byte, and goes to its end, past what
+// a newer server adds. A length that does not cover what was read of the entry would send the reader back over bytes
+// it has read, so that a few bytes could stand for any number of entries: the frame is refused.
+template <class Body>
+void ReadEntry(TByteReader& in, Body&& readEntry) {
+  const std::size_t start = in.Position();
+  const std::uint16_t length = in.Word();
+  readEntry();
+  if (start + length < in.Position()) throw EReadError("An entry longer than the size it gives");
+  in.Seek(start + length);
 }
 
 // The window gets the response, which it then owns; without a window nothing is posted and the response is freed.

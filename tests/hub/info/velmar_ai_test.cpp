@@ -419,6 +419,19 @@ TEST_F(InfoVelmarAI, SessionsAnswersReadLinksFromVersionTwoAndTheHeaderFieldsOnl
   }
 }
 
+// A context that gives itself a size of nothing would have the reader take the same bytes for every context of the
+// count: the answer is refused.
+TEST_F(InfoVelmarAI, AHistoryEntryShorterThanWhatItHoldsRefusesItsAnswer) {
+  auto peer = LogIn();
+  TFields message;
+  message.I32(1).I32(40).U8(0).U8(1).Text16("text").U16(0);  // a later packet of a message, without links
+  message.U16(3).U16(0).U8(1).Text16("ctx").Text16("lnk");   // three contexts, one written, its size 0
+  peer.Send(VelmarAISessionsAnswer{.strSessionID = "s1", .lstMessages = {message}}.Bytes());
+  ASSERT_TRUE(m_Log.WaitFor("An entry longer than the size it gives"));
+  ExpectSilence(peer);
+  EXPECT_EQ(m_Log.Count("ProcessGetSessionsResponse OK"), 0) << m_Log.Text();
+}
+
 TEST_F(InfoVelmarAI, HistoryAnswersAreLoggedRawAndAVersionZeroOrACutOneIsDropped) {
   auto peer = LogIn();
   peer.Send(VelmarAIAnswer(TVelmarAIMessage::GetSessions, TFields().U8(0).Zeros(299)));  // version 0
