@@ -254,10 +254,11 @@ void TTradingRoomProtocolDecoder::ProcessSearchResult(TFrameReader& in) {
       hit.strUsername = in.Text();
       hit.nUserID = id;
     }
-    if (in.BeforeEnd()) hit.verType = in.Byte();
-    m_lstUserSearchResult->push_back(std::move(hit));
     // Nor may it end before what was read of it: the walk would read the same bytes again as further hits.
     if (start + size < in.Position()) throw EReadError(fmt::format("Search entry of {} bytes at {}", size, start));
+    // The version comes only from servers that send it, inside the entry: a byte past it is the next hit's.
+    if (in.BeforeEnd() && in.Position() < start + size) hit.verType = in.Byte();
+    m_lstUserSearchResult->push_back(std::move(hit));
     in.Seek(start + size);
   }
   if (!bLast) return;

@@ -76,8 +76,8 @@ struct TradingRoomUserBasicInfo {
   }
 };
 
-// A hit of a search: a direct channel names its user, any other its member count. nSize is what the entry says its
-// size is, its own unless given.
+// A hit of a search: a direct channel names its user, any other its member count; a newer server ends it with its
+// version. nSize is what the entry says its size is, its own unless given.
 struct TradingRoomSearchHit {
   static constexpr std::uint8_t c_nDirect = 0;
   std::string strName;
@@ -86,6 +86,7 @@ struct TradingRoomSearchHit {
   std::uint8_t nChannelType = c_nDirect;
   std::string strUsername;
   std::int64_t nMemberCount = 0;
+  std::optional<std::uint8_t> nVerType;
   std::optional<std::uint16_t> nSize;
 
   TFields Fields() const {
@@ -96,6 +97,7 @@ struct TradingRoomSearchHit {
     } else {
       fields.I64(nMemberCount);
     }
+    if (nVerType) fields.U8(*nVerType);
     return nSize ? TFields().U16(*nSize).Append(fields) : Sized(fields);
   }
 };

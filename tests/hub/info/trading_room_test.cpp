@@ -370,6 +370,52 @@ TEST_F(InfoTradingRoom, ASearchEntrySmallerThanItsSizeFieldIsADecodingError) {
   EXPECT_EQ(searches.back()[0].strUsername, "bo");
 }
 
+// A hit whose size ends inside its own user name: the walk would go back and read the rest of the name as a hit of
+// its own. Laid out so that the frame, taken as the size says, ends cleanly after that second hit.
+TEST_F(InfoTradingRoom, ASearchHitThatEndsBeforeWhatWasReadOfItRefusesItsFrame) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const TBytes inner = TradingRoomSearchHit{.strName = "ann", .nID = 7, .strUsername = "an"}.Fields().Bytes();
+  // Size, name "b", id, photo, channel type and the user name's length: the size points at the name's first byte.
+  constexpr std::uint16_t c_nToTheUserName = 2 + 3 + 8 + 1 + 1 + 2;
+  const TradingRoomSearchHit lying{
+      .strName = "b", .nID = 5, .strUsername = std::string(inner.begin(), inner.end()), .nSize = c_nToTheUserName};
+  peer.Send(TradingRoomSearchResult{.lstHits = {lying}}.Bytes());
+  ASSERT_TRUE(m_Log.WaitFor("TTradingRoomProtocolDecoder.ProcessMessage : 5 : ERROR="));
+  // The refused frame leaves no hit behind for the next one.
+  peer.Send(TradingRoomSearchResult{.lstHits = {{.strName = "bob", .nID = 3, .strUsername = "bo"}}}.Bytes());
+  const auto searches = m_Chat.Await([](auto& calls) { return !calls.lstSearches.empty(); },
+                                     [](auto& calls) { return calls.lstSearches; });
+  ASSERT_EQ(searches.size(), 1U);
+  ASSERT_EQ(searches[0].size(), 1U);
+  EXPECT_EQ(searches[0][0].nUserID, 3);
+}
+
+// The version ends a hit only when the server sent it: a byte past the hit's size is the next hit's.
+TEST_F(InfoTradingRoom, ASearchHitsVersionIsReadOnlyInsideTheHit) {
+  auto peer = LogInToChat();
+  ExpectUserRequest(peer);
+  const struct {
+    std::optional<std::uint8_t> nFirst, nSecond;
+  } cases[] = {{std::nullopt, std::nullopt}, {3, 4}, {std::nullopt, 2}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    peer.Send(TradingRoomSearchResult{
+        .lstHits =
+            {{.strName = "ann", .nID = 7, .strUsername = "an", .nVerType = cases[i].nFirst},
+             {.strName = "general", .nID = 70, .nChannelType = 2, .nMemberCount = 12, .nVerType = cases[i].nSecond}}}
+                  .Bytes());
+    const auto hits = m_Chat.Await([&](auto& calls) { return calls.lstSearches.size() > i; },
+                                   [&](auto& calls) { return calls.lstSearches[i]; });
+    ASSERT_EQ(hits.size(), 2U) << i;
+    EXPECT_EQ(hits[0].nUserID, 7) << i;
+    EXPECT_EQ(hits[0].verType, cases[i].nFirst.value_or(0)) << i;
+    EXPECT_EQ(hits[1].nChannelID, 70) << i;
+    EXPECT_EQ(hits[1].nMemberCount, 12) << i;
+    EXPECT_EQ(hits[1].verType, cases[i].nSecond.value_or(0)) << i;
+  }
+  EXPECT_EQ(m_Log.Count("TTradingRoomProtocolDecoder.ProcessMessage : 5 : ERROR="), 0) << m_Log.Text();
+}
+
 TEST_F(InfoTradingRoom, ALongMessageTextIsCutBeforeTheCharacterThatDoesNotFit) {
   auto peer = LogInToChat();
   ExpectUserRequest(peer);
