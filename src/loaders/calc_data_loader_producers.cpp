@@ -9,6 +9,7 @@
 #include "core/guarded.h"
 #include "core/number_utils.h"
 #include "loaders/calc_data_loader.h"
+#include "platform/frame_clock.h"
 
 namespace velmar {
 namespace {
@@ -36,9 +37,14 @@ void AppendSignal(std::vector<QuoteAssetSignal>& waiting, QuoteAssetSignal& sign
   waiting.emplace_back(std::move(signal)).TimeStamp = {};
 }
 
-QuoteTimeStampTrack TrackFrom(std::int64_t arrival) {
+// `sent` is a reading of the clock taken for the hand-over.
+QuoteTimeStampTrack TrackFrom(std::int64_t arrival, std::int64_t sent) {
   if (arrival == 0) return {};
-  return {.bTracking = true, .nTimeStampZephelArrive = arrival, .nTimeStampZephelSent = GetNanoTickCount()};
+  return {.bTracking = true, .nTimeStampZephelArrive = arrival, .nTimeStampZephelSent = sent};
+}
+
+QuoteTimeStampTrack TrackFrom(std::int64_t arrival) {
+  return arrival == 0 ? QuoteTimeStampTrack{} : TrackFrom(arrival, GetNanoTickCount());
 }
 
 // Every item of a series starts with its date and number.
@@ -136,11 +142,15 @@ void TCalcDataLoader::AddTradeCancelSafe(TradeCancel Cancel) {
 void TCalcDataLoader::AddQuoteSignalSafe(const TDataSerieIdentifier& a_DataSerieID, TByteSpan a_Quote,
                                          TDataSerieDataType a_DataType, std::int64_t nArrival) {
   const bool isDaily = a_DataType == TDataSerieDataType::dstDaily;
+  // A traced bar's hand-over is read after its arrival was. An untraced one's wait for the store's lock starts at the
+  // reading of the frame that brought it: the frame's handling before this takes microseconds, against the 200 ms of
+  // a slow lock.
+  const std::int64_t now = nArrival != 0 ? GetNanoTickCount() : FrameNanoTickCount();
   TQuotePart part{.DataSerieID = a_DataSerieID,
                   .QuoteType = isDaily ? TQuoteSignalKind::qskDailyQuote : TQuoteSignalKind::qskQuote,
                   .Quote = a_Quote,
-                  .TimeStamp = TrackFrom(nArrival)};
-  const TStopwatch locked;
+                  .TimeStamp = TrackFrom(nArrival, now)};
+  const TStopwatch locked(now);
   m_dctPendingQuoteSignal.SendPart(a_DataSerieID, std::move(part), MergeQuotePart, MakeQuoteList);
   LogIfSlow(
       locked, c_nSlowQuoteLock,
