@@ -135,16 +135,6 @@ std::size_t AssetCount(const TAssetClassLists& assets) {
   return nCount;
 }
 
-// Deleting a plan and asking for it carry the same body, after the copy header:
-//   version            byte     0
-//   plan id            int64
-auto PlanActionBody(std::string_view operation, const TCopySubAccountPlanActionRequest& request) {
-  return [operation, &request](TKrovanWriter& out) {
-    out.Fields(std::uint8_t{0}, request.PlanID);
-    AppendLogRoteamento("TWalletProtocolDecoder.{} :{}", operation, request.ToString());
-  };
-}
-
 }  // namespace
 
 // The head of a copy-trade request:
@@ -419,22 +409,29 @@ std::size_t TCopyTradeProtocol::BuildCopySubAccountPlanCreateRequest(TFrameBuffe
       });
 }
 
-// A plan to delete: the body of PlanActionBody.
-std::size_t TCopyTradeProtocol::BuildCopySubAccountPlanDeleteRequest(TFrameBuffer buffer,
-                                                                     TCopySubAccountPlanActionRequest& request) {
-  constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanDeleteRequest";
-  return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
-                          TCopyRequestKind::CopySubAccountPlanAction, TKrovanCopyTradeRequest::CopySubAccountPlanDelete,
-                          PlanActionBody(c_strOperation, request));
+// Deleting a plan and asking for it are one request of two inner types; after the copy header:
+//   version            byte     0
+//   plan id            int64
+std::size_t TCopyTradeProtocol::BuildPlanActionRequest(std::string_view operation, TFrameBuffer buffer,
+                                                       TCopySubAccountPlanActionRequest& request,
+                                                       TKrovanCopyTradeRequest innerType) {
+  return BuildCopyRequest(operation, buffer, request, request.InstanceID, request.MessageID,
+                          TCopyRequestKind::CopySubAccountPlanAction, innerType, [&](TKrovanWriter& out) {
+                            out.Fields(std::uint8_t{0}, request.PlanID);
+                            AppendLogRoteamento("TWalletProtocolDecoder.{} :{}", operation, request.ToString());
+                          });
 }
 
-// A plan to describe: the body of PlanActionBody.
+std::size_t TCopyTradeProtocol::BuildCopySubAccountPlanDeleteRequest(TFrameBuffer buffer,
+                                                                     TCopySubAccountPlanActionRequest& request) {
+  return BuildPlanActionRequest("BuildCopySubAccountPlanDeleteRequest", buffer, request,
+                                TKrovanCopyTradeRequest::CopySubAccountPlanDelete);
+}
+
 std::size_t TCopyTradeProtocol::BuildCopySubAccountPlanInfoRequest(TFrameBuffer buffer,
                                                                    TCopySubAccountPlanActionRequest& request) {
-  constexpr std::string_view c_strOperation = "BuildCopySubAccountPlanInfoRequest";
-  return BuildCopyRequest(c_strOperation, buffer, request, request.InstanceID, request.MessageID,
-                          TCopyRequestKind::CopySubAccountPlanAction, TKrovanCopyTradeRequest::CopySubAccountPlanInfo,
-                          PlanActionBody(c_strOperation, request));
+  return BuildPlanActionRequest("BuildCopySubAccountPlanInfoRequest", buffer, request,
+                                TKrovanCopyTradeRequest::CopySubAccountPlanInfo);
 }
 
 // The summary of a wallet's position, and its updates, after the copy header:

@@ -109,6 +109,8 @@ class TCopyTradeProtocol {
   std::size_t BuildCopyRequest(std::string_view operation, TFrameBuffer buffer, Request& request,
                                std::int64_t nInstanceID, std::int64_t& nMessageID, TCopyRequestKind kind,
                                TKrovanCopyTradeRequest innerType, auto writeBody);
+  std::size_t BuildPlanActionRequest(std::string_view operation, TFrameBuffer buffer,
+                                     TCopySubAccountPlanActionRequest& request, TKrovanCopyTradeRequest innerType);
 
   TWindowHandle WalletManagerHandle() const;
 
