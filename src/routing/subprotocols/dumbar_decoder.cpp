@@ -39,6 +39,15 @@ void Post(TWindowHandle window, TMessageID id, auto&&... payload) {
   if (window != NoWindow) SafePostMessage(window, id, std::forward<decltype(payload)>(payload)...);
 }
 
+// A task of the broker's, with a status, before its body is read.
+TTaskRec ReceivedTask(std::int32_t nBrokerID) {
+  TTaskRec task;
+  task.Status.emplace();
+  task.nCorretoraID = nBrokerID;
+  task.ftFeedID = TFeedType::ftDefault;
+  return task;
+}
+
 // Appends the lists of one account to those gathered so far, keeping their order.
 template <class T>
 void Gather(std::vector<T>& gathered, std::vector<T>& list) {
@@ -148,10 +157,7 @@ bool TDumbarProtocolDecoder::ClosedToday(TDateTime dtClose) const {
 
 // A whole task, as DecodeDumbarTask reads it; one of a history joins its account's download.
 void TDumbarProtocolDecoder::ProcessDumbarTask(std::int32_t nBrokerID, TKrovanReader& in) {
-  TTaskRec task;
-  task.Status.emplace();
-  task.nCorretoraID = nBrokerID;
-  task.ftFeedID = TFeedType::ftDefault;
+  TTaskRec task = ReceivedTask(nBrokerID);
   DecodeDumbarTask(in, task);
   AppendLogAlgoritmos("TDumbarProtocolDecoder.ProcessDumbarTask :{}", task.ToString());
   if (task.bHistory) {
@@ -166,10 +172,7 @@ void TDumbarProtocolDecoder::ProcessDumbarTask(std::int32_t nBrokerID, TKrovanRe
 
 // A task's status, as DecodeDumbarTaskStatus reads it.
 void TDumbarProtocolDecoder::ProcessDumbarTaskStatus(std::int32_t nBrokerID, TKrovanReader& in) {
-  TTaskRec task;
-  task.Status.emplace();
-  task.nCorretoraID = nBrokerID;
-  task.ftFeedID = TFeedType::ftDefault;
+  TTaskRec task = ReceivedTask(nBrokerID);
   DecodeDumbarTaskStatus(in, task);
   AppendLogAlgoritmos(
       "TDumbarProtocolDecoder.ProcessDumbarTaskStatus : BrokerID={} Conta={} MessageID={} VelmarID={} TaskID={} "
