@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,16 +50,22 @@ std::string ReadLine(const fs::path& path) {
   return line;
 }
 
+enum class TSocketEnd : std::uint8_t { Server, Other, Gone };
+
 // Whether a descriptor is a TCP socket whose local port is one of these: a server's end of a connection. The socket
 // is asked itself, since one that was reset has already left the kernel's connection tables while the server still
-// holds it.
-bool IsServerSocket(int descriptor, const std::set<int>& ports) {
+// holds it. A socket that cannot be asked has been closed since it was listed, and its number may name another file
+// by now: the servers close their ends of the library's connections while they are counted.
+TSocketEnd SocketEnd(int descriptor, const std::set<int>& ports) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
-  if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
-  if (address.ss_family == AF_INET) return ports.contains(ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port));
-  if (address.ss_family == AF_INET6) return ports.contains(ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port));
-  return false;
+  if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return errno == EBADF || errno == ENOTSOCK ? TSocketEnd::Gone : TSocketEnd::Other;
+  }
+  int port = -1;
+  if (address.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  if (address.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  return ports.contains(port) ? TSocketEnd::Server : TSocketEnd::Other;
 }
 
 // What the library holds of the process. Its threads are those that it named; the sandbox's threads keep the name
@@ -82,13 +90,21 @@ TFootprint Measure(const std::set<int>& serverPorts) {
     footprint.strThreads += " " + name;
   }
   for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::string target = fs::read_symlink(descriptor.path(), error).string();
-    if (error) continue;  // closed while it was being looked at
-    if (target.starts_with("socket:[") && IsServerSocket(std::stoi(descriptor.path().filename()), serverPorts))
-      continue;
-    ++footprint.nDescriptors;
-    footprint.strDescriptors += " " + target;
+    // The number is looked at again when its socket went between the two looks.
+    for (;;) {
+      std::error_code error;
+      const std::string target = fs::read_symlink(descriptor.path(), error).string();
+      if (error) break;  // closed while it was being looked at
+      const TSocketEnd end = target.starts_with("socket:[")
+                                 ? SocketEnd(std::stoi(descriptor.path().filename()), serverPorts)
+                                 : TSocketEnd::Other;
+      if (end == TSocketEnd::Gone) continue;
+      if (end == TSocketEnd::Other) {
+        ++footprint.nDescriptors;
+        footprint.strDescriptors += " " + target;
+      }
+      break;
+    }
   }
   return footprint;
 }
