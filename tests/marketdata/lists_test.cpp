@@ -230,9 +230,13 @@ TEST_F(ZephelLists, ASecurityListKeepsItsRequestIdUntilItIsWhole) {
   TInbox manager(g_SecurityListManagerHandle);
   m_Client->RequestSecurityList("PETR", 'B', TSecurityListType::slOptionBuyAndSell, TBrivantoType::btOption);
   const auto request = Sent().at(0);
-  auto in = ReadZephelRequest(request);
-  const auto id = in.I32();
-  EXPECT_EQ(in.Raw(in.Remaining()), FromHex("1400 42 0400 50455452 04000000 06"));
+  const auto id = ReadZephelRequest(request).I32();
+  EXPECT_EQ(request, (SecurityListRequest{.nRequestID = id,
+                                          .nType = 20,  // options to buy and to sell
+                                          .nExchange = 'B',
+                                          .strTicker = "PETR",
+                                          .nAssetType = 6}  // options
+                          .Bytes()));
 
   const auto part = [&](bool isLast, std::string_view ticker) {
     const auto option =

@@ -40,11 +40,12 @@ class ZephelRankings : public TZephelFixture {
 };
 
 TEST_F(ZephelRankings, TheListOfEachExchangeHasItsOwnRequest) {
-  for (const auto& [exchange, request] : {std::pair('B', 36), std::pair('F', 36), std::pair('D', 89)}) {
+  for (const auto& [exchange, request] : {std::pair('B', TRequest::RankingList), std::pair('F', TRequest::RankingList),
+                                          std::pair('D', TRequest::OtherRankingList)}) {
     m_Client->RequestAssetRankingList(exchange);
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(sent[0], (TBytes{0x02, static_cast<std::uint8_t>(request), static_cast<std::uint8_t>(exchange), 0x03}));
+    EXPECT_EQ(sent[0], (RankingListRequest{.nID = request, .nExchange = static_cast<std::uint8_t>(exchange)}.Bytes()));
   }
 }
 
@@ -53,12 +54,12 @@ TEST_F(ZephelRankings, ARankingIsSubscribedOnceAndAgainAfterEachLogin) {
   m_Client->RequestAssetRankingList('B');
   // Asked for before the list came: neither sent nor remembered.
   m_Client->SubscribeAssetRanking("Volume", 'B');
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 24 42 03")));
+  EXPECT_THAT(Sent(), ElementsAre(RankingListRequest{}.Bytes()));
   Push({RankingList(300, "Volume")});
   EXPECT_THAT(Sent(), IsEmpty());
   m_Client->SubscribeAssetRanking("Volume", 'B');
   m_Client->SubscribeAssetRanking("Volume", 'B');
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 25 42 01 2C 03")));
+  EXPECT_THAT(Sent(), ElementsAre(RankingSubscriptionRequest{.nRankID = 300}.Bytes()));
 
   const auto& rankings = m_Rankings.Last(WM_ASSET_TRANKING_LIST).Get<TRankingList, std::uint8_t>();
   EXPECT_EQ(std::get<1>(rankings), 'B');
@@ -67,9 +68,9 @@ TEST_F(ZephelRankings, ARankingIsSubscribedOnceAndAgainAfterEachLogin) {
 
   DropConnection();
   LogInAgain();
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 24 42 03")));
+  EXPECT_THAT(Sent(), ElementsAre(RankingListRequest{}.Bytes()));
   Push({RankingList(300, "Volume")});
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 25 42 01 2C 03")));
+  EXPECT_THAT(Sent(), ElementsAre(RankingSubscriptionRequest{.nRankID = 300}.Bytes()));
 }
 
 TEST_F(ZephelRankings, ACompleteListIsPostedAgainWithoutAskingTheServer) {
@@ -139,12 +140,12 @@ TEST_F(ZephelRankings, AgentRankingsOfOneAssetAreForB3Only) {
   m_Client->SubscribeTrevaneRanking(TAssetIdentifier{"AAPL", 'N'});
   m_Client->SubscribeTrevaneRanking();
   // The client thread may take the asset before the whole ranking has been queued, so either may go first.
-  EXPECT_THAT(Sent(), UnorderedElementsAre(FromHex("02 40 04 03"), FromHex("02 61 000E 00 42 0500 5045545234 03")));
+  EXPECT_THAT(Sent(), UnorderedElementsAre(TrevaneRankingRequest{}.Bytes(), TrevaneRankingAssetRequest{}.Bytes()));
   EXPECT_TRUE(m_Log.Contains("SubscribeTrevaneRanking: [Ignored] AAPL_N_0 | Only B3 Allowed"));
 
   DropConnection();
   LogInAgain();
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 40 04 03"), FromHex("02 61 000E 00 42 0500 5045545234 03")));
+  EXPECT_THAT(Sent(), ElementsAre(TrevaneRankingRequest{}.Bytes(), TrevaneRankingAssetRequest{}.Bytes()));
 }
 
 // A list cut by a disconnection would otherwise be followed by the whole list again, and list its agents twice.
@@ -186,7 +187,7 @@ TEST_F(ZephelRankings, AnAgentRankingTickerTooLongForItsRequestIsRefusedAndNotAs
   auto sent = Sent();
   std::ranges::sort(sent, {}, &TBytes::size);
   ASSERT_EQ(sent.size(), 2U);
-  EXPECT_EQ(sent[0], FromHex("02 61 000E 00 42 0500 5045545234 03"));
+  EXPECT_EQ(sent[0], TrevaneRankingAssetRequest{}.Bytes());
   EXPECT_EQ(sent[1].size(), 3071U);
   EXPECT_TRUE(m_Log.Contains("Invalid position 3072 when length is 3071"));
 
@@ -195,7 +196,7 @@ TEST_F(ZephelRankings, AnAgentRankingTickerTooLongForItsRequestIsRefusedAndNotAs
   LogInAgain();
   const auto again = Sent();
   EXPECT_EQ(std::ranges::count(IdsOf(again), 97), 2);
-  EXPECT_THAT(again, Contains(FromHex("02 61 000E 00 42 0500 5045545234 03")));
+  EXPECT_THAT(again, Contains(TrevaneRankingAssetRequest{}.Bytes()));
 }
 
 TEST_F(ZephelRankings, EachStopGoesOutOnlyForWhatIsSubscribedAndIsNotAskedAgain) {
@@ -214,8 +215,9 @@ TEST_F(ZephelRankings, EachStopGoesOutOnlyForWhatIsSubscribedAndIsNotAskedAgain)
   m_Client->UnsubscribeAssetRanking("Volume", 'B');
   m_Client->UnsubscribeTrevaneRanking();
   m_Client->UnsubscribeTrevaneRanking(PETR4);
-  EXPECT_THAT(Sent(), UnorderedElementsAre(FromHex("02 26 42 01 2C 03"), FromHex("02 41 04 03"),
-                                           FromHex("02 62 000D 42 0500 5045545234 03")));
+  EXPECT_THAT(Sent(), UnorderedElementsAre(RankingSubscriptionRequest{.bSubscribe = false, .nRankID = 300}.Bytes(),
+                                           TrevaneRankingRequest{.bSubscribe = false}.Bytes(),
+                                           TrevaneRankingAssetRequest{.bSubscribe = false}.Bytes()));
   EXPECT_TRUE(m_Log.Contains("UnsubscribeTrevaneRanking: [Unsubscribed] PETR4_B_0"));
 
   DropConnection();
@@ -362,7 +364,7 @@ TEST_F(ZephelRankings, ExchangeRankingTypesAreAskedAfterTheLoginAndKeptOncePerLa
   m_Client->RequestTypesExchangeRanking();
   Settle(m_Client->ThreadID());
   LogInAgain();
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 5E 0500 03")));
+  EXPECT_THAT(Sent(), ElementsAre(ExchangeRankingTypesRequest()));
   const auto type = [](std::uint16_t id) {
     return ExchangeRankingType{.nRankID = id, .nType = 1, .strLabel = "Volume"};
   };

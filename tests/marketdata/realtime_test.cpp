@@ -432,13 +432,12 @@ TEST_F(ZephelRealTime, WithoutTheHostsQueueTheOfferBookGoesToTheDataManager) {
 }
 
 TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
-  const auto quote = [](std::uint8_t level, std::uint8_t type, int values) {
-    // The date, the values, the type of the last trade and the date again.
-    auto bar = TFields().VarInt(c_nNowCode);
-    for (int value = 1; value <= values; ++value) bar.VarInt(value);
-    return SerieQuote{.Serie = {.nLevel = level}, .nType = type, .Fields = bar.U8(2).VarInt(c_nNowCode)}.Bytes();
-  };
-  Push({quote(1, 2, 14), quote(2, 1, 45),
+  // A minute bar: the date, its 14 values, the type of the last trade and the date again.
+  auto fields = TFields().VarInt(c_nNowCode);
+  for (int value = 1; value <= 14; ++value) fields.VarInt(value);
+  const auto minuteBar =
+      SerieQuote{.Serie = {.nLevel = 1}, .nType = 2, .Fields = fields.U8(2).VarInt(c_nNowCode)}.Bytes();
+  Push({minuteBar, DailyBar{.nDate = c_nNowCode}.Bytes(),
         SerieQuoteDelete{.Serie = {.nLevel = 1}, .nDate = c_nNowCode, .nNumber = 4}.Bytes()});
   EXPECT_EQ(m_Recorder.TakeOne<TDataSerieQuote>().pQuote.As<QuoteRec>().dClose, 0.05);
   EXPECT_EQ(m_Recorder.TakeOne<TRecordedQuote>().Item.As<DailyQuoteSignalRec>().nNegociosSellerAfter, 45U);
@@ -448,7 +447,7 @@ TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
   DropConnection();
   LogInAgain();
   Announce(VALE3);
-  Push({quote(1, 2, 14), FullTrade(3025)});
+  Push({minuteBar, FullTrade(3025)});
   EXPECT_THAT(m_Recorder.Take<TDataSerieQuote>(), IsEmpty());
 }
 
@@ -610,9 +609,7 @@ TEST_F(ZephelRealTime, PreviousClosesAreDeliveredAndLoggedButNotThoseOfTheIndexe
 // The first six daily bars of an asset and its previous closes while fewer than three bars came are logged; a reset
 // lets six more bars into the log, once the six have come.
 TEST_F(ZephelRealTime, TheDailyLogOfAnAssetStartsAgainOnlyAfterItsSixBars) {
-  auto bar = TFields().VarInt(c_nNowCode);
-  for (int value = 1; value <= 45; ++value) bar.VarInt(value);
-  const auto daily = SerieQuote{.Serie = {.nLevel = 2}, .nType = 1, .Fields = bar.U8(2).VarInt(c_nNowCode)}.Bytes();
+  const auto daily = DailyBar{.nDate = c_nNowCode}.Bytes();
   TFields fields;
   for (int value = 101; value <= 110; ++value) fields.VarInt(value);
   const auto closes = AssetMessage(TReply::CloseMessage, fields);
@@ -638,11 +635,9 @@ TEST_F(ZephelRealTime, TheDailyLogOfAnAssetStartsAgainOnlyAfterItsSixBars) {
   EXPECT_EQ(m_Recorder.Take<AssetCloseRec>().size(), 3U);
 }
 
-// The first daily bar of a series, whose close is 0.04; it is no correction (its 18th value).
+// The first daily bar of a series, whose close is 0.04; it is no correction.
 TBytes FullDailyBar(std::int64_t number = 7, std::int64_t date = c_nNowCode) {
-  auto bar = TFields().VarInt(date);
-  for (int value = 1; value <= 45; ++value) value == 18 ? bar.U8(0) : bar.VarInt(value);
-  return SerieQuote{.nAsset = number, .Serie = {.nLevel = 2}, .nType = 1, .Fields = bar.U8(2).VarInt(date)}.Bytes();
+  return DailyBar{.nAsset = number, .nDate = date, .nCorrection = 0}.Bytes();
 }
 
 // A later daily bar that moves the date of the last one by `shift` (date codes), marked as a correction or not.

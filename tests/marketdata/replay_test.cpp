@@ -74,8 +74,7 @@ class ZephelReplay : public TZephelFixture {
 TEST_F(ZephelReplay, ReplayedTradesCarryTheAssetThatWasAskedFor) {
   LogInWithExchange();
   Replay().ReplayRequest(c_Asked, c_dtNow);
-  EXPECT_THAT(Sent(),
-              ElementsAre(TFields().Raw(FromHex("02 45 0016 49 0500 5045545234")).Double(c_dtNow).U8(1).U8(3).Bytes()));
+  EXPECT_THAT(Sent(), ElementsAre(ReplayRequest{.nExchange = c_nReplayExchange, .dtDate = c_dtNow}.Bytes()));
   Push({RequestResult("PETR4+77", 77, true), Status(77, resOk, c_dtNow)});
   EXPECT_THAT(m_Manager.Last(WM_REPLAY_REQUEST_RESULT).Get<ReplayRequestResultRec>(),
               FieldsAre(c_Served, 77, true, ""));
@@ -205,11 +204,24 @@ TEST_F(ZephelReplay, ActionsStatusesAndRoomRequestsHaveTheirOwnFrames) {
   Replay().ReplayRoomAction("R1", "C2", 77, TReplayRoomAction::rraEnterRoom, c_nReplayExchange);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 4U);
-  EXPECT_EQ(sent[0],
-            TFields().Raw(FromHex("02 46 001B 49 4D000000 03 FBFFFFFF")).Double(c_dtNow).I32(12).U8(3).Bytes());
-  EXPECT_EQ(sent[1], FromHex("02 47 000A 49 4D000000 03"));
-  EXPECT_EQ(sent[2], FromHex("02 4B 0012 49 08000000 00 00 0400 53616C61 03"));
-  EXPECT_EQ(sent[3], FromHex("02 4B 0019 49 0F000000 01 00 01 0200 5231 0200 4332 4D000000 03"));
+  EXPECT_EQ(sent[0], (ReplayActionRequest{.nExchange = c_nReplayExchange,
+                                          .nReplayID = 77,
+                                          .nAction = 3,  // forward
+                                          .nSpeed = -5,
+                                          .dtDate = c_dtNow,
+                                          .nAgent = 12}
+                          .Bytes()));
+  EXPECT_EQ(sent[1], (ReplayStatusRequest{.nExchange = c_nReplayExchange, .nReplayID = 77}.Bytes()));
+  EXPECT_EQ(sent[2], (ReplayRoomRequest{.nExchange = c_nReplayExchange, .strRoom = "Sala"}.Bytes()));
+  // The length after the exchange counts the bytes that follow it, up to the end byte: 8 and 15.
+  EXPECT_EQ(sent[2][5], 8);
+  EXPECT_EQ(sent[3], (ReplayRoomAction{.nExchange = c_nReplayExchange,
+                                       .nAction = 1,  // enter the room
+                                       .strRoom = "R1",
+                                       .strClient = "C2",
+                                       .nReplayID = 77}
+                          .Bytes()));
+  EXPECT_EQ(sent[3][5], 15);
 }
 
 TEST_F(ZephelReplay, ARequestWithoutAReadyStatusTimesOutAfterThirtySeconds) {
@@ -323,7 +335,7 @@ TEST_F(ZephelReplay, AReplayHandlerThatFailsLeavesNoTraceAndTheThreadGoesOn) {
   // A status request that carries the wrong things.
   SafePostThreadMessage(m_Client->ThreadID(), WM_REPLAY_STATUS, std::string("77"));
   Replay().ReplayStatus(c_nReplayExchange, 77);
-  EXPECT_THAT(Sent(), ElementsAre(FromHex("02 47 000A 49 4D000000 03")));
+  EXPECT_THAT(Sent(), ElementsAre(ReplayStatusRequest{.nExchange = c_nReplayExchange, .nReplayID = 77}.Bytes()));
   EXPECT_FALSE(m_Log.Contains("carries")) << m_Log.Text();
   EXPECT_FALSE(m_Log.Contains("#Log#Error")) << m_Log.Text();
   EXPECT_FALSE(m_Log.Contains("#Silent#")) << m_Log.Text();

@@ -181,8 +181,9 @@ TEST_F(ZephelSubscriptions, ASeriesIsAskedForOnceAndAlwaysInRealTime) {
   LogIn();
   m_Client->SubscribeDataSerie(Trades(PETR4), fsuDelay200);
   const auto request = Sent().at(0);
+  // Up to the request's id, which the client picks: in real time, frequency 0.
   EXPECT_EQ(sandbox::ToHex(TByteSpan(request).first(23)),
-            sandbox::ToHex(FromHex("02 4D 0021 01 42 0500 5045545234 00 01000000 01000000 00")));
+            sandbox::ToHex(TByteSpan(SerieSubscription{.nFrequency = 0}.Bytes()).first(23)));
   EXPECT_TRUE(m_Log.Contains("Got Unsupported Frequency"));
   Push({SubscribeAnswer(request)});
 

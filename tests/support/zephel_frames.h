@@ -1246,6 +1246,58 @@ struct SerieQuote {
   TBytes Bytes() const { return AssetReply(TReply::SerieQuote, nAsset, Payload()); }
 };
 
+// A whole bar of a daily series (level 2, type 1), in the order of the wire: the date code, the day's prices, volume,
+// quantity and trades, the open contracts and the settlement, the aggressors' volumes, quantities and trades, the type
+// of the last trade and its quantity, the correction flag, the mark price, then the pre-market and the after-market,
+// each its prices, volume, quantity, trades and buyers' and sellers' volumes, quantities and trades, then the bar's
+// type and the date again. Each number's default is its place among the 45 values after the date, so that a test
+// can tell them apart; the two one-byte values hold the byte that a varint of their place would be.
+struct DailyBar {
+  std::int64_t nAsset = 7;
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nOpen = 1, nHigh = 2, nLow = 3, nClose = 4, nVolume = 5, nQuantity = 6, nTrades = 7;
+  std::int64_t nOpenContracts = 8, nSettlement = 9;
+  std::int64_t nBuyerVolume = 10, nSellerVolume = 11, nBuyerQuantity = 12, nSellerQuantity = 13;
+  std::int64_t nBuyerTrades = 14, nSellerTrades = 15;
+  std::uint8_t nTradeType = 0x80 | 16;
+  std::int64_t nLastTradeQuantity = 17;
+  std::uint8_t nCorrection = 0x80 | 18;
+  std::int64_t nMarkPrice = 19;
+  std::array<std::int64_t, 13> arPreMarket = {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  std::array<std::int64_t, 13> arAfterMarket = {33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
+  std::uint8_t nType = 2;
+
+  TFields Fields() const {
+    TFields fields = TFields()
+                         .VarInt(nDate)
+                         .VarInt(nOpen)
+                         .VarInt(nHigh)
+                         .VarInt(nLow)
+                         .VarInt(nClose)
+                         .VarInt(nVolume)
+                         .VarInt(nQuantity)
+                         .VarInt(nTrades)
+                         .VarInt(nOpenContracts)
+                         .VarInt(nSettlement)
+                         .VarInt(nBuyerVolume)
+                         .VarInt(nSellerVolume)
+                         .VarInt(nBuyerQuantity)
+                         .VarInt(nSellerQuantity)
+                         .VarInt(nBuyerTrades)
+                         .VarInt(nSellerTrades)
+                         .U8(nTradeType)
+                         .VarInt(nLastTradeQuantity)
+                         .U8(nCorrection)
+                         .VarInt(nMarkPrice);
+    for (const std::int64_t value : arPreMarket) fields.VarInt(value);
+    for (const std::int64_t value : arAfterMarket) fields.VarInt(value);
+    return fields.U8(nType).VarInt(nDate);
+  }
+  TBytes Bytes() const {
+    return SerieQuote{.nAsset = nAsset, .Serie = {.nLevel = 2}, .nType = 1, .Fields = Fields()}.Bytes();
+  }
+};
+
 // An item that leaves a series: the series, and the item's date code and number.
 struct SerieQuoteDelete {
   std::int64_t nAsset = 7;
@@ -1260,7 +1312,40 @@ struct SerieQuoteDelete {
   }
 };
 
-// What a client sends, for tests that play the client against a server.
+// What a client sends, for tests that play the client against a server or check what the client sends. These ids
+// have nothing to do with those of the replies.
+enum class TRequest : std::uint8_t {
+  PlayerSubscription = 24,
+  IndexList = 33,
+  RankingList = 36,
+  RankingSubscription = 37,
+  RankingUnsubscription = 38,
+  OfferBookSubscription = 48,
+  PriceBookSubscription = 52,
+  AckRequest = 58,
+  TrevaneRanking = 64,
+  TrevaneRankingStop = 65,
+  Login = 66,
+  ReplayRequest = 69,
+  ReplayAction = 70,
+  ReplayStatus = 71,
+  ReplayRoom = 75,
+  SerieHistory = 76,
+  SerieSubscription = 77,
+  TinyBookSubscription = 79,
+  SecurityList = 83,
+  TickerInfo = 84,
+  OtherRankingList = 89,
+  ExchangeRankingTypes = 94,
+  TrevaneRankingAsset = 97,
+  TrevaneRankingAssetStop = 98,
+  KeyRequest = 106,
+  EncryptedLogin = 107,
+};
+
+inline TBytes Request(TRequest id, const TFields& body = {}) {
+  return sandbox::ZephelRequest(static_cast<std::uint8_t>(id), body);
+}
 
 // A login in the clear: the client's version bytes, the computer's name, the language, the login protocol, the hard
 // login flag, the kind of login, the login and the password, the MAC address, the platform, the process id and the
@@ -1294,7 +1379,7 @@ struct LoginRequest {
         .U32(nProcessID)
         .U8(nService);
   }
-  TBytes Bytes() const { return sandbox::ZephelRequest(66, Body()); }
+  TBytes Bytes() const { return Request(TRequest::Login, Body()); }
 };
 
 // A subscription to a series or its end: the flag, the exchange and ticker, the series, the frequency of updates, the
@@ -1310,16 +1395,16 @@ struct SerieSubscription {
   std::int64_t nRequestID = 1;
 
   TBytes Bytes() const {
-    return sandbox::ZephelRequest(77, TFields()
-                                          .U8(bSubscribe)
-                                          .U8(nExchange)
-                                          .Text16(strTicker)
-                                          .U8(nLevel)
-                                          .I32(nOffset)
-                                          .I32(nFactor)
-                                          .U8(nFrequency)
-                                          .I64(nRequestID)
-                                          .U8(1));
+    return Request(TRequest::SerieSubscription, TFields()
+                                                    .U8(bSubscribe)
+                                                    .U8(nExchange)
+                                                    .Text16(strTicker)
+                                                    .U8(nLevel)
+                                                    .I32(nOffset)
+                                                    .I32(nFactor)
+                                                    .U8(nFrequency)
+                                                    .I64(nRequestID)
+                                                    .U8(1));
   }
 };
 
@@ -1329,12 +1414,14 @@ struct TinyBookSubscription {
   std::string strTicker = "PETR4";
   std::int64_t nRequestID = 2;
 
-  TBytes Bytes() const { return sandbox::ZephelRequest(79, TFields().U8(nExchange).Text16(strTicker).I64(nRequestID)); }
+  TBytes Bytes() const {
+    return Request(TRequest::TinyBookSubscription, TFields().U8(nExchange).Text16(strTicker).I64(nRequestID));
+  }
 };
 
 // A subscription to an asset's offer book (48) or price book (52): the exchange and the ticker.
 struct BookRequest {
-  std::uint8_t nID = 48;
+  std::uint8_t nID = static_cast<std::uint8_t>(TRequest::OfferBookSubscription);
   std::uint8_t nExchange = 'B';
   std::string strTicker = "PETR4";
 
@@ -1347,11 +1434,13 @@ struct TickerInfoRequest {
   std::uint8_t nExchange = 'B';
   std::string strTicker = "PETR4";
 
-  TBytes Bytes() const { return sandbox::ZephelRequest(84, TFields().I64(nRequestID).U8(nExchange).Text8(strTicker)); }
+  TBytes Bytes() const {
+    return Request(TRequest::TickerInfo, TFields().I64(nRequestID).U8(nExchange).Text8(strTicker));
+  }
 };
 
 // A request for an acknowledgement, which the server answers once it has sent all before it: the server's time.
-inline TBytes AckRequest(double dtServer = 0) { return sandbox::ZephelRequest(58, TFields().Double(dtServer)); }
+inline TBytes AckRequest(double dtServer = 0) { return Request(TRequest::AckRequest, TFields().Double(dtServer)); }
 
 // The client's public key, behind a reserved byte, with the kind of key exchange and the language.
 struct KeyRequest {
@@ -1360,7 +1449,7 @@ struct KeyRequest {
   std::string strPublicKey;
 
   TBytes Bytes() const {
-    return sandbox::ZephelRequest(106, TFields().U8(0).U8(nMode).U8(nLanguage).Text16(strPublicKey));
+    return Request(TRequest::KeyRequest, TFields().U8(0).U8(nMode).U8(nLanguage).Text16(strPublicKey));
   }
 };
 
@@ -1375,7 +1464,7 @@ struct EncryptedLoginRequest {
     TFields fields;
     for (const TBytes* block : {&CipherAndTag, &SealedKey, &Iv})
       fields.U16(static_cast<std::uint16_t>(block->size())).Raw(*block);
-    return sandbox::ZephelRequest(107, fields);
+    return Request(TRequest::EncryptedLogin, fields);
   }
 };
 
@@ -1395,18 +1484,142 @@ struct SerieHistoryRequest {
   bool bThread = false;
 
   TBytes Bytes() const {
-    return sandbox::ZephelRequest(76, TFields()
-                                          .U8(nExchange)
-                                          .Text16(strTicker)
-                                          .U8(nLevel)
-                                          .I32(nOffset)
-                                          .I32(nFactor)
-                                          .Double(dtBegin)
-                                          .U32(nBeginNumber)
-                                          .Double(dtEnd)
-                                          .U32(nEndNumber)
-                                          .I64(nCandles)
-                                          .U8(bThread));
+    return Request(TRequest::SerieHistory, TFields()
+                                               .U8(nExchange)
+                                               .Text16(strTicker)
+                                               .U8(nLevel)
+                                               .I32(nOffset)
+                                               .I32(nFactor)
+                                               .Double(dtBegin)
+                                               .U32(nBeginNumber)
+                                               .Double(dtEnd)
+                                               .U32(nEndNumber)
+                                               .I64(nCandles)
+                                               .U8(bThread));
+  }
+};
+
+// A ranking list of an exchange: B and F have a request of their own, any other exchange asks with the other one.
+struct RankingListRequest {
+  TRequest nID = TRequest::RankingList;
+  std::uint8_t nExchange = 'B';
+
+  TBytes Bytes() const { return Request(nID, TFields().U8(nExchange)); }
+};
+
+// A ranking subscribed or stopped: the exchange, then the low 16 bits of the ranking's number, high byte first.
+struct RankingSubscriptionRequest {
+  bool bSubscribe = true;
+  std::uint8_t nExchange = 'B';
+  std::uint16_t nRankID = 300;
+
+  TBytes Bytes() const {
+    return Request(bSubscribe ? TRequest::RankingSubscription : TRequest::RankingUnsubscription,
+                   TFields().U8(nExchange).U16BigEndian(nRankID));
+  }
+};
+
+// The agents' ranking of the whole market, subscribed or stopped: nothing but the length byte.
+struct TrevaneRankingRequest {
+  bool bSubscribe = true;
+
+  TBytes Bytes() const { return Request(bSubscribe ? TRequest::TrevaneRanking : TRequest::TrevaneRankingStop); }
+};
+
+// The agents' ranking of one asset, subscribed or stopped: a zero byte (on a subscription only), the exchange and
+// the ticker.
+struct TrevaneRankingAssetRequest {
+  bool bSubscribe = true;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR4";
+
+  TBytes Bytes() const {
+    TFields fields;
+    if (bSubscribe) fields.U8(0);
+    return Request(bSubscribe ? TRequest::TrevaneRankingAsset : TRequest::TrevaneRankingAssetStop,
+                   fields.U8(nExchange).Text16(strTicker));
+  }
+};
+
+// The kinds of exchange ranking: an empty body.
+inline TBytes ExchangeRankingTypesRequest() { return Request(TRequest::ExchangeRankingTypes); }
+
+// A security list: the request's id, the list's type, the exchange, the ticker, the list's version and the asset
+// type.
+struct SecurityListRequest {
+  std::int32_t nRequestID = 1;
+  std::uint16_t nType = 20;
+  std::uint8_t nExchange = 'B';
+  std::string strTicker = "PETR";
+  std::int32_t nVersion = 4;
+  std::uint8_t nAssetType = 6;
+
+  TBytes Bytes() const {
+    return Request(TRequest::SecurityList,
+                   TFields().I32(nRequestID).U16(nType).U8(nExchange).Text16(strTicker).I32(nVersion).U8(nAssetType));
+  }
+};
+
+// A replay of an asset's day: the replay exchange, the ticker, the day and a closing 1.
+struct ReplayRequest {
+  std::uint8_t nExchange = 'I';
+  std::string strTicker = "PETR4";
+  double dtDate = 0;
+
+  TBytes Bytes() const {
+    return Request(TRequest::ReplayRequest, TFields().U8(nExchange).Text16(strTicker).Double(dtDate).U8(1));
+  }
+};
+
+// An action on a replay: the exchange, the replay's number, the action, the speed, the date and the agent.
+struct ReplayActionRequest {
+  std::uint8_t nExchange = 'I';
+  std::int32_t nReplayID = 77;
+  std::uint8_t nAction = 3;
+  std::int32_t nSpeed = 1;
+  double dtDate = 0;
+  std::int32_t nAgent = 0;
+
+  TBytes Bytes() const {
+    return Request(TRequest::ReplayAction,
+                   TFields().U8(nExchange).I32(nReplayID).U8(nAction).I32(nSpeed).Double(dtDate).I32(nAgent));
+  }
+};
+
+// The state of a replay: the exchange and the replay's number.
+struct ReplayStatusRequest {
+  std::uint8_t nExchange = 'I';
+  std::int32_t nReplayID = 77;
+
+  TBytes Bytes() const { return Request(TRequest::ReplayStatus, TFields().U8(nExchange).I32(nReplayID)); }
+};
+
+// A message about a replay room: the exchange, the length of what follows it up to the end byte, the kind (0 a
+// request for a room, 1 an action in one), a zero byte, then the message's own fields.
+inline TBytes ReplayRoomMessage(std::uint8_t nExchange, std::uint8_t nKind, const TFields& body) {
+  const TFields inner = TFields().U8(nKind).U8(0).Append(body);
+  return Request(TRequest::ReplayRoom,
+                 TFields().U8(nExchange).I32(static_cast<std::int32_t>(inner.Size())).Append(inner));
+}
+
+// A room asked for by its name.
+struct ReplayRoomRequest {
+  std::uint8_t nExchange = 'I';
+  std::string strRoom = "Sala";
+
+  TBytes Bytes() const { return ReplayRoomMessage(nExchange, 0, TFields().Text16(strRoom)); }
+};
+
+// An action in a room: the action, the room, the client and the replay's number.
+struct ReplayRoomAction {
+  std::uint8_t nExchange = 'I';
+  std::uint8_t nAction = 1;
+  std::string strRoom = "R1";
+  std::string strClient = "C2";
+  std::int32_t nReplayID = 77;
+
+  TBytes Bytes() const {
+    return ReplayRoomMessage(nExchange, 1, TFields().U8(nAction).Text16(strRoom).Text16(strClient).I32(nReplayID));
   }
 };
 
