@@ -11,13 +11,12 @@
 
 #include "info/alarm_data_types.h"
 #include "sandbox/wire.h"
+#include "support/info_ids.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
-
-inline constexpr std::uint8_t c_nAlarm = 26;
 
 // The kind of an answer, after its request id.
 enum class TAlarmAnswer : std::uint8_t {
@@ -35,7 +34,8 @@ enum class TAlarmType : std::uint8_t { GreaterOrEqual = 1, Breakout = 4, Line = 
 
 // An answer: a format byte that the client does not read, the id of the request it answers and its kind.
 inline TBytes AlarmAnswer(std::int32_t nRequestID, TAlarmAnswer kind, const TFields& body = {}) {
-  return sandbox::Frame(c_nAlarm, TFields().U8(0).I32(nRequestID).U8(static_cast<std::uint8_t>(kind)).Append(body));
+  return FromServer(TInfoFromServer::Alarm,
+                    TFields().U8(0).I32(nRequestID).U8(static_cast<std::uint8_t>(kind)).Append(body));
 }
 
 // The result of an operation; a list with no alarm is a result too.

@@ -18,6 +18,7 @@
 #include "model/session/account_linking.h"
 #include "model/session/login_types.h"
 #include "sandbox/wire.h"
+#include "support/info_ids.h"
 #include "support/sized_fields.h"
 
 namespace velmar::test::info {
@@ -25,9 +26,7 @@ namespace velmar::test::info {
 using sandbox::TBytes;
 using sandbox::TFields;
 
-// --- The services behind the Info server (message 17) ---------------------------------------------------------------
-
-inline constexpr std::uint8_t c_nServiceState = 17;
+// --- The services behind the Info server -----------------------------------------------------------------------------
 
 enum class TInfoService : std::uint8_t {
   News = 3,
@@ -43,15 +42,14 @@ enum class TInfoServiceState : std::uint8_t { Disconnected = 3, Connecting = 4, 
 
 // The server tells that one of its services went up or down.
 inline TBytes ServiceState(TInfoService service, TInfoServiceState state) {
-  return sandbox::Frame(c_nServiceState,
-                        TFields().U8(static_cast<std::uint8_t>(service)).U8(static_cast<std::uint8_t>(state)));
+  return FromServer(TInfoFromServer::ServiceState,
+                    TFields().U8(static_cast<std::uint8_t>(service)).U8(static_cast<std::uint8_t>(state)));
 }
 
 // --- The files -------------------------------------------------------------------------------------------------------
 
-// A part of a log or configuration file sent to the server (request 12), its bytes deflated.
+// A part of a log or configuration file sent to the server, its bytes deflated.
 struct LogPacket {
-  static constexpr std::uint8_t c_nRequestID = 12;
   bool bLastPart = false;
   TLogRequestType type = TLogRequestType::lrtConfigFile;
   std::string strStream;
@@ -59,15 +57,12 @@ struct LogPacket {
   bool bWaitAck = false;
 
   TBytes Bytes() const {
-    return sandbox::Frame(c_nRequestID,
-                          TFields().U8(bLastPart).U8(static_cast<std::uint8_t>(type)).Text16(strStream).U8(bWaitAck));
+    return ToServer(TInfoToServer::LogPacket,
+                    TFields().U8(bLastPart).U8(static_cast<std::uint8_t>(type)).Text16(strStream).U8(bWaitAck));
   }
 };
 
-// --- The notification centre (requests of Info type 23, answers of type 22) -----------------------------------------
-
-inline constexpr std::uint8_t c_nNotificationRequest = 23;
-inline constexpr std::uint8_t c_nNotificationAnswer = 22;
+// --- The notification centre ----------------------------------------------------------------------------------------
 
 // Byte 6 of a request, after its broker.
 enum class TNotificationRequest : std::uint8_t {
@@ -90,7 +85,7 @@ enum class TNotificationMessage : std::uint8_t {
 };
 
 inline TBytes NotificationAnswer(TNotificationMessage type, const TFields& body) {
-  return sandbox::Frame(c_nNotificationAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
+  return FromServer(TInfoFromServer::NotificationAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
 // A day of a channel's message checksums.
@@ -177,8 +172,6 @@ struct NotificationFileChunk {
 
 // --- The strategy store (answers of Info type 31) --------------------------------------------------------------------
 
-inline constexpr std::uint8_t c_nStoreAnswer = 31;
-
 // Byte 4 of an answer.
 enum class TStoreAnswer : std::uint8_t {
   MessageResult = 1,
@@ -194,7 +187,8 @@ enum class TStoreAnswer : std::uint8_t {
 
 // An answer: its type and version, then the body of that type.
 inline TBytes StoreAnswer(TStoreAnswer type, std::uint8_t version, const TFields& body) {
-  return sandbox::Frame(c_nStoreAnswer, TFields().U8(static_cast<std::uint8_t>(type)).U8(version).Append(body));
+  return FromServer(TInfoFromServer::StoreAnswer,
+                    TFields().U8(static_cast<std::uint8_t>(type)).U8(version).Append(body));
 }
 
 // The version of every answer but a media file's.
@@ -362,7 +356,6 @@ inline TFields StoreNameCheckBody(const TNameCheckRequest& request) {
 
 // --- The shop services (Info type 24) -------------------------------------------------------------------------------
 
-inline constexpr std::uint8_t c_nShop = 24;
 // The version that every shop request carries, and that the server's answers carry.
 inline constexpr std::uint8_t c_nShopVersion = 0;
 
@@ -382,8 +375,8 @@ enum class TShop : std::uint8_t {
 
 // A shop frame: its inner type, the version and the request id, then the body of that type.
 inline TBytes ShopMessage(TShop type, std::int64_t nRequestID, const TFields& body = {}) {
-  return sandbox::Frame(c_nShop,
-                        TFields().U8(static_cast<std::uint8_t>(type)).U8(c_nShopVersion).I64(nRequestID).Append(body));
+  return FromServer(TInfoFromServer::Shop,
+                    TFields().U8(static_cast<std::uint8_t>(type)).U8(c_nShopVersion).I64(nRequestID).Append(body));
 }
 
 // An item of a shop list counts its own two-byte length.

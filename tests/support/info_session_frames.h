@@ -11,62 +11,12 @@
 
 #include "sandbox/digests.h"
 #include "sandbox/wire.h"
+#include "support/info_ids.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
-
-// The ids of what the server sends.
-enum class TInfoFromServer : std::uint8_t {
-  ImAlive = 0,
-  LoginResult = 1,
-  Logout = 2,
-  AckReply = 3,
-  AgentsFile = 5,
-  TimeZoneFile = 7,
-  ServerListFile = 8,
-  HolidayFile = 9,
-  QuotationGridFile = 10,
-  LogRequest = 11,
-  PasswordChange = 12,
-  PasswordRecover = 13,
-  MarketHoursFile = 20,
-  LoginCount = 27,
-  SSOToken = 28,
-  LogPacketAck = 29,
-  Survey = 30,
-  CreateToken = 33,
-  HardLogout = 41,
-  ServerConfigAck = 43,
-  PasswordRules = 51,
-};
-
-// The ids of what the client sends.
-enum class TInfoToServer : std::uint8_t {
-  CloseReason = 2,
-  Ack = 3,
-  AgentsVersion = 6,
-  ServerConfigVersion = 9,
-  HolidayVersion = 10,
-  QuotationGridVersion = 11,
-  Login = 13,
-  ChangePassword = 14,
-  RecoverPassword = 15,
-  TimeZoneVersion = 27,
-  MarketHoursVersion = 28,
-  Survey = 32,
-  GenerateToken = 35,
-  PasswordRules = 50,
-};
-
-inline TBytes FromServer(TInfoFromServer id, const TFields& body = {}) {
-  return sandbox::Frame(static_cast<std::uint8_t>(id), body);
-}
-
-inline TBytes ToServer(TInfoToServer id, const TFields& body = {}) {
-  return sandbox::Frame(static_cast<std::uint8_t>(id), body);
-}
 
 // What the client says of itself in its login and password frames: its product and its service.
 inline constexpr std::uint8_t c_nInfoProduct = 253;

@@ -17,8 +17,6 @@
 
 namespace velmar::test::info {
 
-inline constexpr std::uint8_t c_nLirael = 25;
-
 // Byte 8 of an answer, after its request id.
 enum class TLiraelAnswer : std::uint8_t {
   Error = 0,
@@ -42,7 +40,8 @@ enum class TLiraelAnswer : std::uint8_t {
 
 // An answer: the id of the request it answers (-1 for one the server sends on its own), its type, then its body.
 inline TBytes LiraelAnswer(std::int32_t nRequestID, TLiraelAnswer type, const TFields& body = {}) {
-  return sandbox::Frame(c_nLirael, TFields().I32(nRequestID).U8(static_cast<std::uint8_t>(type)).Append(body));
+  return FromServer(TInfoFromServer::Lirael,
+                    TFields().I32(nRequestID).U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
 // The server could not answer the request.

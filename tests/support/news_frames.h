@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "sandbox/wire.h"
+#include "support/info_ids.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
-
-inline constexpr std::uint8_t c_nNews = 18;
 
 // Byte 4 of an answer.
 enum class TNewsAnswer : std::uint8_t { Agencies = 0, History = 1, Body = 2, Comment = 3 };
@@ -27,7 +26,7 @@ enum class TNewsRequest : std::uint8_t { Agencies = 0, History = 1, Body = 2 };
 inline constexpr std::uint8_t c_nNewsAgenciesMarker = 250;
 
 inline TBytes NewsAnswer(TNewsAnswer type, const TFields& body) {
-  return sandbox::Frame(c_nNews, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
+  return FromServer(TInfoFromServer::News, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
 // A text after a flag that tells whether it is wide: a wide one is given as its UTF-16 bytes and counts its units.
@@ -133,7 +132,8 @@ inline TBytes NewsAgencies(std::int64_t nMessageID, std::string_view strFile) {
 // -----------------------------------------------------------------------------------------------------
 
 inline TBytes NewsRequest(std::uint8_t nAgency, TNewsRequest type, std::uint8_t nVersion, const TFields& body) {
-  return sandbox::Frame(c_nNews, TFields().U8(nAgency).U8(static_cast<std::uint8_t>(type)).U8(nVersion).Append(body));
+  return ToServer(TInfoToServer::News,
+                  TFields().U8(nAgency).U8(static_cast<std::uint8_t>(type)).U8(nVersion).Append(body));
 }
 
 struct NewsHistoryRequest {

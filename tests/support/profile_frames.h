@@ -8,14 +8,12 @@
 #include <string>
 
 #include "sandbox/wire.h"
+#include "support/info_ids.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
-
-inline constexpr std::uint8_t c_nProfileAnswer = 19;
-inline constexpr std::uint8_t c_nProfileRequest = 20;
 
 // Byte 4 of a request or an answer.
 enum class TProfileMessage : std::uint8_t { Get = 1, Put = 2, Delete = 3, HasFiles = 4, Subscribers = 5 };
@@ -24,7 +22,7 @@ enum class TProfileMessage : std::uint8_t { Get = 1, Put = 2, Delete = 3, HasFil
 inline constexpr std::uint8_t c_nNoProfileDevice = 0xFF;
 
 inline TBytes ProfileAnswer(TProfileMessage type, const TFields& body) {
-  return sandbox::Frame(c_nProfileAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
+  return FromServer(TInfoFromServer::ProfileAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
 // A chunk of a profile's file, and whether it is the last file of the answer.
@@ -76,8 +74,8 @@ inline TBytes ProfileHasFilesResult(std::uint8_t nResult) {
 // A request: its type, the protocol version and the request id, then its body.
 inline TBytes ProfileRequest(TProfileMessage type, std::uint8_t nVersion, std::int64_t nRequestID,
                              const TFields& body = {}) {
-  return sandbox::Frame(c_nProfileRequest,
-                        TFields().U8(static_cast<std::uint8_t>(type)).U8(nVersion).I64(nRequestID).Append(body));
+  return ToServer(TInfoToServer::ProfileRequest,
+                  TFields().U8(static_cast<std::uint8_t>(type)).U8(nVersion).I64(nRequestID).Append(body));
 }
 
 inline TBytes ProfileGetRequest(std::int64_t nRequestID, std::uint16_t nProfileType, std::uint16_t nFileVersion,

@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "sandbox/wire.h"
+#include "support/info_ids.h"
 #include "support/sized_fields.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
-
-inline constexpr std::uint8_t c_nTradingRoomRequest = 22;
-inline constexpr std::uint8_t c_nTradingRoomAnswer = 21;
 
 // Byte 4 of what the service sends.
 enum class TTradingRoomAnswer : std::uint8_t {
@@ -41,7 +39,7 @@ enum class TTradingRoomAnswer : std::uint8_t {
 };
 
 inline TBytes TradingRoomAnswer(TTradingRoomAnswer type, const TFields& body) {
-  return sandbox::Frame(c_nTradingRoomAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
+  return FromServer(TInfoFromServer::TradingRoomAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
 // The result of a request; an error of 255 is none.

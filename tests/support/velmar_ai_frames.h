@@ -12,15 +12,13 @@
 #include "chat/velmar_ai_data_types.h"
 #include "chat/velmar_ai_protocol_data_types.h"
 #include "sandbox/wire.h"
+#include "support/info_ids.h"
 #include "support/sized_fields.h"
 
 namespace velmar::test::info {
 
 using sandbox::TBytes;
 using sandbox::TFields;
-
-inline constexpr std::uint8_t c_nVelmarAIRequest = 45;
-inline constexpr std::uint8_t c_nVelmarAIAnswer = 46;
 
 // Byte 4 of a request or an answer.
 enum class TVelmarAIMessage : std::uint8_t {
@@ -55,12 +53,13 @@ enum class TVelmarAIAnswerKind : std::uint8_t { Action = 0, FAQ = 1, LLM = 2, St
 inline constexpr std::int32_t c_nVelmarAIAssistant = -2;
 
 inline TBytes VelmarAIAnswer(TVelmarAIMessage type, const TFields& body) {
-  return sandbox::Frame(c_nVelmarAIAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
+  return FromServer(TInfoFromServer::VelmarAIAnswer, TFields().U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
 // A request: its type and version, then its body.
 inline TBytes VelmarAIRequest(TVelmarAIMessage type, std::uint8_t version, const TFields& body = {}) {
-  return sandbox::Frame(c_nVelmarAIRequest, TFields().U8(static_cast<std::uint8_t>(type)).U8(version).Append(body));
+  return ToServer(TInfoToServer::VelmarAIRequest,
+                  TFields().U8(static_cast<std::uint8_t>(type)).U8(version).Append(body));
 }
 
 // --- The values of actions and their parameters: a type byte, then the value ----------------------------------------

@@ -27,7 +27,7 @@ struct TAlarmRequestFrame {
 };
 
 TAlarmRequestFrame ExpectRequest(sandbox::TScriptedPeer& peer) {
-  auto in = sandbox::ReadBody(peer.ExpectId(c_nAlarm));
+  auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::Alarm)));
   const std::uint8_t format = in.U8();
   const std::int32_t id = in.I32();
   EXPECT_EQ(in.Text16(), GetVersionText());

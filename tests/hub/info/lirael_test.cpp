@@ -24,7 +24,8 @@ struct TLiraelRequest {
   std::size_t nLength;
 };
 
-TLiraelRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t infoType = info::c_nLirael) {
+TLiraelRequest ExpectRequest(sandbox::TScriptedPeer& peer,
+                             std::uint8_t infoType = info::Id(info::TInfoToServer::Lirael)) {
   const TBytes frame = peer.ExpectId(infoType);
   auto in = sandbox::ReadBody(frame);
   const std::int32_t id = in.I32();

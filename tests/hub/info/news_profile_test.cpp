@@ -114,7 +114,7 @@ TEST_F(InfoNews, RequestFramesAsLaidOut) {
   m_Client->SendSubscribeNewsAgency(true, 12);
   peer.Expect(sandbox::FromHex("02 13 08 00 00 0C 01 03"));
   m_Client->SendRequestNewsBody(34, 7, 8, "café", 45'004);
-  const TBytes body = peer.ExpectId(c_nNews);
+  const TBytes body = peer.ExpectId(Id(TInfoToServer::News));
   EXPECT_EQ(body.size(), 28U + 4);  // four characters of one byte each
   EXPECT_EQ(body,
             (NewsBodyRequest{.nMessageID = 34, .nAgency = 7, .nSource = 8, .strPostID = "caf\xE9", .dtCreation = 45'004}
@@ -125,7 +125,7 @@ TEST_F(InfoNews, AnUnansweredBodyRequestIsAskedForAgainByTheNextLogin) {
   m_Client->Start();
   m_Client->SendRequestNewsBody(34, 7, 8, "p", 1);
   auto peer = LogIn();
-  auto in = sandbox::ReadBody(peer.ExpectId(c_nNews));
+  auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::News)));
   EXPECT_EQ(in.U8(), 7);
   EXPECT_EQ(in.U8(), 2);
   EXPECT_EQ(in.Skip(1).I64(), 34);
@@ -197,7 +197,7 @@ class InfoProfiles : public TInfoFixture {
   };
 
   static TPutFrame ExpectPut(sandbox::TScriptedPeer& peer) {
-    auto in = sandbox::ReadBody(peer.ExpectId(c_nProfileRequest));
+    auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::ProfileRequest)));
     TPutFrame put;
     EXPECT_EQ(in.U8(), 2);
     EXPECT_EQ(in.U8(), 1);  // the protocol version
@@ -300,7 +300,7 @@ TEST_F(InfoProfiles, ADownloadInTwoChunksReachesTheManagerWholeAndTheLastFileEnd
   // Type 7 has no message, but its last file still ends the request; then the next one goes.
   peer.Send(GetAnswer(7, 1, "z", true, true));
   ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.RequestProfileConfigDone MsgID=70 Type=3 ProfileGetRequestsCount=2"));
-  auto in = sandbox::ReadBody(peer.ExpectId(c_nProfileRequest));
+  auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::ProfileRequest)));
   EXPECT_EQ(in.Skip(2).I64(), 71);
   peer.Send(GetAnswer(7, 0, "", true, true));
   ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.RequestProfileConfigDone: All Config Requests Received"));
@@ -310,7 +310,7 @@ TEST_F(InfoProfiles, ADownloadInTwoChunksReachesTheManagerWholeAndTheLastFileEnd
 TEST_F(InfoProfiles, AChunkPastTheAnnouncedSizeFailsTheFile) {
   auto peer = LogIn();
   m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
-  peer.ExpectId(c_nProfileRequest);
+  peer.ExpectId(Id(TInfoToServer::ProfileRequest));
   peer.Send(GetAnswer(3, 9, "ab", false, false));
   peer.Send(GetAnswer(3, 9, "cdefghijk", true, true));
   ASSERT_TRUE(
@@ -323,7 +323,7 @@ TEST_F(InfoProfiles, AChunkPastTheAnnouncedSizeFailsTheFile) {
 TEST_F(InfoProfiles, ANegativeSizeFailsTheFile) {
   auto peer = LogIn();
   m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
-  peer.ExpectId(c_nProfileRequest);
+  peer.ExpectId(Id(TInfoToServer::ProfileRequest));
   peer.Send(GetAnswer(3, -1, "", true, true));
   ASSERT_TRUE(
       m_Log.WaitFor("TProfileProtocolDecoder.ProcessGetResult : Filename=desk TotalSize=-1 ChunkSize=0 Index=0"));
@@ -334,7 +334,7 @@ TEST_F(InfoProfiles, ANegativeSizeFailsTheFile) {
 TEST_F(InfoProfiles, ALastChunkThatLeavesTheFileShortOfItsSizeFailsTheFile) {
   auto peer = LogIn();
   m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
-  peer.ExpectId(c_nProfileRequest);
+  peer.ExpectId(Id(TInfoToServer::ProfileRequest));
   peer.Send(GetAnswer(3, 9, "abcd", false, false));
   peer.Send(GetAnswer(3, 9, "ef", true, true));
   ASSERT_TRUE(
@@ -396,7 +396,7 @@ TEST_F(InfoProfiles, WithoutAManagerWindowThereIsNoDecoderAndTheListOfDownloadsC
   m_Client->RefreshProfileState(m_Profiles.Handle());
 
   m_Client->RequestProfileConfig(3, 70, 1, 2, 0);
-  peer.ExpectId(c_nProfileRequest);
+  peer.ExpectId(Id(TInfoToServer::ProfileRequest));
   m_Client->RequestProfileConfig(3, 71, 1, 2, 0);
   m_Client->ClearRequestProfileConfig();
   ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.ClearRequestProfileConfig: Limpando 2 GetRequests da fila"));

@@ -9,8 +9,9 @@
 namespace velmar::test {
 namespace {
 
-using info::c_nNotificationRequest;
+using info::Id;
 using info::NotificationAnswer;
+using info::TInfoToServer;
 using info::TNotificationMessage;
 using info::TNotificationRequest;
 constexpr NotificationChannelIdentifier c_Channel{3, 70};
@@ -24,7 +25,7 @@ struct TRequest {
 
 // A request of that kind for the broker of c_Channel.
 TRequest ExpectRequest(sandbox::TScriptedPeer& peer, TNotificationRequest kind) {
-  auto in = sandbox::ReadBody(peer.ExpectId(c_nNotificationRequest));
+  auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::NotificationRequest)));
   EXPECT_EQ(in.U16(), c_Channel.nBrokerID);
   EXPECT_EQ(in.U8(), static_cast<std::uint8_t>(kind));
   EXPECT_EQ(in.U8(), 1);
@@ -358,7 +359,7 @@ TEST_F(InfoNotificationCenter, AMessageActionIsCutBeforeTheCharacterThatWouldPas
                                             .Action = TNotificationMessageAction::nmaMsgSent,
                                             .strText = c.text,
                                             .nValue1 = -1});
-    const TBytes frame = peer.ExpectId(c_nNotificationRequest);
+    const TBytes frame = peer.ExpectId(Id(TInfoToServer::NotificationRequest));
     EXPECT_EQ(frame.size(), 44 + c.nSentBytes);
     auto in = sandbox::ReadBody(frame);
     in.Skip(2 + 1 + 1 + 8 + 8 + 8);

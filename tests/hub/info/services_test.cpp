@@ -249,7 +249,7 @@ class InfoLogUpload : public TInfoFixture {
   // Packets of which only the last one asks for an answer; after it the client must wait.
   void ReceiveRun(sandbox::TScriptedPeer& peer, int count, bool endsFile) {
     for (int i = 1; i <= count; ++i) {
-      auto in = sandbox::ReadBody(peer.ExpectId(12));
+      auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::LogPacket)));
       ASSERT_EQ(in.U8(), endsFile && i == count);
       ASSERT_EQ(in.U8(), 1);
       std::ranges::copy(Inflate(AsBytes(in.Text16())), std::back_inserter(m_Received));

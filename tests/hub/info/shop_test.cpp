@@ -7,7 +7,8 @@
 namespace velmar::test {
 namespace {
 
-using info::c_nShop;
+using info::Id;
+using info::TInfoToServer;
 using info::TShop;
 
 // Plays the files thread on the test's own thread.
@@ -28,7 +29,7 @@ class InfoShop : public TInfoFixture {
 
   // A request frame: its type, a version of 0, and the request id, which is returned.
   static std::int64_t ExpectRequest(sandbox::TScriptedPeer& peer, TShop type, const TFields& body = {}) {
-    auto in = sandbox::ReadBody(peer.ExpectId(c_nShop));
+    auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::Shop)));
     EXPECT_EQ(in.U8(), static_cast<std::uint8_t>(type));
     EXPECT_EQ(in.U8(), info::c_nShopVersion);
     const std::int64_t id = in.I64();

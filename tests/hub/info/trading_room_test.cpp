@@ -23,7 +23,7 @@ struct TRequest {
 };
 
 TRequest ExpectRequest(sandbox::TScriptedPeer& peer, std::uint8_t subType) {
-  auto in = sandbox::ReadBody(peer.ExpectId(c_nTradingRoomRequest));
+  auto in = sandbox::ReadBody(peer.ExpectId(Id(TInfoToServer::TradingRoomRequest)));
   const std::uint8_t found = in.U8();
   EXPECT_EQ(found, subType);
   in.U8();

@@ -18,7 +18,7 @@ struct TRequest {
 };
 
 TRequest ExpectRequest(sandbox::TScriptedPeer& peer) {
-  auto frame = peer.ExpectId(c_nVelmarAIRequest);
+  auto frame = peer.ExpectId(Id(TInfoToServer::VelmarAIRequest));
   auto in = sandbox::ReadBody(frame);
   const std::uint8_t type = in.U8();
   in.U8();
