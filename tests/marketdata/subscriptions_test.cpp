@@ -507,7 +507,8 @@ TEST_F(ZephelSubscriptions, AReplayedAssetIsTranslatedInBothDirections) {
   // The newer number silences the older.
   Announce(served, 1);
   Announce(served, 2);
-  Push({FromHex("02 2B 08 81 01 80 00 03"), FromHex("02 2B 08 82 01 85 00 03")});
+  Push({BookDeletion{.nAsset = 1, .nPosition = 0}.Bytes(TReply::PriceDeletePrice),
+        BookDeletion{.nAsset = 2, .nPosition = 5}.Bytes(TReply::PriceDeletePrice)});
   const auto deletion = m_Recorder.TakeOne<BookPriceDepthUpdateSignal>();
   EXPECT_EQ(deletion.AssetID, asked);
   EXPECT_EQ(deletion.nPosition, 5);

@@ -43,6 +43,10 @@ const TBytes kSecondTrade =
     md::SerieTradeUpdate{.nAsset = 1, .nFlags = 0x71, .Fields = TFields().VarInt(1).VarInt(-1).VarInt(-10'000).U8(255)}
         .Bytes();
 
+// The scales of PETR4, the first asset the server numbers: quantities in units, prices with two digits.
+const TBytes kPetr4Scales =
+    md::ProtocolDescriptor{.nNumber = 1, .strTicker = "PETR4", .nMultiplier = 1, .nDigits = 2}.Bytes();
+
 TBytes EncryptLogin(const TBytes& plain, const std::string& serverPem) {
   const TBytes key(16, 'k'), iv(16, 'v');
   TBytes sealed(plain.size() + 16);
@@ -72,7 +76,7 @@ class ZephelServer : public testing::Test {
 
   void LogIn() {
     client.Send(Login().Bytes());
-    client.Expect(FromHex("02 06 00 03"));
+    client.Expect(md::LoginResult());
   }
 
   void SubscribeSerie(std::string_view ticker, std::uint8_t level) {
@@ -93,19 +97,19 @@ TEST_F(ZephelServer, DecryptsTheLogin) {
   forged[10] ^= 1;
   client.Send(forged);
   client.Send(EncryptLogin(Login("wrong").Body().Bytes(), pem));
-  client.Expect(FromHex("02 06 09 03"));
+  client.Expect(md::LoginResult(9));
   client.Send(EncryptLogin(Login().Body().Bytes(), pem));
-  client.Expect(FromHex("02 06 00 03"));
-  client.Expect(FromHex("02 5B 0009 4CFFFFFF 03"));
+  client.Expect(md::LoginResult());
+  client.Expect(md::ServerTimezone(-180));
   EXPECT_THAT(sandbox.Faults(), ElementsAre(HasSubstr("fails its tag")));
 }
 
 TEST_F(ZephelServer, SendsATradeInFullAndThenDifferences) {
   LogIn();
   SubscribeSerie("NONE3", 0);
-  client.Expect(FromHex("02 6B 000A 00 85 01 0000 03"));
+  client.Expect(md::SubscribeResponse{.nRequestID = 5, .nResult = 1}.Bytes());
   SubscribeSerie("PETR4", 0);
-  client.Expect(FromHex("02 28 000F 81 85 5045545234 42 81 82 03"));
+  client.Expect(kPetr4Scales);
 
   zephel.AddTrade("PETR4", {30, 100, sdSell, 3, 8, MakeTime(2024, 1, 2, 11)});
   client.Expect(kFirstTrade);
@@ -113,11 +117,32 @@ TEST_F(ZephelServer, SendsATradeInFullAndThenDifferences) {
   client.Expect(kSecondTrade);
 
   SubscribeSerie("PETR4", 2);
-  TFieldReader daily = ReadZephelReply(client.ExpectId(82));
-  EXPECT_EQ(daily.Raw(14), FromHex("81 FFFFFFFFFFFF0000 02 81 81 01 01"));
-  for (const std::int64_t field : {2012024110000000L, 3000L, 3000L, 2999L, 2999L, 599'900L, 200L, 2L}) {
-    EXPECT_EQ(daily.VarInt(), field);
-  }
+  // The first bar of the day carries all its 48 fields: the sell at 30 and the buy at 29.99, a hundred each.
+  client.Expect(md::DailyBar{.nAsset = 1,
+                             .nMask = 0xFFFF'FFFF'FFFF,
+                             .nDate = 2012024110000000,
+                             .nOpen = 3000,
+                             .nHigh = 3000,
+                             .nLow = 2999,
+                             .nClose = 2999,
+                             .nVolume = 599'900,
+                             .nQuantity = 200,
+                             .nTrades = 2,
+                             .nOpenContracts = 0,
+                             .nSettlement = 0,
+                             .nBuyerVolume = 299'900,
+                             .nSellerVolume = 300'000,
+                             .nBuyerQuantity = 100,
+                             .nSellerQuantity = 100,
+                             .nBuyerTrades = 1,
+                             .nSellerTrades = 1,
+                             .nTradeType = 2,
+                             .nLastTradeQuantity = 100,
+                             .nCorrection = 0,
+                             .nMarkPrice = 0,
+                             .arPreMarket = {},
+                             .arAfterMarket = {}}
+                    .Bytes());
 }
 
 // The same two trades as above, encoded first and written later: nothing goes out until they are broadcast.
@@ -125,7 +150,7 @@ TEST_F(ZephelServer, EncodesTradesForLaterWrites) {
   LogIn();
   EXPECT_THROW(zephel.EncodeTrades("PETR4", {{30, 100}}), std::invalid_argument);
   SubscribeSerie("PETR4", 0);
-  client.Expect(FromHex("02 28 000F 81 85 5045545234 42 81 82 03"));
+  client.Expect(kPetr4Scales);
 
   const std::vector<TBytes> frames = zephel.EncodeTrades(
       "PETR4",
@@ -143,25 +168,29 @@ TEST_F(ZephelServer, SendsBooksInFullAndThenChanges) {
   const auto best = zephel.AddOffer("PETR4", {sdBuy, 0.30, 10});
   zephel.AddOffer("PETR4", {sdBuy, 0.28, 20});
   client.Send(md::BookRequest{.nID = 52}.Bytes());
-  client.Expect(FromHex("02 2C 000E 81 00 01 9C 94 81 82 F6 80 03"));
-  client.Expect(FromHex("02 2C 0008 81 01 00 03"));
+  // Each side of a full book goes from its worst level to its best, each level after the first a difference.
+  client.Expect(
+      md::PriceBookPart{.nAsset = 1, .bIsLast = false, .bBuy = true, .lstLevels = {{28, 20, 1}, {2, -10, 0}}}.Bytes());
+  client.Expect(md::PriceBookPart{.nAsset = 1, .bIsLast = true, .bBuy = false, .lstLevels = {}}.Bytes());
   client.Send(md::TinyBookSubscription{.nRequestID = 1}.Bytes());
-  client.Expect(FromHex("02 2E 09 81 01 9E 8A 01 03"));
-  client.Expect(FromHex("02 2E 09 81 00 80 80 01 03"));
+  client.Expect(md::TinyBook{.nAsset = 1, .bBuy = true, .nPrice = 30, .nLots = 10}.Bytes());
+  client.Expect(md::TinyBook{.nAsset = 1, .bBuy = false, .nPrice = 0, .nLots = 0}.Bytes());
 
   zephel.AddOffer("PETR4", {sdBuy, 0.29, 5});
-  client.Expect(FromHex("02 29 0A 81 01 81 9D 85 81 03"));
+  client.Expect(
+      md::PriceBookAdd{.nAsset = 1, .bBuy = true, .nPosition = 1, .nPrice = 29, .nQuantity = 5, .nCount = 1}.Bytes());
   const auto behind = zephel.AddOffer("PETR4", {sdBuy, 0.29, 7});
-  client.Expect(FromHex("02 2A 09 81 01 81 87 81 03"));
+  // A level that changes gives what it gained: 7 more, in one more offer.
+  client.Expect(md::PriceBookEdit{.nAsset = 1, .bBuy = true, .nPosition = 1, .nQuantity = 7, .nCount = 1}.Bytes());
   zephel.RemoveOffer("PETR4", best);
-  client.Expect(FromHex("02 2B 08 81 01 80 00 03"));
-  client.Expect(FromHex("02 2E 09 81 01 FF 82 00 03"));
+  client.Expect(md::BookDeletion{.nAsset = 1, .bBuy = true, .nPosition = 0}.Bytes(md::TReply::PriceDeletePrice));
+  client.Expect(md::TinyBook{.nAsset = 1, .bBuy = true, .nPrice = -1, .nLots = 2, .bFull = false}.Bytes());
 
   client.Send(md::BookRequest{}.Bytes());
   EXPECT_EQ(ReadZephelReply(client.ExpectId(15)).Raw(7), FromHex("81 00 01 1F 9C 94 83"));
   client.ExpectId(15);
   zephel.ChangeOffer("PETR4", behind, 4);
-  client.Expect(FromHex("02 26 09 81 08 01 81 FD 03"));
+  client.Expect(md::BookEditOffer{.nAsset = 1, .bBuy = true, .nPosition = 1, .Offer = {.nQuantity = -3}}.Bytes());
 }
 
 // Changes of an offer, encoded first: the book takes them at once, and the frames are those that ChangeOffer writes.
@@ -179,9 +208,9 @@ TEST_F(ZephelServer, EncodesOfferChangesForLaterWrites) {
   EXPECT_THROW(zephel.EncodeOfferChanges("PETR4", offer + 1, {4}), std::invalid_argument);
   zephel.Broadcast(frames[0]);
   // The buy offer at position 0 loses 3, and then gains 5.
-  client.Expect(FromHex("02 26 09 81 08 01 80 FD 03"));
+  client.Expect(md::BookEditOffer{.nAsset = 1, .bBuy = true, .nPosition = 0, .Offer = {.nQuantity = -3}}.Bytes());
   zephel.Broadcast(frames[1]);
-  client.Expect(FromHex("02 26 09 81 08 01 80 85 03"));
+  client.Expect(md::BookEditOffer{.nAsset = 1, .bBuy = true, .nPosition = 0, .Offer = {.nQuantity = 5}}.Bytes());
 }
 
 TEST_F(ZephelServer, SendsTheNewestTradesOfAPeriodInSeveralPackets) {

@@ -1254,6 +1254,7 @@ struct SerieQuote {
 // can tell them apart; the two one-byte values hold the byte that a varint of their place would be.
 struct DailyBar {
   std::int64_t nAsset = 7;
+  std::int64_t nMask = 0;  // see SerieQuote
   std::int64_t nDate = 31'01'2024'10'00'00'000;
   std::int64_t nOpen = 1, nHigh = 2, nLow = 3, nClose = 4, nVolume = 5, nQuantity = 6, nTrades = 7;
   std::int64_t nOpenContracts = 8, nSettlement = 9;
@@ -1294,7 +1295,7 @@ struct DailyBar {
     return fields.U8(nType).VarInt(nDate);
   }
   TBytes Bytes() const {
-    return SerieQuote{.nAsset = nAsset, .Serie = {.nLevel = 2}, .nType = 1, .Fields = Fields()}.Bytes();
+    return SerieQuote{.nAsset = nAsset, .nMask = nMask, .Serie = {.nLevel = 2}, .nType = 1, .Fields = Fields()}.Bytes();
   }
 };
 
