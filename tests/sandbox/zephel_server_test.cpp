@@ -213,6 +213,17 @@ TEST_F(ZephelServer, EncodesOfferChangesForLaterWrites) {
   client.Expect(md::BookEditOffer{.nAsset = 1, .bBuy = true, .nPosition = 0, .Offer = {.nQuantity = 5}}.Bytes());
 }
 
+// What the server knows of an asset that it does not list: that it is unknown, and that it has no corporate actions.
+TEST_F(ZephelServer, AnswersForAnAssetThatItDoesNotList) {
+  LogIn();
+  client.Send(md::TickerInfoRequest{.nRequestID = 3, .strTicker = "NONE3"}.Bytes());
+  client.Expect(
+      md::TickerInfo{.nRequestID = 3, .strTicker = "NONE3", .lstTags = {{.nTag = 1, .Value = TFields().U8(1)}}}
+          .Bytes());
+  client.Send(md::AdjustmentsRequest{.strTicker = "NONE3", .dtSince = 45'292}.Bytes());
+  client.Expect(md::Adjustments{.strTicker = "NONE3", .nChecksum = 0, .lstAdjustments = {}}.Bytes());
+}
+
 TEST_F(ZephelServer, SendsTheNewestTradesOfAPeriodInSeveralPackets) {
   for (int i = 0; i < 300; ++i)
     zephel.AddTrade("VALE3", {.dPrice = 60, .nQuantity = 100, .Time = MakeTime(2024, 1, 1, 12)});

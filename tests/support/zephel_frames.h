@@ -1319,6 +1319,7 @@ enum class TRequest : std::uint8_t {
   PlayerSubscription = 24,
   IndexList = 33,
   RankingList = 36,
+  Adjustments = 40,
   RankingSubscription = 37,
   RankingUnsubscription = 38,
   OfferBookSubscription = 48,
@@ -1497,6 +1498,19 @@ struct SerieHistoryRequest {
                                                .U32(nEndNumber)
                                                .I64(nCandles)
                                                .U8(bThread));
+  }
+};
+
+// An asset's corporate actions since a date-time: the ticker and exchange, the date-time, and whether the client
+// asks for all of them again.
+struct AdjustmentsRequest {
+  std::string strTicker = "PETR4";
+  std::uint8_t nExchange = 'B';
+  double dtSince = 0;
+  bool bReload = false;
+
+  TBytes Bytes() const {
+    return Request(TRequest::Adjustments, TFields().Text8(strTicker).U8(nExchange).Double(dtSince).U8(bReload));
   }
 };
 
