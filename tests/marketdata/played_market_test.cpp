@@ -146,7 +146,9 @@ TEST(PlayedMarket, DecodesToWhatTheServerHolds) {
     sandbox::TSandbox box({.Instruments = {asset}, .StartTime = sandbox::MakeTime(2024, 3, 1, 12)});
     sandbox::TMarketPlayer player(box.Zephel(), {asset}, box.Now());
     sandbox::TScriptedPeer server(sandbox::TConnection::ConnectTo(box.Zephel().Port(), sandbox::ZephelReplyLength));
-    server.Ignore({3, 6, 74, 91});
+    using test::zephel::Id, test::zephel::TReply;
+    server.Ignore(
+        {Id(TReply::ClockSignal), Id(TReply::LoginResult), Id(TReply::ExchangeInfo), Id(TReply::ServerTimezone)});
     TFollower follower(TAssetIdentifier(asset.strTicker, asset.cExchange));
 
     SubscribeToAll(server, box.User(), asset);

@@ -427,6 +427,8 @@ TEST_F(ZephelSubscriptions, ARequestThatDoesNotFitItsLengthFieldIsLoggedAndNotSe
 TEST_F(ZephelSubscriptions, RequestsHaveTheLayoutsThatTheServerExpects) {
   using TCall = void (*)(TZephelClient&);
   static const TAssetIdentifier lower{"ab", 'F'};
+  // Written out byte by byte, as these are what the test is about: each request's width and byte order of its length,
+  // the place of the exchange and the form of the ticker (upper-cased by some, not by others) differ from the next's.
   // 2.0 is 0000000000000040, and 4.0 is 0000000000001040.
   const std::pair<TCall, std::string_view> cases[] = {
       {[](auto& c) { c.SubscribeOfferBook(lower); }, "02 30 08 46 02 4142 03"},

@@ -15,6 +15,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
 namespace md = test::zephel;
+using md::Id;
+using md::TReply;
 
 md::LoginRequest Login(std::string digest = kAbcDigest) {
   return {.strComputer = "PC",
@@ -72,7 +74,10 @@ TBytes EncryptLogin(const TBytes& plain, const std::string& serverPem) {
 
 class ZephelServer : public testing::Test {
  protected:
-  ZephelServer() { client.Ignore({3, 40, 74, 91}); }
+  ZephelServer() {
+    client.Ignore({Id(TReply::ClockSignal), Id(TReply::ProtocolDescriptor), Id(TReply::ExchangeInfo),
+                   Id(TReply::ServerTimezone)});
+  }
 
   void LogIn() {
     client.Send(Login().Bytes());
@@ -90,7 +95,7 @@ class ZephelServer : public testing::Test {
 
 TEST_F(ZephelServer, DecryptsTheLogin) {
   client.Send(md::KeyRequest{.strPublicKey = "client key"}.Bytes());
-  const std::string pem = ReadZephelReply(client.ExpectId(114)).Skip(4).Text16();
+  const std::string pem = ReadZephelReply(client.ExpectId(Id(TReply::ExchangeCertificate))).Skip(4).Text16();
   ASSERT_THAT(pem, StartsWith("-----BEGIN RSA PUBLIC KEY-----"));
 
   TBytes forged = EncryptLogin(Login().Body().Bytes(), pem);
@@ -187,8 +192,8 @@ TEST_F(ZephelServer, SendsBooksInFullAndThenChanges) {
   client.Expect(md::TinyBook{.nAsset = 1, .bBuy = true, .nPrice = -1, .nLots = 2, .bFull = false}.Bytes());
 
   client.Send(md::BookRequest{}.Bytes());
-  EXPECT_EQ(ReadZephelReply(client.ExpectId(15)).Raw(7), FromHex("81 00 01 1F 9C 94 83"));
-  client.ExpectId(15);
+  EXPECT_EQ(ReadZephelReply(client.ExpectId(Id(TReply::OfferBook))).Raw(7), FromHex("81 00 01 1F 9C 94 83"));
+  client.ExpectId(Id(TReply::OfferBook));
   zephel.ChangeOffer("PETR4", behind, 4);
   client.Expect(md::BookEditOffer{.nAsset = 1, .bBuy = true, .nPosition = 1, .Offer = {.nQuantity = -3}}.Bytes());
 }
@@ -199,8 +204,8 @@ TEST_F(ZephelServer, EncodesOfferChangesForLaterWrites) {
   const auto offer = zephel.AddOffer("PETR4", {sdBuy, 0.29, 7});
   EXPECT_THROW(zephel.EncodeOfferChanges("PETR4", offer, {4}), std::invalid_argument);
   client.Send(md::BookRequest{}.Bytes());
-  client.ExpectId(15);
-  client.ExpectId(15);
+  client.ExpectId(Id(TReply::OfferBook));
+  client.ExpectId(Id(TReply::OfferBook));
 
   const std::vector<TBytes> frames = zephel.EncodeOfferChanges("PETR4", offer, {4, 9});
   ASSERT_EQ(frames.size(), 2U);
@@ -234,7 +239,7 @@ TEST_F(ZephelServer, SendsTheNewestTradesOfAPeriodInSeveralPackets) {
 
   std::uint32_t nextNumber = 101;
   for (const bool last : {false, true}) {
-    TFieldReader packet = ReadZephelReply(client.ExpectId(81));
+    TFieldReader packet = ReadZephelReply(client.ExpectId(Id(TReply::SerieHistory)));
     ASSERT_EQ(packet.U8(), last);
     TFieldReader in(Inflate(packet.Raw(packet.Remaining())));
     EXPECT_EQ(in.U32(), 200);

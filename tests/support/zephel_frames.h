@@ -83,6 +83,8 @@ enum class TReply : std::uint8_t {
   IcebergInfo = 119,
 };
 
+constexpr std::uint8_t Id(TReply id) { return static_cast<std::uint8_t>(id); }
+
 inline TBytes Reply(TReply id, const TFields& body = {}) {
   return sandbox::ZephelReply(static_cast<std::uint8_t>(id), body);
 }
