@@ -52,6 +52,11 @@ bool IsOnItsWay(const TRoteamentoOrder& order) { return order.Events().AwaitsFir
 
 }  // namespace
 
+TAccountHistory::TAccountHistory(TRoteamentoAccount& Account, const TAccountFields& Fields)
+    : m_Account(Account),
+      m_Fields(Fields),
+      m_pHost(Account.Roteamento() ? &Account.Roteamento()->Subscribers() : nullptr) {}
+
 bool TAccountHistory::OrderHistory(KrovanOrderHistoryListRec& History, TDateTime dtToday) {
   const TStopwatch watch;
   bool result = m_bFirstNotify;
@@ -430,8 +435,7 @@ bool TAccountHistory::RemoveExcludedOrders() {
     m_Account.CancelThenZero().ForgetWaitingToCancel(order.get());
     order->Events().UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
-    if (m_Account.Roteamento())
-      m_Account.Roteamento()->Subscribers().RefreshOrderStatus(m_Account.Corretora(), &m_Account, order.get());
+    if (m_pHost) m_pHost->OrderShown(m_Account.Corretora(), &m_Account, order.get(), TOrderUpdateType::outUpdate);
     if (TRoteamentoAccountAsset* asset = m_Account.CancelThenZero().CancelThenZeroAsset(order->AssetID())) {
       asset->ZeroRequest().RemovePendingCancelResponse(order->ClOrdID());
     }

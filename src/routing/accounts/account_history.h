@@ -14,6 +14,7 @@
 #include "model/routing/order_records.h"
 #include "platform/date_time.h"
 #include "routing/accounts/account_restore_snapshots.h"
+#include "routing/accounts/host_order_listener.h"
 #include "routing/accounts/order_list.h"
 
 namespace velmar {
@@ -32,7 +33,8 @@ class TAccountHistory {
     TOrderList& lstOrdersHistory;
   };
 
-  TAccountHistory(TRoteamentoAccount& Account, const TAccountFields& Fields) : m_Account(Account), m_Fields(Fields) {}
+  // The host's side of the orders' events is the account's routing manager's, when it has one.
+  TAccountHistory(TRoteamentoAccount& Account, const TAccountFields& Fields);
   TAccountHistory(const TAccountHistory&) = delete;
   TAccountHistory& operator=(const TAccountHistory&) = delete;
 
@@ -87,6 +89,7 @@ class TAccountHistory {
 
   TRoteamentoAccount& m_Account;
   TAccountFields m_Fields;
+  IHostOrderListener* const m_pHost;                  // null without a routing manager
   std::vector<KrovanOrderRec> m_lstPendingOrderFull;  // reports held back while history is restored
   bool m_bOrdersConsistent = false;
   bool m_bFirstNotify = true;

@@ -255,11 +255,14 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   TPublishedWindow m_Window;
   bool m_bHasDoneAfterCreate = false;
 
+  // Notifications. The lists come before the concerns that hold them and go after them.
+  TRoutingSubscribers m_Subscribers;
+
   // Hand-over from the Krovan client thread, and results parked until their account exists.
   TPendingOrderSignalList m_PendingOrderSignals;
   TRoutingHandOver m_HandOver;
   TRoutingIntake m_Intake{*this};
-  TRoutingOrderResults m_OrderResults{*this};
+  TRoutingOrderResults m_OrderResults{*this, m_Subscribers};
   TRoutingParkedResults m_ParkedResults;
   TRoutingParkedReplay m_ParkedReplay{*this};
   TRoutingPositionIntake m_PositionIntake{*this};
@@ -281,8 +284,7 @@ class TRoteamentoManager final : public IAssetRemovalNotifiable {
   // Clock and trading day.
   TRoutingClock m_Clock{*this};
 
-  // Notifications and state shown to listeners.
-  TRoutingSubscribers m_Subscribers;
+  // State shown to listeners.
   TRoutingQueries m_Queries{*this, m_DataLoader};
 
   // Account groups.

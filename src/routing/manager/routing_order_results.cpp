@@ -129,12 +129,12 @@ void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Re
   TRoteamentoOrder* order = nullptr;
   if (broker && broker->MessageResults().NewMessageResult(Result, account, order) && order) {
     ReleasePendingOrder(*order);
-    m_Manager.Subscribers().NotifyOrderChange(broker, true, TOrderUpdateType::outUpdate, order, account);
+    m_Host.OrderShown(broker, account, order, TOrderUpdateType::outUpdate);
   } else if (broker && broker->MessageResults().CanShowMessageResultSimulador(Result) &&
              Result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
     if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeKrovanResultCallback(Result.strMessage);
   }
-  if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeTradingMessageResultCallback(Result);
+  m_Host.MessageResult(Result);
 }
 
 void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
@@ -161,7 +161,7 @@ void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::s
         FloatToStrF(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
     if (order) {
       ReleasePendingOrder(*order);
-      if (bChanged) m_Manager.Subscribers().NotifyOrderChange(broker, true, updateType, order, account);
+      if (bChanged) m_Host.OrderShown(broker, account, order, updateType);
     }
   } else {
     SendStatistic(c_stAccountNotFound, "ProcessOrderFull:OrderFullType",

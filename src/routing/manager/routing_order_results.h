@@ -9,6 +9,7 @@
 
 #include "model/routing/order_records.h"
 #include "platform/message.h"
+#include "routing/accounts/host_order_listener.h"
 #include "routing/manager/pending_order_signals.h"
 
 namespace velmar {
@@ -18,7 +19,8 @@ class TRoteamentoOrder;
 
 class TRoutingOrderResults {
  public:
-  explicit TRoutingOrderResults(TRoteamentoManager& Manager) : m_Manager(Manager) {}
+  // Host: the host's side of the orders' events, which outlives this drain.
+  TRoutingOrderResults(TRoteamentoManager& Manager, IHostOrderListener& Host) : m_Manager(Manager), m_Host(Host) {}
   TRoutingOrderResults(const TRoutingOrderResults&) = delete;
   TRoutingOrderResults& operator=(const TRoutingOrderResults&) = delete;
 
@@ -49,6 +51,7 @@ class TRoutingOrderResults {
   void ReportFailedSignal(const Record& record, const std::string& error);
 
   TRoteamentoManager& m_Manager;
+  IHostOrderListener& m_Host;
 };
 
 }  // namespace velmar

@@ -164,6 +164,10 @@ void TRoutingSubscribers::NotifyOrderChange(TCorretora* Corretora, bool bInclude
              [&] { m_OnOrderChangeWalked(Account, Order); });
 }
 
+void TRoutingSubscribers::MessageResult(const KrovanMessageResultRec& Result) {
+  if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeTradingMessageResultCallback(Result);
+}
+
 // What the accounts tell of their orders.
 
 void TRoutingSubscribers::RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account,

@@ -12,13 +12,14 @@
 
 #include "core/subscriber_collection.h"
 #include "model/routing/account_description.h"
+#include "routing/accounts/host_order_listener.h"
 #include "routing/manager/routing_back_office_subscribers.h"
 #include "routing/manager/routing_exchange_limit_subscribers.h"
 #include "routing/manager/routing_listeners.h"
 
 namespace velmar {
 
-class TRoutingSubscribers {
+class TRoutingSubscribers final : public IHostOrderListener {
  public:
   // In order of registration. Not owned.
   template <class Listener>
@@ -98,6 +99,13 @@ class TRoutingSubscribers {
   void NotifyOrderChange(TCorretora* Corretora, bool bIncludeAlarm, TOrderUpdateType UpdateType,
                          TRoteamentoOrder* Order, TRoteamentoAccount* Account);
   void NotifyOrderListChange(TCorretora* Corretora, TRoteamentoAccount* Account);
+  // The host's side of an order's events: the order to the main list, order alarms included, and a trading
+  // message's result to the host's callback.
+  void OrderShown(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order,
+                  TOrderUpdateType UpdateType) override {
+    NotifyOrderChange(Corretora, true, UpdateType, Order, Account);
+  }
+  void MessageResult(const KrovanMessageResultRec& Result) override;
   // What the accounts tell of their orders; order alarms hear of these too.
   void RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order);
   void NotifyAccountOrderChange(TCorretora* a_Corretora, TRoteamentoAccount* a_Account, TRoteamentoOrder* a_Order,

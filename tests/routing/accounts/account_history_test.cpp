@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "model/routing/order_requests.h"
+#include "routing/manager/routing_listeners.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
@@ -29,6 +30,25 @@ KrovanOrderRec Report(const std::string& clOrdID, TOrderStatus status, TDateTime
   report.nQtd = 100;
   return report;
 }
+
+// The order changes that the routing manager's listeners hear, each as the order stood then.
+class TOrderChanges final : public IRoteamentoNotifiable {
+ public:
+  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
+  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderChange(TCorretora*, TRoteamentoAccount* Account, TOrderUpdateType UpdateType,
+                     TRoteamentoOrder* Order) override {
+    lstChanges.push_back((Account ? Account->AccountID() : "nil") + " " + (Order ? Order->ClOrdID() : "nil") + " " +
+                         (Order ? EnumName(Order->Status()) : "") + " " + EnumName(UpdateType));
+  }
+  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
+  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
+                              TRoteamentoOrder*) override {}
+  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
+  void OnGHPInfoChange(TCorretora*) override {}
+
+  std::vector<std::string> lstChanges;
+};
 
 class AccountHistory : public AccountFixture {
  protected:
@@ -298,11 +318,16 @@ TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropp
   const std::uint32_t awaiting = Order("B")->Checksums().Checksum();
   bool notify = false;
   bool removed = false;
+  TOrderChanges listener;
+  m_Routing.Subscribers().AddRoteamentoSubscriber(&listener);
   ServerChecksum(awaiting + 1, 1, notify, removed);
+  m_Routing.Subscribers().RemoveRoteamentoSubscriber(&listener);
   ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
   EXPECT_EQ(m_Account->OrdersToday()[0]->ClOrdID(), "B");
   EXPECT_EQ(m_Account->OrdersToday()[0]->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(Sent().size(), 1U) << "the disagreement that is left rebuilds the day";
+  // The dropped order is shown once more, as not created, before it goes.
+  EXPECT_EQ(listener.lstChanges, (std::vector<std::string>{"4321  bstOrderNotCreated outUpdate"}));
 }
 
 TEST_F(AccountHistory, AServerSumTakenBeforeItSawACancelOrChangeIsNoDifference) {

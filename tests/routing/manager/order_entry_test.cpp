@@ -390,6 +390,8 @@ TEST_F(OrderEntryTest, ARejectedNewOrderEndsNotCreatedAndTheHostHearsOfEveryResu
   PumpMessages();
   EXPECT_EQ(order->Status(), TOrderStatus::bstOrderNotCreated);
   EXPECT_EQ(m_Callbacks.lstResults, (std::vector<std::int64_t>{order->GetLastMessageID(), 424242}));
+  // The listeners hear of the order that the result changed, which no report has named yet; of the other, nothing.
+  EXPECT_EQ(m_Listener.lstChanges, (std::vector<std::string>{" bstOrderNotCreated"}));
 }
 
 // A refused wallet transfer names no order: the host reads the server's text and still gets the result.
