@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "platform/numbers.h"
 
@@ -50,8 +51,11 @@ class TOrderListeners {
       if (listener) listener->OrderNotCreated(Order);
     }
   }
+  // The wallets are going: nothing is told to them from now on.
+  void ForgetWallets() { m_Listeners[c_nWallets] = nullptr; }
 
  private:
+  static constexpr std::size_t c_nWallets = 1;
   std::array<IOrderListener*, 3> m_Listeners{};
 };
 

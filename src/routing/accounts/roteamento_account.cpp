@@ -63,7 +63,9 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
                                        const std::string& strAccountID, TCorretora* Corretora)
     : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
                               AccountType, OperationType) {
-  m_OrderListeners = {Position(), m_Roteamento ? &m_Roteamento->GetWalletManager()->Orders() : nullptr, &m_SubAccounts};
+  // An account made once the manager's wallets have gone, at the manager's end, hears without them.
+  TWalletManager* wallets = m_Roteamento ? m_Roteamento->FindWalletManager() : nullptr;
+  m_OrderListeners = {Position(), wallets ? &wallets->Orders() : nullptr, &m_SubAccounts};
   m_History.Invalidate();
   m_BrokerageRules.LoadFromReg();
   // Brokers with large files build their accounts on several threads at once.

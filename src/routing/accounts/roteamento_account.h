@@ -228,6 +228,8 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   // order; the brokerage before the change lets them take the difference.
   void UpdatePositions(TRoteamentoOrder& Order, Currency curOldBrokerage);
   const TOrderListeners& OrderListeners() const { return m_OrderListeners; }
+  // The routing manager's wallets are about to be freed: the account's orders no longer reach them.
+  void DetachWallets() { m_OrderListeners.ForgetWallets(); }
   void ReloadTradeHistory(const std::string& strFromClass);
 
   // Positions and brokerage: of the account, its sub-accounts and its wallets.

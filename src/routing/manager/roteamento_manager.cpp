@@ -142,7 +142,9 @@ TRoteamentoManager::~TRoteamentoManager() {
   if (g_IRoteamento == &m_Intake) g_IRoteamento = nullptr;
   if (g_RoutingAssetRemoval == this) g_RoutingAssetRemoval = nullptr;
   m_Subscribers.RemoveRoteamentoSubscriber(m_RoteamentoAlarm.get());
-  // Wallet assets point to the accounts' orders: the wallets go before the brokers.
+  // Wallet assets point to the accounts' orders: the wallets go before the brokers. The accounts tell the wallets of
+  // their orders, so they let them go first.
+  m_Brokers.DetachWallets();
   ReleaseMember(this, "m_WalletManager", [this] { m_WalletManager.reset(); });
   LogPendingAtDestroy();
   m_Brokers.SaveAndReleaseBrokers();

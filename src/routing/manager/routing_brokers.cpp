@@ -148,6 +148,17 @@ void TRoutingBrokers::SaveCorretorasToFile() const {
   });
 }
 
+void TRoutingBrokers::DetachWallets() {
+  for (const auto& [id, broker] : m_dctCorretora) {
+    for (const auto& [accountID, account] : broker->Accounts().AccountItems()) account->DetachWallets();
+    if (const auto* loaded = broker->Files().AccountsLoadedFromFile()) {
+      for (const auto& account : *loaded) {
+        if (account) account->DetachWallets();
+      }
+    }
+  }
+}
+
 void TRoutingBrokers::SaveAndReleaseBrokers() {
   if (!m_bSavedBrokers) SaveCorretorasToFile();
   // The manager's end goes on whatever this one does.

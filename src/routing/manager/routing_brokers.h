@@ -43,6 +43,8 @@ class TRoutingBrokers {
 
   // The brokers file: loaded once after creation, with the clean-up of stale files of the routing folder.
   void LoadCorretorasFromFile();
+  // At the manager's end, before its wallets are freed: no account of any broker tells them of its orders any more.
+  void DetachWallets();
   // At the manager's end: the file and each broker's own file are written, then the brokers go.
   void SaveAndReleaseBrokers();
 
