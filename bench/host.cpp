@@ -731,8 +731,8 @@ int Run(const TSettings& settings, const std::string& outputPath) {
     double dTarget;
   };
   static const TRow rows[] = {
-      {"trades_vs_quickfix", "at least 10", false, 10},   {"order_p50_vs_quickfix", "at most 1.5", true, 1.5},
-      {"order_p99_flood_vs_quiet", "at most 3", true, 3}, {"tick_p50_vs_socket", "at most 2.5", true, 2.5},
+      {"trades_vs_quickfix", "at least 10", false, 10},   {"order_p50_vs_quickfix", "at most 1", true, 1},
+      {"order_p99_flood_vs_quiet", "at most 2", true, 2}, {"tick_p50_vs_socket", "at most 2", true, 2},
       {"book_5000_vs_50", "at most 2", true, 2},          {"assets_1000_vs_1", "at most 2", true, 2},
       {"orders_50000_vs_100", "at most 2", true, 2},      {"rss_login_mb", "at most 50", true, 50},
       {"rss_growth_mb", "at most 10", true, 10},          {"idle_cpu_percent", "at most 0.5", true, 0.5}};
