@@ -15,6 +15,7 @@
 #include "model/ports/roteamento_manager.h"
 #include "platform/text.h"
 #include "routing/protocol/decoder_support.h"
+#include "routing/subprotocols/subprotocol_dispatch.h"
 #include "routing/subprotocols/wallet_decoder.h"
 #include "routing/subprotocols/wallet_wire.h"
 
@@ -84,28 +85,22 @@ void TCopyTradeProtocol::ProcessCopyProtocolMessage(TByteSpan frame) {
 //   12  byte     inner type, TKrovanCopyTradeMessage
 //   13           the body, and the ETX
 void TCopyTradeProtocol::ProcessCopyTradeMessage(TByteSpan frame) {
-  TKrovanReader in = TKrovanReader::OfFrame(frame);
-  BrokerDecodingRec& rec = GetnInstanceDecodingRec(in.Int64());
-  const auto innerType = in.Read<TKrovanCopyTradeMessage>();
-  TDecode TCopyTradeProtocol::*decode = nullptr;
-  switch (innerType) {
-    using enum TKrovanCopyTradeMessage;
-    case CopyTradeMessageResult: decode = &TCopyTradeProtocol::ProcessCopyTradeMessageResult; break;
-    case CopyTradeChartHistoryResult: decode = &TCopyTradeProtocol::ProcessCopyTradeChartHistoryResult; break;
-    case CopyTradeSummary: decode = &TCopyTradeProtocol::ProcessCopyTradeSummary; break;
-    case CopyTradeWalletDetails: decode = &TCopyTradeProtocol::ProcessCopyTradeWalletDetails; break;
-    case CopyTradeWalletList: decode = &TCopyTradeProtocol::ProcessCopyTradeWalletList; break;
-    case CopyTradeHistoryResult: decode = &TCopyTradeProtocol::ProcessCopyTradeHistoryResult; break;
-    case CopySubAccountPlanInfo: decode = &TCopyTradeProtocol::ProcessCopySubAccountPlanInfo; break;
-    case CopySubAccountPlanSummary: decode = &TCopyTradeProtocol::ProcessCopySubAccountPlanSummary; break;
-    case CopySignalResumePosition: decode = &TCopyTradeProtocol::ProcessCopySignalResumePosition; break;
-    default:
-      return AppendLogRoteamento("TWalletProtocolDecoder.ProcessCopyTradeMessage : nInstanceID={} nMsgID={}",
-                                 rec.nInstanceID, Ord(innerType));
-  }
-  GuardedSilent(
-      "TWalletProtocolDecoder.ProcessCopyTradeMessage : MsgCopy=" + std::to_string(Ord(innerType)) + " ERROR=",
-      [&] { (this->*decode)(rec, in); });
+  using TDecoder = TCopyTradeProtocol;
+  using enum TKrovanCopyTradeMessage;
+  static constexpr TSubProtocolHandler<TDecoder, TKrovanCopyTradeMessage> c_arHandlers[] = {
+      {CopyTradeMessageResult, &TDecoder::ProcessCopyTradeMessageResult},
+      {CopyTradeChartHistoryResult, &TDecoder::ProcessCopyTradeChartHistoryResult},
+      {CopyTradeSummary, &TDecoder::ProcessCopyTradeSummary},
+      {CopyTradeWalletDetails, &TDecoder::ProcessCopyTradeWalletDetails},
+      {CopyTradeWalletList, &TDecoder::ProcessCopyTradeWalletList},
+      {CopyTradeHistoryResult, &TDecoder::ProcessCopyTradeHistoryResult},
+      {CopySubAccountPlanInfo, &TDecoder::ProcessCopySubAccountPlanInfo},
+      {CopySubAccountPlanSummary, &TDecoder::ProcessCopySubAccountPlanSummary},
+      {CopySignalResumePosition, &TDecoder::ProcessCopySignalResumePosition},
+  };
+  static constexpr TSubProtocolNames c_Names{"TWalletProtocolDecoder.ProcessCopyTradeMessage", "nInstanceID",
+                                             "MsgCopy"};
+  DispatchSubProtocolFrame<std::int64_t>(*this, frame, &TDecoder::GetnInstanceDecodingRec, c_arHandlers, c_Names);
 }
 
 // The copy-trade requests to an instance of the copy service. Each one built is pending until its result comes.

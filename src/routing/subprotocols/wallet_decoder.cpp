@@ -22,6 +22,7 @@
 #include "routing/protocol/decoder_support.h"
 #include "routing/protocol/krovan_processor.h"
 #include "routing/protocol/order_encoders.h"
+#include "routing/subprotocols/subprotocol_dispatch.h"
 #include "routing/subprotocols/wallet_wire.h"
 
 namespace velmar {
@@ -181,26 +182,20 @@ void TWalletProtocolDecoder::ProcessSarvellProtocolMessage(TByteSpan frame) {
 //    6  byte     inner type, TKrovanWalletMessage
 //    7           the body, and the ETX
 void TWalletProtocolDecoder::ProcessWalletMessage(TByteSpan frame) {
-  TKrovanReader in = TKrovanReader::OfFrame(frame);
-  BrokerDecodingRec& rec = GetBrokerDecodingRec(in.Word());
-  const auto innerType = in.Read<TKrovanWalletMessage>();
-  TDecode TWalletProtocolDecoder::*decode = nullptr;
-  switch (innerType) {
-    using enum TKrovanWalletMessage;
-    case WalletLoginResult: decode = &TWalletProtocolDecoder::ProcessWalletLoginResult; break;
-    case WalletResult: decode = &TWalletProtocolDecoder::ProcessWalletResult; break;
-    case WalletOpenPosition: decode = &TWalletProtocolDecoder::ProcessWalletOpenPosition; break;
-    case RealtimeOperation: decode = &TWalletProtocolDecoder::ProcessRealtimeOperation; break;
-    case HistoryOperation: decode = &TWalletProtocolDecoder::ProcessHistoryOperation; break;
-    case WalletMessageResult: decode = &TWalletProtocolDecoder::ProcessWalletMessageResult; break;
-    case WalletDailyPosition: decode = &TWalletProtocolDecoder::ProcessWalletDailyPosition; break;
-    case WalletList: decode = &TWalletProtocolDecoder::ProcessWalletList; break;
-    default:
-      return AppendLogRoteamento("TWalletProtocolDecoder.ProcessWalletMessage : nBrokerID={} nMsgID={}", rec.nBrokerID,
-                                 Ord(innerType));
-  }
-  GuardedSilent("TWalletProtocolDecoder.ProcessWalletMessage : MsgWallet=" + std::to_string(Ord(innerType)) + " ERROR=",
-                [&] { (this->*decode)(rec, in); });
+  using TDecoder = TWalletProtocolDecoder;
+  using enum TKrovanWalletMessage;
+  static constexpr TSubProtocolHandler<TDecoder, TKrovanWalletMessage> c_arHandlers[] = {
+      {WalletLoginResult, &TDecoder::ProcessWalletLoginResult},
+      {WalletResult, &TDecoder::ProcessWalletResult},
+      {WalletOpenPosition, &TDecoder::ProcessWalletOpenPosition},
+      {RealtimeOperation, &TDecoder::ProcessRealtimeOperation},
+      {HistoryOperation, &TDecoder::ProcessHistoryOperation},
+      {WalletMessageResult, &TDecoder::ProcessWalletMessageResult},
+      {WalletDailyPosition, &TDecoder::ProcessWalletDailyPosition},
+      {WalletList, &TDecoder::ProcessWalletList},
+  };
+  static constexpr TSubProtocolNames c_Names{"TWalletProtocolDecoder.ProcessWalletMessage", "nBrokerID", "MsgWallet"};
+  DispatchSubProtocolFrame<std::uint16_t>(*this, frame, &TDecoder::GetBrokerDecodingRec, c_arHandlers, c_Names);
 }
 
 // A Sarvell message, after the frame's length:

@@ -1,5 +1,6 @@
 #include "routing/subprotocols/wallet_decoder.h"
 #include "routing/protocol/krovan_fixture.h"
+#include "support/copy_trade_frames.h"
 #include "support/wallet_frames.h"
 
 namespace velmar::test {
@@ -49,6 +50,26 @@ TEST_F(WalletDecoder, ABrokerRecordIsMadeOnceAtProtocolVersionZero) {
   EXPECT_EQ(m_Decoder.Brokers()[0]->nProtocolVersion, 0);
   EXPECT_EQ(m_Log.Count("TWalletProtocolDecoder.GetBrokerDecodingRec : BrokerID=12 nProtocolVersion=0"), 1);
   EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ProcessWalletMessage : nBrokerID=12 nMsgID=201"));
+}
+
+TEST_F(WalletDecoder, AnInstanceRecordIsMadeByAFrameOfATypeNoOneReads) {
+  Receive(krovan::CopyTradeMessage(900, krovan::TCopyTrade{200}, {}));
+  ASSERT_EQ(m_Decoder.CopyTrade().Instances().size(), 1U);
+  EXPECT_EQ(m_Decoder.CopyTrade().Instances()[0]->nInstanceID, 900);
+  EXPECT_EQ(m_Decoder.CopyTrade().Instances()[0]->nBrokerID, -1);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ProcessCopyTradeMessage : nInstanceID=900 nMsgID=200"));
+  EXPECT_TRUE(m_Decoder.Brokers().empty());
+}
+
+// Bodies too short for their first field: the handler raises, the report names the inner type, and the next frame
+// is read as ever.
+TEST_F(WalletDecoder, AHandlerThatRaisesIsReportedUnderItsInnerType) {
+  Receive(WalletMessage(12, TWallet::WalletLoginResult, {}));
+  Receive(krovan::CopyTradeMessage(900, krovan::TCopyTrade::MessageResult, {}));
+  Receive(UnreadMessage(12));
+  EXPECT_EQ(m_Log.Count("#Silent#TWalletProtocolDecoder.ProcessWalletMessage : MsgWallet=0 ERROR="), 1) << m_Log.Text();
+  EXPECT_EQ(m_Log.Count("#Silent#TWalletProtocolDecoder.ProcessCopyTradeMessage : MsgCopy=1 ERROR="), 1);
+  EXPECT_TRUE(m_Log.Contains("TWalletProtocolDecoder.ProcessWalletMessage : nBrokerID=12 nMsgID=200"));
 }
 
 TEST_F(WalletDecoder, AccountsAreKeyedByAccountAndWallet) {
