@@ -60,6 +60,31 @@ bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position) {
   return bFull;
 }
 
+// The head of a day's totals:
+//   account            str8, Latin-1
+//   sub-account        str8, Latin-1
+//   full list          byte     it belongs to a list that a result message ends
+//   ticker             str8, Latin-1   as the library knows the asset
+//   exchange           byte
+//   bought today       int64
+//   sold today         int64
+//   average buy        double
+//   average sell       double
+//   price status       byte     TPriceStatus
+//   quantity status    byte     TSwingQtdStatus
+//   consolidated buy   int64
+//   consolidated sell  int64
+//   their averages     double, double
+bool ReadDailyPositionHead(TKrovanReader& in, AccountTotalPositionRec& position) {
+  bool bFull = false;
+  in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID), bFull);
+  position.AssetID = in.Asset(Str8);
+  in.Fields(position.nIntradayBuyQtd, position.nIntradaySellQtd, position.dIntradayBuyAvgPrice,
+            position.dIntradaySellAvgPrice, position.tpPriceStatus, position.sqsQtdStatus, position.nConsolBuyQtd,
+            position.nConsolSellQtd, position.dConsolBuyAvgPrice, position.dConsolSellAvgPrice);
+  return bFull;
+}
+
 TInflatedBlock::TInflatedBlock(TByteSpan compressed) { Inflate(compressed); }
 
 // A compressed list:

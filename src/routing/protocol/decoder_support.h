@@ -77,11 +77,16 @@ bool ReconnectWithoutVersion(const KrovanConnectionStateRec& state, TKrovanClien
                              std::string_view service);
 
 struct AccountOpenPositionRec;
+struct AccountTotalPositionRec;
 // The head of an open position that the routing and the wallet services share: account, sub-account, whether the
 // list is whole, asset, which of the intraday, consolidated and yesterday's sides follow, the price and quantity
 // status, and those sides; a side that does not follow has an unknown side and nothing else. Gives whether the list is
 // whole.
 bool ReadOpenPositionHead(TKrovanReader& in, AccountOpenPositionRec& position);
+// The head of a day's totals that the routing and the wallet services share: account, sub-account, whether the list
+// is whole, asset, today's bought and sold with their averages, the price and quantity status, and the consolidated
+// bought and sold with their averages. Gives whether the list is whole.
+bool ReadDailyPositionHead(TKrovanReader& in, AccountTotalPositionRec& position);
 
 // A zlib block of records, which may inflate to 4,096 bytes at most.
 class TInflatedBlock {

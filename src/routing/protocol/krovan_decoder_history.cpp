@@ -176,20 +176,7 @@ void TKrovanHistoryDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrov
 }
 
 // The day's totals of a position:
-//   account            str8, Latin-1
-//   sub-account        str8, Latin-1
-//   full list          byte     it belongs to a list that a result message ends
-//   ticker             str8, Latin-1   as the library knows the asset
-//   exchange           byte
-//   bought today       int64
-//   sold today         int64
-//   average buy        double
-//   average sell       double
-//   price status       byte     TPriceStatus
-//   quantity status    byte     TSwingQtdStatus
-//   consolidated buy   int64
-//   consolidated sell  int64
-//   their averages     double, double
+//   head               (ReadDailyPositionHead)
 //   last trade         double   from here on each only while the message holds it; 0
 //   hedge id           int32    0
 //   bought, sold       int64, int64   0
@@ -198,12 +185,7 @@ void TKrovanHistoryDecoder::ProcessOpenPosition(BrokerDecodingRec& broker, TKrov
 //   total averages     double, double   only as a pair; the consolidated averages otherwise
 void TKrovanHistoryDecoder::ProcessDailyPosition(BrokerDecodingRec& broker, TKrovanReader& in) {
   AccountTotalPositionRec position{.nBrokerID = broker.nBrokerID, .curTodayServerBrokerage = -1};
-  bool bFull = false;
-  in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID), bFull);
-  position.AssetID = in.Asset(Str8);
-  in.Fields(position.nIntradayBuyQtd, position.nIntradaySellQtd, position.dIntradayBuyAvgPrice,
-            position.dIntradaySellAvgPrice, position.tpPriceStatus, position.sqsQtdStatus, position.nConsolBuyQtd,
-            position.nConsolSellQtd, position.dConsolBuyAvgPrice, position.dConsolSellAvgPrice);
+  const bool bFull = ReadDailyPositionHead(in, position);
   in.OptionalFields(position.dtLastTrade, position.nHedgeID, position.nBuyToday, position.nSellToday, position.dAvgBuy,
                     position.dAvgSell, position.curTodayServerBrokerage);
   position.dAvgTotalBuyPrice = position.dConsolBuyAvgPrice;

@@ -565,27 +565,13 @@ void TWalletProtocolDecoder::ProcessWalletOpenPosition(BrokerDecodingRec& rec, T
 }
 
 // A wallet's position of the day:
-//   account            str8, Latin-1
-//   sub-account        str8, Latin-1
-//   full list          byte     it belongs to a list that a result message ends
-//   ticker, exchange   str8 Latin-1, byte   as the library knows the asset
-//   intraday bought, sold            int64 each
-//   intraday buy, sell average       double each
-//   price status       byte     TPriceStatus
-//   quantity status    byte     TSwingQtdStatus
-//   consolidated bought, sold        int64 each
-//   consolidated buy, sell average   double each
+//   the head           (ReadDailyPositionHead)
 //   then each where the message goes on:
 //   wallet id          int32    with its sign
 //   last trade         double   a date-time
 void TWalletProtocolDecoder::ProcessWalletDailyPosition(BrokerDecodingRec& rec, TKrovanReader& in) {
   AccountTotalPositionRec position{.nBrokerID = rec.nBrokerID};
-  bool bFull = false;
-  in.Fields(Wide(position.strAccountID), Wide(position.strSubAccountID), bFull);
-  position.AssetID = in.Asset(Str8);
-  in.Fields(position.nIntradayBuyQtd, position.nIntradaySellQtd, position.dIntradayBuyAvgPrice,
-            position.dIntradaySellAvgPrice, position.tpPriceStatus, position.sqsQtdStatus, position.nConsolBuyQtd,
-            position.nConsolSellQtd, position.dConsolBuyAvgPrice, position.dConsolSellAvgPrice);
+  const bool bFull = ReadDailyPositionHead(in, position);
   if (in.Holds(sizeof(std::int32_t))) position.nWalletID = WalletID32(in);
   in.OptionalFields(position.dtLastTrade);
   AppendLogRoteamento(
