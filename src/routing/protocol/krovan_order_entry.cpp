@@ -138,14 +138,8 @@ void TKrovanOrderEntry::RequestOCOStrategies(const KrovanOrderHistoryRec& reques
 }
 
 void TKrovanOrderEntry::KrovanAction(const KrovanActionRec& action) {
-  const TBasicAccDesc& account = action.AccDesc;
-  const TSendOutcome outcome = m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderActionPacket, action);
-  const bool bSent = m_Processor.Track(outcome, account.nBrokerID, action.nMessageID);
-  AppendLogRoteamento(
-      "TKrovanClientProcessor.KrovanAction : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} "
-      "Text={}",
-      account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
-      ServerAssetID(action.AssetID).ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
+  m_Processor.TrackAction("KrovanAction",
+                          m_Processor.TrySendRequest<c_nMaxAmendmentSize>(BuildOrderActionPacket, action), action);
 }
 
 }  // namespace velmar

@@ -8,6 +8,7 @@
 #include "logging/performance_log.h"
 #include "logging/silent_error.h"
 #include "model/ports/roteamento_manager.h"
+#include "model/routing/krovan_order_requests.h"
 #include "net/connection_utils.h"
 #include "net/custom_client.h"
 #include "net/ping_manager.h"
@@ -314,6 +315,16 @@ TSendOutcome TKrovanClientProcessor::EncodingFailed(const std::exception& error)
 bool TKrovanClientProcessor::Track(const TSendOutcome& outcome, std::int32_t nBrokerID, std::int64_t nMessageID) {
   if (outcome.IsSent()) m_Pending.AddPendingMessage(nBrokerID, {}, TPendingKind::pkRouting, nMessageID);
   return outcome.IsSent();
+}
+
+void TKrovanClientProcessor::TrackAction(std::string_view operation, const TSendOutcome& outcome,
+                                         const KrovanActionRec& action) {
+  const TBasicAccDesc& account = action.AccDesc;
+  const bool bSent = Track(outcome, account.nBrokerID, action.nMessageID);
+  AppendLogRoteamento(
+      "TKrovanClientProcessor.{} : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} Text={}",
+      operation, account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
+      ServerAssetID(action.AssetID).ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
 }
 
 void TKrovanClientProcessor::LogReportFailure(std::string_view operation) const {

@@ -109,6 +109,9 @@ class TKrovanClientProcessor final : public TCustomClientProcessor {
   const std::string& CannotSendText() const;
   // Records a sent request as pending, for the watch over unanswered requests; gives whether it was sent.
   bool Track(const TSendOutcome& outcome, std::int32_t nBrokerID, std::int64_t nMessageID);
+  // The same for an action on an order or on a wallet's position, which is then logged under the operation with
+  // what became of it.
+  void TrackAction(std::string_view operation, const TSendOutcome& outcome, const KrovanActionRec& action);
   // A report request that could not go out.
   void LogReportFailure(std::string_view operation) const;
 

@@ -39,15 +39,9 @@ TSendOutcome TKrovanWalletRequests::SendCopyRequest(std::size_t (TCopyTradeProto
 }
 
 void TKrovanWalletRequests::WalletAction(const KrovanActionRec& action) {
-  const TBasicAccDesc& account = action.AccDesc;
-  const TSendOutcome outcome =
-      SendWalletRequest<c_nMaxActionSize>(&TWalletProtocolDecoder::BuildWalletActionPacket, action);
-  const bool bSent = m_Processor.Track(outcome, account.nBrokerID, action.nMessageID);
-  AppendLogRoteamento(
-      "TKrovanClientProcessor.WalletAction : BrokerID={} Conta={} WalletID={} MessageID={} VelmarID={} Ticker={} "
-      "Text={}",
-      account.nBrokerID, account.strAccountID, account.nWalletID, action.nMessageID, action.nVelmarID,
-      ServerAssetID(action.AssetID).ToString(), bSent ? KrovanText("ModificationSentToKrovanProxy") : outcome.strText);
+  m_Processor.TrackAction("WalletAction",
+                          SendWalletRequest<c_nMaxActionSize>(&TWalletProtocolDecoder::BuildWalletActionPacket, action),
+                          action);
 }
 
 void TKrovanWalletRequests::SendNewWallet(const TNewWallet& wallet) {
