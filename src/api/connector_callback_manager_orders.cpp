@@ -2,6 +2,12 @@
 // messages. The first-generation callbacks share one set of arguments, which is built from an order of an account or
 // from a report of the server, with every text converted once.
 #include "api/connector_callback_manager.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
 #include "api/marshalling.h"
 #include "api/order_callback_args.h"
 #include "api/routing_globals.h"
@@ -19,6 +25,21 @@ namespace {
 
 TConnectorDateText DateText(TDateTime value) { return ConnectorDateText(value); }
 
+// The UTF-16 text of an enumerator's name as ToString gives it, converted at its first use and then kept for the
+// life of the process: every order callback names its order's type and status.
+template <class E>
+const std::u16string& WideName(E value) {
+  static_assert(sizeof(E) == 1);
+  static std::array<std::atomic<const std::u16string*>, 256> s_Names{};
+  std::atomic<const std::u16string*>& slot = s_Names[static_cast<std::uint8_t>(value)];
+  if (const std::u16string* name = slot.load(std::memory_order_acquire)) return *name;
+  const auto* made = new std::u16string(Utf8ToUtf16(ToString(value)));
+  const std::u16string* kept = nullptr;
+  if (slot.compare_exchange_strong(kept, made, std::memory_order_acq_rel)) return *made;
+  delete made;
+  return *kept;
+}
+
 // The holder of an account that the routing manager knows, else empty.
 std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
   TCorretora* broker = nullptr;
@@ -31,7 +52,7 @@ std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
 }  // namespace
 
 // The client order id is written under the orders' data lock; the message text takes that lock itself.
-TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order)
+TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order, TDates dates)
     : Asset(order.AssetID()),
       nCorretora(order.Corretora()),
       nQtd(SaturatedInt32(order.Qtd())),
@@ -43,20 +64,22 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteame
       sStopPrice(order.StopPrice()),
       sAvgPrice(order.AvgPrice()),
       nVelmarID(order.VelmarID()),
-      TipoOrdem(Utf8ToUtf16(ToString(order.Entry().m_TipoOrdem))),
+      TipoOrdem(WideName(order.Entry().m_TipoOrdem)),
       Conta(Utf8ToUtf16(order.Conta())),
       Titular(Utf8ToUtf16(order.Titular())),
-      Status(Utf8ToUtf16(ToString(order.Status()))),
+      Status(WideName(order.Status())),
       Date(DateText(order.Date())),
-      LastUpdate(DateText(order.LastUpdate())),
-      CloseDate(DateText(order.CloseDate())),
-      ValidityDate(DateText(order.ValidityDate())),
       TextMessage(Utf8ToUtf16(order.TextMessage())) {
+  if (dates == TDates::dtAll) {
+    LastUpdate = DateText(order.LastUpdate());
+    CloseDate = DateText(order.CloseDate());
+    ValidityDate = DateText(order.ValidityDate());
+  }
   const TRoteamentoOrder::TDataLock lock;
   ClOrdID = Utf8ToUtf16(order.ClOrdID());
 }
 
-TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOrderRec& report)
+TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOrderRec& report, TDates dates)
     : Asset(report.AssetID),
       nCorretora(report.nBrokerID),
       nQtd(SaturatedInt32(report.nQtd)),
@@ -68,15 +91,18 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOr
       sStopPrice(report.sStopPrice),
       sAvgPrice(report.sAvgPrice),
       nVelmarID(report.nVelmarID),
-      TipoOrdem(Utf8ToUtf16(ToString(report.TipoOrdem))),
+      TipoOrdem(WideName(report.TipoOrdem)),
       Conta(Utf8ToUtf16(report.strAccountID)),
       Titular(Utf8ToUtf16(HolderOf(report.nBrokerID, report.strAccountID))),
       ClOrdID(Utf8ToUtf16(report.strClOrdID)),
-      Status(Utf8ToUtf16(ToString(report.Status))),
-      Date(DateText(report.dtCreationDate)),
-      LastUpdate(DateText(report.dtLastUpdate)),
-      CloseDate(DateText(report.dtCloseDate)),
-      ValidityDate(DateText(report.dtValidityDate)) {}
+      Status(WideName(report.Status)),
+      Date(DateText(report.dtCreationDate)) {
+  if (dates == TDates::dtAll) {
+    LastUpdate = DateText(report.dtLastUpdate);
+    CloseDate = DateText(report.dtCloseDate);
+    ValidityDate = DateText(report.dtValidityDate);
+  }
+}
 
 void TConnectorCallbackManager::OnOrderChange(TCorretora* /*Corretora*/, TRoteamentoAccount* /*Account*/,
                                               TOrderUpdateType /*outType*/, TRoteamentoOrder* Order) {
@@ -137,10 +163,12 @@ void TConnectorCallbackManager::InvokeOrderHistoryCallback(const KrovanOrderHist
   CallHost("TConnectorCallbackManager.InvokeOrderHistoryCallback", [&] { callback(&identifier); });
 }
 
-// Each Invoke builds the arguments only when its callback is set.
+// Each Invoke builds the arguments only when its callback is set, and the first generation's without the dates that
+// only V2 shows.
 
 void TConnectorCallbackManager::InvokeOrderChangeCallback(const TRoteamentoOrder& a_Order) {
-  if (m_Callbacks.m_OrderChangeCallback.load()) DeliverOrderChange(TOrderCallbackArgs(a_Order));
+  if (m_Callbacks.m_OrderChangeCallback.load())
+    DeliverOrderChange(TOrderCallbackArgs(a_Order, TOrderCallbackArgs::TDates::dtCreation));
 }
 
 void TConnectorCallbackManager::InvokeOrderChangeCallbackV2(const TRoteamentoOrder& a_Order) {
@@ -148,7 +176,8 @@ void TConnectorCallbackManager::InvokeOrderChangeCallbackV2(const TRoteamentoOrd
 }
 
 void TConnectorCallbackManager::InvokeHistoryCallback(const TRoteamentoOrder& a_Order) {
-  if (m_Callbacks.m_HistoryCallback.load()) DeliverHistory(TOrderCallbackArgs(a_Order));
+  if (m_Callbacks.m_HistoryCallback.load())
+    DeliverHistory(TOrderCallbackArgs(a_Order, TOrderCallbackArgs::TDates::dtCreation));
 }
 
 void TConnectorCallbackManager::InvokeHistoryCallbackV2(const TRoteamentoOrder& a_Order) {
@@ -156,7 +185,8 @@ void TConnectorCallbackManager::InvokeHistoryCallbackV2(const TRoteamentoOrder& 
 }
 
 void TConnectorCallbackManager::InvokeHistoryCallback(const KrovanOrderRec& a_Order) {
-  if (m_Callbacks.m_HistoryCallback.load()) DeliverHistory(TOrderCallbackArgs(a_Order));
+  if (m_Callbacks.m_HistoryCallback.load())
+    DeliverHistory(TOrderCallbackArgs(a_Order, TOrderCallbackArgs::TDates::dtCreation));
 }
 
 void TConnectorCallbackManager::InvokeHistoryCallbackV2(const KrovanOrderRec& a_Order) {

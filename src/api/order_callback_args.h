@@ -2,6 +2,7 @@
 // the server. Built under the engine lock; the texts are the object's own, so it may be delivered after the lock goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "api/connector_callback_manager.h"
@@ -33,9 +34,13 @@ struct TConnectorCallbackManager::TOrderCallbackArgs {
   TConnectorDateText ValidityDate;
   std::u16string TextMessage;
 
-  explicit TOrderCallbackArgs(const TRoteamentoOrder& order);
+  // Which of the dates are made: the first-generation callbacks without V2 show only the creation date, and the
+  // others stay empty.
+  enum class TDates : std::uint8_t { dtCreation, dtAll };
+
+  explicit TOrderCallbackArgs(const TRoteamentoOrder& order, TDates dates = TDates::dtAll);
   // A report carries no message text for these callbacks.
-  explicit TOrderCallbackArgs(const KrovanOrderRec& report);
+  explicit TOrderCallbackArgs(const KrovanOrderRec& report, TDates dates = TDates::dtAll);
 };
 
 }  // namespace velmar

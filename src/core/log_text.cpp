@@ -1,6 +1,7 @@
 #include "core/log_text.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "core/constant_texts.h"
@@ -53,6 +54,15 @@ std::string TLogDate::Text() const {
   if (m_bMs) return std::isnan(m_dtValue) || IsZero(m_dtValue) ? c_ZeroDateText : OutOfRangeText(m_dtValue);
   if (std::isnan(m_dtValue)) return "NAN";
   return m_dtValue == 0 ? c_ZeroDateText : OutOfRangeText(m_dtValue);
+}
+
+TLogDateTime::TLogDateTime(TDateTime value) : m_dtValue(value) {
+  constexpr TDateTime c_dtLastCalendarDay = 2'958'465;  // 31 December 9999
+  if (!(std::fabs(value) <= c_dtLastCalendarDay)) m_strText = DateTimeToStr(value, *m_pSettings);
+}
+
+std::string TLogDateTime::Text() const {
+  return m_strText.empty() ? DateTimeToStr(m_dtValue, *m_pSettings) : m_strText;
 }
 
 std::string TLogNumber::Text() const {

@@ -46,6 +46,22 @@ class TLogDate {
   bool m_bMs = false;
 };
 
+// A date that a log line keeps for its writer to format as DateTimeToStr gives it with the settings of the moment it
+// is taken. A date outside the calendar is written at once, as it would have been.
+class TLogDateTime {
+ public:
+  using TLogByValue = void;
+
+  explicit TLogDateTime(TDateTime value);
+
+  std::string Text() const;
+
+ private:
+  TDateTime m_dtValue;
+  const TFormatSettings* m_pSettings = &FormatSettings();
+  std::string m_strText;  // made at once for a date outside the calendar
+};
+
 // A number that a log line keeps for its writer to format, as FloatToStr, or for an amount CurrToStr, gives it with
 // the settings of the moment it is taken.
 class TLogNumber {
@@ -72,6 +88,13 @@ inline std::string DateToDMYStr(TDateTime value) { return FormatDateTime("dd/mm/
 template <>
 struct fmt::formatter<velmar::TLogDate> : fmt::formatter<std::string_view> {
   auto format(const velmar::TLogDate& date, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(date.Text(), context);
+  }
+};
+
+template <>
+struct fmt::formatter<velmar::TLogDateTime> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TLogDateTime& date, fmt::format_context& context) const {
     return fmt::formatter<std::string_view>::format(date.Text(), context);
   }
 };

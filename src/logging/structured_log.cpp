@@ -19,9 +19,10 @@ namespace {
 
 constinit TSinkSlot<IStructuredLogSink> g_Sink;
 
-// Unlike the constructor, this lets a failure through.
-TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args) {
-  TFmtBlock block{std::string(format)};
+// Puts the format and the arguments after what `block` holds. Unlike Append, this lets a failure through, and may
+// leave part of them behind.
+void CopyInto(TFmtBlock& block, std::string_view format, std::initializer_list<TLogArg> args) {
+  block.strFmtText.append(format);
   std::size_t textsLength = 0;
   for (const TLogArg& arg : args) {
     if (const auto* plain = std::get_if<TFormatArg>(&arg.Value())) {
@@ -30,9 +31,15 @@ TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args
       textsLength += own->size();
     }
   }
-  block.strTexts.reserve(textsLength);
-  block.arArgs.reserve(args.size());
+  block.strTexts.reserve(block.strTexts.size() + textsLength);
+  block.arArgs.reserve(block.arArgs.size() + args.size());
   for (const TLogArg& arg : args) block.arArgs.emplace_back(arg, block.strTexts);
+}
+
+// Unlike the constructor, this lets a failure through.
+TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args) {
+  TFmtBlock block;
+  CopyInto(block, format, args);
   return block;
 }
 
@@ -103,6 +110,17 @@ TFormatArg TVarRecByCopy::View(std::string_view texts, std::string& text) const 
 TFmtBlock::TFmtBlock(std::string_view format, std::initializer_list<TLogArg> args) noexcept {
   Guarded([&] { *this = CopyBlock(format, args); },
           [&](const std::string& error) { *this = CreateErrorBlock(format, error); });
+}
+
+void TFmtBlock::Append(std::string_view format, std::initializer_list<TLogArg> args) noexcept {
+  const std::size_t fmtLength = strFmtText.size(), argCount = arArgs.size(), textsLength = strTexts.size();
+  Guarded([&] { CopyInto(*this, format, args); },
+          [&](const std::string& error) {
+            strFmtText.resize(fmtLength);
+            arArgs.erase(arArgs.begin() + static_cast<std::ptrdiff_t>(argCount), arArgs.end());
+            strTexts.resize(textsLength);
+            *this = std::move(*this) + CreateErrorBlock(format, error);
+          });
 }
 
 std::string TFmtBlock::ToString() const {

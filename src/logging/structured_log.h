@@ -3,6 +3,8 @@
 //
 //   LogStructured("Order %d of %s at %.2f", {id, ticker, price});
 //   LogStructured("TDecoder.ProcessOrder: " + order.ToFmtBlock());
+//   TFmtBlock block("TDecoder.ProcessOrder: Full=%d ", {full});  // a record's block after a heading of its own
+//   order.AppendTo(block);
 //   LogStructured("[AccountNotFound] | BrokerID=%d", {brokerID}, {}, TLogLevel::llError);
 #pragma once
 
@@ -111,6 +113,10 @@ struct TFmtBlock {
   TFmtBlock(std::string text) : strFmtText(std::move(text)) {}
   // A failure is reported and leaves a block that describes it.
   TFmtBlock(std::string_view format, std::initializer_list<TLogArg> args) noexcept;
+
+  // The same as joining this block with the block of `format` and `args`, with no second block to copy: a heading
+  // is put first and a record's block follows it. A failure is reported and appends a block that describes it.
+  void Append(std::string_view format, std::initializer_list<TLogArg> args) noexcept;
 
   // The text that the entry stands for.
   std::string ToString() const;

@@ -273,5 +273,15 @@ TEST_F(LanguageFormats, KeptDatesAndNumbersReadAsWhenTheyWereTaken) {
   EXPECT_EQ(fmt::format("{} {}", TLogNumber(1'234.5), TLogDate::Of(25'570)), "1234,5 02/01/1970");
 }
 
+TEST_F(LanguageFormats, KeptDateTimesReadAsDateTimeToStrWroteThemWhenTaken) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  SetLanguageFormatSettings();
+  const TLogDateTime evening(25'570.75), midnight(25'570);
+  UseLanguage(TVelmarLanguage::ES_ES);
+  SetLanguageFormatSettings();
+  EXPECT_EQ(fmt::format("{} | {}", evening, midnight), "01/02/1970 18:00:00 | 01/02/1970");
+  EXPECT_EQ(fmt::format("{}", TLogDateTime(25'570.75)), "02/01/1970 18:00:00");
+}
+
 }  // namespace
 }  // namespace velmar

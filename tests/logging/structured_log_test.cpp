@@ -129,6 +129,23 @@ TEST(StructuredLogBlock, JoiningTakesOverABlockThatIsNotKeptAndLeavesAKeptOneWho
   EXPECT_EQ((TFmtBlock("Heading: ") + TFmtBlock("of %s and %d", {"z", 2})).ToString(), "Heading: of z and 2");
 }
 
+TEST(StructuredLogBlock, AppendingPutsTheBlockAfterWhatItHolds) {
+  // After a heading with a text of its own, whose place the appended texts must not take.
+  TFmtBlock block("Order %s Full=%d ", {std::string("a heading text longer than the string's own storage"), 1});
+  block.Append("of %s at %f by %s", {std::string(40, 'x'), 2.5, "y"});
+  EXPECT_EQ(block.ToString(), "Order a heading text longer than the string's own storage Full=1 of " +
+                                  std::string(40, 'x') + " at 2.50 by y");
+  EXPECT_EQ(block.strFmtText, "Order %s Full=%d of %s at %f by %s");
+  EXPECT_EQ(block.arArgs.size(), 5U);
+
+  TFmtBlock empty;
+  empty.Append("of %s and %d", {"z", 2});
+  EXPECT_EQ(empty.ToString(), "of z and 2");
+  TFmtBlock heading("Heading: ");
+  heading.Append("of %s and %d", {"z", 2});
+  EXPECT_EQ(heading.ToString(), "Heading: of z and 2");
+}
+
 TEST_F(StructuredLog, AnEntryRecordsWhoCalledAndWhen) {
   InitializeLogs();
   m_Clock.Advance(6h);

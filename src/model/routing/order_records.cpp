@@ -32,8 +32,14 @@ bool IsCorruptKrovanOrderRec(const KrovanOrderRec& order) {
 std::string KrovanOrderRecToString(const KrovanOrderRec& order) { return KrovanOrderRecToFmtBlock(order).ToString(); }
 
 TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order) {
+  TFmtBlock block;
+  AppendKrovanOrderRecTo(block, order);
+  return block;
+}
+
+void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order) {
   // clang-format off
-  return {"BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s "
+  block.Append("BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s "
           "TradeCount=%d ClOrdID=%s OrderID=%s SecondaryOrderID=%s "
           "Status=%s Origin=%s FirstOrigin=%s "
           "MessageID=%d VelmarID=%d Price=%f AvgPrice=%f Qtd=%d AcumQtd=%d "
@@ -51,7 +57,7 @@ TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order) {
            ReportDate(order.dtCloseDate), ReportDate(order.dtSchedule), LogEnum(order.TipoOrdem),
            order.nHedgeID, order.nEventID, order.nCallID, order.strCrossID, order.nTaskID, order.ExecType,
            Ord(order.TradeStrategy), order.nStrategyID, order.sStopPrice, order.sStopLossPrice, order.sLossPrice,
-           order.sStopGainPrice, order.sGainPrice, order.brrRejectReason}};
+           order.sStopGainPrice, order.sGainPrice, order.brrRejectReason});
   // clang-format on
 }
 
@@ -71,8 +77,14 @@ TFmtBlock KrovanOrderEventRec::ToFmtBlock() const {
 }
 
 TFmtBlock KrovanMessageResultRec::ToFmtBlock() const {
-  return {"BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
-          {nBrokerID, nMessageID, LogEnum(ResultCode), strClOrdID, nVelmarID, strMessage}};
+  TFmtBlock block;
+  AppendTo(block);
+  return block;
+}
+
+void KrovanMessageResultRec::AppendTo(TFmtBlock& block) const {
+  block.Append("BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
+               {nBrokerID, nMessageID, LogEnum(ResultCode), strClOrdID, nVelmarID, strMessage});
 }
 
 }  // namespace velmar

@@ -98,6 +98,8 @@ struct KrovanOrderRec {
 bool IsCorruptKrovanOrderRec(const KrovanOrderRec& order);
 std::string KrovanOrderRecToString(const KrovanOrderRec& order);
 TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order);
+// The same block after what `block` holds.
+void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order);
 
 // One line of an order's history. Prices, quantities and status are those after the event.
 struct KrovanOrderEventRec {
@@ -148,6 +150,8 @@ struct KrovanMessageResultRec {
   std::int64_t nVelmarID = 0;
 
   TFmtBlock ToFmtBlock() const;
+  // The same block after what `block` holds.
+  void AppendTo(TFmtBlock& block) const;
 };
 
 // A new order between its first message result and its first report.

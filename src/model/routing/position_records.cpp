@@ -66,30 +66,41 @@ std::string TAccPosRec::ToString() const {
 }
 
 TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
+  TFmtBlock block;
+  AppendTo(block);
+  return block;
+}
+
+void AccountOpenPositionRec::AppendTo(TFmtBlock& block) const {
   // clang-format off
-  return {"BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
+  block.Append("BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
           "Date=%s SellOpenQtd=%d BuyOpenQtd=%d IsCollateral=%d HedgeID=%d LastEventID=%d "
           "sqsQtdStatus=%d HasYeasterdayCons=%d apIntraday=%s apConsolidated=%s "
           "apYeasterdayCons=%s BorrowQtd=%d",
           {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
            RoutingLogDateArg(dtPositionDate), nSellOpenQtd, nBuyOpenQtd, +bIsCollateral, nHedgeID, nLastEventID,
            Ord(sqsQtdStatus), +bHasYeasterdayCons, apIntraday.ToString(), apConsolidated.ToString(),
-           apYeasterdayCons.ToString(), nBorrowQtd}};
+           apYeasterdayCons.ToString(), nBorrowQtd});
   // clang-format on
 }
 
 TFmtBlock AccountTotalPositionRec::ToFmtBlock() const {
   TFmtBlock block;
+  AppendTo(block);
+  return block;
+}
+
+// A failure leaves `block` as it was.
+void AccountTotalPositionRec::AppendTo(TFmtBlock& block) const {
   GuardedSilent("AccountTotalPositionRec.ToFmtBlock: Exception=", [&] {
-    block = {
+    block.Append(
         "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s LastTrade=%s "
         "SwingQtdStatus=%d ConsolidatedBuyQtd=%d ConsolidatedSellQtd=%d ConsolidatedBuyAvgPrice=%f "
         "ConsolidatedSellAvgPrice=%f HedgeID=%d curTodayServerBrokerage=%f TotalBuyAvgPrice=%f TotalSellAvgPrice=%f",
         {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
          RoutingLogDateArg(dtLastTrade), Ord(sqsQtdStatus), nConsolBuyQtd, nConsolSellQtd, dConsolBuyAvgPrice,
-         dConsolSellAvgPrice, nHedgeID, curTodayServerBrokerage, dAvgTotalBuyPrice, dAvgTotalSellPrice}};
+         dConsolSellAvgPrice, nHedgeID, curTodayServerBrokerage, dAvgTotalBuyPrice, dAvgTotalSellPrice});
   });
-  return block;
 }
 
 TFmtBlock PositionTradeRec::ToFmtBlock() const {

@@ -115,6 +115,8 @@ struct AccountOpenPositionRec {
   std::int64_t nBorrowQtd = 0;
 
   TFmtBlock ToFmtBlock() const;
+  // The same block after what `block` holds.
+  void AppendTo(TFmtBlock& block) const;
 };
 
 // What an account bought and sold of one asset.
@@ -147,6 +149,8 @@ struct AccountTotalPositionRec {
   double dAvgTotalSellPrice = 0;
 
   TFmtBlock ToFmtBlock() const;
+  // The same block after what `block` holds.
+  void AppendTo(TFmtBlock& block) const;
 };
 
 // An open and a daily position that arrived together.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/globals.h"
+#include "core/log_text.h"
 #include "logging/log.h"
 #include "logging/usage_statistics.h"
 #include "model/market/exchange_manager.h"
@@ -141,8 +142,8 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
         "dtLastQueue={} LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
         word, m_Account.GetCorretoraID(), m_Account.AccountID(), order->WalletID(), order->SubConta(), order->ClOrdID(),
         order->MessageID(), order->VelmarID(), ValidityToString(order->Entry().m_Validade),
-        DateTimeToStr(order->ValidityDate()), ExecTypeToString(order->Details().m_ExecType), ToString(order->Status()),
-        oldBrokerage.nUnits, DateTimeToStr(KrovanOrder.dtSchedule), DateTimeToStr(order->LastQueueEvent()),
+        TLogDateTime(order->ValidityDate()), ExecTypeToString(order->Details().m_ExecType), ToString(order->Status()),
+        oldBrokerage.nUnits, TLogDateTime(KrovanOrder.dtSchedule), TLogDateTime(order->LastQueueEvent()),
         order->LeavesQtd(), OrderOriginToString(order->Details().m_ostOrigin), order->HedgeID(),
         ToString(order->DumbarSource()));
   }

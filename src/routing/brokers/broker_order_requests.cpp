@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "core/log_text.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "logging/log.h"
@@ -186,10 +187,10 @@ void TBrokerOrderRequests::LogNewOrder(const SendOrderRec& request, const Krovan
       m_Corretora.Nome(), m_Corretora.CorretoraID(), m_Corretora.AgentID(), record.strAccountID, record.strSubAccountID,
       record.nWalletID, record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin),
       record.AssetID.ToString(), bShortest ? FloatToStr(record.dPrice) : PriceText(record.dPrice, nDigits), record.nQtd,
-      ToString(record.Side), record.nMaxFloor, ValidityToString(record.Validade), DateTimeToStr(record.dtValidityDate),
+      ToString(record.Side), record.nMaxFloor, ValidityToString(record.Validade), TLogDateTime(record.dtValidityDate),
       ToString(record.TipoOrdem), ToString(record.Side), PriceText(record.dStopPrice, nDigits),
       BoolToLogText(record.TradeStrategy == TBrokerStrategyType::stDayTrade),
-      TradeStrategyToString(record.TradeStrategy), BoolToLogText(record.bIsFinancial), DateTimeToStr(record.dtSchedule),
+      TradeStrategyToString(record.TradeStrategy), BoolToLogText(record.bIsFinancial), TLogDateTime(record.dtSchedule),
       BoolToLogText(!bHasStrategy), BoolToLogText(bHasStrategy), record.nCallID, record.strQuoteID,
       record.strOperatorID, record.strDeskID, record.strMEMO, record.strRoute, BoolToLogText(bOCOSupport),
       bHasStrategy ? " OCODefinition=[" + request.ClientDefinition->ToString() + "]" : std::string());
@@ -284,7 +285,7 @@ std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrder
       m_Corretora.Nome(), m_Corretora.CorretoraID(), m_Corretora.AgentID(), record.strAccountID, record.nWalletID,
       record.strClOrdID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin), AssetID.ToString(),
       FloatToStr(record.dPrice), record.nQtd, record.nMaxFloor, ValidityToString(record.Validade),
-      DateTimeToStr(record.dtValidityDate), ToString(record.TipoOrdem), ToString(record.Side),
+      TLogDateTime(record.dtValidityDate), ToString(record.TipoOrdem), ToString(record.Side),
       StopTypeToString(record.TipoStop), FloatToStr(record.dStopPrice), FloatToStr(record.dLossPrice),
       FloatToStr(record.dStopGainPrice), FloatToStr(record.dGainPrice), TradeStrategyToString(record.TradeStrategy),
       ToString(order->Status()));

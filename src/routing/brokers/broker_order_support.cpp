@@ -44,14 +44,18 @@ std::int64_t TBrokerOrderSupport::GetNewVelmarID() { return ++m_nLastVelmarID; }
 
 void TBrokerOrderSupport::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const {
   const TAsset* asset = LoadedAsset(m_Corretora.DataLoader(), Order.AssetID);
+  std::optional<bool> bAllowsNegativePrice;
   for (double* price : {&Order.dPrice, &Order.dStopPrice, &Order.dStopLossPrice, &Order.dLossPrice,
                         &Order.dStopGainPrice, &Order.dGainPrice}) {
-    CheckAndChangePriceOrder(*price, asset);
+    CheckAndChangePriceOrder(*price, asset, bAllowsNegativePrice);
   }
 }
 
-void TBrokerOrderSupport::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const {
-  if (!Asset || !IsValidOrderPrice(m_Corretora.DataLoader(), Asset->AssetID(), false, dPrice)) return;
+void TBrokerOrderSupport::CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset,
+                                                   std::optional<bool>& bAllowsNegativePrice) const {
+  if (!Asset || !IsSendablePrice(dPrice)) return;
+  if (!bAllowsNegativePrice) bAllowsNegativePrice = AllowsNegativePrice(m_Corretora.DataLoader(), Asset->AssetID());
+  if (!IsValidOrderPrice(*bAllowsNegativePrice, false, dPrice)) return;
   const double rounded = PriceToSendOrder(Asset->FloatDigits(), dPrice, Asset->MinOrderIncrement());
   if (rounded == dPrice) return;
   const std::string oldText = FloatToStr(dPrice);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/market/asset_identifier.h"
@@ -29,7 +30,8 @@ class TBrokerOrderSupport {
 
   // Puts the order's prices on the asset's tick grid.
   void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const;
-  void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset) const;
+  // Whether the asset allows negative prices is asked at the first sendable price and kept for the order's others.
+  void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset, std::optional<bool>& bAllowsNegativePrice) const;
 
   bool GetAssetHasOCOSupport(const TAssetIdentifier& AssetID) const;
   // Zero orders wait 10 s after the routing connection came up, unless the wallets were updated since.

@@ -278,8 +278,12 @@ bool AreSendableLegs(const StrategyDefinitionRec& Definition) {
 const std::string& InvalidPriceText() { return RotText("InvalidPrice"); }
 
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice) {
+  return IsSendablePrice(dPrice) && IsValidOrderPrice(AllowsNegativePrice(Loader, AssetID), bAllowZero, dPrice);
+}
+
+bool IsValidOrderPrice(bool bAllowsNegativePrice, bool bAllowZero, double dPrice) {
   if (!IsSendablePrice(dPrice)) return false;
-  if (AllowsNegativePrice(Loader, AssetID)) return dPrice != c_dNegativeNoPrice;
+  if (bAllowsNegativePrice) return dPrice != c_dNegativeNoPrice;
   return bAllowZero ? SignOf(dPrice) >= 0 : SignOf(dPrice) > 0;
 }
 

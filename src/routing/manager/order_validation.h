@@ -38,6 +38,8 @@ double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncreme
 bool AllowsNegativePrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 double GetNoPriceValue(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID);
 bool IsValidOrderPrice(TBaseDataLoader* Loader, const TAssetIdentifier& AssetID, bool bAllowZero, double dPrice);
+// The same for an asset whose AllowsNegativePrice is known: an order's prices ask it once.
+bool IsValidOrderPrice(bool bAllowsNegativePrice, bool bAllowZero, double dPrice);
 // A number that can go out as a price: finite, with its ten-thousandths within an Int64, the unit in which prices are
 // rounded and carried. Anything else is refused before it is rounded or sent, whatever the kind of order.
 bool IsSendablePrice(double dPrice);

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/guarded.h"
+#include "core/log_text.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
 #include "loaders/currency_converter.h"
@@ -325,7 +326,7 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
       PPosition.nHedgeID, side("Consolidated", PPosition.apConsolidated), side("Intraday", PPosition.apIntraday),
       side("Yesterday", PPosition.apYeasterdayCons), velmar::ToString(PPosition.tpPriceStatus),
       velmar::ToString(PPosition.sqsQtdStatus), PPosition.nBuyOpenQtd, PPosition.nSellOpenQtd, PPosition.nBorrowQtd,
-      DateTimeToStr(PPosition.dtPositionDate), BoolToStr(bChanged), BoolToStr(HasGarbagePosition(m_AssetReference)),
+      TLogDateTime(PPosition.dtPositionDate), BoolToStr(bChanged), BoolToStr(HasGarbagePosition(m_AssetReference)),
       m_Asset ? std::to_string(m_Asset->Lote()) : std::string("Asset is Nil"), BoolToStr(m_OpenPosition != nullptr),
       PPosition.nLastEventID);
 }
@@ -365,8 +366,8 @@ bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec&
         PPosition.nConsolSellQtd, PPosition.dConsolBuyAvgPrice, digits, PPosition.dConsolSellAvgPrice, digits,
         PPosition.dAvgTotalBuyPrice, digits, PPosition.dAvgTotalSellPrice, digits,
         velmar::ToString(PPosition.tpPriceStatus), velmar::ToString(PPosition.sqsQtdStatus),
-        DateTimeToStr(m_DayTotals.LastTrade()), CurrToStr(m_ServerBrokerage.TodayServerBrokerage()),
-        BoolToStr(m_Trades.ComputeBrokerage()), DateTimeToStr(PPosition.dtLastTrade));
+        TLogDateTime(m_DayTotals.LastTrade()), TLogNumber(m_ServerBrokerage.TodayServerBrokerage()),
+        BoolToStr(m_Trades.ComputeBrokerage()), TLogDateTime(PPosition.dtLastTrade));
   }
   if (!bSame) {
     LogDailyResult();

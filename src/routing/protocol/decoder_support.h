@@ -61,10 +61,19 @@ auto& AccountDecoding(TAccounts& accounts, const std::string& strAccountID) {
 }
 
 // A structured entry of a heading and the record's block. A record that cannot be printed is still a good record.
+// A record that can put its block after the heading does so, with no second block to join.
 void LogRecord(std::string_view errorPrefix, std::string_view heading, std::initializer_list<TLogArg> args,
                const auto& record) {
   if (!IsStructuredLogOpen()) return;
-  GuardedSilent(errorPrefix, [&] { LogStructured(TFmtBlock(heading, args) + record.ToFmtBlock()); });
+  GuardedSilent(errorPrefix, [&] {
+    TFmtBlock block(heading, args);
+    if constexpr (requires { record.AppendTo(block); }) {
+      record.AppendTo(block);
+    } else {
+      block = std::move(block) + record.ToFmtBlock();
+    }
+    LogStructured(std::move(block));
+  });
 }
 
 // The service, its broker, its state and its protocol version, from a frame of outer id 4.

@@ -348,10 +348,10 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
 
   GuardedSilent("TKrovanProtocolDecoder.ProcessOrder : ERROR=", [&] {
     if (IsStructuredLogOpen()) {
-      LogStructured(
-          TFmtBlock("TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
-                    {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades}) +
-          KrovanOrderRecToFmtBlock(order));
+      TFmtBlock block("TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
+                      {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades});
+      AppendKrovanOrderRecTo(block, order);
+      LogStructured(std::move(block));
     }
     if (AppendLogRotOptional.Enabled())
       AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrder : {}", DescribeOrder(order));
