@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "calc/calc_daemon.h"
 #include "calc/calc_log.h"
@@ -47,8 +48,14 @@ QuoteTimeStampTrack TrackFrom(std::int64_t arrival) {
   return arrival == 0 ? QuoteTimeStampTrack{} : TrackFrom(arrival, GetNanoTickCount());
 }
 
-// Every item of a series starts with its date and number.
+// Every item of a series starts with its date and number; what a cut item lacks of them reads as zero.
 TQuoteIdentifier QuoteIDOf(TByteSpan item) {
+  TQuoteIdentifier id;
+  if (item.size() >= sizeof id.dtDate + sizeof id.nQuoteNumber) [[likely]] {
+    std::memcpy(&id.dtDate, item.data(), sizeof id.dtDate);
+    std::memcpy(&id.nQuoteNumber, item.data() + sizeof id.dtDate, sizeof id.nQuoteNumber);
+    return id;
+  }
   TByteReader in(item, TShortRead::SkipToEnd);
   return {in.DateTime(), in.UInt32()};
 }
