@@ -106,9 +106,8 @@ double TAccountAssetResults::GetClose(TAsset* AssetAux, bool bConvert, const std
 }
 
 double TAccountAssetResults::OfferPrice(TAsset* Asset, bool bBuy, bool bConvert, const std::string& strConversionCoin) {
-  double price = bBuy ? m_AccountAsset.TRoteamentoBasicAsset::BuyOfferPrice(Asset, bConvert, strConversionCoin)
-                      : m_AccountAsset.TRoteamentoBasicAsset::SellOfferPrice(Asset, bConvert, strConversionCoin);
-  if (!Asset) return price;
+  if (!Asset) return 0;
+  double price = bBuy ? Asset->Quote().BuyOfferPrice() : Asset->Quote().SellOfferPrice();
   std::string currency = Asset->CurrencyAsset();
   if (IsInverseCriptoPair(Asset->AssetID(), m_AccountAsset.AssetID())) {
     if (price != 0) price = 1 / price;
@@ -145,7 +144,7 @@ double TAccountAssetResults::GetOppositePrice(const TAssetIdentifier* pAssetIDRe
 }
 
 double TAccountAssetResults::GetLastClose(TAsset* AssetRef, const std::string& strConversionCoin) {
-  double last = m_AccountAsset.TRoteamentoBasicAsset::GetLastClose(AssetRef, strConversionCoin);
+  double last = AssetRef ? AssetRef->Quote().LastClose() : 0;
   if (!AssetRef || !AssetRef->IsCripto()) return last;
   if ((AssetRef->IsCriptoSpot() && AssetRef->BaseAsset() == AssetRef->CurrencyAsset()) || AssetRef->IsCriptoFuture())
     return 1.0;
@@ -170,12 +169,11 @@ double TAccountAssetResults::GetCurrentClose() {
 }
 
 double TAccountAssetResults::AdjustValueCurrency(double dValue) {
-  const double value = m_AccountAsset.TRoteamentoBasicAsset::AdjustValueCurrency(dValue);
-  if (!m_AccountAsset.Kind().GetIsCripto() || !m_AccountAsset.Asset() || !m_AccountAsset.Account()) return value;
+  if (!m_AccountAsset.Kind().GetIsCripto() || !m_AccountAsset.Asset() || !m_AccountAsset.Account()) return dValue;
   const std::string account = m_AccountAsset.Account()->AccCurrencyStr();
   if (m_AccountAsset.Asset()->CurrencyAsset() == account ||
       (m_AccountAsset.AssetReference() && m_AccountAsset.AssetReference()->CurrencyAsset() == account))
-    return value;
+    return dValue;
   return dValue * m_AccountAsset.ResultRules().Rate(m_AccountAsset.Asset()->CurrencyAsset(), account, 0,
                                                     m_AccountAsset.AssetID().nBolsa);
 }
@@ -366,8 +364,10 @@ void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvert
     const int digits = TAssetResultRules::PriceDigits(&Reference);
     Result.dResult = RoundTo(Result.dResult, -digits);
     gross = RoundTo(gross, -digits);
-    Result.dResultRS = m_AccountAsset.Conversions().GetRateToVisual(&m_AccountAsset, ccrRes, coin, Result.dResult, 0);
-    Result.dResultRSGross = m_AccountAsset.Conversions().GetRateToVisual(&m_AccountAsset, ccrRes, coin, gross, 0);
+    Result.dResultRS =
+        m_AccountAsset.Conversions().GetRateToVisual(&m_AccountAsset.Listener(), ccrRes, coin, Result.dResult, 0);
+    Result.dResultRSGross =
+        m_AccountAsset.Conversions().GetRateToVisual(&m_AccountAsset.Listener(), ccrRes, coin, gross, 0);
   }
 }
 

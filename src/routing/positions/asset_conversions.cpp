@@ -104,13 +104,14 @@ double TAssetConversions::GetConversionRate(TCurrencyConvertResult& ccrRes, TAss
     const bool bInverse = AssetRef->IsInverseContract();
     const double dAmount = bInverse ? dValue : RoundTo(dValue, -digits);
     const TConversionRate rate = Rate(bInverse ? AssetRef->BaseAsset() : AssetRef->CurrencyAsset(), coin, bolsa,
-                                      m_Asset.GetDateLastTrade(), &m_Asset);
+                                      m_Asset.GetDateLastTrade(), &m_Asset.Listener());
     ccrRes = rate.ccrOrigin;
     m_dRate = rate.dRate;
     return RoundTo(static_cast<Extended>(dAmount) * m_dRate, -digits);
   }
-  const TConversionRate rate = Rate(AssetRef->CurrencyAsset(), coin, bolsa,
-                                    AdjustDateToExchange(m_Asset.AssetID(), m_Asset.GetDateLastTrade()), &m_Asset);
+  const TConversionRate rate =
+      Rate(AssetRef->CurrencyAsset(), coin, bolsa, AdjustDateToExchange(m_Asset.AssetID(), m_Asset.GetDateLastTrade()),
+           &m_Asset.Listener());
   ccrRes = rate.ccrOrigin;
   m_dRate = rate.dRate;
   return dValue * m_dRate;

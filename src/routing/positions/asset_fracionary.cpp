@@ -11,7 +11,7 @@
 namespace velmar {
 
 void TAssetFracionary::ReleaseReference(TAsset*& Reference) {
-  if (Reference) Reference->Quote().RemoveCotationSubscriber(&m_Asset);
+  if (Reference) Reference->Quote().RemoveCotationSubscriber(&m_Asset.Listener());
   Reference = nullptr;
 }
 
@@ -37,7 +37,7 @@ bool TAssetFracionary::UseFracionary(std::int64_t nQtd, std::int64_t nLote, TAss
     if (!Reference) return false;
     AppendLogRotOptional("{} : AssetID={} FracAssetID={} {}={} {}={}", LogName, assetID.ToString(),
                          FracAssetID.ToString(), QtdName, nQtd, LoteName, nLote);
-    Reference->Quote().AddCotationSubscriber(&m_Asset);
+    Reference->Quote().AddCotationSubscriber(&m_Asset.Listener());
   }
   return true;
 }

@@ -113,7 +113,7 @@ double TAssetResultRules::Rate(const std::string& strSource, const std::string& 
                                                              .strDest = strDest,
                                                              .nExchange = nExchange,
                                                              .dtDate = dtDate,
-                                                             .Listener = &m_AccountAsset});
+                                                             .Listener = &m_AccountAsset.Listener()});
   if (ccrRes) *ccrRes = rate.ccrOrigin;
   return rate.dRate;
 }

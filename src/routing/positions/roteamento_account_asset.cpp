@@ -332,7 +332,6 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
 }
 
 bool TRoteamentoAccountAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
-  TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
   const Currency serverBrokerage = TAssetServerBrokerage::ServerBrokerage(PPosition.curTodayServerBrokerage);
   const bool bSame = m_DayTotals.SameDayTotals(PPosition) &&
                      m_ServerBrokerage.TodayServerBrokerage() == serverBrokerage &&
@@ -476,10 +475,10 @@ void TRoteamentoAccountAsset::CreateAssets() {
     std::string source;
     TryGetAssetReference(source, nullptr, 0, false);
     if (!m_AssetReference && !IsAssetInvalid(m_Asset)) m_AssetReference = m_Asset;
-    m_Asset->AddInfoSubscriber(this);
+    m_Asset->AddInfoSubscriber(&m_Listener);
     ReferenceCommonForward();
     if (m_AssetReference) {
-      m_AssetReference->Quote().AddCotationSubscriber(this, {.strName = "TRoteamentoAccountAsset"});
+      m_AssetReference->Quote().AddCotationSubscriber(&m_Listener, {.strName = "TRoteamentoAccountAsset"});
       if (SubscriptionLogging()) {
         AppendLogVelmar(
             "TRoteamentoAccountAsset.CreateAssets: AddCotationSubs Account={} Corretora={} Asset={} AssetRef={} "
@@ -525,13 +524,13 @@ void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const
         "NewAsset={} NewAsset.HasValidDataFromServer={}",
         m_strAccount, m_nCorretoraID, m_AssetReference->AssetID().ToString(), m_AssetID.ToString(),
         m_Asset->HasValidDataFromServer() ? "-1" : "0");
-    m_AssetReference->Quote().RemoveCotationSubscriber(this);
-    m_AssetReference->RemoveInfoSubscriber(this);
+    m_AssetReference->Quote().RemoveCotationSubscriber(&m_Listener);
+    m_AssetReference->RemoveInfoSubscriber(&m_Listener);
   }
   m_AssetReference = m_Asset;
   if (!bSubscribe) return;
-  m_AssetReference->Quote().AddCotationSubscriber(this, {.strName = "TRoteamentoAccountAsset"});
-  m_AssetReference->AddInfoSubscriber(this);
+  m_AssetReference->Quote().AddCotationSubscriber(&m_Listener, {.strName = "TRoteamentoAccountAsset"});
+  m_AssetReference->AddInfoSubscriber(&m_Listener);
   AppendLogVelmar(
       "TRoteamentoAccountAsset.TryGetAssetReference: AddCotationSubs Account={} Corretora={} Asset={} AssetRef={} "
       "Source={}",

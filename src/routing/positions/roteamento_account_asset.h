@@ -49,19 +49,20 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes, TPositionType ptPositionType,
                             const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin,
                             const TWaitingPositionEvent& a_WaitingPosition) override;
+  // Only dResult, dResultRS, dResultRSGross and dResultPt. A price of c_dNoPrice is not given.
   bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
-                                 double dCustomClose, bool bUnused, double dCustomAvgPrice) override;
+                                 double dCustomClose, bool bUnused, double dCustomAvgPrice);
   bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
                                   std::int64_t nCustomQtdBuyToday, std::int64_t nCustomQtdSellToday,
-                                  double dCustomBuyPrice, double dCustomSellPrice) override;
-  std::string GetCurrencyCode() override;
+                                  double dCustomBuyPrice, double dCustomSellPrice);
+  std::string GetCurrencyCode();
   void CreateAssets() override;
   void GetAssetKey() override;
-  double GetCurrentClose() override;
+  double GetCurrentClose();
   double GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) override;
   using TRoteamentoBasicAsset::GetClose;
-  double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
-  double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
+  double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
+  double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
   TAccountDescription GetAccountDesc() const override;
   void RecalcBrokerage() override;
   void RecalcServerBrokerage() override;
@@ -69,24 +70,21 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) override;
   void UpdateCancelOrders(TRoteamentoOrder& OrderObj) override;
   void DateChanged() override;
-  double AdjustValueCurrency(double dValue) override;
+  double AdjustValueCurrency(double dValue);
   bool GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType, std::int64_t nCustomQtd,
                               const std::string& strConversionCoin) override;
-  bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
-                             std::int64_t nCustomQtd) override;
+  bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType, std::int64_t nCustomQtd);
   bool GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
-                                    TPositionType ptPositionType, bool bAllowOpposite) override;
+                                    TPositionType ptPositionType, bool bAllowOpposite);
   bool GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
-                                   TPositionType ptPositionType) override;
+                                   TPositionType ptPositionType);
   double GetLastClose() override;
-  double GetLastClose(TAsset* AssetRef, const std::string& strConversionCoin) override;
+  double GetLastClose(TAsset* AssetRef, const std::string& strConversionCoin);
   double GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer, TPositionType ptPositionType,
-                          bool bConvert, const std::string& strConversionCoin) override;
-  bool GetDailyPercentegeResult(double& dResult, TPositionType ptPositionType,
-                                const std::string& strConversionCoin) override;
-  bool GetOpenPercentegeResult(double& dResult, TPositionType ptPositionType,
-                               const std::string& strConversionCoin) override;
-  bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition) override;
+                          bool bConvert, const std::string& strConversionCoin);
+  bool GetDailyPercentegeResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
+  bool GetOpenPercentegeResult(double& dResult, TPositionType ptPositionType, const std::string& strConversionCoin);
+  bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition);
   bool UpdateOpenPosition(const AccountOpenPositionRec& PPosition) override;
   bool GetBrokerIsVirtual() const override;
   std::string GetCurrencyOrigin() override;

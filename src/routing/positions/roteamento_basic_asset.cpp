@@ -83,11 +83,11 @@ void TRoteamentoBasicAsset::Initialize() {
 TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
   GuardedLog("TRoteamentoBasicAsset.Destroy Error=", [this] {
     AppendLogRoteamento("TRoteamentoBasicAsset.Destroy Ticker={}", m_AssetID.ToString());
-    if (g_CurrencyConverter) g_CurrencyConverter->RemoveNotifiable(this);
+    if (g_CurrencyConverter) g_CurrencyConverter->RemoveNotifiable(&m_Listener);
     for (TAsset* reference : {m_Fracionary.Reference(), m_Fracionary.CustodyReference(), m_AssetReference}) {
-      if (reference) reference->Quote().RemoveCotationSubscriber(this);
+      if (reference) reference->Quote().RemoveCotationSubscriber(&m_Listener);
     }
-    if (m_Asset) m_Asset->RemoveInfoSubscriber(this);
+    if (m_Asset) m_Asset->RemoveInfoSubscriber(&m_Listener);
     ClearAccountPosition();
   });
 }
@@ -106,21 +106,6 @@ TPositionType TRoteamentoBasicAsset::ResolvePositionType(TPositionType ptPositio
   return settings->Results().PositionType();
 }
 
-// Listeners.
-
-void TRoteamentoBasicAsset::AssetCurrencyConverterChange(TAsset& Sender, TDateTime dtDate,
-                                                         const std::vector<TSourceConvType>&) {
-  OnAssetCurrencyConverterChange(&Sender, dtDate);
-}
-
-void TRoteamentoBasicAsset::AssetInfoChange(TCustomAsset& Sender) { OnAssetInfoChange(&Sender); }
-
-void TRoteamentoBasicAsset::AssetTinyBookChange(TAssetQuote& Sender) { OnAssetTinyBookChange(&Sender); }
-
-void TRoteamentoBasicAsset::AssetCotationChange(TAssetQuote& Sender) { OnAssetCotationChange(&Sender, false); }
-
-void TRoteamentoBasicAsset::AssetTheoreticalChange(TAssetQuote& Sender) { OnAssetTheoreticalChange(&Sender); }
-
 // The slots' answers for a position without a descendant of its own.
 
 bool TRoteamentoBasicAsset::CalculateOpenResult(TPositionResult&, TPositionType, const TAssetIdentifier*,
@@ -134,31 +119,9 @@ bool TRoteamentoBasicAsset::CalculateDailyResult(TPositionResult&, TCurrencyConv
   return false;
 }
 
-bool TRoteamentoBasicAsset::CalculateCustomOpenResult(TPositionResult&, TPositionType, std::int64_t, double, bool,
-                                                      double) {
-  return false;
-}
-
-bool TRoteamentoBasicAsset::CalculateCustomDailyResult(TPositionResult&, TPositionType, std::int64_t, std::int64_t,
-                                                       std::int64_t, double, double) {
-  return false;
-}
-
-std::string TRoteamentoBasicAsset::GetCurrencyCode() { return {}; }
-
 void TRoteamentoBasicAsset::CreateAssets() {}
 
 void TRoteamentoBasicAsset::GetAssetKey() {}
-
-double TRoteamentoBasicAsset::GetCurrentClose() { return 0; }
-
-double TRoteamentoBasicAsset::BuyOfferPrice(TAsset* Asset, bool, const std::string&) {
-  return Asset ? Asset->Quote().BuyOfferPrice() : 0;
-}
-
-double TRoteamentoBasicAsset::SellOfferPrice(TAsset* Asset, bool, const std::string&) {
-  return Asset ? Asset->Quote().SellOfferPrice() : 0;
-}
 
 TAccountDescription TRoteamentoBasicAsset::GetAccountDesc() const {
   TAccountDescription desc;
@@ -166,46 +129,11 @@ TAccountDescription TRoteamentoBasicAsset::GetAccountDesc() const {
   return desc;
 }
 
-double TRoteamentoBasicAsset::AdjustValueCurrency(double dValue) { return dValue; }
-
 bool TRoteamentoBasicAsset::GetActualValuePosition(double& dResult, double& dResultRS, TPositionType, std::int64_t,
                                                    const std::string&) {
   dResult = dResultRS = 0;
   return false;
 }
-
-bool TRoteamentoBasicAsset::GetStartValuePosition(double& dResult, double& dResultRS, TPositionType, std::int64_t) {
-  dResult = dResultRS = 0;
-  return false;
-}
-
-bool TRoteamentoBasicAsset::GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t,
-                                                         TPositionType, bool) {
-  dResult = dResultRS = 0;
-  return false;
-}
-
-bool TRoteamentoBasicAsset::GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t,
-                                                        TPositionType) {
-  dResult = dResultRS = 0;
-  return false;
-}
-
-double TRoteamentoBasicAsset::GetOppositePrice(const TAssetIdentifier*, bool, TPositionType, bool, const std::string&) {
-  return 0;
-}
-
-bool TRoteamentoBasicAsset::GetDailyPercentegeResult(double& dResult, TPositionType, const std::string&) {
-  dResult = 0;
-  return false;
-}
-
-bool TRoteamentoBasicAsset::GetOpenPercentegeResult(double& dResult, TPositionType, const std::string&) {
-  dResult = 0;
-  return false;
-}
-
-bool TRoteamentoBasicAsset::UpdateDailyPosition(const AccountTotalPositionRec&) { return false; }
 
 bool TRoteamentoBasicAsset::GetBrokerIsVirtual() const { return false; }
 
@@ -398,7 +326,7 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
 
 // The reference asset is chosen again on the next request.
 void TRoteamentoBasicAsset::ReleaseAssetReference() {
-  if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(this);
+  if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(&m_Listener);
   m_AssetReference = nullptr;
 }
 
@@ -438,10 +366,6 @@ double TRoteamentoBasicAsset::GetClose(TAsset* AssetAux, bool, const std::string
 }
 
 double TRoteamentoBasicAsset::GetLastClose() { return m_AssetReference ? m_AssetReference->Quote().LastClose() : 0; }
-
-double TRoteamentoBasicAsset::GetLastClose(TAsset* AssetRef, const std::string&) {
-  return AssetRef ? AssetRef->Quote().LastClose() : 0;
-}
 
 // The orders' reports.
 

@@ -29,6 +29,7 @@
 #include "routing/positions/asset_day_totals.h"
 #include "routing/positions/asset_fracionary.h"
 #include "routing/positions/asset_kind.h"
+#include "routing/positions/asset_market_listener.h"
 #include "routing/positions/asset_results.h"
 #include "routing/positions/asset_server_position.h"
 #include "routing/positions/asset_trades.h"
@@ -46,9 +47,7 @@ class TRoteamentoManager;
 class TRotConfigManager;
 class TRoteamentoOrder;
 
-class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
-                              public IAssetInfoNotifiable,
-                              public IAssetCotationNotifiable {
+class TRoteamentoBasicAsset {
  public:
   // A custom quantity that stands for the open quantity of the position type, and a price that stands for none.
   static constexpr std::int64_t c_nWholePosition = INT64_MAX;
@@ -61,35 +60,22 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   // " BrokerID=... Conta=... WalletID=... Ticker=...", or "nil" without a position object.
   std::string ToString() const;
 
-  // The listeners forward to the slots below.
-  void AssetCurrencyConverterChange(TAsset& Sender, TDateTime dtDate,
-                                    const std::vector<TSourceConvType>& lstSources) override;
-  void AssetInfoChange(TCustomAsset& Sender) override;
-  void AssetTinyBookChange(TAssetQuote& Sender) override;
-  void AssetCotationChange(TAssetQuote& Sender) override;
-  void AssetTheoreticalChange(TAssetQuote& Sender) override;
+  // What the asset registers with the assets, quotes and currency converter it listens to; it hands each event to the
+  // slot for it below.
+  TAssetMarketListener& Listener() { return m_Listener; }
 
-  // Slots, in the order that the descendants fill them in.
+  // Slots, in the order that the descendants fill them in. What only one kind of position asset is asked, such as its
+  // custom results, start values, percentages, offers and opposite price, or its day's figures, is that kind's
+  // own.
   virtual bool CalculateOpenResult(TPositionResult& Result, TPositionType ptPositionType,
                                    const TAssetIdentifier* pAssetIDRef, const std::string& strConversionCoin);
   virtual bool CalculateDailyResult(TPositionResult& Result, TCurrencyConvertResult& ccrRes,
                                     TPositionType ptPositionType, const TAssetIdentifier* pAssetIDRef,
                                     const std::string& strConversionCoin,
                                     const TWaitingPositionEvent& a_WaitingPosition);
-  // Only dResult, dResultRS, dResultRSGross and dResultPt. A price of c_dNoPrice is not given.
-  virtual bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
-                                         double dCustomClose, bool bUnused, double dCustomAvgPrice);
-  virtual bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType,
-                                          std::int64_t nCustomQtd, std::int64_t nCustomQtdBuyToday,
-                                          std::int64_t nCustomQtdSellToday, double dCustomBuyPrice,
-                                          double dCustomSellPrice);
-  virtual std::string GetCurrencyCode();
   virtual void CreateAssets();
   virtual void GetAssetKey();
-  virtual double GetCurrentClose();
   virtual double GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin);
-  virtual double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
-  virtual double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
   virtual TAccountDescription GetAccountDesc() const;
   virtual void RecalcBrokerage() = 0;
   virtual void RecalcServerBrokerage() = 0;
@@ -98,26 +84,10 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
   virtual bool DeleteOrder(TRoteamentoOrder& OrderObj, bool bRemoveZeroOrder);
   virtual void UpdateCancelOrders(TRoteamentoOrder& OrderObj);
   virtual void DateChanged();
-  virtual double AdjustValueCurrency(double dValue);
   virtual std::int64_t GetQtdAvailablePosition(TPositionType ptPositionType);
   virtual bool GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
                                       std::int64_t nCustomQtd, const std::string& strConversionCoin);
-  virtual bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
-                                     std::int64_t nCustomQtd);
-  virtual bool GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
-                                            TPositionType ptPositionType, bool bAllowOpposite);
-  virtual bool GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
-                                           TPositionType ptPositionType);
   virtual double GetLastClose();
-  virtual double GetLastClose(TAsset* AssetRef, const std::string& strConversionCoin);
-  virtual double GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer, TPositionType ptPositionType,
-                                  bool bConvert, const std::string& strConversionCoin);
-  virtual bool GetDailyPercentegeResult(double& dResult, TPositionType ptPositionType,
-                                        const std::string& strConversionCoin);
-  virtual bool GetOpenPercentegeResult(double& dResult, TPositionType ptPositionType,
-                                       const std::string& strConversionCoin);
-  // True when the day's figures changed.
-  virtual bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition);
   // True when the stored open position changed.
   virtual bool UpdateOpenPosition(const AccountOpenPositionRec& PPosition);
   virtual bool GetBrokerIsVirtual() const;
@@ -170,7 +140,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
 
   // Results, cached per position type and close, and the figures of one result.
   TAssetResults& Results() { return m_Results; }
-  const TAssetResults& Results() const { return m_Results; }
 
   // Average prices.
   TAssetAvgPrices AvgPrices() { return TAssetAvgPrices(*this); }
@@ -185,7 +154,6 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
 
   // Conversion of values from the asset's price currency.
   TAssetConversions& Conversions() { return m_Conversions; }
-  const TAssetConversions& Conversions() const { return m_Conversions; }
 
   // What kind of asset it holds: crypto, replayed, collateral, shown, and its price currency.
   TAssetKind Kind() const { return TAssetKind(*this); }
@@ -232,6 +200,9 @@ class TRoteamentoBasicAsset : public ICurrencyConverterNotifiable,
                         TRotConfigManager* Settings = nullptr);
   // Logs the creation, resolves the key and the assets through the slots, and clears the pending request.
   void Initialize();
+
+  // What the asset hears of the market.
+  TAssetMarketListener m_Listener{*this};
 
   // Identity and assets.
   TRoteamentoBasicPosition* m_Position = nullptr;  // not owned

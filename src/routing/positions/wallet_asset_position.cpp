@@ -120,7 +120,7 @@ void TRoteamentoWalletAsset::CreateAssets() {
   m_Asset = HubAsset(DataLoaderOf(Roteamento()), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
     m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(Roteamento()));
-    m_Asset->AddInfoSubscriber(this);
+    m_Asset->AddInfoSubscriber(&m_Listener);
     // A common forward is priced by its first underlying.
     if (m_Asset->SecurityType() == TSecurityType::stForward &&
         m_Asset->SecuritySubType() == TSecuritySubType::ssCommonForward) {
@@ -134,7 +134,8 @@ void TRoteamentoWalletAsset::CreateAssets() {
         m_AssetReference = asset ? asset : m_Asset;
       }
     }
-    if (m_AssetReference) m_AssetReference->Quote().AddCotationSubscriber(this, {.strName = "TRoteamentoWalletAsset"});
+    if (m_AssetReference)
+      m_AssetReference->Quote().AddCotationSubscriber(&m_Listener, {.strName = "TRoteamentoWalletAsset"});
   } else {
     AppendLogError("TRoteamentoWalletAsset.CreateAssets: Invalid AssetID: {}", m_AssetID.ToString());
   }
@@ -150,7 +151,7 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
               ? HubAsset(DataLoaderOf(Roteamento()), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
               : GetAssetReference(DataLoader(), m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
       if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
-        if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(this);
+        if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(&m_Listener);
         m_AssetReference = candidate;
         bChanged = true;
       }
@@ -160,7 +161,7 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
     m_AssetReference = m_Asset;
   }
   if (bSubscribe && bChanged && m_AssetReference) {
-    m_AssetReference->Quote().AddCotationSubscriber(this, {.strName = "TRoteamentoWalletAsset"});
+    m_AssetReference->Quote().AddCotationSubscriber(&m_Listener, {.strName = "TRoteamentoWalletAsset"});
   }
 }
 
@@ -189,7 +190,7 @@ double TRoteamentoWalletAsset::Rate(const std::string& strOrigin, const std::str
     return 1;
   }
   const TConversionRate rate = converter->GetConversionRate(
-      {.strSource = strOrigin, .strDest = strDest, .nExchange = nExchange, .dtDate = dtDate, .Listener = this});
+      {.strSource = strOrigin, .strDest = strDest, .nExchange = nExchange, .dtDate = dtDate, .Listener = &m_Listener});
   if (ccrRes) *ccrRes = rate.ccrOrigin;
   return rate.dRate;
 }
@@ -231,15 +232,17 @@ double TRoteamentoWalletAsset::GetClose(TAsset* AssetAux, bool bConvert, const s
   return dPrice;
 }
 
-double TRoteamentoWalletAsset::BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
-  double dPrice = TRoteamentoBasicAsset::BuyOfferPrice(Asset, bConvert, strConversionCoin);
+double TRoteamentoWalletAsset::BuyOfferPrice(TAsset* Asset, bool /*bConvert*/,
+                                             const std::string& /*strConversionCoin*/) {
+  double dPrice = Asset ? Asset->Quote().BuyOfferPrice() : 0;
   if (Asset && (Asset->IsCriptoSpot() || Kind().GetIsCollateral()))
     dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(Settings()), Asset->Bolsa(), 0);
   return dPrice;
 }
 
-double TRoteamentoWalletAsset::SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) {
-  double dPrice = TRoteamentoBasicAsset::SellOfferPrice(Asset, bConvert, strConversionCoin);
+double TRoteamentoWalletAsset::SellOfferPrice(TAsset* Asset, bool /*bConvert*/,
+                                              const std::string& /*strConversionCoin*/) {
+  double dPrice = Asset ? Asset->Quote().SellOfferPrice() : 0;
   if (Asset && (Asset->IsCriptoSpot() || Kind().GetIsCollateral()))
     dPrice *= Rate(Asset->CurrencyAsset(), DisplayCurrency(Settings()), Asset->Bolsa(), 0);
   return dPrice;
@@ -285,7 +288,7 @@ bool TRoteamentoWalletAsset::GetActualValuePosition(double& dResult, double& dRe
   double dValue = scale->ContractMultiplier() * static_cast<double>(nQtd) * scale->QtdRotIncrement();
   if (!bCoin) dValue *= dPrice;
   dResult = dValue;
-  dResultRS = Conversions().GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
+  dResultRS = Conversions().GetRateToVisual(&m_Listener, DisplayCurrency(Settings()), dValue, 0);
   return true;
 }
 
@@ -295,7 +298,7 @@ bool TRoteamentoWalletAsset::StartValue(double& dResult, double& dResultRS, std:
       m_AssetReference->ContractMultiplier() * static_cast<double>(nQtd) * m_AssetReference->QtdRotIncrement();
   if (!IsAccountCurrencyCoin()) dValue *= dPrice;
   dResult = dValue;
-  dResultRS = Conversions().GetRateToVisual(this, DisplayCurrency(Settings()), dValue, 0);
+  dResultRS = Conversions().GetRateToVisual(&m_Listener, DisplayCurrency(Settings()), dValue, 0);
   return true;
 }
 
@@ -374,7 +377,6 @@ bool TRoteamentoWalletAsset::UpdateOpenPosition(const AccountOpenPositionRec& PP
 }
 
 bool TRoteamentoWalletAsset::UpdateDailyPosition(const AccountTotalPositionRec& PPosition) {
-  TRoteamentoBasicAsset::UpdateDailyPosition(PPosition);
   const bool bSame = m_DayTotals.SameDayTotals(PPosition);
   if (!bSame) {
     m_DayTotals.TakeDayTotals(PPosition);

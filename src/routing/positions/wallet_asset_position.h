@@ -42,13 +42,13 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
                                                 m_DailyLog.CanLogCalcDaily() ? &m_DailyLog.LogCalcDaily() : nullptr);
   }
   bool CalculateCustomOpenResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
-                                 double dCustomClose, bool bUnused, double dCustomAvgPrice) override {
+                                 double dCustomClose, bool bUnused, double dCustomAvgPrice) {
     return WalletResults().CalculateCustomOpenResult(Result, ptPositionType, nCustomQtd, dCustomClose, bUnused,
                                                      dCustomAvgPrice);
   }
   bool CalculateCustomDailyResult(TPositionResult& Result, TPositionType ptPositionType, std::int64_t nCustomQtd,
                                   std::int64_t nCustomQtdBuyToday, std::int64_t nCustomQtdSellToday,
-                                  double dCustomBuyPrice, double dCustomSellPrice) override {
+                                  double dCustomBuyPrice, double dCustomSellPrice) {
     return WalletResults().CalculateCustomDailyResult(Result, ptPositionType, nCustomQtd, nCustomQtdBuyToday,
                                                       nCustomQtdSellToday, dCustomBuyPrice, dCustomSellPrice);
   }
@@ -56,28 +56,26 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   TWalletAssetResults WalletResults() { return TWalletAssetResults(*this); }
 
   // Prices, currency and values.
-  std::string GetCurrencyCode() override;
+  std::string GetCurrencyCode();
   void CreateAssets() override;
   void GetAssetKey() override;
-  double GetCurrentClose() override;
+  double GetCurrentClose();
   double GetClose(TAsset* AssetAux, bool bConvert, const std::string& strConversionCoin) override;
   using TRoteamentoBasicAsset::GetClose;
-  double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
-  double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin) override;
+  double BuyOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
+  double SellOfferPrice(TAsset* Asset, bool bConvert, const std::string& strConversionCoin);
   TAccountDescription GetAccountDesc() const override;
-  double AdjustValueCurrency(double dValue) override { return dValue; }
+  double AdjustValueCurrency(double dValue) { return dValue; }
   bool GetActualValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType, std::int64_t nCustomQtd,
                               const std::string& strConversionCoin) override;
-  bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType,
-                             std::int64_t nCustomQtd) override;
+  bool GetStartValuePosition(double& dResult, double& dResultRS, TPositionType ptPositionType, std::int64_t nCustomQtd);
   bool GetActualValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
-                                    TPositionType ptPositionType, bool bAllowOpposite) override;
+                                    TPositionType ptPositionType, bool bAllowOpposite);
   bool GetStartValuePositionCustom(double& dResult, double& dResultRS, std::int64_t nCustomQtd,
-                                   TPositionType ptPositionType) override;
+                                   TPositionType ptPositionType);
   double GetLastClose() override;
-  using TRoteamentoBasicAsset::GetLastClose;
   double GetOppositePrice(const TAssetIdentifier* pAssetIDRef, bool bUseBuyOffer, TPositionType ptPositionType,
-                          bool bConvert, const std::string& strConversionCoin) override;
+                          bool bConvert, const std::string& strConversionCoin);
   std::string GetCurrencyOrigin() override;
 
   // Brokerage. The base's two brokerage slots are today's and the open brokerage.
@@ -92,7 +90,7 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   // True when the kept open position changed.
   bool UpdateOpenPosition(const AccountOpenPositionRec& PPosition) override;
   // True when the day totals changed.
-  bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition) override;
+  bool UpdateDailyPosition(const AccountTotalPositionRec& PPosition);
   void AddPosition(const KrovanAccountPositionRec& Position) override;
   void UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) override;
   void UpdateZeroOrder(const TRoteamentoOrder& OrderObj);

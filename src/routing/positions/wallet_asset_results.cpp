@@ -106,7 +106,7 @@ double TWalletAssetResults::DisplayConversion(TCurrencyConvertResult& ccrRes, TA
   if (m_WalletAsset.Kind().GetIsCripto())
     return m_WalletAsset.Conversions().GetConversionRate(ccrRes, Reference, DisplayCurrency(m_WalletAsset.Settings()),
                                                          nullptr, dValue);
-  return m_WalletAsset.Conversions().GetRateToVisual(&m_WalletAsset, ccrRes, strDest, dValue, 0);
+  return m_WalletAsset.Conversions().GetRateToVisual(&m_WalletAsset.Listener(), ccrRes, strDest, dValue, 0);
 }
 
 void TWalletAssetResults::ShowInDisplayCurrency(TPositionResult& Result, TAsset* Reference, double dGross) {

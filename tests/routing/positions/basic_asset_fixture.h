@@ -66,8 +66,8 @@ class TTestAsset final : public TRoteamentoBasicAsset {
     m_AssetReference = m_Asset;
     m_AssetBase = m_Asset;
     if (m_Asset) {
-      m_Asset->AddInfoSubscriber(this);
-      m_Asset->Quote().AddCotationSubscriber(this);
+      m_Asset->AddInfoSubscriber(&m_Listener);
+      m_Asset->Quote().AddCotationSubscriber(&m_Listener);
     }
   }
   TAccountDescription GetAccountDesc() const override { return TAccountDescription(12, "4321"); }
