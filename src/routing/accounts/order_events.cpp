@@ -135,7 +135,7 @@ void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult)
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   if (MessageResult.nMessageID != order.MessageID()) return;
-  order.SetMessage(MessageResult.strMessage);
+  order.Reports().SetMessage(MessageResult.strMessage);
   m_MessageResult = MessageResult.ResultCode;
   if (IsRejectingResult(MessageResult.ResultCode)) {
     if (!UndoLastChange() && !IsFinalStatus(m_Status)) {
@@ -179,7 +179,7 @@ bool TOrderEvents::AddCancel(std::int64_t nMessageID) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   if (!SaveLastCopy()) return false;
-  order.SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
+  order.Reports().SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
   order.Identity().m_nMessageID = nMessageID;
   SetStatus(TOrderStatus::bstClientCreated, "AddCancel", true);
   m_bNewTrade = false;
@@ -193,7 +193,7 @@ bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, 
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   if (!SaveLastCopy()) return false;
-  order.SetMessage(OrderText("ModifyCreation"));
+  order.Reports().SetMessage(OrderText("ModifyCreation"));
   order.Identity().m_nMessageID = nMessageID;
   SetStatus(TOrderStatus::bstClientCreated, "AddOrderChange", true);
   m_bNewTrade = false;
@@ -211,7 +211,7 @@ void TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
   if (Status != TOrderStatus::bstOrderNotCreated) return;
   SetStatus(Status, "UpdateOrderStatus", true);
   order.Details().m_ExecType = c_nNoExecType;
-  order.SetMessage(OrderText("OrderNotCreated"));
+  order.Reports().SetMessage(OrderText("OrderNotCreated"));
   order.Details().m_dtCloseDate = order.Date();
 }
 

@@ -144,7 +144,7 @@ void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
   fill.m_nTradedQtd = Stream.Int64();
   fill.m_sAvgPrice = Stream.Double();
   m_Order.Events().SetStatus(ReadEnum<TOrderStatus>(Stream), {}, false);
-  m_Order.SetMessage(Stream.Text(AnsiStr16));
+  m_Order.Reports().SetMessage(Stream.Text(AnsiStr16));
   details.m_dtCreationDate = Stream.DateTime();
   details.m_dtLastUpdate = Stream.DateTime();
   details.m_dtCloseDate = Stream.DateTime();
@@ -175,10 +175,10 @@ void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
 }
 
 void TOrderRecord::AfterRead() {
-  m_Order.RecomputeValues();
+  m_Order.AssetValues().RecomputeValues();
   m_Order.Events().SetStatus(m_Order.Events().Status(), {}, false);
   m_Order.Checksums().RefreshChecksum();
-  m_Order.WatchAsset();
+  m_Order.AssetValues().WatchAsset();
 }
 
 }  // namespace velmar

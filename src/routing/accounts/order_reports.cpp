@@ -53,6 +53,11 @@ void TOrderReports::CheckReportGarbage(KrovanOrderRec& report) const {
     report.curBrokerage = {};
 }
 
+void TOrderReports::SetMessage(const std::string& strMessage) {
+  const TRoteamentoOrder::TDataLock lock;
+  m_Order.Details().m_strMessage = strMessage;
+}
+
 void TOrderReports::TakeReportEvent(const KrovanOrderRec& report) {
   m_Order.Details().m_nLastEventID = report.nEventID;
   m_Order.Executions().ClearExecutions();
@@ -122,7 +127,7 @@ void TOrderReports::TakeReportDetails(const KrovanOrderRec& report) {
   details.m_strTradingSession = report.strSenderCompID;
   details.m_strTitular = report.strTitular;
   details.m_nGroupID = report.nGroupID;
-  m_Order.SetMessage(report.strMessage);
+  SetMessage(report.strMessage);
 
   details.m_ExecType = report.ExecType;
   details.m_ostOrigin = report.ostOrigin;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "model/routing/order_records.h"
@@ -17,6 +18,9 @@ class TOrderReports {
   explicit TOrderReports(TRoteamentoOrder& Order) : m_Order(Order) {}
   TOrderReports(const TOrderReports&) = delete;
   TOrderReports& operator=(const TOrderReports&) = delete;
+
+  // The order's text, written under the lock of the order texts.
+  void SetMessage(const std::string& strMessage);
 
   // A report's event id; the executions of the last report go.
   void TakeReportEvent(const KrovanOrderRec& report);

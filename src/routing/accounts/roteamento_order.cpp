@@ -46,6 +46,9 @@ bool IsGarbageBrokerage(Currency brokerage) {
 TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
 // The data loader of the manager that owns the order's account; null for an order without one.
+// A text of the order module in the user's language.
+const std::string& OrderText(std::string_view key) { return Translate("RoteamentoOrderU", key); }
+
 TBaseDataLoader* LoaderOf(const TRoteamentoAccount* Account) {
   return DataLoaderOf(Account ? Account->Roteamento() : nullptr);
 }
@@ -76,8 +79,6 @@ TNewOrderTerms TermsOfRequest(const TRoteamentoAccount* Account, const SendOrder
 }
 
 }  // namespace
-
-const std::string& TRoteamentoOrder::OrderText(std::string_view key) { return Translate("RoteamentoOrderU", key); }
 
 std::int64_t TRoteamentoOrder::LiveCount() { return s_nLiveOrders.load(); }
 
@@ -146,7 +147,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
     m_Identity.m_nHedgeID = 0;
   }
   ++s_nLiveOrders;
-  WatchAsset();
+  m_AssetValues.WatchAsset();
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
@@ -154,20 +155,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderR
 
 TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return LoaderOf(m_Account); }
 
-TRoteamentoOrder::~TRoteamentoOrder() {
-  if (m_bWatchesAsset) {
-    if (TAsset* asset = FindAsset(DataLoader(), m_Identity.m_AssetID)) asset->RemoveInfoSubscriber(this);
-  }
-  --s_nLiveOrders;
-}
-
-void TRoteamentoOrder::WatchAsset() {
-  if (m_bWatchesAsset) return;
-  if (TAsset* asset = FindAsset(DataLoader(), m_Identity.m_AssetID)) {
-    asset->AddInfoSubscriber(this);
-    m_bWatchesAsset = true;
-  }
-}
+TRoteamentoOrder::~TRoteamentoOrder() { --s_nLiveOrders; }
 
 TRoteamentoOrder::TListChange::TListChange(TRoteamentoOrder& Order)
     : m_Order(Order), m_pList(Order.m_ListPlace.m_pList) {
@@ -199,14 +187,6 @@ double TRoteamentoOrder::CalcOrderValue(double Price, std::int64_t Qtd) const {
   const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(m_Identity.m_AssetID) : 1;
   return TExchangeManager::GetDefaultQtdIncrement(m_Identity.m_AssetID) * qtd * Price * multiplier;
 }
-
-void TRoteamentoOrder::RecomputeValues() {
-  m_Fill.m_dTotalTradedValue = CalcOrderValue(m_Fill.m_sAvgPrice, m_Fill.m_nTradedQtd);
-  m_Entry.m_dTotalValue = CalcOrderValue(m_Entry.m_dPrice, m_Entry.m_nQtd);
-  m_Fill.m_dTotalLeaveValue = CalcOrderValue(m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
-}
-
-void TRoteamentoOrder::AssetInfoChange(TCustomAsset&) { RecomputeValues(); }
 
 std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
   auto report = std::make_unique<KrovanOrderRec>();

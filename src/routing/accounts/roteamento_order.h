@@ -12,7 +12,6 @@
 
 #include "core/list_map.h"
 #include "model/market/asset_identifier.h"
-#include "model/market/asset_listeners.h"
 #include "model/routing/account_description.h"
 #include "model/routing/account_enums.h"
 #include "model/routing/broker_records.h"
@@ -21,6 +20,7 @@
 #include "model/routing/position_records.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
+#include "routing/accounts/order_asset_values.h"
 #include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/order_checksum.h"
 #include "routing/accounts/order_events.h"
@@ -67,7 +67,7 @@ struct TNewOrderTerms {
   std::int32_t nHedgeID = 0;
 };
 
-class TRoteamentoOrder final : public IAssetInfoNotifiable {
+class TRoteamentoOrder final {
  public:
   // Hedge ids outside this range, and brokerages beyond this many currency units, are garbage from a misread frame.
   static constexpr std::int32_t c_nMinHedgeID = -1;
@@ -113,7 +113,6 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
 
   // Values.
   double CalcOrderValue(double Price, std::int64_t Qtd) const;
-  void AssetInfoChange(TCustomAsset& Sender) override;
   std::int64_t GetLastMessageID() const { return m_Identity.m_nMessageID; }
   // A new report built from the order; the caller owns it.
   std::unique_ptr<KrovanOrderRec> GetKrovanOrderRec() const;
@@ -234,21 +233,11 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   // The steps of an event that write the order's own fields; its events call them, in their order. A view of the
   // order, built on use.
   TOrderReports Reports() { return TOrderReports(*this); }
-  void SetMessage(const std::string& strMessage) {
-    const TDataLock lock;
-    m_Details.m_strMessage = strMessage;
-  }
 
-  // Subscribes the order to the information changes of its asset, once, when the asset exists; a new request and a
-  // read record do so.
-  void WatchAsset();
-  // The three derived values: the quantity, the open and the executed quantity at their prices.
-  void RecomputeValues();
+  // The values that the asset's contract prices, and the watch on the asset's information that keeps them.
+  TOrderAssetValues& AssetValues() { return m_AssetValues; }
 
  private:
-  // A text of the order module in the user's language.
-  static const std::string& OrderText(std::string_view key);
-
   // Identity.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
   TOrderListPlace m_ListPlace;
@@ -277,7 +266,9 @@ class TRoteamentoOrder final : public IAssetInfoNotifiable {
   bool m_bHasSendStatistic = false;
   std::string m_strCustomErrorTitle;
   std::string m_strCustomMessage;
-  bool m_bWatchesAsset = false;  // subscribed to the information changes of its asset
+
+  // The values that the asset prices; it ends its watch before the fields above go.
+  TOrderAssetValues m_AssetValues{*this};
 };
 
 }  // namespace velmar

@@ -1,0 +1,32 @@
+// The values of an order that its asset's contract prices, and the watch that keeps them.
+#include "routing/accounts/order_asset_values.h"
+
+#include "loaders/asset.h"
+#include "routing/accounts/roteamento_order.h"
+
+namespace velmar {
+
+TOrderAssetValues::~TOrderAssetValues() {
+  if (!m_bWatchesAsset) return;
+  if (TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID())) asset->RemoveInfoSubscriber(this);
+}
+
+void TOrderAssetValues::WatchAsset() {
+  if (m_bWatchesAsset) return;
+  if (TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID())) {
+    asset->AddInfoSubscriber(this);
+    m_bWatchesAsset = true;
+  }
+}
+
+void TOrderAssetValues::RecomputeValues() {
+  TOrderFill& fill = m_Order.Fill();
+  TOrderEntry& entry = m_Order.Entry();
+  fill.m_dTotalTradedValue = m_Order.CalcOrderValue(fill.m_sAvgPrice, fill.m_nTradedQtd);
+  entry.m_dTotalValue = m_Order.CalcOrderValue(entry.m_dPrice, entry.m_nQtd);
+  fill.m_dTotalLeaveValue = m_Order.CalcOrderValue(entry.m_dPrice, fill.m_nLeavesQtd);
+}
+
+void TOrderAssetValues::AssetInfoChange(TCustomAsset&) { RecomputeValues(); }
+
+}  // namespace velmar

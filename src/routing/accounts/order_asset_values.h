@@ -1,0 +1,30 @@
+// The three values of an order that depend on its asset's contract (the quantity, the open and the executed quantity
+// at their prices) and the watch on the asset's information that recomputes them when it changes. The order owns
+// one; a new request and a read record start the watch, which ends with the order. Connector thread only.
+#pragma once
+
+#include "model/market/asset_listeners.h"
+
+namespace velmar {
+
+class TRoteamentoOrder;
+
+class TOrderAssetValues final : public IAssetInfoNotifiable {
+ public:
+  explicit TOrderAssetValues(TRoteamentoOrder& Order) : m_Order(Order) {}
+  ~TOrderAssetValues();
+  TOrderAssetValues(const TOrderAssetValues&) = delete;
+  TOrderAssetValues& operator=(const TOrderAssetValues&) = delete;
+
+  // Subscribes to the information changes of the order's asset, once, when the asset exists.
+  void WatchAsset();
+  // The three derived values: the quantity, the open and the executed quantity at their prices.
+  void RecomputeValues();
+  void AssetInfoChange(TCustomAsset& Sender) override;
+
+ private:
+  TRoteamentoOrder& m_Order;
+  bool m_bWatchesAsset = false;  // subscribed to the information changes of the asset
+};
+
+}  // namespace velmar
