@@ -206,6 +206,17 @@ class TLineSplitter {
   std::size_t m_nNextLF;
 };
 
+// The chain's step over one byte, with the prime in a register. A byte changes only the state's lowest byte before
+// the product, so that on x86-64 it is xor-ed into that byte straight from memory: two instructions a byte, where the
+// compiler's load, xor and product take three.
+[[gnu::always_inline]] inline void ChainStep(std::uint64_t& chain, const unsigned char& byte, std::uint64_t prime) {
+#if defined(__x86_64__)
+  asm("xorb %1, %b0\n\timulq %2, %0" : "+r"(chain) : "m"(byte), "r"(prime) : "cc");
+#else
+  chain = (chain ^ byte) * prime;
+#endif
+}
+
 // Both of a line's running sums, over its bytes in order.
 class TLineSums {
  public:
@@ -218,21 +229,22 @@ class TLineSums {
     std::uint32_t seed = m_nSeed;
     std::uint64_t chain = m_nChain;
     std::uint64_t bits = m_nBits;
+    const std::uint64_t prime = c_nChainPrime;
 #if defined(__x86_64__)
     if (end - next >= 16 && HasVectorSums()) next = AddSixteens(next, end, seed, chain, bits);
 #endif
     for (; end - next >= 8; next += 8) {
       // Unrolled: a loop of eight around two instructions spent as much again on its counting.
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) chain = (chain ^ next[i]) * c_nChainPrime;
+      for (int i = 0; i < 8; ++i) ChainStep(chain, next[i], prime);
       std::uint64_t word;
       std::memcpy(&word, next, sizeof word);
       seed = seed * c_nSeedFactor8 + SeedOfEight(word);
       bits |= word;
     }
-    const auto step = [&](unsigned char byte) {
+    const auto step = [&](const unsigned char& byte) {
       seed = seed * c_nSeedFactor + byte;
-      chain = (chain ^ byte) * c_nChainPrime;
+      ChainStep(chain, byte, prime);
       bits |= byte;
     };
     // The last bytes, fewer than eight, without a loop's counting.
@@ -278,31 +290,35 @@ class TLineSums {
 
   // The sums over sixteen bytes at a time, as long as sixteen are left; returns where it stopped. The seed's share of
   // sixteen bytes is made in the lanes of one register: each byte times 31 or 1 and added to its neighbour, each pair
-  // times 31^2 or 1 and added to its neighbour, each four times 31 to the power of the bytes after it, and the fours
-  // added together. No lane outgrows its width: a pair is below 2^13 and a four below 2^23. The chain, where each byte
-  // depends on the one before, goes byte by byte.
+  // times 31^2 or 1 and added to its neighbour, so that each lane holds a four of the run. No lane outgrows its width:
+  // a pair is below 2^13 and a four below 2^23. Each lane keeps the running sum of its fours, times 31^16 a run; only
+  // at the end is each lane multiplied by 31 to the power of the bytes that follow it in a run, and the lanes added.
+  // The seed so far stands in the last lane, whose factor is 1. The chain, where each byte depends on the one before,
+  // goes byte by byte.
   [[gnu::target("ssse3,sse4.1")]] static const unsigned char* AddSixteens(const unsigned char* next,
                                                                           const unsigned char* end, std::uint32_t& seed,
                                                                           std::uint64_t& chain, std::uint64_t& bits) {
     const __m128i byteFactors = _mm_set1_epi16(static_cast<short>(1 << 8 | c_nSeedFactor));  // first byte lowest
     const __m128i pairFactors = _mm_set1_epi32(static_cast<int>(1U << 16 | c_nSeedFactor2));
+    const __m128i runFactors = _mm_set1_epi32(static_cast<int>(c_nSeedFactor16));
     const __m128i fourFactors = _mm_setr_epi32(static_cast<int>(c_nSeedFactor12), static_cast<int>(c_nSeedFactor8),
                                                static_cast<int>(c_nSeedFactor4), 1);
+    const std::uint64_t prime = c_nChainPrime;
     __m128i seen = _mm_setzero_si128();
-    std::uint32_t sum = seed;
+    __m128i sums = _mm_setr_epi32(0, 0, 0, static_cast<int>(seed));
     std::uint64_t running = chain;
-    for (; end - next >= 16; next += 16) {
+    for (const unsigned char* const last = end - 16; next <= last; next += 16) {
 #pragma GCC unroll 16
-      for (int i = 0; i < 16; ++i) running = (running ^ next[i]) * c_nChainPrime;
+      for (int i = 0; i < 16; ++i) ChainStep(running, next[i], prime);
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
       const __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(bytes, byteFactors), pairFactors);
-      const __m128i weighted = _mm_mullo_epi32(fours, fourFactors);
-      const __m128i halves = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0x4E));
-      const __m128i total = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1));
-      sum = sum * c_nSeedFactor16 + static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
+      sums = _mm_add_epi32(_mm_mullo_epi32(sums, runFactors), fours);
       seen = _mm_or_si128(seen, bytes);
     }
-    seed = sum;
+    const __m128i weighted = _mm_mullo_epi32(sums, fourFactors);
+    const __m128i halves = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0x4E));
+    const __m128i total = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, 0xB1));
+    seed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(total));
     chain = running;
     bits |= static_cast<std::uint64_t>(_mm_cvtsi128_si64(seen)) |
             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(seen, seen)));
