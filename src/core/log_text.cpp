@@ -1,7 +1,9 @@
 #include "core/log_text.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "core/constant_texts.h"
@@ -14,7 +16,7 @@ namespace {
 
 constexpr const char* c_ZeroDateText = "30/12/1899";
 
-std::string OutOfRangeText(TDateTime value) { return value == c_dtInvalidDate ? "01/01/1001" : "01/01/1002"; }
+const char* OutOfRangeText(TDateTime value) { return value == c_dtInvalidDate ? "01/01/1001" : "01/01/1002"; }
 
 enum class TLogDateMask : std::uint8_t { ldmDate, ldmDateTime, ldmDateTimeMs };
 
@@ -49,8 +51,35 @@ TLogDate TLogDate::WithMs(TDateTime value) {
   return date;
 }
 
-std::string TLogDate::Text() const {
-  if (m_pMask) return FormatDateTime(*m_pMask, m_dtValue, *m_pSettings);
+// The texts of this thread's last few dates: an order's lines show the same few again and again (its creation, its
+// last change, the server's time of its report), and a date's text is most of the cost of such a line. A text
+// depends on the date, the mask and the settings alone, and neither a mask nor a set of settings ever changes.
+const std::string& TLogDate::MaskedText() const {
+  struct TKnownText {
+    std::uint64_t nValueBits = 0;
+    const std::string* pMask = nullptr;  // none yet
+    const TFormatSettings* pSettings = nullptr;
+    std::string strText;
+  };
+  thread_local std::array<TKnownText, 4> t_Known;
+  thread_local std::size_t t_nNextKnown = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(m_dtValue);
+  for (const TKnownText& known : t_Known) {
+    if (known.pMask == m_pMask && known.nValueBits == bits && known.pSettings == m_pSettings) return known.strText;
+  }
+  TKnownText& known = t_Known[t_nNextKnown];
+  known.pMask = nullptr;  // until its text is made
+  known.strText = FormatDateTime(*m_pMask, m_dtValue, *m_pSettings);
+  known.nValueBits = bits;
+  known.pSettings = m_pSettings;
+  known.pMask = m_pMask;
+  t_nNextKnown = (t_nNextKnown + 1) % t_Known.size();
+  return known.strText;
+}
+
+std::string TLogDate::Text() const { return m_pMask ? MaskedText() : OtherText(); }
+
+const char* TLogDate::OtherText() const {
   if (m_bMs) return std::isnan(m_dtValue) || IsZero(m_dtValue) ? c_ZeroDateText : OutOfRangeText(m_dtValue);
   if (std::isnan(m_dtValue)) return "NAN";
   return m_dtValue == 0 ? c_ZeroDateText : OutOfRangeText(m_dtValue);

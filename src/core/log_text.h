@@ -36,9 +36,15 @@ class TLogDate {
   static TLogDate WithMs(TDateTime value);
 
   std::string Text() const;
+  // The same text, without a copy, valid until this thread's next date text.
+  std::string_view View() const { return m_pMask ? std::string_view(MaskedText()) : std::string_view(OtherText()); }
 
  private:
   TLogDate(TDateTime value, const std::string* mask) : m_dtValue(value), m_pMask(mask) {}
+
+  const std::string& MaskedText() const;
+  // The text of a date without a mask: one of a few constants.
+  const char* OtherText() const;
 
   TDateTime m_dtValue;
   const std::string* m_pMask;  // null where the text does not depend on the language
@@ -88,7 +94,7 @@ inline std::string DateToDMYStr(TDateTime value) { return FormatDateTime("dd/mm/
 template <>
 struct fmt::formatter<velmar::TLogDate> : fmt::formatter<std::string_view> {
   auto format(const velmar::TLogDate& date, fmt::format_context& context) const {
-    return fmt::formatter<std::string_view>::format(date.Text(), context);
+    return fmt::formatter<std::string_view>::format(date.View(), context);
   }
 };
 

@@ -259,6 +259,35 @@ TEST_F(LanguageFormats, LogDates) {
   EXPECT_EQ(DateTimeMsToLogStr(25'570), "01/02/1970 00:00:00.000");
 }
 
+// A thread remembers the texts of its last few dates: more dates than it keeps, in turn and back again, read each as
+// its own, also through a line's formatting, and a remembered date under other settings reads as those give it.
+TEST_F(LanguageFormats, RememberedDateTextsAreEachTheirOwn) {
+  UseLanguage(TVelmarLanguage::PT_BR);
+  const std::pair<TDateTime, const char*> dates[] = {
+      {25'570, "02/01/1970"},
+      {25'571, "03/01/1970"},
+      {25'572.5, "04/01/1970 12:00:00"},
+      {25'600, "01/02/1970"},
+      {25'600.25, "01/02/1970 06:00:00"},
+      {25'569, "01/01/1970"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [value, text] : dates) {
+      EXPECT_EQ(DateTimeToLogStr(value), text) << round;
+      EXPECT_EQ(fmt::format("{}|{}", TLogDate::Of(value), TLogDate::Of(dates[0].first)),
+                std::string(text) + "|02/01/1970")
+          << round;
+    }
+  }
+  TFormatSettings dashes = FormatSettings();
+  dashes.DateSeparator = '-';
+  SetFormatSettings(dashes);
+  EXPECT_EQ(DateTimeToLogStr(25'570), "02-01-1970");
+  EXPECT_EQ(fmt::format("{}", TLogDate::Of(25'600.25)), "01-02-1970 06:00:00");
+  SetFormatSettings({});
+  EXPECT_EQ(DateTimeToLogStr(25'570), "02/01/1970");
+}
+
 // What a log line keeps for its writer reads as the date and number did when the line was written, whatever the
 // language and the settings are by the time the writer formats it.
 TEST_F(LanguageFormats, KeptDatesAndNumbersReadAsWhenTheyWereTaken) {
