@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velmar {
@@ -48,9 +49,50 @@ void TEventWriter::WriteText(std::unique_ptr<TLogText> text) {
   Queue({GetTickCount64(), GetCurrentThreadID(), {}, std::move(text)});
 }
 
+void* TQueuedTextMemory::Take(std::size_t size) {
+  constexpr std::size_t c_nAlignment = TCallLogText::c_nCopyAlignment;
+  static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= c_nAlignment);
+  size = (size + c_nAlignment - 1) / c_nAlignment * c_nAlignment;
+  for (; m_nBlock < m_lstBlocks.size(); ++m_nBlock, m_nUsed = 0) {
+    TBlock& block = m_lstBlocks[m_nBlock];
+    if (block.nSize - m_nUsed >= size) {
+      void* const place = block.pBytes.get() + m_nUsed;
+      m_nUsed += size;
+      return place;
+    }
+  }
+  const std::size_t blockSize = std::max(size, c_nBlockSize);
+  m_lstBlocks.push_back({std::make_unique_for_overwrite<std::byte[]>(blockSize), blockSize});
+  m_nUsed = size;
+  return m_lstBlocks.back().pBytes.get();
+}
+
+void TQueuedTextMemory::Clear() {
+  std::erase_if(m_lstBlocks, [](const TBlock& block) { return block.nSize != c_nBlockSize; });
+  if (m_lstBlocks.size() > c_nKeptBlocks) m_lstBlocks.resize(c_nKeptBlocks);
+  m_nBlock = 0;
+  m_nUsed = 0;
+}
+
+// The text is copied into the queue's own memory, under the queue's lock, as the lines of other threads are.
+void TEventWriter::WriteCallText(const TCallLogText& text) {
+  const TWindowsTick time = GetTickCount64();
+  const TThreadID thread = GetCurrentThreadID();
+  Enqueue([&] {
+    TEventMessageRec event{time, thread, {}, {}};
+    event.Text = {text.CopyTo(m_QueuedTexts.Take(text.CopySize())), TQueuedTextEnd(true)};
+    m_lstEvents.push_back(std::move(event));
+  });
+}
+
 void TEventWriter::Queue(TEventMessageRec event) {
+  Enqueue([&] { m_lstEvents.push_back(std::move(event)); });
+}
+
+template <class Add>
+void TEventWriter::Enqueue(const Add& add) {
   std::unique_lock lock(m_csEvents);
-  m_lstEvents.push_back(std::move(event));
+  add();
   const std::size_t waiting = m_lstEvents.size();
   const bool bIdle = !m_bTaking;
   lock.unlock();
@@ -104,6 +146,7 @@ void TEventWriter::HandleEventMessage() {
   {
     const std::scoped_lock lock(m_csEvents);
     m_lstBatch.swap(m_lstEvents);
+    std::swap(m_BatchTexts, m_QueuedTexts);
     m_bTaking = !m_lstBatch.empty();
   }
   ReadClocks();
@@ -111,6 +154,7 @@ void TEventWriter::HandleEventMessage() {
     Reporting("TEventWriter.HandleEventMessage : ERROR=", [&] { WriteEvent(event); });
   }
   m_lstBatch.clear();
+  m_BatchTexts.Clear();
   // After a flood, the memory goes rather than stays with both lists.
   if (m_lstBatch.capacity() > c_nKeptBatchCapacity) std::vector<TEventMessageRec>().swap(m_lstBatch);
   std::unique_lock lock(m_csEvents);

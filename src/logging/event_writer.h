@@ -7,6 +7,7 @@
 // to its loop, are taken at the writer's next tick.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,11 +20,50 @@
 
 namespace velmar {
 
+// How a queued text goes: deleted, or only ended when it lies in the writer's own memory.
+struct TQueuedTextEnd {
+  bool bInPlace = false;
+
+  TQueuedTextEnd() = default;
+  explicit TQueuedTextEnd(bool inPlace) : bInPlace(inPlace) {}
+  TQueuedTextEnd(std::default_delete<TLogText>) {}  // a text from the heap, as WriteText gives it
+  void operator()(TLogText* text) const {
+    if (bInPlace) {
+      text->~TLogText();
+    } else {
+      delete text;
+    }
+  }
+};
+
 struct TEventMessageRec {
   TWindowsTick Time = 0;
   TThreadID ThreadID = 0;
   std::string Msg;
-  std::unique_ptr<TLogText> Text;  // when set, the line's text, which the writer builds in place of Msg
+  // When set, the line's text, which the writer builds in place of Msg.
+  std::unique_ptr<TLogText, TQueuedTextEnd> Text;
+};
+
+// Memory for the texts that wait in a queue: taken in turn, and given back all at once, in blocks that are kept for
+// the next turn, so that a line's text costs neither its sender an allocation nor the writer a release.
+class TQueuedTextMemory {
+ public:
+  // `size` bytes, aligned for any text.
+  void* Take(std::size_t size);
+  // All that was taken is free again. Blocks beyond the first few, and those made for one large text, go.
+  void Clear();
+
+ private:
+  static constexpr std::size_t c_nBlockSize = 64 * 1024;
+  static constexpr std::size_t c_nKeptBlocks = 2;
+
+  struct TBlock {
+    std::unique_ptr<std::byte[]> pBytes;
+    std::size_t nSize = 0;
+  };
+  std::vector<TBlock> m_lstBlocks;
+  std::size_t m_nBlock = 0;  // the block that is being filled
+  std::size_t m_nUsed = 0;   // of it
 };
 
 // "2024_03_09", as the names of log files have it.
@@ -42,6 +82,7 @@ class TEventWriter final : public ILogSink {
 
   void WriteMsg(std::string strMessage) override;
   void WriteText(std::unique_ptr<TLogText> text) override;
+  void WriteCallText(const TCallLogText& text) override;
 
  private:
   void Execute();
@@ -49,6 +90,8 @@ class TEventWriter final : public ILogSink {
   void HandleEventMessage();
   void HandleTick();
   void Queue(TEventMessageRec event);
+  template <class Add>
+  void Enqueue(const Add& add);
   void Wake();
 
   bool HasQueuedEvents();
@@ -65,6 +108,9 @@ class TEventWriter final : public ILogSink {
   void SetClock(const TServerTimeMarker& marker);
 
   std::mutex m_csEvents;
+  // Where the texts of the queue lie, and those of the writer's batch: both go before the lists that point there.
+  TQueuedTextMemory m_QueuedTexts;
+  TQueuedTextMemory m_BatchTexts;
   std::vector<TEventMessageRec> m_lstEvents;
   // The writer has taken a batch and looks at the queue again when it is through, so nobody need wake it.
   bool m_bTaking = false;

@@ -211,18 +211,23 @@ std::string TLogText::Text() const {
   return fmt::to_string(line);
 }
 
-void TLogCategory::DeferText(std::string_view text) const noexcept {
-  std::unique_ptr<TLogText> line;
+// The memory of a heap copy is freed by the copy's own deallocation, which takes no size.
+std::unique_ptr<TLogText> TCallLogText::Copy() const {
+  void* const place = ::operator new(CopySize());
   try {
-    line = std::make_unique<log_detail::TDeferredText<std::string>>(m_strTag, "{}", text);
-  } catch (const std::exception& error) {
-    return Fail(error);
+    return std::unique_ptr<TLogText>(CopyTo(place));
+  } catch (...) {
+    ::operator delete(place);
+    throw;
   }
-  Defer(std::move(line));
 }
 
-void TLogCategory::Defer(std::unique_ptr<TLogText> text) const noexcept {
-  Guarded([&] { SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteText(std::move(text)); }); }, ReportWriteError);
+void TLogCategory::DeferText(std::string_view text) const noexcept {
+  Defer(log_detail::TDeferredText<std::string_view>(m_strTag, "{}", text));
+}
+
+void TLogCategory::Defer(const TCallLogText& text) const noexcept {
+  Guarded([&] { SlotOf(m_File).With([&](ILogSink& sink) { sink.WriteCallText(text); }); }, ReportWriteError);
 }
 
 void TLogCategory::Fail(const std::exception& error) noexcept { log_detail::ReportUnbuiltText(error); }

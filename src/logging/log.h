@@ -10,10 +10,13 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -46,6 +49,21 @@ class TLogText {
   std::string Text() const;
 };
 
+// A line's text as the call has it, which may borrow the caller's texts while the call lasts. What keeps it keeps a
+// copy, with copies of those texts behind it in one block: in memory of its own, or on the heap.
+class TCallLogText : public TLogText {
+ public:
+  static constexpr std::size_t c_nCopyAlignment = alignof(std::max_align_t);
+
+  // The bytes that a copy takes.
+  virtual std::size_t CopySize() const = 0;
+  // Makes a copy at `place`, which holds CopySize() bytes aligned to c_nCopyAlignment. The copy is ended by its
+  // destructor alone; the memory stays its provider's.
+  virtual TLogText* CopyTo(void* place) const = 0;
+  // A copy on the heap, which deleting frees.
+  std::unique_ptr<TLogText> Copy() const;
+};
+
 // A class whose value a line may keep until its writer formats it: a copy of it must hold all that its text depends
 // on, and it has a fmt formatter. Such a class says `using TLogByValue = void;`, or specialises this for itself.
 template <class T>
@@ -59,7 +77,7 @@ namespace log_detail {
 inline std::atomic<bool> g_arFileOpen[2] = {};
 
 // An argument that a line may keep and format later: its text depends on its value alone. Texts are kept as copies
-// of their own; any other class may be a view of what the caller destroys next, and is formatted at the call.
+// (see TCallLogText); any other class may be a view of what the caller destroys next, and is formatted at the call.
 template <class T>
 inline constexpr bool c_bKeepable =
     std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
@@ -67,15 +85,23 @@ inline constexpr bool c_bKeepable =
     std::is_same_v<T, const void*> || std::is_same_v<T, void*> || std::is_same_v<T, std::nullptr_t> || c_bLogByValue<T>;
 
 template <class T>
-using TKept = std::conditional_t<
-    std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*> || std::is_same_v<T, char*>, std::string, T>;
+using TKept = std::conditional_t<std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                                     std::is_same_v<T, const char*> || std::is_same_v<T, char*>,
+                                 std::string_view, T>;
 
+// A line from a format and its arguments. Made on the caller's stack, its texts are the caller's; its copies hold
+// their own, behind them. Only copies leave the call: `TDeferredText<...>(...).Copy()`.
 template <class... Kept>
-class TDeferredText final : public TLogText {
+class TDeferredText final : public TCallLogText {
  public:
   template <class... Args>
   TDeferredText(std::string_view tag, fmt::string_view format, const Args&... args)
-      : m_strTag(tag), m_Format(format), m_Args(args...) {}
+      : m_strTag(tag), m_Format(format), m_Args(Keep<Kept>(args)...) {}
+
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  // The heap's copies were allocated with the size of their texts.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }
 
   void FormatTo(fmt::memory_buffer& line) const override {
     line.append(m_strTag);
@@ -84,7 +110,49 @@ class TDeferredText final : public TLogText {
         m_Args);
   }
 
+  std::size_t CopySize() const override {
+    return std::apply([](const Kept&... args) { return (sizeof(TDeferredText) + ... + TextSize(args)); }, m_Args);
+  }
+
+  TLogText* CopyTo(void* place) const override {
+    static_assert(alignof(TDeferredText) <= c_nCopyAlignment);
+    auto* const copy = new (place) TDeferredText(*this);
+    char* texts = static_cast<char*>(place) + sizeof(TDeferredText);
+    std::apply([&](Kept&... args) { (MoveText(args, texts), ...); }, copy->m_Args);
+    return copy;
+  }
+
  private:
+  TDeferredText(const TDeferredText&) = default;
+
+  // A null text fails as a copy of it into a string would.
+  template <class K, class T>
+  static K Keep(const T& arg) {
+    if constexpr (std::is_pointer_v<T> && std::is_same_v<K, std::string_view>) {
+      if (arg == nullptr) throw std::logic_error("basic_string: construction from null is not valid");
+    }
+    return K(arg);
+  }
+
+  template <class T>
+  static std::size_t TextSize(const T& arg) {
+    if constexpr (std::is_same_v<T, std::string_view>) {
+      return arg.size();
+    } else {
+      return 0;
+    }
+  }
+
+  // Copies a text to `texts`, which it then points at, and moves `texts` past it.
+  template <class T>
+  static void MoveText(T& arg, char*& texts) {
+    if constexpr (std::is_same_v<T, std::string_view>) {
+      if (!arg.empty()) std::memcpy(texts, arg.data(), arg.size());
+      arg = std::string_view(texts, arg.size());
+      texts += arg.size();
+    }
+  }
+
   std::string_view m_strTag;
   fmt::string_view m_Format;  // a literal, checked where it is written
   std::tuple<Kept...> m_Args;
@@ -117,14 +185,12 @@ class TLogCategory {
     if (!Enabled()) return;
     using namespace log_detail;
     if constexpr ((c_bKeepable<std::decay_t<First>> && ... && c_bKeepable<std::decay_t<Rest>>)) {
-      std::unique_ptr<TLogText> text;
       try {
-        text = std::make_unique<TDeferredText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>>(
-            m_strTag, fmt::string_view(format), first, rest...);
+        Defer(TDeferredText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>(
+            m_strTag, fmt::string_view(format), first, rest...));
       } catch (const std::exception& error) {
-        return Fail(error);
+        Fail(error);
       }
-      Defer(std::move(text));
     } else {
       Write(format, fmt::make_format_args(first, rest...));
     }
@@ -132,7 +198,7 @@ class TLogCategory {
 
  private:
   void Write(fmt::string_view format, fmt::format_args args) const noexcept;
-  void Defer(std::unique_ptr<TLogText> text) const noexcept;
+  void Defer(const TCallLogText& text) const noexcept;
   void DeferText(std::string_view text) const noexcept;
   static void Fail(const std::exception& error) noexcept;
 

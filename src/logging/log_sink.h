@@ -20,6 +20,8 @@ class ILogSink {
   // The same for a line whose text is built later, in its place as of this call. Unless the sink queues it, it is
   // built here.
   virtual void WriteText(std::unique_ptr<TLogText> text) { WriteMsg(text->Text()); }
+  // The same for a text that the call still owns: the sink keeps a copy of it.
+  virtual void WriteCallText(const TCallLogText& text) { WriteText(text.Copy()); }
 };
 
 // Sends one file's lines to `sink` (not owned; null drops them) and returns the sink that had them. Once this has

@@ -40,10 +40,10 @@ void AppendLogPerformance(const TPerformanceLine& line, fmt::format_string<const
   std::unique_ptr<TLogText> text;
   try {
     if constexpr ((c_bKeepable<std::decay_t<Args>> && ...)) {
-      text = std::make_unique<TDeferredText<TKept<std::decay_t<Args>>...>>("", fmt::string_view(format), args...);
+      text = TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...).Copy();
     } else {
-      text =
-          std::make_unique<TDeferredText<std::string>>("", "{}", fmt::vformat(format, fmt::make_format_args(args...)));
+      const std::string built = fmt::vformat(format, fmt::make_format_args(args...));
+      text = TDeferredText<std::string_view>("", "{}", built).Copy();
     }
   } catch (const std::exception& error) {
     return ReportUnbuiltText(error);

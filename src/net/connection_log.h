@@ -83,7 +83,7 @@ class TConnectionLog {
     if (!AppendLog.Enabled()) return;
     using namespace log_detail;
     if constexpr (sizeof...(Args) > 0 && (c_bKeepable<std::decay_t<Args>> && ...)) {
-      WriteText(std::make_unique<TDeferredText<TKept<std::decay_t<Args>>...>>("", fmt::string_view(format), args...));
+      WriteText(TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...).Copy());
     } else {
       Write(fmt::vformat(format, fmt::make_format_args(args...)));
     }

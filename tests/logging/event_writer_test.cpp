@@ -517,6 +517,34 @@ TEST_F(EventLog, LinesBuiltByTheWriterAreWholeInOrderAndAfterTheirCauses) {
   }
 }
 
+// The writer keeps a line's texts in blocks of memory of its own: texts of every size, from none to more than a block,
+// two to a line, each read as it was, in the order of the calls, also when a block is full and after a block was
+// made for one large text.
+TEST_F(EventLog, KeptTextsOfEverySizeReadAsTheyWere) {
+  const std::size_t sizes[] = {0, 1, 15, 16, 17, 1'000, 40'000, 40'000, 65'536, 100'000, 3, 200'000, 7};
+  InitializeLogs();
+  {
+    // In one message of a loop, so that the writer takes them all together once it ends.
+    const test::TLoopThread sender;
+    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+      for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        AppendLog("size {} [{}] {}", sizes[k], std::string(sizes[k], static_cast<char>('a' + k)),
+                  std::string_view("end"));
+      }
+    }));
+    test::Settle(sender.ThreadID());
+  }
+  FinalizeLogs();
+
+  std::vector<std::string> texts = Texts();
+  std::erase_if(texts, [](const std::string& text) { return !text.starts_with("size "); });
+  ASSERT_EQ(texts.size(), std::size(sizes));
+  for (std::size_t k = 0; k < std::size(sizes); ++k) {
+    EXPECT_EQ(texts[k], fmt::format("size {} [{}] end", sizes[k], std::string(sizes[k], static_cast<char>('a' + k))))
+        << k;
+  }
+}
+
 // A thread's lines wait for the end of its message, and those of a message that outlasts a batch go out in batches;
 // each file keeps the order of the calls and its chain.
 TEST_F(EventLog, LinesWrittenInMessagesKeepTheirOrderAndTheirChain) {
