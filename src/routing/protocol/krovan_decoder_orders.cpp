@@ -45,10 +45,10 @@ struct fmt::formatter<velmar::TKrovanOrderDescription> {
             "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} "
             "AssetID={} ServerDate={} ExchangeDate={} Route={} TimeStamp={}"),
         order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-        ToString(order.Status), OrderOriginToString(order.Origin), order.Creation.Text(), order.LastUpdate.Text(),
-        order.Close.Text(), order.nQtd, order.nCumQtd, order.nLeavesQtd, order.Price.Text(), order.AvgPrice.Text(),
-        order.Brokerage.Text(), EnumName(order.Source), order.AssetID.ToString(), order.Server.Text(),
-        order.Exchange.Text(), order.strRoute, order.nTimeStamp);
+        ToString(order.Status), OrderOriginToString(order.Origin), order.Creation, order.LastUpdate, order.Close,
+        order.nQtd, order.nCumQtd, order.nLeavesQtd, order.Price, order.AvgPrice, order.Brokerage,
+        EnumName(order.Source), order.AssetID.ToString(), order.Server, order.Exchange, order.strRoute,
+        order.nTimeStamp);
   }
 };
 
