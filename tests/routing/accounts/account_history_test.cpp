@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "model/routing/order_requests.h"
 #include "routing/manager/routing_listeners.h"
+#include "support/quiet_routing_listener.h"
 #include "support/recording_routing_feed.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
@@ -32,20 +33,13 @@ KrovanOrderRec Report(const std::string& clOrdID, TOrderStatus status, TDateTime
 }
 
 // The order changes that the routing manager's listeners hear, each as the order stood then.
-class TOrderChanges final : public IRoteamentoNotifiable {
+class TOrderChanges final : public TQuietRoutingListener {
  public:
-  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
-  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
   void OnOrderChange(TCorretora*, TRoteamentoAccount* Account, TOrderUpdateType UpdateType,
                      TRoteamentoOrder* Order) override {
     lstChanges.push_back((Account ? Account->AccountID() : "nil") + " " + (Order ? Order->ClOrdID() : "nil") + " " +
                          (Order ? EnumName(Order->Status()) : "") + " " + EnumName(UpdateType));
   }
-  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
-                              TRoteamentoOrder*) override {}
-  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
-  void OnGHPInfoChange(TCorretora*) override {}
 
   std::vector<std::string> lstChanges;
 };

@@ -28,6 +28,7 @@
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/quiet_routing_listener.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 
@@ -56,7 +57,7 @@ class TDeletions final : public IBrokerManagerNotifiable {
 
 // Hears the server's risk settings and summaries, and orders, as short texts.
 class TRiskAndOrders final : public IVelmarRiskInnerNotifiable,
-                             public IRoteamentoNotifiable,
+                             public TQuietRoutingListener,
                              public IRoutingAlarmListener {
  public:
   void OnVelmarRiskInnerInfoChange(TCorretora* Corretora, const TVelmarRiskInner& Info) override {
@@ -65,18 +66,11 @@ class TRiskAndOrders final : public IVelmarRiskInnerNotifiable,
   void OnVelmarRiskInnerSummaryChange(TCorretora* Corretora, TRoteamentoAccount* Account) override {
     lstHeard.push_back(fmt::format("summary {} {}", Corretora->CorretoraID(), Account ? Account->AccountID() : "nil"));
   }
-  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
-  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
   void OnOrderChange(TCorretora* Corretora, TRoteamentoAccount* Account, TOrderUpdateType Type,
                      TRoteamentoOrder* Order) override {
     lstHeard.push_back(fmt::format("order {} {} {} {}", Corretora ? std::to_string(Corretora->CorretoraID()) : "nil",
                                    Account ? Account->AccountID() : "nil", EnumName(Type), Order->ClOrdID()));
   }
-  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
-                              TRoteamentoOrder*) override {}
-  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
-  void OnGHPInfoChange(TCorretora*) override {}
   std::vector<std::string> lstHeard;
 };
 

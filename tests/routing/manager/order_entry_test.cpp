@@ -25,6 +25,7 @@
 #include "routing/manager/routing_listeners.h"
 #include "routing/manager/routing_texts.h"
 #include "support/loops.h"
+#include "support/quiet_routing_listener.h"
 #include "support/statistic_capture.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -35,21 +36,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // Counts the order changes that reach the listeners; each one can take a while.
-class TOrderListener final : public IRoteamentoNotifiable {
+class TOrderListener final : public TQuietRoutingListener {
  public:
   explicit TOrderListener(TTestClock& clock) : m_Clock(clock) {}
 
-  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
-  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
   void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder* Order) override {
     lstChanges.push_back(Order ? Order->ClOrdID() + " " + EnumName(Order->Status()) : "nil");
     if (nCost.count() > 0) m_Clock.Advance(nCost);
   }
-  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
-                              TRoteamentoOrder*) override {}
-  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
-  void OnGHPInfoChange(TCorretora*) override {}
 
   std::vector<std::string> lstChanges;
   std::chrono::nanoseconds nCost{0};
