@@ -152,8 +152,7 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
       strMessage = InvalidPriceText();
       return false;
     }
-    const TSpecialOrderManager* special =
-        m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr;
+    const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager();
     const bool bValid = special
                             ? special->ValidateGainLoss(m_Corretora.DataLoader(), m_Corretora.Settings(), request.nQtd,
                                                         request.AssetID, definition, strMessage, request.dPrice)
@@ -162,9 +161,9 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
     if (!bValid) return false;
   }
   // A wallet's order passes the user's risk rules of that wallet.
-  if (request.AccDesc.nWalletID != 0 && m_Corretora.Roteamento()) {
+  if (request.AccDesc.nWalletID != 0) {
     if (TWalletPosition* wallet =
-            m_Corretora.Roteamento()->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
+            m_Corretora.Roteamento().GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
       return wallet->Admission().CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0,
                                                          TPositionType::ptUndefined, strMessage);
     }
@@ -213,8 +212,7 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
   order.OCO().SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
   // library's last routing error, which it does not keep: the order goes all the same.
-  const TSpecialOrderManager* special =
-      m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr;
+  const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager();
   if (special && !IsRobotDefinition(definition.strName)) {
     std::string missingStops;
     special->PopulateStopRules(definition, missingStops);
@@ -300,7 +298,7 @@ std::int64_t TBrokerOrderRequests::SendCancel(const std::string& strAccountID, c
                                               const std::string& strOperatorID, std::int64_t nWalletID,
                                               std::string& strMessage) {
   CancelOrderRec request;
-  MakeAccountDescription(m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
+  MakeAccountDescription(&m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
   request.AccDesc.nWalletID = nWalletID;
   request.strClOrdID = strClOrdID;
   request.strPassword = strPassword;
@@ -349,8 +347,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
   const TRotConfigManager* settings = m_Corretora.Settings();
   strategy.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   // Missing stop templates would become the library's last routing error, which it does not keep.
-  if (const TSpecialOrderManager* special =
-          m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {
+  if (const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager()) {
     std::string missingStops;
     special->PopulateStopRules(strategy, missingStops);
   }
@@ -360,7 +357,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
       OCOPosition.AssetID.ToString(), m_Corretora.CorretoraID(), OCOPosition.strAccountID, OCOPosition.strSubAccountID,
       OCOPosition.nWalletID, TradeStrategyToString(OCOPosition.stStrategy), strategy.ToString());
   const auto validity = static_cast<TOrderValidity>(
-      GetSupportedValidity(m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
+      GetSupportedValidity(&m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPositionStrategy(OCOPosition, validity);
   return true;
 }

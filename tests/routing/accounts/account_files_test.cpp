@@ -480,7 +480,7 @@ TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
 }
 
 TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
-  TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
+  TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
   TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
                              TUserType::utOwner, "Ana", "1", &mocked);
   account.GetTodayOrders().push_back(NewOrder(account, {.strClOrdID = "A"}));

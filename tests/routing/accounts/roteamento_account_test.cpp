@@ -92,7 +92,7 @@ TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccount
 
 TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
   EXPECT_FALSE(NewAccount()->History().OrdersConsistent());
-  TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
+  TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
   const TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotSimulator, TAccountType::atCash, {}, 1,
                                    TUserType::utOwner, "Holder", "1", &mocked);
   EXPECT_TRUE(account.History().OrdersConsistent());

@@ -120,7 +120,7 @@ class OrderBrokerage : public testing::Test {
   TLogCapture m_Log;
   // The orders find their assets in the loader of their account's manager.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{&m_Routing, c_nBroker};
+  TCorretora m_Broker{m_Routing, c_nBroker};
 };
 
 TEST_F(OrderBrokerage, APercentOfTheValuePlusAFeeAndTheServiceTaxOnBoth) {
@@ -195,7 +195,7 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
 
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
-  TCorretora broker(&early, c_nBroker);
+  TCorretora broker(early, c_nBroker);
   TRoteamentoAccount alone(&early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
                            TUserType::utOwner, "Ana", "4321", &broker);
   EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
