@@ -80,10 +80,10 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
       .dPrice = order.Price(),
       .nQtd = order.Qtd(),
       .nMaxFloor = order.MaxFloor(),
-      .Validade = order.Entry().m_Validade,
+      .Validade = order.m_Entry.m_Validade,
       .dtValidityDate = order.ValidityDate(),
-      .TipoOrdem = order.Entry().m_TipoOrdem,
-      .Side = order.Entry().m_Side,
+      .TipoOrdem = order.m_Entry.m_TipoOrdem,
+      .Side = order.m_Entry.m_Side,
       .strSenha = request.strPassword,
       .strClOrdID = {},
       // The server takes the stop from the prices, whatever the order's own stop type.
@@ -93,7 +93,7 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
       .dLossPrice = order.LossPrice(),
       .dStopGainPrice = -1,
       .dGainPrice = -1,
-      .TradeStrategy = order.Entry().m_TradeStrategy,
+      .TradeStrategy = order.m_Entry.m_TradeStrategy,
       .ostOrigin = request.ostOrderSource,
       .octZero = TOrderClosingType::octNotClosing,
       .bBrokerIsTest = bBrokerIsTest,
@@ -209,7 +209,7 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
   const TRotConfigManager* settings = m_Corretora.Settings();
   definition.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   CheckDateTimeStrategyError(definition);
-  order.OCO().SetOCOStrategy(&definition);
+  order.m_OCO.SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
   // library's last routing error, which it does not keep: the order goes all the same.
   const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager();
@@ -236,14 +236,14 @@ std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrder
   record.nMessageID = nMessageID;
   record.nVelmarID = order->VelmarID();
   record.AssetID = AssetID;
-  record.Validade = order->Entry().m_Validade;
-  record.TipoOrdem = order->Entry().m_TipoOrdem;
-  record.Side = order->Entry().m_Side;
-  record.TipoStop = order->Entry().m_TipoStop;
+  record.Validade = order->m_Entry.m_Validade;
+  record.TipoOrdem = order->m_Entry.m_TipoOrdem;
+  record.Side = order->m_Entry.m_Side;
+  record.TipoStop = order->m_Entry.m_TipoStop;
   record.dLossPrice = order->LossPrice();
   record.dGainPrice = order->GainPrice();
   record.dStopGainPrice = order->StopGainPrice();
-  record.TradeStrategy = order->Entry().m_TradeStrategy;
+  record.TradeStrategy = order->m_Entry.m_TradeStrategy;
   record.nWalletID = order->WalletID();
   record.nBrokerID = m_Corretora.CorretoraID();
   record.strAccountID = coOrderRec.AccDesc.strAccountID;

@@ -120,18 +120,18 @@ KrovanNewOrderRec PositionOrderRecord(const TRoteamentoOrder& Order, std::int32_
   record.dPrice = Order.Price();
   record.nQtd = Order.Qtd();
   record.nMaxFloor = 0;
-  record.Validade = Order.Entry().m_Validade;
+  record.Validade = Order.m_Entry.m_Validade;
   record.dtValidityDate = Order.ValidityDate();
-  record.TipoOrdem = Order.Entry().m_TipoOrdem;
-  record.Side = Order.Entry().m_Side;
+  record.TipoOrdem = Order.m_Entry.m_TipoOrdem;
+  record.Side = Order.m_Entry.m_Side;
   record.strSenha = strPassword;
-  record.TipoStop = Order.Entry().m_TipoStop;
+  record.TipoStop = Order.m_Entry.m_TipoStop;
   record.dStopPrice = Order.StopPrice();
   record.dStopLossPrice = Order.StopPrice();
   record.dLossPrice = Order.LossPrice();
   record.dStopGainPrice = Order.StopGainPrice();
   record.dGainPrice = Order.GainPrice();
-  record.TradeStrategy = Order.Entry().m_TradeStrategy;
+  record.TradeStrategy = Order.m_Entry.m_TradeStrategy;
   record.ostOrigin = ostOrderSource;
   record.bBrokerIsTest = bBrokerIsTest;
   record.nWalletID = Order.WalletID();
@@ -400,7 +400,7 @@ TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
   if (!order) return nullptr;
 
   TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
-  order->Details().m_octClosing = closing;
+  order->m_Details.m_octClosing = closing;
   KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
                                                  strPassword, AssetID, ostOrderSource, nHedgeID, strRoute);
   // With a price the request goes out as a limit order; the account's order keeps what it was given until its first
@@ -454,7 +454,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
     AppendLogRoteamento(
         "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
         PositionOrderLogText(m_Corretora.Nome(), record),
-        BoolToLogText(order->Entry().m_TradeStrategy == TBrokerStrategyType::stDayTrade), strStrategyName,
+        BoolToLogText(order->m_Entry.m_TradeStrategy == TBrokerStrategyType::stDayTrade), strStrategyName,
         OrderClosingTypeToString(record.octZero), record.strRoute,
         definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
   }
@@ -464,7 +464,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
     definition->nStrategyID = -1;
     const TRotConfigManager* settings = m_Corretora.Settings();
     definition->bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
-    order->OCO().SetOCOStrategy(&*definition);
+    order->m_OCO.SetOCOStrategy(&*definition);
     CheckDateTimeStrategyError(*definition);
     StrategyDefinitionRec copy = *definition;
     std::string missingStops;
@@ -557,7 +557,7 @@ bool TBrokerPositionActions::TCancelWalk::Matches(const TRoteamentoOrder& Order)
   if (IsFollowerWalletOrder(&Roteamento, Order.AccDesc())) return false;
   if (bAllOrders) return true;
   return IsSamePositionAsset(Roteamento.DataLoader(), Order.AssetID(), AssetID) &&
-         (Side == TOrderSide::bosUnknown || Side == Order.Entry().m_Side) && Order.HedgeID() == nHedgeID;
+         (Side == TOrderSide::bosUnknown || Side == Order.m_Entry.m_Side) && Order.HedgeID() == nHedgeID;
 }
 
 bool TBrokerPositionActions::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {

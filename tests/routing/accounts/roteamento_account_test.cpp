@@ -87,7 +87,7 @@ TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccount
   ASSERT_EQ(account->Checksum(), 0U);  // the order was put in the list by hand
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   EXPECT_NE(account->Checksum(), 0U);
-  EXPECT_EQ(account->Checksum(), order.Checksums().Checksum());
+  EXPECT_EQ(account->Checksum(), order.m_Checksum.Checksum());
 }
 
 TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
