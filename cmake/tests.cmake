@@ -56,7 +56,11 @@ function(velmar_add_test_program folder)
     target_link_libraries(${name} PRIVATE velmar_test_main)
   endif()
 
-  if(folder MATCHES "^e2e")
+  if(folder MATCHES "^e2e/clocked")
+    # A host as the others are, but with the library in its own process, so that the test holds its clock.
+    velmar_layer_of(${folder} layer)
+    target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:velmar_test_support> ${layer})
+  elseif(folder MATCHES "^e2e")
     # These see what a host sees: the public header and the shared library.
     target_link_libraries(${name} PRIVATE VelmarDLL)
   elseif(NOT folder MATCHES "^sandbox")

@@ -24,6 +24,7 @@ struct TSandboxOptions {
   std::vector<TInstrument> Instruments = DefaultInstruments();
   std::vector<TAccount> Accounts{TAccount()};  // at the broker kBrokerID
   std::optional<TServerTime> StartTime;        // of the servers' clock; by default the real time
+  bool bClockStandsStill = false;              // at StartTime, which must then be given
   TVenue::TFaultHandler OnFault;               // runs on a server's thread
 };
 

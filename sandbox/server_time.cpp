@@ -36,11 +36,13 @@ std::int64_t ToDateCode(TServerTime time) {
          clock.seconds().count() * 1'000 + clock.subseconds().count();
 }
 
-TServerClock::TServerClock(std::optional<TServerTime> start) {
+TServerClock::TServerClock(std::optional<TServerTime> start, bool bStandsStill) {
   if (start) m_Shift = *start - Now();
+  if (start && bStandsStill) m_Still = start;
 }
 
 TServerTime TServerClock::Now() const {
+  if (m_Still) return *m_Still;
   const auto utc = chrono::floor<chrono::milliseconds>(chrono::system_clock::now().time_since_epoch());
   return TServerTime(utc + kServerUtcOffset + m_Shift);
 }

@@ -22,16 +22,17 @@ TServerTime FromDateTime(double days);
 // The decimal digits DDMMYYYYhhmmsszzz.
 std::int64_t ToDateCode(TServerTime time);
 
-// Runs at the speed of the real clock.
+// Runs at the speed of the real clock, or stands still at its start for a test that holds the client's clock too.
 class TServerClock {
  public:
   // Without a start it tells the real time.
-  explicit TServerClock(std::optional<TServerTime> start = std::nullopt);
+  explicit TServerClock(std::optional<TServerTime> start = std::nullopt, bool bStandsStill = false);
 
   TServerTime Now() const;
 
  private:
   std::chrono::milliseconds m_Shift{};
+  std::optional<TServerTime> m_Still;
 };
 
 }  // namespace velmar::sandbox

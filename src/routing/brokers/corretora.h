@@ -85,16 +85,17 @@ class TCorretora {
   // The broker id of the local mocked broker.
   static constexpr std::int32_t c_nMockedBrokerID = 9999;
 
-  TCorretora(TRoteamentoManager& Roteamento, std::int32_t nCorretoraID);
+  // A broker without a manager reads the Settings given, if any.
+  TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID, TRotConfigManager* Settings = nullptr);
   ~TCorretora();
   TCorretora(const TCorretora&) = delete;
   TCorretora& operator=(const TCorretora&) = delete;
   void AfterCreate();
-  // The routing settings of the manager; null while it has none.
+  // The routing settings of the manager, or those a broker alone was given; may be null.
   TRotConfigManager* Settings() const;
-  // The owner.
-  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
-  // The data loader of the manager; null while there is none.
+  // The owner; null for a broker alone.
+  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  // The data loader of the manager; null for a broker alone or while there is none.
   TBaseDataLoader* DataLoader() const;
 
   // Process-wide: brokers created so far.
@@ -199,7 +200,8 @@ class TCorretora {
   void RegisterKrovanAgent() const;
 
   // Identity.
-  TRoteamentoManager& m_Roteamento;  // the owner
+  TRoteamentoManager* m_Roteamento = nullptr;    // the owner
+  TRotConfigManager* m_SettingsAlone = nullptr;  // not owned; read only without a manager
   std::int32_t m_nCorretoraID = 0;
   std::uint8_t m_ftFeedID = 0;
   std::uint8_t m_nProtocolVersion = 0;

@@ -7,7 +7,6 @@
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
-#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -33,8 +32,7 @@ class AccountLeverages : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   TExchangeManager m_Exchanges;
-  test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), c_nCriptoBroker};
+  TCorretora m_Broker{nullptr, c_nCriptoBroker};
 };
 
 TEST_F(AccountLeverages, ACriptoAccountKeepsItsLeveragesAndModesAcrossARestart) {

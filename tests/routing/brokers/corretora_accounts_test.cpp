@@ -6,7 +6,6 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
-#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -35,8 +34,7 @@ class CorretoraAccounts : public testing::Test {
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
-  test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), 7};
+  TCorretora m_Broker{nullptr, 7};
   std::string m_strMessage;
 };
 

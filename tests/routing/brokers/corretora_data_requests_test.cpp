@@ -10,7 +10,6 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
-#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -49,8 +48,7 @@ class CorretoraDataRequests : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   test::TRecordingRoutingFeed m_Feed;
-  test::TRoutingOwner m_Owner;
-  TCorretora m_Broker{m_Owner.Manager(), 7};
+  TCorretora m_Broker{nullptr, 7};
 };
 
 TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend) {
@@ -138,8 +136,7 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
 
 TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheChart) {
   TRotConfigManager settings;
-  test::TRoutingOwner owner{&settings};
-  TCorretora broker{owner.Manager(), 9};
+  TCorretora broker{nullptr, 9, &settings};
   broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("D")}, message);

@@ -10,7 +10,6 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
-#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -39,7 +38,7 @@ class CorretoraPositionSubscriptions : public testing::Test {
   }
 
   std::unique_ptr<TCorretora> ConnectedBroker(std::int32_t nCorretoraID) {
-    auto broker = std::make_unique<TCorretora>(m_Owner.Manager(), nCorretoraID);
+    auto broker = std::make_unique<TCorretora>(nullptr, nCorretoraID);
     broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
     // Coming up asks for everything; the tests start from a broker that has asked for nothing yet.
     broker->DataRequests().ResetAllAccountRequests();
@@ -50,13 +49,12 @@ class CorretoraPositionSubscriptions : public testing::Test {
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
-  test::TRoutingOwner m_Owner;
   TExchangeManager m_Exchanges;
   test::TRecordingRoutingFeed m_Feed;
 };
 
 TEST_F(CorretoraPositionSubscriptions, NothingIsSubscribedUnlessBrokerAndConnectionCanSend) {
-  TCorretora disconnected(m_Owner.Manager(), 7);
+  TCorretora disconnected(nullptr, 7);
   disconnected.PositionSubscriptions().SubscribePositions();
   EXPECT_FALSE(disconnected.PositionSubscriptions().PositionRequested());
 
@@ -103,8 +101,7 @@ TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePric
   TRotConfigManager settings;
   settings.Results().SetUpdateAvgPositionPrice(true);
   settings.SetCurrency(2);
-  test::TRoutingOwner owner{&settings};
-  TCorretora broker{owner.Manager(), c_nCriptoBrokerID};
+  TCorretora broker{nullptr, c_nCriptoBrokerID, &settings};
   broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
   broker.DataRequests().ResetAllAccountRequests();
   m_Feed.Take();
@@ -149,7 +146,7 @@ TEST_F(CorretoraPositionSubscriptions, ABrokerDefinitionSubscribesThePositionsUn
 }
 
 TEST_F(CorretoraPositionSubscriptions, ACurrencyChangeIsSentOnlyWhileTheBrokerCanSend) {
-  TCorretora disconnected(m_Owner.Manager(), 7);
+  TCorretora disconnected(nullptr, 7);
   disconnected.PositionSubscriptions().RequestChangeCurrency("USD");
   EXPECT_TRUE(m_Feed.Take().empty());
 
@@ -189,7 +186,7 @@ TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnEx
 }
 
 TEST_F(CorretoraPositionSubscriptions, APairPositionIsRefusedWhileTheBrokerIsNotConnected) {
-  TCorretora disconnected(m_Owner.Manager(), 7);
+  TCorretora disconnected(nullptr, 7);
   EXPECT_FALSE(disconnected.PositionSubscriptions().RequestPairPosition("1234", "", "BTC/USDT", 39, true));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Log.Contains(
