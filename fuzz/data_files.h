@@ -7,10 +7,12 @@
 #include <string>
 
 #include "core/user_folder.h"
+#include "loaders/base_data_loader.h"
 #include "model/market/security_lists.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "routing/manager/roteamento_manager.h"
 
 namespace velmar::fuzz {
 
@@ -52,6 +54,13 @@ inline constexpr char c_strListID[] = "PETR";
 inline constexpr char c_strReplayList[] = "Bancos";
 // The wall clock of both, so that the dated caches that the seeds hold stay current.
 inline const TDateTime c_dtClock = EncodeDateTime(2026, 6, 10, 14, 0, 0, 0);
+
+// The routing manager that owns the brokers of the files, made on first use on the fuzzing thread and kept to the end,
+// as the library keeps its own while it runs.
+inline TRoteamentoManager& Routing() {
+  static TRoteamentoManager* const routing = new TRoteamentoManager(nullptr, g_DataLoader);
+  return *routing;
+}
 
 // Places that only their owner's source names.
 inline std::string SecurityListPath() {

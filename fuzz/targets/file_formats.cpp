@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/wav_output.h"
 #include "routing/accounts/account_order_files.h"
+#include "routing/accounts/order_record.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/sub_account_file.h"
 #include "routing/brokers/special_order_files.h"
@@ -64,9 +65,9 @@ void ReadOrderBlocks(TByteSpan input) {
       if (record.nKind == c_nBlockOrder) {
         KrovanOrderRec report;
         orders.push_back(std::make_unique<TRoteamentoOrder>(nullptr, &report));
-        orders.back()->Record().FromStream(record.Payload.data(), record.Payload.size());
+        TOrderRecord(*orders.back()).FromStream(record.Payload.data(), record.Payload.size());
       } else if (record.nKind == c_nBlockExecution && !orders.empty()) {
-        orders.back()->Executions().FromStreamExecution(record.Payload.data(), record.Payload.size());
+        orders.back()->m_Executions.FromStreamExecution(record.Payload.data(), record.Payload.size());
       }
     });
   }
@@ -79,7 +80,7 @@ void ReadOrderRecords(TByteSpan file) {
     KrovanOrderRec report;
     TRoteamentoOrder order(nullptr, &report);
     const std::size_t before = in.Position();
-    order.Record().FromStream(in);
+    TOrderRecord(order).FromStream(in);
     if (in.Position() == before) return;
   }
 }

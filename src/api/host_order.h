@@ -23,10 +23,10 @@ void FillOrderValues(Record& record, const TRoteamentoOrder& order) {
   record.Price = order.Price();
   record.StopPrice = order.StopPrice();
   record.AveragePrice = order.AvgPrice();
-  record.OrderSide = static_cast<std::uint8_t>(order.Entry().m_Side);
-  record.OrderType = static_cast<std::uint8_t>(order.Entry().m_TipoOrdem);
+  record.OrderSide = static_cast<std::uint8_t>(order.m_Entry.m_Side);
+  record.OrderType = static_cast<std::uint8_t>(order.m_Entry.m_TipoOrdem);
   record.OrderStatus = static_cast<std::uint8_t>(order.Status());
-  record.ValidityType = static_cast<std::uint8_t>(order.Entry().m_Validade);
+  record.ValidityType = static_cast<std::uint8_t>(order.m_Entry.m_Validade);
   record.Date = DateTimeToSystemTime(order.Date());
   record.LastUpdate = DateTimeToSystemTime(order.LastUpdate());
   record.CloseDate = DateTimeToSystemTime(order.CloseDate());

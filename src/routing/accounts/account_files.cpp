@@ -17,6 +17,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/account_files.h"
 #include "routing/accounts/account_order_files.h"
+#include "routing/accounts/order_record.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -42,7 +43,7 @@ std::string FileTimesText(const std::string& path, std::string_view closing) {
                      FormatDateTime(mask, times->dtAccessed), closing);
 }
 
-std::string BrokerageText(const TRoteamentoOrder& order) { return CurrToStr(order.Details().m_curBrokerage); }
+std::string BrokerageText(const TRoteamentoOrder& order) { return CurrToStr(order.m_Details.m_curBrokerage); }
 
 // A version-1 trade file holds its records as version 2.
 PositionTradeRec ReadTradeRecordV1(TVelmarBinaryReader& in) {
@@ -87,7 +88,7 @@ void TAccountFiles::SaveOrdersToStream(TSectionedBinaryWriter& Writer) const {
     Writer.Int32(c_nAccountSectionVersion);
     Writer.Text(m_Account.NomeTitular(), AnsiStr16);
     Writer.Int32(static_cast<std::int32_t>(m_Account.OrdersToday().size()));
-    for (const auto& order : m_Account.OrdersToday()) order->Record().ToStream(Writer);
+    for (const auto& order : m_Account.OrdersToday()) TOrderRecord(*order).ToStream(Writer);
     Writer.UInt32(m_Fields.nChecksum);
   } catch (...) {
     // The broker's file goes on with the next account's section.
@@ -188,7 +189,7 @@ void TAccountFiles::ReadOrdersSection(TByteReader& Stream) {
     const std::size_t count = Stream.CheckedCount(total);
     for (std::size_t index = 0; index < count; ++index) {
       auto order = std::make_unique<TRoteamentoOrder>(&m_Account, nullptr);
-      order->Record().FromStream(Stream);
+      TOrderRecord(*order).FromStream(Stream);
       if (detailed && total <= c_nMaxLoggedOrders) {
         AppendLogRotOptional(
             "TRoteamentoAccount.LoadOrdersFromStreamV2 : Corretora={} BrokerID={} Conta={} ClOrdID={} MessageID={} "
@@ -220,7 +221,7 @@ void TAccountFiles::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
     m_Account.GetTodayOrders().erase(m_Account.GetTodayOrders().begin());
   }
   for (const auto& order : m_Account.GetTodayOrders()) {
-    m_Fields.nChecksum += order->Checksums().Checksum();
+    m_Fields.nChecksum += order->m_Checksum.Checksum();
     m_Account.UpdatePositions(*order, {});
   }
 }
@@ -279,13 +280,13 @@ void TAccountFiles::LoadOrdersFromFileV1(const std::string& strPath) {
         ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
           if (record.nKind == c_nBlockOrder) {
             auto order = std::make_unique<TRoteamentoOrder>(&m_Account, nullptr);
-            order->Record().FromStream(record.Payload.data(), record.Payload.size());
+            TOrderRecord(*order).FromStream(record.Payload.data(), record.Payload.size());
             logOrder(*order, "");
             m_Account.GetTodayOrders().push_back(std::move(order));
           } else if (record.nKind == c_nBlockExecution && !m_Account.GetTodayOrders().empty()) {
             TRoteamentoOrder& order = *m_Account.GetTodayOrders().back();
-            order.Executions().FromStreamExecution(record.Payload.data(), record.Payload.size());
-            order.Checksums().RefreshChecksum();
+            order.m_Executions.FromStreamExecution(record.Payload.data(), record.Payload.size());
+            order.m_Checksum.RefreshChecksum();
             logOrder(order, " ExtensionPackage");
           }
         });

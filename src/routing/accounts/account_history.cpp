@@ -19,6 +19,7 @@
 #include "model/ports/replay_manager.h"
 #include "model/ports/routing_feed.h"
 #include "platform/clock.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -45,10 +46,10 @@ bool HasActiveReplay(const TAssetIdentifier& AssetID) {
 // that is up: the server answers each order that reaches it, and this one may still be on its way there, behind
 // others in the routing client's queue, when the server sums the day.
 bool IsNeverTaken(const TRoteamentoOrder& order) {
-  return order.Status() == TOrderStatus::bstOrderNotCreated || order.Events().AwaitsAnswerOfLostConnection();
+  return order.Status() == TOrderStatus::bstOrderNotCreated || order.m_Events.AwaitsAnswerOfLostConnection();
 }
 
-bool IsOnItsWay(const TRoteamentoOrder& order) { return order.Events().AwaitsFirstAnswer() && !IsNeverTaken(order); }
+bool IsOnItsWay(const TRoteamentoOrder& order) { return order.m_Events.AwaitsFirstAnswer() && !IsNeverTaken(order); }
 
 }  // namespace
 
@@ -142,7 +143,7 @@ void TAccountHistory::ReplayPendingOrderFull() {
     if (index < 0) {
       AppendLogRotOptional("TRoteamentoAccount.OrderHistory : RestoreOrders - Nova ordem : ClOrdID={}",
                            report.strClOrdID);
-    } else if (m_Account.GetTodayOrders()[index]->Events().AwaitsFirstAnswer() ||
+    } else if (m_Account.GetTodayOrders()[index]->m_Events.AwaitsFirstAnswer() ||
                CompareDateTime(report.dtLastUpdate, m_Account.GetTodayOrders()[index]->LastUpdate()) > 0) {
       // A report of the same day counts too, as long as it is later than what the rebuilt order shows. Any report of
       // an order that the rebuild kept while it awaited its first answer is that answer: the local time of its
@@ -169,7 +170,7 @@ void TAccountHistory::ReplayPendingOrderFull() {
 // server cannot get it twice; the checksum asked next finds any order that the server did change.
 void TAccountHistory::EndRequestsOfLostConnection() {
   for (const auto& order : m_Account.GetTodayOrders()) {
-    if (!order->Events().TakeRequestOfLostConnection() || !m_Account.Roteamento()) continue;
+    if (!order->m_Events.TakeRequestOfLostConnection() || !m_Account.Roteamento()) continue;
     AppendLogRoteamento(
         "TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={}",
         m_Account.GetCorretoraID(), m_Account.AccountID(), order->ClOrdID(), order->MessageID(), order->VelmarID());
@@ -190,7 +191,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
     m_RestoreSnapshots.Keep(m_Account.GetTodayOrders());
     // What each order of a rebuilt day read before, so that the host hears of those that the server's list changed.
     for (const auto& order : m_Account.GetTodayOrders())
-      m_dctTermsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->Checksums().ChecksumTerms());
+      m_dctTermsBeforeRebuild.insert_or_assign(order->ClOrdID(), order->m_Checksum.ChecksumTerms());
     // An order sent while the rebuild was asked for may be missing from the server's list only because the server
     // took it after it had answered; its own report, or the next checksum, decides.
     TOrderList awaiting = m_Account.TakeOrdersAwaitingFirstAnswer();
@@ -213,26 +214,26 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
     TRoteamentoOrder* order = nullptr;
     if (index >= 0) {
       order = m_Account.GetTodayOrders()[index].get();
-      const std::uint32_t before = order->Checksums().Checksum();
-      const std::string termsBefore = order->Checksums().ChecksumTerms();
+      const std::uint32_t before = order->m_Checksum.Checksum();
+      const std::string termsBefore = order->m_Checksum.ChecksumTerms();
       // What the order cost before the report, computed where the server gave none: the positions take the difference.
-      oldBrokerage = order->Brokerages().Brokerage();
-      order->Events().UpdateOrder(report);
+      oldBrokerage = TOrderBrokerage(*order).Brokerage();
+      order->m_Events.UpdateOrder(report);
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(), index);
-      m_Fields.nChecksum += order->Checksums().Checksum() - before;
+      m_Fields.nChecksum += order->m_Checksum.Checksum() - before;
       m_Account.CancelThenZero().VerifyWaitingToCancel(report);
-      changed = order->Checksums().ChecksumTerms() != termsBefore;
+      changed = order->m_Checksum.ChecksumTerms() != termsBefore;
       if (changed) NoteChangedByHistory(*order);
     } else {
       auto created = std::make_unique<TRoteamentoOrder>(&m_Account, &report);
       order = created.get();
-      m_Fields.nChecksum += order->Checksums().Checksum();
+      m_Fields.nChecksum += order->m_Checksum.Checksum();
       m_Account.GetTodayOrders().push_back(std::move(created));
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(),
                                                static_cast<std::int32_t>(m_Account.GetTodayOrders().size()) - 1);
       if (m_Account.Roteamento()) m_Account.Roteamento()->OcoStrategies().AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
-        if (before->second != order->Checksums().ChecksumTerms()) NoteChangedByHistory(*order);
+        if (before->second != order->m_Checksum.ChecksumTerms()) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);
       }
       if (m_lstReportedNotCreated.erase(order->VelmarID()) > 0) NoteChangedByHistory(*order);
@@ -269,7 +270,7 @@ TRoteamentoOrder& TAccountHistory::UpdateOrAppend(TOrderList& List, std::int32_t
   TRoteamentoOrder* order = nullptr;
   if (nIndex >= 0) {
     order = List[nIndex].get();
-    order->Events().UpdateOrder(Report);
+    order->m_Events.UpdateOrder(Report);
   } else {
     order = List.emplace_back(std::make_unique<TRoteamentoOrder>(&m_Account, &Report)).get();
     nIndex = static_cast<std::int32_t>(List.size()) - 1;
@@ -306,7 +307,7 @@ bool TAccountHistory::ProcessReplayOrders(std::vector<KrovanOrderRec>* lstOrders
     const auto index = m_Account.OrderQueries().FindOrder(m_Account.GetReplayOrders(), report.strClOrdID,
                                                           report.dtCreationDate, report.nVelmarID, report.nMessageID);
     const Currency oldBrokerage =
-        index >= 0 ? m_Account.GetReplayOrders()[index]->Brokerages().Brokerage() : Currency{};
+        index >= 0 ? TOrderBrokerage(*m_Account.GetReplayOrders()[index]).Brokerage() : Currency{};
     m_Account.UpdatePositions(UpdateOrAppend(m_Account.GetReplayOrders(), index, report), oldBrokerage);
   }
   return result;
@@ -408,14 +409,14 @@ void TAccountHistory::OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksu
 std::uint32_t TAccountHistory::ConfirmedChecksum() const {
   std::uint32_t sum = m_Fields.nChecksum;
   for (const auto& order : m_Account.OrdersToday())
-    sum += order->Events().ConfirmedChecksum() - order->Checksums().Checksum();
+    sum += order->m_Events.ConfirmedChecksum() - order->m_Checksum.Checksum();
   return sum;
 }
 
 std::uint32_t TAccountHistory::ChecksumOnItsWay() const {
   std::uint32_t sum = 0;
   for (const auto& order : m_Account.OrdersToday()) {
-    if (IsOnItsWay(*order)) sum += order->Checksums().Checksum();
+    if (IsOnItsWay(*order)) sum += order->m_Checksum.Checksum();
   }
   return sum;
 }
@@ -429,11 +430,11 @@ bool TAccountHistory::RemoveExcludedOrders() {
     }
     const std::unique_ptr<TRoteamentoOrder> order = m_Account.GetTodayOrders().Take(index);
     m_Account.OrderListeners().OrderNotCreated(*order);
-    m_Fields.nChecksum -= order->Checksums().Checksum();
+    m_Fields.nChecksum -= order->m_Checksum.Checksum();
     m_Account.CancelThenZero().RemovePendingCancelOrder(order.get());
     // Nothing may keep pointing at the order once it is freed.
     m_Account.CancelThenZero().ForgetWaitingToCancel(order.get());
-    order->Events().UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
+    order->m_Events.UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
     if (m_pHost) m_pHost->OrderShown(m_Account.Corretora(), &m_Account, order.get(), TOrderUpdateType::outUpdate);
     if (TRoteamentoAccountAsset* asset = m_Account.CancelThenZero().CancelThenZeroAsset(order->AssetID())) {
@@ -504,9 +505,9 @@ void TAccountHistory::UpdateProtocolVersion(std::uint8_t nProtocolVersion) {
   m_Fields.nChecksum = 0;
   m_Fields.nChecksumReplay = 0;
   const auto refresh = [nProtocolVersion](TRoteamentoOrder& order) {
-    order.Checksums().UpdateProtocolVersion(nProtocolVersion, false);
-    order.Checksums().RefreshChecksum();
-    return order.Checksums().Checksum();
+    order.m_Checksum.UpdateProtocolVersion(nProtocolVersion, false);
+    order.m_Checksum.RefreshChecksum();
+    return order.m_Checksum.Checksum();
   };
   for (const auto& order : m_Account.GetTodayOrders()) m_Fields.nChecksum += refresh(*order);
   for (const auto& order : m_Fields.lstOrdersHistory) refresh(*order);

@@ -73,7 +73,7 @@ bool TAccountOpenOrders::HasOpensOrders(const TAssetIdentifier& AssetID, bool bO
     const TRoteamentoOrder& order = **item;
     if (nWalletID != 0 && order.WalletID() != nWalletID) continue;
     if (order.CloseDate() != 0) return false;
-    if (PassesSide(order, Side, false) && (!bOCO || order.OCO().IsOCO()) &&
+    if (PassesSide(order, Side, false) && (!bOCO || order.m_OCO.IsOCO()) &&
         IsSamePositionAsset(loader, order.AssetID(), AssetID) && IsWorkingStatus(order.Status())) {
       return true;
     }

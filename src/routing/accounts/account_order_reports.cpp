@@ -11,6 +11,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/ports/replay_manager.h"
 #include "platform/clock.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -41,7 +42,7 @@ bool IsReplayAsset(const TAssetIdentifier& AssetID) {
 }
 
 std::string OriginAndType(const TRoteamentoOrder& order) {
-  return OrderOriginToString(order.Details().m_ostLastUserOrigin) + " - " + ToString(order.Entry().m_TipoOrdem);
+  return OrderOriginToString(order.m_Details.m_ostLastUserOrigin) + " - " + ToString(order.m_Entry.m_TipoOrdem);
 }
 
 }  // namespace
@@ -66,9 +67,9 @@ bool TAccountOrderReports::NewMessageResult(const KrovanMessageResultRec& Messag
   }
   TRoteamentoOrder* order = (*list)[index].get();
   Order = order;
-  const std::uint32_t before = order->Checksums().Checksum();
-  const Currency oldBrokerage = order->Brokerages().Brokerage();
-  order->Events().NewMessageResult(MessageResult);
+  const std::uint32_t before = order->m_Checksum.Checksum();
+  const Currency oldBrokerage = TOrderBrokerage(*order).Brokerage();
+  order->m_Events.NewMessageResult(MessageResult);
   m_Account.OrderQueries().RepositionOrder(*list, index);
   if (TOrderEvents::IsRejectingResult(MessageResult.ResultCode)) {
     SendStatistic(c_stOrderResult, MessageResult.strMessage, m_Account.GetCorretoraName(), OriginAndType(*order));
@@ -82,7 +83,7 @@ bool TAccountOrderReports::NewMessageResult(const KrovanMessageResultRec& Messag
     AppendLogRoteamento("TRoteamentoAccount.NewMessageResult Proxy: Message={} VelmarID={}", MessageResult.strMessage,
                         order->VelmarID());
   }
-  *checksum += order->Checksums().Checksum() - before;
+  *checksum += order->m_Checksum.Checksum() - before;
   if (m_Account.IsCripto()) ApplyCriptoErrorMessage(order);
   return true;
 }
@@ -118,18 +119,18 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
     word = "New";
   } else {
     order = list[index].get();
-    before = order->Checksums().Checksum();
+    before = order->m_Checksum.Checksum();
     // The thread's two texts of the terms keep their room from one report to the next. They are taken out while in
     // use, so that a report handled within this one would make texts of its own.
     thread_local std::string t_strTermsBefore, t_strTermsAfter;
     std::string termsBefore = std::exchange(t_strTermsBefore, {}), termsAfter = std::exchange(t_strTermsAfter, {});
-    order->Checksums().ChecksumTermsTo(termsBefore);
+    order->m_Checksum.ChecksumTermsTo(termsBefore);
     // What the order cost before the report, computed where the server gave none: the positions take the difference.
-    oldBrokerage = order->Brokerages().Brokerage();
-    order->Events().UpdateOrder(KrovanOrder);
+    oldBrokerage = TOrderBrokerage(*order).Brokerage();
+    order->m_Events.UpdateOrder(KrovanOrder);
     m_Account.OrderQueries().RepositionOrder(list, index);
     UpdateType = TOrderUpdateType::outUpdate;
-    order->Checksums().ChecksumTermsTo(termsAfter);
+    order->m_Checksum.ChecksumTermsTo(termsAfter);
     bChanged = termsAfter != termsBefore;
     t_strTermsBefore = std::move(termsBefore);
     t_strTermsAfter = std::move(termsAfter);
@@ -141,14 +142,14 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
         "VelmarID={} Validade={} DataValidade={} ExecType={} Status={} curOldBrokerage={} dtSchedule={} "
         "dtLastQueue={} LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
         word, m_Account.GetCorretoraID(), m_Account.AccountID(), order->WalletID(), order->SubConta(), order->ClOrdID(),
-        order->MessageID(), order->VelmarID(), ValidityToString(order->Entry().m_Validade),
-        TLogDateTime(order->ValidityDate()), ExecTypeToString(order->Details().m_ExecType), ToString(order->Status()),
+        order->MessageID(), order->VelmarID(), ValidityToString(order->m_Entry.m_Validade),
+        TLogDateTime(order->ValidityDate()), ExecTypeToString(order->m_Details.m_ExecType), ToString(order->Status()),
         oldBrokerage.nUnits, TLogDateTime(KrovanOrder.dtSchedule), TLogDateTime(order->LastQueueEvent()),
-        order->LeavesQtd(), OrderOriginToString(order->Details().m_ostOrigin), order->HedgeID(),
+        order->LeavesQtd(), OrderOriginToString(order->m_Details.m_ostOrigin), order->HedgeID(),
         ToString(order->DumbarSource()));
   }
   m_Account.UpdatePositions(*order, oldBrokerage);
-  checksum += order->Checksums().Checksum() - before;
+  checksum += order->m_Checksum.Checksum() - before;
   if (KrovanOrder.brrRejectReason == c_nRejectReasonPositionMode)
     m_Account.Leverages().AccountPositionConfig(KrovanOrder.AssetID, true);
   NoticeOrderReport(KrovanOrder, *order, word);
@@ -164,8 +165,8 @@ void TAccountOrderReports::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, 
   const bool finalStatus = TOrderEvents::IsFinalStatus(KrovanOrder.Status);
   if (KrovanOrder.nTaskID != c_nNoTask && finalStatus && KrovanOrder.ExecType == c_nExecRequestRejected) {
     AppendLogError("TRoteamentoAccount.NewOrderFull: DumbarTaskError : TaskID={} strMessage={} Origin={} UserOrigin={}",
-                   KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.Details().m_ostOrigin),
-                   OrderOriginToString(Order.Details().m_ostLastUserOrigin));
+                   KrovanOrder.nTaskID, strWord, OrderOriginToString(Order.m_Details.m_ostOrigin),
+                   OrderOriginToString(Order.m_Details.m_ostLastUserOrigin));
     return;
   }
   const bool rejected =
@@ -186,7 +187,7 @@ void TAccountOrderReports::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, 
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "
         "OriginalMessage={} Origin={} Tipo={}",
         m_Account.GetCorretoraID(), m_Account.AccountID(), Order.WalletID(), Order.SubConta(), notice, text,
-        OrderOriginToString(Order.Details().m_ostLastUserOrigin), ToString(Order.Entry().m_TipoOrdem));
+        OrderOriginToString(Order.m_Details.m_ostLastUserOrigin), ToString(Order.m_Entry.m_TipoOrdem));
     m_Account.CancelThenZero().ShowBlockedByRiskPopup(&Order, notice);
     return;
   }

@@ -61,7 +61,7 @@ std::uint32_t& TAccountOrderRequests::ChecksumOf(const TAssetIdentifier& AssetID
 
 TRoteamentoOrder* TAccountOrderRequests::FileNewOrder(std::unique_ptr<TRoteamentoOrder> Order) {
   TRoteamentoOrder* order = Order.get();
-  ChecksumOf(order->AssetID()) += order->Checksums().Checksum();
+  ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum();
   OrderListOf(order->AssetID()).push_back(std::move(Order));
   return order;
 }
@@ -76,7 +76,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Req
     return nullptr;
   }
   auto order = std::make_unique<TRoteamentoOrder>(&m_Account, Request, IDs);
-  order->Details().m_ostLastUserOrigin = Request.ostOrderSource;
+  order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
   m_Account.UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));
 }
@@ -94,18 +94,18 @@ bool TAccountOrderRequests::AddOrderCancel(const std::string& strClOrdID, std::s
     return false;
   }
   if (c_CancellableStatuses.Contains(order->Status())) {
-    const std::uint32_t before = order->Checksums().Checksum();
-    order->Details().m_ostLastUserOrigin = Origin;
+    const std::uint32_t before = order->m_Checksum.Checksum();
+    order->m_Details.m_ostLastUserOrigin = Origin;
     // A cancel or change still waiting for its answer keeps its copy; the new cancel goes out all the same.
-    order->Events().AddCancel(nMessageID);
+    order->m_Events.AddCancel(nMessageID);
     m_Account.UpdatePositions(*order, {});
-    ChecksumOf(order->AssetID()) += order->Checksums().Checksum() - before;
+    ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum() - before;
     return true;
   }
-  if (order->Details().m_ExecType == c_nExecCancelRequest) {
+  if (order->m_Details.m_ExecType == c_nExecCancelRequest) {
     AppendLogError("TRoteamentoAccount.AddOrderCancel : Ordem já está aguardando cancelamento : {}",
                    order->ToStringShort());
-  } else if (std::ranges::find(c_arExecAwaitingUpdate, order->Details().m_ExecType) !=
+  } else if (std::ranges::find(c_arExecAwaitingUpdate, order->m_Details.m_ExecType) !=
              std::end(c_arExecAwaitingUpdate)) {
     strMessage = "Ordem está aguardando atualização";
     AppendLogError("TRoteamentoAccount.AddOrderCancel : Ordem aguardando atualização : {}", order->ToStringShort());
@@ -125,12 +125,12 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderChange(const ChangeOrderRec& Re
   }
   const bool pricesValid = order && ValidateStrategyPrices(strMessage);
   if (pricesValid && order->CloseDate() == 0 && c_ChangeableStatuses.Contains(order->Status())) {
-    const std::uint32_t before = order->Checksums().Checksum();
-    order->Details().m_ostLastUserOrigin = Request.ostOrderSource;
-    order->Events().AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice,
+    const std::uint32_t before = order->m_Checksum.Checksum();
+    order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
+    order->m_Events.AddOrderChange(nMessageID, Request.nNewQtd, Request.nNewMaxFloor, Request.dNewPrice,
                                    Request.dNewStopPrice, Request.dtNewDate);
     m_Account.UpdatePositions(*order, {});
-    ChecksumOf(order->AssetID()) += order->Checksums().Checksum() - before;
+    ChecksumOf(order->AssetID()) += order->m_Checksum.Checksum() - before;
     return order;
   }
   if (!strMessage.empty()) return nullptr;
@@ -177,7 +177,7 @@ const std::string& TAccountOrderRequests::NoPositionText() const {
 
 TRoteamentoOrder* TAccountOrderRequests::FileZeroOrder(TRoteamentoBasicPosition& Position,
                                                        std::unique_ptr<TRoteamentoOrder> Order, TOrderOrigin Origin) {
-  Order->Details().m_ostLastUserOrigin = Origin;
+  Order->m_Details.m_ostLastUserOrigin = Origin;
   // The position files it as the zero order of its asset, in place of the usual update.
   Position.AddZeroPositionOrder(Order.get());
   return FileNewOrder(std::move(Order));

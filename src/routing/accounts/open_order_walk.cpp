@@ -53,7 +53,7 @@ TAssetMatch MatchOpenOrderAsset(const TRoteamentoOrder& order, const TAssetIdent
 
 bool PassesSide(const TRoteamentoOrder& order, std::uint8_t side, bool inverted) {
   if (side == 200) return true;
-  return (static_cast<std::uint8_t>(order.Entry().m_Side) == side) != inverted;
+  return (static_cast<std::uint8_t>(order.m_Entry.m_Side) == side) != inverted;
 }
 
 std::int64_t QuoteCoinQuantity(const TRoteamentoOrder& order, const TAssetIdentifier& asked) {

@@ -105,7 +105,7 @@ void OpenOrdersTotals(Walk&& walk, const TAssetIdentifier& asked, std::string_vi
           const auto match = MatchOpenOrderAsset(order, asked, coin, rule);
           if (match == TAssetMatch::amNone) return;
           ++nTotal;
-          const auto side = order.Entry().m_Side;
+          const auto side = order.m_Entry.m_Side;
           const bool buyOrSell = side == TOrderSide::bosBuy || side == TOrderSide::bosSell;
           // The server's quantities may be any Int64: sizes and sums stay at the largest.
           const auto quantity = SafeAbs(match == TAssetMatch::amQuoteCoin && buyOrSell ? QuoteCoinQuantity(order, asked)

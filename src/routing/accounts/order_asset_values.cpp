@@ -20,8 +20,8 @@ void TOrderAssetValues::WatchAsset() {
 }
 
 void TOrderAssetValues::RecomputeValues() {
-  TOrderFill& fill = m_Order.Fill();
-  TOrderEntry& entry = m_Order.Entry();
+  TOrderFill& fill = m_Order.m_Fill;
+  TOrderEntry& entry = m_Order.m_Entry;
   fill.m_dTotalTradedValue = m_Order.CalcOrderValue(fill.m_sAvgPrice, fill.m_nTradedQtd);
   entry.m_dTotalValue = m_Order.CalcOrderValue(entry.m_dPrice, entry.m_nQtd);
   fill.m_dTotalLeaveValue = m_Order.CalcOrderValue(entry.m_dPrice, fill.m_nLeavesQtd);

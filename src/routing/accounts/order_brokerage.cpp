@@ -60,19 +60,19 @@ double ConversionRate(const std::string& strSource, const std::string& strDest, 
 
 }  // namespace
 
-bool TOrderBrokerage::IsServerBrokerage() const { return m_Order.Details().m_curBrokerage.nUnits > 0; }
+bool TOrderBrokerage::IsServerBrokerage() const { return m_Order.m_Details.m_curBrokerage.nUnits > 0; }
 
 Currency TOrderBrokerage::Brokerage() const {
   if (!IsServerBrokerage()) return CalculateBrokerage(false);
   TExchangeManager* exchanges = g_ExchangeManager.load();
   if (!exchanges || !exchanges->IsCripto(m_Order.AssetID().nBolsa) || !g_CurrencyConverter)
-    return m_Order.Details().m_curBrokerage;
+    return m_Order.m_Details.m_curBrokerage;
   const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
-  if (!asset || !asset->IsCripto()) return m_Order.Details().m_curBrokerage;
+  if (!asset || !asset->IsCripto()) return m_Order.m_Details.m_curBrokerage;
   const double rate = ConversionRate(
       asset->CurrencyAsset(),
       GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->BrokerFacts().Settings() : nullptr), asset->Bolsa());
-  return {Round(static_cast<Extended>(m_Order.Details().m_curBrokerage.nUnits) * rate)};
+  return {Round(static_cast<Extended>(m_Order.m_Details.m_curBrokerage.nUnits) * rate)};
 }
 
 Currency TOrderBrokerage::CalculateBrokerage(bool Log) const {

@@ -1,6 +1,6 @@
 // An order's brokerage: the server's when it reported one, or one computed from the brokerage rules of its account by
-// the exchange of its asset. Reads the order and its account only; a view that the order builds on use by
-// `Brokerages()`, holding only the order's reference.
+// the exchange of its asset. Reads the order and its account only; a view that its callers build on the order when
+// they ask, holding only the order's reference.
 #pragma once
 
 #include "core/list_map.h"

@@ -37,27 +37,27 @@ void ForEachTerm(const TRoteamentoOrder& order, double (*price)(double), Terms& 
   terms.Text(order.SecondaryOrderID());
   terms.Bytes(price(order.Price()));
   terms.Bytes(order.Qtd());
-  terms.Value(Byte(order.Entry().m_Validade));
+  terms.Value(Byte(order.m_Entry.m_Validade));
   terms.Bytes(order.ValidityDate());
-  terms.Value(Byte(order.Entry().m_TipoOrdem));
-  terms.Value(Byte(order.Entry().m_Side));
+  terms.Value(Byte(order.m_Entry.m_TipoOrdem));
+  terms.Value(Byte(order.m_Entry.m_Side));
   terms.Bytes(order.AvgPrice());
   terms.Bytes(order.TradedQtd());
   terms.Bytes(order.LeavesQtd());
-  terms.Value(Byte(order.Entry().m_TipoStop));
+  terms.Value(Byte(order.m_Entry.m_TipoStop));
   terms.Bytes(price(order.StopPrice()));
   terms.Bytes(price(order.StopLossPrice()));
   terms.Bytes(price(order.LossPrice()));
   terms.Bytes(price(order.StopGainPrice()));
   terms.Bytes(price(order.GainPrice()));
-  terms.Value(Byte(order.Entry().m_StopTriggeredSide));
-  terms.Bytes(static_cast<std::uint64_t>(static_cast<std::uint16_t>(order.Entry().m_TradeStrategy)));
+  terms.Value(Byte(order.m_Entry.m_StopTriggeredSide));
+  terms.Bytes(static_cast<std::uint64_t>(static_cast<std::uint16_t>(order.m_Entry.m_TradeStrategy)));
   terms.Value(Byte(order.Status()));
-  terms.Text(order.Details().m_strMessage);
+  terms.Text(order.m_Details.m_strMessage);
   terms.Bytes(order.Date());
   terms.Bytes(order.LastUpdate());
   terms.Bytes(order.CloseDate());
-  if (const auto* executions = order.Executions().ExecutionList()) {
+  if (const auto* executions = order.m_Executions.ExecutionList()) {
     for (const BrokerOrderTradeRec& execution : *executions) {
       terms.Bytes(execution.dtDate);
       terms.Bytes(execution.nQtd);

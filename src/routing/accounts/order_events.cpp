@@ -12,6 +12,7 @@
 #include "model/routing/printable_names.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_reports.h"
 #include "routing/accounts/roteamento_order.h"
 
 namespace velmar {
@@ -58,7 +59,7 @@ bool TOrderEvents::AwaitsFirstAnswer() const {
 }
 
 std::uint32_t TOrderEvents::ConfirmedChecksum() const {
-  return m_LastCopy ? m_nConfirmedChecksum : m_Order.Checksums().Checksum();
+  return m_LastCopy ? m_nConfirmedChecksum : m_Order.m_Checksum.Checksum();
 }
 
 void TOrderEvents::SetStatus(TOrderStatus Status, const std::string& SetFrom, bool Log) {
@@ -94,37 +95,37 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   const TRoteamentoOrder::TListChange change(order);
   const KrovanOrderRec& report = KrovanOrder;
   if (IsOutOfSequence(report)) return LogDiscarded(report);
-  order.Reports().TakeReportEvent(report);
+  TOrderReports(order).TakeReportEvent(report);
   m_LastCopy.reset();  // an accepted report ends the chance of an undo
 
-  const double eps = order.Reports().PriceEpsilon();
+  const double eps = TOrderReports(order).PriceEpsilon();
   const std::int64_t nOldQtd = order.Qtd();
   const double dOldPrice = order.Price();
   const bool bPriceOrQtyUp = report.nQtd > nOldQtd || std::fabs(dOldPrice - report.dPrice) > eps;
   const std::int64_t nOldTradedQtd = order.TradedQtd();
 
-  order.Reports().TakeReportIdentity(KrovanOrder);
-  order.Reports().TakeReportTerms(report);
-  order.Reports().TakeReportQuantities(report);
+  TOrderReports(order).TakeReportIdentity(KrovanOrder);
+  TOrderReports(order).TakeReportTerms(report);
+  TOrderReports(order).TakeReportQuantities(report);
   SetStatus(report.Status, "UpdateOrder", true);
-  order.Reports().TakeReportDetails(report);
+  TOrderReports(order).TakeReportDetails(report);
 
   if (order.Qtd() != nOldQtd) {
-    order.OCO().UpdatePreviewOrdersOCO(true);
+    order.m_OCO.UpdatePreviewOrdersOCO(true);
   } else if (order.TradedQtd() != nOldTradedQtd) {
-    order.OCO().UpdatePreviewOrdersOCO(false);
+    order.m_OCO.UpdatePreviewOrdersOCO(false);
   }
-  if (order.IsOrderActive()) order.Reports().UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
-  order.Executions().TakeExecutions(report);
+  if (order.IsOrderActive()) TOrderReports(order).UpdateQueueTime(bPriceOrQtyUp, nOldQtd, dOldPrice, eps);
+  order.m_Executions.TakeExecutions(report);
   ClearChangeAfterReport();
   m_bNewTrade = order.TradedQtd() > nOldTradedQtd;
-  order.Checksums().RefreshChecksum();
+  order.m_Checksum.RefreshChecksum();
 }
 
 // The price and stop price of a pending change stay until a report ends the change; the quantity asked for goes with
 // every report.
 void TOrderEvents::ClearChangeAfterReport() {
-  if (EndsPendingChange(m_Order.Details().m_ExecType)) {
+  if (EndsPendingChange(m_Order.m_Details.m_ExecType)) {
     m_dChangingPrice = -1.0;
     m_dChangingStopPrice = -1.0;
   }
@@ -135,13 +136,13 @@ void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult)
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   if (MessageResult.nMessageID != order.MessageID()) return;
-  order.Reports().SetMessage(MessageResult.strMessage);
+  TOrderReports(order).SetMessage(MessageResult.strMessage);
   m_MessageResult = MessageResult.ResultCode;
   if (IsRejectingResult(MessageResult.ResultCode)) {
     if (!UndoLastChange() && !IsFinalStatus(m_Status)) {
       const TOrderStatus lastStatus = m_Status;
       SetStatus(TOrderStatus::bstOrderNotCreated, "NewMessageResult", true);
-      order.Details().m_dtCloseDate = GetServerDateTime();
+      order.m_Details.m_dtCloseDate = GetServerDateTime();
       AppendLogRotOptional(
           "TRoteamentoOrder.NewMessageResult: Cant Undo ClOrdID={} nVelmarID={} MessageID={} LastStatus={} Status={} "
           "LastEventID={} LastUpdate={} CloseDate={}",
@@ -153,13 +154,13 @@ void TOrderEvents::NewMessageResult(const KrovanMessageResultRec& MessageResult)
     m_dChangingStopPrice = -1.0;
     m_nChangingQtd = -1;
   }
-  order.Checksums().RefreshChecksum();
+  order.m_Checksum.RefreshChecksum();
 }
 
 bool TOrderEvents::SaveLastCopy() {
   if (m_LastCopy) return false;
   m_LastCopy = m_Order.GetKrovanOrderRec();
-  m_nConfirmedChecksum = m_Order.Checksums().Checksum();
+  m_nConfirmedChecksum = m_Order.m_Checksum.Checksum();
   m_bRequestOfLostConnection = false;
   return true;
 }
@@ -179,12 +180,12 @@ bool TOrderEvents::AddCancel(std::int64_t nMessageID) {
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   if (!SaveLastCopy()) return false;
-  order.Reports().SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
-  order.Identity().m_nMessageID = nMessageID;
+  TOrderReports(order).SetMessage(Translate("RoteamentoUtilsU", "CancelCreation"));
+  order.m_Identity.m_nMessageID = nMessageID;
   SetStatus(TOrderStatus::bstClientCreated, "AddCancel", true);
   m_bNewTrade = false;
   m_nChangingQtd = 0;
-  order.Checksums().RefreshChecksum();
+  order.m_Checksum.RefreshChecksum();
   return true;
 }
 
@@ -193,15 +194,15 @@ bool TOrderEvents::AddOrderChange(std::int64_t nMessageID, std::int64_t NewQtd, 
   TRoteamentoOrder& order = m_Order;
   const TRoteamentoOrder::TListChange change(order);
   if (!SaveLastCopy()) return false;
-  order.Reports().SetMessage(OrderText("ModifyCreation"));
-  order.Identity().m_nMessageID = nMessageID;
+  TOrderReports(order).SetMessage(OrderText("ModifyCreation"));
+  order.m_Identity.m_nMessageID = nMessageID;
   SetStatus(TOrderStatus::bstClientCreated, "AddOrderChange", true);
   m_bNewTrade = false;
   m_dChangingPrice = NewPrice;
   m_dChangingStopPrice = NewStopPrice;
   m_nChangingQtd = NewQtd;
-  order.Fill().m_nPrevTradedQtd = order.TradedQtd();
-  order.Checksums().RefreshChecksum();
+  order.m_Fill.m_nPrevTradedQtd = order.TradedQtd();
+  order.m_Checksum.RefreshChecksum();
   return true;
 }
 
@@ -210,9 +211,9 @@ void TOrderEvents::UpdateOrderStatus(TOrderStatus Status) {
   const TRoteamentoOrder::TListChange change(order);
   if (Status != TOrderStatus::bstOrderNotCreated) return;
   SetStatus(Status, "UpdateOrderStatus", true);
-  order.Details().m_ExecType = c_nNoExecType;
-  order.Reports().SetMessage(OrderText("OrderNotCreated"));
-  order.Details().m_dtCloseDate = order.Date();
+  order.m_Details.m_ExecType = c_nNoExecType;
+  TOrderReports(order).SetMessage(OrderText("OrderNotCreated"));
+  order.m_Details.m_dtCloseDate = order.Date();
 }
 
 }  // namespace velmar

@@ -1,6 +1,6 @@
 // The fields of an order that the reports of the routing server and the stored record write together, grouped by what
-// they describe. The order holds one of each, reads them through its getters and gives them out by `Identity`,
-// `Entry`, `Fill` and `Details`; its report steps and its record form write them. Connector thread; the host's threads
+// they describe. The order holds one of each as a member (`m_Identity`, `m_Entry`, `m_Fill`, `m_Details`) and reads
+// them through its getters; its report steps and its record form write them. Connector thread; the host's threads
 // read the texts only under the order's data lock.
 #pragma once
 

@@ -69,14 +69,14 @@ bool TOrderList::MayStandAfter(const TRoteamentoOrder& Order, const TRoteamentoO
 }
 
 bool TOrderList::TByPlace::operator()(const TRoteamentoOrder* Left, const TRoteamentoOrder* Right) const {
-  return Left->ListPlace().m_nListIndex < Right->ListPlace().m_nListIndex;
+  return Left->m_ListPlace.m_nListIndex < Right->m_ListPlace.m_nListIndex;
 }
 
 void TOrderList::Place(std::size_t nFirst, std::size_t nLast) {
   TEntry* items = m_lstItems.data();
   for (std::size_t index = nFirst; index < nLast; ++index) {
     if (TRoteamentoOrder* order = items[index].m_pOrder)
-      order->ListPlace().m_nListIndex = static_cast<std::int32_t>(index);
+      order->m_ListPlace.m_nListIndex = static_cast<std::int32_t>(index);
   }
 }
 
@@ -87,7 +87,7 @@ void TOrderList::NoteClosed(const TRoteamentoOrder& Order) {
 void TOrderList::ForgetClosed(const TRoteamentoOrder& Order) { m_lstClosed.erase(&Order); }
 
 bool TOrderList::ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) const {
-  for (auto order = m_lstClosed.rbegin(); order != m_lstClosed.rend() && (*order)->ListPlace().m_nListIndex > nIndex;
+  for (auto order = m_lstClosed.rbegin(); order != m_lstClosed.rend() && (*order)->m_ListPlace.m_nListIndex > nIndex;
        ++order) {
     if ((*order)->LastUpdate() < stopBefore) return true;
   }
@@ -95,7 +95,7 @@ bool TOrderList::ClosedOlderAfter(std::int32_t nIndex, TDateTime stopBefore) con
 }
 
 void TOrderList::Adopt(TRoteamentoOrder& Order) {
-  Order.ListPlace().m_pList = this;
+  Order.m_ListPlace.m_pList = this;
   AddKeys(Order);
 }
 
@@ -162,8 +162,8 @@ TOrderList::TItem TOrderList::Take(std::size_t nIndex) {
   Place(nIndex, m_lstItems.size());
   if (order) {
     RemoveKeys(*order);
-    order->ListPlace().m_pList = nullptr;
-    order->ListPlace().m_nListIndex = -1;
+    order->m_ListPlace.m_pList = nullptr;
+    order->m_ListPlace.m_nListIndex = -1;
   } else {
     --m_nHoles;
   }
@@ -182,8 +182,8 @@ TOrderList TOrderList::TakeNamed(const std::vector<bool>& Named) {
     }
     TItem order(m_lstItems[index].m_pOrder);
     RemoveKeys(*order);
-    order->ListPlace().m_pList = nullptr;
-    order->ListPlace().m_nListIndex = -1;
+    order->m_ListPlace.m_pList = nullptr;
+    order->m_ListPlace.m_nListIndex = -1;
     taken.push_back(std::move(order));
   }
   m_lstItems.resize(kept);
@@ -217,8 +217,8 @@ void TOrderList::clear() {
   m_lstClosed.clear();
   for (const TEntry& order : items) {
     if (!order) continue;
-    order->ListPlace().m_pList = nullptr;
-    order->ListPlace().m_nListIndex = -1;
+    order->m_ListPlace.m_pList = nullptr;
+    order->m_ListPlace.m_nListIndex = -1;
   }
   for (const TEntry& order : items) delete order.m_pOrder;
 }
@@ -236,7 +236,7 @@ void TOrderList::swap(TOrderList& Other) noexcept {
   m_lstClosed.swap(Other.m_lstClosed);
   for (TOrderList* list : {this, &Other}) {
     for (const TEntry& order : list->m_lstItems) {
-      if (order) order->ListPlace().m_pList = list;
+      if (order) order->m_ListPlace.m_pList = list;
     }
   }
 }
@@ -325,7 +325,7 @@ void TOrderList::Reposition(std::int32_t nIndex) {
 }
 
 std::int32_t TOrderList::PlaceOf(const TRoteamentoOrder& Order) const {
-  const std::int32_t index = Order.ListPlace().m_nListIndex;
+  const std::int32_t index = Order.m_ListPlace.m_nListIndex;
   if (index < 0 || static_cast<std::size_t>(index) >= m_lstItems.size()) return -1;
   return m_lstItems[index].get() == &Order ? index : -1;
 }
@@ -451,7 +451,7 @@ bool TOrderList::IndexAgrees() const {
          sameSets(m_dctByClOrdID, fresh.m_dctByClOrdID) && sameSets(m_dctByVelmarID, fresh.m_dctByVelmarID) &&
          sameSets(m_dctByMessageID, fresh.m_dctByMessageID) &&
          std::ranges::all_of(m_lstItems,
-                             [&](const TEntry& order) { return !order || order->ListPlace().m_pList == this; }) &&
+                             [&](const TEntry& order) { return !order || order->m_ListPlace.m_pList == this; }) &&
          std::ranges::all_of(m_lstItems, [&](const TEntry& order) { return !order || PlaceOf(*order) >= 0; }) &&
          static_cast<std::size_t>(std::ranges::count_if(m_lstItems, [&](const TEntry& order) {
            return order && IsClosed(*order) && m_lstClosed.contains(order.get());

@@ -3,6 +3,7 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "routing/accounts/order_reports.h"
 #include "routing/accounts/roteamento_order.h"
 
 namespace velmar {
@@ -34,10 +35,10 @@ E ReadEnum(TByteReader& Stream) {
 }  // namespace
 
 void TOrderRecord::ToStream(TByteWriter& Stream) const {
-  const TOrderIdentity& identity = m_Order.Identity();
-  const TOrderEntry& entry = m_Order.Entry();
-  const TOrderFill& fill = m_Order.Fill();
-  const TOrderReportDetails& details = m_Order.Details();
+  const TOrderIdentity& identity = m_Order.m_Identity;
+  const TOrderEntry& entry = m_Order.m_Entry;
+  const TOrderFill& fill = m_Order.m_Fill;
+  const TOrderReportDetails& details = m_Order.m_Details;
   Stream.Byte(c_nRecordVersion);
   Stream.Text(identity.m_AssetID.strTicker, AnsiStr16);
   Stream.Text(BolsaToStr(identity.m_AssetID.nBolsa), AnsiStr16);
@@ -77,7 +78,7 @@ void TOrderRecord::ToStream(TByteWriter& Stream) const {
   Stream.Int64(details.m_nWalletID);
   Stream.Byte(details.m_brrRejectReason);
   Stream.Boolean(details.m_bIsFinancial);
-  Stream.Byte(Ord(m_Order.OCO().OCOType()));
+  Stream.Byte(Ord(m_Order.m_OCO.OCOType()));
   Stream.Int64(details.m_nStrategyID);
   Stream.Int64(identity.m_nHedgeID);
   Stream.Int64(details.m_nLastEventID);
@@ -85,7 +86,7 @@ void TOrderRecord::ToStream(TByteWriter& Stream) const {
   Stream.Text(details.m_strCrossID, AnsiStr16);
   Stream.Text(details.m_strSenderName, AnsiStr16);
   Stream.Byte(Ord(details.m_cstDumbarSource));
-  m_Order.Executions().ToStreamExecution(Stream);
+  m_Order.m_Executions.ToStreamExecution(Stream);
   Stream.Byte(Ord(details.m_ostFirstOrigin));
   Stream.Text(details.m_strMemo, AnsiStr16);
 }
@@ -105,10 +106,10 @@ void TOrderRecord::FromStream(const std::uint8_t* Buffer, std::size_t BufferLeng
 
 // The two forms differ only in their execution block.
 void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
-  TOrderIdentity& identity = m_Order.Identity();
-  TOrderEntry& entry = m_Order.Entry();
-  TOrderFill& fill = m_Order.Fill();
-  TOrderReportDetails& details = m_Order.Details();
+  TOrderIdentity& identity = m_Order.m_Identity;
+  TOrderEntry& entry = m_Order.m_Entry;
+  TOrderFill& fill = m_Order.m_Fill;
+  TOrderReportDetails& details = m_Order.m_Details;
   const std::uint8_t version = Stream.Byte();
   const auto atLeast = [version](TRecordVersion first) { return version >= first; };
   std::string ticker = Stream.Text(AnsiStr16);
@@ -143,8 +144,8 @@ void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
   fill.m_nLeavesQtd = Stream.Int64();
   fill.m_nTradedQtd = Stream.Int64();
   fill.m_sAvgPrice = Stream.Double();
-  m_Order.Events().SetStatus(ReadEnum<TOrderStatus>(Stream), {}, false);
-  m_Order.Reports().SetMessage(Stream.Text(AnsiStr16));
+  m_Order.m_Events.SetStatus(ReadEnum<TOrderStatus>(Stream), {}, false);
+  TOrderReports(m_Order).SetMessage(Stream.Text(AnsiStr16));
   details.m_dtCreationDate = Stream.DateTime();
   details.m_dtLastUpdate = Stream.DateTime();
   details.m_dtCloseDate = Stream.DateTime();
@@ -157,7 +158,7 @@ void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
   details.m_nWalletID = atLeast(rvWalletID) ? Stream.Int64() : 0;
   details.m_brrRejectReason = atLeast(rvRejectReason) ? Stream.Byte() : 200;
   details.m_bIsFinancial = atLeast(rvRejectReason) && Stream.Boolean();
-  if (atLeast(rvOCOType)) m_Order.OCO().SetOCOType(ReadEnum<TOCOType>(Stream));
+  if (atLeast(rvOCOType)) m_Order.m_OCO.SetOCOType(ReadEnum<TOCOType>(Stream));
   if (atLeast(rvStrategyID)) details.m_nStrategyID = Stream.Int64();
   if (atLeast(rvHedgeID)) identity.m_nHedgeID = static_cast<std::int32_t>(Stream.Int64());
   if (atLeast(rvEventID)) details.m_nLastEventID = Stream.Int64();
@@ -166,19 +167,19 @@ void TOrderRecord::ReadFields(TByteReader& Stream, bool bBlockForm) {
   if (atLeast(rvSenderName)) details.m_strSenderName = Stream.Text(AnsiStr16);
   if (atLeast(rvDumbarSource)) details.m_cstDumbarSource = ReadEnum<TDumbarSourceType>(Stream);
   if (bBlockForm) {
-    m_Order.Executions().ReadBlockExecutions(Stream);
+    m_Order.m_Executions.ReadBlockExecutions(Stream);
   } else {
-    m_Order.Executions().ReadExecutions(Stream, version);
+    m_Order.m_Executions.ReadExecutions(Stream, version);
   }
   if (atLeast(rvFirstOrigin)) details.m_ostFirstOrigin = ReadEnum<TOrderOrigin>(Stream);
   if (atLeast(rvMemo)) details.m_strMemo = Stream.Text(AnsiStr16);
 }
 
 void TOrderRecord::AfterRead() {
-  m_Order.AssetValues().RecomputeValues();
-  m_Order.Events().SetStatus(m_Order.Events().Status(), {}, false);
-  m_Order.Checksums().RefreshChecksum();
-  m_Order.AssetValues().WatchAsset();
+  m_Order.m_AssetValues.RecomputeValues();
+  m_Order.m_Events.SetStatus(m_Order.m_Events.Status(), {}, false);
+  m_Order.m_Checksum.RefreshChecksum();
+  m_Order.m_AssetValues.WatchAsset();
 }
 
 }  // namespace velmar

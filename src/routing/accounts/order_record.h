@@ -1,6 +1,6 @@
 // The order as the account files store it: a versioned record, written at the current version and read at any, in
-// the stream form of the account files and the block form of older ones. Connector thread; a view that the order
-// builds on use by `Record()`, holding only the order's reference.
+// the stream form of the account files and the block form of older ones. Connector thread; a view that its callers
+// build on the order when they read or write it, holding only the order's reference.
 #pragma once
 
 #include <cstddef>

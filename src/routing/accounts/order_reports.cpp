@@ -40,12 +40,12 @@ void TOrderReports::ReportGarbage(std::string_view prefix, const KrovanOrderRec&
 }
 
 double TOrderReports::PriceEpsilon() const {
-  const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.Identity().m_AssetID);
+  const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.m_Identity.m_AssetID);
   return asset ? asset->MinPriceIncrement() / 10 : 0.001;
 }
 
 void TOrderReports::CheckReportGarbage(KrovanOrderRec& report) const {
-  if (!IsGarbageReport(report, m_Order.Identity().m_nHedgeID)) return;
+  if (!IsGarbageReport(report, m_Order.m_Identity.m_nHedgeID)) return;
   ReportGarbage("TRoteamentoOrder.UpdateOrder Garbage HedgeID=", report, report.nBrokerID);
   report.nHedgeID = 0;
   const std::int64_t units = report.curBrokerage.nUnits;
@@ -55,16 +55,16 @@ void TOrderReports::CheckReportGarbage(KrovanOrderRec& report) const {
 
 void TOrderReports::SetMessage(const std::string& strMessage) {
   const TRoteamentoOrder::TDataLock lock;
-  m_Order.Details().m_strMessage = strMessage;
+  m_Order.m_Details.m_strMessage = strMessage;
 }
 
 void TOrderReports::TakeReportEvent(const KrovanOrderRec& report) {
-  m_Order.Details().m_nLastEventID = report.nEventID;
-  m_Order.Executions().ClearExecutions();
+  m_Order.m_Details.m_nLastEventID = report.nEventID;
+  m_Order.m_Executions.ClearExecutions();
 }
 
 void TOrderReports::TakeReportIdentity(KrovanOrderRec& report) {
-  TOrderIdentity& identity = m_Order.Identity();
+  TOrderIdentity& identity = m_Order.m_Identity;
   {
     const TRoteamentoOrder::TDataLock lock;
     identity.m_strSubAccountID = report.strSubAccountID;
@@ -76,13 +76,13 @@ void TOrderReports::TakeReportIdentity(KrovanOrderRec& report) {
   identity.m_nMessageID = report.nMessageID;
   identity.m_nVelmarID = report.nVelmarID;
   CheckReportGarbage(report);
-  m_Order.Details().m_curBrokerage = report.curBrokerage;
+  m_Order.m_Details.m_curBrokerage = report.curBrokerage;
 }
 
 // What the order asks for: price, quantity, validity, type and side, and its stops.
 void TOrderReports::TakeReportTerms(const KrovanOrderRec& report) {
-  TOrderIdentity& identity = m_Order.Identity();
-  TOrderEntry& entry = m_Order.Entry();
+  TOrderIdentity& identity = m_Order.m_Identity;
+  TOrderEntry& entry = m_Order.m_Entry;
   identity.m_nHedgeID = report.nHedgeID;
   identity.m_nTaskID = report.nTaskID;
   entry.m_dPrice = report.dPrice;
@@ -105,8 +105,8 @@ void TOrderReports::TakeReportTerms(const KrovanOrderRec& report) {
 
 // What is left open and what was executed, with their values; the open part of a stop is valued at its stop price.
 void TOrderReports::TakeReportQuantities(const KrovanOrderRec& report) {
-  TOrderEntry& entry = m_Order.Entry();
-  TOrderFill& fill = m_Order.Fill();
+  TOrderEntry& entry = m_Order.m_Entry;
+  TOrderFill& fill = m_Order.m_Fill;
   fill.m_nPrevTradedQtd = fill.m_nTradedQtd;
   fill.m_nLeavesQtd = report.nLeavesQtd;
   fill.m_dTotalLeaveValue =
@@ -118,7 +118,7 @@ void TOrderReports::TakeReportQuantities(const KrovanOrderRec& report) {
 
 // Dates, route, message and where the order came from. A closing type of 255 and a strategy id of -2 bring no news.
 void TOrderReports::TakeReportDetails(const KrovanOrderRec& report) {
-  TOrderReportDetails& details = m_Order.Details();
+  TOrderReportDetails& details = m_Order.m_Details;
   details.m_dtCreationDate = report.dtCreationDate;
   details.m_dtLastUpdate = report.dtLastUpdate;
   details.m_dtCloseDate = report.dtCloseDate;
@@ -147,9 +147,9 @@ void TOrderReports::TakeReportDetails(const KrovanOrderRec& report) {
 
 // The place in the book's queue is lost when the price moves or the quantity grows.
 void TOrderReports::UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps) {
-  TOrderIdentity& identity = m_Order.Identity();
-  TOrderEntry& entry = m_Order.Entry();
-  TOrderReportDetails& details = m_Order.Details();
+  TOrderIdentity& identity = m_Order.m_Identity;
+  TOrderEntry& entry = m_Order.m_Entry;
+  TOrderReportDetails& details = m_Order.m_Details;
   if (!bPriceOrQtyUp) {
     if (details.m_dtCreationDate > details.m_dtLastQueueEvent) details.m_dtLastQueueEvent = details.m_dtCreationDate;
     return;

@@ -1,6 +1,6 @@
 // The steps of an order's events that write what a report of the routing server carries into the order's fields, in
 // the order that its events call them, with the check that resets a misread report's hedge id and brokerage.
-// Connector thread; a view that the order builds on use by `Reports()`, holding only the order's reference.
+// Connector thread; a view that its callers build on the order for each step, holding only the order's reference.
 #pragma once
 
 #include <cstdint>

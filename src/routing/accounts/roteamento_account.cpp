@@ -187,7 +187,7 @@ void TRoteamentoAccount::ClearRequests() {
   TRoteamentoBasicAccount::ClearRequests();
   // The requests are cleared when the routing connection goes and when it comes back: a cancel or change still out
   // went with the old connection, and the next day's history tells whether the server had it.
-  for (const auto& order : m_lstOrdersToday) order->Events().MarkRequestOfLostConnection();
+  for (const auto& order : m_lstOrdersToday) order->m_Events.MarkRequestOfLostConnection();
   m_HistoryRequests.ClearRequests();
   m_CancelThenZero.FreeWaitingToCancelOrders();
   m_Leverages.ClearWaitingModeConfig();
@@ -288,14 +288,14 @@ void TRoteamentoAccount::DateChanged() {
 }
 
 TRoteamentoAccount::TOrderList TRoteamentoAccount::TakeOrdersAwaitingFirstAnswer() {
-  return m_lstOrdersToday.TakeIf([](const TRoteamentoOrder& order) { return order.Events().AwaitsFirstAnswer(); });
+  return m_lstOrdersToday.TakeIf([](const TRoteamentoOrder& order) { return order.m_Events.AwaitsFirstAnswer(); });
 }
 
 void TRoteamentoAccount::ReinstateOrders(TOrderList& Orders) {
   while (!Orders.empty()) {
     TOrderList::TItem order = Orders.Take(0);
     UpdatePositions(*order, {});
-    m_nChecksum += order->Checksums().Checksum();
+    m_nChecksum += order->m_Checksum.Checksum();
     m_lstOrdersToday.push_back(std::move(order));
   }
 }
@@ -316,7 +316,7 @@ bool TRoteamentoAccount::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
     for (auto index = static_cast<std::ptrdiff_t>(m_lstOrdersReplay.size()) - 1; index >= 0; --index) {
       TRoteamentoOrder& order = *m_lstOrdersReplay[index];
       if (!SameAsset(order.AssetID(), RemovedAssetID)) continue;
-      if (order.OCO().IsOCO()) m_OcoStrategies.RemoveStrategyOf(order, RemovedAssetID);
+      if (order.m_OCO.IsOCO()) m_OcoStrategies.RemoveStrategyOf(order, RemovedAssetID);
       m_lstOrdersReplay.erase(static_cast<std::size_t>(index));
       removed = true;
     }

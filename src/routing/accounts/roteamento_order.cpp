@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 #include "core/globals.h"
 #include "core/translator.h"
@@ -18,6 +19,7 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "routing/accounts/order_list.h"
+#include "routing/accounts/order_reports.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
@@ -80,6 +82,9 @@ TNewOrderTerms TermsOfRequest(const TRoteamentoAccount* Account, const SendOrder
 
 }  // namespace
 
+// An order is not copied: its parts hold it by reference, and its asset's watch is its own.
+static_assert(!std::is_copy_constructible_v<TRoteamentoOrder> && !std::is_copy_assignable_v<TRoteamentoOrder>);
+
 std::int64_t TRoteamentoOrder::LiveCount() { return s_nLiveOrders.load(); }
 
 void TRoteamentoOrder::LockData() { OrderDataLock().lock(); }
@@ -95,7 +100,8 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* 
     return;
   }
   if (IsGarbageHedgeID(KrovanOrder->nHedgeID) || IsGarbageBrokerage(KrovanOrder->curBrokerage)) {
-    Reports().ReportGarbage("TRoteamentoOrder.Create Garbage HedgeID=", *KrovanOrder, KrovanOrder->nBrokerID);
+    TOrderReports(*this).ReportGarbage("TRoteamentoOrder.Create Garbage HedgeID=", *KrovanOrder,
+                                       KrovanOrder->nBrokerID);
     KrovanOrder->nHedgeID = 0;
     if (IsGarbageBrokerage(KrovanOrder->curBrokerage)) KrovanOrder->curBrokerage = {};
   }
@@ -110,7 +116,6 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
                  .m_nHedgeID = Terms.nHedgeID,
                  .m_nMessageID = Terms.IDs.nMessageID,
                  .m_nVelmarID = Terms.IDs.nVelmarID},
-      m_CancelingAssetID(Terms.AssetID),
       m_Entry{.m_dPrice = Terms.dPrice,
               .m_nQtd = Terms.nQtd,
               .m_nMaxFloor = Terms.nMaxFloor,
@@ -126,7 +131,8 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
               .m_dGainPrice = Terms.dGainPrice,
               .m_TradeStrategy = Terms.TradeStrategy},
       m_Fill{.m_nLeavesQtd = Terms.nQtd},
-      m_Details{.m_nWalletID = Terms.nWalletID} {
+      m_Details{.m_nWalletID = Terms.nWalletID},
+      m_CancelingAssetID(Terms.AssetID) {
   m_OCO.SetOCOType(Terms.OCOType);
   m_Checksum.SelectChecksumMethod();
   m_Entry.m_dTotalValue = CalcOrderValue(m_Entry.m_dPrice, m_Entry.m_nQtd);

@@ -21,15 +21,12 @@
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 #include "routing/accounts/order_asset_values.h"
-#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/order_checksum.h"
 #include "routing/accounts/order_events.h"
 #include "routing/accounts/order_executions.h"
 #include "routing/accounts/order_fields.h"
 #include "routing/accounts/order_list_place.h"
 #include "routing/accounts/order_oco.h"
-#include "routing/accounts/order_record.h"
-#include "routing/accounts/order_reports.h"
 
 namespace velmar {
 
@@ -81,8 +78,6 @@ class TRoteamentoOrder final {
   // The same for a new order of the host or a service, with the terms that its request gives.
   TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs);
   ~TRoteamentoOrder();
-  TRoteamentoOrder(const TRoteamentoOrder&) = delete;
-  TRoteamentoOrder& operator=(const TRoteamentoOrder&) = delete;
 
   // Process-wide: orders alive now.
   static std::int64_t LiveCount();
@@ -98,18 +93,9 @@ class TRoteamentoOrder final {
     TDataLock& operator=(const TDataLock&) = delete;
   };
 
-  // The stored record of the account files, in its stream and block forms; a view of the order's fields, built on use.
-  TOrderRecord Record() { return TOrderRecord(*this); }
-
-  // Status and the events that change it.
-  TOrderEvents& Events() { return m_Events; }
-  const TOrderEvents& Events() const { return m_Events; }
+  // Status.
   TOrderStatus Status() const { return m_Events.Status(); }
   bool IsOrderActive() const;
-
-  // Checksum.
-  TOrderChecksum& Checksums() { return m_Checksum; }
-  const TOrderChecksum& Checksums() const { return m_Checksum; }
 
   // Values.
   double CalcOrderValue(double Price, std::int64_t Qtd) const;
@@ -136,26 +122,6 @@ class TRoteamentoOrder final {
   std::string TextMessage() const;
   void SetCustomTextMessage(const std::string& Value);
   const std::string& CustomTextMessage() const { return m_strCustomMessage; }
-
-  // Executions and their stored form.
-  TOrderExecutions& Executions() { return m_Executions; }
-  const TOrderExecutions& Executions() const { return m_Executions; }
-
-  // OCO role, strategies and legs.
-  TOrderOCO& OCO() { return m_OCO; }
-  const TOrderOCO& OCO() const { return m_OCO; }
-
-  // Brokerage; a view of the order, built on use.
-  TOrderBrokerage Brokerages() const { return TOrderBrokerage(*this); }
-
-  // The records of the order's fields, for its report steps and its stored record, and for the callers that read or
-  // write one field that no getter or setter of the order names.
-  TOrderIdentity& Identity() { return m_Identity; }
-  TOrderEntry& Entry() { return m_Entry; }
-  const TOrderEntry& Entry() const { return m_Entry; }
-  TOrderFill& Fill() { return m_Fill; }
-  TOrderReportDetails& Details() { return m_Details; }
-  const TOrderReportDetails& Details() const { return m_Details; }
 
   // Read-only views of the fields.
   TRoteamentoAccount* Account() const { return m_Account; }
@@ -215,9 +181,6 @@ class TRoteamentoOrder final {
 
   // Around a change of the order's ids, last update or close date, the list that holds it is told, so that its index
   // follows; only the outermost of nested changes tells it.
-  // Where the order stands in the list that holds it; the list writes it.
-  TOrderListPlace& ListPlace() { return m_ListPlace; }
-  const TOrderListPlace& ListPlace() const { return m_ListPlace; }
   class TListChange {
    public:
     explicit TListChange(TRoteamentoOrder& Order);
@@ -230,45 +193,41 @@ class TRoteamentoOrder final {
     TOrderList* m_pList;
   };
 
-  // The steps of an event that write the order's own fields; its events call them, in their order. A view of the
-  // order, built on use.
-  TOrderReports Reports() { return TOrderReports(*this); }
-
-  // The values that the asset's contract prices, and the watch on the asset's information that keeps them.
-  TOrderAssetValues& AssetValues() { return m_AssetValues; }
-
  private:
-  // Identity.
+  // Declared first: the parts below ask it for their asset's data loader until they end.
   TRoteamentoAccount* m_Account = nullptr;  // not owned
-  TOrderListPlace m_ListPlace;
-  TOrderIdentity m_Identity;
-  std::uint8_t m_pcPriceCurrency = 0;
-  TAssetIdentifier m_CancelingAssetID;
 
-  // The request, what has been executed, and the rest of what the reports carry; the report steps write them.
+ public:
+  // The parts the order owns, reached as members; a const order gives them const. Its stored record
+  // (`TOrderRecord`), its brokerage (`TOrderBrokerage`) and its report steps (`TOrderReports`) are views that their
+  // callers build on the order.
+  // Where the order stands in the list that holds it; the list writes it.
+  TOrderListPlace m_ListPlace;
+  // The order's fields: who it is, the request, what has been executed, and the rest of what the reports carry. The
+  // report steps and the stored record write them, and so do the callers that set one field that no setter names.
+  TOrderIdentity m_Identity;
   TOrderEntry m_Entry;
   TOrderFill m_Fill;
   TOrderReportDetails m_Details;
-
-  // Executions.
+  // The executions and their stored form.
   TOrderExecutions m_Executions{*this};
-
-  // Status.
+  // The status and the events that change it.
   TOrderEvents m_Events{*this};
-
-  // Checksum.
   TOrderChecksum m_Checksum{*this};
-
-  // OCO strategies.
+  // The OCO role, strategies and legs.
   TOrderOCO m_OCO{*this};
+  // The values that the asset's contract prices, and the watch on the asset's information that keeps them; it ends
+  // its watch before the parts above go.
+  TOrderAssetValues m_AssetValues{*this};
+
+ private:
+  std::uint8_t m_pcPriceCurrency = 0;
+  TAssetIdentifier m_CancelingAssetID;
 
   // What the account and the host set.
   bool m_bHasSendStatistic = false;
   std::string m_strCustomErrorTitle;
   std::string m_strCustomMessage;
-
-  // The values that the asset prices; it ends its watch before the fields above go.
-  TOrderAssetValues m_AssetValues{*this};
 };
 
 }  // namespace velmar

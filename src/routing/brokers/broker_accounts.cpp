@@ -55,7 +55,7 @@ TBrokerAccounts::~TBrokerAccounts() {
 
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(const AccountDesc& AccountDef,
                                                                 const std::string& Origin) {
-  return std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), Origin, AccountDef.aotAccountOperationType,
+  return std::make_unique<TRoteamentoAccount>(&m_Corretora.Roteamento(), Origin, AccountDef.aotAccountOperationType,
                                               AccountDef.atAccType, AccountDef.lstAllowExchange, AccountDef.pcCurrency,
                                               AccountDef.utUserType, AccountDef.strTitular, AccountDef.strContaID,
                                               &m_Corretora);
@@ -74,7 +74,7 @@ TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccoun
         result = FindAccount(strAccountID);
         if (!result && bCreate && !strAccountID.empty()) {
           auto account = std::make_unique<TRoteamentoAccount>(
-              m_Corretora.Roteamento(), a_strOrigin, c_aotUndefined, c_atUndefined, std::vector<std::uint8_t>(),
+              &m_Corretora.Roteamento(), a_strOrigin, c_aotUndefined, c_atUndefined, std::vector<std::uint8_t>(),
               c_pcDefaultCurrency, TUserType::utOwner, std::string(), strAccountID, &m_Corretora);
           result = AddAccountToDictionary(std::move(account), false, false);
         }
@@ -195,8 +195,7 @@ bool TBrokerAccounts::UpdateAccountList(const std::vector<AccountDesc>& lstAccou
           m_Corretora.Files().LoadAccountOrdersFromFile(created);
           TRoteamentoAccount* kept = AddAccountToDictionary(std::move(account), false, false);
           // Wallet definitions may have waited for this account.
-          if (TRoteamentoManager* manager = m_Corretora.Roteamento())
-            manager->GetWalletManager()->Lists().ProcessPendingFullHistory();
+          m_Corretora.Roteamento().GetWalletManager()->Lists().ProcessPendingFullHistory();
           ++added;
           kept->RequestState().SetIsValid(true);
         },
@@ -227,8 +226,7 @@ bool TBrokerAccounts::UpdateAccountDefinition(const AccountDesc* AccountDef) {
     std::unique_ptr<TRoteamentoAccount> removed = RemoveAccountFromDictionary(id);
     AppendLogRoteamento("TCorretora.UpdateAccountDefinition: [Deleted] | Broker={} Account={} Valid={}",
                         m_Corretora.CorretoraID(), id, BoolToLogText(false));
-    if (TRoteamentoManager* manager = m_Corretora.Roteamento())
-      manager->GetWalletManager()->RemoveWalletsByAccount(id, m_Corretora.CorretoraID());
+    m_Corretora.Roteamento().GetWalletManager()->RemoveWalletsByAccount(id, m_Corretora.CorretoraID());
     FreeAccount(std::move(removed));
     return true;
   }
@@ -299,15 +297,14 @@ bool TBrokerAccounts::RemoveAccountByID(const std::string& strAccountID) {
 }
 
 void TBrokerAccounts::FreeAccount(std::unique_ptr<TRoteamentoAccount> Account) {
-  if (Account && m_Corretora.Roteamento())
-    m_Corretora.Roteamento()->PositionIntake().ForgetAccountToRecalc(Account.get());
+  if (Account) m_Corretora.Roteamento().PositionIntake().ForgetAccountToRecalc(Account.get());
 }
 
 void TBrokerAccounts::CleanOrdersAccountByID(const std::string& strAccountID, const std::string& strSubAccountID) {
   TRoteamentoAccount* account = FindAccount(strAccountID);
   if (!account) return;
   account->ClearAccountReset(strSubAccountID);
-  if (TRoteamentoManager* manager = m_Corretora.Roteamento()) manager->PositionWalks().UpdateAccount(account);
+  m_Corretora.Roteamento().PositionWalks().UpdateAccount(account);
 }
 
 TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRoteamentoAccount> a_Account, bool, bool) {
@@ -316,8 +313,7 @@ TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRot
   const std::string id = a_Account->AccountID();
   const std::int32_t brokerID = a_Account->GetCorretoraID();
   TRoteamentoAccount* added = m_dctAccounts.Add(id, std::move(a_Account)).get();
-  if (TRoteamentoManager* manager = m_Corretora.Roteamento())
-    manager->Brokers().UpdateAccountCountByBrokerID(m_Corretora, 1);
+  m_Corretora.Roteamento().Brokers().UpdateAccountCountByBrokerID(m_Corretora, 1);
   AppendLogRotOptional("TCorretora.AddAccountToDictionary : Broker={} Account={}", brokerID, id);
   m_Corretora.PositionSubscriptions().AwaitAccount(id);
   return added;
@@ -326,8 +322,7 @@ TRoteamentoAccount* TBrokerAccounts::AddAccountToDictionary(std::unique_ptr<TRot
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::RemoveAccountFromDictionary(const std::string& a_AccountID) {
   auto removed = m_dctAccounts.RemoveStable(a_AccountID);
   if (!removed) return nullptr;
-  if (TRoteamentoManager* manager = m_Corretora.Roteamento())
-    manager->Brokers().UpdateAccountCountByBrokerID(m_Corretora, -1);
+  m_Corretora.Roteamento().Brokers().UpdateAccountCountByBrokerID(m_Corretora, -1);
   AppendLogRotOptional("TCorretora.RemoveAccountFromDictionary : AccountID={}", a_AccountID);
   return std::move(*removed);
 }
@@ -384,7 +379,7 @@ void TBrokerAccounts::UpdateOperator(const std::vector<OperatorRec>* lstOpertors
                             record.lstAccounts.size());
         continue;
       }
-      auto oper = std::make_unique<TRoteamentoOperator>(m_Corretora.Roteamento(), &m_Corretora, record.strGHP);
+      auto oper = std::make_unique<TRoteamentoOperator>(&m_Corretora.Roteamento(), &m_Corretora, record.strGHP);
       oper->Update(record);
       m_dctOperatorGHP.Add(record.strGHP, std::move(oper));
       AppendLogRoteamento("TCorretora.UpdateOperator: Insert : strGHP={} AccountCount={}", record.strGHP,

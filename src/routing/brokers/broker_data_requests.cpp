@@ -46,8 +46,8 @@ bool TBrokerDataRequests::RequestAccountData(TRoteamentoAccount& Account, bool /
     Account.History().RequestTradeHistory();
   Account.RequestSubAccounts();
   if (m_Corretora.IsChallenge() || Account.GetIsChallenge()) {
-    if (TRoteamentoManager* manager = m_Corretora.Roteamento())
-      manager->SubAccounts().RequestAccountChallenge(m_Corretora.CorretoraID(), Account.AccountID(), true);
+    m_Corretora.Roteamento().SubAccounts().RequestAccountChallenge(m_Corretora.CorretoraID(), Account.AccountID(),
+                                                                   true);
   }
   return false;
 }

@@ -72,8 +72,8 @@ bool TBrokerMessageResults::IsConsistent(std::int32_t& nConsistent, std::int32_t
 // Called with every server clock message, so that the stamp follows the server while nothing waits.
 void TBrokerMessageResults::UpdateLastConsistent() {
   if (m_Corretora.ServiceState().ConnectionState() == TBrokerConnectionState::hcsBrokerConnected &&
-      m_bCanUpdateLastConsistent && m_Corretora.Roteamento()) {
-    m_dtLastConsistent = m_Corretora.Roteamento()->Clock().ServerClock();
+      m_bCanUpdateLastConsistent) {
+    m_dtLastConsistent = m_Corretora.Roteamento().Clock().ServerClock();
   }
 }
 

@@ -91,7 +91,7 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
     record.nBrokerID = Order.AccDesc().nCorretoraID;
     record.strAccountID = Order.Conta();
     record.strSubAccountID = strSubAccountID;
-    record.strPassword = StoredPassword(m_Corretora.Roteamento());
+    record.strPassword = StoredPassword(&m_Corretora.Roteamento());
     record.AssetID = Order.AssetID();
     SpecialOrderRec& start = record.StartOrder;
     start.nMessageID = Order.MessageID();
@@ -100,15 +100,15 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
     start.Status = Order.Status();
     start.nQtd = Order.Qtd();
     start.nQtdFilled = Order.TradedQtd();
-    start.Side = Order.Entry().m_Side;
+    start.Side = Order.m_Entry.m_Side;
     start.dPrice = Order.Price();
     start.dStopPrice = Order.StopPrice();
-    start.OrderType = Order.Entry().m_TipoOrdem;
-    start.TradeStrategy = Order.Entry().m_TradeStrategy;
+    start.OrderType = Order.m_Entry.m_TipoOrdem;
+    start.TradeStrategy = Order.m_Entry.m_TradeStrategy;
     strategy = &account->OcoStrategies().AddOCOStrategy(std::move(record));
   }
   strategy->nStrategyID = nStrategyID;
-  if (const StrategyDefinitionRec* definition = Order.OCO().OCOStrategy()) {
+  if (const StrategyDefinitionRec* definition = Order.m_OCO.OCOStrategy()) {
     strategy->bEnabledGain = definition->bEnabledGain;
     strategy->bEnabledLoss = definition->bEnabledLoss;
     TakeHourRule(*strategy, *definition, false);
@@ -132,7 +132,7 @@ void TBrokerOcoStrategies::AddStrategyPosition(const std::string& strAccountID, 
     record.nBrokerID = StrategyResult.nBrokerID;
     record.strAccountID = StrategyResult.strAccountID;
     record.strSubAccountID = StrategyResult.strSubAccountID;
-    record.strPassword = StoredPassword(m_Corretora.Roteamento());
+    record.strPassword = StoredPassword(&m_Corretora.Roteamento());
     record.AssetID = asset->AssetID();
     if (const TAsset* descriptor = asset->Asset()) {
       record.sMinPriceIncrement = descriptor->MinOrderIncrement();

@@ -80,10 +80,10 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
       .dPrice = order.Price(),
       .nQtd = order.Qtd(),
       .nMaxFloor = order.MaxFloor(),
-      .Validade = order.Entry().m_Validade,
+      .Validade = order.m_Entry.m_Validade,
       .dtValidityDate = order.ValidityDate(),
-      .TipoOrdem = order.Entry().m_TipoOrdem,
-      .Side = order.Entry().m_Side,
+      .TipoOrdem = order.m_Entry.m_TipoOrdem,
+      .Side = order.m_Entry.m_Side,
       .strSenha = request.strPassword,
       .strClOrdID = {},
       // The server takes the stop from the prices, whatever the order's own stop type.
@@ -93,7 +93,7 @@ KrovanNewOrderRec NewOrderRecord(const SendOrderRec& request, const TRoteamentoO
       .dLossPrice = order.LossPrice(),
       .dStopGainPrice = -1,
       .dGainPrice = -1,
-      .TradeStrategy = order.Entry().m_TradeStrategy,
+      .TradeStrategy = order.m_Entry.m_TradeStrategy,
       .ostOrigin = request.ostOrderSource,
       .octZero = TOrderClosingType::octNotClosing,
       .bBrokerIsTest = bBrokerIsTest,
@@ -152,8 +152,7 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
       strMessage = InvalidPriceText();
       return false;
     }
-    const TSpecialOrderManager* special =
-        m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr;
+    const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager();
     const bool bValid = special
                             ? special->ValidateGainLoss(m_Corretora.DataLoader(), m_Corretora.Settings(), request.nQtd,
                                                         request.AssetID, definition, strMessage, request.dPrice)
@@ -162,9 +161,9 @@ bool TBrokerOrderRequests::PassesNewOrderRules(const SendOrderRec& request, std:
     if (!bValid) return false;
   }
   // A wallet's order passes the user's risk rules of that wallet.
-  if (request.AccDesc.nWalletID != 0 && m_Corretora.Roteamento()) {
+  if (request.AccDesc.nWalletID != 0) {
     if (TWalletPosition* wallet =
-            m_Corretora.Roteamento()->GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
+            m_Corretora.Roteamento().GetWalletManager()->GetWalletByDescription(request.AccDesc)) {
       return wallet->Admission().CanSendOrderControlRisk(request.AssetID, Ord(request.Side), 0, 0,
                                                          TPositionType::ptUndefined, strMessage);
     }
@@ -210,11 +209,10 @@ void TBrokerOrderRequests::PostNewOrder(const SendOrderRec& request, TRoteamento
   const TRotConfigManager* settings = m_Corretora.Settings();
   definition.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   CheckDateTimeStrategyError(definition);
-  order.OCO().SetOCOStrategy(&definition);
+  order.m_OCO.SetOCOStrategy(&definition);
   // The robots' definitions carry their stop rules. The names of stop templates that are missing would become the
   // library's last routing error, which it does not keep: the order goes all the same.
-  const TSpecialOrderManager* special =
-      m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr;
+  const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager();
   if (special && !IsRobotDefinition(definition.strName)) {
     std::string missingStops;
     special->PopulateStopRules(definition, missingStops);
@@ -238,14 +236,14 @@ std::int64_t TBrokerOrderRequests::SendOrderChange(const ChangeOrderRec& coOrder
   record.nMessageID = nMessageID;
   record.nVelmarID = order->VelmarID();
   record.AssetID = AssetID;
-  record.Validade = order->Entry().m_Validade;
-  record.TipoOrdem = order->Entry().m_TipoOrdem;
-  record.Side = order->Entry().m_Side;
-  record.TipoStop = order->Entry().m_TipoStop;
+  record.Validade = order->m_Entry.m_Validade;
+  record.TipoOrdem = order->m_Entry.m_TipoOrdem;
+  record.Side = order->m_Entry.m_Side;
+  record.TipoStop = order->m_Entry.m_TipoStop;
   record.dLossPrice = order->LossPrice();
   record.dGainPrice = order->GainPrice();
   record.dStopGainPrice = order->StopGainPrice();
-  record.TradeStrategy = order->Entry().m_TradeStrategy;
+  record.TradeStrategy = order->m_Entry.m_TradeStrategy;
   record.nWalletID = order->WalletID();
   record.nBrokerID = m_Corretora.CorretoraID();
   record.strAccountID = coOrderRec.AccDesc.strAccountID;
@@ -300,7 +298,7 @@ std::int64_t TBrokerOrderRequests::SendCancel(const std::string& strAccountID, c
                                               const std::string& strOperatorID, std::int64_t nWalletID,
                                               std::string& strMessage) {
   CancelOrderRec request;
-  MakeAccountDescription(m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
+  MakeAccountDescription(&m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
   request.AccDesc.nWalletID = nWalletID;
   request.strClOrdID = strClOrdID;
   request.strPassword = strPassword;
@@ -349,8 +347,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
   const TRotConfigManager* settings = m_Corretora.Settings();
   strategy.bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
   // Missing stop templates would become the library's last routing error, which it does not keep.
-  if (const TSpecialOrderManager* special =
-          m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {
+  if (const TSpecialOrderManager* special = m_Corretora.Roteamento().SpecialOrderManager()) {
     std::string missingStops;
     special->PopulateStopRules(strategy, missingStops);
   }
@@ -360,7 +357,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
       OCOPosition.AssetID.ToString(), m_Corretora.CorretoraID(), OCOPosition.strAccountID, OCOPosition.strSubAccountID,
       OCOPosition.nWalletID, TradeStrategyToString(OCOPosition.stStrategy), strategy.ToString());
   const auto validity = static_cast<TOrderValidity>(
-      GetSupportedValidity(m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
+      GetSupportedValidity(&m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPositionStrategy(OCOPosition, validity);
   return true;
 }

@@ -120,18 +120,18 @@ KrovanNewOrderRec PositionOrderRecord(const TRoteamentoOrder& Order, std::int32_
   record.dPrice = Order.Price();
   record.nQtd = Order.Qtd();
   record.nMaxFloor = 0;
-  record.Validade = Order.Entry().m_Validade;
+  record.Validade = Order.m_Entry.m_Validade;
   record.dtValidityDate = Order.ValidityDate();
-  record.TipoOrdem = Order.Entry().m_TipoOrdem;
-  record.Side = Order.Entry().m_Side;
+  record.TipoOrdem = Order.m_Entry.m_TipoOrdem;
+  record.Side = Order.m_Entry.m_Side;
   record.strSenha = strPassword;
-  record.TipoStop = Order.Entry().m_TipoStop;
+  record.TipoStop = Order.m_Entry.m_TipoStop;
   record.dStopPrice = Order.StopPrice();
   record.dStopLossPrice = Order.StopPrice();
   record.dLossPrice = Order.LossPrice();
   record.dStopGainPrice = Order.StopGainPrice();
   record.dGainPrice = Order.GainPrice();
-  record.TradeStrategy = Order.Entry().m_TradeStrategy;
+  record.TradeStrategy = Order.m_Entry.m_TradeStrategy;
   record.ostOrigin = ostOrderSource;
   record.bBrokerIsTest = bBrokerIsTest;
   record.nWalletID = Order.WalletID();
@@ -255,7 +255,7 @@ bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::
         loader ? loader->GetAsset(pAction.AssetID, {.bCreateAsset = true, .strFromClass = "TCorretora.CanSendAction"})
                : nullptr;
     TAccountDescription desc;
-    MakeAccountDescription(m_Corretora.Roteamento(), pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
+    MakeAccountDescription(&m_Corretora.Roteamento(), pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
                            pAction.AccDesc.strSubAccID, desc);
     desc.nWalletID = pAction.AccDesc.nWalletID;
     const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, desc, pAction.AssetID);
@@ -269,7 +269,7 @@ bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::
       const std::int64_t nSize = std::abs(nQtd);
       std::string valueMessage;
       if (nSize < asset->MinRotOrderQtd() ||
-          !ValidateTotalValueOrder(m_Corretora.Roteamento(), valueMessage, pAction.AssetID, -1,
+          !ValidateTotalValueOrder(&m_Corretora.Roteamento(), valueMessage, pAction.AssetID, -1,
                                    asset->Quote().GetClose(), nSize)) {
         strMessage = BasicAssetText("ErrorEnoughPosition");
         return false;
@@ -400,7 +400,7 @@ TRoteamentoOrder* TBrokerPositionActions::ZeroPositionByOrder(
   if (!order) return nullptr;
 
   TOrderClosingType closing = ZeroClosingType(nParcQtd, ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
-  order->Details().m_octClosing = closing;
+  order->m_Details.m_octClosing = closing;
   KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
                                                  strPassword, AssetID, ostOrderSource, nHedgeID, strRoute);
   // With a price the request goes out as a limit order; the account's order keeps what it was given until its first
@@ -433,8 +433,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
   std::optional<StrategyDefinitionRec> definition;
   if (ClientDefinition) {
     definition = *ClientDefinition;
-  } else if (const TSpecialOrderManager* templates =
-                 m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {
+  } else if (const TSpecialOrderManager* templates = m_Corretora.Roteamento().SpecialOrderManager()) {
     if (const StrategyDefinitionRec* named = templates->GetStrategyDefinition(strStrategyName)) definition = *named;
   }
   if (RefusesLegs(definition ? &*definition : nullptr, strMessage)) return nullptr;
@@ -445,9 +444,8 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
   if (!order) return nullptr;
 
   const TOrderClosingType closing =
-      m_Corretora.Roteamento() && order->WalletID() != 0
-          ? octNotClosing
-          : ReverseClosingType(ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
+      order->WalletID() != 0 ? octNotClosing
+                             : ReverseClosingType(ResolvedPositionType(m_Corretora.Settings(), ptPositionType));
   KrovanNewOrderRec record = PositionOrderRecord(*order, m_Corretora.CorretoraID(), m_Corretora.IsTest(), AccDesc,
                                                  strPassword, AssetID, ostOrderSource, 0, strRoute);
   record.octZero = closing;
@@ -456,7 +454,7 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
     AppendLogRoteamento(
         "TCorretora.ReversePositionByOrder : {} ClearDayTrade={} StrategyName={} octZero={} strRoute={}{}",
         PositionOrderLogText(m_Corretora.Nome(), record),
-        BoolToLogText(order->Entry().m_TradeStrategy == TBrokerStrategyType::stDayTrade), strStrategyName,
+        BoolToLogText(order->m_Entry.m_TradeStrategy == TBrokerStrategyType::stDayTrade), strStrategyName,
         OrderClosingTypeToString(record.octZero), record.strRoute,
         definition ? " OCODefinition=[" + definition->ToString() + "]" : std::string());
   }
@@ -466,12 +464,11 @@ TRoteamentoOrder* TBrokerPositionActions::ReversePositionByOrder(
     definition->nStrategyID = -1;
     const TRotConfigManager* settings = m_Corretora.Settings();
     definition->bIntraday = settings && settings->Results().PositionType() == TPositionType::ptIntraday;
-    order->OCO().SetOCOStrategy(&*definition);
+    order->m_OCO.SetOCOStrategy(&*definition);
     CheckDateTimeStrategyError(*definition);
     StrategyDefinitionRec copy = *definition;
     std::string missingStops;
-    if (const TSpecialOrderManager* templates =
-            m_Corretora.Roteamento() ? m_Corretora.Roteamento()->SpecialOrderManager() : nullptr) {
+    if (const TSpecialOrderManager* templates = m_Corretora.Roteamento().SpecialOrderManager()) {
       templates->PopulateStopRules(copy, missingStops);
     }
     if (!missingStops.empty()) {
@@ -499,7 +496,7 @@ struct TBrokerPositionActions::TCancelWalk {
   bool bReplayList;
   bool bAllOrders;                 // every asset, side and hedge id
   bool bReportRefusal;             // a refused cancel is logged
-  TRoteamentoManager* Roteamento;  // whose wallets say which orders are followers'
+  TRoteamentoManager& Roteamento;  // whose wallets say which orders are followers'
   bool Matches(const TRoteamentoOrder& Order) const;
 };
 
@@ -557,10 +554,10 @@ bool TBrokerPositionActions::TCancelWalk::Matches(const TRoteamentoOrder& Order)
   if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
   if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
   // Every cancel passes over the orders of follower wallets, which only the copy service sends and cancels.
-  if (IsFollowerWalletOrder(Roteamento, Order.AccDesc())) return false;
+  if (IsFollowerWalletOrder(&Roteamento, Order.AccDesc())) return false;
   if (bAllOrders) return true;
-  return IsSamePositionAsset(DataLoaderOf(Roteamento), Order.AssetID(), AssetID) &&
-         (Side == TOrderSide::bosUnknown || Side == Order.Entry().m_Side) && Order.HedgeID() == nHedgeID;
+  return IsSamePositionAsset(Roteamento.DataLoader(), Order.AssetID(), AssetID) &&
+         (Side == TOrderSide::bosUnknown || Side == Order.m_Entry.m_Side) && Order.HedgeID() == nHedgeID;
 }
 
 bool TBrokerPositionActions::CancelOrdersByOrder(const CancelOrdersRec& corParam, std::string& strMessage) {

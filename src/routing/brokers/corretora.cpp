@@ -40,12 +40,12 @@ std::int64_t FirstVelmarID(std::int64_t nCreatedBefore, TDateTime dtServer) {
 
 }  // namespace
 
-TRotConfigManager* TCorretora::Settings() const { return m_Roteamento ? m_Roteamento->Settings() : m_SettingsAlone; }
+TRotConfigManager* TCorretora::Settings() const { return m_Roteamento.Settings(); }
 
-TBaseDataLoader* TCorretora::DataLoader() const { return DataLoaderOf(m_Roteamento); }
+TBaseDataLoader* TCorretora::DataLoader() const { return m_Roteamento.DataLoader(); }
 
-TCorretora::TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID, TRotConfigManager* Settings)
-    : m_Roteamento(Roteamento), m_SettingsAlone(Settings), m_nCorretoraID(nCorretoraID) {
+TCorretora::TCorretora(TRoteamentoManager& Roteamento, std::int32_t nCorretoraID)
+    : m_Roteamento(Roteamento), m_nCorretoraID(nCorretoraID) {
   const std::int64_t createdBefore = s_nCreatedCount++;
   m_dtCreate = GetServerDateTime();
   const std::int64_t nFirstVelmarID = FirstVelmarID(createdBefore, m_dtCreate);

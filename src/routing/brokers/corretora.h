@@ -85,17 +85,16 @@ class TCorretora {
   // The broker id of the local mocked broker.
   static constexpr std::int32_t c_nMockedBrokerID = 9999;
 
-  // A broker without a manager reads the Settings given, if any.
-  TCorretora(TRoteamentoManager* Roteamento, std::int32_t nCorretoraID, TRotConfigManager* Settings = nullptr);
+  TCorretora(TRoteamentoManager& Roteamento, std::int32_t nCorretoraID);
   ~TCorretora();
   TCorretora(const TCorretora&) = delete;
   TCorretora& operator=(const TCorretora&) = delete;
   void AfterCreate();
-  // The routing settings of the manager, or those a broker alone was given; may be null.
+  // The routing settings of the manager; null while it has none.
   TRotConfigManager* Settings() const;
-  // The owner; null for a broker alone.
-  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
-  // The data loader of the manager; null for a broker alone or while there is none.
+  // The owner.
+  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
+  // The data loader of the manager; null while there is none.
   TBaseDataLoader* DataLoader() const;
 
   // Process-wide: brokers created so far.
@@ -200,8 +199,7 @@ class TCorretora {
   void RegisterKrovanAgent() const;
 
   // Identity.
-  TRoteamentoManager* m_Roteamento = nullptr;    // the owner
-  TRotConfigManager* m_SettingsAlone = nullptr;  // not owned; read only without a manager
+  TRoteamentoManager& m_Roteamento;  // the owner
   std::int32_t m_nCorretoraID = 0;
   std::uint8_t m_ftFeedID = 0;
   std::uint8_t m_nProtocolVersion = 0;

@@ -126,10 +126,10 @@ void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDesc
 
 // The server's own text: the custom text that this sets would otherwise be tested again at the next report.
 void IsInsufficientBalanceMessage(TRoteamentoOrder& Order) {
-  const std::string text = Order.Details().m_strMessage;
+  const std::string text = Order.m_Details.m_strMessage;
   if (IsBalanceText(text)) {
     Order.SetCustomTextMessage(
-        RotText(Order.Entry().m_Side == TOrderSide::bosBuy ? "ConversorClick" : "InsufficientBalanceTextShort"));
+        RotText(Order.m_Entry.m_Side == TOrderSide::bosBuy ? "ConversorClick" : "InsufficientBalanceTextShort"));
     Order.SetCustomErrorTitle(RotText("InsufficientBalanceTitle"));
   } else if (ContainsText(text, "leverage") || ContainsText(text, "margin")) {
     Order.SetCustomTextMessage(RotText("TransferClick"));

@@ -71,8 +71,8 @@ void TRoutingOcoStrategies::ProcessOCOStrategyResult(TMessage& Message) {
   std::string text;
   if (TRoteamentoOrder* order = account->OrderQueries().GetOrder(result.strClOrdID, -1, -1)) {
     text = order->ToString();
-    order->OCO().NewOCOStrategyResult(result);
-    if (!order->OCO().OCOStrategy() || IsFinalOrder(*order)) {
+    order->m_OCO.NewOCOStrategyResult(result);
+    if (!order->m_OCO.OCOStrategy() || IsFinalOrder(*order)) {
       RemoveFromControl(*broker, result.strAccountID, result.strSubAccountID, result.strClOrdID, result.nStrategyID,
                         result.nMessageID);
     } else {
@@ -160,7 +160,7 @@ void TRoutingOcoStrategies::ActiveStrategiesOfAccount(TActiveStrategiesCell& Cel
   std::string text;
   for (ActiveStrategyRec& item : active.lstActiveStrategies) {
     if (TRoteamentoOrder* order = account->OrderQueries().GetOrder(item.strClOrdID, -1, -1)) {
-      order->OCO().SetOCOStrategy(&item.StrategyRec);
+      order->m_OCO.SetOCOStrategy(&item.StrategyRec);
       broker->OcoStrategies().AddStrategy(order->Conta(), order->SubConta(), order->ClOrdID(), item.nStrategyID,
                                           *order);
       text += order->ToString();
@@ -198,7 +198,7 @@ void TRoutingOcoStrategies::ProcessOCOStrategyUpdate(TMessage& Message) {
   if (TRoteamentoAccount* account = broker->Accounts().GetAccountByID(update.strAccountID, false, {})) {
     order = account->OrderQueries().GetOrder(update.strClOrdID, update.nVelmarID, -1);
     if (order) {
-      order->OCO().SetOCOType(update.ooType == TOCOOrderType::ooStart ? TOCOType::ocoStart : TOCOType::ocoExit);
+      order->m_OCO.SetOCOType(update.ooType == TOCOOrderType::ooStart ? TOCOType::ocoStart : TOCOType::ocoExit);
       order->SetStrategyID(update.nStrategyID);
       text = order->ToString();
     }
@@ -217,7 +217,7 @@ void TRoutingOcoStrategies::ProcessOCOStrategyUpdate(TMessage& Message) {
   AppendLogRotOptional("TRoteamentoManager.ProcessOCOStrategyUpdate : {} ooType={} oetExecType={}", text,
                        ToString(update.ooType), ToString(update.oetExecType));
   if (update.oetExecType == TOrderExecType::oetClosedStrategy) {
-    if (order) order->OCO().SetOCOStrategy(nullptr);
+    if (order) order->m_OCO.SetOCOStrategy(nullptr);
     RemoveFromControl(*broker, update.strAccountID, update.strSubAccountID, update.strClOrdID, update.nStrategyID, -1);
   } else if (OrderStrategyRecord* strategy = broker->OcoStrategies().GetStrategy(
                  update.strAccountID, update.strSubAccountID, update.strClOrdID, update.nStrategyID, -1)) {
@@ -258,8 +258,8 @@ void TRoutingOcoStrategies::ProcessOCOStrategyModification(TMessage&) {
             missing += fmt::format(" AccountID={}", modified.strAccountID);
           } else if (TRoteamentoOrder* order =
                          account->OrderQueries().GetOrder(modified.strClOrdID, modified.nVelmarID, -1)) {
-            order->OCO().SetOCOStrategy(&modified.Strategy);
-            if (order->OCO().OCOStrategy() && !IsFinalOrder(*order)) {
+            order->m_OCO.SetOCOStrategy(&modified.Strategy);
+            if (order->m_OCO.OCOStrategy() && !IsFinalOrder(*order)) {
               PutUnderControl(*broker, modified.strAccountID, modified.strSubAccountID, modified.strClOrdID,
                               modified.Strategy.nStrategyID, *order,
                               "TRoteamentoManager.ProcessOCOStrategyModification : ERRO=Attempt to add removed OCO to "
@@ -304,7 +304,7 @@ void TRoutingOcoStrategies::AddPendingStrategies(TRoteamentoOrder* Order) {
   const auto found = m_dctPendingStrategy.find(Order->ClOrdID());
   if (found == m_dctPendingStrategy.end()) return;
   const ActiveStrategyRec& waiting = found->second;
-  Order->OCO().SetOCOStrategy(&waiting.StrategyRec);
+  Order->m_OCO.SetOCOStrategy(&waiting.StrategyRec);
   if (broker) {
     PutUnderControl(*broker, Order->Conta(), Order->SubConta(), Order->ClOrdID(), waiting.nStrategyID, *Order,
                     "TRoteamentoManager.AddPendingStrategies : ERRO=Attempt to add removed OCO to control");

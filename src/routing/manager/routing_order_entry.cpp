@@ -275,7 +275,7 @@ std::int64_t TRoutingOrderEntry::SendOrderChange(const ChangeOrderRec& coOrderRe
 
   // A stop whose price the broker cannot edit, and a follower wallet's order, which only the copy service changes,
   // are refused here: the order counts as missing from now on.
-  const bool bStopOrder = order && IsOneOf(order->Entry().m_TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
+  const bool bStopOrder = order && IsOneOf(order->m_Entry.m_TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
   const bool refused = order && (bFollower || (bStopOrder && !order->CanEditStopPrice()));
   if (refused) order = nullptr;
   bool confirmed = false;

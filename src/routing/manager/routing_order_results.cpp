@@ -303,7 +303,7 @@ std::vector<KrovanMessageResultRec> UnacknowledgedOrders(const TRoteamentoManage
   for (const auto& [id, broker] : Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       for (const auto& order : account->OrdersToday()) {
-        if (!order->Events().AwaitsFirstAnswer()) continue;
+        if (!order->m_Events.AwaitsFirstAnswer()) continue;
         results.push_back({.nBrokerID = broker->CorretoraID(),
                            .nMessageID = order->MessageID(),
                            .ResultCode = TMessageResultCode::mrcNotConnectedServer,
@@ -322,7 +322,7 @@ std::int64_t TRoutingOrderResults::CountUnacknowledgedOrders() const {
   for (const auto& [id, broker] : m_Manager.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       count += std::ranges::count_if(account->OrdersToday(),
-                                     [](const auto& order) { return order->Events().AwaitsFirstAnswer(); });
+                                     [](const auto& order) { return order->m_Events.AwaitsFirstAnswer(); });
     }
   }
   return count;

@@ -372,8 +372,8 @@ namespace {
 // service's to cancel.
 bool IsOrderOfTheZero(TRoteamentoManager& Routing, const ZeroOrderRec& request, const TRoteamentoOrder& order) {
   return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(&Routing, order.AccDesc()) &&
-         (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.Entry().m_Side) &&
-         (!request.bOCOOnly || order.OCO().IsOCO()) &&
+         (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.m_Entry.m_Side) &&
+         (!request.bOCOOnly || order.m_OCO.IsOCO()) &&
          (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&
          IsSamePositionAsset(Routing.DataLoader(), order.AssetID(), request.AssetID) &&
          (request.AccDesc.nWalletID == 0 || request.AccDesc.nWalletID == order.WalletID()) &&

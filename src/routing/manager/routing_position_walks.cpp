@@ -112,13 +112,13 @@ bool TRoutingPositionWalks::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID,
   const std::string baseCoin = GetCriptoBaseCoin(AssetID);
   const auto sideMatches = [&](const TRoteamentoOrder& order) {
     return Side == static_cast<std::uint8_t>(TOrderSide::bosUnknown) ||
-           static_cast<std::uint8_t>(order.Entry().m_Side) == Side;
+           static_cast<std::uint8_t>(order.m_Entry.m_Side) == Side;
   };
   for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
     const TRoteamentoOrder& order = **item;
     if (order.CloseDate() != 0) break;
     if (!strSubAccountID.empty() && order.SubConta() != strSubAccountID) continue;
-    if (bOnlyOCO && !order.OCO().IsOCO()) continue;
+    if (bOnlyOCO && !order.m_OCO.IsOCO()) continue;
     const TAssetIdentifier& orderAsset = order.AssetID();
     const bool samePosition = testBroker ? orderAsset.strTicker == AssetID.strTicker
                                          : IsSamePositionAsset(m_Manager.DataLoader(), orderAsset, AssetID);
@@ -129,7 +129,7 @@ bool TRoutingPositionWalks::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID,
     } else if (!future && GetCriptoBaseCoin(orderAsset) == baseCoin) {
       counts = sideMatches(order);
     } else if (GetCriptoQuoteCoin(orderAsset) == baseCoin) {
-      counts = static_cast<std::uint8_t>(order.Entry().m_Side) != Side;
+      counts = static_cast<std::uint8_t>(order.m_Entry.m_Side) != Side;
     }
     if (!counts) continue;
     if (!testBroker && orderAsset.nBolsa != AssetID.nBolsa) continue;

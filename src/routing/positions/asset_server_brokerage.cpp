@@ -10,6 +10,7 @@
 #include "logging/log.h"
 #include "model/market/cripto_coins.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
@@ -80,9 +81,9 @@ void TAssetServerBrokerage::RecalcBrokerage() {
   if (bServerTotal) m_curTodayServerBrokerage = {};
   const auto add = [&](const TRoteamentoOrder& order) {
     if (!OrderCountsForBrokerage(order)) return;
-    const Currency brokerage = order.Brokerages().Brokerage();
+    const Currency brokerage = TOrderBrokerage(order).Brokerage();
     trades.SetTodayBrokerage(AddUnits(trades.TodayBrokerage(), brokerage.nUnits));
-    if (order.Brokerages().IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
+    if (TOrderBrokerage(order).IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
   };
   TRoteamentoAccount* account = m_Asset.Account();
   if (!account) return;
@@ -164,12 +165,12 @@ void TAssetServerBrokerage::RecalcOpenBrokerage() {
 
 void TAssetServerBrokerage::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, Currency curOldBrokerage) {
   TAssetTrades& trades = m_Asset.Trades();
-  const Currency delta = OrderObj.Brokerages().Brokerage() - curOldBrokerage;
+  const Currency delta = TOrderBrokerage(OrderObj).Brokerage() - curOldBrokerage;
   trades.SetTodayBrokerage(static_cast<double>(
       (static_cast<Extended>(trades.TodayBrokerage()) * Currency::c_Scale + static_cast<Extended>(delta.nUnits)) /
       Currency::c_Scale));
   // A total that holds the marker for none keeps it: the results then use the computed brokerage.
-  if (OrderObj.Brokerages().IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
+  if (TOrderBrokerage(OrderObj).IsServerBrokerage() && m_curTodayServerBrokerage != c_curNoServerBrokerage)
     m_curTodayServerBrokerage += delta;
   if (delta.nUnits == 0) return;
   AppendLogRotOptional(
@@ -178,7 +179,7 @@ void TAssetServerBrokerage::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, 
       OrderObj.ToString(), trades.OpenOperations().size(), FloatToStr(trades.OpenBrokerage()),
       CurrToStr(curOldBrokerage), FloatToStr(trades.TodayBrokerage()), FloatToStr(m_dLastOpenResult),
       FloatToStr(m_dLastDailyResult));
-  OrderObj.Brokerages().CalculateBrokerage(true);
+  TOrderBrokerage(OrderObj).CalculateBrokerage(true);
   m_Asset.InvalidatePosition();
   if (TRoteamentoManager* routing = m_Asset.RoutingManager()) {
     routing->FinancialUpdates().SafeAddBrokerageChanged(

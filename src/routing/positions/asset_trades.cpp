@@ -8,6 +8,7 @@
 #include "logging/log.h"
 #include "platform/date_time.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
@@ -30,7 +31,7 @@ void TAssetTrades::InsertTrade(std::unique_ptr<PositionTradeRec> Trade, std::siz
 }
 
 bool TAssetTrades::RemoveOrderTrades(const TRoteamentoOrder& OrderObj) {
-  const auto* executions = OrderObj.Executions().ExecutionList();
+  const auto* executions = OrderObj.m_Executions.ExecutionList();
   if (!executions || executions->empty()) return false;
   const TDateTime dtFirst = executions->front().dtDate;
   bool bRemoved = false;
@@ -48,17 +49,17 @@ bool TAssetTrades::RemoveOrderTrades(const TRoteamentoOrder& OrderObj) {
 
 void TAssetTrades::FillTradeOfExecution(PositionTradeRec& Trade, const TRoteamentoOrder& OrderObj,
                                         std::int32_t nPos) const {
-  const BrokerOrderTradeRec& execution = (*OrderObj.Executions().ExecutionList())[static_cast<std::size_t>(nPos)];
+  const BrokerOrderTradeRec& execution = (*OrderObj.m_Executions.ExecutionList())[static_cast<std::size_t>(nPos)];
   Trade.nBrokerId = OrderObj.Corretora();
   Trade.strAccID = OrderObj.Conta();
   Trade.strClOrdID = OrderObj.ClOrdID();
   Trade.AssetID = OrderObj.AssetID();
-  Trade.Side = OrderObj.Entry().m_Side;
+  Trade.Side = OrderObj.m_Entry.m_Side;
   Trade.nQtd = execution.nQtd;
   Trade.dPrice = execution.dPrice;
   Trade.nPos = nPos;
   Trade.nWalletID = OrderObj.WalletID();
-  Trade.bIsTransfer = OrderObj.Entry().m_TipoOrdem == TOrderType::botWalletTransfer;
+  Trade.bIsTransfer = OrderObj.m_Entry.m_TipoOrdem == TOrderType::botWalletTransfer;
   Trade.dtDateLocal = 0;
   Trade.dCommissionValue = OrderObj.CommissionValue();
 }
@@ -67,14 +68,14 @@ std::unique_ptr<PositionTradeRec> TAssetTrades::NewTradeOfExecution(const TRotea
                                                                     std::int32_t nPos) const {
   auto trade = std::make_unique<PositionTradeRec>();
   FillTradeOfExecution(*trade, OrderObj, nPos);
-  trade->dtDate = (*OrderObj.Executions().ExecutionList())[static_cast<std::size_t>(nPos)].dtDate;
+  trade->dtDate = (*OrderObj.m_Executions.ExecutionList())[static_cast<std::size_t>(nPos)].dtDate;
   return trade;
 }
 
 // Both lists are walked from their newest ends; the walk stops at the first trade of another order that is older
 // than this order's first execution, so a report touches only the recent part of the day.
 bool TAssetTrades::MergeExecutions(const TRoteamentoOrder& OrderObj, TTradeList& lstNew) {
-  const auto& executions = *OrderObj.Executions().ExecutionList();
+  const auto& executions = *OrderObj.m_Executions.ExecutionList();
   const TDateTime dtFirst = executions.front().dtDate;
   auto nExec = static_cast<std::int32_t>(executions.size()) - 1;
   const auto SkipCancels = [&] {
@@ -125,7 +126,7 @@ bool TAssetTrades::MergeExecutions(const TRoteamentoOrder& OrderObj, TTradeList&
 }
 
 void TAssetTrades::UpdateOrderTrades(const TRoteamentoOrder& OrderObj) {
-  const auto* executions = OrderObj.Executions().ExecutionList();
+  const auto* executions = OrderObj.m_Executions.ExecutionList();
   if (!executions || executions->empty() || executions->front().TradeType != TExecutionType::extTrade) return;
   TTradeList lstNew;  // newest first; what is left here on an error is released with it
   bool bChanged = MergeExecutions(OrderObj, lstNew);
@@ -148,7 +149,7 @@ void TAssetTrades::UpdateOrderTrades(const TRoteamentoOrder& OrderObj) {
 
 // Closing consumes the operations from the front, so the oldest are closed first; what is left opens a new one.
 void TAssetTrades::CloseOpenOperations(const TRoteamentoOrder& OrderObj, std::int64_t& nDelta) {
-  while (nDelta > 0 && !m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.Entry().m_Side) {
+  while (nDelta > 0 && !m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.m_Entry.m_Side) {
     OperationOrderRec& oldest = *m_lstOpenOperations.front();
     if (oldest.nQtd > nDelta) {
       oldest.nQtd -= nDelta;
@@ -168,13 +169,13 @@ void TAssetTrades::OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t 
     operation = entry->second;
   } else {
     auto created = std::make_unique<OperationOrderRec>();
-    const bool bBuy = OrderObj.Entry().m_Side == TOrderSide::bosBuy;
-    const bool bSell = OrderObj.Entry().m_Side == TOrderSide::bosSell;
+    const bool bBuy = OrderObj.m_Entry.m_Side == TOrderSide::bosBuy;
+    const bool bSell = OrderObj.m_Entry.m_Side == TOrderSide::bosSell;
     if (!m_lstOpenOperations.empty()) {
       const double dNewest = m_lstOpenOperations.back()->dPrice;
       created->bAveragePrice = (bBuy && dNewest > OrderObj.AvgPrice()) || (bSell && dNewest < OrderObj.AvgPrice());
     }
-    created->bAgressor = OrderObj.Entry().m_TipoOrdem == TOrderType::botMarket ||
+    created->bAgressor = OrderObj.m_Entry.m_TipoOrdem == TOrderType::botMarket ||
                          (bBuy && OrderObj.Price() > OrderObj.AvgPrice()) ||
                          (bSell && OrderObj.Price() < OrderObj.AvgPrice());
     operation = m_lstOpenOperations.emplace_back(std::move(created)).get();
@@ -182,17 +183,17 @@ void TAssetTrades::OpenOperation(const TRoteamentoOrder& OrderObj, std::int64_t 
   }
   operation->strClOrdID = OrderObj.ClOrdID();
   operation->dtDate = OrderObj.Date();
-  operation->Side = OrderObj.Entry().m_Side;
+  operation->Side = OrderObj.m_Entry.m_Side;
   operation->nQtd += nDelta;
   operation->dPrice = OrderObj.AvgPrice();
-  operation->curBrokerage = OrderObj.Brokerages().Brokerage();
-  operation->bServerBrokerage = OrderObj.Brokerages().IsServerBrokerage();
+  operation->curBrokerage = TOrderBrokerage(OrderObj).Brokerage();
+  operation->bServerBrokerage = TOrderBrokerage(OrderObj).IsServerBrokerage();
 }
 
 void TAssetTrades::UpdateOrderBrokerage(const TRoteamentoOrder& OrderObj, std::int64_t nTradedQtd,
                                         std::int64_t nPrevTradedQtd) {
   std::int64_t nDelta = nTradedQtd - nPrevTradedQtd;
-  if (!m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.Entry().m_Side) {
+  if (!m_lstOpenOperations.empty() && m_lstOpenOperations.front()->Side != OrderObj.m_Entry.m_Side) {
     CloseOpenOperations(OrderObj, nDelta);
     if (nDelta > 0 && m_lstOpenOperations.empty()) OpenOperation(OrderObj, nDelta);
     return;

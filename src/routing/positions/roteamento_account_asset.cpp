@@ -26,6 +26,7 @@
 #include "model/ports/ticker_info_manager.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
@@ -202,7 +203,7 @@ void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
   if (!m_Trades.ComputeBrokerage() || !m_Account) return;
   for (const auto& operation : m_Trades.OpenOperations()) {
     if (const TRoteamentoOrder* order = m_Account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
-      operation->curBrokerage = order->Brokerages().Brokerage();
+      operation->curBrokerage = TOrderBrokerage(*order).Brokerage();
   }
 }
 
@@ -381,7 +382,7 @@ void TRoteamentoAccountAsset::AddPosition(const KrovanAccountPositionRec& Positi
 }
 
 void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool /*bUpdateFull*/) {
-  const auto* executions = OrderObj.Executions().ExecutionList();
+  const auto* executions = OrderObj.m_Executions.ExecutionList();
   if (executions && !executions->empty()) {
     if (DateOf(OrderObj.Date()) > m_dtRefToday) m_OrderLists.StartOrderDay(OrderObj);
     m_Trades.UpdateOrderTrades(OrderObj);

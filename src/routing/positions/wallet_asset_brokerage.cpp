@@ -10,6 +10,7 @@
 #include "model/calendar/working_days.h"
 #include "model/market/cripto_coins.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -89,7 +90,7 @@ void TWalletAssetBrokerage::CalculateTodayBrokerage() {
   TAssetIdentifier balanceID;
   for (const auto& order : *orders) {
     if (OrderMatches(*order, balanceAsset, balanceID))
-      trades.SetTodayBrokerage(trades.TodayBrokerage() + order->Brokerages().Brokerage().ToDouble());
+      trades.SetTodayBrokerage(trades.TodayBrokerage() + TOrderBrokerage(*order).Brokerage().ToDouble());
   }
 }
 
@@ -98,7 +99,7 @@ void TWalletAssetBrokerage::RefreshOpenBrokerage() {
   if (!account) return;
   for (const auto& operation : m_WalletAsset.Trades().OpenOperations()) {
     if (const TRoteamentoOrder* order = account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
-      operation->curBrokerage = order->Brokerages().Brokerage();
+      operation->curBrokerage = TOrderBrokerage(*order).Brokerage();
   }
 }
 

@@ -22,6 +22,7 @@
 #include "model/routing/live_counts.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -401,7 +402,7 @@ void TRoteamentoWalletAsset::AddPosition(const KrovanAccountPositionRec& Positio
 }
 
 void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency curOldBrokerage, bool bUpdateFull) {
-  const auto* executions = OrderObj.Executions().ExecutionList();
+  const auto* executions = OrderObj.m_Executions.ExecutionList();
   if (executions && !executions->empty()) {
     // An order of a later day: what was today becomes history before its trades come in.
     if (DateOf(OrderObj.Date()) > m_dtRefToday) {
@@ -413,7 +414,7 @@ void TRoteamentoWalletAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency cu
   }
   if (bUpdateFull || OrderObj.TradedQtd() != OrderObj.PrevTradedQtd()) {
     m_Trades.SetTodayBrokerage(m_Trades.TodayBrokerage() +
-                               (OrderObj.Brokerages().Brokerage() - curOldBrokerage).ToDouble());
+                               (TOrderBrokerage(OrderObj).Brokerage() - curOldBrokerage).ToDouble());
     m_Trades.UpdateOrderBrokerage(OrderObj, OrderObj.TradedQtd(), OrderObj.PrevTradedQtd());
     Brokerage().CalculateOpenBrokerage();
   }

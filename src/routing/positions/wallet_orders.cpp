@@ -19,6 +19,7 @@
 #include "model/market/notifications.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -77,7 +78,7 @@ void TWalletOrders::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int
       // An order of another wallet, the general one, keeps today's brokerage that its wallet already counted.
       const TWalletPosition* wallet = GetWalletByOrder(*order);
       const bool bRebuilt = nWalletID == -1 || (wallet && wallet->WalletID() == nWalletID);
-      NewOrderFull(*order, bRebuilt ? 0.0 : order->Brokerages().Brokerage().ToDouble(), true);
+      NewOrderFull(*order, bRebuilt ? 0.0 : TOrderBrokerage(*order).Brokerage().ToDouble(), true);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "routing/brokers/corretora.h"
 #include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -48,7 +49,8 @@ class AccountBrokerageRegistry : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   TExchangeManager m_Exchanges;
-  TCorretora m_Broker{nullptr, c_nBroker};
+  test::TRoutingOwner m_Owner;
+  TCorretora m_Broker{m_Owner.Manager(), c_nBroker};
 };
 
 TEST_F(AccountBrokerageRegistry, DecimalsUseTheCommaAndAStrayDotIsDropped) {
@@ -81,7 +83,7 @@ TEST_F(AccountBrokerageRegistry, EntriesWithoutAmountsOrOfAKindAlreadyReadAreLef
 }
 
 TEST_F(AccountBrokerageRegistry, ACriptoAccountReadsOnlyItsOwnMarketAndKeepsEveryKind) {
-  TCorretora cripto(nullptr, c_nCriptoBroker);
+  TCorretora cripto(m_Owner.Manager(), c_nCriptoBroker);
   WriteEntry(AccountKey("9", c_nCriptoBroker).SubKey("CRIPTO").SubKey("0"), "2", "0", "0,1");
   WriteEntry(AccountKey("9", c_nCriptoBroker).SubKey("BOV").SubKey("0"), "0", "1", "0");
   const auto account = NewAccount("9", &cripto);
@@ -170,7 +172,7 @@ TEST_F(AccountBrokerageRegistry, ALastClosingOfAnEarlierMonthBecomesLastMonths) 
 // Saving writes the account's last closing back, except for an account of a simulator.
 TEST_F(AccountBrokerageRegistry, SavingWritesTheLastClosingUnlessTheBrokerIsASimulator) {
   const TRegistryKey routing(TRotConfigKeys::Current().strR);
-  TCorretora simulator{nullptr, c_nBroker + 1};
+  TCorretora simulator{m_Owner.Manager(), c_nBroker + 1};
   simulator.UpdateBrokerDefinition(BrokerDesc{.strNome = "Sim", .batAccessType = TBrokerAccessType::batSimulator});
   const struct {
     const char* name;

@@ -127,7 +127,7 @@ TEST_F(AccountFiles, ASectionKeepsTodaysOrdersOpenOrClosedTodayAndDropsThoseClos
     std::uint32_t sum = 0;
     for (const auto& order : loaded->OrdersToday()) {
       ids.push_back(order->ClOrdID());
-      sum += order->Checksums().Checksum();
+      sum += order->m_Checksum.Checksum();
     }
     EXPECT_EQ(ids, test.kept) << test.name;
     EXPECT_EQ(loaded->Checksum(), sum) << test.name;
@@ -173,7 +173,7 @@ TEST_F(AccountFiles, APerAccountOrderFileOfVersionTwoIsReadInPlaceOfOneOfVersion
   ASSERT_EQ(loaded->OrdersToday().size(), 1u);
   EXPECT_EQ(loaded->OrdersToday()[0]->ClOrdID(), "B");
   // The checksum is summed once, by the one post-load step of the file.
-  EXPECT_EQ(loaded->Checksum(), loaded->OrdersToday()[0]->Checksums().Checksum());
+  EXPECT_EQ(loaded->Checksum(), loaded->OrdersToday()[0]->m_Checksum.Checksum());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.LoadOrdersFromFileV2: strPath=" + path)) << m_Log.Text();
   // Under detailed logging, few orders are logged one by one, and so is each old one removed.
   ASSERT_TRUE(TRoteamentoAccount::DetailedOrderLogging());
@@ -451,17 +451,17 @@ TEST_F(OrderFileV1, OrdersAndTheirExecutionsAreReadFromEveryBlockAndOtherKindsAr
   ASSERT_EQ(account->OrdersToday().size(), 2U);
   const auto& first = *account->OrdersToday()[0];
   EXPECT_EQ(first.ClOrdID(), "C1");
-  ASSERT_NE(first.Executions().ExecutionList(), nullptr);
-  EXPECT_EQ(first.Executions().ExecutionList()->size(), 1U);
-  EXPECT_EQ(account->OrdersToday()[1]->Executions().ExecutionList(), nullptr);
+  ASSERT_NE(first.m_Executions.ExecutionList(), nullptr);
+  EXPECT_EQ(first.m_Executions.ExecutionList()->size(), 1U);
+  EXPECT_EQ(account->OrdersToday()[1]->m_Executions.ExecutionList(), nullptr);
   EXPECT_EQ(account->NomeTitular(), "Maria Silva");
-  EXPECT_EQ(account->Checksum(), first.Checksums().Checksum() + account->OrdersToday()[1]->Checksums().Checksum());
+  EXPECT_EQ(account->Checksum(), first.m_Checksum.Checksum() + account->OrdersToday()[1]->m_Checksum.Checksum());
 
   // A second reading adds its orders and sums the whole list afresh.
   account->Files().LoadOrdersFromFile();
   ASSERT_EQ(account->OrdersToday().size(), 4U);
   std::uint32_t sum = 0;
-  for (const auto& order : account->OrdersToday()) sum += order->Checksums().Checksum();
+  for (const auto& order : account->OrdersToday()) sum += order->m_Checksum.Checksum();
   EXPECT_EQ(account->Checksum(), sum);
 }
 
@@ -480,7 +480,7 @@ TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
 }
 
 TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
-  TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
+  TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
   TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
                              TUserType::utOwner, "Ana", "1", &mocked);
   account.GetTodayOrders().push_back(NewOrder(account, {.strClOrdID = "A"}));

@@ -118,7 +118,7 @@ TEST_F(AccountHistory, AWrongChecksumRebuildsTheDayAndThenAppliesAHeldFillOfTheS
   EXPECT_FALSE(m_Account->History().RestoreOrders());
   ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
   EXPECT_EQ(Order("A")->Status(), TOrderStatus::bstFilled);
-  EXPECT_EQ(m_Account->Checksum(), Order("A")->Checksums().Checksum());
+  EXPECT_EQ(m_Account->Checksum(), Order("A")->m_Checksum.Checksum());
 }
 
 // An account dropped while it rebuilds its day says how many held-back reports it loses.
@@ -252,7 +252,7 @@ TEST_F(AccountHistory, AMatchingChecksumChangesNothingButMakesTheAccountConsiste
 
 TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementOnlyWaits) {
   AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
-  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksums().Checksum();
+  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->m_Checksum.Checksum();
   AddToday(*m_Account,
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
   // The account's sum as its requests would have kept it.
@@ -279,7 +279,7 @@ TEST_F(AccountHistory, OrdersTheServerNeverTookAreDroppedAndASecondDisagreementO
 // The server answers each order that reaches it; a sum that it took before one did says nothing of it.
 TEST_F(AccountHistory, ANewOrderOnTheConnectionThatIsUpOutlivesASumThatLacksIt) {
   AddToday(*m_Account, {.strClOrdID = "A", .dtLastUpdate = c_dtMorning});
-  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->Checksums().Checksum();
+  const std::uint32_t kept = m_Account->GetTodayOrders()[0]->m_Checksum.Checksum();
   AddToday(*m_Account,
            {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstClientCreated});
   m_Account->History().UpdateProtocolVersion(3);
@@ -309,7 +309,7 @@ TEST_F(AccountHistory, AnOrderAwaitingItsCancelIsKeptWhileARejectedNewOneIsDropp
       *m_Account,
       {.strClOrdID = "", .nMessageID = 5, .dtLastUpdate = c_dtMorning, .Status = TOrderStatus::bstOrderNotCreated});
   m_Account->History().UpdateProtocolVersion(3);
-  const std::uint32_t awaiting = Order("B")->Checksums().Checksum();
+  const std::uint32_t awaiting = Order("B")->m_Checksum.Checksum();
   bool notify = false;
   bool removed = false;
   TOrderChanges listener;
@@ -567,7 +567,7 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   const TRoteamentoOrder* lost = m_Account->OrderQueries().GetOrder("", -1, 6);
   ASSERT_NE(taken, nullptr);
   ASSERT_NE(lost, nullptr);
-  EXPECT_EQ(m_Account->Checksum(), taken->Checksums().Checksum() + lost->Checksums().Checksum());
+  EXPECT_EQ(m_Account->Checksum(), taken->m_Checksum.Checksum() + lost->m_Checksum.Checksum());
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1U);
 
@@ -586,7 +586,7 @@ TEST_F(AccountHistory, ANewOrderWithoutItsFirstAnswerOutlivesADayChangeUntilTheS
   m_Account->ClearRequests();
   bool notify = false;
   bool removed = false;
-  ServerChecksum(Order("B")->Checksums().Checksum(), 1, notify, removed);
+  ServerChecksum(Order("B")->m_Checksum.Checksum(), 1, notify, removed);
   EXPECT_TRUE(notify);
   EXPECT_TRUE(removed);
   ASSERT_EQ(m_Account->OrdersToday().size(), 1U);
@@ -631,10 +631,10 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   ASSERT_NE(lost, nullptr) << "an order on its way is not freed by the rebuild";
   EXPECT_EQ(lost->Status(), TOrderStatus::bstClientCreated);
   EXPECT_EQ(m_Account->Checksum(),
-            Order("A")->Checksums().Checksum() + Order("B")->Checksums().Checksum() + lost->Checksums().Checksum());
+            Order("A")->m_Checksum.Checksum() + Order("B")->m_Checksum.Checksum() + lost->m_Checksum.Checksum());
 
   // While the connection is up, a sum without it only came before it reached the server.
-  ServerChecksum(Order("A")->Checksums().Checksum() + Order("B")->Checksums().Checksum(), 2, notify, removed);
+  ServerChecksum(Order("A")->m_Checksum.Checksum() + Order("B")->m_Checksum.Checksum(), 2, notify, removed);
   EXPECT_FALSE(removed);
   EXPECT_EQ(m_Account->OrderQueries().GetOrder("", -1, 6), lost);
   EXPECT_TRUE(Sent().empty()) << "no rebuild";
@@ -642,7 +642,7 @@ TEST_F(AccountHistory, ANewOrderSentDuringARebuildOutlivesItUntilItsReportOrTheN
   // The connection goes and comes back, and the next checksum of the server has no third order: the second was lost on
   // its way and ends as not created.
   m_Account->ClearRequests();
-  ServerChecksum(Order("A")->Checksums().Checksum() + Order("B")->Checksums().Checksum(), 2, notify, removed);
+  ServerChecksum(Order("A")->m_Checksum.Checksum() + Order("B")->m_Checksum.Checksum(), 2, notify, removed);
   EXPECT_TRUE(notify);
   EXPECT_TRUE(removed);
   EXPECT_EQ(m_Account->OrdersToday().size(), 2U);

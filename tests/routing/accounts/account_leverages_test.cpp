@@ -7,6 +7,7 @@
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -32,7 +33,8 @@ class AccountLeverages : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   TExchangeManager m_Exchanges;
-  TCorretora m_Broker{nullptr, c_nCriptoBroker};
+  test::TRoutingOwner m_Owner;
+  TCorretora m_Broker{m_Owner.Manager(), c_nCriptoBroker};
 };
 
 TEST_F(AccountLeverages, ACriptoAccountKeepsItsLeveragesAndModesAcrossARestart) {

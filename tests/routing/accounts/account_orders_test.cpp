@@ -213,25 +213,25 @@ TEST_F(AccountOrders, AListsIndexAnswersAsTheWalksDoThroughEveryChange) {
           TOrderFields changed = someFields();
           if (random() % 2) changed.strClOrdID = list[at]->ClOrdID();
           KrovanOrderRec report = ReportOf(m_Owner->AccountID(), changed);
-          list[at]->Events().UpdateOrder(report);
+          list[at]->m_Events.UpdateOrder(report);
           break;
         }
         case 7:
-          if (!list.empty()) list[at]->Events().AddCancel(static_cast<std::int64_t>(random() % 40));
+          if (!list.empty()) list[at]->m_Events.AddCancel(static_cast<std::int64_t>(random() % 40));
           break;
         case 8:
           if (!list.empty())
-            list[at]->Events().AddOrderChange(static_cast<std::int64_t>(random() % 40), 5, 0, 10, 0, 0);
+            list[at]->m_Events.AddOrderChange(static_cast<std::int64_t>(random() % 40), 5, 0, 10, 0, 0);
           break;
         case 9:
           if (!list.empty()) {
             const KrovanMessageResultRec result{.nMessageID = list[at]->MessageID(),
                                                 .ResultCode = TMessageResultCode::mrcRejectedKrovan};
-            list[at]->Events().NewMessageResult(result);
+            list[at]->m_Events.NewMessageResult(result);
           }
           break;
         case 10:
-          if (!list.empty()) list[at]->Events().UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
+          if (!list.empty()) list[at]->m_Events.UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
           break;
         default:
           if (!list.empty()) list.Reposition(at);
@@ -290,7 +290,7 @@ TEST_F(AccountOrders, AnOrderMovedIntoASortedListStandsWhereTheWalkPutsIt) {
         ReportOf(m_Owner->AccountID(),
                  {.strClOrdID = list[at]->ClOrdID(), .dtLastUpdate = update, .dtCloseDate = closed ? update : 0});
     const TRoteamentoOrder* moved = list[at].get();
-    list[at]->Events().UpdateOrder(report);
+    list[at]->m_Events.UpdateOrder(report);
     // The walk from the end: the order goes after the first of the others after which it may stand.
     std::vector<const TRoteamentoOrder*> expected;
     for (const auto& order : list) {

@@ -87,7 +87,7 @@ class AccountRequests : public AccountFixture {
 
   std::uint32_t SumOfToday() const {
     std::uint32_t sum = 0;
-    for (const auto& order : m_Account->OrdersToday()) sum += order->Checksums().Checksum();
+    for (const auto& order : m_Account->OrdersToday()) sum += order->m_Checksum.Checksum();
     return sum;
   }
 
@@ -101,8 +101,8 @@ TEST_F(AccountRequests, ANewOrderWaitsInStatus203UntilAReportMatchedByItsMessage
   ASSERT_NE(order, nullptr) << m_strMessage;
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
   EXPECT_TRUE(order->ClOrdID().empty());
-  EXPECT_EQ(order->Details().m_ostLastUserOrigin, TOrderOrigin::ostOrderListRotForm);
-  EXPECT_EQ(m_Account->Checksum(), order->Checksums().Checksum());
+  EXPECT_EQ(order->m_Details.m_ostLastUserOrigin, TOrderOrigin::ostOrderListRotForm);
+  EXPECT_EQ(m_Account->Checksum(), order->m_Checksum.Checksum());
 
   KrovanOrderRec report = Report("C5", 5, TOrderStatus::bstNew);
   TOrderUpdateType type{};
@@ -132,11 +132,11 @@ TEST_F(AccountRequests, AReportThatKeepsTheChecksumButChangesTheOrderIsAChange) 
   KrovanOrderRec first = partial(40);
   m_Account->NewOrderFull(first, type, changed);
   ASSERT_TRUE(changed);
-  const std::uint32_t checksum = order->Checksums().Checksum();
+  const std::uint32_t checksum = order->m_Checksum.Checksum();
 
   KrovanOrderRec second = partial(60);
   EXPECT_EQ(m_Account->NewOrderFull(second, type, changed), order);
-  EXPECT_EQ(order->Checksums().Checksum(), checksum);
+  EXPECT_EQ(order->m_Checksum.Checksum(), checksum);
   EXPECT_EQ(order->TradedQtd(), 60);
   EXPECT_TRUE(changed);
 
@@ -163,7 +163,7 @@ TEST_F(AccountRequests, AnOrderOnAReplayAssetCountsOnlyInTheReplayChecksum) {
   EXPECT_EQ(m_Account->OrdersReplay().size(), 1U);
   EXPECT_TRUE(m_Account->OrdersToday().empty());
   EXPECT_EQ(m_Account->Checksum(), 0U);
-  EXPECT_EQ(m_Account->ChecksumReplay(), order->Checksums().Checksum());
+  EXPECT_EQ(m_Account->ChecksumReplay(), order->m_Checksum.Checksum());
 }
 
 TEST_F(AccountRequests, ACancelIsRecordedOnlyForAWorkingOrderFoundByItsClientOrderId) {
@@ -173,7 +173,7 @@ TEST_F(AccountRequests, ACancelIsRecordedOnlyForAWorkingOrderFoundByItsClientOrd
   EXPECT_EQ(m_strMessage, "Order not found");
   EXPECT_TRUE(m_Account->AddOrderCancel("C1", m_strMessage, 9, TOrderOrigin::ostBoletaTurboForm));
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(order->Details().m_ostLastUserOrigin, TOrderOrigin::ostBoletaTurboForm);
+  EXPECT_EQ(order->m_Details.m_ostLastUserOrigin, TOrderOrigin::ostBoletaTurboForm);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
   // A change recorded in 203, with no execution type of its own yet.
   m_strMessage.clear();
@@ -218,7 +218,7 @@ TEST_F(AccountRequests, AChangeIsRecordedForAWorkingOrderAndRefusedWithTheStateO
   EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("C1", 11.0, 200), 7, m_strMessage), order);
   EXPECT_TRUE(m_strMessage.empty());
   EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-  EXPECT_EQ(order->Events().ChangingQtd(), 200);
+  EXPECT_EQ(order->m_Events.ChangingQtd(), 200);
   EXPECT_EQ(m_Account->Checksum(), SumOfToday());
   EXPECT_EQ(m_Account->AddOrderChange(PriceAndQuantity("C1", 12.0, 200), 8, m_strMessage), nullptr);
   EXPECT_EQ(m_strMessage, "Order status does not allow editing");
@@ -253,7 +253,7 @@ TEST_F(AccountRequests, ARejectionUndoesAChangeOnlyWhenItNamesTheCurrentRequestA
         << test.name;
     EXPECT_EQ(matched, order) << test.name;
     EXPECT_EQ(order->Status(), test.status) << test.name;
-    EXPECT_EQ(order->Events().ChangingQtd(), test.changingQtd) << test.name;
+    EXPECT_EQ(order->m_Events.ChangingQtd(), test.changingQtd) << test.name;
     EXPECT_EQ(order->Qtd(), 100) << test.name;
     EXPECT_EQ(m_Account->Checksum(), SumOfToday()) << test.name;
     EXPECT_THAT(statistics.Named(c_stOrderResult), testing::ElementsAre("no|Corretora|Unknown - Market")) << test.name;
@@ -293,7 +293,7 @@ TEST_F(AccountRequests, AFillSeenFirstCreatesTheOrderAndSendsTheSuccessStatistic
   ASSERT_NE(order, nullptr);
   EXPECT_EQ(type, TOrderUpdateType::outNew);
   EXPECT_TRUE(changed);
-  EXPECT_EQ(m_Account->Checksum(), order->Checksums().Checksum());
+  EXPECT_EQ(m_Account->Checksum(), order->m_Checksum.Checksum());
   KrovanOrderRec fill = Report("X", 50, TOrderStatus::bstFilled, c_dtNow + 0.001);
   fill.nEventID = 2;
   EXPECT_EQ(m_Account->NewOrderFull(fill, type, changed), order);

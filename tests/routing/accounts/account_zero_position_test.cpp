@@ -77,16 +77,16 @@ TEST_F(AccountZeroPosition, AZeroOrderBuysBackAShortPositionUpToItsSize) {
   for (const auto& test : cases) {
     TRoteamentoOrder* order = Zero(test.asked);
     ASSERT_NE(order, nullptr) << test.asked << ": " << m_strMessage;
-    EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosBuy) << test.asked;
+    EXPECT_EQ(order->m_Entry.m_Side, TOrderSide::bosBuy) << test.asked;
     EXPECT_EQ(order->Qtd(), test.expected) << test.asked;
     EXPECT_EQ(order->Status(), TOrderStatus::bstClientCreated);
-    EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoNone);
+    EXPECT_EQ(order->m_OCO.OCOType(), TOCOType::ocoNone);
     // Each zero order stands alone here: the position forgets the previous one.
     m_Account->Position()->ClearZeroOrders(false);
   }
   EXPECT_EQ(m_Account->OrdersToday().size(), 3U);
   std::uint32_t sum = 0;
-  for (const auto& order : m_Account->OrdersToday()) sum += order->Checksums().Checksum();
+  for (const auto& order : m_Account->OrdersToday()) sum += order->m_Checksum.Checksum();
   EXPECT_EQ(m_Account->Checksum(), sum);
 }
 
@@ -102,7 +102,7 @@ TEST_F(AccountZeroPosition, APositionOfAnotherHedgeIsZeroedOnceThroughTheAssetTh
         << hedge << ": " << message;
     TRoteamentoOrder* order = Zero(-1, hedge);
     ASSERT_NE(order, nullptr) << hedge << ": " << m_strMessage;
-    EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosSell) << hedge;
+    EXPECT_EQ(order->m_Entry.m_Side, TOrderSide::bosSell) << hedge;
     EXPECT_EQ(order->Qtd(), 6) << hedge;
     const TRoteamentoBasicAsset* asset = m_Account->Position()->GetBasicAsset(c_Petr4, 0);
     ASSERT_NE(asset, nullptr) << hedge;
@@ -120,11 +120,11 @@ TEST_F(AccountZeroPosition, AReversalOfALongPositionSellsTwiceItsSize) {
   OpenPosition(TOrderSide::bosBuy, 4);
   TRoteamentoOrder* order = Reverse(-1);
   ASSERT_NE(order, nullptr) << m_strMessage;
-  EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosSell);
+  EXPECT_EQ(order->m_Entry.m_Side, TOrderSide::bosSell);
   EXPECT_EQ(order->Qtd(), 8);
-  EXPECT_EQ(order->Entry().m_Validade, TOrderValidity::btfDay);
+  EXPECT_EQ(order->m_Entry.m_Validade, TOrderValidity::btfDay);
   EXPECT_EQ(order->HedgeID(), 0);
-  EXPECT_EQ(order->Entry().m_TipoOrdem, TOrderType::botMarket);
+  EXPECT_EQ(order->m_Entry.m_TipoOrdem, TOrderType::botMarket);
 }
 
 TEST_F(AccountZeroPosition, TheLastClosingIsALastTradeAgainstAnEarlierOneOfTheMonth) {

@@ -87,12 +87,12 @@ TEST_F(RoutingAccount, ANewProtocolVersionRemakesTheChecksumsOfTheBrokersAccount
   ASSERT_EQ(account->Checksum(), 0U);  // the order was put in the list by hand
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   EXPECT_NE(account->Checksum(), 0U);
-  EXPECT_EQ(account->Checksum(), order.Checksums().Checksum());
+  EXPECT_EQ(account->Checksum(), order.m_Checksum.Checksum());
 }
 
 TEST_F(RoutingAccount, OnlyTheMockedBrokersAccountsStartConsistent) {
   EXPECT_FALSE(NewAccount()->History().OrdersConsistent());
-  TCorretora mocked(nullptr, TCorretora::c_nMockedBrokerID);
+  TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
   const TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotSimulator, TAccountType::atCash, {}, 1,
                                    TUserType::utOwner, "Holder", "1", &mocked);
   EXPECT_TRUE(account.History().OrdersConsistent());

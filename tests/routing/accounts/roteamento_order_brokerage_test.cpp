@@ -6,6 +6,7 @@
 
 #include "core/translator.h"
 #include "platform/registry.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -120,7 +121,7 @@ class OrderBrokerage : public testing::Test {
   TLogCapture m_Log;
   // The orders find their assets in the loader of their account's manager.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{&m_Routing, c_nBroker};
+  TCorretora m_Broker{m_Routing, c_nBroker};
 };
 
 TEST_F(OrderBrokerage, APercentOfTheValuePlusAFeeAndTheServiceTaxOnBoth) {
@@ -129,13 +130,13 @@ TEST_F(OrderBrokerage, APercentOfTheValuePlusAFeeAndTheServiceTaxOnBoth) {
   const auto account = NewAccount();
   // 1000 traded: 0.30 and 2.50 are 2.80, and 5 percent on top 2.94.
   const auto stock = Filled(*account, {"PETR4", 'B'}, 100, 10);
-  EXPECT_EQ(stock->Brokerages().CalculateBrokerage(true), (Currency{2'9400}));
-  EXPECT_EQ(stock->Brokerages().Brokerage(), (Currency{2'9400}));
-  EXPECT_FALSE(stock->Brokerages().IsServerBrokerage());
+  EXPECT_EQ(TOrderBrokerage(*stock).CalculateBrokerage(true), (Currency{2'9400}));
+  EXPECT_EQ(TOrderBrokerage(*stock).Brokerage(), (Currency{2'9400}));
+  EXPECT_FALSE(TOrderBrokerage(*stock).IsServerBrokerage());
   EXPECT_TRUE(m_Log.Contains("TRoteamentoOrder.CalculateBrokerage : Brokerage Bovespa Result2.94 AtivoType="))
       << m_Log.Text();
   // An index is of no kind that has a rule of its own.
-  EXPECT_EQ(Filled(*account, {"IBOV11", 'B'}, 10, 5)->Brokerages().CalculateBrokerage(false), (Currency{4'0000}));
+  EXPECT_EQ(TOrderBrokerage(*Filled(*account, {"IBOV11", 'B'}, 10, 5)).CalculateBrokerage(false), (Currency{4'0000}));
 }
 
 TEST_F(OrderBrokerage, OnBMFTheLastPrefixInTheTickerGivesTheFee) {
@@ -146,8 +147,8 @@ TEST_F(OrderBrokerage, OnBMFTheLastPrefixInTheTickerGivesTheFee) {
   const std::string last = account->BrokerageRules().BrokerageBMF().At(1).first;
   // Four contracts: 4 x 1.00 under WIN, 4 x 0.50 + 1.00 under WINZ.
   const Currency expected = last == "WINZ" ? Currency{3'0000} : Currency{4'0000};
-  EXPECT_EQ(Filled(*account, {"WINZ26", 'F'}, 4, 120'000)->Brokerages().CalculateBrokerage(false), expected);
-  EXPECT_EQ(Filled(*account, {"PETR4", 'B'}, 100, 10)->Brokerages().CalculateBrokerage(false), Currency{});
+  EXPECT_EQ(TOrderBrokerage(*Filled(*account, {"WINZ26", 'F'}, 4, 120'000)).CalculateBrokerage(false), expected);
+  EXPECT_EQ(TOrderBrokerage(*Filled(*account, {"PETR4", 'B'}, 100, 10)).CalculateBrokerage(false), Currency{});
 }
 
 // The Ivrandel exchange has rules of the Bovespa kind of its own, and its own line in the routing log.
@@ -157,7 +158,7 @@ TEST_F(OrderBrokerage, IvrandelOrdersArePricedByTheirOwnRules) {
   const auto account = NewAccount();
   // 1000 traded: 1.00 and 1.00 are 2.00, and 10 percent on top 2.20.
   const auto order = Filled(*account, {"XYZ11", 'c'}, 100, 10);
-  EXPECT_EQ(order->Brokerages().CalculateBrokerage(true), (Currency{2'2000}));
+  EXPECT_EQ(TOrderBrokerage(*order).CalculateBrokerage(true), (Currency{2'2000}));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoOrder.CalculateBrokerage : Brokerage IVRANDEL=2.2 Asset=XYZ11 AtivoType="))
       << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains(" TotalTradeValue=1000 TradedQtd100")) << m_Log.Text();
@@ -171,18 +172,19 @@ TEST_F(OrderBrokerage, AValueThatNoAmountCanHoldGivesNoBrokerage) {
   const auto account = NewAccount();
   for (const double price : {1e300, Infinity, NaN}) {
     const auto stock = Filled(*account, {"PETR4", 'B'}, 100, price);
-    EXPECT_EQ(stock->Brokerages().CalculateBrokerage(true), Currency{}) << price;
-    EXPECT_EQ(stock->Brokerages().Brokerage(), Currency{}) << price;
+    EXPECT_EQ(TOrderBrokerage(*stock).CalculateBrokerage(true), Currency{}) << price;
+    EXPECT_EQ(TOrderBrokerage(*stock).Brokerage(), Currency{}) << price;
   }
   // A fee per contract times more contracts than any amount holds, and the tax on an amount just within reach.
   EXPECT_EQ(
-      Filled(*account, {"WINZ26", 'F'}, 1'000'000'000'000'000'000, 120'000)->Brokerages().CalculateBrokerage(false),
+      TOrderBrokerage(*Filled(*account, {"WINZ26", 'F'}, 1'000'000'000'000'000'000, 120'000)).CalculateBrokerage(false),
       Currency{});
   WriteKindRule("BOV", "0", "0", "0,000001", "1000000000");
   const auto taxed = NewAccount();
-  EXPECT_EQ(Filled(*taxed, {"PETR4", 'B'}, 100, 1e15)->Brokerages().CalculateBrokerage(false), Currency{});
+  EXPECT_EQ(TOrderBrokerage(*Filled(*taxed, {"PETR4", 'B'}, 100, 1e15)).CalculateBrokerage(false), Currency{});
   // The same rules still price ordinary orders.
-  EXPECT_EQ(Filled(*account, {"WINZ26", 'F'}, 4, 120'000)->Brokerages().CalculateBrokerage(false), (Currency{5'0000}));
+  EXPECT_EQ(TOrderBrokerage(*Filled(*account, {"WINZ26", 'F'}, 4, 120'000)).CalculateBrokerage(false),
+            (Currency{5'0000}));
 }
 
 // An order values itself with the asset that the loader of its account's manager holds: under a manager whose loader
@@ -195,7 +197,7 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
 
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
-  TCorretora broker(&early, c_nBroker);
+  TCorretora broker(early, c_nBroker);
   TRoteamentoAccount alone(&early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
                            TUserType::utOwner, "Ana", "4321", &broker);
   EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
@@ -209,7 +211,7 @@ TEST_F(OrderBrokerage, AReportOfAKnownOrderPassesOnTheBrokerageTheOrderHadBefore
   TRoteamentoOrder* order = HalfFilled(*account);
   ASSERT_NE(order, nullptr);
   // 1000 traded: 0.30 and 2.50 are 2.80, and 5 percent on top 2.94.
-  ASSERT_EQ(order->Brokerages().Brokerage(), (Currency{2'9400}));
+  ASSERT_EQ(TOrderBrokerage(*order).Brokerage(), (Currency{2'9400}));
   KrovanOrderRec whole = Report(TOrderStatus::bstFilled, 200, 2);
   TOrderUpdateType type{};
   bool changed = false;
@@ -217,7 +219,7 @@ TEST_F(OrderBrokerage, AReportOfAKnownOrderPassesOnTheBrokerageTheOrderHadBefore
   EXPECT_EQ(type, TOrderUpdateType::outUpdate);
   EXPECT_TRUE(m_Log.Contains("ExecType=New Status=Filled curOldBrokerage=29400 ")) << m_Log.Text();
   // 2000 traded: 0.60 and 2.50 are 3.10, and 5 percent on top 3.255.
-  EXPECT_EQ(order->Brokerages().Brokerage(), (Currency{3'2550}));
+  EXPECT_EQ(TOrderBrokerage(*order).Brokerage(), (Currency{3'2550}));
   TRoteamentoAccountAsset* asset = account->Position()->GetPositionAsset({"PETR4", 'B'}, 0);
   ASSERT_NE(asset, nullptr);
   EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);
@@ -237,7 +239,7 @@ TEST_F(OrderBrokerage, AHistoryAnswerOfAKnownOrderPassesOnTheBrokerageTheOrderHa
   TRoteamentoOrder* order = HalfFilled(*account);
   ASSERT_NE(order, nullptr);
   // 1000 traded: 0.30 and 2.50 are 2.80, and 5 percent on top 2.94.
-  ASSERT_EQ(order->Brokerages().Brokerage(), (Currency{2'9400}));
+  ASSERT_EQ(TOrderBrokerage(*order).Brokerage(), (Currency{2'9400}));
   TRoteamentoAccountAsset* asset = account->Position()->GetPositionAsset({"PETR4", 'B'}, 0);
   ASSERT_NE(asset, nullptr);
   ASSERT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 2.94);
@@ -248,7 +250,7 @@ TEST_F(OrderBrokerage, AHistoryAnswerOfAKnownOrderPassesOnTheBrokerageTheOrderHa
   account->History().OrderHistory(history, 0);
   ASSERT_EQ(account->OrderQueries().GetOrder("C1", -1, -1), order);
   // 2000 traded: 0.60 and 2.50 are 3.10, and 5 percent on top 3.255; the positions hold that and not 2.94 more.
-  EXPECT_EQ(order->Brokerages().Brokerage(), (Currency{3'2550}));
+  EXPECT_EQ(TOrderBrokerage(*order).Brokerage(), (Currency{3'2550}));
   EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);
 }
 
@@ -267,7 +269,7 @@ TEST_F(OrderBrokerage, AReplayAnswerThatBringsAnOrderTwicePassesOnTheBrokerageOf
   ASSERT_EQ(account->GetReplayOrders().size(), 1U);
   // 2000 traded: 0.60 and 2.50 are 3.10, and 5 percent on top 3.255; the positions hold that and not the 2.94 of the
   // first report, and one unit, more.
-  EXPECT_EQ(account->GetReplayOrders()[0]->Brokerages().Brokerage(), (Currency{3'2550}));
+  EXPECT_EQ(TOrderBrokerage(*account->GetReplayOrders()[0]).Brokerage(), (Currency{3'2550}));
   TRoteamentoAccountAsset* asset = account->Position()->GetPositionAsset({"PETR4", 'B'}, 0);
   ASSERT_NE(asset, nullptr);
   EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 3.255);

@@ -8,6 +8,7 @@
 #include "core/translator.h"
 #include "model/routing/strategy_definition.h"
 #include "model/routing/strategy_records.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/corretora.h"
@@ -62,15 +63,15 @@ class OrderOCO : public testing::Test {
     return std::make_unique<TRoteamentoOrder>(m_Account.get(), &report);
   }
 
-  static Legs Total(const TRoteamentoOrder& order) { return order.OCO().PreviewOrdersOCO()->lstRuleQtdTotal; }
-  static Legs Preview(const TRoteamentoOrder& order) { return order.OCO().PreviewOrdersOCO()->lstRuleQtdPreview; }
+  static Legs Total(const TRoteamentoOrder& order) { return order.m_OCO.PreviewOrdersOCO()->lstRuleQtdTotal; }
+  static Legs Preview(const TRoteamentoOrder& order) { return order.m_OCO.PreviewOrdersOCO()->lstRuleQtdPreview; }
 
   TTempDataFolder m_Folder;
   TTestLoader m_Market;
   TLogCapture m_Log;
   // The orders' account, through whose manager they find their assets in the loader.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
-  TCorretora m_Broker{&m_Routing, 12};
+  TCorretora m_Broker{m_Routing, 12};
   const std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
       &m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
       TUserType::utOwner, "Ana", "4321", &m_Broker);
@@ -98,8 +99,8 @@ TEST_F(OrderOCO, LegsTakeTheirShareOfTheUnitsRoundedHalfAwayFromZero) {
   for (const TCase& entry : cases) {
     const auto order = NewOrder(entry.AssetID, entry.nQtd);
     const StrategyDefinitionRec strategy = Strategy(1, entry.ratios);
-    order->OCO().SetOCOStrategy(&strategy);
-    ASSERT_NE(order->OCO().PreviewOrdersOCO(), nullptr);
+    order->m_OCO.SetOCOStrategy(&strategy);
+    ASSERT_NE(order->m_OCO.PreviewOrdersOCO(), nullptr);
     EXPECT_EQ(Total(*order), entry.total) << entry.nQtd;
     EXPECT_EQ(Preview(*order), entry.preview) << entry.nQtd;
   }
@@ -109,22 +110,22 @@ TEST_F(OrderOCO, ExecutionsComeOffTheLargestLegsFirst) {
   const TAssetIdentifier winz{"WINZ26", 'F'};
   const auto order = NewOrder(winz, 4);
   const StrategyDefinitionRec strategy = Strategy(1, {0.5, 0.5});
-  order->OCO().SetOCOStrategy(&strategy);
+  order->m_OCO.SetOCOStrategy(&strategy);
 
   KrovanOrderRec one = Report(winz, 4, 1, 2);
-  order->Events().UpdateOrder(one);
+  order->m_Events.UpdateOrder(one);
   // The first of the equal largest legs gives the unit.
   EXPECT_EQ(Preview(*order), (Legs{1, 2}));
   EXPECT_EQ(Total(*order), (Legs{2, 2}));
 
   // Two more: the larger leg comes down to the other one, then the first of the two equal ones gives the last unit.
   KrovanOrderRec three = Report(winz, 4, 3, 3);
-  order->Events().UpdateOrder(three);
+  order->m_Events.UpdateOrder(three);
   EXPECT_EQ(Preview(*order), (Legs{0, 1}));
 
   // A change of quantity rebuilds the legs, with what executed so far taken off.
   KrovanOrderRec bigger = Report(winz, 6, 3, 4);
-  order->Events().UpdateOrder(bigger);
+  order->m_Events.UpdateOrder(bigger);
   EXPECT_EQ(Total(*order), (Legs{3, 3}));
   EXPECT_EQ(Preview(*order), (Legs{1, 2}));
 }
@@ -133,47 +134,47 @@ TEST_F(OrderOCO, AFilledOrderHasNoLegs) {
   const TAssetIdentifier winz{"WINZ26", 'F'};
   const auto order = NewOrder(winz, 2);
   const StrategyDefinitionRec strategy = Strategy(1, {0.5, 0.5});
-  order->OCO().SetOCOStrategy(&strategy);
+  order->m_OCO.SetOCOStrategy(&strategy);
   KrovanOrderRec filled = Report(winz, 2, 2, 2);
   filled.Status = TOrderStatus::bstFilled;
-  order->Events().UpdateOrder(filled);
-  EXPECT_EQ(order->OCO().PreviewOrdersOCO(), nullptr);
+  order->m_Events.UpdateOrder(filled);
+  EXPECT_EQ(order->m_OCO.PreviewOrdersOCO(), nullptr);
 }
 
 TEST_F(OrderOCO, ARejectedStrategyRequestRestoresThePreviousStrategy) {
   const auto order = NewOrder({"WINZ26", 'F'}, 4);
   const StrategyDefinitionRec first = Strategy(1, {0.5, 0.5});
   const StrategyDefinitionRec second = Strategy(2, {1});
-  order->OCO().SetOCOStrategy(&first);
-  order->OCO().SetOCOStrategy(&second);
-  EXPECT_EQ(order->OCO().OCOStrategy()->strName, "S2");
+  order->m_OCO.SetOCOStrategy(&first);
+  order->m_OCO.SetOCOStrategy(&second);
+  EXPECT_EQ(order->m_OCO.OCOStrategy()->strName, "S2");
   EXPECT_EQ(Total(*order), (Legs{4}));
 
-  order->OCO().NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srRejected});
-  ASSERT_NE(order->OCO().OCOStrategy(), nullptr);
-  EXPECT_EQ(order->OCO().OCOStrategy()->strName, "S1");
-  EXPECT_EQ(order->OCO().OCOStrategy()->lstLossRules.size(), 2U);
+  order->m_OCO.NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srRejected});
+  ASSERT_NE(order->m_OCO.OCOStrategy(), nullptr);
+  EXPECT_EQ(order->m_OCO.OCOStrategy()->strName, "S1");
+  EXPECT_EQ(order->m_OCO.OCOStrategy()->lstLossRules.size(), 2U);
   EXPECT_EQ(Total(*order), (Legs{2, 2}));
-  EXPECT_EQ(order->OCO().OCOStrategyCopy(), nullptr);
-  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoStart);
+  EXPECT_EQ(order->m_OCO.OCOStrategyCopy(), nullptr);
+  EXPECT_EQ(order->m_OCO.OCOType(), TOCOType::ocoStart);
 }
 
 TEST_F(OrderOCO, AnExecutedRequestTakesTheServersIDAndDropsAStrategyWithoutLegs) {
   const auto order = NewOrder({"WINZ26", 'F'}, 4);
   const StrategyDefinitionRec first = Strategy(1, {0.5, 0.5});
-  order->OCO().SetOCOStrategy(&first);
-  order->OCO().SetOCOStrategy(&first);
-  order->OCO().NewOCOStrategyResult({.nStrategyID = 900, .srStatus = StrategyRequestStatus::srExecuted});
-  EXPECT_EQ(order->OCO().OCOStrategy()->nStrategyID, 900);
-  EXPECT_EQ(order->OCO().OCOStrategyCopy(), nullptr);
+  order->m_OCO.SetOCOStrategy(&first);
+  order->m_OCO.SetOCOStrategy(&first);
+  order->m_OCO.NewOCOStrategyResult({.nStrategyID = 900, .srStatus = StrategyRequestStatus::srExecuted});
+  EXPECT_EQ(order->m_OCO.OCOStrategy()->nStrategyID, 900);
+  EXPECT_EQ(order->m_OCO.OCOStrategyCopy(), nullptr);
 
   StrategyDefinitionRec none = Strategy(3, {1});
   none.bEnabledGain = none.bEnabledLoss = false;
-  order->OCO().SetOCOStrategy(&none);
-  EXPECT_EQ(order->OCO().PreviewOrdersOCO(), nullptr);
-  order->OCO().NewOCOStrategyResult({.nStrategyID = 901, .srStatus = StrategyRequestStatus::srExecuted});
-  EXPECT_EQ(order->OCO().OCOStrategy(), nullptr);
-  EXPECT_FALSE(order->OCO().IsOCO());
+  order->m_OCO.SetOCOStrategy(&none);
+  EXPECT_EQ(order->m_OCO.PreviewOrdersOCO(), nullptr);
+  order->m_OCO.NewOCOStrategyResult({.nStrategyID = 901, .srStatus = StrategyRequestStatus::srExecuted});
+  EXPECT_EQ(order->m_OCO.OCOStrategy(), nullptr);
+  EXPECT_FALSE(order->m_OCO.IsOCO());
 }
 
 TEST_F(OrderOCO, AWarningSwitchesTheClosingHourOff) {
@@ -181,30 +182,30 @@ TEST_F(OrderOCO, AWarningSwitchesTheClosingHourOff) {
   StrategyDefinitionRec strategy = Strategy(1, {1});
   strategy.bEnableHour = true;
   strategy.dtHourClose = 46'000.7;
-  order->OCO().SetOCOStrategy(&strategy);
-  order->OCO().NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srWarning});
-  EXPECT_FALSE(order->OCO().OCOStrategy()->bEnableHour);
-  EXPECT_EQ(order->OCO().OCOStrategy()->dtHourClose, 0);
+  order->m_OCO.SetOCOStrategy(&strategy);
+  order->m_OCO.NewOCOStrategyResult({.srStatus = StrategyRequestStatus::srWarning});
+  EXPECT_FALSE(order->m_OCO.OCOStrategy()->bEnableHour);
+  EXPECT_EQ(order->m_OCO.OCOStrategy()->dtHourClose, 0);
 }
 
 TEST_F(OrderOCO, OnlyTheStrategyOrAnExitRoleMakeAnOCOOrder) {
   const auto order = NewOrder({"WINZ26", 'F'}, 4);
   const StrategyDefinitionRec strategy = Strategy(1, {0.5, 0.5});
-  order->OCO().SetManualOCOStrategy(&strategy);
-  EXPECT_FALSE(order->OCO().IsOCO());
-  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoStart);
+  order->m_OCO.SetManualOCOStrategy(&strategy);
+  EXPECT_FALSE(order->m_OCO.IsOCO());
+  EXPECT_EQ(order->m_OCO.OCOType(), TOCOType::ocoStart);
   EXPECT_EQ(Total(*order), (Legs{2, 2}));
 
-  order->OCO().SetOCOStrategy(&strategy);
-  EXPECT_TRUE(order->OCO().IsOCO());
-  order->OCO().SetOCOStrategy(nullptr);
-  EXPECT_FALSE(order->OCO().IsOCO());
-  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoNone);
+  order->m_OCO.SetOCOStrategy(&strategy);
+  EXPECT_TRUE(order->m_OCO.IsOCO());
+  order->m_OCO.SetOCOStrategy(nullptr);
+  EXPECT_FALSE(order->m_OCO.IsOCO());
+  EXPECT_EQ(order->m_OCO.OCOType(), TOCOType::ocoNone);
 
-  order->OCO().SetOCOType(TOCOType::ocoExit);
-  EXPECT_TRUE(order->OCO().IsOCO());
-  order->OCO().SetOCOStrategy(&strategy);
-  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoExit);
+  order->m_OCO.SetOCOType(TOCOType::ocoExit);
+  EXPECT_TRUE(order->m_OCO.IsOCO());
+  order->m_OCO.SetOCOStrategy(&strategy);
+  EXPECT_EQ(order->m_OCO.OCOType(), TOCOType::ocoExit);
 }
 
 TEST_F(OrderOCO, BrokerageIsTheServersWhenItGaveOneAndNoneBeforeAnExecution) {
@@ -226,9 +227,9 @@ TEST_F(OrderOCO, BrokerageIsTheServersWhenItGaveOneAndNoneBeforeAnExecution) {
     KrovanOrderRec report = Report(petr4, 100, entry.nCumQtd, 1);
     report.curBrokerage = entry.curServer;
     TRoteamentoOrder order(nullptr, &report);
-    EXPECT_EQ(order.Brokerages().IsServerBrokerage(), entry.bServer) << entry.curServer.nUnits;
-    EXPECT_EQ(order.Brokerages().Brokerage(), entry.expected) << entry.curServer.nUnits;
-    EXPECT_EQ(order.Brokerages().CalculateBrokerage(true), Currency{}) << entry.curServer.nUnits;
+    EXPECT_EQ(TOrderBrokerage(order).IsServerBrokerage(), entry.bServer) << entry.curServer.nUnits;
+    EXPECT_EQ(TOrderBrokerage(order).Brokerage(), entry.expected) << entry.curServer.nUnits;
+    EXPECT_EQ(TOrderBrokerage(order).CalculateBrokerage(true), Currency{}) << entry.curServer.nUnits;
   }
 }
 

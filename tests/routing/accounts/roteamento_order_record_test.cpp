@@ -4,6 +4,7 @@
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
 #include "platform/exceptions.h"
+#include "routing/accounts/order_record.h"
 #include "routing/accounts/roteamento_order.h"
 #include "sandbox/wire.h"
 #include "tests/routing/accounts/order_record_fields.h"
@@ -18,14 +19,14 @@ using namespace order_record;
 std::unique_ptr<TRoteamentoOrder> ReadOrder(const TFields& record) {
   auto order = std::make_unique<TRoteamentoOrder>(nullptr, nullptr);
   TByteReader reader(record.Bytes());
-  order->Record().FromStream(reader);
+  TOrderRecord(*order).FromStream(reader);
   EXPECT_TRUE(reader.AtEnd());
   return order;
 }
 
 TBytes Written(TRoteamentoOrder& order) {
   TByteWriter writer;
-  order.Record().ToStream(writer);
+  TOrderRecord(order).ToStream(writer);
   return writer.Take();
 }
 
@@ -34,19 +35,19 @@ void ExpectCommonFields(const TRoteamentoOrder& order) {
   EXPECT_EQ(order.ClOrdID(), "C1");
   EXPECT_EQ(order.Price(), 2.0);
   EXPECT_EQ(order.Qtd(), 100);
-  EXPECT_EQ(order.Entry().m_Validade, TOrderValidity::btfGoodTillCancel);
-  EXPECT_EQ(order.Entry().m_TipoOrdem, TOrderType::botLimit);
-  EXPECT_EQ(order.Entry().m_Side, TOrderSide::bosBuy);
-  EXPECT_EQ(order.Entry().m_TradeStrategy, TBrokerStrategyType::stDayTrade);
+  EXPECT_EQ(order.m_Entry.m_Validade, TOrderValidity::btfGoodTillCancel);
+  EXPECT_EQ(order.m_Entry.m_TipoOrdem, TOrderType::botLimit);
+  EXPECT_EQ(order.m_Entry.m_Side, TOrderSide::bosBuy);
+  EXPECT_EQ(order.m_Entry.m_TradeStrategy, TBrokerStrategyType::stDayTrade);
   EXPECT_EQ(order.LeavesQtd(), 40);
   EXPECT_EQ(order.TradedQtd(), 60);
   EXPECT_EQ(order.AvgPrice(), 1.5);
   EXPECT_EQ(order.Status(), TOrderStatus::bstPartiallyFilled);
-  EXPECT_EQ(order.Details().m_strMessage, "Ação");
+  EXPECT_EQ(order.m_Details.m_strMessage, "Ação");
   EXPECT_EQ(order.Date(), c_dtCreation);
   EXPECT_EQ(order.LastUpdate(), c_dtUpdate);
   EXPECT_EQ(order.VelmarID(), 77);
-  EXPECT_EQ(order.Details().m_curBrokerage.nUnits, 12'500);
+  EXPECT_EQ(order.m_Details.m_curBrokerage.nUnits, 12'500);
 }
 
 // The bytes written must be those read, which also holds the trade strategy to four bytes with its upper half zero.
@@ -59,22 +60,22 @@ TEST(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
   EXPECT_TRUE(order->QueueChanged());
   EXPECT_EQ(order->TaskID(), 9);
   EXPECT_EQ(order->WalletID(), 3);
-  EXPECT_EQ(order->Details().m_brrRejectReason, 5);
-  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoStart);
+  EXPECT_EQ(order->m_Details.m_brrRejectReason, 5);
+  EXPECT_EQ(order->m_OCO.OCOType(), TOCOType::ocoStart);
   EXPECT_EQ(order->StrategyID(), 55);
   EXPECT_EQ(order->HedgeID(), -1);
   EXPECT_EQ(order->LastEventID(), 900);
-  EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->m_Details.m_octClosing, TOrderClosingType::octFullClosing);
   EXPECT_EQ(order->CrossID(), "X1");
   EXPECT_EQ(order->SenderName(), "Bob");
   EXPECT_EQ(order->DumbarSource(), TDumbarSourceType::cstPesca);
-  EXPECT_EQ(order->Details().m_ostFirstOrigin, TOrderOrigin::ostDLL);
+  EXPECT_EQ(order->m_Details.m_ostFirstOrigin, TOrderOrigin::ostDLL);
   EXPECT_EQ(order->Memo(), "memo");
-  ASSERT_NE(order->Executions().ExecutionList(), nullptr);
-  ASSERT_EQ(order->Executions().ExecutionList()->size(), 2U);
-  EXPECT_EQ(order->Executions().ExecutionList()->at(1).nQtd, 40);
-  EXPECT_EQ(order->Executions().ExecutionList()->at(1).strExecID, "E2");
-  EXPECT_EQ(order->Executions().GetLastTradeTime(), c_dtUpdate);
+  ASSERT_NE(order->m_Executions.ExecutionList(), nullptr);
+  ASSERT_EQ(order->m_Executions.ExecutionList()->size(), 2U);
+  EXPECT_EQ(order->m_Executions.ExecutionList()->at(1).nQtd, 40);
+  EXPECT_EQ(order->m_Executions.ExecutionList()->at(1).strExecID, "E2");
+  EXPECT_EQ(order->m_Executions.GetLastTradeTime(), c_dtUpdate);
 
   EXPECT_EQ(Written(*order), record.Bytes());
 }
@@ -87,16 +88,16 @@ TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
   EXPECT_FALSE(order->QueueChanged());
   EXPECT_EQ(order->TaskID(), -1);
   EXPECT_EQ(order->WalletID(), 0);
-  EXPECT_EQ(order->Details().m_brrRejectReason, 200);
-  EXPECT_EQ(order->OCO().OCOType(), TOCOType::ocoNone);
+  EXPECT_EQ(order->m_Details.m_brrRejectReason, 200);
+  EXPECT_EQ(order->m_OCO.OCOType(), TOCOType::ocoNone);
   EXPECT_EQ(order->StrategyID(), -1);
   EXPECT_EQ(order->HedgeID(), 0);
   EXPECT_EQ(order->LastEventID(), -1);
-  EXPECT_EQ(order->Details().m_ostFirstOrigin, TOrderOrigin::ostUnknown);
+  EXPECT_EQ(order->m_Details.m_ostFirstOrigin, TOrderOrigin::ostUnknown);
   EXPECT_EQ(order->Memo(), "");
-  ASSERT_NE(order->Executions().ExecutionList(), nullptr);
-  EXPECT_EQ(order->Executions().ExecutionList()->at(0).nQtd, 20);
-  EXPECT_EQ(order->Executions().ExecutionList()->at(1).nQtd, 40);
+  ASSERT_NE(order->m_Executions.ExecutionList(), nullptr);
+  EXPECT_EQ(order->m_Executions.ExecutionList()->at(0).nQtd, 20);
+  EXPECT_EQ(order->m_Executions.ExecutionList()->at(1).nQtd, 40);
 }
 
 // Version 8 has every field up to the event id and short execution quantities; version 9 has long ones; neither has
@@ -107,11 +108,11 @@ TEST(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
     const auto order = ReadOrder(RecordHead(version).Append(FieldsUpToEventID()).Append(Executions(version == 8)));
     EXPECT_EQ(order->LastEventID(), 900);
     EXPECT_EQ(order->HedgeID(), -1);
-    EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octNotClosing);
+    EXPECT_EQ(order->m_Details.m_octClosing, TOrderClosingType::octNotClosing);
     EXPECT_EQ(order->CrossID(), "");
-    ASSERT_NE(order->Executions().ExecutionList(), nullptr);
-    EXPECT_EQ(order->Executions().ExecutionList()->at(1).nQtd, 40);
-    EXPECT_EQ(order->Executions().ExecutionList()->at(1).strExecID, "E2");
+    ASSERT_NE(order->m_Executions.ExecutionList(), nullptr);
+    EXPECT_EQ(order->m_Executions.ExecutionList()->at(1).nQtd, 40);
+    EXPECT_EQ(order->m_Executions.ExecutionList()->at(1).strExecID, "E2");
   }
 }
 
@@ -125,7 +126,7 @@ TEST(OrderRecord, ExchangeZeroIsWrittenEmptyAndReadsBackAs48) {
 
   TRoteamentoOrder readBack(nullptr, nullptr);
   TByteReader reader(bytes);
-  readBack.Record().FromStream(reader);
+  TOrderRecord(readBack).FromStream(reader);
   EXPECT_EQ(readBack.AssetID().nBolsa, 48);
 }
 
@@ -134,7 +135,7 @@ TEST(OrderRecord, TruncatedRecordRaisesTheReadError) {
   bytes.resize(bytes.size() - 3);
   TRoteamentoOrder order(nullptr, nullptr);
   TByteReader reader(bytes);
-  EXPECT_THROW(order.Record().FromStream(reader), EReadError);
+  EXPECT_THROW(TOrderRecord(order).FromStream(reader), EReadError);
 }
 
 // The block form: one byte to skip, a 16-bit count, and ids of one byte per character.
@@ -144,28 +145,28 @@ TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
           .Fields();
   const TBytes record = RecordHead(9).Append(FieldsUpToEventID()).Append(executions).Bytes();
   TRoteamentoOrder order(nullptr, nullptr);
-  order.Record().FromStream(record.data(), record.size());
+  TOrderRecord(order).FromStream(record.data(), record.size());
   ExpectCommonFields(order);
-  ASSERT_NE(order.Executions().ExecutionList(), nullptr);
-  ASSERT_EQ(order.Executions().ExecutionList()->size(), 1U);
-  EXPECT_EQ(order.Executions().ExecutionList()->at(0).TradeType, TExecutionType::extCancel);
-  EXPECT_EQ(order.Executions().ExecutionList()->at(0).strExecID, "ÉX");
+  ASSERT_NE(order.m_Executions.ExecutionList(), nullptr);
+  ASSERT_EQ(order.m_Executions.ExecutionList()->size(), 1U);
+  EXPECT_EQ(order.m_Executions.ExecutionList()->at(0).TradeType, TExecutionType::extCancel);
+  EXPECT_EQ(order.m_Executions.ExecutionList()->at(0).strExecID, "ÉX");
 
   const TBytes cut(record.begin(), record.end() - 1);
   TRoteamentoOrder shortOrder(nullptr, nullptr);
-  EXPECT_THROW(shortOrder.Record().FromStream(cut.data(), cut.size()), EReadError);
+  EXPECT_THROW(TOrderRecord(shortOrder).FromStream(cut.data(), cut.size()), EReadError);
 }
 
 TEST(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
   const auto order = ReadOrder(Version15Record());
   const TBytes one = ExecutionBlock{.lstExecutions = {{.dtDate = 1}}}.Fields().Bytes();
-  EXPECT_EQ(order->Executions().FromStreamExecution(one.data(), one.size()), one.size());
-  EXPECT_EQ(order->Executions().ExecutionList()->size(), 3U);
+  EXPECT_EQ(order->m_Executions.FromStreamExecution(one.data(), one.size()), one.size());
+  EXPECT_EQ(order->m_Executions.ExecutionList()->size(), 3U);
 
   const TBytes empty = ExecutionBlock{}.Fields().Bytes();
-  EXPECT_EQ(order->Executions().FromStreamExecution(empty.data(), empty.size()), 3U);
-  EXPECT_EQ(order->Executions().ExecutionList(), nullptr);
-  EXPECT_EQ(order->Executions().GetLastTradeTime(), 0);
+  EXPECT_EQ(order->m_Executions.FromStreamExecution(empty.data(), empty.size()), 3U);
+  EXPECT_EQ(order->m_Executions.ExecutionList(), nullptr);
+  EXPECT_EQ(order->m_Executions.GetLastTradeTime(), 0);
 }
 
 // Worked out by hand: the texts PETR4, C1 and "Ação" give 367, 116 and 634, the exchange 66; the bytes of 2.0, 100,
@@ -177,16 +178,16 @@ TEST(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWhen
   const auto order = ReadOrder(Version15Record());
   for (const std::uint8_t protocol : {2, 3}) {
     SCOPED_TRACE(protocol);
-    order->Checksums().UpdateProtocolVersion(protocol, true);
-    order->Checksums().RefreshChecksum();
-    EXPECT_EQ(order->Checksums().Checksum(), c_nExpected);
+    order->m_Checksum.UpdateProtocolVersion(protocol, true);
+    order->m_Checksum.RefreshChecksum();
+    EXPECT_EQ(order->m_Checksum.Checksum(), c_nExpected);
 
     TRoteamentoOrder readBack(nullptr, nullptr);
-    readBack.Checksums().UpdateProtocolVersion(protocol, true);
+    readBack.m_Checksum.UpdateProtocolVersion(protocol, true);
     const TBytes bytes = Written(*order);
     TByteReader reader(bytes);
-    readBack.Record().FromStream(reader);
-    EXPECT_EQ(readBack.Checksums().Checksum(), c_nExpected);
+    TOrderRecord(readBack).FromStream(reader);
+    EXPECT_EQ(readBack.m_Checksum.Checksum(), c_nExpected);
   }
 }
 

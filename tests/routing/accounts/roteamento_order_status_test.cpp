@@ -66,11 +66,11 @@ TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReac
   const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
   for (int i = 0; i < 4; ++i) {
     KrovanOrderRec stale = Report(5, c_dtFirstReport, bstFilled);
-    order->Events().UpdateOrder(stale);
+    order->m_Events.UpdateOrder(stale);
   }
   EXPECT_EQ(order->Status(), bstNew);
   EXPECT_EQ(order->LastEventID(), 7);
-  EXPECT_EQ(order->Events().LogCount(), 4);
+  EXPECT_EQ(order->m_Events.LogCount(), 4);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 3) << m_Log.Text();
   EXPECT_EQ(m_Log.Count(c_sDiscardedOptional), 1) << m_Log.Text();
 }
@@ -78,7 +78,7 @@ TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReac
 TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   KrovanOrderRec later = Report(5, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
-  order->Events().UpdateOrder(later);
+  order->m_Events.UpdateOrder(later);
   EXPECT_EQ(order->Status(), bstPartiallyFilled);
   EXPECT_EQ(order->LastEventID(), 5);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0);
@@ -88,7 +88,7 @@ TEST_F(OrderStatus, OlderEventIDWithANewerTimeIsApplied) {
 TEST_F(OrderStatus, TheSameEventIDWithAnOlderTimeIsApplied) {
   const auto order = FromReport(Report(7, c_dtFirstReport + 1.0 / 24));
   KrovanOrderRec again = Report(7, c_dtFirstReport, bstPartiallyFilled);
-  order->Events().UpdateOrder(again);
+  order->m_Events.UpdateOrder(again);
   EXPECT_EQ(order->Status(), bstPartiallyFilled);
   EXPECT_EQ(order->LastUpdate(), c_dtFirstReport);
   EXPECT_EQ(m_Log.Count(c_sDiscarded), 0) << m_Log.Text();
@@ -101,17 +101,17 @@ TEST_F(OrderStatus, AReportBringsTheOrdersNewIDs) {
   replaced.strClOrdID = "C2";
   replaced.strOrderID = "O2";
   replaced.strSecondaryOrderID = "S2";
-  order->Events().UpdateOrder(replaced);
+  order->m_Events.UpdateOrder(replaced);
   EXPECT_EQ(std::tuple(order->ClOrdID(), order->OrderID(), order->SecondaryOrderID()), std::tuple("C2", "O2", "S2"));
 }
 
 // A result that is not a refusal still changes the order's message, and so its checksum.
 TEST_F(OrderStatus, AResultsTextChangesTheChecksum) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  const std::uint32_t checksum = order->Checksums().Checksum();
-  order->Events().NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
-  EXPECT_EQ(order->Details().m_strMessage, "on its way");
-  EXPECT_NE(order->Checksums().Checksum(), checksum);
+  const std::uint32_t checksum = order->m_Checksum.Checksum();
+  order->m_Events.NewMessageResult(Result(10, mrcSentToKrovan, "on its way"));
+  EXPECT_EQ(order->m_Details.m_strMessage, "on its way");
+  EXPECT_NE(order->m_Checksum.Checksum(), checksum);
 }
 
 // A change request says so in the order's message and remembers how much was executed when it was asked.
@@ -120,10 +120,10 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
   KrovanOrderRec partial = Report(8, c_dtFirstReport, bstPartiallyFilled);
   partial.nCumQtd = 30;
   partial.nLeavesQtd = 70;
-  order->Events().UpdateOrder(partial);
+  order->m_Events.UpdateOrder(partial);
   ASSERT_EQ(order->PrevTradedQtd(), 0);
-  ASSERT_TRUE(order->Events().AddOrderChange(11, 80, 0, 9.5, 0, 0));
-  EXPECT_EQ(order->Details().m_strMessage, "Creation of modification");
+  ASSERT_TRUE(order->m_Events.AddOrderChange(11, 80, 0, 9.5, 0, 0));
+  EXPECT_EQ(order->m_Details.m_strMessage, "Creation of modification");
   EXPECT_EQ(order->PrevTradedQtd(), 30);
   EXPECT_EQ(order->Status(), bstClientCreated);
 }
@@ -131,47 +131,47 @@ TEST_F(OrderStatus, AChangeRequestTellsItsCreationAndKeepsTheExecutedQuantity) {
 // The kept copy carries neither commission, route nor trading session; an undo must not blank them.
 TEST_F(OrderStatus, RejectedCancelRestoresTheOrderAsItWas) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  const std::uint32_t checksum = order->Checksums().Checksum();
-  ASSERT_TRUE(order->Events().AddCancel(11));
-  EXPECT_NE(order->Checksums().Checksum(), checksum) << "the status and the message are in the checksum";
+  const std::uint32_t checksum = order->m_Checksum.Checksum();
+  ASSERT_TRUE(order->m_Events.AddCancel(11));
+  EXPECT_NE(order->m_Checksum.Checksum(), checksum) << "the status and the message are in the checksum";
   EXPECT_EQ(order->Status(), bstClientCreated);
-  EXPECT_EQ(order->Events().ChangingQtd(), 0);
-  EXPECT_EQ(order->Details().m_strMessage, "Cancel creation");
-  EXPECT_FALSE(order->Events().AddCancel(12));
-  EXPECT_FALSE(order->Events().AddOrderChange(12, 50, 0, 9, 0, 0));
+  EXPECT_EQ(order->m_Events.ChangingQtd(), 0);
+  EXPECT_EQ(order->m_Details.m_strMessage, "Cancel creation");
+  EXPECT_FALSE(order->m_Events.AddCancel(12));
+  EXPECT_FALSE(order->m_Events.AddOrderChange(12, 50, 0, 9, 0, 0));
 
-  order->Events().NewMessageResult(Result(11, mrcRejectedBroker));
+  order->m_Events.NewMessageResult(Result(11, mrcRejectedBroker));
   EXPECT_EQ(order->Status(), bstNew);
   EXPECT_EQ(order->Price(), 10);
   EXPECT_EQ(order->Qtd(), 100);
-  EXPECT_EQ(order->Details().m_strMessage, "accepted");
+  EXPECT_EQ(order->m_Details.m_strMessage, "accepted");
   EXPECT_EQ(order->CommissionValue(), 1.5);
   EXPECT_EQ(order->Route(), "R1");
   EXPECT_EQ(order->TradingSession(), "S1");
-  EXPECT_EQ(order->Events().MessageResult(), mrcRejectedBroker);
-  EXPECT_EQ(order->Events().ChangingQtd(), -1);
-  EXPECT_EQ(order->Events().LastCopy(), nullptr);
+  EXPECT_EQ(order->m_Events.MessageResult(), mrcRejectedBroker);
+  EXPECT_EQ(order->m_Events.ChangingQtd(), -1);
+  EXPECT_EQ(order->m_Events.LastCopy(), nullptr);
   EXPECT_EQ(order->CloseDate(), 0);
-  EXPECT_EQ(order->Checksums().Checksum(), checksum);
+  EXPECT_EQ(order->m_Checksum.Checksum(), checksum);
 }
 
 TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  ASSERT_TRUE(order->Events().AddOrderChange(11, 50, 0, 9.5, 0, 0));
-  EXPECT_EQ(order->Events().ChangingPrice(), 9.5);
-  EXPECT_EQ(order->Events().ChangingQtd(), 50);
+  ASSERT_TRUE(order->m_Events.AddOrderChange(11, 50, 0, 9.5, 0, 0));
+  EXPECT_EQ(order->m_Events.ChangingPrice(), 9.5);
+  EXPECT_EQ(order->m_Events.ChangingQtd(), 50);
 
   KrovanOrderRec replaced = Report(8, c_dtFirstReport + 1.0 / 24);
   replaced.nMessageID = 11;
   replaced.ExecType = 5;  // Replace
-  order->Events().UpdateOrder(replaced);
-  EXPECT_EQ(order->Events().LastCopy(), nullptr);
-  EXPECT_EQ(order->Events().ChangingPrice(), -1.0);
+  order->m_Events.UpdateOrder(replaced);
+  EXPECT_EQ(order->m_Events.LastCopy(), nullptr);
+  EXPECT_EQ(order->m_Events.ChangingPrice(), -1.0);
 
-  order->Events().NewMessageResult(Result(11, mrcRejectedBroker));
+  order->m_Events.NewMessageResult(Result(11, mrcRejectedBroker));
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
   EXPECT_EQ(order->CloseDate(), GetServerDateTime());
-  EXPECT_EQ(order->Details().m_strMessage, "refused");
+  EXPECT_EQ(order->m_Details.m_strMessage, "refused");
 }
 
 std::unique_ptr<TRoteamentoOrder> NewRequest(double dStopPrice, std::int32_t nHedgeID = 0) {
@@ -206,15 +206,15 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
   const auto created = NewRequest(0);
   TRoteamentoOrder& order = *created;
   EXPECT_EQ(order.Status(), bstClientCreated);
-  EXPECT_EQ(order.Details().m_strMessage, "Creation");
+  EXPECT_EQ(order.m_Details.m_strMessage, "Creation");
   EXPECT_EQ(order.Date(), c_dtNow);
 
-  order.Events().NewMessageResult(Result(5, mrcSentToKrovanProxy, "queued"));
+  order.m_Events.NewMessageResult(Result(5, mrcSentToKrovanProxy, "queued"));
   EXPECT_EQ(order.Status(), bstClientCreated);
-  EXPECT_EQ(order.Details().m_strMessage, "queued");
+  EXPECT_EQ(order.m_Details.m_strMessage, "queued");
 
   m_Clock.Advance(std::chrono::seconds(30));
-  order.Events().NewMessageResult(Result(5, mrcRejectedKrovan));
+  order.m_Events.NewMessageResult(Result(5, mrcRejectedKrovan));
   EXPECT_EQ(order.Status(), bstOrderNotCreated);
   EXPECT_EQ(order.CloseDate(), GetServerDateTime());
   EXPECT_GT(order.CloseDate(), order.Date());
@@ -222,13 +222,13 @@ TEST_F(OrderStatus, RejectedNewOrderEndsNotCreatedWithACloseDate) {
 
 TEST_F(OrderStatus, ResultsOfOtherRequestsAndRejectionsOfFinalOrdersChangeNoStatus) {
   const auto filled = FromReport(Report(7, c_dtFirstReport, bstFilled));
-  filled->Events().NewMessageResult(Result(99, mrcRejectedMarket));
-  EXPECT_EQ(filled->Details().m_strMessage, "accepted");
+  filled->m_Events.NewMessageResult(Result(99, mrcRejectedMarket));
+  EXPECT_EQ(filled->m_Details.m_strMessage, "accepted");
 
-  filled->Events().NewMessageResult(Result(10, mrcRejectedMarket));
+  filled->m_Events.NewMessageResult(Result(10, mrcRejectedMarket));
   EXPECT_EQ(filled->Status(), bstFilled);
   EXPECT_EQ(filled->CloseDate(), 0);
-  EXPECT_EQ(filled->Details().m_strMessage, "refused");
+  EXPECT_EQ(filled->m_Details.m_strMessage, "refused");
 }
 
 // Each change of status is stamped with the monotonic clock.
@@ -237,37 +237,37 @@ TEST_F(OrderStatus, EveryStatusChangeIsStamped) {
   m_Clock.Advance(std::chrono::seconds(5));
   const std::int64_t reported = GetNanoTickCount();
   KrovanOrderRec filled = Report(8, c_dtFirstReport, bstFilled);
-  order->Events().UpdateOrder(filled);
-  EXPECT_EQ(order->Events().ClockLastStatus(), reported);
+  order->m_Events.UpdateOrder(filled);
+  EXPECT_EQ(order->m_Events.ClockLastStatus(), reported);
   m_Clock.Advance(std::chrono::seconds(5));
-  order->Events().UpdateOrderStatus(bstOrderNotCreated);
-  EXPECT_EQ(order->Events().ClockLastStatus(), reported + 5 * NanosPerSecond);
+  order->m_Events.UpdateOrderStatus(bstOrderNotCreated);
+  EXPECT_EQ(order->m_Events.ClockLastStatus(), reported + 5 * NanosPerSecond);
 }
 
 TEST_F(OrderStatus, OnlyNotCreatedIsSetFromOutsideAndItClosesAtTheCreationDate) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  order->Events().UpdateOrderStatus(bstCanceled);
+  order->m_Events.UpdateOrderStatus(bstCanceled);
   EXPECT_EQ(order->Status(), bstNew);
 
-  order->Events().UpdateOrderStatus(bstOrderNotCreated);
+  order->m_Events.UpdateOrderStatus(bstOrderNotCreated);
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
-  EXPECT_EQ(order->Details().m_ExecType, 200);
-  EXPECT_EQ(order->Details().m_strMessage, "Order not created");
+  EXPECT_EQ(order->m_Details.m_ExecType, 200);
+  EXPECT_EQ(order->m_Details.m_strMessage, "Order not created");
   EXPECT_EQ(order->CloseDate(), c_dtFirstReport);
 }
 
 // A trade report ends no pending change: its price stays, though the quantity is reset by every report.
 TEST_F(OrderStatus, TradeExecutionKeepsThePendingChangePrice) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
-  ASSERT_TRUE(order->Events().AddOrderChange(11, 50, 0, 9.5, 9.0, 0));
+  ASSERT_TRUE(order->m_Events.AddOrderChange(11, 50, 0, 9.5, 9.0, 0));
   KrovanOrderRec trade = Report(8, c_dtFirstReport + 1.0 / 24, bstPartiallyFilled);
   trade.ExecType = 15;
   trade.nCumQtd = 30;
-  order->Events().UpdateOrder(trade);
-  EXPECT_EQ(order->Events().ChangingPrice(), 9.5);
-  EXPECT_EQ(order->Events().ChangingStopPrice(), 9.0);
-  EXPECT_EQ(order->Events().ChangingQtd(), -1);
-  EXPECT_TRUE(order->Events().NewTrade());
+  order->m_Events.UpdateOrder(trade);
+  EXPECT_EQ(order->m_Events.ChangingPrice(), 9.5);
+  EXPECT_EQ(order->m_Events.ChangingStopPrice(), 9.0);
+  EXPECT_EQ(order->m_Events.ChangingQtd(), -1);
+  EXPECT_TRUE(order->m_Events.NewTrade());
   EXPECT_EQ(order->PrevTradedQtd(), 0);
 }
 
@@ -303,7 +303,7 @@ TEST_F(OrderStatus, QueueTimeFollowsPriceAndQuantityRises) {
     report.dPrice = step.dPrice;
     report.nQtd = step.nQtd;
     report.Status = step.status;
-    order->Events().UpdateOrder(report);
+    order->m_Events.UpdateOrder(report);
     EXPECT_EQ(order->LastQueueEvent(), step.dtExpected);
   }
 }
@@ -319,11 +319,11 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   stop.octClosing = TOrderClosingType::octFullClosing;
   stop.nStrategyID = 33;
   stop.strMEMO = "memo";
-  order->Events().UpdateOrder(stop);
+  order->m_Events.UpdateOrder(stop);
   EXPECT_DOUBLE_EQ(order->TotalValue(), 1000);       // 100 at 10
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 570);   // 60 at the stop price of 9.5
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 410);  // 40 at 10.25
-  EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->m_Details.m_octClosing, TOrderClosingType::octFullClosing);
   EXPECT_EQ(order->StrategyID(), 33);
   EXPECT_EQ(order->Memo(), "memo");
 
@@ -333,20 +333,20 @@ TEST_F(OrderStatus, AReportValuesItsQuantitiesAndKeepsWhatItBringsNoNewsOf) {
   noNews.sAvgPrice = 10;
   noNews.octClosing = TOrderClosingType{255};
   noNews.nStrategyID = -2;
-  order->Events().UpdateOrder(noNews);
+  order->m_Events.UpdateOrder(noNews);
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 500);  // no stop: 50 at the price of 10
   EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 500);
   EXPECT_EQ(order->PrevTradedQtd(), 40);
-  EXPECT_TRUE(order->Events().NewTrade());
-  EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octFullClosing);
+  EXPECT_TRUE(order->m_Events.NewTrade());
+  EXPECT_EQ(order->m_Details.m_octClosing, TOrderClosingType::octFullClosing);
   EXPECT_EQ(order->StrategyID(), 33);
   EXPECT_EQ(order->Memo(), "");
 
   KrovanOrderRec same = Report(10, c_dtFirstReport, bstPartiallyFilled);
   same.nLeavesQtd = 50;
   same.nCumQtd = 50;
-  order->Events().UpdateOrder(same);
-  EXPECT_FALSE(order->Events().NewTrade()) << "nothing more was executed";
+  order->m_Events.UpdateOrder(same);
+  EXPECT_FALSE(order->m_Events.NewTrade()) << "nothing more was executed";
 }
 
 // A report carries the order's hedge and task, its stops and gains; a hedge id above 5 is kept when the order had one.
@@ -365,7 +365,7 @@ TEST_F(OrderStatus, AReportBringsItsHedgeTaskStopsAndGains) {
   report.sStopGainPrice = 11.5;
   report.sGainPrice = 11.6;
   report.StopTriggeredSide = 2;
-  order->Events().UpdateOrder(report);
+  order->m_Events.UpdateOrder(report);
   EXPECT_EQ(order->HedgeID(), 9);
   EXPECT_EQ(report.nHedgeID, 9);
   EXPECT_EQ(m_Log.Count("#Silent#"), 0) << m_Log.Text();
@@ -375,7 +375,7 @@ TEST_F(OrderStatus, AReportBringsItsHedgeTaskStopsAndGains) {
   EXPECT_EQ(order->LossPrice(), 9.4);
   EXPECT_EQ(order->StopGainPrice(), 11.5);
   EXPECT_EQ(order->GainPrice(), 11.6);
-  EXPECT_EQ(order->Entry().m_StopTriggeredSide, 2);
+  EXPECT_EQ(order->m_Entry.m_StopTriggeredSide, 2);
 }
 
 // A report brings every term of the order and where it came from, not only its status and quantities.
@@ -399,22 +399,22 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   report.strOperatorID = "op";
   report.strCrossID = "X1";
   report.strSenderName = "desk";
-  order->Events().UpdateOrder(report);
+  order->m_Events.UpdateOrder(report);
   EXPECT_EQ(order->MaxFloor(), 20);
-  EXPECT_EQ(order->Entry().m_Validade, TOrderValidity::btfGoodTillDate);
+  EXPECT_EQ(order->m_Entry.m_Validade, TOrderValidity::btfGoodTillDate);
   EXPECT_EQ(order->ValidityDate(), EncodeDate(2027, 1, 15));
-  EXPECT_EQ(order->Entry().m_TipoOrdem, TOrderType::botStopLimit);
-  EXPECT_EQ(order->Entry().m_Side, TOrderSide::bosSell);
+  EXPECT_EQ(order->m_Entry.m_TipoOrdem, TOrderType::botStopLimit);
+  EXPECT_EQ(order->m_Entry.m_Side, TOrderSide::bosSell);
   EXPECT_EQ(order->Date(), c_dtFirstReport - 1.0 / 24);
   EXPECT_EQ(order->LastUpdate(), c_dtFirstReport + 1.0 / 24);
   EXPECT_EQ(order->CloseDate(), c_dtFirstReport + 2.0 / 24);
   EXPECT_EQ(order->Titular(), "Ana Lima");  // the order has no account whose holder would come first
   EXPECT_EQ(order->GroupID(), 12);
-  EXPECT_EQ(order->Details().m_ExecType, 5);
-  EXPECT_EQ(order->Details().m_ostOrigin, TOrderOrigin::ostDLL);
-  EXPECT_EQ(order->Details().m_ostFirstOrigin, TOrderOrigin::ostDomPanel);
+  EXPECT_EQ(order->m_Details.m_ExecType, 5);
+  EXPECT_EQ(order->m_Details.m_ostOrigin, TOrderOrigin::ostDLL);
+  EXPECT_EQ(order->m_Details.m_ostFirstOrigin, TOrderOrigin::ostDomPanel);
   EXPECT_EQ(order->WalletID(), 31);
-  EXPECT_EQ(order->Details().m_brrRejectReason, 4);
+  EXPECT_EQ(order->m_Details.m_brrRejectReason, 4);
   EXPECT_EQ(order->OperatorID(), "op");
   EXPECT_EQ(order->CrossID(), "X1");
   EXPECT_EQ(order->SenderName(), "desk");
@@ -434,8 +434,8 @@ TEST_F(OrderStatus, GarbageBrokerageIsReplacedByZero) {
   const auto order = FromReport(Report(7, c_dtFirstReport));
   KrovanOrderRec report = Report(8, c_dtFirstReport);
   report.curBrokerage = Currency{10'001 * Currency::c_Scale};
-  order->Events().UpdateOrder(report);
-  EXPECT_EQ(order->Details().m_curBrokerage.nUnits, 0);
+  order->m_Events.UpdateOrder(report);
+  EXPECT_EQ(order->m_Details.m_curBrokerage.nUnits, 0);
   EXPECT_EQ(m_Log.Count("TRoteamentoOrder.UpdateOrder Garbage HedgeID=0 "), 1) << m_Log.Text();
 }
 
@@ -445,8 +445,8 @@ TEST_F(OrderStatus, ABrokerageAtTheLimitIsKept) {
   for (const std::int64_t units : {10'000 * Currency::c_Scale, -10'000 * Currency::c_Scale}) {
     KrovanOrderRec report = Report(8, c_dtFirstReport);
     report.curBrokerage = Currency{units};
-    order->Events().UpdateOrder(report);
-    EXPECT_EQ(order->Details().m_curBrokerage.nUnits, units);
+    order->m_Events.UpdateOrder(report);
+    EXPECT_EQ(order->m_Details.m_curBrokerage.nUnits, units);
   }
   EXPECT_EQ(m_Log.Count("Garbage"), 0) << m_Log.Text();
 }
@@ -457,8 +457,8 @@ TEST_F(OrderStatus, CanceledReportWithTradesIsReportedOnce) {
   report.lstTrade = {{.dtDate = c_dtFirstReport, .dPrice = 10, .nQtd = 10, .TradeType = TExecutionType::extTrade},
                      {.dtDate = c_dtFirstReport, .dPrice = 10, .nQtd = 20, .TradeType = TExecutionType::extTrade}};
   const auto order = FromReport(report);
-  ASSERT_NE(order->Executions().ExecutionList(), nullptr);
-  EXPECT_EQ(order->Executions().ExecutionList()->size(), 2U);
+  ASSERT_NE(order->m_Executions.ExecutionList(), nullptr);
+  EXPECT_EQ(order->m_Executions.ExecutionList()->size(), 2U);
   EXPECT_EQ(statistics.Named("WarnToDeveloper"), std::vector<std::string>{"Ordem cancelada com trades na lista|C1|"});
 }
 
@@ -485,7 +485,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
     report.curBrokerage = Currency{units};
     report.nHedgeID = 3;
     const TRoteamentoOrder order(nullptr, &report);
-    EXPECT_EQ(order.Details().m_curBrokerage.nUnits, 0) << units;
+    EXPECT_EQ(order.m_Details.m_curBrokerage.nUnits, 0) << units;
     EXPECT_EQ(order.HedgeID(), 0) << units;
     EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create Garbage HedgeID=3 "), 1) << m_Log.Text();
   }
@@ -493,7 +493,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
   edge.curBrokerage = Currency{-10'000 * Currency::c_Scale};
   edge.nHedgeID = -1;
   const TRoteamentoOrder order(nullptr, &edge);
-  EXPECT_EQ(order.Details().m_curBrokerage.nUnits, -10'000 * Currency::c_Scale);
+  EXPECT_EQ(order.m_Details.m_curBrokerage.nUnits, -10'000 * Currency::c_Scale);
   EXPECT_EQ(order.HedgeID(), -1);
 }
 

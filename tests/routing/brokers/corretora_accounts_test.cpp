@@ -6,6 +6,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -34,7 +35,8 @@ class CorretoraAccounts : public testing::Test {
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
-  TCorretora m_Broker{nullptr, 7};
+  test::TRoutingOwner m_Owner;
+  TCorretora m_Broker{m_Owner.Manager(), 7};
   std::string m_strMessage;
 };
 

@@ -5,6 +5,7 @@
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -35,7 +36,7 @@ class CorretoraCapabilities : public testing::Test {
   // A broker with these permissions and agent code, as the routing server defines it.
   std::unique_ptr<TCorretora> Broker(std::vector<BrokerPermissionRec> permissions, std::int32_t agent = 1,
                                      std::int32_t brokerID = 7, TBrokerAccessType access = TBrokerAccessType::batDMA1) {
-    auto broker = std::make_unique<TCorretora>(nullptr, brokerID);
+    auto broker = std::make_unique<TCorretora>(m_Owner.Manager(), brokerID);
     BrokerDesc definition;
     definition.strNome = "Broker";
     definition.nAgenteID = agent;
@@ -47,6 +48,7 @@ class CorretoraCapabilities : public testing::Test {
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
+  test::TRoutingOwner m_Owner;
   TExchangeManager m_Exchanges;
 };
 
@@ -175,7 +177,7 @@ TEST_F(CorretoraCapabilities, DayTrade) {
   EXPECT_TRUE(Broker({}, 1, 7, TBrokerAccessType::batSimulator)->Capabilities().HasDayTrade(c_nBovespa));
   EXPECT_FALSE(Broker({})->Capabilities().HasDayTrade(c_nBovespa));
 
-  TCorretora named(nullptr, 7);
+  TCorretora named(m_Owner.Manager(), 7);
   for (const auto& [name, expected] : std::vector<std::pair<std::string, bool>>{
            {"XDayTrade", true}, {"Daytrade", false}, {"DayTrade Plus", true}, {"", false}}) {
     named.SetNome(name);
@@ -189,7 +191,7 @@ TEST_F(CorretoraCapabilities, UTCBrokersAndTheReachOfTheRoutingServer) {
   EXPECT_TRUE(Broker({Permission(bpgBovespa), Permission(bpgOthers)})->Capabilities().BrokerUseUTC());
 
   using enum TBrokerConnectionState;
-  TCorretora broker(nullptr, 7);
+  TCorretora broker(m_Owner.Manager(), 7);
   for (const auto& [state, reachable] :
        std::vector<std::pair<TBrokerConnectionState, bool>>{{hcsConnecting, false},
                                                             {hcsConnected, true},

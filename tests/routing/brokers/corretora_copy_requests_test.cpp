@@ -13,6 +13,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -63,7 +64,8 @@ class CorretoraCopyRequests : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   test::TRecordingRoutingFeed m_Feed;
-  TCorretora m_Broker{nullptr, 7};
+  test::TRoutingOwner m_Owner;
+  TCorretora m_Broker{m_Owner.Manager(), 7};
   const TAccountDescription m_Follower{7, "A1", "S1", 42};
   std::string m_strMessage;
 };
@@ -248,7 +250,8 @@ TEST(CorretoraPasswordValidate, AValidationSentShowsTheLoginMessageOnce) {
   TTempDataFolder folder;
   test::TRecordingRoutingFeed feed;
   TRotConfigManager settings;
-  TCorretora broker{nullptr, 7, &settings};
+  test::TRoutingOwner owner{&settings};
+  TCorretora broker{owner.Manager(), 7};
   std::int64_t nMessageID = 0;
   std::string strMessage;
 

@@ -10,6 +10,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -48,7 +49,8 @@ class CorretoraDataRequests : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   test::TRecordingRoutingFeed m_Feed;
-  TCorretora m_Broker{nullptr, 7};
+  test::TRoutingOwner m_Owner;
+  TCorretora m_Broker{m_Owner.Manager(), 7};
 };
 
 TEST_F(CorretoraDataRequests, AnAccountAsksOnlyWhenItMayAndTheConnectionCanSend) {
@@ -136,7 +138,8 @@ TEST_F(CorretoraDataRequests, ANewDayAsksAgainForPositionsStrategiesAndAlgorithm
 
 TEST_F(CorretoraDataRequests, TradesAreAskedOnlyWhenThePreferencesShowThemOnTheChart) {
   TRotConfigManager settings;
-  TCorretora broker{nullptr, 9, &settings};
+  test::TRoutingOwner owner{&settings};
+  TCorretora broker{owner.Manager(), 9};
   broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 3);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("D")}, message);

@@ -17,6 +17,7 @@
 #include "routing/brokers/broker_file_names.h"
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -55,6 +56,7 @@ class CorretoraFiles : public testing::Test {
  protected:
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
+  test::TRoutingOwner m_Owner;
 };
 
 // A version-18 file of broker "Alfa" with two accounts.
@@ -78,7 +80,7 @@ void SaveVersion18File(std::string_view firstID, std::string_view secondID, bool
 TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
   SaveVersion18File("1234", "5678");
 
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.Files().LoadFromFile();
   // OCO support shows only while that service is up.
   broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
@@ -135,7 +137,7 @@ TEST_F(CorretoraFiles, AVersion18FileGetsTheDefaultsOfItsMissingFields) {
 // This library offers no balance in real time: a file that says otherwise holds only until the server's definition.
 TEST_F(CorretoraFiles, ARealTimeBalanceReadFromTheFileEndsWithTheNextDefinition) {
   SaveVersion18File("1234", "5678", true);
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.Files().LoadFromFile();
   ASSERT_TRUE(broker.Definition().HasRealTimeBalance());
   EXPECT_TRUE(broker.UpdateBrokerDefinition({.strNome = "Alfa", .nAgenteID = 308}));
@@ -161,7 +163,7 @@ TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
     file.Bool(false).Bool(false).Bool(false).Bool(true);
     file.Save();
 
-    TCorretora broker(nullptr, c_nBroker);
+    TCorretora broker(m_Owner.Manager(), c_nBroker);
     broker.Files().LoadFromFile();
     ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"42"})) << int{c.nKind};
     const TRoteamentoAccount& account = *broker.Files().AccountsLoadedFromFile()->front();
@@ -174,7 +176,7 @@ TEST_F(CorretoraFiles, AVersion20AccountTypeOf255ComesFromItsKind) {
 
 TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
   {
-    TCorretora broker(nullptr, c_nBroker);
+    TCorretora broker(m_Owner.Manager(), c_nBroker);
     BrokerDesc definition;
     definition.strNome = "Gama";
     definition.strNomeCompleto = "Gama DTVM";
@@ -204,7 +206,7 @@ TEST_F(CorretoraFiles, WhatIsWrittenReadsBackWithTheAccountsInMapOrder) {
     broker.Files().SaveToFile();
   }
 
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.Files().LoadFromFile();
   broker.ServiceState().ChangeBrenicState(TBrokerConnectionState::hcsBrokerConnected);
   EXPECT_EQ(broker.Nome(), "Gama");
@@ -250,7 +252,7 @@ TEST_F(CorretoraFiles, ManyAccountsAreCreatedInSlicesAndKeepTheirOrder) {
     file.Byte(0);
     file.Save();
 
-    TCorretora broker(nullptr, c_nBroker);
+    TCorretora broker(m_Owner.Manager(), c_nBroker);
     broker.Files().LoadFromFile();
     EXPECT_EQ(LoadedIDs(broker), expected);
     const int workerLines = m_Log.Count("CorretoraU.WorkerFunction: nBroker=7");
@@ -267,12 +269,12 @@ TEST_F(CorretoraFiles, ManyAccountsAreCreatedInSlicesAndKeepTheirOrder) {
 }
 
 TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
-  TCorretora source(nullptr, c_nBroker);
+  TCorretora source(m_Owner.Manager(), c_nBroker);
   source.SetNome("Epsilon");
   source.Files().SaveToFile();
   RenameFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
 
-  TCorretora renamed(nullptr, c_nBroker);
+  TCorretora renamed(m_Owner.Manager(), c_nBroker);
   renamed.Files().LoadFromFile();
   EXPECT_EQ(renamed.Nome(), "Epsilon");
   EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
@@ -282,7 +284,7 @@ TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
   CopyFile(BrokerFilePath(c_nBroker), OldBrokerFilePath(c_nBroker));
   source.SetNome("Zeta");
   source.Files().SaveToFile();
-  TCorretora both(nullptr, c_nBroker);
+  TCorretora both(m_Owner.Manager(), c_nBroker);
   both.Files().LoadFromFile();
   EXPECT_EQ(both.Nome(), "Zeta");
   EXPECT_TRUE(FileExists(OldBrokerFilePath(c_nBroker)));
@@ -294,19 +296,19 @@ TEST_F(CorretoraFiles, AnOldFileTakesTheNewNameUnlessThatExists) {
 }
 
 TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
-  TCorretora missing(nullptr, c_nBroker);
+  TCorretora missing(m_Owner.Manager(), c_nBroker);
   missing.Files().LoadFromFile();
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: File does not exist File=" + BrokerFilePath(c_nBroker)));
 
   ReplaceFile(BrokerFilePath(c_nBroker), std::string_view("\x16\0\0\0", 4));
-  TCorretora shortFile(nullptr, c_nBroker);
+  TCorretora shortFile(m_Owner.Manager(), c_nBroker);
   shortFile.Files().LoadFromFile();
   EXPECT_TRUE(m_Log.Contains("TCorretora.LoadFromFile: Size is too small, load skipped. Size=4"));
 
   BrokerFileBuilder newer(23);
   newer.Byte(1).Text("Eta");
   newer.Save();
-  TCorretora newerFile(nullptr, c_nBroker);
+  TCorretora newerFile(m_Owner.Manager(), c_nBroker);
   newerFile.Files().LoadFromFile();
   EXPECT_EQ(newerFile.Nome(), "");
 
@@ -314,16 +316,16 @@ TEST_F(CorretoraFiles, MissingShortNewerAndBrokenFilesLeaveTheBrokerUsable) {
   BrokerFileBuilder negative(-1);
   negative.Byte(1).Text("Iota").Text("Iota SA").Int(9);
   negative.Save();
-  TCorretora negativeFile(nullptr, c_nBroker);
+  TCorretora negativeFile(m_Owner.Manager(), c_nBroker);
   negativeFile.Files().LoadFromFile();
   EXPECT_EQ(negativeFile.Nome(), "");
-  EXPECT_EQ(negativeFile.AgentID(), TCorretora(nullptr, c_nBroker).AgentID());
+  EXPECT_EQ(negativeFile.AgentID(), TCorretora(m_Owner.Manager(), c_nBroker).AgentID());
 
   // Cut short after the names: what was read stays.
   BrokerFileBuilder broken(22);
   broken.Byte(1).Text("Theta").Text("Theta SA").Int(5);
   broken.Save();
-  TCorretora brokenFile(nullptr, c_nBroker);
+  TCorretora brokenFile(m_Owner.Manager(), c_nBroker);
   brokenFile.Files().LoadFromFile();
   EXPECT_EQ(brokenFile.Nome(), "Theta");
   EXPECT_EQ(brokenFile.AgentID(), 5);
@@ -385,7 +387,7 @@ std::vector<std::string> MapIDs(const TCorretora& broker) {
 TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrdersAndTrades) {
   std::vector<std::string> expected;
   {
-    TCorretora broker(nullptr, c_nBroker);
+    TCorretora broker(m_Owner.Manager(), c_nBroker);
     broker.SetNome("Kappa");
     std::vector<AccountDesc> definitions;
     for (int i = 0; i < 101; ++i) {
@@ -402,7 +404,7 @@ TEST_F(CorretoraFiles, AfterARestart101AccountsAreBackInFileOrderWithTheirOrders
   EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker) + ".temp"));
   WriteTradeFile(expected[7], "O" + expected[7]);
 
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 
@@ -427,7 +429,7 @@ ino_t FileNumber(const std::string& path) {
 }
 
 TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
   AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
@@ -444,7 +446,7 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
   EXPECT_NE(FileNumber(path), first);
   EXPECT_FALSE(FileExists(path + ".temp"));
 
-  TCorretora restarted(nullptr, c_nBroker);
+  TCorretora restarted(m_Owner.Manager(), c_nBroker);
   restarted.AfterCreate();
   restarted.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_EQ(MapIDs(restarted), (std::vector<std::string>{"1", "2"}));
@@ -460,7 +462,7 @@ TEST_F(CorretoraFiles, TheAccountFileIsRewrittenOnlyWhenItsOrdersChange) {
 }
 
 TEST_F(CorretoraFiles, ABrokerWithoutAccountsWritesNoAccountFile) {
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.Files().SaveBroker();
   EXPECT_TRUE(FileExists(BrokerFilePath(c_nBroker)));
   EXPECT_FALSE(FileExists(AccountsFilePath(c_nBroker)));
@@ -470,7 +472,7 @@ TEST_F(CorretoraFiles, ABrokerWithoutAccountsWritesNoAccountFile) {
 TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
   const std::string path = AccountsFilePath(c_nBroker);
   ForceDirectories(JoinPath(path, "in the way"));
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.Files().SaveBroker();
@@ -480,7 +482,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatCannotBeReplacedLeavesNoTemporaryFile) {
 
 // The places of the accounts' sections are read again from the file, and an account's orders are found at its place.
 TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOrders) {
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
   AddOpenOrder(**broker.Accounts().AccountItems().Find("1"), "A");
@@ -505,7 +507,7 @@ TEST_F(CorretoraFiles, ThePlacesOfTheSectionsAreReadAgainAndLeadToEachAccountsOr
 
 // An account file that cannot be read is copied, under the time of the failure, into the error folder.
 TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.Files().SaveBroker();
@@ -547,7 +549,7 @@ TEST_F(CorretoraFiles, AnAccountFileThatBreaksItsReadersIsCopiedForDiagnosis) {
 // The sub-accounts that an office account read from its own file are its sub-accounts after the restart.
 TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
   {
-    TCorretora broker(nullptr, c_nBroker);
+    TCorretora broker(m_Owner.Manager(), c_nBroker);
     AccountDesc office = Definition("1");
     office.utUserType = TUserType::utPropOffice;
     std::string message;
@@ -557,7 +559,7 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
   }
   ReplaceFile(SubAccountFilePath(c_nBroker, "1"),
               WriteSubAccountFile(std::vector<TSubAccountFileRecord>{{.strSubAccountID = "S1"}}));
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   ASSERT_TRUE(m_Log.Contains("TCorretora.LoadAccountsFromFile: Loaded 1 accounts from file"));
@@ -567,7 +569,7 @@ TEST_F(CorretoraFiles, AfterARestartAnOfficeAccountHasTheSubAccountsOfItsFile) {
 // The account file is written by hand: a section per account, the second one broken inside.
 TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing) {
   {
-    TCorretora broker(nullptr, c_nBroker);
+    TCorretora broker(m_Owner.Manager(), c_nBroker);
     std::string message;
     broker.Accounts().UpdateAccountList({Definition("1"), Definition("2"), Definition("3"), Definition("4")}, message);
     broker.Files().SaveToFile();
@@ -588,7 +590,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
   section("3", 0);
   ReplaceFile(AccountsFilePath(c_nBroker), file.Written());
 
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
 
@@ -609,7 +611,7 @@ TEST_F(CorretoraFiles, ABrokenSectionStopsNeitherTheNextNorTheCountOfTheMissing)
 // The second entry of one account is dropped; the first stays, and is the one that loads its files.
 TEST_F(CorretoraFiles, AnAccountTwiceInTheFileIsKeptOnce) {
   SaveVersion18File("1234", "1234");
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.Files().LoadFromFile();
   ASSERT_EQ(LoadedIDs(broker), (std::vector<std::string>{"1234", "1234"}));
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
@@ -620,12 +622,12 @@ TEST_F(CorretoraFiles, AnAccountTwiceInTheFileIsKeptOnce) {
 
 TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
   {
-    TCorretora broker(nullptr, c_nBroker);
+    TCorretora broker(m_Owner.Manager(), c_nBroker);
     std::string message;
     broker.Accounts().UpdateAccountList({Definition("1"), Definition("2")}, message);
     broker.Files().SaveToFile();
   }
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   broker.AfterCreate();
   broker.Files().PopulateDictionaryWithLoadedAccountsFromFile();
   EXPECT_EQ(MapIDs(broker), (std::vector<std::string>{"1", "2"}));
@@ -642,7 +644,7 @@ TEST_F(CorretoraFiles, WithoutAnAccountFileTheAccountsStillCome) {
 }
 
 TEST_F(CorretoraFiles, ABrokerThatMayNotSaveStillWritesItsAccounts) {
-  TCorretora broker(nullptr, c_nBroker);
+  TCorretora broker(m_Owner.Manager(), c_nBroker);
   std::string message;
   broker.Accounts().UpdateAccountList({Definition("1")}, message);
   broker.SetCanSave(false);

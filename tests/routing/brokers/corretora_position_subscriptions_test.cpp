@@ -10,6 +10,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -38,7 +39,7 @@ class CorretoraPositionSubscriptions : public testing::Test {
   }
 
   std::unique_ptr<TCorretora> ConnectedBroker(std::int32_t nCorretoraID) {
-    auto broker = std::make_unique<TCorretora>(nullptr, nCorretoraID);
+    auto broker = std::make_unique<TCorretora>(m_Owner.Manager(), nCorretoraID);
     broker->ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
     // Coming up asks for everything; the tests start from a broker that has asked for nothing yet.
     broker->DataRequests().ResetAllAccountRequests();
@@ -49,12 +50,13 @@ class CorretoraPositionSubscriptions : public testing::Test {
 
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
+  test::TRoutingOwner m_Owner;
   TExchangeManager m_Exchanges;
   test::TRecordingRoutingFeed m_Feed;
 };
 
 TEST_F(CorretoraPositionSubscriptions, NothingIsSubscribedUnlessBrokerAndConnectionCanSend) {
-  TCorretora disconnected(nullptr, 7);
+  TCorretora disconnected(m_Owner.Manager(), 7);
   disconnected.PositionSubscriptions().SubscribePositions();
   EXPECT_FALSE(disconnected.PositionSubscriptions().PositionRequested());
 
@@ -101,7 +103,8 @@ TEST_F(CorretoraPositionSubscriptions, TheRoutingPreferencesChooseTheAveragePric
   TRotConfigManager settings;
   settings.Results().SetUpdateAvgPositionPrice(true);
   settings.SetCurrency(2);
-  TCorretora broker{nullptr, c_nCriptoBrokerID, &settings};
+  test::TRoutingOwner owner{&settings};
+  TCorretora broker{owner.Manager(), c_nCriptoBrokerID};
   broker.ServiceState().ChangeConnectionState(hcsBrokerConnected, 1);
   broker.DataRequests().ResetAllAccountRequests();
   m_Feed.Take();
@@ -146,7 +149,7 @@ TEST_F(CorretoraPositionSubscriptions, ABrokerDefinitionSubscribesThePositionsUn
 }
 
 TEST_F(CorretoraPositionSubscriptions, ACurrencyChangeIsSentOnlyWhileTheBrokerCanSend) {
-  TCorretora disconnected(nullptr, 7);
+  TCorretora disconnected(m_Owner.Manager(), 7);
   disconnected.PositionSubscriptions().RequestChangeCurrency("USD");
   EXPECT_TRUE(m_Feed.Take().empty());
 
@@ -186,7 +189,7 @@ TEST_F(CorretoraPositionSubscriptions, APairPositionNeedsAnAccountATickerAndAnEx
 }
 
 TEST_F(CorretoraPositionSubscriptions, APairPositionIsRefusedWhileTheBrokerIsNotConnected) {
-  TCorretora disconnected(nullptr, 7);
+  TCorretora disconnected(m_Owner.Manager(), 7);
   EXPECT_FALSE(disconnected.PositionSubscriptions().RequestPairPosition("1234", "", "BTC/USDT", 39, true));
   EXPECT_TRUE(m_Feed.Take().empty());
   EXPECT_TRUE(m_Log.Contains(

@@ -8,6 +8,7 @@
 #include "routing/brokers/corretora.h"
 #include "support/log_capture.h"
 #include "support/recording_routing_feed.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -51,7 +52,8 @@ class CorretoraSubAccountPlans : public testing::Test {
   TTempDataFolder m_Folder;
   TLogCapture m_Log;
   test::TRecordingRoutingFeed m_Feed;
-  TCorretora m_Broker{nullptr, 7};
+  test::TRoutingOwner m_Owner;
+  TCorretora m_Broker{m_Owner.Manager(), 7};
   const SubAccountPlanDesc m_Plan{.strNome = "Mesa", .nProfileID = 7, .RiskCurrency = TPropRiskCurrency::prcUSDT};
 };
 

@@ -54,7 +54,7 @@ class OCOStrategiesTest : public OrderEntryFixture {
     TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
     EXPECT_NE(order, nullptr);
     Report(*order, clOrdID, TOrderStatus::bstNew);
-    order->OCO().SetOCOStrategy(&m_Definition);
+    order->m_OCO.SetOCOStrategy(&m_Definition);
     m_Feed.Take();
     return *order;
   }
@@ -68,8 +68,8 @@ class OCOStrategiesTest : public OrderEntryFixture {
     report.strClOrdID = clOrdID;
     report.nMessageID = order.MessageID();
     report.nVelmarID = order.VelmarID();
-    report.Side = order.Entry().m_Side;
-    report.TipoOrdem = order.Entry().m_TipoOrdem;
+    report.Side = order.m_Entry.m_Side;
+    report.TipoOrdem = order.m_Entry.m_TipoOrdem;
     report.Status = status;
     report.nQtd = order.Qtd();
     report.nLeavesQtd = order.Qtd();
@@ -171,8 +171,8 @@ TEST_F(OCOStrategiesTest, AnActiveStrategyWaitsForItsOrderAndAListedOneIsTakenUn
   ASSERT_EQ(Account().OcoStrategies().OCOStrategies().size(), 1U);
   EXPECT_EQ(Account().OcoStrategies().OCOStrategies()[0].nStrategyID, 7);
   EXPECT_EQ(Account().OcoStrategies().OCOStrategies()[0].arLossOrders.size(), 2U);
-  ASSERT_NE(order.OCO().OCOStrategy(), nullptr);
-  EXPECT_EQ(order.OCO().OCOStrategy()->lstLossRules.size(), 2U);
+  ASSERT_NE(order.m_OCO.OCOStrategy(), nullptr);
+  EXPECT_EQ(order.m_OCO.OCOStrategy()->lstLossRules.size(), 2U);
   ASSERT_TRUE(m_Manager->OcoStrategies().PendingStrategies().contains("C9"));
   EXPECT_EQ(m_Manager->OcoStrategies().PendingStrategies().at("C9").nStrategyID, 8);
 }
@@ -316,8 +316,8 @@ TEST_F(OCOStrategiesTest, AChangedStrategyOfALiveOrderIsTakenUnderControlOnceAnd
   m_Manager->Intake().SafeAddOCOStrategyModification(
       {.nBrokerID = 10, .strAccountID = "A1", .nVelmarID = order.VelmarID(), .strClOrdID = "C1", .Strategy = changed});
   PumpMessages();
-  ASSERT_NE(order.OCO().OCOStrategy(), nullptr);
-  EXPECT_EQ(order.OCO().OCOStrategy()->lstLossRules.size(), 2U);
+  ASSERT_NE(order.m_OCO.OCOStrategy(), nullptr);
+  EXPECT_EQ(order.m_OCO.OCOStrategy()->lstLossRules.size(), 2U);
   ASSERT_NE(Controlled(72), nullptr);
   EXPECT_EQ(Controlled(72)->arLossOrders.size(), 2U);
   EXPECT_TRUE(m_Log.Contains(
@@ -393,7 +393,7 @@ TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrder
                                             .oetExecType = TOrderExecType::oetNewOrder,
                                             .nRuleIndex = 1});
   PumpMessages();
-  EXPECT_EQ(leg.OCO().OCOType(), TOCOType::ocoExit);
+  EXPECT_EQ(leg.m_OCO.OCOType(), TOCOType::ocoExit);
   EXPECT_EQ(leg.StrategyID(), c_nStrategyID);
   ASSERT_NE(Controlled(c_nStrategyID), nullptr);
   ASSERT_EQ(Controlled(c_nStrategyID)->arProfitOrders.size(), 2U);
@@ -409,9 +409,9 @@ TEST_F(OCOStrategiesTest, ALegChangeFillsItsRuleAndAClosedStrategyLeavesTheOrder
                                             .oetExecType = TOrderExecType::oetClosedStrategy});
   PumpMessages();
   // A start without its strategy is no OCO order any more.
-  EXPECT_EQ(order.OCO().OCOType(), TOCOType::ocoNone);
+  EXPECT_EQ(order.m_OCO.OCOType(), TOCOType::ocoNone);
   EXPECT_EQ(order.StrategyID(), c_nStrategyID);
-  EXPECT_EQ(order.OCO().OCOStrategy(), nullptr);
+  EXPECT_EQ(order.m_OCO.OCOStrategy(), nullptr);
   EXPECT_EQ(Controlled(c_nStrategyID), nullptr);
   EXPECT_TRUE(m_Manager->OcoStrategies().RemovedOCOs().contains(c_nStrategyID));
 
@@ -446,8 +446,8 @@ TEST_F(OCOStrategiesTest, AWaitingActiveStrategyIsReplacedByALaterListAndJoinsIt
   DayOrders({ServerOrder("C9", 5'001)});
   const TRoteamentoOrder* order = Account().OrderQueries().GetOrder("C9", -1, -1);
   ASSERT_NE(order, nullptr);
-  ASSERT_NE(order->OCO().OCOStrategy(), nullptr);
-  EXPECT_EQ(order->OCO().OCOStrategy()->lstLossRules.size(), 3U);
+  ASSERT_NE(order->m_OCO.OCOStrategy(), nullptr);
+  EXPECT_EQ(order->m_OCO.OCOStrategy()->lstLossRules.size(), 3U);
   ASSERT_NE(Controlled(9), nullptr);
   EXPECT_EQ(Controlled(9)->StartOrder.strClOrdID, "C9");
   EXPECT_TRUE(m_Manager->OcoStrategies().PendingStrategies().empty());
@@ -566,7 +566,7 @@ TEST_F(OCOStrategiesTest, AClosingHourCountsOnlyWhenItLiesMoreThanAMinuteAhead) 
                                                     .nMessageID = 700 + nStrategyID,
                                                     .Strategy = m_Definition});
     } else {
-      order.OCO().SetOCOStrategy(&m_Definition);
+      order.m_OCO.SetOCOStrategy(&m_Definition);
       m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", nStrategyID, order);
     }
     const OrderStrategyRecord* strategy = Controlled(nStrategyID);
@@ -595,7 +595,7 @@ TEST_F(OCOStrategiesTest, AStrategyAddedTwiceForAnOrderRebuildsItsOneRecord) {
   m_Definition.bEnabledGain = false;
   m_Definition.lstProfitRules = {StrategyOrderRule{.dQtdRatio = 1}};
   m_Definition.lstLossRules = {StrategyOrderRule{.dQtdRatio = 0.25}, StrategyOrderRule{.dQtdRatio = 0.75}};
-  order.OCO().SetOCOStrategy(&m_Definition);
+  order.m_OCO.SetOCOStrategy(&m_Definition);
   m_Broker.OcoStrategies().AddStrategy("A1", "", "C1", c_nStrategyID + 1, order);
   ASSERT_EQ(Account().OcoStrategies().OCOStrategies().size(), 1u);
   const OrderStrategyRecord& rebuilt = Account().OcoStrategies().OCOStrategies()[0];

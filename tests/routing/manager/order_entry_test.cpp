@@ -99,9 +99,9 @@ class OrderEntryTest : public OrderEntryFixture {
     report.strClOrdID = std::move(clOrdID);
     report.nMessageID = nMessageID;
     report.nVelmarID = nVelmarID;
-    report.Side = order.Entry().m_Side;
-    report.TipoOrdem = order.Entry().m_TipoOrdem;
-    report.Validade = order.Entry().m_Validade;
+    report.Side = order.m_Entry.m_Side;
+    report.TipoOrdem = order.m_Entry.m_TipoOrdem;
+    report.Validade = order.m_Entry.m_Validade;
     report.Status = status;
     report.nQtd = order.Qtd();
     report.nLeavesQtd = status == TOrderStatus::bstFilled ? 0 : order.Qtd();
@@ -168,7 +168,7 @@ TEST_F(OrderEntryTest, AStopLimitOrderSendsItsStopAsBothStopPricesAndItsLimitAsT
   request.dStopPrice = 10.40;
   TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(request);
   ASSERT_NE(order, nullptr) << m_Log.Text();
-  EXPECT_EQ(order->Entry().m_TipoStop, TStopType::sttStopLoss);
+  EXPECT_EQ(order->m_Entry.m_TipoStop, TStopType::sttStopLoss);
   EXPECT_DOUBLE_EQ(order->LossPrice(), 10.50);
   const auto sent = SentOrders();
   ASSERT_EQ(sent.size(), 1u);
@@ -503,7 +503,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   EXPECT_EQ(changed->Status(), TOrderStatus::bstNew);
   EXPECT_DOUBLE_EQ(changed->Price(), 10.01);
   EXPECT_EQ(changed->Qtd(), 100);
-  EXPECT_EQ(cancelled->Events().LastCopy(), nullptr);
+  EXPECT_EQ(cancelled->m_Events.LastCopy(), nullptr);
   EXPECT_THAT(m_Callbacks.lstResults, testing::UnorderedElementsAre(nCancel, nChange));
   EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID=10 Conta=A1 ClOrdID=C1"))
       << m_Log.Text();
@@ -845,8 +845,8 @@ TEST_F(OrderEntryTest, ANamedStrategysLegsTakeTheStopTemplatesTheyName) {
   const TRoteamentoOrder* order = m_Manager->OrderEntry().SendOrder(Limit(10.00), "Trailed");
   ASSERT_NE(order, nullptr) << m_Log.Text();
   // The order keeps the definition as it went, stop rules and all.
-  ASSERT_NE(order->OCO().OCOStrategy(), nullptr);
-  const StrategyOrderRule& kept = order->OCO().OCOStrategy()->lstLossRules.at(0);
+  ASSERT_NE(order->m_OCO.OCOStrategy(), nullptr);
+  const StrategyOrderRule& kept = order->m_OCO.OCOStrategy()->lstLossRules.at(0);
   EXPECT_TRUE(kept.bUseStopRule);
   EXPECT_EQ(kept.StopRule.dTrailTrigger, 5.0);
   auto bracketed = m_Feed.TakeAll<KrovanNewOrderRec, std::optional<StrategyDefinitionRec>>(WM_OCO_STRATEGY_ORDER);

@@ -53,9 +53,9 @@ class ManagerOrderLogTexts : public OrderEntryFixture {
     report.strClOrdID = "C1";
     report.nMessageID = order.GetLastMessageID();
     report.nVelmarID = order.VelmarID();
-    report.Side = order.Entry().m_Side;
-    report.TipoOrdem = order.Entry().m_TipoOrdem;
-    report.Validade = order.Entry().m_Validade;
+    report.Side = order.m_Entry.m_Side;
+    report.TipoOrdem = order.m_Entry.m_TipoOrdem;
+    report.Validade = order.m_Entry.m_Validade;
     report.Status = status;
     report.nQtd = 100;
     report.nCumQtd = cumQtd;

@@ -89,9 +89,9 @@ class PositionActionsTest : public OrderEntryFixture {
     report.strClOrdID = clOrdID;
     report.nMessageID = order.MessageID();
     report.nVelmarID = order.VelmarID();
-    report.Side = order.Entry().m_Side;
-    report.TipoOrdem = order.Entry().m_TipoOrdem;
-    report.Validade = order.Entry().m_Validade;
+    report.Side = order.m_Entry.m_Side;
+    report.TipoOrdem = order.m_Entry.m_TipoOrdem;
+    report.Validade = order.m_Entry.m_Validade;
     report.Status = status;
     report.nQtd = order.Qtd();
     report.nLeavesQtd = order.Qtd();
@@ -224,8 +224,8 @@ TEST_F(PositionActionsTest, AZeroWithAPriceGoesOutAsALimitWhileTheAccountKeepsTh
       m_Log.Contains("TCorretora.ZeroPositionByOrder : Corretora=Broker10 BrokerID=10 Conta=A1 WalletID=0 "
                      "ClOrdID= MessageID="));
   EXPECT_TRUE(m_Log.Contains(" Qtd=5 Hedge=0 Validade="));
-  EXPECT_EQ(order->Entry().m_TipoOrdem, TOrderType::botMarket);
-  EXPECT_EQ(order->Details().m_octClosing, TOrderClosingType::octFullClosing);
+  EXPECT_EQ(order->m_Entry.m_TipoOrdem, TOrderType::botMarket);
+  EXPECT_EQ(order->m_Details.m_octClosing, TOrderClosingType::octFullClosing);
 }
 
 TEST_F(PositionActionsTest, RefusedZeroesSendNothingAndSayWhy) {

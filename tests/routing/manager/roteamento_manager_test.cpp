@@ -452,7 +452,7 @@ TEST(RoutingManagerDataLoader, IsReadWhereItIsPublishedEachTime) {
   TTestLoader market;
   std::atomic<TBaseDataLoader*> published{nullptr};
   TRoteamentoManager manager(nullptr, published);
-  TCorretora broker(&manager, 12);
+  TCorretora broker(manager, 12);
   EXPECT_EQ(manager.DataLoader(), nullptr);
   EXPECT_EQ(broker.DataLoader(), nullptr);
   published = &*market;
@@ -460,7 +460,6 @@ TEST(RoutingManagerDataLoader, IsReadWhereItIsPublishedEachTime) {
   EXPECT_EQ(broker.DataLoader(), &*market);
   published = nullptr;
   EXPECT_EQ(broker.DataLoader(), nullptr);
-  EXPECT_EQ(TCorretora(nullptr, 13).DataLoader(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/translator.h"
 #include "loaders/asset.h"
 #include "model/routing/order_records.h"
+#include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/roteamento_sub_account.h"
@@ -86,7 +87,7 @@ class AccountAssetResults : public PricedStockFixture {
   }
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  TCorretora m_Broker{&m_Routing, c_nBrokerID};
+  TCorretora m_Broker{m_Routing, c_nBrokerID};
   std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
       &m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
       TUserType::utOwner, "Maria", "4321", &m_Broker);
@@ -356,7 +357,7 @@ TEST_F(AccountAssetResults, ABrokerageChangeOfAReportIsQueuedForTheRoutingManage
   TRoteamentoOrder& order = FilledBuy(10, 20, 12.34);
   ASSERT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 0u);
 
-  asset->UpdateOrder(order, order.Brokerages().Brokerage(), false);
+  asset->UpdateOrder(order, TOrderBrokerage(order).Brokerage(), false);
   EXPECT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 0u) << "no change of brokerage, no notice";
   asset->UpdateOrder(order, Currency{}, false);
   EXPECT_EQ(manager.FinancialUpdates().QueuedAssetUpdates(true), 1u);
