@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/number_text.h"
 #include "routing/accounts/order_reports.h"
+#include "routing/accounts/order_texts.h"
 #include "routing/accounts/roteamento_order.h"
 
 namespace velmar {
@@ -21,8 +22,6 @@ namespace {
 // Discarded reports go to the routing log this many times, then only to the optional one.
 constexpr std::int32_t c_nDiscardsLogged = 3;
 constexpr std::uint8_t c_nNoExecType = 200;
-
-const std::string& OrderText(std::string_view key) { return Translate("RoteamentoOrderU", key); }
 
 }  // namespace
 

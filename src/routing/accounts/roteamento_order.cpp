@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "core/globals.h"
-#include "core/translator.h"
 #include "loaders/asset.h"
 #include "logging/silent_error.h"
 #include "model/calendar/working_days.h"
@@ -20,6 +19,7 @@
 #include "platform/number_text.h"
 #include "routing/accounts/order_list.h"
 #include "routing/accounts/order_reports.h"
+#include "routing/accounts/order_texts.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/order_validation.h"
@@ -48,9 +48,6 @@ bool IsGarbageBrokerage(Currency brokerage) {
 TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
 // The data loader of the manager that owns the order's account; null for an order without one.
-// A text of the order module in the user's language.
-const std::string& OrderText(std::string_view key) { return Translate("RoteamentoOrderU", key); }
-
 TBaseDataLoader* LoaderOf(const TRoteamentoAccount* Account) {
   return DataLoaderOf(Account ? Account->Roteamento() : nullptr);
 }
