@@ -17,6 +17,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/backoffice/notas_corretagem_dll.h"
 #include "routing/positions/roteamento_account_position.h"
+#include "support/quiet_routing_listener.h"
 #include "support/statistic_capture.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -607,23 +608,17 @@ TEST_F(BackOfficeResults, SimulatorAssetGroupsReachTheirBrokerAndAWholeListRepla
 // An order's event history reaches the routing listeners with the order when the account holds it; an account that is
 // not found is counted and named only in the optional log.
 TEST_F(BackOfficeResults, AnOrdersEventHistoryIsToldWithoutAnOrderThatTheAccountDoesNotHold) {
-  class TEventListener final : public IRoteamentoNotifiable, public IAccountManagerNotifiable {
+  class TEventListener final : public TQuietRoutingListener, public IAccountManagerNotifiable {
    public:
     void OnAccountTradeHistory(TCorretora*, TRoteamentoAccount* Account) override {
       lstHeard.push_back("trades " + Account->AccountID());
     }
     std::vector<std::string> lstHeard;
-    void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
-    void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
-    void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
-    void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
     void OnOrderEventListChange(TCorretora*, TRoteamentoAccount* Account,
                                 const std::vector<KrovanOrderEventRec>& Events, TRoteamentoOrder* Order) override {
       lstHeard.push_back(
           fmt::format("{} {} {}", Account->AccountID(), Events.size(), Order ? Order->ClOrdID() : "nil"));
     }
-    void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
-    void OnGHPInfoChange(TCorretora*) override {}
   } listener;
   const TStatisticCapture statistics;
   Broker(5, {"A1"});

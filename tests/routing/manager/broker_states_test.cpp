@@ -11,6 +11,7 @@
 #include "routing/manager/roteamento_manager.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/quiet_routing_listener.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using test::PumpMessages;
 
-class TListRecorder final : public IRoteamentoNotifiable, public IBrokerManagerNotifiable {
+class TListRecorder final : public test::TQuietRoutingListener, public IBrokerManagerNotifiable {
  public:
   explicit TListRecorder(TLogCapture& log) : m_Log(log) {}
 
@@ -31,12 +32,6 @@ class TListRecorder final : public IRoteamentoNotifiable, public IBrokerManagerN
   void OnAccountChange(TCorretora*, TRoteamentoAccount* Account) override {
     lstAccountChanges.push_back(Account ? Account->AccountID() : "nil");
   }
-  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
-  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
-                              TRoteamentoOrder*) override {}
-  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
-  void OnGHPInfoChange(TCorretora*) override {}
   void OnBrokerDeleted(TCorretora*) override {}
   void OnBrokerAccountListChanged(TCorretora* Corretora, bool bChanged) override {
     lstListChanges.push_back({Corretora->CorretoraID(), bChanged,

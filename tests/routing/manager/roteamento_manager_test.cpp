@@ -26,6 +26,7 @@
 #include "routing/positions/wallet_manager.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/quiet_routing_listener.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -183,7 +184,7 @@ TEST_F(RoteamentoManager, AlivesStartTheUTCDayAtNineAndTheLocalDayAtMidnight) {
 }
 
 // Notes which broker's accounts heard of a new order list, and when by the server's clock, and the service states.
-class TRecordingListener final : public IRoteamentoNotifiable {
+class TRecordingListener final : public TQuietRoutingListener {
  public:
   struct TStart {
     std::int32_t nBrokerID;
@@ -199,14 +200,9 @@ class TRecordingListener final : public IRoteamentoNotifiable {
   void OnConnectionStateChange(TCorretora*, TBrokerConnectionState State, TBrokerConnectionService Service) override {
     lstStates.emplace_back(Service, State);
   }
-  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
   void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType UpdateType, TRoteamentoOrder*) override {
     lstOrderUpdates.push_back(UpdateType);
   }
-  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
-                              TRoteamentoOrder*) override {}
-  void OnPasswordChange(TAuthResult, bool, const std::string&) override {}
-  void OnGHPInfoChange(TCorretora*) override {}
 };
 
 TEST_F(RoteamentoManager, OrderNoticesOfTheAccountsReachTheListeners) {

@@ -9,23 +9,17 @@
 #include "platform/clock.h"
 #include "routing/manager/routing_listeners.h"
 #include "support/loops.h"
+#include "support/quiet_routing_listener.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
 namespace {
 
-class TPasswordListener final : public IRoteamentoNotifiable, public IRotAuthNotifiable {
+class TPasswordListener final : public TQuietRoutingListener, public IRotAuthNotifiable {
  public:
-  void OnConnectionStateChange(TCorretora*, TBrokerConnectionState, TBrokerConnectionService) override {}
-  void OnAccountChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderChange(TCorretora*, TRoteamentoAccount*, TOrderUpdateType, TRoteamentoOrder*) override {}
-  void OnOrderListChange(TCorretora*, TRoteamentoAccount*) override {}
-  void OnOrderEventListChange(TCorretora*, TRoteamentoAccount*, const std::vector<KrovanOrderEventRec>&,
-                              TRoteamentoOrder*) override {}
   void OnPasswordChange(TAuthResult LoginResult, bool bSave, const std::string& Text) override {
     lstChanges.push_back(EnumName(LoginResult) + (bSave ? " save " : " forget ") + std::to_string(Text.size()));
   }
-  void OnGHPInfoChange(TCorretora*) override {}
   void AuthResult(std::uint8_t Result, const std::string& Password) override {
     lstResults.push_back(std::to_string(Result) + " " + std::to_string(Password.size()));
   }
