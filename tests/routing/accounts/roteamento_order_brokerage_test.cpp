@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/translator.h"
+#include "model/routing/order_requests.h"
 #include "platform/registry.h"
 #include "routing/accounts/order_brokerage.h"
 #include "routing/accounts/roteamento_account.h"
@@ -201,6 +202,29 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
   TRoteamentoAccount alone(&early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
                            TUserType::utOwner, "Ana", "4321", &broker);
   EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
+}
+
+// An order of a request of its own watches its asset's information: a new contract multiplier values its quantity and
+// what is left of it again at once. An order that has gone no longer hears of its asset.
+TEST_F(OrderBrokerage, AnOrderIsValuedAgainWhenItsAssetsContractChanges) {
+  m_Market.Add(TTestLoader::FutureInfo("ABCZ26", 5, 7));
+  const auto account = NewAccount();
+  const SendOrderRec request{.AssetID = {"ABCZ26", 'F'},
+                             .dPrice = 100,
+                             .nQtd = 3,
+                             .TipoOrdem = TOrderType::botLimit,
+                             .Side = TOrderSide::bosBuy};
+  const auto order = std::make_unique<TRoteamentoOrder>(account.get(), request, TNewOrderIDs{.nVelmarID = 1});
+  auto gone = std::make_unique<TRoteamentoOrder>(account.get(), request, TNewOrderIDs{.nVelmarID = 2});
+  // Three contracts at 100 with a multiplier of 7, none traded.
+  EXPECT_DOUBLE_EQ(order->TotalValue(), 2'100);
+  EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 2'100);
+  gone.reset();
+
+  m_Market.Add(TTestLoader::FutureInfo("ABCZ26", 5, 10));
+  EXPECT_DOUBLE_EQ(order->TotalValue(), 3'000);
+  EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 3'000);
+  EXPECT_DOUBLE_EQ(order->TotalTradedValue(), 0);
 }
 
 // A report or a message result of a known order hands the positions the brokerage that the order had before it, so
