@@ -132,7 +132,7 @@ void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Re
     m_Host.OrderShown(broker, account, order, TOrderUpdateType::outUpdate);
   } else if (broker && broker->MessageResults().CanShowMessageResultSimulador(Result) &&
              Result.ResultCode == TMessageResultCode::mrcRejectedKrovan) {
-    if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeKrovanResultCallback(Result.strMessage);
+    m_Host.SimulatorRequestRejected(Result);
   }
   m_Host.MessageResult(Result);
 }

@@ -11,6 +11,7 @@
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/ports/connector_callbacks.h"
+#include "model/routing/order_records.h"
 #include "platform/clock.h"
 #include "routing/brokers/corretora.h"
 #include "routing/manager/routing_subscriber_walk.h"
@@ -162,6 +163,10 @@ void TRoutingSubscribers::NotifyOrderChange(TCorretora* Corretora, bool bInclude
   if (!m_OnOrderChangeWalked) return;
   GuardedLog("TRoteamentoManager.NotifyOrderChange : ERROR at CheckPengingOCOs: ERROR=",
              [&] { m_OnOrderChangeWalked(Account, Order); });
+}
+
+void TRoutingSubscribers::SimulatorRequestRejected(const KrovanMessageResultRec& Result) {
+  if (IConnectorCallbacks* callbacks = g_ConnectorCallbacks) callbacks->InvokeKrovanResultCallback(Result.strMessage);
 }
 
 void TRoutingSubscribers::MessageResult(const KrovanMessageResultRec& Result) {

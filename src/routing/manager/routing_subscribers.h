@@ -99,12 +99,13 @@ class TRoutingSubscribers final : public IHostOrderListener {
   void NotifyOrderChange(TCorretora* Corretora, bool bIncludeAlarm, TOrderUpdateType UpdateType,
                          TRoteamentoOrder* Order, TRoteamentoAccount* Account);
   void NotifyOrderListChange(TCorretora* Corretora, TRoteamentoAccount* Account);
-  // The host's side of an order's events: the order to the main list, order alarms included, and a trading
-  // message's result to the host's callback.
+  // The host's side of an order's events: the order to the main list, order alarms included, a refused simulator
+  // request's text to the host's result popup, and a trading message's result to the host's callback.
   void OrderShown(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order,
                   TOrderUpdateType UpdateType) override {
     NotifyOrderChange(Corretora, true, UpdateType, Order, Account);
   }
+  void SimulatorRequestRejected(const KrovanMessageResultRec& Result) override;
   void MessageResult(const KrovanMessageResultRec& Result) override;
   // What the accounts tell of their orders; order alarms hear of these too.
   void RefreshOrderStatus(TCorretora* Corretora, TRoteamentoAccount* Account, TRoteamentoOrder* Order);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "model/ports/connector_callbacks.h"
+#include "model/routing/order_records.h"
 #include "model/routing/performance_records.h"
 #include "support/log_capture.h"
 #include "support/test_clock.h"
@@ -136,8 +137,13 @@ class TStateCallbacks final : public IConnectorCallbacks {
     lstCalls.emplace_back(type, value);
   }
   void InvokeKrovanResultCallback(const KrovanTextMessageRec&) override {}
-  void InvokeKrovanResultCallback(std::string_view) override {}
+  void InvokeKrovanResultCallback(std::string_view text) override { lstTexts.emplace_back(text); }
+  void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
+    lstResults.push_back(result.nMessageID);
+  }
   std::vector<std::pair<TConnectorStateType, std::int32_t>> lstCalls;
+  std::vector<std::string> lstTexts;     // the result popup's texts
+  std::vector<std::int64_t> lstResults;  // the message ids of the trading results
 };
 
 class RoutingSubscribersTest : public testing::Test {
@@ -358,6 +364,31 @@ TEST_F(RoutingSubscribersTest, EveryServiceStateReachesTheHostWithTypeOne) {
   const std::vector<std::pair<TConnectorStateType, std::int32_t>> expected = {{TConnectorStateType::cstRouting, 5},
                                                                               {TConnectorStateType::cstRouting, 1}};
   EXPECT_EQ(host.lstCalls, expected);
+}
+
+// The host's side of a message result: a refused simulator request shows its text in the result popup, the result
+// itself goes to the trading-result callback, and neither reaches the main list.
+TEST_F(RoutingSubscribersTest, TheHostShowsARefusedSimulatorRequestAndHearsEveryResult) {
+  TStateCallbacks host;
+  g_ConnectorCallbacks = &host;
+  TRecordingListener plain(m_Calls, "plain");
+  m_Subscribers.AddRoteamentoSubscriber(&plain);
+  IHostOrderListener& listener = m_Subscribers;
+
+  const KrovanMessageResultRec refused{.nBrokerID = 3,
+                                       .nMessageID = 41,
+                                       .ResultCode = TMessageResultCode::mrcRejectedKrovan,
+                                       .strMessage = "Saldo insuficiente"};
+  listener.SimulatorRequestRejected(refused);
+  listener.MessageResult(refused);
+  listener.MessageResult({.nMessageID = 42, .ResultCode = TMessageResultCode::mrcAccepted, .strMessage = "OK"});
+  g_ConnectorCallbacks = nullptr;
+  listener.SimulatorRequestRejected(refused);  // without a host: nothing to show it to
+
+  EXPECT_EQ(host.lstTexts, (std::vector<std::string>{"Saldo insuficiente"}));
+  EXPECT_EQ(host.lstResults, (std::vector<std::int64_t>{41, 42}));
+  EXPECT_TRUE(host.lstCalls.empty());
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(RoutingSubscribersTest, SlowOrderListenersAreLogged) {
