@@ -326,8 +326,8 @@ std::vector<std::vector<std::string>> ExpectedTextLines(const TLifeIDs& ids) {
 }
 
 std::vector<std::string_view> ExpectedEntryKinds() {
-  return {"TKrovanProtocolDecoder.ProcessMessageResult:", "TKrovanProtocolDecoder.ProcessOrderTradeList:",
-          "TRoteamentoOrder.SetStatus :"};
+  return {"TKrovanProtocolDecoder.ProcessMessageResult:", "TKrovanProtocolDecoder.ProcessOrder ",
+          "TKrovanProtocolDecoder.ProcessOrderTradeList:", "TRoteamentoOrder.SetStatus :"};
 }
 
 std::vector<std::vector<std::string>> ExpectedEntries(const TLifeIDs& ids) {
@@ -340,6 +340,38 @@ std::vector<std::vector<std::string>> ExpectedEntries(const TLifeIDs& ids) {
                     "ResultCode=Accepted ClOrdID={} VelmarID=0 Message=",
                     kBrokerID, message, clOrdID));
   };
+  // A report as the server sends it: the three ids, the terms the order was last sent with, no brokerage (its money
+  // text is left to the run's currency), no algorithmic task, no OCO strategy, no reject reason. The executions are
+  // read after the entry, so it counts none.
+  struct TReport {
+    bool bHasTrade;
+    std::string_view strClOrdID, strStatus;
+    std::int64_t nMessage, nLocal;
+    std::string_view strPrice, strAverage;
+    int nFilled;
+    bool bClosed;
+    int nEvent, nExecType;
+  };
+  const std::string c_strStops =
+      Escaped("StopPrice=-1,00 StopLossPrice=-1,00 LossPrice=-1,00 StopGainPrice=-1,00 GainPrice=-1,00");
+  const auto report = [&](const TReport& r, const std::string& stops) {
+    return Escaped(fmt::format("TKrovanProtocolDecoder.ProcessOrder bToday=1 bReplay=0 bHistory=0 bHasTrade={:d} "
+                               "BrokerID={} AccountID={} SubAccountID= WalletID=0 AssetID={} TradeCount=0 ClOrdID={} "
+                               "OrderID=B-{} SecondaryOrderID=X-{} Status={} Origin=DLL FirstOrigin=Unknown "
+                               "MessageID={} VelmarID={} Price={} AvgPrice={} Qtd=100 AcumQtd={} Brokerage=",
+                               r.bHasTrade, kBrokerID, kAccountID, c_strAsset, r.strClOrdID, r.strClOrdID, r.strClOrdID,
+                               r.strStatus, r.nMessage, r.nLocal, r.strPrice, r.strAverage, r.nFilled)) +
+           ".+" +
+           Escaped(fmt::format(" CreationDate={} LastUpdate={} CloseDate={} ScheduledDate=1899/12/30 00:00:00.000 "
+                               "TipoOrdem=Limit HedgeID=0 EventID={} CallID=-1 CrossID= TaskID=-1 ExecType={} "
+                               "TradeStrategy=0 StrategyID=-1 ",
+                               c_strEntryTime, c_strEntryTime, r.bClosed ? c_strEntryTime : "1899/12/30 00:00:00.000",
+                               r.nEvent, r.nExecType)) +
+           stops + " BrokerRejectReason=200";
+  };
+  // The zero order's stop fields are those the account gives it (by form, as in its text line).
+  const std::string zeroStops =
+      "StopPrice=[-0-9,]+ StopLossPrice=[-0-9,]+ LossPrice=[-0-9,]+ StopGainPrice=[-0-9,]+ GainPrice=[-0-9,]+";
   const auto execution = [&](std::int64_t quantity, int event) {
     return Escaped(
         fmt::format("TKrovanProtocolDecoder.ProcessOrderTradeList: AccountID={} ClOrdID={} Date={} "
@@ -354,14 +386,25 @@ std::vector<std::vector<std::string>> ExpectedEntries(const TLifeIDs& ids) {
                     from, fromSide, toSide, to, kBrokerID, kAccountID, local, clOrdID, setFrom));
   };
   // The server's events count from 1: the first order's acceptance, its change, its two fills.
-  const std::vector<std::string> client = {before + result(ids.nFirstSend, ids.strFirst),
-                                           before + result(ids.nChange, ids.strFirst),
-                                           before + execution(40, 3),
-                                           before + execution(40, 3),
-                                           before + execution(60, 4),
-                                           after + result(ids.nSecondSend, ids.strSecond),
-                                           after + result(ids.nCancel, ids.strSecond),
-                                           after + result(ids.nZeroSend, ids.strZero)};
+  // Execution types: 0 new, 5 replaced, 15 trade, 4 cancelled; the server's events count from 1.
+  const std::string first = ids.strFirst, second = ids.strSecond, closing = ids.strZero;
+  const std::vector<std::string> client = {
+      before + result(ids.nFirstSend, first),
+      before + report({false, first, "New", ids.nFirstSend, ids.nFirst, "30,00", "0,00", 0, false, 1, 0}, c_strStops),
+      before + result(ids.nChange, first),
+      before + report({false, first, "New", ids.nChange, ids.nFirst, "30,50", "0,00", 0, false, 2, 5}, c_strStops),
+      before + report({true, first, "PartiallyFilled", ids.nChange, ids.nFirst, "30,50", "30,50", 40, false, 3, 15},
+                      c_strStops),
+      before + execution(40, 3),
+      before + report({true, first, "Filled", ids.nChange, ids.nFirst, "30,50", "30,50", 100, true, 4, 15}, c_strStops),
+      before + execution(40, 3),
+      before + execution(60, 4),
+      after + result(ids.nSecondSend, second),
+      after + report({false, second, "New", ids.nSecondSend, ids.nSecond, "29,00", "0,00", 0, false, 5, 0}, c_strStops),
+      after + result(ids.nCancel, second),
+      after + report({false, second, "Canceled", ids.nCancel, ids.nSecond, "29,00", "0,00", 0, true, 6, 4}, c_strStops),
+      after + result(ids.nZeroSend, closing),
+      after + report({false, closing, "New", ids.nZeroSend, ids.nZero, "30,50", "0,00", 0, false, 7, 0}, zeroStops)};
   const std::vector<std::string> connector = {
       before + status("ClientCreated", "Plataform", "Broker", "New", ids.nFirst, ids.strFirst, "UpdateOrder"),
       before + status("ClientCreated", "Plataform", "Broker", "New", ids.nFirst, ids.strFirst, "UpdateOrder"),
