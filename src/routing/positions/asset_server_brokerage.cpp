@@ -148,7 +148,8 @@ void TAssetServerBrokerage::RecalcOpenBrokerage() {
   }
   if (m_Asset.Account()) {
     for (const auto& order : DayOrders()) {
-      if (order->TradedQtd() != 0 && SameCriptoBalanceAsset(*order))
+      // A sub-account's open operations are its own orders', as its day's brokerage is.
+      if (order->TradedQtd() != 0 && OrderCountsForBrokerage(*order) && SameCriptoBalanceAsset(*order))
         trades.UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
     }
   }

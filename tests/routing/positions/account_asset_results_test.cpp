@@ -67,13 +67,15 @@ class AccountAssetResults : public PricedStockFixture {
     return *m_Position;
   }
 
-  // A filled buy of the account, of which the server gave the brokerage.
-  TRoteamentoOrder& FilledBuy(std::int64_t nQtd, double dPrice, double dBrokerage) {
+  // A filled buy of the account (or of one of its sub-accounts), of which the server gave the brokerage.
+  TRoteamentoOrder& FilledBuy(std::int64_t nQtd, double dPrice, double dBrokerage, const std::string& strClOrdID = "B1",
+                              const std::string& strSubAccountID = "") {
     KrovanOrderRec report;
     report.nBrokerID = c_nBrokerID;
     report.strAccountID = "4321";
+    report.strSubAccountID = strSubAccountID;
     report.AssetID = m_Asset->AssetID();
-    report.strClOrdID = "B1";
+    report.strClOrdID = strClOrdID;
     report.Side = TOrderSide::bosBuy;
     report.TipoOrdem = TOrderType::botLimit;
     report.Status = TOrderStatus::bstFilled;
@@ -195,6 +197,29 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
   EXPECT_EQ(operations[1]->strClOrdID, "B1");
   EXPECT_EQ(operations[1]->nQtd, 100);
   EXPECT_DOUBLE_EQ(Position().Trades().OpenBrokerage(), 1.50);
+}
+
+// A sub-account's position is made of that sub-account's orders only: rebuilding its open operations from the
+// account's day takes neither the account's own orders nor another sub-account's, as its day's brokerage does not.
+TEST_F(AccountAssetResults, ASubAccountsOpenOperationsAreRebuiltFromItsOwnOrdersOnly) {
+  TRoteamentoSubAccount sub(nullptr, &m_Broker, m_Account.get(), "S1", "Sub", true, 0);
+  const auto asset = TRoteamentoAccountAsset::Create(&m_Routing, &m_Broker, &sub, nullptr, "4321", "S1", "", "",
+                                                     m_Asset->AssetID(), 0);
+  // The server gives no open brokerage: the sub-account's position computes its own.
+  asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20, -1.0));
+  ASSERT_TRUE(asset->Trades().ComputeBrokerage());
+  FilledBuy(10, 20, 2.00, "S1-B", "S1");
+  FilledBuy(10, 20, 3.00, "S2-B", "S2");
+  FilledBuy(10, 20, 4.00, "OWN-B");
+
+  asset->ServerBrokerage().RecalcOpenBrokerage();
+  // Only the buy of 10 by S1 is open, with its 2.00; the 3.00 of S2 and the 4.00 of the account are not S1's.
+  const auto& operations = asset->Trades().OpenOperations();
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(operations[0]->strClOrdID, "S1-B");
+  EXPECT_EQ(operations[0]->nQtd, 10);
+  EXPECT_DOUBLE_EQ(asset->Trades().OpenBrokerage(), 2.00);
+  EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 2.00);
 }
 
 TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
