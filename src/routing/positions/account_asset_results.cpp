@@ -29,10 +29,10 @@ namespace {
 
 using enum TPositionType;
 
-// The money (or percent) of a crypto contract between an entry and an exit price.
-double ContractResult(const TAsset* Reference, bool bPercent, double dExit, double dEntry, std::int64_t nQtd,
-                      double dLeverage) {
-  return CalcCriptoContractResult(Reference, bPercent, false, nQtd, dEntry, dExit, dLeverage);
+// The money (or percent) of a crypto contract between an entry and an exit price, at a leverage of 1: the
+// account's leverage scales the percent and the other unit results once, afterwards, and never the money.
+double ContractResult(const TAsset* Reference, bool bPercent, double dExit, double dEntry, std::int64_t nQtd) {
+  return CalcCriptoContractResult(Reference, bPercent, false, nQtd, dEntry, dExit, 1);
 }
 
 // Sums in ten-thousandths, in extended precision.
@@ -54,13 +54,13 @@ TDayValues DayValues(std::int64_t nBought, std::int64_t nSold, double dBuyPrice,
 
 // The same day in crypto contracts: what was closed between the two averages, and the open part at the close.
 double ContractDayResult(const TAsset* Reference, bool bPercent, std::int64_t nBought, std::int64_t nSold,
-                         double dBuyPrice, double dSellPrice, double dClose, double dLeverage) {
+                         double dBuyPrice, double dSellPrice, double dClose) {
   if (nBought < nSold) {
-    return ContractResult(Reference, bPercent, dBuyPrice, dSellPrice, -nBought, dLeverage) +
-           ContractResult(Reference, bPercent, dClose, dSellPrice, nBought - nSold, dLeverage);
+    return ContractResult(Reference, bPercent, dBuyPrice, dSellPrice, -nBought) +
+           ContractResult(Reference, bPercent, dClose, dSellPrice, nBought - nSold);
   }
-  return ContractResult(Reference, bPercent, dSellPrice, dBuyPrice, nSold, dLeverage) +
-         ContractResult(Reference, bPercent, dClose, dBuyPrice, nBought - nSold, dLeverage);
+  return ContractResult(Reference, bPercent, dSellPrice, dBuyPrice, nSold) +
+         ContractResult(Reference, bPercent, dClose, dBuyPrice, nBought - nSold);
 }
 
 // Rates become unit prices on the reference's exchange and maturity.
@@ -206,7 +206,7 @@ bool TAccountAssetResults::OpenResult(TPositionResult& Result, TAsset& Reference
   const double n = static_cast<double>(qty) * Reference.QtdRotIncrement();
   const double notional = Reference.ContractMultiplier() * n;
   const double leverage = m_AccountAsset.ResultRules().GetAccountLeverage();
-  Result.dResult = contract ? ContractResult(&Reference, false, close, avg, qty, leverage) : (close - avg) * notional;
+  Result.dResult = contract ? ContractResult(&Reference, false, close, avg, qty) : (close - avg) * notional;
   double gross = Result.dResult;
 
   double perUnit = 0;
@@ -230,7 +230,7 @@ bool TAccountAssetResults::OpenResult(TPositionResult& Result, TAsset& Reference
                                                      m_AccountAsset.IsDI1() ? avgRate : avg, perUnit);
   Result.dResultPip =
       TAssetResults::GetOpenPipsResult(side, close, avg, m_AccountAsset.Asset()->PipDefinition(), perUnit);
-  Result.dResultPerc = contract ? ContractResult(&Reference, true, close, avg, qty, leverage)
+  Result.dResultPerc = contract ? ContractResult(&Reference, true, close, avg, qty)
                                 : TAssetResults::GetOpenPercResult(side, avg, Result.dResult, notional);
   Result.dResultTick =
       TAssetResults::GetTickResult(side, close, avg, m_AccountAsset.Asset()->MinPriceIncrement(), perUnit);
@@ -309,8 +309,7 @@ void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvert
   const double k = Reference.ContractMultiplier() * Reference.QtdRotIncrement();
   double rateResult = 0;
   if (contract) {
-    Result.dResult =
-        ContractDayResult(&Reference, false, figures.nBought, figures.nSold, buyPrice, sellPrice, close, leverage);
+    Result.dResult = ContractDayResult(&Reference, false, figures.nBought, figures.nSold, buyPrice, sellPrice, close);
   } else {
     values = DayValues(figures.nBought, figures.nSold, buyPrice, sellPrice, close, k);
     Result.dResult = values.dSell - values.dBuy;
@@ -342,7 +341,7 @@ void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvert
       m_AccountAsset.Asset()->MinPriceIncrement() * Reference.ContractMultiplier() * Reference.QtdRotIncrement());
   if (contract) {
     Result.dResultPerc =
-        ContractDayResult(&Reference, true, figures.nBought, figures.nSold, buyPrice, sellPrice, close, leverage);
+        ContractDayResult(&Reference, true, figures.nBought, figures.nSold, buyPrice, sellPrice, close);
   } else if (values.dSell != 0 && figures.nBought < figures.nSold) {
     Result.dResultPerc = TAssetResults::GetDailyPercResult(Result.dResult, values.dSell);
   } else if (values.dBuy != 0 && figures.nBought >= figures.nSold) {
@@ -512,7 +511,7 @@ bool TAccountAssetResults::CalcOpenPercentResult(double& dResult, TPositionType 
   const double notional = reference->ContractMultiplier() * static_cast<double>(qty) * reference->QtdRotIncrement();
   const double leverage = m_AccountAsset.ResultRules().GetAccountLeverage();
   if (reference->IsContractBased()) {
-    dResult = ContractResult(reference, true, close, avg, qty, leverage);
+    dResult = ContractResult(reference, true, close, avg, qty);
   } else {
     double money = (close - avg) * notional;
     double cost = notional * avg;
@@ -555,8 +554,7 @@ bool TAccountAssetResults::CalcDailyPercentResult(double& dResult, TPositionType
   TDayValues values;
   double money = 0;
   if (reference->IsContractBased()) {
-    money = ContractDayResult(reference, false, figures.nBought, figures.nSold, buyPrice, sellPrice, close,
-                              m_AccountAsset.ResultRules().GetAccountLeverage());
+    money = ContractDayResult(reference, false, figures.nBought, figures.nSold, buyPrice, sellPrice, close);
   } else {
     values = DayValues(figures.nBought, figures.nSold, buyPrice, sellPrice, close, k);
     money = values.dSell - values.dBuy;

@@ -222,6 +222,40 @@ TEST_F(AccountAssetResults, ASubAccountsOpenOperationsAreRebuiltFromItsOwnOrders
   EXPECT_DOUBLE_EQ(asset->Trades().TodayBrokerage(), 2.00);
 }
 
+// The account's leverage scales the points, pips, ticks and percent of a crypto contract, once; its money does not.
+TEST_F(AccountAssetResults, TheLeverageOfACriptoContractScalesItsPercentOnceAndNotItsMoney) {
+  TNewTickerInfo info = TTestLoader::PairInfo("BTCUSD13", 13);
+  info.ctCryptoType = TCryptoType::ctFutures;
+  info.strCurrency = "USD";
+  info.sContractMultiplier = 10;
+  TAsset& contract = m_Loader.Add(info);
+  ASSERT_TRUE(contract.IsInverseContract());
+  ASSERT_EQ(contract.QtdRotIncrement(), 1);
+  TTestLoader::SetPrice(contract, 50'000);
+  m_Account->Leverages().AddLeverage(contract.AssetID(), 5, 0);
+  const auto asset = TRoteamentoAccountAsset::Create(&m_Routing, &m_Broker, m_Account.get(), nullptr, "4321", "", "",
+                                                     "", contract.AssetID(), 0);
+  ASSERT_TRUE(asset->UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 40'000)));
+
+  TPositionResult result;
+  ASSERT_TRUE(asset->CalculateOpenResult(result, ptIntraday, nullptr, ""));
+  // An inverse contract of multiplier M = 10, Q = 10 contracts, entered at 40000 and valued at 50000:
+  // money 10 x 10 / 40000 - 10 x 10 / 50000 = 0.0025 - 0.002 = 0.0005 coins, whatever the leverage;
+  // margin 10 x 10 / 40000 = 0.0025, percent 0.0005 x 100 / 0.0025 = 20, times the leverage of 5 = 100;
+  // points 50000 - 40000 = 10000, times 5 = 50000.
+  EXPECT_NEAR(result.dResult, 0.0005, 1e-12);
+  EXPECT_NEAR(result.dResultPerc, 100, 1e-9);
+  EXPECT_DOUBLE_EQ(result.dResultPt, 50'000);
+
+  // The same 10 bought today at 40000 and none sold: the day closes nothing and values the 10 at 50000, the same
+  // 0.0005 coins and 20 x 5 = 100 percent.
+  ASSERT_TRUE(asset->UpdateDailyPosition(Day(10, 40'000, 0, 0)));
+  TCurrencyConvertResult status{};
+  ASSERT_TRUE(asset->CalculateDailyResult(result, status, ptIntraday, nullptr, "", {}));
+  EXPECT_NEAR(result.dResult, 0.0005, 1e-12);
+  EXPECT_NEAR(result.dResultPerc, 100, 1e-9);
+}
+
 TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
   TTestLoader::SetPrice(*m_Asset, 21.50);
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
