@@ -68,9 +68,9 @@ class TPlacedFile {
 };
 
 std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker) {
-  return std::make_unique<TRoteamentoAccount>(nullptr, "Fuzz", TAccountOperationType::aotFunded, TAccountType::atCash,
-                                              std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Maria Silva",
-                                              fuzz::c_strAccount, &broker);
+  return std::make_unique<TRoteamentoAccount>(broker.Roteamento(), "Fuzz", TAccountOperationType::aotFunded,
+                                              TAccountType::atCash, std::vector<std::uint8_t>{}, 1, TUserType::utOwner,
+                                              "Maria Silva", fuzz::c_strAccount, broker);
 }
 
 void ReadBroker(TByteSpan file) {

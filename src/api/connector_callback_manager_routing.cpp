@@ -54,8 +54,7 @@ void TConnectorCallbackManager::OnAccountChange(TCorretora* Corretora, TRoteamen
     for (const auto& account : broker.Accounts().AccountItems().Values()) InvokeAccountCallback(broker, *account);
   };
   if (Account) {
-    if (const TCorretora* broker = Corretora ? Corretora : Account->Corretora())
-      InvokeAccountCallback(*broker, *Account);
+    InvokeAccountCallback(Corretora ? *Corretora : Account->Corretora(), *Account);
   } else if (Corretora) {
     allOf(*Corretora);
   } else if (const TRoteamentoManager* routing = g_Roteamento) {
@@ -72,7 +71,7 @@ void TConnectorCallbackManager::PositionChange(TCorretora* Corretora, TRoteament
     const TRoteamentoAccountAsset* asset = Asset && position ? position->GetAsset(*Asset, 0, false) : nullptr;
     return InvokeAssetPositionListCallback(Corretora, *Account, asset);
   }
-  if (const TCorretora* broker = Corretora ? Corretora : Account->Corretora()) InvokeAccountCallback(*broker, *Account);
+  InvokeAccountCallback(Corretora ? *Corretora : Account->Corretora(), *Account);
 }
 
 void TConnectorCallbackManager::InvokeAssetPositionListCallback(const TCorretora* a_Corretora,

@@ -38,8 +38,7 @@ bool IsEmptyText(const char16_t* text) { return !text || *text == 0; }
 // connected through a logged-in routing session has no login; anything else is a request the manager refused.
 std::int32_t NotSentCode(const TRoteamentoBasicAccount& account) {
   std::string ignored;
-  const TCorretora* broker = account.Corretora();
-  return broker && broker->ServiceState().CheckConnected(ignored) ? BV_INVALID_ARGS : BV_NO_LOGIN;
+  return account.Corretora().ServiceState().CheckConnected(ignored) ? BV_INVALID_ARGS : BV_NO_LOGIN;
 }
 
 // The client order id of a record's order. Until the server acknowledges the order it has none by which the order

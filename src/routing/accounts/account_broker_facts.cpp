@@ -10,45 +10,20 @@ namespace velmar {
 TAccountBrokerFacts::TAccountBrokerFacts(const TRoteamentoBasicAccount& Account)
     : m_Account(Account), m_bIsCripto(IsCriptoBroker(Account.GetCorretoraID())) {}
 
-TRotConfigManager* TAccountBrokerFacts::Settings() const {
-  if (TCorretora* broker = m_Account.Corretora()) return broker->Settings();
-  TRoteamentoManager* routing = m_Account.Roteamento();
-  return routing ? routing->Settings() : nullptr;
-}
+TRotConfigManager* TAccountBrokerFacts::Settings() const { return m_Account.Corretora().Settings(); }
 
-std::uint8_t TAccountBrokerFacts::GetCorretoraFeedID() const {
-  TCorretora* broker = m_Account.Corretora();
-  return broker ? broker->FeedID() : 255;
-}
+std::uint8_t TAccountBrokerFacts::GetCorretoraFeedID() const { return m_Account.Corretora().FeedID(); }
 
-std::string TAccountBrokerFacts::GetCorretoraName() const {
-  TCorretora* broker = m_Account.Corretora();
-  return broker ? broker->GetNome() : "";
-}
+std::string TAccountBrokerFacts::GetCorretoraName() const { return m_Account.Corretora().GetNome(); }
 
-std::int32_t TAccountBrokerFacts::AgentID() const {
-  TCorretora* broker = m_Account.Corretora();
-  return broker ? broker->AgentID() : -1;
-}
+std::int32_t TAccountBrokerFacts::AgentID() const { return m_Account.Corretora().AgentID(); }
 
-bool TAccountBrokerFacts::BrokerIsTest() const {
-  TCorretora* broker = m_Account.Corretora();
-  return broker && broker->IsTest();
-}
+bool TAccountBrokerFacts::BrokerIsTest() const { return m_Account.Corretora().IsTest(); }
 
-bool TAccountBrokerFacts::BrokerIsSimulator() const {
-  TCorretora* broker = m_Account.Corretora();
-  return broker && broker->IsSimulator();
-}
+bool TAccountBrokerFacts::BrokerIsSimulator() const { return m_Account.Corretora().IsSimulator(); }
 
-bool TAccountBrokerFacts::HasBalance() const {
-  TCorretora* broker = m_Account.Corretora();
-  return broker && broker->Definition().HasRealTimeBalance();
-}
+bool TAccountBrokerFacts::HasBalance() const { return m_Account.Corretora().Definition().HasRealTimeBalance(); }
 
-bool TAccountBrokerFacts::HasMargin() const {
-  TCorretora* broker = m_Account.Corretora();
-  return broker && broker->Definition().HasRealTimeMargin();
-}
+bool TAccountBrokerFacts::HasMargin() const { return m_Account.Corretora().Definition().HasRealTimeMargin(); }
 
 }  // namespace velmar

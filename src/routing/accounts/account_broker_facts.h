@@ -28,7 +28,7 @@ class TAccountBrokerFacts {
   bool HasMargin() const;
   // Fixed when the account is built.
   bool IsCripto() const { return m_bIsCripto; }
-  // The routing settings of the broker, or of the manager for an account without a broker; may be null.
+  // The routing settings of the broker's manager; may be null.
   TRotConfigManager* Settings() const;
 
  private:

@@ -245,13 +245,13 @@ void TAccountBrokerageRules::SaveToReg() {
       if (table.Count() > 0) WriteKindTable(account.SubKey("Marlow").SubKey(std::to_string(exchange)), table);
     }
     m_Account.UpdateLastClosing();
-    const TCorretora* broker = m_Account.Corretora();
-    if (broker && !broker->IsSimulator()) {
+    const TCorretora& broker = m_Account.Corretora();
+    if (!broker.IsSimulator()) {
       WriteLastClosing("dtLastClosing", m_Account.LastClosing());
       // The previous month's value follows once the month is over; loading covers a month that went by unseen.
       if (IsLastMomentOfMonth(GetServerDateTime())) WriteLastClosing("dtLastClosingLastMonth", m_Account.LastClosing());
       AppendLogRoteamento("TRoteamentoAccount.SaveToReg: Corretora: {}Último fechamento mês atual: {}",
-                          broker->NomeCompleto(), DateTimeToStr(m_Account.LastClosing()));
+                          broker.NomeCompleto(), DateTimeToStr(m_Account.LastClosing()));
     }
   } catch (...) {
     // Saving never reports: what was written stays.

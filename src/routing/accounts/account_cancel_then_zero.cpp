@@ -33,11 +33,11 @@ bool SameOrder(const TRoteamentoOrder& a, const TRoteamentoOrder& b) {
 
 // The asset of the report's wallet, when the wallet is one of this account's; null otherwise.
 TRoteamentoWalletAsset* WalletAssetOfReport(const TRoteamentoAccount& Account, const KrovanOrderRec& KrovanOrder) {
-  TRoteamentoManager* manager = Account.Roteamento();
-  if (KrovanOrder.nWalletID == -1 || KrovanOrder.nWalletID == 0 || !manager) return nullptr;
+  TRoteamentoManager& manager = Account.Roteamento();
+  if (KrovanOrder.nWalletID == -1 || KrovanOrder.nWalletID == 0) return nullptr;
   TAccountDescription AccDesc = Account.GetAccountDescription();
   AccDesc.nWalletID = KrovanOrder.nWalletID;
-  TWalletPosition* wallet = manager->GetWalletManager()->GetWalletByDescription(AccDesc);
+  TWalletPosition* wallet = manager.GetWalletManager()->GetWalletByDescription(AccDesc);
   if (!wallet || wallet->GetAccDesc().strAccountID != KrovanOrder.strAccountID) return nullptr;
   return wallet->GetAsset(KrovanOrder.AssetID);
 }
@@ -90,7 +90,7 @@ bool TAccountCancelThenZero::HasPendingCancelOrders() const {
 
 bool TAccountCancelThenZero::HasPendingCancelOrders(const TAssetIdentifier& AssetID, std::int64_t nWalletID) const {
   if (!m_lstWaitingToCancelOrders) return false;
-  TBaseDataLoader* loader = DataLoaderOf(m_Account.Roteamento());
+  TBaseDataLoader* loader = m_Account.Roteamento().DataLoader();
   return std::ranges::any_of(*m_lstWaitingToCancelOrders, [&](const TRoteamentoOrder* order) {
     return IsSamePositionAsset(loader, order->AssetID(), AssetID) && (nWalletID == 0 || order->WalletID() == nWalletID);
   });
@@ -116,15 +116,15 @@ void TAccountCancelThenZero::ShowBlockedByRiskPopup(TRoteamentoOrder* Order, con
 
 void TAccountCancelThenZero::VerifyWaitingToCancel(const KrovanOrderRec& KrovanOrder) {
   if (!m_lstWaitingToCancelOrders) return;
-  TRoteamentoManager* routing = m_Account.Roteamento();
-  TCorretora* broker = m_Account.Corretora();
+  TRoteamentoManager& routing = m_Account.Roteamento();
+  TCorretora& broker = m_Account.Corretora();
   // The digest stored with the request, else the routing manager's when it can give one.
   std::string digest = m_strPasswordToCancel;
   std::uint8_t passwordState = c_nPasswordReady;
-  if (digest.empty() && routing) {
-    digest = routing->RoutingPassword().Password();
-    passwordState = routing->RoutingPassword().GetSenhaMD5(nullptr, m_Account.GetAccountDescription(), true, digest,
-                                                           FeedOf(m_Account));
+  if (digest.empty()) {
+    digest = routing.RoutingPassword().Password();
+    passwordState = routing.RoutingPassword().GetSenhaMD5(nullptr, m_Account.GetAccountDescription(), true, digest,
+                                                          FeedOf(m_Account));
   }
   using enum TOrderStatus;
   const bool settled = KrovanOrder.Status == bstNew || KrovanOrder.Status == bstPartiallyFilled ||
@@ -140,12 +140,12 @@ void TAccountCancelThenZero::VerifyWaitingToCancel(const KrovanOrderRec& KrovanO
   TRoteamentoAccountAsset* refused = nullptr;
   if (match != waiting.end()) {
     // Only an order that is still open gets its cancel; a closed one just leaves the list.
-    if (std::floor(KrovanOrder.dtCloseDate) == 0 && passwordState == c_nPasswordReady && broker) {
+    if (std::floor(KrovanOrder.dtCloseDate) == 0 && passwordState == c_nPasswordReady) {
       std::string message;
       const TOrderOrigin origin = m_ostOrderSourceToCancel != TOrderOrigin{} ? c_ostCancelThenZero : TOrderOrigin{};
       const std::int64_t nMessageID =
-          broker->OrderRequests().SendCancel(m_Account.AccountID(), KrovanOrder.strClOrdID, digest, origin,
-                                             KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
+          broker.OrderRequests().SendCancel(m_Account.AccountID(), KrovanOrder.strClOrdID, digest, origin,
+                                            KrovanOrder.strOperatorID, KrovanOrder.nWalletID, message);
       AppendLogRoteamento(
           "TRoteamentoAccount.VerifyWaitingToCancel SendCancel : CorretoraID={} AccountID={} ClOrdID={} VelmarID={} "
           "Status={}",

@@ -21,7 +21,7 @@ void TAccountDisplay::SetVisible(bool Value) {
 
 void TAccountDisplay::LoadPreferencesFromReg() {
   try {
-    const std::int32_t brokerID = m_Account.Corretora() ? m_Account.GetCorretoraID() : 0;
+    const std::int32_t brokerID = m_Account.GetCorretoraID();
     const auto key = fmt::format("{}\\BrokerVisibilityV2\\{}", RegistryKeys().strRoteamento, brokerID);
     // Ids come from the server, so they are escaped before they name a key.
     const auto accountKey = m_Account.IsSubAccount()

@@ -73,7 +73,7 @@ void TAccountFiles::SaveAccount(TSectionedBinaryWriter& Writer) {
 }
 
 void TAccountFiles::SaveAccountFiles(TSectionedBinaryWriter& Writer) {
-  if (m_Account.Corretora() && m_Account.Corretora()->IsMocked()) return;
+  if (m_Account.Corretora().IsMocked()) return;
   SaveOrdersToStream(Writer);
   SaveTrades();
   if (IsOfficeOrManager(m_Account.UserType()) && m_Account.SubAccounts().ValidSubAccounts())
@@ -125,7 +125,7 @@ void TAccountFiles::SaveTrades() const {
 }
 
 void TAccountFiles::LoadFromFile(bool bLoadOrders) {
-  if (m_Account.Corretora() && m_Account.Corretora()->IsMocked()) return;
+  if (m_Account.Corretora().IsMocked()) return;
   const auto step = [this](std::string_view name, auto&& load) {
     GuardedSilent(this, fmt::format("TRoteamentoAccount.{}: Exception=", name), load);
   };
@@ -204,8 +204,7 @@ void TAccountFiles::ReadOrdersSection(TByteReader& Stream) {
 }
 
 void TAccountFiles::ClearOldOrdersAfterLoad(std::string_view strRemoveHead) {
-  const TDateTime today =
-      std::floor(m_Account.Roteamento() ? m_Account.Roteamento()->Clock().ServerClock() : GetServerDateTime());
+  const TDateTime today = std::floor(m_Account.Roteamento().Clock().ServerClock());
   const bool detailed = TRoteamentoAccount::DetailedOrderLogging();
   // The list is sorted with closed orders first: the old ones stand at its front.
   while (!m_Account.GetTodayOrders().empty()) {

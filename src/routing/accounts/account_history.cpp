@@ -54,9 +54,7 @@ bool IsOnItsWay(const TRoteamentoOrder& order) { return order.m_Events.AwaitsFir
 }  // namespace
 
 TAccountHistory::TAccountHistory(TRoteamentoAccount& Account, const TAccountFields& Fields)
-    : m_Account(Account),
-      m_Fields(Fields),
-      m_pHost(Account.Roteamento() ? &Account.Roteamento()->Subscribers() : nullptr) {}
+    : m_Account(Account), m_Fields(Fields), m_Host(Account.Roteamento().Subscribers()) {}
 
 bool TAccountHistory::OrderHistory(KrovanOrderHistoryListRec& History, TDateTime dtToday) {
   const TStopwatch watch;
@@ -80,7 +78,7 @@ bool TAccountHistory::OrderHistory(KrovanOrderHistoryListRec& History, TDateTime
       }
     }
   } else if (endAll) {
-    start = m_Account.Corretora() ? m_Account.Corretora()->MessageResults().LastConsistentRequestOrder() : today;
+    start = m_Account.Corretora().MessageResults().LastConsistentRequestOrder();
     m_Account.HistoryRequests().AddDateRequested(today);
   }
   AppendLogRotOptional(
@@ -158,8 +156,8 @@ void TAccountHistory::ReplayPendingOrderFull() {
     TOrderUpdateType type{};
     bool changed = false;
     TRoteamentoOrder* order = m_Account.NewOrderFull(report, type, changed);
-    if (order && m_Account.Roteamento())
-      m_Account.Roteamento()->Subscribers().NotifyAccountOrderChange(m_Account.Corretora(), &m_Account, order, type);
+    if (order)
+      m_Account.Roteamento().Subscribers().NotifyAccountOrderChange(&m_Account.Corretora(), &m_Account, order, type);
   }
 }
 
@@ -170,22 +168,22 @@ void TAccountHistory::ReplayPendingOrderFull() {
 // server cannot get it twice; the checksum asked next finds any order that the server did change.
 void TAccountHistory::EndRequestsOfLostConnection() {
   for (const auto& order : m_Account.GetTodayOrders()) {
-    if (!order->m_Events.TakeRequestOfLostConnection() || !m_Account.Roteamento()) continue;
+    if (!order->m_Events.TakeRequestOfLostConnection()) continue;
     AppendLogRoteamento(
         "TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID={} Conta={} ClOrdID={} MessageID={} VelmarID={}",
         m_Account.GetCorretoraID(), m_Account.AccountID(), order->ClOrdID(), order->MessageID(), order->VelmarID());
-    m_Account.Roteamento()->Intake().SafeAddOrderResult({.nBrokerID = m_Account.GetCorretoraID(),
-                                                         .nMessageID = order->MessageID(),
-                                                         .ResultCode = TMessageResultCode::mrcNotConnectedServer,
-                                                         .strMessage = KrovanText("NotConnectedToServer"),
-                                                         .nVelmarID = order->VelmarID()});
+    m_Account.Roteamento().Intake().SafeAddOrderResult({.nBrokerID = m_Account.GetCorretoraID(),
+                                                        .nMessageID = order->MessageID(),
+                                                        .ResultCode = TMessageResultCode::mrcNotConnectedServer,
+                                                        .strMessage = KrovanText("NotConnectedToServer"),
+                                                        .nVelmarID = order->VelmarID()});
   }
 }
 
 bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders, bool bReplace) {
   bool result = m_Fields.bRestoreOrders;
   const bool rebuilding = m_Fields.bRestoreOrders;
-  TWalletManager* wallets = m_Account.Roteamento() ? m_Account.Roteamento()->GetWalletManager() : nullptr;
+  TWalletManager* wallets = m_Account.Roteamento().GetWalletManager();
   if (bReplace && rebuilding) {
     if (wallets) wallets->Orders().RestoreTradesByAccID(m_Account.AccountID());
     m_RestoreSnapshots.Keep(m_Account.GetTodayOrders());
@@ -231,7 +229,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       m_Account.GetTodayOrders().push_back(std::move(created));
       m_Account.OrderQueries().RepositionOrder(m_Account.GetTodayOrders(),
                                                static_cast<std::int32_t>(m_Account.GetTodayOrders().size()) - 1);
-      if (m_Account.Roteamento()) m_Account.Roteamento()->OcoStrategies().AddPendingStrategies(order);
+      m_Account.Roteamento().OcoStrategies().AddPendingStrategies(order);
       if (const auto before = m_dctTermsBeforeRebuild.find(order->ClOrdID()); before != m_dctTermsBeforeRebuild.end()) {
         if (before->second != order->m_Checksum.ChecksumTerms()) NoteChangedByHistory(*order);
         m_dctTermsBeforeRebuild.erase(before);
@@ -366,7 +364,7 @@ void TAccountHistory::OrderChecksum(const KrovanOrderHistoryChecksumRec& Checksu
   const std::uint32_t local = m_Fields.nChecksum;
   // Any answer makes the account consistent, a disagreeing one too.
   m_bOrdersConsistent = true;
-  if (m_Account.Roteamento()) m_Account.Roteamento()->RefreshProgress();
+  m_Account.Roteamento().RefreshProgress();
   // The server's sum may have been taken before it saw a cancel, change or new order that is still out; that is no
   // difference.
   const auto agrees = [&] {
@@ -436,7 +434,7 @@ bool TAccountHistory::RemoveExcludedOrders() {
     m_Account.CancelThenZero().ForgetWaitingToCancel(order.get());
     order->m_Events.UpdateOrderStatus(TOrderStatus::bstOrderNotCreated);
     if (order->VelmarID() > 0) m_lstReportedNotCreated.insert(order->VelmarID());
-    if (m_pHost) m_pHost->OrderShown(m_Account.Corretora(), &m_Account, order.get(), TOrderUpdateType::outUpdate);
+    m_Host.OrderShown(&m_Account.Corretora(), &m_Account, order.get(), TOrderUpdateType::outUpdate);
     if (TRoteamentoAccountAsset* asset = m_Account.CancelThenZero().CancelThenZeroAsset(order->AssetID())) {
       asset->ZeroRequest().RemovePendingCancelResponse(order->ClOrdID());
     }
@@ -499,7 +497,7 @@ void TAccountHistory::RequestTradeHistory() {
   }
 }
 
-void TAccountHistory::Invalidate() { m_bOrdersConsistent = m_Account.Corretora() && m_Account.Corretora()->IsMocked(); }
+void TAccountHistory::Invalidate() { m_bOrdersConsistent = m_Account.Corretora().IsMocked(); }
 
 void TAccountHistory::UpdateProtocolVersion(std::uint8_t nProtocolVersion) {
   m_Fields.nChecksum = 0;

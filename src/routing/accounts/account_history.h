@@ -89,7 +89,7 @@ class TAccountHistory {
 
   TRoteamentoAccount& m_Account;
   TAccountFields m_Fields;
-  IHostOrderListener* const m_pHost;                  // null without a routing manager
+  IHostOrderListener& m_Host;
   std::vector<KrovanOrderRec> m_lstPendingOrderFull;  // reports held back while history is restored
   bool m_bOrdersConsistent = false;
   bool m_bFirstNotify = true;

@@ -45,9 +45,9 @@ void TAccountHistoryRequests::RequestOrders(bool /*bFromFailedChecksum*/) {
   const TDateTime start = head.bHistory ? std::floor(head.dtStart) : head.dtStart;
   const TDateTime end = head.bHistory ? EndOfTheDay(head.dtEnd) : head.dtEnd;
   IRoutingFeed* feed = g_RoutingFeed;
-  TRoteamentoManager* routing = m_Account.Roteamento();
+  TRoteamentoManager& routing = m_Account.Roteamento();
   if (m_Account.RequestState().IsValid() && feed) {
-    const bool priority = routing && routing->Queries().IsAccountUsed(m_Account.GetAccountDescription());
+    const bool priority = routing.Queries().IsAccountUsed(m_Account.GetAccountDescription());
     feed->RoteamentoOrderHistory(m_Account.GetCorretoraID(), m_Account.AccountID(), "", start, end, head.bReplay,
                                  head.bHistory, head.nMessageID, priority);
     if (TRoteamentoAccount::DetailedOrderLogging()) {
@@ -139,10 +139,10 @@ bool TAccountHistoryRequests::HasOrdersInInterval(TDateTime dtStart, TDateTime d
     known = m_lstDatesRequested.contains(day);
   }
   m_bHighPriority = !known;
-  TCorretora* broker = m_Account.Corretora();
-  if (known || !broker) return known;
+  TCorretora& broker = m_Account.Corretora();
+  if (known) return known;
   using enum TBrokerConnectionState;
-  const auto state = broker->ServiceState().ConnectionState();
+  const auto state = broker.ServiceState().ConnectionState();
   if (state != hcsConnected && state != hcsBrokerDisconnected && state != hcsBrokerConnecting &&
       state != hcsBrokerConnected) {
     return known;

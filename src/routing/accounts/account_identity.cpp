@@ -43,11 +43,11 @@ const TAccountDescription& TAccountIdentity::GetAccountDescription() const {
   if (m_bAccDescriptionCachedValid) return m_acDescriptionCache;
   const std::int32_t brokerID = m_Account.GetCorretoraID();
   const std::string& accountID = m_Account.AccountID();
-  TCorretora* broker = m_Account.Corretora();
+  TCorretora& broker = m_Account.Corretora();
   TAccountDescription description(brokerID, accountID);
   description.ftFeedID = static_cast<TFeedType>(m_Account.FeedID());
-  description.bCorretoraIsTest = broker && broker->IsTest();
-  description.bCorretoraIsNewTest = broker && broker->Accounts().GetIsNewTest(accountID);
+  description.bCorretoraIsTest = broker.IsTest();
+  description.bCorretoraIsNewTest = broker.Accounts().GetIsNewTest(accountID);
   description.utUserType = m_Account.UserType();
   description.bIsCripto = IsCriptoBroker(brokerID);
   if (m_Account.IsSubAccount()) {
@@ -61,10 +61,8 @@ const TAccountDescription& TAccountIdentity::GetAccountDescription() const {
   }
   description.strCurrency = CurrencyToStr(description.pcCurrency);
   description.bVisible = m_Account.Display().Visible();
-  if (broker) {
-    description.nAgentID = broker->AgentID();
-    description.bDayTrade = broker->Capabilities().IsDayTrade();
-  }
+  description.nAgentID = broker.AgentID();
+  description.bDayTrade = broker.Capabilities().IsDayTrade();
   m_acDescriptionCache = std::move(description);
   AppendLogRoteamento("TRoteamentoBasicAccount.GetAccountDescription : RoteamentoAccount={}",
                       m_acDescriptionCache.ToStringFull());

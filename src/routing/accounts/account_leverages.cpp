@@ -43,13 +43,8 @@ bool TAccountLeverages::AddPositionTickerConfig(const TAssetIdentifier& AssetID,
   const auto [stored, added] = m_dctPositionModeInfo.try_emplace(AssetID.ToString());
   TPositionModeInfo& info = stored->second;
   if (added) {
-    if (m_Account.Corretora()) {
-      info.mtMarginAllowed = m_Account.Corretora()->Definition().MarginAllowed();
-      info.pmPositionAllowed = m_Account.Corretora()->Definition().PositionAllowed();
-    } else {
-      info.mtMarginAllowed = DefaultMarginAllowed(AssetID.nBolsa);
-      info.pmPositionAllowed = TPositionMode::pmOneWay;
-    }
+    info.mtMarginAllowed = m_Account.Corretora().Definition().MarginAllowed();
+    info.pmPositionAllowed = m_Account.Corretora().Definition().PositionAllowed();
   }
   if (!added && info.pmPositionMode == pmPositionMode && info.mtMargin == mtMargin) return false;
   info.AssetID = AssetID;
@@ -124,9 +119,9 @@ TTModeConfigInfo TAccountLeverages::GetModeTickerConfig(const TAssetIdentifier& 
     return result;
   }
   const auto& allowed = m_Account.AllowExchanges();
-  if (m_Account.Corretora() && std::ranges::find(allowed, AssetID.nBolsa) != allowed.end()) {
-    result.mtMarginAllowed = m_Account.Corretora()->Definition().MarginAllowed();
-    result.pmPositionAllowed = m_Account.Corretora()->Definition().PositionAllowed();
+  if (std::ranges::find(allowed, AssetID.nBolsa) != allowed.end()) {
+    result.mtMarginAllowed = m_Account.Corretora().Definition().MarginAllowed();
+    result.pmPositionAllowed = m_Account.Corretora().Definition().PositionAllowed();
     result.mtMargin = result.mtMarginAllowed == TMarginType::mtCross ? TMarginType::mtCross : TMarginType::mtIsolated;
     result.pmPositionMode =
         result.pmPositionAllowed == TPositionMode::pmHedge ? TPositionMode::pmHedge : TPositionMode::pmOneWay;
@@ -141,8 +136,7 @@ TTModeConfigInfo TAccountLeverages::GetModeTickerConfig(const TAssetIdentifier& 
 
 void TAccountLeverages::AccountPositionConfig(const TAssetIdentifier& AssetID, bool bForce) {
   const std::string asset = AssetID.ToString();
-  const bool connected = m_Account.Corretora() && m_Account.Corretora()->ServiceState().ConnectionState() >
-                                                      TBrokerConnectionState::hcsConnecting;
+  const bool connected = m_Account.Corretora().ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting;
   if (!connected || !g_RoutingFeed) {
     if (!m_lstPendingModeConfig) m_lstPendingModeConfig = std::make_unique<std::set<std::string>>();
     m_lstPendingModeConfig->insert(asset);
@@ -153,8 +147,8 @@ void TAccountLeverages::AccountPositionConfig(const TAssetIdentifier& AssetID, b
   const auto stored = m_dctPositionModeInfo.find(asset);
   if (stored != m_dctPositionModeInfo.end() && stored->second.bFromServer && !bForce) return;
   m_lstWaitingModeConfig->insert(asset);
-  m_Account.Corretora()->RiskRequests().SendAccountPositionConfigRequest(m_Account.AccountID(), AssetID.nBolsa,
-                                                                         AssetID.strTicker);
+  m_Account.Corretora().RiskRequests().SendAccountPositionConfigRequest(m_Account.AccountID(), AssetID.nBolsa,
+                                                                        AssetID.strTicker);
 }
 
 // The assets pending now, from the last to the first. Each call may put its asset back, when the broker is still not

@@ -15,12 +15,11 @@ void TAccountOpenBrokerage::RefreshOpenBrokerage() {
   if (TRoteamentoAccountPosition* position = m_Account.Position()) {
     for (const auto& asset : position->AssetValues()) asset->RefreshOpenBrokerage();
   }
-  TRoteamentoManager* manager = m_Account.Roteamento();
-  if (!manager) return;
+  TRoteamentoManager& manager = m_Account.Roteamento();
   const TAccountDescription& AccDesc = m_Account.GetAccountDescription();
   std::vector<TWalletPosition*> wallets;
-  if (!manager->GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
-                                                  wallets)) {
+  if (!manager.GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
+                                                 wallets)) {
     return;
   }
   for (TWalletPosition* wallet : wallets) {

@@ -67,7 +67,7 @@ void TAccountOpenOrders::GetTotalAndQtdOpenOrders(const TAssetIdentifier& AssetI
 
 bool TAccountOpenOrders::HasOpensOrders(const TAssetIdentifier& AssetID, bool bOCO, std::uint8_t Side,
                                         std::int64_t nWalletID) const {
-  TBaseDataLoader* loader = DataLoaderOf(m_Account.Roteamento());
+  TBaseDataLoader* loader = m_Account.Roteamento().DataLoader();
   const auto& orders = OpenOrderList(m_Account, AssetID);
   for (auto item = orders.rbegin(); item != orders.rend(); ++item) {
     const TRoteamentoOrder& order = **item;
@@ -86,7 +86,7 @@ bool TAccountOpenOrders::GetHasOpensOrders(const TAssetIdentifier& AssetID) cons
       std::ranges::find(c_arPairExchanges, AssetID.nBolsa) == std::end(c_arPairExchanges)) {
     return GetQtdOpensOrders(AssetID, 200, 0) != 0;
   }
-  TBaseDataLoader* loader = DataLoaderOf(m_Account.Roteamento());
+  TBaseDataLoader* loader = m_Account.Roteamento().DataLoader();
   bool found = false;
   const bool bWalked = Guarded(
       [&] {

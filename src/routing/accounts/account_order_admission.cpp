@@ -42,13 +42,13 @@ bool TAccountOrderAdmission::CanSendOrder(const TAssetIdentifier& AssetID, const
                                           std::uint8_t Side, double dPrice, std::uint8_t OrderType,
                                           std::string& strMessage, TOrderOrigin /*Origin*/, std::int64_t nQtd,
                                           double dStopPrice) const {
-  const TCorretora* broker = m_Account.Corretora();
+  const TCorretora& broker = m_Account.Corretora();
   const std::uint8_t exchange = AssetID.nBolsa;
-  if (!broker || !broker->Capabilities().CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
+  if (!broker.Capabilities().CanSendOrder(exchange, static_cast<TOrderType>(OrderType))) {
     const TExchangeManager* exchanges = g_ExchangeManager;
     const auto exchangeName = exchanges ? exchanges->GetExchangeDisplayName(exchange) : BolsaToStr(exchange);
-    const auto orderTypes = broker ? DisplayList(broker->Capabilities().GetListOrderTypes(exchange)) : "";
-    const auto validities = broker ? DisplayList(broker->Capabilities().GetListValidity(exchange)) : "";
+    const auto orderTypes = DisplayList(broker.Capabilities().GetListOrderTypes(exchange));
+    const auto validities = DisplayList(broker.Capabilities().GetListValidity(exchange));
     strMessage = Format(Text("CanSendOrderError"), exchangeName, orderTypes, validities);
     AppendLogError("TRoteamentoBasicAccount.CanSendOrder : Bolsa= {} Validade= {} Tipo= {}", exchangeName, validities,
                    orderTypes);
@@ -56,7 +56,7 @@ bool TAccountOrderAdmission::CanSendOrder(const TAssetIdentifier& AssetID, const
   }
   if (!AreSendablePrices({dPrice, dStopPrice}) ||
       (OrderType != static_cast<std::uint8_t>(TOrderType::botMarket) &&
-       !IsValidOrderPrice(DataLoaderOf(m_Account.Roteamento()), AssetID, false, dPrice))) {
+       !IsValidOrderPrice(m_Account.Roteamento().DataLoader(), AssetID, false, dPrice))) {
     strMessage = Text("ErrorOrderPriceInvalid");
     return false;
   }
@@ -64,7 +64,7 @@ bool TAccountOrderAdmission::CanSendOrder(const TAssetIdentifier& AssetID, const
     const std::vector<std::uint8_t>& allowedExchanges = m_Account.AllowExchanges();
     const TExchangeManager* exchanges = g_ExchangeManager;
     if (exchanges && exchanges->IsReplay(exchange)) {
-      if (!broker->IsTest()) {
+      if (!broker.IsTest()) {
         strMessage = Text("ErrorOrderReplayInvalid");
         return false;
       }
@@ -94,34 +94,31 @@ bool TAccountOrderAdmission::CheckOfficeSubAccount(const std::string& strSubAcco
 }
 
 bool TAccountOrderAdmission::CanSendMarketOrder(const TAssetIdentifier& AssetID) const {
-  const TCorretora* broker = m_Account.Corretora();
-  if (!broker || !broker->Capabilities().HasMarketOrder(AssetID.nBolsa)) return false;
+  const TCorretora& broker = m_Account.Corretora();
+  if (!broker.Capabilities().HasMarketOrder(AssetID.nBolsa)) return false;
   if ((AssetID.nBolsa == 'N' || AssetID.nBolsa == 'Y' || AssetID.nBolsa == 't') &&
-      !IsAssetInSession(DataLoaderOf(m_Account.Roteamento()), AssetID)) {
+      !IsAssetInSession(m_Account.Roteamento().DataLoader(), AssetID)) {
     return false;
   }
-  const TAsset* asset = LoadedAsset(DataLoaderOf(m_Account.Roteamento()), AssetID);
+  const TAsset* asset = LoadedAsset(m_Account.Roteamento().DataLoader(), AssetID);
   return !asset || !asset->IsAuctioned();
 }
 
 double TAccountOrderAdmission::GetMarketOrderPrice(const TAssetIdentifier& AssetID, std::uint8_t Side) const {
-  TAsset* asset = LoadedAsset(DataLoaderOf(m_Account.Roteamento()), AssetID);
+  TAsset* asset = LoadedAsset(m_Account.Roteamento().DataLoader(), AssetID);
   return asset ? asset->PriceForMarketOrder(static_cast<TOrderSide>(Side)) : 0;
 }
 
 bool TAccountOrderAdmission::CanEditStopPrice(std::uint8_t nBolsa) const {
-  const TCorretora* broker = m_Account.Corretora();
-  return broker && broker->Capabilities().CanEditStop(nBolsa);
+  const TCorretora& broker = m_Account.Corretora();
+  return broker.Capabilities().CanEditStop(nBolsa);
 }
 
 bool TAccountOrderAdmission::CanSendStopType(std::uint8_t nBolsa, std::uint8_t OrderType) const {
-  const TCorretora* broker = m_Account.Corretora();
-  return broker && broker->Capabilities().CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
+  const TCorretora& broker = m_Account.Corretora();
+  return broker.Capabilities().CanSendOrder(nBolsa, static_cast<TOrderType>(OrderType));
 }
 
-std::uint8_t TAccountOrderAdmission::GetProtocolVersion() const {
-  const TCorretora* broker = m_Account.Corretora();
-  return broker ? broker->ProtocolVersion() : 0;
-}
+std::uint8_t TAccountOrderAdmission::GetProtocolVersion() const { return m_Account.Corretora().ProtocolVersion(); }
 
 }  // namespace velmar

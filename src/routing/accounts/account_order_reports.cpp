@@ -177,11 +177,10 @@ void TAccountOrderReports::NoticeOrderReport(const KrovanOrderRec& KrovanOrder, 
     SendStatistic(c_stOrderResult, text, m_Account.GetCorretoraName(), OriginAndType(Order));
     if (m_Account.IsCripto()) ApplyCriptoErrorMessage(&Order);
     const bool fresh = MinutesBetween(KrovanOrder.dtLastUpdate, GetServerDateTime()) < c_nFreshRejectionMinutes;
-    TCorretora* broker = m_Account.Corretora();
-    const bool connectionDown =
-        !broker || broker->ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
-    const bool settled = connectionDown || GetNanoTickCount() - broker->ServiceState().LastConnectionStateTime() >=
-                                               c_nSettledConnectionNs;
+    TCorretora& broker = m_Account.Corretora();
+    const bool connectionDown = broker.ServiceState().ConnectionState() != TBrokerConnectionState::hcsBrokerConnected;
+    const bool settled = connectionDown ||
+                         GetNanoTickCount() - broker.ServiceState().LastConnectionStateTime() >= c_nSettledConnectionNs;
     const std::string notice = fresh || settled ? Order.TextMessage() : std::string();
     AppendLogError(
         "TRoteamentoAccount.NewOrderFull: AbortCancelThenZero : BrokerID={} Conta={} Wallet={} Subconta={} Message={} "

@@ -153,8 +153,7 @@ TRoteamentoBasicAsset* TAccountOrderRequests::ZeroingAsset(const TAccountDescrip
                                                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
                                                            TRoteamentoBasicPosition*& Position) const {
   if (AccDesc.nWalletID != 0) {
-    TRoteamentoManager* manager = m_Account.Roteamento();
-    TWalletPosition* wallet = manager ? manager->GetWalletManager()->GetWalletByDescription(AccDesc) : nullptr;
+    TWalletPosition* wallet = m_Account.Roteamento().GetWalletManager()->GetWalletByDescription(AccDesc);
     Position = wallet;
     return wallet ? wallet->GetPositionAsset(AssetID) : nullptr;
   }
@@ -245,7 +244,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
   const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
   const auto validity = static_cast<TOrderValidity>(
-      GetSupportedValidity(m_Account.Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+      GetSupportedValidity(&m_Account.Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   return FileZeroOrder(*position,
                        ClosingOrder(m_Account, AccDesc, AssetID, side, qtd,
                                     {.IDs = IDs, .Validade = validity, .TradeStrategy = TradeStrategy}),

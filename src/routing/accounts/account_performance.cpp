@@ -68,17 +68,14 @@ void MergePartialOperation(OperationPerformance& stored, OperationPerformance& u
 
 }  // namespace
 
-TDateTime TAccountPerformance::ReportServerClock() const {
-  return m_Account.Roteamento() ? m_Account.Roteamento()->Clock().ServerClock() : GetServerDateTime();
-}
+TDateTime TAccountPerformance::ReportServerClock() const { return m_Account.Roteamento().Clock().ServerClock(); }
 
 bool TAccountPerformance::IsReportBrokerConnected() const {
-  return m_Account.Corretora() &&
-         m_Account.Corretora()->ServiceState().ConnectionState() >= TBrokerConnectionState::hcsConnected;
+  return m_Account.Corretora().ServiceState().ConnectionState() >= TBrokerConnectionState::hcsConnected;
 }
 
 std::int64_t TAccountPerformance::NewReportMessageID() const {
-  return m_Account.Corretora() ? m_Account.Corretora()->OrderSupport().GetNewMessageID(m_Account.AccountID(), 0) : -1;
+  return m_Account.Corretora().OrderSupport().GetNewMessageID(m_Account.AccountID(), 0);
 }
 
 std::string TAccountPerformance::ReportSubAccountID() const {
@@ -92,11 +89,9 @@ void TAccountPerformance::SubscribeReport(const IRequestSender* Sender, bool bFa
                       BoolToLogText(bFakeRequest), m_Account.AccountID(), strSubAccount);
   if (Sender && std::ranges::find(m_lstSubscribed, Sender) == m_lstSubscribed.end()) m_lstSubscribed.push_back(Sender);
   if (m_ossSubscribeStatus != TOperationSubscribeStatus::ossNotSubscribed || !IsReportBrokerConnected()) {
-    AppendLogError(
-        "TRoteamentoBasicAccount.SubscribeReport : Error : Status={} Connection={} Acc={} SubAcc={}",
-        ToString(m_ossSubscribeStatus),
-        m_Account.Corretora() ? ToString(m_Account.Corretora()->ServiceState().ConnectionState()) : std::string("nil"),
-        m_Account.AccountID(), strSubAccount);
+    AppendLogError("TRoteamentoBasicAccount.SubscribeReport : Error : Status={} Connection={} Acc={} SubAcc={}",
+                   ToString(m_ossSubscribeStatus), ToString(m_Account.Corretora().ServiceState().ConnectionState()),
+                   m_Account.AccountID(), strSubAccount);
     return;
   }
   m_ossSubscribeStatus = TOperationSubscribeStatus::ossSubscribeRequested;
@@ -154,11 +149,11 @@ bool TAccountPerformance::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
 
 bool TAccountPerformance::UpdateReportPerformance(OperationPerformance Performance) {
   TAssetIdentifier adjusted;
-  GetPositionAssetIDAdjusted(DataLoaderOf(m_Account.Roteamento()), m_Account.BrokerFacts().Settings(),
+  GetPositionAssetIDAdjusted(m_Account.Roteamento().DataLoader(), m_Account.BrokerFacts().Settings(),
                              Performance.AssetID, CurrencyToStr(m_Account.AccountCurrency()), adjusted);
   Performance.AssetID = adjusted;
-  const TDateTime reference = Performance.AssetID.IsMarlow() && m_Account.Roteamento()
-                                  ? m_Account.Roteamento()->Clock().ServerToExchangeTime(Performance.AssetID.nBolsa)
+  const TDateTime reference = Performance.AssetID.IsMarlow()
+                                  ? m_Account.Roteamento().Clock().ServerToExchangeTime(Performance.AssetID.nBolsa)
                                   : ReportServerClock();
   TOperationList* list = nullptr;
   if (IsReplayAsset(Performance.AssetID)) {

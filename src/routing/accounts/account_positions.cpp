@@ -140,8 +140,7 @@ void TAccountPositions::SetFullUpdatedPosition(bool Value) {
 
 bool TAccountPositions::RemoveMockedPosition(const TAssetIdentifier& RemovedAssetID) {
   TRoteamentoAccountPosition* position = m_Account.Position();
-  const bool bPosition =
-      position && position->AssetRemoved(RemovedAssetID, m_Account.Corretora() && m_Account.Corretora()->IsMocked());
+  const bool bPosition = position && position->AssetRemoved(RemovedAssetID, m_Account.Corretora().IsMocked());
   const bool bAccount = m_Account.AssetRemoved(RemovedAssetID);
   return bPosition || bAccount;
 }
@@ -270,12 +269,11 @@ void TAccountPositions::RefreshAccountBrokerage(bool bSave) {
   ForEachWalletAsset([](TRoteamentoBasicAsset& asset) { asset.Trades().RefreshBrokerage(); });
   m_Account.ForEachSubAccountPosition([](TRoteamentoAccountPosition& position) { position.RefreshBrokerage(); });
   if (bSave) m_Account.BrokerageRules().SaveToReg();
-  if (TRoteamentoManager* manager = m_Account.Roteamento()) {
-    // Every asset of the account, with its brokerage, in both the custody and the day's results.
-    manager->FinancialUpdates().UpdateFinancialResult(m_Account.Corretora(), &m_Account, nullptr,
-                                                      TFinancialResultChangeType::frcBoth, true);
-    manager->PositionWalks().PositionChange();
-  }
+  // Every asset of the account, with its brokerage, in both the custody and the day's results.
+  TRoteamentoManager& manager = m_Account.Roteamento();
+  manager.FinancialUpdates().UpdateFinancialResult(&m_Account.Corretora(), &m_Account, nullptr,
+                                                   TFinancialResultChangeType::frcBoth, true);
+  manager.PositionWalks().PositionChange();
 }
 
 void TAccountPositions::RecalcOpenBrokerage() {
@@ -313,21 +311,19 @@ void TAccountPositions::RecalcOpenBrokerage() {
                            PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
     }
   }
-  if (m_Account.Roteamento()) {
-    const TStopwatch watch;
-    std::size_t nWallets = 0;
-    ForEachWallet([&](TWalletPosition& wallet) {
-      ++nWallets;
-      for (const auto& asset : wallet.AssetValues())
-        static_cast<TRoteamentoWalletAsset&>(*asset).Brokerage().RecalcOpenBrokerage();
-    });
-    if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
-      AppendLogPerformance(fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Wallets Count={} AccountID={}", nWallets,
-                                       m_Account.AccountID()),
-                           PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
-    }
-    if (nWallets > 0) nCount = nWallets;
+  const TStopwatch watch;
+  std::size_t nWallets = 0;
+  ForEachWallet([&](TWalletPosition& wallet) {
+    ++nWallets;
+    for (const auto& asset : wallet.AssetValues())
+      static_cast<TRoteamentoWalletAsset&>(*asset).Brokerage().RecalcOpenBrokerage();
+  });
+  if (watch.ElapsedNanos() > c_nSlowBrokerageNs) {
+    AppendLogPerformance(fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Wallets Count={} AccountID={}", nWallets,
+                                     m_Account.AccountID()),
+                         PerformanceLogType::pltRoteamento, watch.ElapsedNanos());
   }
+  if (nWallets > 0) nCount = nWallets;
   if (whole.ElapsedNanos() > c_nSlowBrokerageNs) {
     AppendLogPerformance(
         fmt::format("TRoteamentoAccount.RecalcOpenBrokerage Full Count={} AccountID={}", nCount, m_Account.AccountID()),
@@ -339,12 +335,10 @@ void TAccountPositions::RecalcOpenBrokerage() {
 
 template <class Visit>
 void TAccountPositions::ForEachWallet(Visit&& visit) {
-  TRoteamentoManager* manager = m_Account.Roteamento();
-  if (!manager) return;
   const TAccountDescription AccDesc = m_Account.GetAccountDescription();
   std::vector<TWalletPosition*> wallets;
-  if (!manager->GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID, AccDesc.strSubAccountID,
-                                                  wallets)) {
+  if (!m_Account.Roteamento().GetWalletManager()->TryGetWallets(AccDesc.nCorretoraID, AccDesc.strAccountID,
+                                                                AccDesc.strSubAccountID, wallets)) {
     return;
   }
   for (TWalletPosition* wallet : wallets) visit(*wallet);
@@ -366,14 +360,12 @@ void TAccountPositions::ZeroDailyBrokerage(std::int64_t nWalletID) {
 
 void TAccountPositions::RefreshWallet(const TAccountDescription& AccDesc) {
   if (AccDesc.nWalletID == 0) return;
-  if (TRoteamentoManager* manager = m_Account.Roteamento())
-    manager->GetWalletManager()->Orders().RefreshWalletTradeList(AccDesc, m_Account.AccountTrades());
+  m_Account.Roteamento().GetWalletManager()->Orders().RefreshWalletTradeList(AccDesc, m_Account.AccountTrades());
 }
 
 void TAccountPositions::RefreshWalletTrades() {
-  if (TRoteamentoManager* manager = m_Account.Roteamento())
-    manager->GetWalletManager()->Orders().RefreshWalletTradeList(m_Account.GetAccountDescription(),
-                                                                 m_Account.AccountTrades());
+  m_Account.Roteamento().GetWalletManager()->Orders().RefreshWalletTradeList(m_Account.GetAccountDescription(),
+                                                                             m_Account.AccountTrades());
 }
 
 }  // namespace velmar

@@ -46,9 +46,7 @@ std::vector<KrovanRiskMargemRec> TAccountRiskState::GetAllocationHistory() const
 
 void TAccountRiskState::RequestAllocationHistory(bool a_bForceRequest) {
   if (!a_bForceRequest && m_bRequestedAllocHistory) return;
-  if (m_Account.Roteamento())
-    m_Account.Roteamento()->SubAccounts().RequestRiskAllocation(m_Account.GetCorretoraID(), m_Account.AccountID(),
-                                                                true);
+  m_Account.Roteamento().SubAccounts().RequestRiskAllocation(m_Account.GetCorretoraID(), m_Account.AccountID(), true);
   m_bRequestedAllocHistory = true;
 }
 

@@ -22,8 +22,8 @@ std::int32_t TAccountStatements::RequestTarnisExtratoInfo(TDateTime dtStartDate,
   request.dtFinalDate = std::floor(dtFinalDate) + (1380.0 * 60 + 3540 + 59) / SecsPerDay;
   request.nBrokerID = m_Account.GetCorretoraID();
   request.nRequestID = nRequestID == -1 ? static_cast<std::int32_t>(m_Account.NewMessageID()) : nRequestID;
-  const bool disconnected = !m_Account.Corretora() || m_Account.Corretora()->ServiceState().ConnectionState() <
-                                                          TBrokerConnectionState::hcsConnected;
+  const bool disconnected =
+      m_Account.Corretora().ServiceState().ConnectionState() < TBrokerConnectionState::hcsConnected;
   const std::string head = fmt::format(
       "TRoteamentoAccount.RequestTarnisExtratoInfo : CorretoraID{} AccountID={} "
       "Start={} End={} RequestID={}",

@@ -130,8 +130,7 @@ void TAccountSubAccountPlans::SendPendingPlanPieces(const SubAccountPlanDesc& pl
       for (AssetPrefix& prefix : pending->second) {
         prefix.nPlanoID = plan.nProfileID;
         std::string message;
-        if (m_Account.Corretora())
-          m_Account.Corretora()->SubAccountPlans().SendSubAccountPlanPrefix(m_Account.AccountID(), prefix, message);
+        m_Account.Corretora().SubAccountPlans().SendSubAccountPlanPrefix(m_Account.AccountID(), prefix, message);
         AppendLogRotOptional("Envio Prefix:{} PlanoID {}", prefix.strPrefix, plan.nProfileID);
       }
       m_dctPendingListPrefix->erase(pending);
@@ -144,9 +143,8 @@ void TAccountSubAccountPlans::SendPendingPlanPieces(const SubAccountPlanDesc& pl
       request.nProfileID = plan.nProfileID;
       m_dctPendingPlanAssetList->erase(pending);
       std::string message;
-      if (m_Account.Corretora())
-        m_Account.Corretora()->SubAccountPlans().SendSubAccountPlanAssetList(m_Account.AccountID(), plan, message,
-                                                                             std::move(request));
+      m_Account.Corretora().SubAccountPlans().SendSubAccountPlanAssetList(m_Account.AccountID(), plan, message,
+                                                                          std::move(request));
     }
   }
 }
@@ -164,9 +162,8 @@ bool TAccountSubAccountPlans::UpdateSubAccountPnlBlock(const std::vector<SubAcco
           pending != m_dctPendingListAssetClass->end()) {
         for (const SubAccountAsset& assetClass : pending->second) {
           std::string message;
-          if (m_Account.Corretora())
-            m_Account.Corretora()->SubAccountPlans().ConfigureAndSendAssetClassPacote(m_Account.AccountID(), entry,
-                                                                                      assetClass, message);
+          m_Account.Corretora().SubAccountPlans().ConfigureAndSendAssetClassPacote(m_Account.AccountID(), entry,
+                                                                                   assetClass, message);
         }
         m_dctPendingListAssetClass->erase(pending);
       }

@@ -104,7 +104,7 @@ void TAccountSubAccounts::LoadSubAccountsFromFile() {
   m_dctSubAccountsLoadedFromFile = std::make_unique<std::vector<std::unique_ptr<TRoteamentoSubAccount>>>();
   const auto announced = static_cast<std::size_t>(std::max(reader.Count(), 0));
   m_dctSubAccountsLoadedFromFile->reserve(std::min(announced, bytes.size() / c_nMinSubAccountRecord));
-  const auto brokerName = m_Account.Corretora() ? m_Account.Corretora()->GetNome() : "";
+  const auto brokerName = m_Account.Corretora().GetNome();
   // A damaged record ends the loading; the sub-accounts before it stay in the side list.
   while (reader.HasNext()) {
     const auto record = reader.Next();

@@ -26,7 +26,7 @@ TDateTime TAccountTradingDates::GetExchangeDateAjusted(bool a_bLog) const {
 TDateTime TAccountTradingDates::GetAccountEndOfTheDay(bool /*a_bConvertToLocal*/) const { return EndOfTheDay(Now()); }
 
 TDateTime TAccountTradingDates::GetAccountEndOfTheDayByKrovan() const {
-  return EndOfTheDay(m_Account.Roteamento() ? m_Account.Roteamento()->Clock().KrovanClock() : GetServerDateTime());
+  return EndOfTheDay(m_Account.Roteamento().Clock().KrovanClock());
 }
 
 }  // namespace velmar

@@ -20,7 +20,7 @@ namespace {
 // The data loader of the order's manager; null for an order without an account.
 TBaseDataLoader* LoaderOf(const TRoteamentoOrder& order) {
   const TRoteamentoAccount* account = order.Account();
-  return DataLoaderOf(account ? account->Roteamento() : nullptr);
+  return account ? account->Roteamento().DataLoader() : nullptr;
 }
 
 // The asset as the loader of the order's manager holds it.

@@ -30,7 +30,7 @@ TAtivoType RuleKind(TAtivoType kind, std::initializer_list<TAtivoType> known) {
 }
 
 TAtivoType KindOfTickerInfo(const TRoteamentoAccount* Account, const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = DataLoaderOf(Account ? Account->Roteamento() : nullptr);
+  TBaseDataLoader* loader = Account ? Account->Roteamento().DataLoader() : nullptr;
   if (!loader) return TAtivoType::atUnknown;
   const TNewTickerInfo* info = loader->TickerInfoManager().GetTicker(AssetID);
   return info ? info->atAtivoType : TAtivoType::atUnknown;

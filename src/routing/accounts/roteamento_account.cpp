@@ -48,23 +48,23 @@ bool SameAsset(const TAssetIdentifier& a, const TAssetIdentifier& b) {
 
 }  // namespace
 
-TRoteamentoAccount::TRoteamentoAccount(TRoteamentoManager* Roteamento, const std::string& Origin,
+TRoteamentoAccount::TRoteamentoAccount(TRoteamentoManager& Roteamento, const std::string& Origin,
                                        TAccountOperationType OperationType, TAccountType AccountType,
                                        const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency,
                                        TUserType UserType, const std::string& strTitular,
-                                       const std::string& strAccountID, TCorretora* Corretora)
+                                       const std::string& strAccountID, TCorretora& Corretora)
     : TRoteamentoAccount(TStopwatch(), Roteamento, Origin, OperationType, AccountType, AllowExchanges, Currency,
                          UserType, strTitular, strAccountID, Corretora) {}
 
-TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento,
+TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager& Roteamento,
                                        const std::string& Origin, TAccountOperationType OperationType,
                                        TAccountType AccountType, const std::vector<std::uint8_t>& AllowExchanges,
                                        std::uint8_t Currency, TUserType UserType, const std::string& strTitular,
-                                       const std::string& strAccountID, TCorretora* Corretora)
+                                       const std::string& strAccountID, TCorretora& Corretora)
     : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
                               AccountType, OperationType) {
   // An account made once the manager's wallets have gone, at the manager's end, hears without them.
-  TWalletManager* wallets = m_Roteamento ? m_Roteamento->FindWalletManager() : nullptr;
+  TWalletManager* wallets = m_Roteamento.FindWalletManager();
   m_OrderListeners = {Position(), wallets ? &wallets->Orders() : nullptr, &m_SubAccounts};
   m_History.Invalidate();
   m_BrokerageRules.LoadFromReg();
@@ -80,7 +80,7 @@ TRoteamentoAccount::TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoMa
     AppendLogPerformance("TRoteamentoAccount.Create : ", PerformanceLogType::pltVelmar, ns);
   }
   // Real-time money that came before the account.
-  if (m_Roteamento) m_Roteamento->RealTime().CheckPendingExposure(*this);
+  m_Roteamento.RealTime().CheckPendingExposure(*this);
 }
 
 TRoteamentoAccount::~TRoteamentoAccount() {
@@ -138,13 +138,11 @@ void TRoteamentoAccount::SetAlgoritmosAccountManager(std::unique_ptr<IAlgoritmos
 std::int64_t TRoteamentoAccount::NewMessageID() {
   const auto messageID = GetNextUniqueID();
   // The broker finds the account of an answer by its message id.
-  if (m_Corretora) m_Corretora->Accounts().RememberMessageAccount(messageID, m_strAccountID);
+  m_Corretora.Accounts().RememberMessageAccount(messageID, m_strAccountID);
   return messageID;
 }
 
-TDateTime TRoteamentoAccount::AccountServerClock() const {
-  return m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime();
-}
+TDateTime TRoteamentoAccount::AccountServerClock() const { return m_Roteamento.Clock().ServerClock(); }
 
 // The positions that follow the account's orders, and its trades.
 
@@ -175,7 +173,7 @@ void TRoteamentoAccount::RequestSubAccounts() {
 }
 
 void TRoteamentoAccount::RequestActiveOCOStrategies() {
-  if (!m_Corretora || !m_Corretora->Definition().HasOCOSupport() || !RequestState().CanRequestData()) return;
+  if (!m_Corretora.Definition().HasOCOSupport() || !RequestState().CanRequestData()) return;
   AppendLogRoteamento("TRoteamentoAccount.RequestActiveOCOStrategies : Corretora={} BrokerID={} Conta={}",
                       BrokerFacts().GetCorretoraName(), m_nCorretoraID, m_strAccountID);
   if (IRoutingFeed* feed = g_RoutingFeed) {
@@ -269,7 +267,7 @@ void TRoteamentoAccount::DateChanged() {
   TOrderList awaiting = TakeOrdersAwaitingFirstAnswer();
   FreeTodayOrders();
   m_History.DayOrdersFreed();
-  const TDateTime today = std::floor(m_Roteamento ? m_Roteamento->Clock().ServerClock() : GetServerDateTime());
+  const TDateTime today = std::floor(m_Roteamento.Clock().ServerClock());
   // Yesterday and today are asked again; older days stay known.
   m_HistoryRequests.DateChanged(today);
   ClearRequests();
@@ -279,7 +277,7 @@ void TRoteamentoAccount::DateChanged() {
   ReinstateOrders(awaiting);
   ReloadTradeHistory("TRoteamentoAccount.DateChanged");
   m_Positions.SetFullUpdatedPosition(false);
-  if (m_Corretora && m_Corretora->ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
+  if (m_Corretora.ServiceState().ConnectionState() > TBrokerConnectionState::hcsConnecting) {
     m_HistoryRequests.RequestOrderHistory(false);
     if (const TRotConfigManager* config = BrokerFacts().Settings(); config && config->ChartOrders().GraphicTrades())
       m_History.RequestTradeHistory();
@@ -376,7 +374,7 @@ void TRoteamentoAccount::HistoryResultReportPerformance(KrovanReportPerformance&
 TLeverageInfo TRoteamentoAccount::GetLeverage(const TAssetIdentifier& AssetID, std::int32_t nHedgeID) const {
   TLeverageInfo result = TRoteamentoBasicAccount::GetLeverage(AssetID, nHedgeID);
   if (AssetID.nBolsa != '$' || !m_Position) return result;
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+  TBaseDataLoader* loader = Roteamento().DataLoader();
   const TAsset* descriptor =
       loader ? loader->GetAsset(AssetID, {.strFromClass = "TRoteamentoAccount.GetLeverage"}) : nullptr;
   const TRoteamentoAccountAsset* position = m_Position->GetPositionAsset(AssetID, nHedgeID);

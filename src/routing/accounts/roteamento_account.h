@@ -62,10 +62,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   using TSubAccountMap = TAccountSubAccounts::TSubAccountMap;
 
   // Origin names the caller in the creation log line only.
-  TRoteamentoAccount(TRoteamentoManager* Roteamento, const std::string& Origin, TAccountOperationType OperationType,
+  TRoteamentoAccount(TRoteamentoManager& Roteamento, const std::string& Origin, TAccountOperationType OperationType,
                      TAccountType AccountType, const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency,
                      TUserType UserType, const std::string& strTitular, const std::string& strAccountID,
-                     TCorretora* Corretora);
+                     TCorretora& Corretora);
   ~TRoteamentoAccount() override;
 
   // Process-wide, also from the broker's loader threads.
@@ -202,7 +202,7 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
   const TAccountHistoryRequests& HistoryRequests() const { return m_HistoryRequests; }
   void RequestSubAccounts();
   void RequestActiveOCOStrategies();
-  // The routing manager's server clock, or the process's estimate of it without a manager.
+  // The routing manager's server clock.
   TDateTime AccountServerClock() const;
   void ClearRequests() override;
   void FillRequestStatistics(TAccountRec& Account) const override;
@@ -246,10 +246,10 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 
  private:
   // Times the whole creation, the base part included.
-  TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager* Roteamento, const std::string& Origin,
+  TRoteamentoAccount(const TStopwatch& Creation, TRoteamentoManager& Roteamento, const std::string& Origin,
                      TAccountOperationType OperationType, TAccountType AccountType,
                      const std::vector<std::uint8_t>& AllowExchanges, std::uint8_t Currency, TUserType UserType,
-                     const std::string& strTitular, const std::string& strAccountID, TCorretora* Corretora);
+                     const std::string& strTitular, const std::string& strAccountID, TCorretora& Corretora);
 
   TAccountBrokerageRules m_BrokerageRules{*this};
 

@@ -20,7 +20,7 @@ bool IsOfficeOrManager(TUserType type) { return type == TUserType::utPropOffice 
 
 }  // namespace
 
-TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
                                                  const std::string& strAccountID, const std::string& strTitular,
                                                  TUserType UserType, std::uint8_t Currency,
                                                  const std::vector<std::uint8_t>& AllowExchanges,
@@ -28,7 +28,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
     : TRoteamentoBasicAccount(Roteamento, Corretora, strAccountID, strTitular, UserType, Currency, AllowExchanges,
                               AccountType, OperationType, std::nullopt) {}
 
-TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
                                                  const std::string& strAccountID, const std::string& strTitular,
                                                  TUserType UserType, std::uint8_t Currency,
                                                  const std::vector<std::uint8_t>& AllowExchanges,
@@ -39,18 +39,16 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager* Roteamento,
       m_Roteamento(Roteamento),
       m_Corretora(Corretora),
       m_strAccountID(strAccountID),
-      m_nCorretoraID(Corretora ? Corretora->CorretoraID() : -1),
-      m_ftFeedID(Corretora ? Corretora->FeedID() : 0),
+      m_nCorretoraID(Corretora.CorretoraID()),
+      m_ftFeedID(Corretora.FeedID()),
       m_utUserType(UserType),
       m_pcCurrency(Currency),
       m_lstAllowExchanges(AllowExchanges) {
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
   SetAccountType(OperationType, AccountType);
-  if (m_Corretora) {
-    m_Position = std::make_unique<TRoteamentoAccountPosition>(m_Roteamento, m_Corretora, this, m_strAccountID,
-                                                              GetSubAccountID(), m_strTitular, GetSubAccountTitular(),
-                                                              m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
-  }
+  m_Position = std::make_unique<TRoteamentoAccountPosition>(&m_Roteamento, &m_Corretora, this, m_strAccountID,
+                                                            GetSubAccountID(), m_strTitular, GetSubAccountTitular(),
+                                                            m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
   m_Display.LoadPreferencesFromReg();
   m_Leverages.LoadLeveragesFromFile();
   m_Identity.UpdateAccountHashKey();
@@ -143,7 +141,7 @@ void TRoteamentoBasicAccount::FillRequestStatistics(TAccountRec& Account) const 
 // Identity and description.
 
 std::int32_t TRoteamentoBasicAccount::GetCorretoraID() const {
-  if (m_nCorretoraID == -1 && m_Corretora) return m_Corretora->CorretoraID();
+  if (m_nCorretoraID == -1) return m_Corretora.CorretoraID();
   return m_nCorretoraID;
 }
 

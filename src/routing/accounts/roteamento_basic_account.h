@@ -52,7 +52,7 @@ class TRoteamentoBasicAccount {
  public:
   using TOrderList = velmar::TOrderList;
 
-  TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora, const std::string& strAccountID,
+  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, const std::string& strAccountID,
                           const std::string& strTitular, TUserType UserType, std::uint8_t Currency,
                           const std::vector<std::uint8_t>& AllowExchanges, TAccountType AccountType,
                           TAccountOperationType OperationType);
@@ -93,7 +93,7 @@ class TRoteamentoBasicAccount {
   // What every part of the routing side names the account by.
   const TAccountDescription& GetAccountDescription() const { return m_Identity.GetAccountDescription(); }
   std::int32_t GetCorretoraID() const;
-  // The broker's feed, taken when the account is built; 0 without a broker.
+  // The broker's feed, taken when the account is built.
   std::uint8_t FeedID() const { return m_ftFeedID; }
   void SetNomeTitular(const std::string& Value);
   void SetAccountCurrency(std::uint8_t Value);
@@ -103,8 +103,8 @@ class TRoteamentoBasicAccount {
   void SetUserType(TUserType Value);
   void SetAllowExchanges(const std::vector<std::uint8_t>& Value);
   bool GetIsChallenge() const { return m_aotAccountOperationType == TAccountOperationType::aotChallenge; }
-  TCorretora* Corretora() const { return m_Corretora; }
-  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  TCorretora& Corretora() const { return m_Corretora; }
+  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
   // The broker's feed, name, agent, kind, balance and margin, and its routing settings.
   const TAccountBrokerFacts& BrokerFacts() const { return m_BrokerFacts; }
   // The broker's name, agent, test flag and crypto flag, which are the account's own as well.
@@ -178,7 +178,7 @@ class TRoteamentoBasicAccount {
     std::string strSubTitular;
   };
 
-  TRoteamentoBasicAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora, const std::string& strAccountID,
+  TRoteamentoBasicAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, const std::string& strAccountID,
                           const std::string& strTitular, TUserType UserType, std::uint8_t Currency,
                           const std::vector<std::uint8_t>& AllowExchanges, TAccountType AccountType,
                           TAccountOperationType OperationType, std::optional<TSubAccountIdentity> SubAccount);
@@ -189,8 +189,8 @@ class TRoteamentoBasicAccount {
 
   // Identity.
   std::optional<TSubAccountIdentity> m_SubAccountIdentity;  // none for an account
-  TRoteamentoManager* m_Roteamento = nullptr;               // not owned
-  TCorretora* m_Corretora = nullptr;                        // not owned
+  TRoteamentoManager& m_Roteamento;                         // not owned
+  TCorretora& m_Corretora;                                  // not owned
   std::string m_strAccountID;
   std::int32_t m_nCorretoraID = -1;
   std::uint8_t m_ftFeedID = 0;

@@ -5,7 +5,7 @@
 
 namespace velmar {
 
-TRoteamentoOperator::TRoteamentoOperator(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+TRoteamentoOperator::TRoteamentoOperator(TRoteamentoManager& Roteamento, TCorretora& Corretora,
                                          const std::string& strOperatorID)
     : m_Roteamento(Roteamento), m_Corretora(Corretora), m_bValid(true), m_strOperatorID(strOperatorID) {
   const TStopwatch creation;

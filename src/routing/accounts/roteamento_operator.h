@@ -13,19 +13,19 @@ class TRoteamentoManager;
 
 class TRoteamentoOperator {
  public:
-  TRoteamentoOperator(TRoteamentoManager* Roteamento, TCorretora* Corretora, const std::string& strOperatorID);
+  TRoteamentoOperator(TRoteamentoManager& Roteamento, TCorretora& Corretora, const std::string& strOperatorID);
 
   void Update(const OperatorRec& OperRec);
 
-  TCorretora* Corretora() const { return m_Corretora; }
+  TCorretora& Corretora() const { return m_Corretora; }
   bool Valid() const { return m_bValid; }
   void SetValid(bool Value) { m_bValid = Value; }
   const std::string& OperatorID() const { return m_strOperatorID; }
   const std::set<std::string>& AccountItems() const { return m_lstAccount; }
 
  private:
-  TRoteamentoManager* m_Roteamento = nullptr;  // not owned
-  TCorretora* m_Corretora = nullptr;           // not owned
+  TRoteamentoManager& m_Roteamento;  // not owned
+  TCorretora& m_Corretora;           // not owned
   bool m_bValid = false;
   std::string m_strOperatorID;
   std::set<std::string> m_lstAccount;

@@ -49,7 +49,7 @@ TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
 // The data loader of the manager that owns the order's account; null for an order without one.
 TBaseDataLoader* LoaderOf(const TRoteamentoAccount* Account) {
-  return DataLoaderOf(Account ? Account->Roteamento() : nullptr);
+  return Account ? Account->Roteamento().DataLoader() : nullptr;
 }
 
 // A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
@@ -295,7 +295,7 @@ bool TRoteamentoOrder::IsEncilhado() const {
 
 TAccountDescription TRoteamentoOrder::AccDesc() const {
   TAccountDescription desc(Corretora(), Conta(), m_Identity.m_strSubAccountID, m_Details.m_nWalletID);
-  const TCorretora* broker = m_Account ? m_Account->Corretora() : nullptr;
+  const TCorretora* broker = m_Account ? &m_Account->Corretora() : nullptr;
   desc.ftFeedID = broker ? TFeedType{broker->FeedID()} : TFeedType::ftUnknown;
   desc.strTitular = Titular();
   desc.strSubTitular = SubTitular();

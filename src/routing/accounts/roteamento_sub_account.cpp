@@ -27,7 +27,7 @@ auto OpenOrdersOf(const TRoteamentoSubAccount& account, const TAssetIdentifier& 
 
 }  // namespace
 
-TRoteamentoSubAccount::TRoteamentoSubAccount(TRoteamentoManager* Roteamento, TCorretora* Corretora,
+TRoteamentoSubAccount::TRoteamentoSubAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
                                              TRoteamentoAccount* Account, const std::string& strSubAccountID,
                                              const std::string& strSubTitular, bool bHabilitado,
                                              std::int32_t nSubAccountPlanoID)

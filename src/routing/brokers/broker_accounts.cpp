@@ -55,10 +55,10 @@ TBrokerAccounts::~TBrokerAccounts() {
 
 std::unique_ptr<TRoteamentoAccount> TBrokerAccounts::NewAccount(const AccountDesc& AccountDef,
                                                                 const std::string& Origin) {
-  return std::make_unique<TRoteamentoAccount>(&m_Corretora.Roteamento(), Origin, AccountDef.aotAccountOperationType,
+  return std::make_unique<TRoteamentoAccount>(m_Corretora.Roteamento(), Origin, AccountDef.aotAccountOperationType,
                                               AccountDef.atAccType, AccountDef.lstAllowExchange, AccountDef.pcCurrency,
                                               AccountDef.utUserType, AccountDef.strTitular, AccountDef.strContaID,
-                                              &m_Corretora);
+                                              m_Corretora);
 }
 
 TRoteamentoAccount* TBrokerAccounts::FindAccount(const std::string& strAccountID) const {
@@ -74,8 +74,8 @@ TRoteamentoAccount* TBrokerAccounts::GetAccountByID(const std::string& strAccoun
         result = FindAccount(strAccountID);
         if (!result && bCreate && !strAccountID.empty()) {
           auto account = std::make_unique<TRoteamentoAccount>(
-              &m_Corretora.Roteamento(), a_strOrigin, c_aotUndefined, c_atUndefined, std::vector<std::uint8_t>(),
-              c_pcDefaultCurrency, TUserType::utOwner, std::string(), strAccountID, &m_Corretora);
+              m_Corretora.Roteamento(), a_strOrigin, c_aotUndefined, c_atUndefined, std::vector<std::uint8_t>(),
+              c_pcDefaultCurrency, TUserType::utOwner, std::string(), strAccountID, m_Corretora);
           result = AddAccountToDictionary(std::move(account), false, false);
         }
       },
@@ -379,7 +379,7 @@ void TBrokerAccounts::UpdateOperator(const std::vector<OperatorRec>* lstOpertors
                             record.lstAccounts.size());
         continue;
       }
-      auto oper = std::make_unique<TRoteamentoOperator>(&m_Corretora.Roteamento(), &m_Corretora, record.strGHP);
+      auto oper = std::make_unique<TRoteamentoOperator>(m_Corretora.Roteamento(), m_Corretora, record.strGHP);
       oper->Update(record);
       m_dctOperatorGHP.Add(record.strGHP, std::move(oper));
       AppendLogRoteamento("TCorretora.UpdateOperator: Insert : strGHP={} AccountCount={}", record.strGHP,

@@ -315,8 +315,8 @@ void TBrokerFiles::ReadFileAccounts(TByteReader& in, std::int32_t nVersion) {
 
 std::unique_ptr<TRoteamentoAccount> TBrokerFiles::CreateFileAccount(TAccountWorkload& Work) {
   auto account = std::make_unique<TRoteamentoAccount>(
-      &m_Corretora.Roteamento(), "TCorretora.LoadFromFile", Work.aotAccOpType, Work.atAccountType,
-      Work.lstAllowExchange, Work.pcCurrency, Work.utUserType, std::string(), Work.strAccountID, &m_Corretora);
+      m_Corretora.Roteamento(), "TCorretora.LoadFromFile", Work.aotAccOpType, Work.atAccountType, Work.lstAllowExchange,
+      Work.pcCurrency, Work.utUserType, std::string(), Work.strAccountID, m_Corretora);
   Work.lstAllowExchange.clear();
   return account;
 }

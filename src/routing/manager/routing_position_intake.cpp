@@ -373,7 +373,7 @@ void TRoutingPositionIntake::RecalcOpenBrokerage(TRoteamentoAccount& Account) {
   AppendLogRotOptional("TRoteamentoManager.RecalcOpenBrokerage : BrokerID={} Conta={}", Account.GetCorretoraID(),
                        Account.AccountID());
   Account.Positions().RecalcOpenBrokerage();
-  m_Manager.Subscribers().BackOffice().NotifyPositionChange(Account.Corretora(), nullptr, &Account);
+  m_Manager.Subscribers().BackOffice().NotifyPositionChange(&Account.Corretora(), nullptr, &Account);
 }
 
 void TRoutingPositionIntake::AfterPositionFull() {

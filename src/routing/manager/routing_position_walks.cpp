@@ -67,14 +67,14 @@ void TRoutingPositionWalks::InvalidateAllPositions() {
 }
 
 void TRoutingPositionWalks::UpdateAccount(TRoteamentoBasicAccount* Account) {
-  if (!Account || !Account->Corretora()) return;
+  if (!Account) return;
   if (!Account->Display().Visible()) {
     m_Manager.Subscribers().NotifyAccountChange(nullptr, nullptr);
     return;
   }
   // A sub-account is reported through its account.
   auto* account = dynamic_cast<TRoteamentoAccount*>(Account->IsSubAccount() ? Account->GetMasterAccount() : Account);
-  m_Manager.Subscribers().NotifyAccountChange(Account->Corretora(), account);
+  m_Manager.Subscribers().NotifyAccountChange(&Account->Corretora(), account);
 }
 
 // Questions about the accounts' orders.
@@ -107,8 +107,7 @@ bool TRoutingPositionWalks::HasOrdersCriptoSpot(const TAssetIdentifier& AssetID,
   const TExchangeManager* exchanges = g_ExchangeManager;
   const bool replay = exchanges && exchanges->IsReplay(AssetID);
   const auto& orders = replay ? Account->OrdersReplay() : Account->OrdersToday();
-  const TCorretora* broker = Account->Corretora();
-  const bool testBroker = broker && broker->IsTest();
+  const bool testBroker = Account->Corretora().IsTest();
   const std::string baseCoin = GetCriptoBaseCoin(AssetID);
   const auto sideMatches = [&](const TRoteamentoOrder& order) {
     return Side == static_cast<std::uint8_t>(TOrderSide::bosUnknown) ||

@@ -120,7 +120,7 @@ void TRoutingRealTime::DoPendingExposure(TRoteamentoAccount& Account, bool bBala
     Account.Exposure().UpdateExposureBalance(&update, bBalance);
     AppendLogRoteamento("TRoteamentoManager.DoPendingExposure : {} : Broker={} AccountID={}{}", kind.strPendingText,
                         update.nBrokerId, update.strAccountId, ExposureDetails(update, bBalance));
-    (m_Manager.Subscribers().*kind.Notify)(Account.Corretora(), &Account);
+    (m_Manager.Subscribers().*kind.Notify)(&Account.Corretora(), &Account);
   }
 }
 

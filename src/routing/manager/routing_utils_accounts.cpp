@@ -112,9 +112,9 @@ std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8
 }
 
 std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::string& Extra) {
-  const TCorretora* broker = Account.Corretora();
-  std::string key = Account.AccountID() + '\x1D' + std::to_string(broker ? broker->CorretoraID() : 0) + '\x1D' +
-                    std::to_string(broker ? broker->FeedID() : 255);
+  const TCorretora& broker = Account.Corretora();
+  std::string key =
+      Account.AccountID() + '\x1D' + std::to_string(broker.CorretoraID()) + '\x1D' + std::to_string(broker.FeedID());
   if (!Extra.empty()) key += " | " + Extra;
   return Trim(key);
 }

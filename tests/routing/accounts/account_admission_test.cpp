@@ -68,18 +68,5 @@ TEST_F(AccountAdmission, OtherExchangesMustBeAllowedUnlessTheListIsEmpty) {
   EXPECT_TRUE(CanSend(*NewAccount("2"), {"AAPL", 'Q'}, c_nMarket, 0));
 }
 
-TEST_F(AccountAdmission, WithoutABrokerNothingIsAllowed) {
-  const auto account = NewAccount();
-  const TRoteamentoSubAccount sub(nullptr, nullptr, account.get(), "S1", "", true, 0);
-  EXPECT_FALSE(sub.Admission().CanSendMarketOrder({"PETR4", 'B'}));
-  EXPECT_FALSE(sub.Admission().CanEditStopPrice('B'));
-  EXPECT_FALSE(sub.Admission().CanSendStopType('B', c_nMarket));
-  EXPECT_EQ(sub.Admission().GetProtocolVersion(), 0);
-  EXPECT_EQ(sub.BrokerFacts().GetCorretoraFeedID(), 255);
-  EXPECT_EQ(sub.BrokerFacts().GetCorretoraName(), "");
-  EXPECT_EQ(sub.BrokerFacts().AgentID(), -1);
-  EXPECT_EQ(sub.Admission().GetMarketOrderPrice({"PETR4", 'B'}, 1), 0);
-}
-
 }  // namespace
 }  // namespace velmar::test

@@ -41,9 +41,9 @@ class AccountBrokerageRegistry : public testing::Test {
   ~AccountBrokerageRegistry() override { g_ExchangeManager = nullptr; }
 
   std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id, TCorretora* broker = nullptr) {
-    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
-                                                std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Ana", id,
-                                                broker ? broker : &m_Broker);
+    return std::make_unique<TRoteamentoAccount>(m_Owner.Manager(), "Test", TAccountOperationType::aotFunded,
+                                                TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
+                                                TUserType::utOwner, "Ana", id, broker ? *broker : m_Broker);
   }
 
   TTempDataFolder m_Folder;

@@ -481,8 +481,8 @@ TEST_F(OrderFileV1, AFileWhoseLastBlockIsShortYieldsNoOrdersAtAll) {
 
 TEST_F(AccountFiles, AnAccountOfTheMockedBrokerWritesAndLoadsNothing) {
   TCorretora mocked(m_Routing, TCorretora::c_nMockedBrokerID);
-  TRoteamentoAccount account(nullptr, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
-                             TUserType::utOwner, "Ana", "1", &mocked);
+  TRoteamentoAccount account(m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
+                             TUserType::utOwner, "Ana", "1", mocked);
   account.GetTodayOrders().push_back(NewOrder(account, {.strClOrdID = "A"}));
   TSectionedBinaryWriter writer;
   account.Files().SaveAccount(writer);

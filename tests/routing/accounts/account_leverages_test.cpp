@@ -25,9 +25,9 @@ class AccountLeverages : public testing::Test {
   ~AccountLeverages() override { g_ExchangeManager = nullptr; }
 
   std::unique_ptr<TRoteamentoAccount> NewAccount(TCorretora& broker, std::vector<std::uint8_t> exchanges = {}) {
-    return std::make_unique<TRoteamentoAccount>(nullptr, "Test", TAccountOperationType::aotFunded,
+    return std::make_unique<TRoteamentoAccount>(m_Owner.Manager(), "Test", TAccountOperationType::aotFunded,
                                                 TAccountType::atMargin, exchanges, 1, TUserType::utOwner, "Ana", "77",
-                                                &broker);
+                                                broker);
   }
 
   TTempDataFolder m_Folder;

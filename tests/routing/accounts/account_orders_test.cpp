@@ -16,9 +16,9 @@ using testing::ElementsAre;
 // Opens the lists and the trades of the base to the tests.
 class TListAccount final : public TRoteamentoBasicAccount {
  public:
-  explicit TListAccount(TCorretora* broker)
-      : TRoteamentoBasicAccount(nullptr, broker, "77", "Holder", TUserType::utOwner, 1, {}, TAccountType::atCash,
-                                TAccountOperationType::aotFunded) {}
+  explicit TListAccount(TCorretora& broker)
+      : TRoteamentoBasicAccount(broker.Roteamento(), broker, "77", "Holder", TUserType::utOwner, 1, {},
+                                TAccountType::atCash, TAccountOperationType::aotFunded) {}
 
   std::int64_t GetQtdOpensOrders(const TAssetIdentifier&, std::uint8_t, std::int64_t) const override { return 0; }
   std::int64_t GetTotalOpensOrders(const TAssetIdentifier&, std::uint8_t, std::int64_t) const override { return 0; }
@@ -46,7 +46,7 @@ class AccountOrders : public AccountFixture {
   }
 
   std::unique_ptr<TRoteamentoAccount> m_Owner = NewAccount();
-  TListAccount m_Account{&m_Broker};
+  TListAccount m_Account{m_Broker};
 };
 
 TEST_F(AccountOrders, AClientOrderIdDecidesWhenBothSidesHaveOne) {

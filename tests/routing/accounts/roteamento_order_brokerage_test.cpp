@@ -68,9 +68,9 @@ class OrderBrokerage : public testing::Test {
   ~OrderBrokerage() override { ReleaseTranslator(); }
 
   std::unique_ptr<TRoteamentoAccount> NewAccount() {
-    return std::make_unique<TRoteamentoAccount>(&m_Routing, "Test", TAccountOperationType::aotFunded,
+    return std::make_unique<TRoteamentoAccount>(m_Routing, "Test", TAccountOperationType::aotFunded,
                                                 TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
-                                                TUserType::utOwner, "Ana", "4321", &m_Broker);
+                                                TUserType::utOwner, "Ana", "4321", m_Broker);
   }
 
   static std::unique_ptr<TRoteamentoOrder> Filled(TRoteamentoAccount& account, const TAssetIdentifier& AssetID,
@@ -199,8 +199,8 @@ TEST_F(OrderBrokerage, AnOrderTakesItsAssetFromTheLoaderOfItsAccountsManager) {
   const std::atomic<TBaseDataLoader*> none{nullptr};
   TRoteamentoManager early(nullptr, none);
   TCorretora broker(early, c_nBroker);
-  TRoteamentoAccount alone(&early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
-                           TUserType::utOwner, "Ana", "4321", &broker);
+  TRoteamentoAccount alone(early, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
+                           TUserType::utOwner, "Ana", "4321", broker);
   EXPECT_NE(Filled(alone, {"ABCZ26", 'F'}, 2, 100)->CalcOrderValue(100, 2), 1'400);
 }
 

@@ -72,9 +72,9 @@ class OrderOCO : public testing::Test {
   // The orders' account, through whose manager they find their assets in the loader.
   TRoteamentoManager m_Routing{nullptr, g_DataLoader};
   TCorretora m_Broker{m_Routing, 12};
-  const std::unique_ptr<TRoteamentoAccount> m_Account = std::make_unique<TRoteamentoAccount>(
-      &m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
-      TUserType::utOwner, "Ana", "4321", &m_Broker);
+  const std::unique_ptr<TRoteamentoAccount> m_Account =
+      std::make_unique<TRoteamentoAccount>(m_Routing, "Test", TAccountOperationType::aotFunded, TAccountType::atCash,
+                                           std::vector<std::uint8_t>{}, 1, TUserType::utOwner, "Ana", "4321", m_Broker);
 };
 
 TEST_F(OrderOCO, LegsTakeTheirShareOfTheUnitsRoundedHalfAwayFromZero) {

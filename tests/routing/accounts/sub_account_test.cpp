@@ -5,6 +5,7 @@
 #include "model/market/exchange_manager.h"
 #include "model/routing/live_counts.h"
 #include "routing/accounts/roteamento_operator.h"
+#include "support/routing_owner.h"
 
 namespace velmar::test {
 namespace {
@@ -14,7 +15,7 @@ class SubAccount : public AccountFixture {
   TRoteamentoOrder& Order(const TOrderFields& fields) { return AddToday(*m_Master, fields); }
 
   std::unique_ptr<TRoteamentoAccount> m_Master = NewAccount("4321", TUserType::utPropOffice);
-  TRoteamentoSubAccount m_Sub{nullptr, &m_Broker, m_Master.get(), "S1", "Ana", true, 3};
+  TRoteamentoSubAccount m_Sub{m_Routing, m_Broker, m_Master.get(), "S1", "Ana", true, 3};
   const TAssetIdentifier m_Asset{"PETR4", 'B'};
 };
 
@@ -134,11 +135,11 @@ TEST_F(SubAccount, TheHundredAndFirstSubAccountTurnsTheDetailedLogsOffForGood) {
   ASSERT_TRUE(g_bOptionalRoutingLog);
   std::vector<std::unique_ptr<TRoteamentoSubAccount>> subs;
   while (TRoteamentoSubAccount::LiveCount() < c_nMaxDetailedLogAccounts) {
-    subs.push_back(std::make_unique<TRoteamentoSubAccount>(nullptr, &m_Broker, m_Master.get(),
+    subs.push_back(std::make_unique<TRoteamentoSubAccount>(m_Routing, m_Broker, m_Master.get(),
                                                            "N" + std::to_string(subs.size()), "", true, 0));
   }
   EXPECT_TRUE(g_bOptionalRoutingLog);
-  subs.push_back(std::make_unique<TRoteamentoSubAccount>(nullptr, &m_Broker, m_Master.get(), "last", "", true, 0));
+  subs.push_back(std::make_unique<TRoteamentoSubAccount>(m_Routing, m_Broker, m_Master.get(), "last", "", true, 0));
   EXPECT_FALSE(g_bOptionalRoutingLog);
   EXPECT_FALSE(TRoteamentoAccount::DetailedOrderLogging());
   subs.clear();
@@ -150,7 +151,9 @@ TEST_F(SubAccount, TheHundredAndFirstSubAccountTurnsTheDetailedLogsOffForGood) {
 
 TEST(RoteamentoOperator, IsValidWhileItHasAccounts) {
   const TLogCapture log;
-  TRoteamentoOperator roteamentoOperator(nullptr, nullptr, "OP1");
+  TRoutingOwner owner;
+  TCorretora broker(owner.Manager(), 12);
+  TRoteamentoOperator roteamentoOperator(owner.Manager(), broker, "OP1");
   EXPECT_TRUE(roteamentoOperator.Valid());
   EXPECT_TRUE(log.Contains("TRoteamentoOperator.Create : OperatorID=OP1"));
   roteamentoOperator.Update({.strGHP = "OP1", .lstAccounts = {"1", "2"}});

@@ -70,7 +70,7 @@ TEST_F(CorretoraAccounts, FiveThousandDefinitionsEachBecomeOneAccountInOrder) {
   EXPECT_EQ(m_Broker.Accounts().AccountItems().At(4999).first, "104999");
   for (const auto& [id, account] : m_Broker.Accounts().AccountItems()) {
     ASSERT_EQ(account->AccountID(), id);
-    ASSERT_EQ(account->Corretora(), &m_Broker);
+    ASSERT_EQ(&account->Corretora(), &m_Broker);
   }
   EXPECT_TRUE(m_Log.Contains("ContasAdicionadas=5000"));
   // Taken again, the same list finds every account and adds none.

@@ -52,12 +52,11 @@ class AccountPosition : public RiskFixture {
     m_Market.AddStock("VALE3");
   }
 
-  // An account of the fixture's manager, whose positions take their assets from the manager's loader, or an account
-  // alone.
-  std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321", bool bAlone = false) {
-    return std::make_unique<TRoteamentoAccount>(bAlone ? nullptr : &m_Routing, "Test", TAccountOperationType::aotFunded,
+  // An account of the fixture's manager, whose positions take their assets from the manager's loader.
+  std::unique_ptr<TRoteamentoAccount> NewAccount(const std::string& id = "4321") {
+    return std::make_unique<TRoteamentoAccount>(m_Routing, "Test", TAccountOperationType::aotFunded,
                                                 TAccountType::atCash, std::vector<std::uint8_t>{}, 1,
-                                                TUserType::utOwner, "Maria Silva", id, &m_Broker);
+                                                TUserType::utOwner, "Maria Silva", id, m_Broker);
   }
 
   TTestLoader m_Market;
@@ -211,15 +210,17 @@ TEST_F(AccountPosition, TheSumsOfAnAccountWithoutAssetsAreZero) {
 
 TEST_F(AccountPosition, AnAccountRefusesWhatItsRulesRefuse) {
   AccountKey().WriteString("BlockTimeLimit", "1");
-  AccountKey().WriteDouble("TimeLimitV2", EncodeTime(9, 0, 0, 0));
-  // Alone, so that the limit is kept in local time: a manager would move it to its estimate of the server's clock.
-  const auto account = NewAccount("4321", true);
+  // Late in the day, which the machine's time zone does not move: the account's manager raises an earlier limit to one
+  // in the morning of the machine's clock, read in the server's time.
+  AccountKey().WriteDouble("TimeLimitV2", EncodeTime(23, 0, 0, 0));
+  SetServerClock(EncodeDateTime(2026, 12, 28, 23, 30, 0, 0));
+  const auto account = NewAccount("4321");
   std::string message;
   EXPECT_FALSE(account->Admission().CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit),
                                                  message, TOrderOrigin{}, 100, -1));
   EXPECT_THAT(message, HasSubstr("Blocked by time limit."));
   // Before the limit the same order goes.
-  SetServerClock(EncodeDateTime(2026, 12, 28, 8, 59, 0, 0));
+  SetServerClock(EncodeDateTime(2026, 12, 28, 22, 59, 0, 0));
   message.clear();
   EXPECT_TRUE(account->Admission().CanSendOrder(c_Petr4, "", 1, 20, static_cast<std::uint8_t>(TOrderType::botLimit),
                                                 message, TOrderOrigin{}, 100, -1))
