@@ -13,6 +13,7 @@
 #include "core/safe_post.h"
 #include "core/translator.h"
 #include "model/routing/account_records.h"
+#include "model/routing/krovan_order_requests.h"
 #include "platform/files.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -843,33 +844,43 @@ class TConnectedAccount {
 };
 
 // A user's wallet that holds the opposite of the general wallet is zeroed by moving its position there, at the
-// asset's current price rather than at the wallet's average.
+// asset's current price rather than at the wallet's average, with no order and no refusal logged. The transfer carries
+// the size of the position and its side: a short wallet's 100 go as a sell of 100, never as a negative quantity, which
+// the wallet's check of its available quantity would let through.
 TEST(WalletOrdersTest, AZeroOfAWalletAgainstTheGeneralWalletIsATransferAtTheQuotePrice) {
-  TConnectedAccount env;
-  TWalletManager& wallets = env.Wallets();
-  TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
-  TNewWallet own = Wallet(2, 3, "A");
-  wallets.CreateNewWallet(general, true);
-  wallets.CreateNewWallet(own, true);
-  test::TTestLoader::SetPrice(*env.m_Petr4, 12.5);
-  env.Hold(2, TOrderSide::bosBuy, 10.0);
-  env.Hold(1, TOrderSide::bosSell, 10.0);
-  PumpMessages();
-  env.m_Feed.Take();
+  const struct {
+    TOrderSide WalletSide;
+    TOrderSide GeneralSide;
+  } cases[] = {{TOrderSide::bosBuy, TOrderSide::bosSell}, {TOrderSide::bosSell, TOrderSide::bosBuy}};
+  for (const auto& c : cases) {
+    TConnectedAccount env;
+    TWalletManager& wallets = env.Wallets();
+    TNewWallet general = Wallet(1, 3, "A", TWalletType::wtGeneralWallet);
+    TNewWallet own = Wallet(2, 3, "A");
+    wallets.CreateNewWallet(general, true);
+    wallets.CreateNewWallet(own, true);
+    test::TTestLoader::SetPrice(*env.m_Petr4, 12.5);
+    env.Hold(2, c.WalletSide, 10.0);
+    env.Hold(1, c.GeneralSide, 10.0);
+    PumpMessages();
+    env.m_Feed.Take();
 
-  ZeroOrderRec zero;
-  zero.AccDesc = TAccountDescription(3, "A", "", 2);
-  zero.AssetID = TAssetIdentifier{"PETR4", 'B'};
-  zero.nParcQtd = -1;
-  TRoteamentoOrder* order = nullptr;
-  EXPECT_FALSE(env.Routing().ZeroPosition(zero, order));
-  EXPECT_EQ(order, nullptr);
-  const auto transfers = env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
-  ASSERT_EQ(transfers.size(), 1U) << env.m_Log.Text();
-  EXPECT_EQ(
-      std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd, transfers[0].Side),
-      std::tuple(2, 1, 100, TOrderSide::bosBuy));
-  EXPECT_DOUBLE_EQ(transfers[0].dPrice, 12.5);
+    ZeroOrderRec zero;
+    zero.AccDesc = TAccountDescription(3, "A", "", 2);
+    zero.AssetID = TAssetIdentifier{"PETR4", 'B'};
+    zero.nParcQtd = -1;
+    TRoteamentoOrder* order = nullptr;
+    EXPECT_FALSE(env.Routing().ZeroPosition(zero, order));
+    EXPECT_EQ(order, nullptr);
+    EXPECT_FALSE(env.m_Log.Contains("TRoteamentoManager.ZeroPosition : ")) << env.m_Log.Text();
+    EXPECT_TRUE(env.m_Feed.TakeAll<KrovanNewOrderRec>(WM_KROVAN_NEW_ORDER).empty());
+    const auto transfers = env.m_Feed.TakeAll<TransferWalletAssetRec>(WM_WALLET_TRANSFER_ASSET);
+    ASSERT_EQ(transfers.size(), 1U) << env.m_Log.Text();
+    EXPECT_EQ(
+        std::tuple(transfers[0].nWalletSenderID, transfers[0].nWalletReceiverID, transfers[0].nQtd, transfers[0].Side),
+        std::tuple(2, 1, 100, c.WalletSide));
+    EXPECT_DOUBLE_EQ(transfers[0].dPrice, 12.5);
+  }
 }
 
 // Transfers.
