@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,107 @@ class TBuiltText final : public TLogText {
  private:
   BuildLine m_BuildLine;
 };
+
+// The fields of a format as fmt finds them, so that writing it again need not look for them: the pieces of text
+// between them, taken from the format itself, and the argument that each shows.
+class TParsedFormat {
+ public:
+  // False for a format that fmt should read whole: one with a named or a nested field, with automatic and given
+  // numbers both, or with a fault that fmt reports in its own words.
+  bool Parse(std::string_view format);
+  // `format` must be the text that was parsed.
+  void Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args) const;
+
+ private:
+  static constexpr int c_nMaxArgument = 9'999;
+
+  struct TPiece {
+    std::uint32_t nTextStart = 0;
+    std::uint32_t nTextEnd = 0;
+    int nArgument = -1;    // none: text alone
+    std::string strField;  // with its format specifiers, "{N:...}"; empty for a field that shows the argument plainly
+  };
+
+  std::vector<TPiece> m_lstPieces;
+};
+
+bool TParsedFormat::Parse(std::string_view format) {
+  m_lstPieces.clear();
+  const std::size_t size = format.size();
+  const auto text = [&](std::size_t start, std::size_t end) {
+    m_lstPieces.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+  };
+  bool automatic = false, numbered = false;
+  int nextArgument = 0;
+  std::size_t textStart = 0;
+  for (std::size_t at = 0; at < size;) {
+    const char c = format[at];
+    if (c != '{' && c != '}') {
+      ++at;
+      continue;
+    }
+    // A doubled brace is the brace itself, which ends its piece of text.
+    if (at + 1 < size && format[at + 1] == c) {
+      text(textStart, at + 1);
+      textStart = at += 2;
+      continue;
+    }
+    if (c == '}' || at + 1 == size) return false;
+    std::size_t next = at + 1;
+    int argument = 0;
+    if (format[next] == '}' || format[next] == ':') {
+      argument = nextArgument++;
+      automatic = true;
+    } else if (format[next] == '0') {
+      ++next;
+      numbered = true;
+    } else if (format[next] >= '1' && format[next] <= '9') {
+      for (; next < size && format[next] >= '0' && format[next] <= '9'; ++next) {
+        argument = argument * 10 + (format[next] - '0');
+        if (argument > c_nMaxArgument) return false;
+      }
+      numbered = true;
+    } else {
+      return false;
+    }
+    if (next == size) return false;
+    std::string field;
+    if (format[next] == ':') {
+      const std::size_t specStart = next + 1;
+      // A closing brace may be the fill of an alignment, which only fmt tells apart.
+      if (specStart + 1 < size && format[specStart] == '}' &&
+          std::string_view("<>^").find(format[specStart + 1]) != std::string_view::npos) {
+        return false;
+      }
+      next = format.find_first_of("{}", specStart);
+      if (next == std::string_view::npos || format[next] != '}') return false;
+      field = fmt::format("{{{}:{}}}", argument, format.substr(specStart, next - specStart));
+    } else if (format[next] != '}') {
+      return false;
+    }
+    m_lstPieces.push_back(
+        {static_cast<std::uint32_t>(textStart), static_cast<std::uint32_t>(at), argument, std::move(field)});
+    textStart = at = next + 1;
+  }
+  if (automatic && numbered) return false;
+  if (textStart < size) text(textStart, size);
+  return true;
+}
+
+void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args) const {
+  for (const TPiece& piece : m_lstPieces) {
+    line.append(format.data() + piece.nTextStart, format.data() + piece.nTextEnd);
+    if (piece.nArgument < 0) continue;
+    if (!piece.strField.empty()) {
+      fmt::vformat_to(fmt::appender(line), piece.strField, args);
+      continue;
+    }
+    const auto argument = args.get(piece.nArgument);
+    if (!argument) throw fmt::format_error("argument not found");
+    // What fmt does for a field without specifications.
+    fmt::visit_format_arg(fmt::detail::default_arg_formatter<char>{fmt::appender(line), args, {}}, argument);
+  }
+}
 
 void ReportWriteError(const std::string& error) {
   ReportSilentError(nullptr, "TEventWriter.WriteMsg : ERROR=" + error);
@@ -220,6 +322,33 @@ std::unique_ptr<TLogText> TCallLogText::Copy() const {
     ::operator delete(place);
     throw;
   }
+}
+
+void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args) {
+  const std::string_view text(format.data(), format.size());
+  // fmt has a short way of its own for the commonest format.
+  if (text == "{}") return fmt::vformat_to(fmt::appender(line), format, args), void();
+  struct TKnownFormat {
+    std::optional<std::string> strText;  // none until it is parsed
+    bool bParsed = false;
+    TParsedFormat Fields;
+  };
+  // The library's formats are a few thousand at most; texts made at run time could be more.
+  constexpr std::size_t c_nMaxKnownFormats = 8'192;
+  thread_local std::unordered_map<const char*, TKnownFormat> t_Known;
+  auto found = t_Known.find(text.data());
+  if (found == t_Known.end()) {
+    if (t_Known.size() >= c_nMaxKnownFormats) t_Known.clear();
+    found = t_Known.try_emplace(text.data()).first;
+  }
+  TKnownFormat& known = found->second;
+  if (known.strText != text) {
+    known.strText.reset();
+    known.bParsed = known.Fields.Parse(text);
+    known.strText = text;
+  }
+  if (!known.bParsed) return fmt::vformat_to(fmt::appender(line), format, args), void();
+  known.Fields.Write(line, text, args);
 }
 
 void TLogCategory::DeferText(std::string_view text) const noexcept {

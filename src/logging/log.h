@@ -89,6 +89,12 @@ using TKept = std::conditional_t<std::is_same_v<T, std::string> || std::is_same_
                                      std::is_same_v<T, const char*> || std::is_same_v<T, char*>,
                                  std::string_view, T>;
 
+// Writes `format` with `args` to the end of `line`, as fmt::vformat_to does, and fails as it does. The fields of a
+// format are found once: each thread keeps those of the formats it wrote, by the format's address, and takes them
+// only for a format whose text is the same, so that a text built at run time at an address used before is parsed
+// afresh.
+void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args);
+
 // A line from a format and its arguments. Made on the caller's stack, its texts are the caller's; its copies hold
 // their own, behind them. Only copies leave the call: `TDeferredText<...>(...).Copy()`.
 template <class... Kept>
@@ -105,9 +111,7 @@ class TDeferredText final : public TCallLogText {
 
   void FormatTo(fmt::memory_buffer& line) const override {
     line.append(m_strTag);
-    std::apply(
-        [&](const Kept&... args) { fmt::vformat_to(fmt::appender(line), m_Format, fmt::make_format_args(args...)); },
-        m_Args);
+    std::apply([&](const Kept&... args) { FormatLine(line, m_Format, fmt::make_format_args(args...)); }, m_Args);
   }
 
   std::size_t CopySize() const override {

@@ -208,6 +208,77 @@ TEST(Log, TimingLinesOfAFormatReadAsThoseOfTheirTextWhateverTheCallerDestroys) {
                   "#Per#Exception   A | Time=1 (us)\r\nB", "#Per#Threads     A|", "#Per#Calc        1 | Time=2 (us)"));
 }
 
+std::string FormattedLine(std::string_view format, int number, std::string_view text, double real) {
+  fmt::memory_buffer line;
+  line.append(std::string_view("> "));
+  log_detail::FormatLine(line, fmt::string_view(format.data(), format.size()),
+                         fmt::make_format_args(number, text, real));
+  return fmt::to_string(line);
+}
+
+// The fields a format has, written from what each thread keeps of it, the first time and every later one: plain
+// fields, doubled braces, format specifiers, given numbers and a field at either end. Formats that fmt reads whole
+// (names, nested fields, a brace that may be a fill, faults) give fmt's own text or failure.
+TEST(Log, AFormatWrittenAgainGivesTheSameTextAndFailsAlike) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", "> "},
+      {"plain", "> plain"},
+      {"{}", "> 42"},
+      {"Id={} Ticker={} Price={}", "> Id=42 Ticker=PETR4 Price=1.5"},
+      {"{}{}{}", "> 42PETR41.5"},
+      {"{{{}}} }}{{", "> {42} }{"},
+      {"[{:>5}|{:<7}|{:.3f}]", "> [   42|PETR4  |1.500]"},
+      {"{2} {0:04x} {1} {0}", "> 1.5 002a PETR4 42"},
+      {"{:#x} and {:*^9}!", "> 0x2a and **PETR4**!"},
+      {"{0:}<5}", "> 42}}}"},
+      {"{:>{}}", "> "},  // a width from a text: fmt's own failure
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [format, expected] : cases) {
+      if (format == "{:>{}}") {
+        EXPECT_THROW(FormattedLine(format, 42, "PETR4", 1.5), fmt::format_error);
+        continue;
+      }
+      EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), expected) << format << " " << round;
+    }
+  }
+  const std::pair<std::string_view, std::string_view> faults[] = {
+      {"a { b", "invalid format string"},
+      {"a } b", "unmatched '}' in format string"},
+      {"{} {0}", "cannot switch from automatic to manual argument indexing"},
+      {"{0} {}", "cannot switch from manual to automatic argument indexing"},
+      {"{3}", "argument not found"},
+      {"{} {} {} {}", "argument not found"},
+      {"{name}", "argument not found"},
+      {"{01}", "invalid format string"},
+      {"{1:d}", "invalid type specifier"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [format, error] : faults) {
+      try {
+        FormattedLine(format, 42, "PETR4", 1.5);
+        ADD_FAILURE() << format;
+      } catch (const fmt::format_error& failure) {
+        EXPECT_STREQ(failure.what(), std::string(error).c_str()) << format;
+      }
+    }
+  }
+}
+
+// A format made at run time where another lay before is read for what it says now.
+TEST(Log, AFormatAtTheAddressOfAnotherIsReadAfresh) {
+  std::string format = "Id={} Ticker={}";
+  const char* const address = format.data();
+  EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), "> Id=42 Ticker=PETR4");
+  format = "{1}/{0}={2:.1f}";
+  ASSERT_EQ(format.data(), address);
+  EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), "> PETR4/42=1.5");
+  format = "{1}/{0}={2:.2f}";
+  EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), "> PETR4/42=1.50");
+  format = "{1}/{0}";
+  EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), "> PETR4/42");
+}
+
 TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "0"},
