@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -299,6 +300,78 @@ void AppendPerformanceLine(fmt::memory_buffer& line, std::string_view text, cons
   Append(line, text.substr(firstLine.size()));
 }
 
+// A line made of a text that the call owns and what `Frame` puts around it: on the caller's stack it borrows the
+// text, and its copies hold a copy of the text right behind them, in the same memory, which they end with themselves.
+template <class Frame>
+class TFramedText final : public TCallLogText {
+ public:
+  TFramedText(const TCallLogText& text, const Frame& frame) : m_pText(&text), m_Frame(frame) {}
+  TFramedText(const TFramedText&) = delete;
+  TFramedText& operator=(const TFramedText&) = delete;
+  ~TFramedText() override {
+    if (m_bOwnsText) m_pText->~TCallLogText();
+  }
+
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  // The heap's copies were allocated with the size of their text.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }
+
+  void FormatTo(fmt::memory_buffer& line) const override { m_Frame.Build(line, *m_pText); }
+
+  std::size_t CopySize() const override { return OwnSize() + m_pText->CopySize(); }
+
+  TCallLogText* CopyTo(void* place) const override {
+    static_assert(alignof(TFramedText) <= c_nCopyAlignment);
+    const TCallLogText* const text = m_pText->CopyTo(static_cast<std::byte*>(place) + OwnSize());
+    auto* const copy = new (place) TFramedText(*text, m_Frame);
+    copy->m_bOwnsText = true;
+    return copy;
+  }
+
+ private:
+  // Rounded up, so that the text's copy behind it is aligned as the place was.
+  static constexpr std::size_t OwnSize() {
+    return (sizeof(TFramedText) + c_nCopyAlignment - 1) / c_nCopyAlignment * c_nCopyAlignment;
+  }
+
+  const TCallLogText* m_pText;
+  Frame m_Frame;
+  bool m_bOwnsText = false;
+};
+
+// A timing line around its text.
+struct TTimingFrame {
+  TPerformanceLine Timing;
+  const TFormatSettings* pSettings;
+
+  void Build(fmt::memory_buffer& line, const TLogText& text) const {
+    // The text goes in two pieces around the time, so it is built apart first.
+    fmt::memory_buffer built;
+    text.FormatTo(built);
+    AppendPerformanceLine(line, {built.data(), built.size()}, Timing, *pSettings);
+  }
+};
+
+// A connection's tag in front of its text.
+struct TConnectionFrame {
+  BrivantoServiceType Kind;
+  int nConnection;
+
+  void Build(fmt::memory_buffer& line, const TLogText& text) const {
+    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(Kind), nConnection));
+    text.FormatTo(line);
+  }
+};
+
+// Hands the line to the sink, which keeps a copy of it, only when there is one.
+template <class Frame>
+void DeliverFramed(const TCallLogText& text, const Frame& frame) noexcept {
+  if (!log_detail::g_arFileOpen[Ord(TLogFile::lfDesktop)].load(std::memory_order_relaxed)) return;
+  Guarded([&] { SlotOf(TLogFile::lfDesktop).With([&](ILogSink& sink) { sink.WriteCallText(TFramedText(text, frame)); }); },
+          ReportWriteError);
+}
+
 }  // namespace
 
 ILogSink* SetLogSink(TLogFile file, ILogSink* sink) {
@@ -406,6 +479,11 @@ void AppendLogConnection(std::unique_ptr<TLogText> text, BrivantoServiceType kin
   });
 }
 
+void AppendLogConnection(const TCallLogText& text, BrivantoServiceType kind, int connection) noexcept {
+  if (!IsKnownEnum(kind)) return;
+  DeliverFramed(text, TConnectionFrame{kind, connection});
+}
+
 void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
                            std::int64_t creationNs) noexcept {
   if (!HasServerTag(kind)) return;
@@ -429,15 +507,8 @@ void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::i
           });
 }
 
-void AppendLogPerformance(std::unique_ptr<TLogText> text, const TPerformanceLine& timing) noexcept {
-  if (!text) return;
-  Deliver(TLogFile::lfDesktop,
-          [text = std::move(text), timing, settings = &FormatSettings()](fmt::memory_buffer& line) {
-            // The text goes in two pieces around the time, so it is built apart first.
-            fmt::memory_buffer built;
-            text->FormatTo(built);
-            AppendPerformanceLine(line, {built.data(), built.size()}, timing, *settings);
-          });
+void AppendLogPerformance(const TCallLogText& text, const TPerformanceLine& timing) noexcept {
+  DeliverFramed(text, TTimingFrame{timing, &FormatSettings()});
 }
 
 void log_detail::ReportUnbuiltText(const std::exception& error) noexcept {

@@ -59,7 +59,7 @@ class TCallLogText : public TLogText {
   virtual std::size_t CopySize() const = 0;
   // Makes a copy at `place`, which holds CopySize() bytes aligned to c_nCopyAlignment. The copy is ended by its
   // destructor alone; the memory stays its provider's.
-  virtual TLogText* CopyTo(void* place) const = 0;
+  virtual TCallLogText* CopyTo(void* place) const = 0;
   // A copy on the heap, which deleting frees.
   std::unique_ptr<TLogText> Copy() const;
 };
@@ -118,7 +118,7 @@ class TDeferredText final : public TCallLogText {
     return std::apply([](const Kept&... args) { return (sizeof(TDeferredText) + ... + TextSize(args)); }, m_Args);
   }
 
-  TLogText* CopyTo(void* place) const override {
+  TCallLogText* CopyTo(void* place) const override {
     static_assert(alignof(TDeferredText) <= c_nCopyAlignment);
     auto* const copy = new (place) TDeferredText(*this);
     char* texts = static_cast<char*>(place) + sizeof(TDeferredText);
@@ -243,6 +243,8 @@ void AppendLogServerException(std::string_view context, const std::exception& er
 void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int connection = 0) noexcept;
 // The same for a text that the writer builds, behind the connection's tag, in its place in the file as of this call.
 void AppendLogConnection(std::unique_ptr<TLogText> text, BrivantoServiceType kind, int connection = 0) noexcept;
+// The same for a text that the call still owns, of which the writer keeps a copy with its own.
+void AppendLogConnection(const TCallLogText& text, BrivantoServiceType kind, int connection = 0) noexcept;
 void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int connection, std::int64_t responseNs,
                            std::int64_t creationNs) noexcept;
 

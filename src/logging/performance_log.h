@@ -23,8 +23,9 @@ struct TPerformanceLine {
   TPerformanceOptions Options = {};
 };
 
-// AppendLogPerformance for a text that the writer builds, in its place in the file as of this call.
-void AppendLogPerformance(std::unique_ptr<TLogText> text, const TPerformanceLine& line) noexcept;
+// AppendLogPerformance for a text that the writer builds, in its place in the file as of this call. The call still
+// owns the text, and the writer keeps a copy of it with its own.
+void AppendLogPerformance(const TCallLogText& text, const TPerformanceLine& line) noexcept;
 
 namespace log_detail {
 void ReportUnbuiltText(const std::exception& error) noexcept;
@@ -37,18 +38,16 @@ void AppendLogPerformance(const TPerformanceLine& line, fmt::format_string<const
                           const Args&... args) noexcept {
   if (!AppendLog.Enabled()) return;
   using namespace log_detail;
-  std::unique_ptr<TLogText> text;
   try {
     if constexpr ((c_bKeepable<std::decay_t<Args>> && ...)) {
-      text = TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...).Copy();
+      AppendLogPerformance(TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...), line);
     } else {
       const std::string built = fmt::vformat(format, fmt::make_format_args(args...));
-      text = TDeferredText<std::string_view>("", "{}", built).Copy();
+      AppendLogPerformance(TDeferredText<std::string_view>("", "{}", built), line);
     }
   } catch (const std::exception& error) {
-    return ReportUnbuiltText(error);
+    ReportUnbuiltText(error);
   }
-  AppendLogPerformance(std::move(text), line);
 }
 
 }  // namespace velmar

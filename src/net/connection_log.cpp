@@ -14,6 +14,10 @@ void TConnectionLog::WriteText(std::unique_ptr<TLogText> text) const {
   AppendLogConnection(std::move(text), m_nstService, m_nClientIndex);
 }
 
+void TConnectionLog::WriteCallText(const TCallLogText& text) const {
+  AppendLogConnection(text, m_nstService, m_nClientIndex);
+}
+
 void TConnectionLog::ServerError(std::string_view text) const {
   AppendLogServerError(text, m_nstService, m_nClientIndex);
 }

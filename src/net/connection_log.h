@@ -83,7 +83,7 @@ class TConnectionLog {
     if (!AppendLog.Enabled()) return;
     using namespace log_detail;
     if constexpr (sizeof...(Args) > 0 && (c_bKeepable<std::decay_t<Args>> && ...)) {
-      WriteText(TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...).Copy());
+      WriteCallText(TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...));
     } else {
       Write(fmt::vformat(format, fmt::make_format_args(args...)));
     }
@@ -103,6 +103,7 @@ class TConnectionLog {
 
   void Write(std::string_view text) const;
   void WriteText(std::unique_ptr<TLogText> text) const;
+  void WriteCallText(const TCallLogText& text) const;
   void ServerError(std::string_view text) const;
   void Performance(std::string_view text, std::int64_t nanoseconds) const;
   // The same from a fmt format, which the log writer fills (see logging/performance_log.h).

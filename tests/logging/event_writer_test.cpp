@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
+#include "logging/performance_log.h"
 #include "platform/crypto.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
@@ -542,6 +543,40 @@ TEST_F(EventLog, KeptTextsOfEverySizeReadAsTheyWere) {
   for (std::size_t k = 0; k < std::size(sizes); ++k) {
     EXPECT_EQ(texts[k], fmt::format("size {} [{}] end", sizes[k], std::string(sizes[k], static_cast<char>('a' + k))))
         << k;
+  }
+}
+
+// Timing and connection lines whose texts the writer builds are kept, with those texts, in the writer's own memory:
+// each reads as it was when the caller has overwritten what it gave, also when its copy does not fit the block that
+// has room for the lines before it.
+TEST_F(EventLog, TimingAndConnectionLinesKeptByTheWriterReadAsTheyWere) {
+  InitializeLogs();
+  {
+    const test::TLoopThread sender;
+    ASSERT_TRUE(PostTask(sender.ThreadID(), [&] {
+      for (int i = 0; i < 3; ++i) {
+        std::string name = fmt::format("MSG_{}", i);
+        std::string big(i == 1 ? 70'000 : 5, static_cast<char>('a' + i));
+        AppendLogPerformance({PerformanceLogType::pltRoteamento, 1'500'000}, "P {} {}", name, std::string_view(big));
+        AppendLogConnection(log_detail::TDeferredText<int, std::string_view>("", "C {} {}", i, name),
+                            BrivantoServiceType::nstKrovan);
+        AppendLogPerformance({PerformanceLogType::pltZephel, 0, {.nConnection = 3}}, "Z {}", name);
+        name.assign(20, '#');
+        big.assign(big.size(), '#');
+      }
+    }));
+    test::Settle(sender.ThreadID());
+  }
+  FinalizeLogs();
+
+  std::vector<std::string> texts = Texts();
+  std::erase_if(texts, [](const std::string& text) { return !text.starts_with("#Per#") && !text.starts_with("#Con#"); });
+  ASSERT_EQ(texts.size(), 9U);
+  for (int i = 0; i < 3; ++i) {
+    const std::string big(i == 1 ? 70'000 : 5, static_cast<char>('a' + i));
+    EXPECT_EQ(texts[3 * i], fmt::format("#Per#Roteamento  P MSG_{} {} | Time=1,500 (us)", i, big)) << i;
+    EXPECT_EQ(texts[3 * i + 1], fmt::format("#Con#Krovan      C {} MSG_{}", i, i));
+    EXPECT_EQ(texts[3 * i + 2], fmt::format("#Per#Zephel3     Z MSG_{}", i));
   }
 }
 
