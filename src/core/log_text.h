@@ -61,6 +61,8 @@ class TLogDateTime {
   explicit TLogDateTime(TDateTime value);
 
   std::string Text() const;
+  // The same text, without a copy, valid until this thread's next date text.
+  std::string_view View() const;
 
  private:
   TDateTime m_dtValue;
@@ -101,7 +103,7 @@ struct fmt::formatter<velmar::TLogDate> : fmt::formatter<std::string_view> {
 template <>
 struct fmt::formatter<velmar::TLogDateTime> : fmt::formatter<std::string_view> {
   auto format(const velmar::TLogDateTime& date, fmt::format_context& context) const {
-    return fmt::formatter<std::string_view>::format(date.Text(), context);
+    return fmt::formatter<std::string_view>::format(date.View(), context);
   }
 };
 

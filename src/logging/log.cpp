@@ -368,8 +368,9 @@ struct TConnectionFrame {
 template <class Frame>
 void DeliverFramed(const TCallLogText& text, const Frame& frame) noexcept {
   if (!log_detail::g_arFileOpen[Ord(TLogFile::lfDesktop)].load(std::memory_order_relaxed)) return;
-  Guarded([&] { SlotOf(TLogFile::lfDesktop).With([&](ILogSink& sink) { sink.WriteCallText(TFramedText(text, frame)); }); },
-          ReportWriteError);
+  Guarded(
+      [&] { SlotOf(TLogFile::lfDesktop).With([&](ILogSink& sink) { sink.WriteCallText(TFramedText(text, frame)); }); },
+      ReportWriteError);
 }
 
 }  // namespace

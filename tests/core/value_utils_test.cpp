@@ -288,6 +288,26 @@ TEST_F(LanguageFormats, RememberedDateTextsAreEachTheirOwn) {
   EXPECT_EQ(DateTimeToLogStr(25'570), "02/01/1970");
 }
 
+// DateTimeToStr's texts are remembered beside the masks' and each date reads in its own way: the same dates kept for
+// both, more than a thread remembers, in turn and back again.
+TEST_F(LanguageFormats, RememberedDateTimeTextsAreApartFromTheMasks) {
+  UseLanguage(TVelmarLanguage::PT_BR);
+  SetLanguageFormatSettings();
+  const std::tuple<TDateTime, const char*, const char*> dates[] = {
+      {25'570, "02/01/1970", "02/01/1970 00:00:00.000"},
+      {25'572.5, "04/01/1970 12:00:00", "04/01/1970 12:00:00.000"},
+      {25'600.25, "01/02/1970 06:00:00", "01/02/1970 06:00:00.000"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [value, text, withMs] : dates) {
+      EXPECT_EQ(fmt::format("{}|{}|{}", TLogDateTime(value), TLogDate::WithMs(value), TLogDateTime(value)),
+                fmt::format("{}|{}|{}", text, withMs, text))
+          << round;
+      EXPECT_EQ(TLogDateTime(value).Text(), text);
+    }
+  }
+}
+
 // What a log line keeps for its writer reads as the date and number did when the line was written, whatever the
 // language and the settings are by the time the writer formats it.
 TEST_F(LanguageFormats, KeptDatesAndNumbersReadAsWhenTheyWereTaken) {

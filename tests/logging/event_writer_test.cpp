@@ -570,7 +570,8 @@ TEST_F(EventLog, TimingAndConnectionLinesKeptByTheWriterReadAsTheyWere) {
   FinalizeLogs();
 
   std::vector<std::string> texts = Texts();
-  std::erase_if(texts, [](const std::string& text) { return !text.starts_with("#Per#") && !text.starts_with("#Con#"); });
+  std::erase_if(texts,
+                [](const std::string& text) { return !text.starts_with("#Per#") && !text.starts_with("#Con#"); });
   ASSERT_EQ(texts.size(), 9U);
   for (int i = 0; i < 3; ++i) {
     const std::string big(i == 1 ? 70'000 : 5, static_cast<char>('a' + i));
