@@ -147,6 +147,61 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes) {
                    _mm_shuffle_epi32(_mm_blend_epi16(feba, dchg, 0x0F), 0x4E));
 }
 
+// The heads of the digests of eight messages of eight bytes each, the little-endian bytes of each word, as
+// CompressWithInstructions makes them, all eight together: the rounds of one digest wait on each other, and those of
+// the others fill the wait (about twice as fast as the eight lanes of the portable way, where one at a time is
+// slower than those).
+[[gnu::target("sha,sse4.1")]] std::array<std::uint32_t, 8> HeadsWithInstructions(
+    const std::array<std::uint64_t, 8>& words) {
+  constexpr std::size_t c_nTogether = 8;
+  const auto* constants = reinterpret_cast<const __m128i*>(c_arRoundConstants.data());
+  const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c_arInitialState.data()));
+  const __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c_arInitialState.data() + 4));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  const __m128i startAbef = _mm_shuffle_epi32(_mm_blend_epi16(efgh, cdab, 0x0F), 0x4E);
+  const __m128i startCdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  std::array<std::uint32_t, 8> heads;
+  for (std::size_t first = 0; first < words.size(); first += c_nTogether) {
+    __m128i abef[c_nTogether], cdgh[c_nTogether], message[c_nTogether][4];
+    for (std::size_t k = 0; k < c_nTogether; ++k) {
+      const std::uint64_t word = words[first + k];
+      abef[k] = startAbef;
+      cdgh[k] = startCdgh;
+      message[k][0] = _mm_setr_epi32(static_cast<int>(__builtin_bswap32(static_cast<std::uint32_t>(word))),
+                                     static_cast<int>(__builtin_bswap32(static_cast<std::uint32_t>(word >> 32))),
+                                     static_cast<int>(0x8000'0000U), 0);
+      message[k][1] = _mm_setzero_si128();
+      message[k][2] = _mm_setzero_si128();
+      message[k][3] = _mm_setr_epi32(0, 0, 0, 64);
+    }
+#pragma GCC unroll 16
+    for (int group = 0; group < 16; ++group) {
+      const __m128i constant = _mm_loadu_si128(constants + group);
+      for (std::size_t k = 0; k < c_nTogether; ++k) {
+        __m128i& current = message[k][group % 4];
+        if (group >= 4) {
+          const __m128i& older = message[k][(group + 1) % 4];
+          const __m128i& recent = message[k][(group + 3) % 4];
+          const __m128i& middle = message[k][(group + 2) % 4];
+          const __m128i sevenBefore = _mm_shuffle_epi32(_mm_blend_epi16(middle, recent, 0x03), 0x39);
+          const __m128i partial = _mm_add_epi32(_mm_sha256msg1_epu32(current, older), sevenBefore);
+          current = _mm_sha256msg2_epu32(partial, recent);
+        }
+        const __m128i roundInput = _mm_add_epi32(current, constant);
+        cdgh[k] = _mm_sha256rnds2_epu32(cdgh[k], abef[k], roundInput);
+        abef[k] = _mm_sha256rnds2_epu32(abef[k], cdgh[k], _mm_shuffle_epi32(roundInput, 0x0E));
+      }
+    }
+    for (std::size_t k = 0; k < c_nTogether; ++k) {
+      // The state's first word, which lies in the top lane of ABEF.
+      const __m128i sum = _mm_add_epi32(abef[k], startAbef);
+      heads[first + k] = __builtin_bswap32(static_cast<std::uint32_t>(_mm_extract_epi32(sum, 3)));
+    }
+  }
+  return heads;
+}
+
 // Asked once: a processor does not change its instructions while the library runs. From the processor itself, as
 // the compilers' own test of features does not know these in every compiler the library builds with.
 bool HasShaInstructions() {
@@ -214,7 +269,8 @@ using TLanes = std::uint32_t __attribute__((vector_size(32)));
 #define VELMAR_LANES_ROTR(x, count) (((x) >> (count)) | ((x) << (32 - (count))))
 
 // With AVX2 the eight lanes are one register, which the rotations by shifts need two of without.
-VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words) {
+VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWordsWithoutShaInstructions(
+    const std::array<std::uint64_t, 8>& words) {
   std::array<TLanes, 64> w;
   for (std::size_t i = 0; i < 16; ++i) w[i] = TLanes{};
   for (std::size_t lane = 0; lane < words.size(); ++lane) {
@@ -261,6 +317,13 @@ TSha256Digest Sha256(TByteSpan bytes) {
   if (HasShaInstructions()) return DigestWithInstructions(bytes);
 #endif
   return Sha256WithoutShaInstructions(bytes);
+}
+
+std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words) {
+#ifdef VELMAR_SHA256_INSTRUCTIONS
+  if (HasShaInstructions()) return HeadsWithInstructions(words);
+#endif
+  return Sha256HeadsOfWordsWithoutShaInstructions(words);
 }
 
 }  // namespace velmar

@@ -19,8 +19,11 @@ TSha256Digest Sha256(TByteSpan bytes);
 TSha256Digest Sha256WithoutShaInstructions(TByteSpan bytes);
 
 // The first four bytes, read little-endian, of the digests of eight messages of eight bytes each, the little-endian
-// bytes of each word: for callers with many such messages, as the text log's check values are, where the eight side
-// by side cost about as much as two one at a time.
+// bytes of each word: for callers with many such messages, as the text log's check values are. Without the
+// processor's SHA-256 instructions the eight go side by side, which costs about as much as two one at a time; with
+// them, interleaved, in about half the time of that.
 std::array<std::uint32_t, 8> Sha256HeadsOfWords(const std::array<std::uint64_t, 8>& words);
+// The same, always the portable way; for tests, which check both.
+std::array<std::uint32_t, 8> Sha256HeadsOfWordsWithoutShaInstructions(const std::array<std::uint64_t, 8>& words);
 
 }  // namespace velmar

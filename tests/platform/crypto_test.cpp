@@ -65,17 +65,22 @@ TEST(Digests, TheOneCallMd5GivesThePublishedValues) {
   }
 }
 
-// Eight words side by side: each lane's head is that of its own digest, whatever stands in the other lanes.
+// Eight words side by side, both through the processor's instructions (where this machine has them) and the portable
+// way: each lane's head is that of its own digest, whatever stands in the other lanes.
 TEST(Digests, TheHeadsOfEightWordsAreThoseOfTheirOwnDigests) {
-  std::mt19937_64 random(5);
-  for (int round = 0; round < 200; ++round) {
-    std::array<std::uint64_t, 8> words;
-    for (std::uint64_t& word : words) word = round == 0 ? 0 : round == 1 ? ~std::uint64_t{0} : random();
-    const std::array<std::uint32_t, 8> heads = Sha256HeadsOfWords(words);
-    for (std::size_t lane = 0; lane < words.size(); ++lane) {
-      const TBytes digest = Digest(haSHA256, TByteSpan(RecordBytes(words[lane])));
-      const std::uint32_t expected = digest[0] | digest[1] << 8 | digest[2] << 16 | std::uint32_t{digest[3]} << 24;
-      ASSERT_EQ(heads[lane], expected) << round << " " << lane;
+  for (const auto heads : {&Sha256HeadsOfWords, &Sha256HeadsOfWordsWithoutShaInstructions}) {
+    // The digest of the eight bytes 01 to 08, worked apart: 66840dda154e8a11.
+    EXPECT_EQ(heads({0x0807'0605'0403'0201U})[0], 0xda0d'8466U);
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 200; ++round) {
+      std::array<std::uint64_t, 8> words;
+      for (std::uint64_t& word : words) word = round == 0 ? 0 : round == 1 ? ~std::uint64_t{0} : random();
+      const std::array<std::uint32_t, 8> made = heads(words);
+      for (std::size_t lane = 0; lane < words.size(); ++lane) {
+        const TBytes digest = Digest(haSHA256, TByteSpan(RecordBytes(words[lane])));
+        const std::uint32_t expected = digest[0] | digest[1] << 8 | digest[2] << 16 | std::uint32_t{digest[3]} << 24;
+        ASSERT_EQ(made[lane], expected) << round << " " << lane;
+      }
     }
   }
 }
