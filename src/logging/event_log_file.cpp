@@ -173,37 +173,54 @@ bool RewriteClocks(std::string& columns, const TLineOrigin& last, const TLineOri
   return true;
 }
 
-// The pieces of a text between its line breaks, each found once, whatever their number.
+// Where the first line break at or after `from` stands, or the end. Both kinds are looked for together, sixteen bytes
+// at a time: most texts hold none, and are looked through once.
+std::size_t FindLineBreak(std::string_view text, std::size_t from) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+#if defined(__x86_64__)
+  if (size - from >= 16) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto breaks = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    };
+    for (; size - from >= 16; from += 16) {
+      if (const unsigned found = breaks(from)) return from + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    if (from == size) return size;
+    // The last sixteen bytes, of which those before `from` were looked at already.
+    const std::size_t last = size - 16;
+    const unsigned found = breaks(last) >> (from - last);
+    return found ? from + static_cast<std::size_t>(std::countr_zero(found)) : size;
+  }
+#endif
+  for (; from < size; ++from) {
+    if (data[from] == '\r' || data[from] == '\n') return from;
+  }
+  return size;
+}
+
+// The pieces of a text between its line breaks, each looked through once.
 class TLineSplitter {
  public:
-  explicit TLineSplitter(std::string_view text)
-      : m_strText(text), m_nNextCR(Search(text, '\r', 0)), m_nNextLF(Search(text, '\n', 0)) {}
+  explicit TLineSplitter(std::string_view text) : m_strText(text) {}
 
   std::optional<std::string_view> Next() {
     while (m_nPosition < m_strText.size() && IsLineBreak(m_strText[m_nPosition])) ++m_nPosition;
     if (m_nPosition == m_strText.size()) return std::nullopt;
     const std::size_t start = m_nPosition;
-    m_nPosition = std::min(Find(m_nNextCR, '\r'), Find(m_nNextLF, '\n'));
+    m_nPosition = FindLineBreak(m_strText, m_nPosition);
     return m_strText.substr(start, m_nPosition - start);
   }
 
  private:
   static bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-  static std::size_t Search(std::string_view text, char c, std::size_t from) {
-    return std::min(text.find(c, from), text.size());
-  }
-
-  // The first `c` at or after the position, or the end; one that was found ahead of it is kept.
-  std::size_t Find(std::size_t& found, char c) const {
-    if (found < m_nPosition) found = Search(m_strText, c, m_nPosition);
-    return found;
-  }
-
   std::string_view m_strText;
   std::size_t m_nPosition = 0;
-  std::size_t m_nNextCR;
-  std::size_t m_nNextLF;
 };
 
 // The chain's step over one byte, with the prime in a register. A byte changes only the state's lowest byte before

@@ -113,6 +113,31 @@ TEST_F(EventLog, LaysOutLinesAndTheirContinuations) {
                                           "#ab", "#ab    cdefghijklmnopq", "plain text, no tag", "    d"));
 }
 
+// A text of 40 characters with a line break of either kind, or a pair, at each place in turn: before, inside and
+// after each run of sixteen, at either end, and none.
+TEST_F(EventLog, SplitsATextAtEachLineBreakWhereverItStands) {
+  const TLineOrigin origin{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  std::vector<std::string> expected;
+  TEventLogFile file;
+  file.Open(Path("a.log"));
+  for (const std::string_view lineBreak : {"\r", "\n", "\r\n"}) {
+    for (std::size_t at = 0; at <= letters.size(); ++at) {
+      std::string text = letters;
+      text.insert(at, lineBreak);
+      file.Append(text, origin);
+      if (at > 0) expected.push_back(letters.substr(0, at));
+      if (at < letters.size()) expected.push_back((at > 0 ? "    " : "") + letters.substr(at));
+    }
+  }
+  for (const std::string_view text : {"a", "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq"}) {
+    file.Append(text, origin);
+    expected.emplace_back(text);
+  }
+  file.Flush();
+  EXPECT_EQ(Texts("a.log"), expected);
+}
+
 // Lines in a row that differ in one column only, or in none: each shows its own thread and times.
 TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
   const TLineOrigin base{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
