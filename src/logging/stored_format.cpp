@@ -9,6 +9,21 @@
 
 namespace velmar {
 
+namespace {
+
+TFormat::TPlainKind PlainKindOf(const TFormat::TFormatArg& specifier) {
+  using enum TFormat::TPlainKind;
+  if (specifier.nArgCount != 1) return pkNone;
+  const std::string_view format = specifier.strFmtText;
+  if (format == "%s") return pkText;
+  if (format == "%d") return pkSigned;
+  if (format == "%u") return pkUnsigned;
+  if (format == "%f" || format == "%.2f") return pkFixed;
+  return pkNone;
+}
+
+}  // namespace
+
 TFormat TFormat::Parse(std::string_view text) {
   constexpr std::string_view conversions = "defgmnpsux";
   TFormat format;
@@ -27,6 +42,7 @@ TFormat TFormat::Parse(std::string_view text) {
       open.reset();
     } else if (conversions.find(c) != conversions.npos) {
       format.strFmtText += 's';
+      open->Plain = PlainKindOf(*open);
       format.arArgs.push_back(std::move(*open));
       open.reset();
     }
@@ -64,37 +80,36 @@ std::string_view TFormat::TArgumentTexts::Next() {
 }
 
 bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string_view& text) {
-  const std::string_view format = specifier.strFmtText;
-  if (specifier.nArgCount != 1 || m_nPosition >= m_Block.arArgs.size()) return false;
+  using enum TPlainKind;
+  if (specifier.Plain == pkNone || m_nPosition >= m_Block.arArgs.size()) return false;
   velmar::TFormatArg argument = 0;
   try {
     argument = m_Block.arArgs[m_nPosition].View(m_Block.strTexts, m_strMade);
   } catch (const std::exception&) {
     return false;  // the general way reports it
   }
-  if (format == "%s") {
+  if (specifier.Plain == pkText) {
     const auto* value = std::get_if<std::string_view>(&argument.value);
     if (!value) return false;
     text = *value;
-  } else if (format == "%d" || format == "%u") {
+  } else if (specifier.Plain == pkSigned || specifier.Plain == pkUnsigned) {
     const auto* number = std::get_if<velmar::TFormatArg::Integer>(&argument.value);
     if (!number) return false;
     // As the formatter has them: a narrow number's bits are its low 32, and "%d" writes a negative one's magnitude
     // after its sign.
     const std::uint64_t bits = number->bWide ? number->nBits : static_cast<std::uint32_t>(number->nBits);
-    const bool negative = format == "%d" && number->bSigned && static_cast<std::int64_t>(number->nBits) < 0;
+    const bool negative =
+        specifier.Plain == pkSigned && number->bSigned && static_cast<std::int64_t>(number->nBits) < 0;
     char* const start = m_arDigits.data();
     char* digits = start;
     if (negative) *digits++ = '-';
     digits = std::to_chars(digits, start + m_arDigits.size(), negative ? 0 - number->nBits : bits).ptr;
     text = {start, static_cast<std::size_t>(digits - start)};
-  } else if (format == "%f" || format == "%.2f") {
+  } else {
     const auto* number = std::get_if<Extended>(&argument.value);
     if (!number) return false;
     m_strText = FloatToStrF(*number, TFloatFormat::ffFixed, 18, 2, FormatSettings());
     text = m_strText;
-  } else {
-    return false;
   }
   ++m_nPosition;
   return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,13 @@
 namespace velmar {
 
 struct TFormat {
+  // The specifiers that are written without the general formatter.
+  enum class TPlainKind : std::uint8_t { pkNone, pkText, pkSigned, pkUnsigned, pkFixed };
+
   struct TFormatArg {
     std::string strFmtText;     // from the "%" to the conversion character
     std::size_t nArgCount = 1;  // and one more for each "*"
+    TPlainKind Plain = TPlainKind::pkNone;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
