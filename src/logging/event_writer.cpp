@@ -134,6 +134,7 @@ void TEventWriter::HandleMessage(TMessage& message) {
 void TEventWriter::SetClock(const TServerTimeMarker& marker) {
   m_stmLastServerTime = marker;
   m_LastTimes.bValid = false;
+  m_bDayIsCurrent = false;
   if (!marker.IsSynchronized() || !std::exchange(m_bNamedByMachineClock, false)) return;
   const TServerTime now = ServerNow();
   if (DateOf(now.ToDateTime()) == m_dtAtualLog || !m_File.MoveTo(FilePath(now))) return;
@@ -212,6 +213,7 @@ void TEventWriter::ReadClocks() {
   m_Now.nTicks = GetTickCount64();
   m_Now.nLocalMilliseconds = DateTimeToMilliseconds(Now());
   m_LastTimes.bValid = false;
+  m_bDayIsCurrent = false;
 }
 
 // ProjectToTick(ticks), by way of milliseconds; those are 0 outside the calendar, where the fields are all zeros.
@@ -231,13 +233,15 @@ std::string TEventWriter::FilePath(const TServerTime& now) const {
 void TEventWriter::OpenFile(const TServerTime& now) {
   m_File.Open(FilePath(now));
   m_dtAtualLog = DateOf(now.ToDateTime());
+  m_bDayIsCurrent = false;
   m_bNamedByMachineClock = !m_stmLastServerTime.IsSynchronized();
 }
 
 // Asked for every line, so the date is projected without calendar fields until it changes.
 bool TEventWriter::StartNewDayIfDue(TWindowsTick headerTime) {
+  if (m_bDayIsCurrent) return false;
   const TWindowsTick ticks = m_Now.nTicks;
-  if (DateOf(m_stmLastServerTime.ProjectToDateTime(ticks)) == m_dtAtualLog) return false;
+  if (DateOf(m_stmLastServerTime.ProjectToDateTime(ticks)) == m_dtAtualLog) return m_bDayIsCurrent = true, false;
   const TServerTime now = m_stmLastServerTime.ProjectToTick(ticks);
   if (DateOf(now.ToDateTime()) == m_dtAtualLog) return false;
   OpenFile(now);

@@ -140,6 +140,9 @@ class TEventWriter final : public ILogSink {
     TLocalTime LocalTime;
     TServerTime ServerTime;
   } m_LastTimes;
+  // The file's day is the server's at m_Now's ticks: StartNewDayIfDue has nothing to do until the clocks are read or
+  // set again, or another file is opened.
+  bool m_bDayIsCurrent = false;
   TCalendarDays<TLocalTime> m_LocalDays;
   TCalendarDays<TServerTime> m_ServerDays;
 
