@@ -51,37 +51,33 @@ TLogDate TLogDate::WithMs(TDateTime value) {
   return date;
 }
 
-namespace {
-
 // The texts of this thread's last few dates: an order's lines show the same few again and again (its creation, its
-// last change, the server's time of its report), and a date's text is most of the cost of such a line. A text
-// depends on the date, the way it is written (a mask, or DateTimeToStr's) and the settings alone, and neither a mask
-// nor a set of settings ever changes. Valid until the thread's next date text.
-using TMakeDateText = std::string (*)(TDateTime value, const void* way, const TFormatSettings& settings);
-
-const std::string& KnownDateText(TDateTime value, const void* way, const TFormatSettings* settings,
-                                 TMakeDateText make) {
+// last change, the server's time of its report), and a date's text is most of the cost of such a line.
+const std::string& RememberedDateText(TDateTime value, const void* way, const TFormatSettings& settings,
+                                      TMakeDateText make) {
   struct TKnownText {
     std::uint64_t nValueBits = 0;
     const void* pWay = nullptr;  // none yet
     const TFormatSettings* pSettings = nullptr;
     std::string strText;
   };
-  thread_local std::array<TKnownText, 4> t_Known;
+  thread_local std::array<TKnownText, 8> t_Known;
   thread_local std::size_t t_nNextKnown = 0;
   const auto bits = std::bit_cast<std::uint64_t>(value);
   for (const TKnownText& known : t_Known) {
-    if (known.pWay == way && known.nValueBits == bits && known.pSettings == settings) return known.strText;
+    if (known.pWay == way && known.nValueBits == bits && known.pSettings == &settings) return known.strText;
   }
   TKnownText& known = t_Known[t_nNextKnown];
   known.pWay = nullptr;  // until its text is made
-  known.strText = make(value, way, *settings);
+  known.strText = make(value, way, settings);
   known.nValueBits = bits;
-  known.pSettings = settings;
+  known.pSettings = &settings;
   known.pWay = way;
   t_nNextKnown = (t_nNextKnown + 1) % t_Known.size();
   return known.strText;
 }
+
+namespace {
 
 // What stands for DateTimeToStr's way among the masks.
 constexpr char c_DateTimeToStrWay = 0;
@@ -89,10 +85,10 @@ constexpr char c_DateTimeToStrWay = 0;
 }  // namespace
 
 const std::string& TLogDate::MaskedText() const {
-  return KnownDateText(m_dtValue, m_pMask, m_pSettings,
-                       [](TDateTime value, const void* mask, const TFormatSettings& settings) {
-                         return FormatDateTime(*static_cast<const std::string*>(mask), value, settings);
-                       });
+  return RememberedDateText(m_dtValue, m_pMask, *m_pSettings,
+                            [](TDateTime value, const void* mask, const TFormatSettings& settings) {
+                              return FormatDateTime(*static_cast<const std::string*>(mask), value, settings);
+                            });
 }
 
 std::string TLogDate::Text() const { return m_pMask ? MaskedText() : OtherText(); }
@@ -110,8 +106,8 @@ TLogDateTime::TLogDateTime(TDateTime value) : m_dtValue(value) {
 
 std::string_view TLogDateTime::View() const {
   if (!m_strText.empty()) return m_strText;
-  return KnownDateText(
-      m_dtValue, &c_DateTimeToStrWay, m_pSettings,
+  return RememberedDateText(
+      m_dtValue, &c_DateTimeToStrWay, *m_pSettings,
       [](TDateTime value, const void*, const TFormatSettings& settings) { return DateTimeToStr(value, settings); });
 }
 

@@ -26,6 +26,15 @@ constexpr TDateTime ValidDateOrSentinel(TDateTime value) {
 std::string DateTimeToLogStr(TDateTime value);
 std::string DateTimeMsToLogStr(TDateTime value);
 
+// How a remembered date text is made: `way` tells one way of writing a date from another, and is handed back.
+using TMakeDateText = std::string (*)(TDateTime value, const void* way, const TFormatSettings& settings);
+
+// The text that `make` gives for the date, from the thread's last few date texts, which a date's text depends on
+// the date, the way and the settings alone, neither of which ever changes; made and kept when it is not among them.
+// Valid until the thread's next date text.
+const std::string& RememberedDateText(TDateTime value, const void* way, const TFormatSettings& settings,
+                                      TMakeDateText make);
+
 // A date that a log line keeps for its writer to format: its text is the one that DateTimeToLogStr, or with
 // milliseconds DateTimeMsToLogStr, gives at the moment it is taken, in the language and settings of then.
 class TLogDate {

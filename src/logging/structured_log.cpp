@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/guarded.h"
+#include "core/log_text.h"
 #include "logging/log_sink.h"
 #include "logging/silent_error.h"
 #include "logging/sink_slot.h"
@@ -96,7 +97,12 @@ TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFor
 
 TFormatArg TVarRecByCopy::View(std::string_view texts, std::string& text) const {
   if (const auto* date = std::get_if<TLogDateArg>(&m_Value)) {
-    text = date->Text(date->dtValue, *date->pSettings);
+    // Through the thread's last few date texts, the function standing for its way of writing a date.
+    using TText = decltype(date->Text);
+    text = RememberedDateText(date->dtValue, reinterpret_cast<const void*>(date->Text), *date->pSettings,
+                              [](TDateTime value, const void* way, const TFormatSettings& settings) {
+                                return reinterpret_cast<TText>(way)(value, settings);
+                              });
     return TFormatArg(text);
   }
   if (const auto* name = std::get_if<TLogEnumArg>(&m_Value)) {

@@ -219,6 +219,10 @@ std::string DayText(TDateTime value, const TFormatSettings& settings) {
   return FormatDateTime("dd/mm/yyyy", value, settings);
 }
 
+std::string MonthText(TDateTime value, const TFormatSettings& settings) {
+  return FormatDateTime("mm/yyyy", value, settings);
+}
+
 // Dates and enumerations are kept as values and written by the writer, as the caller's functions would have written
 // them at the call, in the settings of the call; a date beyond the calendar is written at the call.
 TEST_F(StructuredLog, TheWriterWritesDatesAndEnumerationsAsTheCallWould) {
@@ -233,10 +237,25 @@ TEST_F(StructuredLog, TheWriterWritesDatesAndEnumerationsAsTheCallWould) {
                  LogEnum<EnumName<TLogLevel>>(TLogLevel::llError), LogDate(3e6, DayText)});
   SetFormatSettings(before);
   LogStructured("%s %d", {LogDate(day, DayText), LogDate(day, DayText)});
+  // The writer remembers its last few date texts, each with the function that made it.
+  for (int round = 0; round < 2; ++round) {
+    for (int days = 0; days < 5; ++days) {
+      LogStructured("%s|%s|%s", {LogDate(day + days, DayText), LogDate(day + days, MonthText), LogDate(day, DayText)});
+    }
+  }
   FinalizeLogs();
 
-  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "On 09-03-2024 at [09-03-2024  ] llWarning llError; far-",
-                                   testing::StartsWith("09/03/2024 <formatting error"), c_strClosed));
+  std::vector<std::string> expected = {c_strOpened, "On 09-03-2024 at [09-03-2024  ] llWarning llError; far-",
+                                       "09/03/2024 <formatting error"};
+  for (int round = 0; round < 2; ++round) {
+    for (int days = 0; days < 5; ++days) expected.push_back(fmt::format("{:02}/03/2024|03/2024|09/03/2024", 9 + days));
+  }
+  expected.push_back(c_strClosed);
+  std::vector<std::string> texts = Texts();
+  ASSERT_EQ(texts.size(), expected.size());
+  EXPECT_THAT(texts[2], testing::StartsWith(expected[2]));
+  texts[2] = expected[2];
+  EXPECT_EQ(texts, expected);
 }
 
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.
