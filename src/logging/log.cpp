@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +56,54 @@ class TBuiltText final : public TLogText {
 
  private:
   BuildLine m_BuildLine;
+};
+
+// Most texts of a line are a few bytes, for which the buffer's own append, a loop around a call to copy them, cost
+// more than the copy itself: up to 32 bytes are moved as the first and the last words of their size that they hold,
+// which may overlap.
+void Append(fmt::memory_buffer& line, std::string_view text) {
+  const std::size_t at = line.size(), size = text.size();
+  line.resize(at + size);
+  char* const out = line.data() + at;
+  const char* const in = text.data();
+  const auto ends = [&]<class Word>(Word) {
+    Word first, last;
+    std::memcpy(&first, in, sizeof first);
+    std::memcpy(&last, in + size - sizeof last, sizeof last);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + size - sizeof last, &last, sizeof last);
+  };
+  struct TSixteen {
+    std::uint64_t nLow, nHigh;
+  };
+  if (size > 32) {
+    std::memcpy(out, in, size);
+  } else if (size >= 16) {
+    ends(TSixteen{});
+  } else if (size >= 8) {
+    ends(std::uint64_t{});
+  } else if (size >= 4) {
+    ends(std::uint32_t{});
+  } else if (size > 0) {
+    out[0] = in[0];
+    out[size / 2] = in[size / 2];
+    out[size - 1] = in[size - 1];
+  }
+}
+
+// What fmt does for a field without format specifiers, with a text's copy made as Append makes it.
+struct TPlainField {
+  fmt::memory_buffer& Line;
+  fmt::format_args Args;
+
+  template <class T>
+  void operator()(T value) const {
+    if constexpr (std::is_same_v<T, fmt::string_view>) {
+      Append(Line, {value.data(), value.size()});
+    } else {
+      fmt::detail::default_arg_formatter<char>{fmt::appender(Line), Args, {}}(value);
+    }
+  }
 };
 
 // The fields of a format as fmt finds them, so that writing it again need not look for them: the pieces of text
@@ -143,7 +194,7 @@ bool TParsedFormat::Parse(std::string_view format) {
 
 void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args) const {
   for (const TPiece& piece : m_lstPieces) {
-    line.append(format.data() + piece.nTextStart, format.data() + piece.nTextEnd);
+    Append(line, format.substr(piece.nTextStart, piece.nTextEnd - piece.nTextStart));
     if (piece.nArgument < 0) continue;
     if (!piece.strField.empty()) {
       fmt::vformat_to(fmt::appender(line), piece.strField, args);
@@ -151,8 +202,7 @@ void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt
     }
     const auto argument = args.get(piece.nArgument);
     if (!argument) throw fmt::format_error("argument not found");
-    // What fmt does for a field without specifications.
-    fmt::visit_format_arg(fmt::detail::default_arg_formatter<char>{fmt::appender(line), args, {}}, argument);
+    fmt::visit_format_arg(TPlainField{line, args}, argument);
   }
 }
 
@@ -171,8 +221,6 @@ void Deliver(TLogFile file, BuildLine buildLine) noexcept {
       },
       ReportWriteError);
 }
-
-void Append(fmt::memory_buffer& line, std::string_view text) { line.append(text); }
 
 void AppendSpaces(fmt::memory_buffer& line, std::size_t count) {
   constexpr std::string_view c_strSpaces = "                 ";
@@ -196,7 +244,7 @@ void AppendPaddedTag(fmt::memory_buffer& line, std::string_view family, std::str
     out = std::ranges::copy(family, out).out;
     *out++ = '#';
     std::ranges::copy(category, out);
-    line.append(tag.data(), tag.data() + tag.size());
+    Append(line, {tag.data(), tag.size()});
     return;
   }
   const std::size_t start = line.size();

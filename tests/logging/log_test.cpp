@@ -265,6 +265,19 @@ TEST(Log, AFormatWrittenAgainGivesTheSameTextAndFailsAlike) {
   }
 }
 
+// Texts of every size up to past what is copied word by word, between pieces of the format of every such size too.
+TEST(Log, TextsOfEverySizeAreWrittenWhole) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t size = 0; size <= 40; ++size) {
+    const std::string text = letters.substr(0, size), piece = letters.substr(52 - size);
+    const std::string format = piece + "{}" + piece;
+    fmt::memory_buffer line;
+    const std::string_view argument = text;
+    log_detail::FormatLine(line, fmt::string_view(format.data(), format.size()), fmt::make_format_args(argument));
+    EXPECT_EQ(fmt::to_string(line), piece + text + piece) << size;
+  }
+}
+
 // A format made at run time where another lay before is read for what it says now.
 TEST(Log, AFormatAtTheAddressOfAnotherIsReadAfresh) {
   std::string format = "Id={} Ticker={}";
