@@ -3,7 +3,7 @@
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
 // Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances COUNT |
-//                                          --book LEVELS]
+//                                          --ticks COUNT | --book LEVELS]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
@@ -11,7 +11,12 @@
 // prints how often each thread went to sleep meanwhile and how much processor time it had. --acceptances runs as
 // --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
 // that sets its latency. --book grows the price book of VALE3 to LEVELS levels and measures 2,000 changes at its
-// second-best level, which callgrind alone counts.
+// second-best level, which callgrind alone counts. --ticks logs in, subscribes PETR4 and measures COUNT ticks, one at
+// a time, from the server's write to the trade callback.
+//
+// --orders and --ticks also write, to OUTPUT.json.windows, the ids of this process and the server's, then the
+// monotonic times of each measured order (sent, back from SendOrder, accepted) or tick (written, seen), in
+// nanoseconds, one a line: scripts/order-stages lays a trace of the threads' sleeps and wake-ups over them.
 #include <fmt/format.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -117,6 +122,8 @@ class TChild {
     std::fclose(m_pOut);
     waitpid(m_nPid, nullptr, 0);
   }
+
+  pid_t Pid() const { return m_nPid; }
 
   void Send(std::string_view line) {
     fmt::print(m_pIn, "{}\n", line);
@@ -261,6 +268,7 @@ struct TSettings {
   std::size_t nFlood = 0;       // --flood: this many trades, and nothing else
   std::size_t nOrders = 0;      // --orders: this many orders with their cancellations, and nothing else
   bool bToAcceptance = false;   // --acceptances: the same, counted by callgrind only until each is accepted
+  std::size_t nTicks = 0;       // --ticks: this many ticks, one at a time, and nothing else
   std::size_t nBookLevels = 0;  // --book: changes at the top of a book this deep, and nothing else
   int Rounds() const { return bBrief ? 1 : 5; }
 };
@@ -341,6 +349,7 @@ class TBench {
       if (!WaitUntil([&] { return g_Seen.nTrades.load(std::memory_order_acquire) > seen; }))
         throw std::runtime_error("a tick was lost");
       latencies.push_back(static_cast<double>(g_Seen.nLastTradeAt.load() - written) / 1000);
+      if (m_bKeepWindows) m_lstWindows.push_back(fmt::format("tick {} {}", written, g_Seen.nLastTradeAt.load()));
     }
     return Median(latencies);
   }
@@ -381,9 +390,11 @@ class TBench {
       }
       const std::int64_t sent = Nanoseconds();
       const std::int64_t id = time ? time->Inside([&] { return SendOrder(&order); }) : SendOrder(&order);
+      const std::int64_t returned = Nanoseconds();
       if (id < 0) throw std::runtime_error(fmt::format("SendOrder answered {}", id));
       if (!WaitUntil([&] { return AcceptedAt(id).has_value(); })) throw std::runtime_error(LastStatus(id, "report"));
       latencies.push_back(static_cast<double>(*AcceptedAt(id) - sent) / 1000);
+      if (m_bKeepWindows) m_lstWindows.push_back(fmt::format("order {} {} {}", sent, returned, *AcceptedAt(id)));
       TConnectorCancelOrder cancel{.Version = 1, .AccountID = account, .Password = m_strRoutingPassword.c_str()};
       cancel.OrderID.LocalOrderID = id;
       const int32_t canceled =
@@ -398,6 +409,16 @@ class TBench {
 
   // For --orders: callgrind counts the orders that are sent from now on.
   void CountOrders() { m_bCountOrders = true; }
+
+  // For --orders and --ticks: the times of the orders and ticks measured from now on are kept.
+  void KeepWindows() { m_bKeepWindows = true; }
+
+  // The times of the orders and ticks measured so far, for OUTPUT.json.windows.
+  void WriteWindows(const std::string& path) const {
+    std::ofstream file(path);
+    file << "processes " << getpid() << ' ' << m_Server.Pid() << '\n';
+    for (const std::string& line : m_lstWindows) file << line << '\n';
+  }
 
   // Processor time of the library for an order and its cancellation, in microseconds, once the account holds at
   // least `closed` closed orders. The broker's desk makes up those that are missing.
@@ -501,6 +522,8 @@ class TBench {
   std::size_t m_nClosedOrders = 0;  // in the account, whoever closed them
   std::size_t m_nBookLevels = 0;
   bool m_bCountOrders = false;
+  bool m_bKeepWindows = false;
+  std::vector<std::string> m_lstWindows;
 };
 
 // The bare reference: one blocking write on loopback to a blocking read on another thread.
@@ -584,6 +607,23 @@ int Flood(const TSettings& settings, const std::string& outputPath) {
   return 0;
 }
 
+// Ticks alone, one at a time, for a profiler.
+int Ticks(const TSettings& settings, const std::string& outputPath) {
+  std::map<std::string, std::optional<double>> figures;
+  {
+    TBench bench(settings);
+    bench.LogIn();
+    bench.Subscribe();
+    bench.TickLatency(20);
+    bench.KeepWindows();
+    figures["tick_p50_us"] = bench.TickLatency(static_cast<int>(settings.nTicks));
+    bench.WriteWindows(outputPath + ".windows");
+  }
+  fmt::print("{:<26} {:>12.4g}\n", "tick_p50_us", *figures["tick_p50_us"]);
+  std::ofstream(outputPath) << Json(figures);
+  return 0;
+}
+
 // Changes at the top of a book alone, for a profiler.
 int Book(const TSettings& settings, const std::string& outputPath) {
   std::map<std::string, std::optional<double>> figures;
@@ -649,6 +689,7 @@ int Orders(const TSettings& settings, const std::string& outputPath) {
     bench.Subscribe();
     bench.OrderLatencies(5);
     bench.CountOrders();
+    bench.KeepWindows();
     const std::map<std::string, long> sleepsBefore = SleepsByThread();
     const std::map<std::string, long> timesBefore = ProcessorTimeByThread();
     TLibraryTime time;
@@ -658,6 +699,7 @@ int Orders(const TSettings& settings, const std::string& outputPath) {
     figures["order_cost_us"] = time.Seconds() * 1e6 / static_cast<double>(settings.nOrders);
     figures["order_p50_us"] = Median(latencies);
     figures["order_p99_us"] = Percentile(latencies, 0.99);
+    bench.WriteWindows(outputPath + ".windows");
   }
   for (const auto& [key, value] : figures) fmt::print("{:<26} {:>12.4g}\n", key, *value);
   fmt::print("\nsleeps an order, by thread (the benchmark's own polls the most)\n");
@@ -755,12 +797,13 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
-  const bool counted = mode == "--flood" || mode == "--orders" || mode == "--acceptances" || mode == "--book";
+  const bool counted =
+      mode == "--flood" || mode == "--orders" || mode == "--acceptances" || mode == "--ticks" || mode == "--book";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
     std::fprintf(stderr,
                  "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances "
-                 "COUNT | --book LEVELS]\n");
+                 "COUNT | --ticks COUNT | --book LEVELS]\n");
     return 2;
   }
   try {
@@ -769,8 +812,10 @@ int main(int argc, char** argv) {
                              .nFlood = mode == "--flood" ? count : 0,
                              .nOrders = mode == "--orders" || mode == "--acceptances" ? count : 0,
                              .bToAcceptance = mode == "--acceptances",
+                             .nTicks = mode == "--ticks" ? count : 0,
                              .nBookLevels = mode == "--book" ? count : 0};
     if (settings.nOrders > 0) return Orders(settings, argv[2]);
+    if (settings.nTicks > 0) return Ticks(settings, argv[2]);
     if (settings.nBookLevels > 0) return Book(settings, argv[2]);
     return settings.nFlood > 0 ? Flood(settings, argv[2]) : Run(settings, argv[2]);
   } catch (const std::exception& error) {
