@@ -46,7 +46,7 @@ TRoteamentoBasicAccount::TRoteamentoBasicAccount(TRoteamentoManager& Roteamento,
       m_lstAllowExchanges(AllowExchanges) {
   if (IsOfficeOrManager(m_utUserType)) ++g_nOfficeOrManagerAccountCount;
   SetAccountType(OperationType, AccountType);
-  m_Position = std::make_unique<TRoteamentoAccountPosition>(&m_Roteamento, &m_Corretora, this, m_strAccountID,
+  m_Position = std::make_unique<TRoteamentoAccountPosition>(m_Roteamento, m_Corretora, *this, m_strAccountID,
                                                             GetSubAccountID(), m_strTitular, GetSubAccountTitular(),
                                                             m_nCorretoraID, static_cast<TFeedType>(m_ftFeedID));
   m_Display.LoadPreferencesFromReg();

@@ -39,12 +39,12 @@ constexpr std::uint8_t c_nBMFExchange = 'F';
 
 }  // namespace
 
-TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager* Roteamento, TCorretora* Corretora,
-                                                       TRoteamentoBasicAccount* Account, const std::string& strAccount,
+TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager& Roteamento, TCorretora& Corretora,
+                                                       TRoteamentoBasicAccount& Account, const std::string& strAccount,
                                                        const std::string& strSubAccount, const std::string& strName,
                                                        const std::string& strSubName, std::int32_t nCorretora,
                                                        TFeedType ftFeed)
-    : TRoteamentoBasicPosition(Roteamento, Corretora ? Corretora->Settings() : nullptr),
+    : TRoteamentoBasicPosition(&Roteamento, Corretora.Settings()),
       m_Corretora(Corretora),
       m_BasicAccount(Account),
       m_strAccount(strAccount),
@@ -61,9 +61,7 @@ TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager* Rotea
 // The assets go first: their destructors may still ask the position about itself.
 TRoteamentoAccountPosition::~TRoteamentoAccountPosition() { ClearData(); }
 
-std::string TRoteamentoAccountPosition::BrokerText() const {
-  return m_Corretora ? std::to_string(m_nCorretora) : std::string("NIL");
-}
+std::string TRoteamentoAccountPosition::BrokerText() const { return std::to_string(m_nCorretora); }
 
 void TRoteamentoAccountPosition::WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const {
   for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
@@ -83,8 +81,7 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
     if (hasInfo) m_dicDefaultAssets.emplace(AssetID, lotID);
   }
   TAssetIdentifier saldoID;
-  GetAssetIDSaldo(DataLoader(), Settings(), lotID, m_Corretora && m_Corretora->Accounts().GetIsNewTest(m_strAccount),
-                  saldoID);
+  GetAssetIDSaldo(DataLoader(), Settings(), lotID, m_Corretora.Accounts().GetIsNewTest(m_strAccount), saldoID);
   return saldoID;
 }
 
@@ -106,7 +103,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
   const std::string fileName = mapped.ToFileName();
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
                        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
-  auto created = TRoteamentoAccountAsset::Create(m_Roteamento, m_Corretora, m_BasicAccount, this, m_strAccount,
+  auto created = TRoteamentoAccountAsset::Create(m_Roteamento, &m_Corretora, &m_BasicAccount, this, m_strAccount,
                                                  m_strSubAccount, m_strName, m_strSubName, mapped, nHedgeID);
   if (!created || !created->Asset()) {
     AppendLogRotOptional(
@@ -121,14 +118,14 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
 
   if (const int pending = m_lstPendingAssets.IndexOf(mapped); pending >= 0) {
     m_lstPendingAssets.erase(m_lstPendingAssets.begin() + pending);
-    if (asset->Kind().GetIsCripto() && m_Corretora && m_Corretora->IsTest()) ReplayPendingPairOrders(mapped, nHedgeID);
+    if (asset->Kind().GetIsCripto() && m_Corretora.IsTest()) ReplayPendingPairOrders(mapped, nHedgeID);
   }
   return asset;
 }
 
 // The pair position of a test broker's crypto asset came late: the account's orders of it are taken in now.
 void TRoteamentoAccountPosition::ReplayPendingPairOrders(const TAssetIdentifier& MappedID, std::int32_t nHedgeID) {
-  TRoteamentoBasicAccount* account = m_Corretora->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount);
+  TRoteamentoBasicAccount* account = m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount);
   if (!account) return;
   std::vector<TRoteamentoOrder*> orders;
   for (const auto* list : {&account->OrdersToday(), &account->OrdersReplay()}) {
@@ -152,8 +149,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
 
   TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   const TAsset* descriptor = loader ? loader->GetAsset(mapped) : nullptr;
-  if (!descriptor || !descriptor->IsCriptoSpot() || descriptor->BaseAsset() == descriptor->CurrencyAsset() ||
-      !m_Corretora) {
+  if (!descriptor || !descriptor->IsCriptoSpot() || descriptor->BaseAsset() == descriptor->CurrencyAsset()) {
     return result;
   }
   const auto holds = [](TRoteamentoAccountAsset& asset) {
@@ -171,8 +167,8 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
   TAssetIdentifier requested = pairID;
   requested.strTicker = AssetID.strTicker;
   if (!m_lstPendingAssets.Contains(requested) &&
-      m_Corretora->PositionSubscriptions().RequestPairPosition(m_strAccount, m_strSubAccount, requested.strTicker,
-                                                               requested.nBolsa, true)) {
+      m_Corretora.PositionSubscriptions().RequestPairPosition(m_strAccount, m_strSubAccount, requested.strTicker,
+                                                              requested.nBolsa, true)) {
     m_lstPendingAssets.push_back(requested);
     AppendLogRoteamento("TRoteamentoAccountPosition.GetPositionAsset: Requested pair position | Ticker={} | Bolsa={}",
                         requested.strTicker, BolsaToStr(requested.nBolsa));
@@ -322,7 +318,7 @@ void TRoteamentoAccountPosition::UpdatePositionList(KrovanAccountPositionReturnR
       DateTimeToStr(m_dtLastChange));
   RefreshRiskConfig();
   // Custody is what a broker with swing trade reports; a list from one without it is worth a developer's look.
-  if (m_Corretora && !m_Corretora->Definition().HasSwing()) {
+  if (!m_Corretora.Definition().HasSwing()) {
     SendStatistic(TVelmarStatisticType::stWarnToDeveloper, "Corretora sem custódia e com lista de ativos",
                   std::to_string(m_nCorretora));
   }
@@ -402,9 +398,9 @@ bool TRoteamentoAccountPosition::ClearAccountPositions(TKrovanResultType ResultT
 
 TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
   TAccountDescription desc(m_nCorretora, m_strAccount, m_strSubAccount);
-  if (m_Corretora && m_bConstructed) {
+  if (m_bConstructed) {
     if (const TRoteamentoBasicAccount* account =
-            m_Corretora->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+            m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
       desc = account->GetAccountDescription();
     }
   }
@@ -412,13 +408,13 @@ TAccountDescription TRoteamentoAccountPosition::GetAccDesc() const {
   return desc;
 }
 
-bool TRoteamentoAccountPosition::GetBrokerIsTest() const { return m_Corretora && m_Corretora->IsTest(); }
+bool TRoteamentoAccountPosition::GetBrokerIsTest() const { return m_Corretora.IsTest(); }
 
 bool TRoteamentoAccountPosition::HasDayTrade(std::uint8_t a_Exchange) const {
-  return m_Corretora && m_Corretora->Capabilities().HasDayTrade(a_Exchange);
+  return m_Corretora.Capabilities().HasDayTrade(a_Exchange);
 }
 
-bool TRoteamentoAccountPosition::IsDayTrade() const { return m_Corretora && m_Corretora->Capabilities().IsDayTrade(); }
+bool TRoteamentoAccountPosition::IsDayTrade() const { return m_Corretora.Capabilities().IsDayTrade(); }
 
 std::string TRoteamentoAccountPosition::GetPathControlRisk(bool bFromLoad) const {
   // The routing key ends in a backslash, so the path holds two before "ControlRisk", as stored keys have it.
@@ -434,11 +430,9 @@ void TRoteamentoAccountPosition::DateChanged() {
   WalkAssets([](TRoteamentoAccountAsset& asset) { asset.DateChanged(); });
   RefreshBrokerage();
   // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
-  if (m_Roteamento && m_Corretora) {
-    if (TRoteamentoBasicAccount* account = m_Corretora->Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
-      m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, account, nullptr,
-                                                             TFinancialResultChangeType::frcBoth, true);
-    }
+  if (TRoteamentoBasicAccount* account = m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
+    m_Roteamento->FinancialUpdates().UpdateFinancialResult(&m_Corretora, account, nullptr,
+                                                           TFinancialResultChangeType::frcBoth, true);
   }
   TRoteamentoBasicPosition::DateChanged();
 }
@@ -613,7 +607,7 @@ void TRoteamentoAccountPosition::CalculateTickerPosition() {
 TDateTime TRoteamentoAccountPosition::GetLimitMarketTime() const {
   const TDateTime now = GetServerDateTime();
   IReplayManager* replay = g_ReplayManager;
-  if (m_Corretora && m_Corretora->IsTest() && replay && replay->HasActiveReplay()) {
+  if (m_Corretora.IsTest() && replay && replay->HasActiveReplay()) {
     return now - 60 * OneSecond;
   }
   TBaseDataLoader* loader = DataLoaderOf(Roteamento());

@@ -41,14 +41,14 @@ using TBrokerageTypeSet = std::uint8_t;
 
 class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public IOrderListener {
  public:
-  // Loads the account's risk rules. The pointers are not owned and outlive the position.
-  TRoteamentoAccountPosition(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+  // Loads the account's risk rules. The manager, the broker and the account are not owned and outlive the position.
+  TRoteamentoAccountPosition(TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
                              const std::string& strAccount, const std::string& strSubAccount,
                              const std::string& strName, const std::string& strSubName, std::int32_t nCorretora,
                              TFeedType ftFeed);
   ~TRoteamentoAccountPosition() override;
 
-  TRoteamentoBasicAccount* BasicAccount() const { return m_BasicAccount; }
+  TRoteamentoBasicAccount& BasicAccount() const { return m_BasicAccount; }
   const std::string& AccountID() const { return m_strAccount; }
   const std::string& SubAccountID() const { return m_strSubAccount; }
   const std::string& Titular() const { return m_strName; }
@@ -140,8 +140,8 @@ class TRoteamentoAccountPosition final : public TRoteamentoBasicPosition, public
   // By index, so that a visited asset may make the position create another one.
   void WalkAssets(const std::function<void(TRoteamentoAccountAsset&)>& visit) const;
 
-  TCorretora* m_Corretora = nullptr;
-  TRoteamentoBasicAccount* m_BasicAccount = nullptr;
+  TCorretora& m_Corretora;
+  TRoteamentoBasicAccount& m_BasicAccount;
   std::string m_strAccount;
   std::string m_strSubAccount;  // empty for an account
   std::string m_strName;
