@@ -448,7 +448,9 @@ void TWalletPosition::CalculateTickerPosition() {
 
 TDateTime TWalletPosition::GetLimitMarketTime() const {
   const TDateTime now = GetServerDateTime();
-  if (GetReplayClock().bRunning) return now - 60 * OneSecond;
+  // A paused replay still holds the wallet's market time back.
+  IReplayManager* replay = g_ReplayManager;
+  if (replay && replay->HasActiveReplay()) return now - 60 * OneSecond;
   TBaseDataLoader* loader = DataLoaderOf(Roteamento());
   if (!loader) return 0;
   TCustomAfterDateManager& sessions = loader->AfterManager();

@@ -11,6 +11,7 @@
 #include "routing/positions/wallet_manager.h"
 #include "support/daily_calc_log.h"
 #include "support/financial_listeners.h"
+#include "support/running_replay.h"
 #include "wallet_fixture.h"
 
 namespace velmar::test {
@@ -732,7 +733,8 @@ TEST_F(WalletAsset, TheTickerPositionsAreTheValuesOfTheWalletsTickersWhileItKeep
 }
 
 // The earliest opening of the wallet's exchanges, and never later than the futures exchange's (09:00 here; stocks
-// open at 10:00, exchange 'M' the evening before); in a replay, a minute before the replay's time.
+// open at 10:00, exchange 'M' the evening before); while the replay manager has an active replay, a minute before
+// the server's time (14:00 here), whether the replay's clock runs or not.
 TEST_F(WalletAsset, TheMarketTimeLimitIsTheEarliestOpeningOfTheWalletsExchanges) {
   TWalletPosition& wallet = Wallet();
   EXPECT_EQ(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 28, 9, 0, 0, 0));
@@ -742,8 +744,17 @@ TEST_F(WalletAsset, TheMarketTimeLimitIsTheEarliestOpeningOfTheWalletsExchanges)
   ASSERT_NE(wallet.GetPositionAsset({"ESH27", 'M'}), nullptr);
   EXPECT_EQ(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 27, 17, 0, 0, 0));
 
-  SetReplayClock({.dtReplay = EncodeDateTime(2026, 12, 10, 11, 30, 0, 0), .bRunning = true});
-  EXPECT_NEAR(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 28, 13, 59, 0, 0), OneSecond / 1000);
+  const ReplayClockRec before = GetReplayClock();
+  {
+    // A replay clock that runs with no active replay holds nothing back.
+    SetReplayClock({.dtReplay = EncodeDateTime(2026, 12, 10, 11, 30, 0, 0), .bRunning = true});
+    EXPECT_EQ(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 27, 17, 0, 0, 0));
+    // An active replay whose clock is paused: 14:00 less 60 seconds.
+    SetReplayClock({.dtReplay = EncodeDateTime(2026, 12, 10, 11, 30, 0, 0), .bRunning = false});
+    const TRunningReplay replay;
+    EXPECT_NEAR(wallet.GetLimitMarketTime(), EncodeDateTime(2026, 12, 28, 13, 59, 0, 0), OneSecond / 1000);
+  }
+  SetReplayClock(before);
 }
 
 }  // namespace
