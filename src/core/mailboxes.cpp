@@ -4,8 +4,8 @@
 
 namespace velmar {
 
-TPublishedWindow::TPublishedWindow(TWindowMailbox& mailbox, TMessageHandler handler)
-    : m_Mailbox(mailbox), m_Window(std::move(handler)) {
+TPublishedWindow::TPublishedWindow(TWindowMailbox& mailbox, TMessageHandler handler, TPostObserver onPost)
+    : m_Mailbox(mailbox), m_Window(std::move(handler), std::move(onPost)) {
   AddHandleToDropBlacklist(Handle());
   m_Mailbox = Handle();
 }

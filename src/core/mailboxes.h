@@ -65,7 +65,8 @@ inline constexpr TWindowHandle MainWindowHandle = NoWindow;
 // A manager's hidden window: for as long as it lives it is in its mailbox and on the drop blacklist.
 class TPublishedWindow {
  public:
-  TPublishedWindow(TWindowMailbox& mailbox, TMessageHandler handler);
+  // `onPost` as for TMessageWindow.
+  TPublishedWindow(TWindowMailbox& mailbox, TMessageHandler handler, TPostObserver onPost = {});
   ~TPublishedWindow();
 
   TWindowHandle Handle() const { return m_Window.Handle(); }

@@ -36,6 +36,13 @@ IPlayerTradeManager* PlayerTradeManager() {
   return calc ? calc->GetPlayerTradeManager() : nullptr;
 }
 
+// The manager, when a series could take a live agent trade; no series could while it follows no agent and has no
+// request to follow one on its way, so such a trade is not made for it.
+IPlayerTradeManager* FollowingPlayerTradeManager() {
+  auto* players = PlayerTradeManager();
+  return players && players->FollowsAgents() ? players : nullptr;
+}
+
 }  // namespace
 
 bool TZephelClientRTProcessor::CheckSignalValidity(TDateTime date, double price) {
@@ -53,7 +60,7 @@ void TZephelClientRTProcessor::ProcessTradeSignal(TZephelProtocolAsset& asset, c
   // A subscription begins with the last trade, however old that is.
   if (!bFirst) CheckTradeDelay(asset, trade);
 
-  if (auto* players = PlayerTradeManager()) {
+  if (auto* players = FollowingPlayerTradeManager()) {
     players->AddNewPlayerTrade({asset.AssetTranslateID(), trade.QuoteID(), trade.dPrice, trade.nQtd, trade.sVol,
                                 trade.nBuyAgent, trade.nSellAgent, trade.TradeType});
   }
@@ -130,7 +137,7 @@ void TZephelClientRTProcessor::ProcessNewAgentTrade(TByteSpan frame) {
     CloseConnection(TCloseReasonType::crProcessNewAgentTrade);
     return m_Log("TZephelClientRTProcessor.ProcessNewAgentTrade : ERROR : Currupted Signal");
   }
-  if (auto* players = PlayerTradeManager()) players->AddNewPlayerTrade(trade);
+  if (auto* players = FollowingPlayerTradeManager()) players->AddNewPlayerTrade(trade);
 }
 
 void TZephelClientRTProcessor::ProcessAgentTradeCancel(TByteSpan frame) {

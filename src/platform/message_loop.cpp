@@ -20,10 +20,12 @@ namespace velmar {
 
 // What a queued message is delivered to. A message that was queued under an older generation is stale.
 struct TLoopCallback {
-  explicit TLoopCallback(TMessageHandler handler) : Handler(std::move(handler)) {}
+  explicit TLoopCallback(TMessageHandler handler, TPostObserver onPost = {})
+      : Handler(std::move(handler)), OnPost(std::move(onPost)) {}
   void CancelQueued() { ++Generation; }
 
   const TMessageHandler Handler;
+  const TPostObserver OnPost;
   std::atomic<std::uint32_t> Generation = 1;
   // The generation of the timer tick or socket event that is in a queue now; 0 when there is none.
   std::atomic<std::uint32_t> QueuedGeneration = 0;
@@ -335,6 +337,7 @@ TPostResult TMessageLoop::Accept(TMessage& message, std::shared_ptr<TLoopCallbac
   if (m_nPosted >= m_nCapacity) return TPostResult::QueueFull;
   // Windows and tasks have one generation only, so a post that races with the window's destruction is stale too.
   message.m_nGeneration = 1;
+  if (callback && callback->OnPost) callback->OnPost(message.ID());
   message.m_Callback = std::move(callback);
   Append(std::move(message), TEntryKind::Posted);
   ++m_nPosted;
@@ -515,8 +518,8 @@ TBorrowedLoop::~TBorrowedLoop() {
   if (m_Loop) t_CurrentLoop = m_Previous;
 }
 
-TMessageWindow::TMessageWindow(TMessageHandler handler)
-    : m_Callback(std::make_shared<TLoopCallback>(std::move(handler))), m_Handle(NextWindowHandle()) {
+TMessageWindow::TMessageWindow(TMessageHandler handler, TPostObserver onPost)
+    : m_Callback(std::make_shared<TLoopCallback>(std::move(handler), std::move(onPost))), m_Handle(NextWindowHandle()) {
   Addresses().Add(m_Handle, {.Loop = TMessageLoop::Current().shared_from_this(), .Window = m_Callback});
 }
 

@@ -21,6 +21,9 @@
 namespace velmar {
 
 using TMessageHandler = std::function<void(TMessage&)>;
+// Told on the posting thread of each message that a window accepts, just before the message joins the queue and under
+// the queue's lock: it must be brief, and must neither post nor throw.
+using TPostObserver = std::function<void(TMessageID)>;
 
 // The numbers are those that failure logs and error reports show.
 enum class TPostResult : std::int32_t { Posted = 0, NoSuchWindow = 1400, NoSuchThread = 1444, QueueFull = 1816 };
@@ -212,7 +215,7 @@ class TBorrowedLoop {
 // is destroyed are dropped. The handler may destroy its own window.
 class TMessageWindow {
  public:
-  explicit TMessageWindow(TMessageHandler handler);
+  explicit TMessageWindow(TMessageHandler handler, TPostObserver onPost = {});
   ~TMessageWindow();
   TMessageWindow(const TMessageWindow&) = delete;
   TMessageWindow& operator=(const TMessageWindow&) = delete;

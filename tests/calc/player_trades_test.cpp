@@ -299,6 +299,39 @@ TEST_F(PlayerTradeManager, FollowsAnAgentAndAsksToSubscribeIt) {
   EXPECT_EQ(m_Feed.Take(), std::vector<std::string>{"-player 3_B"});
 }
 
+// A market-data client makes a live agent trade for the manager only while it follows an agent. From the moment a
+// follow request is posted it does, so a trade given after the post, while the request still waits, reaches the
+// series that the request makes; and it stops once the last series goes.
+TEST_F(PlayerTradeManager, FollowsAgentsFromTheFollowRequestsPostUntilItsLastSerieGoes) {
+  const auto give = [](const TPlayerTrade& trade) {  // as the client does
+    if (Manager().FollowsAgents()) Manager().AddNewPlayerTrade(trade);
+  };
+  EXPECT_FALSE(Manager().FollowsAgents());
+  give(Trade(June(10, 10), 1));
+  {
+    const TThreadPause pause(Daemon().ThreadID());
+    SafePostMessage(g_PlayerTradeManagerHandle.load(), WM_PLAYER_NEW, TPlayerSerieIdentifier{c_nAgent, 'B'});
+    EXPECT_TRUE(Manager().FollowsAgents());
+    give(Trade(June(10, 10, 1), 2));
+  }
+  Flush();
+  OnCalc([] { EXPECT_EQ(Own().GetPlayerTrade(c_nAgent, 'B', false)->Trades().Count(), 1); });
+
+  // A second request for the same agent, and a stop for one that nobody follows, change nothing.
+  Follow(c_nAgent);
+  SafePostMessage(g_PlayerTradeManagerHandle.load(), WM_PLAYER_REMOVE, TPlayerSerieIdentifier{8, 'B'});
+  Flush();
+  EXPECT_TRUE(Manager().FollowsAgents());
+  Follow(8);
+  SafePostMessage(g_PlayerTradeManagerHandle.load(), WM_PLAYER_REMOVE, TPlayerSerieIdentifier{c_nAgent, 'B'});
+  Flush();
+  EXPECT_TRUE(Manager().FollowsAgents());
+  SafePostMessage(g_PlayerTradeManagerHandle.load(), WM_PLAYER_REMOVE, TPlayerSerieIdentifier{8, 'B'});
+  Flush();
+  EXPECT_FALSE(Manager().FollowsAgents());
+  OnCalc([] { EXPECT_EQ(Own().SerieCount(), 0U); });
+}
+
 TEST_F(PlayerTradeManager, DrainsAHundredTradesAWakeUp) {
   Follow(c_nAgent);
   {

@@ -769,6 +769,15 @@ TEST_F(ZephelRealTime, SingleEventsAndAgentTrades) {
   GlobalCalcDaemon = calculation;
   EXPECT_THAT(m_Recorder.Take<TPlayerTrade>(), IsEmpty());
   EXPECT_EQ(Trades().size(), 1U);
+
+  // Nor is one made while the manager follows no agent, of either kind; the trade itself still goes on.
+  m_Recorder.SetFollowsAgents(false);
+  Push({AgentTrade{.nDate = c_nNowCode}.Bytes(), FullTrade(3025)});
+  EXPECT_THAT(m_Recorder.Take<TPlayerTrade>(), IsEmpty());
+  EXPECT_EQ(Trades().size(), 1U);
+  m_Recorder.SetFollowsAgents(true);
+  Push({AgentTrade{.nDate = c_nNowCode}.Bytes(), FullTrade(3025)});
+  EXPECT_EQ(m_Recorder.Take<TPlayerTrade>().size(), 2U);
 }
 
 TEST_F(ZephelRealTime, AdjustmentsAreCollectedUntilTheLastPartAndABadOneEmptiesTheList) {

@@ -98,6 +98,9 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
     return found.at(0);
   }
 
+  // Whether the agents' trade manager says that it follows an agent.
+  void SetFollowsAgents(bool follows) { m_bFollowsAgents = follows; }
+
   // From now on, handing over a tiny book takes this long on the library's clock.
   void SetTinyBookTime(std::chrono::nanoseconds duration) { m_nTinyBookNanos = duration.count(); }
 
@@ -118,6 +121,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   IPlayerTradeManager* GetPlayerTradeManager() override { return this; }
   void AddNewPlayerTrade(TPlayerTrade trade) override { Keep(std::move(trade)); }
   void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) override { Keep(cancel); }
+  bool FollowsAgents() const override { return m_bFollowsAgents; }
   void StartDataRequest(BrivantoServiceType service, TServerExchanges, bool) override { Keep(service); }
   void CreateSerieLocally(const TDataSerieIdentifier& serie) override { Keep(TBuiltLocally{serie}); }
 
@@ -160,6 +164,7 @@ class TRecorder final : public IConnectorSender, public IPlayerTradeManager, TId
   std::mutex m_Lock;
   std::vector<std::any> m_lstRecords;
   std::atomic<std::int64_t> m_nTinyBookNanos = 0;
+  std::atomic<bool> m_bFollowsAgents = true;
 };
 
 // Publishes a window that keeps what is posted to it.

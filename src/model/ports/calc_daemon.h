@@ -18,6 +18,10 @@ class IPlayerTradeManager {
   // Taken by value: the caller's trade, made for the call, is moved into the queue.
   virtual void AddNewPlayerTrade(TPlayerTrade trade) = 0;
   virtual void AddPlayerTradeCancel(const TPlayerTradeCancel& cancel) = 0;
+  // Whether a series follows an agent, or a request to follow one has been posted and not yet handled. A market-data
+  // client asks it before it makes a live trade's record: while it is false no series could take the trade, since a
+  // follow request posted after the answer also reaches the manager after the trade would have.
+  virtual bool FollowsAgents() const = 0;
 
  protected:
   ~IPlayerTradeManager() = default;
