@@ -97,6 +97,7 @@ void TConnectorCallbackManager::ExecuteCreate() {
                                               c_nEnginePollSeconds, c_nWatchdogThresholdSeconds);
   m_FeedWatchdog->Start();
   m_EngineWatchdog->Start();
+  m_gQueues.Open();
 }
 
 void TConnectorCallbackManager::InitializeAfterLogin() {
@@ -109,6 +110,7 @@ void TConnectorCallbackManager::InitializeAfterLogin() {
 
 void TConnectorCallbackManager::ExecuteDestroy() {
   // The queues go before the window, so that no producer posts to a window that is gone.
+  m_gQueues.Close();
   std::unique_lock lock(m_csRunning);
   m_Queues.reset();
   auto feedWatchdog = std::move(m_FeedWatchdog);

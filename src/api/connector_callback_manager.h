@@ -267,8 +267,11 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
 
   TLiveTarget m_LastLive;  // connector thread
 
-  // The connector thread alone sets the three pointers below, under this lock. Other threads share it to use them.
+  // The connector thread alone sets the three pointers below, under this lock. Other threads share it to use them,
+  // but for the producers of the queues, which pass the gate instead: it is open while the queues and the feed's
+  // watchdog exist.
   mutable std::shared_mutex m_csRunning;
+  TUseGate m_gQueues;
   std::vector<TAssetIdentifier> m_lstWaitingInfoTicker;  // sorted
   bool m_bListensToTickerInfo = false;
   bool m_bListensToRouting = false;

@@ -41,8 +41,8 @@ void DrainPresent(TMessageQueueHandler<T>& queue, Handle handle) {
 // The item is moved or copied once, into its queue.
 template <class T, class Item>
 void TConnectorCallbackManager::Enqueue(TMessageQueueHandler<T> TQueues::*queue, Item&& item, TFeedKind kind) {
-  const std::shared_lock lock(m_csRunning);
-  if (!m_Queues) return;
+  const TGateEntry entry(m_gQueues);
+  if (!entry) return;
   (*m_Queues.*queue).Send(std::forward<Item>(item));
   if (kind == TFeedKind::Live) m_FeedWatchdog->NotifyProducerActivity();
 }

@@ -44,6 +44,13 @@ void FutexWakeAll(std::atomic<std::uint32_t>& word) {
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }
 
+void TUseGate::Close() {
+  for (auto state = m_State.fetch_or(Closed, std::memory_order_acquire) | Closed; state != Closed;
+       state = m_State.load(std::memory_order_acquire)) {
+    FutexWait(m_State, state);
+  }
+}
+
 void TEvent::Set() {
   // Notified under the lock, because a waiter may destroy the event as soon as it gets through.
   const std::lock_guard lock(m_Lock);

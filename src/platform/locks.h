@@ -57,6 +57,54 @@ void FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t value);
 void FutexWakeAll(std::atomic<std::uint32_t>& word);
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
+// Guards what many threads use for a moment and one thread ends: entering and leaving cost one atomic addition each,
+// where a shared lock's would be a loop of exchanges. It starts closed. Close keeps new users out and waits, asleep,
+// until those inside have left; Open lets them in again. Whoever closes and opens it is the one thread that makes and
+// ends what it guards. The gate outlives every user, who touches it once more as it leaves.
+class TUseGate {
+ public:
+  TUseGate() = default;
+  TUseGate(const TUseGate&) = delete;
+  TUseGate& operator=(const TUseGate&) = delete;
+
+  // False, and nothing to leave, when it is closed.
+  bool Enter() {
+    if ((m_State.fetch_add(1, std::memory_order_acquire) & Closed) == 0) return true;
+    Leave();
+    return false;
+  }
+  void Leave() {
+    if (m_State.fetch_sub(1, std::memory_order_release) == (Closed | 1)) FutexWakeAll(m_State);
+  }
+
+  void Open() { m_State.fetch_and(~Closed, std::memory_order_release); }
+  void Close();
+  // Whether it is closed, or being closed: for tests.
+  bool IsClosed() const { return (m_State.load(std::memory_order_relaxed) & Closed) != 0; }
+
+ private:
+  static constexpr std::uint32_t Closed = 1U << 31;  // the rest counts the users inside
+
+  std::atomic<std::uint32_t> m_State = Closed;
+};
+
+// Enters a gate for as long as it lives, when the gate is open.
+class TGateEntry {
+ public:
+  explicit TGateEntry(TUseGate& gate) : m_Gate(gate), m_bEntered(gate.Enter()) {}
+  ~TGateEntry() {
+    if (m_bEntered) m_Gate.Leave();
+  }
+  TGateEntry(const TGateEntry&) = delete;
+  TGateEntry& operator=(const TGateEntry&) = delete;
+
+  explicit operator bool() const { return m_bEntered; }
+
+ private:
+  TUseGate& m_Gate;
+  const bool m_bEntered;
+};
+
 enum class TEventReset : std::uint8_t {
   Manual,  // stays set, and lets every waiter through, until Reset
   Auto,    // lets one waiter through

@@ -73,6 +73,35 @@ TEST(BriefLock, AThreadSleepingOnTheLockHasItOnceItIsLetGo) {
   lock.unlock();
 }
 
+// A gate lets nobody in until it is opened; closing it keeps new users out at once and returns only once the user
+// inside has left; opened again, it lets users in again.
+TEST(UseGate, ClosingKeepsNewUsersOutAndWaitsForTheUserInside) {
+  TUseGate gate;
+  EXPECT_FALSE(TGateEntry(gate));
+  gate.Open();
+  std::atomic<bool> closed = false;
+  std::jthread closer;
+  {
+    const TGateEntry inside(gate);
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(TGateEntry(gate));  // users do not keep each other out
+    closer = std::jthread([&] {
+      gate.Close();
+      closed = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return gate.IsClosed(); }));
+    EXPECT_FALSE(TGateEntry(gate));
+    EXPECT_FALSE(closed);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return closed.load(); }));
+  closer.join();
+  EXPECT_FALSE(TGateEntry(gate));
+  gate.Open();
+  EXPECT_TRUE(TGateEntry(gate));
+  gate.Close();  // with nobody inside, at once
+  EXPECT_FALSE(TGateEntry(gate));
+}
+
 // A loop that has gone to sleep is woken by a post, and by nothing before it.
 TEST(BriefLock, ALoopAsleepIsWokenByAPost) {
   std::atomic<int> seen = 0;
