@@ -267,14 +267,17 @@ std::vector<std::vector<std::string>> ExpectedTextLines(const TLifeIDs& ids) {
   host.push_back(
       rot("TRoteamentoManager.ConfirmeZero : Origem=DLL Janela= ConfirmForm=False Confirmed=True "
           "ZeroSwing=False AuctionConfirm=False ConfirmWallet=False"));
-  // The zero order's stop fields and its closing kind's caption come from the order the account makes for it.
+  // The zero order's stop fields: the order that the account makes to zero a position has no stop (type 200,
+  // "Unknown") and stop, loss, stop-gain and gain prices of 0; the request takes the order's type and its loss,
+  // stop-gain and gain prices, and since the zero names a price (30.50) it becomes a limit order at that price with
+  // a stop price of -1 and closes nothing, whose caption is the English text of "NotClosing" in the routing texts'
+  // translation table. Prices other than the order's own are written in their shortest form, as in the change's line.
   host.push_back(
       rot(fmt::format("TCorretora.ZeroPositionByOrder : Corretora={} BrokerID={} Conta={} WalletID=0 "
                       "ClOrdID= MessageID={} VelmarID={} Origem=DLL Ticker={} Preco=30,5000 Qtd=100 "
-                      "Hedge=0 Validade=Day DataValidade={} Tipo=Limit Lado=Sell",
-                      c_strBroker, kBrokerID, kAccountID, ids.nZeroSend, ids.nZero, c_strAsset, c_strNoDate)) +
-      " TipoStop=[A-Za-z]+ StopPrice=[-0-9,]+ LossPrice=[-0-9,]+ StopGainPrice=[-0-9,]+ "
-      "GainPrice=[-0-9,]+ Estrategia=stNormal octZero=.+ strRoute=");
+                      "Hedge=0 Validade=Day DataValidade={} Tipo=Limit Lado=Sell TipoStop=Unknown StopPrice=-1 "
+                      "LossPrice=0 StopGainPrice=0 GainPrice=0 Estrategia=stNormal octZero=Not Closing strRoute=",
+                      c_strBroker, kBrokerID, kAccountID, ids.nZeroSend, ids.nZero, c_strAsset, c_strNoDate)));
 
   when = c_strBefore;
   const auto exchangeTime = [&] {
@@ -326,8 +329,9 @@ std::vector<std::vector<std::string>> ExpectedTextLines(const TLifeIDs& ids) {
 }
 
 std::vector<std::string_view> ExpectedEntryKinds() {
-  return {"TKrovanProtocolDecoder.ProcessMessageResult:", "TKrovanProtocolDecoder.ProcessOrder ",
-          "TKrovanProtocolDecoder.ProcessOrderTradeList:", "TRoteamentoOrder.SetStatus :"};
+  return {"TKrovanProtocolDecoder.ProcessMessageResult:",  "TKrovanProtocolDecoder.ProcessOrder ",
+          "TKrovanProtocolDecoder.ProcessOrderTradeList:", "TKrovanProtocolDecoder.ProcessOpenPosition:",
+          "TKrovanProtocolDecoder.ProcessDailyPosition:",  "TRoteamentoOrder.SetStatus :"};
 }
 
 std::vector<std::vector<std::string>> ExpectedEntries(const TLifeIDs& ids) {
@@ -378,6 +382,45 @@ std::vector<std::vector<std::string>> ExpectedEntries(const TLifeIDs& ids) {
                     "Price=30,50 Qtd={} TradeType=0 ExecID=E-{} Commission=0,00",
                     kAccountID, ids.strFirst, c_strEntryTime, quantity, event));
   };
+  // After each report the server sends the asset's position in the account as a whole (no sub-account), live, so
+  // not part of a full list ("Full=0"): an open position and a daily one. Their values, field by field:
+  // - both: broker from the frame's head, wallet 0 as the decoder sets it, the asset's ticker and exchange with feed
+  //   0, price and quantity status 1 ("Oficial", and 1 as a number), no hedge (the server writes 0);
+  // - open: the position date is the last execution's time or, before any, the server's clock, both its still
+  //   09:00; open quantities to buy and to sell are the open rest of the account's working orders by side; the last
+  //   event is the server's event count; the intraday and consolidated parts are what was bought today (the
+  //   consolidated one has no earlier days to add), each as side, quantity and average price; nothing carried from
+  //   yesterday, so that part reads as an absent one: side 200 ("Unknown"), quantity 0, price 0; not collateral,
+  //   nothing borrowed;
+  // - daily: the last trade's time, 0 before any (1899/12/30); the consolidated buy and sell quantities and average
+  //   prices are today's, nothing being carried; the server sends no brokerage (0) and not the pair of total
+  //   averages, which are then copies of the consolidated ones.
+  // Every fill here buys at 30.50, so what was bought has that average.
+  struct TPositionFrame {
+    std::int64_t nOpenToBuy, nOpenToSell;
+    int nEvent;
+    std::int64_t nBought;
+  };
+  const auto positions = [&](const TPositionFrame& p) {
+    const std::string bought = p.nBought ? "30,50" : "0,00";
+    const std::string held =
+        fmt::format("AccPosRec=(Side={} Qtd={} AvgPrice={})", p.nBought ? "Buy" : "Unknown", p.nBought, bought);
+    return std::vector<std::string>{
+        Escaped(fmt::format("TKrovanProtocolDecoder.ProcessOpenPosition: Full=0 BrokerID={} AccountID={} "
+                            "SubAccountID= WalletID=0 AssetID={} PriceStatus=Oficial Date={} SellOpenQtd={} "
+                            "BuyOpenQtd={} IsCollateral=0 HedgeID=0 LastEventID={} sqsQtdStatus=1 "
+                            "HasYeasterdayCons=0 apIntraday={} apConsolidated={} "
+                            "apYeasterdayCons=AccPosRec=(Side=Unknown Qtd=0 AvgPrice=0,00) BorrowQtd=0",
+                            kBrokerID, kAccountID, c_strAsset, c_strEntryTime, p.nOpenToSell, p.nOpenToBuy, p.nEvent,
+                            held, held)),
+        Escaped(fmt::format("TKrovanProtocolDecoder.ProcessDailyPosition: Full=0 BrokerID={} AccountID={} "
+                            "SubAccountID= WalletID=0 AssetID={} PriceStatus=Oficial LastTrade={} SwingQtdStatus=1 "
+                            "ConsolidatedBuyQtd={} ConsolidatedSellQtd=0 ConsolidatedBuyAvgPrice={} "
+                            "ConsolidatedSellAvgPrice=0,00 HedgeID=0 curTodayServerBrokerage=0,00 "
+                            "TotalBuyAvgPrice={} TotalSellAvgPrice=0,00",
+                            kBrokerID, kAccountID, c_strAsset, p.nBought ? c_strEntryTime : "1899/12/30 00:00:00.000",
+                            p.nBought, bought, bought))};
+  };
   const auto status = [&](std::string_view from, std::string_view fromSide, std::string_view toSide,
                           std::string_view to, std::int64_t local, std::string_view clOrdID, std::string_view setFrom) {
     return Escaped(
@@ -388,23 +431,35 @@ std::vector<std::vector<std::string>> ExpectedEntries(const TLifeIDs& ids) {
   // The server's events count from 1: the first order's acceptance, its change, its two fills.
   // Execution types: 0 new, 5 replaced, 15 trade, 4 cancelled; the server's events count from 1.
   const std::string first = ids.strFirst, second = ids.strSecond, closing = ids.strZero;
-  const std::vector<std::string> client = {
-      before + result(ids.nFirstSend, first),
-      before + report({false, first, "New", ids.nFirstSend, ids.nFirst, "30,00", "0,00", 0, false, 1, 0}, c_strStops),
-      before + result(ids.nChange, first),
-      before + report({false, first, "New", ids.nChange, ids.nFirst, "30,50", "0,00", 0, false, 2, 5}, c_strStops),
-      before + report({true, first, "PartiallyFilled", ids.nChange, ids.nFirst, "30,50", "30,50", 40, false, 3, 15},
+  std::vector<std::string> client;
+  const auto add = [&](const std::string& when, std::vector<std::string> entries) {
+    for (std::string& entry : entries) client.push_back(when + entry);
+  };
+  add(before, {result(ids.nFirstSend, first),
+               report({false, first, "New", ids.nFirstSend, ids.nFirst, "30,00", "0,00", 0, false, 1, 0}, c_strStops)});
+  add(before, positions({100, 0, 1, 0}));
+  add(before, {result(ids.nChange, first),
+               report({false, first, "New", ids.nChange, ids.nFirst, "30,50", "0,00", 0, false, 2, 5}, c_strStops)});
+  add(before, positions({100, 0, 2, 0}));
+  add(before, {report({true, first, "PartiallyFilled", ids.nChange, ids.nFirst, "30,50", "30,50", 40, false, 3, 15},
                       c_strStops),
-      before + execution(40, 3),
-      before + report({true, first, "Filled", ids.nChange, ids.nFirst, "30,50", "30,50", 100, true, 4, 15}, c_strStops),
-      before + execution(40, 3),
-      before + execution(60, 4),
-      after + result(ids.nSecondSend, second),
-      after + report({false, second, "New", ids.nSecondSend, ids.nSecond, "29,00", "0,00", 0, false, 5, 0}, c_strStops),
-      after + result(ids.nCancel, second),
-      after + report({false, second, "Canceled", ids.nCancel, ids.nSecond, "29,00", "0,00", 0, true, 6, 4}, c_strStops),
-      after + result(ids.nZeroSend, closing),
-      after + report({false, closing, "New", ids.nZeroSend, ids.nZero, "30,50", "0,00", 0, false, 7, 0}, zeroStops)};
+               execution(40, 3)});
+  add(before, positions({60, 0, 3, 40}));
+  add(before, {report({true, first, "Filled", ids.nChange, ids.nFirst, "30,50", "30,50", 100, true, 4, 15}, c_strStops),
+               execution(40, 3), execution(60, 4)});
+  // The host moves the clock once it sees the order filled, which may come before these last entries of the fill.
+  add("12:00:00.[01]00 ", positions({0, 0, 4, 100}));
+  add(after,
+      {result(ids.nSecondSend, second),
+       report({false, second, "New", ids.nSecondSend, ids.nSecond, "29,00", "0,00", 0, false, 5, 0}, c_strStops)});
+  add(after, positions({100, 0, 5, 100}));
+  add(after,
+      {result(ids.nCancel, second),
+       report({false, second, "Canceled", ids.nCancel, ids.nSecond, "29,00", "0,00", 0, true, 6, 4}, c_strStops)});
+  add(after, positions({0, 0, 6, 100}));
+  add(after, {result(ids.nZeroSend, closing),
+              report({false, closing, "New", ids.nZeroSend, ids.nZero, "30,50", "0,00", 0, false, 7, 0}, zeroStops)});
+  add(after, positions({0, 100, 7, 100}));
   const std::vector<std::string> connector = {
       before + status("ClientCreated", "Plataform", "Broker", "New", ids.nFirst, ids.strFirst, "UpdateOrder"),
       before + status("ClientCreated", "Plataform", "Broker", "New", ids.nFirst, ids.strFirst, "UpdateOrder"),
