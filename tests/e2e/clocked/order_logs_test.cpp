@@ -373,9 +373,10 @@ std::vector<std::vector<std::string>> ExpectedEntries(const TLifeIDs& ids) {
                                r.nEvent, r.nExecType)) +
            stops + " BrokerRejectReason=200";
   };
-  // The zero order's stop fields are those the account gives it (by form, as in its text line).
+  // The zero order's stop fields are those its request carried, which the server sends back as it got them: the stop
+  // and stop-loss prices -1 of a zero at a named price, and the account's order's loss, stop-gain and gain prices 0.
   const std::string zeroStops =
-      "StopPrice=[-0-9,]+ StopLossPrice=[-0-9,]+ LossPrice=[-0-9,]+ StopGainPrice=[-0-9,]+ GainPrice=[-0-9,]+";
+      Escaped("StopPrice=-1,00 StopLossPrice=-1,00 LossPrice=0,00 StopGainPrice=0,00 GainPrice=0,00");
   const auto execution = [&](std::int64_t quantity, int event) {
     return Escaped(
         fmt::format("TKrovanProtocolDecoder.ProcessOrderTradeList: AccountID={} ClOrdID={} Date={} "
