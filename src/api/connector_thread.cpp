@@ -128,6 +128,8 @@ void TConnectorThread::ExecuteCreate() {
   BeginFirstLogin();
 
   g_nConnectorThreadID = m_Thread.ThreadID();
+  // An order's results and reports end here, in the host's callbacks.
+  m_Thread.Loop().SetAwakeForAnswers(true);
   m_bInitialized = true;
   InvokeInitializedCallback();
 }

@@ -13,6 +13,7 @@
 #include "core/engine_lock.h"
 #include "platform/clock.h"
 #include "platform/encodings.h"
+#include "platform/message_loop.h"
 #include "platform/text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -62,6 +63,8 @@ struct THostOrder {
 TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc, const char16_t* password,
                                              const TAssetIdentifier& AssetID, const THostOrder& order) {
   TRoteamentoManager& routing = *RoutingManager();
+  // The threads that its answer will pass wake now, while this one builds the request.
+  ExpectAnswer();
   const TBrokerStrategyType strategy = DayTradeStrategy(AccDesc, AssetID);
   const std::scoped_lock lock(g_csOrderEntry);
   SendOrderRec request{.AccDesc = AccDesc,
@@ -144,6 +147,7 @@ TRoteamentoOrder* FindRecordOrder(const TRoteamentoBasicAccount& account, const 
 
 std::int64_t ChangeOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID,
                          double dPrice, double dStopPrice, std::int64_t nQtd) {
+  ExpectAnswer();
   const std::scoped_lock lock(g_csOrderEntry);
   const ChangeOrderRec request{.AccDesc = AccDesc,
                                .strPassword = PasswordDigest(password),
@@ -158,6 +162,7 @@ std::int64_t ChangeOrder(const TAccountDescription& AccDesc, const char16_t* pas
 }
 
 std::int64_t CancelOrder(const TAccountDescription& AccDesc, const char16_t* password, const std::string& clOrdID) {
+  ExpectAnswer();
   const std::scoped_lock lock(g_csOrderEntry);
   const CancelOrderRec request{.AccDesc = AccDesc,
                                .strClOrdID = clOrdID,

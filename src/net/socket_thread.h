@@ -32,6 +32,8 @@ class TSocketThread {
   void Release() { m_Thread.Terminate(); }
   void WaitFor() { m_Thread.WaitFor(); }
   TThreadID ThreadID() const { return m_Thread.ThreadID(); }
+  // Its loop looks at the socket without blocking while an answer is awaited (ExpectAnswer).
+  void SetAwakeForAnswers() { m_Thread.Loop().SetAwakeForAnswers(true); }
 
   // The bytes are copied, and go out on the current session or not at all.
   void EnqueueSend(TByteSpan data);

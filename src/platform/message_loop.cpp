@@ -91,6 +91,50 @@ constexpr TMessageID TimerSignal = 275;
 constexpr auto c_BusySleep = std::chrono::microseconds(500);
 constexpr auto c_Spin = std::chrono::microseconds(20);
 
+// How long the loops that await answers wait awake for one at most: longer than an answer takes on a quiet line, and
+// short enough that on a busy machine, where it takes longer, they soon give their processors back.
+constexpr auto c_AnswerPatience = std::chrono::microseconds(500);
+
+// Until when an answer is awaited (ExpectAnswer), in nanoseconds of the steady clock; none is once that has passed.
+constinit std::atomic<std::int64_t> g_nAnswerAwaitedUntil = 0;
+
+std::int64_t SteadyNanos(std::chrono::steady_clock::time_point time) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+std::chrono::steady_clock::time_point AnswerAwaitedUntil() {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(g_nAnswerAwaitedUntil.load()));
+}
+
+// The loops that wait awake for answers, to be woken when one is expected.
+class TAwakeLoops {
+ public:
+  void Add(std::weak_ptr<TMessageLoop> loop) {
+    const std::lock_guard lock(m_Lock);
+    std::erase_if(m_lstLoops, [](const auto& known) { return known.expired(); });
+    m_lstLoops.push_back(std::move(loop));
+  }
+
+  // Under the list's lock, which is taken before a loop's.
+  template <class Call>
+  void ForEach(Call call) const {
+    const std::lock_guard lock(m_Lock);
+    for (const auto& known : m_lstLoops) {
+      if (const auto loop = known.lock()) call(*loop);
+    }
+  }
+
+ private:
+  mutable std::mutex m_Lock;
+  std::vector<std::weak_ptr<TMessageLoop>> m_lstLoops;
+};
+
+TAwakeLoops& AwakeLoops() {
+  // Never destroyed, as the address book below.
+  static TAwakeLoops& loops = *new TAwakeLoops;
+  return loops;
+}
+
 thread_local TMessageLoop* t_CurrentLoop = nullptr;
 thread_local std::int64_t t_nMessageTime = 0;
 
@@ -256,6 +300,15 @@ void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
 
 bool IsHandlingOwnMessage() { return t_MessageEndPosts.InMessage(); }
 
+void ExpectAnswer() {
+  const auto now = std::chrono::steady_clock::now();
+  // Loops that were awaiting one already are awake.
+  if (g_nAnswerAwaitedUntil.exchange(SteadyNanos(now + c_AnswerPatience)) > SteadyNanos(now)) return;
+  AwakeLoops().ForEach([](TMessageLoop& loop) { loop.Prod(); });
+}
+
+void AnswerArrived() { g_nAnswerAwaitedUntil.store(0); }
+
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_MessageEndPosts.InMessage()) {
   if (m_bOutermost) t_MessageEndPosts.MessageTaken();
 }
@@ -326,6 +379,17 @@ std::size_t TMessageLoop::PendingCount() const {
   return m_nPosted;
 }
 
+void TMessageLoop::SetAwakeForAnswers(bool awake) {
+  if (awake && !m_bAwakeForAnswers.exchange(true)) AwakeLoops().Add(weak_from_this());
+  if (!awake) m_bAwakeForAnswers = false;
+}
+
+// A loop that is woken for nothing looks at its queue, and waits awake if an answer is awaited.
+void TMessageLoop::Prod() {
+  std::unique_lock lock(m_Lock);
+  Wake(lock);
+}
+
 bool TMessageLoop::IsSleeping() const {
   const std::lock_guard lock(m_Lock);
   return m_bSleeping;
@@ -378,7 +442,15 @@ std::optional<TMessage> TMessageLoop::Next(bool wait) {
     QueueDueTimers();
     if (wait && m_qEntries.empty() && SpinForEntries(lock)) continue;
     // A busy loop looks at its sockets once per round of the queue.
-    if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) Poll(lock, wait && m_qEntries.empty());
+    if (m_qEntries.empty() || m_nEntriesBeforePoll == 0) {
+      const bool awake = wait && m_qEntries.empty() && PollsAwake();
+      Poll(lock, wait && m_qEntries.empty() && !awake);
+      if (awake && m_qEntries.empty()) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+      }
+    }
     if (m_qEntries.empty()) {
       if (!wait) break;
     } else if (auto message = PopFront()) {
@@ -451,25 +523,44 @@ void TMessageLoop::Poll(std::unique_lock<TBriefLock>& lock, bool wait) {
 
 // Returns whether it spun. The lock was let go meanwhile, so the caller looks at its timers and its queue afresh: a
 // message that came during the spin may have come after a timer fell due, and must not be handed out before that
-// timer is queued. A loop with sockets to watch does not spin: it would see their data late. Nor does one whose next
-// timer falls within the spin.
+// timer is queued. A loop with sockets to watch does not spin: it would see their data late. Nor does one spin past
+// its next timer.
 bool TMessageLoop::SpinForEntries(std::unique_lock<TBriefLock>& lock) {
-  if (!m_bBusy || !m_bSpinWhenBusy || !m_lstWatches.empty()) return false;
+  using std::chrono::steady_clock;
+  const bool busy = m_bBusy && m_bSpinWhenBusy;
+  const bool awaits = m_bAwakeForAnswers.load(std::memory_order_relaxed);
+  if ((!busy && !awaits) || !m_lstWatches.empty()) return false;
+  const auto start = steady_clock::now();
+  const auto timer =
+      m_Timers.empty() ? steady_clock::time_point::max() : start + RealTimeUntil(m_Timers.begin()->first);
+  // Read again as it spins: an answer's arrival ends the wait for it.
+  const auto end = [&] {
+    return std::min(std::max(busy ? start + c_Spin : start, awaits ? AnswerAwaitedUntil() : start), timer);
+  };
+  if (end() <= start) return false;
   m_bBusy = false;
-  if (!m_Timers.empty() && RealTimeUntil(m_Timers.begin()->first) < c_Spin) return false;
   lock.unlock();
-  const auto end = std::chrono::steady_clock::now() + c_Spin;
   bool queued = false;
   for (unsigned round = 1; !(queued = m_bHasEntries.load(std::memory_order_acquire)); ++round) {
-    if (round % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
 #if defined(__x86_64__)
     __builtin_ia32_pause();
 #endif
+    if (round % 64 != 0) continue;
+    if (steady_clock::now() >= end()) break;
+    // A thread that this one has just woken is often given this processor, and would wait for the end of the spin:
+    // every few microseconds the spin lets any thread that waits for the processor have it.
+    std::this_thread::yield();
   }
   lock.lock();
   // Spun until something came: still busy.
   m_bBusy = queued;
   return true;
+}
+
+// Whether a loop with sockets looks at them without blocking, rather than sleeping on them: while it awaits an answer.
+bool TMessageLoop::PollsAwake() const {
+  return !m_lstWatches.empty() && m_bAwakeForAnswers.load(std::memory_order_relaxed) &&
+         AnswerAwaitedUntil() > std::chrono::steady_clock::now();
 }
 
 void TMessageLoop::Dispatch(TMessage& message) {

@@ -93,6 +93,15 @@ class TMessageEndScope {
   bool m_bOutermost;
 };
 
+// While an answer that a host waits for is on its way, such as an order's acceptance, the loops that it will pass
+// wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
+// running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
+// wait, from any thread, and wakes those loops at once, so that they are running by the time the request reaches
+// them; AnswerArrived ends it, as does the lapse of half a millisecond, after which they sleep as before. Real time,
+// which tests do not drive: this trades processor time for latency, and changes nothing that a thread does.
+void ExpectAnswer();
+void AnswerArrived();
+
 struct TTimerState;
 struct TSocketWatchState;
 
@@ -126,6 +135,9 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // On the loop's own thread. A busy loop waits awake for a moment before it sleeps, unless this turns that off: for
   // a thread that nobody waits for, such as a log writer, the wait only takes a processor from those that others do.
   void SetSpinWhenBusy(bool spin) { m_bSpinWhenBusy = spin; }
+  // From any thread. Whether the loop waits awake while an answer is expected (ExpectAnswer): its thread spins, and
+  // one with sockets to watch looks at them without blocking, until something comes or the wait ends.
+  void SetAwakeForAnswers(bool awake);
 
   // On the loop's own thread. Get blocks until there is a message and is empty after Quit; TryGet never blocks.
   std::optional<TMessage> Get();
@@ -147,6 +159,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   friend TPostResult TryPost(TReceiver, TMessage&);
   friend TPostResult TryPost(const TReceiverAddress&, TMessage&);
   friend bool PostTask(TThreadID, std::function<void()>);
+  friend void ExpectAnswer();
 
   using TTimerQueue = std::multimap<std::int64_t, TTimerState*>;
   enum class TEntryKind : std::uint8_t { Posted, Signal, Quit };
@@ -169,6 +182,8 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   void QueueDueTimers();
   void Poll(std::unique_lock<TBriefLock>& lock, bool wait);
   bool SpinForEntries(std::unique_lock<TBriefLock>& lock);
+  bool PollsAwake() const;
+  void Prod();
 
   void Schedule(TTimerState& timer, std::int64_t interval);
   void Unschedule(TTimerState& timer);
@@ -190,6 +205,7 @@ class TMessageLoop : public std::enable_shared_from_this<TMessageLoop> {
   // Its last sleep was short: more is likely to come soon, and is waited for awake first.
   bool m_bBusy = false;
   bool m_bSpinWhenBusy = true;
+  std::atomic<bool> m_bAwakeForAnswers = false;
   bool m_bSleeping = false;
   bool m_bQuit = false;
   bool m_bClosed = false;

@@ -357,5 +357,46 @@ TEST(SocketWatch, WakesASleepingLoopForTheWantedDirectionOnly) {
   EXPECT_EQ(writes, 1);
 }
 
+// Whether the loop is found awake at so many looks in a row, an answer expected at each: a loop woken once and asleep
+// again at once is not.
+bool StaysAwake(const TMessageLoop& loop) {
+  int looks = 0;
+  return WaitUntil([&] {
+    ExpectAnswer();
+    looks = loop.IsSleeping() ? 0 : looks + 1;
+    return looks >= 20;
+  });
+}
+
+// While an answer is expected, the loops that await answers are woken at once and wait for it awake, one with a
+// socket looking at it without blocking and still hearing what comes; once it has arrived they sleep again.
+TEST(MessageLoop, LoopsThatAwaitAnswersWaitAwakeWhileOneIsExpected) {
+  const TSocketPair sockets;
+  std::atomic<int> reads = 0;
+  std::optional<TSocketWatch> watch;
+  const TLoopThread awaiting, watching;
+  watching.Run([&] {
+    watch.emplace(sockets.Ends[0], TSocketReadiness{.Read = true}, [&](TSocketReadiness) {
+      sockets.Receive();
+      ++reads;
+    });
+  });
+  const auto awaitingLoop = TMessageLoop::Find(awaiting.ThreadID());
+  const auto watchingLoop = TMessageLoop::Find(watching.ThreadID());
+  ASSERT_TRUE(awaitingLoop && watchingLoop);
+  awaitingLoop->SetAwakeForAnswers(true);
+  watchingLoop->SetAwakeForAnswers(true);
+  ASSERT_TRUE(WaitUntil([&] { return awaitingLoop->IsSleeping() && watchingLoop->IsSleeping(); }));
+
+  EXPECT_TRUE(StaysAwake(*awaitingLoop));
+  EXPECT_TRUE(StaysAwake(*watchingLoop));
+  sockets.Send();
+  EXPECT_TRUE(WaitUntil([&] { return reads == 1; }));
+
+  AnswerArrived();
+  EXPECT_TRUE(WaitUntil([&] { return awaitingLoop->IsSleeping() && watchingLoop->IsSleeping(); }));
+  watching.Run([&] { watch.reset(); });
+}
+
 }  // namespace
 }  // namespace velmar

@@ -21,6 +21,7 @@
 #include "model/ports/connector_callbacks.h"
 #include "model/routing/order_status_sets.h"
 #include "platform/clock.h"
+#include "platform/message_loop.h"
 #include "platform/number_text.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
@@ -85,6 +86,8 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
     const std::int64_t itemStart = GetNanoTickCount();
     const TPendingOrderSignalType kind = item->SignalType;
     ProcessPendingOrderSignal(*item, strStatusText);
+    // An order's report has reached the host: the threads on its way need not wait awake for it any longer.
+    if (kind == TPendingOrderSignalType::OrderFullType) AnswerArrived();
     const std::int64_t elapsed = GetNanoTickCount() - itemStart;
     if (elapsed > c_nSlowItemNs) {
       AppendLogPerformance({PerformanceLogType::pltRoteamento, elapsed}, "TRoteamentoManager.ProcessOrderFull {} {} | ",

@@ -5,6 +5,8 @@
 #include "core/messages.h"
 #include "logging/silent_error.h"
 #include "net/server_list.h"
+#include "net/socket_thread.h"
+#include "platform/message_loop.h"
 #include "platform/text.h"
 #include "routing/protocol/krovan_processor.h"
 #include "routing/protocol/krovan_request_table.h"
@@ -91,6 +93,13 @@ TKrovanClient::TKrovanClient(TWindowHandle parent, IPingManager& ping, TConnecti
 TKrovanClient::~TKrovanClient() {
   StopThread();
   m_Log("TKrovanClient.Destroy");
+}
+
+// An order's answer passes this thread and its socket thread: both wait for it awake while it is awaited.
+void TKrovanClient::ExecuteCreate() {
+  TCustomClient::ExecuteCreate();
+  TMessageLoop::Current().SetAwakeForAnswers(true);
+  SocketThread()->SetAwakeForAnswers();
 }
 
 TKrovanClientProcessor& TKrovanClient::Protocol() const { return static_cast<TKrovanClientProcessor&>(Processor()); }

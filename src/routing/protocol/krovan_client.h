@@ -32,6 +32,7 @@ class TKrovanClient final : public TCustomClient {
   class TRequestQueue;
 
   void ProcessMessage(TMessage& message) override;
+  void ExecuteCreate() override;
   void AfterCloseSocket(std::uint16_t errorCode) override;
   void HandleRequest(TMessage& request);
   TRequestQueue* FindQueue(TMessageID id) const;
