@@ -20,27 +20,43 @@ namespace {
 
 constinit TSinkSlot<IStructuredLogSink> g_Sink;
 
-// Puts the format and the arguments after what `block` holds. Unlike Append, this lets a failure through, and may
-// leave part of them behind.
-void CopyInto(TFmtBlock& block, std::string_view format, std::initializer_list<TLogArg> args) {
-  block.strFmtText.append(format);
-  std::size_t textsLength = 0;
-  for (const TLogArg& arg : args) {
-    if (const auto* plain = std::get_if<TFormatArg>(&arg.Value())) {
-      if (const auto* text = std::get_if<std::string_view>(&plain->value)) textsLength += text->size();
-    } else if (const auto* own = std::get_if<std::string>(&arg.Value())) {
-      textsLength += own->size();
-    }
+// A format and its arguments, as a part of a block.
+struct TFmtPart {
+  std::string_view format;
+  std::initializer_list<TLogArg> args;
+};
+
+std::size_t TextLength(const TLogArg& arg) {
+  if (const auto* plain = std::get_if<TFormatArg>(&arg.Value())) {
+    if (const auto* text = std::get_if<std::string_view>(&plain->value)) return text->size();
+  } else if (const auto* own = std::get_if<std::string>(&arg.Value())) {
+    return own->size();
   }
+  return 0;
+}
+
+// Puts the formats and the arguments of the parts after what `block` holds, with room for all of them taken at once.
+// Unlike Append, this lets a failure through, and may leave part of them behind.
+void CopyInto(TFmtBlock& block, std::initializer_list<TFmtPart> parts) {
+  std::size_t formatLength = 0, argCount = 0, textsLength = 0;
+  for (const TFmtPart& part : parts) {
+    formatLength += part.format.size();
+    argCount += part.args.size();
+    for (const TLogArg& arg : part.args) textsLength += TextLength(arg);
+  }
+  block.strFmtText.reserve(block.strFmtText.size() + formatLength);
   block.strTexts.reserve(block.strTexts.size() + textsLength);
-  block.arArgs.reserve(block.arArgs.size() + args.size());
-  for (const TLogArg& arg : args) block.arArgs.emplace_back(arg, block.strTexts);
+  block.arArgs.reserve(block.arArgs.size() + argCount);
+  for (const TFmtPart& part : parts) {
+    block.strFmtText.append(part.format);
+    for (const TLogArg& arg : part.args) block.arArgs.emplace_back(arg, block.strTexts);
+  }
 }
 
 // Unlike the constructor, this lets a failure through.
 TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args) {
   TFmtBlock block;
-  CopyInto(block, format, args);
+  CopyInto(block, {{format, args}});
   return block;
 }
 
@@ -109,6 +125,10 @@ TFormatArg TVarRecByCopy::View(std::string_view texts, std::string& text) const 
     text = name->Text(name->nValue);
     return TFormatArg(text);
   }
+  if (const auto* record = std::get_if<TLogValueArg>(&m_Value)) {
+    text = record->Text(record->arBytes.data(), *record->pSettings);
+    return TFormatArg(text);
+  }
   if (const auto* own = std::get_if<TText>(&m_Value)) return TFormatArg(texts.substr(own->nStart, own->nLength));
   return std::get<TFormatArg>(m_Value);
 }
@@ -119,14 +139,22 @@ TFmtBlock::TFmtBlock(std::string_view format, std::initializer_list<TLogArg> arg
 }
 
 void TFmtBlock::Append(std::string_view format, std::initializer_list<TLogArg> args) noexcept {
+  Append({}, {}, format, args);
+}
+
+void TFmtBlock::Append(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+                       std::initializer_list<TLogArg> args) noexcept {
   const std::size_t fmtLength = strFmtText.size(), argCount = arArgs.size(), textsLength = strTexts.size();
-  Guarded([&] { CopyInto(*this, format, args); },
-          [&](const std::string& error) {
-            strFmtText.resize(fmtLength);
-            arArgs.erase(arArgs.begin() + static_cast<std::ptrdiff_t>(argCount), arArgs.end());
-            strTexts.resize(textsLength);
-            *this = std::move(*this) + CreateErrorBlock(format, error);
-          });
+  Guarded(
+      [&] {
+        CopyInto(*this, {{heading, headingArgs}, {format, args}});
+      },
+      [&](const std::string& error) {
+        strFmtText.resize(fmtLength);
+        arArgs.erase(arArgs.begin() + static_cast<std::ptrdiff_t>(argCount), arArgs.end());
+        strTexts.resize(textsLength);
+        *this = std::move(*this) + CreateErrorBlock(format, error);
+      });
 }
 
 std::string TFmtBlock::ToString() const {

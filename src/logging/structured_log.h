@@ -3,14 +3,16 @@
 //
 //   LogStructured("Order %d of %s at %.2f", {id, ticker, price});
 //   LogStructured("TDecoder.ProcessOrder: " + order.ToFmtBlock());
-//   TFmtBlock block("TDecoder.ProcessOrder: Full=%d ", {full});  // a record's block after a heading of its own
-//   order.AppendTo(block);
+//   TFmtBlock block;  // a record's block after a heading of its own
+//   order.AppendTo(block, "TDecoder.ProcessOrder: Full=%d ", {full});
 //   LogStructured("[AccountNotFound] | BrokerID=%d", {brokerID}, {}, TLogLevel::llError);
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -55,21 +57,47 @@ TLogEnumArg LogEnum(E value) {
           [](std::int64_t number) { return std::string(Name(static_cast<E>(number))); }};
 }
 
+// A small record that an entry keeps by value, for its writer to make the text that `Text` gives with the settings of
+// the call; see LogValue.
+struct TLogValueArg {
+  static constexpr std::size_t c_nBytes = 24;
+  alignas(8) std::array<unsigned char, c_nBytes> arBytes{};
+  std::string (*Text)(const unsigned char* bytes, const TFormatSettings& settings) = nullptr;
+  const TFormatSettings* pSettings = nullptr;
+};
+
+// The text that `Text`(value, settings) gives, made by the writer: for a record that copies as plain bytes, whose text
+// would otherwise be made at the call.
+template <auto Text, class T>
+requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T> &&
+    (sizeof(T) <= TLogValueArg::c_nBytes) TLogValueArg LogValue(const T& value) {
+  TLogValueArg arg{.Text =
+                       [](const unsigned char* bytes, const TFormatSettings& settings) {
+                         T kept;
+                         std::memcpy(&kept, bytes, sizeof(T));
+                         return std::string(std::invoke(Text, kept, settings));
+                       },
+                   .pSettings = &FormatSettings()};
+  std::memcpy(arg.arBytes.data(), &value, sizeof(T));
+  return arg;
+}
+
 // A text made for an argument that must hold it, since the view that a plain text argument is would outlive it.
 struct TLogOwnedText {
   std::string strText;
 };
 
-// An argument as a caller gives it: what Format takes, or a date or an enumeration for the writer to write.
+// An argument as a caller gives it: what Format takes, or a date, an enumeration or a record for the writer to write.
 class TLogArg {
  public:
   template <class T>
   requires std::is_constructible_v<TFormatArg, const T&> TLogArg(const T& value) : m_Value(TFormatArg(value)) {}
   TLogArg(const TLogDateArg& date) : m_Value(date) {}
   TLogArg(const TLogEnumArg& name) : m_Value(name) {}
+  TLogArg(const TLogValueArg& record) : m_Value(record) {}
   TLogArg(TLogOwnedText text) : m_Value(std::move(text.strText)) {}
 
-  using TValue = std::variant<TFormatArg, TLogDateArg, TLogEnumArg, std::string>;
+  using TValue = std::variant<TFormatArg, TLogDateArg, TLogEnumArg, TLogValueArg, std::string>;
   const TValue& Value() const { return m_Value; }
 
  private:
@@ -82,8 +110,8 @@ class TVarRecByCopy {
  public:
   // A text of the argument is appended to `texts`.
   TVarRecByCopy(const TLogArg& arg, std::string& texts);
-  // Refers to this argument's text in `texts`, or for a date or an enumeration to its text made into `text`, which
-  // must outlive the view.
+  // Refers to this argument's text in `texts`, or for a date, an enumeration or a record to its text made into `text`,
+  // which must outlive the view.
   TFormatArg View(std::string_view texts, std::string& text) const;
 
   // For a block that puts `offset` bytes of texts before this argument's.
@@ -98,7 +126,7 @@ class TVarRecByCopy {
     std::size_t nLength = 0;
   };
 
-  std::variant<TFormatArg, TText, TLogDateArg, TLogEnumArg> m_Value;
+  std::variant<TFormatArg, TText, TLogDateArg, TLogEnumArg, TLogValueArg> m_Value;
 };
 static_assert(std::is_trivially_copyable_v<TVarRecByCopy>);
 
@@ -117,6 +145,10 @@ struct TFmtBlock {
   // The same as joining this block with the block of `format` and `args`, with no second block to copy: a heading
   // is put first and a record's block follows it. A failure is reported and appends a block that describes it.
   void Append(std::string_view format, std::initializer_list<TLogArg> args) noexcept;
+  // The same as appending the block of `heading` and `headingArgs` and then that of `format` and `args`, with room for
+  // both taken at once: a record's block after its heading. A failure appends a block that describes it.
+  void Append(std::string_view heading, std::initializer_list<TLogArg> headingArgs, std::string_view format,
+              std::initializer_list<TLogArg> args) noexcept;
 
   // The text that the entry stands for.
   std::string ToString() const;

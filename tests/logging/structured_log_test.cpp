@@ -258,6 +258,37 @@ TEST_F(StructuredLog, TheWriterWritesDatesAndEnumerationsAsTheCallWould) {
   EXPECT_EQ(texts, expected);
 }
 
+struct TPoint {
+  int nX = 0;
+  double dY = 0;
+};
+
+std::string PointText(const TPoint& point, const TFormatSettings& settings) {
+  return fmt::format("{}:{}", point.nX, FloatToStrF(point.dY, TFloatFormat::ffFixed, 18, 1, settings));
+}
+
+// A record kept by value is written by the writer as its function would have written it at the call, in the settings
+// of the call, whatever becomes of the caller's record.
+TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
+  InitializeLogs();
+  const TFormatSettings before = FormatSettings();
+  TFormatSettings commas = before;
+  commas.DecimalSeparator = ',';
+  SetFormatSettings(commas);
+  TPoint point{3, 2.5};
+  LogStructured("at %s and [%-8s] %d", {LogValue<PointText>(point), LogValue<PointText>(point), 7});
+  point = {-9, 0.25};
+  SetFormatSettings(before);
+  {
+    const TPoint gone{12, 1e9};
+    LogStructured(TFmtBlock("%s", {LogValue<PointText>(gone)}) + TFmtBlock(" then %s", {LogValue<PointText>(point)}));
+  }
+  FinalizeLogs();
+
+  EXPECT_THAT(Texts(),
+              ElementsAre(c_strOpened, "at 3:2,5 and [3:2,5   ] 7", "12:1000000000.0 then -9:0.3", c_strClosed));
+}
+
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.
 TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
   const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();

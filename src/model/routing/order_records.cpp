@@ -33,13 +33,14 @@ std::string KrovanOrderRecToString(const KrovanOrderRec& order) { return KrovanO
 
 TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order) {
   TFmtBlock block;
-  AppendKrovanOrderRecTo(block, order);
+  AppendKrovanOrderRecTo(block, order, {}, {});
   return block;
 }
 
-void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order) {
+void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order, std::string_view heading,
+                            std::initializer_list<TLogArg> headingArgs) {
   // clang-format off
-  block.Append("BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s "
+  block.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s "
           "TradeCount=%d ClOrdID=%s OrderID=%s SecondaryOrderID=%s "
           "Status=%s Origin=%s FirstOrigin=%s "
           "MessageID=%d VelmarID=%d Price=%f AvgPrice=%f Qtd=%d AcumQtd=%d "
@@ -78,12 +79,13 @@ TFmtBlock KrovanOrderEventRec::ToFmtBlock() const {
 
 TFmtBlock KrovanMessageResultRec::ToFmtBlock() const {
   TFmtBlock block;
-  AppendTo(block);
+  AppendTo(block, {}, {});
   return block;
 }
 
-void KrovanMessageResultRec::AppendTo(TFmtBlock& block) const {
-  block.Append("BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
+void KrovanMessageResultRec::AppendTo(TFmtBlock& block, std::string_view heading,
+                                      std::initializer_list<TLogArg> headingArgs) const {
+  block.Append(heading, headingArgs, "BrokerID=%d MessageID=%d ResultCode=%s ClOrdID=%s VelmarID=%d Message=%s",
                {nBrokerID, nMessageID, LogEnum(ResultCode), strClOrdID, nVelmarID, strMessage});
 }
 

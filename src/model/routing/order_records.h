@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/market/asset_identifier.h"
@@ -19,6 +21,7 @@
 namespace velmar {
 
 struct TFmtBlock;
+class TLogArg;
 
 // One execution of an order.
 struct KrovanTradeRec {
@@ -98,8 +101,9 @@ struct KrovanOrderRec {
 bool IsCorruptKrovanOrderRec(const KrovanOrderRec& order);
 std::string KrovanOrderRecToString(const KrovanOrderRec& order);
 TFmtBlock KrovanOrderRecToFmtBlock(const KrovanOrderRec& order);
-// The same block after what `block` holds.
-void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order);
+// The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
+void AppendKrovanOrderRecTo(TFmtBlock& block, const KrovanOrderRec& order, std::string_view heading,
+                            std::initializer_list<TLogArg> headingArgs);
 
 // One line of an order's history. Prices, quantities and status are those after the event.
 struct KrovanOrderEventRec {
@@ -150,8 +154,8 @@ struct KrovanMessageResultRec {
   std::int64_t nVelmarID = 0;
 
   TFmtBlock ToFmtBlock() const;
-  // The same block after what `block` holds.
-  void AppendTo(TFmtBlock& block) const;
+  // The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
+  void AppendTo(TFmtBlock& block, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // A new order between its first message result and its first report.

@@ -52,13 +52,14 @@ void TakeOpenPosition(AccOpenPositionRec& stored, const AccountOpenPositionRec& 
   stored.nBorrowQtd = record.nBorrowQtd;
 }
 
-// "AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", put together directly: each open position names three of these.
-std::string TAccPosRec::ToString() const {
-  // Its pieces first, so that the text is allocated once: each open position's entry holds three of these.
-  const std::string side = velmar::ToString(Side);
+std::string TAccPosRec::ToString() const { return Text(*this, FormatSettings()); }
+
+// Put together directly, so that the text is allocated once.
+std::string TAccPosRec::Text(const TAccPosRec& position, const TFormatSettings& settings) {
+  const std::string side = velmar::ToString(position.Side);
   std::array<char, 24> qtd{};
-  const std::string_view qtdText(qtd.data(), std::to_chars(qtd.data(), qtd.data() + qtd.size(), nQtd).ptr);
-  const std::string price = FloatToStrF(dAvgPrice, TFloatFormat::ffFixed, 18, 2, FormatSettings());
+  const std::string_view qtdText(qtd.data(), std::to_chars(qtd.data(), qtd.data() + qtd.size(), position.nQtd).ptr);
+  const std::string price = FloatToStrF(position.dAvgPrice, TFloatFormat::ffFixed, 18, 2, settings);
   constexpr std::string_view c_Head = "AccPosRec=(Side=", c_Qtd = " Qtd=", c_Price = " AvgPrice=";
   std::string text;
   text.reserve(c_Head.size() + side.size() + c_Qtd.size() + qtdText.size() + c_Price.size() + price.size() + 1);
@@ -67,33 +68,36 @@ std::string TAccPosRec::ToString() const {
 
 TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
   TFmtBlock block;
-  AppendTo(block);
+  AppendTo(block, {}, {});
   return block;
 }
 
-void AccountOpenPositionRec::AppendTo(TFmtBlock& block) const {
+void AccountOpenPositionRec::AppendTo(TFmtBlock& block, std::string_view heading,
+                                      std::initializer_list<TLogArg> headingArgs) const {
   // clang-format off
-  block.Append("BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
+  block.Append(heading, headingArgs, "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s "
           "Date=%s SellOpenQtd=%d BuyOpenQtd=%d IsCollateral=%d HedgeID=%d LastEventID=%d "
           "sqsQtdStatus=%d HasYeasterdayCons=%d apIntraday=%s apConsolidated=%s "
           "apYeasterdayCons=%s BorrowQtd=%d",
           {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
            RoutingLogDateArg(dtPositionDate), nSellOpenQtd, nBuyOpenQtd, +bIsCollateral, nHedgeID, nLastEventID,
-           Ord(sqsQtdStatus), +bHasYeasterdayCons, apIntraday.ToString(), apConsolidated.ToString(),
-           apYeasterdayCons.ToString(), nBorrowQtd});
+           Ord(sqsQtdStatus), +bHasYeasterdayCons, LogValue<&TAccPosRec::Text>(apIntraday),
+           LogValue<&TAccPosRec::Text>(apConsolidated), LogValue<&TAccPosRec::Text>(apYeasterdayCons), nBorrowQtd});
   // clang-format on
 }
 
 TFmtBlock AccountTotalPositionRec::ToFmtBlock() const {
   TFmtBlock block;
-  AppendTo(block);
+  AppendTo(block, {}, {});
   return block;
 }
 
-// A failure leaves `block` as it was.
-void AccountTotalPositionRec::AppendTo(TFmtBlock& block) const {
-  GuardedSilent("AccountTotalPositionRec.ToFmtBlock: Exception=", [&] {
+// A failure leaves `block` with the heading alone.
+void AccountTotalPositionRec::AppendTo(TFmtBlock& block, std::string_view heading,
+                                       std::initializer_list<TLogArg> headingArgs) const {
+  const bool appended = GuardedSilent("AccountTotalPositionRec.ToFmtBlock: Exception=", [&] {
     block.Append(
+        heading, headingArgs,
         "BrokerID=%d AccountID=%s SubAccountID=%s WalletID=%d AssetID=%s PriceStatus=%s LastTrade=%s "
         "SwingQtdStatus=%d ConsolidatedBuyQtd=%d ConsolidatedSellQtd=%d ConsolidatedBuyAvgPrice=%f "
         "ConsolidatedSellAvgPrice=%f HedgeID=%d curTodayServerBrokerage=%f TotalBuyAvgPrice=%f TotalSellAvgPrice=%f",
@@ -101,6 +105,7 @@ void AccountTotalPositionRec::AppendTo(TFmtBlock& block) const {
          RoutingLogDateArg(dtLastTrade), Ord(sqsQtdStatus), nConsolBuyQtd, nConsolSellQtd, dConsolBuyAvgPrice,
          dConsolSellAvgPrice, nHedgeID, curTodayServerBrokerage, dAvgTotalBuyPrice, dAvgTotalSellPrice});
   });
+  if (!appended) block.Append(heading, headingArgs);
 }
 
 TFmtBlock PositionTradeRec::ToFmtBlock() const {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/market/asset_identifier.h"
@@ -18,6 +20,8 @@
 namespace velmar {
 
 struct TFmtBlock;
+class TLogArg;
+struct TFormatSettings;
 
 // Asks for the positions of all accounts of a broker.
 struct KrovanPositionRequest {
@@ -84,7 +88,10 @@ struct TAccPosRec {
   std::int64_t nQtd = 0;  // never negative
   double dAvgPrice = 0;
 
+  // "AccPosRec=(Side=%s Qtd=%d AvgPrice=%f)", in the process's settings or in the given ones; an entry keeps the side
+  // by value (LogValue) and its writer makes the text.
   std::string ToString() const;
+  static std::string Text(const TAccPosRec& side, const TFormatSettings& settings);
 };
 
 // The open position of an account in one asset and hedge id.
@@ -115,8 +122,8 @@ struct AccountOpenPositionRec {
   std::int64_t nBorrowQtd = 0;
 
   TFmtBlock ToFmtBlock() const;
-  // The same block after what `block` holds.
-  void AppendTo(TFmtBlock& block) const;
+  // The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
+  void AppendTo(TFmtBlock& block, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // What an account bought and sold of one asset.
@@ -149,8 +156,8 @@ struct AccountTotalPositionRec {
   double dAvgTotalSellPrice = 0;
 
   TFmtBlock ToFmtBlock() const;
-  // The same block after what `block` holds.
-  void AppendTo(TFmtBlock& block) const;
+  // The same block after what `block` holds and a heading of the entry's own, with room for both taken at once.
+  void AppendTo(TFmtBlock& block, std::string_view heading, std::initializer_list<TLogArg> headingArgs) const;
 };
 
 // An open and a daily position that arrived together.

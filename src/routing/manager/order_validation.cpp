@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "assets/ticker_info_manager.h"
 #include "loaders/asset.h"
@@ -62,6 +63,28 @@ TWholePart WholePartOf(const std::string& strDiv) {
     return {std::move(whole), value};
   }
   return {strDiv, TryStrToInt64(strDiv).value_or(-1)};
+}
+
+// Whether a separator leaves the whole part's digits and sign as they are: neither a digit nor a minus sign.
+bool IsPlainSeparator(char separator) { return separator != '-' && (separator < '0' || separator > '9'); }
+
+// The whole part that the 8-decimal text of `dDiv` reads as, without the text, where the text cannot tell otherwise:
+// fewer than ten whole digits, so that all 8 decimals are among its 18 significant digits and the text lies within
+// 0.0000000055 above the quotient; a fraction more than 0.00000002 short of the next whole number, so that the text
+// keeps the whole part; separators that neither take the place of the decimal one nor change the digits. Nothing
+// otherwise, and for a quotient that is not a number.
+std::optional<std::int64_t> PlainWholePartOf(double dDiv) {
+  const double magnitude = std::fabs(dDiv);
+  if (!(magnitude < 1e9)) return std::nullopt;
+  const double whole = std::trunc(magnitude);
+  if (magnitude - whole >= 0.99999998) return std::nullopt;
+  const TFormatSettings& settings = FormatSettings();
+  if (!IsPlainSeparator(settings.DecimalSeparator)) return std::nullopt;
+  if (whole >= 1000 &&
+      (!IsPlainSeparator(settings.ThousandSeparator) || settings.ThousandSeparator == settings.DecimalSeparator))
+    return std::nullopt;
+  const auto value = static_cast<std::int64_t>(whole);
+  return dDiv < 0 ? -value : value;
 }
 
 struct TGridCheck {
@@ -228,16 +251,20 @@ double PriceToSendOrder(int nFloatDigits, double dPrice, double dMinPriceIncreme
   try {
     const double tolerance = dMinPriceIncrement < 1 ? dMinPriceIncrement : 0;
     const double dDiv = dPrice / dMinPriceIncrement;
-    const std::string strDiv = NumberText(dDiv, 8);
-    const TWholePart whole = WholePartOf(strDiv);
-    const std::int64_t fromStr = whole.nValue;
+    // The quotient's text is made only where its whole part could differ from the plain one, or for the log.
+    const std::optional<std::int64_t> plain = PlainWholePartOf(dDiv);
+    std::optional<TWholePart> whole;
+    if (!plain) whole = WholePartOf(NumberText(dDiv, 8));
+    const std::int64_t fromStr = plain ? *plain : whole->nValue;
     const double auxPrice = RoundTo(static_cast<Extended>(fromStr) * dMinPriceIncrement, -nFloatDigits);
     if (!SameValue(dPrice, auxPrice, tolerance) || Round(dDiv) != fromStr) {
+      const std::string strDiv = NumberText(dDiv, 8);
+      if (!whole) whole = WholePartOf(strDiv);
       AppendLogRoteamento(
           "RoteamentoUtilsU.PriceToSendOrder : Price={} AuxPrice={} dDiv={} strDiv={} Trunc={} Round={} FromStr={} "
           "FloatDigits={} Precision={} RoundMode={}",
-          NumberText(dPrice, 8), NumberText(auxPrice, 8), NumberText(dDiv, 8), whole.strText, Trunc(dDiv), Round(dDiv),
-          fromStr, nFloatDigits, NumberText(tolerance, 8), RoundModeName());
+          NumberText(dPrice, 8), NumberText(auxPrice, 8), strDiv, whole->strText, Trunc(dDiv), Round(dDiv), fromStr,
+          nFloatDigits, NumberText(tolerance, 8), RoundModeName());
     }
     return auxPrice;
   } catch (const std::exception&) {

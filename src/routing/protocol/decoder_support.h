@@ -61,16 +61,16 @@ auto& AccountDecoding(TAccounts& accounts, const std::string& strAccountID) {
 }
 
 // A structured entry of a heading and the record's block. A record that cannot be printed is still a good record.
-// A record that can put its block after the heading does so, with no second block to join.
+// A record that can put its block after the heading does so, in one block made once.
 void LogRecord(std::string_view errorPrefix, std::string_view heading, std::initializer_list<TLogArg> args,
                const auto& record) {
   if (!IsStructuredLogOpen()) return;
   GuardedSilent(errorPrefix, [&] {
-    TFmtBlock block(heading, args);
-    if constexpr (requires { record.AppendTo(block); }) {
-      record.AppendTo(block);
+    TFmtBlock block;
+    if constexpr (requires { record.AppendTo(block, heading, args); }) {
+      record.AppendTo(block, heading, args);
     } else {
-      block = std::move(block) + record.ToFmtBlock();
+      block = TFmtBlock(heading, args) + record.ToFmtBlock();
     }
     LogStructured(std::move(block));
   });

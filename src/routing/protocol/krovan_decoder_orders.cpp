@@ -348,9 +348,10 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
 
   GuardedSilent("TKrovanProtocolDecoder.ProcessOrder : ERROR=", [&] {
     if (IsStructuredLogOpen()) {
-      TFmtBlock block("TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
-                      {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades});
-      AppendKrovanOrderRecTo(block, order);
+      TFmtBlock block;
+      AppendKrovanOrderRecTo(
+          block, order, "TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
+          {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades});
       LogStructured(std::move(block));
     }
     if (AppendLogRotOptional.Enabled())

@@ -52,6 +52,26 @@ TEST(RoutingLogBlocks, ADailyPositionWithABadDateIsReportedNotThrown) {
   TLogCapture log;
   AccountTotalPositionRec{.dtLastTrade = NaN}.ToFmtBlock();
   EXPECT_TRUE(log.Contains("#Silent#AccountTotalPositionRec.ToFmtBlock: Exception=")) << log.Text();
+  // After a heading, the heading stays.
+  TFmtBlock block;
+  AccountTotalPositionRec{.dtLastTrade = NaN}.AppendTo(block, "Daily: Full=%d ", {1});
+  EXPECT_EQ(block.ToString(), "Daily: Full=1 ");
+  EXPECT_EQ(log.Count("#Silent#AccountTotalPositionRec.ToFmtBlock: Exception="), 2) << log.Text();
+}
+
+// A record's block after its heading reads as the two one after the other, the heading's arguments first.
+TEST(RoutingLogBlocks, ARecordAfterItsHeadingReadsAsTheTwoInTurn) {
+  const KrovanMessageResultRec result{.nBrokerID = 12,
+                                      .nMessageID = 34,
+                                      .ResultCode = TMessageResultCode::mrcRejectedKrovan,
+                                      .strMessage = "no",
+                                      .strClOrdID = "cl"};
+  TFmtBlock block;
+  const std::string text = "text";
+  result.AppendTo(block, "Result %s %d: ", {text, 5});
+  EXPECT_EQ(block.ToString(),
+            "Result text 5: BrokerID=12 MessageID=34 ResultCode=RejectedKrovan ClOrdID=cl VelmarID=0 Message=no");
+  EXPECT_EQ(block.arArgs.size(), 8U);
 }
 
 // Each value distinct, so that two swapped arguments show.

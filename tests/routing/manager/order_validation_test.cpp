@@ -39,8 +39,15 @@ TEST(PriceToSendOrderTest, CutsTowardZeroOntoTheGrid) {
       {2, -10.07, 0.05, -10.05, false},
       // Less than 0.000000005 of a tick short: the 8-decimal text of the quotient reads 1,000.00000000.
       {2, 9.99999999996, 0.01, 10.00, false},
-      // A ten-millionth of a tick short is not close enough.
+      {2, -9.99999999996, 0.01, -10.00, false},
+      // A ten-millionth of a tick short is not close enough, nor 0.000000006: 999.999999994 reads 999.99999999.
       {2, 9.999999999, 0.01, 9.99, true},
+      {2, 9.99999999994, 0.01, 9.99, true},
+      // 999.99999997999998 is written 999.99999998 and read as 999.
+      {2, 9.9999999998, 0.01, 9.99, true},
+      // Quotients of ten and eleven whole digits, whose texts keep 8 and 7 significant decimals: their whole parts.
+      {1, 123456789.012345678, 0.1, 123456789.0, false},
+      {0, 12345678901.2345678, 1, 12345678901, true},
       {2, 10.04, 0.05, 10.00, true},
       {1, 1234567.8, 0.1, 1234567.8, false},
       {2, 5, 0, 0, false},
