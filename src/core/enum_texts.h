@@ -13,9 +13,11 @@ template <NamedEnum E>
 std::string BareEnumName(E value) {
   const std::string_view* name = EnumTable<E>().FindName(static_cast<std::int64_t>(value));
   if (!name) return EnumName(value);
-  const std::size_t stem = name->find_first_not_of("abcdefghijklmnopqrstuvwxyz");
+  // Names are asked on every order's way: the prefix is measured letter by letter.
+  std::size_t stem = 0;
+  while (stem < name->size() && (*name)[stem] >= 'a' && (*name)[stem] <= 'z') ++stem;
   // A name of lower-case letters alone fails as a text's substr does.
-  if (stem == std::string_view::npos) return std::string(*name).substr(stem);
+  if (stem == name->size()) return std::string(*name).substr(std::string_view::npos);
   return std::string(name->substr(stem));
 }
 

@@ -1,5 +1,8 @@
 #include "routing/protocol/krovan_request_table.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/messages.h"
 #include "model/routing/back_office_records.h"
 #include "model/routing/screener_search.h"
@@ -218,11 +221,23 @@ constexpr TRequestKind c_arRequestKinds[] = {
      CallOn<&TProcessor::WalletRequests, &TWallets::SendCopyPositionResumeSubscriptionRequest>},
 };
 
+// The table in the order of its ids, made once by the compiler: every request that the client takes is looked up.
+// Of kinds with one id, the first in the table comes first.
+constexpr auto c_arRequestKindsById = [] {
+  std::array<TRequestKind, std::size(c_arRequestKinds)> kinds{};
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    std::size_t place = i;
+    for (; place > 0 && kinds[place - 1].nID > c_arRequestKinds[i].nID; --place) kinds[place] = kinds[place - 1];
+    kinds[place] = c_arRequestKinds[i];
+  }
+  return kinds;
+}();
+
 }  // namespace
 
 TRequestHandler FindRequestHandler(TMessageID id) {
-  const auto* found = std::ranges::find(c_arRequestKinds, id, &TRequestKind::nID);
-  return found != std::end(c_arRequestKinds) ? found->Handler : nullptr;
+  const auto found = std::ranges::lower_bound(c_arRequestKindsById, id, {}, &TRequestKind::nID);
+  return found != c_arRequestKindsById.end() && found->nID == id ? found->Handler : nullptr;
 }
 
 }  // namespace velmar
