@@ -214,6 +214,16 @@ TEST_F(StructuredLog, FailuresOfTheWriterAreReportedAndItGoesOn) {
   EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "after the broken clock", c_strClosed));
 }
 
+// Makes the process's settings a copy of them that `change` changed; gives them as they were.
+template <class Change>
+TFormatSettings ChangeSettings(Change change) {
+  const TFormatSettings before = FormatSettings();
+  TFormatSettings changed = before;
+  change(changed);
+  SetFormatSettings(changed);
+  return before;
+}
+
 std::string DayText(TDateTime value, const TFormatSettings& settings) {
   if (value > 1e6) return fmt::format("far{}", settings.DateSeparator);
   return FormatDateTime("dd/mm/yyyy", value, settings);
@@ -227,10 +237,7 @@ std::string MonthText(TDateTime value, const TFormatSettings& settings) {
 // them at the call, in the settings of the call; a date beyond the calendar is written at the call.
 TEST_F(StructuredLog, TheWriterWritesDatesAndEnumerationsAsTheCallWould) {
   InitializeLogs();
-  const TFormatSettings before = FormatSettings();
-  TFormatSettings dashes = before;
-  dashes.DateSeparator = '-';
-  SetFormatSettings(dashes);
+  const TFormatSettings before = ChangeSettings([](TFormatSettings& dashes) { dashes.DateSeparator = '-'; });
   const TDateTime day = EncodeDate(2024, 3, 9);
   LogStructured("On %s at [%-12s] %s %s; %s",
                 {LogDate(day, DayText), LogDate(day, DayText), LogEnum<EnumName<TLogLevel>>(TLogLevel::llWarning),
@@ -271,10 +278,7 @@ std::string PointText(const TPoint& point, const TFormatSettings& settings) {
 // of the call, whatever becomes of the caller's record.
 TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
   InitializeLogs();
-  const TFormatSettings before = FormatSettings();
-  TFormatSettings commas = before;
-  commas.DecimalSeparator = ',';
-  SetFormatSettings(commas);
+  const TFormatSettings before = ChangeSettings([](TFormatSettings& commas) { commas.DecimalSeparator = ','; });
   TPoint point{3, 2.5};
   LogStructured("at %s and [%-8s] %d", {LogValue<PointText>(point), LogValue<PointText>(point), 7});
   point = {-9, 0.25};
