@@ -117,7 +117,7 @@ TFormatArg TVarRecByCopy::View(std::string_view texts, std::string& text) const 
     using TText = decltype(date->Text);
     text = RememberedDateText(date->dtValue, reinterpret_cast<const void*>(date->Text), *date->pSettings,
                               [](TDateTime value, const void* way, const TFormatSettings& settings) {
-                                return reinterpret_cast<TText>(way)(value, settings);
+                                return reinterpret_cast<TText>(const_cast<void*>(way))(value, settings);
                               });
     return TFormatArg(text);
   }
