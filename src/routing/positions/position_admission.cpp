@@ -83,6 +83,45 @@ double OpenOrdersQuantity(const TRoteamentoManager* Routing, const TAssetIdentif
 
 }  // namespace
 
+struct TPositionAdmission::TRuleMeasures {
+  using TLogByValue = void;
+
+  double dTotal = 0;
+  bool bFromDaily = false;
+  double dMaxTotal = 0;
+  bool bSameSide = true;
+  std::optional<TOrderSide> PositionSide;  // none without an open position of the asset
+  // The rules that were measured before one refused, in their order.
+  std::optional<double> dLossPosition;
+  std::optional<double> dGainPosition;
+  std::optional<double> dDrawDown;
+  std::optional<std::int32_t> nConsecutiveLoss;
+  std::optional<std::int32_t> nTrades;
+  const TFormatSettings* pSettings = &FormatSettings();  // those of the moment the rules were measured
+};
+
+}  // namespace velmar
+
+template <>
+struct fmt::formatter<velmar::TPositionAdmission::TRuleMeasures> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TPositionAdmission::TRuleMeasures& m, fmt::format_context& context) const {
+    using velmar::FloatToStr;
+    const velmar::TFormatSettings& settings = *m.pSettings;
+    auto out = fmt::format_to(context.out(), " Total={}{} MaxTotal={} SameSide={} PositionSide={}",
+                              FloatToStr(m.dTotal, settings), m.bFromDaily ? "(FromGetDaily)" : "",
+                              FloatToStr(m.dMaxTotal, settings), velmar::BoolToStr(m.bSameSide),
+                              m.PositionSide ? velmar::ToString(*m.PositionSide) : std::string("nil"));
+    if (m.dLossPosition) out = fmt::format_to(out, " LossPosition={}", FloatToStr(*m.dLossPosition, settings));
+    if (m.dGainPosition) out = fmt::format_to(out, " GainPosition={}", FloatToStr(*m.dGainPosition, settings));
+    if (m.dDrawDown) out = fmt::format_to(out, " DrawDown={}", FloatToStr(*m.dDrawDown, settings));
+    if (m.nConsecutiveLoss) out = fmt::format_to(out, " ConsecutiveLoss={}", *m.nConsecutiveLoss);
+    if (m.nTrades) out = fmt::format_to(out, " LimiteOperacoes={}", *m.nTrades);
+    return out;
+  }
+};
+
+namespace velmar {
+
 // What one decision works on.
 struct TPositionAdmission::TAdmission {
   const TAssetIdentifier& AssetID;
@@ -299,9 +338,9 @@ double TPositionAdmission::RiskTotal(const TControlRisk& Rules, TPositionType Po
 }
 
 bool TPositionAdmission::CheckControlRiskRules(TAdmission& a) {
-  // The line tells what each rule measured; it is built only when it will be written.
-  std::string log;
-  std::string* const logText = !a.AssetID.strTicker.empty() && AppendLogRoteamento.Enabled() ? &log : nullptr;
+  // The line tells what each rule measured; its writer formats it, and nothing is kept when it will not be written.
+  TRuleMeasures log;
+  TRuleMeasures* const logText = !a.AssetID.strTicker.empty() && AppendLogRoteamento.Enabled() ? &log : nullptr;
   const std::string currency = TRoteamentoBasicPosition::GetRiskCurrencyViewString(a.Rules.strRiskCurrency);
   a.IndexBlockedBy = risk_reason::None;
   a.BlockedValue = -1.0;
@@ -309,8 +348,9 @@ bool TPositionAdmission::CheckControlRiskRules(TAdmission& a) {
   bool fromDaily = false;
   const double total = RiskTotal(a.Rules, a.PositionType, fromDaily);
   if (logText) {
-    log += " Total=" + FloatToStr(total) + (fromDaily ? "(FromGetDaily)" : "") +
-           " MaxTotal=" + FloatToStr(m_Position.MaxTotal());
+    log.dTotal = total;
+    log.bFromDaily = fromDaily;
+    log.dMaxTotal = m_Position.MaxTotal();
   }
   a.BlockedValue = total;
 
@@ -329,15 +369,18 @@ bool TPositionAdmission::CheckControlRiskRules(TAdmission& a) {
   return admitted;
 }
 
-bool TPositionAdmission::IsSameSideAsPosition(const TAdmission& a, std::string* log) const {
+bool TPositionAdmission::IsSameSideAsPosition(const TAdmission& a, TRuleMeasures* log) const {
   TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : m_Position.GetBasicAsset(a.AssetID, 0);
   if (!positionAsset || !positionAsset->HasOpenPosition(a.PositionType)) {
-    if (log) *log += " SameSide=" + std::string(BoolToStr(true)) + " PositionSide=nil";
+    if (log) log->bSameSide = true;
     return true;
   }
   const TOrderSide positionSide = positionAsset->GetSideOpenPosition(a.PositionType);
   const bool sameSide = static_cast<std::uint8_t>(positionSide) == a.Side;
-  if (log) *log += " SameSide=" + std::string(BoolToStr(sameSide)) + " PositionSide=" + ToString(positionSide);
+  if (log) {
+    log->bSameSide = sameSide;
+    log->PositionSide = positionSide;
+  }
   return sameSide;
 }
 
@@ -370,10 +413,10 @@ bool TPositionAdmission::RefuseWithLockReason(TAdmission& a) const {
 }
 
 bool TPositionAdmission::CheckResultRules(TAdmission& a, double total, const std::string& currency,
-                                          std::string* log) const {
+                                          TRuleMeasures* log) const {
   const TControlRisk& r = a.Rules;
   if (r.bBlockLossPosition) {
-    if (log) *log += " LossPosition=" + FloatToStr(r.dLossPosition);
+    if (log) log->dLossPosition = r.dLossPosition;
     if (total < 0 && r.dLossPosition <= std::fabs(total)) {
       return a.Refuse(risk_reason::Loss, total,
                       Format(RiskText("ErrorBlockedByLoss"), currency, RiskMoneyText(r.dLossPosition), currency,
@@ -381,7 +424,7 @@ bool TPositionAdmission::CheckResultRules(TAdmission& a, double total, const std
     }
   }
   if (r.bBlockGainPosition) {
-    if (log) *log += " GainPosition=" + FloatToStr(r.dGainPosition);
+    if (log) log->dGainPosition = r.dGainPosition;
     if (total > 0 && total >= r.dGainPosition) {
       return a.Refuse(risk_reason::Gain, total,
                       Format(RiskText("ErrorBlockedByGain"), currency, RiskMoneyText(r.dGainPosition), currency,
@@ -389,7 +432,7 @@ bool TPositionAdmission::CheckResultRules(TAdmission& a, double total, const std
     }
   }
   if (r.bBlockDrawDown) {
-    if (log) *log += " DrawDown=" + FloatToStr(r.dDrawDown);
+    if (log) log->dDrawDown = r.dDrawDown;
     const double fall = std::fabs(m_Position.MaxTotal() - total);
     if (m_Position.MaxTotalIsValid() && m_Position.MaxTotal() > total && r.dDrawDown <= fall) {
       return a.Refuse(risk_reason::DrawDown, fall,
@@ -400,10 +443,10 @@ bool TPositionAdmission::CheckResultRules(TAdmission& a, double total, const std
   return true;
 }
 
-bool TPositionAdmission::CheckCountRules(TAdmission& a, std::string* log) const {
+bool TPositionAdmission::CheckCountRules(TAdmission& a, TRuleMeasures* log) const {
   const TControlRisk& r = a.Rules;
   if (r.bBlockConsecutiveLosses) {
-    if (log) *log += " ConsecutiveLoss=" + std::to_string(m_Position.ConsecutiveLoss());
+    if (log) log->nConsecutiveLoss = m_Position.ConsecutiveLoss();
     if (m_Position.ConsecutiveLoss() >= r.nConsecutiveLosses) {
       return a.Refuse(risk_reason::ConsecutiveLosses, m_Position.ConsecutiveLoss(),
                       Format(RiskText("ErrorBlockedByConsecutiveLosses"), RiskCountText(r.nConsecutiveLosses),
@@ -411,7 +454,7 @@ bool TPositionAdmission::CheckCountRules(TAdmission& a, std::string* log) const 
     }
   }
   if (r.bBlockOperationLimit) {
-    if (log) *log += " LimiteOperacoes=" + std::to_string(m_Position.TotalNumberTrades());
+    if (log) log->nTrades = m_Position.TotalNumberTrades();
     if (m_Position.TotalNumberTrades() >= r.nOperationLimit) {
       return a.Refuse(risk_reason::OperationLimit, m_Position.TotalNumberTrades(),
                       Format(RiskText("ErrorBlockedByOperationLimit"), RiskCountText(r.nOperationLimit),

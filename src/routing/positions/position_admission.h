@@ -32,6 +32,9 @@ class TPositionAdmission {
                                TPositionType PositionType, double& BlockedValue, std::int32_t& IndexBlockedBy,
                                const TControlRisk& Rules, std::string& Message);
 
+  // What the routing line of the account rules tells of each rule that they measured, for the log's writer to format.
+  struct TRuleMeasures;
+
  private:
   // The local order limits, then the account-wide rules.
   struct TAdmission;
@@ -45,12 +48,12 @@ class TPositionAdmission {
   bool CheckControlRiskRules(TAdmission& a);
   // The account rules, in their order. log, when not null, takes what each rule measured.
   // True as well without an open position of the asset: only an order against it reduces it.
-  bool IsSameSideAsPosition(const TAdmission& a, std::string* log) const;
+  bool IsSameSideAsPosition(const TAdmission& a, TRuleMeasures* log) const;
   bool RefuseWithLockReason(TAdmission& a) const;  // the reason stored when the running edit lock began
   // Loss, gain and drawdown, measured on the day's result in the risk currency.
-  bool CheckResultRules(TAdmission& a, double total, const std::string& currency, std::string* log) const;
+  bool CheckResultRules(TAdmission& a, double total, const std::string& currency, TRuleMeasures* log) const;
   // Consecutive losses and the number of trades.
-  bool CheckCountRules(TAdmission& a, std::string* log) const;
+  bool CheckCountRules(TAdmission& a, TRuleMeasures* log) const;
   static bool CheckTimeRule(TAdmission& a);
   static bool OrderIncreasesExposure(std::uint8_t Side, std::uint8_t PositionSide, double U, double P);
   static double ProjectedBuyPositionValue(std::uint8_t PositionSide, double E, double U, double P, double CMR);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "model/market/exchange_manager.h"
+#include "platform/format_settings.h"
 #include "risk_position_fixture.h"
 
 namespace velmar::test {
@@ -266,6 +267,32 @@ TEST_F(RiskAdmission, TheLogLineTellsWhatEachRuleMeasuredUpToTheRefusal) {
       m_Log.Contains("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset=VALE3 Total=10(FromGetDaily) "
                      "MaxTotal=400 SameSide=True PositionSide=nil LossPosition=500 GainPosition=300 "
                      "LimiteOperacoes=2 Result=True"))
+      << m_Log.Text();
+}
+
+// The line's numbers are those of the check, in the settings of then, though the line may be written later.
+TEST_F(RiskAdmission, TheLogLineShowsTheDrawDownAndLossesInTheSettingsOfTheCheck) {
+  m_Position.Rules().bBlockDrawDown = true;
+  m_Position.Rules().dDrawDown = 600.5;
+  m_Position.Rules().bBlockConsecutiveLosses = true;
+  m_Position.Rules().nConsecutiveLosses = 3;
+  m_Position.SetStatistics(2, 0);
+  m_Position.SetMaxTotal(1000.25);
+  m_Position.Total = 400.75;  // 599.5 below the highest
+  TFormatSettings comma = FormatSettings();
+  const TFormatSettings saved = comma;
+  comma.DecimalSeparator = ',';
+  comma.ThousandSeparator = '.';
+  SetFormatSettings(comma);
+  const bool admitted = Admits(m_Position, c_Petr4, c_nBuy);
+  SetFormatSettings(saved);
+  m_Position.SetStatistics(3, 0);
+  m_Position.SetMaxTotal(2000);
+
+  EXPECT_TRUE(admitted);
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoBasicPosition.CanSendOrderControlRisk: Asset=PETR4 Total=400,75(FromGetDaily) "
+                     "MaxTotal=1000,25 SameSide=True PositionSide=nil DrawDown=600,5 ConsecutiveLoss=2 Result=True"))
       << m_Log.Text();
 }
 
