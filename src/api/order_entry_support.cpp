@@ -1,5 +1,8 @@
 #include "api/order_entry_support.h"
 
+#include <array>
+#include <cstdint>
+
 #include "api/connector_thread.h"
 #include "api/routing_lookups.h"
 #include "core/md5.h"
@@ -7,7 +10,20 @@
 
 namespace velmar {
 
-std::string PasswordDigest(const char16_t* password) { return GetMD5Text(Utf16ToUtf8(password)); }
+// A password of plain ASCII, as most are, is its own ANSI text: its units are digested from the stack as bytes. Any
+// other, and a long one, is converted first.
+std::string PasswordDigest(const char16_t* password) {
+  if (password) {
+    std::array<std::uint8_t, 64> bytes{};
+    std::size_t length = 0;
+    while (length < bytes.size() && password[length] != 0 && password[length] < 0x80) {
+      bytes[length] = static_cast<std::uint8_t>(password[length]);
+      ++length;
+    }
+    if (password[length] == 0) return GetMD5TextOfAnsi(TByteSpan(bytes.data(), length));
+  }
+  return GetMD5Text(Utf16ToUtf8(password));
+}
 
 TBrokerStrategyType DayTradeStrategy(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
   TConnectorThread* connector = g_ConnectorThread;

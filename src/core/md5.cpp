@@ -15,8 +15,7 @@ std::string TMD5::AsGUID() {
 
 namespace {
 
-std::string DigestText(std::string_view text, std::string_view digits) {
-  const TMd5Digest digest = Md5(AsBytes(Utf8ToAnsi(text)));
+std::string HexText(const TMd5Digest& digest, std::string_view digits) {
   std::string hex(2 * digest.size(), '0');
   for (std::size_t i = 0; i < digest.size(); ++i) {
     hex[2 * i] = digits[digest[i] >> 4];
@@ -25,11 +24,17 @@ std::string DigestText(std::string_view text, std::string_view digits) {
   return hex;
 }
 
+std::string DigestText(std::string_view text, std::string_view digits) {
+  return HexText(Md5(AsBytes(Utf8ToAnsi(text))), digits);
+}
+
 }  // namespace
 
-// Each order's password digest is one of these, made without a context of the general digests.
+// Made without a context of the general digests, as each order's password digest is.
 std::string GetMD5Text(std::string_view text) { return DigestText(text, "0123456789abcdef"); }
 
 std::string GetMD5TextUpper(std::string_view text) { return DigestText(text, "0123456789ABCDEF"); }
+
+std::string GetMD5TextOfAnsi(TByteSpan bytes) { return HexText(Md5(bytes), "0123456789abcdef"); }
 
 }  // namespace velmar

@@ -26,6 +26,8 @@ class TMD5 {
 
 // Of the text's ANSI bytes, in lower case.
 std::string GetMD5Text(std::string_view text);
+// The lower-case digest of bytes that are in the ANSI code page already.
+std::string GetMD5TextOfAnsi(TByteSpan bytes);
 // The same digest in upper case, as the strategy fingerprints show it.
 std::string GetMD5TextUpper(std::string_view text);
 
