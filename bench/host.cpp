@@ -10,9 +10,11 @@
 // --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
 // prints how often each thread went to sleep meanwhile and how much processor time it had. --acceptances runs as
 // --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
-// that sets its latency. --book grows the price book of VALE3 to LEVELS levels and measures 2,000 changes at its
-// second-best level, which callgrind alone counts. --ticks logs in, subscribes PETR4 and measures COUNT ticks, one at
-// a time, from the server's write to the trade callback.
+// that sets its latency. Before each the library is let settle (see SettleLibrary), so that what the last
+// cancellation left to do, its log lines above all, is not counted against the order, and the host waits for the
+// acceptance asleep, so that its own waiting is not counted either. --book grows the price book of VALE3 to LEVELS
+// levels and measures 2,000 changes at its second-best level, which callgrind alone counts. --ticks logs in, subscribes
+// PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback.
 //
 // --orders and --ticks also write, to OUTPUT.json.windows, the ids of this process and the server's, then the
 // monotonic times of each measured order (sent, back from SendOrder, accepted) or tick (written, seen), in
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,14 +168,22 @@ struct TSeen {
   std::map<std::int64_t, std::int64_t> dctAcceptedAt;
   std::map<std::int64_t, bool> dctCanceled;
   std::map<std::int64_t, std::string> dctStatus;
-  // --acceptances: callgrind counts until the next acceptance reaches the host.
+  // --acceptances: callgrind counts until the next acceptance reaches the host, which waits for it asleep, so that
+  // its waiting is not counted.
   std::atomic<bool> bCountingToAcceptance = false;
+  std::condition_variable cvAccepted;
 } g_Seen;
 
 std::optional<std::int64_t> AcceptedAt(std::int64_t id) {
   const std::lock_guard lock(g_Seen.csOrders);
   const auto found = g_Seen.dctAcceptedAt.find(id);
   return found == g_Seen.dctAcceptedAt.end() ? std::nullopt : std::optional(found->second);
+}
+
+// For --acceptances: asleep until the order's acceptance has reached the host, for at most five minutes.
+bool SleepUntilAccepted(std::int64_t id) {
+  std::unique_lock lock(g_Seen.csOrders);
+  return g_Seen.cvAccepted.wait_for(lock, std::chrono::minutes(5), [&] { return g_Seen.dctAcceptedAt.contains(id); });
 }
 
 bool Canceled(std::int64_t id) {
@@ -203,8 +214,10 @@ void OnOrderChange(TAssetIDRec, int32_t, int32_t, int32_t, int32_t, int32_t, dou
   for (const char16_t* part : {status, message})
     for (; part && *part; ++part) text += *part < 128 ? static_cast<char>(*part) : '?';
   if (Equals(status, u"New") && g_Seen.dctAcceptedAt.try_emplace(id, now).second &&
-      g_Seen.bCountingToAcceptance.exchange(false))
+      g_Seen.bCountingToAcceptance.exchange(false)) {
     CALLGRIND_STOP_INSTRUMENTATION;
+    g_Seen.cvAccepted.notify_all();
+  }
   if (Equals(status, u"Canceled")) {
     g_Seen.dctCanceled[id] = true;
     g_Seen.nCanceled.fetch_add(1, std::memory_order_release);
@@ -385,6 +398,7 @@ class TBench {
                                 .Price = 20,
                                 .Quantity = 100};
       if (toAcceptance) {
+        SettleLibrary();  // else this window would take in the log lines of the last cancellation
         g_Seen.bCountingToAcceptance = true;
         CALLGRIND_START_INSTRUMENTATION;
       }
@@ -392,7 +406,8 @@ class TBench {
       const std::int64_t id = time ? time->Inside([&] { return SendOrder(&order); }) : SendOrder(&order);
       const std::int64_t returned = Nanoseconds();
       if (id < 0) throw std::runtime_error(fmt::format("SendOrder answered {}", id));
-      if (!WaitUntil([&] { return AcceptedAt(id).has_value(); })) throw std::runtime_error(LastStatus(id, "report"));
+      if (!(toAcceptance ? SleepUntilAccepted(id) : WaitUntil([&] { return AcceptedAt(id).has_value(); })))
+        throw std::runtime_error(LastStatus(id, "report"));
       latencies.push_back(static_cast<double>(*AcceptedAt(id) - sent) / 1000);
       if (m_bKeepWindows) m_lstWindows.push_back(fmt::format("order {} {} {}", sent, returned, *AcceptedAt(id)));
       TConnectorCancelOrder cancel{.Version = 1, .AccountID = account, .Password = m_strRoutingPassword.c_str()};
