@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/guarded.h"
@@ -41,49 +41,47 @@ bool IsStale(const KrovanOrderRec& waiting, const KrovanOrderRec& newer) {
   return newer.nEventID < waiting.nEventID && newer.dtLastUpdate < waiting.dtLastUpdate;
 }
 
-template <class TNumber>
-void AppendDecimal(std::string& text, TNumber number) {
-  std::array<char, 24> digits;
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-  text.append(digits.data(), end);
+// Whether two reports are of one account: the index's digests may bring a report of another.
+bool IsSameAccount(const KrovanOrderRec& waiting, const KrovanOrderRec& newer) {
+  return waiting.nBrokerID == newer.nBrokerID && waiting.strAccountID == newer.strAccountID &&
+         waiting.strSubAccountID == newer.strSubAccountID;
 }
 
-// The index keys of a report: each identifier that it knows, within its account. Lengths keep texts apart.
+// A value folded into a digest, its bits spread so that the index's buckets, taken from the low bits, are even.
+constexpr std::uint64_t Mix(std::uint64_t seed, std::uint64_t value) {
+  std::uint64_t mixed = seed ^ (value + 0x9E3779B97F4A7C15u + (seed << 6) + (seed >> 2));
+  mixed ^= mixed >> 33;
+  mixed *= 0xFF51AFD7ED558CCDu;
+  mixed ^= mixed >> 33;
+  return mixed;
+}
+
+std::uint64_t TextDigest(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// What each kind of identifier adds to its account's digest, so that equal numbers of two kinds give two keys.
+constexpr std::uint64_t c_nClOrdIDKey = 'c';
+constexpr std::uint64_t c_nVelmarIDKey = 'v';
+constexpr std::uint64_t c_nMessageIDKey = 'm';
+
+// The index keys of a report: a digest of each identifier that it knows, within its account.
 template <class Visit>
 void ForEachReportKey(const KrovanOrderRec& order, Visit&& visit) {
-  // One text for all keys: the account's part once, then each identifier in its place.
-  std::string key;
-  key.reserve(64 + order.strAccountID.size() + order.strSubAccountID.size() + order.strClOrdID.size());
-  AppendDecimal(key, order.nBrokerID);
-  key += '|';
-  AppendDecimal(key, order.strAccountID.size());
-  key.append(":").append(order.strAccountID).append("|");
-  AppendDecimal(key, order.strSubAccountID.size());
-  key.append(":").append(order.strSubAccountID).append("|");
-  const std::size_t nAccountSize = key.size();
-  if (!order.strClOrdID.empty()) {
-    key.append("c").append(order.strClOrdID);
-    visit(std::as_const(key));
-  }
-  if (Known(order.nVelmarID)) {
-    key.resize(nAccountSize);
-    key += 'v';
-    AppendDecimal(key, order.nVelmarID);
-    visit(std::as_const(key));
-  }
+  const std::uint64_t account = Mix(Mix(static_cast<std::uint32_t>(order.nBrokerID), TextDigest(order.strAccountID)),
+                                    TextDigest(order.strSubAccountID));
+  if (!order.strClOrdID.empty()) visit(Mix(Mix(account, c_nClOrdIDKey), TextDigest(order.strClOrdID)));
+  if (Known(order.nVelmarID)) visit(Mix(Mix(account, c_nVelmarIDKey), static_cast<std::uint64_t>(order.nVelmarID)));
   if (Known(order.nMessageID)) {
-    key.resize(nAccountSize);
-    key += 'm';
-    AppendDecimal(key, order.nMessageID);
-    visit(std::as_const(key));
+    visit(Mix(Mix(account, c_nMessageIDKey), static_cast<std::uint64_t>(order.nMessageID)));
   }
 }
 
 }  // namespace
 
-bool TPendingOrderSignalList::Append(PendingOrderSignalRec&& item) {
+// The record is moved once, into its place.
+template <class Record>
+bool TPendingOrderSignalList::Append(TPendingOrderSignalType type, Record&& record) {
   const bool bWasEmpty = m_lstPendingOrderSignal.empty();
-  m_lstPendingOrderSignal.push_back(std::move(item));
+  m_lstPendingOrderSignal.emplace_back(type, std::forward<Record>(record));
   return bWasEmpty;
 }
 
@@ -143,7 +141,7 @@ auto TPendingOrderSignalList::AddFullOrder(KrovanOrderRec&& order) -> TAddResult
   }
   const TSequence sequence = m_nFrontSequence + m_lstPendingOrderSignal.size();
   IndexReport(order, sequence);
-  added.bWasEmpty = Append({TPendingOrderSignalType::OrderFullType, std::move(order)});
+  added.bWasEmpty = Append(TPendingOrderSignalType::OrderFullType, std::move(order));
   return added;
 }
 
@@ -152,55 +150,56 @@ std::optional<TPendingOrderSignalList::TSequence> TPendingOrderSignalList::FindQ
   // Every report of the same order shares one of its identifiers, so the index holds all candidates. The newest that
   // matches wins, as a walk from the back would find it.
   std::optional<TSequence> newest;
-  ForEachReportKey(order, [&](const std::string& key) {
-    const auto entry = m_dctReportIndex.find(key);
-    if (entry == m_dctReportIndex.end()) return;
-    for (auto sequence = entry->second.rbegin(); sequence != entry->second.rend(); ++sequence) {
-      if (newest && *sequence <= *newest) break;
-      if (IsSameOrder(std::get<KrovanOrderRec>(At(*sequence).pData), order)) {
-        newest = *sequence;
-        break;
-      }
+  ForEachReportKey(order, [&](std::uint64_t key) {
+    const auto [first, last] = m_dctReportIndex.equal_range(key);
+    for (auto entry = first; entry != last; ++entry) {
+      const TSequence sequence = entry->second;
+      if (newest && sequence <= *newest) continue;
+      const auto& waiting = std::get<KrovanOrderRec>(At(sequence).pData);
+      if (IsSameAccount(waiting, order) && IsSameOrder(waiting, order)) newest = sequence;
     }
   });
   return newest;
 }
 
 void TPendingOrderSignalList::IndexReport(const KrovanOrderRec& order, TSequence sequence) {
-  ForEachReportKey(order, [&](const std::string& key) { m_dctReportIndex[key].insert(sequence); });
+  ForEachReportKey(order, [&](std::uint64_t key) { m_dctReportIndex.emplace(key, sequence); });
 }
 
+// One entry for each key that IndexReport made, also where two keys of the report are one digest.
 void TPendingOrderSignalList::UnindexReport(const KrovanOrderRec& order, TSequence sequence) {
-  ForEachReportKey(order, [&](const std::string& key) {
-    const auto entry = m_dctReportIndex.find(key);
-    if (entry == m_dctReportIndex.end()) return;
-    entry->second.erase(sequence);
-    if (entry->second.empty()) m_dctReportIndex.erase(entry);
+  ForEachReportKey(order, [&](std::uint64_t key) {
+    const auto [first, last] = m_dctReportIndex.equal_range(key);
+    const auto entry = std::find_if(first, last, [sequence](const auto& item) { return item.second == sequence; });
+    if (entry != last) m_dctReportIndex.erase(entry);
   });
 }
 
 bool TPendingOrderSignalList::AddOrderHistory(KrovanOrderHistoryListRec&& history) {
   const std::lock_guard lock(m_csPendingOrderSignal);
-  return Append({TPendingOrderSignalType::OrderHistoryType, std::move(history)});
+  return Append(TPendingOrderSignalType::OrderHistoryType, std::move(history));
 }
 
 bool TPendingOrderSignalList::AddOrderChecksum(KrovanOrderHistoryChecksumRec&& checksum) {
   const std::lock_guard lock(m_csPendingOrderSignal);
-  return Append({TPendingOrderSignalType::OrderHistoryChecksum, std::move(checksum)});
+  return Append(TPendingOrderSignalType::OrderHistoryChecksum, std::move(checksum));
 }
 
 bool TPendingOrderSignalList::AddWalletDefinition(TNewWallet&& wallet) {
   const std::lock_guard lock(m_csPendingOrderSignal);
-  return Append({TPendingOrderSignalType::WalletDefinitionType, std::move(wallet)});
+  return Append(TPendingOrderSignalType::WalletDefinitionType, std::move(wallet));
 }
 
+// One return of one named item, so that the item is moved once, out of the list.
 std::optional<PendingOrderSignalRec> TPendingOrderSignalList::Take() {
+  std::optional<PendingOrderSignalRec> item;
   const std::lock_guard lock(m_csPendingOrderSignal);
-  if (m_lstPendingOrderSignal.empty()) return std::nullopt;
-  std::optional<PendingOrderSignalRec> item(std::move(m_lstPendingOrderSignal.front()));
-  m_lstPendingOrderSignal.pop_front();
-  if (const auto* order = std::get_if<KrovanOrderRec>(&item->pData)) UnindexReport(*order, m_nFrontSequence);
-  ++m_nFrontSequence;
+  if (!m_lstPendingOrderSignal.empty()) {
+    item.emplace(std::move(m_lstPendingOrderSignal.front()));
+    m_lstPendingOrderSignal.pop_front();
+    if (const auto* order = std::get_if<KrovanOrderRec>(&item->pData)) UnindexReport(*order, m_nFrontSequence);
+    ++m_nFrontSequence;
+  }
   return item;
 }
 

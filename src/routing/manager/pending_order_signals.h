@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -79,7 +79,8 @@ class TPendingOrderSignalList {
  private:
   using TSequence = std::uint64_t;
 
-  bool Append(PendingOrderSignalRec&& item);
+  template <class Record>
+  bool Append(TPendingOrderSignalType type, Record&& record);
   PendingOrderSignalRec& At(TSequence sequence) { return m_lstPendingOrderSignal[sequence - m_nFrontSequence]; }
   void EnterPendingRequest(const KrovanMessageResultRec& result);
   std::optional<TSequence> FindQueuedReport(const KrovanOrderRec& order);
@@ -89,9 +90,11 @@ class TPendingOrderSignalList {
   mutable std::mutex m_csPendingOrderSignal;
   std::deque<PendingOrderSignalRec> m_lstPendingOrderSignal;
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
-  // The queued reports by each of their known identifiers within their account, so that finding the report that a new
-  // one replaces costs no walk over the whole list.
-  std::unordered_map<std::string, std::set<TSequence>> m_dctReportIndex;
+  // The queued reports by a digest of each of their known identifiers within their account, so that finding the report
+  // that a new one replaces costs no walk over the whole list. A digest only points at candidates: what it finds is
+  // compared in full. The entries' memory is kept from one report to the next.
+  std::pmr::unsynchronized_pool_resource m_IndexMemory;
+  std::pmr::unordered_multimap<std::uint64_t, TSequence> m_dctReportIndex{&m_IndexMemory};
   TPendingRequests m_PendingRequests;
 };
 

@@ -76,12 +76,13 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
   const std::int64_t start = GetNanoTickCount();
   m_Manager.HandOver().m_mhPendingOrderFull.Clear();
   for (;;) {
-    std::optional<PendingOrderSignalRec> item;
-    if (GetNanoTickCount() - start < c_nRunBudgetNs) {
-      item = m_Manager.PendingOrderSignals().Take();
-    } else if (m_Manager.PendingOrderSignals().Count() > 0) {
+    const bool bWithinBudget = GetNanoTickCount() - start < c_nRunBudgetNs;
+    if (!bWithinBudget && m_Manager.PendingOrderSignals().Count() > 0) {
       m_Manager.HandOver().m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
     }
+    // Taken straight into its place: a report is a large record.
+    std::optional<PendingOrderSignalRec> item =
+        bWithinBudget ? m_Manager.PendingOrderSignals().Take() : std::optional<PendingOrderSignalRec>();
     if (!item) return;
     const std::int64_t itemStart = GetNanoTickCount();
     const TPendingOrderSignalType kind = item->SignalType;

@@ -61,6 +61,12 @@ TEST_P(FullOrderMerge, ReplacesInPlaceOrAppends) {
   }
 }
 
+KrovanOrderRec Of(std::int32_t broker, std::string account, KrovanOrderRec order) {
+  order.nBrokerID = broker;
+  order.strAccountID = std::move(account);
+  return order;
+}
+
 KrovanOrderRec Timed(KrovanOrderRec order, std::int64_t eventID, TDateTime lastUpdate) {
   order.nEventID = eventID;
   order.dtLastUpdate = lastUpdate;
@@ -78,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TReportCase{"OneClOrdIDSameVelmarID", Report("", -1, 7), Report("C1", -1, 7), true},
                     TReportCase{"NothingKnown", Report("", -1, -1), Report("", -1, -1), false},
                     TReportCase{"OtherSubAccount", Report("C1", 5, -1), Report("C1", 5, -1, "T"), false},
+                    TReportCase{"OtherAccount", Report("C1", 5, 7), Of(88, "B", Report("C1", 5, 7)), false},
+                    TReportCase{"OtherBroker", Report("", 5, 7), Of(89, "A", Report("", 5, 7)), false},
+                    // The account's texts are kept apart: "AS" and "" is not "A" and "S".
+                    TReportCase{"AccountTextsJoinedOtherwise", Report("C1", 5, -1),
+                                Of(88, "AS", Report("C1", 5, -1, "")), false},
                     TReportCase{"StaleByEventAndTime", Timed(Report("C1", 5, -1), 10, 2.0),
                                 Timed(Report("C1", 5, -1), 9, 1.0), false},
                     TReportCase{"LowerEventButNewerTime", Timed(Report("C1", 5, -1), 10, 2.0),
@@ -134,6 +145,21 @@ TEST(PendingOrderSignals, TakenReportIsNoLongerMergedInto) {
   EXPECT_FALSE(added.Replaced);
   list.Clear();
   EXPECT_FALSE(list.AddFullOrder(Report("C1", 5, -1)).Replaced);
+}
+
+// Every key of a report that took another's place goes with it when it is taken, those that it brought included.
+TEST(PendingOrderSignals, TakenMergedReportLeavesNoKeyBehind) {
+  TPendingOrderSignalList list;
+  list.AddFullOrder(Report("C1", 5, -1));
+  ASSERT_TRUE(list.AddFullOrder(Report("C1", -1, 12)).Replaced);
+  ASSERT_TRUE(list.AddFullOrder(Report("", 5, 13)).Replaced);
+  ASSERT_TRUE(list.Take());
+  for (KrovanOrderRec report : {Report("C1", -1, -1), Report("", 5, -1), Report("", -1, 12), Report("", -1, 13)}) {
+    const auto added = list.AddFullOrder(std::move(report));
+    EXPECT_TRUE(added.bWasEmpty);
+    EXPECT_FALSE(added.Replaced);
+    list.Clear();
+  }
 }
 
 TEST(PendingOrderSignals, BurstOfReportsCollapsesPerOrder) {
