@@ -76,9 +76,9 @@ bool UseRiskLocalValidation(const TRotConfigManager* settings) {
 bool ClockSynchronizedWithServer() { return GetServerTimeMarker().IsSynchronized(); }
 
 // The account's quantity of the asset in open orders of one side.
-double OpenOrdersQuantity(const TRoteamentoManager* Routing, const TAssetIdentifier& AssetID,
+double OpenOrdersQuantity(const TRoteamentoManager& Routing, const TAssetIdentifier& AssetID,
                           const TAccountDescription& Desc, std::uint8_t Side) {
-  return Routing ? Routing->Queries().GetAssetOrderNumber(AssetID, Desc, Side) : 0;
+  return Routing.Queries().GetAssetOrderNumber(AssetID, Desc, Side);
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ bool TPositionAdmission::CheckLocalOrderLimits(TAdmission& a) const {
   const TControlRisk& r = a.Rules;
   if (!r.bBlockMarketBelow && !r.bEnableBatchQty && !r.bEnableBatchPos) return true;
 
-  TAsset* asset = LoadedAsset(DataLoaderOf(m_Position.Roteamento()), a.AssetID, r.bEnableBatchQty);
+  TAsset* asset = LoadedAsset(m_Position.DataLoader(), a.AssetID, r.bEnableBatchQty);
   TRoteamentoBasicAsset* positionAsset = a.AssetID.strTicker.empty() ? nullptr : m_Position.GetBasicAsset(a.AssetID, 0);
   const double lastPrice = asset ? asset->Quote().GetClose() : 0;
   const std::string riskCurrency = TRoteamentoBasicPosition::GetRiskCurrencyViewString(r.strRiskCurrency);

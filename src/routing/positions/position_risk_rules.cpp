@@ -105,12 +105,12 @@ void WriteMoney(const TRegistryKey& key, std::string_view name, double value) {
 std::int64_t WholeMs(TDateTime value) { return DateTimeToMilliseconds(value); }
 bool HasPassed(TDateTime clock, TDateTime moment) { return WholeMs(clock) > WholeMs(moment); }
 
-TDateTime LocalToKrovan(const TRoteamentoManager* Routing, TDateTime local) {
-  return Routing ? Routing->Clock().ConvertLocalToKrovanTime(local) : local;
+TDateTime LocalToKrovan(const TRoteamentoManager& Routing, TDateTime local) {
+  return Routing.Clock().ConvertLocalToKrovanTime(local);
 }
 
-TDateTime KrovanToLocal(const TRoteamentoManager* Routing, TDateTime server) {
-  return Routing ? Routing->Clock().ConvertKrovanToLocalTime(server) : server;
+TDateTime KrovanToLocal(const TRoteamentoManager& Routing, TDateTime server) {
+  return Routing.Clock().ConvertKrovanToLocalTime(server);
 }
 
 std::string AssetSenderText(std::string_view where, TRoteamentoBasicAsset* Sender, const TAccountDescription& desc) {
@@ -348,7 +348,7 @@ void TPositionRiskRules::UpdateControlRisk() {
     m_HasWarnRisk = true;
   } else {
     std::string account;
-    GetAccountDisplayName(m_Position.Roteamento(), desc, account);
+    GetAccountDisplayName(&m_Position.Roteamento(), desc, account);
     SendStatistic(TVelmarStatisticType::stRiskTimerBlock, FormatDateTime("hh:nn:ss", lockEnd), ToString(r.TypeEdit),
                   account + " " + message);
   }

@@ -44,7 +44,7 @@ TRoteamentoAccountPosition::TRoteamentoAccountPosition(TRoteamentoManager& Rotea
                                                        const std::string& strSubAccount, const std::string& strName,
                                                        const std::string& strSubName, std::int32_t nCorretora,
                                                        TFeedType ftFeed)
-    : TRoteamentoBasicPosition(&Roteamento, Corretora.Settings()),
+    : TRoteamentoBasicPosition(Roteamento),
       m_Corretora(Corretora),
       m_BasicAccount(Account),
       m_strAccount(strAccount),
@@ -77,7 +77,7 @@ TAssetIdentifier TRoteamentoAccountPosition::MapAssetID(const TAssetIdentifier& 
     lotID = cached->second;
   } else {
     bool hasInfo = false;
-    GetAccountPositionAssetID(DataLoaderOf(Roteamento()), AssetID, hasInfo, lotID);
+    GetAccountPositionAssetID(DataLoader(), AssetID, hasInfo, lotID);
     if (hasInfo) m_dicDefaultAssets.emplace(AssetID, lotID);
   }
   TAssetIdentifier saldoID;
@@ -103,7 +103,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
   const std::string fileName = mapped.ToFileName();
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
                        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
-  auto created = TRoteamentoAccountAsset::Create(m_Roteamento, &m_Corretora, &m_BasicAccount, this, m_strAccount,
+  auto created = TRoteamentoAccountAsset::Create(&m_Roteamento, &m_Corretora, &m_BasicAccount, this, m_strAccount,
                                                  m_strSubAccount, m_strName, m_strSubName, mapped, nHedgeID);
   if (!created || !created->Asset()) {
     AppendLogRotOptional(
@@ -147,7 +147,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
   // The asset that holds a position of any hedge id is the one kept under hedge id 0.
   TRoteamentoAccountAsset* result = FindAsset(mapped, 0);
 
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+  TBaseDataLoader* loader = DataLoader();
   const TAsset* descriptor = loader ? loader->GetAsset(mapped) : nullptr;
   if (!descriptor || !descriptor->IsCriptoSpot() || descriptor->BaseAsset() == descriptor->CurrencyAsset()) {
     return result;
@@ -178,7 +178,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetPositionAsset(const TAss
 
 bool TRoteamentoAccountPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID, bool bMocked) {
   TAssetIdentifier mapped;
-  GetPositionAssetID(DataLoaderOf(Roteamento()), RemovedAssetID, mapped);
+  GetPositionAssetID(DataLoader(), RemovedAssetID, mapped);
   if (!bMocked && !IsReplayExchange(mapped.nBolsa)) return false;
   std::vector<TAssetHedgeIdentifier> removed;
   for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
@@ -431,8 +431,8 @@ void TRoteamentoAccountPosition::DateChanged() {
   RefreshBrokerage();
   // The new day's results of the whole account, with its brokerage, in custody and in the day alike.
   if (TRoteamentoBasicAccount* account = m_Corretora.Accounts().GetBasicAccountByID(m_strAccount, m_strSubAccount)) {
-    m_Roteamento->FinancialUpdates().UpdateFinancialResult(&m_Corretora, account, nullptr,
-                                                           TFinancialResultChangeType::frcBoth, true);
+    m_Roteamento.FinancialUpdates().UpdateFinancialResult(&m_Corretora, account, nullptr,
+                                                          TFinancialResultChangeType::frcBoth, true);
   }
   TRoteamentoBasicPosition::DateChanged();
 }
@@ -610,7 +610,7 @@ TDateTime TRoteamentoAccountPosition::GetLimitMarketTime() const {
   if (m_Corretora.IsTest() && replay && replay->HasActiveReplay()) {
     return now - 60 * OneSecond;
   }
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+  TBaseDataLoader* loader = DataLoader();
   if (!loader) return 0;
   TCustomAfterDateManager& sessions = loader->AfterManager();
   const auto startOf = [&](std::uint8_t nBolsa, std::string_view ticker) {

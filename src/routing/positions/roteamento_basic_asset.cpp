@@ -59,10 +59,10 @@ TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position,
       m_AssetID(AssetID),
       m_bIsDI1(IsRateQuotedAssetID(AssetID)),
       m_nHedgeID(nHedgeID),
-      m_dtRefToday(RefTodayOf(Position ? Position->Roteamento() : nullptr, AssetID)) {}
+      m_dtRefToday(RefTodayOf(Position ? &Position->Roteamento() : nullptr, AssetID)) {}
 
 TRoteamentoManager* TRoteamentoBasicAsset::Roteamento() const {
-  return m_Position ? m_Position->Roteamento() : nullptr;
+  return m_Position ? &m_Position->Roteamento() : nullptr;
 }
 
 TRotConfigManager* TRoteamentoBasicAsset::Settings() const {

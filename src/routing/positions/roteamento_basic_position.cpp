@@ -12,18 +12,18 @@
 
 namespace velmar {
 
-TRoteamentoBasicPosition::TRoteamentoBasicPosition(TRoteamentoManager* Roteamento, TRotConfigManager* Settings)
-    : m_Roteamento(Roteamento), m_Settings(Roteamento ? Roteamento->Settings() : Settings) {}
+TRoteamentoBasicPosition::TRoteamentoBasicPosition(TRoteamentoManager& Roteamento)
+    : m_Roteamento(Roteamento), m_Settings(Roteamento.Settings()) {}
 
 TRoteamentoBasicPosition::~TRoteamentoBasicPosition() { ClearData(); }
 
-TBaseDataLoader* TRoteamentoBasicPosition::DataLoader() const { return DataLoaderOf(m_Roteamento); }
+TBaseDataLoader* TRoteamentoBasicPosition::DataLoader() const { return m_Roteamento.DataLoader(); }
 
 void TRoteamentoBasicPosition::ClearData() { m_dctAssets.Clear(); }
 
 TAssetIdentifier TRoteamentoBasicPosition::MapBasicAssetID(const TAssetIdentifier& AssetID) const {
   TAssetIdentifier positionID;
-  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, positionID);
+  GetPositionAssetID(DataLoader(), AssetID, positionID);
   TAssetIdentifier saldoID;
   GetAssetIDSaldo(DataLoader(), Settings(), positionID, false, saldoID);
   return saldoID;

@@ -58,8 +58,8 @@ class TRoteamentoBasicPosition {
   using TAssetMap = TListMap<TAssetHedgeIdentifier, std::unique_ptr<TRoteamentoBasicAsset>>;
 
   // The routing manager is that of the account or wallet manager that owns the position, and its settings are those
-  // the position reads; a position alone has no manager and reads the Settings given, if any.
-  explicit TRoteamentoBasicPosition(TRoteamentoManager* Roteamento, TRotConfigManager* Settings = nullptr);
+  // the position reads.
+  explicit TRoteamentoBasicPosition(TRoteamentoManager& Roteamento);
   virtual ~TRoteamentoBasicPosition();
   TRoteamentoBasicPosition(const TRoteamentoBasicPosition&) = delete;
   TRoteamentoBasicPosition& operator=(const TRoteamentoBasicPosition&) = delete;
@@ -67,10 +67,10 @@ class TRoteamentoBasicPosition {
   // The slots, in their order. The result outputs: dResult in the asset's own terms, dResultRS in money after
   // conversion, dResultRSGross in money before brokerage; the extra result of an asset goes to exactly one of
   // dResultPt, dResultPip and dResultPerc by the kind of asset.
-  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
   // The routing settings; may be null.
   TRotConfigManager* Settings() const { return m_Settings; }
-  // The data loader of the routing manager; null without one or while there is none.
+  // The data loader of the routing manager; null while there is none.
   TBaseDataLoader* DataLoader() const;
   virtual bool GetBrokerIsTest() const;
   virtual TAccountDescription GetAccDesc() const;
@@ -177,8 +177,8 @@ class TRoteamentoBasicPosition {
   // The money value of the whole custody, points-result assets left out; false when no asset had one.
   bool SumCustodyValues(double& dResult, double& dResultRS) const;
 
-  TRoteamentoManager* const m_Roteamento;  // not owned; null for a position alone
-  TRotConfigManager* const m_Settings;     // not owned
+  TRoteamentoManager& m_Roteamento;     // not owned
+  TRotConfigManager* const m_Settings;  // not owned
 
   // Assets.
   TAssetMap m_dctAssets;

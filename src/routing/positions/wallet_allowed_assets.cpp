@@ -42,7 +42,7 @@ bool AdmitsFuturesRoot(const TradedAssetRec& entry, const TAsset& asset) {
 
 bool TWalletAllowedAssets::IsAllowedAsset(const TAssetIdentifier& AssetID) const {
   if (!m_dctTypeAssets || m_dctTypeAssets->empty()) return false;
-  const TAsset* asset = DescriptorOf(DataLoaderOf(m_Wallet.Roteamento()), AssetID);
+  const TAsset* asset = DescriptorOf(m_Wallet.DataLoader(), AssetID);
   const bool bSingle = m_dctTypeAssets->size() == 1 && m_dctTypeAssets->begin()->second.size() == 1;
   for (const auto& [type, entries] : *m_dctTypeAssets) {
     for (const TradedAssetRec& entry : entries) {
@@ -57,7 +57,7 @@ bool TWalletAllowedAssets::IsAllowedAsset(const TAssetIdentifier& AssetID) const
 
 bool TWalletAllowedAssets::IsAllowedAssetGroup(const TAssetIdentifier& AssetID) const {
   if (m_lstAssetGroups.empty()) return false;
-  const TAsset* asset = DescriptorOf(DataLoaderOf(m_Wallet.Roteamento()), AssetID);
+  const TAsset* asset = DescriptorOf(m_Wallet.DataLoader(), AssetID);
   if (!asset) return false;
   return std::ranges::any_of(m_lstAssetGroups,
                              [&](TBrivantoType group) { return asset->BelongsToAssetGroup(group, false); });

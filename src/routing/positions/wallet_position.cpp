@@ -56,8 +56,8 @@ constexpr TWalletTypeSet c_setMAM{wtSignalMAM, wtFollowerMAM};
 // The Booleans of the definition log as the numbers of their true and false.
 const char* LogFlag(bool value) { return value ? "-1" : "0"; }
 
-TCorretora* BrokerOf(const TRoteamentoManager* Routing, std::int32_t nBrokerID) {
-  return Routing ? Routing->Brokers().FindBroker(nBrokerID) : nullptr;
+TCorretora* BrokerOf(const TRoteamentoManager& Routing, std::int32_t nBrokerID) {
+  return Routing.Brokers().FindBroker(nBrokerID);
 }
 
 constexpr std::uint8_t c_nFuturesExchange = 'F';
@@ -90,9 +90,8 @@ bool IsSignalSourceWalletType(TWalletType Type) { return c_setSignalSource.Conta
 bool IsCopyWalletType(TWalletType Type) { return c_setCopy.Contains(Type); }
 bool IsMAMWalletType(TWalletType Type) { return c_setMAM.Contains(Type); }
 
-TWalletPosition::TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWallet, bool bFromServer,
-                                 TRotConfigManager* Settings)
-    : TRoteamentoBasicPosition(Roteamento, Settings), m_Flags(PWallet.nMessageID, !bFromServer) {
+TWalletPosition::TWalletPosition(TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer)
+    : TRoteamentoBasicPosition(Roteamento), m_Flags(PWallet.nMessageID, !bFromServer) {
   TakeIdentity(PWallet);
   TakeCopyFields(PWallet);
   m_Automation.TakeStrategy(PWallet);
@@ -313,7 +312,7 @@ TRoteamentoWalletAsset* TWalletPosition::GetAsset(const TAssetIdentifier& AssetI
 
 TRoteamentoWalletAsset* TWalletPosition::GetPositionAsset(const TAssetIdentifier& AssetID) const {
   TAssetIdentifier lotID;
-  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
+  GetPositionAssetID(DataLoader(), AssetID, lotID);
   TAssetIdentifier balanceID;
   GetAssetIDSaldo(DataLoader(), Settings(), lotID, false, balanceID);
   TRoteamentoWalletAsset* balance = FindAsset(balanceID);
@@ -329,7 +328,7 @@ TRoteamentoWalletAsset* TWalletPosition::GetPositionAsset(const TAssetIdentifier
 
 bool TWalletPosition::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
   TAssetIdentifier removed;
-  GetPositionAssetID(DataLoaderOf(Roteamento()), RemovedAssetID, removed);
+  GetPositionAssetID(DataLoader(), RemovedAssetID, removed);
   bool bRemoved = m_Reports.RemoveReplayAsset(removed);
   if (IsReplayExchange(removed.nBolsa)) {
     std::vector<TAssetHedgeIdentifier> keys;
@@ -384,7 +383,7 @@ TDateTime TWalletPosition::GetLastOrderTraded() const {
 bool TWalletPosition::CanZeroPosition(const TAssetIdentifier& AssetID, std::int32_t /*nHedgeID*/,
                                       std::string& strMessage, TPositionType ptPositionType) {
   TAssetIdentifier lotID;
-  GetPositionAssetID(DataLoaderOf(Roteamento()), AssetID, lotID);
+  GetPositionAssetID(DataLoader(), AssetID, lotID);
   if (TRoteamentoWalletAsset* asset = FindAsset(NormalizeAssetID(AssetID)))
     return asset->ZeroRequest().CanZeroPosition(strMessage, lotID, ptPositionType);
   strMessage = Translate("WalletPositionU", "ErrorNoOperations");
@@ -398,7 +397,7 @@ void TWalletPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
 }
 
 void TWalletPosition::DateChanged() {
-  const TWalletGroup* group = FindManagerWalletGroup(Roteamento());
+  const TWalletGroup* group = FindManagerWalletGroup(&Roteamento());
   const TWalletGroupPosition* groupPosition = group ? group->GetGroupPosition(GetGroupID()) : nullptr;
   WalkAssets([&](TRoteamentoWalletAsset& asset) {
     asset.DateChanged();
@@ -406,7 +405,7 @@ void TWalletPosition::DateChanged() {
     if (TWalletGroupAsset* groupAsset = groupPosition->GetGroupAsset(asset.AssetID().ToString()))
       groupAsset->DateChanged();
   });
-  NotifyWalletFinancialResult(Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
+  NotifyWalletFinancialResult(&Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
   RefreshBrokerage();
   m_Reports.ClearRequests();
 }
@@ -451,7 +450,7 @@ TDateTime TWalletPosition::GetLimitMarketTime() const {
   // A paused replay still holds the wallet's market time back.
   IReplayManager* replay = g_ReplayManager;
   if (replay && replay->HasActiveReplay()) return now - 60 * OneSecond;
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+  TBaseDataLoader* loader = DataLoader();
   if (!loader) return 0;
   TCustomAfterDateManager& sessions = loader->AfterManager();
   const auto openingOf = [&](std::uint8_t nBolsa) {

@@ -54,9 +54,8 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
   // Definition.
   // The record's status is evaluated in place: a signal source that says running is created stopped, and the record
   // then says so too. bFromServer is false for a wallet read back from the wallet file. The routing manager is that of
-  // the wallet manager that owns the wallet; a wallet without one reads the Settings given.
-  TWalletPosition(TRoteamentoManager* Roteamento, TNewWallet& PWallet, bool bFromServer,
-                  TRotConfigManager* Settings = nullptr);
+  // the wallet manager that owns the wallet.
+  TWalletPosition(TRoteamentoManager& Roteamento, TNewWallet& PWallet, bool bFromServer);
   ~TWalletPosition() override;
 
   // Applies a later record; wutUpdatedLight when it left the wallet's identity as it was.

@@ -41,14 +41,10 @@ std::string OperationCount(const KrovanReportPerformance& History) {
 
 }  // namespace
 
-TDateTime TWalletReports::ServerToday() const {
-  const TRoteamentoManager* manager = m_Wallet.Roteamento();
-  return std::floor(manager ? manager->Clock().ServerClock() : GetServerDateTime());
-}
+TDateTime TWalletReports::ServerToday() const { return std::floor(m_Wallet.Roteamento().Clock().ServerClock()); }
 
 std::int64_t TWalletReports::GetNewMessageID() const {
-  TRoteamentoManager* manager = m_Wallet.Roteamento();
-  TCorretora* broker = manager ? manager->Brokers().FindBroker(m_Wallet.BrokerID()) : nullptr;
+  TCorretora* broker = m_Wallet.Roteamento().Brokers().FindBroker(m_Wallet.BrokerID());
   return broker ? broker->OrderSupport().GetNewMessageID(m_Wallet.Account(), m_Wallet.WalletID()) : GetNextUniqueID();
 }
 
@@ -148,10 +144,9 @@ bool TWalletReports::UpdateReportPerformance(OperationPerformance& Performance, 
   const std::size_t nReplay = m_lstOperationReplayReport.size();
   const std::size_t nToday = m_lstOperationTodayReport.size();
   const std::size_t nHistory = m_lstOperationHistoryReport.size();
-  const TRoteamentoManager* manager = m_Wallet.Roteamento();
-  TDateTime now = manager ? manager->Clock().ServerClock() : GetServerDateTime();
-  if (manager && Performance.AssetID.IsInternational())
-    now = manager->Clock().ServerToExchangeTime(Performance.AssetID.nBolsa);
+  const TRoteamentoManager& manager = m_Wallet.Roteamento();
+  TDateTime now = manager.Clock().ServerClock();
+  if (Performance.AssetID.IsInternational()) now = manager.Clock().ServerToExchangeTime(Performance.AssetID.nBolsa);
 
   TOperationList* list = nullptr;
   if (IsReplayExchange(Performance.AssetID.nBolsa)) {

@@ -21,6 +21,7 @@
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -112,11 +113,10 @@ class TTestAsset final : public TRoteamentoBasicAsset {
 };
 
 // The position of a wallet: it names its broker, account and wallet, and holds no assets of its own. Its assets take
-// the data loader from Routing, when one is given.
+// the data loader from Routing.
 class TTestPosition final : public TRoteamentoBasicPosition {
  public:
-  explicit TTestPosition(TRotConfigManager* Settings, TRoteamentoManager* Routing = nullptr)
-      : TRoteamentoBasicPosition(Routing, Settings) {}
+  explicit TTestPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(Routing) {}
   TAccountDescription GetAccDesc() const override {
     TAccountDescription desc(12, "4321");
     desc.nWalletID = 9;
@@ -202,8 +202,9 @@ class BasicAssetFixture : public testing::Test {
   TRotConfigManager m_Settings;
   TLogCapture m_Log;
   // The manager of m_Position, whose assets find theirs in the loader that the test publishes.
-  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  TTestPosition m_Position{&m_Settings, &m_Routing};
+  TRoutingOwner m_Owner{&m_Settings};
+  TRoteamentoManager& m_Routing = m_Owner.Manager();
+  TTestPosition m_Position{m_Routing};
 };
 
 }  // namespace velmar::test

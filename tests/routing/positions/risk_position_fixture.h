@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -71,9 +73,8 @@ class TRiskAsset final : public TRoteamentoBasicAsset {
 
 class TRiskPosition final : public TRoteamentoBasicPosition {
  public:
-  explicit TRiskPosition(TRotConfigManager* Settings) : TRoteamentoBasicPosition(nullptr, Settings) {}
   // A position of the manager, which reads the manager's settings and takes the assets from its loader.
-  explicit TRiskPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(&Routing) {}
+  explicit TRiskPosition(TRoteamentoManager& Routing) : TRoteamentoBasicPosition(Routing) {}
   // The day's result in the risk currency; none while it is not available.
   std::optional<double> Total = 0.0;
   int nDailyRiskAsks = 0;
@@ -112,6 +113,22 @@ class TRiskPosition final : public TRoteamentoBasicPosition {
   }
 };
 
+// The machine set to the routing server's default zone, three hours behind UTC, until the object goes, so that the
+// manager's conversions between local and server times leave a time as it is.
+class TServerZoneMachine {
+ public:
+  TServerZoneMachine() { tzset(); }
+  TServerZoneMachine(const TServerZoneMachine&) = delete;
+  TServerZoneMachine& operator=(const TServerZoneMachine&) = delete;
+
+ private:
+  // Declared first, so that it reads the zone again once the variable is put back.
+  struct TReread {
+    ~TReread() { tzset(); }
+  } m_Reread;
+  TScopedEnvironment m_Zone{"TZ", "<-03>3"};
+};
+
 class RiskFixture : public testing::Test {
  protected:
   static constexpr std::uint8_t c_nBuy = 1;
@@ -148,10 +165,12 @@ class RiskFixture : public testing::Test {
                                                         m_nReason, rules, m_strMessage);
   }
 
+  TServerZoneMachine m_Zone;
   TTempDataFolder m_Folder;
   TTestClock m_Clock;
   TLogCapture m_Log;
   TRotConfigManager m_Settings;
+  TRoutingOwner m_Owner{&m_Settings};
   std::string m_strMessage;
   std::int32_t m_nReason = -1;
   double m_dValue = -1;

@@ -20,7 +20,7 @@ class RiskRules : public RiskFixture {
  protected:
   // A position that reads what the registry holds now, as one does when its account is created.
   std::unique_ptr<TRiskPosition> Loaded() {
-    auto position = std::make_unique<TRiskPosition>(&m_Settings);
+    auto position = std::make_unique<TRiskPosition>(m_Owner.Manager());
     position->RiskRules().LoadControlRisk();
     return position;
   }
@@ -107,7 +107,7 @@ TEST_F(RiskRules, ATimeLockShorterThanAMinuteLoadsAsOneMinute) {
 }
 
 TEST_F(RiskRules, OnlyAnEnabledRuleOrFlagCountsAsRulesInTheRegister) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   AccountKey().WriteString("ShowPosition", "0");
   EXPECT_FALSE(position.RiskRules().HasControlRiskInRegister());
   AccountKey().WriteString("NotifyProximity", "1");
@@ -115,7 +115,7 @@ TEST_F(RiskRules, OnlyAnEnabledRuleOrFlagCountsAsRulesInTheRegister) {
 }
 
 TEST_F(RiskRules, SavedRulesReadBackTheSame) {
-  TRiskPosition saved(&m_Settings);
+  TRiskPosition saved(m_Owner.Manager());
   TControlRisk& rules = saved.Rules();
   rules.bBlockLossPosition = true;
   rules.dLossPosition = 1234.5;
@@ -160,7 +160,7 @@ class RiskLockTable : public RiskRules, public testing::WithParamInterface<TLock
 
 TEST_P(RiskLockTable, TheLockEndsWhereItsKindSays) {
   SetServerClock(GetParam().dtClock);
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   TControlRisk& rules = position.Rules();
   rules.TypeEdit = GetParam().TypeEdit;
   rules.dtTimeDelayed = EncodeTime(0, 15, 0, 0);
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RiskLockTable, testing::ValuesIn(c_arLockCases),
 
 TEST_F(RiskRules, ATimeLockSurvivesARestartWithItsReason) {
   {
-    TRiskPosition position(&m_Settings);
+    TRiskPosition position(m_Owner.Manager());
     position.Rules().bBlockLossPosition = true;
     position.Rules().dLossPosition = 500;
     position.Rules().TypeEdit = TTypeEditRisk::terTimeLock;
@@ -207,7 +207,7 @@ TEST_F(RiskRules, ATimeLockSurvivesARestartWithItsReason) {
 }
 
 TEST_F(RiskRules, ALockWithoutAStoredValueRefusesWithMinusOne) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
   AccountKey().WriteString("IndexBlockedBy", "-1");
   AccountKey().WriteString("BlockedBy", "Set by the server");
@@ -217,7 +217,7 @@ TEST_F(RiskRules, ALockWithoutAStoredValueRefusesWithMinusOne) {
 }
 
 TEST_F(RiskRules, ALockWhoseStoredValueIsNoFiniteNumberRefusesWithMinusOne) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().dtControlTime = c_dtDay + EncodeTime(11, 0, 0, 0);
   AccountKey().WriteString("IndexBlockedBy", "-1");
   AccountKey().WriteString("BlockedBy", "Set by the server");
@@ -228,7 +228,7 @@ TEST_F(RiskRules, ALockWhoseStoredValueIsNoFiniteNumberRefusesWithMinusOne) {
 }
 
 TEST_F(RiskRules, APassedLockIsNoticedOnce) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().dtControlTime = c_dtDay + EncodeTime(10, 15, 0, 0);
   AccountKey().WriteDouble("ControlTime", position.ControlRisk().dtControlTime);
   SetServerClock(c_dtDay + EncodeTime(10, 16, 0, 0));
@@ -243,7 +243,7 @@ TEST_F(RiskRules, APassedLockIsNoticedOnce) {
 }
 
 TEST_F(RiskRules, ALockOfAnEarlierDayIsCleared) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().dtControlTime = c_dtDay - 1 + EncodeTime(15, 0, 0, 0);
   position.Rules().wpWarnProximity.bLossPosition = true;
   AccountKey().WriteString("BlockedBy", "text");
@@ -254,7 +254,7 @@ TEST_F(RiskRules, ALockOfAnEarlierDayIsCleared) {
 }
 
 TEST_F(RiskRules, TheDayChangeResetsTheStatisticsAndTheLock) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.SetStatistics(2, 4);
   position.SetMaxTotal(300);
   position.SetHasWarnRisk(true);
@@ -280,7 +280,7 @@ struct TProximityCase {
 class RiskLossProximity : public RiskRules, public testing::WithParamInterface<TProximityCase> {};
 
 TEST_P(RiskLossProximity, WarnsFromEightyFivePercentOfTheLimit) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().bNotifyProximity = true;
   position.Rules().bBlockLossPosition = true;
   position.Rules().dLossPosition = 1000;
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, RiskLossProximity,
                                          TProximityCase{-1000, false}));
 
 TEST_F(RiskRules, TheTimeWarningComesInTheLastFiveMinutesOnce) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().bNotifyProximity = true;
   position.Rules().bBlockTimeLimit = true;
   position.Rules().dtTimeLimit = EncodeTime(17, 0, 0, 0);
@@ -316,7 +316,7 @@ TEST_F(RiskRules, TheTimeWarningComesInTheLastFiveMinutesOnce) {
 }
 
 TEST_F(RiskRules, TheProximityCheckLeavesAtOnceWhenItCannotRun) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().bBlockLossPosition = true;
   position.Rules().dLossPosition = 1000;
   position.SetHasAnyOpenPosition(true);
@@ -345,7 +345,7 @@ TEST_F(RiskRules, TheProximityCheckLeavesAtOnceWhenItCannotRun) {
 // Server risk control.
 
 TEST_F(RiskRules, ABlockSummaryTakesTheServerLockTime) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   TVelmarRiskInnerSummaryItem summary;
   summary.State = TRiskState::rsBlock;
   summary.dtUntil = c_dtDay + EncodeTime(14, 30, 0, 0);
@@ -359,7 +359,7 @@ TEST_F(RiskRules, ABlockSummaryTakesTheServerLockTime) {
 
 TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
   for (const double until : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
-    TRiskPosition position(&m_Settings);
+    TRiskPosition position(m_Owner.Manager());
     TVelmarRiskInnerSummaryItem summary;
     summary.State = TRiskState::rsBlock;
     summary.dtUntil = until;
@@ -371,7 +371,7 @@ TEST_F(RiskRules, ASummaryLockTimeThatIsNoFiniteNumberIsNotTaken) {
 }
 
 TEST_F(RiskRules, AnInoperativeSummaryForgetsTheMergeMarker) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   AccountKey().WriteString("HasMergedCfg", "1");
   TVelmarRiskInnerSummaryItem summary;
   summary.State = TRiskState::rsInoperative;
@@ -397,7 +397,7 @@ TVelmarRiskInner ServerRules(double dMaxLoss) {
 }
 
 TEST_F(RiskRules, AgreeingServerRulesLetLaterOnesIn) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().bBlockLossPosition = true;
   position.Rules().dLossPosition = 500;
   const TVelmarRiskInner same = ServerRules(500);
@@ -425,7 +425,7 @@ TEST_F(RiskRules, ServerRulesWithANumberThatIsNotFiniteAreIgnored) {
       {"BatchPos", &TVelmarRiskInner::dBatchPos}};
   for (const auto& [name, field] : fields) {
     for (const double bad : {nan, inf, -inf}) {
-      TRiskPosition position(&m_Settings);
+      TRiskPosition position(m_Owner.Manager());
       position.Rules().bBlockLossPosition = true;
       position.Rules().dLossPosition = 500;
       AccountKey().WriteString("HasMergedCfg", "1");
@@ -446,7 +446,7 @@ TEST_F(RiskRules, ServerRulesWithANumberThatIsNotFiniteAreIgnored) {
 }
 
 TEST_F(RiskRules, DifferingServerRulesWithoutAMarkerAreIgnoredForGood) {
-  TRiskPosition position(&m_Settings);
+  TRiskPosition position(m_Owner.Manager());
   position.Rules().bBlockLossPosition = true;
   position.Rules().dLossPosition = 500;
   const TVelmarRiskInner changed = ServerRules(800);

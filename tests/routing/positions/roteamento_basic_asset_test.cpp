@@ -476,7 +476,7 @@ TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
 }
 
 TEST_F(BasicAsset, ItsTextNamesThePositionsBrokerAccountAndWallet) {
-  TTestPosition position(&m_Settings);
+  TTestPosition position(m_Routing);
   const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'}, 0, &position);
   const TAssetIdentifier petr4{"PETR4", 'B'};
   EXPECT_EQ(asset->ToString(), " BrokerID=12 Conta=4321 WalletID=9 Ticker=" + petr4.ToString());

@@ -18,6 +18,7 @@
 #include "routing/positions/wallet_asset_position.h"
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -71,7 +72,7 @@ class WalletFixture : public testing::Test {
   }
 
   TWalletPosition& Wallet(TNewWallet record = WalletRecord(5, TWalletType::wtCreatedByUser)) {
-    m_Wallets.push_back(std::make_unique<TWalletPosition>(&m_Routing, record, true, &m_Settings));
+    m_Wallets.push_back(std::make_unique<TWalletPosition>(m_Routing, record, true));
     return *m_Wallets.back();
   }
 
@@ -81,7 +82,8 @@ class WalletFixture : public testing::Test {
   TTestLoader m_Loader;
   TRotConfigManager m_Settings;
   // The wallets' manager, through which they take the loader's assets.
-  TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
+  TRoutingOwner m_Owner{&m_Settings};
+  TRoteamentoManager& m_Routing = m_Owner.Manager();
   TAsset* m_Stock = nullptr;
   // The wallets go before the loader whose assets they listen to.
   std::vector<std::unique_ptr<TWalletPosition>> m_Wallets;
