@@ -23,9 +23,8 @@ TAccountDescription TAssetDeferredZero::PendingDesc() const {
 
 bool TAssetDeferredZero::CanExecuteOrWillDefer() {
   const TAccountDescription desc = PendingDesc();
-  TRoteamentoManager* routing = m_Asset.Roteamento();
-  if (!routing || m_Asset.ZeroRequest().PendingWalletID() == 0) return true;
-  const TCorretora* broker = routing->Brokers().FindBroker(desc.nCorretoraID);
+  if (m_Asset.ZeroRequest().PendingWalletID() == 0) return true;
+  const TCorretora* broker = m_Asset.Roteamento().Brokers().FindBroker(desc.nCorretoraID);
   if (!broker || broker->OrderSupport().CanSendZeroOrderNow(m_Asset.LastUpdatePositionTime())) return true;
   m_tmrZeroPositionWallet.SetEnabled(true);
   AppendLogRoteamento("TRoteamentoWalletAsset.CanExecuteOrWillDefer Deferred{}PendingAssetID={}", desc.ToString(),
@@ -42,21 +41,20 @@ void TAssetDeferredZero::OnZeroPositionWallet() {
 
 void TAssetDeferredZero::ExecutePendingOrder() {
   const TAccountDescription desc = PendingDesc();
-  if (TRoteamentoManager* manager = m_Asset.Roteamento()) {
-    TRoteamentoOrder* order = nullptr;
-    if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potZeroPosition) {
-      manager->PositionActions().ZeroPosition(
-          desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), 0, order,
-          m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr,
-          m_Asset.ZeroRequest().PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
-          m_Asset.ZeroRequest().PendingPositionType(), {});
-    } else if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potReversePosition) {
-      manager->PositionActions().ReversePosition(
-          desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), false, order,
-          m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr, {},
-          m_Asset.ZeroRequest().PendingDefinition(), m_Asset.ZeroRequest().PendingZeroQtd(),
-          m_Asset.ZeroRequest().PendingPositionType(), {});
-    }
+  TRoteamentoManager& manager = m_Asset.Roteamento();
+  TRoteamentoOrder* order = nullptr;
+  if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potZeroPosition) {
+    manager.PositionActions().ZeroPosition(
+        desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), 0, order,
+        m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr,
+        m_Asset.ZeroRequest().PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
+        m_Asset.ZeroRequest().PendingPositionType(), {});
+  } else if (m_Asset.ZeroRequest().PendingType() == TPendingOrderType::potReversePosition) {
+    manager.PositionActions().ReversePosition(
+        desc, m_Asset.ZeroRequest().PendingPassword(), m_Asset.ZeroRequest().PendingAssetID(), false, order,
+        m_Asset.ZeroRequest().PendingSource(), m_Asset.ZeroRequest().PendingStrategy(), nullptr, {},
+        m_Asset.ZeroRequest().PendingDefinition(), m_Asset.ZeroRequest().PendingZeroQtd(),
+        m_Asset.ZeroRequest().PendingPositionType(), {});
   }
   // The request is done with, whatever the routing manager made of it.
   m_Asset.ZeroRequest().ResetPendingRequest();

@@ -103,9 +103,9 @@ bool TAssetZeroRequest::CanZeroPosition(std::string& strMessage, const TAssetIde
   const std::int64_t nOpenOrders = m_Asset.ServerPosition().GetQtdOpenOrders(TOrderSide::bosUnknown);
   const bool bCripto = asset && asset->IsCripto();
   if (nQtd == 0) {
-    const TRoteamentoManager* routing = m_Asset.Roteamento();
-    const bool bHasCanceledOrders = routing && routing->PositionActions().HasCanceledOrders();
-    const bool bFromCancelThen = routing && routing->PositionActions().FromCancelThen();
+    const TRoteamentoManager& routing = m_Asset.Roteamento();
+    const bool bHasCanceledOrders = routing.PositionActions().HasCanceledOrders();
+    const bool bFromCancelThen = routing.PositionActions().FromCancelThen();
     if (bCripto) {
       strMessage = AssetText("OrrinNoPosition");
     } else if (!bHasCanceledOrders) {
@@ -117,7 +117,7 @@ bool TAssetZeroRequest::CanZeroPosition(std::string& strMessage, const TAssetIde
     const std::int64_t nSize = std::abs(nQtd);
     std::string strValueMessage;
     if (nSize < asset->MinRotOrderQtd() ||
-        !ValidateTotalValueOrder(m_Asset.Roteamento(), strValueMessage, AssetID, m_Asset.GetAccountDesc().nCorretoraID,
+        !ValidateTotalValueOrder(&m_Asset.Roteamento(), strValueMessage, AssetID, m_Asset.GetAccountDesc().nCorretoraID,
                                  asset->Quote().GetClose(), nSize)) {
       strMessage = AssetText("ErrorEnoughPosition");
       return false;

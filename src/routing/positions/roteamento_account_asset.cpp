@@ -80,7 +80,7 @@ std::int64_t TRoteamentoAccountAsset::LiveCount() { return s_nLiveCount.load(std
 
 std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
     TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
-    TRoteamentoBasicPosition* Position, const std::string& strAccount, const std::string& strSubAccount,
+    TRoteamentoBasicPosition& Position, const std::string& strAccount, const std::string& strSubAccount,
     const std::string& /*strName*/, const std::string& /*strSubName*/, const TAssetIdentifier& AssetID,
     std::int32_t nHedgeID) {
   // The constructor is private: the base's slots may run only once the account fields are set.
@@ -92,10 +92,10 @@ std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
 }
 
 TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora,
-                                                 TRoteamentoBasicAccount* Account, TRoteamentoBasicPosition* Position,
+                                                 TRoteamentoBasicAccount* Account, TRoteamentoBasicPosition& Position,
                                                  const std::string& strAccount, const std::string& strSubAccount,
                                                  const TAssetIdentifier& AssetID, std::int32_t nHedgeID)
-    : TRoteamentoBasicAsset(Position, AssetID, nHedgeID, Corretora ? Corretora->Settings() : nullptr),
+    : TRoteamentoBasicAsset(Position, AssetID, nHedgeID),
       m_Roteamento(Roteamento),
       m_Corretora(Corretora),
       m_Account(AccountOf(Account)),
@@ -592,7 +592,7 @@ void TRoteamentoAccountAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   }
   if (!HasAnyPosition()) return;
   m_bRefreshedWithTiny = true;
-  if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
+  m_Position.RiskRules().EvaluateControlRiskProximit();
   QueueFinancialResultUpdate();
 }
 
@@ -623,7 +623,7 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   const bool bActive = HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() && m_Account &&
                                             m_Account->OpenOrders().GetHasOpensOrders(m_AssetID));
   if (bActive) {
-    if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
+    m_Position.RiskRules().EvaluateControlRiskProximit();
     QueueFinancialResultUpdate();
     return;
   }

@@ -33,7 +33,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   // value then takes its default. strName and strSubName are not used.
   static std::unique_ptr<TRoteamentoAccountAsset> Create(TRoteamentoManager* Roteamento, TCorretora* Corretora,
                                                          TRoteamentoBasicAccount* Account,
-                                                         TRoteamentoBasicPosition* Position,
+                                                         TRoteamentoBasicPosition& Position,
                                                          const std::string& strAccount,
                                                          const std::string& strSubAccount, const std::string& strName,
                                                          const std::string& strSubName, const TAssetIdentifier& AssetID,
@@ -139,7 +139,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 
  private:
   TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
-                          TRoteamentoBasicPosition* Position, const std::string& strAccount,
+                          TRoteamentoBasicPosition& Position, const std::string& strAccount,
                           const std::string& strSubAccount, const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
   // The steps of creation that follow the base's.
   void AfterCreate();
@@ -171,7 +171,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TAssetServerBrokerage m_ServerBrokerage{*this};
   TAssetOrderLists m_OrderLists{*this};
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
-      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
+      std::make_unique<TRoteamentoAccountOCOPreview>(&Roteamento());
 };
 
 // The position asset of a description, asset and hedge id, made on first use; null without a routing account.

@@ -35,41 +35,31 @@
 namespace velmar {
 namespace {
 
-// The routing server's clock, or the library's estimate of the server's time without a routing manager.
-TDateTime ServerClockNow(const TRoteamentoManager* Routing) {
-  return Routing ? Routing->Clock().ServerClock() : GetServerDateTime();
-}
-
 // A replayed asset lives on the day of its replay.
-TDateTime RefTodayOf(const TRoteamentoManager* Routing, const TAssetIdentifier& AssetID) {
+TDateTime RefTodayOf(const TRoteamentoManager& Routing, const TAssetIdentifier& AssetID) {
   TDateTime replayDate = 0;
   IReplayManager* replay = g_ReplayManager;
   if (IsReplayExchange(AssetID) && replay && replay->GetReplayDate(AssetID, replayDate)) return DateOf(replayDate);
-  return DateOf(ServerClockNow(Routing));
+  return DateOf(Routing.Clock().ServerClock());
 }
 
 std::string RecordIdentity(const void* record) { return IntToHex(reinterpret_cast<std::uintptr_t>(record), 16); }
 
 }  // namespace
 
-TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID,
-                                             std::int32_t nHedgeID, TRotConfigManager* Settings)
+TRoteamentoBasicAsset::TRoteamentoBasicAsset(TRoteamentoBasicPosition& Position, const TAssetIdentifier& AssetID,
+                                             std::int32_t nHedgeID)
     : m_Position(Position),
-      m_SettingsAlone(Settings),
       m_AssetID(AssetID),
       m_bIsDI1(IsRateQuotedAssetID(AssetID)),
       m_nHedgeID(nHedgeID),
-      m_dtRefToday(RefTodayOf(Position ? &Position->Roteamento() : nullptr, AssetID)) {}
+      m_dtRefToday(RefTodayOf(Position.Roteamento(), AssetID)) {}
 
-TRoteamentoManager* TRoteamentoBasicAsset::Roteamento() const {
-  return m_Position ? &m_Position->Roteamento() : nullptr;
-}
+TRoteamentoManager& TRoteamentoBasicAsset::Roteamento() const { return m_Position.Roteamento(); }
 
-TRotConfigManager* TRoteamentoBasicAsset::Settings() const {
-  return m_Position ? m_Position->Settings() : m_SettingsAlone;
-}
+TRotConfigManager* TRoteamentoBasicAsset::Settings() const { return m_Position.Settings(); }
 
-TBaseDataLoader* TRoteamentoBasicAsset::DataLoader() const { return DataLoaderOf(Roteamento()); }
+TBaseDataLoader* TRoteamentoBasicAsset::DataLoader() const { return m_Position.DataLoader(); }
 
 void TRoteamentoBasicAsset::Initialize() {
   AppendLogRotOptional("TRoteamentoBasicAsset.Create : {} Hedge={} RefDate={}", ToString(), m_nHedgeID,
@@ -93,9 +83,8 @@ TRoteamentoBasicAsset::~TRoteamentoBasicAsset() {
 }
 
 std::string TRoteamentoBasicAsset::ToString() const {
-  if (!m_Position) return "nil";
   // An account's position has no wallet, so its description carries wallet id 0.
-  const TAccountDescription desc = m_Position->GetAccDesc();
+  const TAccountDescription desc = m_Position.GetAccDesc();
   return fmt::format(" BrokerID={} Conta={} WalletID={} Ticker={}", desc.nCorretoraID, desc.strAccountID,
                      desc.nWalletID, m_AssetID.ToString());
 }
@@ -209,7 +198,7 @@ void TRoteamentoBasicAsset::UpdateMaxTotal() {
 
 void TRoteamentoBasicAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID)) return;
-  m_dtRefToday = DateOf(ServerClockNow(Roteamento()));
+  m_dtRefToday = DateOf(Roteamento().Clock().ServerClock());
   m_Custody.ClearPosition();
   ClearAccountPosition();
   m_dMaxTotal = 0;
@@ -314,12 +303,10 @@ std::unique_ptr<RotAssetInfo> TRoteamentoBasicAsset::GetRotAssetInfo() const {
   auto info = std::make_unique<RotAssetInfo>();
   info->AssetID = m_AssetID;
   info->nHedgeID = m_nHedgeID;
-  if (const TRoteamentoManager* routing = Roteamento()) {
-    if (const TCorretora* broker = routing->Brokers().FindBroker(GetAccountDesc().nCorretoraID)) {
-      info->strCorretoraName = broker->GetNome();
-      info->bBrokerIsSimulator = broker->IsSimulator();
-      info->bBrokerIsMocked = broker->IsMocked();
-    }
+  if (const TCorretora* broker = Roteamento().Brokers().FindBroker(GetAccountDesc().nCorretoraID)) {
+    info->strCorretoraName = broker->GetNome();
+    info->bBrokerIsSimulator = broker->IsSimulator();
+    info->bBrokerIsMocked = broker->IsMocked();
   }
   return info;
 }
@@ -347,7 +334,7 @@ double TRoteamentoBasicAsset::GetClose(TAsset* AssetAux, bool, const std::string
   double dPrice = 0;
   const std::uint8_t bolsa = m_AssetID.nBolsa;
   // Where prices vary in decimals, a closed session is valued at the best bid.
-  if ((bolsa == 'N' || bolsa == 'Y' || bolsa == 't') && !IsAssetInSession(DataLoaderOf(Roteamento()), m_AssetID))
+  if ((bolsa == 'N' || bolsa == 'Y' || bolsa == 't') && !IsAssetInSession(DataLoader(), m_AssetID))
     dPrice = quote.BuyOfferPrice();
   if (dPrice == 0) {
     if (const double dClose = quote.GetClose(); dClose != 0) {

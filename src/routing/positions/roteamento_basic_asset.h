@@ -172,12 +172,12 @@ class TRoteamentoBasicAsset {
   }
 
   // Properties.
-  TRoteamentoBasicPosition* ParentPosition() const { return m_Position; }
-  // The routing manager of the position; null for a position alone.
-  TRoteamentoManager* Roteamento() const;
-  // The routing settings of the position, or those an asset alone was given; may be null.
+  TRoteamentoBasicPosition& ParentPosition() const { return m_Position; }
+  // The routing manager of the position.
+  TRoteamentoManager& Roteamento() const;
+  // The routing settings of the position; may be null.
   TRotConfigManager* Settings() const;
-  // The data loader of the position's routing manager; null for an asset alone or while there is none.
+  // The data loader of the position's routing manager; null while there is none.
   TBaseDataLoader* DataLoader() const;
   const TAssetIdentifier& AssetID() const { return m_AssetID; }
   TAsset* Asset() const { return m_Asset; }
@@ -196,8 +196,7 @@ class TRoteamentoBasicAsset {
 
  protected:
   // Steps that call no slot. The descendant's factory runs Initialize once its own fields are set.
-  TRoteamentoBasicAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID, std::int32_t nHedgeID,
-                        TRotConfigManager* Settings = nullptr);
+  TRoteamentoBasicAsset(TRoteamentoBasicPosition& Position, const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
   // Logs the creation, resolves the key and the assets through the slots, and clears the pending request.
   void Initialize();
 
@@ -205,8 +204,7 @@ class TRoteamentoBasicAsset {
   TAssetMarketListener m_Listener{*this};
 
   // Identity and assets.
-  TRoteamentoBasicPosition* m_Position = nullptr;  // not owned
-  TRotConfigManager* m_SettingsAlone = nullptr;    // not owned; read only without a position
+  TRoteamentoBasicPosition& m_Position;  // the owner
   TAssetIdentifier m_AssetID;
   TAsset* m_Asset = nullptr;           // not owned
   TAsset* m_AssetReference = nullptr;  // not owned; its quotes price the position

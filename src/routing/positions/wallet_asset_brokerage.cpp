@@ -31,11 +31,9 @@ constexpr const char* c_strCustodyOperation = "Custody";
 }  // namespace
 
 TRoteamentoAccount* TWalletAssetBrokerage::WalletAccount() const {
-  const TWalletPosition* wallet = m_WalletAsset.Wallet();
-  TRoteamentoManager* manager = m_WalletAsset.Roteamento();
-  if (!wallet || !manager) return nullptr;
-  TCorretora* broker = manager->Brokers().FindBroker(wallet->BrokerID());
-  return broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
+  const TWalletPosition& wallet = m_WalletAsset.Wallet();
+  TCorretora* broker = m_WalletAsset.Roteamento().Brokers().FindBroker(wallet.BrokerID());
+  return broker ? broker->Accounts().GetAccountByID(wallet.Account(), false, "TRoteamentoWalletAsset") : nullptr;
 }
 
 const TOrderList* TWalletAssetBrokerage::DayOrders() const {
@@ -48,20 +46,19 @@ const TOrderList* TWalletAssetBrokerage::DayOrders() const {
 bool TWalletAssetBrokerage::OrderMatches(const TRoteamentoOrder& Order, TAsset*& LastBalanceAsset,
                                          TAssetIdentifier& LastBalanceID) const {
   const TAssetIdentifier& assetID = m_WalletAsset.AssetID();
-  const TWalletPosition* wallet = m_WalletAsset.Wallet();
-  if (!wallet || Order.WalletID() != wallet->WalletID()) return false;
+  const TWalletPosition& wallet = m_WalletAsset.Wallet();
+  if (Order.WalletID() != wallet.WalletID()) return false;
   const TAssetIdentifier& orderID = Order.AssetID();
   if (!orderID.IsCripto()) {
     return orderID.nBolsa == assetID.nBolsa && orderID.strTicker == assetID.strTicker &&
            orderID.ftFeed == assetID.ftFeed;
   }
-  TRoteamentoManager* manager = m_WalletAsset.Roteamento();
-  TCorretora* broker = manager ? manager->Brokers().FindBroker(wallet->BrokerID()) : nullptr;
+  TCorretora* broker = m_WalletAsset.Roteamento().Brokers().FindBroker(wallet.BrokerID());
   TAssetIdentifier balanceID;
-  GetAssetIDSaldo(DataLoaderOf(manager), m_WalletAsset.Settings(), orderID,
-                  broker && broker->Accounts().GetIsNewTest(wallet->Account()), balanceID);
+  GetAssetIDSaldo(m_WalletAsset.DataLoader(), m_WalletAsset.Settings(), orderID,
+                  broker && broker->Accounts().GetIsNewTest(wallet.Account()), balanceID);
   if (!LastBalanceAsset || !(LastBalanceID == balanceID)) {
-    TBaseDataLoader* loader = DataLoaderOf(manager);
+    TBaseDataLoader* loader = m_WalletAsset.DataLoader();
     LastBalanceAsset =
         loader ? loader->GetAsset(balanceID, {.strFromClass = "TRoteamentoWalletAsset.CalculateTodayBrokerage"})
                : nullptr;
@@ -113,8 +110,7 @@ void TWalletAssetBrokerage::RecalcOpenBrokerage() {
   if (m_WalletAsset.ResolvePositionType(ptUndefined) == ptConsolidated && (nBought > 0 || nSold > 0)) {
     auto operation = std::make_unique<OperationOrderRec>();
     operation->strClOrdID = c_strCustodyOperation;
-    const TRoteamentoManager* manager = m_WalletAsset.Roteamento();
-    operation->dtDate = manager ? DateOf(manager->Clock().ServerClock()) : 0;
+    operation->dtDate = DateOf(m_WalletAsset.Roteamento().Clock().ServerClock());
     operation->Side = nBought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
     operation->nQtd = nBought > 0 ? nBought : nSold;
     operation->dPrice = m_WalletAsset.GetLastClose();

@@ -64,15 +64,15 @@ std::string SideGroup(const TAccPosRec& position) {
   return fmt::format("Side={} Qtd={} Price={}", ToString(position.Side), position.nQtd, PriceText(position.dAvgPrice));
 }
 
-TCorretora* BrokerOf(const TRoteamentoManager* Routing, std::int32_t nBrokerID) {
-  return Routing ? Routing->Brokers().FindBroker(nBrokerID) : nullptr;
+TCorretora* BrokerOf(const TRoteamentoManager& Routing, std::int32_t nBrokerID) {
+  return Routing.Brokers().FindBroker(nBrokerID);
 }
 
 }  // namespace
 
 std::int64_t TRoteamentoWalletAsset::LiveCount() { return g_nWalletAssetCount.load(std::memory_order_relaxed); }
 
-std::unique_ptr<TRoteamentoWalletAsset> TRoteamentoWalletAsset::Create(TWalletPosition* Position,
+std::unique_ptr<TRoteamentoWalletAsset> TRoteamentoWalletAsset::Create(TWalletPosition& Position,
                                                                        const TAssetIdentifier& AssetID) {
   // The base's slots run only once the wallet fields exist.
   std::unique_ptr<TRoteamentoWalletAsset> asset(new TRoteamentoWalletAsset(Position, AssetID));
@@ -80,7 +80,7 @@ std::unique_ptr<TRoteamentoWalletAsset> TRoteamentoWalletAsset::Create(TWalletPo
   return asset;
 }
 
-TRoteamentoWalletAsset::TRoteamentoWalletAsset(TWalletPosition* Position, const TAssetIdentifier& AssetID)
+TRoteamentoWalletAsset::TRoteamentoWalletAsset(TWalletPosition& Position, const TAssetIdentifier& AssetID)
     : TRoteamentoBasicAsset(Position, AssetID, 0) {
   ++g_nWalletAssetCount;
 }
@@ -94,22 +94,19 @@ TRoteamentoWalletAsset::~TRoteamentoWalletAsset() {
   m_AccountOCOPreview.reset();
 }
 
-TWalletPosition* TRoteamentoWalletAsset::Wallet() const { return static_cast<TWalletPosition*>(m_Position); }
+TWalletPosition& TRoteamentoWalletAsset::Wallet() const { return static_cast<TWalletPosition&>(m_Position); }
 
-TAccountDescription TRoteamentoWalletAsset::GetAccountDesc() const {
-  return m_Position ? m_Position->GetAccDesc() : TRoteamentoBasicAsset::GetAccountDesc();
-}
+TAccountDescription TRoteamentoWalletAsset::GetAccountDesc() const { return m_Position.GetAccDesc(); }
 
 void TRoteamentoWalletAsset::GetAssetKey() {
-  const std::int64_t nWalletID = m_Position ? Wallet()->WalletID() : 0;
-  m_strGridKey = std::to_string(nWalletID) + "_" + m_AssetID.ToString();
+  m_strGridKey = std::to_string(Wallet().WalletID()) + "_" + m_AssetID.ToString();
 }
 
 // The wallet files a coin under its balance id, the pair of the coin in the currency view: the account currency's
 // coin is then the pair of itself.
 bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
   if (!m_Asset || !m_Asset->IsCripto()) return false;
-  const std::string strCoin = WalletAccountCurrencyText(Roteamento());
+  const std::string strCoin = WalletAccountCurrencyText(&Roteamento());
   const std::string& strTicker = m_Asset->Ticker();
   return strTicker == strCoin || strTicker == strCoin + "/" + strCoin;
 }
@@ -118,14 +115,14 @@ bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
 
 void TRoteamentoWalletAsset::CreateAssets() {
   m_Fracionary.SetReference(nullptr);
-  m_Asset = HubAsset(DataLoaderOf(Roteamento()), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
+  m_Asset = HubAsset(DataLoader(), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
-    m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(Roteamento()));
+    m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(&Roteamento()));
     m_Asset->AddInfoSubscriber(&m_Listener);
     // A common forward is priced by its first underlying.
     if (m_Asset->SecurityType() == TSecurityType::stForward &&
         m_Asset->SecuritySubType() == TSecuritySubType::ssCommonForward) {
-      TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+      TBaseDataLoader* loader = DataLoader();
       ITickerInfoManager* store = loader ? loader->GetTickerInfoManager() : nullptr;
       const TNewTickerInfo* info = store ? store->GetTicker(m_AssetID) : nullptr;
       if (info && !info->arInfoUnderlying.empty()) {
@@ -149,8 +146,8 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
     if (!m_AssetReference || !m_AssetReference->HasValidDataFromServer()) {
       TAsset* candidate =
           pAssetID && m_Asset->IsCriptoSpot()
-              ? HubAsset(DataLoaderOf(Roteamento()), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
-              : GetAssetReference(DataLoader(), m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
+              ? HubAsset(DataLoader(), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
+              : GetAssetReference(DataLoader(), m_Asset->AssetID(), WalletAccountCurrency(&Roteamento()));
       if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
         if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(&m_Listener);
         m_AssetReference = candidate;
@@ -174,8 +171,7 @@ TAsset* TRoteamentoWalletAsset::GetAssetRef() {
     TAssetIdentifier fracID;
     GetFracionaryAssetID(DataLoader(), m_AssetID, fracID);
     if (!(fracID == m_AssetID))
-      m_Fracionary.SetReference(
-          HubAsset(DataLoaderOf(Roteamento()), fracID, false, "TRoteamentoWalletAsset.GetAssetRef"));
+      m_Fracionary.SetReference(HubAsset(DataLoader(), fracID, false, "TRoteamentoWalletAsset.GetAssetRef"));
   }
   if (TAsset* frac = m_Fracionary.Reference(); frac && frac->Quote().GetClose() != 0) return frac;
   return m_AssetReference;
@@ -198,7 +194,7 @@ double TRoteamentoWalletAsset::Rate(const std::string& strOrigin, const std::str
 
 TAsset* TRoteamentoWalletAsset::ValuationAsset(const TAssetIdentifier* pAssetIDRef) {
   if (!pAssetIDRef || !pAssetIDRef->IsCripto()) return GetAssetRef();
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento());
+  TBaseDataLoader* loader = DataLoader();
   return loader ? loader->GetAsset(*pAssetIDRef, {.strFromClass = "TRoteamentoWalletAsset.ValuationAsset"}) : nullptr;
 }
 
@@ -207,12 +203,12 @@ std::string TRoteamentoWalletAsset::GetCurrencyCode() {
     return Kind().GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
                                 : TRotConfigManager::CurrencyViewString(settings, false);
   }
-  if (Kind().GetIsCripto()) return WalletAccountCurrencyText(Roteamento());
+  if (Kind().GetIsCripto()) return WalletAccountCurrencyText(&Roteamento());
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
 }
 
 std::string TRoteamentoWalletAsset::GetCurrencyOrigin() {
-  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(WalletAccountCurrency(Roteamento()));
+  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(WalletAccountCurrency(&Roteamento()));
   if (m_AssetReference && m_AssetReference->IsCripto() && m_AssetReference->IsCriptoFuture() &&
       m_AssetReference->IsCriptoOption()) {
     return CurrencyToStr(m_AssetReference->GetPriceCurrency());
@@ -441,11 +437,11 @@ void TRoteamentoWalletAsset::UpdateZeroOrder(const TRoteamentoOrder& OrderObj) {
 
 void TRoteamentoWalletAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
-  if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown || !m_Position) return;
-  const TWalletPosition* wallet = Wallet();
-  TCorretora* broker = BrokerOf(Roteamento(), wallet->BrokerID());
+  if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
+  const TWalletPosition& wallet = Wallet();
+  TCorretora* broker = BrokerOf(Roteamento(), wallet.BrokerID());
   TRoteamentoAccount* account =
-      broker ? broker->Accounts().GetAccountByID(wallet->Account(), false, "TRoteamentoWalletAsset") : nullptr;
+      broker ? broker->Accounts().GetAccountByID(wallet.Account(), false, "TRoteamentoWalletAsset") : nullptr;
   if (!account) return;
   const bool bNotPending =
       !account->CancelThenZero().HasPendingCancelOrders(m_AssetID, m_ZeroRequest.PendingWalletID());
@@ -478,7 +474,7 @@ void TRoteamentoWalletAsset::ArchiveTodayTrades() {
 void TRoteamentoWalletAsset::DateChanged() {
   if (IsReplayExchange(m_AssetID.nBolsa)) return;
   ArchiveTodayTrades();
-  if (TRoteamentoManager* manager = Roteamento()) m_dtRefToday = DateOf(manager->Clock().ServerClock());
+  m_dtRefToday = DateOf(Roteamento().Clock().ServerClock());
   m_Custody.ClearPosition();
   ClearAccountPosition();
   m_nLastOrderEventID = -1;
@@ -526,10 +522,8 @@ void TRoteamentoWalletAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
 
 void TRoteamentoWalletAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bForce) {
   TRoteamentoBasicAsset::OnAssetCotationChange(Sender, bForce);
-  const TRoteamentoManager* manager = Roteamento();
   const TRotConfigManager* settings = Settings();
-  if ((manager && manager->BrokerStates().HeavyLoading()) || (settings && settings->Results().UseOppositeValues()))
-    return;
+  if (Roteamento().BrokerStates().HeavyLoading() || (settings && settings->Results().UseOppositeValues())) return;
   QuoteChanged(Sender);
 }
 
@@ -539,7 +533,7 @@ void TRoteamentoWalletAsset::QuoteChanged(TAssetQuote* Sender) {
   if (Sender) m_dtQuoteDate = Sender->Date();
   if (GetQtdOpenPosition(ptCustody) != 0 || GetQtdOpenPosition(ptConsolidated) != 0 ||
       GetQtdOpenPosition(ptIntraday) != 0) {
-    if (m_Position) m_Position->RiskRules().EvaluateControlRiskProximit();
+    m_Position.RiskRules().EvaluateControlRiskProximit();
     RequestFinancialResultUpdate();
   } else if (DateOf(dtPrevious) != DateOf(m_dtQuoteDate)) {
     RequestFinancialResultUpdate();
@@ -558,10 +552,8 @@ void TRoteamentoWalletAsset::OnAssetCurrencyConverterChange(TAsset* /*Sender*/, 
 void TRoteamentoWalletAsset::RequestFinancialResultUpdate() {
   if (m_bHasSendUpdate) return;
   m_bHasSendUpdate = true;
-  if (TRoteamentoManager* manager = Roteamento()) {
-    manager->FinancialUpdates().SafeAddUpdateFinancialResult(
-        {.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
-  }
+  Roteamento().FinancialUpdates().SafeAddUpdateFinancialResult(
+      {.AssetID = m_AssetID, .AccDesc = GetAccountDesc(), .nHedgeID = m_nHedgeID});
 }
 
 void TRoteamentoWalletAsset::UpdateFinancialResult() {
@@ -574,14 +566,14 @@ void TRoteamentoWalletAsset::UpdateFinancialResult() {
   } else if (GetQtdOpenPosition(ptCustody) != 0) {
     type = TFinancialResultChangeType::frcCustody;
   }
-  NotifyWalletFinancialResult(Roteamento(), Wallet(), this, type);
+  NotifyWalletFinancialResult(&Roteamento(), &Wallet(), this, type);
 }
 
 void TRoteamentoWalletAsset::RefreshCurrencyView() {
   InvalidatePosition();
   const TRotConfigManager* settings = Settings();
   if (settings && settings->Results().UseBrokerageValues()) Brokerage().RecalcOpenBrokerage();
-  NotifyWalletFinancialResult(Roteamento(), Wallet(), this, TFinancialResultChangeType::frcBoth);
+  NotifyWalletFinancialResult(&Roteamento(), &Wallet(), this, TFinancialResultChangeType::frcBoth);
 }
 
 TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,

@@ -23,7 +23,7 @@ class TWalletPosition;
 class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
  public:
   // Position is the owning wallet; the asset takes hedge id 0.
-  static std::unique_ptr<TRoteamentoWalletAsset> Create(TWalletPosition* Position, const TAssetIdentifier& AssetID);
+  static std::unique_ptr<TRoteamentoWalletAsset> Create(TWalletPosition& Position, const TAssetIdentifier& AssetID);
   ~TRoteamentoWalletAsset() override;
 
   // Process-wide: wallet assets alive now.
@@ -135,13 +135,13 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
 
   // Properties.
-  TWalletPosition* Wallet() const;
+  TWalletPosition& Wallet() const;
   const std::vector<std::unique_ptr<PositionTradeRec>>& HistoryTrades() const { return m_lstTradesHistory; }
   bool HasSendUpdate() const { return m_bHasSendUpdate; }
   std::int64_t LastUpdatePositionTime() const { return m_nLastUpdatePositionTime; }
 
  private:
-  explicit TRoteamentoWalletAsset(TWalletPosition* Position, const TAssetIdentifier& AssetID);
+  explicit TRoteamentoWalletAsset(TWalletPosition& Position, const TAssetIdentifier& AssetID);
 
   bool IsAccountCurrencyCoin() const;
   void ArchiveTodayTrades();
@@ -152,7 +152,7 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesHistory;  // of earlier days
   bool m_bHasSendUpdate = false;  // a financial-result update is queued and not yet served
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
-      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
+      std::make_unique<TRoteamentoAccountOCOPreview>(&Roteamento());
   TDateTime m_dtQuoteDate = 0;                 // of the last quote seen
   std::int64_t m_nLastUpdatePositionTime = 0;  // nanosecond tick of the last open position applied
   TAssetDeferredZero m_DeferredZero{*this};

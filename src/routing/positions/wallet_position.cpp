@@ -303,7 +303,7 @@ void TWalletPosition::WalkAssets(const std::function<void(TRoteamentoWalletAsset
 TRoteamentoWalletAsset* TWalletPosition::GetAsset(const TAssetIdentifier& AssetID) {
   const TAssetIdentifier key = NormalizeAssetID(AssetID);
   if (TRoteamentoWalletAsset* asset = FindAsset(key)) return asset;
-  auto asset = TRoteamentoWalletAsset::Create(this, key);
+  auto asset = TRoteamentoWalletAsset::Create(*this, key);
   // An asset without descriptor never enters a wallet.
   if (!asset->Asset()) return nullptr;
   auto& stored = m_dctAssets.Add(TAssetHedgeIdentifier(key, 0), std::move(asset));

@@ -30,10 +30,9 @@ namespace velmar::test {
 
 class TTestAsset final : public TRoteamentoBasicAsset {
  public:
-  // Without a position the asset reads the Settings given.
-  static std::unique_ptr<TTestAsset> Create(TRotConfigManager* Settings, const TAssetIdentifier& AssetID,
-                                            std::int32_t nHedgeID = 0, TRoteamentoBasicPosition* Position = nullptr) {
-    std::unique_ptr<TTestAsset> asset(new TTestAsset(AssetID, nHedgeID, Position, Settings));
+  static std::unique_ptr<TTestAsset> Create(TRoteamentoBasicPosition& Position, const TAssetIdentifier& AssetID,
+                                            std::int32_t nHedgeID = 0) {
+    std::unique_ptr<TTestAsset> asset(new TTestAsset(AssetID, nHedgeID, Position));
     asset->Initialize();
     return asset;
   }
@@ -107,9 +106,8 @@ class TTestAsset final : public TRoteamentoBasicAsset {
   const TWaitingPositionEvent& Waiting() const { return m_WaitingPosition.WaitingPosition(); }
 
  private:
-  TTestAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoBasicPosition* Position,
-             TRotConfigManager* Settings)
-      : TRoteamentoBasicAsset(Position, AssetID, nHedgeID, Settings) {}
+  TTestAsset(const TAssetIdentifier& AssetID, std::int32_t nHedgeID, TRoteamentoBasicPosition& Position)
+      : TRoteamentoBasicAsset(Position, AssetID, nHedgeID) {}
 };
 
 // The position of a wallet: it names its broker, account and wallet, and holds no assets of its own. Its assets take

@@ -42,9 +42,9 @@ inline AccOpenPositionRec OpenRecord(TOrderSide Side, std::int64_t nQtd, double 
 // last price.
 class TRiskAsset final : public TRoteamentoBasicAsset {
  public:
-  TRiskAsset(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID)
+  TRiskAsset(TRoteamentoBasicPosition& Position, const TAssetIdentifier& AssetID)
       : TRoteamentoBasicAsset(Position, AssetID, 0) {}
-  static std::unique_ptr<TRiskAsset> Create(TRoteamentoBasicPosition* Position, const TAssetIdentifier& AssetID) {
+  static std::unique_ptr<TRiskAsset> Create(TRoteamentoBasicPosition& Position, const TAssetIdentifier& AssetID) {
     auto asset = std::make_unique<TRiskAsset>(Position, AssetID);
     asset->Initialize();
     return asset;
@@ -106,7 +106,7 @@ class TRiskPosition final : public TRoteamentoBasicPosition {
   void SetHasAnyOpenPosition(bool bValue) { m_bHasAnyOpenPosition = bValue; }
   void SetHasWarnRisk(bool bValue) { RiskRules().SetHasWarnRisk(bValue); }
   TRiskAsset& AddAsset(const TAssetIdentifier& AssetID) {
-    auto asset = TRiskAsset::Create(this, AssetID);
+    auto asset = TRiskAsset::Create(*this, AssetID);
     TRiskAsset& added = *asset;
     m_dctAssets.Add(TAssetHedgeIdentifier(AssetID, 0), std::move(asset));
     return added;

@@ -56,7 +56,7 @@ TEST_F(AssetResults, DailyPointsArePerUnitOnlyWhenTheSettingSaysSo) {
 TEST_F(AssetResults, TheOpenResultIsComputedOncePerPositionTypeAndClose) {
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
   TTestLoader::SetPrice(petr4, 10.50);
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->Calculated = {.dResult = 50, .dResultPt = 0.5, .dResultPerc = 5};
   TPositionResult result;
   EXPECT_TRUE(asset->Results().GetOpenResult(result, nullptr, ptConsolidated, TResultMode::rmPt));
@@ -92,7 +92,7 @@ TEST_F(AssetResults, NoDailyResultWhileTheQuoteStillShowsAnEarlierSession) {
   yesterday.bQuoteToday = false;
   petr4.Quote().AddQuote(yesterday);
   ASSERT_LT(DateOf(petr4.Quote().Date()), DateOf(c_dtNow));
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->Calculated = {.dResult = 14};
   TPositionResult result;
   EXPECT_FALSE(asset->Results().GetDailyResult(result, nullptr, ptConsolidated, TResultMode::rmAuto));
@@ -120,7 +120,7 @@ TEST_F(AssetResults, TheAutomaticFigureGoesWhereTheAssetsKindShowsIt) {
       {{"WINZ26", 'F'}, 0.5, 0, 0},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(&m_Settings, entry.AssetID, 0, &m_Position);
+    const auto asset = TTestAsset::Create(m_Position, entry.AssetID);
     asset->Calculated = {.dResult = 50, .dResultPt = 0.5, .dResultPerc = 5, .dResultPip = 5000};
     TPositionResult result;
     asset->Results().GetOpenResult(result, nullptr, ptConsolidated);
@@ -139,17 +139,17 @@ TEST_F(AssetResults, CustodyIsValuedAtThePreviousSession) {
   settled.curAjusteAnterior = 119'500;
   winz.Quote().AddQuote(settled);
 
-  const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto stock = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   stock->AddPosition({.nQtd = 300});
   EXPECT_DOUBLE_EQ(stock->AvgPrices().GetAvgPriceOpenPosition(std::string(), ptCustody), 9.80);
   EXPECT_DOUBLE_EQ(stock->DayTotals().GetBuyAvgPriceDaily(std::string(), ptCustody), 9.80);
   EXPECT_EQ(stock->DayTotals().GetSellAvgPriceDaily(std::string(), ptCustody), 0);
-  const auto future = TTestAsset::Create(&m_Settings, {"WINZ26", 'F'});
+  const auto future = TTestAsset::Create(m_Position, {"WINZ26", 'F'});
   future->AddPosition({.nQtd = -2});
   EXPECT_DOUBLE_EQ(future->AvgPrices().GetAvgPriceOpenPosition(std::string(), ptCustody), 119'500);
 
   m_Market.AddStock("VALE3");
-  const auto unpriced = TTestAsset::Create(&m_Settings, {"VALE3", 'B'});
+  const auto unpriced = TTestAsset::Create(m_Position, {"VALE3", 'B'});
   unpriced->AddPosition({.nQtd = 100});
   EXPECT_EQ(unpriced->AvgPrices().GetAvgPriceOpenPosition(std::string(), ptCustody), 0);
   // The server's record gives the other types.
@@ -161,11 +161,11 @@ TEST_F(AssetResults, TheCloseOfAnInvertedPairIsItsInverse) {
   m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q'));
   TAsset& inverted = m_Market.Add(TTestLoader::PairInfo("USDT/BTC", 'Q'));
   TTestLoader::SetPrice(inverted, 0.00002);
-  const auto asset = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'});
+  const auto asset = TTestAsset::Create(m_Position, {"BTC/USDT", 'Q'});
   EXPECT_DOUBLE_EQ(asset->GetClose(&inverted, true, {}), 50'000);
 
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
-  const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto stock = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   EXPECT_EQ(stock->GetClose(), 0);
   TTestLoader::SetLastClose(petr4, 9.80);
   EXPECT_DOUBLE_EQ(stock->GetClose(), 9.80);
@@ -175,8 +175,8 @@ TEST_F(AssetResults, TheCloseOfAnInvertedPairIsItsInverse) {
 
 TEST_F(AssetResults, AConversionCoinCountsOnlyForAnInternationalAsset) {
   m_Market.Add(TTestLoader::PairInfo("BTC/USDT", 'Q'));
-  const auto stock = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
-  const auto coin = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'});
+  const auto stock = TTestAsset::Create(m_Position, {"PETR4", 'B'});
+  const auto coin = TTestAsset::Create(m_Position, {"BTC/USDT", 'Q'});
   EXPECT_EQ(stock->Conversions().NormalizeConversionCoin("BTC"), "BRL");
   EXPECT_EQ(stock->Conversions().NormalizeConversionCoin(""), "BRL");
   EXPECT_EQ(coin->Conversions().NormalizeConversionCoin("BTC"), "BTC");
@@ -199,7 +199,7 @@ TEST_F(AssetResults, StatisticsFollowThePositionThatTheTradesBuild) {
       {Trade(bosBuy, 10, 110), 0, 0, 0, 20, bosBuy, 105},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
     asset->DayTotals().AddToStatistics(Trade(bosBuy, 10, 100), false);
     asset->DayTotals().AddToStatistics(entry.second, false);
     EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), entry.nTrades) << entry.second.nQtd;
@@ -215,7 +215,7 @@ TEST_F(AssetResults, StatisticsFollowThePositionThatTheTradesBuild) {
 }
 
 TEST_F(AssetResults, ConsecutiveLossesCountUntilAGain) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   for (double price : {90.0, 80.0}) {
     asset->DayTotals().AddToStatistics(Trade(bosBuy, 10, 100), false);
     asset->DayTotals().AddToStatistics(Trade(bosSell, 10, price), false);
@@ -229,7 +229,7 @@ TEST_F(AssetResults, ConsecutiveLossesCountUntilAGain) {
 }
 
 TEST_F(AssetResults, TheCarriedPositionEntersTheStatisticsFirst) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   // 300 bought in all at 10, 100 of them today at 12: 200 were carried at (3000 - 1200) / 200 = 9.
   asset->SetDay(100, 12, 300, 10);
   asset->DayTotals().RecalcStatistics();
@@ -243,7 +243,7 @@ TEST_F(AssetResults, TheCarriedPositionEntersTheStatisticsFirst) {
 
 // The day's first trade has no earlier trade: the statistics are rebuilt, so the carried position is what it closes.
 TEST_F(AssetResults, TheFirstTradeOfTheDayClosesTheCarriedPosition) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   // 200 carried at 9; today 200 sold at 10.
   asset->SetDay(0, 0, 200, 9, 200, 10, 200, 10);
   asset->Trades().UpdateOrderTrades(*OrderWith("S1", bosSell, 200, {{200, 10, c_dtNow - 1.0 / 24}}));
@@ -256,7 +256,7 @@ TEST_F(AssetResults, TheFirstTradeOfTheDayClosesTheCarriedPosition) {
 TEST_F(AssetResults, TheHighestDailyResultOfTheDayIsKept) {
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
   TTestLoader::SetPrice(petr4, 10);
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   for (double value : {30.0, 80.0, 50.0}) {
     asset->Calculated.dResultRS = value;
     asset->DailyPositionChanged();
@@ -274,7 +274,7 @@ TEST_F(AssetResults, AReferenceWhoseCloseCannotBeReadIsDroppedAndStopsTellingThe
   TTestLoader::SetPrice(petr4, 10);
   const std::int32_t nListeners = petr4.Quote().CotationSubscriberCount();
   {
-    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
     ASSERT_EQ(petr4.Quote().CotationSubscriberCount(), nListeners + 1);
     asset->bCloseFails = true;
     TPositionResult result;

@@ -31,7 +31,7 @@ class BasicAsset : public BasicAssetFixture {
 };
 
 TEST_F(BasicAsset, QuantitiesAndSidesByPositionType) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->AddPosition({.nQtd = -200, .nQtdDisp = -200});
   asset->AddPosition({.nQtd = -100, .nQtdDisp = -50, .nCodCarteira = 7});
   EXPECT_EQ(asset->GetQtdOpenPosition(ptCustody), -300);
@@ -69,7 +69,7 @@ TEST_F(BasicAsset, WhatMayStillBeClosedLeavesOutTheOpenOrdersOfTheOtherSide) {
   };
   const TCase cases[] = {{100, 0, 30, 70}, {-100, 30, 0, -70}, {100, 30, 0, 100}, {0, 10, 10, 0}};
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
     asset->SetOpenRecord(OpenRecord(entry.nQtd, 10, entry.nBuyOpen, entry.nSellOpen));
     EXPECT_EQ(asset->GetQtdAvailablePosition(ptUndefined), entry.nAvailable) << entry.nQtd;
     EXPECT_EQ(asset->ServerPosition().GetQtdOpenOrders(TOrderSide::bosUnknown), entry.nBuyOpen + entry.nSellOpen);
@@ -80,13 +80,13 @@ TEST_F(BasicAsset, ACriptoFutureMayCloseItsWholeOpenQuantity) {
   TNewTickerInfo info = TTestLoader::PairInfo("BTCUSDT", '3');
   info.ctCryptoType = TCryptoType::ctFutures;
   m_Market.Add(info);
-  const auto asset = TTestAsset::Create(&m_Settings, {"BTCUSDT", '3'});
+  const auto asset = TTestAsset::Create(m_Position, {"BTCUSDT", '3'});
   asset->SetOpenRecord(OpenRecord(5, 40'000, 0, 3));
   EXPECT_EQ(asset->GetQtdAvailablePosition(ptUndefined), 5);
 }
 
 TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAddsNone) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   const auto order = OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10.0, At(1)}, {100, 10.5, At(2)}});
   asset->Trades().UpdateOrderTrades(*order);
   ASSERT_EQ(Trades(*asset), (decltype(Trades(*asset)){{"C1", 0}, {"C1", 1}}));
@@ -102,7 +102,7 @@ TEST_F(BasicAsset, TwoExecutionsInOneReportBecomeTwoTradesAndARepeatedReportAdds
 }
 
 TEST_F(BasicAsset, TradesOfSeveralOrdersStayInTimeOrder) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   const auto first = OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
   const auto second = OrderWith("C2", TOrderSide::bosBuy, 200, {{100, 11, At(3)}});
   asset->Trades().UpdateOrderTrades(*first);
@@ -120,7 +120,7 @@ TEST_F(BasicAsset, TradesOfSeveralOrdersStayInTimeOrder) {
 }
 
 TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}}));
   asset->Trades().UpdateOrderTrades(*OrderWith("C2", TOrderSide::bosSell, 100, {{100, 12, At(4)}}));
   EXPECT_EQ(asset->DayTotals().TotalNumberTrades(), 1);
@@ -138,7 +138,7 @@ TEST_F(BasicAsset, ACorrectedExecutionTimeMovesItsTradeAndRebuildsTheStatistics)
 // A corrected price is taken where the trade stands; an execution turned into a cancel takes its trade away; an order
 // whose first execution is a cancel brings no trade. Each change rebuilds the followed position.
 TEST_F(BasicAsset, ACorrectedOrCanceledExecutionRewritesOrRemovesItsTrade) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 200, {{100, 10, At(1)}, {100, 11, At(2)}}));
   ASSERT_DOUBLE_EQ(asset->DayTotals().FinancialControl()->dPrice, 10.5);
 
@@ -161,7 +161,7 @@ TEST_F(BasicAsset, ACorrectedOrCanceledExecutionRewritesOrRemovesItsTrade) {
 }
 
 TEST_F(BasicAsset, ATradeOfALaterDayMovesTheTradingDateOn) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow));
   asset->Trades().UpdateOrderTrades(*OrderWith("C1", TOrderSide::bosBuy, 100, {{100, 10, c_dtNow + 1}}));
   EXPECT_EQ(asset->RefToday(), DateOf(c_dtNow) + 1);
@@ -179,7 +179,7 @@ TEST_F(BasicAsset, AnOrderOnTheOtherSideClosesTheOldestOperationsFirst) {
       {250, {50}, TOrderSide::bosSell},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
     const auto first = OrderWith("B1", TOrderSide::bosBuy, 100, {{100, 10, At(1)}});
     const auto second = OrderWith("B2", TOrderSide::bosBuy, 100, {{100, 11, At(2)}});
     asset->Trades().UpdateOrderBrokerage(*first, 100, 0);
@@ -196,7 +196,7 @@ TEST_F(BasicAsset, AnOrderOnTheOtherSideClosesTheOldestOperationsFirst) {
 }
 
 TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   KrovanOrderRec report = Report("B1", TOrderSide::bosBuy, 300, {{100, 10, At(1)}}, {"PETR4", 'B'}, 1);
   report.dPrice = 10.2;  // a buy limit above what it paid
   report.curBrokerage = {5'0000};
@@ -214,7 +214,7 @@ TEST_F(BasicAsset, AnOperationGrowsWithItsOrderAndKnowsWhetherItTookLiquidity) {
 
 TEST_F(BasicAsset, APositionBelowTheLotIsPricedByTheFractionalMarket) {
   m_Market.AddStock("PETR4F");
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'}, 0, &m_Position);
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   TAsset* fractional = FindAsset({"PETR4F", 'B'});
   ASSERT_NE(fractional, nullptr);
   const std::int32_t before = fractional->Quote().CotationSubscriberCount();
@@ -242,7 +242,7 @@ TEST_F(BasicAsset, AZeroOrderThatMayStillExecuteBlocksAnotherZeroRequest) {
       {TOrderStatus::bstFilled, "ErrorZeroSent", false},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
     asset->SetOpenRecord(OpenRecord(100, 10));
     KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
     report.Status = entry.Status;
@@ -263,7 +263,7 @@ TEST_F(BasicAsset, AZeroOrderThatMayStillExecuteBlocksAnotherZeroRequest) {
 }
 
 TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->SetOpenRecord(OpenRecord(100, 10));
   asset->ZeroRequest().AddToPendingCancelResponse("C1");
   asset->ZeroRequest().AddToPendingCancelResponse("C1");
@@ -290,7 +290,7 @@ TEST_F(BasicAsset, AZeroRequestWaitsForTheAwaitedCancels) {
 }
 
 TEST_F(BasicAsset, AFlatPositionCannotBeZeroed) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   std::string message;
   EXPECT_FALSE(asset->ZeroRequest().CanZeroPosition(message, {"PETR4", 'B'}, ptUndefined));
   EXPECT_EQ(message, "There is no position for this asset");
@@ -300,7 +300,7 @@ TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
   TNewTickerInfo info = TTestLoader::PairInfo("BTC/USDT", 'Q');
   info.nMinOrderQtd = 10;
   m_Market.Add(info);
-  const auto asset = TTestAsset::Create(&m_Settings, {"BTC/USDT", 'Q'}, 0, &m_Position);
+  const auto asset = TTestAsset::Create(m_Position, {"BTC/USDT", 'Q'});
   asset->SetOpenRecord(OpenRecord(5, 40'000));
   std::string message;
   EXPECT_FALSE(asset->ZeroRequest().CanZeroPosition(message, {"BTC/USDT", 'Q'}, ptUndefined));
@@ -308,7 +308,7 @@ TEST_F(BasicAsset, ACriptoPositionBelowTheMinimumOrderCannotBeZeroed) {
 }
 
 TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   KrovanOrderRec report = Report("Z1", TOrderSide::bosSell, 100, {}, {"PETR4", 'B'}, 1);
   report.Status = TOrderStatus::bstNew;
   TRoteamentoOrder order(nullptr, &report);
@@ -324,14 +324,17 @@ TEST_F(BasicAsset, APositionEventThatReachesTheAwaitedOneEndsTheZeroOrder) {
 }
 
 TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->ZeroRequest().SetPendingRequest(TOrderOrigin::ostCustomBoletaRotForm, 100, 0, "digest",
                                          TBrokerStrategyType::stDayTrade, {"PETR4", 'B'}, 9, ptIntraday);
   asset->ZeroRequest().SetPendingType(TPendingOrderType::potReversePosition);
   const StrategyDefinitionRec strategy{.strName = "S", .lstLossRules = {{.dQtdRatio = 1}}};
   asset->ZeroRequest().SetPendingDefinition(&strategy);
   asset->ZeroRequest().AddToPendingCancelResponse("C1");
-  EXPECT_TRUE(m_Log.Contains("TRoteamentoBasicAsset.SetPendingTypenil PendingType=ReversePosition")) << m_Log.Text();
+  EXPECT_TRUE(
+      m_Log.Contains("TRoteamentoBasicAsset.SetPendingType BrokerID=12 Conta=4321 WalletID=9 Ticker=PETR4_B_0 "
+                     "PendingType=ReversePosition"))
+      << m_Log.Text();
   ASSERT_NE(asset->ZeroRequest().PendingDefinition(), nullptr);
   EXPECT_EQ(asset->ZeroRequest().PendingDefinition()->lstLossRules.size(), 1U);
 
@@ -348,7 +351,7 @@ TEST_F(BasicAsset, ACancelThenZeroRequestIsForgottenWhole) {
 }
 
 TEST_F(BasicAsset, TheWaitingCallbackIsTakenFiveTimesAWindow) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   int nCalled = 0;
   for (int i = 1; i <= 6; ++i) {
     asset->SetWaitingPosition([&nCalled, i](TRoteamentoBasicAsset*) { nCalled = i; });
@@ -365,7 +368,7 @@ TEST_F(BasicAsset, TheWaitingCallbackIsTakenFiveTimesAWindow) {
 }
 
 TEST_F(BasicAsset, ANewDayClearsTheDay) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->AddPosition({.nQtd = 100});
   asset->SetOpenRecord(OpenRecord(100, 10));
   asset->SetDay(100, 10, 300, 10);
@@ -382,7 +385,7 @@ TEST_F(BasicAsset, ANewDayClearsTheDay) {
 
 TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
   TAsset& petr4 = *FindAsset({"PETR4", 'B'});
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->SetOpenRecord(OpenRecord(100, 10));
   TPositionResult result;
   asset->Results().GetOpenResult(result, nullptr, ptUndefined, TResultMode::rmAuto);
@@ -396,7 +399,7 @@ TEST_F(BasicAsset, AQuoteOnlyMarksTheResultsForRecalculation) {
 }
 
 TEST_F(BasicAsset, TheHighestOrderEventOfTheDayIsKept) {
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   KrovanOrderRec report = Report("C1", TOrderSide::bosBuy, 100, {}, {"PETR4", 'B'}, 7);
   TRoteamentoOrder open(nullptr, &report);
   asset->UpdateOrder(open, {}, false);
@@ -424,7 +427,7 @@ TEST_F(BasicAsset, TodaysTradesOnTheOtherSideCloseTheCarriedCustody) {
       {100, 0, 60, true}, {100, 0, 100, true}, {100, 0, 150, false}, {-100, 80, 0, true}, {0, 0, 60, false},
   };
   for (const TCase& entry : cases) {
-    const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+    const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
     asset->AddPosition({.nQtd = entry.nCustody});
     asset->SetDay(entry.nBought, 10, entry.nBought, 10, entry.nSold, 10, entry.nSold, 10);
     EXPECT_EQ(asset->ClosingSwing(), entry.bClosing) << entry.nCustody << " " << entry.nSold;
@@ -435,7 +438,7 @@ TEST_F(BasicAsset, TodaysTradesOnTheOtherSideCloseTheCarriedCustody) {
 TEST_F(BasicAsset, TheSmallestQuantityFromTheServerKeepsItsSide) {
   constexpr std::int64_t nLeast = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t nMost = std::numeric_limits<std::int64_t>::max();
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'});
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   asset->AddPosition({.nQtd = nLeast});
   EXPECT_EQ(asset->GetQtdOpenPosition(ptCustody), -nMost);
   // Today's buys close no more than the short custody carried in.
@@ -464,9 +467,9 @@ TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
   future.ctCryptoType = TCryptoType::ctFutures;
   m_Market.Add(future);
 
-  EXPECT_FALSE(TTestAsset::Create(&m_Settings, {"PETR4", 'B'})->Kind().GetIsCollateral());
-  EXPECT_TRUE(TTestAsset::Create(&m_Settings, {"USD", 'Q'})->Kind().GetIsCollateral());
-  const auto contract = TTestAsset::Create(&m_Settings, {"BTCUSDT", '3'});
+  EXPECT_FALSE(TTestAsset::Create(m_Position, {"PETR4", 'B'})->Kind().GetIsCollateral());
+  EXPECT_TRUE(TTestAsset::Create(m_Position, {"USD", 'Q'})->Kind().GetIsCollateral());
+  const auto contract = TTestAsset::Create(m_Position, {"BTCUSDT", '3'});
   EXPECT_FALSE(contract->Kind().GetIsCollateral());
   AccOpenPositionRec record = OpenRecord(2, 40'000);
   record.bIsCollateral = true;
@@ -476,11 +479,9 @@ TEST_F(BasicAsset, ACoinCountsAsCollateralAndACriptoFutureWhenTheServerSaysSo) {
 }
 
 TEST_F(BasicAsset, ItsTextNamesThePositionsBrokerAccountAndWallet) {
-  TTestPosition position(m_Routing);
-  const auto asset = TTestAsset::Create(&m_Settings, {"PETR4", 'B'}, 0, &position);
+  const auto asset = TTestAsset::Create(m_Position, {"PETR4", 'B'});
   const TAssetIdentifier petr4{"PETR4", 'B'};
   EXPECT_EQ(asset->ToString(), " BrokerID=12 Conta=4321 WalletID=9 Ticker=" + petr4.ToString());
-  EXPECT_EQ(TTestAsset::Create(&m_Settings, {"PETR4", 'B'})->ToString(), "nil");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyKeepsAnAverageOfOne) {
   ASSERT_EQ(m_Routing.GetWalletManager()->AccCurrencyStr(), strCoin);
   TWalletPosition& wallet = Wallet();
   for (const TAsset* asset : {&coin, &other, static_cast<const TAsset*>(m_Stock)}) {
-    const std::unique_ptr<TRoteamentoWalletAsset> position = TRoteamentoWalletAsset::Create(&wallet, asset->AssetID());
+    const std::unique_ptr<TRoteamentoWalletAsset> position = TRoteamentoWalletAsset::Create(wallet, asset->AssetID());
     ASSERT_EQ(position->Asset(), asset);
     ASSERT_TRUE(position->UpdateOpenPosition(OpenRecord(asset->AssetID(), bosBuy, 10, 5.25)));
     ASSERT_NE(position->ServerPosition().Record(), nullptr);
@@ -95,7 +95,7 @@ TEST_F(WalletAsset, TheCoinOfTheAccountCurrencyFiledUnderItsBalanceIdKeepsAnAver
   ASSERT_TRUE(filed->UpdateOpenPosition(OpenRecord(filed->AssetID(), bosBuy, 10, 5.25)));
   EXPECT_EQ(filed->ServerPosition().Record()->apConsolidated.dAvgPrice, 1.0);
 
-  const std::unique_ptr<TRoteamentoWalletAsset> pair = TRoteamentoWalletAsset::Create(&wallet, other.AssetID());
+  const std::unique_ptr<TRoteamentoWalletAsset> pair = TRoteamentoWalletAsset::Create(wallet, other.AssetID());
   ASSERT_TRUE(pair->UpdateOpenPosition(OpenRecord(other.AssetID(), bosBuy, 10, 5.25)));
   EXPECT_EQ(pair->ServerPosition().Record()->apConsolidated.dAvgPrice, 5.25);
 }
@@ -123,7 +123,7 @@ TEST_F(WalletAsset, ACommonForwardIsPricedByItsFirstUnderlyingWhileThatExists) {
 TEST_F(WalletAsset, TheGridKeyIsTheWalletIdAndTheAssetAndAnInvalidAssetIdIsLogged) {
   EXPECT_EQ(Asset().GridDictionaryKey(), "5_" + m_Stock->AssetID().ToString());
   const TAssetIdentifier unknown{"", 'B'};
-  const std::unique_ptr<TRoteamentoWalletAsset> lost = TRoteamentoWalletAsset::Create(&Wallet(), unknown);
+  const std::unique_ptr<TRoteamentoWalletAsset> lost = TRoteamentoWalletAsset::Create(Wallet(), unknown);
   EXPECT_EQ(lost->Asset(), nullptr);
   EXPECT_EQ(lost->AssetReference(), nullptr);
   EXPECT_TRUE(m_Log.Contains("TRoteamentoWalletAsset.CreateAssets: Invalid AssetID: " + unknown.ToString()))
@@ -427,7 +427,7 @@ TEST_F(WalletAsset, AServedUpdateTellsTheResultsWhereTheAssetHoldsAPosition) {
         TCase{"all three", 7, 5, 12, frcBoth}, TCase{"day only", 0, 5, 0, frcIntraday},
         TCase{"day and custody", 7, -5, 0, frcIntraday}, TCase{"custody only", 7, 0, 0, frcCustody}}) {
     SCOPED_TRACE(test.strName);
-    const std::unique_ptr<TRoteamentoWalletAsset> asset = TRoteamentoWalletAsset::Create(&wallet, m_Stock->AssetID());
+    const std::unique_ptr<TRoteamentoWalletAsset> asset = TRoteamentoWalletAsset::Create(wallet, m_Stock->AssetID());
     if (test.nCustody != 0) asset->AddPosition({.AssetID = m_Stock->AssetID(), .nQtd = test.nCustody});
     if (test.nIntraday != 0 || test.nConsolidated != 0) {
       AccountOpenPositionRec open = OpenRecord(m_Stock->AssetID(), bosBuy, test.nConsolidated, 20);
