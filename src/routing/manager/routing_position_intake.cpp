@@ -59,7 +59,7 @@ struct TTouchedAssets {
     if (!dctKeys.insert(std::move(key)).second) return;
     // The asset's own account: the sub-account of a sub-account's position.
     TRoteamentoBasicAccount* account = asset.SubAccount();
-    if (!account) account = asset.Account();
+    if (!account) account = &asset.Account();
     lstAssets.push_back({broker, account, asset.AssetID()});
   }
 };

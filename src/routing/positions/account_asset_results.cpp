@@ -162,15 +162,15 @@ double TAccountAssetResults::GetLastClose(TAsset* AssetRef, const std::string& s
 double TAccountAssetResults::GetLastClose() { return GetLastClose(m_AccountAsset.AssetReference(), std::string()); }
 
 double TAccountAssetResults::GetCurrentClose() {
-  if (m_AccountAsset.Kind().GetIsCripto() && m_AccountAsset.Asset() && m_AccountAsset.Account() &&
-      m_AccountAsset.Asset()->BaseAsset() == m_AccountAsset.Account()->AccCurrencyStr())
+  if (m_AccountAsset.Kind().GetIsCripto() && m_AccountAsset.Asset() &&
+      m_AccountAsset.Asset()->BaseAsset() == m_AccountAsset.Account().AccCurrencyStr())
     return 1.0;
   return m_AccountAsset.TRoteamentoBasicAsset::GetClose();
 }
 
 double TAccountAssetResults::AdjustValueCurrency(double dValue) {
-  if (!m_AccountAsset.Kind().GetIsCripto() || !m_AccountAsset.Asset() || !m_AccountAsset.Account()) return dValue;
-  const std::string account = m_AccountAsset.Account()->AccCurrencyStr();
+  if (!m_AccountAsset.Kind().GetIsCripto() || !m_AccountAsset.Asset()) return dValue;
+  const std::string account = m_AccountAsset.Account().AccCurrencyStr();
   if (m_AccountAsset.Asset()->CurrencyAsset() == account ||
       (m_AccountAsset.AssetReference() && m_AccountAsset.AssetReference()->CurrencyAsset() == account))
     return dValue;
@@ -215,8 +215,7 @@ bool TAccountAssetResults::OpenResult(TPositionResult& Result, TAsset& Reference
       perUnit = std::fabs(Ratio(static_cast<double>(brokerage.nUnits), notional) / Currency::c_Scale);
     } else {
       const Currency converted = Currency::FromFloat(m_AccountAsset.Conversions().GetRateOriginToDest(
-          m_AccountAsset.Account() ? m_AccountAsset.Account()->AccCurrencyStr() : std::string(),
-          m_AccountAsset.GetCurrencyOrigin(), brokerage.ToDouble(), 0));
+          m_AccountAsset.Account().AccCurrencyStr(), m_AccountAsset.GetCurrencyOrigin(), brokerage.ToDouble(), 0));
       // A rate falls as its unit price rises: a DI1 position takes the brokerage on the other side.
       Result.dResult = AddUnits(Result.dResult, m_AccountAsset.IsDI1() ? converted.nUnits : -converted.nUnits);
       perUnit = std::fabs(Ratio(static_cast<double>(converted.nUnits), notional) / Currency::c_Scale);
@@ -322,8 +321,7 @@ void TAccountAssetResults::DailyResult(TPositionResult& Result, TCurrencyConvert
   double gross = Result.dResult;
   if (settings.bUseBrokerage && !m_AccountAsset.Kind().GetIsCripto()) {
     const double converted = m_AccountAsset.Conversions().GetRateOriginToDest(
-        m_AccountAsset.Account() ? m_AccountAsset.Account()->AccCurrencyStr() : std::string(),
-        m_AccountAsset.GetCurrencyOrigin(), brokerage, 0);
+        m_AccountAsset.Account().AccCurrencyStr(), m_AccountAsset.GetCurrencyOrigin(), brokerage, 0);
     Result.dResult += m_AccountAsset.IsDI1() ? converted : -converted;
   }
   if (m_AccountAsset.IsDI1()) {
@@ -597,8 +595,7 @@ bool TAccountAssetResults::CalculateCustomOpenResult(TPositionResult& Result, TP
   }
   Result.dResult =
       reference->QtdRotIncrement() * static_cast<double>(nCustomQtd) * (close - avg) * reference->ContractMultiplier();
-  if (IsPointsResultAssetID(DataLoaderOf(m_AccountAsset.RoutingManager()), m_AccountAsset.Settings(),
-                            m_AccountAsset.AssetID())) {
+  if (IsPointsResultAssetID(m_AccountAsset.DataLoader(), m_AccountAsset.Settings(), m_AccountAsset.AssetID())) {
     Result.dResultPt =
         m_AccountAsset.GetSideOpenPosition(ptPositionType) == TOrderSide::bosBuy ? close - avg : avg - close;
   } else {
@@ -655,8 +652,7 @@ bool TAccountAssetResults::CalculateCustomDailyResult(TPositionResult& Result, T
                              ? Ratio(money, static_cast<double>(figures.nBought))
                              : money / static_cast<double>(std::abs(figures.nSold - figures.nBought));
   Result.dResult = perUnit * static_cast<double>(std::abs(nCustomQtd));
-  if (IsPointsResultAssetID(DataLoaderOf(m_AccountAsset.RoutingManager()), m_AccountAsset.Settings(),
-                            m_AccountAsset.AssetID())) {
+  if (IsPointsResultAssetID(m_AccountAsset.DataLoader(), m_AccountAsset.Settings(), m_AccountAsset.AssetID())) {
     if (multiplier == 0) {
       Result.dResultPt = money;
       AppendLogError("TRoteamentoAccountAsset.CalculateCustomDailyResult ContractMultiplier = 0 Asset={}",
@@ -735,8 +731,8 @@ bool TAccountAssetResults::GetActualValuePosition(double& dResult, double& dResu
 bool TAccountAssetResults::StartValue(double& dResult, double& dResultRS, std::int64_t nQtd, double dPrice) {
   const TAsset* reference = m_AccountAsset.AssetReference();
   const double multiplier = reference->ContractMultiplier();
-  const bool bOwnCoin = m_AccountAsset.Kind().GetIsCripto() && m_AccountAsset.Asset() && m_AccountAsset.Account() &&
-                        m_AccountAsset.Asset()->BaseAsset() == m_AccountAsset.Account()->AccCurrencyStr();
+  const bool bOwnCoin = m_AccountAsset.Kind().GetIsCripto() && m_AccountAsset.Asset() &&
+                        m_AccountAsset.Asset()->BaseAsset() == m_AccountAsset.Account().AccCurrencyStr();
   const double value =
       bOwnCoin ? multiplier * static_cast<double>(nQtd) : multiplier * static_cast<double>(nQtd) * dPrice;
   dResult = reference->QtdRotIncrement() * value;

@@ -29,9 +29,9 @@ int TAssetResultRules::PriceDigits(const TAsset* Reference) {
 }
 
 bool TAssetResultRules::IsExpiredOption(const TAsset* Reference) const {
-  const TRoteamentoManager* routing = m_AccountAsset.RoutingManager();
-  if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao || !routing) return false;
-  return DateOf(routing->Clock().ServerClock(Reference->Replay())) > DateOf(Reference->Validity());
+  if (!Reference || Reference->TipoAtivo() != TAtivoType::atOpcao) return false;
+  return DateOf(m_AccountAsset.RoutingManager().Clock().ServerClock(Reference->Replay())) >
+         DateOf(Reference->Validity());
 }
 
 bool TAssetResultRules::MustConvertResult(const TAssetIdentifier* pAssetIDRef) const {

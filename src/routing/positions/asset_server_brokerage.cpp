@@ -54,12 +54,11 @@ void TAssetServerBrokerage::ZeroOpenServerBrokerage() {
 // The order's balance asset and the position are spot coins with the same base coin on the same exchange; for any
 // other pair of assets, the same identifier.
 bool TAssetServerBrokerage::SameCriptoBalanceAsset(const TRoteamentoOrder& Order) const {
-  TRoteamentoAccount* account = m_Asset.Account();
+  const TRoteamentoAccount& account = m_Asset.Account();
   const TAsset* asset = m_Asset.Asset();
   TAssetIdentifier balance;
-  GetAssetIDSaldo(DataLoaderOf(m_Asset.RoutingManager()), m_Asset.Settings(), Order.AssetID(),
-                  account && account->BrokerIsTest(), balance);
-  const TAsset* orderAsset = KnownAsset(DataLoaderOf(m_Asset.RoutingManager()), balance);
+  GetAssetIDSaldo(m_Asset.DataLoader(), m_Asset.Settings(), Order.AssetID(), account.BrokerIsTest(), balance);
+  const TAsset* orderAsset = KnownAsset(m_Asset.DataLoader(), balance);
   if (orderAsset && orderAsset->IsCriptoSpot() && asset && asset->IsCriptoSpot()) {
     return GetCriptoBaseSymbol(orderAsset->Ticker()) == GetCriptoBaseSymbol(asset->Ticker()) &&
            orderAsset->Bolsa() == asset->Bolsa();
@@ -85,13 +84,12 @@ void TAssetServerBrokerage::RecalcBrokerage() {
     trades.SetTodayBrokerage(AddUnits(trades.TodayBrokerage(), brokerage.nUnits));
     if (TOrderBrokerage(order).IsServerBrokerage() && bServerTotal) m_curTodayServerBrokerage += brokerage;
   };
-  TRoteamentoAccount* account = m_Asset.Account();
-  if (!account) return;
-  if (const auto* byAsset = account->DicAuxOrderByAsset()) {
+  const TRoteamentoAccount& account = m_Asset.Account();
+  if (const auto* byAsset = account.DicAuxOrderByAsset()) {
     const auto found = byAsset->find(m_Asset.AssetID());
     if (found == byAsset->end()) return;
     for (const TRoteamentoOrder* order : found->second) add(*order);
-    if (const auto* cripto = account->LstCriptoOrders()) {
+    if (const auto* cripto = account.LstCriptoOrders()) {
       for (const TRoteamentoOrder* order : *cripto) {
         if (SameCriptoBalanceAsset(*order)) add(*order);
       }
@@ -104,7 +102,7 @@ void TAssetServerBrokerage::RecalcBrokerage() {
 }
 
 const TOrderList& TAssetServerBrokerage::DayOrders() const {
-  return m_Asset.Kind().GetIsReplay() ? m_Asset.Account()->OrdersReplay() : m_Asset.Account()->OrdersToday();
+  return m_Asset.Kind().GetIsReplay() ? m_Asset.Account().OrdersReplay() : m_Asset.Account().OrdersToday();
 }
 
 void TAssetServerBrokerage::RecalcServerBrokerage() {
@@ -141,17 +139,15 @@ void TAssetServerBrokerage::RecalcOpenBrokerage() {
       operation->nQtd = custody;
       operation->Side = bought > 0 ? TOrderSide::bosBuy : TOrderSide::bosSell;
       operation->dPrice = m_Asset.GetLastClose();
-      operation->dtDate = m_Asset.RoutingManager() ? DateOf(m_Asset.RoutingManager()->Clock().ServerClock(false)) : 0;
+      operation->dtDate = DateOf(m_Asset.RoutingManager().Clock().ServerClock(false));
       // Only in the list: no order of that id will ever report.
       trades.OpenOperations().push_back(std::move(operation));
     }
   }
-  if (m_Asset.Account()) {
-    for (const auto& order : DayOrders()) {
-      // A sub-account's open operations are its own orders', as its day's brokerage is.
-      if (order->TradedQtd() != 0 && OrderCountsForBrokerage(*order) && SameCriptoBalanceAsset(*order))
-        trades.UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
-    }
+  for (const auto& order : DayOrders()) {
+    // A sub-account's open operations are its own orders', as its day's brokerage is.
+    if (order->TradedQtd() != 0 && OrderCountsForBrokerage(*order) && SameCriptoBalanceAsset(*order))
+      trades.UpdateOrderBrokerage(*order, order->TradedQtd(), 0);
   }
   RecalcServerBrokerage();
   RecalcBrokerage();
@@ -182,10 +178,8 @@ void TAssetServerBrokerage::AddOrderBrokerageChange(TRoteamentoOrder& OrderObj, 
       FloatToStr(m_dLastDailyResult));
   TOrderBrokerage(OrderObj).CalculateBrokerage(true);
   m_Asset.InvalidatePosition();
-  if (TRoteamentoManager* routing = m_Asset.RoutingManager()) {
-    routing->FinancialUpdates().SafeAddBrokerageChanged(
-        {.AssetID = m_Asset.AssetID(), .AccDesc = m_Asset.GetAccountDesc(), .nHedgeID = m_Asset.HedgeID()});
-  }
+  m_Asset.RoutingManager().FinancialUpdates().SafeAddBrokerageChanged(
+      {.AssetID = m_Asset.AssetID(), .AccDesc = m_Asset.GetAccountDesc(), .nHedgeID = m_Asset.HedgeID()});
 }
 
 }  // namespace velmar

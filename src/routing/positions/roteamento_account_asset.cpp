@@ -69,9 +69,9 @@ namespace {
 // Read by the memory log and the quote-notification timer of the market-data hub.
 std::atomic<std::int64_t> s_nLiveCount{0};
 
-TRoteamentoAccount* AccountOf(TRoteamentoBasicAccount* Account) {
-  if (auto* sub = dynamic_cast<TRoteamentoSubAccount*>(Account)) return sub->MasterAccount();
-  return dynamic_cast<TRoteamentoAccount*>(Account);
+TRoteamentoAccount& AccountOf(TRoteamentoBasicAccount& Account) {
+  if (auto* sub = dynamic_cast<TRoteamentoSubAccount*>(&Account)) return *sub->MasterAccount();
+  return dynamic_cast<TRoteamentoAccount&>(Account);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ TRoteamentoAccount* AccountOf(TRoteamentoBasicAccount* Account) {
 std::int64_t TRoteamentoAccountAsset::LiveCount() { return s_nLiveCount.load(std::memory_order_relaxed); }
 
 std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
-    TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+    TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
     TRoteamentoBasicPosition& Position, const std::string& strAccount, const std::string& strSubAccount,
     const std::string& /*strName*/, const std::string& /*strSubName*/, const TAssetIdentifier& AssetID,
     std::int32_t nHedgeID) {
@@ -91,23 +91,20 @@ std::unique_ptr<TRoteamentoAccountAsset> TRoteamentoAccountAsset::Create(
   return asset;
 }
 
-TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora,
-                                                 TRoteamentoBasicAccount* Account, TRoteamentoBasicPosition& Position,
+TRoteamentoAccountAsset::TRoteamentoAccountAsset(TRoteamentoManager& Roteamento, TCorretora& Corretora,
+                                                 TRoteamentoBasicAccount& Account, TRoteamentoBasicPosition& Position,
                                                  const std::string& strAccount, const std::string& strSubAccount,
                                                  const TAssetIdentifier& AssetID, std::int32_t nHedgeID)
     : TRoteamentoBasicAsset(Position, AssetID, nHedgeID),
       m_Roteamento(Roteamento),
       m_Corretora(Corretora),
       m_Account(AccountOf(Account)),
-      m_SubAccount(dynamic_cast<TRoteamentoSubAccount*>(Account)),
+      m_SubAccount(dynamic_cast<TRoteamentoSubAccount*>(&Account)),
+      m_nCorretoraID(Corretora.CorretoraID()),
+      m_ftFeedID(static_cast<TFeedType>(Corretora.FeedID())),
       m_strAccount(strAccount),
-      m_strSubAccount(strSubAccount) {
-  if (m_Corretora) {
-    m_nCorretoraID = m_Corretora->CorretoraID();
-    m_ftFeedID = static_cast<TFeedType>(m_Corretora->FeedID());
-    m_bHasDayTrade = m_Corretora->Capabilities().HasDayTrade(AssetID.nBolsa);
-  }
-}
+      m_strSubAccount(strSubAccount),
+      m_bHasDayTrade(Corretora.Capabilities().HasDayTrade(AssetID.nBolsa)) {}
 
 void TRoteamentoAccountAsset::AfterCreate() {
   m_Trades.SetComputeBrokerage(m_strSubAccount.empty());
@@ -124,9 +121,8 @@ void TRoteamentoAccountAsset::AfterCreate() {
         m_nCorretoraID, m_strAccount, "TRoteamentoAccountAsset.Create", 0, GetAccountDesc().nAgentID));
   }
   ++s_nLiveCount;
-  AppendLogRoteamento("TRoteamentoAccountAsset.Create : BrokerID={} Conta={} Ticker={} RefDate={}",
-                      m_Corretora ? std::to_string(m_nCorretoraID) : std::string("NIL"), m_strAccount,
-                      m_AssetID.ToString(), DateToStr(m_dtRefToday));
+  AppendLogRoteamento("TRoteamentoAccountAsset.Create : BrokerID={} Conta={} Ticker={} RefDate={}", m_nCorretoraID,
+                      m_strAccount, m_AssetID.ToString(), DateToStr(m_dtRefToday));
 }
 
 TRoteamentoAccountAsset::~TRoteamentoAccountAsset() {
@@ -145,20 +141,18 @@ TAccountDescription TRoteamentoAccountAsset::GetAccountDesc() const {
   return account ? account->GetAccountDescription() : TRoteamentoBasicAsset::GetAccountDesc();
 }
 
-std::string TRoteamentoAccountAsset::Titular() const {
-  return m_Account ? m_Account->GetAccountDescription().strTitular : std::string();
-}
+std::string TRoteamentoAccountAsset::Titular() const { return m_Account.GetAccountDescription().strTitular; }
 
 std::string TRoteamentoAccountAsset::SubTitular() const {
   return m_SubAccount ? m_SubAccount->GetAccountDescription().strSubTitular : std::string();
 }
 
-TUserType TRoteamentoAccountAsset::UserType() const { return m_Account ? m_Account->UserType() : TUserType{}; }
+TUserType TRoteamentoAccountAsset::UserType() const { return m_Account.UserType(); }
 
-bool TRoteamentoAccountAsset::GetBrokerIsVirtual() const { return m_Corretora && m_Corretora->IsMocked(); }
+bool TRoteamentoAccountAsset::GetBrokerIsVirtual() const { return m_Corretora.IsMocked(); }
 
 bool TRoteamentoAccountAsset::IsContractBased() const {
-  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
+  TBaseDataLoader* loader = DataLoader();
   const TAsset* asset =
       loader ? loader->GetAsset(m_AssetID, {.strFromClass = "TRoteamentoAccountAsset.IsContractBased"}) : nullptr;
   return asset && asset->IsContractBased();
@@ -169,7 +163,7 @@ std::string TRoteamentoAccountAsset::GetCurrencyCode() {
     return Kind().GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
                                 : TRotConfigManager::CurrencyViewString(settings, false);
   }
-  if (Kind().GetIsCripto()) return m_Account ? m_Account->AccCurrencyStr() : std::string();
+  if (Kind().GetIsCripto()) return m_Account.AccCurrencyStr();
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
 }
 
@@ -189,7 +183,7 @@ std::string TRoteamentoAccountAsset::GetCurrencyOrigin() {
 }
 
 void TRoteamentoAccountAsset::GetAssetKey() {
-  std::string key = m_Account ? MakeAccountKey(*m_Account, m_strSubAccount) : m_strAccount;
+  std::string key = MakeAccountKey(m_Account, m_strSubAccount);
   key += "_" + m_AssetID.ToString();
   if (m_nHedgeID != 0) key += "_" + std::to_string(m_nHedgeID);
   m_strGridKey = std::move(key);
@@ -200,9 +194,9 @@ void TRoteamentoAccountAsset::RecalcBrokerage() { m_ServerBrokerage.RecalcBroker
 void TRoteamentoAccountAsset::RecalcServerBrokerage() { m_ServerBrokerage.RecalcServerBrokerage(); }
 
 void TRoteamentoAccountAsset::RefreshOpenBrokerage() {
-  if (!m_Trades.ComputeBrokerage() || !m_Account) return;
+  if (!m_Trades.ComputeBrokerage()) return;
   for (const auto& operation : m_Trades.OpenOperations()) {
-    if (const TRoteamentoOrder* order = m_Account->OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
+    if (const TRoteamentoOrder* order = m_Account.OrderQueries().GetOrder(operation->strClOrdID, -1, -1))
       operation->curBrokerage = TOrderBrokerage(*order).Brokerage();
   }
 }
@@ -213,19 +207,17 @@ void TRoteamentoAccountAsset::SendPendingRequest() {
   const TAssetZeroRequest& request = m_ZeroRequest;
   TAccountDescription desc = GetAccountDesc();
   desc.nWalletID = request.PendingWalletID();
-  if (m_Roteamento) {
-    TRoteamentoOrder* order = nullptr;
-    if (request.PendingType() == TPendingOrderType::potZeroPosition) {
-      m_Roteamento->PositionActions().ZeroPosition(
-          desc, request.PendingPassword(), request.PendingAssetID(), m_nHedgeID, order, request.PendingSource(),
-          request.PendingStrategy(), nullptr, request.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
-          request.PendingPositionType(), {});
-    } else if (request.PendingType() == TPendingOrderType::potReversePosition) {
-      m_Roteamento->PositionActions().ReversePosition(desc, request.PendingPassword(), request.PendingAssetID(), false,
-                                                      order, request.PendingSource(), request.PendingStrategy(),
-                                                      nullptr, {}, request.PendingDefinition(),
-                                                      request.PendingZeroQtd(), request.PendingPositionType(), {});
-    }
+  TRoteamentoOrder* order = nullptr;
+  if (request.PendingType() == TPendingOrderType::potZeroPosition) {
+    m_Roteamento.PositionActions().ZeroPosition(desc, request.PendingPassword(), request.PendingAssetID(), m_nHedgeID,
+                                                order, request.PendingSource(), request.PendingStrategy(), nullptr,
+                                                request.PendingZeroQtd(), false, -1.0, TOrderValidity::btfUnknown, 0,
+                                                request.PendingPositionType(), {});
+  } else if (request.PendingType() == TPendingOrderType::potReversePosition) {
+    m_Roteamento.PositionActions().ReversePosition(desc, request.PendingPassword(), request.PendingAssetID(), false,
+                                                   order, request.PendingSource(), request.PendingStrategy(), nullptr,
+                                                   {}, request.PendingDefinition(), request.PendingZeroQtd(),
+                                                   request.PendingPositionType(), {});
   }
   m_ZeroRequest.ResetPendingRequest();
 }
@@ -268,8 +260,8 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
       if (!m_bChangedPositionQtdOpen) m_bChangedPositionQtdOpen = stored.apIntraday.nQtd != PPosition.apIntraday.nQtd;
       stored.strAccount = m_strAccount;
       stored.strName = Titular();
-      stored.nCorretora = m_Corretora ? m_nCorretoraID : -1;
-      stored.ftFeed = m_Corretora ? m_ftFeedID : TFeedType::ftUnknown;
+      stored.nCorretora = m_nCorretoraID;
+      stored.ftFeed = m_ftFeedID;
       TakeOpenPosition(stored, PPosition);
       // A coin priced in itself is worth one of itself.
       if (m_Asset && m_Asset->IsCriptoSpot() && m_Asset->BaseAsset() == m_Asset->CurrencyAsset())
@@ -298,9 +290,9 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
     }
   }
   LogOpenPosition(PPosition, bChanged);
-  if (Kind().GetIsCripto() && m_Roteamento && m_Roteamento->PositionIntake().CanSendOpenStatistic() &&
+  if (Kind().GetIsCripto() && m_Roteamento.PositionIntake().CanSendOpenStatistic() &&
       PPosition.apConsolidated.dAvgPrice == 0 && DateOf(PPosition.dtPositionDate) < DateOf(GetServerDateTime())) {
-    m_Roteamento->PositionIntake().ClearCanSendOpenStatistic();
+    m_Roteamento.PositionIntake().ClearCanSendOpenStatistic();
     SendStatistic(TVelmarStatisticType::stOpenPositionZeroPrice, m_AssetID.ToString(), std::to_string(m_nCorretoraID),
                   PPosition.strAccountID);
   }
@@ -403,14 +395,13 @@ void TRoteamentoAccountAsset::UpdateOrder(TRoteamentoOrder& OrderObj, Currency c
 void TRoteamentoAccountAsset::UpdateCancelOrders(TRoteamentoOrder& OrderObj) {
   TRoteamentoBasicAsset::UpdateCancelOrders(OrderObj);
   if (m_ZeroRequest.PendingType() == TPendingOrderType::potUnknown) return;
-  const bool bPending = m_Account && m_Account->CancelThenZero().HasPendingCancelOrders();
+  const bool bPending = m_Account.CancelThenZero().HasPendingCancelOrders();
   AppendLogRoteamento(
       "TRoteamentoAccountAsset.UpdateCancelOrders : {} AssetID={} PendingOrdersCancelCount={} Orders={} Pending={}",
       GetAccountDesc().ToString(), m_AssetID.ToString(),
       m_ZeroRequest.PendingCancelResponse() ? m_ZeroRequest.PendingCancelResponse()->size() : 0,
       PendingCancelText(m_ZeroRequest.PendingCancelResponse()), BoolToStr(bPending));
-  if (!m_ZeroRequest.PendingCancelResponse() &&
-      !(m_Account && m_Account->CancelThenZero().HasPendingCancelOrders(m_AssetID, 0))) {
+  if (!m_ZeroRequest.PendingCancelResponse() && !m_Account.CancelThenZero().HasPendingCancelOrders(m_AssetID, 0)) {
     SendPendingRequest();
   }
 }
@@ -419,7 +410,7 @@ void TRoteamentoAccountAsset::DateChanged() {
   const TExchangeManager* exchanges = g_ExchangeManager;
   if (exchanges && exchanges->IsReplay(m_AssetID)) return;
   m_Trades.TodayTrades().clear();
-  if (m_Roteamento) m_dtRefToday = DateOf(m_Roteamento->Clock().ServerClock(false));
+  m_dtRefToday = DateOf(m_Roteamento.Clock().ServerClock(false));
   m_Trades.ClearOpenOperations();
   m_Custody.ClearPosition();
   ClearAccountPosition();
@@ -463,12 +454,11 @@ bool IsDecimalPriceExchange(std::uint8_t nBolsa) { return IsOneOf(nBolsa, 'N', '
 
 void TRoteamentoAccountAsset::CreateAssets() {
   m_Fracionary.SetReference(nullptr);
-  m_Asset = HubAsset(DataLoaderOf(m_Roteamento), m_AssetID, "TRoteamentoAccountAsset.CreateAssets1");
+  m_Asset = HubAsset(DataLoader(), m_AssetID, "TRoteamentoAccountAsset.CreateAssets1");
   m_AssetBase = m_Asset;
   if (m_Asset && m_Asset->IsCriptoSpot()) {
-    m_AssetBase =
-        HubAsset(DataLoaderOf(m_Roteamento), {m_Asset->BaseAsset(), ReplayOrigin(m_AssetID.nBolsa), m_AssetID.ftFeed},
-                 "TRoteamentoAccountAsset.CreateAssets2");
+    m_AssetBase = HubAsset(DataLoader(), {m_Asset->BaseAsset(), ReplayOrigin(m_AssetID.nBolsa), m_AssetID.ftFeed},
+                           "TRoteamentoAccountAsset.CreateAssets2");
   }
   if (!m_Asset) {
     AppendLogError("TRoteamentoAccountAsset.CreateAssets: Invalid AssetID: {}", m_AssetID.ToString());
@@ -497,7 +487,7 @@ void TRoteamentoAccountAsset::ReferenceCommonForward() {
       m_Asset->SecuritySubType() != TSecuritySubType::ssCommonForward) {
     return;
   }
-  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
+  TBaseDataLoader* loader = DataLoader();
   ITickerInfoManager* store = loader ? loader->GetTickerInfoManager() : nullptr;
   const TNewTickerInfo* info = store ? store->GetTicker(m_AssetID) : nullptr;
   if (!info || info->arInfoUnderlying.empty()) return;
@@ -512,9 +502,8 @@ void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const
                                                    std::uint8_t /*nExchange*/, bool bSubscribe) {
   strSource.clear();
   if (Kind().GetIsCripto() && !m_bFindAssetRef && m_AssetReference && m_AssetReference->HasValidDataFromServer() &&
-      m_AssetReference->AssetID() == m_AssetID && (Kind().GetIsCriptoSpot() || Kind().GetIsCollateral()) &&
-      m_Roteamento) {
-    m_Roteamento->PositionActions().AddAssetReference(m_AssetID, m_AssetReference->AssetID());
+      m_AssetReference->AssetID() == m_AssetID && (Kind().GetIsCriptoSpot() || Kind().GetIsCollateral())) {
+    m_Roteamento.PositionActions().AddAssetReference(m_AssetID, m_AssetReference->AssetID());
   }
   const bool bChoose = !m_AssetReference || !m_AssetReference->HasValidDataFromServer() ||
                        m_AssetReference->Bolsa() == '4' || m_bFindAssetRef;
@@ -540,8 +529,7 @@ void TRoteamentoAccountAsset::TryGetAssetReference(std::string& strSource, const
 
 TAsset* TRoteamentoAccountAsset::GetAssetRef(const TAssetIdentifier* pAssetIDRef, TPositionType ptPositionType) {
   if (pAssetIDRef && Kind().GetIsCriptoSpot()) {
-    if (TAsset* asset = HubAsset(DataLoaderOf(m_Roteamento), *pAssetIDRef, "TRoteamentoAccountAsset.GetAssetRef"))
-      return asset;
+    if (TAsset* asset = HubAsset(DataLoader(), *pAssetIDRef, "TRoteamentoAccountAsset.GetAssetRef")) return asset;
   }
   const bool bInvalid = m_AssetReference && IsAssetInvalid(m_AssetReference);
   if (!m_AssetReference || !m_AssetReference->HasValidDataFromServer() || bInvalid) {
@@ -557,7 +545,7 @@ void TRoteamentoAccountAsset::ForgetInvalidReference() {
   if (!m_lstInvalidAsset) m_lstInvalidAsset = std::make_unique<std::vector<std::string>>();
   const std::string text = m_AssetReference->AssetID().ToString();
   if (std::ranges::find(*m_lstInvalidAsset, text) == m_lstInvalidAsset->end()) m_lstInvalidAsset->push_back(text);
-  if (m_Roteamento) m_Roteamento->PositionActions().RemoveAssetReference(m_AssetID);
+  m_Roteamento.PositionActions().RemoveAssetReference(m_AssetID);
   m_bFindAssetRef = true;
 }
 
@@ -586,9 +574,7 @@ void TRoteamentoAccountAsset::OnAssetTinyBookChange(TAssetQuote* Sender) {
   TRoteamentoBasicAsset::OnAssetTinyBookChange(Sender);
   const TRotConfigManager* settings = Settings();
   if (!(settings && settings->Results().UseOppositeValues())) {
-    if (!IsDecimalPriceExchange(m_AssetID.nBolsa) || IsAssetInSession(DataLoaderOf(m_Roteamento), m_AssetID) ||
-        !m_Corretora)
-      return;
+    if (!IsDecimalPriceExchange(m_AssetID.nBolsa) || IsAssetInSession(DataLoader(), m_AssetID)) return;
   }
   if (!HasAnyPosition()) return;
   m_bRefreshedWithTiny = true;
@@ -602,10 +588,8 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
     m_bFirstAssetCotation = false;
     m_Results.NeedOpenCalculation();
     m_Results.NeedDailyCalculation();
-    if (m_Roteamento) {
-      m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, ResultAccount(), this,
-                                                             TFinancialResultChangeType::frcBoth, false);
-    }
+    m_Roteamento.FinancialUpdates().UpdateFinancialResult(&m_Corretora, ResultAccount(), this,
+                                                          TFinancialResultChangeType::frcBoth, false);
   }
   if (m_DayTotals.BuyAvgPriceTotal() == 0 && (GetBrokerIsVirtual() || Kind().GetIsCollateral())) {
     if (TAsset* reference = GetAssetRef(nullptr, TPositionType::ptUndefined)) {
@@ -616,12 +600,10 @@ void TRoteamentoAccountAsset::OnAssetCotationChange(TAssetQuote* Sender, bool bF
   }
   const TRotConfigManager* settings = Settings();
   const bool bOpposite = settings && settings->Results().UseOppositeValues();
-  if ((m_Roteamento && m_Roteamento->BrokerStates().HeavyLoading()) || !m_Corretora ||
-      (bOpposite && m_bRefreshedWithTiny))
-    return;
+  if (m_Roteamento.BrokerStates().HeavyLoading() || (bOpposite && m_bRefreshedWithTiny)) return;
   const bool bOnlyPositions = settings && settings->Results().ShowOnlyPositonAsset();
-  const bool bActive = HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() && m_Account &&
-                                            m_Account->OpenOrders().GetHasOpensOrders(m_AssetID));
+  const bool bActive = HasAnyPosition() || (!bOnlyPositions && !Kind().GetIsCripto() &&
+                                            m_Account.OpenOrders().GetHasOpensOrders(m_AssetID));
   if (bActive) {
     m_Position.RiskRules().EvaluateControlRiskProximit();
     QueueFinancialResultUpdate();
@@ -647,10 +629,8 @@ void TRoteamentoAccountAsset::QueueFinancialResultUpdate() {
   // At most one update per asset waits in the routing manager's queue; the manager clears the flag when it
   // handles it.
   m_bHasSendUpdate = true;
-  if (TRoteamentoManager* manager = m_Roteamento) {
-    manager->FinancialUpdates().SafeAddUpdateFinancialResult(
-        {.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
-  }
+  m_Roteamento.FinancialUpdates().SafeAddUpdateFinancialResult(
+      {.AssetID = AssetID(), .AccDesc = GetAccountDesc(), .nHedgeID = HedgeID()});
 }
 
 // The change is of the results where the asset holds a position, consolidated first; both when it holds none.
@@ -665,13 +645,12 @@ void TRoteamentoAccountAsset::UpdateFinancialResult() {
       kind = TFinancialResultChangeType::frcCustody;
     }
   }
-  if (m_Roteamento)
-    m_Roteamento->FinancialUpdates().UpdateFinancialResult(m_Corretora, ResultAccount(), this, kind, false);
+  m_Roteamento.FinancialUpdates().UpdateFinancialResult(&m_Corretora, ResultAccount(), this, kind, false);
 }
 
 TRoteamentoBasicAccount* TRoteamentoAccountAsset::ResultAccount() const {
   if (m_SubAccount) return m_SubAccount;
-  return m_Account;
+  return &m_Account;
 }
 
 bool TRoteamentoAccountAsset::CalculateOpenResult(TPositionResult& Result, TPositionType ptPositionType,

@@ -29,10 +29,10 @@ class TRoteamentoSubAccount;
 
 class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
  public:
-  // Account is the account or the sub-account of the position; Corretora may be null, and every broker-derived
-  // value then takes its default. strName and strSubName are not used.
-  static std::unique_ptr<TRoteamentoAccountAsset> Create(TRoteamentoManager* Roteamento, TCorretora* Corretora,
-                                                         TRoteamentoBasicAccount* Account,
+  // Account is the account or the sub-account of the position, and Corretora its broker. strName and strSubName are
+  // not used.
+  static std::unique_ptr<TRoteamentoAccountAsset> Create(TRoteamentoManager& Roteamento, TCorretora& Corretora,
+                                                         TRoteamentoBasicAccount& Account,
                                                          TRoteamentoBasicPosition& Position,
                                                          const std::string& strAccount,
                                                          const std::string& strSubAccount, const std::string& strName,
@@ -124,21 +124,21 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TAccountAssetResults AccountResults() { return TAccountAssetResults(*this, m_DailyLog); }
 
   // Properties.
-  TCorretora* Corretora() const { return m_Corretora; }
-  TRoteamentoAccount* Account() const { return m_Account; }
+  TCorretora& Corretora() const { return m_Corretora; }
+  TRoteamentoAccount& Account() const { return m_Account; }
   TRoteamentoSubAccount* SubAccount() const { return m_SubAccount; }
   std::int32_t CorretoraID() const { return m_nCorretoraID; }
   const std::string& AccountID() const { return m_strAccount; }
   const std::string& SubAccountID() const { return m_strSubAccount; }
-  // The routing manager the asset was made for; may be null.
-  TRoteamentoManager* RoutingManager() const { return m_Roteamento; }
+  // The routing manager the asset was made for.
+  TRoteamentoManager& RoutingManager() const { return m_Roteamento; }
   // OCO previews: the exits previewed for an OCO request on this position; null while none is pending.
   const std::vector<TOCOPreviewInfo>* LstPendingOCO() const { return m_AccountOCOPreview->LstOCOPreview(); }
   void ClearPendingOCO() { m_AccountOCOPreview->ClearPendingOCOList(); }
   TRoteamentoAccountOCOPreview& AccountOCOPreview() const { return *m_AccountOCOPreview; }
 
  private:
-  TRoteamentoAccountAsset(TRoteamentoManager* Roteamento, TCorretora* Corretora, TRoteamentoBasicAccount* Account,
+  TRoteamentoAccountAsset(TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoBasicAccount& Account,
                           TRoteamentoBasicPosition& Position, const std::string& strAccount,
                           const std::string& strSubAccount, const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
   // The steps of creation that follow the base's.
@@ -152,10 +152,10 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   void ReferenceCommonForward();
   void ForgetInvalidReference();
 
-  TRoteamentoManager* m_Roteamento = nullptr;     // not owned
-  TCorretora* m_Corretora = nullptr;              // not owned; null when the broker is not a broker of ours
-  TRoteamentoAccount* m_Account = nullptr;        // not owned; a sub-account's master account
-  TRoteamentoSubAccount* m_SubAccount = nullptr;  // not owned
+  TRoteamentoManager& m_Roteamento;               // not owned
+  TCorretora& m_Corretora;                        // not owned
+  TRoteamentoAccount& m_Account;                  // not owned; a sub-account's master account
+  TRoteamentoSubAccount* m_SubAccount = nullptr;  // not owned; null for the account's own position
   std::int32_t m_nCorretoraID = -1;
   TFeedType m_ftFeedID = TFeedType::ftUnknown;
   std::string m_strAccount;
@@ -171,7 +171,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
   TAssetServerBrokerage m_ServerBrokerage{*this};
   TAssetOrderLists m_OrderLists{*this};
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
-      std::make_unique<TRoteamentoAccountOCOPreview>(&Roteamento());
+      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
 };
 
 // The position asset of a description, asset and hedge id, made on first use; null without a routing account.

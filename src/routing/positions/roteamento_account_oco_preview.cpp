@@ -7,7 +7,7 @@ namespace velmar {
 
 TRoteamentoAccountOCOPreview::~TRoteamentoAccountOCOPreview() {
   ClearPendingOCOList();
-  if (m_Routing) m_Routing->PositionActions().RemoveOCOStrategyNotifiable(this);
+  m_Routing.PositionActions().RemoveOCOStrategyNotifiable(this);
 }
 
 void TRoteamentoAccountOCOPreview::ClearPendingOCOList() { m_lstOCOPreview.reset(); }
@@ -16,7 +16,7 @@ void TRoteamentoAccountOCOPreview::OnOCOStrategyResult(const StrategyResultRec& 
   if (m_nOCOMessageID == -1 || m_nOCOMessageID != StrategyResult.nMessageID) return;
   m_nOCOMessageID = -1;
   ClearPendingOCOList();
-  if (m_Routing) m_Routing->PositionActions().RemoveOCOStrategyNotifiable(this);
+  m_Routing.PositionActions().RemoveOCOStrategyNotifiable(this);
 }
 
 }  // namespace velmar

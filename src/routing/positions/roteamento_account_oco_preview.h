@@ -24,8 +24,8 @@ struct TOCOPreviewInfo {
 
 class TRoteamentoAccountOCOPreview final : public IRoteamentoStrategyNotibiable {
  public:
-  // Routing is the manager of the asset's position, null for a position alone.
-  explicit TRoteamentoAccountOCOPreview(TRoteamentoManager* Routing) : m_Routing(Routing) {}
+  // Routing is the manager of the asset's position.
+  explicit TRoteamentoAccountOCOPreview(TRoteamentoManager& Routing) : m_Routing(Routing) {}
   ~TRoteamentoAccountOCOPreview() override;
   TRoteamentoAccountOCOPreview(const TRoteamentoAccountOCOPreview&) = delete;
   TRoteamentoAccountOCOPreview& operator=(const TRoteamentoAccountOCOPreview&) = delete;
@@ -39,8 +39,8 @@ class TRoteamentoAccountOCOPreview final : public IRoteamentoStrategyNotibiable 
   const std::vector<TOCOPreviewInfo>* LstOCOPreview() const { return m_lstOCOPreview.get(); }
 
  private:
-  TRoteamentoManager* const m_Routing;  // not owned
-  std::int64_t m_nOCOMessageID = -1;    // of the request whose answer is awaited
+  TRoteamentoManager& m_Routing;      // not owned
+  std::int64_t m_nOCOMessageID = -1;  // of the request whose answer is awaited
   std::unique_ptr<std::vector<TOCOPreviewInfo>> m_lstOCOPreview;
 };
 

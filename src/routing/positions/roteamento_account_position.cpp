@@ -103,7 +103,7 @@ TRoteamentoAccountAsset* TRoteamentoAccountPosition::GetAsset(const TAssetIdenti
   const std::string fileName = mapped.ToFileName();
   AppendLogRotOptional("TRoteamentoAccountPosition.GetAsset : BrokerID={} Conta={} SubConta={} Ticker={} Hedge={}",
                        BrokerText(), m_strAccount, m_strSubAccount, fileName, nHedgeID);
-  auto created = TRoteamentoAccountAsset::Create(&m_Roteamento, &m_Corretora, &m_BasicAccount, *this, m_strAccount,
+  auto created = TRoteamentoAccountAsset::Create(m_Roteamento, m_Corretora, m_BasicAccount, *this, m_strAccount,
                                                  m_strSubAccount, m_strName, m_strSubName, mapped, nHedgeID);
   if (!created || !created->Asset()) {
     AppendLogRotOptional(

@@ -152,7 +152,7 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   std::vector<std::unique_ptr<PositionTradeRec>> m_lstTradesHistory;  // of earlier days
   bool m_bHasSendUpdate = false;  // a financial-result update is queued and not yet served
   std::unique_ptr<TRoteamentoAccountOCOPreview> m_AccountOCOPreview =
-      std::make_unique<TRoteamentoAccountOCOPreview>(&Roteamento());
+      std::make_unique<TRoteamentoAccountOCOPreview>(Roteamento());
   TDateTime m_dtQuoteDate = 0;                 // of the last quote seen
   std::int64_t m_nLastUpdatePositionTime = 0;  // nanosecond tick of the last open position applied
   TAssetDeferredZero m_DeferredZero{*this};

@@ -6,6 +6,7 @@
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/roteamento_alarm.h"
 #include "routing/positions/roteamento_account_oco_preview.h"
+#include "support/routing_owner.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
 namespace velmar::test {
@@ -56,7 +57,8 @@ TEST(OrderAlarm, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
 }
 
 TEST(OCOPreview, AnIdlePreviewIgnoresEveryResult) {
-  TRoteamentoAccountOCOPreview preview(nullptr);
+  TRoutingOwner owner;
+  TRoteamentoAccountOCOPreview preview(owner.Manager());
   preview.OnOCOStrategyResult({.nMessageID = -1});
   preview.OnOCOStrategyResult({.nMessageID = 12});
   EXPECT_EQ(preview.OCOMessageID(), -1);
