@@ -19,7 +19,7 @@ constexpr TCoinMatchRule c_CountRule{.bOrderExchange = true, .bSpotTickerOnly = 
 // The sub-account's working orders among the master's.
 auto OpenOrdersOf(const TRoteamentoSubAccount& account, const TAssetIdentifier& AssetID) {
   return [&account, &AssetID](auto&& visit) {
-    WalkOpenOrders(OpenOrderList(*account.MasterAccount(), AssetID), [&](const TRoteamentoOrder& order) {
+    WalkOpenOrders(OpenOrderList(account.MasterAccount(), AssetID), [&](const TRoteamentoOrder& order) {
       if (order.SubConta() == account.SubAccountID() && IsOpenOrderStatus(order.Status())) visit(order);
     });
   };
@@ -28,11 +28,11 @@ auto OpenOrdersOf(const TRoteamentoSubAccount& account, const TAssetIdentifier& 
 }  // namespace
 
 TRoteamentoSubAccount::TRoteamentoSubAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora,
-                                             TRoteamentoAccount* Account, const std::string& strSubAccountID,
+                                             TRoteamentoAccount& Account, const std::string& strSubAccountID,
                                              const std::string& strSubTitular, bool bHabilitado,
                                              std::int32_t nSubAccountPlanoID)
-    : TRoteamentoBasicAccount(Roteamento, Corretora, Account->AccountID(), Account->NomeTitular(),
-                              TUserType::utSubAccount, Account->AccountCurrency(), Account->AllowExchanges(),
+    : TRoteamentoBasicAccount(Roteamento, Corretora, Account.AccountID(), Account.NomeTitular(),
+                              TUserType::utSubAccount, Account.AccountCurrency(), Account.AllowExchanges(),
                               static_cast<TAccountType>(255), static_cast<TAccountOperationType>(255),
                               TSubAccountIdentity{.strSubAccountID = strSubAccountID, .strSubTitular = strSubTitular}),
       m_MasterAccount(Account),
@@ -61,11 +61,11 @@ TRoteamentoSubAccount::~TRoteamentoSubAccount() {
 
 std::int64_t TRoteamentoSubAccount::LiveCount() { return g_nSubAccountCount; }
 
-std::string TRoteamentoSubAccount::GetMasterTitular() const { return m_MasterAccount->NomeTitular(); }
+std::string TRoteamentoSubAccount::GetMasterTitular() const { return m_MasterAccount.NomeTitular(); }
 
-std::uint8_t TRoteamentoSubAccount::GetMasterCurrency() const { return m_MasterAccount->AccountCurrency(); }
+std::uint8_t TRoteamentoSubAccount::GetMasterCurrency() const { return m_MasterAccount.AccountCurrency(); }
 
-TRoteamentoBasicAccount* TRoteamentoSubAccount::GetMasterAccount() const { return m_MasterAccount; }
+TRoteamentoBasicAccount* TRoteamentoSubAccount::GetMasterAccount() const { return &m_MasterAccount; }
 
 bool TRoteamentoSubAccount::UpdateSubAccount(const SubAccountDesc& PServerSubAccount) {
   if (PServerSubAccount.strNomeTitular == m_strSubTitular && PServerSubAccount.bHabilitado == m_bHabilitado &&
@@ -85,13 +85,11 @@ bool TRoteamentoSubAccount::UpdateSubAccount(const SubAccountDesc& PServerSubAcc
 
 std::int64_t TRoteamentoSubAccount::GetQtdOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
                                                       std::int64_t /*nWalletID*/) const {
-  if (!m_MasterAccount) return 0;
   return OpenOrdersQuantity(OpenOrdersOf(*this, AssetID), AssetID, AssetID.strTicker, c_QuantityRule, Side);
 }
 
 std::int64_t TRoteamentoSubAccount::GetTotalOpensOrders(const TAssetIdentifier& AssetID, std::uint8_t Side,
                                                         std::int64_t /*nWalletID*/) const {
-  if (!m_MasterAccount) return 0;
   return OpenOrdersCount(OpenOrdersOf(*this, AssetID), AssetID, AssetID.strTicker, c_CountRule, Side);
 }
 
@@ -99,14 +97,13 @@ void TRoteamentoSubAccount::GetTotalAndQtdOpenOrders(const TAssetIdentifier& Ass
                                                      std::int64_t& nQtdBuy, std::int64_t& nQtdSell,
                                                      std::int64_t /*nWalletID*/) const {
   nTotal = nQtdBuy = nQtdSell = 0;
-  if (!m_MasterAccount) return;
   OpenOrdersTotals(OpenOrdersOf(*this, AssetID), AssetID, AssetID.strTicker, c_QuantityRule, nTotal, nQtdBuy, nQtdSell);
 }
 
 std::unique_ptr<TRoteamentoSubAccount::TOrdersByAsset> TRoteamentoSubAccount::OrdersByAsset() const {
   auto byAsset = std::make_unique<TOrdersByAsset>();
   // The sub-account's orders travel in the master's lists: today's first, then those of replay.
-  for (const auto* list : {&m_MasterAccount->OrdersToday(), &m_MasterAccount->OrdersReplay()}) {
+  for (const auto* list : {&m_MasterAccount.OrdersToday(), &m_MasterAccount.OrdersReplay()}) {
     for (const auto& order : *list) {
       if (order && order->SubConta() == m_strSubAccountID) (*byAsset)[order->AssetID()].push_back(order.get());
     }

@@ -21,7 +21,7 @@ class TRoteamentoSubAccount final : public TRoteamentoBasicAccount {
   // The sub-account's orders grouped by asset; the lists do not own their orders.
   using TOrdersByAsset = std::unordered_map<TAssetIdentifier, std::vector<TRoteamentoOrder*>>;
 
-  TRoteamentoSubAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoAccount* Account,
+  TRoteamentoSubAccount(TRoteamentoManager& Roteamento, TCorretora& Corretora, TRoteamentoAccount& Account,
                         const std::string& strSubAccountID, const std::string& strSubTitular, bool bHabilitado,
                         std::int32_t nSubAccountPlanoID);
   ~TRoteamentoSubAccount() override;
@@ -52,7 +52,7 @@ class TRoteamentoSubAccount final : public TRoteamentoBasicAccount {
   std::string GetSubAccountID() const override { return m_strSubAccountID; }
   std::string GetSubAccountTitular() const override { return m_strSubTitular; }
 
-  TRoteamentoAccount* MasterAccount() const { return m_MasterAccount; }
+  TRoteamentoAccount& MasterAccount() const { return m_MasterAccount; }
   const std::string& SubAccountID() const { return m_strSubAccountID; }
   const std::string& SubTitular() const { return m_strSubTitular; }
   std::int32_t SubAccountPlanoID() const { return m_nSubAccountPlanoID; }
@@ -67,7 +67,7 @@ class TRoteamentoSubAccount final : public TRoteamentoBasicAccount {
   void SetLastUpdateLoss(TDateTime Value) { m_dtLastUpdateLoss = Value; }
 
  private:
-  TRoteamentoAccount* m_MasterAccount = nullptr;  // not owned
+  TRoteamentoAccount& m_MasterAccount;  // the owner
   std::string m_strSubAccountID;
   std::string m_strSubTitular;
   std::int32_t m_nSubAccountPlanoID = 0;

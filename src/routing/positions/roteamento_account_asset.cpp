@@ -70,7 +70,7 @@ namespace {
 std::atomic<std::int64_t> s_nLiveCount{0};
 
 TRoteamentoAccount& AccountOf(TRoteamentoBasicAccount& Account) {
-  if (auto* sub = dynamic_cast<TRoteamentoSubAccount*>(&Account)) return *sub->MasterAccount();
+  if (auto* sub = dynamic_cast<TRoteamentoSubAccount*>(&Account)) return sub->MasterAccount();
   return dynamic_cast<TRoteamentoAccount&>(Account);
 }
 

@@ -201,7 +201,7 @@ TEST_F(SubAccountStore, SavesAndLoadsItsSubAccountsInTwoSteps) {
   ASSERT_NE(m_Account->SubAccounts().GetSubAccountByID("S2"), nullptr);
   EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S2")->SubTitular(), "Bia");
   EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->SubAccountPlanoID(), 3);
-  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->MasterAccount(), m_Account.get());
+  EXPECT_EQ(m_Account->SubAccounts().GetSubAccountByID("S1")->GetMasterAccount(), m_Account.get());
 
   auto removed = m_Account->SubAccounts().RemoveSubAccountToDictionary("S1");
   ASSERT_NE(removed, nullptr);

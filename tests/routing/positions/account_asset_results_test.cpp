@@ -203,7 +203,7 @@ TEST_F(AccountAssetResults, ThePositionOfEarlierDaysEntersTheOpenOperationsAsCus
 // A sub-account's position is made of that sub-account's orders only: rebuilding its open operations from the
 // account's day takes neither the account's own orders nor another sub-account's, as its day's brokerage does not.
 TEST_F(AccountAssetResults, ASubAccountsOpenOperationsAreRebuiltFromItsOwnOrdersOnly) {
-  TRoteamentoSubAccount sub(m_Routing, m_Broker, m_Account.get(), "S1", "Sub", true, 0);
+  TRoteamentoSubAccount sub(m_Routing, m_Broker, *m_Account, "S1", "Sub", true, 0);
   const auto asset = TRoteamentoAccountAsset::Create(m_Routing, m_Broker, sub, *sub.Position(), "4321", "S1", "", "",
                                                      m_Asset->AssetID(), 0);
   // The server gives no open brokerage: the sub-account's position computes its own.
@@ -370,7 +370,7 @@ TEST_F(AccountAssetResults, AnOpenPositionsRoutingLineShowsItsSidesStatusesAndDa
 }
 
 TEST_F(AccountAssetResults, AServerBrokerageOfNoneTurnsASubAccountToComputingItsOwnOnce) {
-  TRoteamentoSubAccount sub(m_Routing, m_Broker, m_Account.get(), "S1", "Sub", true, 0);
+  TRoteamentoSubAccount sub(m_Routing, m_Broker, *m_Account, "S1", "Sub", true, 0);
   const auto asset = TRoteamentoAccountAsset::Create(m_Routing, m_Broker, sub, *sub.Position(), "4321", "S1", "", "",
                                                      m_Asset->AssetID(), 0);
   EXPECT_FALSE(asset->Trades().ComputeBrokerage());
@@ -607,7 +607,7 @@ TEST_F(AccountAssetResults, TheFirstPriceTellsTheListenersOfBothResultsAtOnce) {
 
 // A sub-account's asset tells of the sub-account's results.
 TEST_F(AccountAssetResults, ASubAccountsAssetTellsOfTheSubAccount) {
-  TRoteamentoSubAccount sub(m_Routing, m_Broker, m_Account.get(), "S1", "", true, 0);
+  TRoteamentoSubAccount sub(m_Routing, m_Broker, *m_Account, "S1", "", true, 0);
   std::unique_ptr<TRoteamentoAccountAsset> asset = TRoteamentoAccountAsset::Create(
       m_Routing, m_Broker, sub, *sub.Position(), "4321", "S1", "", "", m_Asset->AssetID(), 0);
   TFinancialListener heard;
