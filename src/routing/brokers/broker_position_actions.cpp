@@ -269,7 +269,7 @@ bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::
       const std::int64_t nSize = std::abs(nQtd);
       std::string valueMessage;
       if (nSize < asset->MinRotOrderQtd() ||
-          !ValidateTotalValueOrder(&m_Corretora.Roteamento(), valueMessage, pAction.AssetID, -1,
+          !ValidateTotalValueOrder(m_Corretora.Roteamento(), valueMessage, pAction.AssetID, -1,
                                    asset->Quote().GetClose(), nSize)) {
         strMessage = BasicAssetText("ErrorEnoughPosition");
         return false;
@@ -554,7 +554,7 @@ bool TBrokerPositionActions::TCancelWalk::Matches(const TRoteamentoOrder& Order)
   if (AccDesc.nWalletID != 0 && AccDesc.nWalletID != Order.WalletID()) return false;
   if (Order.CloseDate() != 0 || Order.Status() == TOrderStatus::bstFilled) return false;
   // Every cancel passes over the orders of follower wallets, which only the copy service sends and cancels.
-  if (IsFollowerWalletOrder(&Roteamento, Order.AccDesc())) return false;
+  if (IsFollowerWalletOrder(Roteamento, Order.AccDesc())) return false;
   if (bAllOrders) return true;
   return IsSamePositionAsset(Roteamento.DataLoader(), Order.AssetID(), AssetID) &&
          (Side == TOrderSide::bosUnknown || Side == Order.m_Entry.m_Side) && Order.HedgeID() == nHedgeID;

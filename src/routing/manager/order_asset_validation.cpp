@@ -128,11 +128,11 @@ bool CheckAsset(const TRoteamentoManager* Routing, std::string& Message, const T
 
 }  // namespace
 
-bool ValidateTotalValueOrder(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+bool ValidateTotalValueOrder(const TRoteamentoManager& Routing, std::string& Message, const TAssetIdentifier& AssetID,
                              std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd) {
-  const TAsset* asset = FindAsset(DataLoaderOf(Routing), AssetID);
+  const TAsset* asset = FindAsset(Routing.DataLoader(), AssetID);
   if (!asset) return true;
-  if (IsInvalidCriptoAsset(asset) && IsSimulatorBroker(Routing, nCorretoraID)) return true;
+  if (IsInvalidCriptoAsset(asset) && IsSimulatorBroker(&Routing, nCorretoraID)) return true;
   const double total = asset->QtdRotIncrement() * static_cast<double>(nQtd) * dPrice * asset->ContractMultiplier();
   const double minimum = asset->MinNotional();
   bool result = minimum == 0 || minimum <= total;

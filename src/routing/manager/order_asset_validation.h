@@ -16,7 +16,7 @@ class TRoteamentoManager;
 
 // The total value of the order against the asset's minimum and the largest value; the caller passes an empty text,
 // which a refusal of a crypto asset fills. An unknown asset passes.
-bool ValidateTotalValueOrder(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+bool ValidateTotalValueOrder(const TRoteamentoManager& Routing, std::string& Message, const TAssetIdentifier& AssetID,
                              std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd);
 // Whether the asset may be traded from the account of the routing manager at all. An nAtivoType of 255 takes the
 // kind from the asset.

@@ -48,7 +48,7 @@ const std::string& FollowerWalletText(TWalletType type) {
 // Whether the order, when there is one, belongs to a follower wallet, and of which type.
 bool IsFollowerOrder(TRoteamentoManager& Routing, const TRoteamentoOrder* order, TWalletType& type) {
   type = TWalletType::wtUnknown;
-  return order && IsFollowerWalletOrder(&Routing, order->AccDesc(), type);
+  return order && IsFollowerWalletOrder(Routing, order->AccDesc(), type);
 }
 
 void SetShowLoginMessage(TRotConfigManager* settings) {
@@ -83,7 +83,7 @@ bool AcceptsCriptoMarketValue(const TRoteamentoManager& Routing, SendOrderRec& r
   if (!asset) return true;
   const double close = asset->Quote().GetClose();
   if (close == 0) return true;
-  if (!ValidateTotalValueOrder(&Routing, error, request.AssetID, -1, close, request.nQtd)) return false;
+  if (!ValidateTotalValueOrder(Routing, error, request.AssetID, -1, close, request.nQtd)) return false;
   if (request.bIsFinancial) request.nQtd = GetMarketOrderQtd(loader, Routing.Settings(), request);
   return true;
 }
@@ -122,9 +122,9 @@ TRoteamentoOrder* TRoutingOrderEntry::SendOrder(SendOrderRec OrderRec, const TSe
   TCorretora* broker = m_Manager.Brokers().FindBroker(request.AccDesc.nCorretoraID);
   // Only the copy service sends for a follower wallet, and a wallet may restrict what it trades.
   TWalletType walletType{};
-  const bool bFollower = IsFollowerWalletOrder(&m_Manager, request.AccDesc, walletType);
+  const bool bFollower = IsFollowerWalletOrder(m_Manager, request.AccDesc, walletType);
   std::string walletRefusal;
-  const bool bWalletAccepts = ValidateWalletAsset(&m_Manager, request.AccDesc, request.AssetID, walletRefusal);
+  const bool bWalletAccepts = ValidateWalletAsset(m_Manager, request.AccDesc, request.AssetID, walletRefusal);
   // A price that cannot be carried is refused here, before anything rounds it or values the order by it.
   const bool bPricesSendable = AreSendablePrices({request.dPrice, request.dStopPrice});
   if (broker && confirmed && request.nQtd > 0 && !bFollower && bWalletAccepts && bPricesSendable) {
@@ -206,7 +206,7 @@ bool TRoutingOrderEntry::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
     TWalletManager* wallets = m_Manager.FindWalletManager();
     const bool bWalletWarning =
         AccDesc.nWalletID != 0 || !wallets || wallets->Orders().ShowWarningWallet(AccDesc, soOrderRec.AssetID);
-    confirmed = bWalletWarning || IsFollowerWalletOrder(&m_Manager, AccDesc);
+    confirmed = bWalletWarning || IsFollowerWalletOrder(m_Manager, AccDesc);
   }
   m_nTimeInConfirmOrder += GetNanoTickCount() - start;
   if (AppendLogRoteamento.Enabled()) {
@@ -298,7 +298,7 @@ std::int64_t TRoutingOrderEntry::SendOrderChange(const ChangeOrderRec& coOrderRe
                               ? order->Price()
                               : coOrderRec.dNewPrice;
     const bool totalAccepted =
-        ValidateTotalValueOrder(&m_Manager, error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
+        ValidateTotalValueOrder(m_Manager, error, order->AssetID(), coOrderRec.AccDesc.nCorretoraID, dPrice, nQtd);
     if (totalAccepted && confirmed) {
       passwordState = SendWithPassword(m_Manager, *broker, coOrderRec.Sender, order->AccDesc(), coOrderRec.strPassword,
                                        [&] { result = broker->OrderRequests().SendOrderChange(coOrderRec, error); });

@@ -23,9 +23,9 @@ class TRoteamentoManager;
 inline constexpr std::uint8_t c_nPasswordReady = 0;
 inline constexpr std::uint8_t c_nPasswordCancelled = 1;
 inline constexpr std::uint8_t c_nPasswordMissing = 2;
-// Whether the account's broker asks for the routing password: always without a routing manager and for the empty
-// description, never for an unknown broker.
-bool NeedsRoutingPassword(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc);
+// Whether the account's broker asks for the routing password: always for the empty description, never for an unknown
+// broker.
+bool NeedsRoutingPassword(const TRoteamentoManager& Routing, const TAccountDescription& AccDesc);
 
 class TRoutingPassword {
  public:

@@ -72,7 +72,7 @@ TRoteamentoBasicAsset* DescribedPosition(TRoteamentoManager& Routing, const TAcc
 // Why a follower wallet sends no order of its own; empty for any other description.
 std::string FollowerWalletRefusal(TRoteamentoManager& Routing, const TAccountDescription& AccDesc) {
   TWalletType type{};
-  if (!IsFollowerWalletOrder(&Routing, AccDesc, type)) return {};
+  if (!IsFollowerWalletOrder(Routing, AccDesc, type)) return {};
   return ManagerText(type == TWalletType::wtFollowerMAM ? "ErrorFollowWalletLink" : "ErrorFollowWallet");
 }
 
@@ -137,7 +137,7 @@ bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoO
   bool result = false;
   std::string error;
   Order = nullptr;
-  const bool bFollower = IsFollowerWalletOrder(&m_Manager, request.AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(m_Manager, request.AccDesc);
   request.AssetID = PositionAssetID(m_Manager.DataLoader(), request.AssetID);
   SetShowLoginMessage(m_Manager.Settings());
 
@@ -258,7 +258,7 @@ bool TRoutingPositionActions::ReversePosition(const TAccountDescription& AccDesc
   Order = nullptr;
   std::string error;
   const TAssetIdentifier assetID = PositionAssetID(m_Manager.DataLoader(), AssetID);
-  const bool bFollower = IsFollowerWalletOrder(&m_Manager, AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(m_Manager, AccDesc);
   SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = ConfirmeReverse(Origin);
   TCorretora* broker = m_Manager.Brokers().FindBroker(AccDesc.nCorretoraID);
@@ -300,7 +300,7 @@ bool TRoutingPositionActions::CancelOrders(const TAccountDescription& AccDesc, c
 bool TRoutingPositionActions::CancelOrders(const CancelOrdersRec& corParam) {
   bool result = false;
   std::string error;
-  const bool bFollower = IsFollowerWalletOrder(&m_Manager, corParam.AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(m_Manager, corParam.AccDesc);
   SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelOrders : Origem={} Janela= ConfirmForm=False Confirmed={}",
@@ -324,7 +324,7 @@ bool TRoutingPositionActions::CancelAllOrders(const TAccountDescription& AccDesc
                                               const IRequestSender* Sender, TOrderOrigin Origin) {
   bool result = false;
   std::string error;
-  const bool bFollower = IsFollowerWalletOrder(&m_Manager, AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(m_Manager, AccDesc);
   SetShowLoginMessage(m_Manager.Settings());
   const bool confirmed = true;
   AppendLogRoteamento("TRoteamentoManager.CancelAllOrders : Origem={} ConfirmForm=False Confirmed={}",
@@ -371,7 +371,7 @@ namespace {
 // Whether an open order is one that a cancel then zero of the request cancels. A follower wallet's order is the copy
 // service's to cancel.
 bool IsOrderOfTheZero(TRoteamentoManager& Routing, const ZeroOrderRec& request, const TRoteamentoOrder& order) {
-  return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(&Routing, order.AccDesc()) &&
+  return order.Status() != TOrderStatus::bstFilled && !IsFollowerWalletOrder(Routing, order.AccDesc()) &&
          (request.bosSide == TOrderSide::bosUnknown || request.bosSide == order.m_Entry.m_Side) &&
          (!request.bOCOOnly || order.m_OCO.IsOCO()) &&
          (request.AccDesc.strSubAccountID.empty() || request.AccDesc.strSubAccountID == order.SubConta()) &&
@@ -439,7 +439,7 @@ bool TRoutingPositionActions::CancelThenZeroPositionByOrder(const ZeroOrderRec& 
       action.bNetted || ConfirmeCancelThenZero(request, side, bSkipConfirm, lstConfirmed, lstConfirmedPending);
 
   bool result = false;
-  if (confirmed && !IsFollowerWalletOrder(&m_Manager, request.AccDesc)) {
+  if (confirmed && !IsFollowerWalletOrder(m_Manager, request.AccDesc)) {
     // The confirmation's lists, when it made them, take the place of the walk through the account's orders.
     if (lstConfirmed) {
       action.lstToCancel = std::move(*lstConfirmed);
@@ -604,7 +604,7 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
   bool result = false;
   std::string error;
   bool bOutOfSession = false;
-  const bool bFollower = IsFollowerWalletOrder(&m_Manager, opOCO.AccDesc);
+  const bool bFollower = IsFollowerWalletOrder(m_Manager, opOCO.AccDesc);
   std::optional<StrategyDefinitionRec> definition = opOCO.ClientDefinition;
   if (!definition && !opOCO.strEntyExitStrategy.empty() && m_Manager.SpecialOrderManager()) {
     if (const auto* named = m_Manager.SpecialOrderManager()->GetStrategyDefinition(opOCO.strEntyExitStrategy)) {

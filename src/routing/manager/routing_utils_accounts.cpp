@@ -119,18 +119,18 @@ std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::st
   return Trim(key);
 }
 
-bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description,
+bool IsFollowerWalletOrder(TRoteamentoManager& Routing, const TAccountDescription& Description,
                            TWalletType& nWalletType) {
   nWalletType = TWalletType::wtUnknown;
-  if (!Routing || Description.nWalletID == 0) return false;
-  const TWalletPosition* wallet = Routing->GetWalletManager()->GetWalletByDescription(Description);
+  if (Description.nWalletID == 0) return false;
+  const TWalletPosition* wallet = Routing.GetWalletManager()->GetWalletByDescription(Description);
   if (!wallet) return false;
   nWalletType = wallet->WalletType();
   return IsOneOf(nWalletType, TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                  TWalletType::wtFollowerMAM);
 }
 
-bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description) {
+bool IsFollowerWalletOrder(TRoteamentoManager& Routing, const TAccountDescription& Description) {
   TWalletType type{};
   return IsFollowerWalletOrder(Routing, Description, type);
 }

@@ -34,8 +34,8 @@ std::string MakeAccountKey(const TRoteamentoBasicAccount& Account, const std::st
 
 // Whether the description names a follower wallet (a signal follower, a sub-account follower or a multi-account
 // follower), whose orders only the copy service sends. nWalletType is the wallet's kind, or wtUnknown without one.
-bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description,
+bool IsFollowerWalletOrder(TRoteamentoManager& Routing, const TAccountDescription& Description,
                            TWalletType& nWalletType);
-bool IsFollowerWalletOrder(TRoteamentoManager* Routing, const TAccountDescription& Description);
+bool IsFollowerWalletOrder(TRoteamentoManager& Routing, const TAccountDescription& Description);
 
 }  // namespace velmar

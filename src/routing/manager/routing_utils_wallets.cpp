@@ -12,14 +12,14 @@
 
 namespace velmar {
 
-bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccountDescription,
+bool ValidateWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccountDescription,
                          const TAssetIdentifier& AssetID, std::string& Message) {
   Message.clear();
-  const TWalletPosition* wallet = FindWalletByDescription(Routing, AccountDescription);
+  const TWalletPosition* wallet = FindWalletByDescription(&Routing, AccountDescription);
   if (!wallet ||
       (wallet->WalletType() != TWalletType::wtSignalAdmin && wallet->WalletType() != TWalletType::wtSignalMAM))
     return true;
-  if (TBaseDataLoader* loader = DataLoaderOf(Routing)) {
+  if (TBaseDataLoader* loader = Routing.DataLoader()) {
     const TExchangeManager* exchanges = g_ExchangeManager;
     if (exchanges && exchanges->IsReplay(AssetID.nBolsa)) {
       Message = RotText("ErrorWalletCantSendAssetOrder");

@@ -14,7 +14,7 @@ class TRoteamentoManager;
 // True unless the description names a signal or multi-account master wallet that may not trade the asset: a replay
 // asset, a fractional one, or, for a wallet run by a copy instance, one outside its allowed assets and asset groups.
 // Message is cleared first and holds the refusal.
-bool ValidateWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccountDescription,
+bool ValidateWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccountDescription,
                          const TAssetIdentifier& AssetID, std::string& Message);
 
 }  // namespace velmar

@@ -117,7 +117,7 @@ bool TAssetZeroRequest::CanZeroPosition(std::string& strMessage, const TAssetIde
     const std::int64_t nSize = std::abs(nQtd);
     std::string strValueMessage;
     if (nSize < asset->MinRotOrderQtd() ||
-        !ValidateTotalValueOrder(&m_Asset.Roteamento(), strValueMessage, AssetID, m_Asset.GetAccountDesc().nCorretoraID,
+        !ValidateTotalValueOrder(m_Asset.Roteamento(), strValueMessage, AssetID, m_Asset.GetAccountDesc().nCorretoraID,
                                  asset->Quote().GetClose(), nSize)) {
       strMessage = AssetText("ErrorEnoughPosition");
       return false;

@@ -334,7 +334,7 @@ std::unique_ptr<FollowStrategyRequestRec> TMultiAccountManagementManager::Create
 // The routing-password gate.
 
 bool TMultiAccountManagementManager::NeedPasswordVerification(const TAccountDescription& AccDesc) const {
-  return m_Routing.RoutingPassword().Password().empty() && NeedsRoutingPassword(&m_Routing, AccDesc);
+  return m_Routing.RoutingPassword().Password().empty() && NeedsRoutingPassword(m_Routing, AccDesc);
 }
 
 // A final answer (the password is needed and not at hand) drops the request; a pending one keeps it for the outcome.

@@ -60,7 +60,7 @@ TParamRequestPool ConfirmedCopyAction(const TAccountDescription& AccDesc, std::i
 
 bool TWalletCopyCommands::NeedsPasswordNow(const TAccountDescription& AccDesc) const {
   return m_Manager.Roteamento().RoutingPassword().Password().empty() &&
-         NeedsRoutingPassword(&m_Manager.Roteamento(), AccDesc);
+         NeedsRoutingPassword(m_Manager.Roteamento(), AccDesc);
 }
 
 // Following.

@@ -570,10 +570,10 @@ TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
   const TRoteamentoManager routing(nullptr, g_DataLoader);
   std::string message;
   // Two coins at 2.5 is 5, the minimum itself.
-  EXPECT_TRUE(ValidateTotalValueOrder(&routing, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(2 * unit)));
+  EXPECT_TRUE(ValidateTotalValueOrder(routing, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(2 * unit)));
   EXPECT_EQ(message, "");
   const TLogCapture log;
-  EXPECT_FALSE(ValidateTotalValueOrder(&routing, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(unit)));
+  EXPECT_FALSE(ValidateTotalValueOrder(routing, message, pair.AssetID(), 1, 2.5, static_cast<std::int64_t>(unit)));
   EXPECT_EQ(message, "The exchange only allows transactions in this asset with values above 5.00 USDT");
   EXPECT_TRUE(log.Contains("TRoteamentoUtils.ValidateTotalValueOrder : AssetID=BTC/USDT_Q_0 | Message=The exchange"))
       << log.Text();
@@ -582,18 +582,18 @@ TEST_F(OrderValidationTest, TotalValueAgainstTheMinimum) {
   stockInfo.dMinNotional = 1000;
   const TAssetIdentifier stock = m_Market.Add(stockInfo).AssetID();
   message = "caller's";
-  EXPECT_FALSE(ValidateTotalValueOrder(&routing, message, stock, 1, 9, 100));
+  EXPECT_FALSE(ValidateTotalValueOrder(routing, message, stock, 1, 9, 100));
   EXPECT_EQ(message, "caller's");
   message.clear();
-  EXPECT_FALSE(ValidateTotalValueOrder(&routing, message, m_Stock.AssetID(), 1, 30'000'000, 100));
+  EXPECT_FALSE(ValidateTotalValueOrder(routing, message, m_Stock.AssetID(), 1, 30'000'000, 100));
   EXPECT_EQ(message, "Total order value exceeds the allowed limit.");
-  EXPECT_TRUE(ValidateTotalValueOrder(&routing, message, {"NOSUCH3", 'B'}, 1, 3e9, 100));
+  EXPECT_TRUE(ValidateTotalValueOrder(routing, message, {"NOSUCH3", 'B'}, 1, 3e9, 100));
 
   // The asset is the one of the manager's loader: one whose loader is not there yet knows none, so nothing is refused.
   const std::atomic<TBaseDataLoader*> none{nullptr};
   const TRoteamentoManager early(nullptr, none);
   message.clear();
-  EXPECT_TRUE(ValidateTotalValueOrder(&early, message, m_Stock.AssetID(), 1, 30'000'000, 100));
+  EXPECT_TRUE(ValidateTotalValueOrder(early, message, m_Stock.AssetID(), 1, 30'000'000, 100));
   EXPECT_EQ(message, "");
 }
 

@@ -365,8 +365,8 @@ TEST_F(WalletOrderEntry, ASignalWalletOfACopyInstanceTradesOnlyItsAllowedAssets)
   // Without an instance the wallet's list does not bind it.
   ASSERT_NE(AddWallet(9, TWalletType::wtSignalAdmin), nullptr);
   std::string message;
-  EXPECT_TRUE(ValidateWalletAsset(&*m_Manager, Buy(9).AccDesc, m_Stock->AssetID(), message));
-  EXPECT_TRUE(ValidateWalletAsset(&*m_Manager, Buy(8).AccDesc, {"VALE3", 'B'}, message));
+  EXPECT_TRUE(ValidateWalletAsset(*m_Manager, Buy(9).AccDesc, m_Stock->AssetID(), message));
+  EXPECT_TRUE(ValidateWalletAsset(*m_Manager, Buy(8).AccDesc, {"VALE3", 'B'}, message));
   EXPECT_EQ(message, "");
 }
 
@@ -384,18 +384,18 @@ TEST_F(WalletOrderEntry, ASignalWalletTradesNoFractionalOrReplayAsset) {
   ASSERT_NE(AddWallet(9, TWalletType::wtSignalMAM), nullptr);
   ASSERT_NE(AddWallet(10, TWalletType::wtGeneralWallet), nullptr);
   std::string message;
-  EXPECT_FALSE(ValidateWalletAsset(&*m_Manager, Buy(9).AccDesc, {"PETR4F", 'B'}, message));
+  EXPECT_FALSE(ValidateWalletAsset(*m_Manager, Buy(9).AccDesc, {"PETR4F", 'B'}, message));
   EXPECT_EQ(message, "Fractional assets cannot be traded in wallets.");
-  EXPECT_TRUE(ValidateWalletAsset(&*m_Manager, Buy(10).AccDesc, {"PETR4F", 'B'}, message));
+  EXPECT_TRUE(ValidateWalletAsset(*m_Manager, Buy(10).AccDesc, {"PETR4F", 'B'}, message));
   EXPECT_EQ(message, "");
 
   // Nor an asset of a replay.
   constexpr std::uint8_t c_nReplayOfB = 200;
   g_ExchangeManager.load()->AddExchangeInfo(
       {.nExchange = c_nReplayOfB, .bReplay = true, .nReplayOriginalExchange = 'B'});
-  EXPECT_FALSE(ValidateWalletAsset(&*m_Manager, Buy(9).AccDesc, {"VALE3", c_nReplayOfB}, message));
+  EXPECT_FALSE(ValidateWalletAsset(*m_Manager, Buy(9).AccDesc, {"VALE3", c_nReplayOfB}, message));
   EXPECT_EQ(message, "This asset is not allowed for operation in this wallet.");
-  EXPECT_TRUE(ValidateWalletAsset(&*m_Manager, Buy(9).AccDesc, {"VALE3", 'B'}, message));
+  EXPECT_TRUE(ValidateWalletAsset(*m_Manager, Buy(9).AccDesc, {"VALE3", 'B'}, message));
 }
 
 }  // namespace
