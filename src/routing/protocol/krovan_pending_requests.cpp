@@ -10,20 +10,27 @@ namespace {
 using enum TMessageResultCode;
 
 constexpr std::size_t c_nMaxIDListLength = 500;
+constexpr std::uint32_t c_nWaitMillis = 60'000;
+constexpr std::int64_t c_nWaitNanos = std::int64_t{c_nWaitMillis} * NanosPerMilli;
 
 }  // namespace
 
 TKrovanPendingRequests::TKrovanPendingRequests(TKrovanClientProcessor& Processor)
     : m_Processor(Processor),
-      m_tmrMsgEvents(
-          TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", 60'000, [this] { OnMsgEventsProc(); })) {}
+      m_tmrMsgEvents(TVelmarTimer::Disabled("TKrovanClientProcessor.m_tmrMsgEvents", c_nWaitMillis,
+                                            [this] { OnMsgEventsProc(); })) {}
+
+void TKrovanPendingRequests::RestartWait() {
+  m_nWaitStart = GetNanoTickCount();
+  if (!m_tmrMsgEvents.Enabled()) m_tmrMsgEvents.Restart(c_nWaitMillis);
+}
 
 void TKrovanPendingRequests::AddPendingMessage(std::int32_t nBrokerID, std::string strAccount, TPendingKind kind,
                                                std::int64_t nMessageID) {
   m_PendingMsgIDList.Add({nMessageID, nBrokerID, std::move(strAccount), kind, GetNanoTickCount()});
   ++m_nMsgsTotal;
   ++m_nMsgsPending;
-  m_tmrMsgEvents.Restart();
+  RestartWait();
 }
 
 void TKrovanPendingRequests::PendingMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
@@ -32,7 +39,7 @@ void TKrovanPendingRequests::PendingMsgIDReceived(std::int32_t nBrokerID, std::s
   if (m_PendingMsgIDList.IsEmpty()) {
     m_tmrMsgEvents.SetEnabled(false);
   } else {
-    m_tmrMsgEvents.Restart();
+    RestartWait();
   }
 }
 
@@ -42,10 +49,16 @@ void TKrovanPendingRequests::ParcialMsgIDReceived(std::int32_t nBrokerID, std::s
       nMessageID == -1 ? nullptr : m_PendingMsgIDList.Find(nBrokerID, strAccount, kind, nMessageID);
   if (!request) return;
   request->nTimeStamp = GetNanoTickCount();
-  m_tmrMsgEvents.Restart();
+  RestartWait();
 }
 
 void TKrovanPendingRequests::OnMsgEventsProc() {
+  const std::int64_t nWaited = GetNanoTickCount() - m_nWaitStart;
+  if (nWaited < c_nWaitNanos && !m_PendingMsgIDList.IsEmpty()) {
+    const std::int64_t nLeft = c_nWaitNanos - nWaited;
+    m_tmrMsgEvents.Restart(static_cast<std::uint32_t>((nLeft + NanosPerMilli - 1) / NanosPerMilli));
+    return;
+  }
   m_tmrMsgEvents.SetEnabled(false);
   if (m_PendingMsgIDList.IsEmpty()) return;
   const std::vector<TPendingMessage> unanswered = m_PendingMsgIDList.OldestFirst();

@@ -26,7 +26,7 @@ class TKrovanPendingRequests {
                             std::int64_t nMessageID);
   void ParcialMsgIDReceived(std::int32_t nBrokerID, std::string_view strAccount, TAnswerKind kind,
                             std::int64_t nMessageID);
-  void ResetMessageEventTimer() { m_tmrMsgEvents.Restart(); }
+  void ResetMessageEventTimer() { RestartWait(); }
 
   // A new connection counts its requests from none.
   void Connected() { m_nMsgsPending = m_nMsgsTotal = 0; }
@@ -35,6 +35,9 @@ class TKrovanPendingRequests {
   void StopTimer() { m_tmrMsgEvents.SetEnabled(false); }
 
  private:
+  // The 60 s start again from now. A timer that runs already is left as it is: only the start is noted, and when the
+  // timer fires before 60 s have passed since then, it waits for the rest.
+  void RestartWait();
   void OnMsgEventsProc();
 
   TKrovanClientProcessor& m_Processor;
@@ -42,6 +45,7 @@ class TKrovanPendingRequests {
   std::int64_t m_nMsgsPending = 0;  // these two since the connection opened
   std::int64_t m_nMsgsTotal = 0;
   TVelmarTimer m_tmrMsgEvents;
+  std::int64_t m_nWaitStart = 0;  // the nanosecond clock when the 60 s last started
 };
 
 }  // namespace velmar
