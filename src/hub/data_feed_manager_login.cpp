@@ -26,7 +26,7 @@ using enum BrivantoServiceType;
 using enum TConnectionState;
 
 template <class... Args>
-void LogFor(BrivantoServiceType service, fmt::format_string<const Args&...> format, const Args&... args) {
+void LogFor(BrivantoServiceType service, TLogFormat<const Args&...> format, const Args&... args) {
   TConnectionLog(service, -1)(format, args...);
 }
 

@@ -64,6 +64,46 @@ class TCallLogText : public TLogText {
   std::unique_ptr<TLogText> Copy() const;
 };
 
+// A format text that lives as long as the program: the only kind that a line may keep until its writer formats it.
+// Only a literal, or an array constant of static storage, makes one, at compile time; a text built at run time, a
+// `std::string`'s or `fmt::runtime`'s, does not compile into one.
+class TLiteralText {
+ public:
+  template <std::size_t N>
+  consteval TLiteralText(const char (&text)[N]) : m_Text(text) {}
+
+  constexpr fmt::string_view View() const { return m_Text; }
+
+ private:
+  template <class... Args>
+  friend class TLiteralFormat;
+  constexpr explicit TLiteralText(fmt::string_view text) : m_Text(text) {}
+
+  fmt::string_view m_Text;
+};
+
+// A literal fmt format, checked against its arguments at compile time as fmt checks its own formats.
+template <class... Args>
+class TLiteralFormat {
+ public:
+  template <std::size_t N>
+  consteval TLiteralFormat(const char (&text)[N]) : m_Format(text) {}
+
+  constexpr TLiteralText Text() const { return TLiteralText(m_Format); }
+  constexpr fmt::string_view View() const { return m_Format; }
+  constexpr operator fmt::format_string<Args...>() const { return m_Format; }
+
+ private:
+  fmt::format_string<Args...> m_Format;
+};
+
+// The format of a call with `Args`, which its arguments decide.
+template <class... Args>
+using TLogFormat = TLiteralFormat<std::type_identity_t<Args>...>;
+
+// What `fmt::runtime` makes of a format built at run time, which a line formats at the call.
+using TRuntimeFormat = decltype(fmt::runtime(""));
+
 // A class whose value a line may keep until its writer formats it: a copy of it must hold all that its text depends
 // on, and it has a fmt formatter. Such a class says `using TLogByValue = void;`, or specialises this for itself.
 template <class T>
@@ -101,8 +141,8 @@ template <class... Kept>
 class TDeferredText final : public TCallLogText {
  public:
   template <class... Args>
-  TDeferredText(std::string_view tag, fmt::string_view format, const Args&... args)
-      : m_strTag(tag), m_Format(format), m_Args(Keep<Kept>(args)...) {}
+  TDeferredText(std::string_view tag, TLiteralText format, const Args&... args)
+      : m_strTag(tag), m_Format(format.View()), m_Args(Keep<Kept>(args)...) {}
 
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
@@ -158,7 +198,7 @@ class TDeferredText final : public TCallLogText {
   }
 
   std::string_view m_strTag;
-  fmt::string_view m_Format;  // a literal, checked where it is written
+  fmt::string_view m_Format;  // a literal's, which outlives every copy
   std::tuple<Kept...> m_Args;
 };
 
@@ -184,20 +224,26 @@ class TLogCategory {
   // The writer formats the line, in its place in the file as of this call, when every argument may be kept until
   // then (numbers, enumerations, dates and texts, which are copied); otherwise it is formatted here.
   template <class First, class... Rest>
-  void operator()(fmt::format_string<const First&, const Rest&...> format, const First& first,
+  void operator()(TLogFormat<const First&, const Rest&...> format, const First& first,
                   const Rest&... rest) const noexcept {
     if (!Enabled()) return;
     using namespace log_detail;
     if constexpr ((c_bKeepable<std::decay_t<First>> && ... && c_bKeepable<std::decay_t<Rest>>)) {
       try {
-        Defer(TDeferredText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>(
-            m_strTag, fmt::string_view(format), first, rest...));
+        Defer(TDeferredText<TKept<std::decay_t<First>>, TKept<std::decay_t<Rest>>...>(m_strTag, format.Text(), first,
+                                                                                      rest...));
       } catch (const std::exception& error) {
         Fail(error);
       }
     } else {
-      Write(format, fmt::make_format_args(first, rest...));
+      Write(format.View(), fmt::make_format_args(first, rest...));
     }
+  }
+
+  // A format built at run time may be gone by the time the writer would format the line: it is formatted here.
+  template <class... Args>
+  void operator()(TRuntimeFormat format, const Args&... args) const noexcept {
+    if (Enabled()) Write(format.str, fmt::make_format_args(args...));
   }
 
  private:

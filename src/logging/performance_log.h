@@ -34,19 +34,32 @@ void ReportUnbuiltText(const std::exception& error) noexcept;
 // A timing line from a fmt format, filled by the writer when every argument may be kept until then (see
 // TLogCategory), and here otherwise. A closed file costs one flag.
 template <class... Args>
-void AppendLogPerformance(const TPerformanceLine& line, fmt::format_string<const Args&...> format,
+void AppendLogPerformance(const TPerformanceLine& line, TLogFormat<const Args&...> format,
                           const Args&... args) noexcept {
   if (!AppendLog.Enabled()) return;
   using namespace log_detail;
   try {
     if constexpr ((c_bKeepable<std::decay_t<Args>> && ...)) {
-      AppendLogPerformance(TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...), line);
+      AppendLogPerformance(TDeferredText<TKept<std::decay_t<Args>>...>("", format.Text(), args...), line);
     } else {
-      const std::string built = fmt::vformat(format, fmt::make_format_args(args...));
+      const std::string built = fmt::vformat(format.View(), fmt::make_format_args(args...));
       AppendLogPerformance(TDeferredText<std::string_view>("", "{}", built), line);
     }
   } catch (const std::exception& error) {
     ReportUnbuiltText(error);
+  }
+}
+
+// The same for a format built at run time, which may be gone by the time the writer would format the line: it is
+// formatted here.
+template <class... Args>
+void AppendLogPerformance(const TPerformanceLine& line, TRuntimeFormat format, const Args&... args) noexcept {
+  if (!AppendLog.Enabled()) return;
+  try {
+    const std::string built = fmt::vformat(format.str, fmt::make_format_args(args...));
+    AppendLogPerformance(log_detail::TDeferredText<std::string_view>("", "{}", built), line);
+  } catch (const std::exception& error) {
+    log_detail::ReportUnbuiltText(error);
   }
 }
 

@@ -54,8 +54,8 @@ template <class... Kept>
 class TFormattedText final : public TLogText {
  public:
   template <class... Args>
-  TFormattedText(std::string_view format, const Args&... args)
-      : m_strFormat(format), m_pSettings(&FormatSettings()), m_Args(args...) {}
+  TFormattedText(TLiteralText format, const Args&... args)
+      : m_strFormat(format.View().data(), format.View().size()), m_pSettings(&FormatSettings()), m_Args(args...) {}
 
   void FormatTo(fmt::memory_buffer& line) const override {
     const std::string text = std::apply(
@@ -64,7 +64,7 @@ class TFormattedText final : public TLogText {
   }
 
  private:
-  std::string_view m_strFormat;  // a literal
+  std::string_view m_strFormat;  // a literal's, which outlives the line
   const TFormatSettings* m_pSettings;
   std::tuple<Kept...> m_Args;
 };
@@ -79,20 +79,27 @@ class TConnectionLog {
   // Numbers, enumerations and texts (copied) are kept for the log writer, which formats the line; any other argument
   // is formatted here.
   template <class... Args>
-  void operator()(fmt::format_string<const Args&...> format, const Args&... args) const {
+  void operator()(TLogFormat<const Args&...> format, const Args&... args) const {
     if (!AppendLog.Enabled()) return;
     using namespace log_detail;
     if constexpr (sizeof...(Args) > 0 && (c_bKeepable<std::decay_t<Args>> && ...)) {
-      WriteCallText(TDeferredText<TKept<std::decay_t<Args>>...>("", fmt::string_view(format), args...));
+      WriteCallText(TDeferredText<TKept<std::decay_t<Args>>...>("", format.Text(), args...));
     } else {
-      Write(fmt::vformat(format, fmt::make_format_args(args...)));
+      Write(fmt::vformat(format.View(), fmt::make_format_args(args...)));
     }
+  }
+
+  // A format built at run time may be gone by the time the writer would format the line: it is formatted here.
+  template <class... Args>
+  void operator()(TRuntimeFormat format, const Args&... args) const {
+    if (!AppendLog.Enabled()) return;
+    Write(fmt::vformat(format.str, fmt::make_format_args(args...)));
   }
 
   // A line in the format of Format (platform/number_text.h), a literal, built by the log writer with the process's
   // settings: what the arguments are is kept until then (see connection_log_detail::TKept).
   template <class... Args>
-  void WriteFormat(std::string_view format, const Args&... args) const {
+  void WriteFormat(TLiteralText format, const Args&... args) const {
     static_assert((connection_log_detail::c_bKeepable<Args> && ...), "an argument that the line cannot keep");
     if (!AppendLog.Enabled()) return;
     WriteText(std::make_unique<connection_log_detail::TFormattedText<connection_log_detail::TKept<Args>...>>(format,
@@ -108,7 +115,7 @@ class TConnectionLog {
   void Performance(std::string_view text, std::int64_t nanoseconds) const;
   // The same from a fmt format, which the log writer fills (see logging/performance_log.h).
   template <class... Args>
-  void Performance(std::int64_t nanoseconds, fmt::format_string<const Args&...> format, const Args&... args) const {
+  void Performance(std::int64_t nanoseconds, TLogFormat<const Args&...> format, const Args&... args) const {
     AppendLogPerformance({ServerTypeToPerfLogType(m_nstService), nanoseconds, {.nConnection = m_nClientIndex}}, format,
                          args...);
   }

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "core/guarded.h"
 #include "logging/silent_error.h"
@@ -276,6 +279,34 @@ TEST(Log, TextsOfEverySizeAreWrittenWhole) {
     log_detail::FormatLine(line, fmt::string_view(format.data(), format.size()), fmt::make_format_args(argument));
     EXPECT_EQ(fmt::to_string(line), piece + text + piece) << size;
   }
+}
+
+// Only a literal makes a format that a line may keep until its writer formats it: none of the texts that are built
+// at run time converts to one.
+static_assert(std::is_constructible_v<TLiteralText, const char (&)[4]>);
+static_assert(!std::is_constructible_v<TLiteralText, const char*>);
+static_assert(!std::is_constructible_v<TLiteralText, std::string>);
+static_assert(!std::is_constructible_v<TLiteralText, std::string_view>);
+static_assert(!std::is_constructible_v<TLiteralText, fmt::string_view>);
+static_assert(!std::is_constructible_v<TLiteralText, TRuntimeFormat>);
+static_assert(std::is_constructible_v<TLogFormat<const int&>, const char (&)[3]>);
+static_assert(!std::is_constructible_v<TLogFormat<const int&>, TRuntimeFormat>);
+static_assert(!std::is_constructible_v<TLogFormat<const int&>, fmt::format_string<const int&>>);
+static_assert(!std::is_constructible_v<TLogFormat<const int&>, std::string>);
+
+// A format built at run time is formatted at the call, so that what the caller does with it next does not show.
+TEST(Log, ALineOfAFormatBuiltAtRunTimeReadsAsTheFormatDidAtTheCall) {
+  TLogCapture log;
+  std::string format = "Id={} Ticker={}";
+  const char* const address = format.data();
+  AppendLogRoteamento(fmt::runtime(format), 7, "PETR4");
+  AppendLogPerformance({pltCalc, 1'000}, fmt::runtime(format), 8, std::string("VALE3"));
+  format.assign(format.size(), '#');
+  ASSERT_EQ(format.data(), address);
+  AppendLogTest(fmt::runtime(format));
+  EXPECT_THAT(log.Lines(),
+              ElementsAre("#Log#Roteamento  Id=7 Ticker=PETR4", "#Per#Calc        Id=8 Ticker=VALE3 | Time=1 (us)",
+                          "#Log#Test       ###############"));
 }
 
 // A format made at run time where another lay before is read for what it says now.

@@ -44,6 +44,7 @@ TEST(ConnectionLog, LinesBuiltByTheWriterKeepTheirArgumentsTextsAndPlaces) {
     log.WriteFormat("%s %s : Delay=%n segundos.Total Quotes=%d Close: %f Date:%s", std::string_view(ticker), named,
                     1234.5, std::int64_t{7}, 30.2, TQuoteIdentifier::Invalid());
     log("{} | {} | {:.2f}", std::string_view(buffer), 3, 2.5);
+    log(fmt::runtime(buffer + " {}"), 4);
     ticker.assign(40, 'x');
     named.strName.assign(40, 'y');
     buffer.assign(40, 'z');
@@ -51,12 +52,13 @@ TEST(ConnectionLog, LinesBuiltByTheWriterKeepTheirArgumentsTextsAndPlaces) {
   log.Write("last");
 
   const auto lines = capture.Take();
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   ASSERT_TRUE(lines[0].ends_with("first"));
   const std::string tag = lines[0].substr(0, lines[0].size() - 5);
   EXPECT_EQ(lines[1], tag + "PETR4 [WINJ24] : Delay=1,234.50 segundos.Total Quotes=7 Close: 30.20 Date:01/01/1001(-1)");
   EXPECT_EQ(lines[2], tag + "view | 3 | 2.50");
-  EXPECT_EQ(lines[3], tag + "last");
+  EXPECT_EQ(lines[3], tag + "view 4");
+  EXPECT_EQ(lines[4], tag + "last");
 }
 
 }  // namespace
