@@ -135,6 +135,35 @@ using TKept = std::conditional_t<std::is_same_v<T, std::string> || std::is_same_
 // afresh.
 void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args);
 
+// What a line keeps of an argument `arg` as `K`. A null text fails as a copy of it into a string would.
+template <class K, class T>
+K Keep(const T& arg) {
+  if constexpr (std::is_pointer_v<T> && std::is_same_v<K, std::string_view>) {
+    if (arg == nullptr) throw std::logic_error("basic_string: construction from null is not valid");
+  }
+  return K(arg);
+}
+
+// The bytes that a copy of a kept argument takes behind its line.
+template <class T>
+std::size_t TextSize(const T& arg) {
+  if constexpr (std::is_same_v<T, std::string_view>) {
+    return arg.size();
+  } else {
+    return 0;
+  }
+}
+
+// Copies a kept text to `texts`, which it then points at, and moves `texts` past it.
+template <class T>
+void MoveText(T& arg, char*& texts) {
+  if constexpr (std::is_same_v<T, std::string_view>) {
+    if (!arg.empty()) std::memcpy(texts, arg.data(), arg.size());
+    arg = std::string_view(texts, arg.size());
+    texts += arg.size();
+  }
+}
+
 // A line from a format and its arguments. Made on the caller's stack, its texts are the caller's; its copies hold
 // their own, behind them. Only copies leave the call: `TDeferredText<...>(...).Copy()`.
 template <class... Kept>
@@ -168,34 +197,6 @@ class TDeferredText final : public TCallLogText {
 
  private:
   TDeferredText(const TDeferredText&) = default;
-
-  // A null text fails as a copy of it into a string would.
-  template <class K, class T>
-  static K Keep(const T& arg) {
-    if constexpr (std::is_pointer_v<T> && std::is_same_v<K, std::string_view>) {
-      if (arg == nullptr) throw std::logic_error("basic_string: construction from null is not valid");
-    }
-    return K(arg);
-  }
-
-  template <class T>
-  static std::size_t TextSize(const T& arg) {
-    if constexpr (std::is_same_v<T, std::string_view>) {
-      return arg.size();
-    } else {
-      return 0;
-    }
-  }
-
-  // Copies a text to `texts`, which it then points at, and moves `texts` past it.
-  template <class T>
-  static void MoveText(T& arg, char*& texts) {
-    if constexpr (std::is_same_v<T, std::string_view>) {
-      if (!arg.empty()) std::memcpy(texts, arg.data(), arg.size());
-      arg = std::string_view(texts, arg.size());
-      texts += arg.size();
-    }
-  }
 
   std::string_view m_strTag;
   fmt::string_view m_Format;  // a literal's, which outlives every copy

@@ -22,11 +22,11 @@ namespace velmar {
 
 namespace connection_log_detail {
 
-// What a line in the format of Format keeps of an argument until its writer builds it: texts as copies, a class with
-// a text of its own (ToString, or Text for one made to be kept by a log line) as a copy of the class, and numbers as
-// they are.
+// What a line in the format of Format keeps of an argument until its writer builds it: texts as copies behind the
+// line, a class with a text of its own (ToString, or Text for one made to be kept by a log line) as a copy of the
+// class, and numbers as they are.
 template <class T>
-using TKept = std::conditional_t<std::is_convertible_v<const T&, std::string_view>, std::string, T>;
+using TKept = std::conditional_t<std::is_convertible_v<const T&, std::string_view>, std::string_view, T>;
 
 template <class T>
 inline constexpr bool c_bKeptText = c_bLogByValue<T>&& requires(const T& value) {
@@ -50,12 +50,21 @@ decltype(auto) FormatValue(const T& value) {
   }
 }
 
+// A line in the format of Format. Made on the caller's stack, its texts are the caller's; the copy that the log
+// writer keeps holds its own, behind it, in the writer's queue.
 template <class... Kept>
-class TFormattedText final : public TLogText {
+class TFormattedText final : public TCallLogText {
  public:
   template <class... Args>
   TFormattedText(TLiteralText format, const Args&... args)
-      : m_strFormat(format.View().data(), format.View().size()), m_pSettings(&FormatSettings()), m_Args(args...) {}
+      : m_strFormat(format.View().data(), format.View().size()),
+        m_pSettings(&FormatSettings()),
+        m_Args(log_detail::Keep<Kept>(args)...) {}
+
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  // The heap's copies were allocated with the size of their texts.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }
 
   void FormatTo(fmt::memory_buffer& line) const override {
     const std::string text = std::apply(
@@ -63,8 +72,23 @@ class TFormattedText final : public TLogText {
     line.append(text);
   }
 
+  std::size_t CopySize() const override {
+    return std::apply([](const Kept&... args) { return (sizeof(TFormattedText) + ... + log_detail::TextSize(args)); },
+                      m_Args);
+  }
+
+  TCallLogText* CopyTo(void* place) const override {
+    static_assert(alignof(TFormattedText) <= c_nCopyAlignment);
+    auto* const copy = new (place) TFormattedText(*this);
+    char* texts = static_cast<char*>(place) + sizeof(TFormattedText);
+    std::apply([&](Kept&... args) { (log_detail::MoveText(args, texts), ...); }, copy->m_Args);
+    return copy;
+  }
+
  private:
-  std::string_view m_strFormat;  // a literal's, which outlives the line
+  TFormattedText(const TFormattedText&) = default;
+
+  std::string_view m_strFormat;  // a literal's, which outlives every copy
   const TFormatSettings* m_pSettings;
   std::tuple<Kept...> m_Args;
 };
@@ -97,13 +121,12 @@ class TConnectionLog {
   }
 
   // A line in the format of Format (platform/number_text.h), a literal, built by the log writer with the process's
-  // settings: what the arguments are is kept until then (see connection_log_detail::TKept).
+  // settings: what the arguments are is kept until then (see connection_log_detail::TKept), in the writer's queue.
   template <class... Args>
   void WriteFormat(TLiteralText format, const Args&... args) const {
     static_assert((connection_log_detail::c_bKeepable<Args> && ...), "an argument that the line cannot keep");
     if (!AppendLog.Enabled()) return;
-    WriteText(std::make_unique<connection_log_detail::TFormattedText<connection_log_detail::TKept<Args>...>>(format,
-                                                                                                             args...));
+    WriteCallText(connection_log_detail::TFormattedText<connection_log_detail::TKept<Args>...>(format, args...));
   }
 
   BrivantoServiceType Service() const { return m_nstService; }

@@ -41,24 +41,28 @@ TEST(ConnectionLog, LinesBuiltByTheWriterKeepTheirArgumentsTextsAndPlaces) {
     std::string ticker = "PETR4";
     TNamed named{"WINJ24"};
     std::string buffer = "view";
+    std::string histograms = "\r\nProcessBrokerMessage Histogram: 1=2 3=4";
     log.WriteFormat("%s %s : Delay=%n segundos.Total Quotes=%d Close: %f Date:%s", std::string_view(ticker), named,
                     1234.5, std::int64_t{7}, 30.2, TQuoteIdentifier::Invalid());
+    log.WriteFormat("A%s%s%s.", histograms, "", ticker);
     log("{} | {} | {:.2f}", std::string_view(buffer), 3, 2.5);
     log(fmt::runtime(buffer + " {}"), 4);
     ticker.assign(40, 'x');
     named.strName.assign(40, 'y');
     buffer.assign(40, 'z');
+    histograms.assign(60, 'h');
   }
   log.Write("last");
 
   const auto lines = capture.Take();
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   ASSERT_TRUE(lines[0].ends_with("first"));
   const std::string tag = lines[0].substr(0, lines[0].size() - 5);
   EXPECT_EQ(lines[1], tag + "PETR4 [WINJ24] : Delay=1,234.50 segundos.Total Quotes=7 Close: 30.20 Date:01/01/1001(-1)");
-  EXPECT_EQ(lines[2], tag + "view | 3 | 2.50");
-  EXPECT_EQ(lines[3], tag + "view 4");
-  EXPECT_EQ(lines[4], tag + "last");
+  EXPECT_EQ(lines[2], tag + "A\r\nProcessBrokerMessage Histogram: 1=2 3=4PETR4.");
+  EXPECT_EQ(lines[3], tag + "view | 3 | 2.50");
+  EXPECT_EQ(lines[4], tag + "view 4");
+  EXPECT_EQ(lines[5], tag + "last");
 }
 
 }  // namespace
