@@ -1,5 +1,6 @@
 #include "routing/positions/roteamento_account_asset.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -58,7 +59,8 @@ struct TLoggedSide {
 template <>
 struct fmt::formatter<velmar::TLoggedSide> : fmt::formatter<std::string_view> {
   auto format(const velmar::TLoggedSide& side, fmt::format_context& context) const {
-    return fmt::format_to(context.out(), "\r\n  {}: Side={} Qtd={} Price={:.{}f}", side.szName,
+    // Its format is read when the library is compiled: three of these go in each line of an open position.
+    return fmt::format_to(context.out(), FMT_COMPILE("\r\n  {}: Side={} Qtd={} Price={:.{}f}"), side.szName,
                           velmar::ToString(side.Side), side.nQtd, side.dAvgPrice, side.nDigits);
   }
 };
