@@ -397,7 +397,10 @@ struct TTimingFrame {
     // The text goes in two pieces around the time, so it is built apart first.
     fmt::memory_buffer built;
     text.FormatTo(built);
-    AppendPerformanceLine(line, {built.data(), built.size()}, Timing, *pSettings);
+    BuildPlain(line, {built.data(), built.size()});
+  }
+  void BuildPlain(fmt::memory_buffer& line, std::string_view text) const {
+    AppendPerformanceLine(line, text, Timing, *pSettings);
   }
 };
 
@@ -410,15 +413,50 @@ struct TConnectionFrame {
     AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(Kind), nConnection));
     text.FormatTo(line);
   }
+  void BuildPlain(fmt::memory_buffer& line, std::string_view text) const {
+    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(Kind), nConnection));
+    Append(line, text);
+  }
+};
+
+// A finished text that the call owns and what `Frame` puts around it: on the caller's stack it borrows the text, and
+// its copies hold a copy of the text right behind them, in the same memory.
+template <class Frame>
+class TFramedPlainText final : public TCallLogText {
+ public:
+  TFramedPlainText(std::string_view text, const Frame& frame) : m_strText(text), m_Frame(frame) {}
+
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  // The heap's copies were allocated with the size of their text.
+  static void operator delete(void* place) noexcept { ::operator delete(place); }
+
+  void FormatTo(fmt::memory_buffer& line) const override { m_Frame.BuildPlain(line, m_strText); }
+
+  std::size_t CopySize() const override { return sizeof(TFramedPlainText) + m_strText.size(); }
+
+  TCallLogText* CopyTo(void* place) const override {
+    static_assert(alignof(TFramedPlainText) <= c_nCopyAlignment);
+    char* const text = static_cast<char*>(place) + sizeof(TFramedPlainText);
+    if (!m_strText.empty()) std::memcpy(text, m_strText.data(), m_strText.size());
+    return new (place) TFramedPlainText({text, m_strText.size()}, m_Frame);
+  }
+
+ private:
+  std::string_view m_strText;
+  Frame m_Frame;
 };
 
 // Hands the line to the sink, which keeps a copy of it, only when there is one.
+void DeliverCallText(const TCallLogText& text) noexcept {
+  if (!log_detail::g_arFileOpen[Ord(TLogFile::lfDesktop)].load(std::memory_order_relaxed)) return;
+  Guarded([&] { SlotOf(TLogFile::lfDesktop).With([&](ILogSink& sink) { sink.WriteCallText(text); }); },
+          ReportWriteError);
+}
+
 template <class Frame>
 void DeliverFramed(const TCallLogText& text, const Frame& frame) noexcept {
-  if (!log_detail::g_arFileOpen[Ord(TLogFile::lfDesktop)].load(std::memory_order_relaxed)) return;
-  Guarded(
-      [&] { SlotOf(TLogFile::lfDesktop).With([&](ILogSink& sink) { sink.WriteCallText(TFramedText(text, frame)); }); },
-      ReportWriteError);
+  DeliverCallText(TFramedText(text, frame));
 }
 
 }  // namespace
@@ -514,10 +552,7 @@ void AppendLogServerException(std::string_view context, const std::exception& er
 
 void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int connection) noexcept {
   if (!IsKnownEnum(kind)) return;
-  Deliver(TLogFile::lfDesktop, [text = std::string(text), kind, connection](fmt::memory_buffer& line) {
-    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(kind), connection));
-    Append(line, text);
-  });
+  DeliverCallText(TFramedPlainText(text, TConnectionFrame{kind, connection}));
 }
 
 void AppendLogConnection(std::unique_ptr<TLogText> text, BrivantoServiceType kind, int connection) noexcept {
@@ -550,10 +585,7 @@ void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int 
 
 void AppendLogPerformance(std::string_view text, PerformanceLogType area, std::int64_t ns,
                           TPerformanceOptions options) noexcept {
-  Deliver(TLogFile::lfDesktop,
-          [text = std::string(text), area, ns, options, settings = &FormatSettings()](fmt::memory_buffer& line) {
-            AppendPerformanceLine(line, text, {area, ns, options}, *settings);
-          });
+  DeliverCallText(TFramedPlainText(text, TTimingFrame{{area, ns, options}, &FormatSettings()}));
 }
 
 void AppendLogPerformance(const TCallLogText& text, const TPerformanceLine& timing) noexcept {

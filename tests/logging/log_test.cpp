@@ -3,10 +3,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "core/guarded.h"
 #include "logging/silent_error.h"
@@ -177,6 +179,23 @@ TEST(Log, TimingLinesMarkSlowSamples) {
                           "#Per#Threads     A", "#Per#Components  A Time=600,000 (EXCEEDED)",
                           "#Serv#Download   A Time=600,000 (us) (DOWNLOAD DELAY)"));
   EXPECT_EQ(PerformanceLogTypeToStr(pltVelmar), "Velmar");
+}
+
+// A timing line and a connection line of a finished text are built from a copy of it, which the call makes: the
+// caller may overwrite its text at once.
+TEST(Log, TimingAndConnectionLinesOfATextReadAsItWasAtTheCall) {
+  TLogCapture log;
+  std::vector<std::string> expected;
+  for (const std::size_t size : {1, 31, 200}) {
+    std::string text(size, static_cast<char>('a' + size % 26));
+    const std::string original = text;
+    AppendLogPerformance(text, pltCalc, 1'000);
+    AppendLogConnection(text, nstKrovan, 5);
+    std::fill(text.begin(), text.end(), '#');
+    expected.push_back("#Per#Calc        " + original + " | Time=1 (us)");
+    expected.push_back("#Con#Krovan      " + original);
+  }
+  EXPECT_EQ(log.Lines(), expected);
 }
 
 // A timing line from a format reads as the same line from its text: the bar, the marks and a text of several lines.
