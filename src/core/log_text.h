@@ -40,6 +40,7 @@ const std::string& RememberedDateText(TDateTime value, const void* way, const TF
 class TLogDate {
  public:
   using TLogByValue = void;
+  using TLogPlainText = void;  // its formatter writes its text as a string
 
   static TLogDate Of(TDateTime value);
   static TLogDate WithMs(TDateTime value);
@@ -66,6 +67,7 @@ class TLogDate {
 class TLogDateTime {
  public:
   using TLogByValue = void;
+  using TLogPlainText = void;  // its formatter writes its text as a string
 
   explicit TLogDateTime(TDateTime value);
 
@@ -84,6 +86,7 @@ class TLogDateTime {
 class TLogNumber {
  public:
   using TLogByValue = void;
+  using TLogPlainText = void;  // its formatter writes its text as a string
 
   explicit TLogNumber(Extended value) : m_Value(value) {}
   explicit TLogNumber(Currency amount) : m_Amount(amount), m_bAmount(true) {}

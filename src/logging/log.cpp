@@ -113,8 +113,9 @@ class TParsedFormat {
   // False for a format that fmt should read whole: one with a named or a nested field, with automatic and given
   // numbers both, or with a fault that fmt reports in its own words.
   bool Parse(std::string_view format);
-  // `format` must be the text that was parsed.
-  void Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args) const;
+  // `format` must be the text that was parsed; `plain`, where given, has an entry for each argument.
+  void Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
+             const log_detail::TPlainText* plain) const;
 
  private:
   static constexpr int c_nMaxArgument = 9'999;
@@ -192,7 +193,8 @@ bool TParsedFormat::Parse(std::string_view format) {
   return true;
 }
 
-void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args) const {
+void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
+                          const log_detail::TPlainText* plain) const {
   for (const TPiece& piece : m_lstPieces) {
     Append(line, format.substr(piece.nTextStart, piece.nTextEnd - piece.nTextStart));
     if (piece.nArgument < 0) continue;
@@ -202,6 +204,11 @@ void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt
     }
     const auto argument = args.get(piece.nArgument);
     if (!argument) throw fmt::format_error("argument not found");
+    // What fmt would do by way of the argument's formatter, done at once.
+    if (plain && plain[piece.nArgument].Write) {
+      plain[piece.nArgument].Write(line, plain[piece.nArgument].pValue);
+      continue;
+    }
     fmt::visit_format_arg(TPlainField{line, args}, argument);
   }
 }
@@ -484,10 +491,20 @@ std::unique_ptr<TLogText> TCallLogText::Copy() const {
   }
 }
 
+void log_detail::AppendPlainText(fmt::memory_buffer& line, std::string_view text) { Append(line, text); }
+
 void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args) {
+  FormatLine(line, format, args, nullptr);
+}
+
+void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args,
+                            const TPlainText* plain) {
   const std::string_view text(format.data(), format.size());
   // fmt has a short way of its own for the commonest format.
-  if (text == "{}") return fmt::vformat_to(fmt::appender(line), format, args), void();
+  if (text == "{}") {
+    if (plain && plain[0].Write) return plain[0].Write(line, plain[0].pValue);
+    return fmt::vformat_to(fmt::appender(line), format, args), void();
+  }
   struct TKnownFormat {
     std::optional<std::string> strText;  // none until it is parsed
     bool bParsed = false;
@@ -508,7 +525,7 @@ void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, f
     known.strText = text;
   }
   if (!known.bParsed) return fmt::vformat_to(fmt::appender(line), format, args), void();
-  known.Fields.Write(line, text, args);
+  known.Fields.Write(line, text, args, plain);
 }
 
 void TLogCategory::DeferText(std::string_view text) const noexcept {

@@ -111,6 +111,13 @@ inline constexpr bool c_bLogByValue = requires {
   typename T::TLogByValue;
 };
 
+// A class that a plain field "{}" shows as its `View()`, or else its `Text()`, as it stands, which its formatter
+// writes as a string: it says `using TLogPlainText = void;`, and the writer appends that text itself.
+template <class T>
+inline constexpr bool c_bLogPlainText = requires {
+  typename T::TLogPlainText;
+};
+
 namespace log_detail {
 
 // Whether each file has a sink now. Set by SetLogSink alone.
@@ -134,6 +141,35 @@ using TKept = std::conditional_t<std::is_same_v<T, std::string> || std::is_same_
 // only for a format whose text is the same, so that a text built at run time at an address used before is parsed
 // afresh.
 void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args);
+
+// How a plain field of an argument is written without the formatter, where one knows: `Write` appends the text of the
+// argument at `pValue`. None for every other argument.
+struct TPlainText {
+  void (*Write)(fmt::memory_buffer& line, const void* value) = nullptr;
+  const void* pValue = nullptr;
+};
+
+void AppendPlainText(fmt::memory_buffer& line, std::string_view text);
+
+template <class T>
+TPlainText PlainTextOf(const T& value) {
+  if constexpr (c_bLogPlainText<T>) {
+    return {[](fmt::memory_buffer& line, const void* shown) {
+              const T& value = *static_cast<const T*>(shown);
+              if constexpr (requires { value.View(); }) {
+                AppendPlainText(line, value.View());
+              } else {
+                AppendPlainText(line, value.Text());
+              }
+            },
+            &value};
+  } else {
+    return {};
+  }
+}
+
+// FormatLine, with a plain field of an argument whose `plain` entry has a way written that way: the same text.
+void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args, const TPlainText* plain);
 
 // What a line keeps of an argument `arg` as `K`. A null text fails as a copy of it into a string would.
 template <class K, class T>
@@ -180,7 +216,16 @@ class TDeferredText final : public TCallLogText {
 
   void FormatTo(fmt::memory_buffer& line) const override {
     line.append(m_strTag);
-    std::apply([&](const Kept&... args) { FormatLine(line, m_Format, fmt::make_format_args(args...)); }, m_Args);
+    std::apply(
+        [&](const Kept&... args) {
+          if constexpr ((c_bLogPlainText<Kept> || ...)) {
+            const TPlainText plain[] = {PlainTextOf(args)...};
+            FormatLine(line, m_Format, fmt::make_format_args(args...), plain);
+          } else {
+            FormatLine(line, m_Format, fmt::make_format_args(args...));
+          }
+        },
+        m_Args);
   }
 
   std::size_t CopySize() const override {

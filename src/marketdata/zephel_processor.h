@@ -53,6 +53,7 @@ struct TZephelMarketCounts {
 class TZephelAliveCounts {
  public:
   using TLogByValue = void;
+  using TLogPlainText = void;  // its formatter writes its text as a string
 
   TZephelMarketCounts Book;
   TZephelMarketCounts Trades;

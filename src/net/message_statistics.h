@@ -26,6 +26,7 @@ struct TTrafficCount {
 class TTrafficReport {
  public:
   using TLogByValue = void;
+  using TLogPlainText = void;  // its formatter writes its text as a string
 
   struct TMessageLine {
     std::string strName;

@@ -27,6 +27,22 @@ struct TCounted {
   int& nFormatted;
 };
 
+// Shown as its name, which it owns: by the writer itself in a plain field, and by its formatter in any other.
+struct TShownName {
+  using TLogByValue = void;
+  using TLogPlainText = void;
+  std::string strName;
+  std::string_view View() const { return strName; }
+};
+
+// The same as a text that it makes.
+struct TMadeName {
+  using TLogByValue = void;
+  using TLogPlainText = void;
+  int nNumber;
+  std::string Text() const { return "N" + std::to_string(nNumber); }
+};
+
 }  // namespace
 }  // namespace velmar
 
@@ -34,6 +50,20 @@ template <>
 struct fmt::formatter<velmar::TCounted> : fmt::formatter<int> {
   auto format(const velmar::TCounted& value, format_context& context) const {
     return fmt::formatter<int>::format(++value.nFormatted, context);
+  }
+};
+
+template <>
+struct fmt::formatter<velmar::TShownName> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TShownName& name, format_context& context) const {
+    return fmt::formatter<std::string_view>::format(name.View(), context);
+  }
+};
+
+template <>
+struct fmt::formatter<velmar::TMadeName> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TMadeName& name, format_context& context) const {
+    return fmt::formatter<std::string_view>::format(name.Text(), context);
   }
 };
 
@@ -298,6 +328,22 @@ TEST(Log, TextsOfEverySizeAreWrittenWhole) {
     log_detail::FormatLine(line, fmt::string_view(format.data(), format.size()), fmt::make_format_args(argument));
     EXPECT_EQ(fmt::to_string(line), piece + text + piece) << size;
   }
+}
+
+// A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever
+// argument a field shows, in a copy that outlives the caller's value.
+TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
+  TLogCapture log;
+  {
+    TShownName name{"PETR4"};
+    AppendLogTest("{} {:>7}|{:<6}|{} {}", name, name, TMadeName{3}, TMadeName{42}, 7);
+    AppendLogTest("{1} {0} {1:^5}", name, TMadeName{5});
+    AppendLogTest("{}", name);
+    AppendLogTest("{}", TMadeName{9});
+    name.strName.assign(20, '#');
+  }
+  EXPECT_THAT(log.Lines(), ElementsAre("#Log#Test       PETR4   PETR4|N3    |N42 7", "#Log#Test       N5 PETR4  N5  ",
+                                       "#Log#Test       PETR4", "#Log#Test       N9"));
 }
 
 // Only a literal makes a format that a line may keep until its writer formats it: none of the texts that are built
