@@ -24,14 +24,14 @@ std::u16string DateText(TDateTime value) { return FormatConnectorDateTimeUtf16(v
 
 char16_t CharFlag(bool value) { return value ? 1 : 0; }
 
-TQuoteIdentifier QuoteIDOf(const TDataSerieIdentifier& serie, const TSerieItem& item) {
-  return serie.VisitItemType([&](auto type) { return ItemAs<typename decltype(type)::type>(item.Bytes()).QuoteID(); });
-}
-
-// Against the item delivered before; none compares as nothing earlier.
+// Against the item delivered before; none compares as nothing earlier. The quote was found under the series, so both
+// are items of its one record type.
 std::weak_ordering CompareWithLast(const TDataSerieQuote& quote, const TDLLSerieRegister& serie) {
   if (!serie.m_LastQuote) return std::weak_ordering::greater;
-  return QuoteIDOf(quote.DataSerieID, quote.pQuote) <=> QuoteIDOf(serie.m_DataSerieID, serie.m_LastQuote);
+  return serie.m_DataSerieID.VisitItemType([&](auto type) {
+    using TRecord = typename decltype(type)::type;
+    return ItemAs<TRecord>(quote.pQuote.Bytes()).QuoteID() <=> ItemAs<TRecord>(serie.m_LastQuote.Bytes()).QuoteID();
+  });
 }
 
 std::uint32_t EditFlag(const TDataSerieQuote& quote, const TDLLSerieRegister& serie) {
