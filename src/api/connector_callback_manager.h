@@ -113,13 +113,10 @@ class TConnectorCallbackManager final : public TBaseCallbackManager,
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& a_Result) override;
   void DoOrderHistory(const KrovanOrderHistoryListRec& a_OrderHistory) override;
   void DoOrderChangedByHistory(const TRoteamentoOrder& a_Order) override;
-  void InvokeOrderChangeCallback(const TRoteamentoOrder& a_Order);
-  void InvokeOrderChangeCallbackV2(const TRoteamentoOrder& a_Order);
+  // Both generations of an order's change, or of a history order, first then second, from one set of arguments.
+  void InvokeOrderChangeCallbacks(const TRoteamentoOrder& a_Order);
+  void InvokeHistoryCallbacks(const KrovanOrderRec& a_Order);
   void InvokeOrderCallback(const TRoteamentoOrder& a_Order);
-  void InvokeHistoryCallback(const TRoteamentoOrder& a_Order);
-  void InvokeHistoryCallbackV2(const TRoteamentoOrder& a_Order);
-  void InvokeHistoryCallback(const KrovanOrderRec& a_Order);
-  void InvokeHistoryCallbackV2(const KrovanOrderRec& a_Order);
   void InvokeOrderCallback(const KrovanOrderRec& a_Order);
   void InvokeOrderHistoryCallback(const KrovanOrderHistoryListRec& a_OrderHistory);
   void InvokeAccountCallback(const TCorretora& a_Corretora, const TRoteamentoBasicAccount& a_Account);

@@ -40,6 +40,20 @@ const std::u16string& WideName(E value) {
   return *kept;
 }
 
+// Both generations of one event get one set of arguments, made when either callback is set, with the dates that only
+// the second shows when it is set then. A second-generation callback that the first one's call sets gets arguments
+// made for it.
+template <class Args, class Source, class SecondSet, class DeliverFirst, class DeliverSecond>
+void DeliverBothGenerations(const Source& source, bool bFirstSet, SecondSet secondSet, DeliverFirst deliverFirst,
+                            DeliverSecond deliverSecond) {
+  const bool bSecondSet = secondSet();
+  if (!bFirstSet && !bSecondSet) return;
+  const Args args(source, bSecondSet ? Args::TDates::dtAll : Args::TDates::dtCreation);
+  deliverFirst(args);
+  if (bSecondSet) return deliverSecond(args);
+  if (secondSet()) deliverSecond(Args(source));
+}
+
 // The holder of an account that the routing manager knows, else empty.
 std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
   TCorretora* broker = nullptr;
@@ -107,8 +121,7 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOr
 void TConnectorCallbackManager::OnOrderChange(TCorretora* /*Corretora*/, TRoteamentoAccount* /*Account*/,
                                               TOrderUpdateType /*outType*/, TRoteamentoOrder* Order) {
   if (!Order) return;
-  InvokeOrderChangeCallback(*Order);
-  InvokeOrderChangeCallbackV2(*Order);
+  InvokeOrderChangeCallbacks(*Order);
   InvokeOrderCallback(*Order);
   if (m_bOrderChangesWatched.load(std::memory_order_relaxed)) m_evOrderChanged.Set();
 }
@@ -138,16 +151,14 @@ void TConnectorCallbackManager::DoOrderHistory(const KrovanOrderHistoryListRec& 
   for (const auto* list :
        {&a_OrderHistory.lstOrderToday, &a_OrderHistory.lstOrderHistory, &a_OrderHistory.lstOrderReplay}) {
     for (const KrovanOrderRec& order : *list) {
-      InvokeHistoryCallback(order);
-      InvokeHistoryCallbackV2(order);
+      InvokeHistoryCallbacks(order);
       InvokeOrderCallback(order);
     }
   }
 }
 
 void TConnectorCallbackManager::DoOrderChangedByHistory(const TRoteamentoOrder& a_Order) {
-  InvokeOrderChangeCallback(a_Order);
-  InvokeOrderChangeCallbackV2(a_Order);
+  InvokeOrderChangeCallbacks(a_Order);
 }
 
 void TConnectorCallbackManager::InvokeOrderHistoryCallback(const KrovanOrderHistoryListRec& a_OrderHistory) {
@@ -163,34 +174,23 @@ void TConnectorCallbackManager::InvokeOrderHistoryCallback(const KrovanOrderHist
   CallHost("TConnectorCallbackManager.InvokeOrderHistoryCallback", [&] { callback(&identifier); });
 }
 
-// Each Invoke builds the arguments only when its callback is set, and the first generation's without the dates that
-// only V2 shows.
+// The arguments are built only when a callback is set, and the first generation's alone without the dates that only
+// the second shows.
 
-void TConnectorCallbackManager::InvokeOrderChangeCallback(const TRoteamentoOrder& a_Order) {
-  if (m_Callbacks.m_OrderChangeCallback.load())
-    DeliverOrderChange(TOrderCallbackArgs(a_Order, TOrderCallbackArgs::TDates::dtCreation));
+void TConnectorCallbackManager::InvokeOrderChangeCallbacks(const TRoteamentoOrder& a_Order) {
+  DeliverBothGenerations<TOrderCallbackArgs>(
+      a_Order, m_Callbacks.m_OrderChangeCallback.load() != nullptr,
+      [this] { return m_Callbacks.m_OrderChangeCallbackV2.load() != nullptr; },
+      [this](const TOrderCallbackArgs& args) { DeliverOrderChange(args); },
+      [this](const TOrderCallbackArgs& args) { DeliverOrderChangeV2(args); });
 }
 
-void TConnectorCallbackManager::InvokeOrderChangeCallbackV2(const TRoteamentoOrder& a_Order) {
-  if (m_Callbacks.m_OrderChangeCallbackV2.load()) DeliverOrderChangeV2(TOrderCallbackArgs(a_Order));
-}
-
-void TConnectorCallbackManager::InvokeHistoryCallback(const TRoteamentoOrder& a_Order) {
-  if (m_Callbacks.m_HistoryCallback.load())
-    DeliverHistory(TOrderCallbackArgs(a_Order, TOrderCallbackArgs::TDates::dtCreation));
-}
-
-void TConnectorCallbackManager::InvokeHistoryCallbackV2(const TRoteamentoOrder& a_Order) {
-  if (m_Callbacks.m_HistoryCallbackV2.load()) DeliverHistoryV2(TOrderCallbackArgs(a_Order));
-}
-
-void TConnectorCallbackManager::InvokeHistoryCallback(const KrovanOrderRec& a_Order) {
-  if (m_Callbacks.m_HistoryCallback.load())
-    DeliverHistory(TOrderCallbackArgs(a_Order, TOrderCallbackArgs::TDates::dtCreation));
-}
-
-void TConnectorCallbackManager::InvokeHistoryCallbackV2(const KrovanOrderRec& a_Order) {
-  if (m_Callbacks.m_HistoryCallbackV2.load()) DeliverHistoryV2(TOrderCallbackArgs(a_Order));
+void TConnectorCallbackManager::InvokeHistoryCallbacks(const KrovanOrderRec& a_Order) {
+  DeliverBothGenerations<TOrderCallbackArgs>(
+      a_Order, m_Callbacks.m_HistoryCallback.load() != nullptr,
+      [this] { return m_Callbacks.m_HistoryCallbackV2.load() != nullptr; },
+      [this](const TOrderCallbackArgs& args) { DeliverHistory(args); },
+      [this](const TOrderCallbackArgs& args) { DeliverHistoryV2(args); });
 }
 
 void TConnectorCallbackManager::InvokeOrderCallback(const TRoteamentoOrder& a_Order) {

@@ -181,6 +181,13 @@ class OrderCallbacks : public RoutingCallbacks {
   }
 };
 
+// A first-generation callback that sets the second generation's callback, as a host may do from within a callback.
+template <class... Arguments>
+void RecordAndSetTheSecondGeneration(Arguments... arguments) {
+  THost::Record<"orderChange">(arguments...);
+  SetOrderChangeCallbackV2(THost::Record<"orderChange2">);
+}
+
 TEST_F(OrderCallbacks, AnOrderChangeGivesBothGenerationsAndThenTheOrderIdentifier) {
   TRoteamentoOrder* order = nullptr;
   RunOn(g_nConnectorThreadID, [&] {
@@ -192,12 +199,19 @@ TEST_F(OrderCallbacks, AnOrderChangeGivesBothGenerationsAndThenTheOrderIdentifie
   });
   const std::string values = "PETR4/B/0 77 300 100 200 2";
   const std::string texts = "StopLimit 1001 Ana Lima CL-7 PartiallyFilled 15/03/2023 12:00:00.000";
-  EXPECT_THAT(
-      Notify([&](auto& s) { s.NotifyOrderChange(m_Setenta, false, TOrderUpdateType::outUpdate, order, m_Ana); }),
+  const auto change = [&] {
+    return Notify([&](auto& s) { s.NotifyOrderChange(m_Setenta, false, TOrderUpdateType::outUpdate, order, m_Ana); });
+  };
+  const auto heard =
       ElementsAre("orderChange " + values + " 10.5 10 10.25 42 " + texts + " accepted",
                   "orderChange2 " + values + " 1 10.5 10 10.25 42 " + texts +
                       " 15/03/2023 18:00:00.000 30/12/1899 00:00:00.000 16/03/2023 00:00:00.000 accepted",
-                  "order 42/CL-7"));
+                  "order 42/CL-7");
+  EXPECT_THAT(change(), heard);
+  // The second generation's dates are made for a callback that the first generation's call sets.
+  SetOrderChangeCallbackV2(nullptr);
+  SetOrderChangeCallback(RecordAndSetTheSecondGeneration);
+  EXPECT_THAT(change(), heard);
 }
 
 // 2^32 + 100 once read as 100, and 2^31 + 100 as a negative quantity.
