@@ -114,7 +114,12 @@ std::string_view TLogDateTime::View() const {
 std::string TLogDateTime::Text() const { return std::string(View()); }
 
 std::string TLogNumber::Text() const {
-  return m_bAmount ? CurrToStr(m_Amount, *m_pSettings) : FloatToStr(m_Value, *m_pSettings);
+  switch (m_Kind) {
+    case TKind::Amount: return CurrToStr(m_Amount, *m_pSettings);
+    case TKind::Formed: return FloatToStrF(m_Value, m_Format, m_nPrecision, m_nDigits, *m_pSettings);
+    case TKind::General: break;
+  }
+  return FloatToStr(m_Value, *m_pSettings);
 }
 
 std::string DateTimeToLogStr(TDateTime value) { return TLogDate::Of(value).Text(); }

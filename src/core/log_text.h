@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/date_time.h"
+#include "platform/number_text.h"
 #include "platform/numbers.h"
 
 namespace velmar {
@@ -81,22 +83,29 @@ class TLogDateTime {
   std::string m_strText;  // made at once for a date outside the calendar
 };
 
-// A number that a log line keeps for its writer to format, as FloatToStr, or for an amount CurrToStr, gives it with
-// the settings of the moment it is taken.
+// A number that a log line keeps for its writer to format, as FloatToStr, FloatToStrF in the form given, or for an
+// amount CurrToStr, gives it with the settings of the moment it is taken.
 class TLogNumber {
  public:
   using TLogByValue = void;
   using TLogPlainText = void;  // its formatter writes its text as a string
 
   explicit TLogNumber(Extended value) : m_Value(value) {}
-  explicit TLogNumber(Currency amount) : m_Amount(amount), m_bAmount(true) {}
+  explicit TLogNumber(Currency amount) : m_Amount(amount), m_Kind(TKind::Amount) {}
+  TLogNumber(Extended value, TFloatFormat format, int precision, int digits)
+      : m_Value(value), m_Kind(TKind::Formed), m_Format(format), m_nPrecision(precision), m_nDigits(digits) {}
 
   std::string Text() const;
 
  private:
+  enum class TKind : std::uint8_t { General, Amount, Formed };
+
   Extended m_Value = 0;
   Currency m_Amount;
-  bool m_bAmount = false;
+  TKind m_Kind = TKind::General;
+  TFloatFormat m_Format = TFloatFormat::ffGeneral;
+  int m_nPrecision = 0;
+  int m_nDigits = 0;
   const TFormatSettings* m_pSettings = &FormatSettings();
 };
 

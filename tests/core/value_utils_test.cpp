@@ -321,10 +321,12 @@ TEST_F(LanguageFormats, KeptDatesAndNumbersReadAsWhenTheyWereTaken) {
   SetLanguageFormatSettings();
   const TLogDate date = TLogDate::Of(25'570.75), zero = TLogDate::WithMs(0), precise = TLogDate::WithMs(25'570);
   const TLogNumber number(1'234.5), amount(Currency{-12'345});
+  const TLogNumber grouped(1'234.5, TFloatFormat::ffNumber, 18, 2), fixed(-0.5, TFloatFormat::ffFixed, 18, 2);
   UseLanguage(TVelmarLanguage::ES_ES);
   SetLanguageFormatSettings();
   EXPECT_EQ(fmt::format("{} | {} | {} | {} | {}", date, zero, precise, number, amount),
             "01/02/1970 18:00:00 | 30/12/1899 | 01/02/1970 00:00:00.000 | 1234.5 | -1.2345");
+  EXPECT_EQ(fmt::format("{} | {}", grouped, fixed), "1,234.50 | -0.50");
   EXPECT_EQ(fmt::format("{} {}", TLogNumber(1'234.5), TLogDate::Of(25'570)), "1234,5 02/01/1970");
 }
 

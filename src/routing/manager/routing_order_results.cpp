@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/log_text.h"
 #include "core/message_handlers.h"
 #include "core/messages.h"
 #include "core/order_send_gate.h"
@@ -159,10 +160,10 @@ void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::s
         "WalletID={} MessageID={} VelmarID={} Status={} Price={} CumQtd={} Brokerage={} HedgeID={} IsFinancial={} "
         "Origem={} GHP={} CommissionValue={} OrderChanged={}",
         Report.nBrokerID, Report.strAccountID, Report.strSubAccountID, Report.strClOrdID, Report.nTaskID,
-        Report.nWalletID, Report.nMessageID, Report.nVelmarID, strStatusText, FloatToStr(Report.dPrice), Report.nCumQtd,
-        FloatToStrF(Report.curBrokerage.ToExtended(), TFloatFormat::ffNumber, 18, 2), Report.nHedgeID,
+        Report.nWalletID, Report.nMessageID, Report.nVelmarID, strStatusText, TLogNumber(Report.dPrice), Report.nCumQtd,
+        TLogNumber(Report.curBrokerage.ToExtended(), TFloatFormat::ffNumber, 18, 2), Report.nHedgeID,
         BoolToLogText(Report.bIsFinancial), OrderOriginToString(Report.ostOrigin), Report.strOperatorID,
-        FloatToStrF(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
+        TLogNumber(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
     if (order) {
       ReleasePendingOrder(*order);
       if (bChanged) m_Host.OrderShown(broker, account, order, updateType);
