@@ -12,11 +12,13 @@ TOrderAssetValues::~TOrderAssetValues() {
 }
 
 void TOrderAssetValues::WatchAsset() {
-  if (m_bWatchesAsset) return;
-  if (TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID())) {
-    asset->AddInfoSubscriber(this);
-    m_bWatchesAsset = true;
-  }
+  if (!m_bWatchesAsset) WatchAsset(FindAsset(m_Order.DataLoader(), m_Order.AssetID()));
+}
+
+void TOrderAssetValues::WatchAsset(TAsset* Asset) {
+  if (m_bWatchesAsset || !Asset) return;
+  Asset->AddInfoSubscriber(this);
+  m_bWatchesAsset = true;
 }
 
 void TOrderAssetValues::RecomputeValues() {

@@ -7,6 +7,7 @@
 
 namespace velmar {
 
+class TAsset;
 class TRoteamentoOrder;
 
 class TOrderAssetValues final : public IAssetInfoNotifiable {
@@ -18,6 +19,8 @@ class TOrderAssetValues final : public IAssetInfoNotifiable {
 
   // Subscribes to the information changes of the order's asset, once, when the asset exists.
   void WatchAsset();
+  // The same with the order's asset as its data loader has it now, or null.
+  void WatchAsset(TAsset* Asset);
   // The three derived values: the quantity, the open and the executed quantity at their prices.
   void RecomputeValues();
   void AssetInfoChange(TCustomAsset& Sender) override;

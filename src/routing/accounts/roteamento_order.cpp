@@ -47,6 +47,22 @@ bool IsGarbageBrokerage(Currency brokerage) {
 
 TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
+// What a quantity at a price is worth: by the asset's contract when the asset is known, else by the exchange's
+// defaults.
+double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double Price, std::int64_t Qtd) {
+  const auto qtd = static_cast<double>(Qtd);
+  if (asset) {
+    if (IsRateQuotedAssetID(AssetID)) Price = CalcDI1PU(AssetID.nBolsa, false, Price, asset->Maturity());
+    const double multiplier = asset->ContractMultiplier();
+    const double units = qtd * asset->QtdRotIncrement();
+    if (asset->IsContractBased() && asset->IsInverseContract()) return multiplier * units;
+    return units * Price * multiplier;
+  }
+  const TExchangeManager* exchanges = ExchangeManager();
+  const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(AssetID) : 1;
+  return TExchangeManager::GetDefaultQtdIncrement(AssetID) * qtd * Price * multiplier;
+}
+
 // The data loader of the manager that owns the order's account; null for an order without one.
 TBaseDataLoader* LoaderOf(const TRoteamentoAccount* Account) {
   return Account ? Account->Roteamento().DataLoader() : nullptr;
@@ -132,15 +148,17 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
       m_CancelingAssetID(Terms.AssetID) {
   m_OCO.SetOCOType(Terms.OCOType);
   m_Checksum.SelectChecksumMethod();
-  m_Entry.m_dTotalValue = CalcOrderValue(m_Entry.m_dPrice, m_Entry.m_nQtd);
+  // Nothing that the order does while it is made creates or removes its asset: it is found once.
+  TAsset* const asset = FindAsset(DataLoader(), m_Identity.m_AssetID);
+  m_Entry.m_dTotalValue = OrderValue(asset, m_Identity.m_AssetID, m_Entry.m_dPrice, m_Entry.m_nQtd);
   m_Details.m_strMessage = OrderText("Creation");
   m_Details.m_dtCreationDate = GetServerDateTime();
   m_Details.m_dtLastUpdate = m_Details.m_dtCreationDate;
   m_Details.m_dtLastQueueEvent = m_Details.m_dtCreationDate;
   // An order whose stop is a usable price holds its value at the stop until it triggers.
   const bool bStopIsPrice = IsValidOrderPrice(DataLoader(), m_Identity.m_AssetID, false, m_Entry.m_dStopPrice);
-  m_Fill.m_dTotalLeaveValue =
-      CalcOrderValue(bStopIsPrice ? m_Entry.m_dStopPrice : m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
+  m_Fill.m_dTotalLeaveValue = OrderValue(asset, m_Identity.m_AssetID,
+                                         bStopIsPrice ? m_Entry.m_dStopPrice : m_Entry.m_dPrice, m_Fill.m_nLeavesQtd);
   m_Checksum.RefreshChecksum();
   if (IsGarbageHedgeID(m_Identity.m_nHedgeID)) {
     ReportSilentError(this, fmt::format("TRoteamentoOrder.Create2 Garbage HedgeID={} AccountID={} ClOrdID={} "
@@ -150,7 +168,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
     m_Identity.m_nHedgeID = 0;
   }
   ++s_nLiveOrders;
-  m_AssetValues.WatchAsset();
+  m_AssetValues.WatchAsset(asset);
 }
 
 TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
@@ -177,18 +195,7 @@ bool TRoteamentoOrder::IsOrderActive() const {
 // Values.
 
 double TRoteamentoOrder::CalcOrderValue(double Price, std::int64_t Qtd) const {
-  const auto qtd = static_cast<double>(Qtd);
-  if (const TAsset* asset = FindAsset(DataLoader(), m_Identity.m_AssetID)) {
-    if (IsRateQuotedAssetID(m_Identity.m_AssetID))
-      Price = CalcDI1PU(m_Identity.m_AssetID.nBolsa, false, Price, asset->Maturity());
-    const double multiplier = asset->ContractMultiplier();
-    const double units = qtd * asset->QtdRotIncrement();
-    if (asset->IsContractBased() && asset->IsInverseContract()) return multiplier * units;
-    return units * Price * multiplier;
-  }
-  const TExchangeManager* exchanges = ExchangeManager();
-  const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(m_Identity.m_AssetID) : 1;
-  return TExchangeManager::GetDefaultQtdIncrement(m_Identity.m_AssetID) * qtd * Price * multiplier;
+  return OrderValue(FindAsset(DataLoader(), m_Identity.m_AssetID), m_Identity.m_AssetID, Price, Qtd);
 }
 
 std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {

@@ -138,7 +138,8 @@ TRoteamentoOrder* TBrokerOrderRequests::SendOrder(const SendOrderRec& OrderRec, 
   if (!order) return nullptr;
 
   KrovanNewOrderRec record = NewOrderRecord(request, *order, m_Corretora.CorretoraID(), m_Corretora.IsTest());
-  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record);
+  // An asset found before the account took the order is the same now; one that was missing may exist since.
+  m_Corretora.OrderSupport().CheckAndChangeOrderPrices(record, asset);
   const bool bOCOSupport = bHasStrategy && m_Corretora.OrderSupport().GetAssetHasOCOSupport(request.AssetID);
   LogNewOrder(request, record, nDigits, bOCOSupport);
   PostNewOrder(request, *order, std::move(record), bOCOSupport);

@@ -43,7 +43,11 @@ std::int64_t TBrokerOrderSupport::GetNewVelmarID() { return ++m_nLastVelmarID; }
 // Prices.
 
 void TBrokerOrderSupport::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const {
-  const TAsset* asset = LoadedAsset(m_Corretora.DataLoader(), Order.AssetID);
+  CheckAndChangeOrderPrices(Order, nullptr);
+}
+
+void TBrokerOrderSupport::CheckAndChangeOrderPrices(KrovanNewOrderRec& Order, const TAsset* Found) const {
+  const TAsset* asset = Found ? Found : LoadedAsset(m_Corretora.DataLoader(), Order.AssetID);
   std::optional<bool> bAllowsNegativePrice;
   for (double* price : {&Order.dPrice, &Order.dStopPrice, &Order.dStopLossPrice, &Order.dLossPrice,
                         &Order.dStopGainPrice, &Order.dGainPrice}) {

@@ -30,6 +30,8 @@ class TBrokerOrderSupport {
 
   // Puts the order's prices on the asset's tick grid.
   void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order) const;
+  // The same with the asset that the caller found for the order; one that it did not find is looked up again.
+  void CheckAndChangeOrderPrices(KrovanNewOrderRec& Order, const TAsset* Found) const;
   // Whether the asset allows negative prices is asked at the first sendable price and kept for the order's others.
   void CheckAndChangePriceOrder(double& dPrice, const TAsset* Asset, std::optional<bool>& bAllowsNegativePrice) const;
 
