@@ -246,7 +246,7 @@ int64_t SendOrder(TConnectorSendOrder* order) {
         const auto type = OrderTypeOf(order->Version, order->OrderType);
         const auto side = OrderSideOf(order->Version, order->OrderSide);
         if (!type || !side) return OrderResult(BV_OUT_OF_RANGE);
-        if (Trim(Utf16ToUtf8(order->AssetID.Ticker)).empty() || Trim(Utf16ToUtf8(order->AssetID.Exchange)).empty())
+        if (IsBlankText(order->AssetID.Ticker) || IsBlankText(order->AssetID.Exchange))
           return OrderResult(BV_INVALID_ARGS);
         const TRoteamentoOrder* sent =
             SendOrderViaRoutingManager(account->GetAccountDescription(), order->Password,

@@ -12,6 +12,15 @@
 
 namespace velmar {
 
+// A unit above the space is a character that trimming keeps, or a part of one.
+bool IsBlankText(const char16_t* text) {
+  if (!text) return true;
+  for (; *text != 0; ++text) {
+    if (*text > u' ') return false;
+  }
+  return true;
+}
+
 TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* exchange) {
   return {UpperCase(Utf16ToUtf8(ticker)), StrToBolsa(UpperCase(Utf16ToUtf8(exchange)))};
 }

@@ -16,6 +16,10 @@
 
 namespace velmar {
 
+// Whether a host's text is empty once trimmed, as its UTF-8 form would be: null, or nothing but units up to the
+// space, without converting it.
+bool IsBlankText(const char16_t* text);
+
 // For the first-generation exports: both texts are upper-cased, and neither is trimmed.
 TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* exchange);
 // For the second: the ticker is trimmed and upper-cased, the exchange taken as it is, and the feed ignored.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "api/marshalling.h"
 #include "api/routing_lookups.h"
 #include "model/market/asset_identifier.h"
 #include "model/routing/account_description.h"
@@ -29,7 +30,7 @@ template <class Record>
 std::int32_t CheckRoutingRecord(const Record* record, std::uint8_t nMaxVersion, TRoteamentoBasicAccount*& account) {
   if (const std::int32_t ready = RoutingReadiness(); ready != BV_OK) return ready;
   if (!record) return BV_INVALID_ARGS;
-  if (Trim(Utf16ToUtf8(record->Password)).empty()) return BV_NO_PASSWORD;
+  if (IsBlankText(record->Password)) return BV_NO_PASSWORD;
   if (record->Version > nMaxVersion) return BV_VERSION_NOT_SUPPORTED;
   account = FindConnectorAccount(record->AccountID);
   return account ? BV_OK : BV_NOT_FOUND;

@@ -17,6 +17,17 @@ TEST(Marshalling, EachGenerationReadsAssetsItsOwnWay) {
   EXPECT_EQ(ConnectorAssetIdentifierToAssetIdentifier({0, u"X", u"70", 0}), (TAssetIdentifier{"X", 'F'}));
 }
 
+// Trimming takes every byte up to the space from both ends of the UTF-8 text; no other character has such a byte.
+TEST(Marshalling, ABlankTextHoldsNothingAboveTheSpace) {
+  const char16_t loneSurrogate[] = {0xD800, 0};
+  const struct {
+    const char16_t* text;
+    bool bBlank;
+  } cases[] = {{nullptr, true}, {u"", true},        {u"   ", true},     {u"\t\r\n\x01 ", true}, {u" a ", false},
+               {u"!", false},   {u"\u00a0", false}, {u"\u3000", false}, {loneSurrogate, false}, {u"  \u00e9", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsBlankText(c.text), c.bBlank) << (c.text ? Utf16ToUtf8(c.text) : "null");
+}
+
 TEST(Marshalling, ALongTickerIsCutToItsArray) {
   const auto asset = AssetIdentifierToAssetIdentifierIn({std::string(300, 'A'), 'B', TFeedType::ftReplay});
   EXPECT_EQ(asset.Ticker, std::u16string(49, u'A'));
