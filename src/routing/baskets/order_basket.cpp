@@ -70,10 +70,10 @@ struct TReferenceValues {
 };
 
 // The first check that fails names the message; empty when all pass.
-std::string OrderLevelFault(const TRoteamentoManager* routing, const BasketOrdersRec& order,
+std::string OrderLevelFault(const TRoteamentoManager& routing, const BasketOrdersRec& order,
                             const TReferenceValues& reference) {
-  const TRotConfigManager* settings = routing ? routing->Settings() : nullptr;
-  TBaseDataLoader* loader = DataLoaderOf(routing);
+  const TRotConfigManager* settings = routing.Settings();
+  TBaseDataLoader* loader = routing.DataLoader();
   std::string message;
   // Even a price that is not used goes on the wire.
   if (!AreSendablePrices({order.Price, order.dStopPrice})) return BasketText("InvalidPrice");
@@ -103,16 +103,15 @@ std::string OrderLevelFault(const TRoteamentoManager* routing, const BasketOrder
 // TOrderBasket
 
 bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
-  TAsset* asset = FindAsset(DataLoaderOf(Routing()), order.AssetID);
+  TAsset* asset = FindAsset(Routing().DataLoader(), order.AssetID);
   const bool bTestTicker = IsTestTicker(order.AssetID);
   std::string message;
   bool bValid = false;
-  TCorretora* broker = GetCorretoraOfAccount(Routing(), order.AccDesc);
+  TCorretora* broker = GetCorretoraOfAccount(&Routing(), order.AccDesc);
   if (broker != nullptr &&
       broker->Accounts().GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
-    bValid = ValidateAtivo(m_BasketManager ? m_BasketManager->Roteamento() : nullptr, assetMessage, order.AssetID,
-                           false, order.AccDesc, true, 255);
+    bValid = ValidateAtivo(&Routing(), assetMessage, order.AssetID, false, order.AccDesc, true, 255);
     if (!bValid) message = BasketText("InvalidSymbol");
   } else {
     message = RotText("InvalidAccount");
@@ -132,13 +131,13 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   return bChanged;
 }
 
-TRoteamentoManager* TOrderBasket::Routing() const { return m_BasketManager ? m_BasketManager->Roteamento() : nullptr; }
+TRoteamentoManager& TOrderBasket::Routing() const { return m_BasketManager.Roteamento(); }
 
-TOrderBasket::TOrderBasket(TOrderBasketManager* pManager, std::string strName)
+TOrderBasket::TOrderBasket(TOrderBasketManager& pManager, std::string strName)
     : m_strName(std::move(strName)), m_BasketManager(pManager) {}
 
 TOrderBasket::~TOrderBasket() {
-  TBaseDataLoader* loader = DataLoaderOf(Routing());
+  TBaseDataLoader* loader = Routing().DataLoader();
   for (const auto& order : m_lstOrders) {
     if (TAsset* asset = FindOrCreateAsset(loader, order->AssetID, "TOrderBasket"))
       asset->Quote().RemoveCotationSubscriber(this);
@@ -181,7 +180,7 @@ void TOrderBasket::FixOrdersID() {
 bool TOrderBasket::NeedShowPassword() const {
   bool bKnownBroker = false;
   for (const auto& order : m_lstOrders) {
-    const TCorretora* broker = GetCorretoraOfAccount(Routing(), order->AccDesc);
+    const TCorretora* broker = GetCorretoraOfAccount(&Routing(), order->AccDesc);
     if (broker == nullptr) continue;
     if (broker->Definition().AuthenticatePasswd()) return true;
     bKnownBroker = true;
@@ -386,7 +385,7 @@ void TOrderBasket::FromOldStream(TByteReader& in) {
 
 // TOrderBasketManager
 
-TOrderBasketManager::TOrderBasketManager(TRoteamentoManager* Roteamento, std::string strProfileCode)
+TOrderBasketManager::TOrderBasketManager(TRoteamentoManager& Roteamento, std::string strProfileCode)
     : m_Roteamento(Roteamento), m_strProfileCode(std::move(strProfileCode)) {
   const std::string path = BasketsFileName();
   if (FileExists(path)) {
@@ -402,7 +401,7 @@ TOrderBasketManager::~TOrderBasketManager() {
 }
 
 TOrderBasket& TOrderBasketManager::AddBasket(std::string strName) {
-  return *m_lstBaskets.emplace_back(std::make_unique<TOrderBasket>(this, std::move(strName)));
+  return *m_lstBaskets.emplace_back(std::make_unique<TOrderBasket>(*this, std::move(strName)));
 }
 
 std::string TOrderBasketManager::ProfileFolder() const {

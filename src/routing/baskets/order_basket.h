@@ -84,8 +84,8 @@ using TOrderBasketTinyChange = std::function<void(TOrderBasket& Basket, TAssetQu
 // Listens to the quotes of its orders' assets once its owner subscribes it to them.
 class TOrderBasket final : public IAssetCotationNotifiable {
  public:
-  // Without a manager the basket belongs to the routing manager's.
-  explicit TOrderBasket(TOrderBasketManager* pManager, std::string strName = {});
+  // The manager is the one whose routing manager the basket's orders are checked against; it outlives the basket.
+  explicit TOrderBasket(TOrderBasketManager& pManager, std::string strName = {});
   // Leaves the quotes of its orders' assets.
   ~TOrderBasket();
   TOrderBasket(const TOrderBasket&) = delete;
@@ -103,9 +103,9 @@ class TOrderBasket final : public IAssetCotationNotifiable {
 
   const std::string& BasketName() const { return m_strName; }
   void SetBasketName(std::string name) { m_strName = std::move(name); }
-  TOrderBasketManager* BasketManager() const { return m_BasketManager; }
-  // The routing manager of the basket's manager; null without one.
-  TRoteamentoManager* Routing() const;
+  TOrderBasketManager& BasketManager() const { return m_BasketManager; }
+  // The routing manager of the basket's manager.
+  TRoteamentoManager& Routing() const;
 
   const std::vector<PBasketOrdersRec>& Orders() const { return m_lstOrders; }
   const TAssetIDList& Tickers() const { return m_lstTickers; }
@@ -140,7 +140,7 @@ class TOrderBasket final : public IAssetCotationNotifiable {
  private:
   std::vector<PBasketOrdersRec> m_lstOrders;
   std::string m_strName;
-  TOrderBasketManager* m_BasketManager;
+  TOrderBasketManager& m_BasketManager;
   std::vector<IOrderBasketNotifiable*> m_lstSubscribers;
   TAssetIDList m_lstTickers;
   bool m_bShowing = false;
@@ -151,13 +151,12 @@ class TOrderBasket final : public IAssetCotationNotifiable {
 // The routing manager makes it on first use and owns it, under the engine lock; it owns its baskets.
 class TOrderBasketManager {
  public:
-  // Loads the baskets of the user that strProfileCode names. The routing manager owns it and outlives it; null for
-  // baskets read alone, which then find no broker.
-  TOrderBasketManager(TRoteamentoManager* Roteamento, std::string strProfileCode);
+  // Loads the baskets of the user that strProfileCode names. The routing manager owns it and outlives it.
+  TOrderBasketManager(TRoteamentoManager& Roteamento, std::string strProfileCode);
   // Saves first when bChanged is set.
   ~TOrderBasketManager();
   TOrderBasketManager(const TOrderBasketManager&) = delete;
-  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
   TOrderBasketManager& operator=(const TOrderBasketManager&) = delete;
 
   bool bChanged() const { return m_bChanged; }
@@ -181,7 +180,7 @@ class TOrderBasketManager {
 
   std::vector<std::unique_ptr<TOrderBasket>> m_lstBaskets;
   bool m_bChanged = false;
-  TRoteamentoManager* const m_Roteamento;  // the owner
+  TRoteamentoManager& m_Roteamento;  // the owner
   std::string m_strProfileCode;
 };
 

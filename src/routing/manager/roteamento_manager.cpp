@@ -129,7 +129,7 @@ void TRoteamentoManager::CreateAlgoritmosManager() {
 }
 
 TOrderBasketManager& TRoteamentoManager::GetOrderBasket() {
-  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(this, GetProfileCode());
+  if (!m_OrderBasketManager) m_OrderBasketManager = std::make_unique<TOrderBasketManager>(*this, GetProfileCode());
   return *m_OrderBasketManager;
 }
 

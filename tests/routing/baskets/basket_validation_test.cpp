@@ -31,7 +31,7 @@ class BasketValidation : public OrderEntryFixture {
   }
 
   // A basket of the manager's baskets, which finds the manager's brokers.
-  TOrderBasket m_Basket{&m_Manager->GetOrderBasket()};
+  TOrderBasket m_Basket{m_Manager->GetOrderBasket()};
 };
 
 TEST_F(BasketValidation, TheFirstFailingCheckNamesTheOrder) {
@@ -156,7 +156,7 @@ TEST_F(BasketValidation, ASecondRunReportsNoChangeAndAFixedOrderClearsItsMessage
 }
 
 TEST_F(BasketValidation, ThePasswordIsAskedWhenABrokerOfTheBasketWantsIt) {
-  TOrderBasket basket(&m_Manager->GetOrderBasket(), "B");
+  TOrderBasket basket(m_Manager->GetOrderBasket(), "B");
   auto order = std::make_unique<BasketOrdersRec>(Order());
   basket.AddOrder(std::move(order));
   Broker(7).Definition().SetAuthenticatePasswd(false);
@@ -184,7 +184,7 @@ class TRecordingBasketListener final : public IOrderBasketNotifiable {
 };
 
 TEST_F(BasketValidation, ANewTheoreticalPriceTellsTheListenersOfTheOrdersWhoseVerdictChanged) {
-  TOrderBasket basket(&m_Manager->GetOrderBasket(), "B");
+  TOrderBasket basket(m_Manager->GetOrderBasket(), "B");
   for (std::int64_t qtd : {100, 150}) {
     auto order = std::make_unique<BasketOrdersRec>(Order());
     order->Qtd = qtd;
@@ -218,7 +218,7 @@ TEST_F(BasketValidation, ANewTheoreticalPriceTellsTheListenersOfTheOrdersWhoseVe
 }
 
 TEST_F(BasketValidation, AListenerThatLeavesBeforeItFailsTakesNoOtherListenerWithIt) {
-  TOrderBasket basket(&m_Manager->GetOrderBasket(), "B");
+  TOrderBasket basket(m_Manager->GetOrderBasket(), "B");
   for (std::int64_t qtd : {100, 150}) {
     auto order = std::make_unique<BasketOrdersRec>(Order());
     order->Qtd = qtd;
