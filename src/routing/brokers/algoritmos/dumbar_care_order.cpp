@@ -12,11 +12,11 @@
 
 namespace velmar {
 
-TDumbarCareOrder::TDumbarCareOrder(const TRoteamentoManager* Roteamento, const TCareRec& Care)
+TDumbarCareOrder::TDumbarCareOrder(const TRoteamentoManager& Roteamento, const TCareRec& Care)
     : m_Care(Care), m_Roteamento(Roteamento) {
   m_Care.bHistory = false;
   m_Care.bCancel = false;
-  MakeAccountDescription(Roteamento, Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
+  MakeAccountDescription(&Roteamento, Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
 }
 
 TCareRec TDumbarCareOrder::AsRecord() const {
@@ -40,7 +40,7 @@ std::string TDumbarCareOrder::ToLog() const {
 }
 
 TAsset* TDumbarCareOrder::GetAsset() const {
-  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
+  TBaseDataLoader* loader = m_Roteamento.DataLoader();
   return loader ? loader->GetAsset(m_Care.AssetID, {.bCreateAsset = true, .strFromClass = "TDumbarCareOrder.GetAsset"})
                 : nullptr;
 }

@@ -18,8 +18,8 @@ class TRoteamentoManager;
 class TDumbarCareOrder {
  public:
   // The order as a record describes it.
-  // Roteamento resolves the sender's account and holds the order's asset; null for an order alone.
-  TDumbarCareOrder(const TRoteamentoManager* Roteamento, const TCareRec& Care);
+  // Roteamento resolves the sender's account and holds the order's asset.
+  TDumbarCareOrder(const TRoteamentoManager& Roteamento, const TCareRec& Care);
   virtual ~TDumbarCareOrder() = default;
   TDumbarCareOrder(const TDumbarCareOrder&) = delete;
   TDumbarCareOrder& operator=(const TDumbarCareOrder&) = delete;
@@ -27,7 +27,7 @@ class TDumbarCareOrder {
   void ClearCopy() { m_LastCopy.reset(); }
   virtual TCareRec AsRecord() const;
   virtual std::string ToLog() const;
-  // The order's asset, created without its data when the loader lacks it; null without a loader.
+  // The order's asset, created without its data when the loader lacks it; null while the manager has no loader.
   TAsset* GetAsset() const;
 
   const TAccountDescription& SenderAccDesc() const { return m_SenderAccDesc; }
@@ -49,7 +49,7 @@ class TDumbarCareOrder {
   // The order's data as its last record gave it; the sender's broker and account are kept as a description, and the
   // record's history and cancel flags are not kept.
   TCareRec m_Care;
-  const TRoteamentoManager* const m_Roteamento;  // not owned
+  const TRoteamentoManager& m_Roteamento;  // not owned; it outlives the account's care orders
   TAccountDescription m_SenderAccDesc = TAccountDescription::Empty();
   TMessageResultCode m_MessageResult{};
   std::string m_strServerMessage;

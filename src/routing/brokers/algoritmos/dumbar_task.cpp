@@ -29,8 +29,8 @@ constexpr std::size_t c_nOptionsPrefix = 4;  // the underlying's root, which the
 constexpr auto c_stTaskFinancial = TVelmarStatisticType::stAlgoFinancial;
 
 // A held asset as it is; a missing one is created with its data.
-TAsset* LoadedAsset(const TRoteamentoManager* Roteamento, const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = DataLoaderOf(Roteamento);
+TAsset* LoadedAsset(const TRoteamentoManager& Roteamento, const TAssetIdentifier& AssetID) {
+  TBaseDataLoader* loader = Roteamento.DataLoader();
   if (!loader) return nullptr;
   if (TAsset* held = loader->GetAsset(AssetID)) return held;
   return loader->GetAsset(AssetID, {.bCreateAsset = true, .bCreateData = true, .strFromClass = "TDumbarTask"});
@@ -68,7 +68,7 @@ void TDumbarTask::Initialize(const TTaskRec& PTask) {
 
 void TDumbarTask::UpdateTaskFull(const TTaskRec& PTask) {
   m_ttType = PTask.ttType;
-  MakeAccountDescription(m_Roteamento, PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
+  MakeAccountDescription(&m_Roteamento, PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
   m_AccDesc.nWalletID = PTask.nWalletID;
   m_strName = PTask.strName;
   m_strSenderName = PTask.strSenderName;
@@ -139,9 +139,7 @@ void TDumbarTask::UpdateTaskValidResp(const TTaskValidateRec& PTask) {
 void TDumbarTask::AddEvents(std::vector<AlgoTaskEventDesc> lstEvents) { m_lstEvents = std::move(lstEvents); }
 
 // A status update only makes sure that the algorithmic-order manager is there to hear of it.
-void TDumbarTask::NotifyUpdateTaskStatus(TAlgoTaskStatus, bool) {
-  if (m_Roteamento) m_Roteamento->GetAlgoritmosManager();
-}
+void TDumbarTask::NotifyUpdateTaskStatus(TAlgoTaskStatus, bool) { m_Roteamento.GetAlgoritmosManager(); }
 
 TTaskRec TDumbarTask::AsRecord() const {
   TTaskRec record;
@@ -177,7 +175,7 @@ TTaskRec TDumbarTask::AsRecord() const {
 
 std::string TDumbarTask::AsFilterableStr() const {
   std::string text;
-  if (const TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, m_AccDesc)) {
+  if (const TCorretora* broker = GetCorretoraOfAccount(&m_Roteamento, m_AccDesc)) {
     text = m_AccDesc.strAccountID + " " + m_AccDesc.strTitular + " " + broker->GetNome() + " " + m_strName + " " +
            DateToStr(m_dtCreation) + " ";
     if (const std::string word = FilterWord(m_ctsStatus); !word.empty()) text += " " + word;

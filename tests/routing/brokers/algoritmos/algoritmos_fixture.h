@@ -19,7 +19,8 @@ namespace velmar::test {
 
 class TTestTask final : public TDumbarTask {
  public:
-  explicit TTestTask(std::int32_t nAssets = 1) : m_nAssets(nAssets) {}
+  explicit TTestTask(TRoteamentoManager& Roteamento, std::int32_t nAssets = 1)
+      : TDumbarTask(Roteamento), m_nAssets(nAssets) {}
 
   std::int64_t GetFilledQtd() const override { return 300; }
   double GetFinancialTotal() const override { return -1234.5; }
@@ -46,6 +47,9 @@ inline TTaskRec TaskRecord(std::int32_t nBroker, const std::string& account, std
 
 class TStandInAccountManager final : public IAlgoritmosAccountManager {
  public:
+  // Routing is the manager of the account that the keeper is given to.
+  explicit TStandInAccountManager(TRoteamentoManager& Routing) : m_Routing(Routing) {}
+
   // What the keeper was given: "status 5", "history today=2 history=0", ...
   std::vector<std::string> lstCalls;
   bool bAnswer = true;
@@ -111,7 +115,7 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   bool Take(const TTaskRec& PTask, TDumbarTask*& a_Task, bool bStatus = false) {
     auto& task = m_dctTasks[PTask.nTaskID];
     if (!task) {
-      task = TDumbarTask::Create<TTestTask>(nullptr, PTask);
+      task = TDumbarTask::Create<TTestTask>(m_Routing, PTask);
     } else if (bStatus) {
       task->UpdateTaskResp(PTask);
     } else {
@@ -122,10 +126,11 @@ class TStandInAccountManager final : public IAlgoritmosAccountManager {
   }
   TDumbarCareOrder& Care(const TCareRec& PCare) {
     auto& care = m_dctCares[PCare.nCareID];
-    care = std::make_unique<TDumbarCareOrder>(nullptr, PCare);
+    care = std::make_unique<TDumbarCareOrder>(m_Routing, PCare);
     return *care;
   }
 
+  TRoteamentoManager& m_Routing;
   std::map<std::int64_t, std::unique_ptr<TTestTask>> m_dctTasks;
   std::map<std::int64_t, std::unique_ptr<TDumbarCareOrder>> m_dctCares;
 };

@@ -45,7 +45,7 @@ class AlgoritmosManager : public OrderEntryFixture {
   AlgoritmosManager() {
     Broker(5, {"A1", "A2", "A3"});
     for (const char* id : {"A1", "A2"}) {
-      auto keeper = std::make_unique<TStandInAccountManager>();
+      auto keeper = std::make_unique<TStandInAccountManager>(*m_Manager);
       m_Keepers[id] = keeper.get();
       Account(id).SetAlgoritmosAccountManager(std::move(keeper));
     }

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "routing/brokers/algoritmos/dumbar_care_order.h"
 #include "tests/routing/manager/order_entry_fixture.h"
 
@@ -47,7 +49,7 @@ class DumbarCareOrder : public OrderEntryFixture {};
 
 TEST_F(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
   Broker(5, {"A1"});
-  const TDumbarCareOrder care(&*m_Manager, FullCare());
+  const TDumbarCareOrder care(*m_Manager, FullCare());
   const TCareRec back = care.AsRecord();
   EXPECT_EQ(back.nBrokerID, 5);
   EXPECT_EQ(back.strSenderAccID, "A1");
@@ -68,7 +70,7 @@ TEST_F(DumbarCareOrder, GivesBackItsRecordWithoutTheHistoryAndCancelFlags) {
 }
 
 TEST_F(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
-  const TDumbarCareOrder care(&*m_Manager, FullCare());
+  const TDumbarCareOrder care(*m_Manager, FullCare());
   EXPECT_THAT(care.ToLog(), HasSubstr(" OperatorID=op1 OperatorNameAna SenderAccDesc="));
   EXPECT_THAT(care.ToLog(), HasSubstr(" MessageID=41 CareID=12 ExternID=X-3 "));
   EXPECT_THAT(care.ToLog(), HasSubstr(" Orders.Count=2 Tasks.Count=1 Instruction=slowly OldInstruction=faster "
@@ -80,14 +82,17 @@ TEST_F(DumbarCareOrder, LogNamesTheNewInstructionAsTheOldOne) {
 TEST_F(DumbarCareOrder, ItsAssetIsCreatedWithoutItsDataWhenMissing) {
   TCareRec record = FullCare();
   record.AssetID = {"VALE3", 'B'};
-  const TDumbarCareOrder care(&*m_Manager, record);
+  const TDumbarCareOrder care(*m_Manager, record);
   ASSERT_EQ(m_Market->GetAsset(record.AssetID), nullptr);
   TAsset* asset = care.GetAsset();
   ASSERT_NE(asset, nullptr);
   EXPECT_EQ(asset->AssetID(), record.AssetID);
   EXPECT_EQ(asset->Data(), nullptr);
   EXPECT_EQ(m_Market->GetAsset(record.AssetID), asset);
-  EXPECT_EQ(TDumbarCareOrder(nullptr, record).GetAsset(), nullptr);
+  // Nor is one made while the manager has no loader.
+  const std::atomic<TBaseDataLoader*> noLoader{nullptr};
+  const TRoteamentoManager unloaded(nullptr, noLoader);
+  EXPECT_EQ(TDumbarCareOrder(unloaded, record).GetAsset(), nullptr);
 }
 
 }  // namespace
