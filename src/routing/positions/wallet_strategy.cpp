@@ -18,20 +18,17 @@ std::string MakeStrategyKey(std::int64_t nUserID, std::int64_t nWalletID) {
   return fmt::format("{}_{}", nUserID, nWalletID);
 }
 
-TWalletStrategy::TWalletStrategy(TRoteamentoManager* Roteamento, TRotConfigManager* Settings)
-    : m_Roteamento(Roteamento), m_SettingsAlone(Settings) {}
+TWalletStrategy::TWalletStrategy(TRoteamentoManager& Roteamento) : m_Roteamento(Roteamento) {}
 
-TWalletStrategy::TWalletStrategy(TRoteamentoManager* Roteamento, const WalletStrategyRec& PWalletStrategy,
-                                 TRotConfigManager* Settings)
-    : TWalletStrategy(Roteamento, Settings) {
+TWalletStrategy::TWalletStrategy(TRoteamentoManager& Roteamento, const WalletStrategyRec& PWalletStrategy)
+    : TWalletStrategy(Roteamento) {
   UpdateWalletStrategyFull(PWalletStrategy);
   m_bPlayOnFollow = false;
 }
 
 // The details carry no broker or account.
-TWalletStrategy::TWalletStrategy(TRoteamentoManager* Roteamento, const StrategyInfoResultRec& PWalletInfo,
-                                 TRotConfigManager* Settings)
-    : TWalletStrategy(Roteamento, Settings) {
+TWalletStrategy::TWalletStrategy(TRoteamentoManager& Roteamento, const StrategyInfoResultRec& PWalletInfo)
+    : TWalletStrategy(Roteamento) {
   m_nUserID = PWalletInfo.nUserID;
   m_nWalletID = PWalletInfo.nWalletID;
   UpdateWalletStrategyAdminInfo(PWalletInfo);
@@ -40,9 +37,7 @@ TWalletStrategy::TWalletStrategy(TRoteamentoManager* Roteamento, const StrategyI
 
 TWalletStrategy::~TWalletStrategy() = default;
 
-TRotConfigManager* TWalletStrategy::Settings() const {
-  return m_Roteamento ? m_Roteamento->Settings() : m_SettingsAlone;
-}
+TRotConfigManager* TWalletStrategy::Settings() const { return m_Roteamento.Settings(); }
 
 void TWalletStrategy::UpdateWalletStrategyFull(const WalletStrategyRec& PWalletStrategy) {
   const WalletStrategyRec& rec = PWalletStrategy;
@@ -127,7 +122,7 @@ bool TWalletStrategy::UpdateStrategyRealTime(const RealTimePacket& RTPacket) {
   if (held != m_lstStratPosition.end()) {
     changed = (*held)->UpdateStrategyRealTime(RTPacket);
   } else if (RTPacket.nOpenQtd != 0 || RTPacket.nDailyBuyQtd != 0 || RTPacket.nDailySellQtd != 0) {
-    m_lstStratPosition.push_back(std::make_unique<TWalletStrategyAsset>(this, RTPacket));
+    m_lstStratPosition.push_back(std::make_unique<TWalletStrategyAsset>(*this, RTPacket));
     changed = true;
   }
   if (changed) LogDailyResult();
@@ -137,7 +132,7 @@ bool TWalletStrategy::UpdateStrategyRealTime(const RealTimePacket& RTPacket) {
 bool TWalletStrategy::GetDailyResult(TStrategyDailyResult& Result) const {
   Result = {};
   bool found = false;
-  TBaseDataLoader* loader = DataLoaderOf(m_Roteamento);
+  TBaseDataLoader* loader = m_Roteamento.DataLoader();
   for (const std::unique_ptr<TWalletStrategyAsset>& asset : m_lstStratPosition) {
     double dResult = 0;
     double dResultRS = 0;
@@ -193,16 +188,16 @@ TAssetIdentifier TWalletStrategy::AssetID() const {
   return id;
 }
 
-std::string TWalletStrategy::InstanceName() const { return GetWalletInstanceName(m_Roteamento, m_nInstanceID); }
+std::string TWalletStrategy::InstanceName() const { return GetWalletInstanceName(&m_Roteamento, m_nInstanceID); }
 
 bool TWalletStrategy::Favorite() const {
-  return IsFavoriteWallet(m_Roteamento, m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID);
+  return IsFavoriteWallet(&m_Roteamento, m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID);
 }
 
 TBrokerConnectionState TWalletStrategy::InstanceConnectionState() const {
-  return WalletInstanceConnectionState(m_Roteamento, m_nInstanceID);
+  return WalletInstanceConnectionState(&m_Roteamento, m_nInstanceID);
 }
 
-bool TWalletStrategy::IsValidInstance() const { return IsValidWalletInstance(m_Roteamento, m_nInstanceID); }
+bool TWalletStrategy::IsValidInstance() const { return IsValidWalletInstance(&m_Roteamento, m_nInstanceID); }
 
 }  // namespace velmar

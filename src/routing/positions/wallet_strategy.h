@@ -59,11 +59,9 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   using TChartInfo = std::map<std::int32_t, WalletStrategyChartInfo>;  // by days of the period
 
   // From a catalogue entry, or from the details of a strategy that the catalogue lacks. Roteamento is the routing
-  // manager whose wallet manager keeps the catalogue, null for a strategy alone, which reads the settings it is given.
-  TWalletStrategy(TRoteamentoManager* Roteamento, const WalletStrategyRec& PWalletStrategy,
-                  TRotConfigManager* Settings = nullptr);
-  TWalletStrategy(TRoteamentoManager* Roteamento, const StrategyInfoResultRec& PWalletInfo,
-                  TRotConfigManager* Settings = nullptr);
+  // manager whose wallet manager keeps the catalogue; the strategy reads its settings.
+  TWalletStrategy(TRoteamentoManager& Roteamento, const WalletStrategyRec& PWalletStrategy);
+  TWalletStrategy(TRoteamentoManager& Roteamento, const StrategyInfoResultRec& PWalletInfo);
   ~TWalletStrategy();
   TWalletStrategy(const TWalletStrategy&) = delete;
   TWalletStrategy& operator=(const TWalletStrategy&) = delete;
@@ -140,14 +138,13 @@ class TWalletStrategy : public TAllowedMarketsHolder {
   bool Favorite() const;
   TBrokerConnectionState InstanceConnectionState() const;
   bool IsValidInstance() const;
-  TRoteamentoManager* Roteamento() const { return m_Roteamento; }
+  TRoteamentoManager& Roteamento() const { return m_Roteamento; }
   TRotConfigManager* Settings() const;
 
  private:
-  TWalletStrategy(TRoteamentoManager* Roteamento, TRotConfigManager* Settings);
+  explicit TWalletStrategy(TRoteamentoManager& Roteamento);
 
-  TRoteamentoManager* const m_Roteamento;    // not owned; null for a strategy alone
-  TRotConfigManager* const m_SettingsAlone;  // not owned; read only without a manager
+  TRoteamentoManager& m_Roteamento;  // not owned
 
   std::int64_t m_nInstanceID = 0;
   std::int64_t m_nUserID = 0;

@@ -42,21 +42,21 @@ bool IsMarketOpen(TAsset& Asset) {
 }
 
 // The date part of the routing server's clock, or of the replay clock for a replay asset.
-TDateTime RoutingToday(const TRoteamentoManager* Routing, const TAsset& Asset) {
-  return DateOf(Routing ? Routing->Clock().ServerClock(Asset.Replay()) : GetServerDateTime(Asset.Replay()));
+TDateTime RoutingToday(const TRoteamentoManager& Routing, const TAsset& Asset) {
+  return DateOf(Routing.Clock().ServerClock(Asset.Replay()));
 }
 
 double Quotient(double dividend, double divisor) { return divisor == 0 ? 0 : dividend / divisor; }
 
 }  // namespace
 
-TWalletStrategyAsset::TWalletStrategyAsset(TWalletStrategy* Parent, const RealTimePacket& Position) : m_Strat(Parent) {
+TWalletStrategyAsset::TWalletStrategyAsset(TWalletStrategy& Parent, const RealTimePacket& Position) : m_Strat(Parent) {
   UpdateStrategyRealTime(Position);
 }
 
-TRoteamentoManager* TWalletStrategyAsset::Roteamento() const { return m_Strat ? m_Strat->Roteamento() : nullptr; }
+TRoteamentoManager& TWalletStrategyAsset::Roteamento() const { return m_Strat.Roteamento(); }
 
-TRotConfigManager* TWalletStrategyAsset::Settings() const { return m_Strat ? m_Strat->Settings() : nullptr; }
+TRotConfigManager* TWalletStrategyAsset::Settings() const { return m_Strat.Settings(); }
 
 TWalletStrategyAsset::~TWalletStrategyAsset() {
   LeaveAsset();
@@ -75,7 +75,7 @@ bool TWalletStrategyAsset::UpdateStrategyRealTime(const RealTimePacket& Position
   if (Position.AssetID != m_AssetID) {
     if (m_AssetID != TAssetIdentifier::Clear()) LeaveAsset();
     m_Asset =
-        LoaderAsset(DataLoaderOf(Roteamento()), Position.AssetID, true, "TWalletStrategyAsset.UpdateStrategyRealTime");
+        LoaderAsset(Roteamento().DataLoader(), Position.AssetID, true, "TWalletStrategyAsset.UpdateStrategyRealTime");
     if (m_Asset) {
       m_Asset->AddInfoSubscriber(this);
       m_Asset->Quote().AddCotationSubscriber(this, {.strName = "TWalletStrategyAsset"});
@@ -121,7 +121,7 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
   dResultPt = 0;
   const double B = static_cast<double>(m_nDailyBuyQtd);
   const double S = static_cast<double>(m_nDailySellQtd);
-  TAsset* asset = LoaderAsset(DataLoaderOf(Roteamento()), m_AssetID, false, "TWalletStrategyAsset.GetDailyResult");
+  TAsset* asset = LoaderAsset(Roteamento().DataLoader(), m_AssetID, false, "TWalletStrategyAsset.GetDailyResult");
   if (!asset || (m_nDailyBuyQtd <= 0 && m_nDailySellQtd <= 0)) return false;
   if (!IsMarketOpen(*asset)) return false;
 
@@ -146,7 +146,7 @@ bool TWalletStrategyAsset::GetDailyResult(double& dResult, double& dResultRS, do
   dResult = dSellValue - dBuyValue;
 
   const double dTraded = RI * std::max(B, S);
-  if (IsPointsResultAssetID(DataLoaderOf(Roteamento()), Settings(), m_AssetID)) {
+  if (IsPointsResultAssetID(Roteamento().DataLoader(), Settings(), m_AssetID)) {
     dResultPt = UseResultPtsAvg(Settings()) ? Quotient(Quotient(dResult, dTraded), CM) : Quotient(dResult, CM);
   } else if (IsPipsResultAsset(Settings(), asset)) {
     dResultPt = Quotient(Quotient(dResult, asset->PipValue()), dTraded);
@@ -192,9 +192,8 @@ void TWalletStrategyAsset::AssetCurrencyConverterChange(TAsset& /*Sender*/, TDat
 void TWalletStrategyAsset::RefreshCurrencyView() { NotifyFinancialResult(); }
 
 void TWalletStrategyAsset::NotifyFinancialResult() {
-  TRoteamentoManager* routing = Roteamento();
-  TWalletManager* wallets = routing ? routing->GetWalletManager() : nullptr;
-  if (wallets && m_Strat) wallets->UpdateStrategyFinancialResult(m_Strat, this, TFinancialResultChangeType::frcBoth);
+  if (TWalletManager* wallets = Roteamento().GetWalletManager())
+    wallets->UpdateStrategyFinancialResult(&m_Strat, this, TFinancialResultChangeType::frcBoth);
 }
 
 // A new trading day: the open position stays until the next packet.

@@ -26,7 +26,7 @@ class TWalletStrategyAsset final : public ICurrencyConverterNotifiable,
                                    public IAssetInfoNotifiable,
                                    public IAssetCotationNotifiable {
  public:
-  TWalletStrategyAsset(TWalletStrategy* Parent, const RealTimePacket& Position);
+  TWalletStrategyAsset(TWalletStrategy& Parent, const RealTimePacket& Position);
   ~TWalletStrategyAsset();
   TWalletStrategyAsset(const TWalletStrategyAsset&) = delete;
   TWalletStrategyAsset& operator=(const TWalletStrategyAsset&) = delete;
@@ -66,10 +66,10 @@ class TWalletStrategyAsset final : public ICurrencyConverterNotifiable,
   void LeaveAsset();
   double ClosePrice(const TAsset& Asset) const;
   // The strategy's manager and settings; null without a strategy.
-  TRoteamentoManager* Roteamento() const;
+  TRoteamentoManager& Roteamento() const;
   TRotConfigManager* Settings() const;
 
-  TWalletStrategy* m_Strat = nullptr;  // the owner
+  TWalletStrategy& m_Strat;  // the owner
   TAssetIdentifier m_AssetID = TAssetIdentifier::Clear();
   TAsset* m_Asset = nullptr;
   TOrderSide m_bosOpenSide = TOrderSide::bosUnknown;

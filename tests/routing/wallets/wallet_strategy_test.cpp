@@ -14,6 +14,7 @@
 #include "routing/positions/wallet_strategy_asset.h"
 #include "support/idle_market_data_feed.h"
 #include "support/log_capture.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 #include "support/test_loader.h"
@@ -50,39 +51,48 @@ RealTimePacket Packet(const TAssetIdentifier& AssetID, std::int64_t nBought, dou
   return packet;
 }
 
-TEST(WalletStrategyKeys, TheKeysKeepTheTwoIdsApart) {
+// A strategy of the catalogue, kept by the wallet manager of a routing manager without brokers.
+class TStrategyOwnerTest : public testing::Test {
+ protected:
+  TTempDataFolder m_Folder;
+  test::TRoutingOwner m_Owner;
+};
+class WalletStrategyKeys : public TStrategyOwnerTest {};
+class WalletStrategyUpdates : public TStrategyOwnerTest {};
+
+TEST_F(WalletStrategyKeys, TheKeysKeepTheTwoIdsApart) {
   EXPECT_EQ(MakeStrategyKey(15, 7), "15_7");
   EXPECT_NE(MakeStrategyKey(15, 7), MakeStrategyKey(1, 57));
 
   WalletStrategyRec entry = CatalogueEntry(15, 7);
-  const TWalletStrategy free(nullptr, entry);
+  const TWalletStrategy free(m_Owner.Manager(), entry);
   EXPECT_EQ(free.KeyCode(), "15_7");
   EXPECT_EQ(free.KeyPlan(), "P15");
 
   entry.ptPlanType = TCopyPlanType::cptSigned;
   entry.nStoreID = 900;
-  EXPECT_EQ(TWalletStrategy(nullptr, entry).KeyPlan(), "900");
+  EXPECT_EQ(TWalletStrategy(m_Owner.Manager(), entry).KeyPlan(), "900");
   entry.ptPlanType = TCopyPlanType::cptUnknown;
-  EXPECT_EQ(TWalletStrategy(nullptr, entry).KeyPlan(), "P15");
+  EXPECT_EQ(TWalletStrategy(m_Owner.Manager(), entry).KeyPlan(), "P15");
 }
 
-TEST(WalletStrategyKeys, OnlyAStrategyOfOneAssetNamesIt) {
+TEST_F(WalletStrategyKeys, OnlyAStrategyOfOneAssetNamesIt) {
   WalletStrategyRec entry = CatalogueEntry(15, 7);
   entry.dctAssets[TAssetClassType::actSpot] = {{.nBolsa = 'B', .strTicker = "PETR4"}};
   TAssetIdentifier single = TAssetIdentifier::Clear();
   single.strTicker = "PETR4";
   single.nBolsa = 'B';
-  EXPECT_EQ(TWalletStrategy(nullptr, entry).AssetID(), single);
+  EXPECT_EQ(TWalletStrategy(m_Owner.Manager(), entry).AssetID(), single);
 
   entry.dctAssets[TAssetClassType::actFutures] = {{.nBolsa = 'F', .strTicker = "WINZ26"}};
-  EXPECT_EQ(TWalletStrategy(nullptr, entry).AssetID(), TAssetIdentifier::Clear());
+  EXPECT_EQ(TWalletStrategy(m_Owner.Manager(), entry).AssetID(), TAssetIdentifier::Clear());
   entry.dctAssets.erase(TAssetClassType::actFutures);
   entry.dctAssets[TAssetClassType::actSpot].push_back({.nBolsa = 'B', .strTicker = "VALE3"});
-  EXPECT_EQ(TWalletStrategy(nullptr, entry).AssetID(), TAssetIdentifier::Clear());
+  EXPECT_EQ(TWalletStrategy(m_Owner.Manager(), entry).AssetID(), TAssetIdentifier::Clear());
 }
 
-TEST(WalletStrategyUpdates, DetailsKeepTheBrokerAndACatalogueSearchKeepsTheDescription) {
-  TWalletStrategy strategy(nullptr, CatalogueEntry(15, 7));
+TEST_F(WalletStrategyUpdates, DetailsKeepTheBrokerAndACatalogueSearchKeepsTheDescription) {
+  TWalletStrategy strategy(m_Owner.Manager(), CatalogueEntry(15, 7));
   EXPECT_TRUE(strategy.DayTradeStrat());
   EXPECT_FALSE(strategy.PlayOnFollow());
 
@@ -114,13 +124,13 @@ TEST(WalletStrategyUpdates, DetailsKeepTheBrokerAndACatalogueSearchKeepsTheDescr
   EXPECT_EQ(strategy.StrategyDescription(), "Now with stops");
   EXPECT_TRUE(strategy.AllowedBrokers().empty());
 
-  const TWalletStrategy fromDetails(nullptr, details);
+  const TWalletStrategy fromDetails(m_Owner.Manager(), details);
   EXPECT_EQ(fromDetails.UserID(), 15);
   EXPECT_EQ(fromDetails.BrokerID(), 0) << "details carry no broker";
 }
 
 // Every field of a catalogue entry has its own value, so a field read into the wrong member shows.
-TEST(WalletStrategyUpdates, ACatalogueEntryIsTakenFieldByField) {
+TEST_F(WalletStrategyUpdates, ACatalogueEntryIsTakenFieldByField) {
   WalletStrategyRec entry;
   entry.nInstanceID = 3;
   entry.nUserID = 15;
@@ -168,7 +178,7 @@ TEST(WalletStrategyUpdates, ACatalogueEntryIsTakenFieldByField) {
   entry.wtWallet = TWalletType::wtSignalAdmin;
   entry.bRemove = true;
 
-  TWalletStrategy strategy(nullptr, entry);
+  TWalletStrategy strategy(m_Owner.Manager(), entry);
   EXPECT_EQ(strategy.InstanceID(), 3);
   EXPECT_EQ(strategy.UserID(), 15);
   EXPECT_EQ(strategy.WalletID(), 7);
@@ -228,7 +238,7 @@ TEST(WalletStrategyUpdates, ACatalogueEntryIsTakenFieldByField) {
 }
 
 // The details change the statistics and the lists, and leave the broker, the account and the catalogue's results.
-TEST(WalletStrategyUpdates, DetailsAreTakenFieldByField) {
+TEST_F(WalletStrategyUpdates, DetailsAreTakenFieldByField) {
   WalletStrategyRec entry;
   entry.nUserID = 15;
   entry.nWalletID = 7;
@@ -239,7 +249,7 @@ TEST(WalletStrategyUpdates, DetailsAreTakenFieldByField) {
   entry.dMonthlyPts = 2.2;
   entry.dYearlyPips = 3.3;
   entry.nFollowers = 20;
-  TWalletStrategy strategy(nullptr, entry);
+  TWalletStrategy strategy(m_Owner.Manager(), entry);
 
   StrategyInfoResultRec info;
   info.nUserID = 15;
@@ -346,8 +356,8 @@ TEST(WalletStrategyUpdates, DetailsAreTakenFieldByField) {
   EXPECT_EQ(strategy.Followers(), 20);
 }
 
-TEST(WalletStrategyUpdates, AChartReplacesItsPeriodAndCountsTheDaysThatWereNotFlat) {
-  TWalletStrategy strategy(nullptr, CatalogueEntry(15, 7));
+TEST_F(WalletStrategyUpdates, AChartReplacesItsPeriodAndCountsTheDaysThatWereNotFlat) {
+  TWalletStrategy strategy(m_Owner.Manager(), CatalogueEntry(15, 7));
   ChartInfoResultRec chart;
   chart.nDaysCount = 30;
   chart.lstDailyResults = {{.dResult = 5}, {.dResult = -2}, {.dResult = 0}, {.dResult = 1}};
@@ -378,8 +388,7 @@ class WalletStrategyPositions : public PricedStockFixture {
 
   // The strategy's manager, through which it takes the loader's assets.
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
-  std::unique_ptr<TWalletStrategy> m_Strategy =
-      std::make_unique<TWalletStrategy>(&m_Routing, CatalogueEntry(15, 7), &m_Settings);
+  std::unique_ptr<TWalletStrategy> m_Strategy = std::make_unique<TWalletStrategy>(m_Routing, CatalogueEntry(15, 7));
 };
 
 TEST_F(WalletStrategyPositions, ADayThatSoldMoreValuesTheRestAtTheClose) {
@@ -436,7 +445,7 @@ TEST_F(WalletStrategyPositions, APreviousCloseStandsInForTheLastPriceAndAnExpire
   info.dtValidity = EncodeDateTime(2026, 12, 27, 0, 0, 0, 0);
   TAsset& option = m_Loader.Add(info);
   TTestLoader::SetPrice(option, 3);
-  auto strategy = std::make_unique<TWalletStrategy>(&m_Routing, CatalogueEntry(16, 8), &m_Settings);
+  auto strategy = std::make_unique<TWalletStrategy>(m_Routing, CatalogueEntry(16, 8));
   ASSERT_TRUE(strategy->UpdateStrategyRealTime(Packet(option.AssetID(), 10, 2, 0, 0)));
   TStrategyDailyResult result;
   ASSERT_TRUE(strategy->GetDailyResult(result));
