@@ -215,7 +215,7 @@ bool TRoutingPositionActions::TryZeroByWalletTransfer(const TRoteamentoBasicAsse
   if (!IsOneOf(wallet->WalletType(), TWalletType::wtSignalFollower, TWalletType::wtSubAccountFollower,
                TWalletType::wtSignalMAM, TWalletType::wtFollowerMAM)) {
     // The position moves at the asset's current price, not at the wallet's average.
-    return TransferBetweenWallets(&m_Manager, AccDesc, general->GetAccDesc(), walletAsset->AssetID(),
+    return TransferBetweenWallets(m_Manager, AccDesc, general->GetAccDesc(), walletAsset->AssetID(),
                                   std::abs(nWalletQtd), false, true);
   }
   TCorretora* broker = nullptr;

@@ -15,7 +15,7 @@ namespace velmar {
 bool ValidateWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccountDescription,
                          const TAssetIdentifier& AssetID, std::string& Message) {
   Message.clear();
-  const TWalletPosition* wallet = FindWalletByDescription(&Routing, AccountDescription);
+  const TWalletPosition* wallet = FindWalletByDescription(Routing, AccountDescription);
   if (!wallet ||
       (wallet->WalletType() != TWalletType::wtSignalAdmin && wallet->WalletType() != TWalletType::wtSignalMAM))
     return true;

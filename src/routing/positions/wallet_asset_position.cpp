@@ -106,7 +106,7 @@ void TRoteamentoWalletAsset::GetAssetKey() {
 // coin is then the pair of itself.
 bool TRoteamentoWalletAsset::IsAccountCurrencyCoin() const {
   if (!m_Asset || !m_Asset->IsCripto()) return false;
-  const std::string strCoin = WalletAccountCurrencyText(&Roteamento());
+  const std::string strCoin = WalletAccountCurrencyText(Roteamento());
   const std::string& strTicker = m_Asset->Ticker();
   return strTicker == strCoin || strTicker == strCoin + "/" + strCoin;
 }
@@ -117,7 +117,7 @@ void TRoteamentoWalletAsset::CreateAssets() {
   m_Fracionary.SetReference(nullptr);
   m_Asset = HubAsset(DataLoader(), m_AssetID, true, "TRoteamentoWalletAsset.CreateAssets");
   if (m_Asset) {
-    m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(&Roteamento()));
+    m_AssetReference = GetAssetReference(DataLoader(), m_AssetID, WalletAccountCurrency(Roteamento()));
     m_Asset->AddInfoSubscriber(&m_Listener);
     // A common forward is priced by its first underlying.
     if (m_Asset->SecurityType() == TSecurityType::stForward &&
@@ -147,7 +147,7 @@ void TRoteamentoWalletAsset::TryGetAssetReference(const TAssetIdentifier* pAsset
       TAsset* candidate =
           pAssetID && m_Asset->IsCriptoSpot()
               ? HubAsset(DataLoader(), *pAssetID, true, "TRoteamentoWalletAsset.TryGetAssetReference")
-              : GetAssetReference(DataLoader(), m_Asset->AssetID(), WalletAccountCurrency(&Roteamento()));
+              : GetAssetReference(DataLoader(), m_Asset->AssetID(), WalletAccountCurrency(Roteamento()));
       if (candidate && candidate != m_AssetReference && (!m_AssetReference || candidate->HasValidDataFromServer())) {
         if (m_AssetReference) m_AssetReference->Quote().RemoveCotationSubscriber(&m_Listener);
         m_AssetReference = candidate;
@@ -203,12 +203,12 @@ std::string TRoteamentoWalletAsset::GetCurrencyCode() {
     return Kind().GetIsCripto() ? TRotConfigManager::CurrencyViewString2(settings)
                                 : TRotConfigManager::CurrencyViewString(settings, false);
   }
-  if (Kind().GetIsCripto()) return WalletAccountCurrencyText(&Roteamento());
+  if (Kind().GetIsCripto()) return WalletAccountCurrencyText(Roteamento());
   return m_Asset ? CurrencySymbol(m_Asset->GetPriceCurrency()) : std::string();
 }
 
 std::string TRoteamentoWalletAsset::GetCurrencyOrigin() {
-  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(WalletAccountCurrency(&Roteamento()));
+  if (m_AssetReference && m_AssetReference->IsCriptoSpot()) return CurrencyToStr(WalletAccountCurrency(Roteamento()));
   if (m_AssetReference && m_AssetReference->IsCripto() && m_AssetReference->IsCriptoFuture() &&
       m_AssetReference->IsCriptoOption()) {
     return CurrencyToStr(m_AssetReference->GetPriceCurrency());
@@ -566,20 +566,20 @@ void TRoteamentoWalletAsset::UpdateFinancialResult() {
   } else if (GetQtdOpenPosition(ptCustody) != 0) {
     type = TFinancialResultChangeType::frcCustody;
   }
-  NotifyWalletFinancialResult(&Roteamento(), &Wallet(), this, type);
+  NotifyWalletFinancialResult(Roteamento(), &Wallet(), this, type);
 }
 
 void TRoteamentoWalletAsset::RefreshCurrencyView() {
   InvalidatePosition();
   const TRotConfigManager* settings = Settings();
   if (settings && settings->Results().UseBrokerageValues()) Brokerage().RecalcOpenBrokerage();
-  NotifyWalletFinancialResult(&Roteamento(), &Wallet(), this, TFinancialResultChangeType::frcBoth);
+  NotifyWalletFinancialResult(Roteamento(), &Wallet(), this, TFinancialResultChangeType::frcBoth);
 }
 
 TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
                                         const TAssetIdentifier& AssetID) {
   if (!Routing || AccDesc.nWalletID == 0) return nullptr;
-  return FindWalletPositionAsset(Routing, AccDesc, AssetID);
+  return FindWalletPositionAsset(*Routing, AccDesc, AssetID);
 }
 
 }  // namespace velmar

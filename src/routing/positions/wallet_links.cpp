@@ -35,20 +35,20 @@ TAccountDescription TWalletLinks::GetSignalDesc() const {
 
 bool TWalletLinks::GetFavorite() const {
   const TWalletCopyFields& copy = m_Wallet.CopyFields();
-  return IsFavoriteWallet(&m_Wallet.Roteamento(), copy.SignalBrokerID(), copy.SignalUserID(), copy.SignalWalletID(),
+  return IsFavoriteWallet(m_Wallet.Roteamento(), copy.SignalBrokerID(), copy.SignalUserID(), copy.SignalWalletID(),
                           copy.InstanceID());
 }
 
 TBrokerConnectionState TWalletLinks::GetInstanceConnectionState() const {
-  return WalletInstanceConnectionState(&m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
+  return WalletInstanceConnectionState(m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
 }
 
 bool TWalletLinks::GetIsValidInstance() const {
-  return IsValidWalletInstance(&m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
+  return IsValidWalletInstance(m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
 }
 
 std::string TWalletLinks::GetInstanceName() const {
-  return WalletInstanceName(&m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
+  return WalletInstanceName(m_Wallet.Roteamento(), m_Wallet.CopyFields().InstanceID());
 }
 
 }  // namespace velmar

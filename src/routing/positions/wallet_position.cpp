@@ -282,7 +282,7 @@ std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {
 
 TWalletPosition* WalletOfAccountDescription(TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
   if (!Routing) return nullptr;
-  return FindWalletByDescription(Routing, AccDesc);
+  return FindWalletByDescription(*Routing, AccDesc);
 }
 
 TAssetIdentifier TWalletPosition::NormalizeAssetID(const TAssetIdentifier& AssetID) const {
@@ -397,7 +397,7 @@ void TWalletPosition::AddZeroPositionOrder(TRoteamentoOrder* Order) {
 }
 
 void TWalletPosition::DateChanged() {
-  const TWalletGroup* group = FindManagerWalletGroup(&Roteamento());
+  const TWalletGroup* group = FindManagerWalletGroup(Roteamento());
   const TWalletGroupPosition* groupPosition = group ? group->GetGroupPosition(GetGroupID()) : nullptr;
   WalkAssets([&](TRoteamentoWalletAsset& asset) {
     asset.DateChanged();
@@ -405,7 +405,7 @@ void TWalletPosition::DateChanged() {
     if (TWalletGroupAsset* groupAsset = groupPosition->GetGroupAsset(asset.AssetID().ToString()))
       groupAsset->DateChanged();
   });
-  NotifyWalletFinancialResult(&Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
+  NotifyWalletFinancialResult(Roteamento(), this, nullptr, TFinancialResultChangeType::frcBoth);
   RefreshBrokerage();
   m_Reports.ClearRequests();
 }

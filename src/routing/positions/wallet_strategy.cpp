@@ -188,16 +188,16 @@ TAssetIdentifier TWalletStrategy::AssetID() const {
   return id;
 }
 
-std::string TWalletStrategy::InstanceName() const { return GetWalletInstanceName(&m_Roteamento, m_nInstanceID); }
+std::string TWalletStrategy::InstanceName() const { return GetWalletInstanceName(m_Roteamento, m_nInstanceID); }
 
 bool TWalletStrategy::Favorite() const {
-  return IsFavoriteWallet(&m_Roteamento, m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID);
+  return IsFavoriteWallet(m_Roteamento, m_nBrokerID, m_nUserID, m_nWalletID, m_nInstanceID);
 }
 
 TBrokerConnectionState TWalletStrategy::InstanceConnectionState() const {
-  return WalletInstanceConnectionState(&m_Roteamento, m_nInstanceID);
+  return WalletInstanceConnectionState(m_Roteamento, m_nInstanceID);
 }
 
-bool TWalletStrategy::IsValidInstance() const { return IsValidWalletInstance(&m_Roteamento, m_nInstanceID); }
+bool TWalletStrategy::IsValidInstance() const { return IsValidWalletInstance(m_Roteamento, m_nInstanceID); }
 
 }  // namespace velmar

@@ -27,11 +27,11 @@ bool IsValidMockedAccountName(std::string_view strName) {
   return std::ranges::all_of(name, IsNameChar);
 }
 
-std::string GetWalletInstanceName(TRoteamentoManager* Routing, std::int64_t nInstanceID) {
+std::string GetWalletInstanceName(TRoteamentoManager& Routing, std::int64_t nInstanceID) {
   return WalletInstanceName(Routing, nInstanceID);
 }
 
-bool TransferBetweenWallets(TRoteamentoManager* Routing, const TAccountDescription& Origin,
+bool TransferBetweenWallets(TRoteamentoManager& Routing, const TAccountDescription& Origin,
                             const TAccountDescription& Destination, const TAssetIdentifier& AssetID, std::int64_t nQtd,
                             bool /*bConfirm*/, bool bUseQuotePrice) {
   if (nQtd == 0 || Origin.nWalletID == 0 || Destination.nWalletID == 0) return false;
