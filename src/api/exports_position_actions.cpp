@@ -49,7 +49,7 @@ TRoteamentoOrder* ZeroOf(const TAccountDescription& AccDesc, const char16_t* pas
                          double dPrice, bool bConfirm, TPositionType ptPositionType) {
   TRoteamentoManager& routing = *RoutingManager();
   TConnectorThread* connector = g_ConnectorThread;
-  const TCorretora* broker = GetCorretoraOfAccount(&routing, AccDesc);
+  const TCorretora* broker = GetCorretoraOfAccount(routing, AccDesc);
   const bool dayTrade =
       connector && connector->Options().bUseDayTrade && broker && broker->Capabilities().HasDayTrade(AssetID.nBolsa);
   ZeroOrderRec request;
@@ -63,7 +63,7 @@ TRoteamentoOrder* ZeroOf(const TAccountDescription& AccDesc, const char16_t* pas
   request.bConfirmOperation = bConfirm;
   request.dPrice = dPrice;
   request.btfValidity =
-      static_cast<TOrderValidity>(GetSupportedValidity(&routing, AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+      static_cast<TOrderValidity>(GetSupportedValidity(routing, AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   request.dtValidityDate = 0;
   request.ptPositionType = ptPositionType;
   TRoteamentoOrder* order = nullptr;
@@ -168,7 +168,9 @@ int64_t SendZeroPositionV2(TConnectorZeroPosition* zero) {
         const TAccountDescription desc = account->GetAccountDescription();
         const TRoteamentoOrder* order = ZeroOf(desc, zero->Password, AssetID, zero->Price, false, type);
         if (!order) {
-          const TRoteamentoBasicAsset* position = GetPositionAssetByDesc(RoutingManager(), desc, AssetID, 0);
+          TRoteamentoManager* routing = RoutingManager();
+          const TRoteamentoBasicAsset* position =
+              routing ? GetPositionAssetByDesc(*routing, desc, AssetID, 0) : nullptr;
           const bool held = position && position->HasOpenPosition(type);
           return OrderResult(held ? BV_INVALID_ARGS : BV_NO_POSITION);
         }

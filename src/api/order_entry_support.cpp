@@ -27,7 +27,8 @@ std::string PasswordDigest(const char16_t* password) {
 
 TBrokerStrategyType DayTradeStrategy(const TAccountDescription& AccDesc, const TAssetIdentifier& AssetID) {
   TConnectorThread* connector = g_ConnectorThread;
-  const TCorretora* broker = GetCorretoraOfAccount(RoutingManager(), AccDesc);
+  const TRoteamentoManager* routing = RoutingManager();
+  const TCorretora* broker = routing ? GetCorretoraOfAccount(*routing, AccDesc) : nullptr;
   const bool dayTrade =
       connector && connector->Options().bUseDayTrade && broker && broker->Capabilities().HasDayTrade(AssetID.nBolsa);
   return dayTrade ? TBrokerStrategyType::stDayTrade : TBrokerStrategyType::stNormal;

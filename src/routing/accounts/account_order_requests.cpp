@@ -244,7 +244,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
   const TOrderSide side = openSide == TOrderSide::bosBuy ? TOrderSide::bosSell : TOrderSide::bosBuy;
   const std::int64_t qtd = nQtd == -1 ? 2 * std::abs(open) : nQtd;
   const auto validity = static_cast<TOrderValidity>(
-      GetSupportedValidity(&m_Account.Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
+      GetSupportedValidity(m_Account.Roteamento(), AssetID.nBolsa, AccDesc.nCorretoraID, 200));
   return FileZeroOrder(*position,
                        ClosingOrder(m_Account, AccDesc, AssetID, side, qtd,
                                     {.IDs = IDs, .Validade = validity, .TradeStrategy = TradeStrategy}),

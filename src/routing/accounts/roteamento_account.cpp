@@ -402,7 +402,7 @@ void TRoteamentoAccount::UpdateTarnisExtrato(const std::vector<KrovanTarnisExtra
   m_Statements.RequestPendingExtrato();
 }
 
-TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {
+TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc) {
   TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
   return broker ? broker->Accounts().GetAccountByID(Desc.strAccountID, false, "GetRoteamentoAccountByDesc") : nullptr;
 }

@@ -291,6 +291,6 @@ class TRoteamentoAccount final : public TRoteamentoBasicAccount {
 };
 
 // The account that a description names; null when its broker or its account is unknown.
-TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc);
+TRoteamentoAccount* GetRoteamentoAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc);
 
 }  // namespace velmar

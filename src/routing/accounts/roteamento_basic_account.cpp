@@ -159,7 +159,7 @@ void TRoteamentoBasicAccount::SetAccountCurrency(std::uint8_t Value) {
   m_Identity.SetAccDescriptionCachedValid(false);
 }
 
-TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc) {
+TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc) {
   TCorretora* broker = GetCorretoraOfAccount(Routing, Desc);
   return broker ? broker->Accounts().GetBasicAccountByID(Desc.strAccountID, Desc.strSubAccountID) : nullptr;
 }

@@ -242,6 +242,6 @@ class TRoteamentoBasicAccount {
 };
 
 // The account, or sub-account, that a description names; null when its broker is unknown.
-TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager* Routing, const TAccountDescription& Desc);
+TRoteamentoBasicAccount* GetBasicAccountByDesc(const TRoteamentoManager& Routing, const TAccountDescription& Desc);
 
 }  // namespace velmar

@@ -10,7 +10,8 @@ namespace velmar {
 TRoteamentoGroupAccount::TRoteamentoGroupAccount(const TRoteamentoManager* Roteamento, std::string strGroupName,
                                                  const std::vector<TAccountDescription>& a_Accounts, bool a_bIsTemp)
     : m_strGroupName(std::move(strGroupName)), m_bIsTemp(a_bIsTemp) {
-  for (const TAccountDescription& desc : a_Accounts) AddAccount(GetRoteamentoAccountByDesc(Roteamento, desc));
+  if (!Roteamento) return;
+  for (const TAccountDescription& desc : a_Accounts) AddAccount(GetRoteamentoAccountByDesc(*Roteamento, desc));
 }
 
 TAccountDescription* TRoteamentoGroupAccount::Find(const TAccountDescription& AccDesc) {

@@ -14,7 +14,9 @@ class TRoteamentoManager;
 
 class TRoteamentoGroupAccount {
  public:
-  // Only the descriptions of accounts that are loaded in the routing manager become members.
+  // Only the descriptions of accounts that are loaded in the routing manager become members; the group keeps no
+  // manager. Roteamento is null for the temporary groups that the settings read before there is a manager, which
+  // then start without members.
   TRoteamentoGroupAccount(const TRoteamentoManager* Roteamento, std::string strGroupName,
                           const std::vector<TAccountDescription>& a_Accounts, bool a_bIsTemp);
 

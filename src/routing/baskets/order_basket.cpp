@@ -107,11 +107,11 @@ bool TOrderBasket::ValidateItem(BasketOrdersRec& order) const {
   const bool bTestTicker = IsTestTicker(order.AssetID);
   std::string message;
   bool bValid = false;
-  TCorretora* broker = GetCorretoraOfAccount(&Routing(), order.AccDesc);
+  TCorretora* broker = GetCorretoraOfAccount(Routing(), order.AccDesc);
   if (broker != nullptr &&
       broker->Accounts().GetAccountByID(order.AccDesc.strAccountID, false, "TOrderBasket.ValidateItem") != nullptr) {
     std::string assetMessage;
-    bValid = ValidateAtivo(&Routing(), assetMessage, order.AssetID, false, order.AccDesc, true, 255);
+    bValid = ValidateAtivo(Routing(), assetMessage, order.AssetID, false, order.AccDesc, true, 255);
     if (!bValid) message = BasketText("InvalidSymbol");
   } else {
     message = RotText("InvalidAccount");
@@ -180,7 +180,7 @@ void TOrderBasket::FixOrdersID() {
 bool TOrderBasket::NeedShowPassword() const {
   bool bKnownBroker = false;
   for (const auto& order : m_lstOrders) {
-    const TCorretora* broker = GetCorretoraOfAccount(&Routing(), order->AccDesc);
+    const TCorretora* broker = GetCorretoraOfAccount(Routing(), order->AccDesc);
     if (broker == nullptr) continue;
     if (broker->Definition().AuthenticatePasswd()) return true;
     bKnownBroker = true;

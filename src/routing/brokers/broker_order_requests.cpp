@@ -299,7 +299,7 @@ std::int64_t TBrokerOrderRequests::SendCancel(const std::string& strAccountID, c
                                               const std::string& strOperatorID, std::int64_t nWalletID,
                                               std::string& strMessage) {
   CancelOrderRec request;
-  MakeAccountDescription(&m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
+  MakeAccountDescription(m_Corretora.Roteamento(), m_Corretora.CorretoraID(), strAccountID, {}, request.AccDesc);
   request.AccDesc.nWalletID = nWalletID;
   request.strClOrdID = strClOrdID;
   request.strPassword = strPassword;
@@ -358,7 +358,7 @@ bool TBrokerOrderRequests::AddOCOToPosition(StrategyPositionRec& OCOPosition, st
       OCOPosition.AssetID.ToString(), m_Corretora.CorretoraID(), OCOPosition.strAccountID, OCOPosition.strSubAccountID,
       OCOPosition.nWalletID, TradeStrategyToString(OCOPosition.stStrategy), strategy.ToString());
   const auto validity = static_cast<TOrderValidity>(
-      GetSupportedValidity(&m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
+      GetSupportedValidity(m_Corretora.Roteamento(), OCOPosition.AssetID.nBolsa, m_Corretora.CorretoraID(), 200));
   if (IRoutingFeed* feed = g_RoutingFeed) feed->RoteamentoSendPositionStrategy(OCOPosition, validity);
   return true;
 }

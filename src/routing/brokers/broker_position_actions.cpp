@@ -87,7 +87,7 @@ bool IsCancellableStatus(TOrderStatus Status) { return c_CancellableStatuses.Con
 // The position of the description's wallet, of its account, or of its sub-account when the account holds it.
 TRoteamentoBasicAsset* DescribedPositionAsset(TRoteamentoAccount& Account, const TAccountDescription& AccDesc,
                                               const TAssetIdentifier& AssetID) {
-  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(&Account.Roteamento(), AccDesc, AssetID, 0);
+  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(Account.Roteamento(), AccDesc, AssetID, 0);
   TRoteamentoAccountPosition* position = Account.Position();
   if (!AccDesc.strSubAccountID.empty()) {
     if (const TRoteamentoSubAccount* sub = Account.SubAccounts().GetSubAccountByID(AccDesc.strSubAccountID)) {
@@ -255,7 +255,7 @@ bool TBrokerPositionActions::CanSendAction(const KrovanActionRec& pAction, std::
         loader ? loader->GetAsset(pAction.AssetID, {.bCreateAsset = true, .strFromClass = "TCorretora.CanSendAction"})
                : nullptr;
     TAccountDescription desc;
-    MakeAccountDescription(&m_Corretora.Roteamento(), pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
+    MakeAccountDescription(m_Corretora.Roteamento(), pAction.AccDesc.nBrokerID, pAction.AccDesc.strAccountID,
                            pAction.AccDesc.strSubAccID, desc);
     desc.nWalletID = pAction.AccDesc.nWalletID;
     const TRoteamentoBasicAsset* position = DescribedPositionAsset(*account, desc, pAction.AssetID);

@@ -177,9 +177,9 @@ void TCorretora::RegisterKrovanAgent() const {
                       m_nKrovanAgentID);
 }
 
-TCorretora* GetCorretoraOfAccount(const TRoteamentoManager* Routing, const TAccountDescription& Description) {
-  if (g_bMarketDataOnly || !Routing) return nullptr;
-  return Routing->Brokers().FindBroker(Description.nCorretoraID);
+TCorretora* GetCorretoraOfAccount(const TRoteamentoManager& Routing, const TAccountDescription& Description) {
+  if (g_bMarketDataOnly) return nullptr;
+  return Routing.Brokers().FindBroker(Description.nCorretoraID);
 }
 
 }  // namespace velmar

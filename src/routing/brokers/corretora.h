@@ -248,6 +248,6 @@ class TCorretora {
 };
 
 // The broker of a description's broker id in that routing manager, or null.
-TCorretora* GetCorretoraOfAccount(const TRoteamentoManager* Routing, const TAccountDescription& Description);
+TCorretora* GetCorretoraOfAccount(const TRoteamentoManager& Routing, const TAccountDescription& Description);
 
 }  // namespace velmar

@@ -111,6 +111,25 @@ TQuantities ReadQuantitiesOrDefaults(const TRegistryKey& key, std::int32_t nVers
   }
 }
 
+// The settings may be read before there is a routing manager, and then no stored description names a live account.
+void ResolveStoredDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,
+                              TAccountDescription& Target) {
+  if (Routing) {
+    ResolveAccountDescription(*Routing, Source, Target);
+  } else {
+    Target = TAccountDescription::Empty();
+  }
+}
+
+void MakeStoredDescription(const TRoteamentoManager* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
+                           TAccountDescription& Description) {
+  if (Routing) {
+    MakeAccountDescription(*Routing, nCorretoraID, AccountID, "", Description);
+  } else {
+    Description = TAccountDescription::Empty();
+  }
+}
+
 // The stored maximum quantity, default account, strategy and stop offset.
 void ReadTickerDefaults(const TRoteamentoManager* Routing, const TRegistryKey& key, std::int64_t D,
                         RotAssetConfigType& config) {
@@ -123,7 +142,7 @@ void ReadTickerDefaults(const TRoteamentoManager* Routing, const TRegistryKey& k
   config.bUseDefaultAcc = ReadBoolText(key, "UseDefaultAcc", !account.empty());
   const auto brokerID = static_cast<std::int32_t>(ReadIntegerText(key, "Account_Corretora", -1));
   const std::int64_t walletID = ReadIntegerText(key, "nWalletID", 0);
-  MakeAccountDescription(Routing, brokerID, account, "", config.AccountDesc);
+  MakeStoredDescription(Routing, brokerID, account, config.AccountDesc);
   if (config.AccountDesc.strAccountID.empty()) {
     config.bUseDefaultAcc = false;
     config.AccountDesc = TAccountDescription::Empty();
@@ -249,13 +268,13 @@ void TTickerOrderSettings::RefreshTickerConfig() {
   for (RotAssetConfigType& config : m_lstAtivosConfig) {
     if (config.AccountDesc == TAccountDescription::Empty()) continue;
     TAccountDescription current;
-    ResolveAccountDescription(m_Manager.RoutingManager(), config.AccountDesc, current);
+    ResolveStoredDescription(m_Manager.RoutingManager(), config.AccountDesc, current);
     if (!(current == TAccountDescription::Empty())) continue;
     const std::string& stored = config.AccountDesc.strAccountID;
     if (stored.empty()) continue;
     const std::string head = stored.substr(0, stored.find('-'));
     TAccountDescription rebuilt;
-    MakeAccountDescription(m_Manager.RoutingManager(), config.AccountDesc.nCorretoraID, head, "", rebuilt);
+    MakeStoredDescription(m_Manager.RoutingManager(), config.AccountDesc.nCorretoraID, head, rebuilt);
     config.AccountDesc = rebuilt;
   }
 }

@@ -16,10 +16,6 @@
 namespace velmar {
 namespace {
 
-TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
-  return Routing ? Routing->Brokers().FindBroker(nCorretoraID) : nullptr;
-}
-
 bool IsBalanceText(const std::string& text) {
   return RegExMatchesPattern(text, "^Saldo.* de.* insuficiente.*$") || text == "Insufficient Balance" ||
          text == "Not enough funds to complete the action." || text == "Insufficient funds" ||
@@ -79,13 +75,13 @@ void GetAccountNumberText(const TRotConfigManager* Settings, const TAccountDescr
   if (Settings && Settings->Results().HideAccountNumber()) Text = "**" + Utf16Substr(Text, 2);
 }
 
-void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccountDescription& Description, bool bShort,
+void GetAccountDescriptionText(const TRoteamentoManager& Routing, const TAccountDescription& Description, bool bShort,
                                std::string& Text) {
-  if (const TCorretora* broker = KnownBroker(Routing, Description.nCorretoraID)) {
-    const TRotConfigManager* settings = Routing->Settings();
+  if (const TCorretora* broker = Routing.Brokers().FindBroker(Description.nCorretoraID)) {
+    const TRotConfigManager* settings = Routing.Settings();
     std::string kind;
     std::string name;
-    if (!WalletKindAndName(*Routing, Description, kind, name)) {
+    if (!WalletKindAndName(Routing, Description, kind, name)) {
       GetAccountNumberText(settings, Description, name);
       const bool bHideBroker = settings && settings->Results().HideBroker() && !Description.bCorretoraIsTest;
       kind = bHideBroker ? std::string("*******") : broker->Nome();
@@ -99,13 +95,13 @@ void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccount
   Text = IsInvisibleAccountsText(id) || IsAllAccountsText(id) || IsAllAccountsConsolidatedText(id) ? id : "";
 }
 
-void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDescription& Description,
+void GetAccountDisplayName(const TRoteamentoManager& Routing, const TAccountDescription& Description,
                            std::string& Name) {
-  TCorretora* broker = KnownBroker(Routing, Description.nCorretoraID);
+  TCorretora* broker = Routing.Brokers().FindBroker(Description.nCorretoraID);
   if (broker && broker->Accounts().GetAccountByID(Description.strAccountID, false, "")) {
     Name = Description.strSubTitular.empty() ? Description.strTitular
                                              : Description.strTitular + " | " + Description.strSubTitular;
-    if (!Routing->Brokers().SingleBroker()) Name += " (" + broker->Nome() + ")";
+    if (!Routing.Brokers().SingleBroker()) Name += " (" + broker->Nome() + ")";
     Name = Trim(Name);
     return;
   }
@@ -115,11 +111,11 @@ void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDesc
   if (ContainsStr(text, "(")) {
     Name = parts.size() > 1 ? parts[1] : std::string();
   } else if (ContainsStr(text, ";")) {
-    GetAccountHolderText(Routing ? Routing->Settings() : nullptr, Description, Name);
+    GetAccountHolderText(Routing.Settings(), Description, Name);
     Name += " (" + parts[0] + ")";
   } else {
     std::string number;
-    GetAccountNumberText(Routing ? Routing->Settings() : nullptr, Description, number);
+    GetAccountNumberText(Routing.Settings(), Description, number);
     Name = RotText("AccountID") + " " + number;
   }
 }

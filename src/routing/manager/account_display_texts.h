@@ -18,10 +18,10 @@ void GetAccountHolderText(const TRotConfigManager* Settings, const TAccountDescr
 // account numbers.
 void GetAccountNumberText(const TRotConfigManager* Settings, const TAccountDescription& Description, std::string& Text);
 // Kind, name and holder joined by ";", as lists and stored settings use it; the broker and the settings are those of
-// the routing manager given, and without one only the all-accounts entries have a text.
-void GetAccountDescriptionText(const TRoteamentoManager* Routing, const TAccountDescription& Description, bool bShort,
+// the routing manager given, and without the broker only the all-accounts entries have a text.
+void GetAccountDescriptionText(const TRoteamentoManager& Routing, const TAccountDescription& Description, bool bShort,
                                std::string& Text);
-void GetAccountDisplayName(const TRoteamentoManager* Routing, const TAccountDescription& Description,
+void GetAccountDisplayName(const TRoteamentoManager& Routing, const TAccountDescription& Description,
                            std::string& Name);
 
 // Sets the order's custom text and title when its broker text speaks of balance, margin or a read-only key, and

@@ -45,7 +45,7 @@ bool IsPermittedExchange(const TRoteamentoBasicAccount* account, std::uint8_t nB
 // The kinds of asset that orders may be sent for.
 bool IsTradableKind(std::uint8_t kind) { return IsOneOf(kind, 0, 1, 3, 5, 9, 10, 11, 13, 15); }
 
-bool CheckAssetKind(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+bool CheckAssetKind(const TRoteamentoManager& Routing, std::string& Message, const TAssetIdentifier& AssetID,
                     TAsset* asset, std::uint8_t nAtivoType, bool bReplay,
                     const TAccountDescription& AccountDescription) {
   const std::string idText = AssetID.ToString();
@@ -56,7 +56,7 @@ bool CheckAssetKind(const TRoteamentoManager* Routing, std::string& Message, con
   }
   // The ticker information replaces this kind, and without it nothing is validated.
   std::uint8_t kind = nAtivoType == 255 ? Ord(asset->TipoAtivo()) : nAtivoType;  // NOLINT(*DeadStores)
-  const TNewTickerInfo* info = FindTickerInfo(DataLoaderOf(Routing), AssetID);
+  const TNewTickerInfo* info = FindTickerInfo(Routing.DataLoader(), AssetID);
   if (!info) {
     Message = RotText("SymbolNonTradable");
     AppendLogError("RoteamentoUtilsU.ValidateAtivo {} Info = nil {}", Message, idText);
@@ -100,9 +100,9 @@ bool CheckAssetKind(const TRoteamentoManager* Routing, std::string& Message, con
   return true;
 }
 
-bool CheckAsset(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+bool CheckAsset(const TRoteamentoManager& Routing, std::string& Message, const TAssetIdentifier& AssetID,
                 bool bIgnoreDeferred, const TAccountDescription& AccountDescription, std::uint8_t nAtivoType) {
-  TAsset* asset = FindAsset(DataLoaderOf(Routing), AssetID);
+  TAsset* asset = FindAsset(Routing.DataLoader(), AssetID);
   const TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Routing, AccountDescription);
   const TExchangeManager* exchanges = g_ExchangeManager;
   const std::uint8_t nBolsa = AssetID.nBolsa;
@@ -132,7 +132,7 @@ bool ValidateTotalValueOrder(const TRoteamentoManager& Routing, std::string& Mes
                              std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd) {
   const TAsset* asset = FindAsset(Routing.DataLoader(), AssetID);
   if (!asset) return true;
-  if (IsInvalidCriptoAsset(asset) && IsSimulatorBroker(&Routing, nCorretoraID)) return true;
+  if (IsInvalidCriptoAsset(asset) && IsSimulatorBroker(Routing, nCorretoraID)) return true;
   const double total = asset->QtdRotIncrement() * static_cast<double>(nQtd) * dPrice * asset->ContractMultiplier();
   const double minimum = asset->MinNotional();
   bool result = minimum == 0 || minimum <= total;
@@ -153,7 +153,7 @@ bool ValidateTotalValueOrder(const TRoteamentoManager& Routing, std::string& Mes
   return false;
 }
 
-bool ValidateAtivo(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+bool ValidateAtivo(const TRoteamentoManager& Routing, std::string& Message, const TAssetIdentifier& AssetID,
                    bool bIgnoreDeferred, const TAccountDescription& AccountDescription, bool bAcceptTestTickers,
                    std::uint8_t nAtivoType) {
   Message.clear();

@@ -20,7 +20,7 @@ bool ValidateTotalValueOrder(const TRoteamentoManager& Routing, std::string& Mes
                              std::int32_t nCorretoraID, double dPrice, std::int64_t nQtd);
 // Whether the asset may be traded from the account of the routing manager at all. An nAtivoType of 255 takes the
 // kind from the asset.
-bool ValidateAtivo(const TRoteamentoManager* Routing, std::string& Message, const TAssetIdentifier& AssetID,
+bool ValidateAtivo(const TRoteamentoManager& Routing, std::string& Message, const TAssetIdentifier& AssetID,
                    bool bIgnoreDeferred, const TAccountDescription& AccountDescription, bool bAcceptTestTickers,
                    std::uint8_t nAtivoType);
 

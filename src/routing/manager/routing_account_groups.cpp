@@ -83,13 +83,13 @@ bool TRoutingAccountGroups::AddOrUpdateGroup(const std::string& strGroupName,
     std::vector<TAccountDescription> leaving;
     for (const TAccountDescription& member : group->Accounts()) {
       const bool kept = std::ranges::any_of(set, [&](const TAccountDescription& d) { return SameAccount(d, member); });
-      if (!kept && GetRoteamentoAccountByDesc(&m_Manager, member)) leaving.push_back(member);
+      if (!kept && GetRoteamentoAccountByDesc(m_Manager, member)) leaving.push_back(member);
     }
     for (const TAccountDescription& member : leaving)
-      group->RemoveAccount(GetRoteamentoAccountByDesc(&m_Manager, member));
+      group->RemoveAccount(GetRoteamentoAccountByDesc(m_Manager, member));
     for (const TAccountDescription& desc : set) {
       if (group->HasAccount(desc)) continue;
-      if (const TRoteamentoAccount* account = GetRoteamentoAccountByDesc(&m_Manager, desc)) group->AddAccount(account);
+      if (const TRoteamentoAccount* account = GetRoteamentoAccountByDesc(m_Manager, desc)) group->AddAccount(account);
     }
     if (group->NamesDirty() && !bSave) SaveGroupAccounts();
     m_Manager.Subscribers().NotifyGroupChange(group);

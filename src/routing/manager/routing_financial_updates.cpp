@@ -75,12 +75,12 @@ void TRoutingFinancialUpdates::ProcessUpdateFinancialResult(TMessage& Message) {
     const std::optional<RotBasicAssetInfo> item = m_mhUpdateFinancial.Get();
     if (!item) break;
     if (item->AccDesc.nWalletID != 0) {
-      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(&m_Manager, item->AccDesc, item->AssetID))
+      if (TRoteamentoWalletAsset* wallet = FindWalletAsset(m_Manager, item->AccDesc, item->AssetID))
         wallet->UpdateFinancialResult();
       continue;
     }
     auto* asset = dynamic_cast<TRoteamentoAccountAsset*>(
-        GetPositionAssetByDesc(&m_Manager, item->AccDesc, item->AssetID, item->nHedgeID));
+        GetPositionAssetByDesc(m_Manager, item->AccDesc, item->AssetID, item->nHedgeID));
     if (asset) asset->UpdateFinancialResult();
   }
   if (const std::int64_t ns = GetNanoTickCount() - nStart; ns > c_nSlowFinancialRunNs) {
@@ -102,7 +102,7 @@ void TRoutingFinancialUpdates::ProcessBrokerageChanged(TMessage&) {
   while (std::optional<std::pair<std::string, RotBasicAssetInfo>> item = m_mhBrokerageChanged.Get()) {
     const RotBasicAssetInfo& info = item->second;
     auto* asset = dynamic_cast<TRoteamentoAccountAsset*>(
-        GetPositionAssetByDesc(&m_Manager, info.AccDesc, info.AssetID, info.nHedgeID));
+        GetPositionAssetByDesc(m_Manager, info.AccDesc, info.AssetID, info.nHedgeID));
     if (!asset) continue;
     TCorretora* broker = m_Manager.Brokers().FindBroker(info.AccDesc.nCorretoraID);
     TRoteamentoBasicAccount* account =

@@ -65,8 +65,8 @@ TAssetIdentifier PositionAssetID(TBaseDataLoader* loader, const TAssetIdentifier
 // The position of a description; a wallet's is looked up under hedge 0.
 TRoteamentoBasicAsset* DescribedPosition(TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
                                          const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
-  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(&Routing, AccDesc, AssetID, 0);
-  return GetPositionAssetByDesc(&Routing, AccDesc, AssetID, nHedgeID);
+  if (AccDesc.nWalletID != 0) return GetBasicAssetByDesc(Routing, AccDesc, AssetID, 0);
+  return GetPositionAssetByDesc(Routing, AccDesc, AssetID, nHedgeID);
 }
 
 // Why a follower wallet sends no order of its own; empty for any other description.
@@ -123,7 +123,7 @@ bool TRoutingPositionActions::ZeroPosition(const TAccountDescription& AccDesc, c
   request.dPrice = dPrice;
   request.btfValidity =
       Validity == TOrderValidity::btfUnknown
-          ? static_cast<TOrderValidity>(GetSupportedValidity(&m_Manager, AssetID.nBolsa, AccDesc.nCorretoraID, 200))
+          ? static_cast<TOrderValidity>(GetSupportedValidity(m_Manager, AssetID.nBolsa, AccDesc.nCorretoraID, 200))
           : Validity;
   request.dtValidityDate = dtValidityDate;
   request.ptPositionType = ptPositionType;
@@ -143,7 +143,7 @@ bool TRoutingPositionActions::ZeroPosition(ZeroOrderRec zorZeroRec, TRoteamentoO
 
   TRoteamentoBasicAsset* position = DescribedPosition(m_Manager, request.AccDesc, request.AssetID, request.nHedgeID);
   TAsset* asset = LoadedAsset(m_Manager.DataLoader(), request.AssetID);
-  const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(&m_Manager, request.AccDesc, request.AssetID, 0);
+  const TRoteamentoBasicAsset* own = GetPositionAssetByDesc(m_Manager, request.AccDesc, request.AssetID, 0);
   if (TryZeroByWalletTransfer(own, request.AccDesc, request.ostOrderSource, request.AssetID)) {
     m_bHasCanceledOrders = false;
     return false;
@@ -425,7 +425,7 @@ bool TRoutingPositionActions::CancelThenZeroPositionByOrder(const ZeroOrderRec& 
       request.AccDesc.strSubAccountID, request.AssetID.strTicker, BolsaToStr(request.AssetID.nBolsa),
       OrderOriginToString(request.ostOrderSource));
 
-  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(&m_Manager, request.AccDesc, request.AssetID, 0),
+  action.bNetted = TryZeroByWalletTransfer(GetPositionAssetByDesc(m_Manager, request.AccDesc, request.AssetID, 0),
                                            request.AccDesc, request.ostOrderSource, request.AssetID);
   action.account =
       action.broker ? action.broker->Accounts().GetAccountByID(request.AccDesc.strAccountID, false, {}) : nullptr;
@@ -619,7 +619,7 @@ bool TRoutingPositionActions::AddOCOToPosition(OCOToPositionRec& opOCO, bool) {
   std::uint8_t passwordState = c_nPasswordReady;
   if (account && !bFollower) {
     // The asset that holds a position of any hedge id is the one kept under hedge id 0; the bracket keeps its own.
-    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(&m_Manager, opOCO.AccDesc, opOCO.AssetID, 0);
+    TRoteamentoBasicAsset* position = GetBasicAssetByDesc(m_Manager, opOCO.AccDesc, opOCO.AssetID, 0);
     if (!position || !position->HasOpenPosition(TPositionType::ptUndefined)) {
       error = ManagerText("ErrorNoOpenPosition");
     } else if (definition && !AreSendableLegs(*definition)) {

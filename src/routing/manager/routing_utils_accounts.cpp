@@ -15,10 +15,6 @@
 namespace velmar {
 namespace {
 
-TCorretora* KnownBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
-  return Routing ? Routing->Brokers().FindBroker(nCorretoraID) : nullptr;
-}
-
 // In simulation mode only the test brokers count.
 TCorretora* UsableBroker(const TRoteamentoManager& Routing, std::int32_t nCorretoraID) {
   TCorretora* broker = Routing.Brokers().FindBroker(nCorretoraID);
@@ -34,16 +30,16 @@ bool IsKnownWalletGroup(const TRoteamentoManager& Routing, const std::string& st
 
 }  // namespace
 
-bool IsSimulatorBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID) {
-  const TCorretora* broker = KnownBroker(Routing, nCorretoraID);
+bool IsSimulatorBroker(const TRoteamentoManager& Routing, std::int32_t nCorretoraID) {
+  const TCorretora* broker = Routing.Brokers().FindBroker(nCorretoraID);
   return broker && broker->IsSimulator();
 }
 
-std::uint8_t GetSupportedValidity(const TRoteamentoManager* Routing, std::uint8_t nBolsa, std::int32_t nCorretoraID,
+std::uint8_t GetSupportedValidity(const TRoteamentoManager& Routing, std::uint8_t nBolsa, std::int32_t nCorretoraID,
                                   std::uint8_t Validity) {
   using enum TOrderValidity;
   auto V = static_cast<TOrderValidity>(Validity == Ord(btfUnknown) ? Ord(btfDay) : Validity);
-  const TCorretora* broker = KnownBroker(Routing, nCorretoraID);
+  const TCorretora* broker = Routing.Brokers().FindBroker(nCorretoraID);
   if (!broker || broker->Capabilities().HasValidity(nBolsa, V)) return Ord(V);
   if (broker->Capabilities().HasValidity(nBolsa, btfGoodTillCancel)) V = btfGoodTillCancel;
   if (!broker->Capabilities().HasValidity(nBolsa, V) && broker->Capabilities().HasValidity(nBolsa, btfDay)) V = btfDay;
@@ -52,10 +48,9 @@ std::uint8_t GetSupportedValidity(const TRoteamentoManager* Routing, std::uint8_
   return validities.empty() ? Ord(V) : Ord(validities.front().second);
 }
 
-void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,
+void ResolveAccountDescription(const TRoteamentoManager& Routing, const TAccountDescription& Source,
                                TAccountDescription& Target) {
   Target = TAccountDescription::Empty();
-  if (!Routing) return;
   if (Source == TAccountDescription::Empty()) {
     Target = Source;
     return;
@@ -72,14 +67,14 @@ void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccount
     return;
   }
   if (!Source.strGroupID.empty()) {
-    if (IsKnownWalletGroup(*Routing, Source.strGroupID)) {
+    if (IsKnownWalletGroup(Routing, Source.strGroupID)) {
       Target = Source;
       return;
     }
   } else if (Source.nWalletID != 0) {
-    const TWalletManager* wallets = Routing->FindWalletManager();
+    const TWalletManager* wallets = Routing.FindWalletManager();
     const TWalletPosition* wallet = wallets ? wallets->GetWalletByDescription(Source) : nullptr;
-    if (wallet && Routing->Simulation().SimulationMode() && !wallet->GetBrokerIsTest()) wallet = nullptr;
+    if (wallet && Routing.Simulation().SimulationMode() && !wallet->GetBrokerIsTest()) wallet = nullptr;
     if (wallet) {
       if ((Source.strAccountID.empty() || wallet->Account() == Source.strAccountID) &&
           (Source.nCorretoraID == -1 || wallet->BrokerID() == Source.nCorretoraID)) {
@@ -88,7 +83,7 @@ void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccount
       return;
     }
   }
-  TCorretora* broker = UsableBroker(*Routing, Source.nCorretoraID);
+  TCorretora* broker = UsableBroker(Routing, Source.nCorretoraID);
   TRoteamentoAccount* account = broker ? broker->Accounts().GetAccountByID(Source.strAccountID, false, "") : nullptr;
   if (!account) return;
   const TRoteamentoBasicAccount* sub =
@@ -98,7 +93,7 @@ void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccount
   Target = sub ? sub->GetAccountDescription() : account->GetAccountDescription();
 }
 
-void MakeAccountDescription(const TRoteamentoManager* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
+void MakeAccountDescription(const TRoteamentoManager& Routing, std::int32_t nCorretoraID, const std::string& AccountID,
                             const std::string& SubAccountID, TAccountDescription& Description) {
   TAccountDescription made(nCorretoraID, AccountID, SubAccountID);
   if (IsAllAccountsText(AccountID)) made.adType = 3;

@@ -15,17 +15,17 @@ class TRoteamentoBasicAccount;
 class TRoteamentoManager;
 
 // The routing manager knows the broker, and it is a simulator.
-bool IsSimulatorBroker(const TRoteamentoManager* Routing, std::int32_t nCorretoraID);
+bool IsSimulatorBroker(const TRoteamentoManager& Routing, std::int32_t nCorretoraID);
 // The validity that the broker accepts on the exchange for the one asked for: Day, then GoodTillCancel, then the
 // first of its list. 200 (unknown) asks for Day.
-std::uint8_t GetSupportedValidity(const TRoteamentoManager* Routing, std::uint8_t nBolsa, std::int32_t nCorretoraID,
+std::uint8_t GetSupportedValidity(const TRoteamentoManager& Routing, std::uint8_t nBolsa, std::int32_t nCorretoraID,
                                   std::uint8_t Validity);
 
 // A stored description made current: the all-accounts entries, or the live account or sub-account of the routing
-// manager that it names; the empty description when there is none or no manager.
-void ResolveAccountDescription(const TRoteamentoManager* Routing, const TAccountDescription& Source,
+// manager that it names; the empty description when there is none.
+void ResolveAccountDescription(const TRoteamentoManager& Routing, const TAccountDescription& Source,
                                TAccountDescription& Target);
-void MakeAccountDescription(const TRoteamentoManager* Routing, std::int32_t nCorretoraID, const std::string& AccountID,
+void MakeAccountDescription(const TRoteamentoManager& Routing, std::int32_t nCorretoraID, const std::string& AccountID,
                             const std::string& SubAccountID, TAccountDescription& Description);
 // "12_ACC_FollowerMAM": broker, account and kind of wallet, the two multi-account kinds under one name.
 std::string GetWalletGroupKey(const TAccountDescription& Description, std::uint8_t WalletType);

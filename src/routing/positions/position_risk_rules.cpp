@@ -348,7 +348,7 @@ void TPositionRiskRules::UpdateControlRisk() {
     m_HasWarnRisk = true;
   } else {
     std::string account;
-    GetAccountDisplayName(&m_Position.Roteamento(), desc, account);
+    GetAccountDisplayName(m_Position.Roteamento(), desc, account);
     SendStatistic(TVelmarStatisticType::stRiskTimerBlock, FormatDateTime("hh:nn:ss", lockEnd), ToString(r.TypeEdit),
                   account + " " + message);
   }

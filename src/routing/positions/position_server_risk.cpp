@@ -196,7 +196,7 @@ void TPositionServerRisk::UpdateVelmarRiskInnerInfo(const TVelmarRiskInner* a_Ri
 
 void TPositionServerRisk::SendServerRiskCreate() {
   if (!ServerRiskActive()) return;
-  TCorretora* broker = GetCorretoraOfAccount(&m_Position.Roteamento(), m_Position.GetAccDesc());
+  TCorretora* broker = GetCorretoraOfAccount(m_Position.Roteamento(), m_Position.GetAccDesc());
   if (!broker) return;
   broker->RiskRequests().SendVelmarRiskInnerCreate(ControlRiskToServerRisk(m_Position.RiskRules().LocalRiskConfig()));
 }
@@ -204,7 +204,7 @@ void TPositionServerRisk::SendServerRiskCreate() {
 void TPositionServerRisk::SendServerRiskAction(TRiskActionKind kind) {
   if (!ServerRiskActive()) return;
   if (!IsDeveloperMode() && kind == TRiskActionKind::praDelete) return;
-  TCorretora* broker = GetCorretoraOfAccount(&m_Position.Roteamento(), m_Position.GetAccDesc());
+  TCorretora* broker = GetCorretoraOfAccount(m_Position.Roteamento(), m_Position.GetAccDesc());
   if (!broker) return;
   broker->RiskRequests().SendVelmarRiskInnerAction(m_Position.GetAccDesc(), static_cast<std::uint8_t>(kind));
 }

@@ -767,9 +767,8 @@ bool TRoteamentoAccountAsset::GetStartValuePositionCustom(double& dResult, doubl
   return AccountResults().GetStartValuePositionCustom(dResult, dResultRS, nCustomQtd, ptPositionType);
 }
 
-TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
                                               const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
-  if (!Routing) return nullptr;
   TRoteamentoAccount* account = GetRoteamentoAccountByDesc(Routing, AccDesc);
   if (!account) return nullptr;
   if (!AccDesc.strSubAccountID.empty())

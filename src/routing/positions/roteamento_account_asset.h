@@ -175,7 +175,7 @@ class TRoteamentoAccountAsset final : public TRoteamentoBasicAsset {
 };
 
 // The position asset of a description, asset and hedge id, made on first use; null without a routing account.
-TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+TRoteamentoBasicAsset* GetPositionAssetByDesc(const TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
                                               const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
 
 }  // namespace velmar

@@ -474,18 +474,17 @@ void TRoteamentoAccountPosition::RefreshRiskConfig() {
       m_nTotalNumberTrades);
 }
 
-TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc) {
-  if (!Routing) return nullptr;
+TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc) {
   // Wallets have positions of their own, which the wallet manager keeps; one of another account is not this one's.
   if (Desc.nWalletID != 0) {
-    TWalletPosition* wallet = Routing->GetWalletManager()->GetWalletByDescription(Desc);
+    TWalletPosition* wallet = Routing.GetWalletManager()->GetWalletByDescription(Desc);
     return wallet && wallet->Account() == Desc.strAccountID ? wallet : nullptr;
   }
   TRoteamentoBasicAccount* account = GetBasicAccountByDesc(Routing, Desc);
   return account ? account->Position() : nullptr;
 }
 
-TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc,
+TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc,
                                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID) {
   const TRoteamentoBasicPosition* position = GetPositionByAccountDesc(Routing, Desc);
   return position ? position->GetBasicAsset(AssetID, nHedgeID) : nullptr;

@@ -252,7 +252,7 @@ class TRoteamentoBasicAsset {
 };
 
 // The position asset of the account, sub-account or wallet that a description names; null without its position.
-TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc,
+TRoteamentoBasicAsset* GetBasicAssetByDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc,
                                            const TAssetIdentifier& AssetID, std::int32_t nHedgeID);
 
 }  // namespace velmar

@@ -204,6 +204,6 @@ class TRoteamentoBasicPosition {
 };
 
 // The position of the account, sub-account or wallet that a description names; null when there is none.
-TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager* Routing, const TAccountDescription& Desc);
+TRoteamentoBasicPosition* GetPositionByAccountDesc(TRoteamentoManager& Routing, const TAccountDescription& Desc);
 
 }  // namespace velmar

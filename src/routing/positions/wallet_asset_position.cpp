@@ -576,10 +576,10 @@ void TRoteamentoWalletAsset::RefreshCurrencyView() {
   NotifyWalletFinancialResult(Roteamento(), &Wallet(), this, TFinancialResultChangeType::frcBoth);
 }
 
-TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
                                         const TAssetIdentifier& AssetID) {
-  if (!Routing || AccDesc.nWalletID == 0) return nullptr;
-  return FindWalletPositionAsset(*Routing, AccDesc, AssetID);
+  if (AccDesc.nWalletID == 0) return nullptr;
+  return FindWalletPositionAsset(Routing, AccDesc, AssetID);
 }
 
 }  // namespace velmar

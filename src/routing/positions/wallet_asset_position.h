@@ -158,8 +158,8 @@ class TRoteamentoWalletAsset final : public TRoteamentoBasicAsset {
   TAssetDeferredZero m_DeferredZero{*this};
 };
 
-// The wallet asset of a description and asset; null without a routing manager or a wallet id.
-TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager* Routing, const TAccountDescription& AccDesc,
+// The wallet asset of a description and asset; null without a wallet id.
+TRoteamentoWalletAsset* FindWalletAsset(TRoteamentoManager& Routing, const TAccountDescription& AccDesc,
                                         const TAssetIdentifier& AssetID);
 
 }  // namespace velmar

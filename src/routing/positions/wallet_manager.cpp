@@ -177,7 +177,7 @@ TWalletPosition* TWalletManager::CreateNewWallet(TNewWallet& Record, bool bFromS
   m_Lists.ProcessPendingCopyUpdate(&Record);
   const TAccountDescription AccDesc = wallet->GetAccDesc();
   if (bOwn) {
-    if (TRoteamentoAccount* account = GetRoteamentoAccountByDesc(&m_Manager, AccDesc))
+    if (TRoteamentoAccount* account = GetRoteamentoAccountByDesc(m_Manager, AccDesc))
       account->Positions().RefreshWallet(AccDesc);
     AppendLogRotOptional(
         "TWalletManager.CreateNewWallet : WalletID={} WalletName={} WalletType={} BrokerID={} AccountID={} "

@@ -86,7 +86,7 @@ void TWalletOrders::ReprocessAccountOrders(TRoteamentoAccount* Account, std::int
 void TWalletOrders::ProcessOrder(const TAccountDescription& AccDesc) {
   const std::int64_t nStart = GetNanoTickCount();
   if (AccDesc.nWalletID != 0) {
-    ReprocessAccountOrders(GetRoteamentoAccountByDesc(&m_Manager.Roteamento(), AccDesc), AccDesc.nWalletID);
+    ReprocessAccountOrders(GetRoteamentoAccountByDesc(m_Manager.Roteamento(), AccDesc), AccDesc.nWalletID);
   } else {
     for (const auto& broker : m_Manager.Roteamento().Brokers().CorretoraItems().Values()) {
       if (broker->CorretoraID() != AccDesc.nCorretoraID && broker->CorretoraID() != 0) continue;
@@ -274,7 +274,7 @@ void TWalletOrders::AfterZeroWalletPosition(const TAccountDescription& AccDesc, 
   const std::string strFormat =
       Text(strNames.find(',') != std::string::npos ? "AfterZeroWalletPlural" : "AfterZeroWallet");
   std::string strAccount;
-  GetAccountDisplayName(&m_Manager.Roteamento(), AccDesc, strAccount);
+  GetAccountDisplayName(m_Manager.Roteamento(), AccDesc, strAccount);
   SafePostMessage(MainWindowHandle, WM_NEW_POPUP,
                   GenericPopUp{{},
                                Text("TitleAfterZeroWallet"),

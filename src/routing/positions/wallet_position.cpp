@@ -280,9 +280,8 @@ std::string TWalletPosition::GetPathControlRisk(bool /*bFromLoad*/) const {
   return fmt::format("{}\\ControlRisk\\Wallets\\{}\\{}", RegistryKeys().strRoteamento, m_nUserID, m_nWalletID);
 }
 
-TWalletPosition* WalletOfAccountDescription(TRoteamentoManager* Routing, const TAccountDescription& AccDesc) {
-  if (!Routing) return nullptr;
-  return FindWalletByDescription(*Routing, AccDesc);
+TWalletPosition* WalletOfAccountDescription(TRoteamentoManager& Routing, const TAccountDescription& AccDesc) {
+  return FindWalletByDescription(Routing, AccDesc);
 }
 
 TAssetIdentifier TWalletPosition::NormalizeAssetID(const TAssetIdentifier& AssetID) const {

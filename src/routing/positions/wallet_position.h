@@ -202,6 +202,6 @@ class TWalletPosition final : public TRoteamentoBasicPosition, public TAllowedMa
 };
 
 // The wallet that an account description names, through the routing manager's wallet manager; null without one.
-TWalletPosition* WalletOfAccountDescription(TRoteamentoManager* Routing, const TAccountDescription& AccDesc);
+TWalletPosition* WalletOfAccountDescription(TRoteamentoManager& Routing, const TAccountDescription& AccDesc);
 
 }  // namespace velmar

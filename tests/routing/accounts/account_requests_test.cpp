@@ -628,10 +628,10 @@ TEST_F(AccountRequests, AnAccountIsFoundByItsDescriptionAndNeverCreated) {
   ASSERT_NE(broker, nullptr);
   TRoteamentoAccount* known = broker->Accounts().GetAccountByID("55", true, "Test");
   ASSERT_NE(known, nullptr);
-  EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(20, "55", "")), known);
-  EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(20, "56", "")), nullptr);
+  EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(20, "55", "")), known);
+  EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(20, "56", "")), nullptr);
   EXPECT_EQ(broker->Accounts().AccountItems().Count(), 1U);
-  EXPECT_EQ(GetRoteamentoAccountByDesc(&m_Routing, TAccountDescription(21, "55", "")), nullptr);
+  EXPECT_EQ(GetRoteamentoAccountByDesc(m_Routing, TAccountDescription(21, "55", "")), nullptr);
 }
 
 TEST_F(AccountRequests, AChallengeUpdateIsTakenAndLogged) {

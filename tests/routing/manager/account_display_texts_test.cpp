@@ -9,6 +9,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
 namespace velmar {
@@ -45,16 +46,18 @@ TEST_F(AccountDisplayTextsTest, HoldersAndNumbersMayBeHidden) {
 }
 
 TEST_F(AccountDisplayTextsTest, WithoutABrokerOnlyTheAllAccountsEntriesHaveAText) {
+  test::TRoutingOwner owner;
+  const TRoteamentoManager& routing = owner.Manager();
   std::string text = "stale";
-  GetAccountDescriptionText(nullptr, TAccountDescription(5, "123456"), false, text);
+  GetAccountDescriptionText(routing, TAccountDescription(5, "123456"), false, text);
   EXPECT_EQ(text, "");
-  GetAccountDescriptionText(nullptr, TAccountDescription(5, "All Accounts"), false, text);
+  GetAccountDescriptionText(routing, TAccountDescription(5, "All Accounts"), false, text);
   EXPECT_EQ(text, "All Accounts");
-  GetAccountDescriptionText(nullptr, TAccountDescription(5, "All Accounts (Consolidated)"), false, text);
+  GetAccountDescriptionText(routing, TAccountDescription(5, "All Accounts (Consolidated)"), false, text);
   EXPECT_EQ(text, "All Accounts (Consolidated)");
 
   std::string name;
-  GetAccountDisplayName(nullptr, TAccountDescription(5, "123456"), name);
+  GetAccountDisplayName(routing, TAccountDescription(5, "123456"), name);
   EXPECT_EQ(name, "Account ID: 123456");
 }
 
@@ -94,13 +97,16 @@ TEST_F(AccountDisplayTextsTest, RefusedOrdersGetHintsByTheirBrokerText) {
   }
 }
 
-TEST(RoutingAccountUtilsTest, WithoutTheRoutingManagerNothingResolves) {
+TEST(RoutingAccountUtilsTest, WithoutTheBrokerNothingResolves) {
+  TTempDataFolder folder;
+  test::TRoutingOwner owner;
+  const TRoteamentoManager& routing = owner.Manager();
   TAccountDescription target(1, "X");
-  ResolveAccountDescription(nullptr, TAccountDescription(5, "123"), target);
+  ResolveAccountDescription(routing, TAccountDescription(5, "123"), target);
   EXPECT_TRUE(target == TAccountDescription::Empty());
-  EXPECT_FALSE(IsSimulatorBroker(nullptr, 5));
-  EXPECT_EQ(GetSupportedValidity(nullptr, 'B', 5, 200), 0);
-  EXPECT_EQ(GetSupportedValidity(nullptr, 'B', 5, 3), 3);
+  EXPECT_FALSE(IsSimulatorBroker(routing, 5));
+  EXPECT_EQ(GetSupportedValidity(routing, 'B', 5, 200), 0);
+  EXPECT_EQ(GetSupportedValidity(routing, 'B', 5, 3), 3);
 }
 
 TEST(RoutingAccountUtilsTest, WalletGroupKeys) {

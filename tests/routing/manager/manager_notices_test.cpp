@@ -308,18 +308,18 @@ TEST_F(ManagerNotices, AStoredDescriptionResolvesToItsLiveAccountOrSubAccount) {
   TRoteamentoAccount& account = Account(Broker(12), "A1");
   SubAccount(account, "S");
   TAccountDescription target;
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1"), target);
   EXPECT_TRUE(target == account.GetAccountDescription());
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "S"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1", "S"), target);
   EXPECT_EQ(target.strSubAccountID, "S");
   EXPECT_EQ(target.strAccountID, "A1");
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "T"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1", "T"), target);
   EXPECT_TRUE(target == account.GetAccountDescription()) << "an unknown sub-account gives its account";
   for (const TAccountDescription& unknown : {TAccountDescription(12, "B"), TAccountDescription(13, "A1")}) {
-    ResolveAccountDescription(&*m_Manager, unknown, target);
+    ResolveAccountDescription(*m_Manager, unknown, target);
     EXPECT_TRUE(target.IsEmpty()) << unknown.ToString();
   }
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "All Accounts"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "All Accounts"), target);
   EXPECT_EQ(target.strAccountID, "All Accounts");
   EXPECT_EQ(target.adType, 3);
   EXPECT_EQ(target.nCorretoraID, -1);
@@ -327,9 +327,9 @@ TEST_F(ManagerNotices, AStoredDescriptionResolvesToItsLiveAccountOrSubAccount) {
 
 TEST_F(ManagerNotices, AValidityThatAKnownBrokerDoesNotListBecomesTheFirstOfItsList) {
   Broker(12);  // without permissions it lists Day, GoodTillDate, FillOrKill and GoodTillCancel, and accepts none
-  EXPECT_EQ(GetSupportedValidity(&*m_Manager, 'B', 12, Ord(TOrderValidity::btfImmediateOrCancel)),
+  EXPECT_EQ(GetSupportedValidity(*m_Manager, 'B', 12, Ord(TOrderValidity::btfImmediateOrCancel)),
             Ord(TOrderValidity::btfDay));
-  EXPECT_EQ(GetSupportedValidity(&*m_Manager, 'B', 13, Ord(TOrderValidity::btfImmediateOrCancel)),
+  EXPECT_EQ(GetSupportedValidity(*m_Manager, 'B', 13, Ord(TOrderValidity::btfImmediateOrCancel)),
             Ord(TOrderValidity::btfImmediateOrCancel))
       << "an unknown broker takes what is asked";
 }
@@ -346,7 +346,7 @@ TEST_F(ManagerNotices, AWalletsDescriptionResolvesToTheWalletWhenItsAccountAgree
   };
   for (const TCase& entry : cases) {
     TAccountDescription target(5, "stale");
-    ResolveAccountDescription(&*m_Manager, TAccountDescription(entry.nBrokerID, entry.strAccountID, "", 77), target);
+    ResolveAccountDescription(*m_Manager, TAccountDescription(entry.nBrokerID, entry.strAccountID, "", 77), target);
     if (entry.bWallet) {
       EXPECT_EQ(target.nWalletID, 77) << entry.nBrokerID << " " << entry.strAccountID;
       EXPECT_EQ(target.strAccountID, "A1");
@@ -357,7 +357,7 @@ TEST_F(ManagerNotices, AWalletsDescriptionResolvesToTheWalletWhenItsAccountAgree
   }
   // An unknown wallet is looked for as an account.
   TAccountDescription target;
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 78), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1", "", 78), target);
   EXPECT_EQ(target.strAccountID, "A1");
   EXPECT_EQ(target.nWalletID, 0);
 }
@@ -374,13 +374,13 @@ TEST_F(ManagerNotices, AKnownWalletGroupStandsForItself) {
 
   TAccountDescription target;
   const TAccountDescription group(12, "A1", "", 77, groupID);
-  ResolveAccountDescription(&*m_Manager, group, target);
+  ResolveAccountDescription(*m_Manager, group, target);
   EXPECT_TRUE(target == group);
   EXPECT_EQ(target.strGroupID, groupID);
   // An unknown group neither stands for itself nor looks at its wallet: it names the account.
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(-1, "A1", "", 77, "other"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(-1, "A1", "", 77, "other"), target);
   EXPECT_TRUE(target.IsEmpty());
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 77, "other"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1", "", 77, "other"), target);
   EXPECT_EQ(target.strAccountID, "A1");
   EXPECT_EQ(target.nWalletID, 0);
   EXPECT_TRUE(target.strGroupID.empty());
@@ -394,14 +394,14 @@ TEST_F(ManagerNotices, InSimulationModeOnlyTheTestBrokersAccountsAndWalletsResol
   m_Manager->Simulation().SetSimulationMode(true);
   ASSERT_TRUE(m_Manager->Simulation().SimulationMode());
   TAccountDescription target;
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1"), target);
   EXPECT_TRUE(target.IsEmpty());
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 77), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1", "", 77), target);
   EXPECT_TRUE(target.IsEmpty());
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(14, "T1"), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(14, "T1"), target);
   EXPECT_EQ(target.strAccountID, "T1");
   m_Manager->Simulation().SetSimulationMode(false);
-  ResolveAccountDescription(&*m_Manager, TAccountDescription(12, "A1", "", 77), target);
+  ResolveAccountDescription(*m_Manager, TAccountDescription(12, "A1", "", 77), target);
   EXPECT_EQ(target.nWalletID, 77);
 }
 
@@ -436,7 +436,7 @@ TEST_F(ManagerNotices, AWalletOrGroupIsListedByItsKindAndName) {
     TWalletPosition* wallet = wallets.CreateNewWallet(record, true);
     ASSERT_NE(wallet, nullptr) << ToString(entry.wtType);
     std::string text;
-    GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", nWalletID), false, text);
+    GetAccountDescriptionText(*m_Manager, TAccountDescription(12, "A1", "", nWalletID), false, text);
     EXPECT_EQ(text, RotText(entry.strKindKey) + ";" + record.strWalletName + ";") << ToString(entry.wtType);
   }
 
@@ -444,23 +444,23 @@ TEST_F(ManagerNotices, AWalletOrGroupIsListedByItsKindAndName) {
   description.strTitular = "Ana";
   std::string text;
   SetDeveloperMode(true);
-  GetAccountDescriptionText(&*m_Manager, description, false, text);
+  GetAccountDescriptionText(*m_Manager, description, false, text);
   SetDeveloperMode(false);
   EXPECT_EQ(text, RotText("WalletShort") + ";W - 77;Ana");
   description.bIsCripto = true;
-  GetAccountDescriptionText(&*m_Manager, description, true, text);
+  GetAccountDescriptionText(*m_Manager, description, true, text);
   EXPECT_EQ(text, RotText("WalletShort") + ";Ana");
 
   // An unknown wallet is listed as its account.
-  GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", 99), false, text);
+  GetAccountDescriptionText(*m_Manager, TAccountDescription(12, "A1", "", 99), false, text);
   EXPECT_EQ(text, "B12;A1;");
 
   TWalletPosition* wallet = wallets.GetWalletByDescription(TAccountDescription(12, "A1", "", 77));
   wallets.WalletGroup()->WalletPositionChange(wallet->GetAccDesc(), wallet, nullptr);
   const std::string groupID = wallet->GetGroupID();
-  GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", 77, groupID), false, text);
+  GetAccountDescriptionText(*m_Manager, TAccountDescription(12, "A1", "", 77, groupID), false, text);
   EXPECT_EQ(text, "wGroup;" + groupID + ";");
-  GetAccountDescriptionText(&*m_Manager, TAccountDescription(12, "A1", "", 77, "other"), false, text);
+  GetAccountDescriptionText(*m_Manager, TAccountDescription(12, "A1", "", 77, "other"), false, text);
   EXPECT_EQ(text, RotText("WalletShort") + ";W;") << "an unknown group falls back to its wallet";
 }
 

@@ -946,20 +946,20 @@ TEST_F(OrderEntryTest, AnAccountTradesOnlyOnTheExchangesThatItIsAllowed) {
   m_Market.AddFuture("WINZ24", 5, 0.2);
   const TAccountDescription desc(10, "A1");
   std::string message;
-  EXPECT_TRUE(ValidateAtivo(&*m_Manager, message, pair, false, desc, false, 255)) << "no list, no limit: " << message;
+  EXPECT_TRUE(ValidateAtivo(*m_Manager, message, pair, false, desc, false, 255)) << "no list, no limit: " << message;
   account->SetAllowExchanges({'N'});
   const struct {
     TAssetIdentifier AssetID;
     bool bExpected;
   } cases[] = {{m_Stock.AssetID(), true}, {{"WINZ24", 'F'}, true}, {{"AAPL", 'N'}, true}, {pair, false}};
   for (const auto& entry : cases) {
-    EXPECT_EQ(ValidateAtivo(&*m_Manager, message, entry.AssetID, false, desc, false, 255), entry.bExpected)
+    EXPECT_EQ(ValidateAtivo(*m_Manager, message, entry.AssetID, false, desc, false, 255), entry.bExpected)
         << entry.AssetID.ToString() << " " << message;
   }
   EXPECT_EQ(message, Format(RotText("SymbolMustBeValidStock"), g_ExchangeManager.load()->GetExchangeDisplayName('Q')));
   EXPECT_NE(message.find(" does not allow trade"), std::string::npos) << message;
   // Without an account the list binds nothing.
-  EXPECT_TRUE(ValidateAtivo(&*m_Manager, message, pair, false, {}, false, 255)) << message;
+  EXPECT_TRUE(ValidateAtivo(*m_Manager, message, pair, false, {}, false, 255)) << message;
 }
 
 // A change of the order with this client order id that keeps its price and quantity.

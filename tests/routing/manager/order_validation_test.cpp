@@ -645,22 +645,25 @@ TEST_F(OrderValidationTest, AssetsThatCannotBeTraded) {
   const TRoteamentoManager routing(nullptr, g_DataLoader);
   for (const TCase& entry : cases) {
     std::string message = "stale";
-    EXPECT_EQ(ValidateAtivo(&routing, message, entry.AssetID, false, {}, false, 255), entry.bExpected)
+    EXPECT_EQ(ValidateAtivo(routing, message, entry.AssetID, false, {}, false, 255), entry.bExpected)
         << entry.AssetID.strTicker;
     EXPECT_EQ(message, entry.strMessage) << entry.AssetID.strTicker;
   }
   // Deferred data is no reason to refuse when the caller says so.
   std::string message;
-  EXPECT_TRUE(ValidateAtivo(&routing, message, {"AAPL", 'N'}, true, {}, false, 255)) << message;
+  EXPECT_TRUE(ValidateAtivo(routing, message, {"AAPL", 'N'}, true, {}, false, 255)) << message;
 }
 
 TEST_F(OrderValidationTest, TestTickersAreAcceptedWhenAskedAndKeepTheirText) {
   std::string message;
   const TLogCapture log;
-  EXPECT_FALSE(ValidateAtivo(nullptr, message, {"TF473", 'B'}, false, {}, false, 255));
+  // A manager without a data loader knows no asset.
+  const std::atomic<TBaseDataLoader*> noLoader{nullptr};
+  const TRoteamentoManager routing(nullptr, noLoader);
+  EXPECT_FALSE(ValidateAtivo(routing, message, {"TF473", 'B'}, false, {}, false, 255));
   EXPECT_TRUE(log.Contains("#Log#Error       RoteamentoUtilsU.ValidateAtivo Non-tradeable asset Asset = nil TF473_B_0"))
       << log.Text();
-  EXPECT_TRUE(ValidateAtivo(nullptr, message, {"TF473", 'B'}, false, {}, true, 255));
+  EXPECT_TRUE(ValidateAtivo(routing, message, {"TF473", 'B'}, false, {}, true, 255));
   EXPECT_EQ(message, "Non-tradeable asset");
 }
 

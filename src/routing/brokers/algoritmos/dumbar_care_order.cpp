@@ -16,7 +16,7 @@ TDumbarCareOrder::TDumbarCareOrder(const TRoteamentoManager& Roteamento, const T
     : m_Care(Care), m_Roteamento(Roteamento) {
   m_Care.bHistory = false;
   m_Care.bCancel = false;
-  MakeAccountDescription(&Roteamento, Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
+  MakeAccountDescription(Roteamento, Care.nBrokerID, Care.strSenderAccID, "", m_SenderAccDesc);
 }
 
 TCareRec TDumbarCareOrder::AsRecord() const {

@@ -68,7 +68,7 @@ void TDumbarTask::Initialize(const TTaskRec& PTask) {
 
 void TDumbarTask::UpdateTaskFull(const TTaskRec& PTask) {
   m_ttType = PTask.ttType;
-  MakeAccountDescription(&m_Roteamento, PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
+  MakeAccountDescription(m_Roteamento, PTask.nCorretoraID, PTask.strAccountID, "", m_AccDesc);
   m_AccDesc.nWalletID = PTask.nWalletID;
   m_strName = PTask.strName;
   m_strSenderName = PTask.strSenderName;
@@ -175,7 +175,7 @@ TTaskRec TDumbarTask::AsRecord() const {
 
 std::string TDumbarTask::AsFilterableStr() const {
   std::string text;
-  if (const TCorretora* broker = GetCorretoraOfAccount(&m_Roteamento, m_AccDesc)) {
+  if (const TCorretora* broker = GetCorretoraOfAccount(m_Roteamento, m_AccDesc)) {
     text = m_AccDesc.strAccountID + " " + m_AccDesc.strTitular + " " + broker->GetNome() + " " + m_strName + " " +
            DateToStr(m_dtCreation) + " ";
     if (const std::string word = FilterWord(m_ctsStatus); !word.empty()) text += " " + word;
