@@ -65,9 +65,7 @@ void TakeHourRule(OrderStrategyRecord& Strategy, const StrategyDefinitionRec& De
   Strategy.dtHourClose = 0;
 }
 
-std::string StoredPassword(const TRoteamentoManager* Roteamento) {
-  return Roteamento ? Roteamento->RoutingPassword().Password() : std::string();
-}
+std::string StoredPassword(const TRoteamentoManager& Roteamento) { return Roteamento.RoutingPassword().Password(); }
 
 }  // namespace
 
@@ -91,7 +89,7 @@ void TBrokerOcoStrategies::AddStrategy(const std::string& strAccountID, const st
     record.nBrokerID = Order.AccDesc().nCorretoraID;
     record.strAccountID = Order.Conta();
     record.strSubAccountID = strSubAccountID;
-    record.strPassword = StoredPassword(&m_Corretora.Roteamento());
+    record.strPassword = StoredPassword(m_Corretora.Roteamento());
     record.AssetID = Order.AssetID();
     SpecialOrderRec& start = record.StartOrder;
     start.nMessageID = Order.MessageID();
@@ -132,7 +130,7 @@ void TBrokerOcoStrategies::AddStrategyPosition(const std::string& strAccountID, 
     record.nBrokerID = StrategyResult.nBrokerID;
     record.strAccountID = StrategyResult.strAccountID;
     record.strSubAccountID = StrategyResult.strSubAccountID;
-    record.strPassword = StoredPassword(&m_Corretora.Roteamento());
+    record.strPassword = StoredPassword(m_Corretora.Roteamento());
     record.AssetID = asset->AssetID();
     if (const TAsset* descriptor = asset->Asset()) {
       record.sMinPriceIncrement = descriptor->MinOrderIncrement();

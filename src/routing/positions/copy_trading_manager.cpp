@@ -115,17 +115,17 @@ void TCopyTradingManager::RequestAllSarvell() {
 // custom time zone only the brokers of that zone.
 void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TCopyTradingManager.DateChanged : Start");
-  TRoteamentoManager* routing = &m_ParentManager.Roteamento();
+  TRoteamentoManager& routing = m_ParentManager.Roteamento();
   const auto brokerChanged = [&](std::int32_t nBrokerID) {
-    TCorretora* broker = routing ? routing->Brokers().FindBroker(nBrokerID) : nullptr;
+    TCorretora* broker = routing.Brokers().FindBroker(nBrokerID);
     return broker && broker->Capabilities().BrokerUseUTC() == bUTC;
   };
   if (nCustomTZone == -100) {
     for (const auto& [key, strategy] : m_dctCopyTradings) {
       if (brokerChanged(strategy->BrokerID())) strategy->DateChanged();
     }
-  } else if (routing) {
-    const auto& zones = routing->Clock().BrokerTimeZones();
+  } else {
+    const auto& zones = routing.Clock().BrokerTimeZones();
     if (const auto zone = zones.find(nCustomTZone); zone != zones.end()) {
       for (const auto& [key, strategy] : m_dctCopyTradings) {
         for (const std::int32_t nBrokerID : zone->second) {
@@ -135,7 +135,7 @@ void TCopyTradingManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
     }
   }
   AppendLogRoteamento("TCopyTradingManager.DateChanged : End");
-  if (routing && IsServiceConnected(m_ParentManager.SarvellState())) RequestAllSarvell();
+  if (IsServiceConnected(m_ParentManager.SarvellState())) RequestAllSarvell();
 }
 
 }  // namespace velmar

@@ -237,16 +237,16 @@ void TAlgoritmosManager::ProcessDumbarCareFull(TMessage& Message) {
 void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
   AppendLogRoteamento("TAlgoritmosManager.DateChanged : Start");
   {
-    TRoteamentoManager* routing = &m_Roteamento;
+    TRoteamentoManager& routing = m_Roteamento;
     std::vector<std::int32_t> ids;
     if (nCustomTZone == TRoutingServerClock::c_nNoCustomTimeZone) {
-      for (const auto& [id, broker] : routing->Brokers().CorretoraItems()) ids.push_back(id);
-    } else if (const auto listed = routing->Clock().BrokerTimeZones().find(nCustomTZone);
-               listed != routing->Clock().BrokerTimeZones().end()) {
+      for (const auto& [id, broker] : routing.Brokers().CorretoraItems()) ids.push_back(id);
+    } else if (const auto listed = routing.Clock().BrokerTimeZones().find(nCustomTZone);
+               listed != routing.Clock().BrokerTimeZones().end()) {
       ids = listed->second;
     }
     for (const std::int32_t id : ids) {
-      TCorretora* broker = routing->Brokers().FindBroker(id);
+      TCorretora* broker = routing.Brokers().FindBroker(id);
       if (!broker || broker->Capabilities().BrokerUseUTC() != bUTC) continue;
       for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
         IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
@@ -261,8 +261,8 @@ void TAlgoritmosManager::DateChanged(bool bUTC, std::int32_t nCustomTZone) {
 }
 
 void TAlgoritmosManager::AssetRemoved(const TAssetIdentifier& RemovedAssetID) {
-  const TRoteamentoManager* routing = &m_Roteamento;
-  for (const auto& [id, broker] : routing->Brokers().CorretoraItems()) {
+  const TRoteamentoManager& routing = m_Roteamento;
+  for (const auto& [id, broker] : routing.Brokers().CorretoraItems()) {
     for (const auto& [accountID, account] : broker->Accounts().AccountItems()) {
       IAlgoritmosAccountManager* manager = account->GetAlgoritmosAccountManager();
       if (manager && manager->AssetRemoved(RemovedAssetID)) {
