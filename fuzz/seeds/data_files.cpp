@@ -108,7 +108,7 @@ void AddOrders(TRoteamentoAccount& account) {
     report.dtCreationDate = fuzz::c_dtClock - 0.1;
     report.dtLastUpdate = fuzz::c_dtClock - 0.05;
     report.dtCloseDate = status == TOrderStatus::bstNew ? 0 : fuzz::c_dtClock - 0.05;
-    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/sectioned_binary.h"
 #include "core/user_folder.h"
 #include "fuzz/client_harness.h"
+#include "fuzz/data_files.h"
 #include "fuzz/fuzz_target.h"
 #include "info/notification_message_history.h"
 #include "loaders/files_manager.h"
@@ -28,12 +29,24 @@
 #include "platform/wav_output.h"
 #include "routing/accounts/account_order_files.h"
 #include "routing/accounts/order_record.h"
+#include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/accounts/sub_account_file.h"
+#include "routing/brokers/corretora.h"
 #include "routing/brokers/special_order_files.h"
 
 namespace velmar {
 namespace {
+
+// The account that owns the orders of the order files, of a broker of the fuzzing thread's routing manager, both made
+// on first use and kept to the end with it.
+TRoteamentoAccount& OrderAccount() {
+  static TCorretora* const broker = new TCorretora(fuzz::Routing(), fuzz::c_nBroker);
+  static TRoteamentoAccount* const account =
+      new TRoteamentoAccount(fuzz::Routing(), "Fuzz", TAccountOperationType::aotFunded, TAccountType::atCash, {}, 1,
+                             TUserType::utOwner, "", fuzz::c_strAccount, *broker);
+  return *account;
+}
 
 // The record containers: sections behind their lengths, each read through to its end.
 void ReadSections(TByteSpan file) {
@@ -64,7 +77,7 @@ void ReadOrderBlocks(TByteSpan input) {
     ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
       if (record.nKind == c_nBlockOrder) {
         KrovanOrderRec report;
-        orders.push_back(std::make_unique<TRoteamentoOrder>(nullptr, &report));
+        orders.push_back(std::make_unique<TRoteamentoOrder>(OrderAccount(), &report));
         TOrderRecord(*orders.back()).FromStream(record.Payload.data(), record.Payload.size());
       } else if (record.nKind == c_nBlockExecution && !orders.empty()) {
         orders.back()->m_Executions.FromStreamExecution(record.Payload.data(), record.Payload.size());
@@ -78,7 +91,7 @@ void ReadOrderRecords(TByteSpan file) {
   TByteReader in(file);
   while (!in.AtEnd()) {
     KrovanOrderRec report;
-    TRoteamentoOrder order(nullptr, &report);
+    TRoteamentoOrder order(OrderAccount(), &report);
     const std::size_t before = in.Position();
     TOrderRecord(order).FromStream(in);
     if (in.Position() == before) return;

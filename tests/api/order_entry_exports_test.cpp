@@ -30,7 +30,7 @@ class OrderEntryExports : public TRoutingLibrary {
                           .TipoOrdem = TOrderType::botLimit,
                           .Side = TOrderSide::bosBuy,
                           .Status = TOrderStatus::bstNew};
-    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
   }
 
   static TConnectorAccountIdentifier Account(std::int32_t broker = 77) {

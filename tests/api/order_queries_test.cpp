@@ -57,7 +57,7 @@ class OrderQueries : public TRoutingLibrary {
                           .Side = TOrderSide::bosBuy,
                           .Status = TOrderStatus::bstFilled};
     report.nEventID = 40 + static_cast<std::int64_t>(list.size());
-    list.push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+    list.push_back(std::make_unique<TRoteamentoOrder>(account, &report));
   }
 
   static TConnectorAccountIdentifier Account(const char16_t* sub = nullptr, std::int32_t broker = 77) {

@@ -193,7 +193,7 @@ TEST_F(OrderCallbacks, AnOrderChangeGivesBothGenerationsAndThenTheOrderIdentifie
   RunOn(g_nConnectorThreadID, [&] {
     KrovanOrderRec report = Report("1001", "CL-7", 42);
     report.strMessage = "accepted";
-    auto owned = std::make_unique<TRoteamentoOrder>(m_Ana, &report);
+    auto owned = std::make_unique<TRoteamentoOrder>(*m_Ana, &report);
     order = owned.get();
     m_Ana->GetTodayOrders().push_back(std::move(owned));
   });
@@ -225,7 +225,7 @@ TEST_F(OrderCallbacks, AQuantityBeyondThirtyTwoBitsIsGivenAsTheNearestEndOfTheRa
   const std::string values = " 77 2147483647 2147483647 -2147483648 2 ";
   TRoteamentoOrder* order = nullptr;
   RunOn(g_nConnectorThreadID, [&] {
-    auto owned = std::make_unique<TRoteamentoOrder>(m_Ana, &report);
+    auto owned = std::make_unique<TRoteamentoOrder>(*m_Ana, &report);
     order = owned.get();
     m_Ana->GetTodayOrders().push_back(std::move(owned));
   });

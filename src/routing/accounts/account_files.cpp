@@ -188,7 +188,7 @@ void TAccountFiles::ReadOrdersSection(TByteReader& Stream) {
     }
     const std::size_t count = Stream.CheckedCount(total);
     for (std::size_t index = 0; index < count; ++index) {
-      auto order = std::make_unique<TRoteamentoOrder>(&m_Account, nullptr);
+      auto order = std::make_unique<TRoteamentoOrder>(m_Account, nullptr);
       TOrderRecord(*order).FromStream(Stream);
       if (detailed && total <= c_nMaxLoggedOrders) {
         AppendLogRotOptional(
@@ -278,7 +278,7 @@ void TAccountFiles::LoadOrdersFromFileV1(const std::string& strPath) {
         }
         ScanOrderBlock(block, start, [&](const TOrderBlockRecord& record) {
           if (record.nKind == c_nBlockOrder) {
-            auto order = std::make_unique<TRoteamentoOrder>(&m_Account, nullptr);
+            auto order = std::make_unique<TRoteamentoOrder>(m_Account, nullptr);
             TOrderRecord(*order).FromStream(record.Payload.data(), record.Payload.size());
             logOrder(*order, "");
             m_Account.GetTodayOrders().push_back(std::move(order));

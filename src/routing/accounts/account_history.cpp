@@ -223,7 +223,7 @@ bool TAccountHistory::ProcessTodayOrders(std::vector<KrovanOrderRec>& lstOrders,
       changed = order->m_Checksum.ChecksumTerms() != termsBefore;
       if (changed) NoteChangedByHistory(*order);
     } else {
-      auto created = std::make_unique<TRoteamentoOrder>(&m_Account, &report);
+      auto created = std::make_unique<TRoteamentoOrder>(m_Account, &report);
       order = created.get();
       m_Fields.nChecksum += order->m_Checksum.Checksum();
       m_Account.GetTodayOrders().push_back(std::move(created));
@@ -270,7 +270,7 @@ TRoteamentoOrder& TAccountHistory::UpdateOrAppend(TOrderList& List, std::int32_t
     order = List[nIndex].get();
     order->m_Events.UpdateOrder(Report);
   } else {
-    order = List.emplace_back(std::make_unique<TRoteamentoOrder>(&m_Account, &Report)).get();
+    order = List.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account, &Report)).get();
     nIndex = static_cast<std::int32_t>(List.size()) - 1;
   }
   m_Account.OrderQueries().RepositionOrder(List, nIndex);

@@ -112,7 +112,7 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
   std::uint32_t before = 0;
   std::string_view word;
   if (index < 0) {
-    order = list.emplace_back(std::make_unique<TRoteamentoOrder>(&m_Account, &KrovanOrder)).get();
+    order = list.emplace_back(std::make_unique<TRoteamentoOrder>(m_Account, &KrovanOrder)).get();
     m_Account.OrderQueries().RepositionOrder(list, static_cast<std::int32_t>(list.size()) - 1);
     UpdateType = TOrderUpdateType::outNew;
     bChanged = true;

@@ -46,7 +46,7 @@ std::unique_ptr<TRoteamentoOrder> ClosingOrder(TRoteamentoAccount& Account, cons
   Terms.nQtd = nQtd;
   Terms.Side = Side;
   Terms.nWalletID = AccDesc.nWalletID;
-  return std::make_unique<TRoteamentoOrder>(&Account, Terms);
+  return std::make_unique<TRoteamentoOrder>(Account, Terms);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ TRoteamentoOrder* TAccountOrderRequests::AddOrderMessage(const SendOrderRec& Req
                                           Request.ostOrderSource, Request.nQtd, Request.dStopPrice)) {
     return nullptr;
   }
-  auto order = std::make_unique<TRoteamentoOrder>(&m_Account, Request, IDs);
+  auto order = std::make_unique<TRoteamentoOrder>(m_Account, Request, IDs);
   order->m_Details.m_ostLastUserOrigin = Request.ostOrderSource;
   m_Account.UpdatePositions(*order, {});
   return FileNewOrder(std::move(order));
@@ -253,25 +253,25 @@ TRoteamentoOrder* TAccountOrderRequests::AddReversePositionMessage(
 
 TRoteamentoOrder* TAccountOrderRequests::NewOrderOCO(const KrovanNewOrderRec& NewOrder) {
   auto order =
-      std::make_unique<TRoteamentoOrder>(&m_Account, TNewOrderTerms{.IDs = {NewOrder.nMessageID, NewOrder.nVelmarID},
-                                                                    .strSubAccountID = NewOrder.strSubAccountID,
-                                                                    .AssetID = NewOrder.AssetID,
-                                                                    .dPrice = NewOrder.dPrice,
-                                                                    .nQtd = NewOrder.nQtd,
-                                                                    .nMaxFloor = NewOrder.nMaxFloor,
-                                                                    .TipoOrdem = NewOrder.TipoOrdem,
-                                                                    .Side = NewOrder.Side,
-                                                                    .Validade = NewOrder.Validade,
-                                                                    .dtValidityDate = NewOrder.dtValidityDate,
-                                                                    .TipoStop = NewOrder.TipoStop,
-                                                                    .dStopPrice = NewOrder.dStopPrice,
-                                                                    .dLossPrice = NewOrder.dLossPrice,
-                                                                    .dStopGainPrice = NewOrder.dStopGainPrice,
-                                                                    .dGainPrice = NewOrder.dGainPrice,
-                                                                    .TradeStrategy = NewOrder.TradeStrategy,
-                                                                    .OCOType = TOCOType::ocoExit,
-                                                                    .nWalletID = NewOrder.nWalletID,
-                                                                    .nHedgeID = NewOrder.nHedgeID});
+      std::make_unique<TRoteamentoOrder>(m_Account, TNewOrderTerms{.IDs = {NewOrder.nMessageID, NewOrder.nVelmarID},
+                                                                   .strSubAccountID = NewOrder.strSubAccountID,
+                                                                   .AssetID = NewOrder.AssetID,
+                                                                   .dPrice = NewOrder.dPrice,
+                                                                   .nQtd = NewOrder.nQtd,
+                                                                   .nMaxFloor = NewOrder.nMaxFloor,
+                                                                   .TipoOrdem = NewOrder.TipoOrdem,
+                                                                   .Side = NewOrder.Side,
+                                                                   .Validade = NewOrder.Validade,
+                                                                   .dtValidityDate = NewOrder.dtValidityDate,
+                                                                   .TipoStop = NewOrder.TipoStop,
+                                                                   .dStopPrice = NewOrder.dStopPrice,
+                                                                   .dLossPrice = NewOrder.dLossPrice,
+                                                                   .dStopGainPrice = NewOrder.dStopGainPrice,
+                                                                   .dGainPrice = NewOrder.dGainPrice,
+                                                                   .TradeStrategy = NewOrder.TradeStrategy,
+                                                                   .OCOType = TOCOType::ocoExit,
+                                                                   .nWalletID = NewOrder.nWalletID,
+                                                                   .nHedgeID = NewOrder.nHedgeID});
   TRoteamentoOrder* filed = FileNewOrder(std::move(order));
   AppendLogRotOptional(
       "TRoteamentoAccount.NewOrderOCO : New : BrokerID={} Conta={} Subconta={} ClOrdID={} MessageID={} VelmarID={} "

@@ -11,21 +11,14 @@
 #include "model/market/exchange_manager.h"
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_account.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
 namespace {
 
-// The data loader of the order's manager; null for an order without an account.
-TBaseDataLoader* LoaderOf(const TRoteamentoOrder& order) {
-  const TRoteamentoAccount* account = order.Account();
-  return account ? account->Roteamento().DataLoader() : nullptr;
-}
-
 // The asset as the loader of the order's manager holds it.
 TAsset* LoadedAsset(const TRoteamentoOrder& order, const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = LoaderOf(order);
+  TBaseDataLoader* loader = order.DataLoader();
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
@@ -41,7 +34,7 @@ bool IsOpenOrderStatus(TOrderStatus status) { return c_OpenOrderStatuses.Contain
 TAssetMatch MatchOpenOrderAsset(const TRoteamentoOrder& order, const TAssetIdentifier& asked, std::string_view coin,
                                 TCoinMatchRule rule) {
   const auto& asset = order.AssetID();
-  if (IsSamePositionAsset(LoaderOf(order), asset, asked)) return TAssetMatch::amPosition;
+  if (IsSamePositionAsset(order.DataLoader(), asset, asked)) return TAssetMatch::amPosition;
   if (!IsCriptoExchange(rule.bOrderExchange ? asset.nBolsa : asked.nBolsa)) return TAssetMatch::amNone;
   const TAsset* descriptor = rule.bSpotTickerOnly && asked.nBolsa == '4' ? LoadedAsset(order, asked) : nullptr;
   const bool tickerOnly = descriptor && descriptor->IsCriptoSpot();

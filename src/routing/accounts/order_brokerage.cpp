@@ -15,7 +15,6 @@
 #include "platform/numbers.h"
 #include "routing/accounts/roteamento_account.h"
 #include "routing/accounts/roteamento_order.h"
-#include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
 
 namespace velmar {
@@ -29,10 +28,10 @@ TAtivoType RuleKind(TAtivoType kind, std::initializer_list<TAtivoType> known) {
   return TAtivoType::atUnknown;
 }
 
-TAtivoType KindOfTickerInfo(const TRoteamentoAccount* Account, const TAssetIdentifier& AssetID) {
-  TBaseDataLoader* loader = Account ? Account->Roteamento().DataLoader() : nullptr;
+TAtivoType KindOfTickerInfo(const TRoteamentoOrder& Order) {
+  TBaseDataLoader* loader = Order.DataLoader();
   if (!loader) return TAtivoType::atUnknown;
-  const TNewTickerInfo* info = loader->TickerInfoManager().GetTicker(AssetID);
+  const TNewTickerInfo* info = loader->TickerInfoManager().GetTicker(Order.AssetID());
   return info ? info->atAtivoType : TAtivoType::atUnknown;
 }
 
@@ -69,25 +68,24 @@ Currency TOrderBrokerage::Brokerage() const {
     return m_Order.m_Details.m_curBrokerage;
   const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
   if (!asset || !asset->IsCripto()) return m_Order.m_Details.m_curBrokerage;
-  const double rate = ConversionRate(
-      asset->CurrencyAsset(),
-      GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->BrokerFacts().Settings() : nullptr), asset->Bolsa());
+  const double rate = ConversionRate(asset->CurrencyAsset(),
+                                     GetCurrencyViewText(m_Order.Account().BrokerFacts().Settings()), asset->Bolsa());
   return {Round(static_cast<Extended>(m_Order.m_Details.m_curBrokerage.nUnits) * rate)};
 }
 
 Currency TOrderBrokerage::CalculateBrokerage(bool Log) const {
-  if (m_Order.TradedQtd() <= 0 || !m_Order.Account()) return {};
+  if (m_Order.TradedQtd() <= 0) return {};
   TExchangeManager* exchanges = g_ExchangeManager.load();
   if (!exchanges) return {};
   const std::uint8_t bolsa = m_Order.AssetID().nBolsa;
   const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.AssetID());
   if (exchanges->IsBovespa(bolsa)) {
-    return BrokerageBovespaRule(m_Order.Account()->BrokerageRules().BrokerageBovespa(), asset, false, Log);
+    return BrokerageBovespaRule(m_Order.Account().BrokerageRules().BrokerageBovespa(), asset, false, Log);
   }
   if (exchanges->IsCripto(bolsa)) return BrokerageCriptoRule(asset, Log);
   if (exchanges->IsBMF(bolsa)) return BrokerageBMFRule(Log);
   if (exchanges->IsIvrandel(bolsa)) {
-    return BrokerageBovespaRule(m_Order.Account()->BrokerageRules().BrokerageIVRANDEL(), asset, true, Log);
+    return BrokerageBovespaRule(m_Order.Account().BrokerageRules().BrokerageIVRANDEL(), asset, true, Log);
   }
   return {};
 }
@@ -95,7 +93,7 @@ Currency TOrderBrokerage::CalculateBrokerage(bool Log) const {
 // A percent of the traded value plus a fee per order.
 Currency TOrderBrokerage::BrokerageBovespaRule(const TListMap<TAtivoType, TBrokerageDesc>& lstRules,
                                                const TAsset* Asset, bool bIvrandel, bool Log) const {
-  const TAtivoType kind = Asset ? Asset->TipoAtivo() : KindOfTickerInfo(m_Order.Account(), m_Order.AssetID());
+  const TAtivoType kind = Asset ? Asset->TipoAtivo() : KindOfTickerInfo(m_Order);
   const TBrokerageDesc* rule =
       lstRules.Find(RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFracionario}));
   if (!rule) return {};
@@ -122,7 +120,7 @@ Currency TOrderBrokerage::BrokerageBovespaRule(const TListMap<TAtivoType, TBroke
 
 // Fee and traded value are in the account's currency, turned into the display currency when a converter exists.
 Currency TOrderBrokerage::BrokerageCriptoRule(const TAsset* Asset, bool Log) const {
-  TAtivoType kind = KindOfTickerInfo(m_Order.Account(), m_Order.AssetID());
+  TAtivoType kind = KindOfTickerInfo(m_Order);
   if (Asset && Asset->IsCriptoSpot()) {
     kind = TAtivoType::atAtivo;
   } else if (Asset && Asset->IsCriptoFuture()) {
@@ -130,15 +128,15 @@ Currency TOrderBrokerage::BrokerageCriptoRule(const TAsset* Asset, bool Log) con
   } else if (Asset && Asset->IsCriptoOption()) {
     kind = TAtivoType::atOpcao;
   }
-  const TBrokerageDesc* rule = m_Order.Account()->BrokerageRules().BrokerageCripto().Find(
+  const TBrokerageDesc* rule = m_Order.Account().BrokerageRules().BrokerageCripto().Find(
       RuleKind(kind, {TAtivoType::atAtivo, TAtivoType::atOpcao, TAtivoType::atFuturos}));
   if (!rule) return {};
   Extended fee = rule->curOrder.ToExtended();
   Extended value = m_Order.TotalTradedValue();
   if (g_CurrencyConverter && Asset) {
-    const Extended rate = ConversionRate(
-        m_Order.Account()->AccCurrencyStr(),
-        GetCurrencyViewText(m_Order.Account() ? m_Order.Account()->BrokerFacts().Settings() : nullptr), Asset->Bolsa());
+    const Extended rate =
+        ConversionRate(m_Order.Account().AccCurrencyStr(),
+                       GetCurrencyViewText(m_Order.Account().BrokerFacts().Settings()), Asset->Bolsa());
     fee *= rate;
     value *= rate;
   }
@@ -153,7 +151,7 @@ Currency TOrderBrokerage::BrokerageCriptoRule(const TAsset* Asset, bool Log) con
 // A fee per contract plus a fee per order, by the prefixes found in the ticker; the last match in the map wins.
 Currency TOrderBrokerage::BrokerageBMFRule(bool Log) const {
   Currency brokerage{};
-  for (const auto& [prefix, rule] : m_Order.Account()->BrokerageRules().BrokerageBMF()) {
+  for (const auto& [prefix, rule] : m_Order.Account().BrokerageRules().BrokerageBMF()) {
     if (m_Order.AssetID().strTicker.find(prefix) == std::string::npos) continue;
     brokerage =
         WithServiceTax(static_cast<Extended>(m_Order.TradedQtd()) * static_cast<Extended>(rule.curContract.nUnits) +

@@ -130,8 +130,7 @@ void TOrderChecksum::UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool) {
 }
 
 void TOrderChecksum::SelectChecksumMethod() {
-  if (const TRoteamentoAccount* account = m_Order.Account())
-    UpdateProtocolVersion(account->Admission().GetProtocolVersion(), false);
+  UpdateProtocolVersion(m_Order.Account().Admission().GetProtocolVersion(), false);
 }
 
 }  // namespace velmar

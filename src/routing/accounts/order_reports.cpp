@@ -155,9 +155,8 @@ void TOrderReports::UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, do
     return;
   }
   const TOrderRestoreSnapshot* snapshot =
-      nOldQtd == 0 && m_Order.Account()
-          ? m_Order.Account()->History().RestoreSnapshots().FindRestoreSnapshot(identity.m_strClOrdID)
-          : nullptr;
+      nOldQtd == 0 ? m_Order.Account().History().RestoreSnapshots().FindRestoreSnapshot(identity.m_strClOrdID)
+                   : nullptr;
   if (snapshot) {
     if (snapshot->nQtd == entry.m_nQtd && std::fabs(snapshot->dPrice - entry.m_dPrice) <= dEps) {
       details.m_dtLastQueueEvent = snapshot->dtLastQueueEvent;

@@ -63,14 +63,9 @@ double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double P
   return TExchangeManager::GetDefaultQtdIncrement(AssetID) * qtd * Price * multiplier;
 }
 
-// The data loader of the manager that owns the order's account; null for an order without one.
-TBaseDataLoader* LoaderOf(const TRoteamentoAccount* Account) {
-  return Account ? Account->Roteamento().DataLoader() : nullptr;
-}
-
 // A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
 // order of a request does not carry itself.
-TNewOrderTerms TermsOfRequest(const TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs) {
+TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs) {
   const bool bStop = IsOneOf(Request.TipoOrdem, TOrderType::botStop, TOrderType::botStopLimit);
   return {.IDs = IDs,
           .strSubAccountID = Request.AccDesc.strSubAccountID,
@@ -84,7 +79,7 @@ TNewOrderTerms TermsOfRequest(const TRoteamentoAccount* Account, const SendOrder
           .dtValidityDate = Request.dtValidityDate,
           .TipoStop = bStop ? TStopType::sttStopLoss : TStopType::sttUnknown,
           .dStopPrice = Request.dStopPrice,
-          .dLossPrice = bStop ? Request.dPrice : GetNoPriceValue(LoaderOf(Account), Request.AssetID),
+          .dLossPrice = bStop ? Request.dPrice : GetNoPriceValue(Account.Roteamento().DataLoader(), Request.AssetID),
           .dStopGainPrice = -1,
           .dGainPrice = -1,
           .TradeStrategy = Request.Strategy,
@@ -104,7 +99,7 @@ void TRoteamentoOrder::LockData() { OrderDataLock().lock(); }
 
 void TRoteamentoOrder::UnlockData() { OrderDataLock().unlock(); }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* KrovanOrder) : m_Account(Account) {
   m_Details.m_dtLastQueueEvent = GetServerDateTime();
   ++s_nLiveOrders;
   m_Checksum.SelectChecksumMethod();
@@ -122,7 +117,7 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* 
   m_Events.UpdateOrder(*KrovanOrder);
 }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderTerms& Terms)
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms)
     : m_Account(Account),
       m_Identity{.m_strSubAccountID = Terms.strSubAccountID,
                  .m_AssetID = Terms.AssetID,
@@ -171,10 +166,10 @@ TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderT
   m_AssetValues.WatchAsset(asset);
 }
 
-TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
+TRoteamentoOrder::TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs)
     : TRoteamentoOrder(Account, TermsOfRequest(Account, Request, IDs)) {}
 
-TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return LoaderOf(m_Account); }
+TBaseDataLoader* TRoteamentoOrder::DataLoader() const { return m_Account.Roteamento().DataLoader(); }
 
 TRoteamentoOrder::~TRoteamentoOrder() { --s_nLiveOrders; }
 
@@ -265,30 +260,29 @@ std::unique_ptr<KrovanOrderRec> TRoteamentoOrder::GetKrovanOrderRec() const {
 
 // What the order asks its account.
 
-std::int32_t TRoteamentoOrder::Corretora() const { return m_Account ? m_Account->GetCorretoraID() : -1; }
+std::int32_t TRoteamentoOrder::Corretora() const { return m_Account.GetCorretoraID(); }
 
-std::int32_t TRoteamentoOrder::Agent() const { return m_Account ? m_Account->AgentID() : -1; }
+std::int32_t TRoteamentoOrder::Agent() const { return m_Account.AgentID(); }
 
-std::string TRoteamentoOrder::Conta() const { return m_Account ? m_Account->AccountID() : std::string(); }
+std::string TRoteamentoOrder::Conta() const { return m_Account.AccountID(); }
 
 std::string TRoteamentoOrder::Titular() const {
-  if (m_Account && !m_Account->NomeTitular().empty()) return m_Account->NomeTitular();
+  if (!m_Account.NomeTitular().empty()) return m_Account.NomeTitular();
   return m_Details.m_strTitular;
 }
 
 std::string TRoteamentoOrder::SubTitular() const {
-  const TRoteamentoSubAccount* subAccount =
-      m_Account ? m_Account->SubAccounts().GetSubAccountByID(m_Identity.m_strSubAccountID) : nullptr;
+  const TRoteamentoSubAccount* subAccount = m_Account.SubAccounts().GetSubAccountByID(m_Identity.m_strSubAccountID);
   return subAccount ? subAccount->SubTitular() : std::string();
 }
 
-TUserType TRoteamentoOrder::UserType() const { return m_Account ? m_Account->UserType() : TUserType::utOwner; }
+TUserType TRoteamentoOrder::UserType() const { return m_Account.UserType(); }
 
 bool TRoteamentoOrder::CanEditStopPrice() const {
-  return m_Account && m_Account->Admission().CanEditStopPrice(m_Identity.m_AssetID.nBolsa);
+  return m_Account.Admission().CanEditStopPrice(m_Identity.m_AssetID.nBolsa);
 }
 
-bool TRoteamentoOrder::BrokerIsTest() const { return m_Account && m_Account->BrokerIsTest(); }
+bool TRoteamentoOrder::BrokerIsTest() const { return m_Account.BrokerIsTest(); }
 
 bool TRoteamentoOrder::IsFinancial() const {
   const TExchangeManager* exchanges = ExchangeManager();
@@ -302,13 +296,12 @@ bool TRoteamentoOrder::IsEncilhado() const {
 
 TAccountDescription TRoteamentoOrder::AccDesc() const {
   TAccountDescription desc(Corretora(), Conta(), m_Identity.m_strSubAccountID, m_Details.m_nWalletID);
-  const TCorretora* broker = m_Account ? &m_Account->Corretora() : nullptr;
-  desc.ftFeedID = broker ? TFeedType{broker->FeedID()} : TFeedType::ftUnknown;
+  desc.ftFeedID = TFeedType{m_Account.Corretora().FeedID()};
   desc.strTitular = Titular();
   desc.strSubTitular = SubTitular();
   desc.bCorretoraIsTest = BrokerIsTest();
   desc.utUserType = UserType();
-  desc.pcCurrency = TPriceCurrency{m_Account ? m_Account->AccountCurrency() : std::uint8_t{0}};
+  desc.pcCurrency = TPriceCurrency{m_Account.AccountCurrency()};
   return desc;
 }
 

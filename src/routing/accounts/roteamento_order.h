@@ -71,12 +71,13 @@ class TRoteamentoOrder final {
   static constexpr std::int32_t c_nMaxHedgeID = 5;
   static constexpr std::int64_t c_nMaxBrokerageUnits = 10'000 * Currency::c_Scale;
 
-  // Lifetime: from a report of the server, or empty (null report) for `FromStream` to fill.
-  TRoteamentoOrder(TRoteamentoAccount* Account, KrovanOrderRec* KrovanOrder);
+  // Lifetime: from a report of the server, or empty (null report) for `FromStream` to fill. The account that makes the
+  // order owns it and outlives it.
+  TRoteamentoOrder(TRoteamentoAccount& Account, KrovanOrderRec* KrovanOrder);
   // Lifetime: for a new request of the account; the order waits for the server's first report.
-  TRoteamentoOrder(TRoteamentoAccount* Account, const TNewOrderTerms& Terms);
+  TRoteamentoOrder(TRoteamentoAccount& Account, const TNewOrderTerms& Terms);
   // The same for a new order of the host or a service, with the terms that its request gives.
-  TRoteamentoOrder(TRoteamentoAccount* Account, const SendOrderRec& Request, const TNewOrderIDs& IDs);
+  TRoteamentoOrder(TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs);
   ~TRoteamentoOrder();
 
   // Process-wide: orders alive now.
@@ -106,7 +107,7 @@ class TRoteamentoOrder final {
   std::string ToString() const;
   std::string ToStringShort() const;
 
-  // Questions that consult the account, with the answers for an order without one.
+  // Questions that consult the account.
   std::int32_t Corretora() const;
   std::int32_t Agent() const;
   std::string Conta() const;
@@ -124,8 +125,8 @@ class TRoteamentoOrder final {
   const std::string& CustomTextMessage() const { return m_strCustomMessage; }
 
   // Read-only views of the fields.
-  TRoteamentoAccount* Account() const { return m_Account; }
-  // The data loader of the manager that owns the order's account; null for an order without one.
+  TRoteamentoAccount& Account() const { return m_Account; }
+  // The data loader of the manager that owns the order's account; null while the manager has none.
   TBaseDataLoader* DataLoader() const;
   const std::string& SubConta() const { return m_Identity.m_strSubAccountID; }
   const TAssetIdentifier& AssetID() const { return m_Identity.m_AssetID; }
@@ -195,7 +196,7 @@ class TRoteamentoOrder final {
 
  private:
   // Declared first: the parts below ask it for their asset's data loader until they end.
-  TRoteamentoAccount* m_Account = nullptr;  // not owned
+  TRoteamentoAccount& m_Account;  // the owner
 
  public:
   // The parts the order owns, reached as members; a const order gives them const. Its stored record

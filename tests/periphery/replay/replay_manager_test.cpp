@@ -218,7 +218,7 @@ TEST_F(ReplayManagerTest, AJumpAheadWaitsUntilNoOrderIsOpenInTheReplay) {
   report.nQtd = report.nLeavesQtd = 100;
   report.dPrice = 10;
   report.dtCreationDate = report.dtLastUpdate = c_dtStart;
-  account.GetReplayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+  account.GetReplayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
 
   const auto target = c_dtStart + EncodeTime(1, 0, 0, 0);
   std::string message;

@@ -73,7 +73,7 @@ class AccountFixture : public testing::Test {
 
   static std::unique_ptr<TRoteamentoOrder> NewOrder(TRoteamentoAccount& account, const TOrderFields& fields) {
     KrovanOrderRec report = ReportOf(account.AccountID(), fields);
-    return std::make_unique<TRoteamentoOrder>(&account, &report);
+    return std::make_unique<TRoteamentoOrder>(account, &report);
   }
 
  public:

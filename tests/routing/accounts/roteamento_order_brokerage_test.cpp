@@ -85,7 +85,7 @@ class OrderBrokerage : public testing::Test {
                           .sAvgPrice = dPrice,
                           .nCumQtd = nQtd,
                           .curBrokerage = {-1'0000}};
-    return std::make_unique<TRoteamentoOrder>(&account, &report);
+    return std::make_unique<TRoteamentoOrder>(account, &report);
   }
 
   // A buy of 200 PETR4 at 10 whose report of the event nEventID brings a trade of 100 and no brokerage.
@@ -214,8 +214,8 @@ TEST_F(OrderBrokerage, AnOrderIsValuedAgainWhenItsAssetsContractChanges) {
                              .nQtd = 3,
                              .TipoOrdem = TOrderType::botLimit,
                              .Side = TOrderSide::bosBuy};
-  const auto order = std::make_unique<TRoteamentoOrder>(account.get(), request, TNewOrderIDs{.nVelmarID = 1});
-  auto gone = std::make_unique<TRoteamentoOrder>(account.get(), request, TNewOrderIDs{.nVelmarID = 2});
+  const auto order = std::make_unique<TRoteamentoOrder>(*account, request, TNewOrderIDs{.nVelmarID = 1});
+  auto gone = std::make_unique<TRoteamentoOrder>(*account, request, TNewOrderIDs{.nVelmarID = 2});
   // Three contracts at 100 with a multiplier of 7, none traded.
   EXPECT_DOUBLE_EQ(order->TotalValue(), 2'100);
   EXPECT_DOUBLE_EQ(order->TotalLeaveValue(), 2'100);

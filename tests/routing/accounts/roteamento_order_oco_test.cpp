@@ -60,7 +60,7 @@ class OrderOCO : public testing::Test {
 
   std::unique_ptr<TRoteamentoOrder> NewOrder(const TAssetIdentifier& AssetID, std::int64_t nQtd) {
     KrovanOrderRec report = Report(AssetID, nQtd, 0, 1);
-    return std::make_unique<TRoteamentoOrder>(m_Account.get(), &report);
+    return std::make_unique<TRoteamentoOrder>(*m_Account, &report);
   }
 
   static Legs Total(const TRoteamentoOrder& order) { return order.m_OCO.PreviewOrdersOCO()->lstRuleQtdTotal; }
@@ -218,7 +218,7 @@ TEST_F(OrderOCO, BrokerageIsTheServersWhenItGaveOneAndNoneBeforeAnExecution) {
   };
   const TCase cases[] = {
       {{12'3400}, 100, {12'3400}, true},
-      // -1.0000 is the server's "none": computed, and without an account there are no rules.
+      // -1.0000 is the server's "none": computed, and the account has no rules.
       {{-1'0000}, 100, {}, false},
       {{0}, 100, {}, false},
       {{-1'0000}, 0, {}, false},
@@ -226,7 +226,7 @@ TEST_F(OrderOCO, BrokerageIsTheServersWhenItGaveOneAndNoneBeforeAnExecution) {
   for (const TCase& entry : cases) {
     KrovanOrderRec report = Report(petr4, 100, entry.nCumQtd, 1);
     report.curBrokerage = entry.curServer;
-    TRoteamentoOrder order(nullptr, &report);
+    TRoteamentoOrder order(*m_Account, &report);
     EXPECT_EQ(TOrderBrokerage(order).IsServerBrokerage(), entry.bServer) << entry.curServer.nUnits;
     EXPECT_EQ(TOrderBrokerage(order).Brokerage(), entry.expected) << entry.curServer.nUnits;
     EXPECT_EQ(TOrderBrokerage(order).CalculateBrokerage(true), Currency{}) << entry.curServer.nUnits;

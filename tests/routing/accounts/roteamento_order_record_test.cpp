@@ -7,6 +7,9 @@
 #include "routing/accounts/order_record.h"
 #include "routing/accounts/roteamento_order.h"
 #include "sandbox/wire.h"
+#include "support/order_account.h"
+#include "support/routing_owner.h"
+#include "support/temp_data_folder.h"
 #include "tests/routing/accounts/order_record_fields.h"
 
 namespace velmar::test {
@@ -16,8 +19,19 @@ using sandbox::TFields;
 
 using namespace order_record;
 
-std::unique_ptr<TRoteamentoOrder> ReadOrder(const TFields& record) {
-  auto order = std::make_unique<TRoteamentoOrder>(nullptr, nullptr);
+// The account of the orders that the records are read into.
+class OrderRecordFixture : public testing::Test {
+ protected:
+  TTempDataFolder m_Folder;
+  TRoutingOwner m_Owner;
+  TOrderAccount m_Orders{m_Owner.Manager()};
+  TRoteamentoAccount& m_Account = m_Orders.Account();
+};
+using OrderRecord = OrderRecordFixture;
+using OrderChecksum = OrderRecordFixture;
+
+std::unique_ptr<TRoteamentoOrder> ReadOrder(TRoteamentoAccount& Account, const TFields& record) {
+  auto order = std::make_unique<TRoteamentoOrder>(Account, nullptr);
   TByteReader reader(record.Bytes());
   TOrderRecord(*order).FromStream(reader);
   EXPECT_TRUE(reader.AtEnd());
@@ -51,9 +65,9 @@ void ExpectCommonFields(const TRoteamentoOrder& order) {
 }
 
 // The bytes written must be those read, which also holds the trade strategy to four bytes with its upper half zero.
-TEST(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
+TEST_F(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
   const TFields record = Version15Record();
-  const auto order = ReadOrder(record);
+  const auto order = ReadOrder(m_Account, record);
 
   ExpectCommonFields(*order);
   EXPECT_EQ(order->LastQueueEvent(), 46000.6);
@@ -80,8 +94,8 @@ TEST(OrderRecord, Version15ReadsEveryFieldAndWritesTheSameBytes) {
   EXPECT_EQ(Written(*order), record.Bytes());
 }
 
-TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
-  const auto order = ReadOrder(RecordHead(0).Append(Executions(true)));
+TEST_F(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
+  const auto order = ReadOrder(m_Account, RecordHead(0).Append(Executions(true)));
 
   ExpectCommonFields(*order);
   EXPECT_EQ(order->LastQueueEvent(), c_dtCreation);
@@ -102,10 +116,11 @@ TEST(OrderRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
 
 // Version 8 has every field up to the event id and short execution quantities; version 9 has long ones; neither has
 // the closing type.
-TEST(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
+TEST_F(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
   for (const std::uint8_t version : {8, 9}) {
     SCOPED_TRACE(version);
-    const auto order = ReadOrder(RecordHead(version).Append(FieldsUpToEventID()).Append(Executions(version == 8)));
+    const auto order =
+        ReadOrder(m_Account, RecordHead(version).Append(FieldsUpToEventID()).Append(Executions(version == 8)));
     EXPECT_EQ(order->LastEventID(), 900);
     EXPECT_EQ(order->HedgeID(), -1);
     EXPECT_EQ(order->m_Details.m_octClosing, TOrderClosingType::octNotClosing);
@@ -116,35 +131,35 @@ TEST(OrderRecord, Versions8And9HaveNoClosingTypeAndDifferInExecutionWidth) {
   }
 }
 
-TEST(OrderRecord, ExchangeZeroIsWrittenEmptyAndReadsBackAs48) {
+TEST_F(OrderRecord, ExchangeZeroIsWrittenEmptyAndReadsBackAs48) {
   KrovanOrderRec report{.AssetID = {"PETR4", 0}, .nQtd = 1};
-  TRoteamentoOrder fromReport(nullptr, &report);
+  TRoteamentoOrder fromReport(m_Account, &report);
   const TBytes bytes = Written(fromReport);
   // Version, then the ticker's length and text, then the exchange's length: 0.
   EXPECT_EQ(bytes[1 + 2 + 5], 0);
   EXPECT_EQ(bytes[1 + 2 + 5 + 1], 0);
 
-  TRoteamentoOrder readBack(nullptr, nullptr);
+  TRoteamentoOrder readBack(m_Account, nullptr);
   TByteReader reader(bytes);
   TOrderRecord(readBack).FromStream(reader);
   EXPECT_EQ(readBack.AssetID().nBolsa, 48);
 }
 
-TEST(OrderRecord, TruncatedRecordRaisesTheReadError) {
+TEST_F(OrderRecord, TruncatedRecordRaisesTheReadError) {
   TBytes bytes = Version15Record().Bytes();
   bytes.resize(bytes.size() - 3);
-  TRoteamentoOrder order(nullptr, nullptr);
+  TRoteamentoOrder order(m_Account, nullptr);
   TByteReader reader(bytes);
   EXPECT_THROW(TOrderRecord(order).FromStream(reader), EReadError);
 }
 
 // The block form: one byte to skip, a 16-bit count, and ids of one byte per character.
-TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
+TEST_F(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
   const TFields executions =
       ExecutionBlock{.nSkipped = 0xAA, .lstExecutions = {{.nQtd = 40, .dPrice = 1.5, .nType = 1, .strExecID = "\xC9X"}}}
           .Fields();
   const TBytes record = RecordHead(9).Append(FieldsUpToEventID()).Append(executions).Bytes();
-  TRoteamentoOrder order(nullptr, nullptr);
+  TRoteamentoOrder order(m_Account, nullptr);
   TOrderRecord(order).FromStream(record.data(), record.size());
   ExpectCommonFields(order);
   ASSERT_NE(order.m_Executions.ExecutionList(), nullptr);
@@ -153,12 +168,12 @@ TEST(OrderRecord, BlockFormReadsItsOwnExecutionBlock) {
   EXPECT_EQ(order.m_Executions.ExecutionList()->at(0).strExecID, "ÉX");
 
   const TBytes cut(record.begin(), record.end() - 1);
-  TRoteamentoOrder shortOrder(nullptr, nullptr);
+  TRoteamentoOrder shortOrder(m_Account, nullptr);
   EXPECT_THROW(TOrderRecord(shortOrder).FromStream(cut.data(), cut.size()), EReadError);
 }
 
-TEST(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
-  const auto order = ReadOrder(Version15Record());
+TEST_F(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
+  const auto order = ReadOrder(m_Account, Version15Record());
   const TBytes one = ExecutionBlock{.lstExecutions = {{.dtDate = 1}}}.Fields().Bytes();
   EXPECT_EQ(order->m_Executions.FromStreamExecution(one.data(), one.size()), one.size());
   EXPECT_EQ(order->m_Executions.ExecutionList()->size(), 3U);
@@ -173,16 +188,16 @@ TEST(OrderRecord, BlockExecutionsAppendAndAnEmptyBlockFreesTheList) {
 // 1.5, 60 and 40 give 64, 100, 311, 60 and 40; validity, order type and side 1, 2 and 1; stop type and triggered side
 // 200 each; strategy 1002 gives 237; status 1; the dates 46000.5 and 46000.75 give 428 and 436; and the executions
 // 428 + 20 + 311 + 118 and 436 + 40 + 311 + 119. Every price survives the round trip of the older protocols.
-TEST(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWhenStored) {
+TEST_F(OrderChecksum, SumsTheOrderAndItsExecutionsUnderBothProtocolsAndKeepsItWhenStored) {
   constexpr std::uint32_t c_nExpected = 5047;
-  const auto order = ReadOrder(Version15Record());
+  const auto order = ReadOrder(m_Account, Version15Record());
   for (const std::uint8_t protocol : {2, 3}) {
     SCOPED_TRACE(protocol);
     order->m_Checksum.UpdateProtocolVersion(protocol, true);
     order->m_Checksum.RefreshChecksum();
     EXPECT_EQ(order->m_Checksum.Checksum(), c_nExpected);
 
-    TRoteamentoOrder readBack(nullptr, nullptr);
+    TRoteamentoOrder readBack(m_Account, nullptr);
     readBack.m_Checksum.UpdateProtocolVersion(protocol, true);
     const TBytes bytes = Written(*order);
     TByteReader reader(bytes);

@@ -6,7 +6,10 @@
 #include "core/translator.h"
 #include "routing/accounts/roteamento_order.h"
 #include "support/log_capture.h"
+#include "support/order_account.h"
+#include "support/routing_owner.h"
 #include "support/statistic_capture.h"
+#include "support/temp_data_folder.h"
 #include "support/test_clock.h"
 
 namespace velmar::test {
@@ -55,11 +58,30 @@ class OrderStatus : public testing::Test {
   ~OrderStatus() override { ResetRuntimeGlobals(); }
 
   std::unique_ptr<TRoteamentoOrder> FromReport(KrovanOrderRec report) {
-    return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+    return std::make_unique<TRoteamentoOrder>(m_Account, &report);
   }
 
+  std::unique_ptr<TRoteamentoOrder> NewRequest(double dStopPrice, std::int32_t nHedgeID = 0) {
+    return std::make_unique<TRoteamentoOrder>(m_Account, TNewOrderTerms{.IDs = {.nMessageID = 5, .nVelmarID = 77},
+                                                                        .AssetID = {"PETR4", 'B'},
+                                                                        .dPrice = 10,
+                                                                        .nQtd = 100,
+                                                                        .TipoOrdem = TOrderType::botStopLimit,
+                                                                        .Side = TOrderSide::bosBuy,
+                                                                        .Validade = TOrderValidity::btfDay,
+                                                                        .TipoStop = TStopType::sttUnknown,
+                                                                        .dStopPrice = dStopPrice,
+                                                                        .TradeStrategy = TBrokerStrategyType::stNormal,
+                                                                        .nHedgeID = nHedgeID});
+  }
+
+  TTempDataFolder m_Folder;
   TTestClock m_Clock{c_dtNow};
   TLogCapture m_Log;
+  // The orders' account.
+  TRoutingOwner m_Owner;
+  TOrderAccount m_Orders{m_Owner.Manager()};
+  TRoteamentoAccount& m_Account = m_Orders.Account();
 };
 
 TEST_F(OrderStatus, OlderReportByEventAndTimeIsDiscardedAndOnlyThreeDiscardsReachTheRoutingLog) {
@@ -172,20 +194,6 @@ TEST_F(OrderStatus, AcceptedReportEndsTheUndoSoALaterRejectionMeansNotCreated) {
   EXPECT_EQ(order->Status(), bstOrderNotCreated);
   EXPECT_EQ(order->CloseDate(), GetServerDateTime());
   EXPECT_EQ(order->m_Details.m_strMessage, "refused");
-}
-
-std::unique_ptr<TRoteamentoOrder> NewRequest(double dStopPrice, std::int32_t nHedgeID = 0) {
-  return std::make_unique<TRoteamentoOrder>(nullptr, TNewOrderTerms{.IDs = {.nMessageID = 5, .nVelmarID = 77},
-                                                                    .AssetID = {"PETR4", 'B'},
-                                                                    .dPrice = 10,
-                                                                    .nQtd = 100,
-                                                                    .TipoOrdem = TOrderType::botStopLimit,
-                                                                    .Side = TOrderSide::bosBuy,
-                                                                    .Validade = TOrderValidity::btfDay,
-                                                                    .TipoStop = TStopType::sttUnknown,
-                                                                    .dStopPrice = dStopPrice,
-                                                                    .TradeStrategy = TBrokerStrategyType::stNormal,
-                                                                    .nHedgeID = nHedgeID});
 }
 
 // Without the asset's details a unit of quantity is one share: 100 at 10 is worth 1000.
@@ -408,7 +416,8 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
   EXPECT_EQ(order->Date(), c_dtFirstReport - 1.0 / 24);
   EXPECT_EQ(order->LastUpdate(), c_dtFirstReport + 1.0 / 24);
   EXPECT_EQ(order->CloseDate(), c_dtFirstReport + 2.0 / 24);
-  EXPECT_EQ(order->Titular(), "Ana Lima");  // the order has no account whose holder would come first
+  EXPECT_EQ(order->m_Details.m_strTitular, "Ana Lima");
+  EXPECT_EQ(order->Titular(), "Maria Silva");  // the account's holder comes first
   EXPECT_EQ(order->GroupID(), 12);
   EXPECT_EQ(order->m_Details.m_ExecType, 5);
   EXPECT_EQ(order->m_Details.m_ostOrigin, TOrderOrigin::ostDLL);
@@ -423,7 +432,7 @@ TEST_F(OrderStatus, AReportBringsItsTermsDatesAndOrigin) {
 TEST_F(OrderStatus, GarbageHedgeIDIsReportedOnceAndReplacedByZero) {
   KrovanOrderRec report = Report(7, c_dtFirstReport);
   report.nHedgeID = 7;
-  TRoteamentoOrder order(nullptr, &report);
+  TRoteamentoOrder order(m_Account, &report);
   EXPECT_EQ(order.HedgeID(), 0);
   EXPECT_EQ(report.nHedgeID, 0);
   EXPECT_EQ(m_Log.Count("#Silent#"), 1) << m_Log.Text();
@@ -459,7 +468,8 @@ TEST_F(OrderStatus, CanceledReportWithTradesIsReportedOnce) {
   const auto order = FromReport(report);
   ASSERT_NE(order->m_Executions.ExecutionList(), nullptr);
   EXPECT_EQ(order->m_Executions.ExecutionList()->size(), 2U);
-  EXPECT_EQ(statistics.Named("WarnToDeveloper"), std::vector<std::string>{"Ordem cancelada com trades na lista|C1|"});
+  EXPECT_EQ(statistics.Named("WarnToDeveloper"),
+            std::vector<std::string>{"Ordem cancelada com trades na lista|C1|4321"});
 }
 
 TEST_F(OrderStatus, CustomTextReplacesTheServerText) {
@@ -484,7 +494,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
     KrovanOrderRec report = Report(7, c_dtFirstReport);
     report.curBrokerage = Currency{units};
     report.nHedgeID = 3;
-    const TRoteamentoOrder order(nullptr, &report);
+    const TRoteamentoOrder order(m_Account, &report);
     EXPECT_EQ(order.m_Details.m_curBrokerage.nUnits, 0) << units;
     EXPECT_EQ(order.HedgeID(), 0) << units;
     EXPECT_EQ(m_Log.Count("TRoteamentoOrder.Create Garbage HedgeID=3 "), 1) << m_Log.Text();
@@ -492,7 +502,7 @@ TEST_F(OrderStatus, AReportWithAGarbageBrokerageCreatesAnOrderWithNoneAndHedgeZe
   KrovanOrderRec edge = Report(7, c_dtFirstReport);
   edge.curBrokerage = Currency{-10'000 * Currency::c_Scale};
   edge.nHedgeID = -1;
-  const TRoteamentoOrder order(nullptr, &edge);
+  const TRoteamentoOrder order(m_Account, &edge);
   EXPECT_EQ(order.m_Details.m_curBrokerage.nUnits, -10'000 * Currency::c_Scale);
   EXPECT_EQ(order.HedgeID(), -1);
 }
@@ -520,26 +530,32 @@ TEST_F(OrderStatus, OnlyAWorkingCounterOrderIsTiedUp) {
   }
 }
 
-// Without an account the order names no broker and no feed, and carries its own holder.
-TEST_F(OrderStatus, AnOrderWithoutAnAccountDescribesItselfWithTheDefaults) {
+// An order describes itself by its account: the broker and its feed, agent and test flag, the account's holder before
+// the report's, its user type and currency; the sub-account and the wallet are the order's own.
+TEST_F(OrderStatus, AnOrderDescribesItselfByItsAccount) {
+  m_Orders.Broker().UpdateBrokerDefinition({.strNome = "Corretora", .nAgenteID = 308});
   KrovanOrderRec report = Report(7, c_dtFirstReport);
   report.strTitular = "Ana";
   report.strSubAccountID = "S1";
   report.nWalletID = 9;
   const auto order = FromReport(report);
   const TAccountDescription desc = order->AccDesc();
-  EXPECT_EQ(desc.nCorretoraID, -1);
-  EXPECT_EQ(desc.strAccountID, "");
+  EXPECT_EQ(desc.nCorretoraID, 12);
+  EXPECT_EQ(desc.strAccountID, "4321");
   EXPECT_EQ(desc.strSubAccountID, "S1");
   EXPECT_EQ(desc.nWalletID, 9);
-  EXPECT_EQ(desc.ftFeedID, TFeedType::ftUnknown);
-  EXPECT_EQ(desc.strTitular, "Ana");
-  EXPECT_EQ(desc.strSubTitular, "");
+  EXPECT_EQ(desc.ftFeedID, TFeedType::ftDefault);
+  EXPECT_EQ(desc.strTitular, "Maria Silva");
+  EXPECT_EQ(desc.strSubTitular, "");  // the account knows no sub-account S1
   EXPECT_FALSE(desc.bCorretoraIsTest);
   EXPECT_EQ(desc.utUserType, TUserType::utOwner);
-  EXPECT_EQ(static_cast<std::uint8_t>(desc.pcCurrency), 0);
-  EXPECT_EQ(order->Agent(), -1);
-  EXPECT_FALSE(order->CanEditStopPrice());
+  EXPECT_EQ(static_cast<std::uint8_t>(desc.pcCurrency), 1);
+  EXPECT_EQ(order->Agent(), 308);
+  EXPECT_TRUE(order->CanEditStopPrice());  // a broker that gives no permissions lets its stops be edited
+
+  // An account without a holder's name leaves the report's.
+  TOrderAccount nameless(m_Owner.Manager(), 12, "4321", "");
+  EXPECT_EQ(TRoteamentoOrder(nameless.Account(), &report).AccDesc().strTitular, "Ana");
 }
 
 // The report built from an order carries what the order keeps, and none of what it does not.

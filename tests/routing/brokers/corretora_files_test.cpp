@@ -357,7 +357,7 @@ void AddOpenOrder(TRoteamentoAccount& account, const std::string& strClOrdID) {
   report.dPrice = 10;
   report.dtCreationDate = 46'000.5;
   report.dtLastUpdate = 46'000.5;
-  account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+  account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
 }
 
 // A trade file of the current version with one trade.

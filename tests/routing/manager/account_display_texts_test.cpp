@@ -9,6 +9,7 @@
 #include "routing/brokers/rot_config_manager.h"
 #include "routing/manager/routing_texts.h"
 #include "routing/manager/routing_utils.h"
+#include "support/order_account.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 
@@ -80,11 +81,13 @@ TEST_F(AccountDisplayTextsTest, RefusedOrdersGetHintsByTheirBrokerText) {
       {"Chave de API apenas LEITURA", TOrderSide::bosBuy, "ApiKeyErrorText", "ApiKeyErrorTitle"},
       {"Price out of band", TOrderSide::bosBuy, "", ""},
   };
+  test::TRoutingOwner owner;
+  test::TOrderAccount orders(owner.Manager());
   for (const TCase& entry : cases) {
     KrovanOrderRec report;
     report.strMessage = entry.strText;
     report.Side = entry.Side;
-    TRoteamentoOrder order(nullptr, &report);
+    TRoteamentoOrder order(orders.Account(), &report);
     order.SetCustomErrorTitle("stale");
     IsInsufficientBalanceMessage(order);
     EXPECT_EQ(order.CustomTextMessage(), entry.strCustomKey.empty() ? "" : RotText(entry.strCustomKey))

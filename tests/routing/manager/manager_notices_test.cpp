@@ -28,6 +28,7 @@
 #include "routing/positions/wallet_position.h"
 #include "support/log_capture.h"
 #include "support/loops.h"
+#include "support/order_account.h"
 #include "support/quiet_routing_listener.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -120,7 +121,7 @@ class ManagerNotices : public testing::Test {
                           .Side = side,
                           .Status = TOrderStatus::bstNew,
                           .nLeavesQtd = leaves};
-    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(&account, &report));
+    account.GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
   }
 
   // A wallet of the user on account A1 of broker 12.
@@ -524,9 +525,10 @@ TEST_F(ManagerNotices, ARefreshedOrderIsToldWithItsBrokerAndAccountToAlarmsToo) 
   OpenOrder(account, TOrderSide::bosBuy, 100);
   Post(TMessage(WM_REFRESH_ORDER_STATUS, account.GetTodayOrders().back().get()));
 
-  // An order of no account is still told, without a broker or an account.
+  // An order of an account whose broker the manager does not list is still told, without a broker or an account.
+  TOrderAccount unlisted(*m_Manager, 8, "B");
   KrovanOrderRec report{.nBrokerID = 8, .strAccountID = "B", .strClOrdID = "X1", .Status = TOrderStatus::bstNew};
-  TRoteamentoOrder order(nullptr, &report);
+  TRoteamentoOrder order(unlisted.Account(), &report);
   Post(TMessage(WM_REFRESH_ORDER_STATUS, &order));
   EXPECT_THAT(listener.lstHeard, ElementsAre("order 7 A outUpdate O0", "order nil nil outUpdate X1"));
   m_Manager->Subscribers().RemoveRoteamentoSubscriber(&listener);

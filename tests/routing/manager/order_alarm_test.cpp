@@ -37,7 +37,7 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
       << m_Log.Text();
   TCorretora& broker = Broker(10);
   TRoteamentoAccount* account = broker.Accounts().GetAccountByID("A1", false, {});
-  TRoteamentoOrder order(account, LimitBuy());
+  TRoteamentoOrder order(*account, LimitBuy());
   m_Manager->Subscribers().NotifyOrderChange(&broker, true, TOrderUpdateType::outNew, &order, account);
   EXPECT_TRUE(alarm->LocalOrders().empty());
   EXPECT_TRUE(alarm->LocalOrdersEx().empty());
@@ -45,8 +45,8 @@ TEST_F(OrderAlarmTest, TheManagerSubscribesItsAlarmWhichFindsNoTrackedOrder) {
   EXPECT_TRUE(alarm->PathExecSound().empty());
 }
 
-TEST(OrderAlarm, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
-  TRoteamentoOrder order(nullptr, LimitBuy());
+TEST_F(OrderAlarmTest, ATrackedOrderIsFoundByMessageIDClientOrderIDOrVelmarID) {
+  TRoteamentoOrder order(*Broker(10).Accounts().GetAccountByID("A1", false, {}), LimitBuy());
   std::vector<RecLocalOrder> tracked{{.nMessageID = -1, .nVelmarID = 9, .strClOrdID = ""},
                                      {.nMessageID = -1, .nVelmarID = 6, .strClOrdID = ""}};
   EXPECT_EQ(TRoteamentoAlarm::FindOrder(order, tracked), 1);

@@ -9,6 +9,8 @@
 #include "model/routing/order_records.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/brokers/rot_config_manager.h"
+#include "support/order_account.h"
+#include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 #include "support/test_loader.h"
 
@@ -85,6 +87,9 @@ TEST(RoutingChallengeSetsTest, AccountsAndBrokers) {
 // left on the order.
 TEST(CriptoErrorMessageTest, TheServersRefusalChoosesTheTitleAndText) {
   UseLanguage(TVelmarLanguage::EN_US);
+  const TTempDataFolder folder;
+  test::TRoutingOwner owner;
+  test::TOrderAccount orders(owner.Manager());
   struct TCase {
     const char* strText;
     TOrderSide Side;
@@ -111,7 +116,7 @@ TEST(CriptoErrorMessageTest, TheServersRefusalChoosesTheTitleAndText) {
   };
   for (const TCase& entry : cases) {
     KrovanOrderRec report{.AssetID = {"BTC/USDT", '$'}, .strMessage = entry.strText, .Side = entry.Side};
-    TRoteamentoOrder order(nullptr, &report);
+    TRoteamentoOrder order(orders.Account(), &report);
     order.SetCustomErrorTitle("earlier");
     order.SetCustomTextMessage("earlier");
     ApplyCriptoErrorMessage(&order);

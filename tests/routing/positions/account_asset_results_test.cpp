@@ -86,7 +86,7 @@ class AccountAssetResults : public PricedStockFixture {
     report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
     report.curBrokerage = Currency::FromFloat(dBrokerage);
     report.lstTrade.push_back({.dtDate = c_dtTradingSession, .dPrice = dPrice, .nQtd = nQtd});
-    return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(m_Account.get(), &report));
+    return *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(*m_Account, &report));
   }
 
   TRoteamentoManager m_Routing{&m_Settings, g_DataLoader};
@@ -288,7 +288,7 @@ TEST_F(AccountAssetResults, AnOrderOfALaterDayMovesTodaysTradesToTheHistoryFirst
   const TDateTime tomorrow = c_dtTradingSession + 1;
   report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = tomorrow;
   report.lstTrade.push_back({.dtDate = tomorrow, .dPrice = 21, .nQtd = 5});
-  TRoteamentoOrder later(m_Account.get(), &report);
+  TRoteamentoOrder later(*m_Account, &report);
   Position().UpdateOrder(later, Currency{}, false);
 
   ASSERT_EQ(Position().OrderLists().HistoryTrades().size(), 1u);

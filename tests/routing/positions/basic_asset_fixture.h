@@ -21,6 +21,7 @@
 #include "routing/positions/roteamento_basic_asset.h"
 #include "routing/positions/roteamento_basic_position.h"
 #include "support/log_capture.h"
+#include "support/order_account.h"
 #include "support/routing_owner.h"
 #include "support/temp_data_folder.h"
 #include "support/test_clock.h"
@@ -157,11 +158,11 @@ class BasicAssetFixture : public testing::Test {
     TDateTime dtDate;
     TExecutionType Type = TExecutionType::extTrade;
   };
-  static std::unique_ptr<TRoteamentoOrder> OrderWith(const std::string& strClOrdID, TOrderSide Side, std::int64_t nQtd,
-                                                     const std::vector<TExecution>& executions,
-                                                     const TAssetIdentifier& AssetID = {"PETR4", 'B'}) {
+  std::unique_ptr<TRoteamentoOrder> OrderWith(const std::string& strClOrdID, TOrderSide Side, std::int64_t nQtd,
+                                              const std::vector<TExecution>& executions,
+                                              const TAssetIdentifier& AssetID = {"PETR4", 'B'}) {
     KrovanOrderRec report = Report(strClOrdID, Side, nQtd, executions, AssetID, 1);
-    return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+    return std::make_unique<TRoteamentoOrder>(m_OrderAccount, &report);
   }
   static KrovanOrderRec Report(const std::string& strClOrdID, TOrderSide Side, std::int64_t nQtd,
                                const std::vector<TExecution>& executions, const TAssetIdentifier& AssetID,
@@ -203,6 +204,9 @@ class BasicAssetFixture : public testing::Test {
   TRoutingOwner m_Owner{&m_Settings};
   TRoteamentoManager& m_Routing = m_Owner.Manager();
   TTestPosition m_Position{m_Routing};
+  // The account of the orders that the tests apply to m_Position.
+  TOrderAccount m_Orders{m_Routing};
+  TRoteamentoAccount& m_OrderAccount = m_Orders.Account();
 };
 
 }  // namespace velmar::test

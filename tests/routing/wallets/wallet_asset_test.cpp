@@ -11,6 +11,7 @@
 #include "routing/positions/wallet_manager.h"
 #include "support/daily_calc_log.h"
 #include "support/financial_listeners.h"
+#include "support/order_account.h"
 #include "support/running_replay.h"
 #include "wallet_fixture.h"
 
@@ -35,6 +36,10 @@ class WalletAsset : public WalletFixture {
     TTestLoader::SetPrice(vale, 48);
     return vale;
   }
+
+  // The account of the orders that the tests give the wallets.
+  TOrderAccount m_Orders{m_Routing};
+  TRoteamentoAccount& m_OrderAccount = m_Orders.Account();
 };
 
 // Intake.
@@ -465,7 +470,8 @@ TEST_F(WalletAsset, QuotesAskForOneUpdateAtATimeAndAFlatAssetOnlyOnANewDay) {
 
 // Orders and trades.
 
-std::unique_ptr<TRoteamentoOrder> ClosedOrder(const TAssetIdentifier& AssetID, std::int64_t nEventID) {
+std::unique_ptr<TRoteamentoOrder> ClosedOrder(TRoteamentoAccount& Account, const TAssetIdentifier& AssetID,
+                                              std::int64_t nEventID) {
   KrovanOrderRec report;
   report.AssetID = AssetID;
   report.strClOrdID = "Z1";
@@ -475,7 +481,7 @@ std::unique_ptr<TRoteamentoOrder> ClosedOrder(const TAssetIdentifier& AssetID, s
   report.nQtd = report.nCumQtd = 10;
   report.nEventID = nEventID;
   report.dtCreationDate = report.dtLastUpdate = report.dtCloseDate = c_dtTradingSession;
-  return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+  return std::make_unique<TRoteamentoOrder>(Account, &report);
 }
 
 TEST_F(WalletAsset, AClosedZeroOrderWaitsForThePositionEventItCausedOnlyWhenThatIsNewer) {
@@ -484,13 +490,13 @@ TEST_F(WalletAsset, AClosedZeroOrderWaitsForThePositionEventItCausedOnlyWhenThat
   record.nLastEventID = 5;
   asset.UpdateOpenPosition(record);
 
-  const auto stale = ClosedOrder(m_Stock->AssetID(), 4);
+  const auto stale = ClosedOrder(m_OrderAccount, m_Stock->AssetID(), 4);
   asset.ZeroRequest().AddZeroPositionOrder(stale.get());
   ASSERT_EQ(asset.ZeroRequest().ZeroOrderClOrdID(), "Z1");
   asset.UpdateZeroOrder(*stale);
   EXPECT_EQ(asset.ZeroRequest().ZeroOrderClOrdID(), "");
 
-  const auto fresh = ClosedOrder(m_Stock->AssetID(), 9);
+  const auto fresh = ClosedOrder(m_OrderAccount, m_Stock->AssetID(), 9);
   asset.ZeroRequest().AddZeroPositionOrder(fresh.get());
   asset.UpdateZeroOrder(*fresh);
   EXPECT_EQ(asset.ZeroRequest().ZeroOrderClOrdID(), "Z1");
@@ -539,7 +545,7 @@ KrovanOrderRec FilledBuy(const TAssetIdentifier& AssetID, const std::string& str
 TEST_F(WalletAsset, AnOrderOfTheWalletBringsItsTradesAndItsBrokerageChange) {
   KrovanOrderRec report = FilledBuy(m_Stock->AssetID(), "B1", c_dtTradingSession);
   report.curBrokerage = Currency::FromFloat(3.5);
-  TRoteamentoOrder order(nullptr, &report);
+  TRoteamentoOrder order(m_OrderAccount, &report);
   ASSERT_NE(order.TradedQtd(), order.PrevTradedQtd());
 
   TWalletPosition& wallet = Wallet();
@@ -566,8 +572,8 @@ TEST_F(WalletAsset, TheWalletsLastTradeIsTheLatestOverItsAssets) {
   const TDateTime dtLater = c_dtTradingSession + 1.0 / 24;
   KrovanOrderRec late = FilledBuy(other.AssetID(), "B1", dtLater);
   KrovanOrderRec early = FilledBuy(m_Stock->AssetID(), "B2", c_dtTradingSession);
-  TRoteamentoOrder lateOrder(nullptr, &late);
-  TRoteamentoOrder earlyOrder(nullptr, &early);
+  TRoteamentoOrder lateOrder(m_OrderAccount, &late);
+  TRoteamentoOrder earlyOrder(m_OrderAccount, &early);
   wallet.UpdateOrder(lateOrder, false, 0);
   wallet.UpdateOrder(earlyOrder, false, 0);
   ASSERT_EQ(wallet.AssetCount(), 2u);
@@ -579,7 +585,7 @@ TEST_F(WalletAsset, TheWalletsLastTradeIsTheLatestOverItsAssets) {
 TEST_F(WalletAsset, AnOrderOfALaterDayStartsTheDayOfTheWalletsTrades) {
   const auto filled = [&](const std::string& strClOrdID, TDateTime dtDate) {
     KrovanOrderRec report = FilledBuy(m_Stock->AssetID(), strClOrdID, dtDate);
-    return std::make_unique<TRoteamentoOrder>(nullptr, &report);
+    return std::make_unique<TRoteamentoOrder>(m_OrderAccount, &report);
   };
   TWalletPosition& wallet = Wallet();
   const auto today = filled("T1", c_dtTradingSession);

@@ -608,7 +608,7 @@ TEST_F(WalletManagerTest, AnOrderWithoutWalletCountsForEveryWalletOfAnAccountWit
     report.strClOrdID = "C" + std::to_string(nWalletID);
     report.nWalletID = nWalletID;
     report.AssetID = TAssetIdentifier{"PETR4", 'B'};
-    return std::make_unique<TRoteamentoOrder>(broker->Accounts().GetAccountByID(account, false, ""), &report);
+    return std::make_unique<TRoteamentoOrder>(*broker->Accounts().GetAccountByID(account, false, ""), &report);
   };
   const auto bare = order("A", 0);
   const auto ofTwo = order("A", 2);
@@ -656,7 +656,7 @@ TEST(WalletOrdersTest, RebuildingOneWalletLeavesTheGeneralWalletsBrokerageAsItWa
     report.nWalletID = nWalletID;
     report.AssetID = TAssetIdentifier{"PETR4", 'B'};
     report.curBrokerage = {nBrokerageUnits};  // the server's, in ten-thousandths
-    account->GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(account, &report));
+    account->GetTodayOrders().push_back(std::make_unique<TRoteamentoOrder>(*account, &report));
   };
   add(0, 50'000);  // 5.00, for the general wallet
   add(2, 30'000);  // 3.00

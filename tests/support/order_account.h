@@ -1,0 +1,39 @@
+// The account that owns the orders a test makes on their own, outside any account's lists: a cash account of a broker
+// of its own, both built on the manager that the test passes, as the manager builds them, but kept here and in none of
+// the manager's lists. An order answers its questions with the broker id, the account id and the holder given here,
+// and in the account's currency, 1.
+// The account reads its brokerage rules from the registry: keep a `TTempDataFolder` ahead of it, and the loader that
+// the test publishes too, since the orders find their assets through the manager.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "routing/accounts/roteamento_account.h"
+#include "routing/brokers/corretora.h"
+#include "routing/manager/roteamento_manager.h"
+
+namespace velmar::test {
+
+class TOrderAccount {
+ public:
+  static constexpr std::int32_t c_nBrokerID = 12;
+  static constexpr const char* c_strAccountID = "4321";
+  static constexpr const char* c_strTitular = "Maria Silva";
+
+  explicit TOrderAccount(TRoteamentoManager& Manager, std::int32_t nBrokerID = c_nBrokerID,
+                         const std::string& strAccountID = c_strAccountID, const std::string& strTitular = c_strTitular)
+      : m_Broker(Manager, nBrokerID),
+        m_Account(Manager, "Test", TAccountOperationType::aotFunded, TAccountType::atCash, std::vector<std::uint8_t>{},
+                  1, TUserType::utOwner, strTitular, strAccountID, m_Broker) {}
+
+  TRoteamentoAccount& Account() { return m_Account; }
+  TCorretora& Broker() { return m_Broker; }
+
+ private:
+  TCorretora m_Broker;
+  TRoteamentoAccount m_Account;
+};
+
+}  // namespace velmar::test
