@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <utility>
 
 #include "logging/silent_error.h"
@@ -95,15 +96,22 @@ class TZephelProtocolAsset::TDeltaReader {
   }
 
   // Prices into doubles; counts and quantities into integers, which keep their low bits.
-  void Read(auto&... fields) {
+  [[gnu::always_inline]] void Read(auto&... fields) {
     constexpr int count = sizeof...(fields);
     static_assert(count < 64);
-    if (m_bKept && m_nPending >> (64 - count) == 0) {
-      m_nField += count;
-      m_nPending <<= count;
+    if (!m_bKept) {
+      (ReadField(fields), ...);
       return;
     }
-    (ReadField(fields), ...);
+    // Into a kept item only the fields that the message carries are read. The group's bits are tested in a copy, and
+    // the reader moves past the group first: a write into an integer field of the item might otherwise be a write
+    // into the reader, which would then go through memory for each field.
+    const std::uint64_t pending = m_nPending;
+    const int first = m_nField;
+    m_nField += count;
+    m_nPending <<= count;
+    if (pending >> (64 - count) == 0) return;
+    ReadCarried(pending, first, std::make_index_sequence<count>{}, fields...);
   }
 
   // For error reports: the base of the last date read, and the item's own date.
@@ -140,22 +148,24 @@ class TZephelProtocolAsset::TDeltaReader {
     return date;
   }
 
-  void ReadField(double& field) {
-    if (!m_bKept) {
-      field = Price(m_Scale);
-      return;
-    }
-    int index = 0;
-    if (Take(index)) field = DecodePrice(m_Decoder, m_Stored, index, true, m_Scale);
-  }
+  void ReadField(double& field) { field = Price(m_Scale); }
   template <std::integral T>
   void ReadField(T& field) {
-    if (m_bKept && !HasNext()) {
-      ++m_nField;
-      m_nPending <<= 1;
-      return;
-    }
     field = static_cast<T>(Long());
+  }
+
+  // The fields of a group whose bits are set in `pending`, the group's first one highest; `first` is its first field.
+  template <std::size_t... Index>
+  [[gnu::always_inline]] void ReadCarried(std::uint64_t pending, int first, std::index_sequence<Index...>,
+                                          auto&... fields) {
+    ((pending & std::uint64_t{1} << (63 - Index) ? ReadCarriedField(fields, first + static_cast<int>(Index)) : void()),
+     ...);
+  }
+  void ReadCarriedField(double& field, int index) { field = DecodePrice(m_Decoder, m_Stored, index, true, m_Scale); }
+  template <std::integral T>
+  [[gnu::always_inline]] void ReadCarriedField(T& field, int index) {
+    m_Stored.Set(index, WrappingAdd(m_Stored[index], m_Decoder.GetInt64FromBuffer()));
+    field = static_cast<T>(m_Stored[index]);
   }
 
   TProtocolFieldDecoder& m_Decoder;
