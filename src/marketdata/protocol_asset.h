@@ -261,9 +261,10 @@ class TZephelProtocolAsset {
   // Null when the series has no stored item.
   TLastQuoteFields* FindLastQuote(const TLastQuoteIdentifier& key);
   void ForgetLastQuote(const TLastQuoteIdentifier& key);
-  // `layout(TDeltaReader&, Record&)` fills the item; false when the message cannot be applied.
-  template <class Record, class Layout>
-  bool DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Record& item, Layout layout);
+  // `layout(TDeltaReader&, Record&)` fills the item, which is made in `storage` (a variant or an optional that can
+  // hold a Record); null when the message cannot be applied.
+  template <class Record, class Storage, class Layout>
+  Record* DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Storage& storage, Layout layout);
   // With `bKept`, the item holds what the fields gave before, and only the fields that the mask names are read into it.
   template <class Record, class Layout>
   void ReadItem(TProtocolFieldDecoder& Decoder, const TSerieMessage& message, TLastQuoteFields& fields,

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "logging/silent_error.h"
@@ -208,32 +210,44 @@ void TZephelProtocolAsset::ForgetLastQuote(const TLastQuoteIdentifier& key) {
   m_hshAssetDictionary.erase(key);
 }
 
-template <class Record, class Layout>
-bool TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Record& item,
-                                      Layout layout) {
+template <class Record, class Storage, class Layout>
+Record* TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMessage& message, Storage& storage,
+                                         Layout layout) {
+  // The item is made only where it is filled: an update of a kept item becomes a copy of it, not a zeroed item that
+  // the kept one is then copied over.
+  const auto place = [&storage](const auto&... from) -> Record& {
+    if constexpr (std::is_same_v<Storage, std::optional<Record>>) {
+      return storage.emplace(from...);
+    } else {
+      return storage.template emplace<Record>(from...);
+    }
+  };
   auto* stored = FindLastQuote(message.Key());
   message.bFound = stored != nullptr;
   if (!message.bFull && !message.bFound) {
     TExceptionObject::SilentException(
         this, fmt::format("TZephelProtocolAsset.{} : Quote NOT found : {}", message.strOperation, message.ToString()));
-    return false;
+    return nullptr;
   }
   if (!message.bFull) {
     if constexpr (TLastQuoteFields::c_bKeepsItem<Record>) {
       if (auto* kept = stored->KeptItem<Record>()) {
         ReadItem(Decoder, message, *stored, message.nMask, *kept, layout, true);
-        item = *kept;
-        return true;
+        return &place(*kept);
       }
+      auto& item = place();
       ReadItem(Decoder, message, *stored, message.nMask, item, layout);
       stored->KeepItem(item);
+      return &item;
     } else {
+      auto& item = place();
       ReadItem(Decoder, message, *stored, message.nMask, item, layout);
+      return &item;
     }
-    return true;
   }
 
   // A full message is the difference from nothing, and replaces the stored values only once it is all read.
+  auto& item = place();
   TLastQuoteFields fresh;
   ReadItem(Decoder, message, fresh, ~std::uint64_t{0}, item, layout);
   if (stored) {
@@ -242,7 +256,7 @@ bool TZephelProtocolAsset::DecodeItem(TProtocolFieldDecoder& Decoder, TSerieMess
     stored = &m_hshAssetDictionary.emplace(message.Key(), fresh).first->second;
   }
   if constexpr (TLastQuoteFields::c_bKeepsItem<Record>) stored->KeepItem(item);
-  return true;
+  return &item;
 }
 
 template <class Record, class Layout>
@@ -300,21 +314,20 @@ TSerieSignal TZephelProtocolAsset::ProcessDataSerieQuote(TProtocolFieldDecoder& 
 
 void TZephelProtocolAsset::ProcessQuote(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
   TSerieMessage message{"ProcessQuote", signal.DataSerieID, dstQuote, signal.bFirst, mask, c_nQuoteFields};
-  auto& item = signal.Item.emplace<QuoteRec>();
-  const bool decoded = DecodeItem(Decoder, message, item, [](TDeltaReader& in, QuoteRec& bar) {
+  const auto* item = DecodeItem<QuoteRec>(Decoder, message, signal.Item, [](TDeltaReader& in, QuoteRec& bar) {
     bar.dtDate = in.Date();
     in.Read(bar.nQuoteNumber, bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios);
     in.Read(bar.sAgrVolBuy, bar.sAgrVolSell, bar.nAgrQtdBuy, bar.nAgrQtdSell, bar.nAgrNegBuy, bar.nAgrNegSell);
     bar.qtType = TQuoteType{in.Byte()};
     in.SecondDate();
   });
-  if (!decoded) {
+  if (!item) {
     signal.Item = std::monostate{};
     return;
   }
   if (message.bFound) return;
   m_Log("TZephelProtocolAsset.ProcessQuote: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
-        QuoteSignalToStr(item));
+        QuoteSignalToStr(*item));
 }
 
 void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
@@ -323,38 +336,38 @@ void TZephelProtocolAsset::ProcessDaily(TProtocolFieldDecoder& Decoder, std::uin
                         dstDaily,       signal.bFirst,
                         mask,           isDailySerie ? c_nDailySerieFields : c_nOtherDailyFields};
   // Decoded in place: the bar is large, and each copy of it costs more than most of its fields.
-  auto& item = signal.Item.emplace<DailyQuoteSignalRec>();
-  const bool decoded = DecodeItem(Decoder, message, item, [&](TDeltaReader& in, DailyQuoteSignalRec& bar) {
-    bar.dtDate = in.Date();
-    in.Read(bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios, bar.nContOpen,
-            bar.sAjuste);
-    in.Read(bar.sAgrVolBuy, bar.sAgrVolSell, bar.nAgrQtdBuy, bar.nAgrQtdSell, bar.nAgrNegBuy, bar.nAgrNegSell);
-    bar.TradeType = TTradeType{in.Byte()};
-    if (isDailySerie) {
-      in.Read(bar.nLastTradeQnt);
-      const bool carriesFlag = in.HasNext();
-      bar.bIsUpdate = in.Flag();
-      signal.bIsUpdate = carriesFlag && bar.bIsUpdate;
-    }
-    in.Read(bar.dMarkPrice);
-    in.Read(bar.dOpenPre, bar.dHighPre, bar.dLowPre, bar.dClosePre, bar.dVolPre, bar.nQtdPre, bar.nNegociosPre,
-            bar.dVolBuyerPre, bar.dVolSellerPre, bar.nQtdBuyerPre, bar.nQtdSellerPre, bar.nNegociosBuyerPre,
-            bar.nNegociosSellerPre);
-    in.Read(bar.dOpenAfter, bar.dHighAfter, bar.dLowAfter, bar.dCloseAfter, bar.dVolAfter, bar.nQtdAfter,
-            bar.nNegociosAfter, bar.dVolBuyerAfter, bar.dVolSellerAfter, bar.nQtdBuyerAfter, bar.nQtdSellerAfter,
-            bar.nNegociosBuyerAfter, bar.nNegociosSellerAfter);
-    bar.qtType = TQuoteType{in.Byte()};
-    in.SecondDate();
-  });
-  if (!decoded) {
+  const auto* item =
+      DecodeItem<DailyQuoteSignalRec>(Decoder, message, signal.Item, [&](TDeltaReader& in, DailyQuoteSignalRec& bar) {
+        bar.dtDate = in.Date();
+        in.Read(bar.dOpen, bar.dMax, bar.dMin, bar.dClose, bar.sVolume, bar.nQtd, bar.nNegocios, bar.nContOpen,
+                bar.sAjuste);
+        in.Read(bar.sAgrVolBuy, bar.sAgrVolSell, bar.nAgrQtdBuy, bar.nAgrQtdSell, bar.nAgrNegBuy, bar.nAgrNegSell);
+        bar.TradeType = TTradeType{in.Byte()};
+        if (isDailySerie) {
+          in.Read(bar.nLastTradeQnt);
+          const bool carriesFlag = in.HasNext();
+          bar.bIsUpdate = in.Flag();
+          signal.bIsUpdate = carriesFlag && bar.bIsUpdate;
+        }
+        in.Read(bar.dMarkPrice);
+        in.Read(bar.dOpenPre, bar.dHighPre, bar.dLowPre, bar.dClosePre, bar.dVolPre, bar.nQtdPre, bar.nNegociosPre,
+                bar.dVolBuyerPre, bar.dVolSellerPre, bar.nQtdBuyerPre, bar.nQtdSellerPre, bar.nNegociosBuyerPre,
+                bar.nNegociosSellerPre);
+        in.Read(bar.dOpenAfter, bar.dHighAfter, bar.dLowAfter, bar.dCloseAfter, bar.dVolAfter, bar.nQtdAfter,
+                bar.nNegociosAfter, bar.dVolBuyerAfter, bar.dVolSellerAfter, bar.nQtdBuyerAfter, bar.nQtdSellerAfter,
+                bar.nNegociosBuyerAfter, bar.nNegociosSellerAfter);
+        bar.qtType = TQuoteType{in.Byte()};
+        in.SecondDate();
+      });
+  if (!item) {
     signal.Item = std::monostate{};
     return;
   }
   if (!message.bFound) {
     m_Log("TZephelProtocolAsset.ProcessDaily: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
-          FullQuoteSignalToStr(item));
+          FullQuoteSignalToStr(*item));
   }
-  LogDailyPeriodically(item, signal.DataSerieID);
+  LogDailyPeriodically(*item, signal.DataSerieID);
 }
 
 void TZephelProtocolAsset::LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie) {
@@ -372,20 +385,20 @@ void TZephelProtocolAsset::ProcessPriceAction(TProtocolFieldDecoder& Decoder, st
                                               TSerieSignal& signal) {
   TSerieMessage message{"ProcessPriceAction", signal.DataSerieID, dstPriceAction, signal.bFirst, mask,
                         c_nPriceActionFields};
-  auto& item = signal.Item.emplace<PriceActionRec>();
-  const bool decoded = DecodeItem(Decoder, message, item, [](TDeltaReader& in, PriceActionRec& rec) {
-    rec.dtDate = in.Date();
-    in.Read(rec.nQuoteNumber, rec.dPrice, rec.sVolume, rec.nQtd, rec.nNegocios);
-    in.Read(rec.sAgrVolBuy, rec.sAgrVolSell, rec.nAgrQtdBuy, rec.nAgrQtdSell, rec.nAgrNegBuy, rec.nAgrNegSell);
-    in.SecondDate();
-  });
-  if (!decoded) {
+  const auto* item =
+      DecodeItem<PriceActionRec>(Decoder, message, signal.Item, [](TDeltaReader& in, PriceActionRec& rec) {
+        rec.dtDate = in.Date();
+        in.Read(rec.nQuoteNumber, rec.dPrice, rec.sVolume, rec.nQtd, rec.nNegocios);
+        in.Read(rec.sAgrVolBuy, rec.sAgrVolSell, rec.nAgrQtdBuy, rec.nAgrQtdSell, rec.nAgrNegBuy, rec.nAgrNegSell);
+        in.SecondDate();
+      });
+  if (!item) {
     signal.Item = std::monostate{};
     return;
   }
   if (message.bFound) return;
   m_Log("TZephelProtocolAsset.ProcessPriceAction: [FirstQuoteSubscribe] | {}{}", signal.DataSerieID.ToString(),
-        PriceActionToStr(item));
+        PriceActionToStr(*item));
 }
 
 void TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const {
@@ -401,18 +414,18 @@ void TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMultiplier,
 
 void TZephelProtocolAsset::ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal) {
   TSerieMessage message{"ProcessTrade", signal.DataSerieID, dstTrade, signal.bFirst, mask, c_nTradeQuoteFields};
-  auto& item = signal.Item.emplace<IntraSignal>();
-  const bool decoded = DecodeItem(Decoder, message, item, [this](TDeltaReader& in, IntraSignal& trade) {
-    ReadTrade(in, 1, trade);
-    in.SecondDate();
-  });
-  if (!decoded) {
+  const auto* item =
+      DecodeItem<IntraSignal>(Decoder, message, signal.Item, [this](TDeltaReader& in, IntraSignal& trade) {
+        ReadTrade(in, 1, trade);
+        in.SecondDate();
+      });
+  if (!item) {
     signal.Item = std::monostate{};
     return;
   }
   if (!signal.bFirst) return;
   m_Log("TZephelProtocolAsset.ProcessTrade: [FirstQuoteSubscribe] | {} Trade=[{}]", signal.DataSerieID.ToString(),
-        IntraSignalToStr(item));
+        IntraSignalToStr(*item));
 }
 
 std::optional<IntraSignal> TZephelProtocolAsset::ProcessDataSerieTrade(TProtocolFieldDecoder& Decoder, bool& bFirst) {
@@ -429,8 +442,8 @@ std::optional<IntraSignal> TZephelProtocolAsset::ProcessDataSerieTrade(TProtocol
   };
 
   try {
-    std::optional<IntraSignal> trade(std::in_place);
-    if (!DecodeItem(Decoder, message, *trade, layout)) return std::nullopt;
+    std::optional<IntraSignal> trade;
+    if (!DecodeItem<IntraSignal>(Decoder, message, trade, layout)) return std::nullopt;
     if (bFirst) {
       m_Log("TZephelProtocolAsset.ProcessDataSerieTrade: [FirstQuoteSubscribe] | {} Trade=[{}]",
             m_TradeSerieID.ToString(), IntraSignalToStr(*trade));
