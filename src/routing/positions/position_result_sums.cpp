@@ -4,7 +4,6 @@
 
 #include "loaders/asset.h"
 #include "routing/manager/routing_utils.h"
-#include "routing/positions/roteamento_basic_position.h"
 
 namespace velmar {
 
@@ -50,46 +49,6 @@ bool AnswerOfAsset(TRoteamentoBasicAsset* Asset, TResultKind Kind, const TResult
     if (output) *output = value;
   }
   return answer;
-}
-
-bool TRoteamentoBasicPosition::SumAssetResults(TResultKind Kind, bool bVisibleOnly, double& dResult, double& dResultRS,
-                                               double& dResultRSGross, double& dResultPt, double& dResultPerc,
-                                               double& dResultPip) const {
-  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
-  const TPositionType type = Kind == TResultKind::rkCustody ? TPositionType::ptCustody : TPositionType::ptUndefined;
-  bool counted = false;
-  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
-    TRoteamentoBasicAsset* asset = m_dctAssets.At(index).second.get();
-    if (!asset || (bVisibleOnly && !asset->Kind().GetIsVisible())) continue;
-    TPositionResult result;
-    const bool answered = Kind == TResultKind::rkDaily
-                              ? asset->Results().GetDailyResult(result, nullptr, type, TResultMode::rmAuto)
-                              : asset->Results().GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
-    if (!answered) continue;
-    AddAssetResult(*asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
-    dResultRSGross += result.dResultRSGross;
-    counted = true;
-  }
-  return counted;
-}
-
-bool TRoteamentoBasicPosition::SumCustodyValues(double& dResult, double& dResultRS) const {
-  dResult = dResultRS = 0;
-  bool counted = false;
-  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
-    TRoteamentoBasicAsset* asset = m_dctAssets.At(index).second.get();
-    if (!asset || IsPointsResultAssetID(DataLoader(), Settings(), asset->AssetID())) continue;
-    double value = 0;
-    double valueRS = 0;
-    if (!asset->GetActualValuePosition(value, valueRS, TPositionType::ptCustody,
-                                       TRoteamentoBasicAsset::c_nWholePosition, {})) {
-      continue;
-    }
-    dResult += value;
-    dResultRS += valueRS;
-    counted = true;
-  }
-  return counted;
 }
 
 }  // namespace velmar

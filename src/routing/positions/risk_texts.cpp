@@ -1,9 +1,8 @@
-// The refusal texts of the risk rules, the currency texts they show, and the clocks they measure with; with them the
-// position's own refusal texts, which read the same tables of keys and currencies.
+// The refusal texts of the risk rules, the currency texts they show, and the clocks they measure with.
 #include "routing/positions/risk_texts.h"
 
 #include <array>
-#include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "core/globals.h"
@@ -66,51 +65,17 @@ std::string ViewCurrencySymbol(const TRotConfigManager* settings) {
   return CurrencySymbol(settings ? settings->Currency() : 1);
 }
 
-void TRoteamentoBasicPosition::GetStringBlockedBy(std::int32_t nIndex, std::string& strText) const {
+std::optional<std::string_view> BlockedByKey(std::int32_t nIndex) {
   if (nIndex == risk_reason::None) nIndex = risk_reason::Default;
-  if (nIndex < 0 || nIndex >= static_cast<std::int32_t>(c_arBlockedByKeys.size())) return;
-  strText = RiskText(c_arBlockedByKeys[nIndex]);
+  if (nIndex < 0 || nIndex >= static_cast<std::int32_t>(c_arBlockedByKeys.size())) return std::nullopt;
+  return c_arBlockedByKeys[nIndex];
 }
 
-bool TRoteamentoBasicPosition::IsValidIndexBlockedBy(std::int32_t nIndex) {
-  return nIndex >= risk_reason::Default && nIndex <= risk_reason::Pos;
-}
-
-std::string TRoteamentoBasicPosition::GetRiskCurrencyViewString(const std::string& a_strRiskCurrency) {
+std::string RiskCurrencyDisplay(const std::string& strCode) {
   for (const auto& row : c_arRiskCurrencies) {
-    if (row.strCode == a_strRiskCurrency) return std::string(row.strDisplay);
+    if (row.strCode == strCode) return std::string(row.strDisplay);
   }
   return std::string(c_arRiskCurrencies[0].strDisplay);
-}
-
-std::string TRoteamentoBasicPosition::GetFormattedStringBlockedBy(std::int32_t nBlockedBy, double dBlockedValue) const {
-  const TControlRisk& r = ControlRisk();
-  std::string text;
-  GetStringBlockedBy(nBlockedBy, text);
-  const std::string currency = r.strRiskCurrency.empty() ? ViewCurrencySymbol(Settings()) : r.strRiskCurrency;
-  const double blocked = std::fabs(dBlockedValue);
-  const auto money = [&](double limit) {
-    // A language without the text gives the default one, which takes no arguments.
-    if (text == RiskText("ErrorBlockedByDefaultMsg")) return text;
-    return Format(text, currency, RiskMoneyText(limit), currency, RiskMoneyText(blocked));
-  };
-  switch (nBlockedBy) {
-    case risk_reason::Loss: return money(r.dLossPosition);
-    case risk_reason::Gain: return money(r.dGainPosition);
-    case risk_reason::DrawDown: return money(r.dDrawDown);
-    case risk_reason::ConsecutiveLosses:
-      return Format(text, RiskCountText(r.nConsecutiveLosses), RiskCountText(blocked));
-    case risk_reason::OperationLimit: return Format(text, RiskCountText(r.nOperationLimit), RiskCountText(blocked));
-    case risk_reason::Time:
-      return Format(text, RiskTimeText(TimeOf(r.dtTimeLimit)), RiskTimeText(TimeOf(RiskServerClock())));
-    default: return RiskText("ErrorBlockedByDefaultMsg");
-  }
-}
-
-bool TRoteamentoBasicPosition::HasSomethingEnableInRisk() const {
-  const TControlRisk& r = ControlRisk();
-  return r.bBlockMarketBelow || r.bBlockLossPosition || r.bBlockGainPosition || r.bBlockDrawDown ||
-         r.bBlockConsecutiveLosses || r.bBlockOperationLimit || r.bBlockTimeLimit;
 }
 
 }  // namespace velmar

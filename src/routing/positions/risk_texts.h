@@ -1,6 +1,8 @@
 // The texts, numbers and clocks that the risk rules of a position show and measure with. Any thread.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,11 @@ std::string RiskMoneyText(double value);
 std::string RiskCountText(double value);
 // A time of day in the user's time format.
 std::string RiskTimeText(TDateTime value);
+
+// The translation key of a refusal's reason code, the default text's for codes 0 and -1; none for a code without one.
+std::optional<std::string_view> BlockedByKey(std::int32_t nIndex);
+// How a risk currency is shown: the symbol of its code, or the first row's for a code without one.
+std::string RiskCurrencyDisplay(const std::string& strCode);
 
 // The routing server's clock, and its date's last millisecond.
 TDateTime RiskServerClock();

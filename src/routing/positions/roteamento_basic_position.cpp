@@ -3,11 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "logging/log.h"
+#include "platform/number_text.h"
 #include "routing/accounts/roteamento_order.h"
 #include "routing/manager/roteamento_manager.h"
 #include "routing/manager/routing_utils.h"
+#include "routing/positions/position_result_sums.h"
+#include "routing/positions/risk_texts.h"
 #include "routing/positions/roteamento_basic_asset.h"
 
 namespace velmar {
@@ -163,6 +169,92 @@ void TRoteamentoBasicPosition::DateChanged() {
   m_nTotalNumberTrades = 0;
   m_RiskRules.DateChanged();
   VerifyHasAnyOpenPosition();
+}
+
+// The sums of the assets' results and values.
+
+bool TRoteamentoBasicPosition::SumAssetResults(TResultKind Kind, bool bVisibleOnly, double& dResult, double& dResultRS,
+                                               double& dResultRSGross, double& dResultPt, double& dResultPerc,
+                                               double& dResultPip) const {
+  dResult = dResultRS = dResultRSGross = dResultPt = dResultPerc = dResultPip = 0;
+  const TPositionType type = Kind == TResultKind::rkCustody ? TPositionType::ptCustody : TPositionType::ptUndefined;
+  bool counted = false;
+  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
+    TRoteamentoBasicAsset* asset = m_dctAssets.At(index).second.get();
+    if (!asset || (bVisibleOnly && !asset->Kind().GetIsVisible())) continue;
+    TPositionResult result;
+    const bool answered = Kind == TResultKind::rkDaily
+                              ? asset->Results().GetDailyResult(result, nullptr, type, TResultMode::rmAuto)
+                              : asset->Results().GetOpenResult(result, nullptr, type, TResultMode::rmAuto);
+    if (!answered) continue;
+    AddAssetResult(*asset, result, dResult, dResultRS, dResultPt, dResultPerc, dResultPip);
+    dResultRSGross += result.dResultRSGross;
+    counted = true;
+  }
+  return counted;
+}
+
+bool TRoteamentoBasicPosition::SumCustodyValues(double& dResult, double& dResultRS) const {
+  dResult = dResultRS = 0;
+  bool counted = false;
+  for (std::size_t index = 0; index < m_dctAssets.Count(); ++index) {
+    TRoteamentoBasicAsset* asset = m_dctAssets.At(index).second.get();
+    if (!asset || IsPointsResultAssetID(DataLoader(), Settings(), asset->AssetID())) continue;
+    double value = 0;
+    double valueRS = 0;
+    if (!asset->GetActualValuePosition(value, valueRS, TPositionType::ptCustody,
+                                       TRoteamentoBasicAsset::c_nWholePosition, {})) {
+      continue;
+    }
+    dResult += value;
+    dResultRS += valueRS;
+    counted = true;
+  }
+  return counted;
+}
+
+// The texts of a refusal, and whether any rule is on.
+
+void TRoteamentoBasicPosition::GetStringBlockedBy(std::int32_t nIndex, std::string& strText) const {
+  if (const std::optional<std::string_view> key = BlockedByKey(nIndex)) strText = RiskText(*key);
+}
+
+bool TRoteamentoBasicPosition::IsValidIndexBlockedBy(std::int32_t nIndex) {
+  return nIndex >= risk_reason::Default && nIndex <= risk_reason::Pos;
+}
+
+std::string TRoteamentoBasicPosition::GetRiskCurrencyViewString(const std::string& a_strRiskCurrency) {
+  return RiskCurrencyDisplay(a_strRiskCurrency);
+}
+
+std::string TRoteamentoBasicPosition::GetFormattedStringBlockedBy(std::int32_t nBlockedBy, double dBlockedValue) const {
+  const TControlRisk& r = ControlRisk();
+  std::string text;
+  GetStringBlockedBy(nBlockedBy, text);
+  const std::string currency = r.strRiskCurrency.empty() ? ViewCurrencySymbol(Settings()) : r.strRiskCurrency;
+  const double blocked = std::fabs(dBlockedValue);
+  const auto money = [&](double limit) {
+    // A language without the text gives the default one, which takes no arguments.
+    if (text == RiskText("ErrorBlockedByDefaultMsg")) return text;
+    return Format(text, currency, RiskMoneyText(limit), currency, RiskMoneyText(blocked));
+  };
+  switch (nBlockedBy) {
+    case risk_reason::Loss: return money(r.dLossPosition);
+    case risk_reason::Gain: return money(r.dGainPosition);
+    case risk_reason::DrawDown: return money(r.dDrawDown);
+    case risk_reason::ConsecutiveLosses:
+      return Format(text, RiskCountText(r.nConsecutiveLosses), RiskCountText(blocked));
+    case risk_reason::OperationLimit: return Format(text, RiskCountText(r.nOperationLimit), RiskCountText(blocked));
+    case risk_reason::Time:
+      return Format(text, RiskTimeText(TimeOf(r.dtTimeLimit)), RiskTimeText(TimeOf(RiskServerClock())));
+    default: return RiskText("ErrorBlockedByDefaultMsg");
+  }
+}
+
+bool TRoteamentoBasicPosition::HasSomethingEnableInRisk() const {
+  const TControlRisk& r = ControlRisk();
+  return r.bBlockMarketBelow || r.bBlockLossPosition || r.bBlockGainPosition || r.bBlockDrawDown ||
+         r.bBlockConsecutiveLosses || r.bBlockOperationLimit || r.bBlockTimeLimit;
 }
 
 void TRoteamentoBasicPosition::UpdateMaxPositionValue() {
