@@ -65,14 +65,6 @@ std::string ProcessCurrencyText(bool bCode) {
 
 }  // namespace
 
-TRotConfigKeys TRotConfigKeys::Current() {
-  const std::string& routing = RegistryKeys().strRoteamento;
-  return {.strR = routing,
-          .strCT = routing + RegistryKeys().strChartTrading,
-          .strTC = routing + "TickerConfig\\",
-          .strD = routing + ProgramRegistryKey() + "Default"};
-}
-
 TRotConfigManager::TRotConfigManager() {
   RefreshCurrencyTexts();
   // The desktop program loads what was stored; this library starts from the defaults above.
