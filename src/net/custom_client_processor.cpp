@@ -35,7 +35,7 @@ TCustomClientProcessor::TCustomClientProcessor(TCustomClient& parent, BrivantoSe
       m_nstService(service),
       m_Log(service, parent.GetClientIndex()),
       m_TimerImAlive(TVelmarTimer::Disabled("TCustomClientProcessor.m_TimerImAlive " + ServerTypeToStr(service),
-                                            m_nSendAliveInterval, [this] { OnImAliveTimer(); })),
+                                            m_nSendAliveInterval, [this] { OnImAliveTimerProc(); })),
       m_Sent(service, m_Log),
       m_sclLogger(std::make_unique<TSubscriberCollectionLogger>(
           "T" + ServerTypeToStr(service) + "ClientProcessor.m_sclLogger", ServerTypeToPerfLogType(service))),
@@ -50,8 +50,7 @@ void TCustomClientProcessor::ExecuteDestroy() { m_TimerImAlive.SetEnabled(false)
 void TCustomClientProcessor::Connected() {
   m_nBufSize = 0;
   m_bBufferError = false;
-  OnImAliveTimer();
-  m_TimerImAlive.Restart();
+  SendImAliveNow();
   // The Info protocol reports this state itself.
   if (m_nstService != BrivantoServiceType::nstInfo) {
     TConnectionUtils::SendConnectionState(TConnectionState::csConnectedWaiting,
@@ -133,16 +132,35 @@ std::string TCustomClientProcessor::GetStatusText() const {
 bool TCustomClientProcessor::AllowFloodLog() { return ++m_nFloodLogControl < 1000 || m_nFloodLogControl % 100 == 0; }
 
 bool TCustomClientProcessor::SendMessageToServer(TByteSpan frame) {
+  const std::int64_t now = GetNanoTickCount();
   auto* socket = SocketThread();
   const bool connected = socket && socket->IsConnected();
   if (connected) {
     socket->EnqueueSend(frame);
-    m_TimerImAlive.Restart();
+    PutOffImAlive(now);
   } else {
     m_Sent.AddFailure(frame, GetStatusText());
   }
-  m_Sent.AddFrame(frame, connected ? frame.size() : 0);
+  m_Sent.AddFrame(frame, connected ? frame.size() : 0, now);
   return connected;
+}
+
+// Orders go out on this path, so the timer is left to run: when it fires before the new due time, it waits for the
+// rest (OnImAliveTimerProc). A timer that is off is started, as for a protocol that keeps it off until a connection.
+void TCustomClientProcessor::PutOffImAlive(std::int64_t now) {
+  m_nImAliveDue = now + std::int64_t{m_nSendAliveInterval} * NanosPerMilli;
+  if (!m_TimerImAlive.Enabled()) m_TimerImAlive.Restart(m_nSendAliveInterval);
+}
+
+void TCustomClientProcessor::OnImAliveTimerProc() {
+  const std::int64_t left = m_nImAliveDue - GetNanoTickCount();
+  if (left <= 0) return SendImAliveNow();
+  m_TimerImAlive.Restart(static_cast<std::uint32_t>((left + NanosPerMilli - 1) / NanosPerMilli));
+}
+
+void TCustomClientProcessor::SendImAliveNow() {
+  OnImAliveTimer();
+  m_TimerImAlive.Restart(m_nSendAliveInterval);
 }
 
 void TCustomClientProcessor::OnImAliveTimer() {
@@ -167,8 +185,7 @@ void TCustomClientProcessor::OnImAliveTimer() {
 // A thread that is flooded with data must still be heard by its server.
 void TCustomClientProcessor::VerifyLastAliveSent() {
   if (m_SinceAliveSent.ElapsedMillis() <= m_nSendAliveInterval) return;
-  OnImAliveTimer();
-  m_TimerImAlive.Restart();
+  SendImAliveNow();
 }
 
 TTrafficReport TCustomClientProcessor::GetMessageStatistics() {

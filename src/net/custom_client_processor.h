@@ -208,6 +208,12 @@ class TCustomClientProcessor {
   void HandleCorruptBuffer(std::size_t position);
   void HandleBufferError(TCloseReasonType reason);
 
+  // A frame sent puts the next ImAlive off by the whole interval.
+  void PutOffImAlive(std::int64_t now);
+  // The timer's event: an ImAlive, unless a frame went out within the interval.
+  void OnImAliveTimerProc();
+  // Sends it and starts the interval over.
+  void SendImAliveNow();
   void OnImAliveTimer();
   void VerifyLastAliveSent();
 
@@ -217,6 +223,7 @@ class TCustomClientProcessor {
   std::int64_t m_nFrameTime = 0;
 
   TVelmarTimer m_TimerImAlive;
+  std::int64_t m_nImAliveDue = 0;  // GetNanoTickCount at which an ImAlive is due unless a frame goes out before
   TStopwatch m_SinceAliveSent;
   std::int64_t m_nFloodLogControl = 0;
   TReceiveStatistics m_Received;

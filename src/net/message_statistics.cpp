@@ -72,17 +72,17 @@ void TSendStatistics::ReportFailuresByID() {
   if (!list.empty()) m_Log("TCustomClientProcessor.SendMessageToSocket: DroppedByMsgID {}", TrimView(list));
 }
 
-void TSendStatistics::AddFrame(TByteSpan frame, std::size_t bytesQueued) {
+void TSendStatistics::AddFrame(TByteSpan frame, std::size_t bytesQueued, std::int64_t now) {
   if (!m_bDoCountBytes || frame.size() < 2) return;
   auto& sent = m_arSent[frame[1]];
   sent.nBytes += bytesQueued;
   ++sent.nMessages;
-  if (m_SinceSentBytesStat.ElapsedNanos() < c_nSentReportInterval) return;
+  if (now - m_nLastSentBytesStat < c_nSentReportInterval) return;
 
-  m_SinceSentBytesStat.Restart();
+  m_nLastSentBytesStat = now;
   ReportHeavySenders();
   // Orders go out on this path, so statistics that hold it up are given up for good.
-  if (const auto spent = m_SinceSentBytesStat.ElapsedNanos(); spent > c_nMaxCountingTime) {
+  if (const auto spent = GetNanoTickCount() - now; spent > c_nMaxCountingTime) {
     m_Log.Performance("TCustomClientProcessor.SendMessageToSocket : TurnOffByteStats ", spent);
     m_bDoCountBytes = false;
   }

@@ -72,8 +72,9 @@ class TSendStatistics {
 
   // A frame that found no connection. `status` is for the log.
   void AddFailure(TByteSpan frame, std::string_view status);
-  // Every frame, with 0 bytes for one that was dropped. Heavy senders are reported once an hour.
-  void AddFrame(TByteSpan frame, std::size_t bytesQueued);
+  // Every frame, with 0 bytes for one that was dropped, and GetNanoTickCount at its send. Heavy senders are reported
+  // once an hour.
+  void AddFrame(TByteSpan frame, std::size_t bytesQueued, std::int64_t now);
 
  private:
   void ReportFailuresByID();
@@ -88,7 +89,7 @@ class TSendStatistics {
 
   bool m_bDoCountBytes = true;
   std::array<TTrafficCount, 256> m_arSent{};
-  TStopwatch m_SinceSentBytesStat;
+  std::int64_t m_nLastSentBytesStat = GetNanoTickCount();
 };
 
 }  // namespace velmar

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <set>
+
 #include "core/proxy_settings.h"
 #include "core/registry_config.h"
 #include "net/socket_thread.h"
@@ -214,6 +216,40 @@ TEST_F(Connection, AHeartbeatGoesOutOnlyAfterTenSecondsWithoutAFrame) {
   m_Client->SendLogout(true);
   EXPECT_THAT(peer.ExpectClosed(),
               ElementsAre(TextFrame(MsgAck), TextFrame(MsgAck), TextFrame(MsgAlive), CloseReasonFrame(crExecute)));
+}
+
+// However the frames before it are spaced, and wherever the timer's own ticks fall among them, the heartbeat goes out
+// ten seconds after the last frame, to the millisecond, and the next one ten seconds after itself.
+TEST_F(Connection, AHeartbeatGoesOutTheMomentTenSecondsHavePassedSinceTheLastFrame) {
+  auto peer = LogIn(m_Server);
+  const auto& protocol = m_Client->Protocol();
+  const int before = protocol.ImAlives();
+  const auto pass = [&](std::chrono::milliseconds time) {
+    m_Clock.Advance(time);
+    Settle(m_Client->ThreadID());
+  };
+  // The timer was due 10 s after the login, as the second frame goes out.
+  const std::set<std::chrono::milliseconds> frames{1s, 10s, 17250ms};
+  for (auto now = 250ms; now <= 27s; now += 250ms) {
+    pass(250ms);
+    if (frames.contains(now)) {
+      m_Client->AckRequest();
+      Settle(m_Client->ThreadID());
+    }
+    ASSERT_EQ(protocol.ImAlives(), before) << now.count() << " ms";
+  }
+  pass(249ms);
+  EXPECT_EQ(protocol.ImAlives(), before);
+  pass(1ms);
+  EXPECT_EQ(protocol.ImAlives(), before + 1);
+
+  // Data keeps the connection open; it comes too soon after the heartbeat to send one of its own.
+  peer.Send(TextFrame(MsgText, "x"));
+  ASSERT_TRUE(WaitUntil([&] { return protocol.Texts().size() == 1; }));
+  pass(9999ms);
+  EXPECT_EQ(protocol.ImAlives(), before + 1);
+  pass(1ms);
+  EXPECT_EQ(protocol.ImAlives(), before + 2);
 }
 
 TEST_F(Connection, AnUnansweredLoginIsGivenUpAfterTenSeconds) {

@@ -20,7 +20,7 @@ TBytes FrameOf(std::uint8_t id) { return {0x02, id, 0x03}; }
 class SendStatistics : public testing::Test {
  protected:
   void Send(std::uint8_t id, std::size_t bytes, int times = 1) {
-    for (int i = 0; i < times; ++i) m_Sent.AddFrame(FrameOf(id), bytes);
+    for (int i = 0; i < times; ++i) m_Sent.AddFrame(FrameOf(id), bytes, GetNanoTickCount());
   }
   int Reports() const { return m_Log.Count("TCustomClientProcessor.SendMessageToSocket : MsgID="); }
 
