@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "net/message_statistics.h"
+#include "platform/format_settings.h"
 #include "support/log_capture.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
@@ -132,6 +133,52 @@ TEST(ReceiveStatistics, AReportKeepsItsFiguresForTheLineThatTheWriterBuilds) {
   EXPECT_EQ(lines[2], tag + "Next ProcessedMessages=1 ProcessedBytes=5\r\nchanged" + std::string(28, ' ') +
                           " : Total=1          (1     ) Avg=1     Bytes=5         |");
   EXPECT_EQ(lines[3], tag + "last");
+}
+
+// The figures of each message's line, rounded half away from zero and grouped in threes by the settings' separator,
+// then padded to their columns, which a longer text overflows; a name is padded by its characters. A time of 16
+// whole digits or more in microseconds is written the same way too.
+TEST(ReceiveStatistics, AReportShowsEachMessageRoundedGroupedAndPadded) {
+  const auto line = [](std::string name, std::int64_t nanoseconds, std::int64_t messages, std::int64_t bytes) {
+    const TTrafficReport report({messages, bytes}, {{std::move(name), nanoseconds, {messages, bytes}}});
+    return report.Text();
+  };
+  const std::string head = " ProcessedMessages=";
+  const auto expected = [&](std::string_view figures, std::string_view counts, std::string_view row) {
+    return head + std::string(figures) + "\r\n" + std::string(counts) + std::string(row);
+  };
+  EXPECT_EQ(line("A", 2'500, 1, 7), expected("1 ProcessedBytes=7", "A" + std::string(34, ' '),
+                                             " : Total=3          (1     ) Avg=3     Bytes=7         "));
+  EXPECT_EQ(line("A", 1'499, 2, 7), expected("2 ProcessedBytes=7", "A" + std::string(34, ' '),
+                                             " : Total=1          (2     ) Avg=1     Bytes=7         "));
+  EXPECT_EQ(line("B", 999'500, 2, 0), expected("2 ProcessedBytes=0", "B" + std::string(34, ' '),
+                                               " : Total=1,000      (2     ) Avg=500   Bytes=0         "));
+  EXPECT_EQ(line("Zero", 0, 3, 12'345'678'901), expected("3 ProcessedBytes=12345678901", "Zero" + std::string(31, ' '),
+                                                         " : Total=0          (3     ) Avg=0     Bytes=12345678901 "));
+  EXPECT_EQ(line("Long", 1'234'567'890'123, 3, 1),
+            expected("3 ProcessedBytes=1", "Long" + std::string(31, ' '),
+                     " : Total=1,234,567,890 (3     ) Avg=411,522,630 Bytes=1         "));
+  EXPECT_EQ(line("Huge", 5'000'000'000'000'000'000, 1'234'567, 1),
+            expected("1234567 ProcessedBytes=1", "Huge" + std::string(31, ' '),
+                     " : Total=5,000,000,000,000,000 (1234567) Avg=4,050,002,957 Bytes=1         "));
+  EXPECT_EQ(line("Negócio", 1'000, 1, 1), expected("1 ProcessedBytes=1", "Negócio" + std::string(28, ' '),
+                                                   " : Total=1          (1     ) Avg=1     Bytes=1         "));
+  EXPECT_EQ(
+      line(std::string(40, 'N'), 1'000, 1, 1),
+      expected("1 ProcessedBytes=1", std::string(40, 'N'), " : Total=1          (1     ) Avg=1     Bytes=1         "));
+
+  TFormatSettings settings = InvariantFormatSettings();
+  settings.ThousandSeparator = '.';
+  SetFormatSettings(settings);
+  const std::string dotted = line("B", 1'234'567'500, 1, 0);
+  settings.ThousandSeparator = '\0';
+  SetFormatSettings(settings);
+  const std::string ungrouped = line("B", 1'234'567'500, 1, 0);
+  SetFormatSettings(InvariantFormatSettings());
+  EXPECT_EQ(dotted, expected("1 ProcessedBytes=0", "B" + std::string(34, ' '),
+                             " : Total=1.234.568  (1     ) Avg=1.234.568 Bytes=0         "));
+  EXPECT_EQ(ungrouped, expected("1 ProcessedBytes=0", "B" + std::string(34, ' '),
+                                " : Total=1234568    (1     ) Avg=1234568 Bytes=0         "));
 }
 
 }  // namespace
