@@ -551,6 +551,13 @@ struct DumbarTaskStatus {
 
 // --- Results, histories, events and care orders ---------------------------------------------------------------------
 
+// The service's answer to its login.
+struct DumbarLoginResult {
+  std::uint8_t LoginResult = 0;  // TAuthResult
+
+  TBytes Bytes() const { return DumbarMessage(TDumbarReply::LoginResult, TFields().U8(LoginResult)); }
+};
+
 struct DumbarMessageResult {
   std::int64_t nMessageID = 77;
   std::uint8_t ResultCode = 2;  // TMessageResultCode: sent to the proxy

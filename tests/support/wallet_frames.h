@@ -44,7 +44,15 @@ inline TBytes WalletMessage(std::int32_t nBroker, TWallet type, const TFields& b
       TFields().U16(static_cast<std::uint16_t>(nBroker)).U8(static_cast<std::uint8_t>(type)).Append(body));
 }
 
-// The end of a list or of a report, with every optional field.
+// The wallet service's answer to its login.
+struct WalletLoginResult {
+  std::uint8_t LoginResult = 0;  // TAuthResult
+
+  TFields Body() const { return TFields().U8(LoginResult); }
+};
+
+// The end of a list or of a report: the account and the result type, then as many of the four optional fields, in
+// their order, as an older server sends (every one by default).
 struct WalletResult {
   std::string strAccountID;
   std::uint8_t ResultType = 0;  // TKrovanResultType
@@ -52,15 +60,15 @@ struct WalletResult {
   std::int64_t nMessageID = -1;
   std::string strUserID = "77";
   std::int32_t nWalletID = 0;
+  int nOptionalFields = 4;
 
   TFields Body() const {
-    return TFields()
-        .Text8(strAccountID)
-        .U8(ResultType)
-        .Text8(strSubAccountID)
-        .I64(nMessageID)
-        .Text8(strUserID)
-        .I32(nWalletID);
+    TFields fields = TFields().Text8(strAccountID).U8(ResultType);
+    if (nOptionalFields > 0) fields.Text8(strSubAccountID);
+    if (nOptionalFields > 1) fields.I64(nMessageID);
+    if (nOptionalFields > 2) fields.Text8(strUserID);
+    if (nOptionalFields > 3) fields.I32(nWalletID);
+    return fields;
   }
 };
 

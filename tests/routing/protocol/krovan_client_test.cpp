@@ -762,7 +762,7 @@ TEST_F(KrovanClient, NamesMeasuresAndRoutesTheServersFrames) {
   EXPECT_EQ(protocol.GetMessageSize(frame, 27), -1);
 
   // Outer ids 2 and 13, and the state of a service that nobody here speaks for, are taken and dropped.
-  Receive(Frame(TFromServer::Logout, TFields().U8(0)));
+  Receive(Frame(TFromServer::Logout, TFields().Zeros(1)));  // a body that nothing reads
   Receive(Frame(TFromServer::Cotizacao, TFields().Zeros(4)));
   Receive(ServiceState{.nService = 3, .nVersion = 3}.Bytes());
   EXPECT_EQ(m_Manager.Discard(), 0U);
@@ -858,6 +858,7 @@ TEST_F(KrovanClient, QueuesTheHistoryPriorityOfAnAccountOnce) {
 
 TEST_F(KrovanClient, ClosesTheConnectionOnAFrameThatIsTooShort) {
   auto peer = LogIn();
+  // An order report that ends after its account and one byte.
   peer.Send(BrokerMessage(TBrokerMessage::OrderReport, TFields().Text8("A").U8(200)));
   peer.ExpectClosed();
   EXPECT_EQ(m_Manager.Discard(), 0U);
@@ -928,10 +929,38 @@ TEST_F(KrovanClient, SendsTheFramesOfTheOtherRequests) {
   expectRequest(ReplayRequest{.nBolsa = 'B', .strTicker = "PETR4"});
   RoteamentoSendSubAccountPlanDesc(
       {.nBrokerID = B, .nMessageID = 7, .strNome = std::string(300, 'p'), .dOperationalLimit = 1234.56789});
-  // Nothing is set but the long name and the limit: the fields between them are all zero, 108 bytes of them.
-  peer.Expect(
-      BrokerRequest(TRequest::PlanDesc, 7,
-                    TFields().U8(0).U16BigEndian(300).Raw(std::string(300, 'p')).Zeros(108).I64(12345679).U8(0)));
+  // Nothing is set but the long name and the limit: every limit, rule and block between them is zero.
+  expectRequest(PlanDescRequest{
+      .strAccountID = "",
+      .strNome = std::string(300, 'p'),
+      .Limits = {.nProfileID = 0,
+                 .nPosicaoMaximaMiniBMF = 0,
+                 .curLimitePerdaDiaria = 0,
+                 .curLimitePerdaMes = 0,
+                 .bHabilitadoBovespa = false,
+                 .bHabilitadoBMF = false,
+                 .bVendaDescoberto = false,
+                 .bHabilitadoFracionario = false,
+                 .bHabilitadoOpcoes = false,
+                 .bVendaDescobertoOpcoes = false,
+                 .nLongCapitalPosition = 0,
+                 .nShortCapitalPosition = 0,
+                 .nLongCapitalPositionOpcoes = 0,
+                 .nShortCapitalPositionOpcoes = 0,
+                 .curLimiteDrawdownDiario = 0,
+                 .curLimiteDrawdownMensal = 0,
+                 .bValid = false},
+      .nPosicaoMaximaDIBMF = 0,
+      .ZeroingRules = {.bZeragemEnabled = false, .bZeragemBMF = false, .bZeragemBovespa = false, .nZeragemMinutos = 0},
+      .Blocks = {.bBloqueiaPrecoMedio = false,
+                 .curLimitePerdaTotal = 0,
+                 .curLimiteGanhoTotal = 0,
+                 .nLimitePerdasConsecutivas = 0,
+                 .nLimiteNumeroOperacoes = 0,
+                 .dtHorarioBloqueio = 0,
+                 .RiskCurrency = 0},
+      .nOperationalLimit = 12'345'679,  // 1,234.56789 in ten-thousandths, rounded
+      .bAllowedAllAssets = false});
   RoteamentoSendSubAccountPlanAssetList({B, 7, "A", 3, {{"T", 'B', true}}});
   expectRequest(
       PlanAssetListRequest{.nProfileID = 3, .lstAssetsAllowed = {{.strTicker = "T", .nBolsa = 'B', .bEnabled = true}}});

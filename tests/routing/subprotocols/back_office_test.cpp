@@ -293,6 +293,7 @@ TEST_F(BackOffice, TheAliveReportCountsBackOfficeMessagesByInnerType) {
 }
 
 TEST_F(BackOffice, AnInnerTypeWithoutDecoderChangesNothing) {
+  // A named type that has no decoder: what its body holds is read by nothing.
   Receive(Code(TBackOffice::NotasBovespaResult), TFields().Text8("A").U8(1).Zeros(40));
   Receive(99, TFields().Zeros(3));  // an inner type that no message has
   EXPECT_EQ(m_Manager.Discard(), 0U);

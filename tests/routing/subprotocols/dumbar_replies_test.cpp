@@ -378,8 +378,7 @@ TEST_F(DumbarReplies, ResultsStatusesAndValidations) {
 }
 
 TEST_F(DumbarReplies, OnlyPasswordsThatMustChangeReachTheLogin) {
-  for (std::uint8_t result : {0, 1, 2, 3, 4, 5})
-    Receive(DumbarMessage(TDumbarReply::LoginResult, TFields().U8(result)));
+  for (std::uint8_t result : {0, 1, 2, 3, 4, 5}) Receive(DumbarLoginResult{.LoginResult = result}.Bytes());
   const auto posts = m_Manager.TakePosted<std::int32_t, TLoginKind, TAuthResult>(WM_KROVAN_AUTH_RESULT);
   ASSERT_EQ(posts.size(), 3u);
   EXPECT_EQ(std::get<1>(posts[0]), TLoginKind{2});

@@ -146,7 +146,9 @@ TEST_F(WalletDecoder, AWalletListCutOffByADisconnectionIsNotInTheNextList) {
   Receive(ListedWallet(2, true));
   // The end of the full list, without the fields that newer servers add.
   constexpr std::uint8_t c_nFullWalletList = 12;  // TKrovanResultType
-  Receive(WalletMessage(c_nBroker, TWallet::WalletResult, TFields().Text8("A").U8(c_nFullWalletList)));
+  Receive(
+      WalletMessage(c_nBroker, TWallet::WalletResult,
+                    WalletResult{.strAccountID = "A", .ResultType = c_nFullWalletList, .nOptionalFields = 0}.Body()));
   const auto lists =
       m_Manager.Take<WalletHistoryListRec>(TRecordingRoutingManager::TOperation::WalletManagerSafeAddWalletHistoryFull);
   ASSERT_EQ(lists.size(), 1U);

@@ -116,7 +116,7 @@ std::vector<TBytes> SampleFrames() {
       krovan::ServiceState{
           .nService = wallet::c_nSarvellService, .nBroker = 0, .state = krovan::TServiceState{2}, .nVersion = 0}
           .Bytes(),
-      Wallet(TWallet::WalletLoginResult, TFields().U8(2)),
+      Wallet(TWallet::WalletLoginResult, wallet::WalletLoginResult{.LoginResult = 2}.Body()),
       Wallet(TWallet::WalletResult,
              wallet::WalletResult{
                  .strAccountID = "A", .ResultType = 6, .strSubAccountID = "S", .nMessageID = 8, .nWalletID = 5}

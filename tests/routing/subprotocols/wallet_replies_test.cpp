@@ -192,7 +192,8 @@ TEST_F(WalletReplies, WalletActionResultsGoToTheRoutingManager) {
 }
 
 TEST_F(WalletReplies, OnlyRefusedPasswordsOfTheWalletLoginArePosted) {
-  for (const std::uint8_t result : {0, 1, 2, 3, 4, 5}) Receive(TWallet::WalletLoginResult, TFields().U8(result));
+  for (const std::uint8_t result : {0, 1, 2, 3, 4, 5})
+    Receive(TWallet::WalletLoginResult, WalletLoginResult{.LoginResult = result}.Body());
   const auto posts = m_Manager.TakePosted<std::int32_t, TLoginKind, TAuthResult>(WM_KROVAN_AUTH_RESULT);
   ASSERT_EQ(posts.size(), 3U);
   EXPECT_EQ(posts[0], std::tuple(c_nBroker, TLoginKind::lkWalletLogin, TAuthResult::arPasswordInvalid));
