@@ -361,11 +361,11 @@ TEST_F(ZephelHistory, AnUnfinishedChecksumAnswerTimesOutAndLeavesNothingBehind) 
     m_Client->RequestDataSerieChecksum(serie, c_dtNow, GetCurrentThreadID(), 0);
     Settle(m_Client->ThreadID());
   }
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::SerieChecksum)));
   Push({Checksums(c_Trades, false, 1), Checksums(c_Minutes, true, 2)});
   Pass(90s);
   EXPECT_THAT(TimedOutSeries(), ElementsAre(c_Trades));
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::SerieChecksum)));
 
   Push({Checksums(c_Minutes, false, 3), Checksums(c_Minutes, true, 4)});
   const auto result = m_Recorder.TakeOne<DataSerieChecksumAssetRec>();
@@ -388,12 +388,12 @@ TEST_F(ZephelHistory, ChecksumRequestsOfASeriesAreAskedForOnceAndOneWithoutADate
   ask(c_Trades, 200'000);
   ask(daily, c_dtNow);
   ask(daily, c_dtNow - 400);
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::SerieChecksum)));
 
   Push({Checksums(c_Minutes, true, 1)});
   EXPECT_THAT(TimedOutSeries(), ElementsAre(c_Trades));
   const auto sent = Sent();
-  ASSERT_THAT(IdsOf(sent), ElementsAre(74));
+  ASSERT_THAT(IdsOf(sent), ElementsAre(Id(TRequest::SerieChecksum)));
   auto request = ReadZephelRequest(sent[0]);
   EXPECT_EQ(request.Skip(1).Text16(), "PETR4");
   // A daily series is checked by whole years.
@@ -427,13 +427,13 @@ TEST_F(ZephelHistory, ARemovedTradeSeriesLeavesTheQueueAndTheRequestInFlight) {
 TEST_F(ZephelHistory, TheDaysOfAnAnswerThatAnOutageCutShortAreDropped) {
   PumpMessages();
   m_Client->RequestDataSerieChecksum(c_Trades, c_dtNow, GetCurrentThreadID(), 0);
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::SerieChecksum)));
   Push({Checksums(c_Trades, false, 1)});
   DropConnection();
   LogInAgain();
 
   m_Client->RequestDataSerieChecksum(c_Trades, c_dtNow, GetCurrentThreadID(), 0);
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(74));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::SerieChecksum)));
   Push({Checksums(c_Trades, true, 2)});
   const auto result = m_Recorder.TakeOne<DataSerieChecksumAssetRec>();
   ASSERT_EQ(result.lstChecksum.size(), 1U);
@@ -494,7 +494,7 @@ TEST_F(ZephelHistory, ARepairGoesBackToTheThreadThatAsked) {
   PumpMessages();
   m_Client->RequestDataSerieChecksum(c_Trades, 200'000, GetCurrentThreadID(), 0);
   m_Client->RequestDataSerieChecksumFix(c_Trades, At(0).dtDate, At(9).dtDate, GetCurrentThreadID());
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(76));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::SerieHistory)));
   EXPECT_THAT(TimedOutSeries(), ElementsAre(c_Trades));
 
   Push({Packet(c_Trades, dstTrade, true, Trades(8, 1, 3))});

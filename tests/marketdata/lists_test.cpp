@@ -51,7 +51,7 @@ TEST_F(ZephelLists, TickerInformationIsPutTogetherFromSeveralMessages) {
 
 // A request whose answer is late is set aside, and then an outage takes away the answer for good.
 TEST_F(ZephelLists, TickerInformationThatTimedOutBeforeAnOutageIsAskedForAgainAfterTheLogin) {
-  constexpr int c_nTickerInfoRequest = 84;
+  constexpr int c_nTickerInfoRequest = Id(TRequest::TickerInfo);
   m_Client->RequestNewInfoTickerDynamic(PETR4);
   const auto id = ReadZephelRequest(Sent().at(0)).I64();
   Pass(4s);
@@ -205,7 +205,7 @@ TEST_F(ZephelLists, IndexesAndTheirCompositions) {
   Push({part(false, "LOST")});
   DropConnection();
   LogInAgain();
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(34));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::IndexComposition)));
   Push({part(false, "PETR4"), part(true, "VALE3")});
   const auto& [index, members] =
       service.Last(WM_INDEX_COMPOSITION).Get<TFatorReducaoIndices, std::vector<TAtivoDeUmIndice>>();
@@ -221,7 +221,7 @@ TEST_F(ZephelLists, AnIndexNameTooLongForItsRequestIsNotAwaited) {
   EXPECT_THAT(Sent(), IsEmpty());
   DropConnection();
   LogInAgain();
-  EXPECT_THAT(IdsOf(Sent()), testing::Not(testing::Contains(34)));
+  EXPECT_THAT(IdsOf(Sent()), testing::Not(testing::Contains(Id(TRequest::IndexComposition))));
   Push({IndexComposition{.strIndex = name}.Bytes()});
   EXPECT_THAT(service.Messages(), IsEmpty());
 }
@@ -297,9 +297,11 @@ TEST_F(ZephelLists, AnAgentSummaryAskedForDuringAnOutageIsKeptOnceAndAskedForThe
   m_Client->UnsubscribeAgentSummary('F');
   LogInAgain();
   std::vector<TBytes> summaries;
-  std::ranges::copy_if(Sent(), std::back_inserter(summaries), [](const TBytes& frame) { return frame[1] == 26; });
-  EXPECT_THAT(summaries,
-              ElementsAre(sandbox::ZephelRequest(26, TFields().U8('B').Double(c_dtNow - 1).Double(c_dtNow))));
+  std::ranges::copy_if(Sent(), std::back_inserter(summaries),
+                       [](const TBytes& frame) { return frame[1] == Id(TRequest::AgentSummarySubscription); });
+  EXPECT_THAT(
+      summaries,
+      ElementsAre(AgentSummarySubscription{.nExchange = 'B', .dtStart = c_dtNow - 1, .dtEnd = c_dtNow}.Bytes()));
 }
 
 TEST_F(ZephelLists, ASecurityListAskedForAgainOrDuringAnOutageKeepsOneIdAndGoesOutAfterTheLogin) {
@@ -337,7 +339,7 @@ TEST_F(ZephelLists, ASecurityListAskedForAgainOrDuringAnOutageKeepsOneIdAndGoesO
   EXPECT_THAT(*manager.Last(WM_ASSET_SECURITY_LIST).Get<TResultSecurityList>().AssetList,
               ElementsAre(FieldsAre(VALE3, "Vale", 0, 0, 255, 'I')));
   m_Client->SubscribeTinyBook(VALE3);
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(79));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::TinyBookSubscription)));
 }
 
 // Its frame is built in a buffer of 1000 bytes.

@@ -195,7 +195,7 @@ TEST_F(ZephelRankings, AnAgentRankingTickerTooLongForItsRequestIsRefusedAndNotAs
   DropConnection();
   LogInAgain();
   const auto again = Sent();
-  EXPECT_EQ(std::ranges::count(IdsOf(again), 97), 2);
+  EXPECT_EQ(std::ranges::count(IdsOf(again), Id(TRequest::TrevaneRankingAsset)), 2);
   EXPECT_THAT(again, Contains(TrevaneRankingAssetRequest{}.Bytes()));
 }
 
@@ -224,7 +224,9 @@ TEST_F(ZephelRankings, EachStopGoesOutOnlyForWhatIsSubscribedAndIsNotAskedAgain)
   LogInAgain();
   Push({RankingList(300, "Volume")});
   const auto ids = IdsOf(Sent());
-  for (const int request : {37, 64, 97}) EXPECT_THAT(ids, testing::Not(Contains(request))) << request;
+  for (const int request :
+       {Id(TRequest::RankingSubscription), Id(TRequest::TrevaneRanking), Id(TRequest::TrevaneRankingAsset)})
+    EXPECT_THAT(ids, testing::Not(Contains(request))) << request;
 }
 
 TEST_F(ZephelRankings, TheAgentRankingOfAllAssetsIsPostedSortedWhenWholeAndKeepsThePartsBeforeADamagedOne) {

@@ -314,7 +314,7 @@ TEST_F(ZephelRealTime, AnOfferBookSubscribedAfterTheAssetWasAnnouncedIsKept) {
   EXPECT_THAT(m_Recorder.Take<BookOfferUpdateSignal>(), IsEmpty()) << "no offer book asked for";
 
   m_Client->SubscribeOfferBook(VALE3);
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(48));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::OfferBookSubscription)));
   Push({edit});
   const auto offer = m_Recorder.TakeOne<BookOfferUpdateSignal>();
   EXPECT_EQ(std::tie(offer.AssetID, offer.Action, offer.nQtd), std::tuple(VALE3, TActionType::atEdit, 4));
@@ -341,7 +341,7 @@ TEST_F(ZephelRealTime, ATinyBookFreesTheRequestSlotOfItsAsset) {
 
   Push({TinyBook{}.Bytes()});
   const auto next = Sent();
-  ASSERT_THAT(IdsOf(next), ElementsAre(79));
+  ASSERT_THAT(IdsOf(next), ElementsAre(Id(TRequest::TinyBookSubscription)));
   auto in = ReadZephelRequest(next[0]);
   in.Skip(1);
   EXPECT_EQ(in.Text16(), "S30");

@@ -193,7 +193,7 @@ TEST_F(ZephelReplay, ARequestWhileDisconnectedIsSentAfterTheLogin) {
   m_Peer->ExpectId(107);
   Push({LoginResult(), ClockSignal(Now())});
   SafePostThreadMessage(m_Client->ThreadID(), WM_START_DATA_REQUEST);
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(69));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::ReplayRequest)));
 }
 
 TEST_F(ZephelReplay, ActionsStatusesAndRoomRequestsHaveTheirOwnFrames) {

@@ -107,7 +107,7 @@ TEST_F(ZephelSubscriptions, ASeriesOfAnInvalidAssetIsDoneWithoutBeingSent) {
   const auto daily = TDataSerieIdentifier::CreateDailySerie(PETR4);
   m_Client->SubscribeDataSerie(daily, fsuRealTime);
   // Only its ticker information is asked for, which would tell that the server knows the asset again.
-  EXPECT_THAT(IdsOf(Sent()), ElementsAre(84));
+  EXPECT_THAT(IdsOf(Sent()), ElementsAre(Id(TRequest::TickerInfo)));
   EXPECT_THAT(failures.Take(), ElementsAre(daily));
   for (int i = 1; i <= 30; ++i) m_Client->SubscribeDataSerie(Trades(Stock(i)), fsuRealTime);
   EXPECT_EQ(Sent().size(), 30U);
@@ -133,8 +133,8 @@ TEST_F(ZephelSubscriptions, OnlyTheAssetsOfAgentRankingsCountTowardsABatch) {
     for (int i = 1; i <= 35; ++i) m_Client->SubscribeTrevaneRanking(Stock(i));
     for (int i = 0; i < 20; ++i) m_Client->SubscribeTrevaneRanking();
   });
-  constexpr int wholeRanking = 64;
-  constexpr int assetRanking = 97;
+  constexpr int wholeRanking = Id(TRequest::TrevaneRanking);
+  constexpr int assetRanking = Id(TRequest::TrevaneRankingAsset);
   const auto first = IdsOf(Sent());
   EXPECT_EQ(std::ranges::count(first, assetRanking), 30);
   EXPECT_GT(std::ranges::count(first, wholeRanking), 0);

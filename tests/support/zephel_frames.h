@@ -1319,7 +1319,9 @@ struct SerieQuoteDelete {
 // have nothing to do with those of the replies.
 enum class TRequest : std::uint8_t {
   PlayerSubscription = 24,
+  AgentSummarySubscription = 26,
   IndexList = 33,
+  IndexComposition = 34,
   RankingList = 36,
   Adjustments = 40,
   RankingSubscription = 37,
@@ -1333,6 +1335,7 @@ enum class TRequest : std::uint8_t {
   ReplayRequest = 69,
   ReplayAction = 70,
   ReplayStatus = 71,
+  SerieChecksum = 74,
   ReplayRoom = 75,
   SerieHistory = 76,
   SerieSubscription = 77,
@@ -1346,6 +1349,8 @@ enum class TRequest : std::uint8_t {
   KeyRequest = 106,
   EncryptedLogin = 107,
 };
+
+constexpr std::uint8_t Id(TRequest id) { return static_cast<std::uint8_t>(id); }
 
 inline TBytes Request(TRequest id, const TFields& body = {}) {
   return sandbox::ZephelRequest(static_cast<std::uint8_t>(id), body);
@@ -1440,6 +1445,17 @@ struct TickerInfoRequest {
 
   TBytes Bytes() const {
     return Request(TRequest::TickerInfo, TFields().I64(nRequestID).U8(nExchange).Text8(strTicker));
+  }
+};
+
+// A subscription to the agent summary of an exchange: the exchange and the first and last day.
+struct AgentSummarySubscription {
+  std::uint8_t nExchange = 'B';
+  double dtStart = 0;
+  double dtEnd = 0;
+
+  TBytes Bytes() const {
+    return Request(TRequest::AgentSummarySubscription, TFields().U8(nExchange).Double(dtStart).Double(dtEnd));
   }
 };
 
