@@ -14,7 +14,11 @@ class ZephelLists : public TZephelFixture {
  protected:
   ZephelLists() { LogIn(); }
 
-  static TickerInfoTag Tag(std::uint16_t tag, const TFields& value) { return {.nTag = tag, .Value = value}; }
+  static TickerInfoTag Tag(TTickerTag tag, const TFields& value) { return TickerInfoTag::Of(tag, value); }
+  // A tag that the client does not know, with a value that it can only step over.
+  static TickerInfoTag Unknown(std::uint16_t tag, std::size_t size) {
+    return {.nTag = tag, .Value = TFields().Zeros(size)};
+  }
 
   static TBytes Info(std::int64_t requestID, bool isFinal, const std::vector<TickerInfoTag>& tags) {
     return TickerInfo{.nRequestID = requestID, .bIsFinal = isFinal, .lstTags = tags}.Bytes();
@@ -29,14 +33,17 @@ TEST_F(ZephelLists, TickerInformationIsPutTogetherFromSeveralMessages) {
   const auto id = ReadZephelRequest(Sent().at(0)).I64();
   Push({Info(id + 1, true, {}),
         Info(id, false,
-             {Tag(1, TFields().U8(0)), Tag(11, TFields().U8(3)), Tag(18, TFields().Raw("Petróleo")),
-              Tag(100, TFields().Zeros(5)), Tag(200, TFields().Zeros(5)), underlying("A")})});
+             {Tag(TTickerTag::Status, TFields().U8(0)), Tag(TTickerTag::TickSizeDenominator, TFields().U8(3)),
+              TickerInfoTag::Text(TTickerTag::Description, "Petróleo"), Unknown(100, 5), Unknown(200, 5),
+              underlying("A")})});
   EXPECT_THAT(m_Recorder.Take<TInfoHistoryItem>(), IsEmpty());
 
   Push({Info(id, true,
-             {underlying("B"), Tag(9, TFields().VarInt(100)), Tag(12, TFields().VarInt(500)),
-              Tag(30, TFields().VarInt(12'345)), Tag(90, TFields().VarInt(20'000'000)),
-              Tag(29, TFields().VarInt(c_nNowCode))})});
+             {underlying("B"), Tag(TTickerTag::Lot, TFields().VarInt(100)),
+              Tag(TTickerTag::MinPriceIncrement, TFields().VarInt(500)),
+              Tag(TTickerTag::StrikePrice, TFields().VarInt(12'345)),
+              Tag(TTickerTag::ContractMultiplier, TFields().VarInt(20'000'000)),
+              Tag(TTickerTag::Validity, TFields().VarInt(c_nNowCode))})});
   const auto info = m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo;
   EXPECT_EQ(std::tie(info.AssetID, info.strDescription, info.bFromServer), std::tuple(PETR4, "Petróleo", true));
   EXPECT_EQ(std::tie(info.sMinPriceIncrement, info.sStrikePrice, info.sContractMultiplier, info.dtValidity),
@@ -72,13 +79,15 @@ TEST_F(ZephelLists, TickerInformationThatTimedOutBeforeAnOutageIsAskedForAgainAf
 }
 
 TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
-  const auto lot = Tag(9, TFields().VarInt(100));
-  Push({Info(-1, true, {Tag(1, TFields().U8(1)), lot})});
+  const auto lot = Tag(TTickerTag::Lot, TFields().VarInt(100));
+  Push({Info(-1, true, {Tag(TTickerTag::Status, TFields().U8(1)), lot})});
   const auto unknown = m_Recorder.TakeOne<TInfoHistoryItem>();
   EXPECT_EQ(std::tie(unknown.nStatus, unknown.TickerInfo.nLote), std::tuple(TInfoHistoryStatus::ihsRemove, 1));
   EXPECT_FALSE(m_Log.Contains("SetValidAsset"));
 
-  Push({Info(-1, true, {lot, Tag(11, TFields().U8(20)), Tag(2, TFields().VarInt(0)), Tag(9, TFields().VarInt(5))})});
+  Push({Info(-1, true,
+             {lot, Tag(TTickerTag::TickSizeDenominator, TFields().U8(20)), Tag(TTickerTag::Change, TFields().VarInt(0)),
+              Tag(TTickerTag::Lot, TFields().VarInt(5))})});
   const auto damaged = m_Recorder.TakeOne<TInfoHistoryItem>().TickerInfo;
   EXPECT_EQ(std::tie(damaged.nLote, damaged.nTickSizeDenominator), std::tuple(100, 2));
 }
@@ -86,7 +95,7 @@ TEST_F(ZephelLists, PushedTickerInformationIsUsedAsFarAsItCanBeRead) {
 // The decoder reads what a frame lacks as zeros, so a count that the frame cannot hold would have it read that many
 // empty tags or underlying assets.
 TEST_F(ZephelLists, ACountOfTickerInformationThatTheFrameCannotHoldIsReportedAndTheRestLeftUnread) {
-  const auto lot = Tag(9, TFields().VarInt(100));
+  const auto lot = Tag(TTickerTag::Lot, TFields().VarInt(100));
   const auto tagsCounting = [](std::uint16_t count, const std::vector<TickerInfoTag>& tags, TFields after = {}) {
     return TickerInfo{.nCount = count, .lstTags = tags, .After = std::move(after)}.Bytes();
   };

@@ -222,9 +222,10 @@ TEST_F(ZephelServer, EncodesOfferChangesForLaterWrites) {
 TEST_F(ZephelServer, AnswersForAnAssetThatItDoesNotList) {
   LogIn();
   client.Send(md::TickerInfoRequest{.nRequestID = 3, .strTicker = "NONE3"}.Bytes());
-  client.Expect(
-      md::TickerInfo{.nRequestID = 3, .strTicker = "NONE3", .lstTags = {{.nTag = 1, .Value = TFields().U8(1)}}}
-          .Bytes());
+  client.Expect(md::TickerInfo{.nRequestID = 3,
+                               .strTicker = "NONE3",
+                               .lstTags = {md::TickerInfoTag::Of(md::TTickerTag::Status, TFields().U8(1))}}
+                    .Bytes());
   client.Send(md::AdjustmentsRequest{.strTicker = "NONE3", .dtSince = 45'292}.Bytes());
   client.Expect(md::Adjustments{.strTicker = "NONE3", .nChecksum = 0, .lstAdjustments = {}}.Bytes());
 }

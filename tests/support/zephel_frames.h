@@ -651,12 +651,39 @@ struct AssetSSRInfo {
   TBytes Bytes() const { return Reply(TReply::AssetSSRInfo, TFields().VarInt(nAsset).U8(nAction)); }
 };
 
-// One tag of a ticker's information: its number, the length of its value, then the value.
+// The tags of a ticker's information that the tests send by name; a tag the client does not know goes by its number.
+enum class TTickerTag : std::uint16_t {
+  Status = 1,
+  Change = 2,
+  Lot = 9,
+  TickSizeDenominator = 11,
+  MinPriceIncrement = 12,
+  Description = 18,
+  Underlying = 26,
+  Validity = 29,
+  StrikePrice = 30,
+  ContractMultiplier = 90,
+};
+
+// One tag of a ticker's information: its number, the length of its value, then the value. A text tag has no length of
+// its own: its value is a text, which states its length.
 struct TickerInfoTag {
   std::uint16_t nTag = 9;
   TFields Value;
+  bool bSized = true;
 
-  TFields Fields() const { return TFields().U16(nTag).U16(Value.Size()).Append(Value); }
+  static TickerInfoTag Of(TTickerTag tag, const TFields& value) {
+    return {.nTag = static_cast<std::uint16_t>(tag), .Value = value};
+  }
+  static TickerInfoTag Text(TTickerTag tag, std::string_view text) {
+    return {.nTag = static_cast<std::uint16_t>(tag), .Value = TFields().Text16(text), .bSized = false};
+  }
+
+  TFields Fields() const {
+    TFields fields = TFields().U16(nTag);
+    if (bSized) fields.U16(Value.Size());
+    return fields.Append(Value);
+  }
 };
 
 // The underlying assets of a ticker as the tag of number 26 holds them: how many the ticker has, how many this tag
@@ -669,7 +696,7 @@ struct TickerInfoUnderlying {
   TickerInfoTag Tag() const {
     auto value = TFields().U16(nTotal).U16(nCount.value_or(lstAssets.size()));
     for (const auto& [ticker, share] : lstAssets) value.Text16(ticker).VarInt(share);
-    return {.nTag = 26, .Value = value};
+    return TickerInfoTag::Of(TTickerTag::Underlying, value);
   }
 };
 
