@@ -36,6 +36,7 @@ class TResultTexts final : public IConnectorCallbacks {
   void InvokeKrovanResultCallback(std::string_view text) override { lstTexts.emplace_back(text); }
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
     lstResults.push_back(result.nMessageID);
+    lstResultCodes.push_back(result.ResultCode);
     if (result.nMessageID == nFailingMessageID) throw Exception("host failed");
   }
   std::int64_t nFailingMessageID = -2;
@@ -43,7 +44,8 @@ class TResultTexts final : public IConnectorCallbacks {
     lstHistories.push_back(history.strAccountID);
   }
   std::vector<std::string> lstTexts;
-  std::vector<std::int64_t> lstResults;   // message ids
+  std::vector<std::int64_t> lstResults;  // message ids
+  std::vector<TMessageResultCode> lstResultCodes;
   std::vector<std::string> lstHistories;  // account ids
 };
 

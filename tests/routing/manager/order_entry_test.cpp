@@ -488,6 +488,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   ASSERT_NE(nNewCancel, -1) << m_Log.Text();
   m_Feed.Take();
   m_Callbacks.lstResults.clear();
+  m_Callbacks.lstResultCodes.clear();
 
   // The day's history since the last update names none of them: the server changed none.
   KrovanOrderHistoryListRec history;
@@ -505,8 +506,7 @@ TEST_F(OrderEntryTest, ACancelOrChangeLostWithTheConnectionEndsAfterTheNewLoginA
   EXPECT_EQ(changed->Qtd(), 100);
   EXPECT_EQ(cancelled->m_Events.LastCopy(), nullptr);
   EXPECT_THAT(m_Callbacks.lstResults, testing::UnorderedElementsAre(nCancel, nChange));
-  EXPECT_TRUE(m_Log.Contains("TRoteamentoAccount.EndRequestsOfLostConnection : BrokerID=10 Conta=A1 ClOrdID=C1"))
-      << m_Log.Text();
+  EXPECT_THAT(m_Callbacks.lstResultCodes, testing::Each(TMessageResultCode::mrcNotConnectedServer));
   // The new one still waits for its answer, and nothing was sent again.
   EXPECT_EQ(later->Status(), TOrderStatus::bstClientCreated);
   EXPECT_TRUE(m_Feed.TakeAll<KrovanOrderCancelRec>(WM_KROVAN_ORDER_CANCEL).empty());

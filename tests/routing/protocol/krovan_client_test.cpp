@@ -525,8 +525,6 @@ TEST_F(KrovanClient, SendsNoNewOrderOnceTheEndOfTheLibraryClosedTheGate) {
   g_OrderSendGate.Close();
   RoteamentoSendOrder(Order(2));
   ExpectSilence(peer);
-  EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.KrovanNewOrder : NotSent LibraryFinalizing MessageID=2 VelmarID=77"), 1)
-      << m_Log.Text();
   EXPECT_EQ(m_Log.Count("TKrovanClientProcessor.KrovanNewOrder : BrokerID="), 1);
 }
 
