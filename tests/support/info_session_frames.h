@@ -354,6 +354,9 @@ inline TBytes NpsToggle(bool bShow, std::string_view strSubmissionID) {
 
 // The payloads of the survey answers and requests, after their head.
 
+// The query for the surveys on offer: the language to have them in.
+inline TFields AvailableSurveyQuery(std::uint8_t nLanguage) { return TFields().U8(nLanguage); }
+
 // Whether the NPS survey is offered, and the submission that an answer to it names.
 inline TFields NpsOffer(bool bShow, std::string_view strSubmissionID) {
   return TFields().U8(bShow).Text16(strSubmissionID);

@@ -62,7 +62,7 @@ TEST_F(InfoLogin, SendsTheLoginAndThenTheVersionsOfItsFiles) {
   peer.Expect(info::ServerConfigVersionRequest(20, 45'000, "SP"));
   peer.Expect(info::ServerConfigVersionRequest(0, 0, ""));
   peer.Expect(info::HolidayVersionRequest(0));
-  peer.Expect(info::SurveyRequest(1, info::TSurveyKind::AvailableSurvey, TFields().U8(0)));  // in the first language
+  peer.Expect(info::SurveyRequest(1, info::TSurveyKind::AvailableSurvey, info::AvailableSurveyQuery(0)));  // Portuguese
 
   const auto [info, login] = m_LoginManager.Await(WM_LOGIN_RESULT).Take<LoginInfoType, TLoginRec>();
   EXPECT_EQ(ServerExchangesToString(info.arExchanges), "B,1,0");
