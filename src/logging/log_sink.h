@@ -40,8 +40,9 @@ class IStructuredLogSink {
  public:
   virtual ~IStructuredLogSink() = default;
 
-  // Called from any thread, under a lock of the front-ends: it must be quick and must not call LogStructured.
-  virtual void AppendLog(TFmtBlock block, const TBaseLogEntry& entry) = 0;
+  // Called from any thread, under a lock of the front-ends: it must be quick and must not call LogStructured. The
+  // sink keeps a copy of the block.
+  virtual void AppendLog(const TFmtCapture& block, const TBaseLogEntry& entry) = 0;
 };
 
 // As SetLogSink.

@@ -50,7 +50,7 @@ TFormat TFormat::Parse(std::string_view text) {
   return format;
 }
 
-std::vector<std::string> TFormat::FormatArguments(const TFmtBlock& block) const {
+std::vector<std::string> TFormat::FormatArguments(TFmtBlockView block) const {
   TArgumentTexts arguments(*this, block);
   std::vector<std::string> texts;
   texts.reserve(arguments.Count());

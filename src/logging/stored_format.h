@@ -22,10 +22,10 @@ struct TFormat {
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
-  // the text says so. Both the format and the block must outlive it.
+  // the text says so. Both the format and what the block views must outlive it.
   class TArgumentTexts {
    public:
-    TArgumentTexts(const TFormat& format, const TFmtBlock& block) : m_Format(format), m_Block(block) {}
+    TArgumentTexts(const TFormat& format, TFmtBlockView block) : m_Format(format), m_Block(block) {}
 
     std::size_t Count() const { return m_Format.arArgs.size(); }
     // The next specifier's text, valid until the next call. There must be one left.
@@ -37,7 +37,7 @@ struct TFormat {
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
 
     const TFormat& m_Format;
-    const TFmtBlock& m_Block;
+    const TFmtBlockView m_Block;
     std::size_t m_nSpecifier = 0;
     std::size_t m_nPosition = 0;  // of the next argument
     std::string m_strText;
@@ -48,7 +48,7 @@ struct TFormat {
   static TFormat Parse(std::string_view text);
 
   // One text per specifier, as TArgumentTexts gives them.
-  std::vector<std::string> FormatArguments(const TFmtBlock& block) const;
+  std::vector<std::string> FormatArguments(TFmtBlockView block) const;
 
   std::string strFmtText;
   std::vector<TFormatArg> arArgs;

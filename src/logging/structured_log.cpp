@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <utility>
 
 #include "core/guarded.h"
 #include "core/log_text.h"
@@ -26,15 +28,6 @@ struct TFmtPart {
   std::initializer_list<TLogArg> args;
 };
 
-std::size_t TextLength(const TLogArg& arg) {
-  if (const auto* plain = std::get_if<TFormatArg>(&arg.Value())) {
-    if (const auto* text = std::get_if<std::string_view>(&plain->value)) return text->size();
-  } else if (const auto* own = std::get_if<std::string>(&arg.Value())) {
-    return own->size();
-  }
-  return 0;
-}
-
 // Puts the formats and the arguments of the parts after what `block` holds, with room for all of them taken at once.
 // Unlike Append, this lets a failure through, and may leave part of them behind.
 void CopyInto(TFmtBlock& block, std::initializer_list<TFmtPart> parts) {
@@ -42,14 +35,15 @@ void CopyInto(TFmtBlock& block, std::initializer_list<TFmtPart> parts) {
   for (const TFmtPart& part : parts) {
     formatLength += part.format.size();
     argCount += part.args.size();
-    for (const TLogArg& arg : part.args) textsLength += TextLength(arg);
+    for (const TLogArg& arg : part.args) textsLength += TVarRecByCopy::TextLength(arg);
   }
   block.strFmtText.reserve(block.strFmtText.size() + formatLength);
-  block.strTexts.reserve(block.strTexts.size() + textsLength);
   block.arArgs.reserve(block.arArgs.size() + argCount);
+  std::size_t position = block.strTexts.size();
+  block.strTexts.resize(position + textsLength);
   for (const TFmtPart& part : parts) {
     block.strFmtText.append(part.format);
-    for (const TLogArg& arg : part.args) block.arArgs.emplace_back(arg, block.strTexts);
+    for (const TLogArg& arg : part.args) block.arArgs.emplace_back(arg, block.strTexts.data(), position);
   }
 }
 
@@ -74,25 +68,90 @@ TFmtBlock CreateErrorBlock(std::string_view format, const std::string& error) {
   }
 }
 
-// Builds the block only when there is a sink.
-template <class BuildBlock>
-void Enqueue(std::uintptr_t caller, TLogTags tags, TLogLevel level, const BuildBlock& buildBlock) noexcept {
-  if (!g_Sink.IsSet()) return;
-  GuardedSilent("SemiStructuredLogU.LogStructured: Outter Exception=", [&] {
-    TBaseLogEntry entry = MakeLogEntry(caller, tags, level);
-    TFmtBlock block = buildBlock(entry);
-    g_Sink.With([&](IStructuredLogSink& sink) { sink.AppendLog(std::move(block), entry); });
-  });
+void Deliver(const TFmtCapture& capture, const TBaseLogEntry& entry) {
+  g_Sink.With([&](IStructuredLogSink& sink) { sink.AppendLog(capture, entry); });
 }
+
+// Copies the block only when there is a sink.
+void Enqueue(std::uintptr_t caller, TLogTags tags, TLogLevel level, const TFmtBlock& block) noexcept {
+  if (!g_Sink.IsSet()) return;
+  GuardedSilent("SemiStructuredLogU.LogStructured: Outter Exception=",
+                [&] { Deliver(TFmtCapture(block), MakeLogEntry(caller, tags, level)); });
+}
+
+// Room beyond this goes when the thread's block is given back.
+constexpr std::size_t c_nKeptThreadBlockBytes = 16 * 1024;
+thread_local TThreadFmtBlock::TKept t_ThreadBlock;
 
 }  // namespace
 
-TVarRecByCopy::TVarRecByCopy(const TLogArg& arg, std::string& texts)
+// The thread's block is found once, since each look at it costs a call.
+TThreadFmtBlock::TThreadFmtBlock() : m_pKept(&t_ThreadBlock) {
+  if (std::exchange(m_pKept->bLent, true)) {
+    m_pKept = nullptr;
+    m_pBlock = &m_Own.emplace();
+  } else {
+    m_pBlock = &m_pKept->Block;
+  }
+}
+
+TThreadFmtBlock::~TThreadFmtBlock() {
+  if (!m_pKept) return;
+  TFmtBlock& block = m_pKept->Block;
+  if (block.strFmtText.capacity() + block.strTexts.capacity() + block.arArgs.capacity() * sizeof(TVarRecByCopy) >
+      c_nKeptThreadBlockBytes) {
+    block = TFmtBlock();
+  } else {
+    block.strFmtText.clear();
+    block.arArgs.clear();
+    block.strTexts.clear();
+  }
+  m_pKept->bLent = false;
+}
+
+TFmtCapture::TFmtCapture(const TFmtBlock& block)
+    : m_pBlock(&block), m_Format(block.strFmtText), m_nArgs(block.arArgs.size()), m_nTexts(block.strTexts.size()) {}
+
+TFmtCapture::TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args)
+    : m_Format(format), m_Args(args), m_nArgs(args.size()) {
+  for (const TLogArg& arg : args) m_nTexts += TVarRecByCopy::TextLength(arg);
+}
+
+// The arguments first, for their alignment, then the format and the texts.
+TFmtBlockView TFmtCapture::CopyTo(void* place) const {
+  auto* const args = static_cast<TVarRecByCopy*>(place);
+  char* const format = reinterpret_cast<char*>(args + m_nArgs);
+  char* const texts = format + m_Format.size();
+  std::memcpy(format, m_Format.data(), m_Format.size());
+  if (m_pBlock) {
+    if (m_nArgs > 0) std::memcpy(static_cast<void*>(args), m_pBlock->arArgs.data(), m_nArgs * sizeof(TVarRecByCopy));
+    std::memcpy(texts, m_pBlock->strTexts.data(), m_nTexts);
+  } else {
+    std::size_t position = 0;
+    TVarRecByCopy* next = args;
+    for (const TLogArg& arg : m_Args) new (next++) TVarRecByCopy(arg, texts, position);
+  }
+  return {{format, m_Format.size()}, {args, m_nArgs}, {texts, m_nTexts}};
+}
+
+TFmtBlock TFmtCapture::Block() const { return m_pBlock ? *m_pBlock : CopyBlock(m_Format, m_Args); }
+
+std::size_t TVarRecByCopy::TextLength(const TLogArg& arg) {
+  if (const auto* plain = std::get_if<TFormatArg>(&arg.Value())) {
+    if (const auto* text = std::get_if<std::string_view>(&plain->value)) return text->size();
+  } else if (const auto* own = std::get_if<std::string>(&arg.Value())) {
+    return own->size();
+  }
+  return 0;
+}
+
+TVarRecByCopy::TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position)
     : m_Value(std::visit(
           [&]<class T>(const T& value) -> decltype(m_Value) {
             const auto keep = [&](std::string_view text) {
-              const TText kept{texts.size(), text.size()};
-              texts += text;
+              const TText kept{position, text.size()};
+              if (!text.empty()) std::memcpy(texts + position, text.data(), text.size());
+              position += text.size();
               return kept;
             };
             if constexpr (std::is_same_v<T, TFormatArg>) {
@@ -159,7 +218,7 @@ void TFmtBlock::Append(std::string_view heading, std::initializer_list<TLogArg> 
 
 std::string TFmtBlock::ToString() const {
   const TFormat format = TFormat::Parse(strFmtText);
-  const std::vector<std::string> texts = format.FormatArguments(*this);
+  const std::vector<std::string> texts = format.FormatArguments(View());
   auto nextText = texts.begin();
   std::string result;
   for (auto c = format.strFmtText.begin(); c != format.strFmtText.end(); ++c) {
@@ -205,26 +264,30 @@ TBaseLogEntry MakeLogEntry(std::uintptr_t caller, TLogTags tags, TLogLevel level
 
 bool IsStructuredLogOpen() noexcept { return g_Sink.IsSet(); }
 
+// The arguments go straight into the log's memory, with no block between.
 [[gnu::noinline]] void LogStructured(std::string_view format, std::initializer_list<TLogArg> args, TLogTags tags,
                                      TLogLevel level) noexcept {
-  Enqueue(VELMAR_RETURN_ADDRESS(), tags, level, [&](TBaseLogEntry& entry) {
+  if (!g_Sink.IsSet()) return;
+  const std::uintptr_t caller = VELMAR_RETURN_ADDRESS();
+  GuardedSilent("SemiStructuredLogU.LogStructured: Outter Exception=", [&] {
+    TBaseLogEntry entry = MakeLogEntry(caller, tags, level);
     try {
-      return CopyBlock(format, args);
+      return Deliver(TFmtCapture(format, args), entry);
     } catch (const std::exception& error) {
       entry.llLevel = TLogLevel::llError;
       entry.arTags = {};
       RaiseUnexpected(std::string("SemiStructuredLogU.LogStructured: Inner Exception=") + error.what());
-      return CopyBlock("Errored with format text '%s' | Exception: %s", {format, error.what()});
+      Deliver(TFmtCapture("Errored with format text '%s' | Exception: %s", {format, error.what()}), entry);
     }
   });
 }
 
-[[gnu::noinline]] void LogStructured(TFmtBlock block) noexcept {
-  Enqueue(VELMAR_RETURN_ADDRESS(), {}, TLogLevel::llInfo, [&](TBaseLogEntry&) { return std::move(block); });
+[[gnu::noinline]] void LogStructured(const TFmtBlock& block) noexcept {
+  Enqueue(VELMAR_RETURN_ADDRESS(), {}, TLogLevel::llInfo, block);
 }
 
-[[gnu::noinline]] void LogStructured(TFmtBlock block, TLogTags tags, TLogLevel level) noexcept {
-  Enqueue(VELMAR_RETURN_ADDRESS(), tags, level, [&](TBaseLogEntry&) { return std::move(block); });
+[[gnu::noinline]] void LogStructured(const TFmtBlock& block, TLogTags tags, TLogLevel level) noexcept {
+  Enqueue(VELMAR_RETURN_ADDRESS(), tags, level, block);
 }
 
 }  // namespace velmar

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -108,8 +110,10 @@ class TLogArg {
 // when blocks are joined. A kind that Format does not take is refused by the compiler.
 class TVarRecByCopy {
  public:
-  // A text of the argument is appended to `texts`.
-  TVarRecByCopy(const TLogArg& arg, std::string& texts);
+  // A text of the argument is copied to `texts` at `position`, which moves past it; there must be room for it.
+  TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position);
+  // The bytes that the argument's text takes in its block's texts.
+  static std::size_t TextLength(const TLogArg& arg);
   // Refers to this argument's text in `texts`, or for a date, an enumeration or a record to its text made into `text`,
   // which must outlive the view.
   TFormatArg View(std::string_view texts, std::string& text) const;
@@ -134,6 +138,13 @@ static_assert(std::is_trivially_copyable_v<TVarRecByCopy>);
 // done before (and may throw).
 TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFormatSettings& settings));
 
+// What an entry's block holds, wherever it lies: in a block, or in the memory of the log's queue.
+struct TFmtBlockView {
+  std::string_view strFmtText;
+  std::span<const TVarRecByCopy> arArgs;
+  std::string_view strTexts;  // where the arguments' texts lie
+};
+
 // A format text with its arguments, not yet formatted. Blocks are joined with +.
 struct TFmtBlock {
   TFmtBlock() = default;
@@ -152,6 +163,8 @@ struct TFmtBlock {
 
   // The text that the entry stands for.
   std::string ToString() const;
+  // Valid while the block is not changed.
+  TFmtBlockView View() const { return {strFmtText, arArgs, strTexts}; }
 
   std::string strFmtText;
   std::vector<TVarRecByCopy> arArgs;
@@ -162,13 +175,68 @@ TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b);
 // The same, taking over the buffers of a block that is not kept where `a` has nothing in them.
 TFmtBlock operator+(TFmtBlock a, TFmtBlock&& b);
 
+// The calling thread's block for one entry at a time, empty, with the room that its earlier entries took, so that
+// making a record's entry takes nothing from the heap once the thread has made a few:
+//
+//   TThreadFmtBlock block;
+//   record.AppendTo(*block, "TDecoder.ProcessRecord: Full=%d ", {full});
+//   LogStructured(*block);
+//
+// One made while another lives on the thread, as a record's text may make, is a block of its own.
+class TThreadFmtBlock {
+ public:
+  TThreadFmtBlock();
+  ~TThreadFmtBlock();
+  TThreadFmtBlock(const TThreadFmtBlock&) = delete;
+  TThreadFmtBlock& operator=(const TThreadFmtBlock&) = delete;
+
+  TFmtBlock& operator*() const { return *m_pBlock; }
+  TFmtBlock* operator->() const { return m_pBlock; }
+
+  // The thread's block, and whether one has it.
+  struct TKept {
+    TFmtBlock Block;
+    bool bLent = false;
+  };
+
+ private:
+  TKept* m_pKept;  // null when the thread's block was lent already
+  TFmtBlock* m_pBlock;
+  std::optional<TFmtBlock> m_Own;
+};
+
+// An entry's block as its caller gives it, a block or a format with its arguments, for the log to copy once into
+// memory of its own. It refers to what it was made of, and lives no longer than the call that it is given to.
+class TFmtCapture {
+ public:
+  static constexpr std::size_t c_nAlignment = alignof(TVarRecByCopy);
+
+  explicit TFmtCapture(const TFmtBlock& block);
+  TFmtCapture(std::string_view format, std::initializer_list<TLogArg> args);
+
+  // The bytes of the copy.
+  std::size_t CopySize() const { return m_nArgs * sizeof(TVarRecByCopy) + m_Format.size() + m_nTexts; }
+  // Makes the copy at `place`, which holds CopySize() bytes aligned to c_nAlignment; the view refers to it. The copy
+  // needs no end of its own: the memory is its provider's.
+  TFmtBlockView CopyTo(void* place) const;
+  // The copy as a block of its own, for a sink that keeps blocks.
+  TFmtBlock Block() const;
+
+ private:
+  const TFmtBlock* m_pBlock = nullptr;
+  std::string_view m_Format;
+  std::initializer_list<TLogArg> m_Args;
+  std::size_t m_nArgs = 0;
+  std::size_t m_nTexts = 0;
+};
+
 // Ask before building a costly block.
 bool IsStructuredLogOpen() noexcept;
 
-// The entry is dropped while the log is closed.
+// The entry is dropped while the log is closed. The block is copied: the caller keeps it.
 void LogStructured(std::string_view format, std::initializer_list<TLogArg> args, TLogTags tags = {},
                    TLogLevel level = TLogLevel::llInfo) noexcept;
-void LogStructured(TFmtBlock block) noexcept;
-void LogStructured(TFmtBlock block, TLogTags tags, TLogLevel level) noexcept;
+void LogStructured(const TFmtBlock& block) noexcept;
+void LogStructured(const TFmtBlock& block, TLogTags tags, TLogLevel level) noexcept;
 
 }  // namespace velmar

@@ -57,14 +57,17 @@ TStructuredLogFiles::TStructuredLogFiles(const std::string& folder, const std::s
       m_bwFmtText(JoinPath(folder, "LogStructuredFmt_" + dateText + ".fmt")),
       m_bwBlob(JoinPath(folder, "LogStructuredBlb_" + dateText + ".blb")) {}
 
-const TStructuredLogFiles::TStoredFormat& TStructuredLogFiles::WriteFormatString(const std::string& text) {
-  if (const auto known = m_dictFmtTextOffsets.find(text); known != m_dictFmtTextOffsets.end()) return known->second;
+const TStructuredLogFiles::TStoredFormat& TStructuredLogFiles::WriteFormatString(std::string_view text) {
+  m_strLookedUp.assign(text);
+  if (const auto known = m_dictFmtTextOffsets.find(m_strLookedUp); known != m_dictFmtTextOffsets.end()) {
+    return known->second;
+  }
   TStoredFormat stored{m_bwFmtText.Offset(), TFormat::Parse(text)};
   m_bwFmtText.WriteString(stored.Format.strFmtText);
   return m_dictFmtTextOffsets.emplace(text, std::move(stored)).first->second;
 }
 
-void TStructuredLogFiles::Append(const TFmtBlock& block, const TBaseLogEntry& entry, TDateTime serverTime) {
+void TStructuredLogFiles::Append(TFmtBlockView block, const TBaseLogEntry& entry, TDateTime serverTime) {
   const auto& [formatOffset, format] = WriteFormatString(block.strFmtText);
   const TEntryRecord record{entry.pAddr, entry.nThreadId, entry.arTags,     entry.llLevel,
                             serverTime,  formatOffset,    m_bwBlob.Offset()};

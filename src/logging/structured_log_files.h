@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/byte_writer.h"
@@ -42,7 +43,7 @@ class TStructuredLogFiles {
   // Throws when one of them cannot be opened, or is held by another writer.
   TStructuredLogFiles(const std::string& folder, const std::string& dateText);
 
-  void Append(const TFmtBlock& block, const TBaseLogEntry& entry, TDateTime serverTime);
+  void Append(TFmtBlockView block, const TBaseLogEntry& entry, TDateTime serverTime);
   // When the disk refuses them, the buffered entries are dropped.
   void Flush();
 
@@ -52,12 +53,15 @@ class TStructuredLogFiles {
     TFormat Format;
   };
 
-  const TStoredFormat& WriteFormatString(const std::string& text);
+  const TStoredFormat& WriteFormatString(std::string_view text);
 
   TEnhancedBinaryWriter m_bwEntries;
   TEnhancedBinaryWriter m_bwFmtText;
   TEnhancedBinaryWriter m_bwBlob;
   std::unordered_map<std::string, TStoredFormat> m_dictFmtTextOffsets;
+  // The text looked up, kept for its room: a map of few formats compares their texts rather than hashing them, which
+  // it does only for a key of its own type.
+  std::string m_strLookedUp;
 };
 
 }  // namespace velmar

@@ -6,10 +6,15 @@
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 
+#include <utility>
+
 namespace velmar {
 namespace {
 
 constexpr TMessageID c_nWakeMessage = 1024;
+// Entries that wake the writer at once, even in the middle of a message.
+constexpr std::size_t c_nBatchEntries = 64;
+constexpr std::size_t c_nKeptBatchCapacity = 4'096;
 // Takes what a thread left waiting when it did not come back to its loop.
 constexpr std::int64_t c_nTickMs = 5'000;
 
@@ -21,26 +26,31 @@ TSemiStructuredLogWriter::TSemiStructuredLogWriter(std::string strBasePath)
   m_eRunning.Wait();
 }
 
-void TSemiStructuredLogWriter::AppendLog(TFmtBlock block, const TBaseLogEntry& entry) {
-  if (m_mqhLogRequests) m_mqhLogRequests->Send(TLogRequest{entry, std::move(block)});
+// A wake-up waits for the end of the sender's message, unless a batch is full; none is needed while the writer takes
+// batches, since it looks again until it finds the queue empty.
+void TSemiStructuredLogWriter::AppendLog(const TFmtCapture& block, const TBaseLogEntry& entry) {
+  std::unique_lock lock(m_csRequests);
+  static_assert(TFmtCapture::c_nAlignment <= TCallLogText::c_nCopyAlignment);
+  const TFmtBlockView copy = block.CopyTo(m_QueuedBlocks.Take(block.CopySize()));
+  m_lstRequests.push_back({entry, copy});
+  const std::size_t waiting = m_lstRequests.size();
+  const bool bIdle = !m_bTaking;
+  lock.unlock();
+  if (!bIdle) return;
+  if (waiting == 1) {
+    PostAtMessageEnd(ThreadID(), c_nWakeMessage, [](TReceiver writer, TMessageID id) { Post(writer, id); });
+  } else if (waiting == c_nBatchEntries) {
+    Post(ThreadID(), c_nWakeMessage);
+  }
 }
 
 void TSemiStructuredLogWriter::Execute() {
   // Nothing waits for the writer: it sleeps as soon as it has taken what waits.
   m_Thread.Loop().SetSpinWhenBusy(false);
-  GuardedSilent("TSemiStructuredLogWriter.Execute: File creation Exception=", [&] {
-    m_mqhLogRequests.emplace(ThreadID(), c_nWakeMessage);
-    m_mqhLogRequests->WakeAtMessageEnd();
-    InitializeLogFiles();
-  });
+  GuardedSilent("TSemiStructuredLogWriter.Execute: File creation Exception=", [&] { InitializeLogFiles(); });
   m_eRunning.Set();
-  if (!m_mqhLogRequests) return;
 
-  TLoopTimer tick([this] {
-    GuardedSilent("TSemiStructuredLogWriter.Execute: Exception=", [&] {
-      if (m_mqhLogRequests->Count() > 0) AppendQueued();
-    });
-  });
+  TLoopTimer tick([this] { GuardedSilent("TSemiStructuredLogWriter.Execute: Exception=", [&] { AppendQueued(); }); });
   tick.Start(c_nTickMs);
 
   while (auto message = m_Thread.Loop().Get()) {
@@ -63,9 +73,23 @@ void TSemiStructuredLogWriter::HandleClockMessage(const TServerTimeMarker& marke
   InitializeLogFiles();
 }
 
+// Swaps the queue with the writer's emptied batch, memory and all. Gives whether it brought any.
+bool TSemiStructuredLogWriter::TakeQueued() {
+  m_lstBatch.clear();
+  m_BatchBlocks.Clear();
+  // After a flood, the memory goes rather than stays with both lists.
+  if (m_lstBatch.capacity() > c_nKeptBatchCapacity) std::vector<TLogRequest>().swap(m_lstBatch);
+  const std::scoped_lock lock(m_csRequests);
+  m_lstBatch.swap(m_lstRequests);
+  std::swap(m_BatchBlocks, m_QueuedBlocks);
+  return m_bTaking = !m_lstBatch.empty();
+}
+
 // Without files the requests are still taken, so that they do not pile up.
 void TSemiStructuredLogWriter::AppendQueued() {
-  while (const std::optional<TLogRequest> request = m_mqhLogRequests->Get()) DoAppendLog(*request);
+  while (TakeQueued()) {
+    for (const TLogRequest& request : m_lstBatch) DoAppendLog(request);
+  }
   if (m_Files) m_Files->Flush();
 }
 
@@ -80,7 +104,7 @@ void TSemiStructuredLogWriter::DoAppendLog(const TLogRequest& request) {
 }
 
 [[gnu::noinline]] void TSemiStructuredLogWriter::AppendOwnEntry(const char* text) {
-  DoAppendLog({MakeLogEntry(VELMAR_RETURN_ADDRESS(), {}, TLogLevel::llInfo), text});
+  DoAppendLog({MakeLogEntry(VELMAR_RETURN_ADDRESS(), {}, TLogLevel::llInfo), {.strFmtText = text}});
 }
 
 std::string TSemiStructuredLogWriter::CurrentDateText() const {

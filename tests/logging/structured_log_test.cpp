@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "core/messages.h"
 #include "core/time_markers.h"
@@ -112,6 +114,83 @@ TEST_F(StructuredLog, TextsCanBeRebuiltAlsoAfterAReopening) {
                                    "Order 8 of AÇÃO at 2.00", "Rate:  12.3% [   9]", c_strClosed, c_strOpened,
                                    "Order 9 of X at 3.00", c_strClosed));
   EXPECT_EQ(Split(ReadFileText(Path("Fmt")), "Order %s of %s at %s").size(), 3U) << "stored once per opening";
+}
+
+// A block is copied at the call: what becomes of it afterwards, or of the thread's block that is used again for the
+// next entry, changes no entry; and a block larger than the queue's memory comes in a piece of its own.
+TEST_F(StructuredLog, AnEntryKeepsItsBlockAsItWasAtTheCall) {
+  InitializeLogs();
+  TFmtBlock block("Order %s", {std::string(40, 'a')});
+  LogStructured(block);
+  block.strTexts.assign(block.strTexts.size(), '?');
+  block.strFmtText = "Changed %s";
+  LogStructured(block, {}, TLogLevel::llWarning);
+  {
+    const TThreadFmtBlock first;
+    first->Append("First %d %s", {1, std::string(30, 'b')});
+    {
+      const TThreadFmtBlock nested;
+      EXPECT_NE(&*nested, &*first);
+      nested->Append("Nested %d", {2});
+      LogStructured(*nested);
+    }
+    LogStructured(*first);
+  }
+  for (const char* text : {"c", "d"}) {
+    const TThreadFmtBlock again;
+    EXPECT_EQ(again->View().strFmtText.size() + again->arArgs.size() + again->strTexts.size(), 0U);
+    again->Append("Again %s", {std::string(20, *text)});
+    LogStructured(*again);
+  }
+  TFmtBlock large;
+  for (int i = 0; i < 3'000; ++i) large.Append("%d", {i % 10});
+  LogStructured(large);
+  FinalizeLogs();
+
+  std::string digits;
+  for (int i = 0; i < 3'000; ++i) digits += static_cast<char>('0' + i % 10);
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "Order " + std::string(40, 'a'), "Changed " + std::string(40, '?'),
+                                   "Nested 2", "First 1 " + std::string(30, 'b'), "Again " + std::string(20, 'c'),
+                                   "Again " + std::string(20, 'd'), digits, c_strClosed));
+}
+
+// Threads that log at once each find their entries whole and in their order, their texts gone as soon as the call
+// returns.
+TEST_F(StructuredLog, EntriesOfManyThreadsAreWholeAndInEachThreadsOrder) {
+  constexpr int c_nThreads = 8, c_nEntries = 500;
+  InitializeLogs();
+  {
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < c_nThreads; ++thread) {
+      threads.emplace_back([thread] {
+        for (int entry = 0; entry < c_nEntries; ++entry) {
+          std::string text(static_cast<std::size_t>(10 + entry % 50), static_cast<char>('a' + thread));
+          if (entry % 2 == 0) {
+            LogStructured("T%d E%d %s", {thread, entry, text});
+          } else {
+            const TThreadFmtBlock block;
+            block->Append("T%d E%d %s", {thread, entry, text});
+            LogStructured(*block);
+          }
+          text.assign(text.size(), '?');
+        }
+      });
+    }
+  }
+  FinalizeLogs();
+
+  std::vector<int> next(c_nThreads, 0);
+  for (const std::string& text : Texts()) {
+    if (text == c_strOpened || text == c_strClosed) continue;
+    int thread = -1, entry = -1;
+    ASSERT_EQ(std::sscanf(text.c_str(), "T%d E%d", &thread, &entry), 2) << text;
+    ASSERT_TRUE(thread >= 0 && thread < c_nThreads) << text;
+    EXPECT_EQ(entry, next[static_cast<std::size_t>(thread)]++) << text;
+    EXPECT_EQ(text,
+              fmt::format("T{} E{} {}", thread, entry,
+                          std::string(static_cast<std::size_t>(10 + entry % 50), static_cast<char>('a' + thread))));
+  }
+  EXPECT_THAT(next, testing::Each(c_nEntries));
 }
 
 TEST(StructuredLogBlock, JoiningTakesOverABlockThatIsNotKeptAndLeavesAKeptOneWhole) {

@@ -73,8 +73,8 @@ class TStructuredText final : public TLogText {
 
 }  // namespace
 
-void TLogCapture::AppendLog(TFmtBlock block, const TBaseLogEntry&) {
-  WriteText(std::make_unique<TStructuredText>(std::move(block)));
+void TLogCapture::AppendLog(const TFmtCapture& block, const TBaseLogEntry&) {
+  WriteText(std::make_unique<TStructuredText>(block.Block()));
 }
 
 std::vector<std::string> TLogCapture::Lines() const {

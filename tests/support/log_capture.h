@@ -40,7 +40,7 @@ class TLogCapture : private ILogSink, private IStructuredLogSink {
  private:
   void WriteMsg(std::string strMessage) override;
   void WriteText(std::unique_ptr<TLogText> text) override;
-  void AppendLog(TFmtBlock block, const TBaseLogEntry& entry) override;
+  void AppendLog(const TFmtCapture& block, const TBaseLogEntry& entry) override;
   int CountLocked(std::string_view part) const;
   // Builds the lines that wait to be built.
   void BuildLocked() const;

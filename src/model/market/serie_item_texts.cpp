@@ -144,7 +144,7 @@ void LogFullQuoteSignal(const DailyQuoteSignalRec& signal, std::string_view form
                   {number, text, FormatDateTime("yyyy/mm/dd hh:nn:ss.zzz", signal.dtDate)});
   auto field = [&]<class T>(std::string_view label, T value) {
     block.strFmtText.append(" ").append(label).append(std::is_floating_point_v<T> ? "=%g" : "=%d");
-    block.arArgs.emplace_back(value, block.strTexts);
+    block.Append({}, {value});
   };
   AddPrices(field, signal);
   field("qtType", Ord(signal.qtType));

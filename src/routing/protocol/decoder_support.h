@@ -61,18 +61,19 @@ auto& AccountDecoding(TAccounts& accounts, const std::string& strAccountID) {
 }
 
 // A structured entry of a heading and the record's block. A record that cannot be printed is still a good record.
-// A record that can put its block after the heading does so, in one block made once.
+// A record that can put its block after the heading does so, in the thread's block, which keeps its room.
 void LogRecord(std::string_view errorPrefix, std::string_view heading, std::initializer_list<TLogArg> args,
                const auto& record) {
   if (!IsStructuredLogOpen()) return;
   GuardedSilent(errorPrefix, [&] {
-    TFmtBlock block;
-    if constexpr (requires { record.AppendTo(block, heading, args); }) {
-      record.AppendTo(block, heading, args);
+    const TThreadFmtBlock block;
+    if constexpr (requires { record.AppendTo(*block, heading, args); }) {
+      record.AppendTo(*block, heading, args);
     } else {
-      block = TFmtBlock(heading, args) + record.ToFmtBlock();
+      block->Append(heading, args);
+      *block = std::move(*block) + record.ToFmtBlock();
     }
-    LogStructured(std::move(block));
+    LogStructured(*block);
   });
 }
 

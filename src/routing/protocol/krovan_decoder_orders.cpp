@@ -348,11 +348,11 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
 
   GuardedSilent("TKrovanProtocolDecoder.ProcessOrder : ERROR=", [&] {
     if (IsStructuredLogOpen()) {
-      TFmtBlock block;
+      const TThreadFmtBlock block;
       AppendKrovanOrderRecTo(
-          block, order, "TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
+          *block, order, "TKrovanProtocolDecoder.ProcessOrder bToday=%d bReplay=%d bHistory=%d bHasTrade=%d ",
           {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades});
-      LogStructured(std::move(block));
+      LogStructured(*block);
     }
     if (AppendLogRotOptional.Enabled())
       AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrder : {}", DescribeOrder(order));
