@@ -67,8 +67,8 @@ void TOrderEvents::SetStatus(TOrderStatus Status, const std::string& SetFrom, bo
     LogStructured(
         "TRoteamentoOrder.SetStatus : (%s) %s to %s (%s) : Broker=%d Account=%s SubAcc=%s AssetID=%s "
         "VelmarID=%d ClOrdID=%s SetFrom=%s",
-        {velmar::ToString(m_Status), StatusOwnerToString(m_Status), StatusOwnerToString(Status),
-         velmar::ToString(Status), order.Corretora(), order.Conta(), order.SubConta(), order.AssetID().strTicker,
+        {LogEnum(m_Status), LogEnum<&StatusOwnerToString>(m_Status), LogEnum<&StatusOwnerToString>(Status),
+         LogEnum(Status), order.Corretora(), order.Conta(), order.SubConta(), order.AssetID().strTicker,
          order.VelmarID(), order.ClOrdID(), SetFrom});
   }
   m_nClockLastStatus = GetNanoTickCount();
