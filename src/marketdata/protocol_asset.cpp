@@ -3,7 +3,6 @@
 #include "marketdata/protocol_asset.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "model/market/field_decoder.h"
 #include "platform/clock.h"
@@ -23,15 +22,7 @@ void ReadCloses(TProtocolFieldDecoder& decoder, const TPriceScale& scale, auto&.
 
 }  // namespace
 
-double TPriceScale::Price(std::int64_t units) const {
-  if (units == std::numeric_limits<std::int64_t>::min()) return INVALID_PRICE;
-  return static_cast<double>(static_cast<double>(units) / m_Divisor);
-}
-
-double CheckedPrice(double price) {
-  const bool isMarker = price < -999 && SameValue(RoundTo(price, -2), c_dNoPriceMarker);
-  return isMarker ? INVALID_PRICE : price;
-}
+double CheckedLowPrice(double price) { return SameValue(RoundTo(price, -2), c_dNoPriceMarker) ? INVALID_PRICE : price; }
 
 TZephelProtocolAsset::TZephelProtocolAsset(TBrivantoServiceIdentifier connection, std::int64_t nAssetID,
                                            TAssetIdentifier AssetID, TAssetIdentifier TranslateID, TAssetMarket market)

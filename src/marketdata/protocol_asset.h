@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -44,8 +45,11 @@ class TPriceScale {
   explicit TPriceScale(std::int32_t digits) : m_nDigits(digits), m_Divisor(IntPower(10, digits)) {}
 
   std::int32_t Digits() const { return m_nDigits; }
-  // INVALID_PRICE for the wire's "no value".
-  double Price(std::int64_t units) const;
+  // INVALID_PRICE for the wire's "no value". In line, as each price of a market-data message comes through here.
+  double Price(std::int64_t units) const {
+    if (units == std::numeric_limits<std::int64_t>::min()) return INVALID_PRICE;
+    return static_cast<double>(static_cast<double>(units) / m_Divisor);
+  }
   // Removes the binary noise that adding prices leaves.
   double Rounded(Extended price) const { return static_cast<double>(std::rint(price * m_Divisor) / m_Divisor); }
 
@@ -54,8 +58,10 @@ class TPriceScale {
   Extended m_Divisor;
 };
 
-// The exchanges send -999.99 where there is no price; this gives INVALID_PRICE for it.
-double CheckedPrice(double price);
+// The exchanges send -999.99 where there is no price; this gives INVALID_PRICE for it. Only a price below -999 is
+// looked at further.
+double CheckedLowPrice(double price);
+inline double CheckedPrice(double price) { return price < -999 ? CheckedLowPrice(price) : price; }
 
 // One real-time message of a series.
 struct TSerieSignal {
