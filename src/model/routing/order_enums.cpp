@@ -8,6 +8,14 @@ namespace {
 
 const std::string& Caption(std::string_view key) { return Translate("RoteamentoUtilsU", key); }
 
+// The name of every origin but the broker's own, which is a caption in the user's language.
+std::string UntranslatedOriginName(TOrderOrigin origin) {
+  using enum TOrderOrigin;
+  const bool keepsPrefix = IsOneOf(origin, ostCopilot, ostBisAskChart, ostVelmarAI, ostShortLocate, ostFixServer,
+                                   ostOMSRisk, ostBrenicLanguageProcessor);
+  return keepsPrefix ? EnumName(origin) : BareEnumName(origin);
+}
+
 }  // namespace
 
 std::string ToString(TOrderSide side) { return BareEnumName(side); }
@@ -27,11 +35,12 @@ std::string ValidityToString(TOrderValidity validity) { return BareEnumName(vali
 std::string StopTypeToString(TStopType type) { return BareEnumName(type); }
 
 std::string OrderOriginToString(TOrderOrigin origin) {
-  using enum TOrderOrigin;
-  if (origin == ostCorretora) return Caption("ostCorretora");
-  const bool keepsPrefix = IsOneOf(origin, ostCopilot, ostBisAskChart, ostVelmarAI, ostShortLocate, ostFixServer,
-                                   ostOMSRisk, ostBrenicLanguageProcessor);
-  return keepsPrefix ? EnumName(origin) : BareEnumName(origin);
+  return origin == TOrderOrigin::ostCorretora ? Caption("ostCorretora") : UntranslatedOriginName(origin);
+}
+
+TLogName<TOrderOrigin> OrderOriginLogName(TOrderOrigin origin) {
+  if (origin == TOrderOrigin::ostCorretora) return TLogName<TOrderOrigin>::Lasting(Caption("ostCorretora"));
+  return {origin, UntranslatedOriginName};
 }
 
 std::string TradeStrategyToString(TBrokerStrategyType strategy) { return EnumNameOr(strategy, "stUnknown"); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/enum_names.h"
+#include "core/log_name.h"
 
 namespace velmar {
 
@@ -102,6 +103,8 @@ std::string ToString(StrategyRequestStatus status);
 std::string ValidityToString(TOrderValidity validity);
 std::string StopTypeToString(TStopType type);
 std::string OrderOriginToString(TOrderOrigin origin);
+// The same name for a log line's writer to make; the broker's own origin is a caption, looked up at the call.
+TLogName<TOrderOrigin> OrderOriginLogName(TOrderOrigin origin);
 std::string TradeStrategyToString(TBrokerStrategyType strategy);
 std::string ActionRequestTypeToString(TActionRequestType action);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/globals.h"
+#include "core/log_name.h"
 #include "core/log_text.h"
 #include "loaders/asset.h"
 #include "loaders/base_data_loader.h"
@@ -46,7 +47,8 @@ TAsset* LoadedAsset(TBaseDataLoader* loader, const TAssetIdentifier& AssetID) {
   return loader ? loader->GetAsset(AssetID) : nullptr;
 }
 
-std::string PriceText(double dPrice, int nDigits) { return FloatToStrF(dPrice, TFloatFormat::ffFixed, 18, nDigits); }
+// A price with the asset's digits, which the log writer writes as FloatToStrF does.
+TLogNumber LoggedPrice(double dPrice, int nDigits) { return {dPrice, TFloatFormat::ffFixed, 18, nDigits}; }
 
 // The robots' own definitions, whose stop rules are filled already.
 constexpr std::string_view c_arRobotDefinitions[] = {"UlvaneRobotDefinition_WDO", "UlvaneRobotStopDefinition_WDO",
@@ -185,14 +187,15 @@ void TBrokerOrderRequests::LogNewOrder(const SendOrderRec& request, const Krovan
       "IsTmpOCOStrategyNil={} HasStrategy={} CallID={} QuoteID={} OperatorID={} DeskID={} MEMO={} Route={} "
       "HasOCOSupport={}\r{}",
       m_Corretora.Nome(), m_Corretora.CorretoraID(), m_Corretora.AgentID(), record.strAccountID, record.strSubAccountID,
-      record.nWalletID, record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginToString(record.ostOrigin),
-      record.AssetID.ToString(), bShortest ? FloatToStr(record.dPrice) : PriceText(record.dPrice, nDigits), record.nQtd,
-      ToString(record.Side), record.nMaxFloor, ValidityToString(record.Validade), TLogDateTime(record.dtValidityDate),
-      ToString(record.TipoOrdem), ToString(record.Side), PriceText(record.dStopPrice, nDigits),
-      BoolToLogText(record.TradeStrategy == TBrokerStrategyType::stDayTrade),
-      TradeStrategyToString(record.TradeStrategy), BoolToLogText(record.bIsFinancial), TLogDateTime(record.dtSchedule),
-      BoolToLogText(!bHasStrategy), BoolToLogText(bHasStrategy), record.nCallID, record.strQuoteID,
-      record.strOperatorID, record.strDeskID, record.strMEMO, record.strRoute, BoolToLogText(bOCOSupport),
+      record.nWalletID, record.nHedgeID, record.nMessageID, record.nVelmarID, OrderOriginLogName(record.ostOrigin),
+      record.AssetID.ToString(), bShortest ? TLogNumber(record.dPrice) : LoggedPrice(record.dPrice, nDigits),
+      record.nQtd, TLogName(record.Side, ToString), record.nMaxFloor, TLogName(record.Validade, ValidityToString),
+      TLogDateTime(record.dtValidityDate), TLogName(record.TipoOrdem, ToString), TLogName(record.Side, ToString),
+      LoggedPrice(record.dStopPrice, nDigits), BoolToLogText(record.TradeStrategy == TBrokerStrategyType::stDayTrade),
+      TLogName(record.TradeStrategy, TradeStrategyToString), BoolToLogText(record.bIsFinancial),
+      TLogDateTime(record.dtSchedule), BoolToLogText(!bHasStrategy), BoolToLogText(bHasStrategy), record.nCallID,
+      record.strQuoteID, record.strOperatorID, record.strDeskID, record.strMEMO, record.strRoute,
+      BoolToLogText(bOCOSupport),
       bHasStrategy ? " OCODefinition=[" + request.ClientDefinition->ToString() + "]" : std::string());
 }
 

@@ -214,7 +214,7 @@ bool TRoutingOrderEntry::ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceS
     AppendLogRoteamento(
         "TRoteamentoManager.ConfirmSendOrderWitParam : Origem={} Janela= ConfirmForm=False Confirmed={} "
         "UseGraphicAutoStop={} GraphicAutoStopByBook={} GraphicAutoStopLevels={}",
-        OrderOriginToString(soOrderRec.ostOrderSource), BoolToLogText(confirmed),
+        OrderOriginLogName(soOrderRec.ostOrderSource), BoolToLogText(confirmed),
         BoolToLogText(settings && settings->ChartOrders().UseGraphicAutoStop()),
         BoolToLogText(settings && settings->ChartOrders().GraphicAutoStopByBook()),
         settings ? settings->ChartOrders().GraphicAutoStopLevels() : 0);

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "core/guarded.h"
+#include "core/log_name.h"
 #include "logging/log.h"
 #include "logging/silent_error.h"
 #include "model/ports/connector_callbacks.h"
@@ -203,8 +204,8 @@ void TRoutingSubscribers::NotifyPasswordChange(TAuthResult LoginResult, const st
   WalkStrict<IRoteamentoNotifiable>(m_lstSubscribers, c_bForward,
                                     "TRoteamentoManager.NotifyPasswordChange : nIndex=", Untimed(),
                                     [&](IRoteamentoNotifiable& l) { l.OnPasswordChange(LoginResult, bSave, Text); });
-  AppendLogRoteamento("RoteamentoManager.NotifyPasswordChange LoginResult={} SavePass={}", ToString(LoginResult),
-                      BoolToLogText(bSave));
+  AppendLogRoteamento("RoteamentoManager.NotifyPasswordChange LoginResult={} SavePass={}",
+                      TLogName(LoginResult, ToString), BoolToLogText(bSave));
 }
 
 void TRoutingSubscribers::NotifyAuthResult(std::uint8_t Result, const std::string& Password) {

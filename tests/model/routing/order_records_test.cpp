@@ -4,6 +4,7 @@
 
 #include "core/translator.h"
 #include "logging/structured_log.h"
+#include "model/routing/account_enums.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_requests.h"
 #include "model/routing/strategy_records.h"
@@ -326,6 +327,29 @@ TEST(OrderNames, EveryValueHasACaption) {
     EXPECT_NE(OrderTypeToCaption(TOrderType{code}), "DUMMY") << +code;
     EXPECT_NE(OrderClosingTypeToString(TOrderClosingType{code}), "DUMMY") << +code;
     EXPECT_NE(ToString(TDumbarSourceType{code}), "DUMMY") << +code;
+  }
+}
+
+// The names that a log line keeps for its writer read as the functions that they stand for give them, for every code
+// the wire may bring: the broker's own origin among them, whose caption is looked up at the call.
+TEST(OrderNames, KeptForTheLogWriterReadAsTheirFunctionsGiveThem) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  EXPECT_EQ(fmt::format("{}", OrderOriginLogName(TOrderOrigin::ostCorretora)), "Broker");
+  for (int code = 0; code <= 255; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    EXPECT_EQ(fmt::format("{}", OrderOriginLogName(TOrderOrigin{byte})), OrderOriginToString(TOrderOrigin{byte}))
+        << code;
+    EXPECT_EQ(fmt::format("{}", TLogName(TOrderSide{byte}, ToString)), ToString(TOrderSide{byte})) << code;
+    EXPECT_EQ(fmt::format("{}", TLogName(TOrderType{byte}, ToString)), ToString(TOrderType{byte})) << code;
+    EXPECT_EQ(fmt::format("{}", TLogName(TOrderValidity{byte}, ValidityToString)),
+              ValidityToString(TOrderValidity{byte}))
+        << code;
+    EXPECT_EQ(fmt::format("{}", TLogName(TAuthResult{byte}, ToString)), ToString(TAuthResult{byte})) << code;
+  }
+  for (const std::uint16_t code : {0, 1, 2, 1001, 1002, 1003, 65535}) {
+    EXPECT_EQ(fmt::format("{}", TLogName(TBrokerStrategyType{code}, TradeStrategyToString)),
+              TradeStrategyToString(TBrokerStrategyType{code}))
+        << code;
   }
 }
 

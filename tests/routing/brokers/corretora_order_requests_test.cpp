@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "core/md5.h"
+#include "core/translator.h"
 #include "model/routing/krovan_order_requests.h"
 #include "model/routing/order_records.h"
 #include "model/routing/risk_rules.h"
 #include "model/routing/strategy_records.h"
+#include "platform/format_settings.h"
 #include "routing/accounts/roteamento_order.h"
 #include "support/test_loader.h"
 #include "tests/routing/manager/order_entry_fixture.h"
@@ -140,6 +142,38 @@ TEST_F(CorretoraOrderRequestsTest, ANewOrderIsLoggedWithEveryTermThatGoesOut) {
   EXPECT_TRUE(m_Log.Contains("IsTmpOCOStrategyNil=False HasStrategy=True CallID=77"));
   EXPECT_TRUE(m_Log.Contains(" HasOCOSupport=True\r OCODefinition=[" + bracket.ToString() + "]")) << m_Log.Text();
   EXPECT_TRUE(m_Log.Contains("TCorretora.SendOrder : g_DataFeeder.RoteamentoSendOrderStrategy"));
+}
+
+// A financial market order's price is an amount, written in full; the line shows the prices in the settings of the
+// moment the order went, whenever its writer writes it, and its names as they were then.
+TEST_F(CorretoraOrderRequestsTest, AFinancialMarketOrderIsLoggedWithItsWholeAmountInTheSettingsOfItsCall) {
+  UseLanguage(TVelmarLanguage::EN_US);
+  const SendOrderRec request{.AccDesc = TAccountDescription(10, "A1"),
+                             .AssetID = m_Stock.AssetID(),
+                             .strPassword = GetMD5Text("x"),
+                             .dPrice = 1'234.5,
+                             .dStopPrice = -1,
+                             .nQtd = 5'000,
+                             .TipoOrdem = TOrderType::botMarket,
+                             .Side = TOrderSide::bosBuy,
+                             .bifValidade = TOrderValidity::btfImmediateOrCancel,
+                             .ostOrderSource = TOrderOrigin::ostCorretora,
+                             .Strategy = TBrokerStrategyType::stDayTrade,
+                             .bIsFinancial = true};
+  TFormatSettings comma = FormatSettings();
+  const TFormatSettings saved = comma;
+  comma.DecimalSeparator = ',';
+  comma.ThousandSeparator = '.';
+  SetFormatSettings(comma);
+  std::string message;
+  const TRoteamentoOrder* order = m_Broker.OrderRequests().SendOrder(request, message, nullptr);
+  SetFormatSettings(saved);
+  ASSERT_NE(order, nullptr) << message;
+  EXPECT_TRUE(m_Log.Contains(
+      " Origem=Broker Ticker=PETR4_B_0 Preco=1234,5 Qtd=5000 Buy MaxFloor=0 Validade=ImmediateOrCancel "
+      "DataValidade=12/30/1899 Tipo=Market Lado=Buy StopPrice=-1,00 IsDayTrade=True StrategyType=stDayTrade "
+      "IsFinancial=True "))
+      << m_Log.Text();
 }
 
 TEST_F(CorretoraOrderRequestsTest, AChangeKeepsWhatItLeavesOutAndDropsTheStopOfALimitOrder) {

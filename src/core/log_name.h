@@ -1,0 +1,50 @@
+// An enumerator's name that a log line keeps for its writer to make, so that the call takes the value alone. Any
+// thread.
+//
+//   AppendLogRoteamento("Lado={} Tipo={}", TLogName(order.Side, ToString), TLogName(order.TipoOrdem, ToString));
+#pragma once
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace velmar {
+
+// The text is the one that the naming function gives for the value. That function must give it from the value alone,
+// the same on any thread at any later time: a name that depends on more, such as a caption in the user's language,
+// is looked up at the call and kept as a text that lives as long as the program.
+template <class E>
+requires std::is_enum_v<E>
+class TLogName {
+ public:
+  using TLogByValue = void;
+  using TLogPlainText = void;  // its formatter writes its text as a string
+  using TNameOf = std::string (*)(E value);
+
+  TLogName(E value, TNameOf nameOf) : m_Value(value), m_NameOf(nameOf) {}
+  static TLogName Lasting(const std::string& name) { return TLogName(name); }
+
+  std::string Text() const { return m_pLasting ? *m_pLasting : m_NameOf(m_Value); }
+
+ private:
+  explicit TLogName(const std::string& name) : m_pLasting(&name) {}
+
+  E m_Value{};
+  TNameOf m_NameOf = nullptr;
+  const std::string* m_pLasting = nullptr;
+};
+
+// TLogName(side, ToString) picks the overload of ToString that names the value's enumeration.
+template <class E>
+TLogName(E, std::string (*)(std::type_identity_t<E>)) -> TLogName<E>;
+
+}  // namespace velmar
+
+template <class E>
+struct fmt::formatter<velmar::TLogName<E>> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TLogName<E>& name, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(name.Text(), context);
+  }
+};
