@@ -5,8 +5,10 @@
 
 #include "api/routing_globals.h"
 #include "core/globals.h"
+#include "core/log_text.h"
 #include "core/safe_post.h"
 #include "core/timed_message.h"
+#include "logging/log.h"
 #include "logging/usage_statistics.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/ports/calc_daemon.h"
@@ -55,8 +57,10 @@ void TClockManager::LogCpuUsage() {
   const std::int64_t elapsed = now.nClockNanos - last.nClockNanos;
   const double share =
       cpuCycles > 0 && elapsed > 0 ? static_cast<double>(now.nThreadNanos - last.nThreadNanos) / elapsed : 0;
-  AppendLogVelmar(Format("MainThread ThreadCycles=%d CpuCycles=%d Percentage=%.2f%%",
-                         static_cast<std::int64_t>(share * cpuCycles), cpuCycles, share * 100));
+  // The share is written as Format's "%.2f" writes it, in the settings of now, by the log's writer.
+  AppendLogVelmar("MainThread ThreadCycles={} CpuCycles={} Percentage={}%",
+                  static_cast<std::int64_t>(share * cpuCycles), cpuCycles,
+                  TLogNumber(share * 100, TFloatFormat::ffFixed, 18, 2));
 }
 
 void TClockManager::VerifyLoopThreads() {

@@ -1,6 +1,11 @@
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "core/time_markers.h"
 #include "model/calendar/time_zone_manager.h"
 #include "model/ports/calc_daemon.h"
+#include "platform/format_settings.h"
 #include "running_library.h"
 #include "support/statistic_capture.h"
 #include "support/test_clock.h"
@@ -62,6 +67,29 @@ TEST_F(ClockManager, TheServersClockReachesTheHost) {
   EXPECT_EQ(MilliSecondsBetween(date, before), 2 * MSecsPerDay + 250);
   EXPECT_EQ(CompareDateTime(EncodeDateTime(p[0], p[1], p[2], p[3], p[4], p[5], p[6]), date), 0);
   EXPECT_EQ(Occurrences(FinalLog(), "MainThread ThreadCycles="), 2);
+}
+
+// The writer formats the line later, with the decimal separator that the process had when the clock came.
+TEST_F(ClockManager, TheThreadsShareIsWrittenWithTheSeparatorsOfItsMoment) {
+  Start();
+  const TFormatSettings before = FormatSettings();
+  TFormatSettings settings = before;
+  for (const char separator : {'.', ','}) {
+    settings.DecimalSeparator = separator;
+    SetFormatSettings(settings);
+    clock.Advance(2s);
+    Send(WM_CLOCK, TServerTimeMarker::Default());
+  }
+  SetFormatSettings(before);
+
+  const std::string log = FinalLog();
+  const std::regex line(R"(MainThread ThreadCycles=(\d+) CpuCycles=(\d+) Percentage=\d+([.,])\d\d%\r?\n)");
+  std::vector<std::string> separators;
+  for (std::sregex_iterator at(log.begin(), log.end(), line), end; at != end; ++at) {
+    EXPECT_LE(std::stoll((*at)[1]), std::stoll((*at)[2]));
+    separators.push_back((*at)[3]);
+  }
+  EXPECT_THAT(separators, ElementsAre(".", ","));
 }
 
 TEST_F(ClockManager, AZoneIsAlwaysPassedOnButLoggedOnlyWhenItChanges) {
