@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <stdexcept>
 
 #include "core/globals.h"
@@ -51,32 +50,42 @@ Char* PutNumber(Char* end, int number, int width) {
   return end;
 }
 
-// The mask "dd/mm/yyyy hh:nn:ss.zzz", written backwards in place. Its "/" and ":" are the separators of the format
-// settings; a NUL separator stands for none.
+// The mask "dd/mm/yyyy hh:nn:ss.zzz", or its date's part "dd/mm/yyyy", written backwards in place. Its "/" and ":"
+// are the separators of the format settings; a NUL separator stands for none.
 template <class Char>
 class TConnectorDateTimeWriter {
  public:
+  struct TDatePart {};
+
   TConnectorDateTimeWriter(TDateTime value, char dateSeparator, char timeSeparator) {
-    const auto [year, month, day] = DecodeDate(value);
-    const auto [hour, minute, second, millisecond] = DecodeTime(value);
-    Number(millisecond, 3);
-    Put('.');
-    Number(second, 2);
-    Put(timeSeparator);
-    Number(minute, 2);
-    Put(timeSeparator);
-    Number(hour, 2);
-    Put(' ');
-    Number(year, 4);
-    Put(dateSeparator);
-    Number(month, 2);
-    Put(dateSeparator);
-    Number(day, 2);
+    PutTime(value, timeSeparator);
+    PutDate(value, dateSeparator);
   }
+  TConnectorDateTimeWriter(TDateTime value, TDatePart, char dateSeparator) { PutDate(value, dateSeparator); }
 
   std::basic_string_view<Char> Text() const { return {m_pStart, End()}; }
 
  private:
+  void PutTime(TDateTime value, char separator) {
+    const auto [hour, minute, second, millisecond] = DecodeTime(value);
+    Number(millisecond, 3);
+    Put('.');
+    Number(second, 2);
+    Put(separator);
+    Number(minute, 2);
+    Put(separator);
+    Number(hour, 2);
+    Put(' ');
+  }
+  void PutDate(TDateTime value, char separator) {
+    const auto [year, month, day] = DecodeDate(value);
+    Number(year, 4);
+    Put(separator);
+    Number(month, 2);
+    Put(separator);
+    Number(day, 2);
+  }
+
   const Char* End() const { return m_Buffer.data() + m_Buffer.size(); }
   void Number(int number, int width) { m_pStart = PutNumber(m_pStart, number, width); }
   void Put(char separator) {
@@ -108,52 +117,73 @@ std::u16string FormatConnectorDateTimeUtf16(TDateTime value) {
 
 namespace {
 
-// The texts that a thread made last, and what each was made of.
-struct TCachedDateText {
-  std::uint64_t nValueBits = 0;
+using TWideDateWriter = TConnectorDateTimeWriter<char16_t>;
+
+// The day's part of the text that the thread wrote last, and what it was made of: the dates of an order, and of the
+// orders of a session, mostly fall on one day.
+struct TDayText {
+  std::int64_t nDay = 0;
   char DateSeparator = 0;
-  char TimeSeparator = 0;
   bool bFilled = false;
-  TConnectorDateText Text;
+  // With the time behind it, the text keeps the place of its NUL.
+  std::array<char16_t, 18> Text{};
+  std::uint8_t nLength = 0;
 };
 
-struct TDateTextCache {
-  std::array<TCachedDateText, 8> Entries;
-  std::size_t nNext = 0;  // the entry that the next new text takes
-};
+thread_local TDayText t_DayText;
 
-thread_local TDateTextCache t_DateTexts;
+// The day's part of the text of `value`, which depends on its day alone, with the milliseconds rounded as the time's
+// part rounds them: the last moment of a day may be written as the next midnight.
+const TDayText& DayTextOf(TDateTime value, char separator) {
+  const TDateTime start = StartOfTheDay(value);
+  const auto day = static_cast<std::int64_t>(start);
+  TDayText& kept = t_DayText;
+  if (kept.bFilled && kept.nDay == day && kept.DateSeparator == separator) return kept;
+  const std::u16string_view made = TWideDateWriter(start, TWideDateWriter::TDatePart{}, separator).Text();
+  // Only a year beyond the calendar's could make it longer.
+  if (made.size() > kept.Text.size()) throw std::length_error("A date's text is too long: " + Utf16ToUtf8(made));
+  std::copy(made.begin(), made.end(), kept.Text.begin());
+  kept.nLength = static_cast<std::uint8_t>(made.size());
+  kept.nDay = day;
+  kept.DateSeparator = separator;
+  kept.bFilled = true;
+  return kept;
+}
 
 }  // namespace
 
 TConnectorDateText ConnectorDateText(TDateTime value) {
   const TFormatSettings& settings = FormatSettings();
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  for (const TCachedDateText& entry : t_DateTexts.Entries) {
-    if (entry.bFilled && entry.nValueBits == bits && entry.DateSeparator == settings.DateSeparator &&
-        entry.TimeSeparator == settings.TimeSeparator)
-      return entry.Text;
-  }
-
   TConnectorDateText text;
-  const auto keep = [&text](std::u16string_view made) {
-    // Only a year beyond the calendar's could make it longer.
+  if (!IsAscii(settings.DateSeparator) || !IsAscii(settings.TimeSeparator)) {
+    const std::u16string made = FormatConnectorDateTimeUtf16(value);
     if (made.size() >= text.m_Text.size()) throw std::length_error("A date's text is too long: " + Utf16ToUtf8(made));
     std::copy(made.begin(), made.end(), text.m_Text.begin());
     text.m_nLength = static_cast<std::uint8_t>(made.size());
-  };
-  if (IsAscii(settings.DateSeparator) && IsAscii(settings.TimeSeparator)) {
-    keep(TConnectorDateTimeWriter<char16_t>(value, settings.DateSeparator, settings.TimeSeparator).Text());
-  } else {
-    keep(FormatConnectorDateTimeUtf16(value));
+    return text;
   }
-  TCachedDateText& entry = t_DateTexts.Entries[t_DateTexts.nNext];
-  t_DateTexts.nNext = (t_DateTexts.nNext + 1) % t_DateTexts.Entries.size();
-  entry = {.nValueBits = bits,
-           .DateSeparator = settings.DateSeparator,
-           .TimeSeparator = settings.TimeSeparator,
-           .bFilled = true,
-           .Text = text};
+  // " hh:nn:ss.zzz" behind the day's part: each number of the time has a width that it never exceeds.
+  const auto [hour, minute, second, millisecond] = DecodeTime(value);
+  const TDayText& day = DayTextOf(value, settings.DateSeparator);
+  char16_t* at = std::copy_n(day.Text.begin(), day.nLength, text.m_Text.begin());
+  const auto digit = [&at](int number) { *at++ = static_cast<char16_t>(u'0' + number); };
+  const auto twoDigits = [&digit](int number) {
+    digit(number / 10);
+    digit(number % 10);
+  };
+  const auto separator = [&at](char character) {
+    if (character) *at++ = static_cast<char16_t>(character);
+  };
+  *at++ = u' ';
+  twoDigits(hour);
+  separator(settings.TimeSeparator);
+  twoDigits(minute);
+  separator(settings.TimeSeparator);
+  twoDigits(second);
+  *at++ = u'.';
+  digit(millisecond / 100);
+  twoDigits(millisecond % 100);
+  text.m_nLength = static_cast<std::uint8_t>(at - text.m_Text.begin());
   return text;
 }
 

@@ -44,8 +44,8 @@ class TConnectorDateText {
   std::uint8_t m_nLength = 0;
 };
 
-// FormatConnectorDateTimeUtf16's text. The calling thread keeps the last few that it made, by value and separators:
-// the callbacks of an order give the same dates again and again.
+// FormatConnectorDateTimeUtf16's text. The calling thread keeps the day's part of the last text that it made, by day
+// and separator: the dates of the callbacks of an order, and of a session's orders, mostly fall on one day.
 TConnectorDateText ConnectorDateText(TDateTime value);
 TSystemTime DateTimeToSystemTime(TDateTime value);
 // All fields zero is the date-time 0; none when the fields name no date and time.

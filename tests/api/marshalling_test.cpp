@@ -87,8 +87,8 @@ TEST(Marshalling, DatesWriteEachNumberToItsWidth) {
   }
 }
 
-// The texts that a thread keeps are told apart by the whole value, to the millisecond, and by the separators: ten
-// values, more than it keeps, each twice over, come out as they were made.
+// A thread keeps the day's part of its last text, told apart by the day and the date separator: times of one day,
+// each twice over, come out as they were made.
 TEST(Marshalling, ADateTextThatWasMadeBeforeIsTheSameText) {
   const TDateTime first = EncodeDateTime(2024, 3, 31, 9, 5, 7, 40);
   for (int round = 0; round < 2; ++round) {
@@ -112,6 +112,36 @@ TEST(Marshalling, ADateTextThatWasMadeBeforeIsTheSameText) {
   EXPECT_EQ(ConnectorDateText(first).View(), Utf8ToUtf16(FormatConnectorDateTime(first)));
   SetFormatSettings(saved);
   EXPECT_EQ(ConnectorDateText(first).View(), u"31/03/2024 09:05:07.040");
+}
+
+// Each text after the first of the table follows one of another day, of the same day, or of the same day with another
+// date separator; the last moment of a day rounds to the next midnight, whose day is written.
+TEST(Marshalling, TheDayOfADateTextIsTheDayOfItsOwnValue) {
+  constexpr TDateTime c_dtHalfMillisecond = 0.6 / MSecsPerDay;
+  const struct {
+    TDateTime dtValue;
+    char DateSeparator;
+    std::u16string_view expected;
+  } cases[] = {
+      {EncodeDateTime(2024, 3, 31, 9, 5, 7, 40), '/', u"31/03/2024 09:05:07.040"},
+      {EncodeDateTime(2024, 3, 31, 23, 59, 59, 999), '/', u"31/03/2024 23:59:59.999"},
+      {EncodeDateTime(2024, 3, 31, 23, 59, 59, 999) + c_dtHalfMillisecond, '/', u"01/04/2024 00:00:00.000"},
+      {EncodeDateTime(2024, 4, 1, 0, 0, 0, 1), '-', u"01-04-2024 00:00:00.001"},
+      {EncodeDateTime(2024, 4, 1, 12, 0, 0, 0), '/', u"01/04/2024 12:00:00.000"},
+      {EncodeDateTime(2024, 3, 31, 9, 5, 7, 41), '/', u"31/03/2024 09:05:07.041"},
+      {-1.25, '/', u"29/12/1899 06:00:00.000"},
+      {-0.25, '/', u"30/12/1899 06:00:00.000"},
+      {2'958'466.5, '/', u"01/01/10000 12:00:00.000"},
+  };
+  const TFormatSettings saved = FormatSettings();
+  TFormatSettings settings = saved;
+  settings.TimeSeparator = ':';
+  for (const auto& [dtValue, separator, expected] : cases) {
+    settings.DateSeparator = separator;
+    SetFormatSettings(settings);
+    EXPECT_EQ(ConnectorDateText(dtValue).View(), expected) << Utf16ToUtf8(expected);
+  }
+  SetFormatSettings(saved);
 }
 
 TEST(Marshalling, DatesFollowTheSeparatorsOfTheFormatSettings) {
