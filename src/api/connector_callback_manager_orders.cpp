@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "api/marshalling.h"
 #include "api/order_callback_args.h"
@@ -54,13 +56,23 @@ void DeliverBothGenerations(const Source& source, bool bFirstSet, SecondSet seco
   if (secondSet()) deliverSecond(Args(source));
 }
 
+using TWideText = std::shared_ptr<const std::u16string>;
+
+TWideText WideText(std::string_view text) { return std::make_shared<const std::u16string>(Utf8ToUtf16(text)); }
+
+// The texts of TRoteamentoOrder::Titular: the account's own where the order's holder is the account's.
+TWideText WideTitularOf(const TRoteamentoOrder& order) {
+  const TRoteamentoAccount& account = order.Account();
+  return account.NomeTitular().empty() ? WideText(order.Titular()) : account.Identity().WideTitular();
+}
+
 // The holder of an account that the routing manager knows, else empty.
-std::string HolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
+TWideText WideHolderOf(std::int32_t nBrokerID, const std::string& strAccountID) {
   TCorretora* broker = nullptr;
   const TRoteamentoManager* routing = g_Roteamento;
-  if (!routing || !routing->Brokers().TryGetBrokerByID(nBrokerID, broker)) return {};
+  if (!routing || !routing->Brokers().TryGetBrokerByID(nBrokerID, broker)) return WideText({});
   const TRoteamentoBasicAccount* account = broker->Accounts().GetBasicAccountByID(strAccountID, {});
-  return account ? account->NomeTitular() : std::string();
+  return account ? account->Identity().WideTitular() : WideText({});
 }
 
 }  // namespace
@@ -79,8 +91,8 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteame
       sAvgPrice(order.AvgPrice()),
       nVelmarID(order.VelmarID()),
       TipoOrdem(WideName(order.m_Entry.m_TipoOrdem)),
-      Conta(Utf8ToUtf16(order.Conta())),
-      Titular(Utf8ToUtf16(order.Titular())),
+      Conta(order.Account().Identity().WideAccountID()),
+      Titular(WideTitularOf(order)),
       Status(WideName(order.Status())),
       Date(DateText(order.Date())),
       TextMessage(Utf8ToUtf16(order.TextMessage())) {
@@ -106,8 +118,8 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOr
       sAvgPrice(report.sAvgPrice),
       nVelmarID(report.nVelmarID),
       TipoOrdem(WideName(report.TipoOrdem)),
-      Conta(Utf8ToUtf16(report.strAccountID)),
-      Titular(Utf8ToUtf16(HolderOf(report.nBrokerID, report.strAccountID))),
+      Conta(WideText(report.strAccountID)),
+      Titular(WideHolderOf(report.nBrokerID, report.strAccountID)),
       ClOrdID(Utf8ToUtf16(report.strClOrdID)),
       Status(WideName(report.Status)),
       Date(DateText(report.dtCreationDate)) {
@@ -220,7 +232,7 @@ void TConnectorCallbackManager::DeliverHistory(const TOrderCallbackArgs& a) {
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeHistoryCallback", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.sPrice, a.sStopPrice,
-             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(), a.ClOrdID.c_str(),
+             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(), a.ClOrdID.c_str(),
              a.Status.c_str(), a.Date.c_str());
   });
 }
@@ -230,7 +242,7 @@ void TConnectorCallbackManager::DeliverHistoryV2(const TOrderCallbackArgs& a) {
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeHistoryCallbackV2", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.nValidity, a.sPrice,
-             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(),
+             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(),
              a.ClOrdID.c_str(), a.Status.c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
              a.ValidityDate.c_str());
   });
@@ -241,7 +253,7 @@ void TConnectorCallbackManager::DeliverOrderChange(const TOrderCallbackArgs& a) 
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeOrderChangeCallback", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.sPrice, a.sStopPrice,
-             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(), a.ClOrdID.c_str(),
+             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(), a.ClOrdID.c_str(),
              a.Status.c_str(), a.Date.c_str(), a.TextMessage.c_str());
   });
 }
@@ -251,7 +263,7 @@ void TConnectorCallbackManager::DeliverOrderChangeV2(const TOrderCallbackArgs& a
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeOrderChangeCallbackV2", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.nValidity, a.sPrice,
-             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta.c_str(), a.Titular.c_str(),
+             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(),
              a.ClOrdID.c_str(), a.Status.c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
              a.ValidityDate.c_str(), a.TextMessage.c_str());
   });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "api/connector_callback_manager.h"
@@ -24,8 +25,9 @@ struct TConnectorCallbackManager::TOrderCallbackArgs {
   double sAvgPrice = 0;
   std::int64_t nVelmarID = 0;
   std::u16string TipoOrdem;
-  std::u16string Conta;
-  std::u16string Titular;
+  // Those of the account where it has them, shared with it.
+  std::shared_ptr<const std::u16string> Conta;
+  std::shared_ptr<const std::u16string> Titular;
   std::u16string ClOrdID;
   std::u16string Status;
   TConnectorDateText Date;

@@ -13,8 +13,12 @@
 namespace velmar::test {
 namespace {
 
+using testing::AllOf;
+using testing::Each;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::SizeIs;
 using enum TBrokerConnectionService;
 using enum TBrokerConnectionState;
 
@@ -167,6 +171,22 @@ class OrderCallbacks : public RoutingCallbacks {
     SetTradingMessageResultCallback(THost::Record<"result">);
   }
 
+  // An order of Ana's made from the report, kept in her list of today's orders.
+  TRoteamentoOrder* AddOrder(KrovanOrderRec report) {
+    TRoteamentoOrder* order = nullptr;
+    RunOn(g_nConnectorThreadID, [&] {
+      auto owned = std::make_unique<TRoteamentoOrder>(*m_Ana, &report);
+      order = owned.get();
+      m_Ana->GetTodayOrders().push_back(std::move(owned));
+    });
+    return order;
+  }
+
+  // What the host hears of a change of the order.
+  std::vector<std::string> Change(TRoteamentoOrder* order) {
+    return Notify([&](auto& s) { s.NotifyOrderChange(m_Setenta, false, TOrderUpdateType::outUpdate, order, m_Ana); });
+  }
+
   std::vector<std::string> Deliver(const std::function<void(TConnectorCallbackManager&)>& delivery) {
     return Notify([&](auto&) { delivery(*GetConnectorCallback()); });
   }
@@ -189,29 +209,41 @@ void RecordAndSetTheSecondGeneration(Arguments... arguments) {
 }
 
 TEST_F(OrderCallbacks, AnOrderChangeGivesBothGenerationsAndThenTheOrderIdentifier) {
-  TRoteamentoOrder* order = nullptr;
-  RunOn(g_nConnectorThreadID, [&] {
-    KrovanOrderRec report = Report("1001", "CL-7", 42);
-    report.strMessage = "accepted";
-    auto owned = std::make_unique<TRoteamentoOrder>(*m_Ana, &report);
-    order = owned.get();
-    m_Ana->GetTodayOrders().push_back(std::move(owned));
-  });
+  KrovanOrderRec report = Report("1001", "CL-7", 42);
+  report.strMessage = "accepted";
+  TRoteamentoOrder* order = AddOrder(report);
   const std::string values = "PETR4/B/0 77 300 100 200 2";
   const std::string texts = "StopLimit 1001 Ana Lima CL-7 PartiallyFilled 15/03/2023 12:00:00.000";
-  const auto change = [&] {
-    return Notify([&](auto& s) { s.NotifyOrderChange(m_Setenta, false, TOrderUpdateType::outUpdate, order, m_Ana); });
-  };
   const auto heard =
       ElementsAre("orderChange " + values + " 10.5 10 10.25 42 " + texts + " accepted",
                   "orderChange2 " + values + " 1 10.5 10 10.25 42 " + texts +
                       " 15/03/2023 18:00:00.000 30/12/1899 00:00:00.000 16/03/2023 00:00:00.000 accepted",
                   "order 42/CL-7");
-  EXPECT_THAT(change(), heard);
+  EXPECT_THAT(Change(order), heard);
   // The second generation's dates are made for a callback that the first generation's call sets.
   SetOrderChangeCallbackV2(nullptr);
   SetOrderChangeCallback(RecordAndSetTheSecondGeneration);
-  EXPECT_THAT(change(), heard);
+  EXPECT_THAT(Change(order), heard);
+}
+
+// The account's name as it is at each change; an account without one leaves the order's own.
+TEST_F(OrderCallbacks, AnOrderChangeNamesTheHolderAsTheAccountNamesItThen) {
+  SetOrderCallback(nullptr);
+  KrovanOrderRec report = Report("1001", "CL-8", 43);
+  report.strTitular = "Ana e Beto";
+  TRoteamentoOrder* order = AddOrder(report);
+  // Both generations name it.
+  const auto holderAfter = [&](const std::string& name) {
+    RunOn(g_nConnectorThreadID, [&] { m_Ana->SetNomeTitular(name); });
+    return Change(order);
+  };
+  const auto naming = [](const std::string& name) {
+    return AllOf(SizeIs(2), Each(HasSubstr(" 1001 " + name + " CL-8 ")));
+  };
+  EXPECT_THAT(holderAfter("Ana Lima"), naming("Ana Lima"));
+  EXPECT_THAT(holderAfter("Ana Lima de Souza Prado"), naming("Ana Lima de Souza Prado"));
+  EXPECT_THAT(holderAfter(""), naming("Ana e Beto"));
+  EXPECT_THAT(holderAfter("Ana"), naming("Ana"));
 }
 
 // 2^32 + 100 once read as 100, and 2^31 + 100 as a negative quantity.
@@ -223,14 +255,7 @@ TEST_F(OrderCallbacks, AQuantityBeyondThirtyTwoBitsIsGivenAsTheNearestEndOfTheRa
   report.nCumQtd = 2'147'483'748;
   report.nLeavesQtd = -4'294'967'396;
   const std::string values = " 77 2147483647 2147483647 -2147483648 2 ";
-  TRoteamentoOrder* order = nullptr;
-  RunOn(g_nConnectorThreadID, [&] {
-    auto owned = std::make_unique<TRoteamentoOrder>(*m_Ana, &report);
-    order = owned.get();
-    m_Ana->GetTodayOrders().push_back(std::move(owned));
-  });
-  const auto changes =
-      Notify([&](auto& s) { s.NotifyOrderChange(m_Setenta, false, TOrderUpdateType::outUpdate, order, m_Ana); });
+  const auto changes = Change(AddOrder(report));
   ASSERT_EQ(changes.size(), 2U);
   for (const std::string& text : changes) EXPECT_THAT(text, testing::HasSubstr(values));
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -36,7 +37,7 @@ TAccountIdentity::TAccountIdentity(const TRoteamentoBasicAccount& Account)
     : m_Account(Account),
       m_numAccountID(ReadNumericAccountID(Account.AccountID())),
       // The host may keep the pointers of GetAccountID while the account lives, and the ids never change.
-      m_wstrAccountID(Utf8ToUtf16(Account.AccountID())),
+      m_wstrAccountID(std::make_shared<const std::u16string>(Utf8ToUtf16(Account.AccountID()))),
       m_wstrSubAccountID(Utf8ToUtf16(Account.GetSubAccountID())) {}
 
 const TAccountDescription& TAccountIdentity::GetAccountDescription() const {
@@ -71,7 +72,16 @@ const TAccountDescription& TAccountIdentity::GetAccountDescription() const {
 }
 
 TAccountIdentifier TAccountIdentity::GetAccountID() const {
-  return MakeAccountIdentifier(m_Account.GetCorretoraID(), m_wstrAccountID.c_str(), m_wstrSubAccountID.c_str(), 0);
+  return MakeAccountIdentifier(m_Account.GetCorretoraID(), m_wstrAccountID->c_str(), m_wstrSubAccountID.c_str(), 0);
+}
+
+const std::shared_ptr<const std::u16string>& TAccountIdentity::WideTitular() const {
+  const std::string& titular = m_Account.NomeTitular();
+  if (!m_wstrTitular || m_strWideTitularOf != titular) {
+    m_wstrTitular = std::make_shared<const std::u16string>(Utf8ToUtf16(titular));
+    m_strWideTitularOf = titular;
+  }
+  return m_wstrTitular;
 }
 
 void TAccountIdentity::UpdateAccountHashKey() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "model/routing/account_description.h"
@@ -30,6 +31,12 @@ class TAccountIdentity {
   // never change.
   TAccountIdentifier GetAccountID() const;
 
+  // The account id and the holder's name in UTF-16, as the host's callbacks take them, shared with the arguments of a
+  // callback, which keep them beyond the engine lock whatever happens meanwhile to the account or its name. The name's
+  // text is made anew when the account's name is no longer the one that it was made of.
+  const std::shared_ptr<const std::u16string>& WideAccountID() const { return m_wstrAccountID; }
+  const std::shared_ptr<const std::u16string>& WideTitular() const;
+
   // The text key and the hash key of broker and account.
   void UpdateAccountHashKey();
   std::uint64_t AccKey() const { return m_nAccountHashKey; }
@@ -46,8 +53,11 @@ class TAccountIdentity {
   mutable TAccountDescription m_acDescriptionCache;
   mutable bool m_bAccDescriptionCachedValid = false;
   // The account id and sub-account id as the host sees them, NUL-terminated.
-  std::u16string m_wstrAccountID;
+  std::shared_ptr<const std::u16string> m_wstrAccountID;
   std::u16string m_wstrSubAccountID;
+  // The holder's name as the host sees it, and the name it was made of.
+  mutable std::shared_ptr<const std::u16string> m_wstrTitular;
+  mutable std::string m_strWideTitularOf;
 };
 
 }  // namespace velmar
