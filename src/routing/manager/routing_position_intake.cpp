@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -47,15 +49,37 @@ bool IsEndAll(TKrovanResultType type) { return type == TKrovanResultType::hrtPos
 // The assets that a run touched, once per key. The notices go out after the run, and a listener may call the host
 // in between: each keeps its asset's identifier, not the asset.
 struct TTouchedAssets {
+  // A record's account, broker, sub-account, asset as its identifier is written and, where hedges are told apart,
+  // hedge.
+  struct TKey {
+    std::string strAccountID;
+    std::int32_t nBrokerID = 0;
+    std::string strSubAccountID;
+    std::string strAsset;
+    std::optional<std::int32_t> nHedgeID;
+
+    bool operator==(const TKey&) const = default;
+  };
+  struct TKeyHash {
+    std::size_t operator()(const TKey& key) const {
+      std::size_t seed = std::hash<std::string_view>{}(key.strAccountID);
+      const auto fold = [&seed](std::size_t value) { seed ^= value + 0x9E3779B97F4A7C15u + (seed << 6) + (seed >> 2); };
+      fold(std::hash<std::int32_t>{}(key.nBrokerID));
+      fold(std::hash<std::string_view>{}(key.strSubAccountID));
+      fold(std::hash<std::string_view>{}(key.strAsset));
+      fold(std::hash<std::optional<std::int32_t>>{}(key.nHedgeID));
+      return seed;
+    }
+  };
   struct TTouched {
     TCorretora* Corretora;
     TRoteamentoBasicAccount* Account;
     TAssetIdentifier AssetID;
   };
-  std::unordered_set<std::string> dctKeys;
+  std::unordered_set<TKey, TKeyHash> dctKeys;
   std::vector<TTouched> lstAssets;
 
-  void Add(std::string key, TCorretora* broker, const TRoteamentoAccountAsset& asset) {
+  void Add(TKey key, TCorretora* broker, const TRoteamentoAccountAsset& asset) {
     if (!dctKeys.insert(std::move(key)).second) return;
     // The asset's own account: the sub-account of a sub-account's position.
     TRoteamentoBasicAccount* account = asset.SubAccount();
@@ -122,8 +146,8 @@ void TRoutingPositionIntake::ProcessAccountOpenPosition(TMessage& Message) {
       }
       if (account->Positions().UpdateOpenPosition(*record) != TRotResultType::rrSucess) continue;
       if (TRoteamentoAccountAsset* asset = TouchedAsset(*account, *record)) {
-        touched.Add(fmt::format("{} | {} | {} | {} | {}", record->strAccountID, record->nBrokerID,
-                                record->strSubAccountID, record->AssetID.ToString(), record->nHedgeID),
+        touched.Add({record->strAccountID, record->nBrokerID, record->strSubAccountID, record->AssetID.ToString(),
+                     record->nHedgeID},
                     broker, *asset);
       }
     } catch (const std::exception& error) {
@@ -168,8 +192,7 @@ void TRoutingPositionIntake::ProcessAccountDailyPosition(TMessage& Message) {
       if (account->Positions().UpdateDailyPosition(*record) != TRotResultType::rrSucess) return;
       // The hedge positions of one asset give one notice.
       if (TRoteamentoAccountAsset* asset = TouchedAsset(*account, *record)) {
-        touched.Add(fmt::format("{} | {} | {} | {}", record->strAccountID, record->nBrokerID, record->strSubAccountID,
-                                record->AssetID.ToString()),
+        touched.Add({record->strAccountID, record->nBrokerID, record->strSubAccountID, record->AssetID.ToString()},
                     broker, *asset);
       }
     });

@@ -302,12 +302,14 @@ bool TRoteamentoAccountAsset::UpdateOpenPosition(const AccountOpenPositionRec& P
 }
 
 void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPosition, bool bChanged) const {
+  // Both lines name the asset.
+  const std::string asset = PPosition.AssetID.ToString();
   LogStructured(
       "TRoteamentoAccountAsset.UpdateOpenPosition: BrokerID=%d AccountID=%s SubAccountID=%s AssetID=%s HedgeID=%d "
       "Intraday=%s HasChanged=%d BuyOpenQtd=%d SellOpenQtd=%d BorrowQt=%d",
-      {PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, PPosition.AssetID.ToString(),
-       PPosition.nHedgeID, LogValue<&TAccPosRec::Text>(PPosition.apIntraday), +bChanged, PPosition.nBuyOpenQtd,
-       PPosition.nSellOpenQtd, PPosition.nBorrowQtd});
+      {PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, asset, PPosition.nHedgeID,
+       LogValue<&TAccPosRec::Text>(PPosition.apIntraday), +bChanged, PPosition.nBuyOpenQtd, PPosition.nSellOpenQtd,
+       PPosition.nBorrowQtd});
   if (!g_bOptionalRoutingLog) return;
   const int digits = LogPriceDigits(m_Asset);
   const auto side = [&](const char* name, const TAccPosRec& position) {
@@ -317,8 +319,8 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
       "TRoteamentoAccountAsset.UpdateOpenPosition : BrokerID={} Account={} SubAccount={} Ticker={} HedgeID={}{}{}{}"
       "\r\n  PriceStatus={} QtdStatus={} BuyOpenQtd={} SellOpenQtd={} BorrowQtd={} PositionDate={}"
       "\r\n  HasChanged={} HasGarbage={} Lote={} Exist={} LastEventID={}",
-      PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, PPosition.AssetID.ToString(),
-      PPosition.nHedgeID, side("Consolidated", PPosition.apConsolidated), side("Intraday", PPosition.apIntraday),
+      PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, asset, PPosition.nHedgeID,
+      side("Consolidated", PPosition.apConsolidated), side("Intraday", PPosition.apIntraday),
       side("Yesterday", PPosition.apYeasterdayCons), velmar::ToString(PPosition.tpPriceStatus),
       velmar::ToString(PPosition.sqsQtdStatus), PPosition.nBuyOpenQtd, PPosition.nSellOpenQtd, PPosition.nBorrowQtd,
       TLogDateTime(PPosition.dtPositionDate), BoolToStr(bChanged), BoolToStr(HasGarbagePosition(m_AssetReference)),

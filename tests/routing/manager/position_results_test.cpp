@@ -180,6 +180,19 @@ TEST_F(PositionResults, TwoOpenRecordsOfOneAssetGiveOneNotice) {
   EXPECT_EQ(m_Listener.nAssetNotices, 2);
 }
 
+// Open records tell their hedges apart, though both hedges' positions are kept by one asset.
+TEST_F(PositionResults, OpenRecordsOfOneAssetUnderTwoHedgesGiveANoticeEach) {
+  Account("A");
+  for (const std::int32_t hedge : {0, 4, 0}) {
+    AccountOpenPositionRec open = Open("A", "PETR4", 100 + hedge);
+    open.nHedgeID = hedge;
+    m_Manager->Intake().SafeAddOpenPosition(std::move(open));
+  }
+  PumpMessages();
+  EXPECT_EQ(m_Listener.nAssetNotices, 2);
+  EXPECT_EQ(m_Listener.dctNotices["A"], 2);
+}
+
 TEST_F(PositionResults, DailyRecordsOfOneAssetUnderTwoHedgesGiveOneNotice) {
   Account("A");
   for (const std::int32_t hedge : {0, 4}) {
