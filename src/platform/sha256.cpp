@@ -263,21 +263,40 @@ namespace {
 // Eight digests side by side, one in each lane: every operation of a round serves all eight. Its values are passed
 // to no function, whose way of taking them would differ between the clones.
 using TLanes = std::uint32_t __attribute__((vector_size(32)));
+using TLaneBytes = std::uint8_t __attribute__((vector_size(32)));
+
+// The round constants, each in all eight lanes, so that a round adds its own from memory at once.
+constexpr auto c_arLaneConstants = [] {
+  std::array<TLanes, 64> lanes{};
+  for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = TLanes{} + c_arRoundConstants[i];
+  return lanes;
+}();
+
+// The bytes of each lane in the other order.
+#define VELMAR_LANES_SWAP_BYTES(x)                                                                                   \
+  reinterpret_cast<TLanes>(__builtin_shufflevector(reinterpret_cast<TLaneBytes>(x), reinterpret_cast<TLaneBytes>(x), \
+                                                   3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 19, 18, 17, \
+                                                   16, 23, 22, 21, 20, 27, 26, 25, 24, 31, 30, 29, 28))
 
 }  // namespace
 
 #define VELMAR_LANES_ROTR(x, count) (((x) >> (count)) | ((x) << (32 - (count))))
 
-// With AVX2 the eight lanes are one register, which the rotations by shifts need two of without.
+// With AVX2 the eight lanes are one register, which the rotations by shifts need two of without. Only the first word
+// of each state is worked out after the last round, the only one whose head is asked for. The majority is taken as
+// `b ^ ((a ^ b) & (b ^ c))`, where `b ^ c` is the `a ^ b` of the round before.
 VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWordsWithoutShaInstructions(
     const std::array<std::uint64_t, 8>& words) {
+  // The words' low and high halves, as the first two big-endian words of each message: its bytes, lowest first.
+  static_assert(std::endian::native == std::endian::little, "a word's low half must come first");
+  TLanes firstFour, lastFour;
+  static_assert(sizeof firstFour + sizeof lastFour == sizeof words);
+  std::memcpy(&firstFour, words.data(), sizeof firstFour);
+  std::memcpy(&lastFour, words.data() + 4, sizeof lastFour);
   std::array<TLanes, 64> w;
-  for (std::size_t i = 0; i < 16; ++i) w[i] = TLanes{};
-  for (std::size_t lane = 0; lane < words.size(); ++lane) {
-    // The word's bytes, lowest first, as big-endian words of the message.
-    w[0][lane] = __builtin_bswap32(static_cast<std::uint32_t>(words[lane]));
-    w[1][lane] = __builtin_bswap32(static_cast<std::uint32_t>(words[lane] >> 32));
-  }
+  w[0] = VELMAR_LANES_SWAP_BYTES(__builtin_shufflevector(firstFour, lastFour, 0, 2, 4, 6, 8, 10, 12, 14));
+  w[1] = VELMAR_LANES_SWAP_BYTES(__builtin_shufflevector(firstFour, lastFour, 1, 3, 5, 7, 9, 11, 13, 15));
+  for (std::size_t i = 2; i < 16; ++i) w[i] = TLanes{};
   w[2] = TLanes{} + 0x8000'0000U;
   w[15] = TLanes{} + 64U;
 #pragma GCC unroll 48
@@ -289,12 +308,18 @@ VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWordsWithout
   TLanes a = TLanes{} + c_arInitialState[0], b = TLanes{} + c_arInitialState[1], c = TLanes{} + c_arInitialState[2],
          d = TLanes{} + c_arInitialState[3], e = TLanes{} + c_arInitialState[4], f = TLanes{} + c_arInitialState[5],
          g = TLanes{} + c_arInitialState[6], h = TLanes{} + c_arInitialState[7];
+  TLanes bc = b ^ c;
+  // Read from the table, which the compiler would otherwise make anew in each round, from an immediate by way of a
+  // general register, in three instructions where an operand from memory takes none.
+  const TLanes* constants = c_arLaneConstants.data();
+  asm("" : "+r"(constants));
 #pragma GCC unroll 64
   for (std::size_t i = 0; i < 64; ++i) {
     const TLanes t1 = h + (VELMAR_LANES_ROTR(e, 6) ^ VELMAR_LANES_ROTR(e, 11) ^ VELMAR_LANES_ROTR(e, 25)) +
-                      (g ^ (e & (f ^ g))) + c_arRoundConstants[i] + w[i];
-    const TLanes t2 =
-        (VELMAR_LANES_ROTR(a, 2) ^ VELMAR_LANES_ROTR(a, 13) ^ VELMAR_LANES_ROTR(a, 22)) + ((a & b) | (c & (a | b)));
+                      (g ^ (e & (f ^ g))) + constants[i] + w[i];
+    const TLanes ab = a ^ b;
+    const TLanes t2 = (VELMAR_LANES_ROTR(a, 2) ^ VELMAR_LANES_ROTR(a, 13) ^ VELMAR_LANES_ROTR(a, 22)) + (b ^ (ab & bc));
+    bc = ab;
     h = g;
     g = f;
     f = e;
@@ -304,12 +329,13 @@ VELMAR_SHA256_LANE_CLONES std::array<std::uint32_t, 8> Sha256HeadsOfWordsWithout
     b = a;
     a = t1 + t2;
   }
-  a += c_arInitialState[0];
-  std::array<std::uint32_t, 8> heads;
-  for (std::size_t lane = 0; lane < heads.size(); ++lane) heads[lane] = __builtin_bswap32(a[lane]);
-  return heads;
+  const TLanes heads = VELMAR_LANES_SWAP_BYTES(a + c_arInitialState[0]);
+  std::array<std::uint32_t, 8> result;
+  std::memcpy(result.data(), &heads, sizeof heads);
+  return result;
 }
 
+#undef VELMAR_LANES_SWAP_BYTES
 #undef VELMAR_LANES_ROTR
 
 TSha256Digest Sha256(TByteSpan bytes) {
