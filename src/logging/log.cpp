@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -497,14 +498,80 @@ void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, f
   FormatLine(line, format, args, nullptr);
 }
 
+namespace {
+
+// fmt has a short way of its own for the commonest format, "{}": false for any other.
+bool WriteLoneField(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
+                    const log_detail::TPlainText* plain) {
+  if (format != "{}") return false;
+  if (plain && plain[0].Write) {
+    plain[0].Write(line, plain[0].pValue);
+  } else {
+    fmt::vformat_to(fmt::appender(line), fmt::string_view(format.data(), format.size()), args);
+  }
+  return true;
+}
+
+// The fields of the literal formats that lines were written with, found once for the process: a literal's text
+// cannot change at its address, so that what was found of it holds for every thread until the program ends. An entry
+// once in its slot is never changed nor removed, so that finding one takes no lock; two threads that add the same
+// format at once both parse it, and the first to fill the slot keeps it.
+class TLiteralFormats {
+ public:
+  struct TEntry {
+    std::string_view strText;
+    bool bParsed = false;
+    TParsedFormat Fields;
+  };
+
+  // Null once the slots near the format's own are all taken by others, which the library's few thousand formats do
+  // not come near.
+  const TEntry* Find(std::string_view text) {
+    std::size_t slot =
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * c_nSpread) >> (64 - c_nSlotBits);
+    for (std::size_t probe = 0; probe < c_nMaxProbes; ++probe, slot = (slot + 1) % m_arSlots.size()) {
+      const TEntry* entry = m_arSlots[slot].load(std::memory_order_acquire);
+      if (!entry) entry = Add(m_arSlots[slot], text);
+      // The same address and size hold the same text: both are a literal's.
+      if (entry->strText.data() == text.data() && entry->strText.size() == text.size()) return entry;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr int c_nSlotBits = 13;
+  static constexpr std::uint64_t c_nSpread = 0x9E37'79B9'7F4A'7C15U;  // 2^64 over the golden ratio
+  static constexpr std::size_t c_nMaxProbes = 32;
+
+  // The slot's entry: this one, or the one that another thread put there first.
+  static const TEntry* Add(std::atomic<const TEntry*>& slot, std::string_view text) {
+    auto entry = std::make_unique<TEntry>();
+    entry->strText = text;
+    entry->bParsed = entry->Fields.Parse(text);
+    const TEntry* found = nullptr;
+    if (!slot.compare_exchange_strong(found, entry.get(), std::memory_order_acq_rel)) return found;
+    return entry.release();
+  }
+
+  std::array<std::atomic<const TEntry*>, std::size_t{1} << c_nSlotBits> m_arSlots{};
+};
+
+}  // namespace
+
+void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args,
+                                   const TPlainText* plain) {
+  const std::string_view text(format.View().data(), format.View().size());
+  if (WriteLoneField(line, text, args, plain)) return;
+  const TLiteralFormats::TEntry* const known = ProcessWide<TLiteralFormats>().Find(text);
+  if (!known) return FormatLine(line, format.View(), args, plain);
+  if (!known->bParsed) return fmt::vformat_to(fmt::appender(line), format.View(), args), void();
+  known->Fields.Write(line, text, args, plain);
+}
+
 void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args,
                             const TPlainText* plain) {
   const std::string_view text(format.data(), format.size());
-  // fmt has a short way of its own for the commonest format.
-  if (text == "{}") {
-    if (plain && plain[0].Write) return plain[0].Write(line, plain[0].pValue);
-    return fmt::vformat_to(fmt::appender(line), format, args), void();
-  }
+  if (WriteLoneField(line, text, args, plain)) return;
   struct TKnownFormat {
     std::optional<std::string> strText;  // none until it is parsed
     bool bParsed = false;

@@ -171,6 +171,10 @@ TPlainText PlainTextOf(const T& value) {
 // FormatLine, with a plain field of an argument whose `plain` entry has a way written that way: the same text.
 void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args, const TPlainText* plain);
 
+// The same for a literal's format, whose text cannot change at its address: its fields, once found, serve every
+// thread for as long as the program runs, and are found again by the address alone.
+void FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args, const TPlainText* plain);
+
 // What a line keeps of an argument `arg` as `K`. A null text fails as a copy of it into a string would.
 template <class K, class T>
 K Keep(const T& arg) {
@@ -207,7 +211,7 @@ class TDeferredText final : public TCallLogText {
  public:
   template <class... Args>
   TDeferredText(std::string_view tag, TLiteralText format, const Args&... args)
-      : m_strTag(tag), m_Format(format.View()), m_Args(Keep<Kept>(args)...) {}
+      : m_strTag(tag), m_Format(format), m_Args(Keep<Kept>(args)...) {}
 
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* place) noexcept { return place; }
@@ -220,9 +224,9 @@ class TDeferredText final : public TCallLogText {
         [&](const Kept&... args) {
           if constexpr ((c_bLogPlainText<Kept> || ...)) {
             const TPlainText plain[] = {PlainTextOf(args)...};
-            FormatLine(line, m_Format, fmt::make_format_args(args...), plain);
+            FormatLiteralLine(line, m_Format, fmt::make_format_args(args...), plain);
           } else {
-            FormatLine(line, m_Format, fmt::make_format_args(args...));
+            FormatLiteralLine(line, m_Format, fmt::make_format_args(args...), nullptr);
           }
         },
         m_Args);
@@ -244,7 +248,7 @@ class TDeferredText final : public TCallLogText {
   TDeferredText(const TDeferredText&) = default;
 
   std::string_view m_strTag;
-  fmt::string_view m_Format;  // a literal's, which outlives every copy
+  TLiteralText m_Format;  // outlives every copy
   std::tuple<Kept...> m_Args;
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -386,6 +387,61 @@ TEST(Log, AFormatAtTheAddressOfAnotherIsReadAfresh) {
   EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), "> PETR4/42=1.50");
   format = "{1}/{0}";
   EXPECT_EQ(FormattedLine(format, 42, "PETR4", 1.5), "> PETR4/42");
+}
+
+// Literal formats, which every thread finds by their address once one has read them: each thread writes each of them
+// twice, all at once, and reads its own text every time; fmt's failures stay its own. A literal that is the end of
+// another is one with an address of its own, or one inside the other's with a size of its own.
+TEST(Log, ALiteralFormatReadsTheSameFromEveryThreadEveryTime) {
+  struct TCase {
+    TLiteralText Format;
+    std::string_view strExpected;  // empty: fmt fails
+  };
+  static constexpr char c_arOuter[] = "Outer {} Id={} Ticker={}";
+  static const TCase cases[] = {
+      {"plain", "> plain"},
+      {"{}", "> 42"},
+      {"Id={} Ticker={} Price={}", "> Id=42 Ticker=PETR4 Price=1.5"},
+      {"{{{}}} }}{{", "> {42} }{"},
+      {"[{:>5}|{:<7}|{:.3f}]", "> [   42|PETR4  |1.500]"},
+      {"{2} {0:04x} {1} {0}", "> 1.5 002a PETR4 42"},
+      {"{0:}<5}", "> 42}}}"},
+      {c_arOuter, "> Outer 42 Id=PETR4 Ticker=1.5"},
+      {"Id={} Ticker={}", "> Id=42 Ticker=PETR4"},
+      {"Ticker={}", "> Ticker=42"},
+      {"{:>{}}", ""},
+      {"a { b", ""},
+  };
+  const auto write = [](const TCase& each) {
+    const int number = 42;
+    const std::string_view text = "PETR4";
+    const double real = 1.5;
+    fmt::memory_buffer line;
+    line.append(std::string_view("> "));
+    log_detail::FormatLiteralLine(line, each.Format, fmt::make_format_args(number, text, real), nullptr);
+    return fmt::to_string(line);
+  };
+  constexpr int c_nThreads = 4;
+  std::vector<std::vector<std::string>> faults(c_nThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < c_nThreads; ++thread) {
+      threads.emplace_back([&, thread] {
+        for (int round = 0; round < 2; ++round) {
+          for (const TCase& each : cases) {
+            const std::string_view format(each.Format.View().data(), each.Format.View().size());
+            try {
+              const std::string line = write(each);
+              if (line != each.strExpected) faults[thread].push_back(std::string(format) + " gave " + line);
+            } catch (const fmt::format_error&) {
+              if (!each.strExpected.empty()) faults[thread].push_back(std::string(format) + " failed");
+            }
+          }
+        }
+      });
+    }
+  }
+  for (const auto& each : faults) EXPECT_THAT(each, testing::IsEmpty());
 }
 
 TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {
