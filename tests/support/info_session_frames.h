@@ -147,6 +147,20 @@ inline TBytes InfoLogout(std::uint8_t nCloseReason) {
   return FromServer(TInfoFromServer::Logout, TFields().U8(nCloseReason));
 }
 
+// The server asks for a day's logs (type 1) or the configuration file (type 0), from and to a date, and says whether
+// it acknowledges each packet of the upload.
+struct InfoLogRequest {
+  std::uint8_t LogRequestType = 1;  // TLogRequestType
+  double dtStart = 0;
+  double dtEnd = 0;
+  bool bSupportsAck = false;
+
+  TBytes Bytes() const {
+    return FromServer(TInfoFromServer::LogRequest,
+                      TFields().U8(LogRequestType).Double(dtStart).Double(dtEnd).U8(bSupportsAck));
+  }
+};
+
 // The server ends the session: a reserved byte, the result, a text for the user and, when the message holds them,
 // the action type and the message type.
 inline TBytes InfoHardLogout(std::uint8_t nResult, std::string_view strMessage,

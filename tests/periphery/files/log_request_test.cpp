@@ -54,7 +54,7 @@ TEST_F(LogRequest, OneDaysLogsTravelAsAZipOfThatDaysFilesAlone) {
   }
 
   auto peer = LogIn();
-  peer.Send(Frame(11, TFields().U8(1).Double(c_dtAsked).Double(c_dtAsked).U8(0)));
+  peer.Send(info::InfoLogRequest{.LogRequestType = 1, .dtStart = c_dtAsked, .dtEnd = c_dtAsked}.Bytes());
   const TBytes archive = ReceiveUpload(peer);
   const std::string path = m_Folder.Path("received.zip");
   ReplaceFile(path, archive);
@@ -72,8 +72,8 @@ TEST_F(LogRequest, OneDaysLogsTravelAsAZipOfThatDaysFilesAlone) {
 TEST_F(LogRequest, AConfigurationRequestGoesOnWithoutAFileAndBlocksNothing) {
   WriteLog("LogDesktop_2024_05_17.log");
   auto peer = LogIn();
-  peer.Send(Frame(11, TFields().U8(0).Double(c_dtAsked).Double(c_dtAsked).U8(0)));
-  peer.Send(Frame(11, TFields().U8(1).Double(c_dtAsked).Double(c_dtAsked).U8(0)));
+  peer.Send(info::InfoLogRequest{.LogRequestType = 0, .dtStart = c_dtAsked, .dtEnd = c_dtAsked}.Bytes());
+  peer.Send(info::InfoLogRequest{.LogRequestType = 1, .dtStart = c_dtAsked, .dtEnd = c_dtAsked}.Bytes());
   const TBytes archive = ReceiveUpload(peer);
   ReplaceFile(m_Folder.Path("received.zip"), archive);
   EXPECT_EQ(ReadZipArchive(m_Folder.Path("received.zip")).size(), 1U);
