@@ -412,10 +412,8 @@ TEST_F(PositionActionsTest, AWaitingCancelThatCannotGoLeavesNoZeroWaiting) {
   Report(waiting, "W1", TOrderStatus::bstNew);
   EXPECT_TRUE(SentCancels().empty());
   EXPECT_EQ(PositionAsset().ZeroRequest().PendingType(), TPendingOrderType::potUnknown);
-  EXPECT_TRUE(
-      m_Log.Contains("TRoteamentoAccount.VerifyWaitingToCancel CancelNotSent : CorretoraID=10 AccountID=A1 "
-                     "ClOrdID=W1"))
-      << m_Log.Text();
+  // Nor is the zero tried while the order is live: a zero refused for the connection leaves only its routing line.
+  EXPECT_FALSE(m_Log.Contains("TRoteamentoManager.ZeroPosition : ")) << m_Log.Text();
 
   m_Broker.ServiceState().ChangeConnectionState(TBrokerConnectionState::hcsBrokerConnected, 3);
   Report(waiting, "W1", TOrderStatus::bstFilled);
