@@ -279,7 +279,8 @@ class TZephelProtocolAsset {
   void ProcessDaily(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessPriceAction(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
   void ProcessTrade(TProtocolFieldDecoder& Decoder, std::uint64_t mask, TSerieSignal& signal);
-  void ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const;
+  // Defined in line where the layouts are read.
+  [[gnu::always_inline]] inline void ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const;
   void LogDailyPeriodically(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie);
 
   const TConnectionLog m_Log;

@@ -42,6 +42,8 @@ VELMAR_EXCEPTION(EDateDesync, EConvertError);
 // field's new value. The first field has the highest bit of the mask and the last one bit 0. Values are stored as
 // they are on the wire, so that differences add up without rounding. Into an item that already holds what the
 // stored values gave (`kept`), the prices and integers that the message leaves out are not written again.
+// What reads a layout is in line, and the reader's address goes to no call: so the reader's place can stay in
+// registers, where otherwise every field written into the stored values or the item would send it through memory.
 class TZephelProtocolAsset::TDeltaReader {
  public:
   TDeltaReader(TProtocolFieldDecoder& decoder, TLastQuoteFields& stored, std::uint64_t mask, int fieldCount,
@@ -80,7 +82,7 @@ class TZephelProtocolAsset::TDeltaReader {
     return m_Stored[field] != 0;
   }
 
-  TDateTime Date() {
+  [[gnu::always_inline]] TDateTime Date() {
     int field = 0;
     if (!Take(field)) {
       if (m_Stored.IsDecoded(field)) return m_Stored.Decoded(field);
@@ -401,7 +403,8 @@ void TZephelProtocolAsset::ProcessPriceAction(TProtocolFieldDecoder& Decoder, st
         PriceActionToStr(*item));
 }
 
-void TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const {
+// In line, as the reader is (see TDeltaReader).
+inline void TZephelProtocolAsset::ReadTrade(TDeltaReader& in, std::int32_t nMultiplier, IntraSignal& trade) const {
   trade.dtDate = in.Date();
   trade.nTradeNumber = static_cast<std::uint32_t>(in.Long());
   trade.dPrice = in.Price(m_PriceScale);
