@@ -9,6 +9,14 @@
 #include "platform/locks.h"
 
 namespace velmar {
+
+// One thread-local block, so that a host call finds all three at one look-up.
+struct detail::TThreadDepths {
+  int nLock = 0;
+  int nExport = 0;
+  int nHostCall = 0;
+};
+
 namespace {
 
 // A plain mutex lets the thread that has just released it take it again before a sleeping waiter wakes. Tickets do not.
@@ -45,13 +53,7 @@ static_assert(std::is_trivially_destructible_v<TTicketLock>);
 
 TTicketLock& Tickets() { return g_Tickets; }
 
-// One thread-local block, so that a host call finds all three at one look-up.
-struct TDepths {
-  int nLock = 0;
-  int nExport = 0;
-  int nHostCall = 0;
-};
-thread_local TDepths t_Depths;
+thread_local detail::TThreadDepths t_Depths;
 
 }  // namespace
 
@@ -71,20 +73,18 @@ TExportScope::~TExportScope() { --t_Depths.nExport; }
 
 bool InHostCallback() { return t_Depths.nHostCall > 0; }
 
-// Each end looks the depths up once: the lock is let go after they are written, and its turn taken before. Only this
-// thread reads them, and it does nothing else meanwhile.
-detail::THostCallScope::THostCallScope() {
-  TDepths& depths = t_Depths;
-  m_nReleasedDepth = depths.nExport == 0 ? std::exchange(depths.nLock, 0) : 0;
-  ++depths.nHostCall;
+// The depths are looked up once, for both ends: the lock is let go after they are written, and its turn taken before.
+// Only this thread reads them, and it does nothing else meanwhile.
+detail::THostCallScope::THostCallScope()
+    : m_Depths(t_Depths), m_nReleasedDepth(m_Depths.nExport == 0 ? std::exchange(m_Depths.nLock, 0) : 0) {
+  ++m_Depths.nHostCall;
   if (m_nReleasedDepth > 0) Tickets().Release();
 }
 
 detail::THostCallScope::~THostCallScope() {
   if (m_nReleasedDepth > 0) Tickets().Acquire();
-  TDepths& depths = t_Depths;
-  --depths.nHostCall;
-  if (m_nReleasedDepth > 0) depths.nLock = m_nReleasedDepth;
+  --m_Depths.nHostCall;
+  if (m_nReleasedDepth > 0) m_Depths.nLock = m_nReleasedDepth;
 }
 
 }  // namespace velmar

@@ -41,6 +41,8 @@ class TExportScope {
 bool InHostCallback();
 
 namespace detail {
+struct TThreadDepths;
+
 class THostCallScope {
  public:
   THostCallScope();
@@ -49,6 +51,7 @@ class THostCallScope {
   THostCallScope& operator=(const THostCallScope&) = delete;
 
  private:
+  TThreadDepths& m_Depths;  // this thread's, looked up once for both ends of the call
   int m_nReleasedDepth;
 };
 }  // namespace detail
