@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -29,6 +31,7 @@ class TDecimal {
   bool IsZero() const { return m_nCount == 0; }
   int Count() const { return m_nCount; }
   int Exponent() const { return m_nExponent; }
+  bool IsNegative() const { return m_bNegative; }
   std::string Sign() const { return m_bNegative ? "-" : ""; }
 
   // Zero on either side of the significant digits.
@@ -100,13 +103,32 @@ void AppendWholeDigit(std::string& text, char digit, int remaining, char group_s
   if (group_separator && remaining > 0 && remaining % 3 == 0) text += group_separator;
 }
 
-std::string UnsignedFixed(const TDecimal& number, int decimals, char decimal_separator, char group_separator = 0) {
-  const int whole = number.Exponent();
-  std::string text = whole > 0 ? "" : "0";
-  for (int i = 0; i < whole; ++i) AppendWholeDigit(text, number.Digit(i), whole - i - 1, group_separator);
-  if (decimals > 0) text += decimal_separator + number.Digits(whole, whole + decimals);
-  return text;
-}
+// A sign and a fixed-point number, made in one piece: at most c_MaxPrecision whole digits with their groups, and
+// c_MaxPrecision + 3 decimals (General's smallest exponent).
+class TFixedText {
+ public:
+  TFixedText(const TDecimal& number, int decimals, char decimal_separator, char group_separator = 0) {
+    const int whole = number.Exponent();
+    if (number.IsNegative()) Put('-');
+    if (whole <= 0) Put('0');
+    for (int i = 0; i < whole; ++i) {
+      Put(number.Digit(i));
+      const int remaining = whole - i - 1;
+      if (group_separator && remaining > 0 && remaining % 3 == 0) Put(group_separator);
+    }
+    if (decimals <= 0) return;
+    Put(decimal_separator);
+    for (int i = whole; i < whole + decimals; ++i) Put(number.Digit(i));
+  }
+
+  std::string_view Text() const { return {m_arText.data(), m_nLength}; }
+
+ private:
+  void Put(char c) { m_arText[m_nLength++] = c; }
+
+  std::array<char, 2 + c_MaxPrecision * 4 / 3 + 1 + c_MaxPrecision + 3> m_arText;
+  std::size_t m_nLength = 0;
+};
 
 std::string ExponentText(int exponent, int min_digits, bool show_plus) {
   return (exponent < 0 ? "-" : show_plus ? "+" : "") + PadLeft(std::to_string(std::abs(exponent)), min_digits, '0');
@@ -124,7 +146,7 @@ std::string General(Extended value, int precision, int exponent_digits, char sep
   if (number.Exponent() > precision || number.Exponent() < -3) {
     return Scientific(number, number.Count(), exponent_digits, false, separator);
   }
-  return number.Sign() + UnsignedFixed(number, number.Count() - number.Exponent(), separator);
+  return std::string(TFixedText(number, number.Count() - number.Exponent(), separator).Text());
 }
 
 // One section of a `FormatFloat` mask.
@@ -249,9 +271,13 @@ std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int 
 
   const TDecimal number(value, precision, digits);
   if (number.Exponent() > precision) return General(value, precision, 0, separator);
-  std::string text = number.Sign();
-  if (format == ffCurrency && !settings.CurrencyString.empty()) text += settings.CurrencyString + ' ';
-  return text + UnsignedFixed(number, digits, separator, format == ffFixed ? 0 : settings.ThousandSeparator);
+  const char group = format == ffFixed ? 0 : settings.ThousandSeparator;
+  if (format == ffCurrency && !settings.CurrencyString.empty()) {
+    const TFixedText fixed(number, digits, separator, group);
+    return number.Sign() + settings.CurrencyString + ' ' +
+           std::string(fixed.Text().substr(number.IsNegative() ? 1 : 0));
+  }
+  return std::string(TFixedText(number, digits, separator, group).Text());
 }
 
 std::string FloatToStr(Extended value, const TFormatSettings& settings) {

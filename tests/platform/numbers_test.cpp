@@ -83,6 +83,12 @@ TEST(NumberText, FixedForms) {
   EXPECT_EQ(FloatToStrF(-123'456, ffNumber, 15, 0), "-123,456");
   EXPECT_EQ(FloatToStrF(123'456, ffFixed, 4, 2), "1.235E5");
   EXPECT_EQ(FloatToStrF(1'500, ffExponent, 3, 2), "1.50E+03");
+  EXPECT_EQ(FloatToStrF(0, ffFixed, 18, 2), "0.00");
+  EXPECT_EQ(FloatToStrF(-1'234.5, ffCurrency, 15, 2, c_Brazil), "-R$ 1.234,50");
+  EXPECT_EQ(FloatToStrF(0.5, ffCurrency, 15, 0, c_Brazil), "R$ 1");
+  // The longest: eighteen whole digits in six groups, and eighteen decimals.
+  EXPECT_EQ(FloatToStrF(-123'456'789'012'345'678.0L, ffNumber, 18, 18), "-123,456,789,012,345,678.000000000000000000");
+  EXPECT_EQ(FloatToStrF(-0x1p-13, ffGeneral, 18, 0), "-0.0001220703125");
 }
 
 TEST(NumberText, Masks) {
