@@ -12,7 +12,8 @@
 // --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
 // that sets its latency. Before each the library is let settle (see SettleLibrary), so that what the last
 // cancellation left to do, its log lines above all, is not counted against the order, and the host waits for the
-// acceptance asleep, so that its own waiting is not counted either. --book grows the price book of VALE3 to LEVELS
+// acceptance asleep, so that its own waiting is not counted either; the servers keep a heartbeat that falls due
+// meanwhile until the acceptance has come. --book grows the price book of VALE3 to LEVELS
 // levels and measures 2,000 changes at its second-best level, which callgrind alone counts. --ticks logs in, subscribes
 // PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback.
 //
@@ -398,6 +399,9 @@ class TBench {
                                 .Price = 20,
                                 .Quantity = 100};
       if (toAcceptance) {
+        // A heartbeat that fell due in the window would be counted against the order: the servers keep it until the
+        // acceptance has come. Held before the library settles, which then takes in one that went out just before.
+        m_Server.Must("hold");
         SettleLibrary();  // else this window would take in the log lines of the last cancellation
         g_Seen.bCountingToAcceptance = true;
         CALLGRIND_START_INSTRUMENTATION;
@@ -408,6 +412,7 @@ class TBench {
       if (id < 0) throw std::runtime_error(fmt::format("SendOrder answered {}", id));
       if (!(toAcceptance ? SleepUntilAccepted(id) : WaitUntil([&] { return AcceptedAt(id).has_value(); })))
         throw std::runtime_error(LastStatus(id, "report"));
+      if (toAcceptance) m_Server.Must("release");
       latencies.push_back(static_cast<double>(*AcceptedAt(id) - sent) / 1000);
       if (m_bKeepWindows) m_lstWindows.push_back(fmt::format("order {} {} {}", sent, returned, *AcceptedAt(id)));
       TConnectorCancelOrder cancel{.Version = 1, .AccountID = account, .Password = m_strRoutingPassword.c_str()};

@@ -17,6 +17,8 @@
 //   wait TICKER          answers "ok" once the client follows the trades of TICKER
 //   waitbook TICKER      answers "ok" once the client follows the price book of TICKER
 //   waitdaily TICKER     answers "ok" once the client follows the daily bars of TICKER
+//   hold                 keeps the heartbeats of all the servers that fall due from now on; answers "ok"
+//   release              sends those kept and lets the heartbeats go out again, on their usual times; answers "ok"
 //   quit
 //
 // A command that fails answers "error" and why.
@@ -178,6 +180,12 @@ class TBenchServer {
                              : command == "waitbook" ? TStream::stPriceBook
                                                      : TStream::stDaily;
       m_Sandbox.Zephel().WaitForSubscription(ticker, stream);
+      return "ok";
+    }
+    if (command == "hold" || command == "release") {
+      for (TFrameServer* server :
+           std::initializer_list<TFrameServer*>{&m_Sandbox.Info(), &m_Sandbox.Zephel(), &m_Sandbox.Krovan()})
+        server->HoldHeartbeats(command == "hold");
       return "ok";
     }
     return "unknown";

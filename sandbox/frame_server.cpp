@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmar::sandbox {
 namespace {
@@ -59,6 +60,15 @@ void TFrameServer::DropAfterBytes(std::size_t count) {
 void TFrameServer::SetStalled(bool stalled) {
   const auto lock = m_Venue.Lock();
   m_bStalled = stalled;
+}
+
+void TFrameServer::HoldHeartbeats(bool held) {
+  const auto lock = m_Venue.Lock();
+  m_bHeartbeatsHeld = held;
+  if (held) return;
+  for (TSession* session : m_lstSessions) {
+    if (std::exchange(session->bHeartbeatHeld, false) && !m_bStalled) session->Send(Heartbeat());
+  }
 }
 
 void TFrameServer::RefuseLogins(TLoginCode code) {
@@ -120,7 +130,11 @@ void TFrameServer::ReceiveAll(TSession& session) {
     const auto lock = m_Venue.Lock();
     if (frame) Dispatch(session, *frame);
     if (steady_clock::now() < nextHeartbeat) continue;
-    if (!m_bStalled) session.Send(Heartbeat());
+    if (m_bHeartbeatsHeld) {
+      session.bHeartbeatHeld = true;
+    } else if (!m_bStalled) {
+      session.Send(Heartbeat());
+    }
     nextHeartbeat = steady_clock::now() + kHeartbeatInterval;
   }
 }

@@ -38,6 +38,9 @@ class TFrameServer {
   void DropAfterBytes(std::size_t count);
   // While stalled the server records what it receives, but handles none of it and sends no heartbeats.
   void SetStalled(bool stalled);
+  // While held, a heartbeat that falls due is kept, and sent when the hold ends; the next ones fall due as if it had
+  // gone out in time. For a bench that counts what the client does between two moments.
+  void HoldHeartbeats(bool held);
   // Answers every login with this code, whatever the credentials; lcOK ends that.
   void RefuseLogins(TLoginCode code);
   // Orders every client out, as when the user has logged in elsewhere.
@@ -50,6 +53,7 @@ class TFrameServer {
 
     std::shared_ptr<TConnection> Connection;
     bool bLogged = false;
+    bool bHeartbeatHeld = false;
   };
 
   TFrameServer(TVenue& venue, std::string name) : m_Venue(venue), m_strName(std::move(name)) {}
@@ -79,6 +83,7 @@ class TFrameServer {
   std::map<std::uint8_t, std::vector<TBytes>> m_dctReceived;
   int m_nLogins = 0;
   bool m_bStalled = false;
+  bool m_bHeartbeatsHeld = false;
   TLoginCode m_Refusal = TLoginCode::lcOK;
   std::optional<TListener> m_Listener;
 };
