@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/globals.h"
+#include "core/log_name.h"
 #include "core/log_text.h"
 #include "logging/log.h"
 #include "logging/usage_statistics.h"
@@ -142,11 +143,11 @@ TRoteamentoOrder* TAccountOrderReports::NewOrderFull(KrovanOrderRec& KrovanOrder
         "VelmarID={} Validade={} DataValidade={} ExecType={} Status={} curOldBrokerage={} dtSchedule={} "
         "dtLastQueue={} LeavesQtd={} Origin={} HedgeID={} cstDumbarSource={}",
         word, m_Account.GetCorretoraID(), m_Account.AccountID(), order->WalletID(), order->SubConta(), order->ClOrdID(),
-        order->MessageID(), order->VelmarID(), ValidityToString(order->m_Entry.m_Validade),
-        TLogDateTime(order->ValidityDate()), ExecTypeToString(order->m_Details.m_ExecType), ToString(order->Status()),
-        oldBrokerage.nUnits, TLogDateTime(KrovanOrder.dtSchedule), TLogDateTime(order->LastQueueEvent()),
-        order->LeavesQtd(), OrderOriginToString(order->m_Details.m_ostOrigin), order->HedgeID(),
-        ToString(order->DumbarSource()));
+        order->MessageID(), order->VelmarID(), TLogName(order->m_Entry.m_Validade, ValidityToString),
+        TLogDateTime(order->ValidityDate()), ExecTypeToString(order->m_Details.m_ExecType),
+        TLogName(order->Status(), ToString), oldBrokerage.nUnits, TLogDateTime(KrovanOrder.dtSchedule),
+        TLogDateTime(order->LastQueueEvent()), order->LeavesQtd(), OrderOriginLogName(order->m_Details.m_ostOrigin),
+        order->HedgeID(), ToString(order->DumbarSource()));
   }
   m_Account.UpdatePositions(*order, oldBrokerage);
   checksum += order->m_Checksum.Checksum() - before;

@@ -5,6 +5,7 @@
 
 #include "core/byte_reader.h"
 #include "core/byte_writer.h"
+#include "core/log_name.h"
 #include "core/user_folder.h"
 #include "logging/log.h"
 #include "platform/encodings.h"
@@ -44,7 +45,7 @@ void TOperationSummary::UpdateOperationSummary(const TAssetIdentifier& AssetID, 
     m_bUpdateSummary = true;
   }
   AppendLogRotOptional("TRotConfigManager.UpdateOperationSummary : AssetID={} NewQtd={} Validade={}", key, nQtd,
-                       ValidityToString(Validity));
+                       TLogName(Validity, ValidityToString));
 }
 
 void TOperationSummary::OnSaveSummaryTimer() {

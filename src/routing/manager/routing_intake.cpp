@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/guarded.h"
+#include "core/log_name.h"
 #include "core/messages.h"
 #include "core/safe_post.h"
 #include "logging/log.h"
@@ -120,7 +121,7 @@ void TRoutingIntake::SafeAddOrderResult(KrovanMessageResultRec&& result) {
     if (added.Replaced && line->strClOrdID.empty()) line->strClOrdID = added.Replaced->strClOrdID;
     AppendLogRotOptional(
         "TRoteamentoManager.SafeAddOrderResult : BrokerID={} ClOrdID={} MessageID={} Status={} Message={} Found={}",
-        line->nBrokerID, line->strClOrdID, line->nMessageID, ToString(line->ResultCode), line->strMessage,
+        line->nBrokerID, line->strClOrdID, line->nMessageID, TLogName(line->ResultCode, ToString), line->strMessage,
         BoolToLogText(added.Replaced.has_value()));
   }
   if (!text.empty()) AppendLogRotOptional(text);

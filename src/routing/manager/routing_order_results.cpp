@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/guarded.h"
+#include "core/log_name.h"
 #include "core/log_text.h"
 #include "core/message_handlers.h"
 #include "core/messages.h"
@@ -261,13 +262,14 @@ void TRoutingOrderResults::ReportFailedSignal(const Record& record, const std::s
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID={} ClOrdID={} MessageID={} Status={} "
         "Message={}",
-        record.nBrokerID, record.strClOrdID, record.nMessageID, ToString(record.ResultCode), record.strMessage);
+        record.nBrokerID, record.strClOrdID, record.nMessageID, TLogName(record.ResultCode, ToString),
+        record.strMessage);
   } else if constexpr (std::is_same_v<Record, KrovanOrderRec>) {
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessOrderFull : OrderFullType : BrokerID={} Conta={} ClOrdID={} TaskID={} WalletID={} "
         "MessageID={} VelmarID={} Status={} Origem={}",
         record.nBrokerID, record.strAccountID, record.strClOrdID, record.nTaskID, record.nWalletID, record.nMessageID,
-        record.nVelmarID, ToString(record.Status), OrderOriginToString(record.ostOrigin));
+        record.nVelmarID, TLogName(record.Status, ToString), OrderOriginLogName(record.ostOrigin));
   } else if constexpr (std::is_same_v<Record, KrovanOrderHistoryListRec>) {
     AppendLogRoteamento(
         "TRoteamentoManager.ProcessOrderFull : OrderHistoryType : BrokerID={} Conta={} WalletID={} Type={}",

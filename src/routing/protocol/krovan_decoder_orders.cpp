@@ -3,6 +3,7 @@
 
 #include <fmt/compile.h>
 
+#include "core/log_name.h"
 #include "core/log_text.h"
 #include "model/routing/live_counts.h"
 #include "platform/text.h"
@@ -254,7 +255,7 @@ void LogResult(std::string_view decoder, const KrovanMessageResultRec& result) {
   if (!AppendLogRoteamento.Enabled()) return;
   AppendLogRoteamento(
       "TKrovanProtocolDecoder.{} : BrokerID={} ClOrdID={} MessageID={} Result={} TimeStamp={} Message={}", decoder,
-      result.nBrokerID, result.strClOrdID, result.nMessageID, ToString(result.ResultCode), GetNanoTickCount(),
+      result.nBrokerID, result.strClOrdID, result.nMessageID, TLogName(result.ResultCode, ToString), GetNanoTickCount(),
       result.strMessage);
 }
 

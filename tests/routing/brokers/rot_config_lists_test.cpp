@@ -150,6 +150,12 @@ TEST_F(RotConfigLists, ASummaryOfOnlyItsHeaderIsEmptyAndAWrittenOneReadsBack) {
     manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{1}, real, 100);
     manager.UpdateOperationSummary(TAssetIdentifier("PETR4", 'B'), TOrderValidity{2}, real, 400);
     manager.UpdateOperationSummary(TAssetIdentifier("WDOF27", 'F'), TOrderValidity{1}, real, 5);
+    EXPECT_TRUE(
+        m_Log.Contains("TRotConfigManager.UpdateOperationSummary : AssetID=PETR4_B_0 NewQtd=400 "
+                       "Validade=AtTheOpening"));
+    EXPECT_TRUE(
+        m_Log.Contains("TRotConfigManager.UpdateOperationSummary : AssetID=WDOF27_F_0 NewQtd=5 "
+                       "Validade=GoodTillCancel"));
     manager.Summary().OnSaveSummaryTimer();
     // The timer writes only what changed since it last wrote.
     EXPECT_TRUE(FileExists(SummaryPath()));
