@@ -33,7 +33,13 @@ bool TByteReader::CharsInto(std::string& text, std::size_t count, TTextEncoding 
     FallShort();
     return false;
   }
-  text = Decode(Bytes(count * width), encoding);
+  const TByteSpan bytes = Bytes(count * width);
+  // Every encoding but UTF-16 reads ASCII as itself: such a text goes into `text` as it stands, in its own room.
+  if (encoding != TTextEncoding::Utf16 && IsAscii(AsChars(bytes))) {
+    text.assign(AsChars(bytes));
+  } else {
+    text = Decode(bytes, encoding);
+  }
   return true;
 }
 

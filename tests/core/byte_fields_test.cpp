@@ -69,6 +69,31 @@ TEST(ByteFields, TextForms) {
   }
 }
 
+TEST(ByteReader, ATextReadIntoAStringReplacesAllItHeld) {
+  // Every byte text: an ASCII one as it stands, one with a high byte decoded, over a longer text and a short one.
+  struct TCase {
+    TTextEncoding encoding;
+    std::string_view hex, text;
+  };
+  const TCase cases[] = {
+      {TTextEncoding::Latin1, "616263", "abc"}, {TTextEncoding::LowByte, "616263", "abc"},
+      {TTextEncoding::Ansi, "616263", "abc"},   {TTextEncoding::Utf8, "616263", "abc"},
+      {TTextEncoding::Latin1, "61E7", "aç"},    {TTextEncoding::LowByte, "61E7", "aç"},
+      {TTextEncoding::Ansi, "6180", "a€"},      {TTextEncoding::Utf8, "61FF", "a\uFFFD"},
+      {TTextEncoding::Utf16, "61006200", "ab"}, {TTextEncoding::Ansi, "", ""},
+  };
+  for (const auto& [encoding, hex, expected] : cases) {
+    const auto bytes = HexToBytes(hex);
+    for (std::string text : {std::string("a text that held more than the new one"), std::string("xyz12")}) {
+      TByteReader in(bytes);
+      const std::size_t count = encoding == TTextEncoding::Utf16 ? bytes.size() / 2 : bytes.size();
+      EXPECT_TRUE(in.CharsInto(text, count, encoding));
+      EXPECT_EQ(text, expected) << hex;
+      EXPECT_EQ(TByteReader(bytes).Chars(count, encoding), expected) << hex;
+    }
+  }
+}
+
 TEST(ByteReader, AShortReadFollowsThePolicy) {
   const TBytes bytes = {1, 2, 3};
   TByteReader strict(bytes);

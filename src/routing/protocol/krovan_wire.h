@@ -95,8 +95,11 @@ class TKrovanReader : public TByteReader {
     value = Read<T>();
   }
   void Field(bool& value) { value = Boolean(); }
-  void Field(std::string& text) { text = Text(AnsiStr8); }
-  void Field(TTextField<std::string> field) { field.strText = Text(field.Form); }
+  // A text cut off leaves the field empty.
+  void Field(std::string& text) { Field(InForm(text, AnsiStr8)); }
+  void Field(TTextField<std::string> field) {
+    if (!TextInto(field.strText, field.Form)) field.strText.clear();
+  }
   void Field(Reserved gap) { Skip(std::min(gap.nCount, Remaining())); }
   template <class Slot, class Value>
   void Field(TResizedField<Slot, Value> field) {
