@@ -38,7 +38,6 @@ using enum TZephelMessage;
 constexpr std::uint32_t c_nHistoryTimeout = 25'000;
 constexpr std::uint32_t c_nChecksumTimeout = 90'000;
 constexpr std::uint32_t c_nSubscriberStatsDelay = 300'000;
-constexpr std::int64_t c_nSlowHandlerTime = 500 * NanosPerMilli;
 
 std::int32_t LoadLastAdjustID() { return ReadRegInteger(ProgramRegistryKey(), "AdjustHistory2", 0); }
 
@@ -236,14 +235,12 @@ bool TZephelClientProcessor::DispatchSessionMessage(TByteSpan frame, std::uint8_
   }
 }
 
-std::int64_t TZephelClientProcessor::NoteHandlingTime(std::string_view className, std::uint8_t id,
-                                                      std::int64_t elapsed) const {
-  if (elapsed <= c_nSlowHandlerTime) return elapsed;
+void TZephelClientProcessor::ReportSlowHandler(std::string_view className, std::uint8_t id,
+                                               std::int64_t elapsed) const {
   const auto name = GetMessageName(id);
   m_Log.Performance(fmt::format("{}.ProcessMessage({}) : ", className, name), elapsed);
   SendStatistic(TVelmarStatisticType::stDelayZephel, name,
                 Format("%.2n", static_cast<double>(elapsed) / NanosPerSecond), SlownessBand(elapsed));
-  return elapsed;
 }
 
 void TZephelClientProcessor::SendImAlive(const std::string& status, TDateTime now) {

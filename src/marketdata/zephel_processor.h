@@ -165,8 +165,13 @@ class TZephelClientProcessor : public TCustomClientProcessor {
   bool SendRequest(const TRequestFrame& frame);
   // Points m_Decoder at what follows the header, end byte included.
   TProtocolFieldDecoder& DecodeFrom(TByteSpan frame, std::size_t header);
-  // Reports a handler that was too slow, and gives `elapsed` back.
-  std::int64_t NoteHandlingTime(std::string_view className, std::uint8_t id, std::int64_t elapsed) const;
+  // Reports a handler that was too slow, and gives `elapsed` back. The test is in line, as every frame makes it.
+  std::int64_t NoteHandlingTime(std::string_view className, std::uint8_t id, std::int64_t elapsed) const {
+    if (elapsed > c_nSlowHandlerTime) ReportSlowHandler(className, id, elapsed);
+    return elapsed;
+  }
+  static constexpr std::int64_t c_nSlowHandlerTime = 500 * NanosPerMilli;
+  void ReportSlowHandler(std::string_view className, std::uint8_t id, std::int64_t elapsed) const;
   // Logs a failure of `body` on the connection, and reports it, as `context`, "ERROR=", its class and its text.
   void GuardAndReport(std::string_view context, const std::function<void()>& body) const;
   void CountSubscription(std::int32_t TSubscriberCounts::*kind);
