@@ -85,11 +85,18 @@ bool TTlsSession::Handshake() {
   return Succeeded(SSL_do_handshake(m_Ssl.get()));
 }
 
+// A read that finds neither a record's bytes nor decrypted data kept could only say SSL_ERROR_WANT_READ: it is not
+// made, where every delivery ended in two such reads.
+bool TTlsSession::HasInput() const {
+  return SSL_has_pending(m_Ssl.get()) == 1 || BIO_ctrl_pending(SSL_get_rbio(m_Ssl.get())) > 0;
+}
+
 std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {
-  ERR_clear_error();
   std::size_t total = 0;
+  if (m_bFailed || !HasInput()) return total;
+  ERR_clear_error();
   std::size_t count = 0;
-  while (total < buffer.size() && !m_bFailed &&
+  while (total < buffer.size() && !m_bFailed && HasInput() &&
          Succeeded(SSL_read_ex(m_Ssl.get(), buffer.data() + total, buffer.size() - total, &count))) {
     total += count;
   }

@@ -44,6 +44,8 @@ class TTlsSession {
  private:
   static int RecordVerdict(int accepted, x509_store_ctx_st* context) noexcept;
   bool Succeeded(int result);
+  // Whether received bytes or decrypted data wait to be read.
+  bool HasInput() const;
 
   std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
   std::vector<TCertificate> m_lstChain;

@@ -1,0 +1,103 @@
+#include "platform/tls_session.h"
+
+#include <gmock/gmock.h>
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/crypto.h"
+#include "support/test_authority.h"
+
+namespace velmar {
+namespace {
+
+// A server's side of the session in memory, with the client's bytes carried across by hand.
+class TlsSession : public testing::Test {
+ protected:
+  TlsSession() {
+    m_Context = sandbox::NewServerContext(m_Authority.Issue());
+    m_Server.reset(SSL_new(m_Context.get()));
+    SSL_set_bio(m_Server.get(), BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
+    SSL_set_accept_state(m_Server.get());
+  }
+
+  // Carries each side's output to the other until the handshake is over on both.
+  void Handshake() {
+    for (int turn = 0; turn < 10; ++turn) {
+      const bool client = m_Client.Handshake();
+      ToServer();
+      const bool server = SSL_do_handshake(m_Server.get()) == 1;
+      m_Client.Receive(FromServer());
+      if (client && server) return;
+    }
+    FAIL() << "no handshake";
+  }
+
+  void ServerWrites(const std::string& plain) {
+    ASSERT_EQ(SSL_write(m_Server.get(), plain.data(), static_cast<int>(plain.size())), std::ssize(plain));
+  }
+
+  TBytes FromServer() {
+    TBytes bytes(BIO_ctrl_pending(SSL_get_wbio(m_Server.get())));
+    if (!bytes.empty()) BIO_read(SSL_get_wbio(m_Server.get()), bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+  }
+
+  void ToServer() {
+    TBytes bytes;
+    m_Client.TakeOutput(bytes);
+    if (!bytes.empty()) BIO_write(SSL_get_rbio(m_Server.get()), bytes.data(), static_cast<int>(bytes.size()));
+  }
+
+  TTestAuthority m_Authority;
+  const bool m_bTrusted = (m_Authority.Trust(), true);  // before the client reads the trusted authorities
+  std::shared_ptr<ssl_ctx_st> m_Context;
+  std::unique_ptr<SSL, decltype(&SSL_free)> m_Server{nullptr, SSL_free};
+  TTlsSession m_Client{"localhost"};
+};
+
+// Seven records of 10,000 bytes fill a read's 65,536 in the seventh's middle: its rest is kept decrypted, with no
+// received byte left to say so, and the next read gives it.
+TEST_F(TlsSession, AReadGivesWhatTheLastOneHadNoRoomFor) {
+  Handshake();
+  std::string sent;
+  for (char piece = 'a'; piece < 'h'; ++piece) {
+    const std::string record(10'000, piece);
+    ServerWrites(record);
+    sent += record;
+  }
+  m_Client.Receive(FromServer());
+
+  std::array<std::uint8_t, 65'536> buffer{};
+  std::string read;
+  for (const std::size_t expected : {65'536u, 4'464u, 0u}) {
+    const std::size_t count = m_Client.Read(buffer);
+    EXPECT_EQ(count, expected);
+    read += AsChars(TByteSpan(buffer).first(count));
+  }
+  EXPECT_TRUE(read == sent);
+  EXPECT_FALSE(m_Client.Failed());
+  EXPECT_FALSE(m_Client.ClosedByPeer());
+}
+
+TEST_F(TlsSession, NothingReceivedReadsNothingAndTheCloseIsSeen) {
+  Handshake();
+  std::array<std::uint8_t, 100> buffer{};
+  EXPECT_EQ(m_Client.Read(buffer), 0u);
+  EXPECT_FALSE(m_Client.Failed());
+
+  ServerWrites("last");
+  SSL_shutdown(m_Server.get());
+  m_Client.Receive(FromServer());
+  ASSERT_EQ(m_Client.Read(buffer), 4u);
+  EXPECT_EQ(AsChars(TByteSpan(buffer).first(4)), "last");
+  EXPECT_EQ(m_Client.Read(buffer), 0u);
+  EXPECT_TRUE(m_Client.ClosedByPeer());
+  EXPECT_FALSE(m_Client.Failed());
+}
+
+}  // namespace
+}  // namespace velmar
