@@ -51,7 +51,8 @@ TFormat TFormat::Parse(std::string_view text) {
 }
 
 std::vector<std::string> TFormat::FormatArguments(TFmtBlockView block) const {
-  TArgumentTexts arguments(*this, block);
+  TTextRoom room;
+  TArgumentTexts arguments(*this, block, room);
   std::vector<std::string> texts;
   texts.reserve(arguments.Count());
   while (texts.size() < arguments.Count()) texts.emplace_back(arguments.Next());

@@ -21,11 +21,18 @@ struct TFormat {
     TPlainKind Plain = TPlainKind::pkNone;
   };
 
+  // Where the texts of arguments are made, kept by a writer for their room from entry to entry.
+  struct TTextRoom {
+    std::string strText;
+    std::string strMade;  // the text of a date, an enumeration or a record that a plain specifier takes
+  };
+
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
-  // the text says so. Both the format and what the block views must outlive it.
+  // the text says so. The format, what the block views and the room must outlive it.
   class TArgumentTexts {
    public:
-    TArgumentTexts(const TFormat& format, TFmtBlockView block) : m_Format(format), m_Block(block) {}
+    TArgumentTexts(const TFormat& format, TFmtBlockView block, TTextRoom& room)
+        : m_Format(format), m_Block(block), m_strText(room.strText), m_strMade(room.strMade) {}
 
     std::size_t Count() const { return m_Format.arArgs.size(); }
     // The next specifier's text, valid until the next call. There must be one left.
@@ -40,8 +47,8 @@ struct TFormat {
     const TFmtBlockView m_Block;
     std::size_t m_nSpecifier = 0;
     std::size_t m_nPosition = 0;  // of the next argument
-    std::string m_strText;
-    std::string m_strMade;  // the text of a date or an enumeration that a plain specifier takes
+    std::string& m_strText;
+    std::string& m_strMade;
     std::array<char, 24> m_arDigits;
   };
 

@@ -185,7 +185,7 @@ TFormatArg TVarRecByCopy::View(std::string_view texts, std::string& text) const 
     return TFormatArg(text);
   }
   if (const auto* record = std::get_if<TLogValueArg>(&m_Value)) {
-    text = record->Text(record->arBytes.data(), *record->pSettings);
+    record->Text(record->arBytes.data(), *record->pSettings, text);
     return TFormatArg(text);
   }
   if (const auto* own = std::get_if<TText>(&m_Value)) return TFormatArg(texts.substr(own->nStart, own->nLength));

@@ -60,26 +60,33 @@ TLogEnumArg LogEnum(E value) {
 }
 
 // A small record that an entry keeps by value, for its writer to make the text that `Text` gives with the settings of
-// the call; see LogValue.
+// the call; see LogValue. `Text` puts it in `text`, whose room it may use.
 struct TLogValueArg {
   static constexpr std::size_t c_nBytes = 24;
   alignas(8) std::array<unsigned char, c_nBytes> arBytes{};
-  std::string (*Text)(const unsigned char* bytes, const TFormatSettings& settings) = nullptr;
+  void (*Text)(const unsigned char* bytes, const TFormatSettings& settings, std::string& text) = nullptr;
   const TFormatSettings* pSettings = nullptr;
 };
 
 // The text that `Text`(value, settings) gives, made by the writer: for a record that copies as plain bytes, whose text
-// would otherwise be made at the call.
+// would otherwise be made at the call. A `Text`(value, settings, text) that appends to `text` is given an empty text
+// that keeps the room of the writer's earlier ones.
 template <auto Text, class T>
 requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T> &&
     (sizeof(T) <= TLogValueArg::c_nBytes) TLogValueArg LogValue(const T& value) {
-  TLogValueArg arg{.Text =
-                       [](const unsigned char* bytes, const TFormatSettings& settings) {
-                         T kept;
-                         std::memcpy(&kept, bytes, sizeof(T));
-                         return std::string(std::invoke(Text, kept, settings));
-                       },
-                   .pSettings = &FormatSettings()};
+  TLogValueArg arg{
+      .Text =
+          [](const unsigned char* bytes, const TFormatSettings& settings, std::string& text) {
+            T kept;
+            std::memcpy(&kept, bytes, sizeof(T));
+            if constexpr (std::is_invocable_v<decltype(Text), const T&, const TFormatSettings&, std::string&>) {
+              text.clear();
+              std::invoke(Text, kept, settings, text);
+            } else {
+              text = std::invoke(Text, kept, settings);
+            }
+          },
+      .pSettings = &FormatSettings()};
   std::memcpy(arg.arBytes.data(), &value, sizeof(T));
   return arg;
 }

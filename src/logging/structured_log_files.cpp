@@ -72,7 +72,7 @@ void TStructuredLogFiles::Append(TFmtBlockView block, const TBaseLogEntry& entry
   const TEntryRecord record{entry.pAddr, entry.nThreadId, entry.arTags,     entry.llLevel,
                             serverTime,  formatOffset,    m_bwBlob.Offset()};
 
-  TFormat::TArgumentTexts arguments(format, block);
+  TFormat::TArgumentTexts arguments(format, block, m_ArgumentTexts);
   m_bwBlob.Write7BitEncodedInt(static_cast<std::uint32_t>(arguments.Count()));
   for (std::size_t i = 0; i < arguments.Count(); ++i) m_bwBlob.WriteString(arguments.Next());
   m_bwEntries.Write(RecordBytes(record));

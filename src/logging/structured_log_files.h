@@ -62,6 +62,7 @@ class TStructuredLogFiles {
   // The text looked up, kept for its room: a map of few formats compares their texts rather than hashing them, which
   // it does only for a key of its own type.
   std::string m_strLookedUp;
+  TFormat::TTextRoom m_ArgumentTexts;
 };
 
 }  // namespace velmar

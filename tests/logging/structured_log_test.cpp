@@ -353,8 +353,12 @@ std::string PointText(const TPoint& point, const TFormatSettings& settings) {
   return fmt::format("{}:{}", point.nX, FloatToStrF(point.dY, TFloatFormat::ffFixed, 18, 1, settings));
 }
 
+void AppendPointText(const TPoint& point, const TFormatSettings& settings, std::string& text) {
+  text += "(" + PointText(point, settings) + ")";
+}
+
 // A record kept by value is written by the writer as its function would have written it at the call, in the settings
-// of the call, whatever becomes of the caller's record.
+// of the call, whatever becomes of the caller's record; a function that appends finds an empty text each time.
 TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
   InitializeLogs();
   const TFormatSettings before = ChangeSettings([](TFormatSettings& commas) { commas.DecimalSeparator = ','; });
@@ -366,10 +370,12 @@ TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
     const TPoint gone{12, 1e9};
     LogStructured(TFmtBlock("%s", {LogValue<PointText>(gone)}) + TFmtBlock(" then %s", {LogValue<PointText>(point)}));
   }
+  LogStructured("%s %s", {LogValue<AppendPointText>(TPoint{123'456, 1e12}), LogValue<AppendPointText>(point)});
+  LogStructured("%s", {LogValue<AppendPointText>(TPoint{1, 2})});
   FinalizeLogs();
 
-  EXPECT_THAT(Texts(),
-              ElementsAre(c_strOpened, "at 3:2,5 and [3:2,5   ] 7", "12:1000000000.0 then -9:0.3", c_strClosed));
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, "at 3:2,5 and [3:2,5   ] 7", "12:1000000000.0 then -9:0.3",
+                                   "(123456:1000000000000.0) (-9:0.3)", "(1:2.0)", c_strClosed));
 }
 
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.

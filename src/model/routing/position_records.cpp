@@ -54,16 +54,22 @@ void TakeOpenPosition(AccOpenPositionRec& stored, const AccountOpenPositionRec& 
 
 std::string TAccPosRec::ToString() const { return Text(*this, FormatSettings()); }
 
-// Put together directly, so that the text is allocated once.
 std::string TAccPosRec::Text(const TAccPosRec& position, const TFormatSettings& settings) {
+  std::string text;
+  AppendText(position, settings, text);
+  return text;
+}
+
+// Put together directly, so that the text takes room once.
+void TAccPosRec::AppendText(const TAccPosRec& position, const TFormatSettings& settings, std::string& text) {
   const std::string side = velmar::ToString(position.Side);
   std::array<char, 24> qtd{};
   const std::string_view qtdText(qtd.data(), std::to_chars(qtd.data(), qtd.data() + qtd.size(), position.nQtd).ptr);
   const std::string price = FloatToStrF(position.dAvgPrice, TFloatFormat::ffFixed, 18, 2, settings);
   constexpr std::string_view c_Head = "AccPosRec=(Side=", c_Qtd = " Qtd=", c_Price = " AvgPrice=";
-  std::string text;
-  text.reserve(c_Head.size() + side.size() + c_Qtd.size() + qtdText.size() + c_Price.size() + price.size() + 1);
-  return text.append(c_Head).append(side).append(c_Qtd).append(qtdText).append(c_Price).append(price).append(")");
+  text.reserve(text.size() + c_Head.size() + side.size() + c_Qtd.size() + qtdText.size() + c_Price.size() +
+               price.size() + 1);
+  text.append(c_Head).append(side).append(c_Qtd).append(qtdText).append(c_Price).append(price).append(")");
 }
 
 TFmtBlock AccountOpenPositionRec::ToFmtBlock() const {
@@ -81,8 +87,8 @@ void AccountOpenPositionRec::AppendTo(TFmtBlock& block, std::string_view heading
           "apYeasterdayCons=%s BorrowQtd=%d",
           {nBrokerID, strAccountID, strSubAccountID, nWalletID, AssetID.ToString(), LogEnum(tpPriceStatus),
            RoutingLogDateArg(dtPositionDate), nSellOpenQtd, nBuyOpenQtd, +bIsCollateral, nHedgeID, nLastEventID,
-           Ord(sqsQtdStatus), +bHasYeasterdayCons, LogValue<&TAccPosRec::Text>(apIntraday),
-           LogValue<&TAccPosRec::Text>(apConsolidated), LogValue<&TAccPosRec::Text>(apYeasterdayCons), nBorrowQtd});
+           Ord(sqsQtdStatus), +bHasYeasterdayCons, LogValue<&TAccPosRec::AppendText>(apIntraday),
+           LogValue<&TAccPosRec::AppendText>(apConsolidated), LogValue<&TAccPosRec::AppendText>(apYeasterdayCons), nBorrowQtd});
   // clang-format on
 }
 

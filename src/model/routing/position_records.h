@@ -92,6 +92,8 @@ struct TAccPosRec {
   // by value (LogValue) and its writer makes the text.
   std::string ToString() const;
   static std::string Text(const TAccPosRec& side, const TFormatSettings& settings);
+  // The same text, appended to `text`.
+  static void AppendText(const TAccPosRec& side, const TFormatSettings& settings, std::string& text);
 };
 
 // The open position of an account in one asset and hedge id.

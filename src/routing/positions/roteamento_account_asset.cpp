@@ -308,8 +308,8 @@ void TRoteamentoAccountAsset::LogOpenPosition(const AccountOpenPositionRec& PPos
       "TRoteamentoAccountAsset.UpdateOpenPosition: BrokerID=%d AccountID=%s SubAccountID=%s AssetID=%s HedgeID=%d "
       "Intraday=%s HasChanged=%d BuyOpenQtd=%d SellOpenQtd=%d BorrowQt=%d",
       {PPosition.nBrokerID, PPosition.strAccountID, PPosition.strSubAccountID, asset, PPosition.nHedgeID,
-       LogValue<&TAccPosRec::Text>(PPosition.apIntraday), +bChanged, PPosition.nBuyOpenQtd, PPosition.nSellOpenQtd,
-       PPosition.nBorrowQtd});
+       LogValue<&TAccPosRec::AppendText>(PPosition.apIntraday), +bChanged, PPosition.nBuyOpenQtd,
+       PPosition.nSellOpenQtd, PPosition.nBorrowQtd});
   if (!g_bOptionalRoutingLog) return;
   const int digits = LogPriceDigits(m_Asset);
   const auto side = [&](const char* name, const TAccPosRec& position) {
