@@ -36,6 +36,15 @@ constexpr std::int64_t c_nDailyLogInterval = 300 * NanosPerSecond;
 // An update's date difference led to no date, so the server and this side disagree about the last one.
 VELMAR_EXCEPTION(EDateDesync, EConvertError);
 
+// Out of line, so that the test of every bar for whether one is due stays small enough to be in line.
+[[gnu::noinline]] void LogDailyBar(const DailyQuoteSignalRec& bar, const TDataSerieIdentifier& serie, int clientIndex) {
+  try {
+    LogFullQuoteSignal(bar, "TZephelProtocolAsset.ProcessDaily: ", serie.ToString(), clientIndex);
+  } catch (const std::exception&) {
+    // A log entry is not worth the connection.
+  }
+}
+
 }  // namespace
 
 // Walks the fields of a layout in order, adds those that the message carries to the stored values, and gives each
@@ -376,11 +385,7 @@ void TZephelProtocolAsset::LogDailyPeriodically(const DailyQuoteSignalRec& bar, 
   const auto now = FrameNanoTickCount();
   if (now - m_dtDailyLogs < c_nDailyLogInterval) return;
   m_dtDailyLogs = now;
-  try {
-    LogFullQuoteSignal(bar, "TZephelProtocolAsset.ProcessDaily: ", serie.ToString(), m_nClientIndex);
-  } catch (const std::exception&) {
-    // A log entry is not worth the connection.
-  }
+  LogDailyBar(bar, serie, m_nClientIndex);
 }
 
 void TZephelProtocolAsset::ProcessPriceAction(TProtocolFieldDecoder& Decoder, std::uint64_t mask,

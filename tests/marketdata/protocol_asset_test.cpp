@@ -197,6 +197,27 @@ TEST_F(ProtocolAsset, AnUpdatedDailyBarIsTheFullBarOfItsValues) {
   expectBar(after, fullBar(more, true));
 }
 
+TEST_F(ProtocolAsset, TheDailyBarIsLoggedOnceInFiveMinutesAtMost) {
+  auto full = Date();
+  for (int field = 1; field <= 15; ++field) full.VarInt(field);
+  full.U8(3).VarInt(17).U8(0);
+  for (int field = 19; field <= 45; ++field) full.VarInt(field);
+  Quote(2, 1, c_Full, full.U8(2).Append(Date()));
+  const auto logged = [&] { return m_Log.Count("TZephelProtocolAsset.ProcessDaily: [0] "); };
+  EXPECT_EQ(logged(), 0);  // less than five minutes after the asset was made
+
+  m_Clock.Advance(std::chrono::minutes(5));
+  Quote(2, 1, 0, {});
+  EXPECT_EQ(logged(), 1);
+  Quote(2, 1, 0, {});
+  m_Clock.Advance(std::chrono::seconds(299));
+  Quote(2, 1, 0, {});
+  EXPECT_EQ(logged(), 1);
+  m_Clock.Advance(std::chrono::seconds(1));
+  Quote(2, 1, 0, {});
+  EXPECT_EQ(logged(), 2);
+}
+
 TEST_F(ProtocolAsset, SeriesThatTakeTurnsEachBuildOnTheirOwnValues) {
   const auto daily = [&](std::int64_t mask, const TFields& fields) {
     return std::get<DailyQuoteSignalRec>(Quote(2, 1, mask, fields).Item);
