@@ -54,6 +54,11 @@ void TByteWriter::VarInt(std::int64_t value) {
 }
 
 void TByteWriter::Text(std::string_view text, TTextForm form) {
+  // ASCII goes out as it stands in every encoding but UTF-16: most texts of a request are identifiers.
+  if (form.encoding != TTextEncoding::Utf16 && IsAscii(text)) {
+    Bytes(AsBytes(text).first(Length(text.size(), form.prefix)));
+    return;
+  }
   std::string scratch;
   const auto bytes = Encode(text, form.encoding, scratch);
   const std::size_t width = form.encoding == TTextEncoding::Utf16 ? sizeof(char16_t) : 1;

@@ -166,6 +166,24 @@ TEST(ByteWriter, GrowsAndFillsInALength) {
   EXPECT_EQ(out.Take(), (TBytes{0, 0}));
 }
 
+TEST(ByteWriter, AnAsciiTextGoesOutAsItStandsBehindItsLength) {
+  const std::pair<TTextForm, const char*> cases[] = {
+      {Str8, "03616263"},        {AnsiStr8, "03616263"}, {LowByteStr16, "0300616263"},
+      {Utf8Str16, "0300616263"}, {Str16, "0300616263"},  {WideStr32, "03000000610062006300"},
+  };
+  for (const auto& [form, hex] : cases) {
+    TByteWriter out;
+    out.Text("abc", form);
+    EXPECT_EQ(BytesToHex(out.Written()), hex);
+  }
+
+  // A writer that does not throw keeps the low bits of a length too long for its field, and as many characters.
+  TBytes buffer(400);
+  TByteWriter skipping(buffer, TShortWrite::SkipToEnd);
+  skipping.Text(std::string(300, 'x'), Str8);
+  EXPECT_EQ(AsChars(skipping.Written()), "\x2C" + std::string(44, 'x'));
+}
+
 TEST(Checksums, LargeBuffersAndStreamsDoubleByteSevenAndSkipByteNine) {
   TBytes bytes(16'384 + 64 + 16);
   for (const std::size_t group : {0, 16'384 + 48, 16'384 + 64}) {
