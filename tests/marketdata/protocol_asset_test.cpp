@@ -81,7 +81,7 @@ TEST_F(ProtocolAsset, ABarAndItsUpdates) {
 
 // A date that the difference makes no date ends the message with an error; what was added before it stays.
 TEST_F(ProtocolAsset, AnUpdateThatFailsKeepsWhatItAddedBeforeTheFailure) {
-  Quote(1, 2, c_Full, Date().Append(Numbers(1, 14)).U8(2).Append(Date()));
+  Quote(1, 2, c_Full, MinuteBar{.nDate = c_nNowCode}.Fields());
   EXPECT_THROW(Quote(1, 2, 0x801, Numbers(1, 1).VarInt(61'000)), EConvertError);
   EXPECT_TRUE(
       m_Log.Contains(fmt::format("TZephelProtocolAsset.ProcessQuote :   PrevDate={} LastDate=0 DataSerieID={} "
@@ -93,7 +93,7 @@ TEST_F(ProtocolAsset, AnUpdateThatFailsKeepsWhatItAddedBeforeTheFailure) {
 // The wire's "no value" is kept as it came, so a later difference adds to it.
 TEST_F(ProtocolAsset, AMissingPriceStaysTheBaseOfTheNextDifference) {
   constexpr std::int64_t c_nNoValue = std::numeric_limits<std::int64_t>::min();
-  Quote(1, 2, c_Full, Date().Append(Numbers(1, 4)).VarInt(c_nNoValue).Append(Numbers(6, 14)).U8(2).Append(Date()));
+  Quote(1, 2, c_Full, MinuteBar{.nDate = c_nNowCode, .nClose = c_nNoValue}.Fields());
   EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, 0, {}).Item).dClose, INVALID_PRICE);
   EXPECT_EQ(std::get<QuoteRec>(Quote(1, 2, 0x800, TFields().VarInt(100)).Item).dClose,
             static_cast<double>(c_nNoValue + 100) / 100);
@@ -240,7 +240,7 @@ TEST_F(ProtocolAsset, SeriesThatTakeTurnsEachBuildOnTheirOwnValues) {
   };
   Quote(2, 1, c_Full, fullDaily(1));
   Quote(3, 1, c_Full, Date().Append(Numbers(11, 25)).U8(3).Append(Numbers(26, 52)).U8(2).Append(Date()));
-  Quote(1, 2, c_Full, Date().Append(Numbers(1, 14)).U8(2).Append(Date()));
+  Quote(1, 2, c_Full, MinuteBar{.nDate = c_nNowCode}.Fields());
 
   // Each close is the fourth price of its series; the weekly bar's is two fields nearer the end.
   constexpr std::int64_t c_nDailyClose = std::int64_t{1} << 43;
@@ -486,7 +486,7 @@ TEST_F(ProtocolAsset, AnIVRankIsLoggedOnceUntilItIsClearedAndEachKeyOnItsOwn) {
 
 // The last item of a series is kept for each kind of item, so an update of another kind finds nothing to build on.
 TEST_F(ProtocolAsset, TheLastItemOfASeriesIsKeptApartForEachKindOfItem) {
-  Quote(1, 2, c_Full, Date().Append(Numbers(1, 14)).U8(2).Append(Date()));
+  Quote(1, 2, c_Full, MinuteBar{.nDate = c_nNowCode}.Fields());
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Quote(1, 3, 0x100, Numbers(1, 1)).Item));
   EXPECT_TRUE(std::holds_alternative<QuoteRec>(Quote(1, 2, 0x100, Numbers(1, 1)).Item));
 }

@@ -432,11 +432,7 @@ TEST_F(ZephelRealTime, WithoutTheHostsQueueTheOfferBookGoesToTheDataManager) {
 }
 
 TEST_F(ZephelRealTime, BarsGoToTheHostAndDailyBarsToTheCalculationSide) {
-  // A minute bar: the date, its 14 values, the type of the last trade and the date again.
-  auto fields = TFields().VarInt(c_nNowCode);
-  for (int value = 1; value <= 14; ++value) fields.VarInt(value);
-  const auto minuteBar =
-      SerieQuote{.Serie = {.nLevel = 1}, .nType = 2, .Fields = fields.U8(2).VarInt(c_nNowCode)}.Bytes();
+  const auto minuteBar = MinuteBar{.nDate = c_nNowCode}.Bytes();
   Push({minuteBar, DailyBar{.nDate = c_nNowCode}.Bytes(),
         SerieQuoteDelete{.Serie = {.nLevel = 1}, .nDate = c_nNowCode, .nNumber = 4}.Bytes()});
   EXPECT_EQ(m_Recorder.TakeOne<TDataSerieQuote>().pQuote.As<QuoteRec>().dClose, 0.05);

@@ -1328,6 +1328,42 @@ struct DailyBar {
   }
 };
 
+// A whole bar of a bar series (type 2; a minute bar by default), in the order of the wire: the date code, the quote
+// number, the prices, volume, quantity and trades, the aggressors' volumes, quantities and trades, the quote type and
+// the date again. Each number's default is its place among the 14 values after the date, so that a test can tell them
+// apart; the quote type is a regular trade's.
+struct MinuteBar {
+  std::int64_t nAsset = 7;
+  SerieKey Serie;
+  std::int64_t nDate = 31'01'2024'10'00'00'000;
+  std::int64_t nQuoteNumber = 1, nOpen = 2, nMax = 3, nMin = 4, nClose = 5, nVolume = 6, nQuantity = 7, nTrades = 8;
+  std::int64_t nBuyerVolume = 9, nSellerVolume = 10, nBuyerQuantity = 11, nSellerQuantity = 12;
+  std::int64_t nBuyerTrades = 13, nSellerTrades = 14;
+  std::uint8_t nQuoteType = 2;
+
+  TFields Fields() const {
+    return TFields()
+        .VarInt(nDate)
+        .VarInt(nQuoteNumber)
+        .VarInt(nOpen)
+        .VarInt(nMax)
+        .VarInt(nMin)
+        .VarInt(nClose)
+        .VarInt(nVolume)
+        .VarInt(nQuantity)
+        .VarInt(nTrades)
+        .VarInt(nBuyerVolume)
+        .VarInt(nSellerVolume)
+        .VarInt(nBuyerQuantity)
+        .VarInt(nSellerQuantity)
+        .VarInt(nBuyerTrades)
+        .VarInt(nSellerTrades)
+        .U8(nQuoteType)
+        .VarInt(nDate);
+  }
+  TBytes Bytes() const { return SerieQuote{.nAsset = nAsset, .Serie = Serie, .nType = 2, .Fields = Fields()}.Bytes(); }
+};
+
 // An item that leaves a series: the series, and the item's date code and number.
 struct SerieQuoteDelete {
   std::int64_t nAsset = 7;
