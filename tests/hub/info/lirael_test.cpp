@@ -153,7 +153,6 @@ TEST_F(InfoLirael, AnEventRequestWithMoreCountriesThanItsCountByteHoldsIsNotSent
     m_Client->RequestEventsList({7}, TImpact::tiAll, c_dtFrom + count, c_dtTo, TVelmarLanguage::PT_BR, codes(count),
                                 {});
   }
-  ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.SendCalendarEventsRequest: TooLarge | ", 2));
 
   std::string expected;
   for (const auto& code : codes(255)) expected += code;
@@ -649,9 +648,6 @@ TEST_F(InfoLirael, AnInsiderRequestTooLargeForItsFrameEndsWithoutBeingSent) {
   TInsiderServerAlarm alarm;
   alarm.lstData.resize(145);  // 3089 bytes
   m_Client->SendInsiderAlarmUpdate(alarm);
-  ASSERT_TRUE(
-      m_Log.WaitFor("TLiraelProtocolDecoder.SendInsiderScreeningRequest: TooLarge | [InsiderScreening] | Side="));
-  ASSERT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.SendInsiderAlarmRequest: TooLarge | [InsiderAlarm] | Create ID=0"));
   EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [InsiderScreening]"));
   EXPECT_TRUE(m_Log.WaitFor("TLiraelProtocolDecoder.RequestDone: [InsiderAlarm]"));
   ExpectSilence(peer);

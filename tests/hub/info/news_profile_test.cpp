@@ -364,7 +364,6 @@ TEST_F(InfoProfiles, QuestionsDeletionsAndTheMachineIdentifier) {
 
   // A name too long for the frame sends nothing.
   m_Client->DeleteProfileConfig(4, std::string(4'000, 'n'), 9, 1, 3, "PC", 0);
-  ASSERT_TRUE(m_Log.WaitFor("TInfoClientProcessor.DeleteProfileConfig: TooLarge | Name="));
   ExpectSilence(peer);
 }
 

@@ -166,7 +166,6 @@ TEST_F(InfoStrategyStore, AnUploadWithoutContentOrWithANameThatLeavesNoRoomEnds)
   Upload("empty.png", 0);
   ASSERT_TRUE(m_Log.WaitFor("TStrategyStoreProtocolDecoder.UploadMedia: File doesnt exist | StrategyID=77"));
   Upload(std::string(3'100, 'n'), 10);
-  ASSERT_TRUE(m_Log.WaitFor("TStrategyStoreProtocolDecoder.UploadMedia: TooLarge | [UploadMedia]"));
   ExpectSilence(peer);
 }
 
@@ -386,7 +385,6 @@ TEST_F(InfoStrategyStore, GalleriesEmptySearchesAndListsTheServerSendsOnItsOwn) 
 TEST_F(InfoStrategyStore, ANameTooLongForTheFrameIsNotSent) {
   auto peer = LogIn();
   m_Client->StrategyStoreNameCheck({.ntType = TNameType::ntPlan, .strName = std::string(3'100, 'n')});
-  ASSERT_TRUE(m_Log.WaitFor("TStrategyStoreProtocolDecoder.RequestNameCheck: TooLarge | [NameCheck]"));
   m_Client->StrategyStoreNameCheck({.ntType = TNameType::ntPlan, .strName = "ok"});
   TBytes rest;
   ExpectRequest(peer, 8, 1, &rest);

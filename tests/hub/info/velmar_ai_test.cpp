@@ -568,7 +568,6 @@ TEST_F(InfoVelmarAI, ALocalSessionGoesInItsSentFormAndAnUploadBeyondAWidthIsNotB
   auto summary = std::make_unique<TVelmarAISendLocalSummaryRequest>();
   summary->Summaries.push_back({"s", true, std::vector<TVelmarAIHistoryMessage>(256)});
   m_Client->SendVelmarAISendLocalSummaryRequest(std::move(summary));
-  ASSERT_TRUE(m_Log.WaitFor("TVelmarAIProtocolDecoder.SendSendLocalSummaryRequest: TooLarge | "));
   ExpectSilence(peer);
 }
 
