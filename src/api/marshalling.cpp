@@ -139,7 +139,8 @@ const TDayText& DayTextOf(TDateTime value, char separator) {
   const auto day = static_cast<std::int64_t>(start);
   TDayText& kept = t_DayText;
   if (kept.bFilled && kept.nDay == day && kept.DateSeparator == separator) return kept;
-  const std::u16string_view made = TWideDateWriter(start, TWideDateWriter::TDatePart{}, separator).Text();
+  const TWideDateWriter writer(start, TWideDateWriter::TDatePart{}, separator);
+  const std::u16string_view made = writer.Text();
   // Only a year beyond the calendar's could make it longer.
   if (made.size() > kept.Text.size()) throw std::length_error("A date's text is too long: " + Utf16ToUtf8(made));
   std::copy(made.begin(), made.end(), kept.Text.begin());
