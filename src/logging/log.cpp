@@ -59,11 +59,21 @@ class TBuiltText final : public TLogText {
   BuildLine m_BuildLine;
 };
 
+void Append(fmt::memory_buffer& line, std::string_view text);
+
+// The buffer's growth, away from the copy: in line, it made every copy save and restore the registers that it needs.
+[[gnu::noinline, gnu::cold]] void GrowAndAppend(fmt::memory_buffer& line, std::string_view text) {
+  line.reserve(line.size() + text.size());
+  Append(line, text);
+}
+
 // Most texts of a line are a few bytes, for which the buffer's own append, a loop around a call to copy them, cost
 // more than the copy itself: up to 32 bytes are moved as the first and the last words of their size that they hold,
 // which may overlap.
 void Append(fmt::memory_buffer& line, std::string_view text) {
   const std::size_t at = line.size(), size = text.size();
+  if (at + size > line.capacity()) [[unlikely]]
+    return GrowAndAppend(line, text);
   line.resize(at + size);
   char* const out = line.data() + at;
   const char* const in = text.data();
