@@ -424,7 +424,14 @@ Time TCalendarDays<Time>::At(std::int64_t milliseconds) {
     m_nDayStart = milliseconds - ((m_Date.wHour * 60 + m_Date.wMinute) * 60 + m_Date.wSecond) * std::int64_t{1'000} -
                   m_Date.wMilliseconds;
     m_nDayEnd = m_nDayStart + MSecsPerDay;
+    m_nSecondStart = milliseconds - m_Date.wMilliseconds;
+    m_Second = m_Date;
     return m_Date;
+  }
+  // Most texts fall in the second of the one before, which lies in the same day, as a day holds whole seconds.
+  if (const std::int64_t inSecond = milliseconds - m_nSecondStart; inSecond >= 0 && inSecond < 1'000) {
+    m_Second.wMilliseconds = static_cast<std::uint16_t>(inSecond);
+    return m_Second;
   }
   const std::int64_t time = milliseconds - m_nDayStart;
   Time result = m_Date;
@@ -432,6 +439,8 @@ Time TCalendarDays<Time>::At(std::int64_t milliseconds) {
   result.wMinute = static_cast<std::uint16_t>(time / 60'000 % 60);
   result.wSecond = static_cast<std::uint16_t>(time / 1'000 % 60);
   result.wMilliseconds = static_cast<std::uint16_t>(time % 1'000);
+  m_nSecondStart = milliseconds - result.wMilliseconds;
+  m_Second = result;
   return result;
 }
 

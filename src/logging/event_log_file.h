@@ -62,6 +62,9 @@ class TCalendarDays {
   std::int64_t m_nDayStart = 0;
   std::int64_t m_nDayEnd = 0;  // none while equal to the start
   Time m_Date;
+  // The last second that it gave, which lies in that day; only its milliseconds change within it.
+  std::int64_t m_nSecondStart = 0;
+  Time m_Second;
 };
 
 class TEventLogFile {

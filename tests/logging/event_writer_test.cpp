@@ -332,10 +332,13 @@ TEST(CalendarTimeAt, GivesTheFieldsOfTheDate) {
     ASSERT_EQ(CalendarTimeAt<TServerTime>(time), TServerTime::FromDateTime(MillisecondsToDateTime(time))) << time;
     ASSERT_EQ(IsInCalendar(time), time >= first && time < end) << time;
   }
-  // Kept days give the same, each time at either side of the last one, by a day, a millisecond or some minutes.
+  // Kept days give the same, each time at either side of the last one, by a day, a millisecond or some minutes, and
+  // at both ends of its second and just outside them.
   TCalendarDays<TServerTime> days;
   for (const std::int64_t time : times) {
-    for (const std::int64_t near : {time, time + 1, time - 1, time + 500'000, time - MSecsPerDay, time + MSecsPerDay}) {
+    const std::int64_t second = time - ((time % 1'000) + 1'000) % 1'000;
+    for (const std::int64_t near : {time, time + 1, time - 1, time + 500'000, time - MSecsPerDay, time + MSecsPerDay,
+                                    time, second + 999, second, second - 1, second + 1'000, time}) {
       ASSERT_EQ(days.At(near), TServerTime::FromDateTime(MillisecondsToDateTime(near))) << near;
     }
   }
