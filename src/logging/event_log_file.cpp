@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "core/byte_reader.h"
 #include "core/pseudo_rng.h"
@@ -292,6 +293,19 @@ class TLineSums {
   static constexpr std::uint32_t c_nSeedFactor8 = c_nSeedFactor4 * c_nSeedFactor4;
   static constexpr std::uint32_t c_nSeedFactor12 = c_nSeedFactor8 * c_nSeedFactor4;
   static constexpr std::uint32_t c_nSeedFactor16 = c_nSeedFactor8 * c_nSeedFactor8;
+  // 31 to the power of each run's length below sixteen.
+  static constexpr std::array<std::uint32_t, 16> c_arSeedPowers = [] {
+    std::array<std::uint32_t, 16> powers{};
+    std::uint32_t power = 1;
+    for (std::uint32_t& entry : powers) entry = std::exchange(power, power * c_nSeedFactor);
+    return powers;
+  }();
+  // Read from `length` on, the mask of the last `length` bytes of sixteen.
+  static constexpr std::array<unsigned char, 32> c_arLastRunMask = [] {
+    std::array<unsigned char, 32> mask{};
+    for (std::size_t i = 16; i < mask.size(); ++i) mask[i] = 0xFF;
+    return mask;
+  }();
 
 #if defined(__x86_64__)
   // Asked once, of the processor itself: a processor does not change its instructions while the library runs.
@@ -305,13 +319,15 @@ class TLineSums {
     return s_bHas;
   }
 
-  // The sums over sixteen bytes at a time, as long as sixteen are left; returns where it stopped. The seed's share of
-  // sixteen bytes is made in the lanes of one register: each byte times 31 or 1 and added to its neighbour, each pair
-  // times 31^2 or 1 and added to its neighbour, so that each lane holds a four of the run. No lane outgrows its width:
-  // a pair is below 2^13 and a four below 2^23. Each lane keeps the running sum of its fours, times 31^16 a run; only
-  // at the end is each lane multiplied by 31 to the power of the bytes that follow it in a run, and the lanes added.
-  // The seed so far stands in the last lane, whose factor is 1. The chain, where each byte depends on the one before,
-  // goes byte by byte.
+  // The sums over all the bytes, of which there are at least sixteen, sixteen at a time; returns the end. The seed's
+  // share of sixteen bytes is made in the lanes of one register: each byte times 31 or 1 and added to its neighbour,
+  // each pair times 31^2 or 1 and added to its neighbour, so that each lane holds a four of the run. No lane outgrows
+  // its width: a pair is below 2^13 and a four below 2^23. Each lane keeps the running sum of its fours, times 31^16 a
+  // run; only at the end is each lane multiplied by 31 to the power of the bytes that follow it in a run, and the
+  // lanes added. The seed so far stands in the last lane, whose factor is 1. The last run, of fewer than sixteen, is
+  // read as the last sixteen bytes with those before it made zeros, so that it stands where a whole run's end would,
+  // and the sums so far are multiplied by 31 to the power of its length. The chain, where each byte depends on the one
+  // before, goes byte by byte.
   [[gnu::target("ssse3,sse4.1")]] static const unsigned char* AddSixteens(const unsigned char* next,
                                                                           const unsigned char* end, std::uint32_t& seed,
                                                                           std::uint64_t& chain, std::uint64_t& bits) {
@@ -331,6 +347,32 @@ class TLineSums {
       const __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(bytes, byteFactors), pairFactors);
       sums = _mm_add_epi32(_mm_mullo_epi32(sums, runFactors), fours);
       seen = _mm_or_si128(seen, bytes);
+    }
+    if (const std::size_t rest = static_cast<std::size_t>(end - next); rest > 0) {
+      const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c_arLastRunMask.data() + rest));
+      const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), keep);
+      const __m128i fours = _mm_madd_epi16(_mm_maddubs_epi16(bytes, byteFactors), pairFactors);
+      const __m128i restFactors = _mm_set1_epi32(static_cast<int>(c_arSeedPowers[rest]));
+      sums = _mm_add_epi32(_mm_mullo_epi32(sums, restFactors), fours);
+      seen = _mm_or_si128(seen, bytes);
+      // Without a loop's counting, as in Add.
+      switch (rest) {
+        case 15: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 14: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 13: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 12: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 11: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 10: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 9: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 8: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 7: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 6: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 5: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 4: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 3: ChainStep(running, *next++, prime); [[fallthrough]];
+        case 2: ChainStep(running, *next++, prime); [[fallthrough]];
+        default: ChainStep(running, *next++, prime); break;
+      }
     }
     const __m128i weighted = _mm_mullo_epi32(sums, fourFactors);
     const __m128i halves = _mm_add_epi32(weighted, _mm_shuffle_epi32(weighted, 0x4E));
@@ -537,8 +579,13 @@ void TEventLogFile::EndLine(std::size_t start) {
   const std::size_t size = m_strBuffer.size() - start;
   const std::string_view line = std::string_view(m_strBuffer).substr(start, size - 2);
   const std::string_view tail = line.substr(c_nThreadColumnEnd + c_nCheckColumnSize);
+  // The sums run over the thread column and the text in one piece: the column is copied to the end of the room of
+  // the check value, which that value takes before any byte of the line leaves the buffer.
+  static_assert(c_nCheckColumnSize >= c_nThreadColumnEnd);
+  char* const room = m_strBuffer.data() + start + c_nCheckColumnSize;
+  std::memmove(room, room - c_nCheckColumnSize, c_nThreadColumnEnd);
   bool ascii = false;
-  m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(0, c_nThreadColumnEnd), tail, ascii)};
+  m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(c_nCheckColumnSize), {}, ascii)};
 
   // The thread column is ASCII, so that only the text can hold more bytes than characters.
   const std::size_t chars = c_nThreadColumnEnd + c_nCheckColumnSize + (ascii ? tail.size() : Utf16Length(tail)) + 2;
