@@ -245,9 +245,11 @@ class TSocket::TSession : public std::enable_shared_from_this<TSession> {
     Close(error);
   }
 
+  // A read that leaves room in the buffer has taken all there was, and the next would give nothing.
   void DeliverDecrypted() {
-    while (const std::size_t count = m_Tls->Read(m_Buffer)) {
-      Listener().OnDataReceived(TByteSpan(m_Buffer).first(count));
+    for (std::size_t count = m_Buffer.size(); count == m_Buffer.size();) {
+      count = m_Tls->Read(m_Buffer);
+      if (count > 0) Listener().OnDataReceived(TByteSpan(m_Buffer).first(count));
       if (Ended()) return;
     }
     Flush();  // reading may have produced an alert or a key update

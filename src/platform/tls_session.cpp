@@ -15,9 +15,18 @@ namespace {
 
 // Keys of at least 2048 bits, and no SHA-1 signatures.
 constexpr int kMinSecurityLevel = 2;
+// What one read of the socket brings, 64 KiB, with the start of a record that an earlier one left: the session's
+// buffer takes it in one piece.
+constexpr std::size_t kReceiveBufferLength = 96 * 1024;
 
 void Check(bool succeeded) {
   if (!succeeded) throw ESocketException("Cannot set up TLS. " + TakeOpenSslErrors());
+}
+
+// A call's verdict is only read right when the thread's queue of errors was empty before it. Emptying a queue that is
+// empty already costs as much as a record's decryption's set-up, so it is only emptied when it holds something.
+void ClearErrors() {
+  if (ERR_peek_error() != 0) ERR_clear_error();
 }
 
 SSL* NewClientSession() {
@@ -63,12 +72,17 @@ TTlsSession::TTlsSession(const std::string& host) : m_Ssl(NewClientSession(), SS
   Check(SSL_get_rbio(ssl) && SSL_get_wbio(ssl) && SSL_set_app_data(ssl, this));
   ExpectHost(ssl, host);
   SSL_set_verify(ssl, SSL_VERIFY_PEER, RecordVerdict);
+  // Everything received is taken into the session's buffer at once, where each record was taken in two reads of the
+  // received bytes, its header's and its body's.
+  SSL_set_read_ahead(ssl, 1);
+  SSL_set_default_read_buffer_len(ssl, kReceiveBufferLength);
   SSL_set_connect_state(ssl);
 }
 
 void TTlsSession::Receive(TByteSpan encrypted) {
   if (encrypted.empty()) return;
   Check(BIO_write(SSL_get_rbio(m_Ssl.get()), encrypted.data(), static_cast<int>(encrypted.size())) > 0);
+  m_bWantsInput = false;
 }
 
 void TTlsSession::TakeOutput(TBytes& output) {
@@ -81,20 +95,21 @@ void TTlsSession::TakeOutput(TBytes& output) {
 }
 
 bool TTlsSession::Handshake() {
-  ERR_clear_error();
+  ClearErrors();
   return Succeeded(SSL_do_handshake(m_Ssl.get()));
 }
 
 // A read that finds neither a record's bytes nor decrypted data kept could only say SSL_ERROR_WANT_READ: it is not
-// made, where every delivery ended in two such reads.
+// made, where every delivery ended in two such reads. Nor is one made after a read that wanted more, until more comes:
+// the part of a record that is kept cannot be decrypted alone.
 bool TTlsSession::HasInput() const {
-  return SSL_has_pending(m_Ssl.get()) == 1 || BIO_ctrl_pending(SSL_get_rbio(m_Ssl.get())) > 0;
+  return !m_bWantsInput && (SSL_has_pending(m_Ssl.get()) == 1 || BIO_ctrl_pending(SSL_get_rbio(m_Ssl.get())) > 0);
 }
 
 std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {
   std::size_t total = 0;
   if (m_bFailed || !HasInput()) return total;
-  ERR_clear_error();
+  ClearErrors();
   std::size_t count = 0;
   while (total < buffer.size() && !m_bFailed && HasInput() &&
          Succeeded(SSL_read_ex(m_Ssl.get(), buffer.data() + total, buffer.size() - total, &count))) {
@@ -105,7 +120,7 @@ std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {
 
 void TTlsSession::Write(TByteSpan plain) {
   if (plain.empty() || m_bFailed) return;
-  ERR_clear_error();
+  ClearErrors();
   std::size_t count = 0;
   // Into memory a write goes whole or not at all, and there is no renegotiation to wait for.
   if (!Succeeded(SSL_write_ex(m_Ssl.get(), plain.data(), plain.size(), &count))) m_bFailed = true;
@@ -121,7 +136,9 @@ bool TTlsSession::Succeeded(int result) {
   const int reason = SSL_get_error(m_Ssl.get(), result);
   if (reason == SSL_ERROR_ZERO_RETURN) {
     m_bClosedByPeer = true;
-  } else if (reason != SSL_ERROR_WANT_READ) {
+  } else if (reason == SSL_ERROR_WANT_READ) {
+    m_bWantsInput = true;
+  } else {
     m_bFailed = true;
     m_strError = TakeOpenSslErrors();
   }

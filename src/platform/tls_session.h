@@ -52,6 +52,7 @@ class TTlsSession {
   std::string m_strError;
   bool m_bFailed = false;
   bool m_bClosedByPeer = false;
+  bool m_bWantsInput = false;  // the last call wanted more than was received, and nothing has come since
 };
 
 }  // namespace velmar

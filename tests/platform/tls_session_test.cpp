@@ -4,6 +4,7 @@
 #include <openssl/bio.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -81,6 +82,30 @@ TEST_F(TlsSession, AReadGivesWhatTheLastOneHadNoRoomFor) {
   EXPECT_TRUE(read == sent);
   EXPECT_FALSE(m_Client.Failed());
   EXPECT_FALSE(m_Client.ClosedByPeer());
+}
+
+// The server's records come in pieces of every size: a header cut short, a body cut short, several records with the
+// start of the next. Each delivery is read until nothing more can be, and the text comes whole and in order.
+TEST_F(TlsSession, RecordsThatComeInPiecesAreReadOnceTheyAreWhole) {
+  Handshake();
+  std::array<std::uint8_t, 65'536> buffer{};
+  for (const std::size_t piece : {1u, 4u, 7u, 100u, 1'000u, 100'000u}) {
+    SCOPED_TRACE(piece);
+    std::string sent;
+    for (const std::size_t size : {1u, 300u, 20u, 5'000u, 2u}) {
+      const std::string record(size, static_cast<char>('a' + sent.size() % 26));
+      ServerWrites(record);
+      sent += record;
+    }
+    const TBytes records = FromServer();
+    std::string read;
+    for (std::size_t start = 0; start < records.size(); start += piece) {
+      m_Client.Receive(TByteSpan(records).subspan(start, std::min(piece, records.size() - start)));
+      while (const std::size_t count = m_Client.Read(buffer)) read += AsChars(TByteSpan(buffer).first(count));
+    }
+    EXPECT_TRUE(read == sent) << read.size() << " of " << sent.size();
+    EXPECT_FALSE(m_Client.Failed());
+  }
 }
 
 TEST_F(TlsSession, NothingReceivedReadsNothingAndTheCloseIsSeen) {
