@@ -252,6 +252,30 @@ TEST_F(Connection, AHeartbeatGoesOutTheMomentTenSecondsHavePassedSinceTheLastFra
   EXPECT_EQ(protocol.ImAlives(), before + 2);
 }
 
+// A protocol may keep its heartbeat off while connected (the replay's does, until its connection): the first frame
+// that goes out then starts it, and the heartbeat follows ten seconds after that frame.
+TEST_F(Connection, AFrameSentWhileTheHeartbeatIsOffStartsItTenSecondsAhead) {
+  auto peer = LogIn(m_Server);
+  const auto& protocol = m_Client->Protocol();
+  m_Client->Run([&] { m_Client->Protocol().StopImAliveTimer(); });
+  const int before = protocol.ImAlives();
+  const auto pass = [&](std::chrono::milliseconds time) {
+    m_Clock.Advance(time);
+    Settle(m_Client->ThreadID());
+  };
+  // Past the due time of the heartbeat that the login's frame set, and short of the silence after which the
+  // connection is given up.
+  pass(12s);
+  ASSERT_EQ(protocol.ImAlives(), before);
+
+  m_Client->AckRequest();
+  Settle(m_Client->ThreadID());
+  pass(9999ms);
+  EXPECT_EQ(protocol.ImAlives(), before);
+  pass(1ms);
+  EXPECT_EQ(protocol.ImAlives(), before + 1);
+}
+
 TEST_F(Connection, AnUnansweredLoginIsGivenUpAfterTenSeconds) {
   StoreServers(nstZephelReplay, {LocalServer(m_Server.Port())});
   StartClient().Login(LoginOf("ana@x.com"));

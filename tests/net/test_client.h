@@ -40,6 +40,7 @@ class TTestProcessor final : public TCustomClientProcessor {
  public:
   using TCustomClientProcessor::GetMessageStatistics;
   using TCustomClientProcessor::HandleErrorRSAExchange;
+  using TCustomClientProcessor::StopImAliveTimer;
   using TCustomClientProcessor::TCustomClientProcessor;
 
   // The bodies of the MsgText frames so far. Any thread.
