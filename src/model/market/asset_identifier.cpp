@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -26,6 +27,22 @@ constexpr std::size_t MaxTickerLength = 300;
 constexpr std::size_t CutTickerLength = 290;
 
 constexpr bool IsPrintable(std::uint8_t code) { return code >= 32 && code <= 126; }
+
+// What follows the ticker in a name: "_", the exchange as BolsaToStr writes it, "_" and the feed's number.
+constexpr std::size_t c_nMaxNameTail = 8;
+
+std::size_t PutNameTail(char* tail, std::uint8_t nBolsa, TFeedType feed) {
+  char* at = tail;
+  *at++ = '_';
+  if (IsPrintable(nBolsa) && !FileNameReservedChars.Contains(nBolsa)) {
+    *at++ = static_cast<char>(nBolsa);
+  } else {
+    at = std::to_chars(at, at + 3, nBolsa).ptr;
+  }
+  *at++ = '_';
+  at = std::to_chars(at, at + 3, Ord(feed)).ptr;
+  return static_cast<std::size_t>(at - tail);
+}
 
 std::string LimitedTicker(const std::string& ticker) {
   const bool tooLong = ticker.size() > MaxTickerLength && Utf16Length(ticker) > MaxTickerLength;
@@ -125,12 +142,14 @@ TAssetIdentifier TAssetIdentifier::FromFileName(std::string_view fileName) {
 
 std::string TAssetIdentifier::ToString() const {
   if (!UsesExchange()) return LimitedTicker(strTicker);
-  // "TICKER_B_1", put together directly: order reports and positions name their asset in several log lines each.
-  std::string text = LimitedTicker(strTicker);
-  const fmt::format_int feed(Ord(ftFeed));
-  text.reserve(text.size() + 6 + feed.size());
-  text.append(1, '_').append(BolsaToStr(nBolsa)).append(1, '_').append(feed.data(), feed.size());
-  return text;
+  // "TICKER_B_1", put together in one piece: order reports and positions name their asset in several log lines each.
+  std::array<char, c_nMaxNameTail> tail;
+  const std::size_t nTail = PutNameTail(tail.data(), nBolsa, ftFeed);
+  if (strTicker.size() > MaxTickerLength) return LimitedTicker(strTicker).append(tail.data(), nTail);
+  std::array<char, MaxTickerLength + c_nMaxNameTail> name;
+  std::memcpy(name.data(), strTicker.data(), strTicker.size());
+  std::memcpy(name.data() + strTicker.size(), tail.data(), nTail);
+  return std::string(name.data(), strTicker.size() + nTail);
 }
 
 std::string TAssetIdentifier::ToNiceName() const { return strTicker + ' ' + BolsaToStr(nBolsa); }

@@ -21,6 +21,12 @@ TEST(AssetIdentifier, NamesAnAssetByTickerExchangeAndFeed) {
 
   EXPECT_EQ(TAssetIdentifier(std::string(300, 'A')).ToString(), std::string(300, 'A'));
   EXPECT_EQ(TAssetIdentifier(std::string(301, 'A'), 'B').ToString(), std::string(290, 'A') + "_B_0");
+  // The longest ticker kept whole, one of more bytes than that but no more characters, and the widest tail.
+  EXPECT_EQ(TAssetIdentifier(std::string(300, 'A'), 'B').ToString(), std::string(300, 'A') + "_B_0");
+  std::string accented;
+  for (int n = 0; n < 200; ++n) accented += "\xc3\xa9";  // two bytes, one character
+  EXPECT_EQ(TAssetIdentifier(accented, 'F', ftReplay).ToString(), accented + "_F_1");
+  EXPECT_EQ(TAssetIdentifier("X", 200, ftBTC).ToString(), "X_200_2");
 }
 
 TEST(AssetIdentifier, ParsesStoredNames) {
