@@ -103,7 +103,10 @@ void TZephelManager::AddAssetIDTranslation(const TAssetIdentifier& Original, con
   const std::string newOriginal = " New=" + Original.ToFileName();
 
   TAssetIDTranslation* entry = FindNewest(m_lstAssetTranslation, &TAssetIDTranslation::TranslatedAssetID, Translated);
-  if (!entry) return log("[New]", m_lstAssetTranslation.emplace_back(translation), newOriginal);
+  if (!entry) {
+    log("[New]", m_lstAssetTranslation.emplace_back(translation), newOriginal);
+    return NoteTranslationCount();
+  }
   if (entry->OriginalAssetID == Original) {
     log("[Same]", *entry, "");
   } else {
@@ -125,6 +128,7 @@ void TZephelManager::RemoveAssetIDTranslation(const TAssetIdentifier& Original, 
   LogFor(sender, "TZephelManager.RemoveAssetIDTranslation: [Removed] | {} AssetTranslationCountBefore={}",
          Describe(*entry), m_lstAssetTranslation.size());
   Erase(m_lstAssetTranslation, entry);
+  NoteTranslationCount();
 }
 
 void TZephelManager::RemoveAssetIDTranslation(std::int32_t nReplayID, const ICustomClient* sender) {
@@ -134,16 +138,33 @@ void TZephelManager::RemoveAssetIDTranslation(std::int32_t nReplayID, const ICus
   LogFor(sender, "TZephelManager.RemoveAssetIDTranslation: [RemovedByID] | {} AssetTranslationCountBefore={}",
          Describe(*entry), m_lstAssetTranslation.size());
   Erase(m_lstAssetTranslation, entry);
+  NoteTranslationCount();
 }
 
+void TZephelManager::NoteTranslationCount() {
+  m_bHasTranslations.store(!m_lstAssetTranslation.empty(), std::memory_order_release);
+}
+
+namespace {
+
+// A replay's asset that has no translation is worth an error line.
+bool LogsMissingTranslation(const TAssetIdentifier& Original) {
+  const TExchangeManager* exchanges = g_ExchangeManager;
+  return exchanges && exchanges->IsReplay(Original) && AppendLogError.Enabled();
+}
+
+}  // namespace
+
+// Orders, positions and trades name their assets all the time, mostly while there is no translation at all: then
+// the list's lock is not taken.
 TAssetIdentifier TZephelManager::TranslateAssetID(const TAssetIdentifier& Original) const {
+  if (!m_bHasTranslations.load(std::memory_order_acquire) && !LogsMissingTranslation(Original)) return Original;
   std::unique_lock lock(m_csTranslation);
   if (const auto* entry = FindNewest(m_lstAssetTranslation, &TAssetIDTranslation::OriginalAssetID, Original)) {
     return entry->TranslatedAssetID;
   }
 
-  const TExchangeManager* exchanges = g_ExchangeManager;
-  if (exchanges && exchanges->IsReplay(Original) && AppendLogError.Enabled()) {
+  if (LogsMissingTranslation(Original)) {
     const std::vector<TAssetIDTranslation> known = m_lstAssetTranslation;
     lock.unlock();
     std::string trace;
@@ -157,6 +178,7 @@ TAssetIdentifier TZephelManager::TranslateAssetID(const TAssetIdentifier& Origin
 }
 
 TAssetIdentifier TZephelManager::DeTranslateAssetID(const TAssetIdentifier& Translated) const {
+  if (!m_bHasTranslations.load(std::memory_order_acquire)) return Translated;
   const std::lock_guard lock(m_csTranslation);
   const auto* entry = FindNewest(m_lstAssetTranslation, &TAssetIDTranslation::TranslatedAssetID, Translated);
   return entry ? entry->OriginalAssetID : Translated;

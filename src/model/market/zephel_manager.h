@@ -52,8 +52,12 @@ class TZephelManager {
   TAssetIDList m_lstSyntheticAsset;
   std::unordered_set<TAssetIdentifier> m_dctInvalidAssets;
 
+  // Called under m_csTranslation after each change of the list.
+  void NoteTranslationCount();
+
   mutable std::mutex m_csTranslation;
   std::vector<TAssetIDTranslation> m_lstAssetTranslation;  // oldest first
+  std::atomic<bool> m_bHasTranslations = false;            // whether the list holds any, read without the lock
 };
 
 // Null outside CreateZephelManager and DestroyZephelManager.

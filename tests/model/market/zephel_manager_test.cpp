@@ -105,11 +105,13 @@ TEST_F(ZephelManager, TheSameTranslationAddedAgainTakesTheNewReplayWithoutGrowin
 TEST_F(ZephelManager, OnlyAReplayAssetWithoutTranslationIsAnError) {
   CreateExchangeManager();
   g_ExchangeManager.load()->AddExchangeInfo({.nExchange = 'I', .bReplay = true, .nReplayOriginalExchange = 'B'});
+  EXPECT_EQ(manager.TranslateAssetID(second), second);
   manager.AddAssetIDTranslation(first, petr, nullptr, 1);
   manager.TranslateAssetID(vale);
   manager.TranslateAssetID(second);
   DestroyExchangeManager();
-  EXPECT_EQ(log.Count("Translation Not Found"), 1);
+  EXPECT_EQ(log.Count("Translation Not Found"), 2);
+  EXPECT_TRUE(log.Contains("OriginalAssetID=R2_I_0 TranslatedAssetsID= AssetTranslationCount=0"));
   EXPECT_TRUE(log.Contains("OriginalAssetID=R2_I_0 TranslatedAssetsID=(R1_I_0)  AssetTranslationCount=1"));
 }
 
