@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "core/guarded.h"
@@ -137,31 +139,78 @@ TFmtBlockView TFmtCapture::CopyTo(void* place) const {
 TFmtBlock TFmtCapture::Block() const { return m_pBlock ? *m_pBlock : CopyBlock(m_Format, m_Args); }
 
 std::size_t TVarRecByCopy::TextLength(const TLogArg& arg) {
-  if (const auto* plain = std::get_if<TFormatArg>(&arg.Value())) {
-    if (const auto* text = std::get_if<std::string_view>(&plain->value)) return text->size();
-  } else if (const auto* own = std::get_if<std::string>(&arg.Value())) {
-    return own->size();
-  }
-  return 0;
+  return std::visit(
+      []<class T>(const T& value) -> std::size_t {
+        if constexpr (std::is_same_v<T, TFormatArg>) {
+          const auto* text = std::get_if<std::string_view>(&value.value);
+          return text ? text->size() : 0;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return value.size();
+        } else {
+          return sizeof(T);
+        }
+      },
+      arg.Value());
 }
 
-TVarRecByCopy::TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position)
-    : m_Value(std::visit(
-          [&]<class T>(const T& value) -> decltype(m_Value) {
-            const auto keep = [&](std::string_view text) {
-              const TText kept{position, text.size()};
-              if (!text.empty()) std::memcpy(texts + position, text.data(), text.size());
-              position += text.size();
-              return kept;
-            };
-            if constexpr (std::is_same_v<T, TFormatArg>) {
-              if (const auto* text = std::get_if<std::string_view>(&value.value)) return keep(*text);
-            } else if constexpr (std::is_same_v<T, std::string>) {
-              return keep(value);
-            }
-            if constexpr (!std::is_same_v<T, std::string>) return value;
-          },
-          arg.Value())) {}
+TVarRecByCopy::TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position) {
+  std::visit(
+      [&]<class T>(const T& value) {
+        if constexpr (std::is_same_v<T, TFormatArg>) {
+          std::visit(
+              [&]<class V>(const V& plain) {
+                if constexpr (std::is_same_v<V, TFormatArg::Integer>) {
+                  m_nWord = plain.nBits;
+                  m_nFlags = static_cast<std::uint8_t>((plain.bSigned ? c_nSigned : 0) | (plain.bWide ? c_nWide : 0));
+                } else if constexpr (std::is_same_v<V, Extended>) {
+                  std::array<unsigned char, sizeof(Extended)> bytes;
+                  std::memcpy(bytes.data(), &plain, sizeof(Extended));
+                  std::memcpy(&m_nWord, bytes.data(), sizeof(m_nWord));
+                  std::memcpy(&m_nHigh, bytes.data() + sizeof(m_nWord), sizeof(m_nHigh));
+                  m_Kind = TKind::kExtended;
+                } else if constexpr (std::is_same_v<V, char>) {
+                  m_nWord = static_cast<unsigned char>(plain);
+                  m_Kind = TKind::kChar;
+                } else {
+                  Keep(TKind::kText, plain.data(), plain.size(), texts, position);
+                }
+              },
+              value.value);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          Keep(TKind::kText, value.data(), value.size(), texts, position);
+        } else if constexpr (std::is_same_v<T, TLogDateArg>) {
+          Keep(TKind::kDate, &value, sizeof(T), texts, position);
+        } else if constexpr (std::is_same_v<T, TLogEnumArg>) {
+          Keep(TKind::kEnum, &value, sizeof(T), texts, position);
+        } else {
+          static_assert(std::is_same_v<T, TLogValueArg>);
+          Keep(TKind::kValue, &value, sizeof(T), texts, position);
+        }
+      },
+      arg.Value());
+}
+
+void TVarRecByCopy::Keep(TKind kind, const void* bytes, std::size_t length, char* texts, std::size_t& position) {
+  if (length > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("TVarRecByCopy: an argument of more than 4 GiB");
+  m_Kind = kind;
+  m_nWord = position;
+  m_nLength = static_cast<std::uint32_t>(length);
+  if (length > 0) std::memcpy(texts + position, bytes, length);
+  position += length;
+}
+
+// The 80 bits of an x87 extended number: a 64-bit mantissa, then the sign and the exponent.
+static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10);
+
+Extended TVarRecByCopy::ExtendedValue() const {
+  std::array<unsigned char, sizeof(Extended)> bytes{};
+  std::memcpy(bytes.data(), &m_nWord, sizeof(m_nWord));
+  std::memcpy(bytes.data() + sizeof(m_nWord), &m_nHigh, sizeof(m_nHigh));
+  Extended value;
+  std::memcpy(&value, bytes.data(), sizeof(Extended));
+  return value;
+}
 
 TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFormatSettings& settings)) {
   constexpr TDateTime c_dtLastCalendarDay = 2'958'465;  // 31 December 9999
@@ -170,26 +219,28 @@ TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFor
   return TLogOwnedText{Text(value, settings)};
 }
 
-TFormatArg TVarRecByCopy::View(std::string_view texts, std::string& text) const {
-  if (const auto* date = std::get_if<TLogDateArg>(&m_Value)) {
+// The bytes kept in the texts need not be aligned, so they are copied out.
+TFormatArg TVarRecByCopy::MadeText(std::string_view texts, std::string& text) const {
+  const char* const bytes = texts.data() + m_nWord;
+  if (m_Kind == TKind::kDate) {
+    TLogDateArg date;
+    std::memcpy(&date, bytes, sizeof(date));
     // Through the thread's last few date texts, the function standing for its way of writing a date.
-    using TText = decltype(date->Text);
-    text = RememberedDateText(date->dtValue, reinterpret_cast<const void*>(date->Text), *date->pSettings,
+    using TText = decltype(date.Text);
+    text = RememberedDateText(date.dtValue, reinterpret_cast<const void*>(date.Text), *date.pSettings,
                               [](TDateTime value, const void* way, const TFormatSettings& settings) {
                                 return reinterpret_cast<TText>(const_cast<void*>(way))(value, settings);
                               });
-    return TFormatArg(text);
+  } else if (m_Kind == TKind::kEnum) {
+    TLogEnumArg name;
+    std::memcpy(&name, bytes, sizeof(name));
+    text = name.Text(name.nValue);
+  } else {
+    TLogValueArg record;
+    std::memcpy(&record, bytes, sizeof(record));
+    record.Text(record.arBytes.data(), *record.pSettings, text);
   }
-  if (const auto* name = std::get_if<TLogEnumArg>(&m_Value)) {
-    text = name->Text(name->nValue);
-    return TFormatArg(text);
-  }
-  if (const auto* record = std::get_if<TLogValueArg>(&m_Value)) {
-    record->Text(record->arBytes.data(), *record->pSettings, text);
-    return TFormatArg(text);
-  }
-  if (const auto* own = std::get_if<TText>(&m_Value)) return TFormatArg(texts.substr(own->nStart, own->nLength));
-  return std::get<TFormatArg>(m_Value);
+  return TFormatArg(text);
 }
 
 TFmtBlock::TFmtBlock(std::string_view format, std::initializer_list<TLogArg> args) noexcept {

@@ -113,32 +113,52 @@ class TLogArg {
   TValue m_Value;
 };
 
-// A format argument of a block, which holds its text in the block's `strTexts`, so that it copies as plain bytes
-// when blocks are joined. A kind that Format does not take is refused by the compiler.
+// A format argument of a block, 16 bytes that copy as plain bytes when blocks are joined: a number or a character
+// in place, and a text, or a date, an enumeration or a record kept by value, in the block's `strTexts`. A kind that
+// Format does not take is refused by the compiler.
 class TVarRecByCopy {
  public:
-  // A text of the argument is copied to `texts` at `position`, which moves past it; there must be room for it.
+  // What the argument keeps in `texts` is copied there at `position`, which moves past it; there must be room for it.
   TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position);
-  // The bytes that the argument's text takes in its block's texts.
+  // The bytes that the argument keeps in its block's texts.
   static std::size_t TextLength(const TLogArg& arg);
   // Refers to this argument's text in `texts`, or for a date, an enumeration or a record to its text made into `text`,
   // which must outlive the view.
-  TFormatArg View(std::string_view texts, std::string& text) const;
+  TFormatArg View(std::string_view texts, std::string& text) const {
+    switch (m_Kind) {
+      case TKind::kInteger: {
+        TFormatArg integer = 0;
+        integer.value = TFormatArg::Integer{m_nWord, (m_nFlags & c_nSigned) != 0, (m_nFlags & c_nWide) != 0};
+        return integer;
+      }
+      case TKind::kExtended: return TFormatArg(ExtendedValue());
+      case TKind::kChar: return TFormatArg(static_cast<char>(m_nWord));
+      case TKind::kText: return TFormatArg(texts.substr(m_nWord, m_nLength));
+      default: return MadeText(texts, text);
+    }
+  }
 
   // For a block that puts `offset` bytes of texts before this argument's.
   void MoveText(std::size_t offset) {
-    if (auto* text = std::get_if<TText>(&m_Value)) text->nStart += offset;
+    if (m_Kind >= TKind::kText) m_nWord += offset;
   }
 
  private:
-  // Where the argument's text lies in its block's texts.
-  struct TText {
-    std::size_t nStart = 0;
-    std::size_t nLength = 0;
-  };
+  // Those from kText on keep their bytes in the block's texts.
+  enum class TKind : std::uint8_t { kInteger, kExtended, kChar, kText, kDate, kEnum, kValue };
+  static constexpr std::uint8_t c_nSigned = 1, c_nWide = 2;
 
-  std::variant<TFormatArg, TText, TLogDateArg, TLogEnumArg, TLogValueArg> m_Value;
+  void Keep(TKind kind, const void* bytes, std::size_t length, char* texts, std::size_t& position);
+  Extended ExtendedValue() const;
+  TFormatArg MadeText(std::string_view texts, std::string& text) const;
+
+  std::uint64_t m_nWord = 0;    // the number's bits, or where the argument's bytes lie in the block's texts
+  std::uint32_t m_nLength = 0;  // of those bytes
+  std::uint16_t m_nHigh = 0;    // an Extended's sign and exponent, its mantissa being the word
+  TKind m_Kind = TKind::kInteger;
+  std::uint8_t m_nFlags = 0;  // of an integer
 };
+static_assert(sizeof(TVarRecByCopy) == 16);
 static_assert(std::is_trivially_copyable_v<TVarRecByCopy>);
 
 // A date within the calendar for the writer to write as `Text` does; any other written here, as `Text` would have
@@ -175,7 +195,7 @@ struct TFmtBlock {
 
   std::string strFmtText;
   std::vector<TVarRecByCopy> arArgs;
-  std::string strTexts;  // the texts of the arguments, one after another
+  std::string strTexts;  // the texts of the arguments, and the bytes of those kept by value, one after another
 };
 
 TFmtBlock operator+(TFmtBlock a, const TFmtBlock& b);

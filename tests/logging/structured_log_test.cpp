@@ -378,6 +378,30 @@ TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
                                    "(123456:1000000000000.0) (-9:0.3)", "(1:2.0)", c_strClosed));
 }
 
+// Each kind of argument keeps its value whole in its block, through a join behind a heading with texts of its own and
+// through the writer's queue: an extended number that no double holds, the widest whole numbers, a character, a text,
+// a date, an enumeration and a record.
+TEST_F(StructuredLog, EveryKindOfArgumentKeepsItsValueThroughAJoinAndTheQueue) {
+  InitializeLogs();
+  const Extended third = 1.0L / 3.0L;
+  constexpr std::string_view format = "%.18f %.18f %d %u %d %s %s %s|%s|%s|%s";
+  const TFmtBlock tail(format,
+                       {third, 1.0 / 3.0, std::numeric_limits<std::int64_t>::min(), -1, std::int8_t{-7}, 'c',
+                        std::string(20, 't'), LogDate(EncodeDate(2024, 3, 9), DayText),
+                        LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf), LogValue<PointText>(TPoint{4, 0.5}), "end"});
+  const TFmtBlock joined = TFmtBlock("%s: ", {std::string(30, 'h')}) + tail;
+  LogStructured(joined);
+  LogStructured(format, {third, 1.0 / 3.0, std::numeric_limits<std::int64_t>::min(), -1, std::int8_t{-7}, 'c',
+                         std::string(20, 't'), LogDate(EncodeDate(2024, 3, 9), DayText),
+                         LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf), LogValue<PointText>(TPoint{4, 0.5}), "end"});
+  FinalizeLogs();
+
+  const std::string values = "0.333333333333333333 0.333333333333333315 -9223372036854775808 4294967295 -7 c " +
+                             std::string(20, 't') + " 09/03/2024|llPerf|4:0.5|end";
+  EXPECT_EQ(joined.ToString(), std::string(30, 'h') + ": " + values);
+  EXPECT_THAT(Texts(), ElementsAre(c_strOpened, std::string(30, 'h') + ": " + values, values, c_strClosed));
+}
+
 // The common specifiers are written without the general formatter; each must read as the formatter writes it.
 TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
   const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
