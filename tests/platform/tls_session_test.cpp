@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/crypto.h"
 #include "support/test_authority.h"
@@ -25,16 +26,30 @@ class TlsSession : public testing::Test {
     SSL_set_accept_state(m_Server.get());
   }
 
-  // Carries each side's output to the other until the handshake is over on both.
-  void Handshake() {
+  // Carries each side's output to the other until the handshake is over on both. The server's first words go in the
+  // same bytes as its last words of the handshake.
+  void Handshake(const std::string& firstWords = {}) {
     for (int turn = 0; turn < 10; ++turn) {
       const bool client = m_Client.Handshake();
       ToServer();
       const bool server = SSL_do_handshake(m_Server.get()) == 1;
+      if (server && !std::exchange(m_bServerDone, true) && !firstWords.empty()) ServerWrites(firstWords);
       m_Client.Receive(FromServer());
       if (client && server) return;
     }
     FAIL() << "no handshake";
+  }
+
+  // The session keeps every record that came with the handshake's, and they are read without another delivery.
+  void ReadsWhatCameWithTheHandshake(int version) {
+    ASSERT_EQ(SSL_set_max_proto_version(m_Server.get(), version), 1);
+    Handshake("first words");
+    EXPECT_EQ(SSL_version(m_Server.get()), version);
+    std::array<std::uint8_t, 100> buffer{};
+    const std::size_t count = m_Client.Read(buffer);
+    EXPECT_EQ(AsChars(TByteSpan(buffer).first(count)), "first words");
+    EXPECT_EQ(m_Client.Read(buffer), 0u);
+    EXPECT_FALSE(m_Client.Failed());
   }
 
   void ServerWrites(const std::string& plain) {
@@ -58,6 +73,7 @@ class TlsSession : public testing::Test {
   std::shared_ptr<ssl_ctx_st> m_Context;
   std::unique_ptr<SSL, decltype(&SSL_free)> m_Server{nullptr, SSL_free};
   TTlsSession m_Client{"localhost"};
+  bool m_bServerDone = false;
 };
 
 // Seven records of 10,000 bytes fill a read's 65,536 in the seventh's middle: its rest is kept decrypted, with no
@@ -107,6 +123,11 @@ TEST_F(TlsSession, RecordsThatComeInPiecesAreReadOnceTheyAreWhole) {
     EXPECT_FALSE(m_Client.Failed());
   }
 }
+
+// In TLS 1.2 the server has the handshake's last word, and may speak on at once.
+TEST_F(TlsSession, WordsThatCameWithTheHandshakesEndAreReadInTls12) { ReadsWhatCameWithTheHandshake(TLS1_2_VERSION); }
+
+TEST_F(TlsSession, WordsThatCameWithTheHandshakesEndAreReadInTls13) { ReadsWhatCameWithTheHandshake(TLS1_3_VERSION); }
 
 TEST_F(TlsSession, NothingReceivedReadsNothingAndTheCloseIsSeen) {
   Handshake();
