@@ -5,7 +5,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
 
 #include "platform/openssl_runtime.h"
@@ -65,11 +67,78 @@ TCertificate Describe(const X509* certificate) {
 
 }  // namespace
 
+// The session's side of the connection: it reads the bytes that Receive keeps and writes where TakeOutput finds them,
+// in the session's own two buffers, where two memory buffers of the library's took a copy of each and were asked for
+// their counts through calls of their own.
+struct TTlsSession::TWire {
+  static BIO_METHOD* Method() {
+    // Made once, and kept for every session to come.
+    static BIO_METHOD* const method = [] {
+      BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "session wire");
+      Check(made != nullptr && BIO_meth_set_create(made, Create) && BIO_meth_set_read_ex(made, Read) &&
+            BIO_meth_set_write_ex(made, Write) && BIO_meth_set_ctrl(made, Control));
+      return made;
+    }();
+    return method;
+  }
+
+  static TTlsSession& Session(BIO* bio) { return *static_cast<TTlsSession*>(BIO_get_data(bio)); }
+
+  static int Create(BIO* bio) {
+    BIO_set_init(bio, 1);
+    return 1;
+  }
+
+  // When nothing waits, the session is told to try again once more has come.
+  static int Read(BIO* bio, char* data, std::size_t size, std::size_t* count) {
+    TTlsSession& session = Session(bio);
+    BIO_clear_retry_flags(bio);
+    const std::size_t waiting = session.m_Received.size() - session.m_nReceivedTaken;
+    if (waiting == 0) {
+      BIO_set_retry_read(bio);
+      return 0;
+    }
+    *count = std::min(size, waiting);
+    std::memcpy(data, session.m_Received.data() + session.m_nReceivedTaken, *count);
+    session.m_nReceivedTaken += *count;
+    if (session.m_nReceivedTaken == session.m_Received.size()) {
+      session.m_Received.clear();
+      session.m_nReceivedTaken = 0;
+    }
+    return 1;
+  }
+
+  static int Write(BIO* bio, const char* data, std::size_t size, std::size_t* count) {
+    TTlsSession& session = Session(bio);
+    BIO_clear_retry_flags(bio);
+    const std::size_t start = session.m_Sent.size();
+    session.m_Sent.resize(start + size);
+    std::memcpy(session.m_Sent.data() + start, data, size);
+    *count = size;
+    return 1;
+  }
+
+  // The end of the input is the socket's to tell; nothing is asked of it here.
+  static long Control(BIO* bio, int command, long /*number*/, void* /*pointer*/) {
+    const TTlsSession& session = Session(bio);
+    switch (command) {
+      case BIO_CTRL_PENDING: return static_cast<long>(session.m_Received.size() - session.m_nReceivedTaken);
+      case BIO_CTRL_WPENDING: return static_cast<long>(session.m_Sent.size());
+      case BIO_CTRL_FLUSH:
+      case BIO_CTRL_DUP: return 1;
+      default: return 0;
+    }
+  }
+};
+
 TTlsSession::TTlsSession(const std::string& host) : m_Ssl(NewClientSession(), SSL_free) {
   Check(m_Ssl != nullptr);
   SSL* ssl = m_Ssl.get();
-  SSL_set_bio(ssl, BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
-  Check(SSL_get_rbio(ssl) && SSL_get_wbio(ssl) && SSL_set_app_data(ssl, this));
+  BIO* wire = BIO_new(TWire::Method());
+  Check(wire != nullptr);
+  BIO_set_data(wire, this);
+  SSL_set_bio(ssl, wire, wire);  // takes the one reference
+  Check(SSL_set_app_data(ssl, this));
   ExpectHost(ssl, host);
   SSL_set_verify(ssl, SSL_VERIFY_PEER, RecordVerdict);
   // Everything received is taken into the session's buffer at once, where each record was taken in two reads of the
@@ -81,17 +150,20 @@ TTlsSession::TTlsSession(const std::string& host) : m_Ssl(NewClientSession(), SS
 
 void TTlsSession::Receive(TByteSpan encrypted) {
   if (encrypted.empty()) return;
-  Check(BIO_write(SSL_get_rbio(m_Ssl.get()), encrypted.data(), static_cast<int>(encrypted.size())) > 0);
+  if (m_nReceivedTaken > 0) {
+    m_Received.erase(m_Received.begin(), m_Received.begin() + static_cast<std::ptrdiff_t>(m_nReceivedTaken));
+    m_nReceivedTaken = 0;
+  }
+  m_Received.insert(m_Received.end(), encrypted.begin(), encrypted.end());
   m_bWantsInput = false;
 }
 
 void TTlsSession::TakeOutput(TBytes& output) {
-  BIO* pending = SSL_get_wbio(m_Ssl.get());
-  const std::size_t start = output.size();
-  std::size_t size = BIO_ctrl_pending(pending);
-  if (size == 0) return;
-  output.resize(start + size);
-  Check(BIO_read_ex(pending, output.data() + start, size, &size));
+  if (m_Sent.empty()) return;
+  // The buffers change places, and each keeps its room for the next time.
+  if (output.empty()) return output.swap(m_Sent);
+  output.insert(output.end(), m_Sent.begin(), m_Sent.end());
+  m_Sent.clear();
 }
 
 bool TTlsSession::Handshake() {
@@ -103,7 +175,7 @@ bool TTlsSession::Handshake() {
 // made, where every delivery ended in two such reads. Nor is one made after a read that wanted more, until more comes:
 // the part of a record that is kept cannot be decrypted alone.
 bool TTlsSession::HasInput() const {
-  return !m_bWantsInput && (SSL_has_pending(m_Ssl.get()) == 1 || BIO_ctrl_pending(SSL_get_rbio(m_Ssl.get())) > 0);
+  return !m_bWantsInput && (SSL_has_pending(m_Ssl.get()) == 1 || m_nReceivedTaken < m_Received.size());
 }
 
 std::size_t TTlsSession::Read(std::span<std::uint8_t> buffer) {

@@ -42,11 +42,17 @@ class TTlsSession {
   std::string Description() const;
 
  private:
+  struct TWire;
+
   static int RecordVerdict(int accepted, x509_store_ctx_st* context) noexcept;
   bool Succeeded(int result);
   // Whether received bytes or decrypted data wait to be read.
   bool HasInput() const;
 
+  // Ahead of the session, which reads and writes them to its end.
+  TBytes m_Received;
+  std::size_t m_nReceivedTaken = 0;  // of m_Received, by the session
+  TBytes m_Sent;
   std::unique_ptr<ssl_st, void (*)(ssl_st*)> m_Ssl;
   std::vector<TCertificate> m_lstChain;
   std::string m_strError;

@@ -129,6 +129,26 @@ TEST_F(TlsSession, WordsThatCameWithTheHandshakesEndAreReadInTls12) { ReadsWhatC
 
 TEST_F(TlsSession, WordsThatCameWithTheHandshakesEndAreReadInTls13) { ReadsWhatCameWithTheHandshake(TLS1_3_VERSION); }
 
+// What waits to be sent already stays ahead of the session's records, which are taken once only.
+TEST_F(TlsSession, OutputGoesBehindWhatWaitsAlready) {
+  Handshake();
+  m_Client.Write(AsBytes("one"));
+  m_Client.Write(AsBytes("two"));
+  TBytes output{'x'};
+  m_Client.TakeOutput(output);
+  m_Client.TakeOutput(output);
+  ASSERT_GT(output.size(), 1u);
+  EXPECT_EQ(output.front(), 'x');
+  BIO_write(SSL_get_rbio(m_Server.get()), output.data() + 1, static_cast<int>(output.size() - 1));
+  std::array<char, 100> plain{};
+  std::string read;
+  int count = 0;
+  while ((count = SSL_read(m_Server.get(), plain.data(), plain.size())) > 0) read.append(plain.data(), count);
+  EXPECT_EQ(read, "onetwo");
+  EXPECT_EQ(SSL_get_error(m_Server.get(), count), SSL_ERROR_WANT_READ);  // every byte was a record, and each read once
+  EXPECT_FALSE(m_Client.Failed());
+}
+
 TEST_F(TlsSession, NothingReceivedReadsNothingAndTheCloseIsSeen) {
   Handshake();
   std::array<std::uint8_t, 100> buffer{};
