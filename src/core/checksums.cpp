@@ -1,5 +1,6 @@
 #include "core/checksums.h"
 
+#include <cstring>
 #include <numeric>
 
 #include "platform/encodings.h"
@@ -40,7 +41,25 @@ std::uint32_t CheckSumFile(const std::string& path) {
 }
 
 std::uint32_t CheckSumText(std::string_view text) {
+  // An ASCII text's units are its bytes, summed eight at a time: most texts summed are ids, tickers and short
+  // messages.
+  constexpr std::uint64_t c_nHighBits = 0x8080'8080'8080'8080U;
+  std::uint64_t bits = 0;
   std::uint32_t sum = 0;
+  std::size_t i = 0;
+  for (; i + sizeof bits <= text.size(); i += sizeof bits) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    bits |= word;
+    sum += SumOfBytes(word);
+  }
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    bits |= byte;
+    sum += byte;
+  }
+  if ((bits & c_nHighBits) == 0) return sum;
+  sum = 0;
   ForEachUtf16Unit(text, [&](char16_t unit) { sum += unit; });
   return sum;
 }

@@ -208,5 +208,21 @@ TEST(Checksums, TextsAndValues) {
   EXPECT_EQ(CheckSumBytes(1.0), 0x3FU + 0xF0);
 }
 
+// Texts are summed eight bytes at a time while they are ASCII: the word's bytes, the bytes after the last whole word,
+// and a character beyond ASCII in either place, which makes the text's units count instead of its bytes.
+TEST(Checksums, LongTextsAndTheLargestBytes) {
+  EXPECT_EQ(CheckSumText("abcdefgh"), 804U);
+  EXPECT_EQ(CheckSumText(std::string(17, '~')), 17U * 126);
+  EXPECT_EQ(CheckSumText("abcdefgh\u00e9"), 804U + 0xE9);
+  EXPECT_EQ(CheckSumText("\u00e9abcdefghij"), 0xE9 + 804U + 'i' + 'j');
+  EXPECT_EQ(CheckSumText("abcdefghij\u20ac"), 804U + 'i' + 'j' + 0x20AC);
+  EXPECT_EQ(CheckSumText(""), 0U);
+  // Every byte at its largest, and every byte at the top bit alone: no byte's pair carries into the next.
+  EXPECT_EQ(CheckSumBytes(std::int64_t{-1}), 8U * 255);
+  EXPECT_EQ(CheckSumBytes(std::uint64_t{0x8080'8080'8080'8080U}), 8U * 128);
+  EXPECT_EQ(CheckSumBytes(std::uint64_t{0x0102'0304'0506'0708U}), 36U);
+  EXPECT_EQ(CheckSumOfValues(0xFFFF'FFFFU, 0xFFFF'FFFFU), 8U * 255);
+}
+
 }  // namespace
 }  // namespace velmar

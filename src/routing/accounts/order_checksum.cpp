@@ -2,6 +2,10 @@
 // the same terms in the same order, so every term and its width must stay as they are.
 #include "routing/accounts/order_checksum.h"
 
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
 #include "core/checksums.h"
 #include "platform/bytes.h"
 #include "platform/numbers.h"
@@ -78,19 +82,37 @@ struct TTermSum {
   std::uint32_t nSum = 0;
 };
 
+// The size of the terms' bytes below, so that they are written into room made once.
+struct TTermSize {
+  void Text(std::string_view text) { nSize += sizeof(std::uint64_t) + text.size(); }
+  template <class T>
+  void Bytes(T value) {
+    nSize += sizeof value;
+  }
+  void Value(std::uint32_t) { nSize += sizeof(std::uint64_t); }
+  std::size_t nSize = 0;
+};
+
 // The terms one after the other, each text after its length, so that different terms never give the same bytes.
+// Written into the room that TTermSize measured; a term that would pass its end is a fault of the measure.
 struct TTermBytes {
   void Text(std::string_view text) {
     Bytes(static_cast<std::uint64_t>(text.size()));
-    strBytes.append(text);
+    Write(text.data(), text.size());
   }
   template <class T>
   void Bytes(T value) {
     const TByteSpan bytes = RecordBytes(value);
-    strBytes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Write(bytes.data(), bytes.size());
   }
   void Value(std::uint32_t value) { Bytes(std::uint64_t{value}); }
-  std::string& strBytes;
+  void Write(const void* data, std::size_t size) {
+    if (size > static_cast<std::size_t>(pEnd - pAt)) throw std::length_error("The order's terms outgrew their room");
+    std::memcpy(pAt, data, size);
+    pAt += size;
+  }
+  char* pAt;
+  char* pEnd;
 };
 
 std::uint32_t OrderChecksum(const TRoteamentoOrder& order, double (*price)(double)) {
@@ -118,9 +140,12 @@ std::string TOrderChecksum::ChecksumTerms() const {
 }
 
 void TOrderChecksum::ChecksumTermsTo(std::string& terms) const {
-  terms.clear();
-  TTermBytes bytes{terms};
+  TTermSize size;
+  ForEachTerm(m_Order, &AsStored, size);
+  terms.resize(size.nSize);
+  TTermBytes bytes{terms.data(), terms.data() + terms.size()};
   ForEachTerm(m_Order, &AsStored, bytes);
+  if (bytes.pAt != bytes.pEnd) throw std::length_error("The order's terms fell short of their room");
 }
 
 void TOrderChecksum::RefreshChecksum() { m_nChecksum = m_CalcChecksum(m_Order); }

@@ -23,7 +23,7 @@ class TOrderChecksum {
   // The terms that the checksum sums, as bytes. A sum can stay the same when terms change, so whether a report
   // changed the order is told by these.
   std::string ChecksumTerms() const;
-  // The same into `terms`, which it empties first, so that a caller that compares often can keep the room.
+  // The same into `terms`, which it replaces, so that a caller that compares often can keep the room.
   void ChecksumTermsTo(std::string& terms) const;
   // The second argument has no effect.
   void UpdateProtocolVersion(std::uint8_t ProtocolVersion, bool UpdateCheckSum);
