@@ -3,19 +3,21 @@
 // loopback and velmar-bench-quickfix. Prints a table and writes the figures as JSON.
 //
 // Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances COUNT |
-//                                          --ticks COUNT | --book LEVELS]
+//                                          --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | --book LEVELS]
 //
 // --flood logs in, subscribes PETR4 and measures one flood of COUNT trades alone. Under callgrind, started with
 // --instr-atstart=no, only that flood is counted, so that the instructions of a trade are the total over COUNT.
 // --orders does the same for COUNT orders, each cancelled once accepted, after five that are not counted, and also
 // prints how often each thread went to sleep meanwhile and how much processor time it had. --acceptances runs as
 // --orders, but callgrind counts each order only from SendOrder to the callback that brings its acceptance: the way
-// that sets its latency. Before each the library is let settle (see SettleLibrary), so that what the last
-// cancellation left to do, its log lines above all, is not counted against the order, and the host waits for the
-// acceptance asleep, so that its own waiting is not counted either; the servers keep a heartbeat that falls due
-// meanwhile until the acceptance has come. --book grows the price book of VALE3 to LEVELS
-// levels and measures 2,000 changes at its second-best level, which callgrind alone counts. --ticks logs in, subscribes
-// PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback.
+// that sets its latency. --closed runs as --orders, for 20 orders, once the account holds CLOSED closed orders, which
+// the broker's desk makes up as for the full run's order costs; --closed-assets the same with the 999 more assets
+// subscribed first, as the full run's round of 50,000 closed orders has them. Before each the library is let settle
+// (see SettleLibrary), so that what the last cancellation left to do, its log lines above all, is not counted against
+// the order, and the host waits for the acceptance asleep, so that its own waiting is not counted either; the servers
+// keep a heartbeat that falls due meanwhile until the acceptance has come. --book grows the price book of VALE3 to
+// LEVELS levels and measures 2,000 changes at its second-best level, which callgrind alone counts. --ticks logs in,
+// subscribes PETR4 and measures COUNT ticks, one at a time, from the server's write to the trade callback.
 //
 // --orders and --ticks also write, to OUTPUT.json.windows, the ids of this process and the server's, then the
 // monotonic times of each measured order (sent, back from SendOrder, accepted) or tick (written, seen), in
@@ -281,6 +283,8 @@ struct TSettings {
   bool bBrief = false;
   std::size_t nFlood = 0;       // --flood: this many trades, and nothing else
   std::size_t nOrders = 0;      // --orders: this many orders with their cancellations, and nothing else
+  std::size_t nClosed = 0;      // --closed: the orders go once the account holds this many closed ones
+  bool bMoreAssets = false;     // --closed-assets: and with the extra assets subscribed
   bool bToAcceptance = false;   // --acceptances: the same, counted by callgrind only until each is accepted
   std::size_t nTicks = 0;       // --ticks: this many ticks, one at a time, and nothing else
   std::size_t nBookLevels = 0;  // --book: changes at the top of a book this deep, and nothing else
@@ -441,8 +445,16 @@ class TBench {
   }
 
   // Processor time of the library for an order and its cancellation, in microseconds, once the account holds at
-  // least `closed` closed orders. The broker's desk makes up those that are missing.
+  // least `closed` closed orders.
   double OrderCost(std::size_t closed, int count) {
+    MakeClosed(closed);
+    TLibraryTime time;
+    OrderLatencies(count, &time);
+    return time.Seconds() * 1e6 / count;
+  }
+
+  // The broker's desk makes up the closed orders that the account lacks to hold at least `closed`.
+  void MakeClosed(std::size_t closed) {
     if (m_nClosedOrders < closed) {
       const std::size_t missing = closed - m_nClosedOrders;
       const std::uint64_t before = g_Seen.nCanceled.load(std::memory_order_acquire);
@@ -452,9 +464,6 @@ class TBench {
         throw std::runtime_error(fmt::format("{} of {} closed orders arrived", g_Seen.nCanceled - before, missing));
       m_nClosedOrders = closed;
     }
-    TLibraryTime time;
-    OrderLatencies(count, &time);
-    return time.Seconds() * 1e6 / count;
   }
 
   // Subscribes the price book of an asset that has no trades in this benchmark.
@@ -708,6 +717,9 @@ int Orders(const TSettings& settings, const std::string& outputPath) {
     bench.LogIn();
     bench.Subscribe();
     bench.OrderLatencies(5);
+    if (settings.bMoreAssets) bench.SubscribeMore();
+    bench.MakeClosed(settings.nClosed);
+    SettleLibrary();
     bench.CountOrders();
     bench.KeepWindows();
     const std::map<std::string, long> sleepsBefore = SleepsByThread();
@@ -817,20 +829,24 @@ int Run(const TSettings& settings, const std::string& outputPath) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 3 ? argv[3] : "";
-  const bool counted =
-      mode == "--flood" || mode == "--orders" || mode == "--acceptances" || mode == "--ticks" || mode == "--book";
+  const bool counted = mode == "--flood" || mode == "--orders" || mode == "--acceptances" || mode == "--closed" ||
+                       mode == "--closed-assets" || mode == "--ticks" || mode == "--book";
   const std::size_t count = counted && argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   if (argc < 3 || (counted ? count == 0 : argc > 4 || (argc == 4 && mode != "--brief"))) {
     std::fprintf(stderr,
                  "Usage: velmar-bench BIN_DIR OUTPUT.json [--brief | --flood COUNT | --orders COUNT | --acceptances "
-                 "COUNT | --ticks COUNT | --book LEVELS]\n");
+                 "COUNT | --closed CLOSED | --closed-assets CLOSED | --ticks COUNT | --book LEVELS]\n");
     return 2;
   }
   try {
     const TSettings settings{.strBin = argv[1],
                              .bBrief = mode == "--brief",
                              .nFlood = mode == "--flood" ? count : 0,
-                             .nOrders = mode == "--orders" || mode == "--acceptances" ? count : 0,
+                             .nOrders = mode == "--orders" || mode == "--acceptances" ? count
+                                        : mode.starts_with("--closed")                ? 20
+                                                                                      : 0,
+                             .nClosed = mode.starts_with("--closed") ? count : 0,
+                             .bMoreAssets = mode == "--closed-assets",
                              .bToAcceptance = mode == "--acceptances",
                              .nTicks = mode == "--ticks" ? count : 0,
                              .nBookLevels = mode == "--book" ? count : 0};
