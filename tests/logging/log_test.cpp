@@ -331,6 +331,24 @@ TEST(Log, TextsOfEverySizeAreWrittenWhole) {
   }
 }
 
+// Whole numbers of every width in plain fields, at their ends, and texts that the line must grow for.
+TEST(Log, PlainNumbersAndTextsThatOutgrowTheLineAreWrittenWhole) {
+  const auto line = [](const auto&... arguments) {
+    fmt::memory_buffer text;
+    log_detail::FormatLine(text, "{}|{}|{}|{}|{}", fmt::make_format_args(arguments...));
+    return fmt::to_string(text);
+  };
+  EXPECT_EQ(line(0, -1, 2'147'483'647, std::numeric_limits<int>::min(), 4'294'967'295U),
+            "0|-1|2147483647|-2147483648|4294967295");
+  EXPECT_EQ(line(std::numeric_limits<long long>::min(), 9'223'372'036'854'775'807LL,
+                 std::numeric_limits<unsigned long long>::max(), std::int16_t{-32'768}, std::uint8_t{255}),
+            "-9223372036854775808|9223372036854775807|18446744073709551615|-32768|255");
+  EXPECT_EQ(line(true, 'x', 10L, -10L, 1'000'000'000'000UL), "true|x|10|-10|1000000000000");
+  const std::string longer(700, 'a'), shorter(300, 'b');
+  const std::string_view first = longer, second = shorter;
+  EXPECT_EQ(line(first, 7, second, first, 8), longer + "|7|" + shorter + "|" + longer + "|8");
+}
+
 // A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever
 // argument a field shows, in a copy that outlives the caller's value.
 TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
