@@ -147,12 +147,19 @@ bool FitsClockColumn(const Time& time) {
   return time.wHour < 100 && time.wMinute < 100 && time.wSecond < 100 && time.wMilliseconds < 1'000;
 }
 
+// The two digits of each number below 100, one after the other.
+constexpr std::array<char, 200> c_arTwoDigits = [] {
+  std::array<char, 200> digits{};
+  for (std::size_t value = 0; value < 100; ++value) {
+    digits[2 * value] = static_cast<char>('0' + value / 10);
+    digits[2 * value + 1] = static_cast<char>('0' + value % 10);
+  }
+  return digits;
+}();
+
 template <class Time>
 void WriteClock(char* at, const Time& time) {
-  const auto two = [](char* digits, unsigned value) {
-    digits[0] = static_cast<char>('0' + value / 10);
-    digits[1] = static_cast<char>('0' + value % 10);
-  };
+  const auto two = [](char* digits, unsigned value) { std::memcpy(digits, &c_arTwoDigits[2 * value], 2); };
   two(at, time.wHour);
   two(at + 3, time.wMinute);
   two(at + 6, time.wSecond);
@@ -565,7 +572,10 @@ void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
     try {
       m_strBuffer += m_strLastPrefix;
       if (continuation) m_strBuffer += *continuation;
-      m_strBuffer.append(*piece).append("\r\n");
+      m_strBuffer.append(*piece);
+      // Two bytes, which a copy of a text would take through a call.
+      m_strBuffer.push_back('\r');
+      m_strBuffer.push_back('\n');
     } catch (...) {
       m_strBuffer.resize(start);  // no line in part
       throw;
@@ -583,7 +593,7 @@ void TEventLogFile::EndLine(std::size_t start) {
   // the check value, which that value takes before any byte of the line leaves the buffer.
   static_assert(c_nCheckColumnSize >= c_nThreadColumnEnd);
   char* const room = m_strBuffer.data() + start + c_nCheckColumnSize;
-  std::memmove(room, room - c_nCheckColumnSize, c_nThreadColumnEnd);
+  std::memcpy(room, room - c_nCheckColumnSize, c_nThreadColumnEnd);
   bool ascii = false;
   m_arPendingChecks[m_nPendingChecks++] = {start, m_Chain.Advance(line.substr(c_nCheckColumnSize), {}, ascii)};
 
