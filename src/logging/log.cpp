@@ -323,18 +323,29 @@ std::string ServerTag(std::string_view family, BrivantoServiceType kind, int con
 }
 
 // MicrosecondsToLogText with the settings of the call.
+// Rounded half to even in whole numbers: the quotient in a long double, which the rounding read before, holds every
+// half exactly and lies nearer to its own thousandth than to any half.
 void AppendMicroseconds(fmt::memory_buffer& line, std::int64_t ns, const TFormatSettings& settings) {
-  const std::int64_t micros = Round(ns / 1000.0L);
+  std::int64_t micros = ns / 1'000;
+  const std::int64_t rest = ns % 1'000;  // of the sign of ns
+  const bool odd = (micros & 1) != 0;
+  if (rest > 500 || (rest == 500 && odd)) ++micros;
+  if (rest < -500 || (rest == -500 && odd)) --micros;
   const fmt::format_int digits(micros);
   const std::string_view text(digits.data(), digits.size());
-  const std::size_t sign = micros < 0 ? 1 : 0;
   const char separator = settings.ThousandSeparator;
-  Append(line, text.substr(0, sign));
+  if (!separator) return Append(line, text);
+  // Written apart, then copied at once: "-", 19 digits and 6 separators at most.
+  std::array<char, 26> grouped;
+  char* out = grouped.data();
+  const std::size_t sign = micros < 0 ? 1 : 0;
+  if (sign) *out++ = '-';
   for (std::size_t i = sign; i < text.size(); ++i) {
-    line.push_back(text[i]);
+    *out++ = text[i];
     const std::size_t remaining = text.size() - i - 1;
-    if (separator && remaining > 0 && remaining % 3 == 0) line.push_back(separator);
+    if (remaining > 0 && remaining % 3 == 0) *out++ = separator;
   }
+  Append(line, {grouped.data(), static_cast<std::size_t>(out - grouped.data())});
 }
 
 std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {

@@ -476,6 +476,14 @@ TEST(Log, MicrosecondsAreRoundedHalfToEvenAndGroupedInThrees) {
       {-1'234'000, "-1,234"},
       {-999'000, "-999"},
       {123'456'789'012'000, "123,456,789,012"},
+      {-500, "0"},
+      {-501, "-1"},
+      {-1'500, "-2"},
+      {-2'500, "-2"},
+      {501, "1"},
+      {3'499, "3"},
+      {std::numeric_limits<std::int64_t>::max(), "9,223,372,036,854,776"},
+      {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,776"},
   };
   for (const auto& [ns, text] : cases) EXPECT_EQ(MicrosecondsToLogText(ns), text) << ns;
 
