@@ -67,15 +67,10 @@ void Append(fmt::memory_buffer& line, std::string_view text);
   Append(line, text);
 }
 
-// Most texts of a line are a few bytes, for which the buffer's own append, a loop around a call to copy them, cost
-// more than the copy itself: up to 32 bytes are moved as the first and the last words of their size that they hold,
-// which may overlap.
-void Append(fmt::memory_buffer& line, std::string_view text) {
-  const std::size_t at = line.size(), size = text.size();
-  if (at + size > line.capacity()) [[unlikely]]
-    return GrowAndAppend(line, text);
-  line.resize(at + size);
-  char* const out = line.data() + at;
+// Most texts of a line are a few bytes, for which a loop around a call to copy them costs more than the copy itself:
+// up to 32 bytes are moved as the first and the last words of their size that they hold, which may overlap.
+[[gnu::always_inline]] inline void CopyText(char* out, std::string_view text) {
+  const std::size_t size = text.size();
   const char* const in = text.data();
   const auto ends = [&]<class Word>(Word) {
     Word first, last;
@@ -100,6 +95,15 @@ void Append(fmt::memory_buffer& line, std::string_view text) {
     out[size / 2] = in[size / 2];
     out[size - 1] = in[size - 1];
   }
+}
+
+// The buffer's own append cost more than the copy for most texts.
+void Append(fmt::memory_buffer& line, std::string_view text) {
+  const std::size_t at = line.size(), size = text.size();
+  if (at + size > line.capacity()) [[unlikely]]
+    return GrowAndAppend(line, text);
+  line.resize(at + size);
+  CopyText(line.data() + at, text);
 }
 
 // What fmt does for a field without format specifiers, with a text's copy made as Append makes it.
@@ -250,20 +254,22 @@ void AppendSpaces(fmt::memory_buffer& line, std::size_t count) {
 // "#Family#Category", padded with spaces to the tag's width. Names are ASCII, where a character is a column; anything
 // else is measured by the formatter.
 void AppendPaddedTag(fmt::memory_buffer& line, std::string_view family, std::string_view category) {
-  const auto ascii = [](std::string_view name) {
-    return std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
-  // Nearly every tag: made in place with its padding, and appended at once.
-  if (family.size() + category.size() + 2 <= c_nTagWidth && ascii(family) && ascii(category)) {
+  // Nearly every tag: made in place with its padding, looked at whole for other bytes than ASCII, and appended at once.
+  if (family.size() + category.size() + 2 <= c_nTagWidth) {
     std::array<char, c_nTagWidth> tag;
     tag.fill(' ');
-    char* out = tag.data();
-    *out++ = '#';
-    out = std::ranges::copy(family, out).out;
-    *out++ = '#';
-    std::ranges::copy(category, out);
-    Append(line, {tag.data(), tag.size()});
-    return;
+    tag[0] = '#';
+    CopyText(tag.data() + 1, family);
+    tag[1 + family.size()] = '#';
+    CopyText(tag.data() + 2 + family.size(), category);
+    static_assert(c_nTagWidth == 17);
+    std::uint64_t first, second;
+    std::memcpy(&first, tag.data(), sizeof first);
+    std::memcpy(&second, tag.data() + 8, sizeof second);
+    if (((first | second | static_cast<unsigned char>(tag[16])) & 0x8080'8080'8080'8080U) == 0) {
+      Append(line, {tag.data(), tag.size()});
+      return;
+    }
   }
   const std::size_t start = line.size();
   line.push_back('#');
