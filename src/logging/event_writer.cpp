@@ -49,29 +49,33 @@ void TEventWriter::WriteText(std::unique_ptr<TLogText> text) {
   Queue({GetTickCount64(), GetCurrentThreadID(), {}, std::move(text)});
 }
 
-void* TQueuedTextMemory::Take(std::size_t size) {
-  constexpr std::size_t c_nAlignment = TCallLogText::c_nCopyAlignment;
+// The blocks after the one being filled are those kept from earlier turns, or else a new one.
+void* TQueuedTextMemory::TakeFromNextBlock(std::size_t size) {
   static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= c_nAlignment);
-  size = (size + c_nAlignment - 1) / c_nAlignment * c_nAlignment;
-  for (; m_nBlock < m_lstBlocks.size(); ++m_nBlock, m_nUsed = 0) {
-    TBlock& block = m_lstBlocks[m_nBlock];
-    if (block.nSize - m_nUsed >= size) {
-      void* const place = block.pBytes.get() + m_nUsed;
-      m_nUsed += size;
-      return place;
+  for (std::size_t next = m_pEnd ? m_nBlock + 1 : m_nBlock; next < m_lstBlocks.size(); ++next) {
+    if (m_lstBlocks[next].nSize >= size) {
+      Fill(next);
+      return std::exchange(m_pFree, m_pFree + size);
     }
   }
   const std::size_t blockSize = std::max(size, c_nBlockSize);
   m_lstBlocks.push_back({std::make_unique_for_overwrite<std::byte[]>(blockSize), blockSize});
-  m_nUsed = size;
-  return m_lstBlocks.back().pBytes.get();
+  Fill(m_lstBlocks.size() - 1);
+  return std::exchange(m_pFree, m_pFree + size);
+}
+
+void TQueuedTextMemory::Fill(std::size_t block) {
+  m_nBlock = block;
+  m_pFree = m_lstBlocks[block].pBytes.get();
+  m_pEnd = m_pFree + m_lstBlocks[block].nSize;
 }
 
 void TQueuedTextMemory::Clear() {
   std::erase_if(m_lstBlocks, [](const TBlock& block) { return block.nSize != c_nBlockSize; });
   if (m_lstBlocks.size() > c_nKeptBlocks) m_lstBlocks.resize(c_nKeptBlocks);
   m_nBlock = 0;
-  m_nUsed = 0;
+  m_pFree = m_pEnd = nullptr;
+  if (!m_lstBlocks.empty()) Fill(0);
 }
 
 // The text is copied into the queue's own memory, under the queue's lock, as the lines of other threads are.
@@ -79,9 +83,13 @@ void TEventWriter::WriteCallText(const TCallLogText& text) {
   const TWindowsTick time = GetTickCount64();
   const TThreadID thread = GetCurrentThreadID();
   Enqueue([&] {
-    TEventMessageRec event{time, thread, {}, {}};
-    event.Text = {text.CopyTo(m_QueuedTexts.Take(text.CopySize())), TQueuedTextEnd(true)};
-    m_lstEvents.push_back(std::move(event));
+    std::unique_ptr<TLogText, TQueuedTextEnd> copy(text.CopyTo(m_QueuedTexts.Take(text.CopySize())),
+                                                   TQueuedTextEnd(true));
+    // Made in its place, with no record to move there.
+    TEventMessageRec& event = m_lstEvents.emplace_back();
+    event.Time = time;
+    event.ThreadID = thread;
+    event.Text = std::move(copy);
   });
 }
 

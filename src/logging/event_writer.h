@@ -7,15 +7,18 @@
 // to its loop, are taken at the writer's next tick.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/time_markers.h"
 #include "logging/event_log_file.h"
 #include "logging/log_sink.h"
+#include "platform/locks.h"
 #include "platform/thread.h"
 
 namespace velmar {
@@ -48,22 +51,33 @@ struct TEventMessageRec {
 // the next turn, so that a line's text costs neither its sender an allocation nor the writer a release.
 class TQueuedTextMemory {
  public:
-  // `size` bytes, aligned for any text.
-  void* Take(std::size_t size);
+  // `size` bytes, aligned for any text: nearly always from the block that is being filled, in a few instructions.
+  // Even none of them is a place of its own.
+  void* Take(std::size_t size) {
+    size = (std::max<std::size_t>(size, 1) + c_nAlignment - 1) / c_nAlignment * c_nAlignment;
+    if (static_cast<std::size_t>(m_pEnd - m_pFree) < size) return TakeFromNextBlock(size);
+    return std::exchange(m_pFree, m_pFree + size);
+  }
   // All that was taken is free again. Blocks beyond the first few, and those made for one large text, go.
   void Clear();
 
  private:
+  static constexpr std::size_t c_nAlignment = TCallLogText::c_nCopyAlignment;
   static constexpr std::size_t c_nBlockSize = 64 * 1024;
   static constexpr std::size_t c_nKeptBlocks = 2;
+
+  void* TakeFromNextBlock(std::size_t size);
+  void Fill(std::size_t block);
 
   struct TBlock {
     std::unique_ptr<std::byte[]> pBytes;
     std::size_t nSize = 0;
   };
   std::vector<TBlock> m_lstBlocks;
-  std::size_t m_nBlock = 0;  // the block that is being filled
-  std::size_t m_nUsed = 0;   // of it
+  // The block that is being filled and what is free of it; none before the first block is made.
+  std::size_t m_nBlock = 0;
+  std::byte* m_pFree = nullptr;
+  std::byte* m_pEnd = nullptr;
 };
 
 // "2024_03_09", as the names of log files have it.
@@ -107,7 +121,7 @@ class TEventWriter final : public ILogSink {
   bool StartNewDayIfDue(TWindowsTick headerTime);
   void SetClock(const TServerTimeMarker& marker);
 
-  std::mutex m_csEvents;
+  TBriefLock m_csEvents;
   // Where the texts of the queue lie, and those of the writer's batch: both go before the lists that point there.
   TQueuedTextMemory m_QueuedTexts;
   TQueuedTextMemory m_BatchTexts;

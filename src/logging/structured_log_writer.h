@@ -12,6 +12,7 @@
 #include "logging/event_writer.h"
 #include "logging/log_sink.h"
 #include "logging/structured_log_files.h"
+#include "platform/locks.h"
 #include "platform/thread.h"
 
 namespace velmar {
@@ -49,7 +50,7 @@ class TSemiStructuredLogWriter final : public IStructuredLogSink {
 
   const std::string m_strBasePath;
 
-  std::mutex m_csRequests;
+  TBriefLock m_csRequests;
   // Where the blocks of the queue lie, and those of the writer's batch: both go before the lists that point there.
   TQueuedTextMemory m_QueuedBlocks;
   TQueuedTextMemory m_BatchBlocks;

@@ -3,9 +3,11 @@
 #include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <future>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "core/log_text.h"
@@ -544,6 +546,88 @@ TEST_F(EventLog, LinesBuiltByTheWriterAreWholeInOrderAndAfterTheirCauses) {
     EXPECT_EQ(nextCause[cause], c_nLines);
     EXPECT_EQ(nextEffect[cause], c_nLines);
   }
+}
+
+// Hands the lines on to a writer, and counts those that are still on their way when it has been let go.
+class TRetiredSinkWatch final : public ILogSink {
+ public:
+  explicit TRetiredSinkWatch(ILogSink& writer) : m_Writer(writer) {}
+
+  void WriteMsg(std::string strMessage) override { m_Writer.WriteMsg(std::move(strMessage)); }
+  void WriteCallText(const TCallLogText& text) override {
+    m_Writer.WriteCallText(text);
+    if (m_bRetired.load()) ++m_nLate;
+  }
+
+  void Retire() { m_bRetired = true; }
+  int Late() const { return m_nLate.load(); }
+
+ private:
+  ILogSink& m_Writer;
+  std::atomic<bool> m_bRetired = false;
+  std::atomic<int> m_nLate = 0;
+};
+
+// The desktop lines go to another writer while eight threads log, four of them causes and four an effect of their
+// partner's cause once it was logged. The first writer stops as soon as it was replaced: every line reaches one file
+// or the other, each thread's in its order, the first file's before the second's, and an effect reaches the writer
+// that was let go only behind its cause.
+TEST_F(EventLog, LinesLoggedWhileTheWriterChangesAllReachOneFileInOrderAndAfterTheirCauses) {
+  constexpr int c_nLines = 400;
+  TEventWriter first("First", Path("")), second("Second", Path(""));
+  TRetiredSinkWatch watch(first);
+  first.Start();
+  second.Start();
+  ILogSink* const previous = SetLogSink(TLogFile::lfDesktop, &watch);
+  {
+    std::atomic<int> logged[4] = {};
+    std::vector<std::jthread> threads;
+    for (int cause = 0; cause < 4; ++cause) {
+      threads.emplace_back([cause, &logged] {
+        for (int i = 0; i < c_nLines; ++i) {
+          AppendLog("cause {} {}", cause, i);
+          logged[cause].store(i + 1, std::memory_order_release);
+        }
+      });
+      threads.emplace_back([cause, &logged] {
+        for (int i = 0; i < c_nLines; ++i) {
+          while (logged[cause].load(std::memory_order_acquire) <= i) std::this_thread::yield();
+          AppendLog("effect {} {}", cause, i);
+        }
+      });
+    }
+    for (const std::atomic<int>& count : logged) {
+      while (count.load() < c_nLines / 2) std::this_thread::yield();
+    }
+    // Let go at once, while the threads go on logging.
+    EXPECT_EQ(SetLogSink(TLogFile::lfDesktop, &second), &watch);
+    watch.Retire();
+    first.Stop();
+  }
+  SetLogSink(TLogFile::lfDesktop, previous);
+  second.Stop();
+  EXPECT_EQ(watch.Late(), 0);
+
+  int next[2][4] = {};
+  std::set<std::pair<int, int>> causesInFirst;
+  for (const char* file : {"First_2024_03_09.log", "Second_2024_03_09.log"}) {
+    const bool bFirst = file[0] == 'F';
+    for (const std::string& text : Texts(file)) {
+      int kind = 0, cause = -1, i = -1;
+      if (std::sscanf(text.c_str(), "cause %d %d", &cause, &i) == 2) {
+        kind = 0;
+        if (bFirst) causesInFirst.insert({cause, i});
+      } else if (std::sscanf(text.c_str(), "effect %d %d", &cause, &i) == 2) {
+        kind = 1;
+        ASSERT_TRUE(!bFirst || causesInFirst.contains({cause, i})) << text << " without its cause before it";
+      } else {
+        continue;
+      }
+      ASSERT_TRUE(cause >= 0 && cause < 4) << text;
+      ASSERT_EQ(i, next[kind][cause]++) << file << ": " << text;
+    }
+  }
+  for (const auto& counts : next) EXPECT_THAT(counts, testing::Each(c_nLines));
 }
 
 // The writer keeps a line's texts in blocks of memory of its own: texts of every size, from none to more than a block,
