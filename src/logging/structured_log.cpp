@@ -56,6 +56,8 @@ TFmtBlock CopyBlock(std::string_view format, std::initializer_list<TLogArg> args
   return block;
 }
 
+[[noreturn]] void RaiseLength() { throw std::length_error("TLogArg: an argument of more than 4 GiB"); }
+
 TFmtBlock CreateErrorBlock(std::string_view format, const std::string& error) {
   try {
     TFmtBlock block = CopyBlock("TFmtBlock.Create: Errored with format text '%s' | Exception: %s", {format, error});
@@ -138,75 +140,38 @@ TFmtBlockView TFmtCapture::CopyTo(void* place) const {
 
 TFmtBlock TFmtCapture::Block() const { return m_pBlock ? *m_pBlock : CopyBlock(m_Format, m_Args); }
 
-std::size_t TVarRecByCopy::TextLength(const TLogArg& arg) {
-  return std::visit(
-      []<class T>(const T& value) -> std::size_t {
-        if constexpr (std::is_same_v<T, TFormatArg>) {
-          const auto* text = std::get_if<std::string_view>(&value.value);
-          return text ? text->size() : 0;
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          return value.size();
-        } else {
-          return sizeof(T);
-        }
-      },
-      arg.Value());
+TLogArg::TLogArg(TLogOwnedText text) {
+  if (text.strText.size() > std::numeric_limits<std::uint32_t>::max()) RaiseLength();
+  std::construct_at(&m_strOwned, std::move(text.strText));
+  m_Head.Kind = TLogArgHead::TKind::kOwnedText;
+  m_Head.nLength = static_cast<std::uint32_t>(m_strOwned.size());
 }
 
-TVarRecByCopy::TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position) {
+void TLogArg::SetPlain(const TFormatArg& plain) {
   std::visit(
-      [&]<class T>(const T& value) {
-        if constexpr (std::is_same_v<T, TFormatArg>) {
-          std::visit(
-              [&]<class V>(const V& plain) {
-                if constexpr (std::is_same_v<V, TFormatArg::Integer>) {
-                  m_nWord = plain.nBits;
-                  m_nFlags = static_cast<std::uint8_t>((plain.bSigned ? c_nSigned : 0) | (plain.bWide ? c_nWide : 0));
-                } else if constexpr (std::is_same_v<V, Extended>) {
-                  std::array<unsigned char, sizeof(Extended)> bytes;
-                  std::memcpy(bytes.data(), &plain, sizeof(Extended));
-                  std::memcpy(&m_nWord, bytes.data(), sizeof(m_nWord));
-                  std::memcpy(&m_nHigh, bytes.data() + sizeof(m_nWord), sizeof(m_nHigh));
-                  m_Kind = TKind::kExtended;
-                } else if constexpr (std::is_same_v<V, char>) {
-                  m_nWord = static_cast<unsigned char>(plain);
-                  m_Kind = TKind::kChar;
-                } else {
-                  Keep(TKind::kText, plain.data(), plain.size(), texts, position);
-                }
-              },
-              value.value);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          Keep(TKind::kText, value.data(), value.size(), texts, position);
-        } else if constexpr (std::is_same_v<T, TLogDateArg>) {
-          Keep(TKind::kDate, &value, sizeof(T), texts, position);
-        } else if constexpr (std::is_same_v<T, TLogEnumArg>) {
-          Keep(TKind::kEnum, &value, sizeof(T), texts, position);
+      [&]<class V>(const V& value) {
+        if constexpr (std::is_same_v<V, TFormatArg::Integer>) {
+          m_Head.nWord = value.nBits;
+          m_Head.nFlags = static_cast<std::uint8_t>((value.bSigned ? TLogArgHead::c_nSigned : 0) |
+                                                    (value.bWide ? TLogArgHead::c_nWide : 0));
+        } else if constexpr (std::is_same_v<V, Extended>) {
+          SetExtended(value);
+        } else if constexpr (std::is_same_v<V, char>) {
+          m_Head.Kind = TLogArgHead::TKind::kChar;
+          m_Head.nWord = static_cast<unsigned char>(value);
         } else {
-          static_assert(std::is_same_v<T, TLogValueArg>);
-          Keep(TKind::kValue, &value, sizeof(T), texts, position);
+          SetText(value);
         }
       },
-      arg.Value());
+      plain.value);
 }
 
-void TVarRecByCopy::Keep(TKind kind, const void* bytes, std::size_t length, char* texts, std::size_t& position) {
-  if (length > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("TVarRecByCopy: an argument of more than 4 GiB");
-  m_Kind = kind;
-  m_nWord = position;
-  m_nLength = static_cast<std::uint32_t>(length);
-  if (length > 0) std::memcpy(texts + position, bytes, length);
-  position += length;
-}
-
-// The 80 bits of an x87 extended number: a 64-bit mantissa, then the sign and the exponent.
-static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10);
+void TVarRecByCopy::RefuseLength() { RaiseLength(); }
 
 Extended TVarRecByCopy::ExtendedValue() const {
   std::array<unsigned char, sizeof(Extended)> bytes{};
-  std::memcpy(bytes.data(), &m_nWord, sizeof(m_nWord));
-  std::memcpy(bytes.data() + sizeof(m_nWord), &m_nHigh, sizeof(m_nHigh));
+  std::memcpy(bytes.data(), &m_Head.nWord, sizeof(m_Head.nWord));
+  std::memcpy(bytes.data() + sizeof(m_Head.nWord), &m_Head.nHigh, sizeof(m_Head.nHigh));
   Extended value;
   std::memcpy(&value, bytes.data(), sizeof(Extended));
   return value;
@@ -221,8 +186,8 @@ TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFor
 
 // The bytes kept in the texts need not be aligned, so they are copied out.
 TFormatArg TVarRecByCopy::MadeText(std::string_view texts, std::string& text) const {
-  const char* const bytes = texts.data() + m_nWord;
-  if (m_Kind == TKind::kDate) {
+  const char* const bytes = texts.data() + m_Head.nWord;
+  if (m_Head.Kind == TKind::kDate) {
     TLogDateArg date;
     std::memcpy(&date, bytes, sizeof(date));
     // Through the thread's last few date texts, the function standing for its way of writing a date.
@@ -231,7 +196,7 @@ TFormatArg TVarRecByCopy::MadeText(std::string_view texts, std::string& text) co
                               [](TDateTime value, const void* way, const TFormatSettings& settings) {
                                 return reinterpret_cast<TText>(const_cast<void*>(way))(value, settings);
                               });
-  } else if (m_Kind == TKind::kEnum) {
+  } else if (m_Head.Kind == TKind::kEnum) {
     TLogEnumArg name;
     std::memcpy(&name, bytes, sizeof(name));
     text = name.Text(name.nValue);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,21 +98,91 @@ struct TLogOwnedText {
   std::string strText;
 };
 
+// What an argument holds in place, the same in a caller's argument as in a block: a number or a character, or the
+// place and length of the bytes that it keeps apart.
+struct TLogArgHead {
+  // Those from kText on keep bytes apart; a block holds none from kOwnedText on.
+  enum class TKind : std::uint8_t { kInteger, kExtended, kChar, kText, kDate, kEnum, kValue, kOwnedText, kTooLong };
+  static constexpr std::uint8_t c_nSigned = 1, c_nWide = 2;
+
+  std::uint64_t nWord = 0;    // the number's bits, or where the argument's bytes lie
+  std::uint32_t nLength = 0;  // of those bytes
+  std::uint16_t nHigh = 0;    // an Extended's sign and exponent, its mantissa being the word
+  TKind Kind = TKind::kInteger;
+  std::uint8_t nFlags = 0;  // of an integer
+};
+static_assert(sizeof(TLogArgHead) == 16);
+
 // An argument as a caller gives it: what Format takes, or a date, an enumeration or a record for the writer to write.
+// It lives no longer than the call that it is given to: a text is viewed where the caller has it.
 class TLogArg {
  public:
   template <class T>
-  requires std::is_constructible_v<TFormatArg, const T&> TLogArg(const T& value) : m_Value(TFormatArg(value)) {}
-  TLogArg(const TLogDateArg& date) : m_Value(date) {}
-  TLogArg(const TLogEnumArg& name) : m_Value(name) {}
-  TLogArg(const TLogValueArg& record) : m_Value(record) {}
-  TLogArg(TLogOwnedText text) : m_Value(std::move(text.strText)) {}
+  requires std::is_constructible_v<TFormatArg, const T&> TLogArg(const T& value) {
+    if constexpr (std::is_same_v<T, char>) {
+      m_Head.Kind = TLogArgHead::TKind::kChar;
+      m_Head.nWord = static_cast<unsigned char>(value);
+    } else if constexpr (std::is_integral_v<T>) {
+      m_Head.nWord = static_cast<std::uint64_t>(value);
+      m_Head.nFlags = (std::is_signed_v<T> ? TLogArgHead::c_nSigned : 0) | (sizeof(T) == 8 ? TLogArgHead::c_nWide : 0);
+    } else if constexpr (std::is_floating_point_v<T>) {
+      SetExtended(value);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      SetText(std::string_view(value));
+    } else {
+      SetPlain(TFormatArg(value));
+    }
+  }
+  TLogArg(const TLogDateArg& date) : m_Date(date) { SetKept(TLogArgHead::TKind::kDate, sizeof(date)); }
+  TLogArg(const TLogEnumArg& name) : m_Name(name) { SetKept(TLogArgHead::TKind::kEnum, sizeof(name)); }
+  TLogArg(const TLogValueArg& record) : m_Record(record) { SetKept(TLogArgHead::TKind::kValue, sizeof(record)); }
+  // Throws for a text of more than 4 GiB.
+  TLogArg(TLogOwnedText text);
+  ~TLogArg() {
+    if (m_Head.Kind == TLogArgHead::TKind::kOwnedText) std::destroy_at(&m_strOwned);
+  }
+  TLogArg(const TLogArg&) = delete;
+  TLogArg& operator=(const TLogArg&) = delete;
 
-  using TValue = std::variant<TFormatArg, TLogDateArg, TLogEnumArg, TLogValueArg, std::string>;
-  const TValue& Value() const { return m_Value; }
+  const TLogArgHead& Head() const { return m_Head; }
+  // The bytes that an argument from kText on keeps apart: Head().nLength of them.
+  const void* KeptBytes() const {
+    switch (m_Head.Kind) {
+      case TLogArgHead::TKind::kText: return reinterpret_cast<const void*>(m_Head.nWord);
+      case TLogArgHead::TKind::kOwnedText: return m_strOwned.data();
+      default: return &m_Date;  // where each member of the union starts
+    }
+  }
 
  private:
-  TValue m_Value;
+  // The 80 bits of an x87 extended number: a 64-bit mantissa, then the sign and the exponent.
+  void SetExtended(Extended value) {
+    static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10);
+    std::array<unsigned char, sizeof(Extended)> bytes;
+    std::memcpy(bytes.data(), &value, sizeof(Extended));
+    std::memcpy(&m_Head.nWord, bytes.data(), sizeof(m_Head.nWord));
+    std::memcpy(&m_Head.nHigh, bytes.data() + sizeof(m_Head.nWord), sizeof(m_Head.nHigh));
+    m_Head.Kind = TLogArgHead::TKind::kExtended;
+  }
+  void SetText(std::string_view text) {
+    m_Head.Kind = text.size() > std::numeric_limits<std::uint32_t>::max() ? TLogArgHead::TKind::kTooLong
+                                                                          : TLogArgHead::TKind::kText;
+    m_Head.nWord = reinterpret_cast<std::uintptr_t>(text.data());
+    m_Head.nLength = static_cast<std::uint32_t>(text.size());
+  }
+  void SetPlain(const TFormatArg& plain);
+  void SetKept(TLogArgHead::TKind kind, std::size_t length) {
+    m_Head.Kind = kind;
+    m_Head.nLength = static_cast<std::uint32_t>(length);
+  }
+
+  TLogArgHead m_Head;
+  union {
+    TLogDateArg m_Date;
+    TLogEnumArg m_Name;
+    TLogValueArg m_Record;
+    std::string m_strOwned;
+  };
 };
 
 // A format argument of a block, 16 bytes that copy as plain bytes when blocks are joined: a number or a character
@@ -118,45 +190,51 @@ class TLogArg {
 // Format does not take is refused by the compiler.
 class TVarRecByCopy {
  public:
-  // What the argument keeps in `texts` is copied there at `position`, which moves past it; there must be room for it.
-  TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position);
-  // The bytes that the argument keeps in its block's texts.
-  static std::size_t TextLength(const TLogArg& arg);
+  // What the argument keeps apart is copied to `texts` at `position`, which moves past it; there must be room for it.
+  TVarRecByCopy(const TLogArg& arg, char* texts, std::size_t& position) : m_Head(arg.Head()) {
+    if (m_Head.Kind < TKind::kText) return;
+    if (m_Head.nLength > 0) std::memcpy(texts + position, arg.KeptBytes(), m_Head.nLength);
+    if (m_Head.Kind == TKind::kOwnedText) m_Head.Kind = TKind::kText;
+    m_Head.nWord = position;
+    position += m_Head.nLength;
+  }
+  // The bytes that the argument keeps in its block's texts. Throws for a text of more than 4 GiB.
+  static std::size_t TextLength(const TLogArg& arg) {
+    const TLogArgHead& head = arg.Head();
+    if (head.Kind < TKind::kText) return 0;
+    if (head.Kind == TKind::kTooLong) RefuseLength();
+    return head.nLength;
+  }
   // Refers to this argument's text in `texts`, or for a date, an enumeration or a record to its text made into `text`,
   // which must outlive the view.
   TFormatArg View(std::string_view texts, std::string& text) const {
-    switch (m_Kind) {
+    switch (m_Head.Kind) {
       case TKind::kInteger: {
         TFormatArg integer = 0;
-        integer.value = TFormatArg::Integer{m_nWord, (m_nFlags & c_nSigned) != 0, (m_nFlags & c_nWide) != 0};
+        integer.value = TFormatArg::Integer{m_Head.nWord, (m_Head.nFlags & TLogArgHead::c_nSigned) != 0,
+                                            (m_Head.nFlags & TLogArgHead::c_nWide) != 0};
         return integer;
       }
       case TKind::kExtended: return TFormatArg(ExtendedValue());
-      case TKind::kChar: return TFormatArg(static_cast<char>(m_nWord));
-      case TKind::kText: return TFormatArg(texts.substr(m_nWord, m_nLength));
+      case TKind::kChar: return TFormatArg(static_cast<char>(m_Head.nWord));
+      case TKind::kText: return TFormatArg(texts.substr(m_Head.nWord, m_Head.nLength));
       default: return MadeText(texts, text);
     }
   }
 
   // For a block that puts `offset` bytes of texts before this argument's.
   void MoveText(std::size_t offset) {
-    if (m_Kind >= TKind::kText) m_nWord += offset;
+    if (m_Head.Kind >= TKind::kText) m_Head.nWord += offset;
   }
 
  private:
-  // Those from kText on keep their bytes in the block's texts.
-  enum class TKind : std::uint8_t { kInteger, kExtended, kChar, kText, kDate, kEnum, kValue };
-  static constexpr std::uint8_t c_nSigned = 1, c_nWide = 2;
+  using TKind = TLogArgHead::TKind;
 
-  void Keep(TKind kind, const void* bytes, std::size_t length, char* texts, std::size_t& position);
+  [[noreturn]] static void RefuseLength();
   Extended ExtendedValue() const;
   TFormatArg MadeText(std::string_view texts, std::string& text) const;
 
-  std::uint64_t m_nWord = 0;    // the number's bits, or where the argument's bytes lie in the block's texts
-  std::uint32_t m_nLength = 0;  // of those bytes
-  std::uint16_t m_nHigh = 0;    // an Extended's sign and exponent, its mantissa being the word
-  TKind m_Kind = TKind::kInteger;
-  std::uint8_t m_nFlags = 0;  // of an integer
+  TLogArgHead m_Head;  // where the bytes kept apart lie in the block's texts
 };
 static_assert(sizeof(TVarRecByCopy) == 16);
 static_assert(std::is_trivially_copyable_v<TVarRecByCopy>);

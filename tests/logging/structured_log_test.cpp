@@ -380,24 +380,25 @@ TEST_F(StructuredLog, TheWriterWritesARecordKeptByValueAsTheCallWould) {
 
 // Each kind of argument keeps its value whole in its block, through a join behind a heading with texts of its own and
 // through the writer's queue: an extended number that no double holds, the widest whole numbers, a character, a text,
-// a date, an enumeration and a record.
+// a date, an enumeration, a record, an amount and a Boolean.
 TEST_F(StructuredLog, EveryKindOfArgumentKeepsItsValueThroughAJoinAndTheQueue) {
   InitializeLogs();
   const Extended third = 1.0L / 3.0L;
-  constexpr std::string_view format = "%.18f %.18f %d %u %d %s %s %s|%s|%s|%s";
-  const TFmtBlock tail(format,
-                       {third, 1.0 / 3.0, std::numeric_limits<std::int64_t>::min(), -1, std::int8_t{-7}, 'c',
-                        std::string(20, 't'), LogDate(EncodeDate(2024, 3, 9), DayText),
-                        LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf), LogValue<PointText>(TPoint{4, 0.5}), "end"});
+  constexpr std::string_view format = "%.18f %.18f %d %u %d %s %s %s|%s|%s|%s %.4f %d";
+  const TFmtBlock tail(format, {third, 1.0 / 3.0, std::numeric_limits<std::int64_t>::min(), -1, std::int8_t{-7}, 'c',
+                                std::string(20, 't'), LogDate(EncodeDate(2024, 3, 9), DayText),
+                                LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf), LogValue<PointText>(TPoint{4, 0.5}),
+                                "end", Currency{-12'345}, true});
   const TFmtBlock joined = TFmtBlock("%s: ", {std::string(30, 'h')}) + tail;
   LogStructured(joined);
   LogStructured(format, {third, 1.0 / 3.0, std::numeric_limits<std::int64_t>::min(), -1, std::int8_t{-7}, 'c',
                          std::string(20, 't'), LogDate(EncodeDate(2024, 3, 9), DayText),
-                         LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf), LogValue<PointText>(TPoint{4, 0.5}), "end"});
+                         LogEnum<EnumName<TLogLevel>>(TLogLevel::llPerf), LogValue<PointText>(TPoint{4, 0.5}), "end",
+                         Currency{-12'345}, true});
   FinalizeLogs();
 
   const std::string values = "0.333333333333333333 0.333333333333333315 -9223372036854775808 4294967295 -7 c " +
-                             std::string(20, 't') + " 09/03/2024|llPerf|4:0.5|end";
+                             std::string(20, 't') + " 09/03/2024|llPerf|4:0.5|end -1.2345 1";
   EXPECT_EQ(joined.ToString(), std::string(30, 'h') + ": " + values);
   EXPECT_THAT(Texts(), ElementsAre(c_strOpened, std::string(30, 'h') + ": " + values, values, c_strClosed));
 }
