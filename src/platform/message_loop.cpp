@@ -300,14 +300,39 @@ void PostAtMessageEnd(TReceiver receiver, TMessageID id, TWakeUpPost post) {
 
 bool IsHandlingOwnMessage() { return t_MessageEndPosts.InMessage(); }
 
+std::int64_t TAnswerPace::Expected(std::int64_t now) {
+  m_nDue.store(now + m_nPatience, std::memory_order_relaxed);
+  return m_nLate.load(std::memory_order_relaxed) < kLateInARow ? now + m_nPatience : 0;
+}
+
+void TAnswerPace::Arrived(std::int64_t now) {
+  const std::int64_t due = m_nDue.exchange(0, std::memory_order_relaxed);
+  if (due == 0) return;
+  if (now <= due) {
+    m_nLate.store(0, std::memory_order_relaxed);
+  } else if (m_nLate.load(std::memory_order_relaxed) < kLateInARow) {
+    m_nLate.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+TAnswerPace& AnswerPace() {
+  static constinit TAnswerPace pace(std::chrono::nanoseconds(c_AnswerPatience).count());
+  return pace;
+}
+
 void ExpectAnswer() {
-  const auto now = std::chrono::steady_clock::now();
+  const std::int64_t now = SteadyNanos(std::chrono::steady_clock::now());
+  const std::int64_t until = AnswerPace().Expected(now);
+  if (until == 0) return;
   // Loops that were awaiting one already are awake.
-  if (g_nAnswerAwaitedUntil.exchange(SteadyNanos(now + c_AnswerPatience)) > SteadyNanos(now)) return;
+  if (g_nAnswerAwaitedUntil.exchange(until) > now) return;
   AwakeLoops().ForEach([](TMessageLoop& loop) { loop.Prod(); });
 }
 
-void AnswerArrived() { g_nAnswerAwaitedUntil.store(0); }
+void AnswerArrived() {
+  g_nAnswerAwaitedUntil.store(0);
+  AnswerPace().Arrived(SteadyNanos(std::chrono::steady_clock::now()));
+}
 
 TMessageEndScope::TMessageEndScope() : m_bOutermost(!t_MessageEndPosts.InMessage()) {
   if (m_bOutermost) t_MessageEndPosts.MessageTaken();

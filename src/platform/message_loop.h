@@ -97,10 +97,34 @@ class TMessageEndScope {
 // wait for it awake rather than asleep (TMessageLoop::SetAwakeForAnswers): each hand-over then finds its receiver
 // running, and costs neither a wake-up call nor the woken thread's wait for a processor. ExpectAnswer opens that
 // wait, from any thread, and wakes those loops at once, so that they are running by the time the request reaches
-// them; AnswerArrived ends it, as does the lapse of half a millisecond, after which they sleep as before. Real time,
-// which tests do not drive: this trades processor time for latency, and changes nothing that a thread does.
+// them; AnswerArrived ends it, as does the lapse of half a millisecond, after which they sleep as before. Once a few
+// answers in a row have come after that lapse, the loops sleep while the next ones are awaited, until one comes in
+// time again (TAnswerPace). Real time, which tests do not drive: this trades processor time for latency, and changes
+// nothing that a thread does.
 void ExpectAnswer();
 void AnswerArrived();
+
+// Whether the loops that await answers are worth waking for the next: not once kLateInARow answers in a row have come
+// later than they wait awake, for then the wait only took their processors for its whole length and the answer still
+// found them asleep, as it does when the line or the peer is slow (a distant server, or a busy one). Each answer is
+// still timed against the patience, and the first that comes in time has the loops wait awake for the next. Times in
+// nanoseconds of one clock; from any thread.
+class TAnswerPace {
+ public:
+  static constexpr int kLateInARow = 4;
+
+  explicit constexpr TAnswerPace(std::int64_t patience) : m_nPatience(patience) {}
+
+  // An answer is expected from `now`: returns until when the loops wait awake for it, or 0 if they sleep.
+  std::int64_t Expected(std::int64_t now);
+  // An answer arrived at `now`. One arrived with nothing awaited, or after another that was awaited, is not timed.
+  void Arrived(std::int64_t now);
+
+ private:
+  const std::int64_t m_nPatience;
+  std::atomic<std::int64_t> m_nDue = 0;  // by when the awaited answer is in time; 0 while none is awaited
+  std::atomic<int> m_nLate = 0;          // answers in a row that came after their time, up to kLateInARow
+};
 
 struct TTimerState;
 struct TSocketWatchState;

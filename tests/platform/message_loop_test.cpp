@@ -398,5 +398,41 @@ TEST(MessageLoop, LoopsThatAwaitAnswersWaitAwakeWhileOneIsExpected) {
   watching.Run([&] { watch.reset(); });
 }
 
+// The loops are woken for an answer until four in a row have come after their patience; each answer is still timed,
+// and the first in time has them woken for the next. An arrival with nothing awaited, such as a second report after
+// the awaited one, is not timed.
+TEST(AnswerPace, LoopsSleepWhileAnswersComeLateAndWakeOnceOneIsInTime) {
+  constexpr std::int64_t patience = 500;
+  TAnswerPace pace(patience);
+  std::int64_t now = 1'000;
+  // One answer awaited from `now`, arriving after `delay`; returns until when the loops waited awake for it.
+  const auto answer = [&](std::int64_t delay) {
+    const std::int64_t until = pace.Expected(now);
+    pace.Arrived(now + delay);
+    now += 10'000;
+    return until;
+  };
+  EXPECT_EQ(answer(patience), 1'000 + patience);  // at the patience's end still in time
+  for (int i = 0; i < 3; ++i) EXPECT_NE(answer(patience + 1), 0) << i;
+  EXPECT_NE(answer(100), 0);  // in time: the late ones so far start again from none
+  for (int i = 0; i < TAnswerPace::kLateInARow; ++i) EXPECT_NE(answer(patience + 1), 0) << i;
+  EXPECT_EQ(answer(200), 0);  // asleep for it, yet timed: it came in time
+  const std::int64_t from = now;
+  EXPECT_EQ(answer(0), from + patience);
+
+  // Late again, each answered twice: the second arrival comes with nothing awaited, and is not counted.
+  for (int i = 0; i < TAnswerPace::kLateInARow - 1; ++i) {
+    pace.Expected(now);
+    pace.Arrived(now + patience + 1);
+    pace.Arrived(now + patience + 2);
+    now += 10'000;
+  }
+  EXPECT_NE(answer(patience + 1), 0);
+  pace.Arrived(now);  // nothing awaited: not an answer in time
+  EXPECT_EQ(answer(patience + 1), 0);
+  EXPECT_EQ(answer(0), 0);
+  EXPECT_NE(answer(0), 0);
+}
+
 }  // namespace
 }  // namespace velmar
