@@ -37,6 +37,21 @@ TEST(RingQueue, KeepsTheOrderAcrossWrapsGrowthAndItemsPutBack) {
   EXPECT_EQ(Drain(ring), want);
 }
 
+// Whatever room the items leave in their blocks, one put in front takes none of theirs.
+TEST(RingQueue, PutsItemsInFrontOfRingsOfEverySize) {
+  for (int count = 0; count <= 8 * int(TRingQueue<int>::c_nBlockSlots); ++count) {
+    TRingQueue<int> ring;
+    std::vector<int> want{-2, -1};
+    for (int n = 0; n < count; ++n) {
+      ring.push_back(n);
+      want.push_back(n);
+    }
+    ring.push_front(-1);
+    ring.push_front(-2);
+    ASSERT_EQ(Drain(ring), want) << count;
+  }
+}
+
 TEST(RingQueue, TakesTheNewestFromTheBackAndFindsWhatItHolds) {
   TRingQueue<std::string> ring;
   for (const char* text : {"a", "b", "c"}) ring.push_back(text);
@@ -64,14 +79,15 @@ TEST(RingQueue, ReleasesItemsAsTheyLeave) {
   EXPECT_EQ(ring.front().get(), item.get());
 }
 
-// Removing from a ring whose items lie across the seam of its slots keeps the others in their order, and the ring
+// Removing from a ring whose items lie across the seam of two blocks keeps the others in their order, and the ring
 // goes on taking and giving items in that order afterwards.
 TEST(RingQueue, RemovesWhatMatchesAcrossTheSeamAndKeepsTheRestInOrder) {
+  static_assert(TRingQueue<int>::c_nBlockSlots == 16);
   TRingQueue<int> ring;
   for (int n = 0; n < 12; ++n) ring.push_back(n);
   for (int n = 0; n < 10; ++n) ring.pop_front();
-  for (int n = 12; n < 24; ++n) ring.push_back(n);  // 10 to 23: the head at slot 10 of 16, the last at slot 7
-  ASSERT_EQ(ring.capacity(), 16u);
+  for (int n = 12; n < 24; ++n) ring.push_back(n);  // 10 to 23: from slot 10 of the first block to slot 7 of the next
+  ASSERT_EQ(ring.capacity(), 32u);
   EXPECT_EQ(ring.erase_if([](int item) { return item % 3 == 0; }), 4u);
   EXPECT_EQ(ring.erase_if([](int) { return false; }), 0u);
   ring.push_back(24);
@@ -92,12 +108,13 @@ TEST(RingQueue, ShrinksBackToTheKeptSizeAfterABurstAndWrapsOnInOrder) {
   for (int n = 0; n < 3; ++n) ring.pop_front();
   int next = 5, expected = 3;
   while (ring.size() < 3 * kept) ring.push_back(next++);
-  EXPECT_EQ(ring.capacity(), 4 * kept);
+  constexpr std::size_t grown = 3 * kept + TRingQueue<int>::c_nBlockSlots;  // the blocks of slots 3 to 3 * kept + 2
+  EXPECT_EQ(ring.capacity(), grown);
   while (ring.size() > 1) {
     ASSERT_EQ(ring.front(), expected++);
     ring.pop_front();
   }
-  EXPECT_EQ(ring.capacity(), 4 * kept);  // not yet empty
+  EXPECT_EQ(ring.capacity(), grown);  // not yet empty
   ring.pop_back();
   EXPECT_EQ(ring.capacity(), kept);
 
@@ -109,6 +126,46 @@ TEST(RingQueue, ShrinksBackToTheKeptSizeAfterABurstAndWrapsOnInOrder) {
   for (std::size_t n = 0; n < kept; ++n) ring.push_back(0);
   while (!ring.empty()) ring.pop_front();
   EXPECT_EQ(ring.capacity(), kept);
+}
+
+// An item is moved once, into its slot, and stays there until it leaves, however far a burst grows the ring and from
+// whichever end it comes in; what leaves and what is removed is destroyed once.
+TEST(RingQueue, MovesNoItemWhileItGrows) {
+  struct TCounts {
+    int nMoves = 0;
+    int nLive = 0;
+  } counts;
+  struct TCounted {
+    TCounted(int value, TCounts& counts) : nValue(value), pCounts(&counts) { ++counts.nLive; }
+    TCounted(TCounted&& other) noexcept : nValue(other.nValue), pCounts(other.pCounts) {
+      ++pCounts->nMoves;
+      ++pCounts->nLive;
+    }
+    ~TCounted() { --pCounts->nLive; }
+    int nValue;
+    TCounts* pCounts;
+  };
+  constexpr int total = 3 * int(TRingQueue<TCounted>::c_nKeptSlots);
+  {
+    TRingQueue<TCounted> ring;
+    for (int n = 0; n < total; ++n) ring.push_back(TCounted(n, counts));
+    for (int n = -1; n >= -40; --n) ring.push_front(TCounted(n, counts));
+    EXPECT_EQ(counts.nMoves, total + 40);
+    EXPECT_EQ(counts.nLive, total + 40);
+    EXPECT_EQ(ring.front().nValue, -40);
+    EXPECT_EQ(ring[40].nValue, 0);
+    EXPECT_EQ(ring.back().nValue, total - 1);
+
+    for (int n = -40; n < 100; ++n, ring.pop_front()) ASSERT_EQ(ring.front().nValue, n);
+    EXPECT_EQ(ring.erase_if([](const TCounted& item) { return item.nValue % 2 == 0; }), std::size_t(total - 100) / 2);
+    EXPECT_EQ(counts.nLive, (total - 100) / 2);
+    ring.pop_back();
+    EXPECT_EQ(ring.back().nValue, total - 3);
+    EXPECT_EQ(ring.front().nValue, 101);
+    EXPECT_EQ(ring[1].nValue, 103);
+    EXPECT_EQ(counts.nLive, (total - 100) / 2 - 1);
+  }
+  EXPECT_EQ(counts.nLive, 0);
 }
 
 }  // namespace
