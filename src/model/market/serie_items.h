@@ -263,7 +263,8 @@ class TSerieItem {
     Assign(RecordBytes(record));
   }
   TSerieItem(const TSerieItem& other) { Assign(other.Bytes()); }
-  TSerieItem(TSerieItem&& other) noexcept { Take(other); }
+  TSerieItem(TSerieItem&& other) noexcept
+      : m_nSize(std::exchange(other.m_nSize, 0)), m_arInline(other.m_arInline), m_arBytes(std::move(other.m_arBytes)) {}
   TSerieItem& operator=(const TSerieItem& other) {
     if (this != &other) Assign(other.Bytes());
     return *this;
@@ -305,10 +306,11 @@ class TSerieItem {
     m_nSize = bytes.size();
   }
 
+  // The room in place is copied whole, whatever the item fills of it: a copy of a fixed size takes a few moves.
   void Take(TSerieItem& other) {
     m_nSize = std::exchange(other.m_nSize, 0);
+    m_arInline = other.m_arInline;
     if (m_nSize <= c_nInlineSize) {
-      std::memcpy(m_arInline.data(), other.m_arInline.data(), m_nSize);
       m_arBytes.clear();
     } else {
       m_arBytes = std::move(other.m_arBytes);
