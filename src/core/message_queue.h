@@ -156,10 +156,7 @@ class TMessageQueueHandler : public TMessageListHandler<T> {
   std::size_t TakeBatch(std::vector<T>& batch, std::size_t limit) {
     const auto lock = this->Lock();
     const std::size_t count = std::min(limit, this->m_qPendingJobs.size());
-    for (std::size_t n = 0; n < count; ++n) {
-      batch.push_back(std::move(this->m_qPendingJobs.front()));
-      this->m_qPendingJobs.pop_front();
-    }
+    this->m_qPendingJobs.move_front_to(batch, count);
     this->m_bHasData = !this->m_qPendingJobs.empty();
     this->m_bDraining = count > 0;
     return count;

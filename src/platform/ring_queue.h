@@ -68,6 +68,27 @@ class TRingQueue {
     ReleaseIfDrained();
   }
 
+  // Moves the `count` oldest items, in their order, to the end of `items`, which has a push_back.
+  template <class Items>
+  void move_front_to(Items& items, std::size_t count) {
+    while (count > 0) {
+      const std::size_t run = std::min(count, c_nBlockSlots - m_nHead);
+      T* item = Item(m_nHead);
+      for (T* const end = item + run; item != end; ++item) {
+        items.push_back(std::move(*item));
+        std::destroy_at(item);
+        ++m_nHead;
+        --m_nCount;
+      }
+      count -= run;
+      if (m_nHead == c_nBlockSlots && m_nCount != 0) {
+        m_nFirstBlock = BlockPlace(1);
+        m_nHead = 0;
+      }
+    }
+    ReleaseIfDrained();
+  }
+
   template <class Predicate>
   bool any_of(Predicate&& matches) const {
     for (std::size_t n = 0; n < m_nCount; ++n) {

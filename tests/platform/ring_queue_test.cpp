@@ -52,6 +52,28 @@ TEST(RingQueue, PutsItemsInFrontOfRingsOfEverySize) {
   }
 }
 
+// The oldest items leave in their order in runs that start and end anywhere in a block, and the ring goes on after
+// them, the last run emptying it.
+TEST(RingQueue, HandsItsOldestItemsOverInRunsAcrossBlocks) {
+  TRingQueue<std::string> ring;
+  for (int n = 0; n < 7; ++n) ring.push_back("x");
+  for (int n = 0; n < 7; ++n) ring.pop_front();
+  for (int n = 0; n < 100; ++n) ring.push_back(std::to_string(n));
+  std::vector<std::string> taken;
+  for (std::size_t run : {0, 5, 37, 9, 1}) ring.move_front_to(taken, run);
+  ASSERT_EQ(taken.size(), 52u);
+  for (int n = 0; n < 52; ++n) ASSERT_EQ(taken[n], std::to_string(n));
+  ring.push_back("100");
+  ring.push_front("51");
+  EXPECT_EQ(ring.size(), 50u);
+  ring.move_front_to(taken, ring.size());
+  EXPECT_TRUE(ring.empty());
+  ASSERT_EQ(taken.size(), 102u);
+  for (int n = 51; n <= 100; ++n) ASSERT_EQ(taken[n + 1], std::to_string(n));
+  ring.push_back("a");
+  EXPECT_EQ(ring.front(), "a");
+}
+
 TEST(RingQueue, TakesTheNewestFromTheBackAndFindsWhatItHolds) {
   TRingQueue<std::string> ring;
   for (const char* text : {"a", "b", "c"}) ring.push_back(text);
