@@ -1,6 +1,7 @@
 #include "logging/structured_log_files.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/exceptions.h"
 
@@ -57,11 +58,25 @@ TStructuredLogFiles::TStructuredLogFiles(const std::string& folder, const std::s
       m_bwFmtText(JoinPath(folder, "LogStructuredFmt_" + dateText + ".fmt")),
       m_bwBlob(JoinPath(folder, "LogStructuredBlb_" + dateText + ".blb")) {}
 
-const TStructuredLogFiles::TStoredFormat& TStructuredLogFiles::WriteFormatString(std::string_view text) {
-  m_strLookedUp.assign(text);
-  if (const auto known = m_dictFmtTextOffsets.find(m_strLookedUp); known != m_dictFmtTextOffsets.end()) {
-    return known->second;
+std::size_t TStructuredLogFiles::TFormatTextHash::operator()(std::string_view text) const noexcept {
+  constexpr std::uint64_t c_nMultiplier = 0x9E37'79B9'7F4A'7C15;
+  const auto word = [&](std::size_t at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, sizeof(bytes));
+    return bytes;
+  };
+  std::uint64_t hash = text.size();
+  if (text.size() >= sizeof(std::uint64_t)) {
+    const std::size_t last = text.size() - sizeof(std::uint64_t);
+    for (const std::size_t at : {std::size_t{0}, last / 2, last}) hash = (hash ^ word(at)) * c_nMultiplier;
+  } else {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * c_nMultiplier;
   }
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+const TStructuredLogFiles::TStoredFormat& TStructuredLogFiles::WriteFormatString(std::string_view text) {
+  if (const auto known = m_dictFmtTextOffsets.find(text); known != m_dictFmtTextOffsets.end()) return known->second;
   TStoredFormat stored{m_bwFmtText.Offset(), TFormat::Parse(text)};
   m_bwFmtText.WriteString(stored.Format.strFmtText);
   return m_dictFmtTextOffsets.emplace(text, std::move(stored)).first->second;

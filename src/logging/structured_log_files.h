@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,10 +59,14 @@ class TStructuredLogFiles {
   TEnhancedBinaryWriter m_bwEntries;
   TEnhancedBinaryWriter m_bwFmtText;
   TEnhancedBinaryWriter m_bwBlob;
-  std::unordered_map<std::string, TStoredFormat> m_dictFmtTextOffsets;
-  // The text looked up, kept for its room: a map of few formats compares their texts rather than hashing them, which
-  // it does only for a key of its own type.
-  std::string m_strLookedUp;
+  // Formats are told apart by their length and three words of their text, which costs the same whatever their length;
+  // those that share them are compared whole. The standard hash reads every byte of a text.
+  struct TFormatTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept;
+  };
+
+  std::unordered_map<std::string, TStoredFormat, TFormatTextHash, std::equal_to<>> m_dictFmtTextOffsets;
   TFormat::TTextRoom m_ArgumentTexts;
 };
 

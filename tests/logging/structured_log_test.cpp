@@ -225,6 +225,30 @@ TEST(StructuredLogBlock, AppendingPutsTheBlockAfterWhatItHolds) {
   EXPECT_EQ(heading.ToString(), "Heading: of z and 2");
 }
 
+// Formats are told apart however little they differ: in one byte between the parts of a long text that the writer
+// looks at first, or in a short text.
+TEST_F(StructuredLog, FormatsThatDifferInOneByteAreStoredApart) {
+  const std::string head(12, 'h'), tail(24, 't');
+  const std::string first = head + "X=%d" + tail, second = head + "Y=%d" + tail;
+  InitializeLogs();
+  for (int i = 0; i < 2; ++i) {
+    LogStructured(first, {1});
+    LogStructured(second, {2});
+    LogStructured("a%d", {3});
+    LogStructured("b%d", {4});
+  }
+  FinalizeLogs();
+
+  const std::vector<std::string> round = {head + "X=1" + tail, head + "Y=2" + tail, "a3", "b4"};
+  std::vector<std::string> expected = {c_strOpened};
+  for (int i = 0; i < 2; ++i) expected.insert(expected.end(), round.begin(), round.end());
+  expected.push_back(c_strClosed);
+  EXPECT_EQ(Texts(), expected);
+  const std::string formats = ReadFileText(Path("Fmt"));
+  for (const std::string& stored : {head + "X=%s" + tail, head + "Y=%s" + tail, std::string("a%s"), std::string("b%s")})
+    EXPECT_EQ(Split(formats, stored).size(), 2U) << stored;
+}
+
 TEST_F(StructuredLog, AnEntryRecordsWhoCalledAndWhen) {
   InitializeLogs();
   m_Clock.Advance(6h);
