@@ -62,55 +62,54 @@ std::vector<std::string> TFormat::FormatArguments(TFmtBlockView block) const {
 std::string_view TFormat::TArgumentTexts::Next() {
   const TFormatArg& specifier = CheckedAt(m_Format.arArgs, m_nSpecifier++);
   if (std::string_view text; TakePlain(specifier, text)) return text;
+  return FormatGeneral(specifier);
+}
 
+std::string_view TFormat::TArgumentTexts::FormatGeneral(const TFormatArg& specifier) {
   const std::size_t first = m_nPosition;
-  std::vector<velmar::TFormatArg> taken;
+  std::vector<velmar::TFormatArg>& taken = m_Room.arTaken;
+  taken.clear();
   try {
-    // The texts that dates and enumerations are made into, each where the views taken of them stay valid.
-    std::vector<std::string> made(specifier.nArgCount);
+    std::vector<std::string>& made = m_Room.arMade;
+    if (made.size() < specifier.nArgCount) made.resize(specifier.nArgCount);
     for (; taken.size() < specifier.nArgCount; ++m_nPosition)
       taken.push_back(CheckedAt(m_Block.arArgs, m_nPosition).View(m_Block.strTexts, made[taken.size()]));
-    m_strText = FormatArgs(specifier.strFmtText, taken);
+    m_Room.strText = FormatArgs(specifier.strFmtText, taken);
   } catch (const std::exception& error) {
-    m_strText = fmt::format(
+    m_Room.strText = fmt::format(
         "<formatting error | TSemiStructuredLogWriter.DoAppendLog: Error while formatting arguments {} "
         "to {} of '{}' | nArgPos={} nBlockArgPos={} | Error={}>",
         first, first + specifier.nArgCount, m_Block.strFmtText, m_nPosition, taken.size(), error.what());
   }
-  return m_strText;
+  return m_Room.strText;
 }
 
 bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string_view& text) {
   using enum TPlainKind;
   if (specifier.Plain == pkNone || m_nPosition >= m_Block.arArgs.size()) return false;
-  velmar::TFormatArg argument = 0;
-  try {
-    argument = m_Block.arArgs[m_nPosition].View(m_Block.strTexts, m_strMade);
-  } catch (const std::exception&) {
-    return false;  // the general way reports it
-  }
+  const TVarRecByCopy& argument = m_Block.arArgs[m_nPosition];
   if (specifier.Plain == pkText) {
-    const auto* value = std::get_if<std::string_view>(&argument.value);
-    if (!value) return false;
-    text = *value;
+    try {
+      if (!argument.TextOf(m_Block.strTexts, m_Room.strMade, text)) return false;
+    } catch (const std::exception&) {
+      return false;  // the general way reports it
+    }
   } else if (specifier.Plain == pkSigned || specifier.Plain == pkUnsigned) {
-    const auto* number = std::get_if<velmar::TFormatArg::Integer>(&argument.value);
-    if (!number) return false;
+    if (!argument.IsInteger()) return false;
+    const velmar::TFormatArg::Integer number = argument.IntegerValue();
     // As the formatter has them: a narrow number's bits are its low 32, and "%d" writes a negative one's magnitude
     // after its sign.
-    const std::uint64_t bits = number->bWide ? number->nBits : static_cast<std::uint32_t>(number->nBits);
-    const bool negative =
-        specifier.Plain == pkSigned && number->bSigned && static_cast<std::int64_t>(number->nBits) < 0;
+    const std::uint64_t bits = number.bWide ? number.nBits : static_cast<std::uint32_t>(number.nBits);
+    const bool negative = specifier.Plain == pkSigned && number.bSigned && static_cast<std::int64_t>(number.nBits) < 0;
     char* const start = m_arDigits.data();
     char* digits = start;
     if (negative) *digits++ = '-';
-    digits = std::to_chars(digits, start + m_arDigits.size(), negative ? 0 - number->nBits : bits).ptr;
+    digits = std::to_chars(digits, start + m_arDigits.size(), negative ? 0 - number.nBits : bits).ptr;
     text = {start, static_cast<std::size_t>(digits - start)};
   } else {
-    const auto* number = std::get_if<Extended>(&argument.value);
-    if (!number) return false;
-    m_strText = FloatToStrF(*number, TFloatFormat::ffFixed, 18, 2, FormatSettings());
-    text = m_strText;
+    if (!argument.IsExtended()) return false;
+    m_Room.strText = FloatToStrF(argument.ExtendedValue(), TFloatFormat::ffFixed, 18, 2, FormatSettings());
+    text = m_Room.strText;
   }
   ++m_nPosition;
   return true;

@@ -25,6 +25,10 @@ struct TFormat {
   struct TTextRoom {
     std::string strText;
     std::string strMade;  // the text of a date, an enumeration or a record that a plain specifier takes
+    // The arguments of a specifier for the general formatter, and the texts that those made by the writer are made
+    // into, each where the views taken of them stay valid.
+    std::vector<velmar::TFormatArg> arTaken;
+    std::vector<std::string> arMade;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
@@ -32,7 +36,7 @@ struct TFormat {
   class TArgumentTexts {
    public:
     TArgumentTexts(const TFormat& format, TFmtBlockView block, TTextRoom& room)
-        : m_Format(format), m_Block(block), m_strText(room.strText), m_strMade(room.strMade) {}
+        : m_Format(format), m_Block(block), m_Room(room) {}
 
     std::size_t Count() const { return m_Format.arArgs.size(); }
     // The next specifier's text, valid until the next call. There must be one left.
@@ -42,13 +46,14 @@ struct TFormat {
     // A specifier of one plain string, whole number or fixed-point number, as most are, is written without the
     // general formatter, with the same text; a string is not even copied.
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
+    // Out of line, so that the plain way keeps few registers.
+    [[gnu::noinline]] std::string_view FormatGeneral(const TFormatArg& specifier);
 
     const TFormat& m_Format;
     const TFmtBlockView m_Block;
     std::size_t m_nSpecifier = 0;
     std::size_t m_nPosition = 0;  // of the next argument
-    std::string& m_strText;
-    std::string& m_strMade;
+    TTextRoom& m_Room;
     std::array<char, 24> m_arDigits;
   };
 

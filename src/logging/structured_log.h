@@ -211,8 +211,7 @@ class TVarRecByCopy {
     switch (m_Head.Kind) {
       case TKind::kInteger: {
         TFormatArg integer = 0;
-        integer.value = TFormatArg::Integer{m_Head.nWord, (m_Head.nFlags & TLogArgHead::c_nSigned) != 0,
-                                            (m_Head.nFlags & TLogArgHead::c_nWide) != 0};
+        integer.value = IntegerValue();
         return integer;
       }
       case TKind::kExtended: return TFormatArg(ExtendedValue());
@@ -220,6 +219,22 @@ class TVarRecByCopy {
       case TKind::kText: return TFormatArg(texts.substr(m_Head.nWord, m_Head.nLength));
       default: return MadeText(texts, text);
     }
+  }
+
+  // The common kinds as they are, for a writer that takes them without a TFormatArg.
+  bool IsInteger() const { return m_Head.Kind == TKind::kInteger; }
+  TFormatArg::Integer IntegerValue() const {
+    return {m_Head.nWord, (m_Head.nFlags & TLogArgHead::c_nSigned) != 0, (m_Head.nFlags & TLogArgHead::c_nWide) != 0};
+  }
+  bool IsExtended() const { return m_Head.Kind == TKind::kExtended; }
+  Extended ExtendedValue() const;
+  // The text of an argument that Format takes as a text: a text, or a date, an enumeration or a record made into
+  // `text`. False for a number or a character.
+  bool TextOf(std::string_view texts, std::string& text, std::string_view& result) const {
+    if (m_Head.Kind < TKind::kText) return false;
+    result = m_Head.Kind == TKind::kText ? texts.substr(m_Head.nWord, m_Head.nLength)
+                                         : std::get<std::string_view>(MadeText(texts, text).value);
+    return true;
   }
 
   // For a block that puts `offset` bytes of texts before this argument's.
@@ -231,7 +246,6 @@ class TVarRecByCopy {
   using TKind = TLogArgHead::TKind;
 
   [[noreturn]] static void RefuseLength();
-  Extended ExtendedValue() const;
   TFormatArg MadeText(std::string_view texts, std::string& text) const;
 
   TLogArgHead m_Head;  // where the bytes kept apart lie in the block's texts
