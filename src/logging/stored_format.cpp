@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "platform/exceptions.h"
@@ -108,11 +109,32 @@ bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string
     text = {start, static_cast<std::size_t>(digits - start)};
   } else {
     if (!argument.IsExtended()) return false;
-    m_Room.strText = FloatToStrF(argument.ExtendedValue(), TFloatFormat::ffFixed, 18, 2, FormatSettings());
-    text = m_Room.strText;
+    text = FixedText(argument.ExtendedValue());
   }
   ++m_nPosition;
   return true;
+}
+
+// A text is valid until eight others are made.
+std::string_view TFormat::TArgumentTexts::FixedText(Extended value) {
+  std::array<unsigned char, sizeof(Extended)> bytes;
+  std::memcpy(bytes.data(), &value, sizeof(Extended));
+  std::uint64_t mantissa;
+  std::uint16_t high;
+  std::memcpy(&mantissa, bytes.data(), sizeof(mantissa));
+  std::memcpy(&high, bytes.data() + sizeof(mantissa), sizeof(high));
+  const TFormatSettings& settings = FormatSettings();
+  for (const TTextRoom::TKnownFixed& known : m_Room.arKnownFixed) {
+    if (known.pSettings == &settings && known.nMantissa == mantissa && known.nHigh == high) return known.strText;
+  }
+  TTextRoom::TKnownFixed& known = m_Room.arKnownFixed[m_Room.nNextFixed];
+  known.pSettings = nullptr;  // until its text is made
+  known.strText = FloatToStrF(value, TFloatFormat::ffFixed, 18, 2, settings);
+  known.nMantissa = mantissa;
+  known.nHigh = high;
+  known.pSettings = &settings;
+  m_Room.nNextFixed = (m_Room.nNextFixed + 1) % m_Room.arKnownFixed.size();
+  return known.strText;
 }
 
 }  // namespace velmar

@@ -29,6 +29,16 @@ struct TFormat {
     // into, each where the views taken of them stay valid.
     std::vector<velmar::TFormatArg> arTaken;
     std::vector<std::string> arMade;
+    // The last few texts of the plain fixed-point specifiers, each with the bits of its number and the settings that
+    // it was written in: an order's entries show the same prices and amounts again and again.
+    struct TKnownFixed {
+      std::uint64_t nMantissa = 0;
+      std::uint16_t nHigh = 0;
+      const TFormatSettings* pSettings = nullptr;  // none yet
+      std::string strText;
+    };
+    std::array<TKnownFixed, 8> arKnownFixed;
+    std::size_t nNextFixed = 0;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
@@ -46,6 +56,7 @@ struct TFormat {
     // A specifier of one plain string, whole number or fixed-point number, as most are, is written without the
     // general formatter, with the same text; a string is not even copied.
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
+    std::string_view FixedText(Extended value);
     // Out of line, so that the plain way keeps few registers.
     [[gnu::noinline]] std::string_view FormatGeneral(const TFormatArg& specifier);
 

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/time_markers.h"
 #include "logging/log_lifecycle.h"
+#include "logging/stored_format.h"
 #include "logging/structured_log_files.h"
 #include "logging/structured_log_writer.h"
 #include "platform/exceptions.h"
@@ -464,6 +465,28 @@ TEST(FmtBlock, PlainSpecifiersReadAsTheFormatterWritesThem) {
     EXPECT_EQ(text, expected) << format;
     EXPECT_EQ(text, formatted) << format;
   }
+}
+
+// A writer keeps the texts of its last few fixed-point numbers from entry to entry: each is the number's own in the
+// settings of the moment, whatever the writer made before.
+TEST(FmtBlock, AWriterThatKeepsItsTextsWritesEachNumberAsItIs) {
+  const TFormat format = TFormat::Parse("%f %.2f");
+  TFormat::TTextRoom room;
+  const auto texts = [&](const TFmtBlock& block) {
+    TFormat::TArgumentTexts arguments(format, block.View(), room);
+    std::string first(arguments.Next());
+    return first + " " + std::string(arguments.Next());
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(texts(TFmtBlock("%f %.2f", {i + 0.25, 1.5})), fmt::format("{}.25 1.50", i)) << round << " " << i;
+    }
+  }
+  EXPECT_EQ(texts(TFmtBlock("%f %.2f", {1.0L / 3.0L, 1.0 / 3.0})), "0.33 0.33");
+  const TFormatSettings before = ChangeSettings([](TFormatSettings& commas) { commas.DecimalSeparator = ','; });
+  EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 1.5})), "2,25 1,50");
+  SetFormatSettings(before);
+  EXPECT_EQ(texts(TFmtBlock("%f %.2f", {2.25, 1.5})), "2.25 1.50");
 }
 
 TEST(FmtBlock, AnArgumentThatIsMissingOrDoesNotFitIsDescribed) {
