@@ -31,16 +31,6 @@ TEnhancedBinaryWriter::TEnhancedBinaryWriter(std::string path, std::int64_t reco
   if (m_nFileSize != m_File.Size()) m_File.Resize(m_nFileSize);
 }
 
-void TEnhancedBinaryWriter::Write7BitEncodedInt(std::uint32_t value) {
-  for (; value >= 0x80; value >>= 7) m_Buffer.Byte(static_cast<std::uint8_t>(value | 0x80));
-  m_Buffer.Byte(static_cast<std::uint8_t>(value));
-}
-
-void TEnhancedBinaryWriter::WriteString(std::string_view text) {
-  Write7BitEncodedInt(static_cast<std::uint32_t>(text.size()));
-  Write(AsBytes(text));
-}
-
 void TEnhancedBinaryWriter::Flush() {
   if (Buffered() == 0) return;
   try {

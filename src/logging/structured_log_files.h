@@ -26,8 +26,15 @@ class TEnhancedBinaryWriter {
   std::size_t Buffered() const { return m_Buffer.Position(); }
 
   void Write(TByteSpan bytes) { m_Buffer.Bytes(bytes); }
-  void Write7BitEncodedInt(std::uint32_t value);
-  void WriteString(std::string_view text);
+  // In line, as one is written for each argument of each entry.
+  void Write7BitEncodedInt(std::uint32_t value) {
+    for (; value >= 0x80; value >>= 7) m_Buffer.Byte(static_cast<std::uint8_t>(value | 0x80));
+    m_Buffer.Byte(static_cast<std::uint8_t>(value));
+  }
+  void WriteString(std::string_view text) {
+    Write7BitEncodedInt(static_cast<std::uint32_t>(text.size()));
+    Write(AsBytes(text));
+  }
 
   // Throws on failure, and then the file is as it was before.
   void Flush();
