@@ -369,18 +369,32 @@ void AppendTimeSuffix(fmt::memory_buffer& line, std::int64_t ns, std::string_vie
   if (ns > c_nSlowSampleNs) Append(line, slowMark);
 }
 
-// A timing line: its first line, the bar before the time unless the text brings one, the time, and the rest.
-void AppendPerformanceLine(fmt::memory_buffer& line, std::string_view text, const TPerformanceLine& timing,
+// What follows a timing line's text, which the line holds from `start` on: the bar before the time unless the text
+// brings one, and the time, both after the text's first line, ahead of the rest.
+void AppendPerformanceTime(fmt::memory_buffer& line, std::size_t start, const TPerformanceLine& timing,
                            const TFormatSettings& settings) {
   const TPerformanceOptions& options = timing.Options;
   const char* slowMark = options.bAggregated ? " (AGGREGATED)" : options.bExceeded ? " (EXCEEDED)" : "";
+  const std::string_view text(line.data() + start, line.size() - start);
   const char* bar = timing.nNanoseconds == 0 || text.ends_with(" |") ? "" : " |";
-  const std::string_view firstLine = text.substr(0, text.find("\r\n"));
-  AppendPaddedTag(line, "Per", CategoryOf(timing.Area, options.nConnection));
-  Append(line, firstLine);
+  const std::size_t firstLine = text.find("\r\n");
+  if (firstLine == std::string_view::npos) {
+    Append(line, bar);
+    return AppendTimeSuffix(line, timing.nNanoseconds, " (us)", slowMark, settings);
+  }
+  const std::string rest(text.substr(firstLine));
+  line.resize(start + firstLine);
   Append(line, bar);
   AppendTimeSuffix(line, timing.nNanoseconds, " (us)", slowMark, settings);
-  Append(line, text.substr(firstLine.size()));
+  Append(line, rest);
+}
+
+// A timing line: its first line, the bar before the time unless the text brings one, the time, and the rest.
+void AppendPerformanceLine(fmt::memory_buffer& line, std::string_view text, const TPerformanceLine& timing,
+                           const TFormatSettings& settings) {
+  AppendPaddedTag(line, "Per", CategoryOf(timing.Area, timing.Options.nConnection));
+  Append(line, text);
+  AppendPerformanceTime(line, line.size() - text.size(), timing, settings);
 }
 
 // A line made of a text that the call owns and what `Frame` puts around it: on the caller's stack it borrows the
@@ -428,11 +442,12 @@ struct TTimingFrame {
   TPerformanceLine Timing;
   const TFormatSettings* pSettings;
 
+  // The text is built in the line itself; only a text of several lines has its rest moved behind the time.
   void Build(fmt::memory_buffer& line, const TLogText& text) const {
-    // The text goes in two pieces around the time, so it is built apart first.
-    fmt::memory_buffer built;
-    text.FormatTo(built);
-    BuildPlain(line, {built.data(), built.size()});
+    AppendPaddedTag(line, "Per", CategoryOf(Timing.Area, Timing.Options.nConnection));
+    const std::size_t start = line.size();
+    text.FormatTo(line);
+    AppendPerformanceTime(line, start, Timing, *pSettings);
   }
   void BuildPlain(fmt::memory_buffer& line, std::string_view text) const {
     AppendPerformanceLine(line, text, Timing, *pSettings);
