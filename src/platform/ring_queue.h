@@ -37,12 +37,16 @@ class TRingQueue {
   T& front() { return (*this)[0]; }
   T& back() { return (*this)[m_nCount - 1]; }
 
-  void push_back(T&& item) {
+  // Made in its slot from `args`.
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
     const std::size_t place = m_nHead + m_nCount;
     if (place % c_nBlockSlots == 0) AddBlockAtBack(place / c_nBlockSlots);
-    std::construct_at(Item(place), std::move(item));
+    T* const item = std::construct_at(Item(place), std::forward<Args>(args)...);
     ++m_nCount;
+    return *item;
   }
+  void push_back(T&& item) { emplace_back(std::move(item)); }
   void push_back(const T& item) { push_back(T(item)); }
 
   void push_front(T&& item) {

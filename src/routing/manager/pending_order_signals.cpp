@@ -209,7 +209,7 @@ std::size_t TPendingOrderSignalList::Count() const {
 }
 
 void TPendingOrderSignalList::Clear() {
-  std::deque<PendingOrderSignalRec> discarded;
+  TRingQueue<PendingOrderSignalRec> discarded;
   const std::lock_guard lock(m_csPendingOrderSignal);
   m_nFrontSequence += m_lstPendingOrderSignal.size();
   discarded.swap(m_lstPendingOrderSignal);

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory_resource>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include "model/routing/order_records.h"
 #include "model/routing/strategy_records.h"
 #include "model/routing/wallet_records.h"
+#include "platform/ring_queue.h"
 
 namespace velmar {
 
@@ -88,7 +88,7 @@ class TPendingOrderSignalList {
   void UnindexReport(const KrovanOrderRec& order, TSequence sequence);
 
   mutable std::mutex m_csPendingOrderSignal;
-  std::deque<PendingOrderSignalRec> m_lstPendingOrderSignal;
+  TRingQueue<PendingOrderSignalRec> m_lstPendingOrderSignal;  // its slots are kept: a record is made in its place
   TSequence m_nFrontSequence = 0;  // of the front item; each item keeps its number until it is taken
   // The queued reports by a digest of each of their known identifiers within their account, so that finding the report
   // that a new one replaces costs no walk over the whole list. A digest only points at candidates: what it finds is

@@ -175,6 +175,31 @@ TEST(PendingOrderSignals, BurstOfReportsCollapsesPerOrder) {
   EXPECT_EQ(std::get<KrovanOrderRec>(list.Take()->pData).strClOrdID, "0");
 }
 
+// Items taken while others wait move the front of the list round its room, which grows meanwhile: a waiting report
+// is still found and replaced in its place, and every item comes out in its turn.
+TEST(PendingOrderSignals, WaitingReportsKeepTheirPlacesWhileOthersAreTaken) {
+  TPendingOrderSignalList list;
+  const auto id = [](int order) { return "C" + std::to_string(order); };
+  int added = 0, taken = 0;
+  const auto takeNext = [&] {
+    const auto item = list.Take();
+    ASSERT_TRUE(item);
+    const auto& report = std::get<KrovanOrderRec>(item->pData);
+    EXPECT_EQ(report.strClOrdID, id(taken));
+    EXPECT_EQ(report.nVelmarID, taken % 3 == 0 ? 1000 + taken : -1) << report.strClOrdID;
+    ++taken;
+  };
+  for (int round = 0; round < 40; ++round) {
+    for (int n = 0; n < 3; ++n, ++added) list.AddFullOrder(Report(id(added), added, -1));
+    EXPECT_TRUE(list.AddFullOrder(Report(id(added - 3), added - 3, 1000 + added - 3)).Replaced) << round;
+    takeNext();
+    takeNext();
+  }
+  EXPECT_EQ(list.Count(), 40u);
+  while (taken < added) takeNext();
+  EXPECT_FALSE(list.Take());
+}
+
 TEST(PendingOrderSignals, ResultMergesOnlyIntoTheLastResultOfItsMessageAndBroker) {
   TPendingOrderSignalList list;
   EXPECT_TRUE(list.AddOrderResult(Result(1, mrcSentToKrovan, "C1")).bWasEmpty);
