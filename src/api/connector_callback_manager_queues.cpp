@@ -2,25 +2,33 @@
 #include "api/connector_callback_manager.h"
 #include "api/watchdogs.h"
 #include "core/timed_message.h"
+#include "platform/message_loop.h"
 
 namespace velmar {
 namespace {
 
 // Between two batches of trades, the thread serves order results, books and timers.
 constexpr std::size_t c_nQuotesPerWakeUp = 200;
+// In a flood, a batch gives way to what waits for the thread (an order's result above all) after a run of this many
+// trades, so that it waits behind no more trades than that, none of them taken after it came.
+constexpr std::size_t c_nQuotesBeforeGivingWay = 16;
 
 // A queue that holds items is woken by nothing but Resend, so that is called however the drain ends. The items are
-// taken in batches, each under one lock; what a failure leaves of a batch goes back to the front of the queue.
+// taken in runs of at most `run`, each under one lock; after each run, a drain of a loop that is given ends when other
+// messages wait in it, and its Resend puts the queue's wake-up behind them. What a failure leaves of a run goes back
+// to the front of the queue.
 template <class T, class Handle>
-void Drain(TMessageQueueHandler<T>& queue, std::size_t limit, Handle handle) {
+void Drain(TMessageQueueHandler<T>& queue, std::size_t limit, Handle handle, std::size_t run = SIZE_MAX,
+           const TMessageLoop* giveWayTo = nullptr) {
   std::vector<T> batch;
-  batch.reserve(std::min(limit, c_nQuotesPerWakeUp));
+  batch.reserve(std::min({limit, run, c_nQuotesPerWakeUp}));
   std::size_t handled = 0;
   try {
-    while (limit > 0 && queue.TakeBatch(batch, limit) > 0) {
+    while (limit > 0 && queue.TakeBatch(batch, std::min(limit, run)) > 0) {
       limit -= batch.size();
       for (handled = 0; handled < batch.size(); ++handled) handle(batch[handled]);
       batch.clear();
+      if (giveWayTo && giveWayTo->PendingCount() > 0) break;
     }
   } catch (...) {
     queue.Restore(std::span(batch).subspan(std::min(handled + 1, batch.size())));
@@ -90,7 +98,7 @@ void TConnectorCallbackManager::Dispatch(TMessageID id) {
 
 // A live item reaches the host while its series is subscribed, and is then what the next one is compared with.
 void TConnectorCallbackManager::ProcessQuoteQueue() {
-  Drain(m_Queues->m_mhQuoteSignal, c_nQuotesPerWakeUp, [this](TDataSerieQuote& quote) {
+  const auto handle = [this](TDataSerieQuote& quote) {
     const TLiveTarget* target = FindLiveTarget(quote.DataSerieID);
     if (!target) return;
     // The host's calls below do not run this loop, so the target's registers stay held until the item is done.
@@ -104,7 +112,8 @@ void TConnectorCallbackManager::ProcessQuoteQueue() {
     InvokeQuoteCallback(quote, asset, serie);
     // A callback may have ended the subscription, which forgets the last item.
     if (IsSubscriptionActive(serie.m_State)) serie.SetLastQuote(std::move(quote.pQuote));
-  });
+  };
+  Drain(m_Queues->m_mhQuoteSignal, c_nQuotesPerWakeUp, handle, c_nQuotesBeforeGivingWay, &TMessageLoop::Current());
 }
 
 const TConnectorCallbackManager::TLiveTarget* TConnectorCallbackManager::FindLiveTarget(

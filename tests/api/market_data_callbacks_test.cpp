@@ -153,6 +153,29 @@ TEST_F(MarketDataCallbacks, ASubscriptionChangedByACallbackInsideABatchRulesTheN
                           "trade2 PETR4/B/0 3 10 0", "trade2 VALE3/B/0 5 10 0"));
 }
 
+// A message that comes in a flood of trades, such as an order's result, waits behind one run of 16 trades of the
+// batch, not the whole batch of 200; with nothing else waiting, the batches stay 200 long.
+TEST_F(MarketDataCallbacks, AMessageThatComesInAFloodWaitsForOneRunOfTrades) {
+  SetTradeCallbackV2(OnTradeV2);
+  ASSERT_EQ(SubscribeTicker(u"PETR4", u"B"), BV_OK);
+  Settle(g_nConnectorThreadID);
+  const std::int32_t before = GetConnectorMessageCount();
+  std::size_t seenByTheMessage = 0;
+  {
+    const TThreadPause pause(g_nConnectorThreadID);
+    for (std::uint32_t number = 1; number <= 450; ++number) Trade(TradeAt(c_dtTrade, number, 10));
+    PostTask(g_nConnectorThreadID, [&] { seenByTheMessage = host.Count("trade2"); });
+  }
+  ASSERT_TRUE(host.WaitFor("trade2", 450)) << host.Text();
+  Settle(g_nConnectorThreadID);
+  EXPECT_EQ(seenByTheMessage, 16U);
+  // The first run, then 200, 200 and 34 trades; the other managers may have had a few.
+  EXPECT_GE(GetConnectorMessageCount(), before + 4);
+  EXPECT_LT(GetConnectorMessageCount(), before + 20);
+  const std::vector<THostCall> trades = host.Calls("trade2");
+  for (std::size_t i = 0; i < trades.size(); ++i) ASSERT_EQ(trades[i].lstArguments[1], std::to_string(i + 1));
+}
+
 TEST_F(MarketDataCallbacks, HistoryAndInvalidTickersComeWithoutASubscription) {
   SetHistoryTradeCallbackV2(THost::Record<"history2">);
   SetInvalidTickerCallback(THost::Record<"invalid">);
