@@ -67,26 +67,27 @@ TRoteamentoOrder* SendOrderViaRoutingManager(const TAccountDescription& AccDesc,
   ExpectAnswer();
   const TBrokerStrategyType strategy = DayTradeStrategy(AccDesc, AssetID);
   const std::scoped_lock lock(g_csOrderEntry);
-  SendOrderRec request{.AccDesc = AccDesc,
-                       .nHedgeID = 0,
-                       .AssetID = AssetID,
-                       .strPassword = PasswordDigest(password),
-                       .dPrice = order.dPrice,
-                       .dStopPrice = order.dStopPrice,
-                       .nQtd = order.nQtd,
-                       .nMaxFloor = 0,
-                       .TipoOrdem = order.Type,
-                       .Side = order.Side,
-                       .sotPrice = c_nPriceNotGiven,
-                       .bifValidade = TOrderValidity::btfDay,
-                       .dtValidityDate = 0,
-                       .ostOrderSource = TOrderOrigin::ostDLL,
-                       .Strategy = strategy,
-                       .Sender = nullptr,
-                       .bIsFinancial = false,
-                       .dtSchedule = 0,
-                       .nCallID = -1};
-  return routing.OrderEntry().SendOrder(std::move(request), std::string());
+  // The record is made in the call's parameter, which the routing manager adjusts in place.
+  return routing.OrderEntry().SendOrder(SendOrderRec{.AccDesc = AccDesc,
+                                                     .nHedgeID = 0,
+                                                     .AssetID = AssetID,
+                                                     .strPassword = PasswordDigest(password),
+                                                     .dPrice = order.dPrice,
+                                                     .dStopPrice = order.dStopPrice,
+                                                     .nQtd = order.nQtd,
+                                                     .nMaxFloor = 0,
+                                                     .TipoOrdem = order.Type,
+                                                     .Side = order.Side,
+                                                     .sotPrice = c_nPriceNotGiven,
+                                                     .bifValidade = TOrderValidity::btfDay,
+                                                     .dtValidityDate = 0,
+                                                     .ostOrderSource = TOrderOrigin::ostDLL,
+                                                     .Strategy = strategy,
+                                                     .Sender = nullptr,
+                                                     .bIsFinancial = false,
+                                                     .dtSchedule = 0,
+                                                     .nCallID = -1},
+                                        std::string());
 }
 
 // The first generation's account, or why there is none.

@@ -104,7 +104,10 @@ void AdjustStopOrders(SendOrderRec& request) {
 // A new order.
 
 TRoteamentoOrder* TRoutingOrderEntry::SendOrder(SendOrderRec OrderRec, const TSendOrderOptions& Options) {
-  SendOrderRec& request = OrderRec;
+  return SendOwnedOrder(OrderRec, Options);
+}
+
+TRoteamentoOrder* TRoutingOrderEntry::SendOwnedOrder(SendOrderRec& request, const TSendOrderOptions& Options) {
   const bool bSkipConfirm = Options.bSkipConfirm;
   TRoteamentoOrder* order = nullptr;
   std::uint8_t passwordState = c_nPasswordReady;
@@ -116,7 +119,7 @@ TRoteamentoOrder* TRoutingOrderEntry::SendOrder(SendOrderRec OrderRec, const TSe
   AdjustStopOrders(request);
   const bool confirmed =
       Options.bForceShowConfirm ? ConfirmSendOrder(request, true) : bSkipConfirm || ConfirmSendOrder(request, false);
-  const bool bPassForm = OrderRec.strPassword.empty();
+  const bool bPassForm = request.strPassword.empty();
   std::int64_t mark = GetNanoTickCount();
 
   TCorretora* broker = m_Manager.Brokers().FindBroker(request.AccDesc.nCorretoraID);
@@ -193,7 +196,7 @@ TRoteamentoOrder* TRoutingOrderEntry::SendOrder(SendOrderRec OrderRec, const std
       OrderRec.ClientDefinition = std::move(definition);
     }
   }
-  return SendOrder(std::move(OrderRec));
+  return SendOwnedOrder(OrderRec, {});
 }
 
 // Nothing here asks the user. Only a forced confirmation looks at the wallet warning: without one to give, an order of

@@ -46,6 +46,8 @@ class TRoutingOrderEntry {
   void ResetTimeInConfirmOrder() { m_nTimeInConfirmOrder = 0; }
 
  private:
+  // Both forms of SendOrder end here, with the record that their call owns: it is adjusted in place, never moved on.
+  TRoteamentoOrder* SendOwnedOrder(SendOrderRec& request, const TSendOrderOptions& Options);
   bool ConfirmSendOrder(SendOrderRec& soOrderRec, bool bForceShow);
 
   TRoteamentoManager& m_Manager;
