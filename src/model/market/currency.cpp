@@ -1,6 +1,7 @@
 #include "model/market/currency.h"
 
 #include <algorithm>
+#include <array>
 
 namespace velmar {
 namespace {
@@ -65,10 +66,14 @@ constexpr TCurrencyRow c_arCurrencies[] = {
     {211, "FDUSD", "FDUSD"},
 };
 
-const TCurrencyRow& RowOf(std::uint8_t currency) {
-  const auto* row = std::ranges::find(c_arCurrencies, currency, &TCurrencyRow::nCurrency);
-  return row == std::end(c_arCurrencies) ? c_arCurrencies[0] : *row;
-}
+// Each byte's row, so that a byte is named without a walk over the rows (an account's description names its own).
+constexpr auto c_arRowOfByte = [] {
+  std::array<std::uint8_t, 256> rows{};
+  for (std::size_t row = std::size(c_arCurrencies); row-- > 0;) rows[c_arCurrencies[row].nCurrency] = std::uint8_t(row);
+  return rows;
+}();
+
+const TCurrencyRow& RowOf(std::uint8_t currency) { return c_arCurrencies[c_arRowOfByte[currency]]; }
 
 }  // namespace
 

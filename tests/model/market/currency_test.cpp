@@ -21,6 +21,25 @@ TEST(Currencies, AnUnlistedByteIsTheReal) {
   EXPECT_EQ(CurrencyQuoteFactor(7), 100'000);
 }
 
+TEST(Currencies, EachByteIsNamedByItsOwnRowAndTheFirstAndLastListedAreFound) {
+  struct TCase {
+    std::uint8_t nCurrency;
+    std::string_view strCode;
+    std::string_view strSymbol;
+  };
+  constexpr TCase c_arCases[] = {{0, "BRL", "R$"},        {1, "BRL", "R$"},   {2, "USD", "$"},
+                                 {7, "JPY", "¥"},         {35, "KRW", "₩"},   {36, "BRL", "R$"},
+                                 {199, "BRL", "R$"},      {200, "USDT", "$"}, {205, "DOGE", "DOGE"},
+                                 {211, "FDUSD", "FDUSD"}, {212, "BRL", "R$"}, {255, "BRL", "R$"}};
+  for (const TCase& entry : c_arCases) {
+    EXPECT_EQ(CurrencyToStr(entry.nCurrency), entry.strCode) << int(entry.nCurrency);
+    EXPECT_EQ(CurrencySymbol(entry.nCurrency), entry.strSymbol) << int(entry.nCurrency);
+  }
+  EXPECT_EQ(CurrencyReferenceAsset(13), TAssetIdentifier("TUQFUT", 'F'));
+  EXPECT_EQ(CurrencyQuoteFactor(5), 1'000'000);
+  EXPECT_EQ(CurrencyQuoteFactor(255), 1);
+}
+
 class CurrencyConverter : public testing::Test, public TCurrencyConverterBase {
  protected:
   TCurrencyConvertResult Convert(const std::string& source, const std::string& dest, std::uint8_t exchange) {
