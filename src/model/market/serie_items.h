@@ -298,7 +298,12 @@ class TSerieItem {
 
   void Assign(TByteSpan bytes) {
     if (bytes.size() > c_nInlineSize) {
-      m_arBytes.assign(bytes.begin(), bytes.end());
+      // A bar copied over one of its own size, as a waiting bar takes each newer one, keeps its room as it stands.
+      if (bytes.size() == m_arBytes.size()) {
+        std::memmove(m_arBytes.data(), bytes.data(), bytes.size());
+      } else {
+        m_arBytes.assign(bytes.begin(), bytes.end());
+      }
     } else {
       m_arBytes.clear();
       if (!bytes.empty()) std::memcpy(m_arInline.data(), bytes.data(), bytes.size());

@@ -130,5 +130,15 @@ TEST(SerieItem, TakesRawBytesOfAnySize) {
   EXPECT_THROW(small.As<IntraSignal>(), EInvalidCast);
 }
 
+// A newer item copied over a kept one, of the same size or another, in place or not, leaves only the newer bytes.
+TEST(SerieItem, CopiesANewerItemOverItsOwnOfAnySize) {
+  TSerieItem item(TBytes(200, 1));
+  for (const TBytes& bytes :
+       {TBytes(200, 2), TBytes(300, 3), TBytes(300, 4), TBytes(49, 5), TBytes(3, 6), TBytes(200, 7)}) {
+    item.CopyFrom(bytes);
+    EXPECT_EQ(TBytes(item.Bytes().begin(), item.Bytes().end()), bytes) << bytes.size();
+  }
+}
+
 }  // namespace
 }  // namespace velmar
