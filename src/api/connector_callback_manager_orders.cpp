@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/kept_wide_texts.h"
 #include "api/marshalling.h"
 #include "api/order_callback_args.h"
 #include "api/routing_globals.h"
@@ -27,19 +28,12 @@ namespace {
 
 TConnectorDateText DateText(TDateTime value) { return ConnectorDateText(value); }
 
-// The UTF-16 text of an enumerator's name as ToString gives it, converted at its first use and then kept for the
-// life of the process: every order callback names its order's type and status.
+// The UTF-16 text of an enumerator's name as ToString gives it, kept: every order callback names its order's type and
+// status.
 template <class E>
 const std::u16string& WideName(E value) {
   static_assert(sizeof(E) == 1);
-  static std::array<std::atomic<const std::u16string*>, 256> s_Names{};
-  std::atomic<const std::u16string*>& slot = s_Names[static_cast<std::uint8_t>(value)];
-  if (const std::u16string* name = slot.load(std::memory_order_acquire)) return *name;
-  const auto* made = new std::u16string(Utf8ToUtf16(ToString(value)));
-  const std::u16string* kept = nullptr;
-  if (slot.compare_exchange_strong(kept, made, std::memory_order_acq_rel)) return *made;
-  delete made;
-  return *kept;
+  return KeptWideText<E>(static_cast<std::uint8_t>(value), [value] { return Utf8ToUtf16(ToString(value)); });
 }
 
 // Both generations of one event get one set of arguments, made when either callback is set, with the dates that only
@@ -77,7 +71,7 @@ TWideText WideHolderOf(std::int32_t nBrokerID, const std::string& strAccountID) 
 
 }  // namespace
 
-// The client order id is written under the orders' data lock; the message text takes that lock itself.
+// The client order id and the message text are written under the orders' data lock, and read here under it once.
 TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteamentoOrder& order, TDates dates)
     : Asset(order.AssetID()),
       nCorretora(order.Corretora()),
@@ -90,19 +84,22 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const TRoteame
       sStopPrice(order.StopPrice()),
       sAvgPrice(order.AvgPrice()),
       nVelmarID(order.VelmarID()),
-      TipoOrdem(WideName(order.m_Entry.m_TipoOrdem)),
+      TipoOrdem(&WideName(order.m_Entry.m_TipoOrdem)),
       Conta(order.Account().Identity().WideAccountID()),
       Titular(WideTitularOf(order)),
-      Status(WideName(order.Status())),
-      Date(DateText(order.Date())),
-      TextMessage(Utf8ToUtf16(order.TextMessage())) {
+      Status(&WideName(order.Status())),
+      Date(DateText(order.Date())) {
   if (dates == TDates::dtAll) {
     LastUpdate = DateText(order.LastUpdate());
     CloseDate = DateText(order.CloseDate());
     ValidityDate = DateText(order.ValidityDate());
   }
+  // The message as TRoteamentoOrder::TextMessage gives it, without its copy: the library's own text when it has one,
+  // else the server's.
   const TRoteamentoOrder::TDataLock lock;
-  ClOrdID = Utf8ToUtf16(order.ClOrdID());
+  const std::string& custom = order.CustomTextMessage();
+  AssignUtf16(TextMessage, custom.empty() ? order.m_Details.m_strMessage : custom);
+  AssignUtf16(ClOrdID, order.ClOrdID());
 }
 
 TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOrderRec& report, TDates dates)
@@ -117,12 +114,12 @@ TConnectorCallbackManager::TOrderCallbackArgs::TOrderCallbackArgs(const KrovanOr
       sStopPrice(report.sStopPrice),
       sAvgPrice(report.sAvgPrice),
       nVelmarID(report.nVelmarID),
-      TipoOrdem(WideName(report.TipoOrdem)),
+      TipoOrdem(&WideName(report.TipoOrdem)),
       Conta(WideText(report.strAccountID)),
       Titular(WideHolderOf(report.nBrokerID, report.strAccountID)),
-      ClOrdID(Utf8ToUtf16(report.strClOrdID)),
-      Status(WideName(report.Status)),
+      Status(&WideName(report.Status)),
       Date(DateText(report.dtCreationDate)) {
+  AssignUtf16(ClOrdID, report.strClOrdID);
   if (dates == TDates::dtAll) {
     LastUpdate = DateText(report.dtLastUpdate);
     CloseDate = DateText(report.dtCloseDate);
@@ -232,8 +229,8 @@ void TConnectorCallbackManager::DeliverHistory(const TOrderCallbackArgs& a) {
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeHistoryCallback", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.sPrice, a.sStopPrice,
-             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(), a.ClOrdID.c_str(),
-             a.Status.c_str(), a.Date.c_str());
+             a.sAvgPrice, a.nVelmarID, a.TipoOrdem->c_str(), a.Conta->c_str(), a.Titular->c_str(), a.ClOrdID.c_str(),
+             a.Status->c_str(), a.Date.c_str());
   });
 }
 
@@ -242,8 +239,8 @@ void TConnectorCallbackManager::DeliverHistoryV2(const TOrderCallbackArgs& a) {
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeHistoryCallbackV2", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.nValidity, a.sPrice,
-             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(),
-             a.ClOrdID.c_str(), a.Status.c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
+             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem->c_str(), a.Conta->c_str(), a.Titular->c_str(),
+             a.ClOrdID.c_str(), a.Status->c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
              a.ValidityDate.c_str());
   });
 }
@@ -253,8 +250,8 @@ void TConnectorCallbackManager::DeliverOrderChange(const TOrderCallbackArgs& a) 
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeOrderChangeCallback", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.sPrice, a.sStopPrice,
-             a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(), a.ClOrdID.c_str(),
-             a.Status.c_str(), a.Date.c_str(), a.TextMessage.c_str());
+             a.sAvgPrice, a.nVelmarID, a.TipoOrdem->c_str(), a.Conta->c_str(), a.Titular->c_str(), a.ClOrdID.c_str(),
+             a.Status->c_str(), a.Date.c_str(), a.TextMessage.c_str());
   });
 }
 
@@ -263,8 +260,8 @@ void TConnectorCallbackManager::DeliverOrderChangeV2(const TOrderCallbackArgs& a
   if (!callback) return;
   CallHost("TConnectorCallbackManager.InvokeOrderChangeCallbackV2", [&] {
     callback(a.Asset.IDRec(), a.nCorretora, a.nQtd, a.nTradedQtd, a.nLeavesQtd, a.nSide, a.nValidity, a.sPrice,
-             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem.c_str(), a.Conta->c_str(), a.Titular->c_str(),
-             a.ClOrdID.c_str(), a.Status.c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
+             a.sStopPrice, a.sAvgPrice, a.nVelmarID, a.TipoOrdem->c_str(), a.Conta->c_str(), a.Titular->c_str(),
+             a.ClOrdID.c_str(), a.Status->c_str(), a.Date.c_str(), a.LastUpdate.c_str(), a.CloseDate.c_str(),
              a.ValidityDate.c_str(), a.TextMessage.c_str());
   });
 }

@@ -1,12 +1,23 @@
 #include "api/host_asset.h"
 
+#include "api/kept_wide_texts.h"
 #include "platform/encodings.h"
 
 namespace velmar {
+namespace {
+
+struct TExchangeTexts;
+
+// Each exchange's text, kept: every order callback and every registration names its asset's exchange.
+const std::u16string& WideExchange(std::uint8_t nBolsa) {
+  return KeptWideText<TExchangeTexts>(nBolsa, [nBolsa] { return Utf8ToUtf16(BolsaToStr(nBolsa)); });
+}
+
+}  // namespace
 
 THostAsset::THostAsset(const TAssetIdentifier& asset)
     : m_strTicker(Utf8ToUtf16(asset.strTicker)),
-      m_strExchange(Utf8ToUtf16(BolsaToStr(asset.nBolsa))),
+      m_strExchange(WideExchange(asset.nBolsa)),
       m_Identifier{.Version = 0,
                    .Ticker = m_strTicker.c_str(),
                    .Exchange = m_strExchange.c_str(),

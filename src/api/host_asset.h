@@ -21,7 +21,7 @@ class THostAsset {
 
  private:
   const std::u16string m_strTicker;
-  const std::u16string m_strExchange;
+  const std::u16string& m_strExchange;  // kept for the life of the process
   const TConnectorAssetIdentifier m_Identifier;
 };
 

@@ -153,6 +153,13 @@ const TDayText& DayTextOf(TDateTime value, char separator) {
 
 }  // namespace
 
+void AssignUtf16(std::pmr::u16string& units, std::string_view text) {
+  // Most texts are ASCII, whose bytes are their units: widened in place, with one allocation at most.
+  if (!IsAscii(text)) return units.assign(std::u16string_view(Utf8ToUtf16(text))), void();
+  units.resize(text.size());
+  std::ranges::copy(text, units.begin());
+}
+
 TConnectorDateText ConnectorDateText(TDateTime value) {
   const TFormatSettings& settings = FormatSettings();
   TConnectorDateText text;

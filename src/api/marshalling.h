@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ TAssetIdentifier TextsToAssetIdentifier(const char16_t* ticker, const char16_t* 
 TAssetIdentifier ConnectorAssetIdentifierToAssetIdentifier(const TConnectorAssetIdentifier& asset);
 // A ticker is cut to 49 characters.
 TAssetIdentifierIn AssetIdentifierToAssetIdentifierIn(const TAssetIdentifier& asset);
+
+// Utf8ToUtf16 into `units`, which it replaces, in the memory that they use.
+void AssignUtf16(std::pmr::u16string& units, std::string_view text);
 
 std::string FormatConnectorDateTime(TDateTime value);
 // The same in UTF-16, as the callbacks take it.

@@ -1,9 +1,13 @@
 // The arguments of the first-generation order callbacks, built once from an order of an account or from a report of
-// the server. Built under the engine lock; the texts are the object's own, so it may be delivered after the lock goes.
+// the server. Built under the engine lock; the texts are the object's own, or kept for the life of the process, so it
+// may be delivered after the lock goes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 
 #include "api/connector_callback_manager.h"
@@ -13,6 +17,13 @@
 namespace velmar {
 
 struct TConnectorCallbackManager::TOrderCallbackArgs {
+ private:
+  // Room for the texts that are converted for the call, the client order id and the message: those of most orders
+  // fit, so that making the arguments allocates nothing for them. First, so that it outlives the texts.
+  std::array<std::byte, 256> m_Room;
+  std::pmr::monotonic_buffer_resource m_Memory{m_Room.data(), m_Room.size()};
+
+ public:
   THostAsset Asset;
   std::int32_t nCorretora = 0;
   std::int32_t nQtd = 0;
@@ -24,17 +35,18 @@ struct TConnectorCallbackManager::TOrderCallbackArgs {
   double sStopPrice = 0;
   double sAvgPrice = 0;
   std::int64_t nVelmarID = 0;
-  std::u16string TipoOrdem;
+  // The names of the order's type and status, kept for the life of the process.
+  const std::u16string* TipoOrdem = nullptr;
   // Those of the account where it has them, shared with it.
   std::shared_ptr<const std::u16string> Conta;
   std::shared_ptr<const std::u16string> Titular;
-  std::u16string ClOrdID;
-  std::u16string Status;
+  std::pmr::u16string ClOrdID{&m_Memory};
+  const std::u16string* Status = nullptr;
   TConnectorDateText Date;
   TConnectorDateText LastUpdate;
   TConnectorDateText CloseDate;
   TConnectorDateText ValidityDate;
-  std::u16string TextMessage;
+  std::pmr::u16string TextMessage{&m_Memory};
 
   // Which of the dates are made: the first-generation callbacks without V2 show only the creation date, and the
   // others stay empty.

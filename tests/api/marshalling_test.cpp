@@ -1,6 +1,11 @@
 #include "api/marshalling.h"
 
+#include <memory>
+#include <string_view>
+
 #include <gtest/gtest.h>
+
+#include "api/host_asset.h"
 
 #include "platform/encodings.h"
 #include "platform/format_settings.h"
@@ -18,6 +23,22 @@ TEST(Marshalling, EachGenerationReadsAssetsItsOwnWay) {
 }
 
 // Trimming takes every byte up to the space from both ends of the UTF-8 text; no other character has such a byte.
+// Each exchange's text is its own, and stays good when the asset that first named it is gone: a printable code is
+// its character, none is empty, and another code its number.
+TEST(Marshalling, AnAssetForTheHostNamesItsOwnExchange) {
+  const auto exchangeOf = [](const THostAsset& asset) { return std::u16string_view(asset.Identifier()->Exchange); };
+  auto first = std::make_unique<THostAsset>(TAssetIdentifier{"PETR4", 'B'});
+  const char16_t* kept = first->Identifier()->Exchange;
+  first.reset();
+  const THostAsset bovespa({"VALE3", 'B'}), futures({"WINJ24", 'F'}), none({"X", 0}), other({"Y", 200});
+  EXPECT_EQ(std::u16string_view(kept), u"B");
+  EXPECT_EQ(exchangeOf(bovespa), u"B");
+  EXPECT_EQ(exchangeOf(futures), u"F");
+  EXPECT_EQ(exchangeOf(none), u"");
+  EXPECT_EQ(exchangeOf(other), u"200");
+  EXPECT_EQ(std::u16string_view(futures.Identifier()->Ticker), u"WINJ24");
+}
+
 TEST(Marshalling, ABlankTextHoldsNothingAboveTheSpace) {
   const char16_t loneSurrogate[] = {0xD800, 0};
   const struct {

@@ -16,6 +16,7 @@ namespace {
 using testing::AllOf;
 using testing::Each;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -244,6 +245,28 @@ TEST_F(OrderCallbacks, AnOrderChangeNamesTheHolderAsTheAccountNamesItThen) {
   EXPECT_THAT(holderAfter("Ana Lima de Souza Prado"), naming("Ana Lima de Souza Prado"));
   EXPECT_THAT(holderAfter(""), naming("Ana e Beto"));
   EXPECT_THAT(holderAfter("Ana"), naming("Ana"));
+}
+
+// The client order id and the message are converted for the call whatever their length, beyond ASCII too.
+TEST_F(OrderCallbacks, AnOrderChangeGivesLongAndAccentedTextsWhole) {
+  SetOrderCallback(nullptr);
+  const std::string clOrdID = std::string(150, 'C') + "-\u00e7-" + std::string(150, 'D');
+  const std::string message = "Ordem n\u00e3o aceita: " + std::string(300, 'm');
+  KrovanOrderRec report = Report("1001", clOrdID, 44);
+  report.strMessage = message;
+  TRoteamentoOrder* order = AddOrder(report);
+  KrovanOrderRec shortReport = Report("1001", "S-1", 45);
+  shortReport.strMessage = "ok";
+  TRoteamentoOrder* shortOrder = AddOrder(shortReport);
+  const auto whole = [](const std::string& id, const std::string& text) {
+    return AllOf(SizeIs(2), Each(AllOf(HasSubstr(" Ana Lima " + id + " PartiallyFilled "), EndsWith(" " + text))));
+  };
+  // The host's record writes a unit up to 0xFF as that byte.
+  const std::string clOrdIDHeard = std::string(150, 'C') + "-\xE7-" + std::string(150, 'D');
+  const std::string messageHeard = "Ordem n\xE3o aceita: " + std::string(300, 'm');
+  EXPECT_THAT(Change(order), whole(clOrdIDHeard, messageHeard));
+  EXPECT_THAT(Change(shortOrder), whole("S-1", "ok"));
+  EXPECT_THAT(Change(order), whole(clOrdIDHeard, messageHeard));
 }
 
 // 2^32 + 100 once read as 100, and 2^31 + 100 as a negative quantity.
