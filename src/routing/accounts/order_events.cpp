@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/translator.h"
+#include "loaders/asset.h"
 #include "logging/log.h"
 #include "logging/structured_log.h"
 #include "model/routing/order_status_sets.h"
@@ -104,8 +105,11 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   const std::int64_t nOldTradedQtd = order.TradedQtd();
 
   TOrderReports(order).TakeReportIdentity(KrovanOrder);
-  TOrderReports(order).TakeReportTerms(report);
-  TOrderReports(order).TakeReportQuantities(report);
+  // The report may name another asset. Nothing that its terms and quantities do creates or removes an asset: the
+  // order's is found once for their values.
+  const TAsset* asset = FindAsset(order.DataLoader(), order.AssetID());
+  TOrderReports(order).TakeReportTerms(report, asset);
+  TOrderReports(order).TakeReportQuantities(report, asset);
   SetStatus(report.Status, "UpdateOrder", true);
   TOrderReports(order).TakeReportDetails(report);
 

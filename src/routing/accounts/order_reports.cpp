@@ -80,7 +80,7 @@ void TOrderReports::TakeReportIdentity(KrovanOrderRec& report) {
 }
 
 // What the order asks for: price, quantity, validity, type and side, and its stops.
-void TOrderReports::TakeReportTerms(const KrovanOrderRec& report) {
+void TOrderReports::TakeReportTerms(const KrovanOrderRec& report, const TAsset* asset) {
   TOrderIdentity& identity = m_Order.m_Identity;
   TOrderEntry& entry = m_Order.m_Entry;
   identity.m_nHedgeID = report.nHedgeID;
@@ -92,7 +92,7 @@ void TOrderReports::TakeReportTerms(const KrovanOrderRec& report) {
   entry.m_dtValidityDate = report.dtValidityDate;
   entry.m_TipoOrdem = report.TipoOrdem;
   entry.m_Side = report.Side;
-  entry.m_dTotalValue = m_Order.CalcOrderValue(entry.m_dPrice, entry.m_nQtd);
+  entry.m_dTotalValue = OrderValue(asset, identity.m_AssetID, entry.m_dPrice, entry.m_nQtd);
   entry.m_TradeStrategy = report.TradeStrategy;
   entry.m_TipoStop = report.TipoStop;
   entry.m_dStopPrice = report.sStopPrice;
@@ -104,16 +104,17 @@ void TOrderReports::TakeReportTerms(const KrovanOrderRec& report) {
 }
 
 // What is left open and what was executed, with their values; the open part of a stop is valued at its stop price.
-void TOrderReports::TakeReportQuantities(const KrovanOrderRec& report) {
+void TOrderReports::TakeReportQuantities(const KrovanOrderRec& report, const TAsset* asset) {
+  const TAssetIdentifier& assetID = m_Order.m_Identity.m_AssetID;
   TOrderEntry& entry = m_Order.m_Entry;
   TOrderFill& fill = m_Order.m_Fill;
   fill.m_nPrevTradedQtd = fill.m_nTradedQtd;
   fill.m_nLeavesQtd = report.nLeavesQtd;
   fill.m_dTotalLeaveValue =
-      m_Order.CalcOrderValue(entry.m_dStopPrice > 0 ? entry.m_dStopPrice : entry.m_dPrice, fill.m_nLeavesQtd);
+      OrderValue(asset, assetID, entry.m_dStopPrice > 0 ? entry.m_dStopPrice : entry.m_dPrice, fill.m_nLeavesQtd);
   fill.m_nTradedQtd = report.nCumQtd;
   fill.m_sAvgPrice = report.sAvgPrice;
-  fill.m_dTotalTradedValue = m_Order.CalcOrderValue(fill.m_sAvgPrice, fill.m_nTradedQtd);
+  fill.m_dTotalTradedValue = OrderValue(asset, assetID, fill.m_sAvgPrice, fill.m_nTradedQtd);
 }
 
 // Dates, route, message and where the order came from. A closing type of 255 and a strategy id of -2 bring no news.

@@ -11,6 +11,7 @@
 
 namespace velmar {
 
+class TAsset;
 class TRoteamentoOrder;
 
 class TOrderReports {
@@ -26,8 +27,9 @@ class TOrderReports {
   void TakeReportEvent(const KrovanOrderRec& report);
   // Ids, message id, own id and brokerage; the report's garbage hedge id and brokerage are reset first.
   void TakeReportIdentity(KrovanOrderRec& report);
-  void TakeReportTerms(const KrovanOrderRec& report);
-  void TakeReportQuantities(const KrovanOrderRec& report);
+  // Both value the order by `asset`, the order's own asset as the loader has it (null when it has none).
+  void TakeReportTerms(const KrovanOrderRec& report, const TAsset* asset);
+  void TakeReportQuantities(const KrovanOrderRec& report, const TAsset* asset);
   void TakeReportDetails(const KrovanOrderRec& report);
   void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
   double PriceEpsilon() const;

@@ -47,22 +47,6 @@ bool IsGarbageBrokerage(Currency brokerage) {
 
 TExchangeManager* ExchangeManager() { return g_ExchangeManager.load(); }
 
-// What a quantity at a price is worth: by the asset's contract when the asset is known, else by the exchange's
-// defaults.
-double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double Price, std::int64_t Qtd) {
-  const auto qtd = static_cast<double>(Qtd);
-  if (asset) {
-    if (IsRateQuotedAssetID(AssetID)) Price = CalcDI1PU(AssetID.nBolsa, false, Price, asset->Maturity());
-    const double multiplier = asset->ContractMultiplier();
-    const double units = qtd * asset->QtdRotIncrement();
-    if (asset->IsContractBased() && asset->IsInverseContract()) return multiplier * units;
-    return units * Price * multiplier;
-  }
-  const TExchangeManager* exchanges = ExchangeManager();
-  const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(AssetID) : 1;
-  return TExchangeManager::GetDefaultQtdIncrement(AssetID) * qtd * Price * multiplier;
-}
-
 // A stop order's limit is its loss price; other orders have none. The gain prices belong to an OCO strategy, which the
 // order of a request does not carry itself.
 TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrderRec& Request, const TNewOrderIDs& IDs) {
@@ -89,6 +73,20 @@ TNewOrderTerms TermsOfRequest(const TRoteamentoAccount& Account, const SendOrder
 }
 
 }  // namespace
+
+double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double Price, std::int64_t Qtd) {
+  const auto qtd = static_cast<double>(Qtd);
+  if (asset) {
+    if (IsRateQuotedAssetID(AssetID)) Price = CalcDI1PU(AssetID.nBolsa, false, Price, asset->Maturity());
+    const double multiplier = asset->ContractMultiplier();
+    const double units = qtd * asset->QtdRotIncrement();
+    if (asset->IsContractBased() && asset->IsInverseContract()) return multiplier * units;
+    return units * Price * multiplier;
+  }
+  const TExchangeManager* exchanges = ExchangeManager();
+  const double multiplier = exchanges ? exchanges->GetDefaultContractMultiplier(AssetID) : 1;
+  return TExchangeManager::GetDefaultQtdIncrement(AssetID) * qtd * Price * multiplier;
+}
 
 // An order is not copied: its parts hold it by reference, and its asset's watch is its own.
 static_assert(!std::is_copy_constructible_v<TRoteamentoOrder> && !std::is_copy_assignable_v<TRoteamentoOrder>);

@@ -30,6 +30,7 @@
 
 namespace velmar {
 
+class TAsset;
 class TBaseDataLoader;
 class TOrderList;
 class TRoteamentoAccount;
@@ -63,6 +64,10 @@ struct TNewOrderTerms {
   std::int64_t nWalletID = 0;
   std::int32_t nHedgeID = 0;
 };
+
+// What a quantity at a price of the asset `AssetID` is worth: by the asset's contract when the asset is known, else by
+// the exchange's defaults.
+double OrderValue(const TAsset* asset, const TAssetIdentifier& AssetID, double Price, std::int64_t Qtd);
 
 class TRoteamentoOrder final {
  public:

@@ -257,6 +257,51 @@ TEST_F(AccountAssetResults, TheLeverageOfACriptoContractScalesItsPercentOnceAndN
   EXPECT_NEAR(result.dResultPerc, 100, 1e-9);
 }
 
+// A report values its order by the asset that it names, which need not be the one that the order had: an inverse
+// contract is worth its multiplier for each unit, whatever the price.
+TEST_F(AccountAssetResults, AReportValuesItsOrderByTheAssetThatItNames) {
+  const auto contract = [&](const std::string& ticker, double multiplier) -> const TAsset& {
+    TNewTickerInfo info = TTestLoader::PairInfo(ticker, 13);
+    info.ctCryptoType = TCryptoType::ctFutures;
+    info.strCurrency = "USD";
+    info.sContractMultiplier = multiplier;
+    return m_Loader.Add(info);
+  };
+  const TAsset& tens = contract("BTCUSD13", 10);
+  const TAsset& threes = contract("ETHUSD13", 3);
+  ASSERT_TRUE(tens.IsInverseContract() && threes.IsInverseContract());
+  ASSERT_EQ(tens.QtdRotIncrement(), 1);
+  ASSERT_EQ(threes.QtdRotIncrement(), 1);
+  KrovanOrderRec report{.nBrokerID = c_nBrokerID,
+                        .strAccountID = "4321",
+                        .AssetID = tens.AssetID(),
+                        .strClOrdID = "C1",
+                        .dPrice = 40'000,
+                        .nQtd = 7,
+                        .TipoOrdem = TOrderType::botLimit,
+                        .Side = TOrderSide::bosBuy,
+                        .Status = TOrderStatus::bstPartiallyFilled,
+                        .sAvgPrice = 40'000,
+                        .nCumQtd = 2,
+                        .nLeavesQtd = 5,
+                        .dtCreationDate = c_dtTradingSession,
+                        .dtLastUpdate = c_dtTradingSession};
+  TRoteamentoOrder& order =
+      *m_Account->GetTodayOrders().emplace_back(std::make_unique<TRoteamentoOrder>(*m_Account, &report));
+  report.nEventID = 1;
+  order.m_Events.UpdateOrder(report);
+  EXPECT_EQ(order.TotalValue(), 70);
+  EXPECT_EQ(order.TotalLeaveValue(), 50);
+  EXPECT_EQ(order.TotalTradedValue(), 20);
+
+  report.AssetID = threes.AssetID();
+  report.nEventID = 2;
+  order.m_Events.UpdateOrder(report);
+  EXPECT_EQ(order.TotalValue(), 21);
+  EXPECT_EQ(order.TotalLeaveValue(), 15);
+  EXPECT_EQ(order.TotalTradedValue(), 6);
+}
+
 TEST_F(AccountAssetResults, TheLargestQuantityStandsForTheWholeOpenPosition) {
   TTestLoader::SetPrice(*m_Asset, 21.50);
   ASSERT_TRUE(Position().UpdateOpenPosition(Open(TOrderSide::bosBuy, 10, 20)));
