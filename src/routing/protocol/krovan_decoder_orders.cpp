@@ -12,13 +12,11 @@
 
 namespace velmar {
 
-// What the routing log says of a report, kept for the log's writer to format: the description of each report that
-// arrives costs its thread only these copies.
+// What the routing log says of a report between its identifiers and its route, kept by value for the log's writer to
+// format. The line's texts travel beside it as the line's own arguments, which the log copies once into its queue.
 struct TKrovanOrderDescription {
   using TLogByValue = void;
 
-  std::int32_t nBrokerID;
-  std::string strAccountID, strSubAccountID, strClOrdID;
   std::int64_t nMessageID, nVelmarID;
   TOrderStatus Status;
   TOrderOrigin Origin;
@@ -28,8 +26,6 @@ struct TKrovanOrderDescription {
   TDumbarSourceType Source;
   TAssetIdentifier AssetID;
   TLogDate Server, Exchange;  // the exchange's time is the server's where no offset is known, as in a test
-  std::string strRoute;
-  std::int64_t nTimeStamp;
 };
 
 }  // namespace velmar
@@ -42,14 +38,11 @@ struct fmt::formatter<velmar::TKrovanOrderDescription> {
     return fmt::format_to(
         context.out(),
         FMT_COMPILE(
-            "BrokerID={} Conta={} SubConta={} ClOrdID={} MessageID={} VelmarID={} Status={} Origin={} Creation={} "
-            "LastUpdate={} Close={} Qtd={} CumQtd={} LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} "
-            "AssetID={} ServerDate={} ExchangeDate={} Route={} TimeStamp={}"),
-        order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, order.nMessageID, order.nVelmarID,
-        ToString(order.Status), OrderOriginToString(order.Origin), order.Creation, order.LastUpdate, order.Close,
-        order.nQtd, order.nCumQtd, order.nLeavesQtd, order.Price, order.AvgPrice, order.Brokerage,
-        EnumName(order.Source), order.AssetID.ToString(), order.Server, order.Exchange, order.strRoute,
-        order.nTimeStamp);
+            "MessageID={} VelmarID={} Status={} Origin={} Creation={} LastUpdate={} Close={} Qtd={} CumQtd={} "
+            "LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} ServerDate={} ExchangeDate={}"),
+        order.nMessageID, order.nVelmarID, ToString(order.Status), OrderOriginToString(order.Origin), order.Creation,
+        order.LastUpdate, order.Close, order.nQtd, order.nCumQtd, order.nLeavesQtd, order.Price, order.AvgPrice,
+        order.Brokerage, EnumName(order.Source), order.AssetID.ToString(), order.Server, order.Exchange);
   }
 };
 
@@ -355,8 +348,13 @@ void TKrovanOrderDecoder::ProcessOrder(BrokerDecodingRec& broker, TKrovanReader&
           {IsOfToday(order), m_Decoder.IsReplay(order.AssetID.nBolsa), report.bHistory, report.bHasTrades});
       LogStructured(*block);
     }
-    if (AppendLogRotOptional.Enabled())
-      AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrder : {}", DescribeOrder(order));
+    if (AppendLogRotOptional.Enabled()) {
+      const TKrovanOrderDescription description = DescribeOrder(order);
+      AppendLogRotOptional(
+          "TKrovanProtocolDecoder.ProcessOrder : BrokerID={} Conta={} SubConta={} ClOrdID={} {} Route={} TimeStamp={}",
+          order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, description, order.strRoute,
+          GetNanoTickCount());
+    }
   });
 
   m_Decoder.Processor().HistoryDownloads().OrderHistoryPacketReceived();
@@ -377,11 +375,8 @@ bool TKrovanOrderDecoder::IsOfToday(const KrovanOrderRec& order) const {
 TKrovanOrderDescription TKrovanOrderDecoder::DescribeOrder(const KrovanOrderRec& order) const {
   const TDateTime dtServer = m_Decoder.Processor().GetServerDateTime();
   const TDateTime dtExchange = m_Decoder.Processor().TimeZones().ServerToExchangeTime(order.AssetID.nBolsa, dtServer);
-  return {.nBrokerID = order.nBrokerID,
-          .strAccountID = order.strAccountID,
-          .strSubAccountID = order.strSubAccountID,
-          .strClOrdID = order.strClOrdID,
-          .nMessageID = order.nMessageID,
+  const TLogDate server = TLogDate::Of(dtServer);
+  return {.nMessageID = order.nMessageID,
           .nVelmarID = order.nVelmarID,
           .Status = order.Status,
           .Origin = order.ostOrigin,
@@ -396,10 +391,8 @@ TKrovanOrderDescription TKrovanOrderDecoder::DescribeOrder(const KrovanOrderRec&
           .Brokerage = TLogNumber(order.curBrokerage),
           .Source = order.cstDumbarSource,
           .AssetID = order.AssetID,
-          .Server = TLogDate::Of(dtServer),
-          .Exchange = TLogDate::Of(dtExchange),
-          .strRoute = order.strRoute,
-          .nTimeStamp = GetNanoTickCount()};
+          .Server = server,
+          .Exchange = dtExchange == dtServer ? server : TLogDate::Of(dtExchange)};
 }
 
 void TKrovanOrderDecoder::DeliverOrder(AccountDecodingRec& account, KrovanOrderRec&& order) {
@@ -429,8 +422,12 @@ void TKrovanOrderDecoder::ProcessOrderTradeList(BrokerDecodingRec& broker, TKrov
   if (!head.bLast) return;
   if (AppendLogRotOptional.Enabled()) {
     GuardedSilent("ProcessOrderTradeList: ", [&] {
-      AppendLogRotOptional("TKrovanProtocolDecoder.ProcessOrderTradeList : {} TotalTrades={}", DescribeOrder(order),
-                           order.lstTrade.size());
+      const TKrovanOrderDescription description = DescribeOrder(order);
+      AppendLogRotOptional(
+          "TKrovanProtocolDecoder.ProcessOrderTradeList : BrokerID={} Conta={} SubConta={} ClOrdID={} {} Route={} "
+          "TimeStamp={} TotalTrades={}",
+          order.nBrokerID, order.strAccountID, order.strSubAccountID, order.strClOrdID, description, order.strRoute,
+          GetNanoTickCount(), order.lstTrade.size());
     });
   }
   DeliverOrder(*account, std::move(order));
