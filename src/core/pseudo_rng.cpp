@@ -31,6 +31,9 @@ constexpr void Stir(const Subtract& subtract) {
 
 std::uint32_t Scale(std::int32_t value, std::uint32_t min, std::uint32_t max) {
   const std::uint64_t width = max - min;
+  // The whole range, which the text log asks for: a value below the modulus times 2^32 - 1, that is times twice the
+  // modulus plus one, over the modulus is twice the value.
+  if (width == UINT32_MAX) return 2 * static_cast<std::uint32_t>(value);
   return min + static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) * width / c_nModulus);
 }
 
@@ -89,17 +92,37 @@ constexpr auto Terms() {
 constexpr auto c_arFirstTerms = Terms<0>();
 constexpr auto c_arSecondTerms = Terms<1>();
 
+// The most that the terms of one sign add to a sum, or take off it, in moduli: each entry is at most the modulus.
+template <std::size_t Count>
+constexpr std::int64_t WeightOfSign(const std::array<TTerm, Count>& terms, std::int64_t sign) {
+  std::int64_t total = 0;
+  for (const TTerm& term : terms) total += term.nWeight * sign > 0 ? term.nWeight * sign : 0;
+  return total;
+}
+
 // An entry's state's top 31 bits stand for the entry itself here: where they are 2^31 - 1, the entry is 0, and both
 // add the same to the sum modulo the modulus.
-template <std::size_t Count>
-std::int32_t Sum(const std::array<TTerm, Count>& terms, std::uint32_t seed) {
-  std::int64_t sum = 0;
-  // Unrolled, so that the few terms' factors are constants in the code and the draws share the entries they share.
+template <const auto& List>
+std::int32_t Sum(std::uint32_t seed) {
+  // The factors are read as operands from memory, where as constants in the code each took a move of its own; the
+  // weights, a few small numbers, stay in the code.
+  const TTerm* factors = List.data();
+  asm("" : "+r"(factors));
+  // Started at a multiple of the modulus that no negative term can take it below, so that the sum stays positive.
+  constexpr std::int64_t c_nStart = (WeightOfSign(List, -1) + 1) * c_nModulus;
+  std::int64_t sum = c_nStart;
+  // Unrolled, so that the few terms' weights are constants in the code.
 #pragma GCC unroll 16
-  for (const TTerm& term : terms)
-    sum += term.nWeight * static_cast<std::int64_t>((term.nMultiplier * seed + term.nIncrement) >> 33);
-  sum %= c_nModulus;
-  return static_cast<std::int32_t>(sum < 0 ? sum + c_nModulus : sum);
+  for (std::size_t i = 0; i < List.size(); ++i) {
+    sum += List[i].nWeight * static_cast<std::int64_t>((factors[i].nMultiplier * seed + factors[i].nIncrement) >> 33);
+  }
+  // The modulus is 2^31 - 1, so that 2^31 is 1 modulo it: the bits above the 31st are added to those below. The sum
+  // is below 2^40, so that this leaves at most the modulus plus 2^9, taken back below the modulus once.
+  static_assert(c_nStart + WeightOfSign(List, 1) * c_nModulus < std::int64_t{1} << 40);
+  const auto positive = static_cast<std::uint64_t>(sum);
+  std::uint64_t folded = (positive & c_nModulus) + (positive >> 31);
+  if (folded >= c_nModulus) folded -= c_nModulus;
+  return static_cast<std::int32_t>(folded);
 }
 
 }  // namespace
@@ -123,7 +146,7 @@ std::int32_t TPseudoRNG::Advance() {
 std::uint32_t TPseudoRNG::Next(std::uint32_t min, std::uint32_t max) { return Scale(Advance(), min, max); }
 
 std::array<std::uint32_t, 2> TPseudoRNG::FirstTwo(std::uint32_t seed, std::uint32_t min, std::uint32_t max) {
-  return {Scale(Sum(c_arFirstTerms, seed), min, max), Scale(Sum(c_arSecondTerms, seed), min, max)};
+  return {Scale(Sum<c_arFirstTerms>(seed), min, max), Scale(Sum<c_arSecondTerms>(seed), min, max)};
 }
 
 }  // namespace velmar
