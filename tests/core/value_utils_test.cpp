@@ -259,6 +259,42 @@ TEST_F(LanguageFormats, LogDates) {
   EXPECT_EQ(DateTimeMsToLogStr(25'570), "01/02/1970 00:00:00.000");
 }
 
+// A date's clock is written apart from its day: dates of several days in turn, a time that rounds up to the next
+// midnight, and the settings' time separator, also none.
+TEST_F(LanguageFormats, LogDatesShowEachDayWithItsOwnClock) {
+  UseLanguage(TVelmarLanguage::PT_BR);
+  constexpr TDateTime c_dtAfternoon = 25'570 + (13 * 3'600'000 + 4 * 60'000 + 9 * 1'000 + 7) / 86'400'000.0;
+  const std::tuple<TDateTime, const char*, const char*> cases[] = {
+      {c_dtAfternoon, "02/01/1970 13:04:09", "02/01/1970 13:04:09.007"},
+      {25'571.25, "03/01/1970 06:00:00", "03/01/1970 06:00:00.000"},
+      {25'570.75, "02/01/1970 18:00:00", "02/01/1970 18:00:00.000"},
+      {25'570 + 0.999'999'995, "03/01/1970 00:00:00", "03/01/1970 00:00:00.000"},
+      {25'570 + 0.999'999'99, "02/01/1970 23:59:59", "02/01/1970 23:59:59.999"},
+      {25'570 + 1 / 86'400'000.0, "02/01/1970 00:00:00", "02/01/1970 00:00:00.001"},
+      {25'600, "01/02/1970", "01/02/1970 00:00:00.000"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [value, plain, withMs] : cases) {
+      EXPECT_EQ(DateTimeToLogStr(value), plain) << round;
+      EXPECT_EQ(fmt::format("{}|{}", TLogDate::WithMs(value), TLogDate::Of(value)), fmt::format("{}|{}", withMs, plain))
+          << round;
+    }
+  }
+  TFormatSettings dots = FormatSettings();
+  dots.TimeSeparator = '.';
+  SetFormatSettings(dots);
+  EXPECT_EQ(DateTimeMsToLogStr(c_dtAfternoon), "02/01/1970 13.04.09.007");
+  TFormatSettings none = FormatSettings();
+  none.TimeSeparator = 0;
+  SetFormatSettings(none);
+  EXPECT_EQ(DateTimeMsToLogStr(c_dtAfternoon), "02/01/1970 130409.007");
+  EXPECT_EQ(DateTimeToLogStr(25'571.25), "03/01/1970 060000");
+  SetFormatSettings({});
+  UseLanguage(TVelmarLanguage::EN_US);
+  EXPECT_EQ(DateTimeMsToLogStr(c_dtAfternoon), "01/02/1970 13:04:09.007");
+  EXPECT_EQ(DateTimeToLogStr(25'571.25), "01/03/1970 06:00:00");
+}
+
 // A thread remembers the texts of its last few dates: more dates than it keeps, in turn and back again, read each as
 // its own, also through a line's formatting, and a remembered date under other settings reads as those give it.
 TEST_F(LanguageFormats, RememberedDateTextsAreEachTheirOwn) {
