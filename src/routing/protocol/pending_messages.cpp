@@ -24,6 +24,10 @@ void TPendingMessageList::Add(TPendingMessage request) {
   const TPendingMessageKey key{request.nMsgID, request.nBrokerID, kind};
   if (const auto found = Locate(key, request.strAccount); found != m_dctRequests.end()) {
     found->second.Request = std::move(request);
+  } else if (m_SpareNode) {
+    m_SpareNode.key() = key;
+    m_SpareNode.mapped() = TEntry{std::move(request), m_nNextSequence++};
+    m_dctRequests.insert(std::move(m_SpareNode));
   } else {
     m_dctRequests.emplace(key, TEntry{std::move(request), m_nNextSequence++});
   }
@@ -39,7 +43,7 @@ bool TPendingMessageList::Remove(std::int32_t nBrokerID, std::string_view strAcc
                                  std::int64_t nMsgID) {
   const auto found = Locate({nMsgID, nBrokerID, kind}, strAccount);
   if (found == m_dctRequests.end()) return false;
-  m_dctRequests.erase(found);
+  m_SpareNode = m_dctRequests.extract(found);
   return true;
 }
 

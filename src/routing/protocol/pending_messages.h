@@ -52,6 +52,9 @@ class TPendingMessageList {
   TRequests::iterator Locate(const TPendingMessageKey& key, std::string_view strAccount);
 
   TRequests m_dctRequests;
+  // The node of the last answered request, which the next new request takes: a request and its answer then cost
+  // the heap nothing.
+  TRequests::node_type m_SpareNode;
   std::uint64_t m_nNextSequence = 0;
 };
 

@@ -66,5 +66,28 @@ TEST(PendingMessages, ARequestRecordedTwiceIsOneEntryInItsFirstPlace) {
   EXPECT_TRUE(list.IsEmpty());
 }
 
+// Each new request after an answer is found by its own key and account alone, with its own values, while the
+// answered one stays gone.
+TEST(PendingMessages, ARequestAfterAnAnswerIsFoundByItsOwnKey) {
+  TPendingMessageList list;
+  list.Add({.nMsgID = 1, .nBrokerID = c_nBroker, .strAccount = "A", .mtType = pkDumbarTask, .nTimeStamp = 10});
+  list.Add({.nMsgID = 2, .nBrokerID = c_nBroker, .strAccount = "A", .nTimeStamp = 20});
+  ASSERT_TRUE(list.Remove(c_nBroker, "A", akDumbar, 1));
+  list.Add({.nMsgID = 3, .nBrokerID = c_nBroker + 1, .strAccount = "B", .mtType = pkRouting, .nTimeStamp = 30});
+
+  EXPECT_EQ(list.Find(c_nBroker, "A", akDumbar, 1), nullptr);
+  const TPendingMessage* request = list.Find(c_nBroker + 1, "B", akRouting, 3);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->nMsgID, 3);
+  EXPECT_EQ(request->strAccount, "B");
+  EXPECT_EQ(request->mtType, pkRouting);
+  EXPECT_EQ(list.Find(c_nBroker + 1, "C", akRouting, 3), nullptr);
+  EXPECT_THAT(Stamps(list), testing::ElementsAre(20, 30));
+
+  ASSERT_TRUE(list.Remove(c_nBroker + 1, "B", akRouting, 3));
+  ASSERT_TRUE(list.Remove(c_nBroker, "", akRouting, 2));
+  EXPECT_TRUE(list.IsEmpty());
+}
+
 }  // namespace
 }  // namespace velmar::test
