@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -91,7 +92,11 @@ bool TFormat::TArgumentTexts::TakePlain(const TFormatArg& specifier, std::string
   const TVarRecByCopy& argument = m_Block.arArgs[m_nPosition];
   if (specifier.Plain == pkText) {
     try {
-      if (!argument.TextOf(m_Block.strTexts, m_Room.strMade, text)) return false;
+      if (TLogDateArg date; argument.DateOf(m_Block.strTexts, date)) {
+        text = DateText(date);
+      } else if (!argument.TextOf(m_Block.strTexts, m_Room.strMade, text)) {
+        return false;
+      }
     } catch (const std::exception&) {
       return false;  // the general way reports it
     }
@@ -134,6 +139,23 @@ std::string_view TFormat::TArgumentTexts::FixedText(Extended value) {
   known.nHigh = high;
   known.pSettings = &settings;
   m_Room.nNextFixed = (m_Room.nNextFixed + 1) % m_Room.arKnownFixed.size();
+  return known.strText;
+}
+
+// A text is valid until eight others are made.
+std::string_view TFormat::TArgumentTexts::DateText(const TLogDateArg& date) {
+  const auto bits = std::bit_cast<std::uint64_t>(date.dtValue);
+  for (const TTextRoom::TKnownDate& known : m_Room.arKnownDates) {
+    if (known.pSettings == date.pSettings && known.nValueBits == bits && known.Text == date.Text) return known.strText;
+  }
+  TTextRoom::TKnownDate& known = m_Room.arKnownDates[m_Room.nNextDate];
+  known.pSettings = nullptr;  // until its text is made
+  known.strText.clear();
+  date.Text(date.dtValue, *date.pSettings, known.strText);
+  known.nValueBits = bits;
+  known.Text = date.Text;
+  known.pSettings = date.pSettings;
+  m_Room.nNextDate = (m_Room.nNextDate + 1) % m_Room.arKnownDates.size();
   return known.strText;
 }
 

@@ -39,6 +39,16 @@ struct TFormat {
     };
     std::array<TKnownFixed, 8> arKnownFixed;
     std::size_t nNextFixed = 0;
+    // The same for the last few dates, each with the function that wrote it: an order's entries show its creation,
+    // its last change and the server's time of its report again and again.
+    struct TKnownDate {
+      std::uint64_t nValueBits = 0;
+      TLogDateArg::TText Text = nullptr;
+      const TFormatSettings* pSettings = nullptr;  // none yet
+      std::string strText;
+    };
+    std::array<TKnownDate, 8> arKnownDates;
+    std::size_t nNextDate = 0;
   };
 
   // The texts of a block's arguments, one for each specifier, in turn. Where an argument is missing or does not fit,
@@ -57,6 +67,7 @@ struct TFormat {
     // general formatter, with the same text; a string is not even copied.
     bool TakePlain(const TFormatArg& specifier, std::string_view& text);
     std::string_view FixedText(Extended value);
+    std::string_view DateText(const TLogDateArg& date);
     // Out of line, so that the plain way keeps few registers.
     [[gnu::noinline]] std::string_view FormatGeneral(const TFormatArg& specifier);
 

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "core/guarded.h"
-#include "core/log_text.h"
 #include "logging/log_sink.h"
 #include "logging/silent_error.h"
 #include "logging/sink_slot.h"
@@ -177,11 +176,13 @@ Extended TVarRecByCopy::ExtendedValue() const {
   return value;
 }
 
-TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFormatSettings& settings)) {
+TLogArg LogDate(TDateTime value, TLogDateArg::TText Text) {
   constexpr TDateTime c_dtLastCalendarDay = 2'958'465;  // 31 December 9999
   const TFormatSettings& settings = FormatSettings();
   if (std::fabs(value) <= c_dtLastCalendarDay) return TLogDateArg{value, Text, &settings};
-  return TLogOwnedText{Text(value, settings)};
+  TLogOwnedText text;
+  Text(value, settings, text.strText);
+  return text;
 }
 
 // The bytes kept in the texts need not be aligned, so they are copied out.
@@ -190,12 +191,8 @@ TFormatArg TVarRecByCopy::MadeText(std::string_view texts, std::string& text) co
   if (m_Head.Kind == TKind::kDate) {
     TLogDateArg date;
     std::memcpy(&date, bytes, sizeof(date));
-    // Through the thread's last few date texts, the function standing for its way of writing a date.
-    using TText = decltype(date.Text);
-    text = RememberedDateText(date.dtValue, reinterpret_cast<const void*>(date.Text), *date.pSettings,
-                              [](TDateTime value, const void* way, const TFormatSettings& settings) {
-                                return reinterpret_cast<TText>(const_cast<void*>(way))(value, settings);
-                              });
+    text.clear();
+    date.Text(date.dtValue, *date.pSettings, text);
   } else if (m_Head.Kind == TKind::kEnum) {
     TLogEnumArg name;
     std::memcpy(&name, bytes, sizeof(name));

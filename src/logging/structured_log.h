@@ -39,8 +39,10 @@ using TLogTags = std::array<std::uint8_t, 3>;
 // A date that an entry keeps as a number, for its writer to make the text that `Text` gives with the settings of the
 // call. Made only for a date that `Text` can write; any other is written at the call, as it would have been.
 struct TLogDateArg {
+  using TText = void (*)(TDateTime value, const TFormatSettings& settings, std::string& text);  // appends to `text`
+
   TDateTime dtValue = 0;
-  std::string (*Text)(TDateTime value, const TFormatSettings& settings) = nullptr;
+  TText Text = nullptr;
   const TFormatSettings* pSettings = nullptr;
 };
 
@@ -228,6 +230,12 @@ class TVarRecByCopy {
   }
   bool IsExtended() const { return m_Head.Kind == TKind::kExtended; }
   Extended ExtendedValue() const;
+  // The date that the argument keeps in `texts`. False for any other kind.
+  bool DateOf(std::string_view texts, TLogDateArg& date) const {
+    if (m_Head.Kind != TKind::kDate) return false;
+    std::memcpy(&date, texts.data() + m_Head.nWord, sizeof(date));
+    return true;
+  }
   // The text of an argument that Format takes as a text: a text, or a date, an enumeration or a record made into
   // `text`. False for a number or a character.
   bool TextOf(std::string_view texts, std::string& text, std::string_view& result) const {
@@ -255,7 +263,7 @@ static_assert(std::is_trivially_copyable_v<TVarRecByCopy>);
 
 // A date within the calendar for the writer to write as `Text` does; any other written here, as `Text` would have
 // done before (and may throw).
-TLogArg LogDate(TDateTime value, std::string (*Text)(TDateTime value, const TFormatSettings& settings));
+TLogArg LogDate(TDateTime value, TLogDateArg::TText Text);
 
 // What an entry's block holds, wherever it lies: in a block, or in the memory of the log's queue.
 struct TFmtBlockView {

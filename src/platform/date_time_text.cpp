@@ -1,7 +1,10 @@
+#include "platform/date_time_text.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "platform/date_time.h"
 #include "platform/exceptions.h"
@@ -107,13 +110,30 @@ class TMaskScanner {
 // The most characters that a field's number takes: a sign and ten digits, or zeros up to a width of at most four.
 constexpr std::size_t c_nLongestNumber = 11;
 
+// The two digits of each number below a hundred, one after another.
+constexpr std::array<char, 200> c_DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+char* PutDigitPair(char* out, unsigned number) { return std::copy_n(c_DigitPairs.data() + 2 * number, 2, out); }
+
 // Writes a field's number, with zeros in front up to `width`, and returns the end.
 char* PutDateNumber(char* out, int number, std::size_t width) {
-  // Most fields are of one or two digits.
-  if (number >= 0 && number < 100 && width <= 2) {
-    if (number >= 10 || width == 2) *out++ = static_cast<char>('0' + number / 10);
-    *out++ = static_cast<char>('0' + number % 10);
-    return out;
+  // Every field but a year past 9999 has at most four digits, and none is wider than four.
+  if (number >= 0 && number < 10'000 && width <= 4) {
+    const auto value = static_cast<unsigned>(number);
+    const std::size_t digits = value >= 1'000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    switch (std::max(width, digits)) {
+      case 4: return PutDigitPair(PutDigitPair(out, value / 100), value % 100);
+      case 3: *out++ = static_cast<char>('0' + value / 100); return PutDigitPair(out, value % 100);
+      case 2: return PutDigitPair(out, value);
+      default: *out++ = static_cast<char>('0' + value); return out;
+    }
   }
   const fmt::format_int digits(number);
   out = std::fill_n(out, width - std::min(width, digits.size()), '0');
@@ -202,7 +222,9 @@ class TDateWriter {
 };
 
 // A mask cut into its steps once, for the masks that name only numbers and fixed texts: those of the logs, which
-// format several dates a line. A step is a field with its width, or a literal kept in the mask's own text.
+// format several dates a line. A step is a field with its width, or a literal kept in the mask's own text. The text of
+// the steps up to the first field of the time is kept for the last day written, since a thread's dates mostly fall on
+// one day: a day's dates then cost only the writing of their time.
 class TCompiledMask {
  public:
   // Empty when the mask needs the scanner at every use: names, am/pm marks, or masks of the settings.
@@ -213,28 +235,20 @@ class TCompiledMask {
     for (TMaskScanner scanner(mask, settings); const auto token = scanner.Next();) {
       if (!compiled.Add(*token)) return std::nullopt;
     }
+    const auto time = std::find_if(compiled.m_lstSteps.begin(), compiled.m_lstSteps.end(),
+                                   [](const TStep& step) { return IsTimeField(step.field); });
+    compiled.m_nDaySteps = static_cast<std::size_t>(time - compiled.m_lstSteps.begin());
     return compiled;
   }
 
-  // The same text as TDateWriter would write.
+  // The same text as TDateWriter would write, and the same failure for a value that is no date.
   std::string Write(TDateTime value) const {
-    const TDateParts date = DecodeDate(value);
-    const TTimeParts time = DecodeTime(value);
-    std::array<char, c_nLongestText> text{};
-    char* out = text.data();
-    for (const TStep& step : m_lstSteps) {
-      switch (step.field) {
-        case 'y': out = PutDateNumber(out, step.width == 4 ? date.nYear : date.nYear % 100, step.width); break;
-        case 'm': out = PutDateNumber(out, date.nMonth, step.width); break;
-        case 'd': out = PutDateNumber(out, date.nDay, step.width); break;
-        case 'h': out = PutDateNumber(out, time.nHour, step.width); break;
-        case 'n': out = PutDateNumber(out, time.nMinute, step.width); break;
-        case 's': out = PutDateNumber(out, time.nSecond, step.width); break;
-        case 'z': out = PutDateNumber(out, time.nMilliSecond, step.width); break;
-        default: out = std::copy_n(m_strLiterals.data() + step.offset, step.width, out);
-      }
-    }
-    return {text.data(), out};
+    std::array<char, c_nLongestText> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    return {text.data(), Write(value, text.data())};
+  }
+  void Append(TDateTime value, std::string& text) const {
+    std::array<char, c_nLongestText> written;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    text.append(written.data(), Write(value, written.data()));
   }
 
  private:
@@ -246,6 +260,49 @@ class TCompiledMask {
     std::uint8_t width;
     std::uint8_t offset;  // of a literal, in m_strLiterals
   };
+
+  static bool IsTimeField(char field) { return field == 'h' || field == 'n' || field == 's' || field == 'z'; }
+
+  // Writes the text at `out`, which has room for c_nLongestText characters, and returns its end.
+  char* Write(TDateTime value, char* out) const {
+    // Both throw for a value that is no date, before anything is written.
+    const TDateTime day = StartOfTheDay(value);
+    const int milliseconds = MilliSecondOfTheDay(value);
+    if (day != m_dtKeptDay) KeepDay(day);
+    out = std::copy_n(m_arDayText.data(), m_nDayTextLength, out);
+    const TTimeParts time = {milliseconds / 3'600'000, milliseconds / 60'000 % 60, milliseconds / 1'000 % 60,
+                             milliseconds % 1'000};
+    for (std::size_t i = m_nDaySteps; i < m_lstSteps.size(); ++i) out = WriteStep(m_lstSteps[i], time, out);
+    return out;
+  }
+
+  // The day's fields, and the text of the steps before the first field of the time.
+  void KeepDay(TDateTime day) const {
+    m_dtKeptDay = c_dtNoDay;  // until its text is written
+    m_Date = DecodeDate(day);
+    char* out = m_arDayText.data();
+    for (std::size_t i = 0; i < m_nDaySteps; ++i) out = WriteStep(m_lstSteps[i], {}, out);
+    m_nDayTextLength = static_cast<std::size_t>(out - m_arDayText.data());
+    m_dtKeptDay = day;
+  }
+
+  char* WriteStep(const TStep& step, const TTimeParts& time, char* out) const {
+    switch (step.field) {
+      case 'y': return PutDateNumber(out, step.width == 4 ? m_Date.nYear : m_Date.nYear % 100, step.width);
+      case 'm': return PutDateNumber(out, m_Date.nMonth, step.width);
+      case 'd': return PutDateNumber(out, m_Date.nDay, step.width);
+      case 'h': return PutDateNumber(out, time.nHour, step.width);
+      case 'n': return PutDateNumber(out, time.nMinute, step.width);
+      case 's': return PutDateNumber(out, time.nSecond, step.width);
+      case 'z': return PutDateNumber(out, time.nMilliSecond, step.width);
+      default:
+        if (step.width == 1) {
+          *out = m_strLiterals[step.offset];
+          return out + 1;
+        }
+        return std::copy_n(m_strLiterals.data() + step.offset, step.width, out);
+    }
+  }
 
   bool Add(const TMaskToken& token) {
     const std::size_t count = token.text.size();
@@ -288,6 +345,13 @@ class TCompiledMask {
   std::vector<TStep> m_lstSteps;
   std::string m_strLiterals;
   std::size_t m_nLongest = 0;
+  std::size_t m_nDaySteps = 0;  // those before the first field of the time
+  // The start of the last day written, kept by the thread that owns the mask; no number when there is none.
+  static constexpr TDateTime c_dtNoDay = std::numeric_limits<TDateTime>::quiet_NaN();
+  mutable TDateTime m_dtKeptDay = c_dtNoDay;
+  mutable TDateParts m_Date;
+  mutable std::array<char, c_nLongestText> m_arDayText{};
+  mutable std::size_t m_nDayTextLength = 0;
 };
 
 // Set on a thread once its TCompiledMasks is gone. Of a trivial type, so that it is there to the thread's very end.
@@ -420,6 +484,11 @@ std::string FormatDateTime(std::string_view mask, TDateTime value, const TFormat
   return TDateWriter(value, settings).Write(mask);
 }
 
+void AppendDateTime(std::string& text, std::string_view mask, TDateTime value, const TFormatSettings& settings) {
+  if (const TCompiledMask* compiled = FindCompiled(mask, settings)) return compiled->Append(value, text);
+  text += TDateWriter(value, settings).Write(mask);
+}
+
 std::string DateToStr(TDateTime value, const TFormatSettings& settings) {
   return FormatDateTime(settings.ShortDateFormat, value, settings);
 }
@@ -434,9 +503,10 @@ std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings) {
   const TCompiledMask* time = date ? FindCompiled(settings.LongTimeFormat, settings) : nullptr;
   if (!time) return FormatDateTime("c", value, settings);
   std::string text = date->Write(value);
-  if (DecodeTime(value) == TTimeParts{}) return text;
+  if (MilliSecondOfTheDay(value) == 0) return text;
   text += ' ';
-  return text += time->Write(value);
+  time->Append(value, text);
+  return text;
 }
 
 std::optional<TDateTime> TryParseDateTime(std::string_view mask, std::string_view text,

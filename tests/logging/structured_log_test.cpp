@@ -328,13 +328,16 @@ TFormatSettings ChangeSettings(Change change) {
   return before;
 }
 
-std::string DayText(TDateTime value, const TFormatSettings& settings) {
-  if (value > 1e6) return fmt::format("far{}", settings.DateSeparator);
-  return FormatDateTime("dd/mm/yyyy", value, settings);
+void DayText(TDateTime value, const TFormatSettings& settings, std::string& text) {
+  if (value > 1e6) {
+    text += fmt::format("far{}", settings.DateSeparator);
+  } else {
+    text += FormatDateTime("dd/mm/yyyy", value, settings);
+  }
 }
 
-std::string MonthText(TDateTime value, const TFormatSettings& settings) {
-  return FormatDateTime("mm/yyyy", value, settings);
+void MonthText(TDateTime value, const TFormatSettings& settings, std::string& text) {
+  text += FormatDateTime("mm/yyyy", value, settings);
 }
 
 // Dates and enumerations are kept as values and written by the writer, as the caller's functions would have written

@@ -1,4 +1,5 @@
 #include "platform/date_time.h"
+#include "platform/date_time_text.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,57 @@ TEST(DateTimeText, AMaskGivesTheSameTextEveryTimeItIsUsed) {
   const auto late = EncodeDateTime(1999, 12, 31, 23, 59, 58, 999);
   EXPECT_EQ(FormatDateTime("yy/m/d h:n:s.z", late), "99/12/31 23:59:58.999");
   EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", late, {.TimeSeparator = '.'}), "1999/12/31 23.59.58.999");
+}
+
+// A mask keeps the text of its last day's date: each date is written whole, whatever day came before it, and in the
+// widths of its mask, whatever the number.
+TEST(DateTimeText, EachDateIsWrittenWholeWhateverDayCameBefore) {
+  const TDateTime newYear = EncodeDate(2027, 1, 1);
+  const struct {
+    TDateTime value;
+    const char* full;
+    const char* narrow;     // yy/m/d h:n:s.z
+    const char* timeFirst;  // hh:nn dd/mm/yy
+  } cases[] = {
+      {EncodeDateTime(2027, 1, 1, 9, 5, 3, 7), "2027/01/01 09:05:03.007", "27/1/1 9:5:3.7", "09:05 01/01/27"},
+      {EncodeDateTime(2027, 1, 1, 23, 59, 59, 999), "2027/01/01 23:59:59.999", "27/1/1 23:59:59.999", "23:59 01/01/27"},
+      {EncodeDateTime(2027, 1, 2, 0, 0, 0, 0), "2027/01/02 00:00:00.000", "27/1/2 0:0:0.0", "00:00 02/01/27"},
+      {EncodeDateTime(2027, 1, 1, 12, 0, 0, 40), "2027/01/01 12:00:00.040", "27/1/1 12:0:0.40", "12:00 01/01/27"},
+      // The last millisecond of a day rounds up into the next.
+      {newYear + 1 - 1e-10, "2027/01/02 00:00:00.000", "27/1/2 0:0:0.0", "00:00 02/01/27"},
+      {EncodeDateTime(987, 6, 7, 1, 2, 3, 45), "0987/06/07 01:02:03.045", "87/6/7 1:2:3.45", "01:02 07/06/87"},
+      {EncodeDateTime(2000, 12, 31, 10, 10, 10, 100), "2000/12/31 10:10:10.100", "00/12/31 10:10:10.100",
+       "10:10 31/12/00"},
+      // The day after 31 December 9999, and the days before the calendar and its first, which show no date.
+      {2'958'466.25, "10000/01/01 06:00:00.000", "00/1/1 6:0:0.0", "06:00 01/01/00"},
+      {-1.25, "1899/12/29 06:00:00.000", "99/12/29 6:0:0.0", "06:00 29/12/99"},
+      {-0.5, "1899/12/30 12:00:00.000", "99/12/30 12:0:0.0", "12:00 30/12/99"},
+      {-700'000.75, "0000/00/00 18:00:00.000", "00/0/0 18:0:0.0", "18:00 00/00/00"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [value, full, narrow, timeFirst] : cases) {
+      EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", value), full) << value;
+      EXPECT_EQ(FormatDateTime("yy/m/d h:n:s.z", value), narrow) << value;
+      EXPECT_EQ(FormatDateTime("hh:nn dd/mm/yy", value), timeFirst) << value;
+    }
+  }
+}
+
+TEST(DateTimeText, AppendingPutsTheTextAfterWhatIsThere) {
+  const auto value = EncodeDateTime(2020, 3, 5, 13, 4, 9, 7);
+  std::string text = "at ";
+  AppendDateTime(text, "yyyy/mm/dd hh:mm:ss.zzz", value);
+  text += ", ";
+  AppendDateTime(text, "ddd d mmm h:nn am/pm", value);  // through the scanner
+  text += ", ";
+  AppendDateTime(text, "dd/mm", value, {.DateSeparator = '-'});
+  EXPECT_EQ(text, "at 2020/03/05 13:04:09.007, Thu 5 Mar 1:04 pm, 05-03");
+  // A value that is no date throws and leaves the text as it was.
+  for (const char* mask : {"yyyy/mm/dd hh:mm:ss.zzz", "ddd d mmm"}) {
+    EXPECT_ANY_THROW(AppendDateTime(text, mask, std::numeric_limits<TDateTime>::quiet_NaN())) << mask;
+    EXPECT_ANY_THROW(AppendDateTime(text, mask, 3e9)) << mask;
+  }
+  EXPECT_EQ(text, "at 2020/03/05 13:04:09.007, Thu 5 Mar 1:04 pm, 05-03");
 }
 
 // The settings' date and time take two masks at once; the second must not push out the first, even when the first

@@ -8,6 +8,7 @@
 #include "core/enum_texts.h"
 #include "logging/structured_log.h"
 #include "platform/date_time.h"
+#include "platform/date_time_text.h"
 #include "platform/exceptions.h"
 #include "platform/number_text.h"
 
@@ -19,8 +20,10 @@ std::string EnumNameUpTo(E value, E last) {
   return EnumName(std::min(value, last));
 }
 
+inline constexpr std::string_view c_RoutingLogDateMask = "yyyy/mm/dd hh:mm:ss.zzz";
+
 inline std::string RoutingLogDate(TDateTime value, const TFormatSettings& settings) {
-  return FormatDateTime("yyyy/mm/dd hh:mm:ss.zzz", value, settings);
+  return FormatDateTime(c_RoutingLogDateMask, value, settings);
 }
 inline std::string RoutingLogDate(TDateTime value) { return RoutingLogDate(value, FormatSettings()); }
 
@@ -37,7 +40,9 @@ inline std::string RoutingRecordDate(TDateTime value) { return RoutingRecordDate
 
 // The same in a structured entry, written by its writer.
 inline TLogArg RoutingLogDateArg(TDateTime value) {
-  return LogDate(value, [](TDateTime date, const TFormatSettings& settings) { return RoutingLogDate(date, settings); });
+  return LogDate(value, [](TDateTime date, const TFormatSettings& settings, std::string& text) {
+    AppendDateTime(text, c_RoutingLogDateMask, date, settings);
+  });
 }
 
 }  // namespace velmar
