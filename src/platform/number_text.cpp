@@ -16,6 +16,8 @@ namespace {
 constexpr int c_MaxPrecision = 18;
 constexpr int c_DefaultPrecision = 15;
 constexpr int c_AnyDecimals = 9'999;
+// The first whole number of more digits than c_MaxPrecision.
+constexpr Extended c_WholeDigitsEnd = 1e18L;
 
 // A finite value as 0.DIGITS x 10^exponent, rounded to a number of significant digits and of decimals.
 class TDecimal {
@@ -45,6 +47,17 @@ class TDecimal {
 
  private:
   void Decompose(Extended magnitude) {
+    // A whole number of at most c_MaxPrecision digits is its own digits, as the printing below would give them:
+    // nearly every quantity and many prices.
+    if (magnitude < c_WholeDigitsEnd) {
+      if (const auto whole = static_cast<std::uint64_t>(magnitude); static_cast<Extended>(whole) == magnitude) {
+        const fmt::format_int digits(whole);
+        const auto end = std::copy_n(digits.data(), digits.size(), m_arDigits);
+        std::fill(end, std::end(m_arDigits), '0');
+        m_nExponent = static_cast<int>(digits.size());
+        return;
+      }
+    }
     char text[40];
     const auto print = [&](auto number) {
       return std::to_chars(text, std::end(text), number, std::chars_format::scientific, c_MaxPrecision - 1).ptr;

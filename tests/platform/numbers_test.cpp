@@ -89,6 +89,13 @@ TEST(NumberText, FixedForms) {
   // The longest: eighteen whole digits in six groups, and eighteen decimals.
   EXPECT_EQ(FloatToStrF(-123'456'789'012'345'678.0L, ffNumber, 18, 18), "-123,456,789,012,345,678.000000000000000000");
   EXPECT_EQ(FloatToStrF(-0x1p-13, ffGeneral, 18, 0), "-0.0001220703125");
+  // Whole numbers: one rounded with a carry through all its digits, the largest of eighteen digits, and the first two
+  // of nineteen, which round to eighteen.
+  EXPECT_EQ(FloatToStrF(99'999, ffGeneral, 2, 0), "1E5");
+  EXPECT_EQ(FloatToStrF(999'999'999'999'999'999.0L, ffFixed, 18, 0), "999999999999999999");
+  EXPECT_EQ(FloatToStrF(1e18L, ffFixed, 18, 0), "1E18");
+  EXPECT_EQ(FloatToStrF(1e18L + 1, ffFixed, 18, 0), "1E18");
+  EXPECT_EQ(FloatToStrF(7, ffNumber, 18, 2, c_Brazil), "7,00");
 }
 
 TEST(NumberText, Masks) {
