@@ -119,7 +119,9 @@ TEST_F(EventLog, LaysOutLinesAndTheirContinuations) {
 // after each run of sixteen, at either end, and none.
 TEST_F(EventLog, SplitsATextAtEachLineBreakWhereverItStands) {
   const TLineOrigin origin{0x1A2B3, {2024, 3, 6, 9, 10, 15, 2, 250}, {2024, 3, 6, 9, 11, 0, 0, 7}};
-  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  // Long enough for a break in each half of a step of 64, and in what follows the last step.
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string letters = alphabet + alphabet + alphabet.substr(0, 26);
   std::vector<std::string> expected;
   TEventLogFile file;
   file.Open(Path("a.log"));
@@ -132,9 +134,9 @@ TEST_F(EventLog, SplitsATextAtEachLineBreakWhereverItStands) {
       if (at < letters.size()) expected.push_back((at > 0 ? "    " : "") + letters.substr(at));
     }
   }
-  for (const std::string_view text : {"a", "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq"}) {
-    file.Append(text, origin);
-    expected.emplace_back(text);
+  for (const std::size_t size : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 150}) {
+    file.Append(letters.substr(0, size), origin);
+    expected.push_back(letters.substr(0, size));
   }
   file.Flush();
   EXPECT_EQ(Texts("a.log"), expected);
