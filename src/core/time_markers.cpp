@@ -9,10 +9,6 @@
 namespace velmar {
 namespace {
 
-// The calendar runs from 1 January 1601 to the end of 9999, in days since the date epoch.
-constexpr std::int64_t c_nFirstDay = -109'205;
-constexpr std::int64_t c_nEndDay = 2'958'466;
-
 constinit std::atomic<TWindowsTick> g_nStartTicks = 0;
 
 template <class Time>
@@ -96,14 +92,6 @@ TServerTime TServerTimeMarker::ProjectToTick(TWindowsTick ticks) const {
 
 TDateTime TServerTimeMarker::ProjectToDateTime(TWindowsTick ticks) const {
   return MillisecondsToDateTime(ProjectToMilliseconds(ticks));
-}
-
-std::int64_t TServerTimeMarker::ProjectToMilliseconds(TWindowsTick ticks) const {
-  // As operator+ does it; a result outside the calendar is all zeros there, and so 0 here.
-  const std::int64_t start = m_nReportedMilliseconds;
-  const TMillisecond milliseconds = ticks - m_tmMachineTime.m_nTicks;
-  if (milliseconds < c_nFirstDay * MSecsPerDay - start || milliseconds >= c_nEndDay * MSecsPerDay - start) return 0;
-  return start + milliseconds;
 }
 
 TLocalTime TimeAtTick(TWindowsTick ticks) { return TLocalTime::FromDateTime(Now()) + (ticks - GetTickCount64()); }

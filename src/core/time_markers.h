@@ -10,6 +10,10 @@ namespace velmar {
 using TMillisecond = std::int64_t;
 using TWindowsTick = std::int64_t;  // milliseconds since the machine started
 
+// The calendar runs from 1 January 1601 to the end of 9999, in days since the date epoch.
+inline constexpr std::int64_t c_nFirstDay = -109'205;
+inline constexpr std::int64_t c_nEndDay = 2'958'466;
+
 // Calendar fields. `Clock` only keeps the times of different clocks from being mixed up.
 template <class Clock>
 struct TCalendarTime {
@@ -70,8 +74,14 @@ class TServerTimeMarker {
   TServerTime ProjectToTick(TWindowsTick ticks) const;
   // ProjectToTick(ticks).ToDateTime(), bit for bit, without the calendar fields in between: it runs once a trade.
   TDateTime ProjectToDateTime(TWindowsTick ticks) const;
-  // DateTimeToMilliseconds(ProjectToDateTime(ticks)), without the date in between.
-  std::int64_t ProjectToMilliseconds(TWindowsTick ticks) const;
+  // DateTimeToMilliseconds(ProjectToDateTime(ticks)), without the date in between. In line: it runs twice a trade.
+  std::int64_t ProjectToMilliseconds(TWindowsTick ticks) const {
+    // As operator+ does it; a result outside the calendar is all zeros there, and so 0 here.
+    const std::int64_t start = m_nReportedMilliseconds;
+    const TMillisecond milliseconds = ticks - m_tmMachineTime.m_nTicks;
+    if (milliseconds < c_nFirstDay * MSecsPerDay - start || milliseconds >= c_nEndDay * MSecsPerDay - start) return 0;
+    return start + milliseconds;
+  }
 
   const TServerTime& ReportedServerTime() const { return m_stReportedServerTime; }
   const TTimeMarker& MachineTime() const { return m_tmMachineTime; }

@@ -2,7 +2,6 @@
 
 #include "marketdata/realtime_processor.h"
 
-#include <cstdlib>
 #include <ranges>
 
 #include "marketdata/zephel_client.h"
@@ -267,10 +266,8 @@ TDateTime TZephelClientRTProcessor::ReplayClock() const {
   return clock.bRunning ? (Now() - clock.dtLocalReference) * clock.dSpeed + clock.dtReplay : clock.dtReplay;
 }
 
-std::int64_t TZephelClientRTProcessor::DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const {
-  if (asset.Market().bIsReplay) return MilliSecondsBetween(date, ReplayClock());
-  // MilliSecondsBetween(date, GetServerDateTime()) as the frame arrived, without the server's date in between.
-  return std::abs(DateTimeToMilliseconds(date) - GetServerMillisecondsAtFrame());
+std::int64_t TZephelClientRTProcessor::ReplayDelayOf(TDateTime date) const {
+  return MilliSecondsBetween(date, ReplayClock());
 }
 
 }  // namespace velmar

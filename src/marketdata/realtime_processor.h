@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -150,8 +151,14 @@ class TZephelClientRTProcessor : public TZephelClientProcessor {
   static void CountMessage(TMarketCounts& counts, const TAssetMarket& market);
   // The time for the latency statistics, or 0: only one message in `oneIn` pays for reading the clock.
   std::int64_t SampleArrivalTime(std::uint32_t oneIn);
-  // How far a date is from the clock that the asset's data follows, in milliseconds.
-  std::int64_t DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const;
+  // How far a date is from the clock that the asset's data follows, in milliseconds. A live asset's delay is in line:
+  // it is taken twice a trade.
+  std::int64_t DelayOf(const TZephelProtocolAsset& asset, TDateTime date) const {
+    if (asset.Market().bIsReplay) return ReplayDelayOf(date);
+    // MilliSecondsBetween(date, GetServerDateTime()) as the frame arrived, without the server's date in between.
+    return std::abs(DateTimeToMilliseconds(date) - GetServerMillisecondsAtFrame());
+  }
+  std::int64_t ReplayDelayOf(TDateTime date) const;
   // Whether the asset's first daily values go to the log.
   static bool LogsDailyValues(const TZephelProtocolAsset& asset);
 

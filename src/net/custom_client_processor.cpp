@@ -103,10 +103,6 @@ std::int64_t TCustomClientProcessor::GetServerMilliseconds() const {
   return m_stmLastServerTime.ProjectToMilliseconds(GetTickCount64());
 }
 
-std::int64_t TCustomClientProcessor::GetServerMillisecondsAtFrame() const {
-  return m_stmLastServerTime.ProjectToMilliseconds(m_nFrameTime / NanosPerMilli);
-}
-
 TLibraryVersion ClientVersionOf(const TProductProfile& profile) {
   if (!profile.bAPIProduct) return c_LibraryVersion;
   const auto parts = Split(SettingText("api.client_version"), '.');

@@ -22,6 +22,7 @@
 #include "net/connection_log.h"
 #include "net/message_statistics.h"
 #include "platform/bytes.h"
+#include "platform/clock.h"
 
 namespace velmar {
 
@@ -132,7 +133,9 @@ class TCustomClientProcessor {
   // The same in milliseconds, as DateTimeToMilliseconds gives them.
   std::int64_t GetServerMilliseconds() const;
   // The server's time in milliseconds when the frame in hand arrived.
-  std::int64_t GetServerMillisecondsAtFrame() const;
+  std::int64_t GetServerMillisecondsAtFrame() const {
+    return m_stmLastServerTime.ProjectToMilliseconds(m_nFrameTime / NanosPerMilli);
+  }
   std::int32_t LastDecodedMsg() const { return m_nLastDecodedMsg; }
   static TLibraryVersion GetClientVersionBytes();
 
