@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -98,12 +100,85 @@ void Append(fmt::memory_buffer& line, std::string_view text);
 }
 
 // The buffer's own append cost more than the copy for most texts.
-void Append(fmt::memory_buffer& line, std::string_view text) {
+[[gnu::always_inline]] inline void AppendInPlace(fmt::memory_buffer& line, std::string_view text) {
   const std::size_t at = line.size(), size = text.size();
   if (at + size > line.capacity()) [[unlikely]]
     return GrowAndAppend(line, text);
   line.resize(at + size);
   CopyText(line.data() + at, text);
+}
+
+void Append(fmt::memory_buffer& line, std::string_view text) { AppendInPlace(line, text); }
+
+constexpr std::array<char, 200> c_arDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int value = 0; value < 100; ++value) {
+    pairs[2 * value] = static_cast<char>('0' + value / 10);
+    pairs[2 * value + 1] = static_cast<char>('0' + value % 10);
+  }
+  return pairs;
+}();
+
+constexpr std::array<std::uint64_t, 20> c_arPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& each : powers) {
+    each = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// How many decimal digits `value` has, 1 for 0: from its bits, put right by one comparison.
+int DecimalDigits(std::uint64_t value) {
+  const std::uint64_t odd = value | 1;  // no power of ten above 1 is odd, so that this is never one past a power
+  const int guess = std::bit_width(odd) * 1'233 >> 12;
+  return guess + 1 - (odd < c_arPowersOfTen[guess] ? 1 : 0);
+}
+
+constexpr std::size_t c_nMostDecimalSize = 21;  // the sign and 20 digits
+
+[[gnu::noinline, gnu::cold]] void GrowForDecimal(fmt::memory_buffer& line) {
+  line.reserve(line.size() + c_nMostDecimalSize);
+}
+
+[[gnu::always_inline]] inline void PutTwoDigits(char* out, std::uint32_t value) {
+  std::memcpy(out, &c_arDigitPairs[2 * value], 2);
+}
+
+// A whole number in decimal, as fmt writes it: a minus sign for a negative one, and no other mark. The digits are
+// put in from the last, two at a time, in 32-bit steps: eight at a time are split off a number that needs more.
+template <class Unsigned = std::uint64_t>
+[[gnu::always_inline]] inline void AppendDecimal(fmt::memory_buffer& line, Unsigned magnitude, bool negative) {
+  if (line.size() + c_nMostDecimalSize > line.capacity()) [[unlikely]]
+    GrowForDecimal(line);
+  const std::size_t at = line.size();
+  const std::size_t size = static_cast<std::size_t>(DecimalDigits(magnitude)) + (negative ? 1 : 0);
+  line.resize(at + size);
+  char* out = line.data() + at + size;
+  if constexpr (sizeof(Unsigned) > sizeof(std::uint32_t)) {
+    constexpr std::uint32_t c_nEightDigits = 100'000'000;
+    while (magnitude >= c_nEightDigits) {
+      auto eight = static_cast<std::uint32_t>(magnitude % c_nEightDigits);
+      magnitude /= c_nEightDigits;
+      for (int pair = 0; pair < 4; ++pair, eight /= 100) {
+        out -= 2;
+        PutTwoDigits(out, eight % 100);
+      }
+    }
+  }
+  auto rest = static_cast<std::uint32_t>(magnitude);
+  for (; rest >= 100; rest /= 100) {
+    out -= 2;
+    PutTwoDigits(out, rest % 100);
+  }
+  if (rest >= 10) {
+    out -= 2;
+    PutTwoDigits(out, rest);
+  } else {
+    *--out = static_cast<char>('0' + rest);
+  }
+  if (negative) *--out = '-';
 }
 
 // What fmt does for a field without format specifiers, with a text's copy made as Append makes it.
@@ -128,9 +203,9 @@ class TParsedFormat {
   // False for a format that fmt should read whole: one with a named or a nested field, with automatic and given
   // numbers both, or with a fault that fmt reports in its own words.
   bool Parse(std::string_view format);
-  // `format` must be the text that was parsed; `plain`, where given, has an entry for each argument.
+  // `format` must be the text that was parsed; `plain` has the entries of the first arguments, or none.
   void Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
-             const log_detail::TPlainText* plain) const;
+             std::span<const log_detail::TPlainText> plain) const;
 
  private:
   static constexpr int c_nMaxArgument = 9'999;
@@ -209,21 +284,22 @@ bool TParsedFormat::Parse(std::string_view format) {
 }
 
 void TParsedFormat::Write(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
-                          const log_detail::TPlainText* plain) const {
+                          std::span<const log_detail::TPlainText> plain) const {
   for (const TPiece& piece : m_lstPieces) {
-    Append(line, format.substr(piece.nTextStart, piece.nTextEnd - piece.nTextStart));
+    AppendInPlace(line, {format.data() + piece.nTextStart, piece.nTextEnd - piece.nTextStart});
     if (piece.nArgument < 0) continue;
     if (!piece.strField.empty()) {
       fmt::vformat_to(fmt::appender(line), piece.strField, args);
       continue;
     }
-    const auto argument = args.get(piece.nArgument);
-    if (!argument) throw fmt::format_error("argument not found");
     // What fmt would do by way of the argument's formatter, done at once.
-    if (plain && plain[piece.nArgument].Write) {
-      plain[piece.nArgument].Write(line, plain[piece.nArgument].pValue);
+    const auto number = static_cast<std::size_t>(piece.nArgument);
+    if (number < plain.size() && plain[number].Write) {
+      plain[number].Write(line, plain[number].pValue);
       continue;
     }
+    const auto argument = args.get(piece.nArgument);
+    if (!argument) throw fmt::format_error("argument not found");
     fmt::visit_format_arg(TPlainField{line, args}, argument);
   }
 }
@@ -537,16 +613,48 @@ std::unique_ptr<TLogText> TCallLogText::Copy() const {
 void log_detail::AppendPlainText(fmt::memory_buffer& line, std::string_view text) { Append(line, text); }
 
 void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args) {
-  FormatLine(line, format, args, nullptr);
+  FormatLine(line, format, args, {});
+}
+
+namespace log_detail {
+
+template <class T>
+requires c_bDecimal<T>
+void WriteDecimal(fmt::memory_buffer& line, const void* value) {
+  using TUnsigned = std::conditional_t<sizeof(T) <= sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
+  const T number = *static_cast<const T*>(value);
+  if constexpr (std::is_signed_v<T>) {
+    const auto magnitude = static_cast<TUnsigned>(number);  // of the sign's width, so that 0 - it is the size
+    AppendDecimal<TUnsigned>(line, number < 0 ? TUnsigned{0} - magnitude : magnitude, number < 0);
+  } else {
+    AppendDecimal<TUnsigned>(line, number, false);
+  }
+}
+
+template void WriteDecimal<signed char>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<unsigned char>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<short>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<unsigned short>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<int>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<unsigned>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<long>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<unsigned long>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<long long>(fmt::memory_buffer&, const void*);
+template void WriteDecimal<unsigned long long>(fmt::memory_buffer&, const void*);
+
+}  // namespace log_detail
+
+void log_detail::WriteText(fmt::memory_buffer& line, const void* value) {
+  AppendInPlace(line, *static_cast<const std::string_view*>(value));
 }
 
 namespace {
 
 // fmt has a short way of its own for the commonest format, "{}": false for any other.
 bool WriteLoneField(fmt::memory_buffer& line, std::string_view format, fmt::format_args args,
-                    const log_detail::TPlainText* plain) {
+                    std::span<const log_detail::TPlainText> plain) {
   if (format != "{}") return false;
-  if (plain && plain[0].Write) {
+  if (!plain.empty() && plain[0].Write) {
     plain[0].Write(line, plain[0].pValue);
   } else {
     fmt::vformat_to(fmt::appender(line), fmt::string_view(format.data(), format.size()), args);
@@ -601,7 +709,7 @@ class TLiteralFormats {
 }  // namespace
 
 void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args,
-                                   const TPlainText* plain) {
+                                   std::span<const TPlainText> plain) {
   const std::string_view text(format.View().data(), format.View().size());
   if (WriteLoneField(line, text, args, plain)) return;
   const TLiteralFormats::TEntry* const known = ProcessWide<TLiteralFormats>().Find(text);
@@ -611,7 +719,7 @@ void log_detail::FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format
 }
 
 void log_detail::FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args,
-                            const TPlainText* plain) {
+                            std::span<const TPlainText> plain) {
   const std::string_view text(format.data(), format.size());
   if (WriteLoneField(line, text, args, plain)) return;
   struct TKnownFormat {

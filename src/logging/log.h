@@ -16,6 +16,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -112,7 +113,8 @@ inline constexpr bool c_bLogByValue = requires {
 };
 
 // A class that a plain field "{}" shows as its `View()`, or else its `Text()`, as it stands, which its formatter
-// writes as a string: it says `using TLogPlainText = void;`, and the writer appends that text itself.
+// writes as a string: it says `using TLogPlainText = void;`, and the writer appends that text itself. One whose
+// `AppendTo(fmt::memory_buffer& line)` appends what its formatter writes is written by that instead.
 template <class T>
 inline constexpr bool c_bLogPlainText = requires {
   typename T::TLogPlainText;
@@ -151,12 +153,30 @@ struct TPlainText {
 
 void AppendPlainText(fmt::memory_buffer& line, std::string_view text);
 
+// The writers of the arguments that fmt shows as a whole number in decimal, and of a text, as fmt shows them.
+template <class T>
+inline constexpr bool c_bDecimal =
+    std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char> || std::is_same_v<T, short> ||
+    std::is_same_v<T, unsigned short> || std::is_same_v<T, int> || std::is_same_v<T, unsigned> ||
+    std::is_same_v<T, long> || std::is_same_v<T, unsigned long> || std::is_same_v<T, long long> ||
+    std::is_same_v<T, unsigned long long>;
+template <class T>
+requires c_bDecimal<T>
+void WriteDecimal(fmt::memory_buffer& line, const void* value);
+void WriteText(fmt::memory_buffer& line, const void* value);
+
 template <class T>
 TPlainText PlainTextOf(const T& value) {
-  if constexpr (c_bLogPlainText<T>) {
+  if constexpr (c_bDecimal<T>) {
+    return {&WriteDecimal<T>, &value};
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    return {&WriteText, &value};
+  } else if constexpr (c_bLogPlainText<T>) {
     return {[](fmt::memory_buffer& line, const void* shown) {
               const T& value = *static_cast<const T*>(shown);
-              if constexpr (requires { value.View(); }) {
+              if constexpr (requires { value.AppendTo(line); }) {
+                value.AppendTo(line);
+              } else if constexpr (requires { value.View(); }) {
                 AppendPlainText(line, value.View());
               } else {
                 AppendPlainText(line, value.Text());
@@ -168,12 +188,15 @@ TPlainText PlainTextOf(const T& value) {
   }
 }
 
-// FormatLine, with a plain field of an argument whose `plain` entry has a way written that way: the same text.
-void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args, const TPlainText* plain);
+// FormatLine, with a plain field of an argument whose `plain` entry has a way written that way: the same text. The
+// entries, where there are any, are those of the first arguments.
+void FormatLine(fmt::memory_buffer& line, fmt::string_view format, fmt::format_args args,
+                std::span<const TPlainText> plain);
 
 // The same for a literal's format, whose text cannot change at its address: its fields, once found, serve every
 // thread for as long as the program runs, and are found again by the address alone.
-void FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args, const TPlainText* plain);
+void FormatLiteralLine(fmt::memory_buffer& line, TLiteralText format, fmt::format_args args,
+                       std::span<const TPlainText> plain);
 
 // What a line keeps of an argument `arg` as `K`. A null text fails as a copy of it into a string would.
 template <class K, class T>
@@ -222,12 +245,8 @@ class TDeferredText final : public TCallLogText {
     line.append(m_strTag);
     std::apply(
         [&](const Kept&... args) {
-          if constexpr ((c_bLogPlainText<Kept> || ...)) {
-            const TPlainText plain[] = {PlainTextOf(args)...};
-            FormatLiteralLine(line, m_Format, fmt::make_format_args(args...), plain);
-          } else {
-            FormatLiteralLine(line, m_Format, fmt::make_format_args(args...), nullptr);
-          }
+          const TPlainText plain[] = {PlainTextOf(args)...};
+          FormatLiteralLine(line, m_Format, fmt::make_format_args(args...), plain);
         },
         m_Args);
   }

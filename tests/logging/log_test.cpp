@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +46,15 @@ struct TMadeName {
   std::string Text() const { return "N" + std::to_string(nNumber); }
 };
 
+// The same as what it appends to the line itself.
+struct TAppendedName {
+  using TLogByValue = void;
+  using TLogPlainText = void;
+  int nNumber;
+  std::string Text() const { return "A" + std::to_string(nNumber); }
+  void AppendTo(fmt::memory_buffer& line) const { fmt::format_to(fmt::appender(line), "A{}", nNumber); }
+};
+
 }  // namespace
 }  // namespace velmar
 
@@ -58,6 +69,13 @@ template <>
 struct fmt::formatter<velmar::TShownName> : fmt::formatter<std::string_view> {
   auto format(const velmar::TShownName& name, format_context& context) const {
     return fmt::formatter<std::string_view>::format(name.View(), context);
+  }
+};
+
+template <>
+struct fmt::formatter<velmar::TAppendedName> : fmt::formatter<std::string_view> {
+  auto format(const velmar::TAppendedName& name, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(name.Text(), context);
   }
 };
 
@@ -349,6 +367,35 @@ TEST(Log, PlainNumbersAndTextsThatOutgrowTheLineAreWrittenWhole) {
   EXPECT_EQ(line(first, 7, second, first, 8), longer + "|7|" + shorter + "|" + longer + "|8");
 }
 
+// Every whole number that a line keeps is written in decimal as fmt writes it, at each end of its type and on each
+// side of every power of ten; texts of a line are written as they stand.
+TEST(Log, WholeNumbersAndTextsOfALineReadAsFmtWritesThem) {
+  TLogCapture log;
+  AppendLogTest("{}|{}|{}|{}|{}|{}", std::numeric_limits<signed char>::min(), std::numeric_limits<unsigned char>::max(),
+                std::numeric_limits<short>::min(), std::numeric_limits<unsigned short>::max(),
+                std::numeric_limits<int>::min(), std::numeric_limits<unsigned>::max());
+  AppendLogTest("{}|{}|{}|{}|{}|{}", std::numeric_limits<long>::min(), std::numeric_limits<long>::max(),
+                std::numeric_limits<unsigned long>::max(), std::numeric_limits<long long>::min(), 0LL, 0U);
+  AppendLogTest("{}|{}|{}|{}", std::string_view(), std::string("text"), "literal", std::string(300, 'x'));
+  std::vector<std::string> expected{
+      "#Log#Test       -128|255|-32768|65535|-2147483648|4294967295",
+      "#Log#Test       -9223372036854775808|9223372036854775807|18446744073709551615|-9223372036854775808|0|0",
+      "#Log#Test       |text|literal|" + std::string(300, 'x')};
+  std::uint64_t power = 1;
+  for (int digits = 1; digits <= 20; ++digits, power *= 10) {
+    const auto below = static_cast<std::int64_t>(power - 1), at = static_cast<std::int64_t>(power);
+    if (digits < 20) {
+      AppendLogTest("{} {} {} {}", below, at, -below, -at);
+      expected.push_back(fmt::format("#Log#Test       {} {} {} {}", std::to_string(below), std::to_string(at),
+                                     std::to_string(-below), std::to_string(-at)));
+    }
+    AppendLogTest("{} {} {}", power - 1, power, power + 1);
+    expected.push_back(fmt::format("#Log#Test       {} {} {}", std::to_string(power - 1), std::to_string(power),
+                                   std::to_string(power + 1)));
+  }
+  EXPECT_EQ(log.Lines(), expected);
+}
+
 // A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever
 // argument a field shows, in a copy that outlives the caller's value.
 TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
@@ -359,10 +406,11 @@ TEST(Log, AClassShownAsItsTextReadsAsItsFormatterWritesIt) {
     AppendLogTest("{1} {0} {1:^5}", name, TMadeName{5});
     AppendLogTest("{}", name);
     AppendLogTest("{}", TMadeName{9});
+    AppendLogTest("{} {:>4} {}", TAppendedName{1}, TAppendedName{2}, TAppendedName{3});
     name.strName.assign(20, '#');
   }
   EXPECT_THAT(log.Lines(), ElementsAre("#Log#Test       PETR4   PETR4|N3    |N42 7", "#Log#Test       N5 PETR4  N5  ",
-                                       "#Log#Test       PETR4", "#Log#Test       N9"));
+                                       "#Log#Test       PETR4", "#Log#Test       N9", "#Log#Test       A1   A2 A3"));
 }
 
 // Only a literal makes a format that a line may keep until its writer formats it: none of the texts that are built
@@ -436,7 +484,7 @@ TEST(Log, ALiteralFormatReadsTheSameFromEveryThreadEveryTime) {
     const double real = 1.5;
     fmt::memory_buffer line;
     line.append(std::string_view("> "));
-    log_detail::FormatLiteralLine(line, each.Format, fmt::make_format_args(number, text, real), nullptr);
+    log_detail::FormatLiteralLine(line, each.Format, fmt::make_format_args(number, text, real), {});
     return fmt::to_string(line);
   };
   constexpr int c_nThreads = 4;
