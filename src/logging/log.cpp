@@ -362,12 +362,6 @@ void AppendPaddedTag(fmt::memory_buffer& line, std::string_view family, std::str
   }
 }
 
-std::string PaddedTag(std::string_view family, std::string_view category) {
-  fmt::memory_buffer tag;
-  AppendPaddedTag(tag, family, category);
-  return fmt::to_string(tag);
-}
-
 std::string ConnectionText(int connection) {
   return connection == c_nAllConnections ? "All" : std::to_string(connection);
 }
@@ -386,10 +380,11 @@ struct TAreaNames {
   std::vector<std::string> lstNames;
 };
 
-std::string CategoryOf(PerformanceLogType area, int connection) {
+// The category of an area's tags: a name kept for the process, or one made in `made` with the connection's number.
+std::string_view CategoryOf(PerformanceLogType area, int connection, std::string& made) {
   switch (area) {
-    case pltZephel: return "Zephel" + ConnectionText(connection);
-    case pltZephelReplay: return "Replay" + ConnectionText(connection);
+    case pltZephel: return made = "Zephel" + ConnectionText(connection);
+    case pltZephelReplay: return made = "Replay" + ConnectionText(connection);
     case pltVelmar: return "Main";
     case pltZephelRT:
     case pltCount: return "Unmapped";
@@ -400,8 +395,15 @@ std::string CategoryOf(PerformanceLogType area, int connection) {
   }
 }
 
+void AppendAreaTag(fmt::memory_buffer& line, std::string_view family, PerformanceLogType area, int connection) {
+  std::string made;
+  AppendPaddedTag(line, family, CategoryOf(area, connection, made));
+}
+
 std::string ServerTag(std::string_view family, BrivantoServiceType kind, int connection) {
-  return PaddedTag(family, CategoryOf(ServerTypeToPerfLogType(kind), connection));
+  fmt::memory_buffer tag;
+  AppendAreaTag(tag, family, ServerTypeToPerfLogType(kind), connection);
+  return fmt::to_string(tag);
 }
 
 // MicrosecondsToLogText with the settings of the call.
@@ -413,21 +415,35 @@ void AppendMicroseconds(fmt::memory_buffer& line, std::int64_t ns, const TFormat
   const bool odd = (micros & 1) != 0;
   if (rest > 500 || (rest == 500 && odd)) ++micros;
   if (rest < -500 || (rest == -500 && odd)) --micros;
-  const fmt::format_int digits(micros);
-  const std::string_view text(digits.data(), digits.size());
+  const bool negative = micros < 0;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(micros);
+  if (negative) magnitude = 0 - magnitude;
   const char separator = settings.ThousandSeparator;
-  if (!separator) return Append(line, text);
-  // Written apart, then copied at once: "-", 19 digits and 6 separators at most.
-  std::array<char, 26> grouped;
-  char* out = grouped.data();
-  const std::size_t sign = micros < 0 ? 1 : 0;
-  if (sign) *out++ = '-';
-  for (std::size_t i = sign; i < text.size(); ++i) {
-    *out++ = text[i];
-    const std::size_t remaining = text.size() - i - 1;
-    if (remaining > 0 && remaining % 3 == 0) *out++ = separator;
+  if (!separator) return AppendDecimal(line, magnitude, negative);
+  // Written apart from the last group of three on, then copied at once: "-", 20 digits and 6 separators at most.
+  std::array<char, 27> grouped;
+  char* const end = grouped.data() + grouped.size();
+  char* out = end;
+  for (; magnitude >= 1'000; magnitude /= 1'000) {
+    const auto three = static_cast<std::uint32_t>(magnitude % 1'000);
+    out -= 4;
+    out[0] = separator;
+    out[1] = static_cast<char>('0' + three / 100);
+    PutTwoDigits(out + 2, three % 100);
   }
-  Append(line, {grouped.data(), static_cast<std::size_t>(out - grouped.data())});
+  const auto first = static_cast<std::uint32_t>(magnitude);
+  if (first >= 100) {
+    out -= 3;
+    out[0] = static_cast<char>('0' + first / 100);
+    PutTwoDigits(out + 1, first % 100);
+  } else if (first >= 10) {
+    out -= 2;
+    PutTwoDigits(out, first);
+  } else {
+    *--out = static_cast<char>('0' + first);
+  }
+  if (negative) *--out = '-';
+  AppendInPlace(line, {out, static_cast<std::size_t>(end - out)});
 }
 
 std::string MicrosecondsText(std::int64_t ns, const TFormatSettings& settings) {
@@ -468,7 +484,7 @@ void AppendPerformanceTime(fmt::memory_buffer& line, std::size_t start, const TP
 // A timing line: its first line, the bar before the time unless the text brings one, the time, and the rest.
 void AppendPerformanceLine(fmt::memory_buffer& line, std::string_view text, const TPerformanceLine& timing,
                            const TFormatSettings& settings) {
-  AppendPaddedTag(line, "Per", CategoryOf(timing.Area, timing.Options.nConnection));
+  AppendAreaTag(line, "Per", timing.Area, timing.Options.nConnection);
   Append(line, text);
   AppendPerformanceTime(line, line.size() - text.size(), timing, settings);
 }
@@ -520,7 +536,7 @@ struct TTimingFrame {
 
   // The text is built in the line itself; only a text of several lines has its rest moved behind the time.
   void Build(fmt::memory_buffer& line, const TLogText& text) const {
-    AppendPaddedTag(line, "Per", CategoryOf(Timing.Area, Timing.Options.nConnection));
+    AppendAreaTag(line, "Per", Timing.Area, Timing.Options.nConnection);
     const std::size_t start = line.size();
     text.FormatTo(line);
     AppendPerformanceTime(line, start, Timing, *pSettings);
@@ -536,11 +552,11 @@ struct TConnectionFrame {
   int nConnection;
 
   void Build(fmt::memory_buffer& line, const TLogText& text) const {
-    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(Kind), nConnection));
+    AppendAreaTag(line, "Con", ServerTypeToPerfLogType(Kind), nConnection);
     text.FormatTo(line);
   }
   void BuildPlain(fmt::memory_buffer& line, std::string_view text) const {
-    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(Kind), nConnection));
+    AppendAreaTag(line, "Con", ServerTypeToPerfLogType(Kind), nConnection);
     Append(line, text);
   }
 };
@@ -792,7 +808,7 @@ void AppendLogConnection(std::string_view text, BrivantoServiceType kind, int co
 void AppendLogConnection(std::unique_ptr<TLogText> text, BrivantoServiceType kind, int connection) noexcept {
   if (!text || !IsKnownEnum(kind)) return;
   Deliver(TLogFile::lfDesktop, [text = std::move(text), kind, connection](fmt::memory_buffer& line) {
-    AppendPaddedTag(line, "Con", CategoryOf(ServerTypeToPerfLogType(kind), connection));
+    AppendAreaTag(line, "Con", ServerTypeToPerfLogType(kind), connection);
     text->FormatTo(line);
   });
 }
@@ -807,7 +823,7 @@ void AppendLogResponseTime(std::string_view text, BrivantoServiceType kind, int 
   if (!HasServerTag(kind)) return;
   Deliver(TLogFile::lfDesktop, [text = std::string(text), kind, connection, responseNs, creationNs,
                                 settings = &FormatSettings()](fmt::memory_buffer& line) {
-    AppendPaddedTag(line, "Per", CategoryOf(ServerTypeToPerfLogType(kind), connection));
+    AppendAreaTag(line, "Per", ServerTypeToPerfLogType(kind), connection);
     Append(line, text);
     Append(line, " | ResponseTime=");
     AppendMicroseconds(line, responseNs, *settings);
