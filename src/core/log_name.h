@@ -6,11 +6,23 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 namespace velmar {
+
+namespace log_name_detail {
+
+// A naming function of any enumeration, and how to call it with a value widened to 64 bits.
+using TAnyNameOf = void (*)();
+using TCallNameOf = std::string (*)(TAnyNameOf nameOf, std::int64_t value);
+
+// The name that `nameOf` gives for `value`, made once for the process and kept until it ends.
+std::string_view RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call);
+
+}  // namespace log_name_detail
 
 // The text is the one that the naming function gives for the value. That function must give it from the value alone,
 // the same on any thread at any later time: a name that depends on more, such as a caption in the user's language,
@@ -27,6 +39,16 @@ class TLogName {
   static TLogName Lasting(const std::string& name) { return TLogName(name); }
 
   std::string Text() const { return m_pLasting ? *m_pLasting : m_NameOf(m_Value); }
+  // The same text, which its naming function gives once for the process: valid until this thread's next name where
+  // the process knows too many names to keep them all.
+  std::string_view View() const {
+    if (m_pLasting) return *m_pLasting;
+    return log_name_detail::RememberedName(reinterpret_cast<log_name_detail::TAnyNameOf>(m_NameOf),
+                                           static_cast<std::int64_t>(m_Value),
+                                           [](log_name_detail::TAnyNameOf nameOf, std::int64_t value) {
+                                             return reinterpret_cast<TNameOf>(nameOf)(static_cast<E>(value));
+                                           });
+  }
 
  private:
   explicit TLogName(const std::string& name) : m_pLasting(&name) {}

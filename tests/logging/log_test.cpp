@@ -13,7 +13,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/enum_names.h"
 #include "core/guarded.h"
+#include "core/log_name.h"
 #include "logging/silent_error.h"
 #include "platform/exceptions.h"
 #include "platform/format_settings.h"
@@ -54,6 +56,17 @@ struct TAppendedName {
   std::string Text() const { return "A" + std::to_string(nNumber); }
   void AppendTo(fmt::memory_buffer& line) const { fmt::format_to(fmt::appender(line), "A{}", nNumber); }
 };
+
+enum class TColour : std::uint8_t { Red, Green, Blue };
+enum class TShape : std::int64_t { Round = -1, Square = 1 };
+
+int g_nColourNamings = 0;
+std::string ColourName(TColour colour) {
+  ++g_nColourNamings;
+  return colour == TColour::Red ? "Red" : colour == TColour::Green ? "Green" : "Colour" + std::to_string(Ord(colour));
+}
+std::string ColourCode(TColour colour) { return "c" + std::to_string(Ord(colour)); }
+std::string ShapeName(TShape shape) { return shape == TShape::Round ? "Round" : "Square"; }
 
 }  // namespace
 }  // namespace velmar
@@ -394,6 +407,26 @@ TEST(Log, WholeNumbersAndTextsOfALineReadAsFmtWritesThem) {
                                    std::to_string(power + 1)));
   }
   EXPECT_EQ(log.Lines(), expected);
+}
+
+// An enumerator's name reads as its naming function gives it, in a plain field and with specifiers, made once for
+// the process however many lines show it; each naming function and each value has a name of its own.
+TEST(Log, AnEnumeratorsNameReadsAsItsNamingFunctionGivesIt) {
+  TLogCapture log;
+  const int namingsBefore = g_nColourNamings;
+  for (int round = 0; round < 3; ++round) {
+    AppendLogTest("{} {} {} {} {} {}", TLogName(TColour::Red, ColourName), TLogName(TColour::Green, ColourName),
+                  TLogName(TColour::Blue, ColourName), TLogName(TColour::Red, ColourCode),
+                  TLogName(TShape::Round, ShapeName), TLogName(TShape::Square, ShapeName));
+  }
+  AppendLogTest("[{:>6}] {}", TLogName(TColour::Red, ColourName), TLogName(TColour{200}, ColourName));
+  const std::string lasting = "Lasting";
+  AppendLogTest("{}", TLogName<TColour>::Lasting(lasting));
+  const std::string each = "#Log#Test       Red Green Colour2 c0 Round Square";
+  EXPECT_THAT(log.Lines(),
+              ElementsAre(each, each, each, "#Log#Test       [   Red] Colour200", "#Log#Test       Lasting"));
+  // Red, Green and Blue once each in plain fields, Red again by the formatter, and the value 200 once.
+  EXPECT_EQ(g_nColourNamings - namingsBefore, 5);
 }
 
 // A class whose plain field is its text as it stands reads in every field as its formatter writes it, whichever

@@ -1,0 +1,65 @@
+#include "core/log_name.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+#include "core/process_wide.h"
+
+namespace velmar {
+namespace {
+
+// The names that log lines showed, each made once by its naming function, which gives it from the value alone. An
+// entry once in its slot is never changed nor removed, so that finding one takes no lock; two threads that add the
+// same name at once both make it, and the first to fill the slot keeps it.
+class TRememberedNames {
+ public:
+  struct TEntry {
+    log_name_detail::TAnyNameOf NameOf;
+    std::int64_t nValue;
+    std::string strName;
+  };
+
+  // Null once the slots near the name's own are all taken by others, which the library's few hundred names do not
+  // come near.
+  const TEntry* Find(log_name_detail::TAnyNameOf nameOf, std::int64_t value, log_name_detail::TCallNameOf call) {
+    const std::uint64_t key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nameOf)) ^
+                              static_cast<std::uint64_t>(value) * c_nValueSpread;
+    std::size_t slot = (key * c_nSpread) >> (64 - c_nSlotBits);
+    for (std::size_t probe = 0; probe < c_nMaxProbes; ++probe, slot = (slot + 1) % m_arSlots.size()) {
+      const TEntry* entry = m_arSlots[slot].load(std::memory_order_acquire);
+      if (!entry) entry = Add(m_arSlots[slot], nameOf, value, call);
+      if (entry->NameOf == nameOf && entry->nValue == value) return entry;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr int c_nSlotBits = 10;
+  static constexpr std::uint64_t c_nSpread = 0x9E37'79B9'7F4A'7C15U;  // 2^64 over the golden ratio
+  static constexpr std::uint64_t c_nValueSpread = 0xC2B2'AE3D'27D4'EB4FU;
+  static constexpr std::size_t c_nMaxProbes = 16;
+
+  // The slot's entry: this one, or the one that another thread put there first.
+  static const TEntry* Add(std::atomic<const TEntry*>& slot, log_name_detail::TAnyNameOf nameOf, std::int64_t value,
+                           log_name_detail::TCallNameOf call) {
+    auto entry = std::make_unique<TEntry>(TEntry{nameOf, value, call(nameOf, value)});
+    const TEntry* found = nullptr;
+    if (!slot.compare_exchange_strong(found, entry.get(), std::memory_order_acq_rel)) return found;
+    return entry.release();
+  }
+
+  std::array<std::atomic<const TEntry*>, std::size_t{1} << c_nSlotBits> m_arSlots{};
+};
+
+}  // namespace
+
+std::string_view log_name_detail::RememberedName(TAnyNameOf nameOf, std::int64_t value, TCallNameOf call) {
+  if (const auto* entry = ProcessWide<TRememberedNames>().Find(nameOf, value, call)) return entry->strName;
+  thread_local std::string t_strName;
+  t_strName = call(nameOf, value);
+  return t_strName;
+}
+
+}  // namespace velmar
