@@ -1,10 +1,11 @@
 // What comes back about orders: message results, reports, executions, events and checksums.
 #include "routing/protocol/krovan_decoder_orders.h"
 
-#include <fmt/compile.h>
+#include <algorithm>
 
 #include "core/log_name.h"
 #include "core/log_text.h"
+#include "logging/log.h"
 #include "model/routing/live_counts.h"
 #include "platform/text.h"
 #include "routing/protocol/decoding_state.h"
@@ -16,6 +17,7 @@ namespace velmar {
 // format. The line's texts travel beside it as the line's own arguments, which the log copies once into its queue.
 struct TKrovanOrderDescription {
   using TLogByValue = void;
+  using TLogPlainText = void;  // appended to the line by AppendTo
 
   std::int64_t nMessageID, nVelmarID;
   TOrderStatus Status;
@@ -26,7 +28,38 @@ struct TKrovanOrderDescription {
   TDumbarSourceType Source;
   TAssetIdentifier AssetID;
   TLogDate Server, Exchange;  // the exchange's time is the server's where no offset is known, as in a test
+
+  // "MessageID=... ExchangeDate=...", each field written straight into the line.
+  void AppendTo(fmt::memory_buffer& line) const;
 };
+
+void TKrovanOrderDescription::AppendTo(fmt::memory_buffer& line) const {
+  const auto number = [&](std::string_view label, const std::int64_t& value) {
+    log_detail::AppendPlainText(line, label);
+    log_detail::WriteDecimal<std::int64_t>(line, &value);
+  };
+  const auto text = [&](std::string_view label, std::string_view value) {
+    log_detail::AppendPlainText(line, label);
+    log_detail::AppendPlainText(line, value);
+  };
+  number("MessageID=", nMessageID);
+  number(" VelmarID=", nVelmarID);
+  text(" Status=", TLogName(Status, ToString).View());
+  text(" Origin=", OrderOriginLogName(Origin).View());
+  text(" Creation=", Creation.View());
+  text(" LastUpdate=", LastUpdate.View());
+  text(" Close=", Close.View());
+  number(" Qtd=", nQtd);
+  number(" CumQtd=", nCumQtd);
+  number(" LeavesQtd=", nLeavesQtd);
+  text(" Price=", Price.Text());
+  text(" AvgPrice=", AvgPrice.Text());
+  text(" Brokerage=", Brokerage.Text());
+  text(" Source=", TLogName<TDumbarSourceType>(Source, &EnumName<TDumbarSourceType>).View());
+  text(" AssetID=", AssetID.ToString());
+  text(" ServerDate=", Server.View());
+  text(" ExchangeDate=", Exchange.View());
+}
 
 }  // namespace velmar
 
@@ -34,15 +67,9 @@ template <>
 struct fmt::formatter<velmar::TKrovanOrderDescription> {
   constexpr auto parse(fmt::format_parse_context& context) { return context.begin(); }
   auto format(const velmar::TKrovanOrderDescription& order, fmt::format_context& context) const {
-    using namespace velmar;
-    return fmt::format_to(
-        context.out(),
-        FMT_COMPILE(
-            "MessageID={} VelmarID={} Status={} Origin={} Creation={} LastUpdate={} Close={} Qtd={} CumQtd={} "
-            "LeavesQtd={} Price={} AvgPrice={} Brokerage={} Source={} AssetID={} ServerDate={} ExchangeDate={}"),
-        order.nMessageID, order.nVelmarID, ToString(order.Status), OrderOriginToString(order.Origin), order.Creation,
-        order.LastUpdate, order.Close, order.nQtd, order.nCumQtd, order.nLeavesQtd, order.Price, order.AvgPrice,
-        order.Brokerage, EnumName(order.Source), order.AssetID.ToString(), order.Server, order.Exchange);
+    fmt::memory_buffer text;
+    order.AppendTo(text);
+    return std::copy(text.begin(), text.end(), context.out());
   }
 };
 
