@@ -1,7 +1,9 @@
 // The key of an asset everywhere: ticker, exchange byte and feed. A plain value, used on every thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -69,10 +71,38 @@ struct TAssetIdentifier {
   std::int32_t GetHashCode() const;
 
   friend bool operator==(const TAssetIdentifier& a, const TAssetIdentifier& b) {
-    return a.nBolsa == b.nBolsa && a.ftFeed == b.ftFeed && a.strTicker == b.strTicker;
+    return a.nBolsa == b.nBolsa && a.ftFeed == b.ftFeed && SameTicker(a.strTicker, b.strTicker);
   }
   // Field order, for ordered containers. Lists that users see are sorted with TAssetIdentifierComparer.
   friend auto operator<=>(const TAssetIdentifier&, const TAssetIdentifier&) = default;
+
+  // Whether two tickers are the same text. Tickers are short, and nearly every look-up of an asset compares two: up to
+  // 16 characters are compared in two words that may overlap, without a call.
+  static bool SameTicker(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* const x = a.data();
+    const char* const y = b.data();
+    if (size >= 8) {
+      if (size > 16) return std::memcmp(x, y, size) == 0;
+      return Word<std::uint64_t>(x) == Word<std::uint64_t>(y) &&
+             Word<std::uint64_t>(x + size - 8) == Word<std::uint64_t>(y + size - 8);
+    }
+    if (size >= 4) {
+      return Word<std::uint32_t>(x) == Word<std::uint32_t>(y) &&
+             Word<std::uint32_t>(x + size - 4) == Word<std::uint32_t>(y + size - 4);
+    }
+    // The first, middle and last of up to 3 characters are all of them.
+    return size == 0 || (x[0] == y[0] && x[size / 2] == y[size / 2] && x[size - 1] == y[size - 1]);
+  }
+
+ private:
+  template <class T>
+  static T Word(const char* from) {
+    T word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+  }
 };
 
 // One leg of an asset that is held in several hedged positions. An asset alone converts to its leg 0.

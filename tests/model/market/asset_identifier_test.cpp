@@ -75,6 +75,30 @@ TEST(AssetIdentifier, SplitsPairs) {
   }
 }
 
+TEST(AssetIdentifier, IsEqualOnlyForTheSameTickerOfEveryLength) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string ticker;
+    for (std::size_t n = 0; n < size; ++n) ticker += static_cast<char>('A' + n % 26);
+    // Copies in buffers of their own, behind bytes that differ, so that only the ticker's own bytes are compared.
+    const std::string left = "x" + ticker + "y";
+    const std::string right = "z" + ticker + "w";
+    const std::string_view a(left.data() + 1, size);
+    const std::string_view b(right.data() + 1, size);
+    EXPECT_TRUE(TAssetIdentifier::SameTicker(a, b)) << size;
+    EXPECT_EQ(TAssetIdentifier(std::string(a), 'B'), TAssetIdentifier(std::string(b), 'B')) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string changed(b);
+      changed[at] = static_cast<char>(changed[at] ^ 0x20);
+      EXPECT_FALSE(TAssetIdentifier::SameTicker(a, changed)) << size << " at " << at;
+      EXPECT_NE(TAssetIdentifier(std::string(a), 'B'), TAssetIdentifier(changed, 'B')) << size << " at " << at;
+    }
+    // A longer ticker that starts with this one.
+    EXPECT_FALSE(TAssetIdentifier::SameTicker(a, std::string(a) + "A")) << size;
+  }
+  EXPECT_NE(TAssetIdentifier("PETR4", 'B'), TAssetIdentifier("PETR4", 'F'));
+  EXPECT_NE(TAssetIdentifier("PETR4", 'B'), TAssetIdentifier("PETR4", 'B', ftReplay));
+}
+
 TEST(AssetIdentifier, HashesAnEmptyTickerFromExchangeAndFeedAlone) {
   // lookup3 of no bytes is 0xDEADBEEF plus the seed.
   EXPECT_EQ(static_cast<std::uint32_t>(TAssetIdentifier("", 'B', ftReplay).GetHashCode()), 0xDEADBEEF + 0x4201);
