@@ -61,6 +61,15 @@ constexpr std::uint64_t c_nChainPrime = 0x100'0000'01B3U;
 constexpr std::string_view c_strHexDigits = "0123456789abcdef";
 constexpr std::chrono::sys_days c_DateEpoch = std::chrono::year(1899) / 12 / 30;
 
+// "#" and the thread's id in four hexadecimal digits: the id's first four, or all of them with zeros in front.
+void WriteThreadColumn(char* at, TThreadID thread) {
+  constexpr int c_nShown = 4;
+  const int digits = std::max(1, static_cast<int>(std::bit_width(thread) + 3) / 4);
+  const TThreadID shown = digits > c_nShown ? thread >> (4 * (digits - c_nShown)) : thread;
+  at[0] = '#';
+  for (int i = 0; i < c_nShown; ++i) at[1 + i] = c_strHexDigits[(shown >> (4 * (c_nShown - 1 - i))) & 0xF];
+}
+
 // The columns that precede a line's text, the same for every line of one text, with room for the check value behind
 // the thread column. Written out by hand: this runs for every text, and a general formatter took most of the time of
 // a short one.
@@ -83,14 +92,9 @@ class TLinePrefix {
   std::string_view View() const { return {m_arText.data(), m_nSize}; }
 
  private:
-  // "#" and the id in at least four hexadecimal digits, of which the first four.
   void ThreadColumn(TThreadID thread) {
-    char digits[8];
-    std::size_t count = 0;
-    for (TThreadID rest = thread; count == 0 || rest != 0; rest >>= 4) digits[count++] = c_strHexDigits[rest & 0xF];
-    Char('#');
-    for (std::size_t i = count; i < 4; ++i) Char('0');
-    for (std::size_t i = 0; i < std::min<std::size_t>(count, 4); ++i) Char(digits[count - 1 - i]);
+    WriteThreadColumn(m_arText.data() + m_nSize, thread);
+    m_nSize += c_nThreadColumnEnd;
   }
 
   template <class Time>
@@ -167,15 +171,16 @@ void WriteClock(char* at, const Time& time) {
   two(at + 10, time.wMilliseconds % 100);
 }
 
-// The columns of a text whose origin differs from the last one's in its clocks alone, written over the last one's in
-// place; false, with nothing changed, when its thread or date differs or a field is wider than its column.
-bool RewriteClocks(std::string& columns, const TLineOrigin& last, const TLineOrigin& next) {
-  if (next.ThreadID != last.ThreadID || next.LocalTime.wDay != last.LocalTime.wDay ||
-      next.LocalTime.wMonth != last.LocalTime.wMonth || last.LocalTime.wDay >= 100 || last.LocalTime.wMonth >= 100 ||
-      !FitsClockColumn(last.LocalTime) || !FitsClockColumn(last.ServerTime) || !FitsClockColumn(next.LocalTime) ||
-      !FitsClockColumn(next.ServerTime)) {
+// The columns of a text whose origin differs from the last one's in its thread and clocks alone, written over the last
+// one's in place: each of them has a fixed width. False, with nothing changed, when its date differs or a field is
+// wider than its column.
+bool RewriteColumns(std::string& columns, const TLineOrigin& last, const TLineOrigin& next) {
+  if (next.LocalTime.wDay != last.LocalTime.wDay || next.LocalTime.wMonth != last.LocalTime.wMonth ||
+      last.LocalTime.wDay >= 100 || last.LocalTime.wMonth >= 100 || !FitsClockColumn(last.LocalTime) ||
+      !FitsClockColumn(last.ServerTime) || !FitsClockColumn(next.LocalTime) || !FitsClockColumn(next.ServerTime)) {
     return false;
   }
+  if (next.ThreadID != last.ThreadID) WriteThreadColumn(columns.data(), next.ThreadID);
   WriteClock(columns.data() + c_nLocalClockStart, next.LocalTime);
   WriteClock(columns.data() + c_nServerClockStart, next.ServerTime);
   return true;
@@ -557,7 +562,7 @@ bool TEventLogFile::MoveTo(const std::string& path) {
 
 void TEventLogFile::Append(std::string_view text, const TLineOrigin& origin) {
   if (m_LastOrigin != origin) {
-    if (!m_LastOrigin || !RewriteClocks(m_strLastPrefix, *m_LastOrigin, origin)) {
+    if (!m_LastOrigin || !RewriteColumns(m_strLastPrefix, *m_LastOrigin, origin)) {
       const TLinePrefix prefix(origin);
       m_LastOrigin.reset();
       m_strLastPrefix.assign(prefix.View());

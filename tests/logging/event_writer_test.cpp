@@ -156,10 +156,17 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
   TLineOrigin clocks = base;
   clocks.LocalTime = {2024, 3, 6, 9, 23, 59, 58, 999};
   clocks.ServerTime = {2024, 3, 6, 10, 0, 1, 0, 0};
+  // Threads whose ids take eight, one, five and four hexadecimal digits, one after the other.
+  std::vector<TLineOrigin> threads;
+  for (const TThreadID id : {0xABCDEF12U, 0U, 0x10000U, 0xFFFFU}) {
+    threads.push_back(base);
+    threads.back().ThreadID = id;
+  }
   TEventLogFile file;
   file.Open(Path("a.log"));
   for (const TLineOrigin& origin : {base, base, thread, thread, local, server, day, base, clocks, base})
     file.Append("x", origin);
+  for (const TLineOrigin& origin : threads) file.Append("x", origin);
   file.Flush();
 
   std::vector<std::string> columns = Lines("a.log");
@@ -170,7 +177,9 @@ TEST_F(EventLog, EachLineShowsItsOwnOriginWhenOneColumnChanges) {
                   "#0042 09/03 10:15:02.250 | 11:00:00.007 : x", "#0042 09/03 10:15:02.250 | 11:00:00.007 : x",
                   "#1a2b 09/03 10:15:02.251 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.008 : x",
                   "#1a2b 07/03 10:15:02.250 | 11:00:00.007 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
-                  "#1a2b 09/03 23:59:58.999 | 00:01:00.000 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x"));
+                  "#1a2b 09/03 23:59:58.999 | 00:01:00.000 : x", "#1a2b 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#abcd 09/03 10:15:02.250 | 11:00:00.007 : x", "#0000 09/03 10:15:02.250 | 11:00:00.007 : x",
+                  "#1000 09/03 10:15:02.250 | 11:00:00.007 : x", "#ffff 09/03 10:15:02.250 | 11:00:00.007 : x"));
   EXPECT_TRUE(Verifies(Lines("a.log")));
 }
 
