@@ -77,8 +77,10 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
   std::string strStatusText;
   const std::int64_t start = GetNanoTickCount();
   m_Manager.HandOver().m_mhPendingOrderFull.Clear();
+  // The end of an item is the moment of the budget's next test, unless a performance line was written between them.
+  std::int64_t now = GetNanoTickCount();
   for (;;) {
-    const bool bWithinBudget = GetNanoTickCount() - start < c_nRunBudgetNs;
+    const bool bWithinBudget = now - start < c_nRunBudgetNs;
     if (!bWithinBudget && m_Manager.PendingOrderSignals().Count() > 0) {
       m_Manager.HandOver().m_mhPendingOrderFull.SendOnTimer(0, c_nPauseMs);
     }
@@ -91,10 +93,14 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
     ProcessPendingOrderSignal(*item, strStatusText);
     // An order's report has reached the host: the threads on its way need not wait awake for it any longer.
     if (kind == TPendingOrderSignalType::OrderFullType) AnswerArrived();
-    const std::int64_t elapsed = GetNanoTickCount() - itemStart;
+    // The record goes with its handling, within the item's time.
+    item.reset();
+    now = GetNanoTickCount();
+    const std::int64_t elapsed = now - itemStart;
     if (elapsed > c_nSlowItemNs) {
       AppendLogPerformance({PerformanceLogType::pltRoteamento, elapsed}, "TRoteamentoManager.ProcessOrderFull {} {} | ",
                            EnumName(kind), strStatusText);
+      now = GetNanoTickCount();
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "core/subscriber_collection.h"
@@ -71,15 +72,43 @@ inline void ReportFailure(std::string_view prefix, int index, const TListenerNam
       nullptr, std::string(prefix) + std::to_string(index) + " Class=" + name.Text() + " ERROR=" + error.what());
 }
 
+// A walk's readings of the clock: the end of one listener's call is the start of the next one's when nothing else
+// was done between them (no failure reported, no performance line written, no fallback called).
+class TCallClock {
+ public:
+  std::int64_t Start() {
+    if (!m_bHeld) return GetNanoTickCount();
+    m_bHeld = false;
+    return m_nHeld;
+  }
+  std::int64_t End() {
+    m_nHeld = GetNanoTickCount();
+    m_bHeld = true;
+    return m_nHeld;
+  }
+  void Drop() { m_bHeld = false; }
+
+ private:
+  std::int64_t m_nHeld = 0;
+  bool m_bHeld = false;
+};
+
 template <class Call>
-void TimeCall(const TCallTiming& timing, const TListenerName& name, Call&& call) {
+void TimeCall(const TCallTiming& timing, const TListenerName& name, TCallClock& clock, Call&& call) {
   if (timing.strText.empty()) return call();
-  const std::int64_t start = GetNanoTickCount();
+  const std::int64_t start = clock.Start();
   call();
-  const std::int64_t elapsed = GetNanoTickCount() - start;
+  const std::int64_t elapsed = clock.End() - start;
   if (timing.bInclusive ? elapsed >= timing.nThresholdNs : elapsed > timing.nThresholdNs) {
+    clock.Drop();
     AppendLogPerformance(std::string(timing.strText) + name.Text(), timing.area, elapsed);
   }
+}
+
+template <class Call>
+void TimeCall(const TCallTiming& timing, const TListenerName& name, Call&& call) {
+  TCallClock clock;
+  TimeCall(timing, name, clock, std::forward<Call>(call));
 }
 
 // The entry as the interface, or null when it does not offer it. A null entry offers nothing.
@@ -141,6 +170,7 @@ template <class Interface, class Slot, class Call>
 void WalkStrict(std::vector<Slot>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
                 Call&& call) {
   TListenerName lastName;
+  TCallClock clock;
   int i = bForward ? 0 : static_cast<int>(list.size()) - 1;
   while (bForward ? i < static_cast<int>(list.size()) : i >= 0) {
     if (i >= static_cast<int>(list.size())) {  // a listener removed others during a backward walk
@@ -154,8 +184,9 @@ void WalkStrict(std::vector<Slot>& list, bool bForward, std::string_view prefix,
       if (!listener && entry) throw TCastFailure();
       lastName = TListenerName(listener);
       if (!listener) throw TCastFailure();
-      TimeCall(timing, lastName, [&] { CallListener(call, *listener, slot); });
+      TimeCall(timing, lastName, clock, [&] { CallListener(call, *listener, slot); });
     } catch (const std::exception& error) {
+      clock.Drop();
       if (i < static_cast<int>(list.size()) && ListenerOf(list[i]) == entry) list.erase(list.begin() + i);
       ReportFailure(prefix, i, lastName, error);
       if (!bForward) --i;
@@ -170,6 +201,7 @@ void WalkStrict(std::vector<Slot>& list, bool bForward, std::string_view prefix,
 template <class Interface, class Slot, class Call, class Fallback>
 void WalkOffered(std::vector<Slot>& list, bool bForward, std::string_view prefix, const TCallTiming& timing,
                  Call&& call, Fallback&& fallback) {
+  TCallClock clock;
   int i = bForward ? 0 : static_cast<int>(list.size()) - 1;
   while (bForward ? i < static_cast<int>(list.size()) : i >= 0) {
     if (i >= static_cast<int>(list.size())) {
@@ -182,11 +214,13 @@ void WalkOffered(std::vector<Slot>& list, bool bForward, std::string_view prefix
     try {
       if (Interface* listener = Offered<Interface>(slot)) {
         name = TListenerName(listener);
-        TimeCall(timing, name, [&] { CallListener(call, *listener, slot); });
+        TimeCall(timing, name, clock, [&] { CallListener(call, *listener, slot); });
       } else if (entry) {
+        clock.Drop();
         fallback(*entry, name);
       }
     } catch (const std::exception& error) {
+      clock.Drop();
       if (i < static_cast<int>(list.size()) && ListenerOf(list[i]) == entry) list.erase(list.begin() + i);
       ReportFailure(prefix, i, name, error);
       if (!bForward) --i;

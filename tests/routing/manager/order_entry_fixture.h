@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,9 +38,11 @@ class TResultTexts final : public IConnectorCallbacks {
   void InvokeTradingMessageResultCallback(const KrovanMessageResultRec& result) override {
     lstResults.push_back(result.nMessageID);
     lstResultCodes.push_back(result.ResultCode);
+    if (Delay.count() > 0) clock_control::Advance(Delay);
     if (result.nMessageID == nFailingMessageID) throw Exception("host failed");
   }
   std::int64_t nFailingMessageID = -2;
+  std::chrono::nanoseconds Delay{};  // how long the host takes over each result, on the test clock
   void DoOrderHistory(const KrovanOrderHistoryListRec& history) override {
     lstHistories.push_back(history.strAccountID);
   }

@@ -400,6 +400,41 @@ TEST_F(OrderEntryTest, AnInvalidWalletTransferTellsTheHostWhy) {
   EXPECT_TRUE(m_Listener.lstChanges.empty());
 }
 
+// A drain takes items while less than 200 ms have passed since it began, and leaves the rest for its next run, 100 ms
+// later; each item slower than half a millisecond is logged with its kind.
+TEST_F(OrderEntryTest, ADrainWorksForTwoHundredMillisecondsAndGoesOnAHundredLater) {
+  struct TCase {
+    std::chrono::nanoseconds Delay;  // of each item
+    std::size_t nFirstRun;           // items handled before the pause
+    int nSlow;                       // of those, logged
+  };
+  // Items of exactly half a millisecond begin at 0, 0.5, ... 199.5 ms and are not slow; items of 90 ms begin at 0, 90
+  // and 180 ms, and at 270 ms the run is over.
+  for (const TCase& test : {TCase{500us, 400, 0}, TCase{90ms, 3, 3}}) {
+    m_Log.Take();
+    m_Callbacks.lstResults.clear();
+    m_Callbacks.Delay = test.Delay;
+    std::vector<std::int64_t> ids;
+    // Two more than the first run takes.
+    for (std::int64_t id = 1000; id <= 1001 + static_cast<std::int64_t>(test.nFirstRun); ++id) {
+      ids.push_back(id);
+      m_Manager->Intake().SafeAddOrderResult(Result(id, TMessageResultCode::mrcAccepted));
+    }
+    PumpMessages();
+    EXPECT_EQ(m_Callbacks.lstResults, std::vector<std::int64_t>(ids.begin(), ids.begin() + test.nFirstRun));
+    EXPECT_EQ(
+        m_Log.Count("#Per#Roteamento  TRoteamentoManager.ProcessOrderFull MessageResultType  |  | Time=90,000 (us)"),
+        test.nSlow);
+
+    m_Clock.Advance(99ms);
+    PumpMessages();
+    EXPECT_EQ(m_Callbacks.lstResults.size(), test.nFirstRun);
+    m_Clock.Advance(1ms);
+    PumpMessages();
+    EXPECT_EQ(m_Callbacks.lstResults, ids);
+  }
+}
+
 TEST_F(OrderEntryTest, AnItemThatFailsIsReportedAndTheDrainGoesOn) {
   m_Callbacks.nFailingMessageID = 1001;
   m_Manager->Intake().SafeAddOrderResult(Result(1001, TMessageResultCode::mrcAccepted));

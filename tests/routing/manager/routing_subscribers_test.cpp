@@ -407,6 +407,29 @@ TEST_F(RoutingSubscribersTest, SlowOrderListenersAreLogged) {
   EXPECT_FALSE(m_Log.Contains("NotifyAccountChange : Form=")) << m_Log.Text();
 }
 
+// Each listener's time is its own call's, though one reading of the clock ends a call and starts the next: neither the
+// calls before it nor one that threw in between are counted in.
+TEST_F(RoutingSubscribersTest, EachOrderListenerIsTimedByItsOwnCall) {
+  const test::TTestClock clock;
+  TRecordingListener first(m_Calls, "first"), second(m_Calls, "second"), failing(m_Calls, "failing"),
+      last(m_Calls, "last");
+  for (TRecordingListener* listener : {&first, &second, &failing, &last}) {
+    listener->Delay = 20ms;
+    m_Subscribers.AddRoteamentoSubscriber(listener);
+  }
+  failing.bThrows = true;
+
+  m_Subscribers.NotifyOrderListChange(nullptr, nullptr);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"first: OrderList", "second: OrderList", "failing: OrderList",
+                                              "last: OrderList"}));
+  EXPECT_FALSE(m_Log.Contains("NotifyOrderListChange : Form=")) << m_Log.Text();
+
+  // The same walk again, without the listener that failed: a slow call is still found after fast ones.
+  last.Delay = 30ms;
+  m_Subscribers.NotifyOrderListChange(nullptr, nullptr);
+  EXPECT_EQ(m_Log.Count("IRoteamentoNotifiable.NotifyOrderListChange : Form=TRecordingListener"), 1) << m_Log.Text();
+}
+
 // A financial listener is slow only above 30 ms, unlike the order listeners; the whole walk is logged above 30 ms too,
 // with the number of listeners and of financial notifications so far.
 TEST_F(RoutingSubscribersTest, FinancialListenersAreSlowAboveThirtyMillisecondsAndSoIsTheirWalk) {
