@@ -74,7 +74,7 @@ TRoutingOrderResults::TMessageHandler TRoutingOrderResults::FindOrderResultHandl
 }
 
 void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
-  std::string strStatusText;
+  std::optional<TOrderStatus> lastStatus;
   const std::int64_t start = GetNanoTickCount();
   m_Manager.HandOver().m_mhPendingOrderFull.Clear();
   // The end of an item is the moment of the budget's next test, unless a performance line was written between them.
@@ -90,7 +90,7 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
     if (!item) return;
     const std::int64_t itemStart = GetNanoTickCount();
     const TPendingOrderSignalType kind = item->SignalType;
-    ProcessPendingOrderSignal(*item, strStatusText);
+    ProcessPendingOrderSignal(*item, lastStatus);
     // An order's report has reached the host: the threads on its way need not wait awake for it any longer.
     if (kind == TPendingOrderSignalType::OrderFullType) AnswerArrived();
     // The record goes with its handling, within the item's time.
@@ -99,7 +99,7 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
     const std::int64_t elapsed = now - itemStart;
     if (elapsed > c_nSlowItemNs) {
       AppendLogPerformance({PerformanceLogType::pltRoteamento, elapsed}, "TRoteamentoManager.ProcessOrderFull {} {} | ",
-                           EnumName(kind), strStatusText);
+                           EnumName(kind), lastStatus ? ToString(*lastStatus) : std::string());
       now = GetNanoTickCount();
     }
   }
@@ -107,7 +107,8 @@ void TRoutingOrderResults::ProcessOrderFull(TMessage&) {
 
 // One item of each kind.
 
-void TRoutingOrderResults::ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText) {
+void TRoutingOrderResults::ProcessPendingOrderSignal(PendingOrderSignalRec& Item,
+                                                     std::optional<TOrderStatus>& LastStatus) {
   std::visit(
       [&](auto& record) {
         Guarded(
@@ -116,7 +117,7 @@ void TRoutingOrderResults::ProcessPendingOrderSignal(PendingOrderSignalRec& Item
               if constexpr (std::is_same_v<TRecord, KrovanMessageResultRec>) {
                 ProcessMessageResultSignal(record);
               } else if constexpr (std::is_same_v<TRecord, KrovanOrderRec>) {
-                ProcessOrderFullSignal(record, strStatusText);
+                ProcessOrderFullSignal(record, LastStatus);
               } else if constexpr (std::is_same_v<TRecord, KrovanOrderHistoryListRec>) {
                 ProcessOrderHistorySignal(record);
               } else if constexpr (std::is_same_v<TRecord, TNewWallet>) {
@@ -136,7 +137,7 @@ void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Re
   AppendLogRotOptional(
       "TRoteamentoManager.ProcessOrderFull : MessageResultType : BrokerID={} ClOrdID={} MessageID={} Status={} "
       "Message={}",
-      Result.nBrokerID, Result.strClOrdID, Result.nMessageID, ToString(Result.ResultCode), Result.strMessage);
+      Result.nBrokerID, Result.strClOrdID, Result.nMessageID, TLogName(Result.ResultCode, ToString), Result.strMessage);
   TRoteamentoAccount* account = nullptr;
   TRoteamentoOrder* order = nullptr;
   if (broker && broker->MessageResults().NewMessageResult(Result, account, order) && order) {
@@ -149,7 +150,7 @@ void TRoutingOrderResults::ProcessMessageResultSignal(KrovanMessageResultRec& Re
   m_Host.MessageResult(Result);
 }
 
-void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText) {
+void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::optional<TOrderStatus>& LastStatus) {
   TCorretora* broker = m_Manager.Brokers().FindOrCreateBroker(Report.nBrokerID);
   if (!broker) return;
   TRoteamentoAccount* account = broker->Accounts().GetAccountByID(Report.strAccountID, false,
@@ -160,16 +161,17 @@ void TRoutingOrderResults::ProcessOrderFullSignal(KrovanOrderRec& Report, std::s
     TRoteamentoOrder* order = account->NewOrderFull(Report, updateType, bChanged);
     LogStructured("TRoteamentoManager.ProcessOrderFull : nBrokerID=%d strAccountID=%s nVelmarID=%d ClOrdID=%s Order=%s",
                   {Report.nBrokerID, Report.strAccountID, Report.nVelmarID, Report.strClOrdID,
-                   order ? order->ClOrdID() : std::string("<nil>")});
-    strStatusText = ToString(Report.Status);
+                   order ? std::string_view(order->ClOrdID()) : std::string_view("<nil>")});
+    LastStatus = Report.Status;
     AppendLogRotOptional(
         "TRoteamentoManager.ProcessOrderFull : OrderFullType : BrokerID={} Conta={} SubConta={} ClOrdID={} TaskID={} "
         "WalletID={} MessageID={} VelmarID={} Status={} Price={} CumQtd={} Brokerage={} HedgeID={} IsFinancial={} "
         "Origem={} GHP={} CommissionValue={} OrderChanged={}",
         Report.nBrokerID, Report.strAccountID, Report.strSubAccountID, Report.strClOrdID, Report.nTaskID,
-        Report.nWalletID, Report.nMessageID, Report.nVelmarID, strStatusText, TLogNumber(Report.dPrice), Report.nCumQtd,
+        Report.nWalletID, Report.nMessageID, Report.nVelmarID, TLogName(Report.Status, ToString),
+        TLogNumber(Report.dPrice), Report.nCumQtd,
         TLogNumber(Report.curBrokerage.ToExtended(), TFloatFormat::ffNumber, 18, 2), Report.nHedgeID,
-        BoolToLogText(Report.bIsFinancial), OrderOriginToString(Report.ostOrigin), Report.strOperatorID,
+        BoolToLogText(Report.bIsFinancial), OrderOriginLogName(Report.ostOrigin), Report.strOperatorID,
         TLogNumber(Report.dCommissionValue, TFloatFormat::ffFixed, 18, 2), BoolToLogText(bChanged));
     if (order) {
       ReleasePendingOrder(*order);
@@ -347,8 +349,8 @@ void TRoutingOrderResults::EndUnacknowledgedOrders() {
   g_OrderSendGate.Close();
   // Everything that the server answered before the end counts, however long it takes.
   while (std::optional<PendingOrderSignalRec> item = m_Manager.PendingOrderSignals().Take()) {
-    std::string strStatusText;
-    ProcessPendingOrderSignal(*item, strStatusText);
+    std::optional<TOrderStatus> lastStatus;
+    ProcessPendingOrderSignal(*item, lastStatus);
   }
   std::vector<KrovanMessageResultRec> unsent = UnacknowledgedOrders(m_Manager);
   for (KrovanMessageResultRec& result : unsent) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/routing/order_records.h"
@@ -42,9 +43,10 @@ class TRoutingOrderResults {
 
  private:
   // One handler per kind of item.
-  void ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::string& strStatusText);
+  // LastStatus: the status of the last order report of the run that had its account, for the run's slow-item lines.
+  void ProcessPendingOrderSignal(PendingOrderSignalRec& Item, std::optional<TOrderStatus>& LastStatus);
   void ProcessMessageResultSignal(KrovanMessageResultRec& Result);
-  void ProcessOrderFullSignal(KrovanOrderRec& Report, std::string& strStatusText);
+  void ProcessOrderFullSignal(KrovanOrderRec& Report, std::optional<TOrderStatus>& LastStatus);
   void ProcessOrderHistorySignal(KrovanOrderHistoryListRec& History);
   void ProcessOrderChecksumSignal(KrovanOrderHistoryChecksumRec& Checksum);
   template <class Record>
