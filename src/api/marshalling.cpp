@@ -132,14 +132,11 @@ struct TDayText {
 
 thread_local TDayText t_DayText;
 
-// The day's part of the text of `value`, which depends on its day alone, with the milliseconds rounded as the time's
-// part rounds them: the last moment of a day may be written as the next midnight.
-const TDayText& DayTextOf(TDateTime value, char separator) {
-  const TDateTime start = StartOfTheDay(value);
-  const auto day = static_cast<std::int64_t>(start);
+// The day's part of the text of a moment of the day `day`, which depends on that day alone.
+const TDayText& DayTextOf(std::int64_t day, char separator) {
   TDayText& kept = t_DayText;
   if (kept.bFilled && kept.nDay == day && kept.DateSeparator == separator) return kept;
-  const TWideDateWriter writer(start, TWideDateWriter::TDatePart{}, separator);
+  const TWideDateWriter writer(static_cast<TDateTime>(day), TWideDateWriter::TDatePart{}, separator);
   const std::u16string_view made = writer.Text();
   // Only a year beyond the calendar's could make it longer.
   if (made.size() > kept.Text.size()) throw std::length_error("A date's text is too long: " + Utf16ToUtf8(made));
@@ -170,9 +167,18 @@ TConnectorDateText ConnectorDateText(TDateTime value) {
     text.m_nLength = static_cast<std::uint8_t>(made.size());
     return text;
   }
-  // " hh:nn:ss.zzz" behind the day's part: each number of the time has a width that it never exceeds.
-  const auto [hour, minute, second, millisecond] = DecodeTime(value);
-  const TDayText& day = DayTextOf(value, settings.DateSeparator);
+  // " hh:nn:ss.zzz" behind the day's part: each number of the time has a width that it never exceeds. The day and the
+  // time come from one rounding to the millisecond, so the last moment of a day may be written as the next midnight.
+  const std::int64_t stamp = DateTimeToMilliseconds(value);
+  std::int64_t dayNumber = stamp / MSecsPerDay;
+  int time = static_cast<int>(stamp % MSecsPerDay);
+  if (time < 0) {
+    time += MSecsPerDay;
+    --dayNumber;
+  }
+  const int hour = time / 3'600'000, minute = time / 60'000 % 60, second = time / 1'000 % 60,
+            millisecond = time % 1'000;
+  const TDayText& day = DayTextOf(dayNumber, settings.DateSeparator);
   char16_t* at = std::copy_n(day.Text.begin(), day.nLength, text.m_Text.begin());
   const auto digit = [&at](int number) { *at++ = static_cast<char16_t>(u'0' + number); };
   const auto twoDigits = [&digit](int number) {
