@@ -98,16 +98,18 @@ void TOrderEvents::UpdateOrder(KrovanOrderRec& KrovanOrder) {
   TOrderReports(order).TakeReportEvent(report);
   m_LastCopy.reset();  // an accepted report ends the chance of an undo
 
-  const double eps = TOrderReports(order).PriceEpsilon();
+  const TAsset* oldAsset = FindAsset(order.DataLoader(), order.AssetID());
+  const double eps = TOrderReports::PriceEpsilon(oldAsset);
   const std::int64_t nOldQtd = order.Qtd();
   const double dOldPrice = order.Price();
   const bool bPriceOrQtyUp = report.nQtd > nOldQtd || std::fabs(dOldPrice - report.dPrice) > eps;
   const std::int64_t nOldTradedQtd = order.TradedQtd();
+  const bool bSameAsset = report.AssetID == order.AssetID();
 
   TOrderReports(order).TakeReportIdentity(KrovanOrder);
-  // The report may name another asset. Nothing that its terms and quantities do creates or removes an asset: the
-  // order's is found once for their values.
-  const TAsset* asset = FindAsset(order.DataLoader(), order.AssetID());
+  // The report may name another asset. Nothing that its ids, terms and quantities do creates or removes an asset: the
+  // order's is found once for their values, and not again when the report names the asset that the order had.
+  const TAsset* asset = bSameAsset ? oldAsset : FindAsset(order.DataLoader(), order.AssetID());
   TOrderReports(order).TakeReportTerms(report, asset);
   TOrderReports(order).TakeReportQuantities(report, asset);
   SetStatus(report.Status, "UpdateOrder", true);

@@ -39,10 +39,7 @@ void TOrderReports::ReportGarbage(std::string_view prefix, const KrovanOrderRec&
                                           report.nVelmarID, CurrToStr(report.curBrokerage)));
 }
 
-double TOrderReports::PriceEpsilon() const {
-  const TAsset* asset = FindAsset(m_Order.DataLoader(), m_Order.m_Identity.m_AssetID);
-  return asset ? asset->MinPriceIncrement() / 10 : 0.001;
-}
+double TOrderReports::PriceEpsilon(const TAsset* asset) { return asset ? asset->MinPriceIncrement() / 10 : 0.001; }
 
 void TOrderReports::CheckReportGarbage(KrovanOrderRec& report) const {
   if (!IsGarbageReport(report, m_Order.m_Identity.m_nHedgeID)) return;

@@ -32,7 +32,8 @@ class TOrderReports {
   void TakeReportQuantities(const KrovanOrderRec& report, const TAsset* asset);
   void TakeReportDetails(const KrovanOrderRec& report);
   void UpdateQueueTime(bool bPriceOrQtyUp, std::int64_t nOldQtd, double dOldPrice, double dEps);
-  double PriceEpsilon() const;
+  // The least price difference that counts, by the order's asset (null: not known).
+  static double PriceEpsilon(const TAsset* asset);
   void CheckReportGarbage(KrovanOrderRec& report) const;
   // The silent error of a report whose hedge id or brokerage is garbage; the order's creation reports it too.
   void ReportGarbage(std::string_view prefix, const KrovanOrderRec& report, std::int32_t nBrokerID) const;
