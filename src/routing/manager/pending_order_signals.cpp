@@ -197,7 +197,12 @@ std::optional<PendingOrderSignalRec> TPendingOrderSignalList::Take() {
   if (!m_lstPendingOrderSignal.empty()) {
     item.emplace(std::move(m_lstPendingOrderSignal.front()));
     m_lstPendingOrderSignal.pop_front();
-    if (const auto* order = std::get_if<KrovanOrderRec>(&item->pData)) UnindexReport(*order, m_nFrontSequence);
+    if (m_lstPendingOrderSignal.empty()) {
+      // The index holds the keys of the queued reports, now at most those of the one taken: they all go, unhashed.
+      m_dctReportIndex.erase(m_dctReportIndex.begin(), m_dctReportIndex.end());
+    } else if (const auto* order = std::get_if<KrovanOrderRec>(&item->pData)) {
+      UnindexReport(*order, m_nFrontSequence);
+    }
     ++m_nFrontSequence;
   }
   return item;

@@ -162,6 +162,23 @@ TEST(PendingOrderSignals, TakenMergedReportLeavesNoKeyBehind) {
   }
 }
 
+// The item taken from the front takes only its own keys: a report that waits behind it, or behind a result, is still
+// found and replaced by a newer report of its order.
+TEST(PendingOrderSignals, ReportsBehindATakenItemAreStillReplaced) {
+  TPendingOrderSignalList list;
+  list.AddFullOrder(Report("C1", 5, -1));
+  list.AddFullOrder(Report("C2", 6, -1));
+  ASSERT_TRUE(list.Take());
+  EXPECT_TRUE(list.AddFullOrder(Report("C2", 6, 14)).Replaced);
+  list.Clear();
+
+  list.AddOrderResult(Result(7, TMessageResultCode::mrcAccepted));
+  list.AddFullOrder(Report("C3", 8, -1));
+  ASSERT_TRUE(list.Take());
+  EXPECT_TRUE(list.AddFullOrder(Report("C3", 8, 15)).Replaced);
+  EXPECT_EQ(list.Count(), 1u);
+}
+
 TEST(PendingOrderSignals, BurstOfReportsCollapsesPerOrder) {
   TPendingOrderSignalList list;
   int wakeUps = 0;
